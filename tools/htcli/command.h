@@ -1,0 +1,42 @@
+// Subcommands of htcli. Each capability adds one file with its commands:
+//
+//   HTCLI_COMMAND(utf8, "FILE", "read FILE (byte-order mark honoured), print UTF-8") {
+//     ...; return 0;
+//   }
+//
+// The body sees `args` (the words after the command name) and returns the exit code.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace htcli {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;
+  const char* help;
+  int (*run)(const Args& args);
+};
+
+void Register(const Command& c);
+const std::vector<Command>& Commands();
+
+// Reads a whole file as bytes; throws ht::EFOpenError when it cannot.
+std::string ReadFileBytes(const std::string& path);
+// Writes bytes to stdout unchanged.
+void WriteStdout(const std::string& bytes);
+
+struct Registrar {
+  explicit Registrar(const Command& c) { Register(c); }
+};
+
+}  // namespace htcli
+
+#define HTCLI_COMMAND(NAME, USAGE, HELP)                                               \
+  static int htcli_cmd_##NAME(const htcli::Args& args);                                \
+  static const htcli::Registrar htcli_reg_##NAME({#NAME, USAGE, HELP, htcli_cmd_##NAME}); \
+  static int htcli_cmd_##NAME([[maybe_unused]] const htcli::Args& args)

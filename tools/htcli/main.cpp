@@ -1,0 +1,61 @@
+// htcli: the library's command-line driver, for oracle tests and trying things by hand.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <algorithm>
+
+#include "command.h"
+#include "core/exception.h"
+
+namespace htcli {
+
+static std::vector<Command>& Registry() {
+  static std::vector<Command> r;
+  return r;
+}
+
+void Register(const Command& c) { Registry().push_back(c); }
+const std::vector<Command>& Commands() { return Registry(); }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw ht::EFOpenError("Cannot open file \"" + path + "\"");
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteStdout(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+}  // namespace htcli
+
+static void Usage() {
+  auto cmds = htcli::Commands();
+  std::sort(cmds.begin(), cmds.end(),
+            [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
+  std::printf("usage: htcli COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& c : cmds) std::printf("  %-14s %-28s %s\n", c.name, c.usage, c.help);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help")) {
+    Usage();
+    return argc < 2 ? 2 : 0;
+  }
+  for (const auto& c : htcli::Commands()) {
+    if (std::strcmp(c.name, argv[1]) != 0) continue;
+    htcli::Args args(argv + 2, argv + argc);
+    try {
+      return c.run(args);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "htcli %s: %s\n", c.name, e.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "htcli: unknown command \"%s\"\n", argv[1]);
+  Usage();
+  return 2;
+}
