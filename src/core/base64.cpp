@@ -125,44 +125,50 @@ constexpr DecodeTable kDecode;
 // Decodes code units of any width (char or Char) with the rules in the header.
 template <typename T>
 TBytes Decode(const T* s, size_t n) {
-  TBytes out;
-  out.reserve(n / 4 * 3 + 3);
-  uint32_t acc = 0;
-  int have = 0;
-  size_t i = 0;
+  TBytes out(n / 4 * 3 + 3);
+  uint8_t* dst = out.data();
   auto code = [](T c) -> uint8_t {
     const auto u = std::make_unsigned_t<T>(c);
     return u < 256 ? kDecode.v[u] : uint8_t(255);
   };
-  // Fast path: four alphabet characters in a row.
-  while (i + 4 <= n) {
-    const uint8_t a = code(s[i]), b = code(s[i + 1]), c = code(s[i + 2]), d = code(s[i + 3]);
-    if ((a | b | c | d) >= 64) break;
-    const uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | d;
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-    i += 4;
-  }
-  for (; i < n; ++i) {
-    const uint8_t c = code(s[i]);
+  uint32_t acc = 0;
+  int have = 0;
+  size_t i = 0;
+  while (i < n) {
+    // Whole groups of four alphabet characters at a time.
+    if (have == 0) {
+      while (i + 4 <= n) {
+        const uint8_t a = code(s[i]), b = code(s[i + 1]), c = code(s[i + 2]), d = code(s[i + 3]);
+        if ((a | b | c | d) >= 64) break;
+        const uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | d;
+        dst[0] = uint8_t(v >> 16);
+        dst[1] = uint8_t(v >> 8);
+        dst[2] = uint8_t(v);
+        dst += 3;
+        i += 4;
+      }
+      if (i >= n) break;
+    }
+    const uint8_t c = code(s[i++]);
     if (c == 64) break;  // padding ends the data
     if (c == 255) continue;
     acc = (acc << 6) | c;
     if (++have == 4) {
-      out.push_back(uint8_t(acc >> 16));
-      out.push_back(uint8_t(acc >> 8));
-      out.push_back(uint8_t(acc));
+      dst[0] = uint8_t(acc >> 16);
+      dst[1] = uint8_t(acc >> 8);
+      dst[2] = uint8_t(acc);
+      dst += 3;
       acc = 0;
       have = 0;
     }
   }
   if (have == 2) {
-    out.push_back(uint8_t(acc >> 4));
+    *dst++ = uint8_t(acc >> 4);
   } else if (have == 3) {
-    out.push_back(uint8_t(acc >> 10));
-    out.push_back(uint8_t(acc >> 2));
+    *dst++ = uint8_t(acc >> 10);
+    *dst++ = uint8_t(acc >> 2);
   }
+  out.resize(size_t(dst - out.data()));
   return out;
 }
 
