@@ -73,7 +73,9 @@ std::string TempNameFor(const std::filesystem::path& target) {
   const uint64_t r = rng() ^ (counter.fetch_add(1) << 48);
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(r));
-  std::filesystem::path p = target.parent_path() / ("." + target.filename().string() + suffix);
+  // Long names are shortened so that the temporary name still fits the folder's limit.
+  std::string base = target.filename().string().substr(0, 200);
+  std::filesystem::path p = target.parent_path() / ("." + base + suffix);
   return p.string();
 }
 
@@ -155,9 +157,11 @@ void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
   };
 
   if (hadOld) {
-    // Keep the old file's permission bits (and its group where we may).
+    // Keep the old file's permission bits, and its owner and group where we may.
     if (::fchmod(fd.get(), old.st_mode & 07777) != 0) fail(errno);
-    if (::fchown(fd.get(), uid_t(-1), old.st_gid) != 0) { /* not ours to give: keep ours */
+    if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 &&
+        ::fchown(fd.get(), uid_t(-1), old.st_gid) != 0) {
+      // Not ours to give away: the new file stays ours.
     }
   }
   size_t done = 0;
@@ -179,7 +183,9 @@ void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
   // Make the rename itself durable; a folder that cannot be synced is no failure.
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+  if (dirFd.get() >= 0 && ::fsync(dirFd.get()) != 0) {
+    // The file itself is complete; only the folder entry may not be on disk yet.
+  }
 }
 
 void SaveUnicodeToFile(StringView Buffer, StringView AFileName) {

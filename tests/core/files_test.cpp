@@ -97,6 +97,15 @@ TEST_F(FilesTest, FileNamesMayBeNonAscii) {
   EXPECT_EQ(LoadFileToStr(name), u"x");
 }
 
+TEST_F(FilesTest, NamesAtTheLengthLimitCanBeSaved) {
+  const std::string name(255, 'n');
+  SaveRawToFile("x", Path(name));
+  EXPECT_EQ(ReadFile(Native(name)), "x");
+  SaveRawToFile("y", Path(name));
+  EXPECT_EQ(ReadFile(Native(name)), "y");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
 TEST_F(FilesTest, MissingFileRaisesOpenError) {
   try {
     LoadFileToRaw(Path("none.txt"));
