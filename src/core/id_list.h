@@ -246,7 +246,8 @@ class TIDList {
 
   // Frees the object of every item; the items keep their (now dangling) pointers, so
   // the caller clears or refills them next.
-  void FreeObjects() requires(!std::is_void_v<T>) {
+  template <class U = T>
+  requires(!std::is_void_v<U>) void FreeObjects() {
     for (int32_t i = 0; i < count_; ++i) delete GetObject(i);
   }
 

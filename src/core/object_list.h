@@ -358,7 +358,8 @@ class TFastStringList {
   }
 
   // Frees the object of every item, sets it to null, then clears the list.
-  void FreeListObjects() requires(!std::is_void_v<T>) {
+  template <class U = T>
+  requires(!std::is_void_v<U>) void FreeListObjects() {
     for (TStringItem& item : items_) {
       T* obj = item.FObject;
       item.FObject = nullptr;

@@ -696,3 +696,16 @@ TEST(IntegerBoxTest, AddFindAndScramble) {
 }
 
 }  // namespace
+
+// Every member of the templates compiles, used or not.
+template class ht::THtHashTable<void*>;
+template class ht::THtIdObjectDictionary<int, true>;
+template class ht::THtIdObjectDictionary<int, false>;
+struct Keyed {
+  ht::String key;
+};
+template class ht::THtObjectDictionary<Keyed, ht::THtMemberKey<Keyed, &Keyed::key>, true>;
+template class ht::THtPointerDictionary<Keyed, ht::THtMemberKey<Keyed, &Keyed::key>>;
+template class ht::THtStringList<int, true>;
+template class ht::THtStringList<int, false>;
+template class ht::THtIdPointerDictionary<void>;

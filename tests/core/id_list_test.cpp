@@ -284,3 +284,6 @@ TEST(IdListTest, FreeObjectsFreesButDoesNotOwn) {
 }
 
 }  // namespace
+
+template class ht::TIDList<void>;
+template class ht::TIDList<int>;

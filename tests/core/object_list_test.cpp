@@ -287,3 +287,7 @@ TEST_F(ObjectListTest, UnsortedStringListEditing) {
 }
 
 }  // namespace
+
+template class ht::THtObjectList<int>;
+template class ht::TFastStringList<void>;
+template class ht::TFastStringList<int>;
