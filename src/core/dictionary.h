@@ -35,7 +35,7 @@
 // Iteration: `NextObject(cursor)` from cursor 0 until it returns nullptr visits every
 // entry once, in slot order (neither insertion nor key order). The table must not change
 // during an iteration. A stored nullptr object cannot be told from the end this way;
-// walk `Table()` instead where null objects are stored.
+// walk `Slots()` instead where null objects are stored.
 //
 // No table is locked: registries filled at start-up may be read from any thread
 // afterwards; every other table belongs to one thread at a time.
