@@ -186,7 +186,16 @@ struct THtInetClient::Reply {
   std::string contentType;
   int64_t limit = 0;
   bool tooLarge = false;
+  bool certRequested = false;  // the server asked for a client certificate
 };
+
+// Watches the TLS handshake trace for the server's certificate request; every
+// other trace (headers with credentials included) is dropped unread.
+int THtInetClient::WatchTrace(void*, int type, char* data, size_t size, void* user) {
+  if (type == CURLINFO_TEXT && std::string_view(data, size).find("Request CERT") != std::string_view::npos)
+    static_cast<Reply*>(user)->certRequested = true;
+  return 0;
+}
 
 size_t THtInetClient::WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* reply = static_cast<Reply*>(user);
@@ -199,25 +208,26 @@ size_t THtInetClient::WriteBody(char* data, size_t size, size_t count, void* use
   return n;
 }
 
-THtInetClient::THtInetClient() {
-  Shared();
-  CURL* c = curl_easy_init();
-  if (!c) throw EHtInetException("The HTTP library could not be initialised");
-  curl_easy_setopt(c, CURLOPT_SHARE, Shared().share);
-  curl_ = c;
-}
+THtInetClient::THtInetClient() { NewHandle(); }
 
 THtInetClient::~THtInetClient() {
   if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
 }
 
-void THtInetClient::Disconnect() {
-  // A fresh handle drops the connection; the shared DNS and TLS caches stay.
+// A fresh easy handle: the old one's connection is closed; the shared DNS and
+// TLS session caches stay.
+void THtInetClient::NewHandle() {
+  SharedState& shared = Shared();
   CURL* c = curl_easy_init();
   if (!c) throw EHtInetException("The HTTP library could not be initialised");
-  curl_easy_setopt(c, CURLOPT_SHARE, Shared().share);
-  curl_easy_cleanup(static_cast<CURL*>(curl_));
+  curl_easy_setopt(c, CURLOPT_SHARE, shared.share);
+  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
   curl_ = c;
+  openOrigin_.clear();
+}
+
+void THtInetClient::Disconnect() {
+  NewHandle();
   LastHost.clear();
   LastPath.clear();
   LastURL.clear();
@@ -234,7 +244,14 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
   const std::string credentials = StringToUtf8(User) + ":" + StringToUtf8(Password);
 
   for (int32_t hop = 0;; ++hop) {
+    // One open connection per client: another server replaces it.
+    if (parts.Origin() != openOrigin_) {
+      NewHandle();
+      c = static_cast<CURL*>(curl_);
+    }
     curl_easy_reset(c);
+    reply = Reply{};
+    reply.limit = MaxResponseSize;
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_URL, parts.url.c_str());
@@ -249,6 +266,11 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
     const std::string certFile = StringToUtf8(ClientCertFile);
     const std::string keyFile = StringToUtf8(ClientKeyFile);
+    if (parts.scheme == "https") {
+      curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchTrace);
+      curl_easy_setopt(c, CURLOPT_DEBUGDATA, &reply);
+      curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    }
     if (!certFile.empty()) {
       curl_easy_setopt(c, CURLOPT_SSLCERT, certFile.c_str());
       if (!keyFile.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, keyFile.c_str());
@@ -294,20 +316,26 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     std::unique_ptr<curl_slist, SlistDeleter> headers(list);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-    reply = Reply{};
-    reply.limit = MaxResponseSize;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
 
     const CURLcode rc = curl_easy_perform(c);
+    openOrigin_ = parts.Origin();
+    // Nothing of this call may be touched when the handle closes its connection later.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     LastURL = URL;
     LastHost = Utf8ToString(parts.host);
     LastPath = Utf8ToString(parts.pathAndQuery);
     if (rc != CURLE_OK) {
       if (reply.tooLarge)
         throw EHtInetException("The response is larger than " + std::to_string(MaxResponseSize) + " bytes");
-      if (rc == CURLE_SSL_CLIENTCERT && certFile.empty()) throw EHtInetException("No SSL certificates found");
       std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+      // The server wants a client certificate and none is configured.
+      if (certFile.empty() && (rc == CURLE_SSL_CLIENTCERT || reply.certRequested))
+        throw EHtInetException("No SSL certificates found");
       throw EHtInetException(text + " (curl error " + std::to_string(int(rc)) + ")");
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.code);

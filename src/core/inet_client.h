@@ -77,10 +77,14 @@ class THtInetClient {
  private:
   struct Reply;
   static size_t WriteBody(char* data, size_t size, size_t count, void* user);
+  static int WatchTrace(void* handle, int type, char* data, size_t size, void* user);
   void SendRequest(const String& URL, const char* Verb, const std::string& Data, Reply& reply);
   String ReadResponseText(const Reply& reply);
 
-  void* curl_ = nullptr;  // CURL easy handle, reused for keep-alive
+  void NewHandle();
+
+  void* curl_ = nullptr;    // CURL easy handle, reused for keep-alive
+  std::string openOrigin_;  // scheme://host:port of its open connection
 };
 
 }  // namespace ht
