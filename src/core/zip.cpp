@@ -171,16 +171,16 @@ int64_t TFixedZDecompressionStream::Read(void* buffer, int64_t count) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int64_t room = count;
   while (room > 0) {
-    if (lastResult_ == Z_STREAM_END || lastResult_ == Z_NEED_DICT || lastResult_ == Z_BUF_ERROR) break;
+    if (lastResult_ == Z_STREAM_END || lastResult_ == Z_NEED_DICT) break;
     if (zs_.avail_in == 0) {
       // Another reader may have moved the shared source.
       if (consumedPos_ >= 0 && SourceTell(*source_) != consumedPos_) SourceSeek(*source_, consumedPos_);
       const size_t n = SourceRead(*source_, input_.get(), kInputBufferSize);
-      if (n == 0) break;
       if (consumedPos_ >= 0) consumedPos_ += int64_t(n);
       zs_.next_in = input_.get();
       zs_.avail_in = uInt(n);
     }
+    // Inflate even without new input: zlib may still hold output from earlier input.
     const uInt chunk = uInt(std::min<int64_t>(room, INT_MAX));
     zs_.next_out = out;
     zs_.avail_out = chunk;
@@ -188,12 +188,10 @@ int64_t TFixedZDecompressionStream::Read(void* buffer, int64_t count) {
     const uInt produced = chunk - zs_.avail_out;
     out += produced;
     room -= produced;
-    if (r < 0 && r != Z_BUF_ERROR) {
-      lastResult_ = r;
-      RaiseZlib(r);
-    }
     lastResult_ = r;
+    if (r < 0 && r != Z_BUF_ERROR) RaiseZlib(r);
     if (int64_t(zs_.total_out) > maxSize_) throw EZDecompressionError(kTooLarge);
+    if (r == Z_BUF_ERROR) break;  // no progress: the source has no more input
   }
   if (lastResult_ == Z_STREAM_END && zs_.avail_in > 0) {
     // Give back the input behind the compressed data.

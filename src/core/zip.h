@@ -85,7 +85,7 @@ class TFixedZDecompressionStream {
   TFixedZDecompressionStream& operator=(const TFixedZDecompressionStream&) = delete;
 
   // Inflates up to count bytes into buffer; returns the bytes produced (fewer
-  // only at the end of the data or of the source).
+  // only at the end of the data or of the source; Ended() tells which).
   int64_t Read(void* buffer, int64_t count);
   int64_t Read(TBytes& Buffer, int64_t Offset, int64_t Count);
   // Always raises "Invalid ZStream operation!".

@@ -516,3 +516,27 @@ TEST_F(InetClientTls, ClientCertificateOnlyWhenConfigured) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(InetClientCli, GetAndPostCommands) {
+  TestServer server([](const SeenRequest& r) {
+    if (r.method == "POST") return Reply(200, "text/plain; charset=utf-8", r.Header("Content-Type") + "|" + r.body);
+    return Reply(r.target == "/missing" ? 404 : 200, "text/plain; charset=utf-8", "got " + r.target);
+  });
+  int status = -1;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("get '" + server.Url("/a?b=c") + "'") + " 2>/dev/null", &status),
+            "got /a?b=c");
+  EXPECT_EQ(status, 0);
+  httest::RunCommand(httest::Htcli("get " + server.Url("/missing")) + " 2>/dev/null", &status);
+  EXPECT_NE(status, 0);
+  const std::string body = httest::TempFile("inet_post_body.json", "{\"x\": 1}");
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("post " + server.Url("/p") + " " + body + " application/json") +
+                               " 2>/dev/null", &status),
+            "application/json|{\"x\": 1}");
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace ht

@@ -214,6 +214,30 @@ TEST(ZStream, TwoReadersShareOneSource) {
   EXPECT_TRUE(rb == b);
 }
 
+TEST(ZStream, SmallReadsDrainOutputHeldInsideZlib) {
+  // Long runs: the whole input is consumed long before the output is written.
+  TBytes in(300000, 0);
+  for (size_t i = 0; i < in.size(); i += 50000) in[i] = uint8_t(i / 50000 + 1);
+  for (int bits : {15, -15}) {
+    const TBytes packed = Deflate(in, bits);
+    ASSERT_LT(packed.size(), 2000u);
+    std::istringstream src(ToStr(packed));
+    TFixedZDecompressionStream z(src, bits);
+    TBytes out;
+    uint8_t buf[7];
+    for (int64_t n; (n = z.Read(buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + n);
+    EXPECT_TRUE(z.Ended()) << bits;
+    EXPECT_TRUE(out == in) << bits << " got " << out.size();
+    // Truncated raw data: what is there comes out, the size agrees after seeking.
+    std::istringstream cut(ToStr(packed).substr(0, packed.size() / 2));
+    TFixedZDecompressionStream zc(cut, bits);
+    const int64_t whole = zc.Seek(0, TSeekOrigin::soEnd);
+    EXPECT_FALSE(zc.Ended());
+    zc.Seek(whole / 2, TSeekOrigin::soBeginning);
+    EXPECT_EQ(zc.Size(), whole) << bits;
+  }
+}
+
 TEST(ZStream, RawDeflateAndGzipWindowBits) {
   const TBytes in = SampleData(70000, 13);
   for (int bits : {-15, 31}) {
