@@ -145,13 +145,13 @@ int32_t CodePageOfCharset(const std::string& cs) {
     int32_t cp;
   };
   static const Entry kNames[] = {
-      {"utf-8", CP_UTF8},      {"utf8", CP_UTF8},          {"utf-16", CP_UTF16LE},
-      {"utf-16le", CP_UTF16LE}, {"utf-16be", CP_UTF16BE},  {"us-ascii", 20127},
-      {"ascii", 20127},        {"koi8-r", 20866},          {"koi8-u", 21866},
-      {"ibm866", 866},         {"cp866", 866},             {"latin1", 28591},
-      {"shift_jis", 932},      {"windows-31j", 932},       {"gbk", 936},
-      {"gb2312", 936},         {"gb18030", 54936},         {"big5", 950},
-      {"euc-kr", 949},         {"euc-jp", 51932},          {"iso-8859-13", 28603},
+      {"utf-8", CP_UTF8},       {"utf8", CP_UTF8},        {"utf-16", CP_UTF16LE},
+      {"utf-16le", CP_UTF16LE}, {"utf-16be", CP_UTF16BE}, {"us-ascii", 20127},
+      {"ascii", 20127},         {"koi8-r", 20866},        {"koi8-u", 21866},
+      {"ibm866", 866},          {"cp866", 866},           {"latin1", 28591},
+      {"shift_jis", 932},       {"windows-31j", 932},     {"gbk", 936},
+      {"gb2312", 936},          {"gb18030", 54936},       {"big5", 950},
+      {"euc-kr", 949},          {"euc-jp", 51932},        {"iso-8859-13", 28603},
       {"iso-8859-15", 28605},
   };
   for (const auto& e : kNames)
@@ -192,7 +192,8 @@ struct THtInetClient::Reply {
 // Watches the TLS handshake trace for the server's certificate request; every
 // other trace (headers with credentials included) is dropped unread.
 int THtInetClient::WatchTrace(void*, int type, char* data, size_t size, void* user) {
-  if (type == CURLINFO_TEXT && std::string_view(data, size).find("Request CERT") != std::string_view::npos)
+  if (type == CURLINFO_TEXT &&
+      std::string_view(data, size).find("Request CERT") != std::string_view::npos)
     static_cast<Reply*>(user)->certRequested = true;
   return 0;
 }
@@ -208,7 +209,9 @@ size_t THtInetClient::WriteBody(char* data, size_t size, size_t count, void* use
   return n;
 }
 
-THtInetClient::THtInetClient() { NewHandle(); }
+THtInetClient::THtInetClient() {
+  NewHandle();
+}
 
 THtInetClient::~THtInetClient() {
   if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
@@ -258,7 +261,7 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed below
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);      // one open connection per client
+    curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);  // one open connection per client
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -278,7 +281,8 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     if (TimeOut != 0) {
       curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 10000L);  // 5 s resolve + 5 s connect
       curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max<uint32_t>(1, (TimeOut + 999) / 1000)));
+      curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                       long(std::max<uint32_t>(1, (TimeOut + 999) / 1000)));
     } else {
       curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 60000L);
       curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -331,7 +335,8 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     LastPath = Utf8ToString(parts.pathAndQuery);
     if (rc != CURLE_OK) {
       if (reply.tooLarge)
-        throw EHtInetException("The response is larger than " + std::to_string(MaxResponseSize) + " bytes");
+        throw EHtInetException("The response is larger than " + std::to_string(MaxResponseSize) +
+                               " bytes");
       std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
       // The server wants a client certificate and none is configured.
       if (certFile.empty() && (rc == CURLE_SSL_CLIENTCERT || reply.certRequested))
@@ -390,7 +395,8 @@ TBytes THtInetClient::GetBytes(const String& AURL) {
   return TBytes(reply.body.begin(), reply.body.end());
 }
 
-String THtInetClient::Post(const String& AURL, const std::string& query, const String& AContentType) {
+String THtInetClient::Post(const String& AURL, const std::string& query,
+                           const String& AContentType) {
   ContentType = AContentType.empty() ? String(u"text/html; charset=utf-8") : AContentType;
   ResponseContentType.clear();
   Reply reply;
@@ -398,7 +404,8 @@ String THtInetClient::Post(const String& AURL, const std::string& query, const S
   return ReadResponseText(reply);
 }
 
-String THtInetClient::Delete(const String& AURL, const std::string& query, const String& AContentType) {
+String THtInetClient::Delete(const String& AURL, const std::string& query,
+                             const String& AContentType) {
   ContentType = AContentType.empty() ? String(u"text/html; charset=utf-8") : AContentType;
   ResponseContentType.clear();
   Reply reply;

@@ -60,7 +60,7 @@ class THtInetClient {
   String LastURL;   // the URL of the last request
 
   // Settings.
-  uint32_t TimeOut = 0;  // ms without progress before a transfer fails; 0: 30 s (connect 60 s)
+  uint32_t TimeOut = 0;   // ms without progress before a transfer fails; 0: 30 s (connect 60 s)
   String User, Password;  // Basic authentication, sent only when Password is not empty
   String Referer;         // "Referer: " header when not empty
   String ContentType;     // "Content-Type: " header when not empty

@@ -18,7 +18,9 @@ void RC4Init(TRC4State& state, const uint8_t* key, size_t keyLength) {
   state.J = 0;
 }
 
-void RC4Init(TRC4State& state, const TBytes& key) { RC4Init(state, key.data(), key.size()); }
+void RC4Init(TRC4State& state, const TBytes& key) {
+  RC4Init(state, key.data(), key.size());
+}
 
 void RC4Crypt(TRC4State& state, void* buffer, size_t length) {
   uint8_t* p = static_cast<uint8_t*>(buffer);
@@ -33,6 +35,8 @@ void RC4Crypt(TRC4State& state, void* buffer, size_t length) {
   state.J = j;
 }
 
-void RC4CryptBytes(TRC4State& state, TBytes& bytes) { RC4Crypt(state, bytes.data(), bytes.size()); }
+void RC4CryptBytes(TRC4State& state, TBytes& bytes) {
+  RC4Crypt(state, bytes.data(), bytes.size());
+}
 
 }  // namespace ht

@@ -22,7 +22,9 @@ std::atomic<int64_t> g_maxDecompressedSize{int64_t(1) << 30};
 std::mutex g_implLock;
 std::shared_ptr<IHtZipImplementation> g_impl;
 
-[[noreturn]] void RaiseZlib(int code) { throw EZDecompressionError(zError(code)); }
+[[noreturn]] void RaiseZlib(int code) {
+  throw EZDecompressionError(zError(code));
+}
 
 // A read-only, seekable view of a byte range as a std::streambuf.
 class ByteViewBuf : public std::streambuf {
@@ -33,7 +35,8 @@ class ByteViewBuf : public std::streambuf {
   }
 
  protected:
-  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                   std::ios_base::openmode which) override {
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
     off_type base = 0;
     if (dir == std::ios_base::cur)
@@ -135,13 +138,19 @@ std::shared_ptr<IHtZipImplementation> THtZIP::Implementation() {
 void THtZIP::Compress(const TBytes& Src, TBytes& Dest, bool BestSpeed) {
   Implementation()->Compress(Src, Dest, BestSpeed);
 }
-void THtZIP::Decompress(const TBytes& Src, TBytes& Dest) { Implementation()->Decompress(Src, Dest); }
+void THtZIP::Decompress(const TBytes& Src, TBytes& Dest) {
+  Implementation()->Decompress(Src, Dest);
+}
 void THtZIP::ZCompress(const TBytes& Src, TBytes& Dest, bool BestSpeed) {
   Implementation()->ZCompress(Src, Dest, BestSpeed);
 }
-void THtZIP::ZDecompress(const TBytes& Src, TBytes& Dest) { Implementation()->ZDecompress(Src, Dest); }
+void THtZIP::ZDecompress(const TBytes& Src, TBytes& Dest) {
+  Implementation()->ZDecompress(Src, Dest);
+}
 
-int64_t THtZIP::MaxDecompressedSize() { return g_maxDecompressedSize.load(std::memory_order_relaxed); }
+int64_t THtZIP::MaxDecompressedSize() {
+  return g_maxDecompressedSize.load(std::memory_order_relaxed);
+}
 void THtZIP::SetMaxDecompressedSize(int64_t bytes) {
   g_maxDecompressedSize.store(std::max<int64_t>(bytes, 0), std::memory_order_relaxed);
 }
@@ -164,7 +173,9 @@ TFixedZDecompressionStream::TFixedZDecompressionStream(std::unique_ptr<std::istr
   OwnsStream = true;
 }
 
-TFixedZDecompressionStream::~TFixedZDecompressionStream() { inflateEnd(&zs_); }
+TFixedZDecompressionStream::~TFixedZDecompressionStream() {
+  inflateEnd(&zs_);
+}
 
 int64_t TFixedZDecompressionStream::Read(void* buffer, int64_t count) {
   if (count <= 0) return 0;
@@ -174,7 +185,8 @@ int64_t TFixedZDecompressionStream::Read(void* buffer, int64_t count) {
     if (lastResult_ == Z_STREAM_END || lastResult_ == Z_NEED_DICT) break;
     if (zs_.avail_in == 0) {
       // Another reader may have moved the shared source.
-      if (consumedPos_ >= 0 && SourceTell(*source_) != consumedPos_) SourceSeek(*source_, consumedPos_);
+      if (consumedPos_ >= 0 && SourceTell(*source_) != consumedPos_)
+        SourceSeek(*source_, consumedPos_);
       const size_t n = SourceRead(*source_, input_.get(), kInputBufferSize);
       if (consumedPos_ >= 0) consumedPos_ += int64_t(n);
       zs_.next_in = input_.get();

@@ -36,7 +36,7 @@ struct SeenRequest {
   std::string method, target;
   std::vector<std::string> headers;  // raw lines after the request line
   std::string body;
-  int connection = 0;                // 1-based accept number
+  int connection = 0;  // 1-based accept number
 
   // The value of the first header line with this name, or "<none>".
   std::string Header(const std::string& name) const {
@@ -179,9 +179,13 @@ class TestServer {
   std::vector<SeenRequest> requests_;
 };
 
-String U(const std::string& s) { return Utf8ToString(s); }
+String U(const std::string& s) {
+  return Utf8ToString(s);
+}
 
-std::string EchoPath(const SeenRequest& r) { return Reply(200, "text/plain; charset=utf-8", "path " + r.target); }
+std::string EchoPath(const SeenRequest& r) {
+  return Reply(200, "text/plain; charset=utf-8", "path " + r.target);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -330,7 +334,8 @@ TEST(InetClient, OverlongUrlSendsNothing) {
 
 TEST(InetClient, BadUrlsRaise) {
   THtInetClient client;
-  for (const char16_t* url : {u"", u"no scheme at all", u"ftp://127.0.0.1/x", u"file:///etc/passwd", u"http://"}) {
+  for (const char16_t* url :
+       {u"", u"no scheme at all", u"ftp://127.0.0.1/x", u"file:///etc/passwd", u"http://"}) {
     EXPECT_THROW(client.Get(url), EHtInetException) << StringToUtf8(url);
   }
 }
@@ -340,7 +345,8 @@ TEST(InetClient, RedirectsKeepCredentialsOnTheFirstHostOnly) {
   TestServer server([&](const SeenRequest& r) {
     if (r.target == "/same") return Reply(302, "", "", "Location: /final\r\n");
     if (r.target == "/away")
-      return Reply(302, "", "", "Location: http://localhost:" + std::to_string(port) + "/final\r\n");
+      return Reply(302, "", "",
+                   "Location: http://localhost:" + std::to_string(port) + "/final\r\n");
     if (r.target == "/form") return Reply(303, "", "", "Location: /done\r\n");
     return Reply(200, "text/plain", "at " + r.target);
   });
@@ -350,7 +356,8 @@ TEST(InetClient, RedirectsKeepCredentialsOnTheFirstHostOnly) {
   client.Password = u"p";
   EXPECT_EQ(client.Get(U(server.Url("/same"))), u"at /final");
   EXPECT_EQ(client.Get(U(server.Url("/away"))), u"at /final");
-  EXPECT_EQ(client.Post(U(server.Url("/form")), "k=v", u"application/x-www-form-urlencoded"), u"at /done");
+  EXPECT_EQ(client.Post(U(server.Url("/form")), "k=v", u"application/x-www-form-urlencoded"),
+            u"at /done");
   const auto reqs = server.Requests();
   ASSERT_EQ(reqs.size(), 6u);
   EXPECT_NE(reqs[1].Header("Authorization"), "<none>");  // same host
@@ -373,7 +380,9 @@ TEST(InetClient, TimeOutWithoutAnswerRaises) {
 }
 
 TEST(InetClient, OversizedBodyRaises) {
-  TestServer server([](const SeenRequest&) { return Reply(200, "application/octet-stream", std::string(5000, 'x')); });
+  TestServer server([](const SeenRequest&) {
+    return Reply(200, "application/octet-stream", std::string(5000, 'x'));
+  });
   THtInetClient client;
   client.MaxResponseSize = 4096;
   EXPECT_THROW(client.GetBytes(U(server.Url("/big"))), EHtInetException);
@@ -397,7 +406,8 @@ TEST(InetClient, FailedTlsIsNotRetriedOverPlainHttp) {
 
 class TlsServer {
  public:
-  TlsServer(const std::string& cert, const std::string& key, const std::string& mode, int plainPort) {
+  TlsServer(const std::string& cert, const std::string& key, const std::string& mode,
+            int plainPort) {
     int in[2], out[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
@@ -409,8 +419,8 @@ class TlsServer {
       close(out[0]);
       const std::string script = httest::DataPath("tls_server.py");
       const std::string port = std::to_string(plainPort);
-      execl(httest::Python(), httest::Python(), script.c_str(), cert.c_str(), key.c_str(), mode.c_str(),
-            port.c_str(), static_cast<char*>(nullptr));
+      execl(httest::Python(), httest::Python(), script.c_str(), cert.c_str(), key.c_str(),
+            mode.c_str(), port.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(in[0]);
@@ -419,7 +429,8 @@ class TlsServer {
     std::string line;
     char ch;
     pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0 && read(out[0], &ch, 1) == 1)
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0 &&
+           read(out[0], &ch, 1) == 1)
       line += ch;
     close(out[0]);
     port_ = std::atoi(line.c_str());
@@ -434,7 +445,9 @@ class TlsServer {
     waitpid(pid_, nullptr, 0);
   }
   int Port() const { return port_; }
-  std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -450,10 +463,11 @@ class InetClientTls : public testing::Test {
     cert_ = testing::TempDir() + "inet_test_cert_" + tag + ".pem";
     key_ = testing::TempDir() + "inet_test_key_" + tag + ".pem";
     int status = -1;
-    httest::RunCommand("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
-                           key_ + " -out " + cert_ +
-                           " -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null",
-                       &status);
+    httest::RunCommand(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
+            key_ + " -out " + cert_ +
+            " -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null",
+        &status);
     ASSERT_EQ(status, 0) << "openssl could not make the test certificate";
   }
   static void TearDownTestSuite() {
@@ -522,18 +536,23 @@ namespace {
 
 TEST(InetClientCli, GetAndPostCommands) {
   TestServer server([](const SeenRequest& r) {
-    if (r.method == "POST") return Reply(200, "text/plain; charset=utf-8", r.Header("Content-Type") + "|" + r.body);
-    return Reply(r.target == "/missing" ? 404 : 200, "text/plain; charset=utf-8", "got " + r.target);
+    if (r.method == "POST")
+      return Reply(200, "text/plain; charset=utf-8", r.Header("Content-Type") + "|" + r.body);
+    return Reply(r.target == "/missing" ? 404 : 200, "text/plain; charset=utf-8",
+                 "got " + r.target);
   });
   int status = -1;
-  EXPECT_EQ(httest::RunCommand(httest::Htcli("get '" + server.Url("/a?b=c") + "'") + " 2>/dev/null", &status),
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("get '" + server.Url("/a?b=c") + "'") + " 2>/dev/null",
+                               &status),
             "got /a?b=c");
   EXPECT_EQ(status, 0);
   httest::RunCommand(httest::Htcli("get " + server.Url("/missing")) + " 2>/dev/null", &status);
   EXPECT_NE(status, 0);
   const std::string body = httest::TempFile("inet_post_body.json", "{\"x\": 1}");
-  EXPECT_EQ(httest::RunCommand(httest::Htcli("post " + server.Url("/p") + " " + body + " application/json") +
-                               " 2>/dev/null", &status),
+  EXPECT_EQ(httest::RunCommand(
+                httest::Htcli("post " + server.Url("/p") + " " + body + " application/json") +
+                    " 2>/dev/null",
+                &status),
             "application/json|{\"x\": 1}");
   EXPECT_EQ(status, 0);
 }

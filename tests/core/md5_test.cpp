@@ -23,7 +23,8 @@ std::string HexOf(const TBytes& b) {
 
 TBytes FromHex(const std::string& hex) {
   TBytes r;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) r.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    r.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return r;
 }
 

@@ -38,9 +38,11 @@ TEST(ZipOracle, PythonInflatesOurOutputAndWeInflatePythons) {
       EXPECT_EQ(check, "same\n") << n << mode;
     }
     const std::string theirs = in + ".py.z";
-    RunCommand(std::string(httest::Python()) +
-               " -c \"import sys,zlib;open(sys.argv[2],'wb').write(zlib.compress(open(sys.argv[1],'rb').read(),6))\" " +
-               in + " " + theirs);
+    RunCommand(
+        std::string(httest::Python()) +
+        " -c \"import "
+        "sys,zlib;open(sys.argv[2],'wb').write(zlib.compress(open(sys.argv[1],'rb').read(),6))\" " +
+        in + " " + theirs);
     const std::string back = in + ".back";
     int status = -1;
     RunCommand(httest::Htcli("decompress " + theirs + " " + back), &status);
@@ -50,7 +52,8 @@ TEST(ZipOracle, PythonInflatesOurOutputAndWeInflatePythons) {
 }
 
 TEST(ZipOracle, CorruptInputFailsTheCommand) {
-  const std::string path = TempFile("corrupt.z", std::string("\x78\x9c\xff\xff\xff\xff garbage", 14));
+  const std::string path =
+      TempFile("corrupt.z", std::string("\x78\x9c\xff\xff\xff\xff garbage", 14));
   int status = 0;
   RunCommand(httest::Htcli("decompress " + path + " " + path + ".out") + " 2>/dev/null", &status);
   EXPECT_NE(status, 0);

@@ -12,11 +12,14 @@ namespace {
 TBytes SampleData(size_t n, uint32_t seed = 1) {
   std::mt19937 rng(seed);
   TBytes r(n);
-  for (size_t i = 0; i < n; ++i) r[i] = (rng() % 4 == 0) ? uint8_t(rng()) : uint8_t('a' + rng() % 8);
+  for (size_t i = 0; i < n; ++i)
+    r[i] = (rng() % 4 == 0) ? uint8_t(rng()) : uint8_t('a' + rng() % 8);
   return r;
 }
 
-std::string ToStr(const TBytes& b) { return std::string(b.begin(), b.end()); }
+std::string ToStr(const TBytes& b) {
+  return std::string(b.begin(), b.end());
+}
 
 // Raw deflate (negative bits) or gzip (bits + 16) with zlib's own deflate.
 TBytes Deflate(const TBytes& in, int windowBits) {
@@ -78,7 +81,8 @@ TEST(Zip, CorruptTruncatedOrOversizedInputRaises) {
   TBytes badCheck = packed;
   badCheck.back() ^= 1;  // Adler-32 mismatch
 
-  for (const TBytes* bad : std::initializer_list<const TBytes*>{&flipped, &truncated, &garbage, &badCheck}) {
+  for (const TBytes* bad :
+       std::initializer_list<const TBytes*>{&flipped, &truncated, &garbage, &badCheck}) {
     TBytes out;
     EXPECT_THROW(THtZIP::ZDecompress(*bad, out), EZDecompressionError);
     TBytes exact(in.size());

@@ -77,7 +77,8 @@ HTCLI_COMMAND(rc4, "KEYFILE FILE OUT", "RC4 of FILE with the key bytes of KEYFIL
   return 0;
 }
 
-HTCLI_COMMAND(compress, "FILE OUT [fast]", "zlib-compress FILE into OUT (level 9, or 1 with fast)") {
+HTCLI_COMMAND(compress, "FILE OUT [fast]",
+              "zlib-compress FILE into OUT (level 9, or 1 with fast)") {
   if (args.size() != 2 && !(args.size() == 3 && args[2] == "fast")) return 2;
   ht::TBytes out;
   ht::THtZIP::ZCompress(ReadBytes(args[0]), out, args.size() == 3);
@@ -100,7 +101,8 @@ HTCLI_COMMAND(get, "[--cafile F] [--timeout MS] URL",
   if (!o.ok || o.rest.size() != 1) return 2;
   const ht::String text = o.client.Get(ht::Utf8ToString(o.rest[0]));
   htcli::WriteStdout(ht::StringToUtf8(text));
-  std::fprintf(stderr, "%d %s\n", o.client.ResponseCode, ht::StringToUtf8(o.client.ResponseContentType).c_str());
+  std::fprintf(stderr, "%d %s\n", o.client.ResponseCode,
+               ht::StringToUtf8(o.client.ResponseContentType).c_str());
   return o.client.ResponseCode >= 200 && o.client.ResponseCode <= 299 ? 0 : 1;
 }
 
@@ -113,6 +115,7 @@ HTCLI_COMMAND(post, "[--cafile F] URL FILE [CONTENT-TYPE]",
   const ht::String type = o.rest.size() == 3 ? ht::Utf8ToString(o.rest[2]) : ht::String();
   const ht::String text = o.client.Post(ht::Utf8ToString(o.rest[0]), body, type);
   htcli::WriteStdout(ht::StringToUtf8(text));
-  std::fprintf(stderr, "%d %s\n", o.client.ResponseCode, ht::StringToUtf8(o.client.ResponseContentType).c_str());
+  std::fprintf(stderr, "%d %s\n", o.client.ResponseCode,
+               ht::StringToUtf8(o.client.ResponseContentType).c_str());
   return o.client.ResponseCode >= 200 && o.client.ResponseCode <= 299 ? 0 : 1;
 }
