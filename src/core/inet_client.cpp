@@ -171,6 +171,13 @@ int32_t CodePageOfCharset(const std::string& cs) {
   return 0;
 }
 
+// A header value as UTF-8; line breaks would start another header, so they are refused.
+std::string HeaderValue(StringView v) {
+  if (v.find_first_of(u"\r\n") != StringView::npos)
+    throw EHtInetException("Invalid header value: line breaks are not allowed");
+  return StringToUtf8(v);
+}
+
 bool IsJsonMediaType(const std::string& mediaType) {
   return mediaType == "application/json" || mediaType == "text/json" ||
          (mediaType.size() > 5 && mediaType.compare(mediaType.size() - 5, 5, "+json") == 0);
@@ -310,8 +317,8 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       list = next;
     };
     if (sendCredentials) add("Authorization: Basic " + Base64(credentials));
-    if (!Referer.empty()) add("Referer: " + StringToUtf8(Referer));
-    if (!ContentType.empty()) add("Content-Type: " + StringToUtf8(ContentType));
+    if (!Referer.empty()) add("Referer: " + HeaderValue(Referer));
+    if (!ContentType.empty()) add("Content-Type: " + HeaderValue(ContentType));
     if (withBody && !Data.empty()) add("Content-Length: " + std::to_string(Data.size()));
     add("User-Agent: Mozilla/5.0");
     add("Connection: keep-alive");
@@ -389,7 +396,7 @@ TBytes THtInetClient::GetBytes(const String& AURL) {
   Reply reply;
   SendRequest(AURL, "GET", {}, reply);
   ResponseCode = int32_t(reply.code);
-  if (!reply.contentType.empty()) ResponseContentType = Utf8ToString(reply.contentType);
+  ResponseContentType = Utf8ToString(reply.contentType);
   // An error page is not the resource asked for.
   if (reply.code < 200 || reply.code > 299) return {};
   return TBytes(reply.body.begin(), reply.body.end());

@@ -235,6 +235,33 @@ TEST(InetClient, NoCredentialHeaderWithoutPassword) {
   EXPECT_EQ(reqs[0].Header("Content-Type"), "application/json");
 }
 
+TEST(InetClient, LineBreaksInHeaderValuesAreRefused) {
+  TestServer server(EchoPath);
+  THtInetClient client;
+  client.Referer = u"http://a.test/\r\nX-Injected: 1";
+  EXPECT_THROW(client.Get(U(server.Url("/r"))), EHtInetException);
+  client.Referer.clear();
+  EXPECT_THROW(client.Post(U(server.Url("/p")), "x", u"text/plain\nX-Injected: 1"), EHtInetException);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(InetClient, ClientsOnSeveralThreads) {
+  TestServer server(EchoPath);
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      THtInetClient client;
+      for (int i = 0; i < 10; ++i) {
+        const std::string path = "/t" + std::to_string(t) + "/" + std::to_string(i);
+        if (client.Get(U(server.Url(path))) == U("path " + path)) ++good;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(good, 40);
+  EXPECT_EQ(server.Accepts(), 4);  // one kept-alive connection per client
+}
+
 TEST(InetClient, OneConnectionPerHostAndReplacedForAnotherHost) {
   TestServer a([](const SeenRequest& r) { return Reply(200, "image/jpeg", "jpeg" + r.target); });
   TestServer b(EchoPath);
