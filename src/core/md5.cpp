@@ -122,10 +122,10 @@ void MD5Final(TMD5Digest& digest, TMD5Context& context) {
 TBytes CalcMD5(std::string_view data) {
   TMD5Context context;
   MD5Init(context);
-  // Fed in pieces so that inputs beyond 4 GiB are digested whole.
-  constexpr size_t kPiece = size_t(1) << 30;
-  for (size_t at = 0; at < data.size(); at += kPiece) {
-    const size_t n = std::min(kPiece, data.size() - at);
+  // Fed in chunks so that inputs beyond 4 GiB are digested whole.
+  constexpr size_t kChunk = size_t(1) << 30;
+  for (size_t at = 0; at < data.size(); at += kChunk) {
+    const size_t n = std::min(kChunk, data.size() - at);
     MD5Update(context, data.data() + at, uint32_t(n));
   }
   TMD5Digest digest;

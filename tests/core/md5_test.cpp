@@ -46,20 +46,20 @@ TEST(MD5, Rfc1321TestSuite) {
   }
 }
 
-TEST(MD5, PiecewiseUpdatesEqualOneUpdate) {
+TEST(MD5, ChunkedUpdatesEqualOneUpdate) {
   std::string data;
   for (int i = 0; i < 300; ++i) data.push_back(char(i * 7 + 3));
   for (size_t len : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 127u, 128u, 129u, 300u}) {
     const std::string_view in(data.data(), len);
     const TBytes whole = CalcMD5(in);
-    for (size_t piece : {1u, 3u, 63u, 64u, 65u}) {
+    for (size_t chunk : {1u, 3u, 63u, 64u, 65u}) {
       TMD5Context ctx;
       MD5Init(ctx);
-      for (size_t at = 0; at < len; at += piece)
-        MD5Update(ctx, in.data() + at, uint32_t(std::min(piece, len - at)));
+      for (size_t at = 0; at < len; at += chunk)
+        MD5Update(ctx, in.data() + at, uint32_t(std::min(chunk, len - at)));
       TMD5Digest d;
       MD5Final(d, ctx);
-      EXPECT_EQ(TBytes(d.begin(), d.end()), whole) << len << "/" << piece;
+      EXPECT_EQ(TBytes(d.begin(), d.end()), whole) << len << "/" << chunk;
       // The context is cleared after the digest is taken.
       EXPECT_EQ(ctx.State[0], 0u);
       EXPECT_EQ(ctx.Count[0], 0u);
