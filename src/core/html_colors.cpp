@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numbers>
 
 #include "core/math.h"
 #include "core/string_parser.h"
@@ -318,7 +319,7 @@ uint32_t HslFunction(StringView s) {
     sp.Skip(3);
   } else if (sp.StartsWith("rad")) {
     sp.Skip(3);
-    h = h * 180 / M_PI;
+    h = h * 180 / std::numbers::pi;
   } else if (sp.StartsWith("grad")) {
     sp.Skip(4);
     h = h * 0.9;
