@@ -7,33 +7,48 @@
 
 namespace ht {
 
+namespace {
+
+// Writes cp as UTF-8 at p and returns the end; cp must be a scalar value.
+inline char* PutUtf8(char* p, char32_t cp) {
+  if (cp < 0x80) {
+    *p++ = char(cp);
+  } else if (cp < 0x800) {
+    *p++ = char(0xC0 | (cp >> 6));
+    *p++ = char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = char(0xE0 | (cp >> 12));
+    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = char(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = char(0xF0 | (cp >> 18));
+    *p++ = char(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = char(0x80 | (cp & 0x3F));
+  }
+  return p;
+}
+
+}  // namespace
+
 void AppendCodePointUtf8(std::string& out, char32_t cp) {
   if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementChar;
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
+  char buf[4];
+  out.append(buf, size_t(PutUtf8(buf, cp) - buf));
 }
 
 void AppendUtf8(std::string& out, StringView s) {
   const size_t n = s.size();
-  out.reserve(out.size() + n);
+  const size_t start = out.size();
+  // Every UTF-16 code unit takes at most three bytes (a pair takes four for two units).
+  out.resize(start + 3 * n);
+  char* const base = out.data() + start;
+  char* p = base;
   size_t i = 0;
   while (i < n) {
-    Char c = s[i];
+    const Char c = s[i];
     if (c < 0x80) {
-      out.push_back(char(c));
+      *p++ = char(c);
       ++i;
       continue;
     }
@@ -45,8 +60,9 @@ void AppendUtf8(std::string& out, StringView s) {
       if (IsSurrogate(c)) cp = kReplacementChar;
       ++i;
     }
-    AppendCodePointUtf8(out, cp);
+    p = PutUtf8(p, cp);
   }
+  out.resize(start + size_t(p - base));
 }
 
 std::string StringToUtf8(StringView s) {
@@ -120,21 +136,29 @@ char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len) {
 }  // namespace
 
 String Utf8ToString(std::string_view s) {
-  String out;
-  out.reserve(s.size());
+  // Each byte gives at most one UTF-16 unit (four bytes give a pair).
+  String out(s.size(), u'\0');
+  Char* p = out.data();
   size_t i = 0;
   const size_t n = s.size();
   while (i < n) {
     const auto b = uint8_t(s[i]);
     if (b < 0x80) {
-      out.push_back(Char(b));
+      *p++ = Char(b);
       ++i;
       continue;
     }
     size_t len;
-    AppendCodePoint(out, DecodeUtf8At(s, i, len));
+    const char32_t cp = DecodeUtf8At(s, i, len);
+    if (cp < 0x10000) {
+      *p++ = Char(cp);
+    } else {
+      *p++ = Char(0xD800 + ((cp - 0x10000) >> 10));
+      *p++ = Char(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
     i += len;
   }
+  out.resize(size_t(p - out.data()));
   return out;
 }
 

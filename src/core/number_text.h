@@ -1,0 +1,21 @@
+// Decimal text of numbers with "." as separator, whatever the user's locale.
+#pragma once
+
+#include <cstdint>
+
+#include "core/exception.h"
+#include "core/string.h"
+
+namespace ht {
+
+// An integer result that does not fit its type ("Integer overflow").
+HT_DECLARE_EXCEPTION(EIntOverflow, ERangeError);
+
+// Fixed-point text of Value with at most Digits decimals, halves to even, trailing
+// zeros of the fraction dropped, no "0" before the point: (3.14159, 2) = "3.14",
+// (0.05, 2) = ".05", (2.999, 2) = "3", (2.5, 0) = "2". Raises EIntOverflow when
+// Digits is 19 or more or the scaled value does not fit 64 bits (also for NaN and
+// infinities).
+String FloatToStrDigits(double Value, int32_t Digits);
+
+}  // namespace ht
