@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/colors.h"
+#include "core/dictionary.h"
 #include "core/math.h"
 #include "core/string_parser.h"
 
@@ -208,7 +210,26 @@ namespace {
 
 constexpr uint32_t kInvalid = 0x00000001;
 
-std::atomic<TThemeColorPrc> gThemeColorPrc{nullptr};
+// Until the parser unit's start-up installs its provider, system colours come
+// from the platform layer's table: the classic colour with red and blue exchanged.
+uint32_t DefaultThemeColor(int32_t Index) {
+  return 0xFF000000 | SwapRedBlue(GetSysColor(Index));
+}
+
+std::atomic<TThemeColorPrc> gThemeColorPrc{DefaultThemeColor};
+
+using TNamedColorDictionary =
+    THtPointerDictionary<const THtNamedColor,
+                         THtMemberKey<const THtNamedColor, &THtNamedColor::Name>>;
+
+const TNamedColorDictionary& NamedColorDictionary() {
+  static const TNamedColorDictionary dictionary = [] {
+    TNamedColorDictionary d(int32_t(std::size(kHtNamedColors)));
+    for (const THtNamedColor& c : kHtNamedColors) d.AddHashed(d.Hash(c.Name), c.Name, &c);
+    return d;
+  }();
+  return dictionary;
+}
 
 int HexDigit(Char c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -350,8 +371,6 @@ bool HasPrefix(StringView s, StringView prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-const THtNamedColor* FindNamedColor(StringView lower);
-
 uint32_t ColorFromText(StringView s, bool& IsSystem) {
   IsSystem = false;
   if (s.empty()) return 0xFF000000;
@@ -394,8 +413,8 @@ uint32_t HTMLColorToAlphaColorEx(StringView s, bool& IsSystem) {
 }
 
 uint32_t NamedColorByName(StringView s) {
-  const THtNamedColor* c = FindNamedColor(AsciiLower(s));
-  return c ? 0xFF000000 | c->Value : 0;
+  const THtNamedColor* c = nullptr;
+  return NamedColorDictionary().TryGetValue(AsciiLower(s), c) ? 0xFF000000 | c->Value : 0;
 }
 
 uint32_t SystemColorByName(StringView s) {
@@ -426,17 +445,8 @@ String HTMLColortoStr(uint32_t c) {
   return r;
 }
 
-namespace {
-
-const THtNamedColor* FindNamedColor(StringView lower) {
-  const auto* end = kHtNamedColors + std::size(kHtNamedColors);
-  const auto* it = std::lower_bound(
-      kHtNamedColors, end, lower, [](const THtNamedColor& e, StringView k) { return e.Name < k; });
-  return it != end && it->Name == lower ? it : nullptr;
+void InitHtmlColors() {
+  NamedColorDictionary();
 }
-
-}  // namespace
-
-void InitHtmlColors() {}
 
 }  // namespace ht

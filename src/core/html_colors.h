@@ -21,8 +21,10 @@ namespace ht {
 // opaque ARGB colour.
 using TThemeColorPrc = uint32_t (*)(int32_t Index);
 
-// Installs the process-wide theme-colour provider (nullptr: none, system-colour
-// names then resolve to nothing). Installed by the parser unit's start-up.
+// Installs the process-wide theme-colour provider; the parser unit's start-up
+// installs its own. Until then the provider answers the platform layer's system
+// colour (GetSysColor) with red and blue exchanged and alpha FF. nullptr removes
+// the provider: system-colour names then resolve to nothing.
 void SetThemeColorPrc(TThemeColorPrc Prc);
 TThemeColorPrc GetThemeColorPrc();
 

@@ -1,6 +1,8 @@
 // Colour text to ARGB and back: markers, "#" forms, functions, names, system colours.
 #include "core/html_colors.h"
 
+#include "core/colors.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@ namespace {
 using ht::HTMLColorToAlphaColor;
 
 // A provider whose answer shows the index it was asked for.
-uint32_t FakeTheme(int32_t index) { return 0xFF000000u | uint32_t(index) * 0x010101u; }
+uint32_t FakeTheme(int32_t index) {
+  return 0xFF000000u | uint32_t(index) * 0x010101u;
+}
 
 class HtmlColors : public testing::Test {
  protected:
@@ -129,6 +133,18 @@ TEST_F(HtmlColors, SystemColoursComeFromTheProvider) {
   for (const auto& e : ht::kHtSystemColors)
     EXPECT_EQ(ht::SystemColorByName(ht::AsciiUpper(e.Name)), FakeTheme(e.Index))
         << ht::StringToUtf8(e.Name);
+}
+
+TEST_F(HtmlColors, DefaultProviderReadsThePlatformSystemColours) {
+  ht::SetThemeColorPrc(saved_);
+  ASSERT_NE(saved_, nullptr);
+  // Classic colours are 0x00BBGGRR; the provider answers opaque 0xFFRRGGBB.
+  const uint32_t classic = ht::GetSysColor(15);
+  const uint32_t expected =
+      0xFF000000 | (classic & 0xFF) << 16 | (classic & 0xFF00) | (classic >> 16 & 0xFF);
+  bool isSystem = false;
+  EXPECT_EQ(Hex(ht::HTMLColorToAlphaColorEx(u"buttonface", isSystem)), Hex(expected));
+  EXPECT_TRUE(isSystem);
 }
 
 TEST_F(HtmlColors, Tables) {

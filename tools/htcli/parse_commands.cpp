@@ -1,8 +1,9 @@
-// Commands of the parsing helpers: colours, XPath compilation.
+// Commands of the parsing helpers: colours, entities, XPath compilation.
 #include <cstdio>
 #include <string>
 
 #include "command.h"
+#include "core/entities.h"
 #include "core/html_colors.h"
 #include "core/xpath.h"
 
@@ -56,6 +57,17 @@ HTCLI_COMMAND(xpath, "PATH", "compile an XPath, print its steps and conditions")
              " " + ctypes[size_t(c.ctype)] + " " + operand(c.right, c.rightstr, c.rightattr) + "\n";
     }
   }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_COMMAND(entities, "",
+              "list the named character references: 'name code' a line, table order") {
+  if (!args.empty()) return 2;
+  const auto& d = ht::EntityDictionary();
+  std::string out;
+  for (const auto& e : ht::kHtEntities)  // the code as the dictionary answers it
+    out += ht::StringToUtf8(e.Name) + " " + std::to_string(uint32_t(d.FindEntity(e.Name))) + "\n";
   htcli::WriteStdout(out);
   return 0;
 }
