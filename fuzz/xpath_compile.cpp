@@ -1,8 +1,10 @@
-// Any text through the XPath compiler, the colour parser and the string scanner:
+// Any text through the XPath compiler, the colour parser, the entity dictionaries
+// and the string scanner:
 // no crash, no endless loop, and the compiled chain is well formed.
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/entities.h"
 #include "core/html_colors.h"
 #include "core/string_parser.h"
 #include "core/xpath.h"
@@ -81,6 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t c = ht::HTMLColorToAlphaColorEx(text, isSystem);
   // A colour written out reads back as itself.
   if (c != 1) Check(ht::HTMLColorToAlphaColor(ht::HTMLColortoStr(c)) == c);
+
+  // Entity lookups over every prefix of the text, as the tokenizer does after "&".
+  const auto& entities = ht::EntityDictionary();
+  for (int32_t n = 0; n <= int32_t(text.size()) && n <= 40; ++n) {
+    const char32_t code = entities.FindEntity(text.data(), n);
+    Check(code < 0x110000);
+  }
+  if (!text.empty()) ht::EntityReverseDictionary().FindEntity(char32_t(text[0]) << 5);
 
   Scan(text);
   return 0;
