@@ -37,7 +37,7 @@ void Scan(const ht::String& text) {
     ht::String s;
     for (size_t i = 0; i < rounds && !sp.Empty(); ++i) {
       sp.ReadLn();
-      sp.ReadWord();
+      sp.ReadWord(true);
       sp.ReadtoChar(u',', i & 1);
       sp.ReadNum();
       sp.ReadNumEx();

@@ -73,14 +73,14 @@ class TStringParser {
 
   // One word: the first character always, then up to tab, LF, CR, space, "(",
   // ")" or ",".
-  String ReadWord(bool DoSkipBlanks = true);
+  String ReadWord(bool DoSkipBlanks);
   // One argument of a parenthesised list: false with an empty s at the end of
   // the text or at ")" (which is passed).
   bool ReadParam(String& s);
   // Any run of c at the position, then the text up to the next c or the end.
   // With DoSkipBlanks blanks are skipped first, trailing blanks are cut from the
   // result and the delimiter is consumed; otherwise the position stays on it.
-  String ReadtoChar(Char c, bool DoSkipBlanks = false);
+  String ReadtoChar(Char c, bool DoSkipBlanks);
   // Blanks skipped; the text up to the first character whose code is below 256
   // and is one of the bytes of sc (or the end); the stop character stays current.
   String ReadtoChars(std::string_view sc);

@@ -20,8 +20,8 @@ TEST(StringParser, EmptyTextReadsNothing) {
   EXPECT_EQ(sp.Line(), 0);
   EXPECT_EQ(sp.GetCurrent(), 0);
   EXPECT_EQ(sp.Next(), 0);
-  EXPECT_EQ(sp.ReadWord(), u"");
-  EXPECT_EQ(sp.ReadtoChar(u','), u"");
+  EXPECT_EQ(sp.ReadWord(true), u"");
+  EXPECT_EQ(sp.ReadtoChar(u',', false), u"");
   EXPECT_EQ(sp.ReadtoChars(",;"), u"");
   EXPECT_EQ(sp.ReadtoWordBreak(), u"");
   EXPECT_EQ(sp.ReadLn(), u"");
@@ -78,12 +78,12 @@ TEST(StringParser, CopyKeepsItsOwnText) {
   TStringParser copy(*sp);
   sp.reset();
   EXPECT_EQ(copy.Pos(), 7);
-  EXPECT_EQ(copy.ReadWord(), u"world");
+  EXPECT_EQ(copy.ReadWord(true), u"world");
   TStringParser assigned;
   assigned = copy;
   EXPECT_TRUE(assigned.Empty());
   assigned.Init(u"again");
-  EXPECT_EQ(assigned.ReadWord(), u"again");
+  EXPECT_EQ(assigned.ReadWord(true), u"again");
 }
 
 TEST(StringParser, StartsWithFoldsTextOnly) {
@@ -122,12 +122,12 @@ TEST(StringParser, SkipEndBlanksCutsTheTextItself) {
 
 TEST(StringParser, ReadWordStopsAtSeparators) {
   TStringParser sp(u"  (ab cd,ef)\tgh");
-  EXPECT_EQ(sp.ReadWord(), u"(ab");       // the first character is always taken
+  EXPECT_EQ(sp.ReadWord(true), u"(ab");   // the first character is always taken
   EXPECT_EQ(sp.ReadWord(false), u" cd");  // a blank first character is taken too
-  EXPECT_EQ(sp.ReadWord(), u",ef");
-  EXPECT_EQ(sp.ReadWord(), u")");
-  EXPECT_EQ(sp.ReadWord(), u"gh");
-  EXPECT_EQ(sp.ReadWord(), u"");
+  EXPECT_EQ(sp.ReadWord(true), u",ef");
+  EXPECT_EQ(sp.ReadWord(true), u")");
+  EXPECT_EQ(sp.ReadWord(true), u"gh");
+  EXPECT_EQ(sp.ReadWord(true), u"");
 }
 
 TEST(StringParser, ReadParamWalksAParenthesisedList) {
@@ -159,7 +159,7 @@ TEST(StringParser, ReadtoCharConsumesTheDelimiterOnlyWithBlanksSkipped) {
   EXPECT_EQ(sp2.GetCurrent(), u'c');
 
   TStringParser run(u",,x,y");  // a leading run of the delimiter is taken along
-  EXPECT_EQ(run.ReadtoChar(u','), u",,x");
+  EXPECT_EQ(run.ReadtoChar(u',', false), u",,x");
   EXPECT_EQ(run.Pos(), 4);
 
   TStringParser tail(u" abc ");
