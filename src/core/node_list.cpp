@@ -74,7 +74,12 @@ void THtNodeList::RelinkAll() noexcept {
   for (int32_t i = 0, n = Count(); i < n; ++i) Relink(i);
 }
 
+void THtNodeList::CheckNotNull(const THtNode* Node) const {
+  if (FOwnsObjects && !Node) throw EArgumentException(u"A child list cannot hold an empty entry");
+}
+
 int32_t THtNodeList::Add(THtNode* Node) {
+  CheckNotNull(Node);
   try {
     FItems.push_back(Node);
   } catch (...) {
@@ -82,7 +87,7 @@ int32_t THtNodeList::Add(THtNode* Node) {
     throw;
   }
   const int32_t i = Count() - 1;
-  if (FOwnsObjects && Node) {
+  if (FOwnsObjects) {
     Node->FNextSibling = nullptr;
     Relink(i - 1);
   }
@@ -95,6 +100,7 @@ THtNode* THtNodeList::AddNode(THtNode* Node) {
 }
 
 void THtNodeList::Insert(int32_t Index, THtNode* Item) {
+  CheckNotNull(Item);
   try {
     CheckIndex(Index, Count() + 1);
     FItems.insert(FItems.begin() + Index, Item);
@@ -102,7 +108,7 @@ void THtNodeList::Insert(int32_t Index, THtNode* Item) {
     if (FOwnsObjects) FreeNode(Item);
     throw;
   }
-  if (FOwnsObjects && Item) {
+  if (FOwnsObjects) {
     Relink(Index);
     Relink(Index - 1);
   }

@@ -89,7 +89,8 @@ class THtNodeList : public IHtNodeList {
   std::vector<THtNode*>::const_iterator end() const noexcept { return FItems.end(); }
 
   // --- list maintenance (an index outside the list raises EListError)
-  // Appends. An owning list takes ownership of Node, also when this fails.
+  // Appends. An owning list takes ownership of Node, also when this fails, and
+  // refuses nullptr (EArgumentException).
   int32_t Add(THtNode* Node);
   // Inserts at Index (0 .. Count). Ownership as for Add.
   void Insert(int32_t Index, THtNode* Item);
@@ -169,6 +170,7 @@ class THtNodeList : public IHtNodeList {
   void Relink(int32_t Index) noexcept;
   void RelinkAll() noexcept;
   void CheckIndex(int32_t Index, int32_t Limit) const;
+  void CheckNotNull(const THtNode* Node) const;
   void RequireQueryList(const char* Operation) const;
   // Replaces the entries by NewItems (query lists).
   void ReplaceItems(std::vector<THtNode*> NewItems) noexcept;

@@ -140,6 +140,12 @@ TEST(NodeList, IndexErrors) {
   // A failed insertion into an owning list frees the node (no leak under ASan).
   EXPECT_THROW(l.Insert(3, new TScriptNode()), EListError);
   EXPECT_EQ(l.Count(), 1);
+  EXPECT_THROW(l.Add(nullptr), EArgumentException);
+  EXPECT_THROW(l.Insert(0, nullptr), EArgumentException);
+  EXPECT_EQ(l.Count(), 1);
+  auto q = THtNodeList::NewQueryList();
+  q->Add(nullptr);  // a query list may hold an empty entry
+  EXPECT_EQ(q->GetAttr(u"x"), u"");
   try {
     l.GetNode(5);
   } catch (const EListError& e) {
