@@ -1,5 +1,7 @@
 #include "core/inet_client.h"
 
+#include "core/base64.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -52,29 +54,6 @@ SharedState& Shared() {
 
 // ---------------------------------------------------------------------------
 // Small helpers
-
-std::string Base64(std::string_view in) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    const uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
-    out += digits[v >> 18];
-    out += digits[(v >> 12) & 63];
-    out += digits[(v >> 6) & 63];
-    out += digits[v & 63];
-  }
-  if (i < in.size()) {
-    uint32_t v = uint8_t(in[i]) << 16;
-    if (i + 1 < in.size()) v |= uint8_t(in[i + 1]) << 8;
-    out += digits[v >> 18];
-    out += digits[(v >> 12) & 63];
-    out += i + 1 < in.size() ? digits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
 
 // Percent-encodes the bytes a URL may not carry raw (controls, space, non-ASCII).
 std::string EscapeUrlBytes(const std::string& url) {
@@ -316,7 +295,7 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       }
       list = next;
     };
-    if (sendCredentials) add("Authorization: Basic " + Base64(credentials));
+    if (sendCredentials) add("Authorization: Basic " + StringToUtf8(BytesToBase64NoWrap(credentials)));
     if (!Referer.empty()) add("Referer: " + HeaderValue(Referer));
     if (!ContentType.empty()) add("Content-Type: " + HeaderValue(ContentType));
     if (withBody && !Data.empty()) add("Content-Length: " + std::to_string(Data.size()));
