@@ -1,12 +1,11 @@
 #include "core/html_colors.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
 
-#include "core/colors.h"
 #include "core/dictionary.h"
+#include "core/html_node.h"
 #include "core/math.h"
 #include "core/string_parser.h"
 
@@ -210,14 +209,6 @@ namespace {
 
 constexpr uint32_t kInvalid = 0x00000001;
 
-// Until the parser unit's start-up installs its provider, system colours come
-// from the platform layer's table: the classic colour with red and blue exchanged.
-uint32_t DefaultThemeColor(int32_t Index) {
-  return 0xFF000000 | SwapRedBlue(GetSysColor(Index));
-}
-
-std::atomic<TThemeColorPrc> gThemeColorPrc{DefaultThemeColor};
-
 using TNamedColorDictionary =
     THtPointerDictionary<const THtNamedColor,
                          THtMemberKey<const THtNamedColor, &THtNamedColor::Name>>;
@@ -396,13 +387,6 @@ uint32_t ColorFromText(StringView s, bool& IsSystem) {
 
 }  // namespace
 
-void SetThemeColorPrc(TThemeColorPrc Prc) {
-  gThemeColorPrc.store(Prc);
-}
-TThemeColorPrc GetThemeColorPrc() {
-  return gThemeColorPrc.load();
-}
-
 uint32_t HTMLColorToAlphaColor(StringView s) {
   bool isSystem;
   return ColorFromText(s, isSystem);
@@ -424,8 +408,7 @@ uint32_t SystemColorByName(StringView s) {
       std::lower_bound(kHtSystemColors, end, lower,
                        [](const THtSystemColor& e, const String& k) { return e.Name < k; });
   if (it == end || it->Name != lower) return 0;
-  const TThemeColorPrc prc = gThemeColorPrc.load();
-  return prc ? prc(it->Index) : 0;
+  return THtmlNode::ThemeColorPrc()(it->Index);
 }
 
 String HTMLColortoHex(uint32_t c) {

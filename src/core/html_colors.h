@@ -8,7 +8,8 @@
 //   0x00000001  text that is not a colour
 // Besides "#" forms, rgb()/rgba()/hsl()/hsla() and the CSS colour names, the
 // parser knows the Windows system-colour names ("ButtonFace", "Window", ...),
-// resolved at call time through the theme-colour provider.
+// resolved at call time through the theme-colour provider of the node classes
+// (THtmlNode::SetThemeColorPrc).
 #pragma once
 
 #include <cstdint>
@@ -16,17 +17,6 @@
 #include "core/string.h"
 
 namespace ht {
-
-// Maps a Windows system-colour index (the index GetSysColor takes) to an
-// opaque ARGB colour.
-using TThemeColorPrc = uint32_t (*)(int32_t Index);
-
-// Installs the process-wide theme-colour provider; the parser unit's start-up
-// installs its own. Until then the provider answers the platform layer's system
-// colour (GetSysColor) with red and blue exchanged and alpha FF. nullptr removes
-// the provider: system-colour names then resolve to nothing.
-void SetThemeColorPrc(TThemeColorPrc Prc);
-TThemeColorPrc GetThemeColorPrc();
 
 // Builds the colour-name dictionary. Called once by the parser unit's start-up;
 // lookups before it build the dictionary themselves.
@@ -40,7 +30,7 @@ uint32_t HTMLColorToAlphaColorEx(StringView s, bool& IsSystem);
 // Opaque ARGB of a CSS colour name (A-Z folded), 0 when it is not one.
 uint32_t NamedColorByName(StringView s);
 // The theme-colour provider's value for a system-colour name (A-Z folded), 0
-// when it is not one or no provider is installed.
+// when it is not one.
 uint32_t SystemColorByName(StringView s);
 // "rrggbb", lower case, without "#"; alpha ignored.
 String HTMLColortoHex(uint32_t c);

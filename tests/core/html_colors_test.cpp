@@ -1,13 +1,14 @@
 // Colour text to ARGB and back: markers, "#" forms, functions, names, system colours.
 #include "core/html_colors.h"
 
-#include "core/colors.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include "core/html_node.h"
+#include "core/parser_unit.h"
 
 namespace {
 
@@ -18,14 +19,19 @@ uint32_t FakeTheme(int32_t index) {
   return 0xFF000000u | uint32_t(index) * 0x010101u;
 }
 
+// A provider that knows no colour: system names then resolve to nothing.
+uint32_t NoTheme(int32_t) {
+  return 0;
+}
+
 class HtmlColors : public testing::Test {
  protected:
   void SetUp() override {
-    saved_ = ht::GetThemeColorPrc();
-    ht::SetThemeColorPrc(nullptr);
+    saved_ = ht::THtmlNode::ThemeColorPrc();
+    ht::THtmlNode::SetThemeColorPrc(NoTheme);
   }
-  void TearDown() override { ht::SetThemeColorPrc(saved_); }
-  ht::TThemeColorPrc saved_ = nullptr;
+  void TearDown() override { ht::THtmlNode::SetThemeColorPrc(saved_); }
+  ht::THtThemeColorProc saved_ = nullptr;
 };
 
 std::string Hex(uint32_t v) {
@@ -103,7 +109,7 @@ TEST_F(HtmlColors, ParsingTable) {
       {u"darkgrey", 0x00000001},
       {u"rebeccapurple", 0x00000001},
       {u" red", 0x00000001},
-      // system names without a provider: only the two fallbacks
+      // system names when the provider knows none: only the two fallbacks
       {u"window", 0xFFFFFFFF},
       {u"windowtext", 0xFF000000},
       {u"ButtonFace", 0x00000001},
@@ -114,7 +120,7 @@ TEST_F(HtmlColors, ParsingTable) {
 }
 
 TEST_F(HtmlColors, SystemColoursComeFromTheProvider) {
-  ht::SetThemeColorPrc(FakeTheme);
+  ht::THtmlNode::SetThemeColorPrc(FakeTheme);
   bool isSystem = false;
   EXPECT_EQ(ht::HTMLColorToAlphaColorEx(u"ButtonFace", isSystem), FakeTheme(15));
   EXPECT_TRUE(isSystem);
@@ -135,16 +141,12 @@ TEST_F(HtmlColors, SystemColoursComeFromTheProvider) {
         << ht::StringToUtf8(e.Name);
 }
 
-TEST_F(HtmlColors, DefaultProviderReadsThePlatformSystemColours) {
-  ht::SetThemeColorPrc(saved_);
-  ASSERT_NE(saved_, nullptr);
-  // Classic colours are 0x00BBGGRR; the provider answers opaque 0xFFRRGGBB.
-  const uint32_t classic = ht::GetSysColor(15);
-  const uint32_t expected =
-      0xFF000000 | (classic & 0xFF) << 16 | (classic & 0xFF00) | (classic >> 16 & 0xFF);
+TEST_F(HtmlColors, StartUpProviderGivesTheSystemThemeColours) {
+  ht::THtmlNode::SetThemeColorPrc(ht::SysThemeColor);
   bool isSystem = false;
-  EXPECT_EQ(Hex(ht::HTMLColorToAlphaColorEx(u"buttonface", isSystem)), Hex(expected));
+  EXPECT_EQ(Hex(ht::HTMLColorToAlphaColorEx(u"buttonface", isSystem)), Hex(ht::SysThemeColor(15)));
   EXPECT_TRUE(isSystem);
+  EXPECT_EQ(Hex(HTMLColorToAlphaColor(u"Window")), Hex(ht::SysThemeColor(5)));
 }
 
 TEST_F(HtmlColors, Tables) {
