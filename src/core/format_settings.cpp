@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace ht {
@@ -155,6 +156,68 @@ Char StrftimeSeparator(std::string_view f, Char fallback) {
   return fallback;
 }
 
+// Spells out the composite conversions (%T, %r, %R, %D, %F).
+std::string ExpandStrftime(std::string_view f) {
+  std::string out;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '%' || i + 1 >= f.size()) {
+      out += f[i];
+      continue;
+    }
+    switch (f[++i]) {
+      case 'T':
+        out += "%H:%M:%S";
+        break;
+      case 'r':
+        out += "%I:%M:%S %p";
+        break;
+      case 'R':
+        out += "%H:%M";
+        break;
+      case 'D':
+        out += "%m/%d/%y";
+        break;
+      case 'F':
+        out += "%Y-%m-%d";
+        break;
+      default:
+        out += '%';
+        out += f[i];
+        break;
+    }
+  }
+  return out;
+}
+
+std::string StrftimeWithoutSeconds(std::string_view f) {
+  std::string s = ExpandStrftime(f);
+  size_t at = std::string::npos;
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    if (s[i + 1] == 'S') {
+      at = i;
+      break;
+    }
+    ++i;
+  }
+  if (at == std::string::npos) return s;
+  // The literal text before %S back to the previous conversion.
+  size_t start = at;
+  while (start > 0 && !(start >= 2 && s[start - 2] == '%')) {
+    if (s[start - 1] == '%') break;
+    --start;
+  }
+  bool punctuation = start < at;
+  for (size_t i = start; i < at; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) punctuation = false;
+  }
+  if (punctuation) return s.erase(start, at + 2 - start);
+  size_t end = at + 2;
+  while (end < s.size() && s[end] != '%' && s[end] != ' ') ++end;
+  return s.erase(at, end - at);
+}
+
 }  // namespace detail
 
 namespace {
@@ -173,7 +236,7 @@ String LocaleText(locale_t loc, nl_item item) {
   if (!s) return {};
   std::string_view v(s);
   if (!IsValidUtf8(v)) return {};
-  return Utf8ToString(v);
+  return Trim(Utf8ToString(v));
 }
 
 // The first UTF-16 unit of a locale text, or fallback when it is empty.
@@ -237,15 +300,9 @@ FormatSettings SettingsFromLocale(locale_t loc) {
   if (tfmt && *tfmt && IsValidUtf8(tfmt)) {
     fs.LongTimeFormat = detail::StrftimePatternToDelphi(tfmt);
     fs.TimeSeparator = detail::StrftimeSeparator(tfmt, u':');
-    // The short form drops the seconds: everything from the separator before "ss".
-    String shortTime = fs.LongTimeFormat;
-    const size_t s = shortTime.find(u"ss");
-    if (s != String::npos && s > 0) {
-      size_t cut = s;
-      while (cut > 0 && shortTime[cut - 1] != u'n') --cut;
-      if (cut > 0) shortTime.erase(cut, s + 2 - cut);
-    }
-    fs.ShortTimeFormat = shortTime;
+    // The short form drops the seconds with the separator before them (":%S"),
+    // or, when that separator is a word (Japanese "%M分%S秒"), with the word after.
+    fs.ShortTimeFormat = detail::StrftimePatternToDelphi(detail::StrftimeWithoutSeconds(tfmt));
   }
   // There is no long date in POSIX locales: day name, day, month name and year in
   // the order of the short date.

@@ -459,6 +459,7 @@ TEST(FormatSettingsTest, InvariantAndLocale) {
 namespace ht::detail {
 String StrftimePatternToDelphi(std::string_view f);
 Char StrftimeSeparator(std::string_view f, Char fallback);
+std::string StrftimeWithoutSeconds(std::string_view f);
 }  // namespace ht::detail
 
 namespace {
@@ -473,6 +474,13 @@ TEST(FormatSettingsTest, LocalePatternsBecomeFormatDateTimePatterns) {
   EXPECT_EQ(U8(StrftimePatternToDelphi("%T %Z")), "HH:nn:ss");
   EXPECT_EQ(U8(StrftimePatternToDelphi("%Y年%m月%d日")), "yyyy\"年\"MM\"月\"dd\"日\"");
   EXPECT_EQ(U8(StrftimePatternToDelphi("%e de %B")), "d \"de\" MMMM");
+  // Short times drop the seconds with their separator, or with the word after them.
+  using ht::detail::StrftimeWithoutSeconds;
+  EXPECT_EQ(StrftimeWithoutSeconds("%H:%M:%S"), "%H:%M");
+  EXPECT_EQ(StrftimeWithoutSeconds("%T"), "%H:%M");
+  EXPECT_EQ(StrftimeWithoutSeconds("%r"), "%I:%M %p");
+  EXPECT_EQ(StrftimeWithoutSeconds("%H時%M分%S秒"), "%H時%M分");
+  EXPECT_EQ(StrftimeWithoutSeconds("%H.%M"), "%H.%M");
   EXPECT_EQ(ht::detail::StrftimeSeparator("%d.%m.%Y", u'/'), u'.');
   EXPECT_EQ(ht::detail::StrftimeSeparator("%H:%M", u'?'), u':');
   // The converted pattern formats as the locale would.

@@ -57,3 +57,47 @@ static int FormatDateTimeCommand(const htcli::Args& args) {
 static const htcli::Registrar kFormatDateTimeCommand(
     {"format-datetime", "PATTERN SERIAL...",
      "print FormatDateTime(PATTERN, SERIAL) for each serial", FormatDateTimeCommand});
+
+// Registered by hand: the name has a hyphen.
+static int FormatSettingsCommand(const htcli::Args& args) {
+  if (args.size() > 1) return 2;
+  const ht::FormatSettings fs =
+      args.empty() ? ht::DefaultFormatSettings() : ht::FormatSettings::FromLocale(args[0].c_str());
+  auto ch = [](ht::Char c) { return ht::String(1, c); };
+  std::string out;
+  auto line = [&](const char* name, const ht::String& v) {
+    out += name;
+    out += "=";
+    out += ht::StringToUtf8(v);
+    out += "\n";
+  };
+  line("DecimalSeparator", ch(fs.DecimalSeparator));
+  line("ThousandSeparator", ch(fs.ThousandSeparator));
+  line("DateSeparator", ch(fs.DateSeparator));
+  line("TimeSeparator", ch(fs.TimeSeparator));
+  line("ListSeparator", ch(fs.ListSeparator));
+  line("ShortDateFormat", fs.ShortDateFormat);
+  line("LongDateFormat", fs.LongDateFormat);
+  line("ShortTimeFormat", fs.ShortTimeFormat);
+  line("LongTimeFormat", fs.LongTimeFormat);
+  line("TimeAMString", fs.TimeAMString);
+  line("TimePMString", fs.TimePMString);
+  line("CurrencyString", fs.CurrencyString);
+  line("CurrencyFormat", ht::IntToStr(fs.CurrencyFormat));
+  line("NegCurrFormat", ht::IntToStr(fs.NegCurrFormat));
+  line("CurrencyDecimals", ht::IntToStr(fs.CurrencyDecimals));
+  line("ShortMonthNames[0]", fs.ShortMonthNames[0]);
+  line("LongMonthNames[0]", fs.LongMonthNames[0]);
+  line("ShortDayNames[0]", fs.ShortDayNames[0]);
+  line("LongDayNames[0]", fs.LongDayNames[0]);
+  const ht::TDateTime sample = ht::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+  line("DateTimeToStr", ht::DateTimeToStr(sample, fs));
+  line("FormatDateTime(dddddd)", ht::FormatDateTime(u"dddddd", sample, fs));
+  line("FloatToStrF(ffCurrency)", ht::FloatToStrF(-1234.5, ht::ffCurrency, 15, 2, fs));
+  htcli::WriteStdout(out);
+  return 0;
+}
+static const htcli::Registrar kFormatSettingsCommand(
+    {"format-settings", "[LOCALE]",
+     "print the default format settings, or those of LOCALE (\"\" = from the environment)",
+     FormatSettingsCommand});
