@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/math.h"
+#include "core/variant.h"
 
 namespace ht {
 
@@ -609,6 +610,28 @@ void AppendHex(String& out, uint64_t v, int minDigits) {
   for (; p < 16; ++p) out += Char(buf[p]);
 }
 
+TVarRec VariantArgument(const Variant& v, Char type, const FormatSettings& fs, String& text) {
+  switch (type) {
+    case u'D':
+    case u'U':
+    case u'X':
+      if (v.VarType() == varUInt64) return TVarRec(v.AsUInt64(fs));
+      return TVarRec(v.AsInt64(fs));
+    case u'E':
+    case u'F':
+    case u'G':
+    case u'N':
+    case u'M':
+      if (v.VarType() == varCurrency) return TVarRec(v.AsCurrency(fs));
+      return TVarRec(v.AsDouble(fs));
+    case u'S':
+      text = VarToStr(v, fs);
+      return TVarRec(text);
+    default:
+      return TVarRec(true);  // no Variant reading: the specifier rejects it
+  }
+}
+
 }  // namespace
 
 String Format(StringView fmt, std::span<const TVarRec> args, const FormatSettings& fs) {
@@ -679,7 +702,13 @@ String Format(StringView fmt, std::span<const TVarRec> args, const FormatSetting
     }
     if (i >= n) InvalidFormat(fmt);
     const Char type = AsciiUpperChar(fmt[i++]);
-    const TVarRec& a = nextArg();
+    const TVarRec& given = nextArg();
+    // A Variant becomes the argument kind the specifier takes.
+    String variantText;
+    TVarRec converted(0);
+    const TVarRec& a = given.VType == TVarRec::vtVariant
+                           ? (converted = VariantArgument(*given.VVariant, type, fs, variantText))
+                           : given;
     String piece;
     switch (type) {
       case u'D':

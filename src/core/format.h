@@ -32,6 +32,8 @@
 
 namespace ht {
 
+class Variant;
+
 // One argument of Format. It borrows strings: build the list in the call
 // (Format(u"%s=%d", {name, 5})) and do not keep it beyond the strings it views.
 struct TVarRec {
@@ -45,6 +47,7 @@ struct TVarRec {
     vtCurrency,  // Currency
     vtInt64,     // int64_t
     vtUInt64,    // uint64_t
+    vtVariant,   // a Variant (borrowed), converted as the specifier needs
   };
   Kind VType = vtInteger;
   union {
@@ -53,6 +56,7 @@ struct TVarRec {
     Char VChar;
     double VExtended;
     const void* VPointer;
+    const Variant* VVariant;
     int64_t VCurrency;  // raw scaled value
     int64_t VInt64;
     uint64_t VUInt64;
@@ -85,6 +89,7 @@ struct TVarRec {
   TVarRec(const String& v) : VType(vtString), VString(v) {}
   TVarRec(const Char* v) : VType(vtString), VString(v ? StringView(v) : StringView()) {}
   TVarRec(const void* v) : VType(vtPointer) { VPointer = v; }
+  TVarRec(const Variant& v) : VType(vtVariant) { VVariant = &v; }
   TVarRec(std::nullptr_t) : VType(vtPointer) { VPointer = nullptr; }
   TVarRec(const char*) = delete;  // UTF-8 bytes: convert to String first
 };
@@ -105,6 +110,10 @@ struct TVarRec {
 // "%%" is a percent sign. Width pads with blanks on the left, or on the right with
 // "-". An index sets the argument of this and the following specifiers.
 // e, f, g, n, m take Extended and Currency arguments only; d, u, x integers only.
+// A Variant argument is converted for the specifier: AsInt64 (AsUInt64 for a
+// UInt64) for d, u, x; Currency stays Currency and anything else AsDouble for
+// e, f, g, n, m; VarToStr for s (Null gives ""); p takes no Variant. Conversion
+// failures raise the Variant's errors.
 String Format(StringView fmt, std::span<const TVarRec> args,
               const FormatSettings& fs = DefaultFormatSettings());
 String Format(StringView fmt, std::initializer_list<TVarRec> args,

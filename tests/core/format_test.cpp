@@ -8,6 +8,7 @@
 
 #include "core/math.h"
 #include "core/math_errors.h"
+#include "core/variant.h"
 
 namespace {
 
@@ -196,6 +197,18 @@ TEST(Format, Conversions) {
   EXPECT_EQ(U8(Format(u"%p", {nullptr}, fs)), "0000000000000000");
   EXPECT_EQ(U8(Format(u"100%%", {}, fs)), "100%");
   EXPECT_EQ(U8(Format(u"%S %D", {u"up", 3}, fs)), "up 3");  // letters in any case
+}
+
+TEST(Format, VariantArguments) {
+  const FormatSettings& fs = Inv();
+  const Variant i(42), d(2.675), s(u"text"), n = Variant::Null(), c(Currency::FromRaw(12345));
+  const Variant big(UINT64_MAX), num(u"7.5");
+  EXPECT_EQ(U8(Format(u"%d|%s|%.2f|%s|%s", {i, s, d, i, n}, fs)), "42|text|2.68|42|");
+  EXPECT_EQ(U8(Format(u"%x|%u|%d", {i, big, num}, fs)), "2A|18446744073709551615|8");
+  EXPECT_EQ(U8(Format(u"%.4f|%m|%s", {c, c, d}, fs)), "1.2345|\u00A41.23|2.675");
+  EXPECT_THROW(Format(u"%d", {s}, fs), EVariantTypeCastError);
+  EXPECT_THROW(Format(u"%f", {n}, fs), EVariantTypeCastError);
+  EXPECT_THROW(Format(u"%p", {i}, fs), EConvertError);
 }
 
 TEST(Format, IndexesAndStars) {

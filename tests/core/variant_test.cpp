@@ -483,7 +483,8 @@ TEST(VariantValues, CopiesAndIdentity) {
   EXPECT_TRUE(Variant::Identical(Variant::Array({1, u"x"}), Variant::Array({1, u"x"})));
   EXPECT_FALSE(Variant::Identical(Variant::Array({1}), Variant::Array({1}, 1)));
   Variant x = Variant(u"a");
-  x = x;  // self-assignment keeps the value
+  Variant& alias = x;
+  x = alias;  // self-assignment keeps the value
   EXPECT_EQ(U8(x.AsString()), "a");
   EXPECT_EQ(Variant(Char(u'Z')).VarType(), varUString);
   EXPECT_EQ(Variant(uint8_t(1)).VarType(), varByte);
