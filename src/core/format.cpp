@@ -663,7 +663,9 @@ String Format(StringView fmt, std::span<const TVarRec> args, const FormatSetting
       if (i < n && fmt[i] == u'*') {
         ++i;
         const TVarRec& a = nextArg();
-        if (a.VType != TVarRec::vtInteger) InvalidFormat(fmt);
+        // Widths beyond a million characters are refused rather than allocated.
+        if (a.VType != TVarRec::vtInteger || a.VInteger > 1000000 || a.VInteger < -1000000)
+          InvalidFormat(fmt);
         return a.VInteger;
       }
       if (i >= n || fmt[i] < u'0' || fmt[i] > u'9') return -1;

@@ -235,6 +235,8 @@ TEST(Format, Errors) {
       {"abc%", {1}, "Format 'abc%' invalid or incompatible with argument"},
       {"%5", {1}, "Format '%5' invalid or incompatible with argument"},
       {"%*d", {u"x", 1}, "Format '%*d' invalid or incompatible with argument"},
+      {"%*s", {2147483647, u"x"}, "Format '%*s' invalid or incompatible with argument"},
+      {"%9999999s", {u"x"}, "Format '%9999999s' invalid or incompatible with argument"},
       {"%d %d", {1}, "No argument for format '%d %d'"},
       {"%3:d", {1}, "No argument for format '%3:d'"},
   };
