@@ -1,0 +1,282 @@
+// Attribute lists and the typed attribute accessors of nodes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "core/datetime.h"
+#include "core/html_node.h"
+#include "core/node.h"
+
+namespace ht {
+namespace {
+
+std::vector<String> Names(const THtAttributes& a) {
+  std::vector<String> r;
+  for (const THtAttribute& e : a.List()) r.push_back(e.Name);
+  return r;
+}
+
+TEST(Attributes, CaseInsensitiveOrderFoldsFirstCharDownAndTheRestUp) {
+  THtAttributes a(false);
+  for (const char16_t* n : {u"id", u"_id", u"ab", u"a_b", u"Zeta", u"[x", u"class"})
+    a.SetAttribute(n, u"v");
+  // "_" (95) sorts before "i" on the lower-cased first character; in later positions
+  // "_" sorts after "B" (66) because they are compared upper-cased.
+  EXPECT_EQ(Names(a),
+            (std::vector<String>{u"[x", u"_id", u"ab", u"a_b", u"class", u"id", u"zeta"}));
+}
+
+TEST(Attributes, CaseSensitiveOrderIsCodeUnitOrder) {
+  THtAttributes a(true);
+  for (const char16_t* n : {u"id", u"_id", u"ID", u"a_b", u"ab"}) a.SetAttribute(n, u"v");
+  EXPECT_EQ(Names(a), (std::vector<String>{u"ID", u"_id", u"a_b", u"ab", u"id"}));
+  EXPECT_EQ(a.GetAttribute(u"Id"), u"");
+}
+
+TEST(Attributes, FoldedNamesAreFoundInAnyCase) {
+  THtmlNode n;
+  n.SetAttr(u"ID", u"x");
+  EXPECT_EQ(n.Attributes()->GetName(0), u"id");
+  EXPECT_EQ(n.GetAttribute(u"Id"), u"x");
+  EXPECT_TRUE(n.HasAttribute(u"iD"));
+
+  THtAttributes cs(true);
+  cs.SetAttribute(u"ID", u"1");
+  cs.SetAttribute(u"id", u"2");
+  EXPECT_EQ(cs.Count(), 2);
+  EXPECT_EQ(cs.GetAttribute(u"ID"), u"1");
+  EXPECT_EQ(cs.GetAttribute(u"id"), u"2");
+}
+
+TEST(Attributes, AddOfExistingNameComesFirst) {
+  THtAttributes a(false);
+  a.Add(u"x", u"old");
+  a.Add(u"X", u"new");
+  EXPECT_EQ(a.Count(), 2);
+  EXPECT_EQ(a.GetAttribute(u"x"), u"new");
+  EXPECT_EQ(a.Indexof(u"x"), 0);
+  a.ClearAttr(u"x");
+  EXPECT_EQ(a.GetAttribute(u"x"), u"old");
+}
+
+TEST(Attributes, EmptyNamesAndEmptyLists) {
+  THtAttributes a(false);
+  int32_t i = 7;
+  EXPECT_FALSE(a.Find(u"x", i));
+  EXPECT_EQ(i, 0);
+  a.Add(u"b", u"1");
+  a.Add(u"", u"e");
+  EXPECT_EQ(a.GetName(0), u"");  // an empty name sorts first
+  EXPECT_FALSE(a.Find(u"", i));
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(a.Indexof(u""), -1);
+  THtAttributes cs(true);
+  cs.Add(u"b", u"1");
+  cs.Add(u"", u"e");
+  EXPECT_EQ(cs.GetName(0), u"");
+}
+
+TEST(Attributes, SetAttributeReportsChanges) {
+  THtAttributes a(false);
+  EXPECT_TRUE(a.SetAttribute(u"a", u""));  // inserted, also with an empty value
+  EXPECT_EQ(a.Count(), 1);
+  EXPECT_FALSE(a.SetAttribute(u"A", u""));
+  EXPECT_TRUE(a.SetAttribute(u"a", u"1"));
+  EXPECT_FALSE(a.SetAttribute(u"a", u"1"));
+  a.Clear();
+  EXPECT_EQ(a.Count(), 0);
+  EXPECT_EQ(a.GetAttribute(u"a"), u"");
+}
+
+TEST(Attributes, IndexAccessIsChecked) {
+  THtAttributes a(false);
+  a.Add(u"a", u"1");
+  EXPECT_EQ(a.GetValue(0), u"1");
+  a.SetValue(0, u"2");
+  EXPECT_EQ(a.GetItem(0)->Value, u"2");
+  EXPECT_THROW(a.GetItem(1), EListError);
+  EXPECT_THROW(a.GetName(-1), EListError);
+  EXPECT_THROW(a.SetValue(5, u""), EListError);
+}
+
+TEST(Attributes, RandomInsertionsStaySortedAndFindable) {
+  std::mt19937 rng(42);
+  const char16_t alphabet[] = u"aAbB_[]^`zZ09-";
+  for (bool cs : {false, true}) {
+    THtAttributes a(cs);
+    std::vector<String> added;
+    for (int k = 0; k < 400; ++k) {
+      String name;
+      const int len = 1 + int(rng() % 4);
+      for (int c = 0; c < len; ++c) name.push_back(alphabet[rng() % (std::size(alphabet) - 1)]);
+      a.SetAttribute(name, name);
+      added.push_back(name);
+    }
+    for (int32_t i = 1; i < a.Count(); ++i)
+      ASSERT_LT(THtAttributes::CompareNames(a.GetName(i - 1), a.GetName(i), cs), 0)
+          << "cs=" << cs << " at " << i;
+    for (const String& n : added) {
+      int32_t i;
+      ASSERT_TRUE(a.Find(n, i));
+      EXPECT_EQ(a.GetName(i), cs ? n : AsciiLower(n));
+    }
+  }
+}
+
+TEST(NodeAttributes, EmptyValueCreatesNoList) {
+  THtNode n;
+  EXPECT_FALSE(n.SetAttr(u"a", u""));
+  EXPECT_EQ(n.Attributes(), nullptr);
+  EXPECT_FALSE(n.HasAttribute(u"a"));
+  EXPECT_TRUE(n.SetAttr(u"b", u"1"));
+  EXPECT_TRUE(n.SetAttr(u"a", u""));  // with a list, an empty value is stored
+  EXPECT_TRUE(n.HasAttribute(u"a"));
+  EXPECT_FALSE(n.SetAttr(u"b", u"1"));
+  EXPECT_TRUE(n.SetAttribute(u"b", u"2"));
+}
+
+TEST(NodeAttributes, HasAttributeValue) {
+  THtNode n;
+  EXPECT_TRUE(n.HasAttributeValue(u"a", u""));
+  EXPECT_FALSE(n.HasAttributeValue(u"a", u"1"));
+  n.SetAttr(u"a", u"1");
+  EXPECT_FALSE(n.HasAttributeValue(u"a", u""));
+  EXPECT_TRUE(n.HasAttributeValue(u"a", u"1"));
+}
+
+TEST(NodeAttributes, CopyAttributesFrom) {
+  THtNode a, b;
+  a.SetAttr(u"x", u"1");
+  a.SetAttr(u"y", u"2");
+  b.SetAttr(u"x", u"0");
+  b.CopyAttributesFrom(&a);
+  EXPECT_EQ(b.GetAttribute(u"x"), u"1");
+  EXPECT_EQ(b.GetAttribute(u"y"), u"2");
+  b.CopyAttributesFrom(&b);
+  EXPECT_EQ(b.Attributes()->Count(), 2);
+  THtNode empty;
+  b.CopyAttributesFrom(&empty);
+  b.CopyAttributesFrom(nullptr);
+  EXPECT_EQ(b.Attributes()->Count(), 2);
+}
+
+TEST(TypedAttributes, Booleans) {
+  THtNode n;
+  struct {
+    const char16_t* text;
+    bool value;
+  } cases[] = {{u"1", true},    {u"true", true}, {u"on", true}, {u"TRUE", false}, {u"True", false},
+               {u"yes", false}, {u"0", false},   {u"", false},  {u" 1", false},   {u"On", false}};
+  for (const auto& c : cases) {
+    n.SetAttr(u"b", c.text);
+    EXPECT_EQ(n.GetAttrB(u"b"), c.value) << StringToUtf8(c.text);
+  }
+  EXPECT_FALSE(n.GetAttrB(u"absent"));
+  n.SetAttrB(u"b", true);
+  EXPECT_EQ(n.GetAttribute(u"b"), u"1");
+  n.SetAttrB(u"b", false);
+  EXPECT_EQ(n.GetAttribute(u"b"), u"0");
+}
+
+TEST(TypedAttributes, FloatsWithTwoDecimals) {
+  THtNode n;
+  struct {
+    double value;
+    const char16_t* text;
+  } cases[] = {{2.5, u"2.5"},      {3, u"3"},
+               {1.0 / 3, u"0.33"}, {2.0 / 3, u"0.67"},
+               {0.005, u"0.01"},   {-1.234, u"-1.23"},
+               {-0.001, u"0"},     {0, u"0"},
+               {99.999, u"100"},   {1e20, u"1E20"},
+               {0.1, u"0.1"},      {1234567.891, u"1234567.89"},
+               {2.675, u"2.68"}};
+  for (const auto& c : cases) {
+    n.SetAttrF(u"f", c.value);
+    EXPECT_EQ(n.GetAttribute(u"f"), c.text) << c.value;
+  }
+}
+
+TEST(TypedAttributes, FloatsInGeneralFormat) {
+  THtNode n;
+  struct {
+    double value;
+    const char16_t* text;
+  } cases[] = {{0.1, u"0.1"},
+               {1.0 / 3, u"0.333333333333333"},
+               {123456789012345, u"123456789012345"},
+               {1e15, u"1E15"},
+               {1.5e20, u"1.5E20"},
+               {0.0001, u"0.0001"},
+               {0.00001, u"1E-5"},
+               {-1.5e-7, u"-1.5E-7"},
+               {0, u"0"},
+               {-2.5, u"-2.5"},
+               {100, u"100"}};
+  for (const auto& c : cases) {
+    n.SetFloat(u"f", c.value);
+    EXPECT_EQ(n.GetAttribute(u"f"), c.text) << c.value;
+  }
+  n.SetFloat(u"f", std::nan(""));
+  EXPECT_EQ(n.GetAttribute(u"f"), u"NAN");
+}
+
+TEST(TypedAttributes, FloatsAreReadLeniently) {
+  THtNode n;
+  n.SetAttr(u"f", u"1,5");
+  EXPECT_EQ(n.GetAttrF(u"f"), 1.5);
+  n.SetAttr(u"f", u"abc");
+  EXPECT_EQ(n.GetAttrF(u"f"), 0);
+  EXPECT_EQ(n.GetAttrF(u"absent"), 0);
+}
+
+TEST(TypedAttributes, Integers) {
+  THtNode n;
+  n.SetAttrI(u"i", -42);
+  EXPECT_EQ(n.GetAttribute(u"i"), u"-42");
+  EXPECT_EQ(n.GetAttrI(u"i"), -42);
+  for (const char16_t* t : {u"$1F", u"0x1F", u"31"}) {
+    n.SetAttr(u"i", t);
+    EXPECT_EQ(n.GetAttrI(u"i"), 31) << StringToUtf8(t);
+  }
+  for (const char16_t* t : {u"", u"1.5", u"abc", u" 1", u"99999999999"}) {
+    n.SetAttr(u"i", t);
+    EXPECT_THROW(n.GetAttrI(u"i"), EConvertError) << StringToUtf8(t);
+  }
+  try {
+    n.SetAttr(u"i", u"abc");
+    n.GetAttrI(u"i");
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"'abc' is not a valid integer value");
+  }
+  EXPECT_THROW(n.GetAttrI(u"absent"), EConvertError);
+}
+
+TEST(TypedAttributes, DatesAndTimes) {
+  THtNode n;
+  const TDateTime d = EncodeDate(2024, 3, 5);
+  const TDateTime t = EncodeTime(14, 30, 15, 0);
+  n.SetDate(u"d", d + t);
+  EXPECT_EQ(n.GetAttribute(u"d"), u"2024-03-05");
+  EXPECT_EQ(n.GetDate(u"d"), d);
+  n.SetDateTime(u"dt", d + t);
+  EXPECT_EQ(n.GetAttribute(u"dt"), u"2024-03-05T14:30:15");
+  EXPECT_NEAR(n.GetDateTime(u"dt"), d + t, 1e-9);
+  n.SetTime(u"t", d + t);
+  EXPECT_EQ(n.GetAttribute(u"t"), u"14:30:15");
+  EXPECT_NEAR(n.GetTime(u"t"), t, 1e-9);
+  n.SetDate(u"early", EncodeDate(987, 1, 2));
+  EXPECT_EQ(n.GetAttribute(u"early"), u"0987-01-02");
+
+  EXPECT_EQ(n.GetDate(u"absent"), 0);
+  n.SetAttr(u"e", u"");
+  EXPECT_EQ(n.GetDateTime(u"e"), 0);
+  n.SetAttr(u"bad", u"2024-13-01");
+  EXPECT_THROW(n.GetDate(u"bad"), EConvertError);
+  n.SetAttr(u"bad", u"2024-02-30");
+  EXPECT_THROW(n.GetDate(u"bad"), EConvertError);
+}
+
+}  // namespace
+}  // namespace ht
