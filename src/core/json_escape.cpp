@@ -33,13 +33,27 @@ String JSONEscape(StringView S) {
     }
     *d++ = u'\\';
     switch (c) {
-      case u'\\': *d++ = u'\\'; break;
-      case u'"': *d++ = u'"'; break;
-      case 8: *d++ = u'b'; break;
-      case 9: *d++ = u't'; break;
-      case 10: *d++ = u'n'; break;
-      case 12: *d++ = u'f'; break;
-      case 13: *d++ = u'r'; break;
+      case u'\\':
+        *d++ = u'\\';
+        break;
+      case u'"':
+        *d++ = u'"';
+        break;
+      case 8:
+        *d++ = u'b';
+        break;
+      case 9:
+        *d++ = u't';
+        break;
+      case 10:
+        *d++ = u'n';
+        break;
+      case 12:
+        *d++ = u'f';
+        break;
+      case 13:
+        *d++ = u'r';
+        break;
       default: {
         static constexpr char kHex[] = "0123456789abcdef";
         *d++ = u'u';

@@ -18,7 +18,7 @@ TEST(JSONEscape, Table) {
       {u"\b", u"\\b"},
       {u"\f", u"\\f"},
       {u"\\\"", u"\\\\\\\""},  // backslash first, then the quote: no double escaping
-      {u"\\n", u"\\\\n"},       // a backslash and a letter stay two characters
+      {u"\\n", u"\\\\n"},      // a backslash and a letter stay two characters
       {u"\u0001x\u001F", u"\\u0001x\\u001f"},
       {u"\u007F\u00A0\u0416\U0001F600", u"\u007F\u00A0\u0416\U0001F600"},
       {u"it's", u"it's"},
