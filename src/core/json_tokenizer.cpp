@@ -1,6 +1,8 @@
 #include "core/json_tokenizer.h"
 
 #include <charconv>
+#include <cmath>
+#include <string>
 
 namespace ht {
 
@@ -147,14 +149,23 @@ void THtJSONTokenizer::ReadNumber() {
   // The cursor read keeps seven fraction digits; the value is taken from the text
   // itself, correctly rounded, whenever the text is a plain decimal number.
   NumValue = cursorValue;
-  char buf[64];
   const size_t n = Value.size();
-  if (n < sizeof buf) {
-    for (size_t i = 0; i < n; ++i) buf[i] = char(Value[i]);  // ASCII only: the cursor read no other
-    double v = 0;
-    const auto [end, ec] = std::from_chars(buf, buf + n, v);
-    if (ec == std::errc() && end == buf + n) NumValue = v;
+  char small[64];
+  std::string large;
+  char* buf = small;
+  if (n > sizeof small) {
+    large.resize(n);
+    buf = large.data();
   }
+  for (size_t i = 0; i < n; ++i) buf[i] = char(Value[i]);  // ASCII only: the cursor read no other
+  double v = 0;
+  const auto [end, ec] = std::from_chars(buf, buf + n, v);
+  if (end != buf + n) return;  // a form the cursor allows beyond JSON (1e+-5): its own value
+  if (ec == std::errc())
+    NumValue = v;
+  else if (ec == std::errc::result_out_of_range)  // beyond double: infinity or zero
+    NumValue =
+        std::copysign(std::fabs(cursorValue) >= 1 ? HUGE_VAL : 0.0, buf[0] == '-' ? -1.0 : 1.0);
 }
 
 void THtJSONTokenizer::EscapeError() const {
