@@ -146,10 +146,17 @@ void THtJSONTokenizer::ReadNumber() {
   const double cursorValue = Parser.ReadNumEx();
   Value.assign(start, Parser.p);
   TokenType = jtNumber;
-  // The cursor read keeps seven fraction digits; the value is taken from the text
-  // itself, correctly rounded, whenever the text is a plain decimal number.
+  // The cursor read keeps seven fraction digits and scales by powers of ten; the
+  // value is taken from the text itself, correctly rounded, whenever the text is a
+  // plain decimal number.
   NumValue = cursorValue;
   const size_t n = Value.size();
+  // Integers of up to 15 digits the cursor has read exactly.
+  if (n <= 15) {
+    bool integer = true;
+    for (const Char c : Value) integer &= c != u'.' && c != u'e' && c != u'E';
+    if (integer) return;
+  }
   char small[64];
   std::string large;
   char* buf = small;
