@@ -348,6 +348,7 @@ void THtJSONParser::ReadDocument(THtJSONHandler& Handler) {
 }
 
 void THtJSONParser::ReadValue(THtJSONHandler& Handler, const String* MemberName) {
+  if (!Tokenizer) Fail(u"JSON is empty");
   const THtJSONTokenizer& t = *Tokenizer;
   if (IsScalar(t.TokenType)) {
     Handler.Scalar(t.TokenType, t.Value, MemberName);

@@ -199,39 +199,6 @@ TEST(JSONTokenizer, Comment) {
   EXPECT_FALSE(u.NextToken());
 }
 
-TEST(JSONParser, NextNameValue) {
-  struct Case {
-    const char16_t* in;
-    const char* result;  // kind name or the error
-  } cases[] = {
-      {u"'a': [1]", "jtArrayStart"}, {u"a:{", "jtObjectStart"},    {u"\"a\" : -1.5", "jtNumber"},
-      {u"a:'x'", "jtIdent"},         {u"a:null", "jtIdent"},       {u"a:b", "jtIdent"},
-      {u"a:}", "Value expected"},    {u"a:,", "Value expected"},   {u"a:", "Value expected"},
-      {u"a:  ", "Value expected"},   {u"'a', 1", "Name expected"}, {u"a", "Name expected"},
-      {u"1:2", "Name expected"},     {u"A:2", "Name expected"},
-  };
-  for (const auto& c : cases) {
-    std::string got;
-    try {
-      THtJSONParser p(c.in);
-      p.Tokenizer->NextNSToken();
-      const THtJSONTokenType r = p.NextNameValue();
-      got = U8(String(EnumName(r)));
-      EXPECT_EQ(p.Name, u"a") << U8(c.in);
-    } catch (const EHtJSONParserException& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, c.result) << U8(c.in);
-  }
-  THtJSONParser none(u"");
-  EXPECT_EQ(none.Tokenizer, nullptr);
-  EXPECT_EQ(MessageOf<EHtJSONParserException>([&] { none.NextNameValue(); }), "Name expected");
-  THtJSONParser value(u"k : 'v w'");
-  value.Tokenizer->NextNSToken();
-  value.NextNameValue();
-  EXPECT_EQ(value.Tokenizer->Value, u"v w");  // the tokenizer stays on the value
-}
-
 // Writes the walk as words: containers as "{" ... "}" and "[" ... "]", scalars as a
 // kind letter (s string, n number, v true/false/null, i identifier) and the text;
 // member names before "=" (scalars) or ":" (containers); "LIST" for a top-level list.
@@ -269,6 +236,42 @@ std::string Walk(const String& S) {
     return std::string("error: ") + e.what();
   }
   return r.out;
+}
+
+TEST(JSONParser, NextNameValue) {
+  struct Case {
+    const char16_t* in;
+    const char* result;  // kind name or the error
+  } cases[] = {
+      {u"'a': [1]", "jtArrayStart"}, {u"a:{", "jtObjectStart"},    {u"\"a\" : -1.5", "jtNumber"},
+      {u"a:'x'", "jtIdent"},         {u"a:null", "jtIdent"},       {u"a:b", "jtIdent"},
+      {u"a:}", "Value expected"},    {u"a:,", "Value expected"},   {u"a:", "Value expected"},
+      {u"a:  ", "Value expected"},   {u"'a', 1", "Name expected"}, {u"a", "Name expected"},
+      {u"1:2", "Name expected"},     {u"A:2", "Name expected"},
+  };
+  for (const auto& c : cases) {
+    std::string got;
+    try {
+      THtJSONParser p(c.in);
+      p.Tokenizer->NextNSToken();
+      const THtJSONTokenType r = p.NextNameValue();
+      got = U8(String(EnumName(r)));
+      EXPECT_EQ(p.Name, u"a") << U8(c.in);
+    } catch (const EHtJSONParserException& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.result) << U8(c.in);
+  }
+  THtJSONParser none(u"");
+  EXPECT_EQ(none.Tokenizer, nullptr);
+  EXPECT_EQ(MessageOf<EHtJSONParserException>([&] { none.NextNameValue(); }), "Name expected");
+  TRecorder r;
+  EXPECT_EQ(MessageOf<EHtJSONParserException>([&] { none.ReadValue(r, nullptr); }),
+            "JSON is empty");
+  THtJSONParser value(u"k : 'v w'");
+  value.Tokenizer->NextNSToken();
+  value.NextNameValue();
+  EXPECT_EQ(value.Tokenizer->Value, u"v w");  // the tokenizer stays on the value
 }
 
 TEST(JSONParser, DocumentWalk) {
