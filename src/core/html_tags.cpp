@@ -41,7 +41,7 @@ constexpr TKnownTag kKnownTags[] = {
     {u"center", TTagId::None, P},
     {u"code", TTagId::None, F},
     {u"col", TTagId::None, V},
-    {u"colgroup", TTagId::None, 0},
+    {u"colgroup", TTagId::Colgroup, 0},
     {u"dd", TTagId::Dd, 0},
     {u"details", TTagId::None, P},
     {u"dir", TTagId::None, P},

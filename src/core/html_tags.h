@@ -18,6 +18,7 @@ enum class TTagId : uint8_t {
   A,
   Body,
   Caption,
+  Colgroup,
   Dd,
   Div,
   Dl,

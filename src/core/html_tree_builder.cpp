@@ -99,7 +99,8 @@ void TableRepair(THtmlNode* S, const THtmlParser& Parser) {
   if (pId == TTagId::Table && parent->Parent()) {
     if (parent == Parser.Root) return;
     if (sId == TTagId::Tbody || sId == TTagId::Thead || sId == TTagId::Tfoot || sId == TTagId::Tr ||
-        sId == TTagId::Td || sId == TTagId::Th)
+        sId == TTagId::Td || sId == TTagId::Th || sId == TTagId::Caption ||
+        sId == TTagId::Colgroup)
       return;
     parent->Parent()->AddNode(S);
     return;

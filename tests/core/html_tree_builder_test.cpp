@@ -121,6 +121,9 @@ TEST(HtmlTreeBuilder, Tables) {
       {u"<table><tr><td>a</td><div>b</div></tr></table>", "table(tr(td(\"a\"div(\"b\"))))"},
       {u"<table><tr><td>a</td><b>b</b></table>", "table(tr(td(\"a\")))b(\"b\")"},
       {u"<table><tr><td>a</td></tr></table>x", "table(tr(td(\"a\")))\"x\""},
+      // Captions and column groups are table parts and stay.
+      {u"<table><caption>c</caption><colgroup><col></colgroup><tr><td>1</table>",
+       "table(caption(\"c\")colgroup(col)tr(td(\"1\")))"},
       {u"<table><tr><td><table><tr><td>in</table>out</table>",
        "table(tr(td(table(tr(td(\"in\")))\"out\")))"},
   };
