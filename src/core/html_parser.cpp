@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/codepage.h"
 #include "core/files.h"
@@ -72,6 +75,75 @@ void RedecodeSubtree(THtNode* Node, int32_t Cp) {
     if (!n || n == Node) break;
     n = n->NextSibling();
   }
+}
+
+// The UTF-8 sniff over Count bytes that ByteAt(i) gives (see LooksLikeUTF8).
+template <class Get>
+bool SniffUtf8(Get ByteAt, size_t Count) {
+  auto cont = [](uint8_t b) { return b >= 0x80 && b <= 0xBF; };
+  bool result = false;
+  size_t i = 0;
+  while (i < Count) {
+    const uint8_t b = ByteAt(i);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b == 0xC0 || b == 0xC1) return false;
+    if (b >= 0xC2 && b <= 0xDF) {
+      if (i + 1 >= Count) break;  // cut off by the end of the data
+      if (!cont(ByteAt(i + 1))) return false;
+      result = true;
+      i += 2;
+      continue;
+    }
+    if (i + 2 >= Count) break;
+    const uint8_t b1 = ByteAt(i + 1), b2 = ByteAt(i + 2);
+    const bool ok = (b == 0xE0 && b1 >= 0xA0 && b1 <= 0xBF && cont(b2)) ||
+                    (b == 0xED && b1 >= 0x80 && b1 <= 0x9F && cont(b2)) ||
+                    (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(b1) && cont(b2));
+    if (!ok) break;
+    result = true;
+    i += 3;
+  }
+  return result;
+}
+
+// The system ANSI code page as a character -> byte table, for single-byte pages:
+// lets the UTF-8 sniff look at text "as ANSI bytes" without converting it.
+class TAnsiBytes {
+ public:
+  explicit TAnsiBytes(int32_t Cp) : cp_(Cp), bytes_(65536, uint8_t('?')) {
+    for (int b = 255; b >= 0; --b) {
+      const String c = DecodeCodePage(std::string(1, char(b)), Cp);
+      if (c.size() != 1) throw EEncodingError(u"not a single-byte code page");
+      bytes_[c[0]] = uint8_t(b);
+    }
+  }
+  int32_t CodePage() const noexcept { return cp_; }
+  uint8_t Byte(Char c) const noexcept { return bytes_[c]; }
+
+ private:
+  int32_t cp_;
+  std::vector<uint8_t> bytes_;
+};
+
+// The table of the current ANSI code page; nullptr for a multi-byte page.
+std::shared_ptr<const TAnsiBytes> AnsiBytes() {
+  static std::mutex lock;
+  static std::shared_ptr<const TAnsiBytes> table;
+  static int32_t failedCp = 0;
+  const int32_t cp = AnsiCodePage();
+  std::lock_guard guard(lock);
+  if (table && table->CodePage() == cp) return table;
+  if (failedCp == cp) return nullptr;
+  try {
+    table = std::make_shared<const TAnsiBytes>(cp);
+  } catch (const Exception&) {
+    failedCp = cp;
+    table.reset();
+  }
+  return table;
 }
 
 }  // namespace
@@ -147,8 +219,8 @@ bool THtmlParser::NextItem() {
           if (!T.NextToken(false)) return false;
         }
         if (T.TokenType != TT::htIdent) continue;  // no name: look at this token again
-        if (!T.TokenName.IsEmpty() && T.CaseSensitive == FCaseSensitive)
-          Tag = T.TokenName;
+        if (T.TokenName && T.CaseSensitive == FCaseSensitive)
+          Tag = *T.TokenName;
         else if (FCaseSensitive)
           Tag = TagList.Intern(T.Token.data(), int32_t(T.Token.size()));
         else
@@ -309,11 +381,21 @@ void THtmlParser::ApplyMetaCharset() {
 void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t) {
   if (NewEncoding != THtmlEncoding::heUTF8 || Encoding == NewEncoding) return;
   const TStringParser& P = Tokenizer->Parser;
-  const std::string rest = EncodeCodePage(StringView(P.p, size_t(P.pend - P.p)), 0);
-  const size_t zero = rest.find('\0');
-  const size_t sniffed = zero == std::string::npos ? rest.size() : zero;
-  if (LooksLikeUTF8(reinterpret_cast<const uint8_t*>(rest.data()), int32_t(sniffed)))
-    RedecodeRest(rest, CP_UTF8);
+  const StringView restText(P.p, size_t(P.pend - P.p));
+  bool utf8;
+  if (std::shared_ptr<const TAnsiBytes> table = AnsiBytes()) {
+    // The sniff decides at the first multi-byte sequences; the rest need not be
+    // converted for it.
+    size_t n = 0;
+    while (n < restText.size() && restText[n] != 0) ++n;
+    utf8 = SniffUtf8([&](size_t i) { return table->Byte(restText[i]); }, n);
+  } else {
+    const std::string rest = EncodeCodePage(restText, 0);
+    const size_t zero = rest.find('\0');
+    const size_t n = zero == std::string::npos ? rest.size() : zero;
+    utf8 = SniffUtf8([&](size_t i) { return uint8_t(rest[i]); }, n);
+  }
+  if (utf8) RedecodeRest(EncodeCodePage(restText, 0), CP_UTF8);
   Encoding = THtmlEncoding::heUTF8;
 }
 
@@ -404,33 +486,8 @@ int32_t DetectMetaCharset(const uint8_t* Bytes, int32_t Count) {
 }
 
 bool LooksLikeUTF8(const uint8_t* Bytes, int32_t Count) {
-  auto cont = [](uint8_t b) { return b >= 0x80 && b <= 0xBF; };
-  bool result = false;
-  int32_t i = 0;
-  while (i < Count) {
-    const uint8_t b = Bytes[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b == 0xC0 || b == 0xC1) return false;
-    if (b >= 0xC2 && b <= 0xDF) {
-      if (i + 1 >= Count) break;  // cut off by the end of the data
-      if (!cont(Bytes[i + 1])) return false;
-      result = true;
-      i += 2;
-      continue;
-    }
-    if (i + 2 >= Count) break;
-    const uint8_t b1 = Bytes[i + 1], b2 = Bytes[i + 2];
-    const bool ok = (b == 0xE0 && b1 >= 0xA0 && b1 <= 0xBF && cont(b2)) ||
-                    (b == 0xED && b1 >= 0x80 && b1 <= 0x9F && cont(b2)) ||
-                    (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(b1) && cont(b2));
-    if (!ok) break;
-    result = true;
-    i += 3;
-  }
-  return result;
+  if (!Bytes || Count <= 0) return false;
+  return SniffUtf8([Bytes](size_t i) { return Bytes[i]; }, size_t(Count));
 }
 
 }  // namespace ht

@@ -76,9 +76,9 @@ class THTMLTokenizer {
 
   // The cursor over the text.
   TStringParser Parser;
-  // The tag name read right after the last "<"; a "/" token clears it. Decides
-  // whether a raw script or style body follows the next ">".
-  THtName LastTag;
+  // The tag name read right after the last "<" (held by TagDictionary); a "/" token
+  // clears it. Decides whether a raw script or style body follows the next ">".
+  const THtName* LastTag = nullptr;
   // Between a tag's "<" and its ">".
   bool InTag = false;
   // Keep the case of tag names.
@@ -86,9 +86,9 @@ class THTMLTokenizer {
   THTMLTokenType TokenType = THTMLTokenType::htUnknown;
   // Text of the current token; tag starts, tag ends, "/" and "=" leave it unchanged.
   String Token;
-  // The interned name when the current token is a tag name read right after "<";
-  // empty otherwise.
-  THtName TokenName;
+  // The interned name (held by TagDictionary) when the current token is a tag name
+  // read right after "<"; nullptr otherwise.
+  const THtName* TokenName = nullptr;
   // Offsets (from 0) of the current token's start and of the position after it.
   int32_t StartPos = 0;
   int32_t EndPos = 0;

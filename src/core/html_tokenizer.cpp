@@ -156,7 +156,7 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
   }
   StartPos = int32_t(P.p - P.s.data());
   const TT prev = TokenType;
-  if (!TokenName.IsEmpty()) TokenName = THtName();
+  TokenName = nullptr;
 
   if (prev == TT::htTagEnd && *P.p != u'<') {
     ReadText();
@@ -225,17 +225,17 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
         TokenType = TT::htTagEnd;
         ++P.p;
         InTag = false;
-        if (!XMLMode && !LastTag.IsEmpty()) {
-          if (SameTextAscii(LastTag.Text(), u"script"))
+        if (!XMLMode && LastTag) {
+          if (SameTextAscii(LastTag->Text(), u"script"))
             ReadScript();
-          else if (SameTextAscii(LastTag.Text(), u"style"))
+          else if (SameTextAscii(LastTag->Text(), u"style"))
             ReadStyle();
         }
         break;
       case ccSlash:
         TokenType = TT::htTagClose;
         ++P.p;
-        LastTag = THtName();
+        LastTag = nullptr;
         break;
       case ccEq:
         TokenType = TT::htEq;
@@ -263,8 +263,8 @@ void THTMLTokenizer::ReadTagName() {
   const int32_t len = int32_t(P.p - s);
   const THtName& name = (CaseSensitive || !capitals) ? TagDictionary->Intern(s, len)
                                                      : TagDictionary->InternLower(s, len);
-  TokenName = name;
-  LastTag = name;
+  TokenName = &name;
+  LastTag = &name;
   Token = name.Text();
   TokenType = TT::htIdent;
 }
