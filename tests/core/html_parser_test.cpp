@@ -144,6 +144,9 @@ TEST(HtmlParser, Utf8MarkReadThroughCodePage1251) {
   root.Parse(DecodeCodePage(bytes, 1251));
   ASSERT_EQ(root.Count(), 1);
   EXPECT_EQ(root.GetNode(0)->GetNode(0)->Content(), u"Привет");
+  // A UTF-16 mark is skipped.
+  root.Parse(u"\uFEFF<p>x");
+  EXPECT_EQ(root.GetNode(0)->Tag(), u"p");
 }
 
 TEST(HtmlParser, MetaCharsetSwitchesOnce) {

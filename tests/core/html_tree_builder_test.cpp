@@ -189,13 +189,19 @@ TEST(HtmlTreeBuilder, DepthStaysBounded) {
   EXPECT_EQ(depth, 255);
   EXPECT_EQ(n->Count(), 23);
 
+  // No recursion follows the depth of the input.
   String deep;
-  for (int i = 0; i < 100000; ++i) deep += u"<div><b>";
-  deep += u"x";
-  for (int i = 0; i < 100000; ++i) deep += u"</i></div>";
+  for (int i = 0; i < 100000; ++i) deep += u"<span>";
   THtmlNode big;
-  big.Parse(deep);
+  big.Parse(deep + u"x");
   // Text and void elements may still go into the deepest element.
+  EXPECT_LE(Depth(big), 258);
+  CheckLinks(big);
+  deep.clear();
+  for (int i = 0; i < 3000; ++i) deep += u"<div><b>";
+  deep += u"x";
+  for (int i = 0; i < 3000; ++i) deep += u"</i></div>y";
+  big.Parse(deep);
   EXPECT_LE(Depth(big), 258);
   CheckLinks(big);
 }
