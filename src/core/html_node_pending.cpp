@@ -11,35 +11,17 @@ namespace {
 }
 }  // namespace
 
-void THtmlNode::InternalParse(THtmlParser&) {
-  NotAvailable(u"HTML parsing");
-}
 String THtmlNode::GetInnerHTML() {
   NotAvailable(u"HTML writing");
-}
-void THtmlNode::SetInnerHTML(StringView) {
-  NotAvailable(u"HTML parsing");
 }
 String THtmlNode::GetOuterHTML() {
   NotAvailable(u"HTML writing");
 }
-void THtmlNode::SetOuterHTML(StringView) {
-  NotAvailable(u"HTML parsing");
-}
-THtmlNode* THtmlNode::FindImpliedClose(StringView, THtmlNode*) {
-  NotAvailable(u"HTML parsing");
-}
 String THtmlNode::GetInnerText() {
   NotAvailable(u"Text extraction");
 }
-void THtmlNode::SetInnerText(StringView) {
-  NotAvailable(u"HTML parsing");
-}
 String THtmlNode::GetRawInnerText() {
   NotAvailable(u"Text extraction");
-}
-void THtmlNode::Parse(StringView) {
-  NotAvailable(u"HTML parsing");
 }
 void THtmlNode::FastInnerHTML(TFastString&) {
   NotAvailable(u"HTML writing");
@@ -49,24 +31,6 @@ void THtmlNode::FastInnerText(TFastString&) {
 }
 void THtmlNode::FastFormattedHTML(TFastString&, int32_t, int32_t, bool&) {
   NotAvailable(u"HTML writing");
-}
-void THtmlNode::ParseAttributes(THtmlParser&) {
-  NotAvailable(u"HTML parsing");
-}
-void THtmlNode::ParseAttributes(StringView) {
-  NotAvailable(u"HTML parsing");
-}
-void THtmlNode::MoveChildrentoParent(bool) {
-  NotAvailable(u"HTML tree editing");
-}
-THtmlNode* THtmlNode::AddHTML(StringView) {
-  NotAvailable(u"HTML parsing");
-}
-void THtmlNode::MoveChildrento(THtmlNode*, int32_t) {
-  NotAvailable(u"HTML tree editing");
-}
-void THtmlNode::MoveNode(THtmlNode*, THtmlNode*) {
-  NotAvailable(u"HTML tree editing");
 }
 String THtmlNode::HTMLtoText(StringView) {
   NotAvailable(u"Text extraction");
