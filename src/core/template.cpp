@@ -33,53 +33,62 @@ bool IsFalse(StringView v) {
 // ------------------------------------------------------------------------------
 // Node text
 
-// Own content followed by the content of every child without tag.
-String NodeValue(const THtNode* Node) {
-  String v = Node->Content();
-  if (const THtNodeList* list = Node->ChildNodeList())
-    for (const THtNode* c : *list)
-      if (c->Tag().empty()) v += c->Content();
-  return v;
+// Own content followed by the content of every child without tag: a view of the
+// content when the node has no children, else the joined text in scratch.
+StringView NodeValue(const THtNode* Node, String& scratch) {
+  const THtNodeList* list = Node->ChildNodeList();
+  if (!list || list->Count() == 0) return Node->Content();
+  scratch = Node->Content();
+  for (const THtNode* c : *list)
+    if (c->Tag().empty()) scratch += c->Content();
+  return scratch;
 }
 
 // The node as XML text.
 String NodeCode(const THtNode* Node) {
   // TODO(xml): THtXMLNode::Code.
-  return NodeValue(Node);
+  String scratch;
+  return String(NodeValue(Node, scratch));
 }
 
-// TODO(htmlwrite): HTMLEncodeAttr.
-String EncodeAttr(StringView s) {
-  String r;
-  r.reserve(s.size());
-  for (Char c : s) {
+// Appends s escaped for HTML text and attribute values: double quote, "&", "<",
+// ">", no-break space, TAB and the control characters U+0000 to U+0008 become
+// references (the rules of HTMLEncodeAttr), written straight into the output.
+void AddEncodedAttr(TFastString& FS, StringView s) {
+  // Characters below 64 that are replaced: U+0000 to U+0009, '"', '&', '<', '>'.
+  constexpr uint64_t kEscaped =
+      0x3FFull | (1ull << u'"') | (1ull << u'&') | (1ull << u'<') | (1ull << u'>');
+  const Char* p = s.data();
+  const Char* const end = p + s.size();
+  const Char* run = p;
+  for (; p < end; ++p) {
+    const Char c = *p;
+    if (c < 64 ? !((kEscaped >> c) & 1) : c != 0xA0) continue;
+    FS.Add(run, p - run);
     switch (c) {
       case u'"':
-        r += u"&quot;";
+        FS.Add(u"&quot;");
         break;
       case u'&':
-        r += u"&amp;";
+        FS.Add(u"&amp;");
         break;
       case u'<':
-        r += u"&lt;";
+        FS.Add(u"&lt;");
         break;
       case u'>':
-        r += u"&gt;";
+        FS.Add(u"&gt;");
         break;
       case 0xA0:
-        r += u"&nbsp;";
+        FS.Add(u"&nbsp;");
         break;
-      default:
-        if (c <= 9) {
-          r += u"&#";
-          r += Char(u'0' + c);
-          r += u';';
-        } else {
-          r += c;
-        }
+      default: {
+        const Char ref[4] = {u'&', u'#', Char(u'0' + c), u';'};
+        FS.Add(ref, 4);
+      }
     }
+    run = p + 1;
   }
-  return r;
+  FS.Add(run, end - run);
 }
 
 // ------------------------------------------------------------------------------
@@ -140,8 +149,14 @@ class TResolver {
  public:
   TResolver(THtTemplate& T, THtTemplateContext& TC) : t_(T), tc_(TC) {}
 
-  // The value of a name (empty when nothing matches).
-  String Value(StringView Name);
+  // The value of a name (empty when nothing matches): a view into the context tree
+  // or into scratch, valid until scratch or the tree changes. Hash is the variable
+  // hash of Name.
+  StringView Value(StringView Name, uint32_t Hash, bool Simple, String& scratch);
+  StringView Value(StringView Name, String& scratch) {
+    return Value(Name, THtTemplateContext::VarHash(Name), THtTemplateItem::IsSimpleName(Name),
+                 scratch);
+  }
   // The node list of a section name.
   TSectionList NodeList(StringView Name);
 
@@ -149,39 +164,58 @@ class TResolver {
   THtTemplate& t_;
   THtTemplateContext& tc_;
 
-  String PathValue(StringView Name);
+  StringView PathValue(StringView Name, String& scratch);
 };
 
-String TResolver::Value(StringView Name) {
+StringView TResolver::Value(StringView Name, uint32_t Hash, bool Simple, String& scratch) {
   if (tc_.FOnGetVar) {
-    String res;
-    if (tc_.FOnGetVar(&t_, &tc_, Name, res)) return res;
+    scratch.clear();
+    if (tc_.FOnGetVar(&t_, &tc_, Name, scratch)) return scratch;
+  }
+  if (Simple) {
+    // The steps below reduced to what a plain name can reach: a variable, a child
+    // element, an attribute.
+    const int32_t slot = tc_.Vars.FindSlot(Hash, Name);
+    if (slot >= 0) {
+      THtNode* v = tc_.Vars.Slots().Items()[slot].Value->Object();
+      if (!v) return StringView();
+      return scratch = NodeCode(v);
+    }
+    const THtNode* node = tc_.Context.Context;
+    if (!node) return StringView();
+    if (node->Count() > 0)
+      if (const THtNode* child = node->NodebyName(Name)) return NodeValue(child, scratch);
+    if (const THtAttributes* attrs = node->Attributes())
+      if (const String* a = attrs->FindValue(Name)) return *a;
+    return StringView();
   }
   if (!Name.empty() && Name[0] == u'%') {
-    String r = u"{{";
-    r.append(Name.substr(1));
-    r += u"}}";
-    return r;
+    scratch = u"{{";
+    scratch.append(Name.substr(1));
+    scratch += u"}}";
+    return scratch;
   }
   THtNode* node = tc_.Context.Context;
-  if (Name == u"-index") return IntToStr(int64_t(tc_.Context.IndexVar) + 1);
+  if (Name == u"-index") return scratch = IntToStr(int64_t(tc_.Context.IndexVar) + 1);
   if (Name == u".") {
-    if (!node) return String();
-    return node->Count() > 0 ? NodeCode(node) : NodeValue(node);
+    if (!node) return StringView();
+    if (node->Count() > 0) return scratch = NodeCode(node);
+    return NodeValue(node, scratch);
   }
   if (Name.find(u'.') == StringView::npos) {
     // A registered variable, looked up only when there is one of that name.
-    THtTemplateContext::VarPair* pair = nullptr;
-    if (tc_.Vars.TryGetValue(Name, pair)) {
-      THtNode* v = pair->Object();
-      return v ? NodeCode(v) : String();
+    const int32_t slot = tc_.Vars.FindSlot(Hash, Name);
+    if (slot >= 0) {
+      THtNode* v = tc_.Vars.Slots().Items()[slot].Value->Object();
+      if (!v) return StringView();
+      return scratch = NodeCode(v);
     }
   }
   if (node && Name == u"-tag") return node->Tag();
-  return PathValue(Name);
+  return PathValue(Name, scratch);
 }
 
-String TResolver::PathValue(StringView Name) {
+StringView TResolver::PathValue(StringView Name, String& scratch) {
   StringView fmt;
   bool hasFormat = false;
   if (!Name.empty() && Name.back() == u')') {
@@ -214,23 +248,23 @@ String TResolver::PathValue(StringView Name) {
     Name.remove_prefix(dot + 1);
     THtNode* next = node ? node->NodebyName(seg) : nullptr;
     if (!next && firstSegment) next = tc_.GetVariable(seg);
-    if (!next) return String();
+    if (!next) return StringView();
     node = next;
     firstSegment = false;
   }
-  if (!node || Name.empty()) return String();
+  if (!node || Name.empty()) return StringView();
 
   String indirect;
   if (Name[0] == u'@') {
     indirect = node->GetAttribute(Name.substr(1));
     Name = indirect;
-    if (Name.empty()) return String();
+    if (Name.empty()) return StringView();
   }
-  String v;
+  StringView v;
   if (THtNode* child = node->NodebyName(Name))
-    v = NodeValue(child);
+    v = NodeValue(child, scratch);
   else if (Name.find(u'/') != StringView::npos)
-    v = String();  // TODO(htmlwrite): node->XPathValue(Name)
+    v = StringView();  // TODO(htmlwrite): node->XPathValue(Name)
   else if (const THtAttributes* attrs = node->Attributes())
     if (const String* a = attrs->FindValue(Name)) v = *a;
 
@@ -238,9 +272,9 @@ String TResolver::PathValue(StringView Name) {
     const Char f = fmt[0];
     try {
       if (f == u'#' || f == u',' || f == u'.' || (f >= u'0' && f <= u'9'))
-        v = FormatFloat(fmt, iStrToFloat(v), DefaultFormatSettings());
-      else
-        v = FormatDateTime(fmt, StrToDateTimeMask(v, StringView()), DefaultFormatSettings());
+        return scratch = FormatFloat(fmt, iStrToFloat(v), DefaultFormatSettings());
+      return scratch =
+                 FormatDateTime(fmt, StrToDateTimeMask(v, StringView()), DefaultFormatSettings());
     } catch (const Exception&) {
       // The value stays as it was.
     }
@@ -498,8 +532,12 @@ void THtTemplateItem::Parse(THtTemplateTokenizer& TP, int32_t Level) {
       Nested = true;
       Name.erase(0, 1);
     }
+    NameHash = THtTemplateContext::VarHash(Name);
+    SimpleName = IsSimpleName(Name);
     return;
   }
+  NameHash = THtTemplateContext::VarHash(Name);
+  SimpleName = IsSimpleName(Name);
   // A section: its children up to "{{/name}}" or the end of the text.
   if (Level >= TemplateMaxNesting)
     throw EHtTemplate(u"Template sections are nested more than " + IntToStr(TemplateMaxNesting) +
@@ -511,6 +549,13 @@ void THtTemplateItem::Parse(THtTemplateTokenizer& TP, int32_t Level) {
     Items.emplace_back();
     Items.back().Parse(TP, Level + 1);
   }
+}
+
+bool THtTemplateItem::IsSimpleName(StringView Name) noexcept {
+  if (Name.empty() || Name[0] == u'%' || Name[0] == u'@' || Name[0] == u'-') return false;
+  for (const Char c : Name)
+    if (c == u'.' || c == u'/' || c == u'(' || c == u')') return false;
+  return true;
 }
 
 void THtTemplateItem::RenderChildItems(THtTemplate& T, THtTemplateContext& TC,
@@ -527,12 +572,20 @@ void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString
       return;
     case THtTemplateItemKind::tiVariable: {
       TResolver r(T, TC);
-      String v = r.Value(Name);
-      if (Nested) v = r.Value(v);
-      if (Escape)
-        FS.Add(T.JSONMode() ? JSONEscape(v) : EncodeAttr(v));
-      else
+      String scratch;
+      StringView v = r.Value(Name, NameHash, SimpleName, scratch);
+      String nested;
+      if (Nested) {
+        // The first value is the name to resolve.
+        const String name(v);
+        v = r.Value(name, nested);
+      }
+      if (!Escape)
         FS.Add(v);
+      else if (T.JSONMode())
+        FS.Add(JSONEscape(v));
+      else
+        AddEncodedAttr(FS, v);
       return;
     }
     case THtTemplateItemKind::tiSection:
@@ -557,16 +610,23 @@ void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString
   }
 
   TResolver r(T, TC);
-  const String v = r.Value(Name);
+  bool vEmpty, vTrue, vFalse;
+  {
+    String scratch;
+    const StringView v = r.Value(Name, NameHash, SimpleName, scratch);
+    vEmpty = v.empty();
+    vTrue = IsTrue(v);
+    vFalse = IsFalse(v);
+  }
   if (NonEmpty) {
-    if (v.empty() == Inverted) {
+    if (vEmpty == Inverted) {
       TPushGuard guard(TC);
       RenderChildItems(T, TC, FS);
     }
     return;
   }
   const bool logical = !T.IgnoreLogicalSections;
-  if (logical && !Inverted && IsFalse(v)) return;
+  if (logical && !Inverted && vFalse) return;
   if (logical && !Name.empty() && Name[0] == u'?') {
     const bool hit = ct.Context && ct.Context->Tag() == StringView(Name).substr(1);
     if (hit != Inverted) {
@@ -577,11 +637,11 @@ void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString
   }
   const TSectionList list = r.NodeList(Name);
   if (logical) {
-    if (!Inverted && !list.Valid && !IsTrue(v)) return;
-    if (Inverted && (list.Valid || IsTrue(v))) return;
+    if (!Inverted && !list.Valid && !vTrue) return;
+    if (Inverted && (list.Valid || vTrue)) return;
   }
   const int32_t n = list.Count();
-  const bool once = Inverted || IsTrue(v) || IsFalse(v);
+  const bool once = Inverted || vTrue || vFalse;
   if (once) {
     // Rendered once with the context unchanged, also when the name has nodes.
     RenderChildItems(T, TC, FS);

@@ -113,6 +113,8 @@ class THtTemplateContext {
   bool HasVariable(StringView name) const { return Vars.Contains(name); }
 
   using VarPair = THtStringList<THtNode, false>::Pair;
+  // The hash under which Vars files a name.
+  static uint32_t VarHash(StringView name) { return THtStringList<THtNode, false>::Hash(name); }
 
   THtGetVarEvent FOnGetVar;
   // Variable name -> node (names compared exactly).
@@ -136,11 +138,18 @@ struct THtTemplateItem {
   bool NonEmpty = false;
   // The name of a section or substitution; the literal text of a text item.
   String Name;
+  // THtTemplateContext::VarHash of Name, kept for the variable lookup.
+  uint32_t NameHash = 0;
+  // Name is a plain child or attribute name: no ".", "/", "@", format or special
+  // name, so its value is found without taking the name apart.
+  bool SimpleName = false;
   // Set on a function section.
   THtTemplateFunction func;
   // The children of a section, in order.
   std::vector<THtTemplateItem> Items;
 
+  // Whether Name may take the short way (SimpleName).
+  static bool IsSimpleName(StringView Name) noexcept;
   // Fills the item from the tokenizer's current token, reading further tokens for
   // a section. Level is the number of sections open around the item.
   void Parse(THtTemplateTokenizer& TP, int32_t Level = 0);
