@@ -1,0 +1,113 @@
+// Any text as a template: parsing, then rendering over a small fixed context with
+// every switch of the engine. No crash, no endless loop; the context stack is
+// empty after every render, whether it succeeded or failed; a text without "{{"
+// renders as itself.
+//
+// The first byte picks the switches; the rest is the template (UTF-8). Nested
+// sections over lists multiply the work, so a name event counts the lookups and
+// stops a render after a fixed number of them.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "core/node.h"
+#include "core/template.h"
+
+namespace {
+
+using namespace ht;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+struct TBudgetExceeded {};
+
+THtNode* Add(THtNode* parent, StringView tag,
+             std::initializer_list<std::pair<StringView, StringView>> attrs,
+             StringView content = {}) {
+  THtNode* n = parent->CreateChild(&THtNode::StaticClass());
+  n->SetTag(tag);
+  n->TagType = tag.empty() ? THTMLTokenType::htUnknown : THTMLTokenType::htIdent;
+  n->SetContent(String(content));
+  for (const auto& [k, v] : attrs) n->SetAttr(k, String(v));
+  return n;
+}
+
+// <list title="T" flag="true" off="false" w="3.5" d="2024-03-05">
+//   <item name="a<&>" n="1"/><item name="b" n="2"><sub x="y"/></item><item name="c"/>
+//   text
+//   <DATAPACKET><ROWDATA><ROW v="1"/><ROW v="2"/></ROWDATA></DATAPACKET>
+//   <size>XL</size>
+// </list>
+std::unique_ptr<THtNode> BuildContext() {
+  auto root = std::make_unique<THtNode>();
+  root->SetTag(u"list");
+  root->TagType = THTMLTokenType::htIdent;
+  for (const auto& [k, v] : {std::pair<StringView, StringView>{u"title", u"T"},
+                             {u"flag", u"true"},
+                             {u"off", u"false"},
+                             {u"w", u"3.5"},
+                             {u"d", u"2024-03-05"},
+                             {u"ref", u"title"}})
+    root->SetAttr(k, String(v));
+  Add(root.get(), u"item", {{u"name", u"a<&>\""}, {u"n", u"1"}});
+  THtNode* b = Add(root.get(), u"item", {{u"name", u"b"}, {u"n", u"2"}});
+  Add(b, u"sub", {{u"x", u"y"}});
+  Add(root.get(), u"item", {{u"name", u"c"}});
+  Add(root.get(), u"", {}, u"text");
+  THtNode* dp = Add(root.get(), u"DATAPACKET", {});
+  THtNode* rows = Add(dp, u"ROWDATA", {});
+  Add(rows, u"ROW", {{u"v", u"1"}});
+  Add(rows, u"ROW", {{u"v", u"2"}});
+  Add(root.get(), u"size", {}, u"XL");
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 16384) return 0;
+  static const std::unique_ptr<THtNode> context = BuildContext();
+  const uint8_t flags = data[0];
+  const String text =
+      Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+
+  std::unique_ptr<THtTemplate> t;
+  try {
+    t = std::make_unique<THtTemplate>(text, flags & 1);
+  } catch (const EHtTemplate&) {
+    return 0;  // sections nested too deeply
+  }
+  if (t->NoTemplate()) Check(t->Render(context.get()) == text);
+  t->SetJSONMode(flags & 2);
+  t->IgnoreLogicalSections = flags & 4;
+  THtNode* list = context->NodebyName(u"DATAPACKET/ROWDATA");
+  if (flags & 8)
+    t->OnUpdateSection = [&t, list](THtTemplate*, StringView) { t->SetVariable(u"rows", list); };
+  if (flags & 16) t->SetVariable(u"other", context->GetNode(1));
+
+  int lookups = 0;
+  const THtGetVarEvent budget = [&lookups](THtTemplate*, THtTemplateContext*, StringView,
+                                           String&) -> bool {
+    if (++lookups > 20000) throw TBudgetExceeded();
+    return false;
+  };
+  t->SetOnGetVariable(budget);
+  for (THtNode* ctx : {context.get(), context->GetNode(1), static_cast<THtNode*>(nullptr)}) {
+    lookups = 0;
+    try {
+      t->Render(ctx);
+    } catch (const Exception&) {
+    } catch (const TBudgetExceeded&) {
+    }
+    Check(t->TemplateContext().Stack.Count() == 0);
+    lookups = 0;
+    try {
+      t->ThreadSafeRender(ctx, nullptr, budget);
+    } catch (const Exception&) {
+    } catch (const TBudgetExceeded&) {
+    }
+  }
+  return 0;
+}
