@@ -14,14 +14,8 @@ namespace {
 void THtmlNode::InternalParse(THtmlParser&) {
   NotAvailable(u"HTML parsing");
 }
-String THtmlNode::GetInnerHTML() {
-  NotAvailable(u"HTML writing");
-}
 void THtmlNode::SetInnerHTML(StringView) {
   NotAvailable(u"HTML parsing");
-}
-String THtmlNode::GetOuterHTML() {
-  NotAvailable(u"HTML writing");
 }
 void THtmlNode::SetOuterHTML(StringView) {
   NotAvailable(u"HTML parsing");
@@ -29,26 +23,11 @@ void THtmlNode::SetOuterHTML(StringView) {
 THtmlNode* THtmlNode::FindImpliedClose(StringView, THtmlNode*) {
   NotAvailable(u"HTML parsing");
 }
-String THtmlNode::GetInnerText() {
-  NotAvailable(u"Text extraction");
-}
 void THtmlNode::SetInnerText(StringView) {
   NotAvailable(u"HTML parsing");
 }
-String THtmlNode::GetRawInnerText() {
-  NotAvailable(u"Text extraction");
-}
 void THtmlNode::Parse(StringView) {
   NotAvailable(u"HTML parsing");
-}
-void THtmlNode::FastInnerHTML(TFastString&) {
-  NotAvailable(u"HTML writing");
-}
-void THtmlNode::FastInnerText(TFastString&) {
-  NotAvailable(u"Text extraction");
-}
-void THtmlNode::FastFormattedHTML(TFastString&, int32_t, int32_t, bool&) {
-  NotAvailable(u"HTML writing");
 }
 void THtmlNode::ParseAttributes(THtmlParser&) {
   NotAvailable(u"HTML parsing");
@@ -67,9 +46,6 @@ void THtmlNode::MoveChildrento(THtmlNode*, int32_t) {
 }
 void THtmlNode::MoveNode(THtmlNode*, THtmlNode*) {
   NotAvailable(u"HTML tree editing");
-}
-String THtmlNode::HTMLtoText(StringView) {
-  NotAvailable(u"Text extraction");
 }
 
 }  // namespace ht

@@ -32,6 +32,8 @@ namespace ht {
 class THtNode;
 class THtNodeList;
 class IHtNodeList;
+class TFastString;
+class TFastRawString;
 
 // Kind of a token of the HTML tokenizer, of an item of the pull parser, and of the
 // item a node was built from (TagType).
@@ -192,6 +194,19 @@ class THtAttributes {
 
   // Entries 0 .. Count-1 in list order (the order attributes are written in).
   const std::vector<THtAttribute>& List() const noexcept { return FList; }
+
+  // --- attribute text of a start tag (entries with an empty name are left out)
+  // name="value" pairs joined by one space, values escaped with HTMLEncodeAttr; no
+  // leading or trailing space.
+  String AsString() const;
+  // Every entry preceded by one space. In a case-insensitive list an entry whose
+  // value equals its name is written bare (checked), others as name="value" escaped
+  // with HTMLEncodeAttr; in a case-sensitive list every entry is name="value"
+  // escaped with HTMLEncodeXml.
+  void FastAsString(TFastString& FS) const;
+  // As FastAsString without the bare form, in UTF-8, values escaped with
+  // HTMLEncodeAttr.
+  void FastAsUTF8String(TFastRawString& FS) const;
 
  private:
   std::vector<THtAttribute> FList;
