@@ -1,5 +1,7 @@
 #include "core/node.h"
 
+#include "core/format.h"
+
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -232,101 +234,6 @@ void THtAttributes::ClearAttr(StringView Name) {
 // Number and date texts of the typed attributes
 
 namespace {
-
-// The decimal digits of |V| rounded to 15 significant digits, and the decimal
-// exponent of the first digit (V = 0.d1d2... * 10^(Exp + 1)). Trailing zeros are
-// dropped; zero gives no digits.
-struct TDecimal {
-  std::string Digits;
-  int Exp = 0;
-  bool Negative = false;
-};
-
-TDecimal ToDecimal15(double V) {
-  TDecimal d;
-  d.Negative = std::signbit(V);
-  if (V == 0) return d;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(V));
-  // buf: d.dddddddddddddde[+-]XX
-  d.Digits.push_back(buf[0]);
-  const char* p = buf + 2;
-  while (*p >= '0' && *p <= '9') d.Digits.push_back(*p++);
-  d.Exp = std::atoi(p + 1);
-  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
-  return d;
-}
-
-String SpecialFloatText(double V) {
-  if (std::isnan(V)) return u"NAN";
-  return V < 0 ? u"-INF" : u"INF";
-}
-
-// "0.##": at most two decimals (rounded half away from zero on the 15-digit decimal
-// form), no trailing zeros, no point for whole values, "." as separator.
-String FormatFloat2(double V) {
-  if (!std::isfinite(V)) return SpecialFloatText(V);
-  TDecimal d = ToDecimal15(V);
-  // Keep the digits down to 10^-2.
-  const int keep = d.Exp + 3;
-  if (keep < 0 || d.Digits.empty()) return u"0";
-  std::string digits = d.Digits.substr(0, std::min<size_t>(d.Digits.size(), size_t(keep)));
-  int exp = d.Exp;
-  if (size_t(keep) < d.Digits.size() && d.Digits[keep] >= '5') {
-    int i = int(digits.size()) - 1;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits.insert(digits.begin(), '1');
-      ++exp;
-    }
-  }
-  while (!digits.empty() && digits.back() == '0' && exp - int(digits.size()) + 1 < 0)
-    digits.pop_back();
-  if (digits.empty() || digits.find_first_not_of('0') == std::string::npos) return u"0";
-  std::string out;
-  if (d.Negative) out.push_back('-');
-  // Integer part: digits with exponent >= 0.
-  if (exp < 0) {
-    out.push_back('0');
-  } else {
-    for (int e = exp, i = 0; e >= 0; --e, ++i)
-      out.push_back(i < int(digits.size()) ? digits[i] : '0');
-  }
-  // Fraction: digits with exponent -1, -2.
-  std::string frac;
-  for (int e = -1; e >= -2; --e) {
-    const int i = exp - e;
-    if (i >= 0 && i < int(digits.size()))
-      frac.resize(size_t(-e), '0'), frac[size_t(-e - 1)] = digits[i];
-  }
-  while (!frac.empty() && frac.back() == '0') frac.pop_back();
-  if (!frac.empty()) out += "." + frac;
-  return AsciiToString(out);
-}
-
-// General format with up to 15 significant digits: fixed notation unless the
-// decimal exponent is 15 or more or below -4, then d.dddE[-]x.
-String FloatToStrGeneral(double V) {
-  if (!std::isfinite(V)) return SpecialFloatText(V);
-  const TDecimal d = ToDecimal15(V);
-  if (d.Digits.empty()) return u"0";
-  std::string out;
-  if (d.Negative) out.push_back('-');
-  const int n = int(d.Digits.size());
-  if (d.Exp >= 15 || d.Exp < -4) {
-    out.push_back(d.Digits[0]);
-    if (n > 1) out += "." + d.Digits.substr(1);
-    out += "E" + std::to_string(d.Exp);
-  } else if (d.Exp < 0) {
-    out += "0." + std::string(size_t(-d.Exp - 1), '0') + d.Digits;
-  } else {
-    for (int i = 0; i <= d.Exp; ++i) out.push_back(i < n ? d.Digits[i] : '0');
-    if (n > d.Exp + 1) out += "." + d.Digits.substr(size_t(d.Exp + 1));
-  }
-  return AsciiToString(out);
-}
 
 void AppendPadded(String& s, int32_t v, int width) {
   String digits = IntToStr(v < 0 ? -int64_t(v) : v);
@@ -776,11 +683,11 @@ int32_t THtNode::GetAttrI(StringView Name) const {
 }
 
 void THtNode::SetAttrF(StringView Name, double Value) {
-  SetAttr(Name, FormatFloat2(Value));
+  SetAttr(Name, FormatFloat(u"0.##", Value, FormatSettings::Invariant()));
 }
 
 void THtNode::SetFloat(StringView Name, double Value) {
-  SetAttr(Name, FloatToStrGeneral(Value));
+  SetAttr(Name, FloatToStr(Value, FormatSettings::Invariant()));
 }
 
 double THtNode::GetAttrF(StringView Name) const {

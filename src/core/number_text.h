@@ -3,13 +3,10 @@
 
 #include <cstdint>
 
-#include "core/exception.h"
+#include "core/math_errors.h"
 #include "core/string.h"
 
 namespace ht {
-
-// An integer result that does not fit its type ("Integer overflow").
-HT_DECLARE_EXCEPTION(EIntOverflow, ERangeError);
 
 // Fixed-point text of Value with at most Digits decimals, halves to even, trailing
 // zeros of the fraction dropped, no "0" before the point: (3.14159, 2) = "3.14",
@@ -17,5 +14,9 @@ HT_DECLARE_EXCEPTION(EIntOverflow, ERangeError);
 // Digits is 19 or more or the scaled value does not fit 64 bits (also for NaN and
 // infinities).
 String FloatToStrDigits(double Value, int32_t Digits);
+
+// FormatFloat of Value with "." as decimal separator and a space as thousands
+// separator, whatever the process settings.
+String FormatFloatInv(StringView Format, double Value);
 
 }  // namespace ht

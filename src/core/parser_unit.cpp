@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "core/entities.h"
+#include "core/html_colors.h"
 #include "core/html_node.h"
 
 namespace ht {
@@ -58,8 +60,8 @@ void InitParserUnit() {
     // Character tables of the tokenizers and escapers, the entity dictionaries
     // (name -> code, code -> name) and the colour-name dictionary are built by their
     // own modules on first use; building them here keeps the first parse fast.
-    // PARSER-UNIT HOOK: call the entity and colour table builders here once they
-    // exist (entity dictionary, reverse entity dictionary, colour-name dictionary).
+    InitEntityDictionaries();
+    InitHtmlColors();
     THtmlNode::SetThemeColorPrc(&SysThemeColor);
   });
 }

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "core/format.h"
+#include "core/format_settings.h"
+
 namespace ht {
 namespace {
 
@@ -46,6 +49,23 @@ TEST(FloatToStrDigits, OverflowRaises) {
   } catch (const EIntOverflow& e) {
     EXPECT_EQ(e.Message(), u"Integer overflow");
   }
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(FormatFloatInv, PointAndSpaceWhateverTheSettings) {
+  FormatSettings fs = FormatSettings::Invariant();
+  fs.DecimalSeparator = u',';
+  fs.ThousandSeparator = u'.';
+  const FormatSettings saved = DefaultFormatSettings();
+  SetDefaultFormatSettings(fs);
+  EXPECT_EQ(FormatFloatInv(u"#,##0.00", 1234567.891), u"1 234 567.89");
+  EXPECT_EQ(FormatFloatInv(u"0.##", 2.5), u"2.5");
+  SetDefaultFormatSettings(saved);
 }
 
 }  // namespace

@@ -36,6 +36,12 @@ struct Registrar {
 
 }  // namespace htcli
 
+// A command whose name is not an identifier (e.g. "xpath-steps").
+#define HTCLI_NAMED_COMMAND(ID, NAME, USAGE, HELP)                                    \
+  static int htcli_cmd_##ID(const htcli::Args& args);                                 \
+  static const htcli::Registrar htcli_reg_##ID({NAME, USAGE, HELP, htcli_cmd_##ID});  \
+  static int htcli_cmd_##ID([[maybe_unused]] const htcli::Args& args)
+
 #define HTCLI_COMMAND(NAME, USAGE, HELP)                                               \
   static int htcli_cmd_##NAME(const htcli::Args& args);                                \
   static const htcli::Registrar htcli_reg_##NAME({#NAME, USAGE, HELP, htcli_cmd_##NAME}); \

@@ -1,5 +1,6 @@
 // htcli: the library's command-line driver, for oracle tests and trying things by hand.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -17,7 +18,15 @@ static std::vector<Command>& Registry() {
   return r;
 }
 
-void Register(const Command& c) { Registry().push_back(c); }
+void Register(const Command& c) {
+  for (const auto& r : Registry()) {
+    if (std::strcmp(r.name, c.name) == 0) {
+      std::fprintf(stderr, "htcli: command \"%s\" is registered twice\n", c.name);
+      std::abort();
+    }
+  }
+  Registry().push_back(c);
+}
 const std::vector<Command>& Commands() { return Registry(); }
 
 std::string ReadFileBytes(const std::string& path) {
