@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/entities.h"
 #include "core/fast_string.h"
 
 namespace ht {
@@ -50,22 +51,9 @@ const EscapeTable& Table() {
 }
 
 // The name of the reference written for c, empty when c is written as itself.
-// Stand-in until the shared reverse entity dictionary is available.
 StringView HtmlEntityName(char32_t c) {
-  switch (c) {
-    case 0x2122:
-      return u"trade";
-    case 0x2190:
-      return u"larr";
-    case 0x2192:
-      return u"rarr";
-    case 0x2135:
-      return u"alefsym";
-    case 0x20AC:
-      return u"euro";
-    default:
-      return {};
-  }
+  const THtEntity* e = EntityReverseDictionary().FindEntity(c);
+  return e ? e->Name : StringView();
 }
 
 constexpr StringView kReplacementRef = u"&#xFFFD;";
