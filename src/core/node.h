@@ -227,6 +227,12 @@ using THtNodeScriptFunc = std::function<int32_t(THtNode* Node, THtNode* Other)>;
 // Called for each match of an XPath query; clearing ContinueFlag (true on entry)
 // ends the query.
 using THtNodeProcRef = std::function<void(THtNode* Node, bool& ContinueFlag)>;
+namespace detail {
+// A callable that XPath takes for a THtNodeProcRef.
+template <typename F>
+concept THtNodeProcLike =
+    std::invocable<F&, THtNode*, bool&> && !std::same_as<std::decay_t<F>, THtNodeProcRef>;
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------
 // Node
@@ -375,9 +381,8 @@ class THtNode {
   // node itself. Proc may delete the node it is given (with its subtree), but no
   // other node of the tree.
   void XPath(StringView Path, const THtNodeProcRef& Proc) const;
-  template <typename F>
-  requires std::invocable<F&, THtNode*, bool&> &&
-      (!std::same_as<std::decay_t<F>, THtNodeProcRef>)void XPath(StringView Path, F&& Proc) const {
+  template <detail::THtNodeProcLike F>
+  void XPath(StringView Path, F&& Proc) const {
     XPath(Path, THtNodeProcRef(std::forward<F>(Proc)));
   }
   // The TextContent of the first match, or the value of a final "@name" step; empty
