@@ -1,10 +1,15 @@
 // The HTML writers judged by outside readers: Python's html.unescape reads our
 // escaped text back, and libxml2's HTML parser (xmllint) accepts our markup without
 // a complaint and finds the same text and attribute values in it.
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/codepage.h"
 #include "core/fast_string.h"
 #include "core/html_node.h"
+#include "core/node_list.h"
 #include "test_util.h"
 
 namespace ht {
@@ -152,6 +157,66 @@ TEST(HtmlWriterOracle, XmllintAcceptsOurHtml) {
     EXPECT_EQ(xpath("count(//li/b)", file), "3\n");
     EXPECT_EQ(xpath("string(//title)", file), "T & T\n");
     EXPECT_EQ(xpath("string(//td)", file), "1\n");
+  }
+}
+
+std::vector<std::string> Corpus() {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(httest::DataPath("html")))
+    if (e.path().extension() == ".html") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool ParserAvailable() {
+  try {
+    THtmlNode n;
+    n.Parse(u"<p>x</p>");
+    return true;
+  } catch (const EInvalidOperation&) {
+    return false;
+  }
+}
+
+std::string XmllintXPath(const std::string& expr, const std::string& file) {
+  return httest::RunCommand("xmllint --html --xpath " + Quote(expr) + " " + file + " 2>/dev/null");
+}
+
+// Pages parsed and written back, compact and indented, are HTML that libxml2 reads
+// without a complaint; and libxml2 finds in the compact form what our XPath finds
+// (paths without positions: ours count from 0, XPath 1.0 from 1).
+TEST(HtmlWriterOracle, XmllintAcceptsParsedPagesWrittenBack) {
+  if (!ParserAvailable()) GTEST_SKIP() << "the HTML parser is not built yet";
+  const auto files = Corpus();
+  ASSERT_GE(files.size(), 5u);
+  for (const auto& f : files) {
+    SCOPED_TRACE(f);
+    const std::string name = std::filesystem::path(f).filename().string();
+    for (const char* command : {"html", "html-formatted"}) {
+      SCOPED_TRACE(command);
+      int status = 0;
+      const std::string out =
+          httest::RunCommand(httest::Htcli(std::string(command) + " " + f), &status);
+      ASSERT_EQ(status, 0);
+      const std::string file = httest::TempFile(std::string(command) + "_" + name, out);
+      EXPECT_EQ(httest::RunCommand("xmllint --html --noout " + file + " 2>&1"), "");
+    }
+    const std::string file =
+        httest::TempFile("html_" + name, httest::RunCommand(httest::Htcli("html " + f)));
+    THtmlNode doc;
+    doc.Parse(DecodeTextBytes(httest::ReadFile(file)));
+    for (const char* path :
+         {"//p", "//td", "//li", "//a", "//b", "//div", "//input", "//tr[td]", "//ul[li]/li"}) {
+      SCOPED_TRACE(path);
+      const std::string expr = std::string("count(") + path + ")";
+      EXPECT_EQ(XmllintXPath(expr, file),
+                std::to_string(doc.XPath(Utf8ToString(path))->GetCount()) + "\n");
+    }
+    for (const char* path : {"//a/@href", "//input/@value", "//td", "//p[b]", "//li[a]"}) {
+      SCOPED_TRACE(path);
+      EXPECT_EQ(XmllintXPath(std::string("string(") + path + ")", file),
+                StringToUtf8(doc.XPathValue(Utf8ToString(path))) + "\n");
+    }
   }
 }
 

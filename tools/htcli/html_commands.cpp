@@ -58,7 +58,8 @@ HTCLI_COMMAND(xpath, "FILE PATH",
   ht::THtmlNode node;
   ParseFile(args[0], node);
   ht::TFastString fs(65500);
-  for (ht::THtNode* n : *node.XPath(ht::Utf8ToString(args[1]))) {
+  const auto matches = node.XPath(ht::Utf8ToString(args[1]));
+  for (ht::THtNode* n : *matches) {
     if (auto* h = dynamic_cast<ht::THtmlNode*>(n))
       h->FastInnerHTML(fs);
     else
