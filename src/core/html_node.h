@@ -31,8 +31,12 @@ class THtmlNode : public THtNode {
   }
 
   // --- tree builder
-  // Builds the node's children from the parser's items.
-  virtual void InternalParse(THtmlParser& Parser);
+  // Builds the node from the parser's items: unless the parser repeats its current
+  // item, that item is the node's own start tag; the following items are its
+  // content. Returns nullptr when the node ended normally (its end tag, the end of
+  // the text), else the node that is closed together with everything inside it
+  // (an implied close, a misnested end tag, the depth limit).
+  virtual THtmlNode* InternalParse(THtmlParser& Parser);
   // Called when an element's content has been parsed; nothing here.
   virtual void AfterParse();
   // Children written as HTML / replaced by parsed HTML.
@@ -46,7 +50,7 @@ class THtmlNode : public THtNode {
   virtual void SetStyleClass(StringView Value);
   // The open element that a start tag of Tag closes implicitly, stopping at
   // StopNode; nullptr when none.
-  virtual THtmlNode* FindImpliedClose(StringView Tag, THtmlNode* StopNode);
+  virtual THtmlNode* FindImpliedClose(const THtName& Tag, THtmlNode* StopNode);
   // SetAttribute("style", Value).
   virtual void SetSelfStyle(StringView Value);
   // The displayed text: paragraphs, list items, rows and other block elements on
@@ -127,6 +131,10 @@ class THtmlNode : public THtNode {
   // SysThemeColor until the platform layer installs its own; never nullptr.
   static void SetThemeColorPrc(THtThemeColorProc Proc) noexcept;
   static THtThemeColorProc ThemeColorPrc() noexcept;
+
+ protected:
+  // The item loop of InternalParse (the node's start tag already taken).
+  THtmlNode* ParseContent(THtmlParser& Parser);
 };
 
 }  // namespace ht

@@ -181,11 +181,13 @@ class THtAttributes {
   void SetValue(int32_t Index, String Value);
 
   // Inserts a new entry at the Find position, also when the name exists (the new
-  // entry then comes first and hides the older one).
-  void Add(StringView AttrName, String AttrValue);
+  // entry then comes first and hides the older one). KeepCase stores the name as
+  // given also in a case-insensitive list (the HTML parser keeps the capitals of
+  // template names such as "{{Field}}").
+  void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
   // Replaces the value of an existing entry when it differs, else inserts a new entry
   // (also with an empty value). True when the list changed.
-  bool SetAttribute(StringView Name, String Value);
+  bool SetAttribute(StringView Name, String Value, bool KeepCase = false);
   // Removes the first entry of the name when present.
   void ClearAttr(StringView Name);
   // Removes every entry; the capacity stays.

@@ -2,6 +2,7 @@
 // trip through text, XPath over parsed documents, and the htcli commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/codepage.h"
@@ -11,19 +12,6 @@
 
 namespace ht {
 namespace {
-
-bool ParserAvailable() {
-  try {
-    THtmlNode n;
-    n.Parse(u"<p>x</p>");
-    return true;
-  } catch (const EInvalidOperation&) {
-    return false;
-  }
-}
-
-#define REQUIRE_PARSER() \
-  if (!ParserAvailable()) GTEST_SKIP() << "the HTML parser is not built yet"
 
 String Parsed(StringView html) {
   THtmlNode n;
@@ -40,7 +28,6 @@ std::vector<std::string> Corpus() {
 }
 
 TEST(HtmlRoundTrip, WritesWhatWasParsed) {
-  REQUIRE_PARSER();
   struct Case {
     String in, out;
   };
@@ -63,7 +50,6 @@ TEST(HtmlRoundTrip, WritesWhatWasParsed) {
 }
 
 TEST(HtmlRoundTrip, CorpusIsAFixedPoint) {
-  REQUIRE_PARSER();
   const auto files = Corpus();
   ASSERT_GE(files.size(), 5u);
   for (const auto& f : files) {
@@ -85,7 +71,6 @@ TEST(HtmlRoundTrip, CorpusIsAFixedPoint) {
 }
 
 TEST(HtmlRoundTrip, TextOfParsedPages) {
-  REQUIRE_PARSER();
   THtmlNode n;
   n.Parse(u"<body><p>a</p><p>b</p></body>");
   EXPECT_EQ(n.InnerText(), u"a\r\nb");
@@ -99,7 +84,6 @@ TEST(HtmlRoundTrip, TextOfParsedPages) {
 }
 
 TEST(HtmlRoundTrip, XPathOverParsedDocuments) {
-  REQUIRE_PARSER();
   THtmlNode doc;
   doc.Parse(
       u"<html><body><div id=\"goods\"><label barcode=\"123\">A</label>"
@@ -120,7 +104,6 @@ TEST(HtmlRoundTrip, XPathOverParsedDocuments) {
 }
 
 TEST(HtmlRoundTrip, HtcliCommands) {
-  REQUIRE_PARSER();
   const std::string page =
       httest::TempFile("page.html",
                        "<html><body><p id=\"a\">One &amp; <b>two</b></p><p>\xD0\x96</p>"

@@ -168,53 +168,51 @@ std::vector<std::string> Corpus() {
   return files;
 }
 
-bool ParserAvailable() {
-  try {
-    THtmlNode n;
-    n.Parse(u"<p>x</p>");
-    return true;
-  } catch (const EInvalidOperation&) {
-    return false;
-  }
-}
-
 std::string XmllintXPath(const std::string& expr, const std::string& file) {
   return httest::RunCommand("xmllint --html --xpath " + Quote(expr) + " " + file + " 2>/dev/null");
 }
 
+// libxml2's complaints about an HTML file, less those about element names that its
+// HTML 4 tables do not know (article, section, time ...).
+std::string XmllintComplaints(const std::string& file) {
+  return httest::RunCommand("xmllint --html --noout " + file +
+                            " 2>&1 | grep 'parser error' | grep -v 'Tag [A-Za-z0-9]* invalid'");
+}
+
 // Pages parsed and written back, compact and indented, are HTML that libxml2 reads
 // without a complaint; and libxml2 finds in the compact form what our XPath finds
-// (paths without positions: ours count from 0, XPath 1.0 from 1).
+// (paths without positions: ours count from 0, XPath 1.0 from 1). The files get a
+// UTF-8 byte-order mark, from which libxml2 takes the encoding.
 TEST(HtmlWriterOracle, XmllintAcceptsParsedPagesWrittenBack) {
-  if (!ParserAvailable()) GTEST_SKIP() << "the HTML parser is not built yet";
   const auto files = Corpus();
   ASSERT_GE(files.size(), 5u);
+  const std::string bom = "\xEF\xBB\xBF";
   for (const auto& f : files) {
     SCOPED_TRACE(f);
     const std::string name = std::filesystem::path(f).filename().string();
+    std::string compact;
     for (const char* command : {"html", "html-formatted"}) {
       SCOPED_TRACE(command);
       int status = 0;
       const std::string out =
           httest::RunCommand(httest::Htcli(std::string(command) + " " + f), &status);
       ASSERT_EQ(status, 0);
-      const std::string file = httest::TempFile(std::string(command) + "_" + name, out);
-      EXPECT_EQ(httest::RunCommand("xmllint --html --noout " + file + " 2>&1"), "");
+      const std::string file = httest::TempFile(std::string(command) + "_" + name, bom + out);
+      EXPECT_EQ(XmllintComplaints(file), "");
+      if (std::string(command) == "html") compact = file;
     }
-    const std::string file =
-        httest::TempFile("html_" + name, httest::RunCommand(httest::Htcli("html " + f)));
     THtmlNode doc;
-    doc.Parse(DecodeTextBytes(httest::ReadFile(file)));
+    doc.Parse(DecodeTextBytes(httest::ReadFile(compact)));
     for (const char* path :
          {"//p", "//td", "//li", "//a", "//b", "//div", "//input", "//tr[td]", "//ul[li]/li"}) {
       SCOPED_TRACE(path);
       const std::string expr = std::string("count(") + path + ")";
-      EXPECT_EQ(XmllintXPath(expr, file),
+      EXPECT_EQ(XmllintXPath(expr, compact),
                 std::to_string(doc.XPath(Utf8ToString(path))->GetCount()) + "\n");
     }
     for (const char* path : {"//a/@href", "//input/@value", "//td", "//p[b]", "//li[a]"}) {
       SCOPED_TRACE(path);
-      EXPECT_EQ(XmllintXPath(std::string("string(") + path + ")", file),
+      EXPECT_EQ(XmllintXPath(std::string("string(") + path + ")", compact),
                 StringToUtf8(doc.XPathValue(Utf8ToString(path))) + "\n");
     }
   }
