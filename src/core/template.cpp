@@ -7,6 +7,7 @@
 #include "core/date_parse.h"
 #include "core/fast_string.h"
 #include "core/format.h"
+#include "core/html_encode.h"
 #include "core/json_escape.h"
 #include "core/node_list.h"
 #include "core/str_utils.h"
@@ -49,46 +50,6 @@ String NodeCode(const THtNode* Node) {
   // TODO(xml): THtXMLNode::Code.
   String scratch;
   return String(NodeValue(Node, scratch));
-}
-
-// Appends s escaped for HTML text and attribute values: double quote, "&", "<",
-// ">", no-break space, TAB and the control characters U+0000 to U+0008 become
-// references (the rules of HTMLEncodeAttr), written straight into the output.
-void AddEncodedAttr(TFastString& FS, StringView s) {
-  // Characters below 64 that are replaced: U+0000 to U+0009, '"', '&', '<', '>'.
-  constexpr uint64_t kEscaped =
-      0x3FFull | (1ull << u'"') | (1ull << u'&') | (1ull << u'<') | (1ull << u'>');
-  const Char* p = s.data();
-  const Char* const end = p + s.size();
-  const Char* run = p;
-  for (; p < end; ++p) {
-    const Char c = *p;
-    if (c < 64 ? !((kEscaped >> c) & 1) : c != 0xA0) continue;
-    FS.Add(run, p - run);
-    switch (c) {
-      case u'"':
-        FS.Add(u"&quot;");
-        break;
-      case u'&':
-        FS.Add(u"&amp;");
-        break;
-      case u'<':
-        FS.Add(u"&lt;");
-        break;
-      case u'>':
-        FS.Add(u"&gt;");
-        break;
-      case 0xA0:
-        FS.Add(u"&nbsp;");
-        break;
-      default: {
-        const Char ref[4] = {u'&', u'#', Char(u'0' + c), u';'};
-        FS.Add(ref, 4);
-      }
-    }
-    run = p + 1;
-  }
-  FS.Add(run, end - run);
 }
 
 // ------------------------------------------------------------------------------
@@ -264,7 +225,7 @@ StringView TResolver::PathValue(StringView Name, String& scratch) {
   if (THtNode* child = node->NodebyName(Name))
     v = NodeValue(child, scratch);
   else if (Name.find(u'/') != StringView::npos)
-    v = StringView();  // TODO(htmlwrite): node->XPathValue(Name)
+    v = scratch = node->XPathValue(Name);
   else if (const THtAttributes* attrs = node->Attributes())
     if (const String* a = attrs->FindValue(Name)) v = *a;
 
@@ -297,7 +258,7 @@ TSectionList TResolver::NodeList(StringView Name) {
     if (!start) return TSectionList();
     TSectionList l;
     l.Valid = true;
-    l.Query = THtNodeList::NewQueryList();  // TODO(htmlwrite): start->XPath(rest)
+    l.Query = start->XPath(Name.substr(slash + 1));
     return l;
   }
   const size_t paren = Name.find(u'(');
@@ -585,7 +546,7 @@ void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString
       else if (T.JSONMode())
         FS.Add(JSONEscape(v));
       else
-        AddEncodedAttr(FS, v);
+        FastHTMLEncodeAttr(FS, v);
       return;
     }
     case THtTemplateItemKind::tiSection:

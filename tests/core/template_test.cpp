@@ -305,6 +305,20 @@ TEST(TemplateSections, ListOfTheContextNodeItselfAndDottedNames) {
   EXPECT_EQ(Render(u"{{#b}}{{v}}{{/b}}", b), u"12");  // the context node itself
 }
 
+TEST(TemplateSections, XPathNamesAndValues) {
+  auto ctx = Labels();
+  TNode* c = ctx.get();
+  EXPECT_EQ(Render(u"{{#list/item[@name='b']}}{{name}}{{price}}{{/list/item[@name='b']}}", c),
+            u"b2");
+  EXPECT_EQ(Render(u"{{#./item}}{{name}}{{/./item}}|{{#/item}}{{name}}{{/item}}", c), u"abc|abc");
+  // A query that matches nothing is an empty list, not a missing one: the inverted
+  // section renders nothing.
+  EXPECT_EQ(Render(u"[{{^./none}}x{{/./none}}{{#./none}}y{{/./none}}]", c), u"[]");
+  EXPECT_EQ(Render(u"[{{^nostart/none}}x{{/nostart/none}}]", c), u"[x]");
+  // A value whose name holds "/" and is no child path is an XPath value.
+  EXPECT_EQ(Render(u"{{item[@name='b']/@price}}|{{item/@none}}", c), u"2|");
+}
+
 TEST(TemplateSections, DataPacketIteratesRowData) {
   auto ctx = Build(
       {u"report",
