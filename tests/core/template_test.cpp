@@ -137,6 +137,14 @@ TEST(TemplateTokenizer, SplitsTagsTextAndRawElements) {
   EXPECT_EQ(t7[1].text, u"y");
 }
 
+TEST(TemplateTokenizer, Positions) {
+  THtTemplateTokenizer tp(u"ab{{{c}}}d{{e");
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  while (tp.NextToken()) spans.emplace_back(tp.StartPos, tp.EndPos);
+  // 1-based start, 0-based offset after the token.
+  EXPECT_EQ(spans, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {3, 9}, {10, 10}, {11, 13}}));
+}
+
 TEST(TemplateParse, ItemKindsAndNames) {
   THtTemplate t(
       u"{{ a }}{{#  list }}x{{/list}}{{^n}}{{/n}}{{@! e }}{{/e}}{{&  raw }}{{{@ind}}}"
