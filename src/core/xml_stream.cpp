@@ -807,26 +807,24 @@ void THtSAXXMLParser::SkipLevel() {
 // ---------------------------------------------------------------------------------
 // Plain text
 
-// One text event of ExtractText (at its first byte).
+// One text event of ExtractText (at its first byte): a leading run of blanks counts
+// as its last character, and only where the collected text does not already end
+// with a blank; a text of blanks alone adds one space.
 void THtSAXXMLParser::ExtractTextEvent(TFastString& FS, bool InHead) {
   FLastEvent = THtSAXEventType::seText;
-  int lastBlank = -1;
-  for (;;) {
-    while (FBufStart < FBufEnd && FBuf[size_t(FBufStart)] < 33)
-      lastBlank = FBuf[size_t(FBufStart++)];
-    if (FBufStart < FBufEnd || FillBuffer() == 0) break;
-  }
   FText.clear();
   ReadText(FText);
   if (InHead) return;
+  size_t lead = 0;
+  while (lead < FText.size() && FText[lead] <= 32) ++lead;
   const Char last = FS.LastChar();
   const bool dropBlank = FS.TotalLength() == 0 || last <= 32;
-  if (FText.empty()) {
-    if (lastBlank >= 0 && !dropBlank) FS.AddChar(u' ');
+  if (lead == FText.size()) {
+    if (lead > 0 && !dropBlank) FS.AddChar(u' ');
     return;
   }
-  if (lastBlank >= 0 && !dropBlank) FS.AddChar(Char(lastBlank));
-  FS.Add(FText);
+  if (lead > 0 && !dropBlank) FS.AddChar(FText[lead - 1]);
+  FS.Add(StringView(FText).substr(lead));
 }
 
 void THtSAXXMLParser::ExtractText(TFastString& FS, const THtTextCallback& AOnText) {
