@@ -42,7 +42,9 @@ constexpr TStopSet kUnquotedStops = MakeStops(true, "\">&", 8);
 constexpr TStopSet kTextStops = MakeStops(false, "<&");
 constexpr TStopSet kCDataStops = MakeStops(false, "]");
 
-inline bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+inline bool IsDigit(uint8_t b) {
+  return b >= '0' && b <= '9';
+}
 inline int HexValue(uint8_t b) {
   if (b >= '0' && b <= '9') return b - '0';
   if (b >= 'a' && b <= 'f') return b - 'a' + 10;
@@ -66,7 +68,9 @@ void AppendReference(String& Out, uint32_t Code) {
   }
 }
 
-inline bool IsCont(uint8_t b) { return (b & 0xC0) == 0x80; }
+inline bool IsCont(uint8_t b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // Appends UTF-8 bytes as UTF-16; ill-formed sequences become U+FFFD (by Utf8ToString,
 // which never gives more code units than bytes).
@@ -89,7 +93,7 @@ void AppendUtf8Run(String& Out, const uint8_t* p, size_t n) {
     }
     if (c >= 0xE0 && c <= 0xEF && i + 2 < n) {
       const uint8_t c1 = p[i + 1];
-      const bool ok1 = c == 0xE0 ? (c1 >= 0xA0 && c1 <= 0xBF)
+      const bool ok1 = c == 0xE0   ? (c1 >= 0xA0 && c1 <= 0xBF)
                        : c == 0xED ? (c1 >= 0x80 && c1 <= 0x9F)
                                    : IsCont(c1);
       if (ok1 && IsCont(p[i + 2])) {
@@ -100,7 +104,7 @@ void AppendUtf8Run(String& Out, const uint8_t* p, size_t n) {
     }
     if (c >= 0xF0 && c <= 0xF4 && i + 3 < n) {
       const uint8_t c1 = p[i + 1];
-      const bool ok1 = c == 0xF0 ? (c1 >= 0x90 && c1 <= 0xBF)
+      const bool ok1 = c == 0xF0   ? (c1 >= 0x90 && c1 <= 0xBF)
                        : c == 0xF4 ? (c1 >= 0x80 && c1 <= 0x8F)
                                    : IsCont(c1);
       if (ok1 && IsCont(p[i + 2]) && IsCont(p[i + 3])) {
@@ -113,8 +117,7 @@ void AppendUtf8Run(String& Out, const uint8_t* p, size_t n) {
       }
     }
     // Something ill-formed: the rest of the run goes the standard way.
-    const String rest =
-        Utf8ToString(std::string_view(reinterpret_cast<const char*>(p + i), n - i));
+    const String rest = Utf8ToString(std::string_view(reinterpret_cast<const char*>(p + i), n - i));
     std::memcpy(d, rest.data(), rest.size() * sizeof(Char));
     d += rest.size();
     break;
@@ -282,8 +285,8 @@ int32_t THtSAXXMLParser::FillBuffer() {
   }
   const int32_t room = int32_t(FBuf.size()) - FBufEnd;
   if (room <= 0) return 0;
-  const int32_t got = FUtf16 ? ReadUtf16(FBuf.data() + FBufEnd, room)
-                             : ReadSource(FBuf.data() + FBufEnd, room);
+  const int32_t got =
+      FUtf16 ? ReadUtf16(FBuf.data() + FBufEnd, room) : ReadSource(FBuf.data() + FBufEnd, room);
   FBufEnd += got;
   return got;
 }
@@ -332,8 +335,8 @@ void THtSAXXMLParser::SetupDecoding() {
   // A double-byte page: a lead byte and the byte after it form one character.
   FMode = TDecodeMode::dmMultiByte;
   for (int b = 0; b < 256; ++b)
-    FLeadByte[size_t(b)] = cp == 932 ? (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)
-                                     : b >= 0x81 && b <= 0xFE;
+    FLeadByte[size_t(b)] =
+        cp == 932 ? (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) : b >= 0x81 && b <= 0xFE;
 }
 
 void THtSAXXMLParser::AppendDecoded(String& Out, int32_t From, int32_t To) {
@@ -687,7 +690,7 @@ void THtSAXXMLParser::ReadAttribute(bool InPI) {
   SkipBlanks();
   if (FBufStart >= FBufEnd) return;
   if (FBuf[size_t(FBufStart)] != '=' && !FAttrName.empty()) return;  // no value: dropped
-  ++FBufStart;  // the "=" (or a stray byte)
+  ++FBufStart;                                                       // the "=" (or a stray byte)
   SkipBlanks();
   FAttrValue.clear();
   if (FBufStart < FBufEnd) {

@@ -29,12 +29,12 @@ TEST(XmlStreamOracle, EventsAgreeWithXmlSax) {
     const char* name;
     bool declaresEncoding;  // also read starting from the ANSI code page
   };
-  for (const auto& [name, declared] : {Doc{"sheet_ns.xml", true}, Doc{"mixed.xml", false},
-                                       Doc{"entities.xml", false}, Doc{"multibyte.xml", true},
-                                       Doc{"cp1251.xml", true}}) {
+  for (const auto& [name, declared] :
+       {Doc{"sheet_ns.xml", true}, Doc{"mixed.xml", false}, Doc{"entities.xml", false},
+        Doc{"multibyte.xml", true}, Doc{"cp1251.xml", true}}) {
     const std::string path = httest::DataPath(std::string("sax/") + name);
-    const std::string theirs =
-        RunCommand(std::string(httest::Python()) + " " + httest::DataPath("sax_events.py") + " " + path);
+    const std::string theirs = RunCommand(std::string(httest::Python()) + " " +
+                                          httest::DataPath("sax_events.py") + " " + path);
     ASSERT_GT(theirs.size(), 50u) << "xml.sax gave nothing for " << name;
     for (const char* options : {"", "--buffer=64", "--buffer=67", "--buffer=101", "--ansi"}) {
       if (!declared && std::string(options) == "--ansi") continue;

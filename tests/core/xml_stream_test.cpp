@@ -19,7 +19,8 @@ constexpr auto kUtf8 = THtmlEncoding::heUTF8;
 
 // Every event, "|"-separated: "+tag(level) name=value..." for a start tag,
 // "-tag(level)" for an end tag, "'text'(level)" for a text.
-std::string Events(const std::string& bytes, int32_t bufferSize = THtSAXXMLParser::kDefaultBufferSize,
+std::string Events(const std::string& bytes,
+                   int32_t bufferSize = THtSAXXMLParser::kDefaultBufferSize,
                    THtmlEncoding enc = kUtf8) {
   std::istringstream in(bytes);
   THtSAXXMLParser p(in, enc, bufferSize);
@@ -44,7 +45,8 @@ std::string Events(const std::string& bytes, int32_t bufferSize = THtSAXXMLParse
   return out;
 }
 
-std::string Extract(const std::string& bytes, int32_t bufferSize = THtSAXXMLParser::kDefaultBufferSize) {
+std::string Extract(const std::string& bytes,
+                    int32_t bufferSize = THtSAXXMLParser::kDefaultBufferSize) {
   std::istringstream in(bytes);
   THtSAXXMLParser p(in, kUtf8, bufferSize);
   TFastString fs;
@@ -119,7 +121,7 @@ TEST(XmlStream, CharacterReferences) {
   } cases[] = {
       {"&lt;&#1025;&#x41;", u"<ЁA"},
       {"&gt;&amp;&quot;&apos;&nbsp;&copy;&rarr;", u">&\"'\u00A0©→"},
-      {"&nbsp x", u"\u00A0 x"},  // the no-break space without ";"
+      {"&nbsp x", u"\u00A0 x"},                         // the no-break space without ";"
       {"&#x1F600;&#128512;", u"\U0001F600\U0001F600"},  // above U+FFFF: a surrogate pair
       {"&#X4a;&#x4A;", u"JJ"},
       {"&#65 &#66", u"A B"},  // no ";": the reference ends at the last digit
@@ -221,13 +223,14 @@ TEST(XmlStream, DoubleByteCodePageCharactersStayWhole) {
     int32_t cp;
     String text;
   };
-  for (const Page& pg : {Page{"gb2312", 936, u"中文字符测试，汉字"}, Page{"big5", 950, u"中文字符測試，漢字"}}) {
+  for (const Page& pg :
+       {Page{"gb2312", 936, u"中文字符测试，汉字"}, Page{"big5", 950, u"中文字符測試，漢字"}}) {
     const auto& [name, cp, text] = pg;
     if (!IsCodePageSupported(cp)) continue;
     std::string body;
     for (int i = 0; i < 40; ++i) body += "<t>" + EncodeCodePage(text, cp) + "x</t>";
-    const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><r>" +
-                            body + "</r>";
+    const std::string xml =
+        std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><r>" + body + "</r>";
     for (int32_t size = 64; size <= 72; ++size) {
       std::istringstream in(xml);
       THtSAXXMLParser p(in, kUtf8, size);
@@ -313,8 +316,8 @@ TEST(XmlStream, ExtractTextWhitespaceRules) {
       {"  <b>x</b>", "x"},                    // dropped at the start
       {"<td>1</td><td>2</td>", "\r1\r2\r"},
       {"<li>1</li><param/><pre>2</pre>", "\r1\r2\r"},  // prefix comparison
-      {"<headline>x</headline><p>y</p>", "\ry\r"},  // "head..." is head
-      {"<a href=\"x/>y\">z</a>", "z"},               // quoted values skipped whole
+      {"<headline>x</headline><p>y</p>", "\ry\r"},     // "head..." is head
+      {"<a href=\"x/>y\">z</a>", "z"},                 // quoted values skipped whole
       {"<a/>/x<b?>y", "/xy"},
   };
   for (const Case& c : cases) EXPECT_EQ(Extract(c.xml), c.text) << c.xml;
@@ -358,7 +361,8 @@ TEST(XmlStream, OversizedTokensAndAttributeFloodsRaise) {
     EXPECT_EQ(msg.rfind("XML token longer than 1000 bytes at position ", 0), 0u) << msg;
   }
   std::string flood = "<r";
-  for (int i = 0; i <= THtSAXXMLParser::kMaxAttributes; ++i) flood += " a" + std::to_string(i) + "=''";
+  for (int i = 0; i <= THtSAXXMLParser::kMaxAttributes; ++i)
+    flood += " a" + std::to_string(i) + "=''";
   std::istringstream in2(flood + "/>");
   THtSAXXMLParser q(in2, kUtf8);
   EXPECT_THROW(q.Next(), EHtXML);
@@ -369,7 +373,8 @@ TEST(XmlStream, MissingFileRaisesTheOpenError) {
     THtSAXXMLParser::CreateFromFile(u"/nonexistent/dir/x.xml", kUtf8);
     FAIL() << "no error";
   } catch (const EFOpenError& e) {
-    EXPECT_STREQ(e.what(), "Cannot open file \"/nonexistent/dir/x.xml\". No such file or directory");
+    EXPECT_STREQ(e.what(),
+                 "Cannot open file \"/nonexistent/dir/x.xml\". No such file or directory");
   }
   const std::string path = httest::TempFile("sax_file.xml", "<a b=\"c\"/>");
   auto p = THtSAXXMLParser::CreateFromFile(Utf8ToString(path), kUtf8, 64);
