@@ -1,5 +1,6 @@
 #include "core/xml_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
