@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace httest {
 
@@ -43,6 +46,15 @@ inline std::string ReadFile(const std::string& path) {
 
 // A fixture of tests/<folder>/data.
 inline std::string DataPath(const std::string& name) { return std::string(HT_TEST_DATA) + "/" + name; }
+
+// The files of tests/<folder>/data/<subdir> with the given extension, sorted by name.
+inline std::vector<std::string> DataFiles(const std::string& subdir, const std::string& extension) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(DataPath(subdir)))
+    if (e.path().extension() == extension) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 // Bytes as space-separated upper-case hex pairs, for readable failures.
 inline std::string Hex(const std::string& s) {

@@ -19,13 +19,7 @@ String Parsed(StringView html) {
   return n.InnerHTML();
 }
 
-std::vector<std::string> Corpus() {
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(httest::DataPath("html")))
-    if (e.path().extension() == ".html") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> Corpus() { return httest::DataFiles("html", ".html"); }
 
 TEST(HtmlRoundTrip, WritesWhatWasParsed) {
   struct Case {

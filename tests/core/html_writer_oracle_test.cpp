@@ -160,13 +160,7 @@ TEST(HtmlWriterOracle, XmllintAcceptsOurHtml) {
   }
 }
 
-std::vector<std::string> Corpus() {
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(httest::DataPath("html")))
-    if (e.path().extension() == ".html") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> Corpus() { return httest::DataFiles("html", ".html"); }
 
 std::string XmllintXPath(const std::string& expr, const std::string& file) {
   return httest::RunCommand("xmllint --html --xpath " + Quote(expr) + " " + file + " 2>/dev/null");

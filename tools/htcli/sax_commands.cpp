@@ -1,0 +1,130 @@
+// Streaming XML reader commands: the event stream of a file, and its plain text.
+//
+// `sax` prints one line per event, fields separated by tabs:
+//   start LEVEL TAG TAGNS [NAME=VALUE]...   (attributes sorted by name)
+//   end   LEVEL TAG TAGNS
+//   text  LEVEL TEXT
+// Texts are UTF-8 with backslash escapes for backslash, tab, CR, LF and the other
+// control characters (\xHH). tests/core/data/sax_events.py prints Python's xml.sax
+// events the same way.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "core/xml_stream.h"
+
+namespace {
+
+using namespace ht;
+
+std::string Escaped(StringView s) {
+  std::string out;
+  for (unsigned char c : StringToUtf8(s)) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out;
+}
+
+struct TOptions {
+  std::string file;
+  int32_t bufferSize = THtSAXXMLParser::kDefaultBufferSize;
+  THtmlEncoding encoding = THtmlEncoding::heUTF8;
+  bool ok = true;
+};
+
+TOptions ParseOptions(const htcli::Args& args) {
+  TOptions o;
+  for (const std::string& a : args) {
+    if (a.rfind("--buffer=", 0) == 0) {
+      o.bufferSize = std::stoi(a.substr(9));
+    } else if (a == "--ansi") {
+      o.encoding = THtmlEncoding::heDefault;
+    } else if (o.file.empty() && a.rfind("--", 0) != 0) {
+      o.file = a;
+    } else {
+      o.ok = false;
+    }
+  }
+  if (o.file.empty()) o.ok = false;
+  return o;
+}
+
+}  // namespace
+
+HTCLI_COMMAND(sax, "FILE [--buffer=N] [--ansi]",
+              "print the streaming XML reader's events of FILE (UTF-8 unless declared; "
+              "--ansi: the ANSI code page)") {
+  const TOptions o = ParseOptions(args);
+  if (!o.ok) {
+    std::fprintf(stderr, "usage: htcli sax FILE [--buffer=N] [--ansi]\n");
+    return 2;
+  }
+  auto reader = THtSAXXMLParser::CreateFromFile(Utf8ToString(o.file), o.encoding, o.bufferSize);
+  std::string out;
+  std::vector<std::pair<std::string, std::string>> attrs;
+  while (reader->Next()) {
+    const std::string level = std::to_string(reader->Level);
+    switch (reader->EventType()) {
+      case THtSAXEventType::seTagStart: {
+        out += "start\t" + level + "\t" + Escaped(reader->Tag()) + "\t" + Escaped(reader->TagNS());
+        attrs.clear();
+        for (const THtAttribute& a : reader->Attributes().List())
+          attrs.emplace_back(Escaped(a.Name), Escaped(a.Value));
+        std::sort(attrs.begin(), attrs.end());
+        for (const auto& [name, value] : attrs) out += "\t" + name + "=" + value;
+        break;
+      }
+      case THtSAXEventType::seTagEnd:
+        out += "end\t" + level + "\t" + Escaped(reader->Tag()) + "\t" + Escaped(reader->TagNS());
+        break;
+      case THtSAXEventType::seText:
+        out += "text\t" + level + "\t" + Escaped(reader->Text());
+        break;
+    }
+    out += "\n";
+    if (out.size() > (1 << 16)) {
+      htcli::WriteStdout(out);
+      out.clear();
+    }
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(sax_text, "sax-text", "FILE [--buffer=N] [--ansi]",
+                    "print the plain text the streaming XML reader extracts from FILE "
+                    "(CR as \\r, one line)") {
+  const TOptions o = ParseOptions(args);
+  if (!o.ok) {
+    std::fprintf(stderr, "usage: htcli sax-text FILE [--buffer=N] [--ansi]\n");
+    return 2;
+  }
+  auto reader = THtSAXXMLParser::CreateFromFile(Utf8ToString(o.file), o.encoding, o.bufferSize);
+  TFastString fs;
+  reader->ExtractText(fs);
+  htcli::WriteStdout(Escaped(fs.AsString()) + "\n");
+  return 0;
+}
