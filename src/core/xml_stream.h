@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "core/exception.h"
+#include "core/xml_error.h"
 #include "core/fast_string.h"
 #include "core/html_parser.h"
 #include "core/node.h"
@@ -43,7 +44,6 @@
 namespace ht {
 
 // Errors of the XML layer.
-HT_DECLARE_EXCEPTION(EHtXML, Exception);
 
 enum class THtSAXEventType : uint8_t { seTagStart, seTagEnd, seText };
 
