@@ -35,15 +35,13 @@
 #include <vector>
 
 #include "core/exception.h"
-#include "core/xml_error.h"
 #include "core/fast_string.h"
 #include "core/html_parser.h"
 #include "core/node.h"
 #include "core/string.h"
+#include "core/xml_error.h"
 
 namespace ht {
-
-// Errors of the XML layer.
 
 enum class THtSAXEventType : uint8_t { seTagStart, seTagEnd, seText };
 
