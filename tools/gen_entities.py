@@ -3,7 +3,8 @@
 
 Source: the html5 table of Python's html.entities module. Every name that ends
 with ";" is taken once, written without "&" and ";", with its first code point
-(a reference to two code points keeps the first). Entries are sorted
+(a reference to two code points keeps the first, and notes the second, so that
+the encoder never writes such a name for the first code point alone). Entries are sorted
 alphabetically ignoring case; of names that differ only in case the one with
 upper-case letters comes first ("AMP" before "amp").
 
@@ -17,7 +18,11 @@ import sys
 def entries():
     names = [k[:-1] for k in html.entities.html5 if k.endswith(';')]
     names.sort(key=lambda n: (n.lower(), n))
-    return [(n, ord(html.entities.html5[n + ';'][0])) for n in names]
+    result = []
+    for n in names:
+        v = html.entities.html5[n + ';']
+        result.append((n, ord(v[0]), ord(v[1]) if len(v) > 1 else 0))
+    return result
 
 
 def main():
@@ -34,8 +39,11 @@ def main():
         '',
         'const THtEntity kHtEntities[kHtEntityCount] = {',
     ]
-    for name, code in table:
-        lines.append('    {u"%s", 0x%04X},' % (name, code))
+    for name, code, second in table:
+        if second:
+            lines.append('    {u"%s", 0x%04X, 0x%04X},' % (name, code, second))
+        else:
+            lines.append('    {u"%s", 0x%04X},' % (name, code))
     lines += [
         '};',
         '',

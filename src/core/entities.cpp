@@ -28,7 +28,8 @@ char32_t THtEntityDictionary::FindEntity(const Char* p, int32_t CharCount) const
 
 THtEntityReverseDictionary::THtEntityReverseDictionary() : THtIdPointerDictionary(0) {
   for (const THtEntity& e : kHtEntities)
-    if (HasReverseEntry(e.Code) && IndexOfID(int32_t(e.Code)) < 0) AddID(int32_t(e.Code), &e);
+    if (e.Second == 0 && HasReverseEntry(e.Code) && IndexOfID(int32_t(e.Code)) < 0)
+      AddID(int32_t(e.Code), &e);
 }
 
 const THtEntity* THtEntityReverseDictionary::FindEntity(char32_t c) const {

@@ -16,10 +16,13 @@
 namespace ht {
 
 // One named reference: the name without "&" and ";", and its code point (a
-// reference to two code points keeps the first: "acE" is U+223E).
+// reference to two code points keeps the first: "acE" is U+223E). Second holds
+// the second code point of such a reference (0 otherwise); the reverse dictionary
+// never offers such a name, since it stands for more than the one character.
 struct THtEntity {
   StringView Name;
   char32_t Code;
+  char32_t Second = 0;
 };
 
 // Every name of the HTML standard's named character references once, sorted
@@ -45,7 +48,8 @@ class THtEntityDictionary : public THtPointerDictionary<const THtEntity, THtEnti
 
 // Code point -> the table entry to write for it. Only characters above U+00FF and
 // outside U+0100-U+024F, U+0370-U+04FF, U+0530-U+074F and U+2000-U+209F have an entry;
-// of several names the first in table order is taken.
+// of several names the first in table order that stands for that character alone is
+// taken.
 class THtEntityReverseDictionary : public THtIdPointerDictionary<const THtEntity> {
  public:
   THtEntityReverseDictionary();

@@ -222,18 +222,11 @@ const TNamedColorDictionary& NamedColorDictionary() {
   return dictionary;
 }
 
-int HexDigit(Char c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // "#rgb", "#rgba", "#rrggbb", "#rrggbbaa" (s begins with "#").
 uint32_t HexColor(StringView s) {
   for (size_t i = 1; i < s.size(); ++i)
-    if (HexDigit(s[i]) < 0) return kInvalid;
-  auto d = [&](size_t i) { return uint32_t(HexDigit(s[i])); };
+    if (HexDigitValue(s[i]) < 0) return kInvalid;
+  auto d = [&](size_t i) { return uint32_t(HexDigitValue(s[i])); };
   const size_t n = s.size();
   if (n == 4 || n == 5) {
     const uint32_t a = n == 5 ? d(4) * 17 : 0xFF;

@@ -31,8 +31,12 @@ class THtmlNode : public THtNode {
   }
 
   // --- tree builder
-  // Builds the node's children from the parser's items.
-  virtual void InternalParse(THtmlParser& Parser);
+  // Builds the node from the parser's items: unless the parser repeats its current
+  // item, that item is the node's own start tag; the following items are its
+  // content. Returns nullptr when the node ended normally (its end tag, the end of
+  // the text), else the node that is closed together with everything inside it
+  // (an implied close, a misnested end tag, the depth limit).
+  virtual THtmlNode* InternalParse(THtmlParser& Parser);
   // Called when an element's content has been parsed; nothing here.
   virtual void AfterParse();
   // Children written as HTML / replaced by parsed HTML.
@@ -46,20 +50,40 @@ class THtmlNode : public THtNode {
   virtual void SetStyleClass(StringView Value);
   // The open element that a start tag of Tag closes implicitly, stopping at
   // StopNode; nullptr when none.
-  virtual THtmlNode* FindImpliedClose(StringView Tag, THtmlNode* StopNode);
+  virtual THtmlNode* FindImpliedClose(const THtName& Tag, THtmlNode* StopNode);
   // SetAttribute("style", Value).
   virtual void SetSelfStyle(StringView Value);
+  // The displayed text: paragraphs, list items, rows and other block elements on
+  // lines of their own (CR LF), cells separated by TAB, "br" as CR LF, nothing from
+  // scripts, styles, comments and noscript.
   virtual String GetInnerText();
+  // Replaces the children by one text node.
   virtual void SetInnerText(StringView Value);
+  // The text of the text nodes below, without line breaks of its own; nothing from
+  // scripts, styles, comments and noscript.
   virtual String GetRawInnerText();
   // Whether SetInnerHTML parses case-insensitively; true here.
   virtual bool QuirksMode();
   // Replaces the children by the parsed Text.
   virtual void Parse(StringView Text);
-  // Writers into a string builder: the node as HTML, its text, and indented HTML.
+  // Writers into a string builder.
+  // The node itself as compact HTML (its outer HTML); a node without tag and parent
+  // writes its content and its children.
   virtual void FastInnerHTML(TFastString& FS);
+  // The node's text for search and clipboard: link targets and titles included,
+  // line breaks after block elements and cells, nothing from heads, scripts, styles
+  // and comments.
   virtual void FastInnerText(TFastString& FS);
+  // Indented HTML. Level is the nesting level, Spaces the indentation unit;
+  // AfterBlock carries between calls whether the next output begins on a new line.
+  // A node without parent writes only its children (at Level + 1).
   virtual void FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces, bool& AfterBlock);
+  // True for a node class that overrides one of the writers (FastInnerHTML,
+  // FastFormattedHTML, FastInnerText, GetInnerText, GetRawInnerText). The writers
+  // walk a tree without recursion, so trees of any depth are safe; they hand a
+  // descendant to its own (virtual) writer only when it answers true here. A class
+  // that overrides a writer overrides this too.
+  virtual bool HasCustomWriters() const noexcept { return false; }
   // Takes over the attribute list of the parser's current item.
   virtual void ParseAttributes(THtmlParser& Parser);
   // Moves the children into the parent at this node's place (before or after it).
@@ -93,7 +117,8 @@ class THtmlNode : public THtNode {
   // without a non-empty "id" gets "id" = the same number.
   void EnumerateElements();
 
-  // Parses HTML text into a temporary tree and returns its inner text.
+  // Parses HTML text into a temporary tree and returns its inner text; empty text
+  // gives an empty string.
   static String HTMLtoText(StringView Text);
   // Attributes parsed from attribute text ("a=1 b"), as ParseAttributes(Parser).
   void ParseAttributes(StringView Text);
@@ -106,6 +131,10 @@ class THtmlNode : public THtNode {
   // SysThemeColor until the platform layer installs its own; never nullptr.
   static void SetThemeColorPrc(THtThemeColorProc Proc) noexcept;
   static THtThemeColorProc ThemeColorPrc() noexcept;
+
+ protected:
+  // The item loop of InternalParse (the node's start tag already taken).
+  THtmlNode* ParseContent(THtmlParser& Parser);
 };
 
 }  // namespace ht

@@ -44,13 +44,6 @@ constexpr const char16_t* kValueExpected = u"Value expected";
 constexpr const char16_t* kTokenExpected = u"Incorrect JSON, token expected.";
 constexpr const char16_t* kNotTerminated = u"JSON is not terminated properly";
 
-int HexDigit(Char c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 bool IsScalar(THtJSONTokenType t) {
   return t == jtString || t == jtNumber || t == jtValue;
 }
@@ -215,7 +208,7 @@ Char THtJSONTokenizer::ReadEscape() {
       ++q;
       uint32_t v = 0;
       for (int i = 0; i < 4; ++i, ++q) {
-        const int d = q < end ? HexDigit(*q) : -1;
+        const int d = q < end ? HexDigitValue(*q) : -1;
         if (d < 0) {
           Parser.p = q;
           EscapeError();
@@ -232,8 +225,8 @@ Char THtJSONTokenizer::ReadEscape() {
         Parser.p = end;
         Fail(u"Unterminated string");
       }
-      const int hi = HexDigit(q[1]);
-      const int lo = HexDigit(q[2]);
+      const int hi = HexDigitValue(q[1]);
+      const int lo = HexDigitValue(q[2]);
       Parser.p = q + 3;
       return hi < 0 || lo < 0 ? Char(0xFFFD) : Char(hi * 16 + lo);
     }

@@ -208,20 +208,22 @@ String THtAttributes::StoredName(StringView AttrName) const {
   return CaseSensitive ? String(AttrName) : AsciiLower(AttrName);
 }
 
-void THtAttributes::Add(StringView AttrName, String AttrValue) {
+void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
   int32_t i;
   Find(AttrName, i);
-  FList.insert(FList.begin() + i, THtAttribute{StoredName(AttrName), std::move(AttrValue)});
+  FList.insert(FList.begin() + i, THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
+                                               std::move(AttrValue)});
 }
 
-bool THtAttributes::SetAttribute(StringView Name, String Value) {
+bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
   int32_t i;
   if (Find(Name, i)) {
     if (FList[i].Value == Value) return false;
     FList[i].Value = std::move(Value);
     return true;
   }
-  FList.insert(FList.begin() + i, THtAttribute{StoredName(Name), std::move(Value)});
+  FList.insert(FList.begin() + i,
+               THtAttribute{KeepCase ? String(Name) : StoredName(Name), std::move(Value)});
   return true;
 }
 

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/datetime.h"
@@ -32,6 +34,8 @@ namespace ht {
 class THtNode;
 class THtNodeList;
 class IHtNodeList;
+class TFastString;
+class TFastRawString;
 
 // Kind of a token of the HTML tokenizer, of an item of the pull parser, and of the
 // item a node was built from (TagType).
@@ -177,11 +181,13 @@ class THtAttributes {
   void SetValue(int32_t Index, String Value);
 
   // Inserts a new entry at the Find position, also when the name exists (the new
-  // entry then comes first and hides the older one).
-  void Add(StringView AttrName, String AttrValue);
+  // entry then comes first and hides the older one). KeepCase stores the name as
+  // given also in a case-insensitive list (the HTML parser keeps the capitals of
+  // template names such as "{{Field}}").
+  void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
   // Replaces the value of an existing entry when it differs, else inserts a new entry
   // (also with an empty value). True when the list changed.
-  bool SetAttribute(StringView Name, String Value);
+  bool SetAttribute(StringView Name, String Value, bool KeepCase = false);
   // Removes the first entry of the name when present.
   void ClearAttr(StringView Name);
   // Removes every entry; the capacity stays.
@@ -192,6 +198,19 @@ class THtAttributes {
 
   // Entries 0 .. Count-1 in list order (the order attributes are written in).
   const std::vector<THtAttribute>& List() const noexcept { return FList; }
+
+  // --- attribute text of a start tag (entries with an empty name are left out)
+  // name="value" pairs joined by one space, values escaped with HTMLEncodeAttr; no
+  // leading or trailing space.
+  String AsString() const;
+  // Every entry preceded by one space. In a case-insensitive list an entry whose
+  // value equals its name is written bare (checked), others as name="value" escaped
+  // with HTMLEncodeAttr; in a case-sensitive list every entry is name="value"
+  // escaped with HTMLEncodeXml.
+  void FastAsString(TFastString& FS) const;
+  // As FastAsString without the bare form, in UTF-8, values escaped with
+  // HTMLEncodeAttr.
+  void FastAsUTF8String(TFastRawString& FS) const;
 
  private:
   std::vector<THtAttribute> FList;
@@ -207,6 +226,15 @@ class THtAttributes {
 using THtNodeScriptProc = std::function<void(THtNode* Node)>;
 // A script comparison of two nodes (THtNodeList::SortElements): <0, 0, >0.
 using THtNodeScriptFunc = std::function<int32_t(THtNode* Node, THtNode* Other)>;
+// Called for each match of an XPath query; clearing ContinueFlag (true on entry)
+// ends the query.
+using THtNodeProcRef = std::function<void(THtNode* Node, bool& ContinueFlag)>;
+namespace detail {
+// A callable that XPath takes for a THtNodeProcRef.
+template <typename F>
+concept THtNodeProcLike =
+    std::invocable<F&, THtNode*, bool&> && !std::same_as<std::decay_t<F>, THtNodeProcRef>;
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------
 // Node
@@ -341,6 +369,27 @@ class THtNode {
   // without the attribute).
   THtNode* FindNodebyAttr(StringView NodeName, StringView AttrName,
                           StringView AttrValue) const noexcept;
+
+  // --- XPath queries (the library's subset, compiled by TXPathProcessor in
+  // core/xpath.h). A path beginning with "/" starts at the root, any other at this
+  // node; Current (nullptr: this node) is the node the step "current" denotes and
+  // the start of relative paths inside conditions. An empty path matches nothing.
+  // A node matched along several routes is reported once.
+  //
+  // The matches as a new query list (not owning), at most one with FirstOnly.
+  std::shared_ptr<IHtNodeList> XPath(StringView Path, bool FirstOnly = false,
+                                     THtNode* Current = nullptr) const;
+  // Proc for each match. With a "//" step the matches below a node come before the
+  // node itself. Proc may delete the node it is given (with its subtree), but no
+  // other node of the tree.
+  void XPath(StringView Path, const THtNodeProcRef& Proc) const;
+  template <detail::THtNodeProcLike F>
+  void XPath(StringView Path, F&& Proc) const {
+    XPath(Path, THtNodeProcRef(std::forward<F>(Proc)));
+  }
+  // The TextContent of the first match, or the value of a final "@name" step; empty
+  // when nothing matches.
+  String XPathValue(StringView Path, THtNode* Current = nullptr) const;
 
   // --- attributes
   String GetAttribute(StringView Name) const;

@@ -125,7 +125,18 @@ void THtNodeList::Delete(int32_t Index) {
 }
 
 int32_t THtNodeList::RemoveItem(THtNode* Item) {
-  const int32_t i = IndexOf(Item);
+  // A child list holds each node once; searching it from the end finds the nodes
+  // that editing moves (usually the last ones) at once.
+  int32_t i = -1;
+  if (FOwnsObjects) {
+    for (int32_t k = Count() - 1; k >= 0; --k)
+      if (FItems[size_t(k)] == Item) {
+        i = k;
+        break;
+      }
+  } else {
+    i = IndexOf(Item);
+  }
   if (i < 0) return -1;
   FItems.erase(FItems.begin() + i);
   if (FOwnsObjects) {

@@ -20,6 +20,14 @@ using TCardinalArray = std::vector<uint32_t>;
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
+inline int HexDigitValue(Char c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
 inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline bool IsSurrogate(Char c) { return c >= 0xD800 && c <= 0xDFFF; }

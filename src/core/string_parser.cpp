@@ -46,13 +46,6 @@ bool IsClosingPunctuation(Char c) {
   }
 }
 
-int HexValue(Char c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // value x 10^e, dividing for negative exponents so that exact powers keep the
 // result correctly rounded.
 double ScaleByPowerOf10(double value, int32_t e) {
@@ -296,7 +289,7 @@ int64_t TStringParser::ReadHex() {
   if (!NumberPrefix()) return 0;
   const bool negative = ReadSign();
   uint64_t v = 0;
-  for (int d; (d = HexValue(*p)) >= 0; ++p) v = v * 16 + uint64_t(d);
+  for (int d; (d = HexDigitValue(*p)) >= 0; ++p) v = v * 16 + uint64_t(d);
   return int64_t(negative ? 0 - v : v);
 }
 

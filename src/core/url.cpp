@@ -32,13 +32,6 @@ inline void AppendEscape(String& out, uint32_t byte) {
   out.append(e.data(), 3);
 }
 
-inline int HexValue(Char c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 String HtEncodeUrl(StringView s) {
@@ -91,9 +84,9 @@ String URLDecode(StringView s) {
         i += 2;
         continue;
       }
-      const int hi = HexValue(s[i + 1]);
+      const int hi = HexDigitValue(s[i + 1]);
       if (hi >= 0 && i + 2 >= n) break;  // "%" and one digit at the end
-      const int lo = hi >= 0 ? HexValue(s[i + 2]) : -1;
+      const int lo = hi >= 0 ? HexDigitValue(s[i + 2]) : -1;
       if (hi >= 0 && lo >= 0) {
         bytes.push_back(char(hi * 16 + lo));
         i += 3;

@@ -58,11 +58,19 @@ TEST(Entities, ReverseDictionary) {
   EXPECT_EQ(r.FindEntity(0x1D49C)->Name, u"Ascr");
   EXPECT_EQ(r.FindEntity(0x10FFFF), nullptr);
 
-  // Every code point with a name: the first name in table order, unless excluded.
+  // A name for two code points is never written for the first alone: U+219D is
+  // "rarrw", not "nrarrw" (U+219D U+0338).
+  ASSERT_NE(r.FindEntity(0x219D), nullptr);
+  EXPECT_EQ(r.FindEntity(0x219D)->Name, u"rarrw");
+
+  // Every code point with a name: the first name in table order that stands for it
+  // alone, unless excluded.
   int32_t expected = 0;
   for (const auto& e : ht::kHtEntities) {
-    const auto* first = &*std::find_if(std::begin(ht::kHtEntities), std::end(ht::kHtEntities),
-                                       [&](const ht::THtEntity& x) { return x.Code == e.Code; });
+    const auto it =
+        std::find_if(std::begin(ht::kHtEntities), std::end(ht::kHtEntities),
+                     [&](const ht::THtEntity& x) { return x.Code == e.Code && x.Second == 0; });
+    const auto* first = it == std::end(ht::kHtEntities) ? nullptr : &*it;
     const bool excluded = e.Code <= 0xFF || (e.Code >= 0x100 && e.Code <= 0x24F) ||
                           (e.Code >= 0x370 && e.Code <= 0x4FF) ||
                           (e.Code >= 0x530 && e.Code <= 0x74F) ||

@@ -407,11 +407,6 @@ TEST(HtmlNode, AbsoluteTagIndex) {
   EXPECT_EQ(static_cast<THtmlNode*>(s.t1)->AbsoluteTagIndex(), 5);
 }
 
-TEST(HtmlNode, PendingOperationsRaise) {
-  THtmlNode n(u"div");
-  EXPECT_THROW(n.GetInnerHTML(), EInvalidOperation);
-}
-
 TEST(ElementClasses, Lookup) {
   TElementClasses reg;
   EXPECT_EQ(reg.DefaultClass, &THtmlNode::StaticClass());

@@ -1,0 +1,173 @@
+// HTML parsing commands: the tree the builder makes of a file, and the parser's items.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "command.h"
+#include "core/codepage.h"
+#include "core/html_node.h"
+#include "core/html_parser.h"
+
+namespace {
+
+using namespace ht;
+
+// Text for one line of output: UTF-8 with backslash escapes for quotes,
+// backslashes and control characters.
+std::string Escaped(StringView s) {
+  std::string out;
+  std::string utf8 = StringToUtf8(s);
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out;
+}
+
+// The text of an HTML file the way a document loads it: a byte-order mark or UTF-8
+// byte patterns decide, else a charset declaration found near the start, else the
+// ANSI code page (and a "meta" charset met while parsing switches it).
+std::unique_ptr<THtmlParser> OpenHtmlFile(const std::string& path) {
+  uint32_t cp = 0;
+  const THtmlEncoding enc = THtmlParser::GetFileEncoding(Utf8ToString(path), cp);
+  std::string bytes = htcli::ReadFileBytes(path);
+  size_t bom = 0;
+  const TBomKind kind = DetectBom(bytes, bom);
+  String text;
+  THtmlEncoding decoded = THtmlEncoding::heDefault;
+  if (kind == TBomKind::bomUtf16LE || kind == TBomKind::bomUtf16BE) {
+    text = DecodeCodePage(std::string_view(bytes).substr(bom),
+                          kind == TBomKind::bomUtf16LE ? CP_UTF16LE : CP_UTF16BE);
+    decoded = THtmlEncoding::heUTF16;
+  } else if (kind == TBomKind::bomUtf8 || enc == THtmlEncoding::heUTF8) {
+    text = Utf8ToString(std::string_view(bytes).substr(bom));
+    decoded = THtmlEncoding::heUTF8;
+  } else if (enc == THtmlEncoding::heUTF16) {
+    text = DecodeCodePage(bytes, CP_UTF16LE);
+    decoded = THtmlEncoding::heUTF16;
+  } else if (cp != 0 && IsCodePageSupported(int32_t(cp))) {
+    text = DecodeCodePage(bytes, int32_t(cp));
+    decoded = cp == uint32_t(CP_UTF8) ? THtmlEncoding::heUTF8 : THtmlEncoding::heANSI;
+  } else {
+    text = AnsiToString(bytes);
+  }
+  auto parser = std::make_unique<THtmlParser>(std::move(text), false);
+  parser->Encoding = decoded;
+  if (decoded == THtmlEncoding::heANSI) parser->Codepage = cp;
+  return parser;
+}
+
+void DumpTree(const THtNode& Root) {
+  std::string out;
+  auto indent = [&out](int depth) { out.append(size_t(depth) * 2, ' '); };
+  // Pre-order walk without recursion; the root itself is not written.
+  std::vector<std::pair<const THtNode*, int>> stack;
+  for (int32_t i = Root.Count() - 1; i >= 0; --i) stack.push_back({Root.GetNode(i), 0});
+  while (!stack.empty()) {
+    auto [n, depth] = stack.back();
+    stack.pop_back();
+    indent(depth);
+    const THTMLTokenType t = n->TagType;
+    if (t == THTMLTokenType::htComment) {
+      out += "<!-- " + Escaped(n->Content()) + " -->\n";
+    } else if (t == THTMLTokenType::htDirective) {
+      out += "<?" + Escaped(n->Content()) + "?>\n";
+    } else if (t == THTMLTokenType::htCData) {
+      out += "<![CDATA[" + Escaped(n->Content()) + "]]>\n";
+    } else if (n->Tag().empty()) {
+      out += "\"" + Escaped(n->Content()) + "\"\n";
+    } else {
+      out += "<" + StringToUtf8(n->Tag()) + ">\n";
+      if (const THtAttributes* a = n->Attributes()) {
+        std::vector<const THtAttribute*> attrs;
+        for (const THtAttribute& at : a->List()) attrs.push_back(&at);
+        std::stable_sort(
+            attrs.begin(), attrs.end(),
+            [](const THtAttribute* x, const THtAttribute* y) { return x->Name < y->Name; });
+        for (const THtAttribute* at : attrs) {
+          indent(depth + 1);
+          out += Escaped(at->Name) + "=\"" + Escaped(at->Value) + "\"\n";
+        }
+      }
+      if (!n->Content().empty()) {
+        indent(depth + 1);
+        out += "\"" + Escaped(n->Content()) + "\"\n";
+      }
+      for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back({n->GetNode(i), depth + 1});
+    }
+    if (out.size() > (1 << 16)) {
+      htcli::WriteStdout(out);
+      out.clear();
+    }
+  }
+  htcli::WriteStdout(out);
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(html_tree, "html-tree", "FILE",
+                    "parse an HTML file, print its tree: one line per node, two spaces per level, "
+                    "attributes sorted below their element") {
+  if (args.size() != 1) return 2;
+  std::unique_ptr<THtmlParser> parser = OpenHtmlFile(args[0]);
+  THtmlNode root;
+  parser->Root = &root;
+  parser->GlobalRoot = &root;
+  root.InternalParse(*parser);
+  DumpTree(root);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(html_items, "html-items", "[--xml] FILE",
+                    "read a UTF-8 file with the pull parser, print one item a line") {
+  bool xml = false;
+  std::string path;
+  for (const std::string& a : args) {
+    if (a == "--xml")
+      xml = true;
+    else
+      path = a;
+  }
+  if (path.empty()) return 2;
+  THtmlParser parser(Utf8ToString(htcli::ReadFileBytes(path)), xml);
+  parser.SetCaseSensitive(xml);
+  std::string out;
+  while (parser.NextItem()) {
+    out += StringToUtf8(EnumName(parser.TagType));
+    if (parser.TagType == THTMLTokenType::htIdent || !parser.Tag.IsEmpty())
+      out += std::string(parser.IsCloseTag ? " </" : " <") + StringToUtf8(parser.Tag.Text()) +
+             (parser.TagClosed ? "/>" : ">");
+    if (parser.Attributes)
+      for (const THtAttribute& a : parser.Attributes->List())
+        out += " " + Escaped(a.Name) + "=\"" + Escaped(a.Value) + "\"";
+    if (!parser.Value.empty() && parser.TagType != THTMLTokenType::htIdent)
+      out += " \"" + Escaped(parser.Value) + "\"";
+    out += "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
