@@ -133,14 +133,30 @@ void THtXMLNode::SetValue(StringView AValue) {
 
 // --- building and changing the tree
 
-std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(StringView AName) {
-  const THtNodeClass cls = GetElementClass(AName, nullptr);
-  if (!cls || !cls->InheritsFrom(&StaticClass()))
+namespace {
+
+// A new node of the class an XML node answers for Tag.
+std::unique_ptr<THtXMLNode> NewNodeFor(THtXMLNode& Parent, StringView Tag) {
+  const THtNodeClass cls = Parent.GetElementClass(Tag, nullptr);
+  if (!cls || !cls->InheritsFrom(&THtXMLNode::StaticClass()))
     throw EInvalidOperation(u"The children of an XML node must be XML nodes");
   std::unique_ptr<THtNode> made = cls->Create();
   std::unique_ptr<THtXMLNode> n(static_cast<THtXMLNode*>(made.release()));
-  n->SetTag(AName);
   n->TagType = THTMLTokenType::htIdent;
+  return n;
+}
+
+}  // namespace
+
+std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(StringView AName) {
+  std::unique_ptr<THtXMLNode> n = NewNodeFor(*this, AName);
+  n->SetTag(AName);
+  return n;
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(const THtName& AName) {
+  std::unique_ptr<THtXMLNode> n = NewNodeFor(*this, AName.Text());
+  n->SetTag(AName);
   return n;
 }
 

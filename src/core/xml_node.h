@@ -28,8 +28,10 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/html_parser.h"
 #include "core/json_tokenizer.h"
 #include "core/node.h"
 #include "core/node_list.h"
@@ -39,7 +41,6 @@ namespace ht {
 // Errors of the XML document node and of its readers and writers.
 HT_DECLARE_EXCEPTION(EHtXML, Exception);
 
-class THtmlParser;
 class TFastString;
 class TFastRawString;
 
@@ -73,6 +74,25 @@ class THtXMLNode : public THtNode {
                                                     THtXMLNode* AParent);
   // Reads JSON text into a new node (see LoadFromJSON).
   static std::unique_ptr<THtXMLNode> CreatefromJSON(StringView JSON);
+  // The text of the stream (StreamtoText), read as JSON when IsJSON, else as XML.
+  // JSON of fewer than three bytes is read as well.
+  static std::unique_ptr<THtXMLNode> CreateFromStream(std::istream& AStream,
+                                                      THtmlEncoding AEncoding, bool IsJSON);
+  // The text of the file (StreamtoText), read as XML. A file that cannot be opened
+  // raises EFOpenError.
+  static std::unique_ptr<THtXMLNode> CreateFromFile(
+      StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);
+
+  // The text of a stream's bytes (from its current position to its end):
+  // - UTF-8 when AEncoding is heUTF8 or the bytes begin with EF BB BF (skipped);
+  // - UTF-16 after the mark FF FE (little-endian) or FE FF (big-endian);
+  // - UTF-16 little-endian without mark when AEncoding is heUTF16;
+  // - UTF-16 big-endian without mark when the first byte is 0;
+  // - otherwise UTF-8 when the bytes are valid UTF-8 with at least one multi-byte
+  //   sequence, else the ANSI code page (heDefault and heANSI both detect).
+  // Fewer than three bytes raise EHtXML "Cannot load empty stream".
+  static String StreamtoText(std::string_view Bytes, THtmlEncoding AEncoding);
+  static String StreamtoText(std::istream& AStream, THtmlEncoding AEncoding);
 
   // --- reading into this node
   // Reads XML text into this (empty) node: processing instructions before the root
@@ -87,6 +107,9 @@ class THtXMLNode : public THtNode {
   // EHtJSONParserException, or the tokenizer's EConvertError for a malformed number;
   // the node then keeps what was read.
   void LoadFromJSON(StringView JSON);
+  // As CreateFromStream and CreateFromFile, into this node.
+  void LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, bool IsJSON);
+  void LoadFromFile(StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);
 
   // --- the XML text of the node
   // Code of the node.
@@ -244,6 +267,7 @@ class THtXMLNode : public THtNode {
   // A new node of the class GetElementClass answers for AName, with the tag and
   // TagType htIdent, not yet in the tree.
   std::unique_ptr<THtXMLNode> MakeElement(StringView AName);
+  std::unique_ptr<THtXMLNode> MakeElement(const THtName& AName);
   // Appends Child and links it to this node.
   THtXMLNode* AttachChild(std::unique_ptr<THtXMLNode> Child);
   // MakeElement, then AttachChild.

@@ -206,14 +206,13 @@ class TXMLWriter {
     o_.Chr('>');
     const THtXMLNode* x = dynamic_cast<const THtXMLNode*>(n);
     const bool preserve = x && x->PreserveSpace();
-    if (!content.empty()) {
-      bool write = true;
-      if (form_ == TForm::Compact)
-        write = preserve || !kids || !BlankString(content);
-      else if (form_ == TForm::Formatted)
-        write = preserve || !BlankString(content);
-      if (write) Escape<false>(o_, content);
-    }
+    // Blank own content of an element with children is the layout of the text it
+    // was read from: the compact UTF-16 and the indented forms leave it out (the
+    // indented ones put their own layout in its place), the compact UTF-8 form keeps
+    // it. Text of a leaf and of an element that preserves space is always written.
+    if (!content.empty() &&
+        (form_ == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
+      Escape<false>(o_, content);
     stack_.push_back({n, first, Depth, Flat || preserve, true, false});
   }
 
