@@ -140,12 +140,13 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
         continue;
       }
     }
+    // Comments, CDATA sections, processing instructions, declarations and later
+    // texts become children. An XML declaration met here changes nothing: the text
+    // is decoded already (StreamtoText recognises UTF-8), and decoding the rest of
+    // it a second time would corrupt it.
     THtXMLNode* child = AttachChild(MakeElement(StringView()));
     child->TagType = P.TagType;
-    child->SetContent(P.Value);
-    if (P.TagType == TT::htDirective && StrStartsWith(P.Value, u"xml ") &&
-        AsciiLower(P.Value).find(u"utf-8") != String::npos)
-      P.ChangeEncoding(THtmlEncoding::heUTF8, 0);
+    child->SetContent(std::move(P.Value));
   }
 }
 

@@ -84,6 +84,20 @@ TEST(XMLReader, MixedContent) {
   EXPECT_EQ(U8(k->Code()), "<k><!--c--><![CDATA[<x>]]><?p q?>t &amp; A&lt;</k>");
 }
 
+TEST(XMLReader, DeclarationInsideAnElementKeepsTheText) {
+  // Decoded text is not decoded a second time: the bytes of these words in code
+  // page 1251 would pass for UTF-8.
+  const int32_t saved = AnsiCodePage();
+  SetAnsiCodePage(1251);
+  auto r =
+      Xml("<r>\xD0\xA1\xD1\x91\xD0\xBC\xD0\xB3\xD0\xB0<?xml version=\"1.0\" "
+          "encoding=\"utf-8\"?><x>\xD0\xA1\xD1\x91\xD0\xBC\xD0\xB3\xD0\xB0</x></r>");
+  SetAnsiCodePage(saved);
+  EXPECT_EQ(U8(r->Content()), "\xD0\xA1\xD1\x91\xD0\xBC\xD0\xB3\xD0\xB0");
+  EXPECT_EQ(r->GetNode(0)->TagType, THTMLTokenType::htDirective);
+  EXPECT_EQ(U8(r->NodebyName(u"x")->Value()), "\xD0\xA1\xD1\x91\xD0\xBC\xD0\xB3\xD0\xB0");
+}
+
 TEST(XMLReader, NamesKeepCaseAndPrefixes) {
   auto c = Xml("<Config wb:Key=\"K\" key=\"k\"><wb:goods><Label Name=\"x\"/></wb:goods></Config>");
   EXPECT_EQ(U8(c->Tag()), "Config");
