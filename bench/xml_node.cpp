@@ -128,8 +128,9 @@ size_t PugiLoad(const std::string& Bytes, pugi::xml_document& Doc) {
 }
 
 xmlDocPtr LibxmlLoad(const std::string& Bytes) {
-  xmlDocPtr d = xmlReadMemory(Bytes.data(), int(Bytes.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOWARNING);
+  xmlDocPtr d =
+      xmlReadMemory(Bytes.data(), int(Bytes.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
   if (!d) std::abort();
   return d;
 }

@@ -9,6 +9,24 @@
 
 namespace ht {
 
+namespace {
+
+// The names the reader gives, interned once.
+const THtName& NameObject() {
+  static const THtName n(u"object");
+  return n;
+}
+const THtName& NameArray() {
+  static const THtName n(u"array");
+  return n;
+}
+const THtName& NameValue() {
+  static const THtName n(u"value");
+  return n;
+}
+
+}  // namespace
+
 class TXMLJSONBuilder : public THtJSONHandler {
  public:
   explicit TXMLJSONBuilder(THtXMLNode& Root) : root_(Root) {}
@@ -18,16 +36,17 @@ class TXMLJSONBuilder : public THtJSONHandler {
     if (open_.empty()) {
       // The first top-level value fills the root; in a list of top-level objects
       // every later one is a child "object".
-      n = list_ ? root_.AddElement(u"object") : &root_;
+      n = list_ ? root_.AttachChild(root_.MakeElement(NameObject())) : &root_;
     } else if (open_.back().IsArray) {
-      n = open_.back().Node->AddElement(IsArray ? u"array" : u"object");
+      THtXMLNode* p = open_.back().Node;
+      n = p->AttachChild(p->MakeElement(IsArray ? NameArray() : NameObject()));
     } else {
       // "a/b" as a member name makes a chain of elements, as Add does.
       n = open_.back().Node->Add(MemberName ? StringView(*MemberName) : StringView());
     }
     n->FIsArray = IsArray;
     if (n->Tag().empty()) {
-      n->SetTag(IsArray ? u"array" : u"object");
+      n->SetTag(IsArray ? NameArray() : NameObject());
       n->TagType = THTMLTokenType::htIdent;
     }
     open_.push_back({n, IsArray});
@@ -39,7 +58,8 @@ class TXMLJSONBuilder : public THtJSONHandler {
     if (open_.empty()) {
       root_.SetValue(Text);
     } else if (open_.back().IsArray || !MemberName) {
-      open_.back().Node->AddElement(u"value")->SetValue(Text);
+      THtXMLNode* p = open_.back().Node;
+      p->AttachChild(p->MakeElement(NameValue()))->SetValue(Text);
     } else {
       // Kept also when the value is empty, so no member is lost.
       open_.back().Node->StoreAttribute(*MemberName, Text);

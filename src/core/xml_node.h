@@ -16,7 +16,8 @@
 // JSON maps onto the same trees: a top-level object or array is the element "object"
 // or "array", a member holding an object or array is a child element named after the
 // member, scalar members are attributes holding the text as written, and array
-// elements are children named "object", "array" or "value".
+// elements are children named "object", "array" or "value". Top-level objects
+// separated by commas become the "object" children of a root "array".
 //
 // Tags and attribute names are kept exactly as written, namespace prefixes included;
 // attribute lists are case-sensitive. Reading, copying, writing and freeing trees
@@ -98,8 +99,7 @@ class THtXMLNode : public THtNode {
   // Reads XML text into this (empty) node: processing instructions before the root
   // element go to ProcessingInstructins, the root element fills the node. A text
   // without any element leaves the node empty. Parser errors (EHtmlParserException)
-  // and EHtXML pass on; the node then keeps what was read. Subclasses may refine it;
-  // Assign creates copies of children through it.
+  // and EHtXML pass on; the node then keeps what was read. Subclasses may refine it.
   virtual void LoadFromString(StringView XML);
   // Fills this node from a pull parser positioned on the node's start tag.
   virtual void ParseElement(THtmlParser& P);
@@ -113,7 +113,7 @@ class THtXMLNode : public THtNode {
 
   // --- the XML text of the node
   // Code of the node.
-  String XML() { return Code(); }
+  String XML() const { return Code(); }
   // Frees the children and attributes, then reads the text as LoadFromString does.
   // Processing instructions already held stay; new ones are appended.
   void SetXML(StringView Value);

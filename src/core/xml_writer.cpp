@@ -50,9 +50,23 @@ void PutAscii(Out& o, std::string_view s) {
   o.Ascii(s.data(), s.size());
 }
 
-// Characters below '?' hold every one an escaper looks at among the ASCII ones.
+// The ASCII characters an escaper looks at: codes 0 to 8, "&", "<", ">", and for
+// attribute values TAB and the double quote.
+struct TEscapeTable {
+  bool Text[128] = {};
+  bool Attr[128] = {};
+  constexpr TEscapeTable() {
+    for (int c = 0; c <= 8; ++c) Text[c] = Attr[c] = true;
+    for (const char c : {'&', '<', '>'}) Text[int(c)] = Attr[int(c)] = true;
+    Attr[int('\t')] = Attr[int('"')] = true;
+  }
+};
+constexpr TEscapeTable kEscape;
+
+template <bool Attr = false>
 inline bool MayNeedEscape(Char c) {
-  return c < u'?' || c == 0xA0 || IsSurrogate(c);
+  if (c < 128) return Attr ? kEscape.Attr[c] : kEscape.Text[c];
+  return c == 0xA0 || IsSurrogate(c);
 }
 
 // Writes s escaped for text (Attr false) or for an attribute value (Attr true).
@@ -63,7 +77,7 @@ void Escape(Out& o, StringView s) {
   const Char* run = p;
   while (p < e) {
     const Char c = *p;
-    if (!MayNeedEscape(c)) {
+    if (!MayNeedEscape<Attr>(c)) {
       ++p;
       continue;
     }
