@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/node.h"
 #include "core/template.h"
+#include "core/xml_node.h"
 
 namespace {
 
@@ -38,16 +38,11 @@ TLabel MakeLabel(int i) {
 }
 
 // The goods list as a node tree: <goods><label name=... .../>...</goods>.
-std::unique_ptr<THtNode> BuildNodes() {
-  auto root = std::make_unique<THtNode>();
-  root->SetTag(u"goods");
-  root->TagType = THTMLTokenType::htIdent;
-  const THtName label(u"label");
+std::unique_ptr<THtXMLNode> BuildNodes() {
+  auto root = THtXMLNode::CreateFromName(u"goods", u"", nullptr);
   for (int i = 0; i < kLabels; ++i) {
     const TLabel l = MakeLabel(i);
-    THtNode* n = root->CreateChild(&THtNode::StaticClass());
-    n->SetTag(label);
-    n->TagType = THTMLTokenType::htIdent;
+    THtXMLNode* n = root->Add(u"label");
     n->SetAttr(u"name", Utf8ToString(l.name));
     n->SetAttr(u"barcode", Utf8ToString(l.barcode));
     n->SetAttr(u"size", Utf8ToString(l.size));
@@ -77,7 +72,7 @@ km::data BuildData() {
 }
 
 struct TFixture {
-  std::unique_ptr<THtNode> Nodes = BuildNodes();
+  std::unique_ptr<THtXMLNode> Nodes = BuildNodes();
   km::data Data = BuildData();
   THtTemplate Template{Utf8ToString(kTemplate)};
 };

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/node.h"
 #include "core/template.h"
+#include "core/xml_node.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ void Check(bool ok) {
 
 struct TBudgetExceeded {};
 
-THtNode* Add(THtNode* parent, StringView tag,
-             std::initializer_list<std::pair<StringView, StringView>> attrs,
-             StringView content = {}) {
-  THtNode* n = parent->CreateChild(&THtNode::StaticClass());
+THtXMLNode* Add(THtXMLNode* parent, StringView tag,
+                std::initializer_list<std::pair<StringView, StringView>> attrs,
+                StringView content = {}) {
+  auto* n = static_cast<THtXMLNode*>(parent->CreateChild(&THtXMLNode::StaticClass()));
   n->SetTag(tag);
   n->TagType = tag.empty() ? THTMLTokenType::htUnknown : THTMLTokenType::htIdent;
   n->SetContent(String(content));
@@ -40,8 +40,8 @@ THtNode* Add(THtNode* parent, StringView tag,
 //   <DATAPACKET><ROWDATA><ROW v="1"/><ROW v="2"/></ROWDATA></DATAPACKET>
 //   <size>XL</size>
 // </list>
-std::unique_ptr<THtNode> BuildContext() {
-  auto root = std::make_unique<THtNode>();
+std::unique_ptr<THtXMLNode> BuildContext() {
+  auto root = std::make_unique<THtXMLNode>();
   root->SetTag(u"list");
   root->TagType = THTMLTokenType::htIdent;
   for (const auto& [k, v] : {std::pair<StringView, StringView>{u"title", u"T"},
@@ -52,12 +52,12 @@ std::unique_ptr<THtNode> BuildContext() {
                              {u"ref", u"title"}})
     root->SetAttr(k, String(v));
   Add(root.get(), u"item", {{u"name", u"a<&>\""}, {u"n", u"1"}});
-  THtNode* b = Add(root.get(), u"item", {{u"name", u"b"}, {u"n", u"2"}});
+  THtXMLNode* b = Add(root.get(), u"item", {{u"name", u"b"}, {u"n", u"2"}});
   Add(b, u"sub", {{u"x", u"y"}});
   Add(root.get(), u"item", {{u"name", u"c"}});
   Add(root.get(), u"", {}, u"text");
-  THtNode* dp = Add(root.get(), u"DATAPACKET", {});
-  THtNode* rows = Add(dp, u"ROWDATA", {});
+  THtXMLNode* dp = Add(root.get(), u"DATAPACKET", {});
+  THtXMLNode* rows = Add(dp, u"ROWDATA", {});
   Add(rows, u"ROW", {{u"v", u"1"}});
   Add(rows, u"ROW", {{u"v", u"2"}});
   Add(root.get(), u"size", {}, u"XL");
@@ -68,7 +68,7 @@ std::unique_ptr<THtNode> BuildContext() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 16384) return 0;
-  static const std::unique_ptr<THtNode> context = BuildContext();
+  static const std::unique_ptr<THtXMLNode> context = BuildContext();
   const uint8_t flags = data[0];
   const String text =
       Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (t->NoTemplate()) Check(t->Render(context.get()) == text);
   t->SetJSONMode(flags & 2);
   t->IgnoreLogicalSections = flags & 4;
-  THtNode* list = context->NodebyName(u"DATAPACKET/ROWDATA");
+  THtXMLNode* list = context->NodebyName(u"DATAPACKET/ROWDATA");
   if (flags & 8)
     t->OnUpdateSection = [&t, list](THtTemplate*, StringView) { t->SetVariable(u"rows", list); };
   if (flags & 16) t->SetVariable(u"other", context->GetNode(1));
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return false;
   };
   t->SetOnGetVariable(budget);
-  for (THtNode* ctx : {context.get(), context->GetNode(1), static_cast<THtNode*>(nullptr)}) {
+  for (THtXMLNode* ctx : {context.get(), context->GetNode(1), static_cast<THtXMLNode*>(nullptr)}) {
     lookups = 0;
     try {
       t->Render(ctx);

@@ -45,9 +45,9 @@ StringView NodeValue(const THtNode* Node, String& scratch) {
   return scratch;
 }
 
-// The node as XML text.
+// The node as XML text (an XML node's Code; the value of any other node).
 String NodeCode(const THtNode* Node) {
-  // TODO(xml): THtXMLNode::Code.
+  if (const auto* x = dynamic_cast<const THtXMLNode*>(Node)) return x->Code();
   String scratch;
   return String(NodeValue(Node, scratch));
 }
@@ -672,11 +672,11 @@ String THtTemplate::RenderWith(THtTemplateContext& TC, THtNode* AContext) {
   return FS.AsString();
 }
 
-String THtTemplate::Render(THtNode* AContext) {
+String THtTemplate::Render(THtXMLNode* AContext) {
   return RenderWith(*FTemplateContext, AContext);
 }
 
-String THtTemplate::ThreadSafeRender(THtNode* AContext, void* ATagObject,
+String THtTemplate::ThreadSafeRender(THtXMLNode* AContext, void* ATagObject,
                                      const THtGetVarEvent& AOnGetVar) {
   THtTemplateContext TC;
   TC.TagObject = ATagObject;
@@ -688,8 +688,8 @@ namespace {
 
 // A node "v" with one attribute for every "name=value" line (lines without "=" are
 // skipped).
-std::unique_ptr<THtNode> LinesToNode(const std::vector<String>& Lines) {
-  auto node = std::make_unique<THtNode>();  // TODO(xml): THtXMLNode
+std::unique_ptr<THtXMLNode> LinesToNode(const std::vector<String>& Lines) {
+  auto node = std::make_unique<THtXMLNode>();
   node->SetTag(u"v");
   node->TagType = THTMLTokenType::htIdent;
   for (const String& line : Lines) {
@@ -707,7 +707,7 @@ String THtTemplate::ThreadSafeRender(const std::vector<String>& AContext) {
   return ThreadSafeRender(node.get(), nullptr, nullptr);
 }
 
-String THtTemplate::RenderTemplate(StringView ATemplate, THtNode* AContext, bool JSONMode) {
+String THtTemplate::RenderTemplate(StringView ATemplate, THtXMLNode* AContext, bool JSONMode) {
   THtTemplate T(ATemplate, false);
   T.SetJSONMode(JSONMode);
   T.SetVariable(u".", AContext);
@@ -720,7 +720,7 @@ String THtTemplate::RenderTemplate(StringView ATemplate, const std::vector<Strin
   return RenderTemplate(ATemplate, node.get(), JSONMode);
 }
 
-void THtTemplate::SetVariable(StringView Name, THtNode* V) {
+void THtTemplate::SetVariable(StringView Name, THtXMLNode* V) {
   FTemplateContext->SetVariable(Name, V);
 }
 

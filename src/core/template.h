@@ -41,6 +41,7 @@
 #include "core/exception.h"
 #include "core/node.h"
 #include "core/string.h"
+#include "core/xml_node.h"
 
 namespace ht {
 
@@ -200,23 +201,23 @@ class THtTemplate {
 
   // The rendered text. AContext (may be nullptr) becomes the variable "." and the
   // current context node; with nullptr the node already registered as "." is used.
-  String Render(THtNode* AContext);
+  String Render(THtXMLNode* AContext);
   // As Render, on a private context whose tag object and name event are the
   // arguments (variables set with SetVariable are not visible there).
-  String ThreadSafeRender(THtNode* AContext, void* ATagObject = nullptr,
+  String ThreadSafeRender(THtXMLNode* AContext, void* ATagObject = nullptr,
                           const THtGetVarEvent& AOnGetVar = nullptr);
   // Renders a node "v" that has one attribute for every "name=value" line.
   String ThreadSafeRender(const std::vector<String>& AContext);
 
   // Creates a template (ProcessScript off), sets JSONMode, registers AContext as
   // "." and renders it.
-  static String RenderTemplate(StringView ATemplate, THtNode* AContext, bool JSONMode = false);
+  static String RenderTemplate(StringView ATemplate, THtXMLNode* AContext, bool JSONMode = false);
   // Renders ATemplate over a node "v" with one attribute for every "name=value" line.
   static String RenderTemplate(StringView ATemplate, const std::vector<String>& AContext,
                                bool JSONMode = false);
 
   // Registers V under Name in the template's own context (replacing an earlier node).
-  void SetVariable(StringView Name, THtNode* V);
+  void SetVariable(StringView Name, THtXMLNode* V);
   // The current context record of the template's own context; the host may read or
   // set IndexVar, IndexCount and the context node through it.
   THtContext* Context() noexcept;
@@ -243,9 +244,6 @@ class THtTemplate {
   // The content of "<script" elements is scanned for tags.
   bool ProcessScript = false;
 
-  // Renders with the given context state (used by Render and ThreadSafeRender).
-  String RenderWith(THtTemplateContext& TC, THtNode* AContext);
-
  private:
   bool FJSONMode = false;
   String FTemplate;
@@ -255,6 +253,8 @@ class THtTemplate {
   std::unique_ptr<THtTemplateContext> FTemplateContext;
 
   void Parse();
+  // Renders with the given context state (used by Render and ThreadSafeRender).
+  String RenderWith(THtTemplateContext& TC, THtNode* AContext);
 };
 
 // One entry of the function registry.

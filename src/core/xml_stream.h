@@ -39,11 +39,9 @@
 #include "core/html_parser.h"
 #include "core/node.h"
 #include "core/string.h"
+#include "core/xml_error.h"
 
 namespace ht {
-
-// Errors of the XML layer.
-HT_DECLARE_EXCEPTION(EHtXML, Exception);
 
 enum class THtSAXEventType : uint8_t { seTagStart, seTagEnd, seText };
 

@@ -17,7 +17,7 @@
 namespace ht {
 namespace {
 
-using TNode = THtNode;
+using TNode = THtXMLNode;
 
 // A node description for building context trees: tag (empty for a text node),
 // attributes, own content, children.
@@ -29,7 +29,7 @@ struct N {
 };
 
 TNode* AddTo(TNode* Parent, const N& d) {
-  TNode* node = Parent->CreateChild(&TNode::StaticClass());
+  TNode* node = static_cast<TNode*>(Parent->CreateChild(&TNode::StaticClass()));
   node->SetTag(d.Tag);
   node->TagType = d.Tag.empty() ? THTMLTokenType::htUnknown : THTMLTokenType::htIdent;
   node->SetContent(d.Content);
@@ -244,6 +244,19 @@ TEST(TemplateRender, NamesAndValues) {
   EXPECT_EQ(Render(u"{{.@ref}}|{{.name}}", c), u"Cup|Cup");  // indirect attribute name
   EXPECT_EQ(Render(u"{{#dims}}{{-tag}}:{{.}}{{/dims}}", c), u"h:5");
   EXPECT_EQ(Render(u"{{.}}", c->NodebyName(u"size")), u"XL");
+}
+
+TEST(TemplateRender, XmlDocumentValues) {
+  auto doc = THtXMLNode::Create(u"<a x=\"1\"><b>t</b><p>one<i/>two</p><e/></a>");
+  EXPECT_EQ(
+      Render(u"{{{.}}}|{{{context}}}", doc.get()),
+      u"<a x=\"1\"><b>t</b><p>one<i/>two</p><e/></a>|<a x=\"1\"><b>t</b><p>one<i/>two</p><e/></a>");
+  EXPECT_EQ(Render(u"{{.}}", doc->NodebyName(u"b")), u"t");
+  EXPECT_EQ(Render(u"{{p}}|{{b}}|{{x}}|{{#b}}[{{.}}]{{/b}}|{{e}}", doc.get()), u"onetwo|t|1||");
+  EXPECT_EQ(Render(u"{{#a}}{{-tag}},{{/a}}", doc.get()), u"b,p,e,");
+  // Attribute names of XML documents are case-sensitive.
+  const std::vector<String> lines = {u"Name=X"};
+  EXPECT_EQ(THtTemplate::RenderTemplate(u"[{{Name}}|{{name}}]", lines), u"[X|]");
 }
 
 TEST(TemplateRender, VariablesAndContext) {

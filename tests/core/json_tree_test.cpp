@@ -1,0 +1,183 @@
+// JSON text into XML node trees: the mapping, the top-level object lists, the errors
+// and the nesting limit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/json_tokenizer.h"
+#include "core/node_list.h"
+#include "core/xml_node.h"
+
+namespace {
+
+using namespace ht;
+
+std::string U8(const String& s) {
+  return StringToUtf8(s);
+}
+
+std::unique_ptr<THtXMLNode> Json(std::string_view text) {
+  return THtXMLNode::CreatefromJSON(Utf8ToString(text));
+}
+
+// The error message a text raises, or "" when it reads.
+std::string ErrorOf(std::string_view text) {
+  try {
+    Json(text);
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(JsonTree, MapsMembersToAttributesAndChildren) {
+  auto n = Json("{'a':1,'b':{'c':'x'},'d':[1,'y',null,{'e':true}]}");
+  EXPECT_EQ(U8(n->Tag()), "object");
+  EXPECT_FALSE(n->IsArray());
+  EXPECT_EQ(U8(n->GetAttribute(u"a")), "1");
+  ASSERT_EQ(n->Count(), 2);
+  THtXMLNode* b = n->GetNode(0);
+  EXPECT_EQ(U8(b->Tag()), "b");
+  EXPECT_EQ(U8(b->GetAttribute(u"c")), "x");
+  EXPECT_EQ(b->Count(), 0);
+  THtXMLNode* d = n->GetNode(1);
+  EXPECT_EQ(U8(d->Tag()), "d");
+  EXPECT_TRUE(d->IsArray());
+  ASSERT_EQ(d->Count(), 4);
+  const char* tags[] = {"value", "value", "value", "object"};
+  const char* values[] = {"1", "y", "null", ""};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(U8(d->GetNode(i)->Tag()), tags[i]) << i;
+    EXPECT_EQ(U8(d->GetNode(i)->Value()), values[i]) << i;
+    EXPECT_FALSE(d->GetNode(i)->IsArray());
+  }
+  EXPECT_EQ(U8(d->GetNode(3)->GetAttribute(u"e")), "true");
+  EXPECT_EQ(U8(n->Code()),
+            "<object a=\"1\"><b c=\"x\"/><d><value>1</value><value>y</value><value>null</value>"
+            "<object e=\"true\"/></d></object>");
+}
+
+TEST(JsonTree, ScalarsKeepTheirText) {
+  auto n = Json(R"({"f":1.50,"g":-2e3,"h":"q\"uote","i":"\u00e9\ud83d\ude00","k":abc})");
+  EXPECT_EQ(U8(n->GetAttribute(u"f")), "1.50");
+  EXPECT_EQ(U8(n->GetAttribute(u"g")), "-2e3");
+  EXPECT_EQ(U8(n->GetAttribute(u"h")), "q\"uote");
+  EXPECT_EQ(U8(n->GetAttribute(u"i")), "\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(U8(n->GetAttribute(u"k")), "abc");
+
+  auto s = Json(" 42 ");
+  EXPECT_TRUE(s->Tag().empty());
+  EXPECT_EQ(U8(s->Value()), "42");
+  EXPECT_EQ(U8(Json("'text'")->Value()), "text");
+}
+
+TEST(JsonTree, EmptyContainersAndNames) {
+  auto o = Json("{}");
+  EXPECT_EQ(U8(o->Code()), "<object/>");
+  EXPECT_FALSE(o->IsArray());
+  auto a = Json("[]");
+  EXPECT_EQ(U8(a->Tag()), "array");
+  EXPECT_TRUE(a->IsArray());
+  EXPECT_EQ(a->Count(), 0);
+  EXPECT_EQ(U8(a->Code()), "<array/>");
+
+  // A later value of the same name replaces the earlier one.
+  auto dup = Json("{'a':1,'a':2}");
+  ASSERT_EQ(dup->Attributes()->Count(), 1);
+  EXPECT_EQ(U8(dup->GetAttribute(u"a")), "2");
+  // "/" in a member name makes a chain of elements.
+  auto chain = Json("{'p/q':{'z':1}}");
+  ASSERT_NE(chain->NodebyName(u"p/q"), nullptr);
+  EXPECT_EQ(U8(chain->NodebyName(u"p/q")->GetAttribute(u"z")), "1");
+  // An empty member name leaves the new child without tag, so it is named.
+  auto empty = Json("{'':{}}");
+  ASSERT_EQ(empty->Count(), 1);
+  EXPECT_EQ(U8(empty->GetNode(0)->Tag()), "object");
+  // Nested arrays are "array" children; names are used as they are.
+  auto nested = Json("{'my name':[[1],[]],'2nd':{}}");
+  EXPECT_EQ(U8(nested->Code()),
+            "<object><my name><array><value>1</value></array><array/></my name><2nd/></object>");
+  EXPECT_TRUE(nested->GetNode(0)->GetNode(0)->IsArray());
+}
+
+TEST(JsonTree, EmptyStringMembersAreKept) {
+  // The first member has no attribute list to go to yet; it must still be kept.
+  auto n = Json("{'a':'','b':'x'}");
+  ASSERT_NE(n->Attributes(), nullptr);
+  EXPECT_EQ(n->Attributes()->Count(), 2);
+  EXPECT_TRUE(n->HasAttribute(u"a"));
+  EXPECT_EQ(U8(n->Code()), "<object a=\"\" b=\"x\"/>");
+}
+
+TEST(JsonTree, TopLevelObjectLists) {
+  auto two = Json("{'a':1},{'b':2}");
+  EXPECT_EQ(U8(two->Code()), "<array><object a=\"1\"/><object b=\"2\"/></array>");
+  EXPECT_TRUE(two->IsArray());
+  auto three = Json("{'a':1},{'b':2}{'c':3}");
+  EXPECT_EQ(three->Count(), 3);
+  EXPECT_EQ(U8(three->GetNode(2)->GetAttribute(u"c")), "3");
+  // The first value keeps everything it holds, marks of its descendants included.
+  auto first = Json("{'a':1,'l':[1,{'x':[]}]},{'b':2}");
+  THtXMLNode* l = first->GetNode(0)->NodebyName(u"l");
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(l->IsArray());
+  EXPECT_TRUE(l->GetNode(1)->NodebyName(u"x")->IsArray());
+  EXPECT_EQ(l->Parent(), first->GetNode(0));
+  EXPECT_EQ(first->GetNode(0)->Parent(), first.get());
+  EXPECT_EQ(U8(first->Code()),
+            "<array><object a=\"1\"><l><value>1</value><object><x/></object></l></object>"
+            "<object b=\"2\"/></array>");
+}
+
+TEST(JsonTree, Errors) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "JSON is empty"},
+      {"   \n\t", "JSON is empty"},
+      {"{'a':1}{'b':2}", "JSON is not terminated properly"},
+      {"{'a':1} x", "JSON is not terminated properly"},
+      {"{'a':1},", "JSON is not terminated properly"},
+      {"[1,]", "Incorrect JSON, token expected."},
+      {"[1", "Incorrect JSON, token expected."},
+      {"[abc]", "Incorrect JSON, token expected."},
+      {"{'a':1,}", "Name/Value expected after comma"},
+      {"{Name:1}", "Incorrect JSON, token expected."},
+      {"{'':1}", "Incorrect JSON, token expected."},
+      {"{'a':1},[2]", "Incorrect JSON, token expected."},
+      {"01", "Incorrect number"},
+      {"1.", "Incorrect number"},
+      {".5", "Incorrect number"},
+      {"[1,01]", "Incorrect number"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
+  // The kinds: JSON errors are EHtJSONParserException, bad numbers EConvertError.
+  EXPECT_THROW(Json("[1,]"), EHtJSONParserException);
+  EXPECT_THROW(Json("01"), EConvertError);
+}
+
+TEST(JsonTree, NestingLimit) {
+  auto nested = [](int n) { return std::string(size_t(n), '[') + std::string(size_t(n), ']'); };
+  auto deep = Json(nested(1025));
+  int depth = 0;
+  for (THtXMLNode* n = deep.get(); n->Count() > 0; n = n->GetNode(0)) ++depth;
+  EXPECT_EQ(depth, 1024);
+  EXPECT_EQ(ErrorOf(nested(1026)), "JSON contains too many nested nodes");
+  // Objects count the same way.
+  std::string objects;
+  for (int i = 0; i < 1026; ++i) objects += "{'a':";
+  objects += "1" + std::string(1026, '}');
+  EXPECT_EQ(ErrorOf(objects), "JSON contains too many nested nodes");
+  // The deep tree is written and freed without trouble.
+  EXPECT_EQ(deep->Code().size(), size_t(1024 * 15 + 8));
+}
+
+TEST(JsonTree, LoadIntoExistingTaggedNode) {
+  THtXMLNode n;
+  n.SetTag(u"root");
+  n.LoadFromJSON(u"{'a':[1]}");
+  EXPECT_EQ(U8(n.Code()), "<root><a><value>1</value></a></root>");
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The XML writers: escaping, the compact and indented forms, UTF-8 output and the
+// file savers. Trees are built by hand here; reading XML is tested elsewhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/codepage.h"
+#include "core/fast_string.h"
+#include "core/files.h"
+#include "core/xml_node.h"
+#include "core/xml_writer.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace ht;
+
+std::string U8(const String& s) {
+  return StringToUtf8(s);
+}
+
+const std::string kHeader = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+
+// A child without tag of the given kind.
+THtXMLNode* AddText(THtXMLNode* parent, StringView text,
+                    THTMLTokenType kind = THTMLTokenType::htUnknown) {
+  auto n = THtXMLNode::CreateFromName(u"", text, nullptr);
+  n->TagType = kind;
+  return parent->AddNode(n.release());
+}
+
+TEST(XMLEncode, Table) {
+  struct Case {
+    String in;
+    const char* out;
+  } cases[] = {
+      {u"a<b & c>d", "a&lt;b &amp; c&gt;d"},
+      {u"say \"hi\"\t'x'\r\n", "say \"hi\"\t'x'\r\n"},
+      {String(u"\x01") + u"|" + String(1, u'\0') + u"|\x08|\x0B", "&#1;|&#0;|&#8;|\x0B"},
+      {u"a\u00A0b", "a&#160;b"},
+      {u"\U0001F600!", "&#x01F600;!"},
+      {u"\U0010FFFF", "&#x10FFFF;"},
+      {u"\u00e9\u4e2d", "\xC3\xA9\xE4\xB8\xAD"},
+      // Unpaired surrogates become the replacement character.
+      {String(1, Char(0xD83D)) + u"x", "&#xFFFD;x"},
+      {u"x" + String(1, Char(0xDE00)), "x&#xFFFD;"},
+      {String(1, Char(0xD83D)), "&#xFFFD;"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) {
+    const String enc = XMLEncode(c.in);
+    EXPECT_EQ(U8(enc), c.out) << U8(c.in);
+    EXPECT_EQ(int32_t(enc.size() - c.in.size()), XMLEncodeExtraLength(c.in)) << U8(c.in);
+    EXPECT_EQ(XMLEncode(c.in, XMLEncodeExtraLength(c.in)), enc);
+  }
+  // A wrong hint is only a hint.
+  EXPECT_EQ(U8(XMLEncode(u"<<<", 0)), "&lt;&lt;&lt;");
+  EXPECT_EQ(U8(XMLEncode(u"plain", 50)), "plain");
+}
+
+TEST(XMLWriter, ElementsAndKinds) {
+  THtXMLNode a;
+  a.SetTag(u"a");
+  EXPECT_EQ(U8(a.Code()), "<a/>");
+  a.Nodes();  // an existing but empty child list gives an end tag
+  EXPECT_EQ(U8(a.Code()), "<a></a>");
+
+  THtXMLNode r;
+  r.SetTag(u"r");
+  r.SetAttr(u"z", u"1");
+  r.SetAttr(u"b", u"say \"x\" & <y>\t\u00A0");
+  AddText(&r, u"x < y", THTMLTokenType::htComment);
+  AddText(&r, u"xml-stylesheet href=\"a\"", THTMLTokenType::htDirective);
+  AddText(&r, u"<raw> & ]]> more", THTMLTokenType::htCData);
+  AddText(&r, u"t&t");
+  AddText(&r, u"DOCTYPE x", THTMLTokenType::htCustom);
+  r.Add(u"e")->SetValue(u"v");
+  EXPECT_EQ(U8(r.Code()),
+            "<r b=\"say &quot;x&quot; &amp; &lt;y&gt;&#9;&#160;\" z=\"1\"><!--x < y-->"
+            "<?xml-stylesheet href=\"a\"?><![CDATA[<raw> & ]]]]><![CDATA[> more]]>t&amp;t"
+            "DOCTYPE x<e>v</e></r>");
+  EXPECT_EQ(U8(r.InnerCode()).substr(0, 12), "<!--x < y-->");
+}
+
+TEST(XMLWriter, OwnContentRules) {
+  THtXMLNode a;
+  a.SetTag(u"a");
+  a.SetContent(u"\n  ");
+  a.Add(u"b");
+  AddText(&a, u"\n");
+  // Compact UTF-16 drops blank own content when there are children, UTF-8 keeps it.
+  EXPECT_EQ(U8(a.Code()), "<a><b/>\n</a>");
+  EXPECT_EQ(a.UTF8Code(false), "<a>\n  <b/>\n</a>");
+  // Text without children is always written.
+  THtXMLNode t;
+  t.SetTag(u"t");
+  t.SetContent(u"  ");
+  EXPECT_EQ(U8(t.Code()), "<t>  </t>");
+  // InnerCode gives the own content as it stands.
+  THtXMLNode x;
+  x.SetTag(u"x");
+  x.SetContent(u"x<y");
+  EXPECT_EQ(U8(x.InnerCode()), "x<y");
+  x.Add(u"c");
+  EXPECT_EQ(U8(x.InnerCode()), "x<y<c/>");
+  EXPECT_EQ(U8(THtXMLNode().InnerCode()), "");
+  // An element that preserves space keeps its blank own content.
+  THtXMLNode p;
+  p.SetTag(u"p");
+  p.SetPreserveSpace(true);
+  p.SetContent(u"  ");
+  p.Add(u"b");
+  EXPECT_EQ(U8(p.Code()), "<p>  <b/></p>");
+}
+
+// <root a="1"><b><c>text</c><d/></b><e>x</e></root>, with a processing instruction.
+std::unique_ptr<THtXMLNode> Sample() {
+  auto root = THtXMLNode::CreateFromName(u"root", u"", nullptr);
+  root->TagType = THTMLTokenType::htIdent;
+  root->SetAttr(u"a", u"1");
+  THtXMLNode* b = root->Add(u"b");
+  b->Add(u"c")->SetValue(u"text");
+  b->Add(u"d");
+  root->Add(u"e")->SetValue(u"x");
+  root->AddProcessingInstruction(u"xml-stylesheet href=\"s.xsl\"");
+  return root;
+}
+
+TEST(XMLWriter, CompactAndFormatted) {
+  auto root = Sample();
+  EXPECT_EQ(U8(root->Code()),
+            "<?xml-stylesheet href=\"s.xsl\"?>\r\n"
+            "<root a=\"1\"><b><c>text</c><d/></b><e>x</e></root>");
+  EXPECT_EQ(U8(root->FormattedCode()),
+            "<?xml-stylesheet href=\"s.xsl\"?>\r\n"
+            "<root a=\"1\">\r\n  <b>\r\n    <c>text</c>\r\n    <d/>\r\n  </b>\r\n  <e>x</e>\r\n"
+            "</root>");
+  // A subtree is written as a root, and its parent link survives.
+  THtXMLNode* b = root->NodebyName(u"b");
+  EXPECT_EQ(U8(b->FormattedCode()), "<b>\r\n  <c>text</c>\r\n  <d/>\r\n</b>");
+  EXPECT_EQ(b->Parent(), root.get());
+  // UTF-8 forms: no processing instructions, header on request.
+  EXPECT_EQ(root->UTF8Code(false), "<root a=\"1\"><b><c>text</c><d/></b><e>x</e></root>");
+  EXPECT_EQ(root->UTF8Code(true),
+            kHeader + "\n<root a=\"1\"><b><c>text</c><d/></b><e>x</e></root>");
+  EXPECT_EQ(root->UTF8FormattedCode(true),
+            kHeader +
+                "\r\n<root a=\"1\">\r\n  <b>\r\n    <c>text</c>\r\n    <d/>\r\n  </b>\r\n"
+                "  <e>x</e>\r\n</root>");
+  EXPECT_EQ(root->UTF8FormattedCode(false).substr(0, 8), "\r\n<root ");
+
+  THtXMLNode r;
+  r.SetTag(u"r");
+  EXPECT_EQ(r.UTF8Code(true), kHeader + "\n<r/>");
+  EXPECT_EQ(kHeader.size(), 55u);
+}
+
+TEST(XMLWriter, FormattedKeepsPreservedSpaceAndMixedText) {
+  THtXMLNode p;
+  p.SetTag(u"p");
+  p.SetPreserveSpace(true);
+  p.SetContent(u" ");
+  p.Add(u"b")->Add(u"c");
+  AddText(&p, u" tail ");
+  // Nothing is added inside an element that preserves space.
+  EXPECT_EQ(U8(p.FormattedCode()), "<p> <b><c/></b> tail </p>");
+  // Text children follow without a line break; a node with only text stays on one line.
+  THtXMLNode m;
+  m.SetTag(u"m");
+  m.SetContent(u"one");
+  m.Add(u"b");
+  AddText(&m, u"two");
+  EXPECT_EQ(U8(m.FormattedCode()), "<m>one\r\n  <b/>two\r\n</m>");
+}
+
+TEST(XMLWriter, Utf8OutputIsValid) {
+  THtXMLNode r;
+  r.SetTag(u"\u0442\u043e\u0432\u0430\u0440");
+  r.SetAttr(u"name", String(u"\u041f\u0440\u0438 ") + Char(0xD83D) + u"\U0001F600");
+  r.SetContent(String(u"\u00e9 ") + Char(0xDC00) + u"\U0001F69A");
+  const std::string s = r.UTF8Code(false);
+  EXPECT_TRUE(IsValidUtf8(s));
+  EXPECT_EQ(
+      s,
+      "<\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80 name=\"\xD0\x9F\xD1\x80\xD0\xB8 &#xFFFD;"
+      "\xF0\x9F\x98\x80\">\xC3\xA9 &#xFFFD;&#x01F69A;</\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80>");
+  EXPECT_TRUE(IsValidUtf8(r.UTF8FormattedCode(true)));
+}
+
+TEST(XMLWriter, DeepTreesAreWrittenWithoutRecursion) {
+  THtXMLNode root;
+  root.SetTag(u"n");
+  THtXMLNode* n = &root;
+  const int depth = 200000;
+  for (int i = 0; i < depth; ++i) n = n->Add(u"n");
+  const std::string s = root.UTF8Code(false);
+  EXPECT_EQ(s.size(), size_t(depth) * 7 + 4);
+}
+
+TEST(XMLWriter, SaversWriteMarkHeaderAndReplaceAtomically) {
+  auto root = Sample();
+  const std::string dir = testing::TempDir() + "xml_savers/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const String f = Utf8ToString(dir + "config.xml");
+  httest::TempFile("xml_savers/config.xml", "old contents");
+  root->SaveToFileUTF8(f);
+  EXPECT_EQ(LoadFileToRaw(f), "\xEF\xBB\xBF" + root->UTF8Code(true));
+  root->SaveToFileUTF8Format(f);
+  EXPECT_EQ(LoadFileToRaw(f), "\xEF\xBB\xBF" + root->UTF8FormattedCode(true));
+  // Only the target is left in the folder: no temporary files.
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+
+  // ANSI: the code page's bytes; characters it lacks become '?'.
+  THtXMLNode a;
+  a.SetTag(u"a");
+  a.SetContent(u"\u041f\u0440\u0438 \u4e2d");
+  const int32_t saved = AnsiCodePage();
+  SetAnsiCodePage(1251);
+  a.SaveToFileANSI(f);
+  SetAnsiCodePage(saved);
+  EXPECT_EQ(LoadFileToRaw(f), "<a>\xCF\xF0\xE8 ?</a>");
+
+  // A folder that does not exist: an error, nothing written.
+  EXPECT_THROW(root->SaveToFileUTF8(Utf8ToString(dir + "missing/x.xml")), EStreamError);
+}
+
+}  // namespace
