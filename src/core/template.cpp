@@ -612,6 +612,8 @@ void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString
   TPushGuard guard(TC);
   ct.IndexCount = n;
   for (int32_t i = 0; i < n; ++i) {
+    if (FS.TotalLength() > T.MaxOutputLength)
+      throw EHtTemplate(u"Template output exceeds " + IntToStr(T.MaxOutputLength) + u" characters");
     ct.IndexVar = i;
     ct.Context = list.At(i);
     RenderChildItems(T, TC, FS);

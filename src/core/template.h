@@ -23,7 +23,9 @@
 // verbatim, up to their closing tag.
 //
 // Parsing never fails on malformed text (unclosed tags and sections run to the
-// end), except that sections nest at most TemplateMaxNesting deep.
+// end), except that sections nest at most TemplateMaxNesting deep. Sections over
+// lists nested in one another multiply the output; a render whose output passes
+// MaxOutputLength characters stops with EHtTemplate.
 //
 // Render uses the template's own context and must not run on two threads at once
 // for one template; ThreadSafeRender builds a private context per call, so several
@@ -55,6 +57,8 @@ class TFastString;
 
 // Sections nest at most this deep; a deeper template raises EHtTemplate.
 inline constexpr int32_t TemplateMaxNesting = 256;
+// The default output limit of a render, in characters.
+inline constexpr int64_t TemplateMaxOutput = int64_t(1) << 26;
 
 enum class THtTemplateItemKind : uint8_t { tiSection, tiVariable, tiText, tiComment };
 
@@ -243,6 +247,9 @@ class THtTemplate {
   bool IgnoreLogicalSections = false;
   // The content of "<script" elements is scanned for tags.
   bool ProcessScript = false;
+  // A render (or the content of a function section) that grows beyond this many
+  // characters raises EHtTemplate.
+  int64_t MaxOutputLength = TemplateMaxOutput;
 
  private:
   bool FJSONMode = false;

@@ -573,6 +573,25 @@ TEST(TemplateRender, ErrorsPropagateAndTheStackIsRestored) {
   }
 }
 
+TEST(TemplateRender, OutputOfNestedListsIsBounded) {
+  auto ctx = Labels();
+  String text;
+  for (int i = 0; i < 30; ++i) text += u"{{#context}}";
+  text += u"0123456789";
+  THtTemplate t(text);
+  t.MaxOutputLength = 100000;
+  try {
+    t.Render(ctx.get());
+    FAIL() << "no error";
+  } catch (const EHtTemplate& e) {
+    EXPECT_EQ(e.Message(), u"Template output exceeds 100000 characters");
+  }
+  EXPECT_EQ(t.TemplateContext().Stack.Count(), 0);
+  // Three levels stay well inside the limit.
+  THtTemplate small(u"{{#context}}{{#context}}{{#context}}x{{/context}}{{/context}}{{/context}}");
+  EXPECT_EQ(small.Render(ctx.get()), String(27, u'x'));
+}
+
 TEST(TemplateRender, RenderTemplateAndLineContexts) {
   auto ctx = Build({u"c", {{u"a", u"x\"y"}}});
   EXPECT_EQ(THtTemplate::RenderTemplate(u"{{a}}|{{.a}}", ctx.get()), u"x&quot;y|x&quot;y");
