@@ -605,6 +605,7 @@ TEST(TemplateRender, RenderTemplateAndLineContexts) {
 TEST(TemplateRender, ThreadSafeRenderMatchesRender) {
   auto ctx = Labels();
   THtTemplate t(
+      u"{{#list/item[@name='b']}}{{name}}{{/list/item[@name='b']}}"
       u"<ul>{{#list}}<li>{{-index}} {{name}} {{price(0.00)}}{{^-last}},{{/-last}}</li>"
       u"{{/list}}</ul>{{#upper}}{{title}}{{/upper}}");
   const String expected = t.Render(ctx.get());
