@@ -15,8 +15,8 @@ constexpr size_t kMaxCaptionLength = 254;  // the system's 255-character buffer
 
 std::shared_mutex g_tablesLock;
 // Sorted by the key text, as the original's sorted string list.
-std::map<String, std::unique_ptr<TLanguageNode>>& Tables() {
-  static auto* tables = new std::map<String, std::unique_ptr<TLanguageNode>>;
+std::map<String, std::unique_ptr<THtXMLNode>>& Tables() {
+  static auto* tables = new std::map<String, std::unique_ptr<THtXMLNode>>;
   return *tables;
 }
 
@@ -43,7 +43,7 @@ bool RussianLocale() {
 
 }  // namespace
 
-void SetLanguageNode(int32_t Id, std::unique_ptr<TLanguageNode> Node) {
+void SetLanguageNode(int32_t Id, std::unique_ptr<THtXMLNode> Node) {
   std::unique_lock guard(g_tablesLock);
   if (Node)
     Tables()[IntToStr(Id)] = std::move(Node);
@@ -51,7 +51,7 @@ void SetLanguageNode(int32_t Id, std::unique_ptr<TLanguageNode> Node) {
     Tables().erase(IntToStr(Id));
 }
 
-const TLanguageNode* GetLanguageNode(int32_t Id) {
+const THtXMLNode* GetLanguageNode(int32_t Id) {
   std::shared_lock guard(g_tablesLock);
   auto it = Tables().find(IntToStr(Id));
   return it == Tables().end() ? nullptr : it->second.get();
@@ -67,10 +67,8 @@ String TranslateText(StringView Text) {
   if (Tables().empty()) return String(Text);
   auto it = Tables().find(IntToStr(AnsiCodePage()));
   if (it == Tables().end()) return String(Text);
-  const String key = AsciiLower(Text);
-  for (const TLanguageEntry& e : it->second->Children)
-    if (e.name == key) return e.value.value_or(String());
-  return String(Text);
+  const THtXMLNode* entry = it->second->NodebyAttr(u"name", AsciiLower(Text));
+  return entry ? entry->GetAttribute(u"value") : String(Text);
 }
 
 String LoadUser32String(int32_t Id) {

@@ -2,41 +2,35 @@
 // localised dialog-button captions.
 //
 // Language tables are keyed by the decimal number of an ANSI code page (for
-// example "1251"). Each table is a list of entries: "name" (the English text in
-// lower case) and an optional "value" (the translation). Nothing installs a
-// table by default; without one every text comes back unchanged.
+// example "1251"). Each table is an XML node whose direct children are the
+// entries, with the attributes "name" (the English text in lower case) and
+// "value" (the translation; an entry without it translates to ""), e.g.
+//   <language><item name="type" value="Тип"/></language>
+// Nothing installs a table by default; without one every text comes back
+// unchanged.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "core/string.h"
+#include "core/xml_node.h"
 
 namespace ht {
 
-// One entry of a language table.
-struct TLanguageEntry {
-  String name;                  // English text, lower case
-  std::optional<String> value;  // the translation; absent translates to ""
-};
-
-// The entries of one language, in their order.
-struct TLanguageNode {
-  std::vector<TLanguageEntry> Children;
-};
-
-// Installs (or replaces) the table of a language id; nullptr removes it.
-void SetLanguageNode(int32_t Id, std::unique_ptr<TLanguageNode> Node);
-// The table stored under the decimal text of Id, or nullptr.
-const TLanguageNode* GetLanguageNode(int32_t Id);
+// Installs (or replaces) the table of a language id, which then owns it;
+// nullptr removes it.
+void SetLanguageNode(int32_t Id, std::unique_ptr<THtXMLNode> Node);
+// The table stored under the decimal text of Id, or nullptr. It stays valid
+// until it is replaced or the tables are freed.
+const THtXMLNode* GetLanguageNode(int32_t Id);
 // Frees every table (the shutdown of the library does this).
 void FreeLanguageTables();
 
-// Text itself, unless the table of the ANSI code page has an entry whose name
-// equals Text lower-cased (A-Z only): then that entry's value.
+// Text itself, unless the table of the ANSI code page has a direct child whose
+// "name" attribute equals Text lower-cased (A-Z only): then the first such
+// child's "value" attribute.
 String TranslateText(StringView Text);
 
 // The system's caption string Id (800..810 below), empty when unknown. Captions

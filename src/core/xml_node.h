@@ -42,6 +42,8 @@ namespace ht {
 
 class TFastString;
 class TFastRawString;
+struct ReflectObject;
+struct ReflectType;
 
 // The most elements the XML reader lets open at once is XMLMaxLevel + 1, as for JSON
 // containers (JSONMaxLevel): an element that starts while more than XMLMaxLevel are
@@ -189,6 +191,21 @@ class THtXMLNode : public THtNode {
   // sets an attribute of this node. A leading "/" does not move to the root.
   void XPathSet(StringView APath, StringView AValue);
 
+  // --- objects and records (object_xml.h; the walk is described there)
+  // Writes the public and published members of O (its class first, then each base
+  // class) as attributes and child elements of a new child TagName ("Object" when
+  // empty) when AsChild, else of this node, whose tag becomes TagName (or "Object"
+  // when it has none). ClassProp follows members holding objects and interfaces;
+  // UpperCaseName upper-cases member names and enumeration values (A-Z only).
+  // Returns the container. A nil O raises EHtXML.
+  THtXMLNode* AddObject(const ReflectObject& O, StringView TagName, bool AsChild, bool ClassProp,
+                        bool UpperCaseName);
+  // The same for the record at R of record type RecTypeInfo (Reflect::TypeOf<R>()):
+  // member names are always upper-cased, enumeration values with full Unicode
+  // upper-casing. A nil R or a type that is not a record raises EHtXML.
+  THtXMLNode* AddRecord(const void* R, const ReflectType* RecTypeInfo, StringView TagName,
+                        bool AsChild, bool ClassProp);
+
   // --- reading the tree
   // The child at Index; "Node index %d out of range" (EHtXML) when there are no
   // children or Index is outside the list. A child that is not an XML node gives
@@ -257,6 +274,7 @@ class THtXMLNode : public THtNode {
  private:
   friend class TXMLJSONBuilder;
   friend class TXMLReader;
+  friend class TObjectXMLWriter;
 
   bool FIsArray = false;
   std::unique_ptr<std::vector<String>> FPIs;
