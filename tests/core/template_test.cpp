@@ -394,6 +394,13 @@ TEST(TemplateSections, TrueFalseAndInvertedTests) {
   EXPECT_EQ(Render(u"{{^nothing}}none{{/nothing}}", ctx.get()), u"none");
 }
 
+TEST(TemplateSections, TrueValueWithNodesRendersOnceInPlace) {
+  // The child "flag" reads "true" and also has children: the section renders once,
+  // with the context unchanged.
+  auto doc = THtXMLNode::Create(u"<c n=\"C\"><flag>true<x n=\"X\"/><x n=\"Y\"/></flag></c>");
+  EXPECT_EQ(Render(u"{{#flag}}[{{-tag}}{{n}}{{-index}}]{{/flag}}", doc.get()), u"[cC1]");
+}
+
 TEST(TemplateSections, NonEmptyAndTagTests) {
   auto ctx = Build({u"goods", {{u"a", u"x"}, {u"e", u""}}});
   EXPECT_EQ(Render(u"{{@a}}A{{/a}}{{@e}}E{{/e}}{{@!a}}!A{{/a}}{{@!e}}!E{{/e}}{{@!zz}}!Z{{/zz}}",
