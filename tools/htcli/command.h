@@ -30,6 +30,13 @@ std::string ReadFileBytes(const std::string& path);
 // Writes bytes to stdout unchanged.
 void WriteStdout(const std::string& bytes);
 
+// Text for one line of output: UTF-8 with backslash escapes for backslash, tab,
+// CR, LF and other control characters (\xHH), and for '"' when escapeQuotes.
+std::string EscapeLine(std::u16string_view s, bool escapeQuotes);
+// s in double quotes with everything but printable ASCII (and '"' and '\\') written
+// as \uXXXX in lower case: one spelling for any text, easy to compare with Python.
+std::string QuoteAscii(std::u16string_view s);
+
 struct Registrar {
   explicit Registrar(const Command& c) { Register(c); }
 };
@@ -37,12 +44,12 @@ struct Registrar {
 }  // namespace htcli
 
 // A command whose name is not an identifier (e.g. "xpath-steps").
-#define HTCLI_NAMED_COMMAND(ID, NAME, USAGE, HELP)                                    \
-  static int htcli_cmd_##ID(const htcli::Args& args);                                 \
-  static const htcli::Registrar htcli_reg_##ID({NAME, USAGE, HELP, htcli_cmd_##ID});  \
+#define HTCLI_NAMED_COMMAND(ID, NAME, USAGE, HELP)                                   \
+  static int htcli_cmd_##ID(const htcli::Args& args);                                \
+  static const htcli::Registrar htcli_reg_##ID({NAME, USAGE, HELP, htcli_cmd_##ID}); \
   static int htcli_cmd_##ID([[maybe_unused]] const htcli::Args& args)
 
-#define HTCLI_COMMAND(NAME, USAGE, HELP)                                               \
-  static int htcli_cmd_##NAME(const htcli::Args& args);                                \
+#define HTCLI_COMMAND(NAME, USAGE, HELP)                                                  \
+  static int htcli_cmd_##NAME(const htcli::Args& args);                                   \
   static const htcli::Registrar htcli_reg_##NAME({#NAME, USAGE, HELP, htcli_cmd_##NAME}); \
   static int htcli_cmd_##NAME([[maybe_unused]] const htcli::Args& args)

@@ -13,41 +13,6 @@ namespace {
 
 using namespace ht;
 
-// Text for one line of output: UTF-8 with backslash escapes for quotes,
-// backslashes and control characters.
-std::string Escaped(StringView s) {
-  std::string out;
-  std::string utf8 = StringToUtf8(s);
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02X", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out;
-}
-
 // The text of an HTML file the way a document loads it: a byte-order mark or UTF-8
 // byte patterns decide, else a charset declaration found near the start, else the
 // ANSI code page (and a "meta" charset met while parsing switches it).
@@ -93,13 +58,13 @@ void DumpTree(const THtNode& Root) {
     indent(depth);
     const THTMLTokenType t = n->TagType;
     if (t == THTMLTokenType::htComment) {
-      out += "<!-- " + Escaped(n->Content()) + " -->\n";
+      out += "<!-- " + htcli::EscapeLine(n->Content(), true) + " -->\n";
     } else if (t == THTMLTokenType::htDirective) {
-      out += "<?" + Escaped(n->Content()) + "?>\n";
+      out += "<?" + htcli::EscapeLine(n->Content(), true) + "?>\n";
     } else if (t == THTMLTokenType::htCData) {
-      out += "<![CDATA[" + Escaped(n->Content()) + "]]>\n";
+      out += "<![CDATA[" + htcli::EscapeLine(n->Content(), true) + "]]>\n";
     } else if (n->Tag().empty()) {
-      out += "\"" + Escaped(n->Content()) + "\"\n";
+      out += "\"" + htcli::EscapeLine(n->Content(), true) + "\"\n";
     } else {
       out += "<" + StringToUtf8(n->Tag()) + ">\n";
       if (const THtAttributes* a = n->Attributes()) {
@@ -110,12 +75,13 @@ void DumpTree(const THtNode& Root) {
             [](const THtAttribute* x, const THtAttribute* y) { return x->Name < y->Name; });
         for (const THtAttribute* at : attrs) {
           indent(depth + 1);
-          out += Escaped(at->Name) + "=\"" + Escaped(at->Value) + "\"\n";
+          out += htcli::EscapeLine(at->Name, true) + "=\"" + htcli::EscapeLine(at->Value, true) +
+                 "\"\n";
         }
       }
       if (!n->Content().empty()) {
         indent(depth + 1);
-        out += "\"" + Escaped(n->Content()) + "\"\n";
+        out += "\"" + htcli::EscapeLine(n->Content(), true) + "\"\n";
       }
       for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back({n->GetNode(i), depth + 1});
     }
@@ -163,9 +129,10 @@ HTCLI_NAMED_COMMAND(html_items, "html-items", "[--xml] FILE",
              (parser.TagClosed ? "/>" : ">");
     if (parser.Attributes)
       for (const THtAttribute& a : parser.Attributes->List())
-        out += " " + Escaped(a.Name) + "=\"" + Escaped(a.Value) + "\"";
+        out +=
+            " " + htcli::EscapeLine(a.Name, true) + "=\"" + htcli::EscapeLine(a.Value, true) + "\"";
     if (!parser.Value.empty() && parser.TagType != THTMLTokenType::htIdent)
-      out += " \"" + Escaped(parser.Value) + "\"";
+      out += " \"" + htcli::EscapeLine(parser.Value, true) + "\"";
     out += "\n";
   }
   htcli::WriteStdout(out);

@@ -11,22 +11,6 @@ namespace {
 using namespace ht;
 using enum THtJSONTokenType;
 
-// A string between double quotes with every UTF-16 code unit outside printable
-// ASCII (and " and \) written as \uXXXX, lower-case: one spelling for any text.
-std::string Quote(const String& s) {
-  std::string r = "\"";
-  for (const Char c : s) {
-    if (c >= 32 && c < 127 && c != u'"' && c != u'\\') {
-      r += char(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-      r += buf;
-    }
-  }
-  return r + "\"";
-}
-
 void Line(const std::string& s) {
   htcli::WriteStdout(s);
   htcli::WriteStdout("\n");
@@ -46,7 +30,7 @@ class TPrinter : public THtJSONHandler {
     std::string v;
     switch (Kind) {
       case jtString:
-        v = "string " + Quote(Text);
+        v = "string " + htcli::QuoteAscii(Text);
         break;
       case jtNumber: {
         char buf[40];
@@ -58,14 +42,14 @@ class TPrinter : public THtJSONHandler {
         v = StringToUtf8(Text);
         break;
       default:
-        v = "ident " + Quote(Text);
+        v = "ident " + htcli::QuoteAscii(Text);
     }
     Line(Name(MemberName) + v);
   }
   void TopLevelList() override { Line("list"); }
 
  private:
-  static std::string Name(const String* n) { return n ? Quote(*n) + ": " : ""; }
+  static std::string Name(const String* n) { return n ? htcli::QuoteAscii(*n) + ": " : ""; }
 };
 
 // Kind, start and end offset, and the text of strings, numbers and words.
@@ -78,7 +62,7 @@ void PrintTokens(String text) {
                        std::to_string(t.StartPos) + " " + std::to_string(t.EndPos);
     if (t.TokenType == jtString || t.TokenType == jtNumber || t.TokenType == jtIdent ||
         t.TokenType == jtValue || t.TokenType == jtUnknown)
-      line += " " + Quote(t.Value);
+      line += " " + htcli::QuoteAscii(t.Value);
     Line(line);
     if (!more) break;
   }

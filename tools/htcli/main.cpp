@@ -1,4 +1,5 @@
 // htcli: the library's command-line driver, for oracle tests and trying things by hand.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,10 +7,10 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <algorithm>
 
 #include "command.h"
 #include "core/exception.h"
+#include "core/string.h"
 
 namespace htcli {
 
@@ -27,7 +28,9 @@ void Register(const Command& c) {
   }
   Registry().push_back(c);
 }
-const std::vector<Command>& Commands() { return Registry(); }
+const std::vector<Command>& Commands() {
+  return Registry();
+}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -37,6 +40,51 @@ std::string ReadFileBytes(const std::string& path) {
 
 void WriteStdout(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+std::string EscapeLine(std::u16string_view s, bool escapeQuotes) {
+  std::string out;
+  for (unsigned char c : ht::StringToUtf8(s)) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c == '"' && escapeQuotes) {
+          out += "\\\"";
+        } else if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string QuoteAscii(std::u16string_view s) {
+  std::string r = "\"";
+  for (const char16_t c : s) {
+    if (c >= 32 && c < 127 && c != u'"' && c != u'\\') {
+      r += char(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+      r += buf;
+    }
+  }
+  return r + "\"";
 }
 
 }  // namespace htcli

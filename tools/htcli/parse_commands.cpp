@@ -34,7 +34,8 @@ HTCLI_COMMAND(color, "TEXT...", "parse each colour text, print its ARGB value in
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(xpath_steps, "xpath-steps", "PATH", "compile an XPath, print its steps and conditions") {
+HTCLI_NAMED_COMMAND(xpath_steps, "xpath-steps", "PATH",
+                    "compile an XPath, print its steps and conditions") {
   if (args.size() != 1) return 2;
   static const char* kinds[] = {"tag", "attr", "asterisk", "parent", "current"};
   static const char* ops[] = {"and", "or", "not"};

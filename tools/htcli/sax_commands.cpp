@@ -19,35 +19,6 @@ namespace {
 
 using namespace ht;
 
-std::string Escaped(StringView s) {
-  std::string out;
-  for (unsigned char c : StringToUtf8(s)) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02X", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out;
-}
-
 struct TOptions {
   std::string file;
   int32_t bufferSize = THtSAXXMLParser::kDefaultBufferSize;
@@ -89,19 +60,21 @@ HTCLI_COMMAND(sax, "FILE [--buffer=N] [--ansi]",
     const std::string level = std::to_string(reader->Level);
     switch (reader->EventType()) {
       case THtSAXEventType::seTagStart: {
-        out += "start\t" + level + "\t" + Escaped(reader->Tag()) + "\t" + Escaped(reader->TagNS());
+        out += "start\t" + level + "\t" + htcli::EscapeLine(reader->Tag(), false) + "\t" +
+               htcli::EscapeLine(reader->TagNS(), false);
         attrs.clear();
         for (const THtAttribute& a : reader->Attributes().List())
-          attrs.emplace_back(Escaped(a.Name), Escaped(a.Value));
+          attrs.emplace_back(htcli::EscapeLine(a.Name, false), htcli::EscapeLine(a.Value, false));
         std::sort(attrs.begin(), attrs.end());
         for (const auto& [name, value] : attrs) out += "\t" + name + "=" + value;
         break;
       }
       case THtSAXEventType::seTagEnd:
-        out += "end\t" + level + "\t" + Escaped(reader->Tag()) + "\t" + Escaped(reader->TagNS());
+        out += "end\t" + level + "\t" + htcli::EscapeLine(reader->Tag(), false) + "\t" +
+               htcli::EscapeLine(reader->TagNS(), false);
         break;
       case THtSAXEventType::seText:
-        out += "text\t" + level + "\t" + Escaped(reader->Text());
+        out += "text\t" + level + "\t" + htcli::EscapeLine(reader->Text(), false);
         break;
     }
     out += "\n";
@@ -125,6 +98,6 @@ HTCLI_NAMED_COMMAND(sax_text, "sax-text", "FILE [--buffer=N] [--ansi]",
   auto reader = THtSAXXMLParser::CreateFromFile(Utf8ToString(o.file), o.encoding, o.bufferSize);
   TFastString fs;
   reader->ExtractText(fs);
-  htcli::WriteStdout(Escaped(fs.AsString()) + "\n");
+  htcli::WriteStdout(htcli::EscapeLine(fs.AsString(), false) + "\n");
   return 0;
 }

@@ -10,6 +10,7 @@ HTCLI_COMMAND(utf8, "FILE", "read FILE (byte-order mark, UTF-8 or ANSI), print a
 
 HTCLI_COMMAND(decode, "CODEPAGE FILE", "decode FILE from a Windows code page, print as UTF-8") {
   if (args.size() != 2) return 2;
-  htcli::WriteStdout(ht::StringToUtf8(ht::DecodeCodePage(htcli::ReadFileBytes(args[1]), std::stoi(args[0]))));
+  htcli::WriteStdout(
+      ht::StringToUtf8(ht::DecodeCodePage(htcli::ReadFileBytes(args[1]), std::stoi(args[0]))));
   return 0;
 }

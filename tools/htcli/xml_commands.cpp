@@ -16,22 +16,6 @@ void Out(const String& s) {
   htcli::WriteStdout(StringToUtf8(s));
 }
 
-// A string between double quotes with every UTF-16 code unit outside printable
-// ASCII (and " and \) written as \uXXXX, lower-case.
-std::string Quote(StringView s) {
-  std::string r = "\"";
-  for (const Char c : s) {
-    if (c >= 32 && c < 127 && c != u'"' && c != u'\\') {
-      r += char(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-      r += buf;
-    }
-  }
-  return r + "\"";
-}
-
 bool IsXmlSpace(Char c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -54,7 +38,7 @@ void Dump(const THtXMLNode& Root) {
     out += pad + StringToUtf8(n->Tag()) + "\n";
     if (const THtAttributes* a = n->Attributes())
       for (const THtAttribute& e : a->List())
-        out += pad + "  @" + StringToUtf8(e.Name) + "=" + Quote(e.Value) + "\n";
+        out += pad + "  @" + StringToUtf8(e.Name) + "=" + htcli::QuoteAscii(e.Value) + "\n";
     String text = n->Content();
     std::vector<const THtNode*> kids;
     if (const THtNodeList* l = n->ChildNodeList())
@@ -67,7 +51,7 @@ void Dump(const THtXMLNode& Root) {
       }
     const THtXMLNode* x = THtXMLNode::Cast(const_cast<THtNode*>(n));
     if (!(x && x->PreserveSpace())) std::erase_if(text, IsXmlSpace);
-    out += pad + "  text=" + Quote(text) + "\n";
+    out += pad + "  text=" + htcli::QuoteAscii(text) + "\n";
     for (auto k = kids.rbegin(); k != kids.rend(); ++k) todo.push_back({*k, it.Depth + 1});
   }
   htcli::WriteStdout(out);
