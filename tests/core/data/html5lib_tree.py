@@ -16,26 +16,7 @@ backslashes and control characters.
 import html
 import html.entities
 import sys
-
-
-def escaped(s):
-    out = []
-    for ch in s:
-        if ch == "\\":
-            out.append("\\\\")
-        elif ch == '"':
-            out.append('\\"')
-        elif ch == "\n":
-            out.append("\\n")
-        elif ch == "\r":
-            out.append("\\r")
-        elif ch == "\t":
-            out.append("\\t")
-        elif ord(ch) < 0x20:
-            out.append("\\x%02X" % ord(ch))
-        else:
-            out.append(ch)
-    return "".join(out)
+from oracle_text import escaped
 
 
 def dump(node, depth, out):
@@ -45,13 +26,13 @@ def dump(node, depth, out):
         out.append("%s<%s>" % (pad, node.tagName))
         attrs = sorted((a.name, a.value) for a in node.attributes.values())
         for name, value in attrs:
-            out.append('%s  %s="%s"' % (pad, escaped(name), escaped(value)))
+            out.append('%s  %s="%s"' % (pad, escaped(name, quotes=True), escaped(value, quotes=True)))
         for child in node.childNodes:
             dump(child, depth + 1, out)
     elif kind == node.TEXT_NODE:
-        out.append('%s"%s"' % (pad, escaped(node.data)))
+        out.append('%s"%s"' % (pad, escaped(node.data, quotes=True)))
     elif kind == node.COMMENT_NODE:
-        out.append("%s<!-- %s -->" % (pad, escaped(node.data)))
+        out.append("%s<!-- %s -->" % (pad, escaped(node.data, quotes=True)))
 
 
 def tree(path):
@@ -81,7 +62,7 @@ def entities(path):
     text = " ".join(refs)
     with open(path, "w", encoding="utf-8") as f:
         f.write("<p>" + text + "</p>")
-    return ["<p>", '  "%s"' % escaped(html.unescape(text))]
+    return ["<p>", '  "%s"' % escaped(html.unescape(text), quotes=True)]
 
 
 def main():

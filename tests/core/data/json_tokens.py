@@ -8,6 +8,7 @@
 import json
 import random
 import sys
+from oracle_text import quote
 
 
 class Pairs(list):
@@ -16,19 +17,6 @@ class Pairs(list):
 
 class Num(str):
     pass
-
-
-def quote(s):
-    out = ['"']
-    b = s.encode('utf-16-le', 'surrogatepass')
-    for i in range(0, len(b), 2):
-        c = b[i] | (b[i + 1] << 8)
-        if 32 <= c < 127 and c not in (0x22, 0x5C):
-            out.append(chr(c))
-        else:
-            out.append('\\u%04x' % c)
-    out.append('"')
-    return ''.join(out)
 
 
 def emit(v, name, lines):

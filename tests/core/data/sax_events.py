@@ -19,26 +19,9 @@ Usage: sax_events.py FILE
 import re
 import sys
 import xml.sax
+from oracle_text import escaped
 
 PSEUDO_ATTR = re.compile(r"""([^\s"'=/>?]+)\s*=\s*(?:"([^"]*)"|'([^']*)')""")
-
-
-def escaped(s):
-    out = []
-    for ch in s:
-        if ch == "\\":
-            out.append("\\\\")
-        elif ch == "\t":
-            out.append("\\t")
-        elif ch == "\n":
-            out.append("\\n")
-        elif ch == "\r":
-            out.append("\\r")
-        elif ord(ch) < 0x20:
-            out.append("\\x%02X" % ord(ch))
-        else:
-            out.append(ch)
-    return "".join(out)
 
 
 def fold(name):

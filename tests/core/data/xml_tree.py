@@ -19,22 +19,10 @@ import os
 import random
 import sys
 import xml.etree.ElementTree as ET
+from oracle_text import quote
 
 WS = ' \t\r\n'
 SPACE = '{http://www.w3.org/XML/1998/namespace}space'
-
-
-def quote(s):
-    out = ['"']
-    b = s.encode('utf-16-le', 'surrogatepass')
-    for i in range(0, len(b), 2):
-        c = b[i] | (b[i + 1] << 8)
-        if 32 <= c < 127 and c not in (0x22, 0x5C):
-            out.append(chr(c))
-        else:
-            out.append('\\u%04x' % c)
-    out.append('"')
-    return ''.join(out)
 
 
 def name(n, prefixes):
