@@ -17,7 +17,8 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "$root/fuzz/seeds/${name#fuzz_}" ] && seeds=("$root/fuzz/seeds/${name#fuzz_}")
   echo "fuzz: $name for ${secs}s"
-  "$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
+  # A fixed seed keeps CI repeatable; run by hand with FUZZ_SEED=0 for fresh inputs.
+  "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
     "$corpus" "${seeds[@]}" >"$root/build-fuzz/$name.log" 2>&1 || {
     tail -n 60 "$root/build-fuzz/$name.log"; echo "fuzz: $name FAILED"; exit 1; }
 done
