@@ -315,7 +315,7 @@ bool THtmlParser::ReadTagAttributes() {
         // The first of several valued repetitions wins.
         THtAttributes& list = EnsureAttributes();
         int32_t index;
-        if (!list.Find(FAttrname, index)) list.Add(FAttrname, FAttrvalue, keepCase);
+        if (!list.Find(FAttrname, index)) list.InsertAt(index, FAttrname, FAttrvalue, keepCase);
         if (unquoted) continue;  // look at the token that ended the value
         break;
       }

@@ -211,8 +211,19 @@ String THtAttributes::StoredName(StringView AttrName) const {
 void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
   int32_t i;
   Find(AttrName, i);
-  FList.insert(FList.begin() + i, THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
-                                               std::move(AttrValue)});
+  InsertAt(i, AttrName, std::move(AttrValue), KeepCase);
+}
+
+void THtAttributes::InsertAt(int32_t Index, StringView AttrName, String AttrValue, bool KeepCase) {
+  FList.insert(FList.begin() + Index,
+               THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
+                            std::move(AttrValue)});
+}
+
+void THtAttributes::TakeEntries(THtAttributes& Source) {
+  FList.reserve(FList.size() + Source.FList.size());
+  for (THtAttribute& a : Source.FList) FList.push_back(std::move(a));
+  Source.FList.clear();
 }
 
 bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
