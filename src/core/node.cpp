@@ -215,9 +215,17 @@ void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
 }
 
 void THtAttributes::InsertAt(int32_t Index, StringView AttrName, String AttrValue, bool KeepCase) {
-  FList.insert(FList.begin() + Index,
-               THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
-                            std::move(AttrValue)});
+  FList.insert(
+      FList.begin() + Index,
+      THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName), std::move(AttrValue)});
+}
+
+void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
+                               const std::vector<int32_t>& Order) {
+  FList.clear();
+  FList.reserve(Order.size());
+  for (const int32_t i : Order) FList.push_back(std::move(Entries[size_t(i)]));
+  Entries.clear();
 }
 
 void THtAttributes::TakeEntries(THtAttributes& Source) {

@@ -192,6 +192,11 @@ class THtAttributes {
   // leaves Source empty with its capacity, ready to be filled again. The ordering
   // flag of this list is kept: both lists must be of the same kind.
   void TakeEntries(THtAttributes& Source);
+  // Replaces the entries by Entries[Order[0]], Entries[Order[1]], ... (moved out;
+  // Entries is left empty). Order must be this list's order and the names stored as
+  // this list stores them: the parser gathers a tag's attributes that way, to avoid
+  // shifting the sorted entries on every insert.
+  void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order);
   // Replaces the value of an existing entry when it differs, else inserts a new entry
   // (also with an empty value). True when the list changed.
   bool SetAttribute(StringView Name, String Value, bool KeepCase = false);
