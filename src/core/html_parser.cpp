@@ -289,17 +289,17 @@ bool THtmlParser::FindPending(StringView Name, bool ACaseSensitive, size_t& Inde
   return found;
 }
 
-void THtmlParser::StorePending(StringView Name, String Value, bool AddIfAbsent) {
+void THtmlParser::StorePending(StringView Name, StringView Value, bool AddIfAbsent) {
   // The name is stored as given: it is folded already unless its case is kept.
   size_t i;
   if (FindPending(Name, EnsureAttributes().CaseSensitive, i)) {
     if (AddIfAbsent) return;
     THtAttribute& a = FPending[size_t(FPendingOrder[i])];
-    if (a.Value != Value) a.Value = std::move(Value);
+    if (a.Value != Value) a.Value.assign(Value);
     return;
   }
   FPendingOrder.insert(FPendingOrder.begin() + ptrdiff_t(i), int32_t(FPending.size()));
-  FPending.push_back(THtAttribute{String(Name), std::move(Value)});
+  FPending.push_back(THtAttribute{String(Name), String(Value)});
 }
 
 bool THtmlParser::ScanTagAttributes() {
@@ -335,7 +335,9 @@ bool THtmlParser::ScanTagAttributes() {
         }
         if (T.TokenType != TT::htIdent && T.TokenType != TT::htString) continue;  // dropped
         const bool unquoted = T.TokenType == TT::htIdent;
-        FAttrvalue += T.Token;
+        // A quoted value is the string token itself, stored from there directly.
+        const bool whole = !unquoted && FAttrvalue.empty();
+        if (!whole) FAttrvalue += T.Token;
         if (unquoted) {
           // An unquoted value runs to a blank, ">" or a raw body.
           for (;;) {
@@ -354,7 +356,7 @@ bool THtmlParser::ScanTagAttributes() {
           }
         }
         // The first of several valued repetitions wins.
-        StorePending(FAttrname, FAttrvalue, true);
+        StorePending(FAttrname, whole ? StringView(T.Token) : StringView(FAttrvalue), true);
         if (unquoted) continue;  // look at the token that ended the value
         break;
       }

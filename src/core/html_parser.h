@@ -192,7 +192,7 @@ class THtmlParser {
   bool FindPending(StringView Name, bool ACaseSensitive, size_t& Index) const noexcept;
   // Adds Name to the pending attributes when absent; when present, AddIfAbsent
   // leaves it, otherwise its value is replaced (THtAttributes::SetAttribute).
-  void StorePending(StringView Name, String Value, bool AddIfAbsent);
+  void StorePending(StringView Name, StringView Value, bool AddIfAbsent);
   // Consumes a script or style end tag after its raw body; false at the end.
   bool SkipRawEndTag();
   void ApplyMetaCharset();
