@@ -211,13 +211,8 @@ String THtAttributes::StoredName(StringView AttrName) const {
 void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
   int32_t i;
   Find(AttrName, i);
-  InsertAt(i, AttrName, std::move(AttrValue), KeepCase);
-}
-
-void THtAttributes::InsertAt(int32_t Index, StringView AttrName, String AttrValue, bool KeepCase) {
-  FList.insert(
-      FList.begin() + Index,
-      THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName), std::move(AttrValue)});
+  FList.insert(FList.begin() + i, THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
+                                               std::move(AttrValue)});
 }
 
 void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
@@ -226,12 +221,6 @@ void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
   FList.reserve(Order.size());
   for (const int32_t i : Order) FList.push_back(std::move(Entries[size_t(i)]));
   Entries.clear();
-}
-
-void THtAttributes::TakeEntries(THtAttributes& Source) {
-  FList.reserve(FList.size() + Source.FList.size());
-  for (THtAttribute& a : Source.FList) FList.push_back(std::move(a));
-  Source.FList.clear();
 }
 
 bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {

@@ -185,13 +185,6 @@ class THtAttributes {
   // given also in a case-insensitive list (the HTML parser keeps the capitals of
   // template names such as "{{Field}}").
   void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
-  // As Add at Index, which must be the insertion index Find gave for AttrName (lets a
-  // caller that searched already skip the second search).
-  void InsertAt(int32_t Index, StringView AttrName, String AttrValue, bool KeepCase = false);
-  // Moves every entry of Source, in order, into this empty list (sized exactly) and
-  // leaves Source empty with its capacity, ready to be filled again. The ordering
-  // flag of this list is kept: both lists must be of the same kind.
-  void TakeEntries(THtAttributes& Source);
   // Replaces the entries by Entries[Order[0]], Entries[Order[1]], ... (moved out;
   // Entries is left empty). Order must be this list's order and the names stored as
   // this list stores them: the parser gathers a tag's attributes that way, to avoid

@@ -109,10 +109,9 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
   SetTag(P.Tag);
   TagType = P.TagType;
   if (P.Attributes && P.Attributes->Count() > 0) {
-    // The entries move into a list of their own, sized exactly; the parser's list
-    // keeps its capacity for the next tag, so a tag's attributes cost no regrowth.
-    FAttributes = std::make_unique<THtAttributes>(true);
-    FAttributes->TakeEntries(*P.Attributes);
+    // The parser hands each tag's attributes over in a list sized exactly.
+    FAttributes = std::move(P.Attributes);
+    FAttributes->CaseSensitive = true;
     const String* space = FAttributes->FindValue(u"xml:space");
     FPreserveSpace = space && *space == u"preserve";
   }
