@@ -262,6 +262,47 @@ bool THtmlParser::SkipRawEndTag() {
 }
 
 bool THtmlParser::ReadTagAttributes() {
+  FPending.clear();
+  FPendingOrder.clear();
+  const bool more = ScanTagAttributes();
+  if (!FPending.empty()) EnsureAttributes().TakeSorted(FPending, FPendingOrder);
+  return more;
+}
+
+bool THtmlParser::FindPending(StringView Name, bool ACaseSensitive, size_t& Index) const noexcept {
+  Index = 0;
+  if (Name.empty() || FPendingOrder.empty()) return false;
+  size_t lo = 0, hi = FPendingOrder.size();
+  bool found = false;
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const int c = THtAttributes::CompareNames(FPending[size_t(FPendingOrder[mid])].Name, Name,
+                                              ACaseSensitive);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+      if (c == 0) found = true;
+    }
+  }
+  Index = lo;
+  return found;
+}
+
+void THtmlParser::StorePending(StringView Name, StringView Value, bool AddIfAbsent) {
+  // The name is stored as given: it is folded already unless its case is kept.
+  size_t i;
+  if (FindPending(Name, EnsureAttributes().CaseSensitive, i)) {
+    if (AddIfAbsent) return;
+    THtAttribute& a = FPending[size_t(FPendingOrder[i])];
+    if (a.Value != Value) a.Value.assign(Value);
+    return;
+  }
+  FPendingOrder.insert(FPendingOrder.begin() + ptrdiff_t(i), int32_t(FPending.size()));
+  FPending.push_back(THtAttribute{String(Name), String(Value)});
+}
+
+bool THtmlParser::ScanTagAttributes() {
   THTMLTokenizer& T = *Tokenizer;
   if (!T.NextToken(false)) return false;
   for (;;) {
@@ -277,7 +318,7 @@ bool THtmlParser::ReadTagAttributes() {
         } while (IsBlankItem(T.TokenType));
         if (T.TokenType != TT::htEq) {
           // No value: the name is its own value; a later repetition replaces it.
-          EnsureAttributes().SetAttribute(FAttrname, FAttrname, keepCase);
+          StorePending(FAttrname, FAttrname, false);
           continue;
         }
         do {
@@ -294,7 +335,9 @@ bool THtmlParser::ReadTagAttributes() {
         }
         if (T.TokenType != TT::htIdent && T.TokenType != TT::htString) continue;  // dropped
         const bool unquoted = T.TokenType == TT::htIdent;
-        FAttrvalue += T.Token;
+        // A quoted value is the string token itself, stored from there directly.
+        const bool whole = !unquoted && FAttrvalue.empty();
+        if (!whole) FAttrvalue += T.Token;
         if (unquoted) {
           // An unquoted value runs to a blank, ">" or a raw body.
           for (;;) {
@@ -313,9 +356,7 @@ bool THtmlParser::ReadTagAttributes() {
           }
         }
         // The first of several valued repetitions wins.
-        THtAttributes& list = EnsureAttributes();
-        int32_t index;
-        if (!list.Find(FAttrname, index)) list.Add(FAttrname, FAttrvalue, keepCase);
+        StorePending(FAttrname, whole ? StringView(T.Token) : StringView(FAttrvalue), true);
         if (unquoted) continue;  // look at the token that ended the value
         break;
       }

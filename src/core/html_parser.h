@@ -175,6 +175,10 @@ class THtmlParser {
  private:
   String FAttrname;
   String FAttrvalue;
+  // The attributes of the tag being read, in the order met, and their indices in
+  // the order of the attribute list; they go to Attributes at the end of the tag.
+  std::vector<THtAttribute> FPending;
+  std::vector<int32_t> FPendingOrder;
   std::unique_ptr<THTMLTokenizer> Tokenizer;
   bool FXMLMode;
   bool FEncodingProcessed = false;
@@ -182,6 +186,13 @@ class THtmlParser {
 
   // Reads the attributes of a tag up to its end; false at the end of the text.
   bool ReadTagAttributes();
+  bool ScanTagAttributes();
+  // THtAttributes::Find over the pending attributes: true when Name is there; Index
+  // is its place (or the insertion place) in FPendingOrder.
+  bool FindPending(StringView Name, bool ACaseSensitive, size_t& Index) const noexcept;
+  // Adds Name to the pending attributes when absent; when present, AddIfAbsent
+  // leaves it, otherwise its value is replaced (THtAttributes::SetAttribute).
+  void StorePending(StringView Name, StringView Value, bool AddIfAbsent);
   // Consumes a script or style end tag after its raw body; false at the end.
   bool SkipRawEndTag();
   void ApplyMetaCharset();

@@ -2,6 +2,7 @@
 // every JSON error, the nesting limit included); the builder below turns what it
 // reports into elements, attributes and contents.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json_tokenizer.h"
@@ -41,8 +42,11 @@ class TXMLJSONBuilder : public THtJSONHandler {
       THtXMLNode* p = open_.back().Node;
       n = p->AttachChild(p->MakeElement(IsArray ? NameArray() : NameObject()));
     } else {
-      // "a/b" as a member name makes a chain of elements, as Add does.
-      n = open_.back().Node->Add(MemberName ? StringView(*MemberName) : StringView());
+      THtXMLNode* p = open_.back().Node;
+      if (MemberName && MemberName->find(u'/') == String::npos)
+        n = p->AttachChild(p->MakeElement(MemberTag(*MemberName)));
+      else  // "a/b" as a member name makes a chain of elements, as Add does.
+        n = p->Add(MemberName ? StringView(*MemberName) : StringView());
     }
     n->FIsArray = IsArray;
     if (n->Tag().empty()) {
@@ -79,6 +83,15 @@ class TXMLJSONBuilder : public THtJSONHandler {
   }
 
  private:
+  // The interned tag of a member name. Names repeat from record to record, and
+  // interning through the process-wide table takes its lock every time, so each
+  // distinct name is interned once per document.
+  const THtName& MemberTag(const String& Name) {
+    auto it = names_.find(Name);
+    if (it == names_.end()) it = names_.emplace(Name, THtName(Name)).first;
+    return it->second;
+  }
+
   struct Open {
     THtXMLNode* Node;
     bool IsArray;
@@ -86,6 +99,7 @@ class TXMLJSONBuilder : public THtJSONHandler {
   THtXMLNode& root_;
   std::vector<Open> open_;
   bool list_ = false;
+  std::unordered_map<String, THtName> names_;
 };
 
 void THtXMLNode::LoadFromJSON(StringView JSON) {

@@ -215,6 +215,14 @@ void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
                                                std::move(AttrValue)});
 }
 
+void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
+                               const std::vector<int32_t>& Order) {
+  FList.clear();
+  FList.reserve(Order.size());
+  for (const int32_t i : Order) FList.push_back(std::move(Entries[size_t(i)]));
+  Entries.clear();
+}
+
 bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
   int32_t i;
   if (Find(Name, i)) {

@@ -185,6 +185,11 @@ class THtAttributes {
   // given also in a case-insensitive list (the HTML parser keeps the capitals of
   // template names such as "{{Field}}").
   void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
+  // Replaces the entries by Entries[Order[0]], Entries[Order[1]], ... (moved out;
+  // Entries is left empty). Order must be this list's order and the names stored as
+  // this list stores them: the parser gathers a tag's attributes that way, to avoid
+  // shifting the sorted entries on every insert.
+  void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order);
   // Replaces the value of an existing entry when it differs, else inserts a new entry
   // (also with an empty value). True when the list changed.
   bool SetAttribute(StringView Name, String Value, bool KeepCase = false);

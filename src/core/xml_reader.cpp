@@ -109,6 +109,7 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
   SetTag(P.Tag);
   TagType = P.TagType;
   if (P.Attributes && P.Attributes->Count() > 0) {
+    // The parser hands each tag's attributes over in a list sized exactly.
     FAttributes = std::move(P.Attributes);
     FAttributes->CaseSensitive = true;
     const String* space = FAttributes->FindValue(u"xml:space");
