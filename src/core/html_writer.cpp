@@ -96,6 +96,39 @@ THtmlNode* CustomNode(THtNode* n) {
   return (h && h->HasCustomWriters()) ? h : nullptr;
 }
 
+// Depth-first walk of Top's subtree with an explicit stack, so trees of any depth
+// are safe. Open(n) handles a node before its children and answers whether they
+// follow; Close(n) runs after them, and also right away for a node Open declined
+// when CloseDeclined is set. A descendant with writers of its own goes to Custom.
+template <bool CloseDeclined, typename OpenFn, typename CustomFn, typename CloseFn>
+void WalkTree(THtNode* Top, OpenFn Open, CustomFn Custom, CloseFn Close) {
+  if (!Open(Top)) {
+    if constexpr (CloseDeclined) Close(Top);
+    return;
+  }
+  std::vector<THtNode*> open{Top};
+  THtNode* cur = FirstChild(Top);
+  while (!open.empty()) {
+    if (cur) {
+      if (THtmlNode* c = CustomNode(cur)) {
+        Custom(c);
+      } else if (Open(cur)) {
+        open.push_back(cur);
+        cur = FirstChild(cur);
+        continue;
+      } else if constexpr (CloseDeclined) {
+        Close(cur);
+      }
+      cur = cur->NextSibling();
+      continue;
+    }
+    THtNode* done = open.back();
+    open.pop_back();
+    Close(done);
+    if (!open.empty()) cur = done->NextSibling();
+  }
+}
+
 // A new line: CR LF (only when the output does not end with it, when Conditional),
 // then the indentation of Level.
 void NewLine(TFastString& FS, int32_t Level, int32_t Spaces, bool Conditional) {
@@ -187,26 +220,9 @@ void CloseHTML(const THtNode* S, TFastString& FS) {
 
 // The outer HTML of Top.
 void WriteHTMLTree(THtNode* Top, TFastString& FS) {
-  if (!OpenHTML(Top, FS)) return;
-  std::vector<THtNode*> open{Top};
-  THtNode* cur = FirstChild(Top);
-  while (!open.empty()) {
-    if (cur) {
-      if (THtmlNode* c = CustomNode(cur)) {
-        c->FastInnerHTML(FS);
-      } else if (OpenHTML(cur, FS)) {
-        open.push_back(cur);
-        cur = FirstChild(cur);
-        continue;
-      }
-      cur = cur->NextSibling();
-      continue;
-    }
-    THtNode* done = open.back();
-    open.pop_back();
-    CloseHTML(done, FS);
-    if (!open.empty()) cur = done->NextSibling();
-  }
+  WalkTree<false>(
+      Top, [&](THtNode* n) { return OpenHTML(n, FS); },
+      [&](THtmlNode* c) { c->FastInnerHTML(FS); }, [&](THtNode* n) { CloseHTML(n, FS); });
 }
 
 // One node written by its own writer when it has one, else by the walker.
@@ -498,58 +514,21 @@ void CloseFastText(const THtNode* S, TFastString& FS) {
 }
 
 void WriteFastTextTree(THtNode* Top, TFastString& FS) {
-  if (!OpenFastText(Top, FS)) {
-    CloseFastText(Top, FS);
-    return;
-  }
-  std::vector<THtNode*> open{Top};
-  THtNode* cur = FirstChild(Top);
-  while (!open.empty()) {
-    if (cur) {
-      if (THtmlNode* c = CustomNode(cur)) {
-        c->FastInnerText(FS);
-      } else if (OpenFastText(cur, FS)) {
-        open.push_back(cur);
-        cur = FirstChild(cur);
-        continue;
-      } else {
-        CloseFastText(cur, FS);
-      }
-      cur = cur->NextSibling();
-      continue;
-    }
-    THtNode* done = open.back();
-    open.pop_back();
-    CloseFastText(done, FS);
-    if (!open.empty()) cur = done->NextSibling();
-  }
+  WalkTree<true>(
+      Top, [&](THtNode* n) { return OpenFastText(n, FS); },
+      [&](THtmlNode* c) { c->FastInnerText(FS); }, [&](THtNode* n) { CloseFastText(n, FS); });
 }
 
 String RawTextTree(THtNode* Top) {
   String r;
-  if (SkipsChildrenText(Top)) return r;
-  if (IsTextNode(Top)) r = Top->Content();
-  std::vector<THtNode*> open{Top};
-  THtNode* cur = FirstChild(Top);
-  while (!open.empty()) {
-    if (cur) {
-      if (THtmlNode* c = CustomNode(cur)) {
-        r += c->GetRawInnerText();
-      } else if (!SkipsChildrenText(cur)) {
-        if (IsTextNode(cur)) r += cur->Content();
-        if (cur->Count() > 0) {
-          open.push_back(cur);
-          cur = FirstChild(cur);
-          continue;
-        }
-      }
-      cur = cur->NextSibling();
-      continue;
-    }
-    THtNode* done = open.back();
-    open.pop_back();
-    if (!open.empty()) cur = done->NextSibling();
-  }
+  WalkTree<false>(
+      Top,
+      [&](THtNode* n) {
+        if (SkipsChildrenText(n)) return false;
+        if (IsTextNode(n)) r += n->Content();
+        return n->Count() > 0;
+      },
+      [&](THtmlNode* c) { r += c->GetRawInnerText(); }, [](THtNode*) {});
   return r;
 }
 
