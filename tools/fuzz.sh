@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time.
-# Usage: tools/fuzz.sh [SECONDS_PER_TARGET]
+# Builds the libFuzzer targets with clang and runs them all, in parallel, within one
+# total time budget shared by every target (so CI time does not grow with their number).
+# Usage: tools/fuzz.sh [TOTAL_SECONDS]   (default 240)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-secs=${1:-20}
+budget=${1:-240}
 "$root/tools/setup.sh"
 "$root/tools/build.sh" "$root/build-fuzz" -DHT_FUZZ=ON -DHT_BENCH=OFF -DHT_TESTS=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 shopt -s nullglob
-targets=("$root"/build-fuzz/fuzz/fuzz_*)
-for t in "${targets[@]}"; do
-  [ -x "$t" ] || continue
+targets=()
+for t in "$root"/build-fuzz/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$t"); done
+count=${#targets[@]}
+[ "$count" -gt 0 ] || { echo "fuzz: no targets"; exit 1; }
+jobs=$(( $(nproc) / 2 ))  # half the cores: each target may take up to 2 GB
+[ "$jobs" -gt "$count" ] && jobs=$count
+[ "$jobs" -lt 1 ] && jobs=1
+# Each wave runs `jobs` targets side by side; the waves share the budget.
+waves=$(( (count + jobs - 1) / jobs ))
+secs=$(( budget / waves ))
+[ "$secs" -lt 5 ] && secs=5
+echo "fuzz: $count targets, $jobs at a time, ${secs}s each (budget ${budget}s)"
+
+run_one() {
+  local t=$1 name corpus seeds=()
   name=$(basename "$t")
   corpus="$root/build-fuzz/corpus/$name"
   mkdir -p "$corpus"
-  seeds=()
   [ -d "$root/fuzz/seeds/${name#fuzz_}" ] && seeds=("$root/fuzz/seeds/${name#fuzz_}")
-  echo "fuzz: $name for ${secs}s"
   # A fixed seed keeps CI repeatable; run by hand with FUZZ_SEED=0 for fresh inputs.
-  "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
-    "$corpus" "${seeds[@]}" >"$root/build-fuzz/$name.log" 2>&1 || {
-    tail -n 60 "$root/build-fuzz/$name.log"; echo "fuzz: $name FAILED"; exit 1; }
-done
-echo "fuzz: ${#targets[@]} targets clean"
+  if "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 \
+      -print_final_stats=0 "$corpus" "${seeds[@]}" >"$root/build-fuzz/$name.log" 2>&1; then
+    echo "fuzz: $name clean"
+  else
+    tail -n 60 "$root/build-fuzz/$name.log"
+    echo "fuzz: $name FAILED"
+    return 1
+  fi
+}
+export -f run_one
+export root secs
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} || {
+  echo "fuzz: a target failed"; exit 1; }
+echo "fuzz: $count targets clean"
