@@ -1,6 +1,6 @@
 #include "sql/sql_dialect.h"
 
-#include "core/str_utils.h"
+#include "core/base/str_utils.h"
 
 namespace ht {
 
