@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/string.h"
+#include "core/base/string.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/enum_names.h"
-#include "core/enum_set.h"
+#include "core/base/enum_names.h"
+#include "core/base/enum_set.h"
 #include "css/css_tokenizer.h"
 
 namespace ht {

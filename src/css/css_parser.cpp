@@ -1,8 +1,8 @@
 #include "css/css_parser.h"
 
-#include "core/enum_names.h"
-#include "core/math.h"
-#include "core/str_utils.h"
+#include "core/base/enum_names.h"
+#include "core/base/math.h"
+#include "core/base/str_utils.h"
 
 namespace ht {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/exception.h"
+#include "core/base/exception.h"
 #include "css/css_media.h"
 #include "css/css_section.h"
 #include "css/css_tokenizer.h"

@@ -15,10 +15,10 @@
 #include <span>
 #include <vector>
 
-#include "core/dictionary.h"
-#include "core/enum_names.h"
-#include "core/enum_set.h"
-#include "core/string.h"
+#include "core/base/enum_names.h"
+#include "core/base/enum_set.h"
+#include "core/base/string.h"
+#include "core/containers/dictionary.h"
 
 namespace ht {
 

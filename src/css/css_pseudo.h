@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/enum_names.h"
-#include "core/enum_set.h"
+#include "core/base/enum_names.h"
+#include "core/base/enum_set.h"
 
 namespace ht {
 

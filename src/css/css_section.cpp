@@ -1,8 +1,8 @@
 #include "css/css_section.h"
 
-#include "core/enum_names.h"
-#include "core/html_colors.h"
-#include "core/str_utils.h"
+#include "core/base/enum_names.h"
+#include "core/base/str_utils.h"
+#include "core/html/html_colors.h"
 #include "css/css_enums.h"
 
 namespace ht {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/string.h"
+#include "core/base/string.h"
 #include "css/css_media.h"
 #include "css/css_selector.h"
 #include "css/css_value.h"

@@ -1,9 +1,9 @@
 #include "css/css_selector.h"
 
-#include "core/enum_names.h"
-#include "core/hash.h"
-#include "core/math.h"
-#include "core/str_utils.h"
+#include "core/base/enum_names.h"
+#include "core/base/hash.h"
+#include "core/base/math.h"
+#include "core/base/str_utils.h"
 #include "css/css_section.h"
 
 namespace ht {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/string.h"
+#include "core/base/string.h"
 #include "css/css_pseudo.h"
 #include "css/css_tokenizer.h"
 #include "css/styled_node.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/html_colors.h"
-#include "core/math.h"
+#include "core/base/math.h"
+#include "core/html/html_colors.h"
 
 namespace ht {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/enum_names.h"
-#include "core/string.h"
-#include "core/string_parser.h"
+#include "core/base/enum_names.h"
+#include "core/base/string.h"
+#include "core/base/string_parser.h"
 #include "css/measure.h"
 
 namespace ht {

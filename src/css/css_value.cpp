@@ -1,7 +1,7 @@
 #include "css/css_value.h"
 
-#include "core/html_colors.h"
-#include "core/str_utils.h"
+#include "core/base/str_utils.h"
+#include "core/html/html_colors.h"
 
 namespace ht {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/string.h"
+#include "core/base/string.h"
 #include "css/css_properties.h"
 #include "css/css_tokenizer.h"
 #include "css/measure.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/math.h"
-#include "core/str_utils.h"
+#include "core/base/math.h"
+#include "core/base/str_utils.h"
 #include "css/css_tokenizer.h"
 #include "css/element_style.h"
 #include "css/styled_node.h"

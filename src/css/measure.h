@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/enum_names.h"
-#include "core/enum_set.h"
-#include "core/string.h"
+#include "core/base/enum_names.h"
+#include "core/base/enum_set.h"
+#include "core/base/string.h"
 
 namespace ht {
 

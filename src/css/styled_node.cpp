@@ -1,6 +1,6 @@
 #include "css/styled_node.h"
 
-#include "core/hash.h"
+#include "core/base/hash.h"
 
 namespace ht {
 

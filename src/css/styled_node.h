@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/geometry.h"
-#include "core/html_node.h"
+#include "core/base/geometry.h"
+#include "core/html/html_node.h"
 #include "css/element_style.h"
 
 namespace ht {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/string.h"
+#include "core/base/string.h"
 #include "css/css_engine.h"
 #include "css/element_style.h"
 #include "css/styled_node.h"

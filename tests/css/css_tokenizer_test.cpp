@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/html_colors.h"
+#include "core/html/html_colors.h"
 #include "css/css_parser.h"
 
 using namespace ht;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "command.h"
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"
 
