@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "canvas/canvas.h"
-#include "core/number_text.h"
+#include "core/values/number_text.h"
 
 namespace ht {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "canvas/drawing_objects.h"
-#include "core/dictionary.h"
-#include "core/string.h"
+#include "core/base/string.h"
+#include "core/containers/dictionary.h"
 
 namespace ht {
 

@@ -7,7 +7,7 @@
 #include "canvas/caches.h"
 #include "canvas/meta_list.h"
 #include "canvas/shadow.h"
-#include "core/math.h"
+#include "core/base/math.h"
 
 namespace ht {
 

@@ -24,10 +24,10 @@
 #include "canvas/matrix.h"
 #include "canvas/path.h"
 #include "canvas/text_runs.h"
-#include "core/dictionary.h"
-#include "core/enum_set.h"
-#include "core/geometry.h"
-#include "core/string.h"
+#include "core/base/enum_set.h"
+#include "core/base/geometry.h"
+#include "core/base/string.h"
+#include "core/containers/dictionary.h"
 
 namespace ht {
 

@@ -6,8 +6,8 @@
 #include "canvas/caches.h"
 #include "canvas/canvas.h"
 #include "canvas/meta_list.h"
-#include "core/codepage.h"
-#include "core/math.h"
+#include "core/base/math.h"
+#include "core/encoding/codepage.h"
 
 namespace ht {
 

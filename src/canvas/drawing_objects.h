@@ -13,12 +13,12 @@
 
 #include "canvas/css_types.h"
 #include "canvas/matrix.h"
-#include "core/dictionary.h"
-#include "core/encoded_image.h"
-#include "core/font_style.h"
-#include "core/geometry.h"
-#include "core/math.h"
-#include "core/string.h"
+#include "core/base/geometry.h"
+#include "core/base/math.h"
+#include "core/base/string.h"
+#include "core/containers/dictionary.h"
+#include "core/system/encoded_image.h"
+#include "core/system/font_style.h"
 
 namespace ht {
 

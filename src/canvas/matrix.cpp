@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/fast_string.h"
-#include "core/math.h"
-#include "core/number_text.h"
+#include "core/base/fast_string.h"
+#include "core/base/math.h"
+#include "core/values/number_text.h"
 
 namespace ht {
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/exception.h"
-#include "core/geometry.h"
-#include "core/string.h"
+#include "core/base/exception.h"
+#include "core/base/geometry.h"
+#include "core/base/string.h"
 
 namespace ht {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/geometry.h"
+#include "core/base/geometry.h"
 
 namespace ht {
 

@@ -6,8 +6,8 @@
 
 #include "canvas/canvas.h"
 #include "canvas/svg_writer.h"
-#include "core/math.h"
-#include "core/string_parser.h"
+#include "core/base/math.h"
+#include "core/base/string_parser.h"
 
 namespace ht {
 

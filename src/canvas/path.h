@@ -17,9 +17,9 @@
 
 #include "canvas/drawing_objects.h"
 #include "canvas/matrix.h"
-#include "core/exception.h"
-#include "core/geometry.h"
-#include "core/string.h"
+#include "core/base/exception.h"
+#include "core/base/geometry.h"
+#include "core/base/string.h"
 
 namespace ht {
 

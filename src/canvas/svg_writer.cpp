@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "canvas/path.h"
-#include "core/html_colors.h"
-#include "core/html_encode.h"
-#include "core/math.h"
+#include "core/base/math.h"
+#include "core/html/html_colors.h"
+#include "core/html/html_encode.h"
 
 namespace ht {
 

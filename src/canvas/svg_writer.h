@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "canvas/drawing_objects.h"
-#include "core/fast_string.h"
-#include "core/string.h"
+#include "core/base/fast_string.h"
+#include "core/base/string.h"
 
 namespace ht {
 

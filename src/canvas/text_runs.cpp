@@ -1,6 +1,6 @@
 #include "canvas/text_runs.h"
 
-#include "core/string.h"
+#include "core/base/string.h"
 
 namespace ht {
 

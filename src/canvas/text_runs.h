@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/enum_set.h"
-#include "core/string.h"
-#include "core/text_direction.h"
+#include "core/base/enum_set.h"
+#include "core/base/string.h"
+#include "core/base/text_direction.h"
 
 namespace ht {
 

@@ -11,7 +11,7 @@
 #include "canvas/test_canvas.h"
 #include "canvas/text_runs.h"
 #include "command.h"
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 
 namespace {
 
