@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/exception.h"
+#include "core/base/exception.h"
 #include "script/script_expression.h"
 #include "script/script_parser.h"
 #include "script/script_tokenizer.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/string.h"
-#include "core/variant.h"
+#include "core/base/string.h"
+#include "core/values/variant.h"
 #include "script/script_registry.h"
 #include "script/script_tokenizer.h"
 #include "script/script_values.h"

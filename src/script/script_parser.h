@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/enum_set.h"
-#include "core/string.h"
-#include "core/variant.h"
+#include "core/base/enum_set.h"
+#include "core/base/string.h"
+#include "core/values/variant.h"
 #include "script/script_registry.h"
 #include "script/script_tokenizer.h"
 #include "script/script_unit.h"

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/dictionary.h"
-#include "core/reflect.h"
-#include "core/string.h"
-#include "core/variant.h"
+#include "core/base/string.h"
+#include "core/containers/dictionary.h"
+#include "core/values/reflect.h"
+#include "core/values/variant.h"
 #include "script/script_values.h"
 
 namespace ht {

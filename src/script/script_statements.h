@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/variant.h"
+#include "core/values/variant.h"
 
 namespace ht {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/string.h"
-#include "core/string_parser.h"
+#include "core/base/string.h"
+#include "core/base/string_parser.h"
 #include "script/script_values.h"
 
 namespace ht {

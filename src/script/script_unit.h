@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/string.h"
+#include "core/base/string.h"
 
 namespace ht {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "core/str_utils.h"
+#include "core/base/str_utils.h"
 
 namespace ht {
 

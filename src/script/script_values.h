@@ -20,10 +20,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/exception.h"
-#include "core/reflect.h"
-#include "core/string.h"
-#include "core/variant.h"
+#include "core/base/exception.h"
+#include "core/base/string.h"
+#include "core/values/reflect.h"
+#include "core/values/variant.h"
 
 namespace ht {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "command.h"
-#include "core/format.h"
+#include "core/values/format.h"
 #include "script/script_expression.h"
 #include "script/script_parser.h"
 #include "script/script_tokenizer.h"
