@@ -359,7 +359,7 @@ void THTMLTokenizer::ReadEntity(String& Out) {
   if (q[0] == u'#') {
     ++P.p;
     int64_t code;
-    if (*P.p == u'x') {
+    if (*P.p == u'x' || *P.p == u'X') {
       ++P.p;
       code = P.ReadHex();
     } else {
