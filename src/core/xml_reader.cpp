@@ -1,6 +1,7 @@
 // Reading XML into THtXMLNode trees: text, bytes of unknown encoding, streams and
 // files. The pull parser (THtmlParser in XML mode) delivers the items; ParseElement
 // places them by the text model of the node.
+#include <algorithm>
 #include <istream>
 #include <iterator>
 
@@ -103,6 +104,13 @@ void THtXMLNode::LoadFromString(StringView XML) {
       return;
     }
   }
+  // A damaged file must not read as an empty document, which a later save would
+  // write back over the old contents.
+  // Only XML white space counts as blank: a file of NUL bytes is a damaged one.
+  const bool blank = std::all_of(XML.begin(), XML.end(), [](Char c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+  });
+  if (!blank) throw EHtXML(u"XML has no root element");
 }
 
 void THtXMLNode::ParseElement(THtmlParser& P) {
