@@ -10,7 +10,8 @@ namespace ht {
 namespace {
 
 TEST(XMLNoRoot, BlankTextIsAnEmptyDocument) {
-  for (const char16_t* text : {u"", u" ", u"\r\n\t  \n"}) {
+  // Processing instructions alone are what the writers write for an empty document.
+  for (const char16_t* text : {u"", u" ", u"\r\n\t  \n", u"<?xml version=\"1.0\"?>\n"}) {
     THtXMLNode n;
     EXPECT_NO_THROW(n.LoadFromString(text)) << StringToUtf8(text);
     EXPECT_TRUE(n.Tag().empty());
@@ -20,9 +21,8 @@ TEST(XMLNoRoot, BlankTextIsAnEmptyDocument) {
 
 TEST(XMLNoRoot, OtherTextWithoutElementRaises) {
   for (const StringView text : std::initializer_list<StringView>{
-           StringView(u"hello"), StringView(u"\0\0\0\0", 4), u"<?xml version=\"1.0\"?>",
-           u"<!-- only a comment -->", u"</config>", u"<![CDATA[x]]>",
-           u"<?xml version=\"1.0\"?>\n<!-- cut off here -->\n"}) {
+           StringView(u"hello"), StringView(u"\0\0\0\0", 4), u"<!-- only a comment -->",
+           u"</config>", u"<![CDATA[x]]>", u"<?xml version=\"1.0\"?>\n<!-- cut off here -->\n"}) {
     THtXMLNode n;
     try {
       n.LoadFromString(text);
@@ -34,6 +34,14 @@ TEST(XMLNoRoot, OtherTextWithoutElementRaises) {
   // A root element still reads, with whatever stands around it.
   THtXMLNode n(u"<?xml version=\"1.0\"?><!-- c --><config a=\"1\"/>");
   EXPECT_EQ(n.Tag(), u"config");
+}
+
+TEST(XMLNoRoot, SavedEmptyDocumentReadsBack) {
+  const String name = Utf8ToString(testing::TempDir() + "xml_no_root_empty.xml");
+  THtXMLNode().SaveToFileUTF8(name);
+  const auto n = THtXMLNode::CreateFromFile(name);
+  EXPECT_TRUE(n->Tag().empty());
+  EXPECT_EQ(n->Count(), 0);
 }
 
 TEST(XMLNoRoot, DamagedFileIsNotSavedOverAsEmpty) {
