@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/exception.h"
-#include "core/html_parser.h"
-#include "core/str_utils.h"
-#include "core/xml_node.h"
+#include "core/base/exception.h"
+#include "core/base/str_utils.h"
+#include "core/html/html_parser.h"
+#include "core/xml_json/xml_node.h"
 
 using namespace ht;
 

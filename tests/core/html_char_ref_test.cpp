@@ -2,8 +2,8 @@
 // either case, as HTML readers take it.
 #include <gtest/gtest.h>
 
-#include "core/html_node.h"
-#include "core/html_parser.h"
+#include "core/html/html_node.h"
+#include "core/html/html_parser.h"
 
 namespace ht {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../test_util.h"
-#include "core/files.h"
-#include "core/xml_node.h"
+#include "core/io/files.h"
+#include "core/xml_json/xml_node.h"
 
 namespace ht {
 namespace {

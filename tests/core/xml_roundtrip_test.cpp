@@ -3,8 +3,8 @@
 // blanks it leaves out. Inputs are the shapes the XML fuzz target found.
 #include <gtest/gtest.h>
 
-#include "core/str_utils.h"
-#include "core/xml_node.h"
+#include "core/base/str_utils.h"
+#include "core/xml_json/xml_node.h"
 
 namespace ht {
 namespace {
