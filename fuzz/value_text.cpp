@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/format.h"
-#include "core/math_errors.h"
-#include "core/variant.h"
+#include "core/base/math_errors.h"
+#include "core/values/format.h"
+#include "core/values/variant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9) return 0;

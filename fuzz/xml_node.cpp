@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/exception.h"
-#include "core/html_parser.h"
-#include "core/xml_node.h"
+#include "core/base/exception.h"
+#include "core/html/html_parser.h"
+#include "core/xml_json/xml_node.h"
 
 using namespace ht;
 

@@ -7,7 +7,7 @@
 #include "canvas/gif_extensions.h"
 #include "canvas/gif_lzw.h"
 #include "canvas/pixel_buffer.h"
-#include "core/files.h"
+#include "core/io/files.h"
 
 namespace ht {
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "canvas/gif_stream.h"
-#include "core/enum_set.h"
-#include "core/exception.h"
-#include "core/geometry.h"
-#include "core/string.h"
+#include "core/base/enum_set.h"
+#include "core/base/exception.h"
+#include "core/base/geometry.h"
+#include "core/base/string.h"
 
 namespace ht {
 

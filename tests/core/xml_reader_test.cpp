@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/codepage.h"
-#include "core/html_parser.h"
-#include "core/xml_node.h"
+#include "core/encoding/codepage.h"
+#include "core/html/html_parser.h"
+#include "core/xml_json/xml_node.h"
 #include "test_util.h"
 
 namespace {

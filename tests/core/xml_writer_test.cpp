@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/codepage.h"
-#include "core/fast_string.h"
-#include "core/files.h"
-#include "core/xml_node.h"
-#include "core/xml_writer.h"
+#include "core/base/fast_string.h"
+#include "core/encoding/codepage.h"
+#include "core/io/files.h"
+#include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_writer.h"
 #include "test_util.h"
 
 namespace {

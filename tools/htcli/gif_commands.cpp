@@ -8,7 +8,7 @@
 #include "canvas/gif_extensions.h"
 #include "canvas/gif_image.h"
 #include "command.h"
-#include "core/string.h"
+#include "core/base/string.h"
 
 namespace htcli {
 std::string EncodePngRGBA(int32_t Width, int32_t Height, const std::vector<uint8_t>& Rgba);

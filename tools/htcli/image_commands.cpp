@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "command.h"
-#include "core/files.h"
-#include "core/string.h"
+#include "core/io/files.h"
+#include "core/base/string.h"
 
 namespace htcli {
 

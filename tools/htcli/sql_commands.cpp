@@ -1,0 +1,104 @@
+// SQL commands: the tokenizer's token stream and data-type parsing.
+#include <cstdio>
+
+#include "command.h"
+#include "sql/sql_dialect.h"
+#include "sql/sql_tokenizer.h"
+
+namespace {
+
+using namespace ht;
+
+void Line(const std::string& s) {
+  htcli::WriteStdout(s);
+  htcli::WriteStdout("\n");
+}
+
+std::string U8(StringView s) {
+  return StringToUtf8(s);
+}
+
+// The dialect named by args[i] ("all" when absent); nullptr after an error message.
+TSQLDialectClass DialectArg(const htcli::Args& args, size_t i) {
+  if (args.size() <= i) return TSQLDialectAll::Class();
+  TSQLDialectClass d = FindSQLDialectClass(Utf8ToString(args[i]));
+  if (!d) std::fprintf(stderr, "unknown dialect %s\n", args[i].c_str());
+  return d;
+}
+
+// Reads FILE as UTF-8 text; a byte-order mark stays as U+FEFF.
+String ReadText(const std::string& path) {
+  return Utf8ToString(htcli::ReadFileBytes(path));
+}
+
+void PrintError(const ESQLException& e) {
+  Line("error " + std::to_string(e.SourcePos) + " " + std::to_string(e.Line) + " " +
+       htcli::QuoteAscii(e.Message()));
+}
+
+}  // namespace
+
+// One line per token: type, StartPos, EndPos, line, reserved kind, quoting and
+// the token text. Errors: "error POS LINE "message"" (tolerant mode goes on).
+HTCLI_NAMED_COMMAND(sql_tokens, "sql-tokens", "FILE [DIALECT] [--tolerant]",
+                    "print the SQL tokens of FILE (dialect: all, mssql, postgres, ...)") {
+  if (args.empty()) return 2;
+  htcli::Args rest;
+  bool tolerant = false;
+  for (const auto& a : args)
+    if (a == "--tolerant")
+      tolerant = true;
+    else
+      rest.push_back(a);
+  TSQLDialectClass dialect = DialectArg(rest, 1);
+  if (!dialect) return 2;
+  TSQLTokenizer t(ReadText(rest[0]), dialect);
+  t.TolerantMode = tolerant;
+  t.SetOnError([](TSQLTokenizer*, const String& msg, int32_t pos, int32_t line) {
+    Line("error " + std::to_string(pos) + " " + std::to_string(line) + " " +
+         htcli::QuoteAscii(msg));
+  });
+  try {
+    while (t.NextToken()) {
+      const TSQLToken& k = t.Token;
+      Line(U8(EnumName(k.TokenType)) + " " + std::to_string(k.StartPos) + " " +
+           std::to_string(k.EndPos) + " " + std::to_string(k.Line) + " " +
+           U8(EnumName(k.ReservedType)) + " " + U8(EnumName(k.QuoteType)) + " " +
+           htcli::QuoteAscii(k.Name));
+    }
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
+  }
+  return 0;
+}
+
+// Each line of FILE is one data type; prints Name, FullName, FullSQL92Name,
+// DataType, Size, Precision, Scale and IsMainVarchar, or the error.
+HTCLI_NAMED_COMMAND(sql_datatypes, "sql-datatypes", "FILE [DIALECT]",
+                    "parse each line of FILE as an SQL data type") {
+  if (args.empty()) return 2;
+  TSQLDialectClass dialect = DialectArg(args, 1);
+  if (!dialect) return 2;
+  const String text = ReadText(args[0]);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    const String line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    try {
+      TSQLTokenizer t(line, dialect);
+      t.NextNonSpace();
+      const TSQLDataType d = dialect->ParseDataType(t);
+      Line(U8(d.Name) + "\t" + U8(d.FullName) + "\t" + U8(d.FullSQL92Name) + "\t" +
+           U8(EnumName(d.DataType)) + "\t" + std::to_string(d.Size) + "\t" +
+           std::to_string(d.Precision) + "\t" + std::to_string(d.Scale) + "\t" +
+           (d.IsMainVarchar ? "main" : "-"));
+    } catch (const ESQLException& e) {
+      PrintError(e);
+    }
+  }
+  return 0;
+}
