@@ -28,6 +28,18 @@ std::filesystem::path FileNameToPath(StringView AFileName);
 // when it cannot be opened, EReadError when reading fails.
 std::string LoadFileToRaw(StringView AFileName);
 
+// The bytes from an open descriptor to its end; errors name AFileName (EReadError).
+std::string LoadFileFromFd(int Fd, StringView AFileName);
+
+// Opens Rel, a relative path, beneath the folder open as DirFd without following any
+// symbolic link and without leaving the folder, whatever changes in the folder
+// meanwhile: openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the kernel has
+// it, else one component at a time with O_NOFOLLOW. Flags are those of open (O_CLOEXEC
+// is added). Returns the new descriptor, or minus the error number: ELOOP for a
+// symbolic link on the way, EXDEV for ".." or an absolute path. AllowOpenat2 false
+// takes the component-wise way (tests use it).
+int OpenBeneath(int DirFd, const std::filesystem::path& Rel, int Flags, bool AllowOpenat2 = true);
+
 // The text of a whole file (see DecodeFileText).
 String LoadFileToStr(StringView AFileName);
 
