@@ -12,8 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TStyledHTMLNode* root = [] {
     InitCssEngine();
     auto* r = new TStyledHTMLNode();
-    r->Parse(u"<html lang=en><body><div id=a class='x y'><p class=x>t<a href=#>l</a></p><ul><li>1</li>"
-             u"<li class=y>2</li></ul><table><tr><td>1</td></tr><tr><td>2</td></tr></table></div></body></html>");
+    r->Parse(
+        u"<html lang=en><body><div id=a class='x y'><p class=x>t<a href=#>l</a></p><ul><li>1</li>"
+        u"<li "
+        u"class=y>2</li></ul><table><tr><td>1</td></tr><tr><td>2</td></tr></table></div></body></"
+        u"html>");
     return r;
   }();
   const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -239,6 +239,8 @@ using TCSSPropTable =
 TCSSPropTable* CSSProps() noexcept;
 // Exact, case-sensitive lookup; nullptr when unknown (or before start-up).
 TCSSPropRec* FindCSSProp(StringView Name) noexcept;
+// The record of a property id; nullptr when not registered.
+TCSSPropRec* CSSPropById(TCSSProperty Prop) noexcept;
 // The record of Name, or the record "unknown" (id 0).
 TCSSPropRec* CSSPropOrUnknown(StringView Name) noexcept;
 
