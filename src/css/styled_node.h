@@ -173,6 +173,9 @@ class TStyledHTMLNode : public THtmlNode {
   TStyledHTMLNode* Before = nullptr;
   TStyledHTMLNode* After = nullptr;
   TRectF OuterRect;
+  float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
+  float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
+  float PaddingTop = 0, PaddingBottom = 0;
   float InnerWidth = 0;
   float InnerHeight = 0;
 
