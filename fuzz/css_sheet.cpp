@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 
@@ -38,6 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)sheet.AsString();
   (void)sheet.AsInlineString();
+  {
+    // The whole cascade over a fresh tree (styles point into the sheet).
+    TStyledHTMLNode doc;
+    doc.Parse(
+        u"<body><ol start=3><li>a<li style='display:none'>b</ol><p class=x "
+        u"style='color:red'>t</p></body>");
+    CalcTreeStyles(&doc, &sheet);
+    (void)doc.GetInnerText();
+    for (THtNode* n = doc.NextNode(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TStyledHTMLNode*>(n); e && e->BaseStyle()) {
+        (void)e->IsBlockContainer();
+        (void)e->BackgroundColor();
+        (void)e->BaseStyle()->Color();
+      }
+  }
   TCSSStyleSheet copy;
   copy.Assign(sheet);
   sheet.Minify();

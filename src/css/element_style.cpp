@@ -64,6 +64,33 @@ TListStyleType TBaseElementStyle::ListStyleType() const {
   return TListStyleType(EnumOf(TCSSProperty::cspListStyleType, int32_t(TListStyleType::lstDisk)));
 }
 
+TElementOverflow TBaseElementStyle::OverflowX() const {
+  return TElementOverflow(EnumOf(TCSSProperty::cspOverflowX, int32_t(TElementOverflow::eoVisible)));
+}
+TElementOverflow TBaseElementStyle::OverflowY() const {
+  return TElementOverflow(EnumOf(TCSSProperty::cspOverflowY, int32_t(TElementOverflow::eoVisible)));
+}
+
+bool TBaseElementStyle::HasTransform() const {
+  const TCSSValue* v = Declared(TCSSProperty::cspTransform);
+  return v && !v->Tokens.empty() && v->Tokens[0].Name != u"none";
+}
+
+bool TBaseElementStyle::BackgroundPresent() const {
+  const TCSSValue* c = Declared(TCSSProperty::cspBackgroundColor);
+  const TCSSValue* i = Declared(TCSSProperty::cspBackgroundImage);
+  return (c && !c->Tokens.empty() && c->Tokens[0].Color != 0 && c->Tokens[0].Color != 1 &&
+          c->Tokens[0].Color != kCSSInheritMarker) ||
+         (i && !i->Tokens.empty() && i->Tokens[0].Name != u"none");
+}
+
+uint32_t TBaseElementStyle::BackgroundColor() const {
+  const TCSSValue* c = Declared(TCSSProperty::cspBackgroundColor);
+  if (!c || c->Tokens.empty()) return 0;
+  const uint32_t v = c->Tokens[0].Color;
+  return v == 1 || v == kCSSInheritMarker ? 0 : v;
+}
+
 uint32_t TBaseElementStyle::Color() const {
   const TCSSValue* v = Lookup(TCSSProperty::cspColor);
   if (v && !v->Tokens.empty() && v->Tokens[0].Color != 1) return v->Tokens[0].Color;

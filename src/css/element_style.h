@@ -52,6 +52,12 @@ class TBaseElementStyle {
   TElementPosition Position() const;
   TFloat Float() const;
   TListStyleType ListStyleType() const;
+  TElementOverflow OverflowX() const;
+  TElementOverflow OverflowY() const;
+  bool HasTransform() const;
+  // A background colour or image is declared.
+  bool BackgroundPresent() const;
+  uint32_t BackgroundColor() const;
   // The text colour: declared or inherited, else the element's default colour.
   uint32_t Color() const;
 

@@ -608,6 +608,122 @@ bool TStyledHTMLNode::IsBlockOrInlineBlock() const {
   }
 }
 
+namespace {
+
+bool Positioned(const TBaseElementStyle* s, bool relative) {
+  if (!s) return false;
+  using enum TElementPosition;
+  const TElementPosition p = s->Position();
+  return p == epAbsolute || p == epFixed || p == epRunning || (relative && p == epRelative);
+}
+
+}  // namespace
+
+bool TStyledHTMLNode::IsBlockContainer() const {
+  if (IsText()) return false;
+  if (!Parent() || Tag() == u"body") return true;
+  if (!FStyle) return false;
+  using enum TDisplayStyle;
+  switch (FStyle->Display()) {
+    case dsInlineBlock:
+    case dsTable:
+    case dsTableRow:
+    case dsTableCell:
+    case dsFlex:
+    case dsInlineFlex:
+    case dsInlineTable:
+      return true;
+    default:
+      break;
+  }
+  return Positioned(FStyle.get(), false) || FStyle->Float() != TFloat::fNone ||
+         FStyle->OverflowX() != TElementOverflow::eoVisible ||
+         FStyle->OverflowY() != TElementOverflow::eoVisible;
+}
+
+bool TStyledHTMLNode::IsAbsoluteContainer() const {
+  if (IsText()) return false;
+  if (!Parent()) return true;
+  if (!FStyle) return false;
+  return Positioned(FStyle.get(), true) || FStyle->Float() != TFloat::fNone ||
+         FStyle->HasTransform();
+}
+
+TStyledHTMLNode* TStyledHTMLNode::BlockContainer() const {
+  for (TStyledHTMLNode* c = Container; c; c = c->Container == c ? nullptr : c->Container)
+    if (c->IsBlockContainer()) return c;
+  return nullptr;
+}
+
+TStyledHTMLNode* TStyledHTMLNode::NearestBlockParent() const {
+  for (TStyledHTMLNode* p = Parent(); p; p = p->Parent())
+    if (p->BaseStyle() && p->BaseStyle()->Display() != TDisplayStyle::dsInline) return p;
+  return nullptr;
+}
+
+TStyledHTMLNode* TStyledHTMLNode::OffsetParent() const {
+  TStyledHTMLNode* top = const_cast<TStyledHTMLNode*>(this);
+  for (TStyledHTMLNode* p = Parent(); p; p = p->Parent()) {
+    if (Positioned(p->BaseStyle(), true) ||
+        (p->BaseStyle() && p->BaseStyle()->Float() != TFloat::fNone))
+      return p;
+    top = p;
+  }
+  return top;
+}
+
+bool TStyledHTMLNode::InFixedContext() const {
+  for (const TStyledHTMLNode* n = this; n; n = (n->Container == n ? nullptr : n->Container)) {
+    const TBaseElementStyle* s = n->BaseStyle();
+    if (s && (s->Position() == TElementPosition::epFixed ||
+              s->Position() == TElementPosition::epRunning))
+      return true;
+  }
+  return false;
+}
+
+bool TStyledHTMLNode::InAbsoluteContext() const {
+  for (const TStyledHTMLNode* n = this; n; n = (n->Container == n ? nullptr : n->Container))
+    if (Positioned(n->BaseStyle(), false)) return true;
+  return false;
+}
+
+TStyledHTMLNode* TStyledHTMLNode::FirstNonEmptyChild() const {
+  if (const THtNodeList* l = ChildNodeList())
+    for (THtNode* c : l->Items()) {
+      auto* s = dynamic_cast<TStyledHTMLNode*>(c);
+      if (!s) continue;
+      if (!s->IsText() || (s->Visible() && !BlankString(s->Content()))) return s;
+    }
+  return nullptr;
+}
+
+TStyledHTMLNode* TStyledHTMLNode::LastNonEmptyChild() const {
+  if (const THtNodeList* l = ChildNodeList())
+    for (auto it = l->Items().rbegin(); it != l->Items().rend(); ++it) {
+      auto* s = dynamic_cast<TStyledHTMLNode*>(*it);
+      if (!s) continue;
+      if (!s->IsText() || (s->Visible() && !Trim(s->Content()).empty())) return s;
+    }
+  return nullptr;
+}
+
+uint32_t TStyledHTMLNode::BackgroundColor() const {
+  for (const TStyledHTMLNode* n = this; n && n->Parent(); n = n->Parent()) {
+    const TBaseElementStyle* s = n->BaseStyle();
+    if (!s) break;
+    if (s->BackgroundPresent()) return s->BackgroundColor();
+    if (s->Display() != TDisplayStyle::dsInline) break;
+  }
+  return 0;
+}
+
+bool TStyledHTMLNode::SameLine(const TStyledHTMLNode* E) const {
+  if (E->Container != Container) return false;
+  // As the layout engine expects it: true when the line ranges are disjoint.
+  return E->StartLine() > EndLine() || E->EndLine() < StartLine();
+}
+
 // ---------------------------------------------------------------------------
 // Hooks
 

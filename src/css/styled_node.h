@@ -146,6 +146,21 @@ class TStyledHTMLNode : public THtmlNode {
   bool InFlow() const;
   bool IsBlock() const;
   bool IsBlockOrInlineBlock() const;
+  bool IsBlockContainer() const;
+  bool IsAbsoluteContainer() const;
+  TStyledHTMLNode* BlockContainer() const;
+  TStyledHTMLNode* NearestBlockParent() const;
+  TStyledHTMLNode* OffsetParent() const;
+  bool InFixedContext() const;
+  bool InAbsoluteContext() const;
+  TStyledHTMLNode* FirstNonEmptyChild() const;
+  TStyledHTMLNode* LastNonEmptyChild() const;
+  // The background colour of the nearest node with a background (0 at the first
+  // block without one).
+  uint32_t BackgroundColor() const;
+  bool SameLine(const TStyledHTMLNode* E) const;
+  virtual int32_t StartLine() const { return 0; }
+  virtual int32_t EndLine() const { return 0; }
   virtual bool IsText() const { return false; }
   virtual bool IsReplacedElement() const { return false; }
 

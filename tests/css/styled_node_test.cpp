@@ -153,3 +153,31 @@ TEST(StyledNode, CountersFlagsLang) {
   div->SetFlag(TElementFlag::efDrawn, true, false, true, div);
   EXPECT_FALSE(d.Find(u"p")->Flags.contains(TElementFlag::efDrawn));
 }
+
+TEST(StyledNode, FlowAndStructure) {
+  TDoc d(
+      u"<body><div id=rel style='position:relative'><p><span><b id=t>x</b></span></p>"
+      u"<div style='float:left;background-color:#0f0'><i>y</i></div>"
+      u"<section style='position:fixed'><em>z</em></section><ul "
+      u"style='overflow:hidden'><li>1</li></ul></div></body>");
+  TStyledHTMLNode* b = d.Find(u"b");
+  EXPECT_EQ(b->NearestBlockParent(), d.Find(u"p"));
+  EXPECT_EQ(b->OffsetParent(), d.Find(u"div"));
+  EXPECT_EQ(b->Container, d.Find(u"p"));
+  EXPECT_TRUE(d.Find(u"p")->IsBlock());
+  EXPECT_FALSE(d.Find(u"span")->IsBlockOrInlineBlock());
+  EXPECT_TRUE(d.Find(u"div", 1)->OutofFlow());
+  EXPECT_FALSE(d.Find(u"p")->OutofFlow());
+  EXPECT_TRUE(d.Find(u"div", 1)->IsBlockContainer());
+  EXPECT_TRUE(d.Find(u"ul")->IsBlockContainer());
+  EXPECT_FALSE(d.Find(u"p")->IsBlockContainer());
+  EXPECT_TRUE(d.Find(u"div")->IsAbsoluteContainer());
+  EXPECT_TRUE(d.Find(u"em")->InFixedContext());
+  EXPECT_TRUE(d.Find(u"em")->InAbsoluteContext());
+  EXPECT_FALSE(b->InFixedContext());
+  EXPECT_EQ(d.Find(u"i")->BackgroundColor(), 0xFF00FF00u);  // inline: the enclosing div's
+  EXPECT_EQ(b->BackgroundColor(), 0u);                      // the block p has none: transparent
+  EXPECT_EQ(d.Find(u"div", 1)->BackgroundColor(), 0xFF00FF00u);
+  EXPECT_EQ(d.Find(u"div")->FirstNonEmptyChild(), d.Find(u"p"));
+  EXPECT_EQ(d.Find(u"div")->LastNonEmptyChild(), d.Find(u"ul"));
+}
