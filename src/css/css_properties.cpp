@@ -442,6 +442,7 @@ TCSSPropRec* RegisterCSSProperty(StringView Name, TCSSProperty Prop, TCSSPropert
   rec->Inherited = Inherited;
   rec->DefaultValue = DefaultValue;
   rec->NeedRecalc = NeedRecalc;
+  rec->Handler = CSSValueHandlerOf(Name);
   TCSSPropRec* r = gProps->Add(std::move(rec));
   gById[size_t(Prop)] = r;
   return r;
