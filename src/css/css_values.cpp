@@ -223,7 +223,7 @@ void TElementBackground::Parse(TCSSTokenSequence& Seq) {
     if (t->CType == ctNumber) {
       m.FMUnit = TMeasureUnit::muPX;
       m.Flags.include(TMeasureFlag::mfNotAuto);
-      m.SetValue(float(RoundHalfEven(t->AsFloat())));
+      m.SetValue(float(RoundHalfEvenInt32(t->AsFloat())));
       return;
     }
     TCSSToken k = *t;
