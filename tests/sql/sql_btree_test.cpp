@@ -65,7 +65,9 @@ TEST(SQLBTree, AgreesWithMultimap) {
       t.AddValue(k, i);
       ref.emplace(k, i);
       // Lookups between insertions must never see a stale remembered entry.
-      if (i % 997 == 0) ASSERT_TRUE(t.Find(k));
+      if (i % 997 == 0) {
+        ASSERT_TRUE(t.Find(k));
+      }
     }
     size_t keys = 0;
     for (auto it = ref.begin(); it != ref.end(); it = ref.upper_bound(it->first)) {

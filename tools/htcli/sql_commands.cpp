@@ -74,16 +74,42 @@ std::string SExpr(const TSQLExpressionNode* n) {
   }
 }
 
-}  // namespace
+// The tree as fully bracketed infix text: every operation in brackets, so that
+// an outside parser reads it with no precedence of its own.
+std::string Parens(const TSQLExpressionNode* n) {
+  auto c = [&](int32_t i) { return i < n->ChildCount() ? Parens(n->Child(i)) : std::string("?"); };
+  switch (n->Kind) {
+    case nkOperation:
+      switch (n->ChildCount()) {
+        case 1:
+          if (n->Operation == eoIsNull || n->Operation == eoIsNotNull)
+            return "(" + c(0) + " " + U8(n->Name) + ")";
+          return "(" + U8(n->Name) + " " + c(0) + ")";
+        case 3:
+          return "(" + c(0) + " " + U8(n->Name) + " " + c(1) + " AND " + c(2) + ")";
+        default:
+          return "(" + c(0) + " " + U8(n->Name) + " " + c(1) + ")";
+      }
+    case nkBracket:
+      return c(0);
+    case nkArray: {
+      std::string r = "(";
+      for (int32_t i = 0; i < n->ChildCount(); ++i) r += (i ? ", " : "") + c(i);
+      return r + ")";
+    }
+    case nkString:
+    case nkField:
+    case nkFunction:
+    case nkStatement:
+      return SExpr(n);
+    default:
+      return U8(n->Name);
+  }
+}
 
-// The tree of one expression as an S-expression, then its write-back.
-HTCLI_NAMED_COMMAND(sql_expr, "sql-expr", "TEXT [DIALECT]",
-                    "parse TEXT as one SQL expression; print its tree and its SQL text") {
-  if (args.empty()) return 2;
-  TSQLDialectClass dialect = DialectArg(args, 1);
-  if (!dialect) return 2;
+int PrintExpr(const String& text, TSQLDialectClass dialect) {
   try {
-    TSQLTokenizer t(Utf8ToString(args[0]), dialect);
+    TSQLTokenizer t(text, dialect);
     t.NextNonSpace();
     TSQLExpression e(nullptr);
     e.ParseWith(t);
@@ -92,6 +118,7 @@ HTCLI_NAMED_COMMAND(sql_expr, "sql-expr", "TEXT [DIALECT]",
       return 1;
     }
     Line(SExpr(e.Node));
+    Line("parens " + Parens(e.Node));
     Line("sql " + htcli::QuoteAscii(e.ToString()));
     if (!t.Empty) Line("rest " + std::to_string(t.Token.StartPos));
   } catch (const ESQLException& e) {
@@ -99,6 +126,36 @@ HTCLI_NAMED_COMMAND(sql_expr, "sql-expr", "TEXT [DIALECT]",
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// The tree of one expression as an S-expression, then its write-back.
+HTCLI_NAMED_COMMAND(sql_expr, "sql-expr", "TEXT [DIALECT] | --file FILE [DIALECT]",
+                    "parse TEXT (or each line of FILE) as one SQL expression; print its tree, "
+                    "its fully bracketed form and its SQL text") {
+  if (args.empty()) return 2;
+  if (args[0] == "--file") {
+    if (args.size() < 2) return 2;
+    TSQLDialectClass dialect = DialectArg(args, 2);
+    if (!dialect) return 2;
+    const String text = ReadText(args[1]);
+    int rc = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find(u'\n', start);
+      if (end == String::npos) end = text.size();
+      const String line = text.substr(start, end - start);
+      start = end + 1;
+      if (line.empty()) continue;
+      Line("== " + htcli::QuoteAscii(line));
+      rc |= PrintExpr(line, dialect);
+    }
+    return rc;
+  }
+  TSQLDialectClass dialect = DialectArg(args, 1);
+  if (!dialect) return 2;
+  return PrintExpr(Utf8ToString(args[0]), dialect);
 }
 
 // One line per token: type, StartPos, EndPos, line, reserved kind, quoting and
