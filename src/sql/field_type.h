@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/enum_names.h"
+#include "core/base/enum_names.h"
 
 namespace ht {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/string.h"
+#include "core/base/string.h"
 
 namespace ht {
 

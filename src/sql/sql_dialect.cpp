@@ -1,7 +1,7 @@
 #include "sql/sql_dialect.h"
 
-#include "core/format.h"
-#include "core/str_utils.h"
+#include "core/base/str_utils.h"
+#include "core/values/format.h"
 #include "sql/sql_object.h"
 
 namespace ht {

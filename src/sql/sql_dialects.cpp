@@ -1,7 +1,7 @@
 // The nine dialect classes: their answers and their function registries.
 #include <algorithm>
 
-#include "core/str_utils.h"
+#include "core/base/str_utils.h"
 #include "sql/sql_dialect.h"
 
 namespace ht {

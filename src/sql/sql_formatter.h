@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/enum_names.h"
-#include "core/enum_set.h"
-#include "core/fast_string.h"
-#include "core/string.h"
+#include "core/base/enum_names.h"
+#include "core/base/enum_set.h"
+#include "core/base/fast_string.h"
+#include "core/base/string.h"
 
 namespace ht {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/format.h"
+#include "core/values/format.h"
 #include "sql/sql_expression.h"
 
 namespace ht {

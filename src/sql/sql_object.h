@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/string.h"
-#include "core/variant.h"
+#include "core/base/string.h"
+#include "core/values/variant.h"
 #include "sql/field_type.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_formatter.h"

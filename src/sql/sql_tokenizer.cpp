@@ -3,8 +3,8 @@
 #include <array>
 #include <mutex>
 
-#include "core/date_parse.h"
-#include "core/str_utils.h"
+#include "core/base/date_parse.h"
+#include "core/base/str_utils.h"
 #include "sql/sql_dialect.h"
 
 namespace ht {

@@ -24,11 +24,11 @@
 #include <span>
 #include <vector>
 
-#include "core/exception.h"
-#include "core/format.h"
-#include "core/string.h"
-#include "core/string_parser.h"
-#include "core/variant.h"
+#include "core/base/exception.h"
+#include "core/base/string.h"
+#include "core/base/string_parser.h"
+#include "core/values/format.h"
+#include "core/values/variant.h"
 #include "sql/field_type.h"
 #include "sql/sql_types.h"
 

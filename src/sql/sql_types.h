@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "core/enum_names.h"
-#include "core/enum_set.h"
-#include "core/string.h"
+#include "core/base/enum_names.h"
+#include "core/base/enum_set.h"
+#include "core/base/string.h"
 
 namespace ht {
 

@@ -1,8 +1,8 @@
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 
 #include <gtest/gtest.h>
 
-#include "core/exception.h"
+#include "core/base/exception.h"
 
 namespace ht {
 namespace {

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "command.h"
-#include "core/exception.h"
-#include "core/string.h"
+#include "core/base/exception.h"
+#include "core/base/string.h"
 
 namespace htcli {
 

@@ -1,6 +1,6 @@
 // Text and encoding commands.
 #include "command.h"
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 
 HTCLI_COMMAND(utf8, "FILE", "read FILE (byte-order mark, UTF-8 or ANSI), print as UTF-8") {
   if (args.size() != 1) return 2;
