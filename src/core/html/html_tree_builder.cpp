@@ -406,8 +406,21 @@ void THtmlNode::ParseAttributes(StringView Text) {
 }
 
 void THtmlNode::Parse(StringView Text) {
+  ParseDocument(String(Text), THtmlEncoding::heDefault, 0);
+}
+
+void THtmlNode::ParseBytes(std::string_view Bytes) {
+  THtmlEncoding encoding;
+  uint32_t codepage;
+  String text = DecodeHtmlBytes(Bytes, encoding, codepage);
+  ParseDocument(std::move(text), encoding, codepage);
+}
+
+void THtmlNode::ParseDocument(String Text, THtmlEncoding Encoding, uint32_t Codepage) {
   DeleteAllChildren();
-  THtmlParser parser{String(Text), false};
+  THtmlParser parser{std::move(Text), false};
+  parser.Encoding = Encoding;
+  parser.Codepage = Codepage;
   parser.GlobalRoot = HtmlRoot(this);
   // The text stays inside this node: implied closes and end tags stop here (a
   // fragment cannot close the node's ancestors), and an encoding change decodes

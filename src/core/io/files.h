@@ -27,6 +27,8 @@ std::filesystem::path FileNameToPath(StringView AFileName);
 // The whole file as bytes. Raises EFOpenError ("Cannot open file "NAME". REASON")
 // when it cannot be opened, EReadError when reading fails.
 std::string LoadFileToRaw(StringView AFileName);
+// At most MaxBytes from the start of the file, with the same errors.
+std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes);
 
 // The text of a whole file (see DecodeFileText).
 String LoadFileToStr(StringView AFileName);
