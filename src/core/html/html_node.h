@@ -137,10 +137,6 @@ class THtmlNode : public THtNode {
   static void SetThemeColorPrc(THtThemeColorProc Proc) noexcept;
   static THtThemeColorProc ThemeColorPrc() noexcept;
 
- protected:
-  // The item loop of InternalParse (the node's start tag already taken).
-  THtmlNode* ParseContent(THtmlParser& Parser);
-
  private:
   // Parse and ParseBytes: the text, and the encoding it was decoded with.
   void ParseDocument(String Text, THtmlEncoding Encoding, uint32_t Codepage);

@@ -113,6 +113,8 @@ class THTMLTokenizer {
   void ReadStyle();
 };
 
+class THtmlTreeBuilder;
+
 class THtmlParser {
  public:
   // A parser over Text. CaseSensitive starts false even in XML mode; XML callers set
@@ -143,8 +145,11 @@ class THtmlParser {
   // The Windows code page named by a (lower-case) charset text, 0 when unknown.
   static uint32_t CharsettoCodepage(StringView Charset);
 
-  // Depth of open elements, kept by the tree builder.
+  // Depth of open elements, kept by the XML reader.
   int32_t FStackLevel = 0;
+  // The HTML tree builder reading this parser while there is one (it attaches and
+  // detaches itself).
+  THtmlTreeBuilder* TreeBuilder = nullptr;
 
   // --- the current item
   THTMLTokenType TagType = THTMLTokenType::htUnknown;
@@ -170,8 +175,6 @@ class THtmlParser {
   int32_t StartPos = 0;
   // Interned tag names of the parse.
   THtTagDictionary TagList{255};
-  // Formatting elements to reopen after a misnested end tag (not owned).
-  THtObjectList<THtmlNode> IncorrectStack{false};
   // "meta" elements never change the encoding.
   bool IgnoreMetaEncoding = false;
 
