@@ -1,7 +1,9 @@
 #include "core/io/files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "core/encoding/text_input.h"
 
@@ -47,6 +50,11 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  // Closes the descriptor held and takes NewFd.
+  void Reset(int NewFd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = NewFd;
+  }
   // Closes now and reports the error of close() (0 when fine).
   int Close() {
     const int r = fd_ >= 0 ? ::close(fd_) : 0;
@@ -88,8 +96,12 @@ std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes) {
   const std::string path = StringToUtf8(AFileName);
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) RaiseOpen(AFileName, errno);
+  return LoadFileFromFd(fd.get(), AFileName, MaxBytes);
+}
+
+std::string LoadFileFromFd(int FileFd, StringView AFileName, size_t MaxBytes) {
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) RaiseOpen(AFileName, errno);
+  if (::fstat(FileFd, &st) != 0) RaiseOpen(AFileName, errno);
   if (S_ISDIR(st.st_mode)) RaiseOpen(AFileName, EISDIR);
   std::string data;
   // Sized once from the file's length; files whose length the system does not
@@ -99,7 +111,7 @@ std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes) {
   while (got < MaxBytes) {
     if (got == data.size())
       data.resize(std::min(MaxBytes, data.size() < 4096 ? size_t(4096) : data.size() * 2));
-    const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+    const ssize_t n = ::read(FileFd, data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EReadError(u"Cannot read file " + Quoted(AFileName) + u". " + ErrnoText(errno));
@@ -109,6 +121,65 @@ std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes) {
   }
   data.resize(got);
   return data;
+}
+
+namespace {
+
+// openat2 as the kernel offers it; -1 with errno ENOSYS where it does not.
+int OpenAt2Beneath(int DirFd, const char* Path, int Flags) {
+  open_how how{};
+  how.flags = uint64_t(Flags);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  for (;;) {
+    const long r = ::syscall(SYS_openat2, DirFd, Path, &how, sizeof how);
+    // EAGAIN: the kernel saw a rename race and asks to try again.
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return int(r);
+  }
+}
+
+// ELOOP when Name beneath DirFd is a symbolic link (ENOTDIR and ELOOP are what
+// O_NOFOLLOW gives for one), else Err.
+int LinkOr(int DirFd, const char* Name, int Err) {
+  struct stat st;
+  if ((Err == ENOTDIR || Err == ELOOP) && ::fstatat(DirFd, Name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode))
+    return ELOOP;
+  return Err;
+}
+
+}  // namespace
+
+int OpenBeneath(int DirFd, const std::filesystem::path& Rel, int Flags, bool AllowOpenat2) {
+  Flags |= O_CLOEXEC;
+  if (Rel.empty() || Rel.has_root_path()) return -EXDEV;
+  std::vector<std::string> parts;
+  for (const std::filesystem::path& part : Rel) {
+    if (part == "..") return -EXDEV;
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  }
+  if (parts.empty()) return -EISDIR;
+
+  static std::atomic<bool> noOpenat2{false};
+  if (AllowOpenat2 && !noOpenat2.load(std::memory_order_relaxed)) {
+    const int fd = OpenAt2Beneath(DirFd, Rel.c_str(), Flags);
+    if (fd >= 0) return fd;
+    if (errno != ENOSYS) return -errno;
+    noOpenat2.store(true, std::memory_order_relaxed);
+  }
+  // One folder at a time, each opened without following a link, so that nothing
+  // swapped in between can lead elsewhere.
+  int cur = DirFd;
+  Fd held(-1);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const int next = ::openat(cur, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return -LinkOr(cur, parts[i].c_str(), errno);
+    held.Reset(next);
+    cur = next;
+  }
+  const int fd = ::openat(cur, parts.back().c_str(), Flags | O_NOFOLLOW);
+  if (fd < 0) return -LinkOr(cur, parts.back().c_str(), errno);
+  return fd;
 }
 
 String DecodeFileText(std::string_view bytes) {

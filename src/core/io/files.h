@@ -6,6 +6,7 @@
 // target, so a failure or a crash part-way never destroys the old file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +30,19 @@ std::filesystem::path FileNameToPath(StringView AFileName);
 std::string LoadFileToRaw(StringView AFileName);
 // At most MaxBytes from the start of the file, with the same errors.
 std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes);
+
+// The bytes from an open descriptor to its end, or the first MaxBytes of them;
+// errors name AFileName (EReadError).
+std::string LoadFileFromFd(int Fd, StringView AFileName, size_t MaxBytes = SIZE_MAX);
+
+// Opens Rel, a relative path, beneath the folder open as DirFd without following any
+// symbolic link and without leaving the folder, whatever changes in the folder
+// meanwhile: openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the kernel has
+// it, else one component at a time with O_NOFOLLOW. Flags are those of open (O_CLOEXEC
+// is added). Returns the new descriptor, or minus the error number: ELOOP for a
+// symbolic link on the way, EXDEV for ".." or an absolute path. AllowOpenat2 false
+// takes the component-wise way (tests use it).
+int OpenBeneath(int DirFd, const std::filesystem::path& Rel, int Flags, bool AllowOpenat2 = true);
 
 // The text of a whole file (see DecodeFileText).
 String LoadFileToStr(StringView AFileName);
