@@ -13,6 +13,7 @@
 #include "canvas/text_runs.h"
 #include "command.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 namespace {
 
