@@ -118,6 +118,21 @@ class IHtFontService {
   virtual ~IHtFontService() = default;
 };
 
+// The geometry of a CSS background image, as FillImage reads it from a
+// background layer: repeat and size modes, and the two size and two position
+// lengths in pixels with their keyword flags.
+struct THtFillLength {
+  float Px = 0;
+  bool NotAuto = false;  // a specified length (else auto)
+  bool Left = false, Right = false, Center = false, Top = false, Bottom = false;
+};
+struct THtBackgroundFill {
+  TBackgroundRepeat Repeat = TBackgroundRepeat::brRepeat;
+  TBackgroundSize Size = TBackgroundSize::bsAuto;
+  THtFillLength SizeX, SizeY;
+  THtFillLength PosX, PosY;
+};
+
 // ---------------------------------------------------------------------------
 // Canvas class descriptor
 
@@ -293,6 +308,12 @@ class THtCanvas {
   virtual bool FastScale(const THtCanvasScene& /*AScene*/, const TRectF& /*NewRect*/) {
     return false;
   }
+
+  // FillImage with the background layer's geometry already in pixels.
+  void FillBackgroundImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
+                           float OriginDeltaY, const THtBackgroundFill& Fill, float Opacity,
+                           float Radius);
+  THtShadowCache* ShadowCache() const { return FShadowCache.get(); }
 
   // Class-level answers, through the descriptor.
   std::unique_ptr<THtPath> NewPath(bool AForClip = false) const {

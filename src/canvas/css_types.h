@@ -31,6 +31,9 @@ enum class THAlign : uint8_t {
   thXCenter
 };
 
+enum class TBackgroundRepeat : uint8_t { brRepeat, brRepeatX, brRepeatY, brNoRepeat };
+enum class TBackgroundSize : uint8_t { bsAuto, bsSize, bsCover, bsContain };
+
 // One CSS background layer (image, repeat, size and position); the fill of a
 // background image reads it. Defined by the CSS engine.
 class TElementBackground;

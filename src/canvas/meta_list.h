@@ -13,8 +13,8 @@ class THtCanvas;
 class THtMetaList {
  public:
   virtual ~THtMetaList() = default;
-  // Plays the records onto Canvas, scaled from the recorded size into R.
-  virtual void PlayInRect(THtCanvas& Canvas, const TRectF& R, float Opacity) = 0;
+  // Plays the records onto Canvas at the given opacity.
+  virtual void Play(THtCanvas& Canvas, float Opacity) = 0;
 };
 
 }  // namespace ht

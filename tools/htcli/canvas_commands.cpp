@@ -12,6 +12,7 @@
 #include "canvas/text_runs.h"
 #include "command.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 namespace {
 
@@ -145,5 +146,18 @@ HTCLI_NAMED_COMMAND(svg_path, "svg-path", "TEXT",
     return 1;
   }
   htcli::WriteStdout(ht::StringToUtf8(path.AsString()) + "\n");
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(svg_text, "svg-text", "TEXT",
+                    "write TEXT as an SVG text element and a path element through the SVG writer") {
+  if (args.size() != 1) return 2;
+  const ht::String t = ht::Utf8ToString(args[0]);
+  ht::THtSVGWriter w;
+  w.Text(10.25f, 20, u"middle", t, u"font-size:12px", u"rotate(5)", {});
+  w.Rect(0.5f, 0.5f, 10, 10, 0xFF112233, 0x80FFFFFF, 1.5f, u"opacity:.5", 2, 0, {});
+  w.Path(t, 0xFF000000, 0, 0);
+  w.Line(0, 0, 1.0005f, 2, 0xFF000000, 1);
+  htcli::WriteStdout(ht::StringToUtf8(w.AsString()) + "\n");
   return 0;
 }

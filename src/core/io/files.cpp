@@ -8,14 +8,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 namespace ht {
 
@@ -65,13 +67,6 @@ class Fd {
  private:
   int fd_;
 };
-
-String DecodeUtf16Le(std::string_view b) {
-  String out(b.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = Char(uint8_t(b[2 * i]) | (uint8_t(b[2 * i + 1]) << 8));
-  return out;
-}
 
 // Temporary files are named ".<target name>.htsave-<16 hex digits>.tmp" beside the
 // target, so that those a killed process left behind are recognised by the next
@@ -139,23 +134,28 @@ std::filesystem::path FileNameToPath(StringView AFileName) {
 }
 
 std::string LoadFileToRaw(StringView AFileName) {
+  return LoadFileToRaw(AFileName, SIZE_MAX);
+}
+
+std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes) {
   const std::string path = StringToUtf8(AFileName);
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) RaiseOpen(AFileName, errno);
-  return LoadFileFromFd(fd.get(), AFileName);
+  return LoadFileFromFd(fd.get(), AFileName, MaxBytes);
 }
 
-std::string LoadFileFromFd(int FileFd, StringView AFileName) {
+std::string LoadFileFromFd(int FileFd, StringView AFileName, size_t MaxBytes) {
   struct stat st;
   if (::fstat(FileFd, &st) != 0) RaiseOpen(AFileName, errno);
   if (S_ISDIR(st.st_mode)) RaiseOpen(AFileName, EISDIR);
   std::string data;
   // Sized once from the file's length; files whose length the system does not
   // know (pipes, /proc) are read until their end all the same.
-  data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0);
+  data.resize(std::min(MaxBytes, S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0));
   size_t got = 0;
-  for (;;) {
-    if (got == data.size()) data.resize(data.size() < 4096 ? 4096 : data.size() * 2);
+  while (got < MaxBytes) {
+    if (got == data.size())
+      data.resize(std::min(MaxBytes, data.size() < 4096 ? size_t(4096) : data.size() * 2));
     const ssize_t n = ::read(FileFd, data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -228,13 +228,10 @@ int OpenBeneath(int DirFd, const std::filesystem::path& Rel, int Flags, bool All
 }
 
 String DecodeFileText(std::string_view bytes) {
-  if (bytes.size() >= 2) {
-    const auto b0 = uint8_t(bytes[0]), b1 = uint8_t(bytes[1]);
-    if (b0 == 0xFF && b1 == 0xFE) return DecodeUtf16Le(bytes.substr(2));
-    if (b1 == 0) return DecodeUtf16Le(bytes);
-  }
-  // Marks of UTF-8 and UTF-16 big-endian, UTF-8 without a mark, else the ANSI page.
-  return DecodeTextBytes(bytes);
+  // Text files saved as UTF-16 little-endian often have no mark.
+  TTextDecodeRules rules;
+  rules.Utf16LEWhenSecondByteZero = true;
+  return DecodeTextBytes(bytes, rules);
 }
 
 String LoadFileToStr(StringView AFileName) {

@@ -6,6 +6,7 @@
 // target, so a failure or a crash part-way never destroys the old file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,9 +28,12 @@ std::filesystem::path FileNameToPath(StringView AFileName);
 // The whole file as bytes. Raises EFOpenError ("Cannot open file "NAME". REASON")
 // when it cannot be opened, EReadError when reading fails.
 std::string LoadFileToRaw(StringView AFileName);
+// At most MaxBytes from the start of the file, with the same errors.
+std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes);
 
-// The bytes from an open descriptor to its end; errors name AFileName (EReadError).
-std::string LoadFileFromFd(int Fd, StringView AFileName);
+// The bytes from an open descriptor to its end, or the first MaxBytes of them;
+// errors name AFileName (EReadError).
+std::string LoadFileFromFd(int Fd, StringView AFileName, size_t MaxBytes = SIZE_MAX);
 
 // Opens Rel, a relative path, beneath the folder open as DirFd without following any
 // symbolic link and without leaving the folder, whatever changes in the folder
