@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "core/base64.h"
-#include "core/text_bytes.h"
-#include "core/url.h"
+#include "core/encoding/base64.h"
+#include "core/encoding/text_bytes.h"
+#include "core/encoding/url.h"
 
 namespace {
 

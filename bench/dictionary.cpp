@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/dictionary.h"
+#include "core/containers/dictionary.h"
 
 namespace {
 

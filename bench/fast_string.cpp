@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fast_string.h"
-#include "core/str_utils.h"
-#include "core/string.h"
+#include "core/base/fast_string.h"
+#include "core/base/str_utils.h"
+#include "core/base/string.h"
 
 namespace {
 

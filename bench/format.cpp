@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/format.h"
-#include "core/variant.h"
+#include "core/values/format.h"
+#include "core/values/variant.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "core/html_node.h"
-#include "core/string.h"
+#include "core/base/string.h"
+#include "core/html/html_node.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Writing trees back to text, escaping, and XPath queries over a page-sized tree.
 #include <benchmark/benchmark.h>
 
-#include "core/fast_string.h"
-#include "core/html_encode.h"
-#include "core/html_node.h"
-#include "core/node_list.h"
+#include "core/base/fast_string.h"
+#include "core/html/html_encode.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node_list.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "core/json_tokenizer.h"
+#include "core/xml_json/json_tokenizer.h"
 
 namespace {
 

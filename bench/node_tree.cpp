@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/html_node.h"
-#include "core/node_list.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node_list.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // line-break units (ReadtoWordBreak); colour parsing per call.
 #include <benchmark/benchmark.h>
 
-#include "core/html_colors.h"
-#include "core/string_parser.h"
+#include "core/base/string_parser.h"
+#include "core/html/html_colors.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/template.h"
-#include "core/xml_node.h"
+#include "core/templates/template.h"
+#include "core/xml_json/xml_node.h"
 
 namespace {
 

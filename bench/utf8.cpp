@@ -1,8 +1,8 @@
 // UTF-8 <-> UTF-16 conversion throughput on mixed Latin / Cyrillic text.
 #include <benchmark/benchmark.h>
 
-#include "core/codepage.h"
-#include "core/string.h"
+#include "core/base/string.h"
+#include "core/encoding/codepage.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "core/xml_node.h"
+#include "core/xml_json/xml_node.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/string.h"
-#include "core/xml_stream.h"
+#include "core/base/string.h"
+#include "core/xml_json/xml_stream.h"
 
 namespace {
 

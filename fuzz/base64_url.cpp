@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/base64.h"
-#include "core/date_parse.h"
-#include "core/exception.h"
-#include "core/files.h"
-#include "core/text_bytes.h"
-#include "core/url.h"
+#include "core/base/date_parse.h"
+#include "core/base/exception.h"
+#include "core/encoding/base64.h"
+#include "core/encoding/text_bytes.h"
+#include "core/encoding/url.h"
+#include "core/io/files.h"
 
 namespace {
 

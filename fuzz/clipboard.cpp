@@ -5,8 +5,8 @@
 #include <map>
 #include <string_view>
 
-#include "core/clipboard.h"
-#include "core/encoded_image.h"
+#include "core/system/clipboard.h"
+#include "core/system/encoded_image.h"
 
 namespace {
 

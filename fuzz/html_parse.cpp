@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/codepage.h"
-#include "core/html_node.h"
-#include "core/html_parser.h"
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+#include "core/html/html_node.h"
+#include "core/html/html_parser.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/fast_string.h"
-#include "core/html_node.h"
+#include "core/base/fast_string.h"
+#include "core/html/html_node.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/exception.h"
-#include "core/json_escape.h"
-#include "core/json_tokenizer.h"
+#include "core/base/exception.h"
+#include "core/encoding/json_escape.h"
+#include "core/xml_json/json_tokenizer.h"
 
 namespace {
 

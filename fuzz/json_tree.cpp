@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/exception.h"
-#include "core/json_tokenizer.h"
-#include "core/xml_node.h"
+#include "core/base/exception.h"
+#include "core/xml_json/json_tokenizer.h"
+#include "core/xml_json/xml_node.h"
 
 using namespace ht;
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/exception.h"
-#include "core/fast_string.h"
-#include "core/str_utils.h"
+#include "core/base/exception.h"
+#include "core/base/fast_string.h"
+#include "core/base/str_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ht::String units(size / 2, u'\0');

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/template.h"
-#include "core/xml_node.h"
+#include "core/templates/template.h"
+#include "core/xml_json/xml_node.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/xml_stream.h"
+#include "core/xml_json/xml_stream.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/entities.h"
-#include "core/html_colors.h"
-#include "core/string_parser.h"
-#include "core/xpath.h"
+#include "core/base/string_parser.h"
+#include "core/html/entities.h"
+#include "core/html/html_colors.h"
+#include "core/nodes/xpath.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "core/fast_string.h"
-#include "core/html_node.h"
-#include "core/node_list.h"
+#include "core/base/fast_string.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node_list.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/zip.h"
+#include "core/io/zip.h"
 
 namespace {
 

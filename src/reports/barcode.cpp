@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/fast_string.h"
-#include "core/html_encode.h"
+#include "core/base/fast_string.h"
+#include "core/html/html_encode.h"
 
 namespace ht {
 

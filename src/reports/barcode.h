@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enum_names.h"
-#include "core/exception.h"
-#include "core/string.h"
+#include "core/base/enum_names.h"
+#include "core/base/exception.h"
+#include "core/base/string.h"
 
 namespace ht {
 

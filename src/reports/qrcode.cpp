@@ -6,7 +6,7 @@
 #include <climits>
 #include <mutex>
 
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 
 namespace ht {
 

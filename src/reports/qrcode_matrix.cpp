@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "core/fast_string.h"
-#include "core/html_colors.h"
-#include "core/html_encode.h"
+#include "core/base/fast_string.h"
+#include "core/html/html_colors.h"
+#include "core/html/html_encode.h"
 #include "reports/qrcode.h"
 
 namespace ht {

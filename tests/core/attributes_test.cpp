@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "core/datetime.h"
-#include "core/html_node.h"
-#include "core/node.h"
+#include "core/base/datetime.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node.h"
 
 namespace ht {
 namespace {

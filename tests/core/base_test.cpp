@@ -3,11 +3,11 @@
 
 #include <thread>
 
-#include "core/enum_names.h"
-#include "core/enum_set.h"
-#include "core/exception.h"
-#include "core/main_thread.h"
-#include "core/math.h"
+#include "core/base/enum_names.h"
+#include "core/base/enum_set.h"
+#include "core/base/exception.h"
+#include "core/base/math.h"
+#include "core/system/main_thread.h"
 
 namespace ht {
 namespace {

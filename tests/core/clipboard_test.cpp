@@ -1,12 +1,12 @@
 // THtClipboard over an in-memory backend, the "HTML Format" block, DIB to BMP,
 // and the encoded-image holder.
-#include "core/clipboard.h"
+#include "core/system/clipboard.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "core/encoded_image.h"
+#include "core/system/encoded_image.h"
 #include "test_util.h"
 
 namespace {

@@ -1,8 +1,9 @@
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 #include <gtest/gtest.h>
 
-#include "core/exception.h"
+#include "core/base/exception.h"
 
 namespace ht {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/colors.h"
+#include "core/base/colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Currency: scaled 64-bit arithmetic, banker's rounding and text.
-#include "core/currency.h"
+#include "core/base/currency.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/math_errors.h"
+#include "core/base/math_errors.h"
 
 namespace {
 

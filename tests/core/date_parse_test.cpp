@@ -1,8 +1,8 @@
-#include "core/date_parse.h"
+#include "core/base/date_parse.h"
 
 #include <gtest/gtest.h>
 
-#include "core/exception.h"
+#include "core/base/exception.h"
 
 namespace ht {
 namespace {

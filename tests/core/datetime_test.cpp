@@ -1,10 +1,10 @@
-#include "core/datetime.h"
+#include "core/base/datetime.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "core/exception.h"
+#include "core/base/exception.h"
 
 namespace ht {
 namespace {

@@ -1,6 +1,6 @@
 // Hash dictionaries: hashes, sizing, Robin Hood slot layout, ownership and model tests
 // against std::unordered_map.
-#include "core/dictionary.h"
+#include "core/containers/dictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The entity table and its two dictionaries.
-#include "core/entities.h"
+#include "core/html/entities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The chunked text builders.
-#include "core/fast_string.h"
+#include "core/base/fast_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/files.h"
+#include "core/io/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 #include "test_util.h"
 
 namespace ht {

@@ -1,7 +1,7 @@
 // Font files against fontconfig's own choice (fc-match).
 #include <gtest/gtest.h>
 
-#include "core/font_manager.h"
+#include "core/system/font_manager.h"
 #include "test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/font_style.h"
+#include "core/system/font_style.h"
 
 #include <gtest/gtest.h>
 

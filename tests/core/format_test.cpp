@@ -1,14 +1,14 @@
 // Number and date text: Format, FloatToStr(F), FormatFloat, FormatDateTime and the readers.
-#include "core/format.h"
+#include "core/values/format.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "core/math.h"
-#include "core/math_errors.h"
-#include "core/variant.h"
+#include "core/base/math.h"
+#include "core/base/math_errors.h"
+#include "core/values/variant.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Colour text to ARGB and back: markers, "#" forms, functions, names, system colours.
-#include "core/html_colors.h"
+#include "core/html/html_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/html_node.h"
-#include "core/parser_unit.h"
+#include "core/html/html_node.h"
+#include "core/html/parser_unit.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../test_util.h"
-#include "core/codepage.h"
-#include "core/html_node.h"
-#include "core/html_parser.h"
+#include "core/encoding/codepage.h"
+#include "core/html/html_node.h"
+#include "core/html/html_parser.h"
 
 namespace ht {
 namespace {

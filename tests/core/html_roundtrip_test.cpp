@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/codepage.h"
-#include "core/html_node.h"
-#include "core/node_list.h"
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node_list.h"
 #include "test_util.h"
 
 namespace ht {

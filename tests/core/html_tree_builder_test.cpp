@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "core/html_node.h"
-#include "core/html_parser.h"
-#include "core/node_list.h"
+#include "core/html/html_node.h"
+#include "core/html/html_parser.h"
+#include "core/nodes/node_list.h"
 
 namespace ht {
 namespace {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/codepage.h"
-#include "core/fast_string.h"
-#include "core/html_node.h"
-#include "core/node_list.h"
+#include "core/base/fast_string.h"
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node_list.h"
 #include "test_util.h"
 
 namespace ht {

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "core/fast_string.h"
-#include "core/html_encode.h"
-#include "core/html_node.h"
+#include "core/base/fast_string.h"
+#include "core/html/html_encode.h"
+#include "core/html/html_node.h"
 
 namespace ht {
 namespace {

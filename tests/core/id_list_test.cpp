@@ -1,5 +1,5 @@
 // TIDList: ordering, duplicates, growth, errors.
-#include "core/id_list.h"
+#include "core/containers/id_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/inet_client.h"
+#include "core/io/inet_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 #include "test_util.h"
 
 namespace ht {

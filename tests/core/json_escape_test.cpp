@@ -1,5 +1,5 @@
 // Escaping text for the inside of a JSON string.
-#include "core/json_escape.h"
+#include "core/encoding/json_escape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // JSON tokenizer, member-head reader and document walk.
-#include "core/json_tokenizer.h"
+#include "core/xml_json/json_tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/json_escape.h"
+#include "core/encoding/json_escape.h"
 
 namespace {
 

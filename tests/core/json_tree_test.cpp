@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/json_tokenizer.h"
-#include "core/node_list.h"
-#include "core/xml_node.h"
+#include "core/nodes/node_list.h"
+#include "core/xml_json/json_tokenizer.h"
+#include "core/xml_json/xml_node.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/language.h"
+#include "core/xml_json/language.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 
 namespace ht {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/md5.h"
+#include "core/encoding/md5.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/exception.h"
-#include "core/rc4.h"
+#include "core/base/exception.h"
+#include "core/encoding/rc4.h"
 #include "test_util.h"
 
 namespace ht {

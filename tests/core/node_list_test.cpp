@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <random>
 
-#include "core/html_node.h"
-#include "core/node_list.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node_list.h"
 
 namespace ht {
 namespace {

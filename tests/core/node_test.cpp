@@ -3,10 +3,11 @@
 
 #include <thread>
 
-#include "core/hash.h"
-#include "core/html_node.h"
-#include "core/node.h"
-#include "core/node_list.h"
+#include "core/base/hash.h"
+#include "core/html/element_classes.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node.h"
+#include "core/nodes/node_list.h"
 
 namespace ht {
 namespace {

@@ -1,9 +1,9 @@
 // XPath queries over node trees: the list, procedure and value forms.
 #include <gtest/gtest.h>
 
-#include "core/html_node.h"
-#include "core/node.h"
-#include "core/node_list.h"
+#include "core/html/html_node.h"
+#include "core/nodes/node.h"
+#include "core/nodes/node_list.h"
 
 namespace ht {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/number_text.h"
+#include "core/values/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/format.h"
-#include "core/format_settings.h"
+#include "core/values/format.h"
+#include "core/values/format_settings.h"
 
 namespace ht {
 namespace {

@@ -1,5 +1,5 @@
 // THtObjectList ownership and notifications; TFastStringList search and ownership.
-#include "core/object_list.h"
+#include "core/containers/object_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Objects and records written as XML subtrees through their reflection.
-#include "core/object_xml.h"
+#include "core/xml_json/object_xml.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <utility>
 
-#include "core/datetime.h"
-#include "core/format_settings.h"
+#include "core/base/datetime.h"
+#include "core/values/format_settings.h"
 
 namespace ox {
 

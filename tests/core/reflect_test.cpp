@@ -1,15 +1,15 @@
 // Run-time type information: declarations, type kinds, reading and writing
 // members by name, enumerations, records, arrays, objects, interfaces, methods,
 // constructors, events and the class registry.
-#include "core/reflect.h"
+#include "core/values/reflect.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "core/datetime.h"
-#include "core/format.h"
+#include "core/base/datetime.h"
+#include "core/values/format.h"
 
 namespace rt {
 

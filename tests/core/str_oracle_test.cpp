@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/string.h"
+#include "core/base/string.h"
 #include "test_util.h"
 
 namespace {

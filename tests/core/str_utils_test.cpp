@@ -1,5 +1,5 @@
 // String and number functions.
-#include "core/str_utils.h"
+#include "core/base/str_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "core/exception.h"
+#include "core/base/exception.h"
 
 namespace {
 

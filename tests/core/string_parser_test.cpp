@@ -1,5 +1,5 @@
 // The string scanner: cursor steps, word and line readers, and the number syntaxes.
-#include "core/string_parser.h"
+#include "core/base/string_parser.h"
 
 #include <gtest/gtest.h>
 

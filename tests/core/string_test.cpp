@@ -1,4 +1,4 @@
-#include "core/string.h"
+#include "core/base/string.h"
 
 #include "test_util.h"
 

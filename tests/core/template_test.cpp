@@ -7,12 +7,12 @@
 #include <fstream>
 #include <thread>
 
-#include "core/datetime.h"
-#include "core/format.h"
-#include "core/format_settings.h"
-#include "core/node_list.h"
-#include "core/template.h"
-#include "core/template_functions.h"
+#include "core/base/datetime.h"
+#include "core/nodes/node_list.h"
+#include "core/templates/template.h"
+#include "core/templates/template_functions.h"
+#include "core/values/format.h"
+#include "core/values/format_settings.h"
 
 namespace ht {
 namespace {

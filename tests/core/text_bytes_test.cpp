@@ -1,4 +1,4 @@
-#include "core/text_bytes.h"
+#include "core/encoding/text_bytes.h"
 
 #include <gtest/gtest.h>
 

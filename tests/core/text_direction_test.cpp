@@ -2,9 +2,9 @@
 // parser unit's start-up.
 #include <gtest/gtest.h>
 
-#include "core/html_node.h"
-#include "core/parser_unit.h"
-#include "core/text_direction.h"
+#include "core/base/text_direction.h"
+#include "core/html/html_node.h"
+#include "core/html/parser_unit.h"
 
 namespace ht {
 namespace {
@@ -68,11 +68,6 @@ TEST(ParserUnit, ThemeColourProvider) {
   EXPECT_EQ(THtmlNode::ThemeColorPrc()(5), 0xFF00FF00u);
   THtmlNode::SetThemeColorPrc(nullptr);  // back to the default
   EXPECT_EQ(THtmlNode::ThemeColorPrc(), &SysThemeColor);
-}
-
-TEST(ParserUnit, StringHolder) {
-  THtStringRec r(u"div");
-  EXPECT_EQ(r.Value, u"div");
 }
 
 }  // namespace

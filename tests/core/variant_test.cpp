@@ -1,6 +1,6 @@
 // Variant: the conversion, arithmetic, logic and comparison tables of variant.h,
 // each tested as a table, plus arrays and object handles.
-#include "core/variant.h"
+#include "core/values/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "core/format.h"
-#include "core/math_errors.h"
+#include "core/base/math_errors.h"
+#include "core/values/format.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/node_list.h"
-#include "core/xml_node.h"
+#include "core/nodes/node_list.h"
+#include "core/xml_json/xml_node.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/codepage.h"
-#include "core/html_parser.h"
-#include "core/xml_node.h"
+#include "core/encoding/codepage.h"
+#include "core/html/html_parser.h"
+#include "core/xml_json/xml_node.h"
 #include "test_util.h"
 
 namespace {
@@ -126,10 +126,8 @@ TEST(XMLReader, ProcessingInstructionsBeforeTheRoot) {
   THtXMLNode n;
   n.AddProcessingInstruction(u"bad a=1");
   EXPECT_EQ(U8(n.GetPIAttribute(u"bad", u"a")), "");
-  // A text without elements leaves the node empty.
-  auto e = Xml("just text");
-  EXPECT_TRUE(e->Tag().empty());
-  EXPECT_EQ(e->Count(), 0);
+  // A text without elements is an error unless blank (see xml_no_root_test.cpp).
+  EXPECT_THROW(Xml("just text"), EHtXML);
   EXPECT_TRUE(Xml("")->Tag().empty());
 }
 

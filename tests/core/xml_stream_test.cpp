@@ -7,9 +7,9 @@
 #include <streambuf>
 
 #include "../test_util.h"
-#include "core/codepage.h"
-#include "core/files.h"
-#include "core/xml_stream.h"
+#include "core/encoding/codepage.h"
+#include "core/io/files.h"
+#include "core/xml_json/xml_stream.h"
 
 namespace ht {
 namespace {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/codepage.h"
-#include "core/fast_string.h"
-#include "core/files.h"
-#include "core/xml_node.h"
-#include "core/xml_writer.h"
+#include "core/base/fast_string.h"
+#include "core/encoding/codepage.h"
+#include "core/io/files.h"
+#include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_writer.h"
 #include "test_util.h"
 
 namespace {
@@ -79,7 +79,7 @@ TEST(XMLWriter, ElementsAndKinds) {
   EXPECT_EQ(U8(r.Code()),
             "<r b=\"say &quot;x&quot; &amp; &lt;y&gt;&#9;&#160;\" z=\"1\"><!--x < y-->"
             "<?xml-stylesheet href=\"a\"?><![CDATA[<raw> & ]]]]><![CDATA[> more]]>t&amp;t"
-            "DOCTYPE x<e>v</e></r>");
+            "<!DOCTYPE x><e>v</e></r>");
   EXPECT_EQ(U8(r.InnerCode()).substr(0, 12), "<!--x < y-->");
 }
 

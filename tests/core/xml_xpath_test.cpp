@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/xml_node.h"
+#include "core/xml_json/xml_node.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The XPath compiler: the step chain and the conditions of each step.
-#include "core/xpath.h"
+#include "core/nodes/xpath.h"
 
 #include <gtest/gtest.h>
 

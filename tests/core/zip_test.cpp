@@ -1,4 +1,4 @@
-#include "core/zip.h"
+#include "core/io/zip.h"
 
 #include <gtest/gtest.h>
 

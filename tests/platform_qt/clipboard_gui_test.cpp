@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "core/clipboard.h"
-#include "core/encoded_image.h"
+#include "core/system/clipboard.h"
+#include "core/system/encoded_image.h"
 #include "qt_test_app.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/clipboard.h"
+#include "core/system/clipboard.h"
 #include "platform/qt/qt_clipboard.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/clipboard.h"
+#include "core/system/clipboard.h"
 #include "test_util.h"
 
 extern char** environ;

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/codepage.h"
+#include "core/encoding/codepage.h"
 
 using namespace ht;
 

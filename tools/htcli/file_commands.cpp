@@ -3,11 +3,11 @@
 #include <string>
 
 #include "command.h"
-#include "core/base64.h"
-#include "core/date_parse.h"
-#include "core/files.h"
-#include "core/number_text.h"
-#include "core/url.h"
+#include "core/base/date_parse.h"
+#include "core/encoding/base64.h"
+#include "core/encoding/url.h"
+#include "core/io/files.h"
+#include "core/values/number_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "command.h"
-#include "core/hash.h"
-#include "core/string.h"
+#include "core/base/hash.h"
+#include "core/base/string.h"
 
 HTCLI_COMMAND(hash, "FILE",
               "for each line of UTF-8 FILE print CalcStrHash, CalcRSHash (UTF-16) and "

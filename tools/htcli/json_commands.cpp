@@ -2,9 +2,10 @@
 #include <cstdio>
 
 #include "command.h"
-#include "core/codepage.h"
-#include "core/json_escape.h"
-#include "core/json_tokenizer.h"
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+#include "core/encoding/json_escape.h"
+#include "core/xml_json/json_tokenizer.h"
 
 namespace {
 

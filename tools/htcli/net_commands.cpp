@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "command.h"
-#include "core/inet_client.h"
-#include "core/md5.h"
-#include "core/rc4.h"
-#include "core/zip.h"
+#include "core/encoding/md5.h"
+#include "core/encoding/rc4.h"
+#include "core/io/inet_client.h"
+#include "core/io/zip.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "command.h"
-#include "core/entities.h"
-#include "core/html_colors.h"
-#include "core/xpath.h"
+#include "core/html/entities.h"
+#include "core/html/html_colors.h"
+#include "core/nodes/xpath.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Font file and clipboard-format commands.
 #include "command.h"
-#include "core/clipboard.h"
-#include "core/enum_names.h"
-#include "core/font_manager.h"
+#include "core/base/enum_names.h"
+#include "core/system/clipboard.h"
+#include "core/system/font_manager.h"
 
 namespace {
 

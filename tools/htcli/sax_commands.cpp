@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "command.h"
-#include "core/xml_stream.h"
+#include "core/xml_json/xml_stream.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "command.h"
-#include "core/codepage.h"
-#include "core/fast_string.h"
-#include "core/str_utils.h"
+#include "core/base/fast_string.h"
+#include "core/base/str_utils.h"
+#include "core/encoding/codepage.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Template commands.
 #include "command.h"
-#include "core/files.h"
-#include "core/template.h"
-#include "core/xml_node.h"
+#include "core/io/files.h"
+#include "core/templates/template.h"
+#include "core/xml_json/xml_node.h"
 
 HTCLI_NAMED_COMMAND(template_render, "template",
                     "[--json] [--script] [--include DIR] TEMPLATE_FILE CONTEXT_XML",

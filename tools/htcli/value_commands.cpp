@@ -7,7 +7,7 @@
 #include <string>
 
 #include "command.h"
-#include "core/format.h"
+#include "core/values/format.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "command.h"
-#include "core/html_parser.h"
-#include "core/xml_node.h"
+#include "core/html/html_parser.h"
+#include "core/xml_json/xml_node.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The clipboard backend over QClipboard / QMimeData.
 #pragma once
 
-#include "core/clipboard.h"
+#include "core/system/clipboard.h"
 
 namespace ht {
 

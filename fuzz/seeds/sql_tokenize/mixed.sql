@@ -1,0 +1,1 @@
+[order id] $5.25 {{ x }} 'a\'b' 1..5 0x1F "q""x"(1) :p national character varying(10)

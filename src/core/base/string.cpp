@@ -1,0 +1,336 @@
+#include "core/base/string.h"
+
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace ht {
+
+namespace {
+
+// Writes cp as UTF-8 at p and returns the end; cp must be a scalar value.
+inline char* PutUtf8(char* p, char32_t cp) {
+  if (cp < 0x80) {
+    *p++ = char(cp);
+  } else if (cp < 0x800) {
+    *p++ = char(0xC0 | (cp >> 6));
+    *p++ = char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = char(0xE0 | (cp >> 12));
+    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = char(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = char(0xF0 | (cp >> 18));
+    *p++ = char(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = char(0x80 | (cp & 0x3F));
+  }
+  return p;
+}
+
+}  // namespace
+
+void AppendCodePointUtf8(std::string& out, char32_t cp) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementChar;
+  char buf[4];
+  out.append(buf, size_t(PutUtf8(buf, cp) - buf));
+}
+
+void AppendUtf8(std::string& out, StringView s) {
+  const size_t n = s.size();
+  const size_t start = out.size();
+  // Every UTF-16 code unit takes at most three bytes (a pair takes four for two units).
+  out.resize(start + 3 * n);
+  char* const base = out.data() + start;
+  char* p = base;
+  size_t i = 0;
+  while (i < n) {
+    const Char c = s[i];
+    if (c < 0x80) {
+      *p++ = char(c);
+      ++i;
+      continue;
+    }
+    char32_t cp = c;
+    if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+      cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
+      i += 2;
+    } else {
+      if (IsSurrogate(c)) cp = kReplacementChar;
+      ++i;
+    }
+    p = PutUtf8(p, cp);
+  }
+  out.resize(start + size_t(p - base));
+}
+
+std::string StringToUtf8(StringView s) {
+  std::string out;
+  AppendUtf8(out, s);
+  return out;
+}
+
+void AppendCodePoint(String& out, char32_t cp) {
+  if (cp > 0x10FFFF) cp = kReplacementChar;
+  if (cp < 0x10000) {
+    out.push_back(Char(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(Char(0xD800 + (cp >> 10)));
+    out.push_back(Char(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]. Returns the code point and sets len to the
+// number of bytes consumed; an ill-formed sequence gives U+FFFD and consumes its
+// maximal ill-formed prefix (at least one byte).
+char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len) {
+  const auto b0 = uint8_t(s[i]);
+  const size_t n = s.size();
+  if (b0 < 0x80) {
+    len = 1;
+    return b0;
+  }
+  int need;
+  char32_t cp;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    len = 1;
+    return kReplacementChar;
+  }
+  size_t k = 1;
+  for (int j = 0; j < need; ++j, ++k) {
+    if (i + k >= n) {
+      len = k;
+      return kReplacementChar;
+    }
+    const auto b = uint8_t(s[i + k]);
+    if (b < lo || b > hi) {
+      len = k;
+      return kReplacementChar;
+    }
+    lo = 0x80;
+    hi = 0xBF;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  len = k;
+  return cp;
+}
+
+}  // namespace
+
+String Utf8ToString(std::string_view s) {
+  // Each byte gives at most one UTF-16 unit (four bytes give a pair).
+  String out(s.size(), u'\0');
+  Char* p = out.data();
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const auto b = uint8_t(s[i]);
+    if (b < 0x80) {
+      *p++ = Char(b);
+      ++i;
+      continue;
+    }
+    size_t len;
+    const char32_t cp = DecodeUtf8At(s, i, len);
+    if (cp < 0x10000) {
+      *p++ = Char(cp);
+    } else {
+      *p++ = Char(0xD800 + ((cp - 0x10000) >> 10));
+      *p++ = Char(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    i += len;
+  }
+  out.resize(size_t(p - out.data()));
+  return out;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (uint8_t(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    if (DecodeUtf8At(s, i, len) == kReplacementChar) {
+      // A literal U+FFFD (EF BF BD) is valid; anything else that decoded to it is not.
+      if (!(len == 3 && uint8_t(s[i]) == 0xEF && uint8_t(s[i + 1]) == 0xBF &&
+            uint8_t(s[i + 2]) == 0xBD))
+        return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+String AsciiToString(std::string_view s) {
+  String out(s.size(), u'\0');
+  for (size_t i = 0; i < s.size(); ++i) out[i] = Char(uint8_t(s[i]));
+  return out;
+}
+
+String AsciiLower(StringView s) {
+  String r(s);
+  for (auto& c : r) c = AsciiLowerChar(c);
+  return r;
+}
+
+String AsciiUpper(StringView s) {
+  String r(s);
+  for (auto& c : r) c = AsciiUpperChar(c);
+  return r;
+}
+
+namespace {
+
+template <typename F>
+String IcuCaseMap(StringView s, F fn) {
+  if (s.empty()) return {};
+  String out(s.size() + 8, u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t len = fn(out.data(), int32_t(out.size()), s.data(), int32_t(s.size()), "", &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(size_t(len), u'\0');
+      continue;
+    }
+    if (U_FAILURE(err)) return String(s);
+    out.resize(size_t(len));
+    return out;
+  }
+  return String(s);
+}
+
+}  // namespace
+
+String UnicodeLower(StringView s) { return IcuCaseMap(s, u_strToLower); }
+String UnicodeUpper(StringView s) { return IcuCaseMap(s, u_strToUpper); }
+
+int CompareTextAscii(StringView a, StringView b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const Char x = AsciiLowerChar(a[i]), y = AsciiLowerChar(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool SameTextAscii(StringView a, StringView b) {
+  return a.size() == b.size() && CompareTextAscii(a, b) == 0;
+}
+
+String TrimLeft(StringView s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] <= u' ') ++i;
+  return String(s.substr(i));
+}
+
+String TrimRight(StringView s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] <= u' ') --n;
+  return String(s.substr(0, n));
+}
+
+String Trim(StringView s) {
+  size_t i = 0, n = s.size();
+  while (i < n && s[i] <= u' ') ++i;
+  while (n > i && s[n - 1] <= u' ') --n;
+  return String(s.substr(i, n - i));
+}
+
+String IntToStr(int64_t v) {
+  char buf[24];
+  int p = 24;
+  uint64_t m = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+  do {
+    buf[--p] = char('0' + m % 10);
+    m /= 10;
+  } while (m);
+  if (v < 0) buf[--p] = '-';
+  return AsciiToString(std::string_view(buf + p, size_t(24 - p)));
+}
+
+bool TryStrToInt64(StringView s, int64_t& out) {
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) neg = s[i++] == u'-';
+  int base = 10;
+  if (i < s.size() && s[i] == u'$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  const uint64_t limit = neg ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                             : uint64_t(std::numeric_limits<int64_t>::max());
+  uint64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const Char c = s[i];
+    int d;
+    if (c >= u'0' && c <= u'9') d = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+    else return false;
+    if (v > (limit - uint64_t(d)) / uint64_t(base)) {
+      // Hexadecimal literals may fill all 64 bits (Delphi reads $FFFFFFFFFFFFFFFF as -1).
+      if (base == 16 && !neg && v <= (UINT64_MAX - uint64_t(d)) / 16) {
+        v = v * 16 + uint64_t(d);
+        continue;
+      }
+      return false;
+    }
+    v = v * uint64_t(base) + uint64_t(d);
+  }
+  out = neg ? int64_t(0 - v) : int64_t(v);
+  return true;
+}
+
+bool TryStrToInt(StringView s, int32_t& out) {
+  int64_t v;
+  if (!TryStrToInt64(s, v)) return false;
+  bool hex = s.find(u'$') != StringView::npos || s.find(u'x') != StringView::npos ||
+             s.find(u'X') != StringView::npos;
+  if (hex && v >= 0 && v <= int64_t(UINT32_MAX)) {
+    out = int32_t(uint32_t(v));
+    return true;
+  }
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return false;
+  out = int32_t(v);
+  return true;
+}
+
+String Copy(StringView s, int64_t index1, int64_t count) {
+  if (index1 < 1) index1 = 1;
+  if (count <= 0 || index1 > int64_t(s.size())) return {};
+  const size_t start = size_t(index1 - 1);
+  return String(s.substr(start, size_t(std::min<int64_t>(count, int64_t(s.size() - start)))));
+}
+
+int32_t Pos(StringView sub, StringView s, int32_t offset) {
+  if (sub.empty() || offset < 1 || size_t(offset) > s.size()) return 0;
+  const size_t p = s.find(sub, size_t(offset - 1));
+  return p == StringView::npos ? 0 : int32_t(p + 1);
+}
+
+}  // namespace ht

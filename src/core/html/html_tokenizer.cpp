@@ -1,0 +1,476 @@
+// THTMLTokenizer: HTML/XML text to tokens.
+#include <array>
+
+#include "core/html/entities.h"
+#include "core/html/html_parser.h"
+#include "core/html/html_tags.h"
+
+namespace ht {
+
+namespace {
+
+using TT = THTMLTokenType;
+
+// Classes of characters below 256 inside a tag.
+enum : uint8_t { ccOther, ccIdent, ccSpace, ccQuote, ccLess, ccGreater, ccSlash, ccEq };
+
+constexpr std::array<uint8_t, 256> MakeInTagClasses() {
+  std::array<uint8_t, 256> t{};
+  for (char16_t c : u"#%-.:@_") t[c] = ccIdent;
+  for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = ccIdent;
+  for (int c = 'A'; c <= 'Z'; ++c) t[size_t(c)] = ccIdent;
+  for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = ccIdent;
+  t[0] = ccOther;  // the terminator of the literal above
+  t['\t'] = t['\n'] = t['\r'] = t[' '] = ccSpace;
+  t['"'] = t['\''] = ccQuote;
+  t['<'] = ccLess;
+  t['>'] = ccGreater;
+  t['/'] = ccSlash;
+  t['='] = ccEq;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kInTag = MakeInTagClasses();
+
+// A character after "<" that begins a tag.
+inline bool BeginsTag(Char c) {
+  return c >= 128 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' ||
+         c == u'.' || c == u'/' || c == u':' || c == u'_';
+}
+
+// True when the text at q begins with the ASCII literal Lit. The text ends with a
+// NUL character, which matches no character of a literal, so the comparison never
+// reads past the end.
+inline bool MatchAt(const Char* q, const char* Lit) {
+  for (; *Lit; ++Lit, ++q)
+    if (*q != Char(uint8_t(*Lit))) return false;
+  return true;
+}
+
+// As MatchAt with A-Z of the text folded to lower case; Lit is lower case.
+inline bool MatchAtNoCase(const Char* q, const char* Lit) {
+  for (; *Lit; ++Lit, ++q)
+    if (AsciiLowerChar(*q) != Char(uint8_t(*Lit))) return false;
+  return true;
+}
+
+// The first "<" or "&" in [q, end), or end.
+inline const Char* ScanText(const Char* q, const Char* end) {
+  while (q < end) {
+    const Char c = *q;
+    if (c == u'<' || c == u'&') break;
+    ++q;
+  }
+  return q;
+}
+
+// The first c or "&" in [q, end), or end.
+inline const Char* ScanString(const Char* q, const Char* end, Char quote) {
+  while (q < end && *q != quote && *q != u'&') ++q;
+  return q;
+}
+
+// Start of the first "</Name>" (Name lower case, text compared ignoring case) in
+// [q, end), or end.
+const Char* FindRawEnd(const Char* q, const Char* end, const char* Name, size_t Len) {
+  for (; q < end; ++q)
+    if (*q == u'<' && q[1] == u'/' && MatchAtNoCase(q + 2, Name) && q[2 + Len] == u'>') return q;
+  return end;
+}
+
+void AppendCode(String& Out, uint32_t Code) {
+  if (Code > 0x10FFFF) {
+    Out.append(2, u' ');
+  } else if (Code >= 0xD800 && Code <= 0xDFFF) {
+    // A reference to half a surrogate pair is no character (as in HTML readers).
+    Out.push_back(u'\uFFFD');
+  } else if (Code > 0xFFFF) {
+    Out.push_back(Char(((Code - 0x10000) >> 10) + 0xD800));
+    Out.push_back(Char((Code & 0x3FF) + 0xDC00));
+  } else {
+    Out.push_back(Char(Code));
+  }
+}
+
+// Style bodies lose the comment markers that hid them from old browsers: each
+// "<!--" is removed together with the first "-->" after it.
+String StripStyleComments(const Char* q, const Char* end) {
+  String out;
+  out.reserve(size_t(end - q));
+  int64_t open = 0;  // removed "<!--" still waiting for their "-->"
+  while (q < end) {
+    out.push_back(*q++);
+    const size_t n = out.size();
+    if (n >= 4 && out[n - 4] == u'<' && out[n - 3] == u'!' && out[n - 2] == u'-' &&
+        out[n - 1] == u'-') {
+      out.erase(n - 4);
+      ++open;
+    } else if (open > 0 && n >= 3 && out[n - 3] == u'-' && out[n - 2] == u'-' &&
+               out[n - 1] == u'>') {
+      out.erase(n - 3);
+      --open;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// =================================================================================
+// Tag dictionary
+
+const THtName& THtTagDictionary::Intern(const Char* P, int32_t Len) {
+  const StringView key(P, size_t(Len));
+  const uint32_t hash = CalcStrHash(key);
+  int32_t slot = dict_.FindSlot(hash, key);
+  if (slot >= 0) return dict_.Slots().Items()[slot].Value->Name;
+  auto rec = std::make_unique<THtTagRec>();
+  if (const THtName* known = htmltags::KnownName(P, Len))
+    rec->Name = *known;
+  else
+    rec->Name = THtName(key);
+  THtTagRec* raw = rec.get();
+  dict_.AddHashed(hash, raw->Name.Text(), std::move(rec));
+  return raw->Name;
+}
+
+const THtName& THtTagDictionary::InternLower(const Char* P, int32_t Len) {
+  Char buf[64];
+  if (Len <= int32_t(std::size(buf))) {
+    for (int32_t i = 0; i < Len; ++i) buf[i] = AsciiLowerChar(P[i]);
+    return Intern(buf, Len);
+  }
+  const String lower = AsciiLower(StringView(P, size_t(Len)));
+  return Intern(lower.data(), int32_t(lower.size()));
+}
+
+// =================================================================================
+// Tokenizer
+
+THTMLTokenizer::THTMLTokenizer(String Text, bool AXMLMode)
+    : Parser(std::move(Text)), CaseSensitive(AXMLMode), XMLMode(AXMLMode) {
+  while (Parser.p < Parser.pend && *Parser.p <= 32) ++Parser.p;
+}
+
+bool THTMLTokenizer::NextToken(bool AllowString) {
+  TStringParser& P = Parser;
+  if (P.p >= P.pend) {
+    Eof = true;
+    return false;
+  }
+  StartPos = int32_t(P.p - P.s.data());
+  const TT prev = TokenType;
+  TokenName = nullptr;
+
+  if (prev == TT::htTagEnd && *P.p != u'<') {
+    ReadText();
+  } else {
+    if (InTag && !AllowString) {
+      while (P.p < P.pend && (*P.p == u'"' || *P.p == u'\'')) ++P.p;
+      if (P.p >= P.pend) {
+        Eof = true;
+        return false;
+      }
+    }
+    const Char c = *P.p;
+    const uint8_t cls =
+        InTag ? (c < 256 ? kInTag[c] : uint8_t(ccOther)) : uint8_t(c == u'<' ? ccLess : ccOther);
+    switch (cls) {
+      case ccOther:
+        // A control character (other than the blanks) cannot begin a name in XML,
+        // and no writer could write such a name back.
+        if (InTag && XMLMode && c < 32)
+          throw EHtmlParserException(u"Invalid character #" + IntToStr(int32_t(c)) +
+                                     u" in tag. Line " + IntToStr(P.Line()) + u" position " +
+                                     IntToStr(P.Pos()));
+        if (InTag)
+          ReadIdent();
+        else
+          ReadText();
+        break;
+      case ccIdent:
+        if (prev == TT::htTagStart)
+          ReadTagName();
+        else
+          ReadIdent();
+        break;
+      case ccSpace: {
+        TokenType = TT::htSpace;
+        const Char* s = P.p++;
+        while (P.p < P.pend && *P.p <= 32) ++P.p;
+        // Only the XML mode's error message reads the text of a blank run.
+        if (XMLMode && P.p - s > 1) Token.assign(s, P.p);
+        EndPos = int32_t(P.p - P.s.data());
+        return P.p < P.pend;
+      }
+      case ccQuote:
+        ReadString();
+        break;
+      case ccLess: {
+        const Char n = P.p[1];  // the terminating NUL at the end
+        if (n == u'!') {
+          // "<!-x" is no comment but a declaration, as in HTML readers.
+          if (P.p[2] == u'-' && P.p[3] == u'-')
+            ReadComment();
+          else if (MatchAt(P.p + 2, "[CDATA"))
+            ReadCData();
+          else
+            ReadDeclaration();
+        } else if (n == u'?') {
+          ReadDirective();
+        } else if (!BeginsTag(n)) {
+          if (XMLMode)
+            throw EHtmlParserException(u"Invalid tag name " + String(1, n) + u". Line " +
+                                       IntToStr(P.Line()) + u" position " + IntToStr(P.Pos()));
+          ++P.p;
+          ReadText();
+          Token.insert(Token.begin(), u'<');
+        } else {
+          TokenType = TT::htTagStart;
+          ++P.p;
+          InTag = true;
+        }
+        break;
+      }
+      case ccGreater:
+        TokenType = TT::htTagEnd;
+        ++P.p;
+        InTag = false;
+        if (!XMLMode && LastTag) {
+          if (SameTextAscii(LastTag->Text(), u"script"))
+            ReadScript();
+          else if (SameTextAscii(LastTag->Text(), u"style"))
+            ReadStyle();
+        }
+        break;
+      case ccSlash:
+        TokenType = TT::htTagClose;
+        ++P.p;
+        LastTag = nullptr;
+        break;
+      case ccEq:
+        TokenType = TT::htEq;
+        ++P.p;
+        break;
+    }
+  }
+  EndPos = int32_t(P.p - P.s.data());
+  return true;
+}
+
+void THTMLTokenizer::ReadTagName() {
+  TStringParser& P = Parser;
+  const Char* s = P.p++;
+  bool capitals = *s >= u'A' && *s <= u'Z';
+  while (P.p < P.pend) {
+    const Char c = *P.p;
+    if (c >= u'A') {
+      capitals = capitals || c <= u'Z';
+    } else if (!(kInTag[c] == ccIdent || (c == u'/' && P.p[1] != u'>'))) {
+      break;
+    }
+    ++P.p;
+  }
+  const int32_t len = int32_t(P.p - s);
+  const THtName& name = (CaseSensitive || !capitals) ? TagDictionary->Intern(s, len)
+                                                     : TagDictionary->InternLower(s, len);
+  TokenName = &name;
+  LastTag = &name;
+  Token = name.Text();
+  TokenType = TT::htIdent;
+}
+
+void THTMLTokenizer::ReadIdent() {
+  TStringParser& P = Parser;
+  const Char* s = P.p++;
+  while (P.p < P.pend) {
+    const Char c = *P.p;
+    if (c >= 256 || (c != 0 && kInTag[c] <= ccIdent) || (c == u'/' && P.p[1] != u'>'))
+      ++P.p;
+    else
+      break;
+  }
+  Token.assign(s, P.p);
+  TokenType = TT::htIdent;
+}
+
+void THTMLTokenizer::ReadText() {
+  TStringParser& P = Parser;
+  Token.clear();
+  const Char* q = P.p;
+  for (;;) {
+    const Char* r = ScanText(q, P.pend);
+    Token.append(q, r);
+    P.p = r;
+    if (r >= P.pend || *r == u'<') break;
+    ++P.p;  // the "&"
+    ReadEntity(Token);
+    q = P.p;
+  }
+  TokenType = TT::htString;
+}
+
+void THTMLTokenizer::ReadString() {
+  TStringParser& P = Parser;
+  const Char quote = *P.p++;
+  Token.clear();
+  const Char* q = P.p;
+  for (;;) {
+    const Char* r = ScanString(q, P.pend, quote);
+    Token.append(q, r);
+    P.p = r;
+    if (r >= P.pend) break;
+    ++P.p;
+    if (*r == quote) break;
+    ReadEntity(Token);
+    q = P.p;
+  }
+  TokenType = TT::htString;
+}
+
+void THTMLTokenizer::ReadEntity(String& Out) {
+  TStringParser& P = Parser;
+  const Char* q = P.p;  // after the "&"
+  // Fast forms. The text ends with a NUL, so looking at the next three characters
+  // stops at the end.
+  if (q[0] == u'l' && q[1] == u't' && q[2] == u';') {
+    P.p += 3;
+    Out.push_back(u'<');
+    return;
+  }
+  if (q[0] == u'g' && q[1] == u't' && q[2] == u';') {
+    P.p += 3;
+    Out.push_back(u'>');
+    return;
+  }
+  if (q[0] == u'q' && q[1] == u'u' && q[2] == u'o') {
+    P.Skip(5);
+    Out.push_back(u'"');
+    return;
+  }
+  if (q[0] == u'a' && q[1] == u'm' && q[2] == u'p') {
+    P.Skip(4);
+    Out.push_back(u'&');
+    return;
+  }
+  if (q[0] == u'n' && q[1] == u'b' && q[2] == u's') {
+    P.Skip(P.pend - q >= 5 && q[4] == u';' ? 5 : 4);
+    Out.push_back(u'\u00A0');
+    return;
+  }
+  // The reference runs to the first NUL, ";" or space, at most 25 characters with
+  // its ";".
+  int32_t n = 0;
+  while (n < 25 && q + n < P.pend && q[n] != 0 && q[n] != u';' && q[n] != u' ') ++n;
+  const bool semicolon = n < 25 && q + n < P.pend && q[n] == u';';
+  if (!semicolon && q[0] != u'#') {
+    Out.push_back(u'&');
+    return;
+  }
+  if (q[0] == u'#') {
+    ++P.p;
+    int64_t code;
+    if (*P.p == u'x' || *P.p == u'X') {
+      ++P.p;
+      code = P.ReadHex();
+    } else {
+      code = P.ReadInt();
+    }
+    if (semicolon) P.p = q + n + 1;
+    AppendCode(Out, uint32_t(code));
+    return;
+  }
+  const char32_t code = EntityDictionary().FindEntity(q, n);
+  if (code == 0) {
+    Out.push_back(u'&');
+    return;
+  }
+  P.p = q + n + 1;
+  AppendCode(Out, uint32_t(code));
+}
+
+void THTMLTokenizer::ReadComment() {
+  TStringParser& P = Parser;
+  P.Skip(4);
+  const Char* start = P.p;
+  const Char* begin = P.s.data();
+  const Char* q = start;
+  // The closing "--" may overlap the opening "<!--", as in "<!-->".
+  while (q < P.pend && !(*q == u'>' && q - begin >= 2 && q[-1] == u'-' && q[-2] == u'-')) ++q;
+  const ptrdiff_t len = (q - start) - 2;
+  Token.assign(start, len > 0 ? size_t(len) : 0);
+  P.p = q < P.pend ? q + 1 : q;
+  TokenType = TT::htComment;
+}
+
+void THTMLTokenizer::ReadCData() {
+  TStringParser& P = Parser;
+  P.Skip(9);
+  const Char* start = P.p;
+  const Char* q = start;
+  while (q < P.pend && !(q[0] == u']' && q[1] == u']' && q[2] == u'>')) ++q;
+  Token.assign(start, q);
+  P.p = q < P.pend ? q + 3 : q;
+  TokenType = TT::htCData;
+}
+
+void THTMLTokenizer::ReadDeclaration() {
+  TStringParser& P = Parser;
+  P.Skip(2);
+  const Char* start = P.p;
+  const Char* q = start;
+  while (q < P.pend && *q != u'>') ++q;
+  if (q > start) {
+    Token.assign(start, q);
+    TokenType = TT::htCustom;
+  } else {
+    // An empty declaration ("<!>") is no item; it must not make the parser see the
+    // previous token again.
+    TokenType = TT::htUnknown;
+  }
+  P.p = q < P.pend ? q + 1 : q;
+}
+
+void THTMLTokenizer::ReadDirective() {
+  TStringParser& P = Parser;
+  P.Skip(2);
+  const Char* start = P.p;
+  const Char* q = start;
+  while (q < P.pend && *q != 0 && *q != u'>' && !(q[0] == u'?' && q[1] == u'>')) ++q;
+  Token.assign(start, q);
+  if (q < P.pend && *q == u'?')
+    P.p = q + 2;
+  else if (q < P.pend && *q == u'>')
+    P.p = q + 1;
+  else
+    P.p = q;
+  TokenType = TT::htDirective;
+}
+
+void THTMLTokenizer::ReadScript() {
+  TStringParser& P = Parser;
+  const Char* start = P.p;
+  const Char* end = FindRawEnd(start, P.pend, "script", 6);
+  P.p = end;
+  const Char* a = start;
+  const Char* b = end;
+  while (a < b && *a <= 32) ++a;
+  while (b > a && b[-1] <= 32) --b;
+  if (b - a >= 4 && MatchAt(a, "<!--")) {
+    a += 4;
+    b -= 3;
+    if (b < a) b = a;
+  }
+  Token.assign(a, b);
+  TokenType = TT::htScript;
+}
+
+void THTMLTokenizer::ReadStyle() {
+  TStringParser& P = Parser;
+  const Char* start = P.p;
+  const Char* end = FindRawEnd(start, P.pend, "style", 5);
+  P.p = end;
+  Token = StripStyleComments(start, end);
+  TokenType = TT::htStyle;
+}
+
+}  // namespace ht

@@ -1,0 +1,279 @@
+#include "core/io/files.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/encoding/text_input.h"
+
+namespace ht {
+
+namespace {
+
+String ErrnoText(int err) {
+  return Utf8ToString(std::strerror(err));
+}
+
+String Quoted(StringView name) {
+  return u"\"" + String(name) + u"\"";
+}
+
+[[noreturn]] void RaiseOpen(StringView name, int err) {
+  throw EFOpenError(u"Cannot open file " + Quoted(name) + u". " + ErrnoText(err));
+}
+
+[[noreturn]] void RaiseCreate(StringView name, int err) {
+  throw EFCreateError(u"Cannot create file " + Quoted(name) + u". " + ErrnoText(err));
+}
+
+[[noreturn]] void RaiseWrite(StringView name, int err) {
+  throw EWriteError(u"Cannot write file " + Quoted(name) + u". " + ErrnoText(err));
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes the descriptor held and takes NewFd.
+  void Reset(int NewFd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = NewFd;
+  }
+  // Closes now and reports the error of close() (0 when fine).
+  int Close() {
+    const int r = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// A name for the temporary file beside the target; unique enough to be created
+// with O_EXCL on the first try almost always.
+std::string TempNameFor(const std::filesystem::path& target) {
+  static std::atomic<uint64_t> counter{0};
+  thread_local std::mt19937_64 rng(
+      std::random_device{}() ^
+      uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const uint64_t r = rng() ^ (counter.fetch_add(1) << 48);
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(r));
+  // Long names are shortened so that the temporary name still fits the folder's limit.
+  std::string base = target.filename().string().substr(0, 200);
+  std::filesystem::path p = target.parent_path() / ("." + base + suffix);
+  return p.string();
+}
+
+}  // namespace
+
+std::filesystem::path FileNameToPath(StringView AFileName) {
+  return std::filesystem::path(StringToUtf8(AFileName));
+}
+
+std::string LoadFileToRaw(StringView AFileName) {
+  return LoadFileToRaw(AFileName, SIZE_MAX);
+}
+
+std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes) {
+  const std::string path = StringToUtf8(AFileName);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) RaiseOpen(AFileName, errno);
+  return LoadFileFromFd(fd.get(), AFileName, MaxBytes);
+}
+
+std::string LoadFileFromFd(int FileFd, StringView AFileName, size_t MaxBytes) {
+  struct stat st;
+  if (::fstat(FileFd, &st) != 0) RaiseOpen(AFileName, errno);
+  if (S_ISDIR(st.st_mode)) RaiseOpen(AFileName, EISDIR);
+  std::string data;
+  // Sized once from the file's length; files whose length the system does not
+  // know (pipes, /proc) are read until their end all the same.
+  data.resize(std::min(MaxBytes, S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0));
+  size_t got = 0;
+  while (got < MaxBytes) {
+    if (got == data.size())
+      data.resize(std::min(MaxBytes, data.size() < 4096 ? size_t(4096) : data.size() * 2));
+    const ssize_t n = ::read(FileFd, data.data() + got, data.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EReadError(u"Cannot read file " + Quoted(AFileName) + u". " + ErrnoText(errno));
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  data.resize(got);
+  return data;
+}
+
+namespace {
+
+// openat2 as the kernel offers it; -1 with errno ENOSYS where it does not.
+int OpenAt2Beneath(int DirFd, const char* Path, int Flags) {
+  open_how how{};
+  how.flags = uint64_t(Flags);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  for (;;) {
+    const long r = ::syscall(SYS_openat2, DirFd, Path, &how, sizeof how);
+    // EAGAIN: the kernel saw a rename race and asks to try again.
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return int(r);
+  }
+}
+
+// ELOOP when Name beneath DirFd is a symbolic link (ENOTDIR and ELOOP are what
+// O_NOFOLLOW gives for one), else Err.
+int LinkOr(int DirFd, const char* Name, int Err) {
+  struct stat st;
+  if ((Err == ENOTDIR || Err == ELOOP) && ::fstatat(DirFd, Name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode))
+    return ELOOP;
+  return Err;
+}
+
+}  // namespace
+
+int OpenBeneath(int DirFd, const std::filesystem::path& Rel, int Flags, bool AllowOpenat2) {
+  Flags |= O_CLOEXEC;
+  if (Rel.empty() || Rel.has_root_path()) return -EXDEV;
+  std::vector<std::string> parts;
+  for (const std::filesystem::path& part : Rel) {
+    if (part == "..") return -EXDEV;
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  }
+  if (parts.empty()) return -EISDIR;
+
+  static std::atomic<bool> noOpenat2{false};
+  if (AllowOpenat2 && !noOpenat2.load(std::memory_order_relaxed)) {
+    const int fd = OpenAt2Beneath(DirFd, Rel.c_str(), Flags);
+    if (fd >= 0) return fd;
+    if (errno != ENOSYS) return -errno;
+    noOpenat2.store(true, std::memory_order_relaxed);
+  }
+  // One folder at a time, each opened without following a link, so that nothing
+  // swapped in between can lead elsewhere.
+  int cur = DirFd;
+  Fd held(-1);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const int next = ::openat(cur, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return -LinkOr(cur, parts[i].c_str(), errno);
+    held.Reset(next);
+    cur = next;
+  }
+  const int fd = ::openat(cur, parts.back().c_str(), Flags | O_NOFOLLOW);
+  if (fd < 0) return -LinkOr(cur, parts.back().c_str(), errno);
+  return fd;
+}
+
+String DecodeFileText(std::string_view bytes) {
+  // Text files saved as UTF-16 little-endian often have no mark.
+  TTextDecodeRules rules;
+  rules.Utf16LEWhenSecondByteZero = true;
+  return DecodeTextBytes(bytes, rules);
+}
+
+String LoadFileToStr(StringView AFileName) {
+  return DecodeFileText(LoadFileToRaw(AFileName));
+}
+
+void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
+  namespace fs = std::filesystem;
+  fs::path target = FileNameToPath(AFileName);
+  std::error_code ec;
+  // Replace what a symbolic link points to, not the link.
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  if (target.filename().empty()) RaiseCreate(AFileName, EISDIR);
+
+  struct stat old;
+  const bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (hadOld && S_ISDIR(old.st_mode)) RaiseCreate(AFileName, EISDIR);
+
+  std::string temp;
+  int fdNum = -1;
+  for (int attempt = 0; attempt < 16 && fdNum < 0; ++attempt) {
+    temp = TempNameFor(target);
+    fdNum = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fdNum < 0 && errno != EEXIST) RaiseCreate(AFileName, errno);
+  }
+  if (fdNum < 0) RaiseCreate(AFileName, EEXIST);
+  Fd fd(fdNum);
+
+  auto fail = [&](int err) {
+    fd.Close();
+    ::unlink(temp.c_str());
+    RaiseWrite(AFileName, err);
+  };
+
+  if (hadOld) {
+    // Keep the old file's permission bits, and its owner and group where we may.
+    if (::fchmod(fd.get(), old.st_mode & 07777) != 0) fail(errno);
+    if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 &&
+        ::fchown(fd.get(), uid_t(-1), old.st_gid) != 0) {
+      // Not ours to give away: the new file stays ours.
+    }
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += size_t(n);
+  }
+  if (::fsync(fd.get()) != 0) fail(errno);
+  if (const int err = fd.Close()) fail(err);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    RaiseWrite(AFileName, err);
+  }
+  // Make the rename itself durable; a folder that cannot be synced is no failure.
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0 && ::fsync(dirFd.get()) != 0) {
+    // The file itself is complete; only the folder entry may not be on disk yet.
+  }
+}
+
+void SaveUnicodeToFile(StringView Buffer, StringView AFileName) {
+  std::string bytes;
+  bytes.resize(2 + Buffer.size() * 2);
+  bytes[0] = char(0xFF);
+  bytes[1] = char(0xFE);
+  for (size_t i = 0; i < Buffer.size(); ++i) {
+    bytes[2 + 2 * i] = char(Buffer[i] & 0xFF);
+    bytes[3 + 2 * i] = char(Buffer[i] >> 8);
+  }
+  SaveBytesAtomically(AFileName, bytes);
+}
+
+void SaveRawToFile(std::string_view Buffer, StringView AFileName) {
+  SaveBytesAtomically(AFileName, Buffer);
+}
+
+void SaveAnsiToFile(std::string_view Buffer, StringView AFileName) {
+  SaveBytesAtomically(AFileName, Buffer);
+}
+
+}  // namespace ht

@@ -1,0 +1,431 @@
+#include "core/io/inet_client.h"
+
+#include "core/encoding/base64.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+
+namespace ht {
+
+namespace {
+
+constexpr size_t kMaxBytesUrlLength = 4096;
+
+// ---------------------------------------------------------------------------
+// The process-wide share: DNS answers and TLS sessions for all clients.
+
+struct SharedState {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+};
+
+void ShareLock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<SharedState*>(user)->locks[data].lock();
+}
+
+void ShareUnlock(CURL*, curl_lock_data data, void* user) {
+  static_cast<SharedState*>(user)->locks[data].unlock();
+}
+
+// Created once, on first use, and kept for the life of the process (clients in
+// static storage may outlive any other owner).
+SharedState& Shared() {
+  static SharedState* state = [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      throw EHtInetException("The HTTP library could not be initialised");
+    auto* s = new SharedState;
+    s->share = curl_share_init();
+    if (!s->share) throw EHtInetException("The HTTP library could not be initialised");
+    curl_share_setopt(s->share, CURLSHOPT_LOCKFUNC, ShareLock);
+    curl_share_setopt(s->share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
+    curl_share_setopt(s->share, CURLSHOPT_USERDATA, s);
+    curl_share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return s;
+  }();
+  return *state;
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+// Percent-encodes the bytes a URL may not carry raw (controls, space, non-ASCII).
+std::string EscapeUrlBytes(const std::string& url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c >= 0x7F) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+struct UrlParts {
+  std::string url;  // normalised
+  std::string scheme, host, port, pathAndQuery;
+  std::string Origin() const { return scheme + "://" + host + ":" + port; }
+};
+
+struct CurluDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+std::string UrlPart(CURLU* u, CURLUPart what, unsigned flags = 0) {
+  char* s = nullptr;
+  if (curl_url_get(u, what, &s, flags) != CURLUE_OK || !s) return {};
+  std::string r(s);
+  curl_free(s);
+  return r;
+}
+
+UrlParts CrackUrl(const std::string& text) {
+  std::unique_ptr<CURLU, CurluDeleter> u(curl_url());
+  if (!u) throw EHtInetException("Out of memory");
+  const CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, EscapeUrlBytes(text).c_str(), 0);
+  if (rc != CURLUE_OK) throw EHtInetException(std::string("Invalid URL: ") + curl_url_strerror(rc));
+  UrlParts p;
+  p.scheme = UrlPart(u.get(), CURLUPART_SCHEME);
+  std::transform(p.scheme.begin(), p.scheme.end(), p.scheme.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  if (p.scheme != "http" && p.scheme != "https")
+    throw EHtInetException("Invalid URL: unsupported scheme \"" + p.scheme + "\"");
+  p.host = UrlPart(u.get(), CURLUPART_HOST);
+  std::transform(p.host.begin(), p.host.end(), p.host.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  if (p.host.empty()) throw EHtInetException("Invalid URL: no host name");
+  p.port = UrlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  p.pathAndQuery = UrlPart(u.get(), CURLUPART_PATH);
+  const std::string query = UrlPart(u.get(), CURLUPART_QUERY);
+  if (!query.empty()) p.pathAndQuery += "?" + query;
+  p.url = UrlPart(u.get(), CURLUPART_URL);
+  return p;
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// Windows code-page number of a charset name, 0 when unknown.
+int32_t CodePageOfCharset(const std::string& cs) {
+  struct Entry {
+    const char* name;
+    int32_t cp;
+  };
+  static const Entry kNames[] = {
+      {"utf-8", CP_UTF8},       {"utf8", CP_UTF8},        {"utf-16", CP_UTF16LE},
+      {"utf-16le", CP_UTF16LE}, {"utf-16be", CP_UTF16BE}, {"us-ascii", 20127},
+      {"ascii", 20127},         {"koi8-r", 20866},        {"koi8-u", 21866},
+      {"ibm866", 866},          {"cp866", 866},           {"latin1", 28591},
+      {"shift_jis", 932},       {"windows-31j", 932},     {"gbk", 936},
+      {"gb2312", 936},          {"gb18030", 54936},       {"big5", 950},
+      {"euc-kr", 949},          {"euc-jp", 51932},        {"iso-8859-13", 28603},
+      {"iso-8859-15", 28605},
+  };
+  for (const auto& e : kNames)
+    if (cs == e.name) return e.cp;
+  auto number = [&](std::string_view prefix, int32_t base) -> int32_t {
+    if (cs.size() <= prefix.size() || cs.compare(0, prefix.size(), prefix) != 0) return 0;
+    int32_t v = 0;
+    for (size_t i = prefix.size(); i < cs.size(); ++i) {
+      if (cs[i] < '0' || cs[i] > '9' || v > 100000) return 0;
+      v = v * 10 + (cs[i] - '0');
+    }
+    return base + v;
+  };
+  if (int32_t cp = number("windows-", 0)) return cp;
+  if (int32_t cp = number("cp", 0)) return cp;
+  if (int32_t n = number("iso-8859-", 0); n >= 1 && n <= 9) return 28590 + n;
+  return 0;
+}
+
+// A header value as UTF-8; line breaks would start another header, so they are refused.
+std::string HeaderValue(StringView v) {
+  if (v.find_first_of(u"\r\n") != StringView::npos)
+    throw EHtInetException("Invalid header value: line breaks are not allowed");
+  return StringToUtf8(v);
+}
+
+bool IsJsonMediaType(const std::string& mediaType) {
+  return mediaType == "application/json" || mediaType == "text/json" ||
+         (mediaType.size() > 5 && mediaType.compare(mediaType.size() - 5, 5, "+json") == 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct THtInetClient::Reply {
+  std::string body;
+  long code = 0;
+  std::string contentType;
+  int64_t limit = 0;
+  bool tooLarge = false;
+  bool certRequested = false;  // the server asked for a client certificate
+};
+
+// Watches the TLS handshake trace for the server's certificate request; every
+// other trace (headers with credentials included) is dropped unread.
+int THtInetClient::WatchTrace(void*, int type, char* data, size_t size, void* user) {
+  if (type == CURLINFO_TEXT &&
+      std::string_view(data, size).find("Request CERT") != std::string_view::npos)
+    static_cast<Reply*>(user)->certRequested = true;
+  return 0;
+}
+
+size_t THtInetClient::WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* reply = static_cast<Reply*>(user);
+  const size_t n = size * count;
+  if (int64_t(reply->body.size() + n) > reply->limit) {
+    reply->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  reply->body.append(data, n);
+  return n;
+}
+
+THtInetClient::THtInetClient() {
+  NewHandle();
+}
+
+THtInetClient::~THtInetClient() {
+  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+// A fresh easy handle: the old one's connection is closed; the shared DNS and
+// TLS session caches stay.
+void THtInetClient::NewHandle() {
+  SharedState& shared = Shared();
+  CURL* c = curl_easy_init();
+  if (!c) throw EHtInetException("The HTTP library could not be initialised");
+  curl_easy_setopt(c, CURLOPT_SHARE, shared.share);
+  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+  curl_ = c;
+  openOrigin_.clear();
+}
+
+void THtInetClient::Disconnect() {
+  NewHandle();
+  LastHost.clear();
+  LastPath.clear();
+  LastURL.clear();
+}
+
+void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::string& Data,
+                                Reply& reply) {
+  CURL* c = static_cast<CURL*>(curl_);
+  UrlParts parts = CrackUrl(StringToUtf8(URL));
+  const std::string firstOrigin = parts.Origin();
+  std::string verb = Verb;
+  bool withBody = verb != "GET";
+  bool sendCredentials = !Password.empty();
+  const std::string credentials = StringToUtf8(User) + ":" + StringToUtf8(Password);
+
+  for (int32_t hop = 0;; ++hop) {
+    // One open connection per client: another server replaces it.
+    if (parts.Origin() != openOrigin_) {
+      NewHandle();
+      c = static_cast<CURL*>(curl_);
+    }
+    curl_easy_reset(c);
+    reply = Reply{};
+    reply.limit = MaxResponseSize;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_URL, parts.url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed below
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);  // one open connection per client
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string caFile = StringToUtf8(CAFile);
+    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    const std::string certFile = StringToUtf8(ClientCertFile);
+    const std::string keyFile = StringToUtf8(ClientKeyFile);
+    if (parts.scheme == "https") {
+      curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchTrace);
+      curl_easy_setopt(c, CURLOPT_DEBUGDATA, &reply);
+      curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    }
+    if (!certFile.empty()) {
+      curl_easy_setopt(c, CURLOPT_SSLCERT, certFile.c_str());
+      if (!keyFile.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, keyFile.c_str());
+    }
+    if (TimeOut != 0) {
+      curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 10000L);  // 5 s resolve + 5 s connect
+      curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                       long(std::max<uint32_t>(1, (TimeOut + 999) / 1000)));
+    } else {
+      curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 60000L);
+      curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+    }
+
+    if (verb == "GET") {
+      curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else {
+      if (verb != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.c_str());
+      if (withBody && (verb == "POST" || !Data.empty())) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Data.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, Data.data());
+      }
+    }
+
+    // The header block, in this order.
+    curl_slist* list = nullptr;
+    auto add = [&](const std::string& line) {
+      curl_slist* next = curl_slist_append(list, line.c_str());
+      if (!next) {
+        curl_slist_free_all(list);
+        throw EHtInetException("Out of memory");
+      }
+      list = next;
+    };
+    if (sendCredentials) add("Authorization: Basic " + StringToUtf8(BytesToBase64NoWrap(credentials)));
+    if (!Referer.empty()) add("Referer: " + HeaderValue(Referer));
+    if (!ContentType.empty()) add("Content-Type: " + HeaderValue(ContentType));
+    if (withBody && !Data.empty()) add("Content-Length: " + std::to_string(Data.size()));
+    add("User-Agent: Mozilla/5.0");
+    add("Connection: keep-alive");
+    add("Accept:");  // no default accept line
+    add("Expect:");  // send bodies at once
+    std::unique_ptr<curl_slist, SlistDeleter> headers(list);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+
+    const CURLcode rc = curl_easy_perform(c);
+    openOrigin_ = parts.Origin();
+    // Nothing of this call may be touched when the handle closes its connection later.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    LastURL = URL;
+    LastHost = Utf8ToString(parts.host);
+    LastPath = Utf8ToString(parts.pathAndQuery);
+    if (rc != CURLE_OK) {
+      if (reply.tooLarge)
+        throw EHtInetException("The response is larger than " + std::to_string(MaxResponseSize) +
+                               " bytes");
+      std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+      // The server wants a client certificate and none is configured.
+      if (certFile.empty() && (rc == CURLE_SSL_CLIENTCERT || reply.certRequested))
+        throw EHtInetException("No SSL certificates found");
+      throw EHtInetException(text + " (curl error " + std::to_string(int(rc)) + ")");
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.code);
+    const char* ct = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &ct);
+    reply.contentType = ct ? ct : "";
+
+    const long code = reply.code;
+    const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+    const char* location = nullptr;
+    if (redirect) curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    if (!redirect || !location || !*location) return;
+
+    if (hop >= MaxRedirects) throw EHtInetException("Too many redirects");
+    UrlParts next = CrackUrl(location);
+    if (parts.scheme == "https" && next.scheme != "https")
+      throw EHtInetException("Redirect from https to http refused");
+    // Credentials go to the first server only.
+    if (next.Origin() != firstOrigin) sendCredentials = false;
+    // See-other always, and moved / found for a POST, continue with GET.
+    if (code == 303 || ((code == 301 || code == 302) && verb == "POST")) {
+      if (verb != "GET") verb = "GET";
+      withBody = false;
+    }
+    parts = std::move(next);
+  }
+}
+
+String THtInetClient::ReadResponseText(const Reply& reply) {
+  if (!reply.contentType.empty()) ResponseContentType = Utf8ToString(reply.contentType);
+  const String text = DecodeResponseText(reply.body, ResponseContentType);
+  ResponseCode = int32_t(reply.code);
+  if (ResponseCode == 401) throw EHtInetException(u"401: " + text);
+  return text;
+}
+
+String THtInetClient::Get(const String& AURL) {
+  ResponseContentType.clear();
+  Reply reply;
+  SendRequest(AURL, "GET", {}, reply);
+  return ReadResponseText(reply);
+}
+
+TBytes THtInetClient::GetBytes(const String& AURL) {
+  if (AURL.size() > kMaxBytesUrlLength) return {};
+  Reply reply;
+  SendRequest(AURL, "GET", {}, reply);
+  ResponseCode = int32_t(reply.code);
+  ResponseContentType = Utf8ToString(reply.contentType);
+  // An error page is not the resource asked for.
+  if (reply.code < 200 || reply.code > 299) return {};
+  return TBytes(reply.body.begin(), reply.body.end());
+}
+
+String THtInetClient::Post(const String& AURL, const std::string& query,
+                           const String& AContentType) {
+  ContentType = AContentType.empty() ? String(u"text/html; charset=utf-8") : AContentType;
+  ResponseContentType.clear();
+  Reply reply;
+  SendRequest(AURL, "POST", query, reply);
+  return ReadResponseText(reply);
+}
+
+String THtInetClient::Delete(const String& AURL, const std::string& query,
+                             const String& AContentType) {
+  ContentType = AContentType.empty() ? String(u"text/html; charset=utf-8") : AContentType;
+  ResponseContentType.clear();
+  Reply reply;
+  SendRequest(AURL, "DELETE", query, reply);
+  return ReadResponseText(reply);
+}
+
+String THtInetClient::CharsetFromContentType(StringView s) {
+  const String lower = AsciiLower(s);
+  const size_t at = lower.find(u"charset=");
+  if (at == String::npos) return {};
+  const size_t from = at + 8;
+  const size_t end = lower.find(u';', from);
+  String cs = Trim(StringView(lower).substr(from, end == String::npos ? String::npos : end - from));
+  // A quoted value is allowed by the media-type syntax.
+  if (cs.size() >= 2 && cs.front() == u'"' && cs.back() == u'"') cs = cs.substr(1, cs.size() - 2);
+  return cs;
+}
+
+String THtInetClient::DecodeResponseText(std::string_view body, StringView contentType) {
+  size_t bomLength;
+  if (DetectBom(body, bomLength) != TBomKind::bomNone) return DecodeTextBytes(body);
+  const std::string charset = StringToUtf8(CharsetFromContentType(contentType));
+  if (!charset.empty()) {
+    const int32_t cp = CodePageOfCharset(charset);
+    if (cp == CP_UTF8) return Utf8ToString(body);
+    if (cp != 0 && IsCodePageSupported(cp)) return DecodeCodePage(body, cp);
+  }
+  std::string media = StringToUtf8(AsciiLower(contentType));
+  media = media.substr(0, media.find(';'));
+  media = StringToUtf8(Trim(Utf8ToString(media)));
+  if (IsJsonMediaType(media)) return Utf8ToString(body);
+  return DecodeTextBytes(body);
+}
+
+}  // namespace ht

@@ -1,0 +1,90 @@
+// THtInetClient: a small synchronous HTTP(S) client (libcurl underneath).
+//
+// A client keeps its connection open between calls, so consecutive requests to
+// one server reuse one connection; a request to another server replaces it.
+// DNS answers and TLS sessions are shared by all clients of the process.
+//
+// Transport rules: certificates are verified (against the system store, or
+// against CAFile when it is set), TLS 1.2 at least, no retry over plain http
+// after a TLS failure, redirects never go from https to http, and credentials
+// are never sent to another host after a redirect. A client certificate is
+// presented only when ClientCertFile is set.
+//
+// A client is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/base/exception.h"
+#include "core/base/string.h"
+
+namespace ht {
+
+// Failures of the client: transport errors, "401: <body>", "No SSL certificates found".
+HT_DECLARE_EXCEPTION(EHtInetException, Exception);
+
+class THtInetClient {
+ public:
+  THtInetClient();
+  ~THtInetClient();
+  THtInetClient(const THtInetClient&) = delete;
+  THtInetClient& operator=(const THtInetClient&) = delete;
+
+  // The response body as text. Status 401 raises EHtInetException "401: <text>";
+  // any other status returns the text and sets ResponseCode.
+  String Get(const String& AURL);
+  // The response body as bytes; empty for a URL longer than 4096 characters
+  // (nothing is sent) and for a status outside 200..299 (ResponseCode tells).
+  TBytes GetBytes(const String& AURL);
+  // Sends query as the body. ContentType becomes AContentType, or
+  // "text/html; charset=utf-8" when that is empty, and stays for later calls.
+  String Post(const String& AURL, const std::string& query, const String& AContentType = {});
+  // As Post with the verb DELETE.
+  String Delete(const String& AURL, const std::string& query, const String& AContentType = {});
+
+  // Closes the open connection (the next request opens a new one).
+  void Disconnect();
+
+  // The lower-cased charset parameter of a Content-Type value, or empty.
+  static String CharsetFromContentType(StringView s);
+  // Response bytes as text: a byte-order mark wins; then the declared charset;
+  // JSON media types are UTF-8; otherwise UTF-8 when the bytes are valid UTF-8,
+  // else the ANSI code page.
+  static String DecodeResponseText(std::string_view body, StringView contentType);
+
+  // State of the last request.
+  String LastHost;  // host name of the open connection
+  String LastPath;  // path and query of the last request
+  String LastURL;   // the URL of the last request
+
+  // Settings.
+  uint32_t TimeOut = 0;   // ms without progress before a transfer fails; 0: 30 s (connect 60 s)
+  String User, Password;  // Basic authentication, sent only when Password is not empty
+  String Referer;         // "Referer: " header when not empty
+  String ContentType;     // "Content-Type: " header when not empty
+  String CAFile;          // PEM file of trusted certificates; empty: the system store
+  String ClientCertFile;  // PEM client certificate, presented only when set
+  String ClientKeyFile;   // its private key (empty: in ClientCertFile)
+  int64_t MaxResponseSize = int64_t(256) << 20;  // larger bodies raise EHtInetException
+  int32_t MaxRedirects = 10;
+
+  // Results of the last response.
+  String ResponseContentType;
+  int32_t ResponseCode = 0;
+
+ private:
+  struct Reply;
+  static size_t WriteBody(char* data, size_t size, size_t count, void* user);
+  static int WatchTrace(void* handle, int type, char* data, size_t size, void* user);
+  void SendRequest(const String& URL, const char* Verb, const std::string& Data, Reply& reply);
+  String ReadResponseText(const Reply& reply);
+
+  void NewHandle();
+
+  void* curl_ = nullptr;    // CURL easy handle, reused for keep-alive
+  std::string openOrigin_;  // scheme://host:port of its open connection
+};
+
+}  // namespace ht

@@ -1,0 +1,739 @@
+#include "core/nodes/node.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "core/base/date_parse.h"
+#include "core/base/hash.h"
+#include "core/base/str_utils.h"
+#include "core/containers/dictionary.h"
+#include "core/nodes/node_list.h"
+#include "core/values/format.h"
+
+namespace ht {
+
+// =================================================================================
+// Interned names
+
+namespace {
+
+using detail::THtNameEntry;
+
+uint32_t LowerRSHash(StringView Text) {
+  // The tag hash is taken over the text with A-Z folded to a-z; tags are short, so a
+  // small buffer on the stack avoids a string.
+  Char buf[64];
+  if (Text.size() <= std::size(buf)) {
+    for (size_t i = 0; i < Text.size(); ++i) buf[i] = AsciiLowerChar(Text[i]);
+    return CalcRSHash(buf, Text.size());
+  }
+  return CalcRSHash(AsciiLower(Text));
+}
+
+// The process-wide table of interned names. Entries are found by text; an entry
+// is removed by the release that takes its count to zero, under the table lock, so
+// that a lookup never hands out an entry that is being freed.
+class TNameTable {
+ public:
+  THtNameEntry* Intern(StringView Text) {
+    const uint32_t hash = TNameKey::Hash(Text);
+    std::lock_guard lock(mutex_);
+    THtNameEntry* e = nullptr;
+    const int32_t slot = dict_.FindSlot(hash, Text);
+    if (slot >= 0) {
+      e = dict_.Slots().Items()[slot].Value;
+      e->Refs.fetch_add(1, std::memory_order_relaxed);
+      return e;
+    }
+    auto fresh = std::make_unique<THtNameEntry>();
+    fresh->Refs.store(1, std::memory_order_relaxed);
+    fresh->Text.assign(Text);
+    fresh->Hash = LowerRSHash(Text);
+    dict_.AddHashed(hash, fresh->Text, fresh.get());
+    return fresh.release();
+  }
+
+  void Release(THtNameEntry* e) noexcept {
+    // Counts above one fall without the lock; the last reference is dropped under
+    // it, where Intern cannot revive the entry half-way.
+    uint32_t c = e->Refs.load(std::memory_order_relaxed);
+    while (c > 1) {
+      if (e->Refs.compare_exchange_weak(c, c - 1, std::memory_order_acq_rel,
+                                        std::memory_order_relaxed))
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (e->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    dict_.ExtractHashed(TNameKey::Hash(e->Text), e->Text);
+    delete e;
+  }
+
+  size_t Count() {
+    std::lock_guard lock(mutex_);
+    return size_t(dict_.Count());
+  }
+
+ private:
+  using TNameKey = THtMemberKey<THtNameEntry, &THtNameEntry::Text>;
+  std::mutex mutex_;
+  // Entries are freed by Release, not by the table.
+  THtObjectDictionary<THtNameEntry, TNameKey, false> dict_{256};
+};
+
+TNameTable& NameTable() {
+  // Never destroyed: names may be released by static objects at exit.
+  static TNameTable* table = new TNameTable();
+  return *table;
+}
+
+}  // namespace
+
+THtName::THtName(StringView Text) {
+  if (!Text.empty()) entry_ = NameTable().Intern(Text);
+}
+
+THtName& THtName::operator=(const THtName& Other) noexcept {
+  if (entry_ != Other.entry_) {
+    if (Other.entry_) Other.entry_->Refs.fetch_add(1, std::memory_order_relaxed);
+    if (entry_) Release(entry_);
+    entry_ = Other.entry_;
+  }
+  return *this;
+}
+
+THtName& THtName::operator=(THtName&& Other) noexcept {
+  if (this != &Other) {
+    if (entry_) Release(entry_);
+    entry_ = Other.entry_;
+    Other.entry_ = nullptr;
+  }
+  return *this;
+}
+
+const String& THtName::EmptyText() noexcept {
+  static const String empty;
+  return empty;
+}
+
+void THtName::Release(detail::THtNameEntry* Entry) noexcept {
+  NameTable().Release(Entry);
+}
+
+size_t THtName::InternedCount() {
+  return NameTable().Count();
+}
+
+// =================================================================================
+// Node classes
+
+bool THtNodeClassInfo::InheritsFrom(const THtNodeClassInfo* Other) const noexcept {
+  for (const THtNodeClassInfo* c = this; c; c = c->Parent)
+    if (c == Other) return true;
+  return false;
+}
+
+// =================================================================================
+// Attributes
+
+int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept {
+  if (ACaseSensitive) return A.compare(B) < 0 ? -1 : (A == B ? 0 : 1);
+  if (A.empty() || B.empty()) return A.empty() ? (B.empty() ? 0 : -1) : 1;
+  const Char fa = AsciiLowerChar(A[0]), fb = AsciiLowerChar(B[0]);
+  if (fa != fb) return fa < fb ? -1 : 1;
+  const size_t n = std::min(A.size(), B.size());
+  for (size_t i = 1; i < n; ++i) {
+    const Char ca = AsciiUpperChar(A[i]), cb = AsciiUpperChar(B[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return A.size() < B.size() ? -1 : (A.size() == B.size() ? 0 : 1);
+}
+
+bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
+  Index = 0;
+  if (AttrName.empty() || FList.empty()) return false;
+  int32_t lo = 0, hi = Count() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    const int32_t mid = (lo + hi) >> 1;
+    const int c = CompareNames(FList[mid].Name, AttrName, CaseSensitive);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) found = true;
+    }
+  }
+  Index = lo;
+  return found;
+}
+
+int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {
+  int32_t i;
+  return Find(AttrName, i) ? i : -1;
+}
+
+const String* THtAttributes::FindValue(StringView Name) const noexcept {
+  int32_t i;
+  return Find(Name, i) ? &FList[i].Value : nullptr;
+}
+
+String THtAttributes::GetAttribute(StringView Name) const {
+  const String* v = FindValue(Name);
+  return v ? *v : String();
+}
+
+const THtAttribute& THtAttributes::At(int32_t Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return FList[Index];
+}
+
+PHtAttribute THtAttributes::GetItem(int32_t Index) {
+  return const_cast<PHtAttribute>(&At(Index));
+}
+const String& THtAttributes::GetName(int32_t Index) const {
+  return At(Index).Name;
+}
+const String& THtAttributes::GetValue(int32_t Index) const {
+  return At(Index).Value;
+}
+void THtAttributes::SetValue(int32_t Index, String Value) {
+  GetItem(Index)->Value = std::move(Value);
+}
+
+String THtAttributes::StoredName(StringView AttrName) const {
+  return CaseSensitive ? String(AttrName) : AsciiLower(AttrName);
+}
+
+void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
+  int32_t i;
+  Find(AttrName, i);
+  FList.insert(FList.begin() + i, THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
+                                               std::move(AttrValue)});
+}
+
+void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
+                               const std::vector<int32_t>& Order) {
+  FList.clear();
+  FList.reserve(Order.size());
+  for (const int32_t i : Order) FList.push_back(std::move(Entries[size_t(i)]));
+  Entries.clear();
+}
+
+bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
+  int32_t i;
+  if (Find(Name, i)) {
+    if (FList[i].Value == Value) return false;
+    FList[i].Value = std::move(Value);
+    return true;
+  }
+  FList.insert(FList.begin() + i,
+               THtAttribute{KeepCase ? String(Name) : StoredName(Name), std::move(Value)});
+  return true;
+}
+
+void THtAttributes::ClearAttr(StringView Name) {
+  int32_t i;
+  if (Find(Name, i)) FList.erase(FList.begin() + i);
+}
+
+// =================================================================================
+// Number and date texts of the typed attributes
+
+namespace {
+
+void AppendPadded(String& s, int32_t v, int width) {
+  String digits = IntToStr(v < 0 ? -int64_t(v) : v);
+  if (v < 0) s.push_back(u'-');
+  for (int i = int(digits.size()); i < width; ++i) s.push_back(u'0');
+  s += digits;
+}
+
+String DateText(TDateTime Value) {
+  int32_t y, m, d;
+  DecodeDate(Value, y, m, d);
+  String s;
+  AppendPadded(s, y, 4);
+  s.push_back(u'-');
+  AppendPadded(s, m, 2);
+  s.push_back(u'-');
+  AppendPadded(s, d, 2);
+  return s;
+}
+
+String TimeText(TDateTime Value) {
+  int32_t h, n, sec, ms;
+  DecodeTime(Value, h, n, sec, ms);
+  String s;
+  AppendPadded(s, h, 2);
+  s.push_back(u':');
+  AppendPadded(s, n, 2);
+  s.push_back(u':');
+  AppendPadded(s, sec, 2);
+  return s;
+}
+
+}  // namespace
+
+// =================================================================================
+// Node
+
+const THtNodeClassInfo& THtNode::StaticClass() noexcept {
+  static const THtNodeClassInfo info{u"THtNode", nullptr, []() -> std::unique_ptr<THtNode> {
+                                       return std::make_unique<THtNode>();
+                                     }};
+  return info;
+}
+const THtNodeClassInfo& THtNode::ClassType() const noexcept {
+  return StaticClass();
+}
+
+THtNode::THtNode() noexcept = default;
+
+THtNode::~THtNode() {
+  // Children first, then the attributes.
+  FNodes.reset();
+  FAttributes.reset();
+}
+
+int32_t THtNode::Count() const noexcept {
+  return FNodes ? FNodes->Count() : 0;
+}
+
+THtNodeList& THtNode::GetNodes() {
+  if (!FNodes) FNodes = std::make_unique<THtNodeList>(true);
+  return *FNodes;
+}
+
+void THtNode::SetParent(THtNode* Value) {
+  FParent = Value;
+}
+
+void THtNode::SetContent(String Value) {
+  FContent = std::move(Value);
+}
+
+void THtNode::CallScript(const THtNodeScriptProc&) {}
+
+int32_t THtNode::CallScriptWith(const THtNodeScriptFunc&, THtNode*) {
+  return 0;
+}
+
+THtNodeClass THtNode::GetElementClass(StringView Tag, THtNode* ARoot) {
+  if (ARoot) return ARoot->GetElementClass(Tag, nullptr);
+  if (!FParent) return &ClassType();
+  return Root()->GetElementClass(Tag, nullptr);
+}
+
+THtNode* THtNode::CreateChild(THtNodeClass NodeClass) {
+  if (!NodeClass) throw EArgumentException(u"Node class not assigned");
+  std::unique_ptr<THtNode> child = NodeClass->Create();
+  child->FParent = this;
+  THtNode* p = child.release();
+  GetNodes().Add(p);
+  return p;
+}
+
+void THtNode::CreateAttributes() {
+  FAttributes = std::make_unique<THtAttributes>(false);
+}
+
+THtNode* THtNode::AddChild(THtNodeClass NodeClass) {
+  if (!NodeClass) throw EArgumentException(u"Node class not assigned");
+  std::unique_ptr<THtNode> child = NodeClass->Create();
+  child->SetParent(this);
+  THtNode* p = child.release();
+  GetNodes().Add(p);
+  return p;
+}
+
+void THtNode::DeleteChild(THtNode* Node) {
+  const int32_t i = FNodes && Node ? FNodes->IndexOf(Node) : -1;
+  if (i < 0) throw Exception(u"Child node not found");
+  FNodes->Delete(i);
+}
+
+void THtNode::DeleteAllChildren() {
+  if (FNodes) FNodes->Clear();
+}
+
+std::shared_ptr<IHtNodeList> THtNode::GetJQueryList(StringView, bool) {
+  return nullptr;
+}
+
+namespace {
+
+// Pre-order walk over the descendants of Root (not Root itself). Visit returns
+// true to descend into the node's children, false to skip them; Stop ends the walk.
+// An explicit stack keeps deep trees off the call stack.
+template <typename Visit>
+void WalkDescendants(const THtNode* Root, Visit&& visit) {
+  struct Frame {
+    const THtNodeList* List;
+    int32_t Index;
+  };
+  const THtNodeList* top = Root->ChildNodeList();
+  if (!top || top->Count() == 0) return;
+  std::vector<Frame> stack;
+  stack.push_back({top, 0});
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.Index >= f.List->Count()) {
+      stack.pop_back();
+      continue;
+    }
+    THtNode* n = f.List->Items()[size_t(f.Index++)];
+    bool stop = false;
+    const bool descend = visit(n, stop);
+    if (stop) return;
+    if (descend) {
+      const THtNodeList* l = n->ChildNodeList();
+      if (l && l->Count() > 0) stack.push_back({l, 0});
+    }
+  }
+}
+
+}  // namespace
+
+String THtNode::TextContent() const {
+  String r = FContent;
+  WalkDescendants(this, [&](THtNode* n, bool&) {
+    r += n->Content();
+    return !n->Tag().empty();
+  });
+  return r;
+}
+
+bool THtNode::SetAttribute(StringView Name, String Value) {
+  return SetAttr(Name, std::move(Value));
+}
+
+// --- tree building
+
+void THtNode::DetachFromParentList() noexcept {
+  THtNode* p = FParent;
+  if (!p || !p->FNodes) return;
+  THtNodeList& l = *p->FNodes;
+  if (FNextSibling || (l.Count() && l.Items().back() == this)) l.RemoveItem(this);
+}
+
+THtNode* THtNode::AddNode(THtNode* Node) {
+  if (!Node) throw EArgumentException(u"Node not assigned");
+  if (Node == this || (Node->Count() > 0 && HasAsParent(Node)))
+    throw EInvalidOperation(u"A node cannot be added to itself or to its descendant");
+  THtNodeList& list = GetNodes();
+  Node->DetachFromParentList();
+  Node->FParent = this;
+  list.Add(Node);
+  return Node;
+}
+
+void THtNode::Exchange(THtNode* Node1, THtNode* Node2) {
+  const int32_t i = FNodes ? FNodes->IndexOf(Node1) : -1;
+  const int32_t j = FNodes ? FNodes->IndexOf(Node2) : -1;
+  if (i < 0 || j < 0) throw EListError(u"Child node not found");
+  FNodes->Exchange(i, j);
+}
+
+// --- child access
+
+THtNode* THtNode::GetNode(int32_t Index) const {
+  return FNodes ? FNodes->GetNode(Index) : nullptr;
+}
+
+THtNode* THtNode::LastChild() const noexcept {
+  return FNodes && FNodes->Count() ? FNodes->Items().back() : nullptr;
+}
+
+THtNode* THtNode::LastChildTag() const noexcept {
+  if (!FNodes) return nullptr;
+  const auto& items = FNodes->Items();
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (!(*it)->Tag().empty()) return *it;
+  return nullptr;
+}
+
+THtNode* THtNode::FirstChildTag() const noexcept {
+  if (!FNodes) return nullptr;
+  for (THtNode* n : FNodes->Items())
+    if (!n->Tag().empty() && n->Tag() != u"!") return n;
+  return nullptr;
+}
+
+// --- position
+
+int32_t THtNode::ChildIndex() const noexcept {
+  if (!FParent || !FParent->FNodes) return 0;
+  int32_t r = 0;
+  for (THtNode* n : FParent->FNodes->Items()) {
+    if (n == this) break;
+    if (!n->Tag().empty()) ++r;
+  }
+  return r;
+}
+
+int32_t THtNode::NodeIndex() const noexcept {
+  if (!FParent || !FParent->FNodes) return -1;
+  return FParent->FNodes->IndexOf(this);
+}
+
+int32_t THtNode::TagIndex() const noexcept {
+  if (!FParent || !FParent->FNodes) return 0;
+  int32_t r = 0;
+  for (THtNode* n : FParent->FNodes->Items()) {
+    if (n == this) break;
+    if (n->FTag == FTag) ++r;
+  }
+  return r;
+}
+
+int32_t THtNode::Countof(StringView ATag) const noexcept {
+  if (!FNodes) return 0;
+  int32_t r = 0;
+  for (THtNode* n : FNodes->Items())
+    if (n->Tag() == ATag) ++r;
+  return r;
+}
+
+// --- navigation
+
+THtNode* THtNode::PreviousSibling() const noexcept {
+  const int32_t i = NodeIndex();
+  return i > 0 ? FParent->FNodes->Items()[size_t(i - 1)] : nullptr;
+}
+
+THtNode* THtNode::NextNode() const noexcept {
+  if (FNodes && FNodes->Count()) return FNodes->Items().front();
+  const THtNode* n = this;
+  while (n->FParent && n->FParent->FNodes) {
+    if (n->FNextSibling) return n->FNextSibling;
+    n = n->FParent;
+  }
+  return nullptr;
+}
+
+THtNode* THtNode::PreviousNode() const noexcept {
+  if (THtNode* p = PreviousSibling()) return p->Last();
+  return FParent;
+}
+
+THtNode* THtNode::Last() const noexcept {
+  const THtNode* n = this;
+  while (n->FNodes && n->FNodes->Count()) n = n->FNodes->Items().back();
+  return const_cast<THtNode*>(n);
+}
+
+THtNode* THtNode::Root() const noexcept {
+  const THtNode* n = this;
+  while (n->FParent) n = n->FParent;
+  return const_cast<THtNode*>(n);
+}
+
+String THtNode::Path() const {
+  std::vector<const THtNode*> chain;
+  for (const THtNode* n = this; n; n = n->FParent) chain.push_back(n);
+  String r;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (it != chain.rbegin()) r.push_back(u'/');
+    r += (*it)->Tag();
+  }
+  return r;
+}
+
+// --- ancestry
+
+bool THtNode::HasAsParent(const THtNode* Node) const noexcept {
+  for (const THtNode* p = FParent; p; p = p->FParent)
+    if (p == Node) return true;
+  return Node == nullptr;
+}
+
+bool THtNode::HasParentTag(StringView ATag) const noexcept {
+  return UpTo(ATag) != nullptr;
+}
+
+THtNode* THtNode::UpTo(StringView ATag) const noexcept {
+  for (THtNode* p = FParent; p; p = p->FParent)
+    if (p->Tag() == ATag) return p;
+  return nullptr;
+}
+
+THtNode* THtNode::UpTo(std::initializer_list<StringView> ATags) const noexcept {
+  for (THtNode* p = FParent; p; p = p->FParent)
+    for (StringView t : ATags)
+      if (p->Tag() == t) return p;
+  return nullptr;
+}
+
+// --- search
+
+THtNode* THtNode::NodebyName(StringView NodeName) const {
+  const THtNode* n = this;
+  for (;;) {
+    if (!n->FNodes) return nullptr;
+    const size_t slash = NodeName.find(u'/');
+    const StringView head = NodeName.substr(0, slash);
+    THtNode* found = nullptr;
+    for (THtNode* c : n->FNodes->Items())
+      if (c->Tag() == head) {
+        found = c;
+        break;
+      }
+    if (!found || slash == StringView::npos) return found;
+    NodeName = NodeName.substr(slash + 1);
+    n = found;
+  }
+}
+
+THtNode* THtNode::NodebyNameIndex(StringView AName, int32_t Index) const noexcept {
+  if (!FNodes || Index < 0) return nullptr;
+  for (THtNode* c : FNodes->Items())
+    if (c->Tag() == AName && Index-- == 0) return c;
+  return nullptr;
+}
+
+THtNode* THtNode::FindNode(StringView NodeName) const noexcept {
+  THtNode* r = nullptr;
+  WalkDescendants(this, [&](THtNode* n, bool& stop) {
+    if (n->Tag() == NodeName) {
+      r = n;
+      stop = true;
+    }
+    return true;
+  });
+  return r;
+}
+
+namespace {
+bool AttrEquals(const THtNode* n, StringView AttrName, StringView AttrValue) noexcept {
+  const THtAttributes* a = n->Attributes();
+  const String* v = a ? a->FindValue(AttrName) : nullptr;
+  return v && *v == AttrValue;
+}
+}  // namespace
+
+THtNode* THtNode::NodebyAttr(StringView AttrName, StringView AttrValue) const noexcept {
+  if (!FNodes) return nullptr;
+  for (THtNode* c : FNodes->Items())
+    if (AttrEquals(c, AttrName, AttrValue)) return c;
+  return nullptr;
+}
+
+THtNode* THtNode::NodebyNameAttr(StringView NodeName, StringView AttrName,
+                                 StringView AttrValue) const noexcept {
+  if (!FNodes) return nullptr;
+  for (THtNode* c : FNodes->Items())
+    if (c->Tag() == NodeName && AttrEquals(c, AttrName, AttrValue)) return c;
+  return nullptr;
+}
+
+THtNode* THtNode::FindNodebyAttr(StringView NodeName, StringView AttrName,
+                                 StringView AttrValue) const noexcept {
+  THtNode* r = nullptr;
+  WalkDescendants(this, [&](THtNode* n, bool& stop) {
+    if (NodeName.empty() || n->Tag() == NodeName) {
+      const THtAttributes* a = n->Attributes();
+      const String* v = a ? a->FindValue(AttrName) : nullptr;
+      if (v ? *v == AttrValue : AttrValue.empty()) {
+        r = n;
+        stop = true;
+        return false;
+      }
+    }
+    return true;
+  });
+  return r;
+}
+
+// --- attributes
+
+String THtNode::GetAttribute(StringView Name) const {
+  return FAttributes ? FAttributes->GetAttribute(Name) : String();
+}
+
+bool THtNode::HasAttribute(StringView AttrName) const noexcept {
+  return FAttributes && FAttributes->Indexof(AttrName) >= 0;
+}
+
+bool THtNode::HasAttributeValue(StringView AttrName, StringView AttrValue) const noexcept {
+  const String* v = FAttributes ? FAttributes->FindValue(AttrName) : nullptr;
+  return v ? *v == AttrValue : AttrValue.empty();
+}
+
+bool THtNode::SetAttr(StringView AttrName, String Value) {
+  if (!FAttributes) {
+    if (Value.empty()) return false;
+    CreateAttributes();
+    if (!FAttributes) FAttributes = std::make_unique<THtAttributes>(false);
+    FAttributes->Add(AttrName, std::move(Value));
+    return true;
+  }
+  return FAttributes->SetAttribute(AttrName, std::move(Value));
+}
+
+void THtNode::CopyAttributesFrom(const THtNode* Source) {
+  if (!Source || !Source->FAttributes) return;
+  // A copy, so that copying a node's attributes onto itself is safe.
+  const std::vector<THtAttribute> items = Source->FAttributes->List();
+  for (const THtAttribute& a : items) SetAttr(a.Name, a.Value);
+}
+
+void THtNode::SetAttrI(StringView Name, int32_t Value) {
+  SetAttr(Name, IntToStr(Value));
+}
+
+int32_t THtNode::GetAttrI(StringView Name) const {
+  const String s = GetAttribute(Name);
+  int32_t v;
+  if (!TryStrToInt(s, v)) throw EConvertError(u"'" + s + u"' is not a valid integer value");
+  return v;
+}
+
+void THtNode::SetAttrF(StringView Name, double Value) {
+  SetAttr(Name, FormatFloat(u"0.##", Value, FormatSettings::Invariant()));
+}
+
+void THtNode::SetFloat(StringView Name, double Value) {
+  SetAttr(Name, FloatToStr(Value, FormatSettings::Invariant()));
+}
+
+double THtNode::GetAttrF(StringView Name) const {
+  const String* v = FAttributes ? FAttributes->FindValue(Name) : nullptr;
+  return iStrToFloat(v ? StringView(*v) : StringView());
+}
+
+void THtNode::SetAttrB(StringView Name, bool Value) {
+  SetAttr(Name, Value ? u"1" : u"0");
+}
+
+bool THtNode::GetAttrB(StringView Name) const {
+  const String* v = FAttributes ? FAttributes->FindValue(Name) : nullptr;
+  return v && (*v == u"1" || *v == u"true" || *v == u"on");
+}
+
+void THtNode::SetDate(StringView Name, TDateTime Value) {
+  SetAttr(Name, DateText(Value));
+}
+
+void THtNode::SetDateTime(StringView Name, TDateTime Value) {
+  SetAttr(Name, DateText(Value) + u"T" + TimeText(Value));
+}
+
+void THtNode::SetTime(StringView Name, TDateTime Value) {
+  SetAttr(Name, TimeText(Value));
+}
+
+TDateTime THtNode::GetDate(StringView Name) const {
+  return StrToDateTimeMask(GetAttribute(Name), u"yyyy-mm-dd");
+}
+
+TDateTime THtNode::GetDateTime(StringView Name) const {
+  return StrToDateTimeMask(GetAttribute(Name), u"yyyy-mm-dd hh:nn:ss");
+}
+
+TDateTime THtNode::GetTime(StringView Name) const {
+  return StrToDateTimeMask(GetAttribute(Name), u"hh:nn:ss");
+}
+
+}  // namespace ht

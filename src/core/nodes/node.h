@@ -1,0 +1,456 @@
+// The node tree under every document of the library: HTML pages, templates, XML and
+// JSON documents, converted office documents and laid-out elements.
+//
+// A node is an element (non-empty tag) or a text node (empty tag, text in Content).
+// A node owns its children (through its child list, THtNodeList) and its attribute
+// list; parent and next-sibling links are plain pointers kept current by the child
+// list. Child and attribute lists are created on first need, since most text nodes
+// have neither.
+//
+// Node classes are created through class references (THtNodeClass): every class
+// declares HT_NODE_CLASS in its body and HT_NODE_CLASS_IMPL in its .cpp, which gives
+// it a static class-info record with its name, its parent class and a factory.
+//
+// Operations that walk a tree (destruction, TextContent, searches, navigation) are
+// iterative, so trees of any depth are safe.
+#pragma once
+
+#include <atomic>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "core/base/datetime.h"
+#include "core/base/enum_names.h"
+#include "core/base/exception.h"
+#include "core/base/string.h"
+
+namespace ht {
+
+class THtNode;
+class THtNodeList;
+class IHtNodeList;
+class TFastString;
+class TFastRawString;
+
+// Kind of a token of the HTML tokenizer, of an item of the pull parser, and of the
+// item a node was built from (TagType).
+enum class THTMLTokenType : uint8_t {
+  htUnknown,
+  htIdent,
+  htSpace,
+  htString,
+  htTagStart,
+  htTagEnd,
+  htTagClose,
+  htEq,
+  htScript,
+  htStyle,
+  htComment,
+  htDirective,
+  htCData,
+  htCustom
+};
+
+// ---------------------------------------------------------------------------------
+// Interned names
+
+namespace detail {
+struct THtNameEntry {
+  std::atomic<uint32_t> Refs;
+  uint32_t Hash;  // CalcRSHash of Text with A-Z folded to a-z
+  String Text;
+};
+}  // namespace detail
+
+// An interned tag name. Equal texts share one process-wide entry, so two names are
+// equal exactly when they refer to the same entry, and comparing them is one pointer
+// comparison. Entries are reference-counted: the last name that refers to an entry
+// removes it from the table, so names read from outside data do not pile up. The
+// empty name has no entry. Names may be created, copied and released on any thread.
+class THtName {
+ public:
+  THtName() noexcept = default;
+  explicit THtName(StringView Text);
+  THtName(const THtName& Other) noexcept : entry_(Other.entry_) {
+    if (entry_) entry_->Refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  THtName(THtName&& Other) noexcept : entry_(Other.entry_) { Other.entry_ = nullptr; }
+  THtName& operator=(const THtName& Other) noexcept;
+  THtName& operator=(THtName&& Other) noexcept;
+  ~THtName() {
+    if (entry_) Release(entry_);
+  }
+
+  const String& Text() const noexcept { return entry_ ? entry_->Text : EmptyText(); }
+  // CalcRSHash of the text with A-Z folded to a-z; 0 for the empty name.
+  uint32_t Hash() const noexcept { return entry_ ? entry_->Hash : 0; }
+  bool IsEmpty() const noexcept { return entry_ == nullptr; }
+
+  friend bool operator==(const THtName& A, const THtName& B) noexcept {
+    return A.entry_ == B.entry_;
+  }
+  bool operator==(StringView S) const noexcept { return Text() == S; }
+
+  // Number of distinct names alive in the process-wide table.
+  static size_t InternedCount();
+
+ private:
+  static const String& EmptyText() noexcept;
+  static void Release(detail::THtNameEntry* Entry) noexcept;
+  detail::THtNameEntry* entry_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------
+// Node classes
+
+struct THtNodeClassInfo {
+  StringView Name;                 // the class name, e.g. "THtmlNode"
+  const THtNodeClassInfo* Parent;  // nullptr for THtNode
+  std::unique_ptr<THtNode> (*Factory)();
+
+  std::unique_ptr<THtNode> Create() const { return Factory(); }
+  // True when this class is Other or derives from it.
+  bool InheritsFrom(const THtNodeClassInfo* Other) const noexcept;
+};
+
+// A class reference: creates nodes of the class it names. nullptr means "no class".
+using THtNodeClass = const THtNodeClassInfo*;
+
+#define HT_NODE_CLASS(Cls)                                     \
+ public:                                                       \
+  static const ::ht::THtNodeClassInfo& StaticClass() noexcept; \
+  const ::ht::THtNodeClassInfo& ClassType() const noexcept override
+
+#define HT_NODE_CLASS_IMPL(Cls, Base)                                                \
+  const ::ht::THtNodeClassInfo& Cls::StaticClass() noexcept {                        \
+    static const ::ht::THtNodeClassInfo info{                                        \
+        u"" #Cls, &Base::StaticClass(),                                              \
+        []() -> std::unique_ptr<::ht::THtNode> { return std::make_unique<Cls>(); }}; \
+    return info;                                                                     \
+  }                                                                                  \
+  const ::ht::THtNodeClassInfo& Cls::ClassType() const noexcept {                    \
+    return StaticClass();                                                            \
+  }
+
+// ---------------------------------------------------------------------------------
+// Attributes
+
+struct THtAttribute {
+  String Name;
+  String Value;
+};
+using PHtAttribute = THtAttribute*;
+
+// The sorted attribute list of a node, searched by bisection.
+//
+// Entries are sorted by name. In a case-sensitive list (XML) the order is the plain
+// code-unit order. In a case-insensitive list (HTML) names are compared first by
+// their first character with A-Z folded to a-z, then, when those are equal, as whole
+// names with a-z folded to A-Z; so "_id" sorts before "id" while "a_b" sorts after
+// "ab". Every name added to a case-insensitive list is stored with A-Z folded to
+// a-z. Duplicate names arise only through Add; lookups find the first of them. An
+// empty name sorts first and is never found.
+class THtAttributes {
+ public:
+  explicit THtAttributes(bool ACaseSensitive = false) noexcept : CaseSensitive(ACaseSensitive) {}
+
+  // Decides name folding and ordering; set before the first entry is added.
+  bool CaseSensitive;
+
+  int32_t Count() const noexcept { return int32_t(FList.size()); }
+
+  // Bisection search: true and the index of the first entry named AttrName, or false
+  // and the insertion index. An empty name or an empty list gives false and 0.
+  bool Find(StringView AttrName, int32_t& Index) const noexcept;
+  // Index of AttrName, or -1.
+  int32_t Indexof(StringView AttrName) const noexcept;
+  // Value of AttrName; empty when absent.
+  String GetAttribute(StringView Name) const;
+  // Reference to the value of AttrName, or nullptr when absent.
+  const String* FindValue(StringView Name) const noexcept;
+
+  // Direct access; an index outside 0 .. Count-1 raises EListError.
+  PHtAttribute GetItem(int32_t Index);
+  const String& GetName(int32_t Index) const;
+  const String& GetValue(int32_t Index) const;
+  void SetValue(int32_t Index, String Value);
+
+  // Inserts a new entry at the Find position, also when the name exists (the new
+  // entry then comes first and hides the older one). KeepCase stores the name as
+  // given also in a case-insensitive list (the HTML parser keeps the capitals of
+  // template names such as "{{Field}}").
+  void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
+  // Replaces the entries by Entries[Order[0]], Entries[Order[1]], ... (moved out;
+  // Entries is left empty). Order must be this list's order and the names stored as
+  // this list stores them: the parser gathers a tag's attributes that way, to avoid
+  // shifting the sorted entries on every insert.
+  void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order);
+  // Replaces the value of an existing entry when it differs, else inserts a new entry
+  // (also with an empty value). True when the list changed.
+  bool SetAttribute(StringView Name, String Value, bool KeepCase = false);
+  // Removes the first entry of the name when present.
+  void ClearAttr(StringView Name);
+  // Removes every entry; the capacity stays.
+  void Clear() noexcept { FList.clear(); }
+
+  // Name order of the list's kind: <0, 0, >0.
+  static int CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept;
+
+  // Entries 0 .. Count-1 in list order (the order attributes are written in).
+  const std::vector<THtAttribute>& List() const noexcept { return FList; }
+
+  // --- attribute text of a start tag (entries with an empty name are left out)
+  // name="value" pairs joined by one space, values escaped with HTMLEncodeAttr; no
+  // leading or trailing space.
+  String AsString() const;
+  // Every entry preceded by one space. In a case-insensitive list an entry whose
+  // value equals its name is written bare (checked), others as name="value" escaped
+  // with HTMLEncodeAttr; in a case-sensitive list every entry is name="value"
+  // escaped with HTMLEncodeXml.
+  void FastAsString(TFastString& FS) const;
+  // As FastAsString without the bare form, in UTF-8, values escaped with
+  // HTMLEncodeAttr.
+  void FastAsUTF8String(TFastRawString& FS) const;
+
+ private:
+  std::vector<THtAttribute> FList;
+
+  String StoredName(StringView AttrName) const;
+  const THtAttribute& At(int32_t Index) const;
+};
+
+// ---------------------------------------------------------------------------------
+// Script hooks
+
+// A script handler run for one node (THtNodeList::Each).
+using THtNodeScriptProc = std::function<void(THtNode* Node)>;
+// A script comparison of two nodes (THtNodeList::SortElements): <0, 0, >0.
+using THtNodeScriptFunc = std::function<int32_t(THtNode* Node, THtNode* Other)>;
+// Called for each match of an XPath query; clearing ContinueFlag (true on entry)
+// ends the query.
+using THtNodeProcRef = std::function<void(THtNode* Node, bool& ContinueFlag)>;
+namespace detail {
+// A callable that XPath takes for a THtNodeProcRef.
+template <typename F>
+concept THtNodeProcLike =
+    std::invocable<F&, THtNode*, bool&> && !std::same_as<std::decay_t<F>, THtNodeProcRef>;
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------
+// Node
+
+class THtNode {
+ public:
+  THtNode() noexcept;
+  virtual ~THtNode();
+  THtNode(const THtNode&) = delete;
+  THtNode& operator=(const THtNode&) = delete;
+
+  static const THtNodeClassInfo& StaticClass() noexcept;
+  // The class of this node (a class reference that creates nodes like it).
+  virtual const THtNodeClassInfo& ClassType() const noexcept;
+
+  // --- fields and properties
+  THTMLTokenType TagType = THTMLTokenType::htUnknown;
+  // A free reference for the owner's use; never freed by the node.
+  void* TagObject = nullptr;
+
+  THtAttributes* Attributes() const noexcept { return FAttributes.get(); }
+  // The child list, nullptr until the first child.
+  THtNodeList* ChildNodeList() const noexcept { return FNodes.get(); }
+  // The child list, created on first use (GetNodes).
+  THtNodeList& Nodes() { return GetNodes(); }
+  THtNode* Parent() const noexcept { return FParent; }
+  THtNode* NextSibling() const noexcept { return FNextSibling; }
+  int32_t Count() const noexcept;
+  const String& Content() const noexcept { return FContent; }
+  const String& Tag() const noexcept { return FTag.Text(); }
+  const THtName& TagName() const noexcept { return FTag; }
+  // CalcRSHash of the tag with A-Z folded to a-z; 0 for an empty tag.
+  uint32_t TagHash() const noexcept { return FTag.Hash(); }
+  // Stores the tag as given (not folded) and its hash.
+  void SetTag(StringView ATag) { FTag = ATag.empty() ? THtName() : THtName(ATag); }
+  void SetTag(const THtName& ATag) noexcept { FTag = ATag; }
+
+  // --- virtual operations
+  // The child list, created (owning) when there is none yet.
+  virtual THtNodeList& GetNodes();
+  // Stores the parent link; elements of the layout engine react to it.
+  virtual void SetParent(THtNode* Value);
+  virtual void SetContent(String Value);
+  // Script hooks: nothing here; laid-out elements run the handler with themselves.
+  virtual void CallScript(const THtNodeScriptProc& Handler);
+  virtual int32_t CallScriptWith(const THtNodeScriptFunc& Handler, THtNode* Obj);
+  // The node class to create for a child with this tag: ARoot's answer when given,
+  // else the root's answer; a root answers its own class.
+  virtual THtNodeClass GetElementClass(StringView Tag, THtNode* ARoot);
+  // Creates a node of NodeClass, sets its parent link directly (no SetParent call),
+  // appends it and returns it. A null class raises EArgumentException.
+  virtual THtNode* CreateChild(THtNodeClass NodeClass);
+  // Creates the (case-insensitive) attribute list.
+  virtual void CreateAttributes();
+  // As CreateChild, but the child's SetParent(this) runs.
+  virtual THtNode* AddChild(THtNodeClass NodeClass);
+  // Deletes (frees) the child Node; "Child node not found" when it is not a child.
+  virtual void DeleteChild(THtNode* Node);
+  // Frees every child; the child list stays.
+  virtual void DeleteAllChildren();
+  // Selector query; nullptr here (styled elements answer it).
+  virtual std::shared_ptr<IHtNodeList> GetJQueryList(StringView Query, bool FirstOnly);
+  // Content, then for each child in order its TextContent when it has a tag or its
+  // Content when it has none.
+  virtual String TextContent() const;
+  // As SetAttr; elements of the CSS engine react to "class" and "style".
+  virtual bool SetAttribute(StringView Name, String Value);
+
+  // --- tree building
+  // Appends an existing node and sets its parent link directly. A node that is still
+  // in another node's child list is taken out of it first; a node cannot be added to
+  // itself or to one of its descendants (EInvalidOperation).
+  THtNode* AddNode(THtNode* Node);
+  // Swaps the positions of two children; EListError when one is not a child.
+  void Exchange(THtNode* Node1, THtNode* Node2);
+
+  // --- child access
+  // nullptr without child list; an index outside the list raises EListError.
+  THtNode* GetNode(int32_t Index) const;
+  THtNode* LastChild() const noexcept;
+  // Last child with a non-empty tag; nullptr if none.
+  THtNode* LastChildTag() const noexcept;
+  // First child with a non-empty tag other than "!"; nullptr if none.
+  THtNode* FirstChildTag() const noexcept;
+
+  // --- position
+  // Earlier siblings with a non-empty tag; 0 without parent.
+  int32_t ChildIndex() const noexcept;
+  // Index in the parent's list; -1 without parent.
+  int32_t NodeIndex() const noexcept;
+  // Earlier siblings with this node's tag; 0 without parent.
+  int32_t TagIndex() const noexcept;
+  // Children whose tag equals ATag.
+  int32_t Countof(StringView ATag) const noexcept;
+
+  // --- navigation
+  THtNode* PreviousSibling() const noexcept;
+  // Document order: the first child, else the next sibling of the node or of the
+  // nearest ancestor that has one; nullptr at the end of the whole tree.
+  THtNode* NextNode() const noexcept;
+  // The last descendant of the previous sibling, else the parent.
+  THtNode* PreviousNode() const noexcept;
+  // The deepest last descendant, or the node itself.
+  THtNode* Last() const noexcept;
+  THtNode* Root() const noexcept;
+  // Tags from the root down joined with "/" (a root with an empty tag gives a
+  // leading "/").
+  String Path() const;
+
+  // --- ancestry
+  // True when Node is on the parent chain; nullptr answers true.
+  bool HasAsParent(const THtNode* Node) const noexcept;
+  bool HasParentTag(StringView ATag) const noexcept;
+  // Nearest ancestor (not the node itself) with the tag, or one of the tags.
+  THtNode* UpTo(StringView ATag) const noexcept;
+  THtNode* UpTo(std::initializer_list<StringView> ATags) const noexcept;
+
+  // --- search (tags and values compared exactly)
+  // Direct children only, path split at "/": a/b is the first b child of the first
+  // a child.
+  THtNode* NodebyName(StringView NodeName) const;
+  // The Index-th (from 0) direct child with tag AName.
+  THtNode* NodebyNameIndex(StringView AName, int32_t Index) const noexcept;
+  // First descendant (pre-order, not the node itself) with the tag.
+  THtNode* FindNode(StringView NodeName) const noexcept;
+  // First direct child whose attribute AttrName equals AttrValue.
+  THtNode* NodebyAttr(StringView AttrName, StringView AttrValue) const noexcept;
+  THtNode* NodebyNameAttr(StringView NodeName, StringView AttrName,
+                          StringView AttrValue) const noexcept;
+  // First descendant (pre-order) whose tag is NodeName (any tag when empty) and
+  // whose GetAttribute(AttrName) equals AttrValue (so an empty value matches a node
+  // without the attribute).
+  THtNode* FindNodebyAttr(StringView NodeName, StringView AttrName,
+                          StringView AttrValue) const noexcept;
+
+  // --- XPath queries (the library's subset, compiled by TXPathProcessor in
+  // core/xpath.h). A path beginning with "/" starts at the root, any other at this
+  // node; Current (nullptr: this node) is the node the step "current" denotes and
+  // the start of relative paths inside conditions. An empty path matches nothing.
+  // A node matched along several routes is reported once.
+  //
+  // The matches as a new query list (not owning), at most one with FirstOnly.
+  std::shared_ptr<IHtNodeList> XPath(StringView Path, bool FirstOnly = false,
+                                     THtNode* Current = nullptr) const;
+  // Proc for each match. With a "//" step the matches below a node come before the
+  // node itself. Proc may delete the node it is given (with its subtree), but no
+  // other node of the tree.
+  void XPath(StringView Path, const THtNodeProcRef& Proc) const;
+  template <detail::THtNodeProcLike F>
+  void XPath(StringView Path, F&& Proc) const {
+    XPath(Path, THtNodeProcRef(std::forward<F>(Proc)));
+  }
+  // The TextContent of the first match, or the value of a final "@name" step; empty
+  // when nothing matches.
+  String XPathValue(StringView Path, THtNode* Current = nullptr) const;
+
+  // --- attributes
+  String GetAttribute(StringView Name) const;
+  bool HasAttribute(StringView AttrName) const noexcept;
+  // Present: the value equals AttrValue; absent: AttrValue is empty.
+  bool HasAttributeValue(StringView AttrName, StringView AttrValue) const noexcept;
+  // Without attribute list an empty value changes nothing (false); otherwise the list
+  // is created and the entry stored. With a list: a new entry or a changed value
+  // gives true.
+  bool SetAttr(StringView AttrName, String Value);
+  // SetAttr for each entry of Source in list order.
+  void CopyAttributesFrom(const THtNode* Source);
+
+  // Typed attributes. Numbers are written with "." as decimal separator.
+  void SetAttrI(StringView Name, int32_t Value);
+  // Strict integer (decimal, "$" or "0x" hexadecimal); EConvertError otherwise,
+  // also for an absent or empty attribute.
+  int32_t GetAttrI(StringView Name) const;
+  // At most two decimals, no trailing zeros ("0.##").
+  void SetAttrF(StringView Name, double Value);
+  // General format, up to 15 significant digits.
+  void SetFloat(StringView Name, double Value);
+  // Lenient invariant number; 0 for an absent or malformed value.
+  double GetAttrF(StringView Name) const;
+  double GetFloat(StringView Name) const { return GetAttrF(Name); }
+  // "1" or "0".
+  void SetAttrB(StringView Name, bool Value);
+  // True for exactly "1", "true" or "on".
+  bool GetAttrB(StringView Name) const;
+  // "yyyy-mm-dd"; read back with that mask (0 for an absent or empty value).
+  void SetDate(StringView Name, TDateTime Value);
+  TDateTime GetDate(StringView Name) const;
+  // "yyyy-mm-ddThh:nn:ss"; read with the mask "yyyy-mm-dd hh:nn:ss".
+  void SetDateTime(StringView Name, TDateTime Value);
+  TDateTime GetDateTime(StringView Name) const;
+  // "hh:nn:ss".
+  void SetTime(StringView Name, TDateTime Value);
+  TDateTime GetTime(StringView Name) const;
+
+ protected:
+  THtName FTag;
+  std::unique_ptr<THtNodeList> FNodes;
+  std::unique_ptr<THtAttributes> FAttributes;
+  String FContent;
+  THtNode* FNextSibling = nullptr;
+  THtNode* FParent = nullptr;
+
+ private:
+  friend class THtNodeList;
+  // Takes this node out of its parent's child list (without freeing it) when it is
+  // in it.
+  void DetachFromParentList() noexcept;
+};
+
+}  // namespace ht
+
+HT_ENUM_NAMES(ht::THTMLTokenType, u"htUnknown", u"htIdent", u"htSpace", u"htString", u"htTagStart",
+              u"htTagEnd", u"htTagClose", u"htEq", u"htScript", u"htStyle", u"htComment",
+              u"htDirective", u"htCData", u"htCustom");

@@ -1,0 +1,24 @@
+// Font files of installed font families, for embedding (PDF writer, converters).
+#pragma once
+
+#include "core/base/string.h"
+#include "core/system/font_style.h"
+
+namespace ht {
+
+class THtFontManager {
+ public:
+  THtFontManager() = delete;
+
+  // The complete font file of the installed font that the system selects for
+  // FontFamily: bold (weight 700) when FontStyle has hfsBold, italic when it has
+  // hfsItalic; the other style bits are ignored. An unknown family gives the font
+  // the system substitutes. Empty when the selected font gives no TrueType or
+  // OpenType data (a bitmap or Type 1 font) or its file cannot be read.
+  static THtBytes GetFont(StringView FontFamily, THtFontStyles FontStyle);
+
+  // The path of the font file GetFont reads; empty when the system selects none.
+  static String GetFontFileName(StringView FontFamily, THtFontStyles FontStyle);
+};
+
+}  // namespace ht

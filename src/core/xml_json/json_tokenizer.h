@@ -1,0 +1,153 @@
+// The lexical layer of the JSON reader: THtJSONTokenizer cuts JSON text into tokens,
+// THtJSONParser reads the head of an object member (name, colon, first token of the
+// value) and walks a whole document in the order the node-tree reader maps it.
+//
+// The tokenizer is lenient in a few places (single-quoted strings, unquoted
+// lower-case names, an \x escape of two hexadecimal digits) and strict about numbers:
+// a digit must come first after an optional minus, no leading zero before another
+// digit, a point must be followed by a digit ("Incorrect number", EConvertError).
+// All other errors are EHtJSONParserException with a fixed English message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/base/enum_names.h"
+#include "core/base/exception.h"
+#include "core/base/string.h"
+#include "core/base/string_parser.h"
+
+namespace ht {
+
+HT_DECLARE_EXCEPTION(EHtJSONParserException, Exception);
+
+enum class THtJSONTokenType : uint8_t {
+  jtUnknown,
+  jtIdent,
+  jtValue,  // true, false, null
+  jtSpace,
+  jtString,
+  jtComma,
+  jtObjectStart,
+  jtObjectEnd,
+  jtArrayStart,
+  jtArrayEnd,
+  jtColon,
+  jtNumber,
+  jtComment
+};
+
+// The class of the first character of a token: TAB, LF, CR and blank jtSpace; " and '
+// jtString; "," jtComma; "-", "." and 0-9 jtNumber; ":" jtColon; brackets and braces
+// their own kinds; "_" and a-z jtIdent; everything else (A-Z, "/", "+", other
+// controls, characters from 128 up) jtUnknown.
+THtJSONTokenType JSONCharClass(Char c) noexcept;
+// Characters an identifier goes on with: "-", 0-9, A-Z, "_", a-z and every
+// character from 256 up.
+bool IsJSONIdentChar(Char c) noexcept;
+
+class THtJSONTokenizer {
+ public:
+  // The cursor over S with strict numbers, placed after the leading blanks (codes
+  // 32 and below).
+  explicit THtJSONTokenizer(String S);
+  THtJSONTokenizer(const THtJSONTokenizer&) = delete;
+  THtJSONTokenizer& operator=(const THtJSONTokenizer&) = delete;
+
+  // Reads one token. False at the end of the text (Eof set; TokenType and Value keep
+  // the previous token) and after a run of blanks that reaches the end (TokenType
+  // jtSpace). Punctuation leaves Value as it was; a single blank too (a longer run
+  // of blanks becomes Value).
+  bool NextToken();
+  // NextToken repeated while it reads blanks; false at the end of the text.
+  bool NextNSToken();
+
+  // An identifier: the current character always, then identifier characters.
+  // TokenType jtIdent, jtValue for exactly true, false or null.
+  void ReadIdent();
+  // A string on its opening quote (" or '). Value := the unescaped contents.
+  void ReadString();
+  // A "//" comment up to CR or the end; CR and a following LF are passed. Not
+  // reached from NextToken.
+  void ReadComment();
+
+  TStringParser Parser;  // the cursor, RaiseException set
+  THtJSONTokenType TokenType = THtJSONTokenType::jtUnknown;
+  String Value;          // text of the last token
+  double NumValue = 0;   // value of the last number token
+  int32_t StartPos = 0;  // offset (from 0) of the last token's first character
+  int32_t EndPos = 0;    // offset just after the last token
+  bool Eof = false;      // a read was attempted at the end of the text
+
+ private:
+  int32_t Offset() const { return int32_t(Parser.p - Parser.s.data()); }
+  void ReadNumber();
+  Char ReadEscape();
+  [[noreturn]] void EscapeError() const;
+};
+
+class THtJSONHandler;
+
+// The most containers the nesting counter lets open at once is JSONMaxLevel + 1:
+// a container opened while Level is already above JSONMaxLevel raises
+// "JSON contains too many nested nodes".
+inline constexpr int32_t JSONMaxLevel = 1024;
+
+class THtJSONParser {
+ public:
+  // A tokenizer over S when S is not empty; otherwise the parser has none.
+  explicit THtJSONParser(String S);
+
+  // Reads a member head; the tokenizer's current token must be its name. Name :=
+  // the name; the tokenizer ends on the first token of the value. The result is
+  // jtIdent for a scalar given as a string, identifier, true, false or null (its
+  // text is the tokenizer's Value), otherwise jtObjectStart, jtArrayStart or
+  // jtNumber. Raises "Name expected" and "Value expected".
+  THtJSONTokenType NextNameValue();
+
+  // Reads a whole JSON document and reports its structure to Handler, with the
+  // rules and messages of the node-tree reader: "JSON is empty", "JSON is not
+  // terminated properly", "Incorrect JSON, token expected.", "Name/Value expected
+  // after comma", "JSON contains too many nested nodes", and the tokenizer's own.
+  // Several top-level objects separated by commas are a list (Handler.TopLevelList
+  // after the first value). A text that ends in a comma is not terminated properly.
+  void ReadDocument(THtJSONHandler& Handler);
+  // Reads one value whose first token is the tokenizer's current token; the
+  // tokenizer ends on its last token. MemberName: the name of the object member
+  // that holds the value, null for an array element or a top-level value. Counts
+  // open containers in Level.
+  void ReadValue(THtJSONHandler& Handler, const String* MemberName);
+
+  String Name;                                  // the member name read last
+  std::unique_ptr<THtJSONTokenizer> Tokenizer;  // absent for an empty text
+  int32_t Level = 0;                            // open containers
+
+ private:
+  void ReadArray(THtJSONHandler& Handler);
+  void ReadObject(THtJSONHandler& Handler);
+  THtJSONTokenType LastToken = THtJSONTokenType::jtUnknown;  // last non-blank token
+  bool NextNS();                                             // NextNSToken, keeping LastToken
+};
+
+// What ReadDocument reports, in document order.
+class THtJSONHandler {
+ public:
+  virtual ~THtJSONHandler() = default;
+  // A container opens (an object, or an array when IsArray). MemberName as in
+  // ReadValue. An object is any container that does not begin with "[" (the
+  // top-level value may begin with another token and is read as an object).
+  virtual void OpenContainer(bool IsArray, const String* MemberName) = 0;
+  virtual void CloseContainer(bool IsArray) = 0;
+  // A scalar: Kind is jtString, jtNumber, jtValue, or jtIdent for a bare identifier
+  // as an object member's value; Text is the token text (unescaped for strings).
+  virtual void Scalar(THtJSONTokenType Kind, const String& Text, const String* MemberName) = 0;
+  // A comma followed the first top-level value: the text is a list of top-level
+  // objects, and every later top-level object is reported as an element of it.
+  virtual void TopLevelList() {}
+};
+
+}  // namespace ht
+
+HT_ENUM_NAMES(ht::THtJSONTokenType, u"jtUnknown", u"jtIdent", u"jtValue", u"jtSpace", u"jtString",
+              u"jtComma", u"jtObjectStart", u"jtObjectEnd", u"jtArrayStart", u"jtArrayEnd",
+              u"jtColon", u"jtNumber", u"jtComment");

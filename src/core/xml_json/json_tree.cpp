@@ -1,0 +1,111 @@
+// JSON text into a THtXMLNode tree. The JSON parser walks the document (and raises
+// every JSON error, the nesting limit included); the builder below turns what it
+// reports into elements, attributes and contents.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/xml_json/json_tokenizer.h"
+#include "core/xml_json/xml_node.h"
+
+namespace ht {
+
+namespace {
+
+// The names the reader gives, interned once.
+const THtName& NameObject() {
+  static const THtName n(u"object");
+  return n;
+}
+const THtName& NameArray() {
+  static const THtName n(u"array");
+  return n;
+}
+const THtName& NameValue() {
+  static const THtName n(u"value");
+  return n;
+}
+
+}  // namespace
+
+class TXMLJSONBuilder : public THtJSONHandler {
+ public:
+  explicit TXMLJSONBuilder(THtXMLNode& Root) : root_(Root) {}
+
+  void OpenContainer(bool IsArray, const String* MemberName) override {
+    THtXMLNode* n;
+    if (open_.empty()) {
+      // The first top-level value fills the root; in a list of top-level objects
+      // every later one is a child "object".
+      n = list_ ? root_.AttachChild(root_.MakeElement(NameObject())) : &root_;
+    } else if (open_.back().IsArray) {
+      THtXMLNode* p = open_.back().Node;
+      n = p->AttachChild(p->MakeElement(IsArray ? NameArray() : NameObject()));
+    } else {
+      THtXMLNode* p = open_.back().Node;
+      if (MemberName && MemberName->find(u'/') == String::npos)
+        n = p->AttachChild(p->MakeElement(MemberTag(*MemberName)));
+      else  // "a/b" as a member name makes a chain of elements, as Add does.
+        n = p->Add(MemberName ? StringView(*MemberName) : StringView());
+    }
+    n->FIsArray = IsArray;
+    if (n->Tag().empty()) {
+      n->SetTag(IsArray ? NameArray() : NameObject());
+      n->TagType = THTMLTokenType::htIdent;
+    }
+    open_.push_back({n, IsArray});
+  }
+
+  void CloseContainer(bool) override { open_.pop_back(); }
+
+  void Scalar(THtJSONTokenType, const String& Text, const String* MemberName) override {
+    if (open_.empty()) {
+      root_.SetValue(Text);
+    } else if (open_.back().IsArray || !MemberName) {
+      THtXMLNode* p = open_.back().Node;
+      p->AttachChild(p->MakeElement(NameValue()))->SetValue(Text);
+    } else {
+      // Kept also when the value is empty, so no member is lost.
+      open_.back().Node->StoreAttribute(*MemberName, Text);
+    }
+  }
+
+  void TopLevelList() override {
+    // What was read so far becomes the first child of the root, which is now an
+    // "array" of the top-level objects.
+    std::unique_ptr<THtXMLNode> first = root_.MakeElement(StringView());
+    first->TakeOver(root_);
+    root_.SetTag(u"array");
+    root_.TagType = THTMLTokenType::htIdent;
+    root_.FIsArray = true;
+    root_.AttachChild(std::move(first));
+    list_ = true;
+  }
+
+ private:
+  // The interned tag of a member name. Names repeat from record to record, and
+  // interning through the process-wide table takes its lock every time, so each
+  // distinct name is interned once per document.
+  const THtName& MemberTag(const String& Name) {
+    auto it = names_.find(Name);
+    if (it == names_.end()) it = names_.emplace(Name, THtName(Name)).first;
+    return it->second;
+  }
+
+  struct Open {
+    THtXMLNode* Node;
+    bool IsArray;
+  };
+  THtXMLNode& root_;
+  std::vector<Open> open_;
+  bool list_ = false;
+  std::unordered_map<String, THtName> names_;
+};
+
+void THtXMLNode::LoadFromJSON(StringView JSON) {
+  THtJSONParser parser{String(JSON)};
+  TXMLJSONBuilder builder(*this);
+  parser.ReadDocument(builder);
+}
+
+}  // namespace ht

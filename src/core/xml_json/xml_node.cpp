@@ -1,0 +1,383 @@
+// The XML document node: construction, path access, the text model, copying and
+// the small tree edits. Reading XML lives in xml_reader.cpp, the writers in
+// xml_writer.cpp, the JSON reader in json_tree.cpp.
+#include "core/xml_json/xml_node.h"
+
+#include <utility>
+
+#include "core/nodes/node_list.h"
+
+namespace ht {
+
+HT_NODE_CLASS_IMPL(THtXMLNode, THtNode)
+
+namespace {
+
+[[noreturn]] void IndexError(int32_t Index) {
+  throw EHtXML(u"Node index " + IntToStr(Index) + u" out of range");
+}
+
+// The next node after n in document order inside Top's subtree; nullptr at its end.
+THtNode* NextInSubtree(const THtNode* n, const THtNode* Top) {
+  if (const THtNodeList* l = n->ChildNodeList(); l && l->Count() > 0) return l->Items().front();
+  while (n && n != Top) {
+    if (THtNode* s = n->NextSibling()) return s;
+    n = n->Parent();
+  }
+  return nullptr;
+}
+
+// Copies what a node holds by itself (not its children) from s to d.
+void CopyOwnFields(const THtNode& s, THtNode& d) {
+  d.SetTag(s.TagName());
+  d.TagType = s.TagType;
+  if (!s.Content().empty()) d.SetContent(s.Content());
+  if (const THtAttributes* a = s.Attributes(); a && a->Count() > 0) {
+    if (!d.Attributes()) d.CreateAttributes();
+    *d.Attributes() = *a;
+  }
+}
+
+}  // namespace
+
+THtXMLNode::THtXMLNode(StringView XML) {
+  LoadFromString(XML);
+}
+
+THtXMLNode::~THtXMLNode() = default;
+
+// --- construction
+
+std::unique_ptr<THtXMLNode> THtXMLNode::Create(StringView XML) {
+  auto n = std::make_unique<THtXMLNode>();
+  n->LoadFromString(XML);
+  return n;
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::CreateWithTag(StringView XML, void* ATagObject) {
+  auto n = std::make_unique<THtXMLNode>();
+  n->TagObject = ATagObject;
+  n->LoadFromString(XML);
+  return n;
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::CreateFromName(StringView AName, StringView AValue,
+                                                       THtXMLNode* AParent) {
+  auto n = std::make_unique<THtXMLNode>();
+  n->SetTag(AName);
+  n->SetContent(String(AValue));
+  n->FParent = AParent;
+  return n;
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSON(StringView JSON) {
+  auto n = std::make_unique<THtXMLNode>();
+  n->LoadFromJSON(JSON);
+  return n;
+}
+
+void THtXMLNode::SetXML(StringView Value) {
+  if (FNodes) FNodes->Clear();
+  FAttributes.reset();
+  LoadFromString(Value);
+}
+
+// --- virtual operations
+
+THtNodeClass THtXMLNode::GetElementClass(StringView, THtNode*) {
+  return &StaticClass();
+}
+
+void THtXMLNode::CreateAttributes() {
+  FAttributes = std::make_unique<THtAttributes>(true);
+}
+
+// --- names and links
+
+String THtXMLNode::LocalName() const {
+  const String& t = Tag();
+  const size_t p = t.find(u':');
+  return p == String::npos ? t : t.substr(p + 1);
+}
+
+String THtXMLNode::Prefix() const {
+  const String& t = Tag();
+  const size_t p = t.find(u':');
+  return p == String::npos ? String() : t.substr(0, p);
+}
+
+THtXMLNode* THtXMLNode::Parent() const noexcept {
+  return Cast(FParent);
+}
+
+// --- the text model
+
+String THtXMLNode::Value() const {
+  String r = FContent;
+  if (FNodes)
+    for (const THtNode* c : *FNodes)
+      if (c->Tag().empty()) r += c->Content();
+  return r;
+}
+
+void THtXMLNode::SetValue(StringView AValue) {
+  if (!Tag().empty() && FContent.empty() && FNodes) {
+    for (THtNode* c : *FNodes)
+      if (c->Tag().empty()) {
+        c->SetContent(String(AValue));
+        return;
+      }
+  }
+  SetContent(String(AValue));
+}
+
+// --- building and changing the tree
+
+namespace {
+
+// A new node of the class an XML node answers for Tag.
+std::unique_ptr<THtXMLNode> NewNodeFor(THtXMLNode& Parent, StringView Tag) {
+  const THtNodeClass cls = Parent.GetElementClass(Tag, nullptr);
+  if (!cls || !cls->InheritsFrom(&THtXMLNode::StaticClass()))
+    throw EInvalidOperation(u"The children of an XML node must be XML nodes");
+  std::unique_ptr<THtNode> made = cls->Create();
+  std::unique_ptr<THtXMLNode> n(static_cast<THtXMLNode*>(made.release()));
+  n->TagType = THTMLTokenType::htIdent;
+  return n;
+}
+
+}  // namespace
+
+std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(StringView AName) {
+  std::unique_ptr<THtXMLNode> n = NewNodeFor(*this, AName);
+  n->SetTag(AName);
+  return n;
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(const THtName& AName) {
+  std::unique_ptr<THtXMLNode> n = NewNodeFor(*this, AName.Text());
+  n->SetTag(AName);
+  return n;
+}
+
+THtXMLNode* THtXMLNode::AttachChild(std::unique_ptr<THtXMLNode> Child) {
+  THtXMLNode* n = Child.get();
+  n->FParent = this;
+  GetNodes().Add(Child.release());
+  return n;
+}
+
+THtXMLNode* THtXMLNode::Add(StringView AName) {
+  THtXMLNode* n = this;
+  for (;;) {
+    const size_t p = AName.find(u'/');
+    if (p == StringView::npos) return n->AddElement(AName);
+    n = n->AddElement(AName.substr(0, p));
+    AName.remove_prefix(p + 1);
+  }
+}
+
+THtXMLNode* THtXMLNode::AddNode(THtXMLNode* Node) {
+  THtNode::AddNode(Node);
+  return Node;
+}
+
+THtXMLNode* THtXMLNode::InsertNode(int32_t Index, THtXMLNode* Node) {
+  if (!Node) throw EArgumentException(u"Node not assigned");
+  if (Node == this || (Node->Count() > 0 && HasAsParent(Node)))
+    throw EInvalidOperation(u"A node cannot be added to itself or to its descendant");
+  THtNodeList& list = GetNodes();
+  THtNode* old = Node->FParent;
+  const bool ours = old == this && list.IndexOf(Node) >= 0;
+  if (Index < 0 || Index > list.Count() - (ours ? 1 : 0))
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  if (old && old->ChildNodeList()) old->ChildNodeList()->RemoveItem(Node);
+  Node->FParent = this;
+  list.Insert(Index, Node);
+  return Node;
+}
+
+void THtXMLNode::Delete(int32_t index) {
+  if (!FNodes || index < 0 || index >= FNodes->Count()) IndexError(index);
+  FNodes->Delete(index);
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::Extract(THtXMLNode* Node) {
+  if (!Node || !FNodes || FNodes->RemoveItem(Node) < 0) throw EHtXML(u"Child node not found");
+  Node->FParent = nullptr;
+  return std::unique_ptr<THtXMLNode>(Node);
+}
+
+void THtXMLNode::TakeOver(THtXMLNode& Source) {
+  SetTag(Source.TagName());
+  TagType = Source.TagType;
+  SetContent(std::move(Source.FContent));
+  Source.FContent.clear();
+  FAttributes = std::move(Source.FAttributes);
+  FNodes = std::move(Source.FNodes);
+  if (FNodes)
+    for (THtNode* c : *FNodes) c->SetParent(this);
+  FIsArray = Source.FIsArray;
+  FPreserveSpace = Source.FPreserveSpace;
+  Source.SetTag(THtName());
+  Source.TagType = THTMLTokenType::htUnknown;
+  Source.FIsArray = Source.FPreserveSpace = false;
+}
+
+namespace {
+
+// Copies the subtree below s into d (which has no children yet), without recursion.
+// Each copy is made with the class MakeClass answers for its original.
+template <typename ClassOf>
+void CopyChildren(const THtNode& s, THtNode& d, ClassOf MakeClass) {
+  struct Pair {
+    const THtNode* From;
+    THtNode* To;
+  };
+  std::vector<Pair> todo{{&s, &d}};
+  while (!todo.empty()) {
+    const Pair p = todo.back();
+    todo.pop_back();
+    const THtNodeList* l = p.From->ChildNodeList();
+    if (!l) continue;
+    p.To->GetNodes();  // an existing but empty list is kept as such
+    for (const THtNode* c : *l) {
+      THtNode* copy = p.To->CreateChild(MakeClass(*c));
+      CopyOwnFields(*c, *copy);
+      const THtXMLNode* xs = dynamic_cast<const THtXMLNode*>(c);
+      if (THtXMLNode* xd = THtXMLNode::Cast(copy); xs && xd) {
+        xd->SetIsArray(xs->IsArray());
+        xd->SetPreserveSpace(xs->PreserveSpace());
+      }
+      if (c->ChildNodeList()) todo.push_back({c, copy});
+    }
+  }
+}
+
+}  // namespace
+
+void THtXMLNode::Assign(const THtXMLNode* Source) {
+  if (!Source || Source == this) return;
+  // The copy is made apart first: Source may lie inside this node's subtree.
+  THtXMLNode copy;
+  CopyOwnFields(*Source, copy);
+  copy.FIsArray = Source->FIsArray;
+  copy.FPreserveSpace = Source->FPreserveSpace;
+  CopyChildren(*Source, copy, [](const THtNode& n) { return &n.ClassType(); });
+  if (FNodes) FNodes->Clear();
+  FAttributes.reset();
+  FContent.clear();
+  TakeOver(copy);
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::Clone() const {
+  auto r = std::make_unique<THtXMLNode>();
+  CopyOwnFields(*this, *r);
+  r->FIsArray = FIsArray;
+  r->FPreserveSpace = FPreserveSpace;
+  CopyChildren(*this, *r, [](const THtNode&) { return &StaticClass(); });
+  return r;
+}
+
+void THtXMLNode::CopyAttributesFrom(const THtNode* XN) {
+  const THtAttributes* a = XN ? XN->Attributes() : nullptr;
+  if (!a || a->Count() == 0) return;
+  if (a == FAttributes.get()) return;
+  if (FAttributes)
+    FAttributes->Clear();
+  else
+    CreateAttributes();
+  for (const THtAttribute& e : a->List()) FAttributes->SetAttribute(e.Name, e.Value);
+}
+
+void THtXMLNode::LowerAttributes() {
+  if (!FAttributes || FAttributes->Count() == 0) return;
+  std::vector<THtAttribute> old = FAttributes->List();
+  FAttributes->Clear();
+  for (THtAttribute& e : old) {
+    String name = UnicodeLower(e.Name);
+    int32_t i;
+    if (!FAttributes->Find(name, i)) FAttributes->Add(name, std::move(e.Value));
+  }
+}
+
+void THtXMLNode::RemoveNamespaces() {
+  for (THtNode* n = NextInSubtree(this, this); n; n = NextInSubtree(n, this)) {
+    const String& t = n->Tag();
+    const size_t p = t.find(u':');
+    if (p != String::npos) n->SetTag(StringView(t).substr(p + 1));
+  }
+}
+
+void THtXMLNode::SetorRemoveAttribute(StringView AttrName, StringView AttrValue) {
+  if (!AttrValue.empty())
+    SetAttr(AttrName, String(AttrValue));
+  else if (FAttributes)
+    FAttributes->ClearAttr(AttrName);
+}
+
+void THtXMLNode::AddProcessingInstruction(StringView PI) {
+  if (!FPIs) FPIs = std::make_unique<std::vector<String>>();
+  FPIs->emplace_back(PI);
+}
+
+void THtXMLNode::SortbyAttr(StringView AttrName, bool Asc) {
+  if (FNodes && FNodes->Count() > 0)
+    FNodes->SortbyAttr(AttrName, THtSortCompareType::scCaseSensitive, Asc);
+}
+
+void THtXMLNode::StoreAttribute(StringView Name, String AValue) {
+  if (!FAttributes) CreateAttributes();
+  FAttributes->SetAttribute(Name, std::move(AValue));
+}
+
+// --- reading the tree
+
+THtXMLNode* THtXMLNode::GetNode(int32_t Index) const {
+  if (!FNodes || Index < 0 || Index >= FNodes->Count()) IndexError(Index);
+  return Cast(FNodes->Items()[size_t(Index)]);
+}
+
+THtXMLNode* THtXMLNode::NodebyName(StringView NodeName) const {
+  return Cast(THtNode::NodebyName(NodeName));
+}
+
+THtXMLNode* THtXMLNode::NodebyNameNS(StringView NodeName) const {
+  if (!FNodes) return nullptr;
+  for (THtNode* c : *FNodes) {
+    const String& t = c->Tag();
+    if (t == NodeName) return Cast(c);
+    const size_t p = t.find(u':');
+    if (p != String::npos && StringView(t).substr(p + 1) == NodeName) return Cast(c);
+  }
+  return nullptr;
+}
+
+THtXMLNode* THtXMLNode::NodebyAttr(StringView AttrName, StringView AttrValue) const {
+  return Cast(THtNode::NodebyAttr(AttrName, AttrValue));
+}
+
+THtXMLNode* THtXMLNode::GetCreateNode(StringView NodeName) {
+  THtXMLNode* n = this;
+  for (;;) {
+    const size_t p = NodeName.find(u'/');
+    const StringView part = NodeName.substr(0, p);
+    THtXMLNode* found = nullptr;
+    if (n->FNodes)
+      for (THtNode* c : *n->FNodes)
+        if (c->Tag() == part) {
+          found = Cast(c);
+          break;
+        }
+    n = found ? found : n->AddElement(part);
+    if (p == StringView::npos) return n;
+    NodeName.remove_prefix(p + 1);
+  }
+}
+
+String THtXMLNode::SafeNodeValue(StringView NodeName) const {
+  const THtXMLNode* n = NodebyName(NodeName);
+  return n ? n->Value() : String();
+}
+
+}  // namespace ht

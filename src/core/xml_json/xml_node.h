@@ -1,0 +1,300 @@
+// The node of every XML and JSON document: the configuration file, the goods lists,
+// report contexts, data packets, schema files and every JSON answer of the
+// marketplace APIs are trees of THtXMLNode.
+//
+// Kinds of node: an element has a tag and TagType htIdent; a text node has no tag
+// and its text in Content; comments (htComment), processing instructions
+// (htDirective), CDATA sections (htCData) and other <!...> declarations (htCustom)
+// have no tag and their inner text in Content.
+//
+// Where text goes when XML is read: the first text of an element that comes before
+// any child is the element's own content; later texts become text children. Blank
+// texts (empty or whitespace only) are appended to the element's own content
+// wherever they stand, unless the element carries xml:space="preserve". The Value of
+// an element is its own content followed by the content of every child without tag.
+//
+// JSON maps onto the same trees: a top-level object or array is the element "object"
+// or "array", a member holding an object or array is a child element named after the
+// member, scalar members are attributes holding the text as written, and array
+// elements are children named "object", "array" or "value". Top-level objects
+// separated by commas become the "object" children of a root "array".
+//
+// Tags and attribute names are kept exactly as written, namespace prefixes included;
+// attribute lists are case-sensitive. Reading, copying, writing and freeing trees
+// never recurse per level of the tree, except the readers, which refuse more than
+// 1,025 open elements or containers.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/html/html_parser.h"
+#include "core/nodes/node.h"
+#include "core/nodes/node_list.h"
+#include "core/xml_json/json_tokenizer.h"
+#include "core/xml_json/xml_error.h"
+
+namespace ht {
+
+class TFastString;
+class TFastRawString;
+struct ReflectObject;
+struct ReflectType;
+
+// The most elements the XML reader lets open at once is XMLMaxLevel + 1, as for JSON
+// containers (JSONMaxLevel): an element that starts while more than XMLMaxLevel are
+// open raises "XML contains too many nested elements".
+inline constexpr int32_t XMLMaxLevel = 1024;
+
+// The XML declaration written before the UTF-8 forms.
+inline constexpr char XMLUTF8Header[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+
+class THtXMLNode : public THtNode {
+  HT_NODE_CLASS(THtXMLNode);
+
+ public:
+  // An empty node: no tag, no children, no attributes.
+  THtXMLNode() noexcept = default;
+  // Reads XML text into a new node (see LoadFromString).
+  explicit THtXMLNode(StringView XML);
+  ~THtXMLNode() override;
+
+  // --- construction (each factory frees the partly built node when it fails)
+  // Reads XML text into a new node.
+  static std::unique_ptr<THtXMLNode> Create(StringView XML);
+  // Stores ATagObject first, then reads XML as Create does.
+  static std::unique_ptr<THtXMLNode> CreateWithTag(StringView XML, void* ATagObject);
+  // A node with tag AName and own content AValue whose parent link is AParent; it is
+  // not added to AParent's children.
+  static std::unique_ptr<THtXMLNode> CreateFromName(StringView AName, StringView AValue,
+                                                    THtXMLNode* AParent);
+  // Reads JSON text into a new node (see LoadFromJSON).
+  static std::unique_ptr<THtXMLNode> CreatefromJSON(StringView JSON);
+  // The text of the stream (StreamtoText), read as JSON when IsJSON, else as XML.
+  // JSON of fewer than three bytes is read as well.
+  static std::unique_ptr<THtXMLNode> CreateFromStream(std::istream& AStream,
+                                                      THtmlEncoding AEncoding, bool IsJSON);
+  // The text of the file (StreamtoText), read as XML. A file that cannot be opened
+  // raises EFOpenError.
+  static std::unique_ptr<THtXMLNode> CreateFromFile(
+      StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);
+
+  // The text of a stream's bytes (from its current position to its end):
+  // - UTF-8 when AEncoding is heUTF8 or the bytes begin with EF BB BF (skipped);
+  // - UTF-16 after the mark FF FE (little-endian) or FE FF (big-endian);
+  // - UTF-16 little-endian without mark when AEncoding is heUTF16;
+  // - UTF-16 big-endian without mark when the first byte is 0;
+  // - otherwise UTF-8 when the bytes are valid UTF-8 with at least one multi-byte
+  //   sequence, else the ANSI code page (heDefault and heANSI both detect).
+  // Fewer than three bytes raise EHtXML "Cannot load empty stream".
+  static String StreamtoText(std::string_view Bytes, THtmlEncoding AEncoding);
+  static String StreamtoText(std::istream& AStream, THtmlEncoding AEncoding);
+
+  // --- reading into this node
+  // Reads XML text into this (empty) node: processing instructions before the root
+  // element go to ProcessingInstructins, the root element fills the node. A text of
+  // only white space and processing instructions leaves the node empty; any other
+  // text without an element raises EHtXML "XML has no root element". Parser errors
+  // (EHtmlParserException) and EHtXML pass on; the node then keeps what was read. Subclasses may
+  // refine it.
+  virtual void LoadFromString(StringView XML);
+  // Fills this node from a pull parser positioned on the node's start tag.
+  virtual void ParseElement(THtmlParser& P);
+  // Reads JSON text into this node (see the mapping above). Errors are
+  // EHtJSONParserException, or the tokenizer's EConvertError for a malformed number;
+  // the node then keeps what was read.
+  void LoadFromJSON(StringView JSON);
+  // As CreateFromStream and CreateFromFile, into this node.
+  void LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, bool IsJSON);
+  void LoadFromFile(StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);
+
+  // --- the XML text of the node
+  // Code of the node.
+  String XML() const { return Code(); }
+  // Frees the children and attributes, then reads the text as LoadFromString does.
+  // Processing instructions already held stay; new ones are appended.
+  void SetXML(StringView Value);
+
+  // --- kinds of node
+  // The node came from a JSON array.
+  bool IsArray() const noexcept { return FIsArray; }
+  void SetIsArray(bool Value) noexcept { FIsArray = Value; }
+  // The element carries xml:space="preserve" (set when the element is read).
+  bool PreserveSpace() const noexcept { return FPreserveSpace; }
+  void SetPreserveSpace(bool Value) noexcept { FPreserveSpace = Value; }
+  // The child list exists and is not empty.
+  bool HasChildNodes() const noexcept { return Count() > 0; }
+  // The node has own content and is not a comment.
+  bool IsTextElement() const noexcept {
+    return !FContent.empty() && TagType != THTMLTokenType::htComment;
+  }
+  // The tag after its first ":", or the whole tag.
+  String LocalName() const;
+  // The tag before its first ":", or empty.
+  String Prefix() const;
+
+  // The parent when it is an XML node, else nullptr.
+  THtXMLNode* Parent() const noexcept;
+  // Stores the parent link only; the node does not move.
+  void SetParentLink(THtXMLNode* Value) { SetParent(Value); }
+
+  // --- the text model
+  // Own content followed by the content of every child without tag.
+  String Value() const;
+  // A node without tag takes the text as content; an element without own content
+  // but with children writes it into its first child without tag when there is one;
+  // otherwise the element's own content takes it.
+  void SetValue(StringView AValue);
+
+  // --- building and changing the tree
+  // A new element child named AName, appended. A name with "/" creates a chain (the
+  // part before the first "/" is always a new child) and returns its last node.
+  THtXMLNode* Add(StringView AName);
+  // Appends Node (taken out of a former parent's list) and returns it.
+  THtXMLNode* AddNode(THtXMLNode* Node);
+  // Inserts Node at Index (0 .. Count) of the child list and returns it.
+  THtXMLNode* InsertNode(int32_t Index, THtXMLNode* Node);
+  // Frees the child at index; "Node index %d out of range" when there is none.
+  void Delete(int32_t index);
+  // Takes Node out of the child list without freeing it and hands it to the caller,
+  // parent link cleared; "Child node not found" when Node is not a child.
+  std::unique_ptr<THtXMLNode> Extract(THtXMLNode* Node);
+  // Makes this node a deep copy of Source: tag, own content, TagType, attributes and
+  // every descendant (each created with its own class), with their array and
+  // preserve-space marks. Processing instructions and TagObject are not copied.
+  void Assign(const THtXMLNode* Source);
+  // A new THtXMLNode tree equal to this one (tags, contents, TagTypes, attributes,
+  // array and preserve-space marks); processing instructions and TagObject are not
+  // copied.
+  std::unique_ptr<THtXMLNode> Clone() const;
+  // When XN has attributes, replaces this node's attributes by a copy of them;
+  // nothing happens when it has none.
+  void CopyAttributesFrom(const THtNode* XN);
+  // Lower-cases every attribute name (full Unicode lower-casing). The list stays
+  // sorted; when two names become equal the first of them in list order is kept.
+  void LowerAttributes();
+  // Every descendant element (not this node) loses its namespace prefix: the tag
+  // becomes the text after its first ":". Attribute names stay.
+  void RemoveNamespaces();
+  // A non-empty AttrValue sets the attribute; an empty one removes it.
+  void SetorRemoveAttribute(StringView AttrName, StringView AttrValue);
+  // Appends PI (the text between "<?" and "?>") to the processing instructions.
+  void AddProcessingInstruction(StringView PI);
+  // Sorts the children by the value of attribute AttrName, case-sensitively.
+  void SortbyAttr(StringView AttrName, bool Asc);
+  // Sets AValue through a path of the XPath subset, creating missing elements:
+  // "settings/printer" creates both elements when missing and writes the Value of
+  // printer; "item[@id='3']/@qty" changes only existing matching items; "@width"
+  // sets an attribute of this node. A leading "/" does not move to the root.
+  void XPathSet(StringView APath, StringView AValue);
+
+  // --- objects and records (object_xml.h; the walk is described there)
+  // Writes the public and published members of O (its class first, then each base
+  // class) as attributes and child elements of a new child TagName ("Object" when
+  // empty) when AsChild, else of this node, whose tag becomes TagName (or "Object"
+  // when it has none). ClassProp follows members holding objects and interfaces;
+  // UpperCaseName upper-cases member names and enumeration values (A-Z only).
+  // Returns the container. A nil O raises EHtXML.
+  THtXMLNode* AddObject(const ReflectObject& O, StringView TagName, bool AsChild, bool ClassProp,
+                        bool UpperCaseName);
+  // The same for the record at R of record type RecTypeInfo (Reflect::TypeOf<R>()):
+  // member names are always upper-cased, enumeration values with full Unicode
+  // upper-casing. A nil R or a type that is not a record raises EHtXML.
+  THtXMLNode* AddRecord(const void* R, const ReflectType* RecTypeInfo, StringView TagName,
+                        bool AsChild, bool ClassProp);
+
+  // --- reading the tree
+  // The child at Index; "Node index %d out of range" (EHtXML) when there are no
+  // children or Index is outside the list. A child that is not an XML node gives
+  // nullptr.
+  THtXMLNode* GetNode(int32_t Index) const;
+  // Path split at the first "/": the first direct child with that exact tag, then
+  // the rest below it; nullptr when any part is missing.
+  THtXMLNode* NodebyName(StringView NodeName) const;
+  // The first direct child whose tag is NodeName or a prefix, ":" and NodeName.
+  THtXMLNode* NodebyNameNS(StringView NodeName) const;
+  // The first direct child whose attribute AttrName equals AttrValue exactly.
+  THtXMLNode* NodebyAttr(StringView AttrName, StringView AttrValue) const;
+  // As NodebyName, creating every missing part of the path.
+  THtXMLNode* GetCreateNode(StringView NodeName);
+  // Value of NodebyName(NodeName), or empty.
+  String SafeNodeValue(StringView NodeName) const;
+  // The pseudo-attribute AttrName of the first processing instruction whose text
+  // begins with PIName and a blank; empty when none or unreadable. Never raises.
+  String GetPIAttribute(StringView PIName, StringView AttrName) const;
+  // XPathValue(Name) / XPathSet(Name, Value).
+  String GetNode1(StringView Name) const;
+  void SetNode(StringView Name, StringView AValue) { XPathSet(Name, AValue); }
+
+  // The processing instructions read before the root element; nullptr until the
+  // first one.
+  const std::vector<String>* ProcessingInstructins() const noexcept { return FPIs.get(); }
+
+  // --- XML text
+  // Compact XML of the node and its subtree (processing instructions first, each
+  // followed by CR LF).
+  String Code() const;
+  // Indented XML (CR LF, two blanks per level); the node is written as a root.
+  String FormattedCode() const;
+  // The node's own content as it stands, followed by the compact XML of each child;
+  // empty for a node without tag.
+  String InnerCode() const;
+  // Compact XML as UTF-8, after the XML declaration and LF when AddHeader.
+  std::string UTF8Code(bool AddHeader) const;
+  // Indented XML as UTF-8, after the XML declaration when AddHeader; every element,
+  // the root included, begins on a new line.
+  std::string UTF8FormattedCode(bool AddHeader) const;
+  // The file becomes EF BB BF followed by UTF8Code(true) / UTF8FormattedCode(true);
+  // it is replaced atomically.
+  void SaveToFileUTF8(StringView FileName) const;
+  void SaveToFileUTF8Format(StringView FileName) const;
+  // The file becomes Code in the ANSI code page, without mark ('?' for characters
+  // the page lacks); replaced atomically.
+  void SaveToFileANSI(StringView FileName) const;
+
+  // The writers into builders.
+  void FastCode(TFastString& FS) const;
+  void FastFormattedCode(TFastString& FS) const;
+  void FastUTF8Code(TFastRawString& FS) const;
+  void FastUTF8FormattedCode(TFastRawString& FS) const;
+
+  // --- virtual operations of the node
+  // THtXMLNode for every tag; subclasses that want children of their own class
+  // override it.
+  THtNodeClass GetElementClass(StringView Tag, THtNode* ARoot) override;
+  // A case-sensitive list.
+  void CreateAttributes() override;
+
+  // The node as an XML node, or nullptr when it is none.
+  static THtXMLNode* Cast(THtNode* Node) noexcept { return dynamic_cast<THtXMLNode*>(Node); }
+
+ private:
+  friend class TXMLJSONBuilder;
+  friend class TXMLReader;
+  friend class TObjectXMLWriter;
+
+  bool FIsArray = false;
+  std::unique_ptr<std::vector<String>> FPIs;
+  bool FPreserveSpace = false;
+
+  // A new node of the class GetElementClass answers for AName, with the tag and
+  // TagType htIdent, not yet in the tree.
+  std::unique_ptr<THtXMLNode> MakeElement(StringView AName);
+  std::unique_ptr<THtXMLNode> MakeElement(const THtName& AName);
+  // Appends Child and links it to this node.
+  THtXMLNode* AttachChild(std::unique_ptr<THtXMLNode> Child);
+  // MakeElement, then AttachChild.
+  THtXMLNode* AddElement(StringView AName) { return AttachChild(MakeElement(AName)); }
+  // Sets an attribute, also with an empty value on a node without attribute list.
+  void StoreAttribute(StringView Name, String AValue);
+  // Makes this node's tag, content, kind, marks, attributes and children those of
+  // Source, which is left empty.
+  void TakeOver(THtXMLNode& Source);
+};
+
+}  // namespace ht

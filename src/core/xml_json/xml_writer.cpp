@@ -1,0 +1,401 @@
+// The XML writers of THtXMLNode: compact and indented text, as UTF-16 or UTF-8, and
+// the file savers. One walker serves all four forms; it keeps its own stack of open
+// elements, so trees of any depth are written without recursion.
+#include "core/xml_json/xml_writer.h"
+
+#include <vector>
+
+#include "core/base/fast_string.h"
+#include "core/base/str_utils.h"
+#include "core/encoding/codepage.h"
+#include "core/io/files.h"
+#include "core/nodes/node_list.h"
+#include "core/xml_json/xml_node.h"
+
+namespace ht {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Output adapters: a String, a UTF-16 builder, a UTF-8 builder. Run appends text as
+// it stands (converted to UTF-8 by the byte builder), Ascii appends ASCII bytes.
+struct TStringOut {
+  String& s;
+  void Run(const Char* p, size_t n) { s.append(p, n); }
+  void Ascii(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) s.push_back(Char(p[i]));
+  }
+  void Chr(char c) { s.push_back(Char(c)); }
+};
+
+struct TFastOut {
+  TFastString& fs;
+  void Run(const Char* p, size_t n) { fs.Add(p, int64_t(n)); }
+  void Ascii(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) fs.AddChar(Char(p[i]));
+  }
+  void Chr(char c) { fs.AddChar(Char(c)); }
+};
+
+struct TUtf8Out {
+  TFastRawString& fs;
+  void Run(const Char* p, size_t n) { fs.AddUTF8(StringView(p, n)); }
+  void Ascii(const char* p, size_t n) { fs.Add(std::string_view(p, n)); }
+  void Chr(char c) { fs.AddChar(c); }
+};
+
+template <typename Out>
+void PutAscii(Out& o, std::string_view s) {
+  o.Ascii(s.data(), s.size());
+}
+
+// The ASCII characters an escaper looks at: codes 0 to 8, "&", "<", ">", and for
+// attribute values TAB and the double quote.
+struct TEscapeTable {
+  bool Text[128] = {};
+  bool Attr[128] = {};
+  constexpr TEscapeTable() {
+    for (int c = 0; c <= 8; ++c) Text[c] = Attr[c] = true;
+    for (const char c : {'&', '<', '>'}) Text[int(c)] = Attr[int(c)] = true;
+    Attr[int('\t')] = Attr[int('"')] = true;
+  }
+};
+constexpr TEscapeTable kEscape;
+
+template <bool Attr = false>
+inline bool MayNeedEscape(Char c) {
+  if (c < 128) return Attr ? kEscape.Attr[c] : kEscape.Text[c];
+  return c == 0xA0 || IsSurrogate(c);
+}
+
+// Writes s escaped for text (Attr false) or for an attribute value (Attr true).
+template <bool Attr, typename Out>
+void Escape(Out& o, StringView s) {
+  const Char* p = s.data();
+  const Char* const e = p + s.size();
+  const Char* run = p;
+  while (p < e) {
+    const Char c = *p;
+    if (!MayNeedEscape<Attr>(c)) {
+      ++p;
+      continue;
+    }
+    const char* rep = nullptr;
+    size_t len = 0;
+    char buf[12];
+    size_t used = 1;
+    if (c <= 8) {
+      buf[0] = '&', buf[1] = '#', buf[2] = char('0' + c), buf[3] = ';';
+      rep = buf, len = 4;
+    } else if (c == u'&') {
+      rep = "&amp;", len = 5;
+    } else if (c == u'<') {
+      rep = "&lt;", len = 4;
+    } else if (c == u'>') {
+      rep = "&gt;", len = 4;
+    } else if (c == 0xA0) {
+      rep = "&#160;", len = 6;
+    } else if (Attr && c == u'\t') {
+      rep = "&#9;", len = 4;
+    } else if (Attr && c == u'"') {
+      rep = "&quot;", len = 6;
+    } else if (IsSurrogate(c)) {
+      if (IsHighSurrogate(c) && p + 1 < e && IsLowSurrogate(p[1])) {
+        if (Attr) {  // a pair stays as it is in attribute values
+          p += 2;
+          continue;
+        }
+        const uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
+        buf[0] = '&', buf[1] = '#', buf[2] = 'x';
+        for (int i = 0; i < 6; ++i) buf[3 + i] = kHexDigits[(cp >> (4 * (5 - i))) & 15];
+        buf[9] = ';';
+        rep = buf, len = 10, used = 2;
+      } else {
+        rep = "&#xFFFD;", len = 8;
+      }
+    } else {
+      ++p;
+      continue;
+    }
+    if (p > run) o.Run(run, size_t(p - run));
+    o.Ascii(rep, len);
+    p += used;
+    run = p;
+  }
+  if (p > run) o.Run(run, size_t(p - run));
+}
+
+// The writing forms.
+enum class TForm : uint8_t { Compact, CompactUTF8, Formatted, FormattedUTF8 };
+
+template <typename Out>
+class TXMLWriter {
+ public:
+  TXMLWriter(Out& o, TForm Form) : o_(o), form_(Form) {}
+
+  void Write(const THtNode* Top) {
+    Open(Top, 0, false);
+    while (!stack_.empty()) {
+      Frame& f = stack_.back();
+      if (const THtNode* c = f.Next) {
+        f.Next = c->NextSibling();
+        if (!c->Tag().empty()) f.AnyElement = true;
+        const int32_t depth = f.Depth + 1;
+        const bool flat = f.Flat;
+        Open(c, depth, flat);  // may push, invalidating f
+      } else {
+        const Frame done = f;
+        stack_.pop_back();
+        Close(done);
+      }
+    }
+  }
+
+ private:
+  struct Frame {
+    const THtNode* Node;
+    const THtNode* Next;  // the next child to write
+    int32_t Depth;
+    bool Flat;        // children are written without line breaks
+    bool Element;     // the node gets an end tag
+    bool AnyElement;  // a child with a tag was written
+  };
+
+  bool Formatted() const { return form_ == TForm::Formatted || form_ == TForm::FormattedUTF8; }
+
+  void LineBreak(int32_t Depth) {
+    PutAscii(o_, "\r\n");
+    for (int32_t i = 0; i < Depth; ++i) PutAscii(o_, "  ");
+  }
+
+  void Text(StringView s) {
+    if (!s.empty()) o_.Run(s.data(), s.size());
+  }
+
+  void Open(const THtNode* n, int32_t Depth, bool Flat) {
+    const String& tag = n->Tag();
+    const String& content = n->Content();
+    const THtNodeList* kids = n->ChildNodeList();
+    const THtNode* first = kids && kids->Count() > 0 ? kids->Items().front() : nullptr;
+    if (tag.empty()) {
+      switch (n->TagType) {
+        case THTMLTokenType::htComment:
+          PutAscii(o_, "<!--");
+          Text(content);
+          PutAscii(o_, "-->");
+          break;
+        case THTMLTokenType::htDirective:
+          PutAscii(o_, "<?");
+          Text(content);
+          PutAscii(o_, "?>");
+          break;
+        case THTMLTokenType::htCData:
+          WriteCData(content);
+          break;
+        case THTMLTokenType::htCustom:
+          // A declaration such as <!DOCTYPE ...> reads back as one only when its
+          // text has no ">" and does not begin like a comment or a CDATA section.
+          if (!content.empty() && content.find(u'>') == String::npos &&
+              !StrStartsWith(content, u"--") && !StrStartsWith(content, u"[CDATA")) {
+            PutAscii(o_, "<!");
+            Text(content);
+            o_.Chr('>');
+          } else {
+            Escape<false>(o_, content);
+          }
+          break;
+        default:
+          Escape<false>(o_, content);
+      }
+      // A node without tag normally has no children; should one have any, they are
+      // written after it rather than lost.
+      if (first) stack_.push_back({n, first, Depth, Flat, false, false});
+      return;
+    }
+    if (Formatted() && !Flat && (Depth > 0 || form_ == TForm::FormattedUTF8)) LineBreak(Depth);
+    o_.Chr('<');
+    Text(tag);
+    // The reader takes a "/" into a name unless a ">" follows it.
+    if (tag.back() == u'/') o_.Chr(' ');
+    if (const THtAttributes* a = n->Attributes())
+      for (const THtAttribute& e : a->List()) {
+        if (e.Name.empty()) continue;
+        o_.Chr(' ');
+        Text(e.Name);
+        PutAscii(o_, "=\"");
+        Escape<true>(o_, e.Value);
+        o_.Chr('"');
+      }
+    if (!kids && content.empty()) {
+      PutAscii(o_, "/>");
+      return;
+    }
+    o_.Chr('>');
+    const THtXMLNode* x = dynamic_cast<const THtXMLNode*>(n);
+    const bool preserve = x && x->PreserveSpace();
+    // Blank own content of an element with children is the layout of the text it
+    // was read from: the compact UTF-16 and the indented forms leave it out (the
+    // indented ones put their own layout in its place), the compact UTF-8 form keeps
+    // it. Text of a leaf and of an element that preserves space is always written.
+    if (!content.empty() &&
+        (form_ == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
+      Escape<false>(o_, content);
+    stack_.push_back({n, first, Depth, Flat || preserve, true, false});
+  }
+
+  void Close(const Frame& f) {
+    if (!f.Element) return;
+    if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
+    PutAscii(o_, "</");
+    Text(f.Node->Tag());
+    if (f.Node->Tag().back() == u'/') o_.Chr(' ');
+    o_.Chr('>');
+  }
+
+  // A CDATA section; a "]]>" inside the text is split over two sections, so the text
+  // reads back unchanged.
+  void WriteCData(StringView s) {
+    PutAscii(o_, "<![CDATA[");
+    size_t from = 0;
+    for (size_t p = s.find(u"]]>"); p != StringView::npos; p = s.find(u"]]>", from)) {
+      Text(s.substr(from, p + 2 - from));
+      PutAscii(o_, "]]><![CDATA[");
+      from = p + 2;
+    }
+    Text(s.substr(from));
+    PutAscii(o_, "]]>");
+  }
+
+  Out& o_;
+  TForm form_;
+  std::vector<Frame> stack_;
+};
+
+template <typename Out>
+void WriteTree(Out& o, const THtNode* Top, TForm Form) {
+  TXMLWriter<Out>(o, Form).Write(Top);
+}
+
+void AddPIs(TFastString& FS, const std::vector<String>* PIs) {
+  if (!PIs) return;
+  for (const String& pi : *PIs) FS.Add(u"<?").Add(pi).Add(u"?>\r\n");
+}
+
+}  // namespace
+
+// --- escaping
+
+int32_t XMLEncodeExtraLength(StringView s) noexcept {
+  int64_t extra = 0;
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = s[i];
+    if (!MayNeedEscape(c)) continue;
+    if (c <= 8 || c == u'<' || c == u'>') {
+      extra += 3;
+    } else if (c == u'&') {
+      extra += 4;
+    } else if (c == 0xA0) {
+      extra += 5;
+    } else if (IsSurrogate(c)) {
+      if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+        extra += 8;
+        ++i;
+      } else {
+        extra += 7;
+      }
+    }
+  }
+  return extra > INT32_MAX ? INT32_MAX : int32_t(extra);
+}
+
+String XMLEncode(StringView s, int32_t NewLength) {
+  const int32_t extra = NewLength < 0 ? XMLEncodeExtraLength(s) : NewLength;
+  if (extra == 0 && NewLength < 0) return String(s);
+  String r;
+  r.reserve(s.size() + size_t(extra));
+  TStringOut o{r};
+  Escape<false>(o, s);
+  return r;
+}
+
+// --- THtXMLNode writers
+
+void THtXMLNode::FastCode(TFastString& FS) const {
+  TFastOut o{FS};
+  WriteTree(o, this, TForm::Compact);
+}
+
+void THtXMLNode::FastFormattedCode(TFastString& FS) const {
+  TFastOut o{FS};
+  WriteTree(o, this, TForm::Formatted);
+}
+
+void THtXMLNode::FastUTF8Code(TFastRawString& FS) const {
+  TUtf8Out o{FS};
+  WriteTree(o, this, TForm::CompactUTF8);
+}
+
+void THtXMLNode::FastUTF8FormattedCode(TFastRawString& FS) const {
+  TUtf8Out o{FS};
+  WriteTree(o, this, TForm::FormattedUTF8);
+}
+
+String THtXMLNode::Code() const {
+  TFastString fs(65531);
+  AddPIs(fs, FPIs.get());
+  FastCode(fs);
+  return fs.AsString();
+}
+
+String THtXMLNode::FormattedCode() const {
+  TFastString fs(65535);
+  AddPIs(fs, FPIs.get());
+  FastFormattedCode(fs);
+  return fs.AsString();
+}
+
+String THtXMLNode::InnerCode() const {
+  if (Tag().empty()) return String();
+  if (!FNodes) return FContent;
+  TFastString fs(65535);
+  fs.Add(FContent);
+  TFastOut o{fs};
+  for (const THtNode* c : *FNodes) WriteTree(o, c, TForm::Compact);
+  return fs.AsString();
+}
+
+std::string THtXMLNode::UTF8Code(bool AddHeader) const {
+  TFastRawString fs(65530);
+  if (AddHeader) fs.Add(XMLUTF8Header).AddChar('\n');
+  FastUTF8Code(fs);
+  return fs.AsString();
+}
+
+std::string THtXMLNode::UTF8FormattedCode(bool AddHeader) const {
+  TFastRawString fs(65535);
+  if (AddHeader) fs.Add(XMLUTF8Header);
+  FastUTF8FormattedCode(fs);
+  return fs.AsString();
+}
+
+void THtXMLNode::SaveToFileUTF8(StringView FileName) const {
+  TFastRawString fs(65530);
+  fs.Add("\xEF\xBB\xBF").Add(XMLUTF8Header).AddChar('\n');
+  FastUTF8Code(fs);
+  SaveBytesAtomically(FileName, fs.AsString());
+}
+
+void THtXMLNode::SaveToFileUTF8Format(StringView FileName) const {
+  TFastRawString fs(65535);
+  fs.Add("\xEF\xBB\xBF").Add(XMLUTF8Header);
+  FastUTF8FormattedCode(fs);
+  SaveBytesAtomically(FileName, fs.AsString());
+}
+
+void THtXMLNode::SaveToFileANSI(StringView FileName) const {
+  SaveBytesAtomically(FileName, EncodeCodePage(Code(), 0));
+}
+
+}  // namespace ht

@@ -1,0 +1,34 @@
+#include "css/css_engine.h"
+
+#include "css/css_media.h"
+#include "css/css_properties.h"
+#include "css/style_sheet.h"
+
+namespace ht {
+
+namespace {
+bool gStarted = false;
+}
+
+void InitCssEngine() {
+  if (gStarted) return;
+  InitCSSProperties();
+  InitDefaultMediaSet();
+  InitQuirksStyleSheet();
+  gStarted = true;
+}
+
+void DoneCssEngine() {
+  if (!gStarted) return;
+  FreeDefaultStyleSheet();
+  DoneQuirksStyleSheet();
+  DoneDefaultMediaSet();
+  DoneCSSProperties();
+  gStarted = false;
+}
+
+bool CssEngineStarted() noexcept {
+  return gStarted;
+}
+
+}  // namespace ht

@@ -1,0 +1,409 @@
+#include "css/css_section.h"
+
+#include "core/base/enum_names.h"
+#include "core/base/str_utils.h"
+#include "core/html/html_colors.h"
+#include "css/css_enums.h"
+
+namespace ht {
+
+namespace {
+
+using enum TCSSTokenType;
+
+// True when word names a member of the enumeration E.
+template <typename E>
+bool Names(StringView prefix, StringView word) {
+  int32_t v = -1;
+  return StrToEnumValue<E>(prefix, word, v);
+}
+
+// Expands the declarations of one section into prepared longhands.
+class TCompiler {
+ public:
+  explicit TCompiler(TCSSSection& s) : S(s) {}
+
+  void Run() {
+    S.CompiledValues.clear();
+    for (const TCSSValue& v : S.Values) Compile(v);
+  }
+
+ private:
+  TCSSSection& S;
+
+  void CopyWhole(const TCSSValue& v) {
+    S.CompiledValues.push_back(v);
+    const TCSSValue& c = S.CompiledValues.back();
+    if (c.PropRec->PropType == TCSSPropertyType::cptEnum && !c.Tokens.empty() &&
+        c.Tokens[0].Color == kCSSBadKeywordMarker && c.PropRec->Prop != TCSSProperty::cspFontWeight)
+      S.CompiledValues.pop_back();
+  }
+
+  void Longhand(const TCSSValue& v, StringView name, const TCSSToken* first,
+                const TCSSToken* last) {
+    TCSSValue n;
+    n.NameToken = v.NameToken;
+    n.NameToken.CType = ctIdent;
+    n.NameToken.Name = String(name);
+    n.Tokens.assign(first, last + 1);
+    n.Important = v.Important;
+    n.Section = &S;
+    if (n.Prepare()) S.CompiledValues.push_back(std::move(n));
+  }
+  void Longhand(const TCSSValue& v, StringView name, const TCSSToken& t) {
+    Longhand(v, name, &t, &t);
+  }
+  void Longhand(const TCSSValue& v, const TCSSPropRec* rec, const TCSSToken& t) {
+    Longhand(v, rec->Name, &t, &t);
+  }
+
+  void Compile(const TCSSValue& v) {
+    if (v.Vendor || !v.PropRec || v.Prop() == TCSSProperty::cspUnknown) return;
+    const TCSSPropRec* rec = v.PropRec;
+    const auto& subs = rec->SubProps;
+    const TCSSTokens& t = v.Tokens;
+    switch (rec->PropType) {
+      case TCSSPropertyType::cptLength:
+      case TCSSPropertyType::cptColor:
+      case TCSSPropertyType::cptString:
+      case TCSSPropertyType::cptEnum:
+        if (subs.size() == 4 && !t.empty()) {
+          if (t.size() == 3 && t[1].CType == ctDelimiter) {
+            CopyWhole(v);
+            return;
+          }
+          static constexpr int kMap[4][4] = {
+              {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+          const int row = int(std::min<size_t>(t.size(), 4)) - 1;
+          for (int i = 0; i < 4; ++i) Longhand(v, subs[size_t(i)], t[size_t(kMap[row][i])]);
+        } else if (subs.size() == 2 && !t.empty()) {
+          Longhand(v, subs[0], t[0]);
+          Longhand(v, subs[1], t.size() > 1 ? t[1] : t[0]);
+        } else {
+          CopyWhole(v);
+        }
+        return;
+      case TCSSPropertyType::cptNumber:
+        CopyWhole(v);
+        return;
+      case TCSSPropertyType::cptComplex:
+        switch (rec->Prop) {
+          case TCSSProperty::cspFont:
+            Font(v);
+            return;
+          case TCSSProperty::cspBorder:
+            Border(v);
+            return;
+          case TCSSProperty::cspBackground:
+            Background(v);
+            return;
+          case TCSSProperty::cspTextDecoration:
+            TextDecoration(v);
+            return;
+          default:
+            if (subs.empty())
+              CopyWhole(v);
+            else
+              Ordered(v);
+            return;
+        }
+    }
+  }
+
+  void Font(const TCSSValue& v) {
+    const TCSSTokens& t = v.Tokens;
+    bool style = false, weight = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const TCSSToken& k = t[i];
+      if (k.CType == ctIdent) {
+        if (!style && Names<TCSSFontStyle>(u"cfs", k.Name)) {
+          Longhand(v, u"font-style", k);
+          style = true;
+        } else if (!weight && Names<TCSSFontWeight>(u"fw", k.Name)) {
+          Longhand(v, u"font-weight", k);
+          weight = true;
+        } else {
+          Longhand(v, u"font-family", k);
+        }
+      } else if (k.CType == ctString) {
+        Longhand(v, u"font-family", k);
+      } else if (k.CType == ctNumber || k.CType == ctPercentage || k.CType == ctDimension) {
+        Longhand(v, u"font-size", k);
+        if (i + 2 < t.size() && t[i + 1].CType == ctSlash) {
+          Longhand(v, u"line-height", t[i + 2]);
+          i += 2;
+        }
+      }
+    }
+    TCSSToken normal;
+    normal.CType = ctIdent;
+    normal.Name = u"normal";
+    if (!style) Longhand(v, u"font-style", normal);
+    if (!weight) Longhand(v, u"font-weight", normal);
+  }
+
+  void Border(const TCSSValue& v) {
+    TCSSTokens t = v.Tokens;  // colours of functions are cached into the copy
+    TCSSTokenSequence seq(&t);
+    while (!seq.Eof) {
+      TCSSToken& k = *seq.T;
+      switch (k.CType) {
+        case ctIdent:
+          if (Names<TLineStyle>(u"ls", k.Name)) {
+            for (StringView side : {u"border-top-style", u"border-right-style",
+                                    u"border-bottom-style", u"border-left-style"})
+              Longhand(v, side, k);
+          } else if (SameTextAscii(k.Name, u"thin") || SameTextAscii(k.Name, u"medium") ||
+                     SameTextAscii(k.Name, u"thick")) {
+            Longhand(v, u"border-width", k);
+          } else {
+            Longhand(v, u"border-color", k);
+          }
+          break;
+        case ctHash:
+          Longhand(v, u"border-color", k);
+          break;
+        case ctNumber:
+        case ctDimension:
+          Longhand(v, u"border-width", k);
+          break;
+        case ctFunction: {
+          TCSSToken* f = seq.T;
+          uint32_t c = f->Color;
+          seq.ReadColor(c);
+          f->Color = c;
+          Longhand(v, u"border-color", *f);
+          if (seq.Eof) return;
+          break;
+        }
+        default:
+          break;
+      }
+      seq.Next();
+    }
+  }
+
+  // The tokens from t[i] up to and including the next "]", or to the end.
+  size_t RangeEnd(const TCSSTokens& t, size_t i) {
+    size_t j = i;
+    while (j < t.size() && t[j].CType != ctCloseBr) ++j;
+    return j < t.size() ? j : t.size() - 1;
+  }
+
+  void Background(const TCSSValue& v) {
+    const TCSSTokens& t = v.Tokens;
+    bool image = false, hpos = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const TCSSToken& k = t[i];
+      switch (k.CType) {
+        case ctIdent: {
+          const String& n = k.Name;
+          if (n == u"none") {
+            Longhand(v, u"background-color", k);
+            Longhand(v, u"background-image", k);
+            image = true;
+          } else if (k.Color != 0) {
+            Longhand(v, u"background-color", k);
+          } else if (Names<TBackgroundRepeat>(u"br", n)) {
+            Longhand(v, u"background-repeat", k);
+          } else if (Names<TBackgroundOrigin>(u"bo", n)) {
+            Longhand(v, u"background-origin", k);
+          } else if (Names<TBackgroundAttachment>(u"ba", n)) {
+            Longhand(v, u"background-attachment", k);
+          } else if (n == u"left" || n == u"right") {
+            Longhand(v, u"background-position-x", k);
+            hpos = true;
+          } else if (n == u"top" || n == u"bottom" || n == u"middle") {
+            Longhand(v, u"background-position-y", k);
+          } else if (n == u"center") {
+            Longhand(v, hpos ? u"background-position-y" : u"background-position-x", k);
+            hpos = true;
+          } else {
+            Longhand(v, u"background-color", k);
+          }
+          break;
+        }
+        case ctHash:
+          Longhand(v, u"background-color", k);
+          break;
+        case ctNumber:
+        case ctDimension:
+          Longhand(v, hpos ? u"background-position-y" : u"background-position-x", k);
+          hpos = true;
+          break;
+        case ctURI:
+          Longhand(v, u"background-image", k);
+          image = true;
+          break;
+        case ctFunction: {
+          const size_t e = RangeEnd(t, i);
+          if (k.Name == u"linear-gradient" || k.Name == u"radial-gradient") {
+            Longhand(v, u"background-image", &t[i], &t[e]);
+            image = true;
+          } else if (k.Name.starts_with(u"rgb")) {
+            Longhand(v, u"background-color", &t[i], &t[e]);
+          }
+          i = e;
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (!image) {
+      TCSSToken none;
+      none.CType = ctIdent;
+      none.Name = u"none";
+      Longhand(v, u"background-image", none);
+    }
+  }
+
+  void TextDecoration(const TCSSValue& v) {
+    for (const TCSSToken& k : v.Tokens) {
+      if (k.CType == ctIdent) {
+        if (k.Name == u"inherit") {
+          TCSSToken i = k;
+          i.Color = kCSSInheritMarker;
+          Longhand(v, u"text-decoration-line", i);
+        } else if (Names<TCSSTextDecorationLine>(u"tl", k.Name)) {
+          Longhand(v, u"text-decoration-line", k);
+        } else if (Names<TCSSTextDecorationStyle>(u"ts", k.Name)) {
+          Longhand(v, u"text-decoration-style", k);
+        }
+      } else if (k.CType == ctHash) {
+        Longhand(v, u"text-decoration-color", k);
+      }
+    }
+  }
+
+  static bool Fits(const TCSSToken& k, const TCSSPropRec* rec) {
+    switch (k.CType) {
+      case ctIdent:
+        if (rec->PropType == TCSSPropertyType::cptColor)
+          return NamedColorByName(k.Name) != 0 || SystemColorByName(k.Name) != 0;
+        if (rec->PropType == TCSSPropertyType::cptEnum) return rec->EnumValue(k.Name) >= 0;
+        return false;
+      case ctHash:
+        return rec->PropType == TCSSPropertyType::cptColor;
+      case ctNumber:
+        return rec->PropType == TCSSPropertyType::cptNumber;
+      case ctPercentage:
+      case ctDimension:
+        return rec->PropType == TCSSPropertyType::cptLength;
+      default:
+        return false;
+    }
+  }
+
+  void Ordered(const TCSSValue& v) {
+    size_t pos = 0;
+    for (const TCSSPropRec* sub : v.PropRec->SubProps) {
+      if (pos >= v.Tokens.size()) break;
+      if (Fits(v.Tokens[pos], sub)) Longhand(v, sub, v.Tokens[pos++]);
+    }
+  }
+};
+
+bool SameTokens(const TCSSTokens& a, const TCSSTokens& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].Name != b[i].Name) return false;
+  return true;
+}
+
+}  // namespace
+
+TCSSSection::TCSSSection() = default;
+TCSSSection::~TCSSSection() = default;
+
+void TCSSSection::AddSelector(std::unique_ptr<TCSSSelector> S) {
+  S->Section = this;
+  Selectors.push_back(std::move(S));
+}
+
+void TCSSSection::AddValue(const TCSSValue& V) {
+  Values.push_back(V);
+  Values.back().Section = this;
+}
+
+void TCSSSection::DeleteValue(int32_t Index) {
+  if (Index < 0 || size_t(Index) >= Values.size()) return;
+  Values.erase(Values.begin() + Index);
+  Compile();
+}
+
+void TCSSSection::Compile() {
+  TCompiler(*this).Run();
+}
+
+TCSSValue* TCSSSection::ItembyName(StringView Name) {
+  for (TCSSValue& v : Values)
+    if (SameTextAscii(v.NameToken.Name, Name)) return &v;
+  return nullptr;
+}
+
+TCSSTokens TCSSSection::ValuebyName(StringView Name) const {
+  for (const TCSSValue& v : Values)
+    if (SameTextAscii(v.NameToken.Name, Name)) return v.Tokens;
+  return {};
+}
+
+TCSSTokens TCSSSection::CompiledValuebyName(StringView Name) const {
+  for (const TCSSValue& v : CompiledValues)
+    if (SameTextAscii(v.NameToken.Name, Name)) return v.Tokens;
+  return {};
+}
+
+String TCSSSection::AsString() const {
+  String s;
+  for (size_t i = 0; i < Selectors.size(); ++i) {
+    if (i) s += u", ";
+    s += Selectors[i]->AsString();
+  }
+  s += u"\r\n{";
+  for (const TCSSValue& v : Values) {
+    s += u"  ";
+    s += v.AsString();
+    s += u"\r\n";
+  }
+  s += u'}';
+  return s;
+}
+
+String TCSSSection::AsInlineString() const {
+  String s;
+  for (const TCSSValue& v : Values) s += v.AsString();
+  return Trim(s);
+}
+
+bool TCSSSection::HasCalcValues() const {
+  for (const TCSSValue& v : Values)
+    if (v.CalcTokens) return true;
+  return false;
+}
+
+void TCSSSection::Minify() {
+  for (StringView base : {StringView(u"border"), StringView(u"padding")}) {
+    const String b(base);
+    TCSSValue* top = ItembyName(b + u"-top");
+    if (!top || ItembyName(b)) continue;
+    const TCSSValue* sides[3] = {ItembyName(b + u"-right"), ItembyName(b + u"-bottom"),
+                                 ItembyName(b + u"-left")};
+    bool equal = true;
+    for (const TCSSValue* s : sides)
+      if (!s || !SameTokens(s->Tokens, top->Tokens)) equal = false;
+    if (!equal) continue;
+    for (int32_t i = int32_t(Values.size()) - 1; i >= 0; --i) {
+      TCSSValue& v = Values[size_t(i)];
+      if (SameTextAscii(v.NameToken.Name, b + u"-top")) {
+        v.NameToken.Name = b;
+      } else if (SameTextAscii(v.NameToken.Name, b + u"-right") ||
+                 SameTextAscii(v.NameToken.Name, b + u"-bottom") ||
+                 SameTextAscii(v.NameToken.Name, b + u"-left")) {
+        DeleteValue(i);
+      }
+    }
+  }
+}
+
+}  // namespace ht

@@ -1,0 +1,453 @@
+#include "css/css_selector.h"
+
+#include "core/base/enum_names.h"
+#include "core/base/hash.h"
+#include "core/base/math.h"
+#include "core/base/str_utils.h"
+#include "css/css_section.h"
+
+namespace ht {
+
+namespace {
+
+using enum TCSSTokenType;
+using PC = TCSSPseudoClass;
+
+// The pseudo-classes proper (pseudo-elements left out).
+TCSSPseudo PseudoClassesOf(const TCSSSelector& s) {
+  return s.Pseudo - PseudoElements();
+}
+
+bool MatchClasses(const TCSSSelector& s, const TStyledHTMLNode* e) {
+  const TClassesArray& ec = e->ClassHashes();
+  if (ec.size() < s.Classes.size()) return false;
+  for (const TCSSClassRec& c : s.Classes) {
+    bool found = false;
+    for (const TCSSClassRec& x : ec)
+      if (x.hash == c.hash && x.s == c.s) {
+        found = true;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool NthHolds(int32_t arg, int32_t position) {
+  if (arg == -1) return position % 2 == 1;
+  if (arg == -2) return position % 2 == 0;
+  return position == arg;
+}
+
+bool MatchPseudo(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo state) {
+  for (int i = 1; i < int(PC::pcUnknown) + 1; ++i) {
+    const PC p = PC(i);
+    if (!s.Pseudo.contains(p)) continue;
+    if (p == PC::pcNthChild) {
+      if (!NthHolds(s.NthArg, e->ChildIndex() + 1)) return false;
+    } else if (p == PC::pcNthOfType) {
+      if (!NthHolds(s.NthArg, e->TagIndex() + 1)) return false;
+    } else if (!state.contains(p)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MatchCondition(const TCSSCondition& c, const THtAttributes* attrs) {
+  const String* v = attrs ? attrs->FindValue(c.Name) : nullptr;
+  if (!v) return c.Op == 6;
+  switch (c.Op) {
+    case 0:
+      return c.Value.empty() || *v == c.Value;
+    case 1:
+      return StrStartsWith(*v, c.Value);
+    case 2:
+      return StrEndsWith(*v, c.Value);
+    case 3:
+      return !c.Value.empty() && v->find(c.Value) != String::npos;
+    case 4:
+      return (u" " + *v + u" ").find(u" " + c.Value + u" ") != String::npos;
+    case 5:
+      return *v == c.Value || StrStartsWith(*v, c.Value + u"-");
+    case 6:
+      return *v != c.Value;
+    default:
+      return false;
+  }
+}
+
+bool MatchConditions(const TCSSSelector& s, const TStyledHTMLNode* e) {
+  const THtAttributes* a = e->Attributes();
+  if (!a || a->Count() == 0) return false;
+  for (const TCSSCondition& c : s.Conditions)
+    if (!MatchCondition(c, a)) return false;
+  return true;
+}
+
+bool TagHolds(const TCSSSelector& s, const TStyledHTMLNode* e) {
+  return s.Universal || s.Tag.empty() || s.Tag == e->Tag();
+}
+
+bool IdHolds(const TCSSSelector& s, const TStyledHTMLNode* e) {
+  return s.Id.empty() || e->HasAttributeValue(u"id", s.Id);
+}
+
+// The general match function.
+bool MatchGeneral(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo state) {
+  if (!TagHolds(s, e) || !IdHolds(s, e)) return false;
+  if (!s.Classes.empty() && !MatchClasses(s, e)) return false;
+  if (!s.Pseudo.empty() && !MatchPseudo(s, e, state)) return false;
+  if (!s.Conditions.empty() && !MatchConditions(s, e)) return false;
+  return true;
+}
+
+// Specialised match functions; each answers as MatchGeneral for the compounds
+// Compile gives it.
+bool MatchUniversal(const TCSSSelector&, const TStyledHTMLNode*, TCSSPseudo) {
+  return true;
+}
+bool MatchTag(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo) {
+  return s.Tag == e->Tag();
+}
+bool MatchId(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo) {
+  return e->HasAttributeValue(u"id", s.Id);
+}
+bool MatchClassesOnly(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo) {
+  return MatchClasses(s, e);
+}
+bool MatchTagClasses(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo) {
+  return s.Tag == e->Tag() && MatchClasses(s, e);
+}
+bool MatchAttrs(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo state) {
+  return MatchConditions(s, e) && MatchPseudo(s, e, state);
+}
+bool MatchClassesPseudo(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo state) {
+  return MatchClasses(s, e) && MatchPseudo(s, e, state);
+}
+
+// The nearest preceding sibling that is an element (has a tag).
+const TStyledHTMLNode* PrevElement(const TStyledHTMLNode* x) {
+  for (const THtNode* p = x->PreviousSibling(); p; p = p->PreviousSibling())
+    if (!p->Tag().empty()) return static_cast<const TStyledHTMLNode*>(p);
+  return nullptr;
+}
+
+bool NotsMatch(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo state) {
+  for (const auto& n : s.Nots)
+    if (n->MatchFunc(*n, e, state)) return true;
+  return false;
+}
+
+bool MatchLeft(const TCSSSelector* L, const TStyledHTMLNode* X, uint8_t via, TCSSPseudo pseudo);
+
+// Follows S's combinator from X to S's left compound.
+bool FollowLeft(const TCSSSelector* S, const TStyledHTMLNode* X, TCSSPseudo pseudo) {
+  const TCSSSelector* L = S->Left.get();
+  switch (S->Combinator) {
+    case 0:
+    case 1:
+      return MatchLeft(L, X->Parent(), S->Combinator, pseudo);
+    case 2:
+      return MatchLeft(L, PrevElement(X), 2, pseudo);
+    case 3:
+      for (const TStyledHTMLNode* p = PrevElement(X); p; p = PrevElement(p))
+        if (MatchLeft(L, p, 3, pseudo)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool MatchLeft(const TCSSSelector* L, const TStyledHTMLNode* X, uint8_t via, TCSSPseudo pseudo) {
+  while (X) {
+    const TCSSPseudo st = X->CurrentPC() + pseudo;
+    if (L->MatchFunc(*L, X, st) && !NotsMatch(*L, X, st)) {
+      if (!L->Left) return true;
+      if (FollowLeft(L, X, pseudo)) return true;
+    }
+    if (via != 0) return false;
+    X = X->Parent();
+  }
+  return false;
+}
+
+bool IsType(const TCSSToken& t, TCSSTokenType ty) {
+  return t.CType == ty;
+}
+bool IsDelim(const TCSSToken& t, Char c) {
+  return t.CType == ctDelimiter && t.Name.size() == 1 && t.Name[0] == c;
+}
+
+// Appends the Names of the tokens after position i up to the closing token to
+// out; i ends past the closing token.
+void AppendUpTo(const TCSSTokens& tk, size_t& i, TCSSTokenType close, String& out) {
+  ++i;
+  while (i < tk.size() && tk[i].CType != close) out += tk[i++].Name;
+  if (i < tk.size()) ++i;
+}
+
+// ":" (and "::") with the name and the optional argument, at tk[i] == ":".
+// Returns false when the name is "not" with an argument (left for the caller, i
+// then on the token after "(").
+bool ReadPseudo(TCSSSelector& c, const TCSSTokens& tk, size_t& i, bool allowNot) {
+  ++i;
+  if (i < tk.size() && IsType(tk[i], ctColon)) ++i;
+  if (i >= tk.size()) return true;
+  const TCSSToken& name = tk[i++];
+  if (i < tk.size() && IsType(tk[i], ctOpenPar)) {
+    ++i;
+    if (i < tk.size() && IsType(tk[i], ctClosePar)) {
+      c.AddPseudo(name.Name, nullptr);
+      ++i;
+      return true;
+    }
+    if (allowNot && SameTextAscii(name.Name, u"not")) return false;
+    c.AddPseudo(name.Name, i < tk.size() ? &tk[i] : nullptr);
+    while (i < tk.size() && !IsType(tk[i], ctClosePar)) ++i;
+    if (i < tk.size()) ++i;
+    return true;
+  }
+  c.AddPseudo(name.Name, nullptr);
+  return true;
+}
+
+// A :not() compound from tk[i] (the token after "(").
+void ReadNot(TCSSSelector& c, const TCSSTokens& tk, size_t& i) {
+  auto n = std::make_unique<TCSSSelector>();
+  while (i < tk.size()) {
+    const TCSSToken& t = tk[i];
+    if (IsType(t, ctColon)) {
+      ReadPseudo(*n, tk, i, false);
+    } else if (IsType(t, ctHash)) {
+      n->Id = t.Name;
+      ++i;
+    } else if (IsDelim(t, u'.') && i + 1 < tk.size() && IsType(tk[i + 1], ctIdent)) {
+      n->AddClass(tk[i + 1].Name);
+      i += 2;
+    } else if (IsType(t, ctFunction) || IsType(t, ctOpenPar)) {
+      AppendUpTo(tk, i, ctClosePar, n->AttrText);
+    } else if (IsType(t, ctOpenBr)) {
+      if (!n->AttrText.empty()) n->AttrText += kAttrSeparator;
+      AppendUpTo(tk, i, ctCloseBr, n->AttrText);
+    } else {
+      ++i;  // ")" or any other token ends the compound
+      break;
+    }
+  }
+  c.Nots.push_back(std::move(n));
+}
+
+}  // namespace
+
+TCSSSelector::TCSSSelector(std::unique_ptr<TCSSSelector> ALeft)
+    : Left(std::move(ALeft)), MatchFunc(MatchGeneral) {}
+
+TCSSSelector::~TCSSSelector() {
+  // Free long chains without deep recursion.
+  std::unique_ptr<TCSSSelector> l = std::move(Left);
+  while (l) l = std::move(l->Left);
+}
+
+void TCSSSelector::AddClass(StringView Name) {
+  TCSSClassRec r;
+  r.s = AsciiLower(Trim(Name));
+  r.hash = CalcRSHash(r.s);
+  Classes.push_back(std::move(r));
+}
+
+void TCSSSelector::AddPseudo(StringView Name, const TCSSToken* Arg) {
+  int32_t v = -1;
+  const PC p = StrToEnumValue<PC>(u"pc", Name, v) ? PC(v) : PC::pcUnknown;
+  if (Pseudo.contains(p)) return;
+  Pseudo.include(p);
+  ++PseudoCount;
+  if (FirstPseudo == PC::pcNone) FirstPseudo = p;
+  if (Arg) {
+    if (Arg->Name == u"odd")
+      NthArg = -1;
+    else if (Arg->Name == u"even")
+      NthArg = -2;
+    else
+      NthArg = int32_t(RoundHalfEven(Arg->AsFloat()));
+  }
+}
+
+bool TCSSSelector::IsBareUniversal() const {
+  return Tag == u"*" && Id.empty() && Classes.empty() && AttrText.empty() && Pseudo.empty() &&
+         Nots.empty();
+}
+
+void TCSSSelector::Compile() {
+  for (TCSSSelector* c = this; c; c = c->Left.get()) c->CompileCompound();
+}
+
+void TCSSSelector::CompileCompound() {
+  Conditions.clear();
+  if (!AttrText.empty()) {
+    size_t start = 0;
+    for (;;) {
+      const size_t end = AttrText.find(kAttrSeparator, start);
+      const StringView part =
+          StringView(AttrText).substr(start, end == String::npos ? String::npos : end - start);
+      TCSSCondition c;
+      const size_t eq = part.find(u'=');
+      if (eq == StringView::npos) {
+        c.Name = String(part);
+      } else {
+        c.Name = Trim(part.substr(0, eq));
+        c.Value = Trim(part.substr(eq + 1));
+        if (!c.Name.empty()) {
+          static constexpr StringView kOps = u"^$*~|!";
+          const size_t op = kOps.find(c.Name.back());
+          if (op != StringView::npos) {
+            c.Op = uint8_t(op + 1);
+            c.Name.pop_back();
+          }
+        }
+      }
+      Conditions.push_back(std::move(c));
+      if (end == String::npos) break;
+      start = end + 1;
+    }
+  }
+  const bool tag = !Tag.empty() && !Universal;
+  const bool id = !Id.empty();
+  const bool cls = !Classes.empty();
+  const bool attrs = !Conditions.empty();
+  const bool pseudo = !PseudoClassesOf(*this).empty();
+  const bool pseudoElems = !(Pseudo * PseudoElements()).empty();
+  if (!tag && !id && !cls && !attrs && !pseudo && !pseudoElems)
+    MatchFunc = MatchUniversal;
+  else if (tag && !id && !cls && !attrs && !pseudo && !pseudoElems)
+    MatchFunc = MatchTag;
+  else if (!tag && id && !cls && !attrs && !pseudo && !pseudoElems)
+    MatchFunc = MatchId;
+  else if (!tag && !id && cls && !attrs && !pseudo && !pseudoElems)
+    MatchFunc = MatchClassesOnly;
+  else if (tag && !id && cls && !attrs && !pseudo && !pseudoElems)
+    MatchFunc = MatchTagClasses;
+  else if (!tag && !id && !cls && attrs)
+    MatchFunc = MatchAttrs;
+  else if (!tag && !id && cls && !attrs && (pseudo || pseudoElems))
+    MatchFunc = MatchClassesPseudo;
+  else
+    MatchFunc = MatchGeneral;
+  for (auto& n : Nots) n->CompileCompound();  // :not() compounds have no Left
+}
+
+bool TCSSSelector::MatchCompound(const TStyledHTMLNode* E, TCSSPseudo State) const {
+  return MatchGeneral(*this, E, State);
+}
+
+int32_t TCSSSelector::Weight() const {
+  int32_t w = 0;
+  for (const TCSSSelector* c = this; c; c = c->Left.get()) {
+    if (!c->Tag.empty() && !c->Universal) w += 1;
+    w += 16 * int32_t(c->Classes.size());
+    w += 16 * c->PseudoCount;
+    if (!c->Id.empty()) w += 256;
+    if (!c->AttrText.empty()) w += 16;
+  }
+  return w;
+}
+
+String TCSSSelector::AsString() const {
+  String result;
+  for (const TCSSSelector* c = this; c; c = c->Left.get()) {
+    String s;
+    if (c->Left) {
+      static constexpr StringView kComb[] = {u" ", u">", u"+", u"~"};
+      s += kComb[c->Combinator & 3];
+    }
+    s += c->Tag;
+    if (!c->Id.empty()) s += u"#" + c->Id;
+    for (const TCSSClassRec& r : c->Classes) s += u"." + r.s;
+    if (!c->AttrText.empty()) s += u"[" + c->AttrText + u"]";
+    for (int i = 1; i <= int(PC::pcUnknown); ++i)
+      if (c->Pseudo.contains(PC(i))) {
+        s += u':';
+        s += EnumName(PC(i)).substr(2);
+      }
+    for (const auto& n : c->Nots) s += u":not(" + n->AsString() + u")";
+    result = s + result;
+  }
+  return result;
+}
+
+std::unique_ptr<TCSSSelector> TCSSSelector::Build(const TCSSTokens& tk) {
+  std::unique_ptr<TCSSSelector> c;
+  size_t i = 0;
+  int32_t compounds = 0;
+  while (i < tk.size()) {
+    if (++compounds > kMaxCompounds) return nullptr;
+    const size_t before = i;
+    c = std::make_unique<TCSSSelector>(std::move(c));
+    while (i < tk.size() && IsType(tk[i], ctSpace)) ++i;
+    if (i >= tk.size()) break;
+    if (IsType(tk[i], ctDelimiter) && !IsDelim(tk[i], u'*') && !IsDelim(tk[i], u'.')) {
+      if (IsDelim(tk[i], u'+'))
+        c->Combinator = 2;
+      else if (IsDelim(tk[i], u'>'))
+        c->Combinator = 1;
+      else if (IsDelim(tk[i], u'~'))
+        c->Combinator = 3;
+      ++i;
+      while (i < tk.size() && IsType(tk[i], ctSpace)) ++i;
+      if (i >= tk.size()) break;
+    }
+    const TCSSToken& t0 = tk[i];
+    if (c->Tag.empty() && (IsType(t0, ctIdent) || IsType(t0, ctAtKeyword) || IsType(t0, ctString) ||
+                           IsType(t0, ctNumber) || IsType(t0, ctPercentage) ||
+                           IsType(t0, ctDimension) || t0.Name == u"*")) {
+      c->Tag = AsciiLower(t0.Name);
+      ++i;
+    }
+    bool endCompound = false;
+    while (i < tk.size() && !endCompound) {
+      const TCSSToken& t = tk[i];
+      if (IsType(t, ctColon)) {
+        if (!ReadPseudo(*c, tk, i, true)) ReadNot(*c, tk, i);
+      } else if (IsType(t, ctHash)) {
+        c->Id = t.Name;
+        ++i;
+      } else if (IsDelim(t, u'.')) {
+        if (i + 1 < tk.size() && IsType(tk[i + 1], ctIdent)) {
+          c->AddClass(tk[i + 1].Name);
+          i += 2;
+        } else {
+          ++i;
+        }
+      } else if (IsType(t, ctFunction) || IsType(t, ctOpenPar)) {
+        AppendUpTo(tk, i, ctClosePar, c->AttrText);
+      } else if (IsType(t, ctOpenBr)) {
+        if (!c->AttrText.empty()) c->AttrText += kAttrSeparator;
+        AppendUpTo(tk, i, ctCloseBr, c->AttrText);
+      } else {
+        if (IsType(t, ctClosePar) || IsType(t, ctCloseBr) || IsType(t, ctSlash)) ++i;
+        endCompound = true;
+      }
+    }
+    if (i == before) ++i;  // a token nothing takes
+  }
+  if (!c) return nullptr;
+  // Drop an empty trailing compound created for trailing tokens nothing took.
+  c->StartPos = tk.front().StartPos;
+  c->EndPos = tk.back().EndPos;
+  for (TCSSSelector* x = c.get(); x; x = x->Left.get())
+    if (x->Tag == u"*") x->Universal = true;
+  c->Compile();
+  return c;
+}
+
+bool TestElement(const TStyledHTMLNode* E, const TCSSSelector* S, TCSSPseudo Pseudo) {
+  if (!E || !S) return false;
+  if (!Pseudo.subsetOf(S->Pseudo)) return false;
+  const TCSSPseudo st = E->CurrentPC() + Pseudo;
+  if (!S->MatchFunc(*S, E, st)) return false;
+  if (NotsMatch(*S, E, st)) return false;
+  if (!S->Left) return true;
+  return FollowLeft(S, E, Pseudo);
+}
+
+}  // namespace ht

@@ -1,0 +1,435 @@
+#include "css/css_tokenizer.h"
+
+#include <cmath>
+
+#include "core/base/math.h"
+#include "core/html/html_colors.h"
+
+namespace ht {
+
+namespace {
+
+inline bool IsLetter(Char c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+inline bool IsDigit(Char c) {
+  return c >= u'0' && c <= u'9';
+}
+inline bool IsIdentChar(Char c) {
+  return IsLetter(c) || IsDigit(c) || c == u'-' || c == u'_' || c == u'\\' || c >= 256;
+}
+inline Char Lower(Char c) {
+  return AsciiLowerChar(c);
+}
+
+// The unit a dimension's letters name; muNone when none. `p` is at the first
+// letter, `end` one past the text.
+TMeasureUnit UnitOf(const Char* p, const Char* end) {
+  const Char a = Lower(p[0]);
+  const Char b = p + 1 < end ? Lower(p[1]) : 0;
+  const Char c = p + 2 < end ? Lower(p[2]) : 0;
+  const bool cEnds = !(IsLetter(c) || IsDigit(c));
+  switch (a) {
+    case u'c':
+      if (b == u'm' && cEnds) return TMeasureUnit::muCM;
+      break;
+    case u'd':
+      if (b == u'e' && c == u'g') return TMeasureUnit::muDeg;
+      break;
+    case u'e':
+      if (b == u'm' && cEnds) return TMeasureUnit::muEM;
+      if (b == u'x') return TMeasureUnit::muEX;
+      break;
+    case u'i':
+      if (b == u'n' && cEnds) return TMeasureUnit::muIN;
+      break;
+    case u'm':
+      if (b == u'm') return TMeasureUnit::muMM;
+      if (b == u's') return TMeasureUnit::muMS;
+      break;
+    case u'p':
+      if (b == u'c') return TMeasureUnit::muPC;
+      if (b == u't') return TMeasureUnit::muPt;
+      if (b == u'x') return TMeasureUnit::muPX;
+      break;
+    case u'r':
+      if (b == u'e' && c == u'm') return TMeasureUnit::muREM;
+      break;
+    case u's':
+      return TMeasureUnit::muS;
+    case u'v':
+      return b == u'w' ? TMeasureUnit::muVW : TMeasureUnit::muVH;
+    default:
+      break;
+  }
+  return TMeasureUnit::muNone;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Token sequence
+
+void TCSSTokenSequence::Init(TCSSTokens* PTokens) {
+  FPTokens = PTokens;
+  Index = 0;
+  Count = PTokens ? int32_t(PTokens->size()) : 0;
+  Eof = Count == 0;
+  T = Eof ? nullptr : &(*PTokens)[0];
+}
+
+void TCSSTokenSequence::InitStore(std::shared_ptr<TCSSTokens> ATokens) {
+  FOwnTokens = std::move(ATokens);
+  Init(FOwnTokens.get());
+}
+
+bool TCSSTokenSequence::Next(int32_t Steps) {
+  Index += Steps;
+  if (Index >= 0 && Index < Count) {
+    T = &(*FPTokens)[size_t(Index)];
+    Eof = false;
+    return true;
+  }
+  T = nullptr;
+  Eof = true;
+  return false;
+}
+
+bool TCSSTokenSequence::ReadColor(uint32_t& Color) {
+  if (!T) return false;
+  switch (T->CType) {
+    case TCSSTokenType::ctIdent: {
+      if (T->Color == 0 || T->Flags == 1) {
+        if (T->Color == 0 && T->Name == u"inherit") return false;
+        bool isSystem = false;
+        const uint32_t c = HTMLColorToAlphaColorEx(T->Name, isSystem);
+        T->Flags = isSystem ? 1 : 0;
+        T->Color = c;
+      }
+      if (T->Color != 1) Color = T->Color;
+      return true;
+    }
+    case TCSSTokenType::ctHash:
+      if (T->Color == 0) return false;
+      Color = T->Color;
+      return true;
+    case TCSSTokenType::ctNumber: {
+      const uint32_t c = HTMLColorToAlphaColor(u"#" + T->Name);
+      if (c != 1) Color = c;
+      return false;
+    }
+    case TCSSTokenType::ctFunction: {
+      if (T->Name.starts_with(u"var")) return true;
+      if (!T->Name.starts_with(u"rgb")) return false;
+      if (Count == 1) {
+        Color = T->Color;
+        return true;
+      }
+      uint32_t c = 0;
+      int components = 0;
+      bool explicitColor = false, alpha = false;
+      while (Next() && T->CType != TCSSTokenType::ctClosePar) {
+        switch (T->CType) {
+          case TCSSTokenType::ctIdent:
+          case TCSSTokenType::ctHash:
+            c = T->Color;
+            explicitColor = true;
+            break;
+          case TCSSTokenType::ctNumber: {
+            const double v = T->AsFloat();
+            if (components >= 3 || explicitColor) {
+              c |= uint32_t(RoundHalfEven(v * 255)) << 24;
+              alpha = true;
+            } else {
+              c = (c << 8) + (uint32_t(RoundHalfEven(v)) & 0xFF);
+              ++components;
+            }
+            break;
+          }
+          case TCSSTokenType::ctPercentage: {
+            const uint32_t v = uint32_t(RoundHalfEven(double(T->AsFloat()) * 255 / 100));
+            if (components >= 3) {
+              c |= v << 24;
+              alpha = true;
+            } else {
+              c = (c << 8) + (v & 0xFF);
+              ++components;
+            }
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      if (components == 3 && !alpha) c |= 0xFF000000u;
+      Color = c;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tokenizer
+
+TCSSTokenizer::TCSSTokenizer(StringView Text, bool AParseNumbers)
+    : ParseNumbers(AParseNumbers), Sc(Text) {
+  while (Sc.p < Sc.pend && *Sc.p < 33) ++Sc.p;
+}
+
+// An escape after "\" (Sc.p on the character after the backslash). False when
+// the text ends (the identifier or string ends there).
+bool TCSSTokenizer::ReadEscape(String& out) {
+  const Char*& p = Sc.p;
+  const Char* end = Sc.pend;
+  if (p >= end) return false;
+  const Char c = *p;
+  if (c == u' ' || c == u'"' || c == u'\\') {
+    out += c;
+    ++p;
+    return true;
+  }
+  if (c == u'\r') {
+    ++p;
+    if (p < end && *p == u'\n') ++p;
+    return true;
+  }
+  uint32_t cp = 0;
+  int n = 0;
+  while (n < 6 && p < end && HexDigitValue(*p) >= 0) {
+    cp = cp * 16 + uint32_t(HexDigitValue(*p));
+    ++p;
+    ++n;
+  }
+  if (n == 0) {
+    out += c;
+    ++p;
+    return true;
+  }
+  if (p < end && *p == u' ') ++p;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    out += Char(cp & 0xFFFF);
+  else
+    AppendCodePoint(out, cp);
+  return true;
+}
+
+void TCSSTokenizer::ReadIdent(String& out) {
+  const Char*& p = Sc.p;
+  const Char* end = Sc.pend;
+  while (p < end) {
+    const Char* run = p;
+    while (p < end && IsIdentChar(*p) && *p != u'\\') ++p;
+    out.append(run, size_t(p - run));
+    if (p < end && *p == u'\\') {
+      ++p;
+      if (!ReadEscape(out)) break;
+      continue;
+    }
+    break;
+  }
+}
+
+void TCSSTokenizer::ReadString(Char quote) {
+  const Char*& p = Sc.p;
+  const Char* end = Sc.pend;
+  ++p;  // the opening quote
+  Token.CType = TCSSTokenType::ctString;
+  String& out = Token.Name;
+  while (p < end) {
+    const Char* run = p;
+    while (p < end && *p != quote && *p != u'\r' && *p != u'\\') ++p;
+    out.append(run, size_t(p - run));
+    if (p >= end) break;
+    if (*p == u'\\') {
+      ++p;
+      if (!ReadEscape(out)) break;
+      continue;
+    }
+    ++p;  // the closing quote or the CR
+    break;
+  }
+}
+
+void TCSSTokenizer::ReadNumber() {
+  const Char*& p = Sc.p;
+  const Char* end = Sc.pend;
+  const Char* start = p;
+  Token.CType = TCSSTokenType::ctNumber;
+  Token.MUnit = TMeasureUnit::muNone;
+  if (ParseNumbers) {
+    const double v = Sc.ReadNumEx();
+    Token.SetAsFloat(std::fabs(v) < 1e38 ? float(v) : 0.0f);
+  } else {
+    while (p < end && (IsDigit(*p) || *p == u'+' || *p == u'-' || *p == u'.')) ++p;
+  }
+  if (p < end && *p == u'%') {
+    Token.CType = TCSSTokenType::ctPercentage;
+    Token.MUnit = TMeasureUnit::muPercent;
+    ++p;
+  } else if (p + 1 < end && p[1] == u'%') {
+    Token.CType = TCSSTokenType::ctPercentage;
+    Token.MUnit = TMeasureUnit::muPercent;
+    p += 2;
+  } else if (p < end && IsLetter(*p)) {
+    const TMeasureUnit u = UnitOf(p, end);
+    if (u != TMeasureUnit::muNone) {
+      Token.CType = TCSSTokenType::ctDimension;
+      Token.MUnit = u;
+      while (p < end && IsLetter(*p)) ++p;
+    } else {
+      Token.CType = TCSSTokenType::ctIdent;
+      Token.Color = 0;
+      while (p < end && HexDigitValue(*p) >= 0) ++p;
+    }
+  }
+  Token.Name.assign(start, size_t(p - start));
+}
+
+void TCSSTokenizer::ReadComment() {
+  const Char*& p = Sc.p;
+  const Char* end = Sc.pend;
+  p += 2;
+  const Char* start = p;
+  while (p < end && !(*p == u'*' && p + 1 < end && p[1] == u'/')) ++p;
+  Token.CType = TCSSTokenType::ctComment;
+  Token.Name.assign(start, size_t(p - start));
+  if (p < end) p += 2;
+}
+
+// After "url" with Sc.p on the "(".
+void TCSSTokenizer::ReadUrl() {
+  const Char*& p = Sc.p;
+  const Char* end = Sc.pend;
+  ++p;
+  while (p < end && *p < 33) ++p;
+  Token.CType = TCSSTokenType::ctURI;
+  Token.Color = 0;
+  if (p < end && (*p == u'"' || *p == u'\'')) {
+    const Char q = *p++;
+    const Char* start = p;
+    while (p < end && *p != q) ++p;
+    Token.Name.assign(start, size_t(p - start));
+    while (p < end && *p != u')') ++p;
+    if (p < end) ++p;
+  } else {
+    const Char* start = p;
+    while (p < end && *p != u')') ++p;
+    Token.Name.assign(start, size_t(p - start));
+    if (p < end) ++p;
+  }
+}
+
+bool TCSSTokenizer::Next() {
+  const Char*& p = Sc.p;
+  const Char* end = Sc.pend;
+  if (p >= end) {
+    Eof = true;
+    return false;
+  }
+  const Char* start = p;
+  Token.StartPos = PosOf(p);
+  Token.Name.clear();
+  Token.Flags = 0;
+  Token.MUnit = TMeasureUnit::muNone;
+  bool result = true;
+  const Char c = *p;
+  auto single = [&](TCSSTokenType t) {
+    Token.CType = t;
+    Token.Name.assign(1, c);
+    ++p;
+  };
+  switch (c) {
+    case u'"':
+    case u'\'':
+      ReadString(c);
+      break;
+    case u'#':
+      ++p;
+      ReadIdent(Token.Name);
+      Token.CType = Token.Name.empty() ? TCSSTokenType::ctSpace : TCSSTokenType::ctHash;
+      Token.Color = 0;
+      break;
+    case u'(':
+      single(TCSSTokenType::ctOpenPar);
+      break;
+    case u')':
+      single(TCSSTokenType::ctClosePar);
+      break;
+    case u',':
+      single(TCSSTokenType::ctComma);
+      break;
+    case u':':
+      single(TCSSTokenType::ctColon);
+      break;
+    case u';':
+      single(TCSSTokenType::ctSemicolon);
+      break;
+    case u'[':
+      single(TCSSTokenType::ctOpenBr);
+      break;
+    case u']':
+      single(TCSSTokenType::ctCloseBr);
+      break;
+    case u'{':
+      single(TCSSTokenType::ctBlockStart);
+      break;
+    case u'}':
+      single(TCSSTokenType::ctBlockEnd);
+      break;
+    case u'/':
+      if (p + 1 < end && p[1] == u'*')
+        ReadComment();
+      else
+        single(TCSSTokenType::ctSlash);
+      break;
+    case u'@':
+      ++p;
+      ReadIdent(Token.Name);
+      if (Token.Name.empty()) {
+        Token.CType = TCSSTokenType::ctSpace;
+      } else {
+        Token.CType = TCSSTokenType::ctAtKeyword;
+        Token.Name.insert(Token.Name.begin(), u'@');
+      }
+      Token.Color = 0;
+      break;
+    default:
+      if (c < 33) {
+        while (p < end && *p < 33) ++p;
+        Token.CType = TCSSTokenType::ctSpace;
+        Token.Name.assign(start, size_t(p - start));
+        result = p < end;
+      } else if (IsDigit(c) || (c == u'.' && p + 1 < end && IsDigit(p[1])) ||
+                 (c == u'-' && p + 1 < end && (IsDigit(p[1]) || p[1] == u'.'))) {
+        ReadNumber();
+      } else if (IsIdentChar(c)) {
+        ReadIdent(Token.Name);
+        Token.Color = 0;
+        if (Token.Name.empty()) {
+          Token.CType = TCSSTokenType::ctSpace;
+        } else if (p < end && *p == u'(') {
+          if (Token.Name.size() == 3 && SameTextAscii(Token.Name, u"url")) {
+            ReadUrl();
+          } else {
+            Token.CType = TCSSTokenType::ctFunction;
+            for (Char& ch : Token.Name) ch = Lower(ch);
+          }
+        } else {
+          Token.CType = TCSSTokenType::ctIdent;
+        }
+      } else {
+        single(TCSSTokenType::ctDelimiter);
+      }
+      break;
+  }
+  Token.EndPos = PosOf(p) - 1;
+  if (p == start) {  // never stand still
+    ++p;
+    Token.EndPos = Token.StartPos;
+  }
+  return result;
+}
+
+}  // namespace ht

@@ -1,0 +1,511 @@
+#include "css/measure.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/base/math.h"
+#include "core/base/str_utils.h"
+#include "css/css_tokenizer.h"
+#include "css/element_style.h"
+#include "css/styled_node.h"
+
+namespace ht {
+
+namespace {
+
+using enum TMeasureUnit;
+using enum TMeasureFlag;
+
+// Pixels per unit for the absolute units and ex; 0 for the others.
+double UnitFactor(TMeasureUnit u) {
+  switch (u) {
+    case muPX:
+      return 1;
+    case muIN:
+      return 96;
+    case muMM:
+      return 96 / 25.4;
+    case muPt:
+      return 96.0 / 72;
+    case muCM:
+      return 96 / 2.54;
+    case muPC:
+      return 96.0 / 6;
+    case muEX:
+      return 11;
+    default:
+      return 0;
+  }
+}
+
+// The absolute units as the conversion computes them: the multiplication in
+// single precision, the division by 25.4 and 2.54 in double precision.
+float AbsolutePixels(TMeasureUnit u, float v) {
+  switch (u) {
+    case muPX:
+      return v;
+    case muIN:
+      return v * 96;
+    case muMM:
+      return float(double(v * 96.0f) / 25.4);
+    case muPt:
+      return v * 96 / 72;
+    case muCM:
+      return float(double(v * 96.0f) / 2.54);
+    case muPC:
+      return v * 96 / 6;
+    case muEX:
+      return v * 11;
+    default:
+      return v;
+  }
+}
+
+float RootFontSizePx(const TBaseElementStyle* style, bool rounded) {
+  const TStyledHTMLNode* e = style ? style->Element : nullptr;
+  if (!e || !e->Parent()) return 13;
+  const TStyledHTMLNode* root = e->HtmlRoot();
+  const TBaseElementStyle* rs = root ? root->BaseStyle() : nullptr;
+  if (!rs) return 13;
+  const float px = rs->FontSize().ToPixels();
+  return rounded ? float(RoundHalfAway(px)) : px;
+}
+
+// Viewport width or height in CSS pixels.
+float ViewportSize(const TBaseElementStyle* style, bool width) {
+  const TStyledHTMLNode* e = style ? style->Element : nullptr;
+  if (!e) return 0;
+  const TRectF* r = e->ViewportRect();
+  if (!r) return 0;
+  float scale = e->PixelScale();
+  if (scale == 0) scale = 1;
+  return (width ? r->Right - r->Left : r->Bottom - r->Top) / scale;
+}
+
+// A number in the lenient form "-", ".", digits: at least one digit, at most one
+// point.
+bool ValidNumber(StringView s) {
+  int digits = 0, points = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Char c = s[i];
+    if (c >= u'0' && c <= u'9')
+      ++digits;
+    else if (c == u'.')
+      ++points;
+    else if (c != u'-' || i != 0)
+      return false;
+  }
+  return digits > 0 && points <= 1;
+}
+
+}  // namespace
+
+void TMeasure::Init(TBaseElementStyle* AStyle) {
+  FValue = 0;
+  FMUnit = muNone;
+  Flags.clear();
+  Style = AStyle;
+  Parent = nullptr;
+  Calc = nullptr;
+}
+
+void TMeasure::Assign(const TMeasure& Source) {
+  FValue = Source.FValue;
+  FMUnit = Source.FMUnit;
+  Flags = Source.Flags;
+  Calc = Source.Calc;
+  Parent = Source.Parent;
+}
+
+void TMeasure::SetAuto(bool Value) {
+  if (Value) {
+    Flags.exclude(mfNotAuto);
+    Calc = nullptr;
+  } else {
+    Flags.include(mfNotAuto);
+  }
+}
+
+float TMeasure::SetValue(float Value) {
+  if (Value != FValue || std::isnan(Value) || std::isnan(FValue)) {
+    Flags.include(mfNotAuto);
+    FValue = Value;
+    if (Value == 0)
+      Flags.include(mfZero);
+    else
+      Flags.exclude(mfZero);
+    Flags.exclude(mfInitial);
+    Calc = nullptr;
+  }
+  return FValue;
+}
+
+void TMeasure::SetPx(float Value) {
+  SetValue(Value);
+  Flags.include(mfNotAuto);
+  FMUnit = muPX;
+}
+
+void TMeasure::SetPx(int32_t Value) {
+  SetPx(float(Value));
+}
+
+bool TMeasure::Relative() const {
+  return FMUnit == muPercent || GetAuto() || Calc != nullptr;
+}
+
+void TMeasure::Parse(StringView S) {
+  if (S.empty()) return;
+  const bool wasAuto = GetAuto();
+  const float oldValue = FValue;
+  auto restore = [&] {
+    SetAuto(wasAuto);
+    if (!wasAuto) FValue = oldValue;
+  };
+  if (S == u"auto") {
+    FValue = 0;
+    SetAuto(true);
+    return;
+  }
+  Flags.include(mfNotAuto);
+  if (S == u"inherit") {
+    Flags.include(mfInherit);
+    return;
+  }
+  Flags.exclude(mfInherit);
+  size_t n = 0;
+  while (n < S.size() && (S[n] == u'-' || S[n] == u'.' || (S[n] >= u'0' && S[n] <= u'9'))) ++n;
+  if (n == 0) {
+    restore();
+    return;
+  }
+  FMUnit = muNone;
+  const StringView num = S.substr(0, n);
+  if (!ValidNumber(num)) {
+    restore();
+    return;
+  }
+  SetValue(float(iStrToFloat(num)));
+  const StringView rest = S.substr(n);
+  if (rest.empty()) return;
+  const Char a = rest[0];
+  const Char b = rest.size() > 1 ? rest[1] : 0;
+  auto is = [&](Char x, Char y) { return a == x && b == y; };
+  if (a == u'%')
+    FMUnit = muPercent;
+  else if (is(u'c', u'm'))
+    FMUnit = muCM;
+  else if (is(u'e', u'm'))
+    FMUnit = muEM;
+  else if (is(u'e', u'x'))
+    FMUnit = muEX;
+  else if (is(u'i', u'n'))
+    FMUnit = muIN;
+  else if (is(u'm', u'm'))
+    FMUnit = muMM;
+  else if (is(u'p', u'x'))
+    FMUnit = muPX;
+  else if (is(u'p', u't'))
+    FMUnit = muPt;
+  else if (is(u'p', u'c'))
+    FMUnit = muPC;
+  else if (a == u'r')
+    FMUnit = muREM;
+  else if (a == u's')
+    FMUnit = muS;
+  else if (is(u'v', u'w'))
+    FMUnit = muVW;
+  else if (is(u'v', u'h'))
+    FMUnit = muVH;
+  else if (a == u'e' && (b == u'-' || (b >= u'0' && b <= u'9'))) {
+    size_t m = 1;
+    while (m < rest.size() && (rest[m] == u'-' || (rest[m] >= u'0' && rest[m] <= u'9'))) ++m;
+    int32_t e = 0;
+    if (!TryStrToInt(rest.substr(1, m - 1), e)) e = 0;
+    if (e > 38) e = 38;
+    if (e < -45) e = -45;
+    SetValue(float(double(FValue) * std::pow(10.0, e)));
+  }
+}
+
+void TMeasure::Decode(const TCSSTokenSequence& Seq) {
+  Flags = TMeasureFlags{mfNotAuto};
+  Calc = nullptr;
+  const TCSSToken* t = Seq.T;
+  if (!t) return;
+  auto percent = [&](float v, TMeasureFlag f) {
+    FMUnit = muPercent;
+    SetValue(v);
+    Flags.include(f);
+  };
+  auto pixels = [&](float v) {
+    FMUnit = muPX;
+    SetValue(v);
+  };
+  switch (t->CType) {
+    case TCSSTokenType::ctIdent: {
+      const String& n = t->Name;
+      auto is = [&](StringView k) { return SameTextAscii(n, k); };
+      if (is(u"auto")) {
+        FValue = 0;
+        SetAuto(true);
+      } else if (is(u"inherit")) {
+        Flags.include(mfInherit);
+      } else if (is(u"initial")) {
+        Flags.include(mfInitial);
+        Flags.exclude(mfNotAuto);
+      } else if (is(u"normal")) {
+        Flags = TMeasureFlags{mfNotAuto, mfInitial};
+        FMUnit = muNone;
+        FValue = 0;
+      } else if (n == u"none") {
+        Flags.clear();
+      } else if (is(u"left")) {
+        percent(0, mfLeft);
+      } else if (is(u"center")) {
+        percent(50, mfCenter);
+      } else if (is(u"right")) {
+        percent(100, mfRight);
+      } else if (is(u"top")) {
+        percent(0, mfTop);
+      } else if (is(u"bottom")) {
+        percent(100, mfBottom);
+      } else if (is(u"larger")) {
+        FMUnit = muPercent;
+        SetValue(120);
+      } else if (is(u"smaller")) {
+        FMUnit = muPercent;
+        SetValue(80);
+      } else if (is(u"xx-small")) {
+        pixels(9);
+      } else if (is(u"x-small")) {
+        pixels(10);
+      } else if (is(u"small")) {
+        pixels(14);
+      } else if (is(u"large")) {
+        pixels(22);
+      } else if (is(u"x-large")) {
+        pixels(24);
+      } else if (is(u"xx-large")) {
+        pixels(26);
+      } else if (is(u"medium")) {
+        pixels(2);
+      } else if (is(u"thin")) {
+        pixels(1);
+      } else if (is(u"thick")) {
+        pixels(3);
+      }
+      break;
+    }
+    case TCSSTokenType::ctNumber:
+      SetValue(t->AsFloat());
+      FMUnit = muPX;
+      break;
+    case TCSSTokenType::ctPercentage:
+      SetValue(t->AsFloat());
+      FMUnit = muPercent;
+      break;
+    case TCSSTokenType::ctDimension:
+      SetValue(t->AsFloat());
+      FMUnit = t->MUnit;
+      break;
+    case TCSSTokenType::ctFunction:
+      Flags.clear();
+      if (SameTextAscii(t->Name, u"calc")) {
+        Calc = Seq.FPTokens;
+        Flags.include(mfNotAuto);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+float TMeasure::DecodeCalc() const {
+  if (!Calc) return 0;
+  constexpr Char kUnaryMinus = u'~';
+  auto prec = [](Char c) {
+    switch (c) {
+      case u'(':
+        return -1;
+      case kUnaryMinus:
+        return 0;
+      case u'*':
+      case u'/':
+        return 1;
+      case u')':
+        return 3;
+      default:
+        return 2;
+    }
+  };
+  std::vector<Char> ops;
+  std::vector<float> vals;
+  auto apply = [&](Char op) {
+    switch (op) {
+      case u'+':
+      case u'-':
+      case u'*':
+      case u'/': {
+        if (vals.size() < 2) return;
+        const float b = vals.back();
+        if (op == u'/' && b == 0) {
+          vals.pop_back();
+          return;
+        }
+        vals.pop_back();
+        float& a = vals.back();
+        a = op == u'+' ? a + b : op == u'-' ? a - b : op == u'*' ? a * b : a / b;
+        return;
+      }
+      case kUnaryMinus:
+        if (!vals.empty()) vals.back() = -vals.back();
+        return;
+      default:
+        return;
+    }
+  };
+  TMeasure operand;
+  operand.Style = Style;
+  operand.Parent = Parent;
+  bool expectOperand = true;
+  const TCSSTokens& tokens = *Calc;
+  for (size_t i = 2; i < tokens.size(); ++i) {
+    const TCSSToken& t = tokens[i];
+    Char c = 0;
+    if (t.CType == TCSSTokenType::ctOpenBr) {
+      ops.push_back(u'(');
+      continue;
+    }
+    if (t.Name.size() == 1 &&
+        (t.Name[0] == u'+' || t.Name[0] == u'-' || t.Name[0] == u'*' || t.Name[0] == u'/' ||
+         t.Name[0] == u'(' || t.Name[0] == u')') &&
+        t.CType != TCSSTokenType::ctString)
+      c = t.Name[0];
+    if (c) {
+      while (!ops.empty() && prec(ops.back()) <= prec(c) && !(c != u')' && ops.back() == u'(')) {
+        const Char top = ops.back();
+        ops.pop_back();
+        if (top == u'(') break;
+        apply(top);
+      }
+      if (c == u')') {
+        expectOperand = false;
+      } else {
+        ops.push_back(c == u'-' && expectOperand ? kUnaryMinus : c);
+        expectOperand = true;
+      }
+      continue;
+    }
+    // A nested calc() groups like a parenthesis: its "(" follows.
+    if (t.CType == TCSSTokenType::ctFunction && SameTextAscii(t.Name, u"calc")) continue;
+    expectOperand = false;
+    TCSSTokens one{t};
+    TCSSTokenSequence seq(&one);
+    operand.FValue = 0;
+    operand.FMUnit = muPX;
+    operand.Decode(seq);
+    operand.Calc = nullptr;
+    vals.push_back(operand.ToPixels());
+  }
+  return vals.empty() ? 0 : vals.back();
+}
+
+float TMeasure::ToPixels() const {
+  if (GetAuto()) return 0;
+  if (Flags.contains(mfZero) && !Calc) return 0;
+  float v = FValue;
+  TMeasureUnit u = FMUnit;
+  if (Calc) {
+    v = DecodeCalc();
+    u = muPX;
+  }
+  switch (u) {
+    case muPX:
+    case muIN:
+    case muMM:
+    case muPt:
+    case muCM:
+    case muPC:
+    case muEX:
+      return AbsolutePixels(u, v);
+    case muPercent:
+      return Parent ? *Parent * v / 100 : 0;
+    case muEM:
+      return Style ? v * Style->IntFontSize : 0;
+    case muREM:
+      return v * RootFontSizePx(Style, false);
+    case muVW:
+      return v * ViewportSize(Style, true) / 100;
+    case muVH:
+      return v * ViewportSize(Style, false) / 100;
+    default:
+      return Parent ? *Parent * v : v;
+  }
+}
+
+int32_t TMeasure::ToPixelsRounded() const {
+  if (GetAuto()) return 0;
+  if (Flags.contains(mfZero) && !Calc) return 0;
+  float v = FValue;
+  TMeasureUnit u = FMUnit;
+  if (Calc) {
+    v = DecodeCalc();
+    u = muPX;
+  }
+  const float zoom = Style ? Style->Zoom : 1;
+  if (zoom != 1) {
+    switch (u) {
+      case muPercent:
+        return int32_t(RoundHalfAway(Parent ? *Parent * v / 100 : 0));
+      case muMS:
+      case muS:
+      case muDeg:
+      case muNone:
+        return int32_t(RoundHalfAway(v));
+      case muEM:
+        return int32_t(RoundHalfAway(zoom * v * (Style ? Style->IntFontSize : 0)));
+      case muREM:
+        return int32_t(RoundHalfAway(zoom * v * RootFontSizePx(Style, true)));
+      case muVW:
+        return int32_t(RoundHalfAway(zoom * v * ViewportSize(Style, true) / 100));
+      case muVH:
+        return int32_t(RoundHalfAway(zoom * v * ViewportSize(Style, false) / 100));
+      default:
+        return int32_t(RoundHalfAway(double(zoom) * v * UnitFactor(u)));
+    }
+  }
+  switch (u) {
+    case muEM:
+      return int32_t(RoundHalfEven(Style ? v * Style->IntFontSize : 0));
+    case muREM:
+      return int32_t(RoundHalfAway(v * RootFontSizePx(Style, true)));
+    default: {
+      TMeasure m = *this;
+      m.FValue = v;
+      m.FMUnit = u;
+      m.Calc = nullptr;
+      m.Flags.exclude(mfZero);
+      return int32_t(RoundHalfAway(m.ToPixels()));
+    }
+  }
+}
+
+String TMeasure::AsString() const {
+  if (GetAuto()) return u"auto";
+  if (Flags.contains(mfZero)) return u"0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", double(FValue));
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  static constexpr const char* kSuffix[] = {"px", "%",  "in", "mm",  "pt", "cm", "em",  "ex",
+                                            "pc", "ms", "s",  "rem", "vw", "vh", "deg", ""};
+  s += kSuffix[size_t(FMUnit)];
+  return AsciiToString(s);
+}
+
+}  // namespace ht

@@ -1,0 +1,249 @@
+#include "script/script_registry.h"
+
+#include <algorithm>
+
+#include "script/script_statements.h"
+
+namespace ht {
+
+TScriptFunc::TScriptFunc(bool isExternal) : IsExternal(isExternal) {}
+TScriptFunc::~TScriptFunc() = default;
+
+void TScriptFunc::SetName(StringView name) {
+  fName = String(name);
+  FunName = ScriptLower(name);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool SkippedByStatic(const TScriptFunc* f, bool staticOnly) {
+  return staticOnly && !f->IsConstructor && !f->OwnerClass && f->BoundToInstance;
+}
+
+}  // namespace
+
+TScriptFunc* THtProcList::Add(std::unique_ptr<TScriptFunc> func) {
+  TScriptFunc* raw = func.get();
+  Bucket* b = nullptr;
+  if (!table_.TryGetValue(func->FunName, b)) {
+    auto nb = std::make_unique<Bucket>();
+    nb->Key = func->FunName;
+    b = table_.Add(std::move(nb));
+  }
+  for (const auto& f : b->Items)
+    if (f.get() == raw) return raw;
+  b->Items.push_back(std::move(func));
+  return raw;
+}
+
+TScriptFunc* THtProcList::FindProc(StringView name, bool staticOnly) const {
+  Bucket* b = nullptr;
+  if (!table_.TryGetValue(ScriptLower(name), b)) return nullptr;
+  for (const auto& f : b->Items)
+    if (!SkippedByStatic(f.get(), staticOnly)) return f.get();
+  return nullptr;
+}
+
+TScriptFunc* THtProcList::FindOverload(StringView name, std::span<const int32_t> argTypes,
+                                       int32_t lastArg, bool staticOnly) const {
+  Bucket* b = nullptr;
+  if (!table_.TryGetValue(ScriptLower(name), b)) return nullptr;
+  const int32_t count = lastArg + 1;
+  for (const auto& fp : b->Items) {
+    const TScriptFunc* f = fp.get();
+    if (SkippedByStatic(f, staticOnly)) continue;
+    if (f->ParamCount >= 0 && (count < f->MinParamCount || count > f->ParamCount)) continue;
+    bool fits = true;
+    for (int32_t i = 0; i < count && i < int32_t(argTypes.size()) && f->ParamCount >= 0; ++i) {
+      const int32_t at = argTypes[size_t(i)];
+      if (at == 0) continue;
+      const TFuncParam& p = f->Params[size_t(i)];
+      if (p.ParamType != 0 && !IsTypeAssignable(p.ParamType, at, nullptr, nullptr)) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) return fp.get();
+  }
+  return nullptr;
+}
+
+std::vector<TScriptFunc*> THtProcList::Overloads(StringView name) const {
+  std::vector<TScriptFunc*> r;
+  Bucket* b = nullptr;
+  if (table_.TryGetValue(ScriptLower(name), b))
+    for (const auto& f : b->Items) r.push_back(f.get());
+  return r;
+}
+
+void THtProcList::GetAll(std::vector<TScriptFunc*>& list) const {
+  int32_t cursor = 0;
+  while (Bucket* b = table_.NextObject(cursor))
+    for (const auto& f : b->Items) list.push_back(f.get());
+}
+
+// ---------------------------------------------------------------------------
+
+THtClassProperty* THtClassPropertyList::Add(std::unique_ptr<THtClassProperty> prop) {
+  THtClassProperty* raw = prop.get();
+  if (prop->LName.empty()) prop->LName = ScriptLower(prop->Name);
+  Bucket* b = nullptr;
+  if (!table_.TryGetValue(prop->LName, b)) {
+    auto nb = std::make_unique<Bucket>();
+    nb->Key = prop->LName;
+    b = table_.Add(std::move(nb));
+  }
+  b->Items.push_back(std::move(prop));
+  return raw;
+}
+
+THtClassProperty* THtClassPropertyList::FindProperty(StringView name) const {
+  Bucket* b = nullptr;
+  if (!table_.TryGetValue(ScriptLower(name), b) || b->Items.empty()) return nullptr;
+  return b->Items.front().get();
+}
+
+void THtClassPropertyList::GetAll(std::vector<THtClassProperty*>& list) const {
+  int32_t cursor = 0;
+  while (Bucket* b = table_.NextObject(cursor))
+    for (const auto& p : b->Items) list.push_back(p.get());
+}
+
+// ---------------------------------------------------------------------------
+
+void TScriptClass::SetName(StringView name) {
+  name_ = String(name);
+  lname_ = ScriptLower(name);
+}
+
+TScriptFunc* TScriptClass::FindMethod(StringView name, bool withParents) const {
+  for (const TScriptClass* c = this; c; c = withParents ? c->Parent : nullptr)
+    if (TScriptFunc* f = c->Methods.FindProc(name)) return f;
+  return nullptr;
+}
+
+THtClassProperty* TScriptClass::FindProperty(StringView name, bool withParents) const {
+  for (const TScriptClass* c = this; c; c = withParents ? c->Parent : nullptr)
+    if (THtClassProperty* p = c->Properties.FindProperty(name)) return p;
+  return nullptr;
+}
+
+TScriptClass* THtClassList::Add(std::unique_ptr<TScriptClass> cls) {
+  TScriptClass* raw = cls.get();
+  if (TScriptClass* old = FindClass(raw->LName()))
+    std::erase_if(byHost_, [old](const auto& e) { return e.second == old; });
+  table_.AddObject(raw->LName(), std::move(cls));
+  if (raw->HostClass()) {
+    std::erase_if(byHost_, [raw](const auto& e) { return e.first == raw->HostClass(); });
+    byHost_.emplace_back(raw->HostClass(), raw);
+  }
+  return raw;
+}
+
+TScriptClass* THtClassList::FindClass(StringView name) const {
+  TScriptClass* c = nullptr;
+  table_.TryGetValue(ScriptLower(name), c);
+  return c;
+}
+
+TScriptClass* THtClassList::FindByClass(const ReflectClass* cls) const {
+  for (const auto& [host, sc] : byHost_)
+    if (host == cls) return sc;
+  return nullptr;
+}
+
+std::unique_ptr<TScriptClass> THtClassList::Extract(StringView name) {
+  auto c = table_.Extract(ScriptLower(name));
+  if (c) std::erase_if(byHost_, [p = c.get()](const auto& e) { return e.second == p; });
+  return c;
+}
+
+void THtClassList::GetAll(std::vector<TScriptClass*>& list) const {
+  int32_t cursor = 0;
+  while (TScriptClass* c = table_.NextObject(cursor)) list.push_back(c);
+}
+
+// ---------------------------------------------------------------------------
+
+void THtConstList::AddConst(StringView name, const Variant& value) {
+  const String key = ScriptLower(name);
+  Entry* e = nullptr;
+  if (table_.TryGetValue(key, e)) {
+    bool same = false;
+    try {
+      same = Variant::Identical(e->Value, value) || VarEquals(e->Value, value);
+    } catch (const Exception&) {
+      same = false;
+    }
+    if (same) return;
+    throw EHtScriptException(u"Constant " + String(name) + u" already registered");
+  }
+  auto ne = std::make_unique<Entry>();
+  ne->Key = key;
+  ne->Value = value;
+  table_.Add(std::move(ne));
+}
+
+bool THtConstList::FindConst(StringView name, Variant& value) const {
+  Entry* e = nullptr;
+  if (!table_.TryGetValue(ScriptLower(name), e)) return false;
+  value = e->Value;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool IsTypeAssignable(int32_t dest, int32_t src, const TScriptClass* destClass,
+                      const TScriptClass* srcClass) {
+  if (dest & dtArrayFlag) return (src & dtArrayFlag) != 0;
+  auto in = [src](std::initializer_list<int32_t> codes) {
+    return std::find(codes.begin(), codes.end(), src) != codes.end();
+  };
+  auto isInt = [](int32_t c) { return c == 2 || c == 3 || (c >= 16 && c <= 21); };
+  switch (dest) {
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return isInt(src) || src == 12 || src == 13;
+    case 4:
+    case 5:
+    case 6:
+    case 10:
+      return in({4, 5, 6, 10, 12, 13});
+    case 7:
+      return in({7, 12, 13});
+    case 8:
+    case 72:
+    case 74:
+    case 256:
+    case 258:
+      return in({8, 12, 13, 72, 74, 256, 258});
+    case 11:
+      return in({11, 12, 13});
+    case 12:
+      return true;
+    case 22:
+    case 73:
+      if (!in({0, 3, 22})) return false;
+      if (destClass && srcClass) {
+        const ReflectClass* d = destClass->HostClass();
+        const ReflectClass* s = srcClass->HostClass();
+        if (d && s) return s->InheritsFrom(d);
+        return d == s;
+      }
+      return true;
+    case 36:
+      return src == 22;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ht

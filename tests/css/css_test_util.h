@@ -1,0 +1,40 @@
+// Shared pieces of the CSS tests: the engine started once for the whole program,
+// and a test element standing in for the layout engine's element (viewport,
+// pixel scale and font size set by the test).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/string.h"
+#include "css/css_engine.h"
+#include "css/element_style.h"
+#include "css/styled_node.h"
+
+namespace csstest {
+
+class TTestStyle : public ht::TBaseElementStyle {
+ public:
+  float FontSizePx = 16;
+  ht::TMeasure FontSize() const override {
+    ht::TMeasure m;
+    m.Init(const_cast<TTestStyle*>(this));
+    m.SetPx(FontSizePx);
+    return m;
+  }
+};
+
+class TTestElement : public ht::TStyledHTMLNode {
+ public:
+  ht::TRectF Viewport{0, 0, 1000, 500};
+  float Scale = 1;
+  const ht::TRectF* ViewportRect() const override { return &Viewport; }
+  float PixelScale() const override { return Scale; }
+  std::unique_ptr<ht::TBaseElementStyle> NewStyleObject() const override {
+    return std::make_unique<TTestStyle>();
+  }
+  TTestStyle* TestStyle() const { return static_cast<TTestStyle*>(BaseStyle()); }
+};
+
+}  // namespace csstest

@@ -1,0 +1,180 @@
+// The script reader's literals and the typed variables' truncation, judged by Free
+// Pascal in Delphi mode: one program prints every case, htcli prints ours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+enum class Kind { Int, Float, Text };
+
+struct Literal {
+  const char* text;  // the same spelling in both languages
+  Kind kind;
+};
+
+// Compiles and runs a Free Pascal program; its output lines.
+std::vector<std::string> RunPascal(const std::string& name, const std::string& source) {
+  const std::string dir = testing::TempDir() + name + "_fpc";
+  std::filesystem::create_directories(dir);
+  const std::string src = dir + "/" + name + ".pas";
+  httest::TempFile(name + "_fpc/" + name + ".pas", source);
+  int status = 0;
+  const std::string log =
+      httest::RunCommand("fpc -Mdelphi -O- -FE" + dir + " " + src + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << log;
+  std::vector<std::string> lines;
+  std::istringstream out(httest::RunCommand(dir + "/" + name));
+  for (std::string l; std::getline(out, l);) {
+    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+bool HaveFpc() {
+  int status = 0;
+  httest::RunCommand("command -v fpc >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// The last token of "x := LIT" as htcli prints it: "ttInt 255", "ttStr \"Hi\"".
+std::string OurToken(const std::string& literal) {
+  const std::string file = httest::TempFile("lit.pas", "x := " + literal);
+  std::string out = httest::RunCommand(httest::Htcli("script-tokens " + file));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out.substr(out.rfind('\n') + 1);
+}
+
+// Code units of a quoted htcli string ("\u0416" escapes) as "72 105".
+std::string CodesOfQuoted(const std::string& q) {
+  std::string codes;
+  for (size_t i = 1; i + 1 < q.size(); ++i) {
+    unsigned code = uint8_t(q[i]);
+    if (q[i] == '\\' && q[i + 1] == 'u') {
+      code = unsigned(std::stoul(q.substr(i + 2, 4), nullptr, 16));
+      i += 5;
+    } else if (q[i] == '\\') {
+      code = uint8_t(q[++i]);
+    }
+    codes += std::to_string(code) + " ";
+  }
+  return codes;
+}
+
+TEST(ScriptOracle, LiteralsMatchFreePascal) {
+  if (!HaveFpc()) GTEST_SKIP() << "fpc not installed";
+  // ("%101" is not Delphi syntax; the unit tests cover it.)
+  const Literal cases[] = {
+      {"$FF", Kind::Int},         {"$7FFFFFFF", Kind::Int},    {"$FFFFFFFF", Kind::Int},
+      {"$abcdef", Kind::Int},     {"123456789012", Kind::Int}, {"0", Kind::Int},
+      {"-5", Kind::Int},          {"2147483647", Kind::Int},   {"1.5", Kind::Float},
+      {"1e3", Kind::Float},       {"2.5E-3", Kind::Float},     {"1.1234567", Kind::Float},
+      {"3.0e10", Kind::Float},    {"-0.25", Kind::Float},      {"1E+2", Kind::Float},
+      {"'It''s'", Kind::Text},    {"#72#$69", Kind::Text},     {"''''", Kind::Text},
+      {"#$416#1049", Kind::Text}, {"'a b'", Kind::Text},       {"''", Kind::Text},
+  };
+  std::string program =
+      "program lit;\n{$codepage utf8}\nvar s: UnicodeString; d: Double; i: Integer;\nbegin\n";
+  for (const Literal& c : cases) {
+    switch (c.kind) {
+      case Kind::Int:
+        program += "  writeln(Int64(" + std::string(c.text) + "));\n";
+        break;
+      case Kind::Float:
+        program += "  d := " + std::string(c.text) + "; writeln(d);\n";
+        break;
+      case Kind::Text:
+        program += "  s := " + std::string(c.text) +
+                   "; for i := 1 to Length(s) do write(Ord(s[i]), ' '); writeln;\n";
+        break;
+    }
+  }
+  program += "end.\n";
+  const std::vector<std::string> fpc = RunPascal("lit", program);
+  ASSERT_EQ(fpc.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Literal& c = cases[i];
+    const std::string ours = OurToken(c.text);
+    switch (c.kind) {
+      case Kind::Int:
+        EXPECT_EQ(ours, "ttInt " + fpc[i]) << c.text;
+        break;
+      case Kind::Float: {
+        ASSERT_EQ(ours.rfind("ttNum ", 0), 0u) << ours;
+        const double a = std::strtod(ours.c_str() + 6, nullptr);
+        const double b = std::strtod(fpc[i].c_str(), nullptr);
+        EXPECT_NEAR(a, b, std::fabs(b) * 1e-14) << c.text;
+        break;
+      }
+      case Kind::Text: {
+        ASSERT_EQ(ours.rfind("ttStr ", 0), 0u) << ours;
+        std::string want = fpc[i];
+        if (!want.empty()) want += ' ';
+        EXPECT_EQ(CodesOfQuoted(ours.substr(6)), want) << c.text;
+        break;
+      }
+    }
+  }
+}
+
+TEST(ScriptOracle, TypedVariablesTruncateLikeFreePascal) {
+  if (!HaveFpc()) GTEST_SKIP() << "fpc not installed";
+  struct Case {
+    const char* ourType;  // the script's type name
+    const char* pasType;  // Free Pascal's
+    const char* value;
+    bool isFloat;
+  };
+  const Case cases[] = {
+      {"smallint", "SmallInt", "70000", false},
+      {"smallint", "SmallInt", "-40000", false},
+      {"word", "SmallInt", "40000", false},
+      {"byte", "Byte", "300", false},
+      {"byte", "Byte", "-1", false},
+      {"cardinal", "Cardinal", "-1", false},
+      {"cardinal", "Cardinal", "4294967297", false},
+      {"single", "Single", "3.14159265", true},
+      {"single", "Single", "0.1", true},
+      {"single", "Single", "16777217", true},
+      {"double", "Double", "0.1", true},
+  };
+  std::string program = "program trunc;\n{$R-}{$Q-}\nvar i: Int64; d, e: Double;\n";
+  for (size_t k = 0; k < std::size(cases); ++k)
+    program += "  v" + std::to_string(k) + ": " + cases[k].pasType + ";\n";
+  program += "begin\n";
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const std::string v = "v" + std::to_string(k);
+    if (cases[k].isFloat)
+      program += "  d := " + std::string(cases[k].value) + "; " + v + " := d; e := " + v +
+                 "; writeln(e);\n";
+    else
+      program +=
+          "  i := " + std::string(cases[k].value) + "; " + v + " := i; writeln(" + v + ");\n";
+  }
+  program += "end.\n";
+  const std::vector<std::string> fpc = RunPascal("trunc", program);
+  ASSERT_EQ(fpc.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    std::string ours = httest::RunCommand(
+        httest::Htcli(std::string("script-assign ") + cases[k].ourType + " " + cases[k].value));
+    while (!ours.empty() && ours.back() == '\n') ours.pop_back();
+    const std::string number = ours.substr(ours.find(' ') + 1);
+    if (cases[k].isFloat) {
+      const double a = std::strtod(number.c_str(), nullptr);
+      const double b = std::strtod(fpc[k].c_str(), nullptr);
+      EXPECT_NEAR(a, b, std::fabs(b) * 1e-15) << cases[k].ourType << " " << cases[k].value;
+    } else {
+      EXPECT_EQ(number, fpc[k]) << cases[k].ourType << " " << cases[k].value;
+    }
+  }
+}
+
+}  // namespace

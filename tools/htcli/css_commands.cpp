@@ -1,0 +1,162 @@
+// CSS commands: the tokenizer's stream, the parser's rule and declaration split,
+// and a style sheet parsed and written back.
+#include <vector>
+
+#include "command.h"
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+#include "css/css_engine.h"
+#include "css/css_parser.h"
+#include "css/style_sheet.h"
+
+namespace {
+
+using namespace ht;
+using enum TCSSTokenType;
+
+void Line(const std::string& s) {
+  htcli::WriteStdout(s);
+  htcli::WriteStdout("\n");
+}
+
+String ReadText(const std::string& path) {
+  return DecodeTextBytes(htcli::ReadFileBytes(path));
+}
+
+// 1-based line and column of 1-based character positions.
+class TLineMap {
+ public:
+  explicit TLineMap(const String& text) {
+    starts_.push_back(0);
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == u'\n') starts_.push_back(i + 1);
+  }
+  std::string At(int32_t pos) const {
+    const size_t i = size_t(pos > 0 ? pos - 1 : 0);
+    size_t lo = 0, hi = starts_.size();
+    while (hi - lo > 1) {
+      const size_t mid = (lo + hi) / 2;
+      if (starts_[mid] <= i)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    return std::to_string(lo + 1) + ":" + std::to_string(i - starts_[lo] + 1);
+  }
+
+ private:
+  std::vector<size_t> starts_;
+};
+
+struct TEngine {
+  TEngine() { InitCssEngine(); }
+  ~TEngine() { DoneCssEngine(); }
+};
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(css_tokens, "css-tokens", "FILE",
+                    "one line per CSS token: LINE:COL TYPE \"TEXT\" (and the unit of dimensions)") {
+  if (args.size() != 1) return 2;
+  const String text = ReadText(args[0]);
+  const TLineMap lines(text);
+  TCSSTokenizer t(text, true);
+  for (;;) {
+    t.Next();
+    if (t.Eof) break;
+    std::string s = lines.At(t.Token.StartPos) + " " + StringToUtf8(EnumName(t.Token.CType)) + " " +
+                    htcli::QuoteAscii(t.Token.Name);
+    if (t.Token.CType == ctDimension || t.Token.CType == ctPercentage)
+      s += " " + StringToUtf8(EnumName(t.Token.MUnit));
+    Line(s);
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_rules, "css-rules", "FILE",
+                    "the parser's split: rule LINE:COL [media] / decl \"NAME\" [!important] / "
+                    "import \"URL\" / charset \"NAME\"") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  const String text = ReadText(args[0]);
+  const TLineMap lines(text);
+  TCSSParser p(text, true);
+  while (p.ParseRule()) {
+    const TCSSSection& s = *p.Section;
+    if (s.Selectors.empty() && s.Values.empty()) continue;
+    std::string r = "rule " + lines.At(s.BlockStartPos);
+    if (s.MediaSet != DefaultMediaSet()) r += " media";
+    if (!p.KeyFramesName.empty()) r += " keyframes " + htcli::QuoteAscii(p.KeyFramesName);
+    Line(r);
+    for (const TCSSValue& v : s.Values)
+      Line("  decl " + htcli::QuoteAscii(v.NameToken.Name) + (v.Important ? " !important" : ""));
+  }
+  for (const TCSSImport& i : p.Imports) Line("import " + htcli::QuoteAscii(i.Token.Name));
+  if (!p.Charset.empty()) Line("charset " + htcli::QuoteAscii(p.Charset));
+  return 0;
+}
+
+HTCLI_COMMAND(css, "FILE", "parse a style sheet and write it back") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  TCSSParser p(ReadText(args[0]), true);
+  String out;
+  const TCSSMediaSet* media = DefaultMediaSet().get();
+  String keyframes;
+  auto close = [&] {
+    if (media != DefaultMediaSet().get() || !keyframes.empty()) out += u"}\r\n";
+  };
+  while (p.ParseRule()) {
+    const TCSSSection& s = *p.Section;
+    if (s.Selectors.empty() && s.Values.empty()) continue;
+    if (s.MediaSet.get() != media || p.KeyFramesName != keyframes) {
+      close();
+      media = s.MediaSet.get();
+      keyframes = p.KeyFramesName;
+      if (!keyframes.empty())
+        out += u"@keyframes " + keyframes + u"{\r\n";
+      else if (media != DefaultMediaSet().get())
+        out += media->AsString() + u"{\r\n";
+    }
+    out += s.AsString() + u"\r\n";
+  }
+  close();
+  String head;
+  if (!p.Charset.empty()) head += u"@charset \"" + p.Charset + u"\";\r\n";
+  for (const TCSSImport& i : p.Imports) head += u"@import url('" + i.Token.Name + u"');\r\n";
+  htcli::WriteStdout(StringToUtf8(head + out));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(
+    css_match, "css-match", "HTMLFILE SELECTORFILE",
+    "for each selector line: the selector, then the document-order numbers (from 0) "
+    "of the elements it matches") {
+  if (args.size() != 2) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  std::vector<const TStyledHTMLNode*> elements;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (!n->Tag().empty() && n->Tag() != u"!")
+      elements.push_back(static_cast<const TStyledHTMLNode*>(n));
+  const String selectors = ReadText(args[1]);
+  size_t start = 0;
+  while (start < selectors.size()) {
+    size_t end = selectors.find(u'\n', start);
+    if (end == String::npos) end = selectors.size();
+    const String line = selectors.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    TCSSStyleSheet sheet;
+    sheet.Parse(line + u"{color:red}");
+    std::string out = StringToUtf8(line);
+    for (size_t i = 0; i < elements.size(); ++i) {
+      TCSSWeightList wl;
+      sheet.GetElementSelectors(elements[i], wl, sheet.Main, TCSSPseudo());
+      if (wl.Count() > 0) out += " " + std::to_string(i);
+    }
+    Line(out);
+  }
+  return 0;
+}

@@ -1,0 +1,155 @@
+// Script language commands: tokens, expression items, typed assignment.
+//
+//   script-tokens [--all] FILE   one line per token: kind, then its value
+//   script-items EXPR            the postfix items of an expression
+//   script-assign TYPE EXPR...   the value each literal expression gets in a variable of TYPE
+//
+// Errors print "error: <message>" and exit with 1.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "command.h"
+#include "core/values/format.h"
+#include "script/script_expression.h"
+#include "script/script_parser.h"
+#include "script/script_tokenizer.h"
+
+namespace {
+
+void PrintLine(const std::string& s) {
+  htcli::WriteStdout(s + "\n");
+}
+
+std::string Utf8(const ht::String& s) {
+  return ht::StringToUtf8(s);
+}
+
+std::string Number(double d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", d);
+  return buf;
+}
+
+// "Integer 5", "Double 3.1415927410125732", "String \"x\"".
+std::string ValueText(const ht::Variant& v) {
+  const std::string type = Utf8(ht::DataTypeName(ht::ScriptVarType(v)));
+  switch (v.VarType()) {
+    case ht::varEmpty:
+    case ht::varNull:
+      return type;
+    case ht::varSingle:
+    case ht::varDouble:
+    case ht::varDate:
+      return type + " " + Number(v.AsDouble());
+    case ht::varUString:
+      return type + " " + htcli::QuoteAscii(v.StringRef());
+    case ht::varBoolean:
+      return type + (v.AsBoolean() ? " true" : " false");
+    default:
+      if (v.IsOrdinal()) return type + " " + Utf8(v.AsString(ht::FormatSettings::Invariant()));
+      return type + " " + Utf8(v.AsString(ht::FormatSettings::Invariant()));
+  }
+}
+
+int Fail(const std::exception& e) {
+  PrintLine(std::string("error: ") + e.what());
+  return 1;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(script_tokens, "script-tokens", "[--all] FILE",
+                    "tokenize a script file: one line per token (kind, value); --all keeps blanks "
+                    "and comments") {
+  bool all = false;
+  std::string path;
+  for (const auto& a : args) {
+    if (a == "--all")
+      all = true;
+    else
+      path = a;
+  }
+  if (path.empty()) return 2;
+  const std::string bytes = htcli::ReadFileBytes(path);
+  ht::TScriptTokenizer tk(ht::Utf8ToString(bytes));
+  try {
+    while (tk.NextToken()) {
+      const ht::TScriptToken& t = tk.Token;
+      if (!all && (t.TokenType == ht::ttSpace || t.TokenType == ht::ttComment)) continue;
+      std::string line = Utf8(ht::String(ht::TokenTypeName(t.TokenType)));
+      switch (t.TokenType) {
+        case ht::ttInt:
+          line += " " + std::to_string(t.AsInt64);
+          break;
+        case ht::ttNum:
+          line += " " + Number(t.AsNumber);
+          break;
+        case ht::ttStr:
+        case ht::ttSpace:
+        case ht::ttComment:
+          line += " " + htcli::QuoteAscii(t.Name);
+          break;
+        case ht::ttVar:
+        case ht::ttFunc:
+        case ht::ttReserved:
+        case ht::ttVarType:
+        case ht::ttBoolValue:
+        case ht::ttBoolOp:
+          line += " " + Utf8(t.Name);
+          if (t.OriginalName != t.Name) line += " " + Utf8(t.OriginalName);
+          break;
+        case ht::ttOperation:
+          line += " " + Utf8(t.Name);
+          break;
+        default:
+          if (!t.Name.empty()) line += " " + Utf8(t.Name);
+          break;
+      }
+      PrintLine(line);
+    }
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(script_items, "script-items", "EXPR",
+                    "parse an expression and print its postfix items") {
+  if (args.size() != 1) return 2;
+  try {
+    auto e = ht::TScriptExpression::CreateAndParse(ht::Utf8ToString(args[0]));
+    PrintLine(Utf8(e->ItemsText()));
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(script_assign, "script-assign", "TYPE LITERAL...",
+                    "assign each literal (a number or a text) to a variable declared as "
+                    "TYPE and print the stored value with its type") {
+  if (args.size() < 2) return 2;
+  const int32_t code = ht::TypeCodeFromName(ht::AsciiLower(ht::Utf8ToString(args[0])));
+  for (size_t i = 1; i < args.size(); ++i) {
+    try {
+      // The literal at full precision (not through the script reader's limits).
+      const std::string& a = args[i];
+      ht::Variant value;
+      if (a.find_first_of(".eE") != std::string::npos)
+        value = ht::Variant(std::strtod(a.c_str(), nullptr));
+      else if (!a.empty() && (std::isdigit(uint8_t(a[0])) || a[0] == '-'))
+        value = ht::Variant(int64_t(std::strtoll(a.c_str(), nullptr, 10)));
+      else
+        value = ht::Variant(ht::Utf8ToString(a));
+      ht::TExVariables vars;
+      ht::TExVariable* v = vars.AddLocalVariable(u"v", code);
+      v->SetValue(value);
+      PrintLine(ValueText(v->RawValue()));
+    } catch (const std::exception& e) {
+      PrintLine(std::string("error: ") + e.what());
+    }
+  }
+  return 0;
+}
