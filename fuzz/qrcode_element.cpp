@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/exception.h"
-#include "core/html_node.h"
+#include "core/base/exception.h"
+#include "core/html/html_node.h"
 #include "reports/qrcode.h"
 #include "reports/qrcode_element.h"
 

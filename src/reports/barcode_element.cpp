@@ -1,6 +1,6 @@
 #include "reports/barcode_element.h"
 
-#include "core/fast_string.h"
+#include "core/base/fast_string.h"
 #include "reports/barcode.h"
 
 namespace ht {

@@ -8,7 +8,7 @@
 // svg's width attribute, the module width when missing.
 #pragma once
 
-#include "core/html_node.h"
+#include "core/html/html_node.h"
 
 namespace ht {
 

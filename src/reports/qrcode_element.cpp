@@ -1,7 +1,7 @@
 #include "reports/qrcode_element.h"
 
-#include "core/fast_string.h"
-#include "core/html_colors.h"
+#include "core/base/fast_string.h"
+#include "core/html/html_colors.h"
 #include "reports/qrcode.h"
 
 namespace ht {

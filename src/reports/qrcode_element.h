@@ -8,7 +8,7 @@
 // (black when missing); style: copied into the svg's style attribute.
 #pragma once
 
-#include "core/html_node.h"
+#include "core/html/html_node.h"
 
 namespace ht {
 

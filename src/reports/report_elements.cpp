@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/html_node.h"
+#include "core/html/html_node.h"
 #include "reports/barcode_element.h"
 #include "reports/qrcode_element.h"
 

@@ -3,8 +3,8 @@
 // start-up; every other tag gets the plain HTML node.
 #pragma once
 
-#include "core/node.h"
-#include "core/string.h"
+#include "core/html/element_classes.h"
+#include "core/base/string.h"
 
 namespace ht {
 

@@ -1,8 +1,8 @@
 // The barcode and qrcode elements inside a parsed report template.
 #include <gtest/gtest.h>
 
-#include "core/codepage.h"
-#include "core/html_node.h"
+#include "core/encoding/codepage.h"
+#include "core/html/html_node.h"
 #include "reports/barcode.h"
 #include "reports/barcode_element.h"
 #include "reports/qrcode.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "command.h"
-#include "core/html_node.h"
-#include "core/string.h"
+#include "core/html/html_node.h"
+#include "core/base/string.h"
 #include "reports/barcode.h"
 #include "reports/qrcode.h"
 #include "reports/report_elements.h"
