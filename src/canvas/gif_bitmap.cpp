@@ -119,6 +119,7 @@ void TGifBitmap::Assign(const TGifBitmap& Source) {
 
 void TGifBitmap::SetBits(const uint8_t* AData, size_t ASize, int32_t ABitsPerPixel, bool Flip) {
   const int32_t w = Width(), h = Height();
+  if (w <= 0 || h <= 0 || ABitsPerPixel <= 0) return;
   const size_t stride = ((size_t(w) * size_t(ABitsPerPixel) + 31) & ~size_t(31)) / 8;
   if (ABitsPerPixel == 16 || ABitsPerPixel == 32) SetPixelFormat(THtGIFPixelFormat::gpf24bit);
   if (ABitsPerPixel == 1 || ABitsPerPixel == 4) SetPixelFormat(THtGIFPixelFormat::gpf8bit);

@@ -14,7 +14,7 @@ namespace {
 }
 
 void CheckSize(int64_t W, int64_t H) {
-  if (!ImageSizeAllowed(W, H)) BitmapError("Invalid image size");
+  if (!ImageSizeAllowed(W, H, THtBitmapData::MaxPixels)) BitmapError("Invalid image size");
 }
 
 uint32_t U32(const uint8_t* p) {

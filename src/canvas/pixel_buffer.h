@@ -65,6 +65,10 @@ using THtPixelArray = std::shared_ptr<std::vector<uint8_t>>;
 
 class THtBitmapData {
  public:
+  // The largest buffer, in pixels, made from outside data (kMaxImagePixels; the fuzz
+  // targets lower it to keep runs short).
+  static inline int64_t MaxPixels = kMaxImagePixels;
+
   THtBitmapData() : THtBitmapData(0, 0, 24) {}
   THtBitmapData(int32_t AWidth, int32_t AHeight, int32_t ABits);
 

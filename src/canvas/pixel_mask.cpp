@@ -167,7 +167,7 @@ void THtBitmapData::Crop(const TRect& CropRect) {
 void THtBitmapData::Resize(int32_t NewWidth, int32_t NewHeight) {
   if (NewWidth == FWidth && NewHeight == FHeight) return;
   if (FBits != 1 && FBits != 4 && FBits != 8 && FBits != 32) return;
-  if (!ImageSizeAllowed(NewWidth, NewHeight)) BitmapError("Invalid image size");
+  if (!ImageSizeAllowed(NewWidth, NewHeight, MaxPixels)) BitmapError("Invalid image size");
   const int32_t stride = CalcStride(NewWidth, FBits);
   std::vector<uint8_t> out(size_t(stride) * size_t(NewHeight), 0);
   if (FWidth > 0 && FHeight > 0) {
