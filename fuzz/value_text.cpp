@@ -27,10 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (selector % 8 / 2) {
       case 0:
         ht::FormatFloat(text, number, fs);
-        ht::FormatCurr(text,
-                       ht::Currency::FromRaw(
-                           int64_t(number * 1E4 > 9E18 || !(number == number) ? 0 : number * 1E4)),
-                       fs);
+        {
+          // Only a scaled value that an int64_t can hold becomes a currency.
+          const double scaled = number * 1E4;
+          const int64_t raw =
+              std::isfinite(scaled) && std::fabs(scaled) < 9E18 ? int64_t(scaled) : 0;
+          ht::FormatCurr(text, ht::Currency::FromRaw(raw), fs);
+        }
         break;
       case 1:
         ht::FormatDateTime(text, std::fmod(number, 2000000.0), fs);

@@ -1,12 +1,12 @@
 // Outside XML into node trees: no crash, only the reader's own errors, bounded
-// nesting, every tree that reads is written as valid UTF-8, and, when its tag and
-// attribute names are XML names (the writers write names as they are), its compact
-// code reads back to the same code; copies are faithful and paths can be set.
+// nesting, every tree that reads is written as valid UTF-8 and its saved forms read
+// back to the same tree; copies are faithful and paths can be set.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "core/base/exception.h"
+#include "core/base/str_utils.h"
 #include "core/html/html_parser.h"
 #include "core/xml_json/xml_node.h"
 
@@ -23,26 +23,29 @@ std::unique_ptr<THtXMLNode> Read(const String& text) {
   return nullptr;
 }
 
-bool IsNameChar(Char c, bool first) {
-  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' ||
-      (c >= 0x80 && !IsSurrogate(c) && c != 0xA0))
-    return true;
-  return !first && ((c >= u'0' && c <= u'9') || c == u'-' || c == u'.');
-}
-
-bool IsName(const String& s) {
-  for (size_t i = 0; i < s.size(); ++i)
-    if (!IsNameChar(s[i], i == 0)) return false;
-  return !s.empty();
-}
-
-// Every tag and attribute name of the tree is an XML name.
-bool PlainNames(const THtNode* root) {
-  for (const THtNode* x = root; x; x = x->NextNode()) {
-    if (!x->Tag().empty() && !IsName(x->Tag())) return false;
-    if (const THtAttributes* a = x->Attributes())
-      for (const THtAttribute& e : a->List())
-        if (!IsName(e.Name)) return false;
+// The two trees hold the same nodes: tag, kind, own content, attributes in order and
+// children, in document order. With Layout false, blank own content of an element
+// with children and without xml:space="preserve" is not compared (the compact
+// UTF-16 form leaves it out).
+bool SameTree(const THtNode* a, const THtNode* b, bool Layout) {
+  const auto content = [Layout](const THtNode* n) -> String {
+    const auto* x = dynamic_cast<const THtXMLNode*>(n);
+    if (!Layout && !n->Tag().empty() && n->Count() > 0 && !(x && x->PreserveSpace()) &&
+        BlankString(n->Content()))
+      return String();
+    return n->Content();
+  };
+  for (; a || b; a = a->NextNode(), b = b->NextNode()) {
+    if (!a || !b) return false;
+    if (a->Tag() != b->Tag() || a->TagType != b->TagType || a->Count() != b->Count() ||
+        content(a) != content(b))
+      return false;
+    const THtAttributes* aa = a->Attributes();
+    const THtAttributes* ba = b->Attributes();
+    const int32_t an = aa ? aa->Count() : 0, bn = ba ? ba->Count() : 0;
+    if (an != bn) return false;
+    for (int32_t i = 0; i < an; ++i)
+      if (aa->GetName(i) != ba->GetName(i) || aa->GetValue(i) != ba->GetValue(i)) return false;
   }
   return true;
 }
@@ -70,14 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String code = n->Code();
   const std::string utf8 = n->UTF8Code(true);
   if (!IsValidUtf8(utf8) || !IsValidUtf8(n->UTF8FormattedCode(true))) std::abort();
-  // What we write, we read back: the compact code is a fixed point from the second
-  // round on (the first round may still fold layout and stray text).
-  if (PlainNames(n.get())) {
+  // What we save, we read back to the same tree: the UTF-8 form of the files
+  // exactly, the compact UTF-16 form up to the layout blanks it leaves out, with
+  // the processing instructions before the root.
+  {
+    std::unique_ptr<THtXMLNode> saved =
+        Read(THtXMLNode::StreamtoText(n->UTF8Code(true), THtmlEncoding::heDefault));
+    if (!saved || !SameTree(n.get(), saved.get(), true)) std::abort();
     std::unique_ptr<THtXMLNode> again = Read(code);
-    if (!again) std::abort();
-    const String code2 = again->Code();
-    std::unique_ptr<THtXMLNode> third = Read(code2);
-    if (!third || third->Code() != code2) std::abort();
+    if (!again || !SameTree(n.get(), again.get(), false)) std::abort();
+    const auto* p1 = n->ProcessingInstructins();
+    const auto* p2 = again->ProcessingInstructins();
+    if ((p1 && !p1->empty()) != (p2 && !p2->empty()) || (p1 && p2 && *p1 != *p2)) std::abort();
   }
   if (n->Clone()->Code().size() > code.size()) std::abort();
   THtXMLNode copy;

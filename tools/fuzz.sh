@@ -38,6 +38,8 @@ run_one() {
     return 1
   fi
 }
+# A UBSan finding ends the target with an error (the fuzz build also makes it fatal).
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export -f run_one
 export root secs
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} || {

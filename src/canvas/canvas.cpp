@@ -8,6 +8,7 @@
 #include "canvas/meta_list.h"
 #include "canvas/shadow.h"
 #include "core/base/math.h"
+#include "core/io/files.h"
 
 namespace ht {
 
@@ -327,10 +328,6 @@ void THtCanvas::MatrixTransform(const THtMatrixData& M, bool Add) {
     FCurrentMatrix = M;
 }
 
-void THtCanvas::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) {
-  if (Image && Image->IsMeta && Image->Meta()) Image->Meta()->PlayInRect(*this, R, Opacity);
-}
-
 THtPen* THtCanvas::GetPen(uint32_t AColor, float AWidth) {
   if (!FPen) {
     FPen = FClass->CreatePen(AColor, AWidth);
@@ -391,9 +388,7 @@ void THtCanvas::SetPageHeightMM(float x) {
 void THtCanvas::SavetoPDF(StringView FileName) {
   std::string data;
   SavetoPDFStream(data);
-  std::ofstream f(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
-  if (!f) throw EFOpenError(u"Cannot create file \"" + String(FileName) + u"\"");
-  f.write(data.data(), std::streamsize(data.size()));
+  SaveBytesAtomically(FileName, data);
 }
 
 float THtCanvas::CurrentScale() const {
@@ -447,19 +442,5 @@ void THtCanvas::RegisterFontService(std::shared_ptr<IHtFontService> AFontService
 std::shared_ptr<IHtFontService> THtCanvas::FontService() {
   return FontServiceSlot();
 }
-
-// Form widgets, image fills and shadows.
-
-void THtCanvas::DrawTiledImage(THtCanvasImage*, float, float, const TRectF&, const TPointF&, bool,
-                               bool, float, float) {}
-void THtCanvas::DrawCheck(const TRectF&, int32_t, bool, bool, bool, bool) {}
-void THtCanvas::DrawRadio(const TRectF&, int32_t, bool, bool, bool, bool) {}
-void THtCanvas::DrawButton(const TRectF&, int32_t, bool, bool, bool, bool) {}
-void THtCanvas::DrawWavyLine(float, float, float, float, THtPen*) {}
-void THtCanvas::DrawShadow(THtPath*, const THtShadowProps&) {}
-void THtCanvas::DrawTextShadow(StringView, const TRectF&, const THtTextStyle&, THtFont*, float,
-                               float, float, uint32_t) {}
-void THtCanvas::FillImage(const TRectF&, THtCanvasImage*, float, float, const TElementBackground*,
-                          float, float) {}
 
 }  // namespace ht

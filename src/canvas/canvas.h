@@ -118,6 +118,21 @@ class IHtFontService {
   virtual ~IHtFontService() = default;
 };
 
+// The geometry of a CSS background image, as FillImage reads it from a
+// background layer: repeat and size modes, and the two size and two position
+// lengths in pixels with their keyword flags.
+struct THtFillLength {
+  float Px = 0;
+  bool NotAuto = false;  // a specified length (else auto)
+  bool Left = false, Right = false, Center = false, Top = false, Bottom = false;
+};
+struct THtBackgroundFill {
+  TBackgroundRepeat Repeat = TBackgroundRepeat::brRepeat;
+  TBackgroundSize Size = TBackgroundSize::bsAuto;
+  THtFillLength SizeX, SizeY;
+  THtFillLength PosX, PosY;
+};
+
 // ---------------------------------------------------------------------------
 // Canvas class descriptor
 
@@ -157,6 +172,10 @@ class THtCanvasClass {
   // The canvas class recordings and SVG output measure with (DefaultCanvasClass
   // when set, else DefaultVCLCanvasClass); null for outputs that measure themselves.
   virtual const THtCanvasClass* RefCanvas() const { return nullptr; }
+  // The class whose factories actually make this class's drawing objects: itself,
+  // or for a recording canvas its reference class. Drawing records compare it to
+  // tell whether their objects suit a target canvas.
+  virtual const THtCanvasClass* FactoryClass() const { return this; }
 
   virtual THtFontCollection* SharedFontCollection() const { return nullptr; }
   // A new font collection bound to this class; the caller owns it.
@@ -293,6 +312,12 @@ class THtCanvas {
   virtual bool FastScale(const THtCanvasScene& /*AScene*/, const TRectF& /*NewRect*/) {
     return false;
   }
+
+  // FillImage with the background layer's geometry already in pixels.
+  void FillBackgroundImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
+                           float OriginDeltaY, const THtBackgroundFill& Fill, float Opacity,
+                           float Radius);
+  THtShadowCache* ShadowCache() const { return FShadowCache.get(); }
 
   // Class-level answers, through the descriptor.
   std::unique_ptr<THtPath> NewPath(bool AForClip = false) const {

@@ -178,7 +178,9 @@ String THtPath::AsString() const {
 
 void ArctoBezier(float CX, float CY, float RX, float RY, double StartAngle, double SweepAngle,
                  TPointFArray& Pts) {
-  if (SweepAngle == 0) return;
+  if (SweepAngle == 0 || !std::isfinite(SweepAngle) || !std::isfinite(StartAngle)) return;
+  // More than a full turn draws the same ellipse: keep the point count bounded.
+  SweepAngle = std::clamp(SweepAngle, -2 * kPi, 2 * kPi);
   const int n = std::max(1, int(std::ceil(std::fabs(SweepAngle) / (kPi / 2))));
   Pts.assign(size_t(3 * n + 1), TPointF{});
   const double a = SweepAngle / n, b = a / 2;
@@ -443,10 +445,42 @@ void THtPath::Parse(StringView s) {
 
 namespace {
 
+// An arc record keeps polar angles; points on the ellipse are placed by the
+// parametric angle.
+double ParametricAngle(double PolarDegrees, float w, float h) {
+  if (w == h || w == 0 || h == 0) return PolarDegrees * kPi / 180;
+  const double turns = std::floor(PolarDegrees / 360);
+  return double(THtPath::XCircle(float((PolarDegrees - turns * 360) * kPi / 180), w, h)) +
+         turns * 2 * kPi;
+}
+
+// The parametric start angle and sweep of an arc record, radians.
+void ArcParametric(const THtPathRec& rec, double& start, double& sweep) {
+  const TPointF sz = rec.Points[1], ang = rec.Points[2];
+  start = ParametricAngle(ang.X, sz.X, sz.Y);
+  if (sz.X == sz.Y || sz.X == 0 || sz.Y == 0) {
+    sweep = double(ang.Y) * kPi / 180;
+    return;
+  }
+  const double end = ParametricAngle(double(ang.X) + ang.Y, sz.X, sz.Y);
+  sweep = end - start;
+  const double full = std::floor(std::fabs(double(ang.Y)) / 360) * 2 * kPi;
+  if (ang.Y > 0) {
+    while (sweep < 0) sweep += 2 * kPi;
+    if (sweep < 1e-9 && full > 0) sweep = full;
+  } else if (ang.Y < 0) {
+    while (sweep > 0) sweep -= 2 * kPi;
+    if (sweep > -1e-9 && full > 0) sweep = -full;
+  }
+}
+
 TPointF ArcEnd(const THtPathRec& rec) {
-  const TPointF o = rec.Points[0], sz = rec.Points[1], ang = rec.Points[2];
-  return THtPath::GetPositionForAngle(double(ang.X) + ang.Y, {o.X + sz.X / 2, o.Y + sz.Y / 2},
-                                      sz.X / 2, sz.Y / 2);
+  const TPointF o = rec.Points[0], sz = rec.Points[1];
+  double start, sweep;
+  ArcParametric(rec, start, sweep);
+  const double a = start + sweep;
+  return {float(o.X + sz.X / 2 + sz.X / 2 * std::cos(a)),
+          float(o.Y + sz.Y / 2 + sz.Y / 2 * std::sin(a))};
 }
 
 // The end of a record: the last point of a curve or polyline, else its point.
@@ -658,8 +692,9 @@ void THtCustomPath::Transform(const THtMatrixData& M) {
       case THtPathRecKind::prArc: {
         const TPointF o = rec.Points[0], sz = rec.Points[1], ang = rec.Points[2];
         TPointFArray pts;
-        ArctoBezier(o.X + sz.X / 2, o.Y + sz.Y / 2, sz.X / 2, sz.Y / 2, double(ang.X) * kPi / 180,
-                    double(ang.Y) * kPi / 180, pts);
+        double pStart, pSweep;
+        ArcParametric(rec, pStart, pSweep);
+        ArctoBezier(o.X + sz.X / 2, o.Y + sz.Y / 2, sz.X / 2, sz.Y / 2, pStart, pSweep, pts);
         const TPointF arcEnd = ArcEnd(rec);
         if (pts.empty())
           pts.push_back(
@@ -876,6 +911,9 @@ void THtCustomPath::Flatten(float ATolerance, THtCustomPath& Res) const {
         double g = m > 0 ? 360.0 / m : 10;
         if (g > 10) g = 10;
         const double a0 = ang.X, aend = double(ang.X) + ang.Y;
+        if (!std::isfinite(aend) || !(g > 0)) break;
+        // Sizes come from documents: at most 100,000 chords per arc.
+        if ((aend - a0) / g > 100000) g = (aend - a0) / 100000;
         const TPointF s = GetPositionForAngle(a0, centre, rx, ry);
         if (i == 0)
           Res.MoveTo(s.X, s.Y);

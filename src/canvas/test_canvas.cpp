@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "canvas/box_blur.h"
+#include "canvas/memory_bitmap.h"
+
 namespace ht {
 
 namespace {
@@ -86,6 +89,29 @@ void THtTestCanvas::DrawString(StringView s, const TRectF& R, THtFont*, const TH
   const String part = Copy(s, AFirstChar, ALength < 0 ? int64_t(s.size()) : ALength);
   Log.push_back("DrawString '" + StringToUtf8(part) + "' " + Num(R.Left) + " " + Num(R.Top) + " " +
                 Num(R.Right) + " " + Num(R.Bottom));
+}
+
+std::unique_ptr<THtBitmap> THtTestCanvasClass::CreateBitmap(int32_t AWidth, int32_t AHeight,
+                                                            bool DIB) const {
+  return std::make_unique<THtMemoryBitmap>(AWidth, AHeight, DIB);
+}
+
+void THtTestCanvas::DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR,
+                               float Opacity) {
+  Log.push_back("DrawBitmap " + std::to_string(B ? B->Width() : 0) + "x" +
+                std::to_string(B ? B->Height() : 0) + " " + std::to_string(SrcR.Left) + " " +
+                std::to_string(SrcR.Top) + " " + std::to_string(SrcR.Right) + " " +
+                std::to_string(SrcR.Bottom) + " -> " + Num(DestR.Left) + " " + Num(DestR.Top) +
+                " " + Num(DestR.Right) + " " + Num(DestR.Bottom) + " " + Num(Opacity));
+}
+
+void THtTestCanvas::BlurRect(const TRectF& R, THtPath*, float BlurRadius) {
+  Log.push_back("BlurRect " + Num(R.Left) + " " + Num(R.Top) + " " + Num(R.Right) + " " +
+                Num(R.Bottom) + " " + Num(BlurRadius));
+  if (auto* bmp = static_cast<THtBitmap*>(Scene.Bitmap))
+    if (auto* mem = dynamic_cast<THtMemoryBitmap*>(bmp))
+      BoxBlur(reinterpret_cast<uint8_t*>(mem->Pixels()), mem->Width(), mem->Height(), mem->Pitch(),
+              RectFRound(R), int32_t(RoundHalfEven(BlurRadius)));
 }
 
 const THtTestCanvasClass& TestCanvasClass() {

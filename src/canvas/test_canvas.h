@@ -13,6 +13,10 @@
 //   "FillPath #ff0000ff 0 0 10 5"          brush colour (ARGB hex), path bounds
 //   "DrawPath #ff000000 1 0 0 10 5"        pen colour, width, path bounds
 //   "DrawString 'text' 0 0 100 20"         the drawn characters, the rectangle
+//   "DrawBitmap 124x124 0 0 124 124 -> -2 -2 122 122 1"  bitmap size, source, target, opacity
+//   "BlurRect 0 0 124 124 2"                the rectangle and radius
+// Off-screen bitmaps are plain memory bitmaps (THtMemoryBitmap); BlurRect blurs
+// the pixels of the scene's bitmap with BoxBlur.
 //
 // Usage:
 //   ht::TestCanvasClass()                   the descriptor
@@ -43,6 +47,7 @@ class THtTestCanvasClass : public THtCanvasClass {
   void GetFonts(std::vector<String>& List) const override;
   float MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                       int32_t AFirstChar, int32_t ALength) const override;
+  std::unique_ptr<THtBitmap> CreateBitmap(int32_t AWidth, int32_t AHeight, bool DIB) const override;
 
   // The synthetic advance of one character at a font height.
   static float CharWidth(Char c, float Height) {
@@ -58,6 +63,8 @@ class THtTestCanvas : public THtCanvas {
   void FillPath(THtBrush* Brush, THtPath* Path) override;
   void DrawString(StringView s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
                   int32_t AFirstChar, int32_t ALength) override;
+  void DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR, float Opacity) override;
+  void BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadius) override;
 
   std::vector<std::string> Log;
 };

@@ -2,6 +2,7 @@
 
 #include "css/css_media.h"
 #include "css/css_properties.h"
+#include "css/style_sheet.h"
 
 namespace ht {
 
@@ -13,11 +14,14 @@ void InitCssEngine() {
   if (gStarted) return;
   InitCSSProperties();
   InitDefaultMediaSet();
+  InitQuirksStyleSheet();
   gStarted = true;
 }
 
 void DoneCssEngine() {
   if (!gStarted) return;
+  FreeDefaultStyleSheet();
+  DoneQuirksStyleSheet();
   DoneDefaultMediaSet();
   DoneCSSProperties();
   gStarted = false;

@@ -126,10 +126,8 @@ TEST(XMLReader, ProcessingInstructionsBeforeTheRoot) {
   THtXMLNode n;
   n.AddProcessingInstruction(u"bad a=1");
   EXPECT_EQ(U8(n.GetPIAttribute(u"bad", u"a")), "");
-  // A text without elements leaves the node empty.
-  auto e = Xml("just text");
-  EXPECT_TRUE(e->Tag().empty());
-  EXPECT_EQ(e->Count(), 0);
+  // A text without elements is an error unless blank (see xml_no_root_test.cpp).
+  EXPECT_THROW(Xml("just text"), EHtXML);
   EXPECT_TRUE(Xml("")->Tag().empty());
 }
 

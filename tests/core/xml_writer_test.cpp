@@ -79,7 +79,7 @@ TEST(XMLWriter, ElementsAndKinds) {
   EXPECT_EQ(U8(r.Code()),
             "<r b=\"say &quot;x&quot; &amp; &lt;y&gt;&#9;&#160;\" z=\"1\"><!--x < y-->"
             "<?xml-stylesheet href=\"a\"?><![CDATA[<raw> & ]]]]><![CDATA[> more]]>t&amp;t"
-            "DOCTYPE x<e>v</e></r>");
+            "<!DOCTYPE x><e>v</e></r>");
   EXPECT_EQ(U8(r.InnerCode()).substr(0, 12), "<!--x < y-->");
 }
 

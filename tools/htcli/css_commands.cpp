@@ -4,8 +4,10 @@
 
 #include "command.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"
+#include "css/style_sheet.h"
 
 namespace {
 
@@ -123,5 +125,38 @@ HTCLI_COMMAND(css, "FILE", "parse a style sheet and write it back") {
   if (!p.Charset.empty()) head += u"@charset \"" + p.Charset + u"\";\r\n";
   for (const TCSSImport& i : p.Imports) head += u"@import url('" + i.Token.Name + u"');\r\n";
   htcli::WriteStdout(StringToUtf8(head + out));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(
+    css_match, "css-match", "HTMLFILE SELECTORFILE",
+    "for each selector line: the selector, then the document-order numbers (from 0) "
+    "of the elements it matches") {
+  if (args.size() != 2) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  std::vector<const TStyledHTMLNode*> elements;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (!n->Tag().empty() && n->Tag() != u"!")
+      elements.push_back(static_cast<const TStyledHTMLNode*>(n));
+  const String selectors = ReadText(args[1]);
+  size_t start = 0;
+  while (start < selectors.size()) {
+    size_t end = selectors.find(u'\n', start);
+    if (end == String::npos) end = selectors.size();
+    const String line = selectors.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    TCSSStyleSheet sheet;
+    sheet.Parse(line + u"{color:red}");
+    std::string out = StringToUtf8(line);
+    for (size_t i = 0; i < elements.size(); ++i) {
+      TCSSWeightList wl;
+      sheet.GetElementSelectors(elements[i], wl, sheet.Main, TCSSPseudo());
+      if (wl.Count() > 0) out += " " + std::to_string(i);
+    }
+    Line(out);
+  }
   return 0;
 }

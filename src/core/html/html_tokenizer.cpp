@@ -80,6 +80,9 @@ const Char* FindRawEnd(const Char* q, const Char* end, const char* Name, size_t 
 void AppendCode(String& Out, uint32_t Code) {
   if (Code > 0x10FFFF) {
     Out.append(2, u' ');
+  } else if (Code >= 0xD800 && Code <= 0xDFFF) {
+    // A reference to half a surrogate pair is no character (as in HTML readers).
+    Out.push_back(u'\uFFFD');
   } else if (Code > 0xFFFF) {
     Out.push_back(Char(((Code - 0x10000) >> 10) + 0xD800));
     Out.push_back(Char((Code & 0x3FF) + 0xDC00));
@@ -173,6 +176,12 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
         InTag ? (c < 256 ? kInTag[c] : uint8_t(ccOther)) : uint8_t(c == u'<' ? ccLess : ccOther);
     switch (cls) {
       case ccOther:
+        // A control character (other than the blanks) cannot begin a name in XML,
+        // and no writer could write such a name back.
+        if (InTag && XMLMode && c < 32)
+          throw EHtmlParserException(u"Invalid character #" + IntToStr(int32_t(c)) +
+                                     u" in tag. Line " + IntToStr(P.Line()) + u" position " +
+                                     IntToStr(P.Pos()));
         if (InTag)
           ReadIdent();
         else
@@ -199,7 +208,8 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
       case ccLess: {
         const Char n = P.p[1];  // the terminating NUL at the end
         if (n == u'!') {
-          if (P.p[2] == u'-')
+          // "<!-x" is no comment but a declaration, as in HTML readers.
+          if (P.p[2] == u'-' && P.p[3] == u'-')
             ReadComment();
           else if (MatchAt(P.p + 2, "[CDATA"))
             ReadCData();
@@ -359,7 +369,7 @@ void THTMLTokenizer::ReadEntity(String& Out) {
   if (q[0] == u'#') {
     ++P.p;
     int64_t code;
-    if (*P.p == u'x') {
+    if (*P.p == u'x' || *P.p == u'X') {
       ++P.p;
       code = P.ReadHex();
     } else {

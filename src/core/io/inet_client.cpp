@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 namespace ht {
 

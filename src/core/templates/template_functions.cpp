@@ -1,6 +1,12 @@
 #include "core/templates/template_functions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <shared_mutex>
@@ -38,8 +44,9 @@ String TrimText(StringView text) {
 }
 
 // The file text, read from inside the templates folder only: the path must be
-// relative, must not climb out with "..", and must not leave the folder through a
-// symbolic link.
+// relative and must not climb out with "..". The file is opened without following
+// any symbolic link (so a folder swapped for a link while it is opened leads
+// nowhere), and only a regular file is read (a FIFO would block for ever).
 String Include(StringView text) {
   const String folder = TemplateIncludeFolder();
   if (folder.empty()) throw EHtTemplate(u"No templates folder is set for include");
@@ -49,15 +56,29 @@ String Include(StringView text) {
   for (const fs::path& part : rel)
     if (part == "..")
       throw EHtTemplate(u"Include path must stay inside the templates folder: " + String(text));
-  std::error_code ec;
-  const fs::path base = fs::weakly_canonical(FileNameToPath(folder), ec);
-  if (ec) throw EHtTemplate(u"Templates folder cannot be read: " + folder);
-  const fs::path full = fs::weakly_canonical(base / rel, ec);
-  if (ec) throw EHtTemplate(u"Include file cannot be read: " + String(text));
-  const auto mismatch = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-  if (mismatch.first != base.end())
+  const fs::path base = FileNameToPath(folder);
+  const int dirFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) throw EHtTemplate(u"Templates folder cannot be read: " + folder);
+  const int fd = OpenBeneath(dirFd, rel, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  ::close(dirFd);
+  if (fd == -ELOOP || fd == -EXDEV)
     throw EHtTemplate(u"Include path must stay inside the templates folder: " + String(text));
-  return DecodeFileText(LoadFileToRaw(Utf8ToString(full.string())));
+  const String name = Utf8ToString((base / rel).string());
+  if (fd < 0)
+    throw EFOpenError(u"Cannot open file \"" + name + u"\". " + Utf8ToString(std::strerror(-fd)));
+  std::string bytes;
+  try {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+      throw EHtTemplate(u"Include file is not a regular file: " + String(text));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bytes = LoadFileFromFd(fd, name);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return DecodeFileText(bytes);
 }
 
 // Every character wrapped in <div class="charrect">; a surrogate pair stays one

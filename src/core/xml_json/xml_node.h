@@ -97,9 +97,11 @@ class THtXMLNode : public THtNode {
 
   // --- reading into this node
   // Reads XML text into this (empty) node: processing instructions before the root
-  // element go to ProcessingInstructins, the root element fills the node. A text
-  // without any element leaves the node empty. Parser errors (EHtmlParserException)
-  // and EHtXML pass on; the node then keeps what was read. Subclasses may refine it.
+  // element go to ProcessingInstructins, the root element fills the node. A text of
+  // only white space and processing instructions leaves the node empty; any other
+  // text without an element raises EHtXML "XML has no root element". Parser errors
+  // (EHtmlParserException) and EHtXML pass on; the node then keeps what was read. Subclasses may
+  // refine it.
   virtual void LoadFromString(StringView XML);
   // Fills this node from a pull parser positioned on the node's start tag.
   virtual void ParseElement(THtmlParser& P);

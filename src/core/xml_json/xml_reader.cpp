@@ -1,11 +1,12 @@
 // Reading XML into THtXMLNode trees: text, bytes of unknown encoding, streams and
 // files. The pull parser (THtmlParser in XML mode) delivers the items; ParseElement
 // places them by the text model of the node.
+#include <algorithm>
 #include <istream>
 #include <iterator>
 
 #include "core/base/str_utils.h"
-#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_parser.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
@@ -16,21 +17,20 @@ namespace {
 
 using TT = THTMLTokenType;
 
-// UTF-16 code units from bytes, two at a time; an odd last byte is ignored.
-String DecodeUtf16(std::string_view b, bool BigEndian) {
-  String s(b.size() / 2, u'\0');
+// The text with every unpaired surrogate replaced by U+FFFD, which is what the
+// writers write for one; nullptr when there is none (the common case, no copy).
+std::unique_ptr<String> WithoutLoneSurrogates(StringView s) {
+  std::unique_ptr<String> out;
   for (size_t i = 0; i < s.size(); ++i) {
-    const auto lo = uint8_t(b[2 * i + (BigEndian ? 1 : 0)]);
-    const auto hi = uint8_t(b[2 * i + (BigEndian ? 0 : 1)]);
-    s[i] = Char(lo | (hi << 8));
+    if (!IsSurrogate(s[i])) continue;
+    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (!out) out = std::make_unique<String>(s);
+    (*out)[i] = u'\uFFFD';
   }
-  return s;
-}
-
-bool HasHighByte(std::string_view b) {
-  for (const char c : b)
-    if (uint8_t(c) >= 0x80) return true;
-  return false;
+  return out;
 }
 
 }  // namespace
@@ -39,17 +39,14 @@ bool HasHighByte(std::string_view b) {
 
 String THtXMLNode::StreamtoText(std::string_view Bytes, THtmlEncoding AEncoding) {
   if (Bytes.size() < 3) throw EHtXML(u"Cannot load empty stream");
-  const auto b0 = uint8_t(Bytes[0]), b1 = uint8_t(Bytes[1]), b2 = uint8_t(Bytes[2]);
-  const bool utf8Mark = b0 == 0xEF && b1 == 0xBB && b2 == 0xBF;
-  if (AEncoding == THtmlEncoding::heUTF8 || utf8Mark)
-    return Utf8ToString(utf8Mark ? Bytes.substr(3) : Bytes);
-  if (b0 == 0xFF && b1 == 0xFE) return DecodeUtf16(Bytes.substr(2), false);
-  if (b0 == 0xFE && b1 == 0xFF) return DecodeUtf16(Bytes.substr(2), true);
-  if (AEncoding == THtmlEncoding::heUTF16) return DecodeUtf16(Bytes, false);
+  TTextDecodeRules rules;
+  if (AEncoding == THtmlEncoding::heUTF8) rules.Assume = TTextDecodeRules::tiUtf8;
+  if (AEncoding == THtmlEncoding::heUTF16) rules.Assume = TTextDecodeRules::tiUtf16LE;
   // UTF-16 without mark: a first zero byte is the high byte of a big-endian unit.
-  if (b0 == 0) return DecodeUtf16(Bytes, true);
-  if (HasHighByte(Bytes) && IsValidUtf8(Bytes)) return Utf8ToString(Bytes);
-  return DecodeCodePage(Bytes, 0);
+  rules.Utf16BEWhenFirstByteZero = true;
+  // Plain ASCII goes through the ANSI code page.
+  rules.Utf8NeedsHighByte = true;
+  return DecodeTextBytes(Bytes, rules);
 }
 
 String THtXMLNode::StreamtoText(std::istream& AStream, THtmlEncoding AEncoding) {
@@ -92,8 +89,18 @@ std::unique_ptr<THtXMLNode> THtXMLNode::CreateFromFile(StringView FileName,
 // --- the reader
 
 void THtXMLNode::LoadFromString(StringView XML) {
-  THtmlParser P(String(XML), true);
+  // Unpaired surrogates (from UTF-16 input) are no characters; a tree holding one
+  // could not be written and read back unchanged.
+  const std::unique_ptr<String> clean = WithoutLoneSurrogates(XML);
+  THtmlParser P(clean ? std::move(*clean) : String(XML), true);
   P.SetCaseSensitive(true);
+  // Without a root element, only white space and processing instructions (what the
+  // writers write for an empty document) make an empty document. Anything else is a
+  // damaged file, which must not read as empty and then be saved over; control
+  // characters count as damage too (a file of NUL bytes).
+  bool empty = std::none_of(XML.begin(), XML.end(), [](Char c) {
+    return c < u' ' && c != u'\t' && c != u'\n' && c != u'\r';
+  });
   while (P.NextItem()) {
     if (P.TagType == TT::htDirective) {
       AddProcessingInstruction(P.Value);
@@ -101,8 +108,11 @@ void THtXMLNode::LoadFromString(StringView XML) {
       P.FStackLevel = 0;
       ParseElement(P);
       return;
+    } else if (P.TagType != TT::htString || !BlankString(P.Value)) {
+      empty = false;
     }
   }
+  if (!empty) throw EHtXML(u"XML has no root element");
 }
 
 void THtXMLNode::ParseElement(THtmlParser& P) {
@@ -116,7 +126,34 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
     FPreserveSpace = space && *space == u"preserve";
   }
   if (P.TagClosed) return;
+  // Text items that follow each other (split by something that makes no node, such
+  // as "<!>") are one text, as the written form of the tree reads back.
+  String text;
+  bool anyText = false;
+  const auto placeText = [&] {
+    if (!anyText) return;
+    anyText = false;
+    if (!FPreserveSpace && BlankString(text)) {
+      FContent += text;
+    } else if (FContent.empty() && (!FNodes || FNodes->Count() == 0)) {
+      SetContent(std::move(text));
+    } else {
+      THtXMLNode* child = AttachChild(MakeElement(StringView()));
+      child->TagType = TT::htString;
+      child->SetContent(std::move(text));
+    }
+    text.clear();
+  };
   while (P.NextItem()) {
+    if (P.TagType == TT::htString) {
+      if (anyText)
+        text += P.Value;
+      else
+        text = std::move(P.Value);
+      anyText = true;
+      continue;
+    }
+    placeText();
     if (P.TagType == TT::htIdent) {
       if (P.IsCloseTag) {
         if (P.Tag == TagName()) return;
@@ -131,16 +168,6 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
       --P.FStackLevel;
       continue;
     }
-    if (P.TagType == TT::htString) {
-      if (!FPreserveSpace && BlankString(P.Value)) {
-        FContent += P.Value;
-        continue;
-      }
-      if (FContent.empty() && (!FNodes || FNodes->Count() == 0)) {
-        SetContent(std::move(P.Value));
-        continue;
-      }
-    }
     // Comments, CDATA sections, processing instructions, declarations and later
     // texts become children. An XML declaration met here changes nothing: the text
     // is decoded already (StreamtoText recognises UTF-8), and decoding the rest of
@@ -149,6 +176,7 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
     child->TagType = P.TagType;
     child->SetContent(std::move(P.Value));
   }
+  placeText();
 }
 
 String THtXMLNode::GetPIAttribute(StringView PIName, StringView AttrName) const {

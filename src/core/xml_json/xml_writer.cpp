@@ -193,6 +193,18 @@ class TXMLWriter {
         case THTMLTokenType::htCData:
           WriteCData(content);
           break;
+        case THTMLTokenType::htCustom:
+          // A declaration such as <!DOCTYPE ...> reads back as one only when its
+          // text has no ">" and does not begin like a comment or a CDATA section.
+          if (!content.empty() && content.find(u'>') == String::npos &&
+              !StrStartsWith(content, u"--") && !StrStartsWith(content, u"[CDATA")) {
+            PutAscii(o_, "<!");
+            Text(content);
+            o_.Chr('>');
+          } else {
+            Escape<false>(o_, content);
+          }
+          break;
         default:
           Escape<false>(o_, content);
       }
@@ -204,6 +216,8 @@ class TXMLWriter {
     if (Formatted() && !Flat && (Depth > 0 || form_ == TForm::FormattedUTF8)) LineBreak(Depth);
     o_.Chr('<');
     Text(tag);
+    // The reader takes a "/" into a name unless a ">" follows it.
+    if (tag.back() == u'/') o_.Chr(' ');
     if (const THtAttributes* a = n->Attributes())
       for (const THtAttribute& e : a->List()) {
         if (e.Name.empty()) continue;
@@ -235,6 +249,7 @@ class TXMLWriter {
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
     PutAscii(o_, "</");
     Text(f.Node->Tag());
+    if (f.Node->Tag().back() == u'/') o_.Chr(' ');
     o_.Chr('>');
   }
 
