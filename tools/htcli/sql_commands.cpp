@@ -1,8 +1,9 @@
-// SQL commands: the tokenizer's token stream and data-type parsing.
+// SQL commands: tokens, data types and expression trees.
 #include <cstdio>
 
 #include "command.h"
 #include "sql/sql_dialect.h"
+#include "sql/sql_expression.h"
 #include "sql/sql_tokenizer.h"
 
 namespace {
@@ -36,7 +37,126 @@ void PrintError(const ESQLException& e) {
        htcli::QuoteAscii(e.Message()));
 }
 
+// The tree under n as an S-expression: (OP operands...), (call NAME args...),
+// (list items...), (paren x); leaves as written (strings in single quotes).
+std::string SExpr(const TSQLExpressionNode* n) {
+  auto children = [&]() {
+    std::string r;
+    for (int32_t i = 0; i < n->ChildCount(); ++i) r += " " + SExpr(n->Child(i));
+    return r;
+  };
+  switch (n->Kind) {
+    case nkField: {
+      std::string r;
+      if (!n->Schema.empty()) r += U8(n->Schema) + ".";
+      if (!n->Table.empty()) r += U8(n->Table) + ".";
+      return r + U8(n->Name);
+    }
+    case nkParam:
+      return ":" + U8(n->Name);
+    case nkString: {
+      std::string r = "'";
+      for (Char c : n->Name) r += c == u'\'' ? "''" : U8(String(1, c));
+      return r + "'";
+    }
+    case nkOperation:
+      return "(" + U8(n->Name) + children() + ")";
+    case nkFunction:
+      return "(call " + U8(n->Name) + (n->Distinct ? " distinct" : "") + children() + ")";
+    case nkArray:
+      return "(list" + children() + ")";
+    case nkBracket:
+      return "(paren" + children() + ")";
+    case nkStatement:
+      return "(statement" + children() + ")";
+    default:
+      return U8(n->Name);
+  }
+}
+
+// The tree as fully bracketed infix text: every operation in brackets, so that
+// an outside parser reads it with no precedence of its own.
+std::string Parens(const TSQLExpressionNode* n) {
+  auto c = [&](int32_t i) { return i < n->ChildCount() ? Parens(n->Child(i)) : std::string("?"); };
+  switch (n->Kind) {
+    case nkOperation:
+      switch (n->ChildCount()) {
+        case 1:
+          if (n->Operation == eoIsNull || n->Operation == eoIsNotNull)
+            return "(" + c(0) + " " + U8(n->Name) + ")";
+          return "(" + U8(n->Name) + " " + c(0) + ")";
+        case 3:
+          return "(" + c(0) + " " + U8(n->Name) + " " + c(1) + " AND " + c(2) + ")";
+        default:
+          return "(" + c(0) + " " + U8(n->Name) + " " + c(1) + ")";
+      }
+    case nkBracket:
+      return c(0);
+    case nkArray: {
+      std::string r = "(";
+      for (int32_t i = 0; i < n->ChildCount(); ++i) r += (i ? ", " : "") + c(i);
+      return r + ")";
+    }
+    case nkString:
+    case nkField:
+    case nkFunction:
+    case nkStatement:
+      return SExpr(n);
+    default:
+      return U8(n->Name);
+  }
+}
+
+int PrintExpr(const String& text, TSQLDialectClass dialect) {
+  try {
+    TSQLTokenizer t(text, dialect);
+    t.NextNonSpace();
+    TSQLExpression e(nullptr);
+    e.ParseWith(t);
+    if (!e.Node) {
+      Line("error 0 0 \"Expression expected\"");
+      return 1;
+    }
+    Line(SExpr(e.Node));
+    Line("parens " + Parens(e.Node));
+    Line("sql " + htcli::QuoteAscii(e.ToString()));
+    if (!t.Empty) Line("rest " + std::to_string(t.Token.StartPos));
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+// The tree of one expression as an S-expression, then its write-back.
+HTCLI_NAMED_COMMAND(sql_expr, "sql-expr", "TEXT [DIALECT] | --file FILE [DIALECT]",
+                    "parse TEXT (or each line of FILE) as one SQL expression; print its tree, "
+                    "its fully bracketed form and its SQL text") {
+  if (args.empty()) return 2;
+  if (args[0] == "--file") {
+    if (args.size() < 2) return 2;
+    TSQLDialectClass dialect = DialectArg(args, 2);
+    if (!dialect) return 2;
+    const String text = ReadText(args[1]);
+    int rc = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find(u'\n', start);
+      if (end == String::npos) end = text.size();
+      const String line = text.substr(start, end - start);
+      start = end + 1;
+      if (line.empty()) continue;
+      Line("== " + htcli::QuoteAscii(line));
+      rc |= PrintExpr(line, dialect);
+    }
+    return rc;
+  }
+  TSQLDialectClass dialect = DialectArg(args, 1);
+  if (!dialect) return 2;
+  return PrintExpr(Utf8ToString(args[0]), dialect);
+}
 
 // One line per token: type, StartPos, EndPos, line, reserved kind, quoting and
 // the token text. Errors: "error POS LINE "message"" (tolerant mode goes on).
