@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_node.h"
 #include "core/html/html_parser.h"
 

@@ -1,5 +1,6 @@
-// Outside script text through the tokenizer and the expression parser: no crash,
-// no out-of-bounds access, only the script language's own errors.
+// Outside script text through the tokenizer, the expression parser and the
+// program parser, then run with an evaluation budget: no crash, no out-of-bounds
+// access, no endless run, only the script language's own errors.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       e.ItemsText();
       if (!tk.Empty) tk.NextNonSpace();
     }
+  } catch (const Exception&) {
+  }
+  // The whole text as a program, run with a budget of evaluations.
+  try {
+    THtScriptParser program(text);
+    program.StepBudget = 2000;
+    program.Run();
   } catch (const Exception&) {
   }
   return 0;

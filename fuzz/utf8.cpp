@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -8,6 +8,7 @@
 #include "canvas/meta_list.h"
 #include "canvas/shadow.h"
 #include "core/base/math.h"
+#include "core/io/files.h"
 
 namespace ht {
 
@@ -387,9 +388,7 @@ void THtCanvas::SetPageHeightMM(float x) {
 void THtCanvas::SavetoPDF(StringView FileName) {
   std::string data;
   SavetoPDFStream(data);
-  std::ofstream f(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
-  if (!f) throw EFOpenError(u"Cannot create file \"" + String(FileName) + u"\"");
-  f.write(data.data(), std::streamsize(data.size()));
+  SaveBytesAtomically(FileName, data);
 }
 
 float THtCanvas::CurrentScale() const {

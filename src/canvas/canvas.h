@@ -172,6 +172,10 @@ class THtCanvasClass {
   // The canvas class recordings and SVG output measure with (DefaultCanvasClass
   // when set, else DefaultVCLCanvasClass); null for outputs that measure themselves.
   virtual const THtCanvasClass* RefCanvas() const { return nullptr; }
+  // The class whose factories actually make this class's drawing objects: itself,
+  // or for a recording canvas its reference class. Drawing records compare it to
+  // tell whether their objects suit a target canvas.
+  virtual const THtCanvasClass* FactoryClass() const { return this; }
 
   virtual THtFontCollection* SharedFontCollection() const { return nullptr; }
   // A new font collection bound to this class; the caller owns it.

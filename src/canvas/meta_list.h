@@ -1,20 +1,245 @@
-// THtMetaList: the drawing records of one recorded page or vector image, played to
-// any canvas.
+// Drawing records and record lists: one record per canvas operation received by
+// the recording canvas, replayed on any canvas.
+//
+// Records copy brushes, pens and paths and refer to fonts and images (an image
+// record owns its bytes after Unify). A record "matches" the target canvas when
+// the target creates its drawing objects with the same factory class as the
+// canvas the record was made on (THtCanvasClass::FactoryClass); matching objects
+// are handed over as they are, the others are rebuilt for the target.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "canvas/canvas.h"
+#include "canvas/shadow.h"
 #include "core/base/geometry.h"
+#include "core/base/string.h"
 
 namespace ht {
 
-class THtCanvas;
+class THtMetaCanvasRec {
+ public:
+  explicit THtMetaCanvasRec(const THtCanvasClass* AFactory = nullptr) : FFactory(AFactory) {}
+  virtual ~THtMetaCanvasRec() = default;
+  THtMetaCanvasRec(const THtMetaCanvasRec&) = delete;
+  THtMetaCanvasRec& operator=(const THtMetaCanvasRec&) = delete;
 
+  virtual void Draw(THtCanvas& Canvas, float AOpacity) = 0;
+  // Makes the record independent of objects it merely refers to.
+  virtual void Unify() {}
+  // One line of text describing the record, for dumps and tests.
+  virtual std::string Describe() const = 0;
+
+  // A brush or pen of the target canvas for a recorded one (see the Part notes in
+  // meta_records.cpp). A rebuilt brush that is not solid belongs to the caller.
+  static std::unique_ptr<THtBrush> RecreateBrush(const THtBrush& Brush, THtCanvas& Canvas,
+                                                 float AOpacity, THtBrush*& Result);
+  static THtPen* RecreatePen(const THtPen& Pen, THtCanvas& Canvas, float AOpacity);
+
+  // The factory class the record's objects were made by.
+  const THtCanvasClass* Factory() const { return FFactory; }
+  bool Matches(const THtCanvas& Canvas) const;
+
+ protected:
+  const THtCanvasClass* FFactory;
+};
+
+class THtMetaTextRec : public THtMetaCanvasRec {
+ public:
+  THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR, THtFont* AFont,
+                 const THtTextStyle& ATextStyle);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+
+  String Text;
+  THtFont* Font;  // referenced
+  THtFontStyles FontStyle;
+  bool RTL = false;
+  bool Ellipsis = false;
+  TRectF R;
+  uint32_t UnderlineColor;
+  float Opacity;
+  THtTextStyle TextStyle;
+
+ protected:
+  // The font to draw with on Canvas, with the recorded style restored.
+  THtFont* TargetFont(THtCanvas& Canvas);
+};
+
+class THtMetaTextExRec : public THtMetaTextRec {
+ public:
+  THtMetaTextExRec(const THtCanvasClass* AFactory, StringView s, const TRectF& R, THtFont* Font,
+                   const THtTextStyle& TextStyle, const TSingleArray& ASpacing, THtBrush* AFill,
+                   THtPen* AStroke);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+
+  bool HasFill = false;
+  bool HasStroke = false;
+  std::unique_ptr<THtBrush> Fill;
+  std::unique_ptr<THtPen> Stroke;
+  uint32_t FillColor = 0;
+  uint32_t StrokeColor = 0;
+  float StrokeWidth = 0;
+  TSingleArray Spacing;
+};
+
+class THtMetaPathRec : public THtMetaCanvasRec {
+ public:
+  THtMetaPathRec(const THtCanvasClass* AFactory, const THtPath& APath, const THtBrush* ABrush,
+                 const THtPen* APen, bool AFill);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+
+  std::unique_ptr<THtPath> Path;
+  std::unique_ptr<THtBrush> Brush;
+  std::unique_ptr<THtPen> Pen;
+  bool Fill;
+  TRectF Bounds;
+};
+
+class THtMetaLineRec : public THtMetaCanvasRec {
+ public:
+  THtMetaLineRec(const THtCanvasClass* AFactory, const THtPen& APen, float ax1, float ay1,
+                 float ax2, float ay2);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+
+  float x1, y1, x2, y2;
+  std::unique_ptr<THtPen> Pen;
+};
+
+class THtMetaImageRec : public THtMetaCanvasRec {
+ public:
+  THtMetaImageRec(const THtCanvasClass* AFactory, THtCanvasImage* AImage, const TRectF& ARSource,
+                  const TRectF& ARDest, float AOpacity);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  void Unify() override;
+  std::string Describe() const override;
+
+  THtCanvasImage* Image;  // referenced (owned when FImageSelfCreated)
+  TRectF RSource;
+  TRectF RDest;
+  THtBytes ImageData;
+  float Opacity;
+  bool FImageSelfCreated = false;
+
+ protected:
+  // A temporary image of the canvas's class made from the encoded bytes; null
+  // when there are none.
+  std::unique_ptr<THtCanvasImage> TemporaryImage(THtCanvas& Canvas) const;
+};
+
+class THtMetaMatrixRec : public THtMetaCanvasRec {
+ public:
+  explicit THtMetaMatrixRec(const THtMatrixData& AMatrix) : M(AMatrix) {}
+  void Draw(THtCanvas& Canvas, float) override { Canvas.MatrixTransform(M, true); }
+  std::string Describe() const override;
+  THtMatrixData M;
+};
+
+class THtMetaStateRec : public THtMetaCanvasRec {
+ public:
+  explicit THtMetaStateRec(bool ASave) : Save(ASave) {}
+  void Draw(THtCanvas& Canvas, float) override {
+    if (Save)
+      Canvas.SaveState();
+    else
+      Canvas.RestoreState();
+  }
+  std::string Describe() const override { return Save ? "SaveState" : "RestoreState"; }
+  bool Save;
+};
+
+class THtMetaClipRec : public THtMetaCanvasRec {
+ public:
+  THtMetaClipRec(const THtCanvasClass* AFactory, const TRectF& AClip, const THtPath* APath);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+  TRectF Clip;
+  std::unique_ptr<THtPath> Path;
+};
+
+class THtMetaEllipseRec : public THtMetaCanvasRec {
+ public:
+  THtMetaEllipseRec(const THtCanvasClass* AFactory, float ax, float ay, float aw, float ah,
+                    const THtBrush* ABrush, const THtPen* APen);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+  float X, Y, w, h;
+  std::unique_ptr<THtBrush> Brush;
+  std::unique_ptr<THtPen> Pen;
+};
+
+class THtMetaRectRec : public THtMetaCanvasRec {
+ public:
+  THtMetaRectRec(const THtCanvasClass* AFactory, float AX, float AY, float AW, float AH,
+                 const THtBrush* ABrush, const THtPen* APen);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+  float X, Y, w, h;
+  float Rx = 0, Ry = 0;
+  bool Rounded = false, Fill = false, Stroke = false;
+  std::unique_ptr<THtPen> Pen;
+  std::unique_ptr<THtBrush> Brush;
+  uint32_t BrushColor = 0;
+  uint32_t PenColor = 0;
+  float PenWidth = 0;
+};
+
+class THtMetaLinkRec : public THtMetaCanvasRec {
+ public:
+  THtMetaLinkRec(const TRectF& AR, StringView AHRef, bool AIsAnchor)
+      : R(AR), Href(AHRef), IsAnchor(AIsAnchor) {}
+  void Draw(THtCanvas& Canvas, float) override { Canvas.DrawLink(R, Href, IsAnchor); }
+  std::string Describe() const override;
+  TRectF R;
+  String Href;
+  bool IsAnchor;
+};
+
+class THtMetaShadowRec : public THtMetaCanvasRec {
+ public:
+  THtMetaShadowRec(const THtPath* APath, const THtShadowProps& AProps);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+  String FPathData;
+  THtShadowProps FProps;
+};
+
+// The records of one page or one vector image, in drawing order.
 class THtMetaList {
  public:
-  virtual ~THtMetaList() = default;
-  // Plays the records onto Canvas at the given opacity.
-  virtual void Play(THtCanvas& Canvas, float Opacity) = 0;
+  using THtMetaRecDrawEvent = std::function<void(THtMetaCanvasRec* Sender, THtCanvas& Canvas,
+                                                 float AOpacity, int32_t APage)>;
+
+  explicit THtMetaList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
+  ~THtMetaList();
+  THtMetaList(const THtMetaList&) = delete;
+  THtMetaList& operator=(const THtMetaList&) = delete;
+
+  THtMetaCanvasRec* Add(THtMetaCanvasRec* ARec);
+  THtMetaCanvasRec* Add(std::unique_ptr<THtMetaCanvasRec> ARec) { return Add(ARec.release()); }
+  int32_t Count() const { return int32_t(FRecs.size()); }
+  THtMetaCanvasRec* GetRec(int32_t Index) const { return FRecs[size_t(Index)]; }
+  bool OwnsObjects() const { return FOwnsObjects; }
+
+  // Draws every record on ACanvas (OnDrawRecord first, when set).
+  void Play(THtCanvas& ACanvas, float AOpacity) const;
+  void Unify();
+  // One line per record.
+  std::string Dump() const;
+
+  THtMetaRecDrawEvent OnDrawRecord;
+  int32_t Page = 0;
+
+ private:
+  bool FOwnsObjects;
+  std::vector<THtMetaCanvasRec*> FRecs;
 };
 
 }  // namespace ht

@@ -251,6 +251,18 @@ void TScriptExpression::AddIdentifier(const TScriptToken& token, int32_t) {
       return;
     }
   }
+  // A function named without brackets is called without arguments, unless a
+  // variable of that name exists.
+  if (!fParser->FindVariable(name, false)) {
+    if (TScriptFunc* f = fParser->LookupFunction(name); f && f->MinParamCount == 0) {
+      item.ItemType = xtFunction;
+      item.FuncType = ftFunction;
+      item.Func = f;
+      item.MethodName = std::make_shared<const String>(name);
+      FItems.push_back(std::move(item));
+      return;
+    }
+  }
   item.ItemType = xtVar;
   item.Variable = fParser->FindVariable(name, true);
   FItems.push_back(std::move(item));
@@ -316,6 +328,8 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
     if ((IsOperand(prev) || prev == ttVarType || prev == ttTypePref || prev == ttMethod) &&
         (IsOperand(T) || T == ttVarType))
       break;
+    // "for x in [1, 2] index i": the list ends before "index" after a bracket too.
+    if (isIndexWord && (prev == ttCloseBr || prev == ttCloseSquare)) break;
     // 5: a member read without arguments is complete.
     if (prev == ttMethod && T != ttBracket && T != ttSquare && !Stack.empty() &&
         Stack.back().ItemType == xtFunction)

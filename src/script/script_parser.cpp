@@ -1,8 +1,11 @@
 #include "script/script_parser.h"
 
-#include <mutex>
+#include <algorithm>
+#include <cmath>
 
 #include "script/script_expression.h"
+#include "script/script_library.h"
+#include "script/script_objects.h"
 #include "script/script_statements.h"
 
 namespace ht {
@@ -10,6 +13,13 @@ namespace ht {
 THtScriptParser::THtScriptParser(String s) : Vars(&fOnGetVar, &fOnSetVar) {
   fScriptGlobal = GetScriptGlobal();
   Init(std::move(s));
+  // The library's global values (console, ...) are copied by value.
+  for (int32_t i = 0; i < fScriptGlobal->Vars.Count(); ++i) {
+    TExVariable* g = fScriptGlobal->Vars.Variables(i);
+    TExVariable* v = Vars.GetVariable(g->Name, true);
+    v->FValue = g->FValue;
+    v->SetDataType(g->DataType(), g->DataClass());
+  }
 }
 
 THtScriptParser::THtScriptParser(String s, NoGlobal) : Vars(&fOnGetVar, &fOnSetVar) {
@@ -20,13 +30,52 @@ void THtScriptParser::Init(String s) {
   Script = std::move(s);
   Tokenizer = std::make_unique<TScriptTokenizer>(Script);
   Tokenizer->FParser = this;
-  Tokenizer->OnError = [this](TScriptTokenizer&, const String&) { return TolerantMode; };
+  Tokenizer->OnError = [this](TScriptTokenizer& tk, const String& message) {
+    if (!TolerantMode) return false;
+    if (tk.ScriptUnit)
+      tk.ScriptUnit->AddWarning(message, tk.Token.Line, tk.Token.StartPos, tk.Token.EndPos,
+                                swtError);
+    return true;
+  };
   MainUnit = std::make_unique<THtScriptUnit>(u"Program");
   MainUnit->UnitText = Script;
   Tokenizer->ScriptUnit = MainUnit.get();
 }
 
-THtScriptParser::~THtScriptParser() = default;
+THtScriptParser::~THtScriptParser() {
+  Tree.reset();
+  for (auto it = ownedObjects_.rbegin(); it != ownedObjects_.rend(); ++it)
+    ScriptObjects::Forget(it->Object().Instance);
+  ownedObjects_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+ReflectObject THtScriptParser::CreateObject(ReflectOwned obj) {
+  const ReflectObject o = obj.Object();
+  if (!o.IsNil()) ownedObjects_.push_back(std::move(obj));
+  return o;
+}
+
+bool THtScriptParser::OwnsObject(const ReflectObject& obj) const {
+  return std::any_of(ownedObjects_.begin(), ownedObjects_.end(),
+                     [&](const ReflectOwned& o) { return o.Object().Instance == obj.Instance; });
+}
+
+bool THtScriptParser::FreeObject(const ReflectObject& obj) {
+  auto it = std::find_if(ownedObjects_.begin(), ownedObjects_.end(), [&](const ReflectOwned& o) {
+    return o.Object().Instance == obj.Instance;
+  });
+  if (it == ownedObjects_.end()) return false;
+  ScriptObjects::Forget(obj.Instance);
+  ReflectOwned dying = std::move(*it);
+  ownedObjects_.erase(it);
+  return true;  // `dying` deletes the object here
+}
+
+// ---------------------------------------------------------------------------
+// Variables
 
 TExVariable* THtScriptParser::FindVariable(StringView name, bool add, bool force) {
   if (MainLocalFunc && MainLocalFunc->LocalVars)
@@ -51,6 +100,44 @@ Variant THtScriptParser::GetVar(StringView name) {
   return v ? v->Value() : Variant::Null();
 }
 
+void THtScriptParser::SetObj(StringView name, const ReflectObject& obj) {
+  SetVar(name, ObjecttoVariant(obj));
+  if (obj.IsNil()) return;
+  TScriptClass* cls = ScriptClassOf(obj.Class);
+  if (!cls) cls = RegisterHostClass(obj.Class);
+  Vars.GetVariable(name, false)->SetDataType(dtObject, cls);
+}
+
+ReflectObject THtScriptParser::GetObj(StringView name) {
+  return VariantToObjectOrNil(GetVar(name));
+}
+
+// ---------------------------------------------------------------------------
+// Registration and lookup
+
+TScriptClass* THtScriptParser::RegisterHostClass(const ReflectClass* cls, StringView name) {
+  if (!cls) return nullptr;
+  if (TScriptClass* existing = FClassList.FindByClass(cls)) return existing;
+  auto sc = std::make_unique<TScriptClass>(name.empty() ? StringView(cls->Name()) : name, cls);
+  sc->UnitName = cls->UnitName();
+  if (cls->Parent()) sc->Parent = ScriptClassOf(cls->Parent());
+  return FClassList.Add(std::move(sc));
+}
+
+TScriptFunc* THtScriptParser::RegisterMagic(StringView name, int32_t paramCount,
+                                            uint16_t resultType, TMagicFunc fn,
+                                            StringView declaration) {
+  auto f = std::make_unique<TScriptFunc>(false);
+  f->SetName(name);
+  f->MagicFunc = std::move(fn);
+  f->ParamCount = paramCount;
+  f->MinParamCount = paramCount < 0 ? 0 : paramCount;
+  f->ResultType = resultType;
+  f->Owner = this;
+  f->Declaration = String(declaration);
+  return ProcList.Add(std::move(f));
+}
+
 TScriptFunc* THtScriptParser::LookupFunction(StringView name) const {
   if (TScriptFunc* f = ProcList.FindProc(name)) return f;
   if (fScriptGlobal && fScriptGlobal != this) return fScriptGlobal->ProcList.FindProc(name);
@@ -63,10 +150,22 @@ TScriptClass* THtScriptParser::FindScriptClass(StringView name) const {
   return nullptr;
 }
 
+TScriptClass* THtScriptParser::ScriptClassOf(const ReflectClass* cls) const {
+  for (const ReflectClass* c = cls; c; c = c->Parent()) {
+    if (TScriptClass* sc = FClassList.FindByClass(c)) return sc;
+    if (fScriptGlobal && fScriptGlobal != this)
+      if (TScriptClass* sc = fScriptGlobal->FClassList.FindByClass(c)) return sc;
+  }
+  return nullptr;
+}
+
 bool THtScriptParser::FindConst(StringView name, Variant& value) const {
   if (fConstList.FindConst(name, value)) return true;
   return fScriptGlobal && fScriptGlobal != this && fScriptGlobal->fConstList.FindConst(name, value);
 }
+
+// ---------------------------------------------------------------------------
+// Errors
 
 int32_t THtScriptParser::CurrentLine() const {
   return CurrentExpression ? CurrentExpression->Line : -1;
@@ -76,10 +175,9 @@ int32_t THtScriptParser::CurrentPos() const {
   return CurrentExpression ? CurrentExpression->ScriptPos : -1;
 }
 
-void THtScriptParser::RaiseScriptError(const String& message) {
-  const int32_t line = CurrentLine();
+void THtScriptParser::FillExceptionInfo() {
   if (ExceptionStack.empty()) {
-    for (size_t i = 0; i < DebugStack.size(); ++i) {
+    for (size_t i = DebugStack.size(); i-- > 0;) {
       const TScriptFunc* f = DebugStack[i];
       if (f->ScriptUnit && f->ScriptUnit != MainUnit.get())
         ExceptionStack += f->ScriptUnit->ScriptUnitName() + u".";
@@ -88,12 +186,17 @@ void THtScriptParser::RaiseScriptError(const String& message) {
     }
   }
   if (ExceptionLine == 0) {
-    ExceptionLine = line;
+    ExceptionLine = CurrentLine();
     THtScriptUnit* unit = CurrentExpression && CurrentExpression->ScriptUnit
                               ? CurrentExpression->ScriptUnit
                               : MainUnit.get();
-    ExceptionLineText = unit ? unit->GetLine(line) : String();
+    ExceptionLineText = unit ? unit->GetLine(ExceptionLine) : String();
   }
+}
+
+void THtScriptParser::RaiseScriptError(const String& message) {
+  const int32_t line = CurrentLine();
+  FillExceptionInfo();
   EHtScriptException e(message + u" at line " + IntToStr(line) + u" \r\n" + ExceptionStack);
   e.Sender = this;
   e.Line = line;
@@ -110,14 +213,431 @@ void THtScriptParser::EnterNesting() {
   ++nesting_;
 }
 
+// ---------------------------------------------------------------------------
+// Parsing
+
+std::unique_ptr<TScriptExpression> THtScriptParser::NewExpression() {
+  auto e = std::make_unique<TScriptExpression>(this);
+  e->ParseExpressionItems(this);
+  return e;
+}
+
 std::shared_ptr<TScriptStatement> THtScriptParser::ParseInlineStatement() {
-  Tokenizer->RaiseTokenError(u"; expected");
-  return nullptr;
+  NestingGuard guard(this);
+  std::shared_ptr<TScriptStatement> st;
+  if (Tokenizer->Token.ReservedType == rtIf)
+    st = std::make_shared<TTernaryStatement>(this, nullptr);
+  else
+    st = std::make_shared<TExCaseStatement>(this, nullptr);
+  st->Parse();
+  return st;
 }
 
 std::shared_ptr<TScriptFunc> THtScriptParser::ParseAnonymousFunction() {
-  Tokenizer->RaiseTokenError(u"; expected");
-  return nullptr;
+  NestingGuard guard(this);
+  std::shared_ptr<TScriptFunc> f(ParseFunctionDeclaration(false, true));
+  return f;
+}
+
+void THtScriptParser::Parse() {
+  TScriptTokenizer& tk = *Tokenizer;
+  if (!tk.NextNonSpace()) return;
+  if (tk.Token.TokenType == ttReserved &&
+      (tk.Token.ReservedType == rtProgram || tk.Token.ReservedType == rtUnit)) {
+    const bool isProgram = tk.Token.ReservedType == rtProgram;
+    tk.NextNonSpace();
+    if (!tk.IsTemp && isProgram) {
+      FProgramName = tk.Token.Name;
+      MainUnit->SetScriptUnitName(tk.Token.Name);
+    }
+    tk.NextNonSpace();
+    tk.NextNonSpace();
+    if (!tk.Empty && tk.Token.TokenType == ttReserved && tk.Token.ReservedType == rtInterface) {
+      tk.NextNonSpace();
+      tk.ParseBlock = tpbInterface;
+    }
+  }
+  if (!tk.Empty && tk.Token.TokenType == ttReserved && tk.Token.ReservedType == rtUses) {
+    while (tk.NextNonSpace() && tk.Token.TokenType != ttDelimiter) {
+      if (tk.Token.TokenType == ttVar &&
+          !SameScriptName(tk.Token.Name, MainUnit->ScriptUnitName())) {
+        // Units come from the host; this program has none to offer.
+        tk.RaiseTokenizerError(u"Unit " + tk.Token.Name + u" not found");
+      }
+    }
+    tk.NextNonSpace();
+  }
+  while (!tk.Empty && tk.Token.TokenType == ttReserved) {
+    const TReservedType r = tk.Token.ReservedType;
+    if (r == rtConst) {
+      ParseConstSection();
+    } else if (r == rtVar) {
+      ParseVarSection();
+    } else if (r == rtFunc || r == rtProc) {
+      ParseFunctionDeclaration(true, false);
+    } else if (r == rtImplementation) {
+      tk.ParseBlock = tpbImplementation;
+      tk.NextNonSpace();
+    } else if (r == rtInitialization) {
+      tk.ParseBlock = tpbInitialization;
+      tk.NextNonSpace();
+      break;
+    } else {
+      break;
+    }
+  }
+  if (tk.ParseBlock == tpbInterface)
+    tk.RaiseTokenizerError(u"Unexpected token " + (tk.Empty ? String() : tk.Token.Name));
+  if (tk.IsTemp) return;
+  Tree = std::make_unique<TScriptStatementSequence>(this, nullptr);
+  try {
+    Tree->Parse();
+  } catch (...) {
+    Tree.reset();
+    throw;
+  }
+  if (!tk.Empty && tk.NextNonSpace())
+    MainUnit->AddWarning(u"Text after final end - ignored", tk.Token.Line, tk.Token.StartPos,
+                         tk.Token.EndPos, swtWarning);
+}
+
+void THtScriptParser::Run() {
+  if (!Tree) Parse();
+  if (!Tree) return;
+  FHalt = false;
+  ExceptionLine = 0;
+  ExceptionStack.clear();
+  ExceptionLineText.clear();
+  Tree->Run();
+  FHalt = false;
+}
+
+void THtScriptParser::Compile() {
+  for (TScriptFunc* f : FLocalProcList)
+    if (f->Body()) f->Body()->Compile();
+  if (Tree) Tree->Compile();
+}
+
+Variant THtScriptParser::ParseConstValue() {
+  TScriptTokenizer& tk = *Tokenizer;
+  const TScriptToken& t = tk.Token;
+  switch (t.TokenType) {
+    case ttVar: {
+      if (t.Name == u"nil") return ObjecttoVariant(ReflectObject{});
+      if (t.Name == u"null") return Variant::Null();
+      Variant v;
+      if (FindConst(t.Name, v)) return v;
+      tk.RaiseTokenizerError(u"const name expected");
+      return {};
+    }
+    case ttStr:
+      return Variant(t.Name);
+    case ttNum: {
+      const double d = t.AsNumber;
+      if (d == std::floor(d)) {
+        if (std::fabs(d) < 2147483647.0) return Variant(int32_t(d));
+        if (std::fabs(d) < 9223372032559808512.0) return Variant(int64_t(d));
+      }
+      return Variant(d);
+    }
+    case ttInt: {
+      const int64_t v = t.AsInt64;
+      if (v >= -2147483647 && v <= 2147483647) return Variant(int32_t(v));
+      if (v >= 2147483648LL && v <= 4294967295LL) return Variant(uint32_t(v));
+      return Variant(v);
+    }
+    case ttBoolValue:
+      return Variant(t.Name == u"true");
+    default:
+      tk.RaiseTokenizerError(u"Not a value token");
+      return {};
+  }
+}
+
+void THtScriptParser::ParseConstSection() {
+  TScriptTokenizer& tk = *Tokenizer;
+  bool first = true;
+  while (tk.NextNonSpace()) {
+    if (tk.Token.TokenType != ttVar) {
+      if (first) tk.RaiseTokenizerError(u"const name expected");
+      return;
+    }
+    first = false;
+    const String name = tk.Token.OriginalName;
+    if (!tk.NextNonSpace() || (tk.Token.TokenType != ttBool && tk.Token.TokenType != ttTypePref))
+      tk.RaiseFatalError(u"= or : expected");
+    if (tk.Token.TokenType == ttBool) {
+      tk.NextNonSpace();
+      fConstList.AddConst(name, ParseConstValue());
+    } else {
+      if (Vars.GetVariable(name, false))
+        tk.RaiseTokenizerError(u"Variable " + name + u" already declared");
+      tk.NextNonSpace();
+      TExVariable* v = Vars.AddVariable(name);
+      v->SetDataType(TypeCodeFromName(tk.Token.Name));
+      if (!tk.NextNonSpace() || tk.Token.TokenType != ttBool) tk.RaiseFatalError(u"= expected");
+      tk.NextNonSpace();
+      v->SetValue(ParseConstValue());
+    }
+    if (!tk.NextNonSpace() || tk.Token.TokenType != ttDelimiter) tk.RaiseFatalError(u"; expected");
+  }
+}
+
+namespace {
+
+// The type name at the current token (with "array of"); the class for code 22.
+int32_t ParseTypeName(THtScriptParser* p, TScriptClass*& cls) {
+  TScriptTokenizer& tk = *p->Tokenizer;
+  int32_t code = TypeCodeFromName(tk.Token.Name);
+  cls = nullptr;
+  if (code == dtArrayFlag) {
+    if (!tk.NextNonSpace() || tk.Token.ReservedType != rtOf) tk.RaiseFatalError(u"of expected");
+    tk.NextNonSpace();
+    code |= TypeCodeFromName(tk.Token.Name) & ~dtArrayFlag;
+  } else if (code == dtObject) {
+    cls = p->FindScriptClass(tk.Token.OriginalName);
+    if (!cls && p->TolerantMode && tk.ScriptUnit)
+      tk.ScriptUnit->AddWarning(u"Class " + tk.Token.OriginalName + u" not found", tk.Token.Line,
+                                tk.Token.StartPos, tk.Token.EndPos, swtWarning);
+  }
+  return code;
+}
+
+}  // namespace
+
+void THtScriptParser::ParseVarSection() {
+  TScriptTokenizer& tk = *Tokenizer;
+  std::vector<TExVariable*> group;
+  while (tk.NextNonSpace()) {
+    const TScriptTokenType T = tk.Token.TokenType;
+    if (T == ttParamdiv) {
+      if (group.empty()) tk.RaiseFatalError(u"Variable expected");
+      continue;
+    }
+    if (T == ttVar) {
+      if (Vars.GetVariable(tk.Token.OriginalName, false))
+        tk.RaiseTokenizerError(u"Variable " + tk.Token.OriginalName + u" already declared");
+      group.push_back(Vars.GetVariable(tk.Token.OriginalName, true));
+      continue;
+    }
+    if (T == ttDelimiter && !group.empty()) {  // "var x;": untyped variables
+      group.clear();
+      continue;
+    }
+    if (T != ttTypePref) return;
+    if (group.empty()) tk.RaiseFatalError(u"Variable name expected");
+    tk.NextNonSpace();
+    TScriptClass* cls = nullptr;
+    const int32_t code = ParseTypeName(this, cls);
+    for (TExVariable* v : group) {
+      v->SetDataType(code, cls);
+      v->FValue =
+          (code == 8 || code == dtAnsiString || code == dtString) ? Variant(String()) : Variant();
+    }
+    tk.NextNonSpace();
+    if (!tk.Empty && tk.Token.TokenType == ttBool && tk.Token.Name == u"=") {
+      tk.NextNonSpace();
+      const Variant value = ParseConstValue();
+      for (TExVariable* v : group) v->SetValue(value);
+      tk.NextNonSpace();
+    }
+    group.clear();
+    if (tk.Empty || tk.Token.TokenType != ttDelimiter) tk.RaiseFatalError(u"; expected");
+  }
+}
+
+TScriptFunc* THtScriptParser::ParseFunctionDeclaration(bool isGlobal, bool anonymous) {
+  NestingGuard guard(this);
+  TScriptTokenizer& tk = *Tokenizer;
+  const int32_t headerStart = tk.Token.StartPos;
+  String description;
+  if (tk.LastToken.TokenType == ttComment) description = tk.LastToken.Name;
+  String name;
+  if (anonymous) {
+    tk.NextNonSpace();
+  } else {
+    if (!tk.NextNonSpace() || (tk.Token.TokenType != ttReserved && tk.Token.TokenType != ttVar &&
+                               tk.Token.TokenType != ttFunc && tk.Token.TokenType != ttVarType))
+      tk.RaiseFatalError(u"Function name expected");
+    name = tk.Token.OriginalName;
+    tk.NextNonSpace();
+    if (isGlobal && tk.ParseBlock != tpbImplementation && LookupFunction(name))
+      tk.RaiseFatalError(u"Duplicate function declaration: " + name + u" ");
+  }
+  auto owned = std::make_unique<TScriptFunc>(false);
+  TScriptFunc* f = owned.get();
+  f->SetName(name);
+  f->Owner = this;
+  f->ScriptUnit = tk.ScriptUnit;
+  f->DeclarationLine = f->ImplementationLine = tk.Line;
+  f->Description = description;
+  f->IsPublic = tk.ParseBlock == tpbInterface;
+  if (!tk.Empty && tk.Token.TokenType == ttBracket) {
+    tk.NextNonSpace();
+    int32_t groupStart = 0;
+    while (!tk.Empty && tk.Token.TokenType != ttCloseBr) {
+      if (tk.Token.TokenType == ttDelimiter) {
+        tk.NextNonSpace();
+        continue;
+      }
+      // Names
+      groupStart = f->ParamCount;
+      while (!tk.Empty && tk.Token.TokenType != ttTypePref && tk.Token.TokenType != ttCloseBr &&
+             tk.Token.TokenType != ttDelimiter) {
+        bool isVar = false;
+        if (tk.Token.TokenType == ttReserved) {
+          isVar = tk.Token.ReservedType == rtVar;
+          tk.NextNonSpace();
+        }
+        if (tk.Empty || tk.Token.TokenType != ttVar) tk.RaiseFatalError(u"Parameter name expected");
+        if (f->ParamCount >= kMaxScriptParams) tk.RaiseFatalError(u"Too many parameters");
+        TFuncParam& prm = f->Params[size_t(f->ParamCount++)];
+        prm.Name = tk.Token.OriginalName;
+        prm.VarFlag = isVar;
+        tk.NextNonSpace();
+        if (!tk.Empty && tk.Token.TokenType == ttParamdiv) tk.NextNonSpace();
+      }
+      bool hasDefault = false;
+      if (!tk.Empty && tk.Token.TokenType == ttTypePref) {
+        tk.NextNonSpace();
+        if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttVarType))
+          tk.RaiseFatalError(u"Type name expected");
+        TScriptClass* cls = nullptr;
+        const int32_t code = ParseTypeName(this, cls);
+        for (int32_t i = groupStart; i < f->ParamCount; ++i) {
+          f->Params[size_t(i)].ParamType = uint16_t(code);
+          f->Params[size_t(i)].ParamClass = cls;
+        }
+        tk.NextNonSpace();
+        if (!tk.Empty && tk.Token.TokenType == ttBool && tk.Token.Name == u"=") {
+          tk.NextNonSpace();
+          f->Params[size_t(f->ParamCount - 1)].DefaultValue = ParseConstValue();
+          hasDefault = true;
+          tk.NextNonSpace();
+        }
+      }
+      if (!hasDefault) f->MinParamCount = f->ParamCount;
+      if (!tk.Empty && tk.Token.TokenType != ttDelimiter && tk.Token.TokenType != ttCloseBr)
+        tk.RaiseFatalError(u") expected");
+    }
+    tk.NextNonSpace();
+  }
+  if (!tk.Empty && tk.Token.TokenType == ttTypePref) {
+    tk.NextNonSpace();
+    if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttVarType))
+      tk.RaiseFatalError(u"Function result type expected");
+    TScriptClass* cls = nullptr;
+    f->ResultType = uint16_t(ParseTypeName(this, cls));
+    f->ResultClass = cls;
+    f->DeclaredResultType = tk.Token.Name;
+    tk.NextNonSpace();
+  }
+  if (!tk.Empty && tk.Token.TokenType == ttDelimiter) tk.NextNonSpace();
+  if (tk.Empty || tk.Token.TokenType != ttReserved)
+    tk.RaiseFatalError(u"begin or external expected");
+  // The header as written.
+  const String& text = tk.Text();
+  const int32_t headerEnd = std::max(headerStart, tk.LastToken.EndPos);
+  if (headerStart >= 1 && size_t(headerEnd) <= text.size())
+    f->Declaration =
+        Trim(text.substr(size_t(headerStart - 1), size_t(headerEnd - headerStart + 1)));
+  f->LocalVars = std::make_unique<TExVariables>();
+  for (int32_t i = 0; i < f->ParamCount; ++i) {
+    const TFuncParam& prm = f->Params[size_t(i)];
+    f->LocalVars->AddLocalVariable(prm.Name, prm.ParamType)->fDataClass = prm.ParamClass;
+  }
+  if (f->ResultType)
+    f->LocalVars->AddLocalVariable(u"result", f->ResultType)->fDataClass = f->ResultClass;
+  if (tk.Token.ReservedType == rtVar) {
+    int32_t first = f->LocalVars->Count();
+    while (tk.NextNonSpace()) {
+      if (tk.Token.TokenType == ttParamdiv) continue;
+      if (tk.Token.TokenType == ttVar) {
+        f->LocalVars->AddLocalVariable(tk.Token.OriginalName, 0);
+        continue;
+      }
+      if (tk.Token.TokenType != ttTypePref) break;
+      tk.NextNonSpace();
+      TScriptClass* cls = nullptr;
+      const int32_t code = ParseTypeName(this, cls);
+      for (int32_t i = first; i < f->LocalVars->Count(); ++i)
+        f->LocalVars->Variables(i)->SetDataType(code, cls);
+      tk.NextNonSpace();
+      if (!tk.Empty && tk.Token.TokenType == ttBool && tk.Token.Name == u"=") {
+        tk.NextNonSpace();
+        const Variant value = ParseConstValue();
+        f->LocalVarsValues.resize(size_t(f->LocalVars->Count()));
+        for (int32_t i = first; i < f->LocalVars->Count(); ++i)
+          f->LocalVarsValues[size_t(i)] = value;
+        tk.NextNonSpace();
+      }
+      first = f->LocalVars->Count();
+      if (tk.Empty || tk.Token.TokenType != ttDelimiter) tk.RaiseFatalError(u"; expected");
+    }
+  }
+  f->LocalVarsValues.resize(size_t(f->LocalVars->Count()));
+  if (tk.Empty || tk.Token.ReservedType != rtBegin)
+    tk.RaiseFatalError(u"begin or external expected");
+  if (isGlobal) ProcList.Add(std::move(owned));
+  tk.NextNonSpace();
+  f->fBody = std::make_unique<TScriptStatementSequence>(this, nullptr);
+  TScriptFunc* saved = LocalFunc;
+  LocalFunc = f;
+  try {
+    f->fBody->Parse();
+  } catch (...) {
+    LocalFunc = saved;
+    throw;
+  }
+  LocalFunc = saved;
+  if (tk.Empty || tk.Token.ReservedType != rtEnd)
+    tk.RaiseFatalError(u"end expected but '" + (tk.Empty ? String() : tk.Token.OriginalName) +
+                       u"' found");
+  if (!anonymous) {
+    if (!tk.NextNonSpace() || tk.Token.TokenType != ttDelimiter) tk.RaiseFatalError(u"; expected");
+    tk.NextNonSpace();
+  } else {
+    tk.NextNonSpace();
+  }
+  if (isGlobal) {
+    FLocalProcList.push_back(f);
+    return f;
+  }
+  return owned.release();
+}
+
+// ---------------------------------------------------------------------------
+// Calling functions from the host
+
+Variant THtScriptParser::RunFunction(TScriptFunc* func, std::vector<Variant> params) {
+  ExceptionLine = 0;
+  ExceptionStack.clear();
+  ExceptionLineText.clear();
+  CurrentExpression = nullptr;
+  TExVariables temps;
+  TScriptStack stack;
+  for (size_t i = 0; i < params.size(); ++i) {
+    TExVariable* v = temps.AddLocalVariable(u"", 0);
+    v->fIsTemp = true;
+    v->FValue = params[i];
+    stack.push_back(v);
+  }
+  Variant res;
+  func->Run(this, ReflectObject{}, stack, int32_t(stack.size()) - 1, int32_t(stack.size()), res);
+  return res;
+}
+
+Variant THtScriptParser::RunFunction(StringView name, std::vector<Variant> params) {
+  TScriptFunc* f = ProcList.FindProc(name);
+  if (!f) RaiseScriptError(u"Function " + String(name) + u" not found");
+  return RunFunction(f, std::move(params));
+}
+
+Variant THtScriptParser::RunFunctionIfExists(StringView name, std::vector<Variant> params) {
+  if (!Tree) RaiseScriptError(u"Script is not parsed");
+  TScriptFunc* f = ProcList.FindProc(name);
+  if (!f) return Variant::Null();
+  return RunFunction(f, std::move(params));
 }
 
 // ---------------------------------------------------------------------------
@@ -126,7 +646,11 @@ THtScriptGlobal::THtScriptGlobal() : THtScriptParser(String(), NoGlobal{}) {
   fScriptGlobal = this;
 }
 
-void THtScriptGlobal::RegisterAll() {}
+void THtScriptGlobal::RegisterAll() {
+  ProcList.SetCapacity(1023);
+  FClassList.SetCapacity(63);
+  RegisterCoreLibrary(this);
+}
 
 THtScriptGlobal* GetScriptGlobal() {
   static THtScriptGlobal* global = [] {

@@ -4,14 +4,21 @@
 //
 // Every program falls back on the process-wide library program (GetScriptGlobal)
 // for functions, classes and constants it does not define itself.
+//
+// Objects: a program owns the objects its scripts create (and those a host hands
+// it with CreateObject); they die with the program or when a script frees them.
+// Freeing an object the program does not own only clears the script's reference.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/base/enum_set.h"
 #include "core/base/string.h"
+#include "core/values/reflect.h"
 #include "core/values/variant.h"
 #include "script/script_registry.h"
 #include "script/script_tokenizer.h"
@@ -22,13 +29,16 @@ namespace ht {
 
 class TScriptExpression;
 class TScriptStatement;
+class TScriptStatementSequence;
 class THtScriptGlobal;
 
 enum THtScriptOption : uint8_t { soRequireVarDeclaration, soAutoFreeComponents };
 using THtScriptOptions = EnumSet<THtScriptOption>;
 
-// Deepest nesting of brackets, blocks and inline statements a text may use.
+// Deepest nesting of blocks and inline statements a text may use.
 inline constexpr int32_t kMaxScriptNesting = 200;
+// Deepest chain of script function calls.
+inline constexpr int32_t kMaxScriptRecursion = 1000;
 
 class THtScriptParser {
  public:
@@ -36,6 +46,21 @@ class THtScriptParser {
   THtScriptParser(const THtScriptParser&) = delete;
   THtScriptParser& operator=(const THtScriptParser&) = delete;
   virtual ~THtScriptParser();
+
+  // --- life cycle ---
+  // Header, declarations and the main block.
+  void Parse();
+  // Runs the main block (parsing first when needed).
+  void Run();
+  // Type-checking pass over functions and the main block.
+  void Compile();
+  // Asks the running program to stop.
+  void Halt() { FHalt = true; }
+  // Calls a function of this program (not of the library): "Function %s not found".
+  Variant RunFunction(StringView name, std::vector<Variant> params);
+  Variant RunFunction(TScriptFunc* func, std::vector<Variant> params);
+  // Null when the program has no such function; "Script is not parsed" before Parse.
+  Variant RunFunctionIfExists(StringView name, std::vector<Variant> params);
 
   // --- variables ---
   // Locals of the running function first, then the program's variables; with
@@ -45,17 +70,54 @@ class THtScriptParser {
   void SetVar(StringView name, const Variant& value);
   // Null when there is no such variable (nothing is created).
   Variant GetVar(StringView name);
+  // A variable holding the object, typed by its script class.
+  void SetObj(StringView name, const ReflectObject& obj);
+  template <class T>
+  void SetObj(StringView name, T* obj) {
+    SetObj(name, obj ? Reflect::ObjectOf(obj) : ReflectObject{});
+  }
+  ReflectObject GetObj(StringView name);
 
-  // --- lookup (the program first, then the library) ---
+  // --- objects ---
+  // Adopts an object: it dies with the program (or when a script frees it).
+  ReflectObject CreateObject(ReflectOwned obj);
+  // Frees an adopted object; false (and nothing happens) for any other object.
+  bool FreeObject(const ReflectObject& obj);
+  bool OwnsObject(const ReflectObject& obj) const;
+
+  // --- registration and lookup (the program first, then the library) ---
+  // A script class for a host class (an existing one is returned).
+  TScriptClass* RegisterHostClass(const ReflectClass* cls, StringView name = {});
+  // A routine working on the run stack (paramCount -1: any number).
+  TScriptFunc* RegisterMagic(StringView name, int32_t paramCount, uint16_t resultType,
+                             TMagicFunc fn, StringView declaration = {});
   TScriptFunc* LookupFunction(StringView name) const;
   TScriptClass* FindScriptClass(StringView name) const;
+  // The script class of a host class or its nearest registered ancestor.
+  TScriptClass* ScriptClassOf(const ReflectClass* cls) const;
   bool FindConst(StringView name, Variant& value) const;
+
+  // --- parsing pieces (the statements use them) ---
+  std::unique_ptr<TScriptExpression> NewExpression();
+  void ParseConstSection();
+  void ParseVarSection();
+  TScriptFunc* ParseFunctionDeclaration(bool isGlobal, bool anonymous);
+  // The value of the current literal or constant name token.
+  Variant ParseConstValue();
+  virtual std::shared_ptr<TScriptStatement> ParseInlineStatement();
+  virtual std::shared_ptr<TScriptFunc> ParseAnonymousFunction();
 
   // --- errors ---
   // Run-time error: message + " at line N " + CR LF + call stack.
   [[noreturn]] void RaiseScriptError(const String& message);
+  // Records the call stack and the first failing line (once per run).
+  void FillExceptionInfo();
   int32_t CurrentLine() const;
   int32_t CurrentPos() const;
+  void SetCurrentException(std::exception_ptr e, const ReflectObject& obj) {
+    CurrentException = std::move(e);
+    ExceptionObject = obj;
+  }
 
   // Nesting guard of the parsers: "Expression too complex" past kMaxScriptNesting.
   void EnterNesting();
@@ -68,10 +130,6 @@ class THtScriptParser {
     THtScriptParser* p_;
   };
 
-  // Parsers of constructs inside expressions (statements and functions).
-  virtual std::shared_ptr<TScriptStatement> ParseInlineStatement();
-  virtual std::shared_ptr<TScriptFunc> ParseAnonymousFunction();
-
   THtScriptGlobal* ScriptGlobal() const { return fScriptGlobal; }
 
   std::unique_ptr<TScriptTokenizer> Tokenizer;
@@ -82,15 +140,23 @@ class THtScriptParser {
   THtGetSetVarEvent fOnSetVar;
   THtScriptGlobal* fScriptGlobal = nullptr;
   String fName;
+  String FProgramName;
   THtScriptOptions fOptions;
+  std::vector<TScriptFunc*> FLocalProcList;
   TScriptFunc* LocalFunc = nullptr;
   TScriptFunc* MainLocalFunc = nullptr;
   bool FHalt = false;
+  // When above 0: the number of expression evaluations left before the program
+  // halts itself (a budget for texts that must not run for ever).
+  int64_t StepBudget = 0;
   String Script;
   TExVariables Vars;
+  std::unique_ptr<TScriptStatementSequence> Tree;
   int32_t ExceptionLine = 0;
   String ExceptionLineText;
   String ExceptionStack;
+  std::exception_ptr CurrentException;
+  ReflectObject ExceptionObject;
   TScriptExpression* CurrentExpression = nullptr;
   std::unique_ptr<THtScriptUnit> MainUnit;
   bool TolerantMode = false;
@@ -106,6 +172,7 @@ class THtScriptParser {
  private:
   void Init(String s);
   int32_t nesting_ = 0;
+  std::vector<ReflectOwned> ownedObjects_;
 };
 
 // The library program: every program falls back on it.

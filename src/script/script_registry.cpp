@@ -7,7 +7,9 @@
 namespace ht {
 
 TScriptFunc::TScriptFunc(bool isExternal) : IsExternal(isExternal) {}
-TScriptFunc::~TScriptFunc() = default;
+TScriptFunc::~TScriptFunc() {
+  ScriptObjects::Forget(this);
+}
 
 void TScriptFunc::SetName(StringView name) {
   fName = String(name);
@@ -112,6 +114,10 @@ void THtClassPropertyList::GetAll(std::vector<THtClassProperty*>& list) const {
 }
 
 // ---------------------------------------------------------------------------
+
+TScriptClass::~TScriptClass() {
+  ScriptObjects::Forget(this);
+}
 
 void TScriptClass::SetName(StringView name) {
   name_ = String(name);

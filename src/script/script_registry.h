@@ -56,6 +56,10 @@ class TScriptFunc {
   // Sets the name as written and the lower-case lookup name.
   void SetName(StringView name);
   TScriptStatement* Body() const { return fBody.get(); }
+  // Calls the function with the ParamCount arguments at Stack[StackTop -
+  // ParamCount + 1 .. StackTop] (Self for methods) and leaves its value in Res.
+  void Run(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
+           int32_t stackTop, int32_t paramCount, Variant& res);
 
   bool IsExternal = false;
   TMagicFunc MagicFunc;
@@ -157,7 +161,7 @@ class TScriptClass {
   TScriptClass(StringView name, const ReflectClass* hostClass) : hostClass_(hostClass) {
     SetName(name);
   }
-  virtual ~TScriptClass() = default;
+  virtual ~TScriptClass();
 
   const String& Name() const { return name_; }
   const String& LName() const { return lname_; }
@@ -171,6 +175,8 @@ class TScriptClass {
   THtClassProperty* FindProperty(StringView name, bool withParents = true) const;
 
   TScriptClass* Parent = nullptr;
+  // Makes the enumerator of "for ... in" over objects of this class.
+  std::function<std::unique_ptr<class THtScriptEnumerator>(const ReflectObject&)> EnumeratorClass;
   String Decl;
   String UnitName;
   THtProcList Methods;

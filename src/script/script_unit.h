@@ -8,6 +8,16 @@
 
 namespace ht {
 
+enum THtWarningType : uint8_t { swtError, swtWarning, swtHint };
+
+struct THtScriptWarning {
+  String Message;
+  int32_t Line = 0;
+  int32_t StartPos = 0;
+  int32_t EndPos = 0;
+  THtWarningType Type = swtWarning;
+};
+
 class THtScriptUnit {
  public:
   THtScriptUnit() = default;
@@ -26,8 +36,13 @@ class THtScriptUnit {
     return line >= 0 && size_t(line) < codeLines_.size() && codeLines_[size_t(line)] != 0;
   }
 
+  void AddWarning(String message, int32_t line, int32_t start, int32_t end, THtWarningType type) {
+    Warnings.push_back({std::move(message), line, start, end, type});
+  }
+
   String UnitText;
   bool Processed = false;
+  std::vector<THtScriptWarning> Warnings;
 
  private:
   String name_;

@@ -84,13 +84,13 @@ int32_t TypeCodeFromName(StringView name) {
     int32_t code;
   };
   static constexpr Row kTable[] = {
-      {u"array", 0x2000},      {u"ansistring", 256}, {u"boolean", 11},  {u"byte", 17},
-      {u"cardinal", 19},       {u"char", 18},        {u"currency", 6},  {u"double", 5},
-      {u"extended", 10},       {u"hstring", 258},    {u"int64", 20},    {u"integer", 3},
-      {u"json", 258},          {u"longint", 3},      {u"pchar", 8},     {u"pointer", 20},
-      {u"rawbytestring", 256}, {u"set", 3},          {u"single", 4},    {u"smallint", 2},
-      {u"string", 258},        {u"tbytes", 0x2011},  {u"tdatetime", 7}, {u"variant", 12},
-      {u"widestring", 8},      {u"word", 2},
+      {u"array", 0x2000},      {u"ansistring", 256}, {u"boolean", 11},    {u"byte", 17},
+      {u"cardinal", 19},       {u"char", 18},        {u"currency", 6},    {u"double", 5},
+      {u"extended", 10},       {u"hstring", 258},    {u"int64", 20},      {u"integer", 3},
+      {u"json", 258},          {u"longint", 3},      {u"pchar", 8},       {u"pointer", 20},
+      {u"rawbytestring", 256}, {u"set", 3},          {u"shortint", 16},   {u"single", 4},
+      {u"smallint", 2},        {u"string", 258},     {u"tbytes", 0x2011}, {u"tdatetime", 7},
+      {u"variant", 12},        {u"widestring", 8},   {u"word", 2},
   };
   for (const Row& r : kTable)
     if (name == r.name) return r.code;
@@ -183,6 +183,13 @@ ObjectHandle ScriptObjects::HandleOf(const ReflectObject& object) {
   ObjectTable& t = Objects();
   std::lock_guard guard(t.lock);
   auto& slot = t.byInstance[object.Instance];
+  // An address met again with an unrelated class is a new object.
+  if (slot && object.Class && slot->object.Class &&
+      !object.Class->InheritsFrom(slot->object.Class) &&
+      !slot->object.Class->InheritsFrom(object.Class)) {
+    ObjectRegistry::Unregister(slot->handle);
+    slot.reset();
+  }
   if (!slot) {
     slot = std::make_unique<ObjectBox>();
     slot->object = object;

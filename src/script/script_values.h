@@ -81,7 +81,9 @@ class EHtScriptException : public Exception {
 
 // The process-wide table of objects scripts can reach. An object gets one handle
 // for its lifetime (asking again gives the same one); Forget drops it, after which
-// every value still holding the handle resolves to nil. Thread-safe.
+// every value still holding the handle resolves to nil. Whoever deletes an object
+// it showed to scripts calls Forget first (programs do it for the objects they
+// own, functions and classes for themselves). Thread-safe.
 class ScriptObjects {
  public:
   static ObjectHandle HandleOf(const ReflectObject& object);

@@ -1,6 +1,8 @@
 #include "sql/sql_dialect.h"
 
 #include "core/base/str_utils.h"
+#include "core/values/format.h"
+#include "sql/sql_object.h"
 
 namespace ht {
 
@@ -258,6 +260,36 @@ TSQLDataType TSQLDialect::ParseDataType(TSQLTokenizer& T) const {
   }
   r.IsMainVarchar = SameTextAscii(r.Name, MainVarcharType());
   return r;
+}
+
+bool TSQLDialect::ParseFunction(TSQLObject* AOwner, std::unique_ptr<TSQLStatement>& ST) const {
+  TSQLTokenizer& T = *AOwner->Tokenizer();
+  const TSQLFunction* f = FindFunction(T.Token.Name);
+  if (!f) return false;
+  if (f->StatementClass) {
+    std::unique_ptr<TSQLObject> obj = CreateSQLObject(*f->StatementClass, AOwner, f->Name);
+    auto* st = dynamic_cast<TSQLStatement*>(obj.get());
+    if (!st)
+      throw ESQLException(Format(u"%s is not a statement", {String(f->StatementClass->ClassName)}));
+    obj.release();
+    ST.reset(st);
+    if (T.NextNonSpace() && T.Token.TokenType == stBracket) {
+      T.NextNonSpace();
+      ST->Parse();
+    }
+    return true;
+  }
+  if (f->Pending()) throw ESQLException(Format(u"Function %s is not implemented yet", {f->Name}));
+  if (!f->Func) return false;
+  if (!AOwner->SelectStatement()) throw ESQLException(u"Cannot use function in non-select query");
+  std::unique_ptr<TSQLObject> obj =
+      CreateSQLObject(sqlclass::TSQLFuncStatement, AOwner, u"Function " + f->Name);
+  auto* st = dynamic_cast<TSQLStatement*>(obj.get());
+  if (!st) throw ESQLException(u"Statement expected");
+  obj.release();
+  ST.reset(st);
+  ST->Parse();
+  return true;
 }
 
 // --- the registry ---------------------------------------------------------------

@@ -163,6 +163,11 @@ class TSQLDialect {
   virtual CSQLRowLimit BottomRowLimitClass() const { return nullptr; }
   virtual CSQLCTEStatements CTEStatementsClass() const { return &sqlclass::TSQLCTEStatements; }
 
+  // Parses the call of a registered function at the owner's current token into
+  // ST; false when the name is not a function of the dialect (or is listed for
+  // code completion only).
+  bool ParseFunction(TSQLObject* AOwner, std::unique_ptr<TSQLStatement>& ST) const;
+
   // Quote(s, sqtDouble) when IsReservedWord(s), else s.
   String QuoteReserved(const String& s) const;
 

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "core/base/exception.h"
-#include "core/values/format.h"
 #include "core/base/string.h"
 #include "core/base/string_parser.h"
+#include "core/values/format.h"
 #include "core/values/variant.h"
 #include "sql/field_type.h"
 #include "sql/sql_types.h"

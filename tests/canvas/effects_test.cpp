@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "canvas/canvas.h"
+#include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/shadow.h"
 #include "canvas/test_canvas.h"
@@ -135,26 +136,29 @@ TEST(ImageFill, TiledOrigin) {
   EXPECT_TRUE(c.Log.empty());  // absurd tile counts draw nothing
 }
 
-class CountingMeta : public THtMetaList {
- public:
-  void Play(THtCanvas& Canvas, float) override {
+// A recording whose one record notes the transform it is played under.
+struct MatrixProbe : THtMetaCanvasRec {
+  void Draw(THtCanvas& Canvas, float) override {
     matrix = *Canvas.CurrentMatrix();
     ++plays;
   }
+  std::string Describe() const override { return "probe"; }
   THtMatrixData matrix;
   int plays = 0;
 };
 
 TEST(ImageFill, RecordedImageIsScaledByWidth) {
-  auto meta = new CountingMeta;
+  auto meta = new THtMetaList(false);
+  MatrixProbe probe;
+  meta->Add(&probe);
   THtCanvasImage img;
   img.Width = 100;
   img.Height = 50;
   img.SetMeta(meta, false);
   THtTestCanvas c(&TestCanvasClass());
   c.DrawImage(&img, {10, 20, 210, 120}, 1);
-  EXPECT_EQ(meta->plays, 1);
-  EXPECT_EQ(meta->matrix.TransformPoint(TPointF{1, 1}), (TPointF{12, 22}));
+  EXPECT_EQ(probe.plays, 1);
+  EXPECT_EQ(probe.matrix.TransformPoint(TPointF{1, 1}), (TPointF{12, 22}));
   EXPECT_EQ(c.CurrentMatrix()->Flags, THtMatrixFlag::mfIdentity);
 }
 

@@ -1,4 +1,5 @@
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 #include <gtest/gtest.h>
 

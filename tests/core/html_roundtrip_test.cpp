@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_node.h"
 #include "core/nodes/node_list.h"
 #include "test_util.h"

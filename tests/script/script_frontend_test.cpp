@@ -266,6 +266,7 @@ TEST(ScriptValues, DataTypeNamesAndCodes) {
   EXPECT_EQ(DataTypeName(258), u"String");
   EXPECT_EQ(DataTypeName(99), u"");
   EXPECT_EQ(TypeCodeFromName(u"word"), 2);
+  EXPECT_EQ(TypeCodeFromName(u"shortint"), 16);
   EXPECT_EQ(TypeCodeFromName(u"tbytes"), 0x2011);
   EXPECT_EQ(TypeCodeFromName(u"tstringlist"), 22);
   EXPECT_EQ(TypeCodeFromName(u""), 13);

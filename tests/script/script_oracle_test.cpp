@@ -178,3 +178,85 @@ TEST(ScriptOracle, TypedVariablesTruncateLikeFreePascal) {
 }
 
 }  // namespace
+
+namespace {
+
+// One program for both: Free Pascal gets the header, SysUtils and the final dot.
+const char* kTypedProgram = R"(
+var i, n: integer; b: byte; si: smallint; c: cardinal; sh: shortint; s: string;
+
+procedure P;
+begin
+  try
+    WriteLn('p1');
+    exit;
+    WriteLn('p2');
+  finally
+    WriteLn('pf');
+  end;
+end;
+
+function Fib(k: integer): integer;
+begin
+  if k < 2 then result := k else result := Fib(k - 1) + Fib(k - 2);
+end;
+
+begin
+  i := 2147483647; i := i + 1; WriteLn(i);
+  i := -2147483648; i := i - 1; WriteLn(i);
+  i := 65536; i := i * 65536; WriteLn(i);
+  b := 250; b := b + 10; WriteLn(b);
+  si := 32767; si := si + 1; WriteLn(si);
+  sh := 127; sh := sh + 1; WriteLn(sh);
+  c := 0; c := c - 1; WriteLn(c);
+  WriteLn(-7 div 2, ' ', -7 mod 2, ' ', 7 mod -2);
+  n := 0;
+  for i := 1 to 10 do begin if i = 4 then break; n := n + i; end;
+  WriteLn(i, ' ', n);
+  n := 0;
+  for i := 10 downto 1 do if i mod 3 = 0 then continue else n := n + 1;
+  WriteLn(n);
+  n := 0; i := 0;
+  while i < 100 do begin i := i + 7; n := n + 1; end;
+  WriteLn(i, ' ', n);
+  i := 0;
+  repeat i := i + 1; if i < 3 then continue; WriteLn('r', i); until i >= 5;
+  for i := 0 to 8 do
+    case i of
+      0: Write('zero ');
+      1, 2: Write('small ');
+      3..5: Write('mid ');
+    else Write('big ')
+    end;
+  WriteLn;
+  s := 'abcdef'; WriteLn(s[3]); s[2] := 'X'; WriteLn(s);
+  case s[1] of 'a'..'c': WriteLn('first'); else WriteLn('other') end;
+  try
+    WriteLn('t1');
+    try WriteLn('t2'); finally WriteLn('f2'); end;
+  finally
+    WriteLn('f1');
+  end;
+  P;
+  WriteLn(Fib(15));
+end.
+)";
+
+}  // namespace
+
+TEST(ScriptOracle, TypedProgramMatchesFreePascal) {
+  if (!HaveFpc()) GTEST_SKIP() << "fpc not installed";
+  const std::string body = kTypedProgram;
+  const std::vector<std::string> fpc = RunPascal("typed", "program typed;\n{$R-}{$Q-}\n" + body);
+  std::string ours = body.substr(0, body.rfind("end.")) + "end\n";
+  const std::string file = httest::TempFile("typed.script", ours);
+  int status = 0;
+  std::istringstream out(httest::RunCommand(httest::Htcli("script " + file), &status));
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(out, l);) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    lines.push_back(l);
+  }
+  EXPECT_EQ(lines, fpc);
+}

@@ -1,17 +1,21 @@
 // Canvas commands: text runs, matrices, path data and the SVG writer, for outside
 // tools to judge.
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "canvas/box_blur.h"
 #include "canvas/matrix.h"
+#include "canvas/meta_canvas.h"
 #include "canvas/path.h"
 #include "canvas/svg_writer.h"
 #include "canvas/test_canvas.h"
 #include "canvas/text_runs.h"
 #include "command.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 namespace {
 
@@ -158,5 +162,142 @@ HTCLI_NAMED_COMMAND(svg_text, "svg-text", "TEXT",
   w.Path(t, 0xFF000000, 0, 0);
   w.Line(0, 0, 1.0005f, 2, 0xFF000000, 1);
   htcli::WriteStdout(ht::StringToUtf8(w.AsString()) + "\n");
+  return 0;
+}
+
+namespace {
+
+uint32_t ParseColor(const std::string& s) {
+  if (s.size() == 7 && s[0] == '#')
+    return 0xFF000000u | uint32_t(std::stoul(s.substr(1), nullptr, 16));
+  if (s.size() == 9 && s[0] == '#') return uint32_t(std::stoul(s.substr(1), nullptr, 16));
+  throw ht::EConvertError("bad colour " + s);
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(record_dump, "record-dump", "SCRIPT",
+                    "run the canvas calls of SCRIPT on a recording canvas (test fonts) and print "
+                    "its records, one a line. Script lines: paging W_MM H_MM | newpage | endpaging "
+                    "| scene X Y W H SCALE | save | restore | translate DX DY | scale SX SY | "
+                    "rotate DEG | fillrect X Y W H #COLOR | rect X Y W H #COLOR WIDTH | "
+                    "roundrect X Y W H R #COLOR | line X1 Y1 X2 Y2 #COLOR WIDTH | "
+                    "ellipse X Y W H #COLOR | path #COLOR DATA | text X Y W H SIZE #COLOR TEXT | "
+                    "link X Y W H HREF | check X Y W H | shadow X Y W H BLUR #COLOR; # comments") {
+  if (args.size() != 1) return 2;
+  ht::UseTestCanvasClass();
+  auto fonts = ht::TestCanvasClass().CreateFontCollection();
+  ht::THtMetaCanvas m;
+  m.FontCollection = fonts.get();
+  std::istringstream in(htcli::ReadFileBytes(args[0]));
+  std::string line;
+  int n = 0;
+  try {
+    while (std::getline(in, line)) {
+      ++n;
+      std::istringstream ls(line);
+      std::string op;
+      if (!(ls >> op) || op[0] == '#') continue;
+      float a = 0, b = 0, c = 0, d = 0, e = 0;
+      std::string col, rest;
+      if (op == "paging") {
+        ls >> a >> b;
+        m.BeginPaging(a, b, 96, ht::TCSSOrientation::coPortrait);
+      } else if (op == "newpage") {
+        m.NewPage(ht::TCSSOrientation::coPortrait);
+      } else if (op == "endpaging") {
+        m.EndPaging();
+      } else if (op == "scene") {
+        ls >> a >> b >> c >> d >> e;
+        ht::THtCanvasScene s;
+        s.Init({int32_t(a), int32_t(b), int32_t(a + c), int32_t(b + d)}, nullptr);
+        s.Scale = e;
+        m.SetScaleFactor(e);
+        m.BeginScene(s);
+      } else if (op == "save") {
+        m.SaveState();
+      } else if (op == "restore") {
+        m.RestoreState();
+      } else if (op == "translate") {
+        ls >> a >> b;
+        m.TranslateTransform(a, b);
+      } else if (op == "scale") {
+        ls >> a >> b;
+        m.ScaleTransform(a, b);
+      } else if (op == "rotate") {
+        ls >> a;
+        m.RotateTransform(a);
+      } else if (op == "fillrect") {
+        ls >> a >> b >> c >> d >> col;
+        m.FillRectangle(m.GetBrush(ParseColor(col)), a, b, c, d);
+      } else if (op == "rect") {
+        ls >> a >> b >> c >> d >> col >> e;
+        m.DrawRectangle(m.GetPen(ParseColor(col), e), a, b, c, d);
+      } else if (op == "roundrect") {
+        ls >> a >> b >> c >> d >> e >> col;
+        m.FillRoundRect(m.GetBrush(ParseColor(col)), {a, b, a + c, b + d}, e, e);
+      } else if (op == "line") {
+        ls >> a >> b >> c >> d >> col >> e;
+        m.DrawLine(m.GetPen(ParseColor(col), e), a, b, c, d);
+      } else if (op == "ellipse") {
+        ls >> a >> b >> c >> d >> col;
+        m.FillEllipse(m.GetBrush(ParseColor(col)), a, b, c, d);
+      } else if (op == "path") {
+        ls >> col;
+        std::getline(ls, rest);
+        auto p = m.NewPath();
+        p->Parse(ht::Utf8ToString(rest));
+        m.FillPath(m.GetBrush(ParseColor(col)), p.get());
+      } else if (op == "text") {
+        ls >> a >> b >> c >> d >> e >> col;
+        std::getline(ls, rest);
+        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        ht::THtTextStyle ts;
+        ts.Color = ParseColor(col);
+        m.DrawString(ht::Utf8ToString(rest), {a, b, a + c, b + d}, fonts->GetFont(u"Arial", e, {}),
+                     ts, 1, -1);
+      } else if (op == "link") {
+        ls >> a >> b >> c >> d >> rest;
+        m.DrawLink({a, b, a + c, b + d}, ht::Utf8ToString(rest), false);
+      } else if (op == "check") {
+        ls >> a >> b >> c >> d;
+        m.DrawCheck({a, b, a + c, b + d}, 96, true, false, false, false);
+      } else if (op == "shadow") {
+        ls >> a >> b >> c >> d >> e >> col;
+        ht::THtShadowProps p;
+        p.Init({a, b, a + c, b + d}, 0, true, 0, 0, e, ParseColor(col), 255, false);
+        m.DrawShadow(nullptr, p);
+      } else {
+        std::cerr << "line " << n << ": unknown call " << op << "\n";
+        return 1;
+      }
+    }
+  } catch (const std::exception& ex) {
+    std::cerr << "line " << n << ": " << ex.what() << "\n";
+    return 1;
+  }
+  std::string out;
+  if (m.Paged()) {
+    for (int32_t i = 0; i < m.PageCount(); ++i)
+      out += "page " + std::to_string(i + 1) + "\n" + m.PageMeta(i)->Meta->Dump();
+  } else if (m.Meta()) {
+    out = m.Meta()->Dump();
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_COMMAND(blur, "WIDTH HEIGHT RADIUS IN OUT",
+              "box-blur the raw 32-bit pixels of IN (WIDTH x HEIGHT, rows top first) with "
+              "RADIUS and write them to OUT") {
+  if (args.size() != 5) return 2;
+  const int w = std::stoi(args[0]), h = std::stoi(args[1]), r = std::stoi(args[2]);
+  std::string px = htcli::ReadFileBytes(args[3]);
+  if (w <= 0 || h <= 0 || size_t(w) * size_t(h) * 4 != px.size()) {
+    std::cerr << "IN must hold WIDTH * HEIGHT * 4 bytes\n";
+    return 1;
+  }
+  ht::BoxBlur(reinterpret_cast<uint8_t*>(px.data()), w, h, w * 4, {0, 0, w, h}, r);
+  std::ofstream(args[4], std::ios::binary).write(px.data(), std::streamsize(px.size()));
   return 0;
 }

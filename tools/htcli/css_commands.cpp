@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"

@@ -5,6 +5,7 @@
 #include "command.h"
 #include "core/base/fast_string.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_node.h"
 #include "core/nodes/node_list.h"

@@ -5,46 +5,12 @@
 #include <vector>
 
 #include "command.h"
-#include "core/encoding/codepage.h"
 #include "core/html/html_node.h"
 #include "core/html/html_parser.h"
 
 namespace {
 
 using namespace ht;
-
-// The text of an HTML file the way a document loads it: a byte-order mark or UTF-8
-// byte patterns decide, else a charset declaration found near the start, else the
-// ANSI code page (and a "meta" charset met while parsing switches it).
-std::unique_ptr<THtmlParser> OpenHtmlFile(const std::string& path) {
-  uint32_t cp = 0;
-  const THtmlEncoding enc = THtmlParser::GetFileEncoding(Utf8ToString(path), cp);
-  std::string bytes = htcli::ReadFileBytes(path);
-  size_t bom = 0;
-  const TBomKind kind = DetectBom(bytes, bom);
-  String text;
-  THtmlEncoding decoded = THtmlEncoding::heDefault;
-  if (kind == TBomKind::bomUtf16LE || kind == TBomKind::bomUtf16BE) {
-    text = DecodeCodePage(std::string_view(bytes).substr(bom),
-                          kind == TBomKind::bomUtf16LE ? CP_UTF16LE : CP_UTF16BE);
-    decoded = THtmlEncoding::heUTF16;
-  } else if (kind == TBomKind::bomUtf8 || enc == THtmlEncoding::heUTF8) {
-    text = Utf8ToString(std::string_view(bytes).substr(bom));
-    decoded = THtmlEncoding::heUTF8;
-  } else if (enc == THtmlEncoding::heUTF16) {
-    text = DecodeCodePage(bytes, CP_UTF16LE);
-    decoded = THtmlEncoding::heUTF16;
-  } else if (cp != 0 && IsCodePageSupported(int32_t(cp))) {
-    text = DecodeCodePage(bytes, int32_t(cp));
-    decoded = cp == uint32_t(CP_UTF8) ? THtmlEncoding::heUTF8 : THtmlEncoding::heANSI;
-  } else {
-    text = AnsiToString(bytes);
-  }
-  auto parser = std::make_unique<THtmlParser>(std::move(text), false);
-  parser->Encoding = decoded;
-  if (decoded == THtmlEncoding::heANSI) parser->Codepage = cp;
-  return parser;
-}
 
 void DumpTree(const THtNode& Root) {
   std::string out;
@@ -99,11 +65,8 @@ HTCLI_NAMED_COMMAND(html_tree, "html-tree", "FILE",
                     "parse an HTML file, print its tree: one line per node, two spaces per level, "
                     "attributes sorted below their element") {
   if (args.size() != 1) return 2;
-  std::unique_ptr<THtmlParser> parser = OpenHtmlFile(args[0]);
   THtmlNode root;
-  parser->Root = &root;
-  parser->GlobalRoot = &root;
-  root.InternalParse(*parser);
+  root.ParseBytes(htcli::ReadFileBytes(args[0]));
   DumpTree(root);
   return 0;
 }

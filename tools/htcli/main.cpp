@@ -11,6 +11,7 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
+#include "core/io/files.h"
 
 namespace htcli {
 
@@ -33,9 +34,7 @@ const std::vector<Command>& Commands() {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw ht::EFOpenError("Cannot open file \"" + path + "\"");
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  return ht::LoadFileToRaw(ht::Utf8ToString(path));
 }
 
 void WriteStdout(const std::string& bytes) {

@@ -153,3 +153,36 @@ HTCLI_NAMED_COMMAND(script_assign, "script-assign", "TYPE LITERAL...",
   }
   return 0;
 }
+
+namespace {
+
+// Write / WriteLn for the programs htcli runs: the arguments' texts, one after
+// another (numbers with "." as decimal separator).
+void WriteArgs(ht::TScriptStack& stack, int32_t top, int32_t count, bool newline) {
+  std::string out;
+  for (int32_t i = top - count + 1; i <= top; ++i)
+    out += Utf8(ht::VarToStr(stack[size_t(i)]->Value(), ht::FormatSettings::Invariant()));
+  if (newline) out += "\n";
+  htcli::WriteStdout(out);
+}
+
+}  // namespace
+
+HTCLI_COMMAND(script, "FILE",
+              "parse and run a script program; its WriteLn and Write print their arguments") {
+  if (args.size() != 1) return 2;
+  const std::string bytes = htcli::ReadFileBytes(args[0]);
+  try {
+    ht::THtScriptParser program(ht::Utf8ToString(bytes));
+    program.RegisterMagic(u"WriteLn", -1, 0,
+                          [](ht::THtScriptParser*, ht::TScriptStack& s, int32_t top, int32_t n,
+                             ht::Variant&) { WriteArgs(s, top, n, true); });
+    program.RegisterMagic(u"Write", -1, 0,
+                          [](ht::THtScriptParser*, ht::TScriptStack& s, int32_t top, int32_t n,
+                             ht::Variant&) { WriteArgs(s, top, n, false); });
+    program.Run();
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+  return 0;
+}

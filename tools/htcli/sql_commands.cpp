@@ -1,8 +1,12 @@
-// SQL commands: the tokenizer's token stream and data-type parsing.
+// SQL commands: tokens, data types and expression trees.
 #include <cstdio>
 
 #include "command.h"
+#include "core/base/str_utils.h"
+#include "sql/dm_schema.h"
+#include "sql/row_source.h"
 #include "sql/sql_dialect.h"
+#include "sql/sql_expression.h"
 #include "sql/sql_tokenizer.h"
 
 namespace {
@@ -36,7 +40,126 @@ void PrintError(const ESQLException& e) {
        htcli::QuoteAscii(e.Message()));
 }
 
+// The tree under n as an S-expression: (OP operands...), (call NAME args...),
+// (list items...), (paren x); leaves as written (strings in single quotes).
+std::string SExpr(const TSQLExpressionNode* n) {
+  auto children = [&]() {
+    std::string r;
+    for (int32_t i = 0; i < n->ChildCount(); ++i) r += " " + SExpr(n->Child(i));
+    return r;
+  };
+  switch (n->Kind) {
+    case nkField: {
+      std::string r;
+      if (!n->Schema.empty()) r += U8(n->Schema) + ".";
+      if (!n->Table.empty()) r += U8(n->Table) + ".";
+      return r + U8(n->Name);
+    }
+    case nkParam:
+      return ":" + U8(n->Name);
+    case nkString: {
+      std::string r = "'";
+      for (Char c : n->Name) r += c == u'\'' ? "''" : U8(String(1, c));
+      return r + "'";
+    }
+    case nkOperation:
+      return "(" + U8(n->Name) + children() + ")";
+    case nkFunction:
+      return "(call " + U8(n->Name) + (n->Distinct ? " distinct" : "") + children() + ")";
+    case nkArray:
+      return "(list" + children() + ")";
+    case nkBracket:
+      return "(paren" + children() + ")";
+    case nkStatement:
+      return "(statement" + children() + ")";
+    default:
+      return U8(n->Name);
+  }
+}
+
+// The tree as fully bracketed infix text: every operation in brackets, so that
+// an outside parser reads it with no precedence of its own.
+std::string Parens(const TSQLExpressionNode* n) {
+  auto c = [&](int32_t i) { return i < n->ChildCount() ? Parens(n->Child(i)) : std::string("?"); };
+  switch (n->Kind) {
+    case nkOperation:
+      switch (n->ChildCount()) {
+        case 1:
+          if (n->Operation == eoIsNull || n->Operation == eoIsNotNull)
+            return "(" + c(0) + " " + U8(n->Name) + ")";
+          return "(" + U8(n->Name) + " " + c(0) + ")";
+        case 3:
+          return "(" + c(0) + " " + U8(n->Name) + " " + c(1) + " AND " + c(2) + ")";
+        default:
+          return "(" + c(0) + " " + U8(n->Name) + " " + c(1) + ")";
+      }
+    case nkBracket:
+      return c(0);
+    case nkArray: {
+      std::string r = "(";
+      for (int32_t i = 0; i < n->ChildCount(); ++i) r += (i ? ", " : "") + c(i);
+      return r + ")";
+    }
+    case nkString:
+    case nkField:
+    case nkFunction:
+    case nkStatement:
+      return SExpr(n);
+    default:
+      return U8(n->Name);
+  }
+}
+
+int PrintExpr(const String& text, TSQLDialectClass dialect) {
+  try {
+    TSQLTokenizer t(text, dialect);
+    t.NextNonSpace();
+    TSQLExpression e(nullptr);
+    e.ParseWith(t);
+    if (!e.Node) {
+      Line("error 0 0 \"Expression expected\"");
+      return 1;
+    }
+    Line(SExpr(e.Node));
+    Line("parens " + Parens(e.Node));
+    Line("sql " + htcli::QuoteAscii(e.ToString()));
+    if (!t.Empty) Line("rest " + std::to_string(t.Token.StartPos));
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+// The tree of one expression as an S-expression, then its write-back.
+HTCLI_NAMED_COMMAND(sql_expr, "sql-expr", "TEXT [DIALECT] | --file FILE [DIALECT]",
+                    "parse TEXT (or each line of FILE) as one SQL expression; print its tree, "
+                    "its fully bracketed form and its SQL text") {
+  if (args.empty()) return 2;
+  if (args[0] == "--file") {
+    if (args.size() < 2) return 2;
+    TSQLDialectClass dialect = DialectArg(args, 2);
+    if (!dialect) return 2;
+    const String text = ReadText(args[1]);
+    int rc = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find(u'\n', start);
+      if (end == String::npos) end = text.size();
+      const String line = text.substr(start, end - start);
+      start = end + 1;
+      if (line.empty()) continue;
+      Line("== " + htcli::QuoteAscii(line));
+      rc |= PrintExpr(line, dialect);
+    }
+    return rc;
+  }
+  TSQLDialectClass dialect = DialectArg(args, 1);
+  if (!dialect) return 2;
+  return PrintExpr(Utf8ToString(args[0]), dialect);
+}
 
 // One line per token: type, StartPos, EndPos, line, reserved kind, quoting and
 // the token text. Errors: "error POS LINE "message"" (tolerant mode goes on).
@@ -99,6 +222,63 @@ HTCLI_NAMED_COMMAND(sql_datatypes, "sql-datatypes", "FILE [DIALECT]",
     } catch (const ESQLException& e) {
       PrintError(e);
     }
+  }
+  return 0;
+}
+
+// Each line of FILE: the line as a column index in letters (when it is an
+// integer, else ""), then the line read as letters ("TEXT<TAB>LETTERS<TAB>INDEX").
+HTCLI_NAMED_COMMAND(column_letters, "column-letters", "FILE",
+                    "column names A, B, ... AA of the integers in FILE, and back") {
+  if (args.empty()) return 2;
+  const String text = ReadText(args[0]);
+  size_t start = 0;
+  std::string out;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    String line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    int32_t n = 0;
+    const String letters = TryStrToInt(line, n) ? ColumnIndexToLetters(n) : String();
+    out += U8(line) + "\t" + U8(letters) + "\t" + std::to_string(LettersToColumnIndex(line)) + "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+// Each line of FILE is a table name; the tables join one schema in order and
+// receive aliases as a schema load gives them. Prints per name: the alias, whether
+// it needs quotes, its safe field form and its quoted form.
+HTCLI_NAMED_COMMAND(sql_names, "sql-names", "FILE",
+                    "table aliases and quoted forms of the names in FILE") {
+  if (args.empty()) return 2;
+  const String text = ReadText(args[0]);
+  TDMSchema schema;
+  size_t start = 0;
+  std::vector<std::pair<String, TDMTable*>> names;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    String line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (line.empty()) continue;
+    try {
+      names.emplace_back(line, TDMTable::Create(line, u"", &schema));
+    } catch (const Exception& e) {
+      names.emplace_back(line, nullptr);
+      Line(htcli::QuoteAscii(line) + "\terror " + htcli::QuoteAscii(e.Message()));
+    }
+  }
+  schema.AssignAliases();
+  for (const auto& [name, table] : names) {
+    if (!table) continue;
+    Line(htcli::QuoteAscii(name) + "\t" + htcli::QuoteAscii(table->Alias()) + "\t" +
+         (TDMSchema::NeedQuote(name) ? "quote" : "plain") + "\t" +
+         htcli::QuoteAscii(TDMSchema::SafeFieldName(name)) + "\t" +
+         htcli::QuoteAscii(schema.Quote(name)));
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Text and encoding commands.
 #include "command.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 HTCLI_COMMAND(utf8, "FILE", "read FILE (byte-order mark, UTF-8 or ANSI), print as UTF-8") {
   if (args.size() != 1) return 2;

@@ -34,13 +34,4 @@ std::string EncodeCodePage(StringView s, int32_t cp = 0);
 inline String AnsiToString(std::string_view bytes) { return DecodeCodePage(bytes, 0); }
 inline std::string StringToAnsi(StringView s) { return EncodeCodePage(s, 0); }
 
-// Byte-order mark detection.
-enum class TBomKind { bomNone, bomUtf8, bomUtf16LE, bomUtf16BE };
-// The mark at the start of bytes and its length in bytes (0 without a mark).
-TBomKind DetectBom(std::string_view bytes, size_t& bomLength);
-
-// The text of a file's bytes: a byte-order mark wins; without one, UTF-8 when the
-// bytes are valid UTF-8, else the ANSI code page.
-String DecodeTextBytes(std::string_view bytes);
-
 }  // namespace ht

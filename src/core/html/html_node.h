@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/html/system_colors.h"
 #include "core/nodes/node.h"
@@ -12,6 +13,7 @@
 namespace ht {
 
 class THtmlParser;
+enum class THtmlEncoding : uint8_t;
 class TFastString;
 
 class THtmlNode : public THtNode {
@@ -66,6 +68,9 @@ class THtmlNode : public THtNode {
   virtual bool QuirksMode();
   // Replaces the children by the parsed Text.
   virtual void Parse(StringView Text);
+  // Replaces the children by the parsed document whose bytes are given, decoded the
+  // way a document loads them (DecodeHtmlBytes); otherwise as Parse.
+  void ParseBytes(std::string_view Bytes);
   // Writers into a string builder.
   // The node itself as compact HTML (its outer HTML); a node without tag and parent
   // writes its content and its children.
@@ -132,9 +137,9 @@ class THtmlNode : public THtNode {
   static void SetThemeColorPrc(THtThemeColorProc Proc) noexcept;
   static THtThemeColorProc ThemeColorPrc() noexcept;
 
- protected:
-  // The item loop of InternalParse (the node's start tag already taken).
-  THtmlNode* ParseContent(THtmlParser& Parser);
+ private:
+  // Parse and ParseBytes: the text, and the encoding it was decoded with.
+  void ParseDocument(String Text, THtmlEncoding Encoding, uint32_t Codepage);
 };
 
 }  // namespace ht

@@ -1,9 +1,6 @@
 // THtmlParser: tokens to items, and the encoding rules of HTML documents.
 #include "core/html/html_parser.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_node.h"
 #include "core/html/html_tags.h"
 #include "core/html/parser_unit.h"
@@ -25,32 +23,6 @@ using TT = THTMLTokenType;
 
 inline bool IsBlankItem(TT t) {
   return t == TT::htSpace || t == TT::htComment || t == TT::htDirective;
-}
-
-// Up to Max bytes from the start of a file; EFOpenError when it cannot be opened.
-std::string ReadFilePrefix(StringView AFileName, size_t Max) {
-  const std::string path = StringToUtf8(AFileName);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw EFOpenError(u"Cannot open file \"" + String(AFileName) + u"\". " +
-                      Utf8ToString(std::strerror(errno)));
-  std::string data(Max, '\0');
-  size_t got = 0;
-  while (got < Max) {
-    const ssize_t n = ::read(fd, data.data() + got, Max - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw EReadError(u"Cannot read file \"" + String(AFileName) + u"\". " +
-                       Utf8ToString(std::strerror(err)));
-    }
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  ::close(fd);
-  data.resize(got);
-  return data;
 }
 
 // Content and attribute values of Node's subtree: back to bytes through the ANSI
@@ -75,38 +47,6 @@ void RedecodeSubtree(THtNode* Node, int32_t Cp) {
     if (!n || n == Node) break;
     n = n->NextSibling();
   }
-}
-
-// The UTF-8 sniff over Count bytes that ByteAt(i) gives (see LooksLikeUTF8).
-template <class Get>
-bool SniffUtf8(Get ByteAt, size_t Count) {
-  auto cont = [](uint8_t b) { return b >= 0x80 && b <= 0xBF; };
-  bool result = false;
-  size_t i = 0;
-  while (i < Count) {
-    const uint8_t b = ByteAt(i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b == 0xC0 || b == 0xC1) return false;
-    if (b >= 0xC2 && b <= 0xDF) {
-      if (i + 1 >= Count) break;  // cut off by the end of the data
-      if (!cont(ByteAt(i + 1))) return false;
-      result = true;
-      i += 2;
-      continue;
-    }
-    if (i + 2 >= Count) break;
-    const uint8_t b1 = ByteAt(i + 1), b2 = ByteAt(i + 2);
-    const bool ok = (b == 0xE0 && b1 >= 0xA0 && b1 <= 0xBF && cont(b2)) ||
-                    (b == 0xED && b1 >= 0x80 && b1 <= 0x9F && cont(b2)) ||
-                    (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && cont(b1) && cont(b2));
-    if (!ok) break;
-    result = true;
-    i += 3;
-  }
-  return result;
 }
 
 // The system ANSI code page as a character -> byte table, for single-byte pages:
@@ -441,8 +381,12 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t) {
 }
 
 THtmlEncoding THtmlParser::GetFileEncoding(StringView AFileName, uint32_t& ACodePage) {
+  return GetBytesEncoding(LoadFileToRaw(AFileName, 4096), ACodePage);
+}
+
+THtmlEncoding THtmlParser::GetBytesEncoding(std::string_view Bytes, uint32_t& ACodePage) {
   ACodePage = 0;
-  const std::string bytes = ReadFilePrefix(AFileName, 4096);
+  const std::string_view bytes = Bytes.substr(0, 4096);
   if (bytes.empty()) return THtmlEncoding::heDefault;
   if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
       uint8_t(bytes[2]) == 0xBF)
@@ -464,6 +408,33 @@ THtmlEncoding THtmlParser::GetFileEncoding(StringView AFileName, uint32_t& ACode
   while (j < lower.size() && lower[j] != 0 && lower[j] != u'"' && lower[j] != u'>') ++j;
   ACodePage = CharsettoCodepage(StringView(lower).substr(i, j - i));
   return THtmlEncoding::heDefault;
+}
+
+String DecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32_t& Codepage) {
+  uint32_t cp = 0;
+  const THtmlEncoding found = THtmlParser::GetBytesEncoding(Bytes, cp);
+  size_t bom = 0;
+  const TBomKind kind = DetectBom(Bytes, bom);
+  Codepage = 0;
+  if (kind == TBomKind::bomUtf16LE || kind == TBomKind::bomUtf16BE) {
+    Encoding = THtmlEncoding::heUTF16;
+    return DecodeUtf16(Bytes.substr(bom), kind == TBomKind::bomUtf16BE);
+  }
+  if (kind == TBomKind::bomUtf8 || found == THtmlEncoding::heUTF8) {
+    Encoding = THtmlEncoding::heUTF8;
+    return Utf8ToString(Bytes.substr(bom));
+  }
+  if (found == THtmlEncoding::heUTF16) {
+    Encoding = THtmlEncoding::heUTF16;
+    return DecodeUtf16(Bytes, false);
+  }
+  if (cp != 0 && IsCodePageSupported(int32_t(cp))) {
+    Encoding = cp == uint32_t(CP_UTF8) ? THtmlEncoding::heUTF8 : THtmlEncoding::heANSI;
+    if (Encoding == THtmlEncoding::heANSI) Codepage = cp;
+    return DecodeCodePage(Bytes, int32_t(cp));
+  }
+  Encoding = THtmlEncoding::heDefault;
+  return AnsiToString(Bytes);
 }
 
 uint32_t THtmlParser::CharsettoCodepage(StringView Charset) {
@@ -524,11 +495,6 @@ int32_t DetectMetaCharset(const uint8_t* Bytes, int32_t Count) {
     return int32_t(THtmlParser::CharsettoCodepage(name));
   }
   return 0;
-}
-
-bool LooksLikeUTF8(const uint8_t* Bytes, int32_t Count) {
-  if (!Bytes || Count <= 0) return false;
-  return SniffUtf8([Bytes](size_t i) { return Bytes[i]; }, size_t(Count));
 }
 
 }  // namespace ht

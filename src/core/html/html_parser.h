@@ -26,6 +26,7 @@
 #include "core/base/string_parser.h"
 #include "core/containers/dictionary.h"
 #include "core/containers/object_list.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_node.h"
 #include "core/nodes/node.h"
 
@@ -112,6 +113,8 @@ class THTMLTokenizer {
   void ReadStyle();
 };
 
+class THtmlTreeBuilder;
+
 class THtmlParser {
  public:
   // A parser over Text. CaseSensitive starts false even in XML mode; XML callers set
@@ -137,11 +140,16 @@ class THtmlParser {
   // without mark, UTF-8 by its byte patterns, else heDefault with ACodePage taken
   // from a "charset=" declaration (0 without one). File errors pass on.
   static THtmlEncoding GetFileEncoding(StringView AFileName, uint32_t& ACodePage);
+  // The same from a document's bytes (only the first 4,096 are looked at).
+  static THtmlEncoding GetBytesEncoding(std::string_view Bytes, uint32_t& ACodePage);
   // The Windows code page named by a (lower-case) charset text, 0 when unknown.
   static uint32_t CharsettoCodepage(StringView Charset);
 
-  // Depth of open elements, kept by the tree builder.
+  // Depth of open elements, kept by the XML reader.
   int32_t FStackLevel = 0;
+  // The HTML tree builder reading this parser while there is one (it attaches and
+  // detaches itself).
+  THtmlTreeBuilder* TreeBuilder = nullptr;
 
   // --- the current item
   THTMLTokenType TagType = THTMLTokenType::htUnknown;
@@ -167,8 +175,6 @@ class THtmlParser {
   int32_t StartPos = 0;
   // Interned tag names of the parse.
   THtTagDictionary TagList{255};
-  // Formatting elements to reopen after a misnested end tag (not owned).
-  THtObjectList<THtmlNode> IncorrectStack{false};
   // "meta" elements never change the encoding.
   bool IgnoreMetaEncoding = false;
 
@@ -203,12 +209,16 @@ class THtmlParser {
   [[noreturn]] void RaiseAttributeError();
 };
 
+// The text of an HTML document's bytes the way a document loads it: a byte-order
+// mark or UTF-8 byte patterns decide (GetBytesEncoding), else a supported charset
+// declaration found near the start, else the ANSI code page. Encoding and Codepage
+// tell the parser what was used (a "meta" charset met while parsing may still
+// switch it): heUTF16, heUTF8, heANSI with the code page, or heDefault.
+String DecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32_t& Codepage);
+
 // The code page of a "meta" charset declaration near the start of raw bytes, 0 when
 // there is none.
 int32_t DetectMetaCharset(const uint8_t* Bytes, int32_t Count);
-// The UTF-8 sniff: true when the first multi-byte sequences are well-formed UTF-8
-// (pure ASCII gives false).
-bool LooksLikeUTF8(const uint8_t* Bytes, int32_t Count);
 
 }  // namespace ht
 

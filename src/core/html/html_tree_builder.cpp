@@ -1,16 +1,12 @@
-// The HTML tree builder: parser items to a THtmlNode tree, with the repairs this
-// system expects of malformed HTML (implied closes, table structure, stray table
-// content, reopened formatting elements, void elements, bounded depth), and the
-// editing operations that parse HTML into an existing tree.
-//
-// The builder recurses once per open element; the depth limit keeps the recursion
-// at about 260 levels whatever the input.
+// The HTML tree builder (THtmlTreeBuilder) and the editing operations that parse
+// HTML into an existing tree.
 #include <vector>
 
 #include "core/containers/object_list.h"
 #include "core/html/html_node.h"
 #include "core/html/html_parser.h"
 #include "core/html/html_tags.h"
+#include "core/html/html_tree_builder.h"
 
 namespace ht {
 
@@ -20,9 +16,6 @@ using TT = THTMLTokenType;
 using htmltags::Info;
 using htmltags::TTagId;
 using htmltags::TTagInfo;
-
-// Deeper start tags close the current element's parent.
-constexpr int32_t kMaxStackLevel = 256;
 
 inline TTagId IdOf(const THtNode* N) {
   return htmltags::Id(N->TagName());
@@ -61,14 +54,6 @@ THtmlNode* FindOpen(THtmlNode* S, Pred Match, const THtmlNode* Stop, bool CrossT
 
 auto Is(TTagId Id) {
   return [Id](TTagId t) { return t == Id; };
-}
-
-// The class S answers for a child element; nil when there is none or it is no HTML
-// node class (such a child cannot parse).
-THtNodeClass ElementClass(THtmlNode* S, StringView Tag, THtmlParser& Parser) {
-  THtNodeClass cls = S->GetElementClass(Tag, Parser.GlobalRoot);
-  if (cls && !cls->InheritsFrom(&THtmlNode::StaticClass())) return nullptr;
-  return cls;
 }
 
 THtmlNode* NewElement(THtmlNode* Parent, THtNodeClass Cls, const THtName& Tag) {
@@ -117,223 +102,275 @@ void TableRepair(THtmlNode* S, const THtmlParser& Parser) {
 }  // namespace
 
 // =================================================================================
-// InternalParse
+// The builder
 
-THtmlNode* THtmlNode::InternalParse(THtmlParser& Parser) {
-  ++Parser.FStackLevel;
-  if (!Parser.RepeatCurrent) {
-    // The current item is this node's own start tag.
-    if (!Parser.Tag.IsEmpty() && FTag.IsEmpty()) SetTag(Parser.Tag);
-    TagType = Parser.TagType;
-    ParseAttributes(Parser);
-    if (Parser.TagClosed) return nullptr;
+THtmlTreeBuilder::THtmlTreeBuilder(THtmlParser& Parser) : FParser(Parser) {
+  if (!FParser.TreeBuilder) {
+    FParser.TreeBuilder = this;
+    FAttached = true;
   }
-  return ParseContent(Parser);
 }
 
-THtmlNode* THtmlNode::ParseContent(THtmlParser& Parser) {
-  THtObjectList<THtmlNode>& stack = Parser.IncorrectStack;
+THtmlTreeBuilder::~THtmlTreeBuilder() {
+  if (FAttached) FParser.TreeBuilder = nullptr;
+}
 
-  // After a nested parse returned X: this node ends too when X is not one of its
-  // children.
-#define HT_RETURN_RULE(X)             \
-  do {                                \
-    THtmlNode* x_ = (X);              \
-    --Parser.FStackLevel;             \
-    if (x_ && x_->Parent() != this) { \
-      AfterParse();                   \
-      return x_;                      \
-    }                                 \
-  } while (0)
+THtmlNode* THtmlNode::InternalParse(THtmlParser& Parser) {
+  if (THtmlTreeBuilder* builder = Parser.TreeBuilder) return builder->BuildElement(this);
+  THtmlTreeBuilder builder(Parser);
+  return builder.BuildElement(this);
+}
 
-  while (Parser.NextItem()) {
-    const TT type = Parser.TagType;
-
-    // --- end tags
-    if (type == TT::htIdent && Parser.IsCloseTag) {
-      if (Parser.Tag == FTag) {
-        RemoveStackEntriesInside(stack, this);
-        TableRepair(this, Parser);
-        AfterParse();
-        return nullptr;
-      }
-      const THtName& x = Parser.Tag;
-      const TTagId xId = htmltags::Id(x);
-      for (int32_t i = stack.Count() - 1; i >= 0; --i)
-        if (stack.Get(i)->TagName() == x) stack.Delete(i);
-      const int32_t noted = stack.Count();
-      const bool xCellOrP =
-          xId == TTagId::Tr || xId == TTagId::Td || xId == TTagId::Th || xId == TTagId::P;
-      const bool xTablePart =
-          xId == TTagId::Table || xId == TTagId::Tr || xId == TTagId::Td || xId == TTagId::Th;
-      THtmlNode* found = nullptr;
-      for (THtmlNode* n = this; n;) {
-        // A fragment's end tags never close the node it is parsed into.
-        if (n == Parser.Root) break;
-        TTagId nId = IdOf(n);
-        if (xCellOrP && nId == TTagId::Table) break;
-        if (!xTablePart &&
-            (nId == TTagId::Table || nId == TTagId::Tr || nId == TTagId::Td || nId == TTagId::Th))
-          break;
-        if (xId == TTagId::Span && nId == TTagId::Div) break;
-        if (nId == TTagId::Body || nId == TTagId::Html) break;
-        if (xId == TTagId::Table) {
-          if (nId == TTagId::Tr && n->Parent()) {
-            n = n->Parent();
-            nId = IdOf(n);
-          }
-          if (nId == TTagId::Tbody && n->Parent()) n = n->Parent();
-          if (n == Parser.Root) break;
-        }
-        if (n->TagName() == x) {
-          found = n;
-          break;
-        }
-        if (Info(n->TagName()).Flags & htmltags::tfFormatting) stack.Add(n);
-        n = n->Parent();
-      }
-      if (found) {
-        AfterParse();
-        return found;
-      }
-      while (stack.Count() > noted) stack.Delete(stack.Count() - 1);
-      continue;  // a stray end tag changes nothing
-    }
-
-    // --- reopen formatting elements closed too early
-    if (stack.Count() > 0) {
-      Parser.RepeatCurrent = true;
-      THtmlNode* e = stack.Last();
-      stack.Delete(stack.Count() - 1);
-      THtNodeClass cls = ElementClass(this, e->Tag(), Parser);
-      if (!cls) continue;
-      THtmlNode* c = NewElement(this, cls, e->TagName());
-      c->CopyAttributesFrom(e);
-      HT_RETURN_RULE(c->InternalParse(Parser));
-      continue;
-    }
-
-    // --- raw bodies, comments, processing instructions, CDATA
-    if (type == TT::htScript || type == TT::htStyle) {
-      THtNodeClass cls = GetElementClass(Parser.Tag.Text(), Parser.GlobalRoot);
-      if (!cls) continue;
-      THtNode* c = CreateChild(cls);
-      c->SetTag(Parser.Tag);
-      c->TagType = type;
-      c->SetContent(std::move(Parser.Value));
-      if (auto* h = dynamic_cast<THtmlNode*>(c)) h->ParseAttributes(Parser);
-      continue;
-    }
-    if (type == TT::htComment || type == TT::htDirective || type == TT::htCData) {
-      THtNodeClass cls = GetElementClass(u"!", Parser.GlobalRoot);
-      if (!cls) continue;
-      THtNode* c = CreateChild(cls);
-      c->TagType = type;
-      c->SetContent(std::move(Parser.Value));
-      if (type != TT::htCData) {
-        c->SetTag(htmltags::Name(type == TT::htComment ? TTagId::Comment : TTagId::Directive));
-        if (auto* h = dynamic_cast<THtmlNode*>(c)) h->ParseAttributes(Parser);
-      }
-      continue;
-    }
-    if (type == TT::htCustom) continue;  // declarations are dropped
-
-    // --- start tags and text
-    const bool isText = type != TT::htIdent;
-    const THtName& tag = Parser.Tag;
-    const TTagInfo t = isText ? TTagInfo{} : Info(tag);
-    if (!isText && (t.Flags & htmltags::tfVoid)) Parser.TagClosed = true;
-    if (!isText && !(t.Flags & htmltags::tfVoid)) {
-      const TTagId sId = IdOf(this);
-      THtmlNode* r = nullptr;
-      if (IsTableSection(sId) && (t.Id == TTagId::Td || t.Id == TTagId::Th)) {
-        // A cell directly in a table gets a row around it.
-        THtNodeClass cls = ElementClass(this, u"tr", Parser);
-        if (cls) {
-          THtmlNode* tr = NewElement(this, cls, htmltags::Name(TTagId::Tr));
-          Parser.RepeatCurrent = true;
-          HT_RETURN_RULE(tr->InternalParse(Parser));
-          continue;
-        }
-      } else if (IsTableSection(sId) && t.Id == TTagId::P) {
-        // A paragraph directly in a table gets a row and a cell around it.
-        THtNodeClass trCls = ElementClass(this, u"tr", Parser);
-        THtNodeClass tdCls = ElementClass(this, u"td", Parser);
-        if (trCls && tdCls) {
-          THtmlNode* tr = NewElement(this, trCls, htmltags::Name(TTagId::Tr));
-          THtmlNode* td = NewElement(tr, tdCls, htmltags::Name(TTagId::Td));
-          Parser.RepeatCurrent = true;
-          THtmlNode* x = td->InternalParse(Parser);
-          --Parser.FStackLevel;
-          if (x == td) {
-            // The cell was closed by a later item: the row stays open for it.
-            ++Parser.FStackLevel;
-            x = tr->ParseContent(Parser);
-            --Parser.FStackLevel;
-          }
-          if (x && x->Parent() != this) {
-            AfterParse();
-            return x;
-          }
-          continue;
-        }
-      } else if (t.Id == TTagId::Td) {
-        r = CloseUpTo(this, Is(TTagId::Tr), Parser.Root);
-      } else if (t.Id == TTagId::Tr && sId == TTagId::Tr) {
-        r = FindOpen(this, Is(TTagId::Tr), Parser.Root, true);
-      } else if (sId == TTagId::Tr && (t.Id == TTagId::P || t.Id == TTagId::Span ||
-                                       t.Id == TTagId::Ul || t.Id == TTagId::Div)) {
-        // Block content in a row goes into the row's last cell.
-        THtmlNode* cell = nullptr;
-        if (FNodes)
-          for (int32_t i = FNodes->Count() - 1; i >= 0 && !cell; --i) {
-            THtNode* c = FNodes->Items()[size_t(i)];
-            const TTagId cId = IdOf(c);
-            if (cId == TTagId::Td || cId == TTagId::Th) cell = dynamic_cast<THtmlNode*>(c);
-          }
-        if (cell) {
-          Parser.RepeatCurrent = true;
-          HT_RETURN_RULE(cell->InternalParse(Parser));
-          continue;
-        }
-      } else {
-        r = FindImpliedClose(tag, Parser.Root);
-      }
-      if (!r && Parser.FStackLevel > kMaxStackLevel) r = Parent();
-      if (r) {
-        Parser.RepeatCurrent = true;
-        return r;
-      }
-    }
-
-    // --- create the child
-    if (!isText && Parser.TagClosed && t.Id != TTagId::Tr && IdOf(this) == TTagId::Tbody &&
-        Parent() && Parent()->Parent()) {
-      // A void element directly in a tbody goes just before the (open) table.
-      THtmlNode* g = Parent()->Parent();
-      THtNodeClass cls = ElementClass(this, tag.Text(), Parser);
-      if (!cls) continue;
-      THtmlNode* c = NewElement(g, cls, tag);
-      THtNodeList& list = g->Nodes();
-      if (list.Count() >= 2) list.Exchange(list.Count() - 1, list.Count() - 2);
-      HT_RETURN_RULE(c->InternalParse(Parser));
-      continue;
-    }
-    if (isText) {
-      THtNodeClass cls = GetElementClass(StringView(), Parser.GlobalRoot);
-      if (!cls) continue;
-      CreateChild(cls)->SetContent(std::move(Parser.Value));
-      continue;
-    }
-    THtNodeClass cls = ElementClass(this, tag.Text(), Parser);
-    if (!cls) continue;
-    THtmlNode* c = NewElement(this, cls, tag);
-    HT_RETURN_RULE(c->InternalParse(Parser));
+THtmlNode* THtmlTreeBuilder::BuildElement(THtmlNode* Node) {
+  ++FStackLevel;
+  if (!FParser.RepeatCurrent) {
+    // The current item is the node's own start tag.
+    if (!FParser.Tag.IsEmpty() && Node->TagName().IsEmpty()) Node->SetTag(FParser.Tag);
+    Node->TagType = FParser.TagType;
+    Node->ParseAttributes(FParser);
+    if (FParser.TagClosed) return nullptr;
   }
-#undef HT_RETURN_RULE
+  return BuildContent(Node);
+}
 
-  AfterParse();
+THtmlNode* THtmlTreeBuilder::BuildContent(THtmlNode* Node) {
+  while (FParser.NextItem()) {
+    const TStep step = Place(Node);
+    if (step.End) return step.Result;
+  }
+  Node->AfterParse();
   return nullptr;
+}
+
+THtmlTreeBuilder::TStep THtmlTreeBuilder::Place(THtmlNode* Node) {
+  const TT type = FParser.TagType;
+  if (type == TT::htIdent && FParser.IsCloseTag) return EndTag(Node);
+  if (FIncorrectStack.Count() > 0) return ReopenFormatting(Node);
+  switch (type) {
+    case TT::htScript:
+    case TT::htStyle:
+      AddRawBody(Node);
+      return Next();
+    case TT::htComment:
+    case TT::htDirective:
+    case TT::htCData:
+      AddMarkup(Node);
+      return Next();
+    case TT::htCustom:
+      return Next();  // declarations are dropped
+    case TT::htIdent:
+      return StartTag(Node);
+    default:
+      AddText(Node);
+      return Next();
+  }
+}
+
+THtmlTreeBuilder::TStep THtmlTreeBuilder::AfterChild(THtmlNode* Node, THtmlNode* X) {
+  --FStackLevel;
+  if (X && X->Parent() != Node) {
+    Node->AfterParse();
+    return EndWith(X);
+  }
+  return Next();
+}
+
+THtNodeClass THtmlTreeBuilder::ElementClass(THtmlNode* Node, StringView Tag) const {
+  THtNodeClass cls = Node->GetElementClass(Tag, FParser.GlobalRoot);
+  if (cls && !cls->InheritsFrom(&THtmlNode::StaticClass())) return nullptr;
+  return cls;
+}
+
+// --- end tags
+
+THtmlTreeBuilder::TStep THtmlTreeBuilder::EndTag(THtmlNode* Node) {
+  if (FParser.Tag == Node->TagName()) {
+    RemoveStackEntriesInside(FIncorrectStack, Node);
+    TableRepair(Node, FParser);
+    Node->AfterParse();
+    return EndWith(nullptr);
+  }
+  const THtName& x = FParser.Tag;
+  for (int32_t i = FIncorrectStack.Count() - 1; i >= 0; --i)
+    if (FIncorrectStack.Get(i)->TagName() == x) FIncorrectStack.Delete(i);
+  const int32_t noted = FIncorrectStack.Count();
+  if (THtmlNode* found = FindClosedByEndTag(Node, x)) {
+    Node->AfterParse();
+    return EndWith(found);
+  }
+  // A stray end tag changes nothing.
+  while (FIncorrectStack.Count() > noted) FIncorrectStack.Delete(FIncorrectStack.Count() - 1);
+  return Next();
+}
+
+THtmlNode* THtmlTreeBuilder::FindClosedByEndTag(THtmlNode* Node, const THtName& Tag) {
+  const TTagId xId = htmltags::Id(Tag);
+  const bool xCellOrP =
+      xId == TTagId::Tr || xId == TTagId::Td || xId == TTagId::Th || xId == TTagId::P;
+  const bool xTablePart =
+      xId == TTagId::Table || xId == TTagId::Tr || xId == TTagId::Td || xId == TTagId::Th;
+  for (THtmlNode* n = Node; n;) {
+    // A fragment's end tags never close the node it is parsed into.
+    if (n == FParser.Root) return nullptr;
+    TTagId nId = IdOf(n);
+    if (xCellOrP && nId == TTagId::Table) return nullptr;
+    if (!xTablePart &&
+        (nId == TTagId::Table || nId == TTagId::Tr || nId == TTagId::Td || nId == TTagId::Th))
+      return nullptr;
+    if (xId == TTagId::Span && nId == TTagId::Div) return nullptr;
+    if (nId == TTagId::Body || nId == TTagId::Html) return nullptr;
+    if (xId == TTagId::Table) {
+      if (nId == TTagId::Tr && n->Parent()) {
+        n = n->Parent();
+        nId = IdOf(n);
+      }
+      if (nId == TTagId::Tbody && n->Parent()) n = n->Parent();
+      if (n == FParser.Root) return nullptr;
+    }
+    if (n->TagName() == Tag) return n;
+    if (Info(n->TagName()).Flags & htmltags::tfFormatting) FIncorrectStack.Add(n);
+    n = n->Parent();
+  }
+  return nullptr;
+}
+
+// --- items that open no element
+
+THtmlTreeBuilder::TStep THtmlTreeBuilder::ReopenFormatting(THtmlNode* Node) {
+  FParser.RepeatCurrent = true;
+  THtmlNode* e = FIncorrectStack.Last();
+  FIncorrectStack.Delete(FIncorrectStack.Count() - 1);
+  THtNodeClass cls = ElementClass(Node, e->Tag());
+  if (!cls) return Next();
+  THtmlNode* c = NewElement(Node, cls, e->TagName());
+  c->CopyAttributesFrom(e);
+  return AfterChild(Node, c->InternalParse(FParser));
+}
+
+void THtmlTreeBuilder::AddRawBody(THtmlNode* Node) {
+  THtNodeClass cls = Node->GetElementClass(FParser.Tag.Text(), FParser.GlobalRoot);
+  if (!cls) return;
+  THtNode* c = Node->CreateChild(cls);
+  c->SetTag(FParser.Tag);
+  c->TagType = FParser.TagType;
+  c->SetContent(std::move(FParser.Value));
+  if (auto* h = dynamic_cast<THtmlNode*>(c)) h->ParseAttributes(FParser);
+}
+
+// Comments, processing instructions and CDATA sections.
+void THtmlTreeBuilder::AddMarkup(THtmlNode* Node) {
+  const TT type = FParser.TagType;
+  THtNodeClass cls = Node->GetElementClass(u"!", FParser.GlobalRoot);
+  if (!cls) return;
+  THtNode* c = Node->CreateChild(cls);
+  c->TagType = type;
+  c->SetContent(std::move(FParser.Value));
+  if (type != TT::htCData) {
+    c->SetTag(htmltags::Name(type == TT::htComment ? TTagId::Comment : TTagId::Directive));
+    if (auto* h = dynamic_cast<THtmlNode*>(c)) h->ParseAttributes(FParser);
+  }
+}
+
+void THtmlTreeBuilder::AddText(THtmlNode* Node) {
+  THtNodeClass cls = Node->GetElementClass(StringView(), FParser.GlobalRoot);
+  if (cls) Node->CreateChild(cls)->SetContent(std::move(FParser.Value));
+}
+
+// --- start tags
+
+THtmlTreeBuilder::TStep THtmlTreeBuilder::StartTag(THtmlNode* Node) {
+  const THtName& tag = FParser.Tag;
+  const TTagInfo t = Info(tag);
+  if (t.Flags & htmltags::tfVoid) {
+    FParser.TagClosed = true;
+  } else if (TStep step; RepairBeforeStartTag(Node, t, step)) {
+    return step;
+  }
+  if (FParser.TagClosed && t.Id != TTagId::Tr && IdOf(Node) == TTagId::Tbody && Node->Parent() &&
+      Node->Parent()->Parent())
+    return AddBeforeTable(Node, tag);
+  return AddElement(Node, tag);
+}
+
+bool THtmlTreeBuilder::RepairBeforeStartTag(THtmlNode* Node, const TTagInfo& Tag, TStep& Step) {
+  const TTagId sId = IdOf(Node);
+  THtmlNode* r = nullptr;
+  if (IsTableSection(sId) && (Tag.Id == TTagId::Td || Tag.Id == TTagId::Th)) {
+    if (WrapCellInRow(Node, Step)) return true;
+  } else if (IsTableSection(sId) && Tag.Id == TTagId::P) {
+    if (WrapParagraphInCell(Node, Step)) return true;
+  } else if (Tag.Id == TTagId::Td) {
+    r = CloseUpTo(Node, Is(TTagId::Tr), FParser.Root);
+  } else if (Tag.Id == TTagId::Tr && sId == TTagId::Tr) {
+    r = FindOpen(Node, Is(TTagId::Tr), FParser.Root, true);
+  } else if (sId == TTagId::Tr && (Tag.Id == TTagId::P || Tag.Id == TTagId::Span ||
+                                   Tag.Id == TTagId::Ul || Tag.Id == TTagId::Div)) {
+    if (PlaceInLastCell(Node, Step)) return true;
+  } else {
+    r = Node->FindImpliedClose(FParser.Tag, FParser.Root);
+  }
+  if (!r && FStackLevel > MaxStackLevel) r = Node->Parent();
+  if (!r) return false;
+  // The node closes without its AfterParse; the item is placed again further up.
+  FParser.RepeatCurrent = true;
+  Step = EndWith(r);
+  return true;
+}
+
+bool THtmlTreeBuilder::WrapCellInRow(THtmlNode* Node, TStep& Step) {
+  THtNodeClass cls = ElementClass(Node, u"tr");
+  if (!cls) return false;
+  THtmlNode* tr = NewElement(Node, cls, htmltags::Name(TTagId::Tr));
+  FParser.RepeatCurrent = true;
+  Step = AfterChild(Node, tr->InternalParse(FParser));
+  return true;
+}
+
+bool THtmlTreeBuilder::WrapParagraphInCell(THtmlNode* Node, TStep& Step) {
+  THtNodeClass trCls = ElementClass(Node, u"tr");
+  THtNodeClass tdCls = ElementClass(Node, u"td");
+  if (!trCls || !tdCls) return false;
+  THtmlNode* tr = NewElement(Node, trCls, htmltags::Name(TTagId::Tr));
+  THtmlNode* td = NewElement(tr, tdCls, htmltags::Name(TTagId::Td));
+  FParser.RepeatCurrent = true;
+  THtmlNode* x = td->InternalParse(FParser);
+  if (x == td) {
+    // The cell was closed by a later item: the row stays open for it.
+    x = BuildContent(tr);
+  }
+  Step = AfterChild(Node, x);
+  return true;
+}
+
+bool THtmlTreeBuilder::PlaceInLastCell(THtmlNode* Node, TStep& Step) {
+  THtmlNode* cell = nullptr;
+  if (const THtNodeList* kids = Node->ChildNodeList())
+    for (int32_t i = kids->Count() - 1; i >= 0 && !cell; --i) {
+      THtNode* c = kids->Items()[size_t(i)];
+      const TTagId cId = IdOf(c);
+      if (cId == TTagId::Td || cId == TTagId::Th) cell = dynamic_cast<THtmlNode*>(c);
+    }
+  if (!cell) return false;
+  FParser.RepeatCurrent = true;
+  Step = AfterChild(Node, cell->InternalParse(FParser));
+  return true;
+}
+
+THtmlTreeBuilder::TStep THtmlTreeBuilder::AddBeforeTable(THtmlNode* Node, const THtName& Tag) {
+  THtmlNode* g = Node->Parent()->Parent();
+  THtNodeClass cls = ElementClass(Node, Tag.Text());
+  if (!cls) return Next();
+  THtmlNode* c = NewElement(g, cls, Tag);
+  THtNodeList& list = g->Nodes();
+  if (list.Count() >= 2) list.Exchange(list.Count() - 1, list.Count() - 2);
+  return AfterChild(Node, c->InternalParse(FParser));
+}
+
+THtmlTreeBuilder::TStep THtmlTreeBuilder::AddElement(THtmlNode* Node, const THtName& Tag) {
+  THtNodeClass cls = ElementClass(Node, Tag.Text());
+  if (!cls) return Next();
+  THtmlNode* c = NewElement(Node, cls, Tag);
+  return AfterChild(Node, c->InternalParse(FParser));
 }
 
 // =================================================================================
@@ -406,8 +443,21 @@ void THtmlNode::ParseAttributes(StringView Text) {
 }
 
 void THtmlNode::Parse(StringView Text) {
+  ParseDocument(String(Text), THtmlEncoding::heDefault, 0);
+}
+
+void THtmlNode::ParseBytes(std::string_view Bytes) {
+  THtmlEncoding encoding;
+  uint32_t codepage;
+  String text = DecodeHtmlBytes(Bytes, encoding, codepage);
+  ParseDocument(std::move(text), encoding, codepage);
+}
+
+void THtmlNode::ParseDocument(String Text, THtmlEncoding Encoding, uint32_t Codepage) {
   DeleteAllChildren();
-  THtmlParser parser{String(Text), false};
+  THtmlParser parser{std::move(Text), false};
+  parser.Encoding = Encoding;
+  parser.Codepage = Codepage;
   parser.GlobalRoot = HtmlRoot(this);
   // The text stays inside this node: implied closes and end tags stop here (a
   // fragment cannot close the node's ancestors), and an encoding change decodes

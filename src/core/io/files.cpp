@@ -1,19 +1,23 @@
 #include "core/io/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 namespace ht {
 
@@ -64,28 +68,64 @@ class Fd {
   int fd_;
 };
 
-String DecodeUtf16Le(std::string_view b) {
-  String out(b.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = Char(uint8_t(b[2 * i]) | (uint8_t(b[2 * i + 1]) << 8));
-  return out;
+// Temporary files are named ".<target name>.htsave-<16 hex digits>.tmp" beside the
+// target, so that those a killed process left behind are recognised by the next
+// save of the same target. Long names are shortened so that the temporary name
+// still fits the folder's limit.
+constexpr std::string_view kTempMark = ".htsave-";
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr size_t kTempHex = 16;
+
+std::string TempPrefixFor(const std::filesystem::path& target) {
+  return "." + target.filename().string().substr(0, 200) + std::string(kTempMark);
 }
 
-// A name for the temporary file beside the target; unique enough to be created
-// with O_EXCL on the first try almost always.
 std::string TempNameFor(const std::filesystem::path& target) {
   static std::atomic<uint64_t> counter{0};
   thread_local std::mt19937_64 rng(
       std::random_device{}() ^
       uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   const uint64_t r = rng() ^ (counter.fetch_add(1) << 48);
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(r));
-  // Long names are shortened so that the temporary name still fits the folder's limit.
-  std::string base = target.filename().string().substr(0, 200);
-  std::filesystem::path p = target.parent_path() / ("." + base + suffix);
-  return p.string();
+  char hex[kTempHex + 1];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+  return (target.parent_path() / (TempPrefixFor(target) + hex + std::string(kTempEnd))).string();
 }
+
+bool IsTempOf(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kTempHex + kTempEnd.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kTempEnd))
+    return false;
+  for (const char c : name.substr(prefix.size(), kTempHex))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Removes the temporary files of earlier saves of target that were killed before
+// they finished. A save in progress holds a lock on its temporary file, so only
+// those nobody holds are removed. Best effort: nothing here fails the save.
+void RemoveStaleTemps(const std::filesystem::path& dir, const std::filesystem::path& target) {
+  const std::string prefix = TempPrefixFor(target);
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* d = ::fdopendir(dirFd);
+  if (!d) {
+    ::close(dirFd);
+    return;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    if (!IsTempOf(e->d_name, prefix)) continue;
+    Fd fd(::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat held, named;
+    if (::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
+        ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      ::unlinkat(dirFd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+std::atomic<bool> gUnnamedTemps{true};
 
 }  // namespace
 
@@ -94,23 +134,28 @@ std::filesystem::path FileNameToPath(StringView AFileName) {
 }
 
 std::string LoadFileToRaw(StringView AFileName) {
+  return LoadFileToRaw(AFileName, SIZE_MAX);
+}
+
+std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes) {
   const std::string path = StringToUtf8(AFileName);
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) RaiseOpen(AFileName, errno);
-  return LoadFileFromFd(fd.get(), AFileName);
+  return LoadFileFromFd(fd.get(), AFileName, MaxBytes);
 }
 
-std::string LoadFileFromFd(int FileFd, StringView AFileName) {
+std::string LoadFileFromFd(int FileFd, StringView AFileName, size_t MaxBytes) {
   struct stat st;
   if (::fstat(FileFd, &st) != 0) RaiseOpen(AFileName, errno);
   if (S_ISDIR(st.st_mode)) RaiseOpen(AFileName, EISDIR);
   std::string data;
   // Sized once from the file's length; files whose length the system does not
   // know (pipes, /proc) are read until their end all the same.
-  data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0);
+  data.resize(std::min(MaxBytes, S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0));
   size_t got = 0;
-  for (;;) {
-    if (got == data.size()) data.resize(data.size() < 4096 ? 4096 : data.size() * 2);
+  while (got < MaxBytes) {
+    if (got == data.size())
+      data.resize(std::min(MaxBytes, data.size() < 4096 ? size_t(4096) : data.size() * 2));
     const ssize_t n = ::read(FileFd, data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -183,17 +228,18 @@ int OpenBeneath(int DirFd, const std::filesystem::path& Rel, int Flags, bool All
 }
 
 String DecodeFileText(std::string_view bytes) {
-  if (bytes.size() >= 2) {
-    const auto b0 = uint8_t(bytes[0]), b1 = uint8_t(bytes[1]);
-    if (b0 == 0xFF && b1 == 0xFE) return DecodeUtf16Le(bytes.substr(2));
-    if (b1 == 0) return DecodeUtf16Le(bytes);
-  }
-  // Marks of UTF-8 and UTF-16 big-endian, UTF-8 without a mark, else the ANSI page.
-  return DecodeTextBytes(bytes);
+  // Text files saved as UTF-16 little-endian often have no mark.
+  TTextDecodeRules rules;
+  rules.Utf16LEWhenSecondByteZero = true;
+  return DecodeTextBytes(bytes, rules);
 }
 
 String LoadFileToStr(StringView AFileName) {
   return DecodeFileText(LoadFileToRaw(AFileName));
+}
+
+void SetAtomicSaveUnnamedTemp(bool Allow) {
+  gUnnamedTemps = Allow;
 }
 
 void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
@@ -206,24 +252,48 @@ void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
     if (!ec) target = resolved;
   }
   if (target.filename().empty()) RaiseCreate(AFileName, EISDIR);
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
 
   struct stat old;
   const bool hadOld = ::stat(target.c_str(), &old) == 0;
   if (hadOld && S_ISDIR(old.st_mode)) RaiseCreate(AFileName, EISDIR);
+  RemoveStaleTemps(dir, target);
 
-  std::string temp;
+  // The bytes go into an unnamed file (O_TMPFILE) where the file system has them: a
+  // process killed before the end leaves nothing behind. Otherwise into a named
+  // temporary file, locked while in use so that no other save takes it for stale.
   int fdNum = -1;
+  // An unnamed file is linked in through /proc, so both must be there.
+  static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+  if (gUnnamedTemps && procFds) {
+    fdNum = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fdNum < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+      RaiseCreate(AFileName, errno);
+  }
+  const bool unnamed = fdNum >= 0;
+  std::string temp;
   for (int attempt = 0; attempt < 16 && fdNum < 0; ++attempt) {
     temp = TempNameFor(target);
     fdNum = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fdNum < 0 && errno != EEXIST) RaiseCreate(AFileName, errno);
+    if (fdNum < 0) {
+      if (errno != EEXIST) RaiseCreate(AFileName, errno);
+      continue;
+    }
+    // Another save may have taken it for stale between the open and the lock.
+    struct stat held, named;
+    if (::flock(fdNum, LOCK_EX) != 0 || ::fstat(fdNum, &held) != 0 ||
+        ::stat(temp.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+      ::close(fdNum);
+      fdNum = -1;
+    }
   }
   if (fdNum < 0) RaiseCreate(AFileName, EEXIST);
   Fd fd(fdNum);
 
   auto fail = [&](int err) {
     fd.Close();
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     RaiseWrite(AFileName, err);
   };
 
@@ -245,14 +315,33 @@ void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
     done += size_t(n);
   }
   if (::fsync(fd.get()) != 0) fail(errno);
+  if (unnamed) {
+    // Complete: give it a (temporary, locked) name, as linkat cannot replace the
+    // target, then rename that over the target.
+    if (::flock(fd.get(), LOCK_EX) != 0) fail(errno);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
+      temp = TempNameFor(target);
+      err = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+    }
+    if (err != 0) {
+      temp.clear();
+      fail(err);
+    }
+  }
+  // The lock lives on in a duplicate until the rename is done.
+  Fd lock(::dup(fd.get()));
   if (const int err = fd.Close()) fail(err);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     RaiseWrite(AFileName, err);
   }
+  lock.Close();
   // Make the rename itself durable; a folder that cannot be synced is no failure.
-  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() >= 0 && ::fsync(dirFd.get()) != 0) {
     // The file itself is complete; only the folder entry may not be on disk yet.

@@ -6,6 +6,7 @@
 // target, so a failure or a crash part-way never destroys the old file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,9 +28,12 @@ std::filesystem::path FileNameToPath(StringView AFileName);
 // The whole file as bytes. Raises EFOpenError ("Cannot open file "NAME". REASON")
 // when it cannot be opened, EReadError when reading fails.
 std::string LoadFileToRaw(StringView AFileName);
+// At most MaxBytes from the start of the file, with the same errors.
+std::string LoadFileToRaw(StringView AFileName, size_t MaxBytes);
 
-// The bytes from an open descriptor to its end; errors name AFileName (EReadError).
-std::string LoadFileFromFd(int Fd, StringView AFileName);
+// The bytes from an open descriptor to its end, or the first MaxBytes of them;
+// errors name AFileName (EReadError).
+std::string LoadFileFromFd(int Fd, StringView AFileName, size_t MaxBytes = SIZE_MAX);
 
 // Opens Rel, a relative path, beneath the folder open as DirFd without following any
 // symbolic link and without leaving the folder, whatever changes in the folder
@@ -52,11 +56,19 @@ String LoadFileToStr(StringView AFileName);
 String DecodeFileText(std::string_view bytes);
 
 // Replaces (or creates) the file with exactly these bytes, atomically: a temporary
-// file in the same folder is written, flushed and renamed over the target. An
+// file in the same folder is written, flushed and renamed over the target. The
+// temporary file has no name until it is complete where the file system allows
+// (O_TMPFILE); otherwise it is named ".<name>.htsave-<hex>.tmp", and such files
+// that a killed process left behind are removed by the next save of the target. An
 // existing file keeps its permission bits; a symbolic link is followed and its
 // target replaced. On failure the temporary file is removed, the old file is left
 // untouched and EFCreateError or EWriteError is raised.
 void SaveBytesAtomically(StringView AFileName, std::string_view bytes);
+
+// Whether SaveBytesAtomically writes into an unnamed temporary file (O_TMPFILE)
+// where the file system has them (the default) or always into a named one; tests
+// switch it to reach the second way.
+void SetAtomicSaveUnnamedTemp(bool Allow);
 
 // The bytes FF FE followed by Buffer as UTF-16 little-endian.
 void SaveUnicodeToFile(StringView Buffer, StringView AFileName);

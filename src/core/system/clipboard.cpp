@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/encoding/url.h"
 #include "core/system/encoded_image.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/encoding/text_input.h"
+
 namespace ht {
 
 namespace {
@@ -12,7 +14,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 bool LooksLikeSvg(std::string_view s) {
   constexpr size_t kLookAhead = 4096;
-  if (StartsWith(s, "\xEF\xBB\xBF")) s.remove_prefix(3);
+  if (size_t bom = 0; DetectBom(s, bom) == TBomKind::bomUtf8) s.remove_prefix(bom);
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || s[first] != '<') return false;
   const std::string_view head = s.substr(0, std::min(s.size(), kLookAhead));

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "core/base/str_utils.h"
-#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_parser.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
@@ -16,17 +16,6 @@ namespace ht {
 namespace {
 
 using TT = THTMLTokenType;
-
-// UTF-16 code units from bytes, two at a time; an odd last byte is ignored.
-String DecodeUtf16(std::string_view b, bool BigEndian) {
-  String s(b.size() / 2, u'\0');
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto lo = uint8_t(b[2 * i + (BigEndian ? 1 : 0)]);
-    const auto hi = uint8_t(b[2 * i + (BigEndian ? 0 : 1)]);
-    s[i] = Char(lo | (hi << 8));
-  }
-  return s;
-}
 
 // The text with every unpaired surrogate replaced by U+FFFD, which is what the
 // writers write for one; nullptr when there is none (the common case, no copy).
@@ -44,29 +33,20 @@ std::unique_ptr<String> WithoutLoneSurrogates(StringView s) {
   return out;
 }
 
-bool HasHighByte(std::string_view b) {
-  for (const char c : b)
-    if (uint8_t(c) >= 0x80) return true;
-  return false;
-}
-
 }  // namespace
 
 // --- text from bytes
 
 String THtXMLNode::StreamtoText(std::string_view Bytes, THtmlEncoding AEncoding) {
   if (Bytes.size() < 3) throw EHtXML(u"Cannot load empty stream");
-  const auto b0 = uint8_t(Bytes[0]), b1 = uint8_t(Bytes[1]), b2 = uint8_t(Bytes[2]);
-  const bool utf8Mark = b0 == 0xEF && b1 == 0xBB && b2 == 0xBF;
-  if (AEncoding == THtmlEncoding::heUTF8 || utf8Mark)
-    return Utf8ToString(utf8Mark ? Bytes.substr(3) : Bytes);
-  if (b0 == 0xFF && b1 == 0xFE) return DecodeUtf16(Bytes.substr(2), false);
-  if (b0 == 0xFE && b1 == 0xFF) return DecodeUtf16(Bytes.substr(2), true);
-  if (AEncoding == THtmlEncoding::heUTF16) return DecodeUtf16(Bytes, false);
+  TTextDecodeRules rules;
+  if (AEncoding == THtmlEncoding::heUTF8) rules.Assume = TTextDecodeRules::tiUtf8;
+  if (AEncoding == THtmlEncoding::heUTF16) rules.Assume = TTextDecodeRules::tiUtf16LE;
   // UTF-16 without mark: a first zero byte is the high byte of a big-endian unit.
-  if (b0 == 0) return DecodeUtf16(Bytes, true);
-  if (HasHighByte(Bytes) && IsValidUtf8(Bytes)) return Utf8ToString(Bytes);
-  return DecodeCodePage(Bytes, 0);
+  rules.Utf16BEWhenFirstByteZero = true;
+  // Plain ASCII goes through the ANSI code page.
+  rules.Utf8NeedsHighByte = true;
+  return DecodeTextBytes(Bytes, rules);
 }
 
 String THtXMLNode::StreamtoText(std::istream& AStream, THtmlEncoding AEncoding) {

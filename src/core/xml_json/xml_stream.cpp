@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 #include "core/html/entities.h"
 #include "core/io/files.h"
 
@@ -126,30 +127,6 @@ void AppendUtf8Run(String& Out, const uint8_t* p, size_t n) {
   Out.resize(size_t(d - Out.data()));
 }
 
-// Writes one code point as UTF-8 at d; returns the bytes written.
-int32_t PutUtf8(uint8_t* d, uint32_t cp) {
-  if (cp < 0x80) {
-    d[0] = uint8_t(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    d[0] = uint8_t(0xC0 | (cp >> 6));
-    d[1] = uint8_t(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    d[0] = uint8_t(0xE0 | (cp >> 12));
-    d[1] = uint8_t(0x80 | ((cp >> 6) & 0x3F));
-    d[2] = uint8_t(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  d[0] = uint8_t(0xF0 | (cp >> 18));
-  d[1] = uint8_t(0x80 | ((cp >> 12) & 0x3F));
-  d[2] = uint8_t(0x80 | ((cp >> 6) & 0x3F));
-  d[3] = uint8_t(0x80 | (cp & 0x3F));
-  return 4;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -189,16 +166,20 @@ void THtSAXXMLParser::Init(std::istream& ASourceStream) {
   FStream = &ASourceStream;
   FillBuffer();
   const uint8_t* b = FBuf.data();
-  if (FBufEnd > 5) {
-    if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+  size_t bom = 0;
+  const TBomKind kind =
+      FBufEnd > 5 ? DetectBom(std::string_view(reinterpret_cast<const char*>(b), 3), bom)
+                  : TBomKind::bomNone;
+  if (kind != TBomKind::bomNone) {
+    if (kind == TBomKind::bomUtf8) {
       FEncoding = THtmlEncoding::heUTF8;
       FBufStart = 3;
-    } else if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE)) {
+    } else {
       // From here on the source is read through the UTF-16 to UTF-8 conversion; the
       // rest of this first block is converted first.
       FEncoding = THtmlEncoding::heUTF16;
       FUtf16 = true;
-      FUtf16BigEndian = b[0] == 0xFE;
+      FUtf16BigEndian = kind == TBomKind::bomUtf16BE;
       FRawInit.assign(reinterpret_cast<const char*>(b) + 2, size_t(FBufEnd - 2));
       FRaw.resize(FBuf.size() / 3 * 2 + 4);
       FBufPosition = 2;
@@ -239,36 +220,10 @@ int32_t THtSAXXMLParser::ReadUtf16(uint8_t* Dst, int32_t Room) {
     const int32_t got = ReadSource(FRaw.data() + FRawLen, want - FRawLen);
     const bool eof = got < want - FRawLen;
     const int32_t total = FRawLen + got;
-    const uint8_t* r = FRaw.data();
-    auto unit = [&](int32_t i) -> uint32_t {
-      return FUtf16BigEndian ? (uint32_t(r[i]) << 8) | r[i + 1] : (uint32_t(r[i + 1]) << 8) | r[i];
-    };
-    int32_t i = 0;
-    while (i + 1 < total) {
-      uint32_t u = unit(i);
-      if (u >= 0xD800 && u <= 0xDBFF) {
-        if (i + 3 >= total) {
-          if (!eof) break;  // the low half comes with the next read
-          u = 0xFFFD;
-          i += 2;
-        } else {
-          const uint32_t lo = unit(i + 2);
-          if (lo >= 0xDC00 && lo <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-            i += 4;
-          } else {
-            u = 0xFFFD;
-            i += 2;
-          }
-        }
-      } else {
-        if (u >= 0xDC00 && u <= 0xDFFF) u = 0xFFFD;
-        i += 2;
-      }
-      out += PutUtf8(Dst + out, u);
-    }
-    FRawLen = eof ? 0 : total - i;  // an odd last byte at the end is dropped
-    if (FRawLen > 0) std::memmove(FRaw.data(), FRaw.data() + i, size_t(FRawLen));
+    int32_t used = 0;
+    out = Utf16ToUtf8(FRaw.data(), total, FUtf16BigEndian, eof, Dst, used);
+    FRawLen = total - used;  // an odd last byte at the end is dropped
+    if (FRawLen > 0) std::memmove(FRaw.data(), FRaw.data() + used, size_t(FRawLen));
     if (eof) break;
   }
   return out;

@@ -1,0 +1,1 @@
+x NOT BETWEEN 1 AND 5 AND y IN (1, 2)

@@ -1,0 +1,1 @@
+f(DISTINCT x, g(), h(*)) || 'it''s'

@@ -1,0 +1,1 @@
+s.t.f = t.* and "Q""x" starting with 'a'

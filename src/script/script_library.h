@@ -1,0 +1,12 @@
+// The built-in library every program falls back on.
+#pragma once
+
+namespace ht {
+
+class THtScriptGlobal;
+
+// Core names: array literals, constants (nil, Null, MaxInt, Pi ...), the classes
+// TObject, Exception and ECustomException, and the engine's magic routines.
+void RegisterCoreLibrary(THtScriptGlobal* global);
+
+}  // namespace ht

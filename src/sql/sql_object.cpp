@@ -1,0 +1,218 @@
+#include "sql/sql_object.h"
+
+#include <algorithm>
+
+#include "core/values/format.h"
+#include "sql/sql_expression.h"
+
+namespace ht {
+
+namespace sqlclass {
+const TSQLClassInfo TSQLSelectQuery{u"TSQLSelectQuery", nullptr, nullptr};
+const TSQLClassInfo TSQLCaseStatament{u"TSQLCaseStatament", nullptr, nullptr};
+const TSQLClassInfo TSQLOverStatement{u"TSQLOverStatement", nullptr, nullptr};
+const TSQLClassInfo TSQLKeepStatement{u"TSQLKeepStatement", nullptr, nullptr};
+const TSQLClassInfo TSQLWithinGroupStatement{u"TSQLWithinGroupStatement", nullptr, nullptr};
+const TSQLClassInfo TSQLFuncStatement{u"TSQLFuncStatement", nullptr, nullptr};
+}  // namespace sqlclass
+
+// --- TSQLParams ----------------------------------------------------------------
+
+TSQLParam& TSQLParams::Add(const String& Name) {
+  FItems.push_back(std::make_unique<TSQLParam>());
+  FItems.back()->Name = Name;
+  return *FItems.back();
+}
+
+TSQLParam* TSQLParams::Find(StringView Name) const {
+  for (const auto& p : FItems)
+    if (SameSQLName(p->Name, Name)) return p.get();
+  return nullptr;
+}
+
+// --- TSQLObject ------------------------------------------------------------------
+
+TSQLObject::TSQLObject(TSQLObject* AParent) : FParent(AParent) {
+  if (AParent) FTokenizer = AParent->FTokenizer;
+}
+
+TSQLObject::~TSQLObject() {
+  if (FParent) FParent->ObjectDestroyed(this);
+}
+
+TSQLDialectClass TSQLObject::Dialect() const {
+  if (FParent) return FParent->Dialect();
+  if (FTokenizer) return FTokenizer->Dialect();
+  return FRootDialect ? FRootDialect : TSQLDialect::Base();
+}
+
+TSQLSection TSQLObject::SQLSection() const {
+  // The clause lists that answer other sections are built with the SELECT
+  // statement; until a node sits under one, it belongs to the select list.
+  return ssSelect;
+}
+
+TSQLSelectStatement* TSQLObject::SelectStatement() const {
+  return nullptr;
+}
+
+void TSQLObject::AddWarning(const String& AMessage, int32_t ASourceLine, int32_t ASourcePos,
+                            int32_t AEndPos, TSQLWarningType AType) {
+  if (FParent) FParent->AddWarning(AMessage, ASourceLine, ASourcePos, AEndPos, AType);
+}
+
+void TSQLObject::ObjectDestroyed(TSQLObject* Obj) {
+  if (FParent) FParent->ObjectDestroyed(Obj);
+}
+
+void TSQLObject::ParseString(const String& Value) {
+  TSQLTokenizer t(Value, Dialect());
+  t.NextToken();
+  ParseWith(t);
+}
+
+void TSQLObject::ParseWith(TSQLTokenizer& ATokenizer) {
+  struct Restore {
+    TSQLObject* self;
+    TSQLTokenizer* saved;
+    ~Restore() { self->FTokenizer = saved; }
+  } restore{this, FTokenizer};
+  FTokenizer = &ATokenizer;
+  if (!FParent) FRootDialect = ATokenizer.Dialect();
+  Parse();
+}
+
+TSQLObject* TSQLObject::GetSQLObjectAt(int32_t SourcePos, TSQLSection&) {
+  return StartPos <= SourcePos && SourcePos <= EndPos ? this : nullptr;
+}
+
+bool TSQLObject::HasFunction(StringView, bool) const {
+  return false;
+}
+
+String TSQLObject::Source() const {
+  if (!FTokenizer || StartPos < 1 || EndPos < StartPos) return String();
+  return Copy(FTokenizer->SourceString, StartPos, EndPos - StartPos + 1);
+}
+
+TSQLObject* TSQLObject::Root() {
+  TSQLObject* o = this;
+  while (o->FParent) o = o->FParent;
+  return o;
+}
+
+const TSQLObject* TSQLObject::Root() const {
+  const TSQLObject* o = this;
+  while (o->FParent) o = o->FParent;
+  return o;
+}
+
+TSQLStatement* TSQLObject::Statement() {
+  for (TSQLObject* o = this; o; o = o->FParent)
+    if (auto* s = dynamic_cast<TSQLStatement*>(o)) return s;
+  return nullptr;
+}
+
+TSQLStatement* TSQLObject::ParentStatement() const {
+  for (TSQLObject* o = FParent; o; o = o->FParent)
+    if (auto* s = dynamic_cast<TSQLStatement*>(o)) return s;
+  return nullptr;
+}
+
+void TSQLObject::CommentAsString(TSQLFormatter& Formatter) const {
+  if (FComment) FComment->AsString(Formatter);
+}
+
+void TSQLObject::AttachComments() {
+  if (!FTokenizer || FTokenizer->Comments.empty()) return;
+  if (!FComment) FComment = std::make_unique<TSQLComment>();
+  FComment->FComments = std::move(FTokenizer->Comments);
+  FTokenizer->Comments.clear();
+}
+
+// --- TSQLStatement -------------------------------------------------------------------
+
+bool TSQLStatement::HasAggregates() {
+  if (IsAggregate()) return true;
+  TSQLExpressionArray list;
+  AddAllExpressions(list);
+  for (TSQLExpression* e : list)
+    if (e->IsAggregate()) return true;
+  return false;
+}
+
+void TSQLStatement::GetAllUsedTables(std::vector<String>& L) {
+  for (TSQLExpression* e : GetAllExpressions()) e->GetAllUsedTables(L);
+}
+
+void TSQLStatement::GetAllUsedFields(std::vector<String>& L) {
+  for (TSQLExpression* e : GetAllExpressions()) e->GetAllUsedFields(L);
+}
+
+void TSQLStatement::GetAllParams(TSQLParams& L) {
+  for (TSQLExpression* e : GetAllExpressions()) e->GetAllParams(L);
+}
+
+void TSQLStatement::ReplaceField(const String& SourceTableName, const String& SourceFieldName,
+                                 const String& DestTableName, const String& DestFieldName) {
+  for (TSQLExpression* e : GetAllExpressions())
+    e->ReplaceField(SourceTableName, SourceFieldName, DestTableName, DestFieldName);
+}
+
+bool TSQLStatement::HasTableAlias(const String& TableAlias) {
+  for (TSQLExpression* e : GetAllExpressions())
+    if (e->HasTableAlias(TableAlias)) return true;
+  return false;
+}
+
+bool TSQLStatement::IsParentCorrelated() {
+  for (TSQLExpression* e : GetAllExpressions())
+    if (e->IsParentCorrelated()) return true;
+  return false;
+}
+
+TSQLTable* TSQLStatement::TableByAlias(const String& TableAlias) {
+  TSQLStatement* p = ParentStatement();
+  return p ? p->TableByAlias(TableAlias) : nullptr;
+}
+
+TSQLTable* TSQLStatement::TableByName(const String& TableName) {
+  TSQLStatement* p = ParentStatement();
+  return p ? p->TableByName(TableName) : nullptr;
+}
+
+Variant TSQLStatement::GetParamValue(const String& ParamName) {
+  TSQLStatement* p = ParentStatement();
+  return p ? p->GetParamValue(ParamName) : Variant::Null();
+}
+
+void TSQLStatement::GetWarnings() {
+  for (TSQLExpression* e : GetAllExpressions()) e->GetWarnings();
+}
+
+TSQLQueryKind TSQLStatement::GetQueryKind(const String& SQL) {
+  String s = UnicodeLower(Trim(SQL));
+  auto starts = [&](StringView w) { return s.compare(0, w.size(), w) == 0; };
+  if (starts(u"select") || starts(u"with")) {
+    std::replace(s.begin(), s.end(), u'\r', u' ');
+    std::replace(s.begin(), s.end(), u'\n', u' ');
+    return s.find(u" into ") != String::npos ? sqkInsert : sqkSelect;
+  }
+  if (starts(u"update")) return sqkUpdate;
+  if (starts(u"insert")) return sqkInsert;
+  if (starts(u"delete")) return sqkDelete;
+  if (starts(u"merge")) return sqkMerge;
+  return sqkUnknown;
+}
+
+void AddAllExpressionsOf(TSQLExpressionArray& List, TSQLObject* Obj) {
+  if (Obj) Obj->AddAllExpressions(List);
+}
+
+std::unique_ptr<TSQLObject> CreateSQLObject(const TSQLClassInfo& Class, TSQLObject* AParent,
+                                            const String& What) {
+  if (!Class.Create) throw ESQLException(What + u" is not implemented yet");
+  return Class.Create(AParent);
+}
+
+}  // namespace ht
