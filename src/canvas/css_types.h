@@ -1,37 +1,15 @@
-// CSS vocabulary the canvas needs before the CSS engine provides it.
-//
-// The canvas records and text objects carry a few CSS enumerations, and the
-// background-image fill takes a CSS background layer. Until the CSS library
-// defines them, they are declared here with their CSS names and ordinals; when it
-// does, this header includes the CSS header instead and the declarations below go.
+// CSS vocabulary the canvas takes from the CSS engine, and the few CSS types the
+// engine does not define yet (page orientation, background size mode and the
+// background layer), declared here with their CSS names and ordinals.
 #pragma once
 
 #include <cstdint>
 
+#include "css/css_enums.h"
+
 namespace ht {
 
 enum class TCSSOrientation : uint8_t { coPortrait, coLandscape, coDefault };
-enum class TCSSTextOverflow : uint8_t { toClip, toEllipsis };
-enum class TCSSTextDecorationStyle : uint8_t { tsSolid, tsDouble, tsDotted, tsDashed, tsWavy };
-enum class TCSSWritingMode : uint8_t {
-  wmHorizontalTB,
-  wmVerticalRL,
-  wmVerticalLR,
-  wmSidewaysRL,
-  wmSidewaysLR
-};
-enum class THAlign : uint8_t {
-  thInherit,
-  thStart,
-  thEnd,
-  thLeft,
-  thRight,
-  thCenter,
-  thJustify,
-  thXCenter
-};
-
-enum class TBackgroundRepeat : uint8_t { brRepeat, brRepeatX, brRepeatY, brNoRepeat };
 enum class TBackgroundSize : uint8_t { bsAuto, bsSize, bsCover, bsContain };
 
 // One CSS background layer (image, repeat, size and position); the fill of a

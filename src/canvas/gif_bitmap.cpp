@@ -119,6 +119,7 @@ void TGifBitmap::Assign(const TGifBitmap& Source) {
 
 void TGifBitmap::SetBits(const uint8_t* AData, size_t ASize, int32_t ABitsPerPixel, bool Flip) {
   const int32_t w = Width(), h = Height();
+  if (w <= 0 || h <= 0 || ABitsPerPixel <= 0) return;
   const size_t stride = ((size_t(w) * size_t(ABitsPerPixel) + 31) & ~size_t(31)) / 8;
   if (ABitsPerPixel == 16 || ABitsPerPixel == 32) SetPixelFormat(THtGIFPixelFormat::gpf24bit);
   if (ABitsPerPixel == 1 || ABitsPerPixel == 4) SetPixelFormat(THtGIFPixelFormat::gpf8bit);
@@ -211,20 +212,23 @@ void THtGIFFrame::AssignBitmap(TGifBitmap& Source) {
   const THtGIFPixelFormat sf = Source.PixelFormat();
   const bool indexed = sf == THtGIFPixelFormat::gpf1bit || sf == THtGIFPixelFormat::gpf4bit ||
                        sf == THtGIFPixelFormat::gpf8bit;
+  // The new surface cache is installed at the end: the colour table changes below
+  // would drop a cache that is already in place.
+  std::unique_ptr<TGifBitmap> made;
   if (indexed) {
-    FBitmap = std::make_unique<TGifBitmap>();
-    FBitmap->Assign(Source);
+    made = std::make_unique<TGifBitmap>();
+    made->Assign(Source);
   } else {
-    FBitmap = ReduceColors(
+    made = ReduceColors(
         Source, FImage->ColorReduction(), FImage->DitherMode(), FImage->ReductionBits(),
         FImage->ColorReduction() == TColorReduction::rmPalette ? Source.Palette() : TGIFPalette());
   }
-  THtGIFPixelFormat format = FBitmap->PixelFormat();
+  THtGIFPixelFormat format = made->PixelFormat();
   if (format != THtGIFPixelFormat::gpf1bit && format != THtGIFPixelFormat::gpf4bit &&
       format != THtGIFPixelFormat::gpf8bit && format != THtGIFPixelFormat::gpf24bit)
     format = THtGIFPixelFormat::gpf24bit;
-  TDIBReader reader(*FBitmap, format);
-  TGifBitmap& cache = *FBitmap;
+  TDIBReader reader(*made, format);
+  TGifBitmap& cache = *made;
   const int32_t w = Width(), h = std::min(Height(), cache.Height());
   const int32_t cw = std::min(w, cache.Width());
 
@@ -277,6 +281,8 @@ void THtGIFFrame::AssignBitmap(TGifBitmap& Source) {
     const int32_t i = FColorTable->IndexOf(Source.TransparentColor());
     if (i >= 0) MakeTransparent(i);
   }
+  // Only an 8-bit surface shows the frame's indices; others are rebuilt on demand.
+  if (made->PixelFormat() == THtGIFPixelFormat::gpf8bit) FBitmap = std::move(made);
 }
 
 // ---- composition ----

@@ -38,7 +38,9 @@ void THtGifImage::ConvertDIB(TGIFInput& ST, std::vector<uint8_t>& Data, bool Fli
   }
   if (bitCount == 15) bitCount = 16;  // 15-bit rows are stored as 16-bit 5-5-5 pixels
   const int64_t w = std::abs(int64_t(width)), hh = std::abs(int64_t(height));
-  if (!ImageSizeAllowed(w, hh, MaxPixels)) GIFError("Invalid image size");
+  // A GIF holds at most 65535 pixels a side.
+  if (w > 65535 || hh > 65535 || !ImageSizeAllowed(w, hh, MaxPixels))
+    GIFError("Invalid image size");
 
   THtGifImage image;
   image.SetWidth(int32_t(w));

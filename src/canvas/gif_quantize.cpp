@@ -122,6 +122,15 @@ TFastColorLookup::TFastColorLookup(const TGIFPalette& Palette) : FInverseLookup(
   FPaletteEntries.assign(Palette ? Palette->begin() : FPaletteEntries.end(),
                          Palette ? Palette->begin() + ptrdiff_t(n) : FPaletteEntries.end());
   FColors = int32_t(n);
+  FRed.resize(n);
+  FGreen.resize(n);
+  FBlue.resize(n);
+  FDistance.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    FRed[i] = FPaletteEntries[i].Red;
+    FGreen[i] = FPaletteEntries[i].Green;
+    FBlue[i] = FPaletteEntries[i].Blue;
+  }
   for (int32_t i = 0; i < FColors; ++i) {
     const TGIFColor c = FPaletteEntries[size_t(i)];
     int16_t& e = FInverseLookup[size_t(CacheKey(c.Red, c.Green, c.Blue))];
@@ -133,16 +142,19 @@ uint8_t TFastColorLookup::Lookup(uint32_t RGB, uint8_t Res[3]) {
   const uint8_t r = uint8_t(RGB >> 16), g = uint8_t(RGB >> 8), b = uint8_t(RGB);
   int16_t& e = FInverseLookup[size_t(CacheKey(r, g, b))];
   if (e == -1) {
+    // All distances first (a loop the compiler vectorises), then the first smallest.
     int32_t best = 0, bound = 196608;
+    const int32_t* pr = FRed.data();
+    const int32_t* pg = FGreen.data();
+    const int32_t* pb = FBlue.data();
+    int32_t* dist = FDistance.data();
     for (int32_t i = 0; i < FColors; ++i) {
-      const TGIFColor c = FPaletteEntries[size_t(i)];
-      const int32_t dr = c.Red - r, dg = c.Green - g, db = c.Blue - b;
-      const int32_t d = dr * dr + dg * dg + db * db;
-      if (d < bound) {
-        bound = d;
-        best = i;
-      }
+      const int32_t dr = pr[i] - r, dg = pg[i] - g, db = pb[i] - b;
+      dist[i] = dr * dr + dg * dg + db * db;
     }
+    for (int32_t i = 0; i < FColors; ++i) bound = std::min(bound, dist[i]);
+    while (best < FColors && dist[best] != bound) ++best;
+    if (best == FColors) best = 0;
     e = int16_t(best);
   }
   const uint8_t index = uint8_t(e);

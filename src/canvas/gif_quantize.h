@@ -61,6 +61,8 @@ class TFastColorLookup {
  private:
   int32_t FColors = 0;
   std::vector<TGIFColor> FPaletteEntries;
+  // The entries' channels side by side, for the exhaustive search.
+  std::vector<int32_t> FRed, FGreen, FBlue, FDistance;
   std::vector<int16_t> FInverseLookup;
 };
 

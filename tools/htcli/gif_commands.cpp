@@ -116,6 +116,18 @@ int GifCopy(const Args& args) {
   return 0;
 }
 
+// Optimises an animation (all frame options, then one merged colour table when asked).
+int GifOptimize(const Args& args) {
+  if (args.size() < 2) return 2;
+  ht::THtGifImage img;
+  img.LoadFromBytes(htcli::ReadFileBytes(args[0]));
+  using O = ht::TGIFOptimizeOption;
+  img.Optimize({O::ooCrop, O::ooMerge, O::ooCleanup, O::ooColorTable});
+  if (args.size() > 2 && args[2] == "colortable") img.OptimizeColorTable();
+  htcli::WriteOutputFile(args[1], img.SaveToBytes());
+  return 0;
+}
+
 int GifFrame(const Args& args) {
   if (args.size() != 3) return 2;
   ht::THtGifImage img;
@@ -180,6 +192,10 @@ HTCLI_NAMED_COMMAND(gif_dump, "gif-dump", "FILE",
 }
 HTCLI_NAMED_COMMAND(gif_copy, "gif-copy", "FILE OUT", "load a GIF and save it again") {
   return GifCopy(args);
+}
+HTCLI_NAMED_COMMAND(gif_optimize, "gif-optimize", "FILE OUT [colortable]",
+                    "optimise a GIF's frames and save it") {
+  return GifOptimize(args);
 }
 HTCLI_NAMED_COMMAND(gif_frame, "gif-frame", "FILE N OUT.png",
                     "write the composed frame N of a GIF as PNG") {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "command.h"
-#include "core/io/files.h"
 #include "core/base/string.h"
+#include "core/io/files.h"
 
 namespace htcli {
 
@@ -56,3 +56,133 @@ void WriteOutputFile(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace htcli
+
+// ---- commands ----
+
+#include "canvas/cmap.h"
+#include "canvas/hyphenation.h"
+#include "canvas/pixel_buffer.h"
+
+namespace {
+
+using htcli::Args;
+
+// A BMP file (file header, information header, palette, rows) as an RGBA PNG.
+int DibToPng(const Args& args) {
+  if (args.size() != 2) return 2;
+  const std::string bytes = htcli::ReadFileBytes(args[0]);
+  if (bytes.size() < 14 + 40 || bytes[0] != 'B' || bytes[1] != 'M') {
+    std::fprintf(stderr, "not a BMP file\n");
+    return 1;
+  }
+  auto u = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+    return v;
+  };
+  const uint32_t offset = u(10, 4);
+  const int32_t height = int32_t(u(22, 4));
+  const uint32_t bits = u(28, 2);
+  // The pixels stand at the file header's offset; the header gives no image size
+  // reliably, so the bits are passed on.
+  std::vector<uint8_t> pixels;
+  if (offset < bytes.size()) pixels.assign(bytes.begin() + offset, bytes.end());
+  std::string dib = bytes.substr(14);
+  // Drop the image size so that the rows come from the pixels passed in.
+  for (int i = 0; i < 4; ++i) dib[20 + size_t(i)] = 0;
+  ht::TGIFInput in(dib);
+  ht::THtBitmapData b;
+  b.LoadfromDIB(in, pixels, 24, height > 0);
+  if (bits <= 8) b.BGRtoRGB();  // palette colours come as red, green, blue
+  b.Convertto32(nullptr);
+  std::vector<uint8_t> rgba(size_t(b.Width()) * size_t(b.Height()) * 4);
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const uint32_t p = b.GetPixel(x, y);
+      uint8_t* d = rgba.data() + (size_t(y) * size_t(b.Width()) + size_t(x)) * 4;
+      d[0] = uint8_t(p >> 16);
+      d[1] = uint8_t(p >> 8);
+      d[2] = uint8_t(p);
+      d[3] = 255;
+    }
+  htcli::WriteOutputFile(args[1], htcli::EncodePngRGBA(b.Width(), b.Height(), rgba));
+  return 0;
+}
+
+int Hyphenate(const Args& args) {
+  if (args.size() < 2) return 2;
+  ht::THtLanguage& lang = ht::THtLanguage::GetLanguage(ht::Utf8ToString(args[0]));
+  if (args.size() > 2) lang.LoadHyphenationfromStream(htcli::ReadFileBytes(args[2]));
+  const ht::String word = ht::Utf8ToString(args[1]);
+  ht::String out;
+  size_t from = 0;
+  for (uint32_t p : lang.GetHyphenationPositions(word)) {
+    out += word.substr(from, p - 1 - from) + u"-";
+    from = p - 1;
+  }
+  out += word.substr(from);
+  htcli::WriteStdout(ht::StringToUtf8(out) + "\n");
+  return 0;
+}
+
+// Decodes hex bytes as two-byte codes through a CID-to-Unicode table (one hex
+// Unicode value per line, line n for CID n), the way a ToUnicode map is used.
+int CMapDecode(const Args& args) {
+  if (args.size() != 2) return 2;
+  const std::string table = htcli::ReadFileBytes(args[0]);
+  ht::THtCMap map;
+  uint32_t cid = 0, runStart = 0, runBase = 0;
+  bool inRun = false;
+  size_t pos = 0;
+  while (pos <= table.size()) {
+    size_t end = table.find('\n', pos);
+    if (end == std::string::npos) end = table.size();
+    const std::string line = table.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty() && pos > table.size()) break;
+    uint32_t v = 0;
+    bool ok = !line.empty() && line.size() <= 8;
+    for (char c : line) {
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (d < 0) {
+        ok = false;
+        break;
+      }
+      v = v << 4 | uint32_t(d);
+    }
+    // Runs of consecutive values become one range.
+    const bool extends = inRun && ok && v != 0 && v - runBase == cid - runStart;
+    if (!extends) {
+      if (inRun) map.AddRec(runStart, cid - 1, int32_t(runBase), u"", u"");
+      inRun = ok && v != 0;
+      runStart = cid;
+      runBase = v;
+    }
+    ++cid;
+  }
+  if (inRun) map.AddRec(runStart, cid - 1, int32_t(runBase), u"", u"");
+  map.Sort();
+  std::vector<uint8_t> codes;
+  for (size_t i = 0; i + 1 < args[1].size(); i += 2)
+    codes.push_back(uint8_t(std::stoul(args[1].substr(i, 2), nullptr, 16)));
+  htcli::WriteStdout(ht::StringToUtf8(map.DecodeBytes(codes)) + "\n");
+  return 0;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(dib_to_png, "dib-to-png", "FILE OUT",
+                    "decode a BMP file through the pixel buffer, write PNG") {
+  return DibToPng(args);
+}
+HTCLI_COMMAND(hyphenate, "LANG WORD [DICTIONARY]",
+              "print WORD with hyphens at its break positions") {
+  return Hyphenate(args);
+}
+HTCLI_NAMED_COMMAND(cmap_decode, "cmap-decode", "CIDTOUNICODE HEX",
+                    "decode two-byte codes through a CID table") {
+  return CMapDecode(args);
+}

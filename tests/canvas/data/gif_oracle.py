@@ -173,7 +173,7 @@ def cmp_pillow(path):
 def rgba_frames_magick(path):
     with tempfile.TemporaryDirectory() as d:
         run([CONVERT, path, "-coalesce", os.path.join(d, "f_%03d.rgba")])
-        n = len(ours(path)["frames"])
+        n = len([f for f in os.listdir(d) if f.endswith(".rgba")])
         out = []
         for k in range(n):
             name = os.path.join(d, "f_%03d.rgba" % k)
@@ -232,6 +232,21 @@ def cmp_copy(path):
         return cmp_dump(out) or cmp_pillow(out)
 
 
+def cmp_same_frames(pair):
+    """Two GIFs (comma-separated) show the same frames after ImageMagick -coalesce."""
+    a_path, b_path = pair.split(",")
+    a, b = rgba_frames_magick(a_path), rgba_frames_magick(b_path)
+    if len(a) != len(b):
+        return "frames %d vs %d" % (len(a), len(b))
+    for n, (x, y) in enumerate(zip(a, b)):
+        for p in range(0, len(x), 4):
+            if x[p + 3] == 0 and y[p + 3] == 0:
+                continue
+            if x[p:p + 4] != y[p:p + 4]:
+                return "frame %d pixel %d: %s vs %s" % (n, p // 4, tuple(x[p:p + 4]), tuple(y[p:p + 4]))
+    return None
+
+
 def make_fixtures(d):
     os.makedirs(d, exist_ok=True)
     c = lambda *a: run([CONVERT] + list(a))
@@ -265,7 +280,7 @@ def make_fixtures(d):
 
 def main():
     cmd, arg = sys.argv[2], sys.argv[3]
-    err = {"make-fixtures": make_fixtures, "dump": cmp_dump, "pillow": cmp_pillow, "compose": cmp_compose, "copy": cmp_copy}[cmd](arg)
+    err = {"make-fixtures": make_fixtures, "dump": cmp_dump, "pillow": cmp_pillow, "compose": cmp_compose, "copy": cmp_copy, "same-frames": cmp_same_frames}[cmd](arg)
     if err:
         print(err)
         sys.exit(1)
