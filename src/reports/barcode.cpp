@@ -461,20 +461,22 @@ std::string EncodeMSI(StringView Code) {
   auto pattern = [](std::string& r, int d) {
     for (int bit = 3; bit >= 0; --bit) r.append((d >> bit) & 1 ? "60" : "51");
   };
-  // Odd positions from the left are summed; the even ones, read as one number and
-  // doubled, add their digit sum. The doubling runs digit by digit, so codes of any
+  // Counted from the right, the digits at even positions are summed; those at odd
+  // positions (the last digit among them), read as one number and doubled, add the
+  // digit sum of the product. The doubling runs digit by digit, so codes of any
   // length give their check digit without overflow.
   int64_t total = 0;
-  std::string even;
-  for (size_t i = 0; i < Code.size(); ++i) {
-    if (i % 2 == 0)
+  std::string doubled;
+  const size_t n = Code.size();
+  for (size_t i = 0; i < n; ++i) {
+    if ((n - i) % 2 == 0)
       total += Digit(Code[i]);
     else
-      even.push_back(char('0' + Digit(Code[i])));
+      doubled.push_back(char('0' + Digit(Code[i])));
   }
   int carry = 0;
-  for (size_t i = even.size(); i-- > 0;) {
-    const int v = (even[i] - '0') * 2 + carry;
+  for (size_t i = doubled.size(); i-- > 0;) {
+    const int v = (doubled[i] - '0') * 2 + carry;
     total += v % 10;
     carry = v / 10;
   }

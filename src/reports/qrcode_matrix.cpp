@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "core/base/fast_string.h"
+#include "canvas/svg_writer.h"
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "reports/qrcode.h"
@@ -322,35 +322,27 @@ String TQrCode::ToSvgString(uint32_t ABorder, int32_t AWidth, StringView AClass,
                             uint32_t AColor) {
   ForegroundColor = AColor;
   const int64_t d = int64_t(FSize) + 2 * int64_t(ABorder);
-  TFastString fs(8192);
-  fs.Add(u"<svg stroke=\"none\" shape-rendering=\"crispEdges\"");
+  THtSVGWriter w(8192);
+  w.s(u"<svg stroke=\"none\" shape-rendering=\"crispEdges\"");
   // Class and style come from templates; escaping keeps a quote in them from ending
   // the attribute.
-  if (!AClass.empty()) {
-    fs.Add(u" class=\"");
-    FastHTMLEncodeAttr(fs, AClass);
-    fs.AddChar(u'"');
-  }
-  if (!AStyle.empty()) {
-    fs.Add(u" style=\"");
-    FastHTMLEncodeAttr(fs, AStyle);
-    fs.AddChar(u'"');
-  }
-  fs.Add(u" viewbox=\"0 0 ").Add(d).AddChar(u' ').Add(d);
-  fs.Add(u"\" width=\"").Add(int64_t(AWidth)).Add(u"\" height=\"").Add(int64_t(AWidth));
-  fs.Add(u"\">\r\n");
-  fs.Add(u"<rect x=\"0\" y=\"0\" width=\"").Add(d).Add(u"\" height=\"").Add(d);
-  fs.Add(u"\" fill=\"").Add(HTMLColortoStr(BackgroundColor)).Add(u"\"/>");
-  fs.Add(u"<path  fill=\"").Add(ForegroundColor ? HTMLColortoStr(ForegroundColor) : u"none");
-  fs.Add(u"\"  d=\"");
+  if (!AClass.empty()) w.s(u" class=\"").s(HTMLEncodeAttr(AClass)).s(u"\"");
+  if (!AStyle.empty()) w.s(u" style=\"").s(HTMLEncodeAttr(AStyle)).s(u"\"");
+  w.s(u" viewbox=\"0 0 ").Add(d).AddChar(u' ').Add(d);
+  w.s(u"\" width=\"").Add(int64_t(AWidth)).Add(u"\" height=\"").Add(int64_t(AWidth));
+  w.s(u"\">\r\n");
+  w.Rect(0, 0, float(d), float(d), BackgroundColor, 0, 0);
+  w.BeginPath(ForegroundColor, 0, 0);
   for (int32_t y = 0; y < FSize; ++y)
     for (int32_t x = 0; x < FSize; ++x)
-      if (GetBit(FModules, y * FSize + x)) {
-        fs.AddChar(u'M').Add(int64_t(x) + ABorder).AddChar(u' ').Add(int64_t(y) + ABorder);
-        fs.Add(u"h1 v1 h-1 z");
-      }
-  fs.Add(u"\"/></svg>");
-  return fs.AsString();
+      if (GetBit(FModules, y * FSize + x))
+        w.Move(float(int64_t(x) + ABorder), float(int64_t(y) + ABorder))
+            .HRel(1)
+            .VRel(1)
+            .HRel(-1)
+            .Z();
+  w.EndPath().s(u"</svg>");
+  return w.AsString();
 }
 
 }  // namespace ht

@@ -138,6 +138,8 @@ TEST(Barcode, LengthsAndPatterns) {
             "51605151"
             "51605151"
             "515");
+  // Odd lengths double the digits aligned with the last one: 80523 gives 4.
+  EXPECT_EQ(EncodeMSI(u"80523").substr(2 + 5 * 8, 8), "51605151");
   // Check digit without overflow for long codes (the doubled number has 20 digits).
   EXPECT_NO_THROW(EncodeMSI(u"9999999999999999999999999999999999999999"));
   EXPECT_EQ(EncodeCodabar(u"1x").substr(8, 8), "50506150");

@@ -1,0 +1,17 @@
+// The report engine's table of element classes: which node class a tag of a report
+// template gets when the template is parsed. The report elements register here at
+// start-up; every other tag gets the plain HTML node.
+#pragma once
+
+#include "core/html/element_classes.h"
+#include "core/base/string.h"
+
+namespace ht {
+
+// Enters the lower-cased Name with its class into the table.
+void RegisterReportElementClass(StringView Name, THtNodeClass ElementClass);
+// The table, with the report elements of this library registered (done once, on
+// first use, from any thread). Written only then; read without locks afterwards.
+const TElementClasses& ReportElementClasses();
+
+}  // namespace ht

@@ -1,0 +1,126 @@
+// Barcode, QR code and report element commands.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "core/html/html_node.h"
+#include "core/base/string.h"
+#include "reports/barcode.h"
+#include "reports/qrcode.h"
+#include "reports/report_elements.h"
+
+namespace {
+
+using ht::String;
+
+// A template root whose tags get the report engine's element classes.
+class TReportRoot : public ht::THtmlNode {
+  HT_NODE_CLASS(TReportRoot);
+
+ public:
+  ht::THtNodeClass GetElementClass(ht::StringView Tag, ht::THtNode*) override {
+    return ht::ReportElementClasses().GetElementClass(Tag);
+  }
+};
+HT_NODE_CLASS_IMPL(TReportRoot, ht::THtmlNode)
+
+void PrintLine(const String& s) {
+  htcli::WriteStdout(ht::StringToUtf8(s) + "\n");
+}
+
+// "L", "M", "Q", "H" or a level name ("low", "eccHigh", ...).
+ht::TQRCodeEcc ParseLevel(const std::string& text) {
+  static const char* const kShort[] = {"M", "L", "H", "Q"};
+  for (int i = 0; i < 4; ++i)
+    if (text == kShort[i]) return ht::TQRCodeEcc(i);
+  int32_t v;
+  const String word = ht::Utf8ToString(text);
+  if (ht::StrToEnumValue<ht::TQRCodeEcc>(u"ecc", word, v) ||
+      ht::StrToEnumValue<ht::TQRCodeEcc>(u"", word, v))
+    return ht::TQRCodeEcc(v);
+  throw ht::EConvertError("unknown error-correction level " + text);
+}
+
+int32_t ParseInt(const std::string& text) {
+  int32_t v;
+  if (!ht::TryStrToInt(ht::Utf8ToString(text), v))
+    throw ht::EConvertError("not an integer: " + text);
+  return v;
+}
+
+}  // namespace
+
+HTCLI_COMMAND(
+    barcode, "TYPE CODE [HEIGHT [WIDTH]]",
+    "SVG of CODE as the barcode element draws it (TYPE: Code128A, CodeEAN13, auto, ...)") {
+  if (args.size() < 2 || args.size() > 4) return 2;
+  const String code = ht::Utf8ToString(args[1]);
+  ht::TBarCode bc;
+  const int32_t height = args.size() > 2 ? ParseInt(args[2]) : 20;
+  const String width = args.size() > 3 ? ht::Utf8ToString(args[3]) : String();
+  PrintLine(bc.AsSVG(ht::BarcodeKindFromType(ht::Utf8ToString(args[0]), code), code, 0, 0,
+                     height ? height : 20, width));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(barcode_widths, "barcode-widths", "TYPE CODE",
+                    "bar and space widths of CODE, bar first, one number each, comma-separated "
+                    "(a short bar is written with a leading s)") {
+  if (args.size() != 2) return 2;
+  const String code = ht::Utf8ToString(args[1]);
+  ht::TBarCode bc;
+  const std::string modules =
+      bc.MakeBarcodeModules(ht::BarcodeKindFromType(ht::Utf8ToString(args[0]), code), code);
+  std::string out;
+  for (char m : modules) {
+    int32_t bar;
+    const int32_t w = bc.GetModuleWidth(m, bar);
+    if (!out.empty()) out += ',';
+    if (bar == 2) out += 's';
+    out += std::to_string(w);
+  }
+  htcli::WriteStdout(out + "\n");
+  return 0;
+}
+
+HTCLI_COMMAND(qrcode, "TEXT [LEVEL]",
+              "SVG of the QR code of TEXT as the qrcode element draws it (LEVEL: L, M, Q, H)") {
+  if (args.size() < 1 || args.size() > 2) return 2;
+  const ht::TQRCodeEcc level = args.size() > 1 ? ParseLevel(args[1]) : ht::TQRCodeEcc::eccMedium;
+  ht::IQrCode q = ht::TQrCode::EncodeText(ht::Utf8ToString(args[0]), level);
+  PrintLine(q->ToSvgString(1, 100, String(), String(), 0xFF000000));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(
+    qrcode_matrix, "qrcode-matrix", "TEXT LEVEL [VERSION [MASK [BOOST]]]",
+    "\"version level mask\", then the modules of the QR code of TEXT, one row a "
+    "line, 1 dark (VERSION: smallest version tried; MASK -1 automatic; BOOST 0/1)") {
+  if (args.size() < 2 || args.size() > 5) return 2;
+  const int32_t version = args.size() > 2 ? ParseInt(args[2]) : 1;
+  const int32_t mask = args.size() > 3 ? ParseInt(args[3]) : -1;
+  const bool boost = args.size() > 4 ? ParseInt(args[4]) != 0 : true;
+  ht::IQrCode q =
+      ht::TQrCode::EncodeSegments(ht::TQrSegment::MakeSegments(ht::Utf8ToString(args[0])),
+                                  ParseLevel(args[1]), version, 40, mask, boost);
+  static const char kLevel[] = "MLHQ";
+  std::string out = std::to_string(q->GetVersion()) + " " +
+                    kLevel[int(q->GetErrorCorrectionLevel())] + " " + std::to_string(q->GetMask()) +
+                    "\n";
+  for (int32_t y = 0; y < q->GetSize(); ++y) {
+    for (int32_t x = 0; x < q->GetSize(); ++x) out += q->GetModule(x, y) ? '1' : '0';
+    out += '\n';
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(report_elements, "report-elements", "FILE",
+                    "FILE (a report template fragment) parsed with the report elements, written "
+                    "back as HTML: barcode and qrcode elements become SVG") {
+  if (args.size() != 1) return 2;
+  TReportRoot root;
+  root.Parse(ht::Utf8ToString(htcli::ReadFileBytes(args[0])));
+  PrintLine(root.InnerHTML());
+  return 0;
+}
