@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/string.h"
+
 namespace httest {
+
+// Text as UTF-8, for comparing with UTF-8 literals and for readable failures.
+inline std::string U8(std::u16string_view s) { return ht::StringToUtf8(s); }
 
 // Runs a shell command and returns its standard output; exit status in *status.
 inline std::string RunCommand(const std::string& cmd, int* status = nullptr) {

@@ -9,14 +9,13 @@
 #include "core/base/math.h"
 #include "core/base/math_errors.h"
 #include "core/values/variant.h"
+#include "test_util.h"
 
 namespace {
 
 using namespace ht;
 
-std::string U8(const String& s) {
-  return StringToUtf8(s);
-}
+using httest::U8;
 
 const FormatSettings& Inv() {
   return FormatSettings::Invariant();

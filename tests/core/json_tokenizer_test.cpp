@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "core/encoding/json_escape.h"
+#include "test_util.h"
 
 namespace {
 
 using namespace ht;
 using enum THtJSONTokenType;
 
-std::string U8(const String& s) {
-  return StringToUtf8(s);
-}
+using httest::U8;
 
 // Every token of S (blanks included) as "Kind:Value" words.
 std::string Tokens(const String& S) {

@@ -8,6 +8,7 @@
 
 #include "core/base/datetime.h"
 #include "core/values/format_settings.h"
+#include "test_util.h"
 
 namespace ox {
 
@@ -151,9 +152,7 @@ using ht::String;
 using ht::THtXMLNode;
 using ox::TOxItem;
 
-std::string U8(const String& s) {
-  return ht::StringToUtf8(s);
-}
+using httest::U8;
 
 // The attribute, or "<none>" when the node lacks it.
 String Attr(const THtXMLNode* n, ht::StringView name) {

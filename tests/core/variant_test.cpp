@@ -11,6 +11,7 @@
 
 #include "core/base/math_errors.h"
 #include "core/values/format.h"
+#include "test_util.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ const FormatSettings& Inv() {
   return FormatSettings::Invariant();
 }
 
-std::string U8(const String& s) {
-  return StringToUtf8(s);
-}
+using httest::U8;
 
 // What an operation gave: its text, or the name of the error it raised.
 std::string Outcome(const std::function<std::string()>& f) {

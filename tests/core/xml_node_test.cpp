@@ -6,14 +6,13 @@
 
 #include "core/nodes/node_list.h"
 #include "core/xml_json/xml_node.h"
+#include "test_util.h"
 
 namespace {
 
 using namespace ht;
 
-std::string U8(const String& s) {
-  return StringToUtf8(s);
-}
+using httest::U8;
 
 std::string ErrorOf(const std::function<void()>& f) {
   try {

@@ -15,9 +15,7 @@ namespace {
 
 using namespace ht;
 
-std::string U8(const String& s) {
-  return StringToUtf8(s);
-}
+using httest::U8;
 
 std::unique_ptr<THtXMLNode> Xml(std::string_view text) {
   return THtXMLNode::Create(Utf8ToString(text));

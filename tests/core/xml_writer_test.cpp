@@ -16,9 +16,7 @@ namespace {
 
 using namespace ht;
 
-std::string U8(const String& s) {
-  return StringToUtf8(s);
-}
+using httest::U8;
 
 const std::string kHeader = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 

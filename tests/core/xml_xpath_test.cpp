@@ -4,14 +4,13 @@
 #include <string>
 
 #include "core/xml_json/xml_node.h"
+#include "test_util.h"
 
 namespace {
 
 using namespace ht;
 
-std::string U8(const String& s) {
-  return StringToUtf8(s);
-}
+using httest::U8;
 
 std::unique_ptr<THtXMLNode> Xml(std::string_view text) {
   return THtXMLNode::Create(Utf8ToString(text));

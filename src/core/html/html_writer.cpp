@@ -9,6 +9,7 @@
 #include "core/base/fast_string.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_node.h"
+#include "core/html/html_tags.h"
 
 namespace ht {
 
@@ -16,9 +17,9 @@ namespace {
 
 using TagSet = std::unordered_set<StringView>;
 
-const TagSet& VoidElements() {
-  static const TagSet s{u"br", u"img", u"link", u"col", u"hr", u"frame", u"input", u"meta", u"wbr"};
-  return s;
+// Elements written as "<br/>" when they have no children: the builder's void elements.
+inline bool IsVoid(const THtNode* S) {
+  return htmltags::Has(S->TagName(), htmltags::tfVoid);
 }
 
 // Elements the indented writer puts on lines of their own.
@@ -195,7 +196,7 @@ bool OpenHTML(const THtNode* S, TFastString& FS) {
   const bool hasChildren = S->Count() > 0;
   if (!HasAttrs(S) && !hasChildren) {
     if (WriteSpecial(S, FS)) return false;
-    if (In(VoidElements(), tag))
+    if (IsVoid(S))
       FS.AddChar(u'<').Add(out).Add(u"/>");
     else
       FS.AddChar(u'<').Add(out).Add(u"></").Add(out).AddChar(u'>');
@@ -207,7 +208,7 @@ bool OpenHTML(const THtNode* S, TFastString& FS) {
     FS.AddChar(u'>');
     return true;
   }
-  if (In(VoidElements(), tag))
+  if (IsVoid(S))
     FS.Add(u"/>");
   else
     FS.Add(u"></").Add(out).AddChar(u'>');
@@ -318,7 +319,7 @@ bool OpenFormatted(THtNode* S, TFastString& FS, int32_t Level, int32_t Spaces, b
       return false;
     }
     if (AfterBlock) NewLine(FS, Level, Spaces, false);
-    if (In(VoidElements(), tag))
+    if (IsVoid(S))
       FS.AddChar(u'<').Add(out).Add(u"/>");
     else
       FS.AddChar(u'<').Add(out).Add(u"></").Add(out).AddChar(u'>');
@@ -335,7 +336,7 @@ bool OpenFormatted(THtNode* S, TFastString& FS, int32_t Level, int32_t Spaces, b
   AfterBlock = block;
   if (!hasChildren) {
     if (hasParent) {
-      if (In(VoidElements(), tag))
+      if (IsVoid(S))
         FS.Add(u"/>");
       else
         FS.Add(u"></").Add(out).AddChar(u'>');

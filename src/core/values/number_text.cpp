@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/base/math.h"
-#include "core/values/format.h"
+#include "core/values/float_format.h"
 
 namespace ht {
 
@@ -27,7 +27,6 @@ String FloatToStrDigits(double Value, int32_t Digits) {
   if (std::fabs(Value - double(r)) * double(m) < 0.5) return IntToStr(r);
   const int64_t n = RoundChecked(Value * double(m));
   if (n % m == 0) return IntToStr(n / m);
-  if (Digits <= 0) return IntToStr(n);
   String s = IntToStr(n);
   const size_t sign = s[0] == u'-' ? 1 : 0;
   if (s.size() - sign < size_t(Digits)) s.insert(sign, size_t(Digits) - (s.size() - sign), u'0');
