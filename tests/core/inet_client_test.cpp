@@ -205,6 +205,7 @@ TEST(InetClient, HeaderLinesInOrder) {
   EXPECT_EQ(reqs[0].body, "a=1&b=2");
   const std::vector<std::string> postHeaders = {
       "Host: 127.0.0.1:" + std::to_string(server.Port()),
+      "Accept-Encoding: gzip, deflate",
       "Authorization: Basic dXNlcjpwYTpzcw==",
       "Referer: http://example.test/ref",
       "Content-Type: text/html; charset=utf-8",
@@ -216,7 +217,7 @@ TEST(InetClient, HeaderLinesInOrder) {
   // The content type stays for later requests; a GET has no Content-Length.
   EXPECT_EQ(reqs[1].method, "GET");
   std::vector<std::string> getHeaders = postHeaders;
-  getHeaders.erase(getHeaders.begin() + 4);
+  getHeaders.erase(getHeaders.begin() + 5);
   EXPECT_EQ(reqs[1].headers, getHeaders);
   EXPECT_EQ(client.LastHost, u"127.0.0.1");
   EXPECT_EQ(client.LastPath, u"/later");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -163,11 +164,46 @@ bool IsJsonMediaType(const std::string& mediaType) {
          (mediaType.size() > 5 && mediaType.compare(mediaType.size() - 5, 5, "+json") == 0);
 }
 
+// Bytes moving in either direction, watched so that a request fails once TimeOut
+// ms pass in which nothing moved: the upload of a body counts as much as the
+// answer, so a server that takes the body and never answers is left as soon as one
+// that never answers a GET. The connection itself has its own time-out.
+struct ProgressWatch {
+  CURL* handle = nullptr;
+  std::chrono::milliseconds limit{0};
+  std::chrono::steady_clock::time_point last{};
+  curl_off_t up = -1, down = -1;
+  bool connected = false;
+  bool stalled = false;
+};
+
+int WatchProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* w = static_cast<ProgressWatch*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (!w->connected) {
+    curl_off_t connect = 0, pretransfer = 0;
+    curl_easy_getinfo(w->handle, CURLINFO_CONNECT_TIME_T, &connect);
+    curl_easy_getinfo(w->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    if (connect <= 0 && pretransfer <= 0) return 0;
+    w->connected = true;
+  }
+  if (ulnow != w->up || dlnow != w->down) {
+    w->up = ulnow;
+    w->down = dlnow;
+    w->last = now;
+    return 0;
+  }
+  if (now - w->last < w->limit) return 0;
+  w->stalled = true;
+  return 1;  // aborts the transfer
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
 struct THtInetClient::Reply {
+  ProgressWatch progress;
   std::string body;
   long code = 0;
   std::string contentType;
@@ -265,16 +301,17 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       curl_easy_setopt(c, CURLOPT_SSLCERT, certFile.c_str());
       if (!keyFile.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, keyFile.c_str());
     }
-    if (TimeOut != 0) {
-      curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 10000L);  // 5 s resolve + 5 s connect
-      curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                       long(std::max<uint32_t>(1, (TimeOut + 999) / 1000)));
-    } else {
-      curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 60000L);
-      curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
-    }
+    // 5 s resolve + 5 s connect with a TimeOut, else 60 s; then TimeOut (else 30 s)
+    // without a byte sent or received ends the request.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TimeOut != 0 ? 10000L : 60000L);
+    reply.progress.handle = c;
+    reply.progress.limit = std::chrono::milliseconds(TimeOut != 0 ? TimeOut : 30000);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &reply.progress);
+    // Compressed answers are asked for and decoded; the size limit applies to the
+    // decoded body (WriteBody sees it decoded).
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
 
     if (verb == "GET") {
       curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -296,7 +333,8 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       }
       list = next;
     };
-    if (sendCredentials) add("Authorization: Basic " + StringToUtf8(BytesToBase64NoWrap(credentials)));
+    if (sendCredentials)
+      add("Authorization: Basic " + StringToUtf8(BytesToBase64NoWrap(credentials)));
     if (!Referer.empty()) add("Referer: " + HeaderValue(Referer));
     if (!ContentType.empty()) add("Content-Type: " + HeaderValue(ContentType));
     if (withBody && !Data.empty()) add("Content-Length: " + std::to_string(Data.size()));
@@ -321,6 +359,10 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     LastHost = Utf8ToString(parts.host);
     LastPath = Utf8ToString(parts.pathAndQuery);
     if (rc != CURLE_OK) {
+      if (reply.progress.stalled)
+        throw EHtInetException("Operation timed out: nothing was sent or received for " +
+                               std::to_string(reply.progress.limit.count()) + " ms (curl error " +
+                               std::to_string(int(CURLE_OPERATION_TIMEDOUT)) + ")");
       if (reply.tooLarge)
         throw EHtInetException("The response is larger than " + std::to_string(MaxResponseSize) +
                                " bytes");

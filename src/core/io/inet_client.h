@@ -8,7 +8,8 @@
 // against CAFile when it is set), TLS 1.2 at least, no retry over plain http
 // after a TLS failure, redirects never go from https to http, and credentials
 // are never sent to another host after a redirect. A client certificate is
-// presented only when ClientCertFile is set.
+// presented only when ClientCertFile is set. Answers compressed with gzip or
+// deflate (Content-Encoding) are decoded; MaxResponseSize bounds the decoded body.
 //
 // A client is used by one thread at a time.
 #pragma once
@@ -60,7 +61,9 @@ class THtInetClient {
   String LastURL;   // the URL of the last request
 
   // Settings.
-  uint32_t TimeOut = 0;   // ms without progress before a transfer fails; 0: 30 s (connect 60 s)
+  // ms in which no byte is sent or received (request body included) before a
+  // request fails; 0: 30 s. Connecting has 10 s (0: 60 s).
+  uint32_t TimeOut = 0;
   String User, Password;  // Basic authentication, sent only when Password is not empty
   String Referer;         // "Referer: " header when not empty
   String ContentType;     // "Content-Type: " header when not empty

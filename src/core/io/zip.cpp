@@ -108,12 +108,26 @@ void TDefZipImplementation::ZDecompress(const TBytes& Src, TBytes& Dest) {
   ByteViewBuf buf(Src.data(), Src.size());
   std::istream in(&buf);
   TFixedZDecompressionStream z(in, 15);
+  // The result grows as it is inflated, but never beyond one byte past the limit
+  // (the byte that shows the limit is passed), and it takes its full room before
+  // it holds half the limit, so that no later move of the bytes doubles them: the
+  // memory used stays near the limit also for a stream that would inflate far
+  // beyond it.
+  const int64_t limit = THtZIP::MaxDecompressedSize();
+  const int64_t cap = limit < INT64_MAX ? limit + 1 : limit;
   for (;;) {
     const size_t old = Dest.size();
-    Dest.resize(old + size_t(kResultChunk));
-    const int64_t n = z.Read(Dest.data() + old, kResultChunk);
+    const int64_t want = std::min<int64_t>(kResultChunk, cap - int64_t(old));
+    if (want <= 0) break;
+    if (old + size_t(want) > Dest.capacity()) {
+      int64_t room = std::max<int64_t>(int64_t(Dest.capacity()) * 2, int64_t(old) + want);
+      if (room > limit / 2) room = cap;
+      Dest.reserve(size_t(room));
+    }
+    Dest.resize(old + size_t(want));
+    const int64_t n = z.Read(Dest.data() + old, want);
     Dest.resize(old + size_t(n));
-    if (n < kResultChunk) break;
+    if (n < want) break;
   }
   if (!z.Ended()) {
     if (z.LastResult() == Z_NEED_DICT) RaiseZlib(Z_NEED_DICT);
