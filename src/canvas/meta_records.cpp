@@ -105,7 +105,8 @@ THtPath* TargetPath(THtCanvas& Canvas, const THtPath& Path, std::unique_ptr<THtP
   const THtCustomPath* points = Path.CustomPath();
   if (!points) return nullptr;
   holder = Canvas.NewPath(Path.ForClip());
-  if (typeid(*holder) == typeid(THtCustomPath)) {
+  const THtPath& made = *holder;
+  if (typeid(made) == typeid(THtCustomPath)) {
     holder.reset();
     return const_cast<THtCustomPath*>(points);
   }

@@ -1,10 +1,12 @@
 // Canvas commands: text runs, matrices, path data and the SVG writer, for outside
 // tools to judge.
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "canvas/box_blur.h"
 #include "canvas/matrix.h"
 #include "canvas/meta_canvas.h"
 #include "canvas/path.h"
@@ -282,5 +284,20 @@ HTCLI_NAMED_COMMAND(record_dump, "record-dump", "SCRIPT",
     out = m.Meta()->Dump();
   }
   htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_COMMAND(blur, "WIDTH HEIGHT RADIUS IN OUT",
+              "box-blur the raw 32-bit pixels of IN (WIDTH x HEIGHT, rows top first) with "
+              "RADIUS and write them to OUT") {
+  if (args.size() != 5) return 2;
+  const int w = std::stoi(args[0]), h = std::stoi(args[1]), r = std::stoi(args[2]);
+  std::string px = htcli::ReadFileBytes(args[3]);
+  if (w <= 0 || h <= 0 || size_t(w) * size_t(h) * 4 != px.size()) {
+    std::cerr << "IN must hold WIDTH * HEIGHT * 4 bytes\n";
+    return 1;
+  }
+  ht::BoxBlur(reinterpret_cast<uint8_t*>(px.data()), w, h, w * 4, {0, 0, w, h}, r);
+  std::ofstream(args[4], std::ios::binary).write(px.data(), std::streamsize(px.size()));
   return 0;
 }
