@@ -2,6 +2,9 @@
 #include <cstdio>
 
 #include "command.h"
+#include "core/base/str_utils.h"
+#include "sql/dm_schema.h"
+#include "sql/row_source.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_expression.h"
 #include "sql/sql_tokenizer.h"
@@ -219,6 +222,63 @@ HTCLI_NAMED_COMMAND(sql_datatypes, "sql-datatypes", "FILE [DIALECT]",
     } catch (const ESQLException& e) {
       PrintError(e);
     }
+  }
+  return 0;
+}
+
+// Each line of FILE: the line as a column index in letters (when it is an
+// integer, else ""), then the line read as letters ("TEXT<TAB>LETTERS<TAB>INDEX").
+HTCLI_NAMED_COMMAND(column_letters, "column-letters", "FILE",
+                    "column names A, B, ... AA of the integers in FILE, and back") {
+  if (args.empty()) return 2;
+  const String text = ReadText(args[0]);
+  size_t start = 0;
+  std::string out;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    String line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    int32_t n = 0;
+    const String letters = TryStrToInt(line, n) ? ColumnIndexToLetters(n) : String();
+    out += U8(line) + "\t" + U8(letters) + "\t" + std::to_string(LettersToColumnIndex(line)) + "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+// Each line of FILE is a table name; the tables join one schema in order and
+// receive aliases as a schema load gives them. Prints per name: the alias, whether
+// it needs quotes, its safe field form and its quoted form.
+HTCLI_NAMED_COMMAND(sql_names, "sql-names", "FILE",
+                    "table aliases and quoted forms of the names in FILE") {
+  if (args.empty()) return 2;
+  const String text = ReadText(args[0]);
+  TDMSchema schema;
+  size_t start = 0;
+  std::vector<std::pair<String, TDMTable*>> names;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    String line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (line.empty()) continue;
+    try {
+      names.emplace_back(line, TDMTable::Create(line, u"", &schema));
+    } catch (const Exception& e) {
+      names.emplace_back(line, nullptr);
+      Line(htcli::QuoteAscii(line) + "\terror " + htcli::QuoteAscii(e.Message()));
+    }
+  }
+  schema.AssignAliases();
+  for (const auto& [name, table] : names) {
+    if (!table) continue;
+    Line(htcli::QuoteAscii(name) + "\t" + htcli::QuoteAscii(table->Alias()) + "\t" +
+         (TDMSchema::NeedQuote(name) ? "quote" : "plain") + "\t" +
+         htcli::QuoteAscii(TDMSchema::SafeFieldName(name)) + "\t" +
+         htcli::QuoteAscii(schema.Quote(name)));
   }
   return 0;
 }

@@ -1,0 +1,611 @@
+#include "sql/dm_schema.h"
+
+#include <algorithm>
+
+#include "core/values/format.h"
+#include "sql/dm_reserved_words.h"
+
+namespace ht {
+
+namespace {
+
+bool SameName(StringView a, StringView b) {
+  return UnicodeLower(a) == UnicodeLower(b);
+}
+
+bool IsAsciiLetter(Char c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// x when empty or starting with a letter, else "t" + x.
+String Lettered(StringView x) {
+  if (x.empty() || IsAsciiLetter(x[0])) return String(x);
+  return u"t" + String(x);
+}
+
+// Deletes s up to and including its first c; false when s has no c.
+bool DeleteThrough(String& s, Char c) {
+  const size_t i = s.find(c);
+  if (i == String::npos) return false;
+  s.erase(0, i + 1);
+  return true;
+}
+
+// A well-formed quoted name: "..." with every inner double quote doubled.
+bool IsQuotedName(StringView s) {
+  if (s.size() < 2 || s.front() != u'"' || s.back() != u'"') return false;
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    if (s[i] != u'"') continue;
+    if (i + 2 < s.size() && s[i + 1] == u'"')
+      ++i;
+    else
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+String DMQuoteDouble(StringView s) {
+  String r = u"\"";
+  for (Char c : s) {
+    if (c == u'"') r += u'"';
+    r += c;
+  }
+  return r + u"\"";
+}
+
+// --- TDMFieldList ------------------------------------------------------------------
+
+TDMFieldList::~TDMFieldList() {
+  Clear();
+}
+
+TDMField* TDMFieldList::operator[](int32_t i) const {
+  if (i < 0 || i >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {i}));
+  return FItems[size_t(i)];
+}
+
+void TDMFieldList::Remove(TDMField* F) {
+  auto it = std::find(FItems.begin(), FItems.end(), F);
+  if (it == FItems.end()) return;
+  FItems.erase(it);
+  if (FOwns) delete F;
+}
+
+void TDMFieldList::Clear() {
+  if (FOwns)
+    for (TDMField* f : FItems) delete f;
+  FItems.clear();
+}
+
+TDMField* TDMFieldList::FindField(StringView FieldName) const {
+  for (TDMField* f : FItems)
+    if (SameName(f->Name(), FieldName)) return f;
+  return nullptr;
+}
+
+String TDMFieldList::AsString(StringView ADelimiter) const {
+  String r;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (i) r += ADelimiter;
+    r += FItems[i]->Name();
+  }
+  return r;
+}
+
+String TDMFieldList::AsQuotedString(StringView ADelimiter) const {
+  String r;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (i) r += ADelimiter;
+    r += FSchema ? FSchema->Quote(FItems[i]->Name()) : DMQuoteDouble(FItems[i]->Name());
+  }
+  return r;
+}
+
+// --- TDMField ------------------------------------------------------------------------
+
+TDMField::TDMField(TDMTable* AOwner, String AName, TFieldType ADataType, int32_t ASize,
+                   int32_t APrecision, int32_t AScale, bool ANotNull, String ADescription,
+                   String ADefaultValue, String ACalculated, String ACharSet)
+    : FName(std::move(AName)),
+      FDescription(std::move(ADescription)),
+      FCalculated(std::move(ACalculated)),
+      FDefaultValue(std::move(ADefaultValue)),
+      FCharset(std::move(ACharSet)),
+      FDataType(ADataType),
+      FSize(ASize),
+      FPrecision(APrecision),
+      FScale(AScale),
+      FNotNull(ANotNull),
+      FTable(AOwner) {}
+
+String TDMField::TableName() const {
+  return FTable ? FTable->Name() : String();
+}
+
+String TDMField::FullName() const {
+  return TableName() + u"." + FName;
+}
+
+String TDMField::SafeName() const {
+  if (TDMSchema::IsSQLReservedWord(FName) || FName.find(u' ') != String::npos)
+    return DMQuoteDouble(FName);
+  return FName;
+}
+
+String TDMField::QuotedName() const {
+  return FTable && FTable->Schema() ? FTable->Schema()->Quote(FName) : DMQuoteDouble(FName);
+}
+
+TDMForeignKey* TDMField::ForeignKey() const {
+  if (!FTable) throw EDMException(u"Field has no table");
+  for (const auto& fk : FTable->ForeignKeys())
+    if (fk->Fields().Count() == 1 && fk->Fields()[0]->Name() == FName) return fk.get();
+  return nullptr;
+}
+
+TDMIndex* TDMField::PrimaryKey() const {
+  if (!FTable) throw EDMException(u"Field has no table");
+  TDMIndex* pk = FTable->PrimaryKey();
+  if (!pk) return nullptr;
+  const auto items = pk->Fields().Items();
+  return std::find(items.begin(), items.end(), this) != items.end() ? pk : nullptr;
+}
+
+bool TDMField::IsPrimaryKey() const {
+  if (!FTable) throw EDMException(u"Field has no table");
+  const TDMIndex* pk = FTable->PrimaryKey();
+  return pk && pk->Fields().Count() == 1 && pk->Fields()[0]->Name() == FName;
+}
+
+bool TDMField::IsIndexed() const {
+  return FTable && FTable->HasIndexOn(this);
+}
+
+bool TDMField::IsNumeric() const {
+  switch (FDataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+    case ftExtended:
+    case ftSingle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TDMField::IsFloat() const {
+  switch (FDataType) {
+    case ftFloat:
+    case ftCurrency:
+    case ftExtended:
+    case ftSingle:
+      return true;
+    case ftBCD:
+    case ftFMTBcd:
+      return FScale != 0;
+    default:
+      return false;
+  }
+}
+
+bool TDMField::IsDateTime() const {
+  switch (FDataType) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftOraInterval:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TDMField::IsText() const {
+  switch (FDataType) {
+    case ftString:
+    case ftMemo:
+    case ftFixedChar:
+    case ftWideString:
+    case ftOraClob:
+    case ftFixedWideChar:
+    case ftWideMemo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t TDMField::VisualLength() const {
+  switch (FDataType) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+      return FSize;
+    case ftSmallint:
+    case ftShortint:
+    case ftByte:
+    case ftWord:
+      return 5;
+    case ftInteger:
+    case ftLongWord:
+    case ftAutoInc:
+    case ftLargeint:
+      return 9;
+    case ftBoolean:
+      return 2;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return FPrecision + FScale;
+    case ftTime:
+      return 8;
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftGuid:
+      return 18;
+    default:
+      return 10;
+  }
+}
+
+String TDMField::SQLType() const {
+  const String number = Format(u"number(%d,%d)", {FPrecision, FScale});
+  switch (FDataType) {
+    case ftString:
+    case ftWideString:
+      return Format(u"varchar(%d)", {FSize});
+    case ftFixedChar:
+    case ftFixedWideChar:
+      return u"char";
+    case ftSmallint:
+    case ftShortint:
+    case ftByte:
+      return u"smallint";
+    case ftWord:
+    case ftInteger:
+    case ftLongWord:
+      return u"integer";
+    case ftAutoInc:
+      return u"autoinc";
+    case ftLargeint:
+      return u"int64";
+    case ftBoolean:
+      return u"boolean";
+    case ftFloat:
+      return u"float";
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
+      return number;
+    case ftDate:
+      return u"date";
+    case ftTime:
+      return u"time";
+    case ftDateTime:
+      return u"datetime";
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftOraInterval:
+      return u"timestamp";
+    case ftGuid:
+      return u"GUID";
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftOraBlob:
+      return u"BLOB";
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob:
+    case ftWideMemo:
+      return u"memo";
+    case ftArray:
+      return u"array";
+    default:
+      return String();
+  }
+}
+
+bool TDMField::HasRelationWith(const TDMField* F) const {
+  auto refers = [](const TDMForeignKey* fk, const TDMField* to) {
+    return fk && fk->FKTable() == to->Table() && fk->FKFields().FindField(to->Name());
+  };
+  const TDMForeignKey* mine = ForeignKey();
+  const TDMForeignKey* theirs = F->ForeignKey();
+  if (refers(mine, F) || refers(theirs, this)) return true;
+  return mine && theirs && mine->FKTable() == theirs->FKTable();
+}
+
+// --- TDMIndex, TDMForeignKey ---------------------------------------------------------------
+
+TDMIndex::TDMIndex(TDMTable* ATable, String AName, String AExpression)
+    : FTable(ATable), FName(std::move(AName)), FExpression(std::move(AExpression)) {}
+
+TDMForeignKey::TDMForeignKey(TDMTable* ATable, String AName, TFKAction AOnDelete,
+                             TFKAction AOnUpdate)
+    : FName(std::move(AName)), FTable(ATable), FOnUpdate(AOnUpdate), FOnDelete(AOnDelete) {}
+
+TDMForeignKey* TDMForeignKey::Create(TDMTable* ATable, String AName, TFKAction AOnDelete,
+                                     TFKAction AOnUpdate) {
+  auto fk = std::make_unique<TDMForeignKey>(ATable, std::move(AName), AOnDelete, AOnUpdate);
+  TDMForeignKey* r = fk.get();
+  ATable->ForeignKeys().push_back(std::move(fk));
+  return r;
+}
+
+TDMForeignKey::TFKAction TDMForeignKey::StringtoAction(StringView s) {
+  if (s == u"NO ACTION") return faNoAction;
+  if (s == u"CASCADE") return faCascade;
+  if (s == u"SET NULL") return faSetNull;
+  if (s == u"SET DEFAULT") return faSetDefault;
+  throw EDMException(Format(u"Unknown action %s", {String(s)}));
+}
+
+// --- TDMTable ----------------------------------------------------------------------------
+
+TDMTable::TDMTable(String AName, String ADescription, TDMSchema* ASchema, TDMTableKind AKind)
+    : FName(std::move(AName)),
+      FDescription(std::move(ADescription)),
+      FSchema(ASchema),
+      FFields(true, ASchema),
+      FKind(AKind) {}
+
+TDMTable::~TDMTable() = default;
+
+TDMTable* TDMTable::Create(String AName, String ADescription, TDMSchema* ASchema,
+                           TDMTableKind AKind) {
+  if (ASchema->TableExists(AName)) throw EDMException(Format(u"Table %s already exists", {AName}));
+  std::unique_ptr<TDMTable> t(
+      new TDMTable(std::move(AName), std::move(ADescription), ASchema, AKind));
+  ASchema->Addtable(t.get());
+  return t.release();
+}
+
+TDMField* TDMTable::AddFieldObject(String AName, TFieldType ADataType, int32_t ASize,
+                                   int32_t APrecision, int32_t AScale, bool ANotNull) {
+  auto* f = new TDMField(this, std::move(AName), ADataType, ASize, APrecision, AScale, ANotNull);
+  FFields.Add(f);
+  return f;
+}
+
+TDMField* TDMTable::FindField(StringView FieldName) {
+  if (TDMField* f = FFields.FindField(FieldName)) return f;
+  if (!FDatasource) return nullptr;
+  const int32_t i = FDatasource->FindField(String(FieldName));
+  if (i < 0) return nullptr;
+  return AddFieldObject(FDatasource->FieldName(i), FDatasource->FieldType(i), 1);
+}
+
+TDMField* TDMTable::FieldbyName(StringView FieldName) const {
+  if (TDMField* f = FFields.FindField(FieldName)) return f;
+  throw EDMException(Format(u"Field %s not found in table %s", {String(FieldName), FName}));
+}
+
+String TDMTable::FullName() const {
+  const String q = FSchema ? FSchema->Quote(FName) : DMQuoteDouble(FName);
+  return FSchema && !FSchema->Name.empty() ? FSchema->Name + u"." + q : q;
+}
+
+String TDMTable::QuotedName() const {
+  const size_t dot = FName.find(u'.');
+  if (dot != String::npos) return FName.substr(0, dot + 1) + u"\"" + FName.substr(dot + 1) + u"\"";
+  return u"\"" + FName + u"\"";
+}
+
+bool TDMTable::HasForeignKeyto(const TDMTable* T) const {
+  for (const auto& fk : FForeignKeys)
+    if (fk->FKTable() == T) return true;
+  return false;
+}
+
+bool TDMTable::HasIndexOn(const TDMField* F) const {
+  for (const auto& i : FIndexes)
+    if (i->Fields().Count() > 0 && i->Fields()[0] == F) return true;
+  return false;
+}
+
+TDMIndex* TDMTable::FindIndex(StringView IndexName) const {
+  for (const auto& i : FIndexes)
+    if (SameName(i->Name(), IndexName)) return i.get();
+  return nullptr;
+}
+
+TDMForeignKey* TDMTable::FindFK(StringView FKName) const {
+  for (const auto& fk : FForeignKeys)
+    if (SameName(fk->Name(), FKName)) return fk.get();
+  return nullptr;
+}
+
+// --- TDMTableList, TDMSequence ------------------------------------------------------------
+
+TDMTableList::~TDMTableList() {
+  FDictionary.clear();
+  if (FOwns)
+    for (TDMTable* t : FItems) delete t;
+}
+
+void TDMTableList::Add(TDMTable* T) {
+  const String key = UnicodeUpper(T->Name());
+  if (FDictionary.count(key)) throw EListError(u"Duplicates not allowed");
+  FDictionary.emplace(key, T);
+  FItems.push_back(T);
+}
+
+std::unique_ptr<TDMTable> TDMTableList::Extract(TDMTable* T) {
+  auto it = std::find(FItems.begin(), FItems.end(), T);
+  if (it == FItems.end()) return nullptr;
+  FItems.erase(it);
+  for (auto d = FDictionary.begin(); d != FDictionary.end(); ++d)
+    if (d->second == T) {
+      FDictionary.erase(d);
+      break;
+    }
+  return std::unique_ptr<TDMTable>(T);
+}
+
+TDMTable* TDMTableList::Find(StringView TableName) const {
+  auto it = FDictionary.find(UnicodeUpper(TableName));
+  return it == FDictionary.end() ? nullptr : it->second;
+}
+
+TDMTable* TDMTableList::operator[](int32_t i) const {
+  if (i < 0 || i >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {i}));
+  return FItems[size_t(i)];
+}
+
+TDMSequence* TDMSequence::Create(TDMSchema* ASchema, String AName, String ADescription) {
+  ASchema->Sequences().push_back(
+      std::make_unique<TDMSequence>(ASchema, std::move(AName), std::move(ADescription)));
+  return ASchema->Sequences().back().get();
+}
+
+String TDMSequence::FullName() const {
+  return FSchema && !FSchema->Name.empty() ? FSchema->Name + u"." + Name : Name;
+}
+
+// --- TDMSchema: naming -------------------------------------------------------------------
+
+TDMSchema::TDMSchema() = default;
+TDMSchema::~TDMSchema() = default;
+
+TDMTable* TDMSchema::FindTablebyAlias(StringView Alias) const {
+  for (TDMTable* t : FTables.Items())
+    if (SameName(t->Alias(), Alias)) return t;
+  return nullptr;
+}
+
+void TDMSchema::AssignAliases() {
+  for (TDMTable* t : FTables.Items())
+    if (t->Alias().empty()) t->SetAlias(CreateTableAlias(t));
+}
+
+String TDMSchema::CreatePKName(const TDMTable* T) const {
+  return u"PK_" + T->Name();
+}
+
+String TDMSchema::CreateFKName(StringView TableName, StringView FKTableName,
+                               std::span<TDMField* const> IndexFields) const {
+  const String first = IndexFields.empty() ? String() : IndexFields[0]->Name();
+  String r = String(TableName) + u"_" + String(FKTableName) + u"_" + first;
+  if (r.size() > 25)
+    r = String(TableName.substr(0, 8)) + u"_" + String(FKTableName.substr(0, 8)) + u"_" +
+        first.substr(0, 5);
+  return r;
+}
+
+String TDMSchema::CreateIndexName(const TDMFieldList& IndexFields, TDMIndex::TFlags Flags) const {
+  const String table = IndexFields[0]->TableName();
+  String r = Flags.contains(TDMIndex::Primary)   ? u"PK_" + table
+             : Flags.contains(TDMIndex::Foreign) ? u"FK_" + table
+                                                 : table;
+  for (TDMField* f : IndexFields.Items()) r += u"_" + f->Name();
+  return r;
+}
+
+String TDMSchema::CreateSequenceName(const TDMField* Field) const {
+  return u"GEN_" + Field->TableName() + u"_" + Field->Name();
+}
+
+String TDMSchema::CreateTriggerName(const TDMTable* T, TDMTriggerPosition Position) const {
+  static const Char* const suffix[] = {u"BI", u"AI", u"BU", u"AU", u"BD", u"AD"};
+  return T->Name() + u"_" + suffix[Position];
+}
+
+bool TDMSchema::IsUniqueAlias(StringView Alias) const {
+  return FindTablebyAlias(Alias) == nullptr;
+}
+
+String TDMSchema::CreateTableAlias(const TDMTable* T) const {
+  const String& N = T->Name();
+  auto acceptable = [&](const String& r) { return IsUniqueAlias(r) && !IsSQLReservedWord(r); };
+
+  String W = Lettered(N);
+  DeleteThrough(W, u'.');
+  if (W.find(u'_') != String::npos) {
+    String R;
+    while (!W.empty()) {
+      R += W[0];
+      if (DeleteThrough(W, u'_')) continue;
+      for (size_t k = 2; k <= W.size(); ++k) {
+        if (acceptable(R)) break;
+        R += W[k - 1];
+      }
+      W.clear();
+    }
+    R = UnicodeLower(R);
+    if (acceptable(R)) return R;
+
+    W = Lettered(N);
+    R = String(1, W[0]) + u"_";
+    DeleteThrough(W, u'_');
+    while (!W.empty()) {
+      R += W.substr(0, 3);
+      if (!DeleteThrough(W, u'_')) W.clear();
+    }
+    R = UnicodeLower(R);
+    if (acceptable(R)) return R;
+  }
+
+  const size_t dot = N.find(u'.');
+  const size_t P = dot == String::npos ? 0 : dot + 1;  // 1-based position of the point
+  for (size_t i = 3; i + P <= N.size() + 1; ++i) {
+    const String R = Lettered(UnicodeLower(N.substr(P, i)));
+    if (acceptable(R)) return R;
+  }
+
+  const String B = Lettered(UnicodeLower(N.substr(0, 3)));
+  for (int64_t c = 1;; ++c) {
+    const String R = B + IntToStr(c);
+    if (acceptable(R)) return R;
+  }
+}
+
+// --- TDMSchema: quoting --------------------------------------------------------------------
+
+String TDMSchema::Quote(StringView s) const {
+  return DMQuoteDouble(s);
+}
+
+bool TDMSchema::NeedQuote(StringView s) {
+  if (s.empty()) return false;
+  auto letter = [](Char c) { return IsAsciiLetter(c) || c == u'_'; };
+  if (!letter(s[0])) return true;
+  for (size_t i = 1; i < s.size(); ++i)
+    if (!letter(s[i]) && !(s[i] >= u'0' && s[i] <= u'9')) return true;
+  return IsSQLReservedWord(s);
+}
+
+String TDMSchema::SafeFieldName(StringView FieldName) {
+  if (IsQuotedName(FieldName) || !NeedQuote(FieldName)) return String(FieldName);
+  return DMQuoteDouble(FieldName);
+}
+
+bool TDMSchema::IsSQLReservedWord(StringView s) {
+  if (s.empty()) return false;
+  static const StringView text(DMReservedWordText);
+  const String key = u" " + UnicodeUpper(s) + u" ";
+  return text.find(key) != StringView::npos;
+}
+
+}  // namespace ht
