@@ -18,3 +18,16 @@ TEST(PixelBufferOracle, BitmapsOfEveryDepthDecodeLikePillow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelBufferOracle, NearestResizeBesidePillow) {
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      std::string(httest::Python()) + " " + httest::DataPath("resize_oracle.py") + " " + HT_HTCLI +
+          " " + testing::TempDir() + "resize_oracle 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << out;
+}
+
+}  // namespace

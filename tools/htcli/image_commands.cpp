@@ -109,6 +109,43 @@ int DibToPng(const Args& args) {
   return 0;
 }
 
+// A BMP file resized by the pixel buffer (nearest neighbour) to W x H, as PNG; with
+// "grey" the picture is resized as an 8-bit buffer of its red channel.
+int BitmapResize(const Args& args) {
+  if (args.size() < 4) return 2;
+  const std::string bytes = htcli::ReadFileBytes(args[0]);
+  if (bytes.size() < 14 + 40 || bytes[0] != 'B' || bytes[1] != 'M') return 1;
+  const bool grey = args.size() > 4 && args[4] == "grey";
+  auto u = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+    return v;
+  };
+  std::vector<uint8_t> pixels(bytes.begin() + std::min<size_t>(u(10, 4), bytes.size()),
+                              bytes.end());
+  std::string dib = bytes.substr(14);
+  for (int i = 0; i < 4; ++i) dib[20 + size_t(i)] = 0;
+  ht::TGIFInput in(dib);
+  ht::THtBitmapData b;
+  b.LoadfromDIB(in, pixels, grey ? 8 : 24, int32_t(u(22, 4)) > 0);
+  if (u(28, 2) <= 8 && !grey) b.BGRtoRGB();
+  if (!grey) b.Convertto32(nullptr);
+  b.Resize(std::stoi(args[2]), std::stoi(args[3]));
+  b.Convertto32(nullptr);
+  std::vector<uint8_t> rgba(size_t(b.Width()) * size_t(b.Height()) * 4);
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const uint32_t p = b.GetPixel(x, y);
+      uint8_t* d = rgba.data() + (size_t(y) * size_t(b.Width()) + size_t(x)) * 4;
+      d[0] = uint8_t(p >> 16);
+      d[1] = uint8_t(p >> 8);
+      d[2] = uint8_t(p);
+      d[3] = 255;
+    }
+  htcli::WriteOutputFile(args[1], htcli::EncodePngRGBA(b.Width(), b.Height(), rgba));
+  return 0;
+}
+
 int Hyphenate(const Args& args) {
   if (args.size() < 2) return 2;
   ht::THtLanguage& lang = ht::THtLanguage::GetLanguage(ht::Utf8ToString(args[0]));
@@ -177,6 +214,10 @@ int CMapDecode(const Args& args) {
 HTCLI_NAMED_COMMAND(dib_to_png, "dib-to-png", "FILE OUT",
                     "decode a BMP file through the pixel buffer, write PNG") {
   return DibToPng(args);
+}
+HTCLI_NAMED_COMMAND(bitmap_resize, "bitmap-resize", "FILE.bmp OUT.png W H [grey]",
+                    "resize a BMP file's pixels (nearest neighbour), write PNG") {
+  return BitmapResize(args);
 }
 HTCLI_COMMAND(hyphenate, "LANG WORD [DICTIONARY]",
               "print WORD with hyphens at its break positions") {
