@@ -591,22 +591,131 @@ void TScriptExpression::CallByName(TExItem& item, int32_t base) {
   RuntimeError(u"Function " + name + u" not found");
 }
 
+namespace {
+
+// A parameter's value as the declared type wants it: typed empty values for Empty
+// and Null; integers, floats, dates and strings converted; other kinds unchanged.
+Variant BindParameter(const Variant& v, int32_t type) {
+  if (v.IsEmptyOrNull()) {
+    switch (type) {
+      case 3:
+        return Variant(int32_t(0));
+      case 4:
+      case 5:
+        return Variant(0.0);
+      case 7:
+        return Variant::FromDate(0);
+      case 8:
+      case 256:
+      case 258:
+        return Variant(String());
+      default:
+        return v;
+    }
+  }
+  if (int32_t(v.VarType()) == type) return v;
+  switch (type) {
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 256:
+    case 258:
+      return ConvertForDataType(v, type);
+    default:
+      return v;
+  }
+}
+
+// The starting value of a local variable or result without an initial value.
+Variant EmptyLocal(int32_t type) {
+  switch (type) {
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return Variant(uint8_t(0));
+    case 4:
+    case 5:
+    case 10:
+      return Variant(Currency());
+    case 8:
+    case 256:
+    case 258:
+      return Variant(String());
+    default:
+      return Variant::Null();
+  }
+}
+
+}  // namespace
+
 void TScriptFunc::Run(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
                       int32_t stackTop, int32_t paramCount, Variant& res) {
+  TScriptExpression* savedExpr = parser->CurrentExpression;
+  parser->DebugStack.push_back(this);
+  parser->DebugLineStack.push_back(parser->CurrentLine());
+  struct StackEntry {
+    THtScriptParser* p;
+    ~StackEntry() {
+      p->DebugStack.pop_back();
+      p->DebugLineStack.pop_back();
+    }
+  } entry{parser};
+  try {
+    RunKind(parser, self, stack, stackTop, paramCount, res);
+  } catch (const Exception&) {
+    parser->CurrentExpression = savedExpr;
+    parser->FillExceptionInfo();
+    throw;
+  }
+  parser->CurrentExpression = savedExpr;
+}
+
+void TScriptFunc::RunKind(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
+                          int32_t stackTop, int32_t paramCount, Variant& res) {
   if (MagicFunc) {
     MagicFunc(parser, stack, stackTop, paramCount, res);
     return;
   }
   const int32_t first = stackTop - paramCount + 1;
+  if (IsExternal && !DllName.empty()) {
+    res = CallExternal(parser, stack, stackTop, paramCount);
+    return;
+  }
   if (IsExternal || NativeFunc) {
     if (!NativeFunc) parser->RaiseScriptError(u"Function " + fName + u" cannot be called");
+    if (ParamCount < paramCount)
+      parser->RaiseScriptError(u"Parameter count mismatch for function " + FunName + u"\r\n" +
+                               Declaration);
+    if (first < 0)
+      throw EHtScriptException(u"Not enough parameters in stack when calling function " + fName);
     std::vector<Variant> args;
-    const int32_t count = std::max(paramCount, ParamCount);
-    args.reserve(size_t(std::max(count, 0)));
+    args.reserve(size_t(ParamCount));
     for (int32_t i = 0; i < paramCount; ++i) args.push_back(stack[size_t(first + i)]->Value());
     for (int32_t i = paramCount; i < ParamCount; ++i)
       args.push_back(Params[size_t(i)].DefaultValue);
-    res = NativeFunc(parser, self, args);
+    const TScriptFunc* savedCalling = parser->CallingFunction;
+    parser->CallingFunction = this;
+    try {
+      res = NativeFunc(parser, self, args);
+    } catch (...) {
+      parser->CallingFunction = savedCalling;
+      throw;
+    }
+    parser->CallingFunction = savedCalling;
+    for (int32_t i = 0; i < paramCount; ++i) {
+      TExVariable* arg = stack[size_t(first + i)];
+      if (Params[size_t(i)].VarFlag && arg && !arg->IsTemp()) {
+        arg->ClearObject();
+        arg->FValue = args[size_t(i)];
+      }
+    }
     return;
   }
   // A function declared in the script.
@@ -618,33 +727,31 @@ void TScriptFunc::Run(THtScriptParser* parser, const ReflectObject& self, TScrip
     saved.reserve(size_t(locals.Count()));
     for (int32_t i = 0; i < locals.Count(); ++i) saved.push_back(locals.Variables(i)->RawValue());
   }
-  for (int32_t i = 0; i < locals.Count(); ++i) {
+  // Arguments are read before the locals change (an argument may be a local of
+  // this same function in a recursive call).
+  std::vector<Variant> args;
+  args.reserve(size_t(ParamCount));
+  for (int32_t i = 0; i < ParamCount; ++i)
+    args.push_back(i < paramCount ? stack[size_t(first + i)]->Value()
+                                  : Params[size_t(i)].DefaultValue);
+  for (int32_t i = 0; i < ParamCount; ++i) {
+    TExVariable* v = locals.Variables(i);
+    v->ClearObject();
+    v->FValue = BindParameter(args[size_t(i)], Params[size_t(i)].ParamType);
+  }
+  for (int32_t i = ParamCount; i < locals.Count(); ++i) {
     TExVariable* v = locals.Variables(i);
     const Variant& init =
         size_t(i) < LocalVarsValues.size() ? LocalVarsValues[size_t(i)] : Variant();
-    v->FValue = (v->DataType() == dtString || v->DataType() == dtAnsiString) && init.IsEmpty()
-                    ? Variant(String())
-                    : init;
-  }
-  for (int32_t i = 0; i < ParamCount; ++i) {
-    TExVariable* v = locals.Variables(i);
-    if (i < paramCount)
-      v->SetValue(stack[size_t(first + i)]->Value());
-    else
-      v->SetValue(Params[size_t(i)].DefaultValue);
+    v->ClearObject();
+    v->FValue = init.IsEmptyOrNull() ? EmptyLocal(v->DataType()) : init;
   }
   ++RecursionDepth;
   TScriptFunc* savedLocal = parser->LocalFunc;
-  TScriptExpression* savedExpr = parser->CurrentExpression;
   parser->LocalFunc = this;
-  parser->DebugStack.push_back(this);
-  parser->DebugLineStack.push_back(savedExpr ? savedExpr->Line : 0);
   auto restore = [&] {
     --RecursionDepth;
     parser->LocalFunc = savedLocal;
-    parser->CurrentExpression = savedExpr;
-    parser->DebugStack.pop_back();
-    parser->DebugLineStack.pop_back();
   };
   try {
     if (fBody) fBody->Run();
@@ -657,13 +764,18 @@ void TScriptFunc::Run(THtScriptParser* parser, const ReflectObject& self, TScrip
   restore();
   if (ResultType) res = locals.Variables(ParamCount)->RawValue();
   // By-reference parameters write back into the caller's variables.
+  std::vector<std::pair<TExVariable*, Variant>> writeBack;
   for (int32_t i = 0; i < ParamCount && i < paramCount; ++i) {
     if (!Params[size_t(i)].VarFlag) continue;
     TExVariable* arg = stack[size_t(first + i)];
-    if (arg && !arg->IsTemp()) arg->SetValue(locals.Variables(i)->RawValue());
+    if (arg && !arg->IsTemp()) writeBack.emplace_back(arg, locals.Variables(i)->RawValue());
   }
   if (!saved.empty())
     for (int32_t i = 0; i < locals.Count(); ++i) locals.Variables(i)->FValue = saved[size_t(i)];
+  for (auto& [arg, value] : writeBack) {
+    arg->ClearObject();
+    arg->FValue = std::move(value);
+  }
 }
 
 // ---------------------------------------------------------------------------

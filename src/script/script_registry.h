@@ -63,6 +63,10 @@ class TScriptFunc {
 
   bool IsExternal = false;
   TMagicFunc MagicFunc;
+  // External functions: the loaded library, the export and its name (lower case).
+  void* DllInstance = nullptr;
+  void* FuncPtr = nullptr;
+  String ExportName;
   TNativeFunc NativeFunc;
   String FunName;  // lower case
   String fName;
@@ -91,6 +95,13 @@ class TScriptFunc {
   String DeclaredResultType;
   TScriptClass* ResultClass = nullptr;
   std::array<TFuncParam, kMaxScriptParams> Params;
+
+ private:
+  void RunKind(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
+               int32_t stackTop, int32_t paramCount, Variant& res);
+  // The call of a library export (script_native.cpp).
+  Variant CallExternal(THtScriptParser* parser, TScriptStack& stack, int32_t stackTop,
+                       int32_t paramCount);
 };
 
 // A bucket of functions (or properties) sharing one lower-case name, in
@@ -116,6 +127,8 @@ class THtProcList {
   // Every overload of a name, in registration order.
   std::vector<TScriptFunc*> Overloads(StringView name) const;
   void GetAll(std::vector<TScriptFunc*>& list) const;
+  // Removes (and frees) every overload of a name; false when there is none.
+  bool Remove(StringView name);
   void SetCapacity(int32_t n) { table_.SetCapacity(n); }
 
  private:
