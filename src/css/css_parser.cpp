@@ -300,7 +300,7 @@ void TCSSParser::ParseMedia() {
           next();
         } while (!Eof() && CurType() == ctSpace);
         if (!Eof() && (CurType() == ctNumber || CurType() == ctDimension)) {
-          value = int32_t(RoundHalfEven(Cur().AsFloat()));
+          value = RoundHalfEvenInt32(Cur().AsFloat());
           next();
         }
         while (!Eof() && CurType() != ctClosePar && CurType() != ctBlockStart &&
