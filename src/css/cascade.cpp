@@ -1,5 +1,7 @@
 #include "css/cascade.h"
 
+#include "css/keyframes.h"
+
 namespace ht {
 
 TStyleChange CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* DocumentSheet,
@@ -16,6 +18,7 @@ TStyleChange CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* Document
   if (DocumentSheet) DocumentSheet->GetElementSelectors(E, WL, DocumentSheet->Main, {});
   if (E->SelfStyleSheet) E->SelfStyleSheet->GetAllSelectors(WL);
   style->SetProps(WL, false);
+  if (style->Animation && !style->Animation->InUse) style->Animation.reset();
   TStyleChange change;
   change.Changed = style->StyleChanged(change.NeedRecalc, change.NeedRepaint);
   style->FLastProps.clear();

@@ -867,6 +867,10 @@ void TBaseElementStyle::SetLastPropValue(StringView PropName, double AValue) {
     if (rec->PropType == TCSSPropertyType::cptLength) {
       e.LastValue = FloatBits(float(AValue));
       e.LastRaw = float(AValue);
+    } else if (rec->PropType == TCSSPropertyType::cptNumber) {
+      // Numbers are kept as floats in the snapshot (an integer here would be read
+      // back as the bits of a float).
+      e.LastValue = FloatBits(float(AValue));
     } else {
       e.LastValue = uint32_t(int64_t(std::llround(AValue)));
     }

@@ -158,7 +158,8 @@ class TBaseElementStyle {
   // --- change detection
   void SaveLastProps();
   bool StyleChanged(bool& NeedRecalc, bool& NeedRepaint) const;
-  // Overwrites the snapshot value of one property (a number, or an ARGB colour).
+  // Overwrites the snapshot value of one property: a length in pixels, a number,
+  // or an integer (colour, enumeration ordinal).
   void SetLastPropValue(StringView PropName, double AValue);
   uint32_t GetLastColorProp(TCSSProperty Prop, bool AInherit) const;
   bool GetLastNumberProp(TCSSProperty Prop, float& Res, bool AInherit) const;

@@ -315,10 +315,14 @@ TEST(ElementStyle, SnapshotLookups) {
   float f = 0;
   EXPECT_TRUE(d.S(u"s").GetLastNumberProp(P::cspOpacity, f, false));
   EXPECT_FLOAT_EQ(f, 0.5f);
-  d.S(u"s").SetLastPropValue(u"opacity", 0.25);  // numbers keep their integer part only
+  d.S(u"s").SetLastPropValue(u"opacity", 0.25);
+  EXPECT_TRUE(d.S(u"s").GetLastNumberProp(P::cspOpacity, f, false));
+  EXPECT_FLOAT_EQ(f, 0.25f);
   d.S(u"s").SetLastPropValue(u"no-such-property", 1);
   d.S(u"s").SetLastPropValue(u"color", double(0xFF00FF00u));
   EXPECT_EQ(d.S(u"s").GetLastColorProp(P::cspColor, false), 0u);  // not declared here
+  d.S(u"d").SetLastPropValue(u"color", double(0xFF00FF00u));
+  EXPECT_EQ(d.S(u"s").GetLastColorProp(P::cspColor, true), 0xFF00FF00u);
 }
 
 TEST(ElementStyle, RunningTransitions) {
