@@ -3,6 +3,10 @@
 // document's sheet and the inline sheet fill one weight list, whose winners become
 // the element's declared values. Used where no layout engine drives the style
 // pass (command-line tools, tests, converters).
+//
+// The declared values an element's style keeps point into the sheets they came
+// from (the user-agent sheet, the document's sheet, the element's own sheet): the
+// sheets must outlive the styles, or the elements must be styled again.
 #pragma once
 
 #include "css/style_sheet.h"

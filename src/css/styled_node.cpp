@@ -2,6 +2,7 @@
 
 #include "core/base/hash.h"
 #include "core/base/str_utils.h"
+#include "css/css_value.h"
 #include "css/style_sheet.h"
 
 namespace ht {
@@ -716,6 +717,38 @@ uint32_t TStyledHTMLNode::BackgroundColor() const {
     if (s->Display() != TDisplayStyle::dsInline) break;
   }
   return 0;
+}
+
+int32_t TStyledHTMLNode::StyleHeight() const {
+  const TCSSValue* v = FStyle ? FStyle->Declared(TCSSProperty::cspHeight) : nullptr;
+  return v ? v->Measure.ToPixelsRounded() : 0;
+}
+
+void TStyledHTMLNode::DebugPrint(StringView Offset, std::vector<String>& L) const {
+  struct Item {
+    const THtNode* n;
+    String offset;
+  };
+  std::vector<Item> stack{{this, String(Offset)}};
+  auto whole = [](float f) { return IntToStr(RoundHalfAwayInt32(f)); };
+  while (!stack.empty()) {
+    const Item it = stack.back();
+    stack.pop_back();
+    String line = ReplaceStr(it.offset, u" ", u"&nbsp;") + u"<b>" + it.n->Tag() + u"</b>";
+    if (const String c = it.n->GetAttribute(u"class"); !c.empty()) line += u"." + c;
+    if (const String id = it.n->GetAttribute(u"id"); !id.empty()) line += u"#" + id;
+    line += u"<span color=\"green\">" + it.n->Content() + u"</span>";
+    if (const auto* s = dynamic_cast<const TStyledHTMLNode*>(it.n)) {
+      line += u" [" + whole(s->GetRealLeft()) + u", " + whole(s->GetRealTop()) + u"]";
+      const TRectF& r = s->OuterRect;
+      line += u" (" + whole(r.Left) + u", " + whole(r.Top) + u", " + whole(r.Right) + u", " +
+              whole(r.Bottom) + u")";
+    }
+    L.push_back(line + u"<br>");
+    if (const THtNodeList* l = it.n->ChildNodeList())
+      for (auto c = l->Items().rbegin(); c != l->Items().rend(); ++c)
+        stack.push_back({*c, it.offset + u"  "});
+  }
 }
 
 bool TStyledHTMLNode::SameLine(const TStyledHTMLNode* E) const {

@@ -159,6 +159,16 @@ class TStyledHTMLNode : public THtmlNode {
   // block without one).
   uint32_t BackgroundColor() const;
   bool SameLine(const TStyledHTMLNode* E) const;
+  // The declared height in whole pixels.
+  virtual int32_t StyleHeight() const;
+  // Position in document and surface coordinates: supplied by the layout engine.
+  virtual float GetRealLeft() const { return 0; }
+  virtual float GetRealTop() const { return 0; }
+  virtual float GetSurfaceLeft() const { return GetRealLeft(); }
+  virtual float GetSurfaceTop() const { return GetRealTop(); }
+  // One HTML line per node of the subtree (tag, class, id, content, position and
+  // outer rectangle), indented by Offset and two more spaces per level.
+  void DebugPrint(StringView Offset, std::vector<String>& L) const;
   virtual int32_t StartLine() const { return 0; }
   virtual int32_t EndLine() const { return 0; }
   virtual bool IsText() const { return false; }

@@ -201,6 +201,8 @@ bool TQrCode::GetModule(int32_t Ax, int32_t Ay) const noexcept {
 
 void TQrCode::SetModule(int32_t Ax, int32_t Ay, int32_t ABlack) {
   if (ABlack != 0 && ABlack != 1) throw EArgumentInvalidQRCodeGenLibException(String());
+  if (Ax < 0 || Ax >= FSize || Ay < 0 || Ay >= FSize)
+    throw EIndexOutOfRangeQRCodeGenLibException(String());
   SetBit(FModules, Ay * FSize + Ax, ABlack == 1);
 }
 

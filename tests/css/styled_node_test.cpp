@@ -181,3 +181,17 @@ TEST(StyledNode, FlowAndStructure) {
   EXPECT_EQ(d.Find(u"div")->FirstNonEmptyChild(), d.Find(u"p"));
   EXPECT_EQ(d.Find(u"div")->LastNonEmptyChild(), d.Find(u"ul"));
 }
+
+TEST(StyledNode, DebugPrintAndStyleHeight) {
+  TDoc d(u"<div class=c id=i style='height:1in'><b>x</b></div>");
+  TStyledHTMLNode* div = d.Find(u"div");
+  EXPECT_EQ(div->StyleHeight(), 96);
+  div->OuterRect = {1.4f, 2, 30.6f, 40};
+  std::vector<String> lines;
+  div->DebugPrint(u" ", lines);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0],
+            u"&nbsp;<b>div</b>.c#i<span color=\"green\"></span> [0, 0] (1, 2, 31, 40)<br>");
+  EXPECT_TRUE(lines[1].starts_with(u"&nbsp;&nbsp;&nbsp;<b>b</b>"));
+  EXPECT_TRUE(lines[2].find(u"<span color=\"green\">x</span>") != String::npos);
+}

@@ -220,6 +220,10 @@ TEST(Barcode, DigitOnlyKindsRejectOtherCharacters) {
     EXPECT_EQ(e.Message(), u"Invalid barcode: 12A");
   }
   EXPECT_THROW(bc.MakeBarcodeModules(TBarcodeKind(40), u"1"), EBarcodeException);
+  // The encoders check their input themselves too.
+  EXPECT_THROW(EncodeEAN13(u"12A", TBarcodeChecksum::bsNone), EBarcodeException);
+  EXPECT_THROW(Encode25Interleaved(u"x1"), EBarcodeException);
+  EXPECT_THROW(EncodeUPCE0(u"\u0660", TBarcodeChecksum::bsNone), EBarcodeException);
 }
 
 TEST(Barcode, RatioIsClampedAndKept) {
