@@ -6,6 +6,7 @@
 
 #include "css/css_engine.h"
 #include "css/css_parser.h"
+#include "css/css_values.h"
 
 using namespace ht;
 
@@ -28,6 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (parser.ParseRule()) {
     const TCSSSection& s = *parser.Section;
     written += s.AsString();
+    for (const TCSSValue& v : s.Values) {
+      TCSSTokens t = v.Tokens;
+      TCSSTokenSequence a(&t), b(&t), c(&t), d(&t), e(&t);
+      TElementBackground bg;
+      bg.Parse(a);
+      TTransform tr;
+      tr.Parse(b);
+      tr.ParseOrigin(c);
+      (void)tr.GetTranslateY(true);
+      TElementShadow sh;
+      sh.ParseBoxShadow(d);
+      sh.ParseTextShadow(e);
+    }
     for (const TCSSValue& v : s.CompiledValues) {
       (void)v.Measure.ToPixels();
       (void)v.Measure.ToPixelsRounded();

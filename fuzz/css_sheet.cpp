@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 
@@ -12,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TStyledHTMLNode* root = [] {
     InitCssEngine();
     auto* r = new TStyledHTMLNode();
-    r->Parse(u"<html lang=en><body><div id=a class='x y'><p class=x>t<a href=#>l</a></p><ul><li>1</li>"
-             u"<li class=y>2</li></ul><table><tr><td>1</td></tr><tr><td>2</td></tr></table></div></body></html>");
+    r->Parse(
+        u"<html lang=en><body><div id=a class='x y'><p class=x>t<a href=#>l</a></p><ul><li>1</li>"
+        u"<li "
+        u"class=y>2</li></ul><table><tr><td>1</td></tr><tr><td>2</td></tr></table></div></body></"
+        u"html>");
     return r;
   }();
   const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -35,6 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)sheet.AsString();
   (void)sheet.AsInlineString();
+  {
+    // The whole cascade over a fresh tree (styles point into the sheet).
+    TStyledHTMLNode doc;
+    doc.Parse(
+        u"<body><ol start=3><li>a<li style='display:none'>b</ol><p class=x "
+        u"style='color:red'>t</p></body>");
+    CalcTreeStyles(&doc, &sheet);
+    (void)doc.GetInnerText();
+    for (THtNode* n = doc.NextNode(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TStyledHTMLNode*>(n); e && e->BaseStyle()) {
+        (void)e->IsBlockContainer();
+        (void)e->BackgroundColor();
+        (void)e->BaseStyle()->Color();
+      }
+  }
   TCSSStyleSheet copy;
   copy.Assign(sheet);
   sheet.Minify();

@@ -217,7 +217,7 @@ void THtCanvas::BeginScene(const THtCanvasScene& AScene) {
   RootMatrix.Translate(float(Scene.ViewPort.Left) + Scene.OffsetX,
                        float(Scene.ViewPort.Top) + Scene.OffsetY);
   if (!Approx1(Scene.Scale)) RootMatrix.Scale(Scene.Scale, Scene.Scale);
-  const int64_t dx = -RoundHalfEven(Scene.ScrollX), dy = -RoundHalfEven(Scene.ScrollY);
+  const int64_t dx = -int64_t(RoundToInt(Scene.ScrollX)), dy = -int64_t(RoundToInt(Scene.ScrollY));
   if (dx == 0 && dy == 0) return;
   for (TRect& r : *Scene.UpdateRects) {
     if (dx > 0)
@@ -360,8 +360,8 @@ void THtCanvas::BeginPaging(float APageWidthMM, float APageHeightMM, int32_t ADP
   FPageWidthMM = APageWidthMM;
   FPageHeightMM = APageHeightMM;
   DPI = ADPI;
-  FPageWidthPixels = int32_t(RoundHalfEven(double(APageWidthMM) * ADPI / 25.4));
-  FPageHeightPixels = int32_t(RoundHalfEven(double(APageHeightMM) * ADPI / 25.4));
+  FPageWidthPixels = RoundToInt(double(APageWidthMM) * ADPI / 25.4);
+  FPageHeightPixels = RoundToInt(double(APageHeightMM) * ADPI / 25.4);
   FPaged = true;
   for (auto& p : fPages) p.reset();
   fPages.clear();
@@ -377,12 +377,12 @@ void THtCanvas::NewPage(TCSSOrientation Orientation) {
 
 void THtCanvas::SetPageWidthMM(float x) {
   FPageWidthMM = x;
-  FPageWidthPixels = int32_t(RoundHalfEven(double(x) * DPI / 25.4));
+  FPageWidthPixels = RoundToInt(double(x) * DPI / 25.4);
 }
 
 void THtCanvas::SetPageHeightMM(float x) {
   FPageHeightMM = x;
-  FPageHeightPixels = int32_t(RoundHalfEven(double(x) * DPI / 25.4));
+  FPageHeightPixels = RoundToInt(double(x) * DPI / 25.4);
 }
 
 void THtCanvas::SavetoPDF(StringView FileName) {
@@ -413,7 +413,7 @@ void THtCanvas::Clear(uint32_t AColor) {
 }
 
 int32_t THtCanvas::Scale(float X) const {
-  return int32_t(RoundHalfEven(X * Scene.Scale));
+  return RoundToInt(X * Scene.Scale);
 }
 
 bool THtCanvas::CanvasRectInView(const TRect& R) const {
@@ -426,8 +426,8 @@ bool THtCanvas::CanvasRectInView(const TRect& R) const {
 
 bool THtCanvas::DocumentRectInView(const TRectF& R) const {
   const TRectF m = FCurrentMatrix.TransformRect(R);
-  const TRect r{int32_t(RoundHalfEven(m.Left - 0.5f)), int32_t(RoundHalfEven(m.Top - 0.5f)),
-                int32_t(RoundHalfEven(m.Right + 0.5f)), int32_t(RoundHalfEven(m.Bottom + 0.5f))};
+  const TRect r{RoundToInt(m.Left - 0.5f), RoundToInt(m.Top - 0.5f), RoundToInt(m.Right + 0.5f),
+                RoundToInt(m.Bottom + 0.5f)};
   return CanvasRectInView(r);
 }
 

@@ -22,7 +22,7 @@ uint32_t WidgetPenColor(bool HOver, bool Disabled) {
 }
 
 int32_t Round(double v) {
-  return int32_t(RoundHalfEven(v));
+  return RoundToInt(v);
 }
 
 TRectF FromBounds(float X, float Y, float W, float H) {
@@ -105,9 +105,9 @@ void THtCanvas::DrawTiledImage(THtCanvasImage* Image, float TileWidth, float Til
   const double nyd = RepeatY ? std::ceil(double(R.Height()) / TileHeight) : 1;
   if (!(nxd * nyd <= 1e6)) return;
   const int32_t nx = int32_t(nxd), ny = int32_t(nyd);
-  float px = Origin.X - float(Trunc(Origin.X / TileWidth)) * TileWidth;
+  float px = Origin.X - float(std::trunc(double(Origin.X) / TileWidth)) * TileWidth;
   if (px < 0) px += TileWidth;
-  float py = Origin.Y - float(Trunc(Origin.Y / TileHeight)) * TileHeight;
+  float py = Origin.Y - float(std::trunc(double(Origin.Y) / TileHeight)) * TileHeight;
   if (py < 0) py += TileHeight;
   for (int32_t j = 0; j < ny; ++j)
     for (int32_t i = 0; i < nx; ++i)
@@ -230,6 +230,9 @@ void THtCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
   const TRectF SR{R.Left + Props.HOffset - float(b3), R.Top + Props.VOffset - float(b3),
                   R.Right + Props.HOffset + float(b3), R.Bottom + Props.VOffset + float(b3)};
   const uint32_t color = Props.Color & 0xFEFFFFFF;
+  // Boxes and offsets from documents: beyond a billion pixels nothing is drawn.
+  for (float v : {SR.Left, SR.Top, SR.Right, SR.Bottom, Props.MaxBorderRadius, Props.Blur})
+    if (!(std::fabs(v) < 1e9f)) return;
   // A shadow whose bitmap would pass the effect-bitmap limit is drawn unblurred.
   auto unblurred = [&]() {
     SaveState();
@@ -272,7 +275,7 @@ void THtCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
 
   const float m = std::max(std::fabs(Props.HOffset), std::fabs(Props.VOffset));
   const int64_t S64 =
-      4 * int64_t(b3) + RoundHalfEven(2 * double(Props.MaxBorderRadius)) + RoundHalfEven(m) + 5;
+      4 * int64_t(b3) + RoundToInt(2 * double(Props.MaxBorderRadius)) + RoundToInt(m) + 5;
   if (S64 > kMaxEffectBitmapSide || S64 <= 10) return unblurred();
   const int32_t S = int32_t(S64);
   bool valid = false;

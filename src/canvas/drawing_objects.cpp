@@ -305,8 +305,8 @@ THtMetaList* THtCanvasImage::DetachMeta() {
 THtPage::THtPage(float AWidthMM, float AHeightMM, int32_t ANumber, int32_t ADPI)
     : Number(ANumber), WidthMM(AWidthMM), HeightMM(AHeightMM), DPI(ADPI) {
   Orientation = AWidthMM > AHeightMM ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
-  WidthPx = int32_t(RoundHalfEven(double(ADPI) * double(AWidthMM) / 25.4));
-  HeightPx = int32_t(RoundHalfEven(double(ADPI) * double(AHeightMM) / 25.4));
+  WidthPx = RoundToInt(double(ADPI) * double(AWidthMM) / 25.4);
+  HeightPx = RoundToInt(double(ADPI) * double(AHeightMM) / 25.4);
 }
 
 std::unique_ptr<THtCanvasImage> THtPage::AsImage(int32_t, int32_t) {

@@ -151,7 +151,7 @@ TPointF THtMatrixData::TransformPoint(const TPointF& P) const {
 
 TPoint THtMatrixData::TransformPoint(const TPoint& P) const {
   const TPointF r = TransformPoint(TPointF{float(P.X), float(P.Y)});
-  return {int32_t(RoundHalfEven(r.X)), int32_t(RoundHalfEven(r.Y))};
+  return {RoundToInt(r.X), RoundToInt(r.Y)};
 }
 
 TRectF THtMatrixData::TransformRect(const TRectF& R) const {

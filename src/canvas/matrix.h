@@ -16,9 +16,19 @@
 
 #include "core/base/exception.h"
 #include "core/base/geometry.h"
+#include "core/base/math.h"
 #include "core/base/string.h"
 
 namespace ht {
+
+// Round to nearest, halves to even, into the 32-bit range: larger magnitudes are
+// clamped and NaN gives 0 (coordinates and sizes come from documents).
+inline int32_t RoundToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(RoundHalfEven(v));
+}
 
 // A broken internal assumption (restoring a matrix that was never saved).
 HT_DECLARE_EXCEPTION(EAssertionFailed, Exception);

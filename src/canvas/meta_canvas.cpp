@@ -13,8 +13,8 @@ THtPageMeta::THtPageMeta(float AWidthMM, float AHeightMM, int32_t ANumber, int32
 std::unique_ptr<THtCanvasImage> THtPageMeta::AsImage(int32_t, int32_t DPI) {
   const double d = DPI == 0 ? 96 : DPI;
   auto img = std::make_unique<THtCanvasImage>();
-  img->Width = int32_t(RoundHalfEven(d * WidthMM / 25.4));
-  img->Height = int32_t(RoundHalfEven(d * HeightMM / 25.4));
+  img->Width = RoundToInt(d * WidthMM / 25.4);
+  img->Height = RoundToInt(d * HeightMM / 25.4);
   img->SetMeta(Meta.get(), true);
   img->Loaded = true;
   return img;

@@ -887,8 +887,8 @@ void THtCustomPath::Flatten(float ATolerance, THtCustomPath& Res) const {
           const TPointF b{3 * (c2.X - c1.X) - c.X, 3 * (c2.Y - c1.Y) - c.Y};
           const TPointF a{e.X - p0.X - c.X - b.X, e.Y - p0.Y - c.Y - b.Y};
           const double len = std::hypot(double(e.X) - p0.X, double(e.Y) - p0.Y);
-          const int n = int(
-              std::clamp<int64_t>(RoundHalfEven(len * 0.2 / std::max(double(t), 0.001)), 3, 10));
+          const double steps = std::nearbyint(len * 0.2 / std::max(double(t), 0.001));
+          const int n = steps >= 10 || !(steps == steps) ? 10 : std::max(3, int(steps));
           for (int k = 1; k <= n; ++k) {
             const float u = float(k) / float(n);
             const TPointF p{a.X * u * u * u + b.X * u * u + c.X * u + p0.X,

@@ -304,7 +304,7 @@ namespace {
 String DashList(const TSingleArray& DashArray, Char last) {
   String r;
   for (float v : DashArray) {
-    r += IntToStr(RoundHalfEven(v));
+    r += IntToStr(RoundToInt(v));
     r += u',';
   }
   r.back() = last;

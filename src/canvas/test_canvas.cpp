@@ -111,7 +111,7 @@ void THtTestCanvas::BlurRect(const TRectF& R, THtPath*, float BlurRadius) {
   if (auto* bmp = static_cast<THtBitmap*>(Scene.Bitmap))
     if (auto* mem = dynamic_cast<THtMemoryBitmap*>(bmp))
       BoxBlur(reinterpret_cast<uint8_t*>(mem->Pixels()), mem->Width(), mem->Height(), mem->Pitch(),
-              RectFRound(R), int32_t(RoundHalfEven(BlurRadius)));
+              RectFRound(R), RoundToInt(BlurRadius));
 }
 
 const THtTestCanvasClass& TestCanvasClass() {

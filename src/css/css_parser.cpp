@@ -185,6 +185,7 @@ void TCSSParser::ParseDeclarations() {
 void TCSSParser::ParseDeclaration() {
   TCSSValue v;
   v.NameToken = Cur();
+  v.Tokens.reserve(4);
   do {
     Read();
   } while (!Eof() && CurType() == ctSpace);
@@ -300,7 +301,7 @@ void TCSSParser::ParseMedia() {
           next();
         } while (!Eof() && CurType() == ctSpace);
         if (!Eof() && (CurType() == ctNumber || CurType() == ctDimension)) {
-          value = int32_t(RoundHalfEven(Cur().AsFloat()));
+          value = RoundHalfEvenInt32(Cur().AsFloat());
           next();
         }
         while (!Eof() && CurType() != ctClosePar && CurType() != ctBlockStart &&

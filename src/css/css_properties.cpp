@@ -1,5 +1,7 @@
 #include "css/css_properties.h"
 
+#include <algorithm>
+
 #include "css/css_enums.h"
 
 namespace ht {
@@ -7,6 +9,7 @@ namespace ht {
 namespace {
 
 std::unique_ptr<TCSSPropTable> gProps;
+TCSSPropRec* gById[kCSSPropertyCount] = {};
 
 struct TPropRow {
   StringView Name;
@@ -439,10 +442,18 @@ TCSSPropRec* RegisterCSSProperty(StringView Name, TCSSProperty Prop, TCSSPropert
   rec->Inherited = Inherited;
   rec->DefaultValue = DefaultValue;
   rec->NeedRecalc = NeedRecalc;
-  return gProps->Add(std::move(rec));
+  rec->Handler = CSSValueHandlerOf(Name);
+  TCSSPropRec* r = gProps->Add(std::move(rec));
+  gById[size_t(Prop)] = r;
+  return r;
+}
+
+TCSSPropRec* CSSPropById(TCSSProperty Prop) noexcept {
+  return gById[size_t(Prop)];
 }
 
 void InitCSSProperties() {
+  std::fill(std::begin(gById), std::end(gById), nullptr);
   gProps = std::make_unique<TCSSPropTable>(511);
   for (const TPropRow& r : kRows)
     if (!IsSVGProp(r.Prop)) RegisterRow(r);

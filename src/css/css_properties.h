@@ -210,6 +210,18 @@ inline constexpr uint8_t kParentFontSize = 2;
 inline constexpr uint8_t kParentContainerWidth = 3;
 inline constexpr uint8_t kParentContainerHeight = 4;
 
+// Which apply-function of the computed style takes a declaration of a property.
+enum class TCSSValueHandler : uint8_t {
+  vhNone,
+  vhGeneric,
+  vhBackground,
+  vhDisplay,
+  vhFontWeight,
+  vhWhiteSpace
+};
+// The handler of a property name.
+TCSSValueHandler CSSValueHandlerOf(StringView Name);
+
 class TCSSPropRec {
  public:
   String Name;  // lower case, hyphenated; the table key
@@ -224,6 +236,8 @@ class TCSSPropRec {
   // Value names of the keyword enumeration in ordinal order; empty for none.
   std::span<const StringView> EnumType;
   String EnumPrefix;
+  // The apply-function its declarations carry (from its name).
+  TCSSValueHandler Handler = TCSSValueHandler::vhNone;
 
   // Appends the registered record Name to SubProps (skipped when not registered).
   TCSSPropRec* AddSubProp(StringView AName);
@@ -239,6 +253,8 @@ using TCSSPropTable =
 TCSSPropTable* CSSProps() noexcept;
 // Exact, case-sensitive lookup; nullptr when unknown (or before start-up).
 TCSSPropRec* FindCSSProp(StringView Name) noexcept;
+// The record of a property id; nullptr when not registered.
+TCSSPropRec* CSSPropById(TCSSProperty Prop) noexcept;
 // The record of Name, or the record "unknown" (id 0).
 TCSSPropRec* CSSPropOrUnknown(StringView Name) noexcept;
 

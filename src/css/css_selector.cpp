@@ -269,7 +269,7 @@ void TCSSSelector::AddPseudo(StringView Name, const TCSSToken* Arg) {
     else if (Arg->Name == u"even")
       NthArg = -2;
     else
-      NthArg = int32_t(RoundHalfEven(Arg->AsFloat()));
+      NthArg = RoundHalfEvenInt32(Arg->AsFloat());
   }
 }
 

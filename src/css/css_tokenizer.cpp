@@ -138,16 +138,16 @@ bool TCSSTokenSequence::ReadColor(uint32_t& Color) {
           case TCSSTokenType::ctNumber: {
             const double v = T->AsFloat();
             if (components >= 3 || explicitColor) {
-              c |= uint32_t(RoundHalfEven(v * 255)) << 24;
+              c |= uint32_t(RoundHalfEvenInt32(v * 255)) << 24;
               alpha = true;
             } else {
-              c = (c << 8) + (uint32_t(RoundHalfEven(v)) & 0xFF);
+              c = (c << 8) + (uint32_t(RoundHalfEvenInt32(v)) & 0xFF);
               ++components;
             }
             break;
           }
           case TCSSTokenType::ctPercentage: {
-            const uint32_t v = uint32_t(RoundHalfEven(double(T->AsFloat()) * 255 / 100));
+            const uint32_t v = uint32_t(RoundHalfEvenInt32(double(T->AsFloat()) * 255 / 100));
             if (components >= 3) {
               c |= v << 24;
               alpha = true;

@@ -9,7 +9,9 @@ namespace {
 
 using enum TCSSTokenType;
 
-TCSSValueHandler HandlerFor(StringView name) {
+}  // namespace
+
+TCSSValueHandler CSSValueHandlerOf(StringView name) {
   if (name == u"background") return TCSSValueHandler::vhBackground;
   if (name == u"display") return TCSSValueHandler::vhDisplay;
   if (name == u"font-weight") return TCSSValueHandler::vhFontWeight;
@@ -60,6 +62,8 @@ TCSSValueHandler HandlerFor(StringView name) {
   return TCSSValueHandler::vhNone;
 }
 
+namespace {
+
 uint32_t DecorationBits(StringView s) {
   if (s == u"underline") return 4;
   if (s == u"line-through") return 8;
@@ -70,7 +74,8 @@ uint32_t DecorationBits(StringView s) {
 }  // namespace
 
 bool TCSSValue::Prepare() {
-  Name = AsciiLower(NameToken.Name);
+  Name = NameToken.Name;
+  for (Char& c : Name) c = AsciiLowerChar(c);
   Handler = TCSSValueHandler::vhNone;
   if (Name.empty() || Tokens.empty()) return true;
   for (TCSSToken& t : Tokens) {
@@ -79,13 +84,13 @@ bool TCSSValue::Prepare() {
       if (c != 1) t.Color = c;
     }
   }
-  Handler = HandlerFor(Name);
   if (Name == u"text-decoration" || Name == u"text-decoration-line")
     Tokens[0].Color = DecorationBits(Tokens[0].Name);
   Vendor = Name[0] == u'-';
   Inherit = Tokens[0].Name == u"inherit";
   PropRec = CSSPropOrUnknown(Name);
   if (!PropRec) return false;  // the engine is not started
+  Handler = PropRec->Prop == TCSSProperty::cspUnknown ? CSSValueHandlerOf(Name) : PropRec->Handler;
   if (Inherit) {
     Tokens[0].Color = kCSSInheritMarker;
     return true;

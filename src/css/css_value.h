@@ -19,16 +19,6 @@ namespace ht {
 
 class TCSSSection;
 
-// Which apply-function of the computed style takes a declaration.
-enum class TCSSValueHandler : uint8_t {
-  vhNone,
-  vhGeneric,
-  vhBackground,
-  vhDisplay,
-  vhFontWeight,
-  vhWhiteSpace
-};
-
 struct TCSSValue {
   String Name;  // lower case (A-Z folded)
   TCSSPropRec* PropRec = nullptr;

@@ -1,5 +1,7 @@
 #include "css/measure.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -68,7 +70,7 @@ float RootFontSizePx(const TBaseElementStyle* style, bool rounded) {
   const TBaseElementStyle* rs = root ? root->BaseStyle() : nullptr;
   if (!rs) return 13;
   const float px = rs->FontSize().ToPixels();
-  return rounded ? float(RoundHalfAway(px)) : px;
+  return rounded ? float(RoundHalfAwayInt32(px)) : px;
 }
 
 // Viewport width or height in CSS pixels.
@@ -98,7 +100,19 @@ bool ValidNumber(StringView s) {
   return digits > 0 && points <= 1;
 }
 
+double Clamp32(double x) {
+  if (std::isnan(x)) return 0;
+  return std::clamp(x, double(INT32_MIN), double(INT32_MAX));
+}
+
 }  // namespace
+
+int32_t RoundHalfAwayInt32(double x) {
+  return int32_t(RoundHalfAway(Clamp32(x)));
+}
+int32_t RoundHalfEvenInt32(double x) {
+  return int32_t(RoundHalfEven(Clamp32(x)));
+}
 
 void TMeasure::Init(TBaseElementStyle* AStyle) {
   FValue = 0;
@@ -457,36 +471,36 @@ int32_t TMeasure::ToPixelsRounded() const {
   if (zoom != 1) {
     switch (u) {
       case muPercent:
-        return int32_t(RoundHalfAway(Parent ? *Parent * v / 100 : 0));
+        return RoundHalfAwayInt32((Parent ? *Parent * v / 100 : 0));
       case muMS:
       case muS:
       case muDeg:
       case muNone:
-        return int32_t(RoundHalfAway(v));
+        return RoundHalfAwayInt32((v));
       case muEM:
-        return int32_t(RoundHalfAway(zoom * v * (Style ? Style->IntFontSize : 0)));
+        return RoundHalfAwayInt32((zoom * v * (Style ? Style->IntFontSize : 0)));
       case muREM:
-        return int32_t(RoundHalfAway(zoom * v * RootFontSizePx(Style, true)));
+        return RoundHalfAwayInt32((zoom * v * RootFontSizePx(Style, true)));
       case muVW:
-        return int32_t(RoundHalfAway(zoom * v * ViewportSize(Style, true) / 100));
+        return RoundHalfAwayInt32((zoom * v * ViewportSize(Style, true) / 100));
       case muVH:
-        return int32_t(RoundHalfAway(zoom * v * ViewportSize(Style, false) / 100));
+        return RoundHalfAwayInt32((zoom * v * ViewportSize(Style, false) / 100));
       default:
-        return int32_t(RoundHalfAway(double(zoom) * v * UnitFactor(u)));
+        return RoundHalfAwayInt32((double(zoom) * v * UnitFactor(u)));
     }
   }
   switch (u) {
     case muEM:
-      return int32_t(RoundHalfEven(Style ? v * Style->IntFontSize : 0));
+      return RoundHalfEvenInt32((Style ? v * Style->IntFontSize : 0));
     case muREM:
-      return int32_t(RoundHalfAway(v * RootFontSizePx(Style, true)));
+      return RoundHalfAwayInt32((v * RootFontSizePx(Style, true)));
     default: {
       TMeasure m = *this;
       m.FValue = v;
       m.FMUnit = u;
       m.Calc = nullptr;
       m.Flags.exclude(mfZero);
-      return int32_t(RoundHalfAway(m.ToPixels()));
+      return RoundHalfAwayInt32((m.ToPixels()));
     }
   }
 }

@@ -25,6 +25,11 @@ struct TCSSToken;
 using TCSSTokens = std::vector<TCSSToken>;
 struct TCSSTokenSequence;
 
+// Rounding of CSS numbers to whole numbers, clamped to the 32-bit range (CSS
+// numbers reach 1e38; a value beyond the range gives its nearest bound, NaN 0).
+int32_t RoundHalfAwayInt32(double x);
+int32_t RoundHalfEvenInt32(double x);
+
 enum class TMeasureUnit : uint8_t {
   muPX,
   muPercent,

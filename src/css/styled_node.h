@@ -1,18 +1,25 @@
 // TStyledHTMLNode: the HTML node that carries a style: its class list (kept as
-// lower-cased names with their hashes for selector matching), its computed-style
-// object, and the hooks through which lengths reach the layout engine (viewport,
-// pixel scale, root element). The layout engine's element derives from it.
+// lower-cased names with their hashes for selector matching), its inline and
+// programmatic CSS, the presentational HTML attributes turned into CSS, its
+// computed-style object, element flags, CSS counters and the flow tests the
+// cascade and the layout engine ask. The layout engine's element derives from it
+// and overrides the hooks through which lengths and styles reach the layout
+// (viewport, pixel scale, container, style class).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/base/enum_set.h"
 #include "core/base/geometry.h"
 #include "core/html/html_node.h"
+#include "css/css_enums.h"
 #include "css/element_style.h"
 
 namespace ht {
+
+class TCSSStyleSheet;
 
 struct TCSSClassRec {
   String s;           // lower case, trimmed
@@ -20,11 +27,53 @@ struct TCSSClassRec {
 };
 using TClassesArray = std::vector<TCSSClassRec>;
 
+enum class TElementFlag : uint8_t {
+  efDrag,
+  efDragMoved,
+  efHasFloatElements,
+  efHasAnimatedImages,
+  efHSizeTracking,
+  efVSizeTracking,
+  efPBBeforeProcessed,
+  efPBAfterProcessed,
+  efPBInsideProcessed,
+  efDrawn,
+  efCompletelyDrawn,
+  efSelfStyleProcessed,
+  efDesignerSelected,
+  efChecked,
+  efMultiClass,
+  efLineBreak,
+  efNeedRecalc,
+  efHasBlockElements,
+  efHasBackground,
+  efHasBorder,
+  efVisible,
+  efStyleCalculated,
+  efHasCounters,
+  efHasOutOfFlowElements,
+  efText,
+  efSpellChecked,
+  efDestroying,
+  efStackingContext,
+  efTableCell,
+  efVertical,
+  efVMProcessed,
+  efHasOverflow,
+  efPseudoCalculated
+};
+using TElementFlags = EnumSet<TElementFlag, 64>;
+
+struct TCSSCounter {
+  String Name;
+  int32_t Value = 0;
+};
+
 class TStyledHTMLNode : public THtmlNode {
   HT_NODE_CLASS(TStyledHTMLNode);
 
  public:
-  TStyledHTMLNode() noexcept = default;
+  TStyledHTMLNode() noexcept;
   ~TStyledHTMLNode() override;
 
   TStyledHTMLNode* Parent() const noexcept {
@@ -36,34 +85,142 @@ class TStyledHTMLNode : public THtmlNode {
   // The element's current pseudo-class set (empty without a style).
   TCSSPseudo CurrentPC() const noexcept { return FStyle ? FStyle->CurrentPC : TCSSPseudo(); }
 
-  // The class names, lower-cased, with their hashes.
+  // --- classes
   const TClassesArray& ClassHashes() const noexcept { return FClassHashes; }
-  // Rebuilds ClassHashes from the "class" attribute.
+  // Rebuilds ClassHashes from the "class" attribute (split at spaces only when the
+  // element has efMultiClass).
   void UpdateClassHashes();
+  bool HasClass(StringView CSSClass) override;
+  void AddClass(StringView CSSClass) override;
+  void RemoveClass(StringView CSSClass) override;
+  void SetStyleClass(StringView Value) override;
 
+  // --- attributes
+  // The inherited setter; on a change the attribute is turned into CSS
+  // (ParseAttribute), then UpdatePseudoClasses and StyleChanged(false).
   bool SetAttribute(StringView Name, String Value) override;
   void ParseAttributes(THtmlParser& Parser) override;
   using THtmlNode::ParseAttributes;
+  // Presentational attributes to CSS (align, bgcolor, width, font size, ...).
+  virtual void ParseAttribute(StringView Param, StringView Value);
+
+  // --- inline and programmatic CSS
+  void CSS(StringView Value) override;
+  void AddVirtualCSS(StringView Css);
+  void AddVirtualCSS2(StringView CSSName, StringView CSSValue);
+  void AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWeight);
+  void ClearCSS(StringView PropName, bool UpdateStyleAttr);
+  void AddCSSRecursive(StringView Css, bool UpdateStyleAttr);
+  void ClearCSSRecursive(StringView PropName, bool UpdateStyleAttr);
+  void UniqueSelfStyle();
+  virtual void DropSelfStyleSheet();
+  void SetOuterHTML(StringView Value) override;
+  const String& VirtualSelfStyle() const noexcept { return FVirtualSelfStyle; }
+  // Builds SelfStyleSheet from the programmatic CSS and the "style" attribute when
+  // efSelfStyleProcessed is not set (the style pass's first step).
+  void SettleSelfStyleSheet();
+
+  // --- flags, counters
+  void SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, bool RecursiveDown,
+               TStyledHTMLNode* StopElement);
+  virtual void StyleChanged(bool ForceRecalc);
+  bool Visible() const { return Flags.contains(TElementFlag::efVisible); }
+  bool IsLineBreak() const { return Flags.contains(TElementFlag::efLineBreak); }
+  void SetCounter(StringView Name, int32_t Value);
+  void IncrementCounter(StringView Name);
+  static String CounterToText(TListStyleType ListStyle, int32_t Value);
+  static String IntToRoman(int32_t Value);
+  static int32_t HtmlFontSizeToPx(StringView Value);
+  static THAlign HAlignFromText(StringView Text);
+
+  // --- text and parsing
+  String GetInnerText() override;
+  bool HasCustomWriters() const noexcept override { return FStyle != nullptr; }
+  THtmlNode* InternalParse(THtmlParser& Parser) override;
+
+  // --- structure and flow
+  virtual TStyledHTMLNode* FindContainer();
+  virtual void ContainerChanged() {}
+  String Lang() const;
+  bool OutofFlow() const;
+  bool InFlow() const;
+  bool IsBlock() const;
+  bool IsBlockOrInlineBlock() const;
+  bool IsBlockContainer() const;
+  bool IsAbsoluteContainer() const;
+  TStyledHTMLNode* BlockContainer() const;
+  TStyledHTMLNode* NearestBlockParent() const;
+  TStyledHTMLNode* OffsetParent() const;
+  bool InFixedContext() const;
+  bool InAbsoluteContext() const;
+  TStyledHTMLNode* FirstNonEmptyChild() const;
+  TStyledHTMLNode* LastNonEmptyChild() const;
+  // The background colour of the nearest node with a background (0 at the first
+  // block without one).
+  uint32_t BackgroundColor() const;
+  bool SameLine(const TStyledHTMLNode* E) const;
+  // The declared height in whole pixels.
+  virtual int32_t StyleHeight() const;
+  // Position in document and surface coordinates: supplied by the layout engine.
+  virtual float GetRealLeft() const { return 0; }
+  virtual float GetRealTop() const { return 0; }
+  virtual float GetSurfaceLeft() const { return GetRealLeft(); }
+  virtual float GetSurfaceTop() const { return GetRealTop(); }
+  // One HTML line per node of the subtree (tag, class, id, content, position and
+  // outer rectangle), indented by Offset and two more spaces per level.
+  void DebugPrint(StringView Offset, std::vector<String>& L) const;
+  virtual int32_t StartLine() const { return 0; }
+  virtual int32_t EndLine() const { return 0; }
+  virtual bool IsText() const { return false; }
+  virtual bool IsReplacedElement() const { return false; }
 
   // --- hooks of the layout engine
-  // The rectangle vw and vh lengths measure against: here the node's OuterRect.
   virtual const TRectF* ViewportRect() const;
-  // Device pixels per CSS pixel: 1 here.
   virtual float PixelScale() const;
-  // The nearest ancestor tagged "html", else the topmost ancestor (the node itself
-  // without parent).
   virtual TStyledHTMLNode* HtmlRoot() const;
-  // Creates the style object (NewStyleObject) and links it to the node.
   virtual void CreateStyle();
-  // The style object a node of this class uses.
   virtual std::unique_ptr<TBaseElementStyle> NewStyleObject() const;
+  virtual void UpdatePseudoClasses() {}
+  virtual String ResolveContentText(StringView Text) { return String(Text); }
+  virtual String DefaultFontFamily() const { return u"Arial"; }
+  virtual THAlign DefaultTextAlign() const { return THAlign::thStart; }
+  virtual uint32_t DefaultBorderColor() const { return 0xFF808080u; }
+  virtual uint32_t DefaultTextColor() const { return 0xFF000000u; }
+  virtual int32_t GetUserWidth() const { return 0; }
+  virtual int32_t GetUserHeight() const { return 0; }
+  virtual int32_t VScrollBarWidth() const { return 0; }
+  virtual int32_t HScrollBarHeight() const { return 0; }
 
-  // The margin box in pixels, set by layout.
+  std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
+  TElementFlags Flags;
+  std::vector<TCSSCounter> Counters;
+  TStyledHTMLNode* Container = nullptr;
+  TStyledHTMLNode* Before = nullptr;
+  TStyledHTMLNode* After = nullptr;
   TRectF OuterRect;
+  float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
+  float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
+  float PaddingTop = 0, PaddingBottom = 0;
+  float InnerWidth = 0;
+  float InnerHeight = 0;
 
  protected:
   std::unique_ptr<TBaseElementStyle> FStyle;
   TClassesArray FClassHashes;
+  String FVirtualSelfStyle;
+
+ private:
+  void ApplyAttributesAsCSS();
 };
 
 }  // namespace ht
+
+HT_ENUM_NAMES(ht::TElementFlag, u"efDrag", u"efDragMoved", u"efHasFloatElements",
+              u"efHasAnimatedImages", u"efHSizeTracking", u"efVSizeTracking",
+              u"efPBBeforeProcessed", u"efPBAfterProcessed", u"efPBInsideProcessed", u"efDrawn",
+              u"efCompletelyDrawn", u"efSelfStyleProcessed", u"efDesignerSelected", u"efChecked",
+              u"efMultiClass", u"efLineBreak", u"efNeedRecalc", u"efHasBlockElements",
+              u"efHasBackground", u"efHasBorder", u"efVisible", u"efStyleCalculated",
+              u"efHasCounters", u"efHasOutOfFlowElements", u"efText", u"efSpellChecked",
+              u"efDestroying", u"efStackingContext", u"efTableCell", u"efVertical",
+              u"efVMProcessed", u"efHasOverflow", u"efPseudoCalculated");

@@ -144,6 +144,17 @@ int Digit(Char c) {
   return c - u'0';
 }
 
+bool AllDigits(StringView s) {
+  for (Char c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+// The digit-only encoders index their tables by digit.
+void RequireDigits(StringView Code) {
+  if (!AllDigits(Code)) InvalidBarcode(Code);
+}
+
 // The platform's strict string-to-integer conversion of one character.
 int32_t StrToIntChar(Char c) {
   if (c < u'0' || c > u'9')
@@ -237,6 +248,7 @@ Char UpcECheck(Char NumberSystem, std::u16string_view d) {
 }
 
 std::string EncodeUPCE(StringView Code, TBarcodeChecksum CheckSum, bool System1) {
+  RequireDigits(Code);
   String s = PadLeftZeros(Code, 7);
   if (CheckSum == TBarcodeChecksum::bsModule10) {
     s.resize(6);
@@ -250,12 +262,6 @@ std::string EncodeUPCE(StringView Code, TBarcodeChecksum CheckSum, bool System1)
   }
   r.append("050505");
   return r;
-}
-
-bool AllDigits(StringView s) {
-  for (Char c : s)
-    if (c < u'0' || c > u'9') return false;
-  return true;
 }
 
 }  // namespace
@@ -327,6 +333,7 @@ std::string WidthsToModules(std::string_view Widths) {
 // Encoders
 
 std::string Encode25Interleaved(StringView Code) {
+  RequireDigits(Code);
   // An odd number of digits gets a leading zero, so that every digit is kept.
   const String s = Code.size() % 2 ? u"0" + String(Code) : String(Code);
   std::string r = "5050";
@@ -343,6 +350,7 @@ std::string Encode25Interleaved(StringView Code) {
 }
 
 std::string Encode25Industrial(StringView Code) {
+  RequireDigits(Code);
   std::string r = "606050";
   for (Char c : Code)
     for (char bit : k25[Digit(c)]) r.append(bit == '1' ? "60" : "50");
@@ -351,6 +359,7 @@ std::string Encode25Industrial(StringView Code) {
 }
 
 std::string Encode25Matrix(StringView Code) {
+  RequireDigits(Code);
   std::string r = "705050";
   for (Char c : Code) {
     std::string_view p = k25[Digit(c)];
@@ -458,6 +467,7 @@ std::string EncodeCode93Extended(StringView Code) {
 }
 
 std::string EncodeMSI(StringView Code) {
+  RequireDigits(Code);
   auto pattern = [](std::string& r, int d) {
     for (int bit = 3; bit >= 0; --bit) r.append((d >> bit) & 1 ? "60" : "51");
   };
@@ -491,6 +501,7 @@ std::string EncodeMSI(StringView Code) {
 }
 
 std::string EncodePostNet(StringView Code) {
+  RequireDigits(Code);
   std::string r = "51";
   for (Char c : Code)
     for (char bit : kPostNet[Digit(c)]) r.append(bit == '1' ? "51" : "A1");
@@ -513,6 +524,7 @@ std::string EncodeCodabar(StringView Code) {
 }
 
 std::string EncodeEAN8(StringView Code, TBarcodeChecksum CheckSum) {
+  RequireDigits(Code);
   const String s = CheckSum == TBarcodeChecksum::bsModule10
                        ? AppendModulo10Check(PadLeftZeros(Code, 7))
                        : PadLeftZeros(Code, 8);
@@ -525,6 +537,7 @@ std::string EncodeEAN8(StringView Code, TBarcodeChecksum CheckSum) {
 }
 
 std::string EncodeEAN13(StringView Code, TBarcodeChecksum CheckSum) {
+  RequireDigits(Code);
   const String s = CheckSum == TBarcodeChecksum::bsModule10
                        ? AppendModulo10Check(PadLeftZeros(Code, 12))
                        : PadLeftZeros(Code, 13);
@@ -540,6 +553,7 @@ std::string EncodeEAN13(StringView Code, TBarcodeChecksum CheckSum) {
 }
 
 std::string EncodeUPCA(StringView Code, TBarcodeChecksum CheckSum) {
+  RequireDigits(Code);
   String s = PadLeftZeros(Code, 12);
   if (CheckSum == TBarcodeChecksum::bsModule10)
     s = AppendModulo10Check(StringView(s).substr(0, 11));
@@ -560,6 +574,7 @@ std::string EncodeUPCE1(StringView Code, TBarcodeChecksum CheckSum) {
 }
 
 std::string EncodeUPCSupp5(StringView Code) {
+  RequireDigits(Code);
   const String s = PadLeftZeros(Code, 5).substr(0, 5);
   const Char check = AppendSupplementCheck(s + u"0").back();
   std::string_view parity = kUpcEParity[Digit(check)].substr(1);
@@ -572,6 +587,7 @@ std::string EncodeUPCSupp5(StringView Code) {
 }
 
 std::string EncodeUPCSupp2(StringView Code) {
+  RequireDigits(Code);
   const String s = PadLeftZeros(Code, 2);
   int32_t value;
   if (!TryStrToInt(s, value)) throw EConvertError(u"'" + s + u"' is not a valid integer value");

@@ -201,6 +201,8 @@ bool TQrCode::GetModule(int32_t Ax, int32_t Ay) const noexcept {
 
 void TQrCode::SetModule(int32_t Ax, int32_t Ay, int32_t ABlack) {
   if (ABlack != 0 && ABlack != 1) throw EArgumentInvalidQRCodeGenLibException(String());
+  if (Ax < 0 || Ax >= FSize || Ay < 0 || Ay >= FSize)
+    throw EIndexOutOfRangeQRCodeGenLibException(String());
   SetBit(FModules, Ay * FSize + Ax, ABlack == 1);
 }
 
@@ -257,53 +259,41 @@ void TQrCode::DrawFormatBits(int32_t AMask) {
 
 int32_t TQrCode::GetPenaltyScore() const {
   const int32_t s = FSize;
+  // The modules one byte each, so that the scans below read them directly.
+  std::vector<uint8_t> g(size_t(s) * size_t(s));
+  for (size_t i = 0; i < g.size(); ++i)
+    g[i] = uint8_t((uint32_t(FModules[i >> 5]) >> (i & 31)) & 1u);
   int32_t result = 0, dark = 0;
-  // Rows: runs, finder-like windows, and 2 x 2 blocks with the row below.
+  // One line of modules (a row, or a column with its stride): runs of one colour and
+  // finder-like windows.
+  auto scanLine = [&result](const uint8_t* m, int32_t step, int32_t n) {
+    uint32_t window = m[0];
+    int32_t run = 1, score = 0;
+    for (int32_t i = 1; i < n; ++i) {
+      const uint32_t c = m[i * step];
+      run = (c == (window & 1)) ? run + 1 : 1;
+      score += (run == 5) * 3 + (run > 5);
+      window = ((window << 1) & 0x7FF) | c;
+      score += 40 * ((i >= 10) & ((window == 0x05D) | (window == 0x5D0)));
+    }
+    result += score;
+  };
   for (int32_t y = 0; y < s; ++y) {
-    uint32_t window = 0;
-    bool prev = false;
-    int32_t run = 0;
-    for (int32_t x = 0; x < s; ++x) {
-      const bool c = GetBit(FModules, y * s + x);
-      dark += c;
-      if (x > 0 && c == prev) {
-        if (++run == 5)
-          result += 3;
-        else if (run > 5)
-          result += 1;
-      } else {
-        run = 1;
+    const uint8_t* row = &g[size_t(y) * size_t(s)];
+    scanLine(row, 1, s);
+    for (int32_t x = 0; x < s; ++x) dark += row[x];
+    // 2 x 2 blocks of one colour with the row below.
+    if (y + 1 < s) {
+      const uint8_t* below = row + s;
+      int32_t blocks = 0;
+      for (int32_t x = 1; x < s; ++x) {
+        const uint32_t sum = row[x - 1] + row[x] + below[x - 1] + below[x];
+        blocks += (sum == 0) | (sum == 4);
       }
-      prev = c;
-      window = ((window << 1) & 0x7FF) | uint32_t(c);
-      if (x >= 10 && (window == 0x05D || window == 0x5D0)) result += 40;
-      if (x >= 1 && y + 1 < s) {
-        const bool a = GetBit(FModules, y * s + x - 1), b = GetBit(FModules, (y + 1) * s + x - 1),
-                   d = GetBit(FModules, (y + 1) * s + x);
-        if (a == c && b == c && d == c) result += 3;
-      }
+      result += 3 * blocks;
     }
   }
-  // Columns: runs and finder-like windows.
-  for (int32_t x = 0; x < s; ++x) {
-    uint32_t window = 0;
-    bool prev = false;
-    int32_t run = 0;
-    for (int32_t y = 0; y < s; ++y) {
-      const bool c = GetBit(FModules, y * s + x);
-      if (y > 0 && c == prev) {
-        if (++run == 5)
-          result += 3;
-        else if (run > 5)
-          result += 1;
-      } else {
-        run = 1;
-      }
-      prev = c;
-      window = ((window << 1) & 0x7FF) | uint32_t(c);
-      if (y >= 10 && (window == 0x05D || window == 0x5D0)) result += 40;
-    }
-  }
+  for (int32_t x = 0; x < s; ++x) scanLine(&g[size_t(x)], s, s);
   // Balance of dark and light modules.
   const int32_t total = s * s;
   const int32_t k = (std::abs(dark * 20 - total * 10) + total - 1) / total - 1;
@@ -335,12 +325,11 @@ String TQrCode::ToSvgString(uint32_t ABorder, int32_t AWidth, StringView AClass,
   w.BeginPath(ForegroundColor, 0, 0);
   for (int32_t y = 0; y < FSize; ++y)
     for (int32_t x = 0; x < FSize; ++x)
-      if (GetBit(FModules, y * FSize + x))
-        w.Move(float(int64_t(x) + ABorder), float(int64_t(y) + ABorder))
-            .HRel(1)
-            .VRel(1)
-            .HRel(-1)
-            .Z();
+      if (GetBit(FModules, y * FSize + x)) {
+        // A move to the module and its unit square; the coordinates are integers.
+        w.Com(u'M').Add(int64_t(x) + ABorder).AddChar(u' ').Add(int64_t(y) + ABorder);
+        w.s(u"h1 v1 h-1 z");
+      }
   w.EndPath().s(u"</svg>");
   return w.AsString();
 }

@@ -591,22 +591,133 @@ void TScriptExpression::CallByName(TExItem& item, int32_t base) {
   RuntimeError(u"Function " + name + u" not found");
 }
 
+namespace {
+
+// A parameter's value as the declared type wants it: typed empty values for Empty
+// and Null; integers, floats, dates and strings converted; other kinds unchanged.
+Variant BindParameter(const Variant& v, int32_t type) {
+  if (v.IsEmptyOrNull()) {
+    switch (type) {
+      case 3:
+        return Variant(int32_t(0));
+      case 4:
+      case 5:
+        return Variant(0.0);
+      case 7:
+        return Variant::FromDate(0);
+      case 8:
+      case 256:
+      case 258:
+        return Variant(String());
+      default:
+        return v;
+    }
+  }
+  if (int32_t(v.VarType()) == type) return v;
+  switch (type) {
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 256:
+    case 258:
+      return ConvertForDataType(v, type);
+    default:
+      return v;
+  }
+}
+
+// The starting value of a local variable or result without an initial value.
+Variant EmptyLocal(int32_t type) {
+  switch (type) {
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return Variant(uint8_t(0));
+    case 4:
+    case 5:
+    case 10:
+      return Variant(Currency());
+    case 8:
+    case 256:
+    case 258:
+      return Variant(String());
+    default:
+      return Variant::Null();
+  }
+}
+
+}  // namespace
+
 void TScriptFunc::Run(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
                       int32_t stackTop, int32_t paramCount, Variant& res) {
+  TScriptExpression* savedExpr = parser->CurrentExpression;
+  parser->DebugStack.push_back(this);
+  parser->DebugLineStack.push_back(parser->CurrentLine());
+  struct StackEntry {
+    THtScriptParser* p;
+    ~StackEntry() {
+      p->DebugStack.pop_back();
+      p->DebugLineStack.pop_back();
+    }
+  } entry{parser};
+  try {
+    RunKind(parser, self, stack, stackTop, paramCount, res);
+  } catch (const Exception&) {
+    parser->CurrentExpression = savedExpr;
+    parser->FillExceptionInfo();
+    throw;
+  }
+  parser->CurrentExpression = savedExpr;
+}
+
+void TScriptFunc::RunKind(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
+                          int32_t stackTop, int32_t paramCount, Variant& res) {
+  if (NeedsTrust && !parser->IsAllowed(fName))
+    parser->RaiseScriptError(fName + u" is not available to documents");
   if (MagicFunc) {
     MagicFunc(parser, stack, stackTop, paramCount, res);
     return;
   }
   const int32_t first = stackTop - paramCount + 1;
+  if (IsExternal && !DllName.empty()) {
+    res = CallExternal(parser, stack, stackTop, paramCount);
+    return;
+  }
   if (IsExternal || NativeFunc) {
     if (!NativeFunc) parser->RaiseScriptError(u"Function " + fName + u" cannot be called");
+    if (ParamCount < paramCount)
+      parser->RaiseScriptError(u"Parameter count mismatch for function " + FunName + u"\r\n" +
+                               Declaration);
+    if (first < 0)
+      throw EHtScriptException(u"Not enough parameters in stack when calling function " + fName);
     std::vector<Variant> args;
-    const int32_t count = std::max(paramCount, ParamCount);
-    args.reserve(size_t(std::max(count, 0)));
+    args.reserve(size_t(ParamCount));
     for (int32_t i = 0; i < paramCount; ++i) args.push_back(stack[size_t(first + i)]->Value());
     for (int32_t i = paramCount; i < ParamCount; ++i)
       args.push_back(Params[size_t(i)].DefaultValue);
-    res = NativeFunc(parser, self, args);
+    const TScriptFunc* savedCalling = parser->CallingFunction;
+    parser->CallingFunction = this;
+    try {
+      res = NativeFunc(parser, self, args);
+    } catch (...) {
+      parser->CallingFunction = savedCalling;
+      throw;
+    }
+    parser->CallingFunction = savedCalling;
+    for (int32_t i = 0; i < paramCount; ++i) {
+      TExVariable* arg = stack[size_t(first + i)];
+      if (Params[size_t(i)].VarFlag && arg && !arg->IsTemp()) {
+        arg->ClearObject();
+        arg->FValue = args[size_t(i)];
+      }
+    }
     return;
   }
   // A function declared in the script.
@@ -618,33 +729,31 @@ void TScriptFunc::Run(THtScriptParser* parser, const ReflectObject& self, TScrip
     saved.reserve(size_t(locals.Count()));
     for (int32_t i = 0; i < locals.Count(); ++i) saved.push_back(locals.Variables(i)->RawValue());
   }
-  for (int32_t i = 0; i < locals.Count(); ++i) {
+  // Arguments are read before the locals change (an argument may be a local of
+  // this same function in a recursive call).
+  std::vector<Variant> args;
+  args.reserve(size_t(ParamCount));
+  for (int32_t i = 0; i < ParamCount; ++i)
+    args.push_back(i < paramCount ? stack[size_t(first + i)]->Value()
+                                  : Params[size_t(i)].DefaultValue);
+  for (int32_t i = 0; i < ParamCount; ++i) {
+    TExVariable* v = locals.Variables(i);
+    v->ClearObject();
+    v->FValue = BindParameter(args[size_t(i)], Params[size_t(i)].ParamType);
+  }
+  for (int32_t i = ParamCount; i < locals.Count(); ++i) {
     TExVariable* v = locals.Variables(i);
     const Variant& init =
         size_t(i) < LocalVarsValues.size() ? LocalVarsValues[size_t(i)] : Variant();
-    v->FValue = (v->DataType() == dtString || v->DataType() == dtAnsiString) && init.IsEmpty()
-                    ? Variant(String())
-                    : init;
-  }
-  for (int32_t i = 0; i < ParamCount; ++i) {
-    TExVariable* v = locals.Variables(i);
-    if (i < paramCount)
-      v->SetValue(stack[size_t(first + i)]->Value());
-    else
-      v->SetValue(Params[size_t(i)].DefaultValue);
+    v->ClearObject();
+    v->FValue = init.IsEmptyOrNull() ? EmptyLocal(v->DataType()) : init;
   }
   ++RecursionDepth;
   TScriptFunc* savedLocal = parser->LocalFunc;
-  TScriptExpression* savedExpr = parser->CurrentExpression;
   parser->LocalFunc = this;
-  parser->DebugStack.push_back(this);
-  parser->DebugLineStack.push_back(savedExpr ? savedExpr->Line : 0);
   auto restore = [&] {
     --RecursionDepth;
     parser->LocalFunc = savedLocal;
-    parser->CurrentExpression = savedExpr;
-    parser->DebugStack.pop_back();
-    parser->DebugLineStack.pop_back();
   };
   try {
     if (fBody) fBody->Run();
@@ -657,13 +766,18 @@ void TScriptFunc::Run(THtScriptParser* parser, const ReflectObject& self, TScrip
   restore();
   if (ResultType) res = locals.Variables(ParamCount)->RawValue();
   // By-reference parameters write back into the caller's variables.
+  std::vector<std::pair<TExVariable*, Variant>> writeBack;
   for (int32_t i = 0; i < ParamCount && i < paramCount; ++i) {
     if (!Params[size_t(i)].VarFlag) continue;
     TExVariable* arg = stack[size_t(first + i)];
-    if (arg && !arg->IsTemp()) arg->SetValue(locals.Variables(i)->RawValue());
+    if (arg && !arg->IsTemp()) writeBack.emplace_back(arg, locals.Variables(i)->RawValue());
   }
   if (!saved.empty())
     for (int32_t i = 0; i < locals.Count(); ++i) locals.Variables(i)->FValue = saved[size_t(i)];
+  for (auto& [arg, value] : writeBack) {
+    arg->ClearObject();
+    arg->FValue = std::move(value);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -707,8 +821,12 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
   // TClass.Method(...): class methods and constructors.
   if (item.ScriptClass) {
     TScriptClass* sc = item.ScriptClass;
+    if (sc->NeedsTrust && !fParser->IsAllowed(sc->Name()))
+      RuntimeError(sc->Name() + u" is not available to documents");
     Variant res;
-    if (TScriptFunc* f = sc->FindMethod(name)) {
+    if (sc->GenericHandler &&
+        sc->GenericHandler(fParser, ReflectObject{}, name, RunStack, top, n, false, res)) {
+    } else if (TScriptFunc* f = sc->FindMethod(name)) {
       f->Run(fParser, ReflectObject{}, RunStack, top, n, res);
     } else if (SameTextAscii(name, u"create") && sc->HostClass() && sc->HostClass()->CanCreate()) {
       ReflectObject obj = fParser->CreateObject(sc->HostClass()->Create());
@@ -748,6 +866,24 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     finish(objSlot, Variant(String(1, s[size_t(index - 1)])));
     return;
   }
+  // Helper methods of simple values ('abc'.ToUpper, x.ToString).
+  if (value.IsString() || value.IsOrdinal() || value.IsFloat()) {
+    const char16_t* helperName = value.IsString()  ? u"string"
+                                 : value.IsFloat() ? u"double"
+                                                   : u"integer";
+    if (!(isFree && value.IsOrdinal() && value.AsInt64() == 0)) {
+      if (TScriptClass* helper = fParser->FindScriptClass(helperName)) {
+        TScriptFunc* f = helper->FindMethod(name);
+        if (!f) RuntimeError(u"Method " + name + u" not found in class helper");
+        Variant res;
+        // The receiver is the slot below the arguments.
+        f->Run(fParser, ReflectObject{}, RunStack, top, n, res);
+        fParser->CurrentExpression = this;
+        finish(objSlot, std::move(res));
+        return;
+      }
+    }
+  }
   if (isFree && (value.IsEmptyOrNull() || (value.IsOrdinal() && value.AsInt64() == 0))) {
     finish(objSlot, Variant());
     return;
@@ -777,6 +913,14 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     }
     finish(objSlot, Variant());
     return;
+  }
+  if (TScriptClass* sc = fParser->ScriptClassOf(obj.Class); sc && sc->GenericHandler) {
+    Variant res;
+    if (sc->GenericHandler(fParser, obj, name, RunStack, top, n, false, res)) {
+      fParser->CurrentExpression = this;
+      finish(objSlot, std::move(res));
+      return;
+    }
   }
   // Registered methods of the script class first.
   if (!item.Func && !item.Member && !item.Method) {

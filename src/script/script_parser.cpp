@@ -118,7 +118,15 @@ ReflectObject THtScriptParser::GetObj(StringView name) {
 TScriptClass* THtScriptParser::RegisterHostClass(const ReflectClass* cls, StringView name) {
   if (!cls) return nullptr;
   if (TScriptClass* existing = FClassList.FindByClass(cls)) return existing;
-  auto sc = std::make_unique<TScriptClass>(name.empty() ? StringView(cls->Name()) : name, cls);
+  const String plain(name.empty() ? StringView(cls->Name()) : name);
+  // Another host class under the same name keeps going under its unit's name.
+  if (TScriptClass* other = FClassList.FindClass(plain)) {
+    std::unique_ptr<TScriptClass> old = FClassList.Extract(plain);
+    const String unit = old->HostClass() ? old->HostClass()->UnitName() : String();
+    old->SetName((unit.empty() ? String(u"unit") : unit) + u"." + other->Name());
+    FClassList.Add(std::move(old));
+  }
+  auto sc = std::make_unique<TScriptClass>(plain, cls);
   sc->UnitName = cls->UnitName();
   if (cls->Parent()) sc->Parent = ScriptClassOf(cls->Parent());
   return FClassList.Add(std::move(sc));
@@ -258,13 +266,10 @@ void THtScriptParser::Parse() {
     }
   }
   if (!tk.Empty && tk.Token.TokenType == ttReserved && tk.Token.ReservedType == rtUses) {
-    while (tk.NextNonSpace() && tk.Token.TokenType != ttDelimiter) {
-      if (tk.Token.TokenType == ttVar &&
-          !SameScriptName(tk.Token.Name, MainUnit->ScriptUnitName())) {
-        // Units come from the host; this program has none to offer.
-        tk.RaiseTokenizerError(u"Unit " + tk.Token.Name + u" not found");
-      }
-    }
+    std::vector<String> names;
+    while (tk.NextNonSpace() && tk.Token.TokenType != ttDelimiter)
+      if (tk.Token.TokenType == ttVar) names.push_back(tk.Token.Name);
+    for (const String& n : names) LoadUsedUnit(n);
     tk.NextNonSpace();
   }
   while (!tk.Empty && tk.Token.TokenType == ttReserved) {
@@ -299,6 +304,56 @@ void THtScriptParser::Parse() {
   if (!tk.Empty && tk.NextNonSpace())
     MainUnit->AddWarning(u"Text after final end - ignored", tk.Token.Line, tk.Token.StartPos,
                          tk.Token.EndPos, swtWarning);
+}
+
+bool THtScriptParser::IsAllowed(StringView name) const {
+  if (!Restricted) return true;
+  for (const String& n : AllowedNames)
+    if (SameScriptName(n, name)) return true;
+  return false;
+}
+
+THtScriptUnit* THtScriptParser::UnitbyName(StringView name) const {
+  const String key = ScriptLower(name);
+  for (const auto& u : FUnits)
+    if (u->LName() == key) return u.get();
+  return nullptr;
+}
+
+void THtScriptParser::LoadUsedUnit(const String& name) {
+  if (SameScriptName(name, MainUnit->ScriptUnitName())) return;
+  THtScriptUnit* unit = UnitbyName(name);
+  if (unit && unit->Processed) return;
+  if (unit && unit->Loading) Tokenizer->RaiseFatalError(u"Circular unit reference: " + name);
+  String text = unit ? unit->UnitText : String();
+  if (text.empty()) {
+    bool found = OnGetUnit && OnGetUnit(*this, name, text);
+    if (!found && fScriptGlobal && fScriptGlobal != this && fScriptGlobal->OnGetUnit)
+      found = fScriptGlobal->OnGetUnit(*this, name, text);
+    if (!found) Tokenizer->RaiseFatalError(u"Unit " + name + u" not found");
+  }
+  if (!unit) {
+    FUnits.push_back(std::make_unique<THtScriptUnit>(name));
+    unit = FUnits.back().get();
+  }
+  unit->UnitText = text;
+  auto saved = std::move(Tokenizer);
+  Tokenizer = std::make_unique<TScriptTokenizer>(text);
+  Tokenizer->FParser = this;
+  Tokenizer->IsTemp = true;
+  Tokenizer->ScriptUnit = unit;
+  unit->Loading = true;
+  try {
+    NestingGuard guard(this);
+    Parse();
+  } catch (...) {
+    unit->Loading = false;
+    Tokenizer = std::move(saved);
+    throw;
+  }
+  unit->Loading = false;
+  unit->Processed = true;
+  Tokenizer = std::move(saved);
 }
 
 void THtScriptParser::Run() {
@@ -446,12 +501,8 @@ void THtScriptParser::ParseVarSection() {
   }
 }
 
-TScriptFunc* THtScriptParser::ParseFunctionDeclaration(bool isGlobal, bool anonymous) {
-  NestingGuard guard(this);
+void THtScriptParser::ParseFunctionHeader(TScriptFunc* f, bool isGlobal, bool anonymous) {
   TScriptTokenizer& tk = *Tokenizer;
-  const int32_t headerStart = tk.Token.StartPos;
-  String description;
-  if (tk.LastToken.TokenType == ttComment) description = tk.LastToken.Name;
   String name;
   if (anonymous) {
     tk.NextNonSpace();
@@ -464,13 +515,10 @@ TScriptFunc* THtScriptParser::ParseFunctionDeclaration(bool isGlobal, bool anony
     if (isGlobal && tk.ParseBlock != tpbImplementation && LookupFunction(name))
       tk.RaiseFatalError(u"Duplicate function declaration: " + name + u" ");
   }
-  auto owned = std::make_unique<TScriptFunc>(false);
-  TScriptFunc* f = owned.get();
   f->SetName(name);
   f->Owner = this;
   f->ScriptUnit = tk.ScriptUnit;
   f->DeclarationLine = f->ImplementationLine = tk.Line;
-  f->Description = description;
   f->IsPublic = tk.ParseBlock == tpbInterface;
   if (!tk.Empty && tk.Token.TokenType == ttBracket) {
     tk.NextNonSpace();
@@ -532,9 +580,45 @@ TScriptFunc* THtScriptParser::ParseFunctionDeclaration(bool isGlobal, bool anony
     f->DeclaredResultType = tk.Token.Name;
     tk.NextNonSpace();
   }
+}
+
+TScriptFunc* THtScriptParser::ParseFunctionDeclaration(bool isGlobal, bool anonymous) {
+  NestingGuard guard(this);
+  TScriptTokenizer& tk = *Tokenizer;
+  const int32_t headerStart = tk.Token.StartPos;
+  auto owned = std::make_unique<TScriptFunc>(false);
+  TScriptFunc* f = owned.get();
+  if (tk.LastToken.TokenType == ttComment) f->Description = tk.LastToken.Name;
+  ParseFunctionHeader(f, isGlobal, anonymous);
   if (!tk.Empty && tk.Token.TokenType == ttDelimiter) tk.NextNonSpace();
   if (tk.Empty || tk.Token.TokenType != ttReserved)
     tk.RaiseFatalError(u"begin or external expected");
+  if (tk.Token.ReservedType == rtExternal) {
+    // function Name(...): type; external 'library' [name 'export'];
+    f->IsExternal = true;
+    if (!tk.NextNonSpace() || tk.Token.TokenType != ttStr) tk.RaiseFatalError(u"DLL name expected");
+    f->DllName = tk.Token.Name;
+    if (!tk.NextNonSpace() || (tk.Token.TokenType != ttDelimiter && tk.Token.TokenType != ttVar))
+      tk.RaiseFatalError(u"; expected");
+    if (tk.Token.TokenType == ttVar) {
+      if (tk.Token.Name != u"name") tk.RaiseFatalError(u"'name' expected");
+      if (!tk.NextNonSpace() || tk.Token.TokenType != ttStr)
+        tk.RaiseFatalError(u"DLL function name expected");
+      f->ExportName = ScriptLower(tk.Token.Name);
+      if (!tk.NextNonSpace() || tk.Token.TokenType != ttDelimiter)
+        tk.RaiseFatalError(u"; expected");
+    }
+    const String& text = tk.Text();
+    if (headerStart >= 1 && size_t(tk.Token.EndPos) <= text.size())
+      f->Declaration =
+          Trim(text.substr(size_t(headerStart - 1), size_t(tk.Token.EndPos - headerStart + 1)));
+    tk.NextNonSpace();
+    if (isGlobal) {
+      ProcList.Add(std::move(owned));
+      return f;
+    }
+    return owned.release();
+  }
   // The header as written.
   const String& text = tk.Text();
   const int32_t headerEnd = std::max(headerStart, tk.LastToken.EndPos);
@@ -604,6 +688,78 @@ TScriptFunc* THtScriptParser::ParseFunctionDeclaration(bool isGlobal, bool anony
     return f;
   }
   return owned.release();
+}
+
+std::unique_ptr<TScriptFunc> THtScriptParser::ParseRegistration(StringView declaration,
+                                                                int32_t arity, bool isGlobal) {
+  auto saved = std::move(Tokenizer);
+  Tokenizer = std::make_unique<TScriptTokenizer>(u"function " + String(declaration));
+  Tokenizer->FParser = this;
+  auto f = std::make_unique<TScriptFunc>(true);
+  try {
+    Tokenizer->NextNonSpace();
+    ParseFunctionHeader(f.get(), isGlobal, false);
+    f->Declaration = (f->ResultType ? u"function " : u"procedure ") + String(declaration);
+    if (arity >= 0 && arity != f->ParamCount)
+      throw EHtScriptException(u"the declaration has " + IntToStr(f->ParamCount) +
+                               u" parameters, the host function " + IntToStr(arity));
+  } catch (const Exception& e) {
+    Tokenizer = std::move(saved);
+    throw EHtScriptException(u"Error registering function " + String(declaration) + u": " +
+                             e.Message());
+  }
+  Tokenizer = std::move(saved);
+  f->IsExternal = true;
+  f->Owner = this;
+  f->ScriptUnit = nullptr;
+  return f;
+}
+
+std::shared_ptr<TScriptFunc> THtScriptParser::CreateAnonymousFunction(StringView text,
+                                                                      StringView resultType) {
+  const String t = AsciiLower(Trim(text));
+  String source;
+  if (t.rfind(u"function", 0) == 0 || t.rfind(u"procedure", 0) == 0)
+    source = String(text);
+  else if (!resultType.empty())
+    source = u"function(): " + String(resultType) + u";begin " + String(text) + u" end;";
+  else
+    source = u"function();begin " + String(text) + u" end;";
+  auto saved = std::move(Tokenizer);
+  Tokenizer = std::make_unique<TScriptTokenizer>(source);
+  Tokenizer->FParser = this;
+  std::shared_ptr<TScriptFunc> f;
+  try {
+    Tokenizer->NextNonSpace();
+    f.reset(ParseFunctionDeclaration(false, true));
+  } catch (...) {
+    Tokenizer = std::move(saved);
+    throw;
+  }
+  Tokenizer = std::move(saved);
+  return f;
+}
+
+Variant THtScriptParser::Evaluate(StringView expression) {
+  if (TExVariable* v = Vars.GetVariable(expression, false)) return v->Value();
+  MainLocalFunc = LocalFunc;
+  std::shared_ptr<TScriptFunc> f;
+  try {
+    f = CreateAnonymousFunction(u"result := " + String(expression), u"variant");
+  } catch (...) {
+    MainLocalFunc = nullptr;
+    throw;
+  }
+  MainLocalFunc = nullptr;
+  TScriptExpression* savedExpression = CurrentExpression;
+  try {
+    Variant r = RunFunction(f.get(), {});
+    CurrentExpression = savedExpression;
+    return r;
+  } catch (...) {
+    CurrentExpression = savedExpression;
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------

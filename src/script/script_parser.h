@@ -102,6 +102,21 @@ class THtScriptParser {
   void ParseConstSection();
   void ParseVarSection();
   TScriptFunc* ParseFunctionDeclaration(bool isGlobal, bool anonymous);
+  // Name, parameters and result of a declaration (the current token is the
+  // keyword); a global name already taken is "Duplicate function declaration: %s ".
+  void ParseFunctionHeader(TScriptFunc* f, bool isGlobal, bool anonymous);
+  // A host function from its declaration text ("Max(a, b: integer): integer"),
+  // checked against the C++ arity; errors read "Error registering function %s: %s".
+  std::unique_ptr<TScriptFunc> ParseRegistration(StringView declaration, int32_t arity,
+                                                 bool isGlobal = true);
+  // Removes every overload of a name; false when there is none.
+  bool UnregisterFunc(StringView name) { return ProcList.Remove(name); }
+  // This program's own function of that name (the library is not consulted).
+  TScriptFunc* FindFunction(StringView name) const { return ProcList.FindProc(name); }
+  // A value of the program's variables, or of an expression over them.
+  Variant Evaluate(StringView expression);
+  // A function from text: a whole "function ..." or a body with a result type.
+  std::shared_ptr<TScriptFunc> CreateAnonymousFunction(StringView text, StringView resultType = {});
   // The value of the current literal or constant name token.
   Variant ParseConstValue();
   virtual std::shared_ptr<TScriptStatement> ParseInlineStatement();
@@ -158,7 +173,27 @@ class THtScriptParser {
   std::exception_ptr CurrentException;
   ReflectObject ExceptionObject;
   TScriptExpression* CurrentExpression = nullptr;
+  // The native function being called (its binder reads the declared types).
+  const TScriptFunc* CallingFunction = nullptr;
+  // Supplies the text of a used unit; false when there is none.
+  std::function<bool(THtScriptParser& sender, const String& unitName, String& unitText)> OnGetUnit;
+  // Functions declared "external" may load native libraries only when the host allows it.
+  bool AllowNativeCalls = false;
+  // The profile of outside documents and templates: no native calls and none of the
+  // library's file, folder, process or network functions and classes, except the
+  // names the host lists in AllowedNames.
+  bool Restricted = false;
+  std::vector<String> AllowedNames;
+  bool IsAllowed(StringView name) const;
+  // Messages of the script's console object (log, info, warn, error, assert, timeend).
+  std::function<void(uint8_t type, const String& text)> OnConsoleLog;
   std::unique_ptr<THtScriptUnit> MainUnit;
+  // Used units, in the order they were loaded.
+  std::vector<std::unique_ptr<THtScriptUnit>> FUnits;
+  THtScriptUnit* UnitbyName(StringView name) const;
+  // Loads and parses a used unit once (its declarations only); "Unit %s not found"
+  // when no handler supplies it, "Circular unit reference: %s" for a cycle.
+  void LoadUsedUnit(const String& name);
   bool TolerantMode = false;
   // The script call stack: running functions and the line each was called from.
   std::vector<TScriptFunc*> DebugStack;

@@ -1,5 +1,7 @@
 #include "script/script_registry.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 #include "script/script_statements.h"
@@ -9,6 +11,7 @@ namespace ht {
 TScriptFunc::TScriptFunc(bool isExternal) : IsExternal(isExternal) {}
 TScriptFunc::~TScriptFunc() {
   ScriptObjects::Forget(this);
+  if (DllInstance) dlclose(DllInstance);
 }
 
 void TScriptFunc::SetName(StringView name) {
@@ -78,6 +81,10 @@ std::vector<TScriptFunc*> THtProcList::Overloads(StringView name) const {
   if (table_.TryGetValue(ScriptLower(name), b))
     for (const auto& f : b->Items) r.push_back(f.get());
   return r;
+}
+
+bool THtProcList::Remove(StringView name) {
+  return table_.Extract(ScriptLower(name)) != nullptr;
 }
 
 void THtProcList::GetAll(std::vector<TScriptFunc*>& list) const {

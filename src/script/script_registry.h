@@ -63,6 +63,10 @@ class TScriptFunc {
 
   bool IsExternal = false;
   TMagicFunc MagicFunc;
+  // External functions: the loaded library, the export and its name (lower case).
+  void* DllInstance = nullptr;
+  void* FuncPtr = nullptr;
+  String ExportName;
   TNativeFunc NativeFunc;
   String FunName;  // lower case
   String fName;
@@ -85,12 +89,21 @@ class TScriptFunc {
   bool IsConstructor = false;
   bool IsDestructor = false;
   bool IsMethod = false;
+  // Reaches files, folders, processes or the network: not for outside documents.
+  bool NeedsTrust = false;
   int32_t ParamCount = 0;
   int32_t MinParamCount = 0;
   uint16_t ResultType = 0;
   String DeclaredResultType;
   TScriptClass* ResultClass = nullptr;
   std::array<TFuncParam, kMaxScriptParams> Params;
+
+ private:
+  void RunKind(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
+               int32_t stackTop, int32_t paramCount, Variant& res);
+  // The call of a library export (script_native.cpp).
+  Variant CallExternal(THtScriptParser* parser, TScriptStack& stack, int32_t stackTop,
+                       int32_t paramCount);
 };
 
 // A bucket of functions (or properties) sharing one lower-case name, in
@@ -116,6 +129,8 @@ class THtProcList {
   // Every overload of a name, in registration order.
   std::vector<TScriptFunc*> Overloads(StringView name) const;
   void GetAll(std::vector<TScriptFunc*>& list) const;
+  // Removes (and frees) every overload of a name; false when there is none.
+  bool Remove(StringView name);
   void SetCapacity(int32_t n) { table_.SetCapacity(n); }
 
  private:
@@ -175,6 +190,14 @@ class TScriptClass {
   THtClassProperty* FindProperty(StringView name, bool withParents = true) const;
 
   TScriptClass* Parent = nullptr;
+  // Takes every member call on objects of this class (and, with a nil instance, on
+  // the class); true when it handled the call, with the result in Res.
+  std::function<bool(THtScriptParser* Sender, const ReflectObject& Instance,
+                     const String& MethodName, TScriptStack& Params, int32_t StackTop,
+                     int32_t ParamCount, bool IsSetter, Variant& Res)>
+      GenericHandler;
+  // Only for trusted programs (file, folder, process and network classes).
+  bool NeedsTrust = false;
   // Makes the enumerator of "for ... in" over objects of this class.
   std::function<std::unique_ptr<class THtScriptEnumerator>(const ReflectObject&)> EnumeratorClass;
   String Decl;

@@ -42,6 +42,7 @@ class THtScriptUnit {
 
   String UnitText;
   bool Processed = false;
+  bool Loading = false;  // its parse has begun and not ended (cycle detection)
   std::vector<THtScriptWarning> Warnings;
 
  private:

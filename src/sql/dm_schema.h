@@ -7,10 +7,13 @@
 // attach them to their owner and return an observing pointer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "core/base/enum_set.h"
@@ -220,6 +223,15 @@ class TDMTable {
   String FullName() const;
   // Independent of the schema: main.orders -> main."orders", orders -> "orders".
   String QuotedName() const;
+  // ALTER TABLE ... ADD through the provider; the fields and every table's keys
+  // are reloaded. The default goes in unchanged only when it is one well-formed
+  // single-quoted literal; any other text becomes one (inner quotes doubled).
+  TDMField* AddField(const String& AName, const String& ANativeType, bool ANotNull,
+                     const String& ADefault);
+  // ALTER TABLE ... DROP COLUMN; "Field %s not found in table %s" for a name
+  // the table lacks. Keys and indexes are reloaded, so none lists the field.
+  void DeleteField(const String& AName);
+  void LoadFields();
   bool HasForeignKeyto(const TDMTable* T) const;
   bool HasIndexOn(const TDMField* F) const;
   TDMIndex* FindIndex(StringView IndexName) const;
@@ -251,6 +263,8 @@ class TDMTableList {
 
   // Raises EListError "Duplicates not allowed" for a name already present.
   void Add(TDMTable* T);
+  // Empties the list (freeing the tables when owning).
+  void Clear();
   // Removes T without freeing it; the caller takes it over.
   std::unique_ptr<TDMTable> Extract(TDMTable* T);
   TDMTable* Find(StringView TableName) const;
@@ -280,25 +294,93 @@ class TDMSequence {
       : FSchema(ASchema), Name(std::move(AName)), Description(std::move(ADescription)) {}
 };
 
-// The schema: its tables and sequences, and how it names and quotes things.
+class TDMAdapter;
+class TDMProvider;
+enum class TDMProviderType : uint8_t;
+
+// Statistics of SQL texts run by a provider that times its statements.
+struct TDMSQLStatRec {
+  String SQL;
+  String Error;
+  int32_t ExecCount = 0;
+  int32_t ErrorCount = 0;
+  uint32_t ExecTimeSum = 0;
+  uint32_t ExecTimeMin = 0;
+  uint32_t ExecTimeMax = 0;
+};
+
+class TDMSQLStats {
+ public:
+  void AddEvent(const String& SQL, uint32_t ExecTime, const String& AError = {});
+  // A copy of the record of an SQL text (nullopt when none).
+  bool Find(const String& SQL, TDMSQLStatRec& Rec) const;
+  int32_t Count() const;
+
+ private:
+  mutable std::mutex Section;
+  std::map<String, TDMSQLStatRec> FRecords;
+};
+
+// The schema: its tables and sequences, the provider it reads through and the
+// adapter that reads the server's catalog, and how it names and quotes things.
 class TDMSchema {
  public:
-  TDMSchema();
+  // Takes over the provider and the adapter. Without an adapter but with a
+  // provider, the adapter of the provider's type is created; the provider is
+  // connected ("Error connecting to database: ..." when that fails).
+  TDMSchema(String ASchemaName, std::unique_ptr<TDMProvider> AProvider,
+            std::unique_ptr<TDMAdapter> AAdapter);
+  // A schema without provider and adapter (tables are added by the caller).
+  explicit TDMSchema(String ASchemaName = {});
   virtual ~TDMSchema();
   TDMSchema(const TDMSchema&) = delete;
   TDMSchema& operator=(const TDMSchema&) = delete;
 
   String Name;
-  TDMTableList& Tables() { return FTables; }
+  String Database;
+  // The tables, loaded on first use.
+  TDMTableList& Tables();
   const TDMTableList& Tables() const { return FTables; }
-  std::vector<std::unique_ptr<TDMSequence>>& Sequences() { return FSequences; }
+  std::vector<std::unique_ptr<TDMSequence>>& Sequences();
+  TDMAdapter* Adapter() const { return FAdapter.get(); }
+  // The provider; "DB schema has no provider" without one.
+  TDMProvider& Provider() const;
+  bool HasProvider() const { return FProvider != nullptr; }
+  TDMProviderType ProviderType() const;
+  TDMSQLStats& Stats() { return FStats; }
+  bool Loading() const { return FLoading; }
+  bool Loaded() const { return FLoaded; }
 
-  bool TableExists(StringView AName) const { return FTables.Find(AName) != nullptr; }
+  // Reloads every table from the database; a call while a load runs (nested or
+  // from another thread) returns at once.
+  void Reload();
+  // Runs Reload on a thread of its own; the schema waits for it when destroyed.
+  // The error it ended with, if any, is kept in AsyncError.
+  void AsyncReload();
+  // Waits for a running AsyncReload.
+  void WaitAsyncReload();
+  String AsyncError() const;
+  void Aquire() { FSection.lock(); }
+  void Release() { FSection.unlock(); }
+
   void Addtable(TDMTable* T) { FTables.Add(T); }
+  virtual TDMTable* FindTable(StringView TableName, StringView SchemaName = {});
+  bool TableExists(StringView TableName, StringView SchemaName = {}) {
+    return FindTable(TableName, SchemaName) != nullptr;
+  }
+  // "Table %s not found in schema".
+  TDMTable* TablebyName(StringView TableName);
   // The table whose alias is Alias (any case); nullptr when none.
   TDMTable* FindTablebyAlias(StringView Alias) const;
   // Gives every table without an alias one, in list order.
   void AssignAliases();
+  TDMSequence* FindSequence(StringView SequenceName);
+  // "Sequence %s not found".
+  TDMSequence* SequencebyName(StringView SequenceName);
+  // Rebuilds every table's keys and indexes through the adapter.
+  void RefreshKeys();
+  // "drop table" and the quoted name, then the table leaves the list.
+  void DropTable(TDMTable* T);
 
   // --- naming ---------------------------------------------------------------
   virtual String CreatePKName(const TDMTable* T) const;
@@ -311,8 +393,7 @@ class TDMSchema {
   bool IsUniqueAlias(StringView Alias) const;
 
   // --- quoting ----------------------------------------------------------------
-  // The name in double quotes with inner double quotes doubled (the base
-  // adapter's quoting).
+  // The adapter's quoting (double quotes, inner ones doubled, without adapter).
   virtual String Quote(StringView s) const;
   static bool NeedQuote(StringView s);
   // The name unchanged when it is one well-formed quoted name or needs no
@@ -321,9 +402,25 @@ class TDMSchema {
   static bool IsSQLReservedWord(StringView s);
 
  private:
+  void LoadTables();
+  void JoinReloadThread();
+
   TDMTableList FTables{true};
-  std::vector<std::unique_ptr<TDMSequence>> FSequences;
+  bool FLoaded = false;
+  std::unique_ptr<TDMAdapter> FAdapter;
+  std::unique_ptr<TDMProvider> FProvider;
+  std::recursive_mutex FSection;
+  std::unique_ptr<std::vector<std::unique_ptr<TDMSequence>>> FSequences;
+  TDMSQLStats FStats;
+  std::atomic<bool> FLoading{false};
+  std::thread FReloadThread;
+  mutable std::mutex FReloadMutex;
+  String FAsyncError;
 };
+
+// The process-wide schema pool: schemas by connection string (the first schema
+// for a string wins). Locked, so schemas may come and go on any thread.
+TDMSchema* DMSchemaPoolFind(const String& AConnection);
 
 // s in double quotes with every inner double quote doubled.
 String DMQuoteDouble(StringView s);

@@ -193,3 +193,21 @@ TEST(CustomPath, AddPathNeedsPointList) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(CustomPath, HugeCoordinatesStayDefined) {
+  THtCustomPath p, flat;
+  p.Parse(u"M0 0 C3e38 3e38 -3e38 3e38 3e38 -3e38 A 1e38 1e38 0 1 1 -3e38 0");
+  p.Flatten(1, flat);
+  EXPECT_GT(flat.Count(), 0);
+  TRectF r;
+  p.GetBounds(r, nullptr);
+  THtCustomPath again;
+  again.Parse(p.AsString());
+  EXPECT_GT(again.Count(), 0);
+}
+
+}  // namespace
+}  // namespace ht

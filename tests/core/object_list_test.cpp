@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,28 +26,30 @@ class ObjectListTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(Item::live, 0) << "objects leaked or freed twice"; }
 };
 
-std::vector<int> Values(const THtObjectList<Item>& l) {
+template <bool Owns>
+std::vector<int> Values(const THtObjectList<Item, Owns>& l) {
   std::vector<int> r;
   for (Item* it : l) r.push_back(it ? it->value : -1);
   return r;
 }
 
 TEST_F(ObjectListTest, OwningListFreesOnDeleteNotOnExtract) {
-  THtObjectList<Item> l(true);
+  THtObjectList<Item, true> l;
   EXPECT_TRUE(l.OwnsObjects());
-  for (int v = 0; v < 5; ++v) l.Add(new Item(v));
+  for (int v = 0; v < 5; ++v) l.Add(std::make_unique<Item>(v));
   l.Delete(1);
   EXPECT_EQ(Item::live, 4);
   Item* three = l.Get(2);
   EXPECT_EQ(l.Remove(three), 2);
   EXPECT_EQ(Item::live, 3);
   Item* zero = l.First();
-  EXPECT_EQ(l.Extract(zero), zero);
+  std::unique_ptr<Item> extracted = l.Extract(zero);
+  EXPECT_EQ(extracted.get(), zero);
   EXPECT_EQ(Item::live, 3);
   EXPECT_EQ(l.Extract(zero), nullptr);  // no longer there
   EXPECT_EQ(l.Remove(zero), -1);
   EXPECT_EQ(Values(l), (std::vector<int>{2, 4}));
-  delete zero;
+  extracted.reset();
   l.Clear();
   EXPECT_EQ(Item::live, 0);
   EXPECT_EQ(l.Count(), 0);
@@ -54,12 +58,12 @@ TEST_F(ObjectListTest, OwningListFreesOnDeleteNotOnExtract) {
 
 TEST_F(ObjectListTest, OwningListFreesReplacedAndTruncatedItemsAndOnDestruction) {
   {
-    THtObjectList<Item> l(true);
-    for (int v = 0; v < 4; ++v) l.Add(new Item(v));
+    THtObjectList<Item, true> l;
+    for (int v = 0; v < 4; ++v) l.Add(std::make_unique<Item>(v));
     Item* same = l.Get(0);
-    l.Put(0, same);  // the same item: nothing freed
+    l.Put(0, std::unique_ptr<Item>(same));  // the same item: nothing freed
     EXPECT_EQ(Item::live, 4);
-    l.Put(0, new Item(10));
+    l.Put(0, std::make_unique<Item>(10));
     EXPECT_EQ(Item::live, 4);
     l.SetCount(2);
     EXPECT_EQ(Item::live, 2);
@@ -67,7 +71,7 @@ TEST_F(ObjectListTest, OwningListFreesReplacedAndTruncatedItemsAndOnDestruction)
     EXPECT_EQ(l.Last(), nullptr);
     l.Pack();
     EXPECT_EQ(Values(l), (std::vector<int>{10, 1}));
-    l.Insert(1, new Item(5));
+    l.Insert(1, std::make_unique<Item>(5));
     l.Insert(3, nullptr);
     EXPECT_EQ(Values(l), (std::vector<int>{10, 5, 1, -1}));
   }
@@ -77,7 +81,8 @@ TEST_F(ObjectListTest, OwningListFreesReplacedAndTruncatedItemsAndOnDestruction)
 TEST_F(ObjectListTest, NonOwningListNeverFrees) {
   Item a(1), b(2);
   {
-    THtObjectList<Item> l(false);
+    THtObjectList<Item> l;
+    EXPECT_FALSE(l.OwnsObjects());
     l.Add(&a);
     l.Add(&b);
     l.Delete(0);
@@ -87,16 +92,16 @@ TEST_F(ObjectListTest, NonOwningListNeverFrees) {
     l.Add(&a);
   }
   EXPECT_EQ(Item::live, 2);
-  // Ownership can be switched at run time.
-  THtObjectList<Item> l(false);
-  l.Add(new Item(3));
-  l.SetOwnsObjects(true);
+  // Extract hands out the plain pointer.
+  THtObjectList<Item> l;
+  l.Add(&b);
+  EXPECT_EQ(l.Extract(&b), &b);
+  EXPECT_EQ(l.Count(), 0);
 }
 
 // A descendant that watches the list through Notify.
-class WatchedList : public THtObjectList<Item> {
+class WatchedList : public THtObjectList<Item, true> {
  public:
-  using THtObjectList<Item>::THtObjectList;
   ~WatchedList() override { Clear(); }
   std::vector<std::string> log;
 
@@ -104,17 +109,17 @@ class WatchedList : public THtObjectList<Item> {
   void Notify(Item* item, TListNotification action) override {
     static const char* names[] = {"added", "extracted", "deleted"};
     log.push_back(std::string(names[int(action)]) + " " + std::to_string(item->value));
-    THtObjectList<Item>::Notify(item, action);
+    THtObjectList<Item, true>::Notify(item, action);
   }
 };
 
 TEST_F(ObjectListTest, NotificationsReachDescendants) {
-  WatchedList l(true);
+  WatchedList l;
   Item* one = new Item(1);
-  l.Add(one);
-  l.Add(new Item(2));
-  l.Extract(one);
-  l.Put(0, one);
+  l.Add(std::unique_ptr<Item>(one));
+  l.Add(std::make_unique<Item>(2));
+  std::unique_ptr<Item> extracted = l.Extract(one);
+  l.Put(0, std::move(extracted));
   l.Delete(0);
   EXPECT_EQ(l.log, (std::vector<std::string>{"added 1", "added 2", "extracted 1", "deleted 2",
                                              "added 1", "deleted 1"}));
@@ -124,18 +129,18 @@ TEST_F(ObjectListTest, NotificationsReachDescendants) {
 TEST_F(ObjectListTest, ClearSetsSlotsToNullBeforeFreeing) {
   // An item whose destructor looks at the list while it is being cleared.
   struct Watcher : Item {
-    THtObjectList<Item>* list;
-    Watcher(int v, THtObjectList<Item>* l) : Item(v), list(l) {}
+    THtObjectList<Item, true>* list;
+    Watcher(int v, THtObjectList<Item, true>* l) : Item(v), list(l) {}
     ~Watcher() override { EXPECT_EQ(list->IndexOf(this), -1); }
   };
-  THtObjectList<Item> l(true);
-  for (int v = 0; v < 3; ++v) l.Add(new Watcher(v, &l));
+  THtObjectList<Item, true> l;
+  for (int v = 0; v < 3; ++v) l.Add(std::make_unique<Watcher>(v, &l));
   l.Clear();
 }
 
 TEST_F(ObjectListTest, ReorderingAndErrors) {
-  THtObjectList<Item> l(true);
-  for (int v : {3, 1, 2}) l.Add(new Item(v));
+  THtObjectList<Item, true> l;
+  for (int v : {3, 1, 2}) l.Add(std::make_unique<Item>(v));
   l.Sort([](const Item* a, const Item* b) { return a->value - b->value; });
   EXPECT_EQ(Values(l), (std::vector<int>{1, 2, 3}));
   l.Exchange(0, 2);
@@ -168,7 +173,7 @@ TEST_F(ObjectListTest, ReorderingAndErrors) {
     }
   }
   EXPECT_EQ(Values(l), (std::vector<int>{2, 1, 3}));
-  THtObjectList<Item> empty(false);
+  THtObjectList<Item> empty;
   EXPECT_THROW(empty.First(), EListError);
 }
 
@@ -289,5 +294,6 @@ TEST_F(ObjectListTest, UnsortedStringListEditing) {
 }  // namespace
 
 template class ht::THtObjectList<int>;
+template class ht::THtObjectList<int, true>;
 template class ht::TFastStringList<void>;
 template class ht::TFastStringList<int>;

@@ -72,6 +72,9 @@ TEST(Measure, RootAndViewportUnitsGoThroughTheElement) {
 TEST(Measure, Rounding) {
   EXPECT_EQ(Parsed(u"10.5px").ToPixelsRounded(), 11);
   EXPECT_EQ(Parsed(u"-2.5px").ToPixelsRounded(), -3);
+  // Numbers beyond the 32-bit range round to its bounds.
+  EXPECT_EQ(Parsed(u"444414444444444444444444px").ToPixelsRounded(), INT32_MAX);
+  EXPECT_EQ(Parsed(u"-444414444444444444444444px").ToPixelsRounded(), INT32_MIN);
   TTestElement e;
   e.CreateStyle();
   e.BaseStyle()->IntFontSize = 14;

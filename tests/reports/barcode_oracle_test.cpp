@@ -247,6 +247,11 @@ TEST(BarcodeOracle, WidthsMatchZint) {
       {"Code128C", "12345678", "-b 20 -d 12345678", true},
       {"CodeEAN128C", "0001234567890123456", "-b 16 -d '[00]012345678901234560'", true},
       {"Code93", "TEST93", "-b 25 -d TEST93", true},
+      // Long enough for both check weights to wrap (K after 15, C after 20).
+      {"Code93", "ABCDEFGHIJKLMNOPQRSTUVWXYZ-. 0123456789",
+       "-b 25 -d 'ABCDEFGHIJKLMNOPQRSTUVWXYZ-. 0123456789'", true},
+      {"Code128C", "12345678901234567890123456789012345678901234567890",
+       "-b 20 -d 12345678901234567890123456789012345678901234567890", true},
       {"Code93Extended", "Code 93 ext", "-b 25 -d 'Code 93 ext'", true},
       {"Code39", "CODE39 TEST", "-b 8 --vers=1 -d 'CODE39 TEST'", false},
       {"Code39Extended", "Code39 ext", "-b 9 --vers=1 -d 'Code39 ext'", false},

@@ -68,6 +68,17 @@ TEST(Barcode, CheckCharacters) {
   EXPECT_EQ(WidthsToModules("1234"), "5173");
 }
 
+TEST(Barcode, UpcECheckDigitIsTheExpandedNumbers) {
+  // 425261 stands for the UPC-A number 04210000526, whose check digit is 4: parity
+  // row 4 (EoEEoo), where a check over the six digits alone would give 0 (EEEooo).
+  const std::string m = EncodeUPCE0(u"4252610", TBarcodeChecksum::bsModule10);
+  EXPECT_EQ(m, EncodeUPCE0(u"4252614", TBarcodeChecksum::bsNone));
+  EXPECT_NE(m, EncodeUPCE0(u"4252610", TBarcodeChecksum::bsNone));
+  // Number system 1: check digit 1 (14210000526), row EEoEoo with the parities
+  // swapped, so the first digit is odd.
+  EXPECT_EQ(EncodeUPCE1(u"4252610", TBarcodeChecksum::bsModule10).substr(3, 4), "0526");
+}
+
 TEST(Barcode, Code39SkipsUnknownAndAddsMod43) {
   // Start, A, -, 1, check "4", stop: the lower-case b is skipped.
   const std::string with = EncodeCode39(u"Ab-1", true);
@@ -209,6 +220,10 @@ TEST(Barcode, DigitOnlyKindsRejectOtherCharacters) {
     EXPECT_EQ(e.Message(), u"Invalid barcode: 12A");
   }
   EXPECT_THROW(bc.MakeBarcodeModules(TBarcodeKind(40), u"1"), EBarcodeException);
+  // The encoders check their input themselves too.
+  EXPECT_THROW(EncodeEAN13(u"12A", TBarcodeChecksum::bsNone), EBarcodeException);
+  EXPECT_THROW(Encode25Interleaved(u"x1"), EBarcodeException);
+  EXPECT_THROW(EncodeUPCE0(u"\u0660", TBarcodeChecksum::bsNone), EBarcodeException);
 }
 
 TEST(Barcode, RatioIsClampedAndKept) {

@@ -231,6 +231,9 @@ TEST(QrCode, SvgOfHelloWorld) {
   EXPECT_NE(styled.find(u"crispEdges\" class=\"c\" style=\"width:20mm\" viewbox"), String::npos);
   EXPECT_NE(styled.find(u"<path  fill=\"#ff000080\"  d="), String::npos);
   EXPECT_EQ(q->ForegroundColor, 0x80FF0000u);
+  // A style from a template cannot end its attribute.
+  EXPECT_NE(q->ToSvgString(1, 100, u"", u"a\"><script>", 0xFF000000).find(u"style=\"a&quot;&gt;"),
+            String::npos);
   EXPECT_NE(q->ToSvgString(0, 1, u"", u"", 0).find(u"<path  fill=\"none\""), String::npos);
 }
 

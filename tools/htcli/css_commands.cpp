@@ -1,10 +1,12 @@
 // CSS commands: the tokenizer's stream, the parser's rule and declaration split,
 // and a style sheet parsed and written back.
+#include <cstdlib>
 #include <vector>
 
 #include "command.h"
 #include "core/encoding/codepage.h"
 #include "core/encoding/text_input.h"
+#include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"
 #include "css/style_sheet.h"
@@ -158,5 +160,32 @@ HTCLI_NAMED_COMMAND(
     }
     Line(out);
   }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_cascade, "css-cascade", "HTMLFILE WIDTH",
+                    "style the document's elements for the screen at WIDTH pixels (the <style> "
+                    "elements as its sheet) and print, for each element below body, its tag and "
+                    "text colour as rgb(r, g, b)") {
+  if (args.size() != 2) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  TCSSStyleSheet sheet;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
+  const int32_t width = std::atoi(args[1].c_str());
+  sheet.TestMediaSets(TCSSMedia::cmScreen, width, width);
+  CalcTreeStyles(&root, &sheet);
+  const THtNode* body = root.FindNode(u"body");
+  if (!body) return 1;
+  std::string out;
+  for (const THtNode* n = body->NextNode(); n && n->HasAsParent(body); n = n->NextNode()) {
+    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
+    const uint32_t c = static_cast<const TStyledHTMLNode*>(n)->BaseStyle()->Color();
+    out += StringToUtf8(n->Tag()) + " rgb(" + std::to_string((c >> 16) & 255) + ", " +
+           std::to_string((c >> 8) & 255) + ", " + std::to_string(c & 255) + ")\n";
+  }
+  htcli::WriteStdout(out);
   return 0;
 }

@@ -7,25 +7,40 @@
 
 namespace ht {
 
+// x toward zero as an int64_t. NaN and values outside the int64_t range give
+// INT64_MIN, the processor's "integer indefinite" (a plain cast would be undefined).
+inline int64_t TruncToInt64(double x) {
+  return x >= -9223372036854775808.0 && x < 9223372036854775808.0 ? int64_t(x) : INT64_MIN;
+}
+
 // Round to nearest, halves to even (the default rounding of the original).
-inline int64_t RoundHalfEven(double x) { return int64_t(std::nearbyint(x)); }
+// Out of range and NaN: INT64_MIN, as for all three roundings here.
+inline int64_t RoundHalfEven(double x) {
+  return TruncToInt64(std::nearbyint(x));
+}
 
 // Halves away from zero: truncation of x - 0.5 for negative x, of x + 0.5 otherwise.
-inline int64_t RoundHalfAway(double x) { return x < 0 ? int64_t(x - 0.5) : int64_t(x + 0.5); }
+inline int64_t RoundHalfAway(double x) {
+  return x < 0 ? TruncToInt64(x - 0.5) : TruncToInt64(x + 0.5);
+}
 
 // Toward zero.
-inline int64_t Trunc(double x) { return int64_t(x); }
+inline int64_t Trunc(double x) {
+  return TruncToInt64(x);
+}
 
 // Equality within Epsilon; Epsilon 0 means a tolerance relative to the smaller
 // magnitude (1E-12 for doubles, 1E-4 for singles), never below that resolution.
 inline bool SameValueF(double a, double b, double Epsilon = 0) {
   constexpr double kResolution = 1E-12;
-  if (Epsilon == 0) Epsilon = std::fmax(std::fmin(std::fabs(a), std::fabs(b)) * kResolution, kResolution);
+  if (Epsilon == 0)
+    Epsilon = std::fmax(std::fmin(std::fabs(a), std::fabs(b)) * kResolution, kResolution);
   return a > b ? (a - b) <= Epsilon : (b - a) <= Epsilon;
 }
 inline bool SameValueF(float a, float b, float Epsilon = 0) {
   constexpr float kResolution = 1E-4f;
-  if (Epsilon == 0) Epsilon = std::fmax(std::fmin(std::fabs(a), std::fabs(b)) * kResolution, kResolution);
+  if (Epsilon == 0)
+    Epsilon = std::fmax(std::fmin(std::fabs(a), std::fabs(b)) * kResolution, kResolution);
   return a > b ? (a - b) <= Epsilon : (b - a) <= Epsilon;
 }
 

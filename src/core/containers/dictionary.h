@@ -53,6 +53,7 @@
 
 #include "core/base/hash.h"
 #include "core/base/string.h"
+#include "core/containers/object_ptr.h"
 
 namespace ht {
 
@@ -252,9 +253,6 @@ struct THtMemberKey {
   static StringView Key(const T& item) noexcept { return StringView(std::invoke(Member, item)); }
   static uint32_t Hash(StringView key) noexcept { return HashFn{}(key); }
 };
-
-template <class T, bool Owns>
-using THtObjectPtr = std::conditional_t<Owns, std::unique_ptr<T>, T*>;
 
 // ---------------------------------------------------------------------------
 // ID -> object.

@@ -1,11 +1,11 @@
 // Object lists of the library.
 //
-// THtObjectList<T>: a list of T pointers with optional ownership. An owning list
+// THtObjectList<T, Owns>: a list of T pointers. Ownership is fixed by the type, as
+// in the dictionaries: with Owns = true the list takes its items as std::unique_ptr,
 // frees an item when it is deleted (Delete, Remove, Put over it, SetCount below it,
-// Clear) and hands it out unfreed on Extract. Ownership is a run-time flag because one
-// list type serves both roles (a node's owning child list and non-owning query results);
-// T must be deletable through T* (a virtual destructor where T is a base class).
-// Descendants watch changes through the virtual Notify.
+// Clear) and hands it back as std::unique_ptr on Extract; T must be deletable through
+// T* (a virtual destructor where T is a base class). With Owns = false items are
+// plain observed pointers. Descendants watch changes through the virtual Notify.
 //
 // TFastStringList<T>: a list of strings with attached object pointers, optionally
 // sorted; OwnsObjects makes the list free its objects when it is destroyed
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "core/base/exception.h"
 #include "core/base/string.h"
 #include "core/containers/id_list.h"
+#include "core/containers/object_ptr.h"
 
 namespace ht {
 
@@ -37,17 +39,19 @@ enum class TListNotification : uint8_t { lnAdded, lnExtracted, lnDeleted };
 // Throws EListError "List count out of bounds (value)".
 [[noreturn]] void RaiseListCountError(int64_t value);
 
-template <class T>
+template <class T, bool Owns = false>
 class THtObjectList {
  public:
-  explicit THtObjectList(bool aOwnsObjects) : owns_(aOwnsObjects) {}
+  // std::unique_ptr<T> for an owning list, T* otherwise.
+  using ObjectPtr = THtObjectPtr<T, Owns>;
+
+  THtObjectList() = default;
   // Clear, then the list is freed.
   virtual ~THtObjectList() { THtObjectList::Clear(); }
   THtObjectList(const THtObjectList&) = delete;
   THtObjectList& operator=(const THtObjectList&) = delete;
 
-  bool OwnsObjects() const noexcept { return owns_; }
-  void SetOwnsObjects(bool value) noexcept { owns_ = value; }
+  static constexpr bool OwnsObjects() noexcept { return Owns; }
 
   int32_t Count() const noexcept { return int32_t(items_.size()); }
   int32_t Capacity() const noexcept { return int32_t(items_.capacity()); }
@@ -61,8 +65,9 @@ class THtObjectList {
     return items_[size_t(index)];
   }
   // Replaces item index; an owning list frees the replaced item (when it differs).
-  void Put(int32_t index, T* item) {
+  void Put(int32_t index, ObjectPtr obj) {
     CheckIndex(index);
+    T* item = Take(obj);
     T* old = items_[size_t(index)];
     if (old == item) return;
     items_[size_t(index)] = item;
@@ -72,13 +77,15 @@ class THtObjectList {
   T* First() const { return Get(0); }
   T* Last() const { return Get(Count() - 1); }
 
-  int32_t Add(T* item) {
+  int32_t Add(ObjectPtr obj) {
+    T* item = Take(obj);
     items_.push_back(item);
     if (item) Notify(item, TListNotification::lnAdded);
     return Count() - 1;
   }
-  void Insert(int32_t index, T* item) {
+  void Insert(int32_t index, ObjectPtr obj) {
     if (index < 0 || index > Count()) RaiseListIndexError(index);
+    T* item = Take(obj);
     items_.insert(items_.begin() + index, item);
     if (item) Notify(item, TListNotification::lnAdded);
   }
@@ -95,15 +102,15 @@ class THtObjectList {
     if (index >= 0) Delete(index);
     return index;
   }
-  // Takes the first occurrence of item out of the list without freeing it; returns item,
-  // or nullptr when it is not in the list. An owning list's caller now owns it.
-  T* Extract(T* item) {
+  // Takes the first occurrence of item out of the list without freeing it; returns it
+  // (to own, from an owning list), or nullptr when it is not in the list.
+  ObjectPtr Extract(T* item) {
     const int32_t index = IndexOf(item);
-    if (index < 0) return nullptr;
+    if (index < 0) return ObjectPtr();
     T* found = items_[size_t(index)];
     items_.erase(items_.begin() + index);
     if (found) Notify(found, TListNotification::lnExtracted);
-    return found;
+    return ObjectPtr(found);
   }
   int32_t IndexOf(const T* item) const {
     for (size_t i = 0; i < items_.size(); ++i)
@@ -162,7 +169,7 @@ class THtObjectList {
   // An owning list frees every item (its slot set to null first); then count and
   // capacity become 0.
   virtual void Clear() {
-    if (owns_) {
+    if constexpr (Owns) {
       for (size_t i = 0; i < items_.size(); ++i) {
         T* item = items_[i];
         items_[i] = nullptr;
@@ -177,7 +184,9 @@ class THtObjectList {
   // Called after an item entered or left the list. The owning list frees deleted items
   // here; an override does its own work first and then calls this one.
   virtual void Notify(T* item, TListNotification action) {
-    if (owns_ && action == TListNotification::lnDeleted) delete item;
+    if constexpr (Owns) {
+      if (action == TListNotification::lnDeleted) delete item;
+    }
   }
 
   void CheckIndex(int32_t index) const {
@@ -185,8 +194,15 @@ class THtObjectList {
   }
 
  private:
+  // The pointer of obj, which the list now holds.
+  static T* Take(ObjectPtr& obj) noexcept {
+    if constexpr (Owns)
+      return obj.release();
+    else
+      return obj;
+  }
+
   std::vector<T*> items_;
-  bool owns_;
 };
 
 // ---------------------------------------------------------------------------

@@ -93,7 +93,7 @@ class THtmlTreeBuilder {
   // Elements open around the current item.
   int32_t FStackLevel = 0;
   // Formatting elements to reopen after a misnested end tag (not owned).
-  THtObjectList<THtmlNode> FIncorrectStack{false};
+  THtObjectList<THtmlNode> FIncorrectStack;
 };
 
 }  // namespace ht

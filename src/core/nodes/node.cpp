@@ -14,228 +14,12 @@
 namespace ht {
 
 // =================================================================================
-// Interned names
-
-namespace {
-
-using detail::THtNameEntry;
-
-uint32_t LowerRSHash(StringView Text) {
-  // The tag hash is taken over the text with A-Z folded to a-z; tags are short, so a
-  // small buffer on the stack avoids a string.
-  Char buf[64];
-  if (Text.size() <= std::size(buf)) {
-    for (size_t i = 0; i < Text.size(); ++i) buf[i] = AsciiLowerChar(Text[i]);
-    return CalcRSHash(buf, Text.size());
-  }
-  return CalcRSHash(AsciiLower(Text));
-}
-
-// The process-wide table of interned names. Entries are found by text; an entry
-// is removed by the release that takes its count to zero, under the table lock, so
-// that a lookup never hands out an entry that is being freed.
-class TNameTable {
- public:
-  THtNameEntry* Intern(StringView Text) {
-    const uint32_t hash = TNameKey::Hash(Text);
-    std::lock_guard lock(mutex_);
-    THtNameEntry* e = nullptr;
-    const int32_t slot = dict_.FindSlot(hash, Text);
-    if (slot >= 0) {
-      e = dict_.Slots().Items()[slot].Value;
-      e->Refs.fetch_add(1, std::memory_order_relaxed);
-      return e;
-    }
-    auto fresh = std::make_unique<THtNameEntry>();
-    fresh->Refs.store(1, std::memory_order_relaxed);
-    fresh->Text.assign(Text);
-    fresh->Hash = LowerRSHash(Text);
-    dict_.AddHashed(hash, fresh->Text, fresh.get());
-    return fresh.release();
-  }
-
-  void Release(THtNameEntry* e) noexcept {
-    // Counts above one fall without the lock; the last reference is dropped under
-    // it, where Intern cannot revive the entry half-way.
-    uint32_t c = e->Refs.load(std::memory_order_relaxed);
-    while (c > 1) {
-      if (e->Refs.compare_exchange_weak(c, c - 1, std::memory_order_acq_rel,
-                                        std::memory_order_relaxed))
-        return;
-    }
-    std::lock_guard lock(mutex_);
-    if (e->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    dict_.ExtractHashed(TNameKey::Hash(e->Text), e->Text);
-    delete e;
-  }
-
-  size_t Count() {
-    std::lock_guard lock(mutex_);
-    return size_t(dict_.Count());
-  }
-
- private:
-  using TNameKey = THtMemberKey<THtNameEntry, &THtNameEntry::Text>;
-  std::mutex mutex_;
-  // Entries are freed by Release, not by the table.
-  THtObjectDictionary<THtNameEntry, TNameKey, false> dict_{256};
-};
-
-TNameTable& NameTable() {
-  // Never destroyed: names may be released by static objects at exit.
-  static TNameTable* table = new TNameTable();
-  return *table;
-}
-
-}  // namespace
-
-THtName::THtName(StringView Text) {
-  if (!Text.empty()) entry_ = NameTable().Intern(Text);
-}
-
-THtName& THtName::operator=(const THtName& Other) noexcept {
-  if (entry_ != Other.entry_) {
-    if (Other.entry_) Other.entry_->Refs.fetch_add(1, std::memory_order_relaxed);
-    if (entry_) Release(entry_);
-    entry_ = Other.entry_;
-  }
-  return *this;
-}
-
-THtName& THtName::operator=(THtName&& Other) noexcept {
-  if (this != &Other) {
-    if (entry_) Release(entry_);
-    entry_ = Other.entry_;
-    Other.entry_ = nullptr;
-  }
-  return *this;
-}
-
-const String& THtName::EmptyText() noexcept {
-  static const String empty;
-  return empty;
-}
-
-void THtName::Release(detail::THtNameEntry* Entry) noexcept {
-  NameTable().Release(Entry);
-}
-
-size_t THtName::InternedCount() {
-  return NameTable().Count();
-}
-
-// =================================================================================
 // Node classes
 
 bool THtNodeClassInfo::InheritsFrom(const THtNodeClassInfo* Other) const noexcept {
   for (const THtNodeClassInfo* c = this; c; c = c->Parent)
     if (c == Other) return true;
   return false;
-}
-
-// =================================================================================
-// Attributes
-
-int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept {
-  if (ACaseSensitive) return A.compare(B) < 0 ? -1 : (A == B ? 0 : 1);
-  if (A.empty() || B.empty()) return A.empty() ? (B.empty() ? 0 : -1) : 1;
-  const Char fa = AsciiLowerChar(A[0]), fb = AsciiLowerChar(B[0]);
-  if (fa != fb) return fa < fb ? -1 : 1;
-  const size_t n = std::min(A.size(), B.size());
-  for (size_t i = 1; i < n; ++i) {
-    const Char ca = AsciiUpperChar(A[i]), cb = AsciiUpperChar(B[i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return A.size() < B.size() ? -1 : (A.size() == B.size() ? 0 : 1);
-}
-
-bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
-  Index = 0;
-  if (AttrName.empty() || FList.empty()) return false;
-  int32_t lo = 0, hi = Count() - 1;
-  bool found = false;
-  while (lo <= hi) {
-    const int32_t mid = (lo + hi) >> 1;
-    const int c = CompareNames(FList[mid].Name, AttrName, CaseSensitive);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) found = true;
-    }
-  }
-  Index = lo;
-  return found;
-}
-
-int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {
-  int32_t i;
-  return Find(AttrName, i) ? i : -1;
-}
-
-const String* THtAttributes::FindValue(StringView Name) const noexcept {
-  int32_t i;
-  return Find(Name, i) ? &FList[i].Value : nullptr;
-}
-
-String THtAttributes::GetAttribute(StringView Name) const {
-  const String* v = FindValue(Name);
-  return v ? *v : String();
-}
-
-const THtAttribute& THtAttributes::At(int32_t Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  return FList[Index];
-}
-
-PHtAttribute THtAttributes::GetItem(int32_t Index) {
-  return const_cast<PHtAttribute>(&At(Index));
-}
-const String& THtAttributes::GetName(int32_t Index) const {
-  return At(Index).Name;
-}
-const String& THtAttributes::GetValue(int32_t Index) const {
-  return At(Index).Value;
-}
-void THtAttributes::SetValue(int32_t Index, String Value) {
-  GetItem(Index)->Value = std::move(Value);
-}
-
-String THtAttributes::StoredName(StringView AttrName) const {
-  return CaseSensitive ? String(AttrName) : AsciiLower(AttrName);
-}
-
-void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
-  int32_t i;
-  Find(AttrName, i);
-  FList.insert(FList.begin() + i, THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
-                                               std::move(AttrValue)});
-}
-
-void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
-                               const std::vector<int32_t>& Order) {
-  FList.clear();
-  FList.reserve(Order.size());
-  for (const int32_t i : Order) FList.push_back(std::move(Entries[size_t(i)]));
-  Entries.clear();
-}
-
-bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
-  int32_t i;
-  if (Find(Name, i)) {
-    if (FList[i].Value == Value) return false;
-    FList[i].Value = std::move(Value);
-    return true;
-  }
-  FList.insert(FList.begin() + i,
-               THtAttribute{KeepCase ? String(Name) : StoredName(Name), std::move(Value)});
-  return true;
-}
-
-void THtAttributes::ClearAttr(StringView Name) {
-  int32_t i;
-  if (Find(Name, i)) FList.erase(FList.begin() + i);
 }
 
 // =================================================================================
@@ -418,10 +202,19 @@ void THtNode::DetachFromParentList() noexcept {
   if (FNextSibling || (l.Count() && l.Items().back() == this)) l.RemoveItem(this);
 }
 
-THtNode* THtNode::AddNode(THtNode* Node) {
+void THtNode::CheckNewChild(const THtNode* Node) const {
   if (!Node) throw EArgumentException(u"Node not assigned");
   if (Node == this || (Node->Count() > 0 && HasAsParent(Node)))
     throw EInvalidOperation(u"A node cannot be added to itself or to its descendant");
+}
+
+THtNode* THtNode::AddNode(std::unique_ptr<THtNode> Node) {
+  CheckNewChild(Node.get());
+  return AddNode(Node.release());
+}
+
+THtNode* THtNode::AddNode(THtNode* Node) {
+  CheckNewChild(Node);
   THtNodeList& list = GetNodes();
   Node->DetachFromParentList();
   Node->FParent = this;

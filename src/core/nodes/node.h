@@ -28,6 +28,8 @@
 #include "core/base/enum_names.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
+#include "core/nodes/attributes.h"
+#include "core/nodes/node_name.h"
 
 namespace ht {
 
@@ -54,55 +56,6 @@ enum class THTMLTokenType : uint8_t {
   htDirective,
   htCData,
   htCustom
-};
-
-// ---------------------------------------------------------------------------------
-// Interned names
-
-namespace detail {
-struct THtNameEntry {
-  std::atomic<uint32_t> Refs;
-  uint32_t Hash;  // CalcRSHash of Text with A-Z folded to a-z
-  String Text;
-};
-}  // namespace detail
-
-// An interned tag name. Equal texts share one process-wide entry, so two names are
-// equal exactly when they refer to the same entry, and comparing them is one pointer
-// comparison. Entries are reference-counted: the last name that refers to an entry
-// removes it from the table, so names read from outside data do not pile up. The
-// empty name has no entry. Names may be created, copied and released on any thread.
-class THtName {
- public:
-  THtName() noexcept = default;
-  explicit THtName(StringView Text);
-  THtName(const THtName& Other) noexcept : entry_(Other.entry_) {
-    if (entry_) entry_->Refs.fetch_add(1, std::memory_order_relaxed);
-  }
-  THtName(THtName&& Other) noexcept : entry_(Other.entry_) { Other.entry_ = nullptr; }
-  THtName& operator=(const THtName& Other) noexcept;
-  THtName& operator=(THtName&& Other) noexcept;
-  ~THtName() {
-    if (entry_) Release(entry_);
-  }
-
-  const String& Text() const noexcept { return entry_ ? entry_->Text : EmptyText(); }
-  // CalcRSHash of the text with A-Z folded to a-z; 0 for the empty name.
-  uint32_t Hash() const noexcept { return entry_ ? entry_->Hash : 0; }
-  bool IsEmpty() const noexcept { return entry_ == nullptr; }
-
-  friend bool operator==(const THtName& A, const THtName& B) noexcept {
-    return A.entry_ == B.entry_;
-  }
-  bool operator==(StringView S) const noexcept { return Text() == S; }
-
-  // Number of distinct names alive in the process-wide table.
-  static size_t InternedCount();
-
- private:
-  static const String& EmptyText() noexcept;
-  static void Release(detail::THtNameEntry* Entry) noexcept;
-  detail::THtNameEntry* entry_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------
@@ -136,93 +89,6 @@ using THtNodeClass = const THtNodeClassInfo*;
   const ::ht::THtNodeClassInfo& Cls::ClassType() const noexcept {                    \
     return StaticClass();                                                            \
   }
-
-// ---------------------------------------------------------------------------------
-// Attributes
-
-struct THtAttribute {
-  String Name;
-  String Value;
-};
-using PHtAttribute = THtAttribute*;
-
-// The sorted attribute list of a node, searched by bisection.
-//
-// Entries are sorted by name. In a case-sensitive list (XML) the order is the plain
-// code-unit order. In a case-insensitive list (HTML) names are compared first by
-// their first character with A-Z folded to a-z, then, when those are equal, as whole
-// names with a-z folded to A-Z; so "_id" sorts before "id" while "a_b" sorts after
-// "ab". Every name added to a case-insensitive list is stored with A-Z folded to
-// a-z. Duplicate names arise only through Add; lookups find the first of them. An
-// empty name sorts first and is never found.
-class THtAttributes {
- public:
-  explicit THtAttributes(bool ACaseSensitive = false) noexcept : CaseSensitive(ACaseSensitive) {}
-
-  // Decides name folding and ordering; set before the first entry is added.
-  bool CaseSensitive;
-
-  int32_t Count() const noexcept { return int32_t(FList.size()); }
-
-  // Bisection search: true and the index of the first entry named AttrName, or false
-  // and the insertion index. An empty name or an empty list gives false and 0.
-  bool Find(StringView AttrName, int32_t& Index) const noexcept;
-  // Index of AttrName, or -1.
-  int32_t Indexof(StringView AttrName) const noexcept;
-  // Value of AttrName; empty when absent.
-  String GetAttribute(StringView Name) const;
-  // Reference to the value of AttrName, or nullptr when absent.
-  const String* FindValue(StringView Name) const noexcept;
-
-  // Direct access; an index outside 0 .. Count-1 raises EListError.
-  PHtAttribute GetItem(int32_t Index);
-  const String& GetName(int32_t Index) const;
-  const String& GetValue(int32_t Index) const;
-  void SetValue(int32_t Index, String Value);
-
-  // Inserts a new entry at the Find position, also when the name exists (the new
-  // entry then comes first and hides the older one). KeepCase stores the name as
-  // given also in a case-insensitive list (the HTML parser keeps the capitals of
-  // template names such as "{{Field}}").
-  void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
-  // Replaces the entries by Entries[Order[0]], Entries[Order[1]], ... (moved out;
-  // Entries is left empty). Order must be this list's order and the names stored as
-  // this list stores them: the parser gathers a tag's attributes that way, to avoid
-  // shifting the sorted entries on every insert.
-  void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order);
-  // Replaces the value of an existing entry when it differs, else inserts a new entry
-  // (also with an empty value). True when the list changed.
-  bool SetAttribute(StringView Name, String Value, bool KeepCase = false);
-  // Removes the first entry of the name when present.
-  void ClearAttr(StringView Name);
-  // Removes every entry; the capacity stays.
-  void Clear() noexcept { FList.clear(); }
-
-  // Name order of the list's kind: <0, 0, >0.
-  static int CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept;
-
-  // Entries 0 .. Count-1 in list order (the order attributes are written in).
-  const std::vector<THtAttribute>& List() const noexcept { return FList; }
-
-  // --- attribute text of a start tag (entries with an empty name are left out)
-  // name="value" pairs joined by one space, values escaped with HTMLEncodeAttr; no
-  // leading or trailing space.
-  String AsString() const;
-  // Every entry preceded by one space. In a case-insensitive list an entry whose
-  // value equals its name is written bare (checked), others as name="value" escaped
-  // with HTMLEncodeAttr; in a case-sensitive list every entry is name="value"
-  // escaped with HTMLEncodeXml.
-  void FastAsString(TFastString& FS) const;
-  // As FastAsString without the bare form, in UTF-8, values escaped with
-  // HTMLEncodeAttr.
-  void FastAsUTF8String(TFastRawString& FS) const;
-
- private:
-  std::vector<THtAttribute> FList;
-
-  String StoredName(StringView AttrName) const;
-  const THtAttribute& At(int32_t Index) const;
-};
 
 // ---------------------------------------------------------------------------------
 // Script hooks
@@ -313,6 +179,8 @@ class THtNode {
   // in another node's child list is taken out of it first; a node cannot be added to
   // itself or to one of its descendants (EInvalidOperation).
   THtNode* AddNode(THtNode* Node);
+  // Appends a node the caller owns (the same checks); on failure the node is freed.
+  THtNode* AddNode(std::unique_ptr<THtNode> Node);
   // Swaps the positions of two children; EListError when one is not a child.
   void Exchange(THtNode* Node1, THtNode* Node2);
 
@@ -435,6 +303,11 @@ class THtNode {
   TDateTime GetTime(StringView Name) const;
 
  protected:
+  // Raises what AddNode raises for a node that cannot become a child of this one:
+  // nullptr (EArgumentException), this node or one of its ancestors
+  // (EInvalidOperation).
+  void CheckNewChild(const THtNode* Node) const;
+
   THtName FTag;
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;

@@ -98,9 +98,7 @@ void THtXMLNode::LoadFromString(StringView XML) {
   // writers write for an empty document) make an empty document. Anything else is a
   // damaged file, which must not read as empty and then be saved over; control
   // characters count as damage too (a file of NUL bytes).
-  bool empty = std::none_of(XML.begin(), XML.end(), [](Char c) {
-    return c < u' ' && c != u'\t' && c != u'\n' && c != u'\r';
-  });
+  bool empty = true;
   while (P.NextItem()) {
     if (P.TagType == TT::htDirective) {
       AddProcessingInstruction(P.Value);
@@ -112,6 +110,9 @@ void THtXMLNode::LoadFromString(StringView XML) {
       empty = false;
     }
   }
+  if (empty)
+    empty = std::none_of(XML.begin(), XML.end(),
+                         [](Char c) { return c < u' ' && c != u'\t' && c != u'\n' && c != u'\r'; });
   if (!empty) throw EHtXML(u"XML has no root element");
 }
 

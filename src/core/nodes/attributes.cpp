@@ -1,0 +1,112 @@
+#include "core/nodes/attributes.h"
+
+#include <algorithm>
+
+#include "core/base/exception.h"
+#include "core/base/str_utils.h"
+
+namespace ht {
+
+int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept {
+  if (ACaseSensitive) return A.compare(B) < 0 ? -1 : (A == B ? 0 : 1);
+  if (A.empty() || B.empty()) return A.empty() ? (B.empty() ? 0 : -1) : 1;
+  const Char fa = AsciiLowerChar(A[0]), fb = AsciiLowerChar(B[0]);
+  if (fa != fb) return fa < fb ? -1 : 1;
+  const size_t n = std::min(A.size(), B.size());
+  for (size_t i = 1; i < n; ++i) {
+    const Char ca = AsciiUpperChar(A[i]), cb = AsciiUpperChar(B[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return A.size() < B.size() ? -1 : (A.size() == B.size() ? 0 : 1);
+}
+
+bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
+  Index = 0;
+  if (AttrName.empty() || FList.empty()) return false;
+  int32_t lo = 0, hi = Count() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    const int32_t mid = (lo + hi) >> 1;
+    const int c = CompareNames(FList[mid].Name, AttrName, CaseSensitive);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) found = true;
+    }
+  }
+  Index = lo;
+  return found;
+}
+
+int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {
+  int32_t i;
+  return Find(AttrName, i) ? i : -1;
+}
+
+const String* THtAttributes::FindValue(StringView Name) const noexcept {
+  int32_t i;
+  return Find(Name, i) ? &FList[i].Value : nullptr;
+}
+
+String THtAttributes::GetAttribute(StringView Name) const {
+  const String* v = FindValue(Name);
+  return v ? *v : String();
+}
+
+const THtAttribute& THtAttributes::At(int32_t Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return FList[Index];
+}
+
+PHtAttribute THtAttributes::GetItem(int32_t Index) {
+  return const_cast<PHtAttribute>(&At(Index));
+}
+const String& THtAttributes::GetName(int32_t Index) const {
+  return At(Index).Name;
+}
+const String& THtAttributes::GetValue(int32_t Index) const {
+  return At(Index).Value;
+}
+void THtAttributes::SetValue(int32_t Index, String Value) {
+  GetItem(Index)->Value = std::move(Value);
+}
+
+String THtAttributes::StoredName(StringView AttrName) const {
+  return CaseSensitive ? String(AttrName) : AsciiLower(AttrName);
+}
+
+void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
+  int32_t i;
+  Find(AttrName, i);
+  FList.insert(FList.begin() + i, THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
+                                               std::move(AttrValue)});
+}
+
+void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
+                               const std::vector<int32_t>& Order) {
+  FList.clear();
+  FList.reserve(Order.size());
+  for (const int32_t i : Order) FList.push_back(std::move(Entries[size_t(i)]));
+  Entries.clear();
+}
+
+bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
+  int32_t i;
+  if (Find(Name, i)) {
+    if (FList[i].Value == Value) return false;
+    FList[i].Value = std::move(Value);
+    return true;
+  }
+  FList.insert(FList.begin() + i,
+               THtAttribute{KeepCase ? String(Name) : StoredName(Name), std::move(Value)});
+  return true;
+}
+
+void THtAttributes::ClearAttr(StringView Name) {
+  int32_t i;
+  if (Find(Name, i)) FList.erase(FList.begin() + i);
+}
+
+}  // namespace ht

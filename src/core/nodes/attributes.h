@@ -1,0 +1,99 @@
+// The attribute list of a node (THtAttributes): name and value pairs kept sorted by
+// name and searched by bisection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/base/string.h"
+
+namespace ht {
+
+class TFastString;
+class TFastRawString;
+
+struct THtAttribute {
+  String Name;
+  String Value;
+};
+using PHtAttribute = THtAttribute*;
+
+// The sorted attribute list of a node, searched by bisection.
+//
+// Entries are sorted by name. In a case-sensitive list (XML) the order is the plain
+// code-unit order. In a case-insensitive list (HTML) names are compared first by
+// their first character with A-Z folded to a-z, then, when those are equal, as whole
+// names with a-z folded to A-Z; so "_id" sorts before "id" while "a_b" sorts after
+// "ab". Every name added to a case-insensitive list is stored with A-Z folded to
+// a-z. Duplicate names arise only through Add; lookups find the first of them. An
+// empty name sorts first and is never found.
+class THtAttributes {
+ public:
+  explicit THtAttributes(bool ACaseSensitive = false) noexcept : CaseSensitive(ACaseSensitive) {}
+
+  // Decides name folding and ordering; set before the first entry is added.
+  bool CaseSensitive;
+
+  int32_t Count() const noexcept { return int32_t(FList.size()); }
+
+  // Bisection search: true and the index of the first entry named AttrName, or false
+  // and the insertion index. An empty name or an empty list gives false and 0.
+  bool Find(StringView AttrName, int32_t& Index) const noexcept;
+  // Index of AttrName, or -1.
+  int32_t Indexof(StringView AttrName) const noexcept;
+  // Value of AttrName; empty when absent.
+  String GetAttribute(StringView Name) const;
+  // Reference to the value of AttrName, or nullptr when absent.
+  const String* FindValue(StringView Name) const noexcept;
+
+  // Direct access; an index outside 0 .. Count-1 raises EListError.
+  PHtAttribute GetItem(int32_t Index);
+  const String& GetName(int32_t Index) const;
+  const String& GetValue(int32_t Index) const;
+  void SetValue(int32_t Index, String Value);
+
+  // Inserts a new entry at the Find position, also when the name exists (the new
+  // entry then comes first and hides the older one). KeepCase stores the name as
+  // given also in a case-insensitive list (the HTML parser keeps the capitals of
+  // template names such as "{{Field}}").
+  void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
+  // Replaces the entries by Entries[Order[0]], Entries[Order[1]], ... (moved out;
+  // Entries is left empty). Order must be this list's order and the names stored as
+  // this list stores them: the parser gathers a tag's attributes that way, to avoid
+  // shifting the sorted entries on every insert.
+  void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order);
+  // Replaces the value of an existing entry when it differs, else inserts a new entry
+  // (also with an empty value). True when the list changed.
+  bool SetAttribute(StringView Name, String Value, bool KeepCase = false);
+  // Removes the first entry of the name when present.
+  void ClearAttr(StringView Name);
+  // Removes every entry; the capacity stays.
+  void Clear() noexcept { FList.clear(); }
+
+  // Name order of the list's kind: <0, 0, >0.
+  static int CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept;
+
+  // Entries 0 .. Count-1 in list order (the order attributes are written in).
+  const std::vector<THtAttribute>& List() const noexcept { return FList; }
+
+  // --- attribute text of a start tag (entries with an empty name are left out)
+  // name="value" pairs joined by one space, values escaped with HTMLEncodeAttr; no
+  // leading or trailing space.
+  String AsString() const;
+  // Every entry preceded by one space. In a case-insensitive list an entry whose
+  // value equals its name is written bare (checked), others as name="value" escaped
+  // with HTMLEncodeAttr; in a case-sensitive list every entry is name="value"
+  // escaped with HTMLEncodeXml.
+  void FastAsString(TFastString& FS) const;
+  // As FastAsString without the bare form, in UTF-8, values escaped with
+  // HTMLEncodeAttr.
+  void FastAsUTF8String(TFastRawString& FS) const;
+
+ private:
+  std::vector<THtAttribute> FList;
+
+  String StoredName(StringView AttrName) const;
+  const THtAttribute& At(int32_t Index) const;
+};
+
+}  // namespace ht

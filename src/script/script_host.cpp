@@ -1,0 +1,27 @@
+#include "script/script_host.h"
+
+namespace ht::script_binding {
+
+Variant PrepareArgument(const Variant& v, int32_t paramType) {
+  // An array given to a parameter that is not an array is a set: one bit per element.
+  if (v.IsArray() && !(paramType & dtArrayFlag) && paramType != 12 && paramType != 0) {
+    int64_t bits = 0;
+    for (const Variant& e : v.ArrayItems()) bits |= int64_t(1) << (e.AsInt64() & 31);
+    return Variant(bits);
+  }
+  if (paramType == 17 && v.IsString()) {
+    const String& s = v.StringRef();
+    return Variant(int32_t(s.empty() ? 0 : s[0]));
+  }
+  if ((paramType == dtString || paramType == 8 || paramType == dtAnsiString) && v.IsEmptyOrNull())
+    return Variant(String());
+  return v;
+}
+
+void CastError(const ReflectObject& obj, const ReflectClass* want, const TScriptFunc& f) {
+  throw EHtScriptException(u"Cannot cast " + (obj.Class ? obj.Class->Name() : String(u"TObject")) +
+                           u" to " + (want ? want->Name() : String(u"?")) + u" when calling " +
+                           f.Name());
+}
+
+}  // namespace ht::script_binding
