@@ -114,8 +114,8 @@ TEST(ScriptProgram, Declarations) {
   EXPECT_EQ(Output("function f(" + many + "); begin end;"),
             "|error: Too many parameters at line 1");
 
+  // Format is a library function.
   THtScriptParser dup(u"function Format(x: integer): integer; begin end;");
-  RegisterFunc(dup, u"Format(s: string): string", [](String s) { return s; });
   EXPECT_EQ(ErrorOf([&] { dup.Parse(); }), "Duplicate function declaration: Format  at line 1");
 }
 
