@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     THtScriptParser program(text);
     program.StepBudget = 2000;
+    program.Restricted = true;  // outside text: no files, folders or native calls
     program.Run();
   } catch (const Exception&) {
   }

@@ -679,6 +679,8 @@ void TScriptFunc::Run(THtScriptParser* parser, const ReflectObject& self, TScrip
 
 void TScriptFunc::RunKind(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
                           int32_t stackTop, int32_t paramCount, Variant& res) {
+  if (NeedsTrust && !parser->IsAllowed(fName))
+    parser->RaiseScriptError(fName + u" is not available to documents");
   if (MagicFunc) {
     MagicFunc(parser, stack, stackTop, paramCount, res);
     return;
@@ -819,8 +821,12 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
   // TClass.Method(...): class methods and constructors.
   if (item.ScriptClass) {
     TScriptClass* sc = item.ScriptClass;
+    if (sc->NeedsTrust && !fParser->IsAllowed(sc->Name()))
+      RuntimeError(sc->Name() + u" is not available to documents");
     Variant res;
-    if (TScriptFunc* f = sc->FindMethod(name)) {
+    if (sc->GenericHandler &&
+        sc->GenericHandler(fParser, ReflectObject{}, name, RunStack, top, n, false, res)) {
+    } else if (TScriptFunc* f = sc->FindMethod(name)) {
       f->Run(fParser, ReflectObject{}, RunStack, top, n, res);
     } else if (SameTextAscii(name, u"create") && sc->HostClass() && sc->HostClass()->CanCreate()) {
       ReflectObject obj = fParser->CreateObject(sc->HostClass()->Create());
@@ -860,6 +866,24 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     finish(objSlot, Variant(String(1, s[size_t(index - 1)])));
     return;
   }
+  // Helper methods of simple values ('abc'.ToUpper, x.ToString).
+  if (value.IsString() || value.IsOrdinal() || value.IsFloat()) {
+    const char16_t* helperName = value.IsString()  ? u"string"
+                                 : value.IsFloat() ? u"double"
+                                                   : u"integer";
+    if (!(isFree && value.IsOrdinal() && value.AsInt64() == 0)) {
+      if (TScriptClass* helper = fParser->FindScriptClass(helperName)) {
+        TScriptFunc* f = helper->FindMethod(name);
+        if (!f) RuntimeError(u"Method " + name + u" not found in class helper");
+        Variant res;
+        // The receiver is the slot below the arguments.
+        f->Run(fParser, ReflectObject{}, RunStack, top, n, res);
+        fParser->CurrentExpression = this;
+        finish(objSlot, std::move(res));
+        return;
+      }
+    }
+  }
   if (isFree && (value.IsEmptyOrNull() || (value.IsOrdinal() && value.AsInt64() == 0))) {
     finish(objSlot, Variant());
     return;
@@ -889,6 +913,14 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     }
     finish(objSlot, Variant());
     return;
+  }
+  if (TScriptClass* sc = fParser->ScriptClassOf(obj.Class); sc && sc->GenericHandler) {
+    Variant res;
+    if (sc->GenericHandler(fParser, obj, name, RunStack, top, n, false, res)) {
+      fParser->CurrentExpression = this;
+      finish(objSlot, std::move(res));
+      return;
+    }
   }
   // Registered methods of the script class first.
   if (!item.Func && !item.Member && !item.Method) {

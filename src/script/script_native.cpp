@@ -12,7 +12,7 @@ namespace ht {
 
 Variant TScriptFunc::CallExternal(THtScriptParser* parser, TScriptStack& stack, int32_t stackTop,
                                   int32_t paramCount) {
-  if (!parser->AllowNativeCalls)
+  if (!parser->AllowNativeCalls || (parser->Restricted && !parser->IsAllowed(fName)))
     parser->RaiseScriptError(u"Native calls are not allowed: function " + fName);
   if (!DllInstance) {
     DllInstance = dlopen(StringToUtf8(DllName).c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -306,6 +306,13 @@ void THtScriptParser::Parse() {
                          tk.Token.EndPos, swtWarning);
 }
 
+bool THtScriptParser::IsAllowed(StringView name) const {
+  if (!Restricted) return true;
+  for (const String& n : AllowedNames)
+    if (SameScriptName(n, name)) return true;
+  return false;
+}
+
 THtScriptUnit* THtScriptParser::UnitbyName(StringView name) const {
   const String key = ScriptLower(name);
   for (const auto& u : FUnits)

@@ -179,6 +179,14 @@ class THtScriptParser {
   std::function<bool(THtScriptParser& sender, const String& unitName, String& unitText)> OnGetUnit;
   // Functions declared "external" may load native libraries only when the host allows it.
   bool AllowNativeCalls = false;
+  // The profile of outside documents and templates: no native calls and none of the
+  // library's file, folder, process or network functions and classes, except the
+  // names the host lists in AllowedNames.
+  bool Restricted = false;
+  std::vector<String> AllowedNames;
+  bool IsAllowed(StringView name) const;
+  // Messages of the script's console object (log, info, warn, error, assert, timeend).
+  std::function<void(uint8_t type, const String& text)> OnConsoleLog;
   std::unique_ptr<THtScriptUnit> MainUnit;
   // Used units, in the order they were loaded.
   std::vector<std::unique_ptr<THtScriptUnit>> FUnits;

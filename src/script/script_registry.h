@@ -89,6 +89,8 @@ class TScriptFunc {
   bool IsConstructor = false;
   bool IsDestructor = false;
   bool IsMethod = false;
+  // Reaches files, folders, processes or the network: not for outside documents.
+  bool NeedsTrust = false;
   int32_t ParamCount = 0;
   int32_t MinParamCount = 0;
   uint16_t ResultType = 0;
@@ -188,6 +190,14 @@ class TScriptClass {
   THtClassProperty* FindProperty(StringView name, bool withParents = true) const;
 
   TScriptClass* Parent = nullptr;
+  // Takes every member call on objects of this class (and, with a nil instance, on
+  // the class); true when it handled the call, with the result in Res.
+  std::function<bool(THtScriptParser* Sender, const ReflectObject& Instance,
+                     const String& MethodName, TScriptStack& Params, int32_t StackTop,
+                     int32_t ParamCount, bool IsSetter, Variant& Res)>
+      GenericHandler;
+  // Only for trusted programs (file, folder, process and network classes).
+  bool NeedsTrust = false;
   // Makes the enumerator of "for ... in" over objects of this class.
   std::function<std::unique_ptr<class THtScriptEnumerator>(const ReflectObject&)> EnumeratorClass;
   String Decl;

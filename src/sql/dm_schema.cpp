@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/values/format.h"
+#include "sql/dm_adapter.h"
+#include "sql/dm_provider.h"
 #include "sql/dm_reserved_words.h"
+#include "sql/sql_dialect.h"
 
 namespace ht {
 
@@ -391,10 +394,12 @@ TDMField* TDMTable::AddFieldObject(String AName, TFieldType ADataType, int32_t A
 
 TDMField* TDMTable::FindField(StringView FieldName) {
   if (TDMField* f = FFields.FindField(FieldName)) return f;
-  if (!FDatasource) return nullptr;
-  const int32_t i = FDatasource->FindField(String(FieldName));
+  if (!FDatasourceFetched && (!FSchema || !FSchema->HasProvider())) return nullptr;
+  IDMDatasourcePtr d = Datasource();
+  if (!d) return nullptr;
+  const int32_t i = d->FindField(String(FieldName));
   if (i < 0) return nullptr;
-  return AddFieldObject(FDatasource->FieldName(i), FDatasource->FieldType(i), 1);
+  return AddFieldObject(d->FieldName(i), d->FieldType(i), 1);
 }
 
 TDMField* TDMTable::FieldbyName(StringView FieldName) const {
@@ -411,6 +416,173 @@ String TDMTable::QuotedName() const {
   const size_t dot = FName.find(u'.');
   if (dot != String::npos) return FName.substr(0, dot + 1) + u"\"" + FName.substr(dot + 1) + u"\"";
   return u"\"" + FName + u"\"";
+}
+
+namespace {
+
+// 'text' with every inner quote doubled and nothing after the closing quote.
+bool IsStringLiteral(StringView s) {
+  if (s.size() < 2 || s.front() != u'\'' || s.back() != u'\'') return false;
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    if (s[i] != u'\'') continue;
+    if (i + 2 < s.size() && s[i + 1] == u'\'')
+      ++i;
+    else
+      return false;
+  }
+  return true;
+}
+
+String StringLiteral(StringView s) {
+  String r = u"'";
+  for (Char c : s) {
+    if (c == u'\'') r += u'\'';
+    r += c;
+  }
+  return r + u"'";
+}
+
+}  // namespace
+
+void TDMTable::LoadFields() {
+  if (FSchema && FSchema->Adapter()) FSchema->Adapter()->GetTableFields(this, FFields);
+}
+
+TDMField* TDMTable::AddField(const String& AName, const String& ANativeType, bool ANotNull,
+                             const String& ADefault) {
+  if (FKind != tkTable) throw EDMException(u"Field can be added to table only");
+  TDMProvider& provider = FSchema->Provider();
+  String sql = Format(u"ALTER TABLE %s ADD %s %s",
+                      {FSchema->Quote(FName), FSchema->Quote(AName), ANativeType});
+  if (!ADefault.empty())
+    sql += u" DEFAULT " + (IsStringLiteral(ADefault) ? ADefault : StringLiteral(ADefault));
+  if (ANotNull) sql += u" NOT NULL";
+  sql += FSchema->Adapter() ? FSchema->Adapter()->STDelimiter : String(u";");
+  provider.ExecuteScript(sql);
+  FFields.Clear();
+  LoadFields();
+  TDMField* f = FieldbyName(AName);
+  FSchema->RefreshKeys();
+  return f;
+}
+
+void TDMTable::DeleteField(const String& AName) {
+  TDMProvider& provider = FSchema->Provider();
+  TDMField* f = FFields.FindField(AName);
+  if (!f) throw EDMException(Format(u"Field %s not found in table %s", {AName, FName}));
+  provider.ExecuteScript(
+      Format(u"ALTER TABLE %s DROP COLUMN %s", {FSchema->Quote(FName), f->QuotedName()}) +
+      (FSchema->Adapter() ? FSchema->Adapter()->STDelimiter : String(u";")));
+  // Keys and indexes may list the field: they go first, then come back without it.
+  for (TDMTable* t : FSchema->Tables().Items()) {
+    t->SetPrimaryKey(nullptr);
+    t->Indexes().clear();
+    t->ForeignKeys().clear();
+  }
+  FFields.Remove(f);
+  FSchema->RefreshKeys();
+}
+
+TDMIndex* TDMTable::AddIndex(std::span<TDMField* const> AIndexFields, const String& IndexName) {
+  if (FKind != tkTable) throw EDMException(u"Index can be added to table only");
+  TDMAdapter* adapter = FSchema->Adapter();
+  if (!adapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = FSchema->Provider();
+  String name = IndexName;
+  if (name.empty()) {
+    TDMFieldList fields(false, FSchema);
+    for (TDMField* f : AIndexFields) fields.Add(f);
+    name = FSchema->CreateIndexName(fields, {});
+  }
+  auto index = std::make_unique<TDMIndex>(this, name);
+  for (TDMField* f : AIndexFields) index->Fields().Add(f);
+  provider.ExecuteScript(adapter->IndexSQL(this, index.get()));
+  FIndexes.push_back(std::move(index));
+  return FIndexes.back().get();
+}
+
+TDMIndex* TDMTable::AddIndex(const String& AIndexFields, const String& IndexName) {
+  std::vector<TDMField*> fields;
+  size_t start = 0;
+  while (start <= AIndexFields.size()) {
+    size_t end = AIndexFields.find(u',', start);
+    if (end == String::npos) end = AIndexFields.size();
+    fields.push_back(FieldbyName(Trim(StringView(AIndexFields).substr(start, end - start))));
+    start = end + 1;
+  }
+  return AddIndex(fields, IndexName);
+}
+
+TDMForeignKey* TDMTable::AddForeignKey(std::span<TDMField* const> FKFields, TDMTable* FKTable,
+                                       const String& FKName, TDMForeignKey::TFKAction ADeleteAction,
+                                       TDMForeignKey::TFKAction AUpdateAction) {
+  if (FKind != tkTable) throw EDMException(u"Foreign key can be added to table only");
+  TDMAdapter* adapter = FSchema->Adapter();
+  if (!adapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = FSchema->Provider();
+  const String name =
+      FKName.empty() ? FSchema->CreateFKName(FName, FKTable->Name(), FKFields) : FKName;
+  TDMForeignKey* fk = TDMForeignKey::Create(this, name, ADeleteAction, AUpdateAction);
+  for (TDMField* f : FKFields) fk->Fields().Add(f);
+  fk->SetFKTable(FKTable);
+  if (TDMIndex* pk = FKTable->PrimaryKey())
+    for (TDMField* f : pk->Fields().Items()) fk->FKFields().Add(f);
+  try {
+    provider.ExecuteScript(adapter->ForeignKeySQL(this, fk) + adapter->STDelimiter);
+  } catch (...) {
+    auto it = std::find_if(FForeignKeys.begin(), FForeignKeys.end(),
+                           [&](const auto& p) { return p.get() == fk; });
+    if (it != FForeignKeys.end()) FForeignKeys.erase(it);
+    throw;
+  }
+  return fk;
+}
+
+void TDMTable::AddAutoincrementTrigger(TDMSequence* SQ) {
+  TDMAdapter* adapter = FSchema->Adapter();
+  if (!adapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = FSchema->Provider();
+  provider.ExecuteScript(adapter->AutoIncrementTriggerSQL(this, SQ) + adapter->STDelimiter);
+}
+
+void TDMTable::SetDescription(const String& Value) {
+  FDescription = Value;
+  if (FSchema && FSchema->Adapter()) FSchema->Adapter()->SetTableDescription(FName, Value);
+}
+
+const std::vector<TDMTable*>& TDMTable::RelatedTables() {
+  if (!FRelatedTables) {
+    auto list = std::make_unique<std::vector<TDMTable*>>();
+    auto add = [&](TDMTable* t) {
+      for (TDMTable* x : *list)
+        if (x->Name() == t->Name()) return;
+      list->push_back(t);
+    };
+    for (const auto& fk : FForeignKeys)
+      if (fk->FKTable()) add(fk->FKTable());
+    for (TDMTable* t : FSchema->Tables().Items())
+      if (t->HasForeignKeyto(this)) add(t);
+    FRelatedTables = std::move(list);
+  }
+  return *FRelatedTables;
+}
+
+const std::vector<TDMTable*>& TDMTable::ReferencedTables() {
+  if (!FReferencedTables) {
+    auto list = std::make_unique<std::vector<TDMTable*>>();
+    for (TDMTable* t : FSchema->Tables().Items())
+      if (t->HasForeignKeyto(this)) list->push_back(t);
+    FReferencedTables = std::move(list);
+  }
+  return *FReferencedTables;
+}
+
+IDMDatasourcePtr TDMTable::Datasource() {
+  if (!FDatasourceFetched) {
+    FDatasource = FSchema->Provider().GetDatasource(FName);
+    FDatasourceFetched = true;
+  }
+  return FDatasource;
 }
 
 bool TDMTable::HasForeignKeyto(const TDMTable* T) const {
@@ -452,6 +624,14 @@ void TDMTableList::Add(TDMTable* T) {
   FItems.push_back(T);
 }
 
+void TDMTableList::Clear() {
+  FDictionary.clear();
+  std::vector<TDMTable*> items;
+  items.swap(FItems);
+  if (FOwns)
+    for (TDMTable* t : items) delete t;
+}
+
 std::unique_ptr<TDMTable> TDMTableList::Extract(TDMTable* T) {
   auto it = std::find(FItems.begin(), FItems.end(), T);
   if (it == FItems.end()) return nullptr;
@@ -484,10 +664,168 @@ String TDMSequence::FullName() const {
   return FSchema && !FSchema->Name.empty() ? FSchema->Name + u"." + Name : Name;
 }
 
-// --- TDMSchema: naming -------------------------------------------------------------------
+// --- the schema pool and statistics ------------------------------------------------------
 
-TDMSchema::TDMSchema() = default;
-TDMSchema::~TDMSchema() = default;
+namespace {
+
+std::mutex gPoolLock;
+std::map<String, TDMSchema*>& SchemaPool() {
+  static std::map<String, TDMSchema*> m;
+  return m;
+}
+
+}  // namespace
+
+TDMSchema* DMSchemaPoolFind(const String& AConnection) {
+  std::lock_guard lock(gPoolLock);
+  auto it = SchemaPool().find(AConnection);
+  return it == SchemaPool().end() ? nullptr : it->second;
+}
+
+void TDMSQLStats::AddEvent(const String& SQL, uint32_t ExecTime, const String& AError) {
+  std::lock_guard lock(Section);
+  auto [it, added] = FRecords.try_emplace(SQL);
+  TDMSQLStatRec& r = it->second;
+  if (added) r.SQL = SQL;
+  ++r.ExecCount;
+  r.ExecTimeSum += ExecTime;
+  r.ExecTimeMin = r.ExecCount == 1 ? ExecTime : std::min(r.ExecTimeMin, ExecTime);
+  r.ExecTimeMax = std::max(r.ExecTimeMax, ExecTime);
+  if (!AError.empty()) {
+    r.Error = AError;
+    ++r.ErrorCount;
+  }
+}
+
+bool TDMSQLStats::Find(const String& SQL, TDMSQLStatRec& Rec) const {
+  std::lock_guard lock(Section);
+  auto it = FRecords.find(SQL);
+  if (it == FRecords.end()) return false;
+  Rec = it->second;
+  return true;
+}
+
+int32_t TDMSQLStats::Count() const {
+  std::lock_guard lock(Section);
+  return int32_t(FRecords.size());
+}
+
+// --- TDMSchema ---------------------------------------------------------------------------
+
+TDMSchema::TDMSchema(String ASchemaName, std::unique_ptr<TDMProvider> AProvider,
+                     std::unique_ptr<TDMAdapter> AAdapter)
+    : Name(std::move(ASchemaName)), FAdapter(std::move(AAdapter)), FProvider(std::move(AProvider)) {
+  if (!FAdapter && FProvider) {
+    FAdapter = CreateDMAdapter(FProvider->ProviderType());
+    if (!FAdapter) throw EDMException(u"Cannot create DB schema without SQL schema adapter");
+  }
+  if (FAdapter) FAdapter->SetSchema(this);
+  if (FProvider) {
+    FProvider->SetSchema(this);
+    try {
+      FProvider->Connect();
+    } catch (const Exception& e) {
+      throw EDMException(u"Error connecting to database: " + e.Message());
+    } catch (const std::exception& e) {
+      throw EDMException(u"Error connecting to database: " + Utf8ToString(e.what()));
+    }
+    if (!FProvider->ConnectionString().empty()) {
+      std::lock_guard lock(gPoolLock);
+      SchemaPool().try_emplace(FProvider->ConnectionString(), this);
+    }
+  }
+}
+
+TDMSchema::TDMSchema(String ASchemaName) : Name(std::move(ASchemaName)) {}
+
+TDMSchema::~TDMSchema() {
+  JoinReloadThread();
+  if (FProvider && !FProvider->ConnectionString().empty()) {
+    std::lock_guard lock(gPoolLock);
+    auto it = SchemaPool().find(FProvider->ConnectionString());
+    if (it != SchemaPool().end() && it->second == this) SchemaPool().erase(it);
+  }
+  FTables.Clear();
+}
+
+TDMTableList& TDMSchema::Tables() {
+  if (!FLoaded) Reload();
+  return FTables;
+}
+
+TDMProvider& TDMSchema::Provider() const {
+  if (!FProvider) throw EDMException(u"DB schema has no provider");
+  return *FProvider;
+}
+
+TDMProviderType TDMSchema::ProviderType() const {
+  return FProvider ? FProvider->ProviderType() : TDMProviderType::VirtualDB;
+}
+
+void TDMSchema::Reload() {
+  if (FLoading) return;
+  std::lock_guard lock(FSection);
+  if (FLoading.exchange(true)) return;
+  struct Done {
+    std::atomic<bool>& f;
+    ~Done() { f = false; }
+  } done{FLoading};
+  LoadTables();
+  if (FAdapter) {
+    FAdapter->GetAllForeignKeys();
+    FAdapter->GetAllPrimaryKeys();
+    FAdapter->GetAllIndexes();
+  }
+}
+
+void TDMSchema::LoadTables() {
+  FTables.Clear();
+  FLoaded = true;
+  if (FAdapter) FAdapter->GetTableList();
+  for (TDMTable* t : FTables.Items()) t->SetAlias(String());
+  for (TDMTable* t : FTables.Items()) t->SetAlias(CreateTableAlias(t));
+  if (FAdapter) FAdapter->GetAllFields();
+}
+
+void TDMSchema::AsyncReload() {
+  JoinReloadThread();
+  FReloadThread = std::thread([this] {
+    try {
+      Reload();
+    } catch (const Exception& e) {
+      std::lock_guard lock(FReloadMutex);
+      FAsyncError = e.Message();
+    } catch (const std::exception& e) {
+      std::lock_guard lock(FReloadMutex);
+      FAsyncError = Utf8ToString(e.what());
+    }
+  });
+}
+
+void TDMSchema::JoinReloadThread() {
+  if (FReloadThread.joinable()) FReloadThread.join();
+}
+
+void TDMSchema::WaitAsyncReload() {
+  JoinReloadThread();
+}
+
+String TDMSchema::AsyncError() const {
+  std::lock_guard lock(FReloadMutex);
+  return FAsyncError;
+}
+
+TDMTable* TDMSchema::FindTable(StringView TableName, StringView SchemaName) {
+  TDMTableList& list = Tables();
+  if (!SchemaName.empty())
+    if (TDMTable* t = list.Find(String(SchemaName) + u"." + String(TableName))) return t;
+  return list.Find(TableName);
+}
+
+TDMTable* TDMSchema::TablebyName(StringView TableName) {
+  if (TDMTable* t = FindTable(TableName)) return t;
+  throw EDMException(Format(u"Table %s not found in schema", {String(TableName)}));
+}
 
 TDMTable* TDMSchema::FindTablebyAlias(StringView Alias) const {
   for (TDMTable* t : FTables.Items())
@@ -499,6 +837,74 @@ void TDMSchema::AssignAliases() {
   for (TDMTable* t : FTables.Items())
     if (t->Alias().empty()) t->SetAlias(CreateTableAlias(t));
 }
+
+std::vector<std::unique_ptr<TDMSequence>>& TDMSchema::Sequences() {
+  if (!FSequences) {
+    FSequences = std::make_unique<std::vector<std::unique_ptr<TDMSequence>>>();
+    if (FAdapter) FAdapter->GetAllSequences();
+  }
+  return *FSequences;
+}
+
+TDMSequence* TDMSchema::FindSequence(StringView SequenceName) {
+  for (const auto& s : Sequences())
+    if (SameName(s->Name, SequenceName)) return s.get();
+  return nullptr;
+}
+
+TDMSequence* TDMSchema::SequencebyName(StringView SequenceName) {
+  if (TDMSequence* s = FindSequence(SequenceName)) return s;
+  throw EDMException(Format(u"Sequence %s not found", {String(SequenceName)}));
+}
+
+void TDMSchema::RefreshKeys() {
+  for (TDMTable* t : FTables.Items()) {
+    t->SetPrimaryKey(nullptr);
+    t->Indexes().clear();
+    t->ForeignKeys().clear();
+  }
+  if (FAdapter) {
+    FAdapter->GetAllForeignKeys();
+    FAdapter->GetAllPrimaryKeys();
+    FAdapter->GetAllIndexes();
+  }
+}
+
+void TDMSchema::CreateTable(TDMTable* T) {
+  if (!FAdapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = Provider();
+  const String sql = FAdapter->TableSQL(
+      T, {TDMAdapter::Fields, TDMAdapter::PrimaryKey, TDMAdapter::ForeignKeys, TDMAdapter::Indexes},
+      true);
+  try {
+    provider.ExecuteScript(sql);
+  } catch (const Exception& e) {
+    String msg = e.Message();
+    for (const String& line : provider.ScriptErrors()) msg += u"\r\n" + line;
+    throw EDMException(msg);
+  }
+  T->Fields().Clear();
+  T->LoadFields();
+  RefreshKeys();
+}
+
+void TDMSchema::CreateSequence(TDMSequence* SQ) {
+  if (!FAdapter) throw EDMException(u"DB schema has no adapter");
+  Provider().ExecuteScript(FAdapter->SequenceSQL(SQ) + FAdapter->STDelimiter);
+}
+
+String TDMSchema::QuoteReserved(const String& s) const {
+  TSQLDialectClass d = TSQLDialect::DialectFromProviderType(Provider().ProviderType());
+  return d && d->IsReservedWord(s) ? d->Quote(s, sqtDouble) : s;
+}
+
+void TDMSchema::DropTable(TDMTable* T) {
+  // The name is quoted, so a name with blanks or quotes drops that table only.
+  Provider().ExecuteScript(u"drop table " + Quote(T->Name()));
+  FTables.Extract(T);
+}
+
+// --- TDMSchema: naming -------------------------------------------------------------------
 
 String TDMSchema::CreatePKName(const TDMTable* T) const {
   return u"PK_" + T->Name();

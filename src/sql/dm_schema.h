@@ -7,10 +7,14 @@
 // attach them to their owner and return an observing pointer.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "core/base/enum_set.h"
@@ -29,6 +33,7 @@ class TDMTable;
 class TDMField;
 class TDMIndex;
 class TDMForeignKey;
+class TDMSequence;
 
 enum TDMTableKind : uint8_t { tkTable, tkView, tkProc };
 enum TDMTriggerPosition : uint8_t {
@@ -205,8 +210,12 @@ class TDMTable {
   void SetPrimaryKey(std::unique_ptr<TDMIndex> I) { FPrimaryKeyIndex = std::move(I); }
   int32_t RecordCount() const { return FRecordCount; }
   void SetRecordCount(int32_t n) { FRecordCount = n; }
-  IDMDatasourcePtr Datasource() const { return FDatasource; }
-  void SetDatasource(IDMDatasourcePtr d) { FDatasource = std::move(d); }
+  // The row source of the table: asked of the schema's provider on first use.
+  IDMDatasourcePtr Datasource();
+  void SetDatasource(IDMDatasourcePtr d) {
+    FDatasource = std::move(d);
+    FDatasourceFetched = true;
+  }
 
   // Appends a field created here (the table owns it).
   TDMField* AddFieldObject(String AName, TFieldType ADataType, int32_t ASize = 0,
@@ -220,6 +229,36 @@ class TDMTable {
   String FullName() const;
   // Independent of the schema: main.orders -> main."orders", orders -> "orders".
   String QuotedName() const;
+  // ALTER TABLE ... ADD through the provider; the fields and every table's keys
+  // are reloaded. The default goes in unchanged only when it is one well-formed
+  // single-quoted literal; any other text becomes one (inner quotes doubled).
+  TDMField* AddField(const String& AName, const String& ANativeType, bool ANotNull,
+                     const String& ADefault);
+  // ALTER TABLE ... DROP COLUMN; "Field %s not found in table %s" for a name
+  // the table lacks. Keys and indexes are reloaded, so none lists the field.
+  void DeleteField(const String& AName);
+  void LoadFields();
+  // CREATE INDEX through the adapter's text; the index joins the list on success.
+  // An empty name is generated. The text form names the fields comma-separated.
+  TDMIndex* AddIndex(std::span<TDMField* const> AIndexFields, const String& IndexName = {});
+  TDMIndex* AddIndex(const String& AIndexFields, const String& IndexName = {});
+  // A foreign key to FKTable's primary key through the adapter's text; on
+  // failure the key is removed again.
+  TDMForeignKey* AddForeignKey(std::span<TDMField* const> FKFields, TDMTable* FKTable,
+                               const String& FKName = {},
+                               TDMForeignKey::TFKAction ADeleteAction = TDMForeignKey::faNoAction,
+                               TDMForeignKey::TFKAction AUpdateAction = TDMForeignKey::faNoAction);
+  void AddAutoincrementTrigger(TDMSequence* SQ);
+  // Stores the text and writes it to the database through the adapter.
+  void SetDescription(const String& Value);
+  // The tables this one refers to, then those referring to it (each once).
+  const std::vector<TDMTable*>& RelatedTables();
+  // The tables referring to this one (each once).
+  const std::vector<TDMTable*>& ReferencedTables();
+  bool HasRelationWith(TDMTable* T) {
+    const auto& r = RelatedTables();
+    return std::find(r.begin(), r.end(), T) != r.end();
+  }
   bool HasForeignKeyto(const TDMTable* T) const;
   bool HasIndexOn(const TDMField* F) const;
   TDMIndex* FindIndex(StringView IndexName) const;
@@ -237,7 +276,9 @@ class TDMTable {
   std::unique_ptr<TDMIndex> FPrimaryKeyIndex;
   TDMTableKind FKind;
   IDMDatasourcePtr FDatasource;
+  bool FDatasourceFetched = false;
   int32_t FRecordCount = 0;
+  std::unique_ptr<std::vector<TDMTable*>> FRelatedTables, FReferencedTables;
 };
 
 // Tables in order, with a map from the upper-cased name (taken when a table is
@@ -251,6 +292,8 @@ class TDMTableList {
 
   // Raises EListError "Duplicates not allowed" for a name already present.
   void Add(TDMTable* T);
+  // Empties the list (freeing the tables when owning).
+  void Clear();
   // Removes T without freeing it; the caller takes it over.
   std::unique_ptr<TDMTable> Extract(TDMTable* T);
   TDMTable* Find(StringView TableName) const;
@@ -280,25 +323,99 @@ class TDMSequence {
       : FSchema(ASchema), Name(std::move(AName)), Description(std::move(ADescription)) {}
 };
 
-// The schema: its tables and sequences, and how it names and quotes things.
+class TDMAdapter;
+class TDMProvider;
+enum class TDMProviderType : uint8_t;
+
+// Statistics of SQL texts run by a provider that times its statements.
+struct TDMSQLStatRec {
+  String SQL;
+  String Error;
+  int32_t ExecCount = 0;
+  int32_t ErrorCount = 0;
+  uint32_t ExecTimeSum = 0;
+  uint32_t ExecTimeMin = 0;
+  uint32_t ExecTimeMax = 0;
+};
+
+class TDMSQLStats {
+ public:
+  void AddEvent(const String& SQL, uint32_t ExecTime, const String& AError = {});
+  // A copy of the record of an SQL text (nullopt when none).
+  bool Find(const String& SQL, TDMSQLStatRec& Rec) const;
+  int32_t Count() const;
+
+ private:
+  mutable std::mutex Section;
+  std::map<String, TDMSQLStatRec> FRecords;
+};
+
+// The schema: its tables and sequences, the provider it reads through and the
+// adapter that reads the server's catalog, and how it names and quotes things.
 class TDMSchema {
  public:
-  TDMSchema();
+  // Takes over the provider and the adapter. Without an adapter but with a
+  // provider, the adapter of the provider's type is created; the provider is
+  // connected ("Error connecting to database: ..." when that fails).
+  TDMSchema(String ASchemaName, std::unique_ptr<TDMProvider> AProvider,
+            std::unique_ptr<TDMAdapter> AAdapter);
+  // A schema without provider and adapter (tables are added by the caller).
+  explicit TDMSchema(String ASchemaName = {});
   virtual ~TDMSchema();
   TDMSchema(const TDMSchema&) = delete;
   TDMSchema& operator=(const TDMSchema&) = delete;
 
   String Name;
-  TDMTableList& Tables() { return FTables; }
+  String Database;
+  // The tables, loaded on first use.
+  TDMTableList& Tables();
   const TDMTableList& Tables() const { return FTables; }
-  std::vector<std::unique_ptr<TDMSequence>>& Sequences() { return FSequences; }
+  std::vector<std::unique_ptr<TDMSequence>>& Sequences();
+  TDMAdapter* Adapter() const { return FAdapter.get(); }
+  // The provider; "DB schema has no provider" without one.
+  TDMProvider& Provider() const;
+  bool HasProvider() const { return FProvider != nullptr; }
+  TDMProviderType ProviderType() const;
+  TDMSQLStats& Stats() { return FStats; }
+  bool Loading() const { return FLoading; }
+  bool Loaded() const { return FLoaded; }
 
-  bool TableExists(StringView AName) const { return FTables.Find(AName) != nullptr; }
+  // Reloads every table from the database; a call while a load runs (nested or
+  // from another thread) returns at once.
+  void Reload();
+  // Runs Reload on a thread of its own; the schema waits for it when destroyed.
+  // The error it ended with, if any, is kept in AsyncError.
+  void AsyncReload();
+  // Waits for a running AsyncReload.
+  void WaitAsyncReload();
+  String AsyncError() const;
+  void Aquire() { FSection.lock(); }
+  void Release() { FSection.unlock(); }
+
   void Addtable(TDMTable* T) { FTables.Add(T); }
+  virtual TDMTable* FindTable(StringView TableName, StringView SchemaName = {});
+  bool TableExists(StringView TableName, StringView SchemaName = {}) {
+    return FindTable(TableName, SchemaName) != nullptr;
+  }
+  // "Table %s not found in schema".
+  TDMTable* TablebyName(StringView TableName);
   // The table whose alias is Alias (any case); nullptr when none.
   TDMTable* FindTablebyAlias(StringView Alias) const;
   // Gives every table without an alias one, in list order.
   void AssignAliases();
+  TDMSequence* FindSequence(StringView SequenceName);
+  // "Sequence %s not found".
+  TDMSequence* SequencebyName(StringView SequenceName);
+  // Rebuilds every table's keys and indexes through the adapter.
+  void RefreshKeys();
+  // "drop table" and the quoted name, then the table leaves the list.
+  void DropTable(TDMTable* T);
+  // The table's script (fields, keys, indexes, descriptions) through the
+  // provider; its fields and every table's keys are read back.
+  void CreateTable(TDMTable* T);
+  void CreateSequence(TDMSequence* SQ);
+  // The dialect's double-quoted form when the provider's dialect reserves s.
+  String QuoteReserved(const String& s) const;
 
   // --- naming ---------------------------------------------------------------
   virtual String CreatePKName(const TDMTable* T) const;
@@ -311,8 +428,7 @@ class TDMSchema {
   bool IsUniqueAlias(StringView Alias) const;
 
   // --- quoting ----------------------------------------------------------------
-  // The name in double quotes with inner double quotes doubled (the base
-  // adapter's quoting).
+  // The adapter's quoting (double quotes, inner ones doubled, without adapter).
   virtual String Quote(StringView s) const;
   static bool NeedQuote(StringView s);
   // The name unchanged when it is one well-formed quoted name or needs no
@@ -321,9 +437,25 @@ class TDMSchema {
   static bool IsSQLReservedWord(StringView s);
 
  private:
+  void LoadTables();
+  void JoinReloadThread();
+
   TDMTableList FTables{true};
-  std::vector<std::unique_ptr<TDMSequence>> FSequences;
+  bool FLoaded = false;
+  std::unique_ptr<TDMAdapter> FAdapter;
+  std::unique_ptr<TDMProvider> FProvider;
+  std::recursive_mutex FSection;
+  std::unique_ptr<std::vector<std::unique_ptr<TDMSequence>>> FSequences;
+  TDMSQLStats FStats;
+  std::atomic<bool> FLoading{false};
+  std::thread FReloadThread;
+  mutable std::mutex FReloadMutex;
+  String FAsyncError;
 };
+
+// The process-wide schema pool: schemas by connection string (the first schema
+// for a string wins). Locked, so schemas may come and go on any thread.
+TDMSchema* DMSchemaPoolFind(const String& AConnection);
 
 // s in double quotes with every inner double quote doubled.
 String DMQuoteDouble(StringView s);

@@ -153,6 +153,27 @@ TEST(NodeList, IndexErrors) {
   }
 }
 
+// Nodes the caller owns go in as std::unique_ptr; where they cannot go they are
+// freed with the error (no leak under ASan).
+TEST(NodeList, OwnedNodesGoInAsUniquePointers) {
+  THtmlNode root;
+  THtNodeList& l = root.GetNodes();
+  l.Add(std::make_unique<THtmlNode>(u"a"));
+  l.Insert(0, std::make_unique<THtmlNode>(u"b"));
+  EXPECT_EQ(l.GetNode(0)->Tag(), u"b");
+  EXPECT_EQ(l.GetNode(0)->NextSibling(), l.GetNode(1));
+  auto q = THtNodeList::NewQueryList();
+  EXPECT_THROW(q->Add(std::make_unique<THtmlNode>(u"c")), EInvalidOperation);
+  EXPECT_THROW(q->Insert(0, std::make_unique<THtmlNode>(u"c")), EInvalidOperation);
+  EXPECT_EQ(q->Count(), 0);
+  // A loose subtree cannot be added below itself.
+  auto loose = std::make_unique<THtmlNode>(u"d");
+  THtNode* inner = loose->AddChild(&THtmlNode::StaticClass());
+  EXPECT_THROW(inner->AddNode(std::move(loose)), EInvalidOperation);
+  EXPECT_EQ(root.AddNode(std::make_unique<THtmlNode>(u"e"))->Parent(), &root);
+  EXPECT_EQ(root.Count(), 3);
+}
+
 TEST(NodeList, InterfaceAndEnumeration) {
   TScriptNode root;
   THtNode* a = Add(&root, u"a");

@@ -186,7 +186,7 @@ TEST(NodeTree, AddChildRunsSetParentCreateChildDoesNot) {
   TTracking* raw = t.get();
   raw->SetParent(nullptr);
   EXPECT_EQ(raw->calls, 1);
-  root.AddNode(t.release());  // sets the link directly
+  root.AddNode(std::move(t));  // sets the link directly
   EXPECT_EQ(raw->calls, 1);
   EXPECT_EQ(raw->Parent(), &root);
   THtNode* a = root.AddChild(&THtmlNode::StaticClass());
@@ -209,7 +209,7 @@ TEST(NodeTree, AddNodeMovesANodeBetweenParents) {
   // A node with a parent link but outside the parent's list is simply appended.
   auto loose = std::make_unique<THtmlNode>(u"loose");
   loose->SetParent(s.d2);
-  s.d2->AddNode(loose.release());
+  s.d2->AddNode(std::move(loose));
   EXPECT_EQ(s.d2->Count(), 3);
   // Cycles are refused.
   EXPECT_THROW(s.p1->AddNode(s.d2), EInvalidOperation);

@@ -27,7 +27,7 @@ THtXMLNode* AddText(THtXMLNode* parent, StringView text,
                     THTMLTokenType kind = THTMLTokenType::htUnknown) {
   auto n = THtXMLNode::CreateFromName(u"", text, nullptr);
   n->TagType = kind;
-  return parent->AddNode(n.release());
+  return parent->AddNode(std::move(n));
 }
 
 TEST(XMLNode, AddAndGetCreateNode) {
@@ -239,7 +239,7 @@ TEST(XMLNode, InsertExtractAndMove) {
   root.Add(u"a");
   root.Add(u"c");
   auto b = THtXMLNode::CreateFromName(u"b", u"", nullptr);
-  THtXMLNode* bp = root.InsertNode(1, b.release());
+  THtXMLNode* bp = root.InsertNode(1, std::move(b));
   EXPECT_EQ(bp->Parent(), &root);
   EXPECT_EQ(root.GetNode(0)->NextSibling(), bp);
   EXPECT_EQ(bp->NextSibling(), root.GetNode(2));

@@ -25,7 +25,7 @@ THtXMLNode* AddText(THtXMLNode* parent, StringView text,
                     THTMLTokenType kind = THTMLTokenType::htUnknown) {
   auto n = THtXMLNode::CreateFromName(u"", text, nullptr);
   n->TagType = kind;
-  return parent->AddNode(n.release());
+  return parent->AddNode(std::move(n));
 }
 
 TEST(XMLEncode, Table) {

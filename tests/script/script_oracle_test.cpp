@@ -260,3 +260,52 @@ TEST(ScriptOracle, TypedProgramMatchesFreePascal) {
   }
   EXPECT_EQ(lines, fpc);
 }
+
+TEST(ScriptOracle, LibraryMatchesFreePascal) {
+  if (!HaveFpc()) GTEST_SKIP() << "fpc not installed";
+  struct Case {
+    const char* ours;
+    const char* pascal;  // nullptr: the same text
+  };
+  const Case cases[] = {
+      {"Copy('abcdef', 3)", "Copy('abcdef', 3, MaxInt)"},
+      {"Copy('abcdef', 2, 3)", nullptr},
+      {"PosEx('a', 'data', 3)", nullptr},
+      {"Pos('x', 'abc')", nullptr},
+      {"High(byte)", nullptr},
+      {"Round(2.5)", nullptr},
+      {"Round(3.5)", nullptr},
+      {"Round(-2.5)", nullptr},
+      {"Format('%d-%s', [5, 'x'])", nullptr},
+      {"IntToHex(255, 4)", nullptr},
+      {"DaysInAMonth(2024, 2)", nullptr},
+      {"DaysInAMonth(2023, 2)", nullptr},
+      {"FormatDateTime('yyyy-mm-dd', IncMonth(EncodeDate(2024, 1, 31), 1))", nullptr},
+      {"FormatDateTime('yyyy-mm-dd', IncMonth(EncodeDate(2024, 3, 31), -13))", nullptr},
+      {"FormatFloat('0.00', 3.14159)", nullptr},
+      {"FormatFloat('0.###', RoundTo(1.25, -1))", nullptr},
+      {"FormatFloat('0.###', SimpleRoundTo(1.25, -1))", nullptr},
+      {"FormatFloat('0.###', RoundTo(1234.5, 1))", nullptr},
+      {"Trim('  a ') + UpperCase('b')", nullptr},
+      {"Ord('A')", nullptr},
+      {"DayOfWeek(EncodeDate(2024, 5, 1))", nullptr},
+      {"Ceil(2.1) + Floor(-2.1)", nullptr},
+      {"Sign(-3.5)", nullptr},
+      {"StrToIntDef('x', 7)", nullptr},
+  };
+  std::string pascal =
+      "program lib;\n{$R-}{$Q-}\nuses SysUtils, StrUtils, DateUtils, Math;\nbegin\n";
+  std::string ours;
+  for (const Case& c : cases) {
+    pascal += std::string("  WriteLn(") + (c.pascal ? c.pascal : c.ours) + ");\n";
+    ours += std::string("WriteLn(") + c.ours + ");\n";
+  }
+  pascal += "end.\n";
+  const std::vector<std::string> fpc = RunPascal("lib", pascal);
+  const std::string file = httest::TempFile("lib.script", ours);
+  std::istringstream out(httest::RunCommand(httest::Htcli("script " + file)));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(out, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), fpc.size());
+  for (size_t i = 0; i < fpc.size(); ++i) EXPECT_EQ(lines[i], fpc[i]) << cases[i].ours;
+}

@@ -114,8 +114,8 @@ TEST(ScriptProgram, Declarations) {
   EXPECT_EQ(Output("function f(" + many + "); begin end;"),
             "|error: Too many parameters at line 1");
 
+  // Format is a library function.
   THtScriptParser dup(u"function Format(x: integer): integer; begin end;");
-  RegisterFunc(dup, u"Format(s: string): string", [](String s) { return s; });
   EXPECT_EQ(ErrorOf([&] { dup.Parse(); }), "Duplicate function declaration: Format  at line 1");
 }
 
@@ -212,7 +212,7 @@ TEST(ScriptProgram, ConstructedObjectsBelongToTheProgram) {
   // A wrong class given to a host parameter.
   THtScriptParser q(u"e := Exception.Create('x'); show(e);");
   RegisterFunc(q, u"show(T: TThing): string", [](sp::TThing* t) { return t->Name; });
-  EXPECT_EQ(ErrorOf([&] { q.Run(); }), "Cannot cast TScriptException to TThing when calling show");
+  EXPECT_EQ(ErrorOf([&] { q.Run(); }), "Cannot cast Exception to TThing when calling show");
 }
 
 TEST(ScriptProgram, HostApi) {

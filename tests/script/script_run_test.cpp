@@ -274,6 +274,8 @@ TEST(ScriptMembers, StringsArraysAndHostObjects) {
   EXPECT_EQ(RunProgram("s := 'abc'; WriteLn(s[2]); s[2] := 'xyz'; WriteLn(s);").output, "b|axc");
   EXPECT_EQ(RunProgram("a := [1, 2, 3]; a[1] := 5; WriteLn(a[1]);").output, "5");
   EXPECT_EQ(RunProgram("s := 'abc'; s.Foo;").error,
+            "Method Foo not found in class helper at line 0 \r\n");
+  EXPECT_EQ(RunProgram("b := true; b.Foo;").error,
             "Object instance expected. Method: Foo at line 0 \r\n");
   EXPECT_EQ(RunProgram("x := nil; x.free; x := Null; x.free; WriteLn('ok');").output, "ok");
 

@@ -170,7 +170,8 @@ void WriteArgs(ht::TScriptStack& stack, int32_t top, int32_t count, bool newline
 
 HTCLI_COMMAND(script, "[--document] FILE",
               "parse and run a script program; its WriteLn and Write print their arguments. "
-              "--document runs it as an outside document (no native calls)") {
+              "--document runs it as an outside document (no files, folders or native calls); "
+              "console messages print as lines") {
   bool document = false;
   std::string path;
   for (const auto& a : args) {
@@ -184,6 +185,10 @@ HTCLI_COMMAND(script, "[--document] FILE",
   try {
     ht::THtScriptParser program(ht::Utf8ToString(bytes));
     program.AllowNativeCalls = !document;
+    program.Restricted = document;
+    program.OnConsoleLog = [](uint8_t, const ht::String& text) {
+      htcli::WriteStdout(Utf8(text) + "\n");
+    };
     program.RegisterMagic(u"WriteLn", -1, 0,
                           [](ht::THtScriptParser*, ht::TScriptStack& s, int32_t top, int32_t n,
                              ht::Variant&) { WriteArgs(s, top, n, true); });

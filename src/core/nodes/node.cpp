@@ -202,10 +202,19 @@ void THtNode::DetachFromParentList() noexcept {
   if (FNextSibling || (l.Count() && l.Items().back() == this)) l.RemoveItem(this);
 }
 
-THtNode* THtNode::AddNode(THtNode* Node) {
+void THtNode::CheckNewChild(const THtNode* Node) const {
   if (!Node) throw EArgumentException(u"Node not assigned");
   if (Node == this || (Node->Count() > 0 && HasAsParent(Node)))
     throw EInvalidOperation(u"A node cannot be added to itself or to its descendant");
+}
+
+THtNode* THtNode::AddNode(std::unique_ptr<THtNode> Node) {
+  CheckNewChild(Node.get());
+  return AddNode(Node.release());
+}
+
+THtNode* THtNode::AddNode(THtNode* Node) {
+  CheckNewChild(Node);
   THtNodeList& list = GetNodes();
   Node->DetachFromParentList();
   Node->FParent = this;

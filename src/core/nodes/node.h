@@ -179,6 +179,8 @@ class THtNode {
   // in another node's child list is taken out of it first; a node cannot be added to
   // itself or to one of its descendants (EInvalidOperation).
   THtNode* AddNode(THtNode* Node);
+  // Appends a node the caller owns (the same checks); on failure the node is freed.
+  THtNode* AddNode(std::unique_ptr<THtNode> Node);
   // Swaps the positions of two children; EListError when one is not a child.
   void Exchange(THtNode* Node1, THtNode* Node2);
 
@@ -301,6 +303,11 @@ class THtNode {
   TDateTime GetTime(StringView Name) const;
 
  protected:
+  // Raises what AddNode raises for a node that cannot become a child of this one:
+  // nullptr (EArgumentException), this node or one of its ancestors
+  // (EInvalidOperation).
+  void CheckNewChild(const THtNode* Node) const;
+
   THtName FTag;
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;

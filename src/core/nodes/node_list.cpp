@@ -102,6 +102,20 @@ int32_t THtNodeList::Add(THtNode* Node) {
   return i;
 }
 
+void THtNodeList::RequireOwning() const {
+  if (!FOwnsObjects) throw EInvalidOperation(u"A query list does not own its nodes");
+}
+
+int32_t THtNodeList::Add(std::unique_ptr<THtNode> Node) {
+  RequireOwning();
+  return Add(Node.release());
+}
+
+void THtNodeList::Insert(int32_t Index, std::unique_ptr<THtNode> Item) {
+  RequireOwning();
+  Insert(Index, Item.release());
+}
+
 THtNode* THtNodeList::AddNode(THtNode* Node) {
   Add(Node);
   return Node;

@@ -109,6 +109,10 @@ class THtNodeList : public IHtNodeList {
   int32_t Add(THtNode* Node);
   // Inserts at Index (0 .. Count). Ownership as for Add.
   void Insert(int32_t Index, THtNode* Item);
+  // Add and Insert of a node the caller owns, for an owning (child) list only
+  // (EInvalidOperation on a query list). On failure the node is freed.
+  int32_t Add(std::unique_ptr<THtNode> Node);
+  void Insert(int32_t Index, std::unique_ptr<THtNode> Item);
   // Removes the entry; an owning list frees its node.
   void Delete(int32_t Index);
   // Removes Item without freeing it (an owning list hands its ownership to the
@@ -186,6 +190,7 @@ class THtNodeList : public IHtNodeList {
   void RelinkAll() noexcept;
   void CheckIndex(int32_t Index, int32_t Limit) const;
   void CheckNotNull(const THtNode* Node) const;
+  void RequireOwning() const;
   void RequireQueryList(const char* Operation) const;
   // Replaces the entries by NewItems (query lists).
   void ReplaceItems(std::vector<THtNode*> NewItems) noexcept;

@@ -163,7 +163,7 @@ std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(const THtName& AName) {
 THtXMLNode* THtXMLNode::AttachChild(std::unique_ptr<THtXMLNode> Child) {
   THtXMLNode* n = Child.get();
   n->FParent = this;
-  GetNodes().Add(Child.release());
+  GetNodes().Add(std::move(Child));
   return n;
 }
 
@@ -182,15 +182,29 @@ THtXMLNode* THtXMLNode::AddNode(THtXMLNode* Node) {
   return Node;
 }
 
-THtXMLNode* THtXMLNode::InsertNode(int32_t Index, THtXMLNode* Node) {
-  if (!Node) throw EArgumentException(u"Node not assigned");
-  if (Node == this || (Node->Count() > 0 && HasAsParent(Node)))
-    throw EInvalidOperation(u"A node cannot be added to itself or to its descendant");
-  THtNodeList& list = GetNodes();
-  THtNode* old = Node->FParent;
-  const bool ours = old == this && list.IndexOf(Node) >= 0;
+THtXMLNode* THtXMLNode::AddNode(std::unique_ptr<THtXMLNode> Node) {
+  CheckNewChild(Node.get());
+  return AddNode(Node.release());
+}
+
+THtXMLNode* THtXMLNode::InsertNode(int32_t Index, std::unique_ptr<THtXMLNode> Node) {
+  CheckNewChild(Node.get());
+  CheckInsertIndex(Index, Node.get());
+  return InsertNode(Index, Node.release());
+}
+
+void THtXMLNode::CheckInsertIndex(int32_t Index, const THtXMLNode* Node) {
+  const THtNodeList& list = GetNodes();
+  const bool ours = Node->FParent == this && list.IndexOf(Node) >= 0;
   if (Index < 0 || Index > list.Count() - (ours ? 1 : 0))
     throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+}
+
+THtXMLNode* THtXMLNode::InsertNode(int32_t Index, THtXMLNode* Node) {
+  CheckNewChild(Node);
+  CheckInsertIndex(Index, Node);
+  THtNodeList& list = GetNodes();
+  THtNode* old = Node->FParent;
   if (old && old->ChildNodeList()) old->ChildNodeList()->RemoveItem(Node);
   Node->FParent = this;
   list.Insert(Index, Node);

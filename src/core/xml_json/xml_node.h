@@ -159,6 +159,9 @@ class THtXMLNode : public THtNode {
   THtXMLNode* AddNode(THtXMLNode* Node);
   // Inserts Node at Index (0 .. Count) of the child list and returns it.
   THtXMLNode* InsertNode(int32_t Index, THtXMLNode* Node);
+  // The same with a node the caller owns; on failure the node is freed.
+  THtXMLNode* AddNode(std::unique_ptr<THtXMLNode> Node);
+  THtXMLNode* InsertNode(int32_t Index, std::unique_ptr<THtXMLNode> Node);
   // Frees the child at index; "Node index %d out of range" when there is none.
   void Delete(int32_t index);
   // Takes Node out of the child list without freeing it and hands it to the caller,
@@ -274,6 +277,8 @@ class THtXMLNode : public THtNode {
   static THtXMLNode* Cast(THtNode* Node) noexcept { return dynamic_cast<THtXMLNode*>(Node); }
 
  private:
+  // EListError unless Index is a place InsertNode can put Node at.
+  void CheckInsertIndex(int32_t Index, const THtXMLNode* Node);
   friend class TXMLJSONBuilder;
   friend class TXMLReader;
   friend class TObjectXMLWriter;

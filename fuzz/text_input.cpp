@@ -1,0 +1,58 @@
+// Any bytes through the text-input layer under every reader's rules, the streamed
+// UTF-16 conversion in pieces, and the HTML document decoding: no crash, valid
+// UTF-8 from the streamed conversion, and the same bytes whatever the piece size.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/encoding/text_input.h"
+#include "core/html/html_parser.h"
+
+namespace {
+
+std::string StreamedUtf8(const uint8_t* data, size_t size, bool bigEndian, size_t piece) {
+  std::string out, pending;
+  std::vector<uint8_t> dst;
+  size_t at = 0;
+  for (;;) {
+    const size_t take = std::min(size - at, piece);
+    pending.append(reinterpret_cast<const char*>(data) + at, take);
+    at += take;
+    const bool end = at == size;
+    dst.resize(pending.size() / 2 * 3 + 4);
+    int32_t used = 0;
+    const int32_t n = ht::Utf16ToUtf8(reinterpret_cast<const uint8_t*>(pending.data()),
+                                      int32_t(pending.size()), bigEndian, end, dst.data(), used);
+    out.append(reinterpret_cast<const char*>(dst.data()), size_t(n));
+    pending.erase(0, size_t(used));
+    if (end) return out;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const uint8_t flags = data[0];
+  ht::TTextDecodeRules rules;
+  rules.Assume = ht::TTextDecodeRules::TAssume(flags % 3);
+  rules.Utf16LEWhenSecondByteZero = flags & 4;
+  rules.Utf16BEWhenFirstByteZero = flags & 8;
+  rules.Utf8NeedsHighByte = flags & 16;
+  rules.FallbackCodePage = flags & 32 ? 20866 : 0;
+  ht::DecodeTextBytes(bytes, rules);
+
+  const bool bigEndian = flags & 64;
+  const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+  const std::string whole = StreamedUtf8(raw, bytes.size(), bigEndian, bytes.size() + 1);
+  if (!ht::IsValidUtf8(whole)) std::abort();
+  if (StreamedUtf8(raw, bytes.size(), bigEndian, 1 + flags % 7) != whole) std::abort();
+
+  ht::THtmlEncoding encoding;
+  uint32_t codepage;
+  ht::DecodeHtmlBytes(bytes, encoding, codepage);
+  return 0;
+}
