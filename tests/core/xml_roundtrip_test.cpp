@@ -69,7 +69,7 @@ TEST(XMLRoundTrip, ControlCharacterInTagIsAnError) {
     EXPECT_THROW(THtXMLNode::Create(text), EHtmlParserException) << StringToUtf8(text);
   }
   // In text and attribute values they stay, written as references.
-  const auto n = THtXMLNode::Create(StringView(u"<a b=\"\x01\">\0x</a>", 17));
+  const auto n = THtXMLNode::Create(StringView(u"<a b=\"\x01\">\0x</a>", 15));
   EXPECT_EQ(n->UTF8Code(false), "<a b=\"&#1;\">&#0;x</a>");
 }
 
