@@ -185,6 +185,7 @@ void TCSSParser::ParseDeclarations() {
 void TCSSParser::ParseDeclaration() {
   TCSSValue v;
   v.NameToken = Cur();
+  v.Tokens.reserve(4);
   do {
     Read();
   } while (!Eof() && CurType() == ctSpace);

@@ -25,6 +25,7 @@ class TCompiler {
 
   void Run() {
     S.CompiledValues.clear();
+    S.CompiledValues.reserve(S.Values.size() * 2);
     for (const TCSSValue& v : S.Values) Compile(v);
   }
 
@@ -42,9 +43,10 @@ class TCompiler {
   void Longhand(const TCSSValue& v, StringView name, const TCSSToken* first,
                 const TCSSToken* last) {
     TCSSValue n;
-    n.NameToken = v.NameToken;
     n.NameToken.CType = ctIdent;
-    n.NameToken.Name = String(name);
+    n.NameToken.Name.assign(name);
+    n.NameToken.StartPos = v.NameToken.StartPos;
+    n.NameToken.EndPos = v.NameToken.EndPos;
     n.Tokens.assign(first, last + 1);
     n.Important = v.Important;
     n.Section = &S;

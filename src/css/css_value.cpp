@@ -74,7 +74,8 @@ uint32_t DecorationBits(StringView s) {
 }  // namespace
 
 bool TCSSValue::Prepare() {
-  Name = AsciiLower(NameToken.Name);
+  Name = NameToken.Name;
+  for (Char& c : Name) c = AsciiLowerChar(c);
   Handler = TCSSValueHandler::vhNone;
   if (Name.empty() || Tokens.empty()) return true;
   for (TCSSToken& t : Tokens) {

@@ -69,7 +69,8 @@ TEST(XMLRoundTrip, ControlCharacterInTagIsAnError) {
     EXPECT_THROW(THtXMLNode::Create(text), EHtmlParserException) << StringToUtf8(text);
   }
   // In text and attribute values they stay, written as references.
-  const auto n = THtXMLNode::Create(StringView(u"<a b=\"\x01\">\0x</a>", 15));
+  static constexpr char16_t kText[] = u"<a b=\"\x01\">\0x</a>";
+  const auto n = THtXMLNode::Create(StringView(kText, std::size(kText) - 1));
   EXPECT_EQ(n->UTF8Code(false), "<a b=\"&#1;\">&#0;x</a>");
 }
 
