@@ -132,6 +132,8 @@ struct THtBackgroundFill {
   THtFillLength SizeX, SizeY;
   THtFillLength PosX, PosY;
 };
+// The geometry of a background layer, its lengths in pixels.
+THtBackgroundFill BackgroundFill(const TElementBackground& Background);
 
 // ---------------------------------------------------------------------------
 // Canvas class descriptor

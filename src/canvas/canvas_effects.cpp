@@ -117,10 +117,39 @@ void THtCanvas::DrawTiledImage(THtCanvasImage* Image, float TileWidth, float Til
                 Opacity);
 }
 
-void THtCanvas::FillImage(const TRectF&, THtCanvasImage*, float, float, const TElementBackground*,
-                          float, float) {
-  // The background layer of the CSS engine is read into a THtBackgroundFill by the
-  // painting code, which calls FillBackgroundImage.
+namespace {
+
+THtFillLength FillLength(const TMeasure& M) {
+  THtFillLength l;
+  l.NotAuto = M.Flags.contains(TMeasureFlag::mfNotAuto);
+  l.Left = M.Flags.contains(TMeasureFlag::mfLeft);
+  l.Right = M.Flags.contains(TMeasureFlag::mfRight);
+  l.Center = M.Flags.contains(TMeasureFlag::mfCenter);
+  l.Top = M.Flags.contains(TMeasureFlag::mfTop);
+  l.Bottom = M.Flags.contains(TMeasureFlag::mfBottom);
+  l.Px = l.NotAuto ? M.ToPixels() : 0;
+  return l;
+}
+
+}  // namespace
+
+THtBackgroundFill BackgroundFill(const TElementBackground& Background) {
+  THtBackgroundFill f;
+  f.Repeat = Background.Repeat;
+  f.Size = Background.Size;
+  f.SizeX = FillLength(Background.SizeX);
+  f.SizeY = FillLength(Background.SizeY);
+  f.PosX = FillLength(Background.PositionX);
+  f.PosY = FillLength(Background.PositionY);
+  return f;
+}
+
+void THtCanvas::FillImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
+                          float OriginDeltaY, const TElementBackground* Background, float Opacity,
+                          float Radius) {
+  if (!Background) return;
+  FillBackgroundImage(R, Image, OriginDeltaX, OriginDeltaY, BackgroundFill(*Background), Opacity,
+                      Radius);
 }
 
 void THtCanvas::FillBackgroundImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,

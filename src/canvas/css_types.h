@@ -1,19 +1,16 @@
-// CSS vocabulary the canvas takes from the CSS engine, and the few CSS types the
-// engine does not define yet (page orientation, background size mode and the
-// background layer), declared here with their CSS names and ordinals.
+// CSS vocabulary the canvas takes from the CSS engine (enumerations, the background
+// layer and its lengths), and the page orientation, which the engine does not
+// define.
 #pragma once
 
 #include <cstdint>
 
 #include "css/css_enums.h"
+#include "css/css_values.h"
+#include "css/measure.h"
 
 namespace ht {
 
 enum class TCSSOrientation : uint8_t { coPortrait, coLandscape, coDefault };
-enum class TBackgroundSize : uint8_t { bsAuto, bsSize, bsCover, bsContain };
-
-// One CSS background layer (image, repeat, size and position); the fill of a
-// background image reads it. Defined by the CSS engine.
-class TElementBackground;
 
 }  // namespace ht

@@ -122,14 +122,15 @@ TFastColorLookup::TFastColorLookup(const TGIFPalette& Palette) : FInverseLookup(
   FPaletteEntries.assign(Palette ? Palette->begin() : FPaletteEntries.end(),
                          Palette ? Palette->begin() + ptrdiff_t(n) : FPaletteEntries.end());
   FColors = int32_t(n);
-  FRed.resize(n);
-  FGreen.resize(n);
-  FBlue.resize(n);
-  FDistance.resize(n);
+  // 256 slots always, so that the search loops have a fixed length; slots past the
+  // palette lie far outside the colour cube and never win.
+  std::fill(std::begin(FRed), std::end(FRed), 4096.0f);
+  std::fill(std::begin(FGreen), std::end(FGreen), 4096.0f);
+  std::fill(std::begin(FBlue), std::end(FBlue), 4096.0f);
   for (size_t i = 0; i < n; ++i) {
-    FRed[i] = FPaletteEntries[i].Red;
-    FGreen[i] = FPaletteEntries[i].Green;
-    FBlue[i] = FPaletteEntries[i].Blue;
+    FRed[i] = float(FPaletteEntries[i].Red);
+    FGreen[i] = float(FPaletteEntries[i].Green);
+    FBlue[i] = float(FPaletteEntries[i].Blue);
   }
   for (int32_t i = 0; i < FColors; ++i) {
     const TGIFColor c = FPaletteEntries[size_t(i)];
@@ -142,18 +143,27 @@ uint8_t TFastColorLookup::Lookup(uint32_t RGB, uint8_t Res[3]) {
   const uint8_t r = uint8_t(RGB >> 16), g = uint8_t(RGB >> 8), b = uint8_t(RGB);
   int16_t& e = FInverseLookup[size_t(CacheKey(r, g, b))];
   if (e == -1) {
-    // All distances first (a loop the compiler vectorises), then the first smallest.
-    int32_t best = 0, bound = 196608;
-    const int32_t* pr = FRed.data();
-    const int32_t* pg = FGreen.data();
-    const int32_t* pb = FBlue.data();
-    int32_t* dist = FDistance.data();
-    for (int32_t i = 0; i < FColors; ++i) {
-      const int32_t dr = pr[i] - r, dg = pg[i] - g, db = pb[i] - b;
-      dist[i] = dr * dr + dg * dg + db * db;
+    // All distances first, four at a time, then the first entry of the smallest one.
+    typedef float v4sf __attribute__((vector_size(16)));
+    const v4sf vr = {float(r), float(r), float(r), float(r)};
+    const v4sf vg = {float(g), float(g), float(g), float(g)};
+    const v4sf vb = {float(b), float(b), float(b), float(b)};
+    v4sf vmin = {196608.0f, 196608.0f, 196608.0f, 196608.0f};
+    for (int32_t i = 0; i < 256; i += 4) {
+      v4sf dr, dg, db;
+      __builtin_memcpy(&dr, FRed + i, 16);
+      __builtin_memcpy(&dg, FGreen + i, 16);
+      __builtin_memcpy(&db, FBlue + i, 16);
+      dr -= vr;
+      dg -= vg;
+      db -= vb;
+      const v4sf d = dr * dr + dg * dg + db * db;
+      __builtin_memcpy(FDistance + i, &d, 16);
+      vmin = d < vmin ? d : vmin;
     }
-    for (int32_t i = 0; i < FColors; ++i) bound = std::min(bound, dist[i]);
-    while (best < FColors && dist[best] != bound) ++best;
+    const float bound = std::min(std::min(vmin[0], vmin[1]), std::min(vmin[2], vmin[3]));
+    int32_t best = 0;
+    while (best < FColors && FDistance[best] != bound) ++best;
     if (best == FColors) best = 0;
     e = int16_t(best);
   }

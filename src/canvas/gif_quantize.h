@@ -62,7 +62,8 @@ class TFastColorLookup {
   int32_t FColors = 0;
   std::vector<TGIFColor> FPaletteEntries;
   // The entries' channels side by side, for the exhaustive search.
-  std::vector<int32_t> FRed, FGreen, FBlue, FDistance;
+  // Floats hold these small integers exactly and make a four-wide search.
+  alignas(16) float FRed[256], FGreen[256], FBlue[256], FDistance[256];
   std::vector<int16_t> FInverseLookup;
 };
 

@@ -253,6 +253,14 @@ void THtMetaCanvas::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opac
                              Opacity));
 }
 
+void THtMetaCanvas::FillImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
+                              float OriginDeltaY, const TElementBackground* Background,
+                              float Opacity, float Radius) {
+  if (!Image || !Background) return;
+  AddRec(new THtMetaFillImageRec(Factory(), R, Image, OriginDeltaX, OriginDeltaY, *Background,
+                                 Opacity, Radius));
+}
+
 void THtMetaCanvas::NewPage(TCSSOrientation Orientation) {
   THtCanvas::NewPage(Orientation);
   FOwnList.reset();

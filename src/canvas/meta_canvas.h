@@ -104,6 +104,8 @@ class THtMetaCanvas : public THtCanvas {
   void MatrixTransform(const THtMatrixData& M, bool Add) override;
   void DrawShadow(THtPath* Path, const THtShadowProps& Props) override;
   void DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) override;
+  void FillImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX, float OriginDeltaY,
+                 const TElementBackground* Background, float Opacity, float Radius) override;
   void EndPaging() override;
   void NewPage(TCSSOrientation Orientation) override;
   // PDF through the exporter registered as "PDF".

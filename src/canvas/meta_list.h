@@ -134,6 +134,20 @@ class THtMetaImageRec : public THtMetaCanvasRec {
   std::unique_ptr<THtCanvasImage> TemporaryImage(THtCanvas& Canvas) const;
 };
 
+// A CSS background image: the layer is copied with its lengths frozen to pixels.
+class THtMetaFillImageRec : public THtMetaImageRec {
+ public:
+  THtMetaFillImageRec(const THtCanvasClass* AFactory, const TRectF& AR, THtCanvasImage* AImage,
+                      float AOriginDeltaX, float AOriginDeltaY,
+                      const TElementBackground& ABackground, float AOpacity, float ARadius);
+  void Draw(THtCanvas& Canvas, float AOpacity) override;
+  std::string Describe() const override;
+
+  float OriginDeltaX, OriginDeltaY;
+  float Radius;
+  TElementBackground Background;
+};
+
 class THtMetaMatrixRec : public THtMetaCanvasRec {
  public:
   explicit THtMetaMatrixRec(const THtMatrixData& AMatrix) : M(AMatrix) {}

@@ -479,6 +479,49 @@ std::string THtMetaImageRec::Describe() const {
   return s;
 }
 
+THtMetaFillImageRec::THtMetaFillImageRec(const THtCanvasClass* AFactory, const TRectF& AR,
+                                         THtCanvasImage* AImage, float AOriginDeltaX,
+                                         float AOriginDeltaY, const TElementBackground& ABackground,
+                                         float AOpacity, float ARadius)
+    : THtMetaImageRec(AFactory, AImage, TRectF(), AR, AOpacity),
+      OriginDeltaX(AOriginDeltaX),
+      OriginDeltaY(AOriginDeltaY),
+      Radius(ARadius) {
+  Background.Assign(ABackground);
+  const TMeasure* from[4] = {&ABackground.SizeX, &ABackground.SizeY, &ABackground.PositionX,
+                             &ABackground.PositionY};
+  TMeasure* to[4] = {&Background.SizeX, &Background.SizeY, &Background.PositionX,
+                     &Background.PositionY};
+  for (int i = 0; i < 4; ++i)
+    if (from[i]->Flags.contains(TMeasureFlag::mfNotAuto)) {
+      // Frozen to its pixel value, keeping the position keywords.
+      const TMeasureFlags keep = from[i]->Flags;
+      to[i]->SetPx(from[i]->ToPixels());
+      for (TMeasureFlag f : {TMeasureFlag::mfLeft, TMeasureFlag::mfRight, TMeasureFlag::mfCenter,
+                             TMeasureFlag::mfTop, TMeasureFlag::mfBottom})
+        if (keep.contains(f)) to[i]->Flags.include(f);
+      to[i]->Parent = nullptr;
+      to[i]->Calc = nullptr;
+    }
+}
+
+void THtMetaFillImageRec::Draw(THtCanvas& Canvas, float AOpacity) {
+  if (Image && Matches(Canvas)) {
+    Canvas.FillImage(RDest, Image, OriginDeltaX, OriginDeltaY, &Background, Opacity * AOpacity,
+                     Radius);
+    return;
+  }
+  std::unique_ptr<THtCanvasImage> img = TemporaryImage(Canvas);
+  if (img)
+    Canvas.FillImage(RDest, img.get(), OriginDeltaX, OriginDeltaY, &Background, Opacity * AOpacity,
+                     Radius);
+}
+
+std::string THtMetaFillImageRec::Describe() const {
+  return "Fill" + THtMetaImageRec::Describe() + " repeat " +
+         std::to_string(int(Background.Repeat)) + " size " + std::to_string(int(Background.Size));
+}
+
 // ---------------------------------------------------------------------------
 // Matrix, clip, link, shadow
 

@@ -447,7 +447,7 @@ void THtBitmapData::InvertComponents() {
 }
 
 void THtBitmapData::FlipVertical() {
-  if (FHeight <= 0) return;
+  if (FHeight <= 0 || FStride <= 0) return;
   std::vector<uint8_t> out(FData->size());
   for (int32_t y = 0; y < FHeight; ++y)
     std::memcpy(out.data() + size_t(FHeight - 1 - y) * size_t(FStride), GetScanLine(y),

@@ -149,7 +149,7 @@ void THtBitmapData::Crop(const TRect& CropRect) {
   const int32_t w = r - l, h = b - t;
   const int32_t stride = CalcStride(w, FBits);
   std::vector<uint8_t> out(size_t(stride) * size_t(h), 0);
-  for (int32_t y = 0; y < h; ++y) {
+  for (int32_t y = 0; y < h && w > 0; ++y) {
     const uint8_t* s = GetScanLine(t + y);
     uint8_t* d = out.data() + size_t(y) * size_t(stride);
     if (FBits >= 8) {
@@ -170,7 +170,7 @@ void THtBitmapData::Resize(int32_t NewWidth, int32_t NewHeight) {
   if (!ImageSizeAllowed(NewWidth, NewHeight, MaxPixels)) BitmapError("Invalid image size");
   const int32_t stride = CalcStride(NewWidth, FBits);
   std::vector<uint8_t> out(size_t(stride) * size_t(NewHeight), 0);
-  if (FWidth > 0 && FHeight > 0) {
+  if (FWidth > 0 && FHeight > 0 && NewWidth > 0) {
     const float f = float(FWidth) / float(NewWidth);
     for (int32_t y = 0; y < NewHeight; ++y) {
       uint8_t* d = out.data() + size_t(y) * size_t(stride);

@@ -19,9 +19,12 @@ Variant PrepareArgument(const Variant& v, int32_t paramType) {
 }
 
 void CastError(const ReflectObject& obj, const ReflectClass* want, const TScriptFunc& f) {
-  throw EHtScriptException(u"Cannot cast " + (obj.Class ? obj.Class->Name() : String(u"TObject")) +
-                           u" to " + (want ? want->Name() : String(u"?")) + u" when calling " +
-                           f.Name());
+  const TScriptClass* wanted = want ? GetScriptGlobal()->ScriptClassOf(want) : nullptr;
+  const String wantName = wanted && wanted->HostClass() == want ? wanted->Name()
+                          : want                                ? want->Name()
+                                                                : String(u"?");
+  throw EHtScriptException(u"Cannot cast " + ScriptClassName(nullptr, obj) + u" to " + wantName +
+                           u" when calling " + f.Name());
 }
 
 }  // namespace ht::script_binding

@@ -478,6 +478,7 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
     return e;
   };
   AddStringHelper(g);
+  RegisterNodeClasses(g);
 
   // Magic routines.
   g->RegisterMagic(u"High", 1, 3, High, u"function High(Value): integer");

@@ -8,5 +8,7 @@ class THtScriptGlobal;
 // Core names: array literals, constants (nil, Null, MaxInt, Pi ...), the classes
 // TObject, Exception and ECustomException, and the engine's magic routines.
 void RegisterCoreLibrary(THtScriptGlobal* global);
+// THtNode and THtXMLNode (script_xml.cpp).
+void RegisterNodeClasses(THtScriptGlobal* global);
 
 }  // namespace ht

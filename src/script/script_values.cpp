@@ -1,5 +1,6 @@
 #include "script/script_values.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -209,14 +210,27 @@ ReflectObject ScriptObjects::Resolve(ObjectHandle h) {
   return box ? box->object : ReflectObject{};
 }
 
+namespace {
+std::atomic<void (*)(const ReflectObject&)> gBeforeForget{nullptr};
+}  // namespace
+
+void ScriptObjects::SetBeforeForget(void (*hook)(const ReflectObject& obj)) {
+  gBeforeForget = hook;
+}
+
 void ScriptObjects::Forget(void* instance) {
   if (!instance) return;
   ObjectTable& t = Objects();
-  std::lock_guard guard(t.lock);
-  auto it = t.byInstance.find(instance);
-  if (it == t.byInstance.end()) return;
-  ObjectRegistry::Unregister(it->second->handle);
-  t.byInstance.erase(it);
+  ReflectObject object;
+  {
+    std::lock_guard guard(t.lock);
+    auto it = t.byInstance.find(instance);
+    if (it == t.byInstance.end()) return;
+    object = it->second->object;
+    ObjectRegistry::Unregister(it->second->handle);
+    t.byInstance.erase(it);
+  }
+  if (auto hook = gBeforeForget.load()) hook(object);
 }
 
 size_t ScriptObjects::Count() {

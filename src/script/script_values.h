@@ -93,8 +93,10 @@ class ScriptObjects {
   }
   // The object of a handle; nil for the nil handle and for a stale or foreign one.
   static ReflectObject Resolve(ObjectHandle h);
-  // Drops the handle of an object that is about to die.
+  // Drops the handle of an object that is about to die (and, through the hook,
+  // of the objects that die with it, such as the nodes of a tree).
   static void Forget(void* instance);
+  static void SetBeforeForget(void (*hook)(const ReflectObject& obj));
   static size_t Count();
 };
 

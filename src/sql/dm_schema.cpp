@@ -6,6 +6,7 @@
 #include "sql/dm_adapter.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_reserved_words.h"
+#include "sql/sql_dialect.h"
 
 namespace ht {
 
@@ -393,10 +394,12 @@ TDMField* TDMTable::AddFieldObject(String AName, TFieldType ADataType, int32_t A
 
 TDMField* TDMTable::FindField(StringView FieldName) {
   if (TDMField* f = FFields.FindField(FieldName)) return f;
-  if (!FDatasource) return nullptr;
-  const int32_t i = FDatasource->FindField(String(FieldName));
+  if (!FDatasourceFetched && (!FSchema || !FSchema->HasProvider())) return nullptr;
+  IDMDatasourcePtr d = Datasource();
+  if (!d) return nullptr;
+  const int32_t i = d->FindField(String(FieldName));
   if (i < 0) return nullptr;
-  return AddFieldObject(FDatasource->FieldName(i), FDatasource->FieldType(i), 1);
+  return AddFieldObject(d->FieldName(i), d->FieldType(i), 1);
 }
 
 TDMField* TDMTable::FieldbyName(StringView FieldName) const {
@@ -478,6 +481,108 @@ void TDMTable::DeleteField(const String& AName) {
   }
   FFields.Remove(f);
   FSchema->RefreshKeys();
+}
+
+TDMIndex* TDMTable::AddIndex(std::span<TDMField* const> AIndexFields, const String& IndexName) {
+  if (FKind != tkTable) throw EDMException(u"Index can be added to table only");
+  TDMAdapter* adapter = FSchema->Adapter();
+  if (!adapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = FSchema->Provider();
+  String name = IndexName;
+  if (name.empty()) {
+    TDMFieldList fields(false, FSchema);
+    for (TDMField* f : AIndexFields) fields.Add(f);
+    name = FSchema->CreateIndexName(fields, {});
+  }
+  auto index = std::make_unique<TDMIndex>(this, name);
+  for (TDMField* f : AIndexFields) index->Fields().Add(f);
+  provider.ExecuteScript(adapter->IndexSQL(this, index.get()));
+  FIndexes.push_back(std::move(index));
+  return FIndexes.back().get();
+}
+
+TDMIndex* TDMTable::AddIndex(const String& AIndexFields, const String& IndexName) {
+  std::vector<TDMField*> fields;
+  size_t start = 0;
+  while (start <= AIndexFields.size()) {
+    size_t end = AIndexFields.find(u',', start);
+    if (end == String::npos) end = AIndexFields.size();
+    fields.push_back(FieldbyName(Trim(StringView(AIndexFields).substr(start, end - start))));
+    start = end + 1;
+  }
+  return AddIndex(fields, IndexName);
+}
+
+TDMForeignKey* TDMTable::AddForeignKey(std::span<TDMField* const> FKFields, TDMTable* FKTable,
+                                       const String& FKName, TDMForeignKey::TFKAction ADeleteAction,
+                                       TDMForeignKey::TFKAction AUpdateAction) {
+  if (FKind != tkTable) throw EDMException(u"Foreign key can be added to table only");
+  TDMAdapter* adapter = FSchema->Adapter();
+  if (!adapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = FSchema->Provider();
+  const String name =
+      FKName.empty() ? FSchema->CreateFKName(FName, FKTable->Name(), FKFields) : FKName;
+  TDMForeignKey* fk = TDMForeignKey::Create(this, name, ADeleteAction, AUpdateAction);
+  for (TDMField* f : FKFields) fk->Fields().Add(f);
+  fk->SetFKTable(FKTable);
+  if (TDMIndex* pk = FKTable->PrimaryKey())
+    for (TDMField* f : pk->Fields().Items()) fk->FKFields().Add(f);
+  try {
+    provider.ExecuteScript(adapter->ForeignKeySQL(this, fk) + adapter->STDelimiter);
+  } catch (...) {
+    auto it = std::find_if(FForeignKeys.begin(), FForeignKeys.end(),
+                           [&](const auto& p) { return p.get() == fk; });
+    if (it != FForeignKeys.end()) FForeignKeys.erase(it);
+    throw;
+  }
+  return fk;
+}
+
+void TDMTable::AddAutoincrementTrigger(TDMSequence* SQ) {
+  TDMAdapter* adapter = FSchema->Adapter();
+  if (!adapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = FSchema->Provider();
+  provider.ExecuteScript(adapter->AutoIncrementTriggerSQL(this, SQ) + adapter->STDelimiter);
+}
+
+void TDMTable::SetDescription(const String& Value) {
+  FDescription = Value;
+  if (FSchema && FSchema->Adapter()) FSchema->Adapter()->SetTableDescription(FName, Value);
+}
+
+const std::vector<TDMTable*>& TDMTable::RelatedTables() {
+  if (!FRelatedTables) {
+    auto list = std::make_unique<std::vector<TDMTable*>>();
+    auto add = [&](TDMTable* t) {
+      for (TDMTable* x : *list)
+        if (x->Name() == t->Name()) return;
+      list->push_back(t);
+    };
+    for (const auto& fk : FForeignKeys)
+      if (fk->FKTable()) add(fk->FKTable());
+    for (TDMTable* t : FSchema->Tables().Items())
+      if (t->HasForeignKeyto(this)) add(t);
+    FRelatedTables = std::move(list);
+  }
+  return *FRelatedTables;
+}
+
+const std::vector<TDMTable*>& TDMTable::ReferencedTables() {
+  if (!FReferencedTables) {
+    auto list = std::make_unique<std::vector<TDMTable*>>();
+    for (TDMTable* t : FSchema->Tables().Items())
+      if (t->HasForeignKeyto(this)) list->push_back(t);
+    FReferencedTables = std::move(list);
+  }
+  return *FReferencedTables;
+}
+
+IDMDatasourcePtr TDMTable::Datasource() {
+  if (!FDatasourceFetched) {
+    FDatasource = FSchema->Provider().GetDatasource(FName);
+    FDatasourceFetched = true;
+  }
+  return FDatasource;
 }
 
 bool TDMTable::HasForeignKeyto(const TDMTable* T) const {
@@ -763,6 +868,34 @@ void TDMSchema::RefreshKeys() {
     FAdapter->GetAllPrimaryKeys();
     FAdapter->GetAllIndexes();
   }
+}
+
+void TDMSchema::CreateTable(TDMTable* T) {
+  if (!FAdapter) throw EDMException(u"DB schema has no adapter");
+  TDMProvider& provider = Provider();
+  const String sql = FAdapter->TableSQL(
+      T, {TDMAdapter::Fields, TDMAdapter::PrimaryKey, TDMAdapter::ForeignKeys, TDMAdapter::Indexes},
+      true);
+  try {
+    provider.ExecuteScript(sql);
+  } catch (const Exception& e) {
+    String msg = e.Message();
+    for (const String& line : provider.ScriptErrors()) msg += u"\r\n" + line;
+    throw EDMException(msg);
+  }
+  T->Fields().Clear();
+  T->LoadFields();
+  RefreshKeys();
+}
+
+void TDMSchema::CreateSequence(TDMSequence* SQ) {
+  if (!FAdapter) throw EDMException(u"DB schema has no adapter");
+  Provider().ExecuteScript(FAdapter->SequenceSQL(SQ) + FAdapter->STDelimiter);
+}
+
+String TDMSchema::QuoteReserved(const String& s) const {
+  TSQLDialectClass d = TSQLDialect::DialectFromProviderType(Provider().ProviderType());
+  return d && d->IsReservedWord(s) ? d->Quote(s, sqtDouble) : s;
 }
 
 void TDMSchema::DropTable(TDMTable* T) {

@@ -7,6 +7,7 @@
 // attach them to their owner and return an observing pointer.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -32,6 +33,7 @@ class TDMTable;
 class TDMField;
 class TDMIndex;
 class TDMForeignKey;
+class TDMSequence;
 
 enum TDMTableKind : uint8_t { tkTable, tkView, tkProc };
 enum TDMTriggerPosition : uint8_t {
@@ -208,8 +210,12 @@ class TDMTable {
   void SetPrimaryKey(std::unique_ptr<TDMIndex> I) { FPrimaryKeyIndex = std::move(I); }
   int32_t RecordCount() const { return FRecordCount; }
   void SetRecordCount(int32_t n) { FRecordCount = n; }
-  IDMDatasourcePtr Datasource() const { return FDatasource; }
-  void SetDatasource(IDMDatasourcePtr d) { FDatasource = std::move(d); }
+  // The row source of the table: asked of the schema's provider on first use.
+  IDMDatasourcePtr Datasource();
+  void SetDatasource(IDMDatasourcePtr d) {
+    FDatasource = std::move(d);
+    FDatasourceFetched = true;
+  }
 
   // Appends a field created here (the table owns it).
   TDMField* AddFieldObject(String AName, TFieldType ADataType, int32_t ASize = 0,
@@ -232,6 +238,27 @@ class TDMTable {
   // the table lacks. Keys and indexes are reloaded, so none lists the field.
   void DeleteField(const String& AName);
   void LoadFields();
+  // CREATE INDEX through the adapter's text; the index joins the list on success.
+  // An empty name is generated. The text form names the fields comma-separated.
+  TDMIndex* AddIndex(std::span<TDMField* const> AIndexFields, const String& IndexName = {});
+  TDMIndex* AddIndex(const String& AIndexFields, const String& IndexName = {});
+  // A foreign key to FKTable's primary key through the adapter's text; on
+  // failure the key is removed again.
+  TDMForeignKey* AddForeignKey(std::span<TDMField* const> FKFields, TDMTable* FKTable,
+                               const String& FKName = {},
+                               TDMForeignKey::TFKAction ADeleteAction = TDMForeignKey::faNoAction,
+                               TDMForeignKey::TFKAction AUpdateAction = TDMForeignKey::faNoAction);
+  void AddAutoincrementTrigger(TDMSequence* SQ);
+  // Stores the text and writes it to the database through the adapter.
+  void SetDescription(const String& Value);
+  // The tables this one refers to, then those referring to it (each once).
+  const std::vector<TDMTable*>& RelatedTables();
+  // The tables referring to this one (each once).
+  const std::vector<TDMTable*>& ReferencedTables();
+  bool HasRelationWith(TDMTable* T) {
+    const auto& r = RelatedTables();
+    return std::find(r.begin(), r.end(), T) != r.end();
+  }
   bool HasForeignKeyto(const TDMTable* T) const;
   bool HasIndexOn(const TDMField* F) const;
   TDMIndex* FindIndex(StringView IndexName) const;
@@ -249,7 +276,9 @@ class TDMTable {
   std::unique_ptr<TDMIndex> FPrimaryKeyIndex;
   TDMTableKind FKind;
   IDMDatasourcePtr FDatasource;
+  bool FDatasourceFetched = false;
   int32_t FRecordCount = 0;
+  std::unique_ptr<std::vector<TDMTable*>> FRelatedTables, FReferencedTables;
 };
 
 // Tables in order, with a map from the upper-cased name (taken when a table is
@@ -381,6 +410,12 @@ class TDMSchema {
   void RefreshKeys();
   // "drop table" and the quoted name, then the table leaves the list.
   void DropTable(TDMTable* T);
+  // The table's script (fields, keys, indexes, descriptions) through the
+  // provider; its fields and every table's keys are read back.
+  void CreateTable(TDMTable* T);
+  void CreateSequence(TDMSequence* SQ);
+  // The dialect's double-quoted form when the provider's dialect reserves s.
+  String QuoteReserved(const String& s) const;
 
   // --- naming ---------------------------------------------------------------
   virtual String CreatePKName(const TDMTable* T) const;

@@ -31,6 +31,7 @@ class TSQLObject;
 class TSQLStatement;
 class TSQLExpression;
 class TSQLExecuteContext;
+enum class TDMProviderType : uint8_t;
 
 // A class of the syntax tree, as dialects and parsers refer to it.
 struct TSQLClassInfo {
@@ -167,6 +168,10 @@ class TSQLDialect {
   // ST; false when the name is not a function of the dialect (or is listed for
   // code completion only).
   bool ParseFunction(TSQLObject* AOwner, std::unique_ptr<TSQLStatement>& ST) const;
+
+  // The dialect of a database provider type (Oracle 12, MySQL, PostgreSQL, SQL
+  // Server, Firebird 3, SQLite; the base dialect for the in-memory database).
+  static TSQLDialectClass DialectFromProviderType(TDMProviderType ProviderType);
 
   // Quote(s, sqtDouble) when IsReservedWord(s), else s.
   String QuoteReserved(const String& s) const;

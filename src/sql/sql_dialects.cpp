@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/base/str_utils.h"
+#include "sql/dm_provider.h"
 #include "sql/sql_dialect.h"
 
 namespace ht {
@@ -563,6 +564,25 @@ void TSQLDialectAll::RegisterFunctions(FunctionRegistry& R) const {
     R.Register(MakeFunction(kOracleByName(name)));
   R.Register(MakeFunction(F(u"STRING_SPLIT", ftString)));
   R.Register(MakeFunction(WithText(F(u"HextoDec", ftInteger), u"HextoDec(Expression)", u"")));
+}
+
+TSQLDialectClass TSQLDialect::DialectFromProviderType(TDMProviderType ProviderType) {
+  switch (ProviderType) {
+    case TDMProviderType::Oracle:
+      return TSQLDialectOracle12::Class();
+    case TDMProviderType::MySQL:
+      return TSQLDialectMySQL::Class();
+    case TDMProviderType::Postgres:
+      return TSQLDialectPostgres::Class();
+    case TDMProviderType::MSSQL:
+      return TSQLDialectMSSQLServer::Class();
+    case TDMProviderType::Firebird:
+      return TSQLDialectFireBird3::Class();
+    case TDMProviderType::SQLite:
+      return TSQLDialectSQLite::Class();
+    default:
+      return TSQLDialect::Base();
+  }
 }
 
 // --- lookup ---------------------------------------------------------------------------

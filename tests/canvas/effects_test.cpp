@@ -216,3 +216,31 @@ TEST(BoxShadow, HugeBlurIsDrawnUnblurred) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(ImageFill, FromCSSBackgroundLayer) {
+  struct Img : THtCanvasImage {
+    Img() { Width = Height = 40; }
+  } img;
+  TElementBackground bg;
+  bg.Repeat = TBackgroundRepeat::brRepeatX;
+  bg.PositionY.Parse(u"10px");
+  GeometryCanvas c;
+  c.FillImage({0, 0, 100, 100}, &img, 0, 0, &bg, 1, 0);
+  EXPECT_EQ(c.Log, (std::vector<std::string>{"Image 0 10 40 40", "Image 40 10 40 40",
+                                             "Image 80 10 40 40"}));
+  c.Log.clear();
+  bg.Repeat = TBackgroundRepeat::brNoRepeat;
+  bg.PositionX.Parse(u"5px");
+  bg.SizeX.Parse(u"20px");
+  c.FillImage({0, 0, 100, 100}, &img, 0, 0, &bg, 1, 0);
+  EXPECT_EQ(c.Log, (std::vector<std::string>{"Image 5 10 20 40"}));
+  c.Log.clear();
+  c.FillImage({0, 0, 100, 100}, &img, 0, 0, nullptr, 1, 0);
+  EXPECT_TRUE(c.Log.empty());
+}
+
+}  // namespace
+}  // namespace ht

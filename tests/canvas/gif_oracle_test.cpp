@@ -2,6 +2,8 @@
 // Pillow and ImageMagick, on animations made by ImageMagick and gifsicle.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -14,7 +16,8 @@ namespace {
 class GifOracle : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir() = testing::TempDir() + "gif_oracle_fixtures";
+    // One folder per process: ctest runs the tests of this suite side by side.
+    Dir() = testing::TempDir() + "gif_oracle_fixtures_" + std::to_string(getpid());
     int status = 0;
     const std::string out = httest::RunCommand(Script("make-fixtures " + Dir()) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << out;

@@ -316,3 +316,33 @@ TEST(RecordDump, ScriptOfCanvasCalls) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(MetaCanvasTest, FillImageRecordReplaysTheLayer) {
+  struct Img : THtCanvasImage {
+    Img() { Width = Height = 40; }
+  } img;
+  TElementBackground bg;
+  bg.Repeat = TBackgroundRepeat::brRepeatX;
+  bg.PositionY.Parse(u"10px");
+  THtMetaCanvas m;
+  m.FillImage({0, 0, 100, 100}, &img, 0, 0, &bg, 1, 0);
+  bg.PositionY.Parse(u"30px");  // the record keeps its own copy
+  ASSERT_EQ(m.Meta()->Count(), 1);
+  struct Spy : THtTestCanvas {
+    using THtTestCanvas::THtTestCanvas;
+    void DrawImage(THtCanvasImage*, const TRectF& R, float) override {
+      Log.push_back(std::to_string(int(R.Left)) + "," + std::to_string(int(R.Top)));
+    }
+  } spy(&TestCanvasClass());
+  THtCanvasScene s;
+  s.Init({0, 0, 1000, 1000}, nullptr);
+  spy.BeginScene(s);
+  m.Meta()->Play(spy, 1);
+  EXPECT_EQ(spy.Log, (std::vector<std::string>{"0,10", "40,10", "80,10"}));
+}
+
+}  // namespace
+}  // namespace ht

@@ -5,8 +5,28 @@
 #include <filesystem>
 #include <string>
 
+#include "script/script_host.h"
 #include "script/script_parser.h"
+#include "script/script_xml.h"
 #include "test_util.h"
+
+namespace sl {
+struct TPt {
+  int32_t X = 0, Y = 0;
+};
+class TShape {
+ public:
+  TPt Center() const { return {3, 4}; }
+};
+}  // namespace sl
+
+HT_REFLECT_RECORD(sl::TPt) {
+  c.Field(u"X", &sl::TPt::X);
+  c.Field(u"Y", &sl::TPt::Y);
+}
+HT_REFLECT_CLASS(sl::TShape, void) {
+  c.Method(u"Center", &sl::TShape::Center);
+}
 
 namespace ht {
 namespace {
@@ -169,6 +189,55 @@ TEST(ScriptLibrary, RestrictedProfile) {
   p.AllowedNames.push_back(u"fileexists");
   p.Run();
   EXPECT_TRUE(p.GetVar(u"x").AsBoolean());
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(ScriptLibrary, XmlNodes) {
+  EXPECT_EQ(RunText("x := THtXMLNode.Create('<a id=\"7\"><b>one</b><c/></a>');\n"
+                    "WriteLn(x.GetAttribute('id'), ' ', x.Count, ' ', x.GetNode(0).TextContent);\n"
+                    "for n in x index k do WriteLn(k, n.Tag);\n"
+                    "x.Add('d').SetAttr('k', 'v'); WriteLn(x.Code);"),
+            "7 2 one|0b|1c|<a id=\"7\"><b>one</b><c/><d k=\"v\"/></a>");
+  // A child's handle dies with its tree.
+  EXPECT_EQ(
+      RunText("x := THtXMLNode.Create('<a><b/></a>'); b := x.GetNode(0); x.free; WriteLn(b.Tag);"),
+      "error: Object is nul at line 0 \r\n");
+  // A wrong class given to a host parameter.
+  THtScriptParser p(u"L := TStringList.Create; WriteLn(tagof(L));");
+  RegisterFunc(p, u"tagof(Node: THtNode): string",
+               [](THtNode* n) { return n ? n->Tag() : String(); });
+  try {
+    p.Run();
+    FAIL();
+  } catch (const EHtScriptException& e) {
+    EXPECT_EQ(e.Message().substr(0, 53), u"Cannot cast TStringList to THtNode when calling tagof");
+  }
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(ScriptLibrary, RecordsFromHostMembers) {
+  sl::TShape shape;
+  THtScriptParser p(u"c := s.Center; x := c.X; y := s.Center.Y; z := c.Z;");
+  p.SetObj(u"s", &shape);
+  try {
+    p.Run();
+    FAIL();
+  } catch (const EHtScriptException& e) {
+    EXPECT_EQ(e.Message().substr(0, 30), u"Field Z not found in record TP");
+  }
+  EXPECT_EQ(p.GetVar(u"x").AsInteger(), 3);
+  EXPECT_EQ(p.GetVar(u"y").AsInteger(), 4);
+  ScriptObjects::Forget(&shape);
 }
 
 }  // namespace

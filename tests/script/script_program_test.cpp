@@ -212,7 +212,7 @@ TEST(ScriptProgram, ConstructedObjectsBelongToTheProgram) {
   // A wrong class given to a host parameter.
   THtScriptParser q(u"e := Exception.Create('x'); show(e);");
   RegisterFunc(q, u"show(T: TThing): string", [](sp::TThing* t) { return t->Name; });
-  EXPECT_EQ(ErrorOf([&] { q.Run(); }), "Cannot cast TScriptException to TThing when calling show");
+  EXPECT_EQ(ErrorOf([&] { q.Run(); }), "Cannot cast Exception to TThing when calling show");
 }
 
 TEST(ScriptProgram, HostApi) {

@@ -7,6 +7,7 @@
 #include "sql/dm_adapter.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
+#include "sql/sql_dialect.h"
 
 namespace {
 
@@ -398,6 +399,85 @@ TEST(DMProviderPool, ThreadsBorrowAndRelease) {
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(f.pool->Count(), f.pool->Created.load());
   EXPECT_LE(f.pool->Created, 16);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts the tests can recognise; "fail" in a name makes the provider refuse it.
+class TTextAdapter : public TFakeAdapter {
+ public:
+  using TFakeAdapter::TFakeAdapter;
+  String IndexSQL(TDMTable* T, TDMIndex* DI) override {
+    return u"CREATE INDEX " + DI->Name() + u" ON " + T->Name();
+  }
+  String ForeignKeySQL(TDMTable* T, TDMForeignKey* FK) override {
+    return u"ALTER TABLE " + T->Name() + u" ADD " + FK->Name();
+  }
+  String TableSQL(TDMTable* T, TDMTableObjects, bool) override { return u"CREATE " + T->Name(); }
+};
+
+class TPickyProvider : public TFakeProvider {
+ public:
+  using TFakeProvider::TFakeProvider;
+  void ExecuteScript(const String& s) override {
+    TFakeProvider::ExecuteScript(s);
+    if (s.find(u"fail") != String::npos) {
+      ScriptErrors() = {u"line 1: refused"};
+      throw EDMException(u"script failed");
+    }
+  }
+};
+
+TEST(DMTableDDL, IndexesKeysAndTables) {
+  Log log;
+  TDMSchema s(u"", std::make_unique<TPickyProvider>(u"", TDMProviderType::SQLite),
+              std::make_unique<TTextAdapter>(&log));
+  auto& p = static_cast<TPickyProvider&>(s.Provider());
+  TDMTable* orders = s.TablebyName(u"Orders");
+  TDMTable* items = s.TablebyName(u"order_items");
+  TDMField* id = orders->FieldbyName(u"id");
+  TDMIndex* ix = orders->AddIndex(u" id ");
+  EXPECT_EQ(ix->Name(), u"Orders_id");
+  EXPECT_EQ(p.scripts.back(), u"CREATE INDEX Orders_id ON Orders");
+  EXPECT_TRUE(orders->HasIndexOn(id));
+  EXPECT_TRUE(id->IsIndexed());
+  EXPECT_THROW(orders->AddIndex(u"id, nope"), EDMException);
+  EXPECT_THROW(orders->AddIndex(u"id", u"fail_ix"), EDMException);
+  EXPECT_EQ(orders->Indexes().size(), 1u);
+
+  auto pk = std::make_unique<TDMIndex>(orders, u"PK_Orders");
+  pk->Fields().Add(id);
+  orders->SetPrimaryKey(std::move(pk));
+  TDMField* const ref[] = {items->FieldbyName(u"id")};
+  TDMForeignKey* fk = items->AddForeignKey(ref, orders);
+  EXPECT_EQ(fk->Name(), u"order_items_Orders_id");
+  EXPECT_EQ(fk->FKFields().Count(), 1);
+  EXPECT_EQ(p.scripts.back(), u"ALTER TABLE order_items ADD order_items_Orders_id;");
+  EXPECT_THROW(items->AddForeignKey(ref, orders, u"fail_fk"), EDMException);
+  EXPECT_EQ(items->ForeignKeys().size(), 1u);
+  EXPECT_EQ(orders->RelatedTables(), (std::vector<TDMTable*>{items}));
+  EXPECT_EQ(items->RelatedTables(), (std::vector<TDMTable*>{orders}));
+  EXPECT_EQ(orders->ReferencedTables(), (std::vector<TDMTable*>{items}));
+  EXPECT_TRUE(items->HasRelationWith(orders));
+
+  TDMTable* bad = TDMTable::Create(u"fail_table", u"", &s);
+  try {
+    s.CreateTable(bad);
+    ADD_FAILURE();
+  } catch (const EDMException& e) {
+    EXPECT_EQ(e.Message(), u"script failed\r\nline 1: refused");
+  }
+  EXPECT_EQ(s.QuoteReserved(u"select"), u"select");  // no dialect reserves extra words
+  EXPECT_EQ(TSQLDialect::DialectFromProviderType(TDMProviderType::VirtualDB), TSQLDialect::Base());
+  EXPECT_EQ(TSQLDialect::DialectFromProviderType(TDMProviderType::Oracle),
+            TSQLDialectOracle12::Class());
+
+  TDMSchema view;
+  TDMTable* v = TDMTable::Create(u"v", u"", &view, tkView);
+  EXPECT_THROW(v->AddIndex(u"x"), EDMException);
+  EXPECT_THROW(v->AddField(u"x", u"int", false, u""), EDMException);
 }
 
 }  // namespace

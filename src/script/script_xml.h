@@ -1,0 +1,9 @@
+// Node trees as script objects: the reflection of THtNode and THtXMLNode.
+#pragma once
+
+#include "core/nodes/node.h"
+#include "core/values/reflect.h"
+#include "core/xml_json/xml_node.h"
+
+HT_REFLECT_CLASS_DECL(ht::THtNode, void);
+HT_REFLECT_CLASS_DECL(ht::THtXMLNode, ht::THtNode);
