@@ -173,6 +173,40 @@ class TBaseElementStyle {
   // The declared transition-delay in milliseconds.
   int32_t TransitionDelay() const;
 
+  // --- box getters (measures carry their percentage base)
+  TMeasure Width() const;
+  TMeasure Height() const;
+  TMeasure MinWidth() const;
+  TMeasure MaxWidth() const;
+  TMeasure MinHeight() const;
+  TMeasure MaxHeight() const;
+  TMeasure Left() const;
+  TMeasure Right() const;
+  TMeasure Top() const;
+  TMeasure Bottom() const;
+  TMeasure FlexBasis() const;
+  TMeasure BorderSpacingX() const;
+  TMeasure BorderSpacingY() const;
+  TMeasure MarginLeft() const;
+  TMeasure MarginTop() const;
+  TMeasure MarginRight() const;
+  TMeasure MarginBottom() const;
+  TMeasure PaddingLeft() const;
+  TMeasure PaddingTop() const;
+  TMeasure PaddingRight() const;
+  TMeasure PaddingBottom() const;
+  float MarginLeftPx() const;
+  float MarginTopPx() const;
+  float MarginRightPx() const;
+  float MarginBottomPx() const;
+  float PaddingLeftPx() const;
+  float PaddingTopPx() const;
+  float PaddingRightPx() const;
+  float PaddingBottomPx() const;
+  // A margin or padding longhand in pixels.
+  float GetBoxPropPx(TCSSProperty Prop) const;
+  TBoxSizing BoxSizing() const;
+
   // --- getters the styled element's flow tests use
   TFloat Float() const;
   TListStyleType ListStyleType() const;
@@ -193,6 +227,13 @@ class TBaseElementStyle {
   const TCSSTransition* FindTransition(TCSSProperty Prop) const;
   // The ordinal in the declaration of an enumeration property, or Default.
   int32_t EnumOf(TCSSProperty Prop, int32_t Default) const;
+  const float* ContainerWidth() const;
+  const float* ContainerHeight() const;
+  TMeasure OwnMeasure(TCSSProperty Prop, const float* Parent) const;
+  TMeasure Margin(TCSSProperty Prop, bool Horizontal) const;
+  // Side 0 top, 1 right, 2 bottom, 3 left.
+  TMeasure Padding(TCSSProperty Prop, int Side) const;
+  float BoxPx(TCSSGeneralProperty Group, TCSSProperty Prop) const;
   // The width of one border side as far as the groups need it (0 or not).
   float SideBorderWidth(TCSSProperty Width, TCSSProperty Side) const;
 };
