@@ -1,0 +1,579 @@
+#include "platform/qt/qt_canvas.h"
+
+#include <QFontDatabase>
+#include <QPainterPathStroker>
+#include <cmath>
+
+#include "canvas/box_blur.h"
+#include "canvas/meta_list.h"
+#include "core/base/math.h"
+#include "platform/qt/qt_layout_services.h"
+#include "platform/qt/qt_print.h"
+
+namespace ht {
+
+namespace {
+
+QString Q(StringView s) {
+  return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+QRectF QR(const TRectF& R) {
+  return QRectF(R.Left, R.Top, R.Width(), R.Height());
+}
+QRect QR(const TRect& R) {
+  return QRect(R.Left, R.Top, R.Width(), R.Height());
+}
+THtPenFMX* PenOf(THtPen* P) {
+  return dynamic_cast<THtPenFMX*>(P);
+}
+QPen QtPen(THtPen* P) {
+  if (auto* p = PenOf(P)) return p->Pen();
+  QPen q(QtColor(P->Color()));
+  q.setWidthF(P->Width());
+  return q;
+}
+QBrush QtBrush(THtBrush* B, const QRectF& Bounds) {
+  if (auto* b = dynamic_cast<THtBrushFMX*>(B)) return b->Brush(Bounds);
+  return QBrush(QtColor(B->Color()));
+}
+
+// Resolves a negative length (the rest of s) and checks the range; false when
+// there is nothing to draw or measure.
+bool ResolveRange(StringView s, int32_t AFirstChar, int32_t& ALength) {
+  if (AFirstChar < 1 || size_t(AFirstChar) > s.size() + 1) return false;
+  if (ALength < 0) ALength = int32_t(s.size()) - AFirstChar + 1;
+  if (ALength <= 0) return false;
+  if (size_t(AFirstChar - 1) + size_t(ALength) > s.size())
+    ALength = int32_t(s.size()) - AFirstChar + 1;
+  return ALength > 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The descriptor
+
+std::unique_ptr<THtCanvas> THtCanvasFMXClass::CreateCanvas() const {
+  return std::make_unique<THtCanvasFMX>(this);
+}
+std::unique_ptr<THtBrush> THtCanvasFMXClass::CreateBrush(uint32_t AColor) const {
+  return std::make_unique<THtBrushFMX>(AColor);
+}
+std::unique_ptr<THtPen> THtCanvasFMXClass::CreatePen(uint32_t AColor, float AWidth) const {
+  return std::make_unique<THtPenFMX>(AColor, AWidth);
+}
+std::unique_ptr<THtFont> THtCanvasFMXClass::CreateFont(THtFontCollection* AOwner,
+                                                       StringView AFamily, float AHeight,
+                                                       THtFontStyles AStyle) const {
+  return std::make_unique<THtFontFMX>(AOwner, AFamily, AHeight, AStyle);
+}
+std::unique_ptr<THtCanvasImage> THtCanvasFMXClass::CreateImage() const {
+  return std::make_unique<THtImageFMX>();
+}
+std::unique_ptr<THtPath> THtCanvasFMXClass::CreatePath(bool AForClip) const {
+  return std::make_unique<THtPathFMX>(AForClip);
+}
+std::unique_ptr<THtBitmap> THtCanvasFMXClass::CreateBitmap(int32_t AWidth, int32_t AHeight,
+                                                           bool DIB) const {
+  return std::make_unique<THtBitmapFMX>(AWidth, AHeight, DIB);
+}
+const THtCanvasClass* THtCanvasFMXClass::PrintCanvasClass() const {
+  return &MetaCanvasFMXClass();
+}
+THtFontCollection* THtCanvasFMXClass::SharedFontCollection() const {
+  static std::unique_ptr<THtFMXFontCollection> shared =
+      std::make_unique<THtFMXFontCollection>(this, true);
+  return shared.get();
+}
+std::unique_ptr<THtFontCollection> THtCanvasFMXClass::CreateFontCollection() const {
+  return std::make_unique<THtFMXFontCollection>(this, false);
+}
+THtCanvasFlags THtCanvasFMXClass::GetFlags() const {
+  THtCanvasFlags f;
+  f.include(THtCanvasFlag::hcfCacheTextWidth);
+  f.include(THtCanvasFlag::hcfSupportsSimpleLayouts);
+  return f;
+}
+void THtCanvasFMXClass::GetFonts(std::vector<String>& List) const {
+  GetFontNames(List);
+}
+
+float THtCanvasFMXClass::MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle,
+                                       float, int32_t AFirstChar, int32_t ALength) const {
+  auto* f = dynamic_cast<THtFontFMX*>(Font);
+  if (!f || !ResolveRange(s, AFirstChar, ALength)) return 0;
+  const float spacing = float(ALength) * TextStyle.LetterSpacing;
+  float w = 0;
+  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + spacing;
+  String sub(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
+  for (Char& c : sub)
+    if (c == u'\n' || c == u'\r' || c == 0xA0) c = u' ';
+  w = float(QFontMetricsF(f->Font, MeasureDevice()).horizontalAdvance(Q(sub)));
+  f->AddWidth(s, AFirstChar, ALength, w);
+  return w + spacing;
+}
+
+bool THtCanvasFMXClass::PointInPath(float X, float Y, THtPath* Path) const {
+  return Path && QtPath(*Path).contains(QPointF(X, Y));
+}
+
+bool THtCanvasFMXClass::PointOnPath(float X, float Y, THtPath* Path, float w) const {
+  if (!Path) return false;
+  const QPainterPath p = QtPath(*Path);
+  QPainterPathStroker st;
+  st.setWidth(std::max(w, 0.01f));
+  return st.createStroke(p).contains(QPointF(X, Y));
+}
+
+const THtCanvasFMXClass& CanvasFMXClass() {
+  static const THtCanvasFMXClass c;
+  return c;
+}
+
+void InstallQtCanvas() {
+  DefaultCanvasClass = &CanvasFMXClass();
+}
+
+// Start-up: the Qt canvas is the canvas class of the program.
+static const bool kQtCanvasInstalled = (InstallQtCanvas(), true);
+
+// ---------------------------------------------------------------------------
+// Scenes, state and transforms
+
+THtCanvasFMX::THtCanvasFMX(const THtCanvasClass* AClass) : THtCanvas(AClass) {}
+
+THtCanvasFMX::~THtCanvasFMX() {
+  if (FPainter) EndScene();
+}
+
+QImage* THtCanvasFMX::SceneImage() const {
+  return Scene.Bitmap ? &static_cast<THtBitmapFMX*>(Scene.Bitmap)->Bitmap : nullptr;
+}
+
+void THtCanvasFMX::BeginScene(const THtCanvasScene& AScene) {
+  if (FPainter) EndScene();
+  THtCanvas::BeginScene(AScene);
+  FViewPort = Scene.ViewPort;
+  FSceneScale = Scene.Scale;
+  StateStack.clear();
+  FClipPath = false;
+  QImage* image = SceneImage();
+  QTransform M;
+  if (image) {
+    M = QTransform::fromScale(ScreenScale, ScreenScale);
+  } else {
+    FPainter = static_cast<QPainter*>(Scene.Canvas);
+    if (!FPainter || !FPainter->isActive())
+      throw Exception(u"The scene has neither an active painter nor a bitmap");
+    FPainter->save();
+    Scene.UpdateRects->clear();
+    M = FPainter->transform();
+    if (M.m11() == 0) M = QTransform::fromScale(ScreenScale, ScreenScale);
+  }
+  InitialMatrix = HtMatrix(M);
+  bool clearFirst = true;
+  // Scrolling moves the picture by whole device pixels.
+  int32_t dx = -int32_t(RoundHalfEven(double(Scene.ScrollX) * ScreenScale));
+  int32_t dy = -int32_t(RoundHalfEven(double(Scene.ScrollY) * ScreenScale));
+  if (image && (dx != 0 || dy != 0)) {
+    if (!FBackBuffer) {
+      FBackBuffer = std::make_unique<QImage>(image->size(), image->format());
+      dx = dy = 0;
+      Scene.UpdateRects->clear();
+      clearFirst = false;
+    } else if (FBackBuffer->size() != image->size()) {
+      *FBackBuffer = QImage(image->size(), image->format());
+      dx = dy = 0;
+      Scene.UpdateRects->clear();
+    }
+    if (dx != 0 || dy != 0) {
+      FBackBuffer->fill(Qt::transparent);
+      {
+        QPainter p(FBackBuffer.get());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(dx, dy), *image);
+      }
+      std::swap(*image, *FBackBuffer);
+      clearFirst = false;
+    }
+    Scene.AddScrollUpdateRects(dx, dy, FViewPort.Width(), FViewPort.Height(), 0, nullptr, nullptr);
+  } else {
+    FBackBuffer.reset();
+  }
+  if (image) {
+    FOwnPainter = std::make_unique<QPainter>(image);
+    FPainter = FOwnPainter.get();
+  }
+  // The clip: the update rectangles, or the clip rectangle, in device pixels.
+  QRegion region;
+  if (!Scene.UpdateRects->empty()) {
+    for (const TRect& r : *Scene.UpdateRects)
+      region += QtMatrix(InitialMatrix).mapRect(QRectF(QR(r))).toAlignedRect();
+  } else {
+    region = QtMatrix(InitialMatrix).mapRect(QRectF(QR(Scene.ClipRect))).toAlignedRect();
+  }
+  FPainter->setTransform(QTransform());
+  FPainter->setClipRegion(region);
+  if (image && clearFirst) {
+    FPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    FPainter->fillRect(image->rect(), Qt::transparent);
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  FPainter->setTransform(M);
+  FPainter->setRenderHint(QPainter::Antialiasing, true);
+  FPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+  TranslateTransform(float(FViewPort.Left) + Scene.OffsetX * Scene.Scale,
+                     float(FViewPort.Top) + Scene.OffsetY * Scene.Scale);
+  if (Scene.Scale != 1) ScaleTransform(Scene.Scale, Scene.Scale);
+  FClipRect = Scene.ClipRect;
+}
+
+void THtCanvasFMX::EndScene() {
+  if (FPainter) {
+    // Undo what the scene left on a caller's painter.
+    for (auto it = StateStack.rbegin(); it != StateStack.rend(); ++it)
+      if (it->Saved) FPainter->restore();
+    StateStack.clear();
+    if (FOwnPainter) {
+      FOwnPainter->end();
+      FOwnPainter.reset();
+    } else {
+      FPainter->restore();
+    }
+    FPainter = nullptr;
+  }
+  THtCanvas::EndScene();
+  Scene.Scale = FSceneScale;
+}
+
+void THtCanvasFMX::SaveState() {
+  StateStack.push_back({false, FPainter ? FPainter->transform() : QTransform()});
+  THtCanvas::SaveState();
+}
+
+void THtCanvasFMX::RestoreState() {
+  if (StateStack.empty()) throw Exception(u"Restore from empty FMX state stack");
+  const TFMXSaveState st = StateStack.back();
+  StateStack.pop_back();
+  if (FPainter) {
+    if (st.Saved) FPainter->restore();
+    FPainter->setTransform(st.CM);
+  }
+  FClipPath = false;
+  THtCanvas::RestoreState();
+}
+
+void THtCanvasFMX::IntersectClip(const TRectF& R) {
+  if (!FPainter) return;
+  if (!StateStack.empty() && !StateStack.back().Saved) {
+    FPainter->save();
+    StateStack.back().Saved = true;
+  }
+  FPainter->setClipRect(QR(R), Qt::IntersectClip);
+}
+
+void THtCanvasFMX::IntersectClip(THtPath* ClipPath) {
+  if (!FPainter || !ClipPath) return;
+  if (!StateStack.empty() && !StateStack.back().Saved) {
+    FPainter->save();
+    StateStack.back().Saved = true;
+  }
+  FPainter->setClipPath(QtPath(*ClipPath), Qt::IntersectClip);
+  FClipPath = true;
+}
+
+void THtCanvasFMX::SetSmoothingMode(bool Smooth) {
+  if (FPainter) FPainter->setRenderHint(QPainter::Antialiasing, Smooth);
+}
+
+void THtCanvasFMX::SetCompositingMode(bool ModeOver) {
+  if (FPainter)
+    FPainter->setCompositionMode(ModeOver ? QPainter::CompositionMode_SourceOver
+                                          : QPainter::CompositionMode_Source);
+}
+
+void THtCanvasFMX::MatrixTransform(const THtMatrixData& M, bool Add) {
+  THtCanvas::MatrixTransform(M, Add);
+  if (!FPainter) return;
+  if (Add) {
+    FPainter->setTransform(QtMatrix(M) * FPainter->transform());
+  } else {
+    THtMatrixData m = InitialMatrix;
+    m.Multiply(FCurrentMatrix);
+    FPainter->setTransform(QtMatrix(m));
+  }
+}
+
+void THtCanvasFMX::Clear(uint32_t AColor) {
+  if (!FPainter) return;
+  QImage* image = SceneImage();
+  if (image && AColor == 0) return;
+  if (image || (AColor >> 24) == 0xFF) {
+    // Replaces the pixels inside the clip.
+    FPainter->save();
+    FPainter->setTransform(QTransform());
+    FPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect all = image
+                          ? image->rect()
+                          : QRect(0, 0, FPainter->device()->width(), FPainter->device()->height());
+    FPainter->fillRect(all, QtColor(AColor));
+    FPainter->restore();
+    return;
+  }
+  // A translucent colour over a window blends over the parts to repaint.
+  THtMatrixData inv = FCurrentMatrix;
+  inv.Inverse();
+  auto fill = [&](const TRect& r) {
+    FPainter->fillRect(QR(inv.TransformRect(RectToRectF(r))), QtColor(AColor));
+  };
+  if (!Scene.UpdateRects->empty())
+    for (const TRect& r : *Scene.UpdateRects) fill(r);
+  else
+    fill(Scene.ClipRect);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void THtCanvasFMX::DrawPath(THtPen* Pen, THtPath* Path) {
+  if (FPainter && Pen && Path) FPainter->strokePath(QtPath(*Path), QtPen(Pen));
+}
+
+void THtCanvasFMX::FillPath(THtBrush* Brush, THtPath* Path) {
+  if (!FPainter || !Brush || !Path) return;
+  const QPainterPath p = QtPath(*Path);
+  FPainter->fillPath(p, QtBrush(Brush, p.boundingRect()));
+}
+
+void THtCanvasFMX::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) {
+  if (!FPainter || !Pen) return;
+  FPainter->setPen(QtPen(Pen));
+  FPainter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void THtCanvasFMX::DrawArc(THtPen* Pen, float X, float Y, float w, float h, float StartAngle,
+                           float SweepAngle) {
+  if (!FPainter || !Pen) return;
+  QPainterPath p;
+  const QRectF box(X, Y, w, h);
+  p.arcMoveTo(box, -StartAngle);
+  p.arcTo(box, -StartAngle, -SweepAngle);
+  FPainter->strokePath(p, QtPen(Pen));
+}
+
+void THtCanvasFMX::FillEllipse(THtBrush* Brush, float X, float Y, float w, float h) {
+  if (!FPainter || !Brush) return;
+  const QRectF r(X, Y, w, h);
+  FPainter->setPen(Qt::NoPen);
+  FPainter->setBrush(QtBrush(Brush, r));
+  FPainter->drawEllipse(r);
+  FPainter->setBrush(Qt::NoBrush);
+}
+
+void THtCanvasFMX::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) {
+  if (!FPainter || !Pen) return;
+  FPainter->setPen(QtPen(Pen));
+  FPainter->setBrush(Qt::NoBrush);
+  FPainter->drawEllipse(QRectF(X, Y, w, h));
+}
+
+void THtCanvasFMX::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
+  if (!FPainter || !Brush) return;
+  const QRectF r(X, Y, w, h);
+  FPainter->fillRect(r, QtBrush(Brush, r));
+}
+
+void THtCanvasFMX::DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) {
+  if (!FPainter || !Pen) return;
+  // Flat caps and mitred joins stay on the pen.
+  Pen->SetLineJoin(THtLineJoin::ljMiter);
+  if (auto* p = PenOf(Pen)) p->Cap = Qt::FlatCap;
+  const float pw = Pen->Width();
+  FPainter->setPen(QtPen(Pen));
+  FPainter->setBrush(Qt::NoBrush);
+  FPainter->drawRect(QRectF(X + pw / 2, Y + pw / 2, w - pw, h - pw));
+}
+
+void THtCanvasFMX::RoundRect(THtPen* Pen, const TRectF& R, float RadiusX, float RadiusY) {
+  if (!FPainter || !Pen) return;
+  const float pw = Pen->Width();
+  const float rx = std::min(RadiusX, R.Width() / 2), ry = std::min(RadiusY, R.Height() / 2);
+  FPainter->setPen(QtPen(Pen));
+  FPainter->setBrush(Qt::NoBrush);
+  FPainter->drawRoundedRect(
+      QRectF(R.Left + pw / 2, R.Top + pw / 2, R.Width() - pw, R.Height() - pw), rx, ry);
+}
+
+void THtCanvasFMX::DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR, float Opacity) {
+  auto* b = dynamic_cast<THtBitmapFMX*>(B);
+  if (!FPainter || !b) return;
+  const bool highSpeed = std::fabs(DestR.Width() * FPainter->transform().m11() - b->Width()) <= 1;
+  FPainter->save();
+  FPainter->setOpacity(Opacity);
+  FPainter->setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
+  FPainter->drawImage(QR(DestR), b->Bitmap, QRectF(QR(SrcR)));
+  FPainter->restore();
+}
+
+void THtCanvasFMX::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) {
+  if (!FPainter || !Image) return;
+  if (Image->IsMeta) {
+    if (!Image->Meta()) return;
+    SaveState();
+    try {
+      IntersectClip(R);
+      TranslateTransform(R.Left, R.Top);
+      if (Image->Width != 0 && R.Width() != float(Image->Width)) {
+        const float s = R.Width() / float(Image->Width);
+        ScaleTransform(s, s);
+      }
+      Image->Meta()->Play(*this, Opacity);
+    } catch (...) {
+      RestoreState();
+      throw;
+    }
+    RestoreState();
+    return;
+  }
+  auto* img = dynamic_cast<THtImageFMX*>(Image);
+  if (!img || !img->IsLoaded()) return;
+  img->SyncFrame();
+  const QImage& bmp = img->Bitmap();
+  if (bmp.isNull()) return;
+  // The clip, a path included, limits what is painted.
+  const THtMatrixData& m = FCurrentMatrix;
+  const bool highSpeed =
+      std::fabs(R.Width() * (std::fabs(m.m11()) + std::fabs(m.m12())) - float(Image->Width)) <= 2;
+  FPainter->save();
+  FPainter->setOpacity(Opacity);
+  FPainter->setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
+  FPainter->drawImage(QR(R), bmp);
+  FPainter->restore();
+}
+
+void THtCanvasFMX::DrawTiledImage(THtCanvasImage* Image, float TileWidth, float TileHeight,
+                                  const TRectF& R, const TPointF& Origin, bool RepeatX,
+                                  bool RepeatY, float Opacity, float Radius) {
+  if (!FPainter || !Image) return;
+  if (Image->IsMeta) {
+    SaveState();
+    try {
+      IntersectClip(R);
+      THtCanvas::DrawTiledImage(Image, TileWidth, TileHeight, R, Origin, RepeatX, RepeatY, Opacity,
+                                Radius);
+    } catch (...) {
+      RestoreState();
+      throw;
+    }
+    RestoreState();
+    return;
+  }
+  auto* img = dynamic_cast<THtImageFMX*>(Image);
+  if (!img || !img->IsLoaded()) return;
+  img->SyncFrame();
+  if (img->Bitmap().isNull()) return;
+  // The bitmap tiles at its own size from R's top-left moved back by Origin.
+  QBrush brush(img->Bitmap());
+  brush.setTransform(QTransform::fromTranslate(R.Left - Origin.X, R.Top - Origin.Y));
+  FPainter->save();
+  FPainter->setOpacity(Opacity);
+  FPainter->setPen(Qt::NoPen);
+  FPainter->setBrush(brush);
+  if (Radius > 0)
+    FPainter->drawRoundedRect(QR(R), Radius, Radius);
+  else
+    FPainter->drawRect(QR(R));
+  FPainter->restore();
+}
+
+void THtCanvasFMX::BlurRect(const TRectF& R, THtPath*, float BlurRadius) {
+  QImage* image = SceneImage();
+  if (!FPainter || !image) return;
+  const TRectF d = InitialMatrix.TransformRect(FCurrentMatrix.TransformRect(R));
+  const TRect dr = RectFRound(d);
+  // The painter draws straight into the image's pixels; blur them in place.
+  BoxBlur(image->bits(), image->width(), image->height(), int32_t(image->bytesPerLine()), dr,
+          int32_t(RoundHalfEven(BlurRadius)));
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+QFont THtCanvasFMX::DeviceFont(const QFont& F) const {
+  QFont f = F;
+  const int dpi = FPainter && FPainter->device() ? FPainter->device()->logicalDpiY() : 96;
+  if (dpi > 0 && dpi != 96) f.setPointSizeF(F.pointSizeF() * 96.0 / dpi);
+  return f;
+}
+
+void THtCanvasFMX::DrawString(StringView s, const TRectF& R, THtFont* Font,
+                              const THtTextStyle& TextStyle, int32_t AFirstChar, int32_t ALength) {
+  auto* f = dynamic_cast<THtFontFMX*>(Font);
+  if (!FPainter || !f || TextStyle.Opacity == 0 || !ResolveRange(s, AFirstChar, ALength)) return;
+  String text(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
+  bool blank = true;
+  for (Char& c : text) {
+    if (c == u'\n') c = u' ';
+    if (c != u' ' && c != u'\t' && c != u'\r' && c != 0xA0 && c != 0x3000) blank = false;
+  }
+  const THtFontStyles st = f->Style();
+  if (blank && !st.contains(THtFontStyle::hfsUnderline) && !st.contains(THtFontStyle::hfsStrikeOut))
+    return;
+  DrawText(Q(text), R, f, TextStyle);
+}
+
+void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Font,
+                            const THtTextStyle& TextStyle) {
+  FPainter->save();
+  QFont qf = DeviceFont(Font->Font);
+  if (TextStyle.LetterSpacing != 0)
+    qf.setLetterSpacing(QFont::AbsoluteSpacing, TextStyle.LetterSpacing);
+  if (TextStyle.WordSpacing != 0) qf.setWordSpacing(TextStyle.WordSpacing);
+  FPainter->setFont(qf);
+  FPainter->setPen(QtColor(TextStyle.Color));
+  FPainter->setOpacity(FPainter->opacity() * TextStyle.Opacity);
+  const float h = Font->Height();
+  switch (TextStyle.WritingMode) {
+    case TCSSWritingMode::wmHorizontalTB:
+      break;
+    case TCSSWritingMode::wmSidewaysLR:
+      FPainter->translate(R.Left, R.Top);
+      FPainter->rotate(-90);
+      FPainter->translate(-R.Left, -R.Top);
+      FPainter->translate(R.Left - R.Right, h);
+      break;
+    default:
+      FPainter->translate(R.Left, R.Top);
+      FPainter->rotate(90);
+      FPainter->translate(-R.Left, -R.Top);
+      FPainter->translate(0, -h);
+      break;
+  }
+  const float y = R.Top + Font->Ascent;
+  if (TextStyle.RTL) {
+    FPainter->setLayoutDirection(Qt::RightToLeft);
+    FPainter->drawText(QR(R), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
+  } else {
+    FPainter->drawText(QPointF(R.Left, y), Text);
+  }
+  if (Font->Style().contains(THtFontStyle::hfsUnderline)) {
+    const float uy = float(std::round(y + Font->Underline)) + 0.5f;
+    if (TextStyle.DecorationStyle == TCSSTextDecorationStyle::tsWavy) {
+      DrawWavyLine(R.Left, uy, R.Right, uy,
+                   GetPen(TextStyle.DecorationColor, float(Font->UnderlineHeight)));
+    } else {
+      QPen pen(QtColor(TextStyle.DecorationColor));
+      pen.setWidthF(Font->UnderlineHeight);
+      pen.setCapStyle(Qt::FlatCap);
+      if (TextStyle.DecorationStyle == TCSSTextDecorationStyle::tsDotted) pen.setStyle(Qt::DotLine);
+      if (TextStyle.DecorationStyle == TCSSTextDecorationStyle::tsDashed)
+        pen.setStyle(Qt::DashLine);
+      FPainter->setPen(pen);
+      FPainter->drawLine(QPointF(R.Left, uy), QPointF(R.Right, uy));
+    }
+  }
+  FPainter->restore();
+}
+
+}  // namespace ht

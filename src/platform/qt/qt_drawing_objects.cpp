@@ -1,0 +1,364 @@
+#include "platform/qt/qt_drawing_objects.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <cmath>
+
+#include "core/base/math.h"
+
+namespace ht {
+
+QTransform QtMatrix(const THtMatrixData& M) {
+  return QTransform(M.m11(), M.m12(), M.m21(), M.m22(), M.Data[4], M.Data[5]);
+}
+
+THtMatrixData HtMatrix(const QTransform& T) {
+  THtMatrixData m;
+  m.Init(float(T.m11()), float(T.m12()), float(T.m21()), float(T.m22()), float(T.dx()),
+         float(T.dy()));
+  return m;
+}
+
+// ---------------------------------------------------------------------------
+// Brushes
+
+THtBrushFMX::THtBrushFMX(uint32_t AColor) : THtBrush(AColor) {}
+
+void THtBrushFMX::SetColor(uint32_t AColor) {
+  THtBrush::SetColor(AColor);
+}
+
+void THtBrushFMX::SetGradientColors(const TSingleArray& Positions, const TCardinalArray& Colors) {
+  THtBrush::SetGradientColors(Positions, Colors);
+}
+
+QBrush THtBrushFMX::Brush(const QRectF& B) const {
+  if (Kind == THtBrushKind::hbSolid || GradientPositions.empty()) return QBrush(QtColor(FColor));
+  QGradientStops stops;
+  const size_t n = std::min(GradientPositions.size(), GradientColors.size());
+  for (size_t i = 0; i < n; ++i) {
+    // A radial gradient takes its colours in reverse order, the offsets in order.
+    const uint32_t c =
+        Kind == THtBrushKind::hbRadial ? GradientColors[n - 1 - i] : GradientColors[i];
+    stops.append({std::clamp<double>(GradientPositions[i], 0, 1), QtColor(c)});
+  }
+  if (Kind == THtBrushKind::hbRadial) {
+    QRadialGradient g(QPointF(FX, FY), Radius);
+    g.setStops(stops);
+    QBrush b(g);
+    if (Matrix.Flags != THtMatrixFlag::mfIdentity) b.setTransform(QtMatrix(Matrix));
+    return b;
+  }
+  // The gradient line in coordinates relative to the fill rectangle.
+  QPointF start, stop;
+  const TRectF& R = GradientRect;
+  const TRectF& F = FillRect;
+  if ((R.Left != R.Right || R.Top != R.Bottom) && F.Width() != 0 && F.Height() != 0) {
+    start = {(R.Left - F.Left) / F.Width(), (R.Top - F.Top) / F.Height()};
+    stop = {(R.Right - F.Left) / F.Width(), (R.Bottom - F.Top) / F.Height()};
+  } else {
+    const double a = Angle < 0 ? Angle + 360 : Angle;
+    start = {a <= 180 ? 0.0 : 1.0, (a > 90 && a <= 270) ? 0.0 : 1.0};
+    const double rad = a * M_PI / 180;
+    stop = start + QPointF(std::sin(rad), std::cos(rad));
+  }
+  QLinearGradient g(B.left() + start.x() * B.width(), B.top() + start.y() * B.height(),
+                    B.left() + stop.x() * B.width(), B.top() + stop.y() * B.height());
+  g.setStops(stops);
+  return QBrush(g);
+}
+
+// ---------------------------------------------------------------------------
+// Pens
+
+THtPenFMX::THtPenFMX(uint32_t AColor, float AWidth) : THtPen(AColor, AWidth) {}
+
+void THtPenFMX::SetStyle(THtPenStyle V) {
+  THtPen::SetStyle(V);
+  switch (V) {
+    case THtPenStyle::hpsSolid:
+      FDash = Qt::SolidLine;
+      break;
+    case THtPenStyle::hpsDash:
+      FDash = Qt::DashLine;
+      break;
+    case THtPenStyle::hpsDot:
+      FDash = Qt::DotLine;
+      break;
+    case THtPenStyle::hpsDashDot:
+      FDash = Qt::DashDotLine;
+      break;
+    default:
+      break;  // the stroke keeps its dash
+  }
+}
+
+THtPenStyle THtPenFMX::Style() const {
+  switch (FDash) {
+    case Qt::DashLine:
+      return THtPenStyle::hpsDash;
+    case Qt::DotLine:
+      return THtPenStyle::hpsDot;
+    case Qt::DashDotLine:
+      return THtPenStyle::hpsDashDot;
+    default:
+      return THtPenStyle::hpsSolid;
+  }
+}
+
+void THtPenFMX::SetDashes(const TSingleArray& ADashes) {
+  THtPen::SetDashes(ADashes);
+  FDash =
+      Dashes.empty() ? (FDash == Qt::CustomDashLine ? Qt::SolidLine : FDash) : Qt::CustomDashLine;
+}
+
+void THtPenFMX::SetDashOffset(float V) {
+  THtPen::SetDashOffset(V);
+}
+
+QPen THtPenFMX::Pen() const {
+  QPen p(QtColor(FColor));
+  p.setWidthF(FWidth);
+  p.setCapStyle(Cap);
+  switch (FLineJoin) {
+    case THtLineJoin::ljRound:
+      p.setJoinStyle(Qt::RoundJoin);
+      break;
+    case THtLineJoin::ljBevel:
+      p.setJoinStyle(Qt::BevelJoin);
+      break;
+    default:
+      p.setJoinStyle(Qt::MiterJoin);
+      break;
+  }
+  if (FDash == Qt::CustomDashLine && !Dashes.empty()) {
+    QList<qreal> d;
+    for (float v : Dashes) d.append(std::max(v, 0.001f));  // in units of the width, as Qt counts
+    if (d.size() % 2) d.append(d.back());
+    p.setDashPattern(d);
+    if (FWidth > 0) p.setDashOffset(FDashOffset / FWidth);
+  } else {
+    p.setStyle(FDash);
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+THtPathFMX::THtPathFMX(bool AForClip) : THtCustomPath(AForClip) {
+  FFillModeWindings = true;
+}
+
+void THtPathFMX::AddLine(float x1, float y1, float x2, float y2) {
+  // A line from the current point continues the figure.
+  const bool atStart = FCount > 0 &&
+                       FRecs[size_t(FCount - 1)].Kind != THtPathRecKind::prCloseFigure &&
+                       FRecs[size_t(FCount - 1)].Kind != THtPathRecKind::prStartFigure &&
+                       LastPoint().X == x1 && LastPoint().Y == y1;
+  if (!atStart) MoveTo(x1, y1);
+  LineTo(x2, y2);
+}
+
+QPainterPath THtPathFMX::Path() const {
+  return QtPath(*this);
+}
+
+QPainterPath QtPath(const THtPath& APath) {
+  QPainterPath p;
+  p.setFillRule(APath.FillModeWinding() ? Qt::WindingFill : Qt::OddEvenFill);
+  const THtCustomPath* cp = APath.CustomPath();
+  if (!cp) return p;
+  bool newFigure = true;
+  auto lineTo = [&](const QPointF& q) {
+    if (newFigure || p.elementCount() == 0)
+      p.moveTo(q);
+    else
+      p.lineTo(q);
+    newFigure = false;
+  };
+  for (int32_t i = 0; i < cp->Count(); ++i) {
+    const THtPathRec& r = *cp->GetRec(i);
+    switch (r.Kind) {
+      case THtPathRecKind::prMoveTo:
+        p.moveTo(r.Point.X, r.Point.Y);
+        newFigure = false;
+        break;
+      case THtPathRecKind::prLineTo:
+        lineTo({r.Point.X, r.Point.Y});
+        break;
+      case THtPathRecKind::prCurveTo:
+        if (p.elementCount() == 0) p.moveTo(0, 0);
+        for (size_t g = 0; g + 3 <= r.Points.size(); g += 3)
+          p.cubicTo(r.Points[g].X, r.Points[g].Y, r.Points[g + 1].X, r.Points[g + 1].Y,
+                    r.Points[g + 2].X, r.Points[g + 2].Y);
+        newFigure = false;
+        break;
+      case THtPathRecKind::prQCurveto:
+        if (p.elementCount() == 0) p.moveTo(0, 0);
+        for (size_t g = 0; g + 2 <= r.Points.size(); g += 2)
+          p.quadTo(r.Points[g].X, r.Points[g].Y, r.Points[g + 1].X, r.Points[g + 1].Y);
+        newFigure = false;
+        break;
+      case THtPathRecKind::prPolyline:
+        for (const TPointF& q : r.Points) lineTo({q.X, q.Y});
+        break;
+      case THtPathRecKind::prArc: {
+        // Angles clockwise on screen; Qt counts them counter-clockwise.
+        const QRectF box(r.Points[0].X, r.Points[0].Y, r.Points[1].X, r.Points[1].Y);
+        if (newFigure || p.elementCount() == 0) p.arcMoveTo(box, -r.Points[2].X);
+        p.arcTo(box, -r.Points[2].X, -r.Points[2].Y);
+        newFigure = false;
+        break;
+      }
+      case THtPathRecKind::prEllipse:
+        p.addEllipse(QRectF(r.Points[0].X, r.Points[0].Y, r.Points[1].X, r.Points[1].Y));
+        newFigure = true;
+        break;
+      case THtPathRecKind::prStartFigure:
+        newFigure = true;
+        break;
+      case THtPathRecKind::prCloseFigure:
+        p.closeSubpath();
+        newFigure = true;
+        break;
+    }
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+void THtImageFMX::Decode(const std::string& Bytes) {
+  FFrames.clear();
+  FDelays.clear();
+  FBitmap = QImage();
+  QByteArray data = QByteArray::fromRawData(Bytes.data(), qsizetype(Bytes.size()));
+  QBuffer buf(&data);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf);
+  // Sizes come from outside: at most 2^28 pixels.
+  const QSize sz = reader.size();
+  if (sz.isValid() && int64_t(sz.width()) * sz.height() > (int64_t(1) << 28)) return;
+  if (Format == ifGIF) {
+    const int lc = reader.loopCount();
+    FLoopCount = lc < 0 ? 0 : lc;
+    QImage frame;
+    while (FFrames.size() < 10000 && reader.read(&frame)) {
+      FFrames.push_back(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+      // The reader gives the delay after the frame read in milliseconds.
+      FDelays.push_back(std::max(reader.nextImageDelay(), 0) / 10);
+    }
+    if (FFrames.empty()) return;
+    FBitmap = FFrames[0];
+    Animated = FFrames.size() > 1;
+  } else {
+    QImage img;
+    if (!reader.read(&img)) return;
+    FBitmap = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  FFrameTime = FFrameIndex = FShownFrame = FLoops = 0;
+  Loaded = true;
+  Width = FBitmap.width();
+  Height = FBitmap.height();
+}
+
+void THtImageFMX::SetData(const TBytes& ABytes, bool Delayed) {
+  THtCanvasImage::SetData(ABytes, Delayed);
+  if (ABytes.empty()) return;
+  if (Format == ifSVG) {
+    Loaded = true;
+    return;
+  }
+  if (Delayed) {
+    FDecodePending = true;
+    return;
+  }
+  Decode(std::string(ABytes.begin(), ABytes.end()));
+}
+
+bool THtImageFMX::IsLoaded() {
+  if (FDecodePending) {
+    FDecodePending = false;
+    if (const std::string* s = GetStream()) Decode(*s);
+  }
+  return Loaded;
+}
+
+void THtImageFMX::LoadFromString(StringView s) {
+  if (s.size() > 3 && (s.substr(0, 4) == u"<svg" || s.substr(0, 2) == u"<?")) {
+    THtCanvasImage::LoadFromString(s);
+    return;
+  }
+  // The bytes of the UTF-16 code units.
+  TBytes b;
+  b.reserve(s.size() * 2);
+  for (char16_t c : s) {
+    b.push_back(uint8_t(c & 0xFF));
+    b.push_back(uint8_t(c >> 8));
+  }
+  THtCanvasImage::SetData(b, false);
+  Decode(std::string(b.begin(), b.end()));
+}
+
+bool THtImageFMX::NextFrame(int32_t Step) {
+  if (FFrames.size() < 2) return false;
+  if (FLoopCount > 0 && FLoops >= FLoopCount) return false;
+  FFrameTime += Step;
+  if (FFrameTime < 10 * FDelays[size_t(FFrameIndex)]) return false;
+  FFrameTime = 0;
+  if (++FFrameIndex >= int32_t(FFrames.size())) {
+    FFrameIndex = 0;
+    ++FLoops;
+  }
+  return true;
+}
+
+void THtImageFMX::SyncFrame() {
+  if (FFrameIndex != FShownFrame && size_t(FFrameIndex) < FFrames.size()) {
+    FBitmap = FFrames[size_t(FFrameIndex)];
+    FShownFrame = FFrameIndex;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+
+THtBitmapFMX::THtBitmapFMX(int32_t AWidth, int32_t AHeight, bool DIB)
+    : THtBitmap(AWidth, AHeight, DIB) {
+  SetSize(AWidth, AHeight);
+}
+
+void THtBitmapFMX::SetSize(int32_t NewWidth, int32_t NewHeight) {
+  NewWidth = std::max(NewWidth, 0);
+  NewHeight = std::max(NewHeight, 0);
+  if (int64_t(NewWidth) * NewHeight > (int64_t(1) << 28)) NewWidth = NewHeight = 0;
+  if (Bitmap.width() == NewWidth && Bitmap.height() == NewHeight && !Bitmap.isNull()) return;
+  Bitmap = QImage(NewWidth, NewHeight, QImage::Format_ARGB32_Premultiplied);
+  Bitmap.fill(Qt::transparent);
+}
+
+void THtBitmapFMX::FillRect(const TRect& R, uint32_t Color) {
+  if (Bitmap.isNull()) return;
+  if (R == TRect{0, 0, Width(), Height()}) {
+    Bitmap.fill(QtColor(Color));
+    return;
+  }
+  QPainter p(&Bitmap);
+  p.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), QtColor(Color));
+}
+
+void THtBitmapFMX::DrawOnCanvas(void* Canvas, const TRectF& R, uint8_t Alpha, bool) {
+  auto* p = static_cast<QPainter*>(Canvas);
+  if (!p) return;
+  p->save();
+  p->setOpacity(Alpha / 255.0);
+  p->drawImage(QRectF(R.Left, R.Top, R.Width(), R.Height()), Bitmap);
+  p->restore();
+}
+
+}  // namespace ht

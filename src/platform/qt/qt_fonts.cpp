@@ -1,0 +1,243 @@
+#include "platform/qt/qt_fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QRawFont>
+#include <QStringList>
+
+#include "core/base/string.h"
+
+namespace ht {
+
+namespace {
+
+QString Q(StringView s) {
+  return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+String S(const QString& s) {
+  return s.toStdU16String();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Private fonts
+
+void TDXCustomFonts::AddFontStream(StringView AFontName, const std::string& AStream) {
+  auto data = std::make_shared<const std::string>(AStream);
+  std::lock_guard<std::mutex> lock(FSection);
+  TDXCustomFont f;
+  f.FontName = String(AFontName);
+  f.FontData = data;
+  // Identical font files are stored once.
+  for (auto it = FontList.rbegin(); it != FontList.rend(); ++it) {
+    if (it->FontData->size() == data->size() && *it->FontData == *data) {
+      f.FontData = it->FontData;
+      break;
+    }
+  }
+  FontList.push_back(std::move(f));
+  FUpdated = true;
+}
+
+bool TDXCustomFonts::HasFont(StringView FontName, String& QtFamily) {
+  std::lock_guard<std::mutex> lock(FSection);
+  if (FUpdated) {
+    // One registration batch for the fonts added since the last look-up; a byte
+    // array already registered is not registered again.
+    for (size_t i = 0; i < FontList.size(); ++i) {
+      TDXCustomFont& f = FontList[i];
+      if (f.Registered) continue;
+      for (size_t j = 0; j < FontList.size(); ++j) {
+        if (j != i && FontList[j].Registered && FontList[j].FontData == f.FontData) {
+          f.QtFamily = FontList[j].QtFamily;
+          f.Registered = true;
+          break;
+        }
+      }
+      if (f.Registered) continue;
+      const int id = QFontDatabase::addApplicationFontFromData(
+          QByteArray::fromRawData(f.FontData->data(), qsizetype(f.FontData->size())));
+      const QStringList fams = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+      if (!fams.isEmpty()) f.QtFamily = S(fams.first());
+      f.Registered = true;
+    }
+    ++FCollections;
+    FUpdated = false;
+  }
+  for (auto it = FontList.rbegin(); it != FontList.rend(); ++it) {
+    if (SameTextAscii(it->FontName, FontName) ||
+        UnicodeLower(it->FontName) == UnicodeLower(FontName)) {
+      if (it->QtFamily.empty()) return false;  // bytes Qt could not read
+      QtFamily = it->QtFamily;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t TDXCustomFonts::Count() const {
+  std::lock_guard<std::mutex> lock(FSection);
+  return int32_t(FontList.size());
+}
+
+int32_t TDXCustomFonts::DataCount() const {
+  std::lock_guard<std::mutex> lock(FSection);
+  std::vector<const std::string*> seen;
+  for (const TDXCustomFont& f : FontList)
+    if (std::find(seen.begin(), seen.end(), f.FontData.get()) == seen.end())
+      seen.push_back(f.FontData.get());
+  return int32_t(seen.size());
+}
+
+void THtFMXFontCollection::AddFontStream(StringView AFontName, const std::string& AStream) {
+  if (!FCustomFonts) FCustomFonts = std::make_unique<TDXCustomFonts>();
+  FCustomFonts->AddFontStream(AFontName, AStream);
+}
+
+// ---------------------------------------------------------------------------
+// Family resolution
+
+bool QtHasFamily(StringView AName) {
+  static std::mutex lock;
+  static QStringList families;
+  std::lock_guard<std::mutex> g(lock);
+  // Application fonts may have been added since: list again when not found.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (families.isEmpty() || pass == 1) families = QFontDatabase::families();
+    if (families.contains(Q(AName), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts) {
+  TFontResolution r;
+  String family;
+  if (Fonts && Fonts->HasFont(AName, family)) {
+    r.Family = family;
+    r.Found = true;
+    return r;
+  }
+  String name(AName);
+  // fontconfig lists the generic names as families of their own.
+  const bool generic = SameTextAscii(name, u"serif") || SameTextAscii(name, u"monospace");
+  while (!generic && !QtHasFamily(name)) {
+    const size_t sp = name.rfind(u' ');
+    if (sp == String::npos) break;
+    const String word = UnicodeUpper(StringView(name).substr(sp + 1));
+    name.resize(sp);
+    if (word == u"NARROW")
+      r.Stretch = 75;
+    else if (word == u"BLACK")
+      r.Weight = 900;
+    else if (word == u"BOLD")
+      r.Weight = 700;
+    else if (word == u"EXTRABOLD")
+      r.Weight = 800;
+    else if (word == u"MEDIUM")
+      r.Weight = 500;
+    else if (word == u"LIGHT")
+      r.Weight = 300;
+    else if (word == u"EXTRALIGHT")
+      r.Weight = 200;
+    else if (word == u"REGULAR")
+      r.Weight = 400;
+    else if (word == u"ITALIC")
+      r.Italic = true;
+  }
+  if (!generic && QtHasFamily(name)) {
+    r.Family = name;
+    r.Found = true;
+    return r;
+  }
+  // Not installed: the usual substitutes, else whatever fontconfig picks.
+  name = String(AName);
+  if (SameTextAscii(name, u"Helvetica"))
+    name = u"Arial";
+  else if (SameTextAscii(name, u"serif"))
+    name = u"Times New Roman";
+  else if (SameTextAscii(name, u"monospace"))
+    name = u"Courier New";
+  else
+    name = S(QFontInfo(QFont(Q(name))).family());
+  r = TFontResolution();
+  r.Family = name;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// THtFontFMX
+
+QPaintDevice* MeasureDevice() {
+  static QImage* image = [] {
+    auto* i = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    i->setDotsPerMeterX(3780);  // 96 dpi
+    i->setDotsPerMeterY(3780);
+    return i;
+  }();
+  return image;
+}
+
+THtFontFMX::THtFontFMX(THtFontCollection* AOwner, StringView AFamily, float AHeight,
+                       THtFontStyles AStyle)
+    : THtFont(AOwner, AFamily, AHeight, AStyle) {
+  auto* col = dynamic_cast<THtFMXFontCollection*>(AOwner);
+  Resolution = ResolveFontFamily(RealName, col ? col->CustomFonts() : nullptr);
+  Font.setFamily(Q(Resolution.Family));
+  ApplyStyle();
+  CalcMetrics();
+}
+
+void THtFontFMX::SetStyle(THtFontStyles Value) {
+  if (Value == FStyle) return;
+  THtFont::SetStyle(Value);
+  ApplyStyle();
+}
+
+void THtFontFMX::ApplyStyle() {
+  // Fractional heights: the size is given in points of a 96 dpi device (the
+  // measuring device); the canvas rescales it for devices of other resolutions.
+  QFont f = Font;
+  f.setPointSizeF(std::max(FHeight, 0.01f) * 72.0 / 96.0);
+  int w = Resolution.Weight;
+  if (FStyle.contains(THtFontStyle::hfsBold))
+    w = 700;
+  else if (FStyle.contains(THtFontStyle::hfsBlack))
+    w = 900;
+  else if (FStyle.contains(THtFontStyle::hfsUltraLight))
+    w = 200;
+  else if (FStyle.contains(THtFontStyle::hfsLight))
+    w = 300;
+  f.setWeight(QFont::Weight(w));
+  f.setItalic(Resolution.Italic || FStyle.contains(THtFontStyle::hfsItalic));
+  f.setStretch(Resolution.Stretch);
+  f.setUnderline(false);  // the canvas draws the underline
+  f.setStrikeOut(FStyle.contains(THtFontStyle::hfsStrikeOut));
+  f.setKerning(true);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  Font = f;
+}
+
+void THtFontFMX::CalcMetrics() {
+  LineHeight = FHeight * 1.25f;
+  Ascent = LineHeight * 0.8f;
+  Descent = LineHeight * 0.2f;
+  const QFontMetricsF m(Font, MeasureDevice());
+  if (m.ascent() > 0) {
+    Ascent = float(m.ascent());
+    Descent = float(m.descent());
+    LineHeight = float(m.height() + std::max<qreal>(m.leading(), 0));
+    Underline = float(m.underlinePos());
+    UnderlineHeight = std::max(1, int(m.lineWidth()));
+    Strike = float(m.strikeOutPos());
+  }
+  MinCharWidth = float(m.horizontalAdvance(QStringLiteral("i")));
+  SpaceWidth = float(
+      (m.horizontalAdvance(QStringLiteral("H  H")) - m.horizontalAdvance(QStringLiteral("HH"))) /
+      2);
+  FixedCharWidth = float(m.horizontalAdvance(QStringLiteral("W")));
+  Fixed = QFontInfo(Font).fixedPitch();
+}
+
+}  // namespace ht

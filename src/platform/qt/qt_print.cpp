@@ -1,0 +1,239 @@
+#include "platform/qt/qt_print.h"
+
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <cmath>
+
+#include "canvas/meta_list.h"
+#include "core/base/math.h"
+
+namespace ht {
+
+namespace {
+
+QString Q(StringView s) {
+  return QString::fromUtf16(s.data(), qsizetype(s.size()));
+}
+
+QPageLayout::Orientation QtOrientation(TCSSOrientation O) {
+  return O == TCSSOrientation::coLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The printer
+
+TPrinterFMX::TPrinterFMX() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  FPrinter->setResolution(300);
+  FPrinter->setFullPage(true);
+  FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void TPrinterFMX::SetPrinterName(StringView AName) {
+  // QPrinter accepts any name; only an installed queue will do.
+  const QPrinterInfo info = QPrinterInfo::printerInfo(Q(AName));
+  if (info.isNull()) throw Exception(u"Printer not found: " + String(AName));
+  FOutputFile.clear();
+  FPrinter->setOutputFileName(QString());
+  FPrinter->setOutputFormat(QPrinter::NativeFormat);
+  FPrinter->setPrinterName(info.printerName());
+  FPrinter->setResolution(300);
+  FPrinter->setFullPage(true);
+}
+
+void TPrinterFMX::SetOutputFile(StringView AFileName) {
+  FOutputFile = Q(AFileName);
+  FPrinter->setOutputFormat(QPrinter::PdfFormat);
+  FPrinter->setOutputFileName(FOutputFile);
+}
+
+void TPrinterFMX::SetPageSizeMM(float AWidth, float AHeight) {
+  // Points keep the size exact to half a point (Qt would round millimetres).
+  const QSizeF pt(double(AWidth) * 72.0 / 25.4, double(AHeight) * 72.0 / 25.4);
+  const QPageSize ps(pt.toSize() == pt
+                         ? pt.toSize()
+                         : QSize(int(std::lround(pt.width())), int(std::lround(pt.height()))),
+                     QString(), QPageSize::ExactMatch);
+  FPrinter->setPageSize(ps);
+  FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QPageLayout::Orientation TPrinterFMX::Orientation() const {
+  return FPrinter->pageLayout().orientation();
+}
+
+void TPrinterFMX::SetOrientation(QPageLayout::Orientation AValue) {
+  FPrinter->setPageOrientation(AValue);
+}
+
+void TPrinterFMX::BeginDoc() {
+  if (FPainter) return;
+  ++Documents;
+  FPrinter->setDocName(Q(Title));
+  if (!FOutputFile.isEmpty()) {
+    QString name = FOutputFile;
+    if (Documents > 1) {
+      const qsizetype dot = name.lastIndexOf(u'.');
+      const QString n = QStringLiteral("-%1").arg(Documents);
+      name = dot > name.lastIndexOf(u'/') ? name.left(dot) + n + name.mid(dot) : name + n;
+    }
+    FPrinter->setOutputFileName(name);
+  }
+  auto p = std::make_unique<QPainter>();
+  if (p->begin(FPrinter.get())) FPainter = std::move(p);
+}
+
+void TPrinterFMX::EndDoc() {
+  if (!FPainter) return;
+  FPainter->end();
+  FPainter.reset();
+}
+
+void TPrinterFMX::NewPage() {
+  FPrinter->newPage();
+}
+
+int32_t TPrinterFMX::PageWidth() const {
+  return FPrinter->pageLayout().fullRectPixels(FPrinter->resolution()).width();
+}
+
+int32_t TPrinterFMX::PageHeight() const {
+  return FPrinter->pageLayout().fullRectPixels(FPrinter->resolution()).height();
+}
+
+TPrinterFMX& Printer() {
+  static TPrinterFMX p;
+  return p;
+}
+
+bool TPrintDialogFMX::Execute() {
+  if (OnExecute) return OnExecute(*this);
+  QPrintDialog d(&Printer().Device());
+  d.setMinMax(MinPage, MaxPage);
+  if (d.exec() != QDialog::Accepted) return false;
+  if (d.printRange() == QAbstractPrintDialog::PageRange) {
+    PrintRange = TPrintRange::prPageNums;
+    FromPage = d.fromPage();
+    ToPage = d.toPage();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The recording canvas
+
+std::unique_ptr<THtCanvas> THtMetaCanvasFMXClass::CreateCanvas() const {
+  return std::make_unique<THtMetaCanvasFMX>(this);
+}
+
+float THtMetaCanvasFMXClass::MeasureString(StringView s, THtFont* Font,
+                                           const THtTextStyle& TextStyle, float Scale,
+                                           int32_t AFirstChar, int32_t ALength) const {
+  const float w = THtMetaCanvasClass::MeasureString(s, Font, TextStyle, Scale, AFirstChar, ALength);
+  return w + float(RoundHalfEven(double(ALength) * 0.15));
+}
+
+const THtMetaCanvasFMXClass& MetaCanvasFMXClass() {
+  static const THtMetaCanvasFMXClass c;
+  return c;
+}
+
+bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
+  int32_t FirstPage = 1, LastPage = PageCount();
+  if (auto* dlg = static_cast<TPrintDialogFMX*>(PrintDialog)) {
+    dlg->MinPage = 1;
+    dlg->MaxPage = PageCount();
+    if (!dlg->Execute()) return false;
+    if (dlg->PrintRange == TPrintRange::prPageNums) {
+      FirstPage = dlg->FromPage;
+      LastPage = dlg->ToPage;
+    }
+  }
+  TPrinterFMX& P = Printer();
+  P.Title = Title.empty() ? String(u"Unnamed") : String(Title);
+  FirstPage = std::max(FirstPage, 1);
+  LastPage = std::min(PageCount(), LastPage);
+  P.ResetDocuments();
+  if (FirstPage <= LastPage) P.SetOrientation(QtOrientation(GetPage(FirstPage - 1)->Orientation));
+  P.BeginDoc();
+  if (!P.Printing()) return false;
+  const float scale = float(P.DPI()) / 96.0f;
+  bool printed = false;
+  try {
+    for (int32_t i = FirstPage - 1; i <= LastPage - 1; ++i) {
+      THtPageMeta* page = PageMeta(i);
+      const TCSSOrientation o = page->Orientation;
+      if (o != TCSSOrientation::coDefault && P.Orientation() != QtOrientation(o)) {
+        // A new print document for each change of orientation.
+        P.EndDoc();
+        P.SetOrientation(QtOrientation(o));
+        P.BeginDoc();
+        if (!P.Printing()) return false;
+        printed = false;
+      }
+      if (printed) P.NewPage();
+      const TRect pageRect{0, 0, P.PageWidth(), P.PageHeight()};
+      if (FPrintAsBitmap) {
+        THtBitmapFMX bmp(pageRect.Right, pageRect.Bottom, false);
+        std::unique_ptr<THtCanvas> c = ClassType()->RefCanvas()->CreateCanvas();
+        THtCanvasScene scene;
+        scene.Init(pageRect, nullptr);
+        scene.Bitmap = &bmp;
+        scene.Scale = scale;
+        c->BeginScene(scene);
+        if (page->Meta) page->Meta->Play(*c, 1);
+        c->EndScene();
+        c.reset();
+        P.Canvas()->save();
+        P.Canvas()->resetTransform();
+        P.Canvas()->drawImage(QRect(0, 0, bmp.Width(), bmp.Height()), bmp.Bitmap);
+        P.Canvas()->restore();
+      } else {
+        THtCanvasFMXPrint c;
+        THtCanvasScene scene;
+        scene.Init(pageRect, P.Canvas());
+        scene.Scale = scale;
+        c.BeginScene(scene);
+        if (page->Meta) page->Meta->Play(c, 1);
+        c.EndScene();
+      }
+      printed = true;
+    }
+  } catch (...) {
+    P.EndDoc();
+    throw;
+  }
+  P.EndDoc();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The printer canvas
+
+void THtCanvasFMXPrint::DrawString(StringView s, const TRectF& R, THtFont* Font,
+                                   const THtTextStyle& TextStyle, int32_t AFirstChar,
+                                   int32_t ALength) {
+  auto* f = dynamic_cast<THtFontFMX*>(Font);
+  if (!Canvas() || !f || TextStyle.Opacity == 0) return;
+  if (ALength < 0) ALength = int32_t(s.size()) - AFirstChar + 1;
+  if (ALength <= 0 || AFirstChar < 1 || size_t(AFirstChar - 1) + size_t(ALength) > s.size()) return;
+  String text(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
+  bool blank = true;
+  for (Char& c : text) {
+    if (c == u'\n') c = u' ';
+    if (c != u' ' && c != u'\t' && c != u'\r') blank = false;
+  }
+  if (blank) {
+    const THtFontStyles st = f->Style();
+    if (!st.contains(THtFontStyle::hfsUnderline) && !st.contains(THtFontStyle::hfsStrikeOut))
+      return;
+    text += Char(0xFEFF);  // so that the decoration is drawn
+  }
+  THtTextStyle opaque = TextStyle;
+  opaque.Opacity = 1;
+  DrawText(Q(text), R, f, opaque);
+}
+
+}  // namespace ht

@@ -1,0 +1,100 @@
+// Printing a recording through Qt's print support (any CUPS queue, or a PDF file).
+//
+// Documents paginate for print into THtMetaCanvasFMX; its Print plays the pages
+// to the process's printer (Printer()), page by page, as vector drawing through
+// THtCanvasFMXPrint or as one bitmap per page. Each change of page orientation
+// starts a new print document (a new job). When the printer writes a PDF file,
+// the second and later documents of one Print go to "<name>-2.pdf", "-3", ...
+// since one PDF file holds one document.
+//
+// The caller chooses the printer, its page size and copies before printing.
+#pragma once
+
+#include <QPrinter>
+#include <functional>
+#include <memory>
+
+#include "canvas/meta_canvas.h"
+#include "platform/qt/qt_canvas.h"
+
+namespace ht {
+
+// The process's printer: a QPrinter at 300 dpi, full page, plus the document
+// bookkeeping Print needs.
+class TPrinterFMX {
+ public:
+  TPrinterFMX();
+  QPrinter& Device() { return *FPrinter; }
+
+  // Selects an installed printer by name; an unknown name raises
+  // "Printer not found: NAME" (the printer stays as it was).
+  void SetPrinterName(StringView AName);
+  // Prints into a PDF file instead of a queue.
+  void SetOutputFile(StringView AFileName);
+  // The page size in millimetres (label sizes), kept exact to half a point.
+  void SetPageSizeMM(float AWidth, float AHeight);
+
+  String Title;
+  QPageLayout::Orientation Orientation() const;
+  void SetOrientation(QPageLayout::Orientation AValue);
+  void BeginDoc();
+  void EndDoc();
+  void NewPage();
+  bool Printing() const { return FPainter != nullptr; }
+  // The page in device pixels.
+  int32_t PageWidth() const;
+  int32_t PageHeight() const;
+  int32_t DPI() const { return FPrinter->resolution(); }
+  QPainter* Canvas() const { return FPainter.get(); }
+  // Documents begun since the last ResetDocuments (Print resets it).
+  int32_t Documents = 0;
+  void ResetDocuments() { Documents = 0; }
+
+ private:
+  std::unique_ptr<QPrinter> FPrinter;
+  std::unique_ptr<QPainter> FPainter;
+  QString FOutputFile;
+};
+
+TPrinterFMX& Printer();
+
+// The print dialog's role: the page range chosen and the run of the dialog.
+enum class TPrintRange : uint8_t { prAllPages, prSelection, prPageNums };
+struct TPrintDialogFMX {
+  int32_t MinPage = 1, MaxPage = 1;
+  TPrintRange PrintRange = TPrintRange::prAllPages;
+  int32_t FromPage = 1, ToPage = 1;
+  // Runs the dialog; false when cancelled. Unset: Qt's print dialog on Printer().
+  std::function<bool(TPrintDialogFMX&)> OnExecute;
+  bool Execute();
+};
+
+// The recording canvas class of the Qt canvas: measures for print.
+class THtMetaCanvasFMXClass : public THtMetaCanvasClass {
+ public:
+  String ClassName() const override { return u"THtMetaCanvasFMX"; }
+  std::unique_ptr<THtCanvas> CreateCanvas() const override;
+  // The reference measurement widened by Round(ALength x 0.15) pixels, as printed
+  // text runs wider than on screen.
+  float MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
+                      int32_t AFirstChar, int32_t ALength) const override;
+};
+const THtMetaCanvasFMXClass& MetaCanvasFMXClass();
+
+class THtMetaCanvasFMX : public THtMetaCanvas {
+ public:
+  explicit THtMetaCanvasFMX(const THtCanvasClass* AClass = &MetaCanvasFMXClass())
+      : THtMetaCanvas(AClass) {}
+  // PrintDialog: a TPrintDialogFMX or null. True when the pages were sent.
+  bool Print(void* PrintDialog, StringView Title) override;
+};
+
+// Plays a page onto the printer's painter; printed text is opaque.
+class THtCanvasFMXPrint : public THtCanvasFMX {
+ public:
+  THtCanvasFMXPrint() = default;
+  void DrawString(StringView s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
+                  int32_t AFirstChar, int32_t ALength) override;
+};
+
+}  // namespace ht

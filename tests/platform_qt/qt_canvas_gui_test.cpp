@@ -1,0 +1,455 @@
+// The Qt canvas drawing on QImage scenes: what a person would see, checked by pixels.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_layout_services.h"
+#include "platform/qt/qt_print.h"
+#include "qt_test_app.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace ht;
+
+// A bitmap scene of W x H on a fresh canvas.
+struct BitmapScene {
+  THtBitmapFMX bmp;
+  THtCanvasFMX canvas;
+  BitmapScene(int w, int h) : bmp(w, h, false) {
+    httest::TestApp();
+    THtCanvasScene s;
+    s.Init({0, 0, w, h}, nullptr);
+    s.Bitmap = &bmp;
+    canvas.BeginScene(s);
+  }
+  const QImage& End() {
+    canvas.EndScene();
+    return bmp.Bitmap;
+  }
+};
+
+QRgb At(const QImage& img, int x, int y) {
+  return img.pixelColor(x, y).rgba();
+}
+
+// The columns and rows holding any pixel darker than mid-grey on white.
+QRect Ink(const QImage& img) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixelColor(x, y).rgb()) < 128 && img.pixelColor(x, y).alpha() > 128)
+        r = r.united(QRect(x, y, 1, 1));
+  return r;
+}
+
+TEST(QtCanvas, StartUpInstallsTheQtDescriptor) {
+  EXPECT_EQ(DefaultCanvasClass, &CanvasFMXClass());
+  const THtCanvasFlags f = CanvasFMXClass().GetFlags();
+  EXPECT_TRUE(f.contains(THtCanvasFlag::hcfCacheTextWidth));
+  EXPECT_TRUE(f.contains(THtCanvasFlag::hcfSupportsSimpleLayouts));
+  EXPECT_FALSE(f.contains(THtCanvasFlag::hcfNeedBuffer));
+  EXPECT_EQ(CanvasFMXClass().PrintCanvasClass(), &MetaCanvasFMXClass());
+  // The recording canvas measures and makes its objects with the Qt class.
+  EXPECT_EQ(MetaCanvasFMXClass().RefCanvas(), &CanvasFMXClass());
+  EXPECT_TRUE(CanvasFMXClass().HasFont(u"No Such Family"));
+}
+
+TEST(QtCanvas, RectangleStrokeLiesInsideTheRectangle) {
+  BitmapScene s(110, 60);
+  s.canvas.SetSmoothingMode(false);
+  s.canvas.DrawRectangle(s.canvas.GetPen(0xFFFF0000, 4), 0, 0, 100, 50);
+  const QImage& img = s.End();
+  // A 4-px stroke centred on (2, 2, 98, 48) covers 0 .. 4 and 96 .. 100.
+  for (int x : {0, 3, 96, 99}) EXPECT_EQ(At(img, x, 25), 0xFFFF0000u) << x;
+  for (int x : {4, 50, 95, 100, 105}) EXPECT_EQ(qAlpha(At(img, x, 25)), 0) << x;
+  EXPECT_EQ(At(img, 50, 0), 0xFFFF0000u);
+  EXPECT_EQ(At(img, 50, 49), 0xFFFF0000u);
+  EXPECT_EQ(qAlpha(At(img, 50, 50)), 0);
+}
+
+TEST(QtCanvas, RoundRectRadiiAreClampedToHalfTheSize) {
+  auto draw = [](float rx, float ry) {
+    BitmapScene s(120, 60);
+    s.canvas.RoundRect(s.canvas.GetPen(0xFF0000FF, 2), {10, 10, 110, 50}, rx, ry);
+    return s.End();
+  };
+  const QImage clamped = draw(50, 20);
+  EXPECT_EQ(draw(500, 300), clamped);
+  EXPECT_NE(draw(10, 10), clamped);
+}
+
+TEST(QtCanvas, ClearBlendsOnAWindowAndReplacesOnABitmap) {
+  httest::TestApp();
+  QImage window(40, 30, QImage::Format_ARGB32_Premultiplied);
+  window.fill(QColor(0, 0, 255));
+  {
+    QPainter p(&window);
+    THtCanvasFMX c;
+    THtCanvasScene s;
+    s.Init({0, 0, 40, 30}, &p);
+    c.BeginScene(s);
+    c.Clear(0x80FFFFFF);
+    c.EndScene();
+  }
+  const QColor blended = window.pixelColor(20, 15);
+  EXPECT_NEAR(blended.red(), 128, 2);
+  EXPECT_EQ(blended.blue(), 255);
+  EXPECT_EQ(blended.alpha(), 255);
+
+  BitmapScene b(40, 30);
+  b.canvas.FillRectangle(b.canvas.GetBrush(0xFF0000FF), 0, 0, 40, 30);
+  b.canvas.Clear(0);  // nothing
+  EXPECT_EQ(At(b.bmp.Bitmap, 5, 5), 0xFF0000FFu);
+  b.canvas.Clear(0x80FFFFFF);
+  const QImage& img = b.End();
+  EXPECT_EQ(img.pixelColor(5, 5).alpha(), 128);
+  EXPECT_EQ(img.pixelColor(5, 5).red(), 255);
+}
+
+TEST(QtCanvas, RestoreWithoutSaveRaises) {
+  BitmapScene s(10, 10);
+  s.canvas.SaveState();
+  s.canvas.RestoreState();
+  try {
+    s.canvas.RestoreState();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Restore from empty FMX state stack");
+  }
+  s.End();
+}
+
+TEST(QtCanvas, ScrolledBackBufferRepaintsOnlyTheUncoveredStrip) {
+  httest::TestApp();
+  THtBitmapFMX bmp(100, 100, false);
+  THtCanvasFMX c;
+  auto scene = [&](float scrollY) {
+    THtCanvasScene s;
+    s.Init({0, 0, 100, 100}, nullptr);
+    s.Bitmap = &bmp;
+    s.ScrollY = scrollY;
+    c.BeginScene(s);
+    return c.Scene.Rects();
+  };
+  // Rows of distinct colours.
+  scene(0);
+  for (int y = 0; y < 100; ++y)
+    c.FillRectangle(c.GetBrush(0xFF000000u | uint32_t(y * 2)), 0, float(y), 100, 1);
+  c.EndScene();
+  // The first scrolled scene makes the back buffer, moves nothing, repaints all
+  // and keeps the picture.
+  EXPECT_TRUE(scene(10).empty());
+  c.EndScene();
+  EXPECT_EQ(At(bmp.Bitmap, 50, 30), 0xFF000000u | 60u);
+  // The next one moves the picture 10 pixels up; only the bottom strip repaints.
+  const std::vector<TRect> rects = scene(10);
+  c.EndScene();
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].Top, 89);
+  EXPECT_EQ(rects[0].Bottom, 100);
+  EXPECT_EQ(rects[0].Left, 0);
+  EXPECT_EQ(rects[0].Right, 100);
+  EXPECT_EQ(At(bmp.Bitmap, 50, 20), 0xFF000000u | 60u);
+  EXPECT_EQ(At(bmp.Bitmap, 50, 0), 0xFF000000u | 20u);
+}
+
+std::unique_ptr<THtCanvasImage> RedPng(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(QColor(255, 0, 0));
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  auto image = CanvasFMXClass().CreateImage();
+  image->SetData(TBytes(bytes.begin(), bytes.end()), false);
+  return image;
+}
+
+TEST(QtCanvas, DrawImageInsideACircularClipPaintsOnlyTheCircle) {
+  BitmapScene s(100, 100);
+  auto image = RedPng(20, 20);
+  ASSERT_TRUE(image->IsLoaded());
+  EXPECT_EQ(image->Width, 20);
+  auto circle = s.canvas.NewPath(true);
+  circle->AddEllipse(0, 0, 100, 100);
+  s.canvas.SaveState();
+  s.canvas.IntersectClip(circle.get());
+  s.canvas.DrawImage(image.get(), {0, 0, 100, 100}, 1);
+  s.canvas.RestoreState();
+  EXPECT_EQ(At(s.bmp.Bitmap, 50, 50), 0xFFFF0000u);
+  EXPECT_EQ(At(s.bmp.Bitmap, 50, 2), 0xFFFF0000u);
+  EXPECT_EQ(qAlpha(At(s.bmp.Bitmap, 3, 3)), 0);
+  EXPECT_EQ(qAlpha(At(s.bmp.Bitmap, 96, 96)), 0);
+  // After the restore the image draws as a plain rectangle again.
+  s.canvas.DrawImage(image.get(), {0, 0, 10, 10}, 1);
+  const QImage& img = s.End();
+  EXPECT_EQ(At(img, 3, 3), 0xFFFF0000u);
+}
+
+TEST(QtCanvas, SceneScaleAndTransformsMapToPixels) {
+  httest::TestApp();
+  THtBitmapFMX bmp(60, 60, false);
+  THtCanvasFMX c;
+  THtCanvasScene s;
+  s.Init({0, 0, 60, 60}, nullptr);
+  s.Bitmap = &bmp;
+  s.Scale = 2;
+  c.BeginScene(s);
+  c.SaveState();
+  c.TranslateTransform(10, 0);
+  c.FillRectangle(c.GetBrush(0xFF00FF00), 0, 0, 5, 5);  // pixels 20 .. 30
+  c.RestoreState();
+  c.FillRectangle(c.GetBrush(0xFF0000FF), 0, 20, 5, 5);  // pixels 0 .. 10, 40 .. 50
+  c.EndScene();
+  EXPECT_EQ(At(bmp.Bitmap, 25, 5), 0xFF00FF00u);
+  EXPECT_EQ(qAlpha(At(bmp.Bitmap, 31, 5)), 0);
+  EXPECT_EQ(At(bmp.Bitmap, 5, 45), 0xFF0000FFu);
+  EXPECT_EQ(qAlpha(At(bmp.Bitmap, 5, 39)), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+struct Fonts {
+  std::unique_ptr<THtFontCollection> col;
+  Fonts() {
+    httest::TestApp();
+    col = CanvasFMXClass().CreateFontCollection();
+  }
+  THtFontFMX* Get(StringView family, float size, THtFontStyles st = {}) {
+    return static_cast<THtFontFMX*>(col->GetFont(family, size, st));
+  }
+};
+
+QImage DrawText(StringView text, THtFont* f, const THtTextStyle& ts, int w = 200, int h = 60) {
+  BitmapScene s(w, h);
+  s.canvas.FillRectangle(s.canvas.GetBrush(0xFFFFFFFF), 0, 0, float(w), float(h));
+  s.canvas.DrawString(text, {10, 10, float(w), float(h)}, f, ts, 1, -1);
+  return s.End();
+}
+
+TEST(QtText, LetterSpacingWidensMeasureAndDrawing) {
+  Fonts fonts;
+  THtFontFMX* f = fonts.Get(u"Arial", 20);
+  THtTextStyle plain, spaced;
+  plain.Color = spaced.Color = 0xFF000000;
+  spaced.LetterSpacing = 2;
+  const float w0 = CanvasFMXClass().MeasureString(u"abc", f, plain, 1, 1, -1);
+  const float w1 = CanvasFMXClass().MeasureString(u"abc", f, spaced, 1, 1, -1);
+  EXPECT_GT(w0, 20);
+  EXPECT_NEAR(w1 - w0, 6, 0.01);
+  // The cached width serves the second measurement and still gets the spacing.
+  EXPECT_NEAR(CanvasFMXClass().MeasureString(u"abc", f, spaced, 1, 1, -1), w1, 0.001);
+  // Drawn, each letter moves by the spacing: the last one by 4 px, and the word's
+  // advance (ink plus the trailing spacing) by 6.
+  const QRect i0 = Ink(DrawText(u"abc", f, plain)), i1 = Ink(DrawText(u"abc", f, spaced));
+  EXPECT_EQ(i1.left(), i0.left());
+  EXPECT_NEAR(i1.right() - i0.right(), 4, 1);
+}
+
+TEST(QtText, UnderlinedSpacesDrawOnlyTheUnderline) {
+  Fonts fonts;
+  THtTextStyle ts;
+  ts.Color = ts.DecorationColor = 0xFF000000;
+  THtFontFMX* plain = fonts.Get(u"Arial", 20);
+  EXPECT_TRUE(Ink(DrawText(u"    ", plain, ts)).isNull());
+  THtFontFMX* under = fonts.Get(u"Arial", 20, THtFontStyles{THtFontStyle::hfsUnderline});
+  const QRect ink = Ink(DrawText(u"    ", under, ts));
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_LE(ink.height(), under->UnderlineHeight + 1);
+  EXPECT_GT(ink.top(), 10 + under->Ascent - 1);
+  EXPECT_GE(ink.width(), 150);  // across the rectangle
+}
+
+TEST(QtText, FamiliesResolveToInstalledSubstitutes) {
+  Fonts fonts;
+  THtFontFMX* helv = fonts.Get(u"Helvetica", 16);
+  EXPECT_EQ(httest::U8(helv->Resolution.Family), "Arial");
+  EXPECT_EQ(QFontInfo(helv->Font).family().toStdString(), "Liberation Sans");
+  THtFontFMX* arial = fonts.Get(u"Arial", 16);
+  EXPECT_EQ(QFontInfo(arial->Font).family().toStdString(), "Liberation Sans");
+  // The same metrics as Arial's substitute, never an empty glyph box.
+  EXPECT_FLOAT_EQ(CanvasFMXClass().MeasureString(u"Hamburg", helv, {}, 1, 1, -1),
+                  CanvasFMXClass().MeasureString(u"Hamburg", arial, {}, 1, 1, -1));
+  const TFontResolution r = ResolveFontFamily(u"Liberation Serif Bold Italic", nullptr);
+  EXPECT_EQ(httest::U8(r.Family), "Liberation Serif");
+  EXPECT_TRUE(r.Found);
+  EXPECT_TRUE(r.Italic);
+  EXPECT_EQ(r.Weight, 700);
+  THtFontFMX* bi = fonts.Get(u"Liberation Serif Bold Italic", 16);
+  EXPECT_TRUE(QFontInfo(bi->Font).italic());
+  EXPECT_EQ(QFontInfo(bi->Font).weight(), 700);
+  const TFontResolution mono = ResolveFontFamily(u"monospace", nullptr);
+  EXPECT_EQ(httest::U8(mono.Family), "Courier New");
+}
+
+TEST(QtText, MetricsAndMeasuringAgree) {
+  Fonts fonts;
+  THtFontFMX* f = fonts.Get(u"Times New Roman", 32);
+  EXPECT_GT(f->Ascent, 20);
+  EXPECT_GT(f->Descent, 3);
+  EXPECT_GE(f->LineHeight, f->Ascent + f->Descent - 0.01);
+  EXPECT_GT(f->SpaceWidth, 4);
+  EXPECT_LT(f->MinCharWidth, f->FixedCharWidth);
+  // Parts of a string measure as the substring does.
+  const float whole = CanvasFMXClass().MeasureString(u"ab cd", f, {}, 1, 4, 2);
+  EXPECT_FLOAT_EQ(whole, CanvasFMXClass().MeasureString(u"cd", f, {}, 1, 1, -1));
+  EXPECT_EQ(CanvasFMXClass().MeasureString(u"abc", f, {}, 1, 4, -1), 0);
+  EXPECT_EQ(CanvasFMXClass().MeasureString(u"abc", f, {}, 1, 9, 2), 0);
+}
+
+TEST(QtText, PrintMeasuringWidensByFifteenHundredthsPerCharacter) {
+  Fonts fonts;
+  THtFontFMX* f = fonts.Get(u"Arial", 16);
+  const String s = u"abcdefghijklmnopqrstuvwxyzabcd";
+  for (int n : {10, 30}) {
+    const float screen = CanvasFMXClass().MeasureString(s, f, {}, 1, 1, n);
+    const float print = MetaCanvasFMXClass().MeasureString(s, f, {}, 1, 1, n);
+    EXPECT_FLOAT_EQ(print - screen, n == 10 ? 2 : 4) << n;  // Round(1.5), Round(4.5)
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Private fonts
+
+std::string FontBytes(const char* path) {
+  return httest::RunCommand(std::string("cat ") + path);
+}
+
+TEST(QtPrivateFonts, AddedFontsAreFoundIgnoringCase) {
+  httest::TestApp();
+  const std::string dejavu = FontBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const std::string liberation =
+      FontBytes("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  ASSERT_GT(dejavu.size(), 1000u);
+  ASSERT_GT(liberation.size(), 1000u);
+  TDXCustomFonts fonts;
+  String family;
+  EXPECT_FALSE(fonts.HasFont(u"Icons", family));
+  EXPECT_EQ(fonts.CollectionCount(), 0);  // no fonts, no collection
+  fonts.AddFontStream(u"My Icons", dejavu);
+  fonts.AddFontStream(u"Other Name", dejavu);
+  EXPECT_EQ(fonts.Count(), 2);
+  EXPECT_EQ(fonts.DataCount(), 1);  // the same bytes are stored once
+  ASSERT_TRUE(fonts.HasFont(u"MY ICONS", family));
+  EXPECT_EQ(httest::U8(family), "DejaVu Sans");
+  ASSERT_TRUE(fonts.HasFont(u"other name", family));
+  EXPECT_EQ(httest::U8(family), "DejaVu Sans");
+  EXPECT_EQ(fonts.CollectionCount(), 1);
+  // The last of two fonts under one name wins; a later addition is a new batch.
+  fonts.AddFontStream(u"Dup", dejavu);
+  fonts.AddFontStream(u"Dup", liberation);
+  ASSERT_TRUE(fonts.HasFont(u"dup", family));
+  EXPECT_EQ(httest::U8(family), "Liberation Sans");
+  EXPECT_EQ(fonts.CollectionCount(), 2);
+  EXPECT_EQ(fonts.DataCount(), 2);
+}
+
+TEST(QtPrivateFonts, FontsOfACollectionDrawWithTheirPrivateFamily) {
+  httest::TestApp();
+  auto col = CanvasFMXClass().CreateFontCollection();
+  col->AddFontStream(u"Label Face", FontBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  auto* f = static_cast<THtFontFMX*>(col->GetFont(u"label face", 16, {}));
+  EXPECT_TRUE(f->Resolution.Found);
+  EXPECT_EQ(QFontInfo(f->Font).family().toStdString(), "DejaVu Sans");
+}
+
+// ---------------------------------------------------------------------------
+// Animated GIF
+
+// A 1 x 1 GIF89a of three frames (red, green, blue) with delays 10, 20 and 30
+// hundredths and a loop count (0 = forever).
+TBytes ThreeFrameGif(int loops) {
+  TBytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0};
+  // Global table of two colours: black and white (unused).
+  b.insert(b.end(), {0, 0, 0, 255, 255, 255});
+  // NETSCAPE2.0 loop count.
+  b.insert(b.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1,
+                     uint8_t(loops), 0, 0});
+  const uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  const uint8_t delays[3] = {10, 20, 30};
+  for (int i = 0; i < 3; ++i) {
+    b.insert(b.end(), {0x21, 0xF9, 4, 0, delays[i], 0, 0, 0});
+    // Image descriptor with a local table of two colours.
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80});
+    b.insert(b.end(), {colours[i][0], colours[i][1], colours[i][2], 0, 0, 0});
+    // LZW minimum code size 2: clear (4), index 0, end (5) in 3-bit codes.
+    b.insert(b.end(), {2, 2, 0x44, 0x01, 0});
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
+TEST(QtImages, GifAnimationAdvancesByFrameDelays) {
+  httest::TestApp();
+  auto image = CanvasFMXClass().CreateImage();
+  image->SetData(ThreeFrameGif(0), false);
+  ASSERT_TRUE(image->IsLoaded());
+  EXPECT_TRUE(image->Animated);
+  auto* img = static_cast<THtImageFMX*>(image.get());
+  EXPECT_EQ(img->Bitmap().pixelColor(0, 0), QColor(255, 0, 0));
+  EXPECT_FALSE(image->NextFrame(50));
+  EXPECT_TRUE(image->NextFrame(50));  // 100 ms on frame 0
+  // The next draw shows frame 1.
+  BitmapScene s(4, 4);
+  s.canvas.DrawImage(image.get(), {0, 0, 4, 4}, 1);
+  EXPECT_EQ(At(s.End(), 1, 1), 0xFF00FF00u);
+  EXPECT_EQ(img->ShownFrame(), 1);
+  EXPECT_FALSE(image->NextFrame(199));
+  EXPECT_TRUE(image->NextFrame(1));  // 200 ms on frame 1
+  EXPECT_FALSE(image->NextFrame(299));
+  EXPECT_TRUE(image->NextFrame(1));  // back to frame 0
+  EXPECT_EQ(img->FrameIndex(), 0);
+}
+
+TEST(QtImages, GifWithOneLoopStopsAfterOnePass) {
+  httest::TestApp();
+  auto image = CanvasFMXClass().CreateImage();
+  image->SetData(ThreeFrameGif(1), false);
+  ASSERT_TRUE(image->IsLoaded());
+  int changes = 0;
+  for (int i = 0; i < 100; ++i) changes += image->NextFrame(100);
+  EXPECT_EQ(changes, 3);
+}
+
+TEST(QtImages, BadBytesLeaveTheImageNotLoaded) {
+  httest::TestApp();
+  auto image = CanvasFMXClass().CreateImage();
+  image->SetData(TBytes{'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF}, true);
+  EXPECT_FALSE(image->IsLoaded());
+  EXPECT_FALSE(image->IsLoaded());
+  auto empty = CanvasFMXClass().CreateImage();
+  empty->SetData({}, false);
+  EXPECT_FALSE(empty->IsLoaded());
+}
+
+// ---------------------------------------------------------------------------
+// Layout drawing services
+
+TEST(QtLayoutServices, ColoursAndBlurCache) {
+  httest::TestApp();
+  EXPECT_EQ(SysColorToAlphaColor(0x000000FF), 0xFFFF0000u);
+  EXPECT_EQ(ColorRefToAlphaColor(0x00336699), 0xFF996633u);
+  const QColor hl = QGuiApplication::palette().color(QPalette::Highlight);
+  EXPECT_EQ(SysColorToAlphaColor(0xFF00000D), hl.rgba() | 0xFF000000u);
+  TBlurCache c;
+  EXPECT_TRUE(c.Same(0, 0, 0, false, 0, 0));  // a fresh cache with all zero
+  EXPECT_FALSE(c.Same(4, 10, 0xFF000000, false, 0, 0));
+  EXPECT_TRUE(c.Same(4, 10.4f, 0xFF000000, false, 50, 50));
+  EXPECT_FALSE(c.Same(4, 10.6f, 0xFF000000, false, 0, 0));
+  EXPECT_TRUE(c.Same(4, 10.6f, 0xFF000000, false, 0, 0));
+  EXPECT_FALSE(c.Same(4, 10.6f, 0xFF000000, true, 20, 20));
+  EXPECT_FALSE(c.Same(4, 10.6f, 0xFF000000, true, 21, 20));
+  EXPECT_GT(GetScreenScale(), 0);
+  std::vector<String> names;
+  GetFontNames(names);
+  EXPECT_NE(std::find(names.begin(), names.end(), u"Liberation Sans"), names.end());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Printing a recording into PDF files, judged with poppler's pdfinfo, pdftotext
+// and pdftoppm.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <regex>
+
+#include "platform/qt/qt_print.h"
+#include "qt_test_app.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace ht;
+namespace fs = std::filesystem;
+
+// A recording of pages with the given orientations; page n says "Page n".
+struct Recording {
+  std::unique_ptr<THtFontCollection> fonts;
+  THtMetaCanvasFMX canvas;
+  Recording(float wMM, float hMM, std::vector<TCSSOrientation> pages) {
+    httest::TestApp();
+    fonts = CanvasFMXClass().CreateFontCollection();
+    canvas.FontCollection = fonts.get();
+    THtTextStyle ts;
+    ts.Color = 0xFF000000;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      if (i == 0)
+        canvas.BeginPaging(wMM, hMM, 96, pages[0]);
+      else
+        canvas.NewPage(pages[i]);
+      canvas.FillRectangle(canvas.GetBrush(0xFF000000), 10, 60, 80, 30);
+      const String text = u"Page " + Utf8ToString(std::to_string(i + 1));
+      canvas.DrawString(text, {10, 10, 200, 40}, fonts->GetFont(u"Arial", 20, {}), ts, 1, -1);
+    }
+    canvas.EndPaging();
+  }
+};
+
+fs::path OutDir(const char* name) {
+  const fs::path d = fs::temp_directory_path() / "qtcanvas_print" / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+std::string Info(const fs::path& pdf) {
+  return httest::RunCommand("pdfinfo '" + pdf.string() + "' 2>&1");
+}
+std::string Text(const fs::path& pdf) {
+  return httest::RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>&1");
+}
+std::string Field(const std::string& info, const std::string& key) {
+  std::smatch m;
+  if (std::regex_search(info, m, std::regex(key + ":\\s*([^\\n]*)"))) return m[1];
+  return "";
+}
+// The page size in points from pdfinfo.
+std::pair<double, double> PageSize(const std::string& info) {
+  std::smatch m;
+  if (std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
+    return {std::stod(m[1]), std::stod(m[2])};
+  return {0, 0};
+}
+
+TEST(QtPrint, LabelPagePrintsAsOnePdfPageOfItsSize) {
+  Recording r(58, 40, {TCSSOrientation::coPortrait});
+  const fs::path pdf = OutDir("label") / "label.pdf";
+  Printer().SetOutputFile(pdf.u16string());
+  Printer().SetPageSizeMM(58, 40);
+  ASSERT_TRUE(r.canvas.Print(nullptr, u""));
+  const std::string info = Info(pdf);
+  EXPECT_EQ(Field(info, "Pages"), "1") << info;
+  EXPECT_EQ(Field(info, "Title"), "Unnamed") << info;
+  const auto [w, h] = PageSize(info);
+  EXPECT_NEAR(w, 58 * 72 / 25.4, 0.5) << info;
+  EXPECT_NEAR(h, 40 * 72 / 25.4, 0.5) << info;
+  EXPECT_NE(Text(pdf).find("Page 1"), std::string::npos);
+}
+
+TEST(QtPrint, EachChangeOfOrientationStartsANewDocument) {
+  Recording r(
+      105, 148,
+      {TCSSOrientation::coPortrait, TCSSOrientation::coLandscape, TCSSOrientation::coLandscape});
+  const fs::path dir = OutDir("orientation");
+  Printer().SetOutputFile((dir / "job.pdf").u16string());
+  Printer().SetPageSizeMM(105, 148);
+  ASSERT_TRUE(r.canvas.Print(nullptr, u"Labels"));
+  EXPECT_EQ(Printer().Documents, 2);
+  const std::string first = Info(dir / "job.pdf"), second = Info(dir / "job-2.pdf");
+  EXPECT_EQ(Field(first, "Pages"), "1");
+  EXPECT_EQ(Field(first, "Title"), "Labels");
+  EXPECT_EQ(Field(second, "Pages"), "2");  // no blank page at its start
+  const auto [w1, h1] = PageSize(first);
+  const auto [w2, h2] = PageSize(second);
+  EXPECT_LT(w1, h1);
+  EXPECT_GT(w2, h2);
+  const std::string text = Text(dir / "job-2.pdf");
+  EXPECT_LT(text.find("Page 2"), text.find("Page 3"));
+  EXPECT_EQ(text.find("Page 1"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "job-3.pdf"));
+}
+
+TEST(QtPrint, DialogRangeIsCutToThePages) {
+  Recording r(58, 40, std::vector<TCSSOrientation>(5, TCSSOrientation::coPortrait));
+  const fs::path pdf = OutDir("range") / "range.pdf";
+  Printer().SetOutputFile(pdf.u16string());
+  Printer().SetPageSizeMM(58, 40);
+  TPrintDialogFMX dlg;
+  int shownMax = 0;
+  dlg.OnExecute = [&](TPrintDialogFMX& d) {
+    shownMax = d.MaxPage;
+    d.PrintRange = TPrintRange::prPageNums;
+    d.FromPage = 3;
+    d.ToPage = 99;
+    return true;
+  };
+  ASSERT_TRUE(r.canvas.Print(&dlg, u"Range"));
+  EXPECT_EQ(shownMax, 5);
+  EXPECT_EQ(Field(Info(pdf), "Pages"), "3");
+  const std::string text = Text(pdf);
+  for (const char* p : {"Page 3", "Page 4", "Page 5"})
+    EXPECT_NE(text.find(p), std::string::npos) << p;
+  EXPECT_EQ(text.find("Page 2"), std::string::npos);
+
+  // A cancelled dialog prints nothing.
+  const fs::path none = OutDir("cancel") / "none.pdf";
+  Printer().SetOutputFile(none.u16string());
+  dlg.OnExecute = [](TPrintDialogFMX&) { return false; };
+  EXPECT_FALSE(r.canvas.Print(&dlg, u"Cancelled"));
+  EXPECT_FALSE(fs::exists(none));
+}
+
+TEST(QtPrint, BitmapModePrintsThePagePicture) {
+  Recording r(58, 40, {TCSSOrientation::coPortrait});
+  const fs::path dir = OutDir("bitmap");
+  Printer().SetOutputFile((dir / "bitmap.pdf").u16string());
+  Printer().SetPageSizeMM(58, 40);
+  r.canvas.FPrintAsBitmap = true;
+  ASSERT_TRUE(r.canvas.Print(nullptr, u"Bitmap"));
+  // No text objects, only the picture; the black box sits at CSS (10, 60, 90, 90).
+  EXPECT_EQ(Text(dir / "bitmap.pdf").find("Page 1"), std::string::npos);
+  httest::RunCommand("pdftoppm -r 96 -png -singlefile '" + (dir / "bitmap.pdf").string() + "' '" +
+                     (dir / "page").string() + "'");
+  QImage page(QString::fromStdString((dir / "page.png").string()));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_LT(qGray(page.pixel(50, 75)), 40);
+  EXPECT_GT(qGray(page.pixel(150, 75)), 215);
+  EXPECT_GT(qGray(page.pixel(50, 100)), 215);
+}
+
+TEST(QtPrint, UnknownPrinterNameIsAnError) {
+  httest::TestApp();
+  EXPECT_THROW(Printer().SetPrinterName(u"no-such-queue-qtcanvas"), Exception);
+}
+
+}  // namespace
