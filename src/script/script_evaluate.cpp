@@ -162,16 +162,23 @@ ReflectValue ToReflect(const ReflectType* type, const Variant& v) {
   }
 }
 
-Variant FromReflect(const ReflectValue& v) {
+Variant FromReflect(THtScriptParser* parser, const ReflectValue& v) {
   switch (v.Kind()) {
     case TTypeKind::tkUnknown:
       return {};
     case TTypeKind::tkClass:
       return ObjecttoVariant(v.AsObject());
+    case TTypeKind::tkRecord:
+    case TTypeKind::tkMRecord: {
+      // A record comes back as a wrapper object the program owns.
+      auto* w = new THtRecordWrapper(v);
+      return ObjecttoVariant(
+          parser->CreateObject(ReflectOwned(w, Reflect::ClassOf<THtRecordWrapper>())));
+    }
     case TTypeKind::tkArray:
     case TTypeKind::tkDynArray: {
       std::vector<Variant> items;
-      for (const ReflectValue& e : v.Elements()) items.push_back(FromReflect(e));
+      for (const ReflectValue& e : v.Elements()) items.push_back(FromReflect(parser, e));
       return Variant::Array(std::move(items));
     }
     default:
@@ -914,6 +921,15 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     finish(objSlot, Variant());
     return;
   }
+  // The fields of a record a host member returned.
+  if (const THtRecordWrapper* w = obj.As<THtRecordWrapper>()) {
+    const ReflectClass* rec = w->Value.Type() ? w->Value.Type()->Class() : nullptr;
+    const ReflectField* field = rec ? rec->FindField(name) : nullptr;
+    if (!field)
+      RuntimeError(u"Field " + name + u" not found in record " + (rec ? rec->Name() : String()));
+    finish(objSlot, FromReflect(fParser, field->GetValueAt(w->Value.RecordData())));
+    return;
+  }
   if (TScriptClass* sc = fParser->ScriptClassOf(obj.Class); sc && sc->GenericHandler) {
     Variant res;
     if (sc->GenericHandler(fParser, obj, name, RunStack, top, n, false, res)) {
@@ -945,14 +961,14 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
   } else if (item.Member) {
     if (!item.Member->IsReadable()) RuntimeError(u"Property '" + name + u"' is write-only");
     if (item.Member->IsField() || n == 0) {
-      res = FromReflect(item.Member->GetValue(obj));
+      res = FromReflect(fParser, item.Member->GetValue(obj));
     } else {
       const auto* p = static_cast<const ReflectProperty*>(item.Member);
       std::vector<ReflectValue> index;
       const auto types = p->IndexTypes();
       for (int32_t i = 0; i < n && size_t(i) < types.size(); ++i)
         index.push_back(ToReflect(types[size_t(i)], RunStack[size_t(first + i)]->Value()));
-      res = FromReflect(p->GetValue(obj, index));
+      res = FromReflect(fParser, p->GetValue(obj, index));
     }
   } else if (item.Method) {
     const auto params = item.Method->Params();
@@ -962,7 +978,7 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     std::vector<ReflectValue> args;
     for (int32_t i = 0; i < n; ++i)
       args.push_back(ToReflect(params[size_t(i)].Type, RunStack[size_t(first + i)]->Value()));
-    res = FromReflect(item.Method->Invoke(obj, args));
+    res = FromReflect(fParser, item.Method->Invoke(obj, args));
   } else {
     RuntimeError(u"Method " + name + u" not found in class " + ScriptClassName(fParser, obj));
   }

@@ -11,6 +11,7 @@ HT_REFLECT_DEFINE(ht::TScriptException) {
 HT_REFLECT_DEFINE(ht::TScriptCustomException) {}
 HT_REFLECT_DEFINE(ht::TScriptClass) {}
 HT_REFLECT_DEFINE(ht::TScriptFunc) {}
+HT_REFLECT_DEFINE(ht::THtRecordWrapper) {}
 
 namespace ht {
 

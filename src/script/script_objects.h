@@ -51,6 +51,15 @@ class TScriptCustomException : public TScriptException {
   using TScriptException::TScriptException;
 };
 
+// A record value a host member gave, boxed as an object so that scripts can read
+// its fields (rec.X). The program that received it owns it.
+class THtRecordWrapper {
+ public:
+  THtRecordWrapper() = default;
+  explicit THtRecordWrapper(ReflectValue v) : Value(std::move(v)) {}
+  ReflectValue Value;
+};
+
 // A script's raise: carries the raised object (owned by the program) through the
 // C++ stack to the except part that handles it.
 class EScriptRaise : public EHtScriptException {
@@ -69,3 +78,4 @@ HT_REFLECT_CLASS_DECL(ht::TScriptException, void);
 HT_REFLECT_CLASS_DECL(ht::TScriptCustomException, ht::TScriptException);
 HT_REFLECT_CLASS_DECL(ht::TScriptClass, void);
 HT_REFLECT_CLASS_DECL(ht::TScriptFunc, void);
+HT_REFLECT_CLASS_DECL(ht::THtRecordWrapper, void);

@@ -10,6 +10,24 @@
 #include "script/script_xml.h"
 #include "test_util.h"
 
+namespace sl {
+struct TPt {
+  int32_t X = 0, Y = 0;
+};
+class TShape {
+ public:
+  TPt Center() const { return {3, 4}; }
+};
+}  // namespace sl
+
+HT_REFLECT_RECORD(sl::TPt) {
+  c.Field(u"X", &sl::TPt::X);
+  c.Field(u"Y", &sl::TPt::Y);
+}
+HT_REFLECT_CLASS(sl::TShape, void) {
+  c.Method(u"Center", &sl::TShape::Center);
+}
+
 namespace ht {
 namespace {
 
@@ -199,6 +217,27 @@ TEST(ScriptLibrary, XmlNodes) {
   } catch (const EHtScriptException& e) {
     EXPECT_EQ(e.Message().substr(0, 53), u"Cannot cast TStringList to THtNode when calling tagof");
   }
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(ScriptLibrary, RecordsFromHostMembers) {
+  sl::TShape shape;
+  THtScriptParser p(u"c := s.Center; x := c.X; y := s.Center.Y; z := c.Z;");
+  p.SetObj(u"s", &shape);
+  try {
+    p.Run();
+    FAIL();
+  } catch (const EHtScriptException& e) {
+    EXPECT_EQ(e.Message().substr(0, 30), u"Field Z not found in record TP");
+  }
+  EXPECT_EQ(p.GetVar(u"x").AsInteger(), 3);
+  EXPECT_EQ(p.GetVar(u"y").AsInteger(), 4);
+  ScriptObjects::Forget(&shape);
 }
 
 }  // namespace
