@@ -1,17 +1,29 @@
 #include "css/cascade.h"
 
+#include "css/keyframes.h"
+
 namespace ht {
 
-void CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* DocumentSheet, TCSSWeightList& WL) {
+TStyleChange CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* DocumentSheet,
+                              TCSSWeightList& WL) {
   if (!E->BaseStyle()) E->CreateStyle();
+  TBaseElementStyle* style = E->BaseStyle();
+  if (style->FLastProps.empty()) style->SaveLastProps();
   E->SettleSelfStyleSheet();
+  E->ResetStyle();
+  if (const TStyledHTMLNode* p = E->Parent(); p && p->BaseStyle()) style->Inherit(*p->BaseStyle());
   WL.Clear();
   const TCSSStyleSheet* ua = GetDefaultStyleSheet();
   ua->GetElementSelectors(E, WL, ua->Main, {});
   if (DocumentSheet) DocumentSheet->GetElementSelectors(E, WL, DocumentSheet->Main, {});
   if (E->SelfStyleSheet) E->SelfStyleSheet->GetAllSelectors(WL);
-  E->BaseStyle()->SetProps(WL);
+  style->SetProps(WL, false);
+  if (style->Animation && !style->Animation->InUse) style->Animation.reset();
+  TStyleChange change;
+  change.Changed = style->StyleChanged(change.NeedRecalc, change.NeedRepaint);
+  style->FLastProps.clear();
   E->Flags.include(TElementFlag::efStyleCalculated);
+  return change;
 }
 
 void CalcTreeStyles(TStyledHTMLNode* Root, const TCSSStyleSheet* DocumentSheet) {

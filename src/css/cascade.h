@@ -1,12 +1,14 @@
-// The cascade for one element, in the order the layout engine's style pass runs
-// it: the element's inline sheet is settled, then the user-agent sheet, the
-// document's sheet and the inline sheet fill one weight list, whose winners become
-// the element's declared values. Used where no layout engine drives the style
-// pass (command-line tools, tests, converters).
+// The style pass of one element, in the order the layout engine runs it, for the
+// places where no layout engine drives it (command-line tools, tests,
+// converters): the previous values are kept for change detection, the element's
+// inline sheet is settled, the style is reset and inherits from the parent's, the
+// user-agent sheet, the document's sheet and the inline sheet fill one weight list
+// whose declarations the style takes, and the result is compared with the
+// previous values.
 //
-// The declared values an element's style keeps point into the sheets they came
-// from (the user-agent sheet, the document's sheet, the element's own sheet): the
-// sheets must outlive the styles, or the elements must be styled again.
+// The declarations a style keeps point into the sheets they came from (the
+// user-agent sheet, the document's sheet, the element's own sheet): the sheets
+// must outlive the styles, or the elements must be styled again.
 #pragma once
 
 #include "css/style_sheet.h"
@@ -14,8 +16,16 @@
 
 namespace ht {
 
+// What a style pass found changed.
+struct TStyleChange {
+  bool Changed = false;
+  bool NeedRecalc = false;
+  bool NeedRepaint = false;
+};
+
 // Styles E (creating its style object when it has none). DocumentSheet may be null.
-void CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* DocumentSheet, TCSSWeightList& WL);
+TStyleChange CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* DocumentSheet,
+                              TCSSWeightList& WL);
 // Styles every element below Root in document order (parents before children).
 void CalcTreeStyles(TStyledHTMLNode* Root, const TCSSStyleSheet* DocumentSheet);
 

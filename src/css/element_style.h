@@ -1,13 +1,28 @@
-// The computed-style object of a styled element, as far as the CSS engine's lower
-// layers need it: the element it belongs to, the font size that em lengths and
-// font-relative percentages refer to, the zoom factor, the element's current
-// pseudo-class state, and the declared value of each property after the cascade
-// (SetProps takes the winners of a weight list; inherited properties continue at
-// the parent's style). The full computed style grows on this class.
+// The computed-style object of a styled element (TBaseElementStyle).
+//
+// A style keeps the declarations that won the cascade for its element, in lookup
+// order (the first declaration of a property wins), a bit set of the properties
+// they declare, and the handful of values that are worked out once when the
+// declarations are applied (display, position, z-index, text style bits, white
+// space, word breaking, direction, visibility, zoom, clear). Everything else is
+// resolved on demand by the getters from the stored declarations, the ancestors'
+// styles and the element's box metrics.
+//
+// Around a style pass the style keeps a snapshot of the previous declared values;
+// comparing the new declarations with it tells whether the element needs a new
+// layout, only a repaint, or nothing, and gives transitions their start values.
+// Running transitions are written by the animation thread (atomics in
+// TCSSTransition) and read here by the style and layout pass.
 #pragma once
 
 #include <array>
+#include <map>
+#include <memory>
+#include <vector>
 
+#include "core/base/enum_set.h"
+#include "core/base/string.h"
+#include "core/system/font_style.h"
 #include "css/css_enums.h"
 #include "css/css_properties.h"
 #include "css/css_pseudo.h"
@@ -17,44 +32,152 @@ namespace ht {
 
 class TStyledHTMLNode;
 class TCSSWeightList;
+class TCSSTransition;
+class TCSSAnimation;
+class TElementBackground;
 struct TCSSValue;
+struct TCSSTokenSequence;
+struct TTransform;
+
+// Property groups that draw or take space.
+enum class TCSSGeneralProperty : uint8_t { cgBorder, cgMargin, cgPadding, cgBackground };
+using TCSSGeneralProperties = EnumSet<TCSSGeneralProperty, 8>;
+
+// One entry of the snapshot of previous values.
+struct TCSSPropValueRec {
+  // The declaration the entry was taken from. Only compared by identity: the
+  // sheet it came from may have been re-parsed since the snapshot.
+  const TCSSValue* Decl = nullptr;
+  // Lengths: pixels (float bits); numbers: the number (float bits); colours: ARGB;
+  // enumerations: the ordinal; complex values: the value hash.
+  uint32_t LastValue = 0;
+  float LastRaw = 0;  // lengths: the number as written
+  const TCSSPropRec* PropRec = nullptr;
+  // For a var() length: the token count and the variable name, copied so that the
+  // comparison never reads the old declaration.
+  int32_t VarTokenCount = 0;
+  String VarName;
+
+  float LastFloat() const;
+};
+
+// Property name (or transform component key) to transition, in name order.
+using TCSSTransitionList = std::map<String, std::unique_ptr<TCSSTransition>>;
 
 class TBaseElementStyle {
  public:
-  TBaseElementStyle() = default;
-  virtual ~TBaseElementStyle() = default;
+  TBaseElementStyle();
+  virtual ~TBaseElementStyle();
   TBaseElementStyle(const TBaseElementStyle&) = delete;
   TBaseElementStyle& operator=(const TBaseElementStyle&) = delete;
 
+  // The element that owns this style (set by the element; not owned).
   TStyledHTMLNode* Element = nullptr;
   // The element's font size in pixels divided by its zoom: the em base.
   float IntFontSize = 0;
+  // The declarations of this element in lookup order; the first of a property wins.
+  std::vector<const TCSSValue*> FProps;
+  // The snapshot of the previous values; empty outside a style pass.
+  std::vector<TCSSPropValueRec> FLastProps;
+  TCSSGeneralProperties GeneralProps;
+  TCSSGeneralProperties RelativeProps;
+  TDisplayStyle FDisplay = TDisplayStyle::dsInline;
+  TElementPosition FPosition = TElementPosition::epStatic;
+  int32_t ZIndex = 0;
+  uint8_t Clear = 0;  // 0 none, 1 left, 2 right, 3 both
+  THtFontStyles CalculatedTextStyle;
   float Zoom = 1;
-  // The pseudo-classes the element is in now (hover, focus, first-child, ...).
+  TWhiteSpace WhiteSpace = TWhiteSpace::wsNormal;
+  TCSSWordBreak CalculatedWordBreak = TCSSWordBreak::wbNormal;
+  TCSSDirection CalculatedDirection = TCSSDirection::cdLTR;
+  float CalculatedOpacity = 0;  // kept for the layout engine
+  TCSSVisibility Visibility = TCSSVisibility::cvVisible;
+  // The pseudo-classes the element is in now (hover, focus, checked, ...).
   TCSSPseudo CurrentPC;
-  // The properties the element declares.
-  TCSSproperties Props;
+  // Null until the first transition is declared; owns its transitions.
+  std::unique_ptr<TCSSTransitionList> Transitions;
+  // Null until an animation is declared.
+  std::unique_ptr<TCSSAnimation> Animation;
+  // The properties that have a visible declaration in FProps.
+  TCSSproperties PropertySet;
 
+  TDisplayStyle Display() const { return FDisplay; }
+  void SetDisplay(TDisplayStyle Value) { FDisplay = Value; }
+  TElementPosition Position() const { return FPosition; }
+  void SetPosition(TElementPosition Value) { FPosition = Value; }
+  // The background object, created on first use.
+  TElementBackground& Background();
+  bool HasBackgroundObject() const { return FBackground != nullptr; }
+
+  // --- virtual operations
+  // Applies one declaration of the generic properties to the cached fields.
+  virtual void ApplyValue(const TCSSValue& Value, TCSSTokenSequence& Tokens);
+  virtual bool SameStyle(TBaseElementStyle& Style, bool Force);
+  // Points a sequence that starts with var() at the variable's tokens; nothing
+  // here (the layout engine resolves document variables).
+  virtual void ResolveVariable(TCSSTokenSequence& Tokens);
+  // Copies the inherited cached values of the parent's style.
+  virtual void Inherit(const TBaseElementStyle& Parent);
+  // Empties the style for a new style pass.
+  virtual void Reset(bool ClearLastProps);
+  // The font-family text (overridden by the layout engine).
+  virtual String FontFamily();
   // The element's font size as a length; here a pixel length of IntFontSize.
   virtual TMeasure FontSize() const;
 
-  // Takes, for each property, the declaration that sorts last in the list.
-  // With Add the list's declarations go on top of the ones held.
-  void SetProps(const TCSSWeightList& List, bool Add = false);
+  // --- filling
+  // Takes a cascade result (weakest entry first). Append puts the list's
+  // declarations in front of the ones held (keyframe and marker rules).
+  void SetProps(const TCSSWeightList& List, bool Append = false);
+  void UpdateGroups();
+  // Forgets the declarations (their sheet is about to change).
   void ClearProps();
-  // The element's own declaration of the property, or nullptr.
-  const TCSSValue* Declared(TCSSProperty Prop) const { return FDeclared[size_t(Prop)]; }
-  // The declaration that applies: the element's own, or for an inherited property
-  // (or an "inherit" value) the parent's; nullptr when none.
-  const TCSSValue* Lookup(TCSSProperty Prop) const;
+  void DeleteProps(const TCSSproperties& Props);
+  TCSSAnimation& GetAnimation();
+  void ParseTransitions(TCSSTokenSequence& Tokens);
+  void ParseAnimation(TCSSTokenSequence& Tokens);
+  bool ApplyPseudoClass(TCSSPseudoClass PClass, bool Add);
 
-  TDisplayStyle Display() const;
-  TElementPosition Position() const;
+  // --- lookups
+  bool Declares(TCSSProperty Prop) const { return PropertySet.contains(Prop); }
+  // The first declaration of the property in FProps (the property bit is not tested).
+  const TCSSValue* OwnProp(TCSSProperty Prop) const;
+  // The element's own visible declaration, or nullptr.
+  const TCSSValue* Declared(TCSSProperty Prop) const {
+    return Declares(Prop) ? OwnProp(Prop) : nullptr;
+  }
+  // The declaration here or, with AInherited, at the nearest ancestor declaring it.
+  const TCSSValue* FindProp(TCSSProperty Prop, bool AInherited) const;
+  // The percentage base of a property for this element, or nullptr.
+  const float* GetPropParent(const TCSSPropRec& Prop) const;
+  void GetMeasureProp(TCSSProperty Prop, TMeasure& M, const float* Parent, bool AInherited,
+                      bool UseTransitions) const;
+  bool GetColorProp(TCSSProperty Prop, uint32_t& Res, bool AInherit, bool ATransitions) const;
+  bool GetNumberProp(TCSSProperty Prop, float& Res, bool AInherit, bool ATransitions) const;
+
+  // --- change detection
+  void SaveLastProps();
+  bool StyleChanged(bool& NeedRecalc, bool& NeedRepaint) const;
+  // Overwrites the snapshot value of one property: a length in pixels, a number,
+  // or an integer (colour, enumeration ordinal).
+  void SetLastPropValue(StringView PropName, double AValue);
+  uint32_t GetLastColorProp(TCSSProperty Prop, bool AInherit) const;
+  bool GetLastNumberProp(TCSSProperty Prop, float& Res, bool AInherit) const;
+
+  // --- running transitions
+  bool GetTransitionColor(TCSSProperty Prop, uint32_t& Res) const;
+  bool GetTransitionFloat(TCSSProperty Prop, float& Res) const;
+  bool GetTransitionMeasure(TCSSProperty Prop, TMeasure& M) const;
+  bool HasTransform() const;
+  void GetTransform(TTransform& T, bool UseTransitions) const;
+  // The declared transition-delay in milliseconds.
+  int32_t TransitionDelay() const;
+
+  // --- getters the styled element's flow tests use
   TFloat Float() const;
   TListStyleType ListStyleType() const;
   TElementOverflow OverflowX() const;
   TElementOverflow OverflowY() const;
-  bool HasTransform() const;
   // A background colour or image is declared.
   bool BackgroundPresent() const;
   uint32_t BackgroundColor() const;
@@ -62,9 +185,27 @@ class TBaseElementStyle {
   uint32_t Color() const;
 
  private:
-  std::array<const TCSSValue*, kCSSPropertyCount> FDeclared{};
-  // The ordinal stored in the declaration of an enumeration property, or Default.
+  std::unique_ptr<TElementBackground> FBackground;
+
+  // The style of the element's parent, or nullptr.
+  const TBaseElementStyle* ParentStyle() const;
+  // The transition object that decides for Prop: the first one naming it.
+  const TCSSTransition* FindTransition(TCSSProperty Prop) const;
+  // The ordinal in the declaration of an enumeration property, or Default.
   int32_t EnumOf(TCSSProperty Prop, int32_t Default) const;
+  // The width of one border side as far as the groups need it (0 or not).
+  float SideBorderWidth(TCSSProperty Width, TCSSProperty Side) const;
 };
+
+// The appliers a declaration carries.
+void ApplyDisplay(TBaseElementStyle& Style, const TCSSValue& Value, TCSSTokenSequence& Tokens);
+void ApplyFontWeight(TBaseElementStyle& Style, const TCSSValue& Value, TCSSTokenSequence& Tokens);
+void ApplyWhiteSpace(TBaseElementStyle& Style, const TCSSValue& Value, TCSSTokenSequence& Tokens);
+void ApplyBackground(TBaseElementStyle& Style, const TCSSValue& Value, TCSSTokenSequence& Tokens);
+
+// The timing of a keyword ("ease-in" -> tmEaseIn); false when it is none.
+bool CSSTimingOf(StringView Keyword, TCSSTiming& Timing);
+// Single-precision equality as the style comparisons use it.
+bool CSSSameFloat(float A, float B);
 
 }  // namespace ht

@@ -72,7 +72,7 @@ bool TCSSAnimation::NextStep(int32_t AStepTime) {
   const bool valid = NewStep >= 0 && NewStep < count;
   if ((valid && NewStep != Step) || Time < 0) result = true;
   if (valid && StepApplied && NewStep != Step) {
-    Step = NewStep;
+    Step = NewStep.load();
     StepApplied = false;
   }
   Time = std::max(1, Time + AStepTime);

@@ -4,6 +4,7 @@
 // and the settings of one declared transition (TCSSTransition).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -55,19 +56,21 @@ class TCSSKeyFrameMap {
   std::map<String, std::shared_ptr<TCSSKeyFrameList>> FLists;
 };
 
-// The animation state of one element.
+// The animation state of one element. The animation thread advances it
+// (NextStep) while the style pass reads it (CalcStepTime): the fields both touch
+// are atomics.
 class TCSSAnimation {
  public:
-  int32_t Step = 0;
-  int32_t NewStep = 0;
-  bool StepApplied = false;
+  std::atomic<int32_t> Step{0};
+  std::atomic<int32_t> NewStep{0};
+  std::atomic<bool> StepApplied{false};
   String Name;
   int32_t Duration = 0;  // ms per iteration
   int32_t Delay = 0;     // ms before the first iteration
   TCSSTiming Timing = TCSSTiming::tmEase;
-  int32_t Time = 0;        // ms into the iteration; -1 right after one ended
-  int32_t Iterations = 0;  // left; -1 infinite
-  bool InUse = false;
+  std::atomic<int32_t> Time{0};        // ms into the iteration; -1 right after one ended
+  std::atomic<int32_t> Iterations{0};  // left; -1 infinite
+  std::atomic<bool> InUse{false};
   TCSSAnimationSteps Steps;
   int32_t StepTime = 0;
 
@@ -79,16 +82,18 @@ class TCSSAnimation {
   int32_t CalcStepTime();
 };
 
-// The settings of one declared transition and the state of the one running for it.
+// The settings of one declared transition and the state of the one running for
+// it. The current value (Color, Value) and Running are written by the animation
+// thread and read by the style pass.
 class TCSSTransition {
  public:
   int32_t Duration = 0;
   int32_t Delay = -1;
-  uint32_t Color = 0;
-  float Value = 0;
+  std::atomic<uint32_t> Color{0};
+  std::atomic<float> Value{0};
   TCSSTiming Timing = TCSSTiming::tmEase;
   TCSSPropRec* Prop = nullptr;  // nullptr for "all"
-  bool Running = false;
+  std::atomic<bool> Running{false};
   TAbstractAnimation* Animator = nullptr;
 
   // Copies Duration, Delay, Timing and Prop.

@@ -305,7 +305,20 @@ void TStyledHTMLNode::AddVirtualCSS(StringView Css) {
   }
 }
 
+void TStyledHTMLNode::ForgetDeclarations() {
+  if (!FStyle) return;
+  // The own sheet changed under the held declarations: keep their values for the
+  // change detection and transitions of the next style pass, then let them go.
+  if (FStyle->FLastProps.empty()) FStyle->SaveLastProps();
+  FStyle->ClearProps();
+}
+
+void TStyledHTMLNode::ResetStyle() {
+  if (FStyle) FStyle->Reset(false);
+}
+
 void TStyledHTMLNode::AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWeight) {
+  ForgetDeclarations();
   if (SelfStyleSheet) {
     UniqueSelfStyle();
   } else {
@@ -320,16 +333,15 @@ void TStyledHTMLNode::AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWei
                         int32_t(AWeight == 0 ? kInlineWeight : AWeight));
   if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
   StyleChanged(true);
-  if (FStyle) FStyle->ClearProps();
 }
 
 void TStyledHTMLNode::ClearCSS(StringView PropName, bool UpdateStyleAttr) {
   if (!SelfStyleSheet || SelfStyleSheet->ValuebyName(PropName).empty()) return;
+  ForgetDeclarations();
   UniqueSelfStyle();
   SelfStyleSheet->RemoveProperty(PropName);
   if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
   StyleChanged(true);
-  if (FStyle) FStyle->ClearProps();
 }
 
 void TStyledHTMLNode::AddCSSRecursive(StringView Css, bool UpdateStyleAttr) {

@@ -119,6 +119,8 @@ class TStyledHTMLNode : public THtmlNode {
   // Builds SelfStyleSheet from the programmatic CSS and the "style" attribute when
   // efSelfStyleProcessed is not set (the style pass's first step).
   void SettleSelfStyleSheet();
+  // Empties the style for a new style pass (the snapshot of previous values stays).
+  virtual void ResetStyle();
 
   // --- flags, counters
   void SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, bool RecursiveDown,
@@ -211,6 +213,8 @@ class TStyledHTMLNode : public THtmlNode {
 
  private:
   void ApplyAttributesAsCSS();
+  // Snapshots and drops the declarations before the own sheet changes.
+  void ForgetDeclarations();
 };
 
 }  // namespace ht

@@ -1,5 +1,6 @@
 // CSS commands: the tokenizer's stream, the parser's rule and declaration split,
 // and a style sheet parsed and written back.
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"
+#include "css/keyframes.h"
 #include "css/style_sheet.h"
 
 namespace {
@@ -185,6 +187,47 @@ HTCLI_NAMED_COMMAND(css_cascade, "css-cascade", "HTMLFILE WIDTH",
     const uint32_t c = static_cast<const TStyledHTMLNode*>(n)->BaseStyle()->Color();
     out += StringToUtf8(n->Tag()) + " rgb(" + std::to_string((c >> 16) & 255) + ", " +
            std::to_string((c >> 8) & 255) + ", " + std::to_string(c & 255) + ")\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_computed, "css-computed", "HTMLFILE",
+                    "style the document's elements (the <style> elements as its sheet) and print, "
+                    "for each element below body, its tag and the values its style works out when "
+                    "the declarations are applied: display, position, z-index, white space, "
+                    "direction, font style bits, zoom and declared transitions") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  TCSSStyleSheet sheet;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
+  sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 800);
+  CalcTreeStyles(&root, &sheet);
+  const THtNode* body = root.FindNode(u"body");
+  if (!body) return 1;
+  std::string out;
+  for (const THtNode* n = body->NextNode(); n && n->HasAsParent(body); n = n->NextNode()) {
+    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
+    const TBaseElementStyle& s = *static_cast<const TStyledHTMLNode*>(n)->BaseStyle();
+    out += StringToUtf8(n->Tag()) + " display=" + StringToUtf8(EnumName(s.Display())) +
+           " position=" + StringToUtf8(EnumName(s.Position())) +
+           " z-index=" + std::to_string(s.ZIndex) +
+           " white-space=" + StringToUtf8(EnumName(s.WhiteSpace)) +
+           " direction=" + StringToUtf8(EnumName(s.CalculatedDirection)) + " font=";
+    for (THtFontStyle f :
+         {THtFontStyle::hfsBold, THtFontStyle::hfsItalic, THtFontStyle::hfsUnderline,
+          THtFontStyle::hfsStrikeOut, THtFontStyle::hfsLight, THtFontStyle::hfsUltraLight})
+      if (s.CalculatedTextStyle.contains(f)) out += StringToUtf8(EnumName(f)) + ",";
+    char zoom[32];
+    std::snprintf(zoom, sizeof zoom, "%g", double(s.Zoom));
+    out += std::string(" zoom=") + zoom;
+    if (s.Transitions)
+      for (const auto& [name, tr] : *s.Transitions)
+        out += " transition=" + StringToUtf8(name) + ":" + std::to_string(tr->Duration) + "ms";
+    out += "\n";
   }
   htcli::WriteStdout(out);
   return 0;
