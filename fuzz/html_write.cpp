@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/base/fast_string.h"
+#include "core/encoding/text_input.h"
 #include "core/html/html_node.h"
 
 namespace {
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   ht::String text;
   if (data[0] & 1) {
-    for (size_t i = 1; i + 1 < size; i += 2) text += char16_t(data[i] | (data[i + 1] << 8));
+    text =
+        ht::DecodeUtf16(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), false);
   } else {
     text = ht::Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   }

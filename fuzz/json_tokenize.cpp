@@ -7,6 +7,7 @@
 
 #include "core/base/exception.h"
 #include "core/encoding/json_escape.h"
+#include "core/encoding/text_input.h"
 #include "core/xml_json/json_tokenizer.h"
 
 namespace {
@@ -82,9 +83,8 @@ void EscapeRoundTrip(const String& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ht::String utf8 =
       ht::Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
-  ht::String u16(size / 2, u'\0');
-  for (size_t i = 0; i + 1 < size; i += 2) u16[i / 2] = char16_t(data[i] | (data[i + 1] << 8));
-  const ht::String& units = u16;
+  const ht::String units =
+      ht::DecodeUtf16(std::string_view(reinterpret_cast<const char*>(data), size), false);
   for (const ht::String* s : {&utf8, &units}) {
     Tokens(*s);
     Walk(*s);

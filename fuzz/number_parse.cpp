@@ -7,11 +7,11 @@
 #include "core/base/exception.h"
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
+#include "core/encoding/text_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ht::String units(size / 2, u'\0');
-  for (size_t i = 0; i + 1 < size; i += 2) units[i / 2] = char16_t(data[i] | (data[i + 1] << 8));
-  const ht::String& s = units;
+  const ht::String s =
+      ht::DecodeUtf16(std::string_view(reinterpret_cast<const char*>(data), size), false);
   const ht::String ascii =
       ht::AsciiToString(std::string_view(reinterpret_cast<const char*>(data), size));
 

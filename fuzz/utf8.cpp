@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ht::String s = ht::DecodeTextBytes(bytes);
   if (!ht::IsValidUtf8(ht::StringToUtf8(s))) std::abort();
   // Raw code units (unpaired surrogates included) must still encode to valid UTF-8.
-  ht::String units(size / 2, u'\0');
-  for (size_t i = 0; i + 1 < size; i += 2) units[i / 2] = char16_t(data[i] | (data[i + 1] << 8));
+  const ht::String units = ht::DecodeUtf16(bytes, false);
   if (!ht::IsValidUtf8(ht::StringToUtf8(units))) std::abort();
   ht::EncodeCodePage(s, 1251);
   return 0;

@@ -53,7 +53,8 @@ TEST(TextInput, Utf16BothOrdersDropAnOddLastByte) {
 
 // Feeding the streamed conversion in pieces gives the same bytes as one call.
 TEST(TextInput, StreamedUtf16ToUtf8KeepsPairsAcrossPieces) {
-  const std::string le = "A\0\x3D\xD8\x00\xDE\x00\xDC\x14\x04"s;  // A, U+1F600, lone low half, U+0414
+  const std::string le =
+      "A\0\x3D\xD8\x00\xDE\x00\xDC\x14\x04"s;  // A, U+1F600, lone low half, U+0414
   const std::string expected = "A\xF0\x9F\x98\x80\xEF\xBF\xBD\xD0\x94";
   for (int32_t piece = 1; piece <= int32_t(le.size()); ++piece) {
     std::string out, pending;
@@ -75,7 +76,8 @@ TEST(TextInput, StreamedUtf16ToUtf8KeepsPairsAcrossPieces) {
   }
   uint8_t dst[8];
   int32_t used = 0;
-  EXPECT_EQ(Utf16ToUtf8(reinterpret_cast<const uint8_t*>("\x3D\xD8"), 2, false, true, dst, used), 3);
+  EXPECT_EQ(Utf16ToUtf8(reinterpret_cast<const uint8_t*>("\x3D\xD8"), 2, false, true, dst, used),
+            3);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 3), "\xEF\xBF\xBD");
 }
 

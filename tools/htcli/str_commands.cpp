@@ -6,17 +6,14 @@
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
 
 namespace {
 
 // The file's bytes as UTF-16 little-endian code units, taken as they are (no
 // byte-order mark handling, unpaired surrogates kept); an odd last byte is ignored.
 ht::String ReadUtf16Units(const std::string& path) {
-  const std::string bytes = htcli::ReadFileBytes(path);
-  ht::String units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    units[i / 2] = char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-  return units;
+  return ht::DecodeUtf16(htcli::ReadFileBytes(path), false);
 }
 
 int Crc32(const htcli::Args& args) {

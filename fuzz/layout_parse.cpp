@@ -1,0 +1,52 @@
+// Any bytes as a page through a layout document: parsing, normalisation (html,
+// head, body, title) and the style pass. No crash, consistent links, bounded depth,
+// a body inside the document.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "canvas/test_canvas.h"
+#include "core/html/html_parser.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+
+namespace {
+
+using namespace ht;
+
+void Check(const THtDocument& doc) {
+  if (!doc.Body() || (doc.Body() != &doc && !doc.Body()->HasAsParent(&doc))) std::abort();
+  std::vector<std::pair<const THtNode*, int>> stack{{&doc, 1}};
+  while (!stack.empty()) {
+    auto [n, depth] = stack.back();
+    stack.pop_back();
+    if (depth > 300) std::abort();
+    for (int32_t i = 0; i < n->Count(); ++i) {
+      const THtNode* c = n->GetNode(i);
+      if (c->Parent() != n) std::abort();
+      if (c->NextSibling() != (i + 1 < n->Count() ? n->GetNode(i + 1) : nullptr)) std::abort();
+      if (static_cast<const TElement*>(c)->Document() != &doc) std::abort();
+      stack.push_back({c, depth + 1});
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static THtEngineConfig* config = [] {
+    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
+    c->Start();
+    return c;
+  }();
+  if (size > 200000) return 0;
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  const String text = DecodeHtmlBytes(std::string_view(reinterpret_cast<const char*>(data), size),
+                                      encoding, codepage);
+  THtDocument doc(&TestCanvasClass(), false, config);
+  doc.Parse(text, encoding, codepage);
+  Check(doc);
+  return 0;
+}

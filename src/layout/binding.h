@@ -1,0 +1,186 @@
+// IHtBinding: everything of the layout engine that a window framework provides.
+//
+// The engine itself is framework-free. One binding per engine configuration
+// supplies hosted controls (form widgets and the classes a host allows, found by
+// name), scroll bars, cursors, bitmap files, system and highlight colours, the
+// state of the hosting window, and posting a repaint from any thread onto the
+// framework's thread.
+//
+// Two frameworks with different habits stand behind it: Qt places child widgets
+// in content coordinates, sizes its scroll bars by viewport size and maximum, sets
+// cursors directly and suppresses paint failures in design mode; wxWidgets places
+// them in viewport device pixels, sizes bars by page size, large change and
+// maximum, finds controls through the host's owner, pushes cursors, posts one
+// repaint per image delivered by the loader and swallows paint failures while the
+// host closes. The binding answers these as data (THtBindingTraits), so the engine
+// has one code path and no conditional compilation.
+//
+// THtHeadlessBinding is the binding of tests and command-line tools: no controls,
+// fixed colours, repaints queued until Pump.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/base/geometry.h"
+#include "core/base/string.h"
+
+namespace ht {
+
+class THtBitmap;
+class THtCanvasClass;
+
+// Where hosted widgets are placed.
+enum class THtWidgetSpace : uint8_t {
+  wsContent,        // content coordinates of the document (Qt)
+  wsViewportDevice  // device pixels of the visible viewport (wxWidgets)
+};
+
+// How a scroll bar's range is given.
+enum class THtScrollBarModel : uint8_t {
+  sbViewportSizeMax,        // viewport size and maximum (Qt)
+  sbPageSizeLargeChangeMax  // page size, large change and maximum (wxWidgets)
+};
+
+// What a framework answers differently; the engine reads these instead of
+// asking which framework it runs on.
+struct THtBindingTraits {
+  THtWidgetSpace WidgetSpace = THtWidgetSpace::wsContent;
+  THtScrollBarModel ScrollBarModel = THtScrollBarModel::sbViewportSizeMax;
+  // Hosted controls are looked up through the host window's owner.
+  bool FindControlsViaOwner = false;
+  // Cursors are pushed and popped rather than set.
+  bool PushCursor = false;
+  // The image loader posts a repaint for every image it delivers.
+  bool RepaintPerLoaderDelivery = false;
+  // Paint failures are swallowed while the host closes (else: in design mode).
+  bool SwallowPaintFailuresWhileClosing = false;
+  // The configuration knows the SVG tags.
+  bool HasSvgTags = true;
+  // Documents need a canvas class of their own (no default canvas class).
+  bool RequiresCanvasClass = false;
+};
+
+// A hosted framework control (an input, a select, a host-allowed class).
+class IHtHostedControl {
+ public:
+  virtual ~IHtHostedControl() = default;
+  // Bounds in the binding's widget space.
+  virtual void SetBounds(const TRectF& R) = 0;
+  virtual void SetVisible(bool Value) = 0;
+  virtual void SetFont(StringView Family, float SizePx, bool Bold, bool Italic) = 0;
+  virtual String GetValue() const = 0;
+  virtual void SetValue(StringView Value) = 0;
+  // Framework events of the control ("change", "click", "keydown", ...).
+  std::function<void(StringView Event)> OnEvent;
+};
+
+// A scroll bar of an overflow element or of the document host.
+class IHtScrollBar {
+ public:
+  virtual ~IHtScrollBar() = default;
+  // Range in the engine's terms; the binding maps it to its model.
+  virtual void SetRange(float ViewportSize, float Max) = 0;
+  virtual float Position() const = 0;
+  virtual void SetPosition(float Value) = 0;
+  virtual void SetVisible(bool Value) = 0;
+  // Width of a vertical bar (height of a horizontal one) in pixels.
+  virtual float Thickness() const = 0;
+};
+
+// Cursor kinds the engine asks for (CSS cursor values and sizing handles).
+enum class THtCursor : uint8_t {
+  hcDefault,
+  hcPointer,
+  hcText,
+  hcMove,
+  hcWait,
+  hcHelp,
+  hcCrosshair,
+  hcNotAllowed,
+  hcSizeWE,
+  hcSizeNS,
+  hcSizeNWSE,
+  hcSizeNESW
+};
+
+class IHtBinding {
+ public:
+  virtual ~IHtBinding() = default;
+
+  virtual String Name() const = 0;
+  virtual const THtBindingTraits& Traits() const = 0;
+
+  // --- hosted controls. Host is the framework window showing the document
+  // (nullptr: none). Kind is a widget kind ("edit", "memo", "combobox",
+  // "checkbox", "radio", "button", ...) or a class the host allows by name;
+  // nullptr when the binding or the host has no such control.
+  virtual std::unique_ptr<IHtHostedControl> CreateControl(void* Host, StringView Kind) = 0;
+  virtual std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) = 0;
+
+  // --- cursor of the host window.
+  virtual void SetCursor(void* Host, THtCursor Cursor) = 0;
+
+  // --- bitmap files; nullptr / false on failure.
+  virtual std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass& CanvasClass,
+                                                    StringView FileName) = 0;
+  virtual bool SaveBitmapFile(THtBitmap& Bitmap, StringView FileName) = 0;
+
+  // --- colours (ARGB).
+  // A CSS system colour by name ("ButtonFace", "Highlight", ...); Found false when
+  // the name is not one.
+  virtual uint32_t SystemColor(StringView Name, bool& Found) const = 0;
+  virtual uint32_t HighlightColor() const = 0;
+  virtual uint32_t HighlightTextColor() const = 0;
+
+  // --- host state.
+  virtual bool HostClosing(void* Host) const = 0;
+  virtual bool HostInDesignMode(void* Host) const = 0;
+
+  // --- threads: runs Fn on the framework's thread, soon; callable from any thread.
+  virtual void PostToMainThread(std::function<void()> Fn) = 0;
+};
+
+// The binding of tests and tools: no framework at all.
+class THtHeadlessBinding : public IHtBinding {
+ public:
+  THtHeadlessBinding() = default;
+  explicit THtHeadlessBinding(const THtBindingTraits& ATraits) : FTraits(ATraits) {}
+
+  String Name() const override { return u"headless"; }
+  const THtBindingTraits& Traits() const override { return FTraits; }
+  std::unique_ptr<IHtHostedControl> CreateControl(void*, StringView) override { return nullptr; }
+  std::unique_ptr<IHtScrollBar> CreateScrollBar(void*, bool) override { return nullptr; }
+  void SetCursor(void*, THtCursor Cursor) override { LastCursor = Cursor; }
+  std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override {
+    return nullptr;
+  }
+  bool SaveBitmapFile(THtBitmap&, StringView) override { return false; }
+  uint32_t SystemColor(StringView Name, bool& Found) const override;
+  uint32_t HighlightColor() const override { return 0xFF3399FFu; }
+  uint32_t HighlightTextColor() const override { return 0xFFFFFFFFu; }
+  bool HostClosing(void*) const override { return false; }
+  bool HostInDesignMode(void*) const override { return false; }
+  // Queued until Pump.
+  void PostToMainThread(std::function<void()> Fn) override;
+
+  // Runs what was posted so far (also what those calls post); the number run.
+  int32_t Pump();
+  int32_t Pending() const;
+
+  THtCursor LastCursor = THtCursor::hcDefault;
+
+ private:
+  THtBindingTraits FTraits;
+  mutable std::mutex FLock;
+  std::vector<std::function<void()>> FQueue;
+};
+
+// The answers of the wxWidgets role, for configurations and tests that stand in
+// for it.
+THtBindingTraits WxBindingTraits();
+
+}  // namespace ht

@@ -1,0 +1,343 @@
+#include "canvas/caches.h"
+#include "canvas/canvas.h"
+#include "canvas/meta_canvas.h"
+#include "core/base/exception.h"
+#include "core/html/html_tree_builder.h"
+#include "core/nodes/node_list.h"
+#include "css/cascade.h"
+#include "css/style_sheet.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+
+namespace ht {
+
+HT_NODE_CLASS_IMPL(THtDocument, TElement)
+
+namespace {
+
+bool SameTag(const THtNode* N, StringView Tag) {
+  return SameTextAscii(N->Tag(), Tag);
+}
+
+bool OneOfTags(const THtNode* N, std::initializer_list<StringView> Tags) {
+  for (StringView t : Tags)
+    if (SameTag(N, t)) return true;
+  return false;
+}
+
+bool IsBlankText(const THtNode* N) {
+  if (!N->Tag().empty()) return false;
+  for (Char c : N->Content())
+    if (c > u' ') return false;
+  return N->Count() == 0;
+}
+
+}  // namespace
+
+THtDocument::THtDocument() : THtDocument(nullptr, false, nullptr) {}
+
+THtDocument::THtDocument(const THtCanvasClass* ACanvasClass, bool AThreaded,
+                         THtEngineConfig* Config)
+    : FConfig(Config ? Config : &MainEngineConfig()) {
+  if (!FConfig->Started()) FConfig->Start();
+  FDocument = this;
+  FCanvasClass = ACanvasClass ? ACanvasClass : FConfig->DefaultCanvasClass();
+  if (!FCanvasClass) throw Exception(u"No canvas class provided to HTML document");
+  if (AThreaded) {
+    FOwnFontCollection = FCanvasClass->CreateFontCollection();
+    FFontCollection = FOwnFontCollection.get();
+  } else {
+    FFontCollection = FCanvasClass->SharedFontCollection();
+  }
+  FStyles = std::make_unique<TCSSStyleSheet>();
+  if (!FConfig->Global().Styles().empty()) FStyles->Assign(FConfig->Global().StyleSheet());
+  FSurface = FCanvasClass->CreateCanvas();
+  FSurface->FontCollection = FFontCollection;
+  DoubleBuffered = FCanvasClass->GetFlags().contains(THtCanvasFlag::hcfNeedBuffer);
+  BodyElement = this;
+}
+
+THtDocument::~THtDocument() {
+  Destroying = true;
+  // The tree goes first: elements reach their document while they are freed.
+  DeleteAllChildren();
+  FSurface.reset();
+  FStyles.reset();
+}
+
+THtNodeClass THtDocument::GetElementClass(StringView Tag, THtNode*) {
+  return FConfig->GetElementClass(Tag);
+}
+
+std::unique_ptr<TElement> THtDocument::CreateElement(StringView ATag) {
+  THtNodeClass cls = GetElementClass(ATag, nullptr);
+  if (!cls || !cls->InheritsFrom(&TElement::StaticClass())) cls = &TElement::StaticClass();
+  std::unique_ptr<TElement> e(static_cast<TElement*>(cls->Create().release()));
+  e->SetTag(ATag);
+  if (!ATag.empty()) e->TagType = THTMLTokenType::htIdent;
+  return e;
+}
+
+std::unique_ptr<TElement> THtDocument::CreateTextNode(StringView AContent) {
+  std::unique_ptr<TElement> e = std::make_unique<TTextElement>();
+  e->SetContent(String(AContent));
+  return e;
+}
+
+void THtDocument::SetQuirksModeSelector(THtQuirksMode Value) {
+  FQuirksModeSelector = Value;
+  if (Value == THtQuirksMode::qmQuirks)
+    FQuirksMode = true;
+  else if (Value == THtQuirksMode::qmDocType)
+    FQuirksMode = false;
+}
+
+void THtDocument::SetCanvasClass(const THtCanvasClass* Value) {
+  if (!Value || Value == FCanvasClass) return;
+  // A switch between a canvas and a recording of that same canvas keeps fonts.
+  const bool keep = Value->RefCanvas() == FCanvasClass || FCanvasClass->RefCanvas() == Value;
+  const int32_t dpi = FSurface->DPI;
+  FCanvasClass = Value;
+  FSurface = FCanvasClass->CreateCanvas();
+  FSurface->DPI = dpi;
+  if (!keep) {
+    FOwnFontCollection.reset();
+    FFontCollection = FCanvasClass->SharedFontCollection();
+    DoubleBuffered = FCanvasClass->GetFlags().contains(THtCanvasFlag::hcfNeedBuffer);
+  }
+  FSurface->FontCollection = FFontCollection;
+}
+
+void THtDocument::SetDPI(int32_t Value) {
+  FDPI = Value;
+  FSurface->DPI = Value;
+}
+
+void THtDocument::AddDocumentClass(StringView Name) {
+  for (const String& c : FDocumentClasses)
+    if (c == Name) return;
+  FDocumentClasses.emplace_back(Name);
+}
+
+// ---------------------------------------------------------------------------------
+// Parsing
+
+void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACodePage) {
+  if (FParsed || Count() > 0)
+    throw EHtmlParserException(u"THtDOcument.Parse should be called only once");
+  FParsed = true;
+  NextTagIndex = 1;
+  Index = 0;
+  NeedRecalc = true;
+  {
+    THtmlParser parser{String(HTML), false};
+    struct TPaintingGuard {
+      bool& Flag;
+      ~TPaintingGuard() { Flag = false; }
+    } guard{Painting};
+    Painting = true;
+    FQuirksMode = FQuirksModeSelector != THtQuirksMode::qmDocType;
+    parser.Encoding = AEncoding;
+    parser.Codepage = ACodePage;
+    parser.Root = this;
+    parser.GlobalRoot = this;
+    parser.SetCaseSensitive(false);
+    // Leading comments are dropped, and the blanks between them (an indented page
+    // keeps its declaration).
+    const auto blank = [&parser] {
+      return parser.TagType == THTMLTokenType::htSpace ||
+             (parser.TagType == THTMLTokenType::htString && Trim(parser.Value).empty());
+    };
+    bool have = parser.NextItem();
+    while (have && (parser.TagType == THTMLTokenType::htComment || blank()))
+      have = parser.NextItem();
+    while (have && parser.TagType == THTMLTokenType::htCustom) {
+      FProcessingInstructions.push_back(u"<!" + parser.Value + u">");
+      if (parser.Value.starts_with(u"DOCTYPE")) {
+        FQuirksMode = false;
+        parser.SetCaseSensitive(UnicodeUpper(parser.Value).starts_with(u"DOCTYPE X"));
+      }
+      have = parser.NextItem();
+      if (have && blank()) have = parser.NextItem();
+    }
+    if (have) {
+      parser.RepeatCurrent = true;
+      THtmlTreeBuilder builder(parser);
+      builder.BuildContent(this);
+    }
+    Encoding = parser.Encoding;
+    Codepage = parser.Codepage;
+  }
+  NormalizeStructure();
+  if (FQuirksMode)
+    if (const TCSSStyleSheet* q = QuirksStyleSheet()) FStyles->Assign(*q);
+  CalcStyle();
+}
+
+TElement* THtDocument::ChildByTag(StringView Tag) const {
+  const THtNodeList* l = ChildNodeList();
+  if (!l) return nullptr;
+  for (THtNode* n : *l)
+    if (SameTag(n, Tag)) return static_cast<TElement*>(n);
+  return nullptr;
+}
+
+void THtDocument::NormalizeStructure() {
+  // 1. The title.
+  for (THtNode* n = NextNode(); n; n = n->NextNode())
+    if (SameTag(n, u"title")) {
+      Title = n->TextContent();
+      break;
+    }
+  // 2. One "html" root: the document plays it.
+  const THtNodeList* l = ChildNodeList();
+  int32_t tagged = 0;
+  TElement* html = nullptr;
+  if (l)
+    for (THtNode* n : *l)
+      if (!n->Tag().empty()) {
+        ++tagged;
+        if (SameTag(n, u"html")) html = static_cast<TElement*>(n);
+      }
+  if (tagged == 1 && html) {
+    CopyAttributesFrom(html);
+    SetTag(u"html");
+    TagType = THTMLTokenType::htIdent;
+    const int32_t at = ChildNodeList()->IndexOf(html);
+    int32_t i = at;
+    while (html->Count() > 0) InsertAt(++i, html->Element(0));
+    DeleteChild(html);
+  }
+  // 3. The body element.
+  if (SameTag(this, u"body"))
+    BodyElement = this;
+  else {
+    BodyElement = ChildByTag(u"body");
+    if (!BodyElement) BodyElement = static_cast<TElement*>(NodebyName(u"html/body"));
+  }
+  // 4. Content beside the body: the body is no body. Blank text is no content.
+  if (BodyElement && BodyElement != this && (l = ChildNodeList())) {
+    int32_t content = 0;
+    for (THtNode* n : *l)
+      if (!IsBlankText(n) &&
+          !OneOfTags(n, {u"!", u"head", u"style", u"meta", u"report-objects", u"script"}))
+        ++content;
+    if (content > 1) BodyElement = nullptr;
+  }
+  // 5. No body: make one.
+  if (!BodyElement) {
+    if (!Tag().empty()) {
+      std::unique_ptr<TElement> b = CreateElement(u"body");
+      TElement* body = b.get();
+      AddNode(std::move(b));
+      body->SetParent(this);
+      for (int32_t i = Count() - 2; i >= 0; --i) {
+        TElement* n = Element(i);
+        if (!OneOfTags(n, {u"head", u"style", u"script", u"meta", u"link"})) body->InsertAt(0, n);
+      }
+      BodyElement = body;
+      RecalcIndexes();
+    } else {
+      SetTag(u"body");
+      TagType = THTMLTokenType::htIdent;
+      BodyElement = this;
+    }
+  } else if (Tag().empty() && !ChildByTag(u"html")) {
+    SetTag(u"html");
+    TagType = THTMLTokenType::htIdent;
+  }
+  if (Tag().empty()) {
+    SetTag(u"html");
+    TagType = THTMLTokenType::htIdent;
+  }
+}
+
+void THtDocument::RecalcIndexes() {
+  NextTagIndex = 1;
+  Index = 0;
+  for (THtNode* n = NextNode(); n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n)) e->Index = int64_t(NextTagIndex++) * 10000;
+  IndexesStale = false;
+}
+
+// ---------------------------------------------------------------------------------
+// Styles
+
+void THtDocument::ParseStyles(StringView StyleText) {
+  if (!SharedStyles) {
+    FStyles->Parse(StyleText);
+    return;
+  }
+  TSelfStyles& cache = FConfig->SelfStyles();
+  std::shared_ptr<TCSSStyleSheet> sheet;
+  if (!cache.FindSS(StyleText, sheet)) {
+    auto parsed = std::make_shared<TCSSStyleSheet>();
+    parsed->Parse(StyleText);
+    sheet = cache.AddSS(StyleText, std::move(parsed));
+  }
+  FStyles->Assign(*sheet);
+}
+
+bool THtDocument::CalcStyle() {
+  if (Painting) return false;
+  std::lock_guard<std::recursive_mutex> g(LayoutLock);
+  struct TInLayout {
+    bool& Flag;
+    ~TInLayout() { Flag = false; }
+  } guard{InLayout};
+  InLayout = true;
+  FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth);
+  CalcTreeStyles(this, FStyles.get());
+  Changed = false;
+  return true;
+}
+
+void THtDocument::RecalcStyles() {
+  if (IndexesStale) RecalcIndexes();
+  CalcStyle();
+}
+
+TElement* THtDocument::Head() {
+  if (TElement* h = ChildByTag(u"head")) return h;
+  if (BodyElement && BodyElement != this) {
+    TElement* p = BodyElement->Parent();
+    if (p && p != this)
+      for (int32_t i = 0; i < p->Count(); ++i)
+        if (SameTag(p->Element(i), u"head")) return p->Element(i);
+  }
+  if (TElement* html = ChildByTag(u"html"))
+    for (int32_t i = 0; i < html->Count(); ++i)
+      if (SameTag(html->Element(i), u"head")) return html->Element(i);
+  std::unique_ptr<TElement> h = CreateElement(u"head");
+  TElement* head = h.release();
+  if (TElement* html = ChildByTag(u"html"))
+    html->InsertAt(0, head);
+  else
+    InsertAt(0, head);
+  return head;
+}
+
+namespace {
+
+TElement* AddTextElement(THtDocument& D, StringView Tag, StringView Content) {
+  TElement* parent = nullptr;
+  for (int32_t i = 0; i < D.Count(); ++i)
+    if (SameTag(D.Element(i), u"head")) parent = D.Element(i);
+  if (!parent) parent = &D;
+  TElement* e = D.CreateElement(Tag).release();
+  parent->Add(e);
+  if (!Content.empty()) e->Add(D.CreateTextNode(Content).release());
+  return e;
+}
+
+}  // namespace
+
+TElement* THtDocument::AddStyleElement(StringView StyleContent) {
+  return AddTextElement(*this, u"style", StyleContent);
+}
+
+TElement* THtDocument::AddScriptElement(StringView ScriptContent) {
+  return AddTextElement(*this, u"script", ScriptContent);
+}
+
+}  // namespace ht

@@ -1,0 +1,100 @@
+#include "layout/element.h"
+
+#include "core/base/exception.h"
+#include "core/nodes/node_list.h"
+
+namespace ht {
+
+HT_NODE_CLASS_IMPL(TElement, TStyledHTMLNode)
+HT_NODE_CLASS_IMPL(TTextElement, TElement)
+
+TElement::TElement() noexcept = default;
+TElement::~TElement() = default;
+
+THtDocument* TElement::Document() const noexcept {
+  if (FDocument) return FDocument;
+  const THtNode* root = this;
+  while (root->Parent()) {
+    root = root->Parent();
+    // An element whose document is known answers for the whole branch above it.
+    if (auto* e = dynamic_cast<const TElement*>(root); e && e->FDocument) {
+      const_cast<TElement*>(this)->FDocument = e->FDocument;
+      return FDocument;
+    }
+  }
+  auto* doc = dynamic_cast<THtDocument*>(const_cast<THtNode*>(root));
+  if (doc) const_cast<TElement*>(this)->FDocument = doc;
+  return doc;
+}
+
+THtNodeClass TElement::GetElementClass(StringView Tag, THtNode* ARoot) {
+  if (THtDocument* d = Document()) return d->GetElementClass(Tag, nullptr);
+  return TStyledHTMLNode::GetElementClass(Tag, ARoot);
+}
+
+void TElement::SetParent(THtNode* Value) {
+  TStyledHTMLNode::SetParent(Value);
+  // The document is found again from the new place (an element may move between
+  // documents, and its subtree with it).
+  if (!FDocument || FDocument == this) return;
+  THtNode* end = Last()->NextNode();
+  for (THtNode* n = this; n != end; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n)) e->FDocument = nullptr;
+}
+
+void TElement::Add(TElement* E) {
+  InsertAt(Count(), E);
+}
+
+void TElement::InsertAt(int32_t Index, TElement* E) {
+  CheckNewChild(E);
+  if (THtNode* old = E->THtNode::Parent()) {
+    THtNodeList* l = old->ChildNodeList();
+    const int32_t at = l ? l->RemoveItem(E) : -1;
+    if (old == this && at >= 0 && at < Index) --Index;
+  }
+  Nodes().Insert(Index, E);
+  E->SetParent(this);
+}
+
+void TElement::InsertBefore(TElement* Before, TElement* E) {
+  const int32_t i = FNodes ? FNodes->IndexOf(Before) : -1;
+  if (i < 0) throw EListError(u"Element not found");
+  InsertAt(i, E);
+}
+
+void TElement::InsertAfter(TElement* After, TElement* E) {
+  if (!After) {
+    InsertAt(0, E);
+    return;
+  }
+  const int32_t i = FNodes ? FNodes->IndexOf(After) : -1;
+  if (i < 0) throw EListError(u"Element not found");
+  InsertAt(i + 1, E);
+}
+
+std::unique_ptr<TElement> TElement::Extract(TElement* E) {
+  const int32_t i = FNodes ? FNodes->RemoveItem(E) : -1;
+  if (i < 0) throw EListError(u"Element not found");
+  std::unique_ptr<TElement> r(E);
+  r->SetParent(nullptr);
+  return r;
+}
+
+bool TElement::QuirksMode() {
+  return IsQuirksMode();
+}
+
+bool TElement::IsQuirksMode() const {
+  const THtDocument* d = Document();
+  return d ? d->IsQuirksMode() : true;
+}
+
+void TElement::AfterParse() {
+  TStyledHTMLNode::AfterParse();
+  THtDocument* d = Document();
+  if (!d) return;
+  for (const TCSSClassRec& c : ClassHashes()) d->AddDocumentClass(c.s);
+}
+
+}  // namespace ht

@@ -1,0 +1,203 @@
+// The element model of the layout engine and its root, the document.
+//
+// TElement is a styled HTML node (TStyledHTMLNode) that belongs to a document:
+// every element reaches its THtDocument through Document(), and the document is
+// itself the root element of its tree. An element owns its children (through the
+// node's child list); Document and Container are observers.
+//
+// THtDocument parses HTML once (Parse), normalises the top-level structure (one
+// declaration list, quirks mode, html/head/body, Title), keeps its style sheet and
+// computes the styles of its tree under its layout lock. It takes the registry,
+// caches and default canvas class of its engine configuration.
+//
+// The layout and paint passes grow on these classes; this header fixes the shape
+// they fill in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/html/html_parser.h"
+#include "css/css_media.h"
+#include "css/styled_node.h"
+
+namespace ht {
+
+class THtDocument;
+class THtEngineConfig;
+class THtCanvas;
+class THtCanvasClass;
+class THtFontCollection;
+class TCSSStyleSheet;
+
+class TElement : public TStyledHTMLNode {
+  HT_NODE_CLASS(TElement);
+
+ public:
+  TElement() noexcept;
+  ~TElement() override;
+
+  TElement* Parent() const noexcept { return static_cast<TElement*>(THtNode::Parent()); }
+  // The document of the tree (found from the root when not yet known); nullptr
+  // for an element outside any document.
+  THtDocument* Document() const noexcept;
+
+  // --- tree
+  THtNodeClass GetElementClass(StringView Tag, THtNode* ARoot) override;
+  void SetParent(THtNode* Value) override;
+  // Appends E (taken out of its old parent first).
+  void Add(TElement* E);
+  // Inserts E before the child Before; "Element not found" when it is not a child.
+  void InsertBefore(TElement* Before, TElement* E);
+  // Inserts E after the child After, or as first child when After is null.
+  void InsertAfter(TElement* After, TElement* E);
+  // Inserts E at Index of the children (taken out of its old parent first).
+  void InsertAt(int32_t Index, TElement* E);
+  // Takes the child E out of the tree; the caller owns it.
+  std::unique_ptr<TElement> Extract(TElement* E);
+  // The next and previous element in document order; nullptr past the ends.
+  TElement* NextElement() const noexcept { return static_cast<TElement*>(NextNode()); }
+  TElement* PreviousElement() const noexcept { return static_cast<TElement*>(PreviousNode()); }
+  TElement* Next() const noexcept { return static_cast<TElement*>(NextSibling()); }
+  TElement* Previous() const noexcept { return static_cast<TElement*>(PreviousSibling()); }
+  TElement* Element(int32_t Index) const { return static_cast<TElement*>(GetNode(Index)); }
+
+  // --- parsing
+  bool QuirksMode() override;
+  virtual bool IsQuirksMode() const;
+  void AfterParse() override;
+
+  // Place in document order: the element's number (the document's NextTagIndex
+  // when it was numbered) in ten-thousandths, so that elements inserted later can
+  // take values between their neighbours without renumbering.
+  int64_t Index = 0;
+
+ protected:
+  THtDocument* FDocument = nullptr;
+};
+
+// A text run of the tree (the empty tag) and a line break ("br").
+class TTextElement : public TElement {
+  HT_NODE_CLASS(TTextElement);
+
+ public:
+  bool IsText() const override { return true; }
+};
+
+enum class THtQuirksMode : uint8_t { qmAuto, qmDocType, qmQuirks };
+
+class THtDocument : public TElement {
+  HT_NODE_CLASS(THtDocument);
+
+ public:
+  // A document of the main engine configuration on its default canvas class.
+  THtDocument();
+  // ACanvasClass null: the configuration's default canvas class; without one
+  // "No canvas class provided to HTML document". Config null: the main one.
+  explicit THtDocument(const THtCanvasClass* ACanvasClass, bool AThreaded = false,
+                       THtEngineConfig* Config = nullptr);
+  ~THtDocument() override;
+
+  THtEngineConfig& Config() const noexcept { return *FConfig; }
+
+  // --- element factory
+  THtNodeClass GetElementClass(StringView Tag, THtNode* ARoot) override;
+  // A new, unattached element of the class registered for the tag.
+  std::unique_ptr<TElement> CreateElement(StringView ATag);
+  // A new, unattached text element.
+  std::unique_ptr<TElement> CreateTextNode(StringView AContent);
+
+  // --- parsing
+  // Builds the tree from HTML; only once per document ("THtDOcument.Parse should
+  // be called only once").
+  virtual void Parse(StringView HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
+                     uint32_t ACodePage = 0);
+  bool IsQuirksMode() const override { return FQuirksMode; }
+  THtQuirksMode QuirksModeSelector() const noexcept { return FQuirksModeSelector; }
+  void SetQuirksModeSelector(THtQuirksMode Value);
+  // Adds the rules of a style text to Styles (through the shared inline-style
+  // cache with SharedStyles).
+  void ParseStyles(StringView StyleText);
+  // The style pass over the whole tree; false while painting.
+  bool CalcStyle();
+  void RecalcStyles();
+  // Head element, created (first child of "html", else of the document) when
+  // there is none.
+  TElement* Head();
+  TElement* Body() const noexcept { return BodyElement; }
+  // Appends a "style" / "script" element to the head (or the document).
+  TElement* AddStyleElement(StringView StyleContent);
+  TElement* AddScriptElement(StringView ScriptContent);
+  // Numbers the elements in document order (NextTagIndex).
+  void RecalcIndexes();
+
+  // --- state
+  const THtCanvasClass* CanvasClass() const noexcept { return FCanvasClass; }
+  void SetCanvasClass(const THtCanvasClass* Value);
+  int32_t DPI() const noexcept { return FDPI; }
+  void SetDPI(int32_t Value);
+  THtCanvas& Surface() const { return *FSurface; }
+  TCSSStyleSheet& Styles() const { return *FStyles; }
+  const std::vector<String>& ProcessingInstructins() const { return FProcessingInstructions; }
+  const std::vector<String>& DocumentClasses() const { return FDocumentClasses; }
+  void AddDocumentClass(StringView Name);
+
+  TElement* BodyElement = nullptr;
+  String Title;
+  String CurrentFile;
+  int32_t PrintDPI = 96;
+  TCSSMedia Media = TCSSMedia::cmScreen;
+  bool SharedStyles = true;
+  bool Active = true;
+  bool Destroying = false;
+  bool Changed = false;
+  bool NeedRecalc = true;
+  bool NeedRepaint = false;
+  bool Painting = false;
+  bool Calculating = false;
+  bool InLayout = false;
+  bool IndexesStale = false;
+  bool EnableAnimations = true;
+  bool EnableResize = true;
+  bool ShowImages = true;
+  bool DoubleBuffered = false;
+  THtmlEncoding Encoding = THtmlEncoding::heUTF16;
+  uint32_t Codepage = 0;
+  int32_t ClientWidth = 0, ClientHeight = 0, DeviceWidth = 0;
+  int32_t NextTagIndex = 1;
+  int32_t MaxNonBreakPart = 10;
+  float DefaultFontSize = 16.0f;
+  String DefaultFontName = u"Times New Roman";
+  uint32_t DefaultBackgroundColor = 0x00FFFFFFu;
+  uint32_t DefaultTextColor = 0xFF000000u;
+  uint32_t HighlightTextColor = 0xFFFFEF80u;
+  float Opacity = 1.0f;
+  // Held by the style and layout passes; readers on other threads take it too.
+  std::recursive_mutex LayoutLock;
+  // Guards the queued element events.
+  std::recursive_mutex EventLock;
+
+ private:
+  void NormalizeStructure();
+  // The first child with the tag (compared without case).
+  TElement* ChildByTag(StringView Tag) const;
+
+  THtEngineConfig* FConfig;
+  const THtCanvasClass* FCanvasClass = nullptr;
+  std::unique_ptr<THtCanvas> FSurface;
+  std::unique_ptr<THtFontCollection> FOwnFontCollection;
+  THtFontCollection* FFontCollection = nullptr;
+  std::unique_ptr<TCSSStyleSheet> FStyles;
+  std::vector<String> FProcessingInstructions;
+  std::vector<String> FDocumentClasses;
+  THtQuirksMode FQuirksModeSelector = THtQuirksMode::qmAuto;
+  bool FQuirksMode = true;
+  bool FParsed = false;
+  int32_t FDPI = 96;
+};
+
+}  // namespace ht
+
+HT_ENUM_NAMES(ht::THtQuirksMode, u"qmAuto", u"qmDocType", u"qmQuirks");

@@ -1,0 +1,82 @@
+// Layout engine commands: the document a page becomes.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "canvas/test_canvas.h"
+#include "command.h"
+#include "core/html/html_parser.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+
+namespace {
+
+using namespace ht;
+
+std::string U8(StringView s) {
+  return StringToUtf8(s);
+}
+
+// The element tree from Root (included): tags, attributes sorted by name, texts
+// and comments, two spaces per level.
+void DumpElements(const THtNode& Root, std::string& out) {
+  std::vector<std::pair<const THtNode*, int>> stack{{&Root, 0}};
+  while (!stack.empty()) {
+    auto [n, depth] = stack.back();
+    stack.pop_back();
+    out.append(size_t(depth) * 2, ' ');
+    if (n->TagType == THTMLTokenType::htComment) {
+      out += "<!-- " + htcli::EscapeLine(n->Content(), true) + " -->\n";
+      continue;
+    }
+    if (n->Tag().empty()) {
+      out += "\"" + htcli::EscapeLine(n->Content(), true) + "\"\n";
+      continue;
+    }
+    out += "<" + U8(n->Tag()) + ">\n";
+    if (const THtAttributes* a = n->Attributes()) {
+      std::vector<const THtAttribute*> attrs;
+      for (const THtAttribute& at : a->List()) attrs.push_back(&at);
+      std::stable_sort(
+          attrs.begin(), attrs.end(),
+          [](const THtAttribute* x, const THtAttribute* y) { return x->Name < y->Name; });
+      for (const THtAttribute* at : attrs) {
+        out.append(size_t(depth + 1) * 2, ' ');
+        out +=
+            htcli::EscapeLine(at->Name, true) + "=\"" + htcli::EscapeLine(at->Value, true) + "\"\n";
+      }
+    }
+    if (!n->Content().empty()) {
+      out.append(size_t(depth + 1) * 2, ' ');
+      out += "\"" + htcli::EscapeLine(n->Content(), true) + "\"\n";
+    }
+    for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back({n->GetNode(i), depth + 1});
+  }
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "FILE",
+                    "parse FILE into a layout document (test canvas); print its declarations, "
+                    "quirks mode, title, body path and element tree") {
+  if (args.size() != 1) return 2;
+  const std::string bytes = htcli::ReadFileBytes(args[0]);
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  const String text = DecodeHtmlBytes(bytes, encoding, codepage);
+
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  THtDocument doc(&TestCanvasClass(), false, &config);
+  doc.Parse(text, encoding, codepage);
+
+  std::string out;
+  for (const String& d : doc.ProcessingInstructins())
+    out += "declaration: " + htcli::EscapeLine(d, false) + "\n";
+  out += std::string("quirks: ") + (doc.IsQuirksMode() ? "yes" : "no") + "\n";
+  out += "title: " + htcli::EscapeLine(doc.Title, false) + "\n";
+  out += "body: " + (doc.Body() ? U8(doc.Body()->Path()) : std::string("-")) + "\n";
+  DumpElements(doc, out);
+  htcli::WriteStdout(out);
+  return 0;
+}
