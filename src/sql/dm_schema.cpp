@@ -123,6 +123,12 @@ TDMField::TDMField(TDMTable* AOwner, String AName, TFieldType ADataType, int32_t
       FNotNull(ANotNull),
       FTable(AOwner) {}
 
+void TDMField::SetDescription(const String& Value) {
+  FDescription = Value;
+  if (FTable && FTable->Schema() && FTable->Schema()->Adapter())
+    FTable->Schema()->Adapter()->SetFieldDescription(FTable->Name(), FName, Value);
+}
+
 String TDMField::TableName() const {
   return FTable ? FTable->Name() : String();
 }
@@ -751,6 +757,11 @@ TDMSchema::~TDMSchema() {
 TDMTableList& TDMSchema::Tables() {
   if (!FLoaded) Reload();
   return FTables;
+}
+
+TDMSchemaTablesDictionary& TDMSchema::TablesDictionary() {
+  if (!FTablesDictionary) FTablesDictionary = std::make_unique<TDMSchemaTablesDictionary>(this);
+  return *FTablesDictionary;
 }
 
 TDMProvider& TDMSchema::Provider() const {

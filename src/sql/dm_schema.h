@@ -20,6 +20,7 @@
 #include "core/base/enum_set.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
+#include "sql/dm_dictionary.h"
 #include "sql/field_type.h"
 #include "sql/row_source.h"
 
@@ -89,6 +90,8 @@ class TDMField {
   int32_t Precision() const { return FPrecision; }
   int32_t Scale() const { return FScale; }
   const String& Description() const { return FDescription; }
+  // Stores the text and writes it to the database through the adapter.
+  void SetDescription(const String& Value);
   const String& DefaultValue() const { return FDefaultValue; }
   const String& Calculated() const { return FCalculated; }
   const String& Charset() const { return FCharset; }
@@ -377,6 +380,8 @@ class TDMSchema {
   bool HasProvider() const { return FProvider != nullptr; }
   TDMProviderType ProviderType() const;
   TDMSQLStats& Stats() { return FStats; }
+  // The dictionary over the schema's tables.
+  TDMSchemaTablesDictionary& TablesDictionary();
   bool Loading() const { return FLoading; }
   bool Loaded() const { return FLoaded; }
 
@@ -451,6 +456,7 @@ class TDMSchema {
   std::thread FReloadThread;
   mutable std::mutex FReloadMutex;
   String FAsyncError;
+  std::unique_ptr<TDMSchemaTablesDictionary> FTablesDictionary;
 };
 
 // The process-wide schema pool: schemas by connection string (the first schema

@@ -206,3 +206,22 @@ TEST(DMSchemaObjects, TablesAndFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DMSchemaTablesDictionary, RendersTablesWithTheSelectedTemplate) {
+  TDMSchema s;
+  TDMTable::Create(u"orders", u"Orders of buyers", &s);
+  TDMTable::Create(u"items", u"", &s);
+  TDMTable::Create(u"stock", u"", &s);
+  auto& d = s.TablesDictionary();
+  EXPECT_EQ(d.GetList({}, u"", 0, u"[{{id}}]", u"orders,items", u"<{{name}}|{{icon}}>"),
+            u"<orders Orders of buyers|table><items |table>[stock]");
+  EXPECT_EQ(d.GetList({}, u"", 0, u"{{id}};", u"", u""), u"orders;items;stock;");
+  String key = u"x";
+  EXPECT_FALSE(d.KeybyValue(u"orders", key));
+  EXPECT_EQ(key, u"");
+  EXPECT_EQ(d.ValuebyKey(u"orders", u""), u"");
+}
+
+}  // namespace
