@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <filesystem>
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_services.h"
@@ -450,6 +451,30 @@ TEST(QtLayoutServices, ColoursAndBlurCache) {
   std::vector<String> names;
   GetFontNames(names);
   EXPECT_NE(std::find(names.begin(), names.end(), u"Liberation Sans"), names.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtRenderPng, RecordedSceneRendersToAPicture) {
+  const std::string png = (std::filesystem::temp_directory_path() / "qtcanvas_scene.png").string();
+  int status = 0;
+  httest::RunCommand(httest::Htcli(std::string("render-png ") + HT_TEST_DATA + "/label_scene.txt " +
+                                   png + " 300 200"),
+                     &status);
+  ASSERT_EQ(status, 0);
+  QImage img(QString::fromStdString(png));
+  ASSERT_EQ(img.size(), QSize(300, 200));
+  EXPECT_EQ(img.pixelColor(150, 15), QColor(0x22, 0x66, 0xcc));   // the rounded bar
+  EXPECT_EQ(img.pixelColor(11, 120), QColor(0xcc, 0x22, 0x22));   // the 4-px frame
+  EXPECT_EQ(img.pixelColor(20, 120), QColor(0xf4, 0xf4, 0xf4));   // inside it
+  EXPECT_EQ(img.pixelColor(200, 170), QColor(0x88, 0x44, 0x00));  // the triangle
+  // White text on the bar.
+  int white = 0;
+  for (int x = 24; x < 280; ++x)
+    for (int y = 24; y < 60; ++y) white += img.pixelColor(x, y) == QColor(Qt::white);
+  EXPECT_GT(white, 200);
 }
 
 }  // namespace

@@ -50,12 +50,8 @@ void TPrinterFMX::SetOutputFile(StringView AFileName) {
 }
 
 void TPrinterFMX::SetPageSizeMM(float AWidth, float AHeight) {
-  // Points keep the size exact to half a point (Qt would round millimetres).
-  const QSizeF pt(double(AWidth) * 72.0 / 25.4, double(AHeight) * 72.0 / 25.4);
-  const QPageSize ps(pt.toSize() == pt
-                         ? pt.toSize()
-                         : QSize(int(std::lround(pt.width())), int(std::lround(pt.height()))),
-                     QString(), QPageSize::ExactMatch);
+  const QPageSize ps(QSizeF(AWidth, AHeight), QPageSize::Millimeter, QString(),
+                     QPageSize::ExactMatch);
   FPrinter->setPageSize(ps);
   FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
