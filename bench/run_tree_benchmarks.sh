@@ -2,7 +2,9 @@
 # The document-tree table: every benchmark of bench_tree_files alone in its own
 # process (so the peak resident size is that library's), then our time over the
 # peer's (below 1: we are faster) and the peak memory per MB of input.
-# Usage: bench/run_tree_benchmarks.sh BUILD_DIR   (MIN_TIME=seconds per benchmark, default 2)
+# The machine may be shared, so the whole list runs REPS times (default 3), one
+# benchmark after another, and each benchmark's fastest run counts.
+# Usage: bench/run_tree_benchmarks.sh BUILD_DIR   (MIN_TIME=seconds per run, default 1)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: run_tree_benchmarks.sh BUILD_DIR}" && pwd)
@@ -11,18 +13,26 @@ inputs="$build/bench/tree_inputs"
 /usr/bin/python3 "$root/bench/make_tree_inputs.py" "$inputs"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for bm in HtmlParse_Ours HtmlParse_Libxml2 HtmlParse_Gumbo XmlLoad_Ours XmlLoad_Pugixml \
-          XmlLoad_Libxml2 XmlSave_Ours XmlSave_Pugixml JsonTree_Ours JsonTree_RapidJSON \
-          JsonTree_Nlohmann TemplateNested_Ours TemplateNested_Kainjow; do
-  HT_TREE_INPUTS="$inputs" "$build/bench/bench_tree_files" --benchmark_filter="^BM_${bm}\$" \
-    --benchmark_min_time="${MIN_TIME:-2}" --benchmark_format=json >"$out/$bm.json"
+benchmarks="HtmlParse_Ours HtmlParse_Libxml2 HtmlParse_Gumbo XmlLoad_Ours XmlLoad_Pugixml
+  XmlLoad_Libxml2 XmlSave_Ours XmlSave_Pugixml JsonTree_Ours JsonTree_RapidJSON JsonTree_Nlohmann
+  TemplateNested_Ours TemplateNested_Kainjow"
+for rep in $(seq "${REPS:-3}"); do
+  for bm in $benchmarks; do
+    HT_TREE_INPUTS="$inputs" "$build/bench/bench_tree_files" --benchmark_filter="^BM_${bm}\$" \
+      --benchmark_min_time="${MIN_TIME:-1}" --benchmark_format=json >"$out/$bm.$rep.json"
+  done
 done
 /usr/bin/python3 - "$out" <<'PY'
 import json, os, sys
-r = {}
+runs = {}
 for f in os.listdir(sys.argv[1]):
-    b = json.load(open(os.path.join(sys.argv[1], f)))["benchmarks"][0]
-    r[f[:-5]] = b
+    runs.setdefault(f.split(".")[0], []).append(
+        json.load(open(os.path.join(sys.argv[1], f)))["benchmarks"][0])
+r = {}
+for name, bs in runs.items():
+    r[name] = dict(min(bs, key=lambda b: b["real_time"]))
+    if "mem_per_MB" in r[name]:
+        r[name]["mem_per_MB"] = max(b["mem_per_MB"] for b in bs)
 ms = lambda k: r[k]["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[r[k]["time_unit"]]
 print("%-44s %10s %10s %7s" % ("work", "ours ms", "peer ms", "ratio"))
 for work, ours, peer in (

@@ -7,7 +7,8 @@
 // the first time they are needed.
 //
 // Every benchmark starts from the same bytes in memory and ends with the tree
-// freed (or the UTF-8 text built), so ours includes the decoding to UTF-16.
+// freed (or the UTF-8 text built), so ours includes the decoding to UTF-16; one
+// untimed run comes first.
 // Run one benchmark per process (--benchmark_filter='^BM_XmlLoad_Ours$') to read
 // its peak memory: the counters give the peak resident size of the process, the
 // size after loading the input, and "mem_per_MB", the growth per MB of input.
@@ -101,39 +102,47 @@ void Report(benchmark::State& state, const TInput& In) {
   state.counters["mem_per_MB"] = (peak - In.BaseMB) / inMB;
 }
 
+// Runs Work once untimed, so every library is measured with its heap already grown
+// (the first run of a big document pays the kernel for fresh pages), then timed.
+template <class TWork>
+void Measure(benchmark::State& state, TWork Work) {
+  Work();
+  for (auto _ : state) Work();
+}
+
 // ---- HTML parse -----------------------------------------------------------------
 
 void BM_HtmlParse_Ours(benchmark::State& state) {
   const TInput& in = Html();
-  for (auto _ : state) {
+  Measure(state, [&] {
     THtmlNode root;
     root.Parse(Utf8ToString(in.Bytes));
     benchmark::DoNotOptimize(root.Count());
-  }
+  });
   Report(state, in);
 }
 BENCHMARK(BM_HtmlParse_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_HtmlParse_Libxml2(benchmark::State& state) {
   const TInput& in = Html();
-  for (auto _ : state) {
+  Measure(state, [&] {
     htmlDocPtr doc = htmlReadMemory(in.Bytes.data(), int(in.Bytes.size()), nullptr, "UTF-8",
                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
-  }
+  });
   Report(state, in);
 }
 BENCHMARK(BM_HtmlParse_Libxml2)->Unit(benchmark::kMillisecond);
 
 void BM_HtmlParse_Gumbo(benchmark::State& state) {
   const TInput& in = Html();
-  for (auto _ : state) {
+  Measure(state, [&] {
     GumboOutput* out =
         gumbo_parse_with_options(&kGumboDefaultOptions, in.Bytes.data(), in.Bytes.size());
     benchmark::DoNotOptimize(out);
     gumbo_destroy_output(&kGumboDefaultOptions, out);
-  }
+  });
   Report(state, in);
 }
 BENCHMARK(BM_HtmlParse_Gumbo)->Unit(benchmark::kMillisecond);
@@ -152,30 +161,30 @@ void PugiLoad(const std::string& Bytes, pugi::xml_document& Doc) {
 
 void BM_XmlLoad_Ours(benchmark::State& state) {
   const TInput& in = Xml();
-  for (auto _ : state) benchmark::DoNotOptimize(OurXml(in.Bytes));
+  Measure(state, [&] { benchmark::DoNotOptimize(OurXml(in.Bytes)); });
   Report(state, in);
 }
 BENCHMARK(BM_XmlLoad_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_XmlLoad_Pugixml(benchmark::State& state) {
   const TInput& in = Xml();
-  for (auto _ : state) {
+  Measure(state, [&] {
     pugi::xml_document doc;
     PugiLoad(in.Bytes, doc);
     benchmark::DoNotOptimize(doc.first_child());
-  }
+  });
   Report(state, in);
 }
 BENCHMARK(BM_XmlLoad_Pugixml)->Unit(benchmark::kMillisecond);
 
 void BM_XmlLoad_Libxml2(benchmark::State& state) {
   const TInput& in = Xml();
-  for (auto _ : state) {
+  Measure(state, [&] {
     xmlDocPtr doc = xmlReadMemory(in.Bytes.data(), int(in.Bytes.size()), nullptr, nullptr,
                                   XML_PARSE_NONET | XML_PARSE_HUGE);
     if (!doc) std::abort();
     xmlFreeDoc(doc);
-  }
+  });
   Report(state, in);
 }
 BENCHMARK(BM_XmlLoad_Libxml2)->Unit(benchmark::kMillisecond);
@@ -183,7 +192,7 @@ BENCHMARK(BM_XmlLoad_Libxml2)->Unit(benchmark::kMillisecond);
 void BM_XmlSave_Ours(benchmark::State& state) {
   const TInput& in = Xml();
   const auto tree = OurXml(in.Bytes);
-  for (auto _ : state) benchmark::DoNotOptimize(tree->UTF8Code(true));
+  Measure(state, [&] { benchmark::DoNotOptimize(tree->UTF8Code(true)); });
   Report(state, in);
 }
 BENCHMARK(BM_XmlSave_Ours)->Unit(benchmark::kMillisecond);
@@ -199,11 +208,11 @@ void BM_XmlSave_Pugixml(benchmark::State& state) {
   const TInput& in = Xml();
   pugi::xml_document doc;
   PugiLoad(in.Bytes, doc);
-  for (auto _ : state) {
+  Measure(state, [&] {
     TStringWriter w;
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     benchmark::DoNotOptimize(w.s);
-  }
+  });
   Report(state, in);
 }
 BENCHMARK(BM_XmlSave_Pugixml)->Unit(benchmark::kMillisecond);
@@ -212,26 +221,27 @@ BENCHMARK(BM_XmlSave_Pugixml)->Unit(benchmark::kMillisecond);
 
 void BM_JsonTree_Ours(benchmark::State& state) {
   const TInput& in = Json();
-  for (auto _ : state) benchmark::DoNotOptimize(THtXMLNode::CreatefromJSON(Utf8ToString(in.Bytes)));
+  Measure(state,
+          [&] { benchmark::DoNotOptimize(THtXMLNode::CreatefromJSON(Utf8ToString(in.Bytes))); });
   Report(state, in);
 }
 BENCHMARK(BM_JsonTree_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_JsonTree_RapidJSON(benchmark::State& state) {
   const TInput& in = Json();
-  for (auto _ : state) {
+  Measure(state, [&] {
     rapidjson::Document d;
     d.Parse(in.Bytes.c_str(), in.Bytes.size());
     if (d.HasParseError()) std::abort();
     benchmark::DoNotOptimize(d.MemberCount());
-  }
+  });
   Report(state, in);
 }
 BENCHMARK(BM_JsonTree_RapidJSON)->Unit(benchmark::kMillisecond);
 
 void BM_JsonTree_Nlohmann(benchmark::State& state) {
   const TInput& in = Json();
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(in.Bytes).size());
+  Measure(state, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(in.Bytes).size()); });
   Report(state, in);
 }
 BENCHMARK(BM_JsonTree_Nlohmann)->Unit(benchmark::kMillisecond);
@@ -313,11 +323,11 @@ void BM_TemplateNested_Ours(benchmark::State& state) {
   const auto shop = BuildShopNodes();
   THtTemplate t(Utf8ToString(kNestedTemplate));
   size_t bytes = 0;
-  for (auto _ : state) {
+  Measure(state, [&] {
     const std::string out = StringToUtf8(t.Render(shop.get()));
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kCategories * kGoodsPerCategory);
   state.counters["out_bytes"] = double(bytes);
 }
@@ -327,11 +337,11 @@ void BM_TemplateNested_Kainjow(benchmark::State& state) {
   const km::data data = BuildShopData();
   km::mustache m(kNestedTemplate);
   size_t bytes = 0;
-  for (auto _ : state) {
+  Measure(state, [&] {
     const std::string out = m.render(data);
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kCategories * kGoodsPerCategory);
   state.counters["out_bytes"] = double(bytes);
 }

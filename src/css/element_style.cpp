@@ -226,43 +226,6 @@ void TBaseElementStyle::SetProps(const TCSSWeightList& List, bool Append) {
   UpdateGroups();
 }
 
-float TBaseElementStyle::SideBorderWidth(P Width, P Side) const {
-  if (const TCSSValue* w = Declared(Width)) return w->Measure.GetAuto() ? 3 : w->Measure.ToPixels();
-  const TCSSValue* s = Declared(Side);
-  if (!s) s = Declared(P::cspBorder);
-  if (!s) {
-    if (const TCSSValue* bw = Declared(P::cspBorderWidth); bw && !bw->Tokens.empty()) {
-      TMeasure m;
-      m.Init(const_cast<TBaseElementStyle*>(this));
-      TCSSTokenSequence seq(const_cast<TCSSTokens*>(&bw->Tokens));
-      m.Decode(seq);
-      return m.ToPixels();
-    }
-    return 0;
-  }
-  bool styled = false;
-  for (const TCSSToken& tok : s->Tokens) {
-    if (tok.Is(T::ctNumber) || tok.Is(T::ctDimension)) {
-      TMeasure m;
-      m.Init(const_cast<TBaseElementStyle*>(this));
-      TCSSTokens one{tok};
-      TCSSTokenSequence seq(&one);
-      m.Decode(seq);
-      return m.ToPixels();
-    }
-    if (tok.Is(T::ctIdent)) {
-      if (tok.Name == u"thin") return 1;
-      if (tok.Name == u"medium") return 3;
-      if (tok.Name == u"thick") return 5;
-      if (tok.Name != u"none" && tok.Name != u"hidden") {
-        TCSSPropRec* style = CSSPropById(P::cspBorderTopStyle);
-        if (style && style->EnumValue(tok.Name) > 1) styled = true;
-      }
-    }
-  }
-  return styled ? 3 : 0;
-}
-
 void TBaseElementStyle::UpdateGroups() {
   GeneralProps.clear();
   RelativeProps.clear();
@@ -328,10 +291,8 @@ void TBaseElementStyle::UpdateGroups() {
   }
   if (Declares(P::cspBorder) || Declares(P::cspBorderTop) || Declares(P::cspBorderRight) ||
       Declares(P::cspBorderBottom) || Declares(P::cspBorderLeft)) {
-    if (SideBorderWidth(P::cspBorderTopWidth, P::cspBorderTop) != 0 ||
-        SideBorderWidth(P::cspBorderRightWidth, P::cspBorderRight) != 0 ||
-        SideBorderWidth(P::cspBorderBottomWidth, P::cspBorderBottom) != 0 ||
-        SideBorderWidth(P::cspBorderLeftWidth, P::cspBorderLeft) != 0)
+    if (BorderTopWidth().ToPixels() != 0 || BorderRightWidth().ToPixels() != 0 ||
+        BorderBottomWidth().ToPixels() != 0 || BorderLeftWidth().ToPixels() != 0)
       GeneralProps.include(TCSSGeneralProperty::cgBorder);
   }
 }

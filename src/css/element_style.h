@@ -38,6 +38,13 @@ class TElementBackground;
 struct TCSSValue;
 struct TCSSTokenSequence;
 struct TTransform;
+struct TElementShadow;
+
+struct TCSSColumnRule {
+  TMeasure Width;
+  uint32_t Color = 0;
+  TLineStyle Style = TLineStyle::lsNone;
+};
 
 // Property groups that draw or take space.
 enum class TCSSGeneralProperty : uint8_t { cgBorder, cgMargin, cgPadding, cgBackground };
@@ -173,6 +180,86 @@ class TBaseElementStyle {
   // The declared transition-delay in milliseconds.
   int32_t TransitionDelay() const;
 
+  // --- box getters (measures carry their percentage base)
+  TMeasure Width() const;
+  TMeasure Height() const;
+  TMeasure MinWidth() const;
+  TMeasure MaxWidth() const;
+  TMeasure MinHeight() const;
+  TMeasure MaxHeight() const;
+  TMeasure Left() const;
+  TMeasure Right() const;
+  TMeasure Top() const;
+  TMeasure Bottom() const;
+  TMeasure FlexBasis() const;
+  TMeasure BorderSpacingX() const;
+  TMeasure BorderSpacingY() const;
+  TMeasure MarginLeft() const;
+  TMeasure MarginTop() const;
+  TMeasure MarginRight() const;
+  TMeasure MarginBottom() const;
+  TMeasure PaddingLeft() const;
+  TMeasure PaddingTop() const;
+  TMeasure PaddingRight() const;
+  TMeasure PaddingBottom() const;
+  float MarginLeftPx() const;
+  float MarginTopPx() const;
+  float MarginRightPx() const;
+  float MarginBottomPx() const;
+  float PaddingLeftPx() const;
+  float PaddingTopPx() const;
+  float PaddingRightPx() const;
+  float PaddingBottomPx() const;
+  // A margin or padding longhand in pixels.
+  float GetBoxPropPx(TCSSProperty Prop) const;
+  TBoxSizing BoxSizing() const;
+
+  // --- borders (sides 0 top, 1 right, 2 bottom, 3 left), outline, shadows
+  uint32_t BorderSideColor(int Side) const;
+  TLineStyle BorderSideStyle(int Side) const;
+  TMeasure BorderSideWidth(int Side) const;
+  uint32_t BorderTopColor() const { return BorderSideColor(0); }
+  uint32_t BorderRightColor() const { return BorderSideColor(1); }
+  uint32_t BorderBottomColor() const { return BorderSideColor(2); }
+  uint32_t BorderLeftColor() const { return BorderSideColor(3); }
+  TLineStyle BorderTopStyle() const { return BorderSideStyle(0); }
+  TLineStyle BorderRightStyle() const { return BorderSideStyle(1); }
+  TLineStyle BorderBottomStyle() const { return BorderSideStyle(2); }
+  TLineStyle BorderLeftStyle() const { return BorderSideStyle(3); }
+  // The side's width: 0 for a side without style, medium (3px) when not given.
+  TMeasure BorderWidth(int Side) const;
+  TMeasure BorderTopWidth() const { return BorderWidth(0); }
+  TMeasure BorderRightWidth() const { return BorderWidth(1); }
+  TMeasure BorderBottomWidth() const { return BorderWidth(2); }
+  TMeasure BorderLeftWidth() const { return BorderWidth(3); }
+  float BorderWidthPx(int Side) const;
+  float BorderTopWidthPx() const { return BorderWidthPx(0); }
+  float BorderRightWidthPx() const { return BorderWidthPx(1); }
+  float BorderBottomWidthPx() const { return BorderWidthPx(2); }
+  float BorderLeftWidthPx() const { return BorderWidthPx(3); }
+  bool BorderPresent() const;
+  bool BorderOneStyle() const;
+  // Corners 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right; in pixels.
+  void CornerRadius(int Corner, TMeasure& RX, TMeasure& RY) const;
+  void BorderTopLeftRadius(TMeasure& RX, TMeasure& RY) const { CornerRadius(0, RX, RY); }
+  void BorderTopRightRadius(TMeasure& RX, TMeasure& RY) const { CornerRadius(1, RX, RY); }
+  void BorderBottomLeftRadius(TMeasure& RX, TMeasure& RY) const { CornerRadius(2, RX, RY); }
+  void BorderBottomRightRadius(TMeasure& RX, TMeasure& RY) const { CornerRadius(3, RX, RY); }
+  void BorderRadius(TMeasure& RX, TMeasure& RY) const;
+  void MaxBorderRadiusXY(float& RX, float& RY) const;
+  int32_t MaxBorderRadius() const;
+  bool BorderOneRadius(float RX, float RY, float MaxRadius) const;
+  uint32_t OutlineColor() const;
+  TLineStyle OutlineStyle() const;
+  float OutlineWidthPx() const;
+  TCSSColumnRule ColumnRule() const;
+  TElementShadow BoxShadow() const;
+  TElementShadow TextShadow() const;
+  bool NoShadow() const;
+  bool NoTextShadow() const;
+  // A running opacity transition, else the own declared number, else 1.
+  float Opacity() const;
+
   // --- getters the styled element's flow tests use
   TFloat Float() const;
   TListStyleType ListStyleType() const;
@@ -193,8 +280,15 @@ class TBaseElementStyle {
   const TCSSTransition* FindTransition(TCSSProperty Prop) const;
   // The ordinal in the declaration of an enumeration property, or Default.
   int32_t EnumOf(TCSSProperty Prop, int32_t Default) const;
-  // The width of one border side as far as the groups need it (0 or not).
-  float SideBorderWidth(TCSSProperty Width, TCSSProperty Side) const;
+  const float* ContainerWidth() const;
+  const float* ContainerHeight() const;
+  TMeasure OwnMeasure(TCSSProperty Prop, const float* Parent) const;
+  TMeasure Margin(TCSSProperty Prop, bool Horizontal) const;
+  // Side 0 top, 1 right, 2 bottom, 3 left.
+  TMeasure Padding(TCSSProperty Prop, int Side) const;
+  float BoxPx(TCSSGeneralProperty Group, TCSSProperty Prop) const;
+  // The radius pair of a declaration (first value, then after a slash).
+  void ReadRadius(const TCSSValue& V, TMeasure& RX, TMeasure& RY) const;
 };
 
 // The appliers a declaration carries.

@@ -64,6 +64,31 @@ enum class TElementFlag : uint8_t {
 };
 using TElementFlags = EnumSet<TElementFlag, 64>;
 
+// What is known of an element's sizes: "Fixed" follows from its own style,
+// "Definite" is known once its container's size is (every Fixed flag comes with its
+// Definite flag). OuterDelta is the sum of the horizontal margins, borders and
+// paddings, OuterVDelta the vertical sum.
+enum class TCSSSizeFlag : uint8_t {
+  sfFixedWidth,
+  sfDefiniteWidth,
+  sfFixedOuterDelta,
+  sfDefiniteOuterDelta,
+  sfFixedMinWidth,
+  sfDefiniteMinWidth,
+  sfFixedMaxWidth,
+  sfDefiniteMaxWidth,
+  sfFixedHeight,
+  sfDefiniteHeight,
+  sfFixedOuterVDelta,
+  sfDefiniteOuterVDelta,
+  sfFixedMinHeight,
+  sfDefiniteMinHeight,
+  sfFixedMaxHeight,
+  sfDefiniteMaxHeight,
+  sfGrowToContainer
+};
+using TCSSSizeFlags = EnumSet<TCSSSizeFlag, 32>;
+
 struct TCSSCounter {
   String Name;
   int32_t Value = 0;
@@ -178,6 +203,9 @@ class TStyledHTMLNode : public THtmlNode {
 
   // --- hooks of the layout engine
   virtual const TRectF* ViewportRect() const;
+  // The document's page width and height in pixels (percentage bases of the root).
+  virtual const float* PageWidthRef() const { return nullptr; }
+  virtual const float* PageHeightRef() const { return nullptr; }
   virtual float PixelScale() const;
   virtual TStyledHTMLNode* HtmlRoot() const;
   virtual void CreateStyle();
@@ -195,6 +223,7 @@ class TStyledHTMLNode : public THtmlNode {
 
   std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
   TElementFlags Flags;
+  TCSSSizeFlags SizeFlags;
   std::vector<TCSSCounter> Counters;
   TStyledHTMLNode* Container = nullptr;
   TStyledHTMLNode* Before = nullptr;
@@ -203,6 +232,12 @@ class TStyledHTMLNode : public THtmlNode {
   float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
   float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
   float PaddingTop = 0, PaddingBottom = 0;
+  // Used left and right padding as computed from the style; the accessors swap
+  // them for right-to-left elements.
+  float FPaddingLeft = 0, FPaddingRight = 0;
+  float PaddingLeft() const { return RTL() ? FPaddingRight : FPaddingLeft; }
+  float PaddingRight() const { return RTL() ? FPaddingLeft : FPaddingRight; }
+  bool RTL() const { return FStyle && FStyle->CalculatedDirection == TCSSDirection::cdRTL; }
   float InnerWidth = 0;
   float InnerHeight = 0;
 

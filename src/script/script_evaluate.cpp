@@ -312,6 +312,38 @@ Variant TScriptExpression::Calc() {
             break;
         }
       } else if (target.ItemType == xtFunction && target.FuncType != ftFunction) {
+        if (fAssignOperation != eoNone) {
+          // x.Count += 1: read the member through a copy of its operands first.
+          const int32_t n = target.ParamCount;
+          const int32_t first = RunStackCount - n - 1;
+          if (first < base) RuntimeError(u"Error in expression");
+          if (RunStackCount + n + 2 >= int32_t(RunStack.size())) {
+            RunStack.resize(RunStack.size() + size_t(n) + kSlotChunk, nullptr);
+            TempStack.resize(RunStack.size());
+          }
+          for (int32_t i = 0; i <= n; ++i)
+            RunStack[size_t(RunStackCount + i)] = RunStack[size_t(first + i)];
+          RunStackCount += n + 1;
+          TExItem reader = target;
+          CallMember(reader, ItemsCount() - 1, base);
+          parser->CurrentExpression = this;
+          const Variant current = RunStack[size_t(RunStackCount - 1)]->Value();
+          RunStack[size_t(--RunStackCount)] = nullptr;
+          switch (fAssignOperation) {
+            case eoPlus:
+              AssignVar = Add(current, AssignVar);
+              break;
+            case eoMinus:
+              AssignVar = Subtract(current, AssignVar);
+              break;
+            case eoMul:
+              AssignVar = Multiply(current, AssignVar);
+              break;
+            default:
+              AssignVar = Divide(current, AssignVar);
+              break;
+          }
+        }
         AssignMember(target, base);
       } else {
         RuntimeError(u"Variable or property expected");

@@ -288,6 +288,12 @@ TEST(ScriptMembers, StringsArraysAndHostObjects) {
           .output,
       "7 xx xxx|n");
   EXPECT_EQ(bar.Count(), 7);
+  // Compound assignment to members reads them first.
+  EXPECT_EQ(
+      RunProgram("bar.Count += 3; a := [1, 2]; a[1] *= 10; WriteLn(bar.Count, ' ', a[1]);", withBar)
+          .output,
+      "10 20");
+  bar.SetCount(7);
   EXPECT_EQ(RunProgram("bar.Foo(1);", withBar).error,
             "Method Foo not found in class TBar at line 0 \r\n");
   EXPECT_EQ(RunProgram("bar.Foo := 1;", withBar).error,

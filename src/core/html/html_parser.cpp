@@ -388,11 +388,11 @@ THtmlEncoding THtmlParser::GetBytesEncoding(std::string_view Bytes, uint32_t& AC
   ACodePage = 0;
   const std::string_view bytes = Bytes.substr(0, 4096);
   if (bytes.empty()) return THtmlEncoding::heDefault;
-  if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
-      uint8_t(bytes[2]) == 0xBF)
-    return THtmlEncoding::heUTF8;
-  if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
-    return THtmlEncoding::heUTF16;
+  // The marks of UTF-8 and UTF-16 little-endian (a big-endian mark is judged below).
+  size_t bom = 0;
+  const TBomKind kind = DetectBom(bytes, bom);
+  if (kind == TBomKind::bomUtf8) return THtmlEncoding::heUTF8;
+  if (kind == TBomKind::bomUtf16LE) return THtmlEncoding::heUTF16;
   const String text = DecodeCodePage(bytes, 0);
   if (text.find(StringView(u"\0<", 2)) != String::npos) return THtmlEncoding::heUTF16;
   if (LooksLikeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())))
