@@ -119,6 +119,26 @@ void THtDocument::AddDocumentClass(StringView Name) {
   FDocumentClasses.emplace_back(Name);
 }
 
+String THtDocument::GetURL(StringView Url, TElement* Element) {
+  return OnGetUrl ? OnGetUrl(this, Url, Element) : String();
+}
+
+bool THtDocument::MediaMatches(StringView MediaList) const {
+  const String list = Trim(MediaList);
+  if (list.empty()) return true;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(u',', start);
+    if (end == String::npos) end = list.size();
+    const String m = AsciiLower(Trim(StringView(list).substr(start, end - start)));
+    if (m == u"all") return true;
+    const String mine = AsciiLower(EnumName(Media).substr(2));
+    if (m == mine) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------
 // Parsing
 

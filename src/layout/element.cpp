@@ -2,6 +2,7 @@
 
 #include "core/base/exception.h"
 #include "core/nodes/node_list.h"
+#include "css/style_sheet.h"
 
 namespace ht {
 
@@ -90,11 +91,59 @@ bool TElement::IsQuirksMode() const {
   return d ? d->IsQuirksMode() : true;
 }
 
-void TElement::AfterParse() {
-  TStyledHTMLNode::AfterParse();
+namespace {
+
+bool StartsText(StringView S, StringView Prefix) {
+  return S.size() >= Prefix.size() && SameTextAscii(S.substr(0, Prefix.size()), Prefix);
+}
+
+// A style element's text: trimmed, without a "<!--" ... "-->" or "<![CDATA[" ...
+// "]]>" wrapper.
+String StyleText(StringView Raw) {
+  String s = Trim(Raw);
+  const auto unwrap = [&s](StringView Open, StringView Close) {
+    if (!s.starts_with(Open)) return;
+    s.erase(0, Open.size());
+    if (s.ends_with(Close)) s.erase(s.size() - Close.size());
+    s = Trim(s);
+  };
+  unwrap(u"<!--", u"-->");
+  unwrap(u"<![CDATA[", u"]]>");
+  return s;
+}
+
+// The folder of a file path or URL, with its final separator; empty when none.
+String FolderOf(StringView Path) {
+  const size_t i = Path.find_last_of(u"/\\");
+  return i == StringView::npos ? String() : String(Path.substr(0, i + 1));
+}
+
+}  // namespace
+
+void TElement::ParseAttributes(THtmlParser& Parser) {
+  TStyledHTMLNode::ParseAttributes(Parser);
   THtDocument* d = Document();
   if (!d) return;
   for (const TCSSClassRec& c : ClassHashes()) d->AddDocumentClass(c.s);
+  if (SameTextAscii(Tag(), u"style")) {
+    const String type = GetAttribute(u"type");
+    if (!type.empty() && !SameTextAscii(Trim(type), u"text/css")) return;
+    const String text = StyleText(Content().empty() ? TextContent() : Content());
+    if (!text.empty()) d->ParseStyles(text);
+  } else if (SameTextAscii(Tag(), u"link")) {
+    const String rel = Trim(GetAttribute(u"rel"));
+    if (StartsText(rel, u"alternate")) return;
+    if (!SameTextAscii(rel, u"stylesheet") &&
+        !SameTextAscii(Trim(GetAttribute(u"type")), u"text/css"))
+      return;
+    if (!d->MediaMatches(GetAttribute(u"media"))) return;
+    const String href = Trim(GetAttribute(u"href"));
+    if (href.empty()) return;
+    const String text = d->GetURL(href, this);
+    if (Trim(text).empty()) return;
+    d->Styles().URL = href.find(u':') != String::npos ? href : FolderOf(d->CurrentFile) + href;
+    d->Styles().Parse(text);
+  }
 }
 
 }  // namespace ht

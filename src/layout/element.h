@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -67,7 +68,12 @@ class TElement : public TStyledHTMLNode {
   // --- parsing
   bool QuirksMode() override;
   virtual bool IsQuirksMode() const;
-  void AfterParse() override;
+  // Reads the attributes of the start tag; then adds the element's class names
+  // to the document's DocumentClasses, a "style" element (no type, or
+  // "text/css") hands its text to the document's ParseStyles and a "link" to a
+  // style sheet of a matching medium fetches the sheet into the document's Styles.
+  void ParseAttributes(THtmlParser& Parser) override;
+  using TStyledHTMLNode::ParseAttributes;
 
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
@@ -143,6 +149,14 @@ class THtDocument : public TElement {
   const std::vector<String>& ProcessingInstructins() const { return FProcessingInstructions; }
   const std::vector<String>& DocumentClasses() const { return FDocumentClasses; }
   void AddDocumentClass(StringView Name);
+  // The text behind a URL (style sheets, frames): OnGetUrl's answer; empty text
+  // without a handler.
+  String GetURL(StringView Url, TElement* Element);
+  // True when a "media" attribute's list (empty: all) names the document's Media.
+  bool MediaMatches(StringView MediaList) const;
+
+  // Supplies the text behind a URL.
+  std::function<String(THtDocument* Sender, StringView Url, TElement* Element)> OnGetUrl;
 
   TElement* BodyElement = nullptr;
   String Title;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "canvas/test_canvas.h"
 #include "core/html/html_parser.h"
 #include "css/style_sheet.h"
@@ -231,6 +233,65 @@ TEST_F(DocumentTest, HeadlessBindingQueuesPosts) {
   EXPECT_EQ(b.Pending(), 1);
   EXPECT_EQ(b.Pump(), 2);
   EXPECT_EQ(ran, 2);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+struct StyleCase {
+  const char* html;
+  bool parsed;  // the rule "p { color: red }" reached the document's sheet
+};
+
+TEST_F(DocumentTest, StyleAndLinkElements) {
+  const StyleCase cases[] = {
+      {"<style>p { color: red }</style><p>x</p>", true},
+      {"<style type=\"TEXT/CSS\">p { color: red }</style><p>x</p>", true},
+      {"<style type=\"text/less\">p { color: red }</style><p>x</p>", false},
+      {"<style>\n<!--\np { color: red }\n-->\n</style><p>x</p>", true},
+      {"<style><![CDATA[p { color: red }]]></style><p>x</p>", true},
+      {"<link rel=\"stylesheet\" href=\"a.css\"><p>x</p>", true},
+      {"<link type=\"text/css\" href=\"a.css\"><p>x</p>", true},
+      {"<link rel=\"alternate stylesheet\" href=\"a.css\"><p>x</p>", false},
+      {"<link rel=\"icon\" href=\"a.css\"><p>x</p>", false},
+      {"<link rel=\"stylesheet\" media=\"print\" href=\"a.css\"><p>x</p>", false},
+      {"<link rel=\"stylesheet\" media=\"print, Screen\" href=\"a.css\"><p>x</p>", true},
+  };
+  for (const StyleCase& c : cases) {
+    SCOPED_TRACE(c.html);
+    auto d = NewDoc();
+    d->SharedStyles = false;
+    std::vector<std::string> fetched;
+    d->OnGetUrl = [&](THtDocument*, StringView Url, TElement*) {
+      fetched.push_back(U8(Url));
+      return String(u"p { color: red }");
+    };
+    d->Parse(Utf8ToString(c.html));
+    EXPECT_EQ(U8(d->Styles().AsString()).find("red") != std::string::npos, c.parsed)
+        << U8(d->Styles().AsString());
+  }
+}
+
+TEST_F(DocumentTest, LinkOnlyForPrintWhenPrinting) {
+  auto d = NewDoc();
+  d->Media = TCSSMedia::cmPrint;
+  d->CurrentFile = u"/data/pages/page.html";
+  d->OnGetUrl = [](THtDocument*, StringView, TElement*) { return String(u"p { color: red }"); };
+  d->Parse(u"<link rel=stylesheet media=print href=\"s/a.css\"><p>x</p>");
+  EXPECT_NE(U8(d->Styles().AsString()).find("red"), std::string::npos);
+  EXPECT_EQ(U8(d->Styles().URL), "/data/pages/s/a.css");
+}
+
+TEST_F(DocumentTest, ClassNamesAreCollected) {
+  auto d = NewDoc();
+  d->Parse(u"<div class=\"a b\"><br class=c><p class=a>x</p></div>");
+  std::vector<std::string> got;
+  for (const String& c : d->DocumentClasses()) got.push_back(U8(c));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c"}));
 }
 
 }  // namespace

@@ -19,13 +19,17 @@ std::string U8(StringView s) {
 
 // The element tree from Root (included): tags, attributes sorted by name, texts
 // and comments, two spaces per level.
-void DumpElements(const THtNode& Root, std::string& out) {
+// Content: blank texts and comments are left out (for comparing with parsers
+// that place them differently).
+void DumpElements(const THtNode& Root, std::string& out, bool Content) {
   std::vector<std::pair<const THtNode*, int>> stack{{&Root, 0}};
   while (!stack.empty()) {
     auto [n, depth] = stack.back();
     stack.pop_back();
+    const bool comment = n->TagType == THTMLTokenType::htComment;
+    if (Content && (comment || (n->Tag().empty() && Trim(n->Content()).empty()))) continue;
     out.append(size_t(depth) * 2, ' ');
-    if (n->TagType == THTMLTokenType::htComment) {
+    if (comment) {
       out += "<!-- " + htcli::EscapeLine(n->Content(), true) + " -->\n";
       continue;
     }
@@ -56,11 +60,13 @@ void DumpElements(const THtNode& Root, std::string& out) {
 
 }  // namespace
 
-HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "FILE",
+HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
                     "parse FILE into a layout document (test canvas); print its declarations, "
-                    "quirks mode, title, body path and element tree") {
-  if (args.size() != 1) return 2;
-  const std::string bytes = htcli::ReadFileBytes(args[0]);
+                    "quirks mode, title, body path and element tree; --tree: only the tree, "
+                    "without blank texts and comments") {
+  const bool tree = args.size() == 2 && args[0] == "--tree";
+  if (args.size() != 1 && !tree) return 2;
+  const std::string bytes = htcli::ReadFileBytes(args.back());
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
   const String text = DecodeHtmlBytes(bytes, encoding, codepage);
@@ -71,12 +77,17 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "FILE",
   doc.Parse(text, encoding, codepage);
 
   std::string out;
+  if (tree) {
+    DumpElements(doc, out, true);
+    htcli::WriteStdout(out);
+    return 0;
+  }
   for (const String& d : doc.ProcessingInstructins())
     out += "declaration: " + htcli::EscapeLine(d, false) + "\n";
   out += std::string("quirks: ") + (doc.IsQuirksMode() ? "yes" : "no") + "\n";
   out += "title: " + htcli::EscapeLine(doc.Title, false) + "\n";
   out += "body: " + (doc.Body() ? U8(doc.Body()->Path()) : std::string("-")) + "\n";
-  DumpElements(doc, out);
+  DumpElements(doc, out, false);
   htcli::WriteStdout(out);
   return 0;
 }
