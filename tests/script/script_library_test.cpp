@@ -2,6 +2,7 @@
 // helpers, and the restricted profile of outside documents.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -138,7 +139,9 @@ TEST(ScriptLibrary, Console) {
                     "console.timeend('t'); console.timeend('t');",
                     false, &log),
             "");
-  EXPECT_EQ(log.substr(0, 14), "1:a;3:b;2:t: 0");
+  // The timer reports whole milliseconds elapsed: small, but not always 0 on a busy machine.
+  EXPECT_EQ(log.substr(0, 13), "1:a;3:b;2:t: ");
+  EXPECT_TRUE(log.size() > 13 && std::isdigit(static_cast<unsigned char>(log[13]))) << log;
   EXPECT_EQ(log.back(), ';');
   EXPECT_EQ(std::count(log.begin(), log.end(), ';'), 3);  // the second timeend logs nothing
   log.clear();
