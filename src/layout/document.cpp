@@ -308,6 +308,9 @@ bool THtDocument::CalcStyle() {
   } guard{InLayout};
   InLayout = true;
   FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth);
+  for (THtNode* n = this; n; n = n->NextNode())
+    if (n->Count() > 0)
+      if (auto* e = dynamic_cast<TElement*>(n)) e->UpdateChildPseudoClasses();
   {
     TCSSWeightList wl;
     CalcElementStyle(this, FStyles.get(), wl);

@@ -1,6 +1,7 @@
 #include "layout/element.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/base/exception.h"
 #include "core/nodes/node_list.h"
@@ -161,6 +162,42 @@ bool OneOf(TDisplayStyle D, std::initializer_list<TDisplayStyle> L) {
 }
 
 }  // namespace
+
+void TElement::UpdateChildPseudoClasses() {
+  using PC = TCSSPseudoClass;
+  const THtNodeList* l = ChildNodeList();
+  if (!l) return;
+  std::vector<TStyledHTMLNode*> kids;
+  std::vector<String> tags;
+  std::unordered_map<String, int32_t> total;
+  for (THtNode* n : *l) {
+    if (n->Tag().empty() || n->Tag() == u"!") continue;
+    auto* e = dynamic_cast<TStyledHTMLNode*>(n);
+    if (!e) continue;
+    if (!e->BaseStyle()) e->CreateStyle();
+    if (!e->BaseStyle()) continue;
+    kids.push_back(e);
+    tags.push_back(AsciiLower(e->Tag()));
+    ++total[tags.back()];
+  }
+  std::unordered_map<String, int32_t> seen;
+  const size_t k = kids.size();
+  for (size_t i = 0; i < k; ++i) {
+    TCSSPseudo& pc = kids[i]->BaseStyle()->CurrentPC;
+    for (PC c : {PC::pcFirstChild, PC::pcLastChild, PC::pcOnlyChild, PC::pcFirstOfType,
+                 PC::pcLastOfType, PC::pcOnlyOfType, PC::pcLink})
+      pc.exclude(c);
+    const int32_t before = seen[tags[i]]++;
+    const int32_t after = total[tags[i]] - before - 1;
+    if (i == 0) pc.include(PC::pcFirstChild);
+    if (i + 1 == k) pc.include(PC::pcLastChild);
+    if (k == 1) pc.include(PC::pcOnlyChild);
+    if (before == 0) pc.include(PC::pcFirstOfType);
+    if (after == 0) pc.include(PC::pcLastOfType);
+    if (before == 0 && after == 0) pc.include(PC::pcOnlyOfType);
+    if (tags[i] == u"a" && kids[i]->HasAttribute(u"href")) pc.include(PC::pcLink);
+  }
+}
 
 bool TElement::IsStackingContext() const noexcept {
   return Flags.contains(TElementFlag::efStackingContext);

@@ -85,6 +85,11 @@ class TElement : public TStyledHTMLNode {
   // container's layer when the container is no stacking context), whose non-zero
   // value is listed in the ZIndexes of the nearest stacking context.
   virtual void AfterCalcStyle();
+  // Before the cascade: the structural pseudo-classes of the element's element
+  // children (first, last and only child; first, last and only of their type),
+  // and :link on exactly the "a" children that have "href". Creates the
+  // children's style objects.
+  void UpdateChildPseudoClasses();
   bool IsStackingContext() const noexcept;
   // True for the table module's cell class.
   virtual bool IsTableCellElement() const { return false; }

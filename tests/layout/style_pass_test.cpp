@@ -111,3 +111,44 @@ TEST_F(StylePassTest, LayersGoToTheNearestStackingContext) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+std::string PseudoText(const TElement* E) {
+  std::string r;
+  using PC = TCSSPseudoClass;
+  for (PC c : {PC::pcLink, PC::pcFirstChild, PC::pcLastChild, PC::pcOnlyChild, PC::pcFirstOfType,
+               PC::pcLastOfType, PC::pcOnlyOfType})
+    if (E->CurrentPC().contains(c)) r += U8(EnumName(c).substr(2)) + " ";
+  return r;
+}
+
+TEST_F(StylePassTest, StructuralPseudoClasses) {
+  Parse(
+      "<div><p id=only>x</p></div><div><span id=s1>a</span> <b id=b1>b</b><span "
+      "id=s2>c</span><!-- c --></div><p><a id=l href=\"#x\">l</a><a id=n>n</a></p>");
+  EXPECT_EQ(PseudoText(ById("only")),
+            "FirstChild LastChild OnlyChild FirstOfType LastOfType OnlyOfType ");
+  EXPECT_EQ(PseudoText(ById("s1")), "FirstChild FirstOfType ");
+  EXPECT_EQ(PseudoText(ById("b1")), "FirstOfType LastOfType OnlyOfType ");
+  EXPECT_EQ(PseudoText(ById("s2")), "LastChild LastOfType ");
+  EXPECT_EQ(PseudoText(ById("l")), "Link FirstChild FirstOfType ");
+  EXPECT_EQ(PseudoText(ById("n")), "LastChild LastOfType ");
+  // A second pass keeps the link a link.
+  Doc->RecalcStyles();
+  EXPECT_TRUE(ById("l")->CurrentPC().contains(TCSSPseudoClass::pcLink));
+}
+
+TEST_F(StylePassTest, PseudoClassesReachTheCascade) {
+  Parse(
+      "<style>p:first-child { float: left } a:link { position: absolute }</style>"
+      "<div><p id=a>x</p><p id=b>y</p><a id=l href=\"/\">l</a></div>");
+  EXPECT_EQ(ById("a")->BaseStyle()->Display(), TDisplayStyle::dsBlock);
+  EXPECT_EQ(ById("a")->BaseStyle()->Float(), TFloat::fLeft);
+  EXPECT_EQ(ById("b")->BaseStyle()->Float(), TFloat::fNone);
+  EXPECT_EQ(ById("l")->BaseStyle()->Position(), TElementPosition::epAbsolute);
+}
+
+}  // namespace
+}  // namespace ht
