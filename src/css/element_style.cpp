@@ -149,19 +149,6 @@ bool TBaseElementStyle::SameStyle(TBaseElementStyle& Style, bool Force) {
 
 void TBaseElementStyle::ResolveVariable(TCSSTokenSequence&) {}
 
-String TBaseElementStyle::FontFamily() {
-  const TCSSValue* v = FindProp(P::cspFontFamily, true);
-  if (v && !v->Tokens.empty()) return v->Tokens[0].Name;
-  return Element ? Element->DefaultFontFamily() : String(u"Arial");
-}
-
-TMeasure TBaseElementStyle::FontSize() const {
-  TMeasure m;
-  m.Init(const_cast<TBaseElementStyle*>(this));
-  m.SetPx(IntFontSize);
-  return m;
-}
-
 const TBaseElementStyle* TBaseElementStyle::ParentStyle() const {
   const TStyledHTMLNode* p = Element ? Element->Parent() : nullptr;
   return p ? p->BaseStyle() : nullptr;

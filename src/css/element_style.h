@@ -127,9 +127,9 @@ class TBaseElementStyle {
   virtual void Inherit(const TBaseElementStyle& Parent);
   // Empties the style for a new style pass.
   virtual void Reset(bool ClearLastProps);
-  // The font-family text (overridden by the layout engine).
+  // The first family of the font-family list (overridden by the layout engine).
   virtual String FontFamily();
-  // The element's font size as a length; here a pixel length of IntFontSize.
+  // The font size; em and percentages refer to the parent's font size.
   virtual TMeasure FontSize() const;
 
   // --- filling
@@ -260,6 +260,31 @@ class TBaseElementStyle {
   // A running opacity transition, else the own declared number, else 1.
   float Opacity() const;
 
+  // --- fonts and text
+  THtFontStyles TextStyle() const { return CalculatedTextStyle; }
+  // The text style without underline and strike-out.
+  THtFontStyles FontStyle() const;
+  TMeasure LineHeight() const;
+  uint32_t TextColor() const;
+  uint32_t TextDecorationColor() const;
+  TCSSTextDecorationLine TextDecorationLine() const;
+  TCSSTextDecorationStyle TextDecorationStyle() const;
+  THAlign TextAlign() const;
+  TVAlign VerticalAlign() const;
+  TMeasure TextIndent() const;
+  TMeasure LetterSpacing() const;
+  TMeasure WordSpacing() const;
+  TCSSTextTransform TextTransform() const;
+  TCSSTextOverflow TextOverflow() const;
+  TCSSWordBreak WordBreak() const;
+  TCSSWordWrap WordWrap() const;
+  TCSSWritingMode WritingMode() const;
+  TCSSHyphens Hyphens() const;
+  TCSSDirection Direction() const;
+  const TCSSValue* TabStops() const { return Declared(TCSSProperty::cspTabStops); }
+  TMeasure TabInterval() const;
+  bool ContentEditable() const;
+
   // --- getters the styled element's flow tests use
   TFloat Float() const;
   TListStyleType ListStyleType() const;
@@ -280,6 +305,10 @@ class TBaseElementStyle {
   const TCSSTransition* FindTransition(TCSSProperty Prop) const;
   // The ordinal in the declaration of an enumeration property, or Default.
   int32_t EnumOf(TCSSProperty Prop, int32_t Default) const;
+  // The ordinal of the nearest declaration (this element first), or Default.
+  int32_t InheritedEnum(TCSSProperty Prop, int32_t Default) const;
+  // The own declared ordinal, or Default.
+  int32_t OwnEnum(TCSSProperty Prop, int32_t Default) const;
   const float* ContainerWidth() const;
   const float* ContainerHeight() const;
   TMeasure OwnMeasure(TCSSProperty Prop, const float* Parent) const;

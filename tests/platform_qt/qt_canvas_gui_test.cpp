@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <filesystem>
@@ -475,6 +476,104 @@ TEST(QtRenderPng, RecordedSceneRendersToAPicture) {
   for (int x = 24; x < 280; ++x)
     for (int y = 24; y < 60; ++y) white += img.pixelColor(x, y) == QColor(Qt::white);
   EXPECT_GT(white, 200);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ht;
+
+TEST(QtText, VerticalTextRunsDownInsideItsColumn) {
+  Fonts fonts;
+  THtFontFMX* f = fonts.Get(u"Arial", 20);
+  THtTextStyle ts;
+  ts.Color = 0xFF000000;
+  ts.WritingMode = TCSSWritingMode::wmVerticalRL;
+  BitmapScene s(100, 200);
+  s.canvas.FillRectangle(s.canvas.GetBrush(0xFFFFFFFF), 0, 0, 100, 200);
+  s.canvas.DrawString(u"Wildberries", {40, 10, 60, 190}, f, ts, 1, -1);
+  const QRect ink = Ink(s.End());
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_GE(ink.left(), 40);
+  EXPECT_LE(ink.right(), 40 + 20);
+  EXPECT_GE(ink.top(), 10);
+  EXPECT_GT(ink.height(), 3 * ink.width());  // runs downward
+}
+
+TEST(QtCanvas, PointsInAndOnPaths) {
+  httest::TestApp();
+  auto square = CanvasFMXClass().CreatePath(false);
+  square->AddRectangle(0, 0, 10, 10);
+  square->MoveTo(20, 0);
+  square->LineTo(40, 0);  // an open line after the closed square
+  const THtCanvasFMXClass& c = CanvasFMXClass();
+  EXPECT_TRUE(c.PointInPath(5, 5, square.get()));
+  EXPECT_FALSE(c.PointInPath(15, 5, square.get()));
+  EXPECT_TRUE(c.PointOnPath(30, 0.5f, square.get(), 2));
+  EXPECT_TRUE(c.PointOnPath(0.5f, 5, square.get(), 2));
+  EXPECT_FALSE(c.PointOnPath(5, 5, square.get(), 2));
+  EXPECT_FALSE(c.PointOnPath(30, 5, square.get(), 2));
+}
+
+TEST(QtDrawingObjects, PenStylesAndGradients) {
+  THtPenFMX pen(0xFF000000, 2);
+  pen.SetStyle(THtPenStyle::hpsDot);
+  pen.SetStyle(THtPenStyle::hpsClear);  // keeps the dotted stroke
+  EXPECT_EQ(pen.Style(), THtPenStyle::hpsDot);
+  EXPECT_EQ(pen.Pen().style(), Qt::DotLine);
+  pen.SetLineJoin(THtLineJoin::ljRound);
+  EXPECT_EQ(pen.Pen().joinStyle(), Qt::RoundJoin);
+
+  // A gradient whose rectangle is a point runs along its angle: 90 degrees goes
+  // from (0, 1) towards (1, 1) of the fill box.
+  THtBrushFMX lin;
+  lin.CreateGradient({5, 5, 5, 5}, 0, 0, 90, {0, 0, 100, 50});
+  lin.SetGradientColors({0, 1}, {0xFFFF0000, 0xFF0000FF});
+  const QBrush b = lin.Brush(QRectF(0, 0, 100, 50));
+  ASSERT_EQ(b.style(), Qt::LinearGradientPattern);
+  const auto* g = static_cast<const QLinearGradient*>(b.gradient());
+  EXPECT_EQ(g->start(), QPointF(0, 50));
+  EXPECT_NEAR(g->finalStop().x(), 100, 1e-3);
+  EXPECT_NEAR(g->finalStop().y(), 50, 1e-3);
+
+  // A radial brush takes its colours in reverse order.
+  BitmapScene s(100, 100);
+  THtBrushFMX rad;
+  rad.CreateRadialGradient(0, 0, 50, 50, 50, 50, 50, THtMatrixData::Identity());
+  rad.SetGradientColors({0, 1}, {0xFFFF0000, 0xFF0000FF});
+  s.canvas.FillRectangle(&rad, 0, 0, 100, 100);
+  const QImage& img = s.End();
+  EXPECT_GT(img.pixelColor(50, 50).blue(), 240);  // offset 0: blue
+  EXPECT_GT(img.pixelColor(50, 1).red(), 200);    // offset 1: red
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ht;
+
+TEST(QtCanvas, BlurRectSoftensOnlyTheBitmapArea) {
+  BitmapScene s(60, 40);
+  s.canvas.FillRectangle(s.canvas.GetBrush(0xFFFFFFFF), 0, 0, 60, 40);
+  s.canvas.FillRectangle(s.canvas.GetBrush(0xFF000000), 10, 10, 10, 20);
+  s.canvas.FillRectangle(s.canvas.GetBrush(0xFF000000), 40, 10, 10, 20);
+  s.canvas.BlurRect({0, 0, 30, 40}, nullptr, 3);
+  const QImage& img = s.End();
+  const int edge = qGray(img.pixel(10, 20));
+  EXPECT_GT(edge, 20);  // the left square's edge is softened
+  EXPECT_LT(edge, 235);
+  EXPECT_EQ(qGray(img.pixel(40, 20)), 0);  // outside the rectangle: sharp
+  EXPECT_EQ(qGray(img.pixel(39, 20)), 255);
+}
+
+TEST(QtCanvas, TiledImageRepeatsFromTheOrigin) {
+  BitmapScene s(40, 20);
+  auto image = RedPng(10, 10);
+  s.canvas.DrawTiledImage(image.get(), 10, 10, {0, 0, 40, 20}, {0, 0}, true, true, 1, 0);
+  const QImage& img = s.End();
+  for (int x : {0, 15, 39}) EXPECT_EQ(At(img, x, 19), 0xFFFF0000u) << x;
 }
 
 }  // namespace

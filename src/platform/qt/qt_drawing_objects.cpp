@@ -248,7 +248,11 @@ void THtImageFMX::Decode(const std::string& Bytes) {
     const int lc = reader.loopCount();
     FLoopCount = lc < 0 ? 0 : lc;
     QImage frame;
+    // All frames together hold at most 2^28 pixels; frames past that are dropped.
+    int64_t pixels = 0;
     while (FFrames.size() < 10000 && reader.read(&frame)) {
+      pixels += int64_t(frame.width()) * frame.height();
+      if (pixels > (int64_t(1) << 28)) break;
       FFrames.push_back(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
       // The reader gives the delay after the frame read in milliseconds.
       FDelays.push_back(std::max(reader.nextImageDelay(), 0) / 10);
