@@ -5,6 +5,7 @@
 #include "core/html/html_tree_builder.h"
 #include "core/nodes/node_list.h"
 #include "css/cascade.h"
+#include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
@@ -307,7 +308,18 @@ bool THtDocument::CalcStyle() {
   } guard{InLayout};
   InLayout = true;
   FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth);
+  for (THtNode* n = this; n; n = n->NextNode())
+    if (n->Count() > 0)
+      if (auto* e = dynamic_cast<TElement*>(n)) e->UpdateChildPseudoClasses();
+  {
+    TCSSWeightList wl;
+    CalcElementStyle(this, FStyles.get(), wl);
+  }
+  BaseStyle()->SetDisplay(TDisplayStyle::dsBlock);
   CalcTreeStyles(this, FStyles.get());
+  for (THtNode* n = this; n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n); e && !e->Tag().empty() && e->Tag() != u"!")
+      e->AfterCalcStyle();
   Changed = false;
   return true;
 }

@@ -75,6 +75,28 @@ class TElement : public TStyledHTMLNode {
   void ParseAttributes(THtmlParser& Parser) override;
   using TStyledHTMLNode::ParseAttributes;
 
+  // --- the style pass
+  // The element's own steps after the cascade, parents before children: scripts
+  // and styles are not shown; floats and out-of-flow boxes become blocks; a
+  // footnote float becomes a running element of class "footnote"; table cells
+  // outside tables become inline-blocks (efTableCell); inline children of flex
+  // containers become inline-blocks; the stacking context and the z-index layer
+  // (z-index x 3; 1 for positioned or floated boxes without one; plus the
+  // container's layer when the container is no stacking context), whose non-zero
+  // value is listed in the ZIndexes of the nearest stacking context.
+  virtual void AfterCalcStyle();
+  // Before the cascade: the structural pseudo-classes of the element's element
+  // children (first, last and only child; first, last and only of their type),
+  // and :link on exactly the "a" children that have "href". Creates the
+  // children's style objects.
+  void UpdateChildPseudoClasses();
+  bool IsStackingContext() const noexcept;
+  // True for the table module's cell class.
+  virtual bool IsTableCellElement() const { return false; }
+  // The z-index layers of a stacking context, ascending, 0 included; empty for
+  // other elements.
+  std::vector<int32_t> ZIndexes;
+
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
   // take values between their neighbours without renumbering.
@@ -176,6 +198,8 @@ class THtDocument : public TElement {
   bool EnableAnimations = true;
   bool EnableResize = true;
   bool ShowImages = true;
+  // Laid out in pages (z-index layers are then not used).
+  bool Paged = false;
   bool DoubleBuffered = false;
   THtmlEncoding Encoding = THtmlEncoding::heUTF16;
   uint32_t Codepage = 0;

@@ -6,6 +6,7 @@
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/html/html_parser.h"
+#include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 
@@ -88,6 +89,53 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
   out += "title: " + htcli::EscapeLine(doc.Title, false) + "\n";
   out += "body: " + (doc.Body() ? U8(doc.Body()->Path()) : std::string("-")) + "\n";
   DumpElements(doc, out, false);
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
+                    "parse and style FILE in a layout document (test canvas); per element its "
+                    "tag, id, display, position, z-index, stacking layers, flags and "
+                    "pseudo-classes") {
+  if (args.size() != 1) return 2;
+  const std::string bytes = htcli::ReadFileBytes(args[0]);
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  const String text = DecodeHtmlBytes(bytes, encoding, codepage);
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  THtDocument doc(&TestCanvasClass(), false, &config);
+  doc.Parse(text, encoding, codepage);
+
+  std::string out;
+  std::vector<std::pair<const THtNode*, int>> stack{{&doc, 0}};
+  while (!stack.empty()) {
+    auto [n, depth] = stack.back();
+    stack.pop_back();
+    for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back({n->GetNode(i), depth + 1});
+    const auto* e = dynamic_cast<const TElement*>(n);
+    if (!e || n->Tag().empty() || n->Tag() == u"!") continue;
+    out.append(size_t(depth) * 2, ' ');
+    out += "<" + U8(n->Tag()) + ">";
+    if (n->HasAttribute(u"id")) out += " #" + htcli::EscapeLine(n->GetAttribute(u"id"), false);
+    if (const TBaseElementStyle* s = e->BaseStyle()) {
+      out += " " + U8(EnumName(s->Display())) + " " + U8(EnumName(s->Position())) +
+             " z=" + std::to_string(s->ZIndex);
+      if (!e->ZIndexes.empty()) {
+        out += " layers=";
+        for (size_t i = 0; i < e->ZIndexes.size(); ++i)
+          out += (i ? "," : "") + std::to_string(e->ZIndexes[i]);
+      }
+      std::string pcs;
+      for (int32_t c = 0; c <= int32_t(TCSSPseudoClass::pcUnknown); ++c)
+        if (s->CurrentPC.contains(TCSSPseudoClass(c)))
+          pcs += (pcs.empty() ? "" : ",") + U8(EnumName(TCSSPseudoClass(c)));
+      if (!pcs.empty()) out += " pc=" + pcs;
+    }
+    for (TElementFlag f : {TElementFlag::efStackingContext, TElementFlag::efTableCell})
+      if (e->Flags.contains(f)) out += " " + U8(EnumName(f));
+    out += "\n";
+  }
   htcli::WriteStdout(out);
   return 0;
 }

@@ -173,7 +173,9 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
       const TRect pageRect{0, 0, P.PageWidth(), P.PageHeight()};
       if (FPrintAsBitmap) {
         THtBitmapFMX bmp(pageRect.Right, pageRect.Bottom, false);
-        std::unique_ptr<THtCanvas> c = ClassType()->RefCanvas()->CreateCanvas();
+        const THtCanvasClass* ref = ClassType()->RefCanvas();
+        if (!ref) throw EInvalidOperation(u"No canvas class to draw the page with");
+        std::unique_ptr<THtCanvas> c = ref->CreateCanvas();
         THtCanvasScene scene;
         scene.Init(pageRect, nullptr);
         scene.Bitmap = &bmp;
