@@ -1,0 +1,541 @@
+#include "sql/sql_eval.h"
+
+#include "core/base/math_errors.h"
+#include "core/base/str_utils.h"
+#include "core/values/format.h"
+#include "sql/sql_tokenizer.h"
+
+namespace ht {
+
+namespace {
+
+// Truth of a value: -1 unknown (Null), 0 false, 1 true.
+int Truth(const Variant& v) {
+  if (v.IsNull()) return -1;
+  return v.AsBoolean() ? 1 : 0;
+}
+
+Variant FromTruth(int t) {
+  return t < 0 ? Variant::Null() : Variant(t != 0);
+}
+
+bool SameKindEquals(const Variant& l, const Variant& r) {
+  if (l.VarType() == r.VarType()) {
+    switch (l.VarType()) {
+      case varNull:
+      case varEmpty:
+        return true;
+      case varUString:
+        return l.StringRef() == r.StringRef();
+      case varBoolean:
+        return l.AsBoolean() == r.AsBoolean();
+      default:
+        break;
+    }
+  }
+  return VarEquals(l, r);
+}
+
+// The comparison of a plain comparison operation (eoEq, eoNotEQ, ...).
+bool Compare(TSQLExOperation base, const Variant& l, const Variant& r) {
+  if (base == eoEq) return SameKindEquals(l, r);
+  TVariantRelationship rel = VarCompareValue(l, r);
+  switch (base) {
+    case eoNotEQ:
+      return rel != vrEqual;
+    case eoAbove:
+      return rel == vrGreaterThan;
+    case eoAboveEq:
+      return rel == vrGreaterThan || rel == vrEqual;
+    case eoLess:
+      return rel == vrLessThan;
+    case eoLessEq:
+      return rel == vrLessThan || rel == vrEqual;
+    default:
+      return false;
+  }
+}
+
+// eoEq, eoEqAny, eoEqAll ... are laid out in threes from eoEq to eoLessEqAll.
+bool IsComparison(TSQLExOperation op) {
+  return op >= eoEq && op <= eoLessEqAll;
+}
+TSQLExOperation ComparisonBase(TSQLExOperation op) {
+  return TSQLExOperation(eoEq + (op - eoEq) / 3 * 3);
+}
+int ComparisonForm(TSQLExOperation op) {
+  return (op - eoEq) % 3;
+}  // 0 plain, 1 any, 2 all
+
+bool CompareQuantified(TSQLExOperation op, const Variant& l, const Variant& r) {
+  TSQLExOperation base = ComparisonBase(op);
+  int form = ComparisonForm(op);
+  const Variant* arr = r.IsArray() ? &r : (l.IsArray() ? &l : nullptr);
+  if (form == 0 || !arr) return Compare(base, l, r);
+  bool arrayRight = arr == &r;
+  for (const Variant& e : arr->ArrayItems()) {
+    bool hit = arrayRight ? Compare(base, l, e) : Compare(base, e, r);
+    if (form == 1 && hit) return true;
+    if (form == 2 && !hit) return false;
+  }
+  return form == 2;
+}
+
+Char FoldCase(Char c) {
+  if (c < 128) return AsciiLowerChar(c);
+  return UnicodeLower(StringView(&c, 1))[0];
+}
+
+}  // namespace
+
+double SQLVarToFloatSep(const Variant& V, Char DecimalSep, Char ThousandSep) {
+  switch (V.VarType()) {
+    case varEmpty:
+    case varNull:
+      return 0;
+    case varUString:
+      return StrToFloatSep(V.StringRef(), DecimalSep, ThousandSep);
+    default:
+      return V.AsDouble();
+  }
+}
+
+double SQLVarToFloat(const Variant& V) {
+  return SQLVarToFloatSep(V, u'.', u' ');
+}
+
+String SQLVarToStr(const Variant& V) {
+  if (V.IsEmptyOrNull()) return String();
+  if (V.IsString()) return V.StringRef();
+  return V.AsString();
+}
+
+bool SQLLike(StringView Text, StringView Pattern) {
+  // One row of the match table: cur[j] = the first i text characters match
+  // the first j pattern characters.
+  const size_t n = Text.size(), m = Pattern.size();
+  std::vector<char> prev(m + 1, 0), cur(m + 1, 0);
+  prev[0] = 1;
+  for (size_t j = 1; j <= m; ++j) prev[j] = prev[j - 1] && Pattern[j - 1] == u'%';
+  for (size_t i = 1; i <= n; ++i) {
+    Char t = FoldCase(Text[i - 1]);
+    cur[0] = 0;
+    for (size_t j = 1; j <= m; ++j) {
+      Char p = Pattern[j - 1];
+      if (p == u'%')
+        cur[j] = cur[j - 1] || prev[j];
+      else if (p == u'_')
+        cur[j] = prev[j - 1];
+      else
+        cur[j] = prev[j - 1] && FoldCase(p) == t;
+    }
+    std::swap(prev, cur);
+  }
+  return prev[m] != 0;
+}
+
+IDMDatasource* TSQLTableSources::SourceOf(const TSQLExpressionNode& Node) {
+  if (!Node.Table.empty()) {
+    for (auto& t : FTables)
+      if (t.Alias.size() == Node.Table.size() && AsciiLower(t.Alias) == AsciiLower(Node.Table))
+        return t.Source;
+    return nullptr;
+  }
+  for (auto& t : FTables)
+    if (t.Source->FindField(Node.Name) >= 0) return t.Source;
+  return nullptr;
+}
+
+TSQLEvaluator::TSQLEvaluator(TSQLExpression& Expression, ISQLSourceResolver* Resolver)
+    : FExpr(Expression), FResolver(Resolver) {}
+
+void TSQLEvaluator::Prepare() {
+  if (FPrepared) return;
+  FState.assign(FExpr.Items.size(), State());
+  // Items are in postfix order: operands come before their operation.
+  for (int32_t i = 0; i < int32_t(FExpr.Items.size()); ++i) PrepareNode(i);
+  FPrepared = true;
+}
+
+void TSQLEvaluator::PrepareNode(int32_t i) {
+  TSQLExpressionNode& n = FExpr.Items[size_t(i)];
+  State& s = FState[size_t(i)];
+  s.Prepared = true;
+  auto constant = [&](Variant v) {
+    s.IsConst = true;
+    s.ConstValue = std::move(v);
+  };
+  switch (n.Kind) {
+    case nkNone:
+      constant(Variant::Null());
+      break;
+    case nkField: {
+      if (n.Name == u"*") {
+        constant(Variant::Null());
+        break;
+      }
+      s.Source = FResolver ? FResolver->SourceOf(n) : nullptr;
+      if (!s.Source) {
+        String full = n.Table.empty() ? n.Name : n.Table + u"." + n.Name;
+        throw ESQLException(Format(u"Field %s not found in query tables", {full}));
+      }
+      s.FieldIndex = s.Source->FindField(n.Name);
+      if (s.FieldIndex < 0) constant(Variant::Null());
+      break;
+    }
+    case nkParam: {
+      TSQLStatement* st = FExpr.Statement();
+      constant(st ? st->GetParamValue(n.Name) : Variant::Null());
+      break;
+    }
+    case nkNumber: {
+      int64_t v;
+      if (TryStrToInt64(n.Name, v))
+        constant(Variant(v));
+      else
+        constant(Variant(StrToFloatSep(n.Name, u'.', u' ')));
+      break;
+    }
+    case nkString:
+      constant(Variant(n.Name));
+      break;
+    case nkBoolean:
+      constant(Variant(AsciiLower(n.Name) == u"true"));
+      break;
+    case nkFunction:
+      s.Source = FResolver ? FResolver->SourceOf(n) : nullptr;
+      if (s.Source) s.FieldIndex = s.Source->FindField(n.Name);
+      // NULL is read as a function without brackets.
+      if (s.FieldIndex < 0 && !n.Bracketed && AsciiLower(n.Name) == u"null")
+        constant(Variant::Null());
+      break;
+    case nkOperation:
+    case nkBracket: {
+      bool allConst = n.ChildCount() > 0;
+      for (int32_t c = 0; c < n.ChildCount() && allConst; ++c) {
+        const TSQLExpressionNode* ch = n.Child(c);
+        if (ch->Kind == nkArray) {
+          for (int32_t k = 0; k < ch->ChildCount() && allConst; ++k)
+            allConst = FState[size_t(Idx(ch->Child(k)))].IsConst;
+        } else {
+          allConst = FState[size_t(Idx(ch))].IsConst;
+        }
+      }
+      if (n.Kind == nkOperation && (n.Operation == eoExists || n.Operation == eoSome ||
+                                    n.Operation == eoAny || n.Operation == eoAll))
+        allConst = false;
+      if (allConst) {
+        Variant v;
+        CalcNode(i, v);
+        constant(std::move(v));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TSQLEvaluator::Calc(Variant& Res) {
+  if (!FExpr.Node) {
+    Res = Variant::Null();
+    return;
+  }
+  Prepare();
+  CalcNode(Idx(FExpr.Node), Res);
+}
+
+void TSQLEvaluator::CalcNode(int32_t i, Variant& Res) {
+  const State& s = FState[size_t(i)];
+  if (s.IsConst) {
+    Res = s.ConstValue;
+    return;
+  }
+  const TSQLExpressionNode& n = FExpr.Items[size_t(i)];
+  switch (n.Kind) {
+    case nkField:
+      s.Source->GetFieldValue(s.FieldIndex, Res);
+      return;
+    case nkFunction: {
+      if (!s.Source || s.FieldIndex < 0)
+        throw ESQLException(Format(u"Unknown function %s", {n.Name}));
+      std::vector<Variant> args(size_t(n.ChildCount()));
+      for (int32_t c = 0; c < n.ChildCount(); ++c) CalcNode(Idx(n.Child(c)), args[size_t(c)]);
+      s.Source->GetFunctionValue(s.FieldIndex, args, Res);
+      return;
+    }
+    case nkBracket:
+      if (n.ChildCount() == 0) {
+        Res = Variant::Null();
+        return;
+      }
+      CalcNode(Idx(n.Child(0)), Res);
+      return;
+    case nkOperation:
+      CalcOperation(i, n, Res);
+      return;
+    case nkStatement:
+      throw ESQLException(u"Sub-queries are not implemented yet");
+    default:
+      throw ESQLException(Format(u"Cannot evaluate %s", {n.Name}));
+  }
+}
+
+void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Variant& Res) {
+  (void)i;
+  const int32_t count = n.ChildCount();
+  auto operand = [&](int32_t c, Variant& v) {
+    if (c < count)
+      CalcNode(Idx(n.Child(c)), v);
+    else
+      v = Variant::Null();
+  };
+  Variant l, r;
+  TSQLExOperation op = n.Operation;
+  // A comparison with ANY / SOME / ALL on an operand takes the quantified form.
+  if (op == eoEq || op == eoNotEQ || op == eoAbove || op == eoAboveEq || op == eoLess ||
+      op == eoLessEq) {
+    for (int32_t c = 0; c < count; ++c) {
+      const TSQLExpressionNode* ch = n.Child(c);
+      if (ch->Kind != nkOperation) continue;
+      if (ch->Operation == eoSome || ch->Operation == eoAny) op = TSQLExOperation(op + 1);
+      if (ch->Operation == eoAll) op = TSQLExOperation(op + 2);
+    }
+  }
+  if (IsComparison(op)) {
+    operand(0, l);
+    operand(1, r);
+    Res = CompareQuantified(op, l, r);
+    return;
+  }
+  switch (op) {
+    case eoPlus:
+    case eoMinus:
+    case eoMul:
+    case eoDiv: {
+      operand(0, l);
+      operand(1, r);
+      double a = SQLVarToFloat(l), b = SQLVarToFloat(r);
+      if (op == eoPlus)
+        Res = a + b;
+      else if (op == eoMinus)
+        Res = a - b;
+      else if (op == eoMul)
+        Res = a * b;
+      else if (b == 0)
+        Res = VarDiv(Variant(a), Variant(b));  // raises the floating-point division error
+      else
+        Res = a / b;
+      return;
+    }
+    case eoDivInt:
+    case eoMod: {
+      operand(0, l);
+      operand(1, r);
+      auto whole = [](const Variant& v) -> int64_t { return v.IsEmptyOrNull() ? 0 : v.AsInt64(); };
+      int64_t a = whole(l), b = whole(r);
+      if (b == 0) throw EDivByZero(u"Division by zero");
+      if (b == -1)
+        Res = op == eoDivInt ? int64_t(0 - uint64_t(a)) : int64_t(0);
+      else
+        Res = op == eoDivInt ? a / b : a % b;
+      return;
+    }
+    case eoConcat:
+      operand(0, l);
+      operand(1, r);
+      Res = SQLVarToStr(l) + SQLVarToStr(r);
+      return;
+    case eoAnd:
+    case eoOr: {
+      operand(0, l);
+      int a = Truth(l);
+      if (op == eoAnd && a == 0) {
+        Res = false;
+        return;
+      }
+      if (op == eoOr && a == 1) {
+        Res = true;
+        return;
+      }
+      operand(1, r);
+      int b = Truth(r);
+      if (op == eoAnd)
+        Res = b == 0 ? Variant(false) : FromTruth(a < 0 || b < 0 ? -1 : 1);
+      else
+        Res = b == 1 ? Variant(true) : FromTruth(a < 0 || b < 0 ? -1 : 0);
+      return;
+    }
+    case eoNot: {
+      operand(0, l);
+      int a = Truth(l);
+      Res = FromTruth(a < 0 ? -1 : 1 - a);
+      return;
+    }
+    case eoUnarMinus:
+      operand(0, l);
+      Res = -SQLVarToFloat(l);
+      return;
+    case eoIn:
+    case eoNotIn: {
+      operand(0, l);
+      bool found = false;
+      if (count > 1) {
+        const TSQLExpressionNode* list = n.Child(1);
+        if (list->Kind == nkArray) {
+          for (int32_t k = 0; k < list->ChildCount() && !found; ++k) {
+            CalcNode(Idx(list->Child(k)), r);
+            found = VarEquals(l, r);
+          }
+        } else {
+          CalcNode(Idx(list), r);
+          found = VarEquals(l, r);
+        }
+      }
+      Res = op == eoIn ? found : !found;
+      return;
+    }
+    case eoLike:
+    case eoNotLike: {
+      operand(0, l);
+      operand(1, r);
+      bool m = SQLLike(SQLVarToStr(l), SQLVarToStr(r));
+      Res = op == eoLike ? m : !m;
+      return;
+    }
+    case eoContaining:
+    case eoStarting: {
+      operand(0, l);
+      operand(1, r);
+      String a = UnicodeLower(SQLVarToStr(l)), b = UnicodeLower(SQLVarToStr(r));
+      if (op == eoContaining)
+        Res = a.find(b) != String::npos;
+      else
+        Res = !b.empty() && a.compare(0, b.size(), b) == 0;
+      return;
+    }
+    case eoBetween:
+    case eoNotBetween: {
+      operand(0, l);
+      operand(1, r);
+      bool in = false;
+      if (VarGreaterEqual(l, r)) {
+        operand(2, r);
+        in = VarLessEqual(l, r);
+      }
+      Res = op == eoBetween ? in : !in;
+      return;
+    }
+    case eoIsNull:
+    case eoIsNotNull:
+      operand(0, l);
+      Res = op == eoIsNull ? l.IsEmptyOrNull() : !l.IsEmptyOrNull();
+      return;
+    case eoIsDistinct:
+    case eoIsNotDistinct: {
+      operand(0, l);
+      operand(1, r);
+      bool same = (l.IsEmptyOrNull() || r.IsEmptyOrNull()) ? l.IsEmptyOrNull() == r.IsEmptyOrNull()
+                                                           : SameKindEquals(l, r);
+      Res = op == eoIsDistinct ? !same : same;
+      return;
+    }
+    case eoExists:
+      if (count == 0 || n.Child(0)->Kind != nkStatement)
+        throw ESQLException(u"Statement expected for EXISTS");
+      throw ESQLException(u"Sub-queries are not implemented yet");
+    case eoSome:
+    case eoAny:
+    case eoAll:
+      if (count == 0 || n.Child(0)->Kind != nkStatement)
+        throw ESQLException(u"Statement expected for ANY/ALL");
+      throw ESQLException(u"Sub-queries are not implemented yet");
+    case eoRange:
+      throw ESQLException(u"A range cannot be evaluated as a value");
+    default:
+      Res = Variant::Null();
+      return;
+  }
+}
+
+TFieldType TSQLEvaluator::DataType() {
+  if (!FExpr.Node) return ftUnknown;
+  Prepare();
+  return NodeType(Idx(FExpr.Node));
+}
+
+TFieldType TSQLEvaluator::NodeType(int32_t i) {
+  const TSQLExpressionNode& n = FExpr.Items[size_t(i)];
+  const State& s = FState[size_t(i)];
+  switch (n.Kind) {
+    case nkField:
+    case nkFunction:
+      if (s.Source && s.FieldIndex >= 0) return s.Source->FieldType(s.FieldIndex);
+      if (n.Kind == nkFunction) {
+        String name = AsciiLower(n.Name);
+        if (name == u"count") return ftInteger;
+        if (name == u"sum" || name == u"avg") return ftFloat;
+        if ((name == u"max" || name == u"min") && n.ChildCount() > 0)
+          return NodeType(Idx(n.Child(0)));
+        if (name == u"decode" && n.ChildCount() >= 3) {
+          const TSQLExpressionNode* third = n.Child(2);
+          if (third->Kind == nkNumber) return NodeType(Idx(third));
+        }
+      }
+      return ftUnknown;
+    case nkNumber: {
+      int64_t v;
+      return TryStrToInt64(n.Name, v) ? ftInteger : ftFloat;
+    }
+    case nkString:
+      return ftString;
+    case nkBoolean:
+      return ftBoolean;
+    case nkOperation:
+      switch (n.Operation) {
+        case eoPlus:
+        case eoMinus:
+        case eoMul:
+        case eoDiv:
+        case eoUnarMinus:
+          return ftFloat;
+        case eoConcat:
+          return ftString;
+        case eoDivInt:
+        case eoMod:
+          return ftInteger;
+        default:
+          return ftUnknown;
+      }
+    default:
+      return ftUnknown;
+  }
+}
+
+int32_t TSQLEvaluator::Size() {
+  if (!FExpr.Node) return 0;
+  Prepare();
+  return NodeSize(Idx(FExpr.Node));
+}
+
+int32_t TSQLEvaluator::NodeSize(int32_t i) {
+  const TSQLExpressionNode& n = FExpr.Items[size_t(i)];
+  const State& s = FState[size_t(i)];
+  switch (n.Kind) {
+    case nkField:
+      return s.Source && s.FieldIndex >= 0 ? s.Source->FieldSize(s.FieldIndex) : 0;
+    case nkNumber:
+      return 12;
+    case nkString:
+      return int32_t(n.Name.size());
+    case nkBoolean:
+      return 1;
+    default: {
+      int32_t m = 0;
+      for (int32_t c = 0; c < n.ChildCount(); ++c) m = std::max(m, NodeSize(Idx(n.Child(c))));
+      return m;
+    }
+  }
+}
+
+}  // namespace ht
