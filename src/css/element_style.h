@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/base/enum_set.h"
+#include "core/base/geometry.h"
 #include "core/base/string.h"
 #include "core/system/font_style.h"
 #include "css/css_enums.h"
@@ -285,16 +286,51 @@ class TBaseElementStyle {
   TMeasure TabInterval() const;
   bool ContentEditable() const;
 
-  // --- getters the styled element's flow tests use
+  // --- layout modes, backgrounds, pages and other values
   TFloat Float() const;
+  TCSSFlexDirection FlexDirection() const;
+  TCSSJustifyContent JustifyContent() const;
+  TCSSAlignItems AlignItems() const;
+  TCSSAlignItems AlignSelf() const;
+  TCSSFlexWrap FlexWrap() const;
+  float FlexGrow() const;
+  float FlexShrink() const;
   TListStyleType ListStyleType() const;
+  TCSSListStylePosition ListStylePosition() const;
+  TCSSTableLayout TableLayout() const;
+  TBorderCollapse BorderCollapse() const;
+  TCSSCursor Cursor() const;
+  TCSSPointerEvents PointerEvents() const;
+  TCSSDraggable Draggable() const;
+  TCSSAppearance Appearance() const;
+  TElementResize Resize() const;
+  TCSSPageBreak PageBreakBefore() const;
+  TCSSPageBreak PageBreakAfter() const;
+  TCSSBreakAfter BreakAfter() const;
+  TBackgroundRepeat BackgroundRepeat() const;
+  TBackgroundAttachment BackgroundAttachment() const;
+  TBackgroundOrigin BackgroundOrigin() const;
+  int32_t ColumnCount() const;
+  TMeasure ColumnGap() const;
+  TMeasure ColumnWidth() const;
   TElementOverflow OverflowX() const;
   TElementOverflow OverflowY() const;
-  // A background colour or image is declared.
-  bool BackgroundPresent() const;
+  const TCSSValue* Filter() const { return OwnProp(TCSSProperty::cspFilter); }
+  const TCSSValue* BoxReflect() const { return Declared(TCSSProperty::cspBoxReflect); }
+  // 0 unless the element has a background.
   uint32_t BackgroundColor() const;
-  // The text colour: declared or inherited, else the element's default colour.
-  uint32_t Color() const;
+  bool BackgroundPresent() const;
+  TMeasure BackgroundPositionX() const;
+  TMeasure BackgroundPositionY() const;
+  TCSSPageBreak PageBreakInside() const;
+  // The page(s) a running element belongs to: a number, or -9991 last, -9992 odd,
+  // -9993 even, -9994 "last-"; 0 when none is given.
+  int32_t Page() const;
+  String PageSize() const;
+  String RunningBlock() const;
+  TRect ScaleRect(const TRect& R) const;
+  // The text colour (TextColor).
+  uint32_t Color() const { return TextColor(); }
 
  private:
   std::unique_ptr<TElementBackground> FBackground;

@@ -224,6 +224,9 @@ class TStyledHTMLNode : public THtmlNode {
   std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
   TElementFlags Flags;
   TCSSSizeFlags SizeFlags;
+  // Page breaks inside this element are not avoided (its page-break-inside and its
+  // ancestors' are not read).
+  bool FIgnorePageBreakInside = false;
   std::vector<TCSSCounter> Counters;
   TStyledHTMLNode* Container = nullptr;
   TStyledHTMLNode* Before = nullptr;
