@@ -1,5 +1,6 @@
 // CSS commands: the tokenizer's stream, the parser's rule and declaration split,
 // and a style sheet parsed and written back.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -228,6 +229,55 @@ HTCLI_NAMED_COMMAND(css_computed, "css-computed", "HTMLFILE",
       for (const auto& [name, tr] : *s.Transitions)
         out += " transition=" + StringToUtf8(name) + ":" + std::to_string(tr->Duration) + "ms";
     out += "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+namespace {
+
+std::string Px(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%gpx", double(v));
+  return b;
+}
+
+std::string LineStyleName(TLineStyle s) {
+  std::string n = StringToUtf8(EnumName(s)).substr(2);
+  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return n;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(
+    css_box, "css-box", "HTMLFILE",
+    "style the document's elements (the <style> elements as its sheet) and print, "
+    "for each element below body, its tag, its four paddings, its four border "
+    "widths and styles (top, right, bottom, left) and its resolved text alignment") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  TCSSStyleSheet sheet;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
+  sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 800);
+  CalcTreeStyles(&root, &sheet);
+  const THtNode* body = root.FindNode(u"body");
+  if (!body) return 1;
+  std::string out;
+  for (const THtNode* n = body->NextNode(); n && n->HasAsParent(body); n = n->NextNode()) {
+    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
+    const TBaseElementStyle& s = *static_cast<const TStyledHTMLNode*>(n)->BaseStyle();
+    out += StringToUtf8(n->Tag());
+    for (const TMeasure& m : {s.PaddingTop(), s.PaddingRight(), s.PaddingBottom(), s.PaddingLeft()})
+      out += " " + Px(m.ToPixels());
+    for (int side = 0; side < 4; ++side) out += " " + Px(s.BorderWidth(side).ToPixels());
+    for (int side = 0; side < 4; ++side) out += " " + LineStyleName(s.BorderSideStyle(side));
+    std::string align = StringToUtf8(EnumName(s.TextAlign())).substr(2);
+    for (char& c : align) c = char(std::tolower(static_cast<unsigned char>(c)));
+    out += " " + align + "\n";
   }
   htcli::WriteStdout(out);
   return 0;

@@ -6,6 +6,7 @@
 #include "sql/dm_schema.h"
 #include "sql/row_source.h"
 #include "sql/sql_dialect.h"
+#include "sql/sql_eval.h"
 #include "sql/sql_expression.h"
 #include "sql/sql_tokenizer.h"
 
@@ -279,6 +280,55 @@ HTCLI_NAMED_COMMAND(sql_names, "sql-names", "FILE",
          (TDMSchema::NeedQuote(name) ? "quote" : "plain") + "\t" +
          htcli::QuoteAscii(TDMSchema::SafeFieldName(name)) + "\t" +
          htcli::QuoteAscii(schema.Quote(name)));
+  }
+  return 0;
+}
+
+// Each non-empty line of FILE is one constant expression; prints "KIND VALUE"
+// (null, bool, int64, double, text) or "error "message"".
+HTCLI_NAMED_COMMAND(sql_eval, "sql-eval", "FILE [DIALECT]",
+                    "evaluate each line of FILE as a constant SQL expression; print the kind and "
+                    "value of each") {
+  if (args.empty()) return 2;
+  TSQLDialectClass dialect = DialectArg(args, 1);
+  if (!dialect) return 2;
+  const String text = ReadText(args[0]);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    const String line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    try {
+      TSQLTokenizer t(line, dialect);
+      t.NextNonSpace();
+      TSQLExpression e(nullptr);
+      e.ParseWith(t);
+      TSQLEvaluator ev(e, nullptr);
+      Variant v = ev.Value();
+      char buf[64];
+      switch (v.VarType()) {
+        case varNull:
+        case varEmpty:
+          Line("null");
+          break;
+        case varBoolean:
+          Line(v.AsBoolean() ? "bool 1" : "bool 0");
+          break;
+        case varInt64:
+          Line("int64 " + std::to_string(v.AsInt64()));
+          break;
+        case varDouble:
+          std::snprintf(buf, sizeof buf, "%.17g", v.AsDouble());
+          Line(std::string("double ") + buf);
+          break;
+        default:
+          Line("text " + htcli::QuoteAscii(SQLVarToStr(v)));
+      }
+    } catch (const Exception& e) {
+      Line("error " + htcli::QuoteAscii(e.Message()));
+    }
   }
   return 0;
 }
