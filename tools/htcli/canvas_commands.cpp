@@ -16,6 +16,7 @@
 #include "command.h"
 #include "core/encoding/codepage.h"
 #include "core/encoding/text_input.h"
+#include "record_script.h"
 
 namespace {
 
@@ -165,17 +166,6 @@ HTCLI_NAMED_COMMAND(svg_text, "svg-text", "TEXT",
   return 0;
 }
 
-namespace {
-
-uint32_t ParseColor(const std::string& s) {
-  if (s.size() == 7 && s[0] == '#')
-    return 0xFF000000u | uint32_t(std::stoul(s.substr(1), nullptr, 16));
-  if (s.size() == 9 && s[0] == '#') return uint32_t(std::stoul(s.substr(1), nullptr, 16));
-  throw ht::EConvertError("bad colour " + s);
-}
-
-}  // namespace
-
 HTCLI_NAMED_COMMAND(record_dump, "record-dump", "SCRIPT",
                     "run the canvas calls of SCRIPT on a recording canvas (test fonts) and print "
                     "its records, one a line. Script lines: paging W_MM H_MM | newpage | endpaging "
@@ -189,91 +179,10 @@ HTCLI_NAMED_COMMAND(record_dump, "record-dump", "SCRIPT",
   auto fonts = ht::TestCanvasClass().CreateFontCollection();
   ht::THtMetaCanvas m;
   m.FontCollection = fonts.get();
-  std::istringstream in(htcli::ReadFileBytes(args[0]));
-  std::string line;
-  int n = 0;
   try {
-    while (std::getline(in, line)) {
-      ++n;
-      std::istringstream ls(line);
-      std::string op;
-      if (!(ls >> op) || op[0] == '#') continue;
-      float a = 0, b = 0, c = 0, d = 0, e = 0;
-      std::string col, rest;
-      if (op == "paging") {
-        ls >> a >> b;
-        m.BeginPaging(a, b, 96, ht::TCSSOrientation::coPortrait);
-      } else if (op == "newpage") {
-        m.NewPage(ht::TCSSOrientation::coPortrait);
-      } else if (op == "endpaging") {
-        m.EndPaging();
-      } else if (op == "scene") {
-        ls >> a >> b >> c >> d >> e;
-        ht::THtCanvasScene s;
-        s.Init({int32_t(a), int32_t(b), int32_t(a + c), int32_t(b + d)}, nullptr);
-        s.Scale = e;
-        m.SetScaleFactor(e);
-        m.BeginScene(s);
-      } else if (op == "save") {
-        m.SaveState();
-      } else if (op == "restore") {
-        m.RestoreState();
-      } else if (op == "translate") {
-        ls >> a >> b;
-        m.TranslateTransform(a, b);
-      } else if (op == "scale") {
-        ls >> a >> b;
-        m.ScaleTransform(a, b);
-      } else if (op == "rotate") {
-        ls >> a;
-        m.RotateTransform(a);
-      } else if (op == "fillrect") {
-        ls >> a >> b >> c >> d >> col;
-        m.FillRectangle(m.GetBrush(ParseColor(col)), a, b, c, d);
-      } else if (op == "rect") {
-        ls >> a >> b >> c >> d >> col >> e;
-        m.DrawRectangle(m.GetPen(ParseColor(col), e), a, b, c, d);
-      } else if (op == "roundrect") {
-        ls >> a >> b >> c >> d >> e >> col;
-        m.FillRoundRect(m.GetBrush(ParseColor(col)), {a, b, a + c, b + d}, e, e);
-      } else if (op == "line") {
-        ls >> a >> b >> c >> d >> col >> e;
-        m.DrawLine(m.GetPen(ParseColor(col), e), a, b, c, d);
-      } else if (op == "ellipse") {
-        ls >> a >> b >> c >> d >> col;
-        m.FillEllipse(m.GetBrush(ParseColor(col)), a, b, c, d);
-      } else if (op == "path") {
-        ls >> col;
-        std::getline(ls, rest);
-        auto p = m.NewPath();
-        p->Parse(ht::Utf8ToString(rest));
-        m.FillPath(m.GetBrush(ParseColor(col)), p.get());
-      } else if (op == "text") {
-        ls >> a >> b >> c >> d >> e >> col;
-        std::getline(ls, rest);
-        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-        ht::THtTextStyle ts;
-        ts.Color = ParseColor(col);
-        m.DrawString(ht::Utf8ToString(rest), {a, b, a + c, b + d}, fonts->GetFont(u"Arial", e, {}),
-                     ts, 1, -1);
-      } else if (op == "link") {
-        ls >> a >> b >> c >> d >> rest;
-        m.DrawLink({a, b, a + c, b + d}, ht::Utf8ToString(rest), false);
-      } else if (op == "check") {
-        ls >> a >> b >> c >> d;
-        m.DrawCheck({a, b, a + c, b + d}, 96, true, false, false, false);
-      } else if (op == "shadow") {
-        ls >> a >> b >> c >> d >> e >> col;
-        ht::THtShadowProps p;
-        p.Init({a, b, a + c, b + d}, 0, true, 0, 0, e, ParseColor(col), 255, false);
-        m.DrawShadow(nullptr, p);
-      } else {
-        std::cerr << "line " << n << ": unknown call " << op << "\n";
-        return 1;
-      }
-    }
+    htcli::RunRecordScript(htcli::ReadFileBytes(args[0]), m, *fonts);
   } catch (const std::exception& ex) {
-    std::cerr << "line " << n << ": " << ex.what() << "\n";
+    std::cerr << ex.what() << "\n";
     return 1;
   }
   std::string out;

@@ -11,6 +11,7 @@
 #include "core/base/string.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
+#include "record_script.h"
 
 namespace {
 
@@ -25,97 +26,6 @@ void EnsureApp() {
   }();
   (void)app;
   ht::InstallQtCanvas();
-}
-
-uint32_t Colour(const std::string& s) {
-  if (s.size() == 7 && s[0] == '#')
-    return 0xFF000000u | uint32_t(std::stoul(s.substr(1), nullptr, 16));
-  if (s.size() == 9 && s[0] == '#') return uint32_t(std::stoul(s.substr(1), nullptr, 16));
-  throw ht::Exception("bad colour " + s);
-}
-
-// Runs the calls of a recording script (the language of record-dump) on m.
-void Record(const std::string& script, ht::THtMetaCanvas& m, ht::THtFontCollection& fonts) {
-  std::istringstream in(script);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    std::istringstream ls(line);
-    std::string op, col, rest;
-    if (!(ls >> op) || op[0] == '#') continue;
-    float a = 0, b = 0, c = 0, d = 0, e = 0;
-    if (op == "paging") {
-      ls >> a >> b;
-      m.BeginPaging(a, b, 96, ht::TCSSOrientation::coPortrait);
-    } else if (op == "newpage") {
-      m.NewPage(ht::TCSSOrientation::coPortrait);
-    } else if (op == "endpaging") {
-      m.EndPaging();
-    } else if (op == "scene") {
-      ls >> a >> b >> c >> d >> e;
-      ht::THtCanvasScene s;
-      s.Init({int32_t(a), int32_t(b), int32_t(a + c), int32_t(b + d)}, nullptr);
-      s.Scale = e;
-      m.SetScaleFactor(e);
-      m.BeginScene(s);
-    } else if (op == "save") {
-      m.SaveState();
-    } else if (op == "restore") {
-      m.RestoreState();
-    } else if (op == "translate") {
-      ls >> a >> b;
-      m.TranslateTransform(a, b);
-    } else if (op == "scale") {
-      ls >> a >> b;
-      m.ScaleTransform(a, b);
-    } else if (op == "rotate") {
-      ls >> a;
-      m.RotateTransform(a);
-    } else if (op == "fillrect") {
-      ls >> a >> b >> c >> d >> col;
-      m.FillRectangle(m.GetBrush(Colour(col)), a, b, c, d);
-    } else if (op == "rect") {
-      ls >> a >> b >> c >> d >> col >> e;
-      m.DrawRectangle(m.GetPen(Colour(col), e), a, b, c, d);
-    } else if (op == "roundrect") {
-      ls >> a >> b >> c >> d >> e >> col;
-      m.FillRoundRect(m.GetBrush(Colour(col)), {a, b, a + c, b + d}, e, e);
-    } else if (op == "line") {
-      ls >> a >> b >> c >> d >> col >> e;
-      m.DrawLine(m.GetPen(Colour(col), e), a, b, c, d);
-    } else if (op == "ellipse") {
-      ls >> a >> b >> c >> d >> col;
-      m.FillEllipse(m.GetBrush(Colour(col)), a, b, c, d);
-    } else if (op == "path") {
-      ls >> col;
-      std::getline(ls, rest);
-      auto p = m.NewPath();
-      p->Parse(ht::Utf8ToString(rest));
-      m.FillPath(m.GetBrush(Colour(col)), p.get());
-    } else if (op == "text") {
-      ls >> a >> b >> c >> d >> e >> col;
-      std::getline(ls, rest);
-      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-      ht::THtTextStyle ts;
-      ts.Color = Colour(col);
-      m.DrawString(ht::Utf8ToString(rest), {a, b, a + c, b + d}, fonts.GetFont(u"Arial", e, {}), ts,
-                   1, -1);
-    } else if (op == "link") {
-      ls >> a >> b >> c >> d >> rest;
-      m.DrawLink({a, b, a + c, b + d}, ht::Utf8ToString(rest), false);
-    } else if (op == "check") {
-      ls >> a >> b >> c >> d;
-      m.DrawCheck({a, b, a + c, b + d}, 96, true, false, false, false);
-    } else if (op == "shadow") {
-      ls >> a >> b >> c >> d >> e >> col;
-      ht::THtShadowProps p;
-      p.Init({a, b, a + c, b + d}, 0, true, 0, 0, e, Colour(col), 255, false);
-      m.DrawShadow(nullptr, p);
-    } else {
-      throw ht::Exception("line " + std::to_string(n) + ": unknown call " + op);
-    }
-  }
 }
 
 }  // namespace
@@ -135,7 +45,7 @@ HTCLI_NAMED_COMMAND(render_png, "render-png", "SCRIPT OUT.png WIDTH HEIGHT [PAGE
     auto fonts = ht::CanvasFMXClass().CreateFontCollection();
     ht::THtMetaCanvasFMX m;
     m.FontCollection = fonts.get();
-    Record(htcli::ReadFileBytes(args[0]), m, *fonts);
+    htcli::RunRecordScript(htcli::ReadFileBytes(args[0]), m, *fonts);
     const ht::THtMetaList* list = m.Meta();
     if (m.Paged()) {
       const int page = args.size() == 5 ? std::stoi(args[4]) : 1;
