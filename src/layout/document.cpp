@@ -50,6 +50,11 @@ THtDocument::THtDocument(const THtCanvasClass* ACanvasClass, bool AThreaded,
   } else {
     FFontCollection = FCanvasClass->SharedFontCollection();
   }
+  // An output without a shared collection gets one of the document's own.
+  if (!FFontCollection) {
+    FOwnFontCollection = FCanvasClass->CreateFontCollection();
+    FFontCollection = FOwnFontCollection.get();
+  }
   FStyles = std::make_unique<TCSSStyleSheet>();
   if (!FConfig->Global().Styles().empty()) FStyles->Assign(FConfig->Global().StyleSheet());
   FSurface = FCanvasClass->CreateCanvas();
@@ -104,6 +109,10 @@ void THtDocument::SetCanvasClass(const THtCanvasClass* Value) {
   if (!keep) {
     FOwnFontCollection.reset();
     FFontCollection = FCanvasClass->SharedFontCollection();
+    if (!FFontCollection) {
+      FOwnFontCollection = FCanvasClass->CreateFontCollection();
+      FFontCollection = FOwnFontCollection.get();
+    }
     DoubleBuffered = FCanvasClass->GetFlags().contains(THtCanvasFlag::hcfNeedBuffer);
   }
   FSurface->FontCollection = FFontCollection;
@@ -370,6 +379,14 @@ TElement* THtDocument::AddStyleElement(StringView StyleContent) {
 
 TElement* THtDocument::AddScriptElement(StringView ScriptContent) {
   return AddTextElement(*this, u"script", ScriptContent);
+}
+
+String THtDocument::CustomFontName(StringView Family) const {
+  const auto& fonts = FStyles->CustomFonts;
+  if (fonts.empty()) return String(Family);
+  auto it = fonts.find(UnicodeLower(Family));
+  if (it == fonts.end() || it->second.FontName.empty()) return String(Family);
+  return it->second.FontName;
 }
 
 }  // namespace ht

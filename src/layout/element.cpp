@@ -7,6 +7,7 @@
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/style_objects.h"
 
 namespace ht {
 
@@ -201,6 +202,14 @@ void TElement::UpdateChildPseudoClasses() {
 
 bool TElement::IsStackingContext() const noexcept {
   return Flags.contains(TElementFlag::efStackingContext);
+}
+
+std::unique_ptr<TBaseElementStyle> TElement::NewStyleObject() const {
+  return std::make_unique<TElementStyle>();
+}
+
+TElementStyle* TElement::Style() const noexcept {
+  return static_cast<TElementStyle*>(BaseStyle());
 }
 
 void TElement::AfterCalcStyle() {

@@ -32,6 +32,7 @@ class THtCanvas;
 class THtCanvasClass;
 class THtFontCollection;
 class TCSSStyleSheet;
+class TElementStyle;
 
 class TElement : public TStyledHTMLNode {
   HT_NODE_CLASS(TElement);
@@ -85,12 +86,19 @@ class TElement : public TStyledHTMLNode {
   // container's layer when the container is no stacking context), whose non-zero
   // value is listed in the ZIndexes of the nearest stacking context.
   virtual void AfterCalcStyle();
+  // Elements style themselves with TElementStyle.
+  std::unique_ptr<TBaseElementStyle> NewStyleObject() const override;
   // Before the cascade: the structural pseudo-classes of the element's element
   // children (first, last and only child; first, last and only of their type),
   // and :link on exactly the "a" children that have "href". Creates the
   // children's style objects.
   void UpdateChildPseudoClasses();
   bool IsStackingContext() const noexcept;
+  // The scale of the surface the element is drawn on (fonts are scaled to it).
+  virtual float SurfaceScale() const { return 1.0f; }
+  // The style object of the element (a TElementStyle), or nullptr before the
+  // first style pass.
+  TElementStyle* Style() const noexcept;
   // True for the table module's cell class.
   virtual bool IsTableCellElement() const { return false; }
   // The z-index layers of a stacking context, ascending, 0 included; empty for
@@ -168,6 +176,12 @@ class THtDocument : public TElement {
   void SetDPI(int32_t Value);
   THtCanvas& Surface() const { return *FSurface; }
   TCSSStyleSheet& Styles() const { return *FStyles; }
+  // The fonts of the document's output (the canvas class's shared collection or
+  // the document's own).
+  THtFontCollection* FontCollection() const noexcept { return FFontCollection; }
+  // The name a family declared by an @font-face rule of Styles was registered
+  // under (looked up in lower case); other families unchanged.
+  String CustomFontName(StringView Family) const;
   const std::vector<String>& ProcessingInstructins() const { return FProcessingInstructions; }
   const std::vector<String>& DocumentClasses() const { return FDocumentClasses; }
   void AddDocumentClass(StringView Name);
@@ -212,6 +226,9 @@ class THtDocument : public TElement {
   uint32_t DefaultTextColor = 0xFF000000u;
   uint32_t HighlightTextColor = 0xFFFFEF80u;
   float Opacity = 1.0f;
+  // Multiplies every font size (below 1 while a fit-in-one-page print shrinks
+  // the document).
+  float FontScale = 1.0f;
   // Held by the style and layout passes; readers on other threads take it too.
   std::recursive_mutex LayoutLock;
   // Guards the queued element events.

@@ -1,4 +1,5 @@
 #include "sql/sql_dialect.h"
+#include "sql/sql_row_limit.h"
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
@@ -72,7 +73,10 @@ const TSQLClassInfo TSQLExtractStatement{u"TSQLExtractStatement", nullptr, nullp
 const TSQLClassInfo TSQLSubstringStatement{u"TSQLSubstringStatement", nullptr, nullptr};
 const TSQLClassInfo TFirebirdListFunction{u"TFirebirdListFunction", nullptr, nullptr};
 const TSQLClassInfo TSQLPivot{u"TSQLPivot", nullptr, nullptr};
-const TSQLClassInfo TSQLTopRowLimit{u"TSQLTopRowLimit", nullptr, nullptr};
+const TSQLClassInfo TSQLTopRowLimit{u"TSQLTopRowLimit", nullptr,
+                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                      return std::make_unique<ht::TSQLTopRowLimit>(AParent);
+                                    }};
 const TSQLClassInfo TSQLBottomRowLimit{u"TSQLBottomRowLimit", nullptr, nullptr};
 const TSQLClassInfo TSQLCTEStatements{u"TSQLCTEStatements", nullptr, nullptr};
 const TSQLClassInfo TSQLCTEStatementsOracle{u"TSQLCTEStatementsOracle", &TSQLCTEStatements,

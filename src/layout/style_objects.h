@@ -1,0 +1,54 @@
+// TElementStyle: the style object of a laid-out element.
+//
+// The computed-value machinery (declarations, inheritance, lengths, colours) is the
+// CSS engine's TBaseElementStyle; this class adds what needs the element's document
+// and its canvas: custom properties resolved against the document's style sheet, a
+// font family the output can draw, and the element's font and background brush
+// built through the document's font collection and surface canvas.
+//
+// The style never owns its element; the element owns the style.
+#pragma once
+#include <cstdint>
+
+#include "css/element_style.h"
+
+namespace ht {
+
+class TElement;
+class THtFont;
+class THtBrush;
+
+class TElementStyle : public TBaseElementStyle {
+ public:
+  // The laid-out element of this style (the base class's Element).
+  TElement* GetElement() const noexcept;
+  void SetElement(TElement* Value) noexcept;
+
+  // Moves a sequence standing on var(--name[, fallback]) onto the variable's
+  // tokens from the document's style sheet (nested var() resolved too); an
+  // unknown variable falls back to the tokens after the comma, and without a
+  // fallback the sequence stays where it is.
+  void ResolveVariable(TCSSTokenSequence& Tokens) override;
+
+  // The first family of the font-family list (on this element or inherited) that
+  // the document's canvas class has, generic families decoded first; the last
+  // decoded candidate when it has none; the document's default font name without
+  // a declaration or for "inherit".
+  String FontFamily() override;
+
+  // The element's font from the document's font collection: the font size in
+  // pixels times the zoom and the document's font scale, the family mapped
+  // through the document's @font-face names, scaled to the element's surface.
+  // Owned by the font collection; nullptr outside a document.
+  THtFont* GetFont();
+
+  // The surface canvas's reused solid brush (valid until its next GetBrush) in
+  // BGColor, whose alpha is multiplied by COpacity (rounded half to even,
+  // limited to 0..255) unless COpacity is exactly 1. Nullptr outside a document.
+  THtBrush* CreateBGColorBrush(uint32_t BGColor, float COpacity);
+
+  // BGColor with its alpha byte multiplied by COpacity as CreateBGColorBrush does.
+  static uint32_t ApplyOpacity(uint32_t BGColor, float COpacity) noexcept;
+};
+
+}  // namespace ht
