@@ -143,6 +143,11 @@ class TCSSStyleSheet {
   const std::vector<String>& Imports() const { return FImports; }
   String AsString() const;
   String AsInlineString() const;
+  // Turns the colours of the written declarations into a dark theme's: text and
+  // border colours light, background colours dark or transparent, hues kept.
+  void ConvertLighttoDark();
+  // The sheet text S with a dark theme's colours.
+  static String LighttoDark(StringView S);
   void Minify();
   TCSSTokens ValuebyName(StringView PropName) const;
   void AddInlineValue(StringView PropName, StringView PropValue);

@@ -20,6 +20,9 @@
 namespace ht {
 
 class TCSSStyleSheet;
+class TCSSSection;
+class THtNodeList;
+class IHtNodeList;
 
 struct TCSSClassRec {
   String s;           // lower case, trimmed
@@ -164,6 +167,14 @@ class TStyledHTMLNode : public THtmlNode {
   String GetInnerText() override;
   bool HasCustomWriters() const noexcept override { return FStyle != nullptr; }
   THtmlNode* InternalParse(THtmlParser& Parser) override;
+
+  // --- selector queries (descendants only, document order)
+  std::shared_ptr<IHtNodeList> GetJQueryList(StringView Query, bool FirstOnly) override;
+  std::shared_ptr<IHtNodeList> JQuery(StringView Query, bool FirstOnly = false) const;
+  // Calls Proc for each matching descendant until it clears its flag.
+  void JQuery(StringView Query, const THtNodeProcRef& Proc) const;
+  void FindBySelectors(const TCSSSection& Selectors, THtNodeList& List, bool FirstOnly) const;
+  bool ForEachBySelectors(const TCSSSection& Selectors, const THtNodeProcRef& Proc) const;
 
   // --- structure and flow
   virtual TStyledHTMLNode* FindContainer();

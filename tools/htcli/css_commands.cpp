@@ -282,3 +282,12 @@ HTCLI_NAMED_COMMAND(
   htcli::WriteStdout(out);
   return 0;
 }
+
+HTCLI_NAMED_COMMAND(css_dark, "css-dark", "FILE",
+                    "print the style sheet in FILE with a dark theme's colours (text and border "
+                    "colours light, backgrounds dark or transparent)") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  htcli::WriteStdout(StringToUtf8(TCSSStyleSheet::LighttoDark(ReadText(args[0]))));
+  return 0;
+}
