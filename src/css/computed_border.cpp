@@ -279,24 +279,28 @@ void TBaseElementStyle::CornerRadius(int Corner, TMeasure& RX, TMeasure& RY) con
     bh = Element->InnerHeight + Element->PaddingTop + Element->PaddingBottom + Element->BorderTop +
          Element->BorderBottom;
   }
-  RX.Parent = &bw;
-  RY.Parent = &bh;
+  // The bases are locals: measure in local copies and settle relative values before
+  // handing them out, so no caller ever sees a pointer to them.
+  TMeasure lx = RX, ly = RY;
+  lx.Parent = &bw;
+  ly.Parent = &bh;
   float f = 0;
   if (Transitions && (GetTransitionFloat(P::cspBorderRadius, f) || GetTransitionFloat(corner, f))) {
-    RX.SetPx(f);
-    RY = RX;
+    lx.SetPx(f);
+    ly = lx;
   } else {
     for (const TCSSValue* v : FProps)
       if ((v->Prop() == P::cspBorderRadius || v->Prop() == corner) && Declares(v->Prop())) {
-        ReadRadius(*v, RX, RY);
+        ReadRadius(*v, lx, ly);
         break;
       }
   }
-  // The bases are locals: settle relative values now.
-  for (TMeasure* m : {&RX, &RY}) {
+  for (TMeasure* m : {&lx, &ly}) {
     if (m->Relative() && !m->GetAuto()) m->SetPx(m->ToPixels());
     m->Parent = nullptr;
   }
+  RX = lx;
+  RY = ly;
 }
 
 void TBaseElementStyle::BorderRadius(TMeasure& RX, TMeasure& RY) const {
