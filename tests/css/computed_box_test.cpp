@@ -2,27 +2,16 @@
 
 #include "css/cascade.h"
 #include "css/element_style.h"
+#include "css_test_util.h"
 
 using namespace ht;
 
 namespace {
 
 // A styled tree with box sizes set by hand in place of a layout.
-struct TTree {
-  TStyledHTMLNode Root;
-  TCSSStyleSheet Sheet;
-  TTree(StringView Html, StringView Css = u"") {
-    Root.Parse(Html);
-    Sheet.Parse(Css);
-    Sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 0);
-    CalcTreeStyles(&Root, &Sheet);
-  }
-  TStyledHTMLNode* E(StringView Id) {
-    for (THtNode* n = Root.NextNode(); n; n = n->NextNode())
-      if (n->GetAttribute(u"id") == Id) return static_cast<TStyledHTMLNode*>(n);
-    return nullptr;
-  }
-  TBaseElementStyle& S(StringView Id) { return *E(Id)->BaseStyle(); }
+// Box tests always read an author sheet, empty or not.
+struct TTree : csstest::TStyledTree {
+  explicit TTree(StringView Html, StringView Css = u"") : TStyledTree(Html, Css) {}
 };
 
 }  // namespace

@@ -2,24 +2,13 @@
 
 #include "css/cascade.h"
 #include "css/element_style.h"
+#include "css_test_util.h"
 
 using namespace ht;
 
 namespace {
 
-struct TTree {
-  TStyledHTMLNode Root;
-  explicit TTree(StringView Html) {
-    Root.Parse(Html);
-    CalcTreeStyles(&Root, nullptr);
-  }
-  TStyledHTMLNode* E(StringView Id) {
-    for (THtNode* n = Root.NextNode(); n; n = n->NextNode())
-      if (n->GetAttribute(u"id") == Id) return static_cast<TStyledHTMLNode*>(n);
-    return nullptr;
-  }
-  TBaseElementStyle& S(StringView Id) { return *E(Id)->BaseStyle(); }
-};
+using TTree = csstest::TStyledTree;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/base/string.h"
+#include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/element_style.h"
 #include "css/styled_node.h"
@@ -35,6 +36,29 @@ class TTestElement : public ht::TStyledHTMLNode {
     return std::make_unique<TTestStyle>();
   }
   TTestStyle* TestStyle() const { return static_cast<TTestStyle*>(BaseStyle()); }
+};
+
+// A parsed tree styled by the cascade, its elements found by id: with the built-in
+// sheet only, or with an author sheet Css read for a screen 800 px wide.
+struct TStyledTree {
+  ht::TStyledHTMLNode Root;
+  ht::TCSSStyleSheet Sheet;
+  explicit TStyledTree(ht::StringView Html) {
+    Root.Parse(Html);
+    ht::CalcTreeStyles(&Root, nullptr);
+  }
+  TStyledTree(ht::StringView Html, ht::StringView Css) {
+    Root.Parse(Html);
+    Sheet.Parse(Css);
+    Sheet.TestMediaSets(ht::TCSSMedia::cmScreen, 800, 0);
+    ht::CalcTreeStyles(&Root, &Sheet);
+  }
+  ht::TStyledHTMLNode* E(ht::StringView Id) {
+    for (ht::THtNode* n = Root.NextNode(); n; n = n->NextNode())
+      if (n->GetAttribute(u"id") == Id) return static_cast<ht::TStyledHTMLNode*>(n);
+    return nullptr;
+  }
+  ht::TBaseElementStyle& S(ht::StringView Id) { return *E(Id)->BaseStyle(); }
 };
 
 }  // namespace csstest

@@ -3,23 +3,13 @@
 #include "core/nodes/node_list.h"
 #include "css/cascade.h"
 #include "css/jquery.h"
+#include "css_test_util.h"
 
 using namespace ht;
 
 namespace {
 
-struct TTree {
-  TStyledHTMLNode Root;
-  explicit TTree(StringView Html) {
-    Root.Parse(Html);
-    CalcTreeStyles(&Root, nullptr);
-  }
-  TStyledHTMLNode* E(StringView Id) {
-    for (THtNode* n = Root.NextNode(); n; n = n->NextNode())
-      if (n->GetAttribute(u"id") == Id) return static_cast<TStyledHTMLNode*>(n);
-    return nullptr;
-  }
-};
+using TTree = csstest::TStyledTree;
 
 std::string Ids(const std::shared_ptr<IHtNodeList>& L) {
   std::string s;
