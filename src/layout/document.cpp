@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "canvas/caches.h"
@@ -228,11 +229,19 @@ void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACode
   // kMaxImports of them.
   constexpr size_t kMaxImports = 64;
   std::vector<String> fetched;
-  for (size_t i = 0; i < FStyles->Imports().size() && fetched.size() < kMaxImports; ++i) {
-    const String url = FStyles->Imports()[i];
-    if (std::find(fetched.begin(), fetched.end(), url) != fetched.end()) continue;
-    fetched.push_back(url);
-    const String text = GetURL(url, this);
+  const auto nextImport = [&]() -> std::optional<String> {
+    // Those of shared sheets first (style elements), then those parsed into Styles.
+    const std::vector<String>* lists[] = {&FImportUrls, &FStyles->Imports()};
+    for (const std::vector<String>* list : lists)
+      for (const String& u : *list)
+        if (std::find(fetched.begin(), fetched.end(), u) == fetched.end()) return u;
+    return std::nullopt;
+  };
+  while (fetched.size() < kMaxImports) {
+    const std::optional<String> url = nextImport();
+    if (!url) break;
+    fetched.push_back(*url);
+    const String text = GetURL(*url, this);
     if (!text.empty()) FStyles->Parse(text);
   }
   if (!FStyles->CustomFonts.empty()) LoadCustomFonts();
@@ -386,6 +395,7 @@ void THtDocument::ParseStyles(StringView StyleText) {
     sheet = cache.AddSS(StyleText, std::move(parsed));
   }
   FStyles->Assign(*sheet);
+  FImportUrls.insert(FImportUrls.end(), sheet->Imports().begin(), sheet->Imports().end());
 }
 
 bool THtDocument::CalcStyle() {

@@ -394,6 +394,8 @@ class THtDocument : public TElement {
   std::unique_ptr<TCSSStyleSheet> FStyles;
   std::vector<String> FProcessingInstructions;
   std::vector<String> FDocumentClasses;
+  // @import URLs of the shared sheets merged into Styles.
+  std::vector<String> FImportUrls;
   THtQuirksMode FQuirksModeSelector = THtQuirksMode::qmAuto;
   bool FQuirksMode = true;
   bool FParsed = false;
