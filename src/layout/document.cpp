@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -7,6 +8,7 @@
 #include "canvas/meta_canvas.h"
 #include "core/base/exception.h"
 #include "core/encoding/base64.h"
+#include "core/io/files.h"
 #include "core/html/html_tree_builder.h"
 #include "core/nodes/node_list.h"
 #include "css/cascade.h"
@@ -264,6 +266,7 @@ String PrivateFontName() {
 }  // namespace
 
 void THtDocument::LoadCustomFonts() {
+  constexpr uintmax_t kMaxFontFileBytes = uintmax_t(64) << 20;
   const bool service = THtCanvas::FontService() != nullptr;
   THtGlobal& global = FConfig->Global();
   try {
@@ -286,7 +289,14 @@ void THtDocument::LoadCustomFonts() {
         continue;
       }
       font.FontName = font.Name;
-      FFontCollection->AddFontFile(font.FontName, DocumentFolder(this) + font.URL);
+      // Only a regular file of a font's size (a document naming a device or a
+      // huge file must not hang or exhaust the reader).
+      const String path = DocumentFolder(this) + font.URL;
+      std::error_code ec;
+      const std::filesystem::path p = FileNameToPath(path);
+      if (std::filesystem::is_regular_file(p, ec) &&
+          std::filesystem::file_size(p, ec) <= kMaxFontFileBytes && !ec)
+        FFontCollection->AddFontFile(font.FontName, path);
     }
   } catch (...) {
     // The fonts loaded so far stay.

@@ -169,7 +169,11 @@ String THtGlobal::GetURL(THtDocument* Sender, StringView Url, TElement* Element)
     const std::filesystem::path p = FileNameToPath(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) return {};
-    return LoadFileToStr(path);
+    // A bounded read: a page naming a huge file gets nothing rather than hanging.
+    constexpr size_t kMaxTextBytes = size_t(64) << 20;
+    const std::string raw = LoadFileToRaw(path, kMaxTextBytes + 1);
+    if (raw.size() > kMaxTextBytes) return {};
+    return DecodeFileText(raw);
   } catch (const std::exception&) {
     return {};
   }
