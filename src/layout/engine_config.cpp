@@ -329,9 +329,24 @@ void THtEngineConfig::SetBinding(std::unique_ptr<IHtBinding> Value) {
   FBinding = Value ? std::move(Value) : std::make_unique<THtHeadlessBinding>();
 }
 
+void THtEngineConfig::StopThreads() {
+  std::unique_ptr<TAnimationThread> clock;
+  {
+    std::lock_guard<std::mutex> g(FClockLock);
+    clock = std::move(FClock);
+  }
+  clock.reset();
+  if (FGlobal) FGlobal->StopImageLoader();
+}
+
 THtEngineConfig& MainEngineConfig() {
-  static THtEngineConfig config(nullptr);
-  return config;
+  // Never freed: the CSS engine's own statics may be gone when the process
+  // ends. Its threads are stopped at exit.
+  static THtEngineConfig* config = new THtEngineConfig(nullptr);
+  static const struct TStopAtExit {
+    ~TStopAtExit() { config->StopThreads(); }
+  } stop;
+  return *config;
 }
 
 }  // namespace ht

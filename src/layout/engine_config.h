@@ -141,6 +141,8 @@ class THtEngineConfig {
   // Frees the shared objects in reverse order. Safe without Start.
   void Shutdown();
   bool Started() const noexcept { return FStarted; }
+  // Stops the animation clock and the image loader, and waits for them.
+  void StopThreads();
 
   // --- the element-class registry. Filled at start-up, read afterwards.
   // Lower-cases the tag (A-Z) and registers the class, replacing an earlier entry
@@ -191,7 +193,9 @@ class THtEngineConfig {
 String DocumentFolder(const THtDocument* Doc);
 
 // The main configuration of the process, made on first use with a headless binding
-// and not started; the Qt layer gives it its binding (SetBinding) and starts it.
+// and not started; the Qt layer gives it its binding and default canvas class, and
+// its first document starts it. It lives to the end of the process; its threads
+// are stopped at exit.
 THtEngineConfig& MainEngineConfig();
 
 }  // namespace ht
