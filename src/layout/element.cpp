@@ -58,6 +58,8 @@ void TElement::SetParent(THtNode* Value) {
   // The structural pseudo-classes are found again at the new place.
   Flags.exclude(TElementFlag::efPseudoCalculated);
   TStyledHTMLNode::StyleChanged(true);
+  if (auto* p = dynamic_cast<TElement*>(Value)) p->FChildPseudoStale = true;
+  MarkDirtyAbove();
   // The document is found again from the new place (an element may move between
   // documents, and its subtree with it).
   if (!FDocument || FDocument == this) return;
@@ -103,9 +105,7 @@ std::unique_ptr<TElement> TElement::Extract(TElement* E) {
   std::unique_ptr<TElement> r(E);
   r->SetParent(nullptr);
   // The siblings left behind renew their structural pseudo-classes.
-  if (FNodes && FNodes->Count() > 0)
-    if (auto* first = dynamic_cast<TElement*>(FNodes->GetNode(0)))
-      first->Flags.exclude(TElementFlag::efPseudoCalculated);
+  FChildPseudoStale = true;
   return r;
 }
 

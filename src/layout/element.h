@@ -172,6 +172,14 @@ class TElement : public TStyledHTMLNode {
 
  private:
   std::unique_ptr<std::vector<THtEventListener>> FEventListeners;
+  // A child was added, moved or taken out since the children's structural
+  // pseudo-classes were computed.
+  bool FChildPseudoStale = true;
+  // Some descendant's style is to be calculated again (set on the ancestors of
+  // an element whose style changed; the style pass walks only such branches of
+  // a clean tree).
+  bool FDirtyBelow = true;
+  void MarkDirtyAbove() noexcept;
 
   // The rules of one pseudo-element (pcBefore or pcAfter) into L; false when
   // no rule can match.

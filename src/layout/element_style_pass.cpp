@@ -227,8 +227,13 @@ bool TElement::RecalcStyle() {
   return d ? CalcStyle(d->Styles()) : false;
 }
 
+void TElement::MarkDirtyAbove() noexcept {
+  for (TElement* p = Parent(); p && !p->FDirtyBelow; p = p->Parent()) p->FDirtyBelow = true;
+}
+
 void TElement::StyleChanged(bool ForceRecalc) {
   TStyledHTMLNode::StyleChanged(ForceRecalc);
+  MarkDirtyAbove();
   if (ForceRecalc)
     if (THtDocument* d = Document()) d->NeedRecalc = true;
 }
@@ -270,12 +275,10 @@ bool TElement::CalcChildStyles(TCSSStyleSheet& Styles) {
   const THtNodeList* l = ChildNodeList();
   if (!l) return false;
   // A child added or moved here renews the structural pseudo-classes of all.
-  for (THtNode* n : *l)
-    if (auto* e = dynamic_cast<TElement*>(n);
-        e && !e->Flags.contains(EF::efPseudoCalculated) && !e->Tag().empty()) {
-      UpdateChildPseudoClasses();
-      break;
-    }
+  if (FChildPseudoStale) {
+    FChildPseudoStale = false;
+    UpdateChildPseudoClasses();
+  }
   bool changed = false;
   // By index: a child's pass never adds or removes its siblings.
   for (int32_t i = 0; i < l->Count(); ++i)
@@ -425,6 +428,18 @@ void TElement::ApplyMarker(TCSSStyleSheet& Styles) {
 }
 
 bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
+  // A clean element under a clean parent is skipped; its children are visited.
+  // (Tested first: most of a restyle after a hover is this walk.)
+  if (Flags.contains(EF::efStyleCalculated) && !Flags.contains(EF::efHasCounters)) {
+    const TElement* p = Parent();
+    if (!p || p->Flags.contains(EF::efStyleCalculated)) {
+      const bool changed = BaseStyle() && BaseStyle()->PropertySet.empty() && !Tag().empty();
+      // Nothing below was marked changed: the walk stops here.
+      if (!FDirtyBelow) return changed;
+      FDirtyBelow = false;
+      return (Count() > 0 && CalcChildStyles(Styles)) || changed;
+    }
+  }
   if (!BaseStyle()) CreateStyle();
   TBaseElementStyle* s = BaseStyle();
   THtDocument* doc = Document();
@@ -540,6 +555,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
           (!parent || parent->Flags.contains(EF::efVisible)) &&
           (paged || s->Position() != TElementPosition::epRunning));
   if (changed) UpdateStyleFlags();
+  FDirtyBelow = false;
   changed = CalcChildStyles(Styles) || changed;
   Flags.include(EF::efStyleCalculated);
   for (const auto* p : {Before.get(), After.get()})
