@@ -130,13 +130,24 @@ void TDMPostgresAdapter::GetTableList() {
 }
 
 void TDMPostgresAdapter::GetTableFields(TDMTable* T, TDMFieldList& FL) {
-  const Variant p[] = {BareName(T->Name())};
+  // The table's row type by its bare name, in the table's own namespace when the
+  // name has one (tables of one name in two schemas keep their own columns).
+  const String& name = T->Name();
+  const size_t dot = name.find(u'.');
+  std::vector<Variant> p{BareName(name)};
+  String where = u"pt.typname = :1";
+  if (dot != String::npos) {
+    p.emplace_back(name.substr(0, dot));
+    where += u" AND pt.typnamespace = (SELECT oid FROM pg_namespace WHERE nspname = :2)";
+  }
   ReadCatalog(
       u"SELECT pa.attname, pa.atttypid, pa.attlen, pa.attnum, pa.atttypmod, pa.attnotnull, "
       u"pg_get_expr(ad.adbin, pa.attrelid) FROM pg_attribute pa JOIN pg_type pt ON pa.attrelid = "
       u"pt.typrelid LEFT JOIN pg_attrdef ad ON ad.adrelid=pa.attrelid AND ad.adnum=pa.attnum "
-      u"WHERE pt.typname = :1 AND pa.attnum > 0 AND NOT pa.attisdropped AND pa.attname NOT IN "
-      u"('cmin', 'cmax', 'ctid', 'oid', 'tableoid', 'xmin', 'xmax') ORDER BY 4",
+      u"WHERE " +
+          where +
+          u" AND pa.attnum > 0 AND NOT pa.attisdropped AND pa.attname NOT IN "
+          u"('cmin', 'cmax', 'ctid', 'oid', 'tableoid', 'xmin', 'xmax') ORDER BY 4",
       p, [&](TDMQuery& q) {
         const TypeInfo ti = PostgresType(Int(q, 1), Int(q, 4));
         auto* f = new TDMField(T, Text(q, 0), ti.DataType, ti.Size, ti.Precision, ti.Scale,
