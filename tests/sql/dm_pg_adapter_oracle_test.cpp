@@ -58,7 +58,7 @@ struct Model {
 TEST(DMPostgresOracle, UpdateScriptRunsAndReadsBack) {
   PgServer pg("pgadapter");
   if (!pg.up) GTEST_SKIP() << "PostgreSQL could not be started";
-  // Only the public schema, so the run stays short.
+  pg.Psql("-c 'DROP SCHEMA information_schema CASCADE'", nullptr);  // a short catalog
   Model want;
   TDMSchema db(u"", std::make_unique<TPsqlProvider>(&pg), nullptr);
   ASSERT_TRUE(dynamic_cast<TDMPostgresAdapter*>(db.Adapter()));
