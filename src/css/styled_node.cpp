@@ -402,9 +402,9 @@ void TStyledHTMLNode::SettleSelfStyleSheet() {
   Flags.include(TElementFlag::efSelfStyleProcessed);
 }
 
-void TStyledHTMLNode::SetOuterHTML(StringView Value) {
+void TStyledHTMLNode::SetOuterHTML(String Value) {
   DropSelfStyleSheet();
-  THtmlNode::SetOuterHTML(Value);
+  THtmlNode::SetOuterHTML(std::move(Value));
 }
 
 // ---------------------------------------------------------------------------

@@ -143,7 +143,7 @@ class TStyledHTMLNode : public THtmlNode {
   void ClearCSSRecursive(StringView PropName, bool UpdateStyleAttr);
   void UniqueSelfStyle();
   virtual void DropSelfStyleSheet();
-  void SetOuterHTML(StringView Value) override;
+  void SetOuterHTML(String Value) override;
   const String& VirtualSelfStyle() const noexcept { return FVirtualSelfStyle; }
   // Builds SelfStyleSheet from the programmatic CSS and the "style" attribute when
   // efSelfStyleProcessed is not set (the style pass's first step).

@@ -151,7 +151,7 @@ bool THtDocument::MediaMatches(StringView MediaList) const {
 // ---------------------------------------------------------------------------------
 // Parsing
 
-void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACodePage) {
+void THtDocument::Parse(String HTML, THtmlEncoding AEncoding, uint32_t ACodePage) {
   if (FParsed || Count() > 0)
     throw EHtmlParserException(u"THtDOcument.Parse should be called only once");
   FParsed = true;
@@ -159,7 +159,7 @@ void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACode
   Index = 0;
   NeedRecalc = true;
   {
-    THtmlParser parser{String(HTML), false};
+    THtmlParser parser{std::move(HTML), false};
     struct TPaintingGuard {
       bool& Flag;
       ~TPaintingGuard() { Flag = false; }

@@ -229,7 +229,7 @@ class THtDocument : public TElement {
   // --- parsing
   // Builds the tree from HTML; only once per document ("THtDOcument.Parse should
   // be called only once").
-  virtual void Parse(StringView HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
+  virtual void Parse(String HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
                      uint32_t ACodePage = 0);
   bool IsQuirksMode() const override { return FQuirksMode; }
   THtQuirksMode QuirksModeSelector() const noexcept { return FQuirksModeSelector; }

@@ -70,12 +70,12 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
   const std::string bytes = htcli::ReadFileBytes(args.back());
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
-  const String text = DecodeHtmlBytes(bytes, encoding, codepage);
+  String text = DecodeHtmlBytes(bytes, encoding, codepage);
 
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();
   THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(text, encoding, codepage);
+  doc.Parse(std::move(text), encoding, codepage);
 
   std::string out;
   if (tree) {
@@ -101,11 +101,11 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
   const std::string bytes = htcli::ReadFileBytes(args[0]);
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
-  const String text = DecodeHtmlBytes(bytes, encoding, codepage);
+  String text = DecodeHtmlBytes(bytes, encoding, codepage);
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();
   THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(text, encoding, codepage);
+  doc.Parse(std::move(text), encoding, codepage);
 
   std::string out;
   std::vector<std::pair<const THtNode*, int>> stack{{&doc, 0}};
