@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String url =
       u"data:" + Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
   THtDocument doc(&TestCanvasClass(), false, config);
-  THtCanvasImage* a = doc.GetImage(url);
+  THtImage* a = doc.GetImage(url);
   if (!a || a->LoadState != 2) std::abort();
   if (doc.GetImage(url) != a) std::abort();
   (void)a->GetBytes();

@@ -22,19 +22,19 @@ bool TAnimationThread::AnimateDoc(TDoc* Doc, int32_t StepTime, bool& NeedPaint) 
     NeedPaint = true;
     return true;
   }
-  // Under the lock, so that an animation added meanwhile subscribes again.
-  std::lock_guard<std::recursive_mutex> g(d->AnimationLock);
-  if (d->AnimationCount() == 0 && !d->HasAnimatedImages) {
-    d->SubscribedtoAnimation = false;
-    return false;
-  }
+  if (d->AnimationCount() > 0 || d->HasAnimatedImages) return true;
+  // Leaving. An animation added meanwhile either is seen by the second look or
+  // finds the flag clear and subscribes again.
+  d->SubscribedtoAnimation = false;
+  if (d->AnimationCount() == 0 && !d->HasAnimatedImages) return false;
+  d->SubscribedtoAnimation = true;
   return true;
 }
 
 void TAnimationThread::RepaintDoc(TDoc* Doc) {
   auto* d = static_cast<THtDocument*>(Doc);
   if (!d->NeedRepaint || FInLibrary) return;
-  d->ApplyAnimatedStyles();
+  d->ApplyClockResults();
   if (d->Changed) d->CalcStyle();
   if (d->NeedRecalc) d->Recalc();
   d->Repaint();

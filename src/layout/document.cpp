@@ -8,10 +8,9 @@
 #include "canvas/meta_canvas.h"
 #include "core/base/exception.h"
 #include "core/encoding/base64.h"
-#include "core/io/files.h"
 #include "core/html/html_tree_builder.h"
+#include "core/io/files.h"
 #include "core/nodes/node_list.h"
-#include "css/cascade.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
@@ -178,7 +177,7 @@ bool THtDocument::MediaMatches(StringView MediaList) const {
 // ---------------------------------------------------------------------------------
 // Parsing
 
-void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACodePage) {
+void THtDocument::Parse(String HTML, THtmlEncoding AEncoding, uint32_t ACodePage) {
   if (FParsed || Count() > 0)
     throw EHtmlParserException(u"THtDOcument.Parse should be called only once");
   FParsed = true;
@@ -186,7 +185,7 @@ void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACode
   Index = 0;
   NeedRecalc = true;
   {
-    THtmlParser parser{String(HTML), false};
+    THtmlParser parser{std::move(HTML), false};
     struct TPaintingGuard {
       bool& Flag;
       ~TPaintingGuard() { Flag = false; }
@@ -410,32 +409,28 @@ void THtDocument::ParseStyles(StringView StyleText) {
 
 bool THtDocument::CalcStyle() {
   if (Painting) return false;
-  ApplyAnimatedStyles();
-  std::lock_guard<std::recursive_mutex> g(LayoutLock);
-  struct TInLayout {
-    bool& Flag;
-    ~TInLayout() { Flag = false; }
-  } guard{InLayout};
-  InLayout = true;
-  FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth);
-  for (THtNode* n = this; n; n = n->NextNode())
-    if (n->Count() > 0)
-      if (auto* e = dynamic_cast<TElement*>(n)) e->UpdateChildPseudoClasses();
+  ApplyClockResults();
   {
-    TCSSWeightList wl;
-    CalcElementStyle(this, FStyles.get(), wl);
+    std::lock_guard<std::recursive_mutex> g(LayoutLock);
+    struct TInLayout {
+      bool& Flag;
+      ~TInLayout() { Flag = false; }
+    } guard{InLayout};
+    InLayout = true;
+    // A changed medium or width re-matches every element.
+    if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth))
+      Flags.exclude(TElementFlag::efStyleCalculated);
+    TElement::CalcStyle(*FStyles);
+    Changed = false;
   }
-  BaseStyle()->SetDisplay(TDisplayStyle::dsBlock);
-  CalcTreeStyles(this, FStyles.get());
-  for (THtNode* n = this; n; n = n->NextNode())
-    if (auto* e = dynamic_cast<TElement*>(n); e && !e->Tag().empty() && e->Tag() != u"!")
-      e->AfterCalcStyle();
-  Changed = false;
+  // Animations the pass started join the clock, now that no lock is held.
+  ApplyClockResults();
   return true;
 }
 
 void THtDocument::RecalcStyles() {
   if (IndexesStale) RecalcIndexes();
+  Flags.exclude(TElementFlag::efStyleCalculated);
   CalcStyle();
 }
 

@@ -38,11 +38,11 @@ String NegativeKey(StringView Url) {
 
 }  // namespace
 
-std::unique_ptr<THtCanvasImage> THtDocument::NewImage() const {
+std::unique_ptr<THtImage> THtDocument::NewImage() const {
   return FCanvasClass->CreateImage();
 }
 
-THtCanvasImage* THtDocument::CacheImage(StringView Key, std::unique_ptr<THtCanvasImage> Image) {
+THtImage* THtDocument::CacheImage(StringView Key, std::unique_ptr<THtImage> Image) {
   std::lock_guard<std::recursive_mutex> g(AnimationLock);
   if (!Image) {
     FMissingImages.insert(NegativeKey(Key));
@@ -51,7 +51,7 @@ THtCanvasImage* THtDocument::CacheImage(StringView Key, std::unique_ptr<THtCanva
   return FImageCache->AddImage(Key, std::move(Image));
 }
 
-THtCanvasImage* THtDocument::GetImage(StringView Url, TElement* Element, bool SetURLOnly) {
+THtImage* THtDocument::GetImage(StringView Url, TElement* Element, bool SetURLOnly) {
   {
     std::lock_guard<std::recursive_mutex> g(AnimationLock);
     if (!FImageCache) FImageCache = std::make_unique<THtImages>();
@@ -63,8 +63,8 @@ THtCanvasImage* THtDocument::GetImage(StringView Url, TElement* Element, bool Se
     const String key =
         IntToStr(int64_t(CalcStrCrc32(pv.substr(0, std::min<size_t>(pv.size(), 4096))))) +
         String(pv.substr(0, std::min<size_t>(pv.size(), 100)));
-    if (THtCanvasImage* im = FImageCache->FindImage(key)) return im;
-    std::unique_ptr<THtCanvasImage> im = NewImage();
+    if (THtImage* im = FImageCache->FindImage(key)) return im;
+    std::unique_ptr<THtImage> im = NewImage();
     if (IsSvgText(payload))
       im->LoadFromString(payload);
     else
@@ -73,14 +73,14 @@ THtCanvasImage* THtDocument::GetImage(StringView Url, TElement* Element, bool Se
     return CacheImage(key, std::move(im));
   }
   // 2. Cached, possibly as nothing.
-  if (THtCanvasImage* im = FImageCache->FindImage(Url)) return im;
+  if (THtImage* im = FImageCache->FindImage(Url)) return im;
   {
     std::lock_guard<std::recursive_mutex> g(AnimationLock);
     if (FMissingImages.contains(NegativeKey(Url))) return nullptr;
   }
   THtGlobal& global = FConfig->Global();
   const auto fromBytes = [this](const TBytes& Bytes) {
-    std::unique_ptr<THtCanvasImage> im = NewImage();
+    std::unique_ptr<THtImage> im = NewImage();
     im->SetData(Bytes, false);
     im->LoadState = 2;
     return im;
@@ -92,19 +92,19 @@ THtCanvasImage* THtDocument::GetImage(StringView Url, TElement* Element, bool Se
   }
   // 4. In the background: an empty image now, filled by the loader.
   if (BackgroundImageLoading) {
-    THtCanvasImage* im = CacheImage(Url, NewImage());
+    THtImage* im = CacheImage(Url, NewImage());
     global.LoadImage(this, Url, im, false);
     return im;
   }
   // 5. A ready object.
   if (OnGetImageObject)
-    if (std::unique_ptr<THtCanvasImage> im = OnGetImageObject(this, Url, Element)) {
+    if (std::unique_ptr<THtImage> im = OnGetImageObject(this, Url, Element)) {
       im->LoadState = 2;
       return CacheImage(Url, std::move(im));
     }
   // 6. An output that keeps image references needs only the address.
   if (SetURLOnly) {
-    std::unique_ptr<THtCanvasImage> im = NewImage();
+    std::unique_ptr<THtImage> im = NewImage();
     im->URL = String(Url);
     return CacheImage(Url, std::move(im));
   }
@@ -129,7 +129,7 @@ THtCanvasImage* THtDocument::GetImage(StringView Url, TElement* Element, bool Se
   // 9. The text behind the URL; nothing is remembered as nothing.
   const String text = GetURL(Url, Element);
   if (text.empty()) return CacheImage(Url, nullptr);
-  std::unique_ptr<THtCanvasImage> im = NewImage();
+  std::unique_ptr<THtImage> im = NewImage();
   im->LoadFromString(text);
   im->LoadState = 2;
   return CacheImage(Url, std::move(im));
@@ -139,7 +139,7 @@ bool THtDocument::AllImagesLoaded() {
   if (!FImageCache || !FConfig->Started() || !FConfig->Global().ImageLoader()) return true;
   std::lock_guard<std::recursive_mutex> g(AnimationLock);
   for (int32_t i = 0; i < FImageCache->Count(); ++i)
-    if (const THtCanvasImage* im = FImageCache->Image(i); im && im->LoadState == 1) return false;
+    if (const THtImage* im = FImageCache->Image(i); im && im->LoadState == 1) return false;
   return true;
 }
 

@@ -26,6 +26,8 @@
 #include "core/html/html_parser.h"
 #include "css/css_media.h"
 #include "css/styled_node.h"
+#include "layout/element_animations.h"
+#include "layout/element_events.h"
 
 namespace ht {
 
@@ -34,10 +36,11 @@ class THtEngineConfig;
 class THtCanvas;
 class THtCanvasClass;
 class THtFontCollection;
-class THtCanvasImage;
+class THtImage;
 class THtImages;
 class THtBitmap;
 class TCSSStyleSheet;
+class TCSSWeightList;
 class TElementStyle;
 class TAbstractAnimation;
 
@@ -83,23 +86,60 @@ class TElement : public TStyledHTMLNode {
   void ParseAttributes(THtmlParser& Parser) override;
   using TStyledHTMLNode::ParseAttributes;
 
+  // Presentational attributes; on "body", "link" also colours the document's links.
+  void ParseAttribute(StringView Param, StringView Value) override;
+  // Parses attribute text as it would stand inside a start tag into the element.
+  void ParseAttributesString(StringView S);
+
   // --- the style pass
-  // The element's own steps after the cascade, parents before children: scripts
-  // and styles are not shown; floats and out-of-flow boxes become blocks; a
-  // footnote float becomes a running element of class "footnote"; table cells
-  // outside tables become inline-blocks (efTableCell); inline children of flex
-  // containers become inline-blocks; the stacking context and the z-index layer
+  // Styles the element and its subtree with the document's sheet Styles (the
+  // user-agent sheet first, the element's own sheet last); true when something
+  // changed that needs a new layout or a repaint. An element whose style is
+  // calculated, under a parent whose style is too, is skipped (its children are
+  // still visited). Scripts and styles are not shown. Builds and frees the
+  // ::before and ::after pseudo-elements and their generated content, gives list
+  // items their marker text, starts transitions, and sets the flags later passes
+  // read (efVisible, efHasFloatElements, efHasOutOfFlowElements, efStyleCalculated).
+  virtual bool CalcStyle(TCSSStyleSheet& Styles);
+  // CalcStyle with the document's sheet.
+  bool RecalcStyle();
+  // CalcStyle on every child in order; the results or-ed.
+  virtual bool CalcChildStyles(TCSSStyleSheet& Styles);
+  // The stacking context and z-index layer of the element, after the cascade:
+  // floats and out-of-flow boxes become blocks; a footnote float becomes a
+  // running element of class "footnote"; the dragged element is relative and on
+  // layer 1000; table cells outside tables become inline-blocks (efTableCell);
+  // inline children of flex containers become inline-blocks; the z-index layer
   // (z-index x 3; 1 for positioned or floated boxes without one; plus the
-  // container's layer when the container is no stacking context), whose non-zero
-  // value is listed in the ZIndexes of the nearest stacking context.
-  virtual void AfterCalcStyle();
+  // container's layer when the container is no stacking context) is listed in the
+  // ZIndexes of the nearest stacking context; the opacity is multiplied with the
+  // parent's; efVertical.
+  virtual void UpdateStackingContext();
+  // efHasBackground, efHasBorder, and the document's HasFixedAttachment.
+  virtual void UpdateStyleFlags();
+  // Fills PseudoClasses from the user-agent sheet and the document's sheet.
+  virtual void CollectPseudoClasses();
+  // The text of a `content` value as a string (the legacy form): counter(),
+  // counters() and attr() at its start, counter(page) and counter(pagecount)
+  // anywhere.
+  virtual String ResolveContent(StringView Source);
+  String ResolveContentText(StringView Text) override { return ResolveContent(Text); }
+  // The text of a `content` declaration for the originating element Origin:
+  // strings, identifiers ("none" empties), attr(), counter(), counters(),
+  // counter(page) and counter(pagecount).
+  static String GeneratedContent(const TCSSTokens& Tokens, TElement* Origin);
   // Elements style themselves with TElementStyle.
   std::unique_ptr<TBaseElementStyle> NewStyleObject() const override;
-  // Before the cascade: the structural pseudo-classes of the element's element
-  // children (first, last and only child; first, last and only of their type),
-  // and :link on exactly the "a" children that have "href". Creates the
-  // children's style objects.
+  // The structural pseudo-classes of the element's element children (first,
+  // last and only child; first, last and only of their type), and :link on
+  // exactly the "a" children that have "href"; a child whose set changed is
+  // styled again. Creates the children's style objects; sets their
+  // efPseudoCalculated.
   void UpdateChildPseudoClasses();
+  // The ::before and ::after pseudo-elements (owned), or nullptr.
+  TElement* BeforeElement() const noexcept { return static_cast<TElement*>(Before.get()); }
+  TElement* AfterElement() const noexcept { return static_cast<TElement*>(After.get()); }
+  void StyleChanged(bool ForceRecalc) override;
   bool IsStackingContext() const noexcept;
   // The scale of the surface the element is drawn on (fonts are scaled to it).
   virtual float SurfaceScale() const { return 1.0f; }
@@ -112,6 +152,23 @@ class TElement : public TStyledHTMLNode {
   // other elements.
   std::vector<int32_t> ZIndexes;
 
+  // The pseudo-classes for which the user-agent sheet or the document's sheet
+  // hold rules that can match this element (pcBefore, pcAfter and pcMarker
+  // decide whether ::before, ::after and ::marker rules are looked up).
+  TCSSPseudo PseudoClasses;
+
+  // --- events
+  // Queues the event for the element in the document.
+  void RunEvent(StringView Event, uint32_t Shift = 0);
+  // Unless the document's current mouse event was stopped, and only with a
+  // script adapter: the "on" + Event attribute's code, then the first listener
+  // of Event.
+  void RunImmediateEvent(StringView Event);
+  void AddEventListener(StringView Event, THtScriptObject AHandler);
+  const std::vector<THtEventListener>* EventListeners() const noexcept {
+    return FEventListeners.get();
+  }
+
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
   // take values between their neighbours without renumbering.
@@ -119,6 +176,30 @@ class TElement : public TStyledHTMLNode {
 
  protected:
   THtDocument* FDocument = nullptr;
+
+ private:
+  std::unique_ptr<std::vector<THtEventListener>> FEventListeners;
+  // A child was added, moved or taken out since the children's structural
+  // pseudo-classes were computed.
+  bool FChildPseudoStale = true;
+  // Some descendant's style is to be calculated again (set on the ancestors of
+  // an element whose style changed; the style pass walks only such branches of
+  // a clean tree).
+  bool FDirtyBelow = true;
+  void MarkDirtyAbove() noexcept;
+
+  // The rules of one pseudo-element (pcBefore or pcAfter) into L; false when
+  // no rule can match.
+  bool PseudoElementRules(TCSSStyleSheet& Styles, TCSSPseudoClass Which, TCSSWeightList& L);
+  // Builds, restyles or frees ::before (pcBefore) or ::after (pcAfter).
+  void BuildPseudoElement(TCSSStyleSheet& Styles, TCSSPseudoClass Which, TCSSWeightList* L);
+  // The element's own sheet from its style attribute and programmatic CSS
+  // (shared between elements of equal text through the engine's cache).
+  void BuildSelfStyleSheet();
+  // The list item's marker text from the ::marker rules.
+  void ApplyMarker(TCSSStyleSheet& Styles);
+  // Starts the keyframe animation the style names with the rules of its step L.
+  void ApplyAnimation(TCSSStyleSheet& Styles, TCSSWeightList& L);
 };
 
 // A text run of the tree (the empty tag) and a line break ("br").
@@ -155,7 +236,7 @@ class THtDocument : public TElement {
   // --- parsing
   // Builds the tree from HTML; only once per document ("THtDOcument.Parse should
   // be called only once").
-  virtual void Parse(StringView HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
+  virtual void Parse(String HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
                      uint32_t ACodePage = 0);
   bool IsQuirksMode() const override { return FQuirksMode; }
   THtQuirksMode QuirksModeSelector() const noexcept { return FQuirksModeSelector; }
@@ -165,6 +246,7 @@ class THtDocument : public TElement {
   void ParseStyles(StringView StyleText);
   // The style pass over the whole tree; false while painting.
   bool CalcStyle();
+  using TElement::CalcStyle;
   void RecalcStyles();
   // Head element, created (first child of "html", else of the document) when
   // there is none.
@@ -199,6 +281,16 @@ class THtDocument : public TElement {
   // True when a "media" attribute's list (empty: all) names the document's Media.
   bool MediaMatches(StringView MediaList) const;
 
+  // --- animations (transitions and keyframe animations of the elements)
+  THtAnimationList& Animations() noexcept { return FAnimations; }
+  // Takes the animator over; the document joins the clock after the style pass
+  // (ApplyClockResults).
+  void AddAnimation(std::unique_ptr<TAbstractAnimation> Item);
+  // Frees the animator when the document has it.
+  void RemoveAnimation(TAbstractAnimation* Item);
+  // Frees the animators of E (only those of Animation when given).
+  void DeleteElementAnimations(TElement* E, const TCSSAnimation* Animation = nullptr);
+
   // Supplies the text behind a URL.
   std::function<String(THtDocument* Sender, StringView Url, TElement* Element)> OnGetUrl;
 
@@ -209,7 +301,7 @@ class THtDocument : public TElement {
   // OnGetImageObject, OnGetImage, local files (when no handler is assigned), then
   // GetURL. A URL that gave nothing is cached as nothing and not fetched again.
   // Null when there is no image. The cache owns the image.
-  THtCanvasImage* GetImage(StringView Url, TElement* Element = nullptr, bool SetURLOnly = false);
+  THtImage* GetImage(StringView Url, TElement* Element = nullptr, bool SetURLOnly = false);
   // No image of the cache is still loading in the background.
   bool AllImagesLoaded();
   // Frees the cached images (under AnimationLock).
@@ -223,12 +315,11 @@ class THtDocument : public TElement {
   // The bytes of an image (may run on the loader thread).
   std::function<TBytes(THtDocument* Sender, StringView Url, TElement* Element)> OnGetImage;
   // A ready image object (the cache takes it).
-  std::function<std::unique_ptr<THtCanvasImage>(THtDocument* Sender, StringView Url,
-                                                TElement* Element)>
+  std::function<std::unique_ptr<THtImage>(THtDocument* Sender, StringView Url, TElement* Element)>
       OnGetImageObject;
   // A background load finished or failed; on the loader thread.
-  std::function<void(THtCanvasImage* Sender)> AfterImageLoaded;
-  std::function<void(THtCanvasImage* Sender)> OnImageLoadedFailed;
+  std::function<void(THtImage* Sender)> AfterImageLoaded;
+  std::function<void(THtImage* Sender)> OnImageLoadedFailed;
   // Expires when the document is freed: work posted for the document checks it.
   std::weak_ptr<THtDocument*> AliveToken() const { return FAlive; }
 
@@ -280,7 +371,6 @@ class THtDocument : public TElement {
   bool LayoutInvalid = false;
   bool Transparent = false;
   bool BlendedSelection = false;
-  bool HasFixedAttachment = false;
   bool ForceFullRepaint = false;
   bool EditorMode = false;
   bool AdaptiveZoom = false;
@@ -291,6 +381,20 @@ class THtDocument : public TElement {
   void* Control = nullptr;
 
   TElement* BodyElement = nullptr;
+  // The element being dragged (drawn on layer 1000), or nullptr.
+  TElement* DragElement = nullptr;
+  // Runs element scripts (not owned; nullptr: scripting is off).
+  THtScriptAdapter* ScriptAdapter = nullptr;
+  // The mouse event being handled.
+  THtMouseEvent Event;
+  // Element events queued by RunEvent, dispatched by the document.
+  std::vector<THtElementEvent> ElementEvents;
+  // Whether ::before and ::after get their `content` evaluated.
+  bool GeneratedContent = true;
+  // Some displayed element is position: fixed.
+  bool HasFixedAttachment = false;
+  // The page being laid out (0-based).
+  int32_t Page = 0;
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;
@@ -330,33 +434,25 @@ class THtDocument : public TElement {
   // Multiplies every font size (below 1 while a fit-in-one-page print shrinks
   // the document).
   float FontScale = 1.0f;
-  // --- animations, stepped by the configuration's animation clock on its thread.
-  // Appends Item and subscribes the document to the clock.
-  void AddAnimation(std::unique_ptr<TAbstractAnimation> Item);
-  // Registers the document with the clock (once).
+  // --- the animation clock. The configuration's clock steps the document on its
+  // own thread while it has animations or animated images in view.
+  // Registers the document with the clock (once). Never called while the
+  // animation list's lock is held (the clock takes its document list, then ours):
+  // animations added by the style pass subscribe when the pass is over.
   void SubscribetoAnimation();
-  // Removes and frees Item when it is in the list.
-  void RemoveAnimation(TAbstractAnimation* Item);
-  // Removes and frees the animations of E other than AExcept, the last first;
-  // their transitions stop running.
-  void DeleteElementAnimations(TStyledHTMLNode* E, TAbstractAnimation* AExcept = nullptr);
-  void DeleteAllAnimations();
-  int32_t AnimationCount();
+  void DeleteAllAnimations() { FAnimations.Clear(); }
+  int32_t AnimationCount() const { return int32_t(FAnimations.Count()); }
   // One pass of the clock (its thread): animated images in view and the
   // animations advance by Step ms. Only sets flags (Changed, NeedRecalc,
   // NeedRepaint) for the main thread.
   virtual void Animate(int32_t Step);
-  // An animation finished: OnAnimationEnd, and its transition stops running.
-  void DoAnimationEnd(TAbstractAnimation* Animation);
-  // Marks the styles of the elements an animation changed as not calculated
-  // (main thread; the style pass runs it first).
-  void ApplyAnimatedStyles();
+  // What the clock left for the main thread: a stale cached picture, a pending
+  // subscription (run before styles, layout and paint).
+  void ApplyClockResults();
   // An animated image was drawn in view by the last paint.
   std::atomic<bool> HasAnimatedImages{false};
   std::atomic<bool> SubscribedtoAnimation{false};
-  // Runs on the clock's thread.
-  std::function<void(THtDocument* Sender, TAbstractAnimation* AAnimation)> OnAnimationEnd;
-  // Guards the animation list and, during the clock's image step, the image cache.
+  // Guards the image cache during the clock's image step.
   std::recursive_mutex AnimationLock;
 
   // Held by the style and layout passes; readers on other threads take it too.
@@ -372,8 +468,8 @@ class THtDocument : public TElement {
   TElement* ChildByTag(StringView Tag) const;
 
   void DrawBlendedSelection();
-  THtCanvasImage* CacheImage(StringView Key, std::unique_ptr<THtCanvasImage> Image);
-  std::unique_ptr<THtCanvasImage> NewImage() const;
+  THtImage* CacheImage(StringView Key, std::unique_ptr<THtImage> Image);
+  std::unique_ptr<THtImage> NewImage() const;
 
   THtEngineConfig* FConfig;
   std::shared_ptr<THtDocument*> FAlive;
@@ -381,9 +477,9 @@ class THtDocument : public TElement {
   // URLs that gave no image (lower case), not fetched again.
   std::unordered_set<String> FMissingImages;
   std::vector<TRectF> FSelectionRects;
-  // Under AnimationLock.
-  std::vector<std::unique_ptr<TAbstractAnimation>> FAnimations;
-  std::vector<TStyledHTMLNode*> FAnimatedStyles;
+  THtAnimationList FAnimations;
+  // An animation was added: the document joins the clock once no lock is held.
+  std::atomic<bool> FSubscribePending{false};
   // A paint-only change of the clock: the cached picture is stale.
   std::atomic<bool> FCacheStale{false};
   const THtCanvasClass* FCanvasClass = nullptr;

@@ -205,7 +205,7 @@ bool THtGlobal::GetImage(THtDocument* Sender, StringView URL, TBytes& ImageData)
   return src->GetImage(rest, ImageData, Sender ? Sender->DPI() : 96);
 }
 
-void THtGlobal::LoadImage(THtDocument* Doc, StringView Url, THtCanvasImage* Image, bool IsInline) {
+void THtGlobal::LoadImage(THtDocument* Doc, StringView Url, THtImage* Image, bool IsInline) {
   THtImageLoader* loader;
   {
     std::lock_guard<std::mutex> g(FLock);

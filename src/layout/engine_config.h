@@ -29,7 +29,7 @@
 namespace ht {
 
 class THtCanvasClass;
-class THtCanvasImage;
+class THtImage;
 class TCSSStyleSheet;
 class THtDocument;
 class TElement;
@@ -108,7 +108,7 @@ class THtGlobal {
 
   // Queues a background load of Image (LoadState 1), starting the loader thread
   // on first use. Inline: Url is the Base64 text of the image.
-  void LoadImage(THtDocument* Doc, StringView Url, THtCanvasImage* Image, bool IsInline);
+  void LoadImage(THtDocument* Doc, StringView Url, THtImage* Image, bool IsInline);
   // Drops Doc's queued loads and cancels its load in flight, waiting until that
   // fetch has returned: afterwards the loader never touches Doc again.
   void UnsubscribeLoads(THtDocument* Doc);

@@ -19,7 +19,7 @@ bool LooksLikeSvg(const TBytes& b) {
   return b.size() > 5 && b[0] == '<' && (b[1] == '?' || b[1] == 's');
 }
 
-void SetLoadState(THtCanvasImage* Image, uint8_t From, uint8_t To) {
+void SetLoadState(THtImage* Image, uint8_t From, uint8_t To) {
   Image->LoadState.compare_exchange_strong(From, To);
 }
 
@@ -35,8 +35,7 @@ THtImageLoader::~THtImageLoader() {
   WaitFor();
 }
 
-void THtImageLoader::LoadImage(StringView Url, THtDocument* Doc, THtCanvasImage* Image,
-                               bool IsInline) {
+void THtImageLoader::LoadImage(StringView Url, THtDocument* Doc, THtImage* Image, bool IsInline) {
   std::lock_guard<std::mutex> g(FLock);
   if (FTerminated) return;
   auto rec = std::make_unique<TImageLoadRec>();
@@ -110,7 +109,7 @@ void THtImageLoader::Execute() {
 
 void THtImageLoader::Process(TImageLoadRec& Rec) {
   THtDocument* doc = Rec.Doc;
-  THtCanvasImage* image = Rec.Image;
+  THtImage* image = Rec.Image;
   enum { kNone, kBytes, kText } kind = kNone;
   TBytes bytes;
   String text;

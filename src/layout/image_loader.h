@@ -25,7 +25,7 @@
 
 namespace ht {
 
-class THtCanvasImage;
+class THtImage;
 class THtDocument;
 class THtGlobal;
 class IHtBinding;
@@ -33,7 +33,7 @@ class IHtBinding;
 struct TImageLoadRec {
   String Url;  // inline: the Base64 text of the image
   THtDocument* Doc = nullptr;
-  THtCanvasImage* Image = nullptr;  // lives in Doc's image cache
+  THtImage* Image = nullptr;  // lives in Doc's image cache
   bool IsInline = false;
 };
 
@@ -46,7 +46,7 @@ class THtImageLoader {
   THtImageLoader& operator=(const THtImageLoader&) = delete;
 
   // Queues a request (Image LoadState 1); ignored once terminating.
-  void LoadImage(StringView Url, THtDocument* Doc, THtCanvasImage* Image, bool IsInline);
+  void LoadImage(StringView Url, THtDocument* Doc, THtImage* Image, bool IsInline);
   // See the header comment. From the loader's own thread (a handler freeing its
   // document) it cancels without waiting.
   void Unsubscribe(THtDocument* Doc);

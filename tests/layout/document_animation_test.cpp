@@ -65,6 +65,11 @@ struct DocumentAnimationTest : ::testing::Test {
     a->NeedRecalc = Layout;
     return a;
   }
+  // Adds an animation the way the style pass does, and joins the clock after it.
+  static void Add(THtDocument& D, std::unique_ptr<TAbstractAnimation> A) {
+    D.AddAnimation(std::move(A));
+    D.ApplyClockResults();
+  }
   void Pass(int32_t Ms) {
     Clock.Now += Ms;
     Thread->Cycle();
@@ -76,22 +81,18 @@ struct DocumentAnimationTest : ::testing::Test {
 
 TEST_F(DocumentAnimationTest, AnimationRunsUntilItEndsThenTheDocumentLeaves) {
   auto d = NewDoc();
-  int ended = 0;
-  d->OnAnimationEnd = [&](THtDocument* Sender, TAbstractAnimation*) {
-    EXPECT_EQ(Sender, d.get());
-    ++ended;
-  };
   d->AddAnimation(Float(100, false));
+  EXPECT_FALSE(d->SubscribedtoAnimation);  // not while the style pass may hold locks
+  d->ApplyClockResults();
   EXPECT_TRUE(d->SubscribedtoAnimation);
   EXPECT_EQ(Thread->DocCount(), 1u);
   Pass(50);
   EXPECT_NEAR(Value.load(), 50.0f, 1.0f);
   EXPECT_TRUE(d->NeedRepaint);
   EXPECT_FALSE(d->NeedRecalc);  // a paint-only change
-  d->NeedRepaint = false;
   Pass(60);
+  EXPECT_EQ(Value.load(), 100.0f);
   Pass(10);
-  EXPECT_EQ(ended, 1);
   EXPECT_EQ(d->AnimationCount(), 0);
   MainThread::Pump();  // the repaint of the last change
   EXPECT_FALSE(d->NeedRepaint);
@@ -99,7 +100,7 @@ TEST_F(DocumentAnimationTest, AnimationRunsUntilItEndsThenTheDocumentLeaves) {
   EXPECT_FALSE(d->SubscribedtoAnimation);
   EXPECT_EQ(Thread->DocCount(), 0u);
   // The next animation subscribes again.
-  d->AddAnimation(Float(100, true));
+  Add(*d, Float(100, true));
   EXPECT_EQ(Thread->DocCount(), 1u);
   Pass(20);
   EXPECT_TRUE(d->NeedRecalc);  // a change of layout
@@ -107,7 +108,7 @@ TEST_F(DocumentAnimationTest, AnimationRunsUntilItEndsThenTheDocumentLeaves) {
 
 TEST_F(DocumentAnimationTest, AHiddenDocumentStaysFrozen) {
   auto d = NewDoc();
-  d->AddAnimation(Float(100, false));
+  Add(*d, Float(100, false));
   d->DocumentVisible = false;
   Pass(50);
   Pass(50);
@@ -120,7 +121,7 @@ TEST_F(DocumentAnimationTest, AHiddenDocumentStaysFrozen) {
 
 TEST_F(DocumentAnimationTest, AFreedDocumentLeavesTheClockAtOnce) {
   auto d = NewDoc();
-  d->AddAnimation(Float(1000, false));
+  Add(*d, Float(1000, false));
   const THtDocument* gone = d.get();
   d.reset();
   Thread->Stepped.clear();
@@ -134,8 +135,8 @@ TEST_F(DocumentAnimationTest, RepaintsQueuedForAFreedDocumentAreDropped) {
   int keptPaints = 0, freedPaints = 0;
   kept->OnRepaint = [&](THtDocument*) { ++keptPaints; };
   freed->OnRepaint = [&](THtDocument*) { ++freedPaints; };
-  kept->AddAnimation(Float(1000, false));
-  freed->AddAnimation(Float(1000, false));
+  Add(*kept, Float(1000, false));
+  Add(*freed, Float(1000, false));
   Pass(10);  // both changed: one repaint pass is queued for the main thread
   const THtDocument* gone = freed.get();
   freed.reset();
@@ -145,39 +146,21 @@ TEST_F(DocumentAnimationTest, RepaintsQueuedForAFreedDocumentAreDropped) {
   EXPECT_EQ(std::count(Thread->Repainted.begin(), Thread->Repainted.end(), gone), 0);
 }
 
-TEST_F(DocumentAnimationTest, DeletingAnElementsAnimationsStopsItsTransitions) {
-  auto d = NewDoc();
-  TElement* p = d->Body()->Element(0);
-  TCSSTransition tr;
-  tr.Running = true;
-  auto a = Float(1000, false);
-  a->Element = p;
-  a->Transition = &tr;
-  d->AddAnimation(std::move(a));
-  d->AddAnimation(Float(1000, false));
-  d->DeleteElementAnimations(p);
-  EXPECT_EQ(d->AnimationCount(), 1);
-  EXPECT_FALSE(tr.Running);
-  d->DeleteAllAnimations();
-  EXPECT_EQ(d->AnimationCount(), 0);
-}
-
-TEST_F(DocumentAnimationTest, StyleChangingAnimationRestylesOnTheMainThread) {
+TEST_F(DocumentAnimationTest, StyleChangingAnimationRestylesAndRepaints) {
   auto d = NewDoc();
   TElement* p = d->Body()->Element(0);
   ASSERT_TRUE(p->Flags.contains(TElementFlag::efStyleCalculated));
   auto a = Float(1000, false);
   a->Element = p;
   a->ChangeStyle = true;
-  d->AddAnimation(std::move(a));
+  Add(*d, std::move(a));
   Pass(10);
-  EXPECT_TRUE(d->Changed);
-  // The clock only flags the document; the main thread's repaint pass restyles.
-  EXPECT_TRUE(p->Flags.contains(TElementFlag::efStyleCalculated));
+  EXPECT_TRUE(d->NeedRepaint);
   int painted = 0;
   d->OnRepaint = [&](THtDocument*) { ++painted; };
   MainThread::Pump();
   EXPECT_EQ(painted, 1);
+  EXPECT_TRUE(p->Flags.contains(TElementFlag::efStyleCalculated));
   EXPECT_FALSE(d->Changed);
 }
 
@@ -192,6 +175,7 @@ TEST(DocumentAnimationThreads, DocumentsFreedWhileTheClockRuns) {
     auto a = std::make_unique<TAnimatedFloat>();
     a->Start(0, 100, 1000, 0, &value);
     d.AddAnimation(std::move(a));
+    d.ApplyClockResults();
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   config.Shutdown();

@@ -64,7 +64,7 @@ struct DocumentImagesTest : ::testing::Test {
 TEST_F(DocumentImagesTest, DataUrlIsDecodedOnce) {
   auto d = NewDoc();
   const String url = String(u"data:image/png;base64,") + kPngBase64;
-  THtCanvasImage* a = d->GetImage(url);
+  THtImage* a = d->GetImage(url);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->GetBytes(), PngBytes());
   EXPECT_EQ(a->Format, ifPNG);
@@ -75,7 +75,7 @@ TEST_F(DocumentImagesTest, DataUrlIsDecodedOnce) {
 
 TEST_F(DocumentImagesTest, Utf8SvgDataUrlIsPercentDecoded) {
   auto d = NewDoc();
-  THtCanvasImage* im =
+  THtImage* im =
       d->GetImage(u"data:image/svg+xml;utf8,%3Csvg%20xmlns='http://www.w3.org/2000/svg'/%3E");
   ASSERT_TRUE(im);
   const TBytes b = im->GetBytes();
@@ -108,10 +108,10 @@ TEST_F(DocumentImagesTest, LookupOrder) {
   d->OnGetUrl = [](THtDocument*, StringView Url, TElement*) {
     return Url == u"b.png" ? String(u"GIF89a") : String();
   };
-  THtCanvasImage* a = d->GetImage(u"a.png");
+  THtImage* a = d->GetImage(u"a.png");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->Format, ifPNG);
-  THtCanvasImage* b = d->GetImage(u"b.png");  // no bytes: the text behind the URL
+  THtImage* b = d->GetImage(u"b.png");  // no bytes: the text behind the URL
   ASSERT_TRUE(b);
   EXPECT_EQ(b->Format, ifGIF);
   EXPECT_EQ(d->GetImage(u"A.PNG"), a);
@@ -120,7 +120,7 @@ TEST_F(DocumentImagesTest, LookupOrder) {
   d->OnGetImageObject = [](THtDocument*, StringView Url, TElement*) {
     return Url == u"c.png" ? TestCanvasClass().CreateImage() : nullptr;
   };
-  THtCanvasImage* c = d->GetImage(u"c.png");
+  THtImage* c = d->GetImage(u"c.png");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->LoadState, 2);
   EXPECT_EQ(bytesAsked, 2);
@@ -134,10 +134,10 @@ TEST_F(DocumentImagesTest, VirtualResourceImages) {
   res->AddResource(u"ICON", u"2", {'B', 'M', 1, 2});
   EXPECT_TRUE(Config.Global().IsVirtualImage(u"_resource/LOGO:10"));
   EXPECT_FALSE(Config.Global().IsVirtualImage(u"images/LOGO"));
-  THtCanvasImage* logo = d->GetImage(u"_resource/logo:10");
+  THtImage* logo = d->GetImage(u"_resource/logo:10");
   ASSERT_TRUE(logo);
   EXPECT_EQ(logo->Format, ifPNG);
-  THtCanvasImage* icon = d->GetImage(u"_resource/ICON");
+  THtImage* icon = d->GetImage(u"_resource/ICON");
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->GetBytes().size(), 4u);
   // Not a resource: the lookup goes on, here to nothing.
@@ -151,7 +151,7 @@ TEST_F(DocumentImagesTest, LocalFilesWithoutHandlers) {
       httest::TempFile("doc_images_a.png", std::string(bytes.begin(), bytes.end()));
   auto d = NewDoc();
   d->CurrentFile = Utf8ToString(testing::TempDir() + "page.html");
-  THtCanvasImage* im = d->GetImage(u"doc_images_a.png");
+  THtImage* im = d->GetImage(u"doc_images_a.png");
   ASSERT_TRUE(im);
   EXPECT_EQ(im->GetBytes(), bytes);
   EXPECT_EQ(d->GetImage(u"file://" + Utf8ToString(png)),
@@ -168,9 +168,9 @@ TEST_F(DocumentImagesTest, BackgroundLoadGoesFromLoadingToLoaded) {
     gate.Pass();
     return PngBytes();
   };
-  d->AfterImageLoaded = [&](THtCanvasImage*) { ++loaded; };
+  d->AfterImageLoaded = [&](THtImage*) { ++loaded; };
   d->NeedRepaint = false;
-  THtCanvasImage* im = d->GetImage(u"slow.png");
+  THtImage* im = d->GetImage(u"slow.png");
   ASSERT_TRUE(im);
   EXPECT_EQ(im->LoadState, 1);
   EXPECT_FALSE(d->AllImagesLoaded());
@@ -188,8 +188,8 @@ TEST_F(DocumentImagesTest, BackgroundFailure) {
   d->BackgroundImageLoading = true;
   std::atomic<int> failed{0};
   d->OnGetImage = [&](THtDocument*, StringView, TElement*) { return TBytes(); };
-  d->OnImageLoadedFailed = [&](THtCanvasImage*) { ++failed; };
-  THtCanvasImage* im = d->GetImage(u"broken.png");
+  d->OnImageLoadedFailed = [&](THtImage*) { ++failed; };
+  THtImage* im = d->GetImage(u"broken.png");
   ASSERT_TRUE(WaitFor([&] { return failed == 1; }));
   EXPECT_EQ(im->LoadState, 3);
   EXPECT_TRUE(d->AllImagesLoaded());
@@ -225,7 +225,7 @@ TEST_F(DocumentImagesTest, DocumentFreedMidFetch) {
     gate.Pass();
     return PngBytes();
   };
-  d->AfterImageLoaded = [&](THtCanvasImage*) { ++delivered; };
+  d->AfterImageLoaded = [&](THtImage*) { ++delivered; };
   d->GetImage(u"slow.png");
   d->GetImage(u"queued.png");
   ASSERT_TRUE(WaitFor([&] { return gate.Entered.load(); }));
@@ -256,8 +256,8 @@ TEST_F(DocumentImagesTest, SecondConfigurationInTheWxRole) {
   int repaints = 0;
   d.OnRepaint = [&](THtDocument*) { ++repaints; };
   d.OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
-  THtCanvasImage* a = d.GetImage(u"a.png");
-  THtCanvasImage* b = d.GetImage(u"b.png");
+  THtImage* a = d.GetImage(u"a.png");
+  THtImage* b = d.GetImage(u"b.png");
   ASSERT_TRUE(WaitFor([&] { return a->LoadState == 2 && b->LoadState == 2; }));
   ASSERT_TRUE(WaitFor([&] { return wxBinding->Pending() == 2; }));
   EXPECT_EQ(wxBinding->Pump(), 2);
@@ -271,7 +271,7 @@ TEST_F(DocumentImagesTest, SecondConfigurationInTheWxRole) {
     e.BackgroundImageLoading = true;
     e.OnRepaint = [&](THtDocument*) { ++repaints; };
     e.OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
-    THtCanvasImage* c = e.GetImage(u"c.png");
+    THtImage* c = e.GetImage(u"c.png");
     ASSERT_TRUE(WaitFor([&] { return c->LoadState == 2 && wxBinding->Pending() == 1; }));
   }
   EXPECT_EQ(wxBinding->Pump(), 1);

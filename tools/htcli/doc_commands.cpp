@@ -37,7 +37,7 @@ HTCLI_NAMED_COMMAND(doc_image, "doc-image", "URL [--base FILE] [--out FILE]",
   config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
   THtDocument doc(&TestCanvasClass(), false, &config);
   doc.CurrentFile = Utf8ToString(base);
-  THtCanvasImage* im = doc.GetImage(Utf8ToString(args[0]));
+  THtImage* im = doc.GetImage(Utf8ToString(args[0]));
   if (!im) {
     htcli::WriteStdout("no image\n");
     return 1;
