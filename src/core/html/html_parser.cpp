@@ -1,9 +1,6 @@
 // THtmlParser: tokens to items, and the encoding rules of HTML documents.
 #include "core/html/html_parser.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
