@@ -36,14 +36,8 @@ double ToFloat(const Variant& v) {
 String DataSetAsJSON(DataSet& D) {
   const int32_t n = D.FieldCount();
   std::vector<String> keys;
-  for (int32_t i = 0; i < n; ++i) {
-    String k = u"\"";
-    for (Char c : D.FieldName(i)) {
-      if (c == u'"') k += u'"';
-      k += c;
-    }
-    keys.push_back(k + u"\":");
-  }
+  // Keys are JSON strings: a quote inside a name is escaped, not doubled.
+  for (int32_t i = 0; i < n; ++i) keys.push_back(u"\"" + JSONEscape(D.FieldName(i)) + u"\":");
   TFastString out;
   for (D.First(); !D.Eof(); D.Next()) {
     out.AddChar(u'\r');

@@ -18,7 +18,7 @@ class THtVirtualMemDataset;
 // Empty values are left out, the others joined by " ,". Integers keep 64 bits;
 // floats have at most 8 decimals; dates are "yyyy-mm-dd", times "hh:nn:ss",
 // date-times "yyyy-mm-ddThh:nn:ss" whatever the format settings; a
-// non-finite float is null. Other values are escaped JSON strings.
+// non-finite float is null. Keys and other values are escaped JSON strings.
 String DataSetAsJSON(DataSet& D);
 
 // <DATAPACKET><METADATA><FIELDS><FIELD name type/>...</FIELDS></METADATA>

@@ -46,7 +46,7 @@ TEST(ResultExport, JSONLines) {
   SetDefaultFormatSettings(saved);
   EXPECT_EQ(json,
             u"\r{\"f\":0.125 ,\"b\":true ,\"s\":\"7\" ,\"d\":\"2024-03-05\" ,\"t\":\"12:00:00\" "
-            u",\"dt\":\"2024-03-05T18:00:00\" ,\"q\"\"k\":\"line\\n\\\"two\\\"\"}"
+            u",\"dt\":\"2024-03-05T18:00:00\" ,\"q\\\"k\":\"line\\n\\\"two\\\"\"}"
             u"\r{\"f\":0.33333333 ,\"b\":false}");
   auto empty = Table({{u"a", ftInteger}}, {});
   EXPECT_EQ(DataSetAsJSON(empty), u"");
