@@ -85,6 +85,24 @@ TEST(JSONDatasource, ClonesShareTheTree) {
   EXPECT_EQ(Text(*photos, u"tm"), u"a.jpg");
 }
 
+TEST(JSONDatasource, AsTheTableDataOfAnInMemorySchema) {
+  std::weak_ptr<THtJSONDatasource> watch;
+  {
+    auto src = THtJSONDatasource::CreatefromJSON(kPage, u"//cards/object");
+    watch = src;
+    std::shared_ptr<TDMVirtualSchema> s = SingleSourceSchema(src, true);
+    src.reset();
+    TDMTable* t = s->FindTable(u"data");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Name(), u"DATA");
+    EXPECT_EQ(t->Alias(), u"dat");
+    EXPECT_EQ(t->Fields().Count(), 1);  // the first card's attributes
+    EXPECT_EQ(t->Fields()[0]->Name(), u"nmID");
+    EXPECT_FALSE(watch.expired());
+  }
+  EXPECT_TRUE(watch.expired());  // the schema held the source, and freed it
+}
+
 TEST(XMLDatasource, BoxOfTheCaller) {
   auto box = THtXMLNode::Create(
       u"<box><i weight=\"1.5\" count=\"2\"/><i weight=\"2\" count=\"3\"/></box>");
