@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "script/script_async.h"
 #include "script/script_expression.h"
 #include "script/script_library.h"
 #include "script/script_objects.h"
@@ -43,6 +44,7 @@ void THtScriptParser::Init(String s) {
 }
 
 THtScriptParser::~THtScriptParser() {
+  if (AsyncHub) ShutdownAsync(*AsyncHub);
   Tree.reset();
   for (auto it = ownedObjects_.rbegin(); it != ownedObjects_.rend(); ++it)
     ScriptObjects::Forget(it->Object().Instance);
@@ -357,6 +359,7 @@ void THtScriptParser::LoadUsedUnit(const String& name) {
 }
 
 void THtScriptParser::Run() {
+  std::lock_guard<std::recursive_mutex> running(RunLock);
   if (!Tree) Parse();
   if (!Tree) return;
   FHalt = false;
@@ -766,6 +769,7 @@ Variant THtScriptParser::Evaluate(StringView expression) {
 // Calling functions from the host
 
 Variant THtScriptParser::RunFunction(TScriptFunc* func, std::vector<Variant> params) {
+  std::lock_guard<std::recursive_mutex> running(RunLock);
   ExceptionLine = 0;
   ExceptionStack.clear();
   ExceptionLineText.clear();

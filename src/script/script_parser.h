@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/base/enum_set.h"
@@ -31,6 +32,7 @@ class TScriptExpression;
 class TScriptStatement;
 class TScriptStatementSequence;
 class THtScriptGlobal;
+struct THtAsyncHub;
 
 enum THtScriptOption : uint8_t { soRequireVarDeclaration, soAutoFreeComponents };
 using THtScriptOptions = EnumSet<THtScriptOption>;
@@ -195,6 +197,11 @@ class THtScriptParser {
   // when no handler supplies it, "Circular unit reference: %s" for a cycle.
   void LoadUsedUnit(const String& name);
   bool TolerantMode = false;
+  // Live asynchronous calls and timers (script_async.h), made on first use.
+  std::shared_ptr<THtAsyncHub> AsyncHub;
+  // Held while script code of this program runs (the main block, RunFunction, and
+  // background functions of Async), so that threads take turns.
+  std::recursive_mutex RunLock;
   // The script call stack: running functions and the line each was called from.
   std::vector<TScriptFunc*> DebugStack;
   std::vector<int32_t> DebugLineStack;
