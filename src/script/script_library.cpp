@@ -21,6 +21,7 @@
 #include "script/script_async.h"
 #include "script/script_classes.h"
 #include "script/script_containers.h"
+#include "script/script_debugger.h"
 #include "script/script_files.h"
 #include "script/script_host.h"
 #include "script/script_objects.h"
@@ -348,6 +349,7 @@ void ObjectToXmlFn(THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant
 
 void ConsoleLog(THtScriptParser* p, uint8_t type, const String& text) {
   if (p->OnConsoleLog) p->OnConsoleLog(type, text);
+  if (THtScriptDebugger* d = p->Debugger()) d->OnConsoleLog(p, type, text);
 }
 
 bool ConsoleHandler(THtScriptParser* p, const ReflectObject& instance, const String& method,

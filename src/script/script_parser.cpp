@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "script/script_async.h"
+#include "script/script_debugger.h"
 #include "script/script_expression.h"
 #include "script/script_library.h"
 #include "script/script_objects.h"
@@ -315,6 +316,17 @@ bool THtScriptParser::IsAllowed(StringView name) const {
   return false;
 }
 
+THtScriptUnit* THtScriptParser::GetOrCreateUnit(StringView name) {
+  if (SameScriptName(name, MainUnit->ScriptUnitName())) return MainUnit.get();
+  if (THtScriptUnit* u = UnitbyName(name)) return u;
+  FUnits.push_back(std::make_unique<THtScriptUnit>(name));
+  return FUnits.back().get();
+}
+
+THtScriptDebugger* THtScriptParser::Debugger() const {
+  return InstanceDebugger ? InstanceDebugger : THtScriptDebugger::Default();
+}
+
 THtScriptUnit* THtScriptParser::UnitbyName(StringView name) const {
   const String key = ScriptLower(name);
   for (const auto& u : FUnits)
@@ -366,8 +378,20 @@ void THtScriptParser::Run() {
   ExceptionLine = 0;
   ExceptionStack.clear();
   ExceptionLineText.clear();
-  Tree->Run();
+  THtScriptDebugger* debugger = Debugger();
+  if (debugger) debugger->OnRun(this);
+  try {
+    Tree->Run();
+  } catch (const Exception& e) {
+    FHalt = false;
+    if (debugger) {
+      debugger->OnException(this, e);
+      debugger->OnStop(this);
+    }
+    throw;
+  }
   FHalt = false;
+  if (debugger) debugger->OnStop(this);
 }
 
 void THtScriptParser::Compile() {

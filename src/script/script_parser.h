@@ -33,6 +33,7 @@ class TScriptStatement;
 class TScriptStatementSequence;
 class THtScriptGlobal;
 struct THtAsyncHub;
+class THtScriptDebugger;
 
 enum THtScriptOption : uint8_t { soRequireVarDeclaration, soAutoFreeComponents };
 using THtScriptOptions = EnumSet<THtScriptOption>;
@@ -193,6 +194,15 @@ class THtScriptParser {
   // Used units, in the order they were loaded.
   std::vector<std::unique_ptr<THtScriptUnit>> FUnits;
   THtScriptUnit* UnitbyName(StringView name) const;
+  // The main unit or a used unit by name; a missing one is created empty.
+  THtScriptUnit* GetOrCreateUnit(StringView name);
+  void RemoveBreakpoint(StringView unitName, int32_t line) {
+    GetOrCreateUnit(unitName)->RemoveBreakpoint(line);
+  }
+  // The debugger this program reports to (the host's; not owned); when null, the
+  // process-wide default one (THtScriptDebugger::Default) if installed.
+  THtScriptDebugger* InstanceDebugger = nullptr;
+  THtScriptDebugger* Debugger() const;
   // Loads and parses a used unit once (its declarations only); "Unit %s not found"
   // when no handler supplies it, "Circular unit reference: %s" for a cycle.
   void LoadUsedUnit(const String& name);

@@ -11,6 +11,7 @@
 #include "core/system/main_thread.h"
 #include "css/cascade.h"
 #include "css/styled_node.h"
+#include "script/script_debugger.h"
 #include "script/script_expression.h"
 #include "script/script_files.h"
 #include "script/script_host.h"
@@ -378,6 +379,132 @@ TEST(ScriptClasses, CommaAfterAClosedCallIsAnError) {
     if (!tk.Empty) tk.NextNonSpace();
   }
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace dbg {
+struct TPanel {
+  int32_t Count = 7;
+  ht::String Caption = u"<hi>";
+  bool Visible = true;
+  uint32_t Color = 255;  // red in blue-green-red order
+};
+}  // namespace dbg
+
+HT_REFLECT_CLASS(dbg::TPanel, void) {
+  c.Field(u"Count", &dbg::TPanel::Count);
+  c.Field(u"Caption", &dbg::TPanel::Caption);
+  c.Field(u"Visible", &dbg::TPanel::Visible);
+  c.Field(u"Color", &dbg::TPanel::Color);
+}
+
+namespace ht {
+namespace {
+
+class TTestDebugger : public THtScriptDebugger {
+ public:
+  std::string Events;
+  void OnRun(THtScriptParser*) override { Events += "run;"; }
+  void OnStop(THtScriptParser*) override { Events += "stop;"; }
+  void OnException(THtScriptParser*, const Exception&) override { Events += "exception;"; }
+  void OnConsoleLog(THtScriptParser*, uint8_t type, const String& s) override {
+    Events += std::to_string(type) + ":" + StringToUtf8(s) + ";";
+  }
+  bool Paused() override { return false; }
+  std::vector<uint8_t> GetLinesAttributes(const String&) override { return {}; }
+  void ToggleBreakpoint(const String&, int32_t) override {}
+  std::unique_ptr<THtXMLNode> GetBreakpoints() override { return nullptr; }
+  void SetBreakpoint(const String&, int32_t, int32_t, const String&, const String&) override {}
+  String GetDebugVariable(const String&) override { return {}; }
+  String GetDebugObject(int64_t, int32_t) override { return {}; }
+  void ContinueExecution() override {}
+  void RuntoCursor(const String&, int32_t) override {}
+  void RunUntilReturn() override {}
+  void StepOver() override {}
+  void TraceInto() override {}
+  String Evaluate(const String&) override { return {}; }
+  void GetStack(std::vector<String>&) override {}
+};
+
+TEST(ScriptDebugger, BreakpointsAndLineAttributes) {
+  THtScriptParser p(
+      u"x := 1;\n"
+      u"// a comment\n"
+      u"while x < 3 do begin\n"
+      u"  x := x + 1;\n"
+      u"  if x > 5 then\n"
+      u"    break;\n"
+      u"end;\n");
+  p.Parse();
+  THtScriptUnit& u = *p.MainUnit;
+  u.ToggleBreakpoint(0);
+  u.ToggleBreakpoint(0);
+  EXPECT_EQ(u.BreakpointCount(), 0);
+  u.ToggleBreakpoint(1);  // a comment holds no code
+  u.ToggleBreakpoint(5);  // the line's last mark is break
+  EXPECT_EQ(u.BreakpointCount(), 0);
+  ASSERT_NE(u.AddBreakPoint(3, 2, u"x = 2"), nullptr);
+  EXPECT_EQ(u.AddBreakPoint(3, 0, u""), nullptr);
+  const std::vector<uint8_t> lines = u.GetLinesAttributes();
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[0], 1);
+  EXPECT_EQ(lines[1], 0);
+  EXPECT_EQ(lines[3], 3);
+  EXPECT_EQ(lines[5], 16);
+  EXPECT_EQ(u.GetBreakpoint(0)->Condition, u"x = 2");
+  EXPECT_EQ(u.GetBreakpoint(0)->ScriptUnitName, u"Program");
+  EXPECT_EQ(u.GetBreakpoint(1), nullptr);
+  p.RemoveBreakpoint(u"program", 3);
+  EXPECT_EQ(u.BreakpointCount(), 0);
+  EXPECT_EQ(u.GetLine(3), u"  x := x + 1;");
+}
+
+TEST(ScriptDebugger, EventsAndConsoleReachTheDebugger) {
+  TTestDebugger d;
+  {
+    THtScriptParser p(u"console.info('hi');");
+    p.InstanceDebugger = &d;
+    p.Run();
+  }
+  {
+    THtScriptDebugger::SetDefault(&d);
+    THtScriptParser p(u"x := 1 div 0;");
+    EXPECT_THROW(p.Run(), Exception);
+    THtScriptDebugger::SetDefault(nullptr);
+  }
+  EXPECT_EQ(d.Events, "run;2:hi;stop;run;exception;stop;");
+}
+
+TEST(ScriptDebugger, Visualizers) {
+  THtScriptParser p(
+      u"L := TStringList.Create; for i := 0 to 29 do L.Add('s' + IntToStr(i)); n := 5; t := "
+      u"'<b>';");
+  p.Run();
+  TExVariable* list = p.FindVariable(u"L", false);
+  THtScriptDebuggerVisualizer* v = GetVariableVisualizer(&p, *list);
+  ASSERT_NE(v, nullptr);
+  const String html = v->GetVariableValue(*list, 0);
+  EXPECT_TRUE(html.starts_with(u"<span style=\"color: blue\">0 </span>s0<br><span"));
+  EXPECT_NE(html.find(u">20 </span>s20<br>"), String::npos);
+  EXPECT_EQ(html.find(u"s21"), String::npos);
+  EXPECT_EQ(GetVariableVisualizer(&p, *p.FindVariable(u"n", false)), nullptr);
+  THtScriptDebuggerVisualizer base;
+  EXPECT_EQ(base.GetVariableValue(*p.FindVariable(u"t", false), 0), u"<b>t</b>: &lt;b&gt;");
+
+  EXPECT_EQ(THtScriptDebuggerColorVisualizer::ColorHtml(255).substr(0, 50),
+            u"<span style=\"display: inline-block; vertical-align");
+  EXPECT_TRUE(THtScriptDebuggerColorVisualizer::ColorHtml(255).ends_with(u"</span> $ff0000"));
+
+  dbg::TPanel panel;
+  const String table = THtScriptDebuggerObjectVisualizer::ObjectHtml(Reflect::ObjectOf(&panel), 0);
+  EXPECT_EQ(table,
+            u"<table><tr><td class=\"name\">Count</td><td>7</td></tr>"
+            u"<tr><td class=\"name\">Caption</td><td>&lt;hi&gt;</td></tr>"
+            u"<tr><td class=\"name\">Visible</td><td><input type=\"checkbox\" readonly  checked "
+            u"</input></td></tr>"
+            u"<tr><td class=\"name\">Color</td><td>255</td></tr></table>");
 }
 
 }  // namespace
