@@ -3,6 +3,7 @@
 #include "core/base/hash.h"
 #include "core/base/str_utils.h"
 #include "css/css_value.h"
+#include "css/float_map.h"
 #include "css/style_sheet.h"
 
 namespace ht {
