@@ -11,6 +11,8 @@
 #include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"
+#include "css/css_value.h"
+#include "css/icon_fonts.h"
 #include "css/keyframes.h"
 #include "css/style_sheet.h"
 
@@ -289,5 +291,53 @@ HTCLI_NAMED_COMMAND(css_dark, "css-dark", "FILE",
   if (args.size() != 1) return 2;
   TEngine engine;
   htcli::WriteStdout(StringToUtf8(TCSSStyleSheet::LighttoDark(ReadText(args[0]))));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_icons, "css-icons", "CLASSFILE",
+                    "start the engine with the built-in icon style sheet and print, for each "
+                    "line of class names, the code point of the ::before content (hex, or -) "
+                    "and the font family an element with those classes gets") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  InstallIconFonts(nullptr);
+  String html = u"<html><body>";
+  const String text = ReadText(args[0]);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    String classes = text.substr(start, end - start);
+    start = end + 1;
+    while (!classes.empty() && classes.back() == u'\r') classes.pop_back();
+    if (classes.empty() || classes.find_first_of(u"<>\"&") != String::npos) continue;
+    html += u"<i class=\"" + classes + u"\"></i>";
+  }
+  TStyledHTMLNode root;
+  root.Parse(html + u"</body></html>");
+  CalcTreeStyles(&root, nullptr);
+  const TCSSStyleSheet* ua = GetDefaultStyleSheet();
+  std::string out;
+  for (THtNode* n = root.NextNode(); n; n = n->NextNode()) {
+    if (n->Tag() != u"i") continue;
+    auto* e = static_cast<TStyledHTMLNode*>(n);
+    TCSSWeightList wl;
+    ua->GetElementSelectors(e, wl, *ua->Before, {TCSSPseudoClass::pcBefore});
+    const TCSSValue* v = wl.Winner(TCSSProperty::cspContent);
+    char code[16] = "-";
+    if (v && !v->Tokens.empty() && !v->Tokens[0].Name.empty())
+      std::snprintf(code, sizeof code, "%04X", unsigned(v->Tokens[0].Name[0]));
+    out += std::string(code) + " " + StringToUtf8(e->BaseStyle()->FontFamily()) + "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_resource, "css-resource", "NAME",
+                    "write the bytes of a built-in resource (HTFONTAWESOME, HTFONTAWESOMESOLID, "
+                    "HTFONTAWESOMECSS) to stdout") {
+  if (args.size() != 1) return 2;
+  const std::string_view data = IconFontResource(Utf8ToString(args[0]));
+  if (data.empty()) return 1;
+  htcli::WriteStdout(std::string(data));
   return 0;
 }
