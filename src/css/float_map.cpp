@@ -85,7 +85,9 @@ float TBlockSide::ClearTop() const {
 float TBlockSide::WidthAt(float Y1, float Y2) const {
   float w = 0;
   for (const TBlockSideRec& r : Areas) {
-    const bool overlaps = (r.Top >= Y1 && r.Top < Y2 - 1) || (Y1 >= r.Top && Y1 < r.Bottom - 1);
+    // Overlaps of less than one pixel do not count; one whole pixel does (a box
+    // one pixel into a float is not clear of it).
+    const bool overlaps = (r.Top >= Y1 && r.Top <= Y2 - 1) || (Y1 >= r.Top && Y1 <= r.Bottom - 1);
     if (overlaps) w = std::max(w, r.Width);
   }
   return w;
