@@ -434,3 +434,53 @@ HTCLI_NAMED_COMMAND(
   htcli::WriteStdout(out);
   return 0;
 }
+
+HTCLI_NAMED_COMMAND(
+    css_metrics, "css-metrics", "HTMLFILE RECTFILE",
+    "style the document (its <style> elements as its sheet), give body and every "
+    "element below it the margin box of its line of RECTFILE (\"left top width "
+    "height\"), take the edges, size flags and rectangles in document order, and print "
+    "each element's content box (InnerRect left and top, InnerWidth, InnerHeight)") {
+  if (args.size() != 2) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  TCSSStyleSheet sheet;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
+  sheet.TestMediaSets(TCSSMedia::cmScreen, 1000, 1000);
+  CalcTreeStyles(&root, &sheet);
+  THtNode* body = root.FindNode(u"body");
+  if (!body) return 1;
+  // The em base, as the layout engine's style pass leaves it (parents first).
+  for (THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TStyledHTMLNode*>(n); e && e->BaseStyle())
+      e->BaseStyle()->IntFontSize = e->BaseStyle()->FontSize().ToPixels();
+  const std::string rects = htcli::ReadFileBytes(args[1]);
+  size_t pos = 0;
+  std::string out;
+  for (THtNode* n = body; n && (n == body || n->HasAsParent(body)); n = n->NextNode()) {
+    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
+    auto* e = static_cast<TStyledHTMLNode*>(n);
+    float x, y, w, h;
+    const size_t end = rects.find('\n', pos);
+    if (end == std::string::npos ||
+        std::sscanf(rects.substr(pos, end - pos).c_str(), "%f %f %f %f", &x, &y, &w, &h) != 4)
+      return 1;
+    pos = end + 1;
+    e->OuterRect = {x, y, x + w, y + h};
+    e->CalcEdges();
+    // The vertical margins are the layout engine's to set.
+    e->MarginTop = e->BaseStyle()->MarginTopPx();
+    e->MarginBottom = e->BaseStyle()->MarginBottomPx();
+    e->CalcSizeFlags(true);
+    e->CalcRects();
+    const TRectF r = e->InnerRect();
+    char line[128];
+    std::snprintf(line, sizeof line, "%g %g %g %g\n", double(r.Left), double(r.Top),
+                  double(e->InnerWidth), double(e->InnerHeight));
+    out += line;
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
