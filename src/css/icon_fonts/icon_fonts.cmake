@@ -16,7 +16,7 @@ if(NOT _fa_version STREQUAL HT_FA_VERSION)
   find_program(HT_NPM npm REQUIRED)
   message(STATUS "Fetching @fortawesome/fontawesome-free@${HT_FA_VERSION} into ${HT_FA_ROOT}")
   execute_process(
-    COMMAND ${HT_NPM} install --prefix ${HT_FA_ROOT} --no-audit --no-fund --silent
+    COMMAND ${HT_NPM} install --prefix ${HT_FA_ROOT} --prefer-offline --no-audit --no-fund --silent
             @fortawesome/fontawesome-free@${HT_FA_VERSION}
     RESULT_VARIABLE _fa_rc)
   if(NOT _fa_rc EQUAL 0 OR NOT EXISTS ${HT_FA_PKG}/webfonts/fa-solid-900.ttf)
