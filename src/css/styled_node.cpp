@@ -444,8 +444,8 @@ void TStyledHTMLNode::SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, b
         for (THtNode* c : l->Items())
           if (auto* s = dynamic_cast<TStyledHTMLNode*>(c))
             next.push_back({s, false, true, nullptr});
-      if (n->Before) next.push_back({n->Before, it.up, it.down, it.stop});
-      if (n->After) next.push_back({n->After, it.up, it.down, it.stop});
+      if (n->Before) next.push_back({n->Before.get(), it.up, it.down, it.stop});
+      if (n->After) next.push_back({n->After.get(), it.up, it.down, it.stop});
       work.insert(work.end(), next.rbegin(), next.rend());
     }
   }

@@ -310,8 +310,10 @@ class TStyledHTMLNode : public THtmlNode {
   bool FIgnorePageBreakInside = false;
   std::vector<TCSSCounter> Counters;
   TStyledHTMLNode* Container = nullptr;
-  TStyledHTMLNode* Before = nullptr;
-  TStyledHTMLNode* After = nullptr;
+  // The ::before and ::after pseudo-elements (owned; their Parent is this node,
+  // but they are not in its child list).
+  std::unique_ptr<TStyledHTMLNode> Before;
+  std::unique_ptr<TStyledHTMLNode> After;
   TRectF OuterRect;
   float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
   float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
