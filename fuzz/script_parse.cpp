@@ -1,6 +1,7 @@
 // Outside script text through the tokenizer, the expression parser and the
 // program parser, then run with an evaluation budget: no crash, no out-of-bounds
-// access, no endless run, only the script language's own errors.
+// access, no endless run, only the script language's own errors. Parsed programs
+// are also translated to JavaScript.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -43,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     THtScriptParser program(text);
     program.StepBudget = 2000;
     program.Restricted = true;  // outside text: no files, folders or native calls
+    program.Parse();
+    try {
+      program.AsJScript();
+    } catch (const Exception&) {
+    }
     program.Run();
   } catch (const Exception&) {
   }

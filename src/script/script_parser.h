@@ -57,6 +57,8 @@ class THtScriptParser {
   void Run();
   // Type-checking pass over functions and the main block.
   void Compile();
+  // The program's script functions, then its main block, as JavaScript.
+  String AsJScript();
   // Asks the running program to stop.
   void Halt() { FHalt = true; }
   // Calls a function of this program (not of the library): "Function %s not found".

@@ -56,6 +56,9 @@ class TScriptFunc {
   // Sets the name as written and the lower-case lookup name.
   void SetName(StringView name);
   TScriptStatement* Body() const { return fBody.get(); }
+  // "function name(params){ locals, body, return result }" as JavaScript; with
+  // bodyOnly the part inside the braces.
+  String AsJScript(bool bodyOnly) const;
   // Calls the function with the ParamCount arguments at Stack[StackTop -
   // ParamCount + 1 .. StackTop] (Self for methods) and leaves its value in Res.
   void Run(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,

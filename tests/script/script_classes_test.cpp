@@ -509,3 +509,76 @@ TEST(ScriptDebugger, Visualizers) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+String Js(StringView text, StringView assign = {}) {
+  auto e = TScriptExpression::CreateAndParse(text);
+  return e->AsJScript({}, assign);
+}
+
+TEST(ScriptJavaScript, Expressions) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* js;
+  };
+  const Case cases[] = {
+      {u"a + b * c", u"a + b * c"},
+      {u"(a + b) * c", u"(a + b) * c"},
+      {u"x div 2", u"(x / 2|0)"},
+      {u"x mod 2", u"x%2"},
+      {u"not (a = b)", u"!(a == b)"},
+      {u"a <> b", u"a !== b"},
+      {u"-x", u" -x"},
+      {u"Total + New", u"total + xnew"},
+      {u"'a\\b\"c'", u"'a\\\\b\\\"c'"},
+      {u"2.5", u"2.5"},
+      {u"[1, 2, 3]", u"[1, 2, 3]"},
+      {u"f(1, g(2))", u"f(1, g(2))"},
+      {u"a or b and c", u"a || b && c"},
+      {u"a[2]", u"a[2]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Js(c.text), c.js) << StringToUtf8(c.text);
+  EXPECT_EQ(Js(u"obj.items(1)", u"v"), u"obj.items(1, v)");
+  EXPECT_EQ(TScriptExpression::CreateAndParse(u"1 + 2")->AsString(), u"1 2 eoPlus ");
+  try {
+    Js(u"x^");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Pointer reference is not supported in JS");
+  }
+  // The decimal point whatever the process's separator.
+  const FormatSettings saved = DefaultFormatSettings();
+  FormatSettings comma = saved;
+  comma.DecimalSeparator = u',';
+  SetDefaultFormatSettings(comma);
+  EXPECT_EQ(Js(u"2.5"), u"2.5");
+  SetDefaultFormatSettings(saved);
+}
+
+TEST(ScriptJavaScript, FunctionsAndPrograms) {
+  THtScriptParser p(
+      u"function add(a, b: integer): integer;\nbegin\n  Result := a + b;\nend;\n"
+      u"procedure hello;\nvar n: integer = 3; t: string = 'x';\nbegin\n  exit;\nend;\n"
+      u"x := add(1, 2);\n");
+  RegisterFunc(p, u"host(a: integer): integer", [](int32_t a) { return a; });
+  p.Parse();
+  TScriptFunc* add = p.FindFunction(u"add");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->AsJScript(false),
+            u"function add(a, b){\r\n  var result;\r\n  result = a + b;\r\n  return result;\r\n}");
+  EXPECT_EQ(add->AsJScript(true), u"var result;\r\n  result = a + b;\r\n  return result;\r\n");
+  EXPECT_EQ(p.FindFunction(u"hello")->AsJScript(false),
+            u"function hello(){\r\n  var n = 3;\r\n  var t = 'x';\r\n  return ;\r\n}");
+  const String js = p.AsJScript();
+  EXPECT_EQ(js.find(u"host"), String::npos);  // host functions are never written
+  EXPECT_TRUE(js.ends_with(u"}\r\n\r\nx = add(1, 2);\r\n")) << StringToUtf8(js);
+  THtScriptParser q(u"x := 1; if x > 0 then y := 2 else y := 3;");
+  q.Parse();
+  EXPECT_EQ(q.AsJScript(),
+            u"x = 1;\r\nif (x > 0) { \r\n  y = 2;\r\n} else {\r\n  y = 3;\r\n};\r\n");
+}
+
+}  // namespace
+}  // namespace ht
