@@ -540,6 +540,7 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
   RegisterContainerClasses(g);
   RegisterFileClasses(g);
   RegisterAsyncFunctions(g);
+  RegisterProgramClass(g);
 
   // Magic routines.
   g->RegisterMagic(u"High", 1, 3, High, u"function High(Value): integer");

@@ -582,3 +582,24 @@ TEST(ScriptJavaScript, FunctionsAndPrograms) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(ScriptClasses, ProgramsBuildPrograms) {
+  EXPECT_EQ(RunScript("p := THtScriptParser.Create('function f(a): integer; begin Result := a + 1; "
+                      "end; x := 6 * 7;'); p.Run; WriteLn(p.GetVar('x'), ' ', "
+                      "p.RunFunction('f', [4]), ' ', p.Evaluate('x + 1'));"),
+            "42 5 43");
+  // The new program runs in its creator's profile.
+  EXPECT_EQ(
+      RunScript("p := THtScriptParser.Create('y := FileExists(''/etc/hostname'');'); p.Run;", true),
+      "error: FileExists is not available to documents");
+  // A program that keeps building itself ends with an error, not a stack overflow.
+  EXPECT_EQ(RunScript("s := 'p := THtScriptParser.Create(s); p.SetVar(''s'', s); p.Run;'; "
+                      "p := THtScriptParser.Create(s); p.SetVar('s', s); p.Run;"),
+            "error: Too deep nesting of script programs");
+}
+
+}  // namespace
+}  // namespace ht
