@@ -198,6 +198,11 @@ class TScriptClass {
   // The default indexed property (of this class, then of the parents) whose index
   // type accepts an index of that type code.
   THtClassProperty* FindDefaultProperty(int32_t dataType) const;
+  // A field entry (type from its name); nothing when a property of that name exists.
+  THtClassProperty* RegisterField(StringView name, StringView fieldType);
+  // True when this class or a parent registers the method, or the host class (or an
+  // ancestor) declares it.
+  bool HasMethod(StringView name) const;
   // Declarations for the editor: with classMethods only this class's class-level
   // methods; otherwise its methods and properties, then the parents'. Names
   // starting with filter (case ignored); setter methods ("__set") never.

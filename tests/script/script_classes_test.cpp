@@ -276,6 +276,10 @@ TEST(ScriptClasses, HandRegisteredMembers) {
   EXPECT_EQ(grid->FindDefaultProperty(3)->Name, u"Rows");
   EXPECT_EQ(grid->FindDefaultProperty(17)->Name, u"Rows");  // Byte
   EXPECT_EQ(grid->FindDefaultProperty(258)->Name, u"Cols");
+  EXPECT_TRUE(grid->HasMethod(u"KIND"));
+  EXPECT_TRUE(grid->HasMethod(u"rows__set") == false);
+  EXPECT_TRUE(grid->RegisterField(u"Depth", u"integer")->IsField);
+  EXPECT_FALSE(grid->RegisterField(u"Width", u"string")->IsField);  // the property stays
   // A name declared in the class hides the parent's overloads, even when none fits.
   const int32_t oneInt[] = {3};
   EXPECT_EQ(grid->FindMethod(u"Kind", std::span<const int32_t>(oneInt)), nullptr);
