@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/base/exception.h"
+#include "core/system/main_thread.h"
 #include "script/script_expression.h"
 #include "script/script_parser.h"
 #include "script/script_tokenizer.h"
@@ -15,6 +16,8 @@ using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
+  // Completions of timers and background calls that earlier inputs started.
+  MainThread::Pump();
   const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
   // Every token, errors handled as an editor does (keep going).
   {

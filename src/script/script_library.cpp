@@ -34,8 +34,12 @@ namespace {
 
 using Stack = TScriptStack;
 
+// Argument i of count (a missing one is the script's fault, not a null slot).
 TExVariable* Arg(Stack& s, int32_t top, int32_t count, int32_t i) {
-  return s[size_t(top - count + 1 + i)];
+  const int64_t at = int64_t(top) - count + 1 + i;
+  if (i < 0 || i >= count || at < 0 || at >= int64_t(s.size()) || !s[size_t(at)])
+    throw EHtScriptException(u"Not enough actual parameters");
+  return s[size_t(at)];
 }
 
 Variant ArgValue(Stack& s, int32_t top, int32_t count, int32_t i) {

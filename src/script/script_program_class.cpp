@@ -77,7 +77,10 @@ void RegisterProgramClass(THtScriptGlobal* g) {
   create->Declaration = u"constructor Create(Script: hstring)";
   create->MagicFunc = [](THtScriptParser* creator, TScriptStack& s, int32_t top, int32_t n,
                          Variant& res) {
-    auto program = std::make_unique<THtScriptParser>(VarToStr(s[size_t(top - n + 1)]->Value()));
+    const int64_t at = int64_t(top) - n + 1;
+    if (n < 1 || at < 0 || at >= int64_t(s.size()) || !s[size_t(at)])
+      creator->RaiseScriptError(u"Parameter count mismatch for function Create");
+    auto program = std::make_unique<THtScriptParser>(VarToStr(s[size_t(at)]->Value()));
     program->Restricted = creator->Restricted;
     program->AllowedNames = creator->AllowedNames;
     program->AllowNativeCalls = creator->AllowNativeCalls;

@@ -134,6 +134,9 @@ TEST(ScriptClasses, ConversionsAndHelpers) {
   for (const Case& c : cases)
     EXPECT_EQ(RunScript("WriteLn(" + std::string(c.expr) + ");"), c.value) << c.expr;
   EXPECT_EQ(RunScript("x := StrToBool('maybe');"), "error: 'maybe' is not a valid boolean value");
+  // Routines that take any number of arguments, called with none (a fuzz finding).
+  for (const char* text : {"x := StrIn;", "x := Decode;", "x := 'abc'.Contains;"})
+    EXPECT_EQ(RunScript(text).substr(0, 13), "error: Not en") << text;
 }
 
 TEST(ScriptClasses, ObjectToXml) {
@@ -355,6 +358,24 @@ TEST(ScriptClasses, AsyncAndTimers) {
   EXPECT_EQ(std::count(log.begin(), log.end(), u';'), 3) << StringToUtf8(log);
   EXPECT_NE(log.find(u"D1:711;"), String::npos);
   EXPECT_EQ(log.find(u"G;"), String::npos);
+  // Live calls are limited; calls that a newer one replaced do not count.
+  {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "procedure P" + std::to_string(i) + "; begin end;\n";
+    for (int k = 0; k < 3; ++k)  // replaced calls do not count
+      for (int i = 0; i < 200; ++i) text += "SetTimeout(@P" + std::to_string(i) + ", 10000);\n";
+    text += "ok := 1;\n";
+    for (int i = 200; i < 300; ++i) text += "SetTimeout(@P" + std::to_string(i) + ", 10000);\n";
+    THtScriptParser q(Utf8ToString(text));
+    try {
+      q.Run();
+      FAIL();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().substr(0, 27), u"Too many asynchronous calls");
+    }
+    EXPECT_EQ(q.GetVar(u"ok").AsInteger(), 1);
+  }
+  MainThread::Pump();
   // A program destroyed while a timer waits: the wait ends, nothing is called.
   {
     THtScriptParser q(u"procedure F; begin x := 1; end;\nSetTimeout(@F, 10000);");
