@@ -299,7 +299,7 @@ void ReleaseObject(THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant
   res = ArgValue(s, top, n, 0);
   if (res.VarType() != varObject) p->RaiseScriptError(u"Object instance expected");
   // The program stops owning it: the script (and whoever it hands it to) keeps it.
-  (void)p;
+  p->ReleaseObject(ScriptObjects::Resolve(res.AsObject()));
 }
 
 // $(query) / $(query, node): the matching descendants of the node (the variable

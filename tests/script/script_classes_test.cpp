@@ -11,6 +11,7 @@
 #include "core/system/main_thread.h"
 #include "css/cascade.h"
 #include "css/styled_node.h"
+#include "script/script_classes.h"
 #include "script/script_debugger.h"
 #include "script/script_expression.h"
 #include "script/script_files.h"
@@ -137,6 +138,21 @@ TEST(ScriptClasses, ConversionsAndHelpers) {
   // Routines that take any number of arguments, called with none (a fuzz finding).
   for (const char* text : {"x := StrIn;", "x := Decode;", "x := 'abc'.Contains;"})
     EXPECT_EQ(RunScript(text).substr(0, 13), "error: Not en") << text;
+}
+
+TEST(ScriptClasses, ReleasedObjectsOutliveTheirProgram) {
+  ReflectObject kept;
+  {
+    THtScriptParser p(u"L := TStringList.Create; L.Add('a'); K := ReleaseObject(L);");
+    p.Run();
+    kept = p.GetObj(u"K");
+    EXPECT_FALSE(p.OwnsObject(kept));
+  }
+  TScriptStringList* list = kept.As<TScriptStringList>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Get(0), u"a");
+  ScriptObjects::Forget(list);
+  delete list;
 }
 
 TEST(ScriptClasses, ObjectToXml) {
