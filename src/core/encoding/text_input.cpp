@@ -124,8 +124,11 @@ String DecodeTextBytes(std::string_view bytes, const TTextDecodeRules& Rules) {
     return DecodeUtf16(bytes, false);
   if (Rules.Utf16BEWhenFirstByteZero && !bytes.empty() && bytes[0] == 0)
     return DecodeUtf16(bytes, true);
-  if ((!Rules.Utf8NeedsHighByte || HasHighByte(bytes)) && IsValidUtf8(bytes))
-    return Utf8ToString(bytes);
+  if (!Rules.Utf8NeedsHighByte || HasHighByte(bytes)) {
+    // Validated while decoding: one pass over the bytes.
+    String text;
+    if (Utf8ToStringChecked(bytes, text)) return text;
+  }
   return DecodeCodePage(bytes, Rules.FallbackCodePage);
 }
 

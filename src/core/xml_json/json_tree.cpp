@@ -104,6 +104,7 @@ class TXMLJSONBuilder : public THtJSONHandler {
 
 void THtXMLNode::LoadFromJSON(StringView JSON) {
   THtJSONParser parser{String(JSON)};
+  THtNodeArena::TScope scope(EnsureArena());
   TXMLJSONBuilder builder(*this);
   parser.ReadDocument(builder);
 }

@@ -92,6 +92,8 @@ void THtXMLNode::LoadFromString(StringView XML) {
   // Unpaired surrogates (from UTF-16 input) are no characters; a tree holding one
   // could not be written and read back unchanged.
   const std::unique_ptr<String> clean = WithoutLoneSurrogates(XML);
+  // The tree's nodes and attribute lists are placed in this node's arena.
+  THtNodeArena::TScope scope(EnsureArena());
   THtmlParser P(clean ? std::move(*clean) : String(XML), true);
   P.SetCaseSensitive(true);
   // Without a root element, only white space and processing instructions (what the
