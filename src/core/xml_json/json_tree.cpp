@@ -113,11 +113,15 @@ class TXMLJSONBuilder : public THtJSONHandler {
     std::stable_sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) {
       return Members[size_t(a)].Name < Members[size_t(b)].Name;
     });
-    // Of equal names the last one stands for them all.
-    size_t kept = 0;
-    for (size_t i = 0; i < order_.size(); ++i) {
-      if (Members[size_t(order_[i])].Name.empty()) continue;  // never found, as storing does
-      if (kept > 0 && Members[size_t(order_[kept - 1])].Name == Members[size_t(order_[i])].Name)
+    // Of equal names the last one stands for them all; an empty name is never
+    // found, so each such member is an entry of its own, the latest first.
+    size_t empties = 0;
+    while (empties < order_.size() && Members[size_t(order_[empties])].Name.empty()) ++empties;
+    std::reverse(order_.begin(), order_.begin() + ptrdiff_t(empties));
+    size_t kept = empties;
+    for (size_t i = empties; i < order_.size(); ++i) {
+      if (kept > empties &&
+          Members[size_t(order_[kept - 1])].Name == Members[size_t(order_[i])].Name)
         order_[kept - 1] = order_[i];
       else
         order_[kept++] = order_[i];
