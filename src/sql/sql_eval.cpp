@@ -3,6 +3,9 @@
 #include "core/base/math_errors.h"
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/dm_schema.h"
+#include "sql/sql_data.h"
+#include "sql/sql_table.h"
 #include "sql/sql_tokenizer.h"
 
 namespace ht {
@@ -81,6 +84,15 @@ bool CompareQuantified(TSQLExOperation op, const Variant& l, const Variant& r) {
   return form == 2;
 }
 
+// The SELECT query operand of EXISTS, ANY and ALL (directly or in brackets).
+const TSQLExpressionNode* SubQueryOperand(const TSQLExpressionNode& n) {
+  if (n.ChildCount() == 0) return nullptr;
+  const TSQLExpressionNode* q = n.Child(0);
+  if (q->Kind == nkBracket && q->ChildCount() > 0) q = q->Child(0);
+  if (q->Kind != nkStatement || !q->Statement || !q->Statement->IsSelectQuery()) return nullptr;
+  return q;
+}
+
 Char FoldCase(Char c) {
   if (c < 128) return AsciiLowerChar(c);
   return UnicodeLower(StringView(&c, 1))[0];
@@ -134,23 +146,25 @@ bool SQLLike(StringView Text, StringView Pattern) {
   return prev[m] != 0;
 }
 
-IDMDatasource* TSQLTableSources::SourceOf(const TSQLExpressionNode& Node) {
+TSQLSourceBinding TSQLTableSources::Resolve(const TSQLExpressionNode& Node) {
   if (!Node.Table.empty()) {
     for (auto& t : FTables)
-      if (t.Alias.size() == Node.Table.size() && AsciiLower(t.Alias) == AsciiLower(Node.Table))
-        return t.Source;
-    return nullptr;
+      if (SameSQLName(t.Alias, Node.Table)) return {t.Source, nullptr};
+    return {};
   }
   for (auto& t : FTables)
-    if (t.Source->FindField(Node.Name) >= 0) return t.Source;
-  return nullptr;
+    if (t.Source->FindField(Node.Name) >= 0) return {t.Source, nullptr};
+  return {};
 }
 
 TSQLEvaluator::TSQLEvaluator(TSQLExpression& Expression, ISQLSourceResolver* Resolver)
-    : FExpr(Expression), FResolver(Resolver) {}
+    : FExpr(Expression), FResolver(Resolver) {
+  if (Resolver) Expression.SetSourceResolver(Resolver);
+}
 
 void TSQLEvaluator::Prepare() {
   if (FPrepared) return;
+  if (!FResolver) FResolver = FExpr.SourceResolver();
   FState.assign(FExpr.Items.size(), State());
   // Items are in postfix order: operands come before their operation.
   for (int32_t i = 0; i < int32_t(FExpr.Items.size()); ++i) PrepareNode(i);
@@ -174,7 +188,11 @@ void TSQLEvaluator::PrepareNode(int32_t i) {
         constant(Variant::Null());
         break;
       }
-      s.Source = FResolver ? FResolver->SourceOf(n) : nullptr;
+      if (FResolver) {
+        TSQLSourceBinding b = FResolver->Resolve(n);
+        s.Source = b.Source;
+        s.Table = b.Table;
+      }
       if (!s.Source) {
         String full = n.Table.empty() ? n.Name : n.Table + u"." + n.Name;
         throw ESQLException(Format(u"Field %s not found in query tables", {full}));
@@ -203,7 +221,11 @@ void TSQLEvaluator::PrepareNode(int32_t i) {
       constant(Variant(AsciiLower(n.Name) == u"true"));
       break;
     case nkFunction:
-      s.Source = FResolver ? FResolver->SourceOf(n) : nullptr;
+      if (FResolver) {
+        TSQLSourceBinding b = FResolver->Resolve(n);
+        s.Source = b.Source;
+        s.Table = b.Table;
+      }
       if (s.Source) s.FieldIndex = s.Source->FindField(n.Name);
       // NULL is read as a function without brackets.
       if (s.FieldIndex < 0 && !n.Bracketed && AsciiLower(n.Name) == u"null")
@@ -254,11 +276,18 @@ void TSQLEvaluator::CalcNode(int32_t i, Variant& Res) {
   const TSQLExpressionNode& n = FExpr.Items[size_t(i)];
   switch (n.Kind) {
     case nkField:
-      s.Source->GetFieldValue(s.FieldIndex, Res);
+      if (s.Table && s.Table->IsOuterJoinRecord())
+        Res = Variant::Null();
+      else
+        s.Source->GetFieldValue(s.FieldIndex, Res);
       return;
     case nkFunction: {
       if (!s.Source || s.FieldIndex < 0)
         throw ESQLException(Format(u"Unknown function %s", {n.Name}));
+      if (s.Table && s.Table->IsOuterJoinRecord()) {
+        Res = Variant::Null();
+        return;
+      }
       std::vector<Variant> args(size_t(n.ChildCount()));
       for (int32_t c = 0; c < n.ChildCount(); ++c) CalcNode(Idx(n.Child(c)), args[size_t(c)]);
       s.Source->GetFunctionValue(s.FieldIndex, args, Res);
@@ -274,11 +303,54 @@ void TSQLEvaluator::CalcNode(int32_t i, Variant& Res) {
     case nkOperation:
       CalcOperation(i, n, Res);
       return;
-    case nkStatement:
-      throw ESQLException(u"Sub-queries are not implemented yet");
+    case nkStatement: {
+      TSQLStatement* st = n.Statement.get();
+      if (!st) {
+        Res = Variant::Null();
+        return;
+      }
+      st->Calc(Res);
+      // An uncorrelated scalar sub-query runs once.
+      if (st->IsSelectQuery() && !st->IsParentCorrelated()) {
+        State& w = FState[size_t(i)];
+        w.IsConst = true;
+        w.ConstValue = Res;
+      }
+      return;
+    }
     default:
       throw ESQLException(Format(u"Cannot evaluate %s", {n.Name}));
   }
+}
+
+void TSQLEvaluator::SubQueryColumn(int32_t i, Variant& Res) {
+  State& s = FState[size_t(i)];
+  if (s.HasRows) {
+    Res = s.Rows;
+    return;
+  }
+  TSQLStatement* st = FExpr.Items[size_t(i)].Statement.get();
+  THtSQLData rows;
+  st->Execute(rows, false);
+  std::vector<Variant> column;
+  column.reserve(size_t(rows.RowCount()));
+  for (int32_t r = 0; r < rows.RowCount(); ++r) column.push_back(rows.GetValue(r, 0));
+  Res = Variant::Array(std::move(column));
+  if (!st->IsParentCorrelated()) {
+    s.HasRows = true;
+    s.Rows = Res;
+  }
+}
+
+void TSQLEvaluator::CalcNode(const TSQLExpressionNode& Node, Variant& Res) {
+  Prepare();
+  CalcNode(Idx(&Node), Res);
+}
+
+TSQLSourceBinding TSQLEvaluator::Binding(const TSQLExpressionNode& Node) {
+  Prepare();
+  const State& s = FState[size_t(Idx(&Node))];
+  return {s.Source, s.Table};
 }
 
 void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Variant& Res) {
@@ -387,6 +459,12 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
             CalcNode(Idx(list->Child(k)), r);
             found = VarEquals(l, r);
           }
+        } else if (list->Kind == nkStatement && list->Statement &&
+                   list->Statement->IsSelectQuery()) {
+          // x IN (SELECT ...) looks at every row of the sub-query.
+          SubQueryColumn(Idx(list), r);
+          for (const Variant& e : r.ArrayItems())
+            if ((found = VarEquals(l, e))) break;
         } else {
           CalcNode(Idx(list), r);
           found = VarEquals(l, r);
@@ -440,16 +518,22 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
       Res = op == eoIsDistinct ? !same : same;
       return;
     }
-    case eoExists:
-      if (count == 0 || n.Child(0)->Kind != nkStatement)
-        throw ESQLException(u"Statement expected for EXISTS");
-      throw ESQLException(u"Sub-queries are not implemented yet");
+    case eoExists: {
+      const TSQLExpressionNode* q = SubQueryOperand(n);
+      if (!q) throw ESQLException(u"Statement expected for EXISTS");
+      THtSQLData rows;
+      q->Statement->Execute(rows, true);
+      Res = rows.RowCount() > 0;
+      return;
+    }
     case eoSome:
     case eoAny:
-    case eoAll:
-      if (count == 0 || n.Child(0)->Kind != nkStatement)
-        throw ESQLException(u"Statement expected for ANY/ALL");
-      throw ESQLException(u"Sub-queries are not implemented yet");
+    case eoAll: {
+      const TSQLExpressionNode* q = SubQueryOperand(n);
+      if (!q) throw ESQLException(u"Statement expected for ANY/ALL");
+      SubQueryColumn(Idx(q), Res);
+      return;
+    }
     case eoRange:
       throw ESQLException(u"A range cannot be evaluated as a value");
     default:
@@ -470,6 +554,8 @@ TFieldType TSQLEvaluator::NodeType(int32_t i) {
   switch (n.Kind) {
     case nkField:
     case nkFunction:
+      if (n.Kind == nkField)
+        if (TDMField* f = FExpr.DMField(n)) return f->DataType();
       if (s.Source && s.FieldIndex >= 0) return s.Source->FieldType(s.FieldIndex);
       if (n.Kind == nkFunction) {
         String name = AsciiLower(n.Name);
@@ -480,6 +566,10 @@ TFieldType TSQLEvaluator::NodeType(int32_t i) {
         if (name == u"decode" && n.ChildCount() >= 3) {
           const TSQLExpressionNode* third = n.Child(2);
           if (third->Kind == nkNumber) return NodeType(Idx(third));
+          if (third->Kind == nkField) {
+            TDMField* f = FExpr.DMField(*third);
+            return f ? f->DataType() : ftUnknown;
+          }
         }
       }
       return ftUnknown;
@@ -491,6 +581,8 @@ TFieldType TSQLEvaluator::NodeType(int32_t i) {
       return ftString;
     case nkBoolean:
       return ftBoolean;
+    case nkStatement:
+      return n.Statement ? n.Statement->DataType() : ftUnknown;
     case nkOperation:
       switch (n.Operation) {
         case eoPlus:

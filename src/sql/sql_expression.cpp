@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/values/format.h"
+#include "sql/dm_schema.h"
+#include "sql/sql_eval.h"
+#include "sql/sql_table.h"
 
 namespace ht {
 
@@ -409,6 +412,7 @@ TSQLExpression::~TSQLExpression() {
 }
 
 void TSQLExpression::Clear() {
+  FEvaluator.reset();
   Node = nullptr;
   Items.clear();
   FChildren.clear();
@@ -871,6 +875,7 @@ done:
 }
 
 void TSQLExpression::CreateTree() {
+  FEvaluator.reset();
   Node = nullptr;
   FChildren.clear();
   for (auto& n : Items) {
@@ -1155,10 +1160,69 @@ bool TSQLExpression::HasTableAlias(const String& TableAlias) const {
   return false;
 }
 
-bool TSQLExpression::IsAggregate() const {
-  for (const auto& n : Items)
-    if (n.Kind == nkStatement && n.Statement && n.Statement->IsAggregate()) return true;
+bool TSQLExpression::NodeIsAggregate(const TSQLExpressionNode& N) const {
+  if (N.Kind == nkFunction) {
+    const String name = AsciiLower(N.Name);
+    if (name == u"sum" || name == u"max" || name == u"min" || name == u"avg" ||
+        name == u"count" || name == u"list" || name == u"listagg")
+      return true;
+  }
+  if (N.Kind == nkStatement) return N.Statement && N.Statement->HasAggregates();
+  for (int32_t c = 0; c < N.ChildCount(); ++c)
+    if (NodeIsAggregate(*N.Child(c))) return true;
   return false;
+}
+
+bool TSQLExpression::IsAggregate() const {
+  return Node && NodeIsAggregate(*Node);
+}
+
+void TSQLExpression::SetSourceResolver(ISQLSourceResolver* Resolver) {
+  if (FResolver != Resolver) FEvaluator.reset();
+  FResolver = Resolver;
+}
+
+ISQLSourceResolver* TSQLExpression::SourceResolver() const {
+  return FResolver ? FResolver : TSQLObject::SourceResolver();
+}
+
+TSQLEvaluator& TSQLExpression::Evaluator() {
+  if (!FEvaluator) FEvaluator = std::make_unique<TSQLEvaluator>(*this);
+  return *FEvaluator;
+}
+
+void TSQLExpression::Calc(Variant& Res) {
+  Evaluator().Calc(Res);
+}
+
+TFieldType TSQLExpression::DataType() {
+  return Evaluator().DataType();
+}
+
+int32_t TSQLExpression::Size() {
+  return Evaluator().Size();
+}
+
+TSQLTable* TSQLExpression::QueryTable(const TSQLExpressionNode& N) {
+  if (N.Kind != nkField && N.Kind != nkFunction) return nullptr;
+  if (ISQLSourceResolver* r = SourceResolver()) {
+    if (auto* tr = dynamic_cast<TSQLTableResolver*>(r)) return tr->FindTable(N);
+    return r->Resolve(N).Table;
+  }
+  if (!N.Table.empty())
+    if (TSQLStatement* st = Statement()) return st->TableByAlias(N.Table);
+  return nullptr;
+}
+
+TDMTable* TSQLExpression::DMTable(const TSQLExpressionNode& N) {
+  if (N.Kind != nkField || !DMSchema()) return nullptr;
+  TSQLTable* t = QueryTable(N);
+  return t ? t->DMTable() : nullptr;
+}
+
+TDMField* TSQLExpression::DMField(const TSQLExpressionNode& N) {
+  TDMTable* t = DMTable(N);
+  return t ? t->FindField(N.Name) : nullptr;
 }
 
 bool TSQLExpression::IsParentCorrelated() const {

@@ -56,6 +56,14 @@ TSQLSelectStatement* TSQLObject::SelectStatement() const {
   return nullptr;
 }
 
+ISQLSourceResolver* TSQLObject::SourceResolver() const {
+  return FParent ? FParent->SourceResolver() : nullptr;
+}
+
+TDMSchema* TSQLObject::DMSchema() const {
+  return FParent ? FParent->DMSchema() : nullptr;
+}
+
 void TSQLObject::AddWarning(const String& AMessage, int32_t ASourceLine, int32_t ASourcePos,
                             int32_t AEndPos, TSQLWarningType AType) {
   if (FParent) FParent->AddWarning(AMessage, ASourceLine, ASourcePos, AEndPos, AType);
@@ -131,6 +139,10 @@ void TSQLObject::AttachComments() {
 }
 
 // --- TSQLStatement -------------------------------------------------------------------
+
+void TSQLStatement::Execute(THtSQLData&, bool) {
+  throw ESQLException(u"Sub-queries are not implemented yet");
+}
 
 bool TSQLStatement::HasAggregates() {
   if (IsAggregate()) return true;

@@ -23,6 +23,9 @@ class TSQLExpression;
 class TSQLStatement;
 class TSQLTable;
 class TSQLSelectStatement;
+class ISQLSourceResolver;
+class THtSQLData;
+class TDMSchema;
 
 // The deepest nesting the parsers accept (expression trees, brackets, nested
 // constructs); deeper text is refused with a clear error instead of exhausting
@@ -67,6 +70,12 @@ class TSQLObject {
   virtual void ObjectDestroyed(TSQLObject* Obj);
   virtual void GetWarnings() {}
   virtual void AddAllExpressions(TSQLExpressionArray& List) { (void)List; }
+  // What binds field and function names of expressions below this node to the
+  // row sources that deliver them: the nearest answer up the tree (a SELECT
+  // statement answers with its FROM tables); nullptr when none.
+  virtual ISQLSourceResolver* SourceResolver() const;
+  // The schema the tree was parsed against: the root's answer (nullptr when none).
+  virtual TDMSchema* DMSchema() const;
 
   // Reads the object's syntax from the tokenizer, which stands on its first token.
   virtual void Parse() = 0;
@@ -124,6 +133,11 @@ class TSQLStatement : public TSQLObject {
   virtual Variant GetParamValue(const String& ParamName);
   virtual TFieldType DataType() { return ftUnknown; }
   virtual void Calc(Variant& Res) { Res = Variant::Null(); }
+  // A whole SELECT query used as a value (scalar sub-query, EXISTS, IN, ANY/ALL).
+  virtual bool IsSelectQuery() const { return false; }
+  // Runs a SELECT query into Rows (with IsExists only whether a row exists
+  // matters). Statements that are no query raise ESQLException.
+  virtual void Execute(THtSQLData& Rows, bool IsExists);
   void GetWarnings() override;
 
   // The kind of statement a text holds, read from its first word without parsing.
