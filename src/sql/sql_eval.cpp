@@ -454,20 +454,21 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
       bool found = false;
       if (count > 1) {
         const TSQLExpressionNode* list = n.Child(1);
-        if (list->Kind == nkArray) {
-          for (int32_t k = 0; k < list->ChildCount() && !found; ++k) {
-            CalcNode(Idx(list->Child(k)), r);
-            found = VarEquals(l, r);
+        auto test = [&](const TSQLExpressionNode* e) {
+          if (e->Kind == nkStatement && e->Statement && e->Statement->IsSelectQuery()) {
+            // x IN (SELECT ...) looks at every row of the sub-query.
+            SubQueryColumn(Idx(e), r);
+            for (const Variant& v : r.ArrayItems())
+              if (VarEquals(l, v)) return true;
+            return false;
           }
-        } else if (list->Kind == nkStatement && list->Statement &&
-                   list->Statement->IsSelectQuery()) {
-          // x IN (SELECT ...) looks at every row of the sub-query.
-          SubQueryColumn(Idx(list), r);
-          for (const Variant& e : r.ArrayItems())
-            if ((found = VarEquals(l, e))) break;
+          CalcNode(Idx(e), r);
+          return VarEquals(l, r);
+        };
+        if (list->Kind == nkArray) {
+          for (int32_t k = 0; k < list->ChildCount() && !found; ++k) found = test(list->Child(k));
         } else {
-          CalcNode(Idx(list), r);
-          found = VarEquals(l, r);
+          found = test(list);
         }
       }
       Res = op == eoIn ? found : !found;

@@ -135,6 +135,8 @@ class TSQLStatement : public TSQLObject {
   virtual void Calc(Variant& Res) { Res = Variant::Null(); }
   // A whole SELECT query used as a value (scalar sub-query, EXISTS, IN, ANY/ALL).
   virtual bool IsSelectQuery() const { return false; }
+  // A CAST(x AS type) call (its type decides a column's type).
+  virtual bool IsCast() const { return false; }
   // Runs a SELECT query into Rows (with IsExists only whether a row exists
   // matters). Statements that are no query raise ESQLException.
   virtual void Execute(THtSQLData& Rows, bool IsExists);
