@@ -51,10 +51,9 @@ void TSQLColumn::AsString(TSQLFormatter& F) {
   else
     Expression->AsString(F);
   if (!Alias.empty()) {
-    if (AliasQuote == sqtNone &&
-        (Alias.find(u' ') != String::npos ||
-         !((Alias[0] >= u'A' && Alias[0] <= u'Z') || (Alias[0] >= u'a' && Alias[0] <= u'z') ||
-           Alias[0] == u'_')))
+    if (AliasQuote == sqtNone && (Alias.find(u' ') != String::npos ||
+                                  !((Alias[0] >= u'A' && Alias[0] <= u'Z') ||
+                                    (Alias[0] >= u'a' && Alias[0] <= u'z') || Alias[0] == u'_')))
       AliasQuote = sqtDouble;
     F.Add(F.AsBeforeFieldAlias ? u" as " : u" ");
     F.Add(QuoteSQLName(TSQLFormatter::SetCase(Alias, F.CaseFieldAliases), AliasQuote));

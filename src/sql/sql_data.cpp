@@ -1,7 +1,11 @@
 #include "sql/sql_data.h"
 
+#include <unicode/ucol.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 
 #include "core/base/hash.h"
@@ -61,17 +65,58 @@ int32_t Sign(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int32_t CompareText(const Variant& a, const Variant& b) {
-  Variant sa = a.IsString() ? a : Variant(SQLVarToStr(a));
-  Variant sb = b.IsString() ? b : Variant(SQLVarToStr(b));
-  switch (VarCompareValue(sa, sb)) {
-    case vrLessThan:
-      return -1;
-    case vrGreaterThan:
-      return 1;
-    default:
-      return 0;
+struct CollatorDeleter {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+// The ICU root collator (tertiary strength), one per thread.
+UCollator* RootCollator() {
+  thread_local std::unique_ptr<UCollator, CollatorDeleter> coll = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_open("", &status);
+    if (U_FAILURE(status)) c = nullptr;
+    return std::unique_ptr<UCollator, CollatorDeleter>(c);
+  }();
+  return coll.get();
+}
+
+int32_t CollateTexts(const String& a, const String& b) {
+  UCollator* c = RootCollator();
+  if (!c) return a < b ? -1 : (b < a ? 1 : 0);
+  const UCollationResult r =
+      ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                   reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
+  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+// The bytes whose order is the collator's order of the text.
+std::string CollationKey(const String& s) {
+  UCollator* c = RootCollator();
+  if (!c) {
+    std::string r;
+    for (Char ch : s) {
+      r.push_back(char(ch >> 8));
+      r.push_back(char(ch & 0xFF));
+    }
+    return r;
   }
+  std::string key(s.size() * 4 + 16, '\0');
+  const UChar* src = reinterpret_cast<const UChar*>(s.data());
+  int32_t n = ucol_getSortKey(c, src, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
+                              int32_t(key.size()));
+  if (n > int32_t(key.size())) {
+    key.resize(size_t(n));
+    n = ucol_getSortKey(c, src, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
+                        int32_t(key.size()));
+  }
+  key.resize(n > 0 ? size_t(n - 1) : 0);  // without the terminating zero
+  return key;
+}
+
+int32_t CompareText(const Variant& a, const Variant& b) {
+  if (a.IsString() && b.IsString()) return CollateTexts(a.StringRef(), b.StringRef());
+  return CollateTexts(a.IsString() ? a.StringRef() : SQLVarToStr(a),
+                      b.IsString() ? b.StringRef() : SQLVarToStr(b));
 }
 
 // The class a value belongs to for set operators.
@@ -116,8 +161,8 @@ uint32_t SQLValueHash(const Variant& V) {
       return CalcBytesHash(reinterpret_cast<const uint8_t*>(s.data()), s.size() * sizeof(Char));
     }
     case ValueClass::Number: {
-      double d = V.VarType() == varInt64 || V.VarType() == varUInt64 ? double(V.AsInt64())
-                                                                      : V.AsDouble();
+      double d =
+          V.VarType() == varInt64 || V.VarType() == varUInt64 ? double(V.AsInt64()) : V.AsDouble();
       if (d == 0) d = 0;  // -0 meets 0
       uint64_t bits;
       std::memcpy(&bits, &d, sizeof bits);
@@ -190,7 +235,8 @@ void THtSQLData::Grow(int32_t Count) {
 }
 
 THtSQLRow& THtSQLData::EnsureRow(int32_t Row) {
-  if (Row < 0) throw ESQLException(Format(u"Row index %d out of range (%d rows)", {Row, FRowCount}));
+  if (Row < 0)
+    throw ESQLException(Format(u"Row index %d out of range (%d rows)", {Row, FRowCount}));
   if (Row >= FRowCount) Grow(Row + 1);
   THtSQLRow& r = Data[size_t(Row)];
   if (!r) r = std::make_shared<TVarDynArray>();
@@ -284,8 +330,88 @@ int32_t THtSQLData::Compare(int32_t L, int32_t R) const {
 
 void THtSQLData::Sort(int32_t AColumn, bool ADesc) {
   SortColumns.assign(1, {AColumn, ADesc, 1});
-  if (FRowCount > 1)
-    QuickSort(0, FRowCount - 1, [this](int32_t a, int32_t b) { return Compare(a, b); });
+  SortRows(0, FRowCount - 1);
+}
+
+void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
+  if (Lo < 0 || Hi >= FRowCount || Hi - Lo < 1) return;
+  const size_t n = size_t(Hi - Lo + 1);
+  // The keys of every row, computed once per sort column: a null flag, then an
+  // integer, a double or the collation bytes of the text.
+  enum class How { Int, Float, Text };
+  struct Column {
+    How how;
+    const THtSQLDataSortColumn* sc;
+    std::vector<uint8_t> null;
+    std::vector<int64_t> i;
+    std::vector<double> d;
+    std::vector<std::string> text;
+    std::vector<uint64_t> prefix;  // the first 8 key bytes, big-endian
+  };
+  std::vector<Column> cols;
+  cols.reserve(SortColumns.size());
+  for (const THtSQLDataSortColumn& sc : SortColumns) {
+    const int32_t col = sc.Index;
+    const TFieldType t = col >= 0 && col < FieldCount() ? Fields[size_t(col)].DataType : ftFloat;
+    Column& c = cols.emplace_back();
+    c.sc = &sc;
+    c.how = IsIntegerField(t) ? How::Int : IsFloatField(t) ? How::Float : How::Text;
+    c.null.assign(n, 1);
+    if (c.how == How::Int) c.i.assign(n, 0);
+    if (c.how == How::Float) c.d.assign(n, 0);
+    if (c.how == How::Text) {
+      c.text.resize(n);
+      c.prefix.assign(n, 0);
+    }
+    for (size_t r = 0; r < n; ++r) {
+      const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
+      if (v.IsEmptyOrNull()) continue;
+      c.null[r] = 0;
+      if (c.how == How::Int)
+        c.i[r] = v.AsInt64();
+      else if (c.how == How::Float)
+        c.d[r] = SQLVarToFloat(v);
+      else {
+        c.text[r] = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
+        uint64_t p = 0;
+        for (size_t b = 0; b < 8; ++b)
+          p = (p << 8) | (b < c.text[r].size() ? uint8_t(c.text[r][b]) : 0);
+        c.prefix[r] = p;
+      }
+    }
+  }
+  auto less = [&](uint32_t x, uint32_t y) {
+    for (const Column& c : cols) {
+      int32_t r;
+      if (c.null[x])
+        r = c.null[y] ? 0 : c.sc->Nulls;
+      else if (c.null[y])
+        r = -c.sc->Nulls;
+      else {
+        if (c.how == How::Int)
+          r = Sign(c.i[x], c.i[y]);
+        else if (c.how == How::Float)
+          r = Sign(c.d[x], c.d[y]);
+        else if (c.prefix[x] != c.prefix[y])
+          r = c.prefix[x] < c.prefix[y] ? -1 : 1;
+        else
+          r = c.text[x].compare(c.text[y]);
+        if (c.sc->Desc) r = r < 0 ? 1 : (r > 0 ? -1 : 0);
+      }
+      if (r != 0) return r < 0;
+    }
+    return false;
+  };
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  const int64_t budget = int64_t(FRowLimit) - Lo;
+  if (budget > 0 && budget < int64_t(n))
+    std::partial_sort(order.begin(), order.begin() + budget, order.end(), less);
+  else
+    std::sort(order.begin(), order.end(), less);
+  TVar2DynArray sorted(n);
+  for (size_t r = 0; r < n; ++r) sorted[r] = std::move(Data[size_t(Lo) + order[r]]);
+  for (size_t r = 0; r < n; ++r) Data[size_t(Lo) + r] = std::move(sorted[r]);
 }
 
 void THtSQLData::QuickSort(int32_t Lo, int32_t Hi, const TRowComparer& Comparer) {

@@ -97,7 +97,11 @@ class THtSQLData {
   int32_t Compare(int32_t L, int32_t R) const;
   // Sorts all rows by one column, Nulls last.
   void Sort(int32_t AColumn, bool ADesc);
-  // Sorts rows Lo..Hi (not stable); rows past FRowLimit are only partitioned.
+  // Sorts rows Lo..Hi by SortColumns (not stable) with each key computed once;
+  // rows past FRowLimit are left unordered.
+  void SortRows(int32_t Lo, int32_t Hi);
+  // Sorts rows Lo..Hi with any comparer (not stable); rows past FRowLimit are
+  // only partitioned.
   void QuickSort(int32_t Lo, int32_t Hi, const TRowComparer& Comparer);
   // Where row R belongs among the sorted rows Lo..Hi: after all rows equal to it.
   int32_t FindInsertPos(int32_t R, int32_t Lo, int32_t Hi) const;

@@ -1,5 +1,7 @@
 #include "sql/sql_eval.h"
 
+#include <unicode/uchar.h>
+
 #include "core/base/math_errors.h"
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
@@ -39,10 +41,43 @@ bool SameKindEquals(const Variant& l, const Variant& r) {
   return VarEquals(l, r);
 }
 
+bool IsSmallInt(TVarType t) {
+  return t == varInteger || t == varSmallint || t == varShortInt || t == varByte || t == varWord ||
+         t == varLongWord;
+}
+
+// The order of two plain numbers without the general variant rules; false when
+// the kinds need them.
+bool FastCompare(const Variant& l, const Variant& r, TVariantRelationship& rel) {
+  const TVarType a = l.VarType(), b = r.VarType();
+  const bool ia = IsSmallInt(a) || a == varInt64, ib = IsSmallInt(b) || b == varInt64;
+  if (ia && ib) {
+    const int64_t x = l.AsInt64(), y = r.AsInt64();
+    rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
+    return true;
+  }
+  // Doubles against integers that a double holds exactly.
+  auto exact = [](const Variant& v, TVarType t) {
+    if (t == varDouble || IsSmallInt(t)) return true;
+    if (t != varInt64) return false;
+    const int64_t i = v.AsInt64();
+    return i >= -(int64_t(1) << 53) && i <= (int64_t(1) << 53);
+  };
+  if ((a == varDouble || b == varDouble || (IsSmallInt(a) && IsSmallInt(b))) && exact(l, a) &&
+      exact(r, b)) {
+    const double x = l.AsDouble(), y = r.AsDouble();
+    if (x != x || y != y) return false;
+    rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
+    return true;
+  }
+  return false;
+}
+
 // The comparison of a plain comparison operation (eoEq, eoNotEQ, ...).
 bool Compare(TSQLExOperation base, const Variant& l, const Variant& r) {
   if (base == eoEq) return SameKindEquals(l, r);
-  TVariantRelationship rel = VarCompareValue(l, r);
+  TVariantRelationship rel;
+  if (!FastCompare(l, r, rel)) rel = VarCompareValue(l, r);
   switch (base) {
     case eoNotEQ:
       return rel != vrEqual;
@@ -94,8 +129,10 @@ const TSQLExpressionNode* SubQueryOperand(const TSQLExpressionNode& n) {
 }
 
 Char FoldCase(Char c) {
-  if (c < 128) return AsciiLowerChar(c);
-  return UnicodeLower(StringView(&c, 1))[0];
+  if (c < 128) return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  const UChar32 l = u_tolower(UChar32(c));
+  return l <= 0xFFFF ? Char(l) : c;
 }
 
 }  // namespace
@@ -124,24 +161,35 @@ String SQLVarToStr(const Variant& V) {
 
 bool SQLLike(StringView Text, StringView Pattern) {
   // One row of the match table: cur[j] = the first i text characters match
-  // the first j pattern characters.
+  // the first j pattern characters. Short patterns use buffers on the stack.
   const size_t n = Text.size(), m = Pattern.size();
-  std::vector<char> prev(m + 1, 0), cur(m + 1, 0);
+  char stackRows[2][128];
+  std::vector<char> heap;
+  char* prev = stackRows[0];
+  char* cur = stackRows[1];
+  if (m + 1 > sizeof stackRows[0]) {
+    heap.assign(2 * (m + 1), 0);
+    prev = heap.data();
+    cur = heap.data() + m + 1;
+  }
   prev[0] = 1;
   for (size_t j = 1; j <= m; ++j) prev[j] = prev[j - 1] && Pattern[j - 1] == u'%';
   for (size_t i = 1; i <= n; ++i) {
-    Char t = FoldCase(Text[i - 1]);
+    const Char t = FoldCase(Text[i - 1]);
     cur[0] = 0;
+    bool any = false;
     for (size_t j = 1; j <= m; ++j) {
-      Char p = Pattern[j - 1];
+      const Char p = Pattern[j - 1];
       if (p == u'%')
         cur[j] = cur[j - 1] || prev[j];
       else if (p == u'_')
         cur[j] = prev[j - 1];
       else
         cur[j] = prev[j - 1] && FoldCase(p) == t;
+      any |= cur[j] != 0;
     }
     std::swap(prev, cur);
+    if (!any) return false;  // no prefix of the pattern matches any more
   }
   return prev[m] != 0;
 }
@@ -478,7 +526,8 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
     case eoNotLike: {
       operand(0, l);
       operand(1, r);
-      bool m = SQLLike(SQLVarToStr(l), SQLVarToStr(r));
+      bool m = (l.IsString() && r.IsString()) ? SQLLike(l.StringRef(), r.StringRef())
+                                              : SQLLike(SQLVarToStr(l), SQLVarToStr(r));
       Res = op == eoLike ? m : !m;
       return;
     }

@@ -1163,8 +1163,8 @@ bool TSQLExpression::HasTableAlias(const String& TableAlias) const {
 bool TSQLExpression::NodeIsAggregate(const TSQLExpressionNode& N) const {
   if (N.Kind == nkFunction) {
     const String name = AsciiLower(N.Name);
-    if (name == u"sum" || name == u"max" || name == u"min" || name == u"avg" ||
-        name == u"count" || name == u"list" || name == u"listagg")
+    if (name == u"sum" || name == u"max" || name == u"min" || name == u"avg" || name == u"count" ||
+        name == u"list" || name == u"listagg")
       return true;
   }
   if (N.Kind == nkStatement) return N.Statement && N.Statement->HasAggregates();

@@ -145,7 +145,8 @@ void TSQLTable::Parse() {
     if (!T.NextNonSpace()) return;
   }
   ParseAlias();
-  if (!T.Empty && T.Token.TokenType == stReserved && Dialect()->IsOptimizerTableHint(T.Token.ReservedType)) {
+  if (!T.Empty && T.Token.TokenType == stReserved &&
+      Dialect()->IsOptimizerTableHint(T.Token.ReservedType)) {
     OptimizerHint = std::make_unique<TSQLTokenList>(this);
     OptimizerHint->Parse();
     EndPos = OptimizerHint->EndPos;
@@ -273,12 +274,16 @@ void TSQLTable::AsString(TSQLFormatter& F) {
     String r;
     if (!Database.empty()) r += WritePart(d, Database, DatabaseQuote) + u".";
     if (!Schema.empty()) r += WritePart(d, Schema, SchemaQuote) + u".";
-    F.Add(r + WritePart(d, TSQLFormatter::SetCase(Name, NameQuote == sqtNone ? F.CaseTables : fcUnchanged), NameQuote));
+    F.Add(r +
+          WritePart(d,
+                    TSQLFormatter::SetCase(Name, NameQuote == sqtNone ? F.CaseTables : fcUnchanged),
+                    NameQuote));
   }
   if (!Alias.empty()) {
     F.Add(u" ");
-    F.Add(d->Quote(AliasQuote == sqtNone ? TSQLFormatter::SetCase(Alias, F.CaseTableAliases) : Alias,
-                   AliasQuote));
+    F.Add(
+        d->Quote(AliasQuote == sqtNone ? TSQLFormatter::SetCase(Alias, F.CaseTableAliases) : Alias,
+                 AliasQuote));
   }
   if (OptimizerHint) {
     F.Add(u" ");
@@ -347,8 +352,8 @@ void TSQLTable::GetWarnings() {
   if (JoinKind == sjNone || !Join || !Join->Node) return;
   if (!Alias.empty()) {
     if (!Join->HasTableAlias(Alias))
-      AddWarning(Format(u"Joined table %s(%s) is not used in join expression", {Alias, Name}),
-                 Line, FNamePos, EndPos, swtWarning);
+      AddWarning(Format(u"Joined table %s(%s) is not used in join expression", {Alias, Name}), Line,
+                 FNamePos, EndPos, swtWarning);
   } else if (!Name.empty() && !Join->HasTableAlias(Name)) {
     AddWarning(Format(u"Joined table %s(%s) is not used in join expression", {Name, String()}),
                Line, FNamePos, EndPos, swtWarning);

@@ -47,9 +47,9 @@ TEST(SqlData, RowsGrowOnDemand) {
   *d.PValue(10, 0) = 5;
   EXPECT_EQ(d.RowCount(), 11);
   EXPECT_EQ(d.Capacity(), 15);
-  EXPECT_TRUE(d.GetValue(3, 2).IsNull());    // a row that never got a value
-  EXPECT_TRUE(d.GetValue(10, 7).IsNull());   // beyond the row's length
-  EXPECT_EQ(d.RowData(10)->size(), 3u);      // lengthened to the field count
+  EXPECT_TRUE(d.GetValue(3, 2).IsNull());   // a row that never got a value
+  EXPECT_TRUE(d.GetValue(10, 7).IsNull());  // beyond the row's length
+  EXPECT_EQ(d.RowData(10)->size(), 3u);     // lengthened to the field count
   EXPECT_THROW(d.GetValue(11, 0), ESQLException);
   EXPECT_THROW(d.GetValue(-1, 0), ESQLException);
   EXPECT_THROW(d.DeleteRow(11), ESQLException);

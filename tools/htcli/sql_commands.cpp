@@ -5,6 +5,7 @@
 #include "core/base/str_utils.h"
 #include "sql/dm_schema.h"
 #include "sql/row_source.h"
+#include "sql/sql_data.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_eval.h"
 #include "sql/sql_expression.h"
@@ -329,6 +330,82 @@ HTCLI_NAMED_COMMAND(sql_eval, "sql-eval", "FILE [DIALECT]",
     } catch (const Exception& e) {
       Line("error " + htcli::QuoteAscii(e.Message()));
     }
+  }
+  return 0;
+}
+
+namespace {
+
+// A rowset from a text file: one row a line, cells separated by tabs; a cell is
+// "n" (Null), "i:<integer>", "d:<double>" or "s:<text>".
+THtSQLData ReadRowset(const std::string& path) {
+  THtSQLData d;
+  const String text = ReadText(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    const String line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    const int32_t row = d.RowCount();
+    int32_t col = 0;
+    size_t cs = 0;
+    for (;;) {
+      size_t ce = line.find(u'\t', cs);
+      const String cell = line.substr(cs, ce == String::npos ? String::npos : ce - cs);
+      while (d.FieldCount() <= col) d.AddField(String(), ftUnknown, 0);
+      Variant v = Variant::Null();
+      if (cell.size() >= 2 && cell[1] == u':') {
+        const String body = cell.substr(2);
+        int64_t n = 0;
+        if (cell[0] == u'i' && TryStrToInt64(body, n)) v = n;
+        if (cell[0] == u'd') v = StrToFloatSep(body, u'.', u' ');
+        if (cell[0] == u's') v = body;
+      }
+      d.SetValue(row, col++, v);
+      if (ce == String::npos) break;
+      cs = ce + 1;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(sql_setop, "sql-setop", "LEFT RIGHT OP",
+                    "merge two rowsets (tab-separated cells n, i:N, d:X, s:TEXT) with the set "
+                    "operator OP (union, union-all, intersect, intersect-all, except, except-all); "
+                    "print the rows, cells joined by | and Null as NULL") {
+  if (args.size() < 3) return 2;
+  static const std::pair<const char*, TSQLUnion> ops[] = {
+      {"union", suUnion},         {"union-all", suUnionAll},
+      {"intersect", suIntersect}, {"intersect-all", suIntersectAll},
+      {"except", suExcept},       {"except-all", suExceptAll}};
+  const TSQLUnion* op = nullptr;
+  for (const auto& o : ops)
+    if (args[2] == o.first) op = &o.second;
+  if (!op) {
+    std::fprintf(stderr, "unknown operator %s\n", args[2].c_str());
+    return 2;
+  }
+  try {
+    THtSQLData l = ReadRowset(args[0]), r = ReadRowset(args[1]);
+    while (l.FieldCount() < r.FieldCount()) l.AddField(String(), ftUnknown, 0);
+    while (r.FieldCount() < l.FieldCount()) r.AddField(String(), ftUnknown, 0);
+    l.Union(r, *op);
+    for (int32_t i = 0; i < l.RowCount(); ++i) {
+      std::string line;
+      for (int32_t c = 0; c < l.FieldCount(); ++c) {
+        if (c) line += "|";
+        Variant v = l.GetValue(i, c);
+        line += v.IsEmptyOrNull() ? std::string("NULL") : U8(v.AsString());
+      }
+      Line(line);
+    }
+  } catch (const Exception& e) {
+    Line("error " + htcli::QuoteAscii(e.Message()));
+    return 1;
   }
   return 0;
 }
