@@ -1085,6 +1085,21 @@ void TSQLExpression::SetSimpleValue(const String& Value) {
   ParseString(Value);
 }
 
+void TSQLExpression::SetWord(const TSQLToken& Token) {
+  Clear();
+  TSQLExpressionNode n;
+  n.Expression = this;
+  n.Kind = nkField;
+  n.Name = Token.Name;
+  n.NameQuote = Token.QuoteType;
+  n.ScriptPos = {Token.StartPos, Token.EndPos};
+  Items.push_back(std::move(n));
+  StartPos = Token.StartPos;
+  EndPos = Token.EndPos;
+  Line = Token.Line;
+  CreateTree();
+}
+
 void TSQLExpression::GetAllParams(TSQLParams& L) {
   for (auto& n : Items) {
     if (n.Kind == nkStatement && n.Statement) {

@@ -122,6 +122,9 @@ class TSQLExpression : public TSQLObject {
   // The Name of the only node, else empty.
   String SimpleValue() const;
   void SetSimpleValue(const String& Value);
+  // Makes the expression one field node for the word Token as written (date
+  // parts: never read as a function or evaluated).
+  void SetWord(const TSQLToken& Token);
 
   // --- evaluation (prepared on first use, see sql_eval.h) ---------------------
   // Binds this expression (and the expressions below it) to row sources; without

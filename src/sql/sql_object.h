@@ -26,6 +26,9 @@ class TSQLSelectStatement;
 class ISQLSourceResolver;
 class THtSQLData;
 class TDMSchema;
+class TSQLColumns;
+class TSQLAggContext;
+class TSQLExecuteContext;
 
 // The deepest nesting the parsers accept (expression trees, brackets, nested
 // constructs); deeper text is refused with a clear error instead of exhausting
@@ -76,6 +79,13 @@ class TSQLObject {
   virtual ISQLSourceResolver* SourceResolver() const;
   // The schema the tree was parsed against: the root's answer (nullptr when none).
   virtual TDMSchema* DMSchema() const;
+  // The select list of the nearest SELECT statement above (nullptr when none).
+  virtual TSQLColumns* SelectColumns() const;
+  // The aggregate accumulators of the group whose row is being computed, and the
+  // state of the running SELECT statement: the nearest answers up the tree
+  // (nullptr outside a running statement).
+  virtual TSQLAggContext* AggContext() const;
+  virtual TSQLExecuteContext* ExecuteContext() const;
 
   // Reads the object's syntax from the tokenizer, which stands on its first token.
   virtual void Parse() = 0;
@@ -140,6 +150,10 @@ class TSQLStatement : public TSQLObject {
   // Runs a SELECT query into Rows (with IsExists only whether a row exists
   // matters). Statements that are no query raise ESQLException.
   virtual void Execute(THtSQLData& Rows, bool IsExists);
+  // The number of SELECT statements of a query (0 for anything else).
+  virtual int32_t SelectStatementCount() { return 0; }
+  // Adds a condition to the WHERE clause of a query's only SELECT statement.
+  virtual void AddWhereCondition(const String& Condition, bool AAnd);
   void GetWarnings() override;
 
   // The kind of statement a text holds, read from its first word without parsing.

@@ -135,7 +135,7 @@ void TSQLTable::Parse() {
     }
     Schema = Name;
     SchemaQuote = NameQuote;
-    if (T.Token.TokenType == stFunc) {
+    if (T.Token.TokenType == stFunc && AllowProc) {
       ParseProc();
       return;
     }

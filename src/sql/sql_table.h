@@ -100,6 +100,9 @@ class TSQLTable : public TSQLObject {
   std::unique_ptr<TSQLTokenList> OptimizerHint;
   IDMDatasourcePtr Datasource;
 
+  // A name followed by a bracket is a table function (false for the target of an
+  // INSERT, where the bracket opens the column list).
+  bool AllowProc = true;
   int32_t FNamePos = 0;
   std::vector<TSQLJoinField> FJoinFields;
   std::unique_ptr<TSQLBTree> FJoinIndex;

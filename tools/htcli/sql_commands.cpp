@@ -9,6 +9,7 @@
 #include "sql/sql_dialect.h"
 #include "sql/sql_eval.h"
 #include "sql/sql_expression.h"
+#include "sql/sql_query.h"
 #include "sql/sql_tokenizer.h"
 
 namespace {
@@ -405,6 +406,90 @@ HTCLI_NAMED_COMMAND(sql_setop, "sql-setop", "LEFT RIGHT OP",
     }
   } catch (const Exception& e) {
     Line("error " + htcli::QuoteAscii(e.Message()));
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+std::unique_ptr<TSQLQuery> NewQuery(const String& text) {
+  switch (TSQLStatement::GetQueryKind(text)) {
+    case sqkUpdate:
+      return std::make_unique<TSQLUpdateQuery>(nullptr);
+    case sqkInsert:
+      return std::make_unique<TSQLInsertQuery>(nullptr);
+    default:
+      return nullptr;
+  }
+}
+
+void PrintExpression(const std::string& label, TSQLExpression* e) {
+  if (!e || !e->Node) return;
+  Line(label + " " + SExpr(e->Node));
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(sql_tree, "sql-tree", "FILE [DIALECT] [--tolerant]",
+                    "parse the UPDATE or INSERT statement in FILE; print its tree, parameters, "
+                    "warnings and write-back, and whether the write-back parses to the same text") {
+  if (args.empty()) return 2;
+  bool tolerant = false;
+  htcli::Args rest;
+  for (const auto& a : args)
+    if (a == "--tolerant")
+      tolerant = true;
+    else
+      rest.push_back(a);
+  TSQLDialectClass dialect = DialectArg(rest, 1);
+  if (!dialect) return 2;
+  const String text = ReadText(rest[0]);
+  std::unique_ptr<TSQLQuery> q = NewQuery(text);
+  if (!q) {
+    Line("error 0 0 " + htcli::QuoteAscii(u"Only UPDATE and INSERT statements are read here"));
+    return 1;
+  }
+  try {
+    q->ParseSQL(text, dialect, tolerant);
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
+  }
+  Line(std::string("valid ") + (q->Valid() ? "1" : "0"));
+  auto* m = dynamic_cast<TSQLModifyQuery*>(q.get());
+  if (m && m->Table) {
+    TSQLTable& t = *m->Table;
+    Line("table " + U8(t.FullRawName()) + (t.Alias.empty() ? "" : " alias " + U8(t.Alias)));
+  }
+  if (m)
+    for (auto& c : m->Columns) {
+      Line("column " + U8(c->Name));
+      PrintExpression("  value", c->Value.get());
+    }
+  if (auto* u = dynamic_cast<TSQLUpdateQuery*>(q.get())) PrintExpression("where", u->Where.get());
+  if (auto* i = dynamic_cast<TSQLInsertQuery*>(q.get())) {
+    if (i->Returning)
+      for (auto& e : *i->Returning) PrintExpression("returning", e.get());
+    if (i->ReturningParam)
+      for (auto& e : *i->ReturningParam) PrintExpression("into", e.get());
+  }
+  for (int32_t i = 0; i < q->Params().Count(); ++i)
+    Line("param " + U8(q->Params()[i].Name) + " " + U8(EnumName(q->Params()[i].DataType)));
+  static const char* kinds[] = {"error", "warning", "hint"};
+  for (const TSQLWarning& w : q->Warnings())
+    Line(std::string("warning ") + kinds[w.WarningType] + " " + std::to_string(w.SourceLine) + " " +
+         std::to_string(w.SourcePos) + " " + std::to_string(w.EndPos) + " " +
+         htcli::QuoteAscii(w.Message));
+  if (!q->Valid()) return 0;
+  try {
+    const String sql = q->SQLText();
+    Line("sql " + htcli::QuoteAscii(sql));
+    std::unique_ptr<TSQLQuery> again = NewQuery(sql);
+    again->ParseSQL(sql, dialect, false);
+    Line(std::string("reparse ") + (again->SQLText() == sql ? "same" : "differs"));
+  } catch (const ESQLException& e) {
+    PrintError(e);
     return 1;
   }
   return 0;
