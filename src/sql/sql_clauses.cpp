@@ -423,9 +423,25 @@ void TSQLBottomRowLimit::AsString(TSQLFormatter& F) {
     else
       F.Add(text(first) + u"-1 ");
   };
+  auto unsupported = [&](const Char* what) {
+    const String msg =
+        Format(u"SQL dialect %s does not support %s", {String(d->ClassName()), String(what)});
+    if (FTokenizer)
+      FTokenizer->Error(msg);
+    else
+      throw ESQLException(msg);
+  };
   if (d->SupportsReserved(srLimit)) {
-    F.AddReserved(u"limit");
-    writeCount();
+    if (last) {
+      F.AddReserved(u"limit");
+      writeCount();
+    } else if (d->InheritsFrom(TSQLDialectMySQL::Class())) {
+      F.AddReserved(u"limit");  // MySQL has no LIMIT without a count
+      F.Add(u"18446744073709551615 ");
+    } else if (!d->InheritsFrom(TSQLDialectPostgres::Class())) {
+      F.AddReserved(u"limit");  // SQLite: a negative count is no limit
+      F.Add(u"-1 ");
+    }
     if (first) {
       F.AddReserved(u"offset");
       writeSkip();
@@ -444,6 +460,8 @@ void TSQLBottomRowLimit::AsString(TSQLFormatter& F) {
       F.AddReserved(u"only");
     }
   } else if (d->SupportsReserved(srRows)) {
+    // ROWS n alone means the first n rows: a skip needs a count here.
+    if (first && !last) return unsupported(u"OFFSET without FETCH");
     F.AddReserved(u"rows");
     if (!IsStart && first && last) {
       if (IsNumber(first))
@@ -451,10 +469,7 @@ void TSQLBottomRowLimit::AsString(TSQLFormatter& F) {
       else
         F.Add(text(first) + u"+1 ");
     } else if (first) {
-      if (!IsStart && IsNumber(first))
-        num(int64_t(NumberOf(*first)) + 1);  // a skip alone: the first row after it
-      else
-        expr(first);
+      expr(first);
     }
     if (last) {
       if (first) F.AddReserved(u"to");
@@ -491,18 +506,14 @@ void TSQLBottomRowLimit::AsString(TSQLFormatter& F) {
       }
       cond = u"rownum between " + lo + u" and " + hi;
     } else if (first) {
-      cond = u"rownum > " + text(first);
+      // "rownum > n" never holds: ROWNUM counts only the rows already kept.
+      return unsupported(u"OFFSET without FETCH");
     } else if (last) {
       cond = u"rownum <= " + text(last);
     }
     if (!cond.empty()) root->AddWhereCondition(cond, true);
   } else {
-    const String msg = Format(u"SQL dialect %s does not support %s",
-                              {String(d->ClassName()), String(u"OFFSET/ROWS/LIMIT")});
-    if (FTokenizer)
-      FTokenizer->Error(msg);
-    else
-      throw ESQLException(msg);
+    return unsupported(u"OFFSET/ROWS/LIMIT");
   }
   EndPos = F.Position();
 }

@@ -494,3 +494,53 @@ HTCLI_NAMED_COMMAND(sql_tree, "sql-tree", "FILE [DIALECT] [--tolerant]",
   }
   return 0;
 }
+
+namespace {
+
+// A root whose dialect can change between parsing and writing.
+class DialectRoot : public TSQLObject {
+ public:
+  explicit DialectRoot(TSQLDialectClass d) : TSQLObject(nullptr), dialect(d) {}
+  void Parse() override {}
+  void AsString(TSQLFormatter&) override {}
+  TSQLDialectClass Dialect() const override { return dialect; }
+  TSQLDialectClass dialect;
+};
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(sql_convert, "sql-convert", "limit|expr TEXT FROM TO",
+                    "parse TEXT in dialect FROM as a row limit written after a statement "
+                    "(limit) or as an expression (expr) and write it for dialect TO") {
+  if (args.size() < 4) return 2;
+  TSQLDialectClass from = FindSQLDialectClass(Utf8ToString(args[2]));
+  TSQLDialectClass to = FindSQLDialectClass(Utf8ToString(args[3]));
+  if (!from || !to) {
+    std::fprintf(stderr, "unknown dialect\n");
+    return 2;
+  }
+  const String text = Utf8ToString(args[1]);
+  try {
+    DialectRoot src(from), dst(to);
+    TSQLTokenizer t(text, from);
+    t.NextNonSpace();
+    TSQLFormatter f;
+    if (args[0] == "limit") {
+      TSQLBottomRowLimit a(&src);
+      a.ParseWith(t);
+      TSQLBottomRowLimit b(&dst);
+      b.Assign(a);
+      b.AsString(f);
+    } else {
+      TSQLExpression e(&src);
+      e.ParseWith(t);
+      src.dialect = to;
+      e.AsString(f);
+    }
+    Line(U8(Trim(f.AsString())));
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
+  }
+  return 0;
+}
