@@ -502,6 +502,10 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
       bool found = false;
       if (count > 1) {
         const TSQLExpressionNode* list = n.Child(1);
+        // x IN (SELECT ...): the list is a bracket around the sub-query.
+        if (list->Kind == nkBracket && list->ChildCount() == 1 &&
+            list->Child(0)->Kind == nkStatement)
+          list = list->Child(0);
         auto test = [&](const TSQLExpressionNode* e) {
           if (e->Kind == nkStatement && e->Statement && e->Statement->IsSelectQuery()) {
             // x IN (SELECT ...) looks at every row of the sub-query.

@@ -452,6 +452,14 @@ void TSQLExpression::Parse() {
   StartPos = T.Token.StartPos;
   EndPos = StartPos - 1;
   const TSQLDialectClass dialect = Dialect();
+  // Depth taken by the constructs this expression is nested in; restored on exit.
+  struct DepthScope {
+    TSQLTokenizer& T;
+    int32_t saved;
+    ~DepthScope() { T.NestingDepth = saved; }
+  } depthScope{T, T.NestingDepth};
+  const int32_t baseDepth = T.NestingDepth;
+  FBaseDepth = baseDepth;
 
   int P = kStart;
   TSQLExOperation POp = eoNone;
@@ -477,7 +485,7 @@ void TSQLExpression::Parse() {
     while (!Stack.empty() && Stack.back().Kind == nkOperation && pred(Stack.back())) popToOutput();
   };
   auto pushStack = [&](TSQLExpressionNode n) {
-    if (int32_t(Stack.size()) >= SQLMaxNestingDepth) {
+    if (baseDepth + int32_t(Stack.size()) >= SQLMaxNestingDepth) {
       T.Error(u"Expression is nested too deeply");
       stop = true;
       return false;
@@ -485,13 +493,24 @@ void TSQLExpression::Parse() {
     Stack.push_back(std::move(n));
     return true;
   };
+  // Enters a nested construct: false (after the error) when that is too deep.
+  auto enterNested = [&]() {
+    T.NestingDepth = baseDepth + int32_t(Stack.size()) + SQLNestedConstructDepth;
+    if (T.NestingDepth < SQLMaxNestingDepth) return true;
+    T.NestingDepth = baseDepth;
+    T.Error(u"Expression is nested too deeply");
+    stop = true;
+    return false;
+  };
   auto appendStatement = [&](std::unique_ptr<TSQLObject> obj, const TSQLToken& t) {
     TSQLExpressionNode n = makeNode(nkStatement, t);
     auto* st = dynamic_cast<TSQLStatement*>(obj.get());
     if (!st) throw ESQLException(u"Statement expected");
     obj.release();
     n.Statement.reset(st);
+    if (!enterNested()) return;
     st->Parse();
+    T.NestingDepth = baseDepth;
     n.IsModify = st->IsModify();
     n.ScriptPos.Y = st->EndPos;
     toOutput(std::move(n));
@@ -541,7 +560,10 @@ void TSQLExpression::Parse() {
         break;
       case stConst: {
         std::unique_ptr<TSQLStatement> st;
-        if (dialect->ParseFunction(this, st)) {
+        if (!enterNested()) break;
+        const bool parsed = dialect->ParseFunction(this, st);
+        T.NestingDepth = baseDepth;
+        if (parsed) {
           TSQLExpressionNode n = makeNode(nkStatement, tok);
           n.ScriptPos.Y = st->EndPos;
           n.Statement = std::move(st);
@@ -554,7 +576,10 @@ void TSQLExpression::Parse() {
       }
       case stFunc: {
         std::unique_ptr<TSQLStatement> st;
-        if (dialect->ParseFunction(this, st)) {
+        if (!enterNested()) break;
+        const bool parsed = dialect->ParseFunction(this, st);
+        T.NestingDepth = baseDepth;
+        if (parsed) {
           TSQLExpressionNode n = makeNode(nkStatement, tok);
           n.ScriptPos.Y = st->EndPos;
           n.Statement = std::move(st);
@@ -876,6 +901,7 @@ done:
 
 void TSQLExpression::CreateTree() {
   FEvaluator.reset();
+  FTotalDepth = 0;
   Node = nullptr;
   FChildren.clear();
   for (auto& n : Items) {
@@ -922,7 +948,13 @@ void TSQLExpression::CreateTree() {
     n.FChildCount = std::max(count, 0);
     FChildren.resize(FChildren.size() + size_t(n.FChildCount), -1);
     work.push_back({idx, n.FChildCount});
-    return int32_t(work.size()) <= SQLMaxNestingDepth;
+    int32_t depth = int32_t(work.size());
+    // A construct below this node adds the depth of its own expressions.
+    if (n.Kind == nkStatement && n.Statement)
+      for (TSQLExpression* e : n.Statement->GetAllExpressions())
+        if (e) depth = std::max(depth, int32_t(work.size()) + e->FTotalDepth);
+    FTotalDepth = std::max(FTotalDepth, depth);
+    return FBaseDepth + depth <= SQLMaxNestingDepth;
   };
   const int32_t root = start;
   if (!open(root, -1)) {

@@ -178,6 +178,10 @@ class TSQLExpression : public TSQLObject {
   void AppendCondition(const String& Condition, TSQLExOperation Op, const Char* OpName);
   void CollectNodes(std::vector<int32_t>& order) const;
 
+  // The depth the enclosing constructs took when this expression was parsed, and
+  // the depth of this tree counting the expressions of the constructs below it.
+  int32_t FBaseDepth = 0;
+  int32_t FTotalDepth = 0;
   std::unique_ptr<TSQLEvaluator> FEvaluator;
   ISQLSourceResolver* FResolver = nullptr;
   std::vector<int32_t> FChildren;  // child table of the tree

@@ -34,6 +34,10 @@ class TSQLExecuteContext;
 // constructs); deeper text is refused with a clear error instead of exhausting
 // the stack of the tree walkers.
 inline constexpr int32_t SQLMaxNestingDepth = 1000;
+// What a construct nested in an expression (CASE, a call, a sub-query) counts
+// towards that depth while it is parsed, so the parsers' own recursion stays
+// shallow too.
+inline constexpr int32_t SQLNestedConstructDepth = 5;
 
 enum TSQLSection : uint8_t { ssSelect, ssFrom, ssWhere, ssGroupBy, ssHaving, ssOrderBy, ssUpdate };
 enum TSQLQueryKind : uint8_t { sqkUnknown, sqkSelect, sqkUpdate, sqkInsert, sqkDelete, sqkMerge };

@@ -146,6 +146,8 @@ class TSQLTokenizer {
   std::vector<TSQLToken> Tokens;
   String SourceString;
   bool TokenHistory = true;
+  // How deep the parse of nested expressions stands (see SQLMaxNestingDepth).
+  int32_t NestingDepth = 0;
 
   TSQLTokenType LastTokenType = stSpace;
   TSQLTokenType LastNSTokenType = stSpace;

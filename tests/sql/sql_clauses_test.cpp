@@ -361,6 +361,28 @@ TEST(SqlClauses, OverKeepWithin) {
             std::string::npos);
 }
 
+TEST(SqlClauses, NestingHasOneLimit) {
+  // Constructs nested in constructs, and deep trees below them, stop with a
+  // clear error instead of exhausting the stack of the parser or a tree walker.
+  String cases, counts, chain;
+  for (int i = 0; i < 400; ++i) cases += u"CASE WHEN a > 1 THEN ";
+  for (int i = 0; i < 400; ++i) counts += u"count(";
+  for (int i = 0; i < 30; ++i) chain += u"CASE WHEN a > 1 THEN ";
+  for (int i = 0; i < 900; ++i) chain += u"1 + ";
+  chain += u"1";
+  for (int i = 0; i < 30; ++i) chain += u" END";
+  for (const String& text : {cases, counts, chain}) {
+    Harness h;
+    EXPECT_EQ(Message([&] { h.Expr(text); }), "Expression is nested too deeply at line 1");
+  }
+  String nested;
+  for (int i = 0; i < 20; ++i) nested += u"CASE WHEN a > 1 THEN ";
+  nested += u"1";
+  for (int i = 0; i < 20; ++i) nested += u" END";
+  Harness h;
+  EXPECT_EQ(Message([&] { h.Expr(nested); }), "");
+}
+
 // A schema with table t(id integer, a integer, b varchar).
 struct SchemaT {
   TDMSchema s;

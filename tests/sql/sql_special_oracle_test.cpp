@@ -60,8 +60,8 @@ struct PgServer {
       o << script;
     }
     httest::RunCommand("chown postgres " + f);
-    return httest::RunCommand("cd / && runuser -u postgres -- psql -X -q -At -P null=NULL -h " + dir +
-                                  " -p 5494 -d postgres -v ON_ERROR_STOP=1 -f " + f + " 2>&1",
+    return httest::RunCommand("cd / && runuser -u postgres -- psql -X -q -At -P null=NULL -h " +
+                                  dir + " -p 5494 -d postgres -v ON_ERROR_STOP=1 -f " + f + " 2>&1",
                               st);
   }
 };
@@ -88,7 +88,8 @@ std::vector<std::string> Corpus() {
 // "kind value" of htcli sql-eval as the text a database prints.
 std::string Plain(const std::string& ours) {
   const size_t sp = ours.find(' ');
-  const std::string kind = ours.substr(0, sp), value = sp == std::string::npos ? "" : ours.substr(sp + 1);
+  const std::string kind = ours.substr(0, sp),
+                    value = sp == std::string::npos ? "" : ours.substr(sp + 1);
   if (kind == "null") return "NULL";
   if (kind == "text") {
     // QuoteAscii: "..." with \\uXXXX escapes for non-ASCII; compare only ASCII texts here.
@@ -110,12 +111,13 @@ bool Same(const std::string& ours, const std::string& theirs) {
 TEST(SqlSpecialOracle, CaseCastSubstringAgreeWithSqliteAndPostgres) {
   const std::vector<std::string> corpus = Corpus();
   int st = 0;
-  const std::vector<std::string> ours =
-      Lines(httest::RunCommand(httest::Htcli("sql-eval " + httest::DataPath("special_corpus.sql")), &st));
+  const std::vector<std::string> ours = Lines(
+      httest::RunCommand(httest::Htcli("sql-eval " + httest::DataPath("special_corpus.sql")), &st));
   ASSERT_EQ(st, 0);
   ASSERT_EQ(ours.size(), corpus.size());
   std::string lite, pg;
-  const std::regex forFor(R"(SUBSTRING\((.*) FROM (\S+) FOR (\S+)\))"), from(R"(SUBSTRING\((.*) FROM (\S+)\))");
+  const std::regex forFor(R"(SUBSTRING\((.*) FROM (\S+) FOR (\S+)\))"),
+      from(R"(SUBSTRING\((.*) FROM (\S+)\))");
   for (const std::string& e : corpus) {
     std::string s = std::regex_replace(e, forFor, "substr($1, $2, $3)");
     s = std::regex_replace(s, from, "substr($1, $2)");
@@ -146,8 +148,8 @@ TEST(SqlSpecialOracle, CaseCastSubstringAgreeWithSqliteAndPostgres) {
 
 std::string Convert(const std::string& text, const char* from, const char* to) {
   int st = 0;
-  std::string out = httest::RunCommand(
-      httest::Htcli("sql-convert limit '" + text + "' " + from + " " + to), &st);
+  std::string out =
+      httest::RunCommand(httest::Htcli("sql-convert limit '" + text + "' " + from + " " + to), &st);
   EXPECT_EQ(st, 0) << out;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
@@ -182,8 +184,8 @@ TEST(SqlSpecialOracle, ConvertedRowLimitsReturnTheSameRows) {
     if (!server.up) continue;
     for (const char* to : {"postgres", "oracle12"}) {
       const std::string conv = Convert(c.text, c.from, to);
-      const std::string pg =
-          server.Run("begin;\n" + table + "select i from n order by i " + conv + ";\nrollback;\n", &st);
+      const std::string pg = server.Run(
+          "begin;\n" + table + "select i from n order by i " + conv + ";\nrollback;\n", &st);
       EXPECT_EQ(st, 0) << conv << "\n" << pg;
       EXPECT_EQ(pg, expect) << c.text << " -> " << conv;
     }
@@ -193,7 +195,9 @@ TEST(SqlSpecialOracle, ConvertedRowLimitsReturnTheSameRows) {
   // The list aggregate written for PostgreSQL runs there.
   int st = 0;
   std::string agg = httest::RunCommand(
-      httest::Htcli("sql-convert expr \"LISTAGG(x, ',') WITHIN GROUP (ORDER BY y)\" oracle postgres"), &st);
+      httest::Htcli(
+          "sql-convert expr \"LISTAGG(x, ',') WITHIN GROUP (ORDER BY y)\" oracle postgres"),
+      &st);
   ASSERT_EQ(st, 0) << agg;
   while (!agg.empty() && agg.back() == '\n') agg.pop_back();
   EXPECT_EQ(agg, "STRING_AGG(x, ',' order by y)");
