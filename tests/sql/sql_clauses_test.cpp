@@ -383,6 +383,26 @@ TEST(SqlClauses, NestingHasOneLimit) {
   EXPECT_EQ(Message([&] { h.Expr(nested); }), "");
 }
 
+TEST(SqlClauses, Pivot) {
+  Harness h(TSQLDialectOracle::Class());
+  TSQLTokenizer t(u"PIVOT (SUM(v) total, count(*) cnt FOR t.k IN (1, 'x' two)) rest", h.dialect);
+  t.NextNonSpace();
+  TSQLPivot p(&h);
+  p.ParseWith(t);
+  EXPECT_EQ(p.Aggregate.Count(), 2);
+  ASSERT_TRUE(p.PivotColumn);
+  EXPECT_EQ(p.PivotColumn->ToString(), u"t.k");
+  ASSERT_TRUE(p.Columns);
+  ASSERT_EQ(p.Columns->Count(), 2);
+  EXPECT_EQ((*p.Columns)[1].Alias, u"two");
+  EXPECT_EQ(t.Token.Name, u"rest");
+  EXPECT_EQ(Written(p), u"PIVOT\r(\rsum(v) as total, count(*) as cnt FOR t.k IN (1, 'x' as two)\r)");
+  TSQLTokenizer bad(u"PIVOT (SUM(v) FOR k IN (1 2))", h.dialect);
+  bad.NextNonSpace();
+  TSQLPivot q(&h);
+  EXPECT_EQ(Message([&] { q.ParseWith(bad); }), "') or , ' expected at line 1");
+}
+
 // A schema with table t(id integer, a integer, b varchar).
 struct SchemaT {
   TDMSchema s;
