@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t(bmp[13]) << 24;
     Check(offset <= bmp.size());
   }
-  ht::THtImage image{std::string(bytes)};
+  ht::THtEncodedImage image{std::string(bytes)};
   Check(image.ImageKind() == ht::SniffImageKind(bytes));
 
   static auto backend = std::make_shared<OneFormat>();

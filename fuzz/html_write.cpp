@@ -40,9 +40,9 @@ bool PlainNames(const ht::THtNode& root) {
   return true;
 }
 
-ht::String Rewrite(ht::StringView html) {
+ht::String Rewrite(ht::String html) {
   ht::THtmlNode node;
-  node.Parse(html);
+  node.Parse(std::move(html));
   return node.OuterHTML();
 }
 

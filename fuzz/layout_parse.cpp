@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 200000) return 0;
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
-  const String text = DecodeHtmlBytes(std::string_view(reinterpret_cast<const char*>(data), size),
-                                      encoding, codepage);
+  String text = DecodeHtmlBytes(std::string_view(reinterpret_cast<const char*>(data), size),
+                                encoding, codepage);
   THtDocument doc(&TestCanvasClass(), false, config);
-  doc.Parse(text, encoding, codepage);
+  doc.Parse(std::move(text), encoding, codepage);
   Check(doc);
   return 0;
 }

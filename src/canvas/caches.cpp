@@ -25,15 +25,15 @@ size_t THtImages::LowerBound(StringView Url) const {
                 FItems.begin());
 }
 
-THtCanvasImage* THtImages::FindImage(StringView Url) const {
+THtImage* THtImages::FindImage(StringView Url) const {
   const size_t i = LowerBound(Url);
   if (i < FItems.size() && CompareTextAscii(FItems[i].first, Url) == 0) return FItems[i].second;
   return nullptr;
 }
 
-THtCanvasImage* THtImages::AddImage(StringView Url, std::unique_ptr<THtCanvasImage> Image) {
+THtImage* THtImages::AddImage(StringView Url, std::unique_ptr<THtImage> Image) {
   const size_t i = LowerBound(Url);
-  THtCanvasImage* raw = Image.release();
+  THtImage* raw = Image.release();
   if (i < FItems.size() && CompareTextAscii(FItems[i].first, Url) == 0) {
     if (FItems[i].second != raw && !FItems[i].second->Shared) delete FItems[i].second;
     FItems[i].second = raw;

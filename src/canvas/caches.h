@@ -24,16 +24,16 @@ class THtImages {
   THtImages(const THtImages&) = delete;
   THtImages& operator=(const THtImages&) = delete;
 
-  THtCanvasImage* FindImage(StringView Url) const;
+  THtImage* FindImage(StringView Url) const;
   // Stores Image under Url (an image already stored there is freed unless shared).
-  THtCanvasImage* AddImage(StringView Url, std::unique_ptr<THtCanvasImage> Image);
+  THtImage* AddImage(StringView Url, std::unique_ptr<THtImage> Image);
   int32_t Count() const { return int32_t(FItems.size()); }
   const String& Url(int32_t Index) const { return FItems[size_t(Index)].first; }
-  THtCanvasImage* Image(int32_t Index) const { return FItems[size_t(Index)].second; }
+  THtImage* Image(int32_t Index) const { return FItems[size_t(Index)].second; }
 
  private:
   size_t LowerBound(StringView Url) const;
-  std::vector<std::pair<String, THtCanvasImage*>> FItems;
+  std::vector<std::pair<String, THtImage*>> FItems;
 };
 
 // The font cache of documents: each distinct font is created once through the

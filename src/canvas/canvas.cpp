@@ -140,8 +140,8 @@ std::unique_ptr<THtFont> THtCanvasClass::CreateFont(THtFontCollection* AOwner, S
   return std::make_unique<THtFont>(AOwner, AFamily, AHeight, AStyle);
 }
 
-std::unique_ptr<THtCanvasImage> THtCanvasClass::CreateImage() const {
-  return std::make_unique<THtCanvasImage>();
+std::unique_ptr<THtImage> THtCanvasClass::CreateImage() const {
+  return std::make_unique<THtImage>();
 }
 
 std::unique_ptr<THtPath> THtCanvasClass::CreatePath(bool AForClip) const {

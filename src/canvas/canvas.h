@@ -164,7 +164,7 @@ class THtCanvasClass {
   virtual std::unique_ptr<THtPen> CreatePen(uint32_t AColor, float AWidth) const;
   virtual std::unique_ptr<THtFont> CreateFont(THtFontCollection* AOwner, StringView AFamily,
                                               float AHeight, THtFontStyles AStyle) const;
-  virtual std::unique_ptr<THtCanvasImage> CreateImage() const;
+  virtual std::unique_ptr<THtImage> CreateImage() const;
   virtual std::unique_ptr<THtPath> CreatePath(bool AForClip) const;
   virtual std::unique_ptr<THtPage> CreatePage(float AWidthMM, float AHeightMM, int32_t ANumber,
                                               int32_t ADPI) const;
@@ -228,9 +228,9 @@ class THtCanvas {
 
   // Slots 1 .. 78 of the drawing interface, in order.
   virtual THtPage* GetPage(int32_t Index) const;
-  virtual void DrawTiledImage(THtCanvasImage* Image, float TileWidth, float TileHeight,
-                              const TRectF& R, const TPointF& Origin, bool RepeatX, bool RepeatY,
-                              float Opacity, float Radius);
+  virtual void DrawTiledImage(THtImage* Image, float TileWidth, float TileHeight, const TRectF& R,
+                              const TPointF& Origin, bool RepeatX, bool RepeatY, float Opacity,
+                              float Radius);
   virtual void BeginScene(const THtCanvasScene& AScene);
   virtual void BeforeEndScene() {}
   virtual void EndScene() {}
@@ -289,10 +289,9 @@ class THtCanvas {
                               THtFont* Font, float HOffset, float VOffset, float Blur,
                               uint32_t ShadowColor);
   virtual void BlurRect(const TRectF& /*R*/, THtPath* /*BorderPath*/, float /*BlurRadius*/) {}
-  virtual void DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity);
-  virtual void FillImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
-                         float OriginDeltaY, const TElementBackground* Background, float Opacity,
-                         float Radius);
+  virtual void DrawImage(THtImage* Image, const TRectF& R, float Opacity);
+  virtual void FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX, float OriginDeltaY,
+                         const TElementBackground* Background, float Opacity, float Radius);
   virtual void DrawBitmap(THtBitmap* /*B*/, const TRectF& /*DestR*/, const TRect& /*SrcR*/,
                           float /*Opacity*/) {}
   // The canvas's reusable pen and brush: use at once, never free.
@@ -316,9 +315,8 @@ class THtCanvas {
   }
 
   // FillImage with the background layer's geometry already in pixels.
-  void FillBackgroundImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
-                           float OriginDeltaY, const THtBackgroundFill& Fill, float Opacity,
-                           float Radius);
+  void FillBackgroundImage(const TRectF& R, THtImage* Image, float OriginDeltaX, float OriginDeltaY,
+                           const THtBackgroundFill& Fill, float Opacity, float Radius);
   THtShadowCache* ShadowCache() const { return FShadowCache.get(); }
 
   // Class-level answers, through the descriptor.

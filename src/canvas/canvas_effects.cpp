@@ -77,7 +77,7 @@ void THtCanvas::DrawWavyLine(float x1, float y1, float, float x2, THtPen* Pen) {
   DrawPath(Pen, p.get());
 }
 
-void THtCanvas::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) {
+void THtCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
   if (!Image || !Image->IsMeta || !Image->Meta()) return;
   SaveState();
   try {
@@ -95,9 +95,9 @@ void THtCanvas::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity)
   RestoreState();
 }
 
-void THtCanvas::DrawTiledImage(THtCanvasImage* Image, float TileWidth, float TileHeight,
-                               const TRectF& R, const TPointF& Origin, bool RepeatX, bool RepeatY,
-                               float Opacity, float) {
+void THtCanvas::DrawTiledImage(THtImage* Image, float TileWidth, float TileHeight, const TRectF& R,
+                               const TPointF& Origin, bool RepeatX, bool RepeatY, float Opacity,
+                               float) {
   if (!(TileWidth > 0) || !(TileHeight > 0)) return;
   // Tile counts come from document sizes: a tile smaller than a hundredth of a
   // pixel would make millions of draws for nothing visible.
@@ -144,15 +144,14 @@ THtBackgroundFill BackgroundFill(const TElementBackground& Background) {
   return f;
 }
 
-void THtCanvas::FillImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
-                          float OriginDeltaY, const TElementBackground* Background, float Opacity,
-                          float Radius) {
+void THtCanvas::FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX, float OriginDeltaY,
+                          const TElementBackground* Background, float Opacity, float Radius) {
   if (!Background) return;
   FillBackgroundImage(R, Image, OriginDeltaX, OriginDeltaY, BackgroundFill(*Background), Opacity,
                       Radius);
 }
 
-void THtCanvas::FillBackgroundImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
+void THtCanvas::FillBackgroundImage(const TRectF& R, THtImage* Image, float OriginDeltaX,
                                     float OriginDeltaY, const THtBackgroundFill& Fill,
                                     float Opacity, float Radius) {
   if (!Image || Image->Width <= 0 || Image->Height <= 0) return;

@@ -247,52 +247,52 @@ bool IsImageData(const TBytes& Bytes) {
   return n > 10 && p[0] == 1 && p[1] == 0 && p[2] == 0 && p[3] == 1;
 }
 
-THtCanvasImage::~THtCanvasImage() {
+THtImage::~THtImage() {
   if (!MetaShared) delete FMeta;
 }
 
-std::unique_ptr<THtCanvasImage> THtCanvasImage::CreateFromBytes(const TBytes& ABytes) {
-  auto img = std::make_unique<THtCanvasImage>();
+std::unique_ptr<THtImage> THtImage::CreateFromBytes(const TBytes& ABytes) {
+  auto img = std::make_unique<THtImage>();
   if (!ABytes.empty()) img->SetData(ABytes, false);
   return img;
 }
 
-std::unique_ptr<THtCanvasImage> THtCanvasImage::CreateFromString(StringView s) {
-  auto img = std::make_unique<THtCanvasImage>();
+std::unique_ptr<THtImage> THtImage::CreateFromString(StringView s) {
+  auto img = std::make_unique<THtImage>();
   if (!s.empty()) img->LoadFromString(s);
   return img;
 }
 
-const std::string* THtCanvasImage::GetStream() const {
+const std::string* THtImage::GetStream() const {
   return HasEncoded() ? &Encoded() : nullptr;
 }
 
-void THtCanvasImage::LoadFromString(StringView s) {
+void THtImage::LoadFromString(StringView s) {
   const std::string bytes = EncodeCodePage(s, 0);
   TBytes b(bytes.begin(), bytes.end());
   b.resize(s.size());
   SetData(b, false);
 }
 
-void THtCanvasImage::SetData(const TBytes& ABytes, bool) {
+void THtImage::SetData(const TBytes& ABytes, bool) {
   const int32_t f = DetectImageFormat(ABytes.data(), ABytes.size());
   if (f >= 0) Format = uint8_t(f);
   SetEncoded(std::string(ABytes.begin(), ABytes.end()));
 }
 
-TBytes THtCanvasImage::GetBytes() const {
+TBytes THtImage::GetBytes() const {
   const std::string* s = GetStream();
   return s ? TBytes(s->begin(), s->end()) : TBytes();
 }
 
-void THtCanvasImage::SetMeta(THtMetaList* AMeta, bool AShared) {
+void THtImage::SetMeta(THtMetaList* AMeta, bool AShared) {
   if (FMeta != AMeta && !MetaShared) delete FMeta;
   FMeta = AMeta;
   MetaShared = AShared;
   IsMeta = AMeta != nullptr;
 }
 
-THtMetaList* THtCanvasImage::DetachMeta() {
+THtMetaList* THtImage::DetachMeta() {
   THtMetaList* m = FMeta;
   FMeta = nullptr;
   IsMeta = false;
@@ -309,7 +309,7 @@ THtPage::THtPage(float AWidthMM, float AHeightMM, int32_t ANumber, int32_t ADPI)
   HeightPx = RoundToInt(double(ADPI) * double(AHeightMM) / 25.4);
 }
 
-std::unique_ptr<THtCanvasImage> THtPage::AsImage(int32_t, int32_t) {
+std::unique_ptr<THtImage> THtPage::AsImage(int32_t, int32_t) {
   return nullptr;
 }
 

@@ -39,7 +39,7 @@ inline bool SameValueApprox(float a, float b) {
 
 enum class THtBrushKind : uint8_t { hbSolid, hbGradient, hbRadial, hbImage };
 
-class THtCanvasImage;
+class THtImage;
 
 class THtBrush {
  public:
@@ -75,7 +75,7 @@ class THtBrush {
   TRectF FillRect;
   TCardinalArray GradientColors;
   TSingleArray GradientPositions;
-  THtCanvasImage* Image = nullptr;  // not owned
+  THtImage* Image = nullptr;  // not owned
 
  protected:
   // An empty brush of this object's class; outputs override it.
@@ -220,15 +220,15 @@ class TBaseHtImage {
 
 // The canvas's image: encoded picture data (kept in the encoded-image holder the
 // clipboard also takes) or a recorded drawing. Outputs decode the bytes.
-class THtCanvasImage : public TBaseHtImage, public THtImage {
+class THtImage : public TBaseHtImage, public THtEncodedImage {
  public:
-  THtCanvasImage() = default;
-  ~THtCanvasImage() override;
-  THtCanvasImage(const THtCanvasImage&) = delete;
-  THtCanvasImage& operator=(const THtCanvasImage&) = delete;
+  THtImage() = default;
+  ~THtImage() override;
+  THtImage(const THtImage&) = delete;
+  THtImage& operator=(const THtImage&) = delete;
 
-  static std::unique_ptr<THtCanvasImage> CreateFromBytes(const TBytes& ABytes);
-  static std::unique_ptr<THtCanvasImage> CreateFromString(StringView s);
+  static std::unique_ptr<THtImage> CreateFromBytes(const TBytes& ABytes);
+  static std::unique_ptr<THtImage> CreateFromString(StringView s);
 
   // The encoded bytes; null when the image holds none.
   virtual const std::string* GetStream() const;
@@ -274,7 +274,7 @@ class THtPage {
   virtual ~THtPage() = default;
 
   // The page as an image (recording canvases); null here.
-  virtual std::unique_ptr<THtCanvasImage> AsImage(int32_t AWidth, int32_t DPI);
+  virtual std::unique_ptr<THtImage> AsImage(int32_t AWidth, int32_t DPI);
   virtual TBytes AsMetaFileBytes();
   virtual String ClassName() const { return u"THtPage"; }
 

@@ -10,9 +10,9 @@ namespace ht {
 THtPageMeta::THtPageMeta(float AWidthMM, float AHeightMM, int32_t ANumber, int32_t ADPI)
     : THtPage(AWidthMM, AHeightMM, ANumber, ADPI), Meta(std::make_unique<THtMetaList>(true)) {}
 
-std::unique_ptr<THtCanvasImage> THtPageMeta::AsImage(int32_t, int32_t DPI) {
+std::unique_ptr<THtImage> THtPageMeta::AsImage(int32_t, int32_t DPI) {
   const double d = DPI == 0 ? 96 : DPI;
-  auto img = std::make_unique<THtCanvasImage>();
+  auto img = std::make_unique<THtImage>();
   img->Width = RoundToInt(d * WidthMM / 25.4);
   img->Height = RoundToInt(d * HeightMM / 25.4);
   img->SetMeta(Meta.get(), true);
@@ -58,7 +58,7 @@ std::unique_ptr<THtFont> THtMetaCanvasClass::CreateFont(THtFontCollection* AOwne
                                                         THtFontStyles AStyle) const {
   return Ref().CreateFont(AOwner, AFamily, AHeight, AStyle);
 }
-std::unique_ptr<THtCanvasImage> THtMetaCanvasClass::CreateImage() const {
+std::unique_ptr<THtImage> THtMetaCanvasClass::CreateImage() const {
   return Ref().CreateImage();
 }
 std::unique_ptr<THtPath> THtMetaCanvasClass::CreatePath(bool AForClip) const {
@@ -247,13 +247,13 @@ void THtMetaCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
   AddRec(new THtMetaShadowRec(Path, Props));
 }
 
-void THtMetaCanvas::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) {
+void THtMetaCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
   if (!Image) return;
   AddRec(new THtMetaImageRec(Factory(), Image, {0, 0, float(Image->Width), float(Image->Height)}, R,
                              Opacity));
 }
 
-void THtMetaCanvas::FillImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX,
+void THtMetaCanvas::FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX,
                               float OriginDeltaY, const TElementBackground* Background,
                               float Opacity, float Radius) {
   if (!Image || !Background) return;

@@ -24,7 +24,7 @@ class THtPageMeta : public THtPage {
   THtPageMeta(float AWidthMM, float AHeightMM, int32_t ANumber, int32_t ADPI);
   // An image showing the page's recording at DPI (96 when 0); the page keeps
   // owning the list.
-  std::unique_ptr<THtCanvasImage> AsImage(int32_t AWidth, int32_t DPI) override;
+  std::unique_ptr<THtImage> AsImage(int32_t AWidth, int32_t DPI) override;
   TBytes AsMetaFileBytes() override { return {}; }
   String ClassName() const override { return u"THtPageMeta"; }
   virtual void ClearCache() {}
@@ -45,7 +45,7 @@ class THtMetaCanvasClass : public THtCanvasClass {
   std::unique_ptr<THtPen> CreatePen(uint32_t AColor, float AWidth) const override;
   std::unique_ptr<THtFont> CreateFont(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                                       THtFontStyles AStyle) const override;
-  std::unique_ptr<THtCanvasImage> CreateImage() const override;
+  std::unique_ptr<THtImage> CreateImage() const override;
   std::unique_ptr<THtPath> CreatePath(bool AForClip) const override;
   std::unique_ptr<THtPage> CreatePage(float AWidthMM, float AHeightMM, int32_t ANumber,
                                       int32_t ADPI) const override;
@@ -103,8 +103,8 @@ class THtMetaCanvas : public THtCanvas {
   void DrawLink(const TRectF& R, StringView Href, bool IsAnchor) override;
   void MatrixTransform(const THtMatrixData& M, bool Add) override;
   void DrawShadow(THtPath* Path, const THtShadowProps& Props) override;
-  void DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) override;
-  void FillImage(const TRectF& R, THtCanvasImage* Image, float OriginDeltaX, float OriginDeltaY,
+  void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
+  void FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX, float OriginDeltaY,
                  const TElementBackground* Background, float Opacity, float Radius) override;
   void EndPaging() override;
   void NewPage(TCSSOrientation Orientation) override;

@@ -115,13 +115,13 @@ class THtMetaLineRec : public THtMetaCanvasRec {
 
 class THtMetaImageRec : public THtMetaCanvasRec {
  public:
-  THtMetaImageRec(const THtCanvasClass* AFactory, THtCanvasImage* AImage, const TRectF& ARSource,
+  THtMetaImageRec(const THtCanvasClass* AFactory, THtImage* AImage, const TRectF& ARSource,
                   const TRectF& ARDest, float AOpacity);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   void Unify() override;
   std::string Describe() const override;
 
-  THtCanvasImage* Image;  // referenced (owned when FImageSelfCreated)
+  THtImage* Image;  // referenced (owned when FImageSelfCreated)
   TRectF RSource;
   TRectF RDest;
   THtBytes ImageData;
@@ -131,13 +131,13 @@ class THtMetaImageRec : public THtMetaCanvasRec {
  protected:
   // A temporary image of the canvas's class made from the encoded bytes; null
   // when there are none.
-  std::unique_ptr<THtCanvasImage> TemporaryImage(THtCanvas& Canvas) const;
+  std::unique_ptr<THtImage> TemporaryImage(THtCanvas& Canvas) const;
 };
 
 // A CSS background image: the layer is copied with its lengths frozen to pixels.
 class THtMetaFillImageRec : public THtMetaImageRec {
  public:
-  THtMetaFillImageRec(const THtCanvasClass* AFactory, const TRectF& AR, THtCanvasImage* AImage,
+  THtMetaFillImageRec(const THtCanvasClass* AFactory, const TRectF& AR, THtImage* AImage,
                       float AOriginDeltaX, float AOriginDeltaY,
                       const TElementBackground& ABackground, float AOpacity, float ARadius);
   void Draw(THtCanvas& Canvas, float AOpacity) override;

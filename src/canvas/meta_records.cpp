@@ -432,7 +432,7 @@ std::string THtMetaRectRec::Describe() const {
 // ---------------------------------------------------------------------------
 // Images
 
-THtMetaImageRec::THtMetaImageRec(const THtCanvasClass* AFactory, THtCanvasImage* AImage,
+THtMetaImageRec::THtMetaImageRec(const THtCanvasClass* AFactory, THtImage* AImage,
                                  const TRectF& ARSource, const TRectF& ARDest, float AOpacity)
     : THtMetaCanvasRec(AFactory),
       Image(AImage),
@@ -440,10 +440,10 @@ THtMetaImageRec::THtMetaImageRec(const THtCanvasClass* AFactory, THtCanvasImage*
       RDest(ARDest),
       Opacity(AOpacity) {}
 
-std::unique_ptr<THtCanvasImage> THtMetaImageRec::TemporaryImage(THtCanvas& Canvas) const {
+std::unique_ptr<THtImage> THtMetaImageRec::TemporaryImage(THtCanvas& Canvas) const {
   THtBytes bytes = Image ? Image->GetBytes() : ImageData;
   if (bytes.empty()) return nullptr;
-  std::unique_ptr<THtCanvasImage> img = Canvas.ClassType()->CreateImage();
+  std::unique_ptr<THtImage> img = Canvas.ClassType()->CreateImage();
   img->SetData(bytes, false);
   if (Image) {
     img->Width = Image->Width;
@@ -458,7 +458,7 @@ void THtMetaImageRec::Draw(THtCanvas& Canvas, float AOpacity) {
     Canvas.DrawImage(Image, RDest, Opacity * AOpacity);
     return;
   }
-  std::unique_ptr<THtCanvasImage> img = TemporaryImage(Canvas);
+  std::unique_ptr<THtImage> img = TemporaryImage(Canvas);
   if (img && img->IsLoaded()) Canvas.DrawImage(img.get(), RDest, Opacity * AOpacity);
 }
 
@@ -480,9 +480,9 @@ std::string THtMetaImageRec::Describe() const {
 }
 
 THtMetaFillImageRec::THtMetaFillImageRec(const THtCanvasClass* AFactory, const TRectF& AR,
-                                         THtCanvasImage* AImage, float AOriginDeltaX,
-                                         float AOriginDeltaY, const TElementBackground& ABackground,
-                                         float AOpacity, float ARadius)
+                                         THtImage* AImage, float AOriginDeltaX, float AOriginDeltaY,
+                                         const TElementBackground& ABackground, float AOpacity,
+                                         float ARadius)
     : THtMetaImageRec(AFactory, AImage, TRectF(), AR, AOpacity),
       OriginDeltaX(AOriginDeltaX),
       OriginDeltaY(AOriginDeltaY),
@@ -511,7 +511,7 @@ void THtMetaFillImageRec::Draw(THtCanvas& Canvas, float AOpacity) {
                      Radius);
     return;
   }
-  std::unique_ptr<THtCanvasImage> img = TemporaryImage(Canvas);
+  std::unique_ptr<THtImage> img = TemporaryImage(Canvas);
   if (img)
     Canvas.FillImage(RDest, img.get(), OriginDeltaX, OriginDeltaY, &Background, Opacity * AOpacity,
                      Radius);

@@ -1,5 +1,6 @@
 #include "css/css_engine.h"
 
+#include "css/css_extension.h"
 #include "css/css_media.h"
 #include "css/css_properties.h"
 #include "css/style_sheet.h"
@@ -22,6 +23,7 @@ void DoneCssEngine() {
   if (!gStarted) return;
   FreeDefaultStyleSheet();
   DoneQuirksStyleSheet();
+  DoneCSSExtensions();
   DoneDefaultMediaSet();
   DoneCSSProperties();
   gStarted = false;

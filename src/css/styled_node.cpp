@@ -3,6 +3,7 @@
 #include "core/base/hash.h"
 #include "core/base/str_utils.h"
 #include "css/css_value.h"
+#include "css/float_map.h"
 #include "css/style_sheet.h"
 
 namespace ht {
@@ -401,9 +402,9 @@ void TStyledHTMLNode::SettleSelfStyleSheet() {
   Flags.include(TElementFlag::efSelfStyleProcessed);
 }
 
-void TStyledHTMLNode::SetOuterHTML(StringView Value) {
+void TStyledHTMLNode::SetOuterHTML(String Value) {
   DropSelfStyleSheet();
-  THtmlNode::SetOuterHTML(Value);
+  THtmlNode::SetOuterHTML(std::move(Value));
 }
 
 // ---------------------------------------------------------------------------
@@ -443,8 +444,8 @@ void TStyledHTMLNode::SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, b
         for (THtNode* c : l->Items())
           if (auto* s = dynamic_cast<TStyledHTMLNode*>(c))
             next.push_back({s, false, true, nullptr});
-      if (n->Before) next.push_back({n->Before, it.up, it.down, it.stop});
-      if (n->After) next.push_back({n->After, it.up, it.down, it.stop});
+      if (n->Before) next.push_back({n->Before.get(), it.up, it.down, it.stop});
+      if (n->After) next.push_back({n->After.get(), it.up, it.down, it.stop});
       work.insert(work.end(), next.rbegin(), next.rend());
     }
   }

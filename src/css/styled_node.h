@@ -21,6 +21,7 @@ namespace ht {
 
 class TCSSStyleSheet;
 class TCSSSection;
+class TBlockFloats;
 class THtNodeList;
 class IHtNodeList;
 
@@ -142,7 +143,7 @@ class TStyledHTMLNode : public THtmlNode {
   void ClearCSSRecursive(StringView PropName, bool UpdateStyleAttr);
   void UniqueSelfStyle();
   virtual void DropSelfStyleSheet();
-  void SetOuterHTML(StringView Value) override;
+  void SetOuterHTML(String Value) override;
   const String& VirtualSelfStyle() const noexcept { return FVirtualSelfStyle; }
   // Builds SelfStyleSheet from the programmatic CSS and the "style" attribute when
   // efSelfStyleProcessed is not set (the style pass's first step).
@@ -227,10 +228,79 @@ class TStyledHTMLNode : public THtmlNode {
   virtual THAlign DefaultTextAlign() const { return THAlign::thStart; }
   virtual uint32_t DefaultBorderColor() const { return 0xFF808080u; }
   virtual uint32_t DefaultTextColor() const { return 0xFF000000u; }
+  // The user-set width and height of the document's root element (0 for every
+  // other element); a non-zero user width fixes the width.
   virtual int32_t GetUserWidth() const { return 0; }
   virtual int32_t GetUserHeight() const { return 0; }
+  virtual void SetUserWidth(int32_t) {}
+  virtual void SetUserHeight(int32_t) {}
+  // The rounded width / height of the shown vertical / horizontal scroll bar, else 0.
   virtual int32_t VScrollBarWidth() const { return 0; }
   virtual int32_t HScrollBarHeight() const { return 0; }
+  virtual float MinContentWidth() const { return 0; }
+  virtual float MaxContentWidth() const { return 0; }
+
+  // --- box metrics (the used edges, rectangles and size flags)
+  // Takes the used margins (horizontal only), paddings and border widths from the
+  // style; vertical writing turns them.
+  void CalcEdges();
+  // Reads again the paddings and border widths that depend on the container.
+  void CalcRelativeEdges();
+  TRectF BorderRect() const;
+  TRectF PaddingRect() const;
+  virtual TRectF InnerRect() const;
+  // The box of one line of the element; the border box here.
+  virtual TRectF Rects(int32_t Line) const;
+  void OffsetRects(float dx, float dy);
+  float CalcWidth() const { return OuterRect.Right - OuterRect.Left; }
+  float CalcHeight() const { return OuterRect.Bottom - OuterRect.Top; }
+  // InnerWidth and InnerHeight from OuterRect and the edges.
+  virtual void CalcRects();
+  float PageX() const;
+  float PageY() const;
+  float LeftDelta() const;
+  float TopDelta() const;
+  float RightDelta() const;
+  float BottomDelta() const;
+  float InnerDeltaX() const;
+  float InnerDeltaY() const;
+  float OuterDeltaX() const;
+  float OuterDeltaY() const;
+  // Size limits in whole pixels; no maximum is kMaxCSSSize.
+  float MinWidth() const;
+  float MaxWidth() const;
+  float MinHeight() const;
+  float MaxHeight() const;
+  // Whether the width / height depends on the container.
+  virtual bool RelativeWidth() const;
+  bool RelativeHeight() const;
+  // Marks this node and its containers up to the first fixed width as growing
+  // with their container.
+  void GrowtoContainer();
+  // The number of columns (at least 1).
+  int32_t ColumnCount() const;
+  // Side 0 top, 2 bottom (CanCollapseMargin); 0 top, 1 right, 2 bottom, 3 left
+  // (BlockMarginSet).
+  bool CanCollapseMargin(int32_t Side) const;
+  bool BlockMarginSet(int32_t Side) const;
+  // Which sizes the element's own style fixes and which its container's size
+  // makes definite.
+  void CalcSizeFlags(bool Reset);
+  // X - Value for a right-to-left element, X + Value otherwise.
+  void RTLInc(float& X, float Value) const { X = RTL() ? X - Value : X + Value; }
+  static constexpr float kMaxCSSSize = 1073741824.0f;
+
+  // --- floats
+  // The float map of this block, or nullptr before its first use.
+  TBlockFloats* FloatMap() const noexcept { return FFloatMap.get(); }
+  // The float map, created on first use.
+  TBlockFloats& GetFloatMap();
+  // How far left / right floats reach in between y1 and y2 (0 without a map).
+  float GetLeft(float y1, float y2) const;
+  float GetRight(float y1, float y2) const;
+  // The height below which the left / right floats end (0 without a map).
+  float GetLeftClearTop(const TStyledHTMLNode* LastElement) const;
+  float GetRightClearTop(const TStyledHTMLNode* LastElement) const;
 
   std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
   TElementFlags Flags;
@@ -240,8 +310,10 @@ class TStyledHTMLNode : public THtmlNode {
   bool FIgnorePageBreakInside = false;
   std::vector<TCSSCounter> Counters;
   TStyledHTMLNode* Container = nullptr;
-  TStyledHTMLNode* Before = nullptr;
-  TStyledHTMLNode* After = nullptr;
+  // The ::before and ::after pseudo-elements (owned; their Parent is this node,
+  // but they are not in its child list).
+  std::unique_ptr<TStyledHTMLNode> Before;
+  std::unique_ptr<TStyledHTMLNode> After;
   TRectF OuterRect;
   float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
   float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
@@ -257,6 +329,7 @@ class TStyledHTMLNode : public THtmlNode {
 
  protected:
   std::unique_ptr<TBaseElementStyle> FStyle;
+  std::unique_ptr<TBlockFloats> FFloatMap;
   TClassesArray FClassHashes;
   String FVirtualSelfStyle;
 
@@ -277,3 +350,9 @@ HT_ENUM_NAMES(ht::TElementFlag, u"efDrag", u"efDragMoved", u"efHasFloatElements"
               u"efHasCounters", u"efHasOutOfFlowElements", u"efText", u"efSpellChecked",
               u"efDestroying", u"efStackingContext", u"efTableCell", u"efVertical",
               u"efVMProcessed", u"efHasOverflow", u"efPseudoCalculated");
+HT_ENUM_NAMES(ht::TCSSSizeFlag, u"sfFixedWidth", u"sfDefiniteWidth", u"sfFixedOuterDelta",
+              u"sfDefiniteOuterDelta", u"sfFixedMinWidth", u"sfDefiniteMinWidth",
+              u"sfFixedMaxWidth", u"sfDefiniteMaxWidth", u"sfFixedHeight", u"sfDefiniteHeight",
+              u"sfFixedOuterVDelta", u"sfDefiniteOuterVDelta", u"sfFixedMinHeight",
+              u"sfDefiniteMinHeight", u"sfFixedMaxHeight", u"sfDefiniteMaxHeight",
+              u"sfGrowToContainer");

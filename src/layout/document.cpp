@@ -4,7 +4,6 @@
 #include "core/base/exception.h"
 #include "core/html/html_tree_builder.h"
 #include "core/nodes/node_list.h"
-#include "css/cascade.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/element.h"
@@ -152,7 +151,7 @@ bool THtDocument::MediaMatches(StringView MediaList) const {
 // ---------------------------------------------------------------------------------
 // Parsing
 
-void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACodePage) {
+void THtDocument::Parse(String HTML, THtmlEncoding AEncoding, uint32_t ACodePage) {
   if (FParsed || Count() > 0)
     throw EHtmlParserException(u"THtDOcument.Parse should be called only once");
   FParsed = true;
@@ -160,7 +159,7 @@ void THtDocument::Parse(StringView HTML, THtmlEncoding AEncoding, uint32_t ACode
   Index = 0;
   NeedRecalc = true;
   {
-    THtmlParser parser{String(HTML), false};
+    THtmlParser parser{std::move(HTML), false};
     struct TPaintingGuard {
       bool& Flag;
       ~TPaintingGuard() { Flag = false; }
@@ -316,25 +315,17 @@ bool THtDocument::CalcStyle() {
     ~TInLayout() { Flag = false; }
   } guard{InLayout};
   InLayout = true;
-  FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth);
-  for (THtNode* n = this; n; n = n->NextNode())
-    if (n->Count() > 0)
-      if (auto* e = dynamic_cast<TElement*>(n)) e->UpdateChildPseudoClasses();
-  {
-    TCSSWeightList wl;
-    CalcElementStyle(this, FStyles.get(), wl);
-  }
-  BaseStyle()->SetDisplay(TDisplayStyle::dsBlock);
-  CalcTreeStyles(this, FStyles.get());
-  for (THtNode* n = this; n; n = n->NextNode())
-    if (auto* e = dynamic_cast<TElement*>(n); e && !e->Tag().empty() && e->Tag() != u"!")
-      e->AfterCalcStyle();
+  // A changed medium or width re-matches every element.
+  if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth))
+    Flags.exclude(TElementFlag::efStyleCalculated);
+  TElement::CalcStyle(*FStyles);
   Changed = false;
   return true;
 }
 
 void THtDocument::RecalcStyles() {
   if (IndexesStale) RecalcIndexes();
+  Flags.exclude(TElementFlag::efStyleCalculated);
   CalcStyle();
 }
 

@@ -15,7 +15,22 @@ HT_NODE_CLASS_IMPL(TElement, TStyledHTMLNode)
 HT_NODE_CLASS_IMPL(TTextElement, TElement)
 
 TElement::TElement() noexcept = default;
-TElement::~TElement() = default;
+
+TElement::~TElement() {
+  Flags.include(TElementFlag::efDestroying);
+  // The document forgets the element (its document is known by now when it has
+  // one that could hold references to it).
+  if (THtDocument* d = FDocument; d && d != this && !d->Destroying) {
+    d->DeleteElementAnimations(this);
+    if (d->DragElement == this) d->DragElement = nullptr;
+    if (d->Event.Target == this) d->Event.Target = nullptr;
+    std::lock_guard<std::recursive_mutex> g(d->EventLock);
+    std::erase_if(d->ElementEvents, [this](const THtElementEvent& e) { return e.Element == this; });
+  }
+  // The pseudo-elements go while their parent is still whole.
+  Before.reset();
+  After.reset();
+}
 
 THtDocument* TElement::Document() const noexcept {
   if (FDocument) return FDocument;
@@ -40,6 +55,11 @@ THtNodeClass TElement::GetElementClass(StringView Tag, THtNode* ARoot) {
 
 void TElement::SetParent(THtNode* Value) {
   TStyledHTMLNode::SetParent(Value);
+  // The structural pseudo-classes are found again at the new place.
+  Flags.exclude(TElementFlag::efPseudoCalculated);
+  TStyledHTMLNode::StyleChanged(true);
+  if (auto* p = dynamic_cast<TElement*>(Value)) p->FChildPseudoStale = true;
+  MarkDirtyAbove();
   // The document is found again from the new place (an element may move between
   // documents, and its subtree with it).
   if (!FDocument || FDocument == this) return;
@@ -84,6 +104,8 @@ std::unique_ptr<TElement> TElement::Extract(TElement* E) {
   if (i < 0) throw EListError(u"Element not found");
   std::unique_ptr<TElement> r(E);
   r->SetParent(nullptr);
+  // The siblings left behind renew their structural pseudo-classes.
+  FChildPseudoStale = true;
   return r;
 }
 
@@ -135,6 +157,16 @@ void TElement::ParseAttributes(THtmlParser& Parser) {
     if (!type.empty() && !SameTextAscii(Trim(type), u"text/css")) return;
     const String text = StyleText(Content().empty() ? TextContent() : Content());
     if (!text.empty()) d->ParseStyles(text);
+  } else if (SameTextAscii(Tag(), u"script")) {
+    THtScriptAdapter* adapter = d->ScriptAdapter;
+    if (!adapter) return;
+    const String type = GetAttribute(u"type");
+    if (HasAttribute(u"src")) {
+      const String url = d->GetURL(GetAttribute(u"src"), this);
+      if (!url.empty()) adapter->AddScript(url, type);
+    } else {
+      adapter->AddScript(Content().empty() ? TextContent() : Content(), type);
+    }
   } else if (SameTextAscii(Tag(), u"link")) {
     const String rel = Trim(GetAttribute(u"rel"));
     if (StartsText(rel, u"alternate")) return;
@@ -151,18 +183,48 @@ void TElement::ParseAttributes(THtmlParser& Parser) {
   }
 }
 
-// ---------------------------------------------------------------------------------
-// The element's own steps of the style pass
-
-namespace {
-
-bool OneOf(TDisplayStyle D, std::initializer_list<TDisplayStyle> L) {
-  for (TDisplayStyle x : L)
-    if (x == D) return true;
-  return false;
+void TElement::ParseAttribute(StringView Param, StringView Value) {
+  TStyledHTMLNode::ParseAttribute(Param, Value);
+  // The legacy link colour of the body.
+  if (SameTextAscii(Param, u"link") && SameTextAscii(Tag(), u"body"))
+    if (THtDocument* d = Document()) d->Styles().Parse(u"a {color: " + String(Value) + u";}");
 }
 
-}  // namespace
+void TElement::ParseAttributesString(StringView S) {
+  THtmlParser parser{u"<p " + String(S) + u"/>", false};
+  if (parser.NextItem()) ParseAttributes(parser);
+}
+
+// ---------------------------------------------------------------------------------
+// Events
+
+void TElement::RunEvent(StringView Event, uint32_t Shift) {
+  THtDocument* d = Document();
+  if (!d) return;
+  std::lock_guard<std::recursive_mutex> g(d->EventLock);
+  d->ElementEvents.push_back({this, String(Event), Shift});
+}
+
+void TElement::RunImmediateEvent(StringView Event) {
+  THtDocument* d = Document();
+  if (!d || !d->ScriptAdapter || d->Event.Stopped) return;
+  const String code = GetAttribute(u"on" + String(Event));
+  if (!code.empty()) d->ScriptAdapter->Run(this, Event, code);
+  if (!FEventListeners) return;
+  for (const THtEventListener& l : *FEventListeners)
+    if (l.Event == Event) {
+      d->ScriptAdapter->RunFunction(this, l.Handler);
+      break;
+    }
+}
+
+void TElement::AddEventListener(StringView Event, THtScriptObject AHandler) {
+  if (!FEventListeners) FEventListeners = std::make_unique<std::vector<THtEventListener>>();
+  FEventListeners->push_back({String(Event), AHandler});
+}
+
+// ---------------------------------------------------------------------------------
+// The element's own steps of the style pass
 
 void TElement::UpdateChildPseudoClasses() {
   using PC = TCSSPseudoClass;
@@ -185,6 +247,7 @@ void TElement::UpdateChildPseudoClasses() {
   const size_t k = kids.size();
   for (size_t i = 0; i < k; ++i) {
     TCSSPseudo& pc = kids[i]->BaseStyle()->CurrentPC;
+    const TCSSPseudo was = pc;
     for (PC c : {PC::pcFirstChild, PC::pcLastChild, PC::pcOnlyChild, PC::pcFirstOfType,
                  PC::pcLastOfType, PC::pcOnlyOfType, PC::pcLink})
       pc.exclude(c);
@@ -197,6 +260,8 @@ void TElement::UpdateChildPseudoClasses() {
     if (after == 0) pc.include(PC::pcLastOfType);
     if (before == 0 && after == 0) pc.include(PC::pcOnlyOfType);
     if (tags[i] == u"a" && kids[i]->HasAttribute(u"href")) pc.include(PC::pcLink);
+    kids[i]->Flags.include(TElementFlag::efPseudoCalculated);
+    if (pc != was) kids[i]->Flags.exclude(TElementFlag::efStyleCalculated);
   }
 }
 
@@ -210,79 +275,6 @@ std::unique_ptr<TBaseElementStyle> TElement::NewStyleObject() const {
 
 TElementStyle* TElement::Style() const noexcept {
   return static_cast<TElementStyle*>(BaseStyle());
-}
-
-void TElement::AfterCalcStyle() {
-  using D = TDisplayStyle;
-  TBaseElementStyle* s = BaseStyle();
-  if (!s) return;
-  ZIndexes.clear();
-  // Scripts, styles, comments and directives are never shown.
-  if (TagType == THTMLTokenType::htScript || TagType == THTMLTokenType::htStyle ||
-      TagType == THTMLTokenType::htComment || TagType == THTMLTokenType::htDirective ||
-      SameTextAscii(Tag(), u"script") || SameTextAscii(Tag(), u"style")) {
-    s->SetDisplay(D::dsNone);
-    Flags.include(TElementFlag::efStyleCalculated);
-    return;
-  }
-  THtDocument* doc = Document();
-  const TFloat fl = s->Float();
-  // A footnote float is a running element of class "footnote".
-  if (fl == TFloat::fFootNote) {
-    if (!HasClass(u"footnote")) AddClass(u"footnote");
-    s->SetPosition(TElementPosition::epRunning);
-  }
-  const TElementPosition pos = s->Position();
-  const bool outOfFlow = pos == TElementPosition::epAbsolute || pos == TElementPosition::epFixed ||
-                         pos == TElementPosition::epRunning;
-  // Floated and out-of-flow boxes are blocks.
-  if ((fl != TFloat::fNone || outOfFlow) &&
-      !OneOf(s->Display(),
-             {D::dsInlineBlock, D::dsNone, D::dsTable, D::dsTableCell, D::dsFlex, D::dsInlineFlex}))
-    s->SetDisplay(D::dsBlock);
-  auto* container = static_cast<TElement*>(FindContainer());
-  const TBaseElementStyle* cs = container && container != this ? container->BaseStyle() : nullptr;
-  const D cd = cs ? cs->Display() : D::dsBlock;
-  if (s->Display() == D::dsTableRowGroup && !OneOf(cd, {D::dsTable, D::dsInlineTable}))
-    s->SetDisplay(D::dsBlock);
-  Flags.exclude(TElementFlag::efTableCell);
-  if (s->Display() == D::dsTableCell && !IsTableCellElement()) {
-    s->SetDisplay(D::dsInlineBlock);
-    Flags.include(TElementFlag::efTableCell);
-  }
-  if (s->Display() == D::dsInline && cs && OneOf(cd, {D::dsFlex, D::dsInlineFlex}))
-    s->SetDisplay(D::dsInlineBlock);
-
-  // Stacking context and z-index layer.
-  const bool stacking =
-      s->Declares(TCSSProperty::cspOpacity) || s->Declares(TCSSProperty::cspTransform) ||
-      s->Declares(TCSSProperty::cspZIndex) || pos == TElementPosition::epAbsolute ||
-      pos == TElementPosition::epFixed || container == this || IsReplacedElement() ||
-      (doc && doc->Body() == this) || !Parent();
-  if (stacking) {
-    ZIndexes.push_back(0);
-    Flags.include(TElementFlag::efStackingContext);
-  } else {
-    Flags.exclude(TElementFlag::efStackingContext);
-  }
-  int32_t z = s->ZIndex;
-  if (z != 0)
-    z = std::clamp(z, -100000000, 100000000) * 3;
-  else if (pos != TElementPosition::epStatic || fl != TFloat::fNone)
-    z = 1;
-  if (cs && container != this && !container->IsStackingContext()) z += cs->ZIndex;
-  if (!Parent() || (doc && doc->Paged)) z = 0;
-  s->ZIndex = z;
-  if (z != 0)
-    for (auto* c = container; c; c = c->Parent() ? static_cast<TElement*>(c->Container) : nullptr) {
-      if (c->IsStackingContext() || !c->Parent()) {
-        auto it = std::lower_bound(c->ZIndexes.begin(), c->ZIndexes.end(), z);
-        if (it == c->ZIndexes.end() || *it != z) c->ZIndexes.insert(it, z);
-        break;
-      }
-      if (c == c->Container) break;
-    }
-  Flags.include(TElementFlag::efStyleCalculated);
 }
 
 }  // namespace ht

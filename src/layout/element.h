@@ -23,6 +23,8 @@
 #include "core/html/html_parser.h"
 #include "css/css_media.h"
 #include "css/styled_node.h"
+#include "layout/element_animations.h"
+#include "layout/element_events.h"
 
 namespace ht {
 
@@ -32,6 +34,7 @@ class THtCanvas;
 class THtCanvasClass;
 class THtFontCollection;
 class TCSSStyleSheet;
+class TCSSWeightList;
 class TElementStyle;
 
 class TElement : public TStyledHTMLNode {
@@ -76,23 +79,60 @@ class TElement : public TStyledHTMLNode {
   void ParseAttributes(THtmlParser& Parser) override;
   using TStyledHTMLNode::ParseAttributes;
 
+  // Presentational attributes; on "body", "link" also colours the document's links.
+  void ParseAttribute(StringView Param, StringView Value) override;
+  // Parses attribute text as it would stand inside a start tag into the element.
+  void ParseAttributesString(StringView S);
+
   // --- the style pass
-  // The element's own steps after the cascade, parents before children: scripts
-  // and styles are not shown; floats and out-of-flow boxes become blocks; a
-  // footnote float becomes a running element of class "footnote"; table cells
-  // outside tables become inline-blocks (efTableCell); inline children of flex
-  // containers become inline-blocks; the stacking context and the z-index layer
+  // Styles the element and its subtree with the document's sheet Styles (the
+  // user-agent sheet first, the element's own sheet last); true when something
+  // changed that needs a new layout or a repaint. An element whose style is
+  // calculated, under a parent whose style is too, is skipped (its children are
+  // still visited). Scripts and styles are not shown. Builds and frees the
+  // ::before and ::after pseudo-elements and their generated content, gives list
+  // items their marker text, starts transitions, and sets the flags later passes
+  // read (efVisible, efHasFloatElements, efHasOutOfFlowElements, efStyleCalculated).
+  virtual bool CalcStyle(TCSSStyleSheet& Styles);
+  // CalcStyle with the document's sheet.
+  bool RecalcStyle();
+  // CalcStyle on every child in order; the results or-ed.
+  virtual bool CalcChildStyles(TCSSStyleSheet& Styles);
+  // The stacking context and z-index layer of the element, after the cascade:
+  // floats and out-of-flow boxes become blocks; a footnote float becomes a
+  // running element of class "footnote"; the dragged element is relative and on
+  // layer 1000; table cells outside tables become inline-blocks (efTableCell);
+  // inline children of flex containers become inline-blocks; the z-index layer
   // (z-index x 3; 1 for positioned or floated boxes without one; plus the
-  // container's layer when the container is no stacking context), whose non-zero
-  // value is listed in the ZIndexes of the nearest stacking context.
-  virtual void AfterCalcStyle();
+  // container's layer when the container is no stacking context) is listed in the
+  // ZIndexes of the nearest stacking context; the opacity is multiplied with the
+  // parent's; efVertical.
+  virtual void UpdateStackingContext();
+  // efHasBackground, efHasBorder, and the document's HasFixedAttachment.
+  virtual void UpdateStyleFlags();
+  // Fills PseudoClasses from the user-agent sheet and the document's sheet.
+  virtual void CollectPseudoClasses();
+  // The text of a `content` value as a string (the legacy form): counter(),
+  // counters() and attr() at its start, counter(page) and counter(pagecount)
+  // anywhere.
+  virtual String ResolveContent(StringView Source);
+  String ResolveContentText(StringView Text) override { return ResolveContent(Text); }
+  // The text of a `content` declaration for the originating element Origin:
+  // strings, identifiers ("none" empties), attr(), counter(), counters(),
+  // counter(page) and counter(pagecount).
+  static String GeneratedContent(const TCSSTokens& Tokens, TElement* Origin);
   // Elements style themselves with TElementStyle.
   std::unique_ptr<TBaseElementStyle> NewStyleObject() const override;
-  // Before the cascade: the structural pseudo-classes of the element's element
-  // children (first, last and only child; first, last and only of their type),
-  // and :link on exactly the "a" children that have "href". Creates the
-  // children's style objects.
+  // The structural pseudo-classes of the element's element children (first,
+  // last and only child; first, last and only of their type), and :link on
+  // exactly the "a" children that have "href"; a child whose set changed is
+  // styled again. Creates the children's style objects; sets their
+  // efPseudoCalculated.
   void UpdateChildPseudoClasses();
+  // The ::before and ::after pseudo-elements (owned), or nullptr.
+  TElement* BeforeElement() const noexcept { return static_cast<TElement*>(Before.get()); }
+  TElement* AfterElement() const noexcept { return static_cast<TElement*>(After.get()); }
+  void StyleChanged(bool ForceRecalc) override;
   bool IsStackingContext() const noexcept;
   // The scale of the surface the element is drawn on (fonts are scaled to it).
   virtual float SurfaceScale() const { return 1.0f; }
@@ -105,6 +145,23 @@ class TElement : public TStyledHTMLNode {
   // other elements.
   std::vector<int32_t> ZIndexes;
 
+  // The pseudo-classes for which the user-agent sheet or the document's sheet
+  // hold rules that can match this element (pcBefore, pcAfter and pcMarker
+  // decide whether ::before, ::after and ::marker rules are looked up).
+  TCSSPseudo PseudoClasses;
+
+  // --- events
+  // Queues the event for the element in the document.
+  void RunEvent(StringView Event, uint32_t Shift = 0);
+  // Unless the document's current mouse event was stopped, and only with a
+  // script adapter: the "on" + Event attribute's code, then the first listener
+  // of Event.
+  void RunImmediateEvent(StringView Event);
+  void AddEventListener(StringView Event, THtScriptObject AHandler);
+  const std::vector<THtEventListener>* EventListeners() const noexcept {
+    return FEventListeners.get();
+  }
+
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
   // take values between their neighbours without renumbering.
@@ -112,6 +169,30 @@ class TElement : public TStyledHTMLNode {
 
  protected:
   THtDocument* FDocument = nullptr;
+
+ private:
+  std::unique_ptr<std::vector<THtEventListener>> FEventListeners;
+  // A child was added, moved or taken out since the children's structural
+  // pseudo-classes were computed.
+  bool FChildPseudoStale = true;
+  // Some descendant's style is to be calculated again (set on the ancestors of
+  // an element whose style changed; the style pass walks only such branches of
+  // a clean tree).
+  bool FDirtyBelow = true;
+  void MarkDirtyAbove() noexcept;
+
+  // The rules of one pseudo-element (pcBefore or pcAfter) into L; false when
+  // no rule can match.
+  bool PseudoElementRules(TCSSStyleSheet& Styles, TCSSPseudoClass Which, TCSSWeightList& L);
+  // Builds, restyles or frees ::before (pcBefore) or ::after (pcAfter).
+  void BuildPseudoElement(TCSSStyleSheet& Styles, TCSSPseudoClass Which, TCSSWeightList* L);
+  // The element's own sheet from its style attribute and programmatic CSS
+  // (shared between elements of equal text through the engine's cache).
+  void BuildSelfStyleSheet();
+  // The list item's marker text from the ::marker rules.
+  void ApplyMarker(TCSSStyleSheet& Styles);
+  // Starts the keyframe animation the style names with the rules of its step L.
+  void ApplyAnimation(TCSSStyleSheet& Styles, TCSSWeightList& L);
 };
 
 // A text run of the tree (the empty tag) and a line break ("br").
@@ -148,7 +229,7 @@ class THtDocument : public TElement {
   // --- parsing
   // Builds the tree from HTML; only once per document ("THtDOcument.Parse should
   // be called only once").
-  virtual void Parse(StringView HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
+  virtual void Parse(String HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
                      uint32_t ACodePage = 0);
   bool IsQuirksMode() const override { return FQuirksMode; }
   THtQuirksMode QuirksModeSelector() const noexcept { return FQuirksModeSelector; }
@@ -158,6 +239,7 @@ class THtDocument : public TElement {
   void ParseStyles(StringView StyleText);
   // The style pass over the whole tree; false while painting.
   bool CalcStyle();
+  using TElement::CalcStyle;
   void RecalcStyles();
   // Head element, created (first child of "html", else of the document) when
   // there is none.
@@ -191,10 +273,33 @@ class THtDocument : public TElement {
   // True when a "media" attribute's list (empty: all) names the document's Media.
   bool MediaMatches(StringView MediaList) const;
 
+  // --- animations (transitions and keyframe animations of the elements)
+  THtAnimationList& Animations() noexcept { return FAnimations; }
+  // Takes the animator over.
+  void AddAnimation(std::unique_ptr<TAbstractAnimation> Item);
+  // Frees the animator when the document has it.
+  void RemoveAnimation(TAbstractAnimation* Item);
+  // Frees the animators of E (only those of Animation when given).
+  void DeleteElementAnimations(TElement* E, const TCSSAnimation* Animation = nullptr);
+
   // Supplies the text behind a URL.
   std::function<String(THtDocument* Sender, StringView Url, TElement* Element)> OnGetUrl;
 
   TElement* BodyElement = nullptr;
+  // The element being dragged (drawn on layer 1000), or nullptr.
+  TElement* DragElement = nullptr;
+  // Runs element scripts (not owned; nullptr: scripting is off).
+  THtScriptAdapter* ScriptAdapter = nullptr;
+  // The mouse event being handled.
+  THtMouseEvent Event;
+  // Element events queued by RunEvent, dispatched by the document.
+  std::vector<THtElementEvent> ElementEvents;
+  // Whether ::before and ::after get their `content` evaluated.
+  bool GeneratedContent = true;
+  // Some displayed element is position: fixed.
+  bool HasFixedAttachment = false;
+  // The page being laid out (0-based).
+  int32_t Page = 0;
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;
@@ -240,6 +345,7 @@ class THtDocument : public TElement {
   TElement* ChildByTag(StringView Tag) const;
 
   THtEngineConfig* FConfig;
+  THtAnimationList FAnimations;
   const THtCanvasClass* FCanvasClass = nullptr;
   std::unique_ptr<THtCanvas> FSurface;
   std::unique_ptr<THtFontCollection> FOwnFontCollection;

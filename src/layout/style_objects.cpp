@@ -1,5 +1,6 @@
 #include "layout/style_objects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "canvas/drawing_objects.h"
 #include "css/css_tokenizer.h"
 #include "css/css_value.h"
+#include "css/keyframes.h"
 #include "css/measure.h"
 #include "css/style_sheet.h"
 #include "layout/element.h"
@@ -143,6 +145,167 @@ THtBrush* TElementStyle::CreateBGColorBrush(uint32_t BGColor, float COpacity) {
   THtDocument* doc = e ? e->Document() : nullptr;
   if (!doc) return nullptr;
   return doc->Surface().GetBrush(ApplyOpacity(BGColor, COpacity));
+}
+
+}  // namespace ht
+
+// ---------------------------------------------------------------------------------
+// Transitions
+
+namespace ht {
+
+namespace {
+
+const TCSSPropValueRec* LastPropOf(const TBaseElementStyle& S, TCSSProperty Prop) {
+  for (const TCSSPropValueRec& e : S.FLastProps)
+    if (e.PropRec && e.PropRec->Prop == Prop) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+TCSSTransition& TElementStyle::PropertyTransition(StringView N, const TCSSTransition& T,
+                                                  const TCSSPropRec& P) {
+  if (!Transitions) Transitions = std::make_unique<TCSSTransitionList>();
+  auto it = Transitions->find(String(N));
+  if (it != Transitions->end()) return *it->second;
+  auto copy = std::make_unique<TCSSTransition>();
+  copy->Assign(T);
+  copy->Prop = const_cast<TCSSPropRec*>(&P);
+  TCSSTransition& r = *copy;
+  Transitions->emplace(String(N), std::move(copy));
+  return r;
+}
+
+int32_t TElementStyle::AnimatorDuration(const TCSSTransition& T, TAbstractAnimation& A,
+                                        bool Scaled) {
+  TCSSAnimation* a = Animation.get();
+  if (!a || !a->InUse || a->Steps.empty()) return T.Duration;
+  A.Animation = a;
+  if (!Scaled) return a->StepTime;
+  const int32_t step = std::clamp<int32_t>(a->Step, 0, int32_t(a->Steps.size()) - 1);
+  return RoundHalfEvenInt32(double(a->StepTime) * a->Steps[size_t(step)] / 100.0);
+}
+
+void TElementStyle::StartNumberTransition(THtDocument& Doc, StringView N, float S, float E,
+                                          TCSSTransition& T, const TCSSPropRec& P) {
+  TCSSTransition& pt = T.Prop && T.Prop->Name == N ? T : PropertyTransition(N, T, P);
+  if (pt.Running) {
+    // A change in flight goes on from where it is.
+    S = pt.Value.load();
+    if (pt.Animator) Doc.RemoveAnimation(pt.Animator);
+  }
+  auto a = std::make_unique<TAnimatedFloat>();
+  a->Transition = &pt;
+  a->Element = GetElement();
+  a->Timing = pt.Timing;
+  a->NeedRecalc = P.NeedRecalc;
+  a->ChangeStyle = false;
+  const int32_t duration = AnimatorDuration(pt, *a, false);
+  int32_t delay = TransitionDelay();
+  if (delay == 0 && pt.Delay > 0) delay = pt.Delay;
+  pt.Delay = delay;
+  pt.Animator = a.get();
+  pt.Running = true;
+  a->Start(S, E, duration, delay, &pt.Value);
+  Doc.AddAnimation(std::move(a));
+}
+
+void TElementStyle::TransitionStep(THtDocument& Doc, const TCSSPropRec& P, TCSSTransition& T) {
+  using PT = TCSSPropertyType;
+  if (P.Prop == TCSSProperty::cspTransform || P.Prop == TCSSProperty::cspTransitionDelay) return;
+  switch (P.PropType) {
+    case PT::cptColor: {
+      uint32_t now = 0;
+      GetColorProp(P.Prop, now, false, false);
+      const uint32_t old = GetLastColorProp(P.Prop, false);
+      if (now == old) return;
+      // No colour fades from and to transparent white.
+      uint32_t start = old == 0 ? 0x00FFFFFFu : old;
+      const uint32_t end = now == 0 ? 0x00FFFFFFu : now;
+      TCSSTransition& pt = T.Prop ? T : PropertyTransition(P.Name, T, P);
+      if (pt.Running && pt.Animator) {
+        if (auto* running = dynamic_cast<TAnimatedColor*>(pt.Animator);
+            running && running->EndValue == end)
+          return;
+        start = pt.Color.load();
+        Doc.RemoveAnimation(pt.Animator);
+      }
+      auto a = std::make_unique<TAnimatedColor>();
+      a->Transition = &pt;
+      a->Element = GetElement();
+      a->Timing = T.Timing;
+      a->NeedRecalc = false;
+      a->ChangeStyle = false;
+      const int32_t duration = AnimatorDuration(pt, *a, true);
+      int32_t delay = TransitionDelay();
+      if (delay == 0 && pt.Delay > 0) delay = pt.Delay;
+      pt.Delay = delay;
+      pt.Animator = a.get();
+      pt.Running = true;
+      a->Start(start, end, duration, delay, &pt.Color);
+      Doc.AddAnimation(std::move(a));
+      return;
+    }
+    case PT::cptNumber: {
+      float now = P.DefaultValue, old = P.DefaultValue;
+      GetNumberProp(P.Prop, now, false, false);
+      GetLastNumberProp(P.Prop, old, false);
+      if (now != old) StartNumberTransition(Doc, P.Name, old, now, T, P);
+      return;
+    }
+    case PT::cptLength: {
+      TMeasure m;
+      m.Init(this);
+      GetMeasureProp(P.Prop, m, GetPropParent(P), false, false);
+      const float now = m.ToPixels();
+      const TCSSPropValueRec* last = LastPropOf(*this, P.Prop);
+      const float old = last ? last->LastFloat() : 0.0f;
+      if (now != old) StartNumberTransition(Doc, P.Name, old, now, T, P);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+int32_t TElementStyle::ApplyTransitions() {
+  TElement* e = GetElement();
+  THtDocument* doc = e ? e->Document() : nullptr;
+  if (FLastProps.empty() || !doc || doc->Paged || !doc->EnableAnimations || !Transitions ||
+      Transitions->empty())
+    return 0;
+  std::lock_guard<std::recursive_mutex> g(doc->Animations().Lock());
+  TCSSTransition* all = nullptr;
+  for (auto& [name, t] : *Transitions)
+    if (!t->Prop && name == u"all") {
+      all = t.get();
+      break;
+    }
+  if (all) {
+    TCSSproperties done;
+    const auto step = [&](const TCSSPropRec* P) {
+      if (!P || P->Prop == TCSSProperty::cspUnknown || done.contains(P->Prop)) return;
+      done.include(P->Prop);
+      TransitionStep(*doc, *P, *all);
+    };
+    for (const TCSSValue* v : FProps) step(v->PropRec);
+    // Properties no longer declared go back to their defaults too.
+    for (const TCSSPropValueRec& last : FLastProps)
+      if (last.PropRec && !PropertySet.contains(last.PropRec->Prop)) step(last.PropRec);
+    return 0;
+  }
+  // Steps may add per-property entries: walk a copy of the list.
+  std::vector<TCSSTransition*> named;
+  for (auto& [name, t] : *Transitions)
+    if (t->Prop) named.push_back(t.get());
+  for (TCSSTransition* t : named) {
+    if (!t->Prop->SubProps.empty())
+      for (const TCSSPropRec* sub : t->Prop->SubProps) TransitionStep(*doc, *sub, *t);
+    else
+      TransitionStep(*doc, *t->Prop, *t);
+  }
+  return 0;
 }
 
 }  // namespace ht

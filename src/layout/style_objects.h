@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "css/animation.h"
 #include "css/element_style.h"
 
 namespace ht {
@@ -17,6 +18,9 @@ namespace ht {
 class TElement;
 class THtFont;
 class THtBrush;
+class THtDocument;
+class TCSSTransition;
+class TCSSPropRec;
 
 class TElementStyle : public TBaseElementStyle {
  public:
@@ -47,8 +51,26 @@ class TElementStyle : public TBaseElementStyle {
   // limited to 0..255) unless COpacity is exactly 1. Nullptr outside a document.
   THtBrush* CreateBGColorBrush(uint32_t BGColor, float COpacity);
 
+  // After a style pass that changed the element: starts the transitions of the
+  // properties whose value changed (through the catch-all "all" transition, or
+  // through each transition that names a property or a shorthand's longhands).
+  // Colours run from and to $00FFFFFF for 0; a transition already running
+  // restarts from its current value. Nothing without previous values, in a paged
+  // document or with animations off. Always 0.
+  int32_t ApplyTransitions();
+
   // BGColor with its alpha byte multiplied by COpacity as CreateBGColorBrush does.
   static uint32_t ApplyOpacity(uint32_t BGColor, float COpacity) noexcept;
+
+ private:
+  void TransitionStep(THtDocument& Doc, const TCSSPropRec& P, TCSSTransition& T);
+  void StartNumberTransition(THtDocument& Doc, StringView N, float S, float E, TCSSTransition& T,
+                             const TCSSPropRec& P);
+  // The entry of Transitions named N, made as a copy of T for P when missing.
+  TCSSTransition& PropertyTransition(StringView N, const TCSSTransition& T, const TCSSPropRec& P);
+  // The duration of a new animator: the transition's, or the current step's of
+  // a running keyframe animation (then set as the animator's Animation).
+  int32_t AnimatorDuration(const TCSSTransition& T, TAbstractAnimation& A, bool Scaled);
 };
 
 }  // namespace ht

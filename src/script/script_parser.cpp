@@ -547,6 +547,8 @@ void THtScriptParser::ParseFunctionHeader(TScriptFunc* f, bool isGlobal, bool an
       }
       bool hasDefault = false;
       if (!tk.Empty && tk.Token.TokenType == ttTypePref) {
+        // "(: integer)" names no parameter for the type (or default) to apply to
+        if (f->ParamCount == groupStart) tk.RaiseFatalError(u"Parameter name expected");
         tk.NextNonSpace();
         if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttVarType))
           tk.RaiseFatalError(u"Type name expected");

@@ -4,14 +4,18 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "core/base/enum_set.h"
 #include "core/base/string.h"
+#include "core/values/variant.h"
 #include "sql/dm_schema.h"
 
 namespace ht {
 
 enum class TDMProviderType : uint8_t;
+class DataSet;
+class TDMQuery;
 
 class TDMAdapter {
  public:
@@ -38,7 +42,7 @@ class TDMAdapter {
   virtual void GetAllSequences() = 0;
 
   // --- SQL texts -------------------------------------------------------------------
-  // Texts built later raise EDMException "<operation> is not implemented yet".
+  // Every name goes through Quote; statements end with STDelimiter and CR LF.
   virtual String CreateUpdateScript(TDMSchema* DestSchema);
   virtual String FieldSQL(const TDMField* F);
   virtual String TableSQL(TDMTable* T, TDMTableObjects TableObjects, bool Descriptions);
@@ -52,11 +56,52 @@ class TDMAdapter {
   virtual String FieldTypetoStr(const TDMField* F);
   // s in double quotes with every inner double quote doubled.
   virtual String Quote(StringView s) const;
+  // The SQL literal of field Index of D's current record, typed as DMField:
+  // NULL, a number as written, or text in single quotes (inner ones doubled).
+  virtual String FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField);
+  // The DELETE and INSERT statements that make ADest's rows equal, by primary
+  // key, to ASource's; "Table %s has no primary key" when either lacks one.
   virtual String TableDataDiffSQL(TDMTable* ASource, TDMTable* ADest);
   virtual void SetFieldDescription(const String&, const String&, const String&) {}
   virtual void SetTableDescription(const String&, const String&) {}
 
  protected:
+  // Runs SQL with positional Params on a fresh read query of the schema's
+  // provider and calls Row for every row; the query is freed on every exit.
+  void ReadCatalog(const String& SQL, std::span<const Variant> Params,
+                   const std::function<void(TDMQuery&)>& Row);
+  // Column values of a catalog row: Null reads "" and 0.
+  static String Text(TDMQuery& Q, int32_t Index);
+  static int32_t Int(TDMQuery& Q, int32_t Index);
+  static bool Flag(TDMQuery& Q, int32_t Index);
+
+  // Grouped readers over rows ordered by table, then object. The table of a
+  // row comes from TableOf; ObjectOf names the key or index.
+  using RowText = std::function<String(TDMQuery&)>;
+  // Tables the schema lacks are skipped; the key's fields through FieldbyName.
+  void ReadPrimaryKeys(const String& SQL, std::span<const Variant> Params, const RowText& TableOf,
+                       const RowText& KeyOf, const RowText& FieldOf);
+  // TablebyName; a new index whenever ObjectOf changes, flagged by FlagsOf; a
+  // row's field is appended when FieldOf gives a name (through FieldbyName).
+  void ReadIndexes(
+      const String& SQL, std::span<const Variant> Params, const RowText& TableOf,
+      const RowText& IndexOf, const RowText& FieldOf,
+      const std::function<TDMIndex::TFlags(TDMQuery&, TDMTable*, const String&)>& FlagsOf,
+      const RowText& ExpressionOf = {});
+  // TablebyName; a new key whenever KeyOf changes, with its actions and
+  // referenced table; every row appends one field pair.
+  struct FKRow {
+    String Table, Key, Field, RefTable, RefField;
+    TDMForeignKey::TFKAction OnUpdate = TDMForeignKey::faNoAction;
+    TDMForeignKey::TFKAction OnDelete = TDMForeignKey::faNoAction;
+  };
+  void ReadForeignKeys(const String& SQL, std::span<const Variant> Params,
+                       const std::function<FKRow(TDMQuery&)>& RowOf);
+  // "CASCADE" cascade, "SET NULL" set null, anything else no action.
+  static TDMForeignKey::TFKAction RuleToAction(StringView Rule);
+
+  // The names of L through Quote, joined by ADelimiter.
+  String QuotedList(const TDMFieldList& L, StringView ADelimiter) const;
   TDMSchema* FSchema = nullptr;
 };
 

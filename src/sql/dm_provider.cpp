@@ -4,6 +4,7 @@
 #include "core/xml_json/xml_node.h"
 #include "sql/dm_adapter.h"
 #include "sql/dm_schema.h"
+#include "sql/dm_virtual.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_tokenizer.h"
 
@@ -22,6 +23,56 @@ std::vector<String> ExtractSQLParamNames(const String& SQL) {
   while (t.NextToken())
     if (t.Token.TokenType == stParam) names.push_back(t.Token.Name);
   return names;
+}
+
+// --- DataSet -------------------------------------------------------------------------------
+
+void DataSet::SetRecNo(int32_t n) {
+  if (n < 1) return;
+  const int32_t count = RecordCount();
+  if (count >= 0 && n > count) return;
+  const int32_t old = RecNo();
+  First();
+  for (int32_t i = 1; i < n && !Eof(); ++i) Next();
+  if (Eof() || RecNo() != n) {
+    // Past the end: back to where the cursor stood.
+    First();
+    for (int32_t i = 1; i < old && !Eof(); ++i) Next();
+  }
+}
+
+std::vector<uint8_t> DataSet::Bookmark() const {
+  const uint32_t i = uint32_t(RecNo() - 1);
+  return {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), uint8_t(i >> 24)};
+}
+
+void DataSet::GotoBookmark(std::span<const uint8_t> B) {
+  if (B.size() != 4) throw EDMException(u"Bookmark not found");
+  const int32_t i =
+      int32_t(uint32_t(B[0]) | uint32_t(B[1]) << 8 | uint32_t(B[2]) << 16 | uint32_t(B[3]) << 24);
+  const int32_t count = RecordCount();
+  if (i < 0 || (count >= 0 && i >= count)) throw EDMException(u"Bookmark not found");
+  SetRecNo(i + 1);
+  if (RecNo() != i + 1) throw EDMException(u"Bookmark not found");
+}
+
+void DataSet::Append() {
+  throw EDMException(u"Data set is read-only");
+}
+
+void DataSet::SetValue(int32_t, const Variant&) {
+  throw EDMException(u"Data set is read-only");
+}
+
+void DataSet::Post() {
+  throw EDMException(u"Data set is read-only");
+}
+
+int32_t DataSet::FindField(StringView Name) const {
+  const String upper = UnicodeUpper(Name);
+  for (int32_t i = 0; i < FieldCount(); ++i)
+    if (UnicodeUpper(FieldName(i)) == upper) return i;
+  return -1;
 }
 
 // --- TDMQuery ------------------------------------------------------------------------------
@@ -229,9 +280,14 @@ int32_t TDMProviderPool::Count() const {
 TDMSchema& TDMProviderPool::Schema() {
   std::lock_guard lock(FSection);
   if (!FSchema) {
-    auto schema = std::make_unique<TDMSchema>(
-        u"", FProviderClass(FConnectionString, FProviderType, FConnectionOptions, dtmReadCommited),
-        nullptr);
+    std::unique_ptr<TDMSchema> schema;
+    if (FProviderType == TDMProviderType::VirtualDB)
+      schema = std::make_unique<TDMVirtualSchema>();
+    else
+      schema = std::make_unique<TDMSchema>(
+          u"",
+          FProviderClass(FConnectionString, FProviderType, FConnectionOptions, dtmReadCommited),
+          nullptr);
     schema->Reload();
     FSchema = std::move(schema);
   }

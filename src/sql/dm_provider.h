@@ -62,6 +62,27 @@ class DataSet {
   virtual int32_t RecNo() const = 0;
   // The value of a field of the current record (Null when there is none).
   virtual Variant Value(int32_t Index) const = 0;
+
+  // Number of records; -1 when the set does not know it without reading on.
+  virtual int32_t RecordCount() const { return -1; }
+  // Moves to record n (1-based); a number outside the records changes nothing.
+  // The default walks from the first record.
+  virtual void SetRecNo(int32_t n);
+  // The position as bytes: the 0-based record index, 4 bytes little-endian.
+  virtual std::vector<uint8_t> Bookmark() const;
+  // Back to a position Bookmark gave; "Bookmark not found" for any other bytes.
+  virtual void GotoBookmark(std::span<const uint8_t> ABookmark);
+
+  // Appending: Append starts an empty record, SetValue fills its fields and
+  // Post stores it after the last record, which becomes current; Cancel drops
+  // it. A set that cannot append raises "Data set is read-only".
+  virtual void Append();
+  virtual void SetValue(int32_t Index, const Variant& AValue);
+  virtual void Post();
+  virtual void Cancel() {}
+
+  // The position of the field named Name (any case), -1 when none.
+  int32_t FindField(StringView Name) const;
 };
 
 class TDMQuery {

@@ -1,6 +1,7 @@
 #include "sql/dm_schema.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/values/format.h"
 #include "sql/dm_adapter.h"
@@ -1001,7 +1002,7 @@ String TDMSchema::CreateTableAlias(const TDMTable* T) const {
 // --- TDMSchema: quoting --------------------------------------------------------------------
 
 String TDMSchema::Quote(StringView s) const {
-  return DMQuoteDouble(s);
+  return FAdapter ? FAdapter->Quote(s) : DMQuoteDouble(s);
 }
 
 bool TDMSchema::NeedQuote(StringView s) {
@@ -1023,6 +1024,30 @@ bool TDMSchema::IsSQLReservedWord(StringView s) {
   static const StringView text(DMReservedWordText);
   const String key = u" " + UnicodeUpper(s) + u" ";
   return text.find(key) != StringView::npos;
+}
+
+// --- the default schema ---------------------------------------------------------------------
+
+namespace {
+std::mutex gDefaultSchemaLock;
+std::unique_ptr<TDMSchema>& DefaultSchemaSlot() {
+  static std::unique_ptr<TDMSchema> s;
+  return s;
+}
+std::atomic<TDMSchema*> gDefaultSchema{nullptr};
+}  // namespace
+
+TDMSchema* DefaultDMSchema() {
+  return gDefaultSchema.load(std::memory_order_acquire);
+}
+
+void SetDefaultDMSchema(std::unique_ptr<TDMSchema> ASchema) {
+  std::unique_ptr<TDMSchema> old;
+  {
+    std::lock_guard lock(gDefaultSchemaLock);
+    gDefaultSchema.store(ASchema.get(), std::memory_order_release);
+    old = std::exchange(DefaultSchemaSlot(), std::move(ASchema));
+  }
 }
 
 }  // namespace ht

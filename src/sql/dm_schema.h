@@ -466,4 +466,10 @@ TDMSchema* DMSchemaPoolFind(const String& AConnection);
 // s in double quotes with every inner double quote doubled.
 String DMQuoteDouble(StringView s);
 
+// The process-wide default schema that new root queries take (nullptr unless
+// the application sets one). Setting it frees the previous one; the last one
+// is freed at exit.
+TDMSchema* DefaultDMSchema();
+void SetDefaultDMSchema(std::unique_ptr<TDMSchema> ASchema);
+
 }  // namespace ht

@@ -38,12 +38,12 @@ TEST(FontCollection, LongFamilyCutInFontOnly) {
 }
 
 TEST(Images, CaseInsensitiveLookupAndSharedMark) {
-  auto shared = std::make_unique<THtCanvasImage>();
+  auto shared = std::make_unique<THtImage>();
   shared->Shared = true;
-  THtCanvasImage* keep = shared.get();
+  THtImage* keep = shared.get();
   {
     THtImages images;
-    images.AddImage(u"HTTP://EXAMPLE.COM/A.PNG", std::make_unique<THtCanvasImage>());
+    images.AddImage(u"HTTP://EXAMPLE.COM/A.PNG", std::make_unique<THtImage>());
     images.AddImage(u"b.png", std::move(shared));
     EXPECT_NE(images.FindImage(u"http://example.com/a.png"), nullptr);
     EXPECT_EQ(images.FindImage(u"B.PNG"), keep);

@@ -84,7 +84,7 @@ TEST(Image, FormatSniffing) {
       {"<svg", 0},
   };
   for (const auto& c : cases) {
-    THtCanvasImage img;
+    THtImage img;
     img.SetData(TBytes(c.bytes.begin(), c.bytes.end()), false);
     EXPECT_EQ(img.Format, c.format) << c.bytes;
   }

@@ -21,7 +21,7 @@ std::string N(float v) {
 class GeometryCanvas : public THtTestCanvas {
  public:
   GeometryCanvas() : THtTestCanvas(&TestCanvasClass()) {}
-  void DrawImage(THtCanvasImage*, const TRectF& R, float) override {
+  void DrawImage(THtImage*, const TRectF& R, float) override {
     Log.push_back("Image " + N(R.Left) + " " + N(R.Top) + " " + N(R.Width()) + " " + N(R.Height()));
   }
   void DrawPath(THtPen* Pen, THtPath* Path) override {
@@ -81,7 +81,7 @@ TEST(Widgets, ButtonGradient) {
   EXPECT_EQ(c.Log[1].substr(c.Log[1].size() - 12), "#ff505090 w1");
 }
 
-struct Sized : THtCanvasImage {
+struct Sized : THtImage {
   Sized(int32_t w, int32_t h) {
     Width = w;
     Height = h;
@@ -97,7 +97,7 @@ TEST(ImageFill, CoverAndContain) {
   fill.Size = TBackgroundSize::bsCover;
   c.FillBackgroundImage({0, 0, 200, 200}, &img, 0, 0, fill, 1, 0);
   EXPECT_EQ(c.Log, (std::vector<std::string>{"Image 0 0 200 100", "Image 0 0 400 200"}));
-  THtCanvasImage empty;
+  THtImage empty;
   c.Log.clear();
   c.FillBackgroundImage({0, 0, 200, 200}, &empty, 0, 0, fill, 1, 0);
   EXPECT_TRUE(c.Log.empty());
@@ -151,7 +151,7 @@ TEST(ImageFill, RecordedImageIsScaledByWidth) {
   auto meta = new THtMetaList(false);
   MatrixProbe probe;
   meta->Add(&probe);
-  THtCanvasImage img;
+  THtImage img;
   img.Width = 100;
   img.Height = 50;
   img.SetMeta(meta, false);
@@ -221,7 +221,7 @@ namespace ht {
 namespace {
 
 TEST(ImageFill, FromCSSBackgroundLayer) {
-  struct Img : THtCanvasImage {
+  struct Img : THtImage {
     Img() { Width = Height = 40; }
   } img;
   TElementBackground bg;

@@ -246,7 +246,7 @@ TEST_F(MetaCanvasTest, AddPagesMovesPages) {
   a.BeginPaging(210, 297, 96, TCSSOrientation::coPortrait);
   b.BeginPaging(210, 297, 96, TCSSOrientation::coPortrait);
   b.NewPage(TCSSOrientation::coPortrait);
-  THtCanvasImage img;
+  THtImage img;
   img.Width = img.Height = 2;
   img.SetData({'G', 'I', 'F', '8', '9', 'a', 1, 0}, false);
   b.DrawImage(&img, {0, 0, 2, 2}, 1);
@@ -321,7 +321,7 @@ namespace ht {
 namespace {
 
 TEST_F(MetaCanvasTest, FillImageRecordReplaysTheLayer) {
-  struct Img : THtCanvasImage {
+  struct Img : THtImage {
     Img() { Width = Height = 40; }
   } img;
   TElementBackground bg;
@@ -333,7 +333,7 @@ TEST_F(MetaCanvasTest, FillImageRecordReplaysTheLayer) {
   ASSERT_EQ(m.Meta()->Count(), 1);
   struct Spy : THtTestCanvas {
     using THtTestCanvas::THtTestCanvas;
-    void DrawImage(THtCanvasImage*, const TRectF& R, float) override {
+    void DrawImage(THtImage*, const TRectF& R, float) override {
       Log.push_back(std::to_string(int(R.Left)) + "," + std::to_string(int(R.Top)));
     }
   } spy(&TestCanvasClass());

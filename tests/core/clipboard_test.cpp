@@ -222,7 +222,7 @@ TEST_F(Clipboard, SetImagePlacesEncodedDataByKindWithoutEmptying) {
   };
   for (const auto& c : cases) {
     const int before = fake_->sets;
-    THtClipboard::SetImage(ht::THtImage(c.bytes));
+    THtClipboard::SetImage(ht::THtEncodedImage(c.bytes));
     if (c.format) {
       EXPECT_EQ(fake_->formats[c.format], c.bytes);
       EXPECT_EQ(fake_->sets, before + 1);
@@ -253,7 +253,7 @@ TEST_F(Clipboard, WithoutBackendHasIsFalseAndGetRaises) {
   EXPECT_FALSE(THtClipboard::HasImage());
   EXPECT_THROW(THtClipboard::GetText(), ht::EHtClipboardError);
   EXPECT_THROW(THtClipboard::SetHTML(u"a", u"a", u""), ht::EHtClipboardError);
-  EXPECT_NO_THROW(THtClipboard::SetImage(ht::THtImage()));  // nothing to place
+  EXPECT_NO_THROW(THtClipboard::SetImage(ht::THtEncodedImage()));  // nothing to place
 }
 
 // Little-endian header fields of a DIB for the cases below.
@@ -333,7 +333,7 @@ TEST(EncodedImage, KindFromFirstBytes) {
       {"B", K::ikUnknown},
   };
   for (const auto& c : cases) EXPECT_EQ(ht::SniffImageKind(c.bytes), c.kind) << c.bytes;
-  ht::THtImage image("GIF89a");
+  ht::THtEncodedImage image("GIF89a");
   EXPECT_TRUE(image.HasEncoded());
   EXPECT_EQ(image.ImageKind(), K::ikGIF);
   EXPECT_EQ(static_cast<int>(image.ImageKind()), 5);

@@ -16,11 +16,13 @@ namespace {
 
 String Parsed(StringView html) {
   THtmlNode n;
-  n.Parse(html);
+  n.Parse(String(html));
   return n.InnerHTML();
 }
 
-std::vector<std::string> Corpus() { return httest::DataFiles("html", ".html"); }
+std::vector<std::string> Corpus() {
+  return httest::DataFiles("html", ".html");
+}
 
 TEST(HtmlRoundTrip, WritesWhatWasParsed) {
   struct Case {

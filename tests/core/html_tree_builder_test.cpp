@@ -64,7 +64,7 @@ void CheckLinks(const THtNode& root) {
 
 std::string Tree(StringView html) {
   THtmlNode root;
-  root.Parse(html);
+  root.Parse(String(html));
   CheckLinks(root);
   return Children(root);
 }

@@ -25,7 +25,7 @@ TEST(XMLNoRoot, OtherTextWithoutElementRaises) {
            u"</config>", u"<![CDATA[x]]>", u"<?xml version=\"1.0\"?>\n<!-- cut off here -->\n"}) {
     THtXMLNode n;
     try {
-      n.LoadFromString(text);
+      n.LoadFromString(String(text));
       ADD_FAILURE() << "no error for " << StringToUtf8(text);
     } catch (const EHtXML& e) {
       EXPECT_EQ(std::string(e.what()), "XML has no root element") << StringToUtf8(text);

@@ -64,13 +64,13 @@ TEST(XMLRoundTrip, ReaderShapes) {
 }
 
 TEST(XMLRoundTrip, ControlCharacterInTagIsAnError) {
-  for (const StringView text : std::initializer_list<StringView>{
-           StringView(u"<a\0b/>", 6), StringView(u"<a\x0B=\"2\"/>")}) {
-    EXPECT_THROW(THtXMLNode::Create(text), EHtmlParserException) << StringToUtf8(text);
+  for (const StringView text : std::initializer_list<StringView>{StringView(u"<a\0b/>", 6),
+                                                                 StringView(u"<a\x0B=\"2\"/>")}) {
+    EXPECT_THROW(THtXMLNode::Create(String(text)), EHtmlParserException) << StringToUtf8(text);
   }
   // In text and attribute values they stay, written as references.
   static constexpr char16_t kText[] = u"<a b=\"\x01\">\0x</a>";
-  const auto n = THtXMLNode::Create(StringView(kText, std::size(kText) - 1));
+  const auto n = THtXMLNode::Create(String(kText, std::size(kText) - 1));
   EXPECT_EQ(n->UTF8Code(false), "<a b=\"&#1;\">&#0;x</a>");
 }
 

@@ -10,7 +10,7 @@ namespace {
 uint32_t ColorOf(StringView html, StringView css, StringView id, int32_t width = 800,
                  TCSSMedia media = TCSSMedia::cmScreen) {
   TStyledHTMLNode root;
-  root.Parse(html);
+  root.Parse(String(html));
   TCSSStyleSheet sheet;
   sheet.Parse(css);
   sheet.TestMediaSets(media, width, 0);

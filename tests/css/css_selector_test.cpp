@@ -26,7 +26,7 @@ int32_t Weight(StringView text) {
 class Tree {
  public:
   explicit Tree(StringView html) {
-    root.Parse(html);
+    root.Parse(String(html));
     for (THtNode* n = root.NextNode(); n; n = n->NextNode())
       if (!n->Tag().empty() && n->Tag() != u"!") all.push_back(static_cast<TStyledHTMLNode*>(n));
   }

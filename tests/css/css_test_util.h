@@ -44,11 +44,11 @@ struct TStyledTree {
   ht::TStyledHTMLNode Root;
   ht::TCSSStyleSheet Sheet;
   explicit TStyledTree(ht::StringView Html) {
-    Root.Parse(Html);
+    Root.Parse(ht::String(Html));
     ht::CalcTreeStyles(&Root, nullptr);
   }
   TStyledTree(ht::StringView Html, ht::StringView Css) {
-    Root.Parse(Html);
+    Root.Parse(ht::String(Html));
     Sheet.Parse(Css);
     Sheet.TestMediaSets(ht::TCSSMedia::cmScreen, 800, 0);
     ht::CalcTreeStyles(&Root, &Sheet);

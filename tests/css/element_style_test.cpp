@@ -19,7 +19,7 @@ struct TDoc {
   TStyledHTMLNode Root;
   TCSSStyleSheet Sheet;
   TDoc(StringView Html, StringView Css) {
-    Root.Parse(Html);
+    Root.Parse(String(Html));
     Sheet.Parse(Css);
     Sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 0);
     CalcTreeStyles(&Root, &Sheet);

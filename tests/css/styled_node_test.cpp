@@ -12,7 +12,7 @@ namespace {
 // Parses HTML into a styled tree and styles it with the built-in sheet.
 struct TDoc {
   explicit TDoc(StringView html, StringView css = u"") {
-    root.Parse(html);
+    root.Parse(String(html));
     sheet.Parse(css);
     CalcTreeStyles(&root, &sheet);
   }

@@ -152,3 +152,288 @@ TEST_F(StylePassTest, PseudoClassesReachTheCascade) {
 
 }  // namespace
 }  // namespace ht
+
+#include "css/keyframes.h"
+#include "css/style_sheet.h"
+#include "layout/style_objects.h"
+
+namespace ht {
+namespace {
+
+TEST_F(StylePassTest, DraggedPagedAndRootLayers) {
+  Parse("<div><div id=e style=\"position: relative; z-index: 5\">x</div></div>");
+  Doc->DragElement = ById("e");
+  Doc->RecalcStyles();
+  EXPECT_EQ(ById("e")->BaseStyle()->ZIndex, 1000);
+  Doc->DragElement = nullptr;
+  Doc->Paged = true;
+  Doc->RecalcStyles();
+  EXPECT_EQ(ById("e")->BaseStyle()->ZIndex, 0);
+}
+
+TEST_F(StylePassTest, DraggedStaticElementBecomesRelative) {
+  Parse("<div><p id=e>x</p></div>");
+  ById("e")->Flags.include(TElementFlag::efDrag);
+  Doc->RecalcStyles();
+  EXPECT_EQ(ById("e")->BaseStyle()->Position(), TElementPosition::epRelative);
+}
+
+TEST_F(StylePassTest, OpacityMultipliesDownTheTree) {
+  Parse("<div style=\"opacity: 0.5\"><p id=e style=\"opacity: 0.5\"><b id=b>x</b></p></div>");
+  EXPECT_FLOAT_EQ(ById("e")->BaseStyle()->CalculatedOpacity, 0.25f);
+  EXPECT_FLOAT_EQ(ById("b")->BaseStyle()->CalculatedOpacity, 0.25f);
+  EXPECT_FLOAT_EQ(Doc->BaseStyle()->CalculatedOpacity, 1.0f);
+}
+
+TEST_F(StylePassTest, CleanElementIsSkippedButItsChildrenAreVisited) {
+  Parse("<div id=p style=\"color: red\"><span id=c>x</span></div>");
+  TElement* p = ById("p");
+  TElement* c = ById("c");
+  // A marker the pass clears on an element that is no stacking context.
+  p->ZIndexes = {42};
+  c->StyleChanged(false);
+  c->ZIndexes = {42};
+  Doc->CalcStyle();
+  EXPECT_EQ(p->ZIndexes, std::vector<int32_t>{42});
+  EXPECT_TRUE(c->ZIndexes.empty());
+  EXPECT_TRUE(c->Flags.contains(TElementFlag::efStyleCalculated));
+}
+
+TEST_F(StylePassTest, HoverRestylesTheElementAndItsSubtree) {
+  Parse(
+      "<style>p:hover b { position: absolute }</style><div><p id=e>a<b id=b>x</b></p>"
+      "<p id=o><b id=ob>y</b></p></div>");
+  TElement* e = ById("e");
+  e->BaseStyle()->CurrentPC.include(TCSSPseudoClass::pcHover);
+  e->StyleChanged(false);
+  ById("o")->ZIndexes = {42};
+  Doc->CalcStyle();
+  EXPECT_EQ(ById("b")->BaseStyle()->Position(), TElementPosition::epAbsolute);
+  EXPECT_EQ(ById("ob")->BaseStyle()->Position(), TElementPosition::epStatic);
+  EXPECT_EQ(ById("o")->ZIndexes, std::vector<int32_t>{42});
+}
+
+TEST_F(StylePassTest, ReparentedElementGetsItsPseudoClassesAgain) {
+  Parse("<div id=a><p id=e>x</p></div><div id=b><p>y</p></div>");
+  TElement* e = ById("e");
+  EXPECT_TRUE(e->CurrentPC().contains(TCSSPseudoClass::pcOnlyChild));
+  ById("b")->Add(e);
+  EXPECT_FALSE(e->Flags.contains(TElementFlag::efPseudoCalculated));
+  Doc->CalcStyle();
+  EXPECT_FALSE(e->CurrentPC().contains(TCSSPseudoClass::pcOnlyChild));
+  EXPECT_TRUE(e->CurrentPC().contains(TCSSPseudoClass::pcLastChild));
+  EXPECT_FALSE(ById("b")->Element(0)->CurrentPC().contains(TCSSPseudoClass::pcLastChild));
+}
+
+// --- generated content
+
+String BeforeText(const TElement* E) {
+  const TElement* p = E->BeforeElement();
+  if (!p || p->Count() == 0) return u"<none>";
+  return p->Element(0)->Content();
+}
+
+String AfterText(const TElement* E) {
+  const TElement* p = E->AfterElement();
+  if (!p || p->Count() == 0) return u"<none>";
+  return p->Element(0)->Content();
+}
+
+TEST_F(StylePassTest, CountersInGeneratedContent) {
+  Parse(
+      "<style>ol { counter-reset: item } li { counter-increment: item }"
+      " li::before { content: counter(item) \". \" }"
+      " li li::after { content: counters(item, \".\") }"
+      " #r::before { content: counter(item, upper-roman) }</style>"
+      "<ol><li>a</li><li>b</li><li id=t>c<ol><li>d</li><li id=n>e</li></ol></li>"
+      "<li id=r>f</li></ol>");
+  EXPECT_EQ(BeforeText(ById("t")), u"3. ");
+  EXPECT_EQ(BeforeText(ById("n")), u"2. ");
+  EXPECT_EQ(AfterText(ById("n")), u"3.2");
+  EXPECT_EQ(BeforeText(ById("r")), u"IV");
+  // A second pass counts from the start again.
+  Doc->RecalcStyles();
+  EXPECT_EQ(BeforeText(ById("t")), u"3. ");
+  EXPECT_EQ(AfterText(ById("n")), u"3.2");
+}
+
+TEST_F(StylePassTest, AttrPageAndListItemContent) {
+  Parse(
+      "<style>#a::before { content: \"[\" attr(title) \"]\" }"
+      " #p::after { content: \"Page \" counter(page) \" of \" counter(pagecount) }"
+      " li::before { content: counter(list-item) \")\" }</style>"
+      "<p id=a title=\"T\">x</p><p id=p>y</p><ol start=5><li>a</li><li id=l>b</li></ol>");
+  EXPECT_EQ(BeforeText(ById("a")), u"[T]");
+  EXPECT_EQ(AfterText(ById("p")), u"Page 1 of $$|$#");
+  EXPECT_EQ(BeforeText(ById("l")), u"6)");
+}
+
+TEST_F(StylePassTest, ContentNoneKeepsAChildlessPseudoElement) {
+  Parse("<style>#e::before { content: none; color: red }</style><p id=e>x</p>");
+  const TElement* p = ById("e")->BeforeElement();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Count(), 0);
+  EXPECT_EQ(p->Parent(), ById("e"));
+}
+
+TEST_F(StylePassTest, PseudoElementWhoseRuleStopsMatchingIsFreed) {
+  Parse("<style>.m::after { content: \"*\" }</style><p id=e class=m>x</p>");
+  TElement* e = ById("e");
+  ASSERT_NE(e->AfterElement(), nullptr);
+  EXPECT_EQ(AfterText(e), u"*");
+  e->RemoveClass(u"m");
+  e->StyleChanged(false);
+  Doc->NeedRecalc = false;
+  Doc->CalcStyle();
+  EXPECT_EQ(e->AfterElement(), nullptr);
+  EXPECT_TRUE(Doc->NeedRecalc);
+}
+
+TEST_F(StylePassTest, OutOfFlowPseudoElementFlagsItsAncestors) {
+  Parse("<style>#e::before { content: \"x\"; float: left }</style><div id=d><p id=e>x</p></div>");
+  EXPECT_TRUE(ById("e")->Flags.contains(TElementFlag::efHasOutOfFlowElements));
+  EXPECT_TRUE(ById("d")->Flags.contains(TElementFlag::efHasOutOfFlowElements));
+  EXPECT_EQ(ById("e")->BeforeElement()->BaseStyle()->Display(), TDisplayStyle::dsBlock);
+}
+
+TEST_F(StylePassTest, GeneratedContentOptionOff) {
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->GeneratedContent = false;
+  Doc->Parse(u"<style>#e::before { content: \"x\" }</style><p id=e>y</p>");
+  ASSERT_NE(ById("e")->BeforeElement(), nullptr);
+  EXPECT_EQ(ById("e")->BeforeElement()->Count(), 0);
+}
+
+TEST_F(StylePassTest, ResolveContentStringForm) {
+  Parse("<ol id=o start=3><li id=l title=\"tt\">x</li></ol>");
+  TElement* l = ById("l");
+  ById("o")->SetCounter(u"c", 2);
+  l->SetCounter(u"c", 4);
+  EXPECT_EQ(l->ResolveContent(u"none"), u"none");
+  EXPECT_EQ(l->ResolveContent(u"counter(c, upper-roman) tail"), u"IV tail");
+  EXPECT_EQ(l->ResolveContent(u"counters(c,.)!"), u"2.4.!");
+  EXPECT_EQ(l->ResolveContent(u"p counter(page)/counter(pagecount)"), u"p 1/$$|$#");
+  EXPECT_EQ(l->ResolveContent(u"attr(start)"), u"3");
+}
+
+TEST_F(StylePassTest, MarkerRulesGiveTheMarkerText) {
+  Parse("<style>li::marker { content: \"-> \" }</style><ul><li id=l>x</li></ul>");
+  EXPECT_EQ(ById("l")->Content(), u"-> ");
+}
+
+// --- shared inline styles
+
+TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
+  Parse("<p id=a style=\"color: red\">x</p><p id=b style=\"color: red\">y</p>");
+  TElement* a = ById("a");
+  TElement* b = ById("b");
+  ASSERT_NE(a->SelfStyleSheet, nullptr);
+  EXPECT_EQ(a->SelfStyleSheet, b->SelfStyleSheet);
+  EXPECT_EQ(a->SelfStyleSheet->RefCounter.load(), 2);
+  uint32_t c = 0;
+  EXPECT_TRUE(b->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+  EXPECT_EQ(c, 0xFFFF0000u);
+  // Without SharedStyles each element parses its own.
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->SharedStyles = false;
+  Doc->Parse(u"<p id=a style=\"color: blue\">x</p><p id=b style=\"color: blue\">y</p>");
+  EXPECT_NE(ById("a")->SelfStyleSheet, ById("b")->SelfStyleSheet);
+}
+
+// --- transitions
+
+struct TransitionTest : StylePassTest {
+  TCSSTransition* Transition(TElement* E, const char16_t* Name) {
+    auto& l = *E->BaseStyle()->Transitions;
+    auto it = l.find(Name);
+    return it == l.end() ? nullptr : it->second.get();
+  }
+  void Restyle(TElement* E, const char* Style) {
+    E->SetAttribute(u"style", Utf8ToString(Style));
+    E->StyleChanged(false);
+    Doc->CalcStyle();
+  }
+};
+
+TEST_F(TransitionTest, ALengthChangeInFlightStartsFromTheCurrentValue) {
+  Parse("<div id=e style=\"width: 100px; transition: width 1s linear\">x</div>");
+  TElement* e = ById("e");
+  Restyle(e, "width: 150px; transition: width 1s linear");
+  TCSSTransition* t = Transition(e, u"width");
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->Running);
+  EXPECT_FLOAT_EQ(t->Value, 100.0f);
+  bool recalc = false;
+  EXPECT_TRUE(Doc->Animations().Step(500, recalc));
+  EXPECT_TRUE(recalc);
+  EXPECT_FLOAT_EQ(t->Value, 125.0f);
+  Restyle(e, "width: 200px; transition: width 1s linear");
+  EXPECT_EQ(Doc->Animations().Count(), 1u);
+  auto* a = dynamic_cast<TAnimatedFloat*>(t->Animator);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->StartValue, 125.0f);
+  EXPECT_FLOAT_EQ(a->EndValue, 200.0f);
+  // Past its end the animator leaves and the declared value shows again.
+  Doc->Animations().Step(1000, recalc);
+  EXPECT_EQ(Doc->Animations().Count(), 0u);
+  EXPECT_FALSE(t->Running);
+}
+
+TEST_F(TransitionTest, ColoursFadeFromAndToTransparentWhite) {
+  Parse("<div id=e style=\"transition: color 1s\">x</div>");
+  TElement* e = ById("e");
+  Restyle(e, "color: red; transition: color 1s");
+  TCSSTransition* t = Transition(e, u"color");
+  ASSERT_NE(t, nullptr);
+  auto* a = dynamic_cast<TAnimatedColor*>(t->Animator);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->StartValue, 0x00FFFFFFu);
+  EXPECT_EQ(a->EndValue, 0xFFFF0000u);
+}
+
+TEST_F(TransitionTest, AllAlsoAnimatesPropertiesNoLongerDeclared) {
+  Parse("<div id=e style=\"width: 80px; opacity: 0.5; transition: all 1s\">x</div>");
+  TElement* e = ById("e");
+  Restyle(e, "transition: all 1s");
+  ASSERT_NE(Transition(e, u"width"), nullptr);
+  ASSERT_NE(Transition(e, u"opacity"), nullptr);
+  EXPECT_TRUE(Transition(e, u"opacity")->Running);
+  auto* a = dynamic_cast<TAnimatedFloat*>(Transition(e, u"opacity")->Animator);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->StartValue, 0.5f);
+  EXPECT_FLOAT_EQ(a->EndValue, 1.0f);
+}
+
+TEST_F(TransitionTest, NoneWhenPagedOrAnimationsOff) {
+  for (int i = 0; i < 2; ++i) {
+    Parse("<div id=e style=\"width: 100px; transition: width 1s\">x</div>");
+    if (i == 0)
+      Doc->Paged = true;
+    else
+      Doc->EnableAnimations = false;
+    TElement* e = ById("e");
+    Restyle(e, "width: 200px; transition: width 1s");
+    EXPECT_EQ(Doc->Animations().Count(), 0u);
+  }
+}
+
+TEST_F(TransitionTest, FreedElementTakesItsAnimatorsAlong) {
+  Parse("<div><p id=e style=\"width: 100px; transition: width 1s\">x</p></div>");
+  TElement* e = ById("e");
+  Restyle(e, "width: 200px; transition: width 1s");
+  ASSERT_EQ(Doc->Animations().Count(), 1u);
+  e->Parent()->DeleteChild(e);
+  EXPECT_EQ(Doc->Animations().Count(), 0u);
+}
+
+TEST_F(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
+  Parse(
+      "<style>@keyframes k { from { width: 10px } to { width: 20px } }</style>"
+      "<div id=e style=\"animation: k 1s infinite\">x</div>");
+  EXPECT_EQ(Doc->Animations().Count(), 1u);
+  ASSERT_NE(ById("e")->BaseStyle()->Animation, nullptr);
+  EXPECT_EQ(ById("e")->BaseStyle()->Animation->Steps.size(), 2u);
+}
+
+}  // namespace
+}  // namespace ht

@@ -44,7 +44,7 @@ TEST_F(QtClipboard, HtmlAndTextRoundTrip) {
 }
 
 TEST_F(QtClipboard, SetHtmlReplacesEverythingAndAppendsLineEnd) {
-  THtClipboard::SetImage(ht::THtImage(std::string("GIF89a\x01\0\x01\0", 10)));
+  THtClipboard::SetImage(ht::THtEncodedImage(std::string("GIF89a\x01\0\x01\0", 10)));
   ASSERT_TRUE(THtClipboard::HasImage());
   THtClipboard::SetHTML(u"", u"a\r\nb", u"");
   EXPECT_FALSE(THtClipboard::HasHTML());
@@ -59,7 +59,7 @@ TEST_F(QtClipboard, SetHtmlReplacesEverythingAndAppendsLineEnd) {
 TEST_F(QtClipboard, SetImageAddsToContentAndRtfHidesImages) {
   const std::string png("\x89PNG\r\n\x1a\n-png-bytes", 18);
   THtClipboard::SetHTML(u"<i>i</i>", u"i", u"");
-  THtClipboard::SetImage(ht::THtImage(png));
+  THtClipboard::SetImage(ht::THtEncodedImage(png));
   EXPECT_TRUE(THtClipboard::HasHTML());
   EXPECT_TRUE(THtClipboard::HasImage());
   EXPECT_EQ(THtClipboard::GetText(), u"i");

@@ -161,7 +161,7 @@ TEST(QtCanvas, ScrolledBackBufferRepaintsOnlyTheUncoveredStrip) {
   EXPECT_EQ(At(bmp.Bitmap, 50, 0), 0xFF000000u | 20u);
 }
 
-std::unique_ptr<THtCanvasImage> RedPng(int w, int h) {
+std::unique_ptr<THtImage> RedPng(int w, int h) {
   QImage img(w, h, QImage::Format_ARGB32);
   img.fill(QColor(255, 0, 0));
   QByteArray bytes;

@@ -26,7 +26,7 @@ HT_NODE_CLASS_IMPL(TReportRoot, THtmlNode)
 
 String Render(StringView html) {
   TReportRoot root;
-  root.Parse(html);
+  root.Parse(String(html));
   return root.InnerHTML();
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pg_server.h"
 #include "sql/dm_adapter.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
@@ -18,45 +19,7 @@ namespace {
 
 using namespace ht;
 
-std::string PgBin() {
-  for (const char* v : {"17", "16", "15", "14", "13"}) {
-    const std::string d = std::string("/usr/lib/postgresql/") + v + "/bin";
-    if (std::filesystem::exists(d + "/initdb")) return d;
-  }
-  return {};
-}
-
-struct PgServer {
-  std::string dir, bin;
-  bool up = false;
-  PgServer() {
-    bin = PgBin();
-    if (bin.empty()) return;
-    dir = "/tmp/ht_pg_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    httest::RunCommand("chown postgres " + dir);
-    int st = 0;
-    httest::RunCommand("runuser -u postgres -- " + bin + "/initdb -D " + dir +
-                           "/data -A trust -U postgres >/dev/null 2>&1",
-                       &st);
-    if (st) return;
-    httest::RunCommand("runuser -u postgres -- " + bin + "/pg_ctl -D " + dir + "/data -w -o \"-k " +
-                           dir + " -c listen_addresses='' -p 5491\" -l " + dir +
-                           "/log start >/dev/null 2>&1",
-                       &st);
-    up = st == 0;
-  }
-  ~PgServer() {
-    if (!bin.empty())
-      httest::RunCommand("runuser -u postgres -- " + bin + "/pg_ctl -D " + dir +
-                         "/data -m immediate stop >/dev/null 2>&1");
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-  std::string Psql(const std::string& args, int* st) const {
-    return httest::RunCommand("cd / && runuser -u postgres -- psql -X -q -At -h " + dir +
-                                  " -p 5491 -d postgres -v ON_ERROR_STOP=1 " + args + " 2>&1",
-                              st);
-  }
+struct PgServer : httest::PgServer {
   std::string Catalog(const String& table) const {
     const std::string f = dir + "/t.txt";
     std::ofstream(f) << StringToUtf8(table);
@@ -67,7 +30,7 @@ struct PgServer {
                                std::filesystem::copy_options::overwrite_existing);
     httest::RunCommand("chmod a+r " + sql);
     // The table name goes in through a psql variable read from the file.
-    return Psql("-c '\\set t `cat " + f + "`' -f " + sql, &st);
+    return Psql("-At -c '\\set t `cat " + f + "`' -f " + sql, &st);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "sql/dm_adapter.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
+#include "sql/dm_server_adapters.h"
 #include "sql/sql_dialect.h"
 
 namespace {
@@ -185,9 +186,9 @@ TEST(DMSchema, DuplicateTableAndFailures) {
   } catch (const EDMException& e) {
     EXPECT_EQ(e.Message(), u"Error connecting to database: no route");
   }
-  EXPECT_THROW(
-      TDMSchema(u"", std::make_unique<TFakeProvider>(u"", TDMProviderType::Oracle), nullptr),
-      EDMException);  // no adapter for the type
+  // Without an adapter the schema takes the built-in one of the provider's type.
+  TDMSchema ora(u"", std::make_unique<TFakeProvider>(u"", TDMProviderType::Oracle), nullptr);
+  EXPECT_TRUE(dynamic_cast<TDMOracleAdapter*>(ora.Adapter()));
   TDMSchema none;
   EXPECT_THROW(none.Provider(), EDMException);
   EXPECT_EQ(none.Tables().Count(), 0);

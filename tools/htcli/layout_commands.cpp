@@ -70,12 +70,12 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
   const std::string bytes = htcli::ReadFileBytes(args.back());
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
-  const String text = DecodeHtmlBytes(bytes, encoding, codepage);
+  String text = DecodeHtmlBytes(bytes, encoding, codepage);
 
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();
   THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(text, encoding, codepage);
+  doc.Parse(std::move(text), encoding, codepage);
 
   std::string out;
   if (tree) {
@@ -95,17 +95,17 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
 
 HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
                     "parse and style FILE in a layout document (test canvas); per element its "
-                    "tag, id, display, position, z-index, stacking layers, flags and "
-                    "pseudo-classes") {
+                    "tag, id, display, position, z-index, stacking layers, flags, "
+                    "pseudo-classes and ::before/::after text") {
   if (args.size() != 1) return 2;
   const std::string bytes = htcli::ReadFileBytes(args[0]);
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
-  const String text = DecodeHtmlBytes(bytes, encoding, codepage);
+  String text = DecodeHtmlBytes(bytes, encoding, codepage);
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();
   THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(text, encoding, codepage);
+  doc.Parse(std::move(text), encoding, codepage);
 
   std::string out;
   std::vector<std::pair<const THtNode*, int>> stack{{&doc, 0}};
@@ -132,8 +132,18 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
           pcs += (pcs.empty() ? "" : ",") + U8(EnumName(TCSSPseudoClass(c)));
       if (!pcs.empty()) out += " pc=" + pcs;
     }
-    for (TElementFlag f : {TElementFlag::efStackingContext, TElementFlag::efTableCell})
+    for (TElementFlag f : {TElementFlag::efStackingContext, TElementFlag::efTableCell,
+                           TElementFlag::efVisible, TElementFlag::efHasOutOfFlowElements})
       if (e->Flags.contains(f)) out += " " + U8(EnumName(f));
+    // Generated content, as the pseudo-element's text (quoted; "-" for none).
+    const auto generated = [&out](const char* Name, const TElement* P) {
+      if (!P) return;
+      const String text = P->Count() > 0 ? P->Element(0)->Content() : String();
+      out += std::string(" ") + Name + "=" +
+             (P->Count() > 0 ? "\"" + htcli::EscapeLine(text, false) + "\"" : std::string("-"));
+    };
+    generated("::before", e->BeforeElement());
+    generated("::after", e->AfterElement());
     out += "\n";
   }
   htcli::WriteStdout(out);

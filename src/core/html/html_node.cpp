@@ -15,6 +15,13 @@ bool ApplyToHtml(THtNode* Node, StringView Value) {
   return h != nullptr;
 }
 
+// Each node of the list parses its own copy of the text.
+bool SetInnerHTMLOf(THtNode* Node, StringView Html) {
+  auto* h = dynamic_cast<THtmlNode*>(Node);
+  if (h) h->SetInnerHTML(String(Html));
+  return h != nullptr;
+}
+
 bool GetInnerHTMLOf(THtNode* Node, String& Html) {
   auto* h = dynamic_cast<THtmlNode*>(Node);
   if (h) Html = h->GetInnerHTML();
@@ -27,11 +34,13 @@ bool GetInnerTextOf(THtNode* Node, String& Text) {
   return h != nullptr;
 }
 
-constexpr THtmlNodeListOps kNodeListOps{
-    &ApplyToHtml<&THtmlNode::AddClass>,     &ApplyToHtml<&THtmlNode::RemoveClass>,
-    &ApplyToHtml<&THtmlNode::ToggleClass>,  &ApplyToHtml<&THtmlNode::CSS>,
-    &GetInnerHTMLOf,                        &ApplyToHtml<&THtmlNode::SetInnerHTML>,
-    &GetInnerTextOf};
+constexpr THtmlNodeListOps kNodeListOps{&ApplyToHtml<&THtmlNode::AddClass>,
+                                        &ApplyToHtml<&THtmlNode::RemoveClass>,
+                                        &ApplyToHtml<&THtmlNode::ToggleClass>,
+                                        &ApplyToHtml<&THtmlNode::CSS>,
+                                        &GetInnerHTMLOf,
+                                        &SetInnerHTMLOf,
+                                        &GetInnerTextOf};
 // Installed with this file, which every program that makes an HTML node links.
 [[maybe_unused]] const bool kNodeListOpsInstalled = (SetHtmlNodeListOps(&kNodeListOps), true);
 }  // namespace

@@ -43,10 +43,10 @@ class THtmlNode : public THtNode {
   virtual void AfterParse();
   // Children written as HTML / replaced by parsed HTML.
   virtual String GetInnerHTML();
-  virtual void SetInnerHTML(StringView Value);
+  virtual void SetInnerHTML(String Value);
   // The node itself written as HTML / replaced by parsed HTML.
   virtual String GetOuterHTML();
-  virtual void SetOuterHTML(StringView Value);
+  virtual void SetOuterHTML(String Value);
   // A non-empty value goes through SetAttribute("class", Value); an empty value
   // removes the "class" attribute.
   virtual void SetStyleClass(StringView Value);
@@ -67,7 +67,7 @@ class THtmlNode : public THtNode {
   // Whether SetInnerHTML parses case-insensitively; true here.
   virtual bool QuirksMode();
   // Replaces the children by the parsed Text.
-  virtual void Parse(StringView Text);
+  virtual void Parse(String Text);
   // Replaces the children by the parsed document whose bytes are given, decoded the
   // way a document loads them (DecodeHtmlBytes); otherwise as Parse.
   void ParseBytes(std::string_view Bytes);
@@ -94,7 +94,7 @@ class THtmlNode : public THtNode {
   // Moves the children into the parent at this node's place (before or after it).
   virtual void MoveChildrentoParent(bool ABefore);
   // Parses Text into new children appended to this node; the first of them.
-  virtual THtmlNode* AddHTML(StringView Text);
+  virtual THtmlNode* AddHTML(String Text);
   // Class and inline-style hooks: nothing here (styled elements implement them).
   virtual void CSS(StringView Value);
   virtual void AddClass(StringView CSSClass);
@@ -124,7 +124,7 @@ class THtmlNode : public THtNode {
 
   // Parses HTML text into a temporary tree and returns its inner text; empty text
   // gives an empty string.
-  static String HTMLtoText(StringView Text);
+  static String HTMLtoText(String Text);
   // Attributes parsed from attribute text ("a=1 b"), as ParseAttributes(Parser).
   void ParseAttributes(StringView Text);
   // Moves every child other than Target into Target at Index (-1: appended).

@@ -84,8 +84,7 @@ void TableRepair(THtmlNode* S, const THtmlParser& Parser) {
   if (pId == TTagId::Table && parent->Parent()) {
     if (parent == Parser.Root) return;
     if (sId == TTagId::Tbody || sId == TTagId::Thead || sId == TTagId::Tfoot || sId == TTagId::Tr ||
-        sId == TTagId::Td || sId == TTagId::Th || sId == TTagId::Caption ||
-        sId == TTagId::Colgroup)
+        sId == TTagId::Td || sId == TTagId::Th || sId == TTagId::Caption || sId == TTagId::Colgroup)
       return;
     parent->Parent()->AddNode(S);
     return;
@@ -442,8 +441,8 @@ void THtmlNode::ParseAttributes(StringView Text) {
   if (parser.NextItem()) ParseAttributes(parser);
 }
 
-void THtmlNode::Parse(StringView Text) {
-  ParseDocument(String(Text), THtmlEncoding::heDefault, 0);
+void THtmlNode::Parse(String Text) {
+  ParseDocument(std::move(Text), THtmlEncoding::heDefault, 0);
 }
 
 void THtmlNode::ParseBytes(std::string_view Bytes) {
@@ -490,13 +489,12 @@ void DeleteHelper(THtNode* Node, THtNode* D) {
 
 }  // namespace
 
-void THtmlNode::SetInnerHTML(StringView Value) {
+void THtmlNode::SetInnerHTML(String Value) {
   DeleteAllChildren();
   THtmlNode* d = AddHelperDiv(this);
-  String text;
-  text.reserve(Value.size() + 11);
-  text.append(u"<div>").append(Value).append(u"</div>");
-  THtmlParser parser(std::move(text), false);
+  Value.reserve(Value.size() + 11);
+  Value.insert(0, u"<div>").append(u"</div>");
+  THtmlParser parser(std::move(Value), false);
   THtmlNode* root = HtmlRoot(this);
   parser.Root = d;
   parser.GlobalRoot = root;
@@ -506,10 +504,10 @@ void THtmlNode::SetInnerHTML(StringView Value) {
   DeleteHelper(this, d);
 }
 
-void THtmlNode::SetOuterHTML(StringView Value) {
+void THtmlNode::SetOuterHTML(String Value) {
   if (FNodes) FNodes->Clear();
   FAttributes.reset();
-  THtmlParser parser{String(Value), false};
+  THtmlParser parser{std::move(Value), false};
   parser.Root = this;
   parser.GlobalRoot = HtmlRoot(this);
   if (!parser.NextItem()) return;
@@ -526,9 +524,9 @@ void THtmlNode::SetOuterHTML(StringView Value) {
   InternalParse(parser);
 }
 
-THtmlNode* THtmlNode::AddHTML(StringView Text) {
+THtmlNode* THtmlNode::AddHTML(String Text) {
   THtmlNode* d = AddHelperDiv(this);
-  d->Parse(Text);
+  d->Parse(std::move(Text));
   THtmlNode* first = d->Count() > 0 ? dynamic_cast<THtmlNode*>(d->THtNode::GetNode(0)) : nullptr;
   d->MoveChildrentoParent(true);
   DeleteHelper(this, d);

@@ -222,8 +222,8 @@ void CloseHTML(const THtNode* S, TFastString& FS) {
 // The outer HTML of Top.
 void WriteHTMLTree(THtNode* Top, TFastString& FS) {
   WalkTree<false>(
-      Top, [&](THtNode* n) { return OpenHTML(n, FS); },
-      [&](THtmlNode* c) { c->FastInnerHTML(FS); }, [&](THtNode* n) { CloseHTML(n, FS); });
+      Top, [&](THtNode* n) { return OpenHTML(n, FS); }, [&](THtmlNode* c) { c->FastInnerHTML(FS); },
+      [&](THtNode* n) { CloseHTML(n, FS); });
 }
 
 // One node written by its own writer when it has one, else by the walker.
@@ -613,10 +613,10 @@ String THtmlNode::GetRawInnerText() {
   return RawTextTree(this);
 }
 
-String THtmlNode::HTMLtoText(StringView Text) {
+String THtmlNode::HTMLtoText(String Text) {
   if (Text.empty()) return String();
   THtmlNode node;
-  node.Parse(Text);
+  node.Parse(std::move(Text));
   return node.GetInnerText();
 }
 

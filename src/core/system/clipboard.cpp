@@ -195,7 +195,7 @@ void THtClipboard::SetHTML(StringView HTML, StringView Text, StringView SourceUR
   Required()->SetFormats(items, true);
 }
 
-void THtClipboard::SetImage(const THtImage& Image) {
+void THtClipboard::SetImage(const THtEncodedImage& Image) {
   if (!Image.HasEncoded()) return;
   std::string_view format;
   switch (Image.ImageKind()) {

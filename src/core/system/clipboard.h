@@ -29,7 +29,7 @@
 
 namespace ht {
 
-class THtImage;
+class THtEncodedImage;
 
 // The clipboard could not be reached or refused the operation.
 HT_DECLARE_EXCEPTION(EHtClipboardError, Exception);
@@ -98,7 +98,7 @@ class THtClipboard {
   // Adds the image's encoded data under its type (JPEG, PNG, GIF; BMP files as
   // "image/bmp"); other kinds and an empty image place nothing. The clipboard is
   // not emptied first.
-  static void SetImage(const THtImage& Image);
+  static void SetImage(const THtEncodedImage& Image);
 
   // The "HTML Format" block for HTML with the source address SourceURL (URL-encoded
   // with HtEncodeUrl), without a terminating zero:

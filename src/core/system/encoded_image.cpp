@@ -35,12 +35,12 @@ THtImageKind SniffImageKind(std::string_view b) {
   return K::ikUnknown;
 }
 
-void THtImage::SetEncoded(std::string encoded) {
+void THtEncodedImage::SetEncoded(std::string encoded) {
   encoded_ = std::move(encoded);
   kind_ = SniffImageKind(encoded_);
 }
 
-void THtImage::Clear() {
+void THtEncodedImage::Clear() {
   encoded_.clear();
   kind_ = THtImageKind::ikUnknown;
 }

@@ -28,10 +28,10 @@ enum class THtImageKind : uint8_t {
 // has "<svg" within its first 4096 bytes. ikUnknown for anything else.
 THtImageKind SniffImageKind(std::string_view bytes);
 
-class THtImage {
+class THtEncodedImage {
  public:
-  THtImage() = default;
-  explicit THtImage(std::string encoded) { SetEncoded(std::move(encoded)); }
+  THtEncodedImage() = default;
+  explicit THtEncodedImage(std::string encoded) { SetEncoded(std::move(encoded)); }
 
   // Takes the bytes of an image file and sniffs its kind.
   void SetEncoded(std::string encoded);

@@ -40,24 +40,24 @@ void CopyOwnFields(const THtNode& s, THtNode& d) {
 
 }  // namespace
 
-THtXMLNode::THtXMLNode(StringView XML) {
-  LoadFromString(XML);
+THtXMLNode::THtXMLNode(String XML) {
+  LoadFromString(std::move(XML));
 }
 
 THtXMLNode::~THtXMLNode() = default;
 
 // --- construction
 
-std::unique_ptr<THtXMLNode> THtXMLNode::Create(StringView XML) {
+std::unique_ptr<THtXMLNode> THtXMLNode::Create(String XML) {
   auto n = std::make_unique<THtXMLNode>();
-  n->LoadFromString(XML);
+  n->LoadFromString(std::move(XML));
   return n;
 }
 
-std::unique_ptr<THtXMLNode> THtXMLNode::CreateWithTag(StringView XML, void* ATagObject) {
+std::unique_ptr<THtXMLNode> THtXMLNode::CreateWithTag(String XML, void* ATagObject) {
   auto n = std::make_unique<THtXMLNode>();
   n->TagObject = ATagObject;
-  n->LoadFromString(XML);
+  n->LoadFromString(std::move(XML));
   return n;
 }
 
@@ -76,10 +76,10 @@ std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSON(StringView JSON) {
   return n;
 }
 
-void THtXMLNode::SetXML(StringView Value) {
+void THtXMLNode::SetXML(String Value) {
   if (FNodes) FNodes->Clear();
   FAttributes.reset();
-  LoadFromString(Value);
+  LoadFromString(std::move(Value));
 }
 
 // --- virtual operations

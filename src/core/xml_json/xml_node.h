@@ -61,14 +61,14 @@ class THtXMLNode : public THtNode {
   // An empty node: no tag, no children, no attributes.
   THtXMLNode() noexcept = default;
   // Reads XML text into a new node (see LoadFromString).
-  explicit THtXMLNode(StringView XML);
+  explicit THtXMLNode(String XML);
   ~THtXMLNode() override;
 
   // --- construction (each factory frees the partly built node when it fails)
   // Reads XML text into a new node.
-  static std::unique_ptr<THtXMLNode> Create(StringView XML);
+  static std::unique_ptr<THtXMLNode> Create(String XML);
   // Stores ATagObject first, then reads XML as Create does.
-  static std::unique_ptr<THtXMLNode> CreateWithTag(StringView XML, void* ATagObject);
+  static std::unique_ptr<THtXMLNode> CreateWithTag(String XML, void* ATagObject);
   // A node with tag AName and own content AValue whose parent link is AParent; it is
   // not added to AParent's children.
   static std::unique_ptr<THtXMLNode> CreateFromName(StringView AName, StringView AValue,
@@ -102,7 +102,7 @@ class THtXMLNode : public THtNode {
   // text without an element raises EHtXML "XML has no root element". Parser errors
   // (EHtmlParserException) and EHtXML pass on; the node then keeps what was read. Subclasses may
   // refine it.
-  virtual void LoadFromString(StringView XML);
+  virtual void LoadFromString(String XML);
   // Fills this node from a pull parser positioned on the node's start tag.
   virtual void ParseElement(THtmlParser& P);
   // Reads JSON text into this node (see the mapping above). Errors are
@@ -118,7 +118,7 @@ class THtXMLNode : public THtNode {
   String XML() const { return Code(); }
   // Frees the children and attributes, then reads the text as LoadFromString does.
   // Processing instructions already held stay; new ones are appended.
-  void SetXML(StringView Value);
+  void SetXML(String Value);
 
   // --- kinds of node
   // The node came from a JSON array.

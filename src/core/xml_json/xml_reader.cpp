@@ -17,20 +17,25 @@ namespace {
 
 using TT = THTMLTokenType;
 
-// The text with every unpaired surrogate replaced by U+FFFD, which is what the
-// writers write for one; nullptr when there is none (the common case, no copy).
-std::unique_ptr<String> WithoutLoneSurrogates(StringView s) {
-  std::unique_ptr<String> out;
+// Replaces every unpaired surrogate of the text by U+FFFD, which is what the
+// writers write for one; true when the text holds a control character other than
+// tab, line feed and carriage return. One pass, no copy.
+bool CleanSurrogatesFindControls(String& s) {
+  bool control = false;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (!IsSurrogate(s[i])) continue;
-    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+    const Char c = s[i];
+    if (c < u' ') {
+      control |= c != u'\t' && c != u'\n' && c != u'\r';
+      continue;
+    }
+    if (!IsSurrogate(c)) continue;
+    if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
       ++i;
       continue;
     }
-    if (!out) out = std::make_unique<String>(s);
-    (*out)[i] = u'\uFFFD';
+    s[i] = u'\uFFFD';
   }
-  return out;
+  return control;
 }
 
 }  // namespace
@@ -88,11 +93,11 @@ std::unique_ptr<THtXMLNode> THtXMLNode::CreateFromFile(StringView FileName,
 
 // --- the reader
 
-void THtXMLNode::LoadFromString(StringView XML) {
+void THtXMLNode::LoadFromString(String XML) {
   // Unpaired surrogates (from UTF-16 input) are no characters; a tree holding one
   // could not be written and read back unchanged.
-  const std::unique_ptr<String> clean = WithoutLoneSurrogates(XML);
-  THtmlParser P(clean ? std::move(*clean) : String(XML), true);
+  const bool hasControl = CleanSurrogatesFindControls(XML);
+  THtmlParser P(std::move(XML), true);
   P.SetCaseSensitive(true);
   // Without a root element, only white space and processing instructions (what the
   // writers write for an empty document) make an empty document. Anything else is a
@@ -110,10 +115,7 @@ void THtXMLNode::LoadFromString(StringView XML) {
       empty = false;
     }
   }
-  if (empty)
-    empty = std::none_of(XML.begin(), XML.end(),
-                         [](Char c) { return c < u' ' && c != u'\t' && c != u'\n' && c != u'\r'; });
-  if (!empty) throw EHtXML(u"XML has no root element");
+  if (!empty || hasControl) throw EHtXML(u"XML has no root element");
 }
 
 void THtXMLNode::ParseElement(THtmlParser& P) {

@@ -67,7 +67,7 @@ std::unique_ptr<THtFont> THtCanvasFMXClass::CreateFont(THtFontCollection* AOwner
                                                        THtFontStyles AStyle) const {
   return std::make_unique<THtFontFMX>(AOwner, AFamily, AHeight, AStyle);
 }
-std::unique_ptr<THtCanvasImage> THtCanvasFMXClass::CreateImage() const {
+std::unique_ptr<THtImage> THtCanvasFMXClass::CreateImage() const {
   return std::make_unique<THtImageFMX>();
 }
 std::unique_ptr<THtPath> THtCanvasFMXClass::CreatePath(bool AForClip) const {
@@ -416,7 +416,7 @@ void THtCanvasFMX::DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& Sr
   FPainter->restore();
 }
 
-void THtCanvasFMX::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) {
+void THtCanvasFMX::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
   if (!FPainter || !Image) return;
   if (Image->IsMeta) {
     if (!Image->Meta()) return;
@@ -452,7 +452,7 @@ void THtCanvasFMX::DrawImage(THtCanvasImage* Image, const TRectF& R, float Opaci
   FPainter->restore();
 }
 
-void THtCanvasFMX::DrawTiledImage(THtCanvasImage* Image, float TileWidth, float TileHeight,
+void THtCanvasFMX::DrawTiledImage(THtImage* Image, float TileWidth, float TileHeight,
                                   const TRectF& R, const TPointF& Origin, bool RepeatX,
                                   bool RepeatY, float Opacity, float Radius) {
   if (!FPainter || !Image) return;

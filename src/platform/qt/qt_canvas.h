@@ -34,7 +34,7 @@ class THtCanvasFMXClass : public THtCanvasClass {
   std::unique_ptr<THtPen> CreatePen(uint32_t AColor, float AWidth) const override;
   std::unique_ptr<THtFont> CreateFont(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                                       THtFontStyles AStyle) const override;
-  std::unique_ptr<THtCanvasImage> CreateImage() const override;
+  std::unique_ptr<THtImage> CreateImage() const override;
   std::unique_ptr<THtPath> CreatePath(bool AForClip) const override;
   std::unique_ptr<THtBitmap> CreateBitmap(int32_t AWidth, int32_t AHeight, bool DIB) const override;
   // Documents paginate for print into the Qt recording canvas.
@@ -90,8 +90,8 @@ class THtCanvasFMX : public THtCanvas {
   // Radii clamped to half the width and height.
   void RoundRect(THtPen* Pen, const TRectF& R, float RadiusX, float RadiusY) override;
   void DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR, float Opacity) override;
-  void DrawImage(THtCanvasImage* Image, const TRectF& R, float Opacity) override;
-  void DrawTiledImage(THtCanvasImage* Image, float TileWidth, float TileHeight, const TRectF& R,
+  void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
+  void DrawTiledImage(THtImage* Image, float TileWidth, float TileHeight, const TRectF& R,
                       const TPointF& Origin, bool RepeatX, bool RepeatY, float Opacity,
                       float Radius) override;
   void BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadius) override;

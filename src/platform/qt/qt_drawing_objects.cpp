@@ -272,7 +272,7 @@ void THtImageFMX::Decode(const std::string& Bytes) {
 }
 
 void THtImageFMX::SetData(const TBytes& ABytes, bool Delayed) {
-  THtCanvasImage::SetData(ABytes, Delayed);
+  THtImage::SetData(ABytes, Delayed);
   if (ABytes.empty()) return;
   if (Format == ifSVG) {
     Loaded = true;
@@ -295,7 +295,7 @@ bool THtImageFMX::IsLoaded() {
 
 void THtImageFMX::LoadFromString(StringView s) {
   if (s.size() > 3 && (s.substr(0, 4) == u"<svg" || s.substr(0, 2) == u"<?")) {
-    THtCanvasImage::LoadFromString(s);
+    THtImage::LoadFromString(s);
     return;
   }
   // The bytes of the UTF-16 code units.
@@ -305,7 +305,7 @@ void THtImageFMX::LoadFromString(StringView s) {
     b.push_back(uint8_t(c & 0xFF));
     b.push_back(uint8_t(c >> 8));
   }
-  THtCanvasImage::SetData(b, false);
+  THtImage::SetData(b, false);
   Decode(std::string(b.begin(), b.end()));
 }
 

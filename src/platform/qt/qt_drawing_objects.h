@@ -75,7 +75,7 @@ class THtPathFMX : public THtCustomPath {
 QPainterPath QtPath(const THtPath& APath);
 
 // An image decoded by Qt; GIF animations keep their frames and delays.
-class THtImageFMX : public THtCanvasImage {
+class THtImageFMX : public THtImage {
  public:
   bool IsLoaded() override;
   void LoadFromString(StringView s) override;

@@ -1,0 +1,253 @@
+#include "css/float_map.h"
+
+#include <algorithm>
+
+#include "css/element_style.h"
+#include "css/measure.h"
+#include "css/styled_node.h"
+
+namespace ht {
+
+// ---------------------------------------------------------------------------
+// TBlockSide
+
+void TBlockSide::AddArea(float Top, float Bottom, float Width, TStyledHTMLNode* Element) {
+  if (!(Width > 0)) return;
+  const float T = std::max(0.0f, Top);
+  MaxTop = std::max(MaxTop, T);
+  const TBlockSideRec band{T, Bottom, Width, Element};
+  auto& a = Areas;
+  if (!a.empty() && a.front().Top >= Bottom) {
+    a.insert(a.begin(), band);
+    return;
+  }
+  size_t i = 0;
+  while (i < a.size() && a[i].Bottom <= T) ++i;
+  if (i == a.size()) {
+    a.push_back(band);
+    return;
+  }
+  if (a[i].Top == T && a[i].Bottom == Bottom) {
+    a[i].Width = std::max(a[i].Width, Width);
+    return;
+  }
+  if (a[i].Top >= Bottom) {
+    a.insert(a.begin() + std::ptrdiff_t(i), band);
+    return;
+  }
+  if (T > a[i].Top) {
+    // The new band starts inside band i: keep its upper part apart.
+    TBlockSideRec lower = a[i];
+    a[i].Bottom = T;
+    a.insert(a.begin() + std::ptrdiff_t(i) + 1, lower);
+    ++i;
+  }
+  a[i].Top = T;
+  if (a[i].Bottom >= Bottom) {
+    if (a[i].Bottom > Bottom) {
+      TBlockSideRec rest = a[i];
+      rest.Top = Bottom;
+      a.insert(a.begin() + std::ptrdiff_t(i) + 1, rest);
+    }
+    a[i].Bottom = Bottom;
+    a[i].Width = Width;
+    return;
+  }
+  a[i].Bottom = Bottom;
+  a[i].Width = Width;
+  size_t j = i + 1;
+  while (j < a.size() && a[j].Bottom <= Bottom) ++j;
+  if (j == i + 1) {
+    if (j < a.size() && a[j].Top < Bottom) a[j].Top = Bottom;
+  } else {
+    a.erase(a.begin() + std::ptrdiff_t(i) + 1, a.begin() + std::ptrdiff_t(j));
+  }
+}
+
+void TBlockSide::InheritFrom(const TBlockSide& Source, float DX, float DY) {
+  Clear();
+  for (const TBlockSideRec& r : Source.Areas) {
+    const float w = r.Width - DX;
+    const float b = r.Bottom - DY;
+    if (w > 0 && b > 0) Areas.push_back({std::max(0.0f, r.Top - DY), b, w, r.Element});
+  }
+}
+
+void TBlockSide::Clear() {
+  Areas.clear();
+  MaxTop = 0;
+}
+
+float TBlockSide::ClearTop() const {
+  return Areas.empty() ? 0 : Areas.back().Bottom;
+}
+
+float TBlockSide::WidthAt(float Y1, float Y2) const {
+  float w = 0;
+  for (const TBlockSideRec& r : Areas) {
+    const bool overlaps = (r.Top >= Y1 && r.Top < Y2 - 1) || (Y1 >= r.Top && Y1 < r.Bottom - 1);
+    if (overlaps) w = std::max(w, r.Width);
+  }
+  return w;
+}
+
+void TBlockSide::WidestArea(float& Width, float& Bottom) const {
+  Width = 0;
+  Bottom = 0;
+  for (const TBlockSideRec& r : Areas)
+    if (r.Width >= Width) {
+      Width = r.Width;
+      Bottom = r.Bottom;
+    }
+}
+
+float TBlockSide::FindSpace(float W, float Y, float H, float Avail, const TStyledHTMLNode* Element,
+                            float& SideWidth) const {
+  SideWidth = 0;
+  if (Areas.empty() || Y >= ClearTop()) return Y;
+  if (W >= Avail) return std::max(Y, ClearTop());
+  size_t i = 0;
+  for (; i < Areas.size() && Areas[i].Bottom <= Y; ++i)
+    if (Element && Areas[i].Element == Element) return Y;
+  float cur = Y;
+  for (; i < Areas.size(); ++i) {
+    const TBlockSideRec& r = Areas[i];
+    if (Element && r.Element == Element) return cur;
+    if (r.Top > cur + H || (r.Top == cur + H && H > 0)) {
+      SideWidth = 0;
+      return cur;
+    }
+    if (cur + H >= r.Bottom && Avail - W >= r.Width) {
+      SideWidth = r.Width;
+      return cur;
+    }
+    SideWidth = WidthAt(cur, cur + H);
+    if (Avail - W >= SideWidth) return cur;
+    cur = r.Bottom;
+  }
+  SideWidth = 0;
+  return cur;
+}
+
+// ---------------------------------------------------------------------------
+// TBlockFloats
+
+namespace {
+
+// A node whose floats stay inside it: a formatting-context root, the root of its
+// tree or a node without a container of its own.
+bool KeepsFloats(const TStyledHTMLNode* N) {
+  return !N->Parent() || N->IsBlockContainer() || !N->Container || N->Container == N;
+}
+
+}  // namespace
+
+void TBlockFloats::Clear() {
+  Left.Clear();
+  Right.Clear();
+  Width = float(RoundHalfEvenInt32(Owner->InnerWidth));
+}
+
+void TBlockFloats::AddAreas(float Top, float Bottom, float LeftWidth, float RightWidth,
+                            TStyledHTMLNode* E) {
+  // Each block between the float and its formatting-context root gets the bands,
+  // moved into that block's content coordinates (a loop: trees may be deep).
+  for (TBlockFloats* map = this;;) {
+    if (LeftWidth > 0) map->Left.AddArea(Top, Bottom, LeftWidth, E);
+    if (RightWidth > 0) map->Right.AddArea(Top, Bottom, RightWidth, E);
+    TStyledHTMLNode* owner = map->Owner;
+    if (KeepsFloats(owner)) return;
+    TStyledHTMLNode* c = owner->Container;
+    const TRectF ir = owner->InnerRect();
+    Top += ir.Top;
+    Bottom += ir.Top;
+    if (LeftWidth > 0) LeftWidth += ir.Left;
+    if (RightWidth > 0) RightWidth += c->InnerWidth - ir.Right;
+    map = &c->GetFloatMap();
+  }
+}
+
+void TBlockFloats::AddFloat(TStyledHTMLNode* E, bool WithOffset) {
+  TRectF r = E->OuterRect;
+  if (r.Bottom - r.Top == 0 || r.Right - r.Left == 0) return;
+  TBaseElementStyle* st = E->BaseStyle();
+  if (!st) return;
+  if (WithOffset && st->Position() == TElementPosition::epRelative) {
+    const TStyledHTMLNode* c = E->Container ? E->Container : Owner;
+    TMeasure m;
+    st->GetMeasureProp(TCSSProperty::cspLeft, m, &c->InnerWidth, false, true);
+    const float dx = m.ToPixels();
+    st->GetMeasureProp(TCSSProperty::cspTop, m, &c->InnerHeight, false, true);
+    const float dy = m.ToPixels();
+    r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+  }
+  switch (st->Float()) {
+    case TFloat::fLeft:
+      AddAreas(r.Top, r.Bottom, r.Right, 0, E);
+      break;
+    case TFloat::fRight:
+      AddAreas(r.Top, r.Bottom, 0, Owner->InnerWidth - r.Left, E);
+      break;
+    default:
+      break;
+  }
+}
+
+void TBlockFloats::InheritFloats() {
+  if (KeepsFloats(Owner)) return;
+  const TStyledHTMLNode* c = Owner->Container;
+  const TBlockFloats* from = c->FloatMap();
+  if (!from) return;
+  Left.InheritFrom(from->Left, Owner->OuterRect.Left + Owner->LeftDelta(),
+                   Owner->OuterRect.Top + Owner->TopDelta());
+  const TRectF ir = Owner->InnerRect();
+  Right.InheritFrom(from->Right, c->InnerWidth - ir.Right, ir.Top);
+}
+
+float TBlockFloats::AvailableWidth(float Y, float H, float& LeftWidth, float& RightWidth) {
+  LeftWidth = 0;
+  RightWidth = 0;
+  Width = Owner->InnerWidth;
+  if ((Left.Areas.empty() && Right.Areas.empty()) ||
+      (Y >= Left.ClearTop() && Y >= Right.ClearTop()))
+    return Width;
+  LeftWidth = Left.WidthAt(Y, Y + H);
+  RightWidth = Right.WidthAt(Y, Y + H);
+  return std::max(0.0f, Width - LeftWidth - RightWidth);
+}
+
+float TBlockFloats::FindSpace(float W, float Y, float H, const TStyledHTMLNode* Element,
+                              float& LeftWidth, float& RightWidth, bool ClearLeft,
+                              bool ClearRight) {
+  LeftWidth = 0;
+  RightWidth = 0;
+  Width = Owner->InnerWidth;
+  float cur = Y;
+  if (Left.Areas.empty() && Right.Areas.empty()) return cur;
+  const bool wider = W > Width;
+  auto clearLeftSide = [&] {
+    if ((ClearLeft || wider) && Left.WidthAt(cur, cur + H) > 0)
+      cur = std::max(cur, Left.ClearTop());
+  };
+  clearLeftSide();
+  if ((ClearRight || wider) && Right.WidthAt(cur, cur + H) > 0) {
+    cur = std::max(cur, Right.ClearTop());
+    clearLeftSide();
+  }
+  if (wider || (ClearLeft && ClearRight)) return cur;
+  if (cur >= Left.ClearTop() && cur >= Right.ClearTop()) return cur;
+  if (ClearLeft || Left.Areas.empty() || cur >= Left.ClearTop())
+    return Right.FindSpace(W, cur, H, Width, Element, RightWidth);
+  if (ClearRight || Right.Areas.empty() || cur >= Right.ClearTop())
+    return Left.FindSpace(W, cur, H, Width, Element, LeftWidth);
+  // Floats on both sides: go down a pixel at a time, at most 3000 pixels (counted,
+  // so that a height too large for a pixel step to change still ends).
+  for (int32_t step = 0;; ++step) {
+    LeftWidth = Left.WidthAt(cur, cur + H);
+    RightWidth = Right.WidthAt(cur, cur + H);
+    if (Width >= LeftWidth + RightWidth + W || step > 3000) return cur;
+    cur += 1;
+  }
+}
+
+}  // namespace ht

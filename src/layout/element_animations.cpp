@@ -1,0 +1,81 @@
+#include "layout/element_animations.h"
+
+#include <algorithm>
+
+#include "css/keyframes.h"
+#include "css/styled_node.h"
+
+namespace ht {
+
+THtAnimationList::THtAnimationList() = default;
+
+// The transitions may be gone already (a document frees its tree first).
+THtAnimationList::~THtAnimationList() = default;
+
+void THtAnimationList::Detach(TAbstractAnimation& Item) {
+  if (TCSSTransition* t = Item.Transition; t && t->Animator == &Item) {
+    t->Running = false;
+    t->Animator = nullptr;
+  }
+}
+
+void THtAnimationList::Add(std::unique_ptr<TAbstractAnimation> Item) {
+  if (!Item) return;
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  FItems.push_back(std::move(Item));
+}
+
+void THtAnimationList::Remove(TAbstractAnimation* Item) {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  auto it =
+      std::find_if(FItems.begin(), FItems.end(), [Item](const auto& p) { return p.get() == Item; });
+  if (it == FItems.end()) return;
+  Detach(**it);
+  FItems.erase(it);
+}
+
+void THtAnimationList::DeleteElementAnimations(const TStyledHTMLNode* Element,
+                                               const TCSSAnimation* Animation) {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  std::erase_if(FItems, [&](const std::unique_ptr<TAbstractAnimation>& a) {
+    if (a->Element != Element || (Animation && a->Animation != Animation)) return false;
+    Detach(*a);
+    return true;
+  });
+}
+
+void THtAnimationList::Clear() {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  for (auto& a : FItems) Detach(*a);
+  FItems.clear();
+}
+
+size_t THtAnimationList::Count() const {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  return FItems.size();
+}
+
+bool THtAnimationList::Contains(const TAbstractAnimation* Item) const {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  return std::any_of(FItems.begin(), FItems.end(),
+                     [Item](const auto& p) { return p.get() == Item; });
+}
+
+bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc) {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  bool changed = false;
+  for (auto& a : FItems) {
+    if (!a->NextStep(StepTime)) continue;
+    changed = true;
+    if (a->NeedRecalc) NeedRecalc = true;
+    if (a->ChangeStyle && a->Element) a->Element->StyleChanged(false);
+  }
+  std::erase_if(FItems, [](const std::unique_ptr<TAbstractAnimation>& a) {
+    if (a->Active()) return false;
+    Detach(*a);
+    return true;
+  });
+  return changed;
+}
+
+}  // namespace ht

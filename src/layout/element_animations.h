@@ -1,0 +1,56 @@
+// The animators of a document: transitions and keyframe animations started by
+// the style pass, advanced by the animation clock.
+//
+// The list owns its animators. The style pass adds and replaces them on the
+// layout thread while the animation thread steps them, so every operation takes
+// the list's lock. An animator that finishes leaves the list, and its transition
+// stops running (the style getters then report the declared value again).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "css/animation.h"
+
+namespace ht {
+
+class TStyledHTMLNode;
+class TCSSAnimation;
+
+class THtAnimationList {
+ public:
+  THtAnimationList();
+  // Frees the animators without touching their transitions (whose styles the
+  // owner may have freed already).
+  ~THtAnimationList();
+  THtAnimationList(const THtAnimationList&) = delete;
+  THtAnimationList& operator=(const THtAnimationList&) = delete;
+
+  // Takes Item over.
+  void Add(std::unique_ptr<TAbstractAnimation> Item);
+  // Frees Item when it is listed; its transition stops running.
+  void Remove(TAbstractAnimation* Item);
+  // Frees the animators of Element (only those of Animation when it is given).
+  void DeleteElementAnimations(const TStyledHTMLNode* Element,
+                               const TCSSAnimation* Animation = nullptr);
+  void Clear();
+  size_t Count() const;
+  bool Contains(const TAbstractAnimation* Item) const;
+  // Advances every animator by StepTime ms and frees the finished ones. True when
+  // a value changed; NeedRecalc is set when a changed animator needs a new layout.
+  // Elements whose animator asks for a new style pass are given StyleChanged(false).
+  bool Step(int32_t StepTime, bool& NeedRecalc);
+  // Held while a transition's running state is read and its animator replaced.
+  std::recursive_mutex& Lock() const noexcept { return FLock; }
+
+ private:
+  mutable std::recursive_mutex FLock;
+  std::vector<std::unique_ptr<TAbstractAnimation>> FItems;
+
+  // Stops the transition of an animator that leaves the list.
+  static void Detach(TAbstractAnimation& Item);
+};
+
+}  // namespace ht
