@@ -1,7 +1,6 @@
 // Reading XML into THtXMLNode trees: text, bytes of unknown encoding, streams and
 // files. The pull parser (THtmlParser in XML mode) delivers the items; ParseElement
 // places them by the text model of the node.
-#include <algorithm>
 #include <istream>
 #include <iterator>
 
