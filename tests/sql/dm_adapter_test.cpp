@@ -283,6 +283,10 @@ TEST(DMAdapterTexts, Quoting) {
       {u"a..b", u"\"a..b\""},
   };
   for (const auto& c : cases) EXPECT_EQ(pg.Quote(c.in), c.out) << StringToUtf8(c.in);
+  // Column, index and constraint names are one identifier, point and all.
+  EXPECT_EQ(pg.QuoteName(u"PK_public.shops"), u"\"PK_public.shops\"");
+  EXPECT_EQ(pg.QuoteName(u"public.goods_shop_id"), u"\"public.goods_shop_id\"");
+  EXPECT_EQ(pg.QuoteName(u"qty"), u"qty");
   // The schema quotes through its adapter.
   Fixture fx(std::make_unique<TDMMSSQLAdapter>(), TDMProviderType::MSSQL);
   EXPECT_EQ(fx.schema->Quote(u"x"), u"[x]");
