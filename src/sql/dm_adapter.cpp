@@ -330,6 +330,10 @@ String TDMAdapter::CreateUpdateScript(TDMSchema* DestSchema) {
   return r;
 }
 
+String TDMAdapter::SQLString(StringView s) const {
+  return SingleQuoted(s);
+}
+
 String TDMAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField) {
   const Variant v = D.Value(Index);
   if (v.IsEmptyOrNull()) return u"NULL";
@@ -347,14 +351,14 @@ String TDMAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DM
         int64_t n = 0;
         if (TryStrToInt64(Trim(text), n)) return IntToStr(n);
       }
-      return SingleQuoted(text);
+      return SQLString(text);
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-      return SingleQuoted(ReplaceStr(text, u",", u"."));
+      return SQLString(ReplaceStr(text, u",", u"."));
     default:
       // Dates too: their text holds no quote, and doubling keeps any that does.
-      return SingleQuoted(text);
+      return SQLString(text);
   }
 }
 

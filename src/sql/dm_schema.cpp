@@ -449,6 +449,21 @@ String StringLiteral(StringView s) {
   return r + u"'";
 }
 
+// The default text of a new column: a literal the server reads back as written
+// (the adapter's own quoting of its content) stays; any other text becomes one.
+String DefaultLiteral(const TDMAdapter* A, StringView s) {
+  if (!A) return IsStringLiteral(s) ? String(s) : StringLiteral(s);
+  if (IsStringLiteral(s)) {
+    String content;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      content += s[i];
+      if (s[i] == u'\'') ++i;
+    }
+    if (A->SQLString(content) == s) return String(s);
+  }
+  return A->SQLString(s);
+}
+
 }  // namespace
 
 void TDMTable::LoadFields() {
@@ -461,8 +476,7 @@ TDMField* TDMTable::AddField(const String& AName, const String& ANativeType, boo
   TDMProvider& provider = FSchema->Provider();
   String sql = Format(u"ALTER TABLE %s ADD %s %s",
                       {FSchema->Quote(FName), FSchema->QuoteName(AName), ANativeType});
-  if (!ADefault.empty())
-    sql += u" DEFAULT " + (IsStringLiteral(ADefault) ? ADefault : StringLiteral(ADefault));
+  if (!ADefault.empty()) sql += u" DEFAULT " + DefaultLiteral(FSchema->Adapter(), ADefault);
   if (ANotNull) sql += u" NOT NULL";
   sql += FSchema->Adapter() ? FSchema->Adapter()->STDelimiter : String(u";");
   provider.ExecuteScript(sql);

@@ -108,6 +108,8 @@ class TDMMySQLAdapter : public TDMAdapter {
   void GetAllSequences() override {}
   // `s`, every inner backtick doubled.
   String Quote(StringView s) const override;
+  // MySQL reads a backslash in a literal as an escape: it is doubled too.
+  String SQLString(StringView s) const override;
 
   static TFieldType MySQLTypeToFieldType(StringView TypeName, int32_t Precision, int32_t Scale);
 };

@@ -641,3 +641,18 @@ TEST(DMServerAdapters, SQLiteReadersSwallowTheirErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DMServerAdapters, MySQLLiteralsDoubleBackslashes) {
+  Fixture fx(std::make_unique<TDMMySQLAdapter>(), TDMProviderType::MySQL, u"shop");
+  TDMTable* t = fx.Table(u"t");
+  TDMField f(t, u"f", ftString);
+  THtVirtualMemDataset d = OneRow(ftString, Variant(u"a\\'; drop table t; --"));
+  EXPECT_EQ(fx.A().FieldValuetoStr(d, 0, &f), u"'a\\\\''; drop table t; --'");
+  EXPECT_EQ(fx.A().SQLString(u"\\"), u"'\\\\'");
+  TPlainAdapter base;
+  EXPECT_EQ(base.SQLString(u"a\\'b"), u"'a\\''b'");
+}
+
+}  // namespace
