@@ -25,7 +25,7 @@ THtXMLDatasource::THtXMLDatasource(std::shared_ptr<THtXMLNode> AXML, const Strin
       if (list)
         for (int32_t i = 0; i < list->GetCount(); ++i) FRows.push_back(list->GetNode(i));
     } else if (THtNodeList* children = FXML->ChildNodeList()) {
-      FRows = children->Items();
+      FRows.assign(children->Items().begin(), children->Items().end());
     }
   }
   AddAllFields();
