@@ -14,6 +14,7 @@ int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive)
   if (fa != fb) return fa < fb ? -1 : 1;
   const size_t n = std::min(A.size(), B.size());
   for (size_t i = 1; i < n; ++i) {
+    if (A[i] == B[i]) continue;  // equal characters need no folding
     const Char ca = AsciiUpperChar(A[i]), cb = AsciiUpperChar(B[i]);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
