@@ -99,6 +99,41 @@ void TElement::InsertAfter(TElement* After, TElement* E) {
   InsertAt(i + 1, E);
 }
 
+TElement* TElement::AppendChild(TElement* E) {
+  Add(E);
+  return E;
+}
+
+TElement* TElement::CommonParentWith(const TElement* AElement) const {
+  if (!AElement) return nullptr;
+  for (TElement* p = Parent(); p; p = p->Parent())
+    if (AElement->HasAsParent(p)) return p;
+  return nullptr;
+}
+
+namespace {
+
+// A sibling that ends the walk for a non-empty sibling.
+bool IsNonEmptySibling(const TElement* E) {
+  if (!E->IsText()) return true;
+  if (E->IsLineBreak()) return false;
+  return !Trim(E->Content()).empty();
+}
+
+}  // namespace
+
+TElement* TElement::NextNonEmptySibling() const {
+  for (TElement* e = Next(); e; e = e->Next())
+    if (IsNonEmptySibling(e)) return e;
+  return nullptr;
+}
+
+TElement* TElement::PreviousNonEmptySibling() const {
+  for (TElement* e = Previous(); e; e = e->Previous())
+    if (IsNonEmptySibling(e)) return e;
+  return nullptr;
+}
+
 std::unique_ptr<TElement> TElement::Extract(TElement* E) {
   const int32_t i = FNodes ? FNodes->RemoveItem(E) : -1;
   if (i < 0) throw EListError(u"Element not found");

@@ -670,6 +670,19 @@ void THtDocument::RemoveAnimation(TAbstractAnimation* Item) {
   FAnimations.Remove(Item);
 }
 
+bool THtDocument::StepAnimations(int32_t StepTime) {
+  std::lock_guard<std::recursive_mutex> g(LayoutLock);
+  bool recalc = false;
+  const bool changed = FAnimations.Step(StepTime, recalc);
+  if (recalc) NeedRecalc = true;
+  if (changed) NeedRepaint = true;
+  return changed;
+}
+
+void TElement::DeleteAllAnimations() {
+  if (THtDocument* d = Document()) d->DeleteElementAnimations(this);
+}
+
 void THtDocument::DeleteElementAnimations(TElement* E, const TCSSAnimation* Animation) {
   FAnimations.DeleteElementAnimations(E, Animation);
 }
