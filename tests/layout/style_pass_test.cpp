@@ -437,3 +437,26 @@ TEST_F(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(TransitionTest, TransformComponentsTransitionOneByOne) {
+  Parse(
+      "<div id=e style=\"transform: translateX(10px) rotate(10deg); transition: transform 1s "
+      "linear\">x</div>");
+  TElement* e = ById("e");
+  Restyle(e, "transform: translateX(30px) rotate(10deg) scale(2); transition: transform 1s linear");
+  TCSSTransition* x = Transition(e, u"transform.x");
+  TCSSTransition* sx = Transition(e, u"transform.sx");
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(sx, nullptr);
+  EXPECT_EQ(Transition(e, u"transform.r"), nullptr);
+  bool recalc = false;
+  Doc->Animations().Step(500, recalc);
+  EXPECT_FLOAT_EQ(x->Value, 20.0f);
+  EXPECT_FLOAT_EQ(sx->Value, 1.5f);
+}
+
+}  // namespace
+}  // namespace ht
