@@ -333,6 +333,10 @@ TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
   uint32_t c = 0;
   EXPECT_TRUE(b->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   EXPECT_EQ(c, 0xFFFF0000u);
+  // A style element with the same text is parsed as a sheet, not taken for it.
+  Parse("<style>color: blue</style><p id=a style=\"color: blue\">x</p>");
+  EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+  EXPECT_EQ(c, 0xFF0000FFu);
   // Without SharedStyles each element parses its own.
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->SharedStyles = false;
