@@ -1,10 +1,11 @@
-// Outside CSS as a style sheet: parsing, filing, writing back and the cascade's
-// collection over a small fixed tree never crash.
+// Outside CSS as a style sheet: parsing, filing, writing back, the cascade's
+// collection over a small fixed tree, box metrics and float placement never crash.
 #include <cstdint>
 #include <string>
 
 #include "css/cascade.h"
 #include "css/css_engine.h"
+#include "css/float_map.h"
 #include "css/style_sheet.h"
 
 using namespace ht;
@@ -47,11 +48,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         u"style='color:red'>t</p></body>");
     CalcTreeStyles(&doc, &sheet);
     (void)doc.GetInnerText();
+    float y = 0;
     for (THtNode* n = doc.NextNode(); n; n = n->NextNode())
       if (auto* e = dynamic_cast<TStyledHTMLNode*>(n); e && e->BaseStyle()) {
         (void)e->IsBlockContainer();
         (void)e->BackgroundColor();
         (void)e->BaseStyle()->Color();
+        // Box metrics and float placement from the sheet's lengths.
+        e->CalcEdges();
+        e->CalcSizeFlags(true);
+        e->OuterRect = {0, y, 300, y + 40};
+        e->CalcRects();
+        (void)e->InnerRect();
+        (void)e->MinWidth();
+        (void)e->MaxWidth();
+        (void)e->MinHeight();
+        (void)e->MaxHeight();
+        (void)e->ColumnCount();
+        (void)e->RelativeWidth();
+        (void)e->RelativeHeight();
+        (void)e->CanCollapseMargin(0);
+        (void)e->BlockMarginSet(2);
+        (void)e->OuterDeltaX();
+        if (TStyledHTMLNode* c = e->Container; c && c != e) {
+          TBlockFloats& map = c->GetFloatMap();
+          map.AddFloat(e, true);
+          float l, r;
+          (void)map.FindSpace(e->InnerWidth, y, e->InnerHeight, e, l, r, true, false);
+          (void)map.AvailableWidth(y, 10, l, r);
+          e->GetFloatMap().InheritFloats();
+        }
+        y += 10;
       }
   }
   TCSSStyleSheet copy;

@@ -12,8 +12,10 @@ namespace ht {
 // TBlockSide
 
 void TBlockSide::AddArea(float Top, float Bottom, float Width, TStyledHTMLNode* Element) {
-  if (!(Width > 0)) return;
   const float T = std::max(0.0f, Top);
+  // No width, or nothing below the top (an empty or inverted band would break
+  // the order by Top the queries rely on).
+  if (!(Width > 0) || !(Bottom > T)) return;
   MaxTop = std::max(MaxTop, T);
   const TBlockSideRec band{T, Bottom, Width, Element};
   auto& a = Areas;
@@ -84,8 +86,13 @@ float TBlockSide::ClearTop() const {
 
 float TBlockSide::WidthAt(float Y1, float Y2) const {
   float w = 0;
+  // Bands are sorted by Top: past the range, none can overlap it.
+  const float last = std::max(Y2 - 1, Y1);
   for (const TBlockSideRec& r : Areas) {
-    const bool overlaps = (r.Top >= Y1 && r.Top < Y2 - 1) || (Y1 >= r.Top && Y1 < r.Bottom - 1);
+    if (r.Top > last) break;
+    // Overlaps of less than one pixel do not count; one whole pixel does (a box
+    // one pixel into a float is not clear of it).
+    const bool overlaps = (r.Top >= Y1 && r.Top <= Y2 - 1) || (Y1 >= r.Top && Y1 <= r.Bottom - 1);
     if (overlaps) w = std::max(w, r.Width);
   }
   return w;

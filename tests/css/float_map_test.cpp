@@ -41,6 +41,9 @@ TEST(FloatMap, BandExamples) {
   EXPECT_EQ(n.GetLeft(0, 20), 100);
   EXPECT_EQ(n.GetLeft(50, 70), 0);
   EXPECT_EQ(n.GetLeft(49.5f, 60), 0);  // less than one pixel of overlap
+  EXPECT_EQ(n.GetLeft(49, 60), 100);   // one whole pixel
+  EXPECT_EQ(n.GetLeft(-20, -0.5f), 0);
+  EXPECT_EQ(n.GetLeft(-20, 1), 100);
   EXPECT_EQ(n.GetLeftClearTop(nullptr), 50);
   EXPECT_EQ(n.GetRight(0, 20), 0);
   // A second float beside the first in the same rows widens the band.
@@ -62,8 +65,9 @@ TEST(FloatMap, AddAreaMerges) {
       {{{0, 10, 10}, {10, 20, 20}, {20, 30, 30}, {5, 40, 50}}, "(0,5,10)(5,40,50)"},  // covers all
       {{{0, 10, 10}, {10, 20, 20}, {20, 30, 30}, {5, 25, 50}}, "(0,5,10)(5,25,50)(20,30,30)"},
       {{{0, 10, 10}, {10, 30, 20}, {5, 20, 50}}, "(0,5,10)(5,20,50)(20,30,20)"},
-      {{{-10, 10, 10}}, "(0,10,10)"},   // tops below 0 are cut
-      {{{0, 10, 0}, {0, 10, -5}}, ""},  // no width, no band
+      {{{-10, 10, 10}}, "(0,10,10)"},                // tops below 0 are cut
+      {{{0, 10, 0}, {0, 10, -5}}, ""},               // no width, no band
+      {{{20, 10, 5}, {-10, -1, 5}, {3, 3, 5}}, ""},  // no height, no band
   };
   for (const Case& c : cases) {
     TBlockSide s;
@@ -107,9 +111,9 @@ TEST(FloatMap, FindSpace) {
   EXPECT_EQ(b.Map.FindSpace(150, 0, 20, nullptr, l, r, false, false), 0);
   EXPECT_EQ(l, 100);
   EXPECT_EQ(r, 100);
-  // Too wide beside both: beside the right float once the left one ends (a
-  // band touched by one pixel or less does not count).
-  EXPECT_EQ(b.Map.FindSpace(250, 0, 20, nullptr, l, r, false, false), 49);
+  // Too wide beside both: beside the right float once the left one ends (one
+  // pixel into the left float is not clear of it).
+  EXPECT_EQ(b.Map.FindSpace(250, 0, 20, nullptr, l, r, false, false), 50);
   EXPECT_EQ(l, 0);
   EXPECT_EQ(r, 100);
   // Wider than the container: below the floats of both sides.

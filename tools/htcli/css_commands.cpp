@@ -11,6 +11,9 @@
 #include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/css_parser.h"
+#include "css/css_value.h"
+#include "css/float_map.h"
+#include "css/icon_fonts.h"
 #include "css/keyframes.h"
 #include "css/style_sheet.h"
 
@@ -289,5 +292,195 @@ HTCLI_NAMED_COMMAND(css_dark, "css-dark", "FILE",
   if (args.size() != 1) return 2;
   TEngine engine;
   htcli::WriteStdout(StringToUtf8(TCSSStyleSheet::LighttoDark(ReadText(args[0]))));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_icons, "css-icons", "CLASSFILE",
+                    "start the engine with the built-in icon style sheet and print, for each "
+                    "line of class names, the code point of the ::before content (hex, or -) "
+                    "and the font family an element with those classes gets") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  InstallIconFonts(nullptr);
+  String html = u"<html><body>";
+  const String text = ReadText(args[0]);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    String classes = text.substr(start, end - start);
+    start = end + 1;
+    while (!classes.empty() && classes.back() == u'\r') classes.pop_back();
+    if (classes.empty() || classes.find_first_of(u"<>\"&") != String::npos) continue;
+    html += u"<i class=\"" + classes + u"\"></i>";
+  }
+  TStyledHTMLNode root;
+  root.Parse(html + u"</body></html>");
+  CalcTreeStyles(&root, nullptr);
+  const TCSSStyleSheet* ua = GetDefaultStyleSheet();
+  std::string out;
+  for (THtNode* n = root.NextNode(); n; n = n->NextNode()) {
+    if (n->Tag() != u"i") continue;
+    auto* e = static_cast<TStyledHTMLNode*>(n);
+    TCSSWeightList wl;
+    ua->GetElementSelectors(e, wl, *ua->Before, {TCSSPseudoClass::pcBefore});
+    const TCSSValue* v = wl.Winner(TCSSProperty::cspContent);
+    char code[16] = "-";
+    if (v && !v->Tokens.empty() && !v->Tokens[0].Name.empty())
+      std::snprintf(code, sizeof code, "%04X", unsigned(v->Tokens[0].Name[0]));
+    out += std::string(code) + " " + StringToUtf8(e->BaseStyle()->FontFamily()) + "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_resource, "css-resource", "NAME",
+                    "write the bytes of a built-in resource (HTFONTAWESOME, HTFONTAWESOMESOLID, "
+                    "HTFONTAWESOMECSS) to stdout") {
+  if (args.size() != 1) return 2;
+  const std::string_view data = IconFontResource(Utf8ToString(args[0]));
+  if (data.empty()) return 1;
+  htcli::WriteStdout(std::string(data));
+  return 0;
+}
+
+namespace {
+
+struct TFloatSpec {
+  std::string Side, Clear;
+  float W = 0, H = 0, X = 0, Y = 0;
+};
+
+// Places one case's floats in a container that starts a formatting context;
+// each float goes to where the map finds room, then the map takes the place the
+// float really went (so one disagreement does not carry over to the next).
+std::string PlaceFloats(float Width, const std::vector<TFloatSpec>& Floats) {
+  String html = u"<div style=\"overflow:hidden\">";
+  for (const TFloatSpec& f : Floats)
+    html += u"<div style=\"float:" + Utf8ToString(f.Side) + u";clear:" + Utf8ToString(f.Clear) +
+            u"\"></div>";
+  TStyledHTMLNode root;
+  root.Parse(html + u"</div>");
+  CalcTreeStyles(&root, nullptr);
+  std::vector<TStyledHTMLNode*> divs;
+  for (THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"div") divs.push_back(static_cast<TStyledHTMLNode*>(n));
+  if (divs.size() != Floats.size() + 1) return "?\n";
+  TStyledHTMLNode* c = divs[0];
+  c->InnerWidth = Width;
+  TBlockFloats& map = c->GetFloatMap();
+  map.Clear();
+  std::string out;
+  float y = 0;
+  for (size_t i = 0; i < Floats.size(); ++i) {
+    const TFloatSpec& f = Floats[i];
+    TStyledHTMLNode* e = divs[i + 1];
+    float lw = 0, rw = 0;
+    const bool cl = f.Clear == "left" || f.Clear == "both";
+    const bool cr = f.Clear == "right" || f.Clear == "both";
+    const float top = map.FindSpace(f.W, y, f.H, e, lw, rw, cl, cr);
+    const float left = f.Side == "left" ? lw : Width - rw - f.W;
+    out += Px(top) + " " + Px(left) + "\n";
+    e->OuterRect = {f.X, f.Y, f.X + f.W, f.Y + f.H};
+    map.AddFloat(e, false);
+    y = std::max(y, f.Y);
+  }
+  return out;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(
+    css_floats, "css-floats", "CASEFILE",
+    "place floats with a float map. CASEFILE holds cases: a line \"case WIDTH\" (a "
+    "container WIDTH px wide starting a formatting context), then one line per float: "
+    "\"left|right W H CLEAR X Y\" (CLEAR none, left, right or both; X Y where the float "
+    "really went, added to the map once the float is placed). Prints, per float, the top "
+    "and left of the place the map finds for it") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  const std::string text = htcli::ReadFileBytes(args[0]);
+  std::string out;
+  float width = 0;
+  std::vector<TFloatSpec> floats;
+  bool open = false;
+  auto flush = [&] {
+    if (open) out += PlaceFloats(width, floats);
+    floats.clear();
+  };
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    char word[16] = {}, clear[16] = {};
+    TFloatSpec f;
+    float w = 0;
+    if (std::sscanf(line.c_str(), "case %f", &w) == 1) {
+      flush();
+      width = w;
+      open = true;
+    } else if (std::sscanf(line.c_str(), "%15s %f %f %15s %f %f", word, &f.W, &f.H, clear, &f.X,
+                           &f.Y) == 6) {
+      f.Side = word;
+      f.Clear = clear;
+      if (f.Side != "left" && f.Side != "right") return 1;
+      floats.push_back(f);
+    } else if (!line.empty()) {
+      return 1;
+    }
+  }
+  flush();
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(
+    css_metrics, "css-metrics", "HTMLFILE RECTFILE",
+    "style the document (its <style> elements as its sheet), give body and every "
+    "element below it the margin box of its line of RECTFILE (\"left top width "
+    "height\"), take the edges, size flags and rectangles in document order, and print "
+    "each element's content box (InnerRect left and top, InnerWidth, InnerHeight)") {
+  if (args.size() != 2) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  TCSSStyleSheet sheet;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
+  sheet.TestMediaSets(TCSSMedia::cmScreen, 1000, 1000);
+  CalcTreeStyles(&root, &sheet);
+  THtNode* body = root.FindNode(u"body");
+  if (!body) return 1;
+  // The em base, as the layout engine's style pass leaves it (parents first).
+  for (THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TStyledHTMLNode*>(n); e && e->BaseStyle())
+      e->BaseStyle()->IntFontSize = e->BaseStyle()->FontSize().ToPixels();
+  const std::string rects = htcli::ReadFileBytes(args[1]);
+  size_t pos = 0;
+  std::string out;
+  for (THtNode* n = body; n && (n == body || n->HasAsParent(body)); n = n->NextNode()) {
+    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
+    auto* e = static_cast<TStyledHTMLNode*>(n);
+    float x, y, w, h;
+    const size_t end = rects.find('\n', pos);
+    if (end == std::string::npos ||
+        std::sscanf(rects.substr(pos, end - pos).c_str(), "%f %f %f %f", &x, &y, &w, &h) != 4)
+      return 1;
+    pos = end + 1;
+    e->OuterRect = {x, y, x + w, y + h};
+    e->CalcEdges();
+    // The vertical margins are the layout engine's to set.
+    e->MarginTop = e->BaseStyle()->MarginTopPx();
+    e->MarginBottom = e->BaseStyle()->MarginBottomPx();
+    e->CalcSizeFlags(true);
+    e->CalcRects();
+    const TRectF r = e->InnerRect();
+    char line[128];
+    std::snprintf(line, sizeof line, "%g %g %g %g\n", double(r.Left), double(r.Top),
+                  double(e->InnerWidth), double(e->InnerHeight));
+    out += line;
+  }
+  htcli::WriteStdout(out);
   return 0;
 }
