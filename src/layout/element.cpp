@@ -296,7 +296,8 @@ void TElement::UpdateChildPseudoClasses() {
     if (before == 0 && after == 0) pc.include(PC::pcOnlyOfType);
     if (tags[i] == u"a" && kids[i]->HasAttribute(u"href")) pc.include(PC::pcLink);
     kids[i]->Flags.include(TElementFlag::efPseudoCalculated);
-    if (pc != was) kids[i]->Flags.exclude(TElementFlag::efStyleCalculated);
+    if (pc != was && kids[i]->Flags.contains(TElementFlag::efStyleCalculated))
+      kids[i]->StyleChanged(false);
   }
 }
 
