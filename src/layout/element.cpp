@@ -16,8 +16,26 @@ HT_NODE_CLASS_IMPL(TTextElement, TElement)
 
 TElement::TElement() noexcept = default;
 
+namespace {
+
+// The elements of a subtree that is freed after its document's own part.
+void ForgetDocument(TStyledHTMLNode* N) {
+  if (!N) return;
+  if (auto* e = dynamic_cast<TElement*>(N)) e->ForgetDocumentLink();
+  if (const THtNodeList* l = N->ChildNodeList())
+    for (THtNode* c : *l) ForgetDocument(dynamic_cast<TStyledHTMLNode*>(c));
+}
+
+}  // namespace
+
 TElement::~TElement() {
   Flags.include(TElementFlag::efDestroying);
+  // The document's own pseudo-elements are freed below, when only its element
+  // part is left: they must not reach it as a document.
+  if (FDocument == this) {
+    ForgetDocument(Before.get());
+    ForgetDocument(After.get());
+  }
   // The document forgets the element (its document is known by now when it has
   // one that could hold references to it).
   if (THtDocument* d = FDocument; d && d != this && !d->Destroying) {

@@ -143,6 +143,8 @@ class TElement : public TStyledHTMLNode {
   TElement* BeforeElement() const noexcept { return static_cast<TElement*>(Before.get()); }
   TElement* AfterElement() const noexcept { return static_cast<TElement*>(After.get()); }
   void StyleChanged(bool ForceRecalc) override;
+  // Drops the remembered document (found again from the tree when asked).
+  void ForgetDocumentLink() noexcept { FDocument = nullptr; }
   bool IsStackingContext() const noexcept;
   // The scale of the surface the element is drawn on (fonts are scaled to it).
   virtual float SurfaceScale() const { return 1.0f; }

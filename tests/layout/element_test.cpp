@@ -152,3 +152,16 @@ TEST_F(ElementTest, AnimationStepsRunUnderTheLayoutLock) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(ElementTest, DocumentsOwnPseudoElementsAreFreedSafely) {
+  // A fragment makes the document its body: it gets the ::after itself.
+  Doc->Parse(u"<style>*::after { content: \"x\" }</style>text");
+  ASSERT_NE(Doc->AfterElement(), nullptr);
+  Doc.reset();  // checked by the sanitizer runs
+}
+
+}  // namespace
+}  // namespace ht
