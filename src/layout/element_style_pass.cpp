@@ -444,9 +444,6 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
       return (Count() > 0 && CalcChildStyles(Styles)) || changed;
     }
   }
-  if (!BaseStyle()) CreateStyle();
-  TBaseElementStyle* s = BaseStyle();
-  THtDocument* doc = Document();
   // Text runs are styled with their parent.
   if (Tag().empty()) {
     Flags.include(EF::efStyleCalculated);
@@ -454,6 +451,9 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
     Put(Flags, EF::efVisible, !p || p->Flags.contains(EF::efVisible));
     return false;
   }
+  if (!BaseStyle()) CreateStyle();
+  TBaseElementStyle* s = BaseStyle();
+  THtDocument* doc = Document();
   bool changed = s->PropertySet.empty();
   if (IsHiddenNode(*this)) {
     s->SetDisplay(D::dsNone);

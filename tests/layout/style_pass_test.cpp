@@ -464,3 +464,18 @@ TEST_F(TransitionTest, TransformComponentsTransitionOneByOne) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
+  Parse("<p id=e>text <b>bold</b></p>");
+  TElement* e = ById("e");
+  ASSERT_TRUE(e->Element(0)->IsText());
+  EXPECT_EQ(e->Element(0)->BaseStyle(), nullptr);
+  EXPECT_TRUE(e->Element(0)->Flags.contains(TElementFlag::efVisible));
+  EXPECT_EQ(U8(e->GetOuterHTML()), "<p id=\"e\">text <b>bold</b></p>");
+}
+
+}  // namespace
+}  // namespace ht
