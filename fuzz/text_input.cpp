@@ -1,6 +1,7 @@
-// Any bytes through the text-input layer under every reader's rules, the streamed
-// UTF-16 conversion in pieces, and the HTML document decoding: no crash, valid
-// UTF-8 from the streamed conversion, and the same bytes whatever the piece size.
+// Any bytes through the text-input layer under every reader's rules, its charset
+// tables and declaration scans, the streamed UTF-16 conversion in pieces, and the
+// HTML document decoding: no crash, valid UTF-8 from the streamed conversion, and
+// the same bytes whatever the piece size.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,16 +35,29 @@ std::string StreamedUtf8(const uint8_t* data, size_t size, bool bigEndian, size_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const uint8_t flags = data[0];
+  if (size < 2) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const uint8_t flags = data[0], more = data[1];
   ht::TTextDecodeRules rules;
   rules.Assume = ht::TTextDecodeRules::TAssume(flags % 3);
   rules.Utf16LEWhenSecondByteZero = flags & 4;
   rules.Utf16BEWhenFirstByteZero = flags & 8;
   rules.Utf8NeedsHighByte = flags & 16;
-  rules.FallbackCodePage = flags & 32 ? 20866 : 0;
+  rules.FallbackCodePage = flags & 32 ? 20866 : (more & 32 ? ht::CP_UTF8 : 0);
+  rules.Utf16BEMark = !(more & 1);
+  rules.Utf16LEWhenZeroBeforeLt = more & 2;
+  rules.Utf8SniffLength = more & 4 ? more >> 3 : 0;
+  if (more & 128) rules.FindDeclaredCharset = &ht::HtmlDeclaredCharset;
+  static constexpr int32_t kDeclared[] = {0, 1251, ht::CP_UTF8, ht::CP_UTF16BE, 12345, -1};
+  rules.DeclaredCodePage = kDeclared[(more >> 5) % 6];
   ht::DecodeTextBytes(bytes, rules);
+
+  // The charset tables and declarations over the same bytes.
+  const ht::String name = ht::DecodeCodePage(bytes.substr(0, 64), 1252);
+  ht::CodePageOfCharset(name, ht::HtmlCharsetNames());
+  ht::CodePageOfCharset(name, ht::HttpCharsetNames());
+  ht::HtmlDeclaredCharset(bytes);
+  ht::DetectMetaCharset(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
 
   const bool bigEndian = flags & 64;
   const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -54,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ht::THtmlEncoding encoding;
   uint32_t codepage;
   ht::DecodeHtmlBytes(bytes, encoding, codepage);
+  ht::THtmlParser::GetBytesEncoding(bytes, codepage);
   return 0;
 }

@@ -8,24 +8,25 @@
 #error "The icon font files are not configured"
 #endif
 
-#define HT_EMBED(Sym, Path)       \
-  ".section .rodata\n"            \
-  ".balign 16\n"                  \
-  ".global " #Sym                 \
-  "_begin\n"                      \
-  ".hidden " #Sym "_begin\n" #Sym \
-  "_begin:\n"                     \
-  ".incbin \"" Path               \
-  "\"\n"                          \
-  ".global " #Sym                 \
-  "_end\n"                        \
-  ".hidden " #Sym "_end\n" #Sym   \
-  "_end:\n"                       \
+// Each file becomes a read-only array between the symbols <Sym>_begin and
+// <Sym>_end, hidden from other modules.
+// clang-format off
+#define HT_EMBED(Sym, Path)                 \
+  ".section .rodata\n"                      \
+  ".balign 16\n"                            \
+  ".global " #Sym "_begin\n"                \
+  ".hidden " #Sym "_begin\n"                \
+  #Sym "_begin:\n"                          \
+  ".incbin \"" Path "\"\n"                  \
+  ".global " #Sym "_end\n"                  \
+  ".hidden " #Sym "_end\n"                  \
+  #Sym "_end:\n"                            \
   ".previous\n"
 
 __asm__(HT_EMBED(ht_icon_regular, HT_ICON_FONT_DIR "/fa-regular-400.ttf")
-            HT_EMBED(ht_icon_solid, HT_ICON_FONT_DIR "/fa-solid-900.ttf")
-                HT_EMBED(ht_icon_css, HT_ICON_CSS));
+        HT_EMBED(ht_icon_solid, HT_ICON_FONT_DIR "/fa-solid-900.ttf")
+        HT_EMBED(ht_icon_css, HT_ICON_CSS));
+// clang-format on
 
 extern "C" {
 extern const char ht_icon_regular_begin[], ht_icon_regular_end[];

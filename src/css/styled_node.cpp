@@ -135,7 +135,7 @@ void TStyledHTMLNode::ParseAttributes(THtmlParser& Parser) {
 void TStyledHTMLNode::ApplyAttributesAsCSS() {
   if (!FAttributes) return;
   // Copy: ParseAttribute may set attributes ("id").
-  const std::vector<THtAttribute> list = FAttributes->List();
+  const std::vector<THtAttribute> list(FAttributes->List().begin(), FAttributes->List().end());
   for (const THtAttribute& a : list) ParseAttribute(a.Name, a.Value);
   UpdateClassHashes();
 }

@@ -4,30 +4,37 @@
 
 #include "script/script_values.h"
 
-HT_REFLECT_DEFINE(ht::TScriptStringList) {
-  c.Method(u"Add", &ht::TScriptStringList::Add, {u"S"});
-  c.Method(u"Insert", &ht::TScriptStringList::Insert, {u"Index", u"S"});
-  c.Method(u"Delete", &ht::TScriptStringList::Delete, {u"Index"});
-  c.Method(u"Clear", &ht::TScriptStringList::Clear);
-  c.Method(u"IndexOf", &ht::TScriptStringList::IndexOf, {u"S"});
-  c.Method(u"Sort", &ht::TScriptStringList::Sort);
-  c.Method(u"Exchange", &ht::TScriptStringList::Exchange, {u"Index1", u"Index2"});
-  c.Property(u"Count", &ht::TScriptStringList::Count);
-  c.Property(u"Sorted", &ht::TScriptStringList::Sorted, &ht::TScriptStringList::SetSorted);
-  c.Property(u"Text", &ht::TScriptStringList::Text, &ht::TScriptStringList::SetText);
-  c.Property(u"CommaText", &ht::TScriptStringList::CommaText);
-  c.IndexedProperty(u"Strings", &ht::TScriptStringList::Get, &ht::TScriptStringList::Put).Default();
+HT_REFLECT_DEFINE(ht::TScriptStrings) {
+  c.Method(u"Add", &ht::TScriptStrings::Add, {u"S"});
+  c.Method(u"Insert", &ht::TScriptStrings::Insert, {u"Index", u"S"});
+  c.Method(u"Delete", &ht::TScriptStrings::Delete, {u"Index"});
+  c.Method(u"Clear", &ht::TScriptStrings::Clear);
+  c.Method(u"IndexOf", &ht::TScriptStrings::IndexOf, {u"S"});
+  c.Method(u"Sort", &ht::TScriptStrings::Sort);
+  c.Method(u"Exchange", &ht::TScriptStrings::Exchange, {u"Index1", u"Index2"});
+  c.Property(u"Count", &ht::TScriptStrings::Count);
+  c.Property(u"Sorted", &ht::TScriptStrings::Sorted, &ht::TScriptStrings::SetSorted);
+  c.Property(u"Text", &ht::TScriptStrings::Text, &ht::TScriptStrings::SetText);
+  c.Property(u"CommaText", &ht::TScriptStrings::CommaText, &ht::TScriptStrings::SetCommaText);
+  c.Property(u"DelimitedText", &ht::TScriptStrings::DelimitedText,
+             &ht::TScriptStrings::SetDelimitedText);
+  c.Property(u"Delimiter", &ht::TScriptStrings::Delimiter, &ht::TScriptStrings::SetDelimiter);
+  c.Method(u"IndexOfName", &ht::TScriptStrings::IndexOfName, {u"Name"});
+  c.IndexedProperty(u"Names", &ht::TScriptStrings::Name);
+  c.IndexedProperty(u"Values", &ht::TScriptStrings::Value, &ht::TScriptStrings::SetValue);
+  c.IndexedProperty(u"Strings", &ht::TScriptStrings::Get, &ht::TScriptStrings::Put).Default();
 }
+HT_REFLECT_DEFINE(ht::TScriptStringList) {}
 HT_REFLECT_DEFINE(ht::THtConsole) {}
 
 namespace ht {
 
-void TScriptStringList::Check(int32_t index) const {
+void TScriptStrings::Check(int32_t index) const {
   if (index < 0 || index >= Count())
     throw EHtScriptException(u"List index out of bounds (" + IntToStr(index) + u")");
 }
 
-int32_t TScriptStringList::Add(const String& s) {
+int32_t TScriptStrings::Add(const String& s) {
   if (!sorted_) {
     items_.push_back(s);
     return Count() - 1;
@@ -38,17 +45,17 @@ int32_t TScriptStringList::Add(const String& s) {
   return int32_t(at);
 }
 
-void TScriptStringList::Insert(int32_t index, const String& s) {
+void TScriptStrings::Insert(int32_t index, const String& s) {
   if (index != Count()) Check(index);
   items_.insert(items_.begin() + index, s);
 }
 
-void TScriptStringList::Delete(int32_t index) {
+void TScriptStrings::Delete(int32_t index) {
   Check(index);
   items_.erase(items_.begin() + index);
 }
 
-int32_t TScriptStringList::IndexOf(const String& s) const {
+int32_t TScriptStrings::IndexOf(const String& s) const {
   if (sorted_) {
     auto it = std::lower_bound(items_.begin(), items_.end(), s);
     return it != items_.end() && *it == s ? int32_t(it - items_.begin()) : -1;
@@ -57,38 +64,38 @@ int32_t TScriptStringList::IndexOf(const String& s) const {
   return it == items_.end() ? -1 : int32_t(it - items_.begin());
 }
 
-void TScriptStringList::Sort() {
+void TScriptStrings::Sort() {
   std::stable_sort(items_.begin(), items_.end());
 }
 
-void TScriptStringList::Exchange(int32_t i, int32_t j) {
+void TScriptStrings::Exchange(int32_t i, int32_t j) {
   Check(i);
   Check(j);
   std::swap(items_[size_t(i)], items_[size_t(j)]);
 }
 
-void TScriptStringList::SetSorted(bool v) {
+void TScriptStrings::SetSorted(bool v) {
   if (v && !sorted_) Sort();
   sorted_ = v;
 }
 
-String TScriptStringList::Get(int32_t index) const {
+String TScriptStrings::Get(int32_t index) const {
   Check(index);
   return items_[size_t(index)];
 }
 
-void TScriptStringList::Put(int32_t index, String s) {
+void TScriptStrings::Put(int32_t index, String s) {
   Check(index);
   items_[size_t(index)] = std::move(s);
 }
 
-String TScriptStringList::Text() const {
+String TScriptStrings::Text() const {
   String t;
   for (const String& s : items_) t += s + u"\r\n";
   return t;
 }
 
-void TScriptStringList::SetText(String text) {
+void TScriptStrings::SetText(String text) {
   items_.clear();
   size_t start = 0;
   while (start < text.size()) {
@@ -102,12 +109,28 @@ void TScriptStringList::SetText(String text) {
   if (sorted_) Sort();
 }
 
-String TScriptStringList::CommaText() const {
+String TScriptStrings::CommaText() const {
+  TScriptStrings copy;
+  copy.items_ = items_;
+  return copy.DelimitedText();
+}
+
+void TScriptStrings::SetCommaText(const String& text) {
+  const Char saved = delimiter_;
+  delimiter_ = u',';
+  SetDelimitedText(text);
+  delimiter_ = saved;
+}
+
+String TScriptStrings::DelimitedText() const {
   String t;
+  const Char quoteAt[] = {u' ', delimiter_, u'"', u'\r', u'\n', 0};
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (i) t += u',';
+    if (i) t += delimiter_;
     const String& s = items_[i];
-    if (s.find_first_of(u" ,\"") != String::npos) {
+    if (s.empty() && items_.size() == 1) {
+      t += u"\"\"";
+    } else if (s.find_first_of(quoteAt) != String::npos) {
       t += u'"';
       for (Char c : s) t += c == u'"' ? String(u"\"\"") : String(1, c);
       t += u'"';
@@ -116,6 +139,80 @@ String TScriptStringList::CommaText() const {
     }
   }
   return t;
+}
+
+// Items separated by the delimiter (or by spaces and control characters outside
+// quotes); "..." quotes an item, "" inside quotes is one quote.
+void TScriptStrings::SetDelimitedText(const String& text) {
+  items_.clear();
+  size_t i = 0;
+  const size_t n = text.size();
+  auto skipBlank = [&] {
+    while (i < n && text[i] <= u' ' && text[i] != delimiter_) ++i;
+  };
+  skipBlank();
+  while (i < n) {
+    String item;
+    if (text[i] == u'"') {
+      ++i;
+      while (i < n) {
+        if (text[i] == u'"') {
+          if (i + 1 < n && text[i + 1] == u'"') {
+            item += u'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i++];
+      }
+      while (i < n && text[i] != delimiter_ && text[i] > u' ') item += text[i++];
+    } else {
+      while (i < n && text[i] != delimiter_ && text[i] > u' ') item += text[i++];
+    }
+    items_.push_back(std::move(item));
+    skipBlank();
+    if (i < n && text[i] == delimiter_) {
+      ++i;
+      skipBlank();
+      if (i >= n) items_.emplace_back();
+    }
+  }
+  if (sorted_) Sort();
+}
+
+int32_t TScriptStrings::IndexOfName(const String& name) const {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const size_t eq = items_[i].find(u'=');
+    if (eq != String::npos && SameTextAscii(StringView(items_[i]).substr(0, eq), name))
+      return int32_t(i);
+  }
+  return -1;
+}
+
+String TScriptStrings::Name(int32_t index) const {
+  const String s = Get(index);
+  const size_t eq = s.find(u'=');
+  return eq == String::npos ? String() : s.substr(0, eq);
+}
+
+String TScriptStrings::Value(const String& name) const {
+  const int32_t at = IndexOfName(name);
+  if (at < 0) return String();
+  const String& s = items_[size_t(at)];
+  return s.substr(s.find(u'=') + 1);
+}
+
+void TScriptStrings::SetValue(const String& name, const String& value) {
+  const int32_t at = IndexOfName(name);
+  if (value.empty()) {
+    if (at >= 0) Delete(at);
+  } else if (at >= 0) {
+    items_[size_t(at)] = name + u"=" + value;
+  } else {
+    Add(name + u"=" + value);
+  }
 }
 
 int64_t THtConsole::GetTicks() {

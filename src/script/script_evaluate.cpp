@@ -970,6 +970,18 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
       return;
     }
   }
+  // obj[i]: a hand-registered default property whose index type takes i.
+  if (name == u"[" && n > 0)
+    if (TScriptClass* sc = fParser->ScriptClassOf(obj.Class))
+      if (THtClassProperty* p =
+              sc->FindDefaultProperty(ScriptVarType(RunStack[size_t(first)]->Value()));
+          p && p->Getter) {
+        Variant res;
+        p->Getter->Run(fParser, obj, RunStack, top, n, res);
+        fParser->CurrentExpression = this;
+        finish(objSlot, std::move(res));
+        return;
+      }
   // Registered methods of the script class first.
   if (!item.Func && !item.Member && !item.Method) {
     item.Func = FindClassMethod(fParser, obj.Class, name);
@@ -1055,8 +1067,15 @@ void TScriptExpression::AssignMember(TExItem& item, int32_t base) {
     return;
   }
   const ReflectObject obj = v->AsObject();
-  // A registered setter "name__set".
-  if (TScriptFunc* setter = FindClassMethod(fParser, obj.Class, name + u"__set")) {
+  // A registered setter "name__set" (for obj[i] the default property's).
+  TScriptFunc* setter = nullptr;
+  if (name == u"[" && n > 0)
+    if (TScriptClass* sc = fParser->ScriptClassOf(obj.Class))
+      if (THtClassProperty* p =
+              sc->FindDefaultProperty(ScriptVarType(RunStack[size_t(first)]->Value())))
+        setter = p->Setter;
+  if (!setter) setter = FindClassMethod(fParser, obj.Class, name + u"__set");
+  if (setter) {
     const int32_t valueSlot = first + n;
     PushTemp(valueSlot)->FValue = AssignVar;
     Variant res;

@@ -373,6 +373,9 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
       case ttParamdiv: {
         if (FuncStack.size() <= funcBase) goto done;
         MoveOperatorsToBracket();
+        // Moving the operators may have closed the call (a "," with no open bracket).
+        if (FuncStack.size() <= funcBase || size_t(FuncStack.back()) >= Stack.size())
+          tk.RaiseTokenizerError(u"Error in expression");
         TExItem& call = Stack[size_t(FuncStack.back())];
         if (call.FuncType == ftMethod && call.MethodName && *call.MethodName == u"[")
           tk.RaiseTokenizerError(u"Multidimension arrays are not supported");

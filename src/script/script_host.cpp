@@ -9,6 +9,8 @@ Variant PrepareArgument(const Variant& v, int32_t paramType) {
     for (const Variant& e : v.ArrayItems()) bits |= int64_t(1) << (e.AsInt64() & 31);
     return Variant(bits);
   }
+  // The literal nil arrives as the number 0.
+  if (paramType == dtObject && v.IsOrdinal() && v.AsInt64() == 0) return Variant();
   if (paramType == 17 && v.IsString()) {
     const String& s = v.StringRef();
     return Variant(int32_t(s.empty() ? 0 : s[0]));
@@ -25,6 +27,10 @@ void CastError(const ReflectObject& obj, const ReflectClass* want, const TScript
                                                                 : String(u"?");
   throw EHtScriptException(u"Cannot cast " + ScriptClassName(nullptr, obj) + u" to " + wantName +
                            u" when calling " + f.Name());
+}
+
+void DecorateDeclaration(TScriptFunc& f, StringView declaration) {
+  f.Declaration = String(f.ResultType ? u"function " : u"procedure ") + String(declaration);
 }
 
 }  // namespace ht::script_binding

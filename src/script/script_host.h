@@ -128,6 +128,31 @@ TNativeFunc MakeNative(F fn, std::index_sequence<I...>) {
   };
 }
 
+// The same for a method: the C++ callable takes the instance (C&) first.
+template <class C, class F, class Sig, size_t... I>
+TNativeFunc MakeNativeMethod(F fn, std::index_sequence<I...>) {
+  using Args = typename Sig::Args;
+  using R = typename Sig::Result;
+  return [fn = std::move(fn)](THtScriptParser* parser, const ReflectObject& self,
+                              std::span<Variant> args) -> Variant {
+    const TScriptFunc& f = *parser->CallingFunction;
+    C* object = self.As<C>();
+    if (!object) throw EHtScriptException(u"Object instance expected. Method: " + f.Name());
+    std::tuple<std::remove_cvref_t<std::tuple_element_t<I + 1, Args>>...> values{
+        FromScript<std::remove_cvref_t<std::tuple_element_t<I + 1, Args>>>(
+            PrepareArgument(args[I], f.Params[I].ParamType), f)...};
+    if constexpr (std::is_void_v<R>) {
+      std::invoke(fn, *object, std::get<I>(values)...);
+      return Variant(uint8_t(0));
+    } else {
+      return ToScript(parser, f, std::invoke(fn, *object, std::get<I>(values)...));
+    }
+  };
+}
+
+// "function " or "procedure " before a registered declaration.
+void DecorateDeclaration(TScriptFunc& f, StringView declaration);
+
 }  // namespace script_binding
 
 // Registers a host function under its declaration ("Max(a, b: integer): integer").
@@ -166,6 +191,75 @@ TScriptClass* RegisterClass(THtScriptParser& program, StringView constructorDecl
   f->OwnerClass = cls;
   cls->Methods.Add(std::move(f));
   return cls;
+}
+
+// A static function of a script class (TFile.Exists(...)), bound as RegisterFunc
+// binds global functions.
+template <class F>
+TScriptFunc* RegisterClassFunc(THtScriptParser& program, TScriptClass* cls, StringView declaration,
+                               F fn) {
+  using Sig = script_binding::Signature<std::decay_t<F>>;
+  constexpr size_t arity = std::tuple_size_v<typename Sig::Args>;
+  std::unique_ptr<TScriptFunc> f = program.ParseRegistration(declaration, int32_t(arity), false);
+  f->NativeFunc = script_binding::MakeNative<std::decay_t<F>, Sig>(
+      std::move(fn), std::make_index_sequence<arity>());
+  f->OwnerClass = cls;
+  f->ClassPtr = cls->HostClass();
+  script_binding::DecorateDeclaration(*f, declaration);
+  return cls->Methods.Add(std::move(f));
+}
+
+// A method registered by hand: the callable takes the instance (C&) first, then
+// the declared parameters. It is found before the host class's own members.
+template <class C, class F>
+TScriptFunc* RegisterMethod(THtScriptParser& program, TScriptClass* cls, StringView declaration,
+                            F fn, bool autoFreeResult = false) {
+  using Sig = script_binding::Signature<std::decay_t<F>>;
+  constexpr size_t arity = std::tuple_size_v<typename Sig::Args> - 1;
+  std::unique_ptr<TScriptFunc> f = program.ParseRegistration(declaration, int32_t(arity), false);
+  f->NativeFunc = script_binding::MakeNativeMethod<C, std::decay_t<F>, Sig>(
+      std::move(fn), std::make_index_sequence<arity>());
+  f->OwnerClass = cls;
+  f->IsMethod = true;
+  f->AutoFreeResult = autoFreeResult;
+  script_binding::DecorateDeclaration(*f, declaration);
+  return cls->Methods.Add(std::move(f));
+}
+
+// A property registered by hand: its getter is the method "Name: Type" (or
+// "Name(index: IndexType): Type"), its setter, when given, the method "Name__set"
+// taking the index (if any) and the new value. The first registration of a name
+// fixes its type and default flag. A default indexed property answers obj[i] for
+// index values its index type accepts.
+template <class C, class G, class S = std::nullptr_t>
+THtClassProperty* RegisterProperty(THtScriptParser& program, TScriptClass* cls, StringView name,
+                                   StringView propType, G getter, S setter = nullptr,
+                                   StringView indexType = {}, bool isDefault = false) {
+  THtClassProperty* prop = cls->Properties.FindProperty(name);
+  if (!prop) {
+    auto p = std::make_unique<THtClassProperty>();
+    p->Name = String(name);
+    p->LName = ScriptLower(name);
+    p->ResultType = TypeCodeFromName(ScriptLower(propType));
+    p->IsDefault = isDefault;
+    p->Declaration = u"property " + String(name) +
+                     (indexType.empty() ? String() : u"[index: " + String(indexType) + u"]") +
+                     u": " + String(propType);
+    prop = cls->Properties.Add(std::move(p));
+  }
+  const String n(name), t(propType), it(indexType);
+  if (!indexType.empty()) {
+    prop->IndexTypes = {TypeCodeFromName(ScriptLower(indexType))};
+    prop->Getter = RegisterMethod<C>(program, cls, n + u"(index: " + it + u"): " + t, getter);
+    if constexpr (!std::is_same_v<S, std::nullptr_t>)
+      prop->Setter =
+          RegisterMethod<C>(program, cls, n + u"__set(index: " + it + u"; v: " + t + u")", setter);
+  } else {
+    prop->Getter = RegisterMethod<C>(program, cls, n + u": " + t, getter);
+    if constexpr (!std::is_same_v<S, std::nullptr_t>)
+      prop->Setter = RegisterMethod<C>(program, cls, n + u"__set(v: " + t + u")", setter);
+  }
+  return prop;
 }
 
 // Every value name of an enumeration (HT_ENUM_NAMES) as an Integer constant.

@@ -11,13 +11,22 @@
 #include "core/base/exception.h"
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
+#include "core/encoding/codepage.h"
+#include "core/io/files.h"
+#include "core/nodes/node_list.h"
 #include "core/values/date_format.h"
 #include "core/values/float_format.h"
 #include "core/values/format.h"
+#include "core/xml_json/object_xml.h"
+#include "script/script_async.h"
 #include "script/script_classes.h"
+#include "script/script_containers.h"
+#include "script/script_debugger.h"
+#include "script/script_files.h"
 #include "script/script_host.h"
 #include "script/script_objects.h"
 #include "script/script_parser.h"
+#include "script/script_xml.h"
 
 namespace ht {
 
@@ -289,19 +298,58 @@ void ReleaseObject(THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant
   (void)p;
 }
 
-void JQuery(THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant&) {
+// $(query) / $(query, node): the matching descendants of the node (the variable
+// "document" without one) as a new node list the program owns; $(node) a list
+// holding that node.
+void JQuery(THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant& res) {
   if (n == 0) p->RaiseScriptError(u"Parameter count mismatch for function $");
-  (void)s;
-  (void)top;
-  if (n == 1 && !p->FindVariable(u"document", false))
-    p->RaiseScriptError(u"JQuery $() function is available only inside HTML document");
-  p->RaiseScriptError(u"JQuery $() function is available only inside HTML document");
+  ReflectObject root;
+  if (n >= 2) {
+    root = VariantToObjectOrNil(ArgValue(s, top, n, n - 1));
+    if (!root.As<THtNode>()) p->RaiseScriptError(u"JQuery $() expects a THtmlNode");
+  } else {
+    TExVariable* doc = p->FindVariable(u"document", false);
+    if (!doc) p->RaiseScriptError(u"JQuery $() function is available only inside HTML document");
+    root = VariantToObjectOrNil(doc->Value());
+    if (!root.As<THtNode>())
+      p->RaiseScriptError(u"JQuery $() function is available only inside HTML document");
+  }
+  const Variant query = ArgValue(s, top, n, 0);
+  auto list = std::make_unique<THtNodeList>(false);
+  if (query.VarType() == varObject) {
+    if (THtNode* node = VariantToObjectOrNil(query).As<THtNode>()) list->Add(node);
+  } else if (const auto found = root.As<THtNode>()->GetJQueryList(VarToStr(query), false)) {
+    if (const auto* nodes = dynamic_cast<const THtNodeList*>(found.get()))
+      for (THtNode* node : nodes->Items()) list->Add(node);
+  }
+  res = ObjecttoVariant(
+      p->CreateObject(ReflectOwned(list.release(), Reflect::ClassOf<THtNodeList>())));
+}
+
+// ObjecttoXML(O, ClassProp, Node, UpperCaseName): the object's members as XML; a
+// new node (owned by the program) unless Node is given.
+void ObjectToXmlFn(THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant& res) {
+  if (n < 1) p->RaiseScriptError(u"Parameter count mismatch for function ObjecttoXML");
+  const ReflectObject obj = VariantToObject(ArgValue(s, top, n, 0));
+  const bool classProp = n > 1 && ArgValue(s, top, n, 1).AsBoolean();
+  THtXMLNode* node =
+      n > 2 ? VariantToObjectOrNil(ArgValue(s, top, n, 2)).As<THtXMLNode>() : nullptr;
+  const bool upper = n > 3 ? ArgValue(s, top, n, 3).AsBoolean() : true;
+  if (node) {
+    ObjecttoXML(obj, classProp, node, upper);
+    res = ObjecttoVariant(node);
+    return;
+  }
+  std::unique_ptr<THtXMLNode> created = ObjecttoXML(obj, classProp, upper);
+  res = ObjecttoVariant(
+      p->CreateObject(ReflectOwned(created.release(), Reflect::ClassOf<THtXMLNode>())));
 }
 
 // --- the console ------------------------------------------------------------
 
 void ConsoleLog(THtScriptParser* p, uint8_t type, const String& text) {
   if (p->OnConsoleLog) p->OnConsoleLog(type, text);
+  if (THtScriptDebugger* d = p->Debugger()) d->OnConsoleLog(p, type, text);
 }
 
 bool ConsoleHandler(THtScriptParser* p, const ReflectObject& instance, const String& method,
@@ -464,21 +512,34 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
   TScriptClass* console = g->RegisterHostClass(Reflect::ClassOf<THtConsole>(), u"THtConsole");
   console->GenericHandler = ConsoleHandler;
   g->SetObj(u"console", g->CreateObject(Reflect::ClassOf<THtConsole>()->Create()));
-  TScriptClass* list = g->RegisterHostClass(Reflect::ClassOf<TScriptStringList>(), u"TStringList");
-  list->EnumeratorClass = [](const ReflectObject& obj) -> std::unique_ptr<THtScriptEnumerator> {
+  TScriptClass* strings = g->RegisterHostClass(Reflect::ClassOf<TScriptStrings>(), u"TStrings");
+  strings->EnumeratorClass = [](const ReflectObject& obj) -> std::unique_ptr<THtScriptEnumerator> {
     struct Enumerator : THtScriptEnumerator {
-      TScriptStringList* list;
+      TScriptStrings* list;
       int32_t index = -1;
       bool Next() override { return ++index < list->Count(); }
       void GetCurrent(Variant& v) override { v = Variant(list->Get(index)); }
     };
     auto e = std::make_unique<Enumerator>();
-    e->list = obj.As<TScriptStringList>();
+    e->list = obj.As<TScriptStrings>();
     if (!e->list) throw EHtScriptException("Invalid class typecast");
     return e;
   };
+  RegisterClass<TScriptStrings>(*g, u"Create()", [] { return new TScriptStrings(); });
+  g->RegisterHostClass(Reflect::ClassOf<TScriptStringList>(), u"TStringList");
+  RegisterClass<TScriptStringList>(*g, u"Create()", [] { return new TScriptStringList(); });
+  RegisterMethod<TScriptStrings>(*g, strings, u"LoadFromFile(FileName: string)",
+                                 [](TScriptStrings& l, String f) { l.SetText(LoadFileToStr(f)); })
+      ->NeedsTrust = true;
+  RegisterMethod<TScriptStrings>(
+      *g, strings, u"SaveToFile(FileName: string)",
+      [](TScriptStrings& l, String f) { SaveBytesAtomically(f, StringToUtf8(l.Text())); })
+      ->NeedsTrust = true;
   AddStringHelper(g);
   RegisterNodeClasses(g);
+  RegisterContainerClasses(g);
+  RegisterFileClasses(g);
+  RegisterAsyncFunctions(g);
 
   // Magic routines.
   g->RegisterMagic(u"High", 1, 3, High, u"function High(Value): integer");
@@ -538,7 +599,10 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
   g->RegisterMagic(u"FreeAndNil", 1, 0, FreeAndNil, u"procedure FreeAndNil(var X: TObject)");
   g->RegisterMagic(u"ReleaseObject", -1, 0, ReleaseObject,
                    u"function ReleaseObject(Object: TObject)");
-  g->RegisterMagic(u"jquery", 2, 22, JQuery,
+  g->RegisterMagic(u"ObjecttoXML", -1, 22, ObjectToXmlFn,
+                   u"function ObjecttoXML(O: TObject; ClassProp: boolean = false; Node: THtXMLNode "
+                   u"= nil; UpperCaseName: boolean = true): THtXMLNode");
+  g->RegisterMagic(u"jquery", -1, 22, JQuery,
                    u"function JQuery([Node: THtmlNode,] Query: string): THtNodeList")
       ->MinParamCount = 0;
 
@@ -705,25 +769,6 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
     ss << in.rdbuf();
     return Utf8ToString(ss.str());
   }));
-  TScriptClass* dir = g->FClassList.Add(std::make_unique<TScriptClass>(u"TDirectory", nullptr));
-  dir->NeedsTrust = true;
-  {
-    auto f = std::make_unique<TScriptFunc>(false);
-    f->SetName(u"GetFiles");
-    f->ParamCount = f->MinParamCount = 1;
-    f->ResultType = 0x2102;
-    f->NeedsTrust = true;
-    f->MagicFunc = [](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
-      std::vector<Variant> names;
-      std::error_code ec;
-      for (const auto& e :
-           std::filesystem::directory_iterator(Path(VarToStr(ArgValue(s, top, n, 0))), ec))
-        if (e.is_regular_file()) names.push_back(Variant(Utf8ToString(e.path().string())));
-      r = Variant::Array(std::move(names));
-    };
-    dir->Methods.Add(std::move(f));
-  }
-
   // Math.
   RegisterFunc(*g, u"Ceil(X: double): integer", [](double x) { return int32_t(std::ceil(x)); });
   RegisterFunc(*g, u"Floor(X: double): integer", [](double x) { return int32_t(std::floor(x)); });
@@ -774,6 +819,7 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
   });
   RegisterFunc(*g, u"CalcStrCrc32(s: string): cardinal", [](String s) { return CalcStrCrc32(s); });
   RegisterFunc(*g, u"iStrToFloat(s: string): double", [](String s) { return iStrToFloat(s); });
+  RegisterMoreFunctions(g);
 }
 
 }  // namespace ht

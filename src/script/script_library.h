@@ -10,5 +10,7 @@ class THtScriptGlobal;
 void RegisterCoreLibrary(THtScriptGlobal* global);
 // THtNode and THtXMLNode (script_xml.cpp).
 void RegisterNodeClasses(THtScriptGlobal* global);
+// Text, conversion, date and HTML helpers (script_library_more.cpp).
+void RegisterMoreFunctions(THtScriptGlobal* global);
 
 }  // namespace ht

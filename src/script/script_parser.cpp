@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "script/script_async.h"
+#include "script/script_debugger.h"
 #include "script/script_expression.h"
 #include "script/script_library.h"
 #include "script/script_objects.h"
@@ -43,6 +45,7 @@ void THtScriptParser::Init(String s) {
 }
 
 THtScriptParser::~THtScriptParser() {
+  if (AsyncHub) ShutdownAsync(*AsyncHub);
   Tree.reset();
   for (auto it = ownedObjects_.rbegin(); it != ownedObjects_.rend(); ++it)
     ScriptObjects::Forget(it->Object().Instance);
@@ -313,6 +316,17 @@ bool THtScriptParser::IsAllowed(StringView name) const {
   return false;
 }
 
+THtScriptUnit* THtScriptParser::GetOrCreateUnit(StringView name) {
+  if (SameScriptName(name, MainUnit->ScriptUnitName())) return MainUnit.get();
+  if (THtScriptUnit* u = UnitbyName(name)) return u;
+  FUnits.push_back(std::make_unique<THtScriptUnit>(name));
+  return FUnits.back().get();
+}
+
+THtScriptDebugger* THtScriptParser::Debugger() const {
+  return InstanceDebugger ? InstanceDebugger : THtScriptDebugger::Default();
+}
+
 THtScriptUnit* THtScriptParser::UnitbyName(StringView name) const {
   const String key = ScriptLower(name);
   for (const auto& u : FUnits)
@@ -357,14 +371,27 @@ void THtScriptParser::LoadUsedUnit(const String& name) {
 }
 
 void THtScriptParser::Run() {
+  std::lock_guard<std::recursive_mutex> running(RunLock);
   if (!Tree) Parse();
   if (!Tree) return;
   FHalt = false;
   ExceptionLine = 0;
   ExceptionStack.clear();
   ExceptionLineText.clear();
-  Tree->Run();
+  THtScriptDebugger* debugger = Debugger();
+  if (debugger) debugger->OnRun(this);
+  try {
+    Tree->Run();
+  } catch (const Exception& e) {
+    FHalt = false;
+    if (debugger) {
+      debugger->OnException(this, e);
+      debugger->OnStop(this);
+    }
+    throw;
+  }
   FHalt = false;
+  if (debugger) debugger->OnStop(this);
 }
 
 void THtScriptParser::Compile() {
@@ -768,6 +795,7 @@ Variant THtScriptParser::Evaluate(StringView expression) {
 // Calling functions from the host
 
 Variant THtScriptParser::RunFunction(TScriptFunc* func, std::vector<Variant> params) {
+  std::lock_guard<std::recursive_mutex> running(RunLock);
   ExceptionLine = 0;
   ExceptionStack.clear();
   ExceptionLineText.clear();

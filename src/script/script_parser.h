@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/base/enum_set.h"
@@ -31,6 +32,8 @@ class TScriptExpression;
 class TScriptStatement;
 class TScriptStatementSequence;
 class THtScriptGlobal;
+struct THtAsyncHub;
+class THtScriptDebugger;
 
 enum THtScriptOption : uint8_t { soRequireVarDeclaration, soAutoFreeComponents };
 using THtScriptOptions = EnumSet<THtScriptOption>;
@@ -191,10 +194,24 @@ class THtScriptParser {
   // Used units, in the order they were loaded.
   std::vector<std::unique_ptr<THtScriptUnit>> FUnits;
   THtScriptUnit* UnitbyName(StringView name) const;
+  // The main unit or a used unit by name; a missing one is created empty.
+  THtScriptUnit* GetOrCreateUnit(StringView name);
+  void RemoveBreakpoint(StringView unitName, int32_t line) {
+    GetOrCreateUnit(unitName)->RemoveBreakpoint(line);
+  }
+  // The debugger this program reports to (the host's; not owned); when null, the
+  // process-wide default one (THtScriptDebugger::Default) if installed.
+  THtScriptDebugger* InstanceDebugger = nullptr;
+  THtScriptDebugger* Debugger() const;
   // Loads and parses a used unit once (its declarations only); "Unit %s not found"
   // when no handler supplies it, "Circular unit reference: %s" for a cycle.
   void LoadUsedUnit(const String& name);
   bool TolerantMode = false;
+  // Live asynchronous calls and timers (script_async.h), made on first use.
+  std::shared_ptr<THtAsyncHub> AsyncHub;
+  // Held while script code of this program runs (the main block, RunFunction, and
+  // background functions of Async), so that threads take turns.
+  std::recursive_mutex RunLock;
   // The script call stack: running functions and the line each was called from.
   std::vector<TScriptFunc*> DebugStack;
   std::vector<int32_t> DebugLineStack;

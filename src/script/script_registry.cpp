@@ -143,6 +143,63 @@ THtClassProperty* TScriptClass::FindProperty(StringView name, bool withParents) 
   return nullptr;
 }
 
+TScriptFunc* TScriptClass::FindMethod(StringView name, std::span<const int32_t> argTypes,
+                                      bool classOnly) const {
+  if (TScriptFunc* f =
+          Methods.FindOverload(name, argTypes, int32_t(argTypes.size()) - 1, classOnly))
+    return f;
+  if (Methods.FindProc(name) || !Parent) return nullptr;
+  return Parent->FindMethod(name, argTypes, false);
+}
+
+namespace {
+
+// Which index values a default property with this index type answers.
+bool IndexTypeAccepts(int32_t indexType, int32_t dataType) {
+  auto in = [](int32_t t, std::initializer_list<int32_t> set) {
+    return std::find(set.begin(), set.end(), t) != set.end();
+  };
+  static const std::initializer_list<int32_t> ints = {2, 3, 16, 17, 18, 19, 20, 21};
+  static const std::initializer_list<int32_t> floats = {4, 5, 6, 7, 10};
+  static const std::initializer_list<int32_t> texts = {8, 72, 256, 258};
+  if (in(indexType, ints)) return in(dataType, ints);
+  if (in(indexType, floats)) return in(dataType, floats);
+  if (in(indexType, texts)) return in(dataType, texts);
+  return true;
+}
+
+}  // namespace
+
+THtClassProperty* TScriptClass::FindDefaultProperty(int32_t dataType) const {
+  for (const TScriptClass* c = this; c; c = c->Parent) {
+    std::vector<THtClassProperty*> props;
+    c->Properties.GetAll(props);
+    for (THtClassProperty* p : props)
+      if (p->IsDefault && p->Indexed() && IndexTypeAccepts(p->IndexTypes[0], dataType)) return p;
+  }
+  return nullptr;
+}
+
+void TScriptClass::GetDeclarations(std::vector<String>& list, bool classMethods,
+                                   StringView filter) const {
+  const String lfilter = ScriptLower(filter);
+  auto passes = [&](const String& name) {
+    const String l = ScriptLower(name);
+    return !l.ends_with(u"__set") && (lfilter.empty() || l.starts_with(lfilter));
+  };
+  std::vector<TScriptFunc*> methods;
+  Methods.GetAll(methods);
+  for (TScriptFunc* f : methods)
+    if (passes(f->Name()) && (!classMethods || f->ClassPtr || f->IsConstructor || !f->IsMethod))
+      list.push_back(f->Declaration.empty() ? f->Name() : f->Declaration);
+  if (classMethods) return;
+  std::vector<THtClassProperty*> props;
+  Properties.GetAll(props);
+  for (THtClassProperty* p : props)
+    if (passes(p->Name)) list.push_back(p->Declaration.empty() ? p->Name : p->Declaration);
+  if (Parent) Parent->GetDeclarations(list, false, filter);
+}
+
 TScriptClass* THtClassList::Add(std::unique_ptr<TScriptClass> cls) {
   TScriptClass* raw = cls.get();
   if (TScriptClass* old = FindClass(raw->LName()))

@@ -188,6 +188,17 @@ class TScriptClass {
   // A method of this class, then of its parents.
   TScriptFunc* FindMethod(StringView name, bool withParents = true) const;
   THtClassProperty* FindProperty(StringView name, bool withParents = true) const;
+  // The overload that takes these argument types (0: any). A name this class
+  // declares hides the parents' methods of that name, also when none fits.
+  TScriptFunc* FindMethod(StringView name, std::span<const int32_t> argTypes,
+                          bool classOnly = false) const;
+  // The default indexed property (of this class, then of the parents) whose index
+  // type accepts an index of that type code.
+  THtClassProperty* FindDefaultProperty(int32_t dataType) const;
+  // Declarations for the editor: with classMethods only this class's class-level
+  // methods; otherwise its methods and properties, then the parents'. Names
+  // starting with filter (case ignored); setter methods ("__set") never.
+  void GetDeclarations(std::vector<String>& list, bool classMethods, StringView filter) const;
 
   TScriptClass* Parent = nullptr;
   // Takes every member call on objects of this class (and, with a nil instance, on

@@ -655,6 +655,10 @@ void TFlowControlStatement::Parse() {
     default:
       tk.RaiseTokenizerError(u"break/continue/exit expected");
   }
+  if (tk.ScriptUnit)
+    tk.ScriptUnit->MarkCodeLine(tk.Token.Line, Kind == erExit    ? laExit
+                                               : Kind == erBreak ? laBreak
+                                                                 : laContinue);
   EndPos = tk.Token.EndPos;
   tk.NextNonSpace();
   if (Kind == erExit && !tk.Empty && tk.Token.TokenType == ttBracket) ExitExp = NewExpression();

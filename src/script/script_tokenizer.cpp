@@ -30,10 +30,51 @@ String THtScriptUnit::GetLine(int32_t line) const {
   return UnitText.substr(start, end - start);
 }
 
-void THtScriptUnit::MarkCodeLine(int32_t line) {
+void THtScriptUnit::MarkCodeLine(int32_t line, uint8_t attribute) {
   if (line < 0) return;
   if (size_t(line) >= codeLines_.size()) codeLines_.resize(size_t(line) + 100, 0);
-  codeLines_[size_t(line)] = 1;
+  codeLines_[size_t(line)] = attribute;
+}
+
+THtBreakpoint* THtScriptUnit::AddBreakPoint(int32_t line, int32_t passCount,
+                                            const String& condition) {
+  if (HasBreakpointAt(line) || !HasCodeAt(line)) return nullptr;
+  auto bp = std::make_unique<THtBreakpoint>();
+  bp->ScriptUnitName = name_;
+  bp->Line = line;
+  bp->PassCount = passCount;
+  bp->Condition = condition;
+  THtBreakpoint* raw = bp.get();
+  breakpoints_[line] = std::move(bp);
+  return raw;
+}
+
+THtBreakpoint* THtScriptUnit::GetBreakpointAt(int32_t line) const {
+  auto it = breakpoints_.find(line);
+  return it == breakpoints_.end() ? nullptr : it->second.get();
+}
+
+void THtScriptUnit::ToggleBreakpoint(int32_t line) {
+  if (HasBreakpointAt(line))
+    RemoveBreakpoint(line);
+  else
+    AddBreakPoint(line, 0, String());
+}
+
+THtBreakpoint* THtScriptUnit::GetBreakpoint(int32_t index) const {
+  if (index < 0 || index >= BreakpointCount()) return nullptr;
+  auto it = breakpoints_.begin();
+  std::advance(it, index);
+  return it->second.get();
+}
+
+std::vector<uint8_t> THtScriptUnit::GetLinesAttributes() const {
+  std::vector<uint8_t> lines = codeLines_;
+  for (const auto& [line, bp] : breakpoints_) {
+    if (size_t(line) >= lines.size()) lines.resize(size_t(line) + 1, 0);
+    lines[size_t(line)] |= laBreakpoint;
+  }
+  return lines;
 }
 
 // ---------------------------------------------------------------------------

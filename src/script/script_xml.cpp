@@ -29,6 +29,21 @@ HT_REFLECT_DEFINE(ht::THtXMLNode) {
   c.Method(u"Add", [](ht::THtXMLNode& n, ht::String tag) { return n.Add(tag); }, {u"Tag"});
 }
 
+HT_REFLECT_DEFINE(ht::THtmlNode) {
+  c.Unit(u"htnodes");
+  c.Property(u"InnerText", [](ht::THtmlNode& n) { return n.GetInnerText(); });
+}
+
+HT_REFLECT_DEFINE(ht::THtNodeList) {
+  c.Unit(u"htnodes");
+  c.Property(u"Count", &ht::THtNodeList::Count);
+  c.IndexedProperty(u"Items", [](ht::THtNodeList& l, int32_t i) {
+     if (i < 0 || i >= l.Count())
+       throw ht::EHtScriptException(u"List index out of bounds (" + ht::IntToStr(i) + u")");
+     return l.Items()[size_t(i)];
+   }).Default();
+}
+
 namespace ht {
 
 namespace {
@@ -55,6 +70,19 @@ void RegisterNodeClasses(THtScriptGlobal* g) {
     };
     auto e = std::make_unique<Enumerator>();
     e->node = obj.As<THtNode>();
+    return e;
+  };
+  g->RegisterHostClass(Reflect::ClassOf<THtmlNode>());
+  g->RegisterHostClass(Reflect::ClassOf<THtNodeList>())->EnumeratorClass =
+      [](const ReflectObject& obj) -> std::unique_ptr<THtScriptEnumerator> {
+    struct Enumerator : THtScriptEnumerator {
+      THtNodeList* list = nullptr;
+      int32_t index = -1;
+      bool Next() override { return ++index < list->Count(); }
+      void GetCurrent(Variant& v) override { v = ObjecttoVariant(list->Items()[size_t(index)]); }
+    };
+    auto e = std::make_unique<Enumerator>();
+    e->list = obj.As<THtNodeList>();
     return e;
   };
   RegisterClass<THtXMLNode>(*g, u"Create(XML: hstring)",

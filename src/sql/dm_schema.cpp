@@ -1030,11 +1030,21 @@ bool TDMSchema::IsSQLReservedWord(StringView s) {
 
 namespace {
 std::mutex gDefaultSchemaLock;
-std::unique_ptr<TDMSchema>& DefaultSchemaSlot() {
-  static std::unique_ptr<TDMSchema> s;
+std::atomic<TDMSchema*> gDefaultSchema{nullptr};
+// Owns the default schema; at exit it is unpublished before it is freed.
+struct DefaultSchemaOwner {
+  std::unique_ptr<TDMSchema> Schema;
+  ~DefaultSchemaOwner() {
+    gDefaultSchema.store(nullptr, std::memory_order_release);
+    Schema.reset();
+  }
+};
+DefaultSchemaOwner& DefaultSchemaSlot() {
+  // The pool the schema leaves when freed at exit is made first, so it is freed after.
+  SchemaPool();
+  static DefaultSchemaOwner s;
   return s;
 }
-std::atomic<TDMSchema*> gDefaultSchema{nullptr};
 }  // namespace
 
 TDMSchema* DefaultDMSchema() {
@@ -1046,7 +1056,7 @@ void SetDefaultDMSchema(std::unique_ptr<TDMSchema> ASchema) {
   {
     std::lock_guard lock(gDefaultSchemaLock);
     gDefaultSchema.store(ASchema.get(), std::memory_order_release);
-    old = std::exchange(DefaultSchemaSlot(), std::move(ASchema));
+    old = std::exchange(DefaultSchemaSlot().Schema, std::move(ASchema));
   }
 }
 

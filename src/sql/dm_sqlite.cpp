@@ -22,9 +22,10 @@ TFieldType TDMSQLiteAdapter::SQLiteTypeToFieldType(StringView TypeName) {
 }
 
 void TDMSQLiteAdapter::GetTableList() {
-  for (auto [type, kind] : {std::pair{u"table", tkTable}, std::pair{u"view", tkView}})
-    ReadCatalog(String(u"SELECT name, type FROM sqlite_master WHERE type='") + type + u"'", {},
-                [&](TDMQuery& q) { TDMTable::Create(Trim(Text(q, 0)), u"", FSchema, kind); });
+  ReadCatalog(u"SELECT name, type FROM sqlite_master WHERE type='table'", {},
+              [&](TDMQuery& q) { TDMTable::Create(Trim(Text(q, 0)), u"", FSchema, tkTable); });
+  ReadCatalog(u"SELECT name, type FROM sqlite_master WHERE type='view'", {},
+              [&](TDMQuery& q) { TDMTable::Create(Trim(Text(q, 0)), u"", FSchema, tkView); });
 }
 
 void TDMSQLiteAdapter::GetTableFields(TDMTable* T, TDMFieldList& FL) {

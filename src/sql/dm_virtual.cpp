@@ -242,4 +242,11 @@ TDMTable* TDMVirtualSchema::FindTable(StringView TableName, StringView SchemaNam
   return list.Find(TableName);
 }
 
+std::shared_ptr<TDMVirtualSchema> SingleSourceSchema(IDMDatasourcePtr ASource, bool AReload) {
+  auto s = std::make_shared<TDMVirtualSchema>();
+  s->RegisterDatasource(u"data", std::move(ASource));
+  if (AReload) s->Reload();
+  return s;
+}
+
 }  // namespace ht

@@ -135,6 +135,11 @@ class TDMVirtualSchema : public TDMSchema {
   IDMProviderPtr FMasterProvider;
 };
 
+// The in-memory schema of a query over one row source: the source registered as
+// table "data", then (with AReload) a reload, which names it DATA with alias dat.
+// The schema holds the source; releasing the schema releases the source.
+std::shared_ptr<TDMVirtualSchema> SingleSourceSchema(IDMDatasourcePtr ASource, bool AReload);
+
 // The adapter of the VirtualDB provider type.
 std::unique_ptr<TDMAdapter> CreateVirtualDBAdapter();
 

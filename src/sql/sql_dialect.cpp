@@ -3,7 +3,11 @@
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/sql_clauses.h"
+#include "sql/sql_functions.h"
 #include "sql/sql_object.h"
+#include "sql/sql_query.h"
+#include "sql/sql_special.h"
 
 namespace ht {
 
@@ -60,24 +64,66 @@ std::vector<StringView> Words(StringView s) {
 // Syntax-tree classes not built yet: the records exist so that the dialect
 // tables can name them; their factory is null.
 namespace sqlclass {
-const TSQLClassInfo TSQLCastStatament{u"TSQLCastStatament", nullptr, nullptr};
-const TSQLClassInfo TSQLSumFunction{u"TSQLSumFunction", nullptr, nullptr};
-const TSQLClassInfo TSQLMaxFunction{u"TSQLMaxFunction", nullptr, nullptr};
-const TSQLClassInfo TSQLMinFunction{u"TSQLMinFunction", nullptr, nullptr};
-const TSQLClassInfo TSQLAvgFunction{u"TSQLAvgFunction", nullptr, nullptr};
-const TSQLClassInfo TSQLCountFunction{u"TSQLCountFunction", nullptr, nullptr};
-const TSQLClassInfo TSQLListAggStatement{u"TSQLListAggStatement", nullptr, nullptr};
-const TSQLClassInfo TSQLDateAddStatement{u"TSQLDateAddStatement", nullptr, nullptr};
-const TSQLClassInfo TSQLDateDiffStatement{u"TSQLDateDiffStatement", nullptr, nullptr};
-const TSQLClassInfo TSQLExtractStatement{u"TSQLExtractStatement", nullptr, nullptr};
-const TSQLClassInfo TSQLSubstringStatement{u"TSQLSubstringStatement", nullptr, nullptr};
-const TSQLClassInfo TFirebirdListFunction{u"TFirebirdListFunction", nullptr, nullptr};
-const TSQLClassInfo TSQLPivot{u"TSQLPivot", nullptr, nullptr};
+const TSQLClassInfo TSQLCastStatament{u"TSQLCastStatament", nullptr,
+                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                        return std::make_unique<ht::TSQLCastStatament>(AParent);
+                                      }};
+const TSQLClassInfo TSQLSumFunction{u"TSQLSumFunction", nullptr,
+                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                      return std::make_unique<ht::TSQLSumFunction>(AParent);
+                                    }};
+const TSQLClassInfo TSQLMaxFunction{u"TSQLMaxFunction", nullptr,
+                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                      return std::make_unique<ht::TSQLMaxFunction>(AParent);
+                                    }};
+const TSQLClassInfo TSQLMinFunction{u"TSQLMinFunction", nullptr,
+                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                      return std::make_unique<ht::TSQLMinFunction>(AParent);
+                                    }};
+const TSQLClassInfo TSQLAvgFunction{u"TSQLAvgFunction", nullptr,
+                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                      return std::make_unique<ht::TSQLAvgFunction>(AParent);
+                                    }};
+const TSQLClassInfo TSQLCountFunction{u"TSQLCountFunction", nullptr,
+                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                        return std::make_unique<ht::TSQLCountFunction>(AParent);
+                                      }};
+const TSQLClassInfo TSQLListAggStatement{
+    u"TSQLListAggStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TSQLListAggStatement>(AParent);
+    }};
+const TSQLClassInfo TSQLDateAddStatement{
+    u"TSQLDateAddStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TSQLDateAddStatement>(AParent);
+    }};
+const TSQLClassInfo TSQLDateDiffStatement{
+    u"TSQLDateDiffStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TSQLDateDiffStatement>(AParent);
+    }};
+const TSQLClassInfo TSQLExtractStatement{
+    u"TSQLExtractStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TSQLExtractStatement>(AParent);
+    }};
+const TSQLClassInfo TSQLSubstringStatement{
+    u"TSQLSubstringStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TSQLSubstringStatement>(AParent);
+    }};
+const TSQLClassInfo TFirebirdListFunction{
+    u"TFirebirdListFunction", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TFirebirdListFunction>(AParent);
+    }};
+const TSQLClassInfo TSQLPivot{u"TSQLPivot", nullptr,
+                              [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                return std::make_unique<ht::TSQLPivot>(AParent);
+                              }};
 const TSQLClassInfo TSQLTopRowLimit{u"TSQLTopRowLimit", nullptr,
                                     [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
                                       return std::make_unique<ht::TSQLTopRowLimit>(AParent);
                                     }};
-const TSQLClassInfo TSQLBottomRowLimit{u"TSQLBottomRowLimit", nullptr, nullptr};
+const TSQLClassInfo TSQLBottomRowLimit{u"TSQLBottomRowLimit", nullptr,
+                                       [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                         return std::make_unique<ht::TSQLBottomRowLimit>(AParent);
+                                       }};
 const TSQLClassInfo TSQLCTEStatements{u"TSQLCTEStatements", nullptr, nullptr};
 const TSQLClassInfo TSQLCTEStatementsOracle{u"TSQLCTEStatementsOracle", &TSQLCTEStatements,
                                             nullptr};
@@ -286,13 +332,13 @@ bool TSQLDialect::ParseFunction(TSQLObject* AOwner, std::unique_ptr<TSQLStatemen
   if (f->Pending()) throw ESQLException(Format(u"Function %s is not implemented yet", {f->Name}));
   if (!f->Func) return false;
   if (!AOwner->SelectStatement()) throw ESQLException(u"Cannot use function in non-select query");
-  std::unique_ptr<TSQLObject> obj =
-      CreateSQLObject(sqlclass::TSQLFuncStatement, AOwner, u"Function " + f->Name);
-  auto* st = dynamic_cast<TSQLStatement*>(obj.get());
-  if (!st) throw ESQLException(u"Statement expected");
-  obj.release();
-  ST.reset(st);
-  ST->Parse();
+  auto st = std::make_unique<TSQLFuncStatement>(AOwner);
+  st->Func = f->Func;
+  st->ResultType = f->ResultType;
+  st->FIsAggregate = f->IsAggregate;
+  TSQLFuncStatement& call = *st;
+  ST = std::move(st);
+  call.Parse();
   return true;
 }
 

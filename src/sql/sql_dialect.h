@@ -71,10 +71,28 @@ extern const TSQLClassInfo TSQLCTEStatements;
 extern const TSQLClassInfo TSQLCTEStatementsOracle;
 }  // namespace sqlclass
 
+// The arguments of a function call as its implementation reads them: an
+// argument that was not written raises ESQLException "Function %s expects at
+// least %d arguments"; arguments beyond those read are ignored.
+class TSQLFuncArgs {
+ public:
+  TSQLFuncArgs(const String& AName, std::span<TSQLExpression* const> AArgs,
+               TSQLExecuteContext* AContext)
+      : Name(AName), Args(AArgs), Context(AContext) {}
+  int32_t Count() const { return int32_t(Args.size()); }
+  // Argument i (0-based).
+  TSQLExpression& Expr(int32_t i) const;
+  // The value of argument i.
+  Variant Value(int32_t i) const;
+
+  const String& Name;
+  std::span<TSQLExpression* const> Args;
+  TSQLExecuteContext* Context;
+};
+
 // The implementation of a plain function call: evaluates the arguments it needs
 // and stores the result in Res.
-using TSQLFunc = void (*)(TSQLExecuteContext* Context, std::span<TSQLExpression* const> Args,
-                          Variant& Res);
+using TSQLFunc = void (*)(TSQLFuncArgs& Args, Variant& Res);
 
 // The implementation registered under a name (shared implementations go by the
 // name of the function that owns them); nullptr while it is not built.

@@ -1,8 +1,13 @@
 #include "sql/sql_eval.h"
 
+#include <unicode/uchar.h>
+
 #include "core/base/math_errors.h"
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/dm_schema.h"
+#include "sql/sql_data.h"
+#include "sql/sql_table.h"
 #include "sql/sql_tokenizer.h"
 
 namespace ht {
@@ -36,10 +41,43 @@ bool SameKindEquals(const Variant& l, const Variant& r) {
   return VarEquals(l, r);
 }
 
+bool IsSmallInt(TVarType t) {
+  return t == varInteger || t == varSmallint || t == varShortInt || t == varByte || t == varWord ||
+         t == varLongWord;
+}
+
+// The order of two plain numbers without the general variant rules; false when
+// the kinds need them.
+bool FastCompare(const Variant& l, const Variant& r, TVariantRelationship& rel) {
+  const TVarType a = l.VarType(), b = r.VarType();
+  const bool ia = IsSmallInt(a) || a == varInt64, ib = IsSmallInt(b) || b == varInt64;
+  if (ia && ib) {
+    const int64_t x = l.AsInt64(), y = r.AsInt64();
+    rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
+    return true;
+  }
+  // Doubles against integers that a double holds exactly.
+  auto exact = [](const Variant& v, TVarType t) {
+    if (t == varDouble || IsSmallInt(t)) return true;
+    if (t != varInt64) return false;
+    const int64_t i = v.AsInt64();
+    return i >= -(int64_t(1) << 53) && i <= (int64_t(1) << 53);
+  };
+  if ((a == varDouble || b == varDouble || (IsSmallInt(a) && IsSmallInt(b))) && exact(l, a) &&
+      exact(r, b)) {
+    const double x = l.AsDouble(), y = r.AsDouble();
+    if (x != x || y != y) return false;
+    rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
+    return true;
+  }
+  return false;
+}
+
 // The comparison of a plain comparison operation (eoEq, eoNotEQ, ...).
 bool Compare(TSQLExOperation base, const Variant& l, const Variant& r) {
   if (base == eoEq) return SameKindEquals(l, r);
-  TVariantRelationship rel = VarCompareValue(l, r);
+  TVariantRelationship rel;
+  if (!FastCompare(l, r, rel)) rel = VarCompareValue(l, r);
   switch (base) {
     case eoNotEQ:
       return rel != vrEqual;
@@ -81,9 +119,20 @@ bool CompareQuantified(TSQLExOperation op, const Variant& l, const Variant& r) {
   return form == 2;
 }
 
+// The SELECT query operand of EXISTS, ANY and ALL (directly or in brackets).
+const TSQLExpressionNode* SubQueryOperand(const TSQLExpressionNode& n) {
+  if (n.ChildCount() == 0) return nullptr;
+  const TSQLExpressionNode* q = n.Child(0);
+  if (q->Kind == nkBracket && q->ChildCount() > 0) q = q->Child(0);
+  if (q->Kind != nkStatement || !q->Statement || !q->Statement->IsSelectQuery()) return nullptr;
+  return q;
+}
+
 Char FoldCase(Char c) {
-  if (c < 128) return AsciiLowerChar(c);
-  return UnicodeLower(StringView(&c, 1))[0];
+  if (c < 128) return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  const UChar32 l = u_tolower(UChar32(c));
+  return l <= 0xFFFF ? Char(l) : c;
 }
 
 }  // namespace
@@ -112,45 +161,58 @@ String SQLVarToStr(const Variant& V) {
 
 bool SQLLike(StringView Text, StringView Pattern) {
   // One row of the match table: cur[j] = the first i text characters match
-  // the first j pattern characters.
+  // the first j pattern characters. Short patterns use buffers on the stack.
   const size_t n = Text.size(), m = Pattern.size();
-  std::vector<char> prev(m + 1, 0), cur(m + 1, 0);
+  char stackRows[2][128];
+  std::vector<char> heap;
+  char* prev = stackRows[0];
+  char* cur = stackRows[1];
+  if (m + 1 > sizeof stackRows[0]) {
+    heap.assign(2 * (m + 1), 0);
+    prev = heap.data();
+    cur = heap.data() + m + 1;
+  }
   prev[0] = 1;
   for (size_t j = 1; j <= m; ++j) prev[j] = prev[j - 1] && Pattern[j - 1] == u'%';
   for (size_t i = 1; i <= n; ++i) {
-    Char t = FoldCase(Text[i - 1]);
+    const Char t = FoldCase(Text[i - 1]);
     cur[0] = 0;
+    bool any = false;
     for (size_t j = 1; j <= m; ++j) {
-      Char p = Pattern[j - 1];
+      const Char p = Pattern[j - 1];
       if (p == u'%')
         cur[j] = cur[j - 1] || prev[j];
       else if (p == u'_')
         cur[j] = prev[j - 1];
       else
         cur[j] = prev[j - 1] && FoldCase(p) == t;
+      any |= cur[j] != 0;
     }
     std::swap(prev, cur);
+    if (!any) return false;  // no prefix of the pattern matches any more
   }
   return prev[m] != 0;
 }
 
-IDMDatasource* TSQLTableSources::SourceOf(const TSQLExpressionNode& Node) {
+TSQLSourceBinding TSQLTableSources::Resolve(const TSQLExpressionNode& Node) {
   if (!Node.Table.empty()) {
     for (auto& t : FTables)
-      if (t.Alias.size() == Node.Table.size() && AsciiLower(t.Alias) == AsciiLower(Node.Table))
-        return t.Source;
-    return nullptr;
+      if (SameSQLName(t.Alias, Node.Table)) return {t.Source, nullptr};
+    return {};
   }
   for (auto& t : FTables)
-    if (t.Source->FindField(Node.Name) >= 0) return t.Source;
-  return nullptr;
+    if (t.Source->FindField(Node.Name) >= 0) return {t.Source, nullptr};
+  return {};
 }
 
 TSQLEvaluator::TSQLEvaluator(TSQLExpression& Expression, ISQLSourceResolver* Resolver)
-    : FExpr(Expression), FResolver(Resolver) {}
+    : FExpr(Expression), FResolver(Resolver) {
+  if (Resolver) Expression.SetSourceResolver(Resolver);
+}
 
 void TSQLEvaluator::Prepare() {
   if (FPrepared) return;
+  if (!FResolver) FResolver = FExpr.SourceResolver();
   FState.assign(FExpr.Items.size(), State());
   // Items are in postfix order: operands come before their operation.
   for (int32_t i = 0; i < int32_t(FExpr.Items.size()); ++i) PrepareNode(i);
@@ -174,7 +236,11 @@ void TSQLEvaluator::PrepareNode(int32_t i) {
         constant(Variant::Null());
         break;
       }
-      s.Source = FResolver ? FResolver->SourceOf(n) : nullptr;
+      if (FResolver) {
+        TSQLSourceBinding b = FResolver->Resolve(n);
+        s.Source = b.Source;
+        s.Table = b.Table;
+      }
       if (!s.Source) {
         String full = n.Table.empty() ? n.Name : n.Table + u"." + n.Name;
         throw ESQLException(Format(u"Field %s not found in query tables", {full}));
@@ -203,7 +269,11 @@ void TSQLEvaluator::PrepareNode(int32_t i) {
       constant(Variant(AsciiLower(n.Name) == u"true"));
       break;
     case nkFunction:
-      s.Source = FResolver ? FResolver->SourceOf(n) : nullptr;
+      if (FResolver) {
+        TSQLSourceBinding b = FResolver->Resolve(n);
+        s.Source = b.Source;
+        s.Table = b.Table;
+      }
       if (s.Source) s.FieldIndex = s.Source->FindField(n.Name);
       // NULL is read as a function without brackets.
       if (s.FieldIndex < 0 && !n.Bracketed && AsciiLower(n.Name) == u"null")
@@ -254,11 +324,18 @@ void TSQLEvaluator::CalcNode(int32_t i, Variant& Res) {
   const TSQLExpressionNode& n = FExpr.Items[size_t(i)];
   switch (n.Kind) {
     case nkField:
-      s.Source->GetFieldValue(s.FieldIndex, Res);
+      if (s.Table && s.Table->IsOuterJoinRecord())
+        Res = Variant::Null();
+      else
+        s.Source->GetFieldValue(s.FieldIndex, Res);
       return;
     case nkFunction: {
       if (!s.Source || s.FieldIndex < 0)
         throw ESQLException(Format(u"Unknown function %s", {n.Name}));
+      if (s.Table && s.Table->IsOuterJoinRecord()) {
+        Res = Variant::Null();
+        return;
+      }
       std::vector<Variant> args(size_t(n.ChildCount()));
       for (int32_t c = 0; c < n.ChildCount(); ++c) CalcNode(Idx(n.Child(c)), args[size_t(c)]);
       s.Source->GetFunctionValue(s.FieldIndex, args, Res);
@@ -274,11 +351,54 @@ void TSQLEvaluator::CalcNode(int32_t i, Variant& Res) {
     case nkOperation:
       CalcOperation(i, n, Res);
       return;
-    case nkStatement:
-      throw ESQLException(u"Sub-queries are not implemented yet");
+    case nkStatement: {
+      TSQLStatement* st = n.Statement.get();
+      if (!st) {
+        Res = Variant::Null();
+        return;
+      }
+      st->Calc(Res);
+      // An uncorrelated scalar sub-query runs once.
+      if (st->IsSelectQuery() && !st->IsParentCorrelated()) {
+        State& w = FState[size_t(i)];
+        w.IsConst = true;
+        w.ConstValue = Res;
+      }
+      return;
+    }
     default:
       throw ESQLException(Format(u"Cannot evaluate %s", {n.Name}));
   }
+}
+
+void TSQLEvaluator::SubQueryColumn(int32_t i, Variant& Res) {
+  State& s = FState[size_t(i)];
+  if (s.HasRows) {
+    Res = s.Rows;
+    return;
+  }
+  TSQLStatement* st = FExpr.Items[size_t(i)].Statement.get();
+  THtSQLData rows;
+  st->Execute(rows, false);
+  std::vector<Variant> column;
+  column.reserve(size_t(rows.RowCount()));
+  for (int32_t r = 0; r < rows.RowCount(); ++r) column.push_back(rows.GetValue(r, 0));
+  Res = Variant::Array(std::move(column));
+  if (!st->IsParentCorrelated()) {
+    s.HasRows = true;
+    s.Rows = Res;
+  }
+}
+
+void TSQLEvaluator::CalcNode(const TSQLExpressionNode& Node, Variant& Res) {
+  Prepare();
+  CalcNode(Idx(&Node), Res);
+}
+
+TSQLSourceBinding TSQLEvaluator::Binding(const TSQLExpressionNode& Node) {
+  Prepare();
+  const State& s = FState[size_t(Idx(&Node))];
+  return {s.Source, s.Table};
 }
 
 void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Variant& Res) {
@@ -382,14 +502,25 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
       bool found = false;
       if (count > 1) {
         const TSQLExpressionNode* list = n.Child(1);
-        if (list->Kind == nkArray) {
-          for (int32_t k = 0; k < list->ChildCount() && !found; ++k) {
-            CalcNode(Idx(list->Child(k)), r);
-            found = VarEquals(l, r);
+        // x IN (SELECT ...): the list is a bracket around the sub-query.
+        if (list->Kind == nkBracket && list->ChildCount() == 1 &&
+            list->Child(0)->Kind == nkStatement)
+          list = list->Child(0);
+        auto test = [&](const TSQLExpressionNode* e) {
+          if (e->Kind == nkStatement && e->Statement && e->Statement->IsSelectQuery()) {
+            // x IN (SELECT ...) looks at every row of the sub-query.
+            SubQueryColumn(Idx(e), r);
+            for (const Variant& v : r.ArrayItems())
+              if (VarEquals(l, v)) return true;
+            return false;
           }
+          CalcNode(Idx(e), r);
+          return VarEquals(l, r);
+        };
+        if (list->Kind == nkArray) {
+          for (int32_t k = 0; k < list->ChildCount() && !found; ++k) found = test(list->Child(k));
         } else {
-          CalcNode(Idx(list), r);
-          found = VarEquals(l, r);
+          found = test(list);
         }
       }
       Res = op == eoIn ? found : !found;
@@ -399,7 +530,8 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
     case eoNotLike: {
       operand(0, l);
       operand(1, r);
-      bool m = SQLLike(SQLVarToStr(l), SQLVarToStr(r));
+      bool m = (l.IsString() && r.IsString()) ? SQLLike(l.StringRef(), r.StringRef())
+                                              : SQLLike(SQLVarToStr(l), SQLVarToStr(r));
       Res = op == eoLike ? m : !m;
       return;
     }
@@ -440,16 +572,22 @@ void TSQLEvaluator::CalcOperation(int32_t i, const TSQLExpressionNode& n, Varian
       Res = op == eoIsDistinct ? !same : same;
       return;
     }
-    case eoExists:
-      if (count == 0 || n.Child(0)->Kind != nkStatement)
-        throw ESQLException(u"Statement expected for EXISTS");
-      throw ESQLException(u"Sub-queries are not implemented yet");
+    case eoExists: {
+      const TSQLExpressionNode* q = SubQueryOperand(n);
+      if (!q) throw ESQLException(u"Statement expected for EXISTS");
+      THtSQLData rows;
+      q->Statement->Execute(rows, true);
+      Res = rows.RowCount() > 0;
+      return;
+    }
     case eoSome:
     case eoAny:
-    case eoAll:
-      if (count == 0 || n.Child(0)->Kind != nkStatement)
-        throw ESQLException(u"Statement expected for ANY/ALL");
-      throw ESQLException(u"Sub-queries are not implemented yet");
+    case eoAll: {
+      const TSQLExpressionNode* q = SubQueryOperand(n);
+      if (!q) throw ESQLException(u"Statement expected for ANY/ALL");
+      SubQueryColumn(Idx(q), Res);
+      return;
+    }
     case eoRange:
       throw ESQLException(u"A range cannot be evaluated as a value");
     default:
@@ -470,6 +608,8 @@ TFieldType TSQLEvaluator::NodeType(int32_t i) {
   switch (n.Kind) {
     case nkField:
     case nkFunction:
+      if (n.Kind == nkField)
+        if (TDMField* f = FExpr.DMField(n)) return f->DataType();
       if (s.Source && s.FieldIndex >= 0) return s.Source->FieldType(s.FieldIndex);
       if (n.Kind == nkFunction) {
         String name = AsciiLower(n.Name);
@@ -480,6 +620,10 @@ TFieldType TSQLEvaluator::NodeType(int32_t i) {
         if (name == u"decode" && n.ChildCount() >= 3) {
           const TSQLExpressionNode* third = n.Child(2);
           if (third->Kind == nkNumber) return NodeType(Idx(third));
+          if (third->Kind == nkField) {
+            TDMField* f = FExpr.DMField(*third);
+            return f ? f->DataType() : ftUnknown;
+          }
         }
       }
       return ftUnknown;
@@ -491,6 +635,8 @@ TFieldType TSQLEvaluator::NodeType(int32_t i) {
       return ftString;
     case nkBoolean:
       return ftBoolean;
+    case nkStatement:
+      return n.Statement ? n.Statement->DataType() : ftUnknown;
     case nkOperation:
       switch (n.Operation) {
         case eoPlus:

@@ -28,12 +28,22 @@
 
 namespace ht {
 
-// Finds the row source of a field or function node (nullptr when no table of
+class TSQLTable;
+
+// Where a field or function node reads its value: the row source, and the FROM
+// table it belongs to when there is one (a table standing on the all-null row of
+// an outer join reads Null for every field).
+struct TSQLSourceBinding {
+  IDMDatasource* Source = nullptr;
+  TSQLTable* Table = nullptr;
+};
+
+// Finds the row source of a field or function node (no Source when no table of
 // the query can deliver it).
 class ISQLSourceResolver {
  public:
   virtual ~ISQLSourceResolver() = default;
-  virtual IDMDatasource* SourceOf(const TSQLExpressionNode& Node) = 0;
+  virtual TSQLSourceBinding Resolve(const TSQLExpressionNode& Node) = 0;
 };
 
 // The FROM tables of a query as (alias, source) pairs: a qualified name takes
@@ -42,7 +52,7 @@ class ISQLSourceResolver {
 class TSQLTableSources : public ISQLSourceResolver {
  public:
   void Add(const String& Alias, IDMDatasource* Source) { FTables.push_back({Alias, Source}); }
-  IDMDatasource* SourceOf(const TSQLExpressionNode& Node) override;
+  TSQLSourceBinding Resolve(const TSQLExpressionNode& Node) override;
 
  private:
   struct Entry {
@@ -61,9 +71,11 @@ bool SQLLike(StringView Text, StringView Pattern);
 
 class TSQLEvaluator {
  public:
-  // The expression and the resolver must outlive the evaluator; the resolver
-  // may be nullptr for expressions without fields.
-  TSQLEvaluator(TSQLExpression& Expression, ISQLSourceResolver* Resolver);
+  // The expression and the resolver must outlive the evaluator. A resolver given
+  // here is also set on the expression, so the expressions of statements below
+  // it (function arguments, CASE branches) bind through it too; without one the
+  // expression's own resolver (SourceResolver) is used.
+  TSQLEvaluator(TSQLExpression& Expression, ISQLSourceResolver* Resolver = nullptr);
 
   // Prepares on first use; an empty expression gives Null.
   void Calc(Variant& Res);
@@ -74,15 +86,24 @@ class TSQLEvaluator {
   }
   TFieldType DataType();
   int32_t Size();
+  // The value of one node of the expression (used for join keys).
+  void CalcNode(const TSQLExpressionNode& Node, Variant& Res);
+  // The binding of a field or function node after preparation.
+  TSQLSourceBinding Binding(const TSQLExpressionNode& Node);
 
  private:
   struct State {
     bool Prepared = false;
     bool IsConst = false;
+    bool HasRows = false;  // Rows holds the first column of an uncorrelated sub-query
     Variant ConstValue;
+    Variant Rows;
     IDMDatasource* Source = nullptr;
+    TSQLTable* Table = nullptr;
     int32_t FieldIndex = -1;
   };
+  // The first column of every row of the SELECT query of node i, as an array.
+  void SubQueryColumn(int32_t i, Variant& Res);
   void Prepare();
   void PrepareNode(int32_t i);
   void CalcNode(int32_t i, Variant& Res);

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/values/format.h"
+#include "sql/dm_schema.h"
+#include "sql/sql_eval.h"
+#include "sql/sql_table.h"
 
 namespace ht {
 
@@ -409,6 +412,7 @@ TSQLExpression::~TSQLExpression() {
 }
 
 void TSQLExpression::Clear() {
+  FEvaluator.reset();
   Node = nullptr;
   Items.clear();
   FChildren.clear();
@@ -448,6 +452,14 @@ void TSQLExpression::Parse() {
   StartPos = T.Token.StartPos;
   EndPos = StartPos - 1;
   const TSQLDialectClass dialect = Dialect();
+  // Depth taken by the constructs this expression is nested in; restored on exit.
+  struct DepthScope {
+    TSQLTokenizer& T;
+    int32_t saved;
+    ~DepthScope() { T.NestingDepth = saved; }
+  } depthScope{T, T.NestingDepth};
+  const int32_t baseDepth = T.NestingDepth;
+  FBaseDepth = baseDepth;
 
   int P = kStart;
   TSQLExOperation POp = eoNone;
@@ -473,7 +485,7 @@ void TSQLExpression::Parse() {
     while (!Stack.empty() && Stack.back().Kind == nkOperation && pred(Stack.back())) popToOutput();
   };
   auto pushStack = [&](TSQLExpressionNode n) {
-    if (int32_t(Stack.size()) >= SQLMaxNestingDepth) {
+    if (baseDepth + int32_t(Stack.size()) >= SQLMaxNestingDepth) {
       T.Error(u"Expression is nested too deeply");
       stop = true;
       return false;
@@ -481,13 +493,24 @@ void TSQLExpression::Parse() {
     Stack.push_back(std::move(n));
     return true;
   };
+  // Enters a nested construct: false (after the error) when that is too deep.
+  auto enterNested = [&]() {
+    T.NestingDepth = baseDepth + int32_t(Stack.size()) + SQLNestedConstructDepth;
+    if (T.NestingDepth < SQLMaxNestingDepth) return true;
+    T.NestingDepth = baseDepth;
+    T.Error(u"Expression is nested too deeply");
+    stop = true;
+    return false;
+  };
   auto appendStatement = [&](std::unique_ptr<TSQLObject> obj, const TSQLToken& t) {
     TSQLExpressionNode n = makeNode(nkStatement, t);
     auto* st = dynamic_cast<TSQLStatement*>(obj.get());
     if (!st) throw ESQLException(u"Statement expected");
     obj.release();
     n.Statement.reset(st);
+    if (!enterNested()) return;
     st->Parse();
+    T.NestingDepth = baseDepth;
     n.IsModify = st->IsModify();
     n.ScriptPos.Y = st->EndPos;
     toOutput(std::move(n));
@@ -537,7 +560,10 @@ void TSQLExpression::Parse() {
         break;
       case stConst: {
         std::unique_ptr<TSQLStatement> st;
-        if (dialect->ParseFunction(this, st)) {
+        if (!enterNested()) break;
+        const bool parsed = dialect->ParseFunction(this, st);
+        T.NestingDepth = baseDepth;
+        if (parsed) {
           TSQLExpressionNode n = makeNode(nkStatement, tok);
           n.ScriptPos.Y = st->EndPos;
           n.Statement = std::move(st);
@@ -550,7 +576,10 @@ void TSQLExpression::Parse() {
       }
       case stFunc: {
         std::unique_ptr<TSQLStatement> st;
-        if (dialect->ParseFunction(this, st)) {
+        if (!enterNested()) break;
+        const bool parsed = dialect->ParseFunction(this, st);
+        T.NestingDepth = baseDepth;
+        if (parsed) {
           TSQLExpressionNode n = makeNode(nkStatement, tok);
           n.ScriptPos.Y = st->EndPos;
           n.Statement = std::move(st);
@@ -871,6 +900,8 @@ done:
 }
 
 void TSQLExpression::CreateTree() {
+  FEvaluator.reset();
+  FTotalDepth = 0;
   Node = nullptr;
   FChildren.clear();
   for (auto& n : Items) {
@@ -917,7 +948,13 @@ void TSQLExpression::CreateTree() {
     n.FChildCount = std::max(count, 0);
     FChildren.resize(FChildren.size() + size_t(n.FChildCount), -1);
     work.push_back({idx, n.FChildCount});
-    return int32_t(work.size()) <= SQLMaxNestingDepth;
+    int32_t depth = int32_t(work.size());
+    // A construct below this node adds the depth of its own expressions.
+    if (n.Kind == nkStatement && n.Statement)
+      for (TSQLExpression* e : n.Statement->GetAllExpressions())
+        if (e) depth = std::max(depth, int32_t(work.size()) + e->FTotalDepth);
+    FTotalDepth = std::max(FTotalDepth, depth);
+    return FBaseDepth + depth <= SQLMaxNestingDepth;
   };
   const int32_t root = start;
   if (!open(root, -1)) {
@@ -1080,6 +1117,21 @@ void TSQLExpression::SetSimpleValue(const String& Value) {
   ParseString(Value);
 }
 
+void TSQLExpression::SetWord(const TSQLToken& Token) {
+  Clear();
+  TSQLExpressionNode n;
+  n.Expression = this;
+  n.Kind = nkField;
+  n.Name = Token.Name;
+  n.NameQuote = Token.QuoteType;
+  n.ScriptPos = {Token.StartPos, Token.EndPos};
+  Items.push_back(std::move(n));
+  StartPos = Token.StartPos;
+  EndPos = Token.EndPos;
+  Line = Token.Line;
+  CreateTree();
+}
+
 void TSQLExpression::GetAllParams(TSQLParams& L) {
   for (auto& n : Items) {
     if (n.Kind == nkStatement && n.Statement) {
@@ -1155,10 +1207,69 @@ bool TSQLExpression::HasTableAlias(const String& TableAlias) const {
   return false;
 }
 
-bool TSQLExpression::IsAggregate() const {
-  for (const auto& n : Items)
-    if (n.Kind == nkStatement && n.Statement && n.Statement->IsAggregate()) return true;
+bool TSQLExpression::NodeIsAggregate(const TSQLExpressionNode& N) const {
+  if (N.Kind == nkFunction) {
+    const String name = AsciiLower(N.Name);
+    if (name == u"sum" || name == u"max" || name == u"min" || name == u"avg" || name == u"count" ||
+        name == u"list" || name == u"listagg")
+      return true;
+  }
+  if (N.Kind == nkStatement) return N.Statement && N.Statement->HasAggregates();
+  for (int32_t c = 0; c < N.ChildCount(); ++c)
+    if (NodeIsAggregate(*N.Child(c))) return true;
   return false;
+}
+
+bool TSQLExpression::IsAggregate() const {
+  return Node && NodeIsAggregate(*Node);
+}
+
+void TSQLExpression::SetSourceResolver(ISQLSourceResolver* Resolver) {
+  if (FResolver != Resolver) FEvaluator.reset();
+  FResolver = Resolver;
+}
+
+ISQLSourceResolver* TSQLExpression::SourceResolver() const {
+  return FResolver ? FResolver : TSQLObject::SourceResolver();
+}
+
+TSQLEvaluator& TSQLExpression::Evaluator() {
+  if (!FEvaluator) FEvaluator = std::make_unique<TSQLEvaluator>(*this);
+  return *FEvaluator;
+}
+
+void TSQLExpression::Calc(Variant& Res) {
+  Evaluator().Calc(Res);
+}
+
+TFieldType TSQLExpression::DataType() {
+  return Evaluator().DataType();
+}
+
+int32_t TSQLExpression::Size() {
+  return Evaluator().Size();
+}
+
+TSQLTable* TSQLExpression::QueryTable(const TSQLExpressionNode& N) {
+  if (N.Kind != nkField && N.Kind != nkFunction) return nullptr;
+  if (ISQLSourceResolver* r = SourceResolver()) {
+    if (auto* tr = dynamic_cast<TSQLTableResolver*>(r)) return tr->FindTable(N);
+    return r->Resolve(N).Table;
+  }
+  if (!N.Table.empty())
+    if (TSQLStatement* st = Statement()) return st->TableByAlias(N.Table);
+  return nullptr;
+}
+
+TDMTable* TSQLExpression::DMTable(const TSQLExpressionNode& N) {
+  if (N.Kind != nkField || !DMSchema()) return nullptr;
+  TSQLTable* t = QueryTable(N);
+  return t ? t->DMTable() : nullptr;
+}
+
+TDMField* TSQLExpression::DMField(const TSQLExpressionNode& N) {
+  TDMTable* t = DMTable(N);
+  return t ? t->FindField(N.Name) : nullptr;
 }
 
 bool TSQLExpression::IsParentCorrelated() const {

@@ -48,6 +48,10 @@ enum TSQLExpressionKind : uint8_t {
 };
 
 class TSQLExpression;
+class TSQLEvaluator;
+class TSQLTable;
+class TDMTable;
+class TDMField;
 
 struct TSQLScriptPos {
   int32_t X = 0;  // first source position
@@ -118,6 +122,28 @@ class TSQLExpression : public TSQLObject {
   // The Name of the only node, else empty.
   String SimpleValue() const;
   void SetSimpleValue(const String& Value);
+  // Makes the expression one field node for the word Token as written (date
+  // parts: never read as a function or evaluated).
+  void SetWord(const TSQLToken& Token);
+
+  // --- evaluation (prepared on first use, see sql_eval.h) ---------------------
+  // Binds this expression (and the expressions below it) to row sources; without
+  // it the nearest resolver up the tree is used.
+  void SetSourceResolver(ISQLSourceResolver* Resolver);
+  ISQLSourceResolver* SourceResolver() const override;
+  // The value of the root (Null for an empty expression).
+  void Calc(Variant& Res);
+  TFieldType DataType();
+  int32_t Size();
+  // The evaluator that keeps the prepared state; changing the nodes drops it.
+  TSQLEvaluator& Evaluator();
+  // The FROM table a field or function node reads (nullptr when none).
+  TSQLTable* QueryTable(const TSQLExpressionNode& N);
+  // The schema table and field of a field node (nullptr without a schema).
+  TDMTable* DMTable(const TSQLExpressionNode& N);
+  TDMField* DMField(const TSQLExpressionNode& N);
+  // Whether the node (or a node below it) aggregates.
+  bool NodeIsAggregate(const TSQLExpressionNode& N) const;
 
   TSQLExpressionNode* GetItemAt(int32_t SourcePos);
   void GetAllParams(TSQLParams& L);
@@ -152,6 +178,12 @@ class TSQLExpression : public TSQLObject {
   void AppendCondition(const String& Condition, TSQLExOperation Op, const Char* OpName);
   void CollectNodes(std::vector<int32_t>& order) const;
 
+  // The depth the enclosing constructs took when this expression was parsed, and
+  // the depth of this tree counting the expressions of the constructs below it.
+  int32_t FBaseDepth = 0;
+  int32_t FTotalDepth = 0;
+  std::unique_ptr<TSQLEvaluator> FEvaluator;
+  ISQLSourceResolver* FResolver = nullptr;
   std::vector<int32_t> FChildren;  // child table of the tree
   TSQLExpressionNodes Stack;       // operator stack of the parser
   std::vector<int32_t> FuncStack;  // stack positions of open calls and IN lists

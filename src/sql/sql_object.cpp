@@ -4,16 +4,33 @@
 
 #include "core/values/format.h"
 #include "sql/sql_expression.h"
+#include "sql/sql_functions.h"
+#include "sql/sql_special.h"
 
 namespace ht {
 
 namespace sqlclass {
 const TSQLClassInfo TSQLSelectQuery{u"TSQLSelectQuery", nullptr, nullptr};
-const TSQLClassInfo TSQLCaseStatament{u"TSQLCaseStatament", nullptr, nullptr};
-const TSQLClassInfo TSQLOverStatement{u"TSQLOverStatement", nullptr, nullptr};
-const TSQLClassInfo TSQLKeepStatement{u"TSQLKeepStatement", nullptr, nullptr};
-const TSQLClassInfo TSQLWithinGroupStatement{u"TSQLWithinGroupStatement", nullptr, nullptr};
-const TSQLClassInfo TSQLFuncStatement{u"TSQLFuncStatement", nullptr, nullptr};
+const TSQLClassInfo TSQLCaseStatament{u"TSQLCaseStatament", nullptr,
+                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                        return std::make_unique<ht::TSQLCaseStatament>(AParent);
+                                      }};
+const TSQLClassInfo TSQLOverStatement{u"TSQLOverStatement", nullptr,
+                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                        return std::make_unique<ht::TSQLOverStatement>(AParent);
+                                      }};
+const TSQLClassInfo TSQLKeepStatement{u"TSQLKeepStatement", nullptr,
+                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                        return std::make_unique<ht::TSQLKeepStatement>(AParent);
+                                      }};
+const TSQLClassInfo TSQLWithinGroupStatement{
+    u"TSQLWithinGroupStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TSQLWithinGroupStatement>(AParent);
+    }};
+const TSQLClassInfo TSQLFuncStatement{u"TSQLFuncStatement", nullptr,
+                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                        return std::make_unique<ht::TSQLFuncStatement>(AParent);
+                                      }};
 }  // namespace sqlclass
 
 // --- TSQLParams ----------------------------------------------------------------
@@ -54,6 +71,26 @@ TSQLSection TSQLObject::SQLSection() const {
 
 TSQLSelectStatement* TSQLObject::SelectStatement() const {
   return nullptr;
+}
+
+ISQLSourceResolver* TSQLObject::SourceResolver() const {
+  return FParent ? FParent->SourceResolver() : nullptr;
+}
+
+TDMSchema* TSQLObject::DMSchema() const {
+  return FParent ? FParent->DMSchema() : nullptr;
+}
+
+TSQLColumns* TSQLObject::SelectColumns() const {
+  return FParent ? FParent->SelectColumns() : nullptr;
+}
+
+TSQLAggContext* TSQLObject::AggContext() const {
+  return FParent ? FParent->AggContext() : nullptr;
+}
+
+TSQLExecuteContext* TSQLObject::ExecuteContext() const {
+  return FParent ? FParent->ExecuteContext() : nullptr;
 }
 
 void TSQLObject::AddWarning(const String& AMessage, int32_t ASourceLine, int32_t ASourcePos,
@@ -131,6 +168,14 @@ void TSQLObject::AttachComments() {
 }
 
 // --- TSQLStatement -------------------------------------------------------------------
+
+void TSQLStatement::Execute(THtSQLData&, bool) {
+  throw ESQLException(u"Sub-queries are not implemented yet");
+}
+
+void TSQLStatement::AddWhereCondition(const String&, bool) {
+  throw ESQLException(u"Cannot set row limit via ROWNUM for query with multiple select statements");
+}
 
 bool TSQLStatement::HasAggregates() {
   if (IsAggregate()) return true;

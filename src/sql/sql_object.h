@@ -23,11 +23,21 @@ class TSQLExpression;
 class TSQLStatement;
 class TSQLTable;
 class TSQLSelectStatement;
+class ISQLSourceResolver;
+class THtSQLData;
+class TDMSchema;
+class TSQLColumns;
+class TSQLAggContext;
+class TSQLExecuteContext;
 
 // The deepest nesting the parsers accept (expression trees, brackets, nested
 // constructs); deeper text is refused with a clear error instead of exhausting
 // the stack of the tree walkers.
 inline constexpr int32_t SQLMaxNestingDepth = 1000;
+// What a construct nested in an expression (CASE, a call, a sub-query) counts
+// towards that depth while it is parsed, so the parsers' own recursion stays
+// shallow too.
+inline constexpr int32_t SQLNestedConstructDepth = 5;
 
 enum TSQLSection : uint8_t { ssSelect, ssFrom, ssWhere, ssGroupBy, ssHaving, ssOrderBy, ssUpdate };
 enum TSQLQueryKind : uint8_t { sqkUnknown, sqkSelect, sqkUpdate, sqkInsert, sqkDelete, sqkMerge };
@@ -67,6 +77,19 @@ class TSQLObject {
   virtual void ObjectDestroyed(TSQLObject* Obj);
   virtual void GetWarnings() {}
   virtual void AddAllExpressions(TSQLExpressionArray& List) { (void)List; }
+  // What binds field and function names of expressions below this node to the
+  // row sources that deliver them: the nearest answer up the tree (a SELECT
+  // statement answers with its FROM tables); nullptr when none.
+  virtual ISQLSourceResolver* SourceResolver() const;
+  // The schema the tree was parsed against: the root's answer (nullptr when none).
+  virtual TDMSchema* DMSchema() const;
+  // The select list of the nearest SELECT statement above (nullptr when none).
+  virtual TSQLColumns* SelectColumns() const;
+  // The aggregate accumulators of the group whose row is being computed, and the
+  // state of the running SELECT statement: the nearest answers up the tree
+  // (nullptr outside a running statement).
+  virtual TSQLAggContext* AggContext() const;
+  virtual TSQLExecuteContext* ExecuteContext() const;
 
   // Reads the object's syntax from the tokenizer, which stands on its first token.
   virtual void Parse() = 0;
@@ -124,6 +147,17 @@ class TSQLStatement : public TSQLObject {
   virtual Variant GetParamValue(const String& ParamName);
   virtual TFieldType DataType() { return ftUnknown; }
   virtual void Calc(Variant& Res) { Res = Variant::Null(); }
+  // A whole SELECT query used as a value (scalar sub-query, EXISTS, IN, ANY/ALL).
+  virtual bool IsSelectQuery() const { return false; }
+  // A CAST(x AS type) call (its type decides a column's type).
+  virtual bool IsCast() const { return false; }
+  // Runs a SELECT query into Rows (with IsExists only whether a row exists
+  // matters). Statements that are no query raise ESQLException.
+  virtual void Execute(THtSQLData& Rows, bool IsExists);
+  // The number of SELECT statements of a query (0 for anything else).
+  virtual int32_t SelectStatementCount() { return 0; }
+  // Adds a condition to the WHERE clause of a query's only SELECT statement.
+  virtual void AddWhereCondition(const String& Condition, bool AAnd);
   void GetWarnings() override;
 
   // The kind of statement a text holds, read from its first word without parsing.

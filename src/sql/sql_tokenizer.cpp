@@ -229,6 +229,32 @@ void TSQLTokenizer::AppendNextSQL(const String& s) {
   SP.Init(std::move(rest));
 }
 
+TSQLTokenizerState TSQLTokenizer::SaveState() const {
+  return {SP.p,
+          Token,
+          Empty,
+          Line,
+          NonSpaceStart,
+          Tokens.size(),
+          Comments.size(),
+          LastTokenType,
+          LastNSTokenType,
+          LastReservedType};
+}
+
+void TSQLTokenizer::RestoreState(const TSQLTokenizerState& S) {
+  SP.p = S.p;
+  Token = S.Token;
+  Empty = S.Empty;
+  Line = S.Line;
+  NonSpaceStart = S.NonSpaceStart;
+  if (Tokens.size() > S.TokenCount) Tokens.resize(S.TokenCount);
+  if (Comments.size() > S.CommentCount) Comments.resize(S.CommentCount);
+  LastTokenType = S.LastTokenType;
+  LastNSTokenType = S.LastNSTokenType;
+  LastReservedType = S.LastReservedType;
+}
+
 bool TSQLTokenizer::NextToken() {
   // The terminating zero, or a zero character inside the text, ends it.
   if (SP.p >= SP.pend || SP.GetCurrent() == 0) {

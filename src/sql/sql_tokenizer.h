@@ -83,6 +83,20 @@ class TSQLTokenizer;
 using TSQLTokenizerErrorEvent = std::function<void(TSQLTokenizer* Sender, const String& Error,
                                                    int32_t SourcePos, int32_t SourceLine)>;
 
+// Where a tokenizer stands, to go back to it (SaveState / RestoreState).
+struct TSQLTokenizerState {
+  const Char* p = nullptr;
+  TSQLToken Token;
+  bool Empty = false;
+  int32_t Line = 0;
+  int32_t NonSpaceStart = 0;
+  size_t TokenCount = 0;
+  size_t CommentCount = 0;
+  TSQLTokenType LastTokenType = stSpace;
+  TSQLTokenType LastNSTokenType = stSpace;
+  TSQLReservedType LastReservedType = srNone;
+};
+
 class TSQLTokenizer {
  public:
   TSQLTokenizer(const String& s, TSQLDialectClass ADialect);
@@ -109,6 +123,10 @@ class TSQLTokenizer {
   int32_t GetTokenIndexAt(int32_t SourcePos) const;
   // The same, stepped back over spaces and comments.
   int32_t GetNonSpaceTokenIndexAt(int32_t SourcePos) const;
+  TSQLTokenizerState SaveState() const;
+  // Goes back to a state saved from this tokenizer (tokens and comments read
+  // since are forgotten).
+  void RestoreState(const TSQLTokenizerState& S);
   // Characters not yet read.
   int32_t Rest() const { return int32_t(SP.pend - SP.p); }
   // Replaces the text by its unread rest followed by s; positions from then on
@@ -128,6 +146,8 @@ class TSQLTokenizer {
   std::vector<TSQLToken> Tokens;
   String SourceString;
   bool TokenHistory = true;
+  // How deep the parse of nested expressions stands (see SQLMaxNestingDepth).
+  int32_t NestingDepth = 0;
 
   TSQLTokenType LastTokenType = stSpace;
   TSQLTokenType LastNSTokenType = stSpace;

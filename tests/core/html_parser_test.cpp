@@ -244,6 +244,7 @@ TEST(HtmlEncoding, GetFileEncoding) {
   EXPECT_EQ(enc("e2.html", "\xEF\xBB\xBF<p>"), THtmlEncoding::heUTF8);
   EXPECT_EQ(enc("e3.html", "\xFF\xFE<\0p\0"), THtmlEncoding::heUTF16);
   EXPECT_EQ(enc("e4.html", std::string("<\0p\0>\0<\0b\0>\0", 12)), THtmlEncoding::heUTF16);
+  EXPECT_EQ(enc("e4b.html", "\xFE\xFF" "ab"), THtmlEncoding::heDefault);  // no big-endian mark
   EXPECT_EQ(enc("e5.html", "<p>\xD0\x9F</p>"), THtmlEncoding::heUTF8);
   EXPECT_EQ(enc("e6.html", "<meta charset=\"windows-1251\"><p>\xCF\xF0"), THtmlEncoding::heDefault);
   EXPECT_EQ(cp, 1251u);

@@ -24,6 +24,16 @@ TEST(TextInput, ReadersRulesDecideWithoutAMark) {
   utf16.Assume = TTextDecodeRules::tiUtf16LE;
   TTextDecodeRules koi8;
   koi8.FallbackCodePage = 20866;
+  TTextDecodeRules declared;  // a page named by a protocol header
+  declared.DeclaredCodePage = 1251;
+  TTextDecodeRules unknownPage;
+  unknownPage.DeclaredCodePage = 12345;
+  TTextDecodeRules json;
+  json.FallbackCodePage = CP_UTF8;
+  TTextDecodeRules html;
+  html.Utf16LEWhenZeroBeforeLt = true;
+  html.Utf8SniffLength = 4;
+  html.FindDeclaredCharset = &HtmlDeclaredCharset;
   struct Case {
     const char* what;
     std::string in;
@@ -41,8 +51,49 @@ TEST(TextInput, ReadersRulesDecideWithoutAMark) {
       {"assumed UTF-16 without mark", "z\0"s, utf16, u"z"},
       {"fallback page", "\xF0", koi8, u"\u041F"},
       {"default: a zero second byte is no rule", "a\0"s, {}, u"a\0"s},
+      {"a mark before a declared page", "\xEF\xBB\xBF\xD0\x94", declared, u"\u0414"},
+      {"a declared page before the byte patterns", "\xD0\x94", declared, u"\u0420\u201D"},
+      {"an undecodable declared page is no rule", "\xD0\x94", unknownPage, u"\u0414"},
+      {"UTF-8 fallback", "a\xF0", json, u"a\uFFFD"},
+      {"html: zero before <", "x\0<\0"s, html, u"x<"},
+      {"html: sniff only the first bytes", "abc\xD0\x94", html, u"abc\u0420\u201D"},
+      {"html: sniff", "ab\xD0\x94\xF0", html, u"ab\u0414\uFFFD"},
+      {"html: declared in the bytes", "charset=koi8-r \xF0", html, u"charset=koi8-r \u041F"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeTextBytes(c.in, c.rules), c.out) << c.what;
+}
+
+TEST(TextInput, CharsetNamesByEachReadersTable) {
+  struct Case {
+    const char16_t* name;
+    int32_t html, http;
+  } cases[] = {
+      {u"windows-1251", 1251, 1251},
+      {u"text/html; charset=koi8-r", 20866, 0},
+      {u"koi8-u", 20866, 21866},
+      {u"iso-8859-15", 1252, 28605},
+      {u"iso-8859-5", 28595, 28595},
+      {u"iso-8859-10", 1252, 0},
+      {u"cp1252", 0, 1252},
+      {u"windows-0", 0, 0},
+      {u"windows-12x", 0, 0},
+      {u"windows-99999999", 9999, 0},
+      {u"utf8", 0, CP_UTF8},
+      {u"latin1", 0, 28591},
+      {u"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodePageOfCharset(c.name, HtmlCharsetNames()), c.html) << StringToUtf8(c.name);
+    EXPECT_EQ(CodePageOfCharset(c.name, HttpCharsetNames()), c.http) << StringToUtf8(c.name);
+  }
+}
+
+TEST(TextInput, HtmlDeclaredCharsetInTheFirstBytes) {
+  EXPECT_EQ(HtmlDeclaredCharset("<META CHARSET = \"KOI8-R\">"), 20866);
+  EXPECT_EQ(HtmlDeclaredCharset("<meta content=\"text/html; charset=windows-1251\">"), 1251);
+  EXPECT_EQ(HtmlDeclaredCharset("<meta charset=koi8>"), 20866);
+  EXPECT_EQ(HtmlDeclaredCharset("charset"), 0);
+  EXPECT_EQ(HtmlDeclaredCharset(std::string(4090, ' ') + "charset=utf-8"), 0);
 }
 
 TEST(TextInput, Utf16BothOrdersDropAnOddLastByte) {

@@ -292,6 +292,23 @@ TEST(ScriptOracle, LibraryMatchesFreePascal) {
       {"Ceil(2.1) + Floor(-2.1)", nullptr},
       {"Sign(-3.5)", nullptr},
       {"StrToIntDef('x', 7)", nullptr},
+      {"WeekOf(EncodeDate(2024, 1, 1))", nullptr},
+      {"WeekOf(EncodeDate(2021, 1, 3))", nullptr},
+      {"WeekOf(EncodeDate(2026, 12, 31))", nullptr},
+      {"FormatDateTime('yyyy-mm-dd hh:nn:ss.zzz', EndOfTheMonth(EncodeDate(2024, 2, 10)))",
+       nullptr},
+      {"FormatDateTime('yyyy-mm-dd', StartOfTheWeek(EncodeDate(2024, 3, 7)))", nullptr},
+      {"FormatDateTime('yyyy-mm-dd hh:nn:ss', EndOfTheWeek(EncodeDate(2024, 3, 10)))", nullptr},
+      {"FormatDateTime('yyyy-mm-dd hh:nn:ss', EndOfTheYear(EncodeDate(2023, 3, 10)))", nullptr},
+      {"DaysInYear(EncodeDate(2024, 5, 5))", nullptr},
+      {"MonthsBetween(EncodeDate(2024, 1, 1), EncodeDate(2024, 4, 1))", nullptr},
+      {"MonthsBetween(EncodeDate(2024, 1, 31), EncodeDate(2023, 2, 1))", nullptr},
+      {"MillisecondOf(EncodeTime(1, 2, 3, 456))", nullptr},
+      {"FloatToStrF(1234.5, ffFixed, 15, 2)", nullptr},
+      {"FloatToStrF(1234.5, ffExponent, 4, 2)", nullptr},
+      {"AnsiQuotedStr('a\"b')", "AnsiQuotedStr('a\"b', '\"')"},
+      {"StrToBool('true')", "BoolToStr(StrToBool('true'), True)"},
+      {"Swap($1234)", nullptr},
   };
   std::string pascal =
       "program lib;\n{$R-}{$Q-}\nuses SysUtils, StrUtils, DateUtils, Math;\nbegin\n";
@@ -308,4 +325,39 @@ TEST(ScriptOracle, LibraryMatchesFreePascal) {
   for (std::string l; std::getline(out, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), fpc.size());
   for (size_t i = 0; i < fpc.size(); ++i) EXPECT_EQ(lines[i], fpc[i]) << cases[i].ours;
+}
+
+// Archives written by a script's TZipFile are read by Python's zipfile (names,
+// contents, CRCs), and archives Python wrote are read by the script.
+TEST(ScriptOracle, ZipFilesMatchPythonZipfile) {
+  const std::string dir = testing::TempDir() + "script_zip_oracle";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string ours = dir + "/ours.zip", theirs = dir + "/theirs.zip";
+  const std::string script = httest::TempFile(
+      "script_zip_oracle/write.script", "z := TZipFile.Create; z.Open('" + ours +
+                                            "', zmWrite);\n"
+                                            "z.AddText('a.txt', 'hello hello hello hello hello');\n"
+                                            "z.AddText('dir/ü.txt', 'x');\n"
+                                            "z.AddText('empty.txt', '');\nz.Close;\n");
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("script " + script), &status), "");
+  const std::string check =
+      "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+      "for i in z.infolist(): print(i.filename, i.compress_type, z.read(i).decode())\n";
+  const std::string py = httest::TempFile("script_zip_oracle/check.py", check);
+  EXPECT_EQ(httest::RunCommand("/usr/bin/python3 " + py + " " + ours),
+            "a.txt 8 hello hello hello hello hello\ndir/ü.txt 0 x\nempty.txt 0 \n");
+  const std::string make =
+      "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n"
+      "  z.writestr('s.txt','stored')\n"
+      "  z.writestr('d.txt','deflated '*20, compress_type=zipfile.ZIP_DEFLATED)\n";
+  const std::string mk = httest::TempFile("script_zip_oracle/make.py", make);
+  httest::RunCommand("/usr/bin/python3 " + mk + " " + theirs);
+  const std::string read = httest::TempFile(
+      "script_zip_oracle/read.script",
+      "z := TZipFile.Create; z.Open('" + theirs +
+          "', zmRead);\n"
+          "WriteLn(z.FileCount, ' ', z.ReadText('s.txt'), ' ', Length(z.ReadText('d.txt')));\n");
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("script " + read)), "2 stored 180\n");
 }

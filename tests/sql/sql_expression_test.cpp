@@ -217,8 +217,7 @@ TEST(SQLExpression, Errors) {
       {u"a is not distinct", u"FROM expected at line 1"},
       {u"a starting b", u"'with' expected at line 1"},
       {u"x in (select 1)", u"Sub-query is not implemented yet"},
-      {u"case when a then 1 end", u"CASE is not implemented yet"},
-      {u"count(*)", u"COUNT is not implemented yet"},
+      {u"case when a then 1", u"'END' expected at line 1"},
       {u"upper(x)", u"Function UPPER is not implemented yet"},
   };
   for (const auto& c : cases) {

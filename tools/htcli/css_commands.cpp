@@ -15,6 +15,7 @@
 #include "css/float_map.h"
 #include "css/icon_fonts.h"
 #include "css/keyframes.h"
+#include "css/style_set.h"
 #include "css/style_sheet.h"
 
 namespace {
@@ -480,6 +481,65 @@ HTCLI_NAMED_COMMAND(
     std::snprintf(line, sizeof line, "%g %g %g %g\n", double(r.Left), double(r.Top),
                   double(e->InnerWidth), double(e->InnerHeight));
     out += line;
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_style_set, "css-style-set", "FILE",
+                    "read each line of FILE as an inline style into a style set and print the "
+                    "set as a style attribute and the class the style indexer gives its text "
+                    "properties; then the indexer's class rules") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  const String text = ReadText(args[0]);
+  TStyleIndexer indexer;
+  std::string out;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    String line = text.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && line.back() == u'\r') line.pop_back();
+    TCSSStyleSet set;
+    set.Parse(line);
+    out += StringToUtf8(set.AsStyleAttribute()) + " |";
+    const String name = indexer.IndexTextStyle(set);
+    out += " " + StringToUtf8(name) + StringToUtf8(set.AsStyleAttribute()) + "\n";
+  }
+  out += StringToUtf8(indexer.AsString());
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_size_flags, "css-size-flags", "HTMLFILE",
+                    "style the document (its <style> elements as its sheet) and print, for "
+                    "each element below body in document order, its tag and the size flags "
+                    "its style and its container's flags give it (the root's width fixed)") {
+  if (args.size() != 1) return 2;
+  TEngine engine;
+  TStyledHTMLNode root;
+  root.Parse(ReadText(args[0]));
+  TCSSStyleSheet sheet;
+  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
+  sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 800);
+  CalcTreeStyles(&root, &sheet);
+  root.SizeFlags = {TCSSSizeFlag::sfFixedWidth, TCSSSizeFlag::sfDefiniteWidth,
+                    TCSSSizeFlag::sfDefiniteHeight};
+  const THtNode* body = root.FindNode(u"body");
+  std::string out;
+  for (THtNode* n = root.NextNode(); n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TStyledHTMLNode*>(n);
+    if (!e || !e->BaseStyle()) continue;
+    e->CalcEdges();
+    e->CalcSizeFlags(true);
+    if (!body || !n->HasAsParent(body) || n->Tag() == u"script") continue;
+    out += StringToUtf8(n->Tag());
+    for (int i = 0; i <= int(TCSSSizeFlag::sfGrowToContainer); ++i)
+      if (e->SizeFlags.contains(TCSSSizeFlag(i)))
+        out += " " + StringToUtf8(EnumName(TCSSSizeFlag(i)).substr(2));
+    out += "\n";
   }
   htcli::WriteStdout(out);
   return 0;

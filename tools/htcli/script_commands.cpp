@@ -6,12 +6,17 @@
 //
 // Errors print "error: <message>" and exit with 1.
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "command.h"
+#include "core/system/main_thread.h"
 #include "core/values/format.h"
+#include "script/script_async.h"
 #include "script/script_expression.h"
 #include "script/script_parser.h"
 #include "script/script_tokenizer.h"
@@ -170,10 +175,12 @@ void WriteArgs(ht::TScriptStack& stack, int32_t top, int32_t count, bool newline
 
 HTCLI_COMMAND(script, "[--document] FILE",
               "parse and run a script program; its WriteLn and Write print their arguments. "
-              "--document runs it as an outside document (no files, folders or native calls); "
-              "console messages print as lines") {
+              "--document runs it as an outside document (no files, folders, network or native "
+              "calls); console messages print as lines; waits for its timers and background "
+              "calls") {
   bool document = false;
   std::string path;
+  ht::MainThread::SetMainThreadId(std::this_thread::get_id());
   for (const auto& a : args) {
     if (a == "--document")
       document = true;
@@ -196,6 +203,16 @@ HTCLI_COMMAND(script, "[--document] FILE",
                           [](ht::THtScriptParser*, ht::TScriptStack& s, int32_t top, int32_t n,
                              ht::Variant&) { WriteArgs(s, top, n, false); });
     program.Run();
+    // Timers and background calls finish on this (the main) thread.
+    while (program.AsyncHub) {
+      {
+        std::lock_guard<std::mutex> g(program.AsyncHub->Lock);
+        if (program.AsyncHub->Threads.empty()) break;
+      }
+      ht::MainThread::Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ht::MainThread::Pump();
   } catch (const std::exception& e) {
     return Fail(e);
   }

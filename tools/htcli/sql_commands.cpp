@@ -5,9 +5,11 @@
 #include "core/base/str_utils.h"
 #include "sql/dm_schema.h"
 #include "sql/row_source.h"
+#include "sql/sql_data.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_eval.h"
 #include "sql/sql_expression.h"
+#include "sql/sql_query.h"
 #include "sql/sql_tokenizer.h"
 
 namespace {
@@ -329,6 +331,216 @@ HTCLI_NAMED_COMMAND(sql_eval, "sql-eval", "FILE [DIALECT]",
     } catch (const Exception& e) {
       Line("error " + htcli::QuoteAscii(e.Message()));
     }
+  }
+  return 0;
+}
+
+namespace {
+
+// A rowset from a text file: one row a line, cells separated by tabs; a cell is
+// "n" (Null), "i:<integer>", "d:<double>" or "s:<text>".
+THtSQLData ReadRowset(const std::string& path) {
+  THtSQLData d;
+  const String text = ReadText(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    const String line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    const int32_t row = d.RowCount();
+    int32_t col = 0;
+    size_t cs = 0;
+    for (;;) {
+      size_t ce = line.find(u'\t', cs);
+      const String cell = line.substr(cs, ce == String::npos ? String::npos : ce - cs);
+      while (d.FieldCount() <= col) d.AddField(String(), ftUnknown, 0);
+      Variant v = Variant::Null();
+      if (cell.size() >= 2 && cell[1] == u':') {
+        const String body = cell.substr(2);
+        int64_t n = 0;
+        if (cell[0] == u'i' && TryStrToInt64(body, n)) v = n;
+        if (cell[0] == u'd') v = StrToFloatSep(body, u'.', u' ');
+        if (cell[0] == u's') v = body;
+      }
+      d.SetValue(row, col++, v);
+      if (ce == String::npos) break;
+      cs = ce + 1;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(sql_setop, "sql-setop", "LEFT RIGHT OP",
+                    "merge two rowsets (tab-separated cells n, i:N, d:X, s:TEXT) with the set "
+                    "operator OP (union, union-all, intersect, intersect-all, except, except-all); "
+                    "print the rows, cells joined by | and Null as NULL") {
+  if (args.size() < 3) return 2;
+  static const std::pair<const char*, TSQLUnion> ops[] = {
+      {"union", suUnion},         {"union-all", suUnionAll},
+      {"intersect", suIntersect}, {"intersect-all", suIntersectAll},
+      {"except", suExcept},       {"except-all", suExceptAll}};
+  const TSQLUnion* op = nullptr;
+  for (const auto& o : ops)
+    if (args[2] == o.first) op = &o.second;
+  if (!op) {
+    std::fprintf(stderr, "unknown operator %s\n", args[2].c_str());
+    return 2;
+  }
+  try {
+    THtSQLData l = ReadRowset(args[0]), r = ReadRowset(args[1]);
+    while (l.FieldCount() < r.FieldCount()) l.AddField(String(), ftUnknown, 0);
+    while (r.FieldCount() < l.FieldCount()) r.AddField(String(), ftUnknown, 0);
+    l.Union(r, *op);
+    for (int32_t i = 0; i < l.RowCount(); ++i) {
+      std::string line;
+      for (int32_t c = 0; c < l.FieldCount(); ++c) {
+        if (c) line += "|";
+        Variant v = l.GetValue(i, c);
+        line += v.IsEmptyOrNull() ? std::string("NULL") : U8(v.AsString());
+      }
+      Line(line);
+    }
+  } catch (const Exception& e) {
+    Line("error " + htcli::QuoteAscii(e.Message()));
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+std::unique_ptr<TSQLQuery> NewQuery(const String& text) {
+  switch (TSQLStatement::GetQueryKind(text)) {
+    case sqkUpdate:
+      return std::make_unique<TSQLUpdateQuery>(nullptr);
+    case sqkInsert:
+      return std::make_unique<TSQLInsertQuery>(nullptr);
+    default:
+      return nullptr;
+  }
+}
+
+void PrintExpression(const std::string& label, TSQLExpression* e) {
+  if (!e || !e->Node) return;
+  Line(label + " " + SExpr(e->Node));
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(sql_tree, "sql-tree", "FILE [DIALECT] [--tolerant]",
+                    "parse the UPDATE or INSERT statement in FILE; print its tree, parameters, "
+                    "warnings and write-back, and whether the write-back parses to the same text") {
+  if (args.empty()) return 2;
+  bool tolerant = false;
+  htcli::Args rest;
+  for (const auto& a : args)
+    if (a == "--tolerant")
+      tolerant = true;
+    else
+      rest.push_back(a);
+  TSQLDialectClass dialect = DialectArg(rest, 1);
+  if (!dialect) return 2;
+  const String text = ReadText(rest[0]);
+  std::unique_ptr<TSQLQuery> q = NewQuery(text);
+  if (!q) {
+    Line("error 0 0 " + htcli::QuoteAscii(u"Only UPDATE and INSERT statements are read here"));
+    return 1;
+  }
+  try {
+    q->ParseSQL(text, dialect, tolerant);
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
+  }
+  Line(std::string("valid ") + (q->Valid() ? "1" : "0"));
+  auto* m = dynamic_cast<TSQLModifyQuery*>(q.get());
+  if (m && m->Table) {
+    TSQLTable& t = *m->Table;
+    Line("table " + U8(t.FullRawName()) + (t.Alias.empty() ? "" : " alias " + U8(t.Alias)));
+  }
+  if (m)
+    for (auto& c : m->Columns) {
+      Line("column " + U8(c->Name));
+      PrintExpression("  value", c->Value.get());
+    }
+  if (auto* u = dynamic_cast<TSQLUpdateQuery*>(q.get())) PrintExpression("where", u->Where.get());
+  if (auto* i = dynamic_cast<TSQLInsertQuery*>(q.get())) {
+    if (i->Returning)
+      for (auto& e : *i->Returning) PrintExpression("returning", e.get());
+    if (i->ReturningParam)
+      for (auto& e : *i->ReturningParam) PrintExpression("into", e.get());
+  }
+  for (int32_t i = 0; i < q->Params().Count(); ++i)
+    Line("param " + U8(q->Params()[i].Name) + " " + U8(EnumName(q->Params()[i].DataType)));
+  static const char* kinds[] = {"error", "warning", "hint"};
+  for (const TSQLWarning& w : q->Warnings())
+    Line(std::string("warning ") + kinds[w.WarningType] + " " + std::to_string(w.SourceLine) + " " +
+         std::to_string(w.SourcePos) + " " + std::to_string(w.EndPos) + " " +
+         htcli::QuoteAscii(w.Message));
+  if (!q->Valid()) return 0;
+  try {
+    const String sql = q->SQLText();
+    Line("sql " + htcli::QuoteAscii(sql));
+    std::unique_ptr<TSQLQuery> again = NewQuery(sql);
+    again->ParseSQL(sql, dialect, false);
+    Line(std::string("reparse ") + (again->SQLText() == sql ? "same" : "differs"));
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// A root whose dialect can change between parsing and writing.
+class DialectRoot : public TSQLObject {
+ public:
+  explicit DialectRoot(TSQLDialectClass d) : TSQLObject(nullptr), dialect(d) {}
+  void Parse() override {}
+  void AsString(TSQLFormatter&) override {}
+  TSQLDialectClass Dialect() const override { return dialect; }
+  TSQLDialectClass dialect;
+};
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(sql_convert, "sql-convert", "limit|expr TEXT FROM TO",
+                    "parse TEXT in dialect FROM as a row limit written after a statement "
+                    "(limit) or as an expression (expr) and write it for dialect TO") {
+  if (args.size() < 4) return 2;
+  TSQLDialectClass from = FindSQLDialectClass(Utf8ToString(args[2]));
+  TSQLDialectClass to = FindSQLDialectClass(Utf8ToString(args[3]));
+  if (!from || !to) {
+    std::fprintf(stderr, "unknown dialect\n");
+    return 2;
+  }
+  const String text = Utf8ToString(args[1]);
+  try {
+    DialectRoot src(from), dst(to);
+    TSQLTokenizer t(text, from);
+    t.NextNonSpace();
+    TSQLFormatter f;
+    if (args[0] == "limit") {
+      TSQLBottomRowLimit a(&src);
+      a.ParseWith(t);
+      TSQLBottomRowLimit b(&dst);
+      b.Assign(a);
+      b.AsString(f);
+    } else {
+      TSQLExpression e(&src);
+      e.ParseWith(t);
+      src.dialect = to;
+      e.AsString(f);
+    }
+    Line(U8(Trim(f.AsString())));
+  } catch (const ESQLException& e) {
+    PrintError(e);
+    return 1;
   }
   return 0;
 }

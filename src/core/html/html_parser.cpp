@@ -1,9 +1,6 @@
 // THtmlParser: tokens to items, and the encoding rules of HTML documents.
 #include "core/html/html_parser.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -384,117 +381,63 @@ THtmlEncoding THtmlParser::GetFileEncoding(StringView AFileName, uint32_t& ACode
   return GetBytesEncoding(LoadFileToRaw(AFileName, 4096), ACodePage);
 }
 
+namespace {
+
+// The text-input rules of an HTML document: a byte-order mark, UTF-16 by a zero
+// byte before a "<", UTF-8 by the sniff of the first 4,096 bytes, a "charset"
+// declared there, else the ANSI code page.
+TTextDecodeRules HtmlTextRules() {
+  TTextDecodeRules rules;
+  rules.Utf16LEWhenZeroBeforeLt = true;
+  rules.Utf8SniffLength = 4096;
+  rules.FindDeclaredCharset = &HtmlDeclaredCharset;
+  return rules;
+}
+
+}  // namespace
+
 THtmlEncoding THtmlParser::GetBytesEncoding(std::string_view Bytes, uint32_t& ACodePage) {
   ACodePage = 0;
   const std::string_view bytes = Bytes.substr(0, 4096);
-  if (bytes.empty()) return THtmlEncoding::heDefault;
-  // The marks of UTF-8 and UTF-16 little-endian (a big-endian mark is judged below).
-  size_t bom = 0;
-  const TBomKind kind = DetectBom(bytes, bom);
-  if (kind == TBomKind::bomUtf8) return THtmlEncoding::heUTF8;
-  if (kind == TBomKind::bomUtf16LE) return THtmlEncoding::heUTF16;
-  const String text = DecodeCodePage(bytes, 0);
-  if (text.find(StringView(u"\0<", 2)) != String::npos) return THtmlEncoding::heUTF16;
-  if (LooksLikeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())))
-    return THtmlEncoding::heUTF8;
-  const String lower = AsciiLower(text);
-  size_t i = lower.find(u"charset");
-  if (i == String::npos) return THtmlEncoding::heDefault;
-  i = lower.find(u'=', i);
-  if (i == String::npos) return THtmlEncoding::heDefault;
-  ++i;
-  while (i < lower.size() && (lower[i] == u' ' || lower[i] == u'"')) ++i;
-  size_t j = i;
-  while (j < lower.size() && lower[j] != 0 && lower[j] != u'"' && lower[j] != u'>') ++j;
-  ACodePage = CharsettoCodepage(StringView(lower).substr(i, j - i));
+  // A file's encoding knows no big-endian mark, and names any declared code page,
+  // decodable or not.
+  TTextDecodeRules rules = HtmlTextRules();
+  rules.Utf16BEMark = false;
+  rules.FindDeclaredCharset = nullptr;
+  switch (DetectTextEncoding(bytes, rules).Kind) {
+    case TTextEncoding::tkUtf8:
+      return THtmlEncoding::heUTF8;
+    case TTextEncoding::tkUtf16LE:
+    case TTextEncoding::tkUtf16BE:
+      return THtmlEncoding::heUTF16;
+    case TTextEncoding::tkCodePage:
+      break;
+  }
+  ACodePage = uint32_t(HtmlDeclaredCharset(bytes));
   return THtmlEncoding::heDefault;
 }
 
 String DecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32_t& Codepage) {
-  uint32_t cp = 0;
-  const THtmlEncoding found = THtmlParser::GetBytesEncoding(Bytes, cp);
-  size_t bom = 0;
-  const TBomKind kind = DetectBom(Bytes, bom);
+  const TTextEncoding e = DetectTextEncoding(Bytes, HtmlTextRules());
   Codepage = 0;
-  if (kind == TBomKind::bomUtf16LE || kind == TBomKind::bomUtf16BE) {
-    Encoding = THtmlEncoding::heUTF16;
-    return DecodeUtf16(Bytes.substr(bom), kind == TBomKind::bomUtf16BE);
+  switch (e.Kind) {
+    case TTextEncoding::tkUtf8:
+      Encoding = THtmlEncoding::heUTF8;
+      break;
+    case TTextEncoding::tkUtf16LE:
+    case TTextEncoding::tkUtf16BE:
+      Encoding = THtmlEncoding::heUTF16;
+      break;
+    case TTextEncoding::tkCodePage:
+      Encoding = e.Declared ? THtmlEncoding::heANSI : THtmlEncoding::heDefault;
+      if (e.Declared) Codepage = uint32_t(e.CodePage);
+      break;
   }
-  if (kind == TBomKind::bomUtf8 || found == THtmlEncoding::heUTF8) {
-    Encoding = THtmlEncoding::heUTF8;
-    return Utf8ToString(Bytes.substr(bom));
-  }
-  if (found == THtmlEncoding::heUTF16) {
-    Encoding = THtmlEncoding::heUTF16;
-    return DecodeUtf16(Bytes, false);
-  }
-  if (cp != 0 && IsCodePageSupported(int32_t(cp))) {
-    Encoding = cp == uint32_t(CP_UTF8) ? THtmlEncoding::heUTF8 : THtmlEncoding::heANSI;
-    if (Encoding == THtmlEncoding::heANSI) Codepage = cp;
-    return DecodeCodePage(Bytes, int32_t(cp));
-  }
-  Encoding = THtmlEncoding::heDefault;
-  return AnsiToString(Bytes);
+  return DecodeTextAs(Bytes, e);
 }
 
 uint32_t THtmlParser::CharsettoCodepage(StringView Charset) {
-  struct TRule {
-    const char16_t* Text;
-    uint32_t Cp;
-  };
-  static constexpr TRule kRules[] = {
-      {u"iso-8859-1", 1252}, {u"iso-8859-2", 28592}, {u"iso-8859-5", 28595}, {u"iso-8859-9", 1254},
-      {u"iso-8859-8", 1255}, {u"koi8", 20866},       {u"windows-", 0},       {u"gb2312", 936},
-      {u"utf-8", 65001},     {u"big5", 950},
-  };
-  for (const TRule& r : kRules) {
-    const size_t at = Charset.find(r.Text);
-    if (at == StringView::npos) continue;
-    if (r.Cp != 0) return r.Cp;
-    // "windows-": the (up to) four characters after it as a number.
-    int32_t cp;
-    if (!TryStrToInt(Charset.substr(at + 8, 4), cp) || cp < 0) return 0;
-    return uint32_t(cp);
-  }
-  return 0;
-}
-
-// =================================================================================
-// Byte sniffing
-
-int32_t DetectMetaCharset(const uint8_t* Bytes, int32_t Count) {
-  if (!Bytes || Count < 20) return 0;
-  const int32_t last = std::min(Count - 20, 1000);
-  for (int32_t i = 0; i <= last; ++i) {
-    if (Bytes[i] != '<' || !((Bytes[i + 1] == 'm' && Bytes[i + 2] == 'e' && Bytes[i + 3] == 't') ||
-                             (Bytes[i + 1] == 'M' && Bytes[i + 2] == 'E' && Bytes[i + 3] == 'T')))
-      continue;
-    int32_t j = i + 5;
-    bool found = false;
-    for (; j < Count && Bytes[j] != '>'; ++j)
-      if (j + 4 <= Count && std::memcmp(Bytes + j, "char", 4) == 0) {
-        found = true;
-        break;
-      }
-    if (!found) {
-      i = j;  // go on after the tag's ">"
-      continue;
-    }
-    j += 7;
-    while (j < Count && Bytes[j] != '=') ++j;
-    if (j >= Count) return 0;
-    ++j;
-    while (j < Count && Bytes[j] == ' ') ++j;
-    if (j < Count && (Bytes[j] == '"' || Bytes[j] == '\'')) ++j;
-    String name;
-    for (; j < Count; ++j) {
-      const uint8_t b = Bytes[j];
-      if (b == ' ' || b == '"' || b == '\'' || b == '>') break;
-      name.push_back(AsciiLowerChar(Char(b)));
-    }
-    return int32_t(THtmlParser::CharsettoCodepage(name));
-  }
-  return 0;
+  return uint32_t(CodePageOfCharset(Charset, HtmlCharsetNames()));
 }
 
 }  // namespace ht

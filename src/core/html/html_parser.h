@@ -142,7 +142,8 @@ class THtmlParser {
   static THtmlEncoding GetFileEncoding(StringView AFileName, uint32_t& ACodePage);
   // The same from a document's bytes (only the first 4,096 are looked at).
   static THtmlEncoding GetBytesEncoding(std::string_view Bytes, uint32_t& ACodePage);
-  // The Windows code page named by a (lower-case) charset text, 0 when unknown.
+  // The Windows code page named by a (lower-case) charset text, 0 when unknown
+  // (the names of HtmlCharsetNames).
   static uint32_t CharsettoCodepage(StringView Charset);
 
   // Depth of open elements, kept by the XML reader.
@@ -215,10 +216,6 @@ class THtmlParser {
 // tell the parser what was used (a "meta" charset met while parsing may still
 // switch it): heUTF16, heUTF8, heANSI with the code page, or heDefault.
 String DecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32_t& Codepage);
-
-// The code page of a "meta" charset declaration near the start of raw bytes, 0 when
-// there is none.
-int32_t DetectMetaCharset(const uint8_t* Bytes, int32_t Count);
 
 }  // namespace ht
 

@@ -119,39 +119,6 @@ struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-// Windows code-page number of a charset name, 0 when unknown.
-int32_t CodePageOfCharset(const std::string& cs) {
-  struct Entry {
-    const char* name;
-    int32_t cp;
-  };
-  static const Entry kNames[] = {
-      {"utf-8", CP_UTF8},       {"utf8", CP_UTF8},        {"utf-16", CP_UTF16LE},
-      {"utf-16le", CP_UTF16LE}, {"utf-16be", CP_UTF16BE}, {"us-ascii", 20127},
-      {"ascii", 20127},         {"koi8-r", 20866},        {"koi8-u", 21866},
-      {"ibm866", 866},          {"cp866", 866},           {"latin1", 28591},
-      {"shift_jis", 932},       {"windows-31j", 932},     {"gbk", 936},
-      {"gb2312", 936},          {"gb18030", 54936},       {"big5", 950},
-      {"euc-kr", 949},          {"euc-jp", 51932},        {"iso-8859-13", 28603},
-      {"iso-8859-15", 28605},
-  };
-  for (const auto& e : kNames)
-    if (cs == e.name) return e.cp;
-  auto number = [&](std::string_view prefix, int32_t base) -> int32_t {
-    if (cs.size() <= prefix.size() || cs.compare(0, prefix.size(), prefix) != 0) return 0;
-    int32_t v = 0;
-    for (size_t i = prefix.size(); i < cs.size(); ++i) {
-      if (cs[i] < '0' || cs[i] > '9' || v > 100000) return 0;
-      v = v * 10 + (cs[i] - '0');
-    }
-    return base + v;
-  };
-  if (int32_t cp = number("windows-", 0)) return cp;
-  if (int32_t cp = number("cp", 0)) return cp;
-  if (int32_t n = number("iso-8859-", 0); n >= 1 && n <= 9) return 28590 + n;
-  return 0;
-}
-
 // A header value as UTF-8; line breaks would start another header, so they are refused.
 std::string HeaderValue(StringView v) {
   if (v.find_first_of(u"\r\n") != StringView::npos)
@@ -455,19 +422,14 @@ String THtInetClient::CharsetFromContentType(StringView s) {
 }
 
 String THtInetClient::DecodeResponseText(std::string_view body, StringView contentType) {
-  size_t bomLength;
-  if (DetectBom(body, bomLength) != TBomKind::bomNone) return DecodeTextBytes(body);
-  const std::string charset = StringToUtf8(CharsetFromContentType(contentType));
-  if (!charset.empty()) {
-    const int32_t cp = CodePageOfCharset(charset);
-    if (cp == CP_UTF8) return Utf8ToString(body);
-    if (cp != 0 && IsCodePageSupported(cp)) return DecodeCodePage(body, cp);
-  }
+  TTextDecodeRules rules;
+  rules.DeclaredCodePage =
+      CodePageOfCharset(CharsetFromContentType(contentType), HttpCharsetNames());
   std::string media = StringToUtf8(AsciiLower(contentType));
   media = media.substr(0, media.find(';'));
   media = StringToUtf8(Trim(Utf8ToString(media)));
-  if (IsJsonMediaType(media)) return Utf8ToString(body);
-  return DecodeTextBytes(body);
+  if (IsJsonMediaType(media)) rules.FallbackCodePage = CP_UTF8;
+  return DecodeTextBytes(body, rules);
 }
 
 }  // namespace ht

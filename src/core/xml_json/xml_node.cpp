@@ -89,6 +89,7 @@ THtNodeClass THtXMLNode::GetElementClass(StringView, THtNode*) {
 }
 
 void THtXMLNode::CreateAttributes() {
+  THtNodeArena::TScope scope(EnsureArena());
   FAttributes = std::make_unique<THtAttributes>(true);
 }
 
@@ -306,7 +307,7 @@ void THtXMLNode::CopyAttributesFrom(const THtNode* XN) {
 
 void THtXMLNode::LowerAttributes() {
   if (!FAttributes || FAttributes->Count() == 0) return;
-  std::vector<THtAttribute> old = FAttributes->List();
+  std::vector<THtAttribute> old(FAttributes->List().begin(), FAttributes->List().end());
   FAttributes->Clear();
   for (THtAttribute& e : old) {
     String name = UnicodeLower(e.Name);

@@ -1,7 +1,6 @@
 // Reading XML into THtXMLNode trees: text, bytes of unknown encoding, streams and
 // files. The pull parser (THtmlParser in XML mode) delivers the items; ParseElement
 // places them by the text model of the node.
-#include <algorithm>
 #include <istream>
 #include <iterator>
 
@@ -97,6 +96,8 @@ void THtXMLNode::LoadFromString(String XML) {
   // Unpaired surrogates (from UTF-16 input) are no characters; a tree holding one
   // could not be written and read back unchanged.
   const bool hasControl = CleanSurrogatesFindControls(XML);
+  // The tree's nodes and attribute lists are placed in this node's arena.
+  THtNodeArena::TScope scope(EnsureArena());
   THtmlParser P(std::move(XML), true);
   P.SetCaseSensitive(true);
   // Without a root element, only white space and processing instructions (what the

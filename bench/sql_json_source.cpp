@@ -1,0 +1,102 @@
+// A 100,000-card goods page read through the JSON row source (the tree built from
+// the text, then four columns of every row: an attribute, a number, an attribute
+// path and a joined path) beside SQLite's json_each and json_extract on the same
+// text. The SELECT over the rows comes on top of this read.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <random>
+#include <string>
+
+#include "core/xml_json/xml_node.h"
+#include "sql/xml_datasource.h"
+
+namespace {
+
+using namespace ht;
+
+const std::string& Page() {
+  static const std::string page = [] {
+    std::mt19937 rng(7);
+    std::string s = "{\"cards\":[";
+    for (int i = 0; i < 100000; ++i) {
+      if (i) s += ',';
+      s += "{\"nmID\":" + std::to_string(100000 + i) + ",\"vendorCode\":\"v" +
+           std::to_string(rng() % 5000) + "\",\"price\":" + std::to_string(rng() % 100000) + "." +
+           std::to_string(rng() % 100) +
+           ",\"dimensions\":{\"length\":" + std::to_string(rng() % 200) +
+           ",\"width\":" + std::to_string(rng() % 50) + "},\"sizes\":[{\"skus\":[\"" +
+           std::to_string(rng()) + "\"]}],\"photos\":[{\"tm\":\"p" + std::to_string(i) +
+           ".jpg\"}]}";
+    }
+    return s + "]}";
+  }();
+  return page;
+}
+
+double ReadColumns(THtXMLDatasource& src) {
+  const int32_t id = src.FindField(u"nmID"), price = src.FindField(u"price"),
+                len = src.FindField(u"dimensions/@length"),
+                sku = src.FindField(u"sizes/object/skus/value");
+  double total = 0;
+  Variant v;
+  for (src.First(); !src.Eof(); src.Next()) {
+    src.GetFieldValue(id, v);
+    total += double(v.AsString().size());
+    src.GetFieldValue(price, v);
+    total += v.AsDouble();
+    src.GetFieldValue(len, v);
+    total += double(v.AsString().size());
+    src.GetFieldValue(sku, v);
+    total += double(v.AsString().size());
+  }
+  return total;
+}
+
+void BM_JSONSourceParseAndRead(benchmark::State& state) {
+  const String text = Utf8ToString(Page());
+  for (auto _ : state) {
+    auto src = THtJSONDatasource::CreatefromJSON(text, u"//cards/object");
+    benchmark::DoNotOptimize(ReadColumns(*src));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+BENCHMARK(BM_JSONSourceParseAndRead)->Unit(benchmark::kMillisecond);
+
+void BM_JSONSourceReadOnly(benchmark::State& state) {
+  auto src = THtJSONDatasource::CreatefromJSON(Utf8ToString(Page()), u"//cards/object");
+  for (auto _ : state) benchmark::DoNotOptimize(ReadColumns(*src));
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+BENCHMARK(BM_JSONSourceReadOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteJsonEach(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "select json_extract(c.value, '$.nmID'), json_extract(c.value, '$.price'), "
+                     "json_extract(c.value, '$.dimensions.length'), (select group_concat(k.value, "
+                     "', ') from json_each(c.value, '$.sizes') s, json_each(s.value, '$.skus') k) "
+                     "from json_each(?1, '$.cards') c",
+                     -1, &st, nullptr);
+  const std::string& page = Page();
+  for (auto _ : state) {
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, page.data(), int(page.size()), SQLITE_STATIC);
+    double total = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      total += double(sqlite3_column_bytes(st, 0));
+      total += sqlite3_column_double(st, 1);
+      total += double(sqlite3_column_bytes(st, 2));
+      total += double(sqlite3_column_bytes(st, 3));
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+BENCHMARK(BM_SqliteJsonEach)->Unit(benchmark::kMillisecond);
+
+}  // namespace

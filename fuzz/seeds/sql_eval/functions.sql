@@ -1,0 +1,1 @@
+update t x set a = CASE WHEN x.b > 1 THEN cast(:p as integer) ELSE DATEADD(1 DAY TO :d) END, c = SUBSTRING(b FROM 2 FOR 3) where EXTRACT(YEAR FROM d) = 2024 and s LIKE 'a%' option (recompile)

@@ -1,0 +1,1 @@
+a as 'x y' from t

@@ -1,0 +1,1 @@
+a * 2 + length(b) total from

@@ -1,0 +1,1 @@
+a.b.c x, s.f(1) t, "x y" as "z", [t] with (nolock)

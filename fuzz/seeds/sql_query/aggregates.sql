@@ -1,0 +1,1 @@
+insert into t (a) values (count(distinct x) + LISTAGG(y, ',') WITHIN GROUP (ORDER BY y))

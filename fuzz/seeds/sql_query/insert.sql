@@ -1,0 +1,1 @@
+INSERT INTO s.t (a, b) VALUES (1 + 2, 'x''y') RETURNING id, a INTO :i, :j

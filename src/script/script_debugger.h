@@ -1,0 +1,115 @@
+// Debugger support: the interface a host debugger implements, and the visualizers
+// that render variables and object fields as small HTML fragments for watch and
+// inspector views. Breakpoints and line attributes live in THtScriptUnit.
+//
+// Visualizers are looked up by lower-case type name: for an object the first one
+// registered for its class or an ancestor; for a record its record type's; else by
+// the value's type ("integer", "single", "tdatetime", "string"). Registered from
+// the start: "TObject" (a table of the object's fields), "TColor", "boolean" and
+// "TStringList".
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/base/string.h"
+#include "core/values/reflect.h"
+
+namespace ht {
+
+class THtScriptParser;
+class TScriptFunc;
+class TExVariable;
+class THtXMLNode;
+
+// The host's debugger window; its operations are the host's business.
+class IHtDebuggerWindow {
+ public:
+  virtual ~IHtDebuggerWindow() = default;
+};
+
+class THtScriptDebugger {
+ public:
+  explicit THtScriptDebugger(std::shared_ptr<IHtDebuggerWindow> window = nullptr)
+      : Window(std::move(window)) {}
+  virtual ~THtScriptDebugger() = default;
+
+  virtual void OnCreate(THtScriptParser*) {}
+  virtual void OnDestroy(THtScriptParser*) {}
+  virtual void OnRun(THtScriptParser*) {}
+  virtual void OnRunFunction(THtScriptParser*, TScriptFunc*, const Variant&) {}
+  virtual void OnStop(THtScriptParser*) {}
+  virtual void OnPause(THtScriptParser*) {}
+  virtual void OnResume(THtScriptParser*) {}
+  virtual void OnException(THtScriptParser*, const Exception&) {}
+  virtual void ProcessMessages(THtScriptParser*) {}
+  virtual void OnConsoleLog(THtScriptParser*, uint8_t messageType, const String&) {}
+  virtual bool Paused() = 0;
+  virtual std::vector<uint8_t> GetLinesAttributes(const String& scriptUnitName) = 0;
+  virtual void ToggleBreakpoint(const String& scriptUnitName, int32_t line) = 0;
+  virtual std::unique_ptr<THtXMLNode> GetBreakpoints() = 0;
+  virtual void SetBreakpoint(const String& scriptUnitName, int32_t line, int32_t passCount,
+                             const String& condition, const String& scriptId) = 0;
+  virtual String GetDebugVariable(const String& name) = 0;
+  virtual String GetDebugObject(int64_t objectAddr, int32_t level) = 0;
+  virtual void ContinueExecution() = 0;
+  virtual void RuntoCursor(const String& scriptUnitName, int32_t line) = 0;
+  virtual void RunUntilReturn() = 0;
+  virtual void StepOver() = 0;
+  virtual void TraceInto() = 0;
+  virtual String Evaluate(const String& expression) = 0;
+  virtual void GetStack(std::vector<String>& lines) = 0;
+
+  std::shared_ptr<IHtDebuggerWindow> Window;
+
+  // The debugger of programs that have none of their own (none by default; the
+  // caller keeps it alive while installed).
+  static THtScriptDebugger* Default();
+  static void SetDefault(THtScriptDebugger* debugger);
+};
+
+// Renders a variable, or a field of an object, as HTML.
+class THtScriptDebuggerVisualizer {
+ public:
+  virtual ~THtScriptDebuggerVisualizer() = default;
+  // "<b>name</b>: value" (the value's text, at most 200 characters).
+  virtual String GetVariableValue(TExVariable& variable, int32_t level);
+  // "<b>name</b>: value" of the field in the object.
+  virtual String GetFieldValue(const ReflectMember& field, const ReflectObject& object);
+};
+
+// The first 21 strings of a string list, numbered.
+class THtScriptDebuggerStringListVisualizer : public THtScriptDebuggerVisualizer {
+ public:
+  String GetVariableValue(TExVariable& variable, int32_t level) override;
+  String GetFieldValue(const ReflectMember& field, const ReflectObject& object) override;
+  static String ListHtml(const ReflectObject& list);
+};
+
+// A colour swatch and the colour's hex value ($rrggbb).
+class THtScriptDebuggerColorVisualizer : public THtScriptDebuggerVisualizer {
+ public:
+  String GetFieldValue(const ReflectMember& field, const ReflectObject& object) override;
+  // The swatch of a Windows colour value (00BBGGRR; negative: a system colour).
+  static String ColorHtml(int32_t color);
+};
+
+// A read-only check box.
+class THtScriptDebuggerBooleanVisualizer : public THtScriptDebuggerVisualizer {
+ public:
+  String GetFieldValue(const ReflectMember& field, const ReflectObject& object) override;
+};
+
+// A table of the object's fields; level walks up to the ancestors.
+class THtScriptDebuggerObjectVisualizer : public THtScriptDebuggerVisualizer {
+ public:
+  String GetVariableValue(TExVariable& variable, int32_t level) override;
+  static String ObjectHtml(const ReflectObject& object, int32_t level);
+};
+
+// The visualizer table (process-wide; the built-in four are registered on first use).
+void RegisterVisualizer(StringView typeName, std::unique_ptr<THtScriptDebuggerVisualizer> v);
+THtScriptDebuggerVisualizer* GetTypeVisualizer(StringView typeName);
+THtScriptDebuggerVisualizer* GetVariableVisualizer(THtScriptParser* parser, TExVariable& variable);
+
+}  // namespace ht

@@ -1,0 +1,280 @@
+#include "sql/result_export.h"
+
+#include <cmath>
+
+#include "core/base/fast_string.h"
+#include "core/encoding/json_escape.h"
+#include "core/values/date_format.h"
+#include "core/values/format.h"
+#include "core/xml_json/xml_node.h"
+#include "sql/dm_schema.h"
+#include "sql/mem_dataset.h"
+
+namespace ht {
+
+namespace {
+
+// Fixed settings: exports never follow the process's separators.
+String FixedDate(TDateTime d, const char16_t* pattern) {
+  FormatSettings fs = DefaultFormatSettings();
+  fs.DateSeparator = u'-';
+  fs.TimeSeparator = u':';
+  return FormatDateTime(pattern, d, fs);
+}
+
+double ToFloat(const Variant& v) {
+  if (v.IsEmptyOrNull()) return 0;
+  try {
+    return v.AsDouble();
+  } catch (const Exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+String DataSetAsJSON(DataSet& D) {
+  const int32_t n = D.FieldCount();
+  std::vector<String> keys;
+  // Keys are JSON strings: a quote inside a name is escaped, not doubled.
+  for (int32_t i = 0; i < n; ++i) keys.push_back(u"\"" + JSONEscape(D.FieldName(i)) + u"\":");
+  TFastString out;
+  for (D.First(); !D.Eof(); D.Next()) {
+    out.AddChar(u'\r');
+    out.AddChar(u'{');
+    bool first = true;
+    for (int32_t i = 0; i < n; ++i) {
+      const Variant v = D.Value(i);
+      if (v.IsEmptyOrNull()) continue;
+      if (!first) out.Add(u" ,");
+      first = false;
+      out.Add(keys[size_t(i)]);
+      switch (D.FieldType(i)) {
+        case ftInteger:
+        case ftWord:
+        case ftLargeint:
+        case ftByte:
+        case ftLongWord:
+        case ftShortint:
+        case ftAutoInc:
+          out.Add(IntToStr(v.AsInt64()));
+          break;
+        case ftBoolean:
+          out.Add(v.AsBoolean() ? u"true" : u"false");
+          break;
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftSingle:
+        case ftExtended: {
+          const double d = ToFloat(v);
+          if (std::isfinite(d))
+            out.Add(d, 8, true);
+          else
+            out.Add(u"null");
+          break;
+        }
+        case ftDate:
+          out.Add(u"\"" + FixedDate(v.AsDateTime(), u"yyyy-mm-dd") + u"\"");
+          break;
+        case ftTime:
+          out.Add(u"\"" + FixedDate(v.AsDateTime(), u"hh:nn:ss") + u"\"");
+          break;
+        case ftDateTime:
+        case ftTimeStamp:
+          out.Add(u"\"" + FixedDate(v.AsDateTime(), u"yyyy-mm-dd\"T\"hh:nn:ss") + u"\"");
+          break;
+        default:
+          out.Add(u"\"" + JSONEscape(v.AsString()) + u"\"");
+          break;
+      }
+    }
+    out.AddChar(u'}');
+  }
+  return out.AsString();
+}
+
+String DatapacketFieldType(TFieldType T) {
+  switch (T) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+      return u"integer";
+    case ftBoolean:
+      return u"boolean";
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
+      return u"float";
+    case ftDate:
+      return u"date";
+    case ftTime:
+      return u"time";
+    case ftDateTime:
+    case ftTimeStamp:
+      return u"datetime";
+    case ftBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftOraBlob:
+      return u"blob";
+    default:
+      return u"string";
+  }
+}
+
+std::unique_ptr<THtXMLNode> DataSetAsDatapacket(DataSet& D) {
+  auto root = THtXMLNode::Create(u"<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>");
+  THtXMLNode* fields = root->NodebyName(u"METADATA/FIELDS");
+  const int32_t n = D.FieldCount();
+  std::vector<String> names;
+  for (int32_t i = 0; i < n; ++i) {
+    THtXMLNode* f = fields->Add(u"FIELD");
+    names.push_back(D.FieldName(i));
+    f->SetAttr(u"name", names.back());
+    f->SetAttr(u"type", DatapacketFieldType(D.FieldType(i)));
+  }
+  THtXMLNode* rows = root->Add(u"ROWDATA");
+  for (D.First(); !D.Eof(); D.Next()) {
+    THtXMLNode* r = rows->Add(u"R");
+    for (int32_t i = 0; i < n; ++i) {
+      const Variant v = D.Value(i);
+      if (v.IsEmptyOrNull()) continue;
+      switch (D.FieldType(i)) {
+        case ftDate:
+          r->SetDate(names[size_t(i)], v.AsDateTime());
+          break;
+        case ftDateTime:
+        case ftTimeStamp:  // declared "datetime" above, so written as one
+          r->SetDateTime(names[size_t(i)], v.AsDateTime());
+          break;
+        default:
+          r->SetAttr(names[size_t(i)], v.AsString());
+      }
+    }
+  }
+  return root;
+}
+
+void DataSetToDataset(DataSet& D, THtVirtualMemDataset& ADest) {
+  ADest.Clear();
+  const int32_t n = D.FieldCount();
+  std::vector<TFieldType> types;
+  for (int32_t i = 0; i < n; ++i) {
+    TFieldType t = D.FieldType(i);
+    if (t == ftString) t = ftWideString;
+    const bool text = t == ftWideString;
+    ADest.AddField(D.FieldName(i), t, text ? D.FieldSize(i) : 0, D.FieldDisplayName(i));
+    types.push_back(t);
+  }
+  ADest.Open();
+  for (; !D.Eof(); D.Next()) {
+    ADest.Append();
+    for (int32_t i = 0; i < n; ++i) {
+      const Variant v = D.Value(i);
+      if (v.IsEmptyOrNull()) continue;
+      if (types[size_t(i)] == ftWideString)
+        ADest.SetValue(i, Variant(v.AsString()));
+      else if (types[size_t(i)] == ftInteger)
+        ADest.SetValue(i, Variant(v.AsInteger()));
+      else
+        ADest.SetValue(i, v);
+    }
+    ADest.Post();
+  }
+  ADest.First();
+}
+
+namespace {
+
+struct Member {
+  const ReflectProperty* Prop = nullptr;
+  const ReflectField* Field = nullptr;
+  const ReflectType* Type() const { return Prop ? Prop->Type() : Field->Type(); }
+};
+
+ReflectValue Converted(const ReflectType* t, const Variant& v, bool& skip) {
+  skip = false;
+  switch (t->Kind) {
+    case TTypeKind::tkInteger:
+      if (!t->Signed && t->OrdSize == 4) return ReflectValue::Scalar(t, Variant(v.AsInt64()));
+      return ReflectValue::Scalar(t, Variant(v.AsInteger()));
+    case TTypeKind::tkInt64:
+      return ReflectValue::Scalar(t, Variant(v.AsInt64()));
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar: {
+      const String s = v.AsString();
+      if (s.empty()) {
+        skip = true;
+        return {};
+      }
+      return ReflectValue::Scalar(t, Variant(s[0]));
+    }
+    case TTypeKind::tkEnumeration:
+      if (t->IsBoolean())
+        return ReflectValue::Scalar(t, Variant(SameTextAscii(v.AsString(), u"true")));
+      return ReflectValue::Scalar(t, Variant(v.AsString()));  // by value name
+    case TTypeKind::tkFloat:
+      return ReflectValue::Scalar(t, Variant(ToFloat(v)));
+    case TTypeKind::tkUString:
+    case TTypeKind::tkString:
+    case TTypeKind::tkLString:
+    case TTypeKind::tkWString:
+      return ReflectValue::Scalar(t, Variant(v.AsString()));
+    default:
+      return ReflectValue::FromVariant(v);
+  }
+}
+
+}  // namespace
+
+void DataSetUnserialize(DataSet& D, const THtUnserializeCreate& AConstructor) {
+  D.First();
+  if (D.Eof()) return;
+  ReflectObject obj = AConstructor();
+  if (!obj.Class) throw EDMException(Format(u"Class %s has no RTTI", {String(u"(unknown)")}));
+  const ReflectClass* cls = obj.Class;
+  const int32_t n = D.FieldCount();
+  std::vector<Member> members;
+  for (int32_t i = 0; i < n; ++i) {
+    Member m;
+    const String name = D.FieldName(i);
+    m.Prop = cls->FindProperty(name);
+    if (!m.Prop || !m.Prop->IsWritable()) {
+      m.Prop = nullptr;
+      m.Field = cls->FindField(name);
+    }
+    if (!m.Prop && !m.Field)
+      throw EDMException(Format(u"Field/Proprty %s not found in class %s", {name, cls->Name()}));
+    members.push_back(m);
+  }
+  bool firstRow = true;
+  for (; !D.Eof(); D.Next()) {
+    if (!firstRow) obj = AConstructor();
+    firstRow = false;
+    if (obj.IsNil()) continue;
+    for (int32_t i = 0; i < n; ++i) {
+      const Variant v = D.Value(i);
+      if (v.IsEmptyOrNull()) continue;
+      const Member& m = members[size_t(i)];
+      bool skip = false;
+      const ReflectValue rv = Converted(m.Type(), v, skip);
+      if (skip) continue;
+      if (m.Prop)
+        m.Prop->SetValue(obj, {}, rv);
+      else
+        m.Field->SetValue(obj, rv);
+    }
+  }
+}
+
+}  // namespace ht

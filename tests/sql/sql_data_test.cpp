@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "sql/sql_data.h"
+#include "sql/sql_tokenizer.h"
+
+namespace {
+
+using namespace ht;
+
+// A one-column rowset of the given type and values.
+THtSQLData Column(TFieldType t, std::vector<Variant> values) {
+  THtSQLData d;
+  d.AddField(u"x", t, 0);
+  for (size_t i = 0; i < values.size(); ++i) d.SetValue(int32_t(i), 0, values[i]);
+  return d;
+}
+
+std::vector<std::string> Texts(const THtSQLData& d, int32_t col = 0) {
+  std::vector<std::string> r;
+  for (int32_t i = 0; i < d.RowCount(); ++i) {
+    Variant v = d.GetValue(i, col);
+    r.push_back(v.IsEmptyOrNull() ? "null" : StringToUtf8(v.AsString()));
+  }
+  return r;
+}
+
+TEST(SqlData, FieldNames) {
+  THtSQLData d;
+  for (const char16_t* n : {u"", u"", u"a", u" A "}) d.AddField(n, ftString, 0);
+  ASSERT_EQ(d.FieldCount(), 4);
+  EXPECT_EQ(d.Fields[0].Name, u"Field0");
+  EXPECT_EQ(d.Fields[1].Name, u"Field1");
+  EXPECT_EQ(d.Fields[2].Name, u"a");
+  EXPECT_EQ(d.Fields[3].Name, u"A3");
+  EXPECT_EQ(d.FindField(u"field1"), 1);
+  EXPECT_EQ(d.FindField(u"b"), -1);
+}
+
+TEST(SqlData, RowsGrowOnDemand) {
+  THtSQLData d;
+  d.AddField(u"a", ftInteger, 0);
+  d.AddField(u"b", ftInteger, 0);
+  d.AddField(u"c", ftInteger, 0);
+  *d.PValue(10, 0) = 5;
+  EXPECT_EQ(d.RowCount(), 11);
+  EXPECT_EQ(d.Capacity(), 15);
+  EXPECT_TRUE(d.GetValue(3, 2).IsNull());   // a row that never got a value
+  EXPECT_TRUE(d.GetValue(10, 7).IsNull());  // beyond the row's length
+  EXPECT_EQ(d.RowData(10)->size(), 3u);     // lengthened to the field count
+  EXPECT_THROW(d.GetValue(11, 0), ESQLException);
+  EXPECT_THROW(d.GetValue(-1, 0), ESQLException);
+  EXPECT_THROW(d.DeleteRow(11), ESQLException);
+  d.DeleteRow(0);
+  EXPECT_EQ(d.RowCount(), 10);
+  EXPECT_EQ(d.GetValue(9, 0).AsInteger(), 5);
+  EXPECT_EQ(d.Capacity(), 15);
+}
+
+TEST(SqlData, CompareNullsAndKinds) {
+  THtSQLData d = Column(ftInteger, {Variant::Null(), 3});
+  for (bool desc : {false, true}) {
+    d.SortColumns = {{0, desc, -1}};
+    EXPECT_EQ(d.Compare(0, 1), -1) << desc;
+    EXPECT_EQ(d.Compare(1, 0), 1) << desc;
+    d.SortColumns = {{0, desc, 1}};
+    EXPECT_EQ(d.Compare(0, 1), 1) << desc;
+    d.SortColumns = {{0, desc, 0}};
+    EXPECT_EQ(d.Compare(0, 1), 0) << desc;
+  }
+  // 64-bit values compare as 64-bit.
+  THtSQLData big = Column(ftLargeint, {int64_t(1) << 40, -1, 2147483647});
+  big.Sort(0, false);
+  EXPECT_EQ(Texts(big), (std::vector<std::string>{"-1", "2147483647", "1099511627776"}));
+  // Text by the root collator: case-sensitive, lower case first.
+  THtSQLData text = Column(ftString, {u"b", u"B", u"a", u"A", Variant::Null()});
+  text.Sort(0, false);
+  EXPECT_EQ(Texts(text), (std::vector<std::string>{"a", "A", "b", "B", "null"}));
+  text.Sort(0, true);
+  EXPECT_EQ(Texts(text), (std::vector<std::string>{"B", "b", "A", "a", "null"}));
+  // Floats by value, whatever kind holds them.
+  THtSQLData f = Column(ftFloat, {2.5, 1, u"0.5"});
+  f.Sort(0, false);
+  EXPECT_EQ(Texts(f), (std::vector<std::string>{"0.5", "1", "2.5"}));
+}
+
+TEST(SqlData, PartialSortKeepsTheBestRowsUnderABudget) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Variant> values;
+    for (int i = 0; i < 500; ++i) values.push_back(int32_t(rng() % 100));
+    THtSQLData full = Column(ftInteger, values), cut = Column(ftInteger, values);
+    full.Sort(0, false);
+    cut.FRowLimit = 10;
+    cut.Sort(0, false);
+    for (int32_t i = 0; i < 10; ++i)
+      EXPECT_EQ(cut.GetValue(i, 0).AsInteger(), full.GetValue(i, 0).AsInteger()) << i;
+  }
+}
+
+TEST(SqlData, InsertPositionKeepsArrivalOrder) {
+  THtSQLData d;
+  d.AddField(u"k", ftInteger, 0);
+  d.AddField(u"tag", ftString, 0);
+  d.SortColumns = {{0, false, 1}};
+  // Sorted insertion as producers do it: append, then move into place.
+  std::vector<std::pair<int, const char16_t*>> rows = {{2, u"a"}, {1, u"b"}, {2, u"c"}, {1, u"d"}};
+  for (auto& [k, tag] : rows) {
+    int32_t r = d.RowCount();
+    d.SetValue(r, 0, k);
+    d.SetValue(r, 1, tag);
+    d.MoveRow(r, d.FindInsertPos(r, 0, r - 1));
+  }
+  EXPECT_EQ(Texts(d, 1), (std::vector<std::string>{"b", "d", "a", "c"}));
+}
+
+TEST(SqlData, SetOperators) {
+  struct Case {
+    TSQLUnion op;
+    std::vector<Variant> left, right;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {suUnion, {1, 1}, {1, 2, 2}, {"1", "2"}},
+      {suUnionAll, {1, 1}, {1, 2}, {"1", "1", "1", "2"}},
+      {suIntersect, {1, 1, 2}, {1}, {"1"}},
+      {suIntersectAll, {1, 1, 2, 1}, {1, 1, 3}, {"1", "1"}},
+      {suExcept, {1, 1, 2, 2}, {1}, {"2"}},
+      {suExceptAll, {1, 1, 2}, {1}, {"1", "2"}},
+      // 1 and 1.0 meet; Null meets Null and Empty; a number never meets a text.
+      {suIntersect, {1, Variant::Null(), u"1"}, {1.0, Variant()}, {"1", "null"}},
+      {suUnion, {-0.0, Variant::Null()}, {0, Variant::Null(), u"0"}, {"0", "null", "0"}},
+  };
+  for (const Case& c : cases) {
+    THtSQLData l = Column(ftUnknown, c.left), r = Column(ftUnknown, c.right);
+    l.Union(r, c.op);
+    EXPECT_EQ(Texts(l), c.expect) << StringToUtf8(EnumName(c.op));
+  }
+}
+
+TEST(SqlData, UnionOfDifferentShapesFails) {
+  THtSQLData a = Column(ftInteger, {1});
+  THtSQLData b;
+  b.AddField(u"x", ftInteger, 0);
+  b.AddField(u"y", ftInteger, 0);
+  b.SetValue(0, 0, 2);
+  try {
+    a.Union(b, suUnionAll);
+    FAIL();
+  } catch (const ESQLException& e) {
+    EXPECT_EQ(e.Message(), u"Cannot union rowsets with different field number");
+  }
+  EXPECT_EQ(a.RowCount(), 1);
+}
+
+TEST(SqlData, RowsAreShared) {
+  THtSQLData a = Column(ftInteger, {1, 2});
+  THtSQLData b;
+  b.AddField(u"x", ftInteger, 0);
+  b.Union(a, suUnionAll);
+  EXPECT_EQ(b.RowData(0).get(), a.RowData(0).get());
+}
+
+}  // namespace
