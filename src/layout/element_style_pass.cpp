@@ -668,6 +668,7 @@ void TElement::UpdateStyleFlags() {
 
 void THtDocument::AddAnimation(std::unique_ptr<TAbstractAnimation> Item) {
   FAnimations.Add(std::move(Item));
+  FSubscribePending = true;
 }
 
 void THtDocument::RemoveAnimation(TAbstractAnimation* Item) {

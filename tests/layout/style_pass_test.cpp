@@ -2,6 +2,7 @@
 
 #include "canvas/test_canvas.h"
 #include "css/element_style.h"
+#include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "test_util.h"
@@ -347,6 +348,11 @@ TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
 // --- transitions
 
 struct TransitionTest : StylePassTest {
+  // The tests step the animations by hand: the configuration's clock never runs.
+  void SetUp() override {
+    StylePassTest::SetUp();
+    Config.SetAnimationThread(std::make_unique<TAnimationThread>(TAnimationThreadOptions{}, false));
+  }
   TCSSTransition* Transition(TElement* E, const char16_t* Name) {
     auto& l = *E->BaseStyle()->Transitions;
     auto it = l.find(Name);
