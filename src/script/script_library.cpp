@@ -34,8 +34,12 @@ namespace {
 
 using Stack = TScriptStack;
 
+// Argument i of count (a missing one is the script's fault, not a null slot).
 TExVariable* Arg(Stack& s, int32_t top, int32_t count, int32_t i) {
-  return s[size_t(top - count + 1 + i)];
+  const int64_t at = int64_t(top) - count + 1 + i;
+  if (i < 0 || i >= count || at < 0 || at >= int64_t(s.size()) || !s[size_t(at)])
+    throw EHtScriptException(u"Not enough actual parameters");
+  return s[size_t(at)];
 }
 
 Variant ArgValue(Stack& s, int32_t top, int32_t count, int32_t i) {
@@ -295,7 +299,7 @@ void ReleaseObject(THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant
   res = ArgValue(s, top, n, 0);
   if (res.VarType() != varObject) p->RaiseScriptError(u"Object instance expected");
   // The program stops owning it: the script (and whoever it hands it to) keeps it.
-  (void)p;
+  p->ReleaseObject(ScriptObjects::Resolve(res.AsObject()));
 }
 
 // $(query) / $(query, node): the matching descendants of the node (the variable
@@ -540,6 +544,7 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
   RegisterContainerClasses(g);
   RegisterFileClasses(g);
   RegisterAsyncFunctions(g);
+  RegisterProgramClass(g);
 
   // Magic routines.
   g->RegisterMagic(u"High", 1, 3, High, u"function High(Value): integer");

@@ -170,6 +170,25 @@ bool IndexTypeAccepts(int32_t indexType, int32_t dataType) {
 
 }  // namespace
 
+THtClassProperty* TScriptClass::RegisterField(StringView name, StringView fieldType) {
+  if (THtClassProperty* existing = Properties.FindProperty(name)) return existing;
+  auto p = std::make_unique<THtClassProperty>();
+  p->Name = String(name);
+  p->LName = ScriptLower(name);
+  p->ResultType = TypeCodeFromName(ScriptLower(fieldType));
+  p->IsField = true;
+  p->Declaration =
+      u"field " + String(name) + (fieldType.empty() ? String() : u": " + String(fieldType));
+  return Properties.Add(std::move(p));
+}
+
+bool TScriptClass::HasMethod(StringView name) const {
+  if (FindMethod(name)) return true;
+  for (const TScriptClass* c = this; c; c = c->Parent)
+    if (c->HostClass() && c->HostClass()->FindMethod(name)) return true;
+  return false;
+}
+
 THtClassProperty* TScriptClass::FindDefaultProperty(int32_t dataType) const {
   for (const TScriptClass* c = this; c; c = c->Parent) {
     std::vector<THtClassProperty*> props;
