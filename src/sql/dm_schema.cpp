@@ -145,7 +145,7 @@ String TDMField::SafeName() const {
 }
 
 String TDMField::QuotedName() const {
-  return FTable && FTable->Schema() ? FTable->Schema()->Quote(FName) : DMQuoteDouble(FName);
+  return FTable && FTable->Schema() ? FTable->Schema()->QuoteName(FName) : DMQuoteDouble(FName);
 }
 
 TDMForeignKey* TDMField::ForeignKey() const {
@@ -449,6 +449,21 @@ String StringLiteral(StringView s) {
   return r + u"'";
 }
 
+// The default text of a new column: a literal the server reads back as written
+// (the adapter's own quoting of its content) stays; any other text becomes one.
+String DefaultLiteral(const TDMAdapter* A, StringView s) {
+  if (!A) return IsStringLiteral(s) ? String(s) : StringLiteral(s);
+  if (IsStringLiteral(s)) {
+    String content;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      content += s[i];
+      if (s[i] == u'\'') ++i;
+    }
+    if (A->SQLString(content) == s) return String(s);
+  }
+  return A->SQLString(s);
+}
+
 }  // namespace
 
 void TDMTable::LoadFields() {
@@ -460,9 +475,8 @@ TDMField* TDMTable::AddField(const String& AName, const String& ANativeType, boo
   if (FKind != tkTable) throw EDMException(u"Field can be added to table only");
   TDMProvider& provider = FSchema->Provider();
   String sql = Format(u"ALTER TABLE %s ADD %s %s",
-                      {FSchema->Quote(FName), FSchema->Quote(AName), ANativeType});
-  if (!ADefault.empty())
-    sql += u" DEFAULT " + (IsStringLiteral(ADefault) ? ADefault : StringLiteral(ADefault));
+                      {FSchema->Quote(FName), FSchema->QuoteName(AName), ANativeType});
+  if (!ADefault.empty()) sql += u" DEFAULT " + DefaultLiteral(FSchema->Adapter(), ADefault);
   if (ANotNull) sql += u" NOT NULL";
   sql += FSchema->Adapter() ? FSchema->Adapter()->STDelimiter : String(u";");
   provider.ExecuteScript(sql);
@@ -503,7 +517,7 @@ TDMIndex* TDMTable::AddIndex(std::span<TDMField* const> AIndexFields, const Stri
   }
   auto index = std::make_unique<TDMIndex>(this, name);
   for (TDMField* f : AIndexFields) index->Fields().Add(f);
-  provider.ExecuteScript(adapter->IndexSQL(this, index.get()));
+  provider.ExecuteScript(adapter->IndexSQL(this, index.get()) + adapter->STDelimiter);
   FIndexes.push_back(std::move(index));
   return FIndexes.back().get();
 }
@@ -1003,6 +1017,10 @@ String TDMSchema::CreateTableAlias(const TDMTable* T) const {
 
 String TDMSchema::Quote(StringView s) const {
   return FAdapter ? FAdapter->Quote(s) : DMQuoteDouble(s);
+}
+
+String TDMSchema::QuoteName(StringView s) const {
+  return FAdapter ? FAdapter->QuoteName(s) : DMQuoteDouble(s);
 }
 
 bool TDMSchema::NeedQuote(StringView s) {

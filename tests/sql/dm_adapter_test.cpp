@@ -283,6 +283,10 @@ TEST(DMAdapterTexts, Quoting) {
       {u"a..b", u"\"a..b\""},
   };
   for (const auto& c : cases) EXPECT_EQ(pg.Quote(c.in), c.out) << StringToUtf8(c.in);
+  // Column, index and constraint names are one identifier, point and all.
+  EXPECT_EQ(pg.QuoteName(u"PK_public.shops"), u"\"PK_public.shops\"");
+  EXPECT_EQ(pg.QuoteName(u"public.goods_shop_id"), u"\"public.goods_shop_id\"");
+  EXPECT_EQ(pg.QuoteName(u"qty"), u"qty");
   // The schema quotes through its adapter.
   Fixture fx(std::make_unique<TDMMSSQLAdapter>(), TDMProviderType::MSSQL);
   EXPECT_EQ(fx.schema->Quote(u"x"), u"[x]");
@@ -634,6 +638,21 @@ TEST(DMServerAdapters, SQLiteReadersSwallowTheirErrors) {
   EXPECT_EQ(t->PrimaryKey()->Fields().AsString(u","), u"id");
   ASSERT_GE(fx.log.params.size(), 3u);
   EXPECT_EQ(fx.log.params[2][0].AsString(), u"t");  // the table name, bound
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DMServerAdapters, MySQLLiteralsDoubleBackslashes) {
+  Fixture fx(std::make_unique<TDMMySQLAdapter>(), TDMProviderType::MySQL, u"shop");
+  TDMTable* t = fx.Table(u"t");
+  TDMField f(t, u"f", ftString);
+  THtVirtualMemDataset d = OneRow(ftString, Variant(u"a\\'; drop table t; --"));
+  EXPECT_EQ(fx.A().FieldValuetoStr(d, 0, &f), u"'a\\\\''; drop table t; --'");
+  EXPECT_EQ(fx.A().SQLString(u"\\"), u"'\\\\'");
+  TPlainAdapter base;
+  EXPECT_EQ(base.SQLString(u"a\\'b"), u"'a\\''b'");
 }
 
 }  // namespace
