@@ -67,6 +67,16 @@ class TElement : public TStyledHTMLNode {
   void InsertAfter(TElement* After, TElement* E);
   // Inserts E at Index of the children (taken out of its old parent first).
   void InsertAt(int32_t Index, TElement* E);
+  // Appends E as the last child (taken out of its old parent first); E.
+  TElement* AppendChild(TElement* E);
+  // The first ancestor of the element's parent that AElement also has as an
+  // ancestor; nullptr when none.
+  TElement* CommonParentWith(const TElement* AElement) const;
+  // The nearest sibling after / before the element that is not a text element,
+  // or is a text element with non-blank text (line breaks and blank texts are
+  // passed over); nullptr when none.
+  TElement* NextNonEmptySibling() const;
+  TElement* PreviousNonEmptySibling() const;
   // Takes the child E out of the tree; the caller owns it.
   std::unique_ptr<TElement> Extract(TElement* E);
   // The next and previous element in document order; nullptr past the ends.
@@ -140,6 +150,8 @@ class TElement : public TStyledHTMLNode {
   TElement* BeforeElement() const noexcept { return static_cast<TElement*>(Before.get()); }
   TElement* AfterElement() const noexcept { return static_cast<TElement*>(After.get()); }
   void StyleChanged(bool ForceRecalc) override;
+  // Drops the remembered document (found again from the tree when asked).
+  void ForgetDocumentLink() noexcept { FDocument = nullptr; }
   bool IsStackingContext() const noexcept;
   // The scale of the surface the element is drawn on (fonts are scaled to it).
   virtual float SurfaceScale() const { return 1.0f; }
@@ -156,6 +168,9 @@ class TElement : public TStyledHTMLNode {
   // hold rules that can match this element (pcBefore, pcAfter and pcMarker
   // decide whether ::before, ::after and ::marker rules are looked up).
   TCSSPseudo PseudoClasses;
+
+  // The document drops every animation of the element.
+  void DeleteAllAnimations();
 
   // --- events
   // Queues the event for the element in the document.
@@ -290,6 +305,10 @@ class THtDocument : public TElement {
   void RemoveAnimation(TAbstractAnimation* Item);
   // Frees the animators of E (only those of Animation when given).
   void DeleteElementAnimations(TElement* E, const TCSSAnimation* Animation = nullptr);
+  // The animation clock's step: advances the animators by StepTime ms under the
+  // layout lock (the style pass reads what they write and may replace them);
+  // sets NeedRecalc and NeedRepaint as they need. True when a value changed.
+  bool StepAnimations(int32_t StepTime);
 
   // Supplies the text behind a URL.
   std::function<String(THtDocument* Sender, StringView Url, TElement* Element)> OnGetUrl;

@@ -347,6 +347,10 @@ TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
   uint32_t c = 0;
   EXPECT_TRUE(b->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   EXPECT_EQ(c, 0xFFFF0000u);
+  // A style element with the same text is parsed as a sheet, not taken for it.
+  Parse("<style>color: blue</style><p id=a style=\"color: blue\">x</p>");
+  EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+  EXPECT_EQ(c, 0xFF0000FFu);
   // Without SharedStyles each element parses its own.
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->SharedStyles = false;
@@ -452,6 +456,44 @@ TEST_F(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
   EXPECT_EQ(Doc->Animations().Count(), 1u);
   ASSERT_NE(ById("e")->BaseStyle()->Animation, nullptr);
   EXPECT_EQ(ById("e")->BaseStyle()->Animation->Steps.size(), 2u);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(TransitionTest, TransformComponentsTransitionOneByOne) {
+  Parse(
+      "<div id=e style=\"transform: translateX(10px) rotate(10deg); transition: transform 1s "
+      "linear\">x</div>");
+  TElement* e = ById("e");
+  Restyle(e, "transform: translateX(30px) rotate(10deg) scale(2); transition: transform 1s linear");
+  TCSSTransition* x = Transition(e, u"transform.x");
+  TCSSTransition* sx = Transition(e, u"transform.sx");
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(sx, nullptr);
+  EXPECT_EQ(Transition(e, u"transform.r"), nullptr);
+  bool recalc = false;
+  Doc->Animations().Step(500, recalc);
+  EXPECT_FLOAT_EQ(x->Value, 20.0f);
+  EXPECT_FLOAT_EQ(sx->Value, 1.5f);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
+  Parse("<p id=e>text <b>bold</b></p>");
+  TElement* e = ById("e");
+  ASSERT_TRUE(e->Element(0)->IsText());
+  EXPECT_EQ(e->Element(0)->BaseStyle(), nullptr);
+  EXPECT_TRUE(e->Element(0)->Flags.contains(TElementFlag::efVisible));
+  EXPECT_EQ(U8(e->GetOuterHTML()), "<p id=\"e\">text <b>bold</b></p>");
 }
 
 }  // namespace
