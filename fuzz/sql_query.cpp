@@ -1,4 +1,4 @@
-// Outside SQL text parsed as a whole UPDATE or INSERT statement, strictly and in
+// Outside SQL text parsed as a whole SELECT, UPDATE or INSERT statement, strictly and in
 // tolerant mode, in two dialects; a valid tree is written back and the text
 // parsed again. Only the engine's own exceptions may come out, never a crash or
 // a hang.
@@ -7,6 +7,7 @@
 
 #include "sql/sql_dialect.h"
 #include "sql/sql_query.h"
+#include "sql/sql_select.h"
 
 namespace {
 
