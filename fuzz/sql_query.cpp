@@ -14,9 +14,14 @@ namespace {
 using namespace ht;
 
 std::unique_ptr<TSQLQuery> NewQuery(const String& text) {
-  if (TSQLStatement::GetQueryKind(text) == sqkInsert)
-    return std::make_unique<TSQLInsertQuery>(nullptr);
-  return std::make_unique<TSQLUpdateQuery>(nullptr);
+  switch (TSQLStatement::GetQueryKind(text)) {
+    case sqkInsert:
+      return std::make_unique<TSQLInsertQuery>(nullptr);
+    case sqkSelect:
+      return std::make_unique<TSQLSelectQuery>(nullptr);
+    default:
+      return std::make_unique<TSQLUpdateQuery>(nullptr);
+  }
 }
 
 }  // namespace
