@@ -1,7 +1,9 @@
 // The element style pass on a page of 10,000 list items (test canvas): a full
 // pass over the whole tree, and the pass after one element's hover changed
 // (the clean rest of the tree is skipped). The second should stay a small
-// fraction of the first.
+// fraction of the first. The peer: litehtml building a document from the same
+// page (parsing, its style pass and its element tree; the full pass here
+// should stay within that time).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "core/base/string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "litehtml_peer.h"
 
 namespace {
 
@@ -47,6 +50,17 @@ void BM_FullStylePass10000Items(benchmark::State& State) {
 }
 BENCHMARK(BM_FullStylePass10000Items)->Unit(benchmark::kMillisecond);
 
+// Parsing and styling together, the work litehtml's document building does.
+void BM_ParseAndStyle10000Items(benchmark::State& State) {
+  static const String page = ListItems(10000);
+  for (auto _ : State) {
+    THtDocument doc(&TestCanvasClass(), false, &Config());
+    doc.Parse(page);
+    benchmark::DoNotOptimize(doc.Body());
+  }
+}
+BENCHMARK(BM_ParseAndStyle10000Items)->Unit(benchmark::kMillisecond);
+
 void BM_HoverRestyleOneOf10000Items(benchmark::State& State) {
   static const String page = ListItems(10000);
   THtDocument doc(&TestCanvasClass(), false, &Config());
@@ -65,5 +79,18 @@ void BM_HoverRestyleOneOf10000Items(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_HoverRestyleOneOf10000Items)->Unit(benchmark::kMillisecond);
+
+void BM_PeerLitehtml10000Items(benchmark::State& State) {
+  static const std::string html = StringToUtf8(ListItems(10000));
+  htbench::TLitehtmlNullContainer container;
+  litehtml::context ctx;
+  ctx.load_master_stylesheet(htbench::kLitehtmlMasterCss);
+  for (auto _ : State) {
+    litehtml::document::ptr doc =
+        litehtml::document::createFromUTF8(html.c_str(), &container, &ctx);
+    benchmark::DoNotOptimize(doc.get());
+  }
+}
+BENCHMARK(BM_PeerLitehtml10000Items)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static THtEngineConfig* config = [] {
     auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
     c->Start();
+    // Imported sheets and linked files come from nowhere: the input alone counts.
+    c->Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
     return c;
   }();
   if (size > 200000) return 0;

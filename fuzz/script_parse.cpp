@@ -1,11 +1,13 @@
 // Outside script text through the tokenizer, the expression parser and the
 // program parser, then run with an evaluation budget: no crash, no out-of-bounds
-// access, no endless run, only the script language's own errors.
+// access, no endless run, only the script language's own errors. Parsed programs
+// are also translated to JavaScript.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "core/base/exception.h"
+#include "core/system/main_thread.h"
 #include "script/script_expression.h"
 #include "script/script_parser.h"
 #include "script/script_tokenizer.h"
@@ -14,6 +16,8 @@ using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
+  // Completions of timers and background calls that earlier inputs started.
+  MainThread::Pump();
   const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
   // Every token, errors handled as an editor does (keep going).
   {
@@ -43,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     THtScriptParser program(text);
     program.StepBudget = 2000;
     program.Restricted = true;  // outside text: no files, folders or native calls
+    program.Parse();
+    try {
+      program.AsJScript();
+    } catch (const Exception&) {
+    }
     program.Run();
   } catch (const Exception&) {
   }

@@ -7,6 +7,7 @@
 // code never names a concrete class. Colours are 32-bit ARGB, lengths float pixels.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -253,6 +254,9 @@ class THtImage : public TBaseHtImage, public THtEncodedImage {
   bool Animated = false;
   uint8_t SourceKind = 0;
   uint8_t Format = ifUnknown;
+  // 0 not loading, 1 loading (queued or being fetched), 2 loaded, 3 failed; the
+  // background loader writes it from its thread.
+  std::atomic<uint8_t> LoadState{0};
   String URL;
 
  protected:

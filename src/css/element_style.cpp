@@ -730,6 +730,7 @@ void TBaseElementStyle::SaveLastProps() {
         break;
       case TCSSPropertyType::cptComplex:
         e.LastValue = uint32_t(v.ValueHash());
+        if (v.Prop() == P::cspTransform) e.LastTokens = v.Tokens;
         break;
       case TCSSPropertyType::cptString:
         break;

@@ -27,6 +27,7 @@
 #include "css/css_enums.h"
 #include "css/css_properties.h"
 #include "css/css_pseudo.h"
+#include "css/css_tokenizer.h"
 #include "css/measure.h"
 
 namespace ht {
@@ -65,6 +66,8 @@ struct TCSSPropValueRec {
   // comparison never reads the old declaration.
   int32_t VarTokenCount = 0;
   String VarName;
+  // transform: the tokens as written, for the transition from the old transform.
+  TCSSTokens LastTokens;
 
   float LastFloat() const;
 };

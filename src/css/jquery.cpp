@@ -23,7 +23,7 @@ bool MatchesAny(const TCSSSection& S, const TStyledHTMLNode* E) {
   return false;
 }
 
-const std::vector<THtNode*>* ChildrenOf(const THtNode* N) {
+const THtNodeArray* ChildrenOf(const THtNode* N) {
   const THtNodeList* l = N->ChildNodeList();
   return l && !l->Items().empty() ? &l->Items() : nullptr;
 }
@@ -33,7 +33,7 @@ const std::vector<THtNode*>* ChildrenOf(const THtNode* N) {
 template <typename F>
 bool Walk(const THtNode* Root, F&& Visit) {
   struct TLevel {
-    const std::vector<THtNode*>* Items;
+    const THtNodeArray* Items;
     size_t Next;
   };
   std::vector<TLevel> stack;

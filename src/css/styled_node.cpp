@@ -135,8 +135,8 @@ void TStyledHTMLNode::ParseAttributes(THtmlParser& Parser) {
 void TStyledHTMLNode::ApplyAttributesAsCSS() {
   if (!FAttributes) return;
   // Copy: ParseAttribute may set attributes ("id").
-  const std::vector<THtAttribute> list = FAttributes->List();
-  for (const THtAttribute& a : list) ParseAttribute(a.Name, a.Value);
+  const std::vector<THtAttribute> list(FAttributes->List().begin(), FAttributes->List().end());
+  for (const THtAttribute& a : list) ParseAttribute(a.Name.Text(), a.Value);
   UpdateClassHashes();
 }
 

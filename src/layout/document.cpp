@@ -1,11 +1,20 @@
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <random>
+
 #include "canvas/caches.h"
 #include "canvas/canvas.h"
 #include "canvas/meta_canvas.h"
 #include "core/base/exception.h"
+#include "core/encoding/base64.h"
 #include "core/html/html_tree_builder.h"
+#include "core/io/files.h"
 #include "core/nodes/node_list.h"
+#include "css/css_extension.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 
@@ -57,15 +66,25 @@ THtDocument::THtDocument(const THtCanvasClass* ACanvasClass, bool AThreaded,
   FStyles = std::make_unique<TCSSStyleSheet>();
   if (!FConfig->Global().Styles().empty()) FStyles->Assign(FConfig->Global().StyleSheet());
   FSurface = FCanvasClass->CreateCanvas();
+  FActiveSurface = FSurface.get();
   FSurface->FontCollection = FFontCollection;
   DoubleBuffered = FCanvasClass->GetFlags().contains(THtCanvasFlag::hcfNeedBuffer);
   BodyElement = this;
+  FAlive = std::make_shared<THtDocument*>(this);
 }
 
 THtDocument::~THtDocument() {
   Destroying = true;
-  // The tree goes first: elements reach their document while they are freed.
+  // The document leaves the clock and the loader first: neither touches it again,
+  // and repaints already posted for it are dropped.
+  if (TAnimationThread* clock = FConfig->AnimationThreadIfAny()) clock->UnregisterDoc(this);
+  if (FConfig->Started()) FConfig->Global().UnsubscribeLoads(this);
+  FAlive.reset();
+  DeleteAllAnimations();
+  // The tree goes next: elements reach their document while they are freed.
   DeleteAllChildren();
+  ClearSharedImages();
+  B.reset();
   FSurface.reset();
   FStyles.reset();
 }
@@ -99,13 +118,21 @@ void THtDocument::SetQuirksModeSelector(THtQuirksMode Value) {
 
 void THtDocument::SetCanvasClass(const THtCanvasClass* Value) {
   if (!Value || Value == FCanvasClass) return;
+  if (BackgroundImageLoading && !AllImagesLoaded())
+    throw EHtmlParserException(u"Cannot change canvas class while loading images");
   // A switch between a canvas and a recording of that same canvas keeps fonts.
   const bool keep = Value->RefCanvas() == FCanvasClass || FCanvasClass->RefCanvas() == Value;
   const int32_t dpi = FSurface->DPI;
   FCanvasClass = Value;
+  const float scale = FSurface->ScaleFactor();
   FSurface = FCanvasClass->CreateCanvas();
+  FActiveSurface = FSurface.get();
   FSurface->DPI = dpi;
+  FSurface->SetScaleFactor(scale);
   if (!keep) {
+    // Images and the back buffer belong to the old output.
+    ClearSharedImages();
+    B.reset();
     FOwnFontCollection.reset();
     FFontCollection = FCanvasClass->SharedFontCollection();
     if (!FFontCollection) {
@@ -129,7 +156,7 @@ void THtDocument::AddDocumentClass(StringView Name) {
 }
 
 String THtDocument::GetURL(StringView Url, TElement* Element) {
-  return OnGetUrl ? OnGetUrl(this, Url, Element) : String();
+  return OnGetUrl ? OnGetUrl(this, Url, Element) : FConfig->Global().GetURL(this, Url, Element);
 }
 
 bool THtDocument::MediaMatches(StringView MediaList) const {
@@ -200,7 +227,83 @@ void THtDocument::Parse(String HTML, THtmlEncoding AEncoding, uint32_t ACodePage
   NormalizeStructure();
   if (FQuirksMode)
     if (const TCSSStyleSheet* q = QuirksStyleSheet()) FStyles->Assign(*q);
+  // Imported sheets, in order; each URL once (an import cycle ends), at most
+  // kMaxImports of them.
+  constexpr size_t kMaxImports = 64;
+  std::vector<String> fetched;
+  const auto nextImport = [&]() -> std::optional<String> {
+    // Those of shared sheets first (style elements), then those parsed into Styles.
+    const std::vector<String>* lists[] = {&FImportUrls, &FStyles->Imports()};
+    for (const std::vector<String>* list : lists)
+      for (const String& u : *list)
+        if (std::find(fetched.begin(), fetched.end(), u) == fetched.end()) return u;
+    return std::nullopt;
+  };
+  while (fetched.size() < kMaxImports) {
+    const std::optional<String> url = nextImport();
+    if (!url) break;
+    fetched.push_back(*url);
+    const String text = GetURL(*url, this);
+    if (!text.empty()) FStyles->Parse(text);
+  }
+  if (!FStyles->CustomFonts.empty()) LoadCustomFonts();
+  // Sheets registered for class names (icon fonts, report styles) join when the
+  // page uses one of their classes.
+  TCSSExtension::AddExtensions(FDocumentClasses, *FStyles);
   CalcStyle();
+}
+
+namespace {
+
+// "F" and 20 random hexadecimal digits: the private name of a loaded font.
+String PrivateFontName() {
+  static std::mutex lock;
+  static std::mt19937_64 gen{std::random_device{}()};
+  std::lock_guard<std::mutex> g(lock);
+  static const char16_t* const kHex = u"0123456789ABCDEF";
+  String s = u"F";
+  for (int i = 0; i < 20; ++i) s += kHex[gen() & 15];
+  return s;
+}
+
+}  // namespace
+
+void THtDocument::LoadCustomFonts() {
+  constexpr uintmax_t kMaxFontFileBytes = uintmax_t(64) << 20;
+  const bool service = THtCanvas::FontService() != nullptr;
+  THtGlobal& global = FConfig->Global();
+  try {
+    for (auto& [key, font] : FStyles->CustomFonts) {
+      if (font.FontName.empty()) font.FontName = service ? PrivateFontName() : font.Name;
+      TBytes bytes;
+      if (global.IsVirtualImage(font.URL) && global.GetImage(this, font.URL, bytes)) {
+        FFontCollection->AddFontStream(font.FontName, std::string(bytes.begin(), bytes.end()));
+        continue;
+      }
+      if (font.URL.starts_with(u"data:")) {
+        if (!service) continue;
+        try {
+          const size_t comma = font.URL.find(u',');
+          const TBytes data = Base64DecodetoBytes(
+              comma == String::npos ? StringView() : StringView(font.URL).substr(comma + 1));
+          FFontCollection->AddFontStream(font.FontName, std::string(data.begin(), data.end()));
+        } catch (...) {
+        }
+        continue;
+      }
+      font.FontName = font.Name;
+      // Only a regular file of a font's size (a document naming a device or a
+      // huge file must not hang or exhaust the reader).
+      const String path = DocumentFolder(this) + font.URL;
+      std::error_code ec;
+      const std::filesystem::path p = FileNameToPath(path);
+      if (std::filesystem::is_regular_file(p, ec) &&
+          std::filesystem::file_size(p, ec) <= kMaxFontFileBytes && !ec)
+        FFontCollection->AddFontFile(font.FontName, path);
+    }
+  } catch (...) {
+    // The fonts loaded so far stay.
+  }
 }
 
 TElement* THtDocument::ChildByTag(StringView Tag) const {
@@ -305,21 +408,27 @@ void THtDocument::ParseStyles(StringView StyleText) {
     sheet = cache.AddSS(StyleText, std::move(parsed));
   }
   FStyles->Assign(*sheet);
+  FImportUrls.insert(FImportUrls.end(), sheet->Imports().begin(), sheet->Imports().end());
 }
 
 bool THtDocument::CalcStyle() {
   if (Painting) return false;
-  std::lock_guard<std::recursive_mutex> g(LayoutLock);
-  struct TInLayout {
-    bool& Flag;
-    ~TInLayout() { Flag = false; }
-  } guard{InLayout};
-  InLayout = true;
-  // A changed medium or width re-matches every element.
-  if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth))
-    Flags.exclude(TElementFlag::efStyleCalculated);
-  TElement::CalcStyle(*FStyles);
-  Changed = false;
+  ApplyClockResults();
+  {
+    std::lock_guard<std::recursive_mutex> g(LayoutLock);
+    struct TInLayout {
+      bool& Flag;
+      ~TInLayout() { Flag = false; }
+    } guard{InLayout};
+    InLayout = true;
+    // A changed medium or width re-matches every element.
+    if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth))
+      Flags.exclude(TElementFlag::efStyleCalculated);
+    TElement::CalcStyle(*FStyles);
+    Changed = false;
+  }
+  // Animations the pass started join the clock, now that no lock is held.
+  ApplyClockResults();
   return true;
 }
 

@@ -16,8 +16,26 @@ HT_NODE_CLASS_IMPL(TTextElement, TElement)
 
 TElement::TElement() noexcept = default;
 
+namespace {
+
+// The elements of a subtree that is freed after its document's own part.
+void ForgetDocument(TStyledHTMLNode* N) {
+  if (!N) return;
+  if (auto* e = dynamic_cast<TElement*>(N)) e->ForgetDocumentLink();
+  if (const THtNodeList* l = N->ChildNodeList())
+    for (THtNode* c : *l) ForgetDocument(dynamic_cast<TStyledHTMLNode*>(c));
+}
+
+}  // namespace
+
 TElement::~TElement() {
   Flags.include(TElementFlag::efDestroying);
+  // The document's own pseudo-elements are freed below, when only its element
+  // part is left: they must not reach it as a document.
+  if (FDocument == this) {
+    ForgetDocument(Before.get());
+    ForgetDocument(After.get());
+  }
   // The document forgets the element (its document is known by now when it has
   // one that could hold references to it).
   if (THtDocument* d = FDocument; d && d != this && !d->Destroying) {
@@ -97,6 +115,41 @@ void TElement::InsertAfter(TElement* After, TElement* E) {
   const int32_t i = FNodes ? FNodes->IndexOf(After) : -1;
   if (i < 0) throw EListError(u"Element not found");
   InsertAt(i + 1, E);
+}
+
+TElement* TElement::AppendChild(TElement* E) {
+  Add(E);
+  return E;
+}
+
+TElement* TElement::CommonParentWith(const TElement* AElement) const {
+  if (!AElement) return nullptr;
+  for (TElement* p = Parent(); p; p = p->Parent())
+    if (AElement->HasAsParent(p)) return p;
+  return nullptr;
+}
+
+namespace {
+
+// A sibling that ends the walk for a non-empty sibling.
+bool IsNonEmptySibling(const TElement* E) {
+  if (!E->IsText()) return true;
+  if (E->IsLineBreak()) return false;
+  return !Trim(E->Content()).empty();
+}
+
+}  // namespace
+
+TElement* TElement::NextNonEmptySibling() const {
+  for (TElement* e = Next(); e; e = e->Next())
+    if (IsNonEmptySibling(e)) return e;
+  return nullptr;
+}
+
+TElement* TElement::PreviousNonEmptySibling() const {
+  for (TElement* e = Previous(); e; e = e->Previous())
+    if (IsNonEmptySibling(e)) return e;
+  return nullptr;
 }
 
 std::unique_ptr<TElement> TElement::Extract(TElement* E) {
@@ -261,7 +314,8 @@ void TElement::UpdateChildPseudoClasses() {
     if (before == 0 && after == 0) pc.include(PC::pcOnlyOfType);
     if (tags[i] == u"a" && kids[i]->HasAttribute(u"href")) pc.include(PC::pcLink);
     kids[i]->Flags.include(TElementFlag::efPseudoCalculated);
-    if (pc != was) kids[i]->Flags.exclude(TElementFlag::efStyleCalculated);
+    if (pc != was && kids[i]->Flags.contains(TElementFlag::efStyleCalculated))
+      kids[i]->StyleChanged(false);
   }
 }
 

@@ -14,12 +14,15 @@
 // they fill in.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
+#include "canvas/canvas.h"
 #include "core/html/html_parser.h"
 #include "css/css_media.h"
 #include "css/styled_node.h"
@@ -33,9 +36,13 @@ class THtEngineConfig;
 class THtCanvas;
 class THtCanvasClass;
 class THtFontCollection;
+class THtImage;
+class THtImages;
+class THtBitmap;
 class TCSSStyleSheet;
 class TCSSWeightList;
 class TElementStyle;
+class TAbstractAnimation;
 
 class TElement : public TStyledHTMLNode {
   HT_NODE_CLASS(TElement);
@@ -60,6 +67,16 @@ class TElement : public TStyledHTMLNode {
   void InsertAfter(TElement* After, TElement* E);
   // Inserts E at Index of the children (taken out of its old parent first).
   void InsertAt(int32_t Index, TElement* E);
+  // Appends E as the last child (taken out of its old parent first); E.
+  TElement* AppendChild(TElement* E);
+  // The first ancestor of the element's parent that AElement also has as an
+  // ancestor; nullptr when none.
+  TElement* CommonParentWith(const TElement* AElement) const;
+  // The nearest sibling after / before the element that is not a text element,
+  // or is a text element with non-blank text (line breaks and blank texts are
+  // passed over); nullptr when none.
+  TElement* NextNonEmptySibling() const;
+  TElement* PreviousNonEmptySibling() const;
   // Takes the child E out of the tree; the caller owns it.
   std::unique_ptr<TElement> Extract(TElement* E);
   // The next and previous element in document order; nullptr past the ends.
@@ -133,6 +150,8 @@ class TElement : public TStyledHTMLNode {
   TElement* BeforeElement() const noexcept { return static_cast<TElement*>(Before.get()); }
   TElement* AfterElement() const noexcept { return static_cast<TElement*>(After.get()); }
   void StyleChanged(bool ForceRecalc) override;
+  // Drops the remembered document (found again from the tree when asked).
+  void ForgetDocumentLink() noexcept { FDocument = nullptr; }
   bool IsStackingContext() const noexcept;
   // The scale of the surface the element is drawn on (fonts are scaled to it).
   virtual float SurfaceScale() const { return 1.0f; }
@@ -149,6 +168,9 @@ class TElement : public TStyledHTMLNode {
   // hold rules that can match this element (pcBefore, pcAfter and pcMarker
   // decide whether ::before, ::after and ::marker rules are looked up).
   TCSSPseudo PseudoClasses;
+
+  // The document drops every animation of the element.
+  void DeleteAllAnimations();
 
   // --- events
   // Queues the event for the element in the document.
@@ -256,7 +278,8 @@ class THtDocument : public TElement {
   void SetCanvasClass(const THtCanvasClass* Value);
   int32_t DPI() const noexcept { return FDPI; }
   void SetDPI(int32_t Value);
-  THtCanvas& Surface() const { return *FSurface; }
+  // The surface being drawn on (another one during RawPaint).
+  THtCanvas& Surface() const { return *FActiveSurface; }
   TCSSStyleSheet& Styles() const { return *FStyles; }
   // The fonts of the document's output (the canvas class's shared collection or
   // the document's own).
@@ -275,15 +298,106 @@ class THtDocument : public TElement {
 
   // --- animations (transitions and keyframe animations of the elements)
   THtAnimationList& Animations() noexcept { return FAnimations; }
-  // Takes the animator over.
+  // Takes the animator over; the document joins the clock after the style pass
+  // (ApplyClockResults).
   void AddAnimation(std::unique_ptr<TAbstractAnimation> Item);
   // Frees the animator when the document has it.
   void RemoveAnimation(TAbstractAnimation* Item);
   // Frees the animators of E (only those of Animation when given).
   void DeleteElementAnimations(TElement* E, const TCSSAnimation* Animation = nullptr);
+  // The animation clock's step: advances the animators by StepTime ms under the
+  // layout lock (the style pass reads what they write and may replace them);
+  // sets NeedRecalc and NeedRepaint as they need. True when a value changed.
+  bool StepAnimations(int32_t StepTime);
 
   // Supplies the text behind a URL.
   std::function<String(THtDocument* Sender, StringView Url, TElement* Element)> OnGetUrl;
+
+  // --- images
+  // The image behind a URL, from the document's cache or fetched: data URLs
+  // (decoded once, cached by a checksum of their payload), virtual sources,
+  // background loading (an empty image in LoadState 1, filled by the loader),
+  // OnGetImageObject, OnGetImage, local files (when no handler is assigned), then
+  // GetURL. A URL that gave nothing is cached as nothing and not fetched again.
+  // Null when there is no image. The cache owns the image.
+  THtImage* GetImage(StringView Url, TElement* Element = nullptr, bool SetURLOnly = false);
+  // No image of the cache is still loading in the background.
+  bool AllImagesLoaded();
+  // Frees the cached images (under AnimationLock).
+  void ClearSharedImages();
+  void ResetImageCache();
+  THtImages* ImageCache() const noexcept { return FImageCache.get(); }
+  // Images come through the configuration's loader thread; GetImage answers at
+  // once.
+  bool BackgroundImageLoading = false;
+  bool LazyImageLoading = false;
+  // The bytes of an image (may run on the loader thread).
+  std::function<TBytes(THtDocument* Sender, StringView Url, TElement* Element)> OnGetImage;
+  // A ready image object (the cache takes it).
+  std::function<std::unique_ptr<THtImage>(THtDocument* Sender, StringView Url, TElement* Element)>
+      OnGetImageObject;
+  // A background load finished or failed; on the loader thread.
+  std::function<void(THtImage* Sender)> AfterImageLoaded;
+  std::function<void(THtImage* Sender)> OnImageLoadedFailed;
+  // Expires when the document is freed: work posted for the document checks it.
+  std::weak_ptr<THtDocument*> AliveToken() const { return FAlive; }
+
+  // --- layout and painting
+  // Lays the document out for a view port of AWidth x AHeight device pixels.
+  void CalcSize(int32_t AWidth, int32_t AHeight);
+  virtual void CalcSize(const TRect& AViewPort);
+  // CalcSize of the scene's view port; the cached picture is stale afterwards.
+  void Recalc();
+  void Refresh();
+  void ResetCache();
+  bool NeedFullRepaint() const { return HasFixedAttachment || ForceFullRepaint; }
+  // Paints into a native canvas; inside a paint it only sets NeedRepaint.
+  void Draw(void* Canvas, const TRect& AViewPort, const TRect& AClipRect, float ADocOffsetX,
+            float ADocOffsetY, uint64_t AWindowHandle);
+  void Draw(void* Canvas, const TRect& DrawRect);
+  // OnRepaint when assigned, else a paint into the current scene; inside a
+  // paint it only sets NeedRepaint.
+  virtual void Repaint();
+  void PaintScene();
+  // Paints onto another surface inside a scene the caller began.
+  void RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene);
+  // A new bitmap of the canvas class, RDest.Right x RDest.Bottom, with RSource
+  // drawn at AScale (the document's and the surface's DPI become 96 x AScale).
+  virtual std::unique_ptr<THtBitmap> AsBitmap(const TRect& RSource, const TRect& RDest,
+                                              float AScale);
+  // A painted piece of the selection (kept in order of lines, for the blended
+  // selection outline).
+  void AddSelectionRect(const TRectF& R);
+  const std::vector<TRectF>& SelectionRects() const noexcept { return FSelectionRects; }
+
+  std::function<void(THtDocument* Sender)> OnRepaint;
+  std::function<void(THtDocument* Sender)> BeforePaint;
+  std::function<void(THtDocument* Sender, THtCanvasScene& Scene)> BeforeBeginScene;
+  std::function<void(THtDocument* Sender, THtCanvasScene& Scene)> BeforeEndScene;
+  std::function<void(THtDocument* Sender)> OnSizeChanged;
+
+  THtCanvasScene Scene;
+  // The view port in CSS pixels.
+  TRectF ViewRect;
+  int32_t ScaledClientWidth = 0, ScaledClientHeight = 0;
+  int32_t DocumentWidth = 0, DocumentHeight = 0;
+  int32_t PageWidthPixels = 0, PageHeightPixels = 0;
+  int32_t PaintCount = 0;
+  float FDocOffsetX = 0, FDocOffsetY = 0;
+  int32_t CachedScrollOffsetX = 0, CachedScrollOffsetY = 0;
+  bool CacheCoversDocument = false;
+  bool fCacheReady = false;
+  bool LayoutInvalid = false;
+  bool Transparent = false;
+  bool BlendedSelection = false;
+  bool ForceFullRepaint = false;
+  bool EditorMode = false;
+  bool AdaptiveZoom = false;
+  bool DependOnViewport = false;
+  // The back buffer of double-buffered painting.
+  std::unique_ptr<THtBitmap> B;
+  // The host window showing the document (binding-specific), or null.
+  void* Control = nullptr;
 
   TElement* BodyElement = nullptr;
   // The element being dragged (drawn on layer 1000), or nullptr.
@@ -307,9 +421,11 @@ class THtDocument : public TElement {
   bool SharedStyles = true;
   bool Active = true;
   bool Destroying = false;
-  bool Changed = false;
-  bool NeedRecalc = true;
-  bool NeedRepaint = false;
+  // Styles, layout and paint wanted. The animation clock and the image loader set
+  // them from their threads; the main thread acts on them.
+  std::atomic<bool> Changed{false};
+  std::atomic<bool> NeedRecalc{true};
+  std::atomic<bool> NeedRepaint{false};
   bool Painting = false;
   bool Calculating = false;
   bool InLayout = false;
@@ -317,8 +433,11 @@ class THtDocument : public TElement {
   bool EnableAnimations = true;
   bool EnableResize = true;
   bool ShowImages = true;
-  // Laid out in pages (z-index layers are then not used).
-  bool Paged = false;
+  // Laid out in pages (z-index layers are then not used; animations stand still).
+  std::atomic<bool> Paged{false};
+  // The document is shown (its "Visible"); a hidden one keeps its animations
+  // frozen.
+  std::atomic<bool> DocumentVisible{true};
   bool DoubleBuffered = false;
   THtmlEncoding Encoding = THtmlEncoding::heUTF16;
   uint32_t Codepage = 0;
@@ -334,6 +453,27 @@ class THtDocument : public TElement {
   // Multiplies every font size (below 1 while a fit-in-one-page print shrinks
   // the document).
   float FontScale = 1.0f;
+  // --- the animation clock. The configuration's clock steps the document on its
+  // own thread while it has animations or animated images in view.
+  // Registers the document with the clock (once). Never called while the
+  // animation list's lock is held (the clock takes its document list, then ours):
+  // animations added by the style pass subscribe when the pass is over.
+  void SubscribetoAnimation();
+  void DeleteAllAnimations() { FAnimations.Clear(); }
+  int32_t AnimationCount() const { return int32_t(FAnimations.Count()); }
+  // One pass of the clock (its thread): animated images in view and the
+  // animations advance by Step ms. Only sets flags (Changed, NeedRecalc,
+  // NeedRepaint) for the main thread.
+  virtual void Animate(int32_t Step);
+  // What the clock left for the main thread: a stale cached picture, a pending
+  // subscription (run before styles, layout and paint).
+  void ApplyClockResults();
+  // An animated image was drawn in view by the last paint.
+  std::atomic<bool> HasAnimatedImages{false};
+  std::atomic<bool> SubscribedtoAnimation{false};
+  // Guards the image cache during the clock's image step.
+  std::recursive_mutex AnimationLock;
+
   // Held by the style and layout passes; readers on other threads take it too.
   std::recursive_mutex LayoutLock;
   // Guards the queued element events.
@@ -341,18 +481,36 @@ class THtDocument : public TElement {
 
  private:
   void NormalizeStructure();
+  // Loads the @font-face fonts of Styles into the font collection.
+  void LoadCustomFonts();
   // The first child with the tag (compared without case).
   TElement* ChildByTag(StringView Tag) const;
 
+  void DrawBlendedSelection();
+  THtImage* CacheImage(StringView Key, std::unique_ptr<THtImage> Image);
+  std::unique_ptr<THtImage> NewImage() const;
+
   THtEngineConfig* FConfig;
+  std::shared_ptr<THtDocument*> FAlive;
+  std::unique_ptr<THtImages> FImageCache;
+  // URLs that gave no image (lower case), not fetched again.
+  std::unordered_set<String> FMissingImages;
+  std::vector<TRectF> FSelectionRects;
   THtAnimationList FAnimations;
+  // An animation was added: the document joins the clock once no lock is held.
+  std::atomic<bool> FSubscribePending{false};
+  // A paint-only change of the clock: the cached picture is stale.
+  std::atomic<bool> FCacheStale{false};
   const THtCanvasClass* FCanvasClass = nullptr;
   std::unique_ptr<THtCanvas> FSurface;
+  THtCanvas* FActiveSurface = nullptr;
   std::unique_ptr<THtFontCollection> FOwnFontCollection;
   THtFontCollection* FFontCollection = nullptr;
   std::unique_ptr<TCSSStyleSheet> FStyles;
   std::vector<String> FProcessingInstructions;
   std::vector<String> FDocumentClasses;
+  // @import URLs of the shared sheets merged into Styles.
+  std::vector<String> FImportUrls;
   THtQuirksMode FQuirksModeSelector = THtQuirksMode::qmAuto;
   bool FQuirksMode = true;
   bool FParsed = false;

@@ -61,14 +61,17 @@ bool THtAnimationList::Contains(const TAbstractAnimation* Item) const {
                      [Item](const auto& p) { return p.get() == Item; });
 }
 
-bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc) {
+bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle) {
   std::lock_guard<std::recursive_mutex> g(FLock);
   bool changed = false;
   for (auto& a : FItems) {
     if (!a->NextStep(StepTime)) continue;
     changed = true;
     if (a->NeedRecalc) NeedRecalc = true;
-    if (a->ChangeStyle && a->Element) a->Element->StyleChanged(false);
+    if (a->ChangeStyle && a->Element) {
+      a->Element->StyleChanged(false);
+      if (Restyle) *Restyle = true;
+    }
   }
   std::erase_if(FItems, [](const std::unique_ptr<TAbstractAnimation>& a) {
     if (a->Active()) return false;

@@ -40,8 +40,9 @@ class THtAnimationList {
   bool Contains(const TAbstractAnimation* Item) const;
   // Advances every animator by StepTime ms and frees the finished ones. True when
   // a value changed; NeedRecalc is set when a changed animator needs a new layout.
-  // Elements whose animator asks for a new style pass are given StyleChanged(false).
-  bool Step(int32_t StepTime, bool& NeedRecalc);
+  // Elements whose animator asks for a new style pass are given StyleChanged(false)
+  // (and *Restyle is set).
+  bool Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle = nullptr);
   // Held while a transition's running state is read and its animator replaced.
   std::recursive_mutex& Lock() const noexcept { return FLock; }
 

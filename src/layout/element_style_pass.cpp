@@ -255,11 +255,15 @@ void TElement::BuildSelfStyleSheet() {
   if (d && d->SharedStyles && FVirtualSelfStyle.empty()) {
     // Elements with the same style text share one parsed sheet.
     TSelfStyles& cache = d->Config().SelfStyles();
+    // The cache also holds whole style-element texts parsed as sheets: a style
+    // attribute's key is set apart by a leading control character that trimmed
+    // style text never starts with.
+    const String key = u"\x01" + self;
     std::shared_ptr<TCSSStyleSheet> sheet;
-    if (!cache.FindSS(self, sheet)) {
+    if (!cache.FindSS(key, sheet)) {
       auto parsed = std::make_shared<TCSSStyleSheet>();
       parsed->ParseValues(self, kInlineWeight);
-      sheet = cache.AddSS(self, std::move(parsed));
+      sheet = cache.AddSS(key, std::move(parsed));
     }
     sheet->RefCounter.fetch_add(1);
     SelfStyleSheet = std::move(sheet);
@@ -440,9 +444,6 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
       return (Count() > 0 && CalcChildStyles(Styles)) || changed;
     }
   }
-  if (!BaseStyle()) CreateStyle();
-  TBaseElementStyle* s = BaseStyle();
-  THtDocument* doc = Document();
   // Text runs are styled with their parent.
   if (Tag().empty()) {
     Flags.include(EF::efStyleCalculated);
@@ -450,6 +451,9 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
     Put(Flags, EF::efVisible, !p || p->Flags.contains(EF::efVisible));
     return false;
   }
+  if (!BaseStyle()) CreateStyle();
+  TBaseElementStyle* s = BaseStyle();
+  THtDocument* doc = Document();
   bool changed = s->PropertySet.empty();
   if (IsHiddenNode(*this)) {
     s->SetDisplay(D::dsNone);
@@ -664,10 +668,24 @@ void TElement::UpdateStyleFlags() {
 
 void THtDocument::AddAnimation(std::unique_ptr<TAbstractAnimation> Item) {
   FAnimations.Add(std::move(Item));
+  FSubscribePending = true;
 }
 
 void THtDocument::RemoveAnimation(TAbstractAnimation* Item) {
   FAnimations.Remove(Item);
+}
+
+bool THtDocument::StepAnimations(int32_t StepTime) {
+  std::lock_guard<std::recursive_mutex> g(LayoutLock);
+  bool recalc = false;
+  const bool changed = FAnimations.Step(StepTime, recalc);
+  if (recalc) NeedRecalc = true;
+  if (changed) NeedRepaint = true;
+  return changed;
+}
+
+void TElement::DeleteAllAnimations() {
+  if (THtDocument* d = Document()) d->DeleteElementAnimations(this);
 }
 
 void THtDocument::DeleteElementAnimations(TElement* E, const TCSSAnimation* Animation) {

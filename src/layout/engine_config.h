@@ -10,10 +10,12 @@
 // and reads all of this through it, never through globals.
 //
 // Start-up and shutdown are explicit: Start registers the default element classes
-// and makes the shared objects; Shutdown frees them in reverse order. Documents
-// must be freed before their configuration shuts down.
+// and makes the shared objects; Shutdown stops the animation clock, frees the
+// registry and caches, stops the image loader and frees the shared object.
+// Documents must be freed before their configuration shuts down.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -27,7 +29,13 @@
 namespace ht {
 
 class THtCanvasClass;
+class THtImage;
 class TCSSStyleSheet;
+class THtDocument;
+class TElement;
+class TAnimationThread;
+class THtImageLoader;
+class THtEngineConfig;
 
 // The inline-style cache: a style text -> the sheet parsed from it, so that equal
 // texts are parsed once and shared. Documents style on other threads (AThreaded),
@@ -46,11 +54,34 @@ class TSelfStyles {
   std::unordered_map<String, std::shared_ptr<TCSSStyleSheet>> FMap;
 };
 
-// The engine-wide shared object: style text every document of the configuration
-// merges, and the sheet parsed from it.
+// A source of virtual images: URLs "name/rest" whose name is registered.
+class THtVirtualImageSource {
+ public:
+  virtual ~THtVirtualImageSource() = default;
+  // The bytes for the rest of the URL; false when the source has none.
+  virtual bool GetImage(StringView URL, TBytes& ImageData, int32_t DPI) = 0;
+};
+
+// The program's embedded images, "_resource/NAME" or "_resource/NAME:TYPE" (a
+// number or a type name; 2 without one). The program adds them at start-up.
+class THtVirtualImageRes : public THtVirtualImageSource {
+ public:
+  void AddResource(StringView Name, StringView Type, TBytes Data);
+  bool GetImage(StringView URL, TBytes& ImageData, int32_t DPI) override;
+
+ private:
+  mutable std::mutex FLock;
+  std::unordered_map<String, TBytes> FResources;  // "NAME:TYPE" in upper case
+};
+
+using TGetUrlEvent = std::function<String(THtDocument* Sender, StringView Url, TElement* Element)>;
+
+// The engine-wide shared object of a configuration: style text every document
+// merges and the sheet parsed from it, the virtual image sources, the
+// configuration-wide URL handler and the background image loader.
 class THtGlobal {
  public:
-  THtGlobal();
+  explicit THtGlobal(THtEngineConfig& Config);
   ~THtGlobal();
   // Lines of engine-wide CSS; SetStyles parses them into StyleSheet.
   const std::vector<String>& Styles() const { return FStyles; }
@@ -58,9 +89,42 @@ class THtGlobal {
   // The parsed engine-wide sheet (empty until SetStyles).
   const TCSSStyleSheet& StyleSheet() const { return *FStyleSheet; }
 
+  // The configuration-wide URL handler (any thread may read it).
+  void SetOnGetUrl(TGetUrlEvent Value);
+  TGetUrlEvent OnGetUrl() const;
+  // The text behind a URL: the handler's answer; without one, a local file
+  // (percent-decoded; a relative path against the folder of Sender's
+  // CurrentFile, else the program's folder) read with its byte-order mark
+  // honoured; empty when there is none.
+  String GetURL(THtDocument* Sender, StringView Url, TElement* Element);
+
+  // Sources by lower-case name; the first registration of a name wins.
+  void RegisterVirtualImageSource(StringView SourceName,
+                                  std::unique_ptr<THtVirtualImageSource> AImageSource);
+  THtVirtualImageSource* VirtualImageSource(StringView SourceName) const;
+  // The URL's part before the first "/" names a registered source.
+  bool IsVirtualImage(StringView Url) const;
+  bool GetImage(THtDocument* Sender, StringView URL, TBytes& ImageData);
+
+  // Queues a background load of Image (LoadState 1), starting the loader thread
+  // on first use. Inline: Url is the Base64 text of the image.
+  void LoadImage(THtDocument* Doc, StringView Url, THtImage* Image, bool IsInline);
+  // Drops Doc's queued loads and cancels its load in flight, waiting until that
+  // fetch has returned: afterwards the loader never touches Doc again.
+  void UnsubscribeLoads(THtDocument* Doc);
+  // The loader thread, when one was started.
+  THtImageLoader* ImageLoader() const { return FLoader.get(); }
+  // Stops the loader thread and waits for it.
+  void StopImageLoader();
+
  private:
+  THtEngineConfig& FConfig;
   std::vector<String> FStyles;
   std::unique_ptr<TCSSStyleSheet> FStyleSheet;
+  mutable std::mutex FLock;
+  TGetUrlEvent FOnGetUrl;
+  std::vector<std::pair<String, std::unique_ptr<THtVirtualImageSource>>> FSources;
+  std::unique_ptr<THtImageLoader> FLoader;
 };
 
 class THtEngineConfig {
@@ -77,6 +141,8 @@ class THtEngineConfig {
   // Frees the shared objects in reverse order. Safe without Start.
   void Shutdown();
   bool Started() const noexcept { return FStarted; }
+  // Stops the animation clock and the image loader, and waits for them.
+  void StopThreads();
 
   // --- the element-class registry. Filled at start-up, read afterwards.
   // Lower-cases the tag (A-Z) and registers the class, replacing an earlier entry
@@ -97,6 +163,14 @@ class THtEngineConfig {
   const THtCanvasClass* DefaultCanvasClass() const noexcept { return FDefaultCanvasClass; }
   void SetDefaultCanvasClass(const THtCanvasClass* Value);
 
+  // The animation clock of the configuration's documents, started on first use.
+  TAnimationThread& AnimationThread();
+  // The clock, when one exists.
+  TAnimationThread* AnimationThreadIfAny();
+  // Replaces the clock (before any document subscribed), for instance with one
+  // driven by hand.
+  void SetAnimationThread(std::unique_ptr<TAnimationThread> Value);
+
   IHtBinding& Binding() const { return *FBinding; }
   // Replaces the binding; only before any document of the configuration exists.
   void SetBinding(std::unique_ptr<IHtBinding> Value);
@@ -108,12 +182,20 @@ class THtEngineConfig {
   TSelfStyles FSelfStyles;
   TSelfStyles FVirtualStyles;
   const THtCanvasClass* FDefaultCanvasClass = nullptr;
+  std::mutex FClockLock;
+  std::unique_ptr<TAnimationThread> FClock;
   bool FStarted = false;
   bool FOwnsCssEngine = false;
 };
 
+// The folder relative URLs of Doc resolve against (that of its CurrentFile, else
+// the program's), ending in "/".
+String DocumentFolder(const THtDocument* Doc);
+
 // The main configuration of the process, made on first use with a headless binding
-// and not started; the Qt layer gives it its binding (SetBinding) and starts it.
+// and not started; the Qt layer gives it its binding and default canvas class, and
+// its first document starts it. It lives to the end of the process; its threads
+// are stopped at exit.
 THtEngineConfig& MainEngineConfig();
 
 }  // namespace ht

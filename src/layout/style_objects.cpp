@@ -9,6 +9,7 @@
 #include "canvas/drawing_objects.h"
 #include "css/css_tokenizer.h"
 #include "css/css_value.h"
+#include "css/css_values.h"
 #include "css/keyframes.h"
 #include "css/measure.h"
 #include "css/style_sheet.h"
@@ -213,7 +214,11 @@ void TElementStyle::StartNumberTransition(THtDocument& Doc, StringView N, float 
 
 void TElementStyle::TransitionStep(THtDocument& Doc, const TCSSPropRec& P, TCSSTransition& T) {
   using PT = TCSSPropertyType;
-  if (P.Prop == TCSSProperty::cspTransform || P.Prop == TCSSProperty::cspTransitionDelay) return;
+  if (P.Prop == TCSSProperty::cspTransitionDelay) return;
+  if (P.Prop == TCSSProperty::cspTransform) {
+    TransformStep(Doc, P, T);
+    return;
+  }
   switch (P.PropType) {
     case PT::cptColor: {
       uint32_t now = 0;
@@ -266,6 +271,43 @@ void TElementStyle::TransitionStep(THtDocument& Doc, const TCSSPropRec& P, TCSST
     }
     default:
       return;
+  }
+}
+
+void TElementStyle::TransformStep(THtDocument& Doc, const TCSSPropRec& P, TCSSTransition& T) {
+  TTransform now, old;
+  GetTransform(now, false);
+  old.Style = this;
+  old.Clear();
+  TCSSTokens oldTokens;
+  if (const TCSSPropValueRec* last = LastPropOf(*this, TCSSProperty::cspTransform))
+    oldTokens = last->LastTokens;
+  if (!oldTokens.empty()) {
+    TCSSTokenSequence seq(&oldTokens);
+    old.Parse(seq);
+  }
+  // Translations in pixels, the rest as written (scale factors, degrees).
+  struct TComponent {
+    const char16_t* Key;
+    TMeasure* (TTransform::*Get)(bool);
+    float Default;
+    bool Pixels;
+  };
+  static constexpr TComponent kComponents[] = {
+      {u"transform.x", &TTransform::GetTranslateX, 0, true},
+      {u"transform.y", &TTransform::GetTranslateY, 0, true},
+      {u"transform.sx", &TTransform::GetScaleX, 1, false},
+      {u"transform.sy", &TTransform::GetScaleY, 1, false},
+      {u"transform.r", &TTransform::GetRotate, 0, false},
+      {u"transform.rx", &TTransform::GetRotateX, 0, false}};
+  for (const TComponent& c : kComponents) {
+    const auto value = [&c](TTransform& Tr) {
+      const TMeasure* m = (Tr.*c.Get)(false);
+      return m ? (c.Pixels ? m->ToPixels() : m->Value()) : c.Default;
+    };
+    const float from = value(old), to = value(now);
+    const float tolerance = std::max(1e-4f * std::min(std::fabs(from), std::fabs(to)), 1e-4f);
+    if (std::fabs(from - to) > tolerance) StartNumberTransition(Doc, c.Key, from, to, T, P);
   }
 }
 

@@ -64,6 +64,9 @@ class TElementStyle : public TBaseElementStyle {
 
  private:
   void TransitionStep(THtDocument& Doc, const TCSSPropRec& P, TCSSTransition& T);
+  // Number transitions of the transform's components that changed (translate,
+  // scale, rotate), named "transform.x" and so on.
+  void TransformStep(THtDocument& Doc, const TCSSPropRec& P, TCSSTransition& T);
   void StartNumberTransition(THtDocument& Doc, StringView N, float S, float E, TCSSTransition& T,
                              const TCSSPropRec& P);
   // The entry of Transitions named N, made as a copy of T for P when missing.

@@ -44,8 +44,14 @@ namespace {
 using Stack = TScriptStack;
 
 Variant ArgValue(Stack& s, int32_t top, int32_t count, int32_t i) {
-  return s[size_t(top - count + 1 + i)]->Value();
+  const int64_t at = int64_t(top) - count + 1 + i;
+  if (i < 0 || i >= count || at < 0 || at >= int64_t(s.size()) || !s[size_t(at)])
+    throw EHtScriptException(u"Not enough actual parameters");
+  return s[size_t(at)]->Value();
 }
+
+// Live calls one program may have at a time.
+constexpr size_t kMaxAsyncCalls = 256;
 
 // A function value (@F, an anonymous function); anything else is the invalid typecast.
 Variant FunctionArg(THtScriptParser* p, const Variant& v) {
@@ -125,6 +131,9 @@ void Start(THtScriptParser* p, std::shared_ptr<THtAsync> a) {
   std::shared_ptr<THtAsyncHub> hub = p->AsyncHub;
   {
     std::lock_guard<std::mutex> g(hub->Lock);
+    if (size_t(std::count_if(hub->Threads.begin(), hub->Threads.end(),
+                             [](const auto& t) { return !t->Cleared; })) >= kMaxAsyncCalls)
+      throw EHtScriptException(u"Too many asynchronous calls");
     // A newer call with the same completion function replaces the older ones.
     for (const auto& old : hub->Threads)
       if (!old->Cleared && SameFunction(old->After, a->After)) {

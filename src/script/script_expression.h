@@ -149,6 +149,11 @@ class TScriptExpression {
   bool Empty() const { return FItems.empty(); }
   // The items in a readable form: "a b c eoMul eoPlus".
   String ItemsText() const;
+  // The literal and operation items, each followed by a blank ("1 2 eoPlus ").
+  String AsString() const;
+  // The expression as JavaScript; assignExp (when given) becomes one more argument
+  // of the last call (an indexed property's setter); offset indents inline statements.
+  String AsJScript(StringView offset = {}, StringView assignExp = {}) const;
 
   // Assignment state, set by the assignment statement before Calc.
   Variant AssignVar;

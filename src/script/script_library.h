@@ -12,5 +12,7 @@ void RegisterCoreLibrary(THtScriptGlobal* global);
 void RegisterNodeClasses(THtScriptGlobal* global);
 // Text, conversion, date and HTML helpers (script_library_more.cpp).
 void RegisterMoreFunctions(THtScriptGlobal* global);
+// THtScriptParser as a class scripts create (script_program_class.cpp).
+void RegisterProgramClass(THtScriptGlobal* global);
 
 }  // namespace ht

@@ -77,6 +77,16 @@ bool THtScriptParser::FreeObject(const ReflectObject& obj) {
   return true;  // `dying` deletes the object here
 }
 
+bool THtScriptParser::ReleaseObject(const ReflectObject& obj) {
+  auto it = std::find_if(ownedObjects_.begin(), ownedObjects_.end(), [&](const ReflectOwned& o) {
+    return o.Object().Instance == obj.Instance;
+  });
+  if (it == ownedObjects_.end()) return false;
+  it->Release();
+  ownedObjects_.erase(it);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Variables
 

@@ -57,6 +57,8 @@ class THtScriptParser {
   void Run();
   // Type-checking pass over functions and the main block.
   void Compile();
+  // The program's script functions, then its main block, as JavaScript.
+  String AsJScript();
   // Asks the running program to stop.
   void Halt() { FHalt = true; }
   // Calls a function of this program (not of the library): "Function %s not found".
@@ -87,6 +89,9 @@ class THtScriptParser {
   // Frees an adopted object; false (and nothing happens) for any other object.
   bool FreeObject(const ReflectObject& obj);
   bool OwnsObject(const ReflectObject& obj) const;
+  // Stops owning an adopted object (it stays alive, for whoever takes it over);
+  // false for any other object.
+  bool ReleaseObject(const ReflectObject& obj);
 
   // --- registration and lookup (the program first, then the library) ---
   // A script class for a host class (an existing one is returned).

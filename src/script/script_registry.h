@@ -56,6 +56,9 @@ class TScriptFunc {
   // Sets the name as written and the lower-case lookup name.
   void SetName(StringView name);
   TScriptStatement* Body() const { return fBody.get(); }
+  // "function name(params){ locals, body, return result }" as JavaScript; with
+  // bodyOnly the part inside the braces.
+  String AsJScript(bool bodyOnly) const;
   // Calls the function with the ParamCount arguments at Stack[StackTop -
   // ParamCount + 1 .. StackTop] (Self for methods) and leaves its value in Res.
   void Run(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
@@ -169,6 +172,9 @@ class THtClassPropertyList {
   THtObjectDictionary<Bucket, THtMemberKey<Bucket, &Bucket::Key, TRSHash>, true> table_;
 };
 
+// "function Name(A: Integer; var B: string): Boolean": a host method as declared.
+String RttiMethodDeclaration(const ReflectMethod& m);
+
 // The script view of a host class: its name, host class, parent, methods and
 // properties. Scripts reach host objects through it.
 class TScriptClass {
@@ -195,6 +201,11 @@ class TScriptClass {
   // The default indexed property (of this class, then of the parents) whose index
   // type accepts an index of that type code.
   THtClassProperty* FindDefaultProperty(int32_t dataType) const;
+  // A field entry (type from its name); nothing when a property of that name exists.
+  THtClassProperty* RegisterField(StringView name, StringView fieldType);
+  // True when this class or a parent registers the method, or the host class (or an
+  // ancestor) declares it.
+  bool HasMethod(StringView name) const;
   // Declarations for the editor: with classMethods only this class's class-level
   // methods; otherwise its methods and properties, then the parents'. Names
   // starting with filter (case ignored); setter methods ("__set") never.

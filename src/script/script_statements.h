@@ -50,6 +50,9 @@ class TScriptStatement {
   virtual void Calc(TExVariable& res) { (void)res; }
   // The checking pass: compiles the expressions and child statements.
   virtual void Compile() {}
+  // The statement as JavaScript: offset indents its lines, returnVar names the
+  // variable holding a function's result (script_jscript.cpp).
+  virtual String AsJScript(StringView offset, StringView returnVar) const;
 
   TScriptStatementType SType;
   THtScriptParser* fParser;

@@ -183,7 +183,7 @@ String TDMAdapter::QuotedList(const TDMFieldList& L, StringView ADelimiter) cons
   String r;
   for (int32_t i = 0; i < L.Count(); ++i) {
     if (i) r += ADelimiter;
-    r += Quote(L[i]->Name());
+    r += QuoteName(L[i]->Name());
   }
   return r;
 }
@@ -229,7 +229,7 @@ String TDMAdapter::FieldTypetoStr(const TDMField* F) {
 }
 
 String TDMAdapter::FieldSQL(const TDMField* F) {
-  String r = Quote(F->Name()) + u" " + FieldTypetoStr(F);
+  String r = QuoteName(F->Name()) + u" " + FieldTypetoStr(F);
   if (!F->DefaultValue().empty()) r += u" DEFAULT " + F->DefaultValue();
   if (F->IsNotNull()) r += u" NOT NULL";
   return r;
@@ -237,13 +237,13 @@ String TDMAdapter::FieldSQL(const TDMField* F) {
 
 String TDMAdapter::IndexSQL(TDMTable* T, TDMIndex* DI) {
   return Format(u"CREATE INDEX %s ON %s (%s)",
-                {Quote(DI->Name()), Quote(T->Name()), QuotedList(DI->Fields(), u",")});
+                {QuoteName(DI->Name()), Quote(T->Name()), QuotedList(DI->Fields(), u",")});
 }
 
 String TDMAdapter::ForeignKeySQL(TDMTable* T, TDMForeignKey* FK) {
   if (!FK->FKTable())
     throw EDMException(Format(u"Foreign key %s has no referenced table", {FK->Name()}));
-  String r = Format(u"ALTER TABLE %s ADD CONSTRAINT %s", {Quote(T->Name()), Quote(FK->Name())});
+  String r = Format(u"ALTER TABLE %s ADD CONSTRAINT %s", {Quote(T->Name()), QuoteName(FK->Name())});
   r += CRLF;
   r += Format(u"  FOREIGN KEY  (%s)", {QuotedList(FK->Fields(), u",")});
   r += CRLF;
@@ -267,7 +267,7 @@ String TDMAdapter::TableSQL(TDMTable* T, TDMTableObjects TableObjects, bool Desc
     TDMIndex* pk = T->PrimaryKey();
     r += u"/* " + T->Name() + u" PRIMARY KEY */" + CRLF;
     r += Format(u"ALTER TABLE %s ADD CONSTRAINT %s PRIMARY KEY (%s)",
-                {Quote(T->Name()), Quote(pk->Name()), QuotedList(pk->Fields(), u",")});
+                {Quote(T->Name()), QuoteName(pk->Name()), QuotedList(pk->Fields(), u",")});
     r += D + CRLF + CRLF;
   }
   if (TableObjects.contains(ForeignKeys) && !T->ForeignKeys().empty()) {
@@ -304,7 +304,7 @@ String TDMAdapter::TableDiffSQL(TDMTable* TDest, TDMTableObjects TableObjects) {
   if (TableObjects.contains(PrimaryKey) && TDest->PrimaryKey() && !Cur->PrimaryKey()) {
     TDMIndex* pk = TDest->PrimaryKey();
     r += Format(u"ALTER TABLE %s ADD CONSTRAINT %s PRIMARY KEY (%s)",
-                {Quote(TDest->Name()), Quote(pk->Name()), QuotedList(pk->Fields(), u",")}) +
+                {Quote(TDest->Name()), QuoteName(pk->Name()), QuotedList(pk->Fields(), u",")}) +
          D + CRLF + CRLF;
   }
   if (TableObjects.contains(ForeignKeys))
@@ -330,6 +330,10 @@ String TDMAdapter::CreateUpdateScript(TDMSchema* DestSchema) {
   return r;
 }
 
+String TDMAdapter::SQLString(StringView s) const {
+  return SingleQuoted(s);
+}
+
 String TDMAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField) {
   const Variant v = D.Value(Index);
   if (v.IsEmptyOrNull()) return u"NULL";
@@ -347,14 +351,14 @@ String TDMAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DM
         int64_t n = 0;
         if (TryStrToInt64(Trim(text), n)) return IntToStr(n);
       }
-      return SingleQuoted(text);
+      return SQLString(text);
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-      return SingleQuoted(ReplaceStr(text, u",", u"."));
+      return SQLString(ReplaceStr(text, u",", u"."));
     default:
       // Dates too: their text holds no quote, and doubling keeps any that does.
-      return SingleQuoted(text);
+      return SQLString(text);
   }
 }
 
@@ -371,7 +375,7 @@ String TDMAdapter::TableDataDiffSQL(TDMTable* ASource, TDMTable* ADest) {
     String w;
     for (int32_t i = 0; i < keys.Count(); ++i) {
       if (i) w += u" and ";
-      w += Quote(keys[i]->Name()) + u"=:" + IntToStr(i);
+      w += QuoteName(keys[i]->Name()) + u"=:" + IntToStr(i);
     }
     return w;
   };
@@ -397,7 +401,7 @@ String TDMAdapter::TableDataDiffSQL(TDMTable* ASource, TDMTable* ADest) {
     String w;
     for (int32_t i = 0; i < dpk->Fields().Count(); ++i) {
       if (i) w += u" and ";
-      w += Quote(dpk->Fields()[i]->Name()) + u"=" + FieldValuetoStr(dd, i, dpk->Fields()[i]);
+      w += QuoteName(dpk->Fields()[i]->Name()) + u"=" + FieldValuetoStr(dd, i, dpk->Fields()[i]);
     }
     deletes += u"DELETE FROM " + ADest->FullName() + u" WHERE " + w + D + CRLF;
   }

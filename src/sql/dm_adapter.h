@@ -54,8 +54,14 @@ class TDMAdapter {
   virtual String AutoIncrementTriggerSQL(TDMTable*, TDMSequence*) { return {}; }
   virtual String TableDiffSQL(TDMTable* TDest, TDMTableObjects TableObjects);
   virtual String FieldTypetoStr(const TDMField* F);
-  // s in double quotes with every inner double quote doubled.
+  // A table name (possibly schema.table): s in double quotes with every inner
+  // double quote doubled.
   virtual String Quote(StringView s) const;
+  // The name of a column, index or constraint (never qualified, so a point is
+  // part of the name): Quote unless the server's tables are qualified.
+  virtual String QuoteName(StringView s) const { return Quote(s); }
+  // s as an SQL string literal: in single quotes, inner ones doubled.
+  virtual String SQLString(StringView s) const;
   // The SQL literal of field Index of D's current record, typed as DMField:
   // NULL, a number as written, or text in single quotes (inner ones doubled).
   virtual String FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField);

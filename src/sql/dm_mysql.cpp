@@ -31,6 +31,15 @@ String TDMMySQLAdapter::Quote(StringView s) const {
   return r + u"`";
 }
 
+String TDMMySQLAdapter::SQLString(StringView s) const {
+  String r = u"'";
+  for (Char c : s) {
+    if (c == u'\'' || c == u'\\') r += c;
+    r += c;
+  }
+  return r + u"'";
+}
+
 void TDMMySQLAdapter::GetTableList() {
   const Variant p[] = {FSchema->Name};
   ReadCatalog(

@@ -208,7 +208,7 @@ String TDMOracleAdapter::FieldTypetoStr(const TDMField* F) {
 String TDMOracleAdapter::ForeignKeySQL(TDMTable* T, TDMForeignKey* FK) {
   if (!FK->FKTable())
     throw EDMException(Format(u"Foreign key %s has no referenced table", {FK->Name()}));
-  String r = Format(u"ALTER TABLE %s ADD CONSTRAINT %s", {Quote(T->Name()), Quote(FK->Name())});
+  String r = Format(u"ALTER TABLE %s ADD CONSTRAINT %s", {Quote(T->Name()), QuoteName(FK->Name())});
   r += CRLF;
   r += Format(u"  FOREIGN KEY  (%s)", {QuotedList(FK->Fields(), u",")});
   r += CRLF;

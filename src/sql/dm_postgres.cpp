@@ -118,6 +118,10 @@ String TDMPostgresAdapter::Quote(StringView s) const {
   return r;
 }
 
+String TDMPostgresAdapter::QuoteName(StringView s) const {
+  return PlainLowerName(s) ? String(s) : DMQuoteDouble(s);
+}
+
 void TDMPostgresAdapter::GetTableList() {
   ReadCatalog(
       u"SELECT schemaname || '.' || tablename FROM pg_tables WHERE tablename NOT LIKE "

@@ -1,6 +1,7 @@
 #include "sql/dm_schema.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "core/values/format.h"
@@ -145,7 +146,7 @@ String TDMField::SafeName() const {
 }
 
 String TDMField::QuotedName() const {
-  return FTable && FTable->Schema() ? FTable->Schema()->Quote(FName) : DMQuoteDouble(FName);
+  return FTable && FTable->Schema() ? FTable->Schema()->QuoteName(FName) : DMQuoteDouble(FName);
 }
 
 TDMForeignKey* TDMField::ForeignKey() const {
@@ -449,6 +450,21 @@ String StringLiteral(StringView s) {
   return r + u"'";
 }
 
+// The default text of a new column: a literal the server reads back as written
+// (the adapter's own quoting of its content) stays; any other text becomes one.
+String DefaultLiteral(const TDMAdapter* A, StringView s) {
+  if (!A) return IsStringLiteral(s) ? String(s) : StringLiteral(s);
+  if (IsStringLiteral(s)) {
+    String content;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      content += s[i];
+      if (s[i] == u'\'') ++i;
+    }
+    if (A->SQLString(content) == s) return String(s);
+  }
+  return A->SQLString(s);
+}
+
 }  // namespace
 
 void TDMTable::LoadFields() {
@@ -460,9 +476,8 @@ TDMField* TDMTable::AddField(const String& AName, const String& ANativeType, boo
   if (FKind != tkTable) throw EDMException(u"Field can be added to table only");
   TDMProvider& provider = FSchema->Provider();
   String sql = Format(u"ALTER TABLE %s ADD %s %s",
-                      {FSchema->Quote(FName), FSchema->Quote(AName), ANativeType});
-  if (!ADefault.empty())
-    sql += u" DEFAULT " + (IsStringLiteral(ADefault) ? ADefault : StringLiteral(ADefault));
+                      {FSchema->Quote(FName), FSchema->QuoteName(AName), ANativeType});
+  if (!ADefault.empty()) sql += u" DEFAULT " + DefaultLiteral(FSchema->Adapter(), ADefault);
   if (ANotNull) sql += u" NOT NULL";
   sql += FSchema->Adapter() ? FSchema->Adapter()->STDelimiter : String(u";");
   provider.ExecuteScript(sql);
@@ -503,7 +518,7 @@ TDMIndex* TDMTable::AddIndex(std::span<TDMField* const> AIndexFields, const Stri
   }
   auto index = std::make_unique<TDMIndex>(this, name);
   for (TDMField* f : AIndexFields) index->Fields().Add(f);
-  provider.ExecuteScript(adapter->IndexSQL(this, index.get()));
+  provider.ExecuteScript(adapter->IndexSQL(this, index.get()) + adapter->STDelimiter);
   FIndexes.push_back(std::move(index));
   return FIndexes.back().get();
 }
@@ -1005,6 +1020,10 @@ String TDMSchema::Quote(StringView s) const {
   return FAdapter ? FAdapter->Quote(s) : DMQuoteDouble(s);
 }
 
+String TDMSchema::QuoteName(StringView s) const {
+  return FAdapter ? FAdapter->QuoteName(s) : DMQuoteDouble(s);
+}
+
 bool TDMSchema::NeedQuote(StringView s) {
   if (s.empty()) return false;
   auto letter = [](Char c) { return IsAsciiLetter(c) || c == u'_'; };
@@ -1022,19 +1041,43 @@ String TDMSchema::SafeFieldName(StringView FieldName) {
 bool TDMSchema::IsSQLReservedWord(StringView s) {
   if (s.empty()) return false;
   static const StringView text(DMReservedWordText);
-  const String key = u" " + UnicodeUpper(s) + u" ";
-  return text.find(key) != StringView::npos;
+  // One word: a hashed lookup of the text's words (aliases try many names).
+  static const std::unordered_set<String> words = [] {
+    std::unordered_set<String> w;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find(u' ', start);
+      if (end == StringView::npos) end = text.size();
+      if (end > start) w.emplace(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return w;
+  }();
+  const String upper = UnicodeUpper(s);
+  if (upper.find(u' ') == String::npos) return words.count(upper) != 0;
+  // Several words match where they stand side by side in the text.
+  return text.find(u" " + upper + u" ") != StringView::npos;
 }
 
 // --- the default schema ---------------------------------------------------------------------
 
 namespace {
 std::mutex gDefaultSchemaLock;
-std::unique_ptr<TDMSchema>& DefaultSchemaSlot() {
-  static std::unique_ptr<TDMSchema> s;
+std::atomic<TDMSchema*> gDefaultSchema{nullptr};
+// Owns the default schema; at exit it is unpublished before it is freed.
+struct DefaultSchemaOwner {
+  std::unique_ptr<TDMSchema> Schema;
+  ~DefaultSchemaOwner() {
+    gDefaultSchema.store(nullptr, std::memory_order_release);
+    Schema.reset();
+  }
+};
+DefaultSchemaOwner& DefaultSchemaSlot() {
+  // The pool the schema leaves when freed at exit is made first, so it is freed after.
+  SchemaPool();
+  static DefaultSchemaOwner s;
   return s;
 }
-std::atomic<TDMSchema*> gDefaultSchema{nullptr};
 }  // namespace
 
 TDMSchema* DefaultDMSchema() {
@@ -1046,7 +1089,7 @@ void SetDefaultDMSchema(std::unique_ptr<TDMSchema> ASchema) {
   {
     std::lock_guard lock(gDefaultSchemaLock);
     gDefaultSchema.store(ASchema.get(), std::memory_order_release);
-    old = std::exchange(DefaultSchemaSlot(), std::move(ASchema));
+    old = std::exchange(DefaultSchemaSlot().Schema, std::move(ASchema));
   }
 }
 

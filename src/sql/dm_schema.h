@@ -435,6 +435,8 @@ class TDMSchema {
   // --- quoting ----------------------------------------------------------------
   // The adapter's quoting (double quotes, inner ones doubled, without adapter).
   virtual String Quote(StringView s) const;
+  // A column, index or constraint name quoted by the adapter (never qualified).
+  String QuoteName(StringView s) const;
   static bool NeedQuote(StringView s);
   // The name unchanged when it is one well-formed quoted name or needs no
   // quotes; else in double quotes with inner double quotes doubled.

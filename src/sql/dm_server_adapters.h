@@ -81,9 +81,12 @@ class TDMPostgresAdapter : public TDMAdapter {
   void GetAllPrimaryKeys() override;
   void GetAllIndexes() override;
   void GetAllSequences() override;
-  // Each dot-separated part unchanged when it is a plain lower-case name that
-  // is no reserved word, else in double quotes (inner ones doubled).
+  // Each dot-separated part of a table name unchanged when it is a plain
+  // lower-case name that is no reserved word, else in double quotes (inner ones
+  // doubled).
   String Quote(StringView s) const override;
+  // The same for the whole name as one identifier (a point is part of it).
+  String QuoteName(StringView s) const override;
   String FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField) override;
 
   // Field type, native text, size, precision and scale of a type OID and modifier.
@@ -105,6 +108,8 @@ class TDMMySQLAdapter : public TDMAdapter {
   void GetAllSequences() override {}
   // `s`, every inner backtick doubled.
   String Quote(StringView s) const override;
+  // MySQL reads a backslash in a literal as an escape: it is doubled too.
+  String SQLString(StringView s) const override;
 
   static TFieldType MySQLTypeToFieldType(StringView TypeName, int32_t Precision, int32_t Scale);
 };

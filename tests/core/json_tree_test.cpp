@@ -99,6 +99,48 @@ TEST(JsonTree, EmptyContainersAndNames) {
   EXPECT_TRUE(nested->GetNode(0)->GetNode(0)->IsArray());
 }
 
+TEST(JsonTree, MembersStoredTogetherAsOneByOne) {
+  // Whatever the order, repetitions and empty names, an object's attributes are what
+  // storing its members one by one gives.
+  const char* texts[] = {
+      "{'b':1,'a':2,'c':3}",
+      "{'x':1,'y':2,'x':3,'x':4,'a':5}",
+      "{'k':2,'j':3,'k':'','i':''}",
+      "{'B':1,'a':2,'_':3,'\u00e9':4,'A':5,'b':6}",
+      "{'o':{'in':1,'in':2},'o':3,'z':[{'q':1,'q':2}]}",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const String json = Utf8ToString(text);
+    std::unique_ptr<THtXMLNode> n;
+    ASSERT_NO_THROW(n = Json(text));
+    // The same members, stored one by one.
+    THtJSONParser parser{json};
+    struct TOneByOne : THtJSONHandler {
+      THtXMLNode root;
+      std::vector<std::unique_ptr<THtXMLNode>> inner;
+      std::vector<THtXMLNode*> open;
+      void OpenContainer(bool, const String*) override {
+        if (!open.empty()) inner.push_back(std::make_unique<THtXMLNode>());
+        open.push_back(open.empty() ? &root : inner.back().get());
+        open.back()->CreateAttributes();
+      }
+      void CloseContainer(bool) override { open.pop_back(); }
+      void Scalar(THtJSONTokenType, const String& Text, const String* Name) override {
+        if (Name && !open.empty()) open.back()->Attributes()->SetAttribute(*Name, Text);
+      }
+    } ref;
+    ASSERT_NO_THROW(parser.ReadDocument(ref));
+    const THtAttributes* got = n->Attributes();
+    const THtAttributes* want = ref.root.Attributes();
+    ASSERT_EQ(got ? got->Count() : 0, want->Count()) << text;
+    for (int32_t i = 0; i < want->Count(); ++i) {
+      EXPECT_EQ(U8(got->GetName(i)), U8(want->GetName(i))) << text << " " << i;
+      EXPECT_EQ(U8(got->GetValue(i)), U8(want->GetValue(i))) << text << " " << i;
+    }
+  }
+}
+
 TEST(JsonTree, EmptyStringMembersAreKept) {
   // The first member has no attribute list to go to yet; it must still be kept.
   auto n = Json("{'a':'','b':'x'}");

@@ -16,14 +16,30 @@ TEST(Utf8Encode, Table) {
       {u"A", "41"},
       {u"\u00E9", "C3 A9"},
       {u"\u20AC", "E2 82 AC"},
-      {u"\U0001F600", "F0 9F 98 80"},               // valid pair: 4 bytes
-      {String(1, Char(0xD83D)), "EF BF BD"},          // lone high at end
-      {String({Char(0xD83D), u'x'}), "EF BF BD 78"},  // next char not swallowed
+      {u"\U0001F600", "F0 9F 98 80"},                               // valid pair: 4 bytes
+      {String(1, Char(0xD83D)), "EF BF BD"},                        // lone high at end
+      {String({Char(0xD83D), u'x'}), "EF BF BD 78"},                // next char not swallowed
       {String({Char(0xDE00), Char(0xD83D)}), "EF BF BD EF BF BD"},  // reversed pair is two errors
       {String({u'a', Char(0xDC00), u'b'}), "61 EF BF BD 62"},
       {u"\uFFFF", "EF BF BF"},
   };
   for (const auto& c : cases) EXPECT_EQ(Hex(StringToUtf8(c.in)), c.hex) << Hex(StringToUtf8(c.in));
+}
+
+TEST(Utf8Encode, EveryOffsetOfTheAsciiRuns) {
+  const String cases[] = {
+      u"\u00E9",      u"\u20AC", u"\U0001F600", String(1, Char(0xD83D)), String(1, Char(0xDC00)),
+      u"\u07FF\u0800"};
+  for (const String& c : cases)
+    for (size_t lead = 0; lead < 18; ++lead) {
+      const String in = String(lead, u'a') + c + u"bcdefghij";
+      std::string want(lead, 'a');
+      want += StringToUtf8(c) + "bcdefghij";
+      EXPECT_EQ(Hex(StringToUtf8(in)), Hex(want)) << lead;
+      EXPECT_EQ(Utf8ToString(StringToUtf8(in)), IsSurrogate(c[0]) && c.size() == 1
+                                                    ? String(lead, u'a') + u"\uFFFD" + u"bcdefghij"
+                                                    : in);
+    }
 }
 
 TEST(Utf8Decode, IllFormedBecomesReplacement) {
@@ -34,10 +50,10 @@ TEST(Utf8Decode, IllFormedBecomesReplacement) {
       {"abc", u"abc"},
       {"\xC3\xA9", u"\u00E9"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"\xE2\x82", u"\uFFFD"},                // truncated: one maximal subpart
+      {"\xE2\x82", u"\uFFFD"},                            // truncated: one maximal subpart
       {"\xE2\x82x", u"\uFFFDx"},
       {"\x80", u"\uFFFD"},
       {"\xFF", u"\uFFFD"},
@@ -48,9 +64,40 @@ TEST(Utf8Decode, IllFormedBecomesReplacement) {
 TEST(Utf8Decode, Validity) {
   EXPECT_TRUE(IsValidUtf8(""));
   EXPECT_TRUE(IsValidUtf8("plain \xD0\xBF\xD1\x80\xD0\xB8"));
-  EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));  // U+FFFD itself is valid
+  EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));   // U+FFFD itself is valid
   EXPECT_FALSE(IsValidUtf8("\xCF\xF0\xE8"));  // cp1251 text
   EXPECT_FALSE(IsValidUtf8("\xC3"));
+}
+
+TEST(Utf8Decode, OnePassCheckAgreesWithValidityAtEveryOffset) {
+  // Each sequence placed after 0..17 ASCII bytes and before 9, so it falls on every
+  // position of the eight-byte ASCII runs.
+  struct Case {
+    std::string seq;
+    String text;
+    bool valid;
+  } cases[] = {
+      {"\xC3\xA9", u"\u00E9", true},
+      {"\xE2\x82\xAC", u"\u20AC", true},
+      {"\xEF\xBF\xBD", u"\uFFFD", true},
+      {"\xF0\x9F\x98\x80", u"\U0001F600", true},
+      {"\xED\x9F\xBF", u"\uD7FF", true},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD", false},
+      {"\xC3", u"\uFFFD", false},
+      {"\x80", u"\uFFFD", false},
+      {"\xCF\xF0", u"\uFFFD\uFFFD", false},
+  };
+  for (const auto& c : cases)
+    for (size_t lead = 0; lead < 18; ++lead) {
+      const std::string in = std::string(lead, 'a') + c.seq + "bcdefghij";
+      const String want = String(lead, u'a') + c.text + u"bcdefghij";
+      String got;
+      EXPECT_EQ(Utf8ToStringChecked(in, got), c.valid) << Hex(in);
+      EXPECT_EQ(got, want) << Hex(in);
+      EXPECT_EQ(IsValidUtf8(in), c.valid) << Hex(in);
+      EXPECT_EQ(Utf8ToString(in), want) << Hex(in);
+    }
 }
 
 TEST(Utf8, RoundTripAllBmpAndSomeAstral) {

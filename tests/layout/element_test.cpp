@@ -2,6 +2,7 @@
 
 #include "canvas/test_canvas.h"
 #include "css/element_style.h"
+#include "css/measure.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "test_util.h"
@@ -109,6 +110,57 @@ TEST_F(ElementTest, PseudoElementsAreOwnedOutsideTheChildList) {
   EXPECT_EQ(e->BeforeElement()->Index, e->Index);
   // Freeing the element frees its pseudo-elements (checked by the sanitizer runs).
   e->Parent()->DeleteChild(e);
+}
+
+TEST_F(ElementTest, TreeWalks) {
+  Doc->Parse(u"<div id=d><p id=a>x</p>  <br> text <b id=b>y<i id=i>z</i></b>\n</div><p id=o>w</p>");
+  TElement* a = ById("a");
+  TElement* text = a->NextNonEmptySibling();
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->IsText());
+  EXPECT_EQ(Trim(text->Content()), u"text");
+  EXPECT_EQ(text->NextNonEmptySibling(), ById("b"));
+  EXPECT_EQ(ById("b")->NextNonEmptySibling(), nullptr);
+  EXPECT_EQ(ById("b")->PreviousNonEmptySibling(), text);
+  EXPECT_EQ(a->PreviousNonEmptySibling(), nullptr);
+  // The common parent of an element and its descendant is the element's parent.
+  EXPECT_EQ(ById("b")->CommonParentWith(ById("i")), ById("d"));
+  EXPECT_EQ(ById("i")->CommonParentWith(ById("a")), ById("d"));
+  EXPECT_EQ(ById("o")->CommonParentWith(ById("i")), Doc.get());
+  // AppendChild appends.
+  EXPECT_EQ(ById("d")->AppendChild(ById("o")), ById("o"));
+  EXPECT_EQ(ById("d")->Element(ById("d")->Count() - 1), ById("o"));
+}
+
+TEST_F(ElementTest, AnimationStepsRunUnderTheLayoutLock) {
+  Doc->Parse(u"<p id=e style=\"width: 10px; transition: width 100ms linear\">x</p>");
+  TElement* e = ById("e");
+  e->SetAttribute(u"style", u"width: 30px; transition: width 100ms linear");
+  e->StyleChanged(false);
+  Doc->CalcStyle();
+  ASSERT_EQ(Doc->Animations().Count(), 1u);
+  Doc->NeedRecalc = Doc->NeedRepaint = false;
+  EXPECT_TRUE(Doc->StepAnimations(50));
+  EXPECT_TRUE(Doc->NeedRecalc);
+  EXPECT_TRUE(Doc->NeedRepaint);
+  TMeasure w = e->BaseStyle()->Width();
+  EXPECT_FLOAT_EQ(w.ToPixels(), 20.0f);
+  Doc->StepAnimations(100);
+  EXPECT_EQ(Doc->Animations().Count(), 0u);
+  e->DeleteAllAnimations();
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(ElementTest, DocumentsOwnPseudoElementsAreFreedSafely) {
+  // A fragment makes the document its body: it gets the ::after itself.
+  Doc->Parse(u"<style>*::after { content: \"x\" }</style>text");
+  ASSERT_NE(Doc->AfterElement(), nullptr);
+  Doc.reset();  // checked by the sanitizer runs
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "canvas/test_canvas.h"
+#include "css/css_extension.h"
 #include "css/element_style.h"
+#include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "test_util.h"
@@ -321,6 +323,18 @@ TEST_F(StylePassTest, MarkerRulesGiveTheMarkerText) {
   EXPECT_EQ(ById("l")->Content(), u"-> ");
 }
 
+TEST_F(StylePassTest, ExtensionSheetsJoinForTheirClasses) {
+  TCSSExtension::RegisterExtension({u"ext-probe-a", u"ext-probe-b"},
+                                   u".ext-probe-a { color: #010203 }");
+  Parse("<p id=a class=\"x ext-probe-a\">x</p><p id=b>y</p>");
+  uint32_t c = 0;
+  EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+  EXPECT_EQ(c, 0xFF010203u);
+  // A page without the key classes does not get the sheet.
+  Parse("<p id=a class=ext-probe-c>x</p>");
+  EXPECT_FALSE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+}
+
 // --- shared inline styles
 
 TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
@@ -333,6 +347,10 @@ TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
   uint32_t c = 0;
   EXPECT_TRUE(b->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   EXPECT_EQ(c, 0xFFFF0000u);
+  // A style element with the same text is parsed as a sheet, not taken for it.
+  Parse("<style>color: blue</style><p id=a style=\"color: blue\">x</p>");
+  EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+  EXPECT_EQ(c, 0xFF0000FFu);
   // Without SharedStyles each element parses its own.
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->SharedStyles = false;
@@ -343,6 +361,11 @@ TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
 // --- transitions
 
 struct TransitionTest : StylePassTest {
+  // The tests step the animations by hand: the configuration's clock never runs.
+  void SetUp() override {
+    StylePassTest::SetUp();
+    Config.SetAnimationThread(std::make_unique<TAnimationThread>(TAnimationThreadOptions{}, false));
+  }
   TCSSTransition* Transition(TElement* E, const char16_t* Name) {
     auto& l = *E->BaseStyle()->Transitions;
     auto it = l.find(Name);
@@ -433,6 +456,44 @@ TEST_F(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
   EXPECT_EQ(Doc->Animations().Count(), 1u);
   ASSERT_NE(ById("e")->BaseStyle()->Animation, nullptr);
   EXPECT_EQ(ById("e")->BaseStyle()->Animation->Steps.size(), 2u);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(TransitionTest, TransformComponentsTransitionOneByOne) {
+  Parse(
+      "<div id=e style=\"transform: translateX(10px) rotate(10deg); transition: transform 1s "
+      "linear\">x</div>");
+  TElement* e = ById("e");
+  Restyle(e, "transform: translateX(30px) rotate(10deg) scale(2); transition: transform 1s linear");
+  TCSSTransition* x = Transition(e, u"transform.x");
+  TCSSTransition* sx = Transition(e, u"transform.sx");
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(sx, nullptr);
+  EXPECT_EQ(Transition(e, u"transform.r"), nullptr);
+  bool recalc = false;
+  Doc->Animations().Step(500, recalc);
+  EXPECT_FLOAT_EQ(x->Value, 20.0f);
+  EXPECT_FLOAT_EQ(sx->Value, 1.5f);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
+  Parse("<p id=e>text <b>bold</b></p>");
+  TElement* e = ById("e");
+  ASSERT_TRUE(e->Element(0)->IsText());
+  EXPECT_EQ(e->Element(0)->BaseStyle(), nullptr);
+  EXPECT_TRUE(e->Element(0)->Flags.contains(TElementFlag::efVisible));
+  EXPECT_EQ(U8(e->GetOuterHTML()), "<p id=\"e\">text <b>bold</b></p>");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/system/main_thread.h"
 #include "css/cascade.h"
 #include "css/styled_node.h"
+#include "script/script_classes.h"
 #include "script/script_debugger.h"
 #include "script/script_expression.h"
 #include "script/script_files.h"
@@ -128,12 +129,49 @@ TEST(ScriptClasses, ConversionsAndHelpers) {
       {"StringtoBytes('AB')[1] + Length(Base64DecodetoBytes('AAEC'))", "69"},
       {"ssCtrl", "2"},
       {"MaxCurrency > 9e14", "True"},
+      // Helpers of simple values (positions from 0).
+      {"'Hello, World'.Substring(7) + 'Hello'.Substring(1, 2)", "Worldel"},
+      {"'x'.PadLeft(3, '0') + 'abc'.Remove(1, 1) + 'ac'.Insert(1, 'b')", "00xacabc"},
+      {"Length('a, b c'.Split([',', ' '])) + 'abca'.LastIndexOf('a')", "7"},
+      {"(255).ToHexString(4) + ' ' + IntToStr(' 42 '.ToInteger + 1)", "00FF 43"},
       {"FormatDateTime('yyyy-mm-dd hh:nn', StrToDateFmt('05.03.2024 10:11:12'))",
        "2024-03-05 10:11"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunScript("WriteLn(" + std::string(c.expr) + ");"), c.value) << c.expr;
   EXPECT_EQ(RunScript("x := StrToBool('maybe');"), "error: 'maybe' is not a valid boolean value");
+  // Routines that take any number of arguments, called with none (a fuzz finding).
+  for (const char* text : {"x := StrIn;", "x := Decode;", "x := 'abc'.Contains;"})
+    EXPECT_EQ(RunScript(text).substr(0, 13), "error: Not en") << text;
+}
+
+TEST(ScriptClasses, ReleasedObjectsOutliveTheirProgram) {
+  ReflectObject kept;
+  {
+    THtScriptParser p(u"L := TStringList.Create; L.Add('a'); K := ReleaseObject(L);");
+    p.Run();
+    kept = p.GetObj(u"K");
+    EXPECT_FALSE(p.OwnsObject(kept));
+  }
+  TScriptStringList* list = kept.As<TScriptStringList>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Get(0), u"a");
+  ScriptObjects::Forget(list);
+  delete list;
+}
+
+TEST(ScriptClasses, HostMembersInDeclarations) {
+  TScriptClass* list = GetScriptGlobal()->FindScriptClass(u"TStringList");
+  ASSERT_NE(list, nullptr);
+  std::vector<String> decls;
+  list->GetDeclarations(decls, false, u"ind");
+  ASSERT_EQ(decls.size(), 2u);
+  EXPECT_EQ(decls[0], u"function IndexOf(S: string): Integer");
+  EXPECT_EQ(decls[1], u"function IndexOfName(Name: string): Integer");
+  decls.clear();
+  list->GetDeclarations(decls, false, u"coun");
+  ASSERT_EQ(decls.size(), 1u);
+  EXPECT_EQ(decls[0], u"property Count: Integer");
 }
 
 TEST(ScriptClasses, ObjectToXml) {
@@ -276,6 +314,10 @@ TEST(ScriptClasses, HandRegisteredMembers) {
   EXPECT_EQ(grid->FindDefaultProperty(3)->Name, u"Rows");
   EXPECT_EQ(grid->FindDefaultProperty(17)->Name, u"Rows");  // Byte
   EXPECT_EQ(grid->FindDefaultProperty(258)->Name, u"Cols");
+  EXPECT_TRUE(grid->HasMethod(u"KIND"));
+  EXPECT_TRUE(grid->HasMethod(u"rows__set") == false);
+  EXPECT_TRUE(grid->RegisterField(u"Depth", u"integer")->IsField);
+  EXPECT_FALSE(grid->RegisterField(u"Width", u"string")->IsField);  // the property stays
   // A name declared in the class hides the parent's overloads, even when none fits.
   const int32_t oneInt[] = {3};
   EXPECT_EQ(grid->FindMethod(u"Kind", std::span<const int32_t>(oneInt)), nullptr);
@@ -351,6 +393,24 @@ TEST(ScriptClasses, AsyncAndTimers) {
   EXPECT_EQ(std::count(log.begin(), log.end(), u';'), 3) << StringToUtf8(log);
   EXPECT_NE(log.find(u"D1:711;"), String::npos);
   EXPECT_EQ(log.find(u"G;"), String::npos);
+  // Live calls are limited; calls that a newer one replaced do not count.
+  {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "procedure P" + std::to_string(i) + "; begin end;\n";
+    for (int k = 0; k < 3; ++k)  // replaced calls do not count
+      for (int i = 0; i < 200; ++i) text += "SetTimeout(@P" + std::to_string(i) + ", 10000);\n";
+    text += "ok := 1;\n";
+    for (int i = 200; i < 300; ++i) text += "SetTimeout(@P" + std::to_string(i) + ", 10000);\n";
+    THtScriptParser q(Utf8ToString(text));
+    try {
+      q.Run();
+      FAIL();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().substr(0, 27), u"Too many asynchronous calls");
+    }
+    EXPECT_EQ(q.GetVar(u"ok").AsInteger(), 1);
+  }
+  MainThread::Pump();
   // A program destroyed while a timer waits: the wait ends, nothing is called.
   {
     THtScriptParser q(u"procedure F; begin x := 1; end;\nSetTimeout(@F, 10000);");
@@ -505,6 +565,100 @@ TEST(ScriptDebugger, Visualizers) {
             u"<tr><td class=\"name\">Visible</td><td><input type=\"checkbox\" readonly  checked "
             u"</input></td></tr>"
             u"<tr><td class=\"name\">Color</td><td>255</td></tr></table>");
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+String Js(StringView text, StringView assign = {}) {
+  auto e = TScriptExpression::CreateAndParse(text);
+  return e->AsJScript({}, assign);
+}
+
+TEST(ScriptJavaScript, Expressions) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* js;
+  };
+  const Case cases[] = {
+      {u"a + b * c", u"a + b * c"},
+      {u"(a + b) * c", u"(a + b) * c"},
+      {u"x div 2", u"(x / 2|0)"},
+      {u"x mod 2", u"x%2"},
+      {u"not (a = b)", u"!(a == b)"},
+      {u"a <> b", u"a !== b"},
+      {u"-x", u" -x"},
+      {u"Total + New", u"total + xnew"},
+      {u"'a\\b\"c'", u"'a\\\\b\\\"c'"},
+      {u"2.5", u"2.5"},
+      {u"[1, 2, 3]", u"[1, 2, 3]"},
+      {u"f(1, g(2))", u"f(1, g(2))"},
+      {u"a or b and c", u"a || b && c"},
+      {u"a[2]", u"a[2]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Js(c.text), c.js) << StringToUtf8(c.text);
+  EXPECT_EQ(Js(u"obj.items(1)", u"v"), u"obj.items(1, v)");
+  EXPECT_EQ(TScriptExpression::CreateAndParse(u"1 + 2")->AsString(), u"1 2 eoPlus ");
+  try {
+    Js(u"x^");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Pointer reference is not supported in JS");
+  }
+  // The decimal point whatever the process's separator.
+  const FormatSettings saved = DefaultFormatSettings();
+  FormatSettings comma = saved;
+  comma.DecimalSeparator = u',';
+  SetDefaultFormatSettings(comma);
+  EXPECT_EQ(Js(u"2.5"), u"2.5");
+  SetDefaultFormatSettings(saved);
+}
+
+TEST(ScriptJavaScript, FunctionsAndPrograms) {
+  THtScriptParser p(
+      u"function add(a, b: integer): integer;\nbegin\n  Result := a + b;\nend;\n"
+      u"procedure hello;\nvar n: integer = 3; t: string = 'x';\nbegin\n  exit;\nend;\n"
+      u"x := add(1, 2);\n");
+  RegisterFunc(p, u"host(a: integer): integer", [](int32_t a) { return a; });
+  p.Parse();
+  TScriptFunc* add = p.FindFunction(u"add");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->AsJScript(false),
+            u"function add(a, b){\r\n  var result;\r\n  result = a + b;\r\n  return result;\r\n}");
+  EXPECT_EQ(add->AsJScript(true), u"var result;\r\n  result = a + b;\r\n  return result;\r\n");
+  EXPECT_EQ(p.FindFunction(u"hello")->AsJScript(false),
+            u"function hello(){\r\n  var n = 3;\r\n  var t = 'x';\r\n  return ;\r\n}");
+  const String js = p.AsJScript();
+  EXPECT_EQ(js.find(u"host"), String::npos);  // host functions are never written
+  EXPECT_TRUE(js.ends_with(u"}\r\n\r\nx = add(1, 2);\r\n")) << StringToUtf8(js);
+  THtScriptParser q(u"x := 1; if x > 0 then y := 2 else y := 3;");
+  q.Parse();
+  EXPECT_EQ(q.AsJScript(),
+            u"x = 1;\r\nif (x > 0) { \r\n  y = 2;\r\n} else {\r\n  y = 3;\r\n};\r\n");
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(ScriptClasses, ProgramsBuildPrograms) {
+  EXPECT_EQ(RunScript("p := THtScriptParser.Create('function f(a): integer; begin Result := a + 1; "
+                      "end; x := 6 * 7;'); p.Run; WriteLn(p.GetVar('x'), ' ', "
+                      "p.RunFunction('f', [4]), ' ', p.Evaluate('x + 1'));"),
+            "42 5 43");
+  // The new program runs in its creator's profile.
+  EXPECT_EQ(
+      RunScript("p := THtScriptParser.Create('y := FileExists(''/etc/hostname'');'); p.Run;", true),
+      "error: FileExists is not available to documents");
+  // A program that keeps building itself ends with an error, not a stack overflow.
+  EXPECT_EQ(RunScript("s := 'p := THtScriptParser.Create(s); p.SetVar(''s'', s); p.Run;'; "
+                      "p := THtScriptParser.Create(s); p.SetVar('s', s); p.Run;"),
+            "error: Too deep nesting of script programs");
 }
 
 }  // namespace

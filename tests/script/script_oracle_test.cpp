@@ -361,3 +361,35 @@ TEST(ScriptOracle, ZipFilesMatchPythonZipfile) {
           "WriteLn(z.FileCount, ' ', z.ReadText('s.txt'), ' ', Length(z.ReadText('d.txt')));\n");
   EXPECT_EQ(httest::RunCommand(httest::Htcli("script " + read)), "2 stored 180\n");
 }
+
+// A program translated to JavaScript and run by node prints what the engine prints.
+TEST(ScriptOracle, JavaScriptTranslationRunsLikeTheEngine) {
+  int status = 0;
+  httest::RunCommand("command -v node >/dev/null 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "node not installed";
+  const std::string program =
+      "function Fact(n: integer): integer;\nbegin\n"
+      "  if n <= 1 then Result := 1 else Result := n * Fact(n - 1);\nend;\n\n"
+      "procedure Show(a, b);\nvar k: integer;\nbegin\n  k := a div b;\n"
+      "  WriteLn(k, ' ', a mod b, ' ', (a + b) * 2, ' ', a - b - 1);\nend;\n\n"
+      "s := 0;\nfor i := 1 to 10 do s := s + i;\nfor i := 3 downto 1 do s := s + i;\n"
+      "WriteLn(Fact(10), ' ', s);\nShow(17, 5);\ni := 0;\n"
+      "while i < 5 do begin\n  i := i + 1;\n  if i = 2 then continue;\n"
+      "  if i = 4 then break;\n  WriteLn('w', i);\nend;\n"
+      "repeat i := i - 1 until i = 0;\n"
+      "case s of\n  61: WriteLn('sixty-one');\n  1, 2: WriteLn('small');\n"
+      "else WriteLn('other') end;\n"
+      "a := [1, 2, 3];\nWriteLn(a[1] + 10, ' ', -s, ' ', 'q\"' + 'x', ' ', 2.5 * 2);\n"
+      "WriteLn(Iif(s > 50, 'big', 'small'));\n";
+  const std::string file = httest::TempFile("js_oracle.script", program);
+  const std::string engine = httest::RunCommand(httest::Htcli("script " + file));
+  const std::string js = httest::RunCommand(httest::Htcli("script-js " + file), &status);
+  ASSERT_EQ(status, 0) << js;
+  const std::string runner =
+      httest::TempFile("js_oracle.js",
+                       "function WriteLn(...a) { console.log(a.join('')); }\n"
+                       "function Iif(c, a, b) { return c ? a : b; }\n" +
+                           js);
+  EXPECT_EQ(httest::RunCommand("node " + runner), engine);
+  EXPECT_EQ(engine, "3628800 61\n3 2 44 11\nw1\nw3\nsixty-one\n12 -61 q\"x 5\nbig\n");
+}

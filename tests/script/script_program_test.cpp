@@ -147,8 +147,9 @@ TEST(ScriptProgram, RegisteredHostFunctions) {
   EXPECT_EQ(ErrorOf([&] { RegisterFunc(p, u"bad(1)", [](int32_t) {}); }),
             "Error registering function bad(1): Parameter name expected at line 1");
   // a type or default with no parameter name before it
-  EXPECT_EQ(ErrorOf([&] { RegisterFunc(p, u"nameless(: integer = 1)", [](int32_t) {}); }),
-            "Error registering function nameless(: integer = 1): Parameter name expected at line 1");
+  EXPECT_EQ(
+      ErrorOf([&] { RegisterFunc(p, u"nameless(: integer = 1)", [](int32_t) {}); }),
+      "Error registering function nameless(: integer = 1): Parameter name expected at line 1");
   EXPECT_TRUE(p.UnregisterFunc(u"CODE"));
   EXPECT_FALSE(p.UnregisterFunc(u"code"));
   EXPECT_EQ(p.FindFunction(u"MakeArray"), nullptr);  // library functions are not the program's own

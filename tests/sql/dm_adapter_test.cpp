@@ -283,6 +283,10 @@ TEST(DMAdapterTexts, Quoting) {
       {u"a..b", u"\"a..b\""},
   };
   for (const auto& c : cases) EXPECT_EQ(pg.Quote(c.in), c.out) << StringToUtf8(c.in);
+  // Column, index and constraint names are one identifier, point and all.
+  EXPECT_EQ(pg.QuoteName(u"PK_public.shops"), u"\"PK_public.shops\"");
+  EXPECT_EQ(pg.QuoteName(u"public.goods_shop_id"), u"\"public.goods_shop_id\"");
+  EXPECT_EQ(pg.QuoteName(u"qty"), u"qty");
   // The schema quotes through its adapter.
   Fixture fx(std::make_unique<TDMMSSQLAdapter>(), TDMProviderType::MSSQL);
   EXPECT_EQ(fx.schema->Quote(u"x"), u"[x]");
@@ -467,6 +471,188 @@ TEST(DMServerAdapters, BuiltInAdapterPerProviderType) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Quote(u"Ab"), c.quoted);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using V = std::vector<Variant>;
+
+TEST(DMServerAdapters, MySQLCatalogOverCannedRows) {
+  Fixture fx(std::make_unique<TDMMySQLAdapter>(), TDMProviderType::MySQL, u"shop");
+  fx.provider->rules = {
+      {u"FROM information_schema.tables", {V{u"orders"}, V{u"items"}}},
+      {u"FROM information_schema.views", {V{u"v_orders"}}},
+      {u"FROM information_schema.columns",
+       {V{u"id", u"int", Variant::Null(), 1, Variant::Null(), u"NO", 10, 0, u"int(11) unsigned",
+          u"the key", u"", Variant::Null()},
+        V{u"sum", u"decimal", Variant::Null(), 2, u"0.00", u"YES", 10, 2, u"decimal(10,2)", u"",
+          u"", Variant::Null()},
+        V{u"note", u"text", 65535, 3, Variant::Null(), u"YES", Variant::Null(), Variant::Null(),
+          u"text", u"", u"concat(a, b)", u"utf8mb4"}}},
+      {u"PRIMARY KEY", {V{u"orders", u"PRIMARY", 1, u"id"}, V{u"orders", u"PRIMARY", 2, u"sum"}}},
+      {u"STATISTICS",
+       {V{u"orders", u"PRIMARY", 1, u"id", 0}, V{u"orders", u"PRIMARY", 2, u"sum", 0},
+        V{u"orders", u"i_note", 1, u"note", 1}}},
+      {u"referential_constraints",
+       {V{u"items", u"fk_i", 1, u"id", u"id", u"orders", u"CASCADE", u"SET NULL"}}},
+  };
+  TDMSchema& s = *fx.schema;
+  ASSERT_EQ(s.Tables().Count(), 3);
+  EXPECT_EQ(s.TablebyName(u"v_orders")->Kind(), tkView);
+  for (const auto& p : fx.log.params) EXPECT_EQ(p[0].AsString(), u"shop");  // the database, bound
+  TDMTable* o = s.TablebyName(u"orders");
+  const TDMField* id = o->Fields()[0];
+  EXPECT_EQ(id->DataType(), ftInteger);
+  EXPECT_EQ(id->NativeSQLType(), u"int(11) unsigned");
+  EXPECT_TRUE(id->IsNotNull());
+  EXPECT_EQ(id->Description(), u"the key");
+  EXPECT_EQ(o->Fields()[1]->DataType(), ftBCD);
+  EXPECT_EQ(o->Fields()[1]->DefaultValue(), u"0.00");
+  EXPECT_EQ(o->Fields()[2]->DataType(), ftString);
+  EXPECT_EQ(o->Fields()[2]->Calculated(), u"concat(a, b)");
+  EXPECT_EQ(o->Fields()[2]->Charset(), u"utf8mb4");
+  EXPECT_EQ(o->PrimaryKey()->Fields().AsString(u","), u"id,sum");
+  ASSERT_EQ(o->Indexes().size(), 2u);
+  EXPECT_TRUE(o->Indexes()[0]->Flags() == TDMIndex::TFlags({TDMIndex::Primary, TDMIndex::Unique}));
+  EXPECT_TRUE(o->Indexes()[1]->Flags().empty());
+  EXPECT_EQ(fx.A().TableSQL(o, {TDMAdapter::Indexes}, false),
+            u"/* orders INDEXES */\r\nCREATE INDEX `i_note` ON `orders` (`note`);\r\n\r\n");
+  const TDMForeignKey& fk = *s.TablebyName(u"items")->ForeignKeys()[0];
+  EXPECT_EQ(fk.OnUpdate(), TDMForeignKey::faCascade);
+  EXPECT_EQ(fk.OnDelete(), TDMForeignKey::faSetNull);
+  EXPECT_EQ(fk.FKTable(), o);
+  EXPECT_TRUE(s.Sequences().empty());
+}
+
+TEST(DMServerAdapters, MSSQLCatalogOverCannedRows) {
+  Fixture fx(std::make_unique<TDMMSSQLAdapter>(), TDMProviderType::MSSQL);
+  fx.provider->rules = {
+      {u"INFORMATION_SCHEMA.TABLES", {V{u"dbo.orders "}}},
+      {u"INFORMATION_SCHEMA.VIEWS", {}},
+      {u"INFORMATION_SCHEMA.COLUMNS",
+       {V{u"id", u"int", Variant::Null(), 1, Variant::Null(), u"NO", 10, 0, Variant::Null()},
+        V{u"name", u"NVARCHAR ", 50, 2, u"('x')", u"YES", Variant::Null(), Variant::Null(),
+          u"UNICODE"},
+        V{u"blob", u"varbinary", 0, 3, Variant::Null(), u"YES", Variant::Null(), Variant::Null(),
+          Variant::Null()},
+        V{u"amount", u"decimal", Variant::Null(), 4, Variant::Null(), u"YES", 8, 0,
+          Variant::Null()},
+        V{u"g", u"uniqueidentifier", Variant::Null(), 5, Variant::Null(), u"YES", Variant::Null(),
+          Variant::Null(), Variant::Null()}}},
+      {u"PRIMARY KEY", {V{u"dbo.orders", u"PK_orders", 1, u"id"}}},
+      {u"sys.indexes", {V{u"dbo.orders", u"PK_orders", 1, u"id", 1, 1}}},
+      {u"SEQUENCES", {V{u"seq_orders"}}},
+  };
+  TDMSchema& s = *fx.schema;
+  TDMTable* o = s.TablebyName(u"dbo.orders");
+  EXPECT_EQ(fx.log.params[2][0].AsString(), u"dbo");
+  EXPECT_EQ(fx.log.params[2][1].AsString(), u"orders");
+  ASSERT_EQ(o->Fields().Count(), 5);
+  EXPECT_EQ(o->Fields()[1]->NativeSQLType(), u"nvarchar(50)");
+  EXPECT_EQ(o->Fields()[1]->Size(), 50);
+  EXPECT_EQ(o->Fields()[2]->NativeSQLType(), u"varbinary(MAX)");
+  EXPECT_EQ(o->Fields()[3]->DataType(), ftInteger);
+  EXPECT_EQ(o->Fields()[3]->NativeSQLType(), u"decimal(8,0)");
+  EXPECT_EQ(o->Fields()[4]->NativeSQLType(), u"uniqueidentifier");
+  EXPECT_TRUE(o->Indexes()[0]->Flags().contains(TDMIndex::Primary));
+  ASSERT_EQ(s.Sequences().size(), 1u);
+  EXPECT_EQ(fx.A().TableSQL(o, {TDMAdapter::PrimaryKey}, false),
+            u"/* dbo.orders PRIMARY KEY */\r\nALTER TABLE [dbo.orders] ADD CONSTRAINT [PK_orders] "
+            u"PRIMARY KEY ([id]);\r\n\r\n");
+}
+
+TEST(DMServerAdapters, FirebirdCatalogOverCannedRows) {
+  Fixture fx(std::make_unique<TDMFirebirdAdapter>(), TDMProviderType::Firebird);
+  fx.provider->rules = {
+      {u"from rdb$relations",
+       {V{u"GOODS   ", u"the goods ", 0}, V{u"V_GOODS ", Variant::Null(), 1}}},
+      {u"from rdb$procedures", {V{u"GET_GOODS ", Variant::Null()}}},
+      {u"from rdb$relation_fields",
+       {V{u"ID   ", 8, Variant::Null(), Variant::Null(), 0, 1, Variant::Null(), 0, Variant::Null(),
+          Variant::Null(), u"GOODS"},
+        V{u"NAME ", 37, 30, Variant::Null(), 0, Variant::Null(), u"default 'x y'", 0, u" label ",
+          Variant::Null(), u"GOODS"},
+        V{u"PRICE", 16, Variant::Null(), 15, 2, Variant::Null(), u"DEFAULT 0", 0, Variant::Null(),
+          Variant::Null(), u"GOODS"},
+        V{u"NOTE", 261, Variant::Null(), Variant::Null(), 0, Variant::Null(), Variant::Null(), 1,
+          Variant::Null(), u" price * 2 ", u"GOODS"},
+        V{u"X", 8, Variant::Null(), Variant::Null(), 0, Variant::Null(), Variant::Null(), 0,
+          Variant::Null(), Variant::Null(), u"GONE"}}},
+      {u"from rdb$procedure_parameters",
+       {V{u"OUT_ID", 8, Variant::Null(), Variant::Null(), 0, Variant::Null(), Variant::Null(), 0,
+          Variant::Null(), Variant::Null(), u"GET_GOODS"}}},
+      {u"'PRIMARY KEY' order", {V{u"GOODS", u"PK_GOODS", u"ID"}}},
+      {u"from rdb$indices",
+       {V{u"GOODS", u"PK_GOODS", u"ID", Variant::Null(), 0, 1, u"PRIMARY KEY"},
+        V{u"GOODS", u"I_EXPR", Variant::Null(), u"(upper(name))", 1, 0, Variant::Null()}}},
+      {u"RDB$REF_CONSTRAINTS", {}},
+      {u"RDB$GENERATORS", {V{u"GEN_GOODS", Variant::Null()}}},
+  };
+  TDMSchema& s = *fx.schema;
+  ASSERT_EQ(s.Tables().Count(), 3);
+  TDMTable* g = s.TablebyName(u"GOODS");
+  EXPECT_EQ(g->Description(), u"the goods");
+  EXPECT_EQ(s.TablebyName(u"V_GOODS")->Kind(), tkView);
+  TDMTable* proc = s.TablebyName(u"GET_GOODS");
+  EXPECT_EQ(proc->Kind(), tkProc);
+  ASSERT_EQ(proc->Fields().Count(), 1);
+  ASSERT_EQ(g->Fields().Count(), 4);
+  EXPECT_TRUE(g->Fields()[0]->IsNotNull());
+  EXPECT_EQ(g->Fields()[1]->Name(), u"NAME");
+  EXPECT_EQ(g->Fields()[1]->NativeSQLType(), u"VARCHAR(30)");
+  EXPECT_EQ(g->Fields()[1]->DefaultValue(), u"x y");
+  EXPECT_EQ(g->Fields()[1]->Description(), u" label");
+  EXPECT_EQ(g->Fields()[2]->NativeSQLType(), u"NUMERIC(15,2)");
+  EXPECT_EQ(g->Fields()[2]->Scale(), 2);
+  EXPECT_EQ(g->Fields()[2]->DefaultValue(), u"0");
+  EXPECT_EQ(g->Fields()[3]->DataType(), ftMemo);
+  EXPECT_EQ(g->Fields()[3]->Calculated(), u"price * 2");
+  ASSERT_EQ(g->Indexes().size(), 2u);
+  EXPECT_TRUE(g->Indexes()[0]->Flags() == TDMIndex::TFlags({TDMIndex::Primary, TDMIndex::Unique}));
+  EXPECT_TRUE(g->Indexes()[1]->Flags() == TDMIndex::TFlags({TDMIndex::Descending}));
+  EXPECT_EQ(g->Indexes()[1]->Expression(), u"(upper(name))");
+  EXPECT_EQ(g->Indexes()[1]->Fields().Count(), 0);
+  EXPECT_EQ(g->PrimaryKey()->Fields().AsString(u","), u"ID");
+  ASSERT_EQ(s.Sequences().size(), 1u);
+  EXPECT_EQ(fx.A().TableDescriptionSQL(g),
+            u"update rdb$relations set rdb$description='the goods'where rdb$relation_name='GOODS' "
+            u"and (rdb$system_flag is null or rdb$system_flag = 0)");
+}
+
+TEST(DMServerAdapters, SQLiteReadersSwallowTheirErrors) {
+  // An index row naming a table the schema lacks ends the index list quietly.
+  Fixture fx(std::make_unique<TDMSQLiteAdapter>(), TDMProviderType::SQLite);
+  fx.provider->rules = {
+      {u"type='table'", {V{u"t", u"table"}}},
+      {u"pragma_table_info(:1) where", {V{u"id"}}},
+      {u"pragma_table_info", {V{u"id", u"INTEGER", 1, Variant::Null()}}},
+      {u"pragma_index_list",
+       {V{u"t", u"i1", u"id", u"c", 0, 0, 0}, V{u"zz", u"i2", u"id", u"c", 0, 0, 0}}},
+      {u"pragma_foreign_key_list", {V{u"t", u"nowhere", u"id", u"id", u"", u"", 0}}},
+  };
+  TDMTable* t = fx.schema->TablebyName(u"t");
+  EXPECT_EQ(t->Indexes().size(), 1u);
+  EXPECT_TRUE(t->ForeignKeys().empty() || !t->ForeignKeys()[0]->FKTable());
+  EXPECT_EQ(t->PrimaryKey()->Fields().AsString(u","), u"id");
+  ASSERT_GE(fx.log.params.size(), 3u);
+  EXPECT_EQ(fx.log.params[2][0].AsString(), u"t");  // the table name, bound
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DMServerAdapters, MySQLLiteralsDoubleBackslashes) {
+  Fixture fx(std::make_unique<TDMMySQLAdapter>(), TDMProviderType::MySQL, u"shop");
+  TDMTable* t = fx.Table(u"t");
+  TDMField f(t, u"f", ftString);
+  THtVirtualMemDataset d = OneRow(ftString, Variant(u"a\\'; drop table t; --"));
+  EXPECT_EQ(fx.A().FieldValuetoStr(d, 0, &f), u"'a\\\\''; drop table t; --'");
+  EXPECT_EQ(fx.A().SQLString(u"\\"), u"'\\\\'");
+  TPlainAdapter base;
+  EXPECT_EQ(base.SQLString(u"a\\'b"), u"'a\\''b'");
 }
 
 }  // namespace

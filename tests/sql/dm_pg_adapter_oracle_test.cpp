@@ -161,3 +161,60 @@ TEST(DMPostgresOracle, DataDifferenceScriptMakesTablesEqual) {
 }
 
 }  // namespace
+
+namespace {
+
+// The schema's own DDL operations through the PostgreSQL adapter, one by one,
+// each checked in the catalog the adapter reads back.
+TEST(DMPostgresOracle, TableByTableChanges) {
+  PgServer pg("pgsteps");
+  if (!pg.up) GTEST_SKIP() << "PostgreSQL could not be started";
+  pg.Psql("-c 'DROP SCHEMA information_schema CASCADE'", nullptr);
+  TDMSchema db(u"", std::make_unique<TPsqlProvider>(&pg), nullptr);
+  ASSERT_EQ(db.Tables().Count(), 0);
+
+  // A table made in the model, then created with its key.
+  TDMTable* shops = TDMTable::Create(u"public.shops", u"", &db);
+  Add(shops, u"id", ftInteger, 0, true);
+  Add(shops, u"title", ftString, 30);
+  shops->SetPrimaryKey(std::make_unique<TDMIndex>(shops, db.CreatePKName(shops)));
+  shops->PrimaryKey()->Fields().Add(shops->FieldbyName(u"id"));
+  db.CreateTable(shops);
+  ASSERT_EQ(shops->Fields().Count(), 2);
+  EXPECT_EQ(shops->Fields()[1]->NativeSQLType(), u"character varying(30)");
+  ASSERT_TRUE(db.TablebyName(u"public.shops")->PrimaryKey());
+
+  TDMTable* goods = TDMTable::Create(u"public.goods", u"", &db);
+  Add(goods, u"id", ftInteger, 0, true);
+  Add(goods, u"shop_id", ftInteger);
+  db.CreateTable(goods);
+
+  // An index, a foreign key to the shops' key, a column with an awkward default.
+  TDMField* const shopField[] = {goods->FieldbyName(u"shop_id")};
+  goods->AddIndex(shopField);
+  goods->AddForeignKey(shopField, db.TablebyName(u"public.shops"), {}, TDMForeignKey::faCascade);
+  goods->AddField(u"note", u"text", false, u"it's; --");
+  db.Reload();
+  goods = db.TablebyName(u"public.goods");
+  ASSERT_EQ(goods->Fields().Count(), 3);
+  EXPECT_EQ(goods->FieldbyName(u"note")->DefaultValue(), u"'it''s; --'::text");
+  ASSERT_EQ(goods->ForeignKeys().size(), 1u);
+  EXPECT_EQ(goods->ForeignKeys()[0]->OnDelete(), TDMForeignKey::faCascade);
+  EXPECT_EQ(goods->ForeignKeys()[0]->FKTable(), db.TablebyName(u"public.shops"));
+  bool indexed = false;
+  for (const auto& ix : goods->Indexes())
+    indexed = indexed || (ix->Fields().Count() == 1 && ix->Fields()[0]->Name() == u"shop_id");
+  EXPECT_TRUE(indexed);
+
+  // Dropping the column takes its index and key along, in the catalog and the model.
+  goods->DeleteField(u"shop_id");
+  EXPECT_TRUE(goods->ForeignKeys().empty());
+  db.Reload();
+  EXPECT_EQ(db.TablebyName(u"public.goods")->Fields().Count(), 2);
+  EXPECT_TRUE(db.TablebyName(u"public.goods")->ForeignKeys().empty());
+  db.DropTable(db.TablebyName(u"public.goods"));
+  db.Reload();
+  EXPECT_EQ(db.Tables().Count(), 1);
+}
+
+}  // namespace

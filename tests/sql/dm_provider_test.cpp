@@ -441,7 +441,7 @@ TEST(DMTableDDL, IndexesKeysAndTables) {
   TDMField* id = orders->FieldbyName(u"id");
   TDMIndex* ix = orders->AddIndex(u" id ");
   EXPECT_EQ(ix->Name(), u"Orders_id");
-  EXPECT_EQ(p.scripts.back(), u"CREATE INDEX Orders_id ON Orders");
+  EXPECT_EQ(p.scripts.back(), u"CREATE INDEX Orders_id ON Orders;");
   EXPECT_TRUE(orders->HasIndexOn(id));
   EXPECT_TRUE(id->IsIndexed());
   EXPECT_THROW(orders->AddIndex(u"id, nope"), EDMException);

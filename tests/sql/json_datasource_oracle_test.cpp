@@ -42,4 +42,24 @@ TEST(JSONDatasourceOracle, ColumnPathsAgreeWithSqlite) {
   }
 }
 
+// Items of a box read from XML through attributes and an attribute path agree
+// with Python's ElementTree.
+TEST(XMLDatasourceOracle, BoxItemsAgreeWithElementTree) {
+  const std::string script = std::string(httest::Python()) + " " + httest::DataPath("box_xml.py");
+  for (int seed : {1, 2}) {
+    SCOPED_TRACE(seed);
+    const std::string box = httest::TempFile("box_" + std::to_string(seed) + ".xml", "");
+    int st = 0;
+    httest::RunCommand(script + " make " + box + " 80 " + std::to_string(seed), &st);
+    ASSERT_EQ(st, 0);
+    const std::string tsv = httest::TempFile(
+        "box_" + std::to_string(seed) + ".tsv",
+        httest::RunCommand(httest::Htcli("sql-xml-rows " + box + " '' weight count name tag/@code"),
+                           &st));
+    ASSERT_EQ(st, 0);
+    const std::string r = httest::RunCommand(script + " check " + box + " " + tsv, &st);
+    EXPECT_NE(r.find("rows 80 bad 0"), std::string::npos) << r;
+  }
+}
+
 }  // namespace

@@ -218,3 +218,19 @@ HTCLI_COMMAND(script, "[--document] FILE",
   }
   return 0;
 }
+
+HTCLI_NAMED_COMMAND(script_js, "script-js", "FILE",
+                    "parse a script program and print it translated to JavaScript") {
+  if (args.size() != 1) return 2;
+  try {
+    ht::THtScriptParser program(ht::Utf8ToString(htcli::ReadFileBytes(args[0])));
+    program.RegisterMagic(
+        u"WriteLn", -1, 0,
+        [](ht::THtScriptParser*, ht::TScriptStack&, int32_t, int32_t, ht::Variant&) {});
+    program.Parse();
+    htcli::WriteStdout(Utf8(program.AsJScript()) + "\n");
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+  return 0;
+}

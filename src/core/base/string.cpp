@@ -3,6 +3,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace ht {
@@ -46,9 +47,26 @@ void AppendUtf8(std::string& out, StringView s) {
   char* p = base;
   size_t i = 0;
   while (i < n) {
+    // ASCII runs, eight units at a time.
+    while (i + 8 <= n) {
+      unsigned high = 0;
+      for (size_t k = 0; k < 8; ++k) high |= s[i + k];
+      if (high >= 0x80) break;
+      for (size_t k = 0; k < 8; ++k) p[k] = char(s[i + k]);
+      p += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     const Char c = s[i];
     if (c < 0x80) {
       *p++ = char(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x800) {
+      p[0] = char(0xC0 | (c >> 6));
+      p[1] = char(0x80 | (c & 0x3F));
+      p += 2;
       ++i;
       continue;
     }
@@ -135,21 +153,58 @@ char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len) {
 
 }  // namespace
 
-String Utf8ToString(std::string_view s) {
+namespace {
+
+// True when the eight bytes at p are all ASCII.
+inline bool AsciiWord(const char* p) noexcept {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return (w & 0x8080808080808080ull) == 0;
+}
+
+// Decodes s into Out (resized to fit) in one pass; false when s held an ill-formed
+// sequence (each became U+FFFD).
+bool DecodeUtf8(std::string_view s, String& Out) {
   // Each byte gives at most one UTF-16 unit (four bytes give a pair).
-  String out(s.size(), u'\0');
-  Char* p = out.data();
-  size_t i = 0;
+  Out.resize(s.size());
+  Char* p = Out.data();
+  const char* src = s.data();
   const size_t n = s.size();
+  bool valid = true;
+  size_t i = 0;
   while (i < n) {
-    const auto b = uint8_t(s[i]);
+    // ASCII runs, eight bytes at a time.
+    while (i + 8 <= n && AsciiWord(src + i)) {
+      for (int k = 0; k < 8; ++k) p[k] = Char(uint8_t(src[i + k]));
+      p += 8;
+      i += 8;
+    }
+    if (i >= n) break;
+    const auto b = uint8_t(src[i]);
     if (b < 0x80) {
       *p++ = Char(b);
       ++i;
       continue;
     }
+    // Well-formed two- and three-byte sequences inline; everything else through
+    // the general decoder.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (uint8_t(src[i + 1]) & 0xC0) == 0x80) {
+      *p++ = Char(((b & 0x1F) << 6) | (uint8_t(src[i + 1]) & 0x3F));
+      i += 2;
+      continue;
+    }
+    if (b >= 0xE1 && b <= 0xEC && i + 2 < n && (uint8_t(src[i + 1]) & 0xC0) == 0x80 &&
+        (uint8_t(src[i + 2]) & 0xC0) == 0x80) {
+      *p++ = Char(((b & 0x0F) << 12) | ((uint8_t(src[i + 1]) & 0x3F) << 6) |
+                  (uint8_t(src[i + 2]) & 0x3F));
+      i += 3;
+      continue;
+    }
     size_t len;
     const char32_t cp = DecodeUtf8At(s, i, len);
+    if (cp == kReplacementChar &&
+        !(len == 3 && b == 0xEF && uint8_t(src[i + 1]) == 0xBF && uint8_t(src[i + 2]) == 0xBD))
+      valid = false;
     if (cp < 0x10000) {
       *p++ = Char(cp);
     } else {
@@ -158,13 +213,27 @@ String Utf8ToString(std::string_view s) {
     }
     i += len;
   }
-  out.resize(size_t(p - out.data()));
+  Out.resize(size_t(p - Out.data()));
+  return valid;
+}
+
+}  // namespace
+
+String Utf8ToString(std::string_view s) {
+  String out;
+  DecodeUtf8(s, out);
   return out;
+}
+
+bool Utf8ToStringChecked(std::string_view s, String& Out) {
+  return DecodeUtf8(s, Out);
 }
 
 bool IsValidUtf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    while (i + 8 <= s.size() && AsciiWord(s.data() + i)) i += 8;
+    if (i >= s.size()) break;
     if (uint8_t(s[i]) < 0x80) {
       ++i;
       continue;
@@ -221,8 +290,12 @@ String IcuCaseMap(StringView s, F fn) {
 
 }  // namespace
 
-String UnicodeLower(StringView s) { return IcuCaseMap(s, u_strToLower); }
-String UnicodeUpper(StringView s) { return IcuCaseMap(s, u_strToUpper); }
+String UnicodeLower(StringView s) {
+  return IcuCaseMap(s, u_strToLower);
+}
+String UnicodeUpper(StringView s) {
+  return IcuCaseMap(s, u_strToUpper);
+}
 
 int CompareTextAscii(StringView a, StringView b) {
   const size_t n = std::min(a.size(), b.size());
@@ -287,10 +360,14 @@ bool TryStrToInt64(StringView s, int64_t& out) {
   for (; i < s.size(); ++i) {
     const Char c = s[i];
     int d;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return false;
     if (v > (limit - uint64_t(d)) / uint64_t(base)) {
       // Hexadecimal literals may fill all 64 bits (Delphi reads $FFFFFFFFFFFFFFFF as -1).
       if (base == 16 && !neg && v <= (UINT64_MAX - uint64_t(d)) / 16) {

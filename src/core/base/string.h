@@ -28,9 +28,15 @@ inline int HexDigitValue(Char c) {
   return -1;
 }
 
-inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
-inline bool IsSurrogate(Char c) { return c >= 0xD800 && c <= 0xDFFF; }
+inline bool IsHighSurrogate(Char c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool IsLowSurrogate(Char c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+inline bool IsSurrogate(Char c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // UTF-16 -> UTF-8. A valid surrogate pair gives four bytes; an unpaired surrogate
 // gives U+FFFD (EF BF BD) and the character after it is encoded on its own.
@@ -45,6 +51,9 @@ void AppendCodePointUtf8(std::string& out, char32_t cp);
 // Unicode standard recommends; overlong forms, surrogates and values above
 // U+10FFFF are ill-formed.
 String Utf8ToString(std::string_view s);
+// Utf8ToString into Out, in the same single pass telling whether s was well-formed
+// UTF-8 (a literal U+FFFD is).
+bool Utf8ToStringChecked(std::string_view s, String& Out);
 // True when s is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 
@@ -58,8 +67,12 @@ String AsciiToString(std::string_view s);
 // full default (root locale) mapping.
 String AsciiLower(StringView s);
 String AsciiUpper(StringView s);
-inline Char AsciiLowerChar(Char c) { return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c; }
-inline Char AsciiUpperChar(Char c) { return (c >= u'a' && c <= u'z') ? Char(c - 32) : c; }
+inline Char AsciiLowerChar(Char c) {
+  return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c;
+}
+inline Char AsciiUpperChar(Char c) {
+  return (c >= u'a' && c <= u'z') ? Char(c - 32) : c;
+}
 String UnicodeLower(StringView s);
 String UnicodeUpper(StringView s);
 

@@ -129,9 +129,10 @@ bool ZeroBeforeLt(std::string_view b) {
   return false;
 }
 
-}  // namespace
-
-TTextEncoding DetectTextEncoding(std::string_view bytes, const TTextDecodeRules& Rules) {
+// DetectTextEncoding; when Decoded is given and the bytes are validated as UTF-8
+// whole, they are decoded into it in the same pass (else it is left empty).
+TTextEncoding DetectEncoding(std::string_view bytes, const TTextDecodeRules& Rules,
+                             String* Decoded) {
   using R = TTextDecodeRules;
   using E = TTextEncoding;
   size_t bom = 0;
@@ -159,12 +160,24 @@ TTextEncoding DetectTextEncoding(std::string_view bytes, const TTextDecodeRules&
     const std::string_view head = bytes.substr(0, Rules.Utf8SniffLength);
     if (LooksLikeUTF8(reinterpret_cast<const uint8_t*>(head.data()), int32_t(head.size())))
       return {E::tkUtf8};
-  } else if ((!Rules.Utf8NeedsHighByte || HasHighByte(bytes)) && IsValidUtf8(bytes)) {
-    return {E::tkUtf8};
+  } else if (!Rules.Utf8NeedsHighByte || HasHighByte(bytes)) {
+    if (!Decoded) {
+      if (IsValidUtf8(bytes)) return {E::tkUtf8};
+    } else if (Utf8ToStringChecked(bytes, *Decoded)) {
+      return {E::tkUtf8};
+    } else {
+      Decoded->clear();
+    }
   }
   if (Rules.FindDeclaredCharset && DeclaredEncoding(Rules.FindDeclaredCharset(bytes), declared))
     return declared;
   return {E::tkCodePage, 0, Rules.FallbackCodePage};
+}
+
+}  // namespace
+
+TTextEncoding DetectTextEncoding(std::string_view bytes, const TTextDecodeRules& Rules) {
+  return DetectEncoding(bytes, Rules, nullptr);
 }
 
 String DecodeTextAs(std::string_view bytes, const TTextEncoding& Encoding) {
@@ -183,7 +196,11 @@ String DecodeTextAs(std::string_view bytes, const TTextEncoding& Encoding) {
 }
 
 String DecodeTextBytes(std::string_view bytes, const TTextDecodeRules& Rules) {
-  return DecodeTextAs(bytes, DetectTextEncoding(bytes, Rules));
+  String decoded;
+  const TTextEncoding encoding = DetectEncoding(bytes, Rules, &decoded);
+  // Validated as UTF-8 while decoding: one pass over the bytes.
+  if (!decoded.empty()) return decoded;
+  return DecodeTextAs(bytes, encoding);
 }
 
 // =================================================================================

@@ -116,6 +116,8 @@ THtmlTreeBuilder::~THtmlTreeBuilder() {
 
 THtmlNode* THtmlNode::InternalParse(THtmlParser& Parser) {
   if (THtmlTreeBuilder* builder = Parser.TreeBuilder) return builder->BuildElement(this);
+  // The parser's attribute lists become the nodes' lists: both in the tree's arena.
+  THtNodeArena::TScope scope(EnsureArena());
   THtmlTreeBuilder builder(Parser);
   return builder.BuildElement(this);
 }
@@ -437,6 +439,7 @@ void THtmlNode::ParseAttributes(StringView Text) {
   String text;
   text.reserve(Text.size() + 5);
   text.append(u"<x ").append(Text).append(u"/>");
+  THtNodeArena::TScope scope(EnsureArena());
   THtmlParser parser(std::move(text), false);
   if (parser.NextItem()) ParseAttributes(parser);
 }
@@ -552,7 +555,7 @@ void THtmlNode::MoveChildrentoParent(bool ABefore) {
   if (!parent || !FNodes || FNodes->Count() == 0) return;
   int32_t index = NodeIndex();
   if (!ABefore) ++index;
-  std::vector<THtNode*> kids(FNodes->Items());
+  std::vector<THtNode*> kids(FNodes->Items().begin(), FNodes->Items().end());
   for (size_t i = kids.size(); i-- > 0;) FNodes->RemoveItem(kids[i]);
   THtNodeList& target = parent->Nodes();
   for (THtNode* k : kids) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/base/string.h"
+#include "core/nodes/node_arena.h"
+#include "core/nodes/node_name.h"
 
 namespace ht {
 
@@ -13,10 +15,13 @@ class TFastString;
 class TFastRawString;
 
 struct THtAttribute {
-  String Name;
+  // Interned: the names of a document are shared by its attributes.
+  THtName Name;
   String Value;
 };
 using PHtAttribute = THtAttribute*;
+// The entries of an attribute list, in its node's arena.
+using THtAttributeArray = std::vector<THtAttribute, THtArenaAllocator<THtAttribute>>;
 
 // The sorted attribute list of a node, searched by bisection.
 //
@@ -27,9 +32,12 @@ using PHtAttribute = THtAttribute*;
 // "ab". Every name added to a case-insensitive list is stored with A-Z folded to
 // a-z. Duplicate names arise only through Add; lookups find the first of them. An
 // empty name sorts first and is never found.
-class THtAttributes {
+class THtAttributes : public THtArenaObject {
  public:
-  explicit THtAttributes(bool ACaseSensitive = false) noexcept : CaseSensitive(ACaseSensitive) {}
+  // The entries are placed in the current arena (see THtNodeArena).
+  explicit THtAttributes(bool ACaseSensitive = false) noexcept
+      : CaseSensitive(ACaseSensitive),
+        FList(THtArenaAllocator<THtAttribute>(THtNodeArena::Current())) {}
 
   // Decides name folding and ordering; set before the first entry is added.
   bool CaseSensitive;
@@ -74,7 +82,7 @@ class THtAttributes {
   static int CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept;
 
   // Entries 0 .. Count-1 in list order (the order attributes are written in).
-  const std::vector<THtAttribute>& List() const noexcept { return FList; }
+  const THtAttributeArray& List() const noexcept { return FList; }
 
   // --- attribute text of a start tag (entries with an empty name are left out)
   // name="value" pairs joined by one space, values escaped with HTMLEncodeAttr; no
@@ -90,9 +98,9 @@ class THtAttributes {
   void FastAsUTF8String(TFastRawString& FS) const;
 
  private:
-  std::vector<THtAttribute> FList;
+  THtAttributeArray FList;
 
-  String StoredName(StringView AttrName) const;
+  THtName StoredName(StringView AttrName, bool KeepCase) const;
   const THtAttribute& At(int32_t Index) const;
 };
 

@@ -73,7 +73,7 @@ const THtNodeClassInfo& THtNode::ClassType() const noexcept {
   return StaticClass();
 }
 
-THtNode::THtNode() noexcept = default;
+THtNode::THtNode() noexcept : FArena(THtNodeArena::Current()) {}
 
 THtNode::~THtNode() {
   // Children first, then the attributes.
@@ -85,8 +85,25 @@ int32_t THtNode::Count() const noexcept {
   return FNodes ? FNodes->Count() : 0;
 }
 
+THtNodeArena* THtNode::EnsureArena() {
+  if (THtNodeArena* a = FArena.Get()) return a;
+  for (const THtNode* p = FParent; p; p = p->FParent)
+    if (THtNodeArena* a = p->FArena.Get()) {
+      FArena.Reset(a);
+      return a;
+    }
+  THtNodeArena* a = THtNodeArena::Create();
+  FArena.Reset(a);
+  a->Release();
+  return a;
+}
+
 THtNodeList& THtNode::GetNodes() {
-  if (!FNodes) FNodes = std::make_unique<THtNodeList>(true);
+  if (!FNodes) {
+    THtNodeArena* arena = EnsureArena();
+    THtNodeArena::TScope scope(arena);
+    FNodes = std::make_unique<THtNodeList>(true, arena);
+  }
   return *FNodes;
 }
 
@@ -112,6 +129,7 @@ THtNodeClass THtNode::GetElementClass(StringView Tag, THtNode* ARoot) {
 
 THtNode* THtNode::CreateChild(THtNodeClass NodeClass) {
   if (!NodeClass) throw EArgumentException(u"Node class not assigned");
+  THtNodeArena::TScope scope(EnsureArena());
   std::unique_ptr<THtNode> child = NodeClass->Create();
   child->FParent = this;
   THtNode* p = child.release();
@@ -120,11 +138,13 @@ THtNode* THtNode::CreateChild(THtNodeClass NodeClass) {
 }
 
 void THtNode::CreateAttributes() {
+  THtNodeArena::TScope scope(EnsureArena());
   FAttributes = std::make_unique<THtAttributes>(false);
 }
 
 THtNode* THtNode::AddChild(THtNodeClass NodeClass) {
   if (!NodeClass) throw EArgumentException(u"Node class not assigned");
+  THtNodeArena::TScope scope(EnsureArena());
   std::unique_ptr<THtNode> child = NodeClass->Create();
   child->SetParent(this);
   THtNode* p = child.release();
@@ -468,8 +488,9 @@ bool THtNode::SetAttr(StringView AttrName, String Value) {
 void THtNode::CopyAttributesFrom(const THtNode* Source) {
   if (!Source || !Source->FAttributes) return;
   // A copy, so that copying a node's attributes onto itself is safe.
-  const std::vector<THtAttribute> items = Source->FAttributes->List();
-  for (const THtAttribute& a : items) SetAttr(a.Name, a.Value);
+  const THtAttributeArray& list = Source->FAttributes->List();
+  const std::vector<THtAttribute> items(list.begin(), list.end());
+  for (const THtAttribute& a : items) SetAttr(a.Name.Text(), a.Value);
 }
 
 void THtNode::SetAttrI(StringView Name, int32_t Value) {

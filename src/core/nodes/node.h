@@ -29,6 +29,7 @@
 #include "core/base/exception.h"
 #include "core/base/string.h"
 #include "core/nodes/attributes.h"
+#include "core/nodes/node_arena.h"
 #include "core/nodes/node_name.h"
 
 namespace ht {
@@ -110,7 +111,7 @@ concept THtNodeProcLike =
 // ---------------------------------------------------------------------------------
 // Node
 
-class THtNode {
+class THtNode : public THtArenaObject {
  public:
   THtNode() noexcept;
   virtual ~THtNode();
@@ -129,6 +130,10 @@ class THtNode {
   THtAttributes* Attributes() const noexcept { return FAttributes.get(); }
   // The child list, nullptr until the first child.
   THtNodeList* ChildNodeList() const noexcept { return FNodes.get(); }
+  // The arena this node's children, child list and attributes are placed in: the
+  // arena current when the node was made, else its nearest ancestor's, else a new
+  // one.
+  THtNodeArena* EnsureArena();
   // The child list, created on first use (GetNodes).
   THtNodeList& Nodes() { return GetNodes(); }
   THtNode* Parent() const noexcept { return FParent; }
@@ -308,6 +313,8 @@ class THtNode {
   // (EInvalidOperation).
   void CheckNewChild(const THtNode* Node) const;
 
+  // Declared first, so it is released after everything else of the node.
+  THtArenaRef FArena;
   THtName FTag;
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;

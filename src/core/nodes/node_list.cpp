@@ -183,7 +183,7 @@ void THtNodeList::Exchange(int32_t Index1, int32_t Index2) {
 void THtNodeList::Clear() noexcept {
   // The entries leave the list before any node is freed, so a destructor that looks
   // at its former siblings finds an empty list.
-  std::vector<THtNode*> items;
+  THtNodeArray items;
   items.swap(FItems);
   if (FOwnsObjects)
     for (THtNode* n : items) FreeNode(n);
@@ -209,7 +209,7 @@ void THtNodeList::RequireQueryList(const char* Operation) const {
                             u" replaces the entries and is not allowed on a child list");
 }
 
-void THtNodeList::ReplaceItems(std::vector<THtNode*> NewItems) noexcept {
+void THtNodeList::ReplaceItems(THtNodeArray NewItems) noexcept {
   FItems = std::move(NewItems);
 }
 
@@ -225,7 +225,7 @@ THtNodeList& THtNodeList::Last() {
 
 THtNodeList& THtNodeList::Parent() {
   RequireQueryList("Parent");
-  std::vector<THtNode*> r;
+  THtNodeArray r;
   r.reserve(FItems.size());
   for (THtNode* n : FItems)
     if (n && n->Parent()) r.push_back(n->Parent());
@@ -235,7 +235,7 @@ THtNodeList& THtNodeList::Parent() {
 
 THtNodeList& THtNodeList::Children() {
   RequireQueryList("Children");
-  std::vector<THtNode*> r;
+  THtNodeArray r;
   for (THtNode* n : FItems)
     if (n && n->ChildNodeList())
       r.insert(r.end(), n->ChildNodeList()->FItems.begin(), n->ChildNodeList()->FItems.end());
@@ -245,7 +245,7 @@ THtNodeList& THtNodeList::Children() {
 
 THtNodeList& THtNodeList::Append(StringView Tag) {
   RequireQueryList("Append");
-  std::vector<THtNode*> r;
+  THtNodeArray r;
   r.reserve(FItems.size());
   for (THtNode* n : FItems) {
     if (!n) continue;
@@ -297,7 +297,7 @@ THtNodeList& THtNodeList::on(StringView EventName, StringView Func) {
 
 THtNodeList& THtNodeList::Each(const THtNodeScriptProc& Func) {
   // A handler may change the list; walk a copy.
-  const std::vector<THtNode*> items = FItems;
+  const THtNodeArray items = FItems;
   for (THtNode* n : items)
     if (n) n->CallScript(Func);
   return *this;
@@ -312,8 +312,9 @@ namespace {
 // sorted by recursion and the larger one by iteration, so the depth stays
 // logarithmic. The scans are bounded, so a comparison that is not consistent (a
 // script's) cannot run past the range.
-template <typename T, typename Compare, typename Swap>
-void QuickSort(std::vector<T>& a, int32_t L, int32_t R, const Compare& cmp, const Swap& swap) {
+template <typename Array, typename Compare, typename Swap>
+void QuickSort(Array& a, int32_t L, int32_t R, const Compare& cmp, const Swap& swap) {
+  using T = typename Array::value_type;
   while (L < R) {
     int32_t I = L, J = R;
     const T P = a[size_t((L + R) >> 1)];
@@ -487,7 +488,7 @@ String THtNodeList::GetText() const {
 
 void THtNodeList::SetText(StringView Value) {
   RequireQueryList("SetText");
-  std::vector<THtNode*> r;
+  THtNodeArray r;
   r.reserve(FItems.size());
   for (THtNode* n : FItems) {
     if (!n) continue;
@@ -506,12 +507,12 @@ void THtNodeList::Remove() {
     while (Count() > 0) Delete(Count() - 1);
     return;
   }
-  std::vector<THtNode*> items;
+  THtNodeArray items;
   items.swap(FItems);
   // A node listed twice, or below another listed node, goes with the first deletion
   // that frees it; it must not be touched afterwards.
   const std::unordered_set<THtNode*> listed(items.begin(), items.end());
-  std::vector<THtNode*> targets;
+  THtNodeArray targets;
   std::unordered_set<THtNode*> seen;
   for (THtNode* n : items) {
     if (!n || !seen.insert(n).second) continue;

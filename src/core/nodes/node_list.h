@@ -83,11 +83,15 @@ struct THtmlNodeListOps {
 };
 void SetHtmlNodeListOps(const THtmlNodeListOps* Ops) noexcept;
 
-class THtNodeList : public IHtNodeList {
+// The entries of a node list; a child list keeps them in its node's arena.
+using THtNodeArray = std::vector<THtNode*, THtArenaAllocator<THtNode*>>;
+
+class THtNodeList : public IHtNodeList, public THtArenaObject {
  public:
   // AOwnsObjects: the list is a node's child list; it frees its nodes and keeps
-  // their sibling links.
-  explicit THtNodeList(bool AOwnsObjects) noexcept : FOwnsObjects(AOwnsObjects) {}
+  // their sibling links. Its entries are placed in Arena (nullptr: the heap).
+  explicit THtNodeList(bool AOwnsObjects, THtNodeArena* Arena = nullptr) noexcept
+      : FItems(THtArenaAllocator<THtNode*>(Arena)), FOwnsObjects(AOwnsObjects) {}
   ~THtNodeList() override;
   THtNodeList(const THtNodeList&) = delete;
   THtNodeList& operator=(const THtNodeList&) = delete;
@@ -99,9 +103,9 @@ class THtNodeList : public IHtNodeList {
 
   bool OwnsObjects() const noexcept { return FOwnsObjects; }
   int32_t Count() const noexcept { return int32_t(FItems.size()); }
-  const std::vector<THtNode*>& Items() const noexcept { return FItems; }
-  std::vector<THtNode*>::const_iterator begin() const noexcept { return FItems.begin(); }
-  std::vector<THtNode*>::const_iterator end() const noexcept { return FItems.end(); }
+  const THtNodeArray& Items() const noexcept { return FItems; }
+  THtNodeArray::const_iterator begin() const noexcept { return FItems.begin(); }
+  THtNodeArray::const_iterator end() const noexcept { return FItems.end(); }
 
   // --- list maintenance (an index outside the list raises EListError)
   // Appends. An owning list takes ownership of Node, also when this fails, and
@@ -193,10 +197,10 @@ class THtNodeList : public IHtNodeList {
   void RequireOwning() const;
   void RequireQueryList(const char* Operation) const;
   // Replaces the entries by NewItems (query lists).
-  void ReplaceItems(std::vector<THtNode*> NewItems) noexcept;
+  void ReplaceItems(THtNodeArray NewItems) noexcept;
   static void FreeNode(THtNode* Node) noexcept;
 
-  std::vector<THtNode*> FItems;
+  THtNodeArray FItems;
   bool FOwnsObjects;
 };
 

@@ -1,6 +1,7 @@
 // JSON text into a THtXMLNode tree. The JSON parser walks the document (and raises
 // every JSON error, the nesting limit included); the builder below turns what it
 // reports into elements, attributes and contents.
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -54,9 +55,13 @@ class TXMLJSONBuilder : public THtJSONHandler {
       n->TagType = THTMLTokenType::htIdent;
     }
     open_.push_back({n, IsArray});
+    if (open_.size() > members_.size()) members_.emplace_back();
   }
 
-  void CloseContainer(bool) override { open_.pop_back(); }
+  void CloseContainer(bool) override {
+    StoreMembers(open_.back().Node, members_[open_.size() - 1]);
+    open_.pop_back();
+  }
 
   void Scalar(THtJSONTokenType, const String& Text, const String* MemberName) override {
     if (open_.empty()) {
@@ -65,8 +70,9 @@ class TXMLJSONBuilder : public THtJSONHandler {
       THtXMLNode* p = open_.back().Node;
       p->AttachChild(p->MakeElement(NameValue()))->SetValue(Text);
     } else {
-      // Kept also when the value is empty, so no member is lost.
-      open_.back().Node->StoreAttribute(*MemberName, Text);
+      // Kept also when the value is empty, so no member is lost. The members of an
+      // object are gathered and stored together when it closes.
+      members_[open_.size() - 1].push_back(THtAttribute{MemberTag(*MemberName), Text});
     }
   }
 
@@ -92,6 +98,40 @@ class TXMLJSONBuilder : public THtJSONHandler {
     return it->second;
   }
 
+  // Stores an object's scalar members as its attributes, in the order and with the
+  // values that storing them one by one would give (a repeated name keeps its last
+  // value), with one sort instead of an insertion per member. Members is left empty.
+  void StoreMembers(THtXMLNode* Node, std::vector<THtAttribute>& Members) {
+    if (Members.empty()) return;
+    if (Node->Attributes() && Node->Attributes()->Count() > 0) {
+      for (THtAttribute& m : Members) Node->StoreAttribute(m.Name.Text(), std::move(m.Value));
+      Members.clear();
+      return;
+    }
+    order_.resize(Members.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = int32_t(i);
+    std::stable_sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) {
+      return Members[size_t(a)].Name.Text() < Members[size_t(b)].Name.Text();
+    });
+    // Of equal names the last one stands for them all; an empty name is never
+    // found, so each such member is an entry of its own, the latest first.
+    size_t empties = 0;
+    while (empties < order_.size() && Members[size_t(order_[empties])].Name.IsEmpty()) ++empties;
+    std::reverse(order_.begin(), order_.begin() + ptrdiff_t(empties));
+    size_t kept = empties;
+    for (size_t i = empties; i < order_.size(); ++i) {
+      if (kept > empties &&
+          Members[size_t(order_[kept - 1])].Name == Members[size_t(order_[i])].Name)
+        order_[kept - 1] = order_[i];
+      else
+        order_[kept++] = order_[i];
+    }
+    order_.resize(kept);
+    if (!Node->Attributes()) Node->CreateAttributes();
+    Node->Attributes()->TakeSorted(Members, order_);
+    Members.clear();
+  }
+
   struct Open {
     THtXMLNode* Node;
     bool IsArray;
@@ -100,10 +140,14 @@ class TXMLJSONBuilder : public THtJSONHandler {
   std::vector<Open> open_;
   bool list_ = false;
   std::unordered_map<String, THtName> names_;
+  // The scalar members of each open object, by depth (kept for their capacity).
+  std::vector<std::vector<THtAttribute>> members_;
+  std::vector<int32_t> order_;
 };
 
 void THtXMLNode::LoadFromJSON(StringView JSON) {
   THtJSONParser parser{String(JSON)};
+  THtNodeArena::TScope scope(EnsureArena());
   TXMLJSONBuilder builder(*this);
   parser.ReadDocument(builder);
 }

@@ -89,6 +89,7 @@ THtNodeClass THtXMLNode::GetElementClass(StringView, THtNode*) {
 }
 
 void THtXMLNode::CreateAttributes() {
+  THtNodeArena::TScope scope(EnsureArena());
   FAttributes = std::make_unique<THtAttributes>(true);
 }
 
@@ -301,15 +302,15 @@ void THtXMLNode::CopyAttributesFrom(const THtNode* XN) {
     FAttributes->Clear();
   else
     CreateAttributes();
-  for (const THtAttribute& e : a->List()) FAttributes->SetAttribute(e.Name, e.Value);
+  for (const THtAttribute& e : a->List()) FAttributes->SetAttribute(e.Name.Text(), e.Value);
 }
 
 void THtXMLNode::LowerAttributes() {
   if (!FAttributes || FAttributes->Count() == 0) return;
-  std::vector<THtAttribute> old = FAttributes->List();
+  std::vector<THtAttribute> old(FAttributes->List().begin(), FAttributes->List().end());
   FAttributes->Clear();
   for (THtAttribute& e : old) {
-    String name = UnicodeLower(e.Name);
+    String name = UnicodeLower(e.Name.Text());
     int32_t i;
     if (!FAttributes->Find(name, i)) FAttributes->Add(name, std::move(e.Value));
   }

@@ -1,0 +1,150 @@
+#include "core/nodes/node_arena.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+// Under AddressSanitizer memory on the free lists is poisoned, so a node used after
+// it was freed is still reported although its memory stays in the arena.
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
+namespace ht {
+
+namespace {
+
+thread_local THtNodeArena* tCurrent = nullptr;
+
+// Blocks grow from 1 KB (a small tree stays small) to this size.
+constexpr size_t kMaxBlockSize = size_t(256) << 10;
+
+// The header in front of every THtArenaObject.
+struct alignas(16) TObjectHeader {
+  THtNodeArena* Arena;
+};
+static_assert(sizeof(TObjectHeader) == 16);
+
+}  // namespace
+
+THtNodeArena* THtNodeArena::Create() {
+  return new THtNodeArena();
+}
+
+THtNodeArena::~THtNodeArena() {
+  for (TBlock* b = FBlocks; b;) {
+    TBlock* next = b->Next;
+    ASAN_UNPOISON_MEMORY_REGION(b, b->Size);
+    std::free(b);
+    b = next;
+  }
+}
+
+void THtNodeArena::Destroy() noexcept {
+  delete this;
+}
+
+void* THtNodeArena::Allocate(size_t Size) {
+  const size_t size = std::max(kGranule, (Size + kGranule - 1) & ~(kGranule - 1));
+  if (size > kMaxSmall) {
+    void* p = ::operator new(size);
+    ++FRefs;
+    return p;
+  }
+  TFreeItem*& head = FFree[size / kGranule - 1];
+  void* p;
+  if (head) {
+    ASAN_UNPOISON_MEMORY_REGION(head, size);
+    p = head;
+    head = head->Next;
+  } else if (size_t(FEnd - FPos) >= size) {
+    p = FPos;
+    FPos += size;
+  } else {
+    p = AllocateFromNewBlock(size);
+  }
+  ++FRefs;
+  return p;
+}
+
+void* THtNodeArena::AllocateFromNewBlock(size_t Size) {
+  // The rest of the current block goes to the free lists, so nothing is lost.
+  while (size_t(FEnd - FPos) >= kGranule) {
+    const size_t rest = std::min(size_t(FEnd - FPos) & ~(kGranule - 1), kMaxSmall);
+    auto* item = reinterpret_cast<TFreeItem*>(FPos);
+    item->Next = FFree[rest / kGranule - 1];
+    FFree[rest / kGranule - 1] = item;
+    ASAN_POISON_MEMORY_REGION(item, rest);
+    FPos += rest;
+  }
+  const size_t header = (sizeof(TBlock) + kGranule - 1) & ~(kGranule - 1);
+  const size_t bytes = std::max(FNextBlockSize, Size + header);
+  auto* b = static_cast<TBlock*>(std::malloc(bytes));
+  if (!b) throw std::bad_alloc();
+  b->Next = FBlocks;
+  b->Size = bytes;
+  FBlocks = b;
+  FReserved += bytes;
+  FNextBlockSize = std::min(FNextBlockSize * 2, kMaxBlockSize);
+  FPos = reinterpret_cast<char*>(b) + header;
+  FEnd = reinterpret_cast<char*>(b) + bytes;
+  void* p = FPos;
+  FPos += Size;
+  return p;
+}
+
+void THtNodeArena::Free(void* P, size_t Size) noexcept {
+  if (!P) return;
+  const size_t size = std::max(kGranule, (Size + kGranule - 1) & ~(kGranule - 1));
+  if (size > kMaxSmall) {
+    ::operator delete(P);
+  } else {
+    auto* item = static_cast<TFreeItem*>(P);
+    item->Next = FFree[size / kGranule - 1];
+    FFree[size / kGranule - 1] = item;
+    ASAN_POISON_MEMORY_REGION(item, size);
+  }
+  Release();
+}
+
+THtNodeArena* THtNodeArena::Current() noexcept {
+  return tCurrent;
+}
+
+THtNodeArena::TScope::TScope(THtNodeArena* Arena) noexcept : FArena(Arena), FPrevious(tCurrent) {
+  if (FArena) FArena->AddRef();
+  tCurrent = FArena;
+}
+
+THtNodeArena::TScope::~TScope() {
+  tCurrent = FPrevious;
+  if (FArena) FArena->Release();
+}
+
+// =================================================================================
+// Objects in arenas
+
+void* THtArenaObject::operator new(size_t Size) {
+  THtNodeArena* arena = tCurrent;
+  const size_t bytes = Size + sizeof(TObjectHeader);
+  void* raw = arena ? arena->Allocate(bytes) : ::operator new(bytes);
+  auto* h = static_cast<TObjectHeader*>(raw);
+  h->Arena = arena;
+  return h + 1;
+}
+
+void THtArenaObject::operator delete(void* P, size_t Size) noexcept {
+  if (!P) return;
+  auto* h = static_cast<TObjectHeader*>(P) - 1;
+  if (h->Arena)
+    h->Arena->Free(h, Size + sizeof(TObjectHeader));
+  else
+    ::operator delete(h);
+}
+
+}  // namespace ht

@@ -1,0 +1,164 @@
+// Memory of node trees (THtNodeArena): nodes, child lists and attribute lists come
+// from blocks of their tree's arena and go back there, so building a tree does not
+// call the general allocator per node and freeing a whole tree releases a few
+// blocks at once.
+//
+// An arena counts what is allocated from it and what refers to it; it frees its
+// blocks when the last of them goes. A node moved to another tree therefore stays
+// valid: it keeps its memory in the arena it came from, which lives on until that
+// node is freed too. An arena is not locked: the trees that share one (a tree and
+// the trees that took nodes out of it) are used by one thread at a time, as a
+// single tree always was.
+//
+// Objects are placed in an arena through THtArenaObject's operator new, which takes
+// the arena of the innermost THtNodeArena::TScope of the thread (the general heap
+// when there is none); a tree builder opens a scope on its tree's arena.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+namespace ht {
+
+class THtNodeArena {
+ public:
+  // A new arena with one reference, held by the caller.
+  static THtNodeArena* Create();
+  THtNodeArena(const THtNodeArena&) = delete;
+  THtNodeArena& operator=(const THtNodeArena&) = delete;
+
+  void AddRef() noexcept { ++FRefs; }
+  // Drops one reference; the last one frees the arena and its blocks.
+  void Release() noexcept {
+    if (--FRefs == 0) Destroy();
+  }
+
+  // Size bytes (aligned to 16) that hold a reference on the arena until Free.
+  void* Allocate(size_t Size);
+  // Returns memory of Allocate(Size) for reuse.
+  void Free(void* P, size_t Size) noexcept;
+
+  // Bytes in the arena's blocks (for tests and measurements).
+  size_t ReservedBytes() const noexcept { return FReserved; }
+
+  // The arena of the innermost scope of this thread, nullptr when there is none.
+  static THtNodeArena* Current() noexcept;
+
+  // Makes an arena the current one of the thread until the scope ends (nullptr: the
+  // general heap). The scope holds a reference on it.
+  class TScope {
+   public:
+    explicit TScope(THtNodeArena* Arena) noexcept;
+    ~TScope();
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+   private:
+    THtNodeArena* FArena;
+    THtNodeArena* FPrevious;
+  };
+
+ private:
+  THtNodeArena() noexcept = default;
+  ~THtNodeArena();
+  void Destroy() noexcept;
+  void* AllocateFromNewBlock(size_t Size);
+
+  // Allocations up to this size come from the blocks; larger ones from the heap.
+  static constexpr size_t kMaxSmall = 1024;
+  static constexpr size_t kGranule = 16;
+  struct TFreeItem {
+    TFreeItem* Next;
+  };
+  struct TBlock {
+    TBlock* Next;
+    size_t Size;
+  };
+
+  size_t FRefs = 1;
+  char* FPos = nullptr;
+  char* FEnd = nullptr;
+  TBlock* FBlocks = nullptr;
+  size_t FReserved = 0;
+  size_t FNextBlockSize = 1024;
+  TFreeItem* FFree[kMaxSmall / kGranule] = {};
+};
+
+// A base whose objects are placed in the current arena (see above). Each object
+// carries a 16-byte header with its arena, so it can be freed from anywhere.
+class THtArenaObject {
+ public:
+  static void* operator new(size_t Size);
+  static void operator delete(void* P, size_t Size) noexcept;
+
+ protected:
+  THtArenaObject() noexcept = default;
+  ~THtArenaObject() = default;
+};
+
+// A counted reference to an arena (nullptr: none).
+class THtArenaRef {
+ public:
+  THtArenaRef() noexcept = default;
+  explicit THtArenaRef(THtNodeArena* Arena) noexcept : FArena(Arena) {
+    if (FArena) FArena->AddRef();
+  }
+  THtArenaRef(const THtArenaRef& Other) noexcept : THtArenaRef(Other.FArena) {}
+  THtArenaRef& operator=(const THtArenaRef& Other) noexcept {
+    Reset(Other.FArena);
+    return *this;
+  }
+  ~THtArenaRef() {
+    if (FArena) FArena->Release();
+  }
+  void Reset(THtNodeArena* Arena) noexcept {
+    if (Arena) Arena->AddRef();
+    if (FArena) FArena->Release();
+    FArena = Arena;
+  }
+  THtNodeArena* Get() const noexcept { return FArena; }
+
+ private:
+  THtNodeArena* FArena = nullptr;
+};
+
+// The standard allocator interface over an arena (the heap when it is nullptr), for
+// the arrays of child and attribute lists. It holds a reference on its arena.
+template <typename T>
+class THtArenaAllocator {
+ public:
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using propagate_on_container_copy_assignment = std::true_type;
+
+  THtArenaAllocator() noexcept = default;
+  explicit THtArenaAllocator(THtNodeArena* Arena) noexcept : FArena(Arena) {}
+  template <typename U>
+  THtArenaAllocator(const THtArenaAllocator<U>& Other) noexcept : FArena(Other.Arena()) {}
+
+  T* allocate(size_t N) {
+    const size_t bytes = N * sizeof(T);
+    THtNodeArena* a = FArena.Get();
+    return static_cast<T*>(a ? a->Allocate(bytes) : ::operator new(bytes));
+  }
+  void deallocate(T* P, size_t N) noexcept {
+    if (THtNodeArena* a = FArena.Get())
+      a->Free(P, N * sizeof(T));
+    else
+      ::operator delete(P);
+  }
+  THtNodeArena* Arena() const noexcept { return FArena.Get(); }
+
+  template <typename U>
+  bool operator==(const THtArenaAllocator<U>& Other) const noexcept {
+    return Arena() == Other.Arena();
+  }
+
+ private:
+  THtArenaRef FArena;
+};
+
+}  // namespace ht

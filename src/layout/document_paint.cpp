@@ -1,0 +1,387 @@
+// The document's layout pass frame and paint orchestration: view port and client
+// size, the style pass when the view changes, the back buffer, the surface's
+// cached picture, scenes, the blended selection outline, bitmaps.
+#include <algorithm>
+
+#include "canvas/canvas.h"
+#include "core/base/math.h"
+#include "css/style_sheet.h"
+#include "layout/binding.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/image_loader.h"
+
+namespace ht {
+
+namespace {
+
+// Sets a flag for the lifetime of the guard.
+struct TFlagGuard {
+  bool& Flag;
+  explicit TFlagGuard(bool& F) : Flag(F) { Flag = true; }
+  ~TFlagGuard() { Flag = false; }
+};
+
+float VerticalOverlap(const TRectF& A, const TRectF& B) {
+  return std::max(0.0f, std::min(A.Bottom, B.Bottom) - std::max(A.Top, B.Top));
+}
+
+int32_t Round(double X) {
+  return int32_t(RoundHalfEven(X));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Layout
+
+void THtDocument::CalcSize(int32_t AWidth, int32_t AHeight) {
+  CalcSize(TRect{0, 0, AWidth, AHeight});
+}
+
+void THtDocument::CalcSize(const TRect& AViewPort) {
+  if (Calculating) return;
+  struct TGuard {
+    THtDocument& D;
+    ~TGuard() {
+      D.Calculating = false;
+      D.InLayout = false;
+    }
+  } guard{*this};
+  Calculating = true;
+  InLayout = true;
+  for (THtNode* n = this; n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n)) e->Flags.include(TElementFlag::efNeedRecalc);
+  const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
+
+  Scene.ViewPort = AViewPort;
+  ViewRect = RectToRectF(AViewPort);
+  const int32_t dpi = FDPI > 0 ? FDPI : 96;
+  if (AdaptiveZoom) {
+    const double f = 96.0 / dpi;
+    ViewRect.Right = float(ViewRect.Left + double(AViewPort.Width()) * f);
+    ViewRect.Bottom = float(ViewRect.Top + double(AViewPort.Height()) * f);
+  } else {
+    ViewRect.Right = ViewRect.Left + float(AViewPort.Width()) * 96.0f / float(dpi);
+    ViewRect.Bottom = ViewRect.Top + float(AViewPort.Height()) * 96.0f / float(dpi);
+  }
+  ClientWidth = Round(ViewRect.Width());
+  ClientHeight = Round(ViewRect.Height());
+  ScaledClientWidth = ClientWidth;
+  ScaledClientHeight = ClientHeight;
+
+  if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth) || DependOnViewport)
+    RecalcStyles();
+  else if (Changed)
+    CalcStyle();
+  NeedRecalc = false;
+  LayoutInvalid = false;
+  NeedRepaint = true;
+  {
+    std::lock_guard<std::recursive_mutex> g(LayoutLock);
+    if (!Paged) {
+      PageWidthPixels = ClientWidth;
+      PageHeightPixels = ClientHeight;
+    }
+    // The root box spans the view; the element passes lay the content into it.
+    DocumentWidth = ClientWidth;
+    DocumentHeight = ClientHeight;
+  }
+  ResetCache();
+  if ((std::abs(DocumentWidth - oldWidth) > 1 || std::abs(DocumentHeight - oldHeight) > 1) &&
+      !Painting && OnSizeChanged)
+    OnSizeChanged(this);
+}
+
+void THtDocument::Recalc() {
+  CalcSize(Scene.ViewPort);
+  fCacheReady = false;
+}
+
+void THtDocument::Refresh() {
+  RecalcIndexes();
+  RecalcStyles();
+  Recalc();
+  if (NeedRecalc) Recalc();
+  Repaint();
+}
+
+void THtDocument::ResetCache() {
+  if (!FActiveSurface->Cached) return;
+  fCacheReady = false;
+  FActiveSurface->NeedCacheUpdate = true;
+}
+
+// ---------------------------------------------------------------------------------
+// Painting
+
+void THtDocument::Draw(void* Canvas, const TRect& DrawRect) {
+  TRect clip = DrawRect;
+  clip.Left = std::max(clip.Left, 0);
+  clip.Top = std::max(clip.Top, 0);
+  Draw(Canvas, DrawRect, clip, 0, 0, 0);
+}
+
+void THtDocument::Draw(void* Canvas, const TRect& AViewPort, const TRect& AClipRect,
+                       float ADocOffsetX, float ADocOffsetY, uint64_t AWindowHandle) {
+  if (Painting) {
+    NeedRepaint = true;
+    return;
+  }
+  if (Changed) CalcStyle();
+  TFlagGuard painting(Painting);
+  if (FActiveSurface->Paged()) DoubleBuffered = false;
+  Scene.Canvas = Canvas;
+  Scene.ViewPort = AViewPort;
+  FDocOffsetX = ADocOffsetX;
+  FDocOffsetY = ADocOffsetY;
+  Scene.OffsetX = ADocOffsetX;
+  Scene.OffsetY = ADocOffsetY;
+  Scene.ClipRect = AClipRect;
+  Scene.Window = AWindowHandle;
+  Scene.Scale = FActiveSurface->ScaleFactor();
+  if (FCanvasClass->GetFlags().contains(THtCanvasFlag::hcfFullRepaint) && !Paged)
+    Scene.ClipRect = Scene.ViewPort;
+  const int32_t dpi = FDPI > 0 ? FDPI : 96;
+  ViewRect = TRectF{float(AViewPort.Left), float(AViewPort.Top),
+                    float(AViewPort.Left) + float(AViewPort.Width()) * 96.0f / float(dpi),
+                    float(AViewPort.Top) + float(AViewPort.Height()) * 96.0f / float(dpi)};
+  ClientWidth = Round(ViewRect.Width());
+  if (NeedRecalc) Recalc();
+  try {
+    PaintScene();
+  } catch (...) {
+    const IHtBinding& b = FConfig->Binding();
+    const bool swallow = b.Traits().SwallowPaintFailuresWhileClosing ? b.HostClosing(Control)
+                                                                     : b.HostInDesignMode(Control);
+    if (!swallow) throw;
+  }
+}
+
+void THtDocument::Repaint() {
+  if (Painting) {
+    NeedRepaint = true;
+    return;
+  }
+  const THtImageLoader* loader = FConfig->Started() ? FConfig->Global().ImageLoader() : nullptr;
+  if (!loader || !loader->Terminated()) {
+    if (OnRepaint) {
+      OnRepaint(this);
+    } else {
+      TFlagGuard painting(Painting);
+      PaintScene();
+    }
+  }
+  NeedRepaint = false;
+}
+
+void THtDocument::PaintScene() {
+  THtCanvas& surface = *FActiveSurface;
+  THtCanvasScene sc = Scene;
+  ++PaintCount;
+  Flags.exclude(TElementFlag::efHasAnimatedImages);
+  if (BeforePaint) BeforePaint(this);
+  if (!sc.Canvas && !sc.Bitmap && !Paged) return;
+
+  // The cached picture still shows this scroll position: replay it.
+  if (!Paged && surface.Cached && fCacheReady &&
+      (CacheCoversDocument || Round(FDocOffsetY) == CachedScrollOffsetY)) {
+    CachedScrollOffsetX = Round(FDocOffsetX);
+    CachedScrollOffsetY = Round(FDocOffsetY);
+    surface.CachedDraw(sc.Canvas, RectToRectF(sc.ViewPort), FDocOffsetX, FDocOffsetY,
+                       DefaultBackgroundColor, sc.Scale);
+    NeedRepaint = false;
+    return;
+  }
+
+  const TRect clip = sc.ClipRect;
+  const int32_t w = Round(double(clip.Width()) * surface.ScreenScale);
+  const int32_t h = Round(double(clip.Height()) * surface.ScreenScale);
+  if (w <= 0 || h <= 0) return;
+  NeedRepaint = false;
+  FSelectionRects.clear();
+
+  void* target = sc.Canvas;
+  const bool buffered = DoubleBuffered && !Paged;
+  if (buffered) {
+    if (!B)
+      B = FCanvasClass->CreateBitmap(w, h, false);
+    else if (B->Width() != w || B->Height() != h)
+      B->SetSize(w, h);
+    if (Transparent) B->FillRect(TRect{0, 0, w, h}, 0);
+    sc.Canvas = B->Canvas();
+    sc.Bitmap = B.get();
+  }
+
+  const float savedScale = sc.Scale;
+  const float savedOffsetX = FDocOffsetX, savedOffsetY = FDocOffsetY;
+  TRect targetRect = clip;
+  const bool intoCache = !Paged && surface.Cached;
+  if (intoCache) {
+    if (Round(FDocOffsetY) != CachedScrollOffsetY) {
+      CachedScrollOffsetX = Round(FDocOffsetX);
+      CachedScrollOffsetY = Round(FDocOffsetY);
+      targetRect = TRect{0, 0, Round(double(DocumentWidth) * savedScale),
+                         Round(double(DocumentHeight) * savedScale)};
+      CacheCoversDocument = true;
+    } else {
+      CacheCoversDocument = false;
+      targetRect = TRect{0, Round(-double(FDocOffsetY) * savedScale), DocumentWidth,
+                         Round(double(DocumentHeight) - double(FDocOffsetY) * savedScale)};
+    }
+    FDocOffsetX = 0;
+    FDocOffsetY = 0;
+    sc.ClipRect = targetRect;
+    sc.Scale = 1.0f;
+  } else if (buffered) {
+    const auto shift = [&clip](TRect& r) {
+      r = TRect{r.Left - clip.Left, r.Top - clip.Top, r.Right - clip.Left, r.Bottom - clip.Top};
+    };
+    shift(sc.ViewPort);
+    shift(sc.ClipRect);
+  }
+  sc.OffsetX = FDocOffsetX;
+  sc.OffsetY = FDocOffsetY;
+  sc.EditorMode = EditorMode;
+
+  if (BeforeBeginScene) BeforeBeginScene(this, sc);
+  surface.BeginScene(sc);
+  try {
+    if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground))
+      surface.Clear(DefaultBackgroundColor);
+    // The tree draws itself here once its elements lay out and paint.
+    if (BlendedSelection) DrawBlendedSelection();
+    surface.BeforeEndScene();
+    if (BeforeEndScene) BeforeEndScene(this, surface.Scene);
+  } catch (...) {
+    surface.EndScene();
+    throw;
+  }
+  surface.EndScene();
+  fCacheReady = true;
+
+  if (buffered) {
+    B->DrawOnCanvas(target, RectToRectF(targetRect), 255, Transparent);
+  } else if (intoCache) {
+    FDocOffsetX = savedOffsetX;
+    FDocOffsetY = savedOffsetY;
+    surface.CachedDraw(target, RectToRectF(Scene.ViewPort), FDocOffsetX, FDocOffsetY,
+                       DefaultBackgroundColor, savedScale);
+  }
+  HasAnimatedImages = Flags.contains(TElementFlag::efHasAnimatedImages);
+  if (HasAnimatedImages && !SubscribedtoAnimation) SubscribetoAnimation();
+}
+
+void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
+  ++PaintCount;
+  Scene = AScene;
+  THtCanvas* own = FActiveSurface;
+  struct TRestore {
+    THtCanvas*& Active;
+    THtCanvas* Own;
+    ~TRestore() { Active = Own; }
+  } restore{FActiveSurface, own};
+  FActiveSurface = &ASurface;
+  Flags.exclude(TElementFlag::efHasAnimatedImages);
+  if (BeforePaint) BeforePaint(this);
+  NeedRepaint = false;
+  const TRect& vp = AScene.ViewPort;
+  const int32_t w = Round(double(vp.Width()) * ASurface.ScreenScale);
+  const int32_t h = Round(double(vp.Height()) * ASurface.ScreenScale);
+  if (w <= 0 || h <= 0) return;
+  FSelectionRects.clear();
+  const float scale = ASurface.ScaleFactor() > 0 ? ASurface.ScaleFactor() : 1.0f;
+  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground)) {
+    ASurface.SaveState();
+    ASurface.IntersectClip(TRectF{-FDocOffsetX, -FDocOffsetY,
+                                  -FDocOffsetX + float(vp.Width()) / scale,
+                                  -FDocOffsetY + float(vp.Height()) / scale});
+    ASurface.Clear(DefaultBackgroundColor);
+    ASurface.RestoreState();
+  }
+  ASurface.SaveState();
+  THtMatrixData m;
+  m.Translate(float(vp.Left), float(vp.Top));
+  ASurface.MatrixTransform(m, true);
+  const TRect oldClip = ASurface.ClipRect();
+  ASurface.SetClipRect(vp);
+  ASurface.IntersectClip(TRectF{0, 0, float(vp.Width()), float(vp.Height())});
+  // The tree draws itself here once its elements lay out and paint.
+  ASurface.SetClipRect(oldClip);
+  ASurface.RestoreState();
+}
+
+std::unique_ptr<THtBitmap> THtDocument::AsBitmap(const TRect& RSource, const TRect& RDest,
+                                                 float AScale) {
+  std::unique_ptr<THtBitmap> bmp = FCanvasClass->CreateBitmap(RDest.Right, RDest.Bottom, false);
+  FActiveSurface->SetScaleFactor(AScale);
+  SetDPI(Round(double(AScale) * 96.0));
+  void* const oldBitmap = Scene.Bitmap;
+  Scene.Bitmap = bmp.get();
+  try {
+    Draw(bmp->Canvas(), RSource);
+  } catch (...) {
+    Scene.Bitmap = oldBitmap;
+    throw;
+  }
+  Scene.Bitmap = oldBitmap;
+  return bmp;
+}
+
+// ---------------------------------------------------------------------------------
+// Selection outline
+
+void THtDocument::AddSelectionRect(const TRectF& R) {
+  std::vector<TRectF>& l = FSelectionRects;
+  if (!l.empty()) {
+    const TRectF& last = l.back();
+    if (R.Left >= last.Right && VerticalOverlap(R, last) > 0) {
+      l.push_back(R);
+      return;
+    }
+    if (last.Left >= R.Right && VerticalOverlap(R, last) > 0) {
+      l.insert(l.end() - 1, R);
+      return;
+    }
+  }
+  size_t at = l.size();
+  while (at > 0 && l[at - 1].Top > R.Top) --at;
+  l.insert(l.begin() + ptrdiff_t(at), R);
+}
+
+void THtDocument::DrawBlendedSelection() {
+  if (FSelectionRects.empty()) return;
+  std::vector<TRectF> rs = FSelectionRects;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    TRectF& r = rs[i];
+    while (i + 1 < rs.size()) {
+      const TRectF& s = rs[i + 1];
+      if (!(s.Left >= r.Left && VerticalOverlap(r, s) > std::max(r.Height(), s.Height()) / 2))
+        break;
+      r.Right = std::max(r.Right, s.Right);
+      r.Top = std::min(r.Top, s.Top);
+      r.Bottom = std::max(r.Bottom, s.Bottom);
+      rs.erase(rs.begin() + ptrdiff_t(i + 1));
+    }
+  }
+  THtCanvas& surface = *FActiveSurface;
+  std::unique_ptr<THtPath> path = surface.NewPath();
+  path->SetFillModeWinding(true);
+  path->MoveTo(rs[0].Left, rs[0].Top);
+  for (const TRectF& r : rs) {
+    path->LineTo(r.Right, r.Top);
+    path->LineTo(r.Right, r.Bottom);
+  }
+  for (size_t i = rs.size(); i-- > 0;) {
+    path->LineTo(rs[i].Left, rs[i].Bottom);
+    path->LineTo(rs[i].Left, rs[i].Top);
+  }
+  path->CloseFigure();
+  surface.SetSmoothingMode(false);
+  std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(0x40536DA5u);
+  std::unique_ptr<THtPen> pen = FCanvasClass->CreatePen(0xFF536DA5u, 1.0f);
+  surface.FillPath(brush.get(), path.get());
+  surface.DrawPath(pen.get(), path.get());
+}
+
+}  // namespace ht

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "canvas/test_canvas.h"
+#include "core/system/main_thread.h"
+#include "css/keyframes.h"
+#include "layout/animation_thread.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+
+namespace ht {
+namespace {
+
+// A clock moved by hand, in milliseconds.
+struct TManualClock : IAnimationClock {
+  int64_t Now = 0;
+  int64_t Counter() override { return Now; }
+  int64_t Frequency() override { return 1000; }
+};
+
+// The engine's clock, driven by hand, remembering whom it stepped and repainted.
+struct TRecordingThread : TAnimationThread {
+  explicit TRecordingThread(TManualClock& C) : TAnimationThread({&C, false}, false) {}
+  bool AnimateDoc(TDoc* Doc, int32_t StepTime, bool& NeedPaint) override {
+    Stepped.push_back(Doc);
+    return TAnimationThread::AnimateDoc(Doc, StepTime, NeedPaint);
+  }
+  void RepaintDoc(TDoc* Doc) override {
+    Repainted.push_back(Doc);
+    TAnimationThread::RepaintDoc(Doc);
+  }
+  std::vector<TDoc*> Stepped, Repainted;
+};
+
+struct DocumentAnimationTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  TManualClock Clock;
+  TRecordingThread* Thread = nullptr;
+  std::atomic<float> Value{0};
+
+  void SetUp() override {
+    Config.Start();
+    auto t = std::make_unique<TRecordingThread>(Clock);
+    Thread = t.get();
+    Config.SetAnimationThread(std::move(t));
+    MainThread::Pump();
+  }
+  void TearDown() override { MainThread::Pump(); }
+
+  std::unique_ptr<THtDocument> NewDoc() {
+    auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    d->Parse(u"<p>x</p>");
+    d->NeedRepaint = false;
+    d->NeedRecalc = false;
+    return d;
+  }
+  // A float going 0 -> 100 over Ms milliseconds.
+  std::unique_ptr<TAnimatedFloat> Float(int32_t Ms, bool Layout) {
+    auto a = std::make_unique<TAnimatedFloat>();
+    a->Timing = TCSSTiming::tmLinear;
+    a->Start(0, 100, Ms, 0, &Value);
+    a->NeedRecalc = Layout;
+    return a;
+  }
+  // Adds an animation the way the style pass does, and joins the clock after it.
+  static void Add(THtDocument& D, std::unique_ptr<TAbstractAnimation> A) {
+    D.AddAnimation(std::move(A));
+    D.ApplyClockResults();
+  }
+  void Pass(int32_t Ms) {
+    Clock.Now += Ms;
+    Thread->Cycle();
+  }
+  bool Stepped(const THtDocument* D) const {
+    return std::find(Thread->Stepped.begin(), Thread->Stepped.end(), D) != Thread->Stepped.end();
+  }
+};
+
+TEST_F(DocumentAnimationTest, AnimationRunsUntilItEndsThenTheDocumentLeaves) {
+  auto d = NewDoc();
+  d->AddAnimation(Float(100, false));
+  EXPECT_FALSE(d->SubscribedtoAnimation);  // not while the style pass may hold locks
+  d->ApplyClockResults();
+  EXPECT_TRUE(d->SubscribedtoAnimation);
+  EXPECT_EQ(Thread->DocCount(), 1u);
+  Pass(50);
+  EXPECT_NEAR(Value.load(), 50.0f, 1.0f);
+  EXPECT_TRUE(d->NeedRepaint);
+  EXPECT_FALSE(d->NeedRecalc);  // a paint-only change
+  Pass(60);
+  EXPECT_EQ(Value.load(), 100.0f);
+  Pass(10);
+  EXPECT_EQ(d->AnimationCount(), 0);
+  MainThread::Pump();  // the repaint of the last change
+  EXPECT_FALSE(d->NeedRepaint);
+  Pass(10);
+  EXPECT_FALSE(d->SubscribedtoAnimation);
+  EXPECT_EQ(Thread->DocCount(), 0u);
+  // The next animation subscribes again.
+  Add(*d, Float(100, true));
+  EXPECT_EQ(Thread->DocCount(), 1u);
+  Pass(20);
+  EXPECT_TRUE(d->NeedRecalc);  // a change of layout
+}
+
+TEST_F(DocumentAnimationTest, AHiddenDocumentStaysFrozen) {
+  auto d = NewDoc();
+  Add(*d, Float(100, false));
+  d->DocumentVisible = false;
+  Pass(50);
+  Pass(50);
+  EXPECT_EQ(Value.load(), 0.0f);
+  EXPECT_EQ(Thread->DocCount(), 1u);
+  d->DocumentVisible = true;
+  Pass(50);
+  EXPECT_GT(Value.load(), 0.0f);
+}
+
+TEST_F(DocumentAnimationTest, AFreedDocumentLeavesTheClockAtOnce) {
+  auto d = NewDoc();
+  Add(*d, Float(1000, false));
+  const THtDocument* gone = d.get();
+  d.reset();
+  Thread->Stepped.clear();
+  Pass(10);
+  EXPECT_FALSE(Stepped(gone));
+}
+
+TEST_F(DocumentAnimationTest, RepaintsQueuedForAFreedDocumentAreDropped) {
+  auto kept = NewDoc();
+  auto freed = NewDoc();
+  int keptPaints = 0, freedPaints = 0;
+  kept->OnRepaint = [&](THtDocument*) { ++keptPaints; };
+  freed->OnRepaint = [&](THtDocument*) { ++freedPaints; };
+  Add(*kept, Float(1000, false));
+  Add(*freed, Float(1000, false));
+  Pass(10);  // both changed: one repaint pass is queued for the main thread
+  const THtDocument* gone = freed.get();
+  freed.reset();
+  MainThread::Pump();
+  EXPECT_EQ(keptPaints, 1);
+  EXPECT_EQ(freedPaints, 0);
+  EXPECT_EQ(std::count(Thread->Repainted.begin(), Thread->Repainted.end(), gone), 0);
+}
+
+TEST_F(DocumentAnimationTest, StyleChangingAnimationRestylesAndRepaints) {
+  auto d = NewDoc();
+  TElement* p = d->Body()->Element(0);
+  ASSERT_TRUE(p->Flags.contains(TElementFlag::efStyleCalculated));
+  auto a = Float(1000, false);
+  a->Element = p;
+  a->ChangeStyle = true;
+  Add(*d, std::move(a));
+  Pass(10);
+  EXPECT_TRUE(d->NeedRepaint);
+  int painted = 0;
+  d->OnRepaint = [&](THtDocument*) { ++painted; };
+  MainThread::Pump();
+  EXPECT_EQ(painted, 1);
+  EXPECT_TRUE(p->Flags.contains(TElementFlag::efStyleCalculated));
+  EXPECT_FALSE(d->Changed);
+}
+
+// The real clock thread with documents coming and going (run under TSan too).
+TEST(DocumentAnimationThreads, DocumentsFreedWhileTheClockRuns) {
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  std::atomic<float> value{0};
+  for (int i = 0; i < 20; ++i) {
+    THtDocument d(&TestCanvasClass(), false, &config);
+    d.Parse(u"<p>x</p>");
+    auto a = std::make_unique<TAnimatedFloat>();
+    a->Start(0, 100, 1000, 0, &value);
+    d.AddAnimation(std::move(a));
+    d.ApplyClockResults();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  config.Shutdown();
+  MainThread::Pump();
+}
+
+}  // namespace
+}  // namespace ht

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "canvas/caches.h"
+#include "canvas/meta_canvas.h"
+#include "canvas/test_canvas.h"
+#include "core/encoding/base64.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/image_loader.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+const char16_t* kPngBase64 =
+    u"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+    u"M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+TBytes PngBytes() {
+  return Base64DecodetoBytes(kPngBase64);
+}
+
+// Waits up to two seconds for Pred.
+template <class P>
+bool WaitFor(P Pred) {
+  for (int i = 0; i < 2000 && !Pred(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return Pred();
+}
+
+// A handler that blocks until released, telling when it was entered and left.
+struct TGate {
+  std::mutex M;
+  std::condition_variable CV;
+  bool Open = false;
+  std::atomic<bool> Entered{false}, Left{false};
+  void Pass() {
+    Entered = true;
+    std::unique_lock<std::mutex> lk(M);
+    CV.wait(lk, [&] { return Open; });
+    Left = true;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> g(M);
+    Open = true;
+    CV.notify_all();
+  }
+};
+
+struct DocumentImagesTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  void SetUp() override { Config.Start(); }
+  std::unique_ptr<THtDocument> NewDoc() {
+    return std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  }
+};
+
+TEST_F(DocumentImagesTest, DataUrlIsDecodedOnce) {
+  auto d = NewDoc();
+  const String url = String(u"data:image/png;base64,") + kPngBase64;
+  THtImage* a = d->GetImage(url);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetBytes(), PngBytes());
+  EXPECT_EQ(a->Format, ifPNG);
+  EXPECT_EQ(a->LoadState, 2);
+  EXPECT_EQ(d->GetImage(url), a);
+  EXPECT_EQ(d->ImageCache()->Count(), 1);
+}
+
+TEST_F(DocumentImagesTest, Utf8SvgDataUrlIsPercentDecoded) {
+  auto d = NewDoc();
+  THtImage* im =
+      d->GetImage(u"data:image/svg+xml;utf8,%3Csvg%20xmlns='http://www.w3.org/2000/svg'/%3E");
+  ASSERT_TRUE(im);
+  const TBytes b = im->GetBytes();
+  EXPECT_EQ(std::string(b.begin(), b.end()), "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  EXPECT_EQ(im->Format, ifSVG);
+}
+
+TEST_F(DocumentImagesTest, AnEmptyAnswerIsCached) {
+  auto d = NewDoc();
+  int asked = 0;
+  d->OnGetUrl = [&](THtDocument*, StringView, TElement*) {
+    ++asked;
+    return String();
+  };
+  EXPECT_EQ(d->GetImage(u"missing.png"), nullptr);
+  EXPECT_EQ(d->GetImage(u"MISSING.png"), nullptr);
+  EXPECT_EQ(asked, 1);
+  d->ResetImageCache();
+  EXPECT_EQ(d->GetImage(u"missing.png"), nullptr);
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(DocumentImagesTest, LookupOrder) {
+  auto d = NewDoc();
+  int bytesAsked = 0;
+  d->OnGetImage = [&](THtDocument*, StringView Url, TElement*) {
+    ++bytesAsked;
+    return Url == u"a.png" ? PngBytes() : TBytes();
+  };
+  d->OnGetUrl = [](THtDocument*, StringView Url, TElement*) {
+    return Url == u"b.png" ? String(u"GIF89a") : String();
+  };
+  THtImage* a = d->GetImage(u"a.png");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->Format, ifPNG);
+  THtImage* b = d->GetImage(u"b.png");  // no bytes: the text behind the URL
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->Format, ifGIF);
+  EXPECT_EQ(d->GetImage(u"A.PNG"), a);
+  EXPECT_EQ(bytesAsked, 2);
+  // An object from the host comes before the bytes.
+  d->OnGetImageObject = [](THtDocument*, StringView Url, TElement*) {
+    return Url == u"c.png" ? TestCanvasClass().CreateImage() : nullptr;
+  };
+  THtImage* c = d->GetImage(u"c.png");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->LoadState, 2);
+  EXPECT_EQ(bytesAsked, 2);
+}
+
+TEST_F(DocumentImagesTest, VirtualResourceImages) {
+  auto d = NewDoc();
+  auto* res = static_cast<THtVirtualImageRes*>(Config.Global().VirtualImageSource(u"_RESOURCE"));
+  ASSERT_TRUE(res);
+  res->AddResource(u"LOGO", u"10", PngBytes());
+  res->AddResource(u"ICON", u"2", {'B', 'M', 1, 2});
+  EXPECT_TRUE(Config.Global().IsVirtualImage(u"_resource/LOGO:10"));
+  EXPECT_FALSE(Config.Global().IsVirtualImage(u"images/LOGO"));
+  THtImage* logo = d->GetImage(u"_resource/logo:10");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->Format, ifPNG);
+  THtImage* icon = d->GetImage(u"_resource/ICON");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->GetBytes().size(), 4u);
+  // Not a resource: the lookup goes on, here to nothing.
+  d->OnGetUrl = [](THtDocument*, StringView, TElement*) { return String(); };
+  EXPECT_EQ(d->GetImage(u"_resource/LOGO"), nullptr);
+}
+
+TEST_F(DocumentImagesTest, LocalFilesWithoutHandlers) {
+  const TBytes bytes = PngBytes();
+  const std::string png =
+      httest::TempFile("doc_images_a.png", std::string(bytes.begin(), bytes.end()));
+  auto d = NewDoc();
+  d->CurrentFile = Utf8ToString(testing::TempDir() + "page.html");
+  THtImage* im = d->GetImage(u"doc_images_a.png");
+  ASSERT_TRUE(im);
+  EXPECT_EQ(im->GetBytes(), bytes);
+  EXPECT_EQ(d->GetImage(u"file://" + Utf8ToString(png)),
+            d->GetImage(u"file://" + Utf8ToString(png)));
+  EXPECT_EQ(d->GetImage(u"none.png"), nullptr);
+}
+
+TEST_F(DocumentImagesTest, BackgroundLoadGoesFromLoadingToLoaded) {
+  auto d = NewDoc();
+  d->BackgroundImageLoading = true;
+  TGate gate;
+  std::atomic<int> loaded{0};
+  d->OnGetImage = [&](THtDocument*, StringView, TElement*) {
+    gate.Pass();
+    return PngBytes();
+  };
+  d->AfterImageLoaded = [&](THtImage*) { ++loaded; };
+  d->NeedRepaint = false;
+  THtImage* im = d->GetImage(u"slow.png");
+  ASSERT_TRUE(im);
+  EXPECT_EQ(im->LoadState, 1);
+  EXPECT_FALSE(d->AllImagesLoaded());
+  EXPECT_EQ(d->GetImage(u"slow.png"), im);
+  gate.Release();
+  ASSERT_TRUE(WaitFor([&] { return loaded == 1; }));
+  EXPECT_EQ(im->LoadState, 2);
+  EXPECT_TRUE(d->NeedRepaint);
+  EXPECT_TRUE(d->AllImagesLoaded());
+  EXPECT_EQ(im->GetBytes(), PngBytes());
+}
+
+TEST_F(DocumentImagesTest, BackgroundFailure) {
+  auto d = NewDoc();
+  d->BackgroundImageLoading = true;
+  std::atomic<int> failed{0};
+  d->OnGetImage = [&](THtDocument*, StringView, TElement*) { return TBytes(); };
+  d->OnImageLoadedFailed = [&](THtImage*) { ++failed; };
+  THtImage* im = d->GetImage(u"broken.png");
+  ASSERT_TRUE(WaitFor([&] { return failed == 1; }));
+  EXPECT_EQ(im->LoadState, 3);
+  EXPECT_TRUE(d->AllImagesLoaded());
+}
+
+TEST_F(DocumentImagesTest, CanvasClassStaysWhileImagesLoad) {
+  auto d = NewDoc();
+  d->BackgroundImageLoading = true;
+  TGate gate;
+  d->OnGetImage = [&](THtDocument*, StringView, TElement*) {
+    gate.Pass();
+    return PngBytes();
+  };
+  d->GetImage(u"slow.png");
+  try {
+    d->SetCanvasClass(&MetaCanvasClass());
+    ADD_FAILURE();
+  } catch (const EHtmlParserException& e) {
+    EXPECT_EQ(httest::U8(e.Message()), "Cannot change canvas class while loading images");
+  }
+  EXPECT_EQ(d->CanvasClass(), &TestCanvasClass());
+  gate.Release();
+}
+
+// Freed while its image is being fetched: the document waits for the fetch, and
+// the loader drops the result without touching the document again.
+TEST_F(DocumentImagesTest, DocumentFreedMidFetch) {
+  auto d = NewDoc();
+  d->BackgroundImageLoading = true;
+  TGate gate;
+  std::atomic<int> delivered{0};
+  d->OnGetImage = [&](THtDocument*, StringView, TElement*) {
+    gate.Pass();
+    return PngBytes();
+  };
+  d->AfterImageLoaded = [&](THtImage*) { ++delivered; };
+  d->GetImage(u"slow.png");
+  d->GetImage(u"queued.png");
+  ASSERT_TRUE(WaitFor([&] { return gate.Entered.load(); }));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    gate.Release();
+  });
+  d.reset();
+  EXPECT_TRUE(gate.Left);  // freeing waited for the fetch in flight
+  release.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(Config.Global().ImageLoader()->Pending(), 0);
+}
+
+// A second configuration in the wxWidgets role: its own registry, shared object
+// and loader, no default canvas class, a repaint posted per delivered image.
+TEST_F(DocumentImagesTest, SecondConfigurationInTheWxRole) {
+  auto* wxBinding = new THtHeadlessBinding(WxBindingTraits());
+  THtEngineConfig wx{std::unique_ptr<IHtBinding>(wxBinding)};
+  wx.Start();
+  EXPECT_NE(&wx.Global(), &Config.Global());
+  EXPECT_NE(&wx.ElementClasses(), &Config.ElementClasses());
+  EXPECT_THROW(THtDocument(nullptr, false, &wx), Exception);
+
+  THtDocument d(&TestCanvasClass(), false, &wx);
+  d.BackgroundImageLoading = true;
+  int repaints = 0;
+  d.OnRepaint = [&](THtDocument*) { ++repaints; };
+  d.OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
+  THtImage* a = d.GetImage(u"a.png");
+  THtImage* b = d.GetImage(u"b.png");
+  ASSERT_TRUE(WaitFor([&] { return a->LoadState == 2 && b->LoadState == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return wxBinding->Pending() == 2; }));
+  EXPECT_EQ(wxBinding->Pump(), 2);
+  EXPECT_EQ(repaints, 2);
+  EXPECT_NE(wx.Global().ImageLoader(), nullptr);
+  EXPECT_EQ(Config.Global().ImageLoader(), nullptr);
+
+  // A repaint posted for a document freed before it runs is dropped.
+  {
+    THtDocument e(&TestCanvasClass(), false, &wx);
+    e.BackgroundImageLoading = true;
+    e.OnRepaint = [&](THtDocument*) { ++repaints; };
+    e.OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
+    THtImage* c = e.GetImage(u"c.png");
+    ASSERT_TRUE(WaitFor([&] { return c->LoadState == 2 && wxBinding->Pending() == 1; }));
+  }
+  EXPECT_EQ(wxBinding->Pump(), 1);
+  EXPECT_EQ(repaints, 2);
+}
+
+}  // namespace
+}  // namespace ht

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/line_blocks.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+using httest::U8;
+
+struct LineBlocksTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+  THtLineBlocks Blocks;
+
+  void SetUp() override {
+    Config.Start();
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  }
+  // A text block over all of E's content.
+  THtLineBlock* TextBlock(TElement* E, int32_t Line = 0) {
+    THtLineBlock* b = Blocks.CreateBlock(E);
+    b->Start = 1;
+    b->Count = int32_t(E->Content().size());
+    b->Line = Line;
+    b->Flags.include(THtTextRunFlag::trfText);
+    if (E->Content() == u" ") b->Flags.include(THtTextRunFlag::trfSpace);
+    return b;
+  }
+  THtLineBlock* Marker(TElement* E, THtTextRunFlag F) {
+    THtLineBlock* b = Blocks.CreateBlock(E);
+    b->Flags.include(F);
+    return b;
+  }
+  static void Chain(std::initializer_list<THtLineBlock*> L) {
+    THtLineBlock* prev = nullptr;
+    for (THtLineBlock* b : L) {
+      if (prev) prev->SetNextBlock(b);
+      prev = b;
+    }
+  }
+};
+
+TEST_F(LineBlocksTest, LinkingKeepsBothDirections) {
+  Doc->Parse(u"<p>a b c</p>");
+  TElement* t = Doc->Body()->Element(0)->Element(0);
+  THtLineBlock* a = TextBlock(t);
+  THtLineBlock* b = TextBlock(t);
+  THtLineBlock* c = TextBlock(t);
+  Chain({a, b, c});
+  EXPECT_EQ(b->PreviousBlock(), a);
+  EXPECT_EQ(c->PreviousBlock(), b);
+  a->SetNextBlock(c);  // b is left out
+  EXPECT_EQ(b->PreviousBlock(), nullptr);
+  EXPECT_EQ(c->PreviousBlock(), a);
+  a->SetNextBlock(b);
+  b->SetNextBlock(c);
+  b->RemoveFromFlow();
+  EXPECT_EQ(a->NextBlock(), c);
+  EXPECT_EQ(c->PreviousBlock(), a);
+  EXPECT_EQ(b->NextBlock(), nullptr);
+  try {
+    a->SetNextBlock(a);
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(U8(e.Message()), "Assertion failure");
+  }
+}
+
+TEST_F(LineBlocksTest, FreedBlocksLeaveTheirChain) {
+  Doc->Parse(u"<p>x</p>");
+  TElement* t = Doc->Body()->Element(0)->Element(0);
+  THtLineBlock* a = TextBlock(t);
+  auto middle = std::make_unique<THtLineBlock>(t);
+  THtLineBlock* c = TextBlock(t);
+  Chain({a, middle.get(), c});
+  middle.reset();
+  EXPECT_EQ(a->NextBlock(), c);
+  EXPECT_EQ(c->PreviousBlock(), a);
+}
+
+TEST_F(LineBlocksTest, WordAcrossAnInlineElement) {
+  Doc->Parse(u"<p>wo<b>rd</b> next</p>");
+  TElement* p = Doc->Body()->Element(0);
+  TElement* wo = p->Element(0);
+  TElement* b = p->Element(1);
+  TElement* rd = b->Element(0);
+  TElement* next = p->Element(2);
+  ASSERT_EQ(U8(next->Content()), " next");
+  THtLineBlock* w1 = TextBlock(wo);
+  THtLineBlock* bs = Marker(b, THtTextRunFlag::trfInlineStart);
+  THtLineBlock* w2 = TextBlock(rd);
+  THtLineBlock* be = Marker(b, THtTextRunFlag::trfInlineEnd);
+  THtLineBlock* sp = TextBlock(next);
+  sp->Count = 1;
+  sp->Flags.include(THtTextRunFlag::trfSpace);
+  THtLineBlock* nx = TextBlock(next);
+  nx->Start = 2;
+  nx->Count = 4;
+  Chain({w1, bs, w2, be, sp, nx});
+
+  THtWord w;
+  ASSERT_TRUE(w1->GetWord(w));
+  EXPECT_EQ(w.StartBlock, w1);
+  EXPECT_EQ(w.EndBlock, be);
+  EXPECT_EQ(U8(w.Text()), "word");
+  ASSERT_TRUE(w2->GetWord(w));
+  EXPECT_EQ(w.StartBlock, w1);
+  EXPECT_EQ(U8(w.Text()), "word");
+  EXPECT_FALSE(sp->GetWord(w));  // a space is no word
+  ASSERT_TRUE(nx->GetWord(w));
+  EXPECT_EQ(U8(w.Text()), "next");
+}
+
+TEST_F(LineBlocksTest, KindsAndGeometry) {
+  Doc->Parse(u"<p>Ёж 42</p><div style='position:absolute'>a</div>");
+  TElement* t = Doc->Body()->Element(0)->Element(0);
+  THtLineBlock* b = TextBlock(t);
+  b->Count = 2;
+  EXPECT_TRUE(b->IsLetters());
+  EXPECT_FALSE(b->IsNumbers());
+  EXPECT_EQ(U8(b->Text()), "Ёж");
+  EXPECT_EQ(b->LastChar(), 2);
+  THtLineBlock* n = TextBlock(t);
+  n->Start = 4;
+  n->Count = 2;
+  EXPECT_TRUE(n->IsNumbers());
+  EXPECT_FALSE(n->IsLetters());
+  n->Flags.include(THtTextRunFlag::trfHidden);
+  EXPECT_EQ(n->VisibleLength(), 0);
+
+  THtLineBlock* box = Blocks.CreateBlock(Doc->Body()->Element(1));
+  EXPECT_TRUE(box->Flags.contains(THtTextRunFlag::trfBlock));
+  EXPECT_TRUE(box->Flags.contains(THtTextRunFlag::trfOutofFlow));
+  EXPECT_FALSE(box->InFlow());
+
+  b->Left = 10;
+  b->Top = 20;
+  b->LogicalWidth = 30;
+  b->LogicalHeight = 5;
+  EXPECT_EQ(b->R(), (TRectF{10, 20, 40, 25}));
+  t->Flags.include(TElementFlag::efVertical);
+  EXPECT_EQ(b->X(), 20);
+  EXPECT_EQ(b->XSize(), 5);
+  t->Flags.exclude(TElementFlag::efVertical);
+}
+
+TEST_F(LineBlocksTest, LineLookup) {
+  Doc->Parse(u"<p>one two three</p>");
+  TElement* t = Doc->Body()->Element(0)->Element(0);
+  THtLineBlock* l0 = TextBlock(t, 0);
+  THtLineBlock* l1 = TextBlock(t, 1);
+  TextBlock(t, 2);
+  Chain({l0, l1});
+  EXPECT_EQ(Blocks.GetLineBlock(1), l1);
+  EXPECT_EQ(Blocks.GetLineBlock(3), nullptr);
+  EXPECT_EQ(Blocks.Count(), 3);
+  Blocks.Clear();
+  EXPECT_EQ(Blocks.Count(), 0);
+}
+
+}  // namespace
+}  // namespace ht

@@ -1,0 +1,95 @@
+// Layout document commands: images a document fetches, and what its paint draws.
+#include <fstream>
+#include <string>
+
+#include "canvas/meta_canvas.h"
+#include "canvas/meta_list.h"
+#include "canvas/test_canvas.h"
+#include "command.h"
+#include "core/html/html_parser.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+
+namespace {
+
+using namespace ht;
+
+// "--name value" options after the positional arguments; false on a bad one.
+bool Option(const htcli::Args& args, size_t& i, const char* name, std::string& value) {
+  if (args[i] != name || i + 1 >= args.size()) return false;
+  value = args[++i];
+  return true;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(doc_image, "doc-image", "URL [--base FILE] [--out FILE]",
+                    "look URL up as a layout document's image (data URLs; files relative to "
+                    "the folder of --base, no handlers); print its load state, format and "
+                    "byte count, and write its bytes to --out") {
+  if (args.empty()) return 2;
+  std::string base, outFile;
+  for (size_t i = 1; i < args.size(); ++i)
+    if (!Option(args, i, "--base", base) && !Option(args, i, "--out", outFile)) return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  // No fetching beyond the local files next to --base.
+  config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
+  THtDocument doc(&TestCanvasClass(), false, &config);
+  doc.CurrentFile = Utf8ToString(base);
+  THtImage* im = doc.GetImage(Utf8ToString(args[0]));
+  if (!im) {
+    htcli::WriteStdout("no image\n");
+    return 1;
+  }
+  const TBytes bytes = im->GetBytes();
+  static const char* const kFormats[] = {"unknown", "",    "BMP", "JPEG", "PNG",
+                                         "GIF",     "SVG", "ICO", "TIFF"};
+  std::string out = "state: " + std::to_string(int(im->LoadState)) + "\n";
+  out += std::string("format: ") + (im->Format < 9 ? kFormats[im->Format] : "?") + "\n";
+  out += "bytes: " + std::to_string(bytes.size()) + "\n";
+  htcli::WriteStdout(out);
+  if (!outFile.empty())
+    std::ofstream(outFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_paint, "doc-paint", "FILE [--size WxH] [--dpi N]",
+                    "parse FILE into a layout document on the recording canvas, lay it out for "
+                    "a view of WxH device pixels (800x600) at N DPI (96) and paint it; print the "
+                    "client size, the document size and the drawing records") {
+  if (args.empty()) return 2;
+  std::string size = "800x600", dpiText = "96";
+  for (size_t i = 1; i < args.size(); ++i)
+    if (!Option(args, i, "--size", size) && !Option(args, i, "--dpi", dpiText)) return 2;
+  int w = 0, h = 0, dpi = 0;
+  if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 100000 ||
+      h > 100000)
+    return 2;
+  dpi = std::atoi(dpiText.c_str());
+  if (dpi <= 0 || dpi > 9600) return 2;
+  const std::string bytes = htcli::ReadFileBytes(args[0]);
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  const String text = DecodeHtmlBytes(bytes, encoding, codepage);
+
+  UseTestCanvasClass();  // the recording canvas measures with the test canvas
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
+  THtDocument doc(&MetaCanvasClass(), false, &config);
+  doc.Parse(text, encoding, codepage);
+  doc.SetDPI(dpi);
+  doc.CalcSize(w, h);
+  int native = 0;  // the recording canvas draws into its records
+  doc.Draw(&native, TRect{0, 0, w, h});
+  std::string out =
+      "client: " + std::to_string(doc.ClientWidth) + "x" + std::to_string(doc.ClientHeight) + "\n";
+  out += "document: " + std::to_string(doc.DocumentWidth) + "x" +
+         std::to_string(doc.DocumentHeight) + "\n";
+  out += "paints: " + std::to_string(doc.PaintCount) + "\n";
+  out += static_cast<THtMetaCanvas&>(doc.Surface()).Meta()->Dump();
+  htcli::WriteStdout(out);
+  return 0;
+}
