@@ -136,7 +136,7 @@ void TStyledHTMLNode::ApplyAttributesAsCSS() {
   if (!FAttributes) return;
   // Copy: ParseAttribute may set attributes ("id").
   const std::vector<THtAttribute> list(FAttributes->List().begin(), FAttributes->List().end());
-  for (const THtAttribute& a : list) ParseAttribute(a.Name, a.Value);
+  for (const THtAttribute& a : list) ParseAttribute(a.Name.Text(), a.Value);
   UpdateClassHashes();
 }
 

@@ -11,6 +11,7 @@
 #include "core/html/html_tree_builder.h"
 #include "core/io/files.h"
 #include "core/nodes/node_list.h"
+#include "css/css_extension.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
@@ -246,6 +247,9 @@ void THtDocument::Parse(String HTML, THtmlEncoding AEncoding, uint32_t ACodePage
     if (!text.empty()) FStyles->Parse(text);
   }
   if (!FStyles->CustomFonts.empty()) LoadCustomFonts();
+  // Sheets registered for class names (icon fonts, report styles) join when the
+  // page uses one of their classes.
+  TCSSExtension::AddExtensions(FDocumentClasses, *FStyles);
   CalcStyle();
 }
 

@@ -907,9 +907,10 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
   }
   // Helper methods of simple values ('abc'.ToUpper, x.ToString).
   if (value.IsString() || value.IsOrdinal() || value.IsFloat()) {
-    const char16_t* helperName = value.IsString()  ? u"string"
-                                 : value.IsFloat() ? u"double"
-                                                   : u"integer";
+    const char16_t* helperName = value.IsString()               ? u"string"
+                                 : value.VarType() == varSingle ? u"single"
+                                 : value.IsFloat()              ? u"double"
+                                                                : u"integer";
     if (!(isFree && value.IsOrdinal() && value.AsInt64() == 0)) {
       if (TScriptClass* helper = fParser->FindScriptClass(helperName)) {
         TScriptFunc* f = helper->FindMethod(name);

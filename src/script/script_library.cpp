@@ -459,16 +459,133 @@ void AddStringHelper(THtScriptGlobal* g) {
          [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
            r = Variant(text(s, top, n));
          });
-  for (const char16_t* number : {u"integer", u"double"}) {
-    TScriptClass* ncls = g->FClassList.Add(std::make_unique<TScriptClass>(number, nullptr));
+  // Methods taking minArgs .. maxArgs arguments.
+  auto ranged = [](TScriptClass* c, const char16_t* name, int32_t minArgs, int32_t maxArgs,
+                   uint16_t result, TMagicFunc fn) {
     auto f = std::make_unique<TScriptFunc>(false);
-    f->SetName(u"ToString");
-    f->ResultType = dtString;
-    f->OwnerClass = ncls;
-    f->MagicFunc = [](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
-      r = Variant(VarToStr(Receiver(s, top, n)));
-    };
-    ncls->Methods.Add(std::move(f));
+    f->SetName(name);
+    f->MagicFunc = std::move(fn);
+    f->MinParamCount = minArgs;
+    f->ParamCount = maxArgs;
+    f->ResultType = result;
+    f->OwnerClass = c;
+    c->Methods.Add(std::move(f));
+  };
+  auto argc = [](THtScriptParser* p, int32_t n, int32_t lo, int32_t hi, const char16_t* name) {
+    if (n < lo || n > hi)
+      p->RaiseScriptError(u"Parameter count mismatch for function " + String(name));
+  };
+  // Substring(Start[, Length]) and Remove(Start[, Count]), positions from 0.
+  ranged(cls, u"Substring", 1, 2, dtString,
+         [text, argc](THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant& r) {
+           argc(p, n, 1, 2, u"Substring");
+           const String t = text(s, top, n);
+           const int64_t start =
+               std::clamp<int64_t>(ArgValue(s, top, n, 0).AsInt64(), 0, int64_t(t.size()));
+           const int64_t len =
+               n > 1 ? std::max<int64_t>(ArgValue(s, top, n, 1).AsInt64(), 0) : int64_t(t.size());
+           r = Variant(t.substr(size_t(start), size_t(len)));
+         });
+  ranged(cls, u"Remove", 1, 2, dtString,
+         [text, argc](THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant& r) {
+           argc(p, n, 1, 2, u"Remove");
+           String t = text(s, top, n);
+           const int64_t start =
+               std::clamp<int64_t>(ArgValue(s, top, n, 0).AsInt64(), 0, int64_t(t.size()));
+           const int64_t len =
+               n > 1 ? std::max<int64_t>(ArgValue(s, top, n, 1).AsInt64(), 0) : int64_t(t.size());
+           t.erase(size_t(start), size_t(len));
+           r = Variant(std::move(t));
+         });
+  ranged(cls, u"Insert", 2, 2, dtString,
+         [text, argc](THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant& r) {
+           argc(p, n, 2, 2, u"Insert");
+           String t = text(s, top, n);
+           const int64_t at =
+               std::clamp<int64_t>(ArgValue(s, top, n, 0).AsInt64(), 0, int64_t(t.size()));
+           t.insert(size_t(at), VarToStr(ArgValue(s, top, n, 1)));
+           r = Variant(std::move(t));
+         });
+  for (const bool left : {true, false})
+    ranged(cls, left ? u"PadLeft" : u"PadRight", 1, 2, dtString,
+           [text, argc, left](THtScriptParser* p, Stack& s, int32_t top, int32_t n, Variant& r) {
+             argc(p, n, 1, 2, left ? u"PadLeft" : u"PadRight");
+             String t = text(s, top, n);
+             const int64_t width = std::min<int64_t>(ArgValue(s, top, n, 0).AsInt64(), 1 << 24);
+             const String pad = n > 1 ? VarToStr(ArgValue(s, top, n, 1)) : String(u" ");
+             const Char c = pad.empty() ? u' ' : pad[0];
+             if (width > int64_t(t.size()))
+               t.insert(left ? t.begin() : t.end(), size_t(width - int64_t(t.size())), c);
+             r = Variant(std::move(t));
+           });
+  ranged(cls, u"LastIndexOf", 1, 1, 3,
+         [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+           const size_t at = text(s, top, n).rfind(VarToStr(ArgValue(s, top, n, 0)));
+           r = Variant(at == String::npos ? int32_t(-1) : int32_t(at));
+         });
+  ranged(cls, u"Split", 1, 1, 0x2000,
+         [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+           const String t = text(s, top, n);
+           const Variant sep = ArgValue(s, top, n, 0);
+           String chars;
+           if (sep.IsArray())
+             for (const Variant& v : sep.ArrayItems()) chars += VarToStr(v);
+           else
+             chars = VarToStr(sep);
+           std::vector<Variant> parts;
+           size_t start = 0;
+           for (size_t i = 0; i <= t.size(); ++i)
+             if (i == t.size() || chars.find(t[i]) != String::npos) {
+               parts.emplace_back(t.substr(start, i - start));
+               start = i + 1;
+             }
+           r = Variant::Array(std::move(parts));
+         });
+  ranged(cls, u"IsEmpty", 0, 0, 11,
+         [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+           r = Variant(text(s, top, n).empty());
+         });
+  ranged(cls, u"TrimLeft", 0, 0, dtString,
+         [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+           r = Variant(TrimLeft(text(s, top, n)));
+         });
+  ranged(cls, u"TrimRight", 0, 0, dtString,
+         [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+           r = Variant(TrimRight(text(s, top, n)));
+         });
+  ranged(cls, u"ToInteger", 0, 0, 3,
+         [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+           const String t = Trim(text(s, top, n));
+           int32_t v = 0;
+           if (!TryStrToInt(t, v))
+             throw EConvertError(u"'" + t + u"' is not a valid integer value");
+           r = Variant(v);
+         });
+  ranged(cls, u"ToDouble", 0, 0, 5,
+         [text](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+           r = Variant(StrToFloat(Trim(text(s, top, n))));
+         });
+  for (const char16_t* number : {u"integer", u"single", u"double"}) {
+    TScriptClass* ncls = g->FClassList.Add(std::make_unique<TScriptClass>(number, nullptr));
+    ranged(ncls, u"ToString", 0, 0, dtString,
+           [](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+             r = Variant(VarToStr(Receiver(s, top, n)));
+           });
+    if (number == std::u16string_view(u"integer"))
+      ranged(ncls, u"ToHexString", 0, 1, dtString,
+             [](THtScriptParser*, Stack& s, int32_t top, int32_t n, Variant& r) {
+               uint64_t v = uint64_t(Receiver(s, top, n).AsInt64());
+               if (Receiver(s, top, n).VarType() != varInt64) v &= 0xFFFFFFFFu;
+               const int64_t digits =
+                   n > 0 ? std::clamp<int64_t>(ArgValue(s, top, n, 0).AsInt64(), 0, 32) : 0;
+               String hex;
+               do {
+                 hex.insert(hex.begin(), Char(u"0123456789ABCDEF"[v & 15]));
+                 v >>= 4;
+               } while (v);
+               while (int64_t(hex.size()) < digits) hex.insert(hex.begin(), u'0');
+               r = Variant(std::move(hex));
+             });
   }
 }
 

@@ -143,6 +143,26 @@ THtClassProperty* TScriptClass::FindProperty(StringView name, bool withParents) 
   return nullptr;
 }
 
+String RttiMethodDeclaration(const ReflectMethod& m) {
+  String d = String(m.IsConstructor() ? u"constructor "
+                    : m.ReturnType()  ? u"function "
+                                      : u"procedure ") +
+             m.Name();
+  const auto params = m.Params();
+  if (!params.empty()) {
+    d += u"(";
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (i) d += u"; ";
+      if (params[i].IsVar) d += u"var ";
+      d += (params[i].Name.empty() ? u"P" + IntToStr(int64_t(i + 1)) : params[i].Name) + u": " +
+           (params[i].Type ? params[i].Type->Name : String(u"Variant"));
+    }
+    d += u")";
+  }
+  if (m.ReturnType() && !m.IsConstructor()) d += u": " + m.ReturnType()->Name;
+  return d;
+}
+
 TScriptFunc* TScriptClass::FindMethod(StringView name, std::span<const int32_t> argTypes,
                                       bool classOnly) const {
   if (TScriptFunc* f =
@@ -211,11 +231,25 @@ void TScriptClass::GetDeclarations(std::vector<String>& list, bool classMethods,
   for (TScriptFunc* f : methods)
     if (passes(f->Name()) && (!classMethods || f->ClassPtr || f->IsConstructor || !f->IsMethod))
       list.push_back(f->Declaration.empty() ? f->Name() : f->Declaration);
+  // The host class's own methods and properties that no registration covers.
+  if (hostClass_)
+    for (const ReflectMethod* m : hostClass_->Methods())
+      if (passes(m->Name()) && !Methods.FindProc(m->Name()) &&
+          (!classMethods || m->IsStatic() || m->IsConstructor()))
+        list.push_back(RttiMethodDeclaration(*m));
   if (classMethods) return;
   std::vector<THtClassProperty*> props;
   Properties.GetAll(props);
   for (THtClassProperty* p : props)
     if (passes(p->Name)) list.push_back(p->Declaration.empty() ? p->Name : p->Declaration);
+  if (hostClass_) {
+    for (const ReflectProperty* p : hostClass_->Properties())
+      if (passes(p->Name()) && !Properties.FindProperty(p->Name()))
+        list.push_back(u"property " + p->Name() + u": " + (p->Type() ? p->Type()->Name : String()));
+    for (const ReflectField* f : hostClass_->Fields())
+      if (passes(f->Name()) && !Properties.FindProperty(f->Name()))
+        list.push_back(u"field " + f->Name() + (f->Type() ? u": " + f->Type()->Name : String()));
+  }
   if (Parent) Parent->GetDeclarations(list, false, filter);
 }
 

@@ -172,6 +172,9 @@ class THtClassPropertyList {
   THtObjectDictionary<Bucket, THtMemberKey<Bucket, &Bucket::Key, TRSHash>, true> table_;
 };
 
+// "function Name(A: Integer; var B: string): Boolean": a host method as declared.
+String RttiMethodDeclaration(const ReflectMethod& m);
+
 // The script view of a host class: its name, host class, parent, methods and
 // properties. Scripts reach host objects through it.
 class TScriptClass {

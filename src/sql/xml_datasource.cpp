@@ -40,7 +40,7 @@ void THtXMLDatasource::AddAllFields() {
   const THtAttributes* attrs = FRows[0]->Attributes();
   if (!attrs) return;
   for (const THtAttribute& a : attrs->List())
-    if (FindField(a.Name) < 0) FFields.push_back({a.Name, 0, true, {}});
+    if (FindField(a.Name.Text()) < 0) FFields.push_back({a.Name.Text(), 0, true, {}});
 }
 
 int32_t THtXMLDatasource::FindField(const String& Name) {
@@ -62,8 +62,8 @@ int32_t THtXMLDatasource::FindField(const String& Name) {
   for (THtNode* row : FRows)
     if (const THtAttributes* attrs = row->Attributes())
       for (const THtAttribute& a : attrs->List())
-        if (SameName(a.Name, Name)) {
-          FFields.push_back({a.Name, 0, true, {}});
+        if (SameName(a.Name.Text(), Name)) {
+          FFields.push_back({a.Name.Text(), 0, true, {}});
           return int32_t(FFields.size()) - 1;
         }
   if (!FRows.empty()) return -1;

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<String> Names(const THtAttributes& a) {
   std::vector<String> r;
-  for (const THtAttribute& e : a.List()) r.push_back(e.Name);
+  for (const THtAttribute& e : a.List()) r.push_back(e.Name.Text());
   return r;
 }
 

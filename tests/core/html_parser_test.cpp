@@ -25,7 +25,7 @@ std::string Items(StringView text, bool xml = false) {
           (p.IsCloseTag ? " </" : " <") + StringToUtf8(p.Tag.Text()) + (p.TagClosed ? "/>" : ">");
     if (p.Attributes)
       for (const THtAttribute& a : p.Attributes->List())
-        out += " " + StringToUtf8(a.Name) + "=" + StringToUtf8(a.Value);
+        out += " " + StringToUtf8(a.Name.Text()) + "=" + StringToUtf8(a.Value);
     if (p.TagType != TT::htIdent) out += " [" + StringToUtf8(p.Value) + "]";
   }
   return out;

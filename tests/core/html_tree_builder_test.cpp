@@ -29,7 +29,7 @@ void DumpInto(const THtNode* n, std::string& out) {
     for (const THtAttribute& a : n->Attributes()->List()) {
       if (!first) out += " ";
       first = false;
-      out += StringToUtf8(a.Name) + "=" + StringToUtf8(a.Value);
+      out += StringToUtf8(a.Name.Text()) + "=" + StringToUtf8(a.Value);
     }
     out += "]";
   }

@@ -26,6 +26,22 @@ TEST(Utf8Encode, Table) {
   for (const auto& c : cases) EXPECT_EQ(Hex(StringToUtf8(c.in)), c.hex) << Hex(StringToUtf8(c.in));
 }
 
+TEST(Utf8Encode, EveryOffsetOfTheAsciiRuns) {
+  const String cases[] = {
+      u"\u00E9",      u"\u20AC", u"\U0001F600", String(1, Char(0xD83D)), String(1, Char(0xDC00)),
+      u"\u07FF\u0800"};
+  for (const String& c : cases)
+    for (size_t lead = 0; lead < 18; ++lead) {
+      const String in = String(lead, u'a') + c + u"bcdefghij";
+      std::string want(lead, 'a');
+      want += StringToUtf8(c) + "bcdefghij";
+      EXPECT_EQ(Hex(StringToUtf8(in)), Hex(want)) << lead;
+      EXPECT_EQ(Utf8ToString(StringToUtf8(in)), IsSurrogate(c[0]) && c.size() == 1
+                                                    ? String(lead, u'a') + u"\uFFFD" + u"bcdefghij"
+                                                    : in);
+    }
+}
+
 TEST(Utf8Decode, IllFormedBecomesReplacement) {
   struct Case {
     std::string in;

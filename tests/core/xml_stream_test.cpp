@@ -32,7 +32,7 @@ std::string Events(const std::string& bytes,
       case ET::seTagStart:
         out += "+" + StringToUtf8(p.Tag()) + level;
         for (const THtAttribute& a : p.Attributes().List())
-          out += " " + StringToUtf8(a.Name) + "=" + StringToUtf8(a.Value);
+          out += " " + StringToUtf8(a.Name.Text()) + "=" + StringToUtf8(a.Value);
         break;
       case ET::seTagEnd:
         out += "-" + StringToUtf8(p.Tag()) + level;

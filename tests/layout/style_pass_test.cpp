@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/test_canvas.h"
+#include "css/css_extension.h"
 #include "css/element_style.h"
 #include "layout/animation_thread.h"
 #include "layout/element.h"
@@ -320,6 +321,18 @@ TEST_F(StylePassTest, ResolveContentStringForm) {
 TEST_F(StylePassTest, MarkerRulesGiveTheMarkerText) {
   Parse("<style>li::marker { content: \"-> \" }</style><ul><li id=l>x</li></ul>");
   EXPECT_EQ(ById("l")->Content(), u"-> ");
+}
+
+TEST_F(StylePassTest, ExtensionSheetsJoinForTheirClasses) {
+  TCSSExtension::RegisterExtension({u"ext-probe-a", u"ext-probe-b"},
+                                   u".ext-probe-a { color: #010203 }");
+  Parse("<p id=a class=\"x ext-probe-a\">x</p><p id=b>y</p>");
+  uint32_t c = 0;
+  EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+  EXPECT_EQ(c, 0xFF010203u);
+  // A page without the key classes does not get the sheet.
+  Parse("<p id=a class=ext-probe-c>x</p>");
+  EXPECT_FALSE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
 }
 
 // --- shared inline styles

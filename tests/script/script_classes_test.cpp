@@ -129,6 +129,11 @@ TEST(ScriptClasses, ConversionsAndHelpers) {
       {"StringtoBytes('AB')[1] + Length(Base64DecodetoBytes('AAEC'))", "69"},
       {"ssCtrl", "2"},
       {"MaxCurrency > 9e14", "True"},
+      // Helpers of simple values (positions from 0).
+      {"'Hello, World'.Substring(7) + 'Hello'.Substring(1, 2)", "Worldel"},
+      {"'x'.PadLeft(3, '0') + 'abc'.Remove(1, 1) + 'ac'.Insert(1, 'b')", "00xacabc"},
+      {"Length('a, b c'.Split([',', ' '])) + 'abca'.LastIndexOf('a')", "7"},
+      {"(255).ToHexString(4) + ' ' + IntToStr(' 42 '.ToInteger + 1)", "00FF 43"},
       {"FormatDateTime('yyyy-mm-dd hh:nn', StrToDateFmt('05.03.2024 10:11:12'))",
        "2024-03-05 10:11"},
   };
@@ -153,6 +158,20 @@ TEST(ScriptClasses, ReleasedObjectsOutliveTheirProgram) {
   EXPECT_EQ(list->Get(0), u"a");
   ScriptObjects::Forget(list);
   delete list;
+}
+
+TEST(ScriptClasses, HostMembersInDeclarations) {
+  TScriptClass* list = GetScriptGlobal()->FindScriptClass(u"TStringList");
+  ASSERT_NE(list, nullptr);
+  std::vector<String> decls;
+  list->GetDeclarations(decls, false, u"ind");
+  ASSERT_EQ(decls.size(), 2u);
+  EXPECT_EQ(decls[0], u"function IndexOf(S: string): Integer");
+  EXPECT_EQ(decls[1], u"function IndexOfName(Name: string): Integer");
+  decls.clear();
+  list->GetDeclarations(decls, false, u"coun");
+  ASSERT_EQ(decls.size(), 1u);
+  EXPECT_EQ(decls[0], u"property Count: Integer");
 }
 
 TEST(ScriptClasses, ObjectToXml) {

@@ -36,13 +36,14 @@ void DumpTree(const THtNode& Root) {
       if (const THtAttributes* a = n->Attributes()) {
         std::vector<const THtAttribute*> attrs;
         for (const THtAttribute& at : a->List()) attrs.push_back(&at);
-        std::stable_sort(
-            attrs.begin(), attrs.end(),
-            [](const THtAttribute* x, const THtAttribute* y) { return x->Name < y->Name; });
+        std::stable_sort(attrs.begin(), attrs.end(),
+                         [](const THtAttribute* x, const THtAttribute* y) {
+                           return x->Name.Text() < y->Name.Text();
+                         });
         for (const THtAttribute* at : attrs) {
           indent(depth + 1);
-          out += htcli::EscapeLine(at->Name, true) + "=\"" + htcli::EscapeLine(at->Value, true) +
-                 "\"\n";
+          out += htcli::EscapeLine(at->Name.Text(), true) + "=\"" +
+                 htcli::EscapeLine(at->Value, true) + "\"\n";
         }
       }
       if (!n->Content().empty()) {
@@ -92,8 +93,8 @@ HTCLI_NAMED_COMMAND(html_items, "html-items", "[--xml] FILE",
              (parser.TagClosed ? "/>" : ">");
     if (parser.Attributes)
       for (const THtAttribute& a : parser.Attributes->List())
-        out +=
-            " " + htcli::EscapeLine(a.Name, true) + "=\"" + htcli::EscapeLine(a.Value, true) + "\"";
+        out += " " + htcli::EscapeLine(a.Name.Text(), true) + "=\"" +
+               htcli::EscapeLine(a.Value, true) + "\"";
     if (!parser.Value.empty() && parser.TagType != THTMLTokenType::htIdent)
       out += " \"" + htcli::EscapeLine(parser.Value, true) + "\"";
     out += "\n";

@@ -42,13 +42,14 @@ void DumpElements(const THtNode& Root, std::string& out, bool Content) {
     if (const THtAttributes* a = n->Attributes()) {
       std::vector<const THtAttribute*> attrs;
       for (const THtAttribute& at : a->List()) attrs.push_back(&at);
-      std::stable_sort(
-          attrs.begin(), attrs.end(),
-          [](const THtAttribute* x, const THtAttribute* y) { return x->Name < y->Name; });
+      std::stable_sort(attrs.begin(), attrs.end(),
+                       [](const THtAttribute* x, const THtAttribute* y) {
+                         return x->Name.Text() < y->Name.Text();
+                       });
       for (const THtAttribute* at : attrs) {
         out.append(size_t(depth + 1) * 2, ' ');
-        out +=
-            htcli::EscapeLine(at->Name, true) + "=\"" + htcli::EscapeLine(at->Value, true) + "\"\n";
+        out += htcli::EscapeLine(at->Name.Text(), true) + "=\"" +
+               htcli::EscapeLine(at->Value, true) + "\"\n";
       }
     }
     if (!n->Content().empty()) {

@@ -38,7 +38,7 @@ void Dump(const THtXMLNode& Root) {
     out += pad + StringToUtf8(n->Tag()) + "\n";
     if (const THtAttributes* a = n->Attributes())
       for (const THtAttribute& e : a->List())
-        out += pad + "  @" + StringToUtf8(e.Name) + "=" + htcli::QuoteAscii(e.Value) + "\n";
+        out += pad + "  @" + StringToUtf8(e.Name.Text()) + "=" + htcli::QuoteAscii(e.Value) + "\n";
     String text = n->Content();
     std::vector<const THtNode*> kids;
     if (const THtNodeList* l = n->ChildNodeList())

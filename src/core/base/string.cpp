@@ -47,9 +47,26 @@ void AppendUtf8(std::string& out, StringView s) {
   char* p = base;
   size_t i = 0;
   while (i < n) {
+    // ASCII runs, eight units at a time.
+    while (i + 8 <= n) {
+      unsigned high = 0;
+      for (size_t k = 0; k < 8; ++k) high |= s[i + k];
+      if (high >= 0x80) break;
+      for (size_t k = 0; k < 8; ++k) p[k] = char(s[i + k]);
+      p += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     const Char c = s[i];
     if (c < 0x80) {
       *p++ = char(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x800) {
+      p[0] = char(0xC0 | (c >> 6));
+      p[1] = char(0x80 | (c & 0x3F));
+      p += 2;
       ++i;
       continue;
     }

@@ -213,8 +213,8 @@ bool THtmlParser::FindPending(StringView Name, bool ACaseSensitive, size_t& Inde
   bool found = false;
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    const int c = THtAttributes::CompareNames(FPending[size_t(FPendingOrder[mid])].Name, Name,
-                                              ACaseSensitive);
+    const int c = THtAttributes::CompareNames(FPending[size_t(FPendingOrder[mid])].Name.Text(),
+                                              Name, ACaseSensitive);
     if (c < 0) {
       lo = mid + 1;
     } else {
@@ -236,7 +236,8 @@ void THtmlParser::StorePending(StringView Name, StringView Value, bool AddIfAbse
     return;
   }
   FPendingOrder.insert(FPendingOrder.begin() + ptrdiff_t(i), int32_t(FPending.size()));
-  FPending.push_back(THtAttribute{String(Name), String(Value)});
+  FPending.push_back(
+      THtAttribute{TagList.Intern(Name.data(), int32_t(Name.size())), String(Value)});
 }
 
 bool THtmlParser::ScanTagAttributes() {

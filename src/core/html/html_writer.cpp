@@ -543,9 +543,9 @@ constexpr int32_t kWriterChunk = 65500;
 String THtAttributes::AsString() const {
   String r;
   for (const THtAttribute& a : FList) {
-    if (a.Name.empty()) continue;
+    if (a.Name.IsEmpty()) continue;
     if (!r.empty()) r += u' ';
-    r += a.Name;
+    r += a.Name.Text();
     r += u"=\"";
     r += HTMLEncodeAttr(a.Value);
     r += u'"';
@@ -555,9 +555,9 @@ String THtAttributes::AsString() const {
 
 void THtAttributes::FastAsString(TFastString& FS) const {
   for (const THtAttribute& a : FList) {
-    if (a.Name.empty()) continue;
-    FS.AddChar(u' ').Add(a.Name);
-    if (!CaseSensitive && a.Value == a.Name) continue;
+    if (a.Name.IsEmpty()) continue;
+    FS.AddChar(u' ').Add(a.Name.Text());
+    if (!CaseSensitive && a.Value == a.Name.Text()) continue;
     FS.Add2Char(u'=', u'"');
     if (CaseSensitive)
       FastHTMLEncodeXml(FS, a.Value);
@@ -569,8 +569,8 @@ void THtAttributes::FastAsString(TFastString& FS) const {
 
 void THtAttributes::FastAsUTF8String(TFastRawString& FS) const {
   for (const THtAttribute& a : FList) {
-    if (a.Name.empty()) continue;
-    FS.AddChar(' ').AddUTF8(a.Name);
+    if (a.Name.IsEmpty()) continue;
+    FS.AddChar(' ').AddUTF8(a.Name.Text());
     FS.Add2Char('=', '"');
     FS.AddUTF8(HTMLEncodeAttr(a.Value));
     FS.AddChar('"');

@@ -14,6 +14,7 @@ int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive)
   if (fa != fb) return fa < fb ? -1 : 1;
   const size_t n = std::min(A.size(), B.size());
   for (size_t i = 1; i < n; ++i) {
+    if (A[i] == B[i]) continue;  // equal characters need no folding
     const Char ca = AsciiUpperChar(A[i]), cb = AsciiUpperChar(B[i]);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
@@ -27,7 +28,7 @@ bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
   bool found = false;
   while (lo <= hi) {
     const int32_t mid = (lo + hi) >> 1;
-    const int c = CompareNames(FList[mid].Name, AttrName, CaseSensitive);
+    const int c = CompareNames(FList[mid].Name.Text(), AttrName, CaseSensitive);
     if (c < 0) {
       lo = mid + 1;
     } else {
@@ -64,7 +65,7 @@ PHtAttribute THtAttributes::GetItem(int32_t Index) {
   return const_cast<PHtAttribute>(&At(Index));
 }
 const String& THtAttributes::GetName(int32_t Index) const {
-  return At(Index).Name;
+  return At(Index).Name.Text();
 }
 const String& THtAttributes::GetValue(int32_t Index) const {
   return At(Index).Value;
@@ -73,15 +74,22 @@ void THtAttributes::SetValue(int32_t Index, String Value) {
   GetItem(Index)->Value = std::move(Value);
 }
 
-String THtAttributes::StoredName(StringView AttrName) const {
-  return CaseSensitive ? String(AttrName) : AsciiLower(AttrName);
+THtName THtAttributes::StoredName(StringView AttrName, bool KeepCase) const {
+  if (KeepCase || CaseSensitive) return THtName(AttrName);
+  // Names are short: folded on the stack.
+  Char buf[64];
+  if (AttrName.size() <= std::size(buf)) {
+    for (size_t i = 0; i < AttrName.size(); ++i) buf[i] = AsciiLowerChar(AttrName[i]);
+    return THtName(StringView(buf, AttrName.size()));
+  }
+  return THtName(AsciiLower(AttrName));
 }
 
 void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
   int32_t i;
   Find(AttrName, i);
-  FList.insert(FList.begin() + i, THtAttribute{KeepCase ? String(AttrName) : StoredName(AttrName),
-                                               std::move(AttrValue)});
+  FList.insert(FList.begin() + i,
+               THtAttribute{StoredName(AttrName, KeepCase), std::move(AttrValue)});
 }
 
 void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
@@ -99,8 +107,7 @@ bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
     FList[i].Value = std::move(Value);
     return true;
   }
-  FList.insert(FList.begin() + i,
-               THtAttribute{KeepCase ? String(Name) : StoredName(Name), std::move(Value)});
+  FList.insert(FList.begin() + i, THtAttribute{StoredName(Name, KeepCase), std::move(Value)});
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/base/string.h"
 #include "core/nodes/node_arena.h"
+#include "core/nodes/node_name.h"
 
 namespace ht {
 
@@ -14,7 +15,8 @@ class TFastString;
 class TFastRawString;
 
 struct THtAttribute {
-  String Name;
+  // Interned: the names of a document are shared by its attributes.
+  THtName Name;
   String Value;
 };
 using PHtAttribute = THtAttribute*;
@@ -98,7 +100,7 @@ class THtAttributes : public THtArenaObject {
  private:
   THtAttributeArray FList;
 
-  String StoredName(StringView AttrName) const;
+  THtName StoredName(StringView AttrName, bool KeepCase) const;
   const THtAttribute& At(int32_t Index) const;
 };
 

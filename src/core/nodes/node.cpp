@@ -490,7 +490,7 @@ void THtNode::CopyAttributesFrom(const THtNode* Source) {
   // A copy, so that copying a node's attributes onto itself is safe.
   const THtAttributeArray& list = Source->FAttributes->List();
   const std::vector<THtAttribute> items(list.begin(), list.end());
-  for (const THtAttribute& a : items) SetAttr(a.Name, a.Value);
+  for (const THtAttribute& a : items) SetAttr(a.Name.Text(), a.Value);
 }
 
 void THtNode::SetAttrI(StringView Name, int32_t Value) {

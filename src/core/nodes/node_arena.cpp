@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
+// Under AddressSanitizer memory on the free lists is poisoned, so a node used after
+// it was freed is still reported although its memory stays in the arena.
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace ht {
 
 namespace {
@@ -27,6 +39,7 @@ THtNodeArena* THtNodeArena::Create() {
 THtNodeArena::~THtNodeArena() {
   for (TBlock* b = FBlocks; b;) {
     TBlock* next = b->Next;
+    ASAN_UNPOISON_MEMORY_REGION(b, b->Size);
     std::free(b);
     b = next;
   }
@@ -46,6 +59,7 @@ void* THtNodeArena::Allocate(size_t Size) {
   TFreeItem*& head = FFree[size / kGranule - 1];
   void* p;
   if (head) {
+    ASAN_UNPOISON_MEMORY_REGION(head, size);
     p = head;
     head = head->Next;
   } else if (size_t(FEnd - FPos) >= size) {
@@ -65,6 +79,7 @@ void* THtNodeArena::AllocateFromNewBlock(size_t Size) {
     auto* item = reinterpret_cast<TFreeItem*>(FPos);
     item->Next = FFree[rest / kGranule - 1];
     FFree[rest / kGranule - 1] = item;
+    ASAN_POISON_MEMORY_REGION(item, rest);
     FPos += rest;
   }
   const size_t header = (sizeof(TBlock) + kGranule - 1) & ~(kGranule - 1);
@@ -92,6 +107,7 @@ void THtNodeArena::Free(void* P, size_t Size) noexcept {
     auto* item = static_cast<TFreeItem*>(P);
     item->Next = FFree[size / kGranule - 1];
     FFree[size / kGranule - 1] = item;
+    ASAN_POISON_MEMORY_REGION(item, size);
   }
   Release();
 }

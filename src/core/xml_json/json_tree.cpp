@@ -72,7 +72,7 @@ class TXMLJSONBuilder : public THtJSONHandler {
     } else {
       // Kept also when the value is empty, so no member is lost. The members of an
       // object are gathered and stored together when it closes.
-      members_[open_.size() - 1].push_back(THtAttribute{*MemberName, Text});
+      members_[open_.size() - 1].push_back(THtAttribute{MemberTag(*MemberName), Text});
     }
   }
 
@@ -104,19 +104,19 @@ class TXMLJSONBuilder : public THtJSONHandler {
   void StoreMembers(THtXMLNode* Node, std::vector<THtAttribute>& Members) {
     if (Members.empty()) return;
     if (Node->Attributes() && Node->Attributes()->Count() > 0) {
-      for (THtAttribute& m : Members) Node->StoreAttribute(m.Name, std::move(m.Value));
+      for (THtAttribute& m : Members) Node->StoreAttribute(m.Name.Text(), std::move(m.Value));
       Members.clear();
       return;
     }
     order_.resize(Members.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = int32_t(i);
     std::stable_sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) {
-      return Members[size_t(a)].Name < Members[size_t(b)].Name;
+      return Members[size_t(a)].Name.Text() < Members[size_t(b)].Name.Text();
     });
     // Of equal names the last one stands for them all; an empty name is never
     // found, so each such member is an entry of its own, the latest first.
     size_t empties = 0;
-    while (empties < order_.size() && Members[size_t(order_[empties])].Name.empty()) ++empties;
+    while (empties < order_.size() && Members[size_t(order_[empties])].Name.IsEmpty()) ++empties;
     std::reverse(order_.begin(), order_.begin() + ptrdiff_t(empties));
     size_t kept = empties;
     for (size_t i = empties; i < order_.size(); ++i) {

@@ -302,7 +302,7 @@ void THtXMLNode::CopyAttributesFrom(const THtNode* XN) {
     FAttributes->Clear();
   else
     CreateAttributes();
-  for (const THtAttribute& e : a->List()) FAttributes->SetAttribute(e.Name, e.Value);
+  for (const THtAttribute& e : a->List()) FAttributes->SetAttribute(e.Name.Text(), e.Value);
 }
 
 void THtXMLNode::LowerAttributes() {
@@ -310,7 +310,7 @@ void THtXMLNode::LowerAttributes() {
   std::vector<THtAttribute> old(FAttributes->List().begin(), FAttributes->List().end());
   FAttributes->Clear();
   for (THtAttribute& e : old) {
-    String name = UnicodeLower(e.Name);
+    String name = UnicodeLower(e.Name.Text());
     int32_t i;
     if (!FAttributes->Find(name, i)) FAttributes->Add(name, std::move(e.Value));
   }

@@ -21,7 +21,23 @@ using TT = THTMLTokenType;
 // tab, line feed and carriage return. One pass, no copy.
 bool CleanSurrogatesFindControls(String& s) {
   bool control = false;
-  for (size_t i = 0; i < s.size(); ++i) {
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Blocks of ordinary characters (neither surrogates nor controls other than
+    // tab and line ends) are passed whole; the test of a block has no branch, so it
+    // runs on vector registers.
+    while (i + 16 <= n) {
+      unsigned odd = 0;
+      for (size_t k = 0; k < 16; ++k) {
+        const Char c = s[i + k];
+        odd |= (unsigned(c < u' ') & unsigned(c != u'\t') & unsigned(c != u'\n') &
+                unsigned(c != u'\r')) |
+               unsigned((c & 0xF800) == 0xD800);
+      }
+      if (odd) break;
+      i += 16;
+    }
+    if (i >= n) break;
     const Char c = s[i];
     if (c < u' ') {
       control |= c != u'\t' && c != u'\n' && c != u'\r';

@@ -220,9 +220,9 @@ class TXMLWriter {
     if (tag.back() == u'/') o_.Chr(' ');
     if (const THtAttributes* a = n->Attributes())
       for (const THtAttribute& e : a->List()) {
-        if (e.Name.empty()) continue;
+        if (e.Name.IsEmpty()) continue;
         o_.Chr(' ');
-        Text(e.Name);
+        Text(e.Name.Text());
         PutAscii(o_, "=\"");
         Escape<true>(o_, e.Value);
         o_.Chr('"');
