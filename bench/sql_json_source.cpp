@@ -1,7 +1,8 @@
 // A 100,000-card goods page read through the JSON row source (the tree built from
 // the text, then four columns of every row: an attribute, a number, an attribute
 // path and a joined path) beside SQLite's json_each and json_extract on the same
-// text. The SELECT over the rows comes on top of this read.
+// text, and the per-call cost of a box total before its SELECT (10,000 calls).
+// The SELECT over the rows comes on top of these.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/xml_json/xml_node.h"
+#include "sql/dm_virtual.h"
 #include "sql/xml_datasource.h"
 
 namespace {
@@ -98,5 +100,30 @@ void BM_SqliteJsonEach(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
 }
 BENCHMARK(BM_SqliteJsonEach)->Unit(benchmark::kMillisecond);
+
+// What a box-total call costs before its SELECT: a row source over the caller's
+// tree, the in-memory schema with the table "data", and one pass over the items.
+void BM_BoxSourceAndSchemaPerCall(benchmark::State& state) {
+  auto box = THtXMLNode::Create(
+      u"<box><i weight=\"1.5\" count=\"2\"/><i weight=\"2\" count=\"3\"/>"
+      u"<i weight=\"0.25\" count=\"1\"/></box>");
+  for (auto _ : state) {
+    for (int call = 0; call < 10000; ++call) {
+      auto src = std::make_shared<THtXMLDatasource>(THtXMLDatasource::UnownedTree(box.get()));
+      std::shared_ptr<TDMVirtualSchema> schema = SingleSourceSchema(src, true);
+      IDMDatasourcePtr rows = schema->FindTable(u"data")->Datasource()->Clone({}, false);
+      const int32_t w = rows->FindField(u"weight");
+      double total = 0;
+      Variant v;
+      for (; !rows->Eof(); rows->Next()) {
+        rows->GetFieldValue(w, v);
+        total += v.AsDouble();
+      }
+      benchmark::DoNotOptimize(total);
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_BoxSourceAndSchemaPerCall)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Outside SQL text parsed as a whole UPDATE or INSERT statement, strictly and in
+// Outside SQL text parsed as a whole SELECT, UPDATE or INSERT statement, strictly and in
 // tolerant mode, in two dialects; a valid tree is written back and the text
 // parsed again. Only the engine's own exceptions may come out, never a crash or
 // a hang.
@@ -7,15 +7,21 @@
 
 #include "sql/sql_dialect.h"
 #include "sql/sql_query.h"
+#include "sql/sql_select.h"
 
 namespace {
 
 using namespace ht;
 
 std::unique_ptr<TSQLQuery> NewQuery(const String& text) {
-  if (TSQLStatement::GetQueryKind(text) == sqkInsert)
-    return std::make_unique<TSQLInsertQuery>(nullptr);
-  return std::make_unique<TSQLUpdateQuery>(nullptr);
+  switch (TSQLStatement::GetQueryKind(text)) {
+    case sqkInsert:
+      return std::make_unique<TSQLInsertQuery>(nullptr);
+    case sqkSelect:
+      return std::make_unique<TSQLSelectQuery>(nullptr);
+    default:
+      return std::make_unique<TSQLUpdateQuery>(nullptr);
+  }
 }
 
 }  // namespace

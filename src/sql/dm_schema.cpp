@@ -1,6 +1,7 @@
 #include "sql/dm_schema.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "core/values/format.h"
@@ -1040,8 +1041,22 @@ String TDMSchema::SafeFieldName(StringView FieldName) {
 bool TDMSchema::IsSQLReservedWord(StringView s) {
   if (s.empty()) return false;
   static const StringView text(DMReservedWordText);
-  const String key = u" " + UnicodeUpper(s) + u" ";
-  return text.find(key) != StringView::npos;
+  // One word: a hashed lookup of the text's words (aliases try many names).
+  static const std::unordered_set<String> words = [] {
+    std::unordered_set<String> w;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find(u' ', start);
+      if (end == StringView::npos) end = text.size();
+      if (end > start) w.emplace(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return w;
+  }();
+  const String upper = UnicodeUpper(s);
+  if (upper.find(u' ') == String::npos) return words.count(upper) != 0;
+  // Several words match where they stand side by side in the text.
+  return text.find(u" " + upper + u" ") != StringView::npos;
 }
 
 // --- the default schema ---------------------------------------------------------------------

@@ -491,31 +491,40 @@ void TSQLBottomRowLimit::AsString(TSQLFormatter& F) {
         throw ESQLException(msg);
       return;
     }
-    String cond;
-    if (first && last) {
-      String lo, hi;
-      if (IsStart) {
-        lo = text(first);
-        hi = text(last);
-      } else if (IsNumber(first) && IsNumber(last)) {
-        lo = IntToStr(int64_t(NumberOf(*first)) + 1);
-        hi = IntToStr(int64_t(NumberOf(*first)) + NumberOf(*last));
-      } else {
-        lo = text(first) + u"+1";
-        hi = text(first) + u" + " + text(last);
-      }
-      cond = u"rownum between " + lo + u" and " + hi;
-    } else if (first) {
-      // "rownum > n" never holds: ROWNUM counts only the rows already kept.
-      return unsupported(u"OFFSET without FETCH");
-    } else if (last) {
-      cond = u"rownum <= " + text(last);
-    }
+    const String cond = RowNumCondition();
     if (!cond.empty()) root->AddWhereCondition(cond, true);
   } else {
     return unsupported(u"OFFSET/ROWS/LIMIT");
   }
   EndPos = F.Position();
+}
+
+String TSQLBottomRowLimit::RowNumCondition() {
+  TSQLExpression* first = StartOrSkip.get();
+  TSQLExpression* last = FetchOrLast.get();
+  auto text = [](TSQLExpression* e) { return e->ToString(); };
+  String cond;
+  if (first && last) {
+    String lo, hi;
+    if (IsStart) {
+      lo = text(first);
+      hi = text(last);
+    } else if (IsNumber(first) && IsNumber(last)) {
+      lo = IntToStr(int64_t(NumberOf(*first)) + 1);
+      hi = IntToStr(int64_t(NumberOf(*first)) + NumberOf(*last));
+    } else {
+      lo = text(first) + u"+1";
+      hi = text(first) + u" + " + text(last);
+    }
+    cond = u"rownum between " + lo + u" and " + hi;
+  } else if (first) {
+    // "rownum > n" never holds: ROWNUM counts only the rows already kept.
+    throw ESQLException(Format(u"SQL dialect %s does not support %s",
+                               {String(Dialect()->ClassName()), String(u"OFFSET without FETCH")}));
+  } else if (last) {
+    cond = u"rownum <= " + text(last);
+  }
+  return cond;
 }
 
 void TSQLBottomRowLimit::Assign(const TSQLRowLimit& Source) {

@@ -120,6 +120,8 @@ class TSQLBottomRowLimit : public TSQLRowLimit {
   void Parse() override;
   void AsString(TSQLFormatter& Formatter) override;
   void Assign(const TSQLRowLimit& Source) override;
+  // The limit as a condition on Oracle's ROWNUM ("rownum between 11 and 30").
+  String RowNumCondition();
 };
 
 // Factories of the syntax-tree classes of this file.

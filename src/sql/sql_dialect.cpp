@@ -7,6 +7,7 @@
 #include "sql/sql_functions.h"
 #include "sql/sql_object.h"
 #include "sql/sql_query.h"
+#include "sql/sql_select.h"
 #include "sql/sql_special.h"
 
 namespace ht {
@@ -124,9 +125,15 @@ const TSQLClassInfo TSQLBottomRowLimit{u"TSQLBottomRowLimit", nullptr,
                                        [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
                                          return std::make_unique<ht::TSQLBottomRowLimit>(AParent);
                                        }};
-const TSQLClassInfo TSQLCTEStatements{u"TSQLCTEStatements", nullptr, nullptr};
-const TSQLClassInfo TSQLCTEStatementsOracle{u"TSQLCTEStatementsOracle", &TSQLCTEStatements,
-                                            nullptr};
+const TSQLClassInfo TSQLCTEStatements{u"TSQLCTEStatements", nullptr,
+                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                        return std::make_unique<ht::TSQLCTEStatements>(AParent);
+                                      }};
+const TSQLClassInfo TSQLCTEStatementsOracle{
+    u"TSQLCTEStatementsOracle", &TSQLCTEStatements,
+    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+      return std::make_unique<ht::TSQLCTEStatementsOracle>(AParent);
+    }};
 }  // namespace sqlclass
 
 TSQLFunc FindSQLBuiltinFunc(StringView) {

@@ -552,7 +552,10 @@ TSQLExOperations TSQLDialectAll::SupportedOperations() const {
 
 CSQLRowLimit TSQLDialectAll::GetRowLimitClass(const TSQLToken& T) const {
   if (T.ReservedType == srFirst) return &sc::TSQLTopRowLimit;
-  if (T.ReservedType == srRows || T.ReservedType == srLimit) return &sc::TSQLBottomRowLimit;
+  // OFFSET .. FETCH is the form this dialect writes, so it reads it back too.
+  if (T.ReservedType == srRows || T.ReservedType == srLimit || T.ReservedType == srOffset ||
+      T.ReservedType == srFetch)
+    return &sc::TSQLBottomRowLimit;
   return nullptr;
 }
 

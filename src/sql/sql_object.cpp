@@ -5,12 +5,16 @@
 #include "core/values/format.h"
 #include "sql/sql_expression.h"
 #include "sql/sql_functions.h"
+#include "sql/sql_select.h"
 #include "sql/sql_special.h"
 
 namespace ht {
 
 namespace sqlclass {
-const TSQLClassInfo TSQLSelectQuery{u"TSQLSelectQuery", nullptr, nullptr};
+const TSQLClassInfo TSQLSelectQuery{u"TSQLSelectQuery", nullptr,
+                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
+                                      return std::make_unique<ht::TSQLSelectQuery>(AParent);
+                                    }};
 const TSQLClassInfo TSQLCaseStatament{u"TSQLCaseStatament", nullptr,
                                       [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
                                         return std::make_unique<ht::TSQLCaseStatament>(AParent);
@@ -70,7 +74,7 @@ TSQLSection TSQLObject::SQLSection() const {
 }
 
 TSQLSelectStatement* TSQLObject::SelectStatement() const {
-  return nullptr;
+  return FParent ? FParent->SelectStatement() : nullptr;
 }
 
 ISQLSourceResolver* TSQLObject::SourceResolver() const {

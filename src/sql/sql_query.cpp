@@ -5,6 +5,7 @@
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
 #include "sql/sql_dialect.h"
+#include "sql/sql_select.h"
 
 namespace ht {
 
@@ -346,9 +347,7 @@ void TSQLInsertQuery::Parse() {
   StartPos = T.Token.StartPos;
   Line = T.Token.Line;
   if (!T.Empty && IsReserved(T.Token, srSelect)) {
-    std::unique_ptr<TSQLObject> o =
-        CreateSQLObject(sqlclass::TSQLSelectQuery, this, u"SELECT ... INTO");
-    SelectInto.reset(static_cast<TSQLStatement*>(o.release()));
+    SelectInto = std::make_unique<TSQLSelectStatement>(this);
     SelectInto->Parse();
     return;
   }
@@ -383,10 +382,16 @@ void TSQLInsertQuery::Parse() {
   if (T.Empty || !(WordIs(T.Token, u"values") || IsReserved(T.Token, srSelect)))
     return T.Error(u"VALUES or SELECT expected");
   if (IsReserved(T.Token, srSelect)) {
-    std::unique_ptr<TSQLObject> o =
-        CreateSQLObject(sqlclass::TSQLSelectQuery, this, u"INSERT ... SELECT");
-    Query.reset(static_cast<TSQLStatement*>(o.release()));
-    Query->Parse();
+    auto q = std::make_unique<TSQLSelectQuery>(this);
+    TSQLSelectQuery& query = *q;
+    Query = std::move(q);
+    query.Parse();
+    if (Columns.Count() > 0)
+      for (auto& st : query.Statements)
+        if (st->Columns.Count() != Columns.Count()) {
+          T.Error(u"Number of SELECT columns doess not match number of INSERT columns");
+          break;
+        }
   } else {
     T.NextNonSpace();  // VALUES
     if (T.Empty || T.Token.TokenType != stBracket) return T.Expected(u"(");
@@ -513,8 +518,7 @@ void TSQLPivot::Parse() {
   if (!T.NextNonSpace() || T.Token.TokenType != stBracket) return T.Expected(u"(");
   if (!T.NextNonSpaceEx(u"Column expected")) return;
   if (IsReserved(T.Token, srSelect) || IsReserved(T.Token, srWith)) {
-    std::unique_ptr<TSQLObject> o = CreateSQLObject(sqlclass::TSQLSelectQuery, this, u"Sub-query");
-    Subquery.reset(static_cast<TSQLStatement*>(o.release()));
+    Subquery = std::make_unique<TSQLSelectQuery>(this);
     Subquery->Parse();
     T.NextNonSpace();
   } else {

@@ -75,10 +75,16 @@ void Write(TSQLFormatter& F, const std::unique_ptr<TSQLExpression>& e) {
   if (e && e->Node) e->AsString(F);
 }
 
+// Date-times of the years 1 to 9999; anything else (or NaN) is refused.
+double CheckedDate(double d) {
+  if (!(d >= -693593.0 && d < 2958466.0)) throw ESQLException(u"Date is out of range");
+  return d;
+}
+
 double AsDateTimeValue(const Variant& v) {
   if (v.IsEmptyOrNull()) return 0;
-  if (v.IsString()) return StrToDateTimeMask(v.StringRef(), u"");
-  return v.AsDateTime();
+  if (v.IsString()) return CheckedDate(StrToDateTimeMask(v.StringRef(), u""));
+  return CheckedDate(v.AsDateTime());
 }
 
 TDateTime IncMilliSeconds(TDateTime D, double MSecs) {
@@ -88,6 +94,8 @@ TDateTime IncMilliSeconds(TDateTime D, double MSecs) {
 }  // namespace
 
 TDateTime SQLIncMonth(TDateTime D, int64_t Months) {
+  CheckedDate(D);
+  if (Months > 120000 || Months < -120000) throw ESQLException(u"Date is out of range");
   int32_t y, m, d;
   DecodeDate(D, y, m, d);
   int64_t total = int64_t(y) * 12 + (m - 1) + Months;
@@ -283,14 +291,11 @@ void TSQLCastStatament::Calc(Variant& Res) {
     case ftBCD:
       Res = SQLVarToFloat(Res);
       break;
-    case ftDate: {
-      const double d = Res.IsString() ? StrToDateTimeMask(Res.StringRef(), u"") : Res.AsDateTime();
-      Res = int64_t(std::trunc(d));
+    case ftDate:
+      Res = int64_t(std::trunc(AsDateTimeValue(Res)));
       break;
-    }
     case ftDateTime:
-      Res = Variant::FromDate(Res.IsString() ? StrToDateTimeMask(Res.StringRef(), u"")
-                                             : Res.AsDateTime());
+      Res = Variant::FromDate(AsDateTimeValue(Res));
       break;
     case ftLargeint:
       Res = Res.AsInt64();
@@ -374,8 +379,11 @@ void TSQLDateAddStatement::AddAllExpressions(TSQLExpressionArray& List) {
 }
 
 void TSQLDateAddStatement::Calc(Variant& Res) {
-  const double date = SQLVarToFloat(ValueOf(AddTo));
-  const double n = RoundHalfEven(SQLVarToFloat(ValueOf(Number)));
+  const double date = CheckedDate(SQLVarToFloat(ValueOf(AddTo)));
+  const double count = SQLVarToFloat(ValueOf(Number));
+  // More than the whole calendar in seconds cannot give a date.
+  if (!(std::fabs(count) < 1e12)) throw ESQLException(u"Date is out of range");
+  const double n = double(RoundHalfEven(count));
   const String unit = UnitOf(DatePart.get());
   const String u = AsciiLower(unit);
   TDateTime r;
@@ -393,7 +401,7 @@ void TSQLDateAddStatement::Calc(Variant& Res) {
     r = IncMilliSeconds(date, n * 1000.0);
   else
     throw ESQLException(Format(u"Unsupported DateAdd param %s", {unit}));
-  Res = Variant::FromDate(r);
+  Res = Variant::FromDate(CheckedDate(r));
 }
 
 // --- DATEDIFF -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/values/format.h"
 #include "sql/dm_schema.h"
 #include "sql/sql_dialect.h"
+#include "sql/sql_select.h"
 
 namespace ht {
 
@@ -232,6 +233,9 @@ TDMTable* TSQLTable::DMTable() const {
 }
 
 TSQLStatement* TSQLTable::CTE() const {
+  for (TSQLObject* o = Parent(); o; o = o->Parent())
+    if (auto* q = dynamic_cast<TSQLSelectQuery*>(o))
+      if (TSQLSelectQuery* c = q->FindCTE(FullName())) return c;
   throw ESQLException(Format(u"CTE %s not found", {FullName()}));
 }
 

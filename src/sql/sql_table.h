@@ -133,6 +133,8 @@ class TSQLTables {
   void AddAllExpressions(TSQLExpressionArray& List);
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
+  int32_t StartPos = 0;
+  int32_t EndPos = 0;
 
  private:
   std::vector<std::unique_ptr<TSQLTable>> FItems;

@@ -295,6 +295,12 @@ TEST(SqlClauses, SpecialSyntax) {
             "'WHEN' is not allowed after 'ELSE' at line 1");
   EXPECT_EQ(Message([&] { h.Expr(u"CASE x WHEN 1 THEN 'a' ELSE 'z' ELSE 'y' END"); }),
             "Multiple ELSE not allowed at line 1");
+  // Dates outside the years 1 to 9999 are refused, never converted blindly.
+  for (const char16_t* text :
+       {u"CAST(99999999999999999999999900000000 AS DATE)",
+        u"DATEADD(day, 100000000000000000000, d)", u"DATEADD(year, 10000, j)",
+        u"EXTRACT(YEAR FROM 100000000000000000000)", u"DATEDIFF(days, 0, -1e9)"})
+    EXPECT_EQ(Message([&] { Eval(h, text); }), "Date is out of range") << StringToUtf8(text);
   EXPECT_EQ(Message([&] { Eval(h, u"CAST(NULL AS INTEGER)"); }),
             "Could not convert variant of type (Null) into type (Integer)");
   EXPECT_EQ(h.Expr(u"CAST(d AS INTEGER)")->DataType(), ftInteger);
@@ -396,7 +402,8 @@ TEST(SqlClauses, Pivot) {
   ASSERT_EQ(p.Columns->Count(), 2);
   EXPECT_EQ((*p.Columns)[1].Alias, u"two");
   EXPECT_EQ(t.Token.Name, u"rest");
-  EXPECT_EQ(Written(p), u"PIVOT\r(\rsum(v) as total, count(*) as cnt FOR t.k IN (1, 'x' as two)\r)");
+  EXPECT_EQ(Written(p),
+            u"PIVOT\r(\rsum(v) as total, count(*) as cnt FOR t.k IN (1, 'x' as two)\r)");
   TSQLTokenizer bad(u"PIVOT (SUM(v) FOR k IN (1 2))", h.dialect);
   bad.NextNonSpace();
   TSQLPivot q(&h);

@@ -216,7 +216,7 @@ TEST(SQLExpression, Errors) {
       {u"a is not x", u"'NULL or DISTINCT' expected at line 1"},
       {u"a is not distinct", u"FROM expected at line 1"},
       {u"a starting b", u"'with' expected at line 1"},
-      {u"x in (select 1)", u"Sub-query is not implemented yet"},
+      {u"x in (select 1)", u"Column expected but ) found at line 1"},  // FROM is required
       {u"case when a then 1", u"'END' expected at line 1"},
       {u"upper(x)", u"Function UPPER is not implemented yet"},
   };

@@ -10,6 +10,7 @@
 #include "sql/sql_eval.h"
 #include "sql/sql_expression.h"
 #include "sql/sql_query.h"
+#include "sql/sql_select.h"
 #include "sql/sql_tokenizer.h"
 
 namespace {
@@ -419,6 +420,8 @@ std::unique_ptr<TSQLQuery> NewQuery(const String& text) {
       return std::make_unique<TSQLUpdateQuery>(nullptr);
     case sqkInsert:
       return std::make_unique<TSQLInsertQuery>(nullptr);
+    case sqkSelect:
+      return std::make_unique<TSQLSelectQuery>(nullptr);
     default:
       return nullptr;
   }
@@ -427,6 +430,52 @@ std::unique_ptr<TSQLQuery> NewQuery(const String& text) {
 void PrintExpression(const std::string& label, TSQLExpression* e) {
   if (!e || !e->Node) return;
   Line(label + " " + SExpr(e->Node));
+}
+
+void PrintSelect(TSQLSelectQuery& q, const std::string& indent) {
+  if (q.CTE)
+    for (auto& c : q.CTE->Items) {
+      std::string cols;
+      for (const String& a : c->ColumnAliases) cols += " " + U8(a);
+      Line(indent + "with " + U8(c->Alias) + (cols.empty() ? "" : " (" + cols.substr(1) + ")"));
+      PrintSelect(*c, indent + "  ");
+    }
+  for (auto& st : q.Statements) {
+    Line(indent + "select " + U8(EnumName(st->Union)) + (st->Distinct ? " distinct" : ""));
+    if (st->TopRowLimit)
+      Line(indent + "  top fetch " + std::to_string(st->TopRowLimit->Fetch()) + " skip " +
+           std::to_string(st->TopRowLimit->Skip()));
+    for (auto& c : st->Columns)
+      Line(indent + "  column " + U8(EnumName(c->Kind)) +
+           (c->Expression && c->Expression->Node ? " " + SExpr(c->Expression->Node) : "") +
+           (c->Alias.empty() ? "" : " as " + U8(c->Alias)));
+    for (auto& t : st->Tables) {
+      Line(indent + "  table " + U8(EnumName(t->Kind)) + " " + U8(t->FullRawName()) +
+           (t->Alias.empty() ? "" : " alias " + U8(t->Alias)) + " " + U8(EnumName(t->JoinKind)));
+      PrintExpression(indent + "    on", t->Join.get());
+      if (auto* sub = dynamic_cast<TSQLSelectQuery*>(t->Statement.get()))
+        PrintSelect(*sub, indent + "    ");
+    }
+    PrintExpression(indent + "  where", st->Where.get());
+    if (st->Group)
+      for (int32_t i = 0; i < st->Group->Count(); ++i)
+        PrintExpression(indent + "  group" +
+                            (size_t(i) < st->RollupMask.size() && st->RollupMask[size_t(i)]
+                                 ? std::string(st->HasCube ? " cube" : " rollup")
+                                 : std::string()),
+                        &(*st->Group)[i]);
+    PrintExpression(indent + "  having", st->Having.get());
+  }
+  if (q.FOrder)
+    for (auto& o : *q.FOrder)
+      PrintExpression(indent + "order" + (o->Desc ? " desc" : "") +
+                          (o->Nulls == soNullsFirst  ? " nulls-first"
+                           : o->Nulls == soNullsLast ? " nulls-last"
+                                                     : ""),
+                      o.get());
+  if (q.BottomRowLimit)
+    Line(indent + "limit fetch " + std::to_string(q.BottomRowLimit->Fetch()) + " skip " +
+         std::to_string(q.BottomRowLimit->Skip()));
 }
 
 }  // namespace
@@ -447,7 +496,8 @@ HTCLI_NAMED_COMMAND(sql_tree, "sql-tree", "FILE [DIALECT] [--tolerant]",
   const String text = ReadText(rest[0]);
   std::unique_ptr<TSQLQuery> q = NewQuery(text);
   if (!q) {
-    Line("error 0 0 " + htcli::QuoteAscii(u"Only UPDATE and INSERT statements are read here"));
+    Line("error 0 0 " +
+         htcli::QuoteAscii(u"Only SELECT, UPDATE and INSERT statements are read here"));
     return 1;
   }
   try {
@@ -468,6 +518,7 @@ HTCLI_NAMED_COMMAND(sql_tree, "sql-tree", "FILE [DIALECT] [--tolerant]",
       PrintExpression("  value", c->Value.get());
     }
   if (auto* u = dynamic_cast<TSQLUpdateQuery*>(q.get())) PrintExpression("where", u->Where.get());
+  if (auto* sq = dynamic_cast<TSQLSelectQuery*>(q.get())) PrintSelect(*sq, "");
   if (auto* i = dynamic_cast<TSQLInsertQuery*>(q.get())) {
     if (i->Returning)
       for (auto& e : *i->Returning) PrintExpression("returning", e.get());

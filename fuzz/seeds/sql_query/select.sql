@@ -1,0 +1,1 @@
+WITH RECURSIVE c (n) AS (SELECT 1 FROM dual) SELECT n, count(*) cnt FROM c, t1 x left join (select a from u) s on s.a = x.id WHERE n > 1 AND x.id IN (SELECT id FROM z) GROUP BY n, ROLLUP(x.a, x.b) HAVING count(*) > 1 UNION ALL SELECT 1, 2 FROM q ORDER BY 2 DESC NULLS LAST LIMIT 10 OFFSET 5

@@ -1,0 +1,1 @@
+select a, count(*) n from t x left join (select b from u where u.c = :p) s on s.b = x.a where a in (select 1 from v) group by a, cube(b, c) having count(*) > 1 union all select 1, 2 from w order by 1 desc nulls first offset 10 rows fetch next 5 rows only

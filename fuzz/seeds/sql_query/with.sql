@@ -1,0 +1,1 @@
+with c as (select 1 x from d), e as (select 2 from d) select * from c, e
