@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "css/css_engine.h"
+#include "css/css_selector.h"
 #include "css/style_sheet.h"
 
 namespace {
@@ -93,5 +94,39 @@ void BM_CssMatch(benchmark::State& state) {
   state.counters["declarations_per_element"] = double(declarations) / double(all.size());
 }
 BENCHMARK(BM_CssMatch)->Unit(benchmark::kMillisecond);
+
+// Structural pseudo-classes over one long sibling list: 10,000 list items matched
+// against :nth-child and :nth-last-of-type rules inside one matching pass. Each
+// item's position must come from one walk of the list, not one walk per item.
+void BM_CssMatchNthChild10000Siblings(benchmark::State& state) {
+  ht::InitCssEngine();
+  ht::TCSSStyleSheet sheet;
+  sheet.Parse(
+      u"li:nth-child(2n+1){color:red}li:nth-child(odd){margin:1px}"
+      u"li:nth-last-of-type(2){color:blue}li:nth-of-type(even){padding:1px}");
+  std::string html = "<ul>";
+  for (int i = 0; i < 10000; ++i) html += "<li>" + std::to_string(i) + "</li>";
+  html += "</ul>";
+  ht::TStyledHTMLNode root;
+  root.Parse(std::u16string(html.begin(), html.end()));
+  std::vector<const ht::TStyledHTMLNode*> items;
+  for (const ht::THtNode* n = root.NextNode(); n; n = n->NextNode())
+    if (n->Tag() == u"li") items.push_back(static_cast<const ht::TStyledHTMLNode*>(n));
+  ht::TCSSWeightList wl;
+  size_t declarations = 0;
+  for (auto _ : state) {
+    ht::TSiblingPositionScope positions;
+    declarations = 0;
+    for (const ht::TStyledHTMLNode* e : items) {
+      wl.Clear();
+      sheet.GetElementSelectors(e, wl, sheet.Main, {});
+      declarations += size_t(wl.Count());
+    }
+    benchmark::DoNotOptimize(declarations);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations() * items.size()));
+  state.counters["declarations_per_element"] = double(declarations) / double(items.size());
+}
+BENCHMARK(BM_CssMatchNthChild10000Siblings)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "css/css_selector.h"
 
+#include <unordered_map>
+
 #include "core/base/enum_names.h"
 #include "core/base/hash.h"
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
+#include "core/nodes/node_list.h"
 #include "css/css_section.h"
 
 namespace ht {
@@ -44,9 +47,9 @@ bool MatchPseudo(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo sta
     const PC p = PC(i);
     if (!s.Pseudo.contains(p)) continue;
     if (p == PC::pcNthChild) {
-      if (!NthHolds(s.NthArg, e->ChildIndex() + 1)) return false;
+      if (!NthHolds(s.NthArg, SiblingChildIndex(e) + 1)) return false;
     } else if (p == PC::pcNthOfType) {
-      if (!NthHolds(s.NthArg, e->TagIndex() + 1)) return false;
+      if (!NthHolds(s.NthArg, SiblingTagIndex(e) + 1)) return false;
     } else if (!state.contains(p)) {
       return false;
     }
@@ -239,6 +242,86 @@ void ReadNot(TCSSSelector& c, const TCSSTokens& tk, size_t& i) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// Sibling positions
+
+struct TSiblingPositionScope::TCache {
+  struct TPlace {
+    size_t Slot;  // index in the parent's list
+    int32_t Child;
+    int32_t OfTag;
+    uint32_t Walk;  // the walk that recorded it
+  };
+  struct TParent {
+    size_t Count = 0;  // length of the list when it was walked
+  };
+  std::unordered_map<const THtNode*, TParent> Parents;
+  std::unordered_map<const THtNode*, TPlace> Places;
+  uint32_t Walks = 0;
+
+  // Walks Parent's list once, recording each child's positions.
+  void Walk(const THtNode* Parent, const THtNodeArray& Items) {
+    std::unordered_map<const String*, int32_t> ofTag;  // interned tag text -> count
+    int32_t tagged = 0;
+    ++Walks;
+    for (size_t i = 0; i < Items.size(); ++i) {
+      const THtNode* n = Items[i];
+      int32_t& same = ofTag[&n->Tag()];
+      TPlace& p = Places[n];
+      if (p.Walk != Walks)
+        p = {i, tagged, same, Walks};  // a node listed twice keeps its first place
+      ++same;
+      if (!n->Tag().empty()) ++tagged;
+    }
+    Parents[Parent].Count = Items.size();
+  }
+
+  // E's place, walking its parent's list when it is new or has changed; null when
+  // E is not in its parent's list.
+  const TPlace* Find(const THtNode* E) {
+    const THtNode* parent = E->Parent();
+    const THtNodeArray& items = parent->ChildNodeList()->Items();
+    auto fresh = [&](const TPlace& p) { return p.Slot < items.size() && items[p.Slot] == E; };
+    auto pi = Parents.find(parent);
+    if (pi != Parents.end() && pi->second.Count == items.size()) {
+      auto it = Places.find(E);
+      if (it != Places.end() && fresh(it->second)) return &it->second;
+    }
+    Walk(parent, items);
+    auto it = Places.find(E);
+    return it != Places.end() && fresh(it->second) ? &it->second : nullptr;
+  }
+};
+
+namespace {
+thread_local TSiblingPositionScope::TCache* tSiblingCache = nullptr;
+
+const TSiblingPositionScope::TCache::TPlace* CachedPlace(const THtNode* E) {
+  if (!tSiblingCache || !E->Parent() || !E->Parent()->ChildNodeList()) return nullptr;
+  return tSiblingCache->Find(E);
+}
+}  // namespace
+
+TSiblingPositionScope::TSiblingPositionScope() {
+  if (tSiblingCache) return;
+  FCache = std::make_unique<TCache>();
+  tSiblingCache = FCache.get();
+}
+
+TSiblingPositionScope::~TSiblingPositionScope() {
+  if (FCache) tSiblingCache = nullptr;
+}
+
+int32_t SiblingChildIndex(const THtNode* E) {
+  const auto* p = CachedPlace(E);
+  return p ? p->Child : E->ChildIndex();
+}
+
+int32_t SiblingTagIndex(const THtNode* E) {
+  const auto* p = CachedPlace(E);
+  return p ? p->OfTag : E->TagIndex();
+}
 
 TCSSSelector::TCSSSelector(std::unique_ptr<TCSSSelector> ALeft)
     : Left(std::move(ALeft)), MatchFunc(MatchGeneral) {}

@@ -92,6 +92,31 @@ class TCSSSelector {
 // pseudo-elements the caller asks for (empty, before, after or marker).
 bool TestElement(const TStyledHTMLNode* E, const TCSSSelector* S, TCSSPseudo Pseudo);
 
+// Sibling positions for :nth-child and :nth-of-type. Outside a scope every lookup
+// walks the parent's child list, so matching N siblings costs N^2; while a scope
+// is open on this thread, each parent's list is walked once and its positions
+// remembered. A remembered list is walked again when its length changed or the
+// node no longer sits where it was seen; other tree changes (a sibling replaced
+// in place, a tag renamed) are not noticed, so open a scope only around a pass
+// that leaves the tree alone. Nested scopes share the outermost one's positions.
+class TSiblingPositionScope {
+ public:
+  TSiblingPositionScope();
+  ~TSiblingPositionScope();
+  TSiblingPositionScope(const TSiblingPositionScope&) = delete;
+  TSiblingPositionScope& operator=(const TSiblingPositionScope&) = delete;
+
+  struct TCache;
+
+ private:
+  std::unique_ptr<TCache> FCache;  // null in a nested scope
+};
+
+// E's place among its parent's element children (ChildIndex) and among its
+// siblings of the same tag (TagIndex), from 0; through the open scope's cache.
+int32_t SiblingChildIndex(const THtNode* E);
+int32_t SiblingTagIndex(const THtNode* E);
+
 // The pseudo-elements, which a selector applies to only when asked for.
 inline TCSSPseudo PseudoElements() {
   return TCSSPseudo{TCSSPseudoClass::pcBefore, TCSSPseudoClass::pcAfter, TCSSPseudoClass::pcMarker};

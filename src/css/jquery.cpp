@@ -52,6 +52,7 @@ bool Walk(const THtNode* Root, F&& Visit) {
 }
 
 void FindAll(const TCSSSection& S, const THtNode* Root, THtNodeList& List) {
+  TSiblingPositionScope positions;
   Walk(Root, [&](THtNode* n) {
     auto* e = dynamic_cast<TStyledHTMLNode*>(n);
     if (e && e->BaseStyle() && MatchesAny(S, e)) List.Add(e);

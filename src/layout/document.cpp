@@ -12,6 +12,7 @@
 #include "core/io/files.h"
 #include "core/nodes/node_list.h"
 #include "css/css_extension.h"
+#include "css/css_selector.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
@@ -421,6 +422,7 @@ bool THtDocument::CalcStyle() {
       ~TInLayout() { Flag = false; }
     } guard{InLayout};
     InLayout = true;
+    TSiblingPositionScope positions;  // :nth-child and kin stay linear over long lists
     // A changed medium or width re-matches every element.
     if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth))
       Flags.exclude(TElementFlag::efStyleCalculated);

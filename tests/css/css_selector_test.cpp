@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/base/string.h"
 #include "css/style_sheet.h"
 #include "test_util.h"
@@ -130,6 +132,59 @@ TEST(CSSSelector, Matching) {
   p2->BaseStyle()->CurrentPC += PC::pcHover;
   EXPECT_EQ(t.Matches(u"p:hover"), "p#p2");
   EXPECT_EQ(t.Matches(u"div p.a:hover"), "p#p2");
+}
+
+// Inside a TSiblingPositionScope the structural pseudo-classes read positions from
+// a cache; every answer must equal the walk outside the scope, also after the tree
+// changed under the open scope.
+TEST(CSSSelector, SiblingPositionsMatchTheWalk) {
+  Tree t(
+      u"<ul id=u>text<li id=i1></li><!-- c --><b id=b1></b><li id=i2></li>x<LI id=i3></LI>"
+      u"<b id=b2></b><li id=i4></li><li id=i5></li></ul><p id=solo></p>");
+  const StringView selectors[] = {
+      u"li:nth-child(odd)",     u"li:nth-child(even)",
+      u"li:nth-child(3)",       u"b:nth-child(2)",
+      u"li:nth-of-type(odd)",   u"li:nth-of-type(2)",
+      u"b:nth-of-type(even)",   u":nth-child(1)",
+      u"li:nth-child(odd) + b", u"ul:nth-of-type(1) > li:nth-child(even)"};
+  auto expectSame = [&](const char* when) {
+    for (StringView sel : selectors) {
+      const std::string walked = t.Matches(sel);
+      TSiblingPositionScope positions;
+      TSiblingPositionScope nested;
+      EXPECT_EQ(t.Matches(sel), walked) << when << ": " << StringToUtf8(String(sel));
+    }
+    TSiblingPositionScope positions;
+    for (THtNode* n = t.root.NextNode(); n; n = n->NextNode()) {
+      EXPECT_EQ(SiblingChildIndex(n), n->ChildIndex()) << when;
+      EXPECT_EQ(SiblingTagIndex(n), n->TagIndex()) << when;
+    }
+  };
+  expectSame("parsed");
+  EXPECT_EQ(t.Matches(u"li:nth-child(odd)"), "li#i1 li#i3 li#i4");  // the comment counts
+
+  // Changes while one scope stays open: a swap, an append, a removal.
+  TSiblingPositionScope open;
+  TStyledHTMLNode* ul = t.Find(u"u");
+  TStyledHTMLNode* i1 = t.Find(u"i1");
+  TStyledHTMLNode* i4 = t.Find(u"i4");
+  auto check = [&](const char* when) {
+    for (THtNode* n = ul->ChildNodeList()->Items().front(); n; n = n->NextSibling()) {
+      EXPECT_EQ(SiblingChildIndex(n), n->ChildIndex()) << when;
+      EXPECT_EQ(SiblingTagIndex(n), n->TagIndex()) << when;
+    }
+  };
+  check("before changes");
+  ul->Exchange(i1, i4);
+  check("swapped");
+  TStyledHTMLNode other;
+  other.Parse(String(u"<li id=new></li>"));
+  ul->AddNode(other.ChildNodeList()->Items().front());
+  check("appended");
+  TStyledHTMLNode* b1 = t.Find(u"b1");
+  t.all.erase(std::find(t.all.begin(), t.all.end(), b1));
+  ul->DeleteChild(b1);
+  check("removed");
 }
 
 TEST(CSSSelector, DeepChainsAreRefused) {
