@@ -683,8 +683,9 @@ void THtDocument::RemoveAnimation(TAbstractAnimation* Item) {
 
 bool THtDocument::StepAnimations(int32_t StepTime) {
   std::lock_guard<std::recursive_mutex> g(LayoutLock);
-  bool recalc = false;
-  const bool changed = FAnimations.Step(StepTime, recalc);
+  bool recalc = false, restyle = false;
+  const bool changed = FAnimations.Step(StepTime, recalc, &restyle);
+  if (restyle) Changed = true;
   if (recalc) NeedRecalc = true;
   if (changed) NeedRepaint = true;
   return changed;
