@@ -245,4 +245,18 @@ TEST(XMLReader, AssignAndCloneAfterReading) {
   EXPECT_EQ(U8(a->Clone()->FormattedCode()), U8(a->FormattedCode()));
 }
 
+TEST(XmlReader, LoneSurrogatesAtEveryPositionOfTheScannedBlocks) {
+  // The reader passes blocks of sixteen ordinary characters whole; an unpaired
+  // surrogate or a pair anywhere in or across them is still found.
+  for (size_t lead = 0; lead < 40; ++lead) {
+    const String a(lead, u'a'), tail(20, u'b');
+    auto lone = THtXMLNode::Create(u"<r>" + a + Char(0xDC00) + tail + u"</r>");
+    EXPECT_EQ(lone->Content(), a + u"\uFFFD" + tail) << lead;
+    auto pair = THtXMLNode::Create(u"<r>" + a + u"\U0001F600\n\t" + tail + u"</r>");
+    EXPECT_EQ(pair->Content(), a + u"\U0001F600\n\t" + tail) << lead;
+    auto high = THtXMLNode::Create(u"<r x=\"" + a + Char(0xD800) + u"\">" + tail + u"</r>");
+    EXPECT_EQ(high->GetAttribute(u"x"), a + u"\uFFFD") << lead;
+  }
+}
+
 }  // namespace

@@ -498,3 +498,42 @@ TEST_F(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(StylePassTest, ClassAddedLaterGetsItsPseudoElement) {
+  Parse("<style>.m::before { content: \"*\" }</style><p id=e>x</p>");
+  TElement* e = ById("e");
+  EXPECT_EQ(e->BeforeElement(), nullptr);
+  e->AddClass(u"m");
+  e->StyleChanged(false);
+  Doc->CalcStyle();
+  EXPECT_EQ(BeforeText(e), u"*");
+}
+
+TEST_F(StylePassTest, GeneratedTextFollowsItsSource) {
+  Parse(
+      "<style>p::after { content: attr(title) } p.n::after { content: none }</style>"
+      "<p id=e title=\"a\">x</p>");
+  TElement* e = ById("e");
+  EXPECT_EQ(AfterText(e), u"a");
+  e->SetAttribute(u"title", u"b");
+  e->StyleChanged(false);
+  Doc->CalcStyle();
+  EXPECT_EQ(AfterText(e), u"b");
+  e->SetAttribute(u"title", u"");
+  e->StyleChanged(false);
+  Doc->CalcStyle();
+  ASSERT_NE(e->AfterElement(), nullptr);
+  EXPECT_EQ(e->AfterElement()->Count(), 0);
+  e->SetAttribute(u"title", u"c");
+  e->AddClass(u"n");
+  e->StyleChanged(false);
+  Doc->CalcStyle();
+  ASSERT_NE(e->AfterElement(), nullptr);
+  EXPECT_EQ(e->AfterElement()->Count(), 0);
+}
+
+}  // namespace
+}  // namespace ht

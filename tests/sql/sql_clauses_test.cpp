@@ -143,13 +143,13 @@ TEST(SqlClauses, OrderByRefersToColumns) {
     return Message([&] {
       TSQLTokenizer t2(text, h.dialect);
       t2.NextNonSpace();
-      TSQLOrderByList l;
       struct O : TSQLObject {
         using TSQLObject::TSQLObject;
         TSQLOrderByList* l;
         void Parse() override { l->Parse(*FTokenizer, this); }
         void AsString(TSQLFormatter&) override {}
       } o(&h);
+      TSQLOrderByList l;  // after its items' parent, so it goes first
       o.l = &l;
       o.ParseWith(t2);
     });

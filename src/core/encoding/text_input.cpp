@@ -110,8 +110,8 @@ bool LooksLikeUTF8(const uint8_t* Bytes, int32_t Count) {
 
 namespace {
 
-// A declared code page the system decodes, as an encoding; nullopt-like Kind
-// tkCodePage with CodePage 0 when it is none.
+// A declared code page as the encoding E (UTF-8 for CP_UTF8); false, leaving E,
+// when it is none or the system cannot decode it.
 bool DeclaredEncoding(int32_t Cp, TTextEncoding& E) {
   if (Cp == CP_UTF8) {
     E = {TTextEncoding::tkUtf8, 0, 0, true};
