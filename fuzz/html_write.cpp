@@ -35,7 +35,7 @@ bool PlainNames(const ht::THtNode& root) {
     if (!tag.empty() && tag != u"!" && tag != u"?" && !PlainName(tag)) return false;
     if (const ht::THtAttributes* a = n->Attributes())
       for (const auto& e : a->List())
-        if (!PlainName(e.Name)) return false;
+        if (!PlainName(e.Name.Text())) return false;
   }
   return true;
 }

@@ -28,7 +28,7 @@ std::string Run(const std::string& bytes, THtmlEncoding enc, int32_t bufferSize,
         out += char('0' + int(p.EventType()));
         out += StringToUtf8(p.EventType() == THtSAXEventType::seText ? p.Text() : p.Tag());
         for (const THtAttribute& a : p.Attributes().List())
-          out += StringToUtf8(a.Name) + "=" + StringToUtf8(a.Value) + ";";
+          out += StringToUtf8(a.Name.Text()) + "=" + StringToUtf8(a.Value) + ";";
         out += std::to_string(p.Level) + "\n";
         if (++n % 7 == 0 && p.EventType() == THtSAXEventType::seTagStart) {
           p.SkipLevel();

@@ -401,7 +401,7 @@ void THtDocument::ParseStyles(StringView StyleText) {
     FStyles->Parse(StyleText);
     return;
   }
-  TSelfStyles& cache = FConfig->SelfStyles();
+  TSelfStyles& cache = FConfig->StyleSheetTexts();
   std::shared_ptr<TCSSStyleSheet> sheet;
   if (!cache.FindSS(StyleText, sheet)) {
     auto parsed = std::make_shared<TCSSStyleSheet>();

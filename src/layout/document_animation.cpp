@@ -36,6 +36,7 @@ void THtDocument::Animate(int32_t Step) {
 }
 
 void THtDocument::ApplyClockResults() {
+  for (TStyledHTMLNode* e : FAnimations.TakeRestyles()) e->StyleChanged(false);
   if (FCacheStale.exchange(false)) ResetCache();
   if (FSubscribePending.exchange(false)) SubscribetoAnimation();
 }

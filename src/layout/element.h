@@ -307,7 +307,8 @@ class THtDocument : public TElement {
   void DeleteElementAnimations(TElement* E, const TCSSAnimation* Animation = nullptr);
   // The animation clock's step: advances the animators by StepTime ms under the
   // layout lock (the style pass reads what they write and may replace them);
-  // sets NeedRecalc and NeedRepaint as they need. True when a value changed.
+  // sets NeedRecalc and NeedRepaint as they need (and Changed when an element
+  // wants a new style pass: ApplyClockResults marks it). True when a value changed.
   bool StepAnimations(int32_t StepTime);
 
   // Supplies the text behind a URL.
@@ -465,8 +466,8 @@ class THtDocument : public TElement {
   // animations advance by Step ms. Only sets flags (Changed, NeedRecalc,
   // NeedRepaint) for the main thread.
   virtual void Animate(int32_t Step);
-  // What the clock left for the main thread: a stale cached picture, a pending
-  // subscription (run before styles, layout and paint).
+  // What the clock left for the main thread: elements to restyle, a stale cached
+  // picture, a pending subscription (run before styles, layout and paint).
   void ApplyClockResults();
   // An animated image was drawn in view by the last paint.
   std::atomic<bool> HasAnimatedImages{false};

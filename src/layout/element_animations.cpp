@@ -1,6 +1,7 @@
 #include "layout/element_animations.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "css/keyframes.h"
 #include "css/styled_node.h"
@@ -37,6 +38,7 @@ void THtAnimationList::Remove(TAbstractAnimation* Item) {
 void THtAnimationList::DeleteElementAnimations(const TStyledHTMLNode* Element,
                                                const TCSSAnimation* Animation) {
   std::lock_guard<std::recursive_mutex> g(FLock);
+  if (!Animation) std::erase(FRestyles, Element);
   std::erase_if(FItems, [&](const std::unique_ptr<TAbstractAnimation>& a) {
     if (a->Element != Element || (Animation && a->Animation != Animation)) return false;
     Detach(*a);
@@ -48,6 +50,7 @@ void THtAnimationList::Clear() {
   std::lock_guard<std::recursive_mutex> g(FLock);
   for (auto& a : FItems) Detach(*a);
   FItems.clear();
+  FRestyles.clear();
 }
 
 size_t THtAnimationList::Count() const {
@@ -69,7 +72,8 @@ bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle) {
     changed = true;
     if (a->NeedRecalc) NeedRecalc = true;
     if (a->ChangeStyle && a->Element) {
-      a->Element->StyleChanged(false);
+      if (std::find(FRestyles.begin(), FRestyles.end(), a->Element) == FRestyles.end())
+        FRestyles.push_back(a->Element);
       if (Restyle) *Restyle = true;
     }
   }
@@ -79,6 +83,11 @@ bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle) {
     return true;
   });
   return changed;
+}
+
+std::vector<TStyledHTMLNode*> THtAnimationList::TakeRestyles() {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  return std::exchange(FRestyles, {});
 }
 
 }  // namespace ht

@@ -5,6 +5,8 @@
 // layout thread while the animation thread steps them, so every operation takes
 // the list's lock. An animator that finishes leaves the list, and its transition
 // stops running (the style getters then report the declared value again).
+// Element flags belong to the main thread: a step only records which elements
+// want a new style pass, and the main thread marks them (TakeRestyles).
 #pragma once
 
 #include <cstdint>
@@ -40,15 +42,20 @@ class THtAnimationList {
   bool Contains(const TAbstractAnimation* Item) const;
   // Advances every animator by StepTime ms and frees the finished ones. True when
   // a value changed; NeedRecalc is set when a changed animator needs a new layout.
-  // Elements whose animator asks for a new style pass are given StyleChanged(false)
-  // (and *Restyle is set).
+  // Runs on the clock's thread, so it never touches an element: elements whose
+  // animator asks for a new style pass are kept for TakeRestyles (and *Restyle
+  // is set).
   bool Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle = nullptr);
+  // Main thread: the elements the steps since the last call want restyled, each
+  // once. They are alive: a freed element leaves the list (DeleteElementAnimations).
+  std::vector<TStyledHTMLNode*> TakeRestyles();
   // Held while a transition's running state is read and its animator replaced.
   std::recursive_mutex& Lock() const noexcept { return FLock; }
 
  private:
   mutable std::recursive_mutex FLock;
   std::vector<std::unique_ptr<TAbstractAnimation>> FItems;
+  std::vector<TStyledHTMLNode*> FRestyles;
 
   // Stops the transition of an animator that leaves the list.
   static void Detach(TAbstractAnimation& Item);

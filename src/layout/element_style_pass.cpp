@@ -255,15 +255,11 @@ void TElement::BuildSelfStyleSheet() {
   if (d && d->SharedStyles && FVirtualSelfStyle.empty()) {
     // Elements with the same style text share one parsed sheet.
     TSelfStyles& cache = d->Config().SelfStyles();
-    // The cache also holds whole style-element texts parsed as sheets: a style
-    // attribute's key is set apart by a leading control character that trimmed
-    // style text never starts with.
-    const String key = u"\x01" + self;
     std::shared_ptr<TCSSStyleSheet> sheet;
-    if (!cache.FindSS(key, sheet)) {
+    if (!cache.FindSS(self, sheet)) {
       auto parsed = std::make_shared<TCSSStyleSheet>();
       parsed->ParseValues(self, kInlineWeight);
-      sheet = cache.AddSS(key, std::move(parsed));
+      sheet = cache.AddSS(self, std::move(parsed));
     }
     sheet->RefCounter.fetch_add(1);
     SelfStyleSheet = std::move(sheet);
@@ -683,8 +679,9 @@ void THtDocument::RemoveAnimation(TAbstractAnimation* Item) {
 
 bool THtDocument::StepAnimations(int32_t StepTime) {
   std::lock_guard<std::recursive_mutex> g(LayoutLock);
-  bool recalc = false;
-  const bool changed = FAnimations.Step(StepTime, recalc);
+  bool recalc = false, restyle = false;
+  const bool changed = FAnimations.Step(StepTime, recalc, &restyle);
+  if (restyle) Changed = true;
   if (recalc) NeedRecalc = true;
   if (changed) NeedRepaint = true;
   return changed;

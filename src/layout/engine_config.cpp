@@ -274,7 +274,7 @@ void THtEngineConfig::Shutdown() {
   }
   FRegistry.reset();
   FSelfStyles.Clear();
-  FVirtualStyles.Clear();
+  FStyleSheetTexts.Clear();
   FGlobal->StopImageLoader();
   FGlobal.reset();
   if (FOwnsCssEngine) {

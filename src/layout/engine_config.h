@@ -153,10 +153,10 @@ class THtEngineConfig {
   const TElementClasses& ElementClasses() const { return *FRegistry; }
 
   THtGlobal& Global() { return *FGlobal; }
-  // Inline-style texts of documents with SharedStyles.
+  // Parsed style attribute texts of documents with SharedStyles.
   TSelfStyles& SelfStyles() { return FSelfStyles; }
-  // Presentational-attribute CSS texts.
-  TSelfStyles& VirtualStyles() { return FVirtualStyles; }
+  // Parsed whole style-sheet texts (style elements) of documents with SharedStyles.
+  TSelfStyles& StyleSheetTexts() { return FStyleSheetTexts; }
 
   // The canvas class of documents created without one; may be null (a
   // configuration whose binding requires a canvas class never has one).
@@ -180,7 +180,7 @@ class THtEngineConfig {
   std::unique_ptr<TElementClasses> FRegistry;
   std::unique_ptr<THtGlobal> FGlobal;
   TSelfStyles FSelfStyles;
-  TSelfStyles FVirtualStyles;
+  TSelfStyles FStyleSheetTexts;
   const THtCanvasClass* FDefaultCanvasClass = nullptr;
   std::mutex FClockLock;
   std::unique_ptr<TAnimationThread> FClock;

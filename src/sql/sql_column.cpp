@@ -135,6 +135,10 @@ TFieldType TSQLColumn::DataType() {
     }
     if (found) return t;
   }
+  // A scalar sub-query: the type of its first column.
+  if (first.Kind == nkStatement && first.Statement && first.Statement->IsSelectQuery() &&
+      first.Statement->SelectStatementCount() > 0)
+    return first.Statement->DataType();
   return Expression->DataType();
 }
 

@@ -182,5 +182,42 @@ TEST(DocumentAnimationThreads, DocumentsFreedWhileTheClockRuns) {
   MainThread::Pump();
 }
 
+// The clock steps a style-changing animation on its own thread while the main
+// thread reads and recalculates the element's flags, as a layout does: only the
+// main thread may write them (run under TSan too).
+TEST(DocumentAnimationThreads, StyleChangesOfTheRunningClockReachTheMainThread) {
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  std::atomic<float> value{0};
+  {
+    THtDocument d(&TestCanvasClass(), false, &config);
+    d.Parse(u"<p>x</p>");
+    TElement* p = d.Body()->Element(0);
+    auto a = std::make_unique<TAnimatedFloat>();
+    a->Start(0, 100, 5000, 0, &value);
+    a->Element = p;
+    a->ChangeStyle = true;
+    d.AddAnimation(std::move(a));
+    d.ApplyClockResults();
+    int restyled = 0, reads = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (restyled < 5 && std::chrono::steady_clock::now() < deadline) {
+      reads += p->Flags.contains(TElementFlag::efStyleCalculated);
+      if (d.Changed) {
+        d.ApplyClockResults();
+        if (!p->Flags.contains(TElementFlag::efStyleCalculated)) ++restyled;
+        d.CalcStyle();
+        EXPECT_TRUE(p->Flags.contains(TElementFlag::efStyleCalculated));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(restyled, 5);
+    EXPECT_GT(reads, 0);
+    d.DeleteAllAnimations();
+  }
+  config.Shutdown();
+  MainThread::Pump();
+}
+
 }  // namespace
 }  // namespace ht

@@ -185,13 +185,14 @@ TEST_F(DocumentTest, SharedStylesParseOnce) {
   auto b = NewDoc();
   a->ParseStyles(u"p { color: red }");
   b->ParseStyles(u"p { color: red }");
-  EXPECT_EQ(Config.SelfStyles().Count(), 1);
+  EXPECT_EQ(Config.StyleSheetTexts().Count(), 1);
   std::shared_ptr<TCSSStyleSheet> s;
-  ASSERT_TRUE(Config.SelfStyles().FindSS(u"p { color: red }", s));
+  ASSERT_TRUE(Config.StyleSheetTexts().FindSS(u"p { color: red }", s));
+  EXPECT_EQ(Config.SelfStyles().Count(), 0);  // style attributes have their own cache
   auto c = NewDoc();
   c->SharedStyles = false;
   c->ParseStyles(u"div { color: red }");
-  EXPECT_EQ(Config.SelfStyles().Count(), 1);
+  EXPECT_EQ(Config.StyleSheetTexts().Count(), 1);
 }
 
 TEST_F(DocumentTest, HeadIsCreatedWhenMissing) {

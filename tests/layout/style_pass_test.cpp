@@ -347,10 +347,15 @@ TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
   uint32_t c = 0;
   EXPECT_TRUE(b->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   EXPECT_EQ(c, 0xFFFF0000u);
-  // A style element with the same text is parsed as a sheet, not taken for it.
+  // Style elements and style attributes with the same text keep their own
+  // parsed sheets, whichever came first.
   Parse("<style>color: blue</style><p id=a style=\"color: blue\">x</p>");
   EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   EXPECT_EQ(c, 0xFF0000FFu);
+  Parse("<style>color: red</style><p id=a style=\"color: green\">x</p><p id=b>y</p>");
+  EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
+  EXPECT_EQ(c, 0xFF008000u);
+  EXPECT_FALSE(ById("b")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   // Without SharedStyles each element parses its own.
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->SharedStyles = false;

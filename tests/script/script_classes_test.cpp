@@ -18,6 +18,7 @@
 #include "script/script_host.h"
 #include "script/script_parser.h"
 #include "script/script_xml.h"
+#include "script_test_util.h"
 #include "test_util.h"
 
 namespace sc {
@@ -39,22 +40,14 @@ namespace {
 std::string RunScript(const std::string& text, bool restricted = false) {
   THtScriptParser p(Utf8ToString(text));
   p.Restricted = restricted;
-  std::string out;
-  p.RegisterMagic(
-      u"WriteLn", -1, 0,
-      [&out](THtScriptParser*, TScriptStack& s, int32_t top, int32_t n, Variant&) {
-        std::string line;
-        for (int32_t i = top - n + 1; i <= top; ++i)
-          line += StringToUtf8(VarToStr(s[size_t(i)]->Value(), FormatSettings::Invariant()));
-        out += (out.empty() ? "" : "|") + line;
-      });
+  const auto out = httest::CollectWriteLn(p);
   try {
     p.Run();
   } catch (const std::exception& e) {
     std::string m = e.what();
-    return out + (out.empty() ? "" : "|") + "error: " + m.substr(0, m.find(" at line"));
+    return *out + (out->empty() ? "" : "|") + "error: " + m.substr(0, m.find(" at line"));
   }
-  return out;
+  return *out;
 }
 
 TEST(ScriptClasses, Containers) {

@@ -9,6 +9,7 @@
 #include "script/script_host.h"
 #include "script/script_parser.h"
 #include "script/script_xml.h"
+#include "script_test_util.h"
 #include "test_util.h"
 
 namespace sl {
@@ -35,24 +36,16 @@ namespace {
 std::string RunText(const std::string& text, bool restricted = false, std::string* log = nullptr) {
   THtScriptParser p(Utf8ToString(text));
   p.Restricted = restricted;
-  std::string out;
-  p.RegisterMagic(
-      u"WriteLn", -1, 0,
-      [&out](THtScriptParser*, TScriptStack& s, int32_t top, int32_t n, Variant&) {
-        std::string line;
-        for (int32_t i = top - n + 1; i <= top; ++i)
-          line += StringToUtf8(VarToStr(s[size_t(i)]->Value(), FormatSettings::Invariant()));
-        out += (out.empty() ? "" : "|") + line;
-      });
+  const auto out = httest::CollectWriteLn(p);
   p.OnConsoleLog = [log](uint8_t type, const String& text) {
     if (log) *log += std::to_string(type) + ":" + StringToUtf8(text) + ";";
   };
   try {
     p.Run();
   } catch (const std::exception& e) {
-    return out + (out.empty() ? "" : "|") + "error: " + e.what();
+    return *out + (out->empty() ? "" : "|") + "error: " + e.what();
   }
-  return out;
+  return *out;
 }
 
 std::string Value(const std::string& expr) {

@@ -6,6 +6,7 @@
 
 #include "script/script_host.h"
 #include "script/script_parser.h"
+#include "script_test_util.h"
 #include "test_util.h"
 
 namespace sp {
@@ -47,15 +48,7 @@ std::string ErrorOf(const std::function<void()>& f) {
 
 // Runs a program whose WriteLn output is collected as "a|b".
 std::string Output(THtScriptParser& p) {
-  auto out = std::make_shared<std::string>();
-  p.RegisterMagic(
-      u"WriteLn", -1, 0,
-      [out](THtScriptParser*, TScriptStack& s, int32_t top, int32_t n, Variant&) {
-        std::string line;
-        for (int32_t i = top - n + 1; i <= top; ++i)
-          line += StringToUtf8(VarToStr(s[size_t(i)]->Value(), FormatSettings::Invariant()));
-        *out += (out->empty() ? "" : "|") + line;
-      });
+  const auto out = httest::CollectWriteLn(p);
   try {
     p.Run();
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "script/script_objects.h"
 #include "script/script_parser.h"
 #include "script/script_statements.h"
+#include "script_test_util.h"
 
 namespace st {
 
@@ -45,20 +46,14 @@ Outcome RunProgram(const std::string& text,
                    const std::function<void(THtScriptParser&)>& setup = {}) {
   Outcome out;
   THtScriptParser p(Utf8ToString(text));
-  p.RegisterMagic(
-      u"WriteLn", -1, 0,
-      [&out](THtScriptParser*, TScriptStack& s, int32_t top, int32_t n, Variant&) {
-        std::string line;
-        for (int32_t i = top - n + 1; i <= top; ++i)
-          line += StringToUtf8(VarToStr(s[size_t(i)]->Value(), FormatSettings::Invariant()));
-        out.output += (out.output.empty() ? "" : "|") + line;
-      });
+  const auto lines = httest::CollectWriteLn(p);
   if (setup) setup(p);
   try {
     p.Run();
   } catch (const std::exception& e) {
     out.error = e.what();
   }
+  out.output = *lines;
   return out;
 }
 

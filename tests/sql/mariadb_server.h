@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "client_query.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
 #include "sql/mem_dataset.h"
@@ -25,9 +26,7 @@ struct MariaServer {
   bool up = false;
   explicit MariaServer(const std::string& tag) {
     if (!std::filesystem::exists("/usr/sbin/mariadbd")) return;
-    dir = "/tmp/ht_" + tag + "_" + std::to_string(getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = ServerDir(tag);
     int st = 0;
     RunCommand("mariadb-install-db --no-defaults --datadir=" + dir +
                    "/data --user=root --auth-root-authentication-method=normal --skip-test-db "
@@ -105,26 +104,14 @@ inline std::vector<std::vector<ht::Variant>> ParseBatch(const std::string& s,
   return rows;
 }
 
-class TMariaQuery : public ht::TDMQuery {
+class TMariaQuery : public TClientQuery {
  public:
-  TMariaQuery(ht::TDMProvider* p, const MariaServer* s) : TDMQuery(p), FS(s) {}
-  ht::DataSet* Dataset() override { return FData.get(); }
-  ht::String SQL() const override { return FSQL; }
-  void SetSQL(const ht::String& s) override { FSQL = s; }
-  TDMQuery& ExecWP(std::span<const ht::Variant> P, const ht::String& ASQL) override {
-    Run(P, ASQL);
-    return *this;
-  }
-  TDMQuery& SelectWP(std::span<const ht::Variant> P, const ht::String& ASQL) override {
-    Run(P, ASQL);
-    return *this;
-  }
+  TMariaQuery(ht::TDMProvider* p, const MariaServer* s) : TClientQuery(p), FS(s) {}
 
  private:
-  void Run(std::span<const ht::Variant> P, const ht::String& ASQL) {
-    if (!ASQL.empty()) FSQL = ASQL;
+  std::vector<std::vector<ht::Variant>> Run(std::span<const ht::Variant> P, const std::string& sql,
+                                            std::vector<ht::String>& header) override {
     // Markers (":1", ":0" ...; not inside quotes) become "?" in order.
-    const std::string sql = ht::StringToUtf8(FSQL);
     std::string text, sets, uses;
     size_t k = 0;
     char quote = 0;
@@ -154,18 +141,10 @@ class TMariaQuery : public ht::TDMQuery {
     int st = 0;
     const std::string res = FS->Run(script, &st);
     if (st != 0) throw ht::EDMException(ht::Utf8ToString(res));
-    std::vector<ht::String> header;
-    auto rows = ParseBatch(res, header);
-    FData = std::make_unique<ht::THtVirtualMemDataset>();
-    for (const auto& h : header) FData->AddField(h, ht::ftString);
-    FData->Open();
-    for (auto& r : rows) FData->AppendRecord(std::move(r));
-    FData->First();
+    return ParseBatch(res, header);
   }
 
   const MariaServer* FS;
-  ht::String FSQL;
-  std::unique_ptr<ht::THtVirtualMemDataset> FData;
 };
 
 // The connection string is the database the statements run in.

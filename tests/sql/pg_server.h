@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "client_query.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
 #include "sql/mem_dataset.h"
@@ -33,9 +34,7 @@ struct PgServer {
   explicit PgServer(const std::string& tag = "pg") {
     bin = PgBin();
     if (bin.empty()) return;
-    dir = "/tmp/ht_" + tag + "_" + std::to_string(getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = ServerDir(tag);
     RunCommand("chown postgres " + dir);
     int st = 0;
     RunCommand("runuser -u postgres -- " + bin + "/initdb -D " + dir +
@@ -112,29 +111,17 @@ inline std::vector<std::vector<ht::Variant>> ParseCsv(const std::string& s,
   return rows;
 }
 
-class TPsqlQuery : public ht::TDMQuery {
+class TPsqlQuery : public TClientQuery {
  public:
-  TPsqlQuery(ht::TDMProvider* p, const PgServer* s) : TDMQuery(p), FS(s) {}
-  ht::DataSet* Dataset() override { return FData.get(); }
-  ht::String SQL() const override { return FSQL; }
-  void SetSQL(const ht::String& s) override { FSQL = s; }
-  TDMQuery& ExecWP(std::span<const ht::Variant> P, const ht::String& ASQL) override {
-    Run(P, ASQL);
-    return *this;
-  }
-  TDMQuery& SelectWP(std::span<const ht::Variant> P, const ht::String& ASQL) override {
-    Run(P, ASQL);
-    return *this;
-  }
+  TPsqlQuery(ht::TDMProvider* p, const PgServer* s) : TClientQuery(p), FS(s) {}
 
  private:
-  void Run(std::span<const ht::Variant> P, const ht::String& ASQL) {
-    if (!ASQL.empty()) FSQL = ASQL;
+  std::vector<std::vector<ht::Variant>> Run(std::span<const ht::Variant> P, const std::string& sql,
+                                            std::vector<ht::String>& header) override {
     // The k-th marker (":1", ":0" ...; not a "::" cast, not inside quotes) becomes
     // psql's quoted variable v<k>, set from a file.
     static std::atomic<int> serial{0};
     const int id = ++serial;
-    const std::string sql = ht::StringToUtf8(FSQL);
     std::string out, sets;
     size_t k = 0;
     bool inQuote = false;
@@ -162,18 +149,10 @@ class TPsqlQuery : public ht::TDMQuery {
     int st = 0;
     const std::string res = FS->Psql("--csv -f " + f, &st);
     if (st != 0) throw ht::EDMException(ht::Utf8ToString(res));
-    std::vector<ht::String> header;
-    auto rows = ParseCsv(res, header);
-    FData = std::make_unique<ht::THtVirtualMemDataset>();
-    for (const auto& h : header) FData->AddField(h, ht::ftString);
-    FData->Open();
-    for (auto& r : rows) FData->AppendRecord(std::move(r));
-    FData->First();
+    return ParseCsv(res, header);
   }
 
   const PgServer* FS;
-  ht::String FSQL;
-  std::unique_ptr<ht::THtVirtualMemDataset> FData;
 };
 
 class TPsqlProvider : public ht::TDMProvider {

@@ -189,9 +189,7 @@ TEST(SqlClauses, AggregatesOverGroups) {
   auto src = std::make_shared<MemSource>();
   src->Col(u"x", ftInteger).Col(u"s", ftString);
   src->Row({4, u"1"}).Row({Variant::Null(), Variant::Null()}).Row({2, u"a"}).Row({1, Variant()});
-  TSQLTable& t = h.tables.Add(std::make_unique<TSQLTable>(nullptr));
-  t.Name = u"t";
-  t.Datasource = src;
+  h.tables.Add(std::make_unique<TSQLTable>(nullptr)).Datasource = src;
   struct Case {
     const char16_t* text;
     std::string expect;

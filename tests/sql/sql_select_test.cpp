@@ -166,6 +166,16 @@ TEST(SqlSelect, InsertSelectAndSubQueries) {
   EXPECT_EQ(inner->Statements[0]->TableByAlias(u"t"), &s.Tables[0]);
 }
 
+TEST(SqlSelect, SubQueryColumnTakesTheTypeOfItsFirstColumn) {
+  TSQLSelectQuery q(nullptr);
+  q.ParseSQL(u"select (select cast(x as integer) from u) a, (select 'x' || 'y' from u) b from t");
+  TSQLSelectStatement& s = *q.Statements[0];
+  ASSERT_EQ(s.Columns.Count(), 2);
+  EXPECT_EQ(s.Columns[0].Kind, ckSubquery);
+  EXPECT_EQ(s.Columns[0].DataType(), ftInteger);
+  EXPECT_EQ(s.Columns[1].DataType(), ftString);
+}
+
 TEST(SqlSelect, RoundTrips) {
   for (const char16_t* text : {
            u"select distinct a, b + 1 as c from t where a between 1 and 2 order by 1",

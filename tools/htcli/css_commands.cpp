@@ -62,6 +62,34 @@ struct TEngine {
   ~TEngine() { DoneCssEngine(); }
 };
 
+// The document in an HTML file, styled for the screen at a width with its
+// <style> elements as the sheet.
+struct TStyledDocument {
+  TStyledHTMLNode Root;
+  TCSSStyleSheet Sheet;
+  THtNode* Body = nullptr;
+
+  TStyledDocument(const std::string& path, int32_t width) {
+    Root.Parse(ReadText(path));
+    for (const THtNode* n = Root.NextNode(); n; n = n->NextNode())
+      if (n->Tag() == u"style") Sheet.Parse(n->TextContent());
+    Sheet.TestMediaSets(TCSSMedia::cmScreen, width, width);
+    CalcTreeStyles(&Root, &Sheet);
+    Body = Root.FindNode(u"body");
+  }
+
+  // The elements below body (and body itself when asked) in document order,
+  // scripts left out.
+  std::vector<TStyledHTMLNode*> Elements(bool withBody = false) const {
+    std::vector<TStyledHTMLNode*> r;
+    for (THtNode* n = withBody ? Body : Body->NextNode(); n && (n == Body || n->HasAsParent(Body));
+         n = n->NextNode())
+      if (!n->Tag().empty() && n->Tag() != u"!" && n->Tag() != u"script")
+        r.push_back(static_cast<TStyledHTMLNode*>(n));
+    return r;
+  }
+};
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(css_tokens, "css-tokens", "FILE",
@@ -176,21 +204,12 @@ HTCLI_NAMED_COMMAND(css_cascade, "css-cascade", "HTMLFILE WIDTH",
                     "text colour as rgb(r, g, b)") {
   if (args.size() != 2) return 2;
   TEngine engine;
-  TStyledHTMLNode root;
-  root.Parse(ReadText(args[0]));
-  TCSSStyleSheet sheet;
-  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
-    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
-  const int32_t width = std::atoi(args[1].c_str());
-  sheet.TestMediaSets(TCSSMedia::cmScreen, width, width);
-  CalcTreeStyles(&root, &sheet);
-  const THtNode* body = root.FindNode(u"body");
-  if (!body) return 1;
+  const TStyledDocument doc(args[0], std::atoi(args[1].c_str()));
+  if (!doc.Body) return 1;
   std::string out;
-  for (const THtNode* n = body->NextNode(); n && n->HasAsParent(body); n = n->NextNode()) {
-    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
-    const uint32_t c = static_cast<const TStyledHTMLNode*>(n)->BaseStyle()->Color();
-    out += StringToUtf8(n->Tag()) + " rgb(" + std::to_string((c >> 16) & 255) + ", " +
+  for (const TStyledHTMLNode* e : doc.Elements()) {
+    const uint32_t c = e->BaseStyle()->Color();
+    out += StringToUtf8(e->Tag()) + " rgb(" + std::to_string((c >> 16) & 255) + ", " +
            std::to_string((c >> 8) & 255) + ", " + std::to_string(c & 255) + ")\n";
   }
   htcli::WriteStdout(out);
@@ -204,20 +223,12 @@ HTCLI_NAMED_COMMAND(css_computed, "css-computed", "HTMLFILE",
                     "direction, font style bits, zoom and declared transitions") {
   if (args.size() != 1) return 2;
   TEngine engine;
-  TStyledHTMLNode root;
-  root.Parse(ReadText(args[0]));
-  TCSSStyleSheet sheet;
-  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
-    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
-  sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 800);
-  CalcTreeStyles(&root, &sheet);
-  const THtNode* body = root.FindNode(u"body");
-  if (!body) return 1;
+  const TStyledDocument doc(args[0], 800);
+  if (!doc.Body) return 1;
   std::string out;
-  for (const THtNode* n = body->NextNode(); n && n->HasAsParent(body); n = n->NextNode()) {
-    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
-    const TBaseElementStyle& s = *static_cast<const TStyledHTMLNode*>(n)->BaseStyle();
-    out += StringToUtf8(n->Tag()) + " display=" + StringToUtf8(EnumName(s.Display())) +
+  for (const TStyledHTMLNode* e : doc.Elements()) {
+    const TBaseElementStyle& s = *e->BaseStyle();
+    out += StringToUtf8(e->Tag()) + " display=" + StringToUtf8(EnumName(s.Display())) +
            " position=" + StringToUtf8(EnumName(s.Position())) +
            " z-index=" + std::to_string(s.ZIndex) +
            " white-space=" + StringToUtf8(EnumName(s.WhiteSpace)) +
@@ -261,20 +272,12 @@ HTCLI_NAMED_COMMAND(
     "widths and styles (top, right, bottom, left) and its resolved text alignment") {
   if (args.size() != 1) return 2;
   TEngine engine;
-  TStyledHTMLNode root;
-  root.Parse(ReadText(args[0]));
-  TCSSStyleSheet sheet;
-  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
-    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
-  sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 800);
-  CalcTreeStyles(&root, &sheet);
-  const THtNode* body = root.FindNode(u"body");
-  if (!body) return 1;
+  const TStyledDocument doc(args[0], 800);
+  if (!doc.Body) return 1;
   std::string out;
-  for (const THtNode* n = body->NextNode(); n && n->HasAsParent(body); n = n->NextNode()) {
-    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
-    const TBaseElementStyle& s = *static_cast<const TStyledHTMLNode*>(n)->BaseStyle();
-    out += StringToUtf8(n->Tag());
+  for (const TStyledHTMLNode* e : doc.Elements()) {
+    const TBaseElementStyle& s = *e->BaseStyle();
+    out += StringToUtf8(e->Tag());
     for (const TMeasure& m : {s.PaddingTop(), s.PaddingRight(), s.PaddingBottom(), s.PaddingLeft()})
       out += " " + Px(m.ToPixels());
     for (int side = 0; side < 4; ++side) out += " " + Px(s.BorderWidth(side).ToPixels());
@@ -444,25 +447,16 @@ HTCLI_NAMED_COMMAND(
     "each element's content box (InnerRect left and top, InnerWidth, InnerHeight)") {
   if (args.size() != 2) return 2;
   TEngine engine;
-  TStyledHTMLNode root;
-  root.Parse(ReadText(args[0]));
-  TCSSStyleSheet sheet;
-  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
-    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
-  sheet.TestMediaSets(TCSSMedia::cmScreen, 1000, 1000);
-  CalcTreeStyles(&root, &sheet);
-  THtNode* body = root.FindNode(u"body");
-  if (!body) return 1;
+  TStyledDocument doc(args[0], 1000);
+  if (!doc.Body) return 1;
   // The em base, as the layout engine's style pass leaves it (parents first).
-  for (THtNode* n = root.NextNode(); n; n = n->NextNode())
+  for (THtNode* n = doc.Root.NextNode(); n; n = n->NextNode())
     if (auto* e = dynamic_cast<TStyledHTMLNode*>(n); e && e->BaseStyle())
       e->BaseStyle()->IntFontSize = e->BaseStyle()->FontSize().ToPixels();
   const std::string rects = htcli::ReadFileBytes(args[1]);
   size_t pos = 0;
   std::string out;
-  for (THtNode* n = body; n && (n == body || n->HasAsParent(body)); n = n->NextNode()) {
-    if (n->Tag().empty() || n->Tag() == u"!" || n->Tag() == u"script") continue;
-    auto* e = static_cast<TStyledHTMLNode*>(n);
+  for (TStyledHTMLNode* e : doc.Elements(true)) {
     float x, y, w, h;
     const size_t end = rects.find('\n', pos);
     if (end == std::string::npos ||
@@ -518,18 +512,12 @@ HTCLI_NAMED_COMMAND(css_size_flags, "css-size-flags", "HTMLFILE",
                     "its style and its container's flags give it (the root's width fixed)") {
   if (args.size() != 1) return 2;
   TEngine engine;
-  TStyledHTMLNode root;
-  root.Parse(ReadText(args[0]));
-  TCSSStyleSheet sheet;
-  for (const THtNode* n = root.NextNode(); n; n = n->NextNode())
-    if (n->Tag() == u"style") sheet.Parse(n->TextContent());
-  sheet.TestMediaSets(TCSSMedia::cmScreen, 800, 800);
-  CalcTreeStyles(&root, &sheet);
-  root.SizeFlags = {TCSSSizeFlag::sfFixedWidth, TCSSSizeFlag::sfDefiniteWidth,
-                    TCSSSizeFlag::sfDefiniteHeight};
-  const THtNode* body = root.FindNode(u"body");
+  TStyledDocument doc(args[0], 800);
+  doc.Root.SizeFlags = {TCSSSizeFlag::sfFixedWidth, TCSSSizeFlag::sfDefiniteWidth,
+                        TCSSSizeFlag::sfDefiniteHeight};
+  const THtNode* body = doc.Body;
   std::string out;
-  for (THtNode* n = root.NextNode(); n; n = n->NextNode()) {
+  for (THtNode* n = doc.Root.NextNode(); n; n = n->NextNode()) {
     auto* e = dynamic_cast<TStyledHTMLNode*>(n);
     if (!e || !e->BaseStyle()) continue;
     e->CalcEdges();

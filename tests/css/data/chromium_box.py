@@ -4,12 +4,11 @@ spelling of `htcli css-box` (start and end resolved by the element's direction).
 
 Usage: chromium_box.py HTMLFILE
 """
-import html
 import os
-import re
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'oracle_py'))
+import chromium  # noqa: E402
 
 SCRIPT = '''<script>
 const sides = ["Top", "Right", "Bottom", "Left"];
@@ -26,22 +25,7 @@ document.body.setAttribute("data-result", [...document.body.querySelectorAll("*"
 
 
 def main():
-    path = sys.argv[1]
-    with open(path, encoding='utf-8') as f:
-        text = f.read()
-    text = text.replace('</body>', SCRIPT + '</body>')
-    with tempfile.TemporaryDirectory() as d:
-        page = os.path.join(d, 'page.html')
-        with open(page, 'w', encoding='utf-8') as f:
-            f.write(text)
-        out = subprocess.run(['chromium', '--headless', '--no-sandbox', '--disable-gpu',
-                              '--disable-background-networking', '--user-data-dir=' + os.path.join(d, 'profile'),
-                              '--window-size=800,600', '--dump-dom', 'file://' + page],
-                             capture_output=True, text=True, timeout=120).stdout
-    m = re.search(r'data-result="([^"]*)"', out)
-    if not m:
-        sys.exit('no result from chromium')
-    sys.stdout.write(''.join(line + '\n' for line in html.unescape(m.group(1)).split('|')))
+    chromium.write_lines(chromium.results(chromium.load(sys.argv[1], SCRIPT), '800,600'))
 
 
 if __name__ == '__main__':

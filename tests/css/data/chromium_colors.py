@@ -3,12 +3,11 @@ getComputedStyle answers it, in the spelling of `htcli css-cascade`.
 
 Usage: chromium_colors.py HTMLFILE WIDTH
 """
-import html
 import os
-import re
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'oracle_py'))
+import chromium  # noqa: E402
 
 SCRIPT = ('<script>document.body.setAttribute("data-result", [...document.body.querySelectorAll("*")]'
           '.filter(e => e.tagName !== "SCRIPT").map(e => e.tagName.toLowerCase() + " " + '
@@ -17,21 +16,7 @@ SCRIPT = ('<script>document.body.setAttribute("data-result", [...document.body.q
 
 def main():
     path, width = sys.argv[1], sys.argv[2]
-    with open(path, encoding='utf-8') as f:
-        text = f.read()
-    text = text.replace('</body>', SCRIPT + '</body>')
-    with tempfile.TemporaryDirectory() as d:
-        page = os.path.join(d, 'page.html')
-        with open(page, 'w', encoding='utf-8') as f:
-            f.write(text)
-        out = subprocess.run(['chromium', '--headless', '--no-sandbox', '--disable-gpu',
-                              '--disable-background-networking', '--user-data-dir=' + os.path.join(d, 'profile'),
-                              '--window-size=%s,600' % width, '--dump-dom', 'file://' + page],
-                             capture_output=True, text=True, timeout=120).stdout
-    m = re.search(r'data-result="([^"]*)"', out)
-    if not m:
-        sys.exit('no result from chromium')
-    sys.stdout.write(''.join(line + '\n' for line in html.unescape(m.group(1)).split('|')))
+    chromium.write_lines(chromium.results(chromium.load(path, SCRIPT), '%s,600' % width))
 
 
 if __name__ == '__main__':

@@ -9,13 +9,12 @@ Chromium's top and left of every float, in the spelling of `htcli css-floats`.
 
 Usage: chromium_floats.py CASEFILE COUNT [SEED]
 """
-import html
 import os
 import random
-import re
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'oracle_py'))
+import chromium  # noqa: E402
 
 SCRIPT = '''<script>
 document.body.setAttribute("data-result", [...document.querySelectorAll(".c")].map(c => {
@@ -57,18 +56,7 @@ def main():
         body.append('</div>')
     page = ('<!DOCTYPE html><html><head><style>*{margin:0;padding:0;border:0}</style></head>'
             '<body>' + ''.join(body) + SCRIPT + '</body></html>')
-    with tempfile.TemporaryDirectory() as d:
-        path = os.path.join(d, 'page.html')
-        with open(path, 'w', encoding='utf-8') as f:
-            f.write(page)
-        out = subprocess.run(['chromium', '--headless', '--no-sandbox', '--disable-gpu',
-                              '--disable-background-networking', '--user-data-dir=' + os.path.join(d, 'profile'),
-                              '--window-size=1200,800', '--dump-dom', 'file://' + path],
-                             capture_output=True, text=True, timeout=120).stdout
-    m = re.search(r'data-result="([^"]*)"', out)
-    if not m:
-        sys.exit('no result from chromium')
-    results = html.unescape(m.group(1)).split('|')
+    results = chromium.results(page, '1200,800')
     if len(results) != len(cases):
         sys.exit('chromium laid out %d cases of %d' % (len(results), len(cases)))
     lines, expected = [], []
@@ -80,7 +68,7 @@ def main():
             expected.append('%gpx %gpx' % (top, left))
     with open(case_path, 'w', encoding='ascii') as f:
         f.write(''.join(l + '\n' for l in lines))
-    sys.stdout.write(''.join(e + '\n' for e in expected))
+    chromium.write_lines(expected)
 
 
 if __name__ == '__main__':

@@ -11,13 +11,12 @@ CASEDIR/caseNN.rects (the margin boxes, one line per element, for
 
 Usage: chromium_metrics.py CASEDIR COUNT [SEED]
 """
-import html
 import os
 import random
-import re
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'oracle_py'))
+import chromium  # noqa: E402
 
 SCRIPT = '''<script>
 document.body.setAttribute("data-result", [document.body, ...document.body.querySelectorAll("*")]
@@ -85,19 +84,8 @@ def main():
         name = os.path.join(case_dir, 'case%02d' % i)
         with open(name + '.html', 'w', encoding='ascii') as f:
             f.write(page)
-        with tempfile.TemporaryDirectory() as d:
-            path = os.path.join(d, 'page.html')
-            with open(path, 'w', encoding='ascii') as f:
-                f.write(page.replace('</body>', SCRIPT + '</body>'))
-            dom = subprocess.run(['chromium', '--headless', '--no-sandbox', '--disable-gpu',
-                                  '--disable-background-networking', '--user-data-dir=' + os.path.join(d, 'profile'),
-                                  '--window-size=1200,800', '--dump-dom', 'file://' + path],
-                                 capture_output=True, text=True, timeout=120).stdout
-        m = re.search(r'data-result="([^"]*)"', dom)
-        if not m:
-            sys.exit('no result from chromium')
         rects, inners = [], []
-        for item in html.unescape(m.group(1)).split('|'):
+        for item in chromium.results(chromium.with_script(page, SCRIPT), '1200,800'):
             outer, inner = item.split(',')
             rects.append(outer)
             inners.append(' '.join('%g' % float(v) for v in inner.split()))
@@ -105,7 +93,7 @@ def main():
             f.write(''.join(r + '\n' for r in rects))
         out.append('case%02d' % i)
         out.extend(inners)
-    sys.stdout.write(''.join(l + '\n' for l in out))
+    chromium.write_lines(out)
 
 
 if __name__ == '__main__':
