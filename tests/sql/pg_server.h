@@ -30,8 +30,9 @@ inline std::string PgBin() {
 
 struct PgServer {
   std::string dir, bin;
+  int port;
   bool up = false;
-  explicit PgServer(const std::string& tag = "pg") {
+  explicit PgServer(const std::string& tag = "pg", int Port = 5491) : port(Port) {
     bin = PgBin();
     if (bin.empty()) return;
     dir = ServerDir(tag);
@@ -42,7 +43,8 @@ struct PgServer {
                &st);
     if (st) return;
     RunCommand("runuser -u postgres -- " + bin + "/pg_ctl -D " + dir + "/data -w -o \"-k " + dir +
-                   " -c listen_addresses='' -p 5491\" -l " + dir + "/log start >/dev/null 2>&1",
+                   " -c listen_addresses='' -p " + std::to_string(port) + "\" -l " + dir +
+                   "/log start >/dev/null 2>&1",
                &st);
     up = st == 0;
   }
@@ -60,9 +62,14 @@ struct PgServer {
     return f;
   }
   std::string Psql(const std::string& args, int* st) const {
-    return RunCommand("cd / && runuser -u postgres -- psql -X -q -h " + dir +
-                          " -p 5491 -d postgres -v ON_ERROR_STOP=1 " + args + " 2>&1",
+    return RunCommand("cd / && runuser -u postgres -- psql -X -q -h " + dir + " -p " +
+                          std::to_string(port) + " -d postgres -v ON_ERROR_STOP=1 " + args +
+                          " 2>&1",
                       st);
+  }
+  // Runs a script: unaligned rows, '|' between fields, NULL written as NULL.
+  std::string RunScript(const std::string& script, int* st) const {
+    return Psql("-At -F '|' -P null=NULL -f " + File("q.sql", script), st);
   }
 };
 

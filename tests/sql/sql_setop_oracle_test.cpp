@@ -13,57 +13,10 @@
 #include <random>
 #include <sstream>
 
+#include "pg_server.h"
 #include "test_util.h"
 
 namespace {
-
-std::string PgBin() {
-  for (const char* v : {"17", "16", "15", "14", "13"}) {
-    const std::string d = std::string("/usr/lib/postgresql/") + v + "/bin";
-    if (std::filesystem::exists(d + "/initdb")) return d;
-  }
-  return {};
-}
-
-struct PgServer {
-  std::string dir, bin;
-  bool up = false;
-  PgServer() {
-    bin = PgBin();
-    if (bin.empty()) return;
-    dir = "/tmp/ht_pg_setop_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    httest::RunCommand("chown postgres " + dir);
-    int st = 0;
-    httest::RunCommand("runuser -u postgres -- " + bin + "/initdb -D " + dir +
-                           "/data -A trust -U postgres >/dev/null 2>&1",
-                       &st);
-    if (st) return;
-    httest::RunCommand("runuser -u postgres -- " + bin + "/pg_ctl -D " + dir + "/data -w -o \"-k " +
-                           dir + " -c listen_addresses='' -p 5493\" -l " + dir +
-                           "/log start >/dev/null 2>&1",
-                       &st);
-    up = st == 0;
-  }
-  ~PgServer() {
-    if (!bin.empty())
-      httest::RunCommand("runuser -u postgres -- " + bin + "/pg_ctl -D " + dir +
-                         "/data -m immediate stop >/dev/null 2>&1");
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-  std::string Run(const std::string& script, int* st) const {
-    const std::string f = dir + "/q.sql";
-    {
-      std::ofstream o(f);
-      o << script;
-    }
-    httest::RunCommand("chown postgres " + f);
-    return httest::RunCommand(
-        "cd / && runuser -u postgres -- psql -X -q -At -F '|' -P null=NULL -h " + dir +
-            " -p 5493 -d postgres -v ON_ERROR_STOP=1 -f " + f + " 2>&1",
-        st);
-  }
-};
 
 struct Rowset {
   std::string tsv, values;  // the htcli file and an SQL VALUES list
@@ -134,7 +87,7 @@ TEST(SqlSetOpOracle, AgreesWithSqlite) {
 }
 
 TEST(SqlSetOpOracle, AllFormsAgreeWithPostgres) {
-  PgServer pg;
+  httest::PgServer pg("pg_setop", 5493);
   if (!pg.up) GTEST_SKIP() << "no PostgreSQL server could be started";
   std::mt19937 rng(5);
   for (int seed = 0; seed < 25; ++seed) {
@@ -144,7 +97,7 @@ TEST(SqlSetOpOracle, AllFormsAgreeWithPostgres) {
       const std::string script = "begin;\n" + Tables(l, r) + "select a, b from l " + sql +
                                  " select a, b from r;\nrollback;\n";
       int st = 0;
-      const std::string out = pg.Run(script, &st);
+      const std::string out = pg.RunScript(script, &st);
       ASSERT_EQ(st, 0) << out;
       EXPECT_EQ(Ours(l, r, ours, seed), Lines(out)) << script;
     }

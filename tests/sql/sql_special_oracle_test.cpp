@@ -15,56 +15,10 @@
 #include <regex>
 #include <sstream>
 
+#include "pg_server.h"
 #include "test_util.h"
 
 namespace {
-
-std::string PgBin() {
-  for (const char* v : {"17", "16", "15", "14", "13"}) {
-    const std::string d = std::string("/usr/lib/postgresql/") + v + "/bin";
-    if (std::filesystem::exists(d + "/initdb")) return d;
-  }
-  return {};
-}
-
-struct PgServer {
-  std::string dir, bin;
-  bool up = false;
-  PgServer() {
-    bin = PgBin();
-    if (bin.empty()) return;
-    dir = "/tmp/ht_pg_special_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    httest::RunCommand("chown postgres " + dir);
-    int st = 0;
-    httest::RunCommand("runuser -u postgres -- " + bin + "/initdb -D " + dir +
-                           "/data -A trust -U postgres >/dev/null 2>&1",
-                       &st);
-    if (st) return;
-    httest::RunCommand("runuser -u postgres -- " + bin + "/pg_ctl -D " + dir + "/data -w -o \"-k " +
-                           dir + " -c listen_addresses='' -p 5494\" -l " + dir +
-                           "/log start >/dev/null 2>&1",
-                       &st);
-    up = st == 0;
-  }
-  ~PgServer() {
-    if (!bin.empty())
-      httest::RunCommand("runuser -u postgres -- " + bin + "/pg_ctl -D " + dir +
-                         "/data -m immediate stop >/dev/null 2>&1");
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-  std::string Run(const std::string& script, int* st) const {
-    const std::string f = dir + "/q.sql";
-    {
-      std::ofstream o(f);
-      o << script;
-    }
-    httest::RunCommand("chown postgres " + f);
-    return httest::RunCommand("cd / && runuser -u postgres -- psql -X -q -At -P null=NULL -h " +
-                                  dir + " -p 5494 -d postgres -v ON_ERROR_STOP=1 -f " + f + " 2>&1",
-                              st);
-  }
-};
 
 std::string Sqlite(const std::string& script, int* st) {
   const std::string f = httest::TempFile("special_sqlite.sql", script);
@@ -131,9 +85,9 @@ TEST(SqlSpecialOracle, CaseCastSubstringAgreeWithSqliteAndPostgres) {
     if (ours[i].find("\\u") != std::string::npos) continue;  // non-ASCII text: see below
     EXPECT_TRUE(Same(ours[i], l[i])) << corpus[i] << ": ours " << ours[i] << ", sqlite " << l[i];
   }
-  PgServer server;
+  httest::PgServer server("pg_special", 5494);
   if (!server.up) GTEST_SKIP() << "no PostgreSQL server could be started";
-  const std::vector<std::string> p = Lines(server.Run(pg, &st));
+  const std::vector<std::string> p = Lines(server.RunScript(pg, &st));
   ASSERT_EQ(st, 0);
   ASSERT_EQ(p.size(), corpus.size());
   for (size_t i = 0; i < corpus.size(); ++i) {
@@ -171,7 +125,7 @@ TEST(SqlSpecialOracle, ConvertedRowLimitsReturnTheSameRows) {
   };
   std::string table = "create table n(i integer);\n";
   for (int i = 1; i <= 50; ++i) table += "insert into n values (" + std::to_string(i) + ");\n";
-  PgServer server;
+  httest::PgServer server("pg_special", 5494);
   for (const Case& c : cases) {
     std::string expect;
     for (int i = c.skip + 1; i <= 50 && (c.count < 0 || i <= c.skip + c.count); ++i)
@@ -184,7 +138,7 @@ TEST(SqlSpecialOracle, ConvertedRowLimitsReturnTheSameRows) {
     if (!server.up) continue;
     for (const char* to : {"postgres", "oracle12"}) {
       const std::string conv = Convert(c.text, c.from, to);
-      const std::string pg = server.Run(
+      const std::string pg = server.RunScript(
           "begin;\n" + table + "select i from n order by i " + conv + ";\nrollback;\n", &st);
       EXPECT_EQ(st, 0) << conv << "\n" << pg;
       EXPECT_EQ(pg, expect) << c.text << " -> " << conv;
@@ -201,7 +155,7 @@ TEST(SqlSpecialOracle, ConvertedRowLimitsReturnTheSameRows) {
   ASSERT_EQ(st, 0) << agg;
   while (!agg.empty() && agg.back() == '\n') agg.pop_back();
   EXPECT_EQ(agg, "STRING_AGG(x, ',' order by y)");
-  const std::string out = server.Run(
+  const std::string out = server.RunScript(
       "select " + agg + " from (values ('b', 2), ('a', 1), ('c', 3)) as v(x, y);\n", &st);
   EXPECT_EQ(st, 0) << out;
   EXPECT_EQ(out, "a,b,c\n");
