@@ -30,7 +30,8 @@ run_one() {
   [ -d "$root/fuzz/seeds/${name#fuzz_}" ] && seeds=("$root/fuzz/seeds/${name#fuzz_}")
   # A fixed seed keeps CI repeatable; run by hand with FUZZ_SEED=0 for fresh inputs.
   # Inputs that fail are kept beside the log, not in the current folder.
-  if "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 \
+  # An input running over a minute is reported as a hang (libFuzzer waits 20 minutes by default).
+  if "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -timeout=60 -max_len=65536 -rss_limit_mb=2048 \
       -artifact_prefix="$root/build-fuzz/$name-" \
       -print_final_stats=0 "$corpus" "${seeds[@]}" >"$root/build-fuzz/$name.log" 2>&1; then
     echo "fuzz: $name clean"

@@ -73,6 +73,19 @@ TEST(XPath, ChildAndDeepSteps) {
   EXPECT_EQ(Names(t.goods->XPath(u"/")), u"");
 }
 
+TEST(XPath, RepeatedDeepStepsOverADeepTreeStayLinear) {
+  // 40 nested "a" elements: "//a//a//a..." reaches each node along very many
+  // ancestor chains; each (step, node) is visited once, so this ends at once.
+  THtmlNode doc;
+  THtNode* n = &doc;
+  for (int i = 0; i < 40; ++i) n = El(n, u"a", {{u"name", String(1, char16_t(u'A' + i % 26))}});
+  String path;
+  for (int i = 0; i < 12; ++i) path += u"//a";
+  const std::shared_ptr<IHtNodeList> deep = doc.XPath(path);
+  EXPECT_EQ(deep->GetCount(), 40 - 11);
+  EXPECT_EQ(Names(doc.XPath(path, true)), u"L");
+}
+
 TEST(XPath, TextAttributeParentAndCurrentSteps) {
   TGoods t;
   THtNode* p = El(&t.doc, u"p");

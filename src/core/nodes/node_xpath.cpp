@@ -119,10 +119,18 @@ class TXPathEvaluator {
         }
         case TXPathNodeKind::xkTag:
         case TXPathNodeKind::xkAsterisk:
-          if (n->Count() > 0) stack_.push_back({Step, n});
+          Open(Step, n);
           return;
       }
     }
+  }
+
+  // Visits n's children with Step, once per step and node: paths such as
+  // "//a//a//a" reach one node along many ancestor chains, and visiting it again
+  // would only find what the first visit found (the results are a set), at a cost
+  // that grows exponentially with the number of steps.
+  void Open(const TXPathNode* Step, THtNode* n) {
+    if (n->Count() > 0 && opened_.insert({Step, n}).second) stack_.push_back({Step, n});
   }
 
   void Loop() {
@@ -156,7 +164,7 @@ class TXPathEvaluator {
             continue;
           case 1:
             f.Phase = 2;
-            if (step->All && c->Count() > 0) stack_.push_back({step, c});
+            if (step->All) Open(step, c);
             continue;
           default:
             Advance(f);
@@ -167,7 +175,7 @@ class TXPathEvaluator {
       switch (f.Phase) {
         case 0:
           f.Phase = 1;
-          if (step->All && c->Count() > 0) stack_.push_back({step, c});
+          if (step->All) Open(step, c);
           continue;
         case 1:
           f.Phase = 2;
@@ -312,6 +320,12 @@ class TXPathEvaluator {
   bool stopped_ = false;
   std::vector<Frame> stack_;
   std::unordered_set<THtNode*> seen_;
+  struct PairHash {
+    size_t operator()(const std::pair<const TXPathNode*, THtNode*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  std::unordered_set<std::pair<const TXPathNode*, THtNode*>, PairHash> opened_;
 };
 
 }  // namespace
