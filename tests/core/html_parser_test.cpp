@@ -107,6 +107,12 @@ TEST(HtmlTokenizer, RawBodiesCommentsAndDeclarations) {
   EXPECT_EQ(Items(u"<!DOCTYPE html><?xml version=\"1.0\"?>"),
             "htCustom [DOCTYPE html]|htDirective [xml version=\"1.0\"]");
   EXPECT_EQ(Items(u"<!---->a<!-- b -->"), "htComment []|htString [a]|htComment [ b ]");
+  // A comment the text ends inside keeps what it holds, less a started "--"
+  // (it lost its last two characters, and could split a surrogate pair).
+  EXPECT_EQ(Items(u"<!--abcdef"), "htComment [abcdef]");
+  EXPECT_EQ(Items(u"<!--ab-"), "htComment [ab]");
+  EXPECT_EQ(Items(u"<!--ab--"), "htComment [ab]");
+  EXPECT_EQ(Items(u"<!--a\U00016600"), "htComment [a\xF0\x96\x98\x80]");
   EXPECT_EQ(Items(u"<![CDATA[a<b]]>c"), "htCData [a<b]|htString [c]");
   // A stray end tag of script is an ordinary end tag.
   EXPECT_EQ(Items(u"</script><b>x"), "htIdent </script>|htIdent <b>|htString [x]");
@@ -244,7 +250,10 @@ TEST(HtmlEncoding, GetFileEncoding) {
   EXPECT_EQ(enc("e2.html", "\xEF\xBB\xBF<p>"), THtmlEncoding::heUTF8);
   EXPECT_EQ(enc("e3.html", "\xFF\xFE<\0p\0"), THtmlEncoding::heUTF16);
   EXPECT_EQ(enc("e4.html", std::string("<\0p\0>\0<\0b\0>\0", 12)), THtmlEncoding::heUTF16);
-  EXPECT_EQ(enc("e4b.html", "\xFE\xFF" "ab"), THtmlEncoding::heDefault);  // no big-endian mark
+  EXPECT_EQ(enc("e4b.html",
+                "\xFE\xFF"
+                "ab"),
+            THtmlEncoding::heDefault);  // no big-endian mark
   EXPECT_EQ(enc("e5.html", "<p>\xD0\x9F</p>"), THtmlEncoding::heUTF8);
   EXPECT_EQ(enc("e6.html", "<meta charset=\"windows-1251\"><p>\xCF\xF0"), THtmlEncoding::heDefault);
   EXPECT_EQ(cp, 1251u);

@@ -396,7 +396,13 @@ void THTMLTokenizer::ReadComment() {
   const Char* q = start;
   // The closing "--" may overlap the opening "<!--", as in "<!-->".
   while (q < P.pend && !(*q == u'>' && q - begin >= 2 && q[-1] == u'-' && q[-2] == u'-')) ++q;
-  const ptrdiff_t len = (q - start) - 2;
+  ptrdiff_t len = q - start;
+  if (q < P.pend) {
+    len -= 2;  // the "--" of "-->"
+  } else {
+    // A comment the data ends inside keeps all it holds but a started "--".
+    for (int i = 0; i < 2 && len > 0 && start[len - 1] == u'-'; ++i) --len;
+  }
   Token.assign(start, len > 0 ? size_t(len) : 0);
   P.p = q < P.pend ? q + 1 : q;
   TokenType = TT::htComment;
