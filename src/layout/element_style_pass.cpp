@@ -433,6 +433,19 @@ void TElement::ApplyMarker(TCSSStyleSheet& Styles) {
     SetContent(GeneratedContent(cv->Tokens, this));
 }
 
+void TElement::ResetStyle() {
+  TStyledHTMLNode::ResetStyle();
+  TBaseElementStyle* s = BaseStyle();
+  const THtDocument* doc = Document();
+  const TElement* body = doc ? doc->Body() : nullptr;
+  // The body's ancestors (the root, "html") take nothing: the body inherits from
+  // them, so a bold body would stay bold after its rule is gone.
+  if (!s || !body || !body->BaseStyle()) return;
+  for (const THtNode* a = body; a; a = a->Parent())
+    if (a == this) return;
+  s->CalculatedTextStyle = body->BaseStyle()->CalculatedTextStyle;
+}
+
 bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   // A clean element under a clean parent is skipped; its children are visited.
   // (Tested first: most of a restyle after a hover is this walk.)

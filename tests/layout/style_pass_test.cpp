@@ -259,6 +259,85 @@ TEST_F(StylePassTest, CountersInGeneratedContent) {
   EXPECT_EQ(AfterText(ById("n")), u"3.2");
 }
 
+struct CounterCase {
+  const char* css;   // rules added to the page below
+  const char* want;  // ::before of the items #a, #b, #c joined by "|"
+};
+
+// The counter steps and starting values of counter-reset and counter-increment
+// over <ol id=o><li id=a><li id=b><li id=c>, whose ::before shows counter(n).
+TEST_F(StylePassTest, CounterResetAndIncrementValues) {
+  const CounterCase cases[] = {
+      {"ol { counter-reset: n } li { counter-increment: n }", "1|2|3"},
+      {"ol { counter-reset: n 10 } li { counter-increment: n 5 }", "15|20|25"},
+      {"ol { counter-reset: n } li { counter-increment: n -2 }", "-2|-4|-6"},
+      {"ol { counter-reset: n 3 } li { counter-increment: n 0 }", "3|3|3"},
+      {"ol { counter-reset: n 2.6 } li { counter-increment: n }", "4|5|6"},
+      // Several counters in one declaration, each with its own step.
+      {"ol { counter-reset: m 100 n 7 } li { counter-increment: m n 2 }", "9|11|13"},
+      {"ol { counter-reset: n m } li { counter-increment: m 3 n }", "1|2|3"},
+      // "none" names no counter; without a counter in scope nothing is shown.
+      {"ol { counter-reset: none } li { counter-increment: n }", "||"},
+      {"ol { counter-reset: n } li { counter-increment: none }", "0|0|0"},
+      // The ends of the range saturate.
+      {"ol { counter-reset: n 2147483646 } li { counter-increment: n 1 }",
+       "2147483647|2147483647|2147483647"},
+      {"ol { counter-reset: n -2147483647 } li { counter-increment: n -1 }",
+       "-2147483648|-2147483648|-2147483648"},
+      // Only the second item steps: its later sibling sees the new value.
+      {"ol { counter-reset: n 1 } #b { counter-increment: n 4 }", "1|5|5"},
+  };
+  for (const CounterCase& c : cases) {
+    SCOPED_TRACE(c.css);
+    Parse(("<style>" + std::string(c.css) +
+           " li::before { content: counter(n) }</style>"
+           "<ol id=o><li id=a>x</li><li id=b>y</li><li id=c>z</li></ol>")
+              .c_str());
+    const auto text = [](TElement* e) {
+      const String t = BeforeText(e);
+      return t == u"<none>" ? String() : t;
+    };
+    EXPECT_EQ(U8(text(ById("a")) + u"|" + text(ById("b")) + u"|" + text(ById("c"))), c.want);
+    // A second pass gives the same values.
+    Doc->StyleChanged(true);
+    for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
+      static_cast<TElement*>(n)->StyleChanged(true);
+    Doc->RecalcStyles();
+    EXPECT_EQ(U8(text(ById("a")) + u"|" + text(ById("b")) + u"|" + text(ById("c"))), c.want);
+  }
+}
+
+// A style reset starts from the text style of the body's calculated style; the
+// body and its ancestors start empty (the body inherits from them: a bold body
+// would otherwise stay bold once its rule is gone).
+TEST_F(StylePassTest, ResetStyleTakesTheBodysTextStyle) {
+  Parse(
+      "<style>.b { font-weight: bold; text-decoration: line-through }</style>"
+      "<body class=b><p id=e style=\"font-weight: normal; text-decoration: none\">x</p>"
+      "<p id=f>y</p></body>");
+  using S = THtFontStyle;
+  TElement* body = Doc->Body();
+  const THtFontStyles bodyStyle = body->BaseStyle()->CalculatedTextStyle;
+  EXPECT_TRUE(bodyStyle.contains(S::hfsBold));
+  EXPECT_TRUE(bodyStyle.contains(S::hfsStrikeOut));
+  TElement* e = ById("e");
+  EXPECT_FALSE(e->BaseStyle()->CalculatedTextStyle.contains(S::hfsBold));
+  e->ResetStyle();
+  EXPECT_EQ(e->BaseStyle()->CalculatedTextStyle, bodyStyle);
+  EXPECT_TRUE(e->BaseStyle()->PropertySet.empty());
+  for (TElement* a : {body, body->Parent(), static_cast<TElement*>(Doc.get())}) {
+    a->ResetStyle();
+    EXPECT_TRUE(a->BaseStyle()->CalculatedTextStyle.empty()) << U8(a->Tag());
+  }
+  // Restyled without the class, the body and its children are plain again.
+  body->RemoveClass(u"b");
+  for (THtNode* n = Doc.get(); n; n = n->NextNode()) static_cast<TElement*>(n)->StyleChanged(true);
+  Doc->RecalcStyles();
+  Doc->RecalcStyles();
+  EXPECT_TRUE(body->BaseStyle()->CalculatedTextStyle.empty());
+  EXPECT_TRUE(ById("f")->BaseStyle()->CalculatedTextStyle.empty());
+}
+
 TEST_F(StylePassTest, AttrPageAndListItemContent) {
   Parse(
       "<style>#a::before { content: \"[\" attr(title) \"]\" }"
