@@ -6,6 +6,7 @@
 #include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/image_element.h"
 #include "test_util.h"
 
 namespace ht {
@@ -349,6 +350,73 @@ TEST_F(StylePassTest, AttrPageAndListItemContent) {
   EXPECT_EQ(BeforeText(ById("l")), u"6)");
 }
 
+// Generated content that is an image's data URL (a string or url()) becomes one
+// picture child of the pseudo-element; the picture loads through the document.
+TEST_F(StylePassTest, DataImageContentMakesOnePictureChild) {
+  const std::string png =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJg"
+      "gg==";
+  Parse(("<style>.u::before { content: url(" + png + ") } .s::before { content: \"" + png +
+         "\" } .t::before { content: \"text\" } .n::before { content: url(a.png) \"z\" }"
+         "</style><p id=e class=u>x</p><p id=f class=s>y</p><p id=g class=n>z</p>")
+            .c_str());
+  const auto picture = [this](const char* Id) -> TImageElement* {
+    TElement* p = ById(Id)->BeforeElement();
+    if (!p || p->Count() != 1) return nullptr;
+    return dynamic_cast<TImageElement*>(p->Element(0));
+  };
+  for (const char* id : {"e", "f"}) {
+    SCOPED_TRACE(id);
+    TImageElement* im = picture(id);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(U8(im->Url()), png);
+    EXPECT_EQ(im->Tag(), u"img");
+    EXPECT_TRUE(im->IsReplacedElement());
+    EXPECT_TRUE(im->Embedded());
+    EXPECT_EQ(im->BaseStyle()->Display(), TDisplayStyle::dsInlineBlock);
+    EXPECT_EQ(im->Container, ById(id)->BeforeElement()->Container);
+  }
+  // Another URL generates no picture.
+  EXPECT_EQ(BeforeText(ById("g")), u"z");
+  TImageElement* im = picture("e");
+  im->LoadSource();
+  ASSERT_NE(im->HI, nullptr);
+  EXPECT_TRUE(im->Loaded());
+  EXPECT_EQ(U8(im->InlinePrefix), "data:image/png;base64,");
+  EXPECT_FALSE(im->HasAttribute(u"src"));
+  // The same picture on the next pass stays the same child.
+  TElement* e = ById("e");
+  e->StyleChanged(true);
+  Doc->CalcStyle();
+  EXPECT_EQ(picture("e"), im);
+  EXPECT_NE(im->HI, nullptr);
+  // Text content replaces the picture, and a picture the text.
+  e->SetAttribute(u"class", u"t");
+  Doc->CalcStyle();
+  EXPECT_EQ(BeforeText(e), u"text");
+  EXPECT_EQ(e->BeforeElement()->Count(), 1);
+  e->SetAttribute(u"class", u"u");
+  Doc->CalcStyle();
+  ASSERT_NE(picture("e"), nullptr);
+  EXPECT_EQ(picture("e")->HI, nullptr);
+}
+
+// Pictures have no ::before or ::after, so a rule that gives every element a
+// generated picture ends at the first one (fuzz finding: endless nesting).
+TEST_F(StylePassTest, PicturesHaveNoPseudoElements) {
+  Parse(
+      "<style>*::before, img::after { content: url(data:image/gif;base64,R0lGODlhAQABAAAAACw=) }"
+      "</style><p id=e>x</p>");
+  TElement* p = ById("e")->BeforeElement();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->Count(), 1);
+  auto* im = dynamic_cast<TImageElement*>(p->Element(0));
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->BeforeElement(), nullptr);
+  EXPECT_EQ(im->AfterElement(), nullptr);
+}
+
 TEST_F(StylePassTest, ContentNoneKeepsAChildlessPseudoElement) {
   Parse("<style>#e::before { content: none; color: red }</style><p id=e>x</p>");
   const TElement* p = ById("e")->BeforeElement();
@@ -496,6 +564,38 @@ TEST_F(TransitionTest, ColoursFadeFromAndToTransparentWhite) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->StartValue, 0x00FFFFFFu);
   EXPECT_EQ(a->EndValue, 0xFFFF0000u);
+}
+
+TEST_F(TransitionTest, ABackgroundImageChangeCrossFadesFromThePreviousImage) {
+  const char* kA = "background-image: url(a.png); transition: background-image 1s linear";
+  const char* kB = "background-image: url(b.png); transition: background-image 1s linear";
+  Parse((std::string("<div id=e style=\"") + kA + "\">x</div>").c_str());
+  TElement* e = ById("e");
+  int loaded = 0;  // stands for the image the painter loaded
+  e->BaseStyle()->Background().Image = &loaded;
+  // The same image again: no fade.
+  e->StyleChanged(true);
+  Restyle(e, kA);
+  TCSSTransition* t = Transition(e, u"background-image");
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->Running);
+  EXPECT_EQ(e->BaseStyle()->Background().Image2, nullptr);
+  Restyle(e, kB);
+  ASSERT_TRUE(t->Running);
+  auto* a = dynamic_cast<TAnimatedFloat*>(t->Animator);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->StartValue, 0.0f);
+  EXPECT_FLOAT_EQ(a->EndValue, 1.0f);
+  EXPECT_EQ(e->BaseStyle()->Background().Image2, &loaded);
+  bool recalc = false;
+  Doc->Animations().Step(250, recalc);
+  EXPECT_FLOAT_EQ(t->Value, 0.25f);
+  // Going back while it runs fades on from where it is.
+  Restyle(e, kA);
+  a = dynamic_cast<TAnimatedFloat*>(t->Animator);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->StartValue, 0.25f);
+  EXPECT_EQ(Doc->Animations().Count(), 1u);
 }
 
 TEST_F(TransitionTest, AllAlsoAnimatesPropertiesNoLongerDeclared) {
