@@ -46,6 +46,9 @@ TElement::~TElement() {
     d->DeleteElementAnimations(this);
     if (d->DragElement == this) d->DragElement = nullptr;
     if (d->Event.Target == this) d->Event.Target = nullptr;
+    // A selection starting or ending in the element goes.
+    if (d->Selection.StartElement() == this || d->Selection.EndElement() == this)
+      d->Selection.Clear();
     // Hover and press move up to the nearest ancestor that stays.
     if (d->HoverElement == this || d->MouseDownElement == this) {
       TElement* up = Parent();

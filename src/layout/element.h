@@ -26,6 +26,7 @@
 #include "core/html/html_parser.h"
 #include "css/css_media.h"
 #include "css/styled_node.h"
+#include "layout/doc_selection.h"
 #include "layout/element_animations.h"
 #include "layout/element_events.h"
 
@@ -177,6 +178,26 @@ class TElement : public TStyledHTMLNode {
   // The document drops every animation of the element.
   void DeleteAllAnimations();
 
+  // --- text positions and selection output
+  // The first and last character position of the element's text (text elements:
+  // 1 and the length of their text, 0 and 0 when empty; pictures 0 and 1; other
+  // elements 0).
+  virtual int32_t FirstChar() const { return 0; }
+  virtual int32_t LastChar() const { return 0; }
+  // Whether the element is an atom of line layout (visible text; a visible,
+  // static or relative, unfloated inline-level replaced element).
+  bool IsLineElement() const;
+  // The next element in document order that carries line content: text with
+  // visible characters, or an empty inline-block, inline-flex or inline-table;
+  // hidden, out-of-flow and block-level elements are passed over.
+  TElement* NextLineElement() const;
+  // The element as HTML. While the document writes its selection
+  // (SelectedHTMLOnly), only what lies in the selection is written: text as its
+  // selected part, elements with their tags where the selection needs them
+  // (links, paragraphs, tables, inline markup), others by their children only.
+  void FastInnerHTML(TFastString& FS) override;
+  bool HasCustomWriters() const noexcept override;
+
   // --- events
   // Queues the event for the element in the document.
   void RunEvent(StringView Event, uint32_t Shift = 0);
@@ -247,6 +268,11 @@ class TTextElement : public TElement {
 
  public:
   bool IsText() const override { return true; }
+  int32_t FirstChar() const override { return Content().empty() ? 0 : 1; }
+  int32_t LastChar() const override { return int32_t(Content().size()); }
+  // The selected part of the text, unescaped: all of it when the element is fully
+  // selected; empty outside the selection.
+  String SelectedHTMLText() const;
 };
 
 enum class THtQuirksMode : uint8_t { qmAuto, qmDocType, qmQuirks };
@@ -433,6 +459,15 @@ class THtDocument : public TElement {
   THtMouseEvent Event;
   // Element events queued by RunEvent, dispatched by the document.
   std::vector<THtElementEvent> ElementEvents;
+
+  // --- selection
+  // What the user selected.
+  TDocSelection Selection{this};
+  // The element writers write only the selected part (GetSelectedHTML).
+  bool SelectedHTMLOnly = false;
+  // The selection as HTML: the body's inner HTML written with SelectedHTMLOnly;
+  // empty for an empty selection.
+  String GetSelectedHTML();
 
   // --- hover
   // OnElementEnter (OnElementExit), then the element queues "mouseover"

@@ -28,6 +28,7 @@ class TImageElement : public TElement {
   // The source is a data URL.
   bool Embedded() const;
   bool IsReplacedElement() const override { return true; }
+  int32_t LastChar() const override { return 1; }
   // As for any element; an inline picture then becomes an inline-block.
   bool CalcStyle(TCSSStyleSheet& Styles) override;
   using TElement::CalcStyle;
