@@ -126,9 +126,9 @@ IDMDatasourcePtr THtXMLDatasource::Clone(std::span<const Variant> AParams, bool)
   return std::make_shared<THtXMLDatasource>(FXML, path);
 }
 
-std::shared_ptr<THtJSONDatasource> THtJSONDatasource::CreatefromJSON(StringView JSON,
+std::shared_ptr<THtJSONDatasource> THtJSONDatasource::CreatefromJSON(String JSON,
                                                                      const String& AXPath) {
-  std::shared_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(String(JSON));
+  std::shared_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(std::move(JSON));
   return std::make_shared<THtJSONDatasource>(std::move(tree), AXPath);
 }
 

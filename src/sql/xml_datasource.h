@@ -72,7 +72,7 @@ class THtJSONDatasource : public THtXMLDatasource {
  public:
   using THtXMLDatasource::THtXMLDatasource;
   // The JSON text read into a tree the source owns.
-  static std::shared_ptr<THtJSONDatasource> CreatefromJSON(StringView JSON,
+  static std::shared_ptr<THtJSONDatasource> CreatefromJSON(String JSON,
                                                            const String& AXPath = {});
   // The JSON file read into a tree the source owns.
   static std::shared_ptr<THtJSONDatasource> CreatefromFile(const String& AFileName,
