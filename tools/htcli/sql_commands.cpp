@@ -607,7 +607,8 @@ namespace {
 struct JsonValue {
   enum Kind { Object, Array, Text, Number, Literal } kind = Object;
   String text;
-  std::vector<std::pair<String, JsonValue>> items;  // members (names empty in arrays)
+  std::vector<JsonValue> items;  // members or elements
+  std::vector<String> names;     // member names (empty in arrays)
 };
 
 class JsonBuilder : public THtJSONHandler {
@@ -621,9 +622,9 @@ class JsonBuilder : public THtJSONHandler {
       root = std::move(v);
       return root;
     }
-    auto& items = stack.back()->items;
-    items.emplace_back(MemberName ? *MemberName : String(), std::move(v));
-    return items.back().second;
+    stack.back()->names.push_back(MemberName ? *MemberName : String());
+    stack.back()->items.push_back(std::move(v));
+    return stack.back()->items.back();
   }
   void OpenContainer(bool IsArray, const String* MemberName) override {
     JsonValue v;
@@ -676,27 +677,27 @@ std::shared_ptr<TDMVirtualSchema> ReadTables(const std::string& path) {
   JsonBuilder b;
   p.ReadDocument(b);
   auto schema = std::make_shared<TDMVirtualSchema>();
-  for (auto& [name, table] : b.root.items) {
+  for (size_t t = 0; t < b.root.items.size(); ++t) {
+    const JsonValue& table = b.root.items[t];
     auto data = std::make_shared<THtSQLData>();
     std::vector<TFieldType> types;
-    for (auto& [k, part] : table.items) {
-      if (k == u"columns")
-        for (auto& [_, col] : part.items) {
+    for (size_t p = 0; p < table.items.size(); ++p)
+      if (table.names[p] == u"columns")
+        for (const JsonValue& col : table.items[p].items) {
           if (col.items.size() < 2) throw ESQLException(u"A column is [name, type]");
-          types.push_back(TableFieldType(col.items[1].second.text));
-          data->AddField(col.items[0].second.text, types.back(), 0);
+          types.push_back(TableFieldType(col.items[1].text));
+          data->AddField(col.items[0].text, types.back(), 0);
         }
-    }
-    for (auto& [k, part] : table.items) {
-      if (k != u"rows") continue;
-      for (auto& [_, row] : part.items) {
+    for (size_t p = 0; p < table.items.size(); ++p) {
+      if (table.names[p] != u"rows") continue;
+      for (const JsonValue& row : table.items[p].items) {
         const int32_t r = data->RowCount();
         data->PRow(r, data->FieldCount());
         for (size_t c = 0; c < row.items.size() && c < types.size(); ++c)
-          data->SetValue(r, int32_t(c), TableValue(row.items[c].second, types[c]));
+          data->SetValue(r, int32_t(c), TableValue(row.items[c], types[c]));
       }
     }
-    schema->RegisterDatasource(name, std::make_shared<THtSQLResult>(data));
+    schema->RegisterDatasource(b.root.names[t], std::make_shared<THtSQLResult>(data));
   }
   return schema;
 }
