@@ -1,6 +1,7 @@
 #include "sql/dm_virtual.h"
 
 #include "core/values/format.h"
+#include "sql/sql_select.h"
 
 namespace ht {
 
@@ -224,9 +225,26 @@ TDMTable* TDMVirtualSchema::RegisterSQL(const String& Name, const String& SQL,
                             std::make_shared<TDMDatasetSource>(std::shared_ptr<DataSet>(h, d)));
 }
 
-void TDMVirtualSchema::RegisterQuery(const String&, const String& TableName, const String&) {
-  throw EDMException(
-      Format(u"Table %s: declaring tables from SELECT text is not available yet", {TableName}));
+void TDMVirtualSchema::RegisterQuery(const String& SQL, const String& TableName,
+                                     const String& TableDescription) {
+  TSQLSelectQuery q(nullptr);
+  q.SetDMSchema(this);
+  q.ParseSQL(SQL, TSQLDialectAll::Class());
+  if (q.Statements.empty()) return;
+  // The fields are worked out before the table exists, so a failure leaves no
+  // half-declared table behind.
+  struct Decl {
+    String Name, Description;
+    TFieldType DataType;
+  };
+  std::vector<Decl> decls;
+  for (int32_t i = 0; i < q.Statements[0]->Columns.Count(); ++i) {
+    TSQLColumn& c = q.Statements[0]->Columns[i];
+    decls.push_back({c.ColumnName(), c.Description(), c.DataType()});
+  }
+  TDMTable* t = TDMTable::Create(TableName, TableDescription, this, tkTable);
+  for (const Decl& d : decls)
+    t->Fields().Add(new TDMField(t, d.Name, d.DataType, 0, 0, 0, false, d.Description));
 }
 
 TDMTable* TDMVirtualSchema::FindTable(StringView TableName, StringView SchemaName) {

@@ -126,7 +126,9 @@ class TDMVirtualSchema : public TDMSchema {
   // Runs SQL on the master provider with positional Params and registers the
   // open result as table Name; "No DMProvider available" without a master.
   TDMTable* RegisterSQL(const String& Name, const String& SQL, std::span<const Variant> Params);
-  // Declares a table whose fields are the select-list columns of SQL (no rows).
+  // Declares a table whose fields are the select-list columns of the first
+  // SELECT of SQL (no rows, so selecting from it fails). Parse errors and an
+  // existing table of that name are raised; nothing is declared then.
   void RegisterQuery(const String& SQL, const String& TableName, const String& TableDescription);
   // Also opens nested sources: data.items is the source data's nested items.
   TDMTable* FindTable(StringView TableName, StringView SchemaName = {}) override;

@@ -33,6 +33,22 @@ double ToFloat(const Variant& v) {
 
 }  // namespace
 
+void DatasourceDataSet::Prior() {
+  throw EDMException(u"Data set is unidirectional");
+}
+
+Variant DatasourceDataSet::Value(int32_t Index) const {
+  Variant v;
+  if (FSource.Eof() || Index < 0 || Index >= FSource.FieldCount()) return Variant::Null();
+  FSource.GetFieldValue(Index, v);
+  return v;
+}
+
+void DatasourceDataSet::SetRecNo(int32_t n) {
+  const int32_t count = FSource.RecordCount();
+  if (n >= 1 && (count < 0 || n <= count)) FSource.SetRow(n - 1);
+}
+
 String DataSetAsJSON(DataSet& D) {
   const int32_t n = D.FieldCount();
   std::vector<String> keys;

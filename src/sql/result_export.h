@@ -14,6 +14,34 @@ namespace ht {
 class THtXMLNode;
 class THtVirtualMemDataset;
 
+// A row source read as a DataSet cursor (a query result through its row-source
+// side), so the exports below serve results as well: First, Next and Eof are
+// the source's own (a filtering source skips its rows there too); record
+// numbers are the source's rows + 1. Forward only: Prior raises.
+class DatasourceDataSet : public DataSet {
+ public:
+  explicit DatasourceDataSet(IDMDatasource& ASource) : FSource(ASource) {}
+  int32_t FieldCount() const override { return FSource.FieldCount(); }
+  String FieldName(int32_t Index) const override { return FSource.FieldName(Index); }
+  TFieldType FieldType(int32_t Index) const override { return FSource.FieldType(Index); }
+  int32_t FieldSize(int32_t Index) const override { return FSource.FieldSize(Index); }
+  bool Active() const override { return true; }
+  void Open() override {}
+  void Close() override {}
+  void First() override { FSource.First(); }
+  void Next() override { FSource.Next(); }
+  void Prior() override;
+  bool Eof() const override { return FSource.Eof(); }
+  bool Bof() const override { return FSource.Row() <= 0; }
+  int32_t RecNo() const override { return FSource.Eof() ? 0 : FSource.Row() + 1; }
+  Variant Value(int32_t Index) const override;
+  int32_t RecordCount() const override { return FSource.RecordCount(); }
+  void SetRecNo(int32_t n) override;
+
+ private:
+  IDMDatasource& FSource;
+};
+
 // One JSON object per row, each after a carriage return; members with Null or
 // Empty values are left out, the others joined by " ,". Integers keep 64 bits;
 // floats have at most 8 decimals; dates are "yyyy-mm-dd", times "hh:nn:ss",

@@ -6,6 +6,7 @@
 #include "sql/dm_schema.h"
 #include "sql/mem_dataset.h"
 #include "sql/result_export.h"
+#include "sql/xml_datasource.h"
 
 namespace {
 
@@ -175,6 +176,31 @@ TEST(ResultExport, Unserialize) {
   auto none = Table({{u"nmID", ftInteger}}, {});
   DataSetUnserialize(none, create);
   EXPECT_TRUE(made.empty());  // never called without rows
+}
+
+}  // namespace
+
+namespace {
+
+// A row source exported through the DataSet cursor: only the rows it walks,
+// values as it reads them.
+TEST(ResultExport, RowSourceAsDataSet) {
+  auto src =
+      THtJSONDatasource::CreatefromJSON(u"[{\"a\":\"1\",\"b\":\"x\"},{\"a\":\"2\"},{\"b\":\"z\"}]");
+  DatasourceDataSet d(*src);
+  EXPECT_EQ(DataSetAsJSON(d), u"\r{\"a\":\"1\" ,\"b\":\"x\"}\r{\"a\":\"2\"}\r{\"b\":\"z\"}");
+  EXPECT_TRUE(d.Eof());
+  EXPECT_EQ(d.RecNo(), 0);
+  d.SetRecNo(2);
+  EXPECT_EQ(d.RecNo(), 2);
+  EXPECT_EQ(d.Value(0).AsString(), u"2");
+  EXPECT_TRUE(d.Value(1).IsNull());
+  d.SetRecNo(9);  // outside: nothing changes
+  EXPECT_EQ(d.RecNo(), 2);
+  THtVirtualMemDataset copy;
+  DataSetToDataset(d, copy);  // from the current row on
+  EXPECT_EQ(copy.RecordCount(), 2);
+  EXPECT_THROW(d.Prior(), EDMException);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// THtSQL: runs one SELECT over data held in memory. Each class function wraps its
+// data in a schema (a JSON text or an XML tree becomes the table "data" of an
+// in-memory schema), parses the SQL against it, binds the positional parameters
+// and executes the query into a result.
+//
+// Ownership: the result shares the parsed query and, for FromJSON and FromXML,
+// the temporary schema, which holds the row source, which holds the tree built
+// from the JSON text; releasing the last reference to the result (or to a clone
+// of it) frees them all. A FromXML tree and a FromSchema schema stay the
+// caller's and must outlive the result. A call that fails frees all it made.
+//
+// Calls share no mutable state: different data may be queried on several
+// threads at once.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "core/base/string.h"
+#include "core/values/variant.h"
+#include "sql/sql_dialect.h"
+
+namespace ht {
+
+class THtXMLNode;
+class TDMSchema;
+class TSQLSelectQuery;
+
+class THtSQL {
+ public:
+  // Parses ASQL against ASchema (nullptr: none) in ADialect (nullptr:
+  // TSQLDialectAll); parse errors raise ESQLException.
+  THtSQL(const String& ASQL, TSQLDialectClass ADialect, TDMSchema* ASchema);
+  ~THtSQL();
+  THtSQL(const THtSQL&) = delete;
+  THtSQL& operator=(const THtSQL&) = delete;
+
+  // Gives the i-th parameter of the query (first appearance first) the i-th
+  // value; "Parameter count mismatch" unless there are as many values as
+  // parameters.
+  void BindParams(std::span<const Variant> AParams);
+
+  // The parsed query; shared with the result once it has run.
+  std::shared_ptr<TSQLSelectQuery> Query;
+};
+
+}  // namespace ht
