@@ -138,6 +138,21 @@ void ResetEvaluation(TSQLObject& O) {
   }
 }
 
+// Refuses an aggregate inside the argument of another (its accumulator would
+// be taken while the outer one is being updated).
+void CheckNestedAggregates(TSQLExpression& E, bool Inside, int32_t Depth = 0) {
+  if (Depth > SQLMaxNestingDepth) return;
+  for (auto& n : E.Items) {
+    if (n.Kind != nkStatement || !n.Statement || n.Statement->IsSelectQuery()) continue;
+    const bool agg = n.Statement->IsAggregate();
+    if (agg && Inside) throw ESQLException(u"Aggregate functions cannot be nested");
+    TSQLExpressionArray args = n.Statement->GetAllExpressions();
+    n.Statement->AddAllExpressions(args);
+    for (TSQLExpression* a : args)
+      if (a) CheckNestedAggregates(*a, Inside || agg, Depth + 1);
+  }
+}
+
 }  // namespace
 
 // --- context ---------------------------------------------------------------------------------
@@ -436,6 +451,11 @@ void TSQLSelectStatement::Prepare(TSQLExecuteContext& Ctx) {
   MainAggContext.Values.clear();
   FAggContext = &MainAggContext;
   ResetEvaluation(*this);
+  {
+    TSQLExpressionArray all;
+    AddAllExpressions(all);
+    for (TSQLExpression* e : all) CheckNestedAggregates(*e, false);
+  }
   BindTables();
   AnalyseJoins();
   ExpandAsterisk();

@@ -182,6 +182,10 @@ TEST(SelectExec, PlanningErrors) {
        "Cannot match group by expression b with columns"},
       {u"select a from nothing", "Table nothing not found"},
       {u"select a from s order by a + b", "Order column 1 not found in query"},
+      {u"select sum(count(*)) from s", "Aggregate functions cannot be nested"},
+      {u"select max(b + min(b)) from s", "Aggregate functions cannot be nested"},
+      {u"select a from s pivot (sum(count(*) as cnt for a in ('x'))",
+       "Aggregate functions cannot be nested"},
   };
   for (const Case& c : cases) EXPECT_EQ(db.Error(c.sql), c.message) << StringToUtf8(c.sql);
 }
