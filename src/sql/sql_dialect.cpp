@@ -136,12 +136,6 @@ const TSQLClassInfo TSQLCTEStatementsOracle{
     }};
 }  // namespace sqlclass
 
-TSQLFunc FindSQLBuiltinFunc(StringView) {
-  // The built-in scalar functions are not built yet: every named implementation
-  // is pending and a call raises a clear error when it is parsed.
-  return nullptr;
-}
-
 // --- TSQLDialect ---------------------------------------------------------------
 
 TSQLDialectClass TSQLDialect::Base() {

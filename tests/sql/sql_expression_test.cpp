@@ -218,7 +218,7 @@ TEST(SQLExpression, Errors) {
       {u"a starting b", u"'with' expected at line 1"},
       {u"x in (select 1)", u"Column expected but ) found at line 1"},  // FROM is required
       {u"case when a then 1", u"'END' expected at line 1"},
-      {u"upper(x)", u"Function UPPER is not implemented yet"},
+      {u"upper(x)", u"Cannot use function in non-select query"},
   };
   for (const auto& c : cases) {
     try {

@@ -11,6 +11,7 @@
 #include "sql/sql_dialect.h"
 #include "sql/sql_eval.h"
 #include "sql/sql_expression.h"
+#include "sql/sql_expression_host.h"
 #include "sql/sql_query.h"
 #include "sql/sql_result.h"
 #include "sql/sql_select.h"
@@ -291,10 +292,10 @@ HTCLI_NAMED_COMMAND(sql_names, "sql-names", "FILE",
 }
 
 // Each non-empty line of FILE is one constant expression; prints "KIND VALUE"
-// (null, bool, int64, double, text) or "error "message"".
+// (null, bool, int64 for every integer kind, double, text) or "error "message"".
 HTCLI_NAMED_COMMAND(sql_eval, "sql-eval", "FILE [DIALECT]",
-                    "evaluate each line of FILE as a constant SQL expression; print the kind and "
-                    "value of each") {
+                    "evaluate each line of FILE as a constant SQL expression (function calls "
+                    "included); print the kind and value of each") {
   if (args.empty()) return 2;
   TSQLDialectClass dialect = DialectArg(args, 1);
   if (!dialect) return 2;
@@ -307,13 +308,15 @@ HTCLI_NAMED_COMMAND(sql_eval, "sql-eval", "FILE [DIALECT]",
     start = end + 1;
     if (line.empty()) continue;
     try {
-      TSQLTokenizer t(line, dialect);
-      t.NextNonSpace();
-      TSQLExpression e(nullptr);
-      e.ParseWith(t);
-      TSQLEvaluator ev(e, nullptr);
-      Variant v = ev.Value();
+      // Under a SELECT statement of its own, so that function calls parse.
+      TSQLExpressionHost host(dialect);
+      host.Parse(line);
+      const Variant v = host.Calc();
       char buf[64];
+      if (v.IsOrdinal()) {
+        Line("int64 " + std::to_string(v.AsInt64()));
+        continue;
+      }
       switch (v.VarType()) {
         case varNull:
         case varEmpty:
