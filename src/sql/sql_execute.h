@@ -1,5 +1,6 @@
-// The state of one running SELECT statement (TSQLExecuteContext) and the
-// record of one group of a GROUP BY (TSQLAggObject).
+// The row loop's state of one running SELECT statement (TSQLRunContext, an
+// execute context with the loop's own fields) and the record of one group of a
+// GROUP BY (TSQLAggObject).
 //
 // A statement creates its context when it opens and frees it when it closes;
 // the aggregate functions, CONTAINS, HIGHLIGHT and TEMPLATE reach the running
@@ -17,8 +18,8 @@
 #include <vector>
 
 #include "core/base/string.h"
-#include "core/templates/template.h"
 #include "core/values/variant.h"
+#include "sql/sql_context.h"
 #include "sql/sql_functions.h"
 
 namespace ht {
@@ -39,21 +40,12 @@ class TSQLAggObject {
 
 using TSQLAggObjects = std::unordered_map<String, std::unique_ptr<TSQLAggObject>>;
 
-struct TSQLContainsTerm {
-  bool IsAnd = false;
-  String s;
-};
-
-class TSQLExecuteContext {
+// The execution context of a running statement with the row loop's own state:
+// the rowset being filled, grouping, ROLLUP/CUBE, DISTINCT and PIVOT.
+class TSQLRunContext : public TSQLExecuteContext {
  public:
-  explicit TSQLExecuteContext(TSQLSelectStatement* AStatement);
-  ~TSQLExecuteContext();
+  using TSQLExecuteContext::TSQLExecuteContext;
 
-  TSQLSelectStatement* FStatement;
-  // TEMPLATE variables: lower-case name to (field index shl 8) or table index.
-  std::unique_ptr<std::unordered_map<String, int32_t>> FTemplateFieldMap;
-  // Parsed TEMPLATE texts by text.
-  std::unordered_map<String, std::unique_ptr<THtTemplate>> FTemplateMap;
   THtSQLData* Res = nullptr;
   int32_t Row = 0;
   int32_t RollupStart = 0;
@@ -61,9 +53,7 @@ class TSQLExecuteContext {
   std::unique_ptr<TSQLAggObjects> RollupKeys;
   std::unique_ptr<std::unordered_set<String>> DistinctKeys;
   bool HasAggregate = false;
-  int32_t MaxContextSize = 0;
   TSQLAggObject* AggObj = nullptr;
-  TSQLAggObject* RollupObj = nullptr;
   String LastKey;
   bool HasLastKey = false;
   String LastDistinctKey;
@@ -71,15 +61,9 @@ class TSQLExecuteContext {
   // Per select-list column: its expression when it aggregates, else nullptr.
   std::vector<TSQLExpression*> AggColumns;
   std::vector<int32_t> GroupColIndices;
-  bool IsGrouping = false;
   std::vector<int32_t> KeyMask;
   std::unique_ptr<std::vector<String>> PivotList;
   int32_t PivotStart = 0;
-  Variant temp;
-  String ContainsStr, ContainsUpper;
-  std::vector<TSQLContainsTerm> ContainsQuery;
-  // Relevance score of the current row; 0 before each candidate row.
-  float Relevance = 0;
 };
 
 // Appends one key part: its length, then its text.

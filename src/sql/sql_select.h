@@ -64,7 +64,7 @@ class TSQLSelectStatement : public TSQLStatement {
   bool Open(THtSQLData& Res);
   bool Next();
   void Close();
-  void Prepare(TSQLExecuteContext& Ctx);
+  void Prepare(TSQLRunContext& Ctx);
   // Replaces "*" (single-table statements) and "alias.*" by one column per field.
   void ExpandAsterisk();
   // Moves "a = b" conjuncts of WHERE into the join conditions of the tables they
@@ -101,7 +101,7 @@ class TSQLSelectStatement : public TSQLStatement {
   TSQLAggContext* FAggContext = &MainAggContext;
   // Tables joined with USING (their Join holds the text after USING).
   std::vector<const TSQLTable*> UsingJoins;
-  std::unique_ptr<TSQLExecuteContext> Context;
+  std::unique_ptr<TSQLRunContext> Context;
   bool FUnidirectional = false;
   Variant FTemp;
 
@@ -112,8 +112,8 @@ class TSQLSelectStatement : public TSQLStatement {
   void AnalyseJoins();
   void ExpandTable(TSQLTable& T, int32_t At);
   void DeclareFields(THtSQLData& Res);
-  void PreparePivot(TSQLExecuteContext& Ctx, THtSQLData& Res);
-  void PrepareGroups(TSQLExecuteContext& Ctx);
+  void PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res);
+  void PrepareGroups(TSQLRunContext& Ctx);
   bool StartCombination();
   bool AdvanceCombination();
   bool EnterTable(int32_t i);

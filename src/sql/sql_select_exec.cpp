@@ -157,9 +157,6 @@ void CheckNestedAggregates(TSQLExpression& E, bool Inside, int32_t Depth = 0) {
 
 // --- context ---------------------------------------------------------------------------------
 
-TSQLExecuteContext::TSQLExecuteContext(TSQLSelectStatement* AStatement) : FStatement(AStatement) {}
-TSQLExecuteContext::~TSQLExecuteContext() = default;
-
 void AppendKeyPart(String& Key, const String& Part) {
   const uint32_t n = uint32_t(Part.size());
   Key.push_back(Char(n & 0xFFFF));
@@ -188,7 +185,7 @@ void TSQLSelectStatement::Execute(THtSQLData& Res) {
 
 bool TSQLSelectStatement::Open(THtSQLData& Res) {
   Close();
-  Context = std::make_unique<TSQLExecuteContext>(this);
+  Context = std::make_unique<TSQLRunContext>(this);
   Context->Res = &Res;
   Prepare(*Context);
   if (Res.FRowLimit == kNoLimit || Group) Res.FInplaceSort = false;
@@ -369,7 +366,7 @@ void TSQLSelectStatement::DeclareFields(THtSQLData& Res) {
   }
 }
 
-void TSQLSelectStatement::PreparePivot(TSQLExecuteContext& Ctx, THtSQLData& Res) {
+void TSQLSelectStatement::PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res) {
   auto* pivot = dynamic_cast<TSQLPivot*>(Pivot.get());
   if (!pivot || !pivot->PivotColumn) return;
   if (Group) throw ESQLException(u"GROUP BY is not allowed for PIVOT query");
@@ -406,7 +403,7 @@ void TSQLSelectStatement::PreparePivot(TSQLExecuteContext& Ctx, THtSQLData& Res)
   }
 }
 
-void TSQLSelectStatement::PrepareGroups(TSQLExecuteContext& Ctx) {
+void TSQLSelectStatement::PrepareGroups(TSQLRunContext& Ctx) {
   const int32_t n = Group->Count();
   Ctx.GroupColIndices.assign(size_t(n), -1);
   for (int32_t i = 0; i < n; ++i) {
@@ -442,7 +439,7 @@ void TSQLSelectStatement::PrepareGroups(TSQLExecuteContext& Ctx) {
   Ctx.KeyMask.assign(size_t(n), 1);
 }
 
-void TSQLSelectStatement::Prepare(TSQLExecuteContext& Ctx) {
+void TSQLSelectStatement::Prepare(TSQLRunContext& Ctx) {
   TSQLSelectQuery* q = Query();
   if (!q) throw ESQLException(u"Parent query not found");
   if (Tables.Count() == 0) throw ESQLException(u"No tables in query");
@@ -569,7 +566,7 @@ bool TSQLSelectStatement::AdvanceCombination() {
 
 bool TSQLSelectStatement::Next() {
   if (!Context) return false;
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
   if (Res.RowCount() >= Res.FRowLimit && !Group && !Res.FInplaceSort && !Ctx.HasAggregate)
     return false;
@@ -602,7 +599,7 @@ void TSQLSelectStatement::StoreCell(int32_t Row, int32_t Col, TSQLExpression* E,
 }
 
 void TSQLSelectStatement::PlainRow() {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
   if (!Ctx.HasAggregate && !FUnidirectional) Ctx.Row = Res.RowCount();
   const int32_t n = Columns.Count();
@@ -616,7 +613,7 @@ void TSQLSelectStatement::PlainRow() {
 }
 
 bool TSQLSelectStatement::DistinctRow() {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
   if (!FUnidirectional) Ctx.Row = Res.RowCount();
   const int32_t n = Columns.Count();
@@ -643,7 +640,7 @@ bool TSQLSelectStatement::DistinctRow() {
 }
 
 String TSQLSelectStatement::BuildGroupKey() {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   String key;
   for (int32_t i = 0; i < Group->Count(); ++i) {
     if (!Ctx.KeyMask[size_t(i)]) {
@@ -662,7 +659,7 @@ String TSQLSelectStatement::BuildGroupKey() {
 }
 
 void TSQLSelectStatement::FindOrCreateGroup(TSQLAggObjects& H, const String& K) {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
   if (auto it = H.find(K); it != H.end()) {
     Ctx.AggObj = it->second.get();
@@ -685,7 +682,7 @@ void TSQLSelectStatement::FindOrCreateGroup(TSQLAggObjects& H, const String& K) 
 }
 
 bool TSQLSelectStatement::GroupRow() {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
   auto* pivot = dynamic_cast<TSQLPivot*>(Pivot.get());
   int32_t p = -1;
@@ -732,7 +729,7 @@ bool TSQLSelectStatement::GroupRow() {
 }
 
 void TSQLSelectStatement::ProcessRollup() {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   TSQLAggObject* group = Ctx.AggObj;
   Ctx.IsGrouping = true;
   const int32_t n = Group->Count();
@@ -756,7 +753,7 @@ void TSQLSelectStatement::ProcessRollup() {
 }
 
 void TSQLSelectStatement::AddSubtotal() {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
   FindOrCreateGroup(*Ctx.RollupKeys, BuildGroupKey());
   TSQLAggObject& g = *Ctx.AggObj;
@@ -783,7 +780,7 @@ void TSQLSelectStatement::TopN() {
 }
 
 void TSQLSelectStatement::ApplyHaving() {
-  TSQLExecuteContext& Ctx = *Context;
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
   std::vector<uint8_t> drop(size_t(Res.RowCount()), 0);
   auto mark = [&](TSQLAggObjects* H) {
