@@ -112,7 +112,8 @@ class TElement : public TStyledHTMLNode {
   // items their marker text, starts transitions, and sets the flags later passes
   // read (efVisible, efHasFloatElements, efHasOutOfFlowElements, efStyleCalculated).
   virtual bool CalcStyle(TCSSStyleSheet& Styles);
-  // CalcStyle with the document's sheet.
+  // CalcStyle with the document's sheet. Inside the scope of a CSS counter the
+  // pass runs from the element that resets it, so the counters count once.
   bool RecalcStyle();
   // CalcStyle on every child in order; the results or-ed.
   virtual bool CalcChildStyles(TCSSStyleSheet& Styles);
