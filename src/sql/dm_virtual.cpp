@@ -1,6 +1,8 @@
 #include "sql/dm_virtual.h"
 
 #include "core/values/format.h"
+#include "sql/result_export.h"
+#include "sql/sql_facade.h"
 #include "sql/sql_select.h"
 
 namespace ht {
@@ -165,11 +167,13 @@ DataSet* TDMVirtualQuery::Dataset() {
   return FDataset.get();
 }
 
-TDMQuery& TDMVirtualQuery::SelectWP(std::span<const Variant>, const String& ASQL) {
+TDMQuery& TDMVirtualQuery::SelectWP(std::span<const Variant> Params, const String& ASQL) {
   if (!ASQL.empty()) FSQL = ASQL;
   FDataset = std::make_unique<THtVirtualMemDataset>();
   FDataset->Open();
-  throw EDMException(u"SELECT over a virtual database is not available yet");
+  IHtSQLResult r = THtSQL::FromSchema(*FSchema, FSQL, Params, TSQLDialectAll::Class());
+  ToDataset(*r, *FDataset);
+  return *this;
 }
 
 // --- TDMVirtualSchema ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/xml_json/xml_node.h"
 #include "sql/dm_schema.h"
 #include "sql/mem_dataset.h"
+#include "sql/sql_select.h"
 
 namespace ht {
 
@@ -291,6 +292,112 @@ void DataSetUnserialize(DataSet& D, const THtUnserializeCreate& AConstructor) {
         m.Field->SetValue(obj, rv);
     }
   }
+}
+
+// --- a query result ------------------------------------------------------------------------
+
+namespace {
+
+Variant FirstValue(THtSQLResult& R) {
+  return R.SQLData().RowCount() > 0 ? R.SQLData().GetValue(0, 0) : Variant::Null();
+}
+
+}  // namespace
+
+String AsString(THtSQLResult& R) {
+  const Variant v = FirstValue(R);
+  return v.IsEmptyOrNull() ? String() : v.AsString();
+}
+
+int32_t AsInteger(THtSQLResult& R) {
+  return FirstValue(R).AsInteger();
+}
+
+double AsDouble(THtSQLResult& R) {
+  return FirstValue(R).AsDouble();
+}
+
+THtSQLRow AsRow(THtSQLResult& R) {
+  THtSQLData& d = R.SQLData();
+  if (d.RowCount() > 0)
+    if (const THtSQLRow& row = d.RowData(0)) return row;
+  return std::make_shared<TVarDynArray>();
+}
+
+TVar2DynArray AsRowSet(THtSQLResult& R) {
+  if (R.Query && R.Query->Unidirectional()) R.Query->FetchAll();
+  THtSQLData& d = R.SQLData();
+  d.Data.resize(size_t(d.RowCount()));
+  d.Data.shrink_to_fit();
+  return d.Data;
+}
+
+std::vector<String> AsStringArray(THtSQLResult& R) {
+  std::vector<String> out;
+  out.reserve(size_t(std::max(R.RecordCount(), 16)));
+  Variant v;
+  for (R.First(); !R.Eof(); R.Next()) {
+    R.GetFieldValue(0, v);
+    out.push_back(v.IsEmptyOrNull() ? String() : v.AsString());
+  }
+  return out;
+}
+
+std::vector<double> AsDoubleArray(THtSQLResult& R) {
+  std::vector<double> out;
+  out.reserve(size_t(std::max(R.RecordCount(), 16)));
+  Variant v;
+  for (R.First(); !R.Eof(); R.Next()) {
+    R.GetFieldValue(0, v);
+    out.push_back(ToFloat(v));
+  }
+  return out;
+}
+
+void ToStringList(THtSQLResult& R, std::vector<String>& AValue, const String& ADelimiter) {
+  const int32_t n = R.FieldCount();
+  Variant v;
+  for (R.First(); !R.Eof(); R.Next()) {
+    String line;
+    for (int32_t i = 0; i < n; ++i) {
+      if (i) line += ADelimiter;
+      R.GetFieldValue(i, v);
+      if (!v.IsEmptyOrNull()) line += v.AsString();
+    }
+    AValue.push_back(std::move(line));
+  }
+}
+
+std::vector<String> AsStringList(THtSQLResult& R) {
+  std::vector<String> out;
+  ToStringList(R, out, u";");
+  return out;
+}
+
+String AsJSON(THtSQLResult& R) {
+  DatasourceDataSet d(R);
+  return DataSetAsJSON(d);
+}
+
+std::unique_ptr<THtXMLNode> AsDatapacket(THtSQLResult& R) {
+  DatasourceDataSet d(R);
+  return DataSetAsDatapacket(d);
+}
+
+void ToDataset(THtSQLResult& R, THtVirtualMemDataset& ADataset) {
+  DatasourceDataSet d(R);
+  DataSetToDataset(d, ADataset);
+}
+
+std::unique_ptr<THtVirtualMemDataset> AsDataset(THtSQLResult& R) {
+  auto d = std::make_unique<THtVirtualMemDataset>();
+  ToDataset(R, *d);
+  return d;
+}
+
+void Unserialize(THtSQLResult& R, const THtUnserializeCreate& AConstructor) {
+  DatasourceDataSet d(R);
+  DataSetUnserialize(d, AConstructor);
 }
 
 }  // namespace ht

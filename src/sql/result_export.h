@@ -8,6 +8,7 @@
 
 #include "core/values/reflect.h"
 #include "sql/dm_provider.h"
+#include "sql/sql_result.h"
 
 namespace ht {
 
@@ -66,5 +67,33 @@ void DataSetToDataset(DataSet& D, THtVirtualMemDataset& ADest);
 // skipped). "Class %s has no RTTI"; "Field/Proprty %s not found in class %s".
 using THtUnserializeCreate = std::function<ReflectObject()>;
 void DataSetUnserialize(DataSet& D, const THtUnserializeCreate& AConstructor);
+
+// --- a query result's values and in-memory exports ------------------------------
+// Single values read field 0 of row 0 whatever the current row and the filter
+// (Null when there is no row): AsString gives "" for Null, AsInteger and
+// AsDouble raise the variant conversion error. The walks (arrays, lines, JSON,
+// packets, data sets, objects) go from First to the end through the result's
+// filter and leave it at its end; on a streaming result they fetch as they go.
+
+String AsString(THtSQLResult& R);
+int32_t AsInteger(THtSQLResult& R);
+double AsDouble(THtSQLResult& R);
+// Row 0 itself (shared, not copied); an empty row when there is none.
+THtSQLRow AsRow(THtSQLResult& R);
+// Every row (shared), after fetching what a streaming query still holds.
+TVar2DynArray AsRowSet(THtSQLResult& R);
+// Field 0 of every row: as text (Null gives "") or as a number (Null gives 0).
+std::vector<String> AsStringArray(THtSQLResult& R);
+std::vector<double> AsDoubleArray(THtSQLResult& R);
+// One line per row: the values as text joined by ADelimiter, appended to AValue.
+void ToStringList(THtSQLResult& R, std::vector<String>& AValue, const String& ADelimiter);
+std::vector<String> AsStringList(THtSQLResult& R);
+// As DataSetAsJSON, DataSetAsDatapacket, DataSetToDataset (from the current
+// row on) and DataSetUnserialize over the result.
+String AsJSON(THtSQLResult& R);
+std::unique_ptr<THtXMLNode> AsDatapacket(THtSQLResult& R);
+void ToDataset(THtSQLResult& R, THtVirtualMemDataset& ADataset);
+std::unique_ptr<THtVirtualMemDataset> AsDataset(THtSQLResult& R);
+void Unserialize(THtSQLResult& R, const THtUnserializeCreate& AConstructor);
 
 }  // namespace ht

@@ -1,6 +1,9 @@
 #include "sql/sql_facade.h"
 
+#include "core/xml_json/xml_node.h"
+#include "sql/dm_virtual.h"
 #include "sql/sql_select.h"
+#include "sql/xml_datasource.h"
 
 namespace ht {
 
@@ -16,6 +19,37 @@ void THtSQL::BindParams(std::span<const Variant> AParams) {
   TSQLParams& p = Query->Params();
   if (int64_t(AParams.size()) != p.Count()) throw ESQLException(u"Parameter count mismatch");
   for (int32_t i = 0; i < p.Count(); ++i) p[i].Value = AParams[size_t(i)];
+}
+
+IHtSQLResult THtSQL::Execute(std::span<const Variant> AParams, std::shared_ptr<TDMSchema> ASchema) {
+  BindParams(AParams);
+  return ExecuteSQLResult(Query, std::move(ASchema));
+}
+
+IHtSQLResult THtSQL::Run(std::shared_ptr<TDMSchema> AOwned, TDMSchema& ASchema, const String& ASQL,
+                         std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  return THtSQL(ASQL, ADialect, &ASchema).Execute(AParams, std::move(AOwned));
+}
+
+IHtSQLResult THtSQL::FromJSON(String AJSON, const String& ASQL, std::span<const Variant> AParams,
+                              const String& AXPath, TSQLDialectClass ADialect) {
+  std::shared_ptr<TDMVirtualSchema> s =
+      SingleSourceSchema(THtJSONDatasource::CreatefromJSON(std::move(AJSON), AXPath), true);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
+IHtSQLResult THtSQL::FromXML(THtXMLNode& AXML, const String& ASQL, std::span<const Variant> AParams,
+                             const String& AXPath, TSQLDialectClass ADialect) {
+  std::shared_ptr<TDMVirtualSchema> s = SingleSourceSchema(
+      std::make_shared<THtXMLDatasource>(THtXMLDatasource::UnownedTree(&AXML), AXPath), true);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
+IHtSQLResult THtSQL::FromSchema(TDMSchema& ASchema, const String& ASQL,
+                                std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  return Run(nullptr, ASchema, ASQL, AParams, ADialect);
 }
 
 }  // namespace ht

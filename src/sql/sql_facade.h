@@ -19,6 +19,7 @@
 #include "core/base/string.h"
 #include "core/values/variant.h"
 #include "sql/sql_dialect.h"
+#include "sql/sql_result.h"
 
 namespace ht {
 
@@ -42,6 +43,28 @@ class THtSQL {
 
   // The parsed query; shared with the result once it has run.
   std::shared_ptr<TSQLSelectQuery> Query;
+
+  // A SELECT over JSON text: the tree read from it is the table "data", whose
+  // rows are the nodes AXPath matches (the children of the tree's root when
+  // AXPath is empty) and whose columns are attribute names and paths.
+  static IHtSQLResult FromJSON(String AJSON, const String& ASQL,
+                               std::span<const Variant> AParams = {}, const String& AXPath = {},
+                               TSQLDialectClass ADialect = nullptr);
+  // The same over the caller's tree, which the result reads but never changes.
+  static IHtSQLResult FromXML(THtXMLNode& AXML, const String& ASQL,
+                              std::span<const Variant> AParams = {}, const String& AXPath = {},
+                              TSQLDialectClass ADialect = nullptr);
+  // A SELECT over the caller's schema, which stays the caller's.
+  static IHtSQLResult FromSchema(TDMSchema& ASchema, const String& ASQL,
+                                 std::span<const Variant> AParams = {},
+                                 TSQLDialectClass ADialect = nullptr);
+
+ private:
+  // Binds AParams and runs the query into a new result that shares it and
+  // keeps ASchema (null: none).
+  IHtSQLResult Execute(std::span<const Variant> AParams, std::shared_ptr<TDMSchema> ASchema);
+  static IHtSQLResult Run(std::shared_ptr<TDMSchema> AOwned, TDMSchema& ASchema, const String& ASQL,
+                          std::span<const Variant> AParams, TSQLDialectClass ADialect);
 };
 
 }  // namespace ht

@@ -1,5 +1,6 @@
 // SQL row sources over node trees: the rows a JSON or XML file gives for a row
-// path and column paths, as text lines or JSON lines.
+// path and column paths, as text lines or JSON lines; and a SELECT over such a
+// file through the SQL facade.
 #include <cstdio>
 
 #include "command.h"
@@ -7,6 +8,7 @@
 #include "sql/dm_virtual.h"
 #include "sql/mem_dataset.h"
 #include "sql/result_export.h"
+#include "sql/sql_facade.h"
 #include "sql/xml_datasource.h"
 
 namespace {
@@ -68,6 +70,40 @@ int DumpRows(const std::shared_ptr<THtXMLDatasource>& src, const htcli::Args& ar
   return 0;
 }
 
+// SELECT over a JSON or XML file: a header of result field names, then one
+// line per row (values separated by tabs, escaped as EscapeLine does, Null as
+// \N); with --json the rows as AsJSON lines.
+int PrintResult(const IHtSQLResult& r, bool json) {
+  if (json) {
+    std::string out = StringToUtf8(AsJSON(*r));
+    for (char& ch : out)
+      if (ch == '\r') ch = '\n';
+    htcli::WriteStdout(out.empty() ? out : out.substr(1) + "\n");
+    return 0;
+  }
+  const THtSQLData& d = r->SQLData();
+  std::string out;
+  for (int32_t i = 0; i < d.FieldCount(); ++i)
+    out += (i ? "\t" : "") + htcli::EscapeLine(d.Fields[size_t(i)].Name, false);
+  out += "\n";
+  const size_t n = size_t(d.FieldCount());
+  r->ForEach([&](std::span<const Variant> row) {
+    for (size_t i = 0; i < n; ++i) {
+      const bool null = i >= row.size() || row[i].IsEmptyOrNull();
+      out += (i ? "\t" : "") +
+             (null ? std::string("\\N") : htcli::EscapeLine(row[i].AsString(), false));
+    }
+    out += "\n";
+    return true;
+  });
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+bool JsonFlag(const htcli::Args& args) {
+  return args.size() > 3 && args[3] == "--json";
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(sql_json_rows, "sql-json-rows", "FILE ROWPATH [--json] [COLUMN...]",
@@ -84,4 +120,23 @@ HTCLI_NAMED_COMMAND(sql_xml_rows, "sql-xml-rows", "FILE ROWPATH [--json] [COLUMN
   if (args.size() < 2) return 2;
   std::shared_ptr<THtXMLNode> tree = THtXMLNode::CreateFromFile(Utf8ToString(args[0]));
   return DumpRows(std::make_shared<THtXMLDatasource>(std::move(tree), Utf8ToString(args[1])), args);
+}
+
+HTCLI_NAMED_COMMAND(sql_json, "sql-json", "FILE ROWPATH SQL [--json]",
+                    "runs a SELECT over a JSON file whose rows (the nodes the row path "
+                    "matches, \"\" for the top level) are the table data: TSV with a header, "
+                    "or JSON lines") {
+  if (args.size() < 3) return 2;
+  const std::string text = htcli::ReadFileBytes(args[0]);
+  return PrintResult(
+      THtSQL::FromJSON(Utf8ToString(text), Utf8ToString(args[2]), {}, Utf8ToString(args[1])),
+      JsonFlag(args));
+}
+
+HTCLI_NAMED_COMMAND(sql_xml, "sql-xml", "FILE ROWPATH SQL [--json]",
+                    "runs a SELECT over an XML file as sql-json does") {
+  if (args.size() < 3) return 2;
+  std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreateFromFile(Utf8ToString(args[0]));
+  return PrintResult(THtSQL::FromXML(*tree, Utf8ToString(args[2]), {}, Utf8ToString(args[1])),
+                     JsonFlag(args));
 }

@@ -7,6 +7,9 @@
 
 Pages come from goods_json.py make. Numbers compare by value (the engine reads
 JSON values as text, SQLite as numbers); JSON true/false arrive as their text.
+A missing attribute path reads as '' in the engine and NULL in SQLite, so the
+engine's queries test for '' where SQLite tests for NULL, and number casts stand
+in the select list where they order the rows.
 Queries marked "set" compare their rows as multisets (the engine and SQLite
 order NULL keys differently), the others row by row.
 Prints "queries N rows R bad M" and the first differences.
@@ -35,18 +38,19 @@ FROM = " from json_each(?, '$.cards') c"
 QUERIES = [
     ("ordered",
      'select "nmID", "vendorCode", "dimensions/@length" from data '
-     'where cast("dimensions/@length" as integer) > 100 order by "nmID"',
+     'where "dimensions/@length" <> \'\' and cast("dimensions/@length" as integer) > 100 '
+     'order by "nmID"',
      "select %s, %s, %s%s where %s > 100 order by 1" % (
          jx("nmID"), jx("vendorCode"), jx("dimensions.length"), FROM, jx("dimensions.length"))),
     ("ordered",
-     'select "nmID", "price" from data order by cast("price" as float) desc, "nmID" limit 10',
+     'select "nmID", cast("price" as float) p from data order by p desc, "nmID" limit 10',
      "select %s, %s%s order by 2 desc, 1 limit 10" % (jx("nmID"), jx("price"), FROM)),
     ("set",
      'select "isActive", count(*), sum(cast("price" as float)) from data group by "isActive"',
      "select %s, count(*), sum(%s)%s group by 1" % (jx("isActive"), jx("price"), FROM)),
     ("set",
      'select "dimensions/@length", count(*) from data '
-     'where "dimensions/@length" is not null group by "dimensions/@length" '
+     'where "dimensions/@length" <> \'\' group by "dimensions/@length" '
      'having count(*) > 1',
      "select %s, count(*)%s where %s is not null group by 1 having count(*) > 1" % (
          jx("dimensions.length"), FROM, jx("dimensions.length"))),
@@ -68,9 +72,9 @@ QUERIES = [
      'group by "characteristics/object[@id=\'88952\']/@value"',
      "select %s, count(*)%s group by 1" % (WEIGHT, FROM)),
     ("ordered",
-     'select "nmID", "dimensions/@width" from data '
-     'where cast("dimensions/@width" as float) between 10 and 20 and "isActive" = \'true\' '
-     'order by cast("dimensions/@width" as float), "nmID"',
+     'select "nmID", cast("dimensions/@width" as float) w from data '
+     'where "dimensions/@width" <> \'\' and cast("dimensions/@width" as float) between 10 and 20 '
+     'and "isActive" = \'true\' order by w, "nmID"',
      "select %s, %s%s where %s between 10 and 20 and %s = 1 order by 2, 1" % (
          jx("nmID"), jx("dimensions.width"), FROM, jx("dimensions.width"), jx("isActive"))),
 ]
