@@ -67,8 +67,12 @@ void Ours(benchmark::State& state, const Query& q) {
   int64_t rows = 0;
   for (auto _ : state) {
     IHtSQLResult r = THtSQL::FromJSON(text, q.Ours, {}, u"//cards/object");
-    rows = r->SQLData().RowCount();
-    benchmark::DoNotOptimize(rows);
+    rows = 0;
+    r->ForEach([&](std::span<const Variant> row) {
+      benchmark::DoNotOptimize(row.data());
+      ++rows;
+      return true;
+    });
   }
   state.counters["rows"] = double(rows);
   state.SetItemsProcessed(int64_t(state.iterations()) * 100000);

@@ -5,6 +5,7 @@
 // value per column, and the JSON lines of the result hold one object per row.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,9 +18,14 @@ using namespace ht;
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+void CheckAt(bool ok, int line) {
+  if (!ok) {
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+  }
 }
+
+#define Check(x) CheckAt(x, __LINE__)
 
 }  // namespace
 
@@ -37,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t bar = cols.find('|', start);
     String name = Utf8ToString(cols.substr(start, bar == std::string::npos ? bar : bar - start));
     std::erase(name, u'"');
-    if (!name.empty()) {
+    // A quoted "*" still stands for every column.
+    if (!name.empty() && name != u"*") {
       sql += (columns ? u", \"" : u"\"") + name + u"\"";
       ++columns;
     }

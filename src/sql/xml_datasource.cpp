@@ -19,15 +19,22 @@ bool SameName(StringView a, StringView b) {
 
 THtXMLDatasource::THtXMLDatasource(std::shared_ptr<THtXMLNode> AXML, const String& AXPath)
     : FXML(std::move(AXML)), FXPathString(AXPath) {
+  auto rows = std::make_shared<std::vector<THtNode*>>();
   if (FXML) {
     if (!AXPath.empty()) {
       std::shared_ptr<IHtNodeList> list = FXML->XPath(AXPath);
       if (list)
-        for (int32_t i = 0; i < list->GetCount(); ++i) FRows.push_back(list->GetNode(i));
+        for (int32_t i = 0; i < list->GetCount(); ++i) rows->push_back(list->GetNode(i));
     } else if (THtNodeList* children = FXML->ChildNodeList()) {
-      FRows.assign(children->Items().begin(), children->Items().end());
+      rows->assign(children->Items().begin(), children->Items().end());
     }
   }
+  FRows = std::move(rows);
+  AddAllFields();
+}
+
+THtXMLDatasource::THtXMLDatasource(const THtXMLDatasource& ASource)
+    : FXML(ASource.FXML), FXPathString(ASource.FXPathString), FRows(ASource.FRows) {
   AddAllFields();
 }
 
@@ -36,8 +43,8 @@ std::shared_ptr<THtXMLNode> THtXMLDatasource::UnownedTree(THtXMLNode* AXML) {
 }
 
 void THtXMLDatasource::AddAllFields() {
-  if (FRows.empty()) return;
-  const THtAttributes* attrs = FRows[0]->Attributes();
+  if (FRows->empty()) return;
+  const THtAttributes* attrs = (*FRows)[0]->Attributes();
   if (!attrs) return;
   for (const THtAttribute& a : attrs->List())
     if (FindField(a.Name.Text()) < 0) FFields.push_back({a.Name.Text(), 0, true, {}});
@@ -59,14 +66,14 @@ int32_t THtXMLDatasource::FindField(const String& Name) {
     return int32_t(FFields.size()) - 1;
   }
 
-  for (THtNode* row : FRows)
+  for (THtNode* row : *FRows)
     if (const THtAttributes* attrs = row->Attributes())
       for (const THtAttribute& a : attrs->List())
         if (SameName(a.Name.Text(), Name)) {
           FFields.push_back({a.Name.Text(), 0, true, {}});
           return int32_t(FFields.size()) - 1;
         }
-  if (!FRows.empty()) return -1;
+  if (!FRows->empty()) return -1;
   // Without rows every name resolves and reads Null.
   FFields.push_back({Name, 0, true, {}});
   return int32_t(FFields.size()) - 1;
@@ -87,7 +94,7 @@ void THtXMLDatasource::GetFieldValue(int32_t Index, Variant& Res) {
     Res = Variant::Null();
     return;
   }
-  THtNode* row = FRows[size_t(FRow)];
+  THtNode* row = (*FRows)[size_t(FRow)];
   Field& f = FFields[size_t(Index)];
   if (!f.XPathName.empty()) {
     if (f.IsAttr) {
@@ -122,8 +129,10 @@ void THtXMLDatasource::GetFieldValue(int32_t Index, Variant& Res) {
 }
 
 IDMDatasourcePtr THtXMLDatasource::Clone(std::span<const Variant> AParams, bool) {
-  const String path = AParams.empty() ? FXPathString : AParams[0].AsString();
-  return std::make_shared<THtXMLDatasource>(FXML, path);
+  // Another row path finds its own rows; the same one shares the rows found.
+  if (!AParams.empty() && AParams[0].AsString() != FXPathString)
+    return std::make_shared<THtXMLDatasource>(FXML, AParams[0].AsString());
+  return std::shared_ptr<THtXMLDatasource>(new THtXMLDatasource(*this));
 }
 
 std::shared_ptr<THtJSONDatasource> THtJSONDatasource::CreatefromJSON(String JSON,

@@ -59,11 +59,13 @@ class THtXMLDatasource : public IDMDatasource {
     bool IsAttr = true;
     String XPathName;  // empty for attribute columns
   };
-  int32_t RowCount() const { return int32_t(FRows.size()); }
+  // A clone over the same rows (they never change once found).
+  THtXMLDatasource(const THtXMLDatasource& ASource);
+  int32_t RowCount() const { return int32_t(FRows->size()); }
 
   std::shared_ptr<THtXMLNode> FXML;
   String FXPathString;
-  std::vector<THtNode*> FRows;
+  std::shared_ptr<const std::vector<THtNode*>> FRows;
   std::vector<Field> FFields;
   int32_t FRow = 0;
 };
@@ -72,8 +74,7 @@ class THtJSONDatasource : public THtXMLDatasource {
  public:
   using THtXMLDatasource::THtXMLDatasource;
   // The JSON text read into a tree the source owns.
-  static std::shared_ptr<THtJSONDatasource> CreatefromJSON(String JSON,
-                                                           const String& AXPath = {});
+  static std::shared_ptr<THtJSONDatasource> CreatefromJSON(String JSON, const String& AXPath = {});
   // The JSON file read into a tree the source owns.
   static std::shared_ptr<THtJSONDatasource> CreatefromFile(const String& AFileName,
                                                            const String& AXPath = {});
