@@ -16,7 +16,7 @@ class TSQLExpressionHost::THostStatement : public TSQLSelectStatement {
 };
 
 TSQLExpressionHost::TSQLExpressionHost(TSQLDialectClass ADialect)
-    : FQuery(std::make_unique<TSQLSelectQuery>(nullptr)) {
+    : Context(nullptr), FQuery(std::make_unique<TSQLSelectQuery>(nullptr)) {
   FQuery->SetDialectClass(ADialect);
   FStatement = std::make_unique<THostStatement>(FQuery.get(), &Context);
   Context.FStatement = FStatement.get();
