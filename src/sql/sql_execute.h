@@ -26,8 +26,7 @@ struct TSQLContainsTerm {
 
 class TSQLExecuteContext {
  public:
-  explicit TSQLExecuteContext(TSQLSelectStatement* AStatement);
-  ~TSQLExecuteContext();
+  explicit TSQLExecuteContext(TSQLSelectStatement* AStatement) : FStatement(AStatement) {}
 
   // The statement being executed (not owned).
   TSQLSelectStatement* FStatement;
