@@ -14,7 +14,7 @@
 #include "core/base/math_errors.h"
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
-#include "sql/sql_execute.h"
+#include "sql/sql_context.h"
 #include "sql/sql_eval.h"
 #include "sql/sql_expression.h"
 

@@ -27,7 +27,6 @@
 
 namespace ht {
 
-class THtTemplate;
 class TSQLExecuteContext;
 
 // An invalid pattern, or a match that exceeds the backtracking limits, with
@@ -46,14 +45,6 @@ std::span<const TSQLBuiltin> SQLScalarBuiltins();
 // The regular-expression, choice, CONTAINS, HIGHLIGHT, TEMPLATE, PROGRESSBAR,
 // STRING_SPLIT and HextoDec functions.
 std::span<const TSQLBuiltin> SQLTextBuiltins();
-
-// A TEMPLATE variable of the running statement: the current row's value of the
-// field it names ("alias.field", or "field" in the first FROM table whose row
-// source has it), as text; false when no table of the statement has it.
-bool SQLTemplateVariable(TSQLExecuteContext& C, StringView AVarName, String& Res);
-// The parsed template of a TEMPLATE text, created on first use and kept in the
-// context; its variables resolve through SQLTemplateVariable.
-THtTemplate& SQLTemplateFor(TSQLExecuteContext& C, const String& Text);
 
 namespace sqlfn {
 

@@ -19,11 +19,9 @@
 #include "core/values/format.h"
 #include "core/values/number_text.h"
 #include "sql/sql_builtins.h"
+#include "sql/sql_context.h"
 #include "sql/sql_eval.h"
-#include "sql/sql_execute.h"
 #include "sql/sql_expression.h"
-#include "sql/sql_select.h"
-#include "sql/sql_table.h"
 
 namespace ht {
 
@@ -307,7 +305,7 @@ void ParseContainsQuery(TSQLExecuteContext& C, const String& Query) {
 // The state of a call made outside a running statement.
 TSQLExecuteContext& ContextOf(TSQLFuncArgs& A, std::unique_ptr<TSQLExecuteContext>& Local) {
   if (A.Context) return *A.Context;
-  Local = std::make_unique<TSQLExecuteContext>(nullptr);
+  Local = std::make_unique<TSQLExecuteContext>();
   return *Local;
 }
 
@@ -376,7 +374,7 @@ void FnHighlight(TSQLFuncArgs& A, Variant& Res) {
 void FnTemplate(TSQLFuncArgs& A, Variant& Res) {
   const String s = Text(A, 0);
   if (A.Context) {
-    THtTemplate& t = SQLTemplateFor(*A.Context, s);
+    THtTemplate& t = A.Context->TemplateFor(s);
     t.MaxOutputLength = int64_t(SQLMaxFunctionText);
     Res = t.Render(nullptr);
     return;
@@ -466,60 +464,6 @@ constexpr TSQLBuiltin kText[] = {
 };
 
 }  // namespace
-
-bool SQLTemplateVariable(TSQLExecuteContext& C, StringView AVarName, String& Res) {
-  if (!C.FStatement) return false;
-  TSQLTables& tables = C.FStatement->Tables;
-  if (!C.FTemplateFieldMap)
-    C.FTemplateFieldMap = std::make_unique<std::unordered_map<String, int32_t>>();
-  const String key = UnicodeLower(AVarName);
-  int32_t table = -1, field = -1;
-  if (auto it = C.FTemplateFieldMap->find(key); it != C.FTemplateFieldMap->end()) {
-    table = it->second & 0xFF;
-    field = it->second >> 8;
-  } else {
-    const size_t dot = AVarName.find(u'.');
-    if (dot != StringView::npos) {
-      TSQLTable* t = tables.ByAlias(String(AVarName.substr(0, dot)));
-      if (!t || !t->Datasource) return false;
-      for (int32_t i = 0; i < tables.Count() && table < 0; ++i)
-        if (&tables[i] == t) table = i;
-      field = t->Datasource->FindField(String(AVarName.substr(dot + 1)));
-    } else {
-      const String name(AVarName);
-      for (int32_t i = 0; i < tables.Count(); ++i) {
-        if (!tables[i].Datasource) continue;
-        field = tables[i].Datasource->FindField(name);
-        if (field >= 0) {
-          table = i;
-          break;
-        }
-      }
-    }
-    if (table < 0 || field < 0) return false;
-    // The cache packs the table position into 8 bits and the field into the rest;
-    // names beyond that are looked up each time.
-    if (table < 256 && field < (1 << 23)) C.FTemplateFieldMap->emplace(key, (field << 8) | table);
-  }
-  if (table >= tables.Count() || !tables[table].Datasource) return false;
-  Variant v;
-  tables[table].Datasource->GetFieldValue(field, v);
-  Res = SQLVarToStr(v);
-  return true;
-}
-
-THtTemplate& SQLTemplateFor(TSQLExecuteContext& C, const String& Text) {
-  auto it = C.FTemplateMap.find(Text);
-  if (it != C.FTemplateMap.end()) return *it->second;
-  auto t = std::make_unique<THtTemplate>(Text);
-  TSQLExecuteContext* ctx = &C;
-  t->SetOnGetVariable([ctx](THtTemplate*, THtTemplateContext*, StringView AVarName, String& Res) {
-    return SQLTemplateVariable(*ctx, AVarName, Res);
-  });
-  THtTemplate& r = *t;
-  C.FTemplateMap.emplace(Text, std::move(t));
-  return r;
-}
 
 std::span<const TSQLBuiltin> SQLTextBuiltins() {
   return kText;

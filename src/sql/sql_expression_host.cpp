@@ -16,7 +16,7 @@ class TSQLExpressionHost::THostStatement : public TSQLSelectStatement {
 };
 
 TSQLExpressionHost::TSQLExpressionHost(TSQLDialectClass ADialect)
-    : Context(nullptr), FQuery(std::make_unique<TSQLSelectQuery>(nullptr)) {
+    : FQuery(std::make_unique<TSQLSelectQuery>(nullptr)) {
   FQuery->SetDialectClass(ADialect);
   FStatement = std::make_unique<THostStatement>(FQuery.get(), &Context);
   Context.FStatement = FStatement.get();

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "sql/sql_execute.h"
+#include "sql/sql_context.h"
 #include "sql/sql_expression.h"
 
 namespace ht {

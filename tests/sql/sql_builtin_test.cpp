@@ -9,7 +9,7 @@
 #include "core/templates/template.h"
 #include "core/values/format.h"
 #include "sql/sql_builtins.h"
-#include "sql/sql_execute.h"
+#include "sql/sql_context.h"
 #include "sql/sql_expression_host.h"
 #include "sql/sql_select.h"
 #include "stub_source.h"
@@ -349,12 +349,12 @@ TEST_F(SqlBuiltin, TemplateReadsTheCurrentRow) {
   st.Tables[0].Datasource = src;
   TSQLExecuteContext ctx(&st);
   String v;
-  EXPECT_TRUE(SQLTemplateVariable(ctx, u"T.QTY", v));
+  EXPECT_TRUE(ctx.GetTemplateVariable(u"T.QTY", v));
   EXPECT_EQ(v, u"3");
-  EXPECT_FALSE(SQLTemplateVariable(ctx, u"x.qty", v));
-  EXPECT_FALSE(SQLTemplateVariable(ctx, u"t.nothing", v));
-  THtTemplate& t = SQLTemplateFor(ctx, u"{{name}}: {{t.qty}}");
-  EXPECT_EQ(&t, &SQLTemplateFor(ctx, u"{{name}}: {{t.qty}}"));  // parsed once
+  EXPECT_FALSE(ctx.GetTemplateVariable(u"x.qty", v));
+  EXPECT_FALSE(ctx.GetTemplateVariable(u"t.nothing", v));
+  THtTemplate& t = ctx.TemplateFor(u"{{name}}: {{t.qty}}");
+  EXPECT_EQ(&t, &ctx.TemplateFor(u"{{name}}: {{t.qty}}"));  // parsed once
   EXPECT_EQ(t.Render(nullptr), u"pen: 3");
   src->Next();
   EXPECT_EQ(t.Render(nullptr), u"ink: ");
