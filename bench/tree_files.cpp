@@ -324,7 +324,7 @@ void BM_TemplateNested_Ours(benchmark::State& state) {
   THtTemplate t(Utf8ToString(kNestedTemplate));
   size_t bytes = 0;
   Measure(state, [&] {
-    const std::string out = StringToUtf8(t.Render(shop.get()));
+    const std::string out = t.RenderUTF8(shop.get());
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   });

@@ -1,6 +1,6 @@
 // Any bytes as a page through a layout document: parsing, normalisation (html,
-// head, body, title) and the style pass. No crash, consistent links, bounded depth,
-// a body inside the document.
+// head, body, title), the style pass and the selected-HTML writer. No crash,
+// consistent links, bounded depth, a body inside the document.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -50,5 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   THtDocument doc(&TestCanvasClass(), false, config);
   doc.Parse(std::move(text), encoding, codepage);
   Check(doc);
+  // The selection as HTML: all of the body, then a stretch from a third to two
+  // thirds of the elements (inverted).
+  doc.Selection.SelectAll();
+  (void)doc.GetSelectedHTML();
+  std::vector<TElement*> all;
+  for (THtNode* n = doc.NextNode(); n; n = n->NextNode()) all.push_back(static_cast<TElement*>(n));
+  if (all.size() >= 3) {
+    doc.Selection.SetStartElement(all[all.size() * 2 / 3]);
+    doc.Selection.StartPos = 2;
+    doc.Selection.SetEndElement(all[all.size() / 3]);
+    doc.Selection.EndPos = 1;
+    (void)doc.GetSelectedHTML();
+  }
   return 0;
 }

@@ -1,16 +1,18 @@
 // Style text through a layout document's style pass: the first line of the input
 // is the style attribute of every element (shared inline sheets), the rest the
 // document's style sheet, over a fixed page with lists, links, counters and
-// attributes for generated content. The page is styled, restyled after a hover
-// and a class change, and its transitions and animations are stepped. No crash,
+// attributes for generated content. The page is styled, restyled after a class
+// change while the pointer moves over it, and its transitions and animations are stepped. No crash,
 // no hang, and every pseudo-element belongs to its element.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "canvas/test_canvas.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/image_element.h"
 
 namespace {
 
@@ -24,8 +26,12 @@ constexpr char16_t kPage[] =
     u"<table><tr><td style=\"@S\">c</td></tr></table><span id=e style=\"@S\"></span>";
 
 void Check(const TElement* E) {
-  for (const TElement* p : {E->BeforeElement(), E->AfterElement()})
+  for (const TElement* p : {E->BeforeElement(), E->AfterElement()}) {
     if (p && (p->Parent() != E || p->Count() > 1)) std::abort();
+    // A generated picture loads its data URL.
+    if (p && p->Count() == 1)
+      if (auto* im = dynamic_cast<TImageElement*>(p->Element(0))) im->LoadSource();
+  }
   for (int32_t i = 0; i < E->Count(); ++i) Check(E->Element(i));
 }
 
@@ -56,13 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(&doc);
   bool recalc = false;
   doc.Animations().Step(16, recalc);
+  std::vector<TElement*> targets;
   for (THtNode* n = doc.NextNode(); n; n = n->NextNode())
     if (auto* e = dynamic_cast<TElement*>(n); e && e->HasAttribute(u"id") && e->BaseStyle()) {
-      e->BaseStyle()->CurrentPC.include(TCSSPseudoClass::pcHover);
       e->AddClass(u"c");
       e->StyleChanged(false);
+      targets.push_back(e);
     }
+  // The pointer moves over the elements and away again.
+  for (TElement* e : targets) doc.UpdateHover(e);
   doc.CalcStyle();
+  Check(&doc);
+  doc.UpdateHover(nullptr);
   doc.Animations().Step(500, recalc);
   doc.RecalcStyles();
   Check(&doc);

@@ -1,7 +1,7 @@
 // Any text as a template: parsing, then rendering over a small fixed context with
 // every switch of the engine. No crash, no endless loop; the context stack is
 // empty after every render, whether it succeeded or failed; a text without "{{"
-// renders as itself.
+// renders as itself; the UTF-8 render is the UTF-16 one transcoded.
 //
 // The first byte picks the switches; the rest is the template (UTF-8). Nested
 // sections over lists multiply the work, so a name event counts the lookups and
@@ -96,10 +96,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   t->SetOnGetVariable(budget);
   for (THtXMLNode* ctx : {context.get(), context->GetNode(1), static_cast<THtXMLNode*>(nullptr)}) {
     lookups = 0;
+    bool failed = false;
+    String wide;
     try {
-      t->Render(ctx);
+      wide = t->Render(ctx);
     } catch (const Exception&) {
+      failed = true;
     } catch (const TBudgetExceeded&) {
+      failed = true;
+    }
+    Check(t->TemplateContext().Stack.Count() == 0);
+    // The UTF-8 render gives the same text; it fails where the UTF-16 one fails, and
+    // may fail on the output limit alone (it counts bytes, not characters).
+    lookups = 0;
+    try {
+      const std::string utf8 = t->RenderUTF8(ctx);
+      Check(!failed && utf8 == StringToUtf8(wide));
+    } catch (const EHtTemplate& e) {
+      Check(failed || e.Message().starts_with(u"Template output exceeds"));
+    } catch (const Exception&) {
+      Check(failed);
+    } catch (const TBudgetExceeded&) {
+      Check(failed);
     }
     Check(t->TemplateContext().Stack.Count() == 0);
     lookups = 0;

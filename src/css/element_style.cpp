@@ -18,6 +18,28 @@ namespace {
 using P = TCSSProperty;
 using T = TCSSTokenType;
 
+// The "name [integer]" pairs of counter-reset (Reset; a missing integer is 0)
+// or counter-increment (a missing integer is 1), applied in order. "none" and
+// the CSS-wide keywords name no counter; other tokens are passed over.
+void ApplyCounters(TStyledHTMLNode& E, TCSSTokenSequence& Tokens, bool Reset) {
+  while (Tokens.T) {
+    const TCSSToken& t = *Tokens.T;
+    Tokens.Next();
+    if (!t.Is(T::ctIdent) || SameTextAscii(t.Name, u"none") || SameTextAscii(t.Name, u"inherit") ||
+        SameTextAscii(t.Name, u"initial") || SameTextAscii(t.Name, u"unset"))
+      continue;
+    int32_t n = Reset ? 0 : 1;
+    if (Tokens.T && Tokens.T->Is(T::ctNumber)) {
+      n = RoundHalfEvenInt32(Tokens.T->AsFloat());
+      Tokens.Next();
+    }
+    if (Reset)
+      E.SetCounter(t.Name, n);
+    else
+      E.IncrementCounter(t.Name, n);
+  }
+}
+
 constexpr int32_t kMaxTransitionMs = 100000;
 constexpr float kMaxZIndex = 100000000.0f;
 
@@ -505,14 +527,8 @@ void TBaseElementStyle::ApplyValue(const TCSSValue& Value, TCSSTokenSequence& To
         Clear = 3;
       break;
     case P::cspCounterReset:
-      if (Element) {
-        const int32_t n =
-            Value.Tokens.size() >= 2 ? RoundHalfEvenInt32(Value.Tokens[1].AsFloat()) : 0;
-        Element->SetCounter(cur->Name, n);
-      }
-      break;
     case P::cspCounterIncrement:
-      if (Element) Element->IncrementCounter(cur->Name);
+      if (Element) ApplyCounters(*Element, Tokens, Value.Prop() == P::cspCounterReset);
       break;
     case P::cspTransitionDuration:
       if (Transitions)

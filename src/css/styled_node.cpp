@@ -1,5 +1,8 @@
 #include "css/styled_node.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/base/hash.h"
 #include "core/base/str_utils.h"
 #include "css/css_value.h"
@@ -465,13 +468,13 @@ void TStyledHTMLNode::SetCounter(StringView Name, int32_t Value) {
   Flags.include(TElementFlag::efHasCounters);
 }
 
-void TStyledHTMLNode::IncrementCounter(StringView Name) {
+void TStyledHTMLNode::IncrementCounter(StringView Name, int32_t Step) {
   auto bump = [&](THtNode* x) {
     auto* s = dynamic_cast<TStyledHTMLNode*>(x);
     if (!s) return false;
     for (TCSSCounter& c : s->Counters)
       if (c.Name == Name) {
-        ++c.Value;
+        c.Value = int32_t(std::clamp<int64_t>(int64_t(c.Value) + Step, INT32_MIN, INT32_MAX));
         return true;
       }
     return false;

@@ -158,7 +158,10 @@ class TStyledHTMLNode : public THtmlNode {
   bool Visible() const { return Flags.contains(TElementFlag::efVisible); }
   bool IsLineBreak() const { return Flags.contains(TElementFlag::efLineBreak); }
   void SetCounter(StringView Name, int32_t Value);
-  void IncrementCounter(StringView Name);
+  // Adds Step to the nearest counter Name in scope (the node's own, then its
+  // previous siblings', then the same up the ancestors); the value saturates at
+  // the ends of the 32-bit range. Nothing when no counter is in scope.
+  void IncrementCounter(StringView Name, int32_t Step = 1);
   static String CounterToText(TListStyleType ListStyle, int32_t Value);
   static String IntToRoman(int32_t Value);
   static int32_t HtmlFontSizeToPx(StringView Value);

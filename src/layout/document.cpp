@@ -226,6 +226,8 @@ void THtDocument::Parse(String HTML, THtmlEncoding AEncoding, uint32_t ACodePage
     Codepage = parser.Codepage;
   }
   NormalizeStructure();
+  // Elements are numbered in document order (the selection compares them so).
+  RecalcIndexes();
   if (FQuirksMode)
     if (const TCSSStyleSheet* q = QuirksStyleSheet()) FStyles->Assign(*q);
   // Imported sheets, in order; each URL once (an import cycle ends), at most

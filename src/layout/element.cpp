@@ -8,6 +8,8 @@
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/style_objects.h"
+#include "script/script_values.h"
+#include "script/script_xml.h"
 
 namespace ht {
 
@@ -30,6 +32,8 @@ void ForgetDocument(TStyledHTMLNode* N) {
 
 TElement::~TElement() {
   Flags.include(TElementFlag::efDestroying);
+  // Scripts holding the element's handle see nothing from now on.
+  if (FHasScriptHandle) ScriptObjects::Forget(static_cast<THtNode*>(this));
   // The document's own pseudo-elements are freed below, when only its element
   // part is left: they must not reach it as a document.
   if (FDocument == this) {
@@ -42,6 +46,16 @@ TElement::~TElement() {
     d->DeleteElementAnimations(this);
     if (d->DragElement == this) d->DragElement = nullptr;
     if (d->Event.Target == this) d->Event.Target = nullptr;
+    // A selection starting or ending in the element goes.
+    if (d->Selection.StartElement() == this || d->Selection.EndElement() == this)
+      d->Selection.Clear();
+    // Hover and press move up to the nearest ancestor that stays.
+    if (d->HoverElement == this || d->MouseDownElement == this) {
+      TElement* up = Parent();
+      while (up && up->Flags.contains(TElementFlag::efDestroying)) up = up->Parent();
+      if (d->HoverElement == this) d->HoverElement = up;
+      if (d->MouseDownElement == this) d->MouseDownElement = up;
+    }
     std::lock_guard<std::recursive_mutex> g(d->EventLock);
     std::erase_if(d->ElementEvents, [this](const THtElementEvent& e) { return e.Element == this; });
   }
@@ -274,6 +288,44 @@ void TElement::RunImmediateEvent(StringView Event) {
 void TElement::AddEventListener(StringView Event, THtScriptObject AHandler) {
   if (!FEventListeners) FEventListeners = std::make_unique<std::vector<THtEventListener>>();
   FEventListeners->push_back({String(Event), AHandler});
+}
+
+Variant TElement::ScriptHandle() {
+  FHasScriptHandle = true;
+  return ObjecttoVariant(static_cast<THtNode*>(this));
+}
+
+void TElement::ExecuteScript(StringView FunctionName) {
+  THtDocument* d = Document();
+  if (!d || !d->ScriptAdapter) return;
+  d->ScriptAdapter->RunFunction(this, FunctionName, {ScriptHandle()});
+}
+
+int32_t TElement::EvaluateScript(StringView FunctionName, const Variant& Obj) {
+  THtDocument* d = Document();
+  if (!d || !d->ScriptAdapter) return 0;
+  const Variant r = d->ScriptAdapter->RunFunction(this, FunctionName, {ScriptHandle(), Obj});
+  return r.IsEmptyOrNull() ? 0 : r.AsInteger();
+}
+
+void TElement::MouseEnter() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || !s->ApplyPseudoClass(TCSSPseudoClass::pcHover, true)) return;
+  THtDocument* d = Document();
+  if (!d) return;
+  d->Changed = true;
+  d->DoElementEnter(this);
+  if (s->CurrentPC.contains(TCSSPseudoClass::pcLink) && d->OnURLEnter) d->OnURLEnter(this);
+}
+
+void TElement::MouseLeave() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || !s->ApplyPseudoClass(TCSSPseudoClass::pcHover, false)) return;
+  THtDocument* d = Document();
+  if (!d) return;
+  d->Changed = true;
+  d->DoElementExit(this);
+  if (s->CurrentPC.contains(TCSSPseudoClass::pcLink) && d->OnURLExit) d->OnURLExit(this);
 }
 
 // ---------------------------------------------------------------------------------

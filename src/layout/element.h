@@ -26,6 +26,7 @@
 #include "core/html/html_parser.h"
 #include "css/css_media.h"
 #include "css/styled_node.h"
+#include "layout/doc_selection.h"
 #include "layout/element_animations.h"
 #include "layout/element_events.h"
 
@@ -111,7 +112,8 @@ class TElement : public TStyledHTMLNode {
   // items their marker text, starts transitions, and sets the flags later passes
   // read (efVisible, efHasFloatElements, efHasOutOfFlowElements, efStyleCalculated).
   virtual bool CalcStyle(TCSSStyleSheet& Styles);
-  // CalcStyle with the document's sheet.
+  // CalcStyle with the document's sheet. Inside the scope of a CSS counter the
+  // pass runs from the element that resets it, so the counters count once.
   bool RecalcStyle();
   // CalcStyle on every child in order; the results or-ed.
   virtual bool CalcChildStyles(TCSSStyleSheet& Styles);
@@ -129,6 +131,11 @@ class TElement : public TStyledHTMLNode {
   virtual void UpdateStyleFlags();
   // Fills PseudoClasses from the user-agent sheet and the document's sheet.
   virtual void CollectPseudoClasses();
+  // Empties the style for a new pass; it starts from the text style (bold,
+  // italic, underline, strike-out) the body element's style calculated (an
+  // element with a parent then inherits its parent's). The body and its
+  // ancestors start empty.
+  void ResetStyle() override;
   // The text of a `content` value as a string (the legacy form): counter(),
   // counters() and attr() at its start, counter(page) and counter(pagecount)
   // anywhere.
@@ -172,6 +179,26 @@ class TElement : public TStyledHTMLNode {
   // The document drops every animation of the element.
   void DeleteAllAnimations();
 
+  // --- text positions and selection output
+  // The first and last character position of the element's text (text elements:
+  // 1 and the length of their text, 0 and 0 when empty; pictures 0 and 1; other
+  // elements 0).
+  virtual int32_t FirstChar() const { return 0; }
+  virtual int32_t LastChar() const { return 0; }
+  // Whether the element is an atom of line layout (visible text; a visible,
+  // static or relative, unfloated inline-level replaced element).
+  bool IsLineElement() const;
+  // The next element in document order that carries line content: text with
+  // visible characters, or an empty inline-block, inline-flex or inline-table;
+  // hidden, out-of-flow and block-level elements are passed over.
+  TElement* NextLineElement() const;
+  // The element as HTML. While the document writes its selection
+  // (SelectedHTMLOnly), only what lies in the selection is written: text as its
+  // selected part, elements with their tags where the selection needs them
+  // (links, paragraphs, tables, inline markup), others by their children only.
+  void FastInnerHTML(TFastString& FS) override;
+  bool HasCustomWriters() const noexcept override;
+
   // --- events
   // Queues the event for the element in the document.
   void RunEvent(StringView Event, uint32_t Shift = 0);
@@ -180,6 +207,23 @@ class TElement : public TStyledHTMLNode {
   // of Event.
   void RunImmediateEvent(StringView Event);
   void AddEventListener(StringView Event, THtScriptObject AHandler);
+  // Calls the script function FunctionName with the element as its one
+  // argument, through the document's script adapter (nothing without one).
+  virtual void ExecuteScript(StringView FunctionName);
+  // Calls FunctionName with the element and Obj; the result as an integer (0
+  // without an adapter, and for an empty or null result).
+  virtual int32_t EvaluateScript(StringView FunctionName, const Variant& Obj);
+  // The element as scripts see it: an object handle that resolves to nothing
+  // once the element is freed (never its address).
+  Variant ScriptHandle();
+
+  // The pointer enters the element: :hover goes on; when that changed it, the
+  // document's element-enter notification (DoElementEnter) and, for a link
+  // (:link), the document's OnURLEnter.
+  virtual void MouseEnter();
+  // The pointer leaves: :hover goes off; when that changed it, DoElementExit
+  // and, for a link, OnURLExit.
+  virtual void MouseLeave();
   const std::vector<THtEventListener>* EventListeners() const noexcept {
     return FEventListeners.get();
   }
@@ -194,6 +238,8 @@ class TElement : public TStyledHTMLNode {
 
  private:
   std::unique_ptr<std::vector<THtEventListener>> FEventListeners;
+  // A script handle was given out: it is dropped when the element is freed.
+  bool FHasScriptHandle = false;
   // A child was added, moved or taken out since the children's structural
   // pseudo-classes were computed.
   bool FChildPseudoStale = true;
@@ -223,6 +269,11 @@ class TTextElement : public TElement {
 
  public:
   bool IsText() const override { return true; }
+  int32_t FirstChar() const override { return Content().empty() ? 0 : 1; }
+  int32_t LastChar() const override { return int32_t(Content().size()); }
+  // The selected part of the text, unescaped: all of it when the element is fully
+  // selected; empty outside the selection.
+  String SelectedHTMLText() const;
 };
 
 enum class THtQuirksMode : uint8_t { qmAuto, qmDocType, qmQuirks };
@@ -409,6 +460,39 @@ class THtDocument : public TElement {
   THtMouseEvent Event;
   // Element events queued by RunEvent, dispatched by the document.
   std::vector<THtElementEvent> ElementEvents;
+
+  // --- selection
+  // What the user selected.
+  TDocSelection Selection{this};
+  // The element writers write only the selected part (GetSelectedHTML).
+  bool SelectedHTMLOnly = false;
+  // The selection as HTML: the body's inner HTML written with SelectedHTMLOnly;
+  // empty for an empty selection.
+  String GetSelectedHTML();
+
+  // --- hover
+  // OnElementEnter (OnElementExit), then the element queues "mouseover"
+  // ("mouseout"). Element hover calls them when :hover goes on (off).
+  void DoElementEnter(TElement* Sender);
+  void DoElementExit(TElement* Sender);
+  // The hover steps of a mouse move whose hit test found Target (null: none):
+  // the hovered elements that are not Target or one of its ancestors are left
+  // (MouseLeave, innermost first); then Target and each ancestor up to the
+  // document queue "mousemove" with State and, unless hovered already, are
+  // entered (MouseEnter). After each walk that changed :hover, the outermost
+  // element whose :hover changed (its parent for a text run) and its next
+  // sibling that is not a text run are restyled. HoverElement becomes Target.
+  void UpdateHover(TElement* Target, uint32_t State = 0);
+  // The target of the last mouse move; moves up to the nearest ancestor that
+  // stays when it is freed.
+  TElement* HoverElement = nullptr;
+  // The element that received the last press (until its release).
+  TElement* MouseDownElement = nullptr;
+  // The pointer enters or leaves an element / a link.
+  std::function<void(TElement* Sender)> OnElementEnter;
+  std::function<void(TElement* Sender)> OnElementExit;
+  std::function<void(TElement* Sender)> OnURLEnter;
+  std::function<void(TElement* Sender)> OnURLExit;
   // Whether ::before and ::after get their `content` evaluated.
   bool GeneratedContent = true;
   // Some displayed element is position: fixed.

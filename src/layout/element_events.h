@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/base/string.h"
+#include "core/values/variant.h"
 
 namespace ht {
 
@@ -27,8 +29,16 @@ class THtScriptAdapter {
   virtual void Run(TElement* Element, StringView Event, StringView Code) = 0;
   // Calls a listener's handler object without arguments.
   virtual void RunFunction(TElement* Element, THtScriptObject Handler) = 0;
-  // Adds a script of the document: code, or (with a "src") its resolved address.
+  // Adds a script of the document: its code (for a "src", the text behind it).
   virtual void AddScript(StringView Script, StringView ScriptType) = 0;
+  // Calls the script function named Func with Params on behalf of Element; its
+  // result. Null from an adapter that calls no named functions.
+  virtual Variant RunFunction(TElement* Element, StringView Func, std::vector<Variant> Params) {
+    (void)Element;
+    (void)Func;
+    (void)Params;
+    return Variant::Null();
+  }
 };
 
 // The mouse event being handled by the document.

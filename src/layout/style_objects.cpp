@@ -219,6 +219,18 @@ void TElementStyle::TransitionStep(THtDocument& Doc, const TCSSPropRec& P, TCSST
     TransformStep(Doc, P, T);
     return;
   }
+  if (P.Prop == TCSSProperty::cspBackgroundImage) {
+    // A new image cross-fades over the previous one, which the background keeps
+    // while the transition runs from 0 to 1.
+    const TCSSPropValueRec* last = LastPropOf(*this, P.Prop);
+    if (!last) return;
+    const TCSSValue* now = Declared(P.Prop);
+    if ((now ? uint32_t(now->ValueHash()) : 0u) == last->LastValue) return;
+    TElementBackground& b = Background();
+    b.Image2 = b.Image;
+    StartNumberTransition(Doc, P.Name, 0.0f, 1.0f, T, P);
+    return;
+  }
   switch (P.PropType) {
     case PT::cptColor: {
       uint32_t now = 0;

@@ -139,6 +139,8 @@ class TSQLExpression : public TSQLObject {
   int32_t Size();
   // The evaluator that keeps the prepared state; changing the nodes drops it.
   TSQLEvaluator& Evaluator();
+  // Drops the prepared state, so the next evaluation binds the row sources anew.
+  void ResetEvaluation();
   // The FROM table a field or function node reads (nullptr when none).
   TSQLTable* QueryTable(const TSQLExpressionNode& N);
   // The schema table and field of a field node (nullptr without a schema).

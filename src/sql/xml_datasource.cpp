@@ -128,7 +128,7 @@ IDMDatasourcePtr THtXMLDatasource::Clone(std::span<const Variant> AParams, bool)
 
 std::shared_ptr<THtJSONDatasource> THtJSONDatasource::CreatefromJSON(StringView JSON,
                                                                      const String& AXPath) {
-  std::shared_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(JSON);
+  std::shared_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(String(JSON));
   return std::make_shared<THtJSONDatasource>(std::move(tree), AXPath);
 }
 

@@ -48,10 +48,14 @@ std::unique_ptr<TNode> Build(const N& d) {
   return root;
 }
 
+// Renders text over ctx. Every render here is checked once more as UTF-8, which
+// must be the UTF-8 form of the UTF-16 text.
 String Render(StringView text, TNode* ctx, bool json = false) {
   THtTemplate t(text);
   t.SetJSONMode(json);
-  return t.Render(ctx);
+  const String r = t.Render(ctx);
+  EXPECT_EQ(t.RenderUTF8(ctx), StringToUtf8(r)) << StringToUtf8(text);
+  return r;
 }
 
 // A label list: <list title="Goods"><item name="a" price="1.5"/>...</list>
@@ -228,6 +232,13 @@ TEST(TemplateRender, EscapingModes) {
   EXPECT_EQ(Render(u"{{c}}", ctx.get(), true), u"a\u00A0b\\u0001\\tc\\n");
   EXPECT_EQ(Render(u"{{{x}}}", ctx.get(), true), u"<b>\"&");
   EXPECT_EQ(Render(u"a{{!c}}b{{! {{x}}", ctx.get()), u"ab");
+  // Text beyond ASCII: kept, a pair too; an unpaired surrogate becomes U+FFFD as a
+  // reference when escaped and as the character when not.
+  auto wide =
+      Build({u"v", {{u"w", String(u"\u0416\u20AC ") + Char(0xD800) + u"\U0001F600\u00A0"}}});
+  EXPECT_EQ(Render(u"\u041A {{w}}|{{{w}}}", wide.get()),
+            String(u"\u041A \u0416\u20AC &#xFFFD;\U0001F600&nbsp;|\u0416\u20AC ") + Char(0xD800) +
+                u"\U0001F600\u00A0");
 }
 
 TEST(TemplateRender, NamesAndValues) {
@@ -580,6 +591,26 @@ TEST(TemplateRender, ErrorsPropagateAndTheStackIsRestored) {
   }
 }
 
+// A UTF-8 render starts with room for the last one's output; renders of very
+// different sizes one after another still give their own text, in a string that
+// does not keep the room of the larger one.
+TEST(TemplateRender, Utf8RendersOfDifferentSizes) {
+  THtTemplate t(u"{{#list}}{{name}}\u0416{{/list}}");
+  auto big = Build({u"list"});
+  for (int i = 0; i < 20000; ++i)
+    AddTo(big.get(), {u"item", {{u"name", u"<" + IntToStr(i) + u">"}}});
+  auto small = Labels();
+  const std::string zhe = "\xD0\x96";
+  for (int round = 0; round < 2; ++round) {
+    const std::string b = t.RenderUTF8(big.get());
+    EXPECT_EQ(b, StringToUtf8(t.Render(big.get())));
+    EXPECT_EQ(b.substr(0, 12), "&lt;0&gt;" + zhe + "&");
+    const std::string s = t.RenderUTF8(small.get());
+    EXPECT_EQ(s, "a" + zhe + "b" + zhe + "c" + zhe);
+    EXPECT_LT(s.capacity(), 8192u);
+  }
+}
+
 TEST(TemplateRender, OutputOfNestedListsIsBounded) {
   auto ctx = Labels();
   String text;
@@ -593,6 +624,8 @@ TEST(TemplateRender, OutputOfNestedListsIsBounded) {
   } catch (const EHtTemplate& e) {
     EXPECT_EQ(e.Message(), u"Template output exceeds 100000 characters");
   }
+  EXPECT_EQ(t.TemplateContext().Stack.Count(), 0);
+  EXPECT_THROW(t.RenderUTF8(ctx.get()), EHtTemplate);
   EXPECT_EQ(t.TemplateContext().Stack.Count(), 0);
   // Three levels stay well inside the limit.
   THtTemplate small(u"{{#context}}{{#context}}{{#context}}x{{/context}}{{/context}}{{/context}}");

@@ -186,6 +186,36 @@ TEST(XMLWriter, Utf8OutputIsValid) {
   EXPECT_TRUE(IsValidUtf8(r.UTF8FormattedCode(true)));
 }
 
+// The UTF-8 writer escapes and transcodes in one pass, eight units at a time where
+// it can; whatever the text, it must give the UTF-8 form of what the UTF-16 writer
+// gives. Random text of every length up to a few vectors, drawn from units that
+// take each path (escaped ASCII, plain ASCII, two and three bytes, U+00A0, pairs
+// and unpaired surrogates), as the content and an attribute of a leaf and as a
+// comment.
+TEST(XMLWriter, Utf8FormIsTheUtf16FormTranscoded) {
+  const Char units[] = {u'a',  u' ',  u'&',   u'<',   u'>',   u'"',   u'\t',  u'\n',
+                        0,     7,     8,      9,      0x7F,   0x80,   0xA0,   0x416,
+                        0x7FF, 0x800, 0x20AC, 0xFFFD, 0xD83D, 0xDE00, 0xDBFF, 0xDC00};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 3000; ++round) {
+    String text;
+    const int len = int(next() % 40);
+    // Mostly one kind of unit with others sprinkled in, so long clean runs occur.
+    const Char common = units[next() % std::size(units)];
+    for (int i = 0; i < len; ++i) text += next() % 4 ? common : units[next() % std::size(units)];
+    THtXMLNode r;
+    r.SetTag(u"r");
+    r.SetAttr(u"v", text);
+    r.SetContent(u"x" + text);  // never blank: blank content is a layout rule of its own
+    AddText(&r, text, THTMLTokenType::htComment);
+    EXPECT_EQ(r.UTF8Code(false), StringToUtf8(r.Code())) << "round " << round;
+    TFastRawString fs(64);  // small chunks: every value opens a new one
+    r.FastUTF8Code(fs);
+    EXPECT_EQ(fs.AsString(), StringToUtf8(r.Code())) << "round " << round;
+  }
+}
+
 TEST(XMLWriter, DeepTreesAreWrittenWithoutRecursion) {
   THtXMLNode root;
   root.SetTag(u"n");

@@ -6,6 +6,7 @@
 #include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/image_element.h"
 #include "test_util.h"
 
 namespace ht {
@@ -259,6 +260,85 @@ TEST_F(StylePassTest, CountersInGeneratedContent) {
   EXPECT_EQ(AfterText(ById("n")), u"3.2");
 }
 
+struct CounterCase {
+  const char* css;   // rules added to the page below
+  const char* want;  // ::before of the items #a, #b, #c joined by "|"
+};
+
+// The counter steps and starting values of counter-reset and counter-increment
+// over <ol id=o><li id=a><li id=b><li id=c>, whose ::before shows counter(n).
+TEST_F(StylePassTest, CounterResetAndIncrementValues) {
+  const CounterCase cases[] = {
+      {"ol { counter-reset: n } li { counter-increment: n }", "1|2|3"},
+      {"ol { counter-reset: n 10 } li { counter-increment: n 5 }", "15|20|25"},
+      {"ol { counter-reset: n } li { counter-increment: n -2 }", "-2|-4|-6"},
+      {"ol { counter-reset: n 3 } li { counter-increment: n 0 }", "3|3|3"},
+      {"ol { counter-reset: n 2.6 } li { counter-increment: n }", "4|5|6"},
+      // Several counters in one declaration, each with its own step.
+      {"ol { counter-reset: m 100 n 7 } li { counter-increment: m n 2 }", "9|11|13"},
+      {"ol { counter-reset: n m } li { counter-increment: m 3 n }", "1|2|3"},
+      // "none" names no counter; without a counter in scope nothing is shown.
+      {"ol { counter-reset: none } li { counter-increment: n }", "||"},
+      {"ol { counter-reset: n } li { counter-increment: none }", "0|0|0"},
+      // The ends of the range saturate.
+      {"ol { counter-reset: n 2147483646 } li { counter-increment: n 1 }",
+       "2147483647|2147483647|2147483647"},
+      {"ol { counter-reset: n -2147483647 } li { counter-increment: n -1 }",
+       "-2147483648|-2147483648|-2147483648"},
+      // Only the second item steps: its later sibling sees the new value.
+      {"ol { counter-reset: n 1 } #b { counter-increment: n 4 }", "1|5|5"},
+  };
+  for (const CounterCase& c : cases) {
+    SCOPED_TRACE(c.css);
+    Parse(("<style>" + std::string(c.css) +
+           " li::before { content: counter(n) }</style>"
+           "<ol id=o><li id=a>x</li><li id=b>y</li><li id=c>z</li></ol>")
+              .c_str());
+    const auto text = [](TElement* e) {
+      const String t = BeforeText(e);
+      return t == u"<none>" ? String() : t;
+    };
+    EXPECT_EQ(U8(text(ById("a")) + u"|" + text(ById("b")) + u"|" + text(ById("c"))), c.want);
+    // A second pass gives the same values.
+    Doc->StyleChanged(true);
+    for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
+      static_cast<TElement*>(n)->StyleChanged(true);
+    Doc->RecalcStyles();
+    EXPECT_EQ(U8(text(ById("a")) + u"|" + text(ById("b")) + u"|" + text(ById("c"))), c.want);
+  }
+}
+
+// A style reset starts from the text style of the body's calculated style; the
+// body and its ancestors start empty (the body inherits from them: a bold body
+// would otherwise stay bold once its rule is gone).
+TEST_F(StylePassTest, ResetStyleTakesTheBodysTextStyle) {
+  Parse(
+      "<style>.b { font-weight: bold; text-decoration: line-through }</style>"
+      "<body class=b><p id=e style=\"font-weight: normal; text-decoration: none\">x</p>"
+      "<p id=f>y</p></body>");
+  using S = THtFontStyle;
+  TElement* body = Doc->Body();
+  const THtFontStyles bodyStyle = body->BaseStyle()->CalculatedTextStyle;
+  EXPECT_TRUE(bodyStyle.contains(S::hfsBold));
+  EXPECT_TRUE(bodyStyle.contains(S::hfsStrikeOut));
+  TElement* e = ById("e");
+  EXPECT_FALSE(e->BaseStyle()->CalculatedTextStyle.contains(S::hfsBold));
+  e->ResetStyle();
+  EXPECT_EQ(e->BaseStyle()->CalculatedTextStyle, bodyStyle);
+  EXPECT_TRUE(e->BaseStyle()->PropertySet.empty());
+  for (TElement* a : {body, body->Parent(), static_cast<TElement*>(Doc.get())}) {
+    a->ResetStyle();
+    EXPECT_TRUE(a->BaseStyle()->CalculatedTextStyle.empty()) << U8(a->Tag());
+  }
+  // Restyled without the class, the body and its children are plain again.
+  body->RemoveClass(u"b");
+  for (THtNode* n = Doc.get(); n; n = n->NextNode()) static_cast<TElement*>(n)->StyleChanged(true);
+  Doc->RecalcStyles();
+  Doc->RecalcStyles();
+  EXPECT_TRUE(body->BaseStyle()->CalculatedTextStyle.empty());
+  EXPECT_TRUE(ById("f")->BaseStyle()->CalculatedTextStyle.empty());
+}
+
 TEST_F(StylePassTest, AttrPageAndListItemContent) {
   Parse(
       "<style>#a::before { content: \"[\" attr(title) \"]\" }"
@@ -268,6 +348,73 @@ TEST_F(StylePassTest, AttrPageAndListItemContent) {
   EXPECT_EQ(BeforeText(ById("a")), u"[T]");
   EXPECT_EQ(AfterText(ById("p")), u"Page 1 of $$|$#");
   EXPECT_EQ(BeforeText(ById("l")), u"6)");
+}
+
+// Generated content that is an image's data URL (a string or url()) becomes one
+// picture child of the pseudo-element; the picture loads through the document.
+TEST_F(StylePassTest, DataImageContentMakesOnePictureChild) {
+  const std::string png =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJg"
+      "gg==";
+  Parse(("<style>.u::before { content: url(" + png + ") } .s::before { content: \"" + png +
+         "\" } .t::before { content: \"text\" } .n::before { content: url(a.png) \"z\" }"
+         "</style><p id=e class=u>x</p><p id=f class=s>y</p><p id=g class=n>z</p>")
+            .c_str());
+  const auto picture = [this](const char* Id) -> TImageElement* {
+    TElement* p = ById(Id)->BeforeElement();
+    if (!p || p->Count() != 1) return nullptr;
+    return dynamic_cast<TImageElement*>(p->Element(0));
+  };
+  for (const char* id : {"e", "f"}) {
+    SCOPED_TRACE(id);
+    TImageElement* im = picture(id);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(U8(im->Url()), png);
+    EXPECT_EQ(im->Tag(), u"img");
+    EXPECT_TRUE(im->IsReplacedElement());
+    EXPECT_TRUE(im->Embedded());
+    EXPECT_EQ(im->BaseStyle()->Display(), TDisplayStyle::dsInlineBlock);
+    EXPECT_EQ(im->Container, ById(id)->BeforeElement()->Container);
+  }
+  // Another URL generates no picture.
+  EXPECT_EQ(BeforeText(ById("g")), u"z");
+  TImageElement* im = picture("e");
+  im->LoadSource();
+  ASSERT_NE(im->HI, nullptr);
+  EXPECT_TRUE(im->Loaded());
+  EXPECT_EQ(U8(im->InlinePrefix), "data:image/png;base64,");
+  EXPECT_FALSE(im->HasAttribute(u"src"));
+  // The same picture on the next pass stays the same child.
+  TElement* e = ById("e");
+  e->StyleChanged(true);
+  Doc->CalcStyle();
+  EXPECT_EQ(picture("e"), im);
+  EXPECT_NE(im->HI, nullptr);
+  // Text content replaces the picture, and a picture the text.
+  e->SetAttribute(u"class", u"t");
+  Doc->CalcStyle();
+  EXPECT_EQ(BeforeText(e), u"text");
+  EXPECT_EQ(e->BeforeElement()->Count(), 1);
+  e->SetAttribute(u"class", u"u");
+  Doc->CalcStyle();
+  ASSERT_NE(picture("e"), nullptr);
+  EXPECT_EQ(picture("e")->HI, nullptr);
+}
+
+// Pictures have no ::before or ::after, so a rule that gives every element a
+// generated picture ends at the first one (fuzz finding: endless nesting).
+TEST_F(StylePassTest, PicturesHaveNoPseudoElements) {
+  Parse(
+      "<style>*::before, img::after { content: url(data:image/gif;base64,R0lGODlhAQABAAAAACw=) }"
+      "</style><p id=e>x</p>");
+  TElement* p = ById("e")->BeforeElement();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->Count(), 1);
+  auto* im = dynamic_cast<TImageElement*>(p->Element(0));
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->BeforeElement(), nullptr);
+  EXPECT_EQ(im->AfterElement(), nullptr);
 }
 
 TEST_F(StylePassTest, ContentNoneKeepsAChildlessPseudoElement) {
@@ -417,6 +564,38 @@ TEST_F(TransitionTest, ColoursFadeFromAndToTransparentWhite) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->StartValue, 0x00FFFFFFu);
   EXPECT_EQ(a->EndValue, 0xFFFF0000u);
+}
+
+TEST_F(TransitionTest, ABackgroundImageChangeCrossFadesFromThePreviousImage) {
+  const char* kA = "background-image: url(a.png); transition: background-image 1s linear";
+  const char* kB = "background-image: url(b.png); transition: background-image 1s linear";
+  Parse((std::string("<div id=e style=\"") + kA + "\">x</div>").c_str());
+  TElement* e = ById("e");
+  int loaded = 0;  // stands for the image the painter loaded
+  e->BaseStyle()->Background().Image = &loaded;
+  // The same image again: no fade.
+  e->StyleChanged(true);
+  Restyle(e, kA);
+  TCSSTransition* t = Transition(e, u"background-image");
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->Running);
+  EXPECT_EQ(e->BaseStyle()->Background().Image2, nullptr);
+  Restyle(e, kB);
+  ASSERT_TRUE(t->Running);
+  auto* a = dynamic_cast<TAnimatedFloat*>(t->Animator);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->StartValue, 0.0f);
+  EXPECT_FLOAT_EQ(a->EndValue, 1.0f);
+  EXPECT_EQ(e->BaseStyle()->Background().Image2, &loaded);
+  bool recalc = false;
+  Doc->Animations().Step(250, recalc);
+  EXPECT_FLOAT_EQ(t->Value, 0.25f);
+  // Going back while it runs fades on from where it is.
+  Restyle(e, kA);
+  a = dynamic_cast<TAnimatedFloat*>(t->Animator);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->StartValue, 0.25f);
+  EXPECT_EQ(Doc->Animations().Count(), 1u);
 }
 
 TEST_F(TransitionTest, AllAlsoAnimatesPropertiesNoLongerDeclared) {

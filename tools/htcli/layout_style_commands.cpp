@@ -82,3 +82,37 @@ HTCLI_NAMED_COMMAND(style_display, "style-display", "FILE",
     htcli::WriteStdout(out);
   });
 }
+
+HTCLI_NAMED_COMMAND(
+    selected_html, "selected-html", "FILE [START END]",
+    "style FILE in a layout document (test canvas), select from the start of the element "
+    "with id START to the end of the element with id END (default: the whole body) and "
+    "print the selection as HTML") {
+  if (args.size() != 1 && args.size() != 3) return 2;
+  int rc = 0;
+  WithStyledPage(args[0], [&](THtDocument& doc) {
+    if (args.size() == 1) {
+      doc.Selection.SelectAll();
+    } else {
+      const auto byId = [&doc](const std::string& Id) -> TElement* {
+        for (THtNode* n = doc.NextNode(); n; n = n->NextNode())
+          if (n->GetAttribute(u"id") == Utf8ToString(Id)) return static_cast<TElement*>(n);
+        return nullptr;
+      };
+      TElement* start = byId(args[1]);
+      TElement* end = byId(args[2]);
+      if (!start || !end) {
+        rc = 1;
+        return;
+      }
+      TElement* last = static_cast<TElement*>(end->Last());
+      doc.Selection.SetStartElement(start);
+      doc.Selection.StartPos = start->IsText() ? start->FirstChar() : 0;
+      doc.Selection.SetEndElement(last);
+      doc.Selection.EndPos = last->IsText() ? last->LastChar() + 1 : 1;
+    }
+    htcli::WriteStdout(StringToUtf8(doc.GetSelectedHTML()) + "\n");
+  });
+  if (rc) htcli::WriteStdout("no such element\n");
+  return rc;
+}

@@ -245,6 +245,10 @@ class TFastRawString : public detail::TChunkedText<char> {
     AppendInt(Value);
     return *this;
   }
+  // In-place writing: BeginWrite gives room for N bytes in one piece; the writer
+  // fills a prefix of it and hands its end to EndWrite.
+  char* BeginWrite(size_t N) { return Reserve(N); }
+  void EndWrite(const char* End) { Commit(size_t(End - (FTail->buffer + FTail->used))); }
   // Appends s as UTF-8: a surrogate pair gives four bytes, an unpaired surrogate
   // U+FFFD (the same bytes as StringToUtf8).
   TFastRawString& AddUTF8(StringView s);

@@ -7,8 +7,18 @@
 
 namespace ht {
 
-int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept {
-  if (ACaseSensitive) return A.compare(B) < 0 ? -1 : (A == B ? 0 : 1);
+namespace {
+
+// Plain code-unit order, in one pass: <0, 0, >0.
+inline int CompareExact(StringView A, StringView B) noexcept {
+  const size_t n = std::min(A.size(), B.size());
+  for (size_t i = 0; i < n; ++i)
+    if (A[i] != B[i]) return A[i] < B[i] ? -1 : 1;
+  return A.size() < B.size() ? -1 : (A.size() == B.size() ? 0 : 1);
+}
+
+// The name order of a case-insensitive list (see the class comment).
+inline int CompareFolded(StringView A, StringView B) noexcept {
   if (A.empty() || B.empty()) return A.empty() ? (B.empty() ? 0 : -1) : 1;
   const Char fa = AsciiLowerChar(A[0]), fb = AsciiLowerChar(B[0]);
   if (fa != fb) return fa < fb ? -1 : 1;
@@ -21,14 +31,15 @@ int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive)
   return A.size() < B.size() ? -1 : (A.size() == B.size() ? 0 : 1);
 }
 
-bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
-  Index = 0;
-  if (AttrName.empty() || FList.empty()) return false;
-  int32_t lo = 0, hi = Count() - 1;
+// Bisection for the first entry not before Name in the order Compare gives.
+template <typename TCompare>
+bool Bisect(const THtAttributeArray& List, StringView Name, int32_t& Index,
+            TCompare Compare) noexcept {
+  int32_t lo = 0, hi = int32_t(List.size()) - 1;
   bool found = false;
   while (lo <= hi) {
     const int32_t mid = (lo + hi) >> 1;
-    const int c = CompareNames(FList[mid].Name.Text(), AttrName, CaseSensitive);
+    const int c = Compare(List[size_t(mid)].Name.Text(), Name);
     if (c < 0) {
       lo = mid + 1;
     } else {
@@ -38,6 +49,19 @@ bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
   }
   Index = lo;
   return found;
+}
+
+}  // namespace
+
+int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept {
+  return ACaseSensitive ? CompareExact(A, B) : CompareFolded(A, B);
+}
+
+bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
+  Index = 0;
+  if (AttrName.empty() || FList.empty()) return false;
+  return CaseSensitive ? Bisect(FList, AttrName, Index, CompareExact)
+                       : Bisect(FList, AttrName, Index, CompareFolded);
 }
 
 int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {

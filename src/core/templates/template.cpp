@@ -1,13 +1,16 @@
 #include "core/templates/template.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 
 #include "core/base/date_parse.h"
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/json_escape.h"
+#include "core/encoding/utf8_escape.h"
 #include "core/html/html_encode.h"
 #include "core/nodes/node_list.h"
 #include "core/values/format.h"
@@ -441,6 +444,7 @@ void THtTemplateItem::Parse(THtTemplateTokenizer& TP, int32_t Level) {
     case THtTemplateTokenizer::tkText:
     case THtTemplateTokenizer::tkRaw:
       Kind = THtTemplateItemKind::tiText;
+      NameUTF8 = StringToUtf8(Name);
       return;
     case THtTemplateTokenizer::tkTripleTag:
       Kind = THtTemplateItemKind::tiVariable;
@@ -518,53 +522,105 @@ bool THtTemplateItem::IsSimpleName(StringView Name) noexcept {
   return true;
 }
 
-void THtTemplateItem::RenderChildItems(THtTemplate& T, THtTemplateContext& TC,
-                                       TFastString& FS) const {
-  for (const THtTemplateItem& item : Items) item.Render(T, TC, FS);
+namespace {
+
+// Where a render writes: UTF-16 text in a builder, or UTF-8 bytes in a string.
+// Text writes a text item, Plain a value as it stands, Escaped a value escaped for
+// HTML (as FastHTMLEncodeAttr does); Length is what the output limit is checked
+// against (characters of the UTF-16 output, bytes of the UTF-8 output).
+struct TWideSink {
+  TFastString& FS;
+  void Text(const THtTemplateItem& Item) { FS.Add(Item.Name); }
+  void Plain(StringView v) { FS.Add(v); }
+  void Escaped(StringView v) { FastHTMLEncodeAttr(FS, v); }
+  int64_t Length() const { return FS.TotalLength(); }
+};
+
+struct TUtf8Sink {
+  std::string& S;
+  size_t Used = 0;
+
+  // In-place writing, for AppendUtf8Escaped.
+  char* Room(size_t n) {
+    if (S.size() - Used < n) S.resize(std::max({S.size() * 2, Used + n, size_t(4096)}));
+    return S.data() + Used;
+  }
+  void Wrote(char* End) { Used = size_t(End - S.data()); }
+
+  void Text(const THtTemplateItem& Item) {
+    if (Item.NameUTF8.empty() && !Item.Name.empty()) {  // an item not made by Parse
+      Plain(Item.Name);
+      return;
+    }
+    const size_t n = Item.NameUTF8.size();
+    std::memcpy(Room(n), Item.NameUTF8.data(), n);
+    Used += n;
+  }
+  void Plain(StringView v) { AppendUtf8Escaped(*this, v, TUtf8Escape::None); }
+  void Escaped(StringView v) { AppendUtf8Escaped(*this, v, TUtf8Escape::HtmlAttr); }
+  int64_t Length() const { return int64_t(Used); }
+  // Cuts the string to what was written; a string that got far more room than it
+  // needed (a hint from a larger render) gives the rest back.
+  void Finish() {
+    S.resize(Used);
+    if (S.capacity() > 2 * Used + 4096) S.shrink_to_fit();
+  }
+};
+
+template <typename Sink>
+void RenderItem(const THtTemplateItem& Item, THtTemplate& T, THtTemplateContext& TC, Sink& Out);
+
+template <typename Sink>
+void RenderChildren(const THtTemplateItem& Item, THtTemplate& T, THtTemplateContext& TC,
+                    Sink& Out) {
+  for (const THtTemplateItem& child : Item.Items) RenderItem(child, T, TC, Out);
 }
 
-void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString& FS) const {
-  switch (Kind) {
+template <typename Sink>
+void RenderItem(const THtTemplateItem& Item, THtTemplate& T, THtTemplateContext& TC, Sink& Out) {
+  switch (Item.Kind) {
     case THtTemplateItemKind::tiText:
-      FS.Add(Name);
+      Out.Text(Item);
       return;
     case THtTemplateItemKind::tiComment:
       return;
     case THtTemplateItemKind::tiVariable: {
       TResolver r(T, TC);
       String scratch;
-      StringView v = r.Value(Name, NameHash, SimpleName, scratch);
+      StringView v = r.Value(Item.Name, Item.NameHash, Item.SimpleName, scratch);
       String nested;
-      if (Nested) {
+      if (Item.Nested) {
         // The first value is the name to resolve.
         const String name(v);
         v = r.Value(name, nested);
       }
-      if (!Escape)
-        FS.Add(v);
+      if (!Item.Escape)
+        Out.Plain(v);
       else if (T.JSONMode())
-        FS.Add(JSONEscape(v));
+        Out.Plain(JSONEscape(v));
       else
-        FastHTMLEncodeAttr(FS, v);
+        Out.Escaped(v);
       return;
     }
     case THtTemplateItemKind::tiSection:
       break;
   }
 
-  if (func) {
+  if (Item.func) {
+    // A function takes and gives UTF-16 text.
     TFastString inner(4096);
-    RenderChildItems(T, TC, inner);
-    FS.Add(func(inner.AsString()));
+    TWideSink innerOut{inner};
+    RenderChildren(Item, T, TC, innerOut);
+    Out.Plain(Item.func(inner.AsString()));
     return;
   }
 
   THtContext& ct = TC.Context;
-  if (Name == u"-first" || Name == u"-last") {
-    const bool hit = Name == u"-first" ? ct.IndexVar == 0 : ct.IndexVar == ct.IndexCount - 1;
-    if (hit != Inverted) {
+  if (Item.Name == u"-first" || Item.Name == u"-last") {
+    const bool hit = Item.Name == u"-first" ? ct.IndexVar == 0 : ct.IndexVar == ct.IndexCount - 1;
+    if (hit != Item.Inverted) {
       TPushGuard guard(TC);
-      RenderChildItems(T, TC, FS);
+      RenderChildren(Item, T, TC, Out);
     }
     return;
   }
@@ -573,50 +629,63 @@ void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString
   bool vEmpty, vTrue, vFalse;
   {
     String scratch;
-    const StringView v = r.Value(Name, NameHash, SimpleName, scratch);
+    const StringView v = r.Value(Item.Name, Item.NameHash, Item.SimpleName, scratch);
     vEmpty = v.empty();
     vTrue = IsTrue(v);
     vFalse = IsFalse(v);
   }
-  if (NonEmpty) {
-    if (vEmpty == Inverted) {
+  if (Item.NonEmpty) {
+    if (vEmpty == Item.Inverted) {
       TPushGuard guard(TC);
-      RenderChildItems(T, TC, FS);
+      RenderChildren(Item, T, TC, Out);
     }
     return;
   }
   const bool logical = !T.IgnoreLogicalSections;
-  if (logical && !Inverted && vFalse) return;
-  if (logical && !Name.empty() && Name[0] == u'?') {
-    const bool hit = ct.Context && ct.Context->Tag() == StringView(Name).substr(1);
-    if (hit != Inverted) {
+  if (logical && !Item.Inverted && vFalse) return;
+  if (logical && !Item.Name.empty() && Item.Name[0] == u'?') {
+    const bool hit = ct.Context && ct.Context->Tag() == StringView(Item.Name).substr(1);
+    if (hit != Item.Inverted) {
       TPushGuard guard(TC);
-      RenderChildItems(T, TC, FS);
+      RenderChildren(Item, T, TC, Out);
     }
     return;
   }
-  const TSectionList list = r.NodeList(Name);
+  const TSectionList list = r.NodeList(Item.Name);
   if (logical) {
-    if (!Inverted && !list.Valid && !vTrue) return;
-    if (Inverted && (list.Valid || vTrue)) return;
+    if (!Item.Inverted && !list.Valid && !vTrue) return;
+    if (Item.Inverted && (list.Valid || vTrue)) return;
   }
   const int32_t n = list.Count();
-  const bool once = Inverted || vTrue || vFalse;
+  const bool once = Item.Inverted || vTrue || vFalse;
   if (once) {
     // Rendered once with the context unchanged, also when the name has nodes.
-    RenderChildItems(T, TC, FS);
+    RenderChildren(Item, T, TC, Out);
     return;
   }
   if (n == 0) return;
   TPushGuard guard(TC);
   ct.IndexCount = n;
   for (int32_t i = 0; i < n; ++i) {
-    if (FS.TotalLength() > T.MaxOutputLength)
+    if (Out.Length() > T.MaxOutputLength)
       throw EHtTemplate(u"Template output exceeds " + IntToStr(T.MaxOutputLength) + u" characters");
     ct.IndexVar = i;
     ct.Context = list.At(i);
-    RenderChildItems(T, TC, FS);
+    RenderChildren(Item, T, TC, Out);
   }
+}
+
+}  // namespace
+
+void THtTemplateItem::RenderChildItems(THtTemplate& T, THtTemplateContext& TC,
+                                       TFastString& FS) const {
+  TWideSink out{FS};
+  RenderChildren(*this, T, TC, out);
+}
+
+void THtTemplateItem::Render(THtTemplate& T, THtTemplateContext& TC, TFastString& FS) const {
+  TWideSink out{FS};
+  RenderItem(*this, T, TC, out);
 }
 
 THtTemplateFunction THtTemplateItem::GetFunction(StringView fname) {
@@ -654,8 +723,7 @@ void THtTemplate::Parse() {
   }
 }
 
-String THtTemplate::RenderWith(THtTemplateContext& TC, THtNode* AContext) {
-  if (FNoTemplate) return FTemplate;
+void THtTemplate::BeginRender(THtTemplateContext& TC, THtNode* AContext) {
   THtNode* cur;
   if (AContext) {
     TC.SetVariable(u".", AContext);
@@ -665,12 +733,33 @@ String THtTemplate::RenderWith(THtTemplateContext& TC, THtNode* AContext) {
   }
   TC.Context.Context = cur;
   TC.SetVariable(u"context", cur);
+}
+
+String THtTemplate::RenderWith(THtTemplateContext& TC, THtNode* AContext) {
+  if (FNoTemplate) return FTemplate;
+  BeginRender(TC, AContext);
   // Chunks of twice the template's length, at least 4096 and at most a million
   // characters.
   const int64_t delta = std::clamp<int64_t>(2 * int64_t(FTemplateSize), 4096, 1 << 20);
   TFastString FS(static_cast<int32_t>(delta));
-  for (const THtTemplateItem& item : FItems) item.Render(*this, TC, FS);
+  TWideSink out{FS};
+  for (const THtTemplateItem& item : FItems) RenderItem(item, *this, TC, out);
   return FS.AsString();
+}
+
+std::string THtTemplate::RenderUTF8(THtXMLNode* AContext) {
+  if (FNoTemplate) return StringToUtf8(FTemplate);
+  THtTemplateContext& TC = *FTemplateContext;
+  BeginRender(TC, AContext);
+  std::string s;
+  // Renders of one template tend to be alike in size: room for the last one's
+  // output saves growing the string step by step.
+  s.resize(FLastUTF8Size);
+  TUtf8Sink out{s};
+  for (const THtTemplateItem& item : FItems) RenderItem(item, *this, TC, out);
+  out.Finish();
+  FLastUTF8Size = s.size();
+  return s;
 }
 
 String THtTemplate::Render(THtXMLNode* AContext) {

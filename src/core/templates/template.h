@@ -25,7 +25,7 @@
 // Parsing never fails on malformed text (unclosed tags and sections run to the
 // end), except that sections nest at most TemplateMaxNesting deep. Sections over
 // lists nested in one another multiply the output; a render whose output passes
-// MaxOutputLength characters stops with EHtTemplate.
+// MaxOutputLength characters (bytes, for RenderUTF8) stops with EHtTemplate.
 //
 // Render uses the template's own context and must not run on two threads at once
 // for one template; ThreadSafeRender builds a private context per call, so several
@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,6 @@
 #include "core/xml_json/xml_node.h"
 
 namespace ht {
-
 
 class THtTemplate;
 class THtTemplateContext;
@@ -142,6 +142,8 @@ struct THtTemplateItem {
   bool NonEmpty = false;
   // The name of a section or substitution; the literal text of a text item.
   String Name;
+  // The UTF-8 form of a text item's Name, for renders to UTF-8.
+  std::string NameUTF8;
   // THtTemplateContext::VarHash of Name, kept for the variable lookup.
   uint32_t NameHash = 0;
   // Name is a plain child or attribute name: no ".", "/", "@", format or special
@@ -205,6 +207,9 @@ class THtTemplate {
   // The rendered text. AContext (may be nullptr) becomes the variable "." and the
   // current context node; with nullptr the node already registered as "." is used.
   String Render(THtXMLNode* AContext);
+  // The same text as UTF-8, written as such (no UTF-16 text in between): what
+  // StringToUtf8(Render(AContext)) gives. The output limit counts bytes here.
+  std::string RenderUTF8(THtXMLNode* AContext);
   // As Render, on a private context whose tag object and name event are the
   // arguments (variables set with SetVariable are not visible there).
   String ThreadSafeRender(THtXMLNode* AContext, void* ATagObject = nullptr,
@@ -257,8 +262,12 @@ class THtTemplate {
   std::vector<THtTemplateItem> FItems;
   int32_t FTemplateSize = 0;
   std::unique_ptr<THtTemplateContext> FTemplateContext;
+  // The length of the last UTF-8 render: the next one starts with that much room.
+  size_t FLastUTF8Size = 0;
 
   void Parse();
+  // Makes AContext (or the node registered as ".") the current context of TC.
+  void BeginRender(THtTemplateContext& TC, THtNode* AContext);
   // Renders with the given context state (used by Render and ThreadSafeRender).
   String RenderWith(THtTemplateContext& TC, THtNode* AContext);
 };

@@ -145,8 +145,8 @@ class TXMLJSONBuilder : public THtJSONHandler {
   std::vector<int32_t> order_;
 };
 
-void THtXMLNode::LoadFromJSON(StringView JSON) {
-  THtJSONParser parser{String(JSON)};
+void THtXMLNode::LoadFromJSON(String JSON) {
+  THtJSONParser parser{std::move(JSON)};
   THtNodeArena::TScope scope(EnsureArena());
   TXMLJSONBuilder builder(*this);
   parser.ReadDocument(builder);

@@ -70,9 +70,9 @@ std::unique_ptr<THtXMLNode> THtXMLNode::CreateFromName(StringView AName, StringV
   return n;
 }
 
-std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSON(StringView JSON) {
+std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSON(String JSON) {
   auto n = std::make_unique<THtXMLNode>();
-  n->LoadFromJSON(JSON);
+  n->LoadFromJSON(std::move(JSON));
   return n;
 }
 

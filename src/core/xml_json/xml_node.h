@@ -74,7 +74,7 @@ class THtXMLNode : public THtNode {
   static std::unique_ptr<THtXMLNode> CreateFromName(StringView AName, StringView AValue,
                                                     THtXMLNode* AParent);
   // Reads JSON text into a new node (see LoadFromJSON).
-  static std::unique_ptr<THtXMLNode> CreatefromJSON(StringView JSON);
+  static std::unique_ptr<THtXMLNode> CreatefromJSON(String JSON);
   // The text of the stream (StreamtoText), read as JSON when IsJSON, else as XML.
   // JSON of fewer than three bytes is read as well.
   static std::unique_ptr<THtXMLNode> CreateFromStream(std::istream& AStream,
@@ -108,7 +108,7 @@ class THtXMLNode : public THtNode {
   // Reads JSON text into this node (see the mapping above). Errors are
   // EHtJSONParserException, or the tokenizer's EConvertError for a malformed number;
   // the node then keeps what was read.
-  void LoadFromJSON(StringView JSON);
+  void LoadFromJSON(String JSON);
   // As CreateFromStream and CreateFromFile, into this node.
   void LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, bool IsJSON);
   void LoadFromFile(StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);

@@ -3,11 +3,14 @@
 // elements, so trees of any depth are written without recursion.
 #include "core/xml_json/xml_writer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/codepage.h"
+#include "core/encoding/utf8_escape.h"
 #include "core/io/files.h"
 #include "core/nodes/node_list.h"
 #include "core/xml_json/xml_node.h"
@@ -17,38 +20,6 @@ namespace ht {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Output adapters: a String, a UTF-16 builder, a UTF-8 builder. Run appends text as
-// it stands (converted to UTF-8 by the byte builder), Ascii appends ASCII bytes.
-struct TStringOut {
-  String& s;
-  void Run(const Char* p, size_t n) { s.append(p, n); }
-  void Ascii(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) s.push_back(Char(p[i]));
-  }
-  void Chr(char c) { s.push_back(Char(c)); }
-};
-
-struct TFastOut {
-  TFastString& fs;
-  void Run(const Char* p, size_t n) { fs.Add(p, int64_t(n)); }
-  void Ascii(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) fs.AddChar(Char(p[i]));
-  }
-  void Chr(char c) { fs.AddChar(Char(c)); }
-};
-
-struct TUtf8Out {
-  TFastRawString& fs;
-  void Run(const Char* p, size_t n) { fs.AddUTF8(StringView(p, n)); }
-  void Ascii(const char* p, size_t n) { fs.Add(std::string_view(p, n)); }
-  void Chr(char c) { fs.AddChar(c); }
-};
-
-template <typename Out>
-void PutAscii(Out& o, std::string_view s) {
-  o.Ascii(s.data(), s.size());
-}
 
 // The ASCII characters an escaper looks at: codes 0 to 8, "&", "<", ">", and for
 // attribute values TAB and the double quote.
@@ -67,6 +38,83 @@ template <bool Attr = false>
 inline bool MayNeedEscape(Char c) {
   if (c < 128) return Attr ? kEscape.Attr[c] : kEscape.Text[c];
   return c == 0xA0 || IsSurrogate(c);
+}
+
+// Output adapters: a String, a UTF-16 builder, UTF-8 bytes. Run appends text as it
+// stands (converted to UTF-8 by the byte adapters), Ascii appends ASCII bytes,
+// Escaped appends text escaped for text or for an attribute value.
+template <bool Attr, typename Out>
+void Escape(Out& o, StringView s);
+
+struct TStringOut {
+  String& s;
+  void Run(const Char* p, size_t n) { s.append(p, n); }
+  void Ascii(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) s.push_back(Char(p[i]));
+  }
+  void Chr(char c) { s.push_back(Char(c)); }
+  template <bool Attr>
+  void Escaped(StringView v) {
+    Escape<Attr>(*this, v);
+  }
+};
+
+struct TFastOut {
+  TFastString& fs;
+  void Run(const Char* p, size_t n) { fs.Add(p, int64_t(n)); }
+  void Ascii(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) fs.AddChar(Char(p[i]));
+  }
+  void Chr(char c) { fs.AddChar(Char(c)); }
+  template <bool Attr>
+  void Escaped(StringView v) {
+    Escape<Attr>(*this, v);
+  }
+};
+
+// UTF-8 bytes written in place, through Bytes (see AppendUtf8Escaped).
+template <typename Bytes>
+struct TUtf8Out {
+  Bytes& b;
+  void Run(const Char* p, size_t n) { AppendUtf8Escaped(b, StringView(p, n), TUtf8Escape::None); }
+  void Ascii(const char* p, size_t n) {
+    char* d = b.Room(n);
+    std::memcpy(d, p, n);
+    b.Wrote(d + n);
+  }
+  void Chr(char c) {
+    char* d = b.Room(1);
+    *d = c;
+    b.Wrote(d + 1);
+  }
+  template <bool Attr>
+  void Escaped(StringView v) {
+    AppendUtf8Escaped(b, v, Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText);
+  }
+};
+
+// Bytes in a TFastRawString.
+struct TBuilderBytes {
+  TFastRawString& fs;
+  char* Room(size_t n) { return fs.BeginWrite(n); }
+  void Wrote(char* end) { fs.EndWrite(end); }
+};
+
+// Bytes in a std::string that grows as needed; Finish cuts it to what was written.
+struct TStringBytes {
+  std::string& s;
+  size_t used = 0;
+  char* Room(size_t n) {
+    if (s.size() - used < n) s.resize(std::max({s.size() * 2, used + n, size_t(256)}));
+    return s.data() + used;
+  }
+  void Wrote(char* end) { used = size_t(end - s.data()); }
+  void Finish() { s.resize(used); }
+};
+
+template <typename Out>
+void PutAscii(Out& o, std::string_view s) {
+  o.Ascii(s.data(), s.size());
 }
 
 // Writes s escaped for text (Attr false) or for an attribute value (Attr true).
@@ -202,11 +250,11 @@ class TXMLWriter {
             Text(content);
             o_.Chr('>');
           } else {
-            Escape<false>(o_, content);
+            o_.template Escaped<false>(content);
           }
           break;
         default:
-          Escape<false>(o_, content);
+          o_.template Escaped<false>(content);
       }
       // A node without tag normally has no children; should one have any, they are
       // written after it rather than lost.
@@ -224,7 +272,7 @@ class TXMLWriter {
         o_.Chr(' ');
         Text(e.Name.Text());
         PutAscii(o_, "=\"");
-        Escape<true>(o_, e.Value);
+        o_.template Escaped<true>(e.Value);
         o_.Chr('"');
       }
     if (!kids && content.empty()) {
@@ -240,7 +288,7 @@ class TXMLWriter {
     // it. Text of a leaf and of an element that preserves space is always written.
     if (!content.empty() &&
         (form_ == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
-      Escape<false>(o_, content);
+      o_.template Escaped<false>(content);
     stack_.push_back({n, first, Depth, Flat || preserve, true, false});
   }
 
@@ -333,12 +381,14 @@ void THtXMLNode::FastFormattedCode(TFastString& FS) const {
 }
 
 void THtXMLNode::FastUTF8Code(TFastRawString& FS) const {
-  TUtf8Out o{FS};
+  TBuilderBytes b{FS};
+  TUtf8Out<TBuilderBytes> o{b};
   WriteTree(o, this, TForm::CompactUTF8);
 }
 
 void THtXMLNode::FastUTF8FormattedCode(TFastRawString& FS) const {
-  TUtf8Out o{FS};
+  TBuilderBytes b{FS};
+  TUtf8Out<TBuilderBytes> o{b};
   WriteTree(o, this, TForm::FormattedUTF8);
 }
 
@@ -366,32 +416,43 @@ String THtXMLNode::InnerCode() const {
   return fs.AsString();
 }
 
+namespace {
+
+// The UTF-8 forms, written straight into the string they are returned in.
+std::string Utf8Text(const THtXMLNode* Top, TForm Form, std::string_view Prefix) {
+  std::string s;
+  TStringBytes b{s};
+  TUtf8Out<TStringBytes> o{b};
+  o.Ascii(Prefix.data(), Prefix.size());
+  WriteTree(o, Top, Form);
+  b.Finish();
+  return s;
+}
+
+// The declaration with what goes before and after it.
+std::string Header(bool BOM, bool Declaration, bool LF) {
+  std::string h = BOM ? "\xEF\xBB\xBF" : "";
+  if (Declaration) h += XMLUTF8Header;
+  if (LF) h += '\n';
+  return h;
+}
+
+}  // namespace
+
 std::string THtXMLNode::UTF8Code(bool AddHeader) const {
-  TFastRawString fs(65530);
-  if (AddHeader) fs.Add(XMLUTF8Header).AddChar('\n');
-  FastUTF8Code(fs);
-  return fs.AsString();
+  return Utf8Text(this, TForm::CompactUTF8, Header(false, AddHeader, AddHeader));
 }
 
 std::string THtXMLNode::UTF8FormattedCode(bool AddHeader) const {
-  TFastRawString fs(65535);
-  if (AddHeader) fs.Add(XMLUTF8Header);
-  FastUTF8FormattedCode(fs);
-  return fs.AsString();
+  return Utf8Text(this, TForm::FormattedUTF8, Header(false, AddHeader, false));
 }
 
 void THtXMLNode::SaveToFileUTF8(StringView FileName) const {
-  TFastRawString fs(65530);
-  fs.Add("\xEF\xBB\xBF").Add(XMLUTF8Header).AddChar('\n');
-  FastUTF8Code(fs);
-  SaveBytesAtomically(FileName, fs.AsString());
+  SaveBytesAtomically(FileName, Utf8Text(this, TForm::CompactUTF8, Header(true, true, true)));
 }
 
 void THtXMLNode::SaveToFileUTF8Format(StringView FileName) const {
-  TFastRawString fs(65535);
-  fs.Add("\xEF\xBB\xBF").Add(XMLUTF8Header);
-  FastUTF8FormattedCode(fs);
-  SaveBytesAtomically(FileName, fs.AsString());
+  SaveBytesAtomically(FileName, Utf8Text(this, TForm::FormattedUTF8, Header(true, true, false)));
 }
 
 void THtXMLNode::SaveToFileANSI(StringView FileName) const {

@@ -1,0 +1,43 @@
+// A script adapter on the engine's own script language.
+//
+// The document's scripts make one program, parsed on first use. Documents come
+// from outside, so the program runs in the restricted profile (no file, folder,
+// process, network or native calls unless the host names them in AllowedNames).
+// Event code runs as a function body with the variables Sender (the element) and
+// EventName; elements reach scripts as checked object handles.
+#pragma once
+
+#include <memory>
+
+#include "layout/element_events.h"
+
+namespace ht {
+
+class THtScriptParser;
+class TScriptFunc;
+
+class THtLanguageScriptAdapter : public THtScriptAdapter {
+ public:
+  THtLanguageScriptAdapter();
+  ~THtLanguageScriptAdapter() override;
+
+  // Scripts of other languages (types naming JavaScript, ECMAScript, JSON or a
+  // module) are left out; the rest is appended to the program's text.
+  void AddScript(StringView Script, StringView ScriptType) override;
+  // Code runs with Sender := the element and EventName := Event.
+  void Run(TElement* Element, StringView Event, StringView Code) override;
+  // Handler is a TScriptFunc of the program; it gets no arguments.
+  void RunFunction(TElement* Element, THtScriptObject Handler) override;
+  // A function of the program; Null when it has none.
+  Variant RunFunction(TElement* Element, StringView Func, std::vector<Variant> Params) override;
+
+  // The program: the scripts added so far, parsed and their main block run on
+  // first use (scripts added later are left out).
+  THtScriptParser& Program();
+
+ private:
+  std::unique_ptr<THtScriptParser> FProgram;
+  String FText;
+};
+
+}  // namespace ht

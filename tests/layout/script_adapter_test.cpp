@@ -1,0 +1,104 @@
+// Element scripts through the script language: ExecuteScript, EvaluateScript,
+// event code, checked element handles and the restricted profile of documents.
+#include <gtest/gtest.h>
+
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/script_adapter.h"
+#include "script/script_parser.h"
+#include "script/script_values.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+using httest::U8;
+
+constexpr char kPage[] =
+    "<script>\n"
+    "var seen: string; kept: variant;\n"
+    "function twice(e: variant; n: integer): integer; begin result := n * 2 end;\n"
+    "function idof(e: variant): integer; begin seen := e.GetAttribute('id'); result := 5 end;\n"
+    "function keep(e: variant): integer; begin kept := e; result := 1 end;\n"
+    "function keptid: string; begin result := kept.GetAttribute('id') end;\n"
+    "function text(e: variant; s: variant): string; begin result := 'x' + s end;\n"
+    "function peek(e: variant): boolean; begin result := FileExists('/etc/hostname') end;\n"
+    "</script>\n"
+    "<script type=\"text/javascript\">var x = function() { return 1; };</script>\n"
+    "<div id=d><p id=e onclick=\"seen := Sender.GetAttribute('id') + ' ' + EventName\">x</p></div>";
+
+struct ScriptAdapterTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  THtLanguageScriptAdapter Adapter;
+  std::unique_ptr<THtDocument> Doc;
+  void SetUp() override {
+    Config.Start();
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->ScriptAdapter = &Adapter;
+    Doc->Parse(Utf8ToString(kPage));
+  }
+  TElement* ById(const char* Id) {
+    for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
+      if (U8(n->GetAttribute(u"id")) == Id) return static_cast<TElement*>(n);
+    ADD_FAILURE() << "no element " << Id;
+    return Doc.get();
+  }
+  std::string Seen() { return U8(Adapter.Program().GetVar(u"seen").AsString()); }
+};
+
+TEST_F(ScriptAdapterTest, EvaluateScriptPassesTheElementAndAValue) {
+  TElement* e = ById("e");
+  EXPECT_EQ(e->EvaluateScript(u"twice", Variant(21)), 42);
+  EXPECT_EQ(e->EvaluateScript(u"idof", Variant()), 5);
+  EXPECT_EQ(Seen(), "e");
+  // A function the program does not have gives null: 0.
+  EXPECT_EQ(e->EvaluateScript(u"nosuch", Variant(1)), 0);
+  // A text result that is no number cannot become one.
+  EXPECT_THROW(e->EvaluateScript(u"text", Variant(u"y")), Exception);
+}
+
+TEST_F(ScriptAdapterTest, ExecuteScriptCallsTheFunctionWithTheElement) {
+  ById("d")->ExecuteScript(u"idof");
+  EXPECT_EQ(Seen(), "d");
+  ById("d")->ExecuteScript(u"nosuch");  // nothing
+}
+
+TEST_F(ScriptAdapterTest, EventCodeSeesSenderAndEventName) {
+  ById("e")->RunImmediateEvent(u"click");
+  EXPECT_EQ(Seen(), "e click");
+}
+
+TEST_F(ScriptAdapterTest, AFreedElementIsNilToScripts) {
+  TElement* e = ById("e");
+  EXPECT_EQ(e->EvaluateScript(u"keep", Variant()), 1);
+  EXPECT_EQ(U8(Adapter.Program().RunFunction(u"keptid", {}).AsString()), "e");
+  const Variant handle = Adapter.Program().GetVar(u"kept");
+  ById("d")->DeleteChild(e);
+  EXPECT_TRUE(VariantToObjectOrNil(handle).IsNil());
+  EXPECT_THROW(Adapter.Program().RunFunction(u"keptid", {}), Exception);
+}
+
+TEST_F(ScriptAdapterTest, DocumentScriptsRunRestricted) {
+  try {
+    ById("e")->EvaluateScript(u"peek", Variant());
+    FAIL() << "file access was allowed";
+  } catch (const Exception& x) {
+    EXPECT_NE(std::string(x.what()).find("FileExists is not available to documents"),
+              std::string::npos)
+        << x.what();
+  }
+}
+
+TEST(ScriptAdapterNone, WithoutAnAdapterNothingRuns) {
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  THtDocument doc(&TestCanvasClass(), false, &config);
+  doc.Parse(u"<p id=e>x</p>");
+  TElement* p = static_cast<TElement*>(doc.Body()->GetNode(0));
+  EXPECT_EQ(p->EvaluateScript(u"twice", Variant(21)), 0);
+  p->ExecuteScript(u"twice");
+}
+
+}  // namespace
+}  // namespace ht
