@@ -920,7 +920,6 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res)
 }
 
 void TSQLSelectQuery::Run(THtSQLData& Res, bool IsExists, bool AllowStreaming) {
-  if (CTE) throw ESQLException(u"CTE is not supported");
   const int32_t n = int32_t(Statements.size());
   FCurrentStatement = 0;
   if (n == 0) return;

@@ -182,6 +182,7 @@ TEST(SelectExec, PlanningErrors) {
        "Cannot match group by expression b with columns"},
       {u"select a from nothing", "Table nothing not found"},
       {u"select a from s order by a + b", "Order column 1 not found in query"},
+      {u"with w (a) as (select a from s) select a from w", "CTE is not supported"},
       {u"select sum(count(*)) from s", "Aggregate functions cannot be nested"},
       {u"select max(b + min(b)) from s", "Aggregate functions cannot be nested"},
       {u"select a from s pivot (sum(count(*) as cnt for a in ('x'))",
