@@ -847,8 +847,7 @@ void TSQLSelectStatement::ConvertWheretoJoins() {
     }
     return nullptr;
   };
-  for (int32_t i = 1; i < Tables.Count() && Where && Where->Node; ++i) {
-    TSQLTable& T = Tables[i];
+  auto lookFor = [&](TSQLTable& T) {
     while (Where && Where->Node) {
       TSQLExpressionNode* n = findEquality(T);
       if (!n) break;
@@ -863,7 +862,10 @@ void TSQLSelectStatement::ConvertWheretoJoins() {
       Where->DeleteNode(n);
       if (Where->Empty()) Where.reset();
     }
-  }
+  };
+  // Tables are never moved: a later table's condition may already read the one
+  // that would move behind it.
+  for (int32_t i = 1; i < Tables.Count() && Where && Where->Node; ++i) lookFor(Tables[i]);
   for (auto& t : Tables)
     if (t->Kind == stkSubquery)
       if (auto* q = dynamic_cast<TSQLSelectQuery*>(t->Statement.get()))
@@ -920,7 +922,6 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res)
 }
 
 void TSQLSelectQuery::Run(THtSQLData& Res, bool IsExists, bool AllowStreaming) {
-  if (CTE) throw ESQLException(u"CTE is not supported");
   const int32_t n = int32_t(Statements.size());
   FCurrentStatement = 0;
   if (n == 0) return;
