@@ -236,7 +236,22 @@ String TElement::ResolveContent(StringView Source) {
 
 bool TElement::RecalcStyle() {
   THtDocument* d = Document();
-  return d ? CalcStyle(d->Styles()) : false;
+  if (!d) return false;
+  // Counters are stepped in document order through their scope: inside one, the
+  // restyle starts at the element that resets the counter (at its parent when the
+  // reset is on an earlier sibling), else the counters would be stepped again.
+  TElement* from = this;
+  for (TElement* a = this; a; a = a->Parent()) {
+    if (a->Flags.contains(EF::efHasCounters)) from = a;
+    if (a->Parent())
+      for (const TElement* s = a->Previous(); s; s = s->Previous())
+        if (s->Flags.contains(EF::efHasCounters)) {
+          from = a->Parent();
+          break;
+        }
+  }
+  if (from != this) from->StyleChanged(false);
+  return from->CalcStyle(d->Styles());
 }
 
 void TElement::MarkDirtyAbove() noexcept {
@@ -292,9 +307,16 @@ bool TElement::CalcChildStyles(TCSSStyleSheet& Styles) {
     UpdateChildPseudoClasses();
   }
   bool changed = false;
+  // A child that resets counters is styled again on every pass, so are the
+  // siblings after it: they step its counters in order.
+  bool counting = false;
   // By index: a child's pass never adds or removes its siblings.
   for (int32_t i = 0; i < l->Count(); ++i)
-    if (auto* e = dynamic_cast<TElement*>(l->GetNode(i))) changed = e->CalcStyle(Styles) || changed;
+    if (auto* e = dynamic_cast<TElement*>(l->GetNode(i))) {
+      if (counting) e->Flags.exclude(EF::efStyleCalculated);
+      changed = e->CalcStyle(Styles) || changed;
+      counting = counting || e->Flags.contains(EF::efHasCounters);
+    }
   return changed;
 }
 

@@ -27,6 +27,14 @@ class TSQLOwningList {
     return *FItems.back();
   }
   void Clear() { FItems.clear(); }
+  // Removes (and frees) item i.
+  void Delete(int32_t i) { FItems.erase(FItems.begin() + i); }
+  // Replaces item i by the given items, in order.
+  void Replace(int32_t i, std::vector<std::unique_ptr<T>> Items) {
+    FItems.erase(FItems.begin() + i);
+    FItems.insert(FItems.begin() + i, std::make_move_iterator(Items.begin()),
+                  std::make_move_iterator(Items.end()));
+  }
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
   void AddAllExpressions(TSQLExpressionArray& List) {

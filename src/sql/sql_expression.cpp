@@ -1238,6 +1238,10 @@ TSQLEvaluator& TSQLExpression::Evaluator() {
   return *FEvaluator;
 }
 
+void TSQLExpression::ResetEvaluation() {
+  FEvaluator.reset();
+}
+
 void TSQLExpression::Calc(Variant& Res) {
   Evaluator().Calc(Res);
 }

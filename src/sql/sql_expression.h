@@ -109,7 +109,9 @@ class TSQLExpression : public TSQLObject {
   TSQLObject* GetSQLObjectAt(int32_t SourcePos, TSQLSection& Section) override;
   bool HasFunction(StringView FunctionName, bool Recursive) const override;
   void AddAllExpressions(TSQLExpressionArray& List) override;
-  void GetWarnings() override {}
+  // Static checks (sql_check.cpp): warnings for the root query, when the
+  // expression belongs to a SELECT statement parsed against a schema.
+  void GetWarnings() override;
 
   TSQLExpressionKind Kind() const;
   void Clear();
@@ -137,6 +139,8 @@ class TSQLExpression : public TSQLObject {
   int32_t Size();
   // The evaluator that keeps the prepared state; changing the nodes drops it.
   TSQLEvaluator& Evaluator();
+  // Drops the prepared state, so the next evaluation binds the row sources anew.
+  void ResetEvaluation();
   // The FROM table a field or function node reads (nullptr when none).
   TSQLTable* QueryTable(const TSQLExpressionNode& N);
   // The schema table and field of a field node (nullptr without a schema).

@@ -73,6 +73,8 @@ const Char* UnionWord(TSQLUnion u) {
 TSQLSelectStatement::TSQLSelectStatement(TSQLObject* AParent) : TSQLStatement(AParent) {}
 
 TSQLSelectStatement::~TSQLSelectStatement() {
+  Context.reset();
+  FAggContext = &MainAggContext;
   Columns.Clear();
   Where.reset();
   Group.reset();
@@ -90,10 +92,36 @@ TSQLColumns* TSQLSelectStatement::SelectColumns() const {
   return const_cast<TSQLColumns*>(&Columns);
 }
 
+namespace {
+
+// Binds names to the statement's FROM tables; a name only an enclosing
+// statement's tables know marks the statement's query as correlated, so its
+// value is computed again for every outer row.
+class TSQLStatementResolver : public TSQLTableResolver {
+ public:
+  TSQLStatementResolver(const TSQLSelectStatement* AStatement, ISQLSourceResolver* AOuter)
+      : TSQLTableResolver(&AStatement->Tables, AOuter), Statement(AStatement) {}
+  TSQLSourceBinding Resolve(const TSQLExpressionNode& Node) override {
+    if (TSQLTable* t = FindTable(Node)) {
+      // A table of this statement that is not bound yet delivers nothing.
+      if (!t->Datasource) return {};
+      return {t->Datasource.get(), t};
+    }
+    if (!Outer) return {};
+    TSQLSourceBinding b = Outer->Resolve(Node);
+    if (b.Source)
+      if (TSQLSelectQuery* q = Statement->Query()) q->FParentCorrelated = true;
+    return b;
+  }
+  const TSQLSelectStatement* Statement;
+};
+
+}  // namespace
+
 ISQLSourceResolver* TSQLSelectStatement::SourceResolver() const {
   if (!FResolver)
-    FResolver =
-        std::make_unique<TSQLTableResolver>(&Tables, FParent ? FParent->SourceResolver() : nullptr);
+    FResolver = std::make_unique<TSQLStatementResolver>(
+        this, FParent ? FParent->SourceResolver() : nullptr);
   return FResolver.get();
 }
 
@@ -353,6 +381,7 @@ void TSQLSelectStatement::ParseJoinedTable() {
   } else if (!T.Empty && IsReserved(T.Token, srUsing)) {
     t->Join = std::make_unique<TSQLExpression>(this);
     t->Join->Parse();
+    UsingJoins.push_back(t);
   } else {
     T.Expected(u"on");
   }
@@ -859,14 +888,6 @@ void TSQLSelectQuery::AddWhereCondition(const String& Condition, bool AndOperati
 TFieldType TSQLSelectQuery::DataType() {
   if (Statements.empty() || Statements[0]->Columns.Count() == 0) return ftUnknown;
   return Statements[0]->Columns[0].DataType();
-}
-
-void TSQLSelectQuery::Execute(THtSQLData&, bool) {
-  throw ESQLException(u"SELECT execution is not implemented yet");
-}
-
-void TSQLSelectQuery::Calc(Variant&) {
-  throw ESQLException(u"SELECT execution is not implemented yet");
 }
 
 TSQLSelectQuery* TSQLSelectQuery::FindCTE(const String& CTEName) const {

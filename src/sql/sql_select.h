@@ -4,7 +4,16 @@
 // itself (TSQLCTEStatements, and the Oracle form with a shared column list).
 //
 // This file parses, checks and writes SELECT text and answers the name lookups
-// of expressions; running a query is not built yet and raises a clear error.
+// of expressions. Running a statement (planning and the row loop) is in
+// sql_select_exec.cpp, the result a query hands back in sql_result.h.
+//
+// Execution in short: a query runs its statements into a rowset (THtSQLData)
+// and merges them under their set operators, then sorts and cuts the rows. A
+// statement binds each FROM table to a clone of its row source, walks the
+// tables as nested loops (an inner table through its join index when its ON
+// condition has equalities on its fields) and turns each combination that
+// passes the ON conditions and WHERE into a row, a DISTINCT row or a group's
+// contribution. RIGHT, FULL and USING joins are refused when planning.
 #pragma once
 
 #include <memory>
@@ -12,6 +21,7 @@
 
 #include "sql/sql_clauses.h"
 #include "sql/sql_data.h"
+#include "sql/sql_execute.h"
 #include "sql/sql_functions.h"
 #include "sql/sql_query.h"
 #include "sql/sql_table.h"
@@ -43,6 +53,26 @@ class TSQLSelectStatement : public TSQLStatement {
   TSQLColumns* SelectColumns() const override;
   TSQLAggContext* AggContext() const override { return FAggContext; }
   ISQLSourceResolver* SourceResolver() const override;
+  TSQLExecuteContext* ExecuteContext() const override { return Context.get(); }
+
+  // --- execution --------------------------------------------------------------
+  using TSQLStatement::Execute;
+  // Runs the statement completely, appending its rows to Res.
+  void Execute(THtSQLData& Res);
+  // Creates the context, plans and produces the first row (true when there was
+  // one); Next produces the others; Close applies HAVING and ends the run.
+  bool Open(THtSQLData& Res);
+  bool Next();
+  void Close();
+  void Prepare(TSQLRunContext& Ctx);
+  // Replaces "*" (single-table statements) and "alias.*" by one column per field.
+  void ExpandAsterisk();
+  // Moves "a = b" conjuncts of WHERE into the join conditions of the tables they
+  // join, so that they can use join indexes.
+  void ConvertWheretoJoins();
+  // The first column of the first row, Null when there is none.
+  void Calc(Variant& Res) override;
+  bool Unidirectional() const { return FUnidirectional; }
 
   bool HasJoins() const;
   bool HasFetchLimit();
@@ -69,8 +99,39 @@ class TSQLSelectStatement : public TSQLStatement {
   std::unique_ptr<TSQLTable> Into;
   TSQLAggContext MainAggContext;
   TSQLAggContext* FAggContext = &MainAggContext;
+  // Tables joined with USING (their Join holds the text after USING).
+  std::vector<const TSQLTable*> UsingJoins;
+  std::unique_ptr<TSQLRunContext> Context;
+  bool FUnidirectional = false;
+  Variant FTemp;
 
  private:
+  friend class TSQLSelectQuery;
+  // Planning and the row loop (sql_select_exec.cpp).
+  void BindTables();
+  void AnalyseJoins();
+  void ExpandTable(TSQLTable& T, int32_t At);
+  void DeclareFields(THtSQLData& Res);
+  void PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res);
+  void PrepareGroups(TSQLRunContext& Ctx);
+  bool StartCombination();
+  bool AdvanceCombination();
+  bool EnterTable(int32_t i);
+  bool NextInTable(int32_t i);
+  bool SeekPassing(int32_t i);
+  void PlainRow();
+  bool DistinctRow();
+  bool GroupRow();
+  String BuildGroupKey();
+  void FindOrCreateGroup(TSQLAggObjects& H, const String& K);
+  void ProcessRollup();
+  void AddSubtotal();
+  void TopN();
+  void ApplyHaving();
+  void StoreCell(int32_t Row, int32_t Col, TSQLExpression* E, Variant& Cell);
+  std::vector<uint8_t> FMatched;  // per table: a row passed its ON for the current outer rows
+  bool FHasCombination = false;
+
   void ParseFromList();
   void ParseJoinedTable();
   TSQLTable* ParseTableReference();
@@ -105,8 +166,20 @@ class TSQLSelectQuery : public TSQLQuery {
   int32_t SelectStatementCount() override { return int32_t(Statements.size()); }
   void AddWhereCondition(const String& Condition, bool AndOperation) override;
   TFieldType DataType() override;
+  // Runs the query into Rows, every row materialised (IsExists: only whether a
+  // row exists matters, so the run may stop after the first).
   void Execute(THtSQLData& Rows, bool IsExists) override;
+  // Runs the query into Rows; a plain single statement (no ORDER BY, grouping,
+  // aggregates, PIVOT or row limit) streams: Rows holds the current row in row
+  // 0 and Next fetches the next one into it.
+  void Open(THtSQLData& Rows);
+  // The next row of a streaming query; false at the end (the statement closes).
+  bool Next();
+  // Turns an open stream into a materialised rowset (rows appended after row 0).
+  void FetchAll();
+  // The first column of the first row of the whole query, Null without a row.
   void Calc(Variant& Res) override;
+  bool Unidirectional() const { return FUnidirectional; }
 
   // The WITH-list query of that name (any case), nullptr when none.
   TSQLSelectQuery* FindCTE(const String& CTEName) const;
@@ -122,6 +195,16 @@ class TSQLSelectQuery : public TSQLQuery {
   std::unique_ptr<TSQLOrderByList> FOrder;
   std::unique_ptr<TSQLCTEStatements> CTE;
   std::unique_ptr<TSQLRowLimit> BottomRowLimit;
+  int32_t FCurrentStatement = 0;
+  bool FUnionAllOnly = false;
+  bool FUnionOnly = false;
+  bool FUnidirectional = false;
+
+ private:
+  friend class TSQLSelectStatement;
+  void Run(THtSQLData& Res, bool IsExists, bool AllowStreaming);
+  // The sort keys of ORDER BY over the select list of St.
+  void BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res);
 };
 
 // A named query of a WITH list.

@@ -147,5 +147,45 @@ TEST_F(HoverTest, AFreedHoverElementHandsOverToItsParent) {
   EXPECT_EQ(Log.front(), "exit d");
 }
 
+// Restyling a hovered element inside a counter's scope restyles the scope, so
+// the counters count once (they were stepped again on every hover change).
+TEST_F(HoverTest, HoverInsideCounterScopesKeepsTheNumbers) {
+  for (const char* page :
+       {"<style>ol { counter-reset: n } li { counter-increment: n }"
+        " li::before { content: counter(n) } span:hover { color: red }</style>"
+        "<ol><li id=x><span id=s1>x</span></li><li id=y><span id=s2>y</span></li>"
+        "<li id=z>z</li></ol>",
+        // The counter reset on an earlier sibling.
+        "<style>h1 { counter-reset: n } li { counter-increment: n }"
+        " li::before { content: counter(n) } span:hover { color: red }</style>"
+        "<h1>t</h1><li id=x><span id=s1>x</span></li><li id=y><span id=s2>y</span></li>"
+        "<li id=z>z</li>"}) {
+    SCOPED_TRACE(page);
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(Utf8ToString(page));
+    const auto numbers = [this] {
+      std::string r;
+      for (const char* id : {"x", "y", "z"})
+        r += U8(ById(id)->BeforeElement()->Element(0)->Content());
+      return r;
+    };
+    EXPECT_EQ(numbers(), "123");
+    for (const char* id : {"s1", "s2", "s1", "z"}) {
+      Doc->UpdateHover(ById(id));
+      EXPECT_EQ(numbers(), "123") << id;
+    }
+    Doc->CalcStyle();
+    EXPECT_EQ(numbers(), "123");
+    // A restyle asked of one item alone counts from the reset too, and so does
+    // the document's pass over one changed item.
+    ById("y")->StyleChanged(true);
+    ById("y")->RecalcStyle();
+    EXPECT_EQ(numbers(), "123");
+    ById("y")->StyleChanged(true);
+    Doc->CalcStyle();
+    EXPECT_EQ(numbers(), "123");
+  }
+}
+
 }  // namespace
 }  // namespace ht

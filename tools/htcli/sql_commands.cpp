@@ -3,7 +3,9 @@
 
 #include "command.h"
 #include "core/base/str_utils.h"
+#include "core/xml_json/json_tokenizer.h"
 #include "sql/dm_schema.h"
+#include "sql/dm_virtual.h"
 #include "sql/row_source.h"
 #include "sql/sql_data.h"
 #include "sql/sql_dialect.h"
@@ -11,6 +13,7 @@
 #include "sql/sql_expression.h"
 #include "sql/sql_expression_host.h"
 #include "sql/sql_query.h"
+#include "sql/sql_result.h"
 #include "sql/sql_select.h"
 #include "sql/sql_tokenizer.h"
 
@@ -594,6 +597,194 @@ HTCLI_NAMED_COMMAND(sql_convert, "sql-convert", "limit|expr TEXT FROM TO",
     Line(U8(Trim(f.AsString())));
   } catch (const ESQLException& e) {
     PrintError(e);
+    return 1;
+  }
+  return 0;
+}
+
+// --- sql-select ----------------------------------------------------------------------------
+
+namespace {
+
+// A JSON value as the table file uses it.
+struct JsonValue {
+  enum Kind { Object, Array, Text, Number, Literal } kind = Object;
+  String text;
+  std::vector<JsonValue> items;  // members or elements
+  std::vector<String> names;     // member names (empty in arrays)
+};
+
+class JsonBuilder : public THtJSONHandler {
+ public:
+  JsonValue root;
+  std::vector<JsonValue*> stack;
+  bool started = false;
+  JsonValue& Add(const String* MemberName, JsonValue v) {
+    if (!started) {
+      started = true;
+      root = std::move(v);
+      return root;
+    }
+    stack.back()->names.push_back(MemberName ? *MemberName : String());
+    stack.back()->items.push_back(std::move(v));
+    return stack.back()->items.back();
+  }
+  void OpenContainer(bool IsArray, const String* MemberName) override {
+    JsonValue v;
+    v.kind = IsArray ? JsonValue::Array : JsonValue::Object;
+    stack.push_back(&Add(MemberName, std::move(v)));
+  }
+  void CloseContainer(bool) override { stack.pop_back(); }
+  void Scalar(THtJSONTokenType Kind, const String& Text, const String* MemberName) override {
+    JsonValue v;
+    v.kind = Kind == THtJSONTokenType::jtString   ? JsonValue::Text
+             : Kind == THtJSONTokenType::jtNumber ? JsonValue::Number
+                                                  : JsonValue::Literal;
+    v.text = Text;
+    Add(MemberName, std::move(v));
+  }
+};
+
+TFieldType TableFieldType(const String& name) {
+  const String n = AsciiLower(name);
+  if (n == u"integer" || n == u"int") return ftInteger;
+  if (n == u"bigint") return ftLargeint;
+  if (n == u"real" || n == u"float" || n == u"double") return ftFloat;
+  if (n == u"boolean") return ftBoolean;
+  return ftWideString;
+}
+
+Variant TableValue(const JsonValue& v, TFieldType t) {
+  switch (v.kind) {
+    case JsonValue::Text:
+      return v.text;
+    case JsonValue::Number: {
+      int64_t i;
+      if ((t == ftInteger || t == ftLargeint) && TryStrToInt64(v.text, i))
+        return t == ftInteger && i >= INT32_MIN && i <= INT32_MAX ? Variant(int32_t(i)) : Variant(i);
+      return StrToFloatSep(v.text, u'.', u' ');
+    }
+    case JsonValue::Literal:
+      if (v.text == u"true" || v.text == u"false") return v.text == u"true";
+      return Variant::Null();
+    default:
+      throw ESQLException(u"A cell must be a string, a number, true, false or null");
+  }
+}
+
+// Tables from JSON: {"name": {"columns": [["a", "integer"], ["b", "text"]],
+// "rows": [[1, "x"], [null, "y"]]}, ...}; types integer, bigint, real, text,
+// boolean.
+std::shared_ptr<TDMVirtualSchema> ReadTables(const std::string& path) {
+  THtJSONParser p(ReadText(path));
+  JsonBuilder b;
+  p.ReadDocument(b);
+  auto schema = std::make_shared<TDMVirtualSchema>();
+  for (size_t t = 0; t < b.root.items.size(); ++t) {
+    const JsonValue& table = b.root.items[t];
+    auto data = std::make_shared<THtSQLData>();
+    std::vector<TFieldType> types;
+    for (size_t p = 0; p < table.items.size(); ++p)
+      if (table.names[p] == u"columns")
+        for (const JsonValue& col : table.items[p].items) {
+          if (col.items.size() < 2) throw ESQLException(u"A column is [name, type]");
+          types.push_back(TableFieldType(col.items[1].text));
+          data->AddField(col.items[0].text, types.back(), 0);
+        }
+    for (size_t p = 0; p < table.items.size(); ++p) {
+      if (table.names[p] != u"rows") continue;
+      for (const JsonValue& row : table.items[p].items) {
+        const int32_t r = data->RowCount();
+        data->PRow(r, data->FieldCount());
+        for (size_t c = 0; c < row.items.size() && c < types.size(); ++c)
+          data->SetValue(r, int32_t(c), TableValue(row.items[c], types[c]));
+      }
+    }
+    schema->RegisterDatasource(b.root.names[t], std::make_shared<THtSQLResult>(data));
+  }
+  return schema;
+}
+
+std::string TsvCell(const Variant& v) {
+  if (v.IsEmptyOrNull()) return "\\N";
+  char buf[40];
+  switch (v.VarType()) {
+    case varBoolean:
+      return v.AsBoolean() ? "1" : "0";
+    case varDouble:
+      std::snprintf(buf, sizeof buf, "%.17g", v.AsDouble());
+      return buf;
+    case varInteger:
+    case varInt64:
+    case varSmallint:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+      return std::to_string(v.AsInt64());
+    default:
+      break;
+  }
+  std::string s = U8(SQLVarToStr(v)), r;
+  for (char c : s) {
+    if (c == '\t')
+      r += "\\t";
+    else if (c == '\n')
+      r += "\\n";
+    else if (c == '\r')
+      r += "\\r";
+    else if (c == '\\')
+      r += "\\\\";
+    else
+      r += c;
+  }
+  return r;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(sql_select, "sql-select", "TABLES.json QUERY|--file FILE [--header]",
+                    "run a SELECT query over typed tables read from JSON ({\"t\": {\"columns\": "
+                    "[[name, type]...], \"rows\": [[...]...]}}); print the rows as TSV (Null as "
+                    "\\N; --header: the field names first)") {
+  if (args.size() < 2) return 2;
+  size_t next = 1;
+  String sql;
+  if (args[1] == "--file") {
+    if (args.size() < 3) return 2;
+    sql = ReadText(args[2]);
+    next = 3;
+  } else {
+    sql = Utf8ToString(args[1]);
+    next = 2;
+  }
+  const bool header = args.size() > next && args[next] == "--header";
+  try {
+    std::shared_ptr<TDMVirtualSchema> schema = ReadTables(args[0]);
+    auto query = std::make_shared<TSQLSelectQuery>(nullptr);
+    query->SetDMSchema(schema.get());
+    query->ParseSQL(sql);
+    IHtSQLResult result = ExecuteSQLResult(query, schema);
+    THtSQLData& data = result->SQLData();
+    if (header) {
+      std::string h;
+      for (int32_t c = 0; c < data.FieldCount(); ++c)
+        h += (c ? "\t" : "") + U8(data.Fields[size_t(c)].Name);
+      Line(h);
+    }
+    std::string out;
+    result->ForEach([&](std::span<const Variant> row) {
+      const int32_t n = result->FieldCount();
+      for (int32_t c = 0; c < n; ++c) {
+        if (c) out += '\t';
+        out += TsvCell(size_t(c) < row.size() ? row[size_t(c)] : Variant::Null());
+      }
+      out += '\n';
+      return true;
+    });
+    htcli::WriteStdout(out);
+  } catch (const Exception& e) {
+    Line("error " + htcli::QuoteAscii(e.Message()));
     return 1;
   }
   return 0;

@@ -1,0 +1,1 @@
+select count( sum(c), * sum(c), avg(a), min(b), max(:c) from t g)‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘‘ from t,ÿÿÿÿÿÿ

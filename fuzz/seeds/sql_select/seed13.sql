@@ -1,0 +1,1 @@
+select a from t where exists (select 1 from u where u.a = t.a) and a in (select a from u)

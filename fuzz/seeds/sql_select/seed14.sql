@@ -1,0 +1,1 @@
+select x.a from (select a from t where a > 1) x

@@ -1,0 +1,1 @@
+select b from t pivot (sum(c) as total, count(*) as cnt for b in ('x', 'y'))

@@ -1,0 +1,1 @@
+select count(*) from t, u, t t2 where t2.a = t.a

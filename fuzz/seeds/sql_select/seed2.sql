@@ -1,0 +1,1 @@
+select a, b from t where c > 0 order by a desc nulls first limit 2 offset 1

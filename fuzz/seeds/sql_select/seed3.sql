@@ -1,0 +1,1 @@
+select b, count(*), sum(c), avg(a), min(b), max(c) from t group by b having count(*) > 1

@@ -1,0 +1,1 @@
+select a, b, count(*) from t group by cube(a, b)

@@ -1,0 +1,1 @@
+select t.a, u.d from t left join u on u.a = t.a and u.d <> 'two'

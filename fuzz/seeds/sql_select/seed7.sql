@@ -1,0 +1,1 @@
+select t.a, u.d from t join u on u.a = t.a where t.c is not null

@@ -1,0 +1,256 @@
+// Running SELECT: planning, the row loop, grouping, joins, set operators and
+// row limits over typed in-memory tables.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "select_test_util.h"
+
+namespace {
+
+using namespace ht;
+using selecttest::Db;
+using selecttest::Lines;
+
+Db Sales() {
+  Db db;
+  db.Table(u"s", {{u"a", ftWideString}, {u"b", ftInteger}}, {{u"x", 1}, {u"x", 2}, {u"y", 1}});
+  return db;
+}
+
+TEST(SelectExec, RollupGivesSubtotalsInArrivalOrder) {
+  Db db = Sales();
+  EXPECT_EQ(db.Rows(u"select a, b, count(*) from s group by rollup(a, b)"),
+            Lines({"x|1|1", "NULL|NULL|3", "x|NULL|2", "x|2|1", "y|1|1", "y|NULL|1"}));
+}
+
+TEST(SelectExec, CubeOfThreeItemsGivesSevenSetsWithoutFirstAndThird) {
+  Db db;
+  db.Table(u"c", {{u"p", ftWideString}, {u"q", ftWideString}, {u"r", ftWideString}},
+           {{u"p1", u"q1", u"r1"}});
+  const auto rows = db.Rows(u"select p, q, r, count(*) from c group by cube(p, q, r)");
+  std::set<std::string> sets(rows.begin(), rows.end());
+  EXPECT_EQ(sets, std::set<std::string>({"p1|q1|r1|1", "NULL|NULL|NULL|1", "p1|NULL|NULL|1",
+                                         "p1|q1|NULL|1", "NULL|q1|NULL|1", "NULL|q1|r1|1",
+                                         "NULL|NULL|r1|1"}));
+  EXPECT_EQ(rows.size(), 7u);
+  EXPECT_FALSE(sets.count("p1|NULL|r1|1"));
+}
+
+TEST(SelectExec, HavingDropsSubtotalsAndFailingGroups) {
+  Db db = Sales();
+  EXPECT_EQ(db.Rows(u"select a, b, count(*) from s group by rollup(a, b) having count(*) > 0"),
+            Lines({"x|1|1", "x|2|1", "y|1|1"}));
+  EXPECT_EQ(db.Rows(u"select a, count(*) from s group by a having count(*) > 1"), Lines({"x|2"}));
+}
+
+TEST(SelectExec, RowBudgetKeepsTheBestRows) {
+  Db db;
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back({Variant(int32_t((i * 37) % 100))});
+  db.Table(u"n", {{u"v", ftInteger}}, rows);
+  auto r = db.Run(u"select v from n order by v desc limit 10");
+  std::vector<std::string> got;
+  r->ForEach([&](std::span<const Variant> row) {
+    got.push_back(StringToUtf8(row[0].AsString()));
+    return true;
+  });
+  EXPECT_EQ(got, Lines({"99", "98", "97", "96", "95", "94", "93", "92", "91", "90"}));
+  EXPECT_LE(r->SQLData().Capacity(), 10 + 16);
+  EXPECT_EQ(db.Rows(u"select v from n order by v limit 3 offset 2"), Lines({"2", "3", "4"}));
+  EXPECT_EQ(db.Rows(u"select v from n order by v limit 3 offset 200"), Lines({}));
+}
+
+TEST(SelectExec, PivotDeclaresOneFieldPerValueAndAggregate) {
+  Db db;
+  db.Table(u"p", {{u"region", ftWideString}, {u"amount", ftFloat}},
+           {{u"north", 1.0}, {u"south", 2.0}, {u"north", 3.0}});
+  auto r = db.Run(
+      u"select region from p pivot (sum(amount) as total, count(*) as cnt for region in "
+      u"('north', 'south'))");
+  std::vector<std::string> names;
+  for (auto& f : r->SQLData().Fields) names.push_back(StringToUtf8(f.Name));
+  EXPECT_EQ(names, Lines({"north total", "north cnt", "south total", "south cnt"}));
+}
+
+TEST(SelectExec, PlainStatementsWhereOrderGroupDistinct) {
+  Db db;
+  db.Table(u"t", {{u"a", ftWideString}, {u"b", ftInteger}, {u"c", ftFloat}},
+           {{u"x", 1, 1.5},
+            {u"x", 2, 2.5},
+            {u"y", 1, Variant::Null()},
+            {Variant::Null(), 3, 4.0},
+            {u"", 5, 1.0}});
+  EXPECT_EQ(db.Rows(u"select a, b from t where b > 1 order by b desc"),
+            Lines({"|5", "NULL|3", "x|2"}));
+  EXPECT_EQ(db.Rows(u"select b, c from t order by 2 nulls first, 1"),
+            Lines({"1|NULL", "5|1", "1|1.5", "2|2.5", "3|4"}));
+  EXPECT_EQ(db.Rows(u"select a, count(*), sum(b) from t group by a"),
+            Lines({"x|2|3", "y|1|1", "NULL|2|8"}));  // NULL and '' are one group
+  EXPECT_EQ(db.Rows(u"select distinct a from t"), Lines({"x", "y", "NULL"}));
+  EXPECT_EQ(db.Rows(u"select count(*), max(c), min(a) from t"), Lines({"5|4|"}));
+  EXPECT_EQ(db.Rows(u"select count(*) from t where b > 100"), Lines({}));
+  // An aggregate is not cut short by the row budget.
+  EXPECT_EQ(db.Rows(u"select count(*) from t limit 1"), Lines({"5"}));
+  // A streaming query keeps its limit.
+  EXPECT_EQ(db.Rows(u"select b from t limit 2"), Lines({"1", "2"}));
+  EXPECT_EQ(db.Rows(u"select b from t where b in (2, 3) or a = 'y'"), Lines({"2", "1", "3"}));
+}
+
+TEST(SelectExec, Joins) {
+  Db db;
+  db.Table(u"t", {{u"a", ftWideString}, {u"b", ftInteger}},
+           {{u"x", 1}, {u"x", 2}, {u"y", 1}, {u"z", 9}});
+  db.Table(u"u", {{u"b", ftInteger}, {u"name", ftWideString}},
+           {{1, u"one"}, {2, u"two"}, {2, u"deux"}, {7, u"seven"}});
+  EXPECT_EQ(db.Rows(u"select t.a, u.name from t join u on u.b = t.b"),
+            Lines({"x|one", "x|two", "x|deux", "y|one"}));
+  // The index covers the equality; the rest of the ON condition still decides,
+  // and an outer row without a passing row gets one all-null row.
+  EXPECT_EQ(db.Rows(u"select t.a, t.b, u.name from t left join u on u.b = t.b and u.name <> 'one'"),
+            Lines({"x|1|NULL", "x|2|two", "x|2|deux", "y|1|NULL", "z|9|NULL"}));
+  // No index at all.
+  EXPECT_EQ(db.Rows(u"select t.a, u.name from t left join u on u.b > t.b + 5"),
+            Lines({"x|seven", "x|NULL", "y|seven", "z|NULL"}));
+  EXPECT_EQ(db.Rows(u"select t.a, u.name from t, u where u.b = t.b and t.a = 'y'"),
+            Lines({"y|one"}));
+  // An equality between two fields of the joined table itself is no index key.
+  EXPECT_EQ(db.Rows(u"select t.a, u.name from t join u on u.b = u.b and t.b = 9 and "
+                    u"u.name = 'seven'"),
+            Lines({"z|seven"}));
+  EXPECT_EQ(db.Rows(u"select count(*) from t join u on u.b = u.b"), Lines({"16"}));
+  EXPECT_EQ(db.Error(u"select * from t right join u on u.b = t.b"), "RIGHT JOIN is not supported");
+  EXPECT_EQ(db.Error(u"select * from t full join u on u.b = t.b"), "FULL JOIN is not supported");
+}
+
+TEST(SelectExec, SubQueries) {
+  Db db;
+  db.Table(u"t", {{u"a", ftWideString}, {u"b", ftInteger}},
+           {{u"x", 1}, {u"x", 2}, {u"y", 1}, {u"z", 9}});
+  db.Table(u"u", {{u"b", ftInteger}, {u"name", ftWideString}},
+           {{1, u"one"}, {2, u"two"}, {2, u"deux"}});
+  // A correlated aggregate starts from zero for every outer row; a sub-select
+  // without a row is Null.
+  EXPECT_EQ(db.Rows(u"select a, (select count(name) from u where u.b = t.b) from t"),
+            Lines({"x|1", "x|2", "y|1", "z|NULL"}));
+  EXPECT_EQ(db.Rows(u"select a from t where exists (select 1 from u where u.b = t.b)"),
+            Lines({"x", "x", "y"}));
+  EXPECT_EQ(db.Rows(u"select a from t where b in (select b from u where name = 'two')"),
+            Lines({"x"}));
+  EXPECT_EQ(db.Rows(u"select q.n from (select name n from u) q where q.n <> 'one'"),
+            Lines({"two", "deux"}));
+  EXPECT_EQ(db.Rows(u"select t.a, q.n from t join (select b, name n from u) q on q.b = t.b "
+                    u"where t.a = 'x'"),
+            Lines({"x|one", "x|two", "x|deux"}));
+  EXPECT_EQ(db.Rows(u"select (select max(b) from u) from t where a = 'z'"), Lines({"2"}));
+}
+
+TEST(SelectExec, SetOperators) {
+  Db db;
+  db.Table(u"l", {{u"v", ftInteger}}, {{1}, {1}, {2}, {3}});
+  db.Table(u"r", {{u"v", ftInteger}}, {{1}, {3}, {3}, {4}});
+  EXPECT_EQ(db.Rows(u"select v from l union all select v from r order by 1 desc"),
+            Lines({"4", "3", "3", "3", "2", "1", "1", "1"}));
+  EXPECT_EQ(db.Rows(u"select v from l union select v from r order by 1"),
+            Lines({"1", "2", "3", "4"}));
+  EXPECT_EQ(db.Rows(u"select v from l union select v from r order by 1 limit 3"),
+            Lines({"1", "2", "3"}));
+  EXPECT_EQ(db.Rows(u"select v from l intersect select v from r order by 1"), Lines({"1", "3"}));
+  EXPECT_EQ(db.Rows(u"select v from l except select v from r"), Lines({"2"}));
+  EXPECT_EQ(db.Rows(u"select v from l except all select v from r order by 1"), Lines({"1", "2"}));
+}
+
+TEST(SelectExec, GroupAndDistinctKeysKeepValuesApart) {
+  Db db;
+  db.Table(u"k", {{u"p", ftWideString}, {u"q", ftWideString}},
+           {{u"a\rb", u"c"}, {u"a", u"b\rc"}, {u"a", u"b\rc"}});
+  EXPECT_EQ(db.Rows(u"select p, q, count(*) from k group by p, q").size(), 2u);
+  EXPECT_EQ(db.Rows(u"select distinct p, q from k").size(), 2u);
+}
+
+TEST(SelectExec, PlanningErrors) {
+  Db db = Sales();
+  struct Case {
+    const char16_t* sql;
+    const char* message;
+  } cases[] = {
+      {u"select a, b from s group by a, 5", "GROUP BY position 5 is out of range"},
+      {u"select a, b from s group by a, 0", "GROUP BY position 0 is out of range"},
+      {u"select a, b, count(*) from s group by a",
+       "Number of GROUP BY columns does not match number of non-aggregate columns"},
+      {u"select a + 1, count(*) from s group by b",
+       "Cannot match group by expression b with columns"},
+      {u"select a from nothing", "Table nothing not found"},
+      {u"select a from s order by a + b", "Order column 1 not found in query"},
+      {u"with w (a) as (select a from s) select a from w", "CTE is not supported"},
+      {u"select sum(count(*)) from s", "Aggregate functions cannot be nested"},
+      {u"select max(b + min(b)) from s", "Aggregate functions cannot be nested"},
+      {u"select a from s pivot (sum(count(*) as cnt for a in ('x'))",
+       "Aggregate functions cannot be nested"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.Error(c.sql), c.message) << StringToUtf8(c.sql);
+}
+
+TEST(SelectExec, AsteriskExpandsWithNamesThatNeedQuotes) {
+  Db db;
+  db.Table(u"w", {{u"my field", ftInteger}, {u"order", ftWideString}, {u"_row", ftInteger}},
+           {{1, u"o", 7}});
+  auto r = db.Run(u"select * from w");
+  ASSERT_EQ(r->FieldCount(), 2);
+  EXPECT_EQ(r->FieldName(0), u"my field");
+  EXPECT_EQ(r->FieldName(1), u"order");
+  EXPECT_EQ(db.Rows(u"select * from w"), Lines({"1|o"}));
+  EXPECT_EQ(db.Rows(u"select x.*, 5 from w x"), Lines({"1|o|5"}));
+}
+
+TEST(SelectExec, ConvertWhereToJoins) {
+  Db db;
+  db.Table(u"a", {{u"x", ftInteger}, {u"y", ftInteger}}, {{1, 5}, {2, 5}, {3, 6}});
+  db.Table(u"b", {{u"x", ftInteger}}, {{1}, {2}, {4}});
+  auto q = db.Parse(u"select a.x from a, b where b.x = a.x and a.y = 5");
+  TSQLSelectStatement& s = *q->Statements[0];
+  // Binding needs the row sources: run once, then convert.
+  THtSQLData rows;
+  q->Execute(rows, false);
+  s.ConvertWheretoJoins();
+  ASSERT_TRUE(s.Tables[1].Join);
+  EXPECT_EQ(s.Tables[1].JoinKind, sjInner);
+  EXPECT_EQ(s.Tables[1].Join->ToString(), u"b.x = a.x");
+  ASSERT_TRUE(s.Where);
+  EXPECT_EQ(s.Where->ToString(), u"a.y = 5");
+  EXPECT_FALSE(s.Tables[0].Join);
+  THtSQLData again;
+  q->Execute(again, false);
+  EXPECT_EQ(again.RowCount(), 2);
+
+  // c stands before b: c.x = b.x joins b; c itself keeps no condition.
+  db.Table(u"c", {{u"x", ftInteger}}, {{2}, {4}});
+  auto m = db.Parse(u"select a.x from a, c, b where b.x = a.x and c.x = b.x");
+  THtSQLData first;
+  m->Execute(first, false);
+  m->Statements[0]->ConvertWheretoJoins();
+  TSQLSelectStatement& ms = *m->Statements[0];
+  EXPECT_EQ(ms.Tables[1].Name, u"c");
+  EXPECT_FALSE(ms.Tables[1].Join);
+  ASSERT_TRUE(ms.Tables[2].Join);
+  EXPECT_EQ(ms.Tables[2].Join->ToString(), u"b.x = a.x and c.x = b.x");
+  EXPECT_FALSE(ms.Where);
+  THtSQLData moved;
+  m->Execute(moved, false);
+  EXPECT_EQ(moved.RowCount(), first.RowCount());
+  EXPECT_EQ(moved.RowCount(), 1);
+
+  auto o = db.Parse(u"select a.x from a, b where a.x = b.x or a.y = b.x");
+  o->Statements[0]->ConvertWheretoJoins();
+  EXPECT_FALSE(o->Statements[0]->Tables[1].Join);
+}
+
+TEST(SelectExec, RowBudgetGuardStopsRunawayQueries) {
+  Db db = Sales();
+  SetSQLRowBudget(20);
+  EXPECT_EQ(db.Error(u"select s1.a from s s1, s s2, s s3, s s4"), "Row budget exceeded");
+  SetSQLRowBudget(0);
+  EXPECT_EQ(db.Rows(u"select s1.a from s s1, s s2, s s3, s s4").size(), 81u);
+}
+
+}  // namespace
