@@ -35,6 +35,13 @@ void Check(const TElement* E) {
   for (int32_t i = 0; i < E->Count(); ++i) Check(E->Element(i));
 }
 
+// Takes the dispatched element events and runs nothing.
+struct TQuietAdapter : THtScriptAdapter {
+  void Run(TElement*, StringView, StringView) override {}
+  void RunFunction(TElement*, THtScriptObject) override {}
+  void AddScript(StringView, StringView) override {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Cached inline sheets are per configuration: keep the cache small.
   if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
   THtDocument doc(&TestCanvasClass(), false, config);
+  TQuietAdapter adapter;
+  doc.ScriptAdapter = &adapter;
   doc.ParseStyles(sheet);
   doc.Parse(page);
   Check(&doc);
@@ -70,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       targets.push_back(e);
     }
   // The pointer moves over the elements and away again.
-  for (TElement* e : targets) doc.UpdateHover(e);
+  for (TElement* e : targets) {
+    doc.UpdateHover(e);
+    doc.ProcessElementEvents();
+  }
   doc.CalcStyle();
   Check(&doc);
   doc.UpdateHover(nullptr);

@@ -1,8 +1,64 @@
-// The document's side of element events: hover enter and exit.
+// The document's side of element events: the dispatch of the queue, clicks,
+// hover enter and exit.
+#include "core/base/string.h"
 #include "css/element_style.h"
 #include "layout/element.h"
 
 namespace ht {
+
+void THtDocument::ClearElementsEvents() {
+  std::lock_guard<std::recursive_mutex> g(EventLock);
+  ElementEvents.clear();
+}
+
+void THtDocument::DoOnClick(TElement* Sender, uint32_t Shift) {
+  Sender->RunEvent(u"click", Shift);
+  if (Shift & ssDouble) Sender->RunEvent(u"dblclick", Shift);
+}
+
+void THtDocument::ProcessElementEvents() {
+  if (!ScriptAdapter || DispatchingEvents) return;
+  {
+    std::lock_guard<std::recursive_mutex> g(EventLock);
+    if (ElementEvents.empty()) return;
+    FDispatchedEvents.swap(ElementEvents);
+    ElementEvents.clear();
+  }
+  DispatchingEvents = true;
+  struct Done {
+    THtDocument& D;
+    ~Done() {
+      std::lock_guard<std::recursive_mutex> g(D.EventLock);
+      D.FDispatchedEvents.clear();
+      D.DispatchingEvents = false;
+    }
+  } done{*this};
+  // By index, and the element looked up again after each handler: a handler may
+  // free elements of the batch (they are cleared in it).
+  for (size_t i = 0; i < FDispatchedEvents.size() && !Event.Stopped; ++i) {
+    TElement* e = FDispatchedEvents[i].Element;
+    if (!e) continue;
+    const String name = FDispatchedEvents[i].Event;
+    const uint32_t shift = FDispatchedEvents[i].Shift;
+    if (name == u"click" && e->Tag() == u"a") Event.StopPropagation();
+    if (e->HasAttribute(u"disabled") && !SameTextAscii(e->GetAttribute(u"disabled"), u"false"))
+      continue;
+    Event.Button = (shift & ssLeft) ? 1 : (shift & ssRight) ? 3 : (shift & ssMiddle) ? 2 : 0;
+    Event.Shift = shift;
+    Event.Target = FDispatchedEvents[i].Target;
+    const String code = e->GetAttribute(u"on" + name);
+    if (!code.empty()) ScriptAdapter->Run(e, name, code);
+    if (!(e = FDispatchedEvents[i].Element)) continue;
+    if (const auto* listeners = e->EventListeners())
+      for (const THtEventListener& l : *listeners)
+        if (l.Event == name) {
+          ScriptAdapter->RunFunction(e, l.Handler);
+          break;
+        }
+    if (!(e = FDispatchedEvents[i].Element)) continue;
+    if ((name == u"click" || name == u"dblclick") && OnClick) OnClick(e);
+  }
+}
 
 void THtDocument::DoElementEnter(TElement* Sender) {
   if (OnElementEnter) OnElementEnter(Sender);

@@ -57,7 +57,13 @@ TElement::~TElement() {
       if (d->MouseDownElement == this) d->MouseDownElement = up;
     }
     std::lock_guard<std::recursive_mutex> g(d->EventLock);
-    std::erase_if(d->ElementEvents, [this](const THtElementEvent& e) { return e.Element == this; });
+    // Queued and batched events lose the element as element and as target.
+    for (auto* list : {&d->ElementEvents, &d->FDispatchedEvents})
+      for (THtElementEvent& e : *list) {
+        if (e.Element == this) e.Element = nullptr;
+        if (e.Target == this) e.Target = nullptr;
+      }
+    std::erase_if(d->ElementEvents, [](const THtElementEvent& e) { return !e.Element; });
   }
   // The pseudo-elements go while their parent is still whole.
   Before.reset();
@@ -269,7 +275,7 @@ void TElement::RunEvent(StringView Event, uint32_t Shift) {
   THtDocument* d = Document();
   if (!d) return;
   std::lock_guard<std::recursive_mutex> g(d->EventLock);
-  d->ElementEvents.push_back({this, String(Event), Shift});
+  d->ElementEvents.push_back({this, d->Event.Target, String(Event), Shift});
 }
 
 void TElement::RunImmediateEvent(StringView Event) {

@@ -460,6 +460,21 @@ class THtDocument : public TElement {
   THtMouseEvent Event;
   // Element events queued by RunEvent, dispatched by the document.
   std::vector<THtElementEvent> ElementEvents;
+  // Dispatches the queued element events to the script adapter, in order: each
+  // element's "on" + event attribute code, then its first listener of the event,
+  // then OnClick for "click" and "dblclick". Events queued meanwhile wait for the
+  // next dispatch; a click on a link ends the batch, and so does StopPropagation.
+  // Elements with a "disabled" attribute other than "false" get none. Nothing
+  // without a script adapter, or while a dispatch runs.
+  void ProcessElementEvents();
+  // Empties the queue.
+  void ClearElementsEvents();
+  // The element queues "click", and "dblclick" too with ssDouble.
+  void DoOnClick(TElement* Sender, uint32_t Shift);
+  // A dispatch of element events is running.
+  bool DispatchingEvents = false;
+  // A "click" or "dblclick" was dispatched to the element.
+  std::function<void(TElement* Sender)> OnClick;
 
   // --- selection
   // What the user selected.
@@ -572,6 +587,9 @@ class THtDocument : public TElement {
   TElement* ChildByTag(StringView Tag) const;
 
   void DrawBlendedSelection();
+  // The element events being dispatched (freed elements are cleared in it).
+  std::vector<THtElementEvent> FDispatchedEvents;
+  friend class TElement;
   THtImage* CacheImage(StringView Key, std::unique_ptr<THtImage> Image);
   std::unique_ptr<THtImage> NewImage() const;
 

@@ -41,17 +41,39 @@ class THtScriptAdapter {
   }
 };
 
+// Shift-state bits of mouse input: bit n is the n-th state of ssShift, ssAlt,
+// ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand.
+enum THtShiftBit : uint32_t {
+  ssShift = 1u << 0,
+  ssAlt = 1u << 1,
+  ssCtrl = 1u << 2,
+  ssLeft = 1u << 3,
+  ssRight = 1u << 4,
+  ssMiddle = 1u << 5,
+  ssDouble = 1u << 6,
+  ssTouch = 1u << 7,
+  ssPen = 1u << 8,
+  ssCommand = 1u << 9,
+};
+
 // The mouse event being handled by the document.
 struct THtMouseEvent {
-  TElement* Target = nullptr;
+  // 0 none, 1 left, 2 middle, 3 right: set for each dispatched element event.
+  int32_t Button = 0;
   float PageX = 0, PageY = 0;
+  TElement* Target = nullptr;
   bool Stopped = false;
+  // The shift state of the element event being dispatched.
+  uint32_t Shift = 0;
+  // The rest of the dispatch batch is skipped, and immediate events do not run.
   void StopPropagation() noexcept { Stopped = true; }
 };
 
-// An event queued for an element.
+// An event queued for an element: the element, the mouse event's target when it
+// was queued, the event name and the shift state.
 struct THtElementEvent {
   TElement* Element = nullptr;
+  TElement* Target = nullptr;
   String Event;
   uint32_t Shift = 0;
 };

@@ -109,7 +109,9 @@ class TSQLExpression : public TSQLObject {
   TSQLObject* GetSQLObjectAt(int32_t SourcePos, TSQLSection& Section) override;
   bool HasFunction(StringView FunctionName, bool Recursive) const override;
   void AddAllExpressions(TSQLExpressionArray& List) override;
-  void GetWarnings() override {}
+  // Static checks (sql_check.cpp): warnings for the root query, when the
+  // expression belongs to a SELECT statement parsed against a schema.
+  void GetWarnings() override;
 
   TSQLExpressionKind Kind() const;
   void Clear();

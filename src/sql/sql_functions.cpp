@@ -133,10 +133,9 @@ TSQLExpressionArray TSQLFuncStatement::GetAllExpressions() {
 
 void TSQLFuncStatement::Calc(Variant& Res) {
   if (!Func) throw ESQLException(Format(u"Function %s is not implemented yet", {Name}));
-  std::vector<TSQLExpression*> args;
-  args.reserve(Expressions.size());
-  for (auto& e : Expressions) args.push_back(e.get());
-  TSQLFuncArgs a(Name, args, ExecuteContext());
+  FArgs.clear();  // keeps its storage: no allocation per row
+  for (auto& e : Expressions) FArgs.push_back(e.get());
+  TSQLFuncArgs a(Name, FArgs, ExecuteContext());
   Func(a, Res);
 }
 
@@ -198,15 +197,20 @@ void TSQLMinFunction::AsString(TSQLFormatter& F) {
   TSQLAggFunction::AsString(F);
 }
 
+// The aggregates take their slot before they evaluate their argument and look it
+// up again after: an aggregate inside the argument may take a slot of its own,
+// which can move the slots of the context.
+
 void TSQLMaxFunction::Calc(Variant& Res) {
   const bool first = AggIndex < 0;
-  TSQLAggValue& s = Slot();
+  Slot();
   if (first) {
     EvalValue(Res);
-    s.Value = Res;
+    Slot().Value = Res;
     return;
   }
   EvalValue(v);
+  TSQLAggValue& s = Slot();
   if (!v.IsEmptyOrNull() && (s.Value.IsEmptyOrNull() || Better(v, s.Value))) s.Value = v;
   Res = s.Value;
 }
@@ -221,8 +225,9 @@ TFieldType TSQLSumFunction::DataType() {
 }
 
 void TSQLSumFunction::Calc(Variant& Res) {
-  TSQLAggValue& s = Slot();
+  Slot();
   EvalValue(v);
+  TSQLAggValue& s = Slot();
   s.FloatValue += SQLVarToFloat(v);
   Res = s.FloatValue;
 }
@@ -233,9 +238,10 @@ void TSQLAvgFunction::AsString(TSQLFormatter& F) {
 }
 
 void TSQLAvgFunction::Calc(Variant& Res) {
+  Slot();
+  EvalValue(v);
   TSQLAggValue& s = Slot();
   ++s.Count;
-  EvalValue(v);
   s.FloatValue += SQLVarToFloat(v);
   Res = s.FloatValue / s.Count;
 }
@@ -268,10 +274,11 @@ void TSQLCountFunction::AsString(TSQLFormatter& F) {
 }
 
 void TSQLCountFunction::Calc(Variant& Res) {
-  TSQLAggValue& s = Slot();
+  Slot();
   if (IsDistinct) {
-    if (!s.Obj) s.Obj = std::make_unique<std::unordered_set<String>>();
     EvalValue(Res);
+    TSQLAggValue& s = Slot();
+    if (!s.Obj) s.Obj = std::make_unique<std::unordered_set<String>>();
     if (!Res.IsEmptyOrNull()) s.Obj->insert(Res.AsString());
     Res = int32_t(s.Obj->size());
     return;
@@ -281,6 +288,7 @@ void TSQLCountFunction::Calc(Variant& Res) {
     EvalValue(Res);
     counts = !Res.IsEmptyOrNull();
   }
+  TSQLAggValue& s = Slot();
   if (counts) ++s.Count;
   Res = s.Count;
 }
@@ -290,18 +298,18 @@ void TSQLCountFunction::Calc(Variant& Res) {
 void TSQLListStatement::Calc(Variant& Res) {
   TSQLAggContext& c = ContextOf(*this, u"LIST");
   if (AggIndex < 0) AggIndex = c.GetIndex();
-  TSQLAggValue& s = c.Slot(AggIndex);
   if (Value)
     Value->Calc(Res);
   else
     Res = Variant::Null();
   if (!Res.IsEmptyOrNull()) {
     const String t = Res.AsString();
-    if (s.Count != 0) {
-      if (IsDistinct && size_t(s.Count) <= Lists.size()) {
-        auto& seen = Lists[size_t(s.Count - 1)];
+    if (c.Slot(AggIndex).Count != 0) {
+      const int32_t list = c.Slot(AggIndex).Count;
+      if (IsDistinct && size_t(list) <= Lists.size()) {
+        auto& seen = Lists[size_t(list - 1)];
         if (seen.count(t)) {
-          Res = s.Value;
+          Res = c.Slot(AggIndex).Value;
           return;
         }
         seen.insert(t);
@@ -311,8 +319,10 @@ void TSQLListStatement::Calc(Variant& Res) {
         Delimiter->Calc(Res);
         d = SQLVarToStr(Res);
       }
+      TSQLAggValue& s = c.Slot(AggIndex);
       s.Value = SQLVarToStr(s.Value) + d + t;
     } else {
+      TSQLAggValue& s = c.Slot(AggIndex);
       if (IsDistinct) {
         Lists.emplace_back();
         s.Count = int32_t(Lists.size());
@@ -323,7 +333,7 @@ void TSQLListStatement::Calc(Variant& Res) {
       s.Value = t;
     }
   }
-  Res = s.Value;
+  Res = c.Slot(AggIndex).Value;
 }
 
 void TSQLListAggStatement::Parse() {

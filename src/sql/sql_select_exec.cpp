@@ -604,13 +604,26 @@ void TSQLSelectStatement::PlainRow() {
   if (!Ctx.HasAggregate && !FUnidirectional) Ctx.Row = Res.RowCount();
   const int32_t n = Columns.Count();
   Res.PRow(Ctx.Row, n);
-  for (int32_t c = 0; c < n; ++c) {
-    Variant v;
-    StoreCell(Ctx.Row, c, Columns[c].Expression.get(), v);
-    (*Res.RowData(Ctx.Row))[size_t(c)] = std::move(v);
-  }
-  if (Ctx.Relevance != 0) Res.SetValue(Ctx.Row, n, double(Ctx.Relevance));
+  TVarDynArray& row = *Res.RowData(Ctx.Row);
+  for (int32_t c = 0; c < n; ++c)
+    StoreCell(Ctx.Row, c, Columns[c].Expression.get(), row[size_t(c)]);
+  if (Ctx.Relevance != 0)
+    Res.SetValue(Ctx.Row, n, double(Ctx.Relevance));
+  else if (row.size() > size_t(std::max(n, 1)))
+    row.resize(size_t(std::max(n, 1)));  // a reused row's old relevance score
 }
+
+namespace {
+
+// Drops the last row but keeps its storage for the next row to fill.
+void DropLastRow(THtSQLData& Res) {
+  const int32_t last = Res.RowCount() - 1;
+  THtSQLRow spare = std::move(Res.Data[size_t(last)]);
+  Res.Truncate(last);
+  if (spare && spare.use_count() == 1) Res.Data[size_t(last)] = std::move(spare);
+}
+
+}  // namespace
 
 bool TSQLSelectStatement::DistinctRow() {
   TSQLRunContext& Ctx = *Context;
@@ -618,14 +631,16 @@ bool TSQLSelectStatement::DistinctRow() {
   if (!FUnidirectional) Ctx.Row = Res.RowCount();
   const int32_t n = Columns.Count();
   Res.PRow(Ctx.Row, n);
+  TVarDynArray& row = *Res.RowData(Ctx.Row);
   String key;
   for (int32_t c = 0; c < n; ++c) {
-    Variant v;
-    StoreCell(Ctx.Row, c, Columns[c].Expression.get(), v);
-    AppendKeyPart(key, SQLVarToStr(v));
-    (*Res.RowData(Ctx.Row))[size_t(c)] = std::move(v);
+    StoreCell(Ctx.Row, c, Columns[c].Expression.get(), row[size_t(c)]);
+    AppendKeyPart(key, SQLVarToStr(row[size_t(c)]));
   }
-  if (Ctx.Relevance != 0) Res.SetValue(Ctx.Row, n, double(Ctx.Relevance));
+  if (Ctx.Relevance != 0)
+    Res.SetValue(Ctx.Row, n, double(Ctx.Relevance));
+  else if (row.size() > size_t(std::max(n, 1)))
+    row.resize(size_t(std::max(n, 1)));
   if (!(Ctx.HasLastDistinctKey && key == Ctx.LastDistinctKey) &&
       Ctx.DistinctKeys->insert(key).second) {
     Ctx.LastDistinctKey = std::move(key);
@@ -633,7 +648,7 @@ bool TSQLSelectStatement::DistinctRow() {
     return true;
   }
   if (!FUnidirectional) {
-    Res.Truncate(Res.RowCount() - 1);
+    DropLastRow(Res);
     --Ctx.Row;
   }
   return false;
@@ -773,9 +788,9 @@ void TSQLSelectStatement::TopN() {
   if (n <= Res.FRowLimit || Res.Compare(n - 1, n - 2) < 0) {
     const int32_t pos = Res.FindInsertPos(n - 1, 0, n - 2);
     if (pos != n - 1) Res.MoveRow(n - 1, pos);
-    if (Res.RowCount() > Res.FRowLimit) Res.Truncate(Res.RowCount() - 1);
+    if (Res.RowCount() > Res.FRowLimit) DropLastRow(Res);
   } else {
-    Res.Truncate(n - 1);
+    DropLastRow(Res);
   }
 }
 
@@ -832,8 +847,7 @@ void TSQLSelectStatement::ConvertWheretoJoins() {
     }
     return nullptr;
   };
-  for (int32_t i = 1; i < Tables.Count() && Where && Where->Node; ++i) {
-    TSQLTable& T = Tables[i];
+  auto lookFor = [&](TSQLTable& T) {
     while (Where && Where->Node) {
       TSQLExpressionNode* n = findEquality(T);
       if (!n) break;
@@ -848,7 +862,10 @@ void TSQLSelectStatement::ConvertWheretoJoins() {
       Where->DeleteNode(n);
       if (Where->Empty()) Where.reset();
     }
-  }
+  };
+  // Tables are never moved: a later table's condition may already read the one
+  // that would move behind it.
+  for (int32_t i = 1; i < Tables.Count() && Where && Where->Node; ++i) lookFor(Tables[i]);
   for (auto& t : Tables)
     if (t->Kind == stkSubquery)
       if (auto* q = dynamic_cast<TSQLSelectQuery*>(t->Statement.get()))
@@ -905,7 +922,6 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res)
 }
 
 void TSQLSelectQuery::Run(THtSQLData& Res, bool IsExists, bool AllowStreaming) {
-  if (CTE) throw ESQLException(u"CTE is not supported");
   const int32_t n = int32_t(Statements.size());
   FCurrentStatement = 0;
   if (n == 0) return;

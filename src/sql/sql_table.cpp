@@ -1,5 +1,6 @@
 #include "sql/sql_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -323,12 +324,20 @@ void TSQLTable::AddAllExpressions(TSQLExpressionArray& List) {
 }
 
 bool TSQLTable::HasOuterJoinInChain() const {
-  if (JoinKind == sjLeft || JoinKind == sjRight || JoinKind == sjFull) return true;
-  if (!Join) return false;
-  for (const TSQLExpressionNode& n : Join->Items) {
-    if (n.Kind != nkField) continue;
-    TSQLTable* t = Join->QueryTable(n);
-    if (t && t != this && t->HasOuterJoinInChain()) return true;
+  // Join conditions may refer to each other in a ring (b on c, c on b): each
+  // table is followed once.
+  std::vector<const TSQLTable*> seen;
+  std::vector<const TSQLTable*> todo{this};
+  while (!todo.empty()) {
+    const TSQLTable* t = todo.back();
+    todo.pop_back();
+    if (std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+    seen.push_back(t);
+    if (t->JoinKind == sjLeft || t->JoinKind == sjRight || t->JoinKind == sjFull) return true;
+    if (!t->Join) continue;
+    for (const TSQLExpressionNode& n : t->Join->Items)
+      if (n.Kind == nkField)
+        if (const TSQLTable* o = t->Join->QueryTable(n)) todo.push_back(o);
   }
   return false;
 }

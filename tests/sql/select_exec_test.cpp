@@ -182,6 +182,7 @@ TEST(SelectExec, PlanningErrors) {
        "Cannot match group by expression b with columns"},
       {u"select a from nothing", "Table nothing not found"},
       {u"select a from s order by a + b", "Order column 1 not found in query"},
+      {u"with w (a) as (select a from s) select a from w", "CTE is not supported"},
       {u"select sum(count(*)) from s", "Aggregate functions cannot be nested"},
       {u"select max(b + min(b)) from s", "Aggregate functions cannot be nested"},
       {u"select a from s pivot (sum(count(*) as cnt for a in ('x'))",
@@ -221,6 +222,23 @@ TEST(SelectExec, ConvertWhereToJoins) {
   THtSQLData again;
   q->Execute(again, false);
   EXPECT_EQ(again.RowCount(), 2);
+
+  // c stands before b: c.x = b.x joins b; c itself keeps no condition.
+  db.Table(u"c", {{u"x", ftInteger}}, {{2}, {4}});
+  auto m = db.Parse(u"select a.x from a, c, b where b.x = a.x and c.x = b.x");
+  THtSQLData first;
+  m->Execute(first, false);
+  m->Statements[0]->ConvertWheretoJoins();
+  TSQLSelectStatement& ms = *m->Statements[0];
+  EXPECT_EQ(ms.Tables[1].Name, u"c");
+  EXPECT_FALSE(ms.Tables[1].Join);
+  ASSERT_TRUE(ms.Tables[2].Join);
+  EXPECT_EQ(ms.Tables[2].Join->ToString(), u"b.x = a.x and c.x = b.x");
+  EXPECT_FALSE(ms.Where);
+  THtSQLData moved;
+  m->Execute(moved, false);
+  EXPECT_EQ(moved.RowCount(), first.RowCount());
+  EXPECT_EQ(moved.RowCount(), 1);
 
   auto o = db.Parse(u"select a.x from a, b where a.x = b.x or a.y = b.x");
   o->Statements[0]->ConvertWheretoJoins();

@@ -386,6 +386,14 @@ TEST_F(SqlBuiltin, TextResultsAreBounded) {
   EXPECT_EQ(Eval(u"concat(" + e + u", " + e + u")"), "error:Function concat result is too long");
 }
 
+// An aggregate inside another one takes a slot of its own while the outer one
+// is computing (the slots may move then).
+TEST_F(SqlBuiltin, NestedAggregates) {
+  EXPECT_EQ(Eval(u"count(count(1))"), "int32:1");
+  EXPECT_EQ(Eval(u"sum(count(1) + max(2) + avg(3) + min(count(distinct 4)))"), "float:7");
+  EXPECT_EQ(Eval(u"max(sum(1) + sum(2) + sum(3) + sum(4) + sum(5))"), "float:15");
+}
+
 TEST(SqlBuiltinRegistry, EveryPlainCallHasAnImplementation) {
   for (TSQLDialectClass d : SQLDialectClasses()) {
     std::vector<const TSQLFunction*> fns;

@@ -121,6 +121,11 @@ class Gen:
             return "(%s %s %s)" % (a[0], op, b[0]), "(%s %s %s)" % (a[1], op, b[1])
         if depth == 0 and r.random() < 0.15:
             return self.sub_condition(aliases)
+        if depth == 0 and r.random() < 0.08:
+            al = r.choice(aliases)
+            t = r.choice(["t1", "t2", "t3"])
+            q = "(select max(s.k) from %s s where s.a = %s.a and s.a is not null)" % (t, al)
+            return "%s.k < %s" % (al, q), "%s.k < %s" % (al, q)
         return self.comparison(aliases)
 
     def sub_condition(self, aliases):
@@ -171,6 +176,14 @@ class Gen:
                         # NULL >= NULL holds here, as NULL = NULL does.
                         ">=": "(%s >= %s or (%s is null and %s is null))" % (x, y, x, y)}[op]
                 on = ("%s %s %s" % (x, op, y), ltext)
+            if r.random() < 0.15:
+                # A sub-select as the joined table.
+                w = self.comparison(["s"])
+                ours.append(" %s (select s.k, s.a, s.b, s.c from %s s where %s) %s on %s" % (
+                    kind, names[i], w[0], aliases[i], on[0]))
+                lite.append(" %s (select s.k, s.a, s.b, s.c from %s s where %s) %s on %s" % (
+                    kind, names[i], w[1], aliases[i], on[1]))
+                continue
             ours.append(" %s %s %s on %s" % (kind, names[i], aliases[i], on[0]))
             lite.append(" %s %s %s on %s" % (kind, names[i], aliases[i], on[1]))
         return "".join(ours), "".join(lite), aliases
@@ -276,7 +289,7 @@ class Gen:
         op = r.choice(["union", "union all", "intersect", "except"])
         cols = r.sample(["a", "b", "c", "k"], r.randint(1, 2))
         parts_o, parts_l = [], []
-        for _ in range(2):
+        for _ in range(3 if op == "union all" and r.random() < 0.5 else 2):
             t = r.choice(["t1", "t2", "t3"])
             w = self.comparison(["x"])
             sel = ", ".join("x." + c for c in cols)

@@ -1,0 +1,1 @@
+select o.id, c.name from orders o join customers c on c.id = o.qty and o.price = c.id where o.id = o.note and o.id is null

@@ -1,0 +1,1 @@
+select note - 1, qty * created as x, 1 / note as y from orders where qty like '1%' and id = 1 or note = 'x'

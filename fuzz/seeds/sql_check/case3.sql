@@ -1,0 +1,1 @@
+select x.id, o.nothing, o."nothing", o.* from orders o, customers c where id = 1 and nothing = 2

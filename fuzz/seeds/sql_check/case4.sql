@@ -1,0 +1,1 @@
+select s.n, m from (select note as n from orders) s where exists (select 1 from customers c where c.id = s.n and code = 'x')

@@ -1,0 +1,1 @@
+with w (n) as (select note from orders) select w.n, w.m, datepart(week, created), extract(year from created) from w, orders

@@ -1,0 +1,1 @@
+select a.id from orders a join customers b on b.id = c.id join customers c on c.id = b.id where c.id is null

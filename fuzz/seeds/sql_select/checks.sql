@@ -1,0 +1,1 @@
+select t.a, u.d from t join u on u.a = t.a where t.b like 'x%' and t.a = 1 or u.d is null

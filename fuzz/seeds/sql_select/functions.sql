@@ -1,0 +1,1 @@
+select upper(b) as ub, coalesce(b, 'none') as cb, template('{{a}}-{{t.b}}') as tp, highlight(b, '<', '>') as h from t where contains(b, 'x OR y') order by relevance

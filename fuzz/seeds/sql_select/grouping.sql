@@ -1,0 +1,1 @@
+select a, grouping(a) as g, count(*) as n, sum(round(c, 1)) as s from t group by rollup(a) having count(*) > 0
