@@ -133,10 +133,9 @@ TSQLExpressionArray TSQLFuncStatement::GetAllExpressions() {
 
 void TSQLFuncStatement::Calc(Variant& Res) {
   if (!Func) throw ESQLException(Format(u"Function %s is not implemented yet", {Name}));
-  std::vector<TSQLExpression*> args;
-  args.reserve(Expressions.size());
-  for (auto& e : Expressions) args.push_back(e.get());
-  TSQLFuncArgs a(Name, args, ExecuteContext());
+  FArgs.clear();  // keeps its storage: no allocation per row
+  for (auto& e : Expressions) FArgs.push_back(e.get());
+  TSQLFuncArgs a(Name, FArgs, ExecuteContext());
   Func(a, Res);
 }
 

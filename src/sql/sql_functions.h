@@ -55,6 +55,10 @@ class TSQLFuncStatement : public TSQLStatement {
   TSQLFunc Func = nullptr;
   TFieldType ResultType = ftUnknown;
   std::vector<std::unique_ptr<TSQLExpression>> Expressions;
+
+ private:
+  // The argument list handed to Func.
+  std::vector<TSQLExpression*> FArgs;
 };
 
 // The base of COUNT, MAX, MIN, SUM and AVG.

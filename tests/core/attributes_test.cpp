@@ -61,6 +61,29 @@ TEST(Attributes, AddOfExistingNameComesFirst) {
   EXPECT_EQ(a.GetAttribute(u"x"), u"old");
 }
 
+// Lookup by interned name gives what lookup by text gives: in short case-sensitive
+// lists (compared by interned name), in long ones and in case-insensitive ones
+// (searched by text), with repeated names (the first entry wins) and absent names.
+TEST(Attributes, InternedLookupFindsWhatTextLookupFinds) {
+  std::mt19937 rng(7);
+  const char16_t alphabet[] = u"aAbB_z";
+  for (bool cs : {false, true})
+    for (int size : {0, 1, 5, 16, 17, 40}) {
+      THtAttributes a(cs);
+      for (int k = 0; k < size; ++k) {
+        String name(1 + rng() % 2, u'a');
+        for (Char& c : name) c = alphabet[rng() % (std::size(alphabet) - 1)];
+        a.Add(name, IntToStr(k));  // repeated names too
+      }
+      for (const char16_t* probe : {u"a", u"A", u"ab", u"zz", u"Bz", u"_", u"q", u""}) {
+        const String* byText = a.FindValue(StringView(probe));
+        const String* byName = a.FindValue(THtName(probe));
+        EXPECT_EQ(byText, byName) << "cs=" << cs << " size=" << size
+                                  << " probe=" << StringToUtf8(probe);
+      }
+    }
+}
+
 TEST(Attributes, EmptyNamesAndEmptyLists) {
   THtAttributes a(false);
   int32_t i = 7;
@@ -185,12 +208,10 @@ TEST(TypedAttributes, FloatsWithTwoDecimals) {
   struct {
     double value;
     const char16_t* text;
-  } cases[] = {{2.5, u"2.5"},      {3, u"3"},
-               {1.0 / 3, u"0.33"}, {2.0 / 3, u"0.67"},
-               {0.005, u"0.01"},   {-1.234, u"-1.23"},
-               {-0.001, u"0"},     {0, u"0"},
-               {99.999, u"100"},   {1e20, u"1E20"},
-               {0.1, u"0.1"},      {1234567.891, u"1234567.89"},
+  } cases[] = {{2.5, u"2.5"},      {3, u"3"},        {1.0 / 3, u"0.33"},
+               {2.0 / 3, u"0.67"}, {0.005, u"0.01"}, {-1.234, u"-1.23"},
+               {-0.001, u"0"},     {0, u"0"},        {99.999, u"100"},
+               {1e20, u"1E20"},    {0.1, u"0.1"},    {1234567.891, u"1234567.89"},
                {2.675, u"2.68"}};
   for (const auto& c : cases) {
     n.SetAttrF(u"f", c.value);

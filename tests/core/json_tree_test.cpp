@@ -102,14 +102,25 @@ TEST(JsonTree, EmptyContainersAndNames) {
 TEST(JsonTree, MembersStoredTogetherAsOneByOne) {
   // Whatever the order, repetitions and empty names, an object's attributes are what
   // storing its members one by one gives.
-  const char* texts[] = {
+  std::vector<std::string> texts = {
       "{'b':1,'a':2,'c':3}",
       "{'x':1,'y':2,'x':3,'x':4,'a':5}",
       "{'k':2,'j':3,'k':'','i':''}",
       "{'B':1,'a':2,'_':3,'\u00e9':4,'A':5,'b':6}",
       "{'o':{'in':1,'in':2},'o':3,'z':[{'q':1,'q':2}]}",
   };
-  for (const char* text : texts) {
+  // Objects of up to a hundred members, many names repeated.
+  uint32_t seed = 99;
+  for (int members : {10, 24, 25, 100}) {
+    std::string t = "{";
+    for (int m = 0; m < members; ++m) {
+      seed = seed * 1103515245u + 12345u;
+      t += (m ? ",'n" : "'n") + std::to_string((seed >> 16) % (members / 2 + 1)) +
+           "':" + std::to_string(m);
+    }
+    texts.push_back(t + "}");
+  }
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const String json = Utf8ToString(text);
     std::unique_ptr<THtXMLNode> n;

@@ -74,6 +74,16 @@ const String* THtAttributes::FindValue(StringView Name) const noexcept {
   return Find(Name, i) ? &FList[i].Value : nullptr;
 }
 
+const String* THtAttributes::FindValue(const THtName& Name) const noexcept {
+  // Beyond this many entries the bisection over the texts is quicker.
+  constexpr size_t kScanned = 16;
+  if (!CaseSensitive || FList.size() > kScanned) return FindValue(Name.Text());
+  if (Name.IsEmpty()) return nullptr;  // an empty name is never found
+  for (const THtAttribute& a : FList)
+    if (a.Name == Name) return &a.Value;  // the first of equal names, as Find gives
+  return nullptr;
+}
+
 String THtAttributes::GetAttribute(StringView Name) const {
   const String* v = FindValue(Name);
   return v ? *v : String();

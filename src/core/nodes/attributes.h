@@ -53,6 +53,9 @@ class THtAttributes : public THtArenaObject {
   String GetAttribute(StringView Name) const;
   // Reference to the value of AttrName, or nullptr when absent.
   const String* FindValue(StringView Name) const noexcept;
+  // The same for an interned name; a short case-sensitive list is searched by
+  // comparing interned names, one pointer comparison per entry.
+  const String* FindValue(const THtName& Name) const noexcept;
 
   // Direct access; an index outside 0 .. Count-1 raises EListError.
   PHtAttribute GetItem(int32_t Index);

@@ -42,6 +42,7 @@ class TNameTable {
     fresh->Refs.store(1, std::memory_order_relaxed);
     fresh->Text.assign(Text);
     fresh->Hash = LowerRSHash(Text);
+    fresh->Utf8 = StringToUtf8(Text);
     dict_.AddHashed(hash, fresh->Text, fresh.get());
     return fresh.release();
   }

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/base/string.h"
 
@@ -13,6 +15,7 @@ struct THtNameEntry {
   std::atomic<uint32_t> Refs;
   uint32_t Hash;  // CalcRSHash of Text with A-Z folded to a-z
   String Text;
+  std::string Utf8;  // Text as UTF-8, for the writers of UTF-8 output
 };
 }  // namespace detail
 
@@ -36,6 +39,10 @@ class THtName {
   }
 
   const String& Text() const noexcept { return entry_ ? entry_->Text : EmptyText(); }
+  // The text as UTF-8 (an unpaired surrogate as U+FFFD), made once per entry.
+  std::string_view Utf8() const noexcept {
+    return entry_ ? std::string_view(entry_->Utf8) : std::string_view();
+  }
   // CalcRSHash of the text with A-Z folded to a-z; 0 for the empty name.
   uint32_t Hash() const noexcept { return entry_ ? entry_->Hash : 0; }
   bool IsEmpty() const noexcept { return entry_ == nullptr; }

@@ -115,7 +115,9 @@ class TResolver {
   // The value of a name (empty when nothing matches): a view into the context tree
   // or into scratch, valid until scratch or the tree changes. Hash is the variable
   // hash of Name.
-  StringView Value(StringView Name, uint32_t Hash, bool Simple, String& scratch);
+  // Interned: Name interned (only looked at for a Simple name), or nullptr.
+  StringView Value(StringView Name, uint32_t Hash, bool Simple, String& scratch,
+                   const THtName* Interned = nullptr);
   StringView Value(StringView Name, String& scratch) {
     return Value(Name, THtTemplateContext::VarHash(Name), THtTemplateItem::IsSimpleName(Name),
                  scratch);
@@ -130,7 +132,8 @@ class TResolver {
   StringView PathValue(StringView Name, String& scratch);
 };
 
-StringView TResolver::Value(StringView Name, uint32_t Hash, bool Simple, String& scratch) {
+StringView TResolver::Value(StringView Name, uint32_t Hash, bool Simple, String& scratch,
+                            const THtName* Interned) {
   if (tc_.FOnGetVar) {
     scratch.clear();
     if (tc_.FOnGetVar(&t_, &tc_, Name, scratch)) return scratch;
@@ -149,7 +152,9 @@ StringView TResolver::Value(StringView Name, uint32_t Hash, bool Simple, String&
     if (node->Count() > 0)
       if (const THtNode* child = node->NodebyName(Name)) return NodeValue(child, scratch);
     if (const THtAttributes* attrs = node->Attributes())
-      if (const String* a = attrs->FindValue(Name)) return *a;
+      if (const String* a = Interned && !Interned->IsEmpty() ? attrs->FindValue(*Interned)
+                                                             : attrs->FindValue(Name))
+        return *a;
     return StringView();
   }
   if (!Name.empty() && Name[0] == u'%') {
@@ -498,10 +503,12 @@ void THtTemplateItem::Parse(THtTemplateTokenizer& TP, int32_t Level) {
     }
     NameHash = THtTemplateContext::VarHash(Name);
     SimpleName = IsSimpleName(Name);
+    if (SimpleName) InternedName = THtName(Name);
     return;
   }
   NameHash = THtTemplateContext::VarHash(Name);
   SimpleName = IsSimpleName(Name);
+  if (SimpleName) InternedName = THtName(Name);
   // A section: its children up to "{{/name}}" or the end of the text.
   if (Level >= TemplateMaxNesting)
     throw EHtTemplate(u"Template sections are nested more than " + IntToStr(TemplateMaxNesting) +
@@ -587,7 +594,8 @@ void RenderItem(const THtTemplateItem& Item, THtTemplate& T, THtTemplateContext&
     case THtTemplateItemKind::tiVariable: {
       TResolver r(T, TC);
       String scratch;
-      StringView v = r.Value(Item.Name, Item.NameHash, Item.SimpleName, scratch);
+      StringView v =
+          r.Value(Item.Name, Item.NameHash, Item.SimpleName, scratch, &Item.InternedName);
       String nested;
       if (Item.Nested) {
         // The first value is the name to resolve.
@@ -629,7 +637,8 @@ void RenderItem(const THtTemplateItem& Item, THtTemplate& T, THtTemplateContext&
   bool vEmpty, vTrue, vFalse;
   {
     String scratch;
-    const StringView v = r.Value(Item.Name, Item.NameHash, Item.SimpleName, scratch);
+    const StringView v =
+        r.Value(Item.Name, Item.NameHash, Item.SimpleName, scratch, &Item.InternedName);
     vEmpty = v.empty();
     vTrue = IsTrue(v);
     vFalse = IsFalse(v);

@@ -149,6 +149,8 @@ struct THtTemplateItem {
   // Name is a plain child or attribute name: no ".", "/", "@", format or special
   // name, so its value is found without taking the name apart.
   bool SimpleName = false;
+  // Name interned, for a SimpleName: attributes are found by comparing interned names.
+  THtName InternedName;
   // Set on a function section.
   THtTemplateFunction func;
   // The children of a section, in order.

@@ -91,10 +91,19 @@ class TXMLJSONBuilder : public THtJSONHandler {
  private:
   // The interned tag of a member name. Names repeat from record to record, and
   // interning through the process-wide table takes its lock every time, so each
-  // distinct name is interned once per document.
+  // distinct name is interned once per document. A small direct-mapped cache in
+  // front of the document's table answers most lookups with one comparison.
   const THtName& MemberTag(const String& Name) {
+    const size_t n = Name.size();
+    const size_t slot =
+        n == 0
+            ? 0
+            : (n * 7 + size_t(Name[0]) * 31 + size_t(Name[n - 1]) * 131 + Name[n / 2]) % kNameCache;
+    const THtName*& cached = nameCache_[slot];
+    if (cached && cached->Text() == Name) return *cached;
     auto it = names_.find(Name);
     if (it == names_.end()) it = names_.emplace(Name, THtName(Name)).first;
+    cached = &it->second;  // the table's entries never move
     return it->second;
   }
 
@@ -110,9 +119,22 @@ class TXMLJSONBuilder : public THtJSONHandler {
     }
     order_.resize(Members.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = int32_t(i);
-    std::stable_sort(order_.begin(), order_.end(), [&](int32_t a, int32_t b) {
-      return Members[size_t(a)].Name.Text() < Members[size_t(b)].Name.Text();
-    });
+    const auto before = [&](int32_t a, int32_t b) {
+      const THtName &x = Members[size_t(a)].Name, &y = Members[size_t(b)].Name;
+      return x != y && x.Text() < y.Text();
+    };
+    if (order_.size() <= 24) {
+      // The few members of a record: a stable insertion sort, without the buffer
+      // stable_sort allocates.
+      for (size_t i = 1; i < order_.size(); ++i) {
+        const int32_t v = order_[i];
+        size_t j = i;
+        for (; j > 0 && before(v, order_[j - 1]); --j) order_[j] = order_[j - 1];
+        order_[j] = v;
+      }
+    } else {
+      std::stable_sort(order_.begin(), order_.end(), before);
+    }
     // Of equal names the last one stands for them all; an empty name is never
     // found, so each such member is an entry of its own, the latest first.
     size_t empties = 0;
@@ -140,6 +162,8 @@ class TXMLJSONBuilder : public THtJSONHandler {
   std::vector<Open> open_;
   bool list_ = false;
   std::unordered_map<String, THtName> names_;
+  static constexpr size_t kNameCache = 64;
+  const THtName* nameCache_[kNameCache] = {};
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
   std::vector<int32_t> order_;

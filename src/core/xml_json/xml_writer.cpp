@@ -41,14 +41,16 @@ inline bool MayNeedEscape(Char c) {
 }
 
 // Output adapters: a String, a UTF-16 builder, UTF-8 bytes. Run appends text as it
-// stands (converted to UTF-8 by the byte adapters), Ascii appends ASCII bytes,
-// Escaped appends text escaped for text or for an attribute value.
+// stands (converted to UTF-8 by the byte adapters), Name a tag or attribute name,
+// Ascii appends ASCII bytes, Escaped appends text escaped for text or for an
+// attribute value.
 template <bool Attr, typename Out>
 void Escape(Out& o, StringView s);
 
 struct TStringOut {
   String& s;
   void Run(const Char* p, size_t n) { s.append(p, n); }
+  void Name(const THtName& n) { s.append(n.Text()); }
   void Ascii(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) s.push_back(Char(p[i]));
   }
@@ -62,6 +64,7 @@ struct TStringOut {
 struct TFastOut {
   TFastString& fs;
   void Run(const Char* p, size_t n) { fs.Add(p, int64_t(n)); }
+  void Name(const THtName& n) { fs.Add(n.Text()); }
   void Ascii(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) fs.AddChar(Char(p[i]));
   }
@@ -77,6 +80,7 @@ template <typename Bytes>
 struct TUtf8Out {
   Bytes& b;
   void Run(const Char* p, size_t n) { AppendUtf8Escaped(b, StringView(p, n), TUtf8Escape::None); }
+  void Name(const THtName& n) { Ascii(n.Utf8().data(), n.Utf8().size()); }  // UTF-8 already
   void Ascii(const char* p, size_t n) {
     char* d = b.Room(n);
     std::memcpy(d, p, n);
@@ -263,14 +267,14 @@ class TXMLWriter {
     }
     if (Formatted() && !Flat && (Depth > 0 || form_ == TForm::FormattedUTF8)) LineBreak(Depth);
     o_.Chr('<');
-    Text(tag);
+    o_.Name(n->TagName());
     // The reader takes a "/" into a name unless a ">" follows it.
     if (tag.back() == u'/') o_.Chr(' ');
     if (const THtAttributes* a = n->Attributes())
       for (const THtAttribute& e : a->List()) {
         if (e.Name.IsEmpty()) continue;
         o_.Chr(' ');
-        Text(e.Name.Text());
+        o_.Name(e.Name);
         PutAscii(o_, "=\"");
         o_.template Escaped<true>(e.Value);
         o_.Chr('"');
@@ -296,7 +300,7 @@ class TXMLWriter {
     if (!f.Element) return;
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
     PutAscii(o_, "</");
-    Text(f.Node->Tag());
+    o_.Name(f.Node->TagName());
     if (f.Node->Tag().back() == u'/') o_.Chr(' ');
     o_.Chr('>');
   }
