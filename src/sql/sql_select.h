@@ -64,6 +64,8 @@ class TSQLSelectStatement : public TSQLStatement {
   bool Open(THtSQLData& Res);
   bool Next();
   void Close();
+  // Ends a run without applying HAVING (after an error: the rowset may be gone).
+  void Abandon();
   void Prepare(TSQLRunContext& Ctx);
   // Replaces "*" (single-table statements) and "alias.*" by one column per field.
   void ExpandAsterisk();

@@ -184,7 +184,7 @@ void TSQLSelectStatement::Execute(THtSQLData& Res) {
 }
 
 bool TSQLSelectStatement::Open(THtSQLData& Res) {
-  Close();
+  Abandon();
   Context = std::make_unique<TSQLRunContext>(this);
   Context->Res = &Res;
   Prepare(*Context);
@@ -197,6 +197,10 @@ bool TSQLSelectStatement::Open(THtSQLData& Res) {
 
 void TSQLSelectStatement::Close() {
   if (Context && Having) ApplyHaving();
+  Abandon();
+}
+
+void TSQLSelectStatement::Abandon() {
   Context.reset();
   FAggContext = &MainAggContext;
   FHasCombination = false;
@@ -925,7 +929,9 @@ void TSQLSelectQuery::Run(THtSQLData& Res, bool IsExists, bool AllowStreaming) {
   const int32_t n = int32_t(Statements.size());
   FCurrentStatement = 0;
   if (n == 0) return;
-  for (auto& s : Statements) s->Close();
+  // A run that an error ended left its statements open over rowsets that may
+  // be gone: drop them without touching those rows.
+  for (auto& s : Statements) s->Abandon();
   int32_t budget = kNoLimit;
   if (n == 1 && Statements[0]->TopRowLimit)
     budget = LimitBudget(*Statements[0]->TopRowLimit);

@@ -245,6 +245,21 @@ TEST(SelectExec, ConvertWhereToJoins) {
   EXPECT_FALSE(o->Statements[0]->Tables[1].Join);
 }
 
+TEST(SelectExec, ARunEndedByAnErrorLeavesNothingBehind) {
+  Db db = Sales();
+  auto q = db.Parse(u"select a, count(*) from s group by a having count(*) > 1");
+  SetSQLRowBudget(2);
+  {
+    auto rows = std::make_unique<THtSQLData>();
+    EXPECT_THROW(q->Execute(*rows, false), ESQLException);
+  }  // the rowset the interrupted run wrote into is gone
+  SetSQLRowBudget(0);
+  THtSQLData rows;
+  q->Execute(rows, false);
+  ASSERT_EQ(rows.RowCount(), 1);
+  EXPECT_EQ(rows.GetValue(0, 1).AsInteger(), 2);
+}
+
 TEST(SelectExec, RowBudgetGuardStopsRunawayQueries) {
   Db db = Sales();
   SetSQLRowBudget(20);
