@@ -116,8 +116,9 @@ class TSQLSelectStatement : public TSQLStatement {
   void DeclareFields(THtSQLData& Res);
   void PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res);
   void PrepareGroups(TSQLRunContext& Ctx);
-  bool StartCombination();
-  bool AdvanceCombination();
+  // The next combination of table rows, walking the tables as nested loops from
+  // table I (entering it afresh, or moving it to its next row): false when none is left.
+  bool WalkCombination(int32_t I, bool Enter);
   bool EnterTable(int32_t i);
   bool NextInTable(int32_t i);
   bool SeekPassing(int32_t i);

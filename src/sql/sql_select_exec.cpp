@@ -53,34 +53,6 @@ String Unquoted(const String& S) {
   return S;
 }
 
-// Join key classes: values of one class meet in the join index by their bytes.
-enum class KeyClass { Text, Int32, Float, Int64, None };
-
-KeyClass KeyClassOf(TFieldType t) {
-  switch (t) {
-    case ftString:
-    case ftWideString:
-      return KeyClass::Text;
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBoolean:
-    case ftByte:
-      return KeyClass::Int32;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-      return KeyClass::Float;
-    case ftLargeint:
-      return KeyClass::Int64;
-    default:
-      return KeyClass::None;
-  }
-}
-
 // The row limit's skip and fetch counts (fetch -1: none).
 void LimitCounts(TSQLRowLimit& L, int64_t& Skip, int64_t& Fetch) {
   auto value = [](TSQLExpression* e, int32_t plain) -> int64_t {
@@ -191,7 +163,7 @@ bool TSQLSelectStatement::Open(THtSQLData& Res) {
   if (Res.FRowLimit == kNoLimit || Group) Res.FInplaceSort = false;
   TSQLSelectQuery* q = Query();
   FUnidirectional = !Group && q && q->FUnidirectional;
-  FHasCombination = StartCombination();
+  FHasCombination = WalkCombination(0, true);
   return Next();
 }
 
@@ -283,25 +255,27 @@ void TSQLSelectStatement::AnalyseJoins() {
         }
         for (int32_t c = 0; c < n->ChildCount(); ++c) stack.push_back(n->Child(c));
       }
-      const KeyClass key = KeyClassOf(f.DataType);
-      if (key == KeyClass::None) return false;
-      KeyClass probe = KeyClass::None;
+      const TJoinKeyKind key = JoinKeyKindOf(f.DataType);
+      if (key == TJoinKeyKind::None) return false;
+      TJoinKeyKind probe = TJoinKeyKind::None;
       const TSQLExpressionNode& e = *f.Exp;
       if (e.Kind == nkField) {
         if (TSQLTable* owner = t.Join->QueryTable(e); owner && owner->Datasource) {
           const int32_t fi = owner->Datasource->FindField(e.Name);
-          if (fi >= 0) probe = KeyClassOf(owner->Datasource->FieldType(fi));
+          if (fi >= 0) probe = JoinKeyKindOf(owner->Datasource->FieldType(fi));
         }
       } else if (e.Kind == nkString) {
-        probe = KeyClass::Text;
+        probe = TJoinKeyKind::Text;
       } else if (e.Kind == nkNumber) {
         int64_t v;
-        probe = TryStrToInt64(e.Name, v) ? KeyClass::Int64 : KeyClass::Float;
-        if (probe == KeyClass::Int64 && key == KeyClass::Int32 && v >= INT32_MIN && v <= INT32_MAX)
-          probe = KeyClass::Int32;
+        probe = TryStrToInt64(e.Name, v) ? TJoinKeyKind::Int64 : TJoinKeyKind::Float;
+        if (probe == TJoinKeyKind::Int64 && key == TJoinKeyKind::Int32 && v >= INT32_MIN &&
+            v <= INT32_MAX)
+          probe = TJoinKeyKind::Int32;
       }
       if (probe == key) return true;
-      return key == KeyClass::Float && (probe == KeyClass::Int32 || probe == KeyClass::Int64);
+      return key == TJoinKeyKind::Float &&
+             (probe == TJoinKeyKind::Int32 || probe == TJoinKeyKind::Int64);
     };
     const size_t before = t.FJoinFields.size();
     std::erase_if(t.FJoinFields, [&](const TSQLJoinField& f) { return !usable(f); });
@@ -532,28 +506,8 @@ bool TSQLSelectStatement::NextInTable(int32_t i) {
   return SeekPassing(i);
 }
 
-bool TSQLSelectStatement::StartCombination() {
+bool TSQLSelectStatement::WalkCombination(int32_t i, bool enter) {
   const int32_t n = Tables.Count();
-  int32_t i = 0;
-  bool enter = true;
-  for (;;) {
-    const bool ok = enter ? EnterTable(i) : NextInTable(i);
-    if (ok) {
-      if (i == n - 1) return true;
-      ++i;
-      enter = true;
-    } else {
-      if (i == 0) return false;
-      --i;
-      enter = false;
-    }
-  }
-}
-
-bool TSQLSelectStatement::AdvanceCombination() {
-  const int32_t n = Tables.Count();
-  int32_t i = n - 1;
-  bool enter = false;
   for (;;) {
     const bool ok = enter ? EnterTable(i) : NextInTable(i);
     if (ok) {
@@ -587,7 +541,7 @@ bool TSQLSelectStatement::Next() {
         PlainRow();
       if (produced && Res.FInplaceSort && Res.FRowLimit < kNoLimit && !Group) TopN();
     }
-    FHasCombination = AdvanceCombination();
+    FHasCombination = WalkCombination(Tables.Count() - 1, false);
     if (produced) return true;
   }
   return false;

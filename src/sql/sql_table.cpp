@@ -26,45 +26,18 @@ void PutU64(TBytes& b, uint64_t v) {
   for (int k = 0; k < 8; ++k) b.push_back(uint8_t(v >> (8 * k)));
 }
 
-enum class KeyKind { Text, Int32, Float, Int64, None };
-
-KeyKind KeyKindOf(TFieldType t) {
-  switch (t) {
-    case ftString:
-    case ftWideString:
-      return KeyKind::Text;
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBoolean:
-    case ftByte:
-      return KeyKind::Int32;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-      return KeyKind::Float;
-    case ftLargeint:
-      return KeyKind::Int64;
-    default:
-      return KeyKind::None;
-  }
-}
-
 // The zero form a Null value writes in place of its field.
 void AppendNullValue(TBytes& Key, TFieldType DataType) {
-  switch (KeyKindOf(DataType)) {
-    case KeyKind::Text:
-    case KeyKind::Int32:
+  switch (JoinKeyKindOf(DataType)) {
+    case TJoinKeyKind::Text:
+    case TJoinKeyKind::Int32:
       PutU32(Key, 0);
       break;
-    case KeyKind::Float:
-    case KeyKind::Int64:
+    case TJoinKeyKind::Float:
+    case TJoinKeyKind::Int64:
       PutU64(Key, 0);
       break;
-    case KeyKind::None:
+    case TJoinKeyKind::None:
       break;
   }
 }
@@ -78,6 +51,31 @@ String WritePart(TSQLDialectClass d, const String& Part, TSQLQuoteType Q) {
 }
 
 }  // namespace
+
+TJoinKeyKind JoinKeyKindOf(TFieldType t) {
+  switch (t) {
+    case ftString:
+    case ftWideString:
+      return TJoinKeyKind::Text;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftByte:
+      return TJoinKeyKind::Int32;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return TJoinKeyKind::Float;
+    case ftLargeint:
+      return TJoinKeyKind::Int64;
+    default:
+      return TJoinKeyKind::None;
+  }
+}
 
 // --- TSQLTokenList ---------------------------------------------------------------
 
@@ -429,8 +427,8 @@ void TSQLTable::CollectJoinFields(const TSQLExpressionNode* Node) {
 }
 
 void TSQLTable::AppendKeyValue(TBytes& Key, TFieldType DataType, const Variant& V) {
-  switch (KeyKindOf(DataType)) {
-    case KeyKind::Text: {
+  switch (JoinKeyKindOf(DataType)) {
+    case TJoinKeyKind::Text: {
       const String s = V.IsString() ? V.StringRef() : V.AsString();
       PutU32(Key, uint32_t(s.size()));
       for (Char c : s) {
@@ -439,10 +437,10 @@ void TSQLTable::AppendKeyValue(TBytes& Key, TFieldType DataType, const Variant& 
       }
       break;
     }
-    case KeyKind::Int32:
+    case TJoinKeyKind::Int32:
       PutU32(Key, uint32_t(V.AsInteger()));
       break;
-    case KeyKind::Float: {
+    case TJoinKeyKind::Float: {
       double d = SQLVarToFloat(V);
       if (d == 0) d = 0;  // -0 meets 0, as "=" says
       uint64_t bits;
@@ -450,10 +448,10 @@ void TSQLTable::AppendKeyValue(TBytes& Key, TFieldType DataType, const Variant& 
       PutU64(Key, bits);
       break;
     }
-    case KeyKind::Int64:
+    case TJoinKeyKind::Int64:
       PutU64(Key, uint64_t(V.AsInt64()));
       break;
-    case KeyKind::None:
+    case TJoinKeyKind::None:
       break;
   }
 }

@@ -31,6 +31,11 @@ namespace ht {
 enum TSQLTableKind : uint8_t { stkTable, stkProc, stkSubquery, stkCTE };
 enum TSQLJoinKind : uint8_t { sjNone, sjInner, sjLeft, sjRight, sjFull, sjCross };
 
+// How the join index keys a field type (see above): values of one kind meet by
+// their bytes; None for types the index does not key.
+enum class TJoinKeyKind { Text, Int32, Float, Int64, None };
+TJoinKeyKind JoinKeyKindOf(TFieldType t);
+
 // A dialect-specific hint kept verbatim: the tokens from the current one through
 // the matching closing bracket.
 class TSQLTokenList : public TSQLObject {
