@@ -363,3 +363,26 @@ TEST(SQLFacade, ResultValuesAndHTML) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SQLFacade, FromADataSet) {
+  auto d = std::make_shared<THtVirtualMemDataset>();
+  d->AddField(u"id", ftInteger);
+  d->AddField(u"name", ftWideString);
+  d->Open();
+  d->AppendRecord({Variant(1), Variant(u"a")});
+  d->AppendRecord({Variant(2), Variant(u"b")});
+  d->AppendRecord({Variant(3), Variant::Null()});
+  std::weak_ptr<DataSet> watch = d;
+  const Variant p[] = {Variant(1)};
+  IHtSQLResult r =
+      THtSQL::FromDataset(d, u"select id, name from data where id > :1 order by id desc", p);
+  d.reset();
+  EXPECT_EQ(Rows(r), (std::vector<std::vector<String>>{{u"3", u"<null>"}, {u"2", u"b"}}));
+  EXPECT_EQ(r->FieldType(0), ftInteger);
+  r.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
