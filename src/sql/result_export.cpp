@@ -4,6 +4,7 @@
 
 #include "core/base/fast_string.h"
 #include "core/encoding/json_escape.h"
+#include "core/templates/template.h"
 #include "core/values/date_format.h"
 #include "core/values/format.h"
 #include "core/xml_json/xml_node.h"
@@ -377,6 +378,31 @@ std::vector<String> AsStringList(THtSQLResult& R) {
 String AsJSON(THtSQLResult& R) {
   DatasourceDataSet d(R);
   return DataSetAsJSON(d);
+}
+
+String AsHTML(THtSQLResult& R, const String& ATemplate) {
+  R.BuildColumns();
+  // Display-column names first, then field names; compared without case.
+  std::vector<std::pair<String, int32_t>> names;
+  for (const THtSQLResultColumn& c : R.Columns)
+    names.emplace_back(UnicodeLower(c.Name), c.FieldIndex);
+  for (int32_t i = 0; i < R.FieldCount(); ++i) names.emplace_back(UnicodeLower(R.FieldName(i)), i);
+  THtTemplate t(ATemplate);
+  Variant v;
+  const THtGetVarEvent resolve = [&](THtTemplate*, THtTemplateContext*, StringView AVarName,
+                                     String& Res) {
+    const String key = UnicodeLower(AVarName);
+    for (const auto& [name, field] : names)
+      if (name == key) {
+        R.GetFieldValue(field, v);
+        Res = v.IsEmptyOrNull() ? String() : v.AsString();
+        return true;
+      }
+    return false;
+  };
+  TFastString out;
+  for (R.First(); !R.Eof(); R.Next()) out.Add(t.ThreadSafeRender(nullptr, nullptr, resolve));
+  return out.AsString();
 }
 
 std::unique_ptr<THtXMLNode> AsDatapacket(THtSQLResult& R) {

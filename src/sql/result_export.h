@@ -91,6 +91,10 @@ std::vector<String> AsStringList(THtSQLResult& R);
 // As DataSetAsJSON, DataSetAsDatapacket, DataSetToDataset (from the current
 // row on) and DataSetUnserialize over the result.
 String AsJSON(THtSQLResult& R);
+// ATemplate rendered once per row, the outputs joined: a template name is a
+// display column (the value of its field) or a field name (any case); its value
+// is the row's value as text. Other names stay unresolved.
+String AsHTML(THtSQLResult& R, const String& ATemplate);
 std::unique_ptr<THtXMLNode> AsDatapacket(THtSQLResult& R);
 void ToDataset(THtSQLResult& R, THtVirtualMemDataset& ADataset);
 std::unique_ptr<THtVirtualMemDataset> AsDataset(THtSQLResult& R);

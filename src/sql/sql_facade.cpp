@@ -47,6 +47,14 @@ IHtSQLResult THtSQL::FromXML(THtXMLNode& AXML, const String& ASQL, std::span<con
   return Run(std::move(s), use, ASQL, AParams, ADialect);
 }
 
+IHtSQLResult THtSQL::FromDataset(std::shared_ptr<DataSet> ADataset, const String& ASQL,
+                                 std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  std::shared_ptr<TDMVirtualSchema> s =
+      SingleSourceSchema(std::make_shared<TDMDatasetSource>(std::move(ADataset)), false);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
 IHtSQLResult THtSQL::FromSchema(TDMSchema& ASchema, const String& ASQL,
                                 std::span<const Variant> AParams, TSQLDialectClass ADialect) {
   return Run(nullptr, ASchema, ASQL, AParams, ADialect);

@@ -26,6 +26,7 @@ namespace ht {
 class THtXMLNode;
 class TDMSchema;
 class TSQLSelectQuery;
+class DataSet;
 
 class THtSQL {
  public:
@@ -54,6 +55,11 @@ class THtSQL {
   static IHtSQLResult FromXML(THtXMLNode& AXML, const String& ASQL,
                               std::span<const Variant> AParams = {}, const String& AXPath = {},
                               TSQLDialectClass ADialect = nullptr);
+  // The same over a data set: its fields are the columns of "data". The result
+  // shares the data set with the caller.
+  static IHtSQLResult FromDataset(std::shared_ptr<DataSet> ADataset, const String& ASQL,
+                                  std::span<const Variant> AParams = {},
+                                  TSQLDialectClass ADialect = nullptr);
   // A SELECT over the caller's schema, which stays the caller's.
   static IHtSQLResult FromSchema(TDMSchema& ASchema, const String& ASQL,
                                  std::span<const Variant> AParams = {},

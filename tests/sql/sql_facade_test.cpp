@@ -335,3 +335,54 @@ TEST(SQLFacade, ThreadsRunTheirOwnPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SQLFacade, ResultValuesAndHTML) {
+  const char16_t* goods =
+      u"[{\"id\":\"1\",\"name\":\"a<b\",\"w\":\"1.5\"},{\"id\":\"2\",\"w\":\"2\"}]";
+  auto run = [&](const char16_t* sql) { return THtSQL::FromJSON(goods, sql); };
+  EXPECT_EQ(AsHTML(*run(u"select id \"num(0)\", name from data"), u"<p>{{NUM}}:{{name}}</p>"),
+            u"<p>1:a&lt;b</p><p>2:</p>");
+  EXPECT_EQ(AsString(*run(u"select count(*) from data")), u"2");
+  EXPECT_EQ(AsString(*run(u"select id from data where id = 'x'")), u"");
+  EXPECT_EQ(AsInteger(*run(u"select id from data order by id desc")), 2);
+  EXPECT_DOUBLE_EQ(AsDouble(*run(u"select sum(w) from data")), 3.5);
+  EXPECT_THROW(AsDouble(*run(u"select name from data where id = '2'")), EVariantError);
+  EXPECT_EQ(AsStringArray(*run(u"select name from data")), (std::vector<String>{u"a<b", u""}));
+  EXPECT_EQ(AsDoubleArray(*run(u"select w from data")), (std::vector<double>{1.5, 2}));
+  EXPECT_EQ(AsStringList(*run(u"select id, name from data")),
+            (std::vector<String>{u"1;a<b", u"2;"}));
+  IHtSQLResult all = run(u"select id from data");
+  EXPECT_EQ(AsRowSet(*all).size(), 2u);
+  EXPECT_EQ((*AsRow(*all))[0].AsString(), u"1");
+  EXPECT_TRUE(AsRow(*run(u"select id from data where id = 'x'"))->empty());
+  std::unique_ptr<THtVirtualMemDataset> d = AsDataset(*run(u"select id, name from data"));
+  EXPECT_EQ(d->RecordCount(), 2);
+  EXPECT_EQ(d->FieldType(0), ftWideString);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SQLFacade, FromADataSet) {
+  auto d = std::make_shared<THtVirtualMemDataset>();
+  d->AddField(u"id", ftInteger);
+  d->AddField(u"name", ftWideString);
+  d->Open();
+  d->AppendRecord({Variant(1), Variant(u"a")});
+  d->AppendRecord({Variant(2), Variant(u"b")});
+  d->AppendRecord({Variant(3), Variant::Null()});
+  std::weak_ptr<DataSet> watch = d;
+  const Variant p[] = {Variant(1)};
+  IHtSQLResult r =
+      THtSQL::FromDataset(d, u"select id, name from data where id > :1 order by id desc", p);
+  d.reset();
+  EXPECT_EQ(Rows(r), (std::vector<std::vector<String>>{{u"3", u"<null>"}, {u"2", u"b"}}));
+  EXPECT_EQ(r->FieldType(0), ftInteger);
+  r.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
