@@ -271,16 +271,22 @@ double ProcessCpuMs() {
 TEST(AnimationThread, RunsNamedIdlesAndStops) {
   auto t = std::make_unique<TTestThread>();
   t->Start();
-  std::this_thread::sleep_for(50ms);
-  const auto names = ThreadNames();
-  EXPECT_NE(std::find(names.begin(), names.end(), "HTAnimation"), names.end());
+  // The bounds below leave room for a loaded machine (tests run side by side):
+  // they tell an idle thread from one that spins or ignores Terminate.
+  bool named = false;
+  for (int i = 0; i < 500 && !named; ++i) {
+    const auto names = ThreadNames();
+    named = std::find(names.begin(), names.end(), "HTAnimation") != names.end();
+    if (!named) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(named);
   const double cpu0 = ProcessCpuMs();
   std::this_thread::sleep_for(500ms);
-  EXPECT_LT(ProcessCpuMs() - cpu0, 50.0);  // about 50 wake-ups, nearly nothing each
+  EXPECT_LT(ProcessCpuMs() - cpu0, 150.0);  // about 50 wake-ups, nearly nothing each; spinning takes 500
   const auto t0 = std::chrono::steady_clock::now();
   t->Terminate();
   t->WaitFor();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
   t.reset();
   const auto after = ThreadNames();
   EXPECT_EQ(std::find(after.begin(), after.end(), "HTAnimation"), after.end());

@@ -60,6 +60,7 @@ class TXPathEvaluator {
 
   void Run(const TXPathProcessor& P, THtNode* Self) {
     if (P.Nodes.empty()) return;
+    dedupe_ = MayRevisit(P) || form_ == TForm::Proc;
     THtNode* start = P.Root ? Self->Root() : Self;
     Start(&P.Nodes.front(), start);
     Loop();
@@ -75,13 +76,27 @@ class TXPathEvaluator {
     uint8_t Phase = 0;
   };
 
+  // Whether one node can be reached along two routes: only through a second "//"
+  // step or a step back up ("..", "."). With at most one "//" and the rest child
+  // and attribute steps, the nodes before the "//" are siblings and every walk
+  // below visits each node once, so the common row paths ("//cards/object") need
+  // no bookkeeping. A procedure may move the nodes it gets, so it always has it.
+  static bool MayRevisit(const TXPathProcessor& P) {
+    int deep = 0;
+    for (const TXPathNode* s = &P.Nodes.front(); s; s = s->Next) {
+      if (s->Kind == TXPathNodeKind::xkParent || s->Kind == TXPathNodeKind::xkCurrent) return true;
+      if (s->All && ++deep > 1) return true;
+    }
+    return false;
+  }
+
   bool Done() const {
     return stopped_ || (form_ == TForm::List && firstOnly_ && List->Count() > 0) ||
            (form_ == TForm::Value && !Value.empty());
   }
 
   void Yield(THtNode* n) {
-    if (!seen_.insert(n).second) return;
+    if (dedupe_ && !seen_.insert(n).second) return;
     if (form_ == TForm::List) {
       List->AddNode(n);
     } else if (form_ == TForm::Proc) {
@@ -130,7 +145,8 @@ class TXPathEvaluator {
   // would only find what the first visit found (the results are a set), at a cost
   // that grows exponentially with the number of steps.
   void Open(const TXPathNode* Step, THtNode* n) {
-    if (n->Count() > 0 && opened_.insert({Step, n}).second) stack_.push_back({Step, n});
+    if (n->Count() > 0 && (!dedupe_ || opened_.insert({Step, n}).second))
+      stack_.push_back({Step, n});
   }
 
   void Loop() {
@@ -318,6 +334,7 @@ class TXPathEvaluator {
   TOperandCache& cache_;
   int nesting_;
   bool stopped_ = false;
+  bool dedupe_ = true;  // keep the sets below (see MayRevisit)
   std::vector<Frame> stack_;
   std::unordered_set<THtNode*> seen_;
   struct PairHash {
