@@ -86,6 +86,33 @@ TEST(XPath, RepeatedDeepStepsOverADeepTreeStayLinear) {
   EXPECT_EQ(Names(doc.XPath(path, true)), u"L");
 }
 
+TEST(XPath, NestedConditionsAreEvaluatedOncePerNode) {
+  // Each condition holds a "//" path with a condition of its own: evaluated afresh
+  // for every candidate, this takes about 180^4 steps; once per (path, node), at once.
+  THtmlNode doc;
+  for (int i = 0; i < 60; ++i) El(El(El(&doc, u"a"), u"b"), u"c");
+  EXPECT_EQ(doc.XPath(u"//a[//b[//c[//b[//c]]]]")->GetCount(), 60);
+  EXPECT_EQ(doc.XPath(u"//a[//b[//c[//b[//x]]]]")->GetCount(), 0);
+  EXPECT_EQ(doc.XPath(u"//a[b[c]]")->GetCount(), 60);
+}
+
+TEST(XPath, ProcedureSeesConditionsAfterItsOwnChanges) {
+  // a1 > a2 > c > d: the procedure gets a2 first and takes d away, so a1 no longer
+  // passes the condition it shares a nested path with.
+  THtmlNode doc;
+  THtNode* a1 = El(&doc, u"a", {{u"name", u"1"}});
+  THtNode* a2 = El(a1, u"a", {{u"name", u"2"}});
+  THtNode* c = El(a2, u"c");
+  El(c, u"d");
+  EXPECT_EQ(Names(doc.XPath(u"//a[.//c[d]]")), u"1 2");
+  String order;
+  doc.XPath(u"//a[.//c[d]]", [&](THtNode* n, bool&) {
+    order += n->GetAttribute(u"name");
+    if (c->Count() > 0) c->DeleteChild(c->GetNode(0));
+  });
+  EXPECT_EQ(order, u"2");
+}
+
 TEST(XPath, TextAttributeParentAndCurrentSteps) {
   TGoods t;
   THtNode* p = El(&t.doc, u"p");

@@ -20,9 +20,32 @@ constexpr int kMaxNesting = 64;
 
 enum class TForm : uint8_t { List, Proc, Value };
 
-// Compiled relative paths of condition operands, keyed by the operand text (which
-// lives in a processor that outlives the query).
-using TOperandCache = std::unordered_map<const String*, std::unique_ptr<TXPathProcessor>>;
+// What the nested evaluations of one query share: the compiled relative paths of
+// condition operands, keyed by the operand text (which lives in a processor that
+// outlives the query), and what each gave from each node. The tree does not change
+// while a query runs, except in a procedure's callback, after which the results are
+// forgotten. Without them, conditions nested in conditions evaluate their paths
+// again for every candidate of every enclosing step: a short path could take minutes.
+struct TOperandCache {
+  struct TKey {
+    const String* Path;
+    const THtNode* Node;
+    TForm Form;
+    bool operator==(const TKey&) const = default;
+  };
+  struct TKeyHash {
+    size_t operator()(const TKey& k) const {
+      return (std::hash<const void*>()(k.Path) * 31 + std::hash<const void*>()(k.Node)) * 3 +
+             size_t(k.Form);
+    }
+  };
+  struct TResult {
+    bool Found = false;
+    String Value;
+  };
+  std::unordered_map<const String*, std::unique_ptr<TXPathProcessor>> Paths;
+  std::unordered_map<TKey, TResult, TKeyHash> Results;
+};
 
 THtNode* FirstChild(const THtNode* n) {
   const THtNodeList* l = n->ChildNodeList();
@@ -102,6 +125,7 @@ class TXPathEvaluator {
     } else if (form_ == TForm::Proc) {
       bool go = true;
       (*Proc)(n, go);
+      cache_.Results.clear();  // the callback may have changed the tree
       if (!go) stopped_ = true;
     }
   }
@@ -315,7 +339,12 @@ class TXPathEvaluator {
   // node (list form, first only), or its value in *Out (value form).
   bool Nested(const String& Path, TForm Form, THtNode* c, String* Out) {
     if (Path.empty() || nesting_ >= kMaxNesting) return false;
-    std::unique_ptr<TXPathProcessor>& p = cache_[&Path];
+    const TOperandCache::TKey key{&Path, c, Form};
+    if (auto known = cache_.Results.find(key); known != cache_.Results.end()) {
+      if (Out) *Out = known->second.Value;
+      return known->second.Found;
+    }
+    std::unique_ptr<TXPathProcessor>& p = cache_.Paths[&Path];
     if (!p) p = std::make_unique<TXPathProcessor>(Path);
     TXPathEvaluator e(Form, true, current_, cache_, nesting_ + 1);
     std::shared_ptr<THtNodeList> list;
@@ -324,8 +353,11 @@ class TXPathEvaluator {
       e.List = list.get();
     }
     e.Run(*p, c);
-    if (Out) *Out = std::move(e.Value);
-    return list && list->Count() > 0;
+    TOperandCache::TResult& r = cache_.Results[key];
+    r.Found = list && list->Count() > 0;
+    r.Value = std::move(e.Value);
+    if (Out) *Out = r.Value;
+    return r.Found;
   }
 
   TForm form_;
