@@ -399,7 +399,8 @@ void TSQLSelectStatement::PrepareGroups(TSQLRunContext& Ctx) {
       TSQLColumn& col = Columns[c];
       const String field = col.FieldName();
       if ((!field.empty() && SameSQLName(field, text)) || SameSQLName(col.ColumnName(), text) ||
-          (!field.empty() && SameSQLName(col.TableAlias() + u"." + field, text))) {
+          (!field.empty() && SameSQLName(col.TableAlias() + u"." + field, text)) ||
+          (col.Expression && col.Expression->ToString() == text)) {
         Ctx.GroupColIndices[size_t(i)] = c;
         break;
       }

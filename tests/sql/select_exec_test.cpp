@@ -87,6 +87,12 @@ TEST(SelectExec, PlainStatementsWhereOrderGroupDistinct) {
             Lines({"1|NULL", "5|1", "1|1.5", "2|2.5", "3|4"}));
   EXPECT_EQ(db.Rows(u"select a, count(*), sum(b) from t group by a"),
             Lines({"x|2|3", "y|1|1", "NULL|2|8"}));  // NULL and '' are one group
+  // A GROUP BY item matches a column by its expression too: quoted names (JSON
+  // column paths are written so) and expressions under an alias.
+  EXPECT_EQ(db.Rows(u"select \"a\" x, count(*) from t group by \"a\""),
+            Lines({"x|2", "y|1", "NULL|2"}));
+  EXPECT_EQ(db.Rows(u"select b * 2 twice, count(*) from t group by b * 2"),
+            Lines({"2|2", "4|1", "6|1", "10|1"}));
   EXPECT_EQ(db.Rows(u"select distinct a from t"), Lines({"x", "y", "NULL"}));
   EXPECT_EQ(db.Rows(u"select count(*), max(c), min(a) from t"), Lines({"5|4|"}));
   EXPECT_EQ(db.Rows(u"select count(*) from t where b > 100"), Lines({}));
