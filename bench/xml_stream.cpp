@@ -87,7 +87,7 @@ TOurResult ParseOurs(const std::string& path) {
     ++r.events;
     size_t s = (p->Text().capacity() + p->Tag().capacity() + p->TagNS().capacity()) * 2;
     for (const ht::THtAttribute& a : p->Attributes().List())
-      s += a.Value.capacity() * 2;  // names are interned
+      s += a.Value.Capacity() * 2;  // names are interned
     if (s > maxStrings) maxStrings = s;
   }
   r.held = size_t(p->BufferSize()) + maxStrings;

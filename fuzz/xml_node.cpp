@@ -33,7 +33,7 @@ bool SameTree(const THtNode* a, const THtNode* b, bool Layout) {
     if (!Layout && !n->Tag().empty() && n->Count() > 0 && !(x && x->PreserveSpace()) &&
         BlankString(n->Content()))
       return String();
-    return n->Content();
+    return n->Content().ToString();
   };
   for (; a || b; a = a->NextNode(), b = b->NextNode()) {
     if (!a || !b) return false;

@@ -58,7 +58,7 @@ bool MatchPseudo(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo sta
 }
 
 bool MatchCondition(const TCSSCondition& c, const THtAttributes* attrs) {
-  const String* v = attrs ? attrs->FindValue(c.Name) : nullptr;
+  const THtText* v = attrs ? attrs->FindValue(c.Name) : nullptr;
   if (!v) return c.Op == 6;
   switch (c.Op) {
     case 0:

@@ -455,7 +455,7 @@ int32_t TCSSStyleSheet::GetElementSelectors(const TStyledHTMLNode* E, TCSSWeight
   const THtAttributes* attrs = E->Attributes();
   if (attrs && attrs->Count() > 0) {
     if (Map.IdMap->Count() > 0)
-      if (const String* id = attrs->FindValue(u"id"); id && !id->empty())
+      if (const THtText* id = attrs->FindValue(u"id"); id && !id->empty())
         visit(Map.IdMap->Find(*id));
     if (Map.ClassMap->Count() > 0)
       for (const TCSSClassRec& c : classes) visit(Map.ClassMap->Find(c.s));
@@ -492,7 +492,8 @@ void TCSSStyleSheet::GetElementPseudoClasses(const TStyledHTMLNode* E, TCSSPseud
     };
     const THtAttributes* attrs = E->Attributes();
     if (attrs && attrs->Count() > 0) {
-      if (const String* id = attrs->FindValue(u"id"); id && !id->empty() && hit(m.IdMap->Find(*id)))
+      if (const THtText* id = attrs->FindValue(u"id");
+          id && !id->empty() && hit(m.IdMap->Find(*id)))
         return true;
       for (const TCSSClassRec& c : E->ClassHashes())
         if (hit(m.ClassMap->Find(c.s))) return true;

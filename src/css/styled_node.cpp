@@ -46,7 +46,7 @@ void TStyledHTMLNode::SetBaseStyle(std::unique_ptr<TBaseElementStyle> Value) {
 
 void TStyledHTMLNode::UpdateClassHashes() {
   FClassHashes.clear();
-  const String* cls = FAttributes ? FAttributes->FindValue(u"class") : nullptr;
+  const THtText* cls = FAttributes ? FAttributes->FindValue(u"class") : nullptr;
   if (!cls) return;
   const String text = AsciiLower(Trim(*cls));
   if (text.empty()) return;
@@ -119,9 +119,9 @@ void TStyledHTMLNode::SetStyleClass(StringView Value) {
 // ---------------------------------------------------------------------------
 // Attributes
 
-bool TStyledHTMLNode::SetAttribute(StringView Name, String Value) {
-  const String v = Value;
-  const bool changed = THtmlNode::SetAttribute(Name, std::move(Value));
+bool TStyledHTMLNode::SetAttribute(StringView Name, StringView Value) {
+  const String v(Value);  // Value may lie in the list the call changes
+  const bool changed = THtmlNode::SetAttribute(Name, v);
   if (changed) {
     ParseAttribute(Name, v);
     UpdatePseudoClasses();
@@ -138,8 +138,10 @@ void TStyledHTMLNode::ParseAttributes(THtmlParser& Parser) {
 void TStyledHTMLNode::ApplyAttributesAsCSS() {
   if (!FAttributes) return;
   // Copy: ParseAttribute may set attributes ("id").
-  const std::vector<THtAttribute> list(FAttributes->List().begin(), FAttributes->List().end());
-  for (const THtAttribute& a : list) ParseAttribute(a.Name.Text(), a.Value);
+  std::vector<std::pair<THtName, String>> list;
+  list.reserve(size_t(FAttributes->Count()));
+  for (const THtAttribute& a : FAttributes->List()) list.emplace_back(a.Name, a.Value.ToString());
+  for (const auto& [name, value] : list) ParseAttribute(name.Text(), value);
   UpdateClassHashes();
 }
 

@@ -127,7 +127,7 @@ class TStyledHTMLNode : public THtmlNode {
   // --- attributes
   // The inherited setter; on a change the attribute is turned into CSS
   // (ParseAttribute), then UpdatePseudoClasses and StyleChanged(false).
-  bool SetAttribute(StringView Name, String Value) override;
+  bool SetAttribute(StringView Name, StringView Value) override;
   void ParseAttributes(THtmlParser& Parser) override;
   using THtmlNode::ParseAttributes;
   // Presentational attributes to CSS (align, bgcolor, width, font size, ...).

@@ -228,7 +228,7 @@ void TElement::ParseAttributes(THtmlParser& Parser) {
   if (SameTextAscii(Tag(), u"style")) {
     const String type = GetAttribute(u"type");
     if (!type.empty() && !SameTextAscii(Trim(type), u"text/css")) return;
-    const String text = StyleText(Content().empty() ? TextContent() : Content());
+    const String text = StyleText(Content().empty() ? TextContent() : Content().ToString());
     if (!text.empty()) d->ParseStyles(text);
   } else if (SameTextAscii(Tag(), u"script")) {
     THtScriptAdapter* adapter = d->ScriptAdapter;
@@ -238,7 +238,7 @@ void TElement::ParseAttributes(THtmlParser& Parser) {
       const String url = d->GetURL(GetAttribute(u"src"), this);
       if (!url.empty()) adapter->AddScript(url, type);
     } else {
-      adapter->AddScript(Content().empty() ? TextContent() : Content(), type);
+      adapter->AddScript(Content().empty() ? TextContent() : Content().ToString(), type);
     }
   } else if (SameTextAscii(Tag(), u"link")) {
     const String rel = Trim(GetAttribute(u"rel"));

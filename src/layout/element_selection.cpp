@@ -103,8 +103,8 @@ String TTextElement::SelectedHTMLText() const {
   if (!d) return String();
   const TDocSelection& sel = d->Selection;
   if (!sel.InSelection(this)) return String();
-  const String& text = Content();
-  if (sel.FullSelected(this)) return text;
+  const StringView text = Content();
+  if (sel.FullSelected(this)) return String(text);
   int32_t from = 1, to = int32_t(text.size());
   if (sel.Inverted()) {
     if (this == sel.StartElement()) to = sel.StartPos - 1;
@@ -116,7 +116,7 @@ String TTextElement::SelectedHTMLText() const {
   from = std::max(from, 1);
   to = std::min(to, int32_t(text.size()));
   if (to < from) return String();
-  return text.substr(size_t(from - 1), size_t(to - from + 1));
+  return String(text.substr(size_t(from - 1), size_t(to - from + 1)));
 }
 
 bool TElement::HasCustomWriters() const noexcept {

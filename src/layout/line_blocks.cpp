@@ -34,7 +34,7 @@ bool OutOfFlow(const TElement& E) {
 // The character at the 1-based content index I of the block's element; 0 outside.
 Char CharAt(const THtLineBlock& B, int32_t I) {
   if (!B.E || I <= 0) return 0;
-  const String& c = B.E->Content();
+  const StringView c = B.E->Content();
   return size_t(I) <= c.size() ? c[size_t(I) - 1] : 0;
 }
 
@@ -112,9 +112,9 @@ int32_t THtLineBlock::VisibleLength() const {
 
 String THtLineBlock::Text() const {
   if (!E || Start <= 0 || Count <= 0) return {};
-  const String& c = E->Content();
+  const StringView c = E->Content();
   if (size_t(Start) > c.size()) return {};
-  return c.substr(size_t(Start) - 1, size_t(Count));
+  return String(c.substr(size_t(Start) - 1, size_t(Count)));
 }
 
 void THtLineBlock::UpdateFlags() {

@@ -76,8 +76,8 @@ TEST(Attributes, InternedLookupFindsWhatTextLookupFinds) {
         a.Add(name, IntToStr(k));  // repeated names too
       }
       for (const char16_t* probe : {u"a", u"A", u"ab", u"zz", u"Bz", u"_", u"q", u""}) {
-        const String* byText = a.FindValue(StringView(probe));
-        const String* byName = a.FindValue(THtName(probe));
+        const THtText* byText = a.FindValue(StringView(probe));
+        const THtText* byName = a.FindValue(THtName(probe));
         EXPECT_EQ(byText, byName) << "cs=" << cs << " size=" << size
                                   << " probe=" << StringToUtf8(probe);
       }

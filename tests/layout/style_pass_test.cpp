@@ -233,13 +233,13 @@ TEST_F(StylePassTest, ReparentedElementGetsItsPseudoClassesAgain) {
 String BeforeText(const TElement* E) {
   const TElement* p = E->BeforeElement();
   if (!p || p->Count() == 0) return u"<none>";
-  return p->Element(0)->Content();
+  return p->Element(0)->Content().ToString();
 }
 
 String AfterText(const TElement* E) {
   const TElement* p = E->AfterElement();
   if (!p || p->Count() == 0) return u"<none>";
-  return p->Element(0)->Content();
+  return p->Element(0)->Content().ToString();
 }
 
 TEST_F(StylePassTest, CountersInGeneratedContent) {

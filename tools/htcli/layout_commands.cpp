@@ -139,7 +139,7 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
     // Generated content, as the pseudo-element's text (quoted; "-" for none).
     const auto generated = [&out](const char* Name, const TElement* P) {
       if (!P) return;
-      const String text = P->Count() > 0 ? P->Element(0)->Content() : String();
+      const String text = P->Count() > 0 ? P->Element(0)->Content().ToString() : String();
       out += std::string(" ") + Name + "=" +
              (P->Count() > 0 ? "\"" + htcli::EscapeLine(text, false) + "\"" : std::string("-"));
     };

@@ -30,7 +30,7 @@ int WithStyledPage(const std::string& Path, F Visit) {
 }
 
 String GeneratedText(const TElement* P) {
-  return P && P->Count() > 0 ? P->Element(0)->Content() : String();
+  return P && P->Count() > 0 ? P->Element(0)->Content().ToString() : String();
 }
 
 void GeneratedLines(const TElement& E, std::string& out) {

@@ -39,7 +39,7 @@ void Dump(const THtXMLNode& Root) {
     if (const THtAttributes* a = n->Attributes())
       for (const THtAttribute& e : a->List())
         out += pad + "  @" + StringToUtf8(e.Name.Text()) + "=" + htcli::QuoteAscii(e.Value) + "\n";
-    String text = n->Content();
+    String text = n->Content().ToString();
     std::vector<const THtNode*> kids;
     if (const THtNodeList* l = n->ChildNodeList())
       for (const THtNode* c : *l) {

@@ -25,8 +25,8 @@ inline bool IsBlankItem(TT t) {
 // Content and attribute values of Node's subtree: back to bytes through the ANSI
 // code page, then decoded with Cp (CP_UTF8 for UTF-8). Names stay as they are.
 void RedecodeSubtree(THtNode* Node, int32_t Cp) {
-  auto redecode = [Cp](const String& s) -> String {
-    if (s.empty()) return s;
+  auto redecode = [Cp](StringView s) -> String {
+    if (s.empty()) return String();
     const std::string bytes = EncodeCodePage(s, 0);
     return Cp == CP_UTF8 ? Utf8ToString(bytes) : DecodeCodePage(bytes, Cp);
   };
@@ -171,6 +171,7 @@ bool THtmlParser::NextItem() {
   }
 
 tag:
+  Value.clear();  // a raw body (script, style) is read into it, nothing else
   if (!ReadTagAttributes()) return false;
   if (!FXMLMode && !IsCloseTag && !TagClosed &&
       (SameTextAscii(Tag.Text(), u"script") || SameTextAscii(Tag.Text(), u"style"))) {
@@ -232,12 +233,12 @@ void THtmlParser::StorePending(StringView Name, StringView Value, bool AddIfAbse
   if (FindPending(Name, EnsureAttributes().CaseSensitive, i)) {
     if (AddIfAbsent) return;
     THtAttribute& a = FPending[size_t(FPendingOrder[i])];
-    if (a.Value != Value) a.Value.assign(Value);
+    if (a.Value != Value) a.Value.Assign(Value, THtNodeArena::Current());
     return;
   }
   FPendingOrder.insert(FPendingOrder.begin() + ptrdiff_t(i), int32_t(FPending.size()));
-  FPending.push_back(
-      THtAttribute{TagList.Intern(Name.data(), int32_t(Name.size())), String(Value)});
+  FPending.push_back(THtAttribute{TagList.Intern(Name.data(), int32_t(Name.size())),
+                                  THtText(Value, THtNodeArena::Current())});
 }
 
 bool THtmlParser::ScanTagAttributes() {

@@ -254,7 +254,7 @@ void THtmlTreeBuilder::AddRawBody(THtmlNode* Node) {
   THtNode* c = Node->CreateChild(cls);
   c->SetTag(FParser.Tag);
   c->TagType = FParser.TagType;
-  c->SetContent(std::move(FParser.Value));
+  c->SetContent(FParser.Value);
   if (auto* h = dynamic_cast<THtmlNode*>(c)) h->ParseAttributes(FParser);
 }
 
@@ -265,7 +265,7 @@ void THtmlTreeBuilder::AddMarkup(THtmlNode* Node) {
   if (!cls) return;
   THtNode* c = Node->CreateChild(cls);
   c->TagType = type;
-  c->SetContent(std::move(FParser.Value));
+  c->SetContent(FParser.Value);
   if (type != TT::htCData) {
     c->SetTag(htmltags::Name(type == TT::htComment ? TTagId::Comment : TTagId::Directive));
     if (auto* h = dynamic_cast<THtmlNode*>(c)) h->ParseAttributes(FParser);
@@ -274,7 +274,7 @@ void THtmlTreeBuilder::AddMarkup(THtmlNode* Node) {
 
 void THtmlTreeBuilder::AddText(THtmlNode* Node) {
   THtNodeClass cls = Node->GetElementClass(StringView(), FParser.GlobalRoot);
-  if (cls) Node->CreateChild(cls)->SetContent(std::move(FParser.Value));
+  if (cls) Node->CreateChild(cls)->SetContent(FParser.Value);
 }
 
 // --- start tags

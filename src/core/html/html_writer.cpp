@@ -500,7 +500,7 @@ bool OpenFastText(const THtNode* S, TFastString& FS) {
   } else if (tag == u"a") {
     if (const THtAttributes* a = S->Attributes()) {
       for (StringView name : {StringView(u"href"), StringView(u"title")})
-        if (const String* v = a->FindValue(name)) FS.AddChar(u' ').Add(*v).AddChar(u' ');
+        if (const THtText* v = a->FindValue(name)) FS.AddChar(u' ').Add(*v).AddChar(u' ');
     }
   } else if (tag == u"text") {
     FS.AddChar(u' ');

@@ -69,12 +69,12 @@ int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {
   return Find(AttrName, i) ? i : -1;
 }
 
-const String* THtAttributes::FindValue(StringView Name) const noexcept {
+const THtText* THtAttributes::FindValue(StringView Name) const noexcept {
   int32_t i;
   return Find(Name, i) ? &FList[i].Value : nullptr;
 }
 
-const String* THtAttributes::FindValue(const THtName& Name) const noexcept {
+const THtText* THtAttributes::FindValue(const THtName& Name) const noexcept {
   // Beyond this many entries the bisection over the texts is quicker.
   constexpr size_t kScanned = 16;
   if (!CaseSensitive || FList.size() > kScanned) return FindValue(Name.Text());
@@ -85,8 +85,8 @@ const String* THtAttributes::FindValue(const THtName& Name) const noexcept {
 }
 
 String THtAttributes::GetAttribute(StringView Name) const {
-  const String* v = FindValue(Name);
-  return v ? *v : String();
+  const THtText* v = FindValue(Name);
+  return v ? v->ToString() : String();
 }
 
 const THtAttribute& THtAttributes::At(int32_t Index) const {
@@ -96,16 +96,22 @@ const THtAttribute& THtAttributes::At(int32_t Index) const {
 }
 
 PHtAttribute THtAttributes::GetItem(int32_t Index) {
-  return const_cast<PHtAttribute>(&At(Index));
+  return &At(Index);
 }
 const String& THtAttributes::GetName(int32_t Index) const {
   return At(Index).Name.Text();
 }
-const String& THtAttributes::GetValue(int32_t Index) const {
+const THtText& THtAttributes::GetValue(int32_t Index) const {
   return At(Index).Value;
 }
-void THtAttributes::SetValue(int32_t Index, String Value) {
-  GetItem(Index)->Value = std::move(Value);
+void THtAttributes::SetValue(int32_t Index, StringView Value) {
+  At(Index).Value.Assign(Value, Arena());
+}
+Char* THtAttributes::ResizeValue(int32_t Index, size_t Size) {
+  return At(Index).Value.Resize(Size, Arena());
+}
+void THtAttributes::TruncateValue(int32_t Index, size_t Size) {
+  At(Index).Value.Truncate(Size);
 }
 
 THtName THtAttributes::StoredName(StringView AttrName, bool KeepCase) const {
@@ -119,11 +125,11 @@ THtName THtAttributes::StoredName(StringView AttrName, bool KeepCase) const {
   return THtName(AsciiLower(AttrName));
 }
 
-void THtAttributes::Add(StringView AttrName, String AttrValue, bool KeepCase) {
+void THtAttributes::Add(StringView AttrName, StringView AttrValue, bool KeepCase) {
   int32_t i;
   Find(AttrName, i);
   FList.insert(FList.begin() + i,
-               THtAttribute{StoredName(AttrName, KeepCase), std::move(AttrValue)});
+               THtAttribute{StoredName(AttrName, KeepCase), THtText(AttrValue, Arena())});
 }
 
 void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
@@ -134,15 +140,26 @@ void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
   Entries.clear();
 }
 
-bool THtAttributes::SetAttribute(StringView Name, String Value, bool KeepCase) {
+bool THtAttributes::SetAttribute(StringView Name, StringView Value, bool KeepCase) {
   int32_t i;
   if (Find(Name, i)) {
     if (FList[i].Value == Value) return false;
-    FList[i].Value = std::move(Value);
+    FList[i].Value.Assign(Value, Arena());
     return true;
   }
-  FList.insert(FList.begin() + i, THtAttribute{StoredName(Name, KeepCase), std::move(Value)});
+  FList.insert(FList.begin() + i,
+               THtAttribute{StoredName(Name, KeepCase), THtText(Value, Arena())});
   return true;
+}
+
+void THtAttributes::CopyFrom(const THtAttributes& Source) {
+  if (&Source == this) return;
+  CaseSensitive = Source.CaseSensitive;
+  FList.clear();
+  FList.reserve(Source.FList.size());
+  THtNodeArena* arena = Arena();
+  for (const THtAttribute& a : Source.FList)
+    FList.push_back(THtAttribute{a.Name, THtText(a.Value, arena)});
 }
 
 void THtAttributes::ClearAttr(StringView Name) {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/base/string.h"
 #include "core/nodes/node_arena.h"
 #include "core/nodes/node_name.h"
+#include "core/nodes/node_text.h"
 
 namespace ht {
 
@@ -17,7 +19,8 @@ class TFastRawString;
 struct THtAttribute {
   // Interned: the names of a document are shared by its attributes.
   THtName Name;
-  String Value;
+  // In the arena of the list (or of the parser that gathers entries for one).
+  THtText Value;
 };
 using PHtAttribute = THtAttribute*;
 // The entries of an attribute list, in its node's arena.
@@ -38,6 +41,13 @@ class THtAttributes : public THtArenaObject {
   explicit THtAttributes(bool ACaseSensitive = false) noexcept
       : CaseSensitive(ACaseSensitive),
         FList(THtArenaAllocator<THtAttribute>(THtNodeArena::Current())) {}
+  // A list is copied into an arena: CopyFrom.
+  THtAttributes(const THtAttributes&) = delete;
+  THtAttributes& operator=(const THtAttributes&) = delete;
+
+  // Makes this list a copy of Source (its kind and entries), the values placed in
+  // this list's arena.
+  void CopyFrom(const THtAttributes& Source);
 
   // Decides name folding and ordering; set before the first entry is added.
   bool CaseSensitive;
@@ -49,33 +59,42 @@ class THtAttributes : public THtArenaObject {
   bool Find(StringView AttrName, int32_t& Index) const noexcept;
   // Index of AttrName, or -1.
   int32_t Indexof(StringView AttrName) const noexcept;
-  // Value of AttrName; empty when absent.
+  // Value of AttrName (a copy); empty when absent.
   String GetAttribute(StringView Name) const;
   // Reference to the value of AttrName, or nullptr when absent.
-  const String* FindValue(StringView Name) const noexcept;
+  const THtText* FindValue(StringView Name) const noexcept;
   // The same for an interned name; a short case-sensitive list is searched by
   // comparing interned names, one pointer comparison per entry.
-  const String* FindValue(const THtName& Name) const noexcept;
+  const THtText* FindValue(const THtName& Name) const noexcept;
 
-  // Direct access; an index outside 0 .. Count-1 raises EListError.
+  // The arena the values of this list are placed in (nullptr: the general heap).
+  THtNodeArena* Arena() const noexcept { return FList.get_allocator().Arena(); }
+
+  // Direct access; an index outside 0 .. Count-1 raises EListError. Values are
+  // written through the list, which knows their arena.
   PHtAttribute GetItem(int32_t Index);
   const String& GetName(int32_t Index) const;
-  const String& GetValue(int32_t Index) const;
-  void SetValue(int32_t Index, String Value);
+  const THtText& GetValue(int32_t Index) const;
+  void SetValue(int32_t Index, StringView Value);
+  // Resizes the value of entry Index to Size characters and returns them for
+  // writing (see THtText::Resize); TruncateValue trims what was not written.
+  Char* ResizeValue(int32_t Index, size_t Size);
+  void TruncateValue(int32_t Index, size_t Size);
 
   // Inserts a new entry at the Find position, also when the name exists (the new
   // entry then comes first and hides the older one). KeepCase stores the name as
   // given also in a case-insensitive list (the HTML parser keeps the capitals of
   // template names such as "{{Field}}").
-  void Add(StringView AttrName, String AttrValue, bool KeepCase = false);
+  void Add(StringView AttrName, StringView AttrValue, bool KeepCase = false);
   // Replaces the entries by Entries[Order[0]], Entries[Order[1]], ... (moved out;
   // Entries is left empty). Order must be this list's order and the names stored as
   // this list stores them: the parser gathers a tag's attributes that way, to avoid
-  // shifting the sorted entries on every insert.
+  // shifting the sorted entries on every insert. The values keep their blocks, so a
+  // parser places them in this list's arena (THtNodeArena::Current() of its scope).
   void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order);
   // Replaces the value of an existing entry when it differs, else inserts a new entry
   // (also with an empty value). True when the list changed.
-  bool SetAttribute(StringView Name, String Value, bool KeepCase = false);
+  bool SetAttribute(StringView Name, StringView Value, bool KeepCase = false);
   // Removes the first entry of the name when present.
   void ClearAttr(StringView Name);
   // Removes every entry; the capacity stays.
@@ -105,6 +124,9 @@ class THtAttributes : public THtArenaObject {
 
   THtName StoredName(StringView AttrName, bool KeepCase) const;
   const THtAttribute& At(int32_t Index) const;
+  THtAttribute& At(int32_t Index) {
+    return const_cast<THtAttribute&>(std::as_const(*this).At(Index));
+  }
 };
 
 }  // namespace ht

@@ -111,8 +111,8 @@ void THtNode::SetParent(THtNode* Value) {
   FParent = Value;
 }
 
-void THtNode::SetContent(String Value) {
-  FContent = std::move(Value);
+void THtNode::SetContent(StringView Value) {
+  FContent.Assign(Value, FArena.Get());
 }
 
 void THtNode::CallScript(const THtNodeScriptProc&) {}
@@ -201,7 +201,7 @@ void WalkDescendants(const THtNode* Root, Visit&& visit) {
 }  // namespace
 
 String THtNode::TextContent() const {
-  String r = FContent;
+  String r = FContent.ToString();
   WalkDescendants(this, [&](THtNode* n, bool&) {
     r += n->Content();
     return !n->Tag().empty();
@@ -209,8 +209,8 @@ String THtNode::TextContent() const {
   return r;
 }
 
-bool THtNode::SetAttribute(StringView Name, String Value) {
-  return SetAttr(Name, std::move(Value));
+bool THtNode::SetAttribute(StringView Name, StringView Value) {
+  return SetAttr(Name, Value);
 }
 
 // --- tree building
@@ -421,7 +421,7 @@ THtNode* THtNode::FindNode(StringView NodeName) const noexcept {
 namespace {
 bool AttrEquals(const THtNode* n, StringView AttrName, StringView AttrValue) noexcept {
   const THtAttributes* a = n->Attributes();
-  const String* v = a ? a->FindValue(AttrName) : nullptr;
+  const THtText* v = a ? a->FindValue(AttrName) : nullptr;
   return v && *v == AttrValue;
 }
 }  // namespace
@@ -447,7 +447,7 @@ THtNode* THtNode::FindNodebyAttr(StringView NodeName, StringView AttrName,
   WalkDescendants(this, [&](THtNode* n, bool& stop) {
     if (NodeName.empty() || n->Tag() == NodeName) {
       const THtAttributes* a = n->Attributes();
-      const String* v = a ? a->FindValue(AttrName) : nullptr;
+      const THtText* v = a ? a->FindValue(AttrName) : nullptr;
       if (v ? *v == AttrValue : AttrValue.empty()) {
         r = n;
         stop = true;
@@ -470,27 +470,33 @@ bool THtNode::HasAttribute(StringView AttrName) const noexcept {
 }
 
 bool THtNode::HasAttributeValue(StringView AttrName, StringView AttrValue) const noexcept {
-  const String* v = FAttributes ? FAttributes->FindValue(AttrName) : nullptr;
+  const THtText* v = FAttributes ? FAttributes->FindValue(AttrName) : nullptr;
   return v ? *v == AttrValue : AttrValue.empty();
 }
 
-bool THtNode::SetAttr(StringView AttrName, String Value) {
+bool THtNode::SetAttr(StringView AttrName, StringView Value) {
   if (!FAttributes) {
     if (Value.empty()) return false;
     CreateAttributes();
     if (!FAttributes) FAttributes = std::make_unique<THtAttributes>(false);
-    FAttributes->Add(AttrName, std::move(Value));
+    FAttributes->Add(AttrName, Value);
     return true;
   }
-  return FAttributes->SetAttribute(AttrName, std::move(Value));
+  return FAttributes->SetAttribute(AttrName, Value);
 }
 
 void THtNode::CopyAttributesFrom(const THtNode* Source) {
   if (!Source || !Source->FAttributes) return;
-  // A copy, so that copying a node's attributes onto itself is safe.
   const THtAttributeArray& list = Source->FAttributes->List();
-  const std::vector<THtAttribute> items(list.begin(), list.end());
-  for (const THtAttribute& a : items) SetAttr(a.Name.Text(), a.Value);
+  if (Source == this) {
+    // A copy of the entries first: setting them changes the list.
+    std::vector<std::pair<THtName, String>> items;
+    items.reserve(list.size());
+    for (const THtAttribute& a : list) items.emplace_back(a.Name, a.Value.ToString());
+    for (const auto& [name, value] : items) SetAttr(name.Text(), value);
+    return;
+  }
+  for (const THtAttribute& a : list) SetAttr(a.Name.Text(), a.Value);
 }
 
 void THtNode::SetAttrI(StringView Name, int32_t Value) {
@@ -513,8 +519,8 @@ void THtNode::SetFloat(StringView Name, double Value) {
 }
 
 double THtNode::GetAttrF(StringView Name) const {
-  const String* v = FAttributes ? FAttributes->FindValue(Name) : nullptr;
-  return iStrToFloat(v ? StringView(*v) : StringView());
+  const THtText* v = FAttributes ? FAttributes->FindValue(Name) : nullptr;
+  return iStrToFloat(v ? v->View() : StringView());
 }
 
 void THtNode::SetAttrB(StringView Name, bool Value) {
@@ -522,7 +528,7 @@ void THtNode::SetAttrB(StringView Name, bool Value) {
 }
 
 bool THtNode::GetAttrB(StringView Name) const {
-  const String* v = FAttributes ? FAttributes->FindValue(Name) : nullptr;
+  const THtText* v = FAttributes ? FAttributes->FindValue(Name) : nullptr;
   return v && (*v == u"1" || *v == u"true" || *v == u"on");
 }
 

@@ -31,6 +31,7 @@
 #include "core/nodes/attributes.h"
 #include "core/nodes/node_arena.h"
 #include "core/nodes/node_name.h"
+#include "core/nodes/node_text.h"
 
 namespace ht {
 
@@ -123,7 +124,6 @@ class THtNode : public THtArenaObject {
   virtual const THtNodeClassInfo& ClassType() const noexcept;
 
   // --- fields and properties
-  THTMLTokenType TagType = THTMLTokenType::htUnknown;
   // A free reference for the owner's use; never freed by the node.
   void* TagObject = nullptr;
 
@@ -139,7 +139,8 @@ class THtNode : public THtArenaObject {
   THtNode* Parent() const noexcept { return FParent; }
   THtNode* NextSibling() const noexcept { return FNextSibling; }
   int32_t Count() const noexcept;
-  const String& Content() const noexcept { return FContent; }
+  // The text of a text node, comment, directive or CDATA section; see THtText.
+  const THtText& Content() const noexcept { return FContent; }
   const String& Tag() const noexcept { return FTag.Text(); }
   const THtName& TagName() const noexcept { return FTag; }
   // CalcRSHash of the tag with A-Z folded to a-z; 0 for an empty tag.
@@ -153,7 +154,14 @@ class THtNode : public THtArenaObject {
   virtual THtNodeList& GetNodes();
   // Stores the parent link; elements of the layout engine react to it.
   virtual void SetParent(THtNode* Value);
-  virtual void SetContent(String Value);
+  virtual void SetContent(StringView Value);
+  // Writing the content in place (in the node's arena, SetContent not called), for
+  // builders that decode text straight into it: ContentBuffer resizes the content to
+  // Size characters (the first ones kept) and returns them for writing;
+  // TruncateContent trims what was not written; AppendContent appends.
+  Char* ContentBuffer(size_t Size) { return FContent.Resize(Size, FArena.Get()); }
+  void TruncateContent(size_t Size) noexcept { FContent.Truncate(Size); }
+  void AppendContent(StringView Value) { FContent.Append(Value, FArena.Get()); }
   // Script hooks: nothing here; laid-out elements run the handler with themselves.
   virtual void CallScript(const THtNodeScriptProc& Handler);
   virtual int32_t CallScriptWith(const THtNodeScriptFunc& Handler, THtNode* Obj);
@@ -177,7 +185,7 @@ class THtNode : public THtArenaObject {
   // Content when it has none.
   virtual String TextContent() const;
   // As SetAttr; elements of the CSS engine react to "class" and "style".
-  virtual bool SetAttribute(StringView Name, String Value);
+  virtual bool SetAttribute(StringView Name, StringView Value);
 
   // --- tree building
   // Appends an existing node and sets its parent link directly. A node that is still
@@ -277,7 +285,7 @@ class THtNode : public THtArenaObject {
   // Without attribute list an empty value changes nothing (false); otherwise the list
   // is created and the entry stored. With a list: a new entry or a changed value
   // gives true.
-  bool SetAttr(StringView AttrName, String Value);
+  bool SetAttr(StringView AttrName, StringView Value);
   // SetAttr for each entry of Source in list order.
   void CopyAttributesFrom(const THtNode* Source);
 
@@ -313,14 +321,19 @@ class THtNode : public THtArenaObject {
   // (EInvalidOperation).
   void CheckNewChild(const THtNode* Node) const;
 
-  // Declared first, so it is released after everything else of the node.
+  // Declared first, so it is released after everything else of the node. The
+  // content is placed in it (the general heap when it is nullptr).
   THtArenaRef FArena;
   THtName FTag;
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;
-  String FContent;
+  THtText FContent;
   THtNode* FNextSibling = nullptr;
   THtNode* FParent = nullptr;
+
+ public:
+  // Last, so that small fields of derived classes fill the rest of its word.
+  THTMLTokenType TagType = THTMLTokenType::htUnknown;
 
  private:
   friend class THtNodeList;
@@ -328,6 +341,9 @@ class THtNode : public THtArenaObject {
   // in it.
   void DetachFromParentList() noexcept;
 };
+
+// Arena objects are aligned to 8 (see THtArenaObject).
+static_assert(alignof(THtNode) <= 8 && alignof(THtAttributes) <= 8);
 
 }  // namespace ht
 

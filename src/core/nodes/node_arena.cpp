@@ -24,11 +24,13 @@ thread_local THtNodeArena* tCurrent = nullptr;
 // Blocks grow from 1 KB (a small tree stays small) to this size.
 constexpr size_t kMaxBlockSize = size_t(256) << 10;
 
-// The header in front of every THtArenaObject.
-struct alignas(16) TObjectHeader {
+// The header in front of every THtArenaObject. It is one pointer, so the object
+// after it is aligned to 8, enough for the classes placed in arenas (node.h checks
+// them).
+struct TObjectHeader {
   THtNodeArena* Arena;
 };
-static_assert(sizeof(TObjectHeader) == 16);
+static_assert(sizeof(TObjectHeader) == 8);
 
 }  // namespace
 

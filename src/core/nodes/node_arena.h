@@ -87,7 +87,9 @@ class THtNodeArena {
 };
 
 // A base whose objects are placed in the current arena (see above). Each object
-// carries a 16-byte header with its arena, so it can be freed from anywhere.
+// carries an 8-byte header with its arena, so it can be freed from anywhere; the
+// objects are therefore aligned to 8 (classes with a stricter alignment must not
+// derive from it).
 class THtArenaObject {
  public:
   static void* operator new(size_t Size);

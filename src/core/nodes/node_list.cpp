@@ -261,7 +261,7 @@ THtNodeList& THtNodeList::Append(StringView Tag) {
 
 THtNodeList& THtNodeList::Attribute(StringView Name, StringView Value) {
   for (THtNode* n : FItems)
-    if (n) n->SetAttr(Name, String(Value));
+    if (n) n->SetAttr(Name, Value);
   return *this;
 }
 
@@ -455,7 +455,7 @@ String THtNodeList::GetAttr(StringView Name) const {
 
 void THtNodeList::SetAttr(StringView Name, StringView Value) {
   for (THtNode* n : FItems)
-    if (n) n->SetAttribute(Name, String(Value));
+    if (n) n->SetAttribute(Name, Value);
 }
 
 String THtNodeList::GetCSS(StringView) const {
@@ -495,7 +495,7 @@ void THtNodeList::SetText(StringView Value) {
     THtNodeClass cls = n->GetElementClass(u"", nullptr);
     if (!cls) continue;
     THtNode* c = n->AddChild(cls);
-    c->SetContent(String(Value));
+    c->SetContent(Value);
     r.push_back(c);
   }
   ReplaceItems(std::move(r));

@@ -204,6 +204,8 @@ class THtNodeList : public IHtNodeList, public THtArenaObject {
   bool FOwnsObjects;
 };
 
+static_assert(alignof(THtNodeList) <= 8);  // an arena object (see THtArenaObject)
+
 }  // namespace ht
 
 HT_ENUM_NAMES(ht::THtSortCompareType, u"scCaseSensitive", u"scCaseInsensitive", u"scFloat",

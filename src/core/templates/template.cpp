@@ -152,8 +152,8 @@ StringView TResolver::Value(StringView Name, uint32_t Hash, bool Simple, String&
     if (node->Count() > 0)
       if (const THtNode* child = node->NodebyName(Name)) return NodeValue(child, scratch);
     if (const THtAttributes* attrs = node->Attributes())
-      if (const String* a = Interned && !Interned->IsEmpty() ? attrs->FindValue(*Interned)
-                                                             : attrs->FindValue(Name))
+      if (const THtText* a = Interned && !Interned->IsEmpty() ? attrs->FindValue(*Interned)
+                                                              : attrs->FindValue(Name))
         return *a;
     return StringView();
   }
@@ -234,7 +234,7 @@ StringView TResolver::PathValue(StringView Name, String& scratch) {
   else if (Name.find(u'/') != StringView::npos)
     v = scratch = node->XPathValue(Name);
   else if (const THtAttributes* attrs = node->Attributes())
-    if (const String* a = attrs->FindValue(Name)) v = *a;
+    if (const THtText* a = attrs->FindValue(Name)) v = *a;
 
   if (hasFormat && !fmt.empty()) {
     const Char f = fmt[0];

@@ -72,7 +72,8 @@ class TXMLJSONBuilder : public THtJSONHandler {
     } else {
       // Kept also when the value is empty, so no member is lost. The members of an
       // object are gathered and stored together when it closes.
-      members_[open_.size() - 1].push_back(THtAttribute{MemberTag(*MemberName), Text});
+      members_[open_.size() - 1].push_back(
+          THtAttribute{MemberTag(*MemberName), THtText(Text, THtNodeArena::Current())});
     }
   }
 
@@ -113,7 +114,7 @@ class TXMLJSONBuilder : public THtJSONHandler {
   void StoreMembers(THtXMLNode* Node, std::vector<THtAttribute>& Members) {
     if (Members.empty()) return;
     if (Node->Attributes() && Node->Attributes()->Count() > 0) {
-      for (THtAttribute& m : Members) Node->StoreAttribute(m.Name.Text(), std::move(m.Value));
+      for (THtAttribute& m : Members) Node->StoreAttribute(m.Name.Text(), m.Value);
       Members.clear();
       return;
     }

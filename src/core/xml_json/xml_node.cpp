@@ -34,7 +34,7 @@ void CopyOwnFields(const THtNode& s, THtNode& d) {
   if (!s.Content().empty()) d.SetContent(s.Content());
   if (const THtAttributes* a = s.Attributes(); a && a->Count() > 0) {
     if (!d.Attributes()) d.CreateAttributes();
-    *d.Attributes() = *a;
+    d.Attributes()->CopyFrom(*a);
   }
 }
 
@@ -114,7 +114,7 @@ THtXMLNode* THtXMLNode::Parent() const noexcept {
 // --- the text model
 
 String THtXMLNode::Value() const {
-  String r = FContent;
+  String r = FContent.ToString();
   if (FNodes)
     for (const THtNode* c : *FNodes)
       if (c->Tag().empty()) r += c->Content();
@@ -125,11 +125,11 @@ void THtXMLNode::SetValue(StringView AValue) {
   if (!Tag().empty() && FContent.empty() && FNodes) {
     for (THtNode* c : *FNodes)
       if (c->Tag().empty()) {
-        c->SetContent(String(AValue));
+        c->SetContent(AValue);
         return;
       }
   }
-  SetContent(String(AValue));
+  SetContent(AValue);
 }
 
 // --- building and changing the tree
@@ -226,8 +226,7 @@ std::unique_ptr<THtXMLNode> THtXMLNode::Extract(THtXMLNode* Node) {
 void THtXMLNode::TakeOver(THtXMLNode& Source) {
   SetTag(Source.TagName());
   TagType = Source.TagType;
-  SetContent(std::move(Source.FContent));
-  Source.FContent.clear();
+  FContent = std::move(Source.FContent);  // the text keeps its block (and arena)
   FAttributes = std::move(Source.FAttributes);
   FNodes = std::move(Source.FNodes);
   if (FNodes)
@@ -281,7 +280,7 @@ void THtXMLNode::Assign(const THtXMLNode* Source) {
   CopyChildren(*Source, copy, [](const THtNode& n) { return &n.ClassType(); });
   if (FNodes) FNodes->Clear();
   FAttributes.reset();
-  FContent.clear();
+  FContent.Clear();
   TakeOver(copy);
 }
 
@@ -307,12 +306,14 @@ void THtXMLNode::CopyAttributesFrom(const THtNode* XN) {
 
 void THtXMLNode::LowerAttributes() {
   if (!FAttributes || FAttributes->Count() == 0) return;
-  std::vector<THtAttribute> old(FAttributes->List().begin(), FAttributes->List().end());
+  std::vector<std::pair<String, String>> old;
+  old.reserve(size_t(FAttributes->Count()));
+  for (const THtAttribute& e : FAttributes->List())
+    old.emplace_back(UnicodeLower(e.Name.Text()), e.Value.ToString());
   FAttributes->Clear();
-  for (THtAttribute& e : old) {
-    String name = UnicodeLower(e.Name.Text());
+  for (const auto& [name, value] : old) {
     int32_t i;
-    if (!FAttributes->Find(name, i)) FAttributes->Add(name, std::move(e.Value));
+    if (!FAttributes->Find(name, i)) FAttributes->Add(name, value);
   }
 }
 
@@ -341,9 +342,9 @@ void THtXMLNode::SortbyAttr(StringView AttrName, bool Asc) {
     FNodes->SortbyAttr(AttrName, THtSortCompareType::scCaseSensitive, Asc);
 }
 
-void THtXMLNode::StoreAttribute(StringView Name, String AValue) {
+void THtXMLNode::StoreAttribute(StringView Name, StringView AValue) {
   if (!FAttributes) CreateAttributes();
-  FAttributes->SetAttribute(Name, std::move(AValue));
+  FAttributes->SetAttribute(Name, AValue);
 }
 
 // --- reading the tree

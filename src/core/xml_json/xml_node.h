@@ -284,8 +284,8 @@ class THtXMLNode : public THtNode {
   friend class TObjectXMLWriter;
 
   bool FIsArray = false;
-  std::unique_ptr<std::vector<String>> FPIs;
   bool FPreserveSpace = false;
+  std::unique_ptr<std::vector<String>> FPIs;
 
   // A new node of the class GetElementClass answers for AName, with the tag and
   // TagType htIdent, not yet in the tree.
@@ -296,7 +296,7 @@ class THtXMLNode : public THtNode {
   // MakeElement, then AttachChild.
   THtXMLNode* AddElement(StringView AName) { return AttachChild(MakeElement(AName)); }
   // Sets an attribute, also with an empty value on a node without attribute list.
-  void StoreAttribute(StringView Name, String AValue);
+  void StoreAttribute(StringView Name, StringView AValue);
   // Makes this node's tag, content, kind, marks, attributes and children those of
   // Source, which is left empty.
   void TakeOver(THtXMLNode& Source);

@@ -142,7 +142,7 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
     // The parser hands each tag's attributes over in a list sized exactly.
     FAttributes = std::move(P.Attributes);
     FAttributes->CaseSensitive = true;
-    const String* space = FAttributes->FindValue(u"xml:space");
+    const THtText* space = FAttributes->FindValue(u"xml:space");
     FPreserveSpace = space && *space == u"preserve";
   }
   if (P.TagClosed) return;
@@ -154,7 +154,7 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
     if (!anyText) return;
     anyText = false;
     if (!FPreserveSpace && BlankString(text)) {
-      FContent += text;
+      AppendContent(text);
     } else if (FContent.empty() && (!FNodes || FNodes->Count() == 0)) {
       SetContent(std::move(text));
     } else {

@@ -227,7 +227,7 @@ class TXMLWriter {
 
   void Open(const THtNode* n, int32_t Depth, bool Flat) {
     const String& tag = n->Tag();
-    const String& content = n->Content();
+    const StringView content = n->Content();
     const THtNodeList* kids = n->ChildNodeList();
     const THtNode* first = kids && kids->Count() > 0 ? kids->Items().front() : nullptr;
     if (tag.empty()) {
@@ -412,7 +412,7 @@ String THtXMLNode::FormattedCode() const {
 
 String THtXMLNode::InnerCode() const {
   if (Tag().empty()) return String();
-  if (!FNodes) return FContent;
+  if (!FNodes) return FContent.ToString();
   TFastString fs(65535);
   fs.Add(FContent);
   TFastOut o{fs};
