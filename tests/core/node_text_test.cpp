@@ -140,6 +140,41 @@ TEST(NodeText, FreedBlocksAreReused) {
   arena->Release();
 }
 
+TEST(NodeText, ShrinkToFitGivesTheUnusedEndBack) {
+  THtNodeArena* arena = THtNodeArena::Create();
+  struct TCase {
+    size_t Reserved, Used;
+    bool Moves;  // copied into a block that fits
+  } cases[] = {
+      {100, 40, false},                         // small: the end goes back in place
+      {100, 100, false},                        // nothing to give back
+      {8, 1, false},      {3000, 2900, false},  // large and mostly used: kept
+      {3000, 1000, true},                       // large and mostly unused: copied
+      {3000, 100, true},  {100, 0, true},       // empty: no block
+  };
+  for (const TCase& c : cases) {
+    THtText t;
+    Char* p = t.Resize(c.Reserved, arena);
+    for (size_t i = 0; i < c.Used; ++i) p[i] = Char(u'a' + i % 26);
+    t.Truncate(c.Used);
+    t.ShrinkToFit();
+    EXPECT_EQ(t.size(), c.Used) << c.Reserved << " " << c.Used;
+    for (size_t i = 0; i < c.Used; ++i) ASSERT_EQ(t[i], Char(u'a' + i % 26));
+    EXPECT_EQ(t.data() != p, c.Moves) << c.Reserved << " " << c.Used;
+    if (c.Reserved * 2 + 16 <= 1024 && c.Used) {
+      EXPECT_EQ(THtText::BlockBytes(t.Capacity()), THtText::BlockBytes(c.Used));
+    }
+    // The end given back is used again: a block of that size comes from it.
+    if (c.Used == 40) {
+      const size_t tail = THtText::BlockBytes(100) - THtText::BlockBytes(40);
+      THtText next(Repeat(u"n", (tail - 16) / 2), arena);
+      EXPECT_EQ(reinterpret_cast<const char*>(next.data()),
+                reinterpret_cast<const char*>(t.data()) + THtText::BlockBytes(40));
+    }
+  }
+  arena->Release();
+}
+
 std::unique_ptr<THtXMLNode> Load(StringView Xml) {
   auto doc = std::make_unique<THtXMLNode>();
   doc->LoadFromString(String(Xml));

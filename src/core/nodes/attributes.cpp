@@ -111,7 +111,9 @@ Char* THtAttributes::ResizeValue(int32_t Index, size_t Size) {
   return At(Index).Value.Resize(Size, Arena());
 }
 void THtAttributes::TruncateValue(int32_t Index, size_t Size) {
-  At(Index).Value.Truncate(Size);
+  THtText& v = At(Index).Value;
+  v.Truncate(Size);
+  v.ShrinkToFit();
 }
 
 THtName THtAttributes::StoredName(StringView AttrName, bool KeepCase) const {

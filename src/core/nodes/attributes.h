@@ -77,7 +77,8 @@ class THtAttributes : public THtArenaObject {
   const THtText& GetValue(int32_t Index) const;
   void SetValue(int32_t Index, StringView Value);
   // Resizes the value of entry Index to Size characters and returns them for
-  // writing (see THtText::Resize); TruncateValue trims what was not written.
+  // writing (see THtText::Resize); TruncateValue trims what was not written (and
+  // gives the block's unused end back).
   Char* ResizeValue(int32_t Index, size_t Size);
   void TruncateValue(int32_t Index, size_t Size);
 

@@ -158,9 +158,13 @@ class THtNode : public THtArenaObject {
   // Writing the content in place (in the node's arena, SetContent not called), for
   // builders that decode text straight into it: ContentBuffer resizes the content to
   // Size characters (the first ones kept) and returns them for writing;
-  // TruncateContent trims what was not written; AppendContent appends.
+  // TruncateContent trims what was not written (and gives the block's unused end
+  // back); AppendContent appends.
   Char* ContentBuffer(size_t Size) { return FContent.Resize(Size, FArena.Get()); }
-  void TruncateContent(size_t Size) noexcept { FContent.Truncate(Size); }
+  void TruncateContent(size_t Size) {
+    FContent.Truncate(Size);
+    FContent.ShrinkToFit();
+  }
   void AppendContent(StringView Value) { FContent.Append(Value, FArena.Get()); }
   // Script hooks: nothing here; laid-out elements run the handler with themselves.
   virtual void CallScript(const THtNodeScriptProc& Handler);

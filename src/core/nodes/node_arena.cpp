@@ -114,6 +114,19 @@ void THtNodeArena::Free(void* P, size_t Size) noexcept {
   Release();
 }
 
+size_t THtNodeArena::Shrink(void* P, size_t Size, size_t NewSize) noexcept {
+  const size_t size = std::max(kGranule, (Size + kGranule - 1) & ~(kGranule - 1));
+  const size_t keep = std::max(kGranule, (NewSize + kGranule - 1) & ~(kGranule - 1));
+  if (size > kMaxSmall || keep >= size) return size;
+  // The end goes to the free list of its size (no reference: P still holds one).
+  const size_t rest = size - keep;
+  auto* item = reinterpret_cast<TFreeItem*>(static_cast<char*>(P) + keep);
+  item->Next = FFree[rest / kGranule - 1];
+  FFree[rest / kGranule - 1] = item;
+  ASAN_POISON_MEMORY_REGION(item, rest);
+  return keep;
+}
+
 THtNodeArena* THtNodeArena::Current() noexcept {
   return tCurrent;
 }

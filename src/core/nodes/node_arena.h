@@ -39,6 +39,10 @@ class THtNodeArena {
   void* Allocate(size_t Size);
   // Returns memory of Allocate(Size) for reuse.
   void Free(void* P, size_t Size) noexcept;
+  // Gives the end of memory of Allocate(Size) back for reuse, keeping its first
+  // NewSize bytes, and returns the size P now counts as (for Free): NewSize rounded
+  // up, or Size unchanged when the memory cannot be split (a large allocation).
+  size_t Shrink(void* P, size_t Size, size_t NewSize) noexcept;
 
   // Bytes in the arena's blocks (for tests and measurements).
   size_t ReservedBytes() const noexcept { return FReserved; }

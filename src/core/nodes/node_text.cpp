@@ -79,6 +79,28 @@ void THtText::Append(StringView V, THtNodeArena* Arena) {
   FBlock = b;
 }
 
+void THtText::ShrinkToFit() {
+  if (!FBlock) return;
+  if (FBlock->Size == 0) {
+    Clear();
+    return;
+  }
+  const size_t have = kHeader + size_t(FBlock->Capacity) * sizeof(Char);
+  const size_t need = RoundedBytes(FBlock->Size);
+  if (need >= have) return;
+  if (THtNodeArena* a = FBlock->Arena) {
+    const size_t held = a->Shrink(FBlock, have, need);
+    FBlock->Capacity = uint32_t((held - kHeader) / sizeof(Char));
+    if (held == need) return;
+  }
+  // Copied when more than a quarter of the block would stay unused.
+  if (need * 4 >= have * 3) return;
+  TBlock* b = NewBlock(FBlock->Size, FBlock->Arena);
+  std::memcpy(b->Data(), FBlock->Data(), size_t(FBlock->Size) * sizeof(Char));
+  FreeBlock(FBlock);
+  FBlock = b;
+}
+
 Char* THtText::Resize(size_t N, THtNodeArena* Arena) {
   if (FBlock && N <= FBlock->Capacity) {
     FBlock->Size = uint32_t(N);

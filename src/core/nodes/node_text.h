@@ -12,7 +12,8 @@
 // Writers name the arena a new block comes from: a node stores its content in its
 // own arena, an attribute list its values in the list's arena. A writer that decodes
 // text can do so straight into the stored value: Resize gives a writable buffer of
-// the final (or largest possible) size, Truncate trims what was not used.
+// the final (or largest possible) size, Truncate trims what was not used, and
+// ShrinkToFit gives the unused end of the block back.
 //
 // Views and pointers into a text stay valid until the text is changed or freed.
 #pragma once
@@ -83,6 +84,10 @@ class THtText {
   void Truncate(size_t N) noexcept {
     if (FBlock && N < FBlock->Size) FBlock->Size = uint32_t(N);
   }
+  // Gives back what the block holds beyond the size (after Resize to an upper
+  // bound and Truncate): the end of a small block returns to its arena in place, a
+  // large block that is mostly unused is copied into one that fits.
+  void ShrinkToFit();
   // Frees the block.
   void Clear() noexcept {
     FreeBlock(FBlock);

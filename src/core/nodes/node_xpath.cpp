@@ -294,10 +294,11 @@ class TXPathEvaluator {
     const bool leftLiteral = k.leftstr || (!k.leftattr && IsNumberText(k.left));
     const bool hasRight = !k.right.empty() || k.rightstr || k.rightattr;
     if (leftLiteral || hasRight) {
-      const String left = Operand(k.left, leftLiteral, k.leftattr, c);
+      String leftScratch, rightScratch;
+      const StringView left = Operand(k.left, leftLiteral, k.leftattr, c, leftScratch);
       if (!hasRight) return !left.empty();
       const bool rightLiteral = k.rightstr || (!k.rightattr && IsNumberText(k.right));
-      const String right = Operand(k.right, rightLiteral, k.rightattr, c);
+      const StringView right = Operand(k.right, rightLiteral, k.rightattr, c, rightScratch);
       switch (k.ctype) {
         case TXConditionType::ctEQ:
           return left == right;
@@ -326,13 +327,18 @@ class TXPathEvaluator {
     return Nested(k.left, TForm::List, c, nullptr);
   }
 
-  String Operand(const String& Text, bool Literal, bool Attr, THtNode* c) {
+  // The text of an operand: the literal, the attribute's value (a view into the
+  // node, which conditions do not change) or a value made in Scratch.
+  StringView Operand(const String& Text, bool Literal, bool Attr, THtNode* c, String& Scratch) {
     if (Literal) return Text;
-    if (Attr) return c->GetAttribute(Text);
-    if (Text == u"text()") return c->TextContent();
-    String v;
-    Nested(Text, TForm::Value, c, &v);
-    return v;
+    if (Attr) {
+      const THtAttributes* a = c->Attributes();
+      const THtText* v = a ? a->FindValue(Text) : nullptr;
+      return v ? v->View() : StringView();
+    }
+    if (Text == u"text()") return Scratch = c->TextContent();
+    Nested(Text, TForm::Value, c, &Scratch);
+    return Scratch;
   }
 
   // A relative path evaluated from c with the same Current: true when it finds a
