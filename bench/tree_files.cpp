@@ -151,7 +151,7 @@ BENCHMARK(BM_HtmlParse_Gumbo)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<THtXMLNode> OurXml(const std::string& Bytes) {
   auto n = std::make_unique<THtXMLNode>();
-  n->LoadFromString(THtXMLNode::StreamtoText(Bytes, THtmlEncoding::heDefault));
+  n->LoadFromBytes(Bytes, THtmlEncoding::heDefault);
   return n;
 }
 

@@ -162,15 +162,12 @@ inline bool AsciiWord(const char* p) noexcept {
   return (w & 0x8080808080808080ull) == 0;
 }
 
-// Decodes s into Out (resized to fit) in one pass; false when s held an ill-formed
-// sequence (each became U+FFFD).
-bool DecodeUtf8(std::string_view s, String& Out) {
-  // Each byte gives at most one UTF-16 unit (four bytes give a pair).
-  Out.resize(s.size());
-  Char* p = Out.data();
+}  // namespace
+
+size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
+  Char* p = Dst;
   const char* src = s.data();
   const size_t n = s.size();
-  bool valid = true;
   size_t i = 0;
   while (i < n) {
     // ASCII runs, eight bytes at a time.
@@ -204,7 +201,7 @@ bool DecodeUtf8(std::string_view s, String& Out) {
     const char32_t cp = DecodeUtf8At(s, i, len);
     if (cp == kReplacementChar &&
         !(len == 3 && b == 0xEF && uint8_t(src[i + 1]) == 0xBF && uint8_t(src[i + 2]) == 0xBD))
-      valid = false;
+      Valid = false;
     if (cp < 0x10000) {
       *p++ = Char(cp);
     } else {
@@ -213,7 +210,17 @@ bool DecodeUtf8(std::string_view s, String& Out) {
     }
     i += len;
   }
-  Out.resize(size_t(p - Out.data()));
+  return size_t(p - Dst);
+}
+
+namespace {
+
+// Decodes s into Out (resized to fit) in one pass; false when s held an ill-formed
+// sequence (each became U+FFFD).
+bool DecodeUtf8(std::string_view s, String& Out) {
+  Out.resize(s.size());
+  bool valid = true;
+  Out.resize(DecodeUtf8To(s, Out.data(), valid));
   return valid;
 }
 

@@ -109,6 +109,10 @@ class THtXMLNode : public THtNode {
   // EHtJSONParserException, or the tokenizer's EConvertError for a malformed number;
   // the node then keeps what was read.
   void LoadFromJSON(String JSON);
+  // The text of Bytes (StreamtoText), read as XML (LoadFromString). UTF-8 and plain
+  // ASCII are read straight from the bytes when the node is an empty THtXMLNode
+  // (xml_utf8_reader.h), into the same tree.
+  void LoadFromBytes(std::string_view Bytes, THtmlEncoding AEncoding = THtmlEncoding::heDefault);
   // As CreateFromStream and CreateFromFile, into this node.
   void LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, bool IsJSON);
   void LoadFromFile(StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);
