@@ -123,6 +123,7 @@ const TCase kCases[] = {
     {"lt in text", "<a>1 < 2</a>", false},
     {"ill-formed utf-8", "<a>\xD0</a>", false},
     {"ill-formed utf-8 after root", "<a>\xD0\xB0</a>\xFF", false},
+    {"ill-formed utf-8 after instruction", "<?xml?><a>\xD0</a>", false},
     {"ascii with high byte after root", "<a>b</a>\xFF", false},
     {"utf-16 le", std::string("\xFF\xFE<\0a\0/\0>\0", 10), false},
     {"utf-16 asked", "<a/>", false, THtmlEncoding::heUTF16},
@@ -141,7 +142,10 @@ TEST(XMLUtf8Reader, ReadsOrHandsOverAsTheGeneralReader) {
     if (c.Read) EXPECT_EQ(Dump(n), general);
     // Handed over, the node is as it was; either way the bytes entry point gives
     // the general reader's tree or error.
-    if (!c.Read) EXPECT_EQ(Dump(n), Dump(THtXMLNode()));
+    if (!c.Read) {
+      EXPECT_EQ(Dump(n), Dump(THtXMLNode()));
+      EXPECT_EQ(n.ProcessingInstructins(), nullptr);
+    }
     EXPECT_EQ(ViaBytes(c.Bytes, c.Encoding), general);
   }
 }

@@ -137,7 +137,10 @@ class TXMLReader {
     Node.SetTag(THtName());
     Node.TagType = TagType;
     Node.FPreserveSpace = PreserveSpace;
-    if (Node.FPIs) Node.FPIs->resize(PICount);
+    if (PICount == 0)
+      Node.FPIs.reset();
+    else if (Node.FPIs)
+      Node.FPIs->resize(PICount);
   }
 };
 

@@ -47,9 +47,22 @@ constexpr std::array<uint8_t, 256> kClass = MakeByteClasses();
 inline uint8_t ClassOf(char c) {
   return kClass[uint8_t(c)];
 }
+constexpr std::array<bool, 256> MakeNameBytes() {
+  std::array<bool, 256> t{};
+  for (size_t c = 0; c < 256; ++c) t[c] = kClass[c] == bcNameStart || kClass[c] == bcName;
+  return t;
+}
+constexpr std::array<bool, 256> kNameByte = MakeNameBytes();
+
 inline bool IsNameByte(char c) {
-  const uint8_t k = ClassOf(c);
-  return k == bcNameStart || k == bcName;
+  return kNameByte[uint8_t(c)];
+}
+
+// True when the N bytes at A and B are equal (names are short: no call).
+inline bool SameBytes(const char* A, const char* B, size_t N) {
+  for (size_t i = 0; i < N; ++i)
+    if (A[i] != B[i]) return false;
+  return true;
 }
 inline bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -190,7 +203,7 @@ const THtName& TUtf8XMLItems::ReadName() {
   const size_t n = size_t(p_ - s);
   TNameSlot& slot =
       recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
-  if (slot.Len == n && std::memcmp(slot.Bytes, s, n) == 0) return *slot.Name;
+  if (slot.Len == n && SameBytes(slot.Bytes, s, n)) return *slot.Name;
   const THtName* name;
   Char buf[64];
   if (!high && n <= std::size(buf)) {
