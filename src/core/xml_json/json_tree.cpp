@@ -1,11 +1,17 @@
-// JSON text into a THtXMLNode tree. The JSON parser walks the document (and raises
-// every JSON error, the nesting limit included); the builder below turns what it
-// reports into elements, attributes and contents.
+// JSON text or bytes into a THtXMLNode tree. The JSON walk (json_lexer.h) reads the
+// document and raises every JSON error, the nesting limit included; the builder below
+// turns what it reports into elements, attributes and contents. Well-formed UTF-8
+// bytes are read as they are, without a UTF-16 copy of the document.
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+#include "core/xml_json/json_lexer.h"
 #include "core/xml_json/json_tokenizer.h"
 #include "core/xml_json/xml_node.h"
 
@@ -29,7 +35,7 @@ const THtName& NameValue() {
 
 }  // namespace
 
-class TXMLJSONBuilder : public THtJSONHandler {
+class TXMLJSONBuilder final : public THtJSONHandler {
  public:
   explicit TXMLJSONBuilder(THtXMLNode& Root) : root_(Root) {}
 
@@ -169,11 +175,102 @@ class TXMLJSONBuilder : public THtJSONHandler {
   std::vector<int32_t> order_;
 };
 
+namespace {
+
+// The walk over JSON text of one unit type, with the builder called directly.
+template <class TUnit>
+class TJSONTreeReader : public TJSONLexer<TUnit>, public TJSONGrammar<TJSONLexer<TUnit>> {
+ public:
+  TJSONTreeReader(const TUnit* Begin, const TUnit* End) {
+    this->Init(Begin, End);
+    this->FLexer = this;
+  }
+};
+
+template <class TUnit>
+void ReadJSONTree(THtXMLNode& Node, const TUnit* Begin, const TUnit* End) {
+  TJSONTreeReader<TUnit> reader(Begin, End);
+  TXMLJSONBuilder builder(Node);
+  reader.ReadDocument(builder);
+}
+
+// True when the ANSI code page decodes every byte below 80 hex to the same code
+// (every page the system is set to in practice does).
+bool AnsiKeepsAscii() {
+  static std::atomic<int32_t> known{-1};  // the last ANSI page found to keep ASCII
+  const int32_t cp = AnsiCodePage();
+  if (known.load(std::memory_order_relaxed) == cp) return true;
+  char ascii[128];
+  for (int i = 0; i < 128; ++i) ascii[i] = char(i);
+  const String text = DecodeCodePage(std::string_view(ascii, sizeof ascii), 0);
+  bool keeps = text.size() == sizeof ascii;
+  for (size_t i = 0; keeps && i < text.size(); ++i) keeps = text[i] == Char(i);
+  if (keeps) known.store(cp, std::memory_order_relaxed);
+  return keeps;
+}
+
+}  // namespace
+
 void THtXMLNode::LoadFromJSON(String JSON) {
-  THtJSONParser parser{std::move(JSON)};
   THtNodeArena::TScope scope(EnsureArena());
-  TXMLJSONBuilder builder(*this);
-  parser.ReadDocument(builder);
+  ReadJSONTree(*this, JSON.data(), JSON.data() + JSON.size());
+}
+
+void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncoding) {
+  // The encoding as StreamtoText decides it (for fewer than three bytes as for text
+  // of unknown origin).
+  TTextDecodeRules rules;
+  if (Bytes.size() >= 3) {
+    if (AEncoding == THtmlEncoding::heUTF8) rules.Assume = TTextDecodeRules::tiUtf8;
+    if (AEncoding == THtmlEncoding::heUTF16) rules.Assume = TTextDecodeRules::tiUtf16LE;
+    rules.Utf16BEWhenFirstByteZero = true;
+    rules.Utf8NeedsHighByte = true;
+  }
+  // What decides from the first bytes: the caller, a byte-order mark, a zero byte.
+  const TTextEncoding head = DetectTextEncoding(Bytes.substr(0, 4), rules);
+  // The bytes are read as they stand when they are (or may be) UTF-8: decided so,
+  // or else UTF-8 when well-formed and the ANSI code page when they are ASCII only,
+  // which gives the same text when that page keeps ASCII.
+  bool direct;
+  if (head.Kind == TTextEncoding::tkUtf16LE || head.Kind == TTextEncoding::tkUtf16BE)
+    direct = false;
+  else if (head.Start > 0 || rules.Assume == TTextDecodeRules::tiUtf8)
+    direct = head.Kind == TTextEncoding::tkUtf8;
+  else
+    direct = AnsiKeepsAscii();
+  if (!direct) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
+  const std::string_view text = Bytes.substr(head.Start);
+  // A node that holds something already cannot be taken back to how it was, so the
+  // bytes are checked first.
+  const bool empty = Tag().empty() && Content().empty() && Count() == 0 &&
+                     (!Attributes() || Attributes()->Count() == 0) && !FIsArray;
+  if (!empty && !IsValidUtf8(text)) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
+  const THTMLTokenType tagType = TagType;
+  try {
+    THtNodeArena::TScope scope(EnsureArena());
+    const auto* begin = reinterpret_cast<const uint8_t*>(text.data());
+    ReadJSONTree(*this, begin, begin + text.size());
+    return;
+  } catch (const json_detail::TNotUtf8&) {
+  } catch (const Exception&) {
+    // The error stands when the bytes are UTF-8; otherwise their text is another.
+    if (!empty || IsValidUtf8(text)) throw;
+  }
+  // Not UTF-8: what was read goes, and the text of the bytes is read instead.
+  if (FNodes) FNodes->Clear();
+  FAttributes.reset();
+  SetTag(THtName());
+  SetContent(String());
+  TagType = tagType;
+  FIsArray = false;
+  LoadFromJSON(DecodeTextBytes(Bytes, rules));
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSONBytes(std::string_view Bytes,
+                                                            THtmlEncoding AEncoding) {
+  auto n = std::make_unique<THtXMLNode>();
+  n->LoadFromJSONBytes(Bytes, AEncoding);
+  return n;
 }
 
 }  // namespace ht
