@@ -80,6 +80,8 @@ TEST(JsonBytes, SameAsTheDecodedText) {
        "array* (value '\xEF\xBF\xBD-', value '\xEF\xBF\xBD-', value '\xEF\xBF\xBD\xEF\xBF\xBD-')"},
       {R"([1,"\xa)", D, "JSON error: Unterminated string / array* (value '1')"},
       {R"([1,"\x😀)", D, "JSON error: Unterminated string / array* (value '1')"},
+      {"[1,\"\\xa😀\x01\"]", D,
+       "JSON error: Unescaped control symbol #1 in \xEF\xBF\xBD / array* (value '1')"},
       // Identifiers go on with characters from U+0100 up only.
       {"{\"a\":bж}", D, "object a=bж"},
       {"{\"a\":bé}", D, "JSON error: Incorrect JSON, token expected. / object"},

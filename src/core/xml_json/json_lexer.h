@@ -11,6 +11,7 @@
 // (TNotUtf8), so a document it reads whole was well-formed UTF-8.
 #pragma once
 
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -111,7 +112,9 @@ inline bool IsIdentUnit(uint8_t c) {
   return kTables.identByte[c];
 }
 
-// Eight bytes at p as one word (in memory order).
+// Eight bytes at p as one word, the first byte lowest (the word-at-a-time scans
+// are used on little-endian machines only).
+inline constexpr bool kWords = std::endian::native == std::endian::little;
 inline uint64_t Load8(const uint8_t* p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
@@ -119,12 +122,17 @@ inline uint64_t Load8(const uint8_t* p) {
 }
 inline constexpr uint64_t kOnes = 0x0101010101010101ull;
 inline constexpr uint64_t kHighs = 0x8080808080808080ull;
-// Whether a byte of W is below N (N at most 128).
-inline bool HasByteBelow(uint64_t W, uint8_t N) {
-  return ((W - kOnes * N) & ~W & kHighs) != 0;
+// The high bit of every byte of W below N (N at most 128), exact up to the lowest
+// such byte (a borrow may mark bytes above it).
+inline uint64_t BytesBelow(uint64_t W, uint8_t N) {
+  return (W - kOnes * N) & ~W & kHighs;
 }
-inline bool HasByte(uint64_t W, uint8_t B) {
-  return HasByteBelow(W ^ (kOnes * B), 1);
+inline uint64_t BytesEqual(uint64_t W, uint8_t B) {
+  return BytesBelow(W ^ (kOnes * B), 1);
+}
+// Index of the first byte marked in a non-zero mask of the above.
+inline size_t FirstMarked(uint64_t Mask) {
+  return size_t(std::countr_zero(Mask)) >> 3;
 }
 
 inline void AppendUnits(String& Out, const char16_t* From, const char16_t* To) {
@@ -140,7 +148,7 @@ inline void AppendUnits(String& Out, const uint8_t* From, const uint8_t* To) {
   Char* d = Out.data() + at;
   const uint8_t* s = From;
   // ASCII (the most text of JSON) eight bytes at a time.
-  while (To - s >= 8 && (Load8(s) & kHighs) == 0) {
+  while (kWords && To - s >= 8 && (Load8(s) & kHighs) == 0) {
     for (int k = 0; k < 8; ++k) d[k] = s[k];
     d += 8;
     s += 8;
@@ -149,10 +157,28 @@ inline void AppendUnits(String& Out, const uint8_t* From, const uint8_t* To) {
     // ASCII and two-byte characters (Latin, Greek, Cyrillic, ...) mixed, one a
     // round, without a branch that depends on which.
     while (To - s >= 2) {
+      if constexpr (kWords) {
+        // Four two-byte characters at once: lead bytes C2-DF (C0-DF but not C0 or
+        // C1), each followed by a continuation byte.
+        if (To - s >= 8) {
+          const uint64_t w = Load8(s);
+          if ((w & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
+              BytesEqual((w & 0x00FE00FE00FE00FEull) | 0xFF00FF00FF00FF00ull, 0xC0) == 0) {
+            const uint64_t u =
+                ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
+            std::memcpy(d, &u, 8);
+            d += 4;
+            s += 8;
+            continue;
+          }
+        }
+      }
       const uint32_t b0 = s[0], b1 = s[1];
-      const bool two = b0 >= 0x80;
-      if (two && !(b0 >= 0xC2 && b0 <= 0xDF && (b1 & 0xC0) == 0x80)) break;
-      *d++ = Char(two ? ((b0 & 0x1F) << 6) | (b1 & 0x3F) : b0);
+      const uint32_t two = b0 >> 7;  // 1 on a lead byte
+      const uint32_t ok = uint32_t(b0 - 0xC2 < 0x1E) & uint32_t((b1 & 0xC0) == 0x80);
+      if (two & ~ok) break;  // not a well-formed two-byte character
+      const uint32_t cp2 = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+      *d++ = Char(b0 ^ ((b0 ^ cp2) & (0u - two)));
       s += 1 + two;
     }
     if (s >= To) break;
@@ -267,13 +293,22 @@ bool TJSONLexer<TUnit>::NextToken() {
 
 template <class TUnit>
 bool TJSONLexer<TUnit>::NextNSToken() {
+  using namespace json_detail;
   const TUnit* q = FP;
-  while (q < FEnd && *q <= 32) {
-    ++q;
-    // Indentation: spaces eight at a time.
-    if constexpr (std::is_same_v<TUnit, uint8_t>)
-      while (FEnd - q >= 8 && json_detail::Load8(q) == json_detail::kOnes * ' ') q += 8;
+  if constexpr (std::is_same_v<TUnit, uint8_t> && kWords) {
+    // Indentation: runs of spaces eight bytes at a time.
+    while (FEnd - q >= 8) {
+      const uint64_t x = Load8(q) ^ (kOnes * ' ');
+      if (x == 0) {
+        q += 8;
+        continue;
+      }
+      q += size_t(std::countr_zero(x)) >> 3;
+      if (*q > 32) break;
+      ++q;
+    }
   }
+  while (q < FEnd && *q <= 32) ++q;
   if (q != FP && q >= FEnd) {
     // Blanks up to the end: what NextToken reports for them.
     const TUnit* start = FP;
@@ -424,7 +459,8 @@ void TJSONLexer<TUnit>::ReadEscape() {
         FP = r2 + n2;
         if (c2 >= 0x10000) {
           Value.push_back(Char(0xFFFD));
-          Value.push_back(Char(0xDC00 + ((c2 - 0x10000) & 0x3FF)));
+          FSplitLow = Char(0xDC00 + ((c2 - 0x10000) & 0x3FF));
+          Value.push_back(FSplitLow);
           return;
         }
         const int hi = HexDigitValue(Char(c1));
@@ -448,13 +484,18 @@ void TJSONLexer<TUnit>::ReadString() {
   Value.clear();
   const TUnit* seg = FP + 1;
   const TUnit* q = seg;
+  Char segLow = 0;  // the low half of a pair that an escape split, before seg
   for (;;) {
     // The plain characters of the string, up to its quote, an escape or a control;
     // bytes eight at a time.
     if constexpr (std::is_same_v<TUnit, uint8_t>) {
-      while (end - q >= 8) {
+      while (kWords && end - q >= 8) {
         const uint64_t w = Load8(q);
-        if (HasByte(w, quote) || HasByte(w, u'\\') || HasByteBelow(w, 32)) break;
+        const uint64_t stop = BytesEqual(w, quote) | BytesEqual(w, '\\') | BytesBelow(w, 32);
+        if (stop) {
+          q += FirstMarked(stop);
+          break;
+        }
         q += 8;
       }
     }
@@ -468,13 +509,16 @@ void TJSONLexer<TUnit>::ReadString() {
     if (c < 32) {
       FP = q;
       String text;
+      if (segLow) text.push_back(segLow);
       AppendUnits(text, seg, q);
       throw EHtJSONParserException(String(u"Unescaped control symbol #") + IntToStr(int32_t(c)) +
                                    u" in " + text);
     }
     AppendText(seg, q);  // c is the backslash
     FP = q + 1;
+    FSplitLow = 0;
     ReadEscape();
+    segLow = FSplitLow;
     seg = q = FP;
   }
   AppendText(seg, q);

@@ -105,6 +105,10 @@ class TJSONLexer {
   void ReadEscape();
   // Value += the text of [From, To).
   void AppendText(const TUnit* From, const TUnit* To);
+  // Set by ReadEscape over UTF-8 when it took the high half of a character beyond
+  // U+FFFF as its last unit: the low half, which belongs to the string's text after
+  // the escape.
+  Char FSplitLow = 0;
   [[noreturn]] void EscapeError() const;
 };
 

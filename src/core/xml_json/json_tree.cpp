@@ -61,11 +61,14 @@ class TXMLJSONBuilder final : public THtJSONHandler {
       n->TagType = THTMLTokenType::htIdent;
     }
     open_.push_back({n, IsArray});
-    if (open_.size() > members_.size()) members_.emplace_back();
+    if (open_.size() > members_.size()) {
+      members_.emplace_back();
+      shapes_.emplace_back();
+    }
   }
 
   void CloseContainer(bool) override {
-    StoreMembers(open_.back().Node, members_[open_.size() - 1]);
+    StoreMembers(open_.back().Node, open_.size() - 1);
     open_.pop_back();
   }
 
@@ -97,15 +100,12 @@ class TXMLJSONBuilder final : public THtJSONHandler {
  private:
   // The interned tag of a member name. Names repeat from record to record, and
   // interning through the process-wide table takes its lock every time, so each
-  // distinct name is interned once per document. A small direct-mapped cache in
-  // front of the document's table answers most lookups with one comparison.
+  // distinct name is interned once per document. A direct-mapped cache in front of
+  // the document's table answers nearly every lookup with one comparison.
   const THtName& MemberTag(const String& Name) {
-    const size_t n = Name.size();
-    const size_t slot =
-        n == 0
-            ? 0
-            : (n * 7 + size_t(Name[0]) * 31 + size_t(Name[n - 1]) * 131 + Name[n / 2]) % kNameCache;
-    const THtName*& cached = nameCache_[slot];
+    uint32_t h = uint32_t(Name.size());
+    for (const Char c : Name) h = h * 31 + c;
+    const THtName*& cached = nameCache_[(h ^ (h >> 7) ^ (h >> 15)) % kNameCache];
     if (cached && cached->Text() == Name) return *cached;
     auto it = names_.find(Name);
     if (it == names_.end()) it = names_.emplace(Name, THtName(Name)).first;
@@ -115,14 +115,35 @@ class TXMLJSONBuilder final : public THtJSONHandler {
 
   // Stores an object's scalar members as its attributes, in the order and with the
   // values that storing them one by one would give (a repeated name keeps its last
-  // value), with one sort instead of an insertion per member. Members is left empty.
-  void StoreMembers(THtXMLNode* Node, std::vector<THtAttribute>& Members) {
+  // value), with one sort instead of an insertion per member. The members of the
+  // object at Depth are left empty.
+  void StoreMembers(THtXMLNode* Node, size_t Depth) {
+    std::vector<THtAttribute>& Members = members_[Depth];
     if (Members.empty()) return;
     if (Node->Attributes() && Node->Attributes()->Count() > 0) {
       for (THtAttribute& m : Members) Node->StoreAttribute(m.Name.Text(), std::move(m.Value));
       Members.clear();
       return;
     }
+    // Records of a list have the same names in the same order: their order is
+    // worked out once.
+    TShape& shape = shapes_[Depth];
+    bool same = shape.Names.size() == Members.size();
+    for (size_t i = 0; same && i < Members.size(); ++i)
+      same = shape.Names[i] == &Members[i].Name.Text();
+    if (!same) {
+      SortMembers(Members);
+      shape.Names.resize(Members.size());
+      for (size_t i = 0; i < Members.size(); ++i) shape.Names[i] = &Members[i].Name.Text();
+      shape.Order = order_;
+    }
+    if (!Node->Attributes()) Node->CreateAttributes();
+    Node->Attributes()->TakeSorted(Members, shape.Order);
+    Members.clear();
+  }
+
+  // order_ := the indexes of the members to store, in the list's order.
+  void SortMembers(const std::vector<THtAttribute>& Members) {
     order_.resize(Members.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = int32_t(i);
     const auto before = [&](int32_t a, int32_t b) {
@@ -155,9 +176,6 @@ class TXMLJSONBuilder final : public THtJSONHandler {
         order_[kept++] = order_[i];
     }
     order_.resize(kept);
-    if (!Node->Attributes()) Node->CreateAttributes();
-    Node->Attributes()->TakeSorted(Members, order_);
-    Members.clear();
   }
 
   struct Open {
@@ -168,10 +186,17 @@ class TXMLJSONBuilder final : public THtJSONHandler {
   std::vector<Open> open_;
   bool list_ = false;
   std::unordered_map<String, THtName> names_;
-  static constexpr size_t kNameCache = 64;
+  static constexpr size_t kNameCache = 256;
   const THtName* nameCache_[kNameCache] = {};
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
+  // The names (their interned texts) and store order of the members of the object
+  // stored last at each depth.
+  struct TShape {
+    std::vector<const String*> Names;
+    std::vector<int32_t> Order;
+  };
+  std::vector<TShape> shapes_;
   std::vector<int32_t> order_;
 };
 
