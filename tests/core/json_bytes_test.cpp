@@ -69,6 +69,10 @@ TEST(JsonBytes, SameAsTheDecodedText) {
   const Case cases[] = {
       // Records, names and text in Cyrillic, a character beyond U+FFFF.
       {R"({"a":[1,{"б":"щи 🚚"}],"c":null})", D, "object c=null (a* (value '1', object б=щи 🚚))"},
+      // Long text: ASCII, two-byte characters in runs and mixed, three and four bytes.
+      {"[\"Миди беговые шапка navy — модель 0 ✓ 😀 éñ Ωμέγα 12345678 абвгдежзийклмн\"]", D,
+       "array* (value 'Миди беговые шапка navy — модель 0 ✓ 😀 éñ Ωμέγα 12345678 "
+       "абвгдежзийклмн')"},
       {"[]", D, "array*"},
       {"7", D, " '7'"},
       // Escapes: simple ones, \u with a pair, a lone half, \x with two digits.

@@ -147,41 +147,42 @@ inline void AppendUnits(String& Out, const uint8_t* From, const uint8_t* To) {
   Out.resize(at + size_t(To - From));
   Char* d = Out.data() + at;
   const uint8_t* s = From;
-  // ASCII (the most text of JSON) eight bytes at a time.
-  while (kWords && To - s >= 8 && (Load8(s) & kHighs) == 0) {
-    for (int k = 0; k < 8; ++k) d[k] = s[k];
-    d += 8;
-    s += 8;
-  }
   while (s < To) {
-    // ASCII and two-byte characters (Latin, Greek, Cyrillic, ...) mixed, one a
-    // round, without a branch that depends on which.
-    while (To - s >= 2) {
-      if constexpr (kWords) {
-        // Four two-byte characters at once: lead bytes C2-DF (C0-DF but not C0 or
-        // C1), each followed by a continuation byte.
-        if (To - s >= 8) {
-          const uint64_t w = Load8(s);
-          if ((w & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
-              BytesEqual((w & 0x00FE00FE00FE00FEull) | 0xFF00FF00FF00FF00ull, 0xC0) == 0) {
-            const uint64_t u =
-                ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
-            std::memcpy(d, &u, 8);
-            d += 4;
-            s += 8;
-            continue;
-          }
+    if constexpr (kWords) {
+      // Eight bytes at once when they are ASCII (the most text of JSON) or four
+      // two-byte characters (Latin, Greek, Cyrillic, ...): lead bytes C2-DF (C0-DF
+      // but not C0 or C1), each followed by a continuation byte.
+      if (To - s >= 8) {
+        const uint64_t w = Load8(s);
+        if ((w & kHighs) == 0) {
+          for (int k = 0; k < 8; ++k) d[k] = s[k];
+          d += 8;
+          s += 8;
+          continue;
+        }
+        if ((w & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
+            BytesEqual((w & 0x00FE00FE00FE00FEull) | 0xFF00FF00FF00FF00ull, 0xC0) == 0) {
+          const uint64_t u =
+              ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
+          std::memcpy(d, &u, 8);
+          d += 4;
+          s += 8;
+          continue;
         }
       }
+    }
+    // One ASCII or two-byte character, without a branch that depends on which.
+    if (To - s >= 2) {
       const uint32_t b0 = s[0], b1 = s[1];
       const uint32_t two = b0 >> 7;  // 1 on a lead byte
       const uint32_t ok = uint32_t(b0 - 0xC2 < 0x1E) & uint32_t((b1 & 0xC0) == 0x80);
-      if (two & ~ok) break;  // not a well-formed two-byte character
-      const uint32_t cp2 = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
-      *d++ = Char(b0 ^ ((b0 ^ cp2) & (0u - two)));
-      s += 1 + two;
+      if (!(two & ~ok)) {
+        const uint32_t cp2 = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+        *d++ = Char(b0 ^ ((b0 ^ cp2) & (0u - two)));
+        s += 1 + two;
+        continue;
+      }
     }
-    if (s >= To) break;
     uint32_t cp;
     s += CheckedChar(s, To, cp);
     if (cp < 0x10000) {
