@@ -4,7 +4,6 @@
 // bytes are read as they are, without a UTF-16 copy of the document.
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
