@@ -89,7 +89,7 @@ void THtXMLNode::LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, 
   if (!IsJSON) return LoadFromBytes(bytes, AEncoding);
   // JSON documents of one or two bytes ("[]", "{}", "7") are read too; an empty
   // stream is "JSON is empty".
-  LoadFromJSON(bytes.size() < 3 ? DecodeTextBytes(bytes) : StreamtoText(bytes, AEncoding));
+  LoadFromJSONBytes(bytes, AEncoding);
 }
 
 void THtXMLNode::LoadFromFile(StringView FileName, THtmlEncoding Encoding) {
