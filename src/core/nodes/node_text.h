@@ -76,7 +76,8 @@ class THtText {
   void Assign(StringView V, THtNodeArena* Arena);
   void Append(StringView V, THtNodeArena* Arena);
   // Size becomes N; the first min(N, size()) characters stay, the others are
-  // undefined until written. Returns the characters, writable up to N.
+  // undefined until written. Returns the characters, writable up to N (nullptr
+  // when N is 0 and there is no block).
   Char* Resize(size_t N, THtNodeArena* Arena);
   // The writable characters of a text resized before (nullptr when it has no block).
   Char* MutableData() noexcept { return FBlock ? FBlock->Data() : nullptr; }
