@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/codepage.h"
@@ -124,6 +128,21 @@ struct TBuilderBytes {
   void Wrote(char* end) { fs.EndWrite(end); }
 };
 
+// A big output buffer is filled once from start to end: asking the kernel for huge
+// pages (where it gives them on request) takes one fault per 2 MB instead of one
+// per 4 KB page. Only a hint; untouched memory is not committed either way.
+void AdviseHugePages(char* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kPage = 4096;
+  if (n < (size_t(8) << 20)) return;
+  const uintptr_t from = (uintptr_t(p) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (uintptr_t(p) + n) & ~(kPage - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p, (void)n;
+#endif
+}
+
 // Bytes in a std::string. The writer counts the text first and sizes the string
 // once (Reserve), so it neither grows nor is copied. An escaper asks for room for
 // its worst case, which near the end of the exact size may not be there: it then
@@ -135,6 +154,8 @@ class TStringBytes {
 
   void Reserve(size_t n) {
     const size_t used = Used();
+    s_.reserve(used + n);
+    AdviseHugePages(s_.data(), s_.capacity());
     s_.resize(used + n);
     d_ = s_.data() + used, end_ = s_.data() + s_.size();
   }
@@ -263,7 +284,10 @@ class TXMLWriter {
       Frame& f = stack_.back();
       if (const THtNode* c = f.Next) {
         f.Next = c->NextSibling();
-        if (!c->Tag().empty()) f.AnyElement = true;
+        // Nodes are far apart in a big tree: the next one is fetched while this
+        // one is written.
+        if (f.Next) __builtin_prefetch(f.Next);
+        if (!c->TagName().IsEmpty()) f.AnyElement = true;
         const int32_t depth = f.Depth + 1;
         const bool flat = f.Flat;
         Open(c, depth, flat);  // may push, invalidating f
