@@ -95,22 +95,35 @@ inline unsigned WideBits(__m128i v) {
       _mm_set1_epi16(-1)));
 }
 
-// Plain ASCII eight units at a time, as long as no unit needs the scalar path.
-// Returns where it stopped (at such a unit or with fewer than eight left).
+// The vector paths below take eight units at a time from p on, as long as none
+// needs the scalar path, and return where they stopped (at such a unit, or at e).
+// Fewer than eight units at the end are taken as the last eight of the text when
+// all of those are clean: the ones before p were written as they stand right before
+// the output position (from Begin on, this call's start), so the block is written
+// that many bytes back, over the same bytes.
+
+// Plain ASCII.
 template <TUtf8Escape M>
-const Char* AsciiRun(char*& Out, const Char* p, const Char* const e) {
+const Char* AsciiRun(char*& Out, const Char* const Begin, const Char* p, const Char* const e) {
   char* d = Out;
   while (e - p >= 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned stops = StopBits<M>(v) | WideBits(v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-    if (stops == 0) {
-      p += 8, d += 8;
-      continue;
+    if (stops != 0) {
+      const unsigned clean = unsigned(std::countr_zero(stops));
+      Out = d + clean;
+      return p + clean;
     }
-    const unsigned clean = unsigned(std::countr_zero(stops));
-    p += clean, d += clean;
-    break;
+    p += 8, d += 8;
+  }
+  if (p < e && e - Begin >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 8));
+    if ((StopBits<M>(v) | WideBits(v)) == 0) {
+      const ptrdiff_t back = 8 - (e - p);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d - back), _mm_packus_epi16(v, v));
+      d += e - p, p = e;
+    }
   }
   Out = d;
   return p;
@@ -136,38 +149,45 @@ struct TPackShuffles {
 };
 constexpr TPackShuffles kPackShuffles;
 
-// As AsciiRun, for text of one- and two-byte characters mixed (Cyrillic, Greek,
-// Latin with accents): each unit becomes its UTF-8 in a 16-bit lane (the lead byte
-// low), and one byte shuffle packs the lanes.
+// The UTF-8 of eight units below U+0800 (Wide: those of U+0080 and up, a bit each),
+// packed into the first 8 + Bits[Wide] bytes: each unit becomes its UTF-8 in a
+// 16-bit lane (the lead byte low), and one byte shuffle packs the lanes.
+__attribute__((target("ssse3"))) inline __m128i PackTwoByte(__m128i v, unsigned Wide) {
+  const __m128i ascii16 =
+      _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(int16_t(0xFF80))), _mm_setzero_si128());
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+  const __m128i trail =
+      _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8);
+  const __m128i lanes =
+      _mm_or_si128(_mm_and_si128(ascii16, v), _mm_andnot_si128(ascii16, _mm_or_si128(lead, trail)));
+  return _mm_shuffle_epi8(
+      lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackShuffles.Index[Wide])));
+}
+
+// One- and two-byte characters mixed (Cyrillic, Greek, Latin with accents).
 template <TUtf8Escape M>
-__attribute__((target("ssse3"))) const Char* MixedRun(char*& Out, const Char* p,
-                                                      const Char* const e) {
+__attribute__((target("ssse3"))) const Char* MixedRun(char*& Out, const Char* const Begin,
+                                                      const Char* p, const Char* const e) {
   char* d = Out;
   while (e - p >= 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned stops = StopBits<M>(v);
-    const __m128i ascii16 =
-        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(int16_t(0xFF80))), _mm_setzero_si128());
-    const unsigned wide = ~LaneBits(ascii16) & 0xFF;
-    if (wide == 0) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-    } else {
-      const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
-      const __m128i trail = _mm_slli_epi16(
-          _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8);
-      const __m128i two = _mm_or_si128(lead, trail);
-      const __m128i lanes = _mm_or_si128(_mm_and_si128(ascii16, v), _mm_andnot_si128(ascii16, two));
-      const __m128i shuffle =
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kPackShuffles.Index[wide]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(lanes, shuffle));
+    const unsigned stops = StopBits<M>(v), wide = WideBits(v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), PackTwoByte(v, wide));
+    if (stops != 0) {
+      const unsigned clean = unsigned(std::countr_zero(stops));
+      Out = d + clean + kPackShuffles.Bits[wide & ((1u << clean) - 1)];
+      return p + clean;
     }
-    if (stops == 0) {
-      p += 8, d += 8 + kPackShuffles.Bits[wide];
-      continue;
+    p += 8, d += 8 + kPackShuffles.Bits[wide];
+  }
+  if (p < e && e - Begin >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 8));
+    if (StopBits<M>(v) == 0) {
+      const unsigned wide = WideBits(v), done = unsigned(8 - (e - p));
+      const unsigned back = done + kPackShuffles.Bits[wide & ((1u << done) - 1)];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d - back), PackTwoByte(v, wide));
+      d += 8 + kPackShuffles.Bits[wide] - back, p = e;
     }
-    const unsigned clean = unsigned(std::countr_zero(stops));
-    p += clean, d += clean + kPackShuffles.Bits[wide & ((1u << clean) - 1)];
-    break;
   }
   Out = d;
   return p;
@@ -181,10 +201,11 @@ const bool kHasSsse3 = [] {
 
 template <TUtf8Escape M, bool Mixed>
 char* EncodeUtf8(char* d, const Char* p, const Char* const e) {
+  [[maybe_unused]] const Char* const begin = p;
   while (p < e) {
 #if defined(__SSE2__)
-    if (e - p >= 8) {
-      p = Mixed ? MixedRun<M>(d, p, e) : AsciiRun<M>(d, p, e);
+    if (e - begin >= 8) {
+      p = Mixed ? MixedRun<M>(d, begin, p, e) : AsciiRun<M>(d, begin, p, e);
       if (p >= e) break;
     }
 #endif
@@ -247,6 +268,7 @@ char* EncodeUtf8(char* d, const Char* p, const Char* const e) {
 // What EncodeUtf8 writes, counted.
 template <TUtf8Escape M>
 size_t Utf8Length(const Char* p, const Char* const e) {
+  [[maybe_unused]] const Char* const begin = p;
   size_t n = 0;
   while (p < e) {
 #if defined(__SSE2__)
@@ -264,6 +286,14 @@ size_t Utf8Length(const Char* p, const Char* const e) {
       break;
     }
     if (p >= e) break;
+    if (e - p < 8 && e - begin >= 8) {  // the last units as part of the last eight
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 8));
+      const unsigned done = unsigned(8 - (e - p));
+      if ((StopBits<M>(v) >> done) == 0) {
+        n += size_t(e - p) + kPackShuffles.Bits[WideBits(v) >> done];
+        break;
+      }
+    }
 #endif
     const Char c = *p++;
     if (c < 0x80) {
