@@ -537,7 +537,8 @@ String THtXMLNode::InnerCode() const {
 
 namespace {
 
-// The UTF-8 forms, written straight into the string they are returned in.
+// The UTF-8 forms, written straight into the string they are returned in: the walk
+// is made twice, first counting the bytes, so the string is sized once.
 std::string Utf8Text(const THtXMLNode* Top, TForm Form, std::string_view Prefix) {
   TUtf8Count count;
   WriteTree(count, Top, Form);
