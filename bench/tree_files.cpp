@@ -8,7 +8,8 @@
 //
 // Every benchmark starts from the same bytes in memory and ends with the tree
 // freed (or the UTF-8 text built), so ours includes the decoding to UTF-16; one
-// untimed run comes first.
+// untimed run comes first. The JSON tree is read from the bytes as the stream and
+// file loaders read it.
 // Run one benchmark per process (--benchmark_filter='^BM_XmlLoad_Ours$') to read
 // its peak memory: the counters give the peak resident size of the process, the
 // size after loading the input, and "mem_per_MB", the growth per MB of input.
@@ -151,7 +152,7 @@ BENCHMARK(BM_HtmlParse_Gumbo)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<THtXMLNode> OurXml(const std::string& Bytes) {
   auto n = std::make_unique<THtXMLNode>();
-  n->LoadFromString(THtXMLNode::StreamtoText(Bytes, THtmlEncoding::heDefault));
+  n->LoadFromBytes(Bytes, THtmlEncoding::heDefault);
   return n;
 }
 
@@ -222,7 +223,7 @@ BENCHMARK(BM_XmlSave_Pugixml)->Unit(benchmark::kMillisecond);
 void BM_JsonTree_Ours(benchmark::State& state) {
   const TInput& in = Json();
   Measure(state,
-          [&] { benchmark::DoNotOptimize(THtXMLNode::CreatefromJSON(Utf8ToString(in.Bytes))); });
+          [&] { benchmark::DoNotOptimize(THtXMLNode::CreatefromJSONBytes(in.Bytes)); });
   Report(state, in);
 }
 BENCHMARK(BM_JsonTree_Ours)->Unit(benchmark::kMillisecond);

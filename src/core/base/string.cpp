@@ -1,6 +1,9 @@
 #include "core/base/string.h"
 
 #include <unicode/ustring.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -162,23 +165,49 @@ inline bool AsciiWord(const char* p) noexcept {
   return (w & 0x8080808080808080ull) == 0;
 }
 
-// Decodes s into Out (resized to fit) in one pass; false when s held an ill-formed
-// sequence (each became U+FFFD).
-bool DecodeUtf8(std::string_view s, String& Out) {
-  // Each byte gives at most one UTF-16 unit (four bytes give a pair).
-  Out.resize(s.size());
-  Char* p = Out.data();
+// True when the Left bytes at p begin with a well-formed two-byte sequence.
+inline bool TwoByteAt(const char* p, size_t Left) noexcept {
+  return Left >= 2 && uint8_t(p[0]) >= 0xC2 && uint8_t(p[0]) <= 0xDF &&
+         (uint8_t(p[1]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
+  Char* p = Dst;
   const char* src = s.data();
   const size_t n = s.size();
-  bool valid = true;
   size_t i = 0;
   while (i < n) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time: all of them widened, then as many taken as are
+    // ASCII before the first byte that is not. Units written beyond those are
+    // written again later; they stay within Dst, since no byte gives more than one
+    // unit.
+    while (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi8(v, zero));
+      const auto high = unsigned(_mm_movemask_epi8(v));
+      if (high == 0) {
+        p += 16;
+        i += 16;
+        continue;
+      }
+      const auto ascii = unsigned(__builtin_ctz(high));
+      p += ascii;
+      i += ascii;
+      break;
+    }
+#else
     // ASCII runs, eight bytes at a time.
     while (i + 8 <= n && AsciiWord(src + i)) {
       for (int k = 0; k < 8; ++k) p[k] = Char(uint8_t(src[i + k]));
       p += 8;
       i += 8;
     }
+#endif
     if (i >= n) break;
     const auto b = uint8_t(src[i]);
     if (b < 0x80) {
@@ -188,9 +217,12 @@ bool DecodeUtf8(std::string_view s, String& Out) {
     }
     // Well-formed two- and three-byte sequences inline; everything else through
     // the general decoder.
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (uint8_t(src[i + 1]) & 0xC0) == 0x80) {
-      *p++ = Char(((b & 0x1F) << 6) | (uint8_t(src[i + 1]) & 0x3F));
-      i += 2;
+    if (TwoByteAt(src + i, n - i)) {
+      // Two-byte characters (Cyrillic, Greek, ...) come in words: the whole run.
+      do {
+        *p++ = Char(((uint8_t(src[i]) & 0x1F) << 6) | (uint8_t(src[i + 1]) & 0x3F));
+        i += 2;
+      } while (TwoByteAt(src + i, n - i));
       continue;
     }
     if (b >= 0xE1 && b <= 0xEC && i + 2 < n && (uint8_t(src[i + 1]) & 0xC0) == 0x80 &&
@@ -204,7 +236,7 @@ bool DecodeUtf8(std::string_view s, String& Out) {
     const char32_t cp = DecodeUtf8At(s, i, len);
     if (cp == kReplacementChar &&
         !(len == 3 && b == 0xEF && uint8_t(src[i + 1]) == 0xBF && uint8_t(src[i + 2]) == 0xBD))
-      valid = false;
+      Valid = false;
     if (cp < 0x10000) {
       *p++ = Char(cp);
     } else {
@@ -213,7 +245,17 @@ bool DecodeUtf8(std::string_view s, String& Out) {
     }
     i += len;
   }
-  Out.resize(size_t(p - Out.data()));
+  return size_t(p - Dst);
+}
+
+namespace {
+
+// Decodes s into Out (resized to fit) in one pass; false when s held an ill-formed
+// sequence (each became U+FFFD).
+bool DecodeUtf8(std::string_view s, String& Out) {
+  Out.resize(s.size());
+  bool valid = true;
+  Out.resize(DecodeUtf8To(s, Out.data(), valid));
   return valid;
 }
 

@@ -54,6 +54,10 @@ String Utf8ToString(std::string_view s);
 // Utf8ToString into Out, in the same single pass telling whether s was well-formed
 // UTF-8 (a literal U+FFFD is).
 bool Utf8ToStringChecked(std::string_view s, String& Out);
+// Utf8ToString into Dst, which has room for s.size() units (each byte gives at most
+// one); returns the number of units written. Valid is cleared when s held an
+// ill-formed sequence and left as it is otherwise, so one flag can cover many calls.
+size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept;
 // True when s is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 

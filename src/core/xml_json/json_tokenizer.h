@@ -46,20 +46,25 @@ THtJSONTokenType JSONCharClass(Char c) noexcept;
 // character from 256 up.
 bool IsJSONIdentChar(Char c) noexcept;
 
-class THtJSONTokenizer {
+// The token reader written once for both kinds of JSON text: UTF-16 code units
+// (TUnit char16_t, under THtJSONTokenizer) and UTF-8 bytes (TUnit uint8_t, under the
+// node-tree reader of bytes). Over bytes the text must be well-formed UTF-8: every
+// token, value and error is then the one the UTF-16 form of the bytes gives, and
+// offsets count bytes. The member definitions are in json_lexer.h.
+template <class TUnit>
+class TJSONLexer {
  public:
-  // The cursor over S with strict numbers, placed after the leading blanks (codes
-  // 32 and below).
-  explicit THtJSONTokenizer(String S);
-  THtJSONTokenizer(const THtJSONTokenizer&) = delete;
-  THtJSONTokenizer& operator=(const THtJSONTokenizer&) = delete;
+  TJSONLexer() noexcept = default;
+  TJSONLexer(const TJSONLexer&) = delete;
+  TJSONLexer& operator=(const TJSONLexer&) = delete;
 
   // Reads one token. False at the end of the text (Eof set; TokenType and Value keep
   // the previous token) and after a run of blanks that reaches the end (TokenType
   // jtSpace). Punctuation leaves Value as it was; a single blank too (a longer run
   // of blanks becomes Value).
   bool NextToken();
-  // NextToken repeated while it reads blanks; false at the end of the text.
+  // NextToken repeated while it reads blanks; false at the end of the text. The
+  // blanks are passed without becoming Value.
   bool NextNSToken();
 
   // An identifier: the current character always, then identifier characters.
@@ -71,19 +76,61 @@ class THtJSONTokenizer {
   // reached from NextToken.
   void ReadComment();
 
-  TStringParser Parser;  // the cursor, RaiseException set
   THtJSONTokenType TokenType = THtJSONTokenType::jtUnknown;
   String Value;          // text of the last token
-  double NumValue = 0;   // value of the last number token
   int32_t StartPos = 0;  // offset (from 0) of the last token's first character
   int32_t EndPos = 0;    // offset just after the last token
   bool Eof = false;      // a read was attempted at the end of the text
 
+ protected:
+  // Aims the reader at [Begin, End), placed after the leading blanks (codes 32 and
+  // below).
+  void Init(const TUnit* Begin, const TUnit* End) noexcept;
+  int32_t Offset() const noexcept { return int32_t(FP - FBegin); }
+  // Number of line feeds before the position.
+  int32_t Line() const noexcept;
+
+  const TUnit* FBegin = nullptr;
+  const TUnit* FP = nullptr;  // the position
+  const TUnit* FEnd = nullptr;
+
  private:
-  int32_t Offset() const { return int32_t(Parser.p - Parser.s.data()); }
+  // The strict number form: "-"?, digits without a leading zero before another
+  // digit, ("." digits)?, and an exponent "e" or "E" followed by "+" or "-" or a
+  // digit: then "+"?, "-"?, digits (taken while the value read is below
+  // 214748364). "Incorrect number" (EConvertError) where the form breaks.
   void ReadNumber();
-  Char ReadEscape();
+  // The cursor is on the character after a backslash; appends what the escape
+  // stands for to Value and moves past it.
+  void ReadEscape();
+  // Value += the text of [From, To).
+  void AppendText(const TUnit* From, const TUnit* To);
+  // Set by ReadEscape over UTF-8 when it took the high half of a character beyond
+  // U+FFFF as its last unit: the low half, which belongs to the string's text after
+  // the escape.
+  Char FSplitLow = 0;
   [[noreturn]] void EscapeError() const;
+};
+
+class THtJSONTokenizer : public TJSONLexer<Char> {
+ public:
+  // The cursor over S with strict numbers, placed after the leading blanks (codes
+  // 32 and below).
+  explicit THtJSONTokenizer(String S);
+
+  // As TJSONLexer, and NumValue for a number.
+  bool NextToken();
+  // NextToken repeated while it reads blanks (a longer run of them becoming Value as
+  // NextToken makes it); false at the end of the text.
+  bool NextNSToken();
+
+  double NumValue = 0;  // value of the last number token
+
+ private:
+  // The text; its cursor reads the value of number tokens.
+  TStringParser FNumbers;
+  // NumValue of the number token that ends at the position.
+  void ReadNumValue();
 };
 
 class THtJSONHandler;
@@ -93,16 +140,45 @@ class THtJSONHandler;
 // "JSON contains too many nested nodes".
 inline constexpr int32_t JSONMaxLevel = 1024;
 
-class THtJSONParser {
+// The walk over a JSON document, written once for every token reader (TLexer:
+// THtJSONTokenizer or a TJSONLexer) and every handler (THandler: anything with the
+// members of THtJSONHandler, called directly). Definitions in json_lexer.h.
+template <class TLexer>
+class TJSONGrammar {
  public:
-  // A tokenizer over S when S is not empty; otherwise the parser has none.
-  explicit THtJSONParser(String S);
-
   // Reads a member head; the tokenizer's current token must be its name. Name :=
   // the name; the tokenizer ends on the first token of the value. The result is
   // jtIdent for a scalar given as a string, identifier, true, false or null (its
   // text is the tokenizer's Value), otherwise jtObjectStart, jtArrayStart or
   // jtNumber. Raises "Name expected" and "Value expected".
+  THtJSONTokenType NextNameValue();
+  // See THtJSONParser.
+  template <class THandler>
+  void ReadDocument(THandler& Handler);
+  template <class THandler>
+  void ReadValue(THandler& Handler, const String* MemberName);
+
+  String Name;        // the member name read last
+  int32_t Level = 0;  // open containers
+
+ protected:
+  TLexer* FLexer = nullptr;  // absent for an empty text
+
+ private:
+  template <class THandler>
+  void ReadArray(THandler& Handler);
+  template <class THandler>
+  void ReadObject(THandler& Handler);
+  THtJSONTokenType LastToken = THtJSONTokenType::jtUnknown;  // last non-blank token
+  bool NextNS();                                             // NextNSToken, keeping LastToken
+};
+
+class THtJSONParser : public TJSONGrammar<THtJSONTokenizer> {
+ public:
+  // A tokenizer over S when S is not empty; otherwise the parser has none.
+  explicit THtJSONParser(String S);
+
+  // Reads a member head (see TJSONGrammar).
   THtJSONTokenType NextNameValue();
 
   // Reads a whole JSON document and reports its structure to Handler, with the
@@ -118,15 +194,7 @@ class THtJSONParser {
   // open containers in Level.
   void ReadValue(THtJSONHandler& Handler, const String* MemberName);
 
-  String Name;                                  // the member name read last
   std::unique_ptr<THtJSONTokenizer> Tokenizer;  // absent for an empty text
-  int32_t Level = 0;                            // open containers
-
- private:
-  void ReadArray(THtJSONHandler& Handler);
-  void ReadObject(THtJSONHandler& Handler);
-  THtJSONTokenType LastToken = THtJSONTokenType::jtUnknown;  // last non-blank token
-  bool NextNS();                                             // NextNSToken, keeping LastToken
 };
 
 // What ReadDocument reports, in document order.

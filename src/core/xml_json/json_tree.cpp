@@ -1,11 +1,16 @@
-// JSON text into a THtXMLNode tree. The JSON parser walks the document (and raises
-// every JSON error, the nesting limit included); the builder below turns what it
-// reports into elements, attributes and contents.
+// JSON text or bytes into a THtXMLNode tree. The JSON walk (json_lexer.h) reads the
+// document and raises every JSON error, the nesting limit included; the builder below
+// turns what it reports into elements, attributes and contents. Well-formed UTF-8
+// bytes are read as they are, without a UTF-16 copy of the document.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "core/encoding/codepage.h"
+#include "core/encoding/text_input.h"
+#include "core/xml_json/json_lexer.h"
 #include "core/xml_json/json_tokenizer.h"
 #include "core/xml_json/xml_node.h"
 
@@ -29,7 +34,7 @@ const THtName& NameValue() {
 
 }  // namespace
 
-class TXMLJSONBuilder : public THtJSONHandler {
+class TXMLJSONBuilder final : public THtJSONHandler {
  public:
   explicit TXMLJSONBuilder(THtXMLNode& Root) : root_(Root) {}
 
@@ -55,11 +60,14 @@ class TXMLJSONBuilder : public THtJSONHandler {
       n->TagType = THTMLTokenType::htIdent;
     }
     open_.push_back({n, IsArray});
-    if (open_.size() > members_.size()) members_.emplace_back();
+    if (open_.size() > members_.size()) {
+      members_.emplace_back();
+      shapes_.emplace_back();
+    }
   }
 
   void CloseContainer(bool) override {
-    StoreMembers(open_.back().Node, members_[open_.size() - 1]);
+    StoreMembers(open_.back().Node, open_.size() - 1);
     open_.pop_back();
   }
 
@@ -91,15 +99,12 @@ class TXMLJSONBuilder : public THtJSONHandler {
  private:
   // The interned tag of a member name. Names repeat from record to record, and
   // interning through the process-wide table takes its lock every time, so each
-  // distinct name is interned once per document. A small direct-mapped cache in
-  // front of the document's table answers most lookups with one comparison.
+  // distinct name is interned once per document. A direct-mapped cache in front of
+  // the document's table answers nearly every lookup with one comparison.
   const THtName& MemberTag(const String& Name) {
-    const size_t n = Name.size();
-    const size_t slot =
-        n == 0
-            ? 0
-            : (n * 7 + size_t(Name[0]) * 31 + size_t(Name[n - 1]) * 131 + Name[n / 2]) % kNameCache;
-    const THtName*& cached = nameCache_[slot];
+    uint32_t h = uint32_t(Name.size());
+    for (const Char c : Name) h = h * 31 + c;
+    const THtName*& cached = nameCache_[(h ^ (h >> 7) ^ (h >> 15)) % kNameCache];
     if (cached && cached->Text() == Name) return *cached;
     auto it = names_.find(Name);
     if (it == names_.end()) it = names_.emplace(Name, THtName(Name)).first;
@@ -109,14 +114,35 @@ class TXMLJSONBuilder : public THtJSONHandler {
 
   // Stores an object's scalar members as its attributes, in the order and with the
   // values that storing them one by one would give (a repeated name keeps its last
-  // value), with one sort instead of an insertion per member. Members is left empty.
-  void StoreMembers(THtXMLNode* Node, std::vector<THtAttribute>& Members) {
+  // value), with one sort instead of an insertion per member. The members of the
+  // object at Depth are left empty.
+  void StoreMembers(THtXMLNode* Node, size_t Depth) {
+    std::vector<THtAttribute>& Members = members_[Depth];
     if (Members.empty()) return;
     if (Node->Attributes() && Node->Attributes()->Count() > 0) {
       for (THtAttribute& m : Members) Node->StoreAttribute(m.Name.Text(), std::move(m.Value));
       Members.clear();
       return;
     }
+    // Records of a list have the same names in the same order: their order is
+    // worked out once.
+    TShape& shape = shapes_[Depth];
+    bool same = shape.Names.size() == Members.size();
+    for (size_t i = 0; same && i < Members.size(); ++i)
+      same = shape.Names[i] == &Members[i].Name.Text();
+    if (!same) {
+      SortMembers(Members);
+      shape.Names.resize(Members.size());
+      for (size_t i = 0; i < Members.size(); ++i) shape.Names[i] = &Members[i].Name.Text();
+      shape.Order = order_;
+    }
+    if (!Node->Attributes()) Node->CreateAttributes();
+    Node->Attributes()->TakeSorted(Members, shape.Order);
+    Members.clear();
+  }
+
+  // order_ := the indexes of the members to store, in the list's order.
+  void SortMembers(const std::vector<THtAttribute>& Members) {
     order_.resize(Members.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = int32_t(i);
     const auto before = [&](int32_t a, int32_t b) {
@@ -149,9 +175,6 @@ class TXMLJSONBuilder : public THtJSONHandler {
         order_[kept++] = order_[i];
     }
     order_.resize(kept);
-    if (!Node->Attributes()) Node->CreateAttributes();
-    Node->Attributes()->TakeSorted(Members, order_);
-    Members.clear();
   }
 
   struct Open {
@@ -162,18 +185,116 @@ class TXMLJSONBuilder : public THtJSONHandler {
   std::vector<Open> open_;
   bool list_ = false;
   std::unordered_map<String, THtName> names_;
-  static constexpr size_t kNameCache = 64;
+  static constexpr size_t kNameCache = 256;
   const THtName* nameCache_[kNameCache] = {};
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
+  // The names (their interned texts) and store order of the members of the object
+  // stored last at each depth.
+  struct TShape {
+    std::vector<const String*> Names;
+    std::vector<int32_t> Order;
+  };
+  std::vector<TShape> shapes_;
   std::vector<int32_t> order_;
 };
 
+namespace {
+
+// The walk over JSON text of one unit type, with the builder called directly.
+template <class TUnit>
+class TJSONTreeReader : public TJSONLexer<TUnit>, public TJSONGrammar<TJSONLexer<TUnit>> {
+ public:
+  TJSONTreeReader(const TUnit* Begin, const TUnit* End) {
+    this->Init(Begin, End);
+    this->FLexer = this;
+  }
+};
+
+template <class TUnit>
+void ReadJSONTree(THtXMLNode& Node, const TUnit* Begin, const TUnit* End) {
+  TJSONTreeReader<TUnit> reader(Begin, End);
+  TXMLJSONBuilder builder(Node);
+  reader.ReadDocument(builder);
+}
+
+// True when the ANSI code page decodes every byte below 80 hex to the same code
+// (every page the system is set to in practice does).
+bool AnsiKeepsAscii() {
+  static std::atomic<int32_t> known{-1};  // the last ANSI page found to keep ASCII
+  const int32_t cp = AnsiCodePage();
+  if (known.load(std::memory_order_relaxed) == cp) return true;
+  char ascii[128];
+  for (int i = 0; i < 128; ++i) ascii[i] = char(i);
+  const String text = DecodeCodePage(std::string_view(ascii, sizeof ascii), 0);
+  bool keeps = text.size() == sizeof ascii;
+  for (size_t i = 0; keeps && i < text.size(); ++i) keeps = text[i] == Char(i);
+  if (keeps) known.store(cp, std::memory_order_relaxed);
+  return keeps;
+}
+
+}  // namespace
+
 void THtXMLNode::LoadFromJSON(String JSON) {
-  THtJSONParser parser{std::move(JSON)};
   THtNodeArena::TScope scope(EnsureArena());
-  TXMLJSONBuilder builder(*this);
-  parser.ReadDocument(builder);
+  ReadJSONTree(*this, JSON.data(), JSON.data() + JSON.size());
+}
+
+void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncoding) {
+  // The encoding as StreamtoText decides it (for fewer than three bytes as for text
+  // of unknown origin).
+  TTextDecodeRules rules;
+  if (Bytes.size() >= 3) {
+    if (AEncoding == THtmlEncoding::heUTF8) rules.Assume = TTextDecodeRules::tiUtf8;
+    if (AEncoding == THtmlEncoding::heUTF16) rules.Assume = TTextDecodeRules::tiUtf16LE;
+    rules.Utf16BEWhenFirstByteZero = true;
+    rules.Utf8NeedsHighByte = true;
+  }
+  // What decides from the first bytes: the caller, a byte-order mark, a zero byte.
+  const TTextEncoding head = DetectTextEncoding(Bytes.substr(0, 4), rules);
+  // The bytes are read as they stand when they are (or may be) UTF-8: decided so,
+  // or else UTF-8 when well-formed and the ANSI code page when they are ASCII only,
+  // which gives the same text when that page keeps ASCII.
+  bool direct;
+  if (head.Kind == TTextEncoding::tkUtf16LE || head.Kind == TTextEncoding::tkUtf16BE)
+    direct = false;
+  else if (head.Start > 0 || rules.Assume == TTextDecodeRules::tiUtf8)
+    direct = head.Kind == TTextEncoding::tkUtf8;
+  else
+    direct = AnsiKeepsAscii();
+  if (!direct) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
+  const std::string_view text = Bytes.substr(head.Start);
+  // A node that holds something already cannot be taken back to how it was, so the
+  // bytes are checked first.
+  const bool empty = Tag().empty() && Content().empty() && Count() == 0 &&
+                     (!Attributes() || Attributes()->Count() == 0) && !FIsArray;
+  if (!empty && !IsValidUtf8(text)) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
+  const THTMLTokenType tagType = TagType;
+  try {
+    THtNodeArena::TScope scope(EnsureArena());
+    const auto* begin = reinterpret_cast<const uint8_t*>(text.data());
+    ReadJSONTree(*this, begin, begin + text.size());
+    return;
+  } catch (const json_detail::TNotUtf8&) {
+  } catch (const Exception&) {
+    // The error stands when the bytes are UTF-8; otherwise their text is another.
+    if (!empty || IsValidUtf8(text)) throw;
+  }
+  // Not UTF-8: what was read goes, and the text of the bytes is read instead.
+  if (FNodes) FNodes->Clear();
+  FAttributes.reset();
+  SetTag(THtName());
+  SetContent(String());
+  TagType = tagType;
+  FIsArray = false;
+  LoadFromJSON(DecodeTextBytes(Bytes, rules));
+}
+
+std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSONBytes(std::string_view Bytes,
+                                                            THtmlEncoding AEncoding) {
+  auto n = std::make_unique<THtXMLNode>();
+  n->LoadFromJSONBytes(Bytes, AEncoding);
+  return n;
 }
 
 }  // namespace ht

@@ -75,6 +75,9 @@ class THtXMLNode : public THtNode {
                                                     THtXMLNode* AParent);
   // Reads JSON text into a new node (see LoadFromJSON).
   static std::unique_ptr<THtXMLNode> CreatefromJSON(String JSON);
+  // Reads JSON bytes into a new node (see LoadFromJSONBytes).
+  static std::unique_ptr<THtXMLNode> CreatefromJSONBytes(
+      std::string_view Bytes, THtmlEncoding AEncoding = THtmlEncoding::heDefault);
   // The text of the stream (StreamtoText), read as JSON when IsJSON, else as XML.
   // JSON of fewer than three bytes is read as well.
   static std::unique_ptr<THtXMLNode> CreateFromStream(std::istream& AStream,
@@ -109,6 +112,16 @@ class THtXMLNode : public THtNode {
   // EHtJSONParserException, or the tokenizer's EConvertError for a malformed number;
   // the node then keeps what was read.
   void LoadFromJSON(String JSON);
+  // The text of Bytes (StreamtoText), read as XML (LoadFromString). UTF-8 and plain
+  // ASCII are read straight from the bytes when the node is an empty THtXMLNode
+  // (xml_utf8_reader.h), into the same tree.
+  void LoadFromBytes(std::string_view Bytes, THtmlEncoding AEncoding = THtmlEncoding::heDefault);
+  // Reads the JSON text of bytes into this node: the text StreamtoText gives for
+  // them (for fewer than three bytes, DecodeTextBytes'), read as LoadFromJSON reads
+  // it, with the same tree or error. Well-formed UTF-8 (and ASCII) is read from the
+  // bytes themselves, without a whole UTF-16 copy.
+  void LoadFromJSONBytes(std::string_view Bytes,
+                         THtmlEncoding AEncoding = THtmlEncoding::heDefault);
   // As CreateFromStream and CreateFromFile, into this node.
   void LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, bool IsJSON);
   void LoadFromFile(StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);

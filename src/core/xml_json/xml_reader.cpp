@@ -9,12 +9,12 @@
 #include "core/html/html_parser.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_text_model.h"
+#include "core/xml_json/xml_utf8_reader.h"
 
 namespace ht {
 
 namespace {
-
-using TT = THTMLTokenType;
 
 // Replaces every unpaired surrogate of the text by U+FFFD, which is what the
 // writers write for one; true when the text holds a control character other than
@@ -78,18 +78,22 @@ String THtXMLNode::StreamtoText(std::istream& AStream, THtmlEncoding AEncoding) 
 
 // --- construction from streams and files
 
+void THtXMLNode::LoadFromBytes(std::string_view Bytes, THtmlEncoding AEncoding) {
+  if (!ReadUtf8XML(*this, Bytes, AEncoding)) LoadFromString(StreamtoText(Bytes, AEncoding));
+}
+
 void THtXMLNode::LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, bool IsJSON) {
   const std::string bytes{std::istreambuf_iterator<char>(AStream),
                           std::istreambuf_iterator<char>()};
   if (AStream.bad()) throw EReadError(u"Stream read error");
-  if (!IsJSON) return LoadFromString(StreamtoText(bytes, AEncoding));
+  if (!IsJSON) return LoadFromBytes(bytes, AEncoding);
   // JSON documents of one or two bytes ("[]", "{}", "7") are read too; an empty
   // stream is "JSON is empty".
-  LoadFromJSON(bytes.size() < 3 ? DecodeTextBytes(bytes) : StreamtoText(bytes, AEncoding));
+  LoadFromJSONBytes(bytes, AEncoding);
 }
 
 void THtXMLNode::LoadFromFile(StringView FileName, THtmlEncoding Encoding) {
-  LoadFromString(StreamtoText(LoadFileToRaw(FileName), Encoding));
+  LoadFromBytes(LoadFileToRaw(FileName), Encoding);
 }
 
 std::unique_ptr<THtXMLNode> THtXMLNode::CreateFromStream(std::istream& AStream,
@@ -116,87 +120,11 @@ void THtXMLNode::LoadFromString(String XML) {
   THtNodeArena::TScope scope(EnsureArena());
   THtmlParser P(std::move(XML), true);
   P.SetCaseSensitive(true);
-  // Without a root element, only white space and processing instructions (what the
-  // writers write for an empty document) make an empty document. Anything else is a
-  // damaged file, which must not read as empty and then be saved over; control
-  // characters count as damage too (a file of NUL bytes).
-  bool empty = true;
-  while (P.NextItem()) {
-    if (P.TagType == TT::htDirective) {
-      AddProcessingInstruction(P.Value);
-    } else if (P.TagType == TT::htIdent && !P.IsCloseTag) {
-      P.FStackLevel = 0;
-      ParseElement(P);
-      return;
-    } else if (P.TagType != TT::htString || !BlankString(P.Value)) {
-      empty = false;
-    }
-  }
-  if (!empty || hasControl) throw EHtXML(u"XML has no root element");
+  TXMLReader::ReadDocument(*this, P, hasControl);
 }
 
 void THtXMLNode::ParseElement(THtmlParser& P) {
-  SetTag(P.Tag);
-  TagType = P.TagType;
-  if (P.Attributes && P.Attributes->Count() > 0) {
-    // The parser hands each tag's attributes over in a list sized exactly.
-    FAttributes = std::move(P.Attributes);
-    FAttributes->CaseSensitive = true;
-    const String* space = FAttributes->FindValue(u"xml:space");
-    FPreserveSpace = space && *space == u"preserve";
-  }
-  if (P.TagClosed) return;
-  // Text items that follow each other (split by something that makes no node, such
-  // as "<!>") are one text, as the written form of the tree reads back.
-  String text;
-  bool anyText = false;
-  const auto placeText = [&] {
-    if (!anyText) return;
-    anyText = false;
-    if (!FPreserveSpace && BlankString(text)) {
-      FContent += text;
-    } else if (FContent.empty() && (!FNodes || FNodes->Count() == 0)) {
-      SetContent(std::move(text));
-    } else {
-      THtXMLNode* child = AttachChild(MakeElement(StringView()));
-      child->TagType = TT::htString;
-      child->SetContent(std::move(text));
-    }
-    text.clear();
-  };
-  while (P.NextItem()) {
-    if (P.TagType == TT::htString) {
-      if (anyText)
-        text += P.Value;
-      else
-        text = std::move(P.Value);
-      anyText = true;
-      continue;
-    }
-    placeText();
-    if (P.TagType == TT::htIdent) {
-      if (P.IsCloseTag) {
-        if (P.Tag == TagName()) return;
-        throw EHtXML(u"Tag order error: /" + Tag() + u" expected, /" + P.Tag.Text() +
-                     u" found at position " + IntToStr(int64_t(P.StartPos) + 1));
-      }
-      // Open elements: the P.FStackLevel + 1 around this child.
-      if (P.FStackLevel >= XMLMaxLevel) throw EHtXML(u"XML contains too many nested elements");
-      THtXMLNode* child = AttachChild(MakeElement(P.Tag));
-      ++P.FStackLevel;
-      child->ParseElement(P);
-      --P.FStackLevel;
-      continue;
-    }
-    // Comments, CDATA sections, processing instructions, declarations and later
-    // texts become children. An XML declaration met here changes nothing: the text
-    // is decoded already (StreamtoText recognises UTF-8), and decoding the rest of
-    // it a second time would corrupt it.
-    THtXMLNode* child = AttachChild(MakeElement(StringView()));
-    child->TagType = P.TagType;
-    child->SetContent(std::move(P.Value));
-  }
-  placeText();
+  TXMLReader::ReadElementItems(*this, P);
 }
 
 String THtXMLNode::GetPIAttribute(StringView PIName, StringView AttrName) const {

@@ -1,0 +1,671 @@
+// The definitions of TJSONLexer and TJSONGrammar (declared in json_tokenizer.h), for
+// the files that instantiate them: json_tokenizer.cpp (THtJSONTokenizer,
+// THtJSONParser) and json_tree.cpp (the node-tree readers of text and of bytes,
+// which inline the walk and the builder into one loop).
+//
+// What depends on the unit type is small: a character of UTF-8 text takes one to
+// four bytes where UTF-16 takes one or two units, so identifiers step by characters
+// and copied text is decoded; characters from 256 up (lead bytes from C4 up) are
+// identifier characters in both. Everything else reads units below 128 only. Every
+// byte from 80 hex up that the reader of bytes passes is checked as UTF-8 on the way
+// (TNotUtf8), so a document it reads whole was well-formed UTF-8.
+#pragma once
+
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
+#include "core/xml_json/json_tokenizer.h"
+
+namespace ht {
+
+namespace json_detail {
+
+using enum THtJSONTokenType;
+
+struct TCharTables {
+  THtJSONTokenType cls[256] = {};  // all jtUnknown to begin with
+  bool ident[256] = {};            // by UTF-16 unit below 256
+  bool identByte[256] = {};        // by UTF-8 byte at the start of a character
+  constexpr TCharTables() {
+    cls[9] = cls[10] = cls[13] = cls[32] = jtSpace;
+    cls[u'"'] = cls[u'\''] = jtString;
+    cls[u','] = jtComma;
+    cls[u'-'] = cls[u'.'] = jtNumber;
+    for (int c = u'0'; c <= u'9'; ++c) cls[c] = jtNumber;
+    cls[u':'] = jtColon;
+    cls[u'['] = jtArrayStart;
+    cls[u']'] = jtArrayEnd;
+    cls[u'{'] = jtObjectStart;
+    cls[u'}'] = jtObjectEnd;
+    cls[u'_'] = jtIdent;
+    for (int c = u'a'; c <= u'z'; ++c) cls[c] = jtIdent;
+
+    ident[u'-'] = ident[u'_'] = true;
+    for (int c = u'0'; c <= u'9'; ++c) ident[c] = true;
+    for (int c = u'A'; c <= u'Z'; ++c) ident[c] = true;
+    for (int c = u'a'; c <= u'z'; ++c) ident[c] = true;
+    // Characters from U+0100 up are identifier characters: UTF-16 units from 256 up,
+    // UTF-8 lead bytes from C4 up (C2 and C3 lead U+0080 to U+00FF, which are not).
+    for (int c = 0; c < 256; ++c) identByte[c] = ident[c] || c >= 0xC4;
+  }
+};
+inline constexpr TCharTables kTables;
+
+inline constexpr bool IsUtf8Unit(const uint8_t*) {
+  return true;
+}
+inline constexpr bool IsUtf8Unit(const char16_t*) {
+  return false;
+}
+
+// Raised by the reader of bytes at the first byte that is not part of well-formed
+// UTF-8; the caller then reads the text the bytes decode to instead.
+struct TNotUtf8 {};
+
+// The length of the well-formed UTF-8 sequence at p (before End) and its code point;
+// TNotUtf8 when there is none.
+inline size_t CheckedChar(const uint8_t* p, const uint8_t* End, uint32_t& Cp) {
+  const uint8_t b = p[0];
+  if (b < 0x80) {
+    Cp = b;
+    return 1;
+  }
+  const auto cont = [](uint8_t c) { return (c & 0xC0) == 0x80; };
+  const ptrdiff_t room = End - p;
+  if (b >= 0xC2 && b <= 0xDF) {
+    if (room >= 2 && cont(p[1])) {
+      Cp = (uint32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
+      return 2;
+    }
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    const uint8_t lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    if (room >= 3 && p[1] >= lo && p[1] <= hi && cont(p[2])) {
+      Cp = (uint32_t(b & 0x0F) << 12) | (uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      return 3;
+    }
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    const uint8_t lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    if (room >= 4 && p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3])) {
+      Cp = (uint32_t(b & 0x07) << 18) | (uint32_t(p[1] & 0x3F) << 12) |
+           (uint32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      return 4;
+    }
+  }
+  throw TNotUtf8();
+}
+
+// Units of the character at p: one for UTF-16 (a pair's halves are characters of
+// their own, both identifier characters), the length of the UTF-8 sequence (checked).
+inline size_t CharUnits(const char16_t*, const char16_t*) {
+  return 1;
+}
+inline size_t CharUnits(const uint8_t* p, const uint8_t* End) {
+  uint32_t cp;
+  return *p < 0x80 ? 1 : CheckedChar(p, End, cp);
+}
+
+inline bool IsIdentUnit(char16_t c) {
+  return c >= 256 || kTables.ident[c];
+}
+inline bool IsIdentUnit(uint8_t c) {
+  return kTables.identByte[c];
+}
+
+// Eight bytes at p as one word, the first byte lowest (the word-at-a-time scans
+// are used on little-endian machines only).
+inline constexpr bool kWords = std::endian::native == std::endian::little;
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+inline constexpr uint64_t kOnes = 0x0101010101010101ull;
+inline constexpr uint64_t kHighs = 0x8080808080808080ull;
+// The high bit of every byte of W below N (N at most 128), exact up to the lowest
+// such byte (a borrow may mark bytes above it).
+inline uint64_t BytesBelow(uint64_t W, uint8_t N) {
+  return (W - kOnes * N) & ~W & kHighs;
+}
+inline uint64_t BytesEqual(uint64_t W, uint8_t B) {
+  return BytesBelow(W ^ (kOnes * B), 1);
+}
+// Index of the first byte marked in a non-zero mask of the above.
+inline size_t FirstMarked(uint64_t Mask) {
+  return size_t(std::countr_zero(Mask)) >> 3;
+}
+
+inline void AppendUnits(String& Out, const char16_t* From, const char16_t* To) {
+  Out.append(From, To);
+}
+
+// Appends the UTF-16 form of the UTF-8 text [From, To); TNotUtf8 when it is not
+// well-formed.
+inline void AppendUnits(String& Out, const uint8_t* From, const uint8_t* To) {
+  const size_t at = Out.size();
+  // A byte gives at most one unit (four bytes give a pair).
+  Out.resize(at + size_t(To - From));
+  Char* d = Out.data() + at;
+  const uint8_t* s = From;
+  while (s < To) {
+    if constexpr (kWords) {
+      // Eight bytes at once when they are ASCII (the most text of JSON) or four
+      // two-byte characters (Latin, Greek, Cyrillic, ...): lead bytes C2-DF (C0-DF
+      // but not C0 or C1), each followed by a continuation byte.
+      if (To - s >= 8) {
+        const uint64_t w = Load8(s);
+        if ((w & kHighs) == 0) {
+          for (int k = 0; k < 8; ++k) d[k] = s[k];
+          d += 8;
+          s += 8;
+          continue;
+        }
+        if ((w & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
+            BytesEqual((w & 0x00FE00FE00FE00FEull) | 0xFF00FF00FF00FF00ull, 0xC0) == 0) {
+          const uint64_t u =
+              ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
+          std::memcpy(d, &u, 8);
+          d += 4;
+          s += 8;
+          continue;
+        }
+      }
+    }
+    // One ASCII or two-byte character, without a branch that depends on which.
+    if (To - s >= 2) {
+      const uint32_t b0 = s[0], b1 = s[1];
+      const uint32_t two = b0 >> 7;  // 1 on a lead byte
+      const uint32_t ok = uint32_t(b0 - 0xC2 < 0x1E) & uint32_t((b1 & 0xC0) == 0x80);
+      if (!(two & ~ok)) {
+        const uint32_t cp2 = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+        *d++ = Char(b0 ^ ((b0 ^ cp2) & (0u - two)));
+        s += 1 + two;
+        continue;
+      }
+    }
+    uint32_t cp;
+    s += CheckedChar(s, To, cp);
+    if (cp < 0x10000) {
+      *d++ = Char(cp);
+    } else {
+      *d++ = Char(0xD800 + ((cp - 0x10000) >> 10));
+      *d++ = Char(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  Out.resize(size_t(d - Out.data()));
+}
+
+[[noreturn]] inline void Fail(const char16_t* Message) {
+  throw EHtJSONParserException(String(Message));
+}
+
+[[noreturn]] inline void NumberError() {
+  throw EConvertError(u"Incorrect number");
+}
+
+inline bool IsDigit(unsigned c) {
+  return c - u'0' < 10;
+}
+
+inline bool IsScalar(THtJSONTokenType t) {
+  return t == jtString || t == jtNumber || t == jtValue;
+}
+
+inline constexpr const char16_t* kNameExpected = u"Name expected";
+inline constexpr const char16_t* kValueExpected = u"Value expected";
+inline constexpr const char16_t* kTokenExpected = u"Incorrect JSON, token expected.";
+inline constexpr const char16_t* kNotTerminated = u"JSON is not terminated properly";
+
+}  // namespace json_detail
+
+// ---------------------------------------------------------------------------------
+// TJSONLexer
+
+template <class TUnit>
+void TJSONLexer<TUnit>::Init(const TUnit* Begin, const TUnit* End) noexcept {
+  FBegin = FP = Begin;
+  FEnd = End;
+  while (FP < FEnd && *FP <= 32) ++FP;
+}
+
+template <class TUnit>
+int32_t TJSONLexer<TUnit>::Line() const noexcept {
+  int32_t n = 0;
+  for (const TUnit* q = FBegin; q < FP; ++q) n += *q == u'\n';
+  return n;
+}
+
+template <class TUnit>
+void TJSONLexer<TUnit>::AppendText(const TUnit* From, const TUnit* To) {
+  json_detail::AppendUnits(Value, From, To);
+}
+
+template <class TUnit>
+bool TJSONLexer<TUnit>::NextToken() {
+  using namespace json_detail;
+  if (FP >= FEnd) {
+    Eof = true;
+    return false;
+  }
+  StartPos = Offset();
+  const unsigned c = *FP;
+  const THtJSONTokenType cls = c < 256 ? kTables.cls[c] : jtUnknown;
+  bool result = true;
+  switch (cls) {
+    case jtSpace: {
+      TokenType = jtSpace;
+      const TUnit* start = FP;
+      const TUnit* q = start + 1;
+      while (q < FEnd && *q <= 32) ++q;
+      FP = q;
+      if (q - start > 1) {
+        Value.clear();
+        AppendText(start, q);
+      }
+      result = q < FEnd;
+      break;
+    }
+    case jtString:
+      ReadString();
+      break;
+    case jtComma:
+    case jtColon:
+    case jtArrayStart:
+    case jtArrayEnd:
+    case jtObjectStart:
+    case jtObjectEnd:
+      TokenType = cls;
+      ++FP;
+      break;
+    case jtNumber:
+      ReadNumber();
+      break;
+    case jtIdent:
+      ReadIdent();
+      break;
+    default:
+      ReadIdent();
+      TokenType = jtUnknown;
+      break;
+  }
+  EndPos = Offset();
+  return result;
+}
+
+template <class TUnit>
+bool TJSONLexer<TUnit>::NextNSToken() {
+  using namespace json_detail;
+  const TUnit* q = FP;
+  if constexpr (std::is_same_v<TUnit, uint8_t> && kWords) {
+    // Indentation: runs of spaces eight bytes at a time.
+    while (FEnd - q >= 8) {
+      const uint64_t x = Load8(q) ^ (kOnes * ' ');
+      if (x == 0) {
+        q += 8;
+        continue;
+      }
+      q += size_t(std::countr_zero(x)) >> 3;
+      if (*q > 32) break;
+      ++q;
+    }
+  }
+  while (q < FEnd && *q <= 32) ++q;
+  if (q != FP && q >= FEnd) {
+    // Blanks up to the end: what NextToken reports for them.
+    const TUnit* start = FP;
+    StartPos = Offset();
+    FP = q;
+    EndPos = Offset();
+    TokenType = THtJSONTokenType::jtSpace;
+    if (q - start > 1) {
+      Value.clear();
+      AppendText(start, q);
+    }
+    return false;
+  }
+  FP = q;
+  return NextToken();
+}
+
+template <class TUnit>
+void TJSONLexer<TUnit>::ReadIdent() {
+  using namespace json_detail;
+  const TUnit* start = FP;
+  const TUnit* q = start;
+  if (q < FEnd) q += CharUnits(q, FEnd);
+  while (q < FEnd && IsIdentUnit(*q)) q += CharUnits(q, FEnd);
+  FP = q;
+  Value.clear();
+  AppendText(start, q);
+  TokenType = jtIdent;
+  const StringView v(Value);
+  if (v == u"true" || v == u"false" || v == u"null") TokenType = jtValue;
+}
+
+template <class TUnit>
+void TJSONLexer<TUnit>::ReadNumber() {
+  using namespace json_detail;
+  const TUnit* q = FP;
+  const TUnit* end = FEnd;
+  // The unit at r, 0 at the end (as the NUL after a string).
+  const auto at = [end](const TUnit* r) -> unsigned { return r < end ? unsigned(*r) : 0u; };
+  if (at(q) == u'-') ++q;
+  if (!IsDigit(at(q))) NumberError();
+  if (at(q) == u'0' && IsDigit(at(q + 1))) NumberError();
+  while (IsDigit(at(q))) ++q;
+  if (at(q) == u'.') {
+    ++q;
+    if (!IsDigit(at(q))) NumberError();
+    while (IsDigit(at(q))) ++q;
+  }
+  if ((at(q) == u'e' || at(q) == u'E') &&
+      (at(q + 1) == u'+' || at(q + 1) == u'-' || IsDigit(at(q + 1)))) {
+    ++q;
+    if (at(q) == u'+') ++q;
+    if (at(q) == u'-') ++q;
+    if (!IsDigit(at(q))) NumberError();
+    for (int32_t e = 0; IsDigit(at(q)) && e < 214748364; ++q) e = e * 10 + int32_t(at(q) - u'0');
+  }
+  Value.clear();
+  AppendText(FP, q);
+  FP = q;
+  TokenType = jtNumber;
+}
+
+template <class TUnit>
+void TJSONLexer<TUnit>::EscapeError() const {
+  throw EHtJSONParserException(String(u"Incorrect unicode escape at line ") + IntToStr(Line()));
+}
+
+template <class TUnit>
+void TJSONLexer<TUnit>::ReadEscape() {
+  using namespace json_detail;
+  const TUnit* q = FP;
+  const TUnit* end = FEnd;
+  if (q >= end) Fail(u"Unterminated string");
+  Char r;
+  switch (*q) {
+    case u'"':
+      r = u'"';
+      break;
+    case u'/':
+      r = u'/';
+      break;
+    case u'\\':
+      r = u'\\';
+      break;
+    case u'b':
+      r = 8;
+      break;
+    case u'f':
+      r = 12;
+      break;
+    case u'n':
+      r = 10;
+      break;
+    case u'r':
+      r = 13;
+      break;
+    case u't':
+      r = 9;
+      break;
+    case u'u': {
+      ++q;
+      uint32_t v = 0;
+      for (int i = 0; i < 4; ++i, ++q) {
+        const int d = q < end ? HexDigitValue(Char(*q)) : -1;
+        if (d < 0) {
+          FP = q;
+          EscapeError();
+        }
+        v = v * 16 + uint32_t(d);
+      }
+      FP = q;
+      Value.push_back(Char(v));
+      return;
+    }
+    case u'x': {
+      // The next two UTF-16 units taken as hexadecimal digits; when either is not
+      // one, the escape stands for U+FFFD (replacement character).
+      if constexpr (std::is_same_v<TUnit, char16_t>) {
+        if (end - q < 3) {
+          FP = end;
+          Fail(u"Unterminated string");
+        }
+        const int hi = HexDigitValue(q[1]);
+        const int lo = HexDigitValue(q[2]);
+        FP = q + 3;
+        Value.push_back(hi < 0 || lo < 0 ? Char(0xFFFD) : Char(hi * 16 + lo));
+      } else {
+        // A character beyond U+FFFF is two units: when it is the first, it is both;
+        // when it is the second, its low half stays as a character of the string.
+        const uint8_t* r1 = q + 1;
+        if (r1 >= end) {
+          FP = end;
+          Fail(u"Unterminated string");
+        }
+        uint32_t c1, c2;
+        const size_t n1 = CheckedChar(r1, end, c1);
+        if (c1 >= 0x10000) {
+          FP = r1 + n1;
+          Value.push_back(Char(0xFFFD));
+          return;
+        }
+        const uint8_t* r2 = r1 + n1;
+        if (r2 >= end) {
+          FP = end;
+          Fail(u"Unterminated string");
+        }
+        const size_t n2 = CheckedChar(r2, end, c2);
+        FP = r2 + n2;
+        if (c2 >= 0x10000) {
+          Value.push_back(Char(0xFFFD));
+          FSplitLow = Char(0xDC00 + ((c2 - 0x10000) & 0x3FF));
+          Value.push_back(FSplitLow);
+          return;
+        }
+        const int hi = HexDigitValue(Char(c1));
+        const int lo = HexDigitValue(Char(c2));
+        Value.push_back(hi < 0 || lo < 0 ? Char(0xFFFD) : Char(hi * 16 + lo));
+      }
+      return;
+    }
+    default:
+      EscapeError();
+  }
+  FP = q + 1;
+  Value.push_back(r);
+}
+
+template <class TUnit>
+void TJSONLexer<TUnit>::ReadString() {
+  using namespace json_detail;
+  const TUnit quote = *FP;
+  const TUnit* end = FEnd;
+  Value.clear();
+  const TUnit* seg = FP + 1;
+  const TUnit* q = seg;
+  Char segLow = 0;  // the low half of a pair that an escape split, before seg
+  for (;;) {
+    // The plain characters of the string, up to its quote, an escape or a control;
+    // bytes eight at a time.
+    if constexpr (std::is_same_v<TUnit, uint8_t>) {
+      while (kWords && end - q >= 8) {
+        const uint64_t w = Load8(q);
+        const uint64_t stop = BytesEqual(w, quote) | BytesEqual(w, '\\') | BytesBelow(w, 32);
+        if (stop) {
+          q += FirstMarked(stop);
+          break;
+        }
+        q += 8;
+      }
+    }
+    while (q < end && *q != quote && *q != u'\\' && *q >= 32) ++q;
+    if (q >= end) {
+      FP = end;
+      Fail(u"Unterminated string");
+    }
+    const TUnit c = *q;
+    if (c == quote) break;
+    if (c < 32) {
+      FP = q;
+      String text;
+      if (segLow) text.push_back(segLow);
+      AppendUnits(text, seg, q);
+      throw EHtJSONParserException(String(u"Unescaped control symbol #") + IntToStr(int32_t(c)) +
+                                   u" in " + text);
+    }
+    AppendText(seg, q);  // c is the backslash
+    FP = q + 1;
+    FSplitLow = 0;
+    ReadEscape();
+    segLow = FSplitLow;
+    seg = q = FP;
+  }
+  AppendText(seg, q);
+  FP = q + 1;
+  TokenType = jtString;
+}
+
+template <class TUnit>
+void TJSONLexer<TUnit>::ReadComment() {
+  FP += FEnd - FP < 2 ? FEnd - FP : 2;
+  const TUnit* start = FP;
+  const TUnit* q = start;
+  while (q < FEnd && *q != 13) ++q;
+  Value.clear();
+  AppendText(start, q);
+  TokenType = THtJSONTokenType::jtComment;
+  if (q < FEnd) {
+    ++q;
+    if (q < FEnd && *q == 10) ++q;
+  }
+  FP = q;
+}
+
+// ---------------------------------------------------------------------------------
+// TJSONGrammar
+
+template <class TLexer>
+THtJSONTokenType TJSONGrammar<TLexer>::NextNameValue() {
+  using namespace json_detail;
+  if (!FLexer) Fail(kNameExpected);
+  TLexer& t = *FLexer;
+  if (t.TokenType != jtIdent && t.TokenType != jtString) Fail(kNameExpected);
+  Name = t.Value;
+  if (!t.NextNSToken() || t.TokenType != jtColon) Fail(kNameExpected);
+  if (!t.NextNSToken()) Fail(kValueExpected);
+  switch (t.TokenType) {
+    case jtIdent:
+    case jtValue:
+    case jtString:
+      return jtIdent;
+    case jtObjectStart:
+    case jtArrayStart:
+    case jtNumber:
+      return t.TokenType;
+    default:
+      Fail(kValueExpected);
+  }
+}
+
+template <class TLexer>
+bool TJSONGrammar<TLexer>::NextNS() {
+  if (!FLexer->NextNSToken()) return false;
+  LastToken = FLexer->TokenType;
+  return true;
+}
+
+template <class TLexer>
+template <class THandler>
+void TJSONGrammar<TLexer>::ReadDocument(THandler& Handler) {
+  using namespace json_detail;
+  if (!FLexer || !NextNS()) Fail(u"JSON is empty");
+  const TLexer& t = *FLexer;
+  ReadValue(Handler, nullptr);
+  if (!NextNS()) {
+    if (LastToken == jtComma || LastToken == jtObjectStart || LastToken == jtArrayStart ||
+        LastToken == jtColon)
+      Fail(kNotTerminated);
+    return;
+  }
+  if (t.TokenType != jtComma) Fail(kNotTerminated);
+  // A list of top-level objects, with or without commas between them.
+  Handler.TopLevelList();
+  if (!NextNS()) Fail(kNotTerminated);  // the text ends in a comma
+  for (;;) {
+    if (t.TokenType != jtObjectStart) Fail(kTokenExpected);
+    ReadValue(Handler, nullptr);
+    if (!NextNS()) return;
+    if (t.TokenType == jtComma && !NextNS()) Fail(kNotTerminated);
+  }
+}
+
+template <class TLexer>
+template <class THandler>
+void TJSONGrammar<TLexer>::ReadValue(THandler& Handler, const String* MemberName) {
+  using namespace json_detail;
+  if (!FLexer) Fail(u"JSON is empty");
+  const TLexer& t = *FLexer;
+  if (IsScalar(t.TokenType)) {
+    Handler.Scalar(t.TokenType, t.Value, MemberName);
+    return;
+  }
+  const bool isArray = t.TokenType == jtArrayStart;
+  if (!NextNS()) Fail(kTokenExpected);
+  if (Level > JSONMaxLevel) Fail(u"JSON contains too many nested nodes");
+  ++Level;
+  Handler.OpenContainer(isArray, MemberName);
+  if (isArray)
+    ReadArray(Handler);
+  else
+    ReadObject(Handler);
+  Handler.CloseContainer(isArray);
+  --Level;
+}
+
+template <class TLexer>
+template <class THandler>
+void TJSONGrammar<TLexer>::ReadArray(THandler& Handler) {
+  using namespace json_detail;
+  const TLexer& t = *FLexer;
+  while (t.TokenType != jtArrayEnd) {
+    if (t.TokenType == jtObjectStart || t.TokenType == jtArrayStart)
+      ReadValue(Handler, nullptr);
+    else if (IsScalar(t.TokenType))
+      Handler.Scalar(t.TokenType, t.Value, nullptr);
+    else
+      Fail(kTokenExpected);
+    if (!NextNS()) Fail(kTokenExpected);
+    if (t.TokenType == jtComma) {
+      if (!NextNS() || t.TokenType == jtArrayEnd) Fail(kTokenExpected);
+    } else if (t.TokenType != jtArrayEnd) {
+      Fail(kTokenExpected);
+    }
+  }
+}
+
+template <class TLexer>
+template <class THandler>
+void TJSONGrammar<TLexer>::ReadObject(THandler& Handler) {
+  using namespace json_detail;
+  const TLexer& t = *FLexer;
+  while (t.TokenType != jtObjectEnd) {
+    if (t.TokenType != jtString && t.TokenType != jtIdent) Fail(kTokenExpected);
+    const THtJSONTokenType kind = NextNameValue();
+    if (kind == jtObjectStart || kind == jtArrayStart) {
+      ReadValue(Handler, &Name);
+    } else {
+      if (Name.empty()) Fail(kTokenExpected);
+      Handler.Scalar(t.TokenType, t.Value, &Name);
+    }
+    if (!NextNS()) Fail(kTokenExpected);
+    if (t.TokenType == jtComma) {
+      if (!NextNS() || t.TokenType == jtObjectEnd) Fail(u"Name/Value expected after comma");
+    } else if (t.TokenType != jtObjectEnd) {
+      Fail(kTokenExpected);
+    }
+  }
+}
+
+}  // namespace ht

@@ -1,0 +1,147 @@
+// How the XML readers place what they read into a THtXMLNode tree: processing
+// instructions before the root, the root element, and the text model of each
+// element (xml_node.h). Both readers pull items through the same interface, so both
+// build the same trees: the general reader (THtmlParser in XML mode, over text) and
+// the UTF-8 reader (xml_utf8_reader.h, over bytes).
+//
+// An item source has THtmlParser's item fields (TagType, Value, TagClosed,
+// IsCloseTag, Attributes, StartPos, FStackLevel), NextItem, and the tag name either
+// as THtmlParser's Tag or as a pointer TagName to a name it holds.
+#pragma once
+
+#include <utility>
+
+#include "core/base/str_utils.h"
+#include "core/html/html_parser.h"
+#include "core/xml_json/xml_node.h"
+
+namespace ht {
+
+class TXMLReader {
+ public:
+  // What LoadFromString does with the items of a whole document: processing
+  // instructions before the root element go to the node's list, the root element
+  // fills the node. Without a root element, a document of only blank text and
+  // processing instructions leaves the node empty; anything else, or HasControl (a
+  // control character in the text), raises "XML has no root element".
+  template <class TItems>
+  static void ReadDocument(THtXMLNode& Node, TItems& P, bool HasControl) {
+    // Without a root element, only white space and processing instructions (what
+    // the writers write for an empty document) make an empty document. Anything
+    // else is a damaged file, which must not read as empty and then be saved over;
+    // control characters count as damage too (a file of NUL bytes).
+    bool empty = true;
+    while (P.NextItem()) {
+      if (P.TagType == THTMLTokenType::htDirective) {
+        Node.AddProcessingInstruction(P.Value);
+      } else if (P.TagType == THTMLTokenType::htIdent && !P.IsCloseTag) {
+        P.FStackLevel = 0;
+        ReadElement(Node, P);
+        return;
+      } else if (P.TagType != THTMLTokenType::htString || !BlankString(P.Value)) {
+        empty = false;
+      }
+    }
+    if (!empty || HasControl) throw EHtXML(u"XML has no root element");
+  }
+
+  // Fills Node from the items of its element, P being on its start tag (what
+  // ParseElement does).
+  template <class TItems>
+  static void ReadElementItems(THtXMLNode& Node, TItems& P) {
+    using TT = THTMLTokenType;
+    Node.SetTag(TagOf(P));
+    Node.TagType = P.TagType;
+    if (P.Attributes && P.Attributes->Count() > 0) {
+      // The reader hands each tag's attributes over in a list sized exactly.
+      Node.FAttributes = std::move(P.Attributes);
+      Node.FAttributes->CaseSensitive = true;
+      const String* space = Node.FAttributes->FindValue(u"xml:space");
+      Node.FPreserveSpace = space && *space == u"preserve";
+    }
+    if (P.TagClosed) return;
+    // Text items that follow each other (split by something that makes no node,
+    // such as "<!>") are one text, as the written form of the tree reads back.
+    String text;
+    bool anyText = false;
+    const auto placeText = [&] {
+      if (!anyText) return;
+      anyText = false;
+      if (!Node.FPreserveSpace && BlankString(text)) {
+        Node.FContent += text;
+      } else if (Node.FContent.empty() && (!Node.FNodes || Node.FNodes->Count() == 0)) {
+        Node.SetContent(std::move(text));
+      } else {
+        THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
+        child->TagType = TT::htString;
+        child->SetContent(std::move(text));
+      }
+      text.clear();
+    };
+    while (P.NextItem()) {
+      if (P.TagType == TT::htString) {
+        if (anyText)
+          text += P.Value;
+        else
+          text = std::move(P.Value);
+        anyText = true;
+        continue;
+      }
+      placeText();
+      if (P.TagType == TT::htIdent) {
+        if (P.IsCloseTag) {
+          if (TagOf(P) == Node.TagName()) return;
+          throw EHtXML(u"Tag order error: /" + Node.Tag() + u" expected, /" + TagOf(P).Text() +
+                       u" found at position " + IntToStr(int64_t(P.StartPos) + 1));
+        }
+        // Open elements: the P.FStackLevel + 1 around this child.
+        if (P.FStackLevel >= XMLMaxLevel) throw EHtXML(u"XML contains too many nested elements");
+        THtXMLNode* child = Node.AttachChild(Node.MakeElement(TagOf(P)));
+        ++P.FStackLevel;
+        ReadElement(*child, P);
+        --P.FStackLevel;
+        continue;
+      }
+      // Comments, CDATA sections, processing instructions, declarations and later
+      // texts become children. An XML declaration met here changes nothing: the
+      // text is decoded already, and decoding the rest of it a second time would
+      // corrupt it.
+      THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
+      child->TagType = P.TagType;
+      child->SetContent(std::move(P.Value));
+    }
+    placeText();
+  }
+
+ private:
+  static const THtName& TagOf(const THtmlParser& P) noexcept { return P.Tag; }
+  template <class TItems>
+  static const THtName& TagOf(const TItems& P) noexcept {
+    return *P.TagName;
+  }
+  // An element of the general reader is read by its node's ParseElement, which a
+  // subclass may refine; any other reader places the items itself.
+  static void ReadElement(THtXMLNode& Node, THtmlParser& P) { Node.ParseElement(P); }
+  template <class TItems>
+  static void ReadElement(THtXMLNode& Node, TItems& P) {
+    ReadElementItems(Node, P);
+  }
+
+ public:
+  // Makes Node, which was empty with PICount processing instructions, TagType and
+  // the preserve-space mark PreserveSpace before a reader began, so again.
+  static void Reset(THtXMLNode& Node, size_t PICount, THTMLTokenType TagType, bool PreserveSpace) {
+    Node.FNodes.reset();
+    Node.FAttributes.reset();
+    Node.FContent.clear();
+    Node.SetTag(THtName());
+    Node.TagType = TagType;
+    Node.FPreserveSpace = PreserveSpace;
+    if (PICount == 0)
+      Node.FPIs.reset();
+    else if (Node.FPIs)
+      Node.FPIs->resize(PICount);
+  }
+};
+
+}  // namespace ht

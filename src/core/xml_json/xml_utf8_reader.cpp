@@ -1,0 +1,452 @@
+// The UTF-8 reader of XML (xml_utf8_reader.h): items straight from the bytes.
+#include "core/xml_json/xml_utf8_reader.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "core/encoding/codepage.h"
+#include "core/html/entities.h"
+#include "core/html/parser_unit.h"
+#include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_text_model.h"
+
+namespace ht {
+
+namespace {
+
+using TT = THTMLTokenType;
+
+// Thrown where the UTF-8 reader gives the document to the general reader.
+struct THandOver {};
+
+[[noreturn]] void HandOver() {
+  throw THandOver{};
+}
+
+// Classes of bytes in markup.
+enum : uint8_t { bcOther, bcNameStart, bcName, bcBlank };
+
+constexpr std::array<uint8_t, 256> MakeByteClasses() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = bcNameStart;
+  for (int c = 'A'; c <= 'Z'; ++c) t[size_t(c)] = bcNameStart;
+  // Bytes of multi-byte characters: names may hold any character above U+007F.
+  for (int c = 0x80; c <= 0xFF; ++c) t[size_t(c)] = bcNameStart;
+  t['_'] = t[':'] = bcNameStart;
+  for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = bcName;
+  t['-'] = t['.'] = bcName;
+  t[' '] = t['\t'] = t['\n'] = t['\r'] = bcBlank;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kClass = MakeByteClasses();
+
+inline uint8_t ClassOf(char c) {
+  return kClass[uint8_t(c)];
+}
+constexpr std::array<bool, 256> MakeNameBytes() {
+  std::array<bool, 256> t{};
+  for (size_t c = 0; c < 256; ++c) t[c] = kClass[c] == bcNameStart || kClass[c] == bcName;
+  return t;
+}
+constexpr std::array<bool, 256> kNameByte = MakeNameBytes();
+
+inline bool IsNameByte(char c) {
+  return kNameByte[uint8_t(c)];
+}
+
+// True when the N bytes at A and B are equal (names are short: no call).
+inline bool SameBytes(const char* A, const char* B, size_t N) {
+  for (size_t i = 0; i < N; ++i)
+    if (A[i] != B[i]) return false;
+  return true;
+}
+inline bool IsAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Plain ASCII is read through the ANSI code page by the general reader: true when
+// that page reads every ASCII byte as itself. Remembered for the last page asked.
+bool AnsiPageKeepsAscii() {
+  static std::atomic<int64_t> known{-1};  // page * 2 + answer
+  const int32_t cp = AnsiCodePage();
+  const int64_t k = known.load(std::memory_order_relaxed);
+  if (k >= 0 && k / 2 == cp) return k % 2 != 0;
+  std::string ascii(128, '\0');
+  for (int b = 0; b < 128; ++b) ascii[size_t(b)] = char(b);
+  bool same;
+  try {
+    const String text = DecodeCodePage(ascii, cp);
+    same = text.size() == 128;
+    for (size_t i = 0; same && i < 128; ++i) same = text[i] == Char(i);
+  } catch (const Exception&) {
+    same = false;
+  }
+  known.store(int64_t(cp) * 2 + (same ? 1 : 0), std::memory_order_relaxed);
+  return same;
+}
+
+// The items of an XML document read from its UTF-8 bytes, with the fields of
+// THtmlParser's items. Whatever it cannot read as the general reader does, it hands
+// over (HandOver).
+class TUtf8XMLItems {
+ public:
+  TUtf8XMLItems(const char* Begin, const char* End) : p_(Begin), end_(End) {}
+
+  // --- the current item (as THtmlParser's)
+  TT TagType = TT::htUnknown;
+  // The name of a start or end tag (held by the reader).
+  const THtName* TagName = nullptr;
+  String Value;
+  bool TagClosed = false;
+  bool IsCloseTag = false;
+  std::unique_ptr<THtAttributes> Attributes;
+  int32_t StartPos = 0;
+  int32_t FStackLevel = 0;
+
+  // Reads the next item. The general reader ends a document cut off inside an
+  // element without complaint; this one hands it over.
+  bool NextItem();
+
+  // Where reading stands.
+  const char* Pos() const noexcept { return p_; }
+  // A character above U+007F was read.
+  bool HighByte() const noexcept { return high_; }
+
+ private:
+  const char* p_;
+  const char* end_;
+  bool high_ = false;
+  THtTagDictionary names_{255};
+  // The names read last, by a hash of their bytes: a document repeats its few names
+  // over and over. The bytes are those of the document.
+  struct TNameSlot {
+    const char* Bytes = nullptr;
+    size_t Len = 0;
+    const THtName* Name = nullptr;
+  };
+  std::array<TNameSlot, 256> recent_{};
+  // The attributes of the tag being read, in the order met, and their indices in
+  // the order of the attribute list.
+  std::vector<THtAttribute> pending_;
+  std::vector<int32_t> order_;
+
+  void ReadStartTag();
+  void ReadEndTag();
+  void ReadComment();
+  void ReadCData();
+  void ReadDirective();
+  // The name at p_ (at a name-start byte), interned; p_ moves after it.
+  const THtName& ReadName();
+  void SkipBlanks() {
+    while (p_ < end_ && ClassOf(*p_) == bcBlank) ++p_;
+  }
+  // Out becomes the text of [s, e): UTF-8 decoded, with character references
+  // decoded when References.
+  void DecodeInto(const char* s, const char* e, String& Out, bool References);
+  // Decodes UTF-8 [s, e) to d; returns the end of the units written.
+  Char* DecodeRun(const char* s, const char* e, Char* d);
+  // At the "&" of a reference at s: writes its character(s) at d and returns the
+  // byte after the reference.
+  const char* ReadReference(const char* s, const char* e, Char*& d);
+  // Adds a read attribute unless its name is there already (the first of
+  // repeated names wins).
+  void AddPending(const THtName& Name, String&& Value);
+};
+
+bool TUtf8XMLItems::NextItem() {
+  if (p_ >= end_) HandOver();
+  TagClosed = false;
+  IsCloseTag = false;
+  if (*p_ != '<') {
+    const void* lt = std::memchr(p_, '<', size_t(end_ - p_));
+    const char* e = lt ? static_cast<const char*>(lt) : end_;
+    DecodeInto(p_, e, Value, true);
+    p_ = e;
+    TagType = TT::htString;
+    return true;
+  }
+  if (end_ - p_ < 2) HandOver();
+  const char c = p_[1];
+  if (c == '/') {
+    ReadEndTag();
+  } else if (c == '!') {
+    if (end_ - p_ >= 4 && p_[2] == '-' && p_[3] == '-')
+      ReadComment();
+    else if (end_ - p_ >= 9 && std::memcmp(p_ + 2, "[CDATA[", 7) == 0)
+      ReadCData();
+    else
+      HandOver();  // declarations
+  } else if (c == '?') {
+    ReadDirective();
+  } else if (ClassOf(c) == bcNameStart) {
+    ReadStartTag();
+  } else {
+    HandOver();
+  }
+  return true;
+}
+
+const THtName& TUtf8XMLItems::ReadName() {
+  const char* s = p_;
+  bool high = false;
+  while (p_ < end_ && IsNameByte(*p_)) {
+    high |= uint8_t(*p_) >= 0x80;
+    ++p_;
+  }
+  // A "/" inside a name that is not the "/>" of an empty element continues the
+  // name for the general reader.
+  if (p_ < end_ && *p_ == '/' && (p_ + 1 >= end_ || p_[1] != '>')) HandOver();
+  const size_t n = size_t(p_ - s);
+  TNameSlot& slot =
+      recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
+  if (slot.Len == n && SameBytes(slot.Bytes, s, n)) return *slot.Name;
+  const THtName* name;
+  Char buf[64];
+  if (!high && n <= std::size(buf)) {
+    for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
+    name = &names_.Intern(buf, int32_t(n));
+  } else {
+    String text(n, u'\0');
+    text.resize(size_t(DecodeRun(s, p_, text.data()) - text.data()));
+    name = &names_.Intern(text.data(), int32_t(text.size()));
+  }
+  slot = {s, n, name};
+  return *name;
+}
+
+void TUtf8XMLItems::ReadStartTag() {
+  ++p_;  // the "<"
+  TagName = &ReadName();
+  TagType = TT::htIdent;
+  pending_.clear();
+  order_.clear();
+  for (;;) {
+    SkipBlanks();
+    if (p_ >= end_) HandOver();
+    const char c = *p_;
+    if (c == '>') {
+      ++p_;
+      break;
+    }
+    if (c == '/') {
+      if (p_ + 1 >= end_ || p_[1] != '>') HandOver();
+      p_ += 2;
+      TagClosed = true;
+      break;
+    }
+    if (ClassOf(c) != bcNameStart) HandOver();
+    const THtName& name = ReadName();
+    SkipBlanks();
+    if (p_ >= end_ || *p_ != '=') HandOver();  // a name without value
+    ++p_;
+    SkipBlanks();
+    if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) HandOver();
+    const char quote = *p_++;
+    const void* q = std::memchr(p_, quote, size_t(end_ - p_));
+    if (!q) HandOver();
+    const char* e = static_cast<const char*>(q);
+    String value;
+    DecodeInto(p_, e, value, true);
+    p_ = e + 1;
+    AddPending(name, std::move(value));
+  }
+  if (!pending_.empty()) {
+    Attributes = std::make_unique<THtAttributes>(true);
+    Attributes->TakeSorted(pending_, order_);
+  }
+}
+
+void TUtf8XMLItems::AddPending(const THtName& Name, String&& AValue) {
+  size_t lo = 0, hi = order_.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const int c =
+        THtAttributes::CompareNames(pending_[size_t(order_[mid])].Name.Text(), Name.Text(), true);
+    if (c == 0) return;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  order_.insert(order_.begin() + ptrdiff_t(lo), int32_t(pending_.size()));
+  pending_.push_back(THtAttribute{Name, std::move(AValue)});
+}
+
+void TUtf8XMLItems::ReadEndTag() {
+  p_ += 2;  // the "</"
+  if (p_ >= end_ || ClassOf(*p_) != bcNameStart) HandOver();
+  TagName = &ReadName();
+  SkipBlanks();
+  if (p_ >= end_ || *p_ != '>') HandOver();
+  ++p_;
+  TagType = TT::htIdent;
+  IsCloseTag = true;
+}
+
+void TUtf8XMLItems::ReadComment() {
+  const char* s = p_ + 4;  // after "<!--"
+  // The general reader lets the closing "--" overlap the opening one ("<!-->").
+  if (s < end_ && (*s == '>' || (*s == '-' && s + 1 < end_ && s[1] == '>'))) HandOver();
+  const void* f = memmem(s, size_t(end_ - s), "-->", 3);
+  if (!f) HandOver();
+  const char* e = static_cast<const char*>(f);
+  DecodeInto(s, e, Value, false);
+  p_ = e + 3;
+  TagType = TT::htComment;
+}
+
+void TUtf8XMLItems::ReadCData() {
+  const char* s = p_ + 9;  // after "<![CDATA["
+  const void* f = memmem(s, size_t(end_ - s), "]]>", 3);
+  if (!f) HandOver();
+  const char* e = static_cast<const char*>(f);
+  DecodeInto(s, e, Value, false);
+  p_ = e + 3;
+  TagType = TT::htCData;
+}
+
+void TUtf8XMLItems::ReadDirective() {
+  const char* s = p_ + 2;  // after "<?"
+  // The instruction ends at the first ">", which may follow a "?"; the general
+  // reader also ends it at a NUL.
+  const void* f = std::memchr(s, '>', size_t(end_ - s));
+  if (!f) HandOver();
+  const char* gt = static_cast<const char*>(f);
+  if (std::memchr(s, 0, size_t(gt - s))) HandOver();
+  DecodeInto(s, gt > s && gt[-1] == '?' ? gt - 1 : gt, Value, false);
+  p_ = gt + 1;
+  TagType = TT::htDirective;
+}
+
+Char* TUtf8XMLItems::DecodeRun(const char* s, const char* e, Char* d) {
+  const size_t n = size_t(e - s);
+  bool valid = true;
+  const size_t units = DecodeUtf8To(std::string_view(s, n), d, valid);
+  if (!valid) HandOver();
+  // Every multi-byte sequence gives fewer units than it has bytes.
+  if (units != n) high_ = true;
+  return d + units;
+}
+
+void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool References) {
+  // Each byte gives at most one unit; a reference gives at most two and has four
+  // bytes at least.
+  Out.resize(size_t(e - s));
+  Char* d = Out.data();
+  for (;;) {
+    const void* amp = References ? std::memchr(s, '&', size_t(e - s)) : nullptr;
+    const char* r = amp ? static_cast<const char*>(amp) : e;
+    d = DecodeRun(s, r, d);
+    if (r == e) break;
+    s = ReadReference(r, e, d);
+  }
+  Out.resize(size_t(d - Out.data()));
+}
+
+const char* TUtf8XMLItems::ReadReference(const char* s, const char* e, Char*& d) {
+  const char* q = s + 1;  // after the "&"
+  // The name or number runs to the ";" (at most 24 characters before it).
+  size_t n = 0;
+  while (n < 25 && q + n < e && q[n] != ';') {
+    if (!IsAlnum(q[n]) && !(n == 0 && q[0] == '#')) HandOver();
+    ++n;
+  }
+  if (n == 0 || n >= 25 || q + n >= e) HandOver();  // no ";": "&" stays text there
+  const std::string_view name(q, n);
+  uint32_t code = 0;
+  if (q[0] == '#') {
+    const bool hex = n > 1 && (q[1] == 'x' || q[1] == 'X');
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 7) HandOver();
+    for (const char c : digits) {
+      const int v = HexDigitValue(Char(uint8_t(c)));
+      if (v < 0 || (!hex && v > 9)) HandOver();
+      code = code * (hex ? 16 : 10) + uint32_t(v);
+    }
+    // NUL, halves of surrogate pairs and numbers beyond Unicode have rules of
+    // their own there.
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) HandOver();
+  } else if (name == "lt") {
+    code = '<';
+  } else if (name == "gt") {
+    code = '>';
+  } else if (name == "quot") {
+    code = '"';
+  } else if (name == "amp") {
+    code = '&';
+  } else if (name == "nbsp") {
+    code = 0xA0;
+  } else {
+    // Names beginning like these are read by the general reader as one of them.
+    if (name.starts_with("quo") || name.starts_with("amp") || name.starts_with("nbs")) HandOver();
+    Char buf[25];
+    for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(q[i]));
+    code = EntityDictionary().FindEntity(buf, int32_t(n));
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) HandOver();
+  }
+  if (code < 0x10000) {
+    *d++ = Char(code);
+  } else {
+    *d++ = Char(0xD800 + ((code - 0x10000) >> 10));
+    *d++ = Char(0xDC00 + ((code - 0x10000) & 0x3FF));
+  }
+  return q + n + 1;
+}
+
+// Reads the document, or hands it over. Node is empty.
+void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
+  const char* p = Bytes.data();
+  const char* end = p + Bytes.size();
+  // The general reader passes blanks and control characters before the first item.
+  while (p < end && ClassOf(*p) == bcBlank) ++p;
+  if (p >= end || *p != '<') HandOver();
+  TUtf8XMLItems items(p, end);
+  THtNodeArena::TScope scope(Node.EnsureArena());
+  TXMLReader::ReadDocument(Node, items, false);
+  // What follows the root element is not read, but decides the encoding too.
+  const std::string_view rest(items.Pos(), size_t(end - items.Pos()));
+  bool high = items.HighByte();
+  for (size_t i = 0; !high && i < rest.size(); ++i) high = uint8_t(rest[i]) >= 0x80;
+  if (high && !IsValidUtf8(rest)) HandOver();
+  // Without a character above U+007F the general reader reads the bytes through the
+  // ANSI code page.
+  if (!high && !Utf8 && !AnsiPageKeepsAscii()) HandOver();
+}
+
+}  // namespace
+
+bool ReadUtf8XML(THtXMLNode& Node, std::string_view Bytes, THtmlEncoding AEncoding) {
+  if (Bytes.size() < 3 || AEncoding == THtmlEncoding::heUTF16) return false;
+  // A subclass may read its elements its own way; the elements of a THtXMLNode are
+  // THtXMLNodes.
+  if (typeid(Node) != typeid(THtXMLNode) || !Node.TagName().IsEmpty() || !Node.Content().empty() ||
+      Node.Count() > 0 || (Node.Attributes() && Node.Attributes()->Count() > 0))
+    return false;
+  // The byte-order mark of UTF-8 is passed; those of UTF-16 (and a first zero byte
+  // of UTF-16 without mark) are no blank and no "<", so the document is handed over.
+  bool utf8 = AEncoding == THtmlEncoding::heUTF8;
+  if (uint8_t(Bytes[0]) == 0xEF && uint8_t(Bytes[1]) == 0xBB && uint8_t(Bytes[2]) == 0xBF) {
+    Bytes.remove_prefix(3);
+    utf8 = true;
+  }
+  InitParserUnit();
+  const std::vector<String>* pis = Node.ProcessingInstructins();
+  const size_t piCount = pis ? pis->size() : 0;
+  const TT tagType = Node.TagType;
+  const bool preserveSpace = Node.PreserveSpace();
+  try {
+    ReadDocument(Node, Bytes, utf8);
+    return true;
+  } catch (const THandOver&) {
+  } catch (const Exception&) {
+    // The general reader raises its own error for the document.
+  }
+  TXMLReader::Reset(Node, piCount, tagType, preserveSpace);
+  return false;
+}
+
+}  // namespace ht

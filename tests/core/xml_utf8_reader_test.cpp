@@ -1,0 +1,217 @@
+// The UTF-8 reader of XML: what it reads itself must give the general reader's
+// tree; what it hands over is read by the general reader, errors included.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/encoding/codepage.h"
+#include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_utf8_reader.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace ht;
+using httest::U8;
+
+// Class, kind, tag, own content, attributes in order, marks and child counts of
+// every node in document order, then the processing instructions.
+std::string Dump(const THtXMLNode& Root) {
+  String out;
+  for (const THtNode* n = &Root; n; n = n->NextNode()) {
+    const auto* x = dynamic_cast<const THtXMLNode*>(n);
+    out += String(n->ClassType().Name) + u" " + IntToStr(int32_t(n->TagType)) + u" <" + n->Tag() +
+           u"> [" + n->Content() + u"] " + IntToStr(n->Count()) + u" " +
+           (x && x->PreserveSpace() ? u"p" : u"-");
+    if (const THtAttributes* a = n->Attributes())
+      for (int32_t i = 0; i < a->Count(); ++i)
+        out += u" " + a->GetName(i) + u"=[" + a->GetValue(i) + u"]";
+    out += u"\n";
+  }
+  if (const auto* pis = Root.ProcessingInstructins())
+    for (const String& pi : *pis) out += u"<?" + pi + u"?>\n";
+  return U8(out);
+}
+
+// The general reader's tree, or its error.
+std::string General(std::string_view Bytes, THtmlEncoding Encoding) {
+  try {
+    THtXMLNode n;
+    n.LoadFromString(THtXMLNode::StreamtoText(Bytes, Encoding));
+    return Dump(n);
+  } catch (const Exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+std::string ViaBytes(std::string_view Bytes, THtmlEncoding Encoding) {
+  try {
+    THtXMLNode n;
+    n.LoadFromBytes(Bytes, Encoding);
+    return Dump(n);
+  } catch (const Exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+struct TCase {
+  const char* Name;
+  std::string Bytes;
+  bool Read;  // the UTF-8 reader reads it itself
+  THtmlEncoding Encoding = THtmlEncoding::heDefault;
+};
+
+const TCase kCases[] = {
+    // --- read straight from the bytes
+    {"goods",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<goods seller=\"1\">\n  <item id=\"7\" "
+     "color=\"серый\">\n    <name>Шапка &amp; шарф</name>\n    <price cur='RUB'>5.5</price>"
+     "\n  </item>\n</goods>\n",
+     true},
+    {"ascii", "<a><b x='1'/>text</a>", true},
+    {"bom", "\xEF\xBB\xBF<a>\xD0\xB0</a>", true},
+    {"bom ascii", "\xEF\xBB\xBF<a>b</a>", true},
+    {"utf8 asked", "<a>b</a>", true, THtmlEncoding::heUTF8},
+    {"leading blanks", " \r\n\t<a/>", true},
+    {"references",
+     "<a t=\"&lt;&gt;&quot;&amp;&apos;&nbsp;&copy;&#65;&#x42;&#X1F600;\">"
+     "&rarr;&#1078;&Alpha;</a>",
+     true},
+    {"text model", "<a> <b/>x<c/> <!--c-->y<![CDATA[z]]><?p q?>w  </a>", true},
+    {"blank texts", "<a>\n  <b>\n</b>\n  \n</a>", true},
+    {"preserve", "<a xml:space=\"preserve\">  <b> </b>  </a>", true},
+    {"repeated attribute", "<a x=\"1\" y=\"2\" x=\"3\"/>", true},
+    {"attribute order", "<a z=\"1\" B=\"2\" a=\"3\" _=\"4\" a:b=\"5\"/>", true},
+    {"attributes without blanks", "<a x=\"1\"y='2'/>", true},
+    {"blanks around =", "<a x = \"1\"\n\ty\t=\n'2' ></a >", true},
+    {"lt in attribute", "<a x=\"a<b>c\"/>", true},
+    {"unicode names", "<имя атр=\"1\"><x:y.z-1/></имя>", true},
+    {"prolog", "<?xml version=\"1.0\"?><!-- c --><?pi?>\n<a/>", true},
+    {"text before root", "<?p?> junk <!-- c --> </x> <![CDATA[d]]><a/>", true},
+    {"after root", "<a/> anything <b> &bad; </c>", true},
+    {"comments", "<a><!----><!-- - --><!-- a --->x</a>", true},
+    {"instruction forms", "<a><?x?><?y z?b><??></a>", true},
+    {"controls in text", "<a>\x01\x1F</a>", true},
+    {"four-byte character", "<a>\xF0\x9F\x98\x80</a>", true},
+    {"empty comment", "<a><!----></a>", true},
+    // --- handed over to the general reader
+    {"doctype", "<!DOCTYPE a><a/>", false},
+    {"empty declaration", "<a>x<!>y</a>", false},
+    {"unknown reference", "<a>&nosuch;</a>", false},
+    {"bare ampersand", "<a>AT&T</a>", false},
+    {"reference without semicolon", "<a>&amp x</a>", false},
+    {"reference prefix", "<a>&quotx;</a>", false},
+    {"nul reference", "<a>&#0;</a>", false},
+    {"surrogate reference", "<a>&#xD800;</a>", false},
+    {"huge reference", "<a>&#x110000;</a>", false},
+    {"unquoted attribute", "<a x=1/>", false},
+    {"attribute without value", "<a x/>", false},
+    {"quote in tag", "<a \"x\"/>", false},
+    {"less-than in tag", "<a <b/>", false},
+    {"slash in name", "<a/b></a/b>", false},
+    {"odd name start", "<-a/>", false},
+    {"odd name character", "<a!b/>", false},
+    {"close with attribute", "<a></a x>", false},
+    {"tag order", "<a><b></a>", false},
+    {"unclosed", "<a><b/>", false},
+    {"unterminated comment", "<a><!-- x", false},
+    {"overlapping comment", "<a><!--></a>", false},
+    {"no root", "  <?xml version=\"1.0\"?>  ", false},
+    {"only text", "text", false},
+    {"text first", "junk <a/>", false},
+    {"lt in text", "<a>1 < 2</a>", false},
+    {"ill-formed utf-8", "<a>\xD0</a>", false},
+    {"ill-formed utf-8 after root", "<a>\xD0\xB0</a>\xFF", false},
+    {"ill-formed utf-8 after instruction", "<?xml?><a>\xD0</a>", false},
+    {"ascii with high byte after root", "<a>b</a>\xFF", false},
+    {"utf-16 le", std::string("\xFF\xFE<\0a\0/\0>\0", 10), false},
+    {"utf-16 asked", "<a/>", false, THtmlEncoding::heUTF16},
+    {"nul in instruction", std::string("<?a\0?><a/>", 10), false},
+    {"control before root", "\x01<a/>", false},
+    {"too short", "<a", false},
+    {"control in tag", "<a\x01/>", false},
+};
+
+TEST(XMLUtf8Reader, ReadsOrHandsOverAsTheGeneralReader) {
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    THtXMLNode n;
+    EXPECT_EQ(ReadUtf8XML(n, c.Bytes, c.Encoding), c.Read);
+    const std::string general = General(c.Bytes, c.Encoding);
+    if (c.Read) EXPECT_EQ(Dump(n), general);
+    // Handed over, the node is as it was; either way the bytes entry point gives
+    // the general reader's tree or error.
+    if (!c.Read) {
+      EXPECT_EQ(Dump(n), Dump(THtXMLNode()));
+      EXPECT_EQ(n.ProcessingInstructins(), nullptr);
+    }
+    EXPECT_EQ(ViaBytes(c.Bytes, c.Encoding), general);
+  }
+}
+
+TEST(XMLUtf8Reader, NestingLimitAndErrorsAreTheGeneralReaders) {
+  std::string deep;
+  for (int i = 0; i <= XMLMaxLevel + 1; ++i) deep += "<a>";
+  for (int i = 0; i <= XMLMaxLevel + 1; ++i) deep += "</a>";
+  THtXMLNode n;
+  EXPECT_FALSE(ReadUtf8XML(n, deep, THtmlEncoding::heDefault));
+  EXPECT_EQ(ViaBytes(deep, THtmlEncoding::heDefault),
+            "error: XML contains too many nested elements");
+  // Just within the limit the UTF-8 reader reads it.
+  std::string within;
+  for (int i = 0; i <= XMLMaxLevel; ++i) within += "<a>";
+  for (int i = 0; i <= XMLMaxLevel; ++i) within += "</a>";
+  THtXMLNode w;
+  EXPECT_TRUE(ReadUtf8XML(w, within, THtmlEncoding::heDefault));
+  EXPECT_EQ(Dump(w), General(within, THtmlEncoding::heDefault));
+  EXPECT_EQ(ViaBytes("<a><b></a>", THtmlEncoding::heDefault),
+            General("<a><b></a>", THtmlEncoding::heDefault));
+  EXPECT_EQ(General("<a><b></a>", THtmlEncoding::heDefault).substr(0, 42),
+            "error: Tag order error: /b expected, /a fo");
+}
+
+TEST(XMLUtf8Reader, PlainAsciiFollowsTheAnsiCodePage) {
+  // Without a character above U+007F the bytes are text of the ANSI code page; a
+  // page that does not keep ASCII (here EBCDIC) leaves them to the general reader.
+  const int32_t saved = AnsiCodePage();
+  SetAnsiCodePage(37);
+  THtXMLNode n;
+  const bool read = ReadUtf8XML(n, "<a>b</a>", THtmlEncoding::heDefault);
+  THtXMLNode u;
+  const bool readUtf8 = ReadUtf8XML(u, "<a>\xD0\xB0</a>", THtmlEncoding::heDefault);
+  SetAnsiCodePage(saved);
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(readUtf8);
+  EXPECT_TRUE(ReadUtf8XML(n, "<a>b</a>", THtmlEncoding::heDefault));
+}
+
+TEST(XMLUtf8Reader, OnlyEmptyNodesOfTheBaseClass) {
+  THtXMLNode n;
+  n.SetTag(u"x");
+  EXPECT_FALSE(ReadUtf8XML(n, "<a/>", THtmlEncoding::heDefault));
+  EXPECT_EQ(U8(n.Tag()), "x");
+  // Processing instructions already held stay; new ones follow them.
+  THtXMLNode p;
+  p.AddProcessingInstruction(u"old");
+  EXPECT_TRUE(ReadUtf8XML(p, "<?new?><a/>", THtmlEncoding::heDefault));
+  ASSERT_TRUE(p.ProcessingInstructins());
+  EXPECT_EQ(p.ProcessingInstructins()->size(), 2u);
+  THtXMLNode q;
+  q.AddProcessingInstruction(u"old");
+  EXPECT_FALSE(ReadUtf8XML(q, "<?new?><a>", THtmlEncoding::heDefault));
+  ASSERT_TRUE(q.ProcessingInstructins());
+  EXPECT_EQ(q.ProcessingInstructins()->size(), 1u);
+}
+
+TEST(XMLUtf8Reader, StreamsAndFilesTakeTheBytesWay) {
+  const std::string bytes = "\xEF\xBB\xBF<a x=\"\xD0\xB1\">&lt;</a>";
+  std::istringstream in(bytes);
+  auto s = THtXMLNode::CreateFromStream(in, THtmlEncoding::heDefault, false);
+  EXPECT_EQ(Dump(*s), General(bytes, THtmlEncoding::heDefault));
+  auto f = THtXMLNode::CreateFromFile(Utf8ToString(httest::TempFile("utf8_reader.xml", bytes)));
+  EXPECT_EQ(Dump(*f), General(bytes, THtmlEncoding::heDefault));
+  EXPECT_EQ(U8(f->GetAttribute(u"x")), "\xD0\xB1");
+}
+
+}  // namespace
