@@ -174,12 +174,13 @@ class TStringBytes {
 
  private:
   size_t Used() const { return d_ ? size_t(d_ - s_.data()) : 0; }
-  char* SpillRoom(size_t n) {
+  // The slow paths, kept out of the callers' inlined fast paths.
+  [[gnu::noinline]] char* SpillRoom(size_t n) {
     if (spill_.size() < n) spill_.resize(n);
     spilling_ = true;
     return spill_.data();
   }
-  void Unspill(char* end) {
+  [[gnu::noinline]] void Unspill(char* end) {
     spilling_ = false;
     const size_t n = size_t(end - spill_.data());
     if (size_t(end_ - d_) < n) Reserve(std::max(s_.size(), n + 256));  // at least doubles
