@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/base/fast_string.h"
+#include "core/base/str_utils.h"
 #include "core/encoding/codepage.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
@@ -213,6 +215,65 @@ TEST(XMLWriter, Utf8FormIsTheUtf16FormTranscoded) {
     TFastRawString fs(64);  // small chunks: every value opens a new one
     r.FastUTF8Code(fs);
     EXPECT_EQ(fs.AsString(), StringToUtf8(r.Code())) << "round " << round;
+  }
+}
+
+// Whole random trees: every kind of node, nesting, attributes, elements that
+// preserve space, names ending in "/", text of every length from the units above.
+// Both UTF-8 forms must be the UTF-16 forms transcoded (the indented UTF-8 form
+// puts a line break before the root), whatever sink they are written to, and the
+// string is sized exactly once: its capacity is its size.
+TEST(XMLWriter, Utf8FormsOfRandomTreesAreTheUtf16FormsTranscoded) {
+  const Char units[] = {u'a',  u' ',   u'&',   u'<',   u'>',   u'"',   u'\t', u'\n', u']',
+                        0,     7,      8,      0x7F,   0x80,   0xA0,   0x416, 0x44F, 0x7FF,
+                        0x800, 0x2014, 0xFFFD, 0xD83D, 0xDE00, 0xDBFF, 0xDC00};
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  auto text = [&](bool NonBlank) {
+    String t;
+    const int len = int(next() % (next() % 8 == 0 ? 200 : 24));
+    const Char a = units[next() % std::size(units)], b = units[next() % std::size(units)];
+    for (int i = 0; i < len; ++i)
+      t += next() % 9 == 0 ? units[next() % std::size(units)] : next() % 3 ? a : b;
+    if (NonBlank && !t.empty() && BlankString(t)) t += u'x';  // blank own content is layout
+    return t;
+  };
+  const THTMLTokenType kinds[] = {THTMLTokenType::htUnknown, THTMLTokenType::htComment,
+                                  THTMLTokenType::htDirective, THTMLTokenType::htCData,
+                                  THTMLTokenType::htCustom};
+  for (int round = 0; round < 300; ++round) {
+    THtXMLNode root;
+    root.SetTag(u"root");
+    std::vector<THtXMLNode*> elements{&root};
+    const int count = int(next() % 60);
+    for (int i = 0; i < count; ++i) {
+      THtXMLNode* parent = elements[next() % elements.size()];
+      if (next() % 3 == 0) {
+        AddText(parent, text(false), kinds[next() % std::size(kinds)]);
+        continue;
+      }
+      THtXMLNode* e = parent->Add(next() % 10 == 0 ? u"\u0442\u043e\u0432/" : u"item");
+      for (int k = int(next() % 4); k > 0; --k)
+        e->SetAttr(k == 1 ? u"a" : k == 2 ? u"\u0446\u0432\u0435\u0442" : u"b", text(false));
+      if (next() % 2) e->SetContent(text(true));
+      if (next() % 8 == 0) e->SetPreserveSpace(true);
+      elements.push_back(e);
+    }
+    const std::string compact = root.UTF8Code(false), formatted = root.UTF8FormattedCode(false);
+    ASSERT_EQ(compact, StringToUtf8(root.Code())) << "round " << round;
+    ASSERT_EQ(formatted, "\r\n" + StringToUtf8(root.FormattedCode())) << "round " << round;
+    TFastRawString fs(64);
+    root.FastUTF8Code(fs);
+    ASSERT_EQ(fs.AsString(), compact) << "round " << round;
+    TFastRawString ff(64);
+    root.FastUTF8FormattedCode(ff);
+    ASSERT_EQ(ff.AsString(), formatted) << "round " << round;
+    // (libstdc++ gives a string at least 30 bytes when it first leaves the inline buffer.)
+    for (const std::string* s : {&compact, &formatted}) {
+      if (s->size() >= 30) {
+        EXPECT_EQ(s->capacity(), s->size()) << "round " << round;
+      }
+    }
   }
 }
 

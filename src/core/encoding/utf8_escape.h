@@ -26,9 +26,14 @@ inline constexpr size_t Utf8EscapeBytesPerUnit = 8;
 inline constexpr size_t Utf8EscapeSlack = 16;
 
 // Writes [p, e) at d, escaped as Mode says, and returns the end of what it wrote.
-// d has room for Utf8EscapeBytesPerUnit * (e - p) + Utf8EscapeSlack bytes. A high
-// surrogate at e - 1 counts as unpaired, so callers that cut text never cut a pair.
+// d has room for Utf8EscapeBytesPerUnit * (e - p) + Utf8EscapeSlack bytes (the bytes
+// past the returned end may be overwritten). A high surrogate at e - 1 counts as
+// unpaired, so callers that cut text never cut a pair.
 char* EncodeUtf8Escaped(TUtf8Escape Mode, char* d, const Char* p, const Char* e);
+
+// The number of bytes EncodeUtf8Escaped writes for [p, e) (without the slack), for
+// writers that size their output before writing it.
+size_t Utf8EscapedLength(TUtf8Escape Mode, const Char* p, const Char* e) noexcept;
 
 // Appends s to an output that gives room in place: Out::Room(n) returns space for
 // n bytes, Out::Wrote(end) takes the end of what was written there. Long text goes

@@ -145,54 +145,12 @@ inline void AppendUnits(String& Out, const uint8_t* From, const uint8_t* To) {
   const size_t at = Out.size();
   // A byte gives at most one unit (four bytes give a pair).
   Out.resize(at + size_t(To - From));
-  Char* d = Out.data() + at;
-  const uint8_t* s = From;
-  while (s < To) {
-    if constexpr (kWords) {
-      // Eight bytes at once when they are ASCII (the most text of JSON) or four
-      // two-byte characters (Latin, Greek, Cyrillic, ...): lead bytes C2-DF (C0-DF
-      // but not C0 or C1), each followed by a continuation byte.
-      if (To - s >= 8) {
-        const uint64_t w = Load8(s);
-        if ((w & kHighs) == 0) {
-          for (int k = 0; k < 8; ++k) d[k] = s[k];
-          d += 8;
-          s += 8;
-          continue;
-        }
-        if ((w & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
-            BytesEqual((w & 0x00FE00FE00FE00FEull) | 0xFF00FF00FF00FF00ull, 0xC0) == 0) {
-          const uint64_t u =
-              ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
-          std::memcpy(d, &u, 8);
-          d += 4;
-          s += 8;
-          continue;
-        }
-      }
-    }
-    // One ASCII or two-byte character, without a branch that depends on which.
-    if (To - s >= 2) {
-      const uint32_t b0 = s[0], b1 = s[1];
-      const uint32_t two = b0 >> 7;  // 1 on a lead byte
-      const uint32_t ok = uint32_t(b0 - 0xC2 < 0x1E) & uint32_t((b1 & 0xC0) == 0x80);
-      if (!(two & ~ok)) {
-        const uint32_t cp2 = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
-        *d++ = Char(b0 ^ ((b0 ^ cp2) & (0u - two)));
-        s += 1 + two;
-        continue;
-      }
-    }
-    uint32_t cp;
-    s += CheckedChar(s, To, cp);
-    if (cp < 0x10000) {
-      *d++ = Char(cp);
-    } else {
-      *d++ = Char(0xD800 + ((cp - 0x10000) >> 10));
-      *d++ = Char(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    }
-  }
-  Out.resize(size_t(d - Out.data()));
+  bool valid = true;
+  const size_t n =
+      DecodeUtf8To(std::string_view(reinterpret_cast<const char*>(From), size_t(To - From)),
+                   Out.data() + at, valid);
+  if (!valid) throw TNotUtf8();
+  Out.resize(at + n);
 }
 
 [[noreturn]] inline void Fail(const char16_t* Message) {

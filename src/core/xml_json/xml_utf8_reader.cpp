@@ -8,6 +8,10 @@
 #include <typeinfo>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/encoding/codepage.h"
 #include "core/html/entities.h"
 #include "core/html/parser_unit.h"
@@ -66,6 +70,31 @@ inline bool SameBytes(const char* A, const char* B, size_t N) {
 }
 inline bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first Stop in [s, e), or e; Amp tells whether an "&" comes before it. Runs of
+// text and attribute values are short: no call, sixteen bytes at a time.
+const char* FindStop(const char* s, const char* e, char Stop, bool& Amp) {
+  Amp = false;
+#ifdef __SSE2__
+  const __m128i stop = _mm_set1_epi8(Stop), amp = _mm_set1_epi8('&');
+  for (; e - s >= 16; s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const auto atStop = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, stop)));
+    const auto atAmp = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, amp)));
+    if (atStop != 0) {
+      const unsigned k = unsigned(__builtin_ctz(atStop));
+      Amp = Amp || (atAmp & ((1u << k) - 1)) != 0;
+      return s + k;
+    }
+    if (atAmp != 0) Amp = true;
+  }
+#endif
+  for (; s < e; ++s) {
+    if (*s == Stop) return s;
+    if (*s == '&') Amp = true;
+  }
+  return e;
 }
 
 // Plain ASCII is read through the ANSI code page by the general reader: true when
@@ -145,7 +174,7 @@ class TUtf8XMLItems {
     while (p_ < end_ && ClassOf(*p_) == bcBlank) ++p_;
   }
   // Out becomes the text of [s, e): UTF-8 decoded, with character references
-  // decoded when References.
+  // decoded when References (the text holds an "&").
   void DecodeInto(const char* s, const char* e, String& Out, bool References);
   // Decodes UTF-8 [s, e) to d; returns the end of the units written.
   Char* DecodeRun(const char* s, const char* e, Char* d);
@@ -162,9 +191,9 @@ bool TUtf8XMLItems::NextItem() {
   TagClosed = false;
   IsCloseTag = false;
   if (*p_ != '<') {
-    const void* lt = std::memchr(p_, '<', size_t(end_ - p_));
-    const char* e = lt ? static_cast<const char*>(lt) : end_;
-    DecodeInto(p_, e, Value, true);
+    bool amp;
+    const char* e = FindStop(p_, end_, '<', amp);
+    DecodeInto(p_, e, Value, amp);
     p_ = e;
     TagType = TT::htString;
     return true;
@@ -246,11 +275,11 @@ void TUtf8XMLItems::ReadStartTag() {
     SkipBlanks();
     if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) HandOver();
     const char quote = *p_++;
-    const void* q = std::memchr(p_, quote, size_t(end_ - p_));
-    if (!q) HandOver();
-    const char* e = static_cast<const char*>(q);
+    bool amp;
+    const char* e = FindStop(p_, end_, quote, amp);
+    if (e == end_) HandOver();
     String value;
-    DecodeInto(p_, e, value, true);
+    DecodeInto(p_, e, value, amp);
     p_ = e + 1;
     AddPending(name, std::move(value));
   }

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/codepage.h"
@@ -75,7 +79,27 @@ struct TFastOut {
   }
 };
 
-// UTF-8 bytes written in place, through Bytes (see AppendUtf8Escaped).
+// Copies n bytes; short names and markup without a call to memcpy.
+inline void CopyBytes(char* d, const char* p, size_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(d, p, n);
+      return;
+    }
+    std::memcpy(d, p, 8);
+    std::memcpy(d + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, p, 4);
+    std::memcpy(d + n - 4, p + n - 4, 4);
+  } else if (n > 0) {
+    d[0] = p[0];
+    d[n / 2] = p[n / 2];
+    d[n - 1] = p[n - 1];
+  }
+}
+
+// UTF-8 bytes written in place, through Bytes: Room(n) gives room for n bytes,
+// Wrote(end) takes the end of what was written there (see AppendUtf8Escaped).
 template <typename Bytes>
 struct TUtf8Out {
   Bytes& b;
@@ -83,7 +107,7 @@ struct TUtf8Out {
   void Name(const THtName& n) { Ascii(n.Utf8().data(), n.Utf8().size()); }  // UTF-8 already
   void Ascii(const char* p, size_t n) {
     char* d = b.Room(n);
-    std::memcpy(d, p, n);
+    CopyBytes(d, p, n);
     b.Wrote(d + n);
   }
   void Chr(char c) {
@@ -104,16 +128,85 @@ struct TBuilderBytes {
   void Wrote(char* end) { fs.EndWrite(end); }
 };
 
-// Bytes in a std::string that grows as needed; Finish cuts it to what was written.
-struct TStringBytes {
-  std::string& s;
-  size_t used = 0;
-  char* Room(size_t n) {
-    if (s.size() - used < n) s.resize(std::max({s.size() * 2, used + n, size_t(256)}));
-    return s.data() + used;
+// A big output buffer is filled once from start to end: asking the kernel for huge
+// pages (where it gives them on request) takes one fault per 2 MB instead of one
+// per 4 KB page. Only a hint; untouched memory is not committed either way.
+void AdviseHugePages(char* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kPage = 4096;
+  if (n < (size_t(8) << 20)) return;
+  const uintptr_t from = (uintptr_t(p) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (uintptr_t(p) + n) & ~(kPage - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p, (void)n;
+#endif
+}
+
+// Bytes in a std::string. The writer counts the text first and sizes the string
+// once (Reserve), so it neither grows nor is copied. An escaper asks for room for
+// its worst case, which near the end of the exact size may not be there: it then
+// writes into a spill buffer, and what it really wrote is copied over. Should the
+// count fall short after all, the string grows. Finish cuts it to what was written.
+class TStringBytes {
+ public:
+  explicit TStringBytes(std::string& S) : s_(S) {}
+
+  void Reserve(size_t n) {
+    const size_t used = Used();
+    s_.reserve(used + n);
+    AdviseHugePages(s_.data(), s_.capacity());
+    s_.resize(used + n);
+    d_ = s_.data() + used, end_ = s_.data() + s_.size();
   }
-  void Wrote(char* end) { used = size_t(end - s.data()); }
-  void Finish() { s.resize(used); }
+  char* Room(size_t n) {
+    if (size_t(end_ - d_) >= n) [[likely]]
+      return d_;
+    return SpillRoom(n);
+  }
+  void Wrote(char* end) {
+    if (!spilling_) [[likely]]
+      d_ = end;
+    else
+      Unspill(end);
+  }
+  void Finish() { s_.resize(Used()); }
+
+ private:
+  size_t Used() const { return d_ ? size_t(d_ - s_.data()) : 0; }
+  // The slow paths, kept out of the callers' inlined fast paths.
+  [[gnu::noinline]] char* SpillRoom(size_t n) {
+    if (spill_.size() < n) spill_.resize(n);
+    spilling_ = true;
+    return spill_.data();
+  }
+  [[gnu::noinline]] void Unspill(char* end) {
+    spilling_ = false;
+    const size_t n = size_t(end - spill_.data());
+    if (size_t(end_ - d_) < n) Reserve(std::max(s_.size(), n + 256));  // at least doubles
+    std::memcpy(d_, spill_.data(), n);
+    d_ += n;
+  }
+
+  std::string& s_;
+  char* d_ = nullptr;
+  char* end_ = nullptr;
+  std::string spill_;
+  bool spilling_ = false;
+};
+
+// Counts the bytes the UTF-8 adapter writes.
+struct TUtf8Count {
+  size_t n = 0;
+  void Run(const Char* p, size_t k) { n += Utf8EscapedLength(TUtf8Escape::None, p, p + k); }
+  void Name(const THtName& x) { n += x.Utf8().size(); }
+  void Ascii(const char*, size_t k) { n += k; }
+  void Chr(char) { ++n; }
+  template <bool Attr>
+  void Escaped(StringView v) {
+    n += Utf8EscapedLength(Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText, v.data(),
+                           v.data() + v.size());
+  }
 };
 
 template <typename Out>
@@ -192,7 +285,10 @@ class TXMLWriter {
       Frame& f = stack_.back();
       if (const THtNode* c = f.Next) {
         f.Next = c->NextSibling();
-        if (!c->Tag().empty()) f.AnyElement = true;
+        // Nodes are far apart in a big tree: the next one is fetched while this
+        // one is written.
+        if (f.Next) __builtin_prefetch(f.Next);
+        if (!c->TagName().IsEmpty()) f.AnyElement = true;
         const int32_t depth = f.Depth + 1;
         const bool flat = f.Flat;
         Open(c, depth, flat);  // may push, invalidating f
@@ -216,9 +312,15 @@ class TXMLWriter {
 
   bool Formatted() const { return form_ == TForm::Formatted || form_ == TForm::FormattedUTF8; }
 
+  // A line break and two spaces per level, from one buffer.
   void LineBreak(int32_t Depth) {
-    PutAscii(o_, "\r\n");
-    for (int32_t i = 0; i < Depth; ++i) PutAscii(o_, "  ");
+    static constexpr std::string_view kBreak =
+        "\r\n                                                                "
+        "                                                                ";
+    constexpr int32_t kLevels = int32_t(kBreak.size() - 2) / 2;
+    o_.Ascii(kBreak.data(), 2 + 2 * size_t(std::min(Depth, kLevels)));
+    for (; Depth > kLevels; Depth -= kLevels)
+      o_.Ascii(kBreak.data() + 2, 2 * size_t(std::min(Depth - kLevels, kLevels)));
   }
 
   void Text(StringView s) {
@@ -226,11 +328,10 @@ class TXMLWriter {
   }
 
   void Open(const THtNode* n, int32_t Depth, bool Flat) {
-    const String& tag = n->Tag();
     const StringView content = n->Content();
     const THtNodeList* kids = n->ChildNodeList();
     const THtNode* first = kids && kids->Count() > 0 ? kids->Items().front() : nullptr;
-    if (tag.empty()) {
+    if (n->TagName().IsEmpty()) {
       switch (n->TagType) {
         case THTMLTokenType::htComment:
           PutAscii(o_, "<!--");
@@ -248,8 +349,8 @@ class TXMLWriter {
         case THTMLTokenType::htCustom:
           // A declaration such as <!DOCTYPE ...> reads back as one only when its
           // text has no ">" and does not begin like a comment or a CDATA section.
-          if (!content.empty() && content.find(u'>') == String::npos &&
-              !StrStartsWith(content, u"--") && !StrStartsWith(content, u"[CDATA")) {
+          if (!content.empty() && content.find(u'>') == StringView::npos &&
+              !content.starts_with(u"--") && !content.starts_with(u"[CDATA")) {
             PutAscii(o_, "<!");
             Text(content);
             o_.Chr('>');
@@ -269,7 +370,8 @@ class TXMLWriter {
     o_.Chr('<');
     o_.Name(n->TagName());
     // The reader takes a "/" into a name unless a ">" follows it.
-    if (tag.back() == u'/') o_.Chr(' ');
+    const bool slash = n->Tag().back() == u'/';
+    if (slash) o_.Chr(' ');
     if (const THtAttributes* a = n->Attributes())
       for (const THtAttribute& e : a->List()) {
         if (e.Name.IsEmpty()) continue;
@@ -284,8 +386,9 @@ class TXMLWriter {
       return;
     }
     o_.Chr('>');
-    const THtXMLNode* x = dynamic_cast<const THtXMLNode*>(n);
-    const bool preserve = x && x->PreserveSpace();
+    // Only the children of an element are written differently when it preserves
+    // space, and the compact UTF-8 form writes them the same way either way.
+    const bool preserve = kids && form_ != TForm::CompactUTF8 && PreservesSpace(n);
     // Blank own content of an element with children is the layout of the text it
     // was read from: the compact UTF-16 and the indented forms leave it out (the
     // indented ones put their own layout in its place), the compact UTF-8 form keeps
@@ -293,16 +396,29 @@ class TXMLWriter {
     if (!content.empty() &&
         (form_ == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
       o_.template Escaped<false>(content);
-    stack_.push_back({n, first, Depth, Flat || preserve, true, false});
+    if (first) {
+      stack_.push_back({n, first, Depth, Flat || preserve, true, false});
+    } else {  // no child: the end tag follows right away, as Close writes it
+      EndTag(n->TagName(), slash);
+    }
+  }
+
+  static bool PreservesSpace(const THtNode* n) {
+    const THtXMLNode* x = dynamic_cast<const THtXMLNode*>(n);
+    return x && x->PreserveSpace();
+  }
+
+  void EndTag(const THtName& Tag, bool Slash) {
+    PutAscii(o_, "</");
+    o_.Name(Tag);
+    if (Slash) o_.Chr(' ');
+    o_.Chr('>');
   }
 
   void Close(const Frame& f) {
     if (!f.Element) return;
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
-    PutAscii(o_, "</");
-    o_.Name(f.Node->TagName());
-    if (f.Node->Tag().back() == u'/') o_.Chr(' ');
-    o_.Chr('>');
+    EndTag(f.Node->TagName(), f.Node->Tag().back() == u'/');
   }
 
   // A CDATA section; a "]]>" inside the text is split over two sections, so the text
@@ -422,10 +538,14 @@ String THtXMLNode::InnerCode() const {
 
 namespace {
 
-// The UTF-8 forms, written straight into the string they are returned in.
+// The UTF-8 forms, written straight into the string they are returned in: the walk
+// is made twice, first counting the bytes, so the string is sized once.
 std::string Utf8Text(const THtXMLNode* Top, TForm Form, std::string_view Prefix) {
+  TUtf8Count count;
+  WriteTree(count, Top, Form);
   std::string s;
-  TStringBytes b{s};
+  TStringBytes b(s);
+  b.Reserve(Prefix.size() + count.n);
   TUtf8Out<TStringBytes> o{b};
   o.Ascii(Prefix.data(), Prefix.size());
   WriteTree(o, Top, Form);
