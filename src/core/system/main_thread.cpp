@@ -32,9 +32,11 @@ size_t ManualDispatcher::Pending() const {
 
 namespace {
 
+// Never destroyed: background threads (script calls, the animation thread) may
+// still post while the process exits, after static objects are gone.
 ManualDispatcher& BuiltIn() {
-  static ManualDispatcher d;
-  return d;
+  static ManualDispatcher* d = new ManualDispatcher;
+  return *d;
 }
 
 std::atomic<IMainThreadDispatcher*> g_dispatcher{nullptr};
