@@ -111,7 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lookups = 0;
     try {
       const std::string utf8 = t->RenderUTF8(ctx);
-      Check(!failed && utf8 == StringToUtf8(wide));
+      Check(!failed);
+      if (utf8 != StringToUtf8(wide)) {
+        // The date function reads the clock: a second may have passed between the
+        // two renders, so the UTF-16 one is made once more before they count as
+        // different.
+        lookups = 0;
+        Check(utf8 == StringToUtf8(t->Render(ctx)));
+      }
     } catch (const EHtTemplate& e) {
       Check(failed || e.Message().starts_with(u"Template output exceeds"));
     } catch (const Exception&) {
