@@ -124,7 +124,8 @@ void THtXMLNode::LoadFromString(String XML) {
 }
 
 void THtXMLNode::ParseElement(THtmlParser& P) {
-  TXMLReader::ReadElementItems(*this, P);
+  String text;
+  TXMLReader::ReadElementItems(*this, P, text);
 }
 
 String THtXMLNode::GetPIAttribute(StringView PIName, StringView AttrName) const {

@@ -47,8 +47,11 @@ class TXMLReader {
 
   // Fills Node from the items of its element, P being on its start tag (what
   // ParseElement does).
+  // Text is where the element's texts are gathered until they are placed: empty on
+  // entry and on return (a reader may keep one for the whole document, so that its
+  // buffer is used again).
   template <class TItems>
-  static void ReadElementItems(THtXMLNode& Node, TItems& P) {
+  static void ReadElementItems(THtXMLNode& Node, TItems& P, String& Text) {
     using TT = THTMLTokenType;
     Node.SetTag(TagOf(P));
     Node.TagType = P.TagType;
@@ -62,7 +65,7 @@ class TXMLReader {
     if (P.TagClosed) return;
     // Text items that follow each other (split by something that makes no node,
     // such as "<!>") are one text, as the written form of the tree reads back.
-    String text;
+    String& text = Text;
     bool anyText = false;
     const auto placeText = [&] {
       if (!anyText) return;
@@ -70,20 +73,22 @@ class TXMLReader {
       if (!Node.FPreserveSpace && BlankString(text)) {
         Node.AppendContent(text);
       } else if (Node.FContent.empty() && (!Node.FNodes || Node.FNodes->Count() == 0)) {
-        Node.SetContent(std::move(text));
+        Node.SetContent(text);
       } else {
         THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
         child->TagType = TT::htString;
-        child->SetContent(std::move(text));
+        child->SetContent(text);
       }
       text.clear();
     };
     while (P.NextItem()) {
       if (P.TagType == TT::htString) {
+        // The item's buffer and the gathered text's change places, so neither is
+        // allocated again.
         if (anyText)
           text += P.Value;
         else
-          text = std::move(P.Value);
+          text.swap(P.Value);
         anyText = true;
         continue;
       }
@@ -108,7 +113,7 @@ class TXMLReader {
       // corrupt it.
       THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
       child->TagType = P.TagType;
-      child->SetContent(std::move(P.Value));
+      child->SetContent(P.Value);
     }
     placeText();
   }
@@ -124,7 +129,7 @@ class TXMLReader {
   static void ReadElement(THtXMLNode& Node, THtmlParser& P) { Node.ParseElement(P); }
   template <class TItems>
   static void ReadElement(THtXMLNode& Node, TItems& P) {
-    ReadElementItems(Node, P);
+    ReadElementItems(Node, P, P.Text);
   }
 
  public:

@@ -135,6 +135,9 @@ class TUtf8XMLItems {
   std::unique_ptr<THtAttributes> Attributes;
   int32_t StartPos = 0;
   int32_t FStackLevel = 0;
+  // Where the texts of an element are gathered (TXMLReader::ReadElementItems), one
+  // buffer for the whole document.
+  String Text;
 
   // Reads the next item. The general reader ends a document cut off inside an
   // element without complaint; this one hands it over.
@@ -176,6 +179,8 @@ class TUtf8XMLItems {
   // Out becomes the text of [s, e): UTF-8 decoded, with character references
   // decoded when References (the text holds an "&").
   void DecodeInto(const char* s, const char* e, String& Out, bool References);
+  // The same into d (room for e - s units); returns the units written.
+  size_t DecodeTo(const char* s, const char* e, Char* d, bool References);
   // Decodes UTF-8 [s, e) to d; returns the end of the units written.
   Char* DecodeRun(const char* s, const char* e, Char* d);
   // At the "&" of a reference at s: writes its character(s) at d and returns the
@@ -183,7 +188,7 @@ class TUtf8XMLItems {
   const char* ReadReference(const char* s, const char* e, Char*& d);
   // Adds a read attribute unless its name is there already (the first of
   // repeated names wins).
-  void AddPending(const THtName& Name, String&& Value);
+  void AddPending(const THtName& Name, THtText&& Value);
 };
 
 bool TUtf8XMLItems::NextItem() {
@@ -278,8 +283,13 @@ void TUtf8XMLItems::ReadStartTag() {
     bool amp;
     const char* e = FindStop(p_, end_, quote, amp);
     if (e == end_) HandOver();
-    String value;
-    DecodeInto(p_, e, value, amp);
+    // The value is decoded straight into its place in the arena.
+    THtText value;
+    if (e > p_) {
+      Char* d = value.Resize(size_t(e - p_), THtNodeArena::Current());
+      value.Truncate(DecodeTo(p_, e, d, amp));
+      value.ShrinkToFit();
+    }
     p_ = e + 1;
     AddPending(name, std::move(value));
   }
@@ -289,7 +299,7 @@ void TUtf8XMLItems::ReadStartTag() {
   }
 }
 
-void TUtf8XMLItems::AddPending(const THtName& Name, String&& AValue) {
+void TUtf8XMLItems::AddPending(const THtName& Name, THtText&& AValue) {
   size_t lo = 0, hi = order_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
@@ -302,7 +312,7 @@ void TUtf8XMLItems::AddPending(const THtName& Name, String&& AValue) {
       hi = mid;
   }
   order_.insert(order_.begin() + ptrdiff_t(lo), int32_t(pending_.size()));
-  pending_.push_back(THtAttribute{Name, THtText(AValue, THtNodeArena::Current())});
+  pending_.push_back(THtAttribute{Name, std::move(AValue)});
 }
 
 void TUtf8XMLItems::ReadEndTag() {
@@ -362,10 +372,14 @@ Char* TUtf8XMLItems::DecodeRun(const char* s, const char* e, Char* d) {
 }
 
 void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool References) {
+  Out.resize(size_t(e - s));
+  Out.resize(DecodeTo(s, e, Out.data(), References));
+}
+
+size_t TUtf8XMLItems::DecodeTo(const char* s, const char* e, Char* d, bool References) {
   // Each byte gives at most one unit; a reference gives at most two and has four
   // bytes at least.
-  Out.resize(size_t(e - s));
-  Char* d = Out.data();
+  Char* const start = d;
   for (;;) {
     const void* amp = References ? std::memchr(s, '&', size_t(e - s)) : nullptr;
     const char* r = amp ? static_cast<const char*>(amp) : e;
@@ -373,7 +387,7 @@ void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool R
     if (r == e) break;
     s = ReadReference(r, e, d);
   }
-  Out.resize(size_t(d - Out.data()));
+  return size_t(d - start);
 }
 
 const char* TUtf8XMLItems::ReadReference(const char* s, const char* e, Char*& d) {
