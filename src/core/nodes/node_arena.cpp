@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 // Under AddressSanitizer memory on the free lists is poisoned, so a node used after
 // it was freed is still reported although its memory stays in the arena.
@@ -24,6 +25,52 @@ thread_local THtNodeArena* tCurrent = nullptr;
 // Blocks grow from 1 KB (a small tree stays small) to this size.
 constexpr size_t kMaxBlockSize = size_t(256) << 10;
 
+// Freed blocks of the largest size are kept for the next trees, up to this many
+// (64 MB): a program that loads document after document then reuses its memory
+// instead of handing it back to the system and faulting it in again each time.
+constexpr size_t kMaxCachedBlocks = 256;
+
+struct TBlockCache {
+  std::mutex Lock;
+  void* Head = nullptr;  // each cached block starts with the next one
+  size_t Count = 0;
+};
+
+// Never destroyed: trees may be freed while the process exits.
+TBlockCache& Cache() {
+  static TBlockCache* cache = new TBlockCache;
+  return *cache;
+}
+
+// A cached block of kMaxBlockSize, or nullptr.
+void* TakeCachedBlock() noexcept {
+  TBlockCache& c = Cache();
+  std::lock_guard g(c.Lock);
+  void* b = c.Head;
+  if (b) {
+    ASAN_UNPOISON_MEMORY_REGION(b, kMaxBlockSize);
+    c.Head = *static_cast<void**>(b);
+    --c.Count;
+  }
+  return b;
+}
+
+// Keeps a block of kMaxBlockSize for reuse, or frees it when the cache is full.
+void ReleaseBlock(void* B) noexcept {
+  TBlockCache& c = Cache();
+  {
+    std::lock_guard g(c.Lock);
+    if (c.Count < kMaxCachedBlocks) {
+      *static_cast<void**>(B) = c.Head;
+      c.Head = B;
+      ++c.Count;
+      ASAN_POISON_MEMORY_REGION(B, kMaxBlockSize);
+      return;
+    }
+  }
+  std::free(B);
+}
+
 // The header in front of every THtArenaObject. It is one pointer, so the object
 // after it is aligned to 8, enough for the classes placed in arenas (node.h checks
 // them).
@@ -41,8 +88,12 @@ THtNodeArena* THtNodeArena::Create() {
 THtNodeArena::~THtNodeArena() {
   for (TBlock* b = FBlocks; b;) {
     TBlock* next = b->Next;
-    ASAN_UNPOISON_MEMORY_REGION(b, b->Size);
-    std::free(b);
+    const size_t size = b->Size;
+    ASAN_UNPOISON_MEMORY_REGION(b, size);
+    if (size == kMaxBlockSize)
+      ReleaseBlock(b);
+    else
+      std::free(b);
     b = next;
   }
 }
@@ -86,7 +137,8 @@ void* THtNodeArena::AllocateFromNewBlock(size_t Size) {
   }
   const size_t header = (sizeof(TBlock) + kGranule - 1) & ~(kGranule - 1);
   const size_t bytes = std::max(FNextBlockSize, Size + header);
-  auto* b = static_cast<TBlock*>(std::malloc(bytes));
+  auto* b = static_cast<TBlock*>(bytes == kMaxBlockSize ? TakeCachedBlock() : nullptr);
+  if (!b) b = static_cast<TBlock*>(std::malloc(bytes));
   if (!b) throw std::bad_alloc();
   b->Next = FBlocks;
   b->Size = bytes;
