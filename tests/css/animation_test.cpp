@@ -288,8 +288,14 @@ TEST(AnimationThread, RunsNamedIdlesAndStops) {
   t->WaitFor();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
   t.reset();
-  const auto after = ThreadNames();
-  EXPECT_EQ(std::find(after.begin(), after.end(), "HTAnimation"), after.end());
+  // A joined thread can still be listed for a moment while the system reaps it.
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    const auto after = ThreadNames();
+    gone = std::find(after.begin(), after.end(), "HTAnimation") == after.end();
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone);
 }
 
 // The animation thread writes a running transition while the style pass reads it.
