@@ -25,10 +25,23 @@ thread_local THtNodeArena* tCurrent = nullptr;
 // Blocks grow from 1 KB (a small tree stays small) to this size.
 constexpr size_t kMaxBlockSize = size_t(256) << 10;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HT_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HT_ARENA_ASAN 1
+#endif
+#endif
+#ifndef HT_ARENA_ASAN
+#define HT_ARENA_ASAN 0
+#endif
+
 // Freed blocks of the largest size are kept for the next trees, up to this many
 // (64 MB): a program that loads document after document then reuses its memory
 // instead of handing it back to the system and faulting it in again each time.
-constexpr size_t kMaxCachedBlocks = 256;
+// Under AddressSanitizer every block goes back to it, so its quarantine still
+// sees a tree used after it was freed (and its leak check sees no kept block).
+constexpr size_t kMaxCachedBlocks = HT_ARENA_ASAN ? 0 : 256;
 
 struct TBlockCache {
   std::mutex Lock;
