@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,7 +148,17 @@ class XClipboard : public testing::Test {
     for (const char* tool : {"Xvfb", "xclip", "timeout"})
       ASSERT_TRUE(OnPath(tool)) << tool << " is missing: run tools/setup.sh";
     // Xvfb picks a free display itself and writes its number to descriptor 3
-    // once it accepts connections.
+    // once it accepts connections. Two servers started at the same moment (tests
+    // run side by side) can both take the same number, so they start one at a time.
+    struct TStartLock {
+      int fd = open("/tmp/ht-xvfb-start.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+      TStartLock() {
+        if (fd >= 0) flock(fd, LOCK_EX);
+      }
+      ~TStartLock() {
+        if (fd >= 0) close(fd);
+      }
+    } startLock;
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     const bool started =
