@@ -167,9 +167,10 @@ TDIBWriter::TDIBWriter(TGifBitmap& ABitmap, THtGIFPixelFormat APixelFormat, int3
   if (APixelFormat != THtGIFPixelFormat::gpf8bit && APixelFormat != THtGIFPixelFormat::gpf24bit)
     GIFError("Unsupported PixelFormat");
   if (AWidth == 0 || AHeight == 0) GIFError("Invalid image dimensions");
+  // The format first, so that the pixels are allocated once at their own size.
+  FBitmap.SetPixelFormat(APixelFormat);
   FBitmap.SetHeight(AHeight);
   FBitmap.SetWidth(AWidth);
-  FBitmap.SetPixelFormat(APixelFormat);
   FBitmap.SetPalette(std::move(APalette));
 }
 
@@ -309,30 +310,30 @@ void THtGifImage::SetFrameIndex(int32_t Value) {
   if (FFrames.empty()) return;
   Value = std::clamp(Value, 0, FrameCount() - 1);
   if (Value < FFrameIndex) FFrameIndex = -1;
-  if (!FBitmap) {
+  // A single frame's surface is shown as it is: no screen-sized surface is made for it.
+  TGifBitmap* single = FFrames.size() == 1 ? FFrames[0]->Bitmap() : nullptr;
+  if (single) {
+    if (!FBitmap) FBitmap = std::make_unique<TGifBitmap>();
+    FBitmap->Assign(*single);
+    // The surface is the frame's: it keeps the frame's transparency.
+    FBitmap->SetTransparent(single->Transparent());
+    FBitmap->SetTransparentIndex(single->TransparentIndex());
+    FFrameIndex = 0;
+    return;
+  }
+  if (!FBitmap || FBitmap->PixelFormat() != THtGIFPixelFormat::gpf32bit) {
+    // A new screen-sized surface (also in place of one taken over from a single frame).
+    CheckScreenBudget();
     auto b = std::make_unique<TGifBitmap>();
     b->SetPixelFormat(THtGIFPixelFormat::gpf32bit);
     b->SetWidth(Width());
     b->SetHeight(Height());
     FBitmap = std::move(b);
+    FFrameIndex = -1;
   }
   if (FFrames.size() == 1) {
-    if (TGifBitmap* fb = FFrames[0]->Bitmap()) {
-      FBitmap->Assign(*fb);
-      // The surface is the frame's: it keeps the frame's transparency.
-      FBitmap->SetTransparent(fb->Transparent());
-      FBitmap->SetTransparentIndex(fb->TransparentIndex());
-    }
     FFrameIndex = 0;
     return;
-  }
-  if (FBitmap->PixelFormat() != THtGIFPixelFormat::gpf32bit) {
-    // A surface taken over from a single frame is replaced.
-    FBitmap = std::make_unique<TGifBitmap>();
-    FBitmap->SetPixelFormat(THtGIFPixelFormat::gpf32bit);
-    FBitmap->SetWidth(Width());
-    FBitmap->SetHeight(Height());
-    FFrameIndex = -1;
   }
   TGifBitmap& surface = *FBitmap;
   if (FFrameIndex < 0) {

@@ -46,8 +46,6 @@ void THtGifImage::ConvertDIB(TGIFInput& ST, std::vector<uint8_t>& Data, bool Fli
   image.SetWidth(int32_t(w));
   image.SetHeight(int32_t(hh));
   TGifBitmap bitmap;
-  bitmap.SetWidth(int32_t(w));
-  bitmap.SetHeight(int32_t(hh));
   THtGIFPixelFormat format = THtGIFPixelFormat::gpf24bit;
   switch (bitCount) {
     case 1:
@@ -68,7 +66,6 @@ void THtGifImage::ConvertDIB(TGIFInput& ST, std::vector<uint8_t>& Data, bool Fli
     default:
       break;
   }
-  bitmap.SetPixelFormat(format);
 
   if (bitCount <= 8) {
     ST.Seek(start + headerSize);
@@ -89,6 +86,23 @@ void THtGifImage::ConvertDIB(TGIFInput& ST, std::vector<uint8_t>& Data, bool Fli
     Data.assign(std::min<size_t>(imageSize, ST.Remaining()), 0);
     ST.Read(Data.data(), Data.size());
   }
+  // Rows the data lacks stay 0, within the budget of pixels made up beyond the data:
+  // a few bytes must not declare a picture of gigabytes.
+  const size_t stride = ((size_t(w) * bitCount + 31) & ~size_t(31)) / 8;
+  const size_t needed = stride * size_t(hh);
+  int64_t unbacked = w * hh;  // a bit count of 0 reads nothing
+  if (stride > 0)
+    unbacked = Data.size() >= needed ? 0 : int64_t((needed - Data.size() + stride - 1) / stride) * w;
+  if (unbacked > kMaxUnbackedPixels) GIFError("Invalid image size");
+  // The surface is made once, in the format the rows are unpacked to (16 and 32 bits
+  // become 24, 1 and 4 bits become 8), rather than first as 24 bits.
+  if (!Data.empty()) {
+    if (bitCount == 16 || bitCount == 32) format = THtGIFPixelFormat::gpf24bit;
+    if (bitCount == 1 || bitCount == 4) format = THtGIFPixelFormat::gpf8bit;
+  }
+  bitmap.SetPixelFormat(format);
+  bitmap.SetWidth(int32_t(w));
+  bitmap.SetHeight(int32_t(hh));
   if (!Data.empty()) bitmap.SetBits(Data.data(), Data.size(), int32_t(bitCount), Flip);
   bitmap.SetTransparent(Transparent);
   image.Add(bitmap);

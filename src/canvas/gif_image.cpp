@@ -426,6 +426,9 @@ void THtGIFFrame::LoadFromStream(TGIFInput& In) {
     FImage->FLoadedPixels += pixels;
   }
   if (id.PackedFields & 0x80) FColorTable->LoadFromStream(In, 2 << (id.PackedFields & 7));
+  // Pixels the data cannot reach keep the fill value; a tiny file must not fill
+  // gigabytes that way, so the image's budget of such pixels is charged first.
+  if (FImage) FImage->SpendUnbackedPixels(pixels - LZWMaxPixels(In));
   DecodeData(*this, In);
   // Validates the bounds and grows the logical screen to cover the frame.
   if (!Empty()) SetBounds(Left(), Top(), Width(), Height());
@@ -472,6 +475,23 @@ void THtGifImage::Clear() {
   FGlobalPalette.reset();
   FFrameIndex = -1;
   FLoadedPixels = 0;
+  FUnbackedPixels = 0;
+}
+
+void THtGifImage::SpendUnbackedPixels(int64_t Pixels) {
+  if (Pixels <= 0) return;
+  if (FUnbackedPixels + Pixels > kMaxUnbackedPixels) GIFError("Invalid image size");
+  FUnbackedPixels += Pixels;
+}
+
+void THtGifImage::CheckScreenBudget() const {
+  int64_t framePixels = 0;
+  for (const auto& f : FFrames)
+    if (!f->Empty()) framePixels += int64_t(f->Width()) * f->Height();
+  // A screen may be larger than its frames (four times their pixels, or the budget of
+  // made-up pixels); beyond that its surface holds mostly nothing.
+  if (int64_t(Width()) * Height() > kMaxUnbackedPixels + 4 * framePixels)
+    GIFError("Invalid image size");
 }
 
 THtGIFFrame* THtGifImage::AddFrame() {

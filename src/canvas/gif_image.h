@@ -6,7 +6,10 @@
 // that ends early raises "Premature end of data", and a frame or screen of more than
 // THtGifImage::MaxPixels pixels (2^28 by default) raises "Invalid image size" before
 // anything is allocated. All frames of one image together hold at most
-// MaxTotalPixels pixels. Failures raise EHtGIFException with fixed English messages.
+// MaxTotalPixels pixels. Pixels a frame's LZW data cannot reach and a composition
+// screen far larger than its frames draw on the budget kMaxUnbackedPixels, so that a
+// tiny file cannot make buffers of gigabytes. Failures raise EHtGIFException with
+// fixed English messages.
 //
 // Ownership: the image owns its header and its frames; a frame owns its extensions,
 // its local colour table, its pixels and its surface cache. Frames are created and
@@ -426,6 +429,12 @@ class THtGifImage {
   friend class THtGIFFrame;
   void LoadFrames(TGIFInput& In);
   void GrowScreen(int32_t ARight, int32_t ABottom);
+  // Charges pixels made up beyond the file's data to the image's budget
+  // (kMaxUnbackedPixels); "Invalid image size" when it is spent.
+  void SpendUnbackedPixels(int64_t Pixels);
+  // "Invalid image size" when the screen is far larger than the frames it shows:
+  // the composition surface must not be gigabytes for a few pixels of frames.
+  void CheckScreenBudget() const;
 
   bool IsInsideGetPalette = false;
   std::vector<std::unique_ptr<THtGIFFrame>> FFrames;
@@ -442,6 +451,7 @@ class THtGifImage {
   // disposed back to the previous picture was drawn.
   std::vector<uint8_t> FRestorePixels;
   int64_t FLoadedPixels = 0;
+  int64_t FUnbackedPixels = 0;
 };
 
 }  // namespace ht

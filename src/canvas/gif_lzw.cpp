@@ -196,6 +196,16 @@ struct TLZWDecoder {
 
 }  // namespace
 
+int64_t LZWMaxPixels(TGIFInput Stream) {
+  const int size = Stream.ReadByte();
+  if (size < 0 || size > 12) return 0;
+  int64_t payload = 0;
+  for (int n; (n = Stream.ReadByte()) > 0;) payload += int64_t(Stream.Skip(size_t(n)));
+  // Every code is at least size + 1 bits wide and gives at most a full decoder stack
+  // of pixels (a longer string raises "Invalid GIF data").
+  return (payload * 8 / (size + 1) + 1) * TLZWDecoder::kStackSize;
+}
+
 void DecodeData(THtGIFFrame& Frame, TGIFInput& Stream) {
   const int size = Stream.ReadByte();
   if (size < 0 || size > 12) return;

@@ -114,6 +114,9 @@ class TLZWEncoder {
 // 4, 12, ..., then 2, 6, ..., then 1, 3, 5, ...
 std::vector<int32_t> InterlacedRowOrder(int32_t AHeight);
 
+// The most pixels the LZW data at the stream's position (code size byte and sub-block
+// chain) can decode to; the stream does not move.
+int64_t LZWMaxPixels(TGIFInput Stream);
 // Decodes the frame's pixels from the stream (code size byte and chain) into a new
 // buffer filled first with the frame's fill index.
 void DecodeData(THtGIFFrame& Frame, TGIFInput& Stream);

@@ -209,7 +209,8 @@ void THtBitmapData::LoadfromDIB(TGIFInput& ST, const std::vector<uint8_t>& AData
     }
   }
 
-  // The pixels; rows the data does not hold read as zero.
+  // The pixels; rows the data does not hold read as zero, within the budget of pixels
+  // made up beyond the data (a few bytes must not declare a picture of gigabytes).
   const int32_t srcStride = CalcStride(int32_t(width), bits);
   const size_t needed = size_t(srcStride) * size_t(height);
   std::vector<uint8_t> pixels;
@@ -221,6 +222,10 @@ void THtBitmapData::LoadfromDIB(TGIFInput& ST, const std::vector<uint8_t>& AData
   } else if (ST.Remaining() >= needed) {
     pixels.resize(needed);
     ST.Read(pixels.data(), needed);
+  }
+  if (pixels.size() < needed) {
+    const size_t missingRows = (needed - pixels.size() + size_t(srcStride) - 1) / size_t(srcStride);
+    if (int64_t(missingRows) * width > kMaxUnbackedPixels) BitmapError("Invalid bitmap data");
   }
   pixels.resize(needed, 0);
   if (bits == 32)

@@ -28,6 +28,13 @@ namespace ht {
 // before anything is allocated.
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 
+// The pixels a reader of outside data may make up beyond what its data holds (rows a
+// short bitmap lacks, frame pixels a GIF's LZW data cannot reach, a GIF screen larger
+// than its frames), for one image. Within the pixel limit a tiny file could otherwise
+// declare buffers of gigabytes; beyond this budget an image must be backed by data,
+// else it raises "Invalid image size" (GIF) or "Invalid bitmap data" (bitmaps).
+constexpr int64_t kMaxUnbackedPixels = int64_t(1) << 24;
+
 // Width x height lies within 0..ALimit (negative sizes are never allowed).
 inline bool ImageSizeAllowed(int64_t AWidth, int64_t AHeight, int64_t ALimit = kMaxImagePixels) {
   return AWidth >= 0 && AHeight >= 0 && (AWidth == 0 || AHeight <= ALimit / AWidth);
