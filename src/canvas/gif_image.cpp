@@ -434,7 +434,7 @@ void THtGIFFrame::LoadFromStream(TGIFInput& In) {
   if (!Empty()) SetBounds(Left(), Top(), Width(), Height());
 }
 
-void THtGIFFrame::SaveToStream(std::string& Out) {
+void THtGIFFrame::SaveToStream(std::string& Out, int32_t ImageBitsPerPixel) {
   FExtensions->SaveToStream(Out);
   if (Empty() || FData.size() != size_t(Width()) * size_t(Height())) return;
   uint8_t p = FImageDescriptor.PackedFields & 0x50;
@@ -451,7 +451,7 @@ void THtGIFFrame::SaveToStream(std::string& Out) {
   WriteWord(Out, FImageDescriptor.Height);
   WriteByte(Out, p);
   FColorTable->SaveToStream(Out);
-  EncodeData(*this, Out);
+  EncodeData(*this, Out, ImageBitsPerPixel);
 }
 
 // ---- the image ----
@@ -730,7 +730,10 @@ void THtGifImage::SaveToStream(std::string& Out) {
   if (v == THtGIFVersion::gvUnknown) GIFError("Cannot save empty GIF");
   Out += v == THtGIFVersion::gv89a ? "GIF89a" : "GIF87a";
   FHeader.SaveToStream(Out);
-  for (const auto& f : FFrames) f->SaveToStream(Out);
+  // Frames without a local table are coded at the image's depth, which depends on
+  // every frame: found once, so that saving stays linear in the frame count.
+  const int32_t bits = BitsPerPixel();
+  for (const auto& f : FFrames) f->SaveToStream(Out, bits);
   WriteByte(Out, 0x3B);
   Modified = false;
 }

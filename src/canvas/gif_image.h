@@ -315,7 +315,9 @@ class THtGIFFrame {
   void Crop();
 
   void LoadFromStream(TGIFInput& In);
-  void SaveToStream(std::string& Out);
+  // ImageBitsPerPixel: the image's BitsPerPixel when the caller knows it (-1: asked
+  // of the image, which looks at every frame).
+  void SaveToStream(std::string& Out, int32_t ImageBitsPerPixel = -1);
 
  private:
   friend class TGIFExtensionList;

@@ -358,14 +358,14 @@ void TLZWEncoder::Compress(std::string& AStream, int32_t ABitsPerPixel, int32_t 
   AStream.push_back(0);
 }
 
-void EncodeData(THtGIFFrame& Frame, std::string& Stream) {
+void EncodeData(THtGIFFrame& Frame, std::string& Stream, int32_t ImageBitsPerPixel) {
   const TGIFLocalColorTable& table = Frame.ColorTable();
   int32_t bits, maxColor;
   if (table.Count() > 0) {
     maxColor = table.Count();
     bits = table.BitsPerPixel();
   } else {
-    bits = Frame.Image()->BitsPerPixel();
+    bits = ImageBitsPerPixel >= 0 ? ImageBitsPerPixel : Frame.Image()->BitsPerPixel();
     maxColor = 1 << bits;
   }
   const int32_t w = Frame.Width(), h = Frame.Height();

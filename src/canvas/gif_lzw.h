@@ -120,7 +120,9 @@ int64_t LZWMaxPixels(TGIFInput Stream);
 // Decodes the frame's pixels from the stream (code size byte and chain) into a new
 // buffer filled first with the frame's fill index.
 void DecodeData(THtGIFFrame& Frame, TGIFInput& Stream);
-// Encodes the frame's pixels (in the four-pass row order when interlaced).
-void EncodeData(THtGIFFrame& Frame, std::string& Stream);
+// Encodes the frame's pixels (in the four-pass row order when interlaced). A frame
+// without a local table is coded at ImageBitsPerPixel, the image's BitsPerPixel
+// (asked of the image when -1; a caller saving many frames passes it once).
+void EncodeData(THtGIFFrame& Frame, std::string& Stream, int32_t ImageBitsPerPixel = -1);
 
 }  // namespace ht

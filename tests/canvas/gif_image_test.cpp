@@ -120,6 +120,34 @@ TEST(GifImage, OversizedFramesAndScreensAreRefusedBeforeAllocating) {
   EXPECT_THROW(f->SetBounds(65000, 0, 536, 1), EHtGIFException);
 }
 
+// Many small frames save and load back whole; frames with and without a local table
+// are coded at their own depths (bench_gif_save shows that saving is linear).
+TEST(GifImage, TwentyThousandFramesSaveAndLoadBack) {
+  THtGifImage img;
+  img.GlobalColorTable().Add(0x000000);
+  img.GlobalColorTable().Add(0xFFFFFF);
+  const int32_t count = 20000;
+  for (int32_t i = 0; i < count; ++i) {
+    THtGIFFrame* f = img.AddFrame();
+    if (i % 3 == 0)
+      for (uint32_t c = 0; c < 5; ++c) f->ColorTable().Add(c * 0x101010);
+    f->SetBounds(i % 7, i % 5, 1, 1);
+    f->Data()[0] = uint8_t(i % 3 == 0 ? i % 5 : i % 2);
+  }
+  const std::string bytes = img.SaveToBytes();
+  THtGifImage back;
+  back.LoadFromBytes(bytes);
+  ASSERT_EQ(back.FrameCount(), count);
+  for (int32_t i = 0; i < count; ++i) {
+    const THtGIFFrame& f = back.Frame(i);
+    ASSERT_EQ(f.Left(), i % 7) << i;
+    ASSERT_EQ(f.Top(), i % 5) << i;
+    ASSERT_EQ(f.ColorTable().Count(), i % 3 == 0 ? 8 : 0) << i;  // written padded to 8
+    ASSERT_EQ(f.Data(), std::vector<uint8_t>{uint8_t(i % 3 == 0 ? i % 5 : i % 2)}) << i;
+  }
+  EXPECT_EQ(back.SaveToBytes(), bytes);
+}
+
 TEST(GifImage, TrailingCommentIsAFrameWithoutImage) {
   THtGifImage img;
   img.LoadFromBytes(Head("GIF89a", 2, 2) + Image(0, 0, 2, 2) +
