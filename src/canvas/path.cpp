@@ -300,7 +300,29 @@ class TPathDataReader {
   }
 
   TPointF Reflect(const TPointF& p) const { return {2 * cur.X - p.X, 2 * cur.Y - p.Y}; }
-  float Num() { return float(sp.ReadNumEx()); }
+  // The number reader leaves an exponent of 38 or more unapplied, which would move
+  // the point (1e38 reading as 1): path data applies every exponent, and a number no
+  // float holds is refused rather than drawn somewhere else.
+  float Num() {
+    const Char* from = sp.p;
+    double v = sp.ReadNumEx();
+    for (const Char* q = from; q < sp.p; ++q) {
+      if (*q != u'e' && *q != u'E') continue;
+      const Char* d = q + 1;
+      if (d < sp.p && *d == u'-') break;  // negative exponents are applied already
+      if (d < sp.p && *d == u'+') ++d;
+      int32_t e = 0;
+      for (; d < sp.p && IsDigit(*d); ++d) e = std::min(e * 10 + (*d - u'0'), 1000);
+      if (e >= 38 && v != 0) v *= std::pow(10.0, double(e));
+      break;
+    }
+    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) {
+      while (from < sp.p && (*from <= u' ' || *from == u',')) ++from;
+      throw EHtPathError(u"Number out of range in path data: " +
+                         String(from, size_t(sp.p - from)));
+    }
+    return float(v);
+  }
   TPointF Point(bool rel) {
     const float x = Num();
     const float y = Num();

@@ -58,6 +58,45 @@ TEST(PathParse, Table) {
   for (const auto& c : cases) EXPECT_EQ(Parsed(c.data), c.records) << StringToUtf8(c.data);
 }
 
+// Every exponent is applied: a coordinate is read as written or, when no float holds
+// it, refused; it never reads as another number.
+TEST(PathParse, LargeExponentsAreReadOrRefused) {
+  const struct {
+    const char16_t* data;
+    float x, y;  // the point moved to; NaN: refused
+  } cases[] = {
+      {u"M1e38 5", 1e38f, 5},
+      {u"M1E+38,5", 1e38f, 5},
+      {u"M-2.5e38 1e37", -2.5e38f, 1e37f},
+      {u"M3.4e38 0", 3.4e38f, 0},
+      {u"M0e99 1e-40", 0, 1e-40f},
+      {u"M1 1.5e-45", 1, 1.5e-45f},
+      {u"M1e39 0", NAN, 0},
+      {u"M0 -4e38", NAN, 0},
+      {u"M1e400 0", NAN, 0},
+      {u"M100000000000000000000000000000000000000000 0", NAN, 0},
+  };
+  for (const auto& c : cases) {
+    THtCustomPath p;
+    const std::string what = StringToUtf8(c.data);
+    if (std::isnan(c.x)) {
+      EXPECT_THROW(p.Parse(c.data), EHtPathError) << what;
+      continue;
+    }
+    p.Parse(c.data);
+    ASSERT_EQ(p.Count(), 1) << what;
+    EXPECT_EQ(p.GetRec(0)->Point.X, c.x) << what;
+    EXPECT_EQ(p.GetRec(0)->Point.Y, c.y) << what;
+  }
+  THtCustomPath p;
+  try {
+    p.Parse(u"M0 0 L 1e39 0");
+    FAIL();
+  } catch (const EHtPathError& e) {
+    EXPECT_EQ(e.Message(), u"Number out of range in path data: 1e39");
+  }
+}
+
 TEST(PathParse, UnknownCommand) {
   THtCustomPath p;
   try {
