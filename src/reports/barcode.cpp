@@ -155,6 +155,13 @@ void RequireDigits(StringView Code) {
   if (!AllDigits(Code)) InvalidBarcode(Code);
 }
 
+// The EAN and UPC symbols hold a fixed number of digits: a longer code would be
+// printed cut, so it is refused.
+void RequireDigits(StringView Code, size_t MaxLength) {
+  RequireDigits(Code);
+  if (Code.size() > MaxLength) InvalidBarcode(Code);
+}
+
 // The platform's strict string-to-integer conversion of one character.
 int32_t StrToIntChar(Char c) {
   if (c < u'0' || c > u'9')
@@ -248,7 +255,7 @@ Char UpcECheck(Char NumberSystem, std::u16string_view d) {
 }
 
 std::string EncodeUPCE(StringView Code, TBarcodeChecksum CheckSum, bool System1) {
-  RequireDigits(Code);
+  RequireDigits(Code, 7);
   String s = PadLeftZeros(Code, 7);
   if (CheckSum == TBarcodeChecksum::bsModule10) {
     s.resize(6);
@@ -517,14 +524,18 @@ std::string EncodeCodabar(StringView Code) {
   };
   std::string r(find(u'A')->Data);
   r.push_back('0');
-  for (Char c : Code)
-    if (const TCodabar* e = find(c)) r.append(e->Data).push_back('0');
+  // A character without a pattern would be left out of the printed symbol.
+  for (Char c : Code) {
+    const TCodabar* e = find(c);
+    if (!e) InvalidBarcode(Code);
+    r.append(e->Data).push_back('0');
+  }
   r.append(find(u'B')->Data);
   return r;
 }
 
 std::string EncodeEAN8(StringView Code, TBarcodeChecksum CheckSum) {
-  RequireDigits(Code);
+  RequireDigits(Code, 8);
   const String s = CheckSum == TBarcodeChecksum::bsModule10
                        ? AppendModulo10Check(PadLeftZeros(Code, 7))
                        : PadLeftZeros(Code, 8);
@@ -537,7 +548,7 @@ std::string EncodeEAN8(StringView Code, TBarcodeChecksum CheckSum) {
 }
 
 std::string EncodeEAN13(StringView Code, TBarcodeChecksum CheckSum) {
-  RequireDigits(Code);
+  RequireDigits(Code, 13);
   const String s = CheckSum == TBarcodeChecksum::bsModule10
                        ? AppendModulo10Check(PadLeftZeros(Code, 12))
                        : PadLeftZeros(Code, 13);
@@ -553,7 +564,7 @@ std::string EncodeEAN13(StringView Code, TBarcodeChecksum CheckSum) {
 }
 
 std::string EncodeUPCA(StringView Code, TBarcodeChecksum CheckSum) {
-  RequireDigits(Code);
+  RequireDigits(Code, 12);
   String s = PadLeftZeros(Code, 12);
   if (CheckSum == TBarcodeChecksum::bsModule10)
     s = AppendModulo10Check(StringView(s).substr(0, 11));
@@ -574,8 +585,8 @@ std::string EncodeUPCE1(StringView Code, TBarcodeChecksum CheckSum) {
 }
 
 std::string EncodeUPCSupp5(StringView Code) {
-  RequireDigits(Code);
-  const String s = PadLeftZeros(Code, 5).substr(0, 5);
+  RequireDigits(Code, 5);
+  const String s = PadLeftZeros(Code, 5);
   const Char check = AppendSupplementCheck(s + u"0").back();
   std::string_view parity = kUpcEParity[Digit(check)].substr(1);
   std::string r = "506";
@@ -587,7 +598,7 @@ std::string EncodeUPCSupp5(StringView Code) {
 }
 
 std::string EncodeUPCSupp2(StringView Code) {
-  RequireDigits(Code);
+  RequireDigits(Code, 2);
   const String s = PadLeftZeros(Code, 2);
   int32_t value;
   if (!TryStrToInt(s, value)) throw EConvertError(u"'" + s + u"' is not a valid integer value");
@@ -756,9 +767,16 @@ String TBarCode::ModulesToSVG(std::string_view Modules, int32_t W, int32_t Heigh
   return fs.AsString();
 }
 
-TBarcodeKind BarcodeKindFromType(StringView Type, StringView Code) {
+bool TryBarcodeKindFromName(StringView Type, TBarcodeKind& Kind) {
   int32_t v;
-  if (StrToEnumValue<TBarcodeKind>(u"bk", Type, v)) return TBarcodeKind(v);
+  if (!StrToEnumValue<TBarcodeKind>(u"bk", Type, v)) return false;
+  Kind = TBarcodeKind(v);
+  return true;
+}
+
+TBarcodeKind BarcodeKindFromType(StringView Type, StringView Code) {
+  TBarcodeKind kind;
+  if (TryBarcodeKindFromName(Type, kind)) return kind;
   if (Type == u"auto" && AllDigits(Code)) {
     if (Code.size() <= 8) return TBarcodeKind::bkCodeEAN8;
     if (Code.size() <= 13) return TBarcodeKind::bkCodeEAN13;

@@ -58,7 +58,9 @@ enum class TBarcodeChecksum : uint8_t { bsNone, bsModule10 };
 bool IsDigitOnlyKind(TBarcodeKind Kind) noexcept;
 
 // --- encoders: code text in, module string out. The digit-only encoders expect a
-// code of digits (TBarCode checks that first).
+// code of digits (TBarCode checks that first). A code the symbol cannot show as it
+// is raises "Invalid barcode: " + code instead of printing something else: EAN and
+// UPC codes longer than their symbol's digits, Codabar characters without a pattern.
 std::string Encode25Interleaved(StringView Code);
 std::string Encode25Industrial(StringView Code);
 std::string Encode25Matrix(StringView Code);
@@ -123,6 +125,9 @@ class TBarCode {
   TBarLineProps M{};
 };
 
+// The kind named by Type ("bk" + Type, "-" removed, A-Z case ignored); false when
+// Type names no kind.
+bool TryBarcodeKindFromName(StringView Type, TBarcodeKind& Kind);
 // The kind named by a barcode element's type ("bk" + type, "-" removed, A-Z case
 // ignored); "auto" picks EAN-8, EAN-13 or Code 128 A by the code; anything else is
 // Code 128 A.

@@ -153,7 +153,44 @@ TEST(Barcode, LengthsAndPatterns) {
   EXPECT_EQ(EncodeMSI(u"80523").substr(2 + 5 * 8, 8), "51605151");
   // Check digit without overflow for long codes (the doubled number has 20 digits).
   EXPECT_NO_THROW(EncodeMSI(u"9999999999999999999999999999999999999999"));
-  EXPECT_EQ(EncodeCodabar(u"1x").substr(8, 8), "50506150");
+}
+
+// A code the symbol cannot show whole is refused, never printed cut or with
+// characters left out; the longest codes each symbol holds still encode.
+TEST(Barcode, CodesTheSymbolCannotHoldAreRefused) {
+  using K = TBarcodeKind;
+  struct Case {
+    K kind;
+    const char16_t* code;
+    bool ok;
+  } cases[] = {
+      {K::bkCodeEAN8, u"12345670", true},          {K::bkCodeEAN8, u"123456701", false},
+      {K::bkCodeEAN13, u"5901234123457", true},    {K::bkCodeEAN13, u"59012341234579", false},
+      {K::bkCodeUPC_A, u"036000291452", true},     {K::bkCodeUPC_A, u"0360002914521", false},
+      {K::bkCodeUPC_E0, u"4252614", true},         {K::bkCodeUPC_E0, u"04252614", false},
+      {K::bkCodeUPC_E1, u"4252614", true},         {K::bkCodeUPC_E1, u"14252614", false},
+      {K::bkCodeUPC_Supp2, u"53", true},           {K::bkCodeUPC_Supp2, u"534", false},
+      {K::bkCodeUPC_Supp5, u"52495", true},        {K::bkCodeUPC_Supp5, u"524950", false},
+      {K::bkCodeCodabar, u"A40156B", true},        {K::bkCodeCodabar, u"40156-$:/.+", true},
+      {K::bkCodeCodabar, u"1x", false},            {K::bkCodeCodabar, u"40 156", false},
+      {K::bkCodeCodabar, u"a40156", false},        {K::bkCodeCodabar, u"\u0661", false},
+  };
+  for (const TBarcodeChecksum check : {TBarcodeChecksum::bsModule10, TBarcodeChecksum::bsNone})
+    for (const Case& c : cases) {
+      TBarCode bc;
+      bc.CheckSum = check;
+      const std::string what = StringToUtf8(EnumName(c.kind)) + " " + StringToUtf8(c.code);
+      if (c.ok) {
+        EXPECT_NO_THROW(bc.MakeBarcodeModules(c.kind, c.code)) << what;
+        continue;
+      }
+      try {
+        bc.MakeBarcodeModules(c.kind, c.code);
+        ADD_FAILURE() << what << " was encoded";
+      } catch (const EBarcodeException& e) {
+        EXPECT_EQ(e.Message(), u"Invalid barcode: " + String(c.code)) << what;
+      }
+    }
 }
 
 TEST(Barcode, ElementSvgOfEan13) {
@@ -243,9 +280,27 @@ TEST(Barcode, RatioIsClampedAndKept) {
 }
 
 TEST(Barcode, EveryKindEncodesEveryDigitString) {
+  using K = TBarcodeKind;
+  // The EAN and UPC symbols hold a fixed number of digits (longer codes are refused).
+  auto holds = [](K kind, size_t length) {
+    switch (kind) {
+      case K::bkCodeUPC_Supp2:
+        return length <= 2;
+      case K::bkCodeUPC_Supp5:
+        return length <= 5;
+      case K::bkCodeUPC_E0:
+      case K::bkCodeUPC_E1:
+        return length <= 7;
+      case K::bkCodeEAN8:
+        return length <= 8;
+      default:
+        return true;
+    }
+  };
   TBarCode bc;
   for (int k = 0; k < BarcodeKindCount; ++k)
-    for (const char16_t* code : {u"", u"0", u"12", u"12345", u"123456789"}) {
+    for (const std::u16string code : {u"", u"0", u"12", u"12345", u"123456789"}) {
+      if (!holds(K(k), code.size())) continue;
       const std::string m = bc.MakeBarcodeModules(TBarcodeKind(k), code);
       EXPECT_FALSE(m.empty());
       EXPECT_EQ(m.find_first_not_of("01235678ABCD"), std::string::npos);
