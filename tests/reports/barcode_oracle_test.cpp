@@ -5,6 +5,8 @@
 //    for the symbologies no decoder reads;
 //  - QR matrices are compared with qrencode and python3-segno at the same version,
 //    level and mask.
+#include <sys/wait.h>
+
 #include <map>
 #include <sstream>
 #include <string>
@@ -84,7 +86,8 @@ std::string ZXing(const std::string& png) {
 
 // The module width of a barcode svg (its view box width).
 int ViewBoxWidth(const std::string& svg) {
-  const size_t p = svg.find("viewbox=\"0 0 ");
+  size_t p = svg.find("viewbox=\"0 0 ");
+  if (p == std::string::npos) p = svg.find("viewBox=\"0 0 ");
   return p == std::string::npos ? 0 : std::stoi(svg.substr(p + 13));
 }
 
@@ -138,6 +141,68 @@ TEST(BarcodeOracle, DecodersReadEverySymbology) {
     EXPECT_TRUE(Accepts(zxing, c.want))
         << c.type << " " << c.code << ": ZXing read \"" << zxing << "\"";
   }
+}
+
+// The SVG files the commands write are read by other programs as they stand:
+// rsvg-convert renders them (on white, 3 px a module, with a quiet zone) and zbar
+// reads back the input.
+TEST(BarcodeOracle, CommandSvgFilesStandAlone) {
+  struct Case {
+    std::string command;
+    std::string want;
+    int height;  // of the drawing, in modules
+  } cases[] = {
+      {"barcode CodeEAN13 590123412345 40", "5901234123457", 40},
+      {"barcode Code128B 'Hello, world!' 40", "Hello, world!", 40},
+      {"barcode Code39 CODE-39 40", "CODE-39P", 40},
+      {"qrcode 'HELLO WORLD' L", "HELLO WORLD", 0},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    const std::string svg = RunCommand(httest::Htcli(c.command), &status);
+    ASSERT_EQ(status, 0) << c.command;
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" "), std::string::npos) << svg;
+    EXPECT_NE(svg.find(" viewBox=\"0 0 "), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("viewbox"), std::string::npos) << svg;
+    const int w = ViewBoxWidth(svg), h = c.height ? c.height : w;
+    ASSERT_GT(w, 0) << svg;
+    const std::string file = httest::TempFile("standalone.svg", svg);
+    const std::string png = file + ".png";
+    // The drawing's own size, zoomed so that one module is 3 px.
+    const int zoom = c.height ? 3 : 3 * w / 100 + 1;
+    const int pw = (c.height ? w : 100) * zoom + 60, ph = (c.height ? h : 100) * zoom + 60;
+    RunCommand("rsvg-convert -b white -z " + std::to_string(zoom) + " --page-width " +
+                   std::to_string(pw) + " --page-height " + std::to_string(ph) +
+                   " --left 30 --top 30 -o " + png + " " + file,
+               &status);
+    ASSERT_EQ(status, 0) << c.command;
+    EXPECT_EQ(Zbar(png), c.want) << c.command;
+  }
+}
+
+// Wrong arguments get the command's usage on stderr; a barcode type that names no
+// symbology is refused with the list of names (the element would draw Code 128).
+TEST(BarcodeOracle, CommandsExplainWrongArguments) {
+  for (const std::string command :
+       {"barcode", "barcode-widths CodeEAN13", "qrcode", "gif-info", "dib-to-gif a"}) {
+    int status = 0;
+    const std::string err = RunCommand(httest::Htcli(command) + " 2>&1 >/dev/null", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+    const std::string name = command.substr(0, command.find(' '));
+    EXPECT_TRUE(err.starts_with("usage: htcli " + name + " ")) << command << ": " << err;
+  }
+  for (const std::string command : {"barcode EAN13 123", "barcode-widths Code-128X 1"}) {
+    int status = 0;
+    const std::string err = RunCommand(httest::Htcli(command) + " 2>&1 >/dev/null", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+    EXPECT_NE(err.find("unknown barcode type"), std::string::npos) << err;
+    EXPECT_NE(err.find("auto, Code25interleaved, "), std::string::npos) << err;
+    EXPECT_NE(err.find(", CodeEAN13, "), std::string::npos) << err;
+  }
+  // Names as the element reads them still work: any case, "-" anywhere.
+  int status = 0;
+  RunCommand(httest::Htcli("barcode code-ean-13 123 >/dev/null 2>&1"), &status);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(BarcodeOracle, DecodersReadQrCodes) {

@@ -105,7 +105,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(c.name, argv[1]) != 0) continue;
     htcli::Args args(argv + 2, argv + argc);
     try {
-      return c.run(args);
+      const int rc = c.run(args);
+      // Exit code 2 is a command's answer to wrong arguments.
+      if (rc == 2) std::fprintf(stderr, "usage: htcli %s %s\n  %s\n", c.name, c.usage, c.help);
+      return rc;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "htcli %s: %s\n", c.name, e.what());
       return 1;

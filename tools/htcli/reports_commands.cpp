@@ -41,6 +41,39 @@ ht::TQRCodeEcc ParseLevel(const std::string& text) {
   throw ht::EConvertError("unknown error-correction level " + text);
 }
 
+// The kind a command's TYPE names: "auto" picks by the code as the element does; a
+// name that is no kind is refused with the list of names (the element itself draws
+// Code 128 A for it).
+bool CommandBarcodeKind(const std::string& type, const String& code, ht::TBarcodeKind& kind) {
+  const String t = ht::Utf8ToString(type);
+  if (t == u"auto" || ht::TryBarcodeKindFromName(t, kind)) {
+    kind = ht::BarcodeKindFromType(t, code);
+    return true;
+  }
+  std::string names = "auto";
+  for (const ht::StringView n : ht::EnumNames<ht::TBarcodeKind>())
+    names += ", " + ht::StringToUtf8(n.substr(2));
+  std::fprintf(stderr, "unknown barcode type \"%s\"; the types are: %s\n", type.c_str(),
+               names.c_str());
+  return false;
+}
+
+// The element's SVG as a file of its own: with the SVG namespace and the attribute
+// names in SVG's case (the element writes them as an HTML parser lower-cases them).
+std::string StandaloneSvg(const String& svg) {
+  std::string s = ht::StringToUtf8(svg);
+  std::string head = s.substr(0, s.find('>'));
+  const size_t rest = head.size();
+  auto replace = [&head](const std::string& from, const std::string& to) {
+    const size_t p = head.find(from);
+    if (p != std::string::npos) head.replace(p, from.size(), to);
+  };
+  replace("<svg ", "<svg xmlns=\"http://www.w3.org/2000/svg\" ");
+  replace(" viewbox=", " viewBox=");
+  replace(" preserveaspectratio=", " preserveAspectRatio=");
+  return head + s.substr(rest);
+}
+
 int32_t ParseInt(const std::string& text) {
   int32_t v;
   if (!ht::TryStrToInt(ht::Utf8ToString(text), v))
@@ -52,14 +85,16 @@ int32_t ParseInt(const std::string& text) {
 
 HTCLI_COMMAND(
     barcode, "TYPE CODE [HEIGHT [WIDTH]]",
-    "SVG of CODE as the barcode element draws it (TYPE: Code128A, CodeEAN13, auto, ...)") {
+    "SVG file of CODE as the barcode element draws it (TYPE: Code128A, CodeEAN13, auto, ...)") {
   if (args.size() < 2 || args.size() > 4) return 2;
   const String code = ht::Utf8ToString(args[1]);
+  ht::TBarcodeKind kind;
+  if (!CommandBarcodeKind(args[0], code, kind)) return 2;
   ht::TBarCode bc;
   const int32_t height = args.size() > 2 ? ParseInt(args[2]) : 20;
   const String width = args.size() > 3 ? ht::Utf8ToString(args[3]) : String();
-  PrintLine(bc.AsSVG(ht::BarcodeKindFromType(ht::Utf8ToString(args[0]), code), code, 0, 0,
-                     height ? height : 20, width));
+  htcli::WriteStdout(StandaloneSvg(bc.AsSVG(kind, code, 0, 0, height ? height : 20, width)) +
+                     "\n");
   return 0;
 }
 
@@ -68,9 +103,10 @@ HTCLI_NAMED_COMMAND(barcode_widths, "barcode-widths", "TYPE CODE",
                     "(a short bar is written with a leading s)") {
   if (args.size() != 2) return 2;
   const String code = ht::Utf8ToString(args[1]);
+  ht::TBarcodeKind kind;
+  if (!CommandBarcodeKind(args[0], code, kind)) return 2;
   ht::TBarCode bc;
-  const std::string modules =
-      bc.MakeBarcodeModules(ht::BarcodeKindFromType(ht::Utf8ToString(args[0]), code), code);
+  const std::string modules = bc.MakeBarcodeModules(kind, code);
   std::string out;
   for (char m : modules) {
     int32_t bar;
@@ -84,11 +120,13 @@ HTCLI_NAMED_COMMAND(barcode_widths, "barcode-widths", "TYPE CODE",
 }
 
 HTCLI_COMMAND(qrcode, "TEXT [LEVEL]",
-              "SVG of the QR code of TEXT as the qrcode element draws it (LEVEL: L, M, Q, H)") {
+              "SVG file of the QR code of TEXT as the qrcode element draws it (LEVEL: L, M, Q, "
+              "H)") {
   if (args.size() < 1 || args.size() > 2) return 2;
   const ht::TQRCodeEcc level = args.size() > 1 ? ParseLevel(args[1]) : ht::TQRCodeEcc::eccMedium;
   ht::IQrCode q = ht::TQrCode::EncodeText(ht::Utf8ToString(args[0]), level);
-  PrintLine(q->ToSvgString(1, 100, String(), String(), 0xFF000000));
+  htcli::WriteStdout(StandaloneSvg(q->ToSvgString(1, 100, String(), String(), 0xFF000000)) +
+                     "\n");
   return 0;
 }
 

@@ -49,10 +49,7 @@ HTCLI_COMMAND(sax, "FILE [--buffer=N] [--ansi]",
               "print the streaming XML reader's events of FILE (UTF-8 unless declared; "
               "--ansi: the ANSI code page)") {
   const TOptions o = ParseOptions(args);
-  if (!o.ok) {
-    std::fprintf(stderr, "usage: htcli sax FILE [--buffer=N] [--ansi]\n");
-    return 2;
-  }
+  if (!o.ok) return 2;
   auto reader = THtSAXXMLParser::CreateFromFile(Utf8ToString(o.file), o.encoding, o.bufferSize);
   std::string out;
   std::vector<std::pair<std::string, std::string>> attrs;
@@ -91,10 +88,7 @@ HTCLI_NAMED_COMMAND(sax_text, "sax-text", "FILE [--buffer=N] [--ansi]",
                     "print the plain text the streaming XML reader extracts from FILE "
                     "(CR as \\r, one line)") {
   const TOptions o = ParseOptions(args);
-  if (!o.ok) {
-    std::fprintf(stderr, "usage: htcli sax-text FILE [--buffer=N] [--ansi]\n");
-    return 2;
-  }
+  if (!o.ok) return 2;
   auto reader = THtSAXXMLParser::CreateFromFile(Utf8ToString(o.file), o.encoding, o.bufferSize);
   TFastString fs;
   reader->ExtractText(fs);
