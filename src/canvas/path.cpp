@@ -318,8 +318,7 @@ class TPathDataReader {
     }
     if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) {
       while (from < sp.p && (*from <= u' ' || *from == u',')) ++from;
-      throw EHtPathError(u"Number out of range in path data: " +
-                         String(from, size_t(sp.p - from)));
+      throw EHtPathError(u"Number out of range in path data: " + String(from, size_t(sp.p - from)));
     }
     return float(v);
   }

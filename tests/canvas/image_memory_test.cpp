@@ -91,8 +91,8 @@ TEST(ImageMemory, TinyGifsDeclaringHugePicturesAreRefused) {
 TEST(ImageMemory, GifsBackedByTheirDataStillLoad) {
   // A frame within the budget of made-up pixels loads (missing pixels keep the fill
   // value) and so does a huge screen's single frame, shown as it is.
-  const std::string shortData = GifHead(2048, 2048) + GifFrame(0, 0, 2048, 2048) +
-                                GifFrame(0, 0, 2048, 2048) + ";";
+  const std::string shortData =
+      GifHead(2048, 2048) + GifFrame(0, 0, 2048, 2048) + GifFrame(0, 0, 2048, 2048) + ";";
   const int64_t before = HeapInUse();
   {
     THtGifImage img;

@@ -164,16 +164,16 @@ TEST(Barcode, CodesTheSymbolCannotHoldAreRefused) {
     const char16_t* code;
     bool ok;
   } cases[] = {
-      {K::bkCodeEAN8, u"12345670", true},          {K::bkCodeEAN8, u"123456701", false},
-      {K::bkCodeEAN13, u"5901234123457", true},    {K::bkCodeEAN13, u"59012341234579", false},
-      {K::bkCodeUPC_A, u"036000291452", true},     {K::bkCodeUPC_A, u"0360002914521", false},
-      {K::bkCodeUPC_E0, u"4252614", true},         {K::bkCodeUPC_E0, u"04252614", false},
-      {K::bkCodeUPC_E1, u"4252614", true},         {K::bkCodeUPC_E1, u"14252614", false},
-      {K::bkCodeUPC_Supp2, u"53", true},           {K::bkCodeUPC_Supp2, u"534", false},
-      {K::bkCodeUPC_Supp5, u"52495", true},        {K::bkCodeUPC_Supp5, u"524950", false},
-      {K::bkCodeCodabar, u"A40156B", true},        {K::bkCodeCodabar, u"40156-$:/.+", true},
-      {K::bkCodeCodabar, u"1x", false},            {K::bkCodeCodabar, u"40 156", false},
-      {K::bkCodeCodabar, u"a40156", false},        {K::bkCodeCodabar, u"\u0661", false},
+      {K::bkCodeEAN8, u"12345670", true},       {K::bkCodeEAN8, u"123456701", false},
+      {K::bkCodeEAN13, u"5901234123457", true}, {K::bkCodeEAN13, u"59012341234579", false},
+      {K::bkCodeUPC_A, u"036000291452", true},  {K::bkCodeUPC_A, u"0360002914521", false},
+      {K::bkCodeUPC_E0, u"4252614", true},      {K::bkCodeUPC_E0, u"04252614", false},
+      {K::bkCodeUPC_E1, u"4252614", true},      {K::bkCodeUPC_E1, u"14252614", false},
+      {K::bkCodeUPC_Supp2, u"53", true},        {K::bkCodeUPC_Supp2, u"534", false},
+      {K::bkCodeUPC_Supp5, u"52495", true},     {K::bkCodeUPC_Supp5, u"524950", false},
+      {K::bkCodeCodabar, u"A40156B", true},     {K::bkCodeCodabar, u"40156-$:/.+", true},
+      {K::bkCodeCodabar, u"1x", false},         {K::bkCodeCodabar, u"40 156", false},
+      {K::bkCodeCodabar, u"a40156", false},     {K::bkCodeCodabar, u"\u0661", false},
   };
   for (const TBarcodeChecksum check : {TBarcodeChecksum::bsModule10, TBarcodeChecksum::bsNone})
     for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "command.h"
-#include "core/html/html_node.h"
 #include "core/base/string.h"
+#include "core/html/html_node.h"
 #include "reports/barcode.h"
 #include "reports/qrcode.h"
 #include "reports/report_elements.h"
@@ -93,8 +93,7 @@ HTCLI_COMMAND(
   ht::TBarCode bc;
   const int32_t height = args.size() > 2 ? ParseInt(args[2]) : 20;
   const String width = args.size() > 3 ? ht::Utf8ToString(args[3]) : String();
-  htcli::WriteStdout(StandaloneSvg(bc.AsSVG(kind, code, 0, 0, height ? height : 20, width)) +
-                     "\n");
+  htcli::WriteStdout(StandaloneSvg(bc.AsSVG(kind, code, 0, 0, height ? height : 20, width)) + "\n");
   return 0;
 }
 
@@ -125,8 +124,7 @@ HTCLI_COMMAND(qrcode, "TEXT [LEVEL]",
   if (args.size() < 1 || args.size() > 2) return 2;
   const ht::TQRCodeEcc level = args.size() > 1 ? ParseLevel(args[1]) : ht::TQRCodeEcc::eccMedium;
   ht::IQrCode q = ht::TQrCode::EncodeText(ht::Utf8ToString(args[0]), level);
-  htcli::WriteStdout(StandaloneSvg(q->ToSvgString(1, 100, String(), String(), 0xFF000000)) +
-                     "\n");
+  htcli::WriteStdout(StandaloneSvg(q->ToSvgString(1, 100, String(), String(), 0xFF000000)) + "\n");
   return 0;
 }
 

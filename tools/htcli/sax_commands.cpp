@@ -61,7 +61,8 @@ HTCLI_COMMAND(sax, "FILE [--buffer=N] [--ansi]",
                htcli::EscapeLine(reader->TagNS(), false);
         attrs.clear();
         for (const THtAttribute& a : reader->Attributes().List())
-          attrs.emplace_back(htcli::EscapeLine(a.Name.Text(), false), htcli::EscapeLine(a.Value, false));
+          attrs.emplace_back(htcli::EscapeLine(a.Name.Text(), false),
+                             htcli::EscapeLine(a.Value, false));
         std::sort(attrs.begin(), attrs.end());
         for (const auto& [name, value] : attrs) out += "\t" + name + "=" + value;
         break;
