@@ -94,7 +94,7 @@ void THtGifImage::ConvertDIB(TGIFInput& ST, std::vector<uint8_t>& Data, bool Fli
   if (stride > 0)
     unbacked =
         Data.size() >= needed ? 0 : int64_t((needed - Data.size() + stride - 1) / stride) * w;
-  if (unbacked > kMaxUnbackedPixels) GIFError("Invalid image size");
+  if (unbacked > MaxUnbackedPixels) GIFError("Invalid image size");
   // The surface is made once, in the format the rows are unpacked to (16 and 32 bits
   // become 24, 1 and 4 bits become 8), rather than first as 24 bits.
   if (!Data.empty()) {

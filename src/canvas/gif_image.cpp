@@ -480,7 +480,7 @@ void THtGifImage::Clear() {
 
 void THtGifImage::SpendUnbackedPixels(int64_t Pixels) {
   if (Pixels <= 0) return;
-  if (FUnbackedPixels + Pixels > kMaxUnbackedPixels) GIFError("Invalid image size");
+  if (FUnbackedPixels + Pixels > MaxUnbackedPixels) GIFError("Invalid image size");
   FUnbackedPixels += Pixels;
 }
 
@@ -490,7 +490,7 @@ void THtGifImage::CheckScreenBudget() const {
     if (!f->Empty()) framePixels += int64_t(f->Width()) * f->Height();
   // A screen may be larger than its frames (four times their pixels, or the budget of
   // made-up pixels); beyond that its surface holds mostly nothing.
-  if (int64_t(Width()) * Height() > kMaxUnbackedPixels + 4 * framePixels)
+  if (int64_t(Width()) * Height() > MaxUnbackedPixels + 4 * framePixels)
     GIFError("Invalid image size");
 }
 

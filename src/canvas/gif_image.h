@@ -7,7 +7,7 @@
 // THtGifImage::MaxPixels pixels (2^28 by default) raises "Invalid image size" before
 // anything is allocated. All frames of one image together hold at most
 // MaxTotalPixels pixels. Pixels a frame's LZW data cannot reach and a composition
-// screen far larger than its frames draw on the budget kMaxUnbackedPixels, so that a
+// screen far larger than its frames draw on the budget MaxUnbackedPixels, so that a
 // tiny file cannot make buffers of gigabytes. Failures raise EHtGIFException with
 // fixed English messages.
 //
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "canvas/gif_stream.h"
+#include "canvas/pixel_buffer.h"
 #include "core/base/enum_set.h"
 #include "core/base/exception.h"
 #include "core/base/geometry.h"
@@ -346,6 +347,8 @@ class THtGifImage {
   // Pixel limits of one frame or screen, and of all frames of one image together.
   static inline int64_t MaxPixels = int64_t(1) << 28;
   static inline int64_t MaxTotalPixels = int64_t(1) << 30;
+  // Pixels one image may make up beyond its data (kMaxUnbackedPixels; tests lower it).
+  static inline int64_t MaxUnbackedPixels = kMaxUnbackedPixels;
 
   void Clear();
   void LoadFromStream(TGIFInput& In);
@@ -432,7 +435,7 @@ class THtGifImage {
   void LoadFrames(TGIFInput& In);
   void GrowScreen(int32_t ARight, int32_t ABottom);
   // Charges pixels made up beyond the file's data to the image's budget
-  // (kMaxUnbackedPixels); "Invalid image size" when it is spent.
+  // (MaxUnbackedPixels); "Invalid image size" when it is spent.
   void SpendUnbackedPixels(int64_t Pixels);
   // "Invalid image size" when the screen is far larger than the frames it shows:
   // the composition surface must not be gigabytes for a few pixels of frames.

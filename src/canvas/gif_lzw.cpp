@@ -300,10 +300,14 @@ void TLZWEncoder::ResetTable() {
 }
 
 void TLZWEncoder::EncodePixels() {
-  FKeys.assign(kHashSize, 0);
-  FCodes.assign(kHashSize, 0);
-  FGeneration.assign(kHashSize, 0);
-  FCurrentGeneration = 0;
+  // The tables are made once per encoder; every reset starts a new generation, so
+  // frames coded one after another need not clear them (far from the count's end).
+  if (FGeneration.size() != kHashSize || FCurrentGeneration > 0xF0000000u) {
+    FKeys.assign(kHashSize, 0);
+    FCodes.assign(kHashSize, 0);
+    FGeneration.assign(kHashSize, 0);
+    FCurrentGeneration = 0;
+  }
   ResetTable();
   const size_t n = size_t(Width) * size_t(Height);
   int32_t prefix = Data[0];
@@ -370,7 +374,9 @@ void EncodeData(THtGIFFrame& Frame, std::string& Stream, int32_t ImageBitsPerPix
   }
   const int32_t w = Frame.Width(), h = Frame.Height();
   const std::vector<uint8_t>& data = Frame.Data();
-  TLZWEncoder encoder;
+  // One encoder per thread keeps its tables from frame to frame: clearing them for
+  // every frame of an animation of many small frames cost more than the coding.
+  thread_local TLZWEncoder encoder;
   if (Frame.Interlaced() && !data.empty()) {
     std::vector<uint8_t> rows(data.size());
     size_t at = 0;

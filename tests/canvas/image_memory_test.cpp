@@ -110,17 +110,22 @@ TEST(ImageMemory, GifsBackedByTheirDataStillLoad) {
   ASSERT_NE(single.Bitmap(), nullptr);
   EXPECT_EQ(single.Bitmap()->Width(), 1);
   EXPECT_LT(HeapInUse() - before, int64_t(1) << 20);
-  // A solid picture of 6000 x 6000 pixels is a few kilobytes of LZW data and loads.
+  // A solid picture far beyond the budget is a little LZW data that fills it: it loads.
+  const int64_t budget = THtGifImage::MaxUnbackedPixels;
+  THtGifImage::MaxUnbackedPixels = 1 << 12;
   THtGifImage solid;
   THtGIFFrame* f = solid.AddFrame();
   f->ColorTable().Add(0u);
   f->ColorTable().Add(0xFFFFFFu);
-  f->SetBounds(0, 0, 6000, 6000);
+  f->SetBounds(0, 0, 600, 600);
   const std::string bytes = solid.SaveToBytes();
-  EXPECT_LT(bytes.size(), 200000u);
+  EXPECT_LT(bytes.size(), 2000u);
   THtGifImage back;
-  back.LoadFromBytes(bytes);
-  EXPECT_EQ(back.Frame(0).Width(), 6000);
+  EXPECT_NO_THROW(back.LoadFromBytes(bytes));
+  EXPECT_EQ(back.Frame(0).Width(), 600);
+  // Cut short, the same data cannot fill the frame.
+  EXPECT_EQ(GifError(bytes.substr(0, 40) + ";", false), "Invalid image size");
+  THtGifImage::MaxUnbackedPixels = budget;
 }
 
 TEST(ImageMemory, TinyBitmapsDeclaringHugePicturesAreRefused) {
@@ -156,21 +161,21 @@ TEST(ImageMemory, TinyBitmapsDeclaringHugePicturesAreRefused) {
 }
 
 TEST(ImageMemory, ShortBitmapsWithinTheBudgetStillLoad) {
-  // 1000 x 1000 pixels, 24 bits, one row of data: the missing rows read as zero.
-  std::string dib = Le32(40) + Le32(1000) + Le32(1000) + Le16(1) + Le16(24) + Le32(0) + Le32(0) +
-                    Le32(0) + Le32(0) + Le32(0) + Le32(0) + std::string(3000, '\x7F');
+  // 300 x 300 pixels, 24 bits, one row of data: the missing rows read as zero.
+  std::string dib = Le32(40) + Le32(300) + Le32(300) + Le16(1) + Le16(24) + Le32(0) + Le32(0) +
+                    Le32(0) + Le32(0) + Le32(0) + Le32(0) + std::string(900, '\x7F');
   TGIFInput in(dib);
   THtBitmapData b;
-  b.LoadfromDIB(in, std::vector<uint8_t>(3000, 0x7F), 24, false);
-  EXPECT_EQ(b.Height(), 1000);
+  b.LoadfromDIB(in, std::vector<uint8_t>(900, 0x7F), 24, false);
+  EXPECT_EQ(b.Height(), 300);
   EXPECT_EQ(b.GetPixel(0, 0), 0x7F7F7Fu);
-  EXPECT_EQ(b.GetPixel(0, 999), 0u);
+  EXPECT_EQ(b.GetPixel(0, 299), 0u);
   TGIFInput gifIn(dib);
-  std::vector<uint8_t> data(3000, 0x7F);
+  std::vector<uint8_t> data(900, 0x7F);
   THtGifImage::ConvertDIB(gifIn, data, false, false);
   THtGifImage img;
   img.LoadFromBytes(std::string(data.begin(), data.end()));
-  EXPECT_EQ(img.Frame(0).Height(), 1000);
+  EXPECT_EQ(img.Frame(0).Height(), 300);
 }
 
 }  // namespace
