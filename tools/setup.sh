@@ -12,7 +12,7 @@ declare -A have=()
 while read -r name; do
   have[$name]=1
 done < <(dpkg-query -W -f='${db:Status-Abbrev}|${Package}, ${Provides}\n' |
-         awk -F'|' '$1 ~ /^ii/ { n = split($2, a, /, */)
+         awk -F'|' '$1 ~ /^.i/ { n = split($2, a, /, */)
                                  for (i = 1; i <= n; i++) { sub(/ .*/, "", a[i]); if (a[i] != "") print a[i] } }')
 missing=()
 for p in "${wanted[@]}"; do
