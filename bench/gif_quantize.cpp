@@ -2,6 +2,7 @@
 // beside Pillow's quantize (FASTOCTREE, Floyd-Steinberg) on the same pixels; Pillow's
 // time is measured once by /usr/bin/python3 and reported as the counter pillow_ms.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -31,8 +32,7 @@ const std::vector<uint8_t>& Photo() {
 }
 
 double PillowMilliseconds() {
-  const std::string dir = "/tmp";
-  const std::string ppm = dir + "/bench_gif_quantize.ppm";
+  const std::string ppm = "/tmp/ht_bench_gif_quantize_" + std::to_string(getpid()) + ".ppm";
   {
     std::ofstream f(ppm, std::ios::binary);
     f << "P6\n" << kW << " " << kH << "\n255\n";
@@ -49,6 +49,7 @@ double PillowMilliseconds() {
     if (std::fscanf(p, "%lf", &ms) != 1) ms = 0;
     pclose(p);
   }
+  std::remove(ppm.c_str());
   return ms;
 }
 

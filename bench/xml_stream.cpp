@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,7 +32,8 @@ int64_t TargetBytes() {
 }
 
 struct TBenchFile {
-  std::string path = "/tmp/ht_bench_xml_stream.xml";
+  // Named after the process: two runs side by side keep their own file.
+  std::string path = "/tmp/ht_bench_xml_stream_" + std::to_string(getpid()) + ".xml";
   int64_t size = 0;
   TBenchFile() {
     const int64_t target = TargetBytes();

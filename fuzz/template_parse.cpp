@@ -3,6 +3,10 @@
 // empty after every render, whether it succeeded or failed; a text without "{{"
 // renders as itself; the UTF-8 render is the UTF-16 one transcoded.
 //
+// The date function would read the clock, and two renders a millisecond apart
+// would then differ: here it formats one fixed moment with the same patterns, so
+// every render of a template gives the same text.
+//
 // The first byte picks the switches; the rest is the template (UTF-8). Nested
 // sections over lists multiply the work, so a name event counts the lookups and
 // stops a render after a fixed number of them.
@@ -10,7 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/base/datetime.h"
 #include "core/templates/template.h"
+#include "core/values/date_format.h"
 #include "core/xml_json/xml_node.h"
 
 namespace {
@@ -64,10 +70,21 @@ std::unique_ptr<THtXMLNode> BuildContext() {
   return root;
 }
 
+// 2024-03-05 13:07:09.042, a Tuesday.
+void FixTheClock() {
+  static const bool fixed = [] {
+    const TDateTime at = EncodeDateTime(2024, 3, 5, 13, 7, 9, 42);
+    RegisterTemplateFunction(u"date", [at](StringView text) { return FormatDateTime(text, at); });
+    return true;
+  }();
+  (void)fixed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 16384) return 0;
+  FixTheClock();
   static const std::unique_ptr<THtXMLNode> context = BuildContext();
   const uint8_t flags = data[0];
   const String text =
@@ -112,13 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       const std::string utf8 = t->RenderUTF8(ctx);
       Check(!failed);
-      if (utf8 != StringToUtf8(wide)) {
-        // The date function reads the clock: a second may have passed between the
-        // two renders, so the UTF-16 one is made once more before they count as
-        // different.
-        lookups = 0;
-        Check(utf8 == StringToUtf8(t->Render(ctx)));
-      }
+      Check(utf8 == StringToUtf8(wide));
     } catch (const EHtTemplate& e) {
       Check(failed || e.Message().starts_with(u"Template output exceeds"));
     } catch (const Exception&) {

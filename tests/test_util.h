@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,9 +43,31 @@ inline std::string Htcli(const std::string& args) { return std::string(HT_HTCLI)
 // Debian's Python, which sees Debian's python3-* packages.
 inline const char* Python() { return "/usr/bin/python3"; }
 
+// The temporary folder of this test process, ending in "/": made on first use
+// (mkdtemp under $TMPDIR or /tmp) and removed with everything in it when the
+// process ends. Two test runs on one machine never share a file name.
+inline const std::string& TempDir() {
+  static std::string dir;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/ht_test_XXXXXX";
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder in " + tmpl);
+    dir = tmpl + "/";
+    static const pid_t owner = ::getpid();
+    // A forked child that exits leaves the folder to its parent.
+    std::atexit([] {
+      if (::getpid() != owner) return;
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
+  });
+  return dir;
+}
+
 // Writes bytes into a file under the test temporary folder and returns its path.
 inline std::string TempFile(const std::string& name, const std::string& bytes) {
-  std::string path = testing::TempDir() + name;
+  std::string path = TempDir() + name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }

@@ -5,5 +5,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
 /usr/bin/python3 "$root/tools/check_includes.py"
 "$root/tools/build.sh" "$root/build"
+# Configuring again with nothing changed writes no file anew, so nothing is rebuilt.
+again=$("$root/tools/build.sh" "$root/build")
+if ! grep -q 'ninja: no work to do' <<<"$again"; then
+  printf '%s\n' "$again" | tail -n 20
+  echo "test: a second build with nothing changed rebuilt something (a file generated anew?)" >&2
+  exit 1
+fi
 cd "$root/build"
 QT_QPA_PLATFORM=offscreen ctest -j "$(nproc)" --output-on-failure --timeout 600

@@ -57,8 +57,10 @@ class TCSSKeyFrameMap {
 };
 
 // The animation state of one element. The animation thread advances it
-// (NextStep) while the style pass reads it (CalcStepTime): the fields both touch
-// are atomics.
+// (NextStep) while the style pass sets it and reads it (CalcStepTime): the layout
+// engine runs both under its document's animation lock, so a step never sees the
+// settings half-written nor the step taken half-way. The fields the clock writes
+// are atomics as well, for readers outside the style pass.
 class TCSSAnimation {
  public:
   std::atomic<int32_t> Step{0};

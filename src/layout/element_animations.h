@@ -49,7 +49,9 @@ class THtAnimationList {
   // Main thread: the elements the steps since the last call want restyled, each
   // once. They are alive: a freed element leaves the list (DeleteElementAnimations).
   std::vector<TStyledHTMLNode*> TakeRestyles();
-  // Held while a transition's running state is read and its animator replaced.
+  // Held while a transition's running state is read and its animator replaced,
+  // and while the style pass resets, sets and applies an element's keyframe
+  // animation (which the clock reads and advances in Step).
   std::recursive_mutex& Lock() const noexcept { return FLock; }
 
  private:

@@ -556,6 +556,13 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   const TCSSVisibility oldVisibility = s->Visibility;
   const bool paged = doc && doc->Paged;
   if (!paged && s->FLastProps.empty()) s->SaveLastProps();
+  // The clock steps the element's keyframe animation on its own thread under the
+  // animation list's lock. The reset below marks the animation unused until the
+  // rules declare it again, rewrites its settings and applies its step: held from
+  // here to the step applied, so the clock neither drops a running animation
+  // half-way nor reads it while it is being set.
+  std::unique_lock<std::recursive_mutex> animationLock;
+  if (doc) animationLock = std::unique_lock<std::recursive_mutex>(doc->Animations().Lock());
   ResetStyle();
   if (const TElement* p = Parent(); p && p->BaseStyle()) s->Inherit(*p->BaseStyle());
   if (!Flags.contains(EF::efSelfStyleProcessed)) BuildSelfStyleSheet();
@@ -578,6 +585,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
     s->IntFontSize = s->Zoom == 0 ? 1.0f : px / s->Zoom;
   }
   ApplyAnimation(Styles, wl);
+  if (animationLock.owns_lock()) animationLock.unlock();
   UpdateStackingContext();
 
   // ::before and ::after. A replaced element (a picture) has none: its content is

@@ -8,7 +8,7 @@
 namespace {
 
 TEST(BoxBlurOracle, AgreesWithPillow) {
-  const std::string work = testing::TempDir() + "blur";
+  const std::string work = httest::TempDir() + "blur";
   std::filesystem::create_directories(work);
   int status = 0;
   const std::string out =

@@ -12,7 +12,7 @@ TEST(CMapOracle, DecodesLikePdftotext) {
   int status = 0;
   const std::string out =
       httest::RunCommand(std::string(httest::Python()) + " " + httest::DataPath("cmap_oracle.py") +
-                             " " + HT_HTCLI + " " + testing::TempDir() + "cmap_oracle 2>&1",
+                             " " + HT_HTCLI + " " + httest::TempDir() + "cmap_oracle 2>&1",
                          &status);
   EXPECT_EQ(status, 0) << out;
 }

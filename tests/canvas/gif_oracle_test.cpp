@@ -17,7 +17,7 @@ class GifOracle : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     // One folder per process: ctest runs the tests of this suite side by side.
-    Dir() = testing::TempDir() + "gif_oracle_fixtures_" + std::to_string(getpid());
+    Dir() = httest::TempDir() + "gif_oracle_fixtures_" + std::to_string(getpid());
     int status = 0;
     const std::string out = httest::RunCommand(Script("make-fixtures " + Dir()) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << out;

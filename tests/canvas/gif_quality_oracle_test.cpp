@@ -11,7 +11,7 @@ namespace {
 std::string RunQuality(const std::string& mode, int* status) {
   return httest::RunCommand(std::string(httest::Python()) + " " +
                                 httest::DataPath("gif_quality.py") + " " + HT_HTCLI + " " +
-                                testing::TempDir() + "gif_quality_" + mode + " " + mode + " 2>&1",
+                                httest::TempDir() + "gif_quality_" + mode + " " + mode + " 2>&1",
                             status);
 }
 

@@ -12,7 +12,7 @@ TEST(PixelBufferOracle, BitmapsOfEveryDepthDecodeLikePillow) {
   int status = 0;
   const std::string out =
       httest::RunCommand(std::string(httest::Python()) + " " + httest::DataPath("bmp_oracle.py") +
-                             " " + HT_HTCLI + " " + testing::TempDir() + "bmp_oracle 2>&1",
+                             " " + HT_HTCLI + " " + httest::TempDir() + "bmp_oracle 2>&1",
                          &status);
   EXPECT_EQ(status, 0) << out;
 }
@@ -25,7 +25,7 @@ TEST(PixelBufferOracle, NearestResizeBesidePillow) {
   int status = 0;
   const std::string out = httest::RunCommand(
       std::string(httest::Python()) + " " + httest::DataPath("resize_oracle.py") + " " + HT_HTCLI +
-          " " + testing::TempDir() + "resize_oracle 2>&1",
+          " " + httest::TempDir() + "resize_oracle 2>&1",
       &status);
   EXPECT_EQ(status, 0) << out;
 }

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(SVGWriterOracle, WrittenPathsRasteriseLikeTheirSource) {
-  const std::string work = testing::TempDir() + "svg_paths";
+  const std::string work = httest::TempDir() + "svg_paths";
   std::filesystem::create_directories(work);
   int status = 0;
   const std::string out = httest::RunCommand(

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 class AtomicSaveKill : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "ht_save_kill_XXXXXX";
+    std::string tmpl = httest::TempDir() + "ht_save_kill_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     SetAtomicSaveUnnamedTemp(GetParam());

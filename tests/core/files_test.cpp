@@ -21,7 +21,7 @@ using httest::ReadFile;
 class FilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "ht_files_XXXXXX";
+    std::string tmpl = httest::TempDir() + "ht_files_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }

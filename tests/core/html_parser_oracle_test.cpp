@@ -47,7 +47,7 @@ TEST(HtmlParserOracle, WellFormedPagesGiveHtml5libsTree) {
 }
 
 TEST(HtmlParserOracle, CharacterReferencesDecodeAsPythonDoes) {
-  const std::string path = testing::TempDir() + "html_entities.html";
+  const std::string path = httest::TempDir() + "html_entities.html";
   const std::string theirs = Oracle("--entities " + path);
   ASSERT_GT(theirs.size(), 5000u);
   EXPECT_EQ(RunCommand(httest::Htcli("html-tree " + path)), theirs);

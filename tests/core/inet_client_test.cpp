@@ -488,8 +488,8 @@ class InetClientTls : public testing::Test {
   static void SetUpTestSuite() {
     // Per process: test cases run in parallel processes.
     const std::string tag = std::to_string(getpid());
-    cert_ = testing::TempDir() + "inet_test_cert_" + tag + ".pem";
-    key_ = testing::TempDir() + "inet_test_key_" + tag + ".pem";
+    cert_ = httest::TempDir() + "inet_test_cert_" + tag + ".pem";
+    key_ = httest::TempDir() + "inet_test_key_" + tag + ".pem";
     int status = -1;
     httest::RunCommand(
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +

@@ -41,7 +41,7 @@ TEST(JSONOracle, CorpusAgreesWithPythonJson) {
 }
 
 TEST(JSONOracle, RandomDocumentsAgreeWithPythonJson) {
-  const std::string dir = testing::TempDir() + "json_random";
+  const std::string dir = httest::TempDir() + "json_random";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   int status = 0;

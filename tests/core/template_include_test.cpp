@@ -18,6 +18,7 @@
 #include "core/io/files.h"
 #include "core/templates/template.h"
 #include "core/templates/template_functions.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 class TemplateInclude : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(testing::TempDir()) / ("template_include_race_" + std::to_string(getpid()));
+    root_ = fs::path(httest::TempDir()) / ("template_include_race_" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(templates() / "parts");
     fs::create_directories(root_ / "outside");

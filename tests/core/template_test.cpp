@@ -13,6 +13,7 @@
 #include "core/templates/template_functions.h"
 #include "core/values/format.h"
 #include "core/values/format_settings.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -522,7 +523,7 @@ TEST(TemplateFunctions, RegistryOrderAndHostFunctions) {
 
 TEST(TemplateFunctions, IncludeStaysInsideTheTemplatesFolder) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::path(testing::TempDir()) / "template_include";
+  const fs::path root = fs::path(httest::TempDir()) / "template_include";
   fs::remove_all(root);
   fs::create_directories(root / "templates" / "parts");
   std::ofstream(root / "templates" / "parts" / "head.html") << "<h1>Привет</h1>";

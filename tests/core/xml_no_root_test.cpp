@@ -37,7 +37,7 @@ TEST(XMLNoRoot, OtherTextWithoutElementRaises) {
 }
 
 TEST(XMLNoRoot, SavedEmptyDocumentReadsBack) {
-  const String name = Utf8ToString(testing::TempDir() + "xml_no_root_empty.xml");
+  const String name = Utf8ToString(httest::TempDir() + "xml_no_root_empty.xml");
   THtXMLNode().SaveToFileUTF8(name);
   const auto n = THtXMLNode::CreateFromFile(name);
   EXPECT_TRUE(n->Tag().empty());

@@ -21,7 +21,7 @@ std::string Fixtures() {
 
 // A fresh folder of random documents made by xml_tree.py or json_tokens.py.
 std::string Generated(const std::string& name, const std::string& gen) {
-  const std::string dir = testing::TempDir() + name;
+  const std::string dir = httest::TempDir() + name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   int status = 0;
@@ -64,7 +64,7 @@ TEST(XMLOracle, TreesAgreeWithElementTree) {
 
 TEST(XMLOracle, Utf8FilesPassXmllintAndKeepTheTree) {
   const std::string dir = Generated("xml_roundtrip", Script() + " gen 777 120");
-  const std::string out = testing::TempDir() + "xml_roundtrip_out/";
+  const std::string out = httest::TempDir() + "xml_roundtrip_out/";
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   std::string pairs, formattedPairs, inputs, outputs, formatted;

@@ -218,7 +218,7 @@ TEST(XMLReader, FilesAndRoundTrips) {
             "barcode=\"2000000000011\" name=\"\xD0\xA4\xD1\x83\xD1\x82\xD0\xB1\xD0\xBE\xD0\xBB\xD0"
             "\xBA\xD0\xB0 &lt;L&gt;\"/>\r\n  </wb:goods>\r\n  <ozon:goods/>\r\n</config>");
   // Saved as UTF-8 and read again: the same tree.
-  const String out = Utf8ToString(testing::TempDir() + "xml_reader_out.xml");
+  const String out = Utf8ToString(httest::TempDir() + "xml_reader_out.xml");
   c->SaveToFileUTF8(out);
   EXPECT_EQ(httest::ReadFile(StringToUtf8(out)).substr(0, 3), "\xEF\xBB\xBF");
   auto again = THtXMLNode::CreateFromFile(out);

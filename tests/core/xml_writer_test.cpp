@@ -289,7 +289,7 @@ TEST(XMLWriter, DeepTreesAreWrittenWithoutRecursion) {
 
 TEST(XMLWriter, SaversWriteMarkHeaderAndReplaceAtomically) {
   auto root = Sample();
-  const std::string dir = testing::TempDir() + "xml_savers/";
+  const std::string dir = httest::TempDir() + "xml_savers/";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const String f = Utf8ToString(dir + "config.xml");

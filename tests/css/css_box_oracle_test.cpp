@@ -9,7 +9,7 @@
 #include "test_util.h"
 
 TEST(CSSBoxOracle, PaddingsBordersAndAlignmentAgreeWithChromium) {
-  const std::string dir = testing::TempDir() + "css_box_cases";
+  const std::string dir = httest::TempDir() + "css_box_cases";
   std::filesystem::remove_all(dir);
   int status = 0;
   httest::RunCommand(

@@ -9,7 +9,7 @@
 #include "test_util.h"
 
 TEST(CSSCascadeOracle, WinningColoursAgreeWithChromium) {
-  const std::string dir = testing::TempDir() + "css_cascade_cases";
+  const std::string dir = httest::TempDir() + "css_cascade_cases";
   std::filesystem::remove_all(dir);
   int status = 0;
   httest::RunCommand(std::string(httest::Python()) + " " + httest::DataPath("cascade_cases.py") +

@@ -8,7 +8,7 @@
 
 TEST(CSSFloatsOracle, PlacesAgreeWithChromium) {
   for (const char* seed : {"1", "2"}) {
-    const std::string cases = testing::TempDir() + "float_cases_" + seed + ".txt";
+    const std::string cases = httest::TempDir() + "float_cases_" + seed + ".txt";
     int status = 0;
     const std::string theirs = httest::RunCommand(std::string(httest::Python()) + " " +
                                                       httest::DataPath("chromium_floats.py") + " " +

@@ -14,7 +14,7 @@ TEST(CSSIconsOracle, IconClassesAgreeWithTheIconSetAndItsFonts) {
                                      "icon_fonts/node_modules/@fortawesome/fontawesome-free/"
                                      "metadata/icon-families.json";
   ASSERT_TRUE(std::filesystem::exists(meta)) << meta;
-  const std::string dir = testing::TempDir();
+  const std::string dir = httest::TempDir();
   int status = 0;
   for (const char* r : {"HTFONTAWESOMESOLID", "HTFONTAWESOME"}) {
     httest::RunCommand(httest::Htcli(std::string("css-resource ") + r + " > " + dir + r + ".ttf"),

@@ -43,7 +43,7 @@ bool SameLine(const std::string& a, const std::string& b, double Tolerance) {
 }  // namespace
 
 TEST(CSSMetricsOracle, ContentBoxesAgreeWithChromium) {
-  const std::string dir = testing::TempDir() + "css_metrics_cases";
+  const std::string dir = httest::TempDir() + "css_metrics_cases";
   std::filesystem::remove_all(dir);
   int status = 0;
   const std::vector<std::string> theirs =

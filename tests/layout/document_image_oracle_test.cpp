@@ -20,8 +20,8 @@ TEST(DocumentImageOracle, DataUrlsDecodeLikePython) {
   int i = 0;
   for (const char* url : urls) {
     SCOPED_TRACE(url);
-    const std::string ours = testing::TempDir() + "data_url_ours_" + std::to_string(i);
-    const std::string theirs = testing::TempDir() + "data_url_theirs_" + std::to_string(i++);
+    const std::string ours = httest::TempDir() + "data_url_ours_" + std::to_string(i);
+    const std::string theirs = httest::TempDir() + "data_url_theirs_" + std::to_string(i++);
     int status = 0;
     httest::RunCommand(httest::Htcli("doc-image \"" + std::string(url) + "\" --out " + ours),
                        &status);
@@ -37,16 +37,16 @@ TEST(DocumentImageOracle, DataUrlsDecodeLikePython) {
 TEST(DocumentImageOracle, FilesNextToTheDocument) {
   const std::string png = httest::TempFile(
       "doc_image_local.png", httest::ReadFile(std::string(HT_TEST_DATA) + "/data_url.py"));
-  const std::string out = testing::TempDir() + "doc_image_local.out";
+  const std::string out = httest::TempDir() + "doc_image_local.out";
   int status = 0;
   const std::string report =
       httest::RunCommand(httest::Htcli("doc-image doc_image_local.png --base " +
-                                       testing::TempDir() + "page.html --out " + out),
+                                       httest::TempDir() + "page.html --out " + out),
                          &status);
   ASSERT_EQ(status, 0) << report;
   EXPECT_EQ(httest::ReadFile(out), httest::ReadFile(png));
   httest::RunCommand(
-      httest::Htcli("doc-image missing.png --base " + testing::TempDir() + "page.html"), &status);
+      httest::Htcli("doc-image missing.png --base " + httest::TempDir() + "page.html"), &status);
   EXPECT_NE(status, 0);
 }
 

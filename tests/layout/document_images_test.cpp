@@ -150,7 +150,7 @@ TEST_F(DocumentImagesTest, LocalFilesWithoutHandlers) {
   const std::string png =
       httest::TempFile("doc_images_a.png", std::string(bytes.begin(), bytes.end()));
   auto d = NewDoc();
-  d->CurrentFile = Utf8ToString(testing::TempDir() + "page.html");
+  d->CurrentFile = Utf8ToString(httest::TempDir() + "page.html");
   THtImage* im = d->GetImage(u"doc_images_a.png");
   ASSERT_TRUE(im);
   EXPECT_EQ(im->GetBytes(), bytes);

@@ -459,7 +459,7 @@ TEST(QtLayoutServices, ColoursAndBlurCache) {
 namespace {
 
 TEST(QtRenderPng, RecordedSceneRendersToAPicture) {
-  const std::string png = (std::filesystem::temp_directory_path() / "qtcanvas_scene.png").string();
+  const std::string png = (std::filesystem::path(httest::TempDir()) / "qtcanvas_scene.png").string();
   int status = 0;
   httest::RunCommand(httest::Htcli(std::string("render-png ") + HT_TEST_DATA + "/label_scene.txt " +
                                    png + " 300 200"),

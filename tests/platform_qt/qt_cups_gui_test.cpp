@@ -119,7 +119,7 @@ TEST(QtCupsPrint, LabelPrintsThroughACupsPdfQueue) {
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   // The queue re-distils the job, so its text has no Unicode map for pdftotext:
   // judge the picture instead.
-  const fs::path png = fs::temp_directory_path() / "qtcanvas_cups_page";
+  const fs::path png = fs::path(httest::TempDir()) / "qtcanvas_cups_page";
   httest::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf.string() + "' '" + png.string() +
                      "'");
   QImage page(QString::fromStdString(png.string() + ".png"));

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_drawing_objects.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_test_app.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(QtLayoutBinding, BitmapFilesRoundTrip) {
   THtQtBinding b;
   std::unique_ptr<THtBitmap> bmp = CanvasFMXClass().CreateBitmap(3, 2, false);
   static_cast<THtBitmapFMX&>(*bmp).Bitmap.fill(QColor(10, 20, 30));
-  const String file = Utf8ToString(testing::TempDir() + "qt_layout_binding.png");
+  const String file = Utf8ToString(httest::TempDir() + "qt_layout_binding.png");
   ASSERT_TRUE(b.SaveBitmapFile(*bmp, file));
   std::unique_ptr<THtBitmap> back = b.LoadBitmapFile(CanvasFMXClass(), file);
   ASSERT_TRUE(back);

@@ -39,7 +39,7 @@ struct Recording {
 };
 
 fs::path OutDir(const char* name) {
-  const fs::path d = fs::temp_directory_path() / "qtcanvas_print" / name;
+  const fs::path d = fs::path(httest::TempDir()) / "qtcanvas_print" / name;
   fs::remove_all(d);
   fs::create_directories(d);
   return d;

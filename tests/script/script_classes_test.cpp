@@ -178,7 +178,7 @@ TEST(ScriptClasses, ObjectToXml) {
 }
 
 TEST(ScriptClasses, FilesForTrustedPrograms) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "script_files";
+  const std::filesystem::path dir = std::filesystem::path(httest::TempDir()) / "script_files";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string d = dir.string();
@@ -239,7 +239,7 @@ TEST(ScriptClasses, FilesForTrustedPrograms) {
 }
 
 TEST(ScriptClasses, RestrictedProfileClasses) {
-  const std::string d = testing::TempDir();
+  const std::string d = httest::TempDir();
   struct Case {
     std::string text;
     const char* error;

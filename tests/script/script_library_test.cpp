@@ -158,7 +158,7 @@ TEST(ScriptLibrary, StringLists) {
 }
 
 TEST(ScriptLibrary, RestrictedProfile) {
-  const std::string dir = testing::TempDir() + "script_profile";
+  const std::string dir = httest::TempDir() + "script_profile";
   std::filesystem::create_directories(dir);
   const std::string file = httest::TempFile("script_profile/a.txt", "secret");
   // A trusted program may read files and list folders.

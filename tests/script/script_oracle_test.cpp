@@ -22,7 +22,7 @@ struct Literal {
 
 // Compiles and runs a Free Pascal program; its output lines.
 std::vector<std::string> RunPascal(const std::string& name, const std::string& source) {
-  const std::string dir = testing::TempDir() + name + "_fpc";
+  const std::string dir = httest::TempDir() + name + "_fpc";
   std::filesystem::create_directories(dir);
   const std::string src = dir + "/" + name + ".pas";
   httest::TempFile(name + "_fpc/" + name + ".pas", source);
@@ -330,7 +330,7 @@ TEST(ScriptOracle, LibraryMatchesFreePascal) {
 // Archives written by a script's TZipFile are read by Python's zipfile (names,
 // contents, CRCs), and archives Python wrote are read by the script.
 TEST(ScriptOracle, ZipFilesMatchPythonZipfile) {
-  const std::string dir = testing::TempDir() + "script_zip_oracle";
+  const std::string dir = httest::TempDir() + "script_zip_oracle";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string ours = dir + "/ours.zip", theirs = dir + "/theirs.zip";

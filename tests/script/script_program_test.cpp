@@ -260,7 +260,7 @@ TEST(ScriptProgram, RequiredDeclarations) {
 }
 
 TEST(ScriptProgram, NativeCallsOnlyWhereTheHostAllowsThem) {
-  const std::string dir = testing::TempDir() + "script_native";
+  const std::string dir = httest::TempDir() + "script_native";
   std::filesystem::create_directories(dir);
   const std::string src =
       httest::TempFile("script_native/lib.c",

@@ -78,7 +78,7 @@ TEST(DMDDLOracle, AddFieldAndDropTableInSqlite) {
   };
   int n = 0;
   for (const auto& c : cases) {
-    const std::string db = testing::TempDir() + "ddl_" + std::to_string(++n) + ".sqlite";
+    const std::string db = httest::TempDir() + "ddl_" + std::to_string(++n) + ".sqlite";
     std::remove(db.c_str());
     TDMSchema s(u"", std::make_unique<TSQLiteShellProvider>(db),
                 std::make_unique<TShellAdapter>(db));

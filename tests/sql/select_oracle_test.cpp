@@ -10,7 +10,7 @@
 namespace {
 
 TEST(SelectOracle, RandomQueriesAgreeWithSqlite) {
-  const std::string work = testing::TempDir() + "select_oracle";
+  const std::string work = httest::TempDir() + "select_oracle";
   for (int seed : {1, 7, 23}) {
     int st = 0;
     const std::string out = httest::RunCommand(std::string(httest::Python()) + " " + HT_TEST_DATA +

@@ -2,7 +2,7 @@
 css/fontawesome.css: the classes name the installed families directly (no
 @font-face rules, no family variables), the solid face is a family of its own
 ("Font Awesome 6 Free Solid", weight 900), and the text is ASCII with CR LF
-line ends.
+line ends. The output is left alone when it already holds that text.
 
 Usage: derive_css.py FONTAWESOME_CSS OUTPUT
 """
@@ -36,8 +36,17 @@ def main():
     icons = len(re.findall(r'^\.fa-[a-z0-9-]+::before \{\n  content: "\\[0-9a-f]+"; \}$', text, re.M))
     if icons != 1951:
         sys.exit('derive_css.py: %d icon rules, expected 1951' % icons)
-    with open(sys.argv[2], 'w', encoding='ascii', newline='\r\n') as f:
-        f.write(text)
+    data = text.replace('\n', '\r\n').encode('ascii')
+    # Written only when it changed: configuring runs this every time, and a new
+    # file date would rebuild the library and relink everything above it.
+    try:
+        with open(sys.argv[2], 'rb') as f:
+            if f.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    with open(sys.argv[2], 'wb') as f:
+        f.write(data)
 
 
 if __name__ == '__main__':

@@ -13,7 +13,11 @@ if(EXISTS ${HT_FA_PKG}/package.json)
   string(JSON _fa_version ERROR_VARIABLE _fa_err GET "${_fa_json}" version)
 endif()
 if(NOT _fa_version STREQUAL HT_FA_VERSION)
-  find_program(HT_NPM npm REQUIRED)
+  find_program(HT_NPM npm)
+  if(NOT HT_NPM)
+    message(FATAL_ERROR "npm not found: the icon fonts are fetched with it "
+                        "(bash tools/setup.sh installs it, Debian package npm)")
+  endif()
   message(STATUS "Fetching @fortawesome/fontawesome-free@${HT_FA_VERSION} into ${HT_FA_ROOT}")
   execute_process(
     COMMAND ${HT_NPM} install --prefix ${HT_FA_ROOT} --prefer-offline --no-audit --no-fund --silent
