@@ -85,6 +85,30 @@ TEST(SqlSelect, TextLeftAfterAClauseIsAnError) {
   EXPECT_TRUE(q.Statements[0]->Where);
 }
 
+// LEFT( and RIGHT( directly followed by a bracket are the string functions;
+// LEFT and RIGHT before JOIN or OUTER keep naming the join.
+TEST(SqlSelect, LeftAndRightCallsBesideJoins) {
+  TSQLSelectQuery q(nullptr);
+  q.ParseSQL(
+      u"select right(a, 2), left(a,1) from t left join u on left(t.x, 1) = u.x "
+      u"right outer join (select x from v) w on w.x = right(t.x, 1) "
+      u"left join(select x from v) z on z.x = t.x where left(a, 1) = 'q'",
+      TSQLDialectMSSQLServer::Class());
+  TSQLSelectStatement& s = *q.Statements[0];
+  ASSERT_EQ(s.Columns.Count(), 2);
+  ASSERT_EQ(s.Tables.Count(), 4);
+  EXPECT_EQ(s.Tables[1].JoinKind, sjLeft);
+  EXPECT_EQ(s.Tables[2].JoinKind, sjRight);
+  EXPECT_EQ(s.Tables[2].Kind, stkSubquery);
+  EXPECT_EQ(s.Tables[3].JoinKind, sjLeft);
+  EXPECT_EQ(s.Tables[3].Kind, stkSubquery);
+  const String text = UnicodeLower(q.SQLText());
+  for (const char16_t* part : {u"right(a, 2)", u"left(a, 1)", u"left(t.x, 1)", u"right(t.x, 1)"})
+    EXPECT_NE(text.find(part), String::npos) << StringToUtf8(part) << " in " << StringToUtf8(text);
+  EXPECT_EQ(Error(u"select right(a, 2) from t", TSQLDialectMSSQLServer::Class()), "");
+  EXPECT_EQ(Error(u"select * from t left u"), "JOIN expected but u found at line 1");
+}
+
 TEST(SqlSelect, FromListAndWriteBack) {
   TSQLSelectQuery q(nullptr);
   q.ParseSQL(u"select a, b from t1, t2 join t3 on t3.x = t2.x where a > 1");
