@@ -382,15 +382,14 @@ TEST(DMAdapterTexts, HostileTableNameStaysInsideCommentsAndQuotes) {
   } cases[] = {
       {"sqlite", [] { return std::make_unique<TDMSQLiteAdapter>(); }, TDMProviderType::SQLite,
        "\"\""},
-      {"postgres", [] { return std::make_unique<TDMPostgresAdapter>(); },
-       TDMProviderType::Postgres, "\"\""},
-      {"mysql", [] { return std::make_unique<TDMMySQLAdapter>(); }, TDMProviderType::MySQL,
-       "``"},
+      {"postgres", [] { return std::make_unique<TDMPostgresAdapter>(); }, TDMProviderType::Postgres,
+       "\"\""},
+      {"mysql", [] { return std::make_unique<TDMMySQLAdapter>(); }, TDMProviderType::MySQL, "``"},
       {"mssql", [] { return std::make_unique<TDMMSSQLAdapter>(); }, TDMProviderType::MSSQL, "[]"},
       {"oracle", [] { return std::make_unique<TDMOracleAdapter>(); }, TDMProviderType::Oracle,
        "\"\""},
-      {"firebird", [] { return std::make_unique<TDMFirebirdAdapter>(); },
-       TDMProviderType::Firebird, "\"\""},
+      {"firebird", [] { return std::make_unique<TDMFirebirdAdapter>(); }, TDMProviderType::Firebird,
+       "\"\""},
   };
   for (const String name : {String(u"t */ drop table u; /*"), String(u"t /* x */ drop table u"),
                             String(u"t*/*/ drop table u; --")}) {
@@ -404,15 +403,16 @@ TEST(DMAdapterTexts, HostileTableNameStaysInsideCommentsAndQuotes) {
       t->Fields().Add(new TDMField(t, u"r", ftInteger));
       SetPK(t, u"pk", {u"id"});
       AddIndex(t, u"ix", {u"r"});
-      TDMForeignKey* fk = TDMForeignKey::Create(t, u"fk", TDMForeignKey::faNoAction,
-                                                TDMForeignKey::faNoAction);
+      TDMForeignKey* fk =
+          TDMForeignKey::Create(t, u"fk", TDMForeignKey::faNoAction, TDMForeignKey::faNoAction);
       fk->SetFKTable(r);
       fk->Fields().Add(t->FieldbyName(u"r"));
       fk->FKFields().Add(r->FieldbyName(u"id"));
-      const std::string sql = StringToUtf8(fx.A().TableSQL(
-          t, {TDMAdapter::Fields, TDMAdapter::PrimaryKey, TDMAdapter::ForeignKeys,
-              TDMAdapter::Indexes},
-          false));
+      const std::string sql =
+          StringToUtf8(fx.A().TableSQL(t,
+                                       {TDMAdapter::Fields, TDMAdapter::PrimaryKey,
+                                        TDMAdapter::ForeignKeys, TDMAdapter::Indexes},
+                                       false));
       for (bool nested : {false, true}) {
         const std::string bare = BareText(sql, c.quotes, nested);
         EXPECT_EQ(bare.find("drop"), std::string::npos) << sql;
