@@ -39,6 +39,19 @@ String SingleQuoted(StringView s) {
   return r + u"'";
 }
 
+// A table name shown in a /* */ heading: "*/" would end the comment early and
+// "/*" would open a nested one where comments nest (PostgreSQL, SQL Server), so
+// either pair gets a blank between its two characters.
+String CommentName(StringView s) {
+  String r;
+  for (Char c : s) {
+    if (!r.empty() && ((r.back() == u'*' && c == u'/') || (r.back() == u'/' && c == u'*')))
+      r += u' ';
+    r += c;
+  }
+  return r;
+}
+
 bool IsWrittenIndex(const TDMIndex* I) {
   return !I->Flags().contains(TDMIndex::Primary) && !I->Flags().contains(TDMIndex::Foreign);
 }
@@ -265,20 +278,20 @@ String TDMAdapter::TableSQL(TDMTable* T, TDMTableObjects TableObjects, bool Desc
   }
   if (TableObjects.contains(PrimaryKey) && T->PrimaryKey()) {
     TDMIndex* pk = T->PrimaryKey();
-    r += u"/* " + T->Name() + u" PRIMARY KEY */" + CRLF;
+    r += u"/* " + CommentName(T->Name()) + u" PRIMARY KEY */" + CRLF;
     r += Format(u"ALTER TABLE %s ADD CONSTRAINT %s PRIMARY KEY (%s)",
                 {Quote(T->Name()), QuoteName(pk->Name()), QuotedList(pk->Fields(), u",")});
     r += D + CRLF + CRLF;
   }
   if (TableObjects.contains(ForeignKeys) && !T->ForeignKeys().empty()) {
-    r += u"/* " + T->Name() + u" FOREIGN KEYS */" + CRLF;
+    r += u"/* " + CommentName(T->Name()) + u" FOREIGN KEYS */" + CRLF;
     for (const auto& fk : T->ForeignKeys()) r += ForeignKeySQL(T, fk.get()) + D + CRLF + CRLF;
   }
   if (TableObjects.contains(Indexes)) {
     bool first = true;
     for (const auto& ix : T->Indexes()) {
       if (!IsWrittenIndex(ix.get())) continue;
-      if (first) r += u"/* " + T->Name() + u" INDEXES */" + CRLF;
+      if (first) r += u"/* " + CommentName(T->Name()) + u" INDEXES */" + CRLF;
       first = false;
       r += IndexSQL(T, ix.get()) + D + CRLF + CRLF;
     }

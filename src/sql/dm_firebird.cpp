@@ -224,18 +224,18 @@ void TDMFirebirdAdapter::GetAllSequences() {
 }
 
 String TDMFirebirdAdapter::SequenceSQL(const TDMSequence* SQ) {
-  return u"CREATE SEQUENCE " + SQ->Name;
+  return u"CREATE SEQUENCE " + Quote(SQ->Name);
 }
 
 String TDMFirebirdAdapter::AutoIncrementTriggerSQL(TDMTable* T, TDMSequence* SQ) {
   TDMIndex* pk = T->PrimaryKey();
   if (!pk || pk->Fields().Count() == 0)
     throw EDMException(Format(u"Table %s has no primary key", {T->Name()}));
-  const String K = pk->Fields()[0]->Name();
-  return u"CREATE OR ALTER trigger " + FSchema->CreateTriggerName(T, tpBeforeInsert) + u" FOR " +
-         T->Name() + CRLF + u" ACTIVE BEFORE INSERT POSITION  0" + CRLF + u"AS" + CRLF + u"BEGIN" +
-         CRLF + u" IF (NEW." + K + u" IS NULL) THEN NEW." + K + u"=gen_id(" + SQ->Name + u", 1);" +
-         CRLF + u"end";
+  const String K = QuoteName(pk->Fields()[0]->Name());
+  return u"CREATE OR ALTER trigger " + Quote(FSchema->CreateTriggerName(T, tpBeforeInsert)) +
+         u" FOR " + Quote(T->Name()) + CRLF + u" ACTIVE BEFORE INSERT POSITION  0" + CRLF + u"AS" +
+         CRLF + u"BEGIN" + CRLF + u" IF (NEW." + K + u" IS NULL) THEN NEW." + K + u"=gen_id(" +
+         Quote(SQ->Name) + u", 1);" + CRLF + u"end";
 }
 
 String TDMFirebirdAdapter::TableDescriptionSQL(const TDMTable* T) {

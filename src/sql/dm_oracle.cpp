@@ -219,20 +219,24 @@ String TDMOracleAdapter::ForeignKeySQL(TDMTable* T, TDMForeignKey* FK) {
   return r;
 }
 
+String TDMOracleAdapter::SchemaPrefix() const {
+  return FSchema && !FSchema->Name.empty() ? Quote(FSchema->Name) + u"." : String();
+}
+
 String TDMOracleAdapter::SequenceSQL(const TDMSequence* SQ) {
-  return u"CREATE SEQUENCE " + SQ->FullName() + u" START WITH 1 INCREMENT BY 1";
+  return u"CREATE SEQUENCE " + SchemaPrefix() + Quote(SQ->Name) + u" START WITH 1 INCREMENT BY 1";
 }
 
 String TDMOracleAdapter::AutoIncrementTriggerSQL(TDMTable* T, TDMSequence* SQ) {
   TDMIndex* pk = T->PrimaryKey();
   if (!pk || pk->Fields().Count() == 0)
     throw EDMException(Format(u"Table %s has no primary key", {T->Name()}));
-  String name = FSchema->CreateTriggerName(T, tpBeforeInsert);
-  if (!FSchema->Name.empty()) name = FSchema->Name + u"." + name;
-  const String K = pk->Fields()[0]->Name();
-  return u"CREATE OR REPLACE TRIGGER " + name + u" BEFORE INSERT " + CRLF + u"ON " + T->FullName() +
-         CRLF + u" FOR EACH ROW" + CRLF + u"BEGIN" + CRLF + u" IF (:new." + K +
-         u" IS NULL) THEN :new." + K + u":=" + SQ->Name + u".nextval; END IF; " + CRLF + u"END";
+  const String name = SchemaPrefix() + Quote(FSchema->CreateTriggerName(T, tpBeforeInsert));
+  const String K = QuoteName(pk->Fields()[0]->Name());
+  return u"CREATE OR REPLACE TRIGGER " + name + u" BEFORE INSERT " + CRLF + u"ON " +
+         SchemaPrefix() + Quote(T->Name()) + CRLF + u" FOR EACH ROW" + CRLF + u"BEGIN" + CRLF +
+         u" IF (:new." + K + u" IS NULL) THEN :new." + K + u":=" + Quote(SQ->Name) +
+         u".nextval; END IF; " + CRLF + u"END";
 }
 
 String TDMOracleAdapter::TableDescriptionSQL(const TDMTable* T) {
@@ -240,7 +244,7 @@ String TDMOracleAdapter::TableDescriptionSQL(const TDMTable* T) {
 }
 
 String TDMOracleAdapter::FieldDescriptionSQL(const TDMField* F) {
-  return u"COMMENT ON COLUMN " + Quote(F->Table()->Name()) + u"." + F->SafeName() + u" IS " +
+  return u"COMMENT ON COLUMN " + Quote(F->Table()->Name()) + u"." + QuoteName(F->Name()) + u" IS " +
          SingleQuoted(F->Description());
 }
 

@@ -417,7 +417,8 @@ TDMField* TDMTable::FieldbyName(StringView FieldName) const {
 
 String TDMTable::FullName() const {
   const String q = FSchema ? FSchema->Quote(FName) : DMQuoteDouble(FName);
-  return FSchema && !FSchema->Name.empty() ? FSchema->Name + u"." + q : q;
+  // The schema's name is quoted too: it reaches the data-difference scripts.
+  return FSchema && !FSchema->Name.empty() ? FSchema->Quote(FSchema->Name) + u"." + q : q;
 }
 
 String TDMTable::QuotedName() const {

@@ -32,6 +32,8 @@ class TDMOracleAdapter : public TDMAdapter {
 
  private:
   void AddField(TDMQuery& Q, TDMTable* T, TDMFieldList& FL, bool AllFields);
+  // The schema's quoted name and a point, or nothing for a schema without a name.
+  String SchemaPrefix() const;
 };
 
 class TDMFirebirdAdapter : public TDMAdapter {

@@ -215,9 +215,16 @@ String TSQLOrderBy::ColumnName() {
 
 void TSQLOrderByList::Parse(TSQLTokenizer& T, TSQLObject* Owner) {
   StartPos = T.Token.StartPos;
+  bool expectItem = true;
   while (!T.Empty) {
     const TSQLToken& tok = T.Token;
     if (BeginsOrderItem(tok)) {
+      // Items are separated by commas: a word right after an item is not a new one.
+      if (!expectItem && !T.TolerantMode) {
+        T.ErrorFmt(u"Comma expected but %s found", {tok.Name});
+        return;
+      }
+      expectItem = false;
       TSQLOrderBy& item = Add(std::make_unique<TSQLOrderBy>(Owner));
       item.Parse();
       EndPos = item.EndPos;
@@ -230,6 +237,7 @@ void TSQLOrderByList::Parse(TSQLTokenizer& T, TSQLObject* Owner) {
     }
     if (tok.TokenType == stComma) {
       T.NextNonSpace();
+      expectItem = true;
       continue;
     }
     if (IsReserved(tok, srNulls)) {

@@ -75,4 +75,14 @@ void AppendKeyPart(String& Key, const String& Part);
 void SetSQLRowBudget(int64_t Rows);
 int64_t SQLRowBudget();
 
+// The budget of a thread that has none of its own. It counts the rows of joined
+// tables (each combination a join produces or examines; the rows of the first
+// FROM table are free), and each query run from the top (not a sub-query inside
+// one) starts a new count, so a join over outside data cannot grow without
+// bound; ending it raises the same "Row budget exceeded". Shared by all
+// threads; 0 turns it off. Starts at kSQLDefaultRowBudget.
+constexpr int64_t kSQLDefaultRowBudget = 1'000'000;
+void SetSQLDefaultRowBudget(int64_t Rows);
+int64_t SQLDefaultRowBudget();
+
 }  // namespace ht

@@ -442,6 +442,30 @@ TSQLExpressionKind TSQLExpression::Kind() const {
   }
 }
 
+void TSQLExpression::CheckConditionEnd() {
+  TSQLTokenizer& T = *FTokenizer;
+  if (T.TolerantMode || T.Empty || Empty()) return;
+  switch (T.Token.TokenType) {
+    case stVar:
+    case stStr:
+    case stNum:
+    case stInt:
+    case stParam:
+    case stFunc:
+    case stConst:
+    case stBoolValue:
+    case stDataType:
+    case stTemplate:
+    case stBracket:
+      // A row limit written after the statement may start with a plain word (LIMIT).
+      if (Dialect()->GetRowLimitClass(T.Token)) return;
+      T.ErrorWithToken(u"Operation expected but %s found");
+      return;
+    default:
+      return;
+  }
+}
+
 void TSQLExpression::Parse() {
   Clear();
   TSQLTokenizer& T = *FTokenizer;

@@ -105,6 +105,11 @@ class TSQLExpression : public TSQLObject {
   ~TSQLExpression() override;
 
   void Parse() override;
+  // For a condition that its clause ends (WHERE, HAVING, ON): the parse stops
+  // at an operand that follows a complete operand, so an operator word the
+  // dialect does not know, or any stray word, would silently cut the condition.
+  // Outside tolerant mode that is "Operation expected but %s found".
+  void CheckConditionEnd();
   void AsString(TSQLFormatter& Formatter) override;
   TSQLObject* GetSQLObjectAt(int32_t SourcePos, TSQLSection& Section) override;
   bool HasFunction(StringView FunctionName, bool Recursive) const override;

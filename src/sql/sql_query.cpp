@@ -125,6 +125,10 @@ void TSQLQuery::ParseSQL(const String& SQL, TSQLDialectClass ADialect, bool ATol
   FOwnedTokenizer->NextNonSpace();
   StartPos = FOwnedTokenizer->Token.StartPos;
   Parse();
+  // Every clause stops at a word it cannot use; outside tolerant mode a word that
+  // no clause took must not be dropped from what runs.
+  if (!ATolerantMode && !FOwnedTokenizer->Empty)
+    FOwnedTokenizer->ErrorWithToken(u"Unexpected symbol %s");
   EndPos = FOwnedTokenizer->Token.EndPos;
   if (FValid) GetWarnings();
   GetAllParams(FParams);
@@ -289,6 +293,7 @@ void TSQLUpdateQuery::Parse() {
     Where = std::make_unique<TSQLExpression>(this);
     Where->Parse();
     if (Where->Empty()) return T.ErrorFmt(u"Expression expected but %s found", {T.Token.Name});
+    Where->CheckConditionEnd();
   }
   ParseQueryHint();
   SetEnd();

@@ -182,6 +182,7 @@ void TSQLSelectStatement::Parse() {
     Where = std::make_unique<TSQLExpression>(this);
     Where->Parse();
     if (Where->Empty()) return T.ErrorWithToken(u"Expression expected but %s found");
+    Where->CheckConditionEnd();
   }
   if (!T.Empty && IsReserved(T.Token, srGroup)) {
     ParseGroupBy();
@@ -193,6 +194,7 @@ void TSQLSelectStatement::Parse() {
     if (!T.NextNonSpaceEx(u"Expression expected")) return;
     Having = std::make_unique<TSQLExpression>(this);
     Having->Parse();
+    Having->CheckConditionEnd();
   }
   if (!T.Empty && IsReserved(T.Token, srPivot))
     if (CSQLStatement cls = d->GetStatementClass(T.Token)) {
@@ -208,9 +210,13 @@ void TSQLSelectStatement::ParseGroupBy() {
   if (!T.NextNonSpaceEx(u"Column expected")) return;
   Group = std::make_unique<TSQLExpressions>();
   Group->StartPos = T.Token.StartPos;
+  bool expectItem = true;
   while (!T.Empty) {
     const TSQLToken& tok = T.Token;
     if (BeginsGroupItem(tok)) {
+      // Items are separated by commas: a word right after an item is not a new one.
+      if (!expectItem && !T.TolerantMode) return T.ErrorWithToken(u"Comma expected but %s found");
+      expectItem = false;
       TSQLExpression& e = Group->Add(std::make_unique<TSQLExpression>(this));
       e.Parse();
       if (e.Empty()) {
@@ -225,10 +231,12 @@ void TSQLSelectStatement::ParseGroupBy() {
       (IsReserved(tok, srRollup) ? HasRollup : HasCube) = true;
       if (!T.NextNonSpaceEx(u"( expected")) return;
       T.NextNonSpace();
+      expectItem = true;
       continue;
     }
     if (tok.TokenType == stComma) {
       T.NextNonSpace();
+      expectItem = true;
       continue;
     }
     if (tok.TokenType == stCloseBr) {
@@ -378,6 +386,7 @@ void TSQLSelectStatement::ParseJoinedTable() {
     if (!T.NextNonSpaceEx(u"Join expression expected")) return;
     t->Join = std::make_unique<TSQLExpression>(this);
     t->Join->Parse();
+    t->Join->CheckConditionEnd();
   } else if (!T.Empty && IsReserved(T.Token, srUsing)) {
     t->Join = std::make_unique<TSQLExpression>(this);
     t->Join->Parse();

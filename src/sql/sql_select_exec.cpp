@@ -1,6 +1,7 @@
 // Running SELECT: planning a statement, its row loop, and running a whole query
 // (set operators, ORDER BY, row limits, streaming).
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "core/base/str_utils.h"
@@ -18,10 +19,36 @@ constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 
 thread_local int64_t tRowBudget = 0;
 thread_local int64_t tRowsUsed = 0;
+// Query runs and row fetches under way on this thread; the outermost one starts
+// the default budget's count again.
+thread_local int32_t tRunDepth = 0;
+std::atomic<int64_t> gDefaultRowBudget{kSQLDefaultRowBudget};
 
-void CountRow() {
-  if (tRowBudget > 0 && ++tRowsUsed > tRowBudget) throw ESQLException(u"Row budget exceeded");
+// Joined: the row comes from a table joined to the ones before it. A budget the
+// host set counts every row; the default one only joined rows, so that reading
+// one table stays linear in its size whatever it holds.
+void CountRow(bool Joined) {
+  if (tRowBudget > 0) {
+    if (++tRowsUsed > tRowBudget) throw ESQLException(u"Row budget exceeded");
+    return;
+  }
+  if (!Joined) return;
+  const int64_t budget = gDefaultRowBudget.load(std::memory_order_relaxed);
+  if (budget > 0 && ++tRowsUsed > budget) throw ESQLException(u"Row budget exceeded");
 }
+
+class RunScope {
+ public:
+  // StartsCount: a run (not a fetch of the next row) from the top starts the
+  // default budget's count again; a budget the host set counts on.
+  explicit RunScope(bool StartsCount) {
+    if (StartsCount && tRunDepth == 0 && tRowBudget == 0) tRowsUsed = 0;
+    ++tRunDepth;
+  }
+  ~RunScope() { --tRunDepth; }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+};
 
 // Only a Boolean True counts.
 bool CalcBoolean(TSQLExpression& E) {
@@ -143,6 +170,14 @@ void SetSQLRowBudget(int64_t Rows) {
 
 int64_t SQLRowBudget() {
   return tRowBudget;
+}
+
+void SetSQLDefaultRowBudget(int64_t Rows) {
+  gDefaultRowBudget.store(Rows > 0 ? Rows : 0, std::memory_order_relaxed);
+}
+
+int64_t SQLDefaultRowBudget() {
+  return gDefaultRowBudget.load(std::memory_order_relaxed);
 }
 
 // --- planning --------------------------------------------------------------------------------
@@ -469,7 +504,7 @@ void TSQLSelectStatement::Prepare(TSQLRunContext& Ctx) {
 bool TSQLSelectStatement::SeekPassing(int32_t i) {
   TSQLTable& t = Tables[i];
   while (!t.Eof()) {
-    CountRow();
+    CountRow(i > 0);
     if (t.IsOuterJoinRecord() || i == 0 || !t.Join || !t.Join->Node ||
         (t.FJoinIndexHasAllConditions && t.FLookedUp) || CalcBoolean(*t.Join)) {
       FMatched[size_t(i)] = 1;
@@ -881,6 +916,7 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res)
 }
 
 void TSQLSelectQuery::Run(THtSQLData& Res, bool IsExists, bool AllowStreaming) {
+  RunScope scope(true);
   const int32_t n = int32_t(Statements.size());
   FCurrentStatement = 0;
   if (n == 0) return;
@@ -946,6 +982,7 @@ void TSQLSelectQuery::Open(THtSQLData& Rows) {
 }
 
 bool TSQLSelectQuery::Next() {
+  RunScope scope(false);
   if (FCurrentStatement >= int32_t(Statements.size())) return false;
   TSQLSelectStatement& st = *Statements[size_t(FCurrentStatement)];
   if (st.Next()) return true;
@@ -955,6 +992,7 @@ bool TSQLSelectQuery::Next() {
 }
 
 void TSQLSelectQuery::FetchAll() {
+  RunScope scope(false);
   if (Statements.empty() || !Statements[0]->Context) return;
   FUnidirectional = false;
   Statements[0]->FUnidirectional = false;

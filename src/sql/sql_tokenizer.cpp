@@ -519,6 +519,13 @@ void TSQLTokenizer::ReadIdentifier() {
       }
     }
     if (Token.TokenType == stVar && FDialect->IsReservedWord(lower)) Token.TokenType = stReserved;
+    // LEFT( and RIGHT( are the string functions; LEFT JOIN and RIGHT JOIN stay keywords.
+    if (Token.TokenType == stReserved &&
+        (Token.ReservedType == srLeft || Token.ReservedType == srRight) && SP.p < SP.pend &&
+        *SP.p == u'(') {
+      Token.TokenType = stFunc;
+      Token.ReservedType = srNone;
+    }
   }
   const Char* q = SP.p;
   while (q < SP.pend && (*q == u' ' || *q == u'\r' || *q == u'\n')) ++q;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "canned_provider.h"
 #include "sql/dm_adapter.h"
 #include "sql/dm_provider.h"
@@ -301,11 +303,12 @@ TEST(DMAdapterTexts, TriggersAndSequences) {
   EXPECT_THROW(ora.A().AutoIncrementTriggerSQL(t, &sq), EDMException);
   SetPK(t, u"PK_ORDERS", {u"ID"});
   EXPECT_EQ(ora.A().AutoIncrementTriggerSQL(t, &sq),
-            u"CREATE OR REPLACE TRIGGER SHOP.ORDERS_BI BEFORE INSERT \r\nON SHOP.\"ORDERS\"\r\n"
-            u" FOR EACH ROW\r\nBEGIN\r\n IF (:new.ID IS NULL) THEN "
-            u":new.ID:=GEN_ORDERS.nextval; END IF; \r\nEND");
+            u"CREATE OR REPLACE TRIGGER \"SHOP\".\"ORDERS_BI\" BEFORE INSERT \r\n"
+            u"ON \"SHOP\".\"ORDERS\"\r\n"
+            u" FOR EACH ROW\r\nBEGIN\r\n IF (:new.\"ID\" IS NULL) THEN "
+            u":new.\"ID\":=\"GEN_ORDERS\".nextval; END IF; \r\nEND");
   EXPECT_EQ(ora.A().SequenceSQL(&sq),
-            u"CREATE SEQUENCE SHOP.GEN_ORDERS START WITH 1 INCREMENT BY 1");
+            u"CREATE SEQUENCE \"SHOP\".\"GEN_ORDERS\" START WITH 1 INCREMENT BY 1");
   TDMTable* c = ora.Table(u"it's");
   c->SetDescription(u"");
   TDMField* f = new TDMField(c, u"select", ftInteger, 0, 0, 0, false, u"o'k");
@@ -318,13 +321,140 @@ TEST(DMAdapterTexts, TriggersAndSequences) {
   SetPK(g, u"PK_GOODS", {u"ID"});
   TDMSequence gs(fb.schema.get(), u"GEN_GOODS", u"");
   EXPECT_EQ(fb.A().AutoIncrementTriggerSQL(g, &gs),
-            u"CREATE OR ALTER trigger GOODS_BI FOR GOODS\r\n ACTIVE BEFORE INSERT POSITION  0\r\n"
-            u"AS\r\nBEGIN\r\n IF (NEW.ID IS NULL) THEN NEW.ID=gen_id(GEN_GOODS, 1);\r\nend");
-  EXPECT_EQ(fb.A().SequenceSQL(&gs), u"CREATE SEQUENCE GEN_GOODS");
+            u"CREATE OR ALTER trigger \"GOODS_BI\" FOR \"GOODS\"\r\n"
+            u" ACTIVE BEFORE INSERT POSITION  0\r\nAS\r\nBEGIN\r\n"
+            u" IF (NEW.\"ID\" IS NULL) THEN NEW.\"ID\"=gen_id(\"GEN_GOODS\", 1);\r\nend");
+  EXPECT_EQ(fb.A().SequenceSQL(&gs), u"CREATE SEQUENCE \"GEN_GOODS\"");
   fb.A().SetTableDescription(u"GOODS", u"x'; --");
   ASSERT_FALSE(fb.log.params.empty());
   EXPECT_EQ(fb.log.params.back()[0].AsString(), u"x'; --");  // bound, not pasted
   EXPECT_EQ(fb.log.sql.back().find(u"x'"), String::npos);
+}
+
+// Text outside /* */ comments (which nest when Nested) and outside quoted names
+// (the quote pairs of Quotes: opening, closing; a doubled closing one stays inside).
+std::string BareText(const std::string& sql, std::string_view quotes, bool nested) {
+  std::string out;
+  for (size_t i = 0; i < sql.size();) {
+    if (sql.compare(i, 2, "/*") == 0) {
+      int depth = 1;
+      i += 2;
+      while (i < sql.size() && depth > 0) {
+        if (sql.compare(i, 2, "*/") == 0) {
+          --depth;
+          i += 2;
+        } else if (nested && sql.compare(i, 2, "/*") == 0) {
+          ++depth;
+          i += 2;
+        } else {
+          ++i;
+        }
+      }
+      continue;
+    }
+    const size_t q = quotes.find(sql[i]);
+    if (q != std::string::npos && q % 2 == 0) {
+      const char close = quotes[q + 1];
+      for (++i; i < sql.size(); ++i)
+        if (sql[i] == close) {
+          if (i + 1 < sql.size() && sql[i + 1] == close)
+            ++i;
+          else
+            break;
+        }
+      ++i;
+      out += "<name>";
+      continue;
+    }
+    out += sql[i++];
+  }
+  return out;
+}
+
+// A table whose name holds comment markers and statements: every generated text
+// keeps the name inside its comment headings and its quotes, in every adapter.
+TEST(DMAdapterTexts, HostileTableNameStaysInsideCommentsAndQuotes) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TDMAdapter>()> make;
+    TDMProviderType type;
+    std::string_view quotes;
+  } cases[] = {
+      {"sqlite", [] { return std::make_unique<TDMSQLiteAdapter>(); }, TDMProviderType::SQLite,
+       "\"\""},
+      {"postgres", [] { return std::make_unique<TDMPostgresAdapter>(); }, TDMProviderType::Postgres,
+       "\"\""},
+      {"mysql", [] { return std::make_unique<TDMMySQLAdapter>(); }, TDMProviderType::MySQL, "``"},
+      {"mssql", [] { return std::make_unique<TDMMSSQLAdapter>(); }, TDMProviderType::MSSQL, "[]"},
+      {"oracle", [] { return std::make_unique<TDMOracleAdapter>(); }, TDMProviderType::Oracle,
+       "\"\""},
+      {"firebird", [] { return std::make_unique<TDMFirebirdAdapter>(); }, TDMProviderType::Firebird,
+       "\"\""},
+  };
+  for (const String name : {String(u"t */ drop table u; /*"), String(u"t /* x */ drop table u"),
+                            String(u"t*/*/ drop table u; --")}) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + StringToUtf8(name));
+      Fixture fx(c.make(), c.type);
+      TDMTable* r = fx.Table(u"r");
+      r->Fields().Add(new TDMField(r, u"id", ftInteger));
+      TDMTable* t = fx.Table(name);
+      t->Fields().Add(new TDMField(t, u"id", ftInteger, 0, 0, 0, true));
+      t->Fields().Add(new TDMField(t, u"r", ftInteger));
+      SetPK(t, u"pk", {u"id"});
+      AddIndex(t, u"ix", {u"r"});
+      TDMForeignKey* fk =
+          TDMForeignKey::Create(t, u"fk", TDMForeignKey::faNoAction, TDMForeignKey::faNoAction);
+      fk->SetFKTable(r);
+      fk->Fields().Add(t->FieldbyName(u"r"));
+      fk->FKFields().Add(r->FieldbyName(u"id"));
+      const std::string sql =
+          StringToUtf8(fx.A().TableSQL(t,
+                                       {TDMAdapter::Fields, TDMAdapter::PrimaryKey,
+                                        TDMAdapter::ForeignKeys, TDMAdapter::Indexes},
+                                       false));
+      for (bool nested : {false, true}) {
+        const std::string bare = BareText(sql, c.quotes, nested);
+        EXPECT_EQ(bare.find("drop"), std::string::npos) << sql;
+        EXPECT_EQ(bare.find("*/"), std::string::npos) << sql;
+      }
+      EXPECT_NE(sql.find("PRIMARY KEY */"), std::string::npos);
+      EXPECT_NE(sql.find("FOREIGN KEYS */"), std::string::npos);
+      EXPECT_NE(sql.find("INDEXES */"), std::string::npos);
+    }
+  }
+}
+
+// Sequence and trigger texts quote every name they hold.
+TEST(DMAdapterTexts, TriggerAndSequenceNamesAreQuoted) {
+  const String evil = u"X\" ; DROP TABLE \"U";
+  const String quoted = u"\"X\"\" ; DROP TABLE \"\"U\"";
+  Fixture ora(std::make_unique<TDMOracleAdapter>(), TDMProviderType::Oracle, evil);
+  TDMTable* t = ora.Table(evil);
+  t->Fields().Add(new TDMField(t, evil, ftInteger));
+  SetPK(t, u"PK", {evil.c_str()});
+  TDMSequence sq(ora.schema.get(), evil, u"");
+  const String trig = quoted.substr(0, quoted.size() - 1) + u"_BI\"";
+  EXPECT_EQ(ora.A().SequenceSQL(&sq),
+            u"CREATE SEQUENCE " + quoted + u"." + quoted + u" START WITH 1 INCREMENT BY 1");
+  EXPECT_EQ(ora.A().AutoIncrementTriggerSQL(t, &sq),
+            u"CREATE OR REPLACE TRIGGER " + quoted + u"." + trig + u" BEFORE INSERT \r\nON " +
+                quoted + u"." + quoted + u"\r\n FOR EACH ROW\r\nBEGIN\r\n IF (:new." + quoted +
+                u" IS NULL) THEN :new." + quoted + u":=" + quoted + u".nextval; END IF; \r\nEND");
+  t->Fields()[0]->SetDescription(u"d");
+  EXPECT_EQ(ora.A().FieldDescriptionSQL(t->Fields()[0]),
+            u"COMMENT ON COLUMN " + quoted + u"." + quoted + u" IS 'd'");
+
+  Fixture fb(std::make_unique<TDMFirebirdAdapter>(), TDMProviderType::Firebird);
+  TDMTable* g = fb.Table(evil);
+  g->Fields().Add(new TDMField(g, evil, ftInteger));
+  SetPK(g, u"PK", {evil.c_str()});
+  TDMSequence gs(fb.schema.get(), evil, u"");
+  EXPECT_EQ(fb.A().SequenceSQL(&gs), u"CREATE SEQUENCE " + quoted);
+  EXPECT_EQ(fb.A().AutoIncrementTriggerSQL(g, &gs),
+            u"CREATE OR ALTER trigger " + trig + u" FOR " + quoted +
+                u"\r\n ACTIVE BEFORE INSERT POSITION  0\r\nAS\r\nBEGIN\r\n IF (NEW." + quoted +
+                u" IS NULL) THEN NEW." + quoted + u"=gen_id(" + quoted + u", 1);\r\nend");
 }
 
 TEST(DMServerAdapters, TypeMaps) {

@@ -201,7 +201,7 @@ TEST(DMSchemaObjects, TablesAndFields) {
   EXPECT_EQ(orders->QuotedName(), u"\"Orders\"");
   EXPECT_EQ(orders->FullName(), u"\"Orders\"");
   sc.s.Name = u"shop";
-  EXPECT_EQ(orders->FullName(), u"shop.\"Orders\"");
+  EXPECT_EQ(orders->FullName(), u"\"shop\".\"Orders\"");
   EXPECT_EQ(TDMSequence::Create(&sc.s, u"seq")->FullName(), u"shop.seq");
 }
 

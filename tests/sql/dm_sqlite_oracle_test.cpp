@@ -133,6 +133,30 @@ TEST(DMSQLiteOracle, GeneratedDDLRuns) {
   EXPECT_EQ(s->Tables().Count(), 1);
 }
 
+// A table named with comment markers and a statement: the generated script,
+// run by SQLite, creates that table with its index and drops nothing (SQLite
+// cannot add key constraints to a table, so the index heading carries the name).
+TEST(DMSQLiteOracle, TableNameCannotEndItsComment) {
+  for (const String name : {String(u"t */ drop table u; /*"), String(u"t*/*/drop table u;--")}) {
+    SCOPED_TRACE(StringToUtf8(name));
+    auto s = OverScript(u"CREATE TABLE u (id INTEGER);");
+    TDMSchema want;
+    want.Tables();
+    TDMTable* t = TDMTable::Create(name, u"", &want);
+    t->Fields().Add(new TDMField(t, u"id", ftInteger, 0, 0, 0, true));
+    t->Fields().Add(new TDMField(t, u"v", ftInteger));
+    t->Indexes().push_back(std::make_unique<TDMIndex>(t, u"ix"));
+    t->Indexes().back()->Fields().Add(t->FieldbyName(u"v"));
+    TDMTable* u = TDMTable::Create(u"u", u"", &want);
+    u->Fields().Add(new TDMField(u, u"id", ftInteger));
+    s->Provider().ExecuteScript(s->Adapter()->CreateUpdateScript(&want));
+    s->Reload();
+    ASSERT_TRUE(s->Tables().Find(u"u"));
+    ASSERT_TRUE(s->Tables().Find(name));
+    EXPECT_TRUE(s->TablebyName(name)->FindIndex(u"ix"));
+  }
+}
+
 std::string Dump(TDMSchema& s, const String& table) {
   std::unique_ptr<TDMQuery> q = s.Provider().CreateQuery(false, true);
   q->Select(u"select * from " + s.Quote(table) + u" order by 1, 2");

@@ -274,4 +274,42 @@ TEST(SelectExec, RowBudgetGuardStopsRunawayQueries) {
   EXPECT_EQ(db.Rows(u"select s1.a from s s1, s s2, s s3, s s4").size(), 81u);
 }
 
+// Without a budget of the thread's own, every query run from the top counts its
+// FROM row combinations against the default budget, joins included, and a run
+// over the default budget ends with the budget's error, also while it streams.
+TEST(SelectExec, JoinsStayWithinTheDefaultRowBudget) {
+  Db db;
+  std::vector<std::vector<Variant>> rows;
+  for (int32_t i = 0; i < 100; ++i) rows.push_back({Variant(i), Variant(i % 7)});
+  db.Table(u"p", {{u"x", ftInteger}, {u"k", ftInteger}}, rows);
+  db.Table(u"q", {{u"x", ftInteger}, {u"k", ftInteger}}, rows);
+  const int64_t saved = SQLDefaultRowBudget();
+  EXPECT_EQ(saved, kSQLDefaultRowBudget);
+  SetSQLRowBudget(0);
+  SetSQLDefaultRowBudget(5000);
+  for (const char16_t* sql : {
+           u"select p.x, q.x, count(*) from p, q group by p.x, q.x",
+           u"select p.k, count(*) from p join q on p.k >= q.k group by p.k",
+           u"select p.x, q.x from p left join q on p.k + 1 > q.k",
+           u"select p.x from p, q",  // streamed: the error comes while rows are walked
+       })
+    EXPECT_EQ(db.Error(sql), "Row budget exceeded") << StringToUtf8(sql);
+  // Each run counts afresh, and only joined rows: two runs of 100 * 100 joined
+  // rows fit a budget of 15000, and so does a scan of the 100 rows of p.
+  SetSQLDefaultRowBudget(15000);
+  for (int run = 0; run < 2; ++run)
+    EXPECT_EQ(db.Rows(u"select count(*) from p, q").front(), "10000") << run;
+  SetSQLDefaultRowBudget(50);
+  EXPECT_EQ(db.Rows(u"select count(*) from p").front(), "100");
+  EXPECT_EQ(db.Error(u"select count(*) from p, q"), "Row budget exceeded");
+  // A budget the host set takes the place of the default one and counts on.
+  SetSQLDefaultRowBudget(0);
+  SetSQLRowBudget(15000);
+  EXPECT_EQ(db.Rows(u"select count(*) from p, q").front(), "10000");
+  EXPECT_EQ(db.Error(u"select count(*) from p, q"), "Row budget exceeded");
+  SetSQLRowBudget(0);
+  EXPECT_EQ(db.Rows(u"select count(*) from p, q, q q2").front(), "1000000");
+  SetSQLDefaultRowBudget(saved);
+}
+
 }  // namespace

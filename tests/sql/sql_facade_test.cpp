@@ -8,6 +8,7 @@
 
 #include "sql/dm_virtual.h"
 #include "sql/mem_dataset.h"
+#include "sql/sql_execute.h"
 #include "sql/sql_facade.h"
 #include "sql/sql_select.h"
 #include "sql/xml_datasource.h"
@@ -383,6 +384,26 @@ TEST(SQLFacade, FromADataSet) {
   EXPECT_EQ(r->FieldType(0), ftInteger);
   r.reset();
   EXPECT_TRUE(watch.expired());
+}
+
+// Outside JSON joined to itself: the join's rows count against the default row
+// budget, so a GROUP BY over the cross product ends with the budget's error.
+TEST(SQLFacade, JoinsOverJSONStayWithinTheRowBudget) {
+  String json = u"[";
+  for (int32_t i = 0; i < 400; ++i) json += (i ? u",{\"v\":" : u"{\"v\":") + IntToStr(i) + u"}";
+  json += u"]";
+  const int64_t saved = SQLDefaultRowBudget();
+  SetSQLDefaultRowBudget(100000);
+  const String cross = u"select a.v, b.v, count(*) from data a, data b group by a.v, b.v";
+  EXPECT_EQ(Message<ESQLException>([&] { THtSQL::FromJSON(json, cross); }), u"Row budget exceeded");
+  // A join on its key stays far below the budget.
+  using Table = std::vector<std::vector<String>>;
+  EXPECT_EQ(Rows(THtSQL::FromJSON(json, u"select count(*) from data a join data b on a.v = b.v")),
+            Table({{u"400"}}));
+  SetSQLDefaultRowBudget(0);
+  EXPECT_EQ(Rows(THtSQL::FromJSON(json, u"select count(*) from data a, data b")),
+            Table({{u"160000"}}));
+  SetSQLDefaultRowBudget(saved);
 }
 
 }  // namespace

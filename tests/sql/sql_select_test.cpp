@@ -4,6 +4,7 @@
 
 #include "sql/dm_schema.h"
 #include "sql/sql_dialect.h"
+#include "sql/sql_query.h"
 #include "sql/sql_select.h"
 
 namespace {
@@ -39,6 +40,73 @@ TEST(SqlSelect, ParseErrors) {
        "UNION is not allowed after ORDER BY at line 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(Error(c.text), c.message) << StringToUtf8(c.text);
+}
+
+// A clause that stops at a word it cannot use leaves that word for the next
+// clause; a word no clause takes is an error, not the end of what runs.
+TEST(SqlSelect, TextLeftAfterAClauseIsAnError) {
+  struct Case {
+    const char16_t* text;
+    const char* message;
+  } cases[] = {
+      {u"select id from t where id > 0 and s regexp 'zzz'",
+       "Operation expected but regexp found at line 1"},
+      {u"select id from t where id > 0 foo group by id",
+       "Operation expected but foo found at line 1"},
+      {u"select id from t group by id having count(*) > 0 foo",
+       "Operation expected but foo found at line 1"},
+      {u"select a.id from t a join t b on a.id = b.id xx",
+       "Operation expected but xx found at line 1"},
+      {u"select a.id from t a join t b on a.id = b.id 'x'",
+       "Operation expected but x found at line 1"},
+      {u"select id from t order by id zz", "Comma expected but zz found at line 1"},
+      {u"select id from t group by id zz", "Comma expected but zz found at line 1"},
+      {u"select id from t where id in (select id from u where s regexp 'x')",
+       "Operation expected but regexp found at line 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Error(c.text), c.message) << StringToUtf8(c.text);
+  for (const char16_t* ok : {
+           u"select id from t where id > 0 limit 1",
+           u"select id from t where id > 0 order by id desc, s",
+           u"select a, b, count(*) from t group by rollup(a, b), c having count(*) > 1",
+           u"select id from t t2 where id > 0 union select id from u",
+           u"select a.id from t a left join t b on a.id = b.id where b.id is null",
+           u"select id from (select id from t where id > 1) x where x.id < 5",
+       })
+    EXPECT_EQ(Error(ok), "") << StringToUtf8(ok);
+  TSQLUpdateQuery u(nullptr);
+  EXPECT_THROW(u.ParseSQL(u"update t set a = 1 where a > 0 b", TSQLDialectAll::Class()),
+               ESQLException);
+  // Tolerant mode (editing) still reads what it can and raises nothing.
+  TSQLSelectQuery q(nullptr);
+  EXPECT_NO_THROW(q.ParseSQL(u"select id from t where id > 0 and s regexp 'zzz'",
+                             TSQLDialectAll::Class(), true));
+  ASSERT_EQ(q.Statements.size(), 1u);
+  EXPECT_TRUE(q.Statements[0]->Where);
+}
+
+// LEFT( and RIGHT( directly followed by a bracket are the string functions;
+// LEFT and RIGHT before JOIN or OUTER keep naming the join.
+TEST(SqlSelect, LeftAndRightCallsBesideJoins) {
+  TSQLSelectQuery q(nullptr);
+  q.ParseSQL(
+      u"select right(a, 2), left(a,1) from t left join u on left(t.x, 1) = u.x "
+      u"right outer join (select x from v) w on w.x = right(t.x, 1) "
+      u"left join(select x from v) z on z.x = t.x where left(a, 1) = 'q'",
+      TSQLDialectMSSQLServer::Class());
+  TSQLSelectStatement& s = *q.Statements[0];
+  ASSERT_EQ(s.Columns.Count(), 2);
+  ASSERT_EQ(s.Tables.Count(), 4);
+  EXPECT_EQ(s.Tables[1].JoinKind, sjLeft);
+  EXPECT_EQ(s.Tables[2].JoinKind, sjRight);
+  EXPECT_EQ(s.Tables[2].Kind, stkSubquery);
+  EXPECT_EQ(s.Tables[3].JoinKind, sjLeft);
+  EXPECT_EQ(s.Tables[3].Kind, stkSubquery);
+  const String text = UnicodeLower(q.SQLText());
+  for (const char16_t* part : {u"right(a, 2)", u"left(a, 1)", u"left(t.x, 1)", u"right(t.x, 1)"})
+    EXPECT_NE(text.find(part), String::npos) << StringToUtf8(part) << " in " << StringToUtf8(text);
+  EXPECT_EQ(Error(u"select right(a, 2) from t", TSQLDialectMSSQLServer::Class()), "");
+  EXPECT_EQ(Error(u"select * from t left u"), "JOIN expected but u found at line 1");
 }
 
 TEST(SqlSelect, FromListAndWriteBack) {
