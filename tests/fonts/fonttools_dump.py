@@ -6,7 +6,11 @@ Usage: fonttools_dump.py info|cmap|glyphs|records FILE
   cmap     getBestCmap(): "code glyph" for every code mapped to a glyph other than 0
   glyphs   every simple glyph's contour ends and absolute points with the on-curve bit
   records  the cmap encoding records as "platform encoding format offset", file order
+  raw      every table as "tag hex-bytes", sorted by tag
+  xml FILE NAMES TAG...  ttx's XML of the tables, glyphs named as in the font NAMES
+                         (a written font has a version-3 post table without names)
 """
+import io
 import struct
 import sys
 
@@ -113,10 +117,25 @@ def records(font):
     return out
 
 
+def raw(font):
+    return ["%s %s" % (tag, font.reader[tag].hex()) for tag in sorted(font.reader.keys())]
+
+
+def xml(path, names, tags):
+    font = TTFont(path)
+    font.setGlyphOrder(TTFont(names).getGlyphOrder())
+    buf = io.BytesIO()
+    font.saveXML(buf, tables=tags)
+    return buf.getvalue().decode("utf-8").splitlines()[1:]  # past the version line
+
+
 def main():
     mode, path = sys.argv[1], sys.argv[2]
-    font = TTFont(path, lazy=False) if mode != "records" else TTFont(path)
-    lines = {"info": info, "cmap": cmap, "glyphs": glyphs, "records": records}[mode](font)
+    if mode == "xml":
+        sys.stdout.write("".join(line + "\n" for line in xml(path, sys.argv[3], sys.argv[4:])))
+        return
+    font = TTFont(path)
+    lines = {"info": info, "cmap": cmap, "glyphs": glyphs, "records": records, "raw": raw}[mode](font)
     sys.stdout.write("".join(line + "\n" for line in lines))
 
 
