@@ -151,9 +151,14 @@ uint32_t TCMAPFormat4Table::CharCode(uint32_t Glyph) const {
   }
   for (int32_t i = 0; i < n; ++i) {
     if (!idRangeOffset[size_t(i)]) continue;
-    for (uint32_t c = startCode[size_t(i)]; c <= endCode[size_t(i)]; ++c) {
-      const uint32_t g = RangeGlyph(i, c);
-      if (g && ((g + idDelta[size_t(i)]) & 0xFFFF) == Glyph) return c;
+    // Only the codes whose entry lies inside glyphIdArray can map to a glyph.
+    const int64_t base = idRangeOffset[size_t(i)] / 2 + i - startCode[size_t(i)] - n;
+    const int64_t first = std::max<int64_t>(startCode[size_t(i)], -base);
+    const int64_t last =
+        std::min<int64_t>(endCode[size_t(i)], int64_t(glyphIdArray.size()) - 1 - base);
+    for (int64_t c = first; c <= last; ++c) {
+      const uint32_t g = RangeGlyph(i, uint32_t(c));
+      if (g && ((g + idDelta[size_t(i)]) & 0xFFFF) == Glyph) return uint32_t(c);
     }
   }
   return 0;

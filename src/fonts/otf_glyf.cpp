@@ -42,7 +42,7 @@ void TOTFGlyph::Unpack() {
   instructionLength = R.ReadUInt16();
   instructions = R.ReadAvailable(instructionLength);
   // The flags: walk them until they cover every point or the data ends.
-  const size_t flagStart = R.Position();
+  const size_t flagStart = std::min(R.Position(), data.size());
   size_t covered = 0, xBytes = 0;
   while (covered < pointCount && R.Remaining()) {
     const uint8_t f = R.ReadUInt8();
@@ -105,7 +105,8 @@ std::vector<uint16_t> TOTFGlyph::ComponentGlyphs() const {
 void TOTFLocaTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t ATag) {
   TOTFTable::LoadFromStream(S, ALength, ATag);
   Short = Font->head && Font->head->indexToLocFormat == 0;
-  const size_t n = size_t(Font->maxp ? Font->maxp->numGlyphs : 0) + 1;
+  // numGlyphs + 1 offsets, as many as the table holds.
+  const size_t n = S.Fit(size_t(Font->maxp ? Font->maxp->numGlyphs : 0) + 1, Short ? 2 : 4);
   ShortOffsets.clear();
   LongOffsets.clear();
   if (Short) {
@@ -135,7 +136,12 @@ void TOTFLocaTable::SaveToStream(TOTFWriter& S) {
 void TOTFGlyphTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t ATag) {
   TOTFTable::LoadFromStream(S, ALength, ATag);
   const TOTFLocaTable* loca = Font->loca;
-  Glyphs.assign(Font->maxp ? Font->maxp->numGlyphs : 0, TOTFGlyph());
+  // One glyph per glyph of maxp that loca gives the offsets of.
+  size_t count = Font->maxp ? Font->maxp->numGlyphs : 0;
+  const size_t offsets =
+      loca ? (loca->Short ? loca->ShortOffsets.size() : loca->LongOffsets.size()) : 0;
+  count = std::min(count, offsets ? offsets - 1 : 0);
+  Glyphs.assign(count, TOTFGlyph());
   for (size_t i = 0; i < Glyphs.size(); ++i) {
     TOTFGlyph& g = Glyphs[i];
     const uint32_t offset = loca ? loca->GlyphOffset(i) : 0;

@@ -106,7 +106,7 @@ TEST(OTFFont, TruncatedFontLoads) {
     EXPECT_NO_THROW(f.SaveToBytes()) << size;
     ASSERT_NE(f.glyf, nullptr);
     ASSERT_NE(f.maxp, nullptr);
-    EXPECT_EQ(f.glyf->GlyphCount(), f.maxp->numGlyphs) << size;
+    EXPECT_LE(f.glyf->GlyphCount(), f.maxp->numGlyphs) << size;
     if (size > whole.size() / 2) {
       EXPECT_EQ(f.glyf->GlyphCount(), 6253);
     }
