@@ -171,6 +171,9 @@ void TOTFGlyphTable::SaveToStream(TOTFWriter& S) {
   else
     loca->LongOffsets.assign(n, 0);
   const size_t start = S.Position();
+  size_t size = 0;
+  for (const TOTFGlyph& g : Glyphs) size += g.Empty ? 0 : g.data.size() + 13;
+  S.Reserve(S.Size() + size);
   auto setOffset = [&](size_t i) {
     const size_t at = S.Position() - start;
     if (loca->Short)

@@ -61,8 +61,13 @@ void TOTFReader::ReadCountedUInt16Array(std::vector<uint16_t>& A) {
 
 void TOTFWriter::Write(const uint8_t* Buffer, size_t Count) {
   if (!Count) return;
-  if (FPosition + Count > FBytes.size()) FBytes.resize(FPosition + Count);
-  std::memcpy(FBytes.data() + FPosition, Buffer, Count);
+  if (FPosition == FBytes.size()) {
+    // Appending, the usual case: no zero-filling of the new room.
+    FBytes.insert(FBytes.end(), Buffer, Buffer + Count);
+  } else {
+    if (FPosition + Count > FBytes.size()) FBytes.resize(FPosition + Count);
+    std::memcpy(FBytes.data() + FPosition, Buffer, Count);
+  }
   FPosition += Count;
 }
 

@@ -97,6 +97,7 @@ class TOTFWriter {
   void Seek(size_t APosition) { FPosition = APosition; }
   void SeekEnd() { FPosition = FBytes.size(); }
   const TBytes& Bytes() const { return FBytes; }
+  void Reserve(size_t Count) { FBytes.reserve(Count); }
   TBytes& Bytes() { return FBytes; }
 
   void Write(const uint8_t* Buffer, size_t Count);

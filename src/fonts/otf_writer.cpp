@@ -109,6 +109,9 @@ void TOTFFont::SaveToStream(TOTFWriter& S) {
   const size_t start = S.Position();
   const std::vector<TOTFTable*> order = WriteOrder();
   const std::vector<TWrittenTable> tables = WriteTables(*this, order);
+  size_t total = S.Size() + 12 + 16 * tables.size();
+  for (const TWrittenTable& w : tables) total += Padded4(w.Bytes.size());
+  S.Reserve(total);
   S.WriteUInt32BE(sfntVersion);
   S.WriteUInt16BE(numTables);
   S.WriteUInt16BE(searchRange);
