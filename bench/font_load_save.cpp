@@ -81,6 +81,22 @@ void BM_LoadSave(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Loading alone, the share of BM_LoadSave that reads.
+void BM_Load(benchmark::State& state) {
+  const ht::TBytes bytes = ReadBytes(kFonts[state.range(0)]);
+  if (bytes.empty()) {
+    state.SkipWithError("font not installed");
+    return;
+  }
+  for (auto _ : state) {
+    ht::TOTFFont f;
+    f.KeepLayoutRaw = true;
+    f.LoadFromBytes(bytes);
+    benchmark::DoNotOptimize(f.TableCount());
+  }
+}
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_FontToWOFF(benchmark::State& state) {
   const std::string path = kFonts[state.range(0)];
   const ht::TBytes bytes = ReadBytes(path);
