@@ -25,6 +25,14 @@ ht::TBytes ReadBytes(const std::string& path) {
   return ht::TBytes(std::istreambuf_iterator<char>(f), {});
 }
 
+// The bytes of the benchmark's font; an error on the state when it is not installed.
+ht::TBytes FontBytes(benchmark::State& state) {
+  const ht::TBytes bytes = ReadBytes(kFonts[state.range(0)]);
+  if (bytes.empty()) state.SkipWithError("font not installed");
+  state.SetLabel(std::filesystem::path(kFonts[state.range(0)]).filename().string());
+  return bytes;
+}
+
 // fontTools: seconds per load and save of the whole font (every table compiled again).
 double FontToolsSeconds(const std::string& path) {
   const std::string cmd =
@@ -62,18 +70,14 @@ double Sfnt2WoffSeconds(const std::string& path) {
 
 void BM_LoadSave(benchmark::State& state) {
   const std::string path = kFonts[state.range(0)];
-  const ht::TBytes bytes = ReadBytes(path);
-  if (bytes.empty()) {
-    state.SkipWithError("font not installed");
-    return;
-  }
+  const ht::TBytes bytes = FontBytes(state);
+  if (bytes.empty()) return;
   for (auto _ : state) {
     ht::TOTFFont f;
     f.KeepLayoutRaw = true;
     f.LoadFromBytes(bytes);
     benchmark::DoNotOptimize(f.SaveToBytes());
   }
-  state.SetLabel(std::filesystem::path(path).filename().string());
   const double peer = FontToolsSeconds(path);
   if (peer > 0)
     state.counters["vs_fonttools"] =
@@ -83,11 +87,8 @@ BENCHMARK(BM_LoadSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Loading alone, the share of BM_LoadSave that reads.
 void BM_Load(benchmark::State& state) {
-  const ht::TBytes bytes = ReadBytes(kFonts[state.range(0)]);
-  if (bytes.empty()) {
-    state.SkipWithError("font not installed");
-    return;
-  }
+  const ht::TBytes bytes = FontBytes(state);
+  if (bytes.empty()) return;
   for (auto _ : state) {
     ht::TOTFFont f;
     f.KeepLayoutRaw = true;
@@ -99,13 +100,9 @@ BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FontToWOFF(benchmark::State& state) {
   const std::string path = kFonts[state.range(0)];
-  const ht::TBytes bytes = ReadBytes(path);
-  if (bytes.empty()) {
-    state.SkipWithError("font not installed");
-    return;
-  }
+  const ht::TBytes bytes = FontBytes(state);
+  if (bytes.empty()) return;
   for (auto _ : state) benchmark::DoNotOptimize(ht::FontToWOFF(bytes));
-  state.SetLabel(std::filesystem::path(path).filename().string());
   const double peer = Sfnt2WoffSeconds(path);
   if (peer > 0)
     state.counters["vs_sfnt2woff"] =

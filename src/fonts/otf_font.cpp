@@ -59,4 +59,12 @@ void TOTFFont::SetTableCount(int32_t N) {
   rangeShift = uint16_t(16 * N - searchRange);
 }
 
+void TOTFFont::WriteHeader(TOTFWriter& S) const {
+  S.WriteUInt32BE(sfntVersion);
+  S.WriteUInt16BE(numTables);
+  S.WriteUInt16BE(searchRange);
+  S.WriteUInt16BE(entrySelector);
+  S.WriteUInt16BE(rangeShift);
+}
+
 }  // namespace ht

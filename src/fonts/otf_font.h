@@ -125,6 +125,8 @@ class TOTFFont {
   void SetGlyphUsed(int32_t Glyph);
   // numTables = N and the binary-search fields derived from it.
   void SetTableCount(int32_t N);
+  // The 12-byte sfnt header: sfntVersion, numTables and the binary-search fields.
+  void WriteHeader(TOTFWriter& S) const;
 
   // head.unitsPerEm, 2048 without head.
   int32_t UnitsPerEm() const;

@@ -138,11 +138,7 @@ void TOTFFont::LoadWOFF(TOTFReader& S) {
   sfntVersion = flavor;
   SetTableCount(int32_t(entries.size()));
   TOTFWriter out;
-  out.WriteUInt32BE(sfntVersion);
-  out.WriteUInt16BE(numTables);
-  out.WriteUInt16BE(searchRange);
-  out.WriteUInt16BE(entrySelector);
-  out.WriteUInt16BE(rangeShift);
+  WriteHeader(out);
   out.WriteZeros(16 * entries.size());
   TOTFWriter dir;
   for (const TWOFFTableEntry& e : entries) {

@@ -89,11 +89,7 @@ static std::vector<TWrittenTable> WriteTables(TOTFFont& Font,
     offset += Padded4(w.Bytes.size());
   }
   TOTFWriter h;
-  h.WriteUInt32BE(Font.sfntVersion);
-  h.WriteUInt16BE(Font.numTables);
-  h.WriteUInt16BE(Font.searchRange);
-  h.WriteUInt16BE(Font.entrySelector);
-  h.WriteUInt16BE(Font.rangeShift);
+  Font.WriteHeader(h);
   WriteDirectory(h, dir);
   uint32_t sum = CalcTableChecksum(h.Bytes().data(), h.Size());
   for (const TWrittenTable& w : out) sum += w.Checksum;
@@ -112,11 +108,7 @@ void TOTFFont::SaveToStream(TOTFWriter& S) {
   size_t total = S.Size() + 12 + 16 * tables.size();
   for (const TWrittenTable& w : tables) total += Padded4(w.Bytes.size());
   S.Reserve(total);
-  S.WriteUInt32BE(sfntVersion);
-  S.WriteUInt16BE(numTables);
-  S.WriteUInt16BE(searchRange);
-  S.WriteUInt16BE(entrySelector);
-  S.WriteUInt16BE(rangeShift);
+  WriteHeader(S);
   const size_t dirPos = S.Position();
   S.WriteZeros(16 * tables.size());
   Directory.clear();

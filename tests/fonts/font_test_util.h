@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/base/exception.h"
 #include "core/base/string.h"
 #include "fonts/otf_font.h"
 #include "test_util.h"
@@ -22,6 +24,16 @@ inline const char* kLiberationSans =
 inline const char* kCarlito = "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf";
 inline const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 inline const char* kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+
+// The message of the library exception f raises, empty when it raises none.
+inline std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ht::Exception& e) {
+    return e.what();
+  }
+  return "";
+}
 
 inline bool Exists(const std::string& path) {
   return std::filesystem::exists(path);

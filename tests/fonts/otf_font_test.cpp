@@ -16,15 +16,6 @@ namespace {
 using namespace fonttest;
 using ht::TOTFFont;
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ht::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TEST(OTFFont, TableCountFields) {
   struct Case {
     int n;

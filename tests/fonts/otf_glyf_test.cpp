@@ -13,15 +13,6 @@ namespace {
 using namespace fonttest;
 using namespace ht;
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TEST(OTFGlyf, ShortOffsetsUpTo64999Bytes) {
   for (size_t total : {size_t(64999), size_t(65000)}) {
     TOTFFont f;
