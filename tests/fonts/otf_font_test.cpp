@@ -104,6 +104,47 @@ TEST(OTFFont, TruncatedFontLoads) {
   }
 }
 
+TEST(OTFFont, InstalledFonts) {
+  FONTTEST_REQUIRE(kDejaVuSans);
+  TOTFFont dejavu;
+  dejavu.LoadFromBytes(ReadBytes(kDejaVuSans));
+  // (0,3) and (3,1) share a format-4 subtable, (0,4) and (3,10) a format-12 one.
+  ASSERT_EQ(dejavu.cmap->Count(), 3);
+  EXPECT_EQ(dejavu.cmap->Subtable(0)->format, 4);
+  EXPECT_EQ(dejavu.cmap->Subtable(1)->format, 12);
+  EXPECT_EQ(dejavu.cmap->Subtable(2)->format, 6);
+  FONTTEST_REQUIRE(kNimbusSans);
+  TOTFFont nimbus;
+  nimbus.LoadFromBytes(ReadBytes(kNimbusSans));
+  EXPECT_FALSE(nimbus.IsTrueType());
+  EXPECT_EQ(nimbus.loca, nullptr);
+  ASSERT_NE(nimbus.CFF, nullptr);
+  EXPECT_GT(nimbus.CFF->Data.size(), 10000u);
+}
+
+TEST(OTFFont, ConversionsKeepOrRenameFamily) {
+  FONTTEST_REQUIRE(kDejaVuSansMono);
+  const TBytes ttf = ReadBytes(kDejaVuSansMono);
+  auto family = [](const TOTFFont& f) {
+    for (size_t i = 0; i < f.name->Records.size(); ++i)
+      if (f.name->Records[i].platformID == 3 && f.name->Records[i].nameID == 1)
+        return f.name->Strings[i];
+    return TBytes();
+  };
+  TOTFFont plain;
+  plain.LoadWOFF(ht::FontToWOFF(ttf));
+  TOTFFont source;
+  source.LoadFromBytes(ttf);
+  EXPECT_EQ(family(plain), family(source));
+  EXPECT_EQ(plain.name->Records.size(), source.name->Records.size());
+  TOTFFont renamed;
+  renamed.LoadFromBytes(ht::WOFFToFont(ht::FontToWOFF(ttf), u"Ab"));
+  EXPECT_EQ(family(renamed), (TBytes{0, 'A', 0, 'b'}));
+  EXPECT_EQ(renamed.glyf->GlyphCount(), source.glyf->GlyphCount());
+  // Loading errors pass through.
+  EXPECT_THROW(ht::WOFFToFont(ttf), ht::EHtFontException);
+}
+
 TEST(OTFFont, UnitsPerEmWithoutHead) {
   TOTFFont f;
   EXPECT_EQ(f.UnitsPerEm(), 2048);

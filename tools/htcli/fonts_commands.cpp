@@ -199,6 +199,7 @@ int FontGlyphs(const Args& args) {
   return 0;
 }
 
+// sfnt to WOFF and WOFF to sfnt go through the conversions the font service uses.
 int FontSave(const Args& args) {
   if (args.size() < 2) return 2;
   bool woff = false;
@@ -211,11 +212,21 @@ int FontSave(const Args& args) {
     else
       return 2;
   }
-  ht::TOTFFont f;
-  f.KeepLayoutRaw = true;
-  LoadFont(f, args[0]);
-  if (name && f.name) f.name->SetFamilyName(*name);
-  const ht::TBytes out = woff ? f.SaveAsWOFFBytes() : f.SaveToBytes();
+  const std::string raw = htcli::ReadFileBytes(args[0]);
+  const ht::TBytes bytes(raw.begin(), raw.end());
+  const bool isWoff = ht::TOTFReader(bytes).ReadUInt32() == ht::WOFF_SIGNATURE;
+  ht::TBytes out;
+  if (woff && !isWoff) {
+    out = ht::FontToWOFF(bytes, name);
+  } else if (!woff && isWoff) {
+    out = ht::WOFFToFont(bytes, name);
+  } else {
+    ht::TOTFFont f;
+    f.KeepLayoutRaw = true;
+    LoadFont(f, args[0]);
+    if (name && f.name) f.name->SetFamilyName(*name);
+    out = woff ? f.SaveAsWOFFBytes() : f.SaveToBytes();
+  }
   htcli::WriteOutputFile(args[1], std::string(out.begin(), out.end()));
   return 0;
 }
