@@ -479,6 +479,7 @@ void TOTFPostScriptTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32
     i = S.ReadUInt16();
     if (i > 257) ++custom;
   }
+  Names.reserve(std::min(custom, S.Remaining()));
   for (size_t k = 0; k < custom && S.Remaining(); ++k)
     Names.push_back(S.ReadAvailable(S.ReadUInt8()));
 }
