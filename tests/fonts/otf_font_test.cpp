@@ -206,6 +206,8 @@ TEST(OTFWrite, DirectorySortedAlignedWithChecksums) {
   ht::TOTFWriter w;
   w.WriteZeros(3);  // an odd start
   f.SaveToStream(w);
+  // The writer stands at the end of the font, so that what comes next follows it.
+  EXPECT_EQ(w.Position(), w.Size());
   const TBytes& out = w.Bytes();
   EXPECT_EQ(U16(out, 3 + 4), f.TableCount());
   const std::vector<DirEntry> dir = Directory(out, 3);
