@@ -1,0 +1,182 @@
+// The in-memory model of a TrueType or OpenType font (sfnt container): an owning list
+// of tables, one per table of the file, and typed shortcuts to the tables the engine
+// understands. Loaded from sfnt or WOFF 1.0 bytes, edited, written back as either.
+//
+// Fonts come from PDFs and Office files: a table's length is cut to what the input
+// holds (the rest reads as zeros), and counts read from the file size arrays only up
+// to what their table holds. A font is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/base/datetime.h"
+#include "core/base/string.h"
+#include "fonts/otf_stream.h"
+
+namespace ht {
+
+class TOTFFont;
+class THtCMap;
+class TOTFCMAPTable;
+class TOTFFontHeaderTable;
+class TOTFHHeaderTable;
+class TOTFMaxProfileTable;
+class TOTFNameTable;
+class TOTFHMetricsTable;
+class TOTFOS2Table;
+class TOTFPostScriptTable;
+class TOTFLocaTable;
+class TOTFGlyphTable;
+
+inline constexpr uint32_t OTF_TRUETYPE = 0x00010000;
+inline constexpr uint32_t OTF_OTTO = 0x4F54544F;
+inline constexpr uint32_t WOFF_SIGNATURE = 0x774F4646;
+
+// A table directory entry (16 bytes in the file).
+struct TOTFTableRec {
+  uint32_t tag = 0;
+  uint32_t checkSum = 0;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+
+// A WOFF 1.0 table directory entry (20 bytes in the file).
+struct TWOFFTableEntry {
+  uint32_t tag = 0;
+  uint32_t offset = 0;
+  uint32_t compLength = 0;
+  uint32_t origLength = 0;
+  uint32_t origChecksum = 0;
+};
+
+// Base of every table class.
+class TOTFTable {
+ public:
+  explicit TOTFTable(TOTFFont* AFont) : Font(AFont) {}
+  virtual ~TOTFTable() = default;
+  TOTFTable(const TOTFTable&) = delete;
+  TOTFTable& operator=(const TOTFTable&) = delete;
+
+  // S is a window over the table's bytes (cut to what the file holds), at position 0.
+  virtual void LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t ATag);
+  // Writes the table at the writer's position.
+  virtual void SaveToStream(TOTFWriter& S);
+  // Drops what the font no longer uses (the glyph table: glyphs not marked Used).
+  virtual void Reset() {}
+
+  TOTFFont* Font;  // the owning font (observer)
+  uint32_t Offset = 0;
+  uint32_t Length = 0;
+  bool Loaded = false;
+  bool Written = false;
+  uint32_t Tag = 0;
+};
+
+// Any table without a class of its own, kept as its bytes and written back unchanged.
+class TOTFUnknownTable : public TOTFTable {
+ public:
+  using TOTFTable::TOTFTable;
+  void LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t ATag) override;
+  void SaveToStream(TOTFWriter& S) override;
+  TBytes Data;
+};
+
+class TOTFFont {
+ public:
+  TOTFFont();
+  ~TOTFFont();
+  TOTFFont(const TOTFFont&) = delete;
+  TOTFFont& operator=(const TOTFFont&) = delete;
+
+  void LoadFromBytes(const TBytes& Bytes);
+  // Parses an sfnt; offsets are absolute in S.
+  void LoadFromStream(TOTFReader& S);
+  // Parses a WOFF 1.0 file, rebuilds the sfnt in memory and loads it.
+  void LoadWOFF(TOTFReader& S);
+  void LoadWOFF(const TBytes& Bytes);
+
+  // Writes an sfnt at the writer's position; offsets are relative to it.
+  void SaveToStream(TOTFWriter& S);
+  // Writes a WOFF 1.0 file at the writer's position and leaves the writer at its end.
+  void SaveAsWOFF(TOTFWriter& S);
+  TBytes SaveToBytes();
+  TBytes SaveAsWOFFBytes();
+
+  int32_t TableCount() const { return int32_t(FTables.size()); }
+  TOTFTable* Table(int32_t Index) const { return FTables[size_t(Index)].get(); }
+  // The first table with the tag, or nullptr.
+  TOTFTable* FindTable(uint32_t ATag) const;
+  // Appends a table (the font owns it) and returns it.
+  TOTFTable* AddTable(std::unique_ptr<TOTFTable> ATable);
+  template <class T>
+  T* AddTable() {
+    return static_cast<T*>(AddTable(std::make_unique<T>(this)));
+  }
+  // Deletes the first table with the tag and clears the shortcut that held it.
+  void RemoveTable(uint32_t ATag);
+
+  bool IsTrueType() const { return sfntVersion == OTF_TRUETYPE; }
+  void SetTrueType(bool Flag) { sfntVersion = Flag ? OTF_TRUETYPE : OTF_OTTO; }
+  bool IsGlyphUsed(int32_t Glyph) const;
+  void SetGlyphUsed(int32_t Glyph);
+  // numTables = N and the binary-search fields derived from it.
+  void SetTableCount(int32_t N);
+  // The 12-byte sfnt header: sfntVersion, numTables and the binary-search fields.
+  void WriteHeader(TOTFWriter& S) const;
+
+  // head.unitsPerEm, 2048 without head.
+  int32_t UnitsPerEm() const;
+  double ScaledAscent(double Size) const;
+  double ScaledDescent(double Size) const;
+  int32_t GetAdvanceWidth(int32_t Glyph) const;
+
+  // Rebuilds the cmap from a character map whose CBase is the glyph of CStart.
+  void BuildCMap(const THtCMap& Map);
+
+  bool UnpackOutlines = false;
+  bool KeepLayoutRaw = false;
+
+  uint32_t sfntVersion = 0;
+  uint16_t numTables = 0;
+  uint16_t searchRange = 0;
+  uint16_t entrySelector = 0;
+  uint16_t rangeShift = 0;
+
+  TOTFCMAPTable* cmap = nullptr;
+  TOTFFontHeaderTable* head = nullptr;
+  TOTFHHeaderTable* hhea = nullptr;
+  TOTFMaxProfileTable* maxp = nullptr;
+  TOTFNameTable* name = nullptr;
+  TOTFHMetricsTable* hmtx = nullptr;
+  TOTFOS2Table* OS2 = nullptr;
+  TOTFPostScriptTable* post = nullptr;
+  TOTFLocaTable* loca = nullptr;
+  TOTFGlyphTable* glyf = nullptr;
+  TOTFUnknownTable* CFF = nullptr;
+
+  std::vector<TOTFTableRec> Directory;
+  String FontName;
+  // One bit per glyph (glyph g: bit g mod 8 of byte g div 8); empty: every glyph is used.
+  TBytes GlyphUsed;
+  // The local time the head table's dates are written with.
+  std::function<TDateTime()> Clock;
+
+ private:
+  // The table list in write order (shortcuts first, then the rest in list order).
+  std::vector<TOTFTable*> WriteOrder() const;
+  // Clears the shortcut that holds the table.
+  void ForgetShortcut(const TOTFTable* ATable);
+
+  std::vector<std::unique_ptr<TOTFTable>> FTables;
+};
+
+// sfnt bytes to WOFF bytes, the family renamed when Name is given.
+TBytes FontToWOFF(const TBytes& Bytes, const std::optional<String>& Name = std::nullopt);
+// WOFF bytes to sfnt bytes, the family renamed when Name is given.
+TBytes WOFFToFont(const TBytes& Bytes, const std::optional<String>& Name = std::nullopt);
+
+}  // namespace ht
