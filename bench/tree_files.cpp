@@ -139,7 +139,8 @@ std::vector<std::string> Installed(const std::string& Dir,
     const std::string p = it->path().string();
     if (!it->is_regular_file(ec)) continue;
     for (const char* s : Suffixes)
-      if (p.size() > std::strlen(s) && p.compare(p.size() - std::strlen(s), std::string::npos, s) == 0)
+      if (p.size() > std::strlen(s) &&
+          p.compare(p.size() - std::strlen(s), std::string::npos, s) == 0)
         paths.push_back(p);
   }
   std::sort(paths.begin(), paths.end());
@@ -204,9 +205,10 @@ void Measure(benchmark::State& state, TWork Work) {
   if (it == first.end()) {
     const auto t0 = std::chrono::steady_clock::now();
     Work();
-    it = first.emplace(name, std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - t0)
-                                 .count())
+    it = first
+             .emplace(name, std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - t0)
+                                .count())
              .first;
   }
   for (auto _ : state) Work();
@@ -386,12 +388,11 @@ const bool kRegistered = [] {
   for (const auto& w : works)
     for (const char* input : w.Inputs) {
       const std::string name = std::string(w.Name) + "/" + input;
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [name, fn = w.Fn, in = std::string(input)](benchmark::State& s) {
-                                     gRunning = name;
-                                     fn(s, in);
-                                   })
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(name.c_str(), [name, fn = w.Fn,
+                                                  in = std::string(input)](benchmark::State& s) {
+        gRunning = name;
+        fn(s, in);
+      })->Unit(benchmark::kMillisecond);
     }
   return true;
 }();
