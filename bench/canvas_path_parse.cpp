@@ -5,16 +5,14 @@
 // quadratic curve, arc, close), and frees it. Ours reads our text form (UTF-16),
 // svgpp its own (UTF-8 bytes). Ours does a little more: quadratic curves become
 // cubic ones and an arc is kept by its centre and angles (svgpp keeps its end
-// point form). BM_PathParse reports vs_svgpp: the peer's time per
-// parse divided by ours (above 1: we are faster); BM_PathParseSvgpp is the peer
-// alone.
+// point form). BM_PathParse is ours, BM_PathParseSvgpp the peer, both timed
+// by the benchmark loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <boost/range/iterator_range.hpp>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <svgpp/svgpp.hpp>
 #include <vector>
@@ -70,17 +68,6 @@ size_t SvgppParse(const std::string& Data) {
   return p.Recs.size();
 }
 
-double SecondsPerParse(const std::function<void()>& Work) {
-  double best = 1e9;
-  for (int i = 0; i < 20; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    Work();
-    best = std::min(best,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
-
 void BM_PathParse(benchmark::State& state) {
   const std::string data = PathData();
   const ht::String text = ht::Utf8ToString(data);
@@ -94,8 +81,6 @@ void BM_PathParse(benchmark::State& state) {
   once.Parse(text);
   state.counters["records"] = double(once.Count());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-  state.counters["vs_svgpp"] =
-      SecondsPerParse([&] { benchmark::DoNotOptimize(SvgppParse(data)); }) / SecondsPerParse(ours);
 }
 BENCHMARK(BM_PathParse)->Unit(benchmark::kMillisecond);
 
