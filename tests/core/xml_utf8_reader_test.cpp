@@ -92,6 +92,13 @@ const TCase kCases[] = {
     {"blanks around =", "<a x = \"1\"\n\ty\t=\n'2' ></a >", true},
     {"lt in attribute", "<a x=\"a<b>c\"/>", true},
     {"unicode names", "<имя атр=\"1\"><x:y.z-1/></имя>", true},
+    {"names past sixteen bytes",
+     "<a_very-long.name:with-parts0123 attribute-name-of-16=\"1\" "
+     "abcdefghijklmnopqrstuvwxyz0123456789_:-.ABCDEFGHIJKLMNOPQRSTUVWXYZ=\"2\" "
+     "\xD0\xB8\xD0\xBC\xD1\x8F-\xD0\xB4\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB5\xD0\xB5=\"3\" "
+     "exactly-16-bytes=\"4\" fifteen-bytes-a\xC3\xA9=\"5\"><sixteen-bytes-ab/>"
+     "</a_very-long.name:with-parts0123>",
+     true},
     {"prolog", "<?xml version=\"1.0\"?><!-- c --><?pi?>\n<a/>", true},
     {"text before root", "<?p?> junk <!-- c --> </x> <![CDATA[d]]><a/>", true},
     {"after root", "<a/> anything <b> &bad; </c>", true},
@@ -147,6 +154,8 @@ const TCase kCases[] = {
     {"quote in tag", "<a \"x\"/>", false},
     {"less-than in tag", "<a <b/>", false},
     {"slash in name", "<a/b></a/b>", false},
+    {"slash in a long name", "<abcdefghijklmnopq/r></abcdefghijklmnopq/r>", false},
+    {"odd byte in a long name", "<abcdefghijklmnopq!r/>", false},
     {"odd name start", "<-a/>", false},
     {"odd name character", "<a!b/>", false},
     {"close with attribute", "<a></a x>", false},
