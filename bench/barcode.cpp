@@ -1,6 +1,9 @@
-// Barcodes and QR codes to SVG: 100,000 EAN-13 codes and 10,000 QR codes per
-// iteration, ours beside libzint (EAN-13 to its in-memory vector drawing) and
-// libqrencode (QR matrix, drawn to the same SVG path form as ours).
+// Barcodes and QR codes: 100,000 EAN-13 codes and 10,000 QR codes per iteration.
+// EAN-13: ours to SVG beside libzint to its in-memory vector drawing. QR: both
+// sides encode each text (ECC level M, the modes chosen by the encoder) into the
+// module matrix and count its dark modules, nothing drawn; "modules" sums the
+// matrix sizes, the same on both sides when both chose the same versions. Our QR
+// code to SVG is timed on its own (BM_QrSvg, no peer).
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
 #include <zint.h>
@@ -84,26 +87,41 @@ void BM_QrSvg(benchmark::State& state) {
 }
 BENCHMARK(BM_QrSvg)->Unit(benchmark::kMillisecond);
 
+void BM_QrEncode(benchmark::State& state) {
+  std::vector<ht::String> texts;
+  for (const std::string& t : QrTexts()) texts.push_back(ht::Utf8ToString(t));
+  int64_t dark = 0, modules = 0;
+  for (auto _ : state) {
+    dark = modules = 0;
+    for (const ht::String& t : texts) {
+      ht::IQrCode q = ht::TQrCode::EncodeText(t, ht::TQRCodeEcc::eccMedium);
+      const int32_t w = q->GetSize();
+      modules += w;
+      for (int32_t y = 0; y < w; ++y)
+        for (int32_t x = 0; x < w; ++x) dark += q->GetModule(x, y);
+    }
+  }
+  benchmark::DoNotOptimize(dark);
+  state.counters["modules"] = double(modules);
+  state.SetItemsProcessed(state.iterations() * kQrCount);
+}
+BENCHMARK(BM_QrEncode)->Unit(benchmark::kMillisecond);
+
 void BM_QrQrencode(benchmark::State& state) {
   const std::vector<std::string> texts = QrTexts();
-  size_t bytes = 0;
+  int64_t dark = 0, modules = 0;
   for (auto _ : state) {
+    dark = modules = 0;
     for (const std::string& t : texts) {
-      QRcode* q = QRcode_encodeString8bit(t.c_str(), 0, QR_ECLEVEL_M);
+      QRcode* q = QRcode_encodeString(t.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
       const int w = q->width;
-      std::string svg = "<svg stroke=\"none\" shape-rendering=\"crispEdges\" viewbox=\"0 0 " +
-                        std::to_string(w + 2) + " " + std::to_string(w + 2) +
-                        "\" width=\"100\" height=\"100\">\r\n<path  fill=\"#000000\"  d=\"";
-      for (int y = 0; y < w; ++y)
-        for (int x = 0; x < w; ++x)
-          if (q->data[y * w + x] & 1)
-            svg += "M" + std::to_string(x + 1) + " " + std::to_string(y + 1) + "h1 v1 h-1 z";
-      svg += "\"/></svg>";
-      bytes += svg.size();
+      modules += w;
+      for (int i = 0; i < w * w; ++i) dark += q->data[i] & 1;
       QRcode_free(q);
     }
   }
-  benchmark::DoNotOptimize(bytes);
+  benchmark::DoNotOptimize(dark);
+  state.counters["modules"] = double(modules);
   state.SetItemsProcessed(state.iterations() * kQrCount);
 }
 BENCHMARK(BM_QrQrencode)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,21 @@
-// SVG path data parsing (MB/s) on generated icon-like data, beside the npm package
-// svgpath (parse and make absolute) on the same text: vs_svgpath is the peer's
-// time per parse divided by ours (above 1: we are faster). The peer is installed
-// into the build folder on first run (npm install --prefix).
+// SVG path data parsing (MB/s) on generated icon-like data, beside svgpp (the C++
+// SVG library, its path grammar) on the same path. Both sides parse only, in
+// process, timed the same way: each iteration reads the whole path data into a
+// list of records, absolute and without shorthands (move, line, cubic and
+// quadratic curve, arc, close), and frees it. Ours reads our text form (UTF-16),
+// svgpp its own (UTF-8 bytes). Ours does a little more: quadratic curves become
+// cubic ones and an arc is kept by its centre and angles (svgpp keeps its end
+// point form). BM_PathParse is ours, BM_PathParseSvgpp the peer, both timed
+// by the benchmark loop.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <boost/range/iterator_range.hpp>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <svgpp/svgpp.hpp>
+#include <vector>
 
 #include "canvas/path.h"
 #include "core/base/string.h"
@@ -23,43 +32,68 @@ std::string PathData() {
   return d;
 }
 
-double PeerSecondsPerParse(const std::string& data) {
-  const std::string dir = "npm_peers";
-  if (std::system(("test -d " + dir + "/node_modules/svgpath || npm install --silent --prefix " +
-                   dir + " svgpath@2 >/dev/null 2>&1")
-                      .c_str()) != 0)
-    return 0;
-  std::ofstream(dir + "/path.txt") << data;
-  const std::string script = dir + "/bench.js";
-  std::ofstream(script) << "const svgpath=require('svgpath');const fs=require('fs');"
-                           "const d=fs.readFileSync(__dirname+'/path.txt','utf8');let n=50;"
-                           "for(let i=0;i<5;i++)svgpath(d).abs().toString();"
-                           "const t=process.hrtime.bigint();"
-                           "for(let i=0;i<n;i++)svgpath(d).abs().toString();"
-                           "console.log(Number(process.hrtime.bigint()-t)/1e9/n);";
-  FILE* p =
-      popen(("NODE_PATH=" + dir + "/node_modules node " + script + " 2>/dev/null").c_str(), "r");
-  if (!p) return 0;
-  double v = 0;
-  if (std::fscanf(p, "%lf", &v) != 1) v = 0;
-  pclose(p);
-  return v;
+// svgpp's path events gathered into records, as our path keeps them.
+struct TSvgppPath {
+  enum TKind : uint8_t { kMove, kLine, kCubic, kQuad, kArc, kClose };
+  struct TRec {
+    TKind Kind;
+    std::vector<float> Values;
+  };
+  std::vector<TRec> Recs;
+  using abs = svgpp::tag::coordinate::absolute;
+  void Add(TKind k, std::initializer_list<float> v) { Recs.push_back({k, std::vector<float>(v)}); }
+  void path_move_to(double x, double y, abs) { Add(kMove, {float(x), float(y)}); }
+  void path_line_to(double x, double y, abs) { Add(kLine, {float(x), float(y)}); }
+  void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y, abs) {
+    Add(kCubic, {float(x1), float(y1), float(x2), float(y2), float(x), float(y)});
+  }
+  void path_quadratic_bezier_to(double x1, double y1, double x, double y, abs) {
+    Add(kQuad, {float(x1), float(y1), float(x), float(y)});
+  }
+  void path_elliptical_arc_to(double rx, double ry, double rot, bool large, bool sweep, double x,
+                              double y, abs) {
+    Add(kArc, {float(rx), float(ry), float(rot), float(large), float(sweep), float(x), float(y)});
+  }
+  void path_close_subpath() { Add(kClose, {}); }
+  void path_exit() {}
+};
+
+size_t SvgppParse(const std::string& Data) {
+  TSvgppPath p;
+  if (!svgpp::value_parser<svgpp::tag::type::path_data>::parse(
+          svgpp::tag::attribute::d(), p,
+          boost::make_iterator_range(Data.data(), Data.data() + Data.size()),
+          svgpp::tag::source::attribute()))
+    std::abort();
+  return p.Recs.size();
 }
 
 void BM_PathParse(benchmark::State& state) {
   const std::string data = PathData();
   const ht::String text = ht::Utf8ToString(data);
-  for (auto _ : state) {
+  const auto ours = [&] {
     ht::THtCustomPath p;
     p.Parse(text);
     benchmark::DoNotOptimize(p.Count());
-  }
+  };
+  for (auto _ : state) ours();
+  ht::THtCustomPath once;
+  once.Parse(text);
+  state.counters["records"] = double(once.Count());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-  const double peer = PeerSecondsPerParse(data);
-  if (peer > 0)
-    state.counters["vs_svgpath"] =
-        benchmark::Counter(peer * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PathParse)->Unit(benchmark::kMillisecond);
+
+void BM_PathParseSvgpp(benchmark::State& state) {
+  const std::string data = PathData();
+  size_t recs = 0;
+  for (auto _ : state) {
+    recs = SvgppParse(data);
+    benchmark::DoNotOptimize(recs);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  state.counters["records"] = double(recs);
+}
+BENCHMARK(BM_PathParseSvgpp)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Layout document throughput: a page parsed into a document (declarations,
 // normalisation, style elements) and styled (cascade, structural pseudo-classes,
-// the element's own style steps), on the test canvas. Two inputs: a goods list of
-// about 1 MB with a style sheet, and 10,000 list items. The peer: litehtml
-// building its document (parse and style, no layout) from the same page, with
-// a container that measures nothing and draws nothing.
+// the element's own style steps), on the test canvas. Inputs: a goods list of
+// about 1 MB with a style sheet, and 10,000 list items, styled once with
+// ":nth-child(2n)" and once with a class rule instead (litehtml matches structural
+// pseudo-classes by counting siblings, quadratic in a long list, so the first page
+// measures that more than the rest). The peer: litehtml building its document
+// (parse and style, no layout) from the same page, with a container that measures
+// nothing and draws nothing; both sides start from the same text (ours UTF-16, the
+// peer's UTF-8), timed the same way, in the same process.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,11 +41,15 @@ String GoodsPage(size_t Bytes) {
   return Utf8ToString(s);
 }
 
-String ListItems(int Count) {
-  std::string s =
-      "<!DOCTYPE html><html><head><style>li{padding:2px}li:nth-child(2n){color:"
-      "gray}</style></head><body><ul>";
-  for (int i = 0; i < Count; ++i) s += "<li class=\"item\">Item " + std::to_string(i) + "</li>";
+// Count list items; Structural: every second one grey through ":nth-child(2n)",
+// else through a class of its own.
+String ListItems(int Count, bool Structural = true) {
+  std::string s = std::string("<!DOCTYPE html><html><head><style>li{padding:2px}") +
+                  (Structural ? "li:nth-child(2n)" : "li.even") +
+                  "{color:gray}</style></head><body><ul>";
+  for (int i = 0; i < Count; ++i)
+    s += std::string("<li class=\"item") + (i % 2 ? " even" : "") + "\">Item " + std::to_string(i) +
+         "</li>";
   s += "</ul></body></html>";
   return Utf8ToString(s);
 }
@@ -75,6 +83,12 @@ void BM_ParseAndStyleListItems(benchmark::State& State) {
   Run(State, page);
 }
 BENCHMARK(BM_ParseAndStyleListItems)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndStylePlainListItems(benchmark::State& State) {
+  static const String page = ListItems(10000, false);
+  Run(State, page);
+}
+BENCHMARK(BM_ParseAndStylePlainListItems)->Unit(benchmark::kMillisecond);
 
 // A second style pass over an unchanged tree.
 void BM_RestyleListItems(benchmark::State& State) {
@@ -111,5 +125,11 @@ void BM_PeerLitehtmlListItems(benchmark::State& State) {
   RunPeer(State, page);
 }
 BENCHMARK(BM_PeerLitehtmlListItems)->Unit(benchmark::kMillisecond);
+
+void BM_PeerLitehtmlPlainListItems(benchmark::State& State) {
+  static const String page = ListItems(10000, false);
+  RunPeer(State, page);
+}
+BENCHMARK(BM_PeerLitehtmlPlainListItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace

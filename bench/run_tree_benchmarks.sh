@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # The document-tree table: every benchmark of bench_tree_files alone in its own
-# process (so the peak resident size is that library's), then our time over the
-# peer's (below 1: we are faster) and the peak memory per MB of input.
+# process (so the peak resident size is that library's, and its first iteration
+# meets a fresh heap), all under the same allocator policy (HT_BENCH_HEAP, default
+# "keep": no side gives its heap back to the system between iterations; "return":
+# every side does). Prints our time over the peer's (below 1: we are faster) for
+# the steady iterations and, apart, for the first iteration of the process, then
+# the peak memory per MB of input.
 # The machine may be shared, so the whole list runs REPS times (default 3), one
-# benchmark after another, and each benchmark's fastest run counts.
-# Usage: bench/run_tree_benchmarks.sh BUILD_DIR   (MIN_TIME=seconds per run, default 1)
+# benchmark after another; the table gives each ratio's range over the runs (a
+# run's ratio pairs the two sides of the same round) and the fastest times.
+# Usage: bench/run_tree_benchmarks.sh BUILD_DIR   (MIN_TIME=seconds per run, default 1;
+# FILTER=regex of the benchmarks to run, default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: run_tree_benchmarks.sh BUILD_DIR}" && pwd)
@@ -13,46 +19,62 @@ inputs="$build/bench/tree_inputs"
 /usr/bin/python3 "$root/bench/make_tree_inputs.py" "$inputs"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-benchmarks="HtmlParse_Ours HtmlParse_Libxml2 HtmlParse_Gumbo XmlLoad_Ours XmlLoad_Pugixml
-  XmlLoad_Libxml2 XmlSave_Ours XmlSave_Pugixml JsonTree_Ours JsonTree_RapidJSON JsonTree_Nlohmann
-  TemplateNested_Ours TemplateNested_Kainjow"
+bin="$build/bench/bench_tree_files"
+mapfile -t benchmarks < <("$bin" --benchmark_list_tests --benchmark_filter="${FILTER:-.}")
+export HT_TREE_INPUTS="$inputs" HT_BENCH_HEAP="${HT_BENCH_HEAP:-keep}"
 for rep in $(seq "${REPS:-3}"); do
-  for bm in $benchmarks; do
-    HT_TREE_INPUTS="$inputs" "$build/bench/bench_tree_files" --benchmark_filter="^BM_${bm}\$" \
-      --benchmark_min_time="${MIN_TIME:-1}" --benchmark_format=json >"$out/$bm.$rep.json"
+  for bm in "${benchmarks[@]}"; do
+    "$bin" --benchmark_filter="^${bm}\$" --benchmark_min_time="${MIN_TIME:-1}" \
+      --benchmark_format=json >"$out/${bm//\//@}.$rep.json" 2>/dev/null
   done
 done
-/usr/bin/python3 - "$out" <<'PY'
+/usr/bin/python3 - "$out" "$HT_BENCH_HEAP" <<'PY'
 import json, os, sys
-runs = {}
+runs = {}  # name -> {rep: benchmark}
 for f in os.listdir(sys.argv[1]):
-    runs.setdefault(f.split(".")[0], []).append(
-        json.load(open(os.path.join(sys.argv[1], f)))["benchmarks"][0])
-r = {}
-for name, bs in runs.items():
-    r[name] = dict(min(bs, key=lambda b: b["real_time"]))
-    if "mem_per_MB" in r[name]:
-        r[name]["mem_per_MB"] = max(b["mem_per_MB"] for b in bs)
-ms = lambda k: r[k]["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[r[k]["time_unit"]]
-print("%-44s %10s %10s %7s" % ("work", "ours ms", "peer ms", "ratio"))
-for work, ours, peer in (
-        ("HTML parse, doc pages, vs libxml2", "HtmlParse_Ours", "HtmlParse_Libxml2"),
-        ("HTML parse vs Gumbo", "HtmlParse_Ours", "HtmlParse_Gumbo"),
-        ("XML load vs pugixml", "XmlLoad_Ours", "XmlLoad_Pugixml"),
-        ("XML load vs libxml2", "XmlLoad_Ours", "XmlLoad_Libxml2"),
-        ("XML save vs pugixml", "XmlSave_Ours", "XmlSave_Pugixml"),
-        ("JSON to tree vs RapidJSON (DOM)", "JsonTree_Ours", "JsonTree_RapidJSON"),
-        ("JSON to tree vs nlohmann", "JsonTree_Ours", "JsonTree_Nlohmann"),
-        ("template render to UTF-8 vs kainjow, nested", "TemplateNested_Ours",
-         "TemplateNested_Kainjow")):
-    print("%-44s %10.1f %10.1f %7.2f" % (work, ms(ours), ms(peer), ms(ours) / ms(peer)))
+    name, rep, _ = f.rsplit(".", 2)
+    b = json.load(open(os.path.join(sys.argv[1], f)))["benchmarks"]
+    if b and not b[0].get("error_occurred"):
+        runs.setdefault(name.replace("@", "/"), {})[rep] = b[0]
+unit = {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}
+ms = lambda b: b["real_time"] * unit[b["time_unit"]]
+print("heap policy: %s; %s" % (sys.argv[2], "ranges over the runs, fastest times"))
+print("%-34s %-9s %9s %9s %12s %12s" % ("work", "input", "ours ms", "peer ms", "steady", "first run"))
+works = (("HTML parse vs libxml2", "HtmlParse_Ours", "HtmlParse_Libxml2"),
+         ("HTML parse vs Gumbo", "HtmlParse_Ours", "HtmlParse_Gumbo"),
+         ("XML load vs pugixml", "XmlLoad_Ours", "XmlLoad_Pugixml"),
+         ("XML load vs libxml2", "XmlLoad_Ours", "XmlLoad_Libxml2"),
+         ("XML save vs pugixml", "XmlSave_Ours", "XmlSave_Pugixml"),
+         ("JSON to tree vs RapidJSON (DOM)", "JsonTree_Ours", "JsonTree_RapidJSON"),
+         ("JSON to tree vs nlohmann", "JsonTree_Ours", "JsonTree_Nlohmann"),
+         ("template render vs kainjow, nested", "BM_TemplateNested_Ours", "BM_TemplateNested_Kainjow"))
+inputs = sorted({n.split("/")[1] for n in runs if "/" in n}) or [""]
+def rng(xs):
+    return "%.2f-%.2f" % (min(xs), max(xs)) if xs else "-"
+for work, ours, peer in works:
+    for inp in (inputs if not ours.startswith("BM_") else [""]):
+        o, p = runs.get(ours + ("/" + inp if inp else "")), runs.get(peer + ("/" + inp if inp else ""))
+        if not o or not p:
+            continue
+        reps = sorted(set(o) & set(p))
+        steady = [ms(o[r]) / ms(p[r]) for r in reps]
+        first = [o[r]["first_ms"] / p[r]["first_ms"] for r in reps]
+        print("%-34s %-9s %9.2f %9.2f %12s %12s" % (work, inp or "-", min(map(ms, o.values())),
+              min(map(ms, p.values())), rng(steady), rng(first)))
 print()
-print("%-12s %8s %s" % ("input", "MB", "peak memory growth per MB of input"))
-for name, keys in (("HTML", ("HtmlParse_Ours", "HtmlParse_Libxml2", "HtmlParse_Gumbo")),
-                   ("XML", ("XmlLoad_Ours", "XmlLoad_Pugixml", "XmlLoad_Libxml2")),
-                   ("JSON", ("JsonTree_Ours", "JsonTree_RapidJSON", "JsonTree_Nlohmann"))):
-    print("%-12s %8.1f %s" % (name, r[keys[0]]["input_MB"], "   ".join(
-        "%s %.1fx" % (k.split("_")[1], r[k]["mem_per_MB"]) for k in keys)))
-o, k = r["TemplateNested_Ours"]["out_bytes"], r["TemplateNested_Kainjow"]["out_bytes"]
-print("\ntemplate output: ours %d bytes, kainjow %d bytes" % (o, k))
+print("%-22s %8s %s" % ("input", "MB", "peak memory growth per MB of the largest document"))
+for kind, libs in (("HtmlParse", ("Ours", "Libxml2", "Gumbo")),
+                   ("XmlLoad", ("Ours", "Pugixml", "Libxml2")),
+                   ("JsonTree", ("Ours", "RapidJSON", "Nlohmann"))):
+    for inp in inputs:
+        got = [(l, runs.get("%s_%s/%s" % (kind, l, inp))) for l in libs]
+        got = [(l, r) for l, r in got if r]
+        if not got:
+            continue
+        print("%-22s %8.1f %s" % (kind + " " + inp, next(iter(got[0][1].values()))["input_MB"],
+              "   ".join("%s %.1fx" % (l, max(b["mem_per_MB"] for b in r.values())) for l, r in got)))
+o, k = runs.get("BM_TemplateNested_Ours"), runs.get("BM_TemplateNested_Kainjow")
+if o and k:
+    print("\ntemplate output: ours %d bytes, kainjow %d bytes" %
+          (next(iter(o.values()))["out_bytes"], next(iter(k.values()))["out_bytes"]))
 PY

@@ -1,6 +1,9 @@
-// SQL expression evaluation and rowset sorting beside SQLite on the same rows:
-// a WHERE of arithmetic, comparison and LIKE over 1,000,000 rows, and a sort of
-// those rows by two keys (integer, text).
+// SQL expression evaluation and sorting beside SQLite on the same rows: a WHERE of
+// arithmetic, comparison and LIKE over 1,000,000 rows (both sides evaluate the
+// condition on every row and count the hits), and the whole query
+// "select a, name from t order by a, name" over those rows (both sides parse the
+// query, run it, and read both columns of every row in order; our table is an
+// in-memory rowset, SQLite's an in-memory table).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -8,9 +11,12 @@
 #include <random>
 #include <vector>
 
+#include "sql/dm_virtual.h"
 #include "sql/sql_data.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_eval.h"
+#include "sql/sql_result.h"
+#include "sql/sql_select.h"
 
 namespace {
 
@@ -145,26 +151,42 @@ void BM_WhereSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_WhereSqlite)->Unit(benchmark::kMillisecond);
 
-void BM_SortEngine(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto owned = std::make_unique<THtSQLData>();
-    THtSQLData& d = *owned;
-    d.AddField(u"a", ftInteger, 0);
-    d.AddField(u"name", ftString, 0);
+// The rows as our in-memory table "t" (a, name).
+TDMVirtualSchema& Schema() {
+  static TDMVirtualSchema* schema = [] {
+    auto d = std::make_shared<THtSQLData>();
+    d->AddField(u"a", ftInteger, 0);
+    d->AddField(u"name", ftString, 0);
     int32_t i = 0;
     for (const BenchRow& r : Rows()) {
-      Variant* p = d.PRow(i++, 2);
+      Variant* p = d->PRow(i++, 2);
       p[0] = r.a;
       p[1] = r.name;
     }
-    d.SortColumns = {{0, false, 1}, {1, false, 1}};
-    state.ResumeTiming();
-    d.SortRows(0, d.RowCount() - 1);
-    benchmark::DoNotOptimize(d.Data.data());
-    state.PauseTiming();
-    owned.reset();
-    state.ResumeTiming();
+    auto* s = new TDMVirtualSchema();
+    s->RegisterDatasource(u"t", std::make_shared<THtSQLResult>(d));
+    return s;
+  }();
+  return *schema;
+}
+
+constexpr const char* kSort = "select a, name from t order by a, name";
+
+void BM_SortEngine(benchmark::State& state) {
+  TDMVirtualSchema& schema = Schema();
+  const String sql = Utf8ToString(kSort);
+  for (auto _ : state) {
+    auto q = std::make_shared<TSQLSelectQuery>(nullptr);
+    q->SetDMSchema(&schema);
+    q->ParseSQL(sql);
+    IHtSQLResult r = ExecuteSQLResult(q);
+    int64_t n = 0, chars = 0;
+    r->ForEach([&](std::span<const Variant> row) {
+      n += row[0].AsInteger();
+      chars += int64_t(row[1].AsString().size());
+      return true;
+    });
+    benchmark::DoNotOptimize(n + chars);
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -172,15 +194,17 @@ BENCHMARK(BM_SortEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SortSqlite(benchmark::State& state) {
   sqlite3* db = Db();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "select a, name from t order by a, name", -1, &st, nullptr);
   for (auto _ : state) {
-    int64_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) ++n;
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(n);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kSort, -1, &st, nullptr);
+    int64_t n = 0, chars = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      n += sqlite3_column_int(st, 0);
+      chars += sqlite3_column_bytes16(st, 1) / 2;
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(n + chars);
   }
-  sqlite3_finalize(st);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SortSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);

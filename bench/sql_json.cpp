@@ -1,11 +1,15 @@
-// SELECT over JSON through THtSQL::FromJSON beside SQLite's json_each and
-// json_extract on the same text: WHERE, GROUP BY and ORDER BY over a
-// 100,000-card goods page (each iteration parses the text, as both engines must);
-// the marketplace's twelve-column card select per 100-card page; 10,000 box
-// totals through FromXML.
+// SELECT over JSON beside SQLite's json_each and json_extract on the same UTF-8
+// bytes: WHERE, GROUP BY and ORDER BY over a 100,000-card goods page. Both sides
+// start each iteration from the bytes in memory: ours reads them into a tree as
+// the stream and file loaders do (CreatefromJSONBytes) and runs the query over it
+// (FromXML, what FromJSON does after its text is decoded), SQLite parses them in
+// json_each; both read every value of every row. Without a peer: the
+// marketplace's twelve-column card select per 100-card page; 10,000 box totals
+// through FromXML.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -63,13 +67,15 @@ const Query kOrderBy = {
     "from json_each(?1, '$.cards') c order by 2 desc, 1"};
 
 void Ours(benchmark::State& state, const Query& q) {
-  const String text = Utf8ToString(Page());
+  const std::string& page = Page();
   int64_t rows = 0;
   for (auto _ : state) {
-    IHtSQLResult r = THtSQL::FromJSON(text, q.Ours, {}, u"//cards/object");
+    const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSONBytes(page);
+    IHtSQLResult r = THtSQL::FromXML(*tree, q.Ours, {}, u"//cards/object");
     rows = 0;
     r->ForEach([&](std::span<const Variant> row) {
-      benchmark::DoNotOptimize(row.data());
+      // Read the values as text, as SQLite's are read.
+      for (const Variant& v : row) benchmark::DoNotOptimize(v.AsString());
       ++rows;
       return true;
     });

@@ -1,11 +1,15 @@
-// A 100,000-card goods page read through the JSON row source (the tree built from
-// the text, then four columns of every row: an attribute, a number, an attribute
-// path and a joined path) beside SQLite's json_each and json_extract on the same
-// text, and the per-call cost of a box total before its SELECT (10,000 calls).
-// The SELECT over the rows comes on top of these.
+// A 100,000-card goods page read through the JSON row source beside SQLite's
+// json_each and json_extract on the same UTF-8 bytes: both sides start each
+// iteration from the bytes in memory (ours reads them into the source's tree as
+// the stream and file loaders do, SQLite parses them in json_each) and read four
+// columns of every row (an attribute, a number, an attribute path and a joined
+// path). Without a peer: the reading alone over a built source, and the per-call
+// cost of a box total before its SELECT (10,000 calls). The SELECT over the rows
+// comes on top of these.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -56,9 +60,10 @@ double ReadColumns(THtXMLDatasource& src) {
 }
 
 void BM_JSONSourceParseAndRead(benchmark::State& state) {
-  const String text = Utf8ToString(Page());
+  const std::string& page = Page();
   for (auto _ : state) {
-    auto src = THtJSONDatasource::CreatefromJSON(text, u"//cards/object");
+    auto src = std::make_shared<THtJSONDatasource>(
+        std::shared_ptr<THtXMLNode>(THtXMLNode::CreatefromJSONBytes(page)), u"//cards/object");
     benchmark::DoNotOptimize(ReadColumns(*src));
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 100000);

@@ -1,37 +1,60 @@
-// Document trees on real-size inputs beside their peers: HTML parse (libxml2,
-// Gumbo) of the documentation pages Debian installs, concatenated to about 5 MB;
-// XML load and save (pugixml, libxml2) of 100,000 goods records with text; JSON
-// to tree (RapidJSON Document, nlohmann::json) of about 21 MB of marketplace
-// content cards; and a goods list rendered through nested sections to UTF-8
-// (kainjow Mustache). make_tree_inputs.py writes the inputs into the build folder
-// the first time they are needed.
+// Document trees beside their peers, on generated real-size inputs and on files
+// the system installs:
+//   HTML parse (libxml2, Gumbo): "pages", the documentation pages Debian installs
+//     under /usr/share/doc, concatenated to about 5 MB;
+//   XML load and save (pugixml, libxml2): "goods", 100,000 generated goods records
+//     with text; "mime", the freedesktop MIME database (with its DOCTYPE and
+//     internal subset); "dbus", every D-Bus XML file under /usr/share/dbus-1, one
+//     document after another;
+//   JSON to tree (RapidJSON Document, nlohmann::json): "cards", about 21 MB of
+//     generated marketplace content cards; "isocodes", every iso-codes JSON file;
+//   a goods list rendered through nested sections to UTF-8 (kainjow Mustache).
+// make_tree_inputs.py writes the generated inputs into the build folder the first
+// time they are needed; an installed file that is missing skips its benchmarks.
 //
-// Every benchmark starts from the same bytes in memory and ends with the tree
-// freed (or the UTF-8 text built), so ours includes the decoding to UTF-16; one
-// untimed run comes first. The JSON tree is read from the bytes as the stream and
-// file loaders read it.
-// Run one benchmark per process (--benchmark_filter='^BM_XmlLoad_Ours$') to read
+// What both sides do, per iteration: start from the same bytes in memory (read
+// once, outside the timing), build the whole tree and free it. Ours includes the
+// decoding to UTF-16 and reads the bytes as the stream and file loaders read them
+// (LoadFromBytes, CreatefromJSONBytes); pugixml keeps what our tree keeps (the
+// declaration, DOCTYPE, processing instructions, comments); the saves write the
+// whole tree to UTF-8 in memory, unindented.
+// Heap conditions: the process sets one allocator policy before anything runs, the
+// same for every library (HT_BENCH_HEAP=keep, the default: nothing is mmapped on its
+// own and the heap is never trimmed, so no side gives its pages back to the system
+// between iterations; HT_BENCH_HEAP=return: the heap is trimmed at every free and
+// blocks from 128 KB are mmapped, so every side faults its pages in again). The
+// first iteration in the process is timed on its own ("first_ms", cold heap); the
+// steady iterations follow.
+// Run one benchmark per process (--benchmark_filter='^XmlLoad_Ours/goods$') to read
 // its peak memory: the counters give the peak resident size of the process, the
-// size after loading the input, and "mem_per_MB", the growth per MB of input.
-// bench/run_tree_benchmarks.sh does that for every benchmark and prints the ratios.
+// size after loading the input, and "mem_per_MB", the growth per MB of the largest
+// document. bench/run_tree_benchmarks.sh does that for every benchmark and prints
+// the ratios.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 #include <rapidjson/document.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <kainjow/mustache.hpp>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/base/string.h"
 #include "core/html/html_node.h"
@@ -42,6 +65,22 @@ namespace {
 
 using namespace ht;
 namespace km = kainjow::mustache;
+
+// ---- heap policy ----------------------------------------------------------------
+
+// 1 when the heap is kept between iterations, 0 when it is given back.
+const int kHeapKept = [] {
+  const char* policy = std::getenv("HT_BENCH_HEAP");
+  if (policy && std::strcmp(policy, "return") == 0) {
+    mallopt(M_TRIM_THRESHOLD, 0);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return 0;
+  }
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_TOP_PAD, 1 << 20);
+  return 1;
+}();
 
 // ---- inputs ---------------------------------------------------------------------
 
@@ -56,15 +95,25 @@ std::string InputDir() {
   return std::string(HT_BENCH_WORK_DIR) + "/tree_inputs";
 }
 
+// The file's bytes, read straight into their string (a stream copy would raise the
+// peak resident size the memory counters start from).
+std::string ReadFile(const std::string& Path) {
+  std::ifstream f(Path, std::ios::binary | std::ios::ate);
+  std::string s(size_t(std::max<std::streamoff>(f.tellg(), 0)), '\0');
+  f.seekg(0);
+  f.read(s.data(), std::streamsize(s.size()));
+  return s;
+}
+
+// One or more documents, each loaded on its own.
 struct TInput {
-  std::string Bytes;
+  std::vector<std::string> Docs;
+  size_t Bytes = 0, Largest = 0;
   double BaseMB = 0;  // peak resident size once the bytes are in memory
 };
 
-const TInput& Input(const char* Name) {
-  static std::map<std::string, TInput> inputs;
-  auto it = inputs.find(Name);
-  if (it != inputs.end()) return it->second;
+// A generated input of make_tree_inputs.py.
+std::vector<std::string> Generated(const std::string& Name) {
   const std::string dir = InputDir(), path = dir + "/" + Name;
   if (!std::ifstream(path)) {
     const std::string cmd =
@@ -74,79 +123,139 @@ const TInput& Input(const char* Name) {
       std::exit(1);
     }
   }
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  TInput& in = inputs[Name];
-  in.Bytes = std::move(s).str();
-  in.BaseMB = MaxRssMB();
-  return in;
+  std::vector<std::string> docs;
+  docs.push_back(ReadFile(path));  // moved, never copied
+  return docs;
 }
 
-const TInput& Html() {
-  return Input("pages.html");
+// Installed files: every file under Dir whose name ends in one of Suffixes, in
+// path order (none when Dir is missing).
+std::vector<std::string> Installed(const std::string& Dir,
+                                   std::initializer_list<const char*> Suffixes) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> paths, docs;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(Dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string p = it->path().string();
+    if (!it->is_regular_file(ec)) continue;
+    for (const char* s : Suffixes)
+      if (p.size() > std::strlen(s) &&
+          p.compare(p.size() - std::strlen(s), std::string::npos, s) == 0)
+        paths.push_back(p);
+  }
+  std::sort(paths.begin(), paths.end());
+  for (const std::string& p : paths) docs.push_back(ReadFile(p));
+  return docs;
 }
-const TInput& Xml() {
-  return Input("goods.xml");
+
+std::vector<std::string> ReadInput(const std::string& Name) {
+  if (Name == "pages") return Generated("pages.html");
+  if (Name == "goods") return Generated("goods.xml");
+  if (Name == "cards") return Generated("cards.json");
+  if (Name == "mime") return Installed("/usr/share/mime/packages", {"freedesktop.org.xml"});
+  if (Name == "dbus") return Installed("/usr/share/dbus-1", {".xml", ".conf"});
+  if (Name == "isocodes") return Installed("/usr/share/iso-codes/json", {".json"});
+  return {};
 }
-const TInput& Json() {
-  return Input("cards.json");
+
+// The input Name, read once; nullptr (and the benchmark skipped) when the system
+// lacks its files.
+const TInput* Input(benchmark::State& state, const std::string& Name) {
+  static std::map<std::string, TInput> inputs;
+  auto it = inputs.find(Name);
+  if (it == inputs.end()) {
+    TInput& in = inputs[Name];
+    in.Docs = ReadInput(Name);
+    for (const std::string& d : in.Docs) {
+      in.Bytes += d.size();
+      in.Largest = std::max(in.Largest, d.size());
+    }
+    in.BaseMB = MaxRssMB();
+    it = inputs.find(Name);
+  }
+  if (it->second.Bytes == 0) {
+    state.SkipWithError(("input \"" + Name + "\" is not installed").c_str());
+    return nullptr;
+  }
+  return &it->second;
 }
 
 // Bytes per second, the input size and the memory counters.
 void Report(benchmark::State& state, const TInput& In) {
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(In.Bytes.size()));
-  const double inMB = double(In.Bytes.size()) / (1 << 20), peak = MaxRssMB();
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(In.Bytes));
+  const double inMB = double(In.Bytes) / (1 << 20), peak = MaxRssMB();
   state.counters["input_MB"] = inMB;
+  state.counters["docs"] = double(In.Docs.size());
   state.counters["base_MB"] = In.BaseMB;
   state.counters["peak_MB"] = peak;
-  state.counters["mem_per_MB"] = (peak - In.BaseMB) / inMB;
+  state.counters["mem_per_MB"] = (peak - In.BaseMB) / (double(In.Largest) / (1 << 20));
+  state.counters["heap_kept"] = kHeapKept;
 }
 
-// Runs Work once untimed, so every library is measured with its heap already grown
-// (the first run of a big document pays the kernel for fresh pages), then timed.
+// The name of the benchmark running.
+std::string gRunning;
+
+// Times Work once on its own the first time this benchmark runs in the process
+// ("first_ms": the heap not grown yet), then the steady iterations.
 template <class TWork>
 void Measure(benchmark::State& state, TWork Work) {
-  Work();
+  static std::map<std::string, double> first;
+  const std::string& name = gRunning;
+  auto it = first.find(name);
+  if (it == first.end()) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Work();
+    it = first
+             .emplace(name, std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - t0)
+                                .count())
+             .first;
+  }
   for (auto _ : state) Work();
+  state.counters["first_ms"] = it->second;
+}
+
+// Runs Work on every document of the input.
+template <class TWork>
+void MeasureDocs(benchmark::State& state, const TInput& In, TWork Work) {
+  Measure(state, [&] {
+    for (const std::string& d : In.Docs) Work(d);
+  });
+  Report(state, In);
 }
 
 // ---- HTML parse -----------------------------------------------------------------
 
-void BM_HtmlParse_Ours(benchmark::State& state) {
-  const TInput& in = Html();
-  Measure(state, [&] {
+void HtmlParse_Ours(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
     THtmlNode root;
-    root.Parse(Utf8ToString(in.Bytes));
+    root.Parse(Utf8ToString(d));
     benchmark::DoNotOptimize(root.Count());
   });
-  Report(state, in);
 }
-BENCHMARK(BM_HtmlParse_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_HtmlParse_Libxml2(benchmark::State& state) {
-  const TInput& in = Html();
-  Measure(state, [&] {
-    htmlDocPtr doc = htmlReadMemory(in.Bytes.data(), int(in.Bytes.size()), nullptr, "UTF-8",
+void HtmlParse_Libxml2(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
+    htmlDocPtr doc = htmlReadMemory(d.data(), int(d.size()), nullptr, "UTF-8",
                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
   });
-  Report(state, in);
 }
-BENCHMARK(BM_HtmlParse_Libxml2)->Unit(benchmark::kMillisecond);
 
-void BM_HtmlParse_Gumbo(benchmark::State& state) {
-  const TInput& in = Html();
-  Measure(state, [&] {
-    GumboOutput* out =
-        gumbo_parse_with_options(&kGumboDefaultOptions, in.Bytes.data(), in.Bytes.size());
+void HtmlParse_Gumbo(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
+    GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, d.data(), d.size());
     benchmark::DoNotOptimize(out);
     gumbo_destroy_output(&kGumboDefaultOptions, out);
   });
-  Report(state, in);
 }
-BENCHMARK(BM_HtmlParse_Gumbo)->Unit(benchmark::kMillisecond);
 
 // ---- XML load and save ----------------------------------------------------------
 
@@ -156,47 +265,51 @@ std::unique_ptr<THtXMLNode> OurXml(const std::string& Bytes) {
   return n;
 }
 
+// What our tree keeps besides elements and text.
+constexpr unsigned kPugiFlags = pugi::parse_default | pugi::parse_declaration |
+                                pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments;
+
 void PugiLoad(const std::string& Bytes, pugi::xml_document& Doc) {
-  if (!Doc.load_buffer(Bytes.data(), Bytes.size())) std::abort();
+  if (!Doc.load_buffer(Bytes.data(), Bytes.size(), kPugiFlags)) std::abort();
 }
 
-void BM_XmlLoad_Ours(benchmark::State& state) {
-  const TInput& in = Xml();
-  Measure(state, [&] { benchmark::DoNotOptimize(OurXml(in.Bytes)); });
-  Report(state, in);
+void XmlLoad_Ours(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) { benchmark::DoNotOptimize(OurXml(d)); });
 }
-BENCHMARK(BM_XmlLoad_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_XmlLoad_Pugixml(benchmark::State& state) {
-  const TInput& in = Xml();
-  Measure(state, [&] {
+void XmlLoad_Pugixml(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
     pugi::xml_document doc;
-    PugiLoad(in.Bytes, doc);
+    PugiLoad(d, doc);
     benchmark::DoNotOptimize(doc.first_child());
   });
-  Report(state, in);
 }
-BENCHMARK(BM_XmlLoad_Pugixml)->Unit(benchmark::kMillisecond);
 
-void BM_XmlLoad_Libxml2(benchmark::State& state) {
-  const TInput& in = Xml();
-  Measure(state, [&] {
-    xmlDocPtr doc = xmlReadMemory(in.Bytes.data(), int(in.Bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_HUGE);
+void XmlLoad_Libxml2(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
+    xmlDocPtr doc =
+        xmlReadMemory(d.data(), int(d.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
     if (!doc) std::abort();
     xmlFreeDoc(doc);
   });
-  Report(state, in);
 }
-BENCHMARK(BM_XmlLoad_Libxml2)->Unit(benchmark::kMillisecond);
 
-void BM_XmlSave_Ours(benchmark::State& state) {
-  const TInput& in = Xml();
-  const auto tree = OurXml(in.Bytes);
-  Measure(state, [&] { benchmark::DoNotOptimize(tree->UTF8Code(true)); });
-  Report(state, in);
+void XmlSave_Ours(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  std::vector<std::unique_ptr<THtXMLNode>> trees;
+  for (const std::string& d : in->Docs) trees.push_back(OurXml(d));
+  Measure(state, [&] {
+    for (const auto& t : trees) benchmark::DoNotOptimize(t->UTF8Code(true));
+  });
+  Report(state, *in);
 }
-BENCHMARK(BM_XmlSave_Ours)->Unit(benchmark::kMillisecond);
 
 struct TStringWriter : pugi::xml_writer {
   std::string s;
@@ -205,47 +318,84 @@ struct TStringWriter : pugi::xml_writer {
   }
 };
 
-void BM_XmlSave_Pugixml(benchmark::State& state) {
-  const TInput& in = Xml();
-  pugi::xml_document doc;
-  PugiLoad(in.Bytes, doc);
+void XmlSave_Pugixml(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  std::vector<std::unique_ptr<pugi::xml_document>> docs;
+  for (const std::string& d : in->Docs) {
+    docs.push_back(std::make_unique<pugi::xml_document>());
+    PugiLoad(d, *docs.back());
+  }
   Measure(state, [&] {
-    TStringWriter w;
-    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-    benchmark::DoNotOptimize(w.s);
+    for (const auto& doc : docs) {
+      TStringWriter w;
+      doc->save(w, "", pugi::format_raw, pugi::encoding_utf8);
+      benchmark::DoNotOptimize(w.s);
+    }
   });
-  Report(state, in);
+  Report(state, *in);
 }
-BENCHMARK(BM_XmlSave_Pugixml)->Unit(benchmark::kMillisecond);
 
 // ---- JSON to tree ---------------------------------------------------------------
 
-void BM_JsonTree_Ours(benchmark::State& state) {
-  const TInput& in = Json();
-  Measure(state,
-          [&] { benchmark::DoNotOptimize(THtXMLNode::CreatefromJSONBytes(in.Bytes)); });
-  Report(state, in);
-}
-BENCHMARK(BM_JsonTree_Ours)->Unit(benchmark::kMillisecond);
-
-void BM_JsonTree_RapidJSON(benchmark::State& state) {
-  const TInput& in = Json();
-  Measure(state, [&] {
-    rapidjson::Document d;
-    d.Parse(in.Bytes.c_str(), in.Bytes.size());
-    if (d.HasParseError()) std::abort();
-    benchmark::DoNotOptimize(d.MemberCount());
+void JsonTree_Ours(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
+    benchmark::DoNotOptimize(THtXMLNode::CreatefromJSONBytes(d));
   });
-  Report(state, in);
 }
-BENCHMARK(BM_JsonTree_RapidJSON)->Unit(benchmark::kMillisecond);
 
-void BM_JsonTree_Nlohmann(benchmark::State& state) {
-  const TInput& in = Json();
-  Measure(state, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(in.Bytes).size()); });
-  Report(state, in);
+void JsonTree_RapidJSON(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
+    rapidjson::Document doc;
+    doc.Parse(d.c_str(), d.size());
+    if (doc.HasParseError()) std::abort();
+    benchmark::DoNotOptimize(doc.IsObject());
+  });
 }
-BENCHMARK(BM_JsonTree_Nlohmann)->Unit(benchmark::kMillisecond);
+
+void JsonTree_Nlohmann(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasureDocs(state, *in, [](const std::string& d) {
+    benchmark::DoNotOptimize(nlohmann::json::parse(d).size());
+  });
+}
+
+// Every work on each of its inputs, named WORK_LIBRARY/INPUT.
+const bool kRegistered = [] {
+  using TFn = void (*)(benchmark::State&, const std::string&);
+  const struct {
+    const char* Name;
+    TFn Fn;
+    std::vector<const char*> Inputs;
+  } works[] = {
+      {"HtmlParse_Ours", HtmlParse_Ours, {"pages"}},
+      {"HtmlParse_Libxml2", HtmlParse_Libxml2, {"pages"}},
+      {"HtmlParse_Gumbo", HtmlParse_Gumbo, {"pages"}},
+      {"XmlLoad_Ours", XmlLoad_Ours, {"goods", "mime", "dbus"}},
+      {"XmlLoad_Pugixml", XmlLoad_Pugixml, {"goods", "mime", "dbus"}},
+      {"XmlLoad_Libxml2", XmlLoad_Libxml2, {"goods", "mime", "dbus"}},
+      {"XmlSave_Ours", XmlSave_Ours, {"goods", "mime", "dbus"}},
+      {"XmlSave_Pugixml", XmlSave_Pugixml, {"goods", "mime", "dbus"}},
+      {"JsonTree_Ours", JsonTree_Ours, {"cards", "isocodes"}},
+      {"JsonTree_RapidJSON", JsonTree_RapidJSON, {"cards", "isocodes"}},
+      {"JsonTree_Nlohmann", JsonTree_Nlohmann, {"cards", "isocodes"}},
+  };
+  for (const auto& w : works)
+    for (const char* input : w.Inputs) {
+      const std::string name = std::string(w.Name) + "/" + input;
+      benchmark::RegisterBenchmark(name.c_str(), [name, fn = w.Fn,
+                                                  in = std::string(input)](benchmark::State& s) {
+        gRunning = name;
+        fn(s, in);
+      })->Unit(benchmark::kMillisecond);
+    }
+  return true;
+}();
 
 // ---- template render through nested sections ------------------------------------
 
@@ -321,6 +471,7 @@ km::data BuildShopData() {
 }
 
 void BM_TemplateNested_Ours(benchmark::State& state) {
+  gRunning = "BM_TemplateNested_Ours";
   const auto shop = BuildShopNodes();
   THtTemplate t(Utf8ToString(kNestedTemplate));
   size_t bytes = 0;
@@ -335,6 +486,7 @@ void BM_TemplateNested_Ours(benchmark::State& state) {
 BENCHMARK(BM_TemplateNested_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_TemplateNested_Kainjow(benchmark::State& state) {
+  gRunning = "BM_TemplateNested_Kainjow";
   const km::data data = BuildShopData();
   km::mustache m(kNestedTemplate);
   size_t bytes = 0;

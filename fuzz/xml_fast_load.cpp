@@ -1,7 +1,9 @@
 // The UTF-8 reader of XML against the general reader: for any bytes the UTF-8
 // reader accepts, the general reader (StreamtoText, then LoadFromString) builds the
 // same tree, node for node, and the saved forms are equal; bytes it hands over leave
-// the node untouched.
+// the node untouched. Each input is also tried as the internal subset of a document
+// type declaration, where the UTF-8 reader must read only what leaves no trace in
+// the general reader's tree.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -64,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Check(bytes, THtmlEncoding::heDefault);
   Check(bytes, THtmlEncoding::heUTF8);
+  const std::string subset = "<!DOCTYPE r [" + std::string(bytes) + "]><r>t</r>";
+  Check(subset, THtmlEncoding::heDefault);
   return 0;
 }

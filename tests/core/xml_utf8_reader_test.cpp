@@ -2,6 +2,8 @@
 // tree; what it hands over is read by the general reader, errors included.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -90,6 +92,13 @@ const TCase kCases[] = {
     {"blanks around =", "<a x = \"1\"\n\ty\t=\n'2' ></a >", true},
     {"lt in attribute", "<a x=\"a<b>c\"/>", true},
     {"unicode names", "<имя атр=\"1\"><x:y.z-1/></имя>", true},
+    {"names past sixteen bytes",
+     "<a_very-long.name:with-parts0123 attribute-name-of-16=\"1\" "
+     "abcdefghijklmnopqrstuvwxyz0123456789_:-.ABCDEFGHIJKLMNOPQRSTUVWXYZ=\"2\" "
+     "\xD0\xB8\xD0\xBC\xD1\x8F-\xD0\xB4\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB5\xD0\xB5=\"3\" "
+     "exactly-16-bytes=\"4\" fifteen-bytes-a\xC3\xA9=\"5\"><sixteen-bytes-ab/>"
+     "</a_very-long.name:with-parts0123>",
+     true},
     {"prolog", "<?xml version=\"1.0\"?><!-- c --><?pi?>\n<a/>", true},
     {"text before root", "<?p?> junk <!-- c --> </x> <![CDATA[d]]><a/>", true},
     {"after root", "<a/> anything <b> &bad; </c>", true},
@@ -98,8 +107,40 @@ const TCase kCases[] = {
     {"controls in text", "<a>\x01\x1F</a>", true},
     {"four-byte character", "<a>\xF0\x9F\x98\x80</a>", true},
     {"empty comment", "<a><!----></a>", true},
+    {"doctype", "<!DOCTYPE a><a/>", true},
+    {"doctype with public identifier",
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus "
+     "Configuration 1.0//EN\"\n \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+     "\n<busconfig><user>x</user></busconfig>\n",
+     true},
+    {"internal subset",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE m [\n<!ELEMENT m (c)+>\n"
+     "<!ATTLIST m xmlns CDATA #FIXED \"http://x/y\">\n<!-- a comment: \"c\" --><!ELEMENT c "
+     "(#PCDATA)>\n<!ATTLIST c xml:lang CDATA #IMPLIED>\n<!ENTITY % p 'q'>\n"
+     "<!NOTATION n SYSTEM \"n\">\n]  >\n<!-- after --><?pi x?>\n<m><c>&amp;\xC3\xA9</c></m>\n",
+     true},
+    {"bracket in literal", "<!DOCTYPE a SYSTEM \"a[b].dtd\"><a/>", true},
+    {"utf-8 only in the doctype", "<!DOCTYPE a [<!ATTLIST a t CDATA \"\xC3\xA9\">]><a>b</a>", true},
+    {"doctype after root", "<a/><!DOCTYPE a>", true},
     // --- handed over to the general reader
-    {"doctype", "<!DOCTYPE a><a/>", false},
+    {"general entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
+    {"unused general entity", "<!DOCTYPE a [<!ENTITY  e SYSTEM \"e.txt\">]><a/>", false},
+    {"parameter entity reference", "<!DOCTYPE a [<!ENTITY % p \"x\"> %p;]><a/>", false},
+    {"parameter entity in a declaration", "<!DOCTYPE a [<!ELEMENT a %p;>]><a/>", false},
+    {"instruction in the subset", "<!DOCTYPE a [<?p q?>]><a/>", false},
+    {"markup in a literal", "<!DOCTYPE a [<!ATTLIST a t CDATA \"x>y\">]><a/>", false},
+    {"markup in a subset comment", "<!DOCTYPE a [<!-- > <?p?> -->]><a/>", false},
+    {"markup in an identifier", "<!DOCTYPE a SYSTEM \"<b>\"><a/>", false},
+    {"lower-case doctype", "<!doctype a><a/>", false},
+    {"second doctype", "<!DOCTYPE a><!DOCTYPE b><a/>", false},
+    {"doctype in an element", "<a><!DOCTYPE a></a>", false},
+    {"unterminated doctype", "<!DOCTYPE a [<!ELEMENT a ANY><a/>", false},
+    {"unterminated subset literal", "<!DOCTYPE a [<!ATTLIST a t CDATA \"x]><a/>", false},
+    {"other declaration", "<!ELEMENT a ANY><a/>", false},
+    {"text in the subset", "<!DOCTYPE a [ x ]><a/>", false},
+    {"unknown subset declaration", "<!DOCTYPE a [<!ELEMENTS a ANY>]><a/>", false},
+    {"ill-formed utf-8 in the doctype", "<!DOCTYPE a SYSTEM \"\xFF\"><a/>", false},
+    {"control in the doctype", "<!DOCTYPE a\x01><a/>", false},
     {"empty declaration", "<a>x<!>y</a>", false},
     {"unknown reference", "<a>&nosuch;</a>", false},
     {"bare ampersand", "<a>AT&T</a>", false},
@@ -113,6 +154,8 @@ const TCase kCases[] = {
     {"quote in tag", "<a \"x\"/>", false},
     {"less-than in tag", "<a <b/>", false},
     {"slash in name", "<a/b></a/b>", false},
+    {"slash in a long name", "<abcdefghijklmnopq/r></abcdefghijklmnopq/r>", false},
+    {"odd byte in a long name", "<abcdefghijklmnopq!r/>", false},
     {"odd name start", "<-a/>", false},
     {"odd name character", "<a!b/>", false},
     {"close with attribute", "<a></a x>", false},
@@ -142,7 +185,12 @@ TEST(XMLUtf8Reader, ReadsOrHandsOverAsTheGeneralReader) {
     THtXMLNode n;
     EXPECT_EQ(ReadUtf8XML(n, c.Bytes, c.Encoding), c.Read);
     const std::string general = General(c.Bytes, c.Encoding);
-    if (c.Read) EXPECT_EQ(Dump(n), general);
+    if (c.Read) {
+      EXPECT_EQ(Dump(n), general);
+      THtXMLNode g;
+      g.LoadFromString(THtXMLNode::StreamtoText(c.Bytes, c.Encoding));
+      EXPECT_EQ(n.UTF8Code(true), g.UTF8Code(true));
+    }
     // Handed over, the node is as it was; either way the bytes entry point gives
     // the general reader's tree or error.
     if (!c.Read) {
@@ -205,6 +253,28 @@ TEST(XMLUtf8Reader, OnlyEmptyNodesOfTheBaseClass) {
   EXPECT_FALSE(ReadUtf8XML(q, "<?new?><a>", THtmlEncoding::heDefault));
   ASSERT_TRUE(q.ProcessingInstructins());
   EXPECT_EQ(q.ProcessingInstructins()->size(), 1u);
+}
+
+// Documents with a document type declaration the system installs (the MIME
+// database with its internal subset, D-Bus configuration with a public
+// identifier) are read straight from the bytes, as the general reader reads them.
+TEST(XMLUtf8Reader, InstalledDocumentTypesAreReadStraight) {
+  int read = 0;
+  for (const char* path : {"/usr/share/mime/packages/freedesktop.org.xml",
+                           "/usr/share/dbus-1/system.conf", "/usr/share/dbus-1/session.conf"}) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) continue;
+    SCOPED_TRACE(path);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_NE(bytes.find("<!DOCTYPE"), std::string::npos);
+    THtXMLNode fast, general;
+    EXPECT_TRUE(ReadUtf8XML(fast, bytes, THtmlEncoding::heDefault));
+    general.LoadFromString(THtXMLNode::StreamtoText(bytes, THtmlEncoding::heDefault));
+    EXPECT_EQ(Dump(fast), Dump(general));
+    EXPECT_EQ(fast.UTF8Code(true), general.UTF8Code(true));
+    ++read;
+  }
+  if (read == 0) GTEST_SKIP() << "no installed document with a DOCTYPE";
 }
 
 TEST(XMLUtf8Reader, StreamsAndFilesTakeTheBytesWay) {

@@ -152,6 +152,8 @@ class TUtf8XMLItems {
   const char* p_;
   const char* end_;
   bool high_ = false;
+  bool rootSeen_ = false;
+  bool doctypeSeen_ = false;
   THtTagDictionary names_{255};
   // The names read last, by a hash of their bytes: a document repeats its few names
   // over and over. The bytes are those of the document.
@@ -171,6 +173,7 @@ class TUtf8XMLItems {
   void ReadComment();
   void ReadCData();
   void ReadDirective();
+  void ReadDoctype();
   // The name at p_ (at a name-start byte), interned; p_ moves after it.
   const THtName& ReadName();
   void SkipBlanks() {
@@ -213,7 +216,7 @@ bool TUtf8XMLItems::NextItem() {
     else if (end_ - p_ >= 9 && std::memcmp(p_ + 2, "[CDATA[", 7) == 0)
       ReadCData();
     else
-      HandOver();  // declarations
+      ReadDoctype();  // other declarations are handed over
   } else if (c == '?') {
     ReadDirective();
   } else if (ClassOf(c) == bcNameStart) {
@@ -254,6 +257,7 @@ const THtName& TUtf8XMLItems::ReadName() {
 
 void TUtf8XMLItems::ReadStartTag() {
   ++p_;  // the "<"
+  rootSeen_ = true;
   TagName = &ReadName();
   TagType = TT::htIdent;
   pending_.clear();
@@ -359,6 +363,115 @@ void TUtf8XMLItems::ReadDirective() {
   DecodeInto(s, gt > s && gt[-1] == '?' ? gt - 1 : gt, Value, false);
   p_ = gt + 1;
   TagType = TT::htDirective;
+}
+
+// A control character other than the blanks.
+inline bool IsControl(char c) {
+  return uint8_t(c) < 0x20 && ClassOf(c) != bcBlank;
+}
+
+// At the quote of a literal in a declaration: the byte after its closing quote.
+// Hands over a literal holding markup ("<", ">") or control characters: the general
+// reader ends a declaration at its first ">" wherever it stands.
+const char* SkipLiteral(const char* q, const char* e) {
+  const char quote = *q++;
+  for (; q < e && *q != quote; ++q)
+    if (*q == '<' || *q == '>' || IsControl(*q)) HandOver();
+  if (q >= e) HandOver();
+  return q + 1;
+}
+
+// The keyword at q (between "<!" and a blank) when it is Word.
+inline bool IsKeyword(const char* q, const char* e, std::string_view Word) {
+  return size_t(e - q) > Word.size() && std::memcmp(q, Word.data(), Word.size()) == 0 &&
+         ClassOf(q[Word.size()]) == bcBlank;
+}
+
+// The general reader reads a declaration as one item up to its first ">" and the
+// rest of an internal subset as more declarations, comments and texts, none of
+// which leaves a trace before the root element. So a document type declaration is
+// read here, as one item leaving no trace either, when the general reader's items
+// end where the declaration's parts end and say nothing more: literals and
+// comments without "<" or ">", only element, attribute-list, notation and
+// parameter-entity declarations and comments in the internal subset, and nothing
+// else. A general entity (which a reader may expand in the text), a parameter
+// entity reference (which may declare one), a processing instruction in the
+// subset (which the general reader would list), a second DOCTYPE and one after
+// the root element are handed over, as is everything that is not well formed.
+void TUtf8XMLItems::ReadDoctype() {
+  const char* const e = end_;
+  const char* q = p_ + 2;  // after "<!"
+  if (rootSeen_ || doctypeSeen_ || !IsKeyword(q, e, "DOCTYPE")) HandOver();
+  q += 7;
+  // The name and the external identifier, up to the internal subset or the end.
+  while (q < e && *q != '[' && *q != '>') {
+    if (*q == '"' || *q == '\'') {
+      q = SkipLiteral(q, e);
+      continue;
+    }
+    if (*q == '<' || IsControl(*q)) HandOver();
+    ++q;
+  }
+  if (q >= e) HandOver();
+  if (*q == '[') {
+    ++q;
+    for (;;) {
+      while (q < e && ClassOf(*q) == bcBlank) ++q;
+      if (q >= e) HandOver();
+      if (*q == ']') {
+        ++q;
+        break;
+      }
+      // Instructions, parameter entity references and stray text are handed over.
+      if (*q != '<' || e - q < 4 || q[1] != '!') HandOver();
+      if (q[2] == '-' && q[3] == '-') {
+        const char* c = q + 4;
+        const void* f = memmem(c, size_t(e - c), "-->", 3);
+        if (!f) HandOver();
+        const char* ce = static_cast<const char*>(f);
+        // "<!-->" and "<!--->" overlap their ends for the general reader.
+        if (ce < c + 1) HandOver();
+        for (const char* k = c; k < ce; ++k)
+          if (*k == '<' || *k == '>' || IsControl(*k)) HandOver();
+        q = ce + 3;
+        continue;
+      }
+      const char* d = q + 2;
+      if (IsKeyword(d, e, "ENTITY")) {
+        d += 6;
+        while (d < e && ClassOf(*d) == bcBlank) ++d;
+        if (d >= e || *d != '%') HandOver();  // a general entity
+        ++d;
+      } else if (IsKeyword(d, e, "ELEMENT")) {
+        d += 7;
+      } else if (IsKeyword(d, e, "ATTLIST")) {
+        d += 7;
+      } else if (IsKeyword(d, e, "NOTATION")) {
+        d += 8;
+      } else {
+        HandOver();
+      }
+      while (d < e && *d != '>') {
+        if (*d == '"' || *d == '\'') {
+          d = SkipLiteral(d, e);
+          continue;
+        }
+        if (*d == '<' || *d == '%' || IsControl(*d)) HandOver();
+        ++d;
+      }
+      if (d >= e) HandOver();
+      q = d + 1;
+    }
+    while (q < e && ClassOf(*q) == bcBlank) ++q;
+    if (q >= e || *q != '>') HandOver();
+  }
+  // The declaration as the general reader's first item would hold it does not
+  // matter; its bytes are decoded all the same, so that ill-formed UTF-8 is handed
+  // over and characters above U+007F count for the encoding.
+  DecodeInto(p_ + 2, q, Value, false);
+  p_ = q + 1;
+  TagType = TT::htCustom;
+  doctypeSeen_ = true;
 }
 
 Char* TUtf8XMLItems::DecodeRun(const char* s, const char* e, Char* d) {
