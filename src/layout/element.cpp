@@ -7,6 +7,7 @@
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/flow.h"
 #include "layout/style_objects.h"
 #include "script/script_values.h"
 #include "script/script_xml.h"
