@@ -256,9 +256,18 @@ TEST_F(InlineLayoutTest, TooWideFloatGoesBelowTheLine) {
   EXPECT_EQ(f->LineBlocks.GetBlock(0)->Top, 20);
   EXPECT_EQ(f->OuterRect.Top, 20);
   // A float that fits stays on the line; the text flows beside it.
-  Layout(u"aaaa <span id=f style=\"float:left;width:40px\">x</span>bbbb", 100);
+  Layout(u"<span id=f style=\"float:left;width:40px\">x</span>aaaa bbbb", 150);
   f = ById(u"f");
   EXPECT_EQ(f->OuterRect.Top, 0);
+  EXPECT_EQ(f->OuterRect.Left, 0);
+  EXPECT_EQ(Run(u"aaaa")->Left, 40);
+  EXPECT_EQ(Run(u"bbbb")->Left, 85);
+  // A line that no longer fits beside a float moves down below it whole.
+  Layout(u"aaaa <span id=f style=\"float:left;width:40px\">x</span>bbbb", 100);
+  EXPECT_EQ(ById(u"f")->OuterRect.Top, 0);
+  EXPECT_EQ(Run(u"aaaa")->Top, 20);
+  EXPECT_EQ(Run(u"aaaa")->Left, 0);
+  EXPECT_EQ(Run(u"bbbb")->Left, 45);
 }
 
 TEST_F(InlineLayoutTest, TabStops) {
