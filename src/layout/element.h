@@ -298,6 +298,10 @@ class TElement : public TStyledHTMLNode {
   // a clean tree).
   bool FDirtyBelow = true;
   void MarkDirtyAbove() noexcept;
+  // The runs of the subtree were taken out of their chains (the first element
+  // of a freed subtree does it for all of it, while every element is whole).
+  bool FRunsReleased = false;
+  void ReleaseRuns() noexcept;
 
   // The rules of one pseudo-element (pcBefore or pcAfter) into L; false when
   // no rule can match.
@@ -347,7 +351,7 @@ class TTextElement : public TElement {
   String GetInnerText() override;
   String GetRawInnerText() override;
   bool HasCustomWriters() const noexcept override { return true; }
-  // "<br/>" for a forced line break.
+  // "<br/>" for a forced line break without attributes.
   void FastInnerHTML(TFastString& FS) override;
   // Characters the element adds to the running text: 2 for a forced line
   // break, else its visible length.

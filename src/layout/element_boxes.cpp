@@ -106,6 +106,11 @@ void TElement::CalcChildBoxes(TFlow* Flow) {
       t->NearBlock = (i > 0 && InFlowBlock(Element(i - 1))) ||
                      (i + 1 < Count() && InFlowBlock(Element(i + 1)));
     } else if (DisplayOf(c) == D::dsNone) {
+      // Its runs of an earlier pass leave the chain.
+      for (THtNode* n = c; n; n = n == c->Last() ? nullptr : n->NextNode())
+        if (auto* e = dynamic_cast<TElement*>(n))
+          for (int32_t k = 0; k < e->LineBlocks.Count(); ++k)
+            e->LineBlocks.GetBlock(k)->RemoveFromFlow();
       continue;
     }
     c->CalcBoxes(Flow);

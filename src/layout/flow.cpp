@@ -89,6 +89,9 @@ void TFlow::Reset() {
 }
 
 bool TFlow::AddBlock(THtLineBlock* ABlock) {
+  // A run from an earlier pass leaves the chain it was in (also when it is
+  // dropped now), so no run keeps links to runs that may go away.
+  ABlock->RemoveFromFlow();
   THtLineBlock* last = LastBlock;
   while (last && (last->IsInlineMarker() || Has(last, F::trfOutofFlow))) last = last->PreviousBlock();
   if (Has(ABlock, F::trfCollapsible) &&
@@ -113,7 +116,6 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
       b->RemoveFromFlow();
     }
   }
-  ABlock->RemoveFromFlow();
   if (LastBlock)
     LastBlock->SetNextBlock(ABlock);
   else

@@ -43,9 +43,7 @@ Char CharAt(const THtLineBlock& B, int32_t I) {
 }  // namespace
 
 THtLineBlock::~THtLineBlock() {
-  const TElement* container = E ? E->Parent() : nullptr;
-  if (container && container->Flags.contains(TElementFlag::efDestroying)) return;
-  RemoveFromFlow();
+  if (!FReleased) RemoveFromFlow();
 }
 
 void THtLineBlock::SetNextBlock(THtLineBlock* Value) {

@@ -24,8 +24,7 @@ class TElement;
 class THtLineBlock : public THtTextRun {
  public:
   explicit THtLineBlock(TElement* AE = nullptr) : E(AE) {}
-  // Leaves its chain, unless the container of its element is being freed (then
-  // the whole chain goes).
+  // Leaves its chain (unless it was released).
   ~THtLineBlock() override;
   THtLineBlock(const THtLineBlock&) = delete;
   THtLineBlock& operator=(const THtLineBlock&) = delete;
@@ -44,6 +43,12 @@ class THtLineBlock : public THtTextRun {
   void SetPreviousBlock(THtLineBlock* Value);
   // Takes the block out of its chain, joining its neighbours.
   void RemoveFromFlow();
+  // Takes the block out of its chain for good: its element is being freed, and
+  // the block is then freed without touching any other block.
+  void Release() noexcept {
+    RemoveFromFlow();
+    FReleased = true;
+  }
 
   // --- geometry (vertical writing swaps the axes)
   bool Vertical() const;
@@ -112,6 +117,7 @@ class THtLineBlock : public THtTextRun {
  private:
   THtLineBlock* FNextBlock = nullptr;
   THtLineBlock* FPreviousBlock = nullptr;
+  bool FReleased = false;
 };
 
 // A word as its first and last block, linked through NextBlock.

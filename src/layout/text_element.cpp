@@ -121,7 +121,9 @@ String TTextElement::GetRawInnerText() {
 
 void TTextElement::FastInnerHTML(TFastString& FS) {
   const THtDocument* d = Document();
-  if (IsForcedBreak() && (!d || !d->SelectedHTMLOnly)) {
+  // A break with attributes keeps them (written by the element writer).
+  const bool plain = !Attributes() || Attributes()->List().empty();
+  if (IsForcedBreak() && plain && (!d || !d->SelectedHTMLOnly)) {
     FS.Add(u"<br/>");
     return;
   }

@@ -328,8 +328,10 @@ TEST_F(InlineLayoutTest, WhiteSpaceBetweenBlocksMakesNoRuns) {
 }
 
 TEST_F(InlineLayoutTest, LineBreakElement) {
-  TFlow& f = Layout(u"ab<br id=b>cd", 300);
-  auto* br = dynamic_cast<TTextElement*>(ById(u"b"));
+  TFlow& f = Layout(u"ab<br>cd", 300);
+  TTextElement* br = nullptr;
+  for (THtNode* n = Body; n && !br; n = n->NextNode())
+    if (auto* t = dynamic_cast<TTextElement*>(n); t && t->IsForcedBreak()) br = t;
   ASSERT_NE(br, nullptr);
   ASSERT_EQ(br->LineBlocks.Count(), 1);
   EXPECT_TRUE(br->LineBlocks.GetBlock(0)->IsLineBreak());
@@ -338,6 +340,9 @@ TEST_F(InlineLayoutTest, LineBreakElement) {
   TFastString fs;
   br->FastInnerHTML(fs);
   EXPECT_EQ(fs.AsString(), u"<br/>");
+  // A break with attributes keeps them.
+  Layout(u"ab<br class=c>cd", 300);
+  EXPECT_NE(Body->GetInnerHTML().find(u"class=\"c\""), String::npos);
   EXPECT_EQ(f.LineCount(), 2);
   EXPECT_EQ(Run(u"cd")->Line, 1);
   EXPECT_EQ(Run(u"cd")->Left, 0);
@@ -539,6 +544,24 @@ TEST_F(InlineLayoutTest, ChainLinksAgreeBothWays) {
   }
   EXPECT_GT(n, 10);
   EXPECT_GE(f.LineCount(), 3);
+}
+
+TEST_F(InlineLayoutTest, RunsLeftOutOfAPassKeepNoLinks) {
+  Layout(u"aa <span id=s>bb</span> <span id=h> </span>cc", 300);
+  TElement* s = ById(u"s");
+  s->SetAttribute(u"style", u"display:none");
+  Doc->CalcStyle();
+  TFlow& f = Relayout(300);
+  THtLineBlock* bb = TextOf(s, u"bb")->LineBlocks.GetBlock(0);
+  EXPECT_EQ(bb->NextBlock(), nullptr);
+  EXPECT_EQ(bb->PreviousBlock(), nullptr);
+  for (THtLineBlock* b = f.FirstBlock; b; b = b->NextBlock()) EXPECT_NE(b->E, s);
+  // A dropped run (collapsed white space) is hidden and linked to nothing.
+  THtLineBlock* dropped = TextOf(ById(u"h"), u" ")->LineBlocks.GetBlock(0);
+  EXPECT_TRUE(dropped->IsHidden());
+  EXPECT_EQ(dropped->NextBlock(), nullptr);
+  EXPECT_EQ(dropped->PreviousBlock(), nullptr);
+  EXPECT_EQ(LineTexts(), (std::vector<std::string>{"aa| |cc"}));
 }
 
 }  // namespace

@@ -64,6 +64,19 @@ void DumpElements(const THtNode& Root, std::string& out, bool Content) {
   }
 }
 
+// A test-canvas document of the configuration, parsed from the file's bytes
+// the way a document loads them.
+std::unique_ptr<THtDocument> LoadDocument(const std::string& Path, THtEngineConfig& Config) {
+  const std::string bytes = htcli::ReadFileBytes(Path);
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  String text = DecodeHtmlBytes(bytes, encoding, codepage);
+  Config.Start();
+  auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  doc->Parse(std::move(text), encoding, codepage);
+  return doc;
+}
+
 // One word of laid-out text: the line of the body's flow it is on, its left
 // edge in document pixels.
 struct TDocWord {
@@ -133,22 +146,16 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
                     "word of its text: the line of the body it is on, its left edge and the word "
                     "(\"LINE X WORD\"); then \"lines N\"") {
   if (args.size() != 2) return 2;
-  const std::string bytes = htcli::ReadFileBytes(args[0]);
   char* end = nullptr;
   const double width = strtod(args[1].c_str(), &end);
   if (!end || *end || width <= 0 || width > 1e6) {
     std::cerr << "doc-lines: WIDTH must be a positive number of pixels\n";
     return 2;
   }
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  config.Start();
-  THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(std::move(text), encoding, codepage);
-  doc.CalcStyle();
-  TElement* body = doc.Body();
+  const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
+  doc->CalcStyle();
+  TElement* body = doc->Body();
   if (!body) {
     htcli::WriteStdout("lines 0\n");
     return 0;
@@ -177,15 +184,9 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
                     "without blank texts and comments") {
   const bool tree = args.size() == 2 && args[0] == "--tree";
   if (args.size() != 1 && !tree) return 2;
-  const std::string bytes = htcli::ReadFileBytes(args.back());
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
-
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  config.Start();
-  THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(std::move(text), encoding, codepage);
+  const std::unique_ptr<THtDocument> loaded = LoadDocument(args.back(), config);
+  THtDocument& doc = *loaded;
 
   std::string out;
   if (tree) {
@@ -208,14 +209,9 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
                     "tag, id, display, position, z-index, stacking layers, flags, "
                     "pseudo-classes and ::before/::after text") {
   if (args.size() != 1) return 2;
-  const std::string bytes = htcli::ReadFileBytes(args[0]);
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  config.Start();
-  THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(std::move(text), encoding, codepage);
+  const std::unique_ptr<THtDocument> loaded = LoadDocument(args[0], config);
+  THtDocument& doc = *loaded;
 
   std::string out;
   std::vector<std::pair<const THtNode*, int>> stack{{&doc, 0}};
