@@ -373,6 +373,19 @@ class TTextElement : public TElement {
   THtLineBlock* CharBlock(int32_t CharIndex) const;
   int32_t VisibleLength() const;
   String VisibleText() const;
+  // Index in LineBlocks of CharBlock(n), moved back over hidden runs.
+  int32_t CharBlockIndex(int32_t n) const;
+  // The text position of the AVisibleIndex-th visible character (1-based;
+  // hidden runs skipped); the length of Text + 1 past the end.
+  int32_t CharIndex(int32_t AVisibleIndex) const;
+  // The same walk over the runs' visible lengths; LastVisibleChar + 1 past the end.
+  int32_t CharIndexOfVisible(int32_t a) const;
+  // The visible position (1-based) of a text position; past the end, the
+  // visible length + 1.
+  int32_t VisibleCharIndex(int32_t ACharIndex) const;
+  // The rectangle of the element's runs on its Line-th line (from StartLine);
+  // all zero when it has none there.
+  TRectF Rects(int32_t Line) const override;
   // The caret position in run LB nearest to the point (element coordinates):
   // never inside a surrogate pair or before an Arabic combining mark.
   int32_t NearestSpace(float X, float Y, THtLineBlock* LB) const;

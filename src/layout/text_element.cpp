@@ -98,6 +98,67 @@ String TTextElement::VisibleText() const {
   return s;
 }
 
+int32_t TTextElement::CharBlockIndex(int32_t n) const {
+  const THtLineBlock* b = CharBlock(n);
+  if (!b) return 0;
+  int32_t i = LineBlocks.IndexOf(b);
+  while (i > 0 && LineBlocks.GetBlock(i)->IsHidden()) --i;
+  return std::max(0, i);
+}
+
+int32_t TTextElement::CharIndex(int32_t AVisibleIndex) const {
+  int32_t seen = 0;
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
+    if (b->IsHidden()) continue;
+    if (AVisibleIndex <= seen + b->Count) return b->Start + std::max(0, AVisibleIndex - seen - 1);
+    seen += b->Count;
+  }
+  return int32_t(Text.size()) + 1;
+}
+
+int32_t TTextElement::CharIndexOfVisible(int32_t a) const {
+  int32_t seen = 0;
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
+    const int32_t n = b->VisibleLength();
+    if (n > 0 && a <= seen + n) return b->Start + std::max(0, a - seen - 1);
+    seen += n;
+  }
+  return LastVisibleChar() + 1;
+}
+
+int32_t TTextElement::VisibleCharIndex(int32_t ACharIndex) const {
+  int32_t seen = 0;
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
+    if (!b->IsHidden() && ACharIndex >= b->Start && ACharIndex < b->Start + b->Count)
+      return std::max(0, seen + ACharIndex - b->Start + 1);
+    seen += b->VisibleLength();
+  }
+  return seen + 1;
+}
+
+TRectF TTextElement::Rects(int32_t Line) const {
+  TRectF r{};
+  bool found = false;
+  int32_t line = 0;
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
+    if (!found) {
+      if (b->Line < StartLine() + Line) continue;
+      r = b->R();
+      line = b->Line;
+      found = true;
+    } else if (b->Line == line) {
+      r.Right = std::max(r.Right, b->R().Right);
+    } else {
+      break;
+    }
+  }
+  return r;
+}
+
 int32_t TTextElement::AbsolutePositionDelta() const {
   return IsForcedBreak() ? 2 : VisibleLength();
 }

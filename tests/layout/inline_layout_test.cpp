@@ -386,6 +386,33 @@ TEST_F(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
   }
 }
 
+TEST_F(InlineLayoutTest, VisiblePositionsCountOverRuns) {
+  Layout(u"aa  bb", 300);
+  auto* t = TextOf(Body, u"aa  bb");
+  EXPECT_EQ(t->VisibleText(), u"aa bb");
+  EXPECT_EQ(t->VisibleLength(), 5);
+  EXPECT_EQ(t->FirstChar(), 1);
+  EXPECT_EQ(t->LastChar(), 6);
+  struct Case {
+    int32_t Visible, Char;
+  } cases[] = {{1, 1}, {3, 3}, {4, 5}, {5, 6}, {6, 7}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(t->CharIndex(c.Visible), c.Char) << c.Visible;
+    if (c.Char <= 6) EXPECT_EQ(t->VisibleCharIndex(c.Char), c.Visible) << c.Char;
+  }
+  EXPECT_EQ(t->CharIndexOfVisible(4), 5);
+  EXPECT_EQ(t->CharIndexOfVisible(9), 7);
+  EXPECT_EQ(t->CharBlockIndex(5), 2);
+  EXPECT_EQ(t->CharBlock(4)->Start, 3);
+  // The rectangle of the element on each of its lines.
+  TFlow& f = Relayout(40);
+  ASSERT_EQ(f.LineCount(), 2);
+  EXPECT_EQ(t->Rects(0), (TRectF{0, 0, 20, 20}));  // the trailing space takes no room
+  EXPECT_EQ(t->Rects(1), (TRectF{0, 20, 20, 40}));
+  EXPECT_EQ(t->Rects(2), (TRectF{}));
+  EXPECT_EQ(f.GetLineElement(1, 30), t);
+}
+
 // --- finishing
 
 TEST_F(InlineLayoutTest, JustifyStretchesSpacesButNotTheLastLine) {
