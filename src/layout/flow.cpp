@@ -976,7 +976,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
         case TVAlign::vaBottom: b->Top = Y + std::max(-TM, H + BM - h); break;
         case TVAlign::vaMiddle:
           b->Top = Y + std::max(0.0f, A - ownerFont / 3.5f - h / 2);
-          if (b->Top + h > Y + H) b->Top = std::max(Y, Y + H - h);
+          if (b->Top + h > Y + H) b->Top = Y + H - h;
           break;
         case TVAlign::vaSub: b->Top = Y + A - a + h / 4; break;
         case TVAlign::vaSuper: b->Top = Y + A - a - h / 4; break;

@@ -421,6 +421,10 @@ TEST_F(InlineLayoutTest, JustifyStretchesSpacesButNotTheLastLine) {
   EXPECT_EQ(Run(u"dddd")->Left, 45);  // the last line is left aligned
   Layout(u"aaaa bbbb cccc dddd", 100, u"text-align:justify;direction:rtl");
   EXPECT_EQ(Run(u"dddd")->Left + 40, 100);  // ... right aligned in RTL
+  // A line ended by a forced break is a last line too.
+  Layout(u"aaaa bbbb<br>cccc dddd eeee", 100, u"text-align:justify");
+  EXPECT_EQ(Run(u"bbbb")->Left, 45);
+  EXPECT_EQ(Run(u"dddd")->Left, 60);
   // A line without spaces keeps its widths (factor 1).
   Layout(u"aaaaaaaaaa bb", 100, u"text-align:justify");
   EXPECT_EQ(Run(u"aaaaaaaaaa")->LogicalWidth, 100);
@@ -459,7 +463,7 @@ TEST_F(InlineLayoutTest, MiddleNeverReachesBelowTheLine) {
     String html = u"x<span style=\"vertical-align:middle;font-size:";
     html += size;
     html += u"\">y</span>";
-    TFlow& f = Layout(html, 300);
+    TFlow& f = Layout(html, 300, u"line-height:10px");
     const THtLineInfo& l = *f.GetLine(0);
     THtLineBlock* y = Run(u"y");
     EXPECT_LE(y->Top + y->LogicalHeight, l.Y + l.Height + 0.001f) << StringToUtf8(size);
