@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
@@ -593,6 +596,22 @@ TEST_F(InlineLayoutTest, RunsLeftOutOfAPassKeepNoLinks) {
   EXPECT_EQ(dropped->NextBlock(), nullptr);
   EXPECT_EQ(dropped->PreviousBlock(), nullptr);
   EXPECT_EQ(LineTexts(), (std::vector<std::string>{"aa| |cc"}));
+}
+
+TEST(InlineLayoutCli, DocLinesPrintsWordsPerLine) {
+  std::string dir = testing::TempDir() + "doc_lines_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string page = dir + "/page.html";
+  std::ofstream(page) << "<body style=\"margin:0;font-size:20px\">aaaa bbbb <b>cc</b>cc, dd</body>";
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-lines " + page + " 100"), &status),
+            "0 0 aaaa\n0 45 bbbb\n1 0 cc\n1 20 cc,\n1 55 dd\nlines 2\n");
+  EXPECT_EQ(status, 0);
+  for (const char* width : {"0", "-5", "abc", "1e9"}) {
+    httest::RunCommand(httest::Htcli("doc-lines " + page + " " + width) + " 2>/dev/null", &status);
+    EXPECT_NE(status, 0) << width;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
