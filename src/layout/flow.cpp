@@ -510,8 +510,9 @@ void TFlow::ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox) {
     if (r->Bidi == B::bdWeakLRT && prevStrong != B::bdRTL) continue;
     r->Bidi = nextStrong == prevStrong ? prevStrong : p;
   }
+  // Numbers left weak read left to right.
   for (THtLineBlock* r : runs)
-    if (r->Bidi == B::bdWeakLRT) r->Bidi = p == B::bdRTL ? B::bdLTR : B::bdLTR;
+    if (r->Bidi == B::bdWeakLRT) r->Bidi = B::bdLTR;
 }
 
 void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) {
@@ -842,8 +843,9 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   bool hasContent = false;
   float tabEnd = -1;
   const B reversed = rtl ? B::bdLTR : B::bdRTL;
+  // A run of the other direction opens a sequence laid out backwards inside
+  // the room it takes once the paragraph's direction returns.
   THtLineBlock* seqStart = nullptr;
-  float seqX = 0;
   auto closeSequence = [&](THtLineBlock* Stop) {
     if (!seqStart) return;
     float x = PenX;
@@ -857,7 +859,6 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
         b->Left = x;
       }
     }
-    (void)seqX;
     seqStart = nullptr;
   };
   THtLineBlock* blockRun = nullptr;
@@ -870,10 +871,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       if ((!Has(b, F::trfBlank) && !Has(b, F::trfInlineEnd)) || b->IsLineBreak()) hasContent = true;
       if (b->IsText() && !b->IsHidden()) {
         if (b->Bidi == reversed) {
-          if (!seqStart) {
-            seqStart = b;
-            seqX = PenX;
-          }
+          if (!seqStart) seqStart = b;
         } else if (b->Bidi != B::bdNeutral && b->Bidi != B::bdWeakLRT) {
           closeSequence(b);
         }
@@ -926,8 +924,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     run->Top = PenY;
     run->Left = 0;
     e->PositionElement(run);
-    if (e->CalcLayout()) {
-    }
+    e->CalcLayout();
     run->LogicalWidth = e->CalcWidth();
     run->LogicalHeight = e->CalcHeight();
     l.Height = std::max(l.Height, e->CalcHeight());

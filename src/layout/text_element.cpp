@@ -284,7 +284,7 @@ void TTextElement::MeasureSpaces() {
   const TElement* container = FlowContainer(this);
   const TBaseElementStyle* cs = container ? container->BaseStyle() : nullptr;
   const bool tabStops = cs && cs->TabStops();
-  const float zeroFont = !Font || Font->Size() == 0;
+  const bool zeroFont = !Font || Font->Size() == 0;
   const float advance =
       Font ? Font->SpaceWidth + TextStyle.LetterSpacing + TextStyle.WordSpacing : 0;
   for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
@@ -411,7 +411,7 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
   if (forced) {
     Flags.include(TElementFlag::efLineBreak);
     if (Text != u"\n") {
-      Text = u"\n";
+      Text.assign(1, u'\n');
       TextRuns->Clear();
       SplitTextRuns(Text, *TextRuns, nullptr);
     }
