@@ -49,8 +49,15 @@ float Width(const THtLineBlock* B) {
   return std::fabs(B->LogicalWidth);
 }
 
+// Whole pixels of a float, within a range any layout can hold (absurd lengths
+// from style text, such as a tab stop of 1e19px, must not overflow).
+int32_t ClampI(float V) {
+  if (!(V == V)) return 0;
+  return int32_t(std::clamp(V, -1.0e9f, 1.0e9f));
+}
+
 int32_t RoundI(float V) {
-  return int32_t(std::nearbyint(V));
+  return ClampI(std::nearbyint(V));
 }
 
 // The owner's text-align with start and end resolved.
@@ -912,7 +919,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     else PenX -= Width(b);
   }
   PenX = std::fabs(PenX);
-  l.Width = int32_t(std::ceil(PenX - 0.001f));
+  l.Width = ClampI(std::ceil(PenX - 0.001f));
   CalcLineMetrics(FirstBox, lastVisible, LS);
 
   if (blockLine || blockRun) {
@@ -928,7 +935,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     run->LogicalWidth = e->CalcWidth();
     run->LogicalHeight = e->CalcHeight();
     l.Height = std::max(l.Height, e->CalcHeight());
-    l.Width = int32_t(std::ceil(run->LogicalWidth));
+    l.Width = ClampI(std::ceil(run->LogicalWidth));
     l.BottomMargin = 0;
     l.LeftOffset = 0;
     ContentWidth = std::max(ContentWidth, l.Width);

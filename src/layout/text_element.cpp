@@ -462,8 +462,8 @@ THtLineBlock* TTextElement::CutBlock(THtLineBlock* LB, int32_t A, float W) {
 THtLineBlock* TTextElement::SplitBlock(THtLineBlock* LB, float Offset) {
   if (!LB || LB->Count < 2 || std::fabs(LB->LogicalWidth) < 8) return LB;
   const float avg = LB->LogicalWidth / float(LB->Count);
-  int32_t a = avg > 0 ? int32_t(std::nearbyint(Offset / avg)) : 1;
-  a = std::clamp(a, 1, LB->Count - 1);
+  const double guess = avg > 0 ? std::nearbyint(double(Offset) / avg) : 1;
+  int32_t a = int32_t(std::clamp(guess, 1.0, double(LB->Count - 1)));
   float w = TextWidth(Text, LB->Start, a);
   if (Offset < w) {
     while (a > 0 && Offset < w) {
