@@ -629,6 +629,10 @@ bool TFlow::CalcLines() {
     hasRTL = false;
   };
   beginLine();
+  // How often the current line moved down beside floats (bounded: a float of
+  // absurd height must not keep it searching).
+  constexpr int kMaxLowerings = 64;
+  int lowered = 0;
   for (;;) {
     THtLineBlock* breakAfter = nullptr;
     THtLineBlock* breakAnywhere = nullptr;
@@ -745,7 +749,7 @@ bool TFlow::CalcLines() {
         y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY, std::max(1.0f, ls.MarginHeight()),
                                            nullptr, l, rr, false, false);
       }
-      if (y > PenY) {
+      if (y > PenY && ++lowered <= kMaxLowerings) {
         // The same line, lower down where it fits beside the floats.
         PenY = y;
         Lines[size_t(Line)].Y = y;
@@ -808,6 +812,7 @@ bool TFlow::CalcLines() {
     TabEnd = -1;
     NextLine();
     beginLine();
+    lowered = 0;
   }
   return result;
 }
