@@ -7,6 +7,7 @@
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/flow.h"
 #include "layout/style_objects.h"
 #include "script/script_values.h"
 #include "script/script_xml.h"
@@ -30,8 +31,28 @@ void ForgetDocument(TStyledHTMLNode* N) {
 
 }  // namespace
 
+void TElement::ReleaseRuns() noexcept {
+  if (FRunsReleased) return;
+  std::vector<THtNode*> todo{this};
+  while (!todo.empty()) {
+    THtNode* n = todo.back();
+    todo.pop_back();
+    auto* e = dynamic_cast<TElement*>(n);
+    if (e && e->FRunsReleased) continue;
+    if (e) {
+      e->FRunsReleased = true;
+      for (int32_t i = 0; i < e->LineBlocks.Count(); ++i) e->LineBlocks.GetBlock(i)->Release();
+      for (TStyledHTMLNode* p : {e->Before.get(), e->After.get()})
+        if (p) todo.push_back(p);
+    }
+    for (int32_t i = 0; i < n->Count(); ++i) todo.push_back(n->GetNode(i));
+  }
+}
+
 TElement::~TElement() {
   Flags.include(TElementFlag::efDestroying);
+  // Every run of the subtree leaves its chain now, while all of them exist.
+  ReleaseRuns();
   // Scripts holding the element's handle see nothing from now on.
   if (FHasScriptHandle) ScriptObjects::Forget(static_cast<THtNode*>(this));
   // The document's own pseudo-elements are freed below, when only its element

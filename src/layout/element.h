@@ -29,6 +29,7 @@
 #include "layout/doc_selection.h"
 #include "layout/element_animations.h"
 #include "layout/element_events.h"
+#include "layout/line_blocks.h"
 
 namespace ht {
 
@@ -44,6 +45,9 @@ class TCSSStyleSheet;
 class TCSSWeightList;
 class TElementStyle;
 class TAbstractAnimation;
+class TFlow;
+class THtFont;
+struct THtDrawInfo;
 
 class TElement : public TStyledHTMLNode {
   HT_NODE_CLASS(TElement);
@@ -228,6 +232,52 @@ class TElement : public TStyledHTMLNode {
     return FEventListeners.get();
   }
 
+  // --- box building and inline layout
+  // The element's runs (owned): the opening and closing runs of an inline
+  // element, the one run of an atomic or block box, the text runs of a text.
+  THtLineBlocks LineBlocks;
+  // The line builder of the element's own content (owned), or null.
+  std::unique_ptr<TFlow> SelfFlow;
+  float ContentWidth = 0, ContentHeight = 0;
+  // Builds the element's runs into Flow (the container's line builder; null:
+  // built but not appended).
+  virtual void CalcBoxes(TFlow* Flow);
+  // CalcBoxes(Flow) of every displayed child in order.
+  virtual void CalcChildBoxes(TFlow* Flow);
+  void CalcBlockBoxes(TFlow* Flow);
+  void CalcInlineBoxes(TFlow* Flow);
+  // The own line builder, created when missing.
+  TFlow& EnsureSelfFlow();
+  // Folds the element's own width limits into its flow's content widths.
+  virtual void UpdateMinMaxWidths(float AMinWidth, float AMaxWidth);
+  // The intrinsic size of a replaced element, and whether its ratio holds.
+  virtual bool HasIntrinsicSize(float& W, float& H, bool& HasRatio) {
+    (void)W, (void)H, (void)HasRatio;
+    return false;
+  }
+  // Lays out the element's own flow in its inner width; true when that changed
+  // the element's size or its lines.
+  virtual bool CalcLayout();
+  // Moves the element's box to its first run (atomic boxes and floats).
+  virtual void PositionElement(THtLineBlock* LB);
+  // The first run (null without runs); the last and the last visible run of
+  // the element's text (for elements that are not text: of their last text
+  // descendant, else their first run).
+  THtLineBlock* FirstRun() const;
+  virtual THtLineBlock* LastRun() const;
+  virtual THtLineBlock* LastVisibleRun() const;
+  // The line of the first run / of the last run that is not hidden (0 without runs).
+  int32_t StartLine() const override;
+  int32_t EndLine() const override;
+  // The content widths of the own flow (0 without one).
+  float MinContentWidth() const override;
+  float MaxContentWidth() const override;
+  // The topmost run under (X, Y) of an element matching ATag ("*": any element
+  // with a tag) and AStyleClass, searched from this element down; Res keeps its
+  // value when nothing is found.
+  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass,
+                      THtLineBlock*& Res, const THtDrawInfo& DI, bool Outside = false);
+
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
   // take values between their neighbours without renumbering.
@@ -248,6 +298,10 @@ class TElement : public TStyledHTMLNode {
   // a clean tree).
   bool FDirtyBelow = true;
   void MarkDirtyAbove() noexcept;
+  // The runs of the subtree were taken out of their chains (the first element
+  // of a freed subtree does it for all of it, while every element is whole).
+  bool FRunsReleased = false;
+  void ReleaseRuns() noexcept;
 
   // The rules of one pseudo-element (pcBefore or pcAfter) into L; false when
   // no rule can match.
@@ -268,12 +322,98 @@ class TTextElement : public TElement {
   HT_NODE_CLASS(TTextElement);
 
  public:
+  TTextElement() noexcept;
+  ~TTextElement() override;
   bool IsText() const override { return true; }
-  int32_t FirstChar() const override { return Content().empty() ? 0 : 1; }
-  int32_t LastChar() const override { return int32_t(Content().size()); }
+  // Once laid out, from the runs: the first run's Start, and the last run's
+  // last character (within the content); 0 without runs. Before the first box
+  // building, 1 and the content's length (0 and 0 when empty).
+  int32_t FirstChar() const override;
+  int32_t LastChar() const override;
+  // The same over the runs that are not hidden; 0 when there are none.
+  int32_t FirstVisibleChar() const;
+  int32_t LastVisibleChar() const;
   // The selected part of the text, unescaped: all of it when the element is fully
   // selected; empty outside the selection.
   String SelectedHTMLText() const;
+
+  // --- text and runs
+  // A forced line break ("br", or marked efLineBreak).
+  bool IsForcedBreak() const;
+  void SetContent(StringView Value) override;
+  // Content typed by an editor: under white-space other than pre and pre-wrap,
+  // spaces that collapsing would swallow become no-break spaces (a leading one
+  // next to a block or at a line start, a trailing one next to a block, one of
+  // each pair of spaces).
+  void SetAndPrepareContent(StringView S);
+  // "\r\n" for a forced line break, else the visible text once laid out (the
+  // content before); under white-space normal line feeds become spaces.
+  String GetInnerText() override;
+  String GetRawInnerText() override;
+  bool HasCustomWriters() const noexcept override { return true; }
+  // "<br/>" for a forced line break without attributes.
+  void FastInnerHTML(TFastString& FS) override;
+  // Characters the element adds to the running text: 2 for a forced line
+  // break, else its visible length.
+  int32_t AbsolutePositionDelta() const;
+  // Prepares the text, measures it and appends its runs to Flow.
+  void CalcBoxes(TFlow* Flow) override;
+  bool CalcLayout() override { return FirstRun() != nullptr; }
+  // Makes Font current (remeasuring the runs when needed); true when a new
+  // font was taken.
+  bool ApplyFont();
+  // The element's line height in pixels (never below the font's).
+  float LineHeight() const;
+  // Width of Alength characters of s from the 1-based AFirstChar (-1: to the
+  // end); 0 for an empty string, no length or a font of size 0.
+  float TextWidth(StringView s, int32_t AFirstChar, int32_t Alength) const;
+  THtLineBlock* LastRun() const override;
+  THtLineBlock* LastVisibleRun() const override;
+  // The last run whose Start <= CharIndex (the first run when before all).
+  THtLineBlock* CharBlock(int32_t CharIndex) const;
+  int32_t VisibleLength() const;
+  String VisibleText() const;
+  // Index in LineBlocks of CharBlock(n), moved back over hidden runs.
+  int32_t CharBlockIndex(int32_t n) const;
+  // The text position of the AVisibleIndex-th visible character (1-based;
+  // hidden runs skipped); the length of Text + 1 past the end.
+  int32_t CharIndex(int32_t AVisibleIndex) const;
+  // The same walk over the runs' visible lengths; LastVisibleChar + 1 past the end.
+  int32_t CharIndexOfVisible(int32_t a) const;
+  // The visible position (1-based) of a text position; past the end, the
+  // visible length + 1.
+  int32_t VisibleCharIndex(int32_t ACharIndex) const;
+  // The rectangle of the element's runs on its Line-th line (from StartLine);
+  // all zero when it has none there.
+  TRectF Rects(int32_t Line) const override;
+  // The caret position in run LB nearest to the point (element coordinates):
+  // never inside a surrogate pair or before an Arabic combining mark.
+  int32_t NearestSpace(float X, float Y, THtLineBlock* LB) const;
+  // Cuts LB where Offset pixels of it end (not for a run of under 2 characters
+  // or narrower than 8 pixels); the second part, or LB when nothing was cut.
+  THtLineBlock* SplitBlock(THtLineBlock* LB, float Offset);
+  // Cuts LB after CharPos characters; LB when CharPos is 0 or less, or when it
+  // leaves nothing for the second part.
+  THtLineBlock* SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos);
+
+  // The laid-out text: the content after text-transform.
+  String Text;
+  std::unique_ptr<THtTextRuns> TextRuns;
+  int32_t FirstRunIndex = 0, LastRunIndex = -1;
+  THtFont* Font = nullptr;
+  bool Empty = true;
+  bool TextPrepared = false;
+  bool FontChanged = true;
+  bool LeftIsBlock = false, RightIsBlock = false, NearBlock = false;
+  THtTextStyle TextStyle;
+
+ private:
+  void PrepareText();
+  void MeasureRuns();
+  void MeasureSpaces();
+  void CreateBlocks(TFlow* Flow);
+  THtLineBlock* CutBlock(THtLineBlock* LB, int32_t A, float W);
+  float FontScale() const;
 };
 
 enum class THtQuirksMode : uint8_t { qmAuto, qmDocType, qmQuirks };

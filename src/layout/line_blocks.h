@@ -24,8 +24,7 @@ class TElement;
 class THtLineBlock : public THtTextRun {
  public:
   explicit THtLineBlock(TElement* AE = nullptr) : E(AE) {}
-  // Leaves its chain, unless the container of its element is being freed (then
-  // the whole chain goes).
+  // Leaves its chain (unless it was released).
   ~THtLineBlock() override;
   THtLineBlock(const THtLineBlock&) = delete;
   THtLineBlock& operator=(const THtLineBlock&) = delete;
@@ -44,6 +43,12 @@ class THtLineBlock : public THtTextRun {
   void SetPreviousBlock(THtLineBlock* Value);
   // Takes the block out of its chain, joining its neighbours.
   void RemoveFromFlow();
+  // Takes the block out of its chain for good: its element is being freed, and
+  // the block is then freed without touching any other block.
+  void Release() noexcept {
+    RemoveFromFlow();
+    FReleased = true;
+  }
 
   // --- geometry (vertical writing swaps the axes)
   bool Vertical() const;
@@ -76,6 +81,35 @@ class THtLineBlock : public THtTextRun {
   // (the line builder sets those).
   void UpdateFlags();
 
+  // The white-space that rules breaks around the block: pre-line for a forced
+  // line break, nowrap for a box that is not inline-level, else the element's.
+  TWhiteSpace WhiteSpace() const;
+  bool CanBreakBefore() const;
+  bool CanBreakAfter() const;
+
+  // --- navigation across nested flows (null at the ends)
+  // The next block in reading order: into an element's own flow, along the
+  // chain, and out of a nested chain to the block after its element.
+  THtLineBlock* Next() const;
+  THtLineBlock* Previous() const;
+  // The last block of the nested chains below this block's element (itself
+  // when it has none).
+  THtLineBlock* Last() const;
+  // Next / Previous until a block that is not hidden, is a line element, is not
+  // a text block of zero characters and does not belong to an out-of-flow element.
+  THtLineBlock* NextVisible() const;
+  THtLineBlock* PreviousVisible() const;
+  // The earliest visible block on this block's line (not past a line break).
+  THtLineBlock* LineStart() const;
+  // The last visible block on this block's line (the line break when the line
+  // ends with a box and a break).
+  THtLineBlock* LineEnd() const;
+  // Both elements have the same container.
+  bool SameBlock(const THtLineBlock* ABlock) const;
+  // Both blocks lie on one line of one flow (counting the lines of nested
+  // inline content in their container).
+  bool SameLine(const THtLineBlock* ABlock) const;
+
   // The word around this block: back over letters and inline markers, forward
   // over letters, digits and inline markers. False unless plain text.
   bool GetWord(struct THtWord& W);
@@ -83,6 +117,7 @@ class THtLineBlock : public THtTextRun {
  private:
   THtLineBlock* FNextBlock = nullptr;
   THtLineBlock* FPreviousBlock = nullptr;
+  bool FReleased = false;
 };
 
 // A word as its first and last block, linked through NextBlock.
@@ -107,6 +142,15 @@ class THtLineBlocks {
   // The first block on Line; null when none.
   THtLineBlock* GetLineBlock(int32_t Line) const;
   int32_t Count() const { return int32_t(FItems.size()); }
+  int32_t IndexOf(const THtLineBlock* B) const;
+  // Frees the block at Index (it leaves its chain).
+  void Delete(int32_t Index);
+  // Frees the blocks from Index to the end.
+  void Truncate(int32_t Index);
+  // Moves the block at CurIndex to NewIndex.
+  void Move(int32_t CurIndex, int32_t NewIndex);
+  // Inserts a new block of E at Index.
+  THtLineBlock* InsertBlock(int32_t Index, TElement* E);
   void Clear();
 
  private:

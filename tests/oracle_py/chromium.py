@@ -23,10 +23,12 @@ def load(path, script):
         return with_script(f.read(), script)
 
 
-def results(page, window_size=None):
+def results(page, window_size=None, extra_args=None):
     """Lays out the HTML text PAGE in headless Chromium, with a window of
     WINDOW_SIZE ("W,H") or Chromium's default, and returns the items its script
-    left in body's data-result attribute. Exits when there are none."""
+    left in body's data-result attribute. Exits when there are none. EXTRA_ARGS
+    are passed on to Chromium (e.g. a virtual time budget that lets web fonts
+    load before the DOM is dumped)."""
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, 'page.html')
         with open(path, 'w', encoding='utf-8') as f:
@@ -35,6 +37,7 @@ def results(page, window_size=None):
                 '--disable-background-networking', '--user-data-dir=' + os.path.join(d, 'profile')]
         if window_size:
             args.append('--window-size=' + window_size)
+        args += extra_args or []
         out = subprocess.run(args + ['--dump-dom', 'file://' + path],
                              capture_output=True, text=True, timeout=120).stdout
     m = re.search(r'data-result="([^"]*)"', out)

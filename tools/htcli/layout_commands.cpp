@@ -1,5 +1,8 @@
 // Layout engine commands: the document a page becomes.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/flow.h"
 
 namespace {
 
@@ -60,7 +64,119 @@ void DumpElements(const THtNode& Root, std::string& out, bool Content) {
   }
 }
 
+// A test-canvas document of the configuration, parsed from the file's bytes
+// the way a document loads them.
+std::unique_ptr<THtDocument> LoadDocument(const std::string& Path, THtEngineConfig& Config) {
+  const std::string bytes = htcli::ReadFileBytes(Path);
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  String text = DecodeHtmlBytes(bytes, encoding, codepage);
+  Config.Start();
+  auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  doc->Parse(std::move(text), encoding, codepage);
+  return doc;
+}
+
+// One word of laid-out text: the line of the body's flow it is on, its left
+// edge in document pixels.
+struct TDocWord {
+  int32_t Line = 0;
+  float X = 0, Y = 0;
+  std::string Text;
+};
+
+// The line of the body's flow whose box holds the height Y (the last line
+// above it when none does).
+int32_t BodyLineAt(TFlow& Body, float Y) {
+  int32_t found = 0;
+  for (int32_t i = 0; i < Body.LineCount(); ++i) {
+    const THtLineInfo& l = *Body.GetLine(i);
+    if (l.Y - l.TopMargin <= Y + 0.5f) found = i;
+  }
+  return found;
+}
+
+// The words of Owner's flow and of the flows nested in it, whose content box
+// starts at (OX, OY) in document pixels. Consecutive runs of one text element
+// on one line, with no white space between them, make one word.
+void CollectWords(TElement* Owner, float OX, float OY, TFlow& Body, std::vector<TDocWord>& Out) {
+  if (!Owner->SelfFlow) return;
+  TFlow& f = *Owner->SelfFlow;
+  const THtLineBlock* prev = nullptr;
+  for (THtLineBlock* b = f.FirstBlock; b; b = b->NextBlock()) {
+    const bool word = b->IsText() && !b->IsHidden() && b->LogicalWidth >= 0 &&
+                      !b->Flags.contains(THtTextRunFlag::trfBlank) &&
+                      !b->Flags.contains(THtTextRunFlag::trfSpace) && !b->IsLineBreak();
+    if (word) {
+      const String t = b->Text();
+      if (prev && prev->E == b->E && prev->Line == b->Line && prev->NextBlock() == b) {
+        Out.back().Text += U8(t);
+      } else {
+        TDocWord w;
+        w.X = OX + b->Left;
+        w.Y = OY + b->Top;
+        w.Line = &f == &Body ? b->Line : BodyLineAt(Body, w.Y);
+        w.Text = U8(t);
+        Out.push_back(std::move(w));
+      }
+      prev = b;
+    } else {
+      if (!b->IsInlineMarker()) prev = nullptr;
+      if (!b->IsText() && !b->IsInlineMarker() && b->E != Owner && b->E->SelfFlow)
+        CollectWords(b->E, OX + b->E->OuterRect.Left + b->E->LeftDelta(),
+                     OY + b->E->OuterRect.Top + b->E->TopDelta(), Body, Out);
+    }
+    if (b == f.LastBlock) break;
+  }
+}
+
+std::string FormatPx(float V) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.2f", double(V));
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
 }  // namespace
+
+HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
+                    "lay out the body of FILE (test canvas) in a view WIDTH pixels wide; per "
+                    "word of its text: the line of the body it is on, its left edge and the word "
+                    "(\"LINE X WORD\"); then \"lines N\"") {
+  if (args.size() != 2) return 2;
+  char* end = nullptr;
+  const double width = strtod(args[1].c_str(), &end);
+  if (!end || *end || width <= 0 || width > 1e6) {
+    std::cerr << "doc-lines: WIDTH must be a positive number of pixels\n";
+    return 2;
+  }
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
+  doc->CalcStyle();
+  TElement* body = doc->Body();
+  if (!body) {
+    htcli::WriteStdout("lines 0\n");
+    return 0;
+  }
+  body->CalcEdges();
+  body->InnerWidth = std::max(0.0f, float(width) - body->InnerDeltaX() - body->OuterDeltaX());
+  body->CalcBoxes(nullptr);
+  body->CalcLayout();
+  std::vector<TDocWord> words;
+  int32_t lines = 0;
+  if (body->SelfFlow) {
+    CollectWords(body, body->LeftDelta(), body->TopDelta(), *body->SelfFlow, words);
+    lines = body->SelfFlow->FirstBlock ? body->SelfFlow->LineCount() : 0;
+  }
+  std::string out;
+  for (const TDocWord& w : words)
+    out += std::to_string(w.Line) + " " + FormatPx(w.X) + " " + w.Text + "\n";
+  out += "lines " + std::to_string(lines) + "\n";
+  htcli::WriteStdout(out);
+  return 0;
+}
 
 HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
                     "parse FILE into a layout document (test canvas); print its declarations, "
@@ -68,15 +184,9 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
                     "without blank texts and comments") {
   const bool tree = args.size() == 2 && args[0] == "--tree";
   if (args.size() != 1 && !tree) return 2;
-  const std::string bytes = htcli::ReadFileBytes(args.back());
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
-
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  config.Start();
-  THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(std::move(text), encoding, codepage);
+  const std::unique_ptr<THtDocument> loaded = LoadDocument(args.back(), config);
+  THtDocument& doc = *loaded;
 
   std::string out;
   if (tree) {
@@ -99,14 +209,9 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
                     "tag, id, display, position, z-index, stacking layers, flags, "
                     "pseudo-classes and ::before/::after text") {
   if (args.size() != 1) return 2;
-  const std::string bytes = htcli::ReadFileBytes(args[0]);
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  config.Start();
-  THtDocument doc(&TestCanvasClass(), false, &config);
-  doc.Parse(std::move(text), encoding, codepage);
+  const std::unique_ptr<THtDocument> loaded = LoadDocument(args[0], config);
+  THtDocument& doc = *loaded;
 
   std::string out;
   std::vector<std::pair<const THtNode*, int>> stack{{&doc, 0}};

@@ -1,0 +1,145 @@
+// TFlow: the line builder of one block container (its Owner).
+//
+// Box building appends the container's inline content to the flow as a chain
+// of line blocks (text runs, the opening and closing markers of inline
+// elements, atomic boxes, line breaks, floats, positioned and block children),
+// accumulating the container's minimum and maximum content widths on the way.
+// CalcLines breaks the chain into lines and CalcCurrentLine finishes each line:
+// bidirectional order, horizontal positions, justification, tab stops, line
+// height and baseline, vertical alignment, float avoidance and alignment.
+//
+// The flow owns only its line records; the blocks belong to their elements'
+// LineBlocks lists and are merely linked here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "css/css_enums.h"
+#include "layout/line_blocks.h"
+
+namespace ht {
+
+class TElement;
+class THtLanguage;
+class TBaseElementStyle;
+struct TCSSValue;
+
+// The drawing offsets passed down the draw and hit-test calls of the tree:
+// the z-index layer, the surface offset of the element's coordinate system and
+// the origin of the nearest positioned ancestor's padding box.
+struct THtDrawInfo {
+  int32_t ZIndex = 0;
+  float CX = 0, CY = 0;
+  float ACX = 0, ACY = 0;
+};
+
+// One line of a flow.
+struct THtLineInfo {
+  float Y = 0;  // top of the line box, below its top margin
+  float Height = 0;
+  float Ascent = 0;
+  float TopMargin = 0, BottomMargin = 0;
+  int32_t Width = 0;  // pen width of the content, rounded up
+  int32_t LeftOffset = 0, RightOffset = 0;
+  THAlign Align = THAlign::thInherit;
+  THtLineBlock* FirstBox = nullptr;
+  bool IsBlock = false;
+};
+using PHtLineInfo = THtLineInfo*;
+
+// What the runs of a line need above and below its baseline.
+struct THtLineSize {
+  float Ascent = 0, Descent = 0;
+  float MarginAscent = 0, MarginDescent = 0;
+  float AboveTop = 0, BelowBottom = 0;
+  float Inner = 0, Outer = 0;
+
+  float InnerHeight() const;
+  float MarginHeight() const;
+};
+
+class TFlow {
+ public:
+  explicit TFlow(TElement* AContainer);
+  TFlow(const TFlow&) = delete;
+  TFlow& operator=(const TFlow&) = delete;
+
+  // --- building the chain
+  // Empties the chain and starts the width accumulation at the text indent.
+  void Reset();
+  // Appends a run; false when the run was dropped (collapsed white space: it
+  // stays in its element's list, hidden, with width 0).
+  bool AddBlock(THtLineBlock* ABlock);
+  // Closes the min/max accumulation after the last run.
+  void UpdateMinMax();
+
+  // --- lines
+  // Rewinds the flow for a new layout pass.
+  void BeforeCalcLayout();
+  // Breaks the chain into lines and places every run; true when the layout of
+  // an atomic or block child changed. False for an empty chain.
+  bool CalcLines();
+  bool CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LineSize,
+                       float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL);
+  // Enters the element of Block into the line size; false when it does not count.
+  bool AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& LineSize);
+  // The pen position at which the tab run LB ends when it starts at X.
+  float CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X);
+  void NextLine();
+  // The record of line Index; outside 0 .. LineCount - 1 raises
+  // "flow line index out of range".
+  PHtLineInfo GetLine(int32_t Index);
+  int32_t LineCount() const { return int32_t(Lines.size()); }
+  PHtLineInfo CurrentLine() { return &Lines[size_t(Line)]; }
+  bool IsLineStart() const { return FirstBlock == nullptr; }
+  void UpdateContentRect(const TRectF& R);
+  void ShiftLine(int32_t Index, float dx, float dy);
+  // The owner's child nearest to x on Line (nil beyond 10000 pixels).
+  TElement* GetLineElement(int32_t ALine, float x) const;
+
+  std::vector<THtLineInfo> Lines;
+  float RunMinWidth = 0;
+  float LineMaxWidth = 0;
+  float LineFloatWidth = 0;
+  float PenX = 0;
+  float PenY = 0;
+  float ContentBottom = 0;
+  const TCSSValue* TabStops = nullptr;
+  bool DecimalTabPending = false;
+  int32_t Line = 0;
+  TElement* const Owner;
+  float MaxContentWidth = 0;
+  float MinWidth = 0;
+  int32_t TextIndent = 0;
+  int32_t ContentWidth = 0;
+  int32_t StartY = 0;
+  THtLineBlock* FirstBlock = nullptr;
+  THtLineBlock* LastBlock = nullptr;
+  THtLineBlock* FirstBlocktoPrint = nullptr;
+  THtLineBlock* LastBlocktoPrint = nullptr;
+  THtLineBlock* FirstNonPrintedBlock = nullptr;
+  TRectF ContentRect;
+
+ private:
+  float LineWidthAt(bool WithFloats, float Height) const;
+  float FloatTop = 0;
+  float TabEnd = -1;
+  TElement* FLastMeasured = nullptr;
+  const THtLanguage* FLanguage = nullptr;
+  bool FHasContent = false;
+  // The width of the text of a decimal-tab run up to its separator.
+  float DecimalAlignOffset(THtLineBlock* LB) const;
+  void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);
+  void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
+  void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
+  void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
+  bool HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth);
+  void CollapseTrailingSpace(THtLineBlock*& R);
+  void RestoreSpaceWidths(THtLineBlock* Start);
+};
+
+// The style that rules a run's element: its own, or its parent's for text.
+const TBaseElementStyle* RunStyle(const TElement* E);
+
+}  // namespace ht

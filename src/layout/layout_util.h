@@ -1,0 +1,59 @@
+// Small questions the inline layout asks of elements and their styles.
+#pragma once
+
+#include <initializer_list>
+
+#include "css/element_style.h"
+#include "layout/element.h"
+
+namespace ht {
+
+// The display of an element (text runs are inline).
+inline TDisplayStyle DisplayOf(const TElement* E) {
+  const TBaseElementStyle* s = E && !E->IsText() ? E->BaseStyle() : nullptr;
+  return s ? s->Display() : TDisplayStyle::dsInline;
+}
+
+inline bool OneOf(TDisplayStyle V, std::initializer_list<TDisplayStyle> L) {
+  for (TDisplayStyle d : L)
+    if (d == V) return true;
+  return false;
+}
+
+// Displays laid out as one atomic box inside a line.
+inline bool IsAtomicDisplay(TDisplayStyle D) {
+  using S = TDisplayStyle;
+  return D == S::dsInlineBlock || D == S::dsTableCell || D == S::dsInlineFlex ||
+         D == S::dsInlineTable;
+}
+
+inline bool IsInlineLevelDisplay(TDisplayStyle D) {
+  using S = TDisplayStyle;
+  return D == S::dsInline || D == S::dsInlineBlock || D == S::dsInlineFlex ||
+         D == S::dsInlineTable;
+}
+
+inline bool IsBlockLikeDisplay(TDisplayStyle D) {
+  using S = TDisplayStyle;
+  return D == S::dsBlock || D == S::dsTable || D == S::dsTableRow || D == S::dsTableRowGroup ||
+         D == S::dsListItem || D == S::dsFlex;
+}
+
+// The element starts a block formatting context of its own (its lines and
+// boxes keep clear of outside floats, and it contains its floats).
+bool AvoidsFloats(const TElement* E);
+// The element's declared line-height in pixels (a unitless number times its
+// font size); false for normal or none declared.
+bool SpecifiedLineHeight(const TElement* E, float& Px);
+// The scale factor of the surface the element's document draws on (1 outside one).
+float SurfaceScaleOf(const TElement* E);
+// The font size of the element in pixels.
+float OwnerFontSize(const TElement* E);
+
+}  // namespace ht
+
+namespace ht {
+// The block container whose flow holds the element's runs: the nearest
+// ancestor that is not an unfloated inline element (null for the root).
+TElement* FlowContainer(const TElement* E);
+}  // namespace ht

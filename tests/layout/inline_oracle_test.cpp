@@ -1,0 +1,99 @@
+// Line breaking and word positions against headless Chromium. A corpus of
+// inline layouts (white-space modes, alignment, padded spans, inline-blocks,
+// floats, line-height, vertical-align, right-to-left text, break-all) is laid
+// out by Chromium with a web font of the test canvas's metrics and by
+// `htcli doc-lines` with the test canvas: the line count, the words of each
+// line and each word's left edge (within 1 px) must agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+struct Word {
+  int Line = 0;
+  double X = 0;
+  std::string Text;
+};
+
+struct Layout {
+  std::vector<Word> Words;
+  int Lines = 0;
+};
+
+Layout Parse(const std::string& Text) {
+  Layout r;
+  std::istringstream in(Text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("lines ", 0) == 0) {
+      r.Lines = std::atoi(line.c_str() + 6);
+      continue;
+    }
+    std::istringstream l(line);
+    Word w;
+    l >> w.Line >> w.X;
+    l.get();
+    std::getline(l, w.Text);
+    r.Words.push_back(w);
+  }
+  return r;
+}
+
+// Cases where this engine's line building deliberately differs from CSS.
+const std::map<std::string, std::string> kDifferences = {
+    // A word that overflows a line shortened by a float moves the whole line
+    // down below the float instead of breaking before the word.
+    {"floatbreak", "a line that no longer fits beside a float moves below it"},
+};
+
+TEST(InlineLayoutOracle, LinesAndWordsAgreeWithChromium) {
+  std::string dir = testing::TempDir() + "inline_oracle_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  int status = 0;
+  const std::string theirs =
+      httest::RunCommand(std::string(httest::Python()) + " '" +
+                             httest::DataPath("chromium_lines.py") + "' '" +
+                             httest::DataPath("inline_corpus.txt") + "' '" + dir + "'",
+                         &status);
+  ASSERT_EQ(status, 0) << theirs;
+  // The sections of Chromium's answer, one per case.
+  std::vector<std::pair<std::string, std::string>> cases;  // "name width", lines
+  std::istringstream in(theirs);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("=== ", 0) == 0)
+      cases.push_back({line.substr(4), ""});
+    else if (!cases.empty())
+      cases.back().second += line + "\n";
+  }
+  ASSERT_GE(cases.size(), 20u);
+  int compared = 0;
+  for (const auto& [head, text] : cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    const std::string ours = httest::RunCommand(
+        httest::Htcli("doc-lines '" + dir + "/" + name + ".html' " + width), &status);
+    ASSERT_EQ(status, 0) << name;
+    if (kDifferences.count(name)) continue;
+    const Layout a = Parse(ours), b = Parse(text);
+    EXPECT_EQ(a.Lines, b.Lines) << name << "\n" << ours << "---\n" << text;
+    ASSERT_EQ(a.Words.size(), b.Words.size()) << name << "\n" << ours << "---\n" << text;
+    for (size_t i = 0; i < a.Words.size(); ++i) {
+      EXPECT_EQ(a.Words[i].Text, b.Words[i].Text) << name << " word " << i;
+      EXPECT_EQ(a.Words[i].Line, b.Words[i].Line) << name << " " << a.Words[i].Text;
+      EXPECT_LE(std::fabs(a.Words[i].X - b.Words[i].X), 1.0) << name << " " << a.Words[i].Text;
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared + int(kDifferences.size()), int(cases.size()));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
