@@ -954,13 +954,12 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     finish(objSlot, Variant());
     return;
   }
-  // The fields of a record a host member returned.
+  // The fields of a record a host member returned; a name that is no field
+  // gives the record itself.
   if (const THtRecordWrapper* w = obj.As<THtRecordWrapper>()) {
     const ReflectClass* rec = w->Value.Type() ? w->Value.Type()->Class() : nullptr;
     const ReflectField* field = rec ? rec->FindField(name) : nullptr;
-    if (!field)
-      RuntimeError(u"Field " + name + u" not found in record " + (rec ? rec->Name() : String()));
-    finish(objSlot, FromReflect(fParser, field->GetValueAt(w->Value.RecordData())));
+    finish(objSlot, field ? FromReflect(fParser, field->GetValueAt(w->Value.RecordData())) : value);
     return;
   }
   if (TScriptClass* sc = fParser->ScriptClassOf(obj.Class); sc && sc->GenericHandler) {
