@@ -281,7 +281,7 @@ Variant TScriptExpression::Calc() {
   if (!fCompiled) Compile();
   EnsureSlots();
   parser->CurrentExpression = this;
-  if (parser->StepBudget > 0 && --parser->StepBudget == 0) parser->FHalt = true;
+  parser->Step();
   if (parser->FHalt) return {};
   const int32_t base = RunStackCount;
   const int32_t last = fIsAssign ? ItemsCount() - 2 : ItemsCount() - 1;
@@ -760,8 +760,7 @@ void TScriptFunc::RunKind(THtScriptParser* parser, const ReflectObject& self, TS
     return;
   }
   // A function declared in the script.
-  if (RecursionDepth >= kMaxScriptRecursion)
-    parser->RaiseScriptError(u"Too deep recursion in function " + fName);
+  TScriptCallGuard depth(parser, fName);
   TExVariables& locals = *LocalVars;
   std::vector<Variant> saved;
   if (RecursionDepth > 0) {
