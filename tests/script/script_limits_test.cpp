@@ -32,12 +32,14 @@ std::string RunError(const std::string& text, THtScriptLimits limits = {}) {
   return {};
 }
 
-// A ring of n functions, each calling the next with a growing argument.
-std::string Ring(int n) {
+// A ring of n functions, each calling the next with a growing argument, until the
+// argument reaches stop (0: never).
+std::string Ring(int n, int stop = 0) {
   std::string text;
   for (int i = 0; i < n; ++i)
-    text += "function f" + std::to_string(i) + "(n: integer): integer;\nbegin\n  result := f" +
-            std::to_string((i + 1) % n) + "(n + 1);\nend;\n";
+    text += "function f" + std::to_string(i) + "(n: integer): integer;\nbegin\n  " +
+            (stop ? "if n >= " + std::to_string(stop) + " then result := n else " : "") +
+            "result := f" + std::to_string((i + 1) % n) + "(n + 1);\nend;\n";
   return text + "x := f0(1);\n";
 }
 
@@ -81,10 +83,12 @@ void OnSmallStack(size_t stackSize, void (*fn)(void*), void* arg) {
 }
 
 TEST(ScriptLimits, TheNativeStackOfTheThreadBoundsTheDepth) {
-  // Far fewer than the call limit fit in 384 KB: the stack itself is measured.
+  // 900 calls stay under the call limit but do not fit in 384 KB: the stack itself
+  // is measured.
+  EXPECT_EQ(RunError(Ring(8, 100)), "");
   std::string error;
   OnSmallStack(
-      384 << 10, [](void* e) { *static_cast<std::string*>(e) = RunError(Ring(8)); }, &error);
+      384 << 10, [](void* e) { *static_cast<std::string*>(e) = RunError(Ring(8, 900)); }, &error);
   EXPECT_TRUE(StartsWith(error, "Too deep recursion in function f")) << error;
 }
 
