@@ -3,9 +3,10 @@
 // A run is one way into a program's code: its main block, a function the host
 // calls (an event handler), a timer or a background call. Each run may use at most
 // StepBudget steps (expression evaluations and loop rounds) and TimeBudget
-// milliseconds; past either the run ends with a script error. Timers and
-// background calls started by a timer or a background call continue its run: a
-// chain of them shares one budget, so a timer that re-arms itself ends too.
+// milliseconds; past either the run ends with a script error. The completion
+// function of a background call, and timers and background calls started by a
+// timer or a background call, continue its run: a chain of them shares one
+// budget, so a timer that re-arms itself ends too.
 #pragma once
 
 #include <chrono>
