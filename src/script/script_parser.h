@@ -223,8 +223,8 @@ class THtScriptParser {
   // chain's, when this run is a timer or background call; else none.
   std::shared_ptr<THtRunBudget> ChainBudget() const { return chainRun_ ? runBudget_ : nullptr; }
   // Errors of background functions, timers and completion functions (they have no
-  // caller to raise to), on the main thread; without a handler those of timers and
-  // completion functions go to the console as errors.
+  // caller to raise to), on the main thread; without a handler they go to the
+  // console as errors.
   std::function<void(const String& message)> OnAsyncError;
   String Script;
   TExVariables Vars;

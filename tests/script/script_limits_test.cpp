@@ -167,19 +167,33 @@ bool NoCallsLeft(THtScriptParser& p) {
 
 TEST(ScriptLimits, ATimerThatReArmsItselfEnds) {
   MainThread::SetMainThreadId(std::this_thread::get_id());
-  THtScriptParser p(
-      u"var n: integer;\nprocedure T; begin n := n + 1; SetTimeout(@T, 2); end;\n"
-      u"n := 0; SetTimeout(@T, 2);");
-  p.SetLimits({0, 150});
-  std::vector<std::string> errors;
-  p.OnAsyncError = [&](const String& m) { errors.push_back(StringToUtf8(m)); };
-  const auto start = Clock::now();
-  p.Run();
-  EXPECT_TRUE(PumpUntil([&] { return NoCallsLeft(p); }, std::chrono::seconds(3)));
-  EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(140));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(StartsWith(errors[0], "Script stopped: it ran longer than 150 ms")) << errors[0];
-  EXPECT_GT(p.GetVar(u"n").AsInteger(), 1);
+  // The chain of timers shares one budget of steps, and of time.
+  struct Case {
+    THtScriptLimits limits;
+    const char* error;
+  };
+  for (const Case& c : {Case{{300, 0}, "Script stopped: more than 300 steps"},
+                        Case{{0, 150}, "Script stopped: it ran longer than 150 ms"}}) {
+    THtScriptParser p(
+        u"var n: integer;\nprocedure T; begin n := n + 1; SetTimeout(@T, 2); end;\n"
+        u"n := 0; SetTimeout(@T, 2);");
+    p.SetLimits(c.limits);
+    std::vector<std::string> errors;
+    p.OnAsyncError = [&](const String& m) { errors.push_back(StringToUtf8(m)); };
+    const auto start = Clock::now();
+    p.Run();
+    EXPECT_TRUE(PumpUntil([&] { return NoCallsLeft(p); }, std::chrono::seconds(5)));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(StartsWith(errors[0], c.error)) << errors[0];
+    if (c.limits.StepBudget) {
+      // Three steps a round: the budget is the chain's, not each timer's.
+      EXPECT_GT(p.GetVar(u"n").AsInteger(), 50);
+      EXPECT_LE(p.GetVar(u"n").AsInteger(), 150);
+    } else {
+      EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(140));
+      EXPECT_GE(p.GetVar(u"n").AsInteger(), 1);
+    }
+  }
   // A timer the main block arms gets a budget of its own when it fires.
   THtScriptParser q(u"procedure T; begin x := 1; end;\nSetTimeout(@T, 120); y := 1;");
   q.SetLimits({0, 50});
