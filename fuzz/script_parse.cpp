@@ -1,7 +1,8 @@
 // Outside script text through the tokenizer, the expression parser and the
 // program parser, then run with an evaluation budget: no crash, no out-of-bounds
 // access, no endless run, only the script language's own errors. Parsed programs
-// are also translated to JavaScript.
+// are also translated to JavaScript. The budget bounds each run of the program
+// and of the timers it starts.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The whole text as a program, run with a budget of evaluations.
   try {
     THtScriptParser program(text);
-    program.StepBudget = 2000;
+    program.SetLimits({2000, 1000});
     program.Restricted = true;  // outside text: no files, folders or native calls
     program.Parse();
     try {

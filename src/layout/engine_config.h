@@ -25,6 +25,7 @@
 #include "core/base/string.h"
 #include "core/html/element_classes.h"
 #include "layout/binding.h"
+#include "script/script_limits.h"
 
 namespace ht {
 
@@ -174,6 +175,11 @@ class THtEngineConfig {
   IHtBinding& Binding() const { return *FBinding; }
   // Replaces the binding; only before any document of the configuration exists.
   void SetBinding(std::unique_ptr<IHtBinding> Value);
+
+  // The limits each run of a document's scripts has (the main block, each event
+  // handler, timer and background call): steps and milliseconds, 0 for none. The
+  // host may change them; the next run uses the new values.
+  THtScriptLimits ScriptLimits = THtScriptLimits::Document();
 
  private:
   std::unique_ptr<IHtBinding> FBinding;

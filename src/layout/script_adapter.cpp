@@ -2,6 +2,7 @@
 
 #include "core/base/str_utils.h"
 #include "layout/element.h"
+#include "layout/engine_config.h"
 #include "script/script_parser.h"
 #include "script/script_values.h"
 
@@ -15,9 +16,18 @@ THtScriptParser& THtLanguageScriptAdapter::Program() {
     FProgram = std::make_unique<THtScriptParser>(FText);
     FProgram->Restricted = true;
     FProgram->AllowNativeCalls = false;
+    FProgram->SetLimits(Limits);
     FProgram->Run();
   }
   return *FProgram;
+}
+
+void THtLanguageScriptAdapter::UseLimitsOf(const TElement* Element) {
+  if (const THtDocument* d = Element ? Element->Document() : nullptr) Limits = d->Config().ScriptLimits;
+  if (FProgram) {
+    std::lock_guard<std::recursive_mutex> running(FProgram->RunLock);  // a worker may read them
+    FProgram->SetLimits(Limits);
+  }
 }
 
 void THtLanguageScriptAdapter::AddScript(StringView Script, StringView ScriptType) {
@@ -30,6 +40,7 @@ void THtLanguageScriptAdapter::AddScript(StringView Script, StringView ScriptTyp
 }
 
 void THtLanguageScriptAdapter::Run(TElement* Element, StringView Event, StringView Code) {
+  UseLimitsOf(Element);
   THtScriptParser& p = Program();
   p.SetVar(u"Sender", Element ? Element->ScriptHandle() : Variant::Null());
   p.SetVar(u"EventName", Variant(String(Event)));
@@ -38,13 +49,15 @@ void THtLanguageScriptAdapter::Run(TElement* Element, StringView Event, StringVi
 }
 
 void THtLanguageScriptAdapter::RunFunction(TElement* Element, THtScriptObject Handler) {
+  UseLimitsOf(Element);
   THtScriptParser& p = Program();
   p.SetVar(u"Sender", Element ? Element->ScriptHandle() : Variant::Null());
   p.RunFunction(const_cast<TScriptFunc*>(static_cast<const TScriptFunc*>(Handler)), {});
 }
 
-Variant THtLanguageScriptAdapter::RunFunction(TElement*, StringView Func,
+Variant THtLanguageScriptAdapter::RunFunction(TElement* Element, StringView Func,
                                               std::vector<Variant> Params) {
+  UseLimitsOf(Element);
   return Program().RunFunctionIfExists(Func, std::move(Params));
 }
 

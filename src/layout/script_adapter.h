@@ -4,12 +4,16 @@
 // from outside, so the program runs in the restricted profile (no file, folder,
 // process, network or native calls unless the host names them in AllowedNames).
 // Event code runs as a function body with the variables Sender (the element) and
-// EventName; elements reach scripts as checked object handles.
+// EventName; elements reach scripts as checked object handles. Each run (the main
+// block, each event handler, timer and background call) has the limits of the
+// element's document's configuration (ScriptLimits), else the adapter's own, and
+// ends with a script error past them.
 #pragma once
 
 #include <memory>
 
 #include "layout/element_events.h"
+#include "script/script_limits.h"
 
 namespace ht {
 
@@ -35,7 +39,12 @@ class THtLanguageScriptAdapter : public THtScriptAdapter {
   // first use (scripts added later are left out).
   THtScriptParser& Program();
 
+  // The limits of runs that no document's configuration gives.
+  THtScriptLimits Limits = THtScriptLimits::Document();
+
  private:
+  // The element's document's limits become the adapter's and the program's.
+  void UseLimitsOf(const TElement* Element);
   std::unique_ptr<THtScriptParser> FProgram;
   String FText;
 };

@@ -69,6 +69,13 @@ bool SameFunction(const Variant& a, const Variant& b) {
   return a.VarType() == varObject && b.VarType() == varObject && a.AsObject() == b.AsObject();
 }
 
+void ReportError(THtScriptParser* parser, const String& message) {
+  if (parser->OnAsyncError)
+    parser->OnAsyncError(message);
+  else if (parser->OnConsoleLog)
+    parser->OnConsoleLog(cmtError, message);
+}
+
 // On the main thread: the completion of a call.
 void ExecAfter(const std::shared_ptr<THtAsyncHub>& hub, const std::shared_ptr<THtAsync>& a) {
   THtScriptParser* parser = nullptr;
@@ -79,6 +86,10 @@ void ExecAfter(const std::shared_ptr<THtAsyncHub>& hub, const std::shared_ptr<TH
     std::erase(hub->Threads, a);
     if (a->Cleared) return;
   }
+  if (!a->Error.empty()) {
+    ReportError(parser, a->Error);
+    return;
+  }
   TScriptFunc* after = ResolveFunction(a->After);
   if (!after) return;
   std::vector<Variant> params;
@@ -88,9 +99,11 @@ void ExecAfter(const std::shared_ptr<THtAsyncHub>& hub, const std::shared_ptr<TH
     params.push_back(a->Res);
   }
   try {
+    std::lock_guard<std::recursive_mutex> running(parser->RunLock);
+    THtScriptParser::RunScope scope(*parser, &a->Chain);
     parser->RunFunction(after, std::move(params));
   } catch (const Exception& e) {
-    if (parser->OnConsoleLog) parser->OnConsoleLog(cmtError, e.Message());
+    ReportError(parser, e.Message());
   }
 }
 
@@ -111,9 +124,13 @@ void Work(std::shared_ptr<THtAsyncHub> hub, std::shared_ptr<THtAsync> a) {
     if (parser) {
       try {
         std::lock_guard<std::recursive_mutex> running(parser->RunLock);
+        THtScriptParser::RunScope scope(*parser, &a->Chain);
         if (TScriptFunc* f = ResolveFunction(a->Func)) a->Res = parser->RunFunction(f, a->Params);
-      } catch (...) {
+      } catch (const Exception& e) {
         a->Res = Variant::Null();  // a failed background function calls nothing
+        a->Error = e.Message();
+      } catch (...) {
+        a->Res = Variant::Null();
       }
       std::lock_guard<std::mutex> g(hub->Lock);
       --hub->Busy;
@@ -143,6 +160,7 @@ void Start(THtScriptParser* p, std::shared_ptr<THtAsync> a) {
     hub->Threads.push_back(a);
   }
   a->Res = Variant::Null();
+  a->Chain = p->ChainBudget();
   std::thread(Work, hub, a).detach();
 }
 

@@ -10,8 +10,10 @@
 //
 // A program's state is not shared between threads at the same time: background
 // functions take the program's run lock, so they run while no other script code
-// of that program runs (the main block holds the lock while it runs). A program
-// that is destroyed waits for a background function that is running.
+// of that program runs (the main block holds the lock while it runs). Each runs
+// under the program's limits, so one that runs too long ends and gives the lock
+// back. A program that is destroyed waits for a background function that is
+// running.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +23,7 @@
 
 #include "core/values/reflect.h"
 #include "core/values/variant.h"
+#include "script/script_limits.h"
 
 namespace ht {
 
@@ -41,6 +44,10 @@ class THtAsync {
   Variant After;  // the completion function
   int32_t SleepTime = 0;
   bool Cleared = false;  // guarded by the hub's lock
+  // The budget this call continues (script_limits.h): the run that started it when
+  // that run was itself a timer or background call; else made when the call runs.
+  std::shared_ptr<THtRunBudget> Chain;
+  String Error;  // the message of a failed background function
 
   // Wakes a waiting timer.
   void Signal();

@@ -281,7 +281,7 @@ Variant TScriptExpression::Calc() {
   if (!fCompiled) Compile();
   EnsureSlots();
   parser->CurrentExpression = this;
-  if (parser->StepBudget > 0 && --parser->StepBudget == 0) parser->FHalt = true;
+  parser->Step();
   if (parser->FHalt) return {};
   const int32_t base = RunStackCount;
   const int32_t last = fIsAssign ? ItemsCount() - 2 : ItemsCount() - 1;
@@ -760,8 +760,7 @@ void TScriptFunc::RunKind(THtScriptParser* parser, const ReflectObject& self, TS
     return;
   }
   // A function declared in the script.
-  if (RecursionDepth >= kMaxScriptRecursion)
-    parser->RaiseScriptError(u"Too deep recursion in function " + fName);
+  TScriptCallGuard depth(parser, fName);
   TExVariables& locals = *LocalVars;
   std::vector<Variant> saved;
   if (RecursionDepth > 0) {
@@ -954,13 +953,12 @@ void TScriptExpression::CallMember(TExItem& item, int32_t itemIndex, int32_t bas
     finish(objSlot, Variant());
     return;
   }
-  // The fields of a record a host member returned.
+  // The fields of a record a host member returned; a name that is no field
+  // gives the record itself.
   if (const THtRecordWrapper* w = obj.As<THtRecordWrapper>()) {
     const ReflectClass* rec = w->Value.Type() ? w->Value.Type()->Class() : nullptr;
     const ReflectField* field = rec ? rec->FindField(name) : nullptr;
-    if (!field)
-      RuntimeError(u"Field " + name + u" not found in record " + (rec ? rec->Name() : String()));
-    finish(objSlot, FromReflect(fParser, field->GetValueAt(w->Value.RecordData())));
+    finish(objSlot, field ? FromReflect(fParser, field->GetValueAt(w->Value.RecordData())) : value);
     return;
   }
   if (TScriptClass* sc = fParser->ScriptClassOf(obj.Class); sc && sc->GenericHandler) {

@@ -777,7 +777,7 @@ void RegisterCoreLibrary(THtScriptGlobal* g) {
   RegisterFunc(*g, u"double(v: variant): double",
                [](Variant v) { return v.IsEmptyOrNull() ? 0.0 : v.AsDouble(); });
   RegisterFunc(*g, u"Sleep(x: integer)", [](int32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(ms, 0, 60000)));
+    SleepWithinRun(std::clamp(ms, 0, 60000));
   })->NeedsTrust = true;
 
   // SysUtils.

@@ -1,7 +1,10 @@
 #include "script/script_parser.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "script/script_async.h"
 #include "script/script_debugger.h"
@@ -50,6 +53,133 @@ THtScriptParser::~THtScriptParser() {
   for (auto it = ownedObjects_.rbegin(); it != ownedObjects_.rend(); ++it)
     ScriptObjects::Forget(it->Object().Instance);
   ownedObjects_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Limits of a run
+
+namespace {
+
+// The budget of the run in progress on this thread (of whichever program).
+thread_local THtRunBudget* threadBudget = nullptr;
+// Script function calls in progress on this thread.
+thread_local int32_t threadCallDepth = 0;
+
+// The lowest address script code may bring the thread's stack to: the room
+// below it is kept for the host code a call runs (library functions, errors).
+uintptr_t StackFloor() {
+  thread_local uintptr_t floor = 0;
+  if (floor) return floor;
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  size_t size = 8u << 20;
+  uintptr_t top = here;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    size_t sz = 0;
+    if (pthread_attr_getstack(&attr, &addr, &sz) == 0 && addr && sz > 0) {
+      top = reinterpret_cast<uintptr_t>(addr) + sz;
+      size = sz;
+    }
+    pthread_attr_destroy(&attr);
+  }
+  // An unlimited stack is used as if it were 64 MB.
+  size = std::min<size_t>(size, 64u << 20);
+  if (top < here) top = here;
+  const size_t reserve = std::min<size_t>(size / 4, 1u << 20);
+  floor = top > size ? top - size + reserve : reserve;
+  return floor;
+}
+
+}  // namespace
+
+bool NativeStackLow() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < StackFloor();
+}
+
+void SleepWithinRun(int32_t ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  THtRunBudget* b = threadBudget;
+  const bool limited = b && b->HasDeadline() && b->Deadline < until;
+  if (limited) until = b->Deadline;
+  std::this_thread::sleep_until(until);
+  if (limited) b->Expired = true;
+}
+
+TScriptCallGuard::TScriptCallGuard(THtScriptParser* parser, const String& name) {
+  if (threadCallDepth >= kMaxScriptRecursion || NativeStackLow())
+    parser->RaiseScriptError(u"Too deep recursion in function " + name);
+  ++threadCallDepth;
+}
+
+TScriptCallGuard::~TScriptCallGuard() {
+  --threadCallDepth;
+}
+
+THtScriptParser::RunScope::RunScope(THtScriptParser& p, std::shared_ptr<THtRunBudget>* chain)
+    : p_(p) {
+  if (p.runDepth_++ > 0) return;
+  outer_ = true;
+  enclosing_ = threadBudget;
+  std::shared_ptr<THtRunBudget> b = chain ? *chain : nullptr;
+  const auto now = std::chrono::steady_clock::now();
+  if (!b && (p.StepBudget > 0 || p.TimeBudget > 0 || enclosing_)) {
+    b = std::make_shared<THtRunBudget>();
+    b->StepBudget = std::max<int64_t>(p.StepBudget, 0);
+    b->TimeBudget = std::max(p.TimeBudget, 0);
+    b->StepsLeft = b->StepBudget;
+    b->Deadline = now + std::chrono::milliseconds(b->TimeBudget);
+    // No more than what is left of the run that called this program.
+    if (enclosing_ && enclosing_->CountsSteps() &&
+        (!b->CountsSteps() || enclosing_->StepsLeft < b->StepsLeft)) {
+      b->StepBudget = enclosing_->StepBudget;
+      b->StepsLeft = std::max<int64_t>(enclosing_->StepsLeft, 0);
+    }
+    if (enclosing_ && enclosing_->HasDeadline() &&
+        (!b->HasDeadline() || enclosing_->Deadline < b->Deadline)) {
+      b->TimeBudget = enclosing_->TimeBudget;
+      b->Deadline = enclosing_->Deadline;
+    }
+    b->Expired = enclosing_ && enclosing_->Expired;
+    if (chain) *chain = b;
+  }
+  p.chainRun_ = chain != nullptr;
+  p.runBudget_ = b;
+  p.budget_ = b && (b->CountsSteps() || b->HasDeadline()) ? b.get() : nullptr;
+  // A chain's time may have run out while its timer waited.
+  if (p.budget_ && p.budget_->HasDeadline() && now >= p.budget_->Deadline)
+    p.budget_->Expired = true;
+  if (p.budget_) startSteps_ = p.budget_->StepsLeft;
+  threadBudget = p.budget_ ? p.budget_ : enclosing_;
+}
+
+THtScriptParser::RunScope::~RunScope() {
+  if (--p_.runDepth_ > 0 || !outer_) return;
+  THtRunBudget* b = p_.budget_;
+  if (b && enclosing_ && enclosing_ != b) {
+    if (enclosing_->CountsSteps() && b->CountsSteps())
+      enclosing_->StepsLeft -= std::max<int64_t>(startSteps_ - b->StepsLeft, 0);
+    if (b->Expired && b->HasDeadline() && enclosing_->HasDeadline() &&
+        b->Deadline >= enclosing_->Deadline)
+      enclosing_->Expired = true;
+  }
+  threadBudget = enclosing_;
+  p_.budget_ = nullptr;
+  p_.runBudget_.reset();
+  p_.chainRun_ = false;
+}
+
+void THtScriptParser::CheckBudget() {
+  THtRunBudget& b = *budget_;
+  if (b.CountsSteps() && --b.StepsLeft < 0) {
+    b.StepsLeft = -1;
+    RaiseScriptError(u"Script stopped: more than " + IntToStr(b.StepBudget) + u" steps");
+  }
+  if (b.HasDeadline() && !b.Expired && (++b.Ticks & 1023u) == 0 &&
+      std::chrono::steady_clock::now() >= b.Deadline)
+    b.Expired = true;
+  if (b.Expired)
+    RaiseScriptError(u"Script stopped: it ran longer than " + IntToStr(b.TimeBudget) + u" ms");
 }
 
 // ---------------------------------------------------------------------------
@@ -384,6 +514,8 @@ void THtScriptParser::Run() {
   std::lock_guard<std::recursive_mutex> running(RunLock);
   if (!Tree) Parse();
   if (!Tree) return;
+  if (NativeStackLow()) RaiseScriptError(u"Too deep nesting of script programs");
+  RunScope scope(*this);
   FHalt = false;
   ExceptionLine = 0;
   ExceptionStack.clear();
@@ -806,6 +938,7 @@ Variant THtScriptParser::Evaluate(StringView expression) {
 
 Variant THtScriptParser::RunFunction(TScriptFunc* func, std::vector<Variant> params) {
   std::lock_guard<std::recursive_mutex> running(RunLock);
+  RunScope scope(*this);
   ExceptionLine = 0;
   ExceptionStack.clear();
   ExceptionLineText.clear();

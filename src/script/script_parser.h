@@ -21,6 +21,7 @@
 #include "core/base/string.h"
 #include "core/values/reflect.h"
 #include "core/values/variant.h"
+#include "script/script_limits.h"
 #include "script/script_registry.h"
 #include "script/script_tokenizer.h"
 #include "script/script_unit.h"
@@ -40,8 +41,25 @@ using THtScriptOptions = EnumSet<THtScriptOption>;
 
 // Deepest nesting of blocks and inline statements a text may use.
 inline constexpr int32_t kMaxScriptNesting = 200;
-// Deepest chain of script function calls.
+// Deepest chain of script function calls on one thread (all programs together).
 inline constexpr int32_t kMaxScriptRecursion = 1000;
+
+// Guards one call of a script function: "Too deep recursion in function %s" when
+// kMaxScriptRecursion calls are in progress on this thread, or when the thread's
+// native stack is nearly used up.
+class TScriptCallGuard {
+ public:
+  TScriptCallGuard(THtScriptParser* parser, const String& name);
+  ~TScriptCallGuard();
+  TScriptCallGuard(const TScriptCallGuard&) = delete;
+  TScriptCallGuard& operator=(const TScriptCallGuard&) = delete;
+};
+// True when the calling thread's native stack has less room left than script code
+// may need for one more call.
+bool NativeStackLow();
+// Sleeps ms milliseconds, or until the time budget of the run in progress on this
+// thread ends (its next step then ends the run).
+void SleepWithinRun(int32_t ms);
 
 class THtScriptParser {
  public:
@@ -169,9 +187,45 @@ class THtScriptParser {
   TScriptFunc* LocalFunc = nullptr;
   TScriptFunc* MainLocalFunc = nullptr;
   bool FHalt = false;
-  // When above 0: the number of expression evaluations left before the program
-  // halts itself (a budget for texts that must not run for ever).
+  // Limits of each run of this program's code (script_limits.h); 0: none. A
+  // program the host runs itself has none unless the host sets them; documents
+  // set them.
   int64_t StepBudget = 0;
+  int32_t TimeBudget = 0;
+  void SetLimits(const THtScriptLimits& limits) {
+    StepBudget = limits.StepBudget;
+    TimeBudget = limits.TimeBudget;
+  }
+  THtScriptLimits Limits() const { return {StepBudget, TimeBudget}; }
+  // One step of script code (an evaluation or a loop round): past the run's budget
+  // "Script stopped: more than %d steps" or "Script stopped: it ran longer than %d ms".
+  void Step() {
+    if (budget_) CheckBudget();
+  }
+  // Held by every way into this program's code (the run lock held). The outermost
+  // one starts the run's budget: the chain's when given (a new one is made in it when
+  // empty), else a new one. A program run by another program's code on the same
+  // thread gets no more than what is left of the other's budget.
+  class RunScope {
+   public:
+    explicit RunScope(THtScriptParser& p, std::shared_ptr<THtRunBudget>* chain = nullptr);
+    ~RunScope();
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+   private:
+    THtScriptParser& p_;
+    bool outer_ = false;
+    THtRunBudget* enclosing_ = nullptr;
+    int64_t startSteps_ = 0;
+  };
+  // The budget that timers and background calls started now continue: the running
+  // chain's, when this run is a timer or background call; else none.
+  std::shared_ptr<THtRunBudget> ChainBudget() const { return chainRun_ ? runBudget_ : nullptr; }
+  // Errors of background functions, timers and completion functions (they have no
+  // caller to raise to), on the main thread; without a handler they go to the
+  // console as errors.
+  std::function<void(const String& message)> OnAsyncError;
   String Script;
   TExVariables Vars;
   std::unique_ptr<TScriptStatementSequence> Tree;
@@ -228,7 +282,13 @@ class THtScriptParser {
 
  private:
   void Init(String s);
+  void CheckBudget();
   int32_t nesting_ = 0;
+  // The running run's budget (null: not running, or no limits); guarded by RunLock.
+  int32_t runDepth_ = 0;
+  std::shared_ptr<THtRunBudget> runBudget_;
+  THtRunBudget* budget_ = nullptr;
+  bool chainRun_ = false;
   std::vector<ReflectOwned> ownedObjects_;
 };
 

@@ -84,7 +84,7 @@ void RegisterProgramClass(THtScriptGlobal* g) {
     program->Restricted = creator->Restricted;
     program->AllowedNames = creator->AllowedNames;
     program->AllowNativeCalls = creator->AllowNativeCalls;
-    program->StepBudget = creator->StepBudget;
+    program->SetLimits(creator->Limits());
     program->OnConsoleLog = creator->OnConsoleLog;
     program->OnGetUnit = creator->OnGetUnit;
     const ReflectObject obj = Reflect::ObjectOf(program.get());

@@ -36,7 +36,9 @@ TScriptExitResult LoopResult(TScriptExitResult r) {
 }
 
 bool Continues(THtScriptParser* p, TScriptExitResult r) {
-  return (r == erNormal || r == erContinue) && !p->FHalt;
+  if (r != erNormal && r != erContinue) return false;
+  p->Step();  // every round of a loop counts, even one that evaluates nothing
+  return !p->FHalt;
 }
 
 bool AsCondition(TScriptExpression& e) {

@@ -2,6 +2,9 @@
 // event code, checked element handles and the restricted profile of documents.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "canvas/test_canvas.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
@@ -87,6 +90,64 @@ TEST_F(ScriptAdapterTest, DocumentScriptsRunRestricted) {
     EXPECT_NE(std::string(x.what()).find("FileExists is not available to documents"),
               std::string::npos)
         << x.what();
+  }
+}
+
+// A page whose script loops ends with the budget error of its configuration.
+struct LoopingPage {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  THtLanguageScriptAdapter Adapter;
+  std::unique_ptr<THtDocument> Doc;
+  explicit LoopingPage(const char* Page, THtScriptLimits Limits) {
+    Config.Start();
+    Config.ScriptLimits = Limits;
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->ScriptAdapter = &Adapter;
+    Doc->Parse(Utf8ToString(Page));
+  }
+  // The element with id "e".
+  TElement* First() {
+    for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
+      if (n->GetAttribute(u"id") == u"e") return static_cast<TElement*>(n);
+    return Doc.get();
+  }
+};
+
+std::string ErrorOf(const std::function<void()>& Fn) {
+  try {
+    Fn();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST(ScriptAdapterLimits, LoopingScriptsEndWithTheBudgetError) {
+  using Clock = std::chrono::steady_clock;
+  // The configuration's default limits are on.
+  EXPECT_TRUE(THtEngineConfig(std::make_unique<THtHeadlessBinding>()).ScriptLimits.Limited());
+  {
+    // The main block.
+    LoopingPage page("<script>while true do ;</script><p id=e onclick=\"x := 1\">x</p>", {0, 100});
+    const auto start = Clock::now();
+    EXPECT_EQ(ErrorOf([&] { page.First()->RunImmediateEvent(u"click"); }).substr(0, 42),
+              "Script stopped: it ran longer than 100 ms ");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  }
+  {
+    // An event handler, under the limits the host set last.
+    LoopingPage page("<script>n := 0;</script><p id=e onclick=\"while true do n := n + 1\">x</p>",
+                     {0, 100});
+    page.Config.ScriptLimits = {5000, 0};
+    EXPECT_EQ(ErrorOf([&] { page.First()->RunImmediateEvent(u"click"); }).substr(0, 36),
+              "Script stopped: more than 5000 steps");
+    // The next event runs with a budget of its own.
+    page.Config.ScriptLimits = {0, 100};
+    const auto start = Clock::now();
+    EXPECT_EQ(ErrorOf([&] { page.First()->RunImmediateEvent(u"click"); }).substr(0, 42),
+              "Script stopped: it ran longer than 100 ms ");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_GT(page.Adapter.Program().GetVar(u"n").AsInteger(), 5000);
   }
 }
 

@@ -223,16 +223,15 @@ namespace {
 
 TEST(ScriptLibrary, RecordsFromHostMembers) {
   sl::TShape shape;
-  THtScriptParser p(u"c := s.Center; x := c.X; y := s.Center.Y; z := c.Z;");
+  // A name that is no field of the record gives the record itself.
+  THtScriptParser p(u"c := s.Center; x := c.X; y := s.Center.Y; z := c.Z; w := s.Center.Z.Y;");
   p.SetObj(u"s", &shape);
-  try {
-    p.Run();
-    FAIL();
-  } catch (const EHtScriptException& e) {
-    EXPECT_EQ(e.Message().substr(0, 30), u"Field Z not found in record TP");
-  }
+  p.Run();
   EXPECT_EQ(p.GetVar(u"x").AsInteger(), 3);
   EXPECT_EQ(p.GetVar(u"y").AsInteger(), 4);
+  EXPECT_EQ(p.GetVar(u"z").VarType(), varObject);
+  EXPECT_EQ(p.GetVar(u"z").AsObject(), p.GetVar(u"c").AsObject());
+  EXPECT_EQ(p.GetVar(u"w").AsInteger(), 4);
   ScriptObjects::Forget(&shape);
 }
 

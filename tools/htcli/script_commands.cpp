@@ -3,9 +3,12 @@
 //   script-tokens [--all] FILE   one line per token: kind, then its value
 //   script-items EXPR            the postfix items of an expression
 //   script-assign TYPE EXPR...   the value each literal expression gets in a variable of TYPE
+//   script [--document] [--steps N] [--time MS] FILE   runs a program (as a document would)
 //
 // Errors print "error: <message>" and exit with 1.
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,28 +176,64 @@ void WriteArgs(ht::TScriptStack& stack, int32_t top, int32_t count, bool newline
 
 }  // namespace
 
-HTCLI_COMMAND(script, "[--document] FILE",
+namespace {
+
+// A whole number from an option's value; false when it is none.
+bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = std::stoll(text);
+  return value <= max;
+}
+
+}  // namespace
+
+HTCLI_COMMAND(script, "[--document] [--steps N] [--time MS] FILE",
               "parse and run a script program; its WriteLn and Write print their arguments. "
-              "--document runs it as an outside document (no files, folders, network or native "
-              "calls); console messages print as lines; waits for its timers and background "
-              "calls") {
+              "--document runs it as a document runs its scripts: no files, folders, network or "
+              "native calls, and each run (the main block, each timer and background call) under "
+              "the document budgets of steps and milliseconds, which --steps and --time change "
+              "(0: no limit; without --document there is none unless given). Console messages "
+              "print as lines; waits for its timers and background calls; an error of one of "
+              "them prints \"error: \" and the message and the exit code is 1") {
   bool document = false;
+  int64_t steps = -1, ms = -1;
   std::string path;
   ht::MainThread::SetMainThreadId(std::this_thread::get_id());
-  for (const auto& a : args) {
-    if (a == "--document")
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--document") {
       document = true;
-    else
+    } else if (a == "--steps" || a == "--time") {
+      int64_t v = 0;
+      if (i + 1 >= args.size() || !ParseCount(args[i + 1], a == "--time" ? INT32_MAX : INT64_MAX, v))
+        return 2;
+      (a == "--steps" ? steps : ms) = v;
+      ++i;
+    } else if (!path.empty()) {
+      return 2;
+    } else {
       path = a;
+    }
   }
   if (path.empty()) return 2;
   const std::string bytes = htcli::ReadFileBytes(path);
+  int code = 0;
   try {
     ht::THtScriptParser program(ht::Utf8ToString(bytes));
     program.AllowNativeCalls = !document;
     program.Restricted = document;
+    ht::THtScriptLimits limits = document ? ht::THtScriptLimits::Document() : ht::THtScriptLimits{};
+    if (steps >= 0) limits.StepBudget = steps;
+    if (ms >= 0) limits.TimeBudget = int32_t(ms);
+    program.SetLimits(limits);
     program.OnConsoleLog = [](uint8_t, const ht::String& text) {
       htcli::WriteStdout(Utf8(text) + "\n");
+    };
+    program.OnAsyncError = [&code](const ht::String& message) {
+      PrintLine("error: " + Utf8(message));
+      code = 1;
     };
     program.RegisterMagic(u"WriteLn", -1, 0,
                           [](ht::THtScriptParser*, ht::TScriptStack& s, int32_t top, int32_t n,
@@ -216,7 +255,7 @@ HTCLI_COMMAND(script, "[--document] FILE",
   } catch (const std::exception& e) {
     return Fail(e);
   }
-  return 0;
+  return code;
 }
 
 HTCLI_NAMED_COMMAND(script_js, "script-js", "FILE",
