@@ -109,11 +109,17 @@ TEST(QtCupsPrint, LabelPrintsThroughACupsPdfQueue) {
   }
   ASSERT_FALSE(pdf.empty()) << httest::RunCommand(
       "lpstat -W all -o 2>&1; tail -20 /var/log/cups/error_log 2>&1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the writer finish
-  const std::string info = httest::RunCommand("pdfinfo '" + pdf.string() + "' 2>&1");
+  // The queue creates the file before it has written it: wait until it reads as a whole PDF
+  // (a loaded machine can take seconds).
+  std::string info;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
-      << info;
+  const std::regex pageSize("Page size:\\s*([0-9.]+) x ([0-9.]+) pts");
+  for (int i = 0; i < 150; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    info = httest::RunCommand("pdfinfo '" + pdf.string() + "' 2>&1");
+    if (std::regex_search(info, m, pageSize)) break;
+  }
+  ASSERT_TRUE(std::regex_search(info, m, pageSize)) << info;
   EXPECT_NEAR(std::stod(m[1]), 58 * 72 / 25.4, 0.5) << info;
   EXPECT_NEAR(std::stod(m[2]), 40 * 72 / 25.4, 0.5) << info;
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
