@@ -52,7 +52,9 @@ inline constexpr uint32_t kCSSInheritMarker = 888;
 inline constexpr uint32_t kCSSBadKeywordMarker = 999;
 
 struct TCSSToken {
-  TCSSTokenType CType = TCSSTokenType::ctUnknown;
+  // The fields are ordered so that the record has no padding between them: a value
+  // of one-character tokens costs this record per character of the text.
+  //
   // Numbers, percentages and dimensions keep their whole text (".67em"); strings
   // their content, hashes the text after "#", functions the lower-cased name.
   String Name;
@@ -63,6 +65,7 @@ struct TCSSToken {
   // One 32-bit slot: the number of a numeric token (AsFloat), or a colour or an
   // enumeration ordinal stored by value preparation (Color).
   uint32_t Color = 0;
+  TCSSTokenType CType = TCSSTokenType::ctUnknown;
   TMeasureUnit MUnit = TMeasureUnit::muNone;
 
   float AsFloat() const { return std::bit_cast<float>(Color); }
