@@ -75,6 +75,20 @@ struct TCSSToken {
 
 using TCSSTokens = std::vector<TCSSToken>;
 
+// CSS text that the tokenizer reads back as the token T (same type and Name):
+// identifiers, hashes and at-keywords escape the characters that would end or
+// change them, strings are quoted (single quotes unless the content holds one and
+// no double quote) with their quotes, backslashes and carriage returns escaped, url
+// addresses are quoted with a quote they do not hold, comments are closed again.
+// Names as the tokenizer makes them come back unchanged; the text of a token that
+// only a "(" after it turns into a function is its name alone.
+String CSSTokenText(const TCSSToken& T);
+// As CSSTokenText for an identifier with the name Name.
+String CSSIdentText(StringView Name);
+// The tokens, as read one after another (white space included), written back
+// as text that reads as the same tokens; white space at either end is left out.
+String CSSTokensText(const TCSSTokens& Tokens);
+
 // A cursor over a token array.
 struct TCSSTokenSequence {
   int32_t Index = 0;
