@@ -479,31 +479,14 @@ String TCSSSelector::AsString() const {
   String result;
   for (const TCSSSelector* c = this; c; c = c->Left.get()) {
     String s;
-    if (c->Tag.empty() || c->Tag == u"*" || c->Tag.starts_with(u'@')) {
-      s += c->Tag;
-    } else {
-      TCSSToken tag;
-      tag.CType = TCSSTokenType::ctIdent;
-      tag.Name = c->Tag;
-      s += CSSTokenText(tag);
-    }
-    if (!c->Id.empty()) {
-      TCSSToken id;
-      id.CType = TCSSTokenType::ctHash;
-      id.Name = c->Id;
-      s += CSSTokenText(id);
-    }
+    const bool plainTag = c->Tag.empty() || c->Tag == u"*" || c->Tag.starts_with(u'@');
+    s += plainTag ? c->Tag : CSSIdentText(c->Tag);
+    if (!c->Id.empty()) s += CSSTokenText(TCSSTokenType::ctHash, c->Id);
     for (const TCSSClassRec& r : c->Classes) s += u"." + CSSIdentText(r.s);
     if (!c->AttrText.empty()) {
       s += u'[';
-      if (AttrTextReadsBack(c->AttrText)) {
-        s += c->AttrText;
-      } else {
-        TCSSToken text;
-        text.CType = TCSSTokenType::ctString;
-        text.Name = c->AttrText;
-        s += CSSTokenText(text);
-      }
+      s += AttrTextReadsBack(c->AttrText) ? c->AttrText
+                                          : CSSTokenText(TCSSTokenType::ctString, c->AttrText);
       s += u']';
     }
     for (int i = 1; i <= int(PC::pcUnknown); ++i)

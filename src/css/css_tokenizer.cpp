@@ -489,10 +489,10 @@ String CSSIdentText(StringView Name) {
   return EscapeIdent(Name, true);
 }
 
-String CSSTokenText(const TCSSToken& T) {
+String CSSTokenText(TCSSTokenType Type, StringView Name) {
   using TT = TCSSTokenType;
-  const String& n = T.Name;
-  switch (T.CType) {
+  const String n(Name);
+  switch (Type) {
     case TT::ctIdent:
     case TT::ctFunction:
       return CSSIdentText(n);

@@ -82,7 +82,10 @@ using TCSSTokens = std::vector<TCSSToken>;
 // addresses are quoted with a quote they do not hold, comments are closed again.
 // Names as the tokenizer makes them come back unchanged; the text of a token that
 // only a "(" after it turns into a function is its name alone.
-String CSSTokenText(const TCSSToken& T);
+String CSSTokenText(TCSSTokenType Type, StringView Name);
+inline String CSSTokenText(const TCSSToken& T) {
+  return CSSTokenText(T.CType, T.Name);
+}
 // As CSSTokenText for an identifier with the name Name.
 String CSSIdentText(StringView Name);
 // The tokens, as read one after another (white space included), written back

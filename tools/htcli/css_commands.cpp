@@ -161,9 +161,7 @@ HTCLI_COMMAND(css, "FILE", "parse a style sheet and write it back") {
   String head;
   if (!p.Charset.empty()) head += u"@charset \"" + p.Charset + u"\";\r\n";
   for (const TCSSImport& i : p.Imports) {
-    TCSSToken url = i.Token;
-    url.CType = TCSSTokenType::ctURI;
-    head += u"@import " + CSSTokenText(url);
+    head += u"@import " + CSSTokenText(TCSSTokenType::ctURI, i.Token.Name);
     // The media list: identifiers, strings and function names ("name()" keeps a
     // function a function).
     for (const TCSSToken& m : i.Media)
