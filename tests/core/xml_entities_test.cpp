@@ -97,3 +97,12 @@ TEST(XMLEntities, ExpansionIsBounded) {
   const auto n = Load(deep + "]><r>&d20;</r>");
   EXPECT_EQ(U8(n->Content()), "end");
 }
+
+TEST(XMLEntities, OnlyTheDeclarationBeforeTheRootCounts) {
+  // Inside an element a document type declaration is an ordinary declaration, read
+  // to the first ">", and declares nothing.
+  const auto n = Load("<r><!DOCTYPE x [<!ENTITY e \"E\">]>&e;</r>");
+  ASSERT_GE(n->Count(), 1);
+  EXPECT_EQ(U8(n->GetNode(0)->Content()), "DOCTYPE x [<!ENTITY e \"E\"");
+  EXPECT_EQ(U8(n->GetNode(n->Count() - 1)->Content()), "]>&e;");
+}

@@ -123,6 +123,8 @@ class THTMLTokenizer {
   // to literal value, character references already replaced. External entities are
   // never read: their references stay in the text as written.
   std::unordered_map<String, String> FEntities;
+  // A tag has begun: a document type declaration can come no more.
+  bool FTagSeen = false;
   // Names being expanded (a cycle is an error), and the characters the expansions
   // of the document have produced so far (bounded, so that entities nesting each
   // other cannot blow a small document up to gigabytes).

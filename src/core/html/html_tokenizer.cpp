@@ -252,6 +252,7 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
           TokenType = TT::htTagStart;
           ++P.p;
           InTag = true;
+          FTagSeen = true;
         }
         break;
       }
@@ -467,7 +468,9 @@ void THTMLTokenizer::ReadDeclaration() {
   TStringParser& P = Parser;
   P.Skip(2);
   const Char* start = P.p;
-  const Char* q = XMLMode && MatchAt(start, "DOCTYPE") ? ReadDoctype(start) : start;
+  // A document type declaration counts before the first tag only; later it is an
+  // ordinary declaration, read to the first ">".
+  const Char* q = XMLMode && !FTagSeen && MatchAt(start, "DOCTYPE") ? ReadDoctype(start) : start;
   while (q < P.pend && *q != u'>') ++q;
   if (q > start) {
     Token.assign(start, q);
