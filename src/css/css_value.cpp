@@ -196,13 +196,9 @@ String TCSSValue::AsString() const {
     }
     prev = &t;
   }
-  if (Important) {
-    s += u"!important;";
-  } else {
-    if (Tokens.empty() || Tokens.back().CType != ctSpace)
-      while (!s.empty() && s.back() == u' ') s.pop_back();
-    s += u';';
-  }
+  // No space is trimmed before the end: tokens leave none of their own, and the
+  // space that ends an escape ("a\ ", "\9 ") belongs to it.
+  s += Important ? u"!important;" : u";";
   return s;
 }
 

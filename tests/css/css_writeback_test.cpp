@@ -69,6 +69,7 @@ TEST(CSSWriteBack, DeclarationsReadBackTokenByToken) {
       {u"a{background: url(\"it's.png\")}", u"background:url(\"it's.png\");"},
       // Identifiers escaped where they would end or turn into numbers.
       {u"a{x: a\\ b}", u"x:a\\ b;"},
+      {u"a{x: b a\\ }", u"x:b a\\ ;"},
       {u"a{x: \\31 0}", u"x:\\31 0;"},
       // An identifier before "(" does not become a function.
       {u"a{x: b (c)}", u"x:b ( c);"},
