@@ -432,10 +432,6 @@ bool TCSSTokenizer::Next() {
   return result;
 }
 
-}  // namespace ht
-
-namespace ht {
-
 // ---------------------------------------------------------------------------
 // Token text
 
