@@ -18,9 +18,7 @@ bool TCSSMediaSet::Matches(TCSSMedia M, int32_t Width, int32_t DeviceWidth) cons
 }
 
 String TCSSMediaSet::AsString() const {
-  String s = u"@media ";
-  for (const TCSSToken& t : Tokens) s += t.Name;
-  return s;
+  return u"@media " + CSSTokensText(Tokens);
 }
 
 bool TCSSMediaSet::ReadToken(TCSSTokenizer& Tokenizer) {

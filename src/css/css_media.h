@@ -39,7 +39,7 @@ class TCSSMediaSet {
   TCSSTokens Tokens;
 
   bool Matches(TCSSMedia M, int32_t Width, int32_t DeviceWidth) const;
-  // "@media " and the Names of Tokens.
+  // "@media " and Tokens written back (CSSTokensText).
   String AsString() const;
   // Reads one prelude token; appends it to Tokens unless it is "{" or ";".
   bool ReadToken(TCSSTokenizer& Tokenizer);

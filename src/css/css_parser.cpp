@@ -110,6 +110,8 @@ void TCSSParser::ParseSelector() {
   }
   Tokens.clear();
   Tokens.push_back(Cur());
+  // A selector of more tokens than a list may hold is read to its end and dropped.
+  bool tooLong = false;
   for (;;) {
     Read();
     if (Eof()) break;
@@ -131,7 +133,10 @@ void TCSSParser::ParseSelector() {
       case ctOpenBr:
       case ctCloseBr:
       case ctSpace:
-        Tokens.push_back(Cur());
+        if (Tokens.size() <= kMaxCSSListTokens)
+          Tokens.push_back(Cur());
+        else
+          tooLong = true;
         break;
       case ctBlockEnd:
       case ctURI:
@@ -144,6 +149,7 @@ void TCSSParser::ParseSelector() {
         break;
     }
   }
+  if (tooLong || Tokens.size() > kMaxCSSListTokens) Tokens.clear();
   while (!Tokens.empty() && Tokens.back().CType == ctSpace) Tokens.pop_back();
   if (Tokens.empty()) return;
   if (auto s = TCSSSelector::Build(Tokens)) Section->AddSelector(std::move(s));
@@ -191,6 +197,11 @@ void TCSSParser::ParseDeclaration() {
   } while (!Eof() && CurType() == ctSpace);
   if (Eof() || CurType() != ctColon) return;
   bool done = false;
+  // A value of more tokens than a list may hold is read to its end and dropped,
+  // so that one value costs at most that many tokens whatever its length.
+  const auto keep = [this, &v] {
+    if (v.Tokens.size() <= kMaxCSSListTokens) v.Tokens.push_back(Cur());
+  };
   while (!done) {
     Read();
     if (Eof()) break;
@@ -210,11 +221,11 @@ void TCSSParser::ParseDeclaration() {
       case ctOpenBr:
       case ctCloseBr:
       case ctSlash:
-        v.Tokens.push_back(Cur());
+        keep();
         break;
       case ctDelimiter:
         if (Cur().Name != u"!") {
-          v.Tokens.push_back(Cur());
+          keep();
         } else {
           Read();
           if (Eof()) {
@@ -222,7 +233,7 @@ void TCSSParser::ParseDeclaration() {
           } else if (SameTextAscii(Cur().Name, u"important")) {
             v.Important = true;
           } else {
-            v.Tokens.push_back(Cur());
+            keep();
           }
         }
         break;
@@ -240,7 +251,9 @@ void TCSSParser::ParseDeclaration() {
         break;
     }
   }
-  if (v.Tokens.empty()) return;
+  if (v.Tokens.empty() || v.Tokens.size() > kMaxCSSListTokens) return;
+  // The value is kept as long as its sheet: without the room left by growing.
+  v.Tokens.shrink_to_fit();
   v.Section = Section.get();
   if (!v.Prepare()) return;
   TCSSValues& values = Section->Values;

@@ -16,6 +16,11 @@
 
 namespace ht {
 
+// The most tokens one declaration value or one selector may hold. A longer one is
+// read to its end and dropped, like other declarations the parser cannot use, so
+// that the memory of a parse stays in proportion to its text.
+inline constexpr size_t kMaxCSSListTokens = 65536;
+
 HT_DECLARE_EXCEPTION(ECSSParserError, Exception);
 
 struct TCSSImport {

@@ -435,24 +435,74 @@ int32_t TCSSSelector::Weight() const {
   return w;
 }
 
+namespace {
+
+// True when "[" Text "]" in a selector reads back as the attribute text Text (the
+// Names of the tokens up to "]"); otherwise it is written as one string.
+bool AttrTextReadsBack(StringView Text) {
+  const String probe = u"[" + String(Text) + u"]";
+  TCSSTokenizer t(probe, true);
+  t.Next();  // the "["
+  String got;
+  for (;;) {
+    t.Next();
+    if (t.Eof) return false;
+    switch (t.Token.CType) {
+      case TCSSTokenType::ctCloseBr:
+        return got == Text && size_t(t.Token.EndPos) == probe.size();
+      case TCSSTokenType::ctIdent:
+      case TCSSTokenType::ctAtKeyword:
+      case TCSSTokenType::ctString:
+      case TCSSTokenType::ctHash:
+      case TCSSTokenType::ctNumber:
+      case TCSSTokenType::ctPercentage:
+      case TCSSTokenType::ctDimension:
+      case TCSSTokenType::ctFunction:
+      case TCSSTokenType::ctColon:
+      case TCSSTokenType::ctOpenPar:
+      case TCSSTokenType::ctClosePar:
+      case TCSSTokenType::ctDelimiter:
+      case TCSSTokenType::ctOpenBr:
+      case TCSSTokenType::ctSpace:
+        got += t.Token.Name;
+        if (got.size() > Text.size()) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+}
+
+}  // namespace
+
 String TCSSSelector::AsString() const {
   String result;
   for (const TCSSSelector* c = this; c; c = c->Left.get()) {
     String s;
-    if (c->Left) {
-      static constexpr StringView kComb[] = {u" ", u">", u"+", u"~"};
-      s += kComb[c->Combinator & 3];
+    const bool plainTag = c->Tag.empty() || c->Tag == u"*" || c->Tag.starts_with(u'@');
+    s += plainTag ? c->Tag : CSSIdentText(c->Tag);
+    if (!c->Id.empty()) s += CSSTokenText(TCSSTokenType::ctHash, c->Id);
+    for (const TCSSClassRec& r : c->Classes) s += u"." + CSSIdentText(r.s);
+    if (!c->AttrText.empty()) {
+      s += u'[';
+      s += AttrTextReadsBack(c->AttrText) ? c->AttrText
+                                          : CSSTokenText(TCSSTokenType::ctString, c->AttrText);
+      s += u']';
     }
-    s += c->Tag;
-    if (!c->Id.empty()) s += u"#" + c->Id;
-    for (const TCSSClassRec& r : c->Classes) s += u"." + r.s;
-    if (!c->AttrText.empty()) s += u"[" + c->AttrText + u"]";
     for (int i = 1; i <= int(PC::pcUnknown); ++i)
       if (c->Pseudo.contains(PC(i))) {
         s += u':';
         s += EnumName(PC(i)).substr(2);
       }
     for (const auto& n : c->Nots) s += u":not(" + n->AsString() + u")";
+    // A compound that took nothing (a ":not()" whose first token ended it, or
+    // tokens nothing took) is written as one that again takes nothing but stays:
+    // without it the text would read back as another selector.
+    if (s.empty()) s = u"*";
+    if (c->Left) {
+      static constexpr StringView kComb[] = {u" ", u">", u"+", u"~"};
+      s.insert(0, kComb[c->Combinator & 3]);
+    }
     result = s + result;
   }
   return result;

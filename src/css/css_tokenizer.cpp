@@ -432,4 +432,121 @@ bool TCSSTokenizer::Next() {
   return result;
 }
 
+// ---------------------------------------------------------------------------
+// Token text
+
+namespace {
+
+void AppendEscape(String& out, Char c) {
+  out += u'\\';
+  if (c == u' ' || c == u'"' || c == u'\\') {
+    out += c;
+    return;
+  }
+  // A hexadecimal escape ends with a space, so that a hexadecimal digit after it
+  // cannot continue it.
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  if (c >= 16) out += kHex[(c >> 4) & 15];
+  out += kHex[c & 15];
+  out += u' ';
+}
+
+// Name with the characters escaped that end an identifier; with AtStart, also a
+// first character that would begin a number instead.
+String EscapeIdent(StringView Name, bool AtStart) {
+  String out;
+  out.reserve(Name.size());
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const Char c = Name[i];
+    bool raw = IsIdentChar(c) && c != u'\\';
+    if (AtStart && i == 0)
+      raw = raw && !IsDigit(c) && !(c == u'-' && Name.size() > 1 && IsDigit(Name[1]));
+    if (raw)
+      out += c;
+    else
+      AppendEscape(out, c);
+  }
+  return out;
+}
+
+// True when Text reads as exactly one token of type Type named Name.
+bool ReadsAs(StringView Text, TCSSTokenType Type, StringView Name) {
+  TCSSTokenizer t(Text, true);
+  t.Next();
+  if (t.Token.CType != Type || t.Token.Name != Name || t.Token.StartPos != 1) return false;
+  t.Next();
+  return t.Eof;
+}
+
+}  // namespace
+
+String CSSIdentText(StringView Name) {
+  if (!Name.empty() && ReadsAs(Name, TCSSTokenType::ctIdent, Name)) return String(Name);
+  return EscapeIdent(Name, true);
+}
+
+String CSSTokenText(TCSSTokenType Type, StringView Name) {
+  using TT = TCSSTokenType;
+  const String n(Name);
+  switch (Type) {
+    case TT::ctIdent:
+    case TT::ctFunction:
+      return CSSIdentText(n);
+    case TT::ctHash:
+      return u"#" + EscapeIdent(n, false);
+    case TT::ctAtKeyword:
+      return n.starts_with(u'@') ? u"@" + EscapeIdent(StringView(n).substr(1), false) : n;
+    case TT::ctString: {
+      const Char q = n.find(u'\'') != String::npos && n.find(u'"') == String::npos ? u'"' : u'\'';
+      String out(1, q);
+      for (const Char c : n) {
+        if (c == q || c == u'\\') out += u'\\';  // an escaped quote or backslash stands for itself
+        if (c == u'\r')
+          AppendEscape(out, c);  // a carriage return would end the string
+        else
+          out += c;
+      }
+      out += q;
+      return out;
+    }
+    case TT::ctURI:
+      // Quoted addresses take no escapes; an address holding both quotes is written
+      // without quotes, which it can be unless it holds ")" or begins blank.
+      if (n.find(u'\'') == String::npos) return u"url('" + n + u"')";
+      if (n.find(u'"') == String::npos) return u"url(\"" + n + u"\")";
+      if (n.find(u')') == String::npos && n[0] > u' ') return u"url(" + n + u")";
+      return u"url('" + n + u"')";
+    case TT::ctComment:
+      return u"/*" + n + u"*/";
+    case TT::ctSpace:
+      for (const Char c : n)
+        if (c >= 33) return u" ";
+      return n.empty() ? String(u" ") : n;
+    default:
+      return n;
+  }
+}
+
+String CSSTokensText(const TCSSTokens& Tokens) {
+  using TT = TCSSTokenType;
+  size_t a = 0, b = Tokens.size();
+  while (a < b && Tokens[a].CType == TT::ctSpace) ++a;
+  while (b > a && Tokens[b - 1].CType == TT::ctSpace) --b;
+  String out;
+  for (size_t i = a; i < b; ++i) {
+    const TCSSToken& t = Tokens[i];
+    String text = CSSTokenText(t);
+    if (i > a) {
+      // An escaped identifier could run on into what follows, and an identifier
+      // directly followed by "(" reads as a function.
+      const TCSSToken& prev = Tokens[i - 1];
+      const bool word =
+          prev.CType == TT::ctIdent || (prev.CType == TT::ctFunction && t.CType != TT::ctOpenPar);
+      if (word && !text.empty() && (IsIdentChar(text[0]) || text[0] == u'(')) out += u' ';
+    }
+    out += text;
+  }
+  return out;
+}
+
 }  // namespace ht

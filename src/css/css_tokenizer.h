@@ -52,7 +52,9 @@ inline constexpr uint32_t kCSSInheritMarker = 888;
 inline constexpr uint32_t kCSSBadKeywordMarker = 999;
 
 struct TCSSToken {
-  TCSSTokenType CType = TCSSTokenType::ctUnknown;
+  // The fields are ordered so that the record has no padding between them: a value
+  // of one-character tokens costs this record per character of the text.
+  //
   // Numbers, percentages and dimensions keep their whole text (".67em"); strings
   // their content, hashes the text after "#", functions the lower-cased name.
   String Name;
@@ -63,6 +65,7 @@ struct TCSSToken {
   // One 32-bit slot: the number of a numeric token (AsFloat), or a colour or an
   // enumeration ordinal stored by value preparation (Color).
   uint32_t Color = 0;
+  TCSSTokenType CType = TCSSTokenType::ctUnknown;
   TMeasureUnit MUnit = TMeasureUnit::muNone;
 
   float AsFloat() const { return std::bit_cast<float>(Color); }
@@ -71,6 +74,23 @@ struct TCSSToken {
 };
 
 using TCSSTokens = std::vector<TCSSToken>;
+
+// CSS text that the tokenizer reads back as the token T (same type and Name):
+// identifiers, hashes and at-keywords escape the characters that would end or
+// change them, strings are quoted (single quotes unless the content holds one and
+// no double quote) with their quotes, backslashes and carriage returns escaped, url
+// addresses are quoted with a quote they do not hold, comments are closed again.
+// Names as the tokenizer makes them come back unchanged; the text of a token that
+// only a "(" after it turns into a function is its name alone.
+String CSSTokenText(TCSSTokenType Type, StringView Name);
+inline String CSSTokenText(const TCSSToken& T) {
+  return CSSTokenText(T.CType, T.Name);
+}
+// As CSSTokenText for an identifier with the name Name.
+String CSSIdentText(StringView Name);
+// The tokens, as read one after another (white space included), written back
+// as text that reads as the same tokens; white space at either end is left out.
+String CSSTokensText(const TCSSTokens& Tokens);
 
 // A cursor over a token array.
 struct TCSSTokenSequence {

@@ -142,55 +142,63 @@ bool TCSSValue::Prepare() {
 }
 
 String TCSSValue::AsString() const {
-  String s = NameToken.Name;
+  // The declaration text reads back as the same declaration: each token is written
+  // as CSS text that reads as that token (strings keep their quotes), and tokens
+  // that cannot stand in a value by themselves (";", braces, white space, "!") are
+  // written after a "!", the one place where the parser keeps any token.
+  String s = CSSIdentText(NameToken.Name);
   s += u':';
-  bool quote = false;
-  if (!Tokens.empty() && Tokens[0].CType != ctURI)
-    for (const TCSSToken& t : Tokens)
-      if (t.CType == ctSpace || t.Name.find(u' ') != String::npos) {
-        quote = true;
-        break;
-      }
-  if (quote) s += u'\'';
+  const TCSSToken* prev = nullptr;
   for (size_t i = 0; i < Tokens.size(); ++i) {
     const TCSSToken& t = Tokens[i];
+    // Tokens are set apart by one space; a white-space token is that space.
+    const bool apart = i > 0 && prev->CType != ctSpace;
     switch (t.CType) {
-      case ctBlockStart:
-      case ctBlockEnd:
-      case ctColon:
-      case ctSemicolon:
-      case ctComma:
       case ctOpenPar:
+        // After an identifier, "(" would make it a function.
+        if (prev && prev->CType == ctIdent) s += u' ';
+        s += t.Name;
+        break;
+      case ctColon:
+      case ctComma:
       case ctClosePar:
       case ctOpenBr:
       case ctCloseBr:
         s += t.Name;
         break;
-      case ctHash:
-        s += u" #";
-        s += t.Name;
-        break;
-      case ctURI:
-        s += u"url('";
-        s += t.Name;
-        s += u"')";
-        break;
+      case ctBlockStart:
+      case ctBlockEnd:
+      case ctSemicolon:
       case ctSpace:
-        s += u' ';
+      case ctComment:
+      case ctAtKeyword:
+      case ctCDO:
+      case ctCDC:
+      case ctUnknown:
+        if (apart) s += u' ';
+        s += u'!';
+        s += t.CType == ctSpace ? String(u" ") : CSSTokenText(t);
+        break;
+      case ctHash:
+        if (i == 0 || apart) s += u' ';
+        s += CSSTokenText(t);
         break;
       default:
-        if (i > 0) s += u' ';
-        s += t.Name;
+        if (apart) s += u' ';
+        if (t.CType == ctDelimiter && t.Name == u"!") {
+          s += u"!!";
+          break;
+        }
+        // A "%" one character after a number would make it a percentage.
+        if (t.CType == ctDelimiter && t.Name == u"%" && prev && prev->CType == ctNumber) s += u' ';
+        s += CSSTokenText(t);
         break;
     }
+    prev = &t;
   }
-  if (quote) s += u'\'';
-  if (Important) {
-    s += u"!important;";
-  } else {
-    while (!s.empty() && s.back() == u' ') s.pop_back();
-    s += u';';
-  }
+  // No space is trimmed before the end: tokens leave none of their own, and the
+  // space that ends an escape ("a\ ", "\9 ") belongs to it.
+  s += Important ? u"!important;" : u";";
   return s;
 }
 

@@ -362,8 +362,7 @@ String TCSSStyleSheet::AsString() const {
         open = false;
       }
       if (m && !m->Tokens.empty()) {
-        out += u"@media ";
-        for (const TCSSToken& t : m->Tokens) out += t.Name;
+        out += m->AsString();
         out += u"{\r\n";
         open = true;
       }

@@ -71,8 +71,8 @@ TEST(CSSParser, MediaBlocks) {
   EXPECT_EQ(p.MediaSets[2]->Types, TCSSMediaTypes{TCSSMedia::cmAll});
   EXPECT_EQ(p.MediaSets[2]->MinWidth, 30);
   EXPECT_EQ(p.MediaSets[3]->Types, TCSSMediaTypes{TCSSMedia::cmUnknown});
-  // The prelude's tokens as read, its leading white space included.
-  EXPECT_EQ(p.MediaSets[0]->AsString(), u"@media  only screen and (max-width: 600px)");
+  // The prelude written back from its tokens, without the white space around it.
+  EXPECT_EQ(p.MediaSets[0]->AsString(), u"@media only screen and (max-width: 600px)");
 }
 
 TEST(CSSParser, ImportsCharsetKeyframes) {
@@ -134,8 +134,8 @@ TEST(CSSParser, DeclarationText) {
       u"p{margin: 0 auto !important; Font-Family: \"Arial Black\", serif;"
       u"background: url( 'a.png' ) #fff; x: a !b; y: a ! b}");
   EXPECT_EQ(Decls(*p.Rules[0]),
-            (std::vector<String>{u"margin:0 auto!important;", u"Font-Family:'Arial Black, serif';",
-                                 u"background:url('a.png') #fff;", u"x:a b;", u"y:'a  b';"}));
+            (std::vector<String>{u"margin:0 auto!important;", u"Font-Family:'Arial Black', serif;",
+                                 u"background:url('a.png') #fff;", u"x:a b;", u"y:a ! b;"}));
   EXPECT_EQ(p.Rules[0]->Values[0].Name, u"margin");
 }
 

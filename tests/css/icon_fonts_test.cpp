@@ -79,11 +79,11 @@ TEST(IconFonts, StartUpInstallsFontsAndRules) {
   EXPECT_TRUE(t.S(u"info").TextStyle().contains(THtFontStyle::hfsBlack) ||
               t.S(u"info").TextStyle().contains(THtFontStyle::hfsBold));
   EXPECT_EQ(t.S(u"info").Display(), TDisplayStyle::dsInlineBlock);
-  EXPECT_EQ(BeforeContent(t.E(u"info")), u"content:\uF05A;");
+  EXPECT_EQ(BeforeContent(t.E(u"info")), u"content:'\uF05A';");
   EXPECT_EQ(t.S(u"far").FontFamily(), u"Font Awesome 6 Free");
   EXPECT_EQ(BeforeContent(t.E(u"far")), u"");
-  EXPECT_EQ(BeforeContent(t.E(u"old")), u"");  // a name the set no longer has
-  EXPECT_EQ(BeforeContent(t.E(u"zero")), u"content:0;");
+  EXPECT_EQ(BeforeContent(t.E(u"old")), u"");               // a name the set no longer has
+  EXPECT_EQ(BeforeContent(t.E(u"zero")), u"content:'0';");  // a string, quoted
   EXPECT_EQ(t.S(u"zero").FontFamily(), u"Font Awesome 6 Free");
   EXPECT_EQ(t.S(u"brand").FontFamily(), u"Font Awesome 6 Brands");
   // The icon rules come after the built-in ones.

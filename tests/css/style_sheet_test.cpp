@@ -110,7 +110,7 @@ TEST(CSSStyleSheet, TextAndAssign) {
   auto src = std::make_unique<TCSSStyleSheet>();
   src->Parse(u"p{color:red}@media print{q{top:0}}r{left:0}");
   EXPECT_EQ(src->AsString(),
-            u"p\r\n{  color:red;\r\n}\r\n@media  print{\r\nq\r\n{  top:0;\r\n}\r\n}\r\nr\r\n{  "
+            u"p\r\n{  color:red;\r\n}\r\n@media print{\r\nq\r\n{  top:0;\r\n}\r\n}\r\nr\r\n{  "
             u"left:0;\r\n}\r\n");
   EXPECT_TRUE(src->HasMediaQueries);
   TCSSStyleSheet dst;

@@ -160,7 +160,14 @@ HTCLI_COMMAND(css, "FILE", "parse a style sheet and write it back") {
   close();
   String head;
   if (!p.Charset.empty()) head += u"@charset \"" + p.Charset + u"\";\r\n";
-  for (const TCSSImport& i : p.Imports) head += u"@import url('" + i.Token.Name + u"');\r\n";
+  for (const TCSSImport& i : p.Imports) {
+    head += u"@import " + CSSTokenText(TCSSTokenType::ctURI, i.Token.Name);
+    // The media list: identifiers, strings and function names ("name()" keeps a
+    // function a function).
+    for (const TCSSToken& m : i.Media)
+      head += u" " + CSSTokenText(m) + (m.CType == TCSSTokenType::ctFunction ? u"()" : u"");
+    head += u";\r\n";
+  }
   htcli::WriteStdout(StringToUtf8(head + out));
   return 0;
 }

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/base/exception.h"
 #include "core/base/string_parser.h"
@@ -108,6 +110,28 @@ class THTMLTokenizer {
   void ReadComment();
   void ReadCData();
   void ReadDeclaration();
+  // XML mode: the end of a document type declaration starting at Start (after
+  // "<!"), its internal subset ("[...]") read as one with its quoted literals,
+  // comments and processing instructions; files the general entities it declares.
+  const Char* ReadDoctype(const Char* Start);
+  // Appends the replacement text of the declared entity Name to Out, references
+  // in it expanded; raises for a reference to itself and past the limits below.
+  void ExpandEntity(const String& Name, String& Out, int32_t Depth);
+  [[noreturn]] void EntityError(const String& Name, const char* What);
+
+  // Internal general entities of the document's type declaration (XML mode): name
+  // to literal value, character references already replaced. External entities are
+  // never read: their references stay in the text as written.
+  std::unordered_map<String, String> FEntities;
+  // A tag has begun: a document type declaration can come no more.
+  bool FTagSeen = false;
+  // Names being expanded (a cycle is an error), and the characters the expansions
+  // of the document have produced so far (bounded, so that entities nesting each
+  // other cannot blow a small document up to gigabytes).
+  std::vector<const String*> FExpanding;
+  int64_t FExpanded = 0;
+  // The size of the text being expanded into at which the expansion fails.
+  size_t FExpandStop = 0;
   void ReadDirective();
   void ReadScript();
   void ReadStyle();

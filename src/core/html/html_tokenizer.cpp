@@ -1,4 +1,5 @@
 // THTMLTokenizer: HTML/XML text to tokens.
+#include <algorithm>
 #include <array>
 
 #include "core/html/entities.h"
@@ -10,6 +11,29 @@ namespace ht {
 namespace {
 
 using TT = THTMLTokenType;
+
+// Limits of the expansion of a document's own entities: references nested this
+// deep, and characters produced by all expansions of one document together (this
+// base and so many per character of the document).
+constexpr int32_t kMaxEntityDepth = 32;
+constexpr int64_t kMaxExpandedBase = int64_t(1) << 20;
+constexpr int64_t kMaxExpandedPerChar = 8;
+// Characters of a reference's name looked up among the declared entities.
+constexpr int32_t kMaxEntityName = 256;
+
+// The ";" that ends the reference whose "&" is at Amp, looked for among the next
+// kMaxEntityName characters only (so that a text of many "&" is read in one pass);
+// npos when there is none.
+size_t ReferenceEnd(StringView Text, size_t Amp) {
+  const size_t stop = std::min(Text.size(), Amp + 1 + size_t(kMaxEntityName));
+  for (size_t i = Amp + 1; i < stop; ++i)
+    if (Text[i] == u';') return i;
+  return StringView::npos;
+}
+
+inline int DecimalDigit(Char c) {
+  return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+}
 
 // Classes of characters below 256 inside a tag.
 enum : uint8_t { ccOther, ccIdent, ccSpace, ccQuote, ccLess, ccGreater, ccSlash, ccEq };
@@ -228,6 +252,7 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
           TokenType = TT::htTagStart;
           ++P.p;
           InTag = true;
+          FTagSeen = true;
         }
         break;
       }
@@ -330,6 +355,26 @@ void THTMLTokenizer::ReadString() {
 void THTMLTokenizer::ReadEntity(String& Out) {
   TStringParser& P = Parser;
   const Char* q = P.p;  // after the "&"
+  // Entities the document declares come first (they may take the name of an HTML
+  // one).
+  if (!FEntities.empty()) {
+    int32_t n = 0;
+    while (n < kMaxEntityName && q + n < P.pend && q[n] > u' ' && q[n] != u';' && q[n] != u'&' &&
+           q[n] != u'<')
+      ++n;
+    if (n > 0 && q + n < P.pend && q[n] == u';') {
+      const auto it = FEntities.find(String(q, size_t(n)));
+      if (it != FEntities.end()) {
+        P.p = q + n + 1;
+        const size_t before = Out.size();
+        const int64_t limit = kMaxExpandedBase + kMaxExpandedPerChar * int64_t(P.s.size());
+        FExpandStop = before + size_t(std::max<int64_t>(0, limit - FExpanded));
+        ExpandEntity(it->first, Out, 1);
+        FExpanded += int64_t(Out.size() - before);
+        return;
+      }
+    }
+  }
   // Fast forms. The text ends with a NUL, so looking at the next three characters
   // stops at the end.
   if (q[0] == u'l' && q[1] == u't' && q[2] == u';') {
@@ -423,7 +468,9 @@ void THTMLTokenizer::ReadDeclaration() {
   TStringParser& P = Parser;
   P.Skip(2);
   const Char* start = P.p;
-  const Char* q = start;
+  // A document type declaration counts before the first tag only; later it is an
+  // ordinary declaration, read to the first ">".
+  const Char* q = XMLMode && !FTagSeen && MatchAt(start, "DOCTYPE") ? ReadDoctype(start) : start;
   while (q < P.pend && *q != u'>') ++q;
   if (q > start) {
     Token.assign(start, q);
@@ -434,6 +481,171 @@ void THTMLTokenizer::ReadDeclaration() {
     TokenType = TT::htUnknown;
   }
   P.p = q < P.pend ? q + 1 : q;
+}
+
+const Char* THTMLTokenizer::ReadDoctype(const Char* Start) {
+  const Char* end = Parser.pend;
+  const Char* q = Start;
+  const auto blank = [&] {
+    while (q < end && *q <= u' ') ++q;
+  };
+  // Past a quoted literal at q; returns its text.
+  const auto literal = [&] {
+    const Char quote = *q++;
+    const Char* s = q;
+    while (q < end && *q != quote) ++q;
+    const StringView text(s, size_t(q - s));
+    if (q < end) ++q;
+    return text;
+  };
+  // Past the ">" that ends a markup declaration, quoted literals passed whole.
+  const auto skipDecl = [&] {
+    while (q < end && *q != u'>') {
+      if (*q == u'"' || *q == u'\'')
+        literal();
+      else
+        ++q;
+    }
+    if (q < end) ++q;
+  };
+  while (q < end && *q != u'>') {
+    if (*q == u'"' || *q == u'\'') {
+      literal();
+      continue;
+    }
+    if (*q != u'[') {
+      ++q;
+      continue;
+    }
+    // The internal subset.
+    ++q;
+    while (q < end && *q != u']') {
+      if (MatchAt(q, "<!--")) {
+        q += 4;
+        while (q < end && !MatchAt(q, "-->")) ++q;
+        q = q < end ? q + 3 : q;
+      } else if (MatchAt(q, "<?")) {
+        while (q < end && !MatchAt(q, "?>")) ++q;
+        q = q < end ? q + 2 : q;
+      } else if (MatchAt(q, "<!ENTITY") && q[8] <= u' ' && q + 8 < end) {
+        q += 8;
+        blank();
+        const bool parameter = q < end && *q == u'%';
+        if (parameter) {
+          ++q;
+          blank();
+        }
+        const Char* n = q;
+        while (q<end&& * q> u' ' && *q != u'"' && *q != u'\'' && *q != u'>') ++q;
+        const String name(n, size_t(q - n));
+        blank();
+        if (q < end && (*q == u'"' || *q == u'\'')) {
+          const StringView value = literal();
+          // The first declaration of a name binds it; a literal's character
+          // references are replaced when it is declared, entity references when it
+          // is used.
+          if (!parameter && !name.empty() && !FEntities.contains(name)) {
+            String text;
+            text.reserve(value.size());
+            for (size_t i = 0; i < value.size(); ++i) {
+              const size_t semi = value[i] == u'&' ? ReferenceEnd(value, i) : StringView::npos;
+              if (semi != StringView::npos && i + 2 < value.size() && value[i + 1] == u'#') {
+                const bool hex = value[i + 2] == u'x';
+                uint32_t code = 0;
+                bool ok = semi > i + (hex ? 3 : 2);
+                for (size_t k = i + (hex ? 3 : 2); ok && k < semi; ++k) {
+                  const int d = hex ? HexDigitValue(value[k]) : DecimalDigit(value[k]);
+                  ok = d >= 0;
+                  code = std::min<uint32_t>(code * (hex ? 16 : 10) + uint32_t(std::max(d, 0)),
+                                            0x110000);
+                }
+                if (ok) {
+                  AppendCode(text, code);
+                  i = semi;
+                  continue;
+                }
+              }
+              text += value[i];
+            }
+            FEntities.emplace(name, std::move(text));
+          }
+        }
+        // External entities (SYSTEM, PUBLIC) are not read.
+        skipDecl();
+      } else if (MatchAt(q, "<!")) {
+        skipDecl();
+      } else if (*q == u'"' || *q == u'\'') {
+        literal();
+      } else {
+        ++q;
+      }
+    }
+    if (q < end) ++q;  // the "]"
+  }
+  return q;
+}
+
+void THTMLTokenizer::ExpandEntity(const String& Name, String& Out, int32_t Depth) {
+  if (Depth > kMaxEntityDepth) EntityError(Name, "nests entities too deeply");
+  for (const String* n : FExpanding)
+    if (*n == Name) EntityError(Name, "refers to itself");
+  FExpanding.push_back(&Name);
+  const String& v = FEntities.find(Name)->second;
+  size_t i = 0;
+  while (i < v.size()) {
+    const size_t amp = v.find(u'&', i);
+    const size_t stop = amp == String::npos ? v.size() : amp;
+    Out.append(v, i, stop - i);
+    if (Out.size() > FExpandStop) EntityError(Name, "expands to too much text");
+    if (amp == String::npos) break;
+    const size_t semi = ReferenceEnd(v, amp);
+    const StringView ref =
+        semi == String::npos ? StringView() : StringView(v).substr(amp + 1, semi - amp - 1);
+    i = amp + 1;
+    if (ref.empty()) {
+      Out += u'&';
+      continue;
+    }
+    i = semi + 1;
+    if (ref[0] == u'#') {
+      const bool hex = ref.size() > 1 && (ref[1] == u'x' || ref[1] == u'X');
+      uint32_t code = 0;
+      for (size_t k = hex ? 2 : 1; k < ref.size(); ++k) {
+        const int d = hex ? HexDigitValue(ref[k]) : DecimalDigit(ref[k]);
+        if (d < 0) break;
+        code = std::min<uint32_t>(code * (hex ? 16 : 10) + uint32_t(d), 0x110000);
+      }
+      AppendCode(Out, code);
+    } else if (ref == u"lt") {
+      Out += u'<';
+    } else if (ref == u"gt") {
+      Out += u'>';
+    } else if (ref == u"amp") {
+      Out += u'&';
+    } else if (ref == u"quot") {
+      Out += u'"';
+    } else if (ref == u"apos") {
+      Out += u'\'';
+    } else if (const auto it = FEntities.find(String(ref)); it != FEntities.end()) {
+      ExpandEntity(it->first, Out, Depth + 1);
+    } else if (const char32_t code = EntityDictionary().FindEntity(ref)) {
+      AppendCode(Out, uint32_t(code));
+    } else {
+      // An external or undeclared entity: its reference stays as written.
+      Out += u'&';
+      Out += ref;
+      Out += u';';
+    }
+  }
+  if (Out.size() > FExpandStop) EntityError(Name, "expands to too much text");
+  FExpanding.pop_back();
+}
+
+void THTMLTokenizer::EntityError(const String& Name, const char* What) {
+  // The reference in the document is named, not the one deep inside it.
+  const String& name = FExpanding.empty() ? Name : *FExpanding.front();
+  throw EHtmlParserException(u"Entity &" + name + u"; " + Utf8ToString(What) + u". Line " +
+                             IntToStr(Parser.Line()) + u" position " + IntToStr(Parser.Pos()));
 }
 
 void THTMLTokenizer::ReadDirective() {
