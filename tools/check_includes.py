@@ -8,6 +8,9 @@ beside it (x.h and x.cpp) are one unit, and what either includes the unit uses:
 this also shows two topics whose code calls into each other (formatting and
 Variant, say), which the library targets cannot see inside one library.
 Prints every cycle and exits 1 when there is one, else exits 0 silently.
+With --units the rings listed in KNOWN_RINGS below are let through: a ring passes
+when all its units lie within one entry, so only a new ring, or a known one that
+reaches further, fails.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -15,6 +18,41 @@ Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this 
 import os
 import re
 import sys
+
+# Unit rings that are known, each with the reason it is let through. An entry is a
+# list of units (a ring passes when it is made of some of them) or a folder ending
+# in "/" (a ring passes when it lies wholly inside that folder).
+KNOWN_RINGS = [
+    (["core/nodes/node", "core/nodes/node_list"],
+     "a node owns the list of its children and the list holds nodes: the tree needs both"),
+    (["core/xml_json/json_lexer", "core/xml_json/json_tokenizer"],
+     "the tokenizer reads with the lexer, which hands out the tokenizer's tokens"),
+    (["canvas/caches", "canvas/canvas", "canvas/drawing_objects", "canvas/meta_list",
+      "canvas/path", "canvas/svg_writer"],
+     "the canvas draws with its pens, brushes, fonts and paths, and these are cached, "
+     "recorded and written to SVG against the canvas they belong to"),
+    (["canvas/gif_bitmap", "canvas/gif_extensions", "canvas/gif_image",
+      "canvas/gif_lzw", "canvas/gif_quantize"],
+     "the GIF image is read and written through its extensions, LZW coder and bitmap, "
+     "which all work on the image's frames and colour tables"),
+    ("sql/", "being split into layers of their own"),
+    ("css/", "being reworked in its own branch; its accidental rings are broken there"),
+    ("script/", "being reworked in its own branch; its accidental rings are broken there"),
+    ("layout/", "being reworked in its own branch; its accidental rings are broken there"),
+    ("platform/qt/", "the Qt canvas, printing and layout binding are untangled with the layout"),
+]
+
+
+def known(component):
+    """The reason a ring is let through, or None when it is new."""
+    for members, reason in KNOWN_RINGS:
+        if isinstance(members, str):
+            if all(unit.startswith(members) for unit in component):
+                return reason
+        elif set(component) <= set(members):
+            return reason
+    return None
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -90,6 +128,8 @@ def main():
     src = args[0] if args else os.path.join(here, "..", "src")
     graph = includes(os.path.normpath(src), by_unit)
     found = cycles(graph)
+    if by_unit:
+        found = [component for component in found if known(component) is None]
     for component in found:
         print("include cycle: " + " <-> ".join(component))
     return 1 if found else 0
