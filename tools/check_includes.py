@@ -10,7 +10,8 @@ Variant, say), which the library targets cannot see inside one library.
 Prints every cycle and exits 1 when there is one, else exits 0 silently.
 With --units the rings listed in KNOWN_RINGS below are let through: a ring passes
 when all its units lie within one entry, so only a new ring, or a known one that
-reaches further, fails.
+reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE from
+the folder below it.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -31,8 +32,8 @@ KNOWN_RINGS = [
       "canvas/path", "canvas/svg_writer"],
      "the canvas draws with its pens, brushes, fonts and paths, and these are cached, "
      "recorded and written to SVG against the canvas they belong to"),
-    (["canvas/gif_bitmap", "canvas/gif_extensions", "canvas/gif_image",
-      "canvas/gif_lzw", "canvas/gif_quantize"],
+    (["canvas/gif/gif_bitmap", "canvas/gif/gif_extensions", "canvas/gif/gif_image",
+      "canvas/gif/gif_lzw", "canvas/gif/gif_quantize"],
      "the GIF image is read and written through its extensions, LZW coder and bitmap, "
      "which all work on the image's frames and colour tables"),
     ("sql/", "being split into layers of their own"),
@@ -41,6 +42,24 @@ KNOWN_RINGS = [
     ("layout/", "being reworked in its own branch; its accidental rings are broken there"),
     ("platform/qt/", "the Qt canvas, printing and layout binding are untangled with the layout"),
 ]
+
+
+# Sub-folders that are a layer above the folder holding them: no unit of the folder
+# outside the sub-folder may use one inside it (the sub-folder is built into the same
+# library, so the compiler cannot tell).
+LAYERS_ABOVE = [
+    ("canvas/gif/", "canvas/"),
+]
+
+
+def upward(graph):
+    """The uses of a sub-folder layer from the folder below it, as (unit, used unit)."""
+    found = []
+    for node in sorted(graph):
+        for upper, lower in LAYERS_ABOVE:
+            if node.startswith(lower) and not node.startswith(upper):
+                found += [(node, dep) for dep in sorted(graph[node]) if dep.startswith(upper)]
+    return found
 
 
 def known(component):
@@ -128,11 +147,15 @@ def main():
     src = args[0] if args else os.path.join(here, "..", "src")
     graph = includes(os.path.normpath(src), by_unit)
     found = cycles(graph)
+    uses = []
     if by_unit:
         found = [component for component in found if known(component) is None]
+        uses = upward(graph)
     for component in found:
         print("include cycle: " + " <-> ".join(component))
-    return 1 if found else 0
+    for node, dep in uses:
+        print("include upward: " + node + " uses " + dep)
+    return 1 if found or uses else 0
 
 
 if __name__ == "__main__":
