@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_image.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "canvas/gif_quantize.h"
+#include "canvas/gif/gif_quantize.h"
 
 namespace {
 

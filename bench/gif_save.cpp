@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_image.h"
 
 namespace {
 

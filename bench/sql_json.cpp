@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/xml_json/xml_node.h"
-#include "sql/result_export.h"
-#include "sql/sql_facade.h"
+#include "sql/sources/result_export.h"
+#include "sql/sources/sql_facade.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/xml_json/xml_node.h"
-#include "sql/dm_virtual.h"
-#include "sql/xml_datasource.h"
+#include "sql/sources/dm_virtual.h"
+#include "sql/sources/xml_datasource.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "sql/dm_virtual.h"
+#include "sql/sources/dm_virtual.h"
 #include "sql/sql_result.h"
 #include "sql/sql_select.h"
 

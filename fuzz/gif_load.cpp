@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "canvas/gif_bitmap.h"
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_bitmap.h"
+#include "canvas/gif/gif_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Smaller limits than the library's keep every run fast and within memory; the

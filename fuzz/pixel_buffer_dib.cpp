@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_image.h"
 #include "canvas/pixel_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/base/exception.h"
-#include "sql/result_export.h"
-#include "sql/sql_facade.h"
+#include "sql/sources/result_export.h"
+#include "sql/sources/sql_facade.h"
 
 using namespace ht;
 

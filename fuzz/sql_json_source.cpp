@@ -9,7 +9,7 @@
 
 #include "core/base/exception.h"
 #include "core/xml_json/json_tokenizer.h"
-#include "sql/xml_datasource.h"
+#include "sql/sources/xml_datasource.h"
 
 using namespace ht;
 

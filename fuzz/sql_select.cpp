@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/base/exception.h"
-#include "sql/dm_virtual.h"
+#include "sql/sources/dm_virtual.h"
 #include "sql/sql_result.h"
 #include "sql/sql_select.h"
 

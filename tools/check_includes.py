@@ -8,6 +8,10 @@ beside it (x.h and x.cpp) are one unit, and what either includes the unit uses:
 this also shows two topics whose code calls into each other (formatting and
 Variant, say), which the library targets cannot see inside one library.
 Prints every cycle and exits 1 when there is one, else exits 0 silently.
+With --units the rings listed in KNOWN_RINGS below are let through: a ring passes
+when all its units lie within one entry, so only a new ring, or a known one that
+reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE from
+the folder below it.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -15,6 +19,72 @@ Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this 
 import os
 import re
 import sys
+
+# Unit rings that are known, each with the reason it is let through. An entry is a
+# list of units (a ring passes when it is made of some of them) or a folder ending
+# in "/" (a ring passes when it lies wholly inside that folder).
+KNOWN_RINGS = [
+    (["core/nodes/node", "core/nodes/node_list"],
+     "a node owns the list of its children and the list holds nodes: the tree needs both"),
+    (["core/xml_json/json_lexer", "core/xml_json/json_tokenizer"],
+     "the tokenizer reads with the lexer, which hands out the tokenizer's tokens"),
+    (["canvas/caches", "canvas/canvas", "canvas/drawing_objects", "canvas/meta_list",
+      "canvas/path", "canvas/svg_writer"],
+     "the canvas draws with its pens, brushes, fonts and paths, and these are cached, "
+     "recorded and written to SVG against the canvas they belong to"),
+    (["canvas/gif/gif_bitmap", "canvas/gif/gif_extensions", "canvas/gif/gif_image",
+      "canvas/gif/gif_lzw", "canvas/gif/gif_quantize"],
+     "the GIF image is read and written through its extensions, LZW coder and bitmap, "
+     "which all work on the image's frames and colour tables"),
+    (["sql/dm_adapter", "sql/dm_dictionary", "sql/dm_provider", "sql/dm_schema",
+      "sql/dm_server_adapters", "sql/sql_clauses", "sql/sql_column", "sql/sql_context",
+      "sql/sql_data", "sql/sql_dialect", "sql/sql_eval", "sql/sql_execute",
+      "sql/sql_expression", "sql/sql_functions", "sql/sql_object", "sql/sql_query",
+      "sql/sql_row_limit", "sql/sql_select", "sql/sql_special", "sql/sql_table",
+      "sql/sql_tokenizer"],
+     "the SQL base is still one ring (syntax trees evaluate themselves, dialects build "
+     "statements, the schema runs queries); it is being split into layers like sql/sources"),
+    (["sql/sources/dm_virtual", "sql/sources/sql_facade"],
+     "the virtual database answers its queries through the facade, which wraps the data "
+     "it is given in a virtual database"),
+    (["fonts/otf_glyf", "fonts/otf_tables"],
+     "the small tables are recomputed from the glyphs when a font is written (maxp, hmtx, "
+     "head's bounds and loca format), and the glyphs read their sizes from those tables"),
+    ("css/", "not untangled yet: its accidental rings are still to be broken"),
+    ("script/", "not untangled yet: its accidental rings are still to be broken"),
+    ("layout/", "not untangled yet: its accidental rings are still to be broken"),
+    ("platform/qt/", "the Qt canvas, printing and layout binding are untangled with the layout"),
+]
+
+
+# Sub-folders that are a layer above the folder holding them: no unit of the folder
+# outside the sub-folder may use one inside it (the sub-folder is built into the same
+# library, so the compiler cannot tell).
+LAYERS_ABOVE = [
+    ("canvas/gif/", "canvas/"),
+]
+
+
+def upward(graph):
+    """The uses of a sub-folder layer from the folder below it, as (unit, used unit)."""
+    found = []
+    for node in sorted(graph):
+        for upper, lower in LAYERS_ABOVE:
+            if node.startswith(lower) and not node.startswith(upper):
+                found += [(node, dep) for dep in sorted(graph[node]) if dep.startswith(upper)]
+    return found
+
+
+def known(component):
+    """The reason a ring is let through, or None when it is new."""
+    for members, reason in KNOWN_RINGS:
+        if isinstance(members, str):
+            if all(unit.startswith(members) for unit in component):
+                return reason
+        elif set(component) <= set(members):
+            return reason
+    return None
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -90,9 +160,15 @@ def main():
     src = args[0] if args else os.path.join(here, "..", "src")
     graph = includes(os.path.normpath(src), by_unit)
     found = cycles(graph)
+    uses = []
+    if by_unit:
+        found = [component for component in found if known(component) is None]
+        uses = upward(graph)
     for component in found:
         print("include cycle: " + " <-> ".join(component))
-    return 1 if found else 0
+    for node, dep in uses:
+        print("include upward: " + node + " uses " + dep)
+    return 1 if found or uses else 0
 
 
 if __name__ == "__main__":

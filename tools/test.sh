@@ -4,6 +4,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
 /usr/bin/python3 "$root/tools/check_includes.py"
+# A header and its source as one unit: no new ring between topics (the known ones are
+# listed with their reasons in the script).
+/usr/bin/python3 "$root/tools/check_includes.py" --units
 "$root/tools/build.sh" "$root/build"
 # Configuring again with nothing changed writes no file anew, so nothing is rebuilt.
 again=$("$root/tools/build.sh" "$root/build")

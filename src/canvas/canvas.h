@@ -8,9 +8,9 @@
 // instance points at its descriptor (ClassType()); "the same class" compares
 // descriptors. DefaultCanvasClass is a descriptor pointer set at start-up (the Qt
 // binding installs its own; tests install the deterministic test descriptor of
-// canvas/test_canvas.h).
+// canvas/test_canvas.h). Coordinates are float CSS pixels, colours 32-bit ARGB.
 //
-// Coordinates are float CSS pixels, colours 32-bit ARGB.
+// This folder is the canvas core; canvas/gif/ is a layer above it, used by none of it.
 #pragma once
 
 #include <cstdint>

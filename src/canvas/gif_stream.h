@@ -1,5 +1,5 @@
-// The byte streams of the GIF group: a read cursor over bytes held elsewhere, and
-// the string that writing appends to.
+// The byte streams of the GIF group (canvas/gif/): a read cursor and the string writing appends to.
+// They are in the canvas core, whose pixel buffer reads bitmaps (DIBs) with the same cursor.
 #pragma once
 
 #include <algorithm>

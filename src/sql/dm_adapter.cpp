@@ -7,7 +7,6 @@
 #include "core/values/format.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_server_adapters.h"
-#include "sql/dm_virtual.h"
 
 namespace ht {
 
@@ -455,6 +454,19 @@ String TDMAdapter::Quote(StringView s) const {
   return DMQuoteDouble(s);
 }
 
+namespace {
+// Constant-initialized, so that it is ready before any start-up code runs.
+TDMVirtualDBFactories gVirtualDB;
+}  // namespace
+
+void SetVirtualDBFactories(const TDMVirtualDBFactories& AFactories) {
+  gVirtualDB = AFactories;
+}
+
+const TDMVirtualDBFactories& VirtualDBFactories() {
+  return gVirtualDB;
+}
+
 void RegisterDMAdapterClass(TDMProviderType AType, CDMAdapter AClass) {
   std::lock_guard lock(gAdapterLock);
   if (AClass)
@@ -485,7 +497,7 @@ std::unique_ptr<TDMAdapter> CreateDMAdapter(TDMProviderType AType) {
     case TDMProviderType::SQLite:
       return std::make_unique<TDMSQLiteAdapter>();
     case TDMProviderType::VirtualDB:
-      return CreateVirtualDBAdapter();
+      return VirtualDBFactories().Adapter ? VirtualDBFactories().Adapter() : nullptr;
   }
   return nullptr;
 }

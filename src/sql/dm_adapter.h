@@ -118,4 +118,15 @@ void RegisterDMAdapterClass(TDMProviderType AType, CDMAdapter AClass);
 // nullptr when the type has no adapter.
 std::unique_ptr<TDMAdapter> CreateDMAdapter(TDMProviderType AType);
 
+// The virtual database (provider type VirtualDB) is built in the layer above the
+// schema, sql/sources, over its row sources and the facade: that layer installs its
+// adapter and schema factories here at start-up (before main), and they are only read
+// afterwards. Until then the type has no adapter and its pool no schema.
+struct TDMVirtualDBFactories {
+  std::unique_ptr<TDMAdapter> (*Adapter)() = nullptr;
+  std::unique_ptr<TDMSchema> (*Schema)() = nullptr;
+};
+void SetVirtualDBFactories(const TDMVirtualDBFactories& AFactories);
+const TDMVirtualDBFactories& VirtualDBFactories();
+
 }  // namespace ht

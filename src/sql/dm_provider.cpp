@@ -4,7 +4,6 @@
 #include "core/xml_json/xml_node.h"
 #include "sql/dm_adapter.h"
 #include "sql/dm_schema.h"
-#include "sql/dm_virtual.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_tokenizer.h"
 
@@ -281,9 +280,10 @@ TDMSchema& TDMProviderPool::Schema() {
   std::lock_guard lock(FSection);
   if (!FSchema) {
     std::unique_ptr<TDMSchema> schema;
-    if (FProviderType == TDMProviderType::VirtualDB)
-      schema = std::make_unique<TDMVirtualSchema>();
-    else
+    if (FProviderType == TDMProviderType::VirtualDB) {
+      if (!VirtualDBFactories().Schema) throw EDMException(u"The virtual database is not available");
+      schema = VirtualDBFactories().Schema();
+    } else
       schema = std::make_unique<TDMSchema>(
           u"",
           FProviderClass(FConnectionString, FProviderType, FConnectionOptions, dtmReadCommited),

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas/gif_extensions.h"
-#include "canvas/gif_image.h"
-#include "canvas/gif_lzw.h"
+#include "canvas/gif/gif_extensions.h"
+#include "canvas/gif/gif_image.h"
+#include "canvas/gif/gif_lzw.h"
 #include "test_util.h"
 
 namespace ht {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas/gif_bitmap.h"
-#include "canvas/gif_extensions.h"
-#include "canvas/gif_image.h"
-#include "canvas/gif_quantize.h"
+#include "canvas/gif/gif_bitmap.h"
+#include "canvas/gif/gif_extensions.h"
+#include "canvas/gif/gif_image.h"
+#include "canvas/gif/gif_quantize.h"
 #include "test_util.h"
 
 namespace ht {

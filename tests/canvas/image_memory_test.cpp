@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas/gif_bitmap.h"
-#include "canvas/gif_image.h"
-#include "canvas/gif_lzw.h"
+#include "canvas/gif/gif_bitmap.h"
+#include "canvas/gif/gif_image.h"
+#include "canvas/gif/gif_lzw.h"
 #include "canvas/pixel_buffer.h"
 
 namespace ht {

@@ -9,7 +9,7 @@
 
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
-#include "sql/mem_dataset.h"
+#include "sql/sources/mem_dataset.h"
 
 namespace httest {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sql/dm_provider.h"
-#include "sql/mem_dataset.h"
+#include "sql/sources/mem_dataset.h"
 
 namespace httest {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "canned_provider.h"
-#include "sql/dm_virtual.h"
-#include "sql/mem_dataset.h"
+#include "sql/sources/dm_virtual.h"
+#include "sql/sources/mem_dataset.h"
 
 namespace {
 

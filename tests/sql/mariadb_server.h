@@ -16,7 +16,7 @@
 #include "client_query.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
-#include "sql/mem_dataset.h"
+#include "sql/sources/mem_dataset.h"
 #include "test_util.h"
 
 namespace httest {

@@ -4,9 +4,9 @@
 #include "core/values/reflect.h"
 #include "core/xml_json/xml_node.h"
 #include "sql/dm_schema.h"
-#include "sql/mem_dataset.h"
-#include "sql/result_export.h"
-#include "sql/xml_datasource.h"
+#include "sql/sources/mem_dataset.h"
+#include "sql/sources/result_export.h"
+#include "sql/sources/xml_datasource.h"
 
 namespace {
 

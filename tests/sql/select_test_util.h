@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/dm_virtual.h"
+#include "sql/sources/dm_virtual.h"
 #include "sql/sql_result.h"
 #include "sql/sql_select.h"
 

@@ -10,7 +10,7 @@
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
 #include "sql/dm_server_adapters.h"
-#include "sql/mem_dataset.h"
+#include "sql/sources/mem_dataset.h"
 
 namespace httest {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas/gif_bitmap.h"
-#include "canvas/gif_extensions.h"
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_bitmap.h"
+#include "canvas/gif/gif_extensions.h"
+#include "canvas/gif/gif_image.h"
 #include "command.h"
 #include "core/base/string.h"
 

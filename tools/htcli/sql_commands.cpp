@@ -5,7 +5,7 @@
 #include "core/base/str_utils.h"
 #include "core/xml_json/json_tokenizer.h"
 #include "sql/dm_schema.h"
-#include "sql/dm_virtual.h"
+#include "sql/sources/dm_virtual.h"
 #include "sql/row_source.h"
 #include "sql/sql_data.h"
 #include "sql/sql_dialect.h"

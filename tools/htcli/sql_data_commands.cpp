@@ -5,11 +5,11 @@
 
 #include "command.h"
 #include "core/xml_json/xml_node.h"
-#include "sql/dm_virtual.h"
-#include "sql/mem_dataset.h"
-#include "sql/result_export.h"
-#include "sql/sql_facade.h"
-#include "sql/xml_datasource.h"
+#include "sql/sources/dm_virtual.h"
+#include "sql/sources/mem_dataset.h"
+#include "sql/sources/result_export.h"
+#include "sql/sources/sql_facade.h"
+#include "sql/sources/xml_datasource.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// The GIF group is a layer above the canvas core: its units use the pixel buffer
+// and the byte streams of canvas/, and nothing in canvas/ outside this folder uses them.
+//
 // A GIF file in memory as an object tree: the header with the logical screen and
 // the global colour table, and the frames, each with the extension blocks that
 // precede it, an optional local colour table and one colour index per pixel.

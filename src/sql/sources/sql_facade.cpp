@@ -1,9 +1,9 @@
-#include "sql/sql_facade.h"
+#include "sql/sources/sql_facade.h"
 
 #include "core/xml_json/xml_node.h"
-#include "sql/dm_virtual.h"
+#include "sql/sources/dm_virtual.h"
 #include "sql/sql_select.h"
-#include "sql/xml_datasource.h"
+#include "sql/sources/xml_datasource.h"
 
 namespace ht {
 

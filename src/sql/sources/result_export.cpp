@@ -1,4 +1,4 @@
-#include "sql/result_export.h"
+#include "sql/sources/result_export.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "core/values/format.h"
 #include "core/xml_json/xml_node.h"
 #include "sql/dm_schema.h"
-#include "sql/mem_dataset.h"
+#include "sql/sources/mem_dataset.h"
 #include "sql/sql_select.h"
 
 namespace ht {

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "canvas/gif_bitmap.h"
-#include "canvas/gif_extensions.h"
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_bitmap.h"
+#include "canvas/gif/gif_extensions.h"
+#include "canvas/gif/gif_image.h"
 #include "canvas/pixel_buffer.h"
 
 namespace ht {

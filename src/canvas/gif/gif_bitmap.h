@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_image.h"
 
 namespace ht {
 

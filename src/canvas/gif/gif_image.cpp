@@ -1,11 +1,11 @@
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_image.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "canvas/gif_bitmap.h"
-#include "canvas/gif_extensions.h"
-#include "canvas/gif_lzw.h"
+#include "canvas/gif/gif_bitmap.h"
+#include "canvas/gif/gif_extensions.h"
+#include "canvas/gif/gif_lzw.h"
 #include "canvas/pixel_buffer.h"
 #include "core/io/files.h"
 

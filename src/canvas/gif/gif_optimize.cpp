@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "canvas/gif_bitmap.h"
-#include "canvas/gif_extensions.h"
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_bitmap.h"
+#include "canvas/gif/gif_extensions.h"
+#include "canvas/gif/gif_image.h"
 
 namespace ht {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/gif_image.h"
+#include "canvas/gif/gif_image.h"
 
 namespace ht {
 

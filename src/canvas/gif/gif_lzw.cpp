@@ -1,4 +1,4 @@
-#include "canvas/gif_lzw.h"
+#include "canvas/gif/gif_lzw.h"
 
 #include <algorithm>
 #include <cstring>

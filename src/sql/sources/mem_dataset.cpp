@@ -1,4 +1,4 @@
-#include "sql/mem_dataset.h"
+#include "sql/sources/mem_dataset.h"
 
 #include "core/values/format.h"
 #include "sql/dm_schema.h"

@@ -1,4 +1,4 @@
-#include "sql/xml_datasource.h"
+#include "sql/sources/xml_datasource.h"
 
 #include <fstream>
 

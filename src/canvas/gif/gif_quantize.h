@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/gif_bitmap.h"
+#include "canvas/gif/gif_bitmap.h"
 
 namespace ht {
 

@@ -1,11 +1,11 @@
-#include "canvas/gif_bitmap.h"
+#include "canvas/gif/gif_bitmap.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "canvas/gif_extensions.h"
-#include "canvas/gif_quantize.h"
+#include "canvas/gif/gif_extensions.h"
+#include "canvas/gif/gif_quantize.h"
 #include "canvas/pixel_buffer.h"
 
 namespace ht {

@@ -1,8 +1,8 @@
-#include "sql/dm_virtual.h"
+#include "sql/sources/dm_virtual.h"
 
 #include "core/values/format.h"
-#include "sql/result_export.h"
-#include "sql/sql_facade.h"
+#include "sql/sources/result_export.h"
+#include "sql/sources/sql_facade.h"
 #include "sql/sql_select.h"
 
 namespace ht {
@@ -156,6 +156,16 @@ void TDMVirtualDBAdapter::GetTableFields(TDMTable* T, TDMFieldList& FL) {
 std::unique_ptr<TDMAdapter> CreateVirtualDBAdapter() {
   return std::make_unique<TDMVirtualDBAdapter>();
 }
+
+namespace {
+// Installs the virtual database in the schema layer below at start-up.
+const bool kVirtualDBInstalled = [] {
+  SetVirtualDBFactories({&CreateVirtualDBAdapter, []() -> std::unique_ptr<TDMSchema> {
+                           return std::make_unique<TDMVirtualSchema>();
+                         }});
+  return true;
+}();
+}  // namespace
 
 // --- TDMVirtualQuery -------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // The virtual database: an in-memory schema whose tables are row sources
 // registered under a name. TDMVirtualSchema is a complete schema (provider type
 // VirtualDB) whose provider keeps the sources and whose adapter turns them into
-// tables and fields; TDMDatasetSource reads a DataSet as a row source.
+// tables and fields; TDMDatasetSource reads a DataSet as a row source. The schema
+// layer below creates the VirtualDB adapter and schema through the factories this
+// unit installs at start-up.
 #pragma once
 
 #include <memory>
@@ -11,7 +13,7 @@
 #include "sql/dm_adapter.h"
 #include "sql/dm_provider.h"
 #include "sql/dm_schema.h"
-#include "sql/mem_dataset.h"
+#include "sql/sources/mem_dataset.h"
 #include "sql/row_source.h"
 
 namespace ht {

@@ -1,4 +1,4 @@
-#include "canvas/gif_extensions.h"
+#include "canvas/gif/gif_extensions.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "canvas/gif_quantize.h"
+#include "canvas/gif/gif_quantize.h"
 
 #include <algorithm>
 #include <cstdlib>
