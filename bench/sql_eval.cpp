@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "sql/dm_virtual.h"
+#include "sql/sources/dm_virtual.h"
 #include "sql/sql_data.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_eval.h"
