@@ -56,8 +56,10 @@ void ResolveBlockSize(TElement* E) {
   float width;
   if (specified) {
     width = percent ? w.Value() * a / 100 : w.ToPixels();
-    if (sizing == TBoxSizing::bsBorderbox) width -= inX + BordersX(E);
-    else if (sizing == TBoxSizing::bsPaddingbox) width -= inX;
+    if (sizing == TBoxSizing::bsBorderbox)
+      width -= inX + BordersX(E);
+    else if (sizing == TBoxSizing::bsPaddingbox)
+      width -= inX;
     width = std::clamp(width, minW, maxW);
     // Auto side margins share the room the box leaves.
     const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
@@ -85,8 +87,10 @@ void ResolveBlockSize(TElement* E) {
   if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
     if (c->SizeFlags.contains(SF::sfDefiniteHeight)) {
       float px = h.Value() * c->InnerHeight / 100;
-      if (sizing == TBoxSizing::bsBorderbox) px -= E->InnerDeltaY() + BordersY(E);
-      else if (sizing == TBoxSizing::bsPaddingbox) px -= E->InnerDeltaY();
+      if (sizing == TBoxSizing::bsBorderbox)
+        px -= E->InnerDeltaY() + BordersY(E);
+      else if (sizing == TBoxSizing::bsPaddingbox)
+        px -= E->InnerDeltaY();
       E->InnerHeight = std::clamp(px, E->MinHeight(), std::max(E->MinHeight(), E->MaxHeight()));
       E->SizeFlags.include(SF::sfFixedHeight);
       E->SizeFlags.include(SF::sfDefiniteHeight);
@@ -114,8 +118,8 @@ void TElement::BeforeCalcLayout() {
   const TBaseElementStyle* s = BaseStyle();
   if (s && !IsText()) {
     const D d = s->Display();
-    if (s->GeneralProps.contains(G::cgMargin) && d != D::dsTableRow &&
-        d != D::dsTableRowGroup && d != D::dsTableCell) {
+    if (s->GeneralProps.contains(G::cgMargin) && d != D::dsTableRow && d != D::dsTableRowGroup &&
+        d != D::dsTableCell) {
       if (d != D::dsInline) {
         MarginTop = s->MarginTopPx();
         MarginBottom = s->MarginBottomPx();
@@ -168,8 +172,9 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     if (c == this || !c->CanCollapseMargin(0)) return 0;
     if (c->MarginTop >= float(Value)) return Value;
     TElement* outer = FlowContainer(c);
-    const int32_t moved =
-        outer && outer->SelfFlow && InFlowBlockBox(c) ? c->CollapseTopMargin(outer->SelfFlow.get(), Value) : 0;
+    const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
+                              ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
+                              : 0;
     if (moved >= Value) return moved;
     const float grow = float(std::max(0, Value - moved - RoundPx(c->MarginTop)));
     c->MarginTop += grow;

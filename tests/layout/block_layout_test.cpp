@@ -3,6 +3,8 @@
 // margins, and the document's size following its content.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,11 +89,16 @@ TEST_F(BlockLayoutTest, MarginsCollapse) {
       {u"<div id=p style=\"margin-bottom:10px\"><div style=\"height:10px;margin-bottom:40px\">"
        u"</div></div><div id=n style=\"height:5px\"></div>",
        u"padding-top:1px", u"n", 51},
+      // The whole bottom margin leaves, also when the container's is larger.
+      {u"<div id=p style=\"margin-bottom:50px\"><div style=\"height:10px;margin-bottom:40px\">"
+       u"</div></div><div id=n style=\"height:5px\"></div>",
+       u"padding-top:1px", u"n", 61},
       {u"<div id=p style=\"margin-bottom:10px;padding-bottom:3px\"><div style=\"height:10px;"
        u"margin-bottom:40px\"></div></div><div id=n style=\"height:5px\"></div>",
        u"padding-top:1px", u"n", 1 + 10 + 40 + 3 + 10},
       // A block after a line of text does not collapse with it.
-      {u"x<div id=b style=\"margin-top:7px;height:5px\"></div>", u"padding-top:1px", u"b", 1 + 20 + 7},
+      {u"x<div id=b style=\"margin-top:7px;height:5px\"></div>", u"padding-top:1px", u"b",
+       1 + 20 + 7},
   };
   for (const MarginCase& c : cases) {
     Layout(c.Html, 300, c.BodyStyle);
@@ -100,9 +107,10 @@ TEST_F(BlockLayoutTest, MarginsCollapse) {
 }
 
 TEST_F(BlockLayoutTest, ContainerTakesTheLargerMargin) {
-  Layout(u"<div id=p style=\"margin-top:10px;margin-bottom:10px\"><div id=c style=\"height:10px;"
-         u"margin-top:30px;margin-bottom:40px\"></div></div>",
-         300, u"padding:1px");
+  Layout(
+      u"<div id=p style=\"margin-top:10px;margin-bottom:10px\"><div id=c style=\"height:10px;"
+      u"margin-top:30px;margin-bottom:40px\"></div></div>",
+      300, u"padding:1px");
   TElement* p = ById(u"p");
   TElement* c = ById(u"c");
   EXPECT_FLOAT_EQ(p->MarginTop, 30);
@@ -132,8 +140,8 @@ TEST_F(BlockLayoutTest, Sizes) {
       {u"<div id=a style=\"margin:0 10px;padding:5px;border:2px solid;height:4px\"></div>", u"a",
        10, 0, 280, 18},
       // Percentages of the container's width.
-      {u"<div style=\"width:200px\"><div id=a style=\"width:50%;height:1px\"></div></div>", u"a",
-       0, 0, 100, 1},
+      {u"<div style=\"width:200px\"><div id=a style=\"width:50%;height:1px\"></div></div>", u"a", 0,
+       0, 100, 1},
       // margin: 0 auto centres; a left auto margin alone pushes right.
       {u"<div id=a style=\"width:100px;margin:0 auto;height:10px\"></div>", u"a", 100, 0, 100, 10},
       {u"<div id=a style=\"width:100px;margin-left:auto;height:10px\"></div>", u"a", 200, 0, 100,
@@ -154,8 +162,8 @@ TEST_F(BlockLayoutTest, Sizes) {
       {u"<div style=\"padding:3px;border:4px solid\"><div id=a style=\"height:5px\"></div></div>",
        u"a", 7, 7, 286, 5},
       // min-width wins over max-width.
-      {u"<div id=a style=\"width:10px;min-width:50px;max-width:20px;height:1px\"></div>", u"a", 0, 0,
-       50, 1},
+      {u"<div id=a style=\"width:10px;min-width:50px;max-width:20px;height:1px\"></div>", u"a", 0,
+       0, 50, 1},
   };
   for (const SizeCase& c : cases) {
     Layout(c.Html);
@@ -169,8 +177,9 @@ TEST_F(BlockLayoutTest, Sizes) {
 }
 
 TEST_F(BlockLayoutTest, BorderBoxInnerSizes) {
-  Layout(u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"
-         u"padding:10px\"></div>");
+  Layout(
+      u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"
+      u"padding:10px\"></div>");
   EXPECT_FLOAT_EQ(ById(u"a")->InnerHeight, 70);
   EXPECT_FLOAT_EQ(ById(u"a")->InnerWidth, 70);
 }
@@ -187,6 +196,25 @@ TEST_F(BlockLayoutTest, DocumentSizeFollowsTheContent) {
   EXPECT_EQ(Doc->DocumentHeight, 20);
   Doc->CalcSize(60, 200);
   EXPECT_EQ(Doc->DocumentHeight, 60);
+}
+
+TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
+  std::string dir = testing::TempDir() + "doc_boxes_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string page = dir + "/page.html";
+  std::ofstream(page)
+      << "<body id=b style=\"margin:8px\"><div id=a style=\"margin-top:20px;"
+         "height:10px;width:50%\"></div><div style=\"height:5px\"></div>"
+         "<p id=\"x y\" style=\"margin:0 auto;width:20px;height:2.5px\"></p></body>";
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes " + page + " 100"), &status),
+            "b 8 20 84 17.5\na 8 20 42 10\nx\\x20y 40 35 20 2.5\n");
+  EXPECT_EQ(status, 0);
+  for (const char* width : {"0", "-5", "abc", "1e9"}) {
+    httest::RunCommand(httest::Htcli("doc-boxes " + page + " " + width) + " 2>/dev/null", &status);
+    EXPECT_NE(status, 0) << width;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

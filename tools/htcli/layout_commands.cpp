@@ -178,7 +178,7 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
 HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
                     "lay out FILE (test canvas) in a view WIDTH pixels wide; per element with an "
                     "id, in document order, its border box from the page's top left in CSS "
-                    "pixels (\"id left top width height\")") {
+                    "pixels (\"id left top width height\"; blanks in an id written \\x20)") {
   if (args.size() != 2) return 2;
   char* end = nullptr;
   const double width = strtod(args[1].c_str(), &end);
@@ -196,7 +196,11 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
     const String id = e->GetAttribute(u"id");
     if (id.empty()) continue;
     const TRectF r = DocumentBorderBox(e);
-    out += htcli::EscapeLine(id, true) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+    // Blanks in an id are escaped so that the fields stay apart.
+    std::string name;
+    for (char ch : htcli::EscapeLine(id, true))
+      name += ch == ' ' ? std::string("\\x20") : std::string(1, ch);
+    out += name + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }
   htcli::WriteStdout(out);
