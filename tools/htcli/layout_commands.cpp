@@ -140,6 +140,22 @@ std::string FormatPx(float V) {
   return s == "-0" ? "0" : s;
 }
 
+// The document of the file args[0] laid out with the test canvas in a view
+// args[1] pixels wide (1 to 1e6, whole pixels); null, after a message, for
+// any other width.
+std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::Args& args,
+                                             THtEngineConfig& Config) {
+  char* end = nullptr;
+  const double width = strtod(args[1].c_str(), &end);
+  if (!end || *end || !(width >= 1) || width > 1e6) {
+    std::cerr << Command << ": WIDTH must be a positive number of pixels\n";
+    return nullptr;
+  }
+  std::unique_ptr<THtDocument> doc = LoadDocument(args[0], Config);
+  doc->CalcSize(int32_t(width), 600);
+  return doc;
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
@@ -147,15 +163,9 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
                     "word of its text: the line of the body it is on, its left edge and the word "
                     "(\"LINE X WORD\"); then \"lines N\"") {
   if (args.size() != 2) return 2;
-  char* end = nullptr;
-  const double width = strtod(args[1].c_str(), &end);
-  if (!end || *end || width <= 0 || width > 1e6) {
-    std::cerr << "doc-lines: WIDTH must be a positive number of pixels\n";
-    return 2;
-  }
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
-  doc->CalcSize(int32_t(width), 600);
+  const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-lines", args, config);
+  if (!doc) return 2;
   TElement* body = doc->Body();
   if (!body) {
     htcli::WriteStdout("lines 0\n");
@@ -180,15 +190,9 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
                     "id, in document order, its border box from the page's top left in CSS "
                     "pixels (\"id left top width height\"; blanks in an id written \\x20)") {
   if (args.size() != 2) return 2;
-  char* end = nullptr;
-  const double width = strtod(args[1].c_str(), &end);
-  if (!end || *end || width < 1 || width > 1e6) {
-    std::cerr << "doc-boxes: WIDTH must be a positive number of pixels\n";
-    return 2;
-  }
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
-  doc->CalcSize(int32_t(width), 600);
+  const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-boxes", args, config);
+  if (!doc) return 2;
   std::string out;
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {
     auto* e = dynamic_cast<TElement*>(n);
