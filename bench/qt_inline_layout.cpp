@@ -69,6 +69,8 @@ struct TDoc {
     Doc->CalcStyle();
     for (int32_t i = 0; i < Doc->Body()->Count(); ++i)
       if (Doc->Body()->Element(i)->Tag() == u"p") Paras.push_back(Doc->Body()->Element(i));
+    // Each paragraph fills the body's width.
+    Doc->Body()->InnerWidth = kWidth;
     for (TElement* p : Paras) p->InnerWidth = kWidth;
   }
 };

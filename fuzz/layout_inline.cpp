@@ -75,10 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.CalcStyle();
   TElement* body = doc.Body();
   if (!body) return 0;
-  for (float width : {300.0f, 97.5f, 31.0f, 0.0f, 1000.0f}) {
-    body->InnerWidth = width;
-    body->CalcBoxes(nullptr);
-    body->CalcLayout();
+  for (int32_t width : {300, 97, 31, 0, 1000}) {
+    doc.CalcSize(width, 600);
     CheckTree(body);
   }
   return 0;

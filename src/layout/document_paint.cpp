@@ -2,6 +2,8 @@
 // size, the style pass when the view changes, the back buffer, the surface's
 // cached picture, scenes, the blended selection outline, bitmaps.
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "canvas/canvas.h"
 #include "core/base/math.h"
@@ -10,6 +12,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_loader.h"
+#include "layout/layout_util.h"
 
 namespace ht {
 
@@ -83,9 +86,37 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
       PageWidthPixels = ClientWidth;
       PageHeightPixels = ClientHeight;
     }
-    // The root box spans the view; the element passes lay the content into it.
-    DocumentWidth = ClientWidth;
-    DocumentHeight = ClientHeight;
+    // The document is the root box: as wide as the view, as high as its content.
+    OuterRect = TRectF{0, 0, float(ClientWidth), 0};
+    InnerWidth = float(ClientWidth);
+    InnerHeight = 0;
+    CalcBoxes(nullptr);
+    InnerWidth = float(ClientWidth);
+    SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
+    SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
+    SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
+    BeforeCalcLayout();
+    CalcLayout();
+    // The content extent: every block-level box's border box in document pixels.
+    float right = float(ClientWidth), bottom = ContentHeight;
+    std::unordered_map<const TElement*, TPointF> origins{{this, TPointF{0, 0}}};
+    for (THtNode* n = NextNode(); n; n = n->NextNode()) {
+      auto* e = dynamic_cast<TElement*>(n);
+      if (!e || e->IsText() || !e->BaseStyle()) continue;
+      const TDisplayStyle d = e->BaseStyle()->Display();
+      if (d == TDisplayStyle::dsNone || d == TDisplayStyle::dsInline) continue;
+      const auto found = origins.find(FlowContainer(e));
+      if (found == origins.end()) continue;
+      const TPointF o = found->second;
+      const TRectF b = e->BorderRect();
+      right = std::max(right, o.X + b.Right);
+      bottom = std::max(bottom, o.Y + b.Bottom);
+      if (e->SelfFlow)
+        origins[e] = TPointF{o.X + e->OuterRect.Left + e->LeftDelta(),
+                             o.Y + e->OuterRect.Top + e->TopDelta()};
+    }
+    DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
+    DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
   }
   ResetCache();
   if ((std::abs(DocumentWidth - oldWidth) > 1 || std::abs(DocumentHeight - oldHeight) > 1) &&

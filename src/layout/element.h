@@ -260,6 +260,21 @@ class TElement : public TStyledHTMLNode {
   virtual bool CalcLayout();
   // Moves the element's box to its first run (atomic boxes and floats).
   virtual void PositionElement(THtLineBlock* LB);
+  // Prepares the subtree for a layout pass: vertical margins from the style
+  // (margins collapsed in an earlier pass are forgotten), flows rewound.
+  virtual void BeforeCalcLayout();
+  // Margin collapsing with the neighbour above in Flow (the previous block, or
+  // the container for a first child); Value is the top margin in whole pixels.
+  // The answer is how far the element moves up.
+  int32_t CollapseTopMargin(TFlow* Flow, int32_t Value);
+  // Collapsing of the last child's bottom margin with its container (the
+  // container takes the larger margin); the answer is how much it grew, >= 0.
+  int32_t CollapseBottomMargin(TFlow* Flow);
+  // Whether the element's vertical margins take part in collapsing.
+  bool CollapsesMargins() const;
+  // The box's extent counts its used margins (set by the layout: auto side
+  // margins, margins collapsed into it).
+  void MarkMarginsUsed();
   // The first run (null without runs); the last and the last visible run of
   // the element's text (for elements that are not text: of their last text
   // descendant, else their first run).

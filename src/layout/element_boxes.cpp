@@ -144,7 +144,7 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     const TMeasure w = s->Width();
     if (!w.GetAuto() && !w.Relative()) {
       float px = w.ToPixels();
-      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX();
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
       InnerWidth = std::clamp(std::max(0.0f, px), minW, std::max(minW, maxW));
       SizeFlags.include(TCSSSizeFlag::sfFixedWidth);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
@@ -152,7 +152,7 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     const TMeasure h = s->Height();
     if (!h.GetAuto() && !h.Relative()) {
       float px = h.ToPixels();
-      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY();
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY() + BorderTop + BorderBottom;
       InnerHeight = std::max(0.0f, px);
       SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
@@ -326,8 +326,7 @@ float TElement::MaxContentWidth() const {
 // Layout of the own flow
 
 bool TElement::CalcLayout() {
-  const float deltaX = InnerDeltaX() + OuterDeltaX();
-  const float deltaY = InnerDeltaY() + OuterDeltaY();
+  if (InFlowBlockBox(this)) ResolveBlockSize(this);
   const float oldW = CalcWidth(), oldH = CalcHeight();
   if (SelfFlow) {
     if (FFloatMap) FFloatMap->Clear();
@@ -340,8 +339,9 @@ bool TElement::CalcLayout() {
     ContentHeight = bottom;
     if (!Definite(this, TCSSSizeFlag::sfFixedHeight)) InnerHeight = bottom;
   }
-  OuterRect.Right = OuterRect.Left + InnerWidth + deltaX;
-  OuterRect.Bottom = OuterRect.Top + InnerHeight + deltaY;
+  // The children may have grown the margins (collapsing).
+  OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
+  OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
   if (THtLineBlock* run = FirstRun(); run && !run->IsText() && !run->IsInlineMarker()) {
     run->LogicalWidth = CalcWidth();
     run->LogicalHeight = CalcHeight();

@@ -806,7 +806,10 @@ bool TFlow::CalcLines() {
     if (r == LastBlock) lastLine = true;
     if (CalcCurrentLine(start, r, ls, LineWidthAt(false, 0), 0, lastLine, hasRTL)) result = true;
     LastBlocktoPrint = r->NextBlock();
-    if (r == LastBlock || !r->NextBlock()) break;
+    if (r == LastBlock || !r->NextBlock()) {
+      CollapseLastMargin();
+      break;
+    }
     start = r->NextBlock();
     PenX = 0;
     TabEnd = -1;
@@ -815,6 +818,22 @@ bool TFlow::CalcLines() {
     lowered = 0;
   }
   return result;
+}
+
+void TFlow::CollapseLastMargin() {
+  THtLineInfo& last = Lines[size_t(Line)];
+  TElement* e = last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
+  if (!e || Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) ||
+      Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) || !e->CollapsesMargins() ||
+      !Owner->CanCollapseMargin(2))
+    return;
+  e->CollapseBottomMargin(this);
+  // The child's whole bottom margin leaves the container, which now carries the
+  // larger of the two margins.
+  const float m = std::min(float(RoundI(e->MarginBottom)), Owner->MarginBottom);
+  if (m <= 0) return;
+  last.Height -= m;
+  ContentBottom = std::min(ContentBottom, last.Y + last.Height);
 }
 
 bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS,
@@ -932,6 +951,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     THtLineBlock* run = blockRun ? blockRun : FirstBox;
     l.IsBlock = true;
     l.FirstBox = run;
+    // A positive top margin collapses with the block above or the container.
+    if (e->MarginTop > 0) PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
     l.Y = PenY;
     run->Top = PenY;
     run->Left = 0;

@@ -136,6 +136,8 @@ class TFlow {
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
   bool HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth);
   void CollapseTrailingSpace(THtLineBlock*& R);
+  // Takes the last block child's collapsing bottom margin out of the flow.
+  void CollapseLastMargin();
   void RestoreSpaceWidths(THtLineBlock* Start);
 };
 

@@ -56,4 +56,13 @@ namespace ht {
 // The block container whose flow holds the element's runs: the nearest
 // ancestor that is not an unfloated inline element (null for the root).
 TElement* FlowContainer(const TElement* E);
+// An in-flow block box (block, list item or flex container) below the root.
+bool InFlowBlockBox(const TElement* E);
+// The width of a block box from its container's (auto fills it, auto side
+// margins centre a narrower box, box-sizing applied) and a percentage height
+// against a container of definite height.
+void ResolveBlockSize(TElement* E);
+// The border box of a laid-out box in document pixels: its margin box lies in
+// the content box of the container whose flow holds it.
+TRectF DocumentBorderBox(const TElement* E);
 }  // namespace ht

@@ -42,8 +42,8 @@ struct InlineLayoutTest : ::testing::Test {
     Config.Start();
     Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   }
-  // Parses a body with BodyStyle around Html, styles it and lays the body's
-  // own flow out in Width pixels.
+  // Parses a body with BodyStyle around Html, styles it and lays the page out
+  // in a view Width pixels wide.
   TFlow& Layout(StringView Html, float Width, StringView BodyStyle = u"") {
     String page = u"<html><body style=\"margin:0;font-size:20px;font-family:Arial;";
     page += BodyStyle;
@@ -57,9 +57,7 @@ struct InlineLayoutTest : ::testing::Test {
     return Relayout(Width);
   }
   TFlow& Relayout(float Width) {
-    Body->InnerWidth = Width;
-    Body->CalcBoxes(nullptr);
-    Body->CalcLayout();
+    Doc->CalcSize(int32_t(Width), 600);
     return *Body->SelfFlow;
   }
   // The first text element below E whose content is Text.

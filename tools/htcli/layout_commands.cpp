@@ -13,6 +13,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/layout_util.h"
 
 namespace {
 
@@ -139,6 +140,22 @@ std::string FormatPx(float V) {
   return s == "-0" ? "0" : s;
 }
 
+// The document of the file args[0] laid out with the test canvas in a view
+// args[1] pixels wide (1 to 1e6, whole pixels); null, after a message, for
+// any other width.
+std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::Args& args,
+                                             THtEngineConfig& Config) {
+  char* end = nullptr;
+  const double width = strtod(args[1].c_str(), &end);
+  if (!end || *end || !(width >= 1) || width > 1e6) {
+    std::cerr << Command << ": WIDTH must be a positive number of pixels\n";
+    return nullptr;
+  }
+  std::unique_ptr<THtDocument> doc = LoadDocument(args[0], Config);
+  doc->CalcSize(int32_t(width), 600);
+  return doc;
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
@@ -146,24 +163,14 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
                     "word of its text: the line of the body it is on, its left edge and the word "
                     "(\"LINE X WORD\"); then \"lines N\"") {
   if (args.size() != 2) return 2;
-  char* end = nullptr;
-  const double width = strtod(args[1].c_str(), &end);
-  if (!end || *end || width <= 0 || width > 1e6) {
-    std::cerr << "doc-lines: WIDTH must be a positive number of pixels\n";
-    return 2;
-  }
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
-  doc->CalcStyle();
+  const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-lines", args, config);
+  if (!doc) return 2;
   TElement* body = doc->Body();
   if (!body) {
     htcli::WriteStdout("lines 0\n");
     return 0;
   }
-  body->CalcEdges();
-  body->InnerWidth = std::max(0.0f, float(width) - body->InnerDeltaX() - body->OuterDeltaX());
-  body->CalcBoxes(nullptr);
-  body->CalcLayout();
   std::vector<TDocWord> words;
   int32_t lines = 0;
   if (body->SelfFlow) {
@@ -174,6 +181,32 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   for (const TDocWord& w : words)
     out += std::to_string(w.Line) + " " + FormatPx(w.X) + " " + w.Text + "\n";
   out += "lines " + std::to_string(lines) + "\n";
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
+                    "lay out FILE (test canvas) in a view WIDTH pixels wide; per element with an "
+                    "id, in document order, its border box from the page's top left in CSS "
+                    "pixels (\"id left top width height\"; blanks in an id written \\x20)") {
+  if (args.size() != 2) return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-boxes", args, config);
+  if (!doc) return 2;
+  std::string out;
+  for (THtNode* n = doc.get(); n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    if (!e || e->IsText()) continue;
+    const String id = e->GetAttribute(u"id");
+    if (id.empty()) continue;
+    const TRectF r = DocumentBorderBox(e);
+    // Blanks in an id are escaped so that the fields stay apart.
+    std::string name;
+    for (char ch : htcli::EscapeLine(id, true))
+      name += ch == ' ' ? std::string("\\x20") : std::string(1, ch);
+    out += name + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+           FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
+  }
   htcli::WriteStdout(out);
   return 0;
 }

@@ -123,9 +123,11 @@ def page(case, font_url):
             % (FAMILY, font_url, FAMILY, case['style'], case['html'].strip('\n')))
 
 
-def main():
-    cases = read_corpus(sys.argv[1])
-    outdir = sys.argv[2]
+def run_corpus(corpus, outdir, script):
+    """Writes each case of the file CORPUS to OUTDIR as NAME.html, lays the
+    cases out in Chromium with SCRIPT (%WIDTH% and %FAMILY% filled in) and prints
+    "=== NAME WIDTH" and the script's items per case."""
+    cases = read_corpus(corpus)
     font_url = 'data:font/ttf;base64,' + base64.b64encode(build_font()).decode('ascii')
     for c in cases:
         c['page'] = page(c, font_url)
@@ -133,7 +135,7 @@ def main():
             f.write(c['page'])
 
     def run(c):
-        text = chromium.with_script(c['page'], SCRIPT.replace('%WIDTH%', c['width']).replace('%FAMILY%', FAMILY))
+        text = chromium.with_script(c['page'], script.replace('%WIDTH%', c['width']).replace('%FAMILY%', FAMILY))
         return chromium.results(text, '800,600', ['--virtual-time-budget=3000'])
 
     with ThreadPoolExecutor(max_workers=4) as pool:
@@ -143,6 +145,10 @@ def main():
         out.append('=== %s %s' % (c['name'], c['width']))
         out += a
     chromium.write_lines(out)
+
+
+def main():
+    run_corpus(sys.argv[1], sys.argv[2], SCRIPT)
 
 
 if __name__ == '__main__':

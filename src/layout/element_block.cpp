@@ -1,0 +1,218 @@
+// Block layout of elements: the sizes of a block in its container, the
+// preparation of a layout pass and the collapsing of vertical margins.
+#include <algorithm>
+#include <cmath>
+
+#include "css/element_style.h"
+#include "layout/element.h"
+#include "layout/flow.h"
+#include "layout/layout_util.h"
+
+namespace ht {
+
+using D = TDisplayStyle;
+using G = TCSSGeneralProperty;
+using SF = TCSSSizeFlag;
+
+namespace {
+
+int32_t RoundPx(float V) {
+  if (!(V > -1e9f)) return -1000000000;
+  if (V > 1e9f) return 1000000000;
+  return int32_t(std::nearbyint(V));
+}
+
+// Horizontal (or vertical) sum of the declared borders and paddings.
+float BordersX(const TElement* E) {
+  return E->BorderLeft + E->BorderRight;
+}
+float BordersY(const TElement* E) {
+  return E->BorderTop + E->BorderBottom;
+}
+
+}  // namespace
+
+bool InFlowBlockBox(const TElement* E) {
+  if (!E || E->IsText() || !E->Parent()) return false;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || !OneOf(s->Display(), {D::dsBlock, D::dsListItem, D::dsFlex})) return false;
+  const TElementPosition p = s->Position();
+  return s->Float() == TFloat::fNone && p != TElementPosition::epAbsolute &&
+         p != TElementPosition::epFixed && p != TElementPosition::epRunning;
+}
+
+void ResolveBlockSize(TElement* E) {
+  TElement* c = FlowContainer(E);
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!c || !s) return;
+  const float a = c->InnerWidth;
+  const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
+  const float minW = E->MinWidth(), maxW = std::max(minW, E->MaxWidth());
+  const float inX = E->InnerDeltaX();
+  const TBoxSizing sizing = s->BoxSizing();
+  const TMeasure w = s->Width();
+  const bool percent = w.MUnit() == TMeasureUnit::muPercent;
+  const bool specified = !w.GetAuto() && (!w.Relative() || (percent && containerDefinite));
+  float width;
+  if (specified) {
+    width = percent ? w.Value() * a / 100 : w.ToPixels();
+    if (sizing == TBoxSizing::bsBorderbox)
+      width -= inX + BordersX(E);
+    else if (sizing == TBoxSizing::bsPaddingbox)
+      width -= inX;
+    width = std::clamp(width, minW, maxW);
+    // Auto side margins share the room the box leaves.
+    const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
+    if (leftAuto || rightAuto) {
+      const float room = a - width - inX - BordersX(E);
+      if (leftAuto && rightAuto) {
+        E->MarginLeft = E->MarginRight = std::max(0.0f, room / 2);
+      } else if (leftAuto) {
+        E->MarginLeft = std::max(0.0f, room - E->MarginRight);
+      } else if (rightAuto) {
+        E->MarginRight = std::max(0.0f, room - E->MarginLeft);
+      }
+      E->MarkMarginsUsed();
+    }
+    E->SizeFlags.include(SF::sfFixedWidth);
+  } else {
+    width = std::clamp(a - inX - E->OuterDeltaX(), minW, maxW);
+    E->SizeFlags.exclude(SF::sfFixedWidth);
+  }
+  E->InnerWidth = std::max(0.0f, width);
+  if (containerDefinite || specified) E->SizeFlags.include(SF::sfDefiniteWidth);
+  // A percentage height counts only in a container of definite height; in any
+  // other it is the content's height.
+  const TMeasure h = s->Height();
+  if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
+    if (c->SizeFlags.contains(SF::sfDefiniteHeight)) {
+      float px = h.Value() * c->InnerHeight / 100;
+      if (sizing == TBoxSizing::bsBorderbox)
+        px -= E->InnerDeltaY() + BordersY(E);
+      else if (sizing == TBoxSizing::bsPaddingbox)
+        px -= E->InnerDeltaY();
+      E->InnerHeight = std::clamp(px, E->MinHeight(), std::max(E->MinHeight(), E->MaxHeight()));
+      E->SizeFlags.include(SF::sfFixedHeight);
+      E->SizeFlags.include(SF::sfDefiniteHeight);
+    } else {
+      E->SizeFlags.exclude(SF::sfFixedHeight);
+      E->SizeFlags.exclude(SF::sfDefiniteHeight);
+    }
+  }
+  E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
+}
+
+TRectF DocumentBorderBox(const TElement* E) {
+  TRectF r = E->BorderRect();
+  for (const TElement* c = FlowContainer(E); c; c = FlowContainer(c)) {
+    const float dx = c->OuterRect.Left + c->LeftDelta(), dy = c->OuterRect.Top + c->TopDelta();
+    r.Left += dx;
+    r.Right += dx;
+    r.Top += dy;
+    r.Bottom += dy;
+  }
+  return r;
+}
+
+void TElement::BeforeCalcLayout() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (s && !IsText()) {
+    const D d = s->Display();
+    if (s->GeneralProps.contains(G::cgMargin) && d != D::dsTableRow && d != D::dsTableRowGroup &&
+        d != D::dsTableCell) {
+      if (d != D::dsInline) {
+        MarginTop = s->MarginTopPx();
+        MarginBottom = s->MarginBottomPx();
+      }
+      MarginRight = s->MarginRightPx();
+      MarginLeft = s->MarginLeftPx();
+      if (Flags.contains(TElementFlag::efVertical)) {
+        std::swap(MarginTop, MarginLeft);
+        std::swap(MarginBottom, MarginRight);
+      }
+    } else {
+      MarginTop = MarginRight = MarginBottom = MarginLeft = 0;
+    }
+  }
+  if (SelfFlow) SelfFlow->BeforeCalcLayout();
+  if (THtLineBlock* run = FirstRun()) run->Flags.exclude(THtTextRunFlag::trfProcessed);
+  if (auto* b = dynamic_cast<TElement*>(Before.get())) b->BeforeCalcLayout();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = Element(i); c && DisplayOf(c) != D::dsNone) c->BeforeCalcLayout();
+  if (auto* a = dynamic_cast<TElement*>(After.get())) a->BeforeCalcLayout();
+}
+
+void TElement::MarkMarginsUsed() {
+  if (FStyle) FStyle->GeneralProps.include(G::cgMargin);
+}
+
+bool TElement::CollapsesMargins() const {
+  if (IsText() || !Parent() || Tag() == u"body") return false;
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Float() != TFloat::fNone) return false;
+  const TElementPosition p = s->Position();
+  if (p != TElementPosition::epStatic && p != TElementPosition::epRelative) return false;
+  return OneOf(s->Display(), {D::dsBlock, D::dsTable, D::dsTableRow, D::dsTableRowGroup,
+                              D::dsListItem, D::dsFlex});
+}
+
+int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
+  if (!Flow || !CollapsesMargins()) return 0;
+  TElement* neighbour;
+  if (Flow->Line > 0) {
+    const THtLineInfo& prev = Flow->Lines[size_t(Flow->Line - 1)];
+    if (!prev.IsBlock) return 0;
+    neighbour = prev.FirstBox ? prev.FirstBox->E : nullptr;
+  } else {
+    neighbour = Flow->Owner;
+  }
+  if (!neighbour) return 0;
+  if (neighbour == Flow->Owner) {
+    TElement* c = Flow->Owner;
+    if (c == this || !c->CanCollapseMargin(0)) return 0;
+    if (c->MarginTop >= float(Value)) return Value;
+    TElement* outer = FlowContainer(c);
+    const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
+                              ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
+                              : 0;
+    if (moved >= Value) return moved;
+    const float grow = float(std::max(0, Value - moved - RoundPx(c->MarginTop)));
+    c->MarginTop += grow;
+    c->MarkMarginsUsed();
+    c->OuterRect.Bottom += grow;
+    return Value;
+  }
+  // The previous sibling block.
+  if (!neighbour->BlockMarginSet(2)) return 0;
+  if (neighbour->InnerHeight == 0)
+    return RoundPx(std::min(MarginTop, neighbour->MarginBottom + MarginTop));
+  int32_t below = RoundPx(neighbour->MarginBottom);
+  if (below == 0 && neighbour->SelfFlow && neighbour->SelfFlow->LineCount() > 0 &&
+      !neighbour->SizeFlags.contains(SF::sfFixedHeight) &&
+      !neighbour->SizeFlags.contains(SF::sfDefiniteHeight)) {
+    const THtLineInfo& last = neighbour->SelfFlow->Lines.back();
+    if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->BlockMarginSet(2))
+      below = RoundPx(last.FirstBox->E->MarginBottom);
+  }
+  const int32_t top = RoundPx(MarginTop);
+  if (below >= top) {
+    if (top >= 0) return top;
+    return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);
+  }
+  return below;
+}
+
+int32_t TElement::CollapseBottomMargin(TFlow* Flow) {
+  if (!Flow || !CollapsesMargins()) return 0;
+  TElement* c = Flow->Owner;
+  if (!c || c == this || !c->CanCollapseMargin(2)) return 0;
+  const float d = MarginBottom - c->MarginBottom;
+  if (d > 0) {
+    c->OuterRect.Bottom += d;
+    c->MarginBottom = MarginBottom;
+    c->MarkMarginsUsed();
+  }
+  return std::max(0, RoundPx(d));
+}
+
+}  // namespace ht

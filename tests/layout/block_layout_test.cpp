@@ -1,0 +1,221 @@
+// Block layout through the document's size calculation: widths from the
+// container, heights from the style or the content, collapsing vertical
+// margins, and the document's size following its content.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "canvas/test_canvas.h"
+#include "core/base/fast_string.h"
+#include "css/element_style.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/layout_util.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+struct BlockLayoutTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+
+  void SetUp() override { Config.Start(); }
+  // Lays out a page whose body has BodyStyle (after margin:0) around Html in a
+  // view Width pixels wide.
+  void Layout(StringView Html, int32_t Width = 300, StringView BodyStyle = u"") {
+    String page = u"<html><body style=\"margin:0;font-size:20px;font-family:Arial;";
+    page += BodyStyle;
+    page += u"\">";
+    page += Html;
+    page += u"</body></html>";
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(page);
+    Doc->CalcSize(Width, 200);
+  }
+  TElement* ById(StringView Id) {
+    for (THtNode* n = Doc.get(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == Id) return e;
+    ADD_FAILURE() << "no element " << httest::U8(Id);
+    return nullptr;
+  }
+  TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
+};
+
+// --- vertical margins
+
+struct MarginCase {
+  const char16_t* Html;
+  const char16_t* BodyStyle;
+  const char16_t* Id;
+  float Top;  // border-box top of Id in the page
+};
+
+TEST_F(BlockLayoutTest, MarginsCollapse) {
+  const MarginCase cases[] = {
+      // Siblings: the larger of a bottom and a top margin separates them.
+      {u"<div style=\"height:10px;margin-bottom:20px\"></div>"
+       u"<div id=b style=\"height:10px;margin-top:30px\"></div>",
+       u"", u"b", 40},
+      {u"<div style=\"height:10px;margin-bottom:30px\"></div>"
+       u"<div id=b style=\"height:10px;margin-top:20px\"></div>",
+       u"", u"b", 40},
+      {u"<div style=\"height:10px;margin-bottom:30px\"></div>"
+       u"<div id=b style=\"height:10px;margin-top:30px\"></div>",
+       u"", u"b", 40},
+      // A first child's margin leaves its container when nothing separates them.
+      {u"<div id=p style=\"margin-top:10px\"><div id=c style=\"margin-top:30px;height:10px\">"
+       u"</div></div>",
+       u"padding-top:1px", u"c", 31},
+      {u"<div id=p style=\"margin-top:10px\"><div id=c style=\"margin-top:30px;height:10px\">"
+       u"</div></div>",
+       u"padding-top:1px", u"p", 31},
+      // ... but not through a border or a padding.
+      {u"<div id=p style=\"margin-top:10px;padding-top:2px\"><div id=c style=\"margin-top:30px;"
+       u"height:10px\"></div></div>",
+       u"padding-top:1px", u"c", 43},
+      // A body without a border collapses with its first child too.
+      {u"<div id=c style=\"margin-top:25px;height:10px\"></div>", u"margin-top:8px", u"c", 25},
+      // Through two levels, after a sibling: 20 below, 10 and 30 above: 30.
+      {u"<div style=\"height:10px;margin-bottom:20px\"></div>"
+       u"<div id=p style=\"margin-top:10px\"><div id=c style=\"margin-top:30px;height:10px\">"
+       u"</div></div>",
+       u"padding-top:1px", u"c", 41},
+      // A last child's bottom margin leaves its container: 40 below its box.
+      {u"<div id=p style=\"margin-bottom:10px\"><div style=\"height:10px;margin-bottom:40px\">"
+       u"</div></div><div id=n style=\"height:5px\"></div>",
+       u"padding-top:1px", u"n", 51},
+      // The whole bottom margin leaves, also when the container's is larger.
+      {u"<div id=p style=\"margin-bottom:50px\"><div style=\"height:10px;margin-bottom:40px\">"
+       u"</div></div><div id=n style=\"height:5px\"></div>",
+       u"padding-top:1px", u"n", 61},
+      {u"<div id=p style=\"margin-bottom:10px;padding-bottom:3px\"><div style=\"height:10px;"
+       u"margin-bottom:40px\"></div></div><div id=n style=\"height:5px\"></div>",
+       u"padding-top:1px", u"n", 1 + 10 + 40 + 3 + 10},
+      // A block after a line of text does not collapse with it.
+      {u"x<div id=b style=\"margin-top:7px;height:5px\"></div>", u"padding-top:1px", u"b",
+       1 + 20 + 7},
+  };
+  for (const MarginCase& c : cases) {
+    Layout(c.Html, 300, c.BodyStyle);
+    EXPECT_FLOAT_EQ(Box(c.Id).Top, c.Top) << httest::U8(c.Html);
+  }
+}
+
+TEST_F(BlockLayoutTest, ContainerTakesTheLargerMargin) {
+  Layout(
+      u"<div id=p style=\"margin-top:10px;margin-bottom:10px\"><div id=c style=\"height:10px;"
+      u"margin-top:30px;margin-bottom:40px\"></div></div>",
+      300, u"padding:1px");
+  TElement* p = ById(u"p");
+  TElement* c = ById(u"c");
+  EXPECT_FLOAT_EQ(p->MarginTop, 30);
+  EXPECT_FLOAT_EQ(p->MarginBottom, 40);
+  EXPECT_FLOAT_EQ(Box(u"p").Bottom - Box(u"p").Top, 10);
+  // The container's own bottom margin 10 against the child's 40: it grows by 30.
+  p->MarginBottom = 10;
+  EXPECT_EQ(c->CollapseBottomMargin(p->SelfFlow.get()), 30);
+  EXPECT_FLOAT_EQ(p->MarginBottom, 40);
+  // A second pass starts again from the style's margins.
+  Doc->CalcSize(300, 200);
+  EXPECT_FLOAT_EQ(p->MarginTop, 30);
+  EXPECT_FLOAT_EQ(Box(u"c").Top, 31);
+}
+
+// --- sizes
+
+struct SizeCase {
+  const char16_t* Html;
+  const char16_t* Id;
+  float Left, Top, Width, Height;  // border box in the page
+};
+
+TEST_F(BlockLayoutTest, Sizes) {
+  const SizeCase cases[] = {
+      // Auto width fills the container less margins, borders and paddings.
+      {u"<div id=a style=\"margin:0 10px;padding:5px;border:2px solid;height:4px\"></div>", u"a",
+       10, 0, 280, 18},
+      // Percentages of the container's width.
+      {u"<div style=\"width:200px\"><div id=a style=\"width:50%;height:1px\"></div></div>", u"a", 0,
+       0, 100, 1},
+      // margin: 0 auto centres; a left auto margin alone pushes right.
+      {u"<div id=a style=\"width:100px;margin:0 auto;height:10px\"></div>", u"a", 100, 0, 100, 10},
+      {u"<div id=a style=\"width:100px;margin-left:auto;height:10px\"></div>", u"a", 200, 0, 100,
+       10},
+      // border-box: the declared sizes include borders and paddings.
+      {u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"
+       u"padding:10px\"></div>",
+       u"a", 0, 0, 100, 100},
+      // A percentage height in a container of no definite height: the content's.
+      {u"<div><div id=a style=\"height:50%\"><div style=\"height:20px\"></div></div></div>", u"a",
+       0, 0, 300, 20},
+      // Auto height: the lines of text (20 px per line at 20 px Arial).
+      {u"<div id=a style=\"width:60px\">aaaa bbbb</div>", u"a", 0, 0, 60, 40},
+      // Stacked: the second block starts where the first ends.
+      {u"<div style=\"height:15px\"></div><div id=a style=\"height:5px\"></div>", u"a", 0, 15, 300,
+       5},
+      // Nested paddings and borders offset the content box.
+      {u"<div style=\"padding:3px;border:4px solid\"><div id=a style=\"height:5px\"></div></div>",
+       u"a", 7, 7, 286, 5},
+      // min-width wins over max-width.
+      {u"<div id=a style=\"width:10px;min-width:50px;max-width:20px;height:1px\"></div>", u"a", 0,
+       0, 50, 1},
+  };
+  for (const SizeCase& c : cases) {
+    Layout(c.Html);
+    const TRectF r = Box(c.Id);
+    const std::string what = httest::U8(c.Html);
+    EXPECT_FLOAT_EQ(r.Left, c.Left) << what;
+    EXPECT_FLOAT_EQ(r.Top, c.Top) << what;
+    EXPECT_FLOAT_EQ(r.Right - r.Left, c.Width) << what;
+    EXPECT_FLOAT_EQ(r.Bottom - r.Top, c.Height) << what;
+  }
+}
+
+TEST_F(BlockLayoutTest, BorderBoxInnerSizes) {
+  Layout(
+      u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"
+      u"padding:10px\"></div>");
+  EXPECT_FLOAT_EQ(ById(u"a")->InnerHeight, 70);
+  EXPECT_FLOAT_EQ(ById(u"a")->InnerWidth, 70);
+}
+
+TEST_F(BlockLayoutTest, DocumentSizeFollowsTheContent) {
+  Layout(u"<div style=\"height:500px\"></div>", 300);
+  EXPECT_EQ(Doc->DocumentHeight, 500);
+  EXPECT_EQ(Doc->DocumentWidth, 300);
+  Layout(u"<div style=\"width:450px;height:20px\"></div>", 300);
+  EXPECT_EQ(Doc->DocumentHeight, 20);
+  EXPECT_EQ(Doc->DocumentWidth, 450);
+  // A narrower view breaks the text into more lines.
+  Layout(u"aaaa bbbb cccc", 300);
+  EXPECT_EQ(Doc->DocumentHeight, 20);
+  Doc->CalcSize(60, 200);
+  EXPECT_EQ(Doc->DocumentHeight, 60);
+}
+
+TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
+  std::string dir = testing::TempDir() + "doc_boxes_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string page = dir + "/page.html";
+  std::ofstream(page)
+      << "<body id=b style=\"margin:8px\"><div id=a style=\"margin-top:20px;"
+         "height:10px;width:50%\"></div><div style=\"height:5px\"></div>"
+         "<p id=\"x y\" style=\"margin:0 auto;width:20px;height:2.5px\"></p></body>";
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes " + page + " 100"), &status),
+            "b 8 20 84 17.5\na 8 20 42 10\nx\\x20y 40 35 20 2.5\n");
+  EXPECT_EQ(status, 0);
+  for (const char* width : {"0", "-5", "abc", "1e9"}) {
+    httest::RunCommand(httest::Htcli("doc-boxes " + page + " " + width) + " 2>/dev/null", &status);
+    EXPECT_NE(status, 0) << width;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ht

@@ -1,0 +1,38 @@
+"""Border boxes of the elements with an id in a corpus of block layouts, as
+headless Chromium lays them out with the test canvas's font (built by
+chromium_lines.py), in the spelling of `htcli doc-boxes` ("id left top width
+height" per element, from the page's top left, in document order).
+
+The view is as wide as the case says: the root element is given that width.
+
+Usage: chromium_boxes.py CORPUS OUTDIR
+  CORPUS and OUTDIR as for chromium_lines.py (NAME.html is written for htcli).
+Prints "=== NAME WIDTH", then Chromium's boxes, per case.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium_lines  # noqa: E402
+
+SCRIPT = r'''<script>
+document.documentElement.style.width = "%WIDTH%px";
+document.fonts.load("20px %FAMILY%").then(() => document.fonts.ready).then(() => {
+const r2 = v => Math.round(v * 100) / 100;
+const out = [];
+for (const e of document.querySelectorAll("[id]")) {
+  const b = e.getBoundingClientRect();
+  out.push(e.id + " " + r2(b.left + scrollX) + " " + r2(b.top + scrollY) + " " + r2(b.width) +
+           " " + r2(b.height));
+}
+document.body.setAttribute("data-result", out.join("|"));
+});
+</script>'''
+
+
+def main():
+    chromium_lines.run_corpus(sys.argv[1], sys.argv[2], SCRIPT)
+
+
+if __name__ == '__main__':
+    main()
