@@ -221,7 +221,11 @@ void TPDFBooleanObject::WriteTo(THtPDFWriter& W) { W.Name(Value).Name(" "); }
 void TPDFObjectRef::WriteTo(THtPDFWriter& W) { W.Int(ObjectNumber).Int(Generation).Name("R "); }
 
 void TPDFIndirectObject::WriteTo(THtPDFWriter& W) {
-  if (Value) Value->WriteTo(W);
+  if (Value) {
+    Value->WriteTo(W);
+  } else {
+    W.Name("null ");
+  }
 }
 
 // Dictionaries
@@ -538,7 +542,12 @@ void TPDFStreamObject::WriteTo(THtPDFWriter& W) {
       Dictionary->SetName("Filter", "FlateDecode");
     }
   }
-  Dictionary->SetInt("Length", int64_t(Data.size()));
+  // A null or non-numeric Length is replaced, so the written length is the one read back.
+  if (dynamic_cast<TPDFNumberObject*>(Dictionary->GetValue("Length"))) {
+    Dictionary->SetInt("Length", int64_t(Data.size()));
+  } else {
+    Dictionary->SetValue("Length", std::make_unique<TPDFNumberObject>(Document, double(Data.size())));
+  }
   Dictionary->WriteTo(W);
   W.Name("stream\r\n").Name(Data).Name("\r\nendstream\r");
 }

@@ -182,6 +182,21 @@ TEST(PDFObjects, IncorrectInput) {
   EXPECT_NE(Read(doc, ok), nullptr);
 }
 
+TEST(PDFObjects, WrittenCopiesReadBack) {
+  TPDFDocument doc;
+  // An indirect object without a value writes null, so an array keeps its items.
+  TPDFTokenizer t{std::string("[1 2 obj R 3]")};
+  auto o = Read(doc, t);
+  EXPECT_EQ(Written(*o), "[null 3 ]");
+  // A stream whose Length is null gets one numeric Length.
+  for (const char* len : {"null"}) {
+    TPDFTokenizer s{std::string("<</Length ") + len + ">>stream\nabc\nendstream"};
+    auto stream = Read(doc, s);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(Written(*stream), "<</Length 4 >>\r\nstream\r\nabc\n\r\nendstream\r") << len;
+  }
+}
+
 TEST(PDFObjects, Setters) {
   TPDFDocument doc;
   TPDFDictionary d(&doc);
