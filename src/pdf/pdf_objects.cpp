@@ -317,34 +317,28 @@ void TPDFDictionary::AddArray(std::string_view Key, const std::vector<TPDFArrayC
 
 void TPDFDictionary::SetInt(std::string_view Key, int64_t Value) { SetFloat(Key, double(Value)); }
 
-void TPDFDictionary::SetFloat(std::string_view Key, double Value) {
+// The resolved value under Key, or a new T appended under it.
+template <typename T>
+TPDFObject* TPDFDictionary::ValueOrAdd(std::string_view Key) {
   TPDFObject* v = GetValue(Key);
   if (v == nullptr) {
-    auto n = std::make_unique<TPDFNumberObject>(Document);
+    auto n = std::make_unique<T>(Document);
     v = n.get();
     Add(Key, std::move(n));
   }
-  v->SetNumber(Value);
+  return v;
+}
+
+void TPDFDictionary::SetFloat(std::string_view Key, double Value) {
+  ValueOrAdd<TPDFNumberObject>(Key)->SetNumber(Value);
 }
 
 void TPDFDictionary::SetName(std::string_view Key, std::string_view Value) {
-  TPDFObject* v = GetValue(Key);
-  if (v == nullptr) {
-    auto n = std::make_unique<TPDFNameObject>(Document);
-    v = n.get();
-    Add(Key, std::move(n));
-  }
-  v->SetText(Value);
+  ValueOrAdd<TPDFNameObject>(Key)->SetText(Value);
 }
 
 void TPDFDictionary::SetString(std::string_view Key, std::string_view Value) {
-  TPDFObject* v = GetValue(Key);
-  if (v == nullptr) {
-    auto n = std::make_unique<TPDFStringObject>(Document);
-    v = n.get();
-    Add(Key, std::move(n));
-  }
-  v->SetText(Value);
+  ValueOrAdd<TPDFStringObject>(Key)->SetText(Value);
 }
 
 void TPDFDictionary::SetValue(std::string_view Key, std::unique_ptr<TPDFObject> Value) {

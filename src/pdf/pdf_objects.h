@@ -157,6 +157,8 @@ class TPDFDictionary : public TPDFObject {
 
  private:
   const TPDFDictionaryRec* Find(std::string_view Key) const;
+  template <typename T>
+  TPDFObject* ValueOrAdd(std::string_view Key);
 };
 
 class TPDFArray : public TPDFObject {
