@@ -24,17 +24,25 @@ std::string PDFDecodeFlate(std::string_view In, int64_t MaxSize) {
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(In.data()));
   z.avail_in = uInt(std::min<size_t>(In.size(), 0x7FFFFFFF));
   const size_t cap = Cap(MaxSize);
-  char buf[65536];
+  // Inflated straight into the result, which grows geometrically up to the cap.
+  out.resize(std::min(cap, std::max<size_t>(In.size() * 4, 4096)));
+  size_t used = 0;
   for (;;) {
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
+    if (used == out.size()) {
+      if (out.size() >= cap) break;
+      out.resize(std::min(cap, out.size() * 2));
+    }
+    const size_t room = std::min<size_t>(out.size() - used, 0x7FFFFFFF);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+    z.avail_out = uInt(room);
     const int rc = inflate(&z, Z_NO_FLUSH);
-    const size_t got = sizeof buf - z.avail_out;
+    const size_t got = room - z.avail_out;
+    used += got;
     // Bytes inflated before an error or the size limit are kept.
-    out.append(buf, std::min(got, cap - out.size()));
-    if (out.size() >= cap || rc != Z_OK || (got == 0 && z.avail_in == 0)) break;
+    if (rc != Z_OK || (got == 0 && z.avail_in == 0)) break;
   }
   inflateEnd(&z);
+  out.resize(used);
   return out;
 }
 
@@ -219,7 +227,7 @@ std::string PDFPredictorDecode(std::string_view In, int Predictor, int Colors, i
   const int64_t rows = (int64_t(In.size()) + rowLen) / (rowLen + 1);
   if (rows * rowLen > MaxSize) return {};
   std::string out(size_t(rows * rowLen), '\0');
-  std::vector<uint8_t> prevRow(size_t(rowLen), 0);
+  const std::vector<uint8_t> zeros(size_t(rowLen), 0);
   const uint8_t* src = reinterpret_cast<const uint8_t*>(In.data());
   size_t pos = 0;
   for (int64_t r = 0; r < rows; ++r) {
@@ -228,27 +236,34 @@ std::string PDFPredictorDecode(std::string_view In, int Predictor, int Colors, i
     if (pos >= In.size()) break;
     const int64_t n = std::min<int64_t>(rowLen, int64_t(In.size() - pos));
     uint8_t* row = reinterpret_cast<uint8_t*>(out.data()) + r * rowLen;
-    for (int64_t i = 0; i < n; ++i) {
-      const int x = src[pos + i];
-      const int a = i >= bpp ? row[i - bpp] : 0;
-      const int b = prevRow[i];
-      const int c = i >= bpp ? prevRow[i - bpp] : 0;
-      int v;
-      switch (tag) {
-        case 1: v = x + a; break;
-        case 2: v = x + b; break;
-        case 3: v = x + (a + b) / 2; break;
-        case 4: {
+    // The row above (zeros above the first; bytes a short row did not reach stay zero).
+    const uint8_t* up = r == 0 ? zeros.data() : row - rowLen;
+    const uint8_t* x = src + pos;
+    const int64_t lead = std::min(bpp, n);
+    switch (tag) {
+      case 1:
+        for (int64_t i = 0; i < lead; ++i) row[i] = x[i];
+        for (int64_t i = lead; i < n; ++i) row[i] = uint8_t(x[i] + row[i - bpp]);
+        break;
+      case 2:
+        for (int64_t i = 0; i < n; ++i) row[i] = uint8_t(x[i] + up[i]);
+        break;
+      case 3:
+        for (int64_t i = 0; i < lead; ++i) row[i] = uint8_t(x[i] + up[i] / 2);
+        for (int64_t i = lead; i < n; ++i) row[i] = uint8_t(x[i] + (row[i - bpp] + up[i]) / 2);
+        break;
+      case 4:
+        for (int64_t i = 0; i < lead; ++i) row[i] = uint8_t(x[i] + up[i]);  // Paeth of (0, b, 0) is b
+        for (int64_t i = lead; i < n; ++i) {
+          const int a = row[i - bpp], b = up[i], c = up[i - bpp];
           const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-          v = x + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
-          break;
+          row[i] = uint8_t(x[i] + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)));
         }
-        default: v = x; break;  // None, and unknown tags
-      }
-      row[i] = uint8_t(v);
+        break;
+      default:  // None, and unknown tags
+        std::copy(x, x + n, row);
+        break;
     }
-    // The previous row is the one just decoded (bytes it did not reach stay zero).
-    std::copy(row, row + rowLen, prevRow.begin());
     pos += size_t(n);
   }
   return out;
