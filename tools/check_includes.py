@@ -50,6 +50,9 @@ KNOWN_RINGS = [
     (["fonts/otf_glyf", "fonts/otf_tables"],
      "the small tables are recomputed from the glyphs when a font is written (maxp, hmtx, "
      "head's bounds and loca format), and the glyphs read their sizes from those tables"),
+    (["pdf/pdf_document", "pdf/pdf_objects"],
+     "the document owns every object it loads, and objects resolve their references "
+     "through the document"),
     ("css/", "not untangled yet: its accidental rings are still to be broken"),
     ("script/", "not untangled yet: its accidental rings are still to be broken"),
     ("layout/", "not untangled yet: its accidental rings are still to be broken"),

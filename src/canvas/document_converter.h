@@ -15,9 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/exception.h"
 #include "core/base/string.h"
 
 namespace ht {
+
+// Failures of the document readers, with a fixed English message.
+HT_DECLARE_EXCEPTION(EHtOfficeException, Exception);
+// A protected document that cannot be read.
+HT_DECLARE_EXCEPTION(EHtOfficeFileEncrypted, EHtOfficeException);
 
 // Answers a password request of a converter; false cancels.
 using THtPasswordRequestEvent = std::function<bool(void* Sender, String& Password)>;

@@ -1,0 +1,23 @@
+// Stream filters of PDF: Flate, LZW, ASCII85, ASCIIHex, RunLength and the PNG
+// and TIFF predictors. Corrupt data never raises: the result ends where
+// decoding stops. Every result is cut at MaxSize bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ht {
+
+std::string PDFDecodeFlate(std::string_view In, int64_t MaxSize);
+// EarlyChange 1 (the default) widens codes one code before the table fills.
+std::string PDFDecodeLZW(std::string_view In, int64_t MaxSize, int EarlyChange = 1);
+std::string PDFDecodeASCII85(std::string_view In, int64_t MaxSize);
+std::string PDFDecodeASCIIHex(std::string_view In);
+std::string PDFDecodeRunLength(std::string_view In, int64_t MaxSize);
+// Predictor 2 (TIFF) or the PNG predictors (10-15); an output larger than
+// MaxSize gives no data.
+std::string PDFPredictorDecode(std::string_view In, int Predictor, int Colors, int Columns,
+                               int BitsPerComponent, int64_t MaxSize);
+
+}  // namespace ht

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+using httest::Htcli;
+using httest::RunCommand;
+using httest::TempFile;
+
+namespace {
+
+const std::string kFile =
+    "%PDF-1.4\n"
+    "1 0 obj\n<</Type /Catalog /Pages 2 0 R /K [1 2.5 (a\\)) <00ff> null true]>>\nendobj\n"
+    "2 0 obj\n<</Length 6 /Filter /ASCIIHexDecode>>\nstream\n414243\nendstream\nendobj\n";
+
+TEST(PDFCli, Tokens) {
+  const std::string path = TempFile("tokens.pdf", "/A#42 -1.5 (x) <4142> [ ] << >> R obj T* %c\n%d\n");
+  EXPECT_EQ(RunCommand(Htcli("pdf-tokens " + path)),
+            "name \"AB\"\nnumber -1.5\nstring 78\nhexstring 4142\n[\n]\n<<\n>>\nR\nobj\nword \"T*\"\ncomment \"d\"\n");
+}
+
+TEST(PDFCli, ObjectAndFilter) {
+  const std::string path = TempFile("objects.pdf", kFile);
+  const size_t first = kFile.find("1 0 obj"), second = kFile.find("2 0 obj");
+  EXPECT_EQ(RunCommand(Htcli("pdf-object " + path + " " + std::to_string(first))),
+            "1 0 obj\r\n<</Type /Catalog /Pages 2 0 R /K [1 2.5 (a\\))<00FF>null true ]>>\r\n\r\nendobj\r\n");
+  EXPECT_EQ(RunCommand(Htcli("pdf-object " + path + " " + std::to_string(first) + " --json")),
+            "{\"/Type\":\"/Catalog\",\"/Pages\":\"2 0 R\",\"/K\":[1,2.5,\"b:6129\",\"b:00ff\",null,true]}\n");
+  EXPECT_EQ(RunCommand(Htcli("pdf-filter " + path + " " + std::to_string(second))), "ABC");
+  int status = 0;
+  RunCommand(Htcli("pdf-filter " + path + " " + std::to_string(first) + " 2>/dev/null"), &status);
+  EXPECT_NE(status, 0);
+  RunCommand(Htcli("pdf-object " + path + " 999999 2>/dev/null"), &status);
+  EXPECT_NE(status, 0);
+}
+
+}  // namespace

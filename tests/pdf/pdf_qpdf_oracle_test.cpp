@@ -1,0 +1,147 @@
+// The reader against qpdf and pikepdf: system PDFs rewritten by qpdf in QDF form
+// are read object by object at qpdf's offsets and compared with pikepdf, streams
+// included; a file made with the writer passes qpdf --check; LZW strips of tiffcp
+// decode to the pixels they were made from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_filters.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_writer.h"
+#include "test_util.h"
+
+using namespace ht;
+
+namespace {
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The smallest few PDFs that Debian packages installed (documentation, CUPS).
+std::vector<std::string> SystemPdfs() {
+  std::vector<std::pair<uintmax_t, std::string>> all;
+  for (const char* dir : {"/usr/share/doc", "/usr/share/cups/data"}) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().extension() == ".pdf" && it->is_regular_file()) all.emplace_back(it->file_size(), it->path());
+    }
+  }
+  std::sort(all.begin(), all.end());
+  std::vector<std::string> found;
+  for (size_t i = 0; i < all.size() && i < 6; ++i) found.push_back(all[i].second);
+  return found;
+}
+
+TEST(PDFQpdfOracle, ObjectsAndStreamsEqualPikepdf) {
+  if (!Have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const auto files = SystemPdfs();
+  if (files.empty()) GTEST_SKIP() << "no PDF files installed";
+  int n = 0;
+  for (const auto& f : files) {
+    const std::string qdf = httest::TempDir() + "q" + std::to_string(n++) + ".pdf";
+    int status = 0;
+    httest::RunCommand("qpdf --qdf --object-streams=disable --compress-streams=y '" + f + "' " + qdf + " 2>/dev/null",
+                       &status);
+    if (!std::filesystem::exists(qdf)) continue;  // encrypted or broken beyond qpdf's repair
+    const std::string diff = httest::RunCommand(std::string(httest::Python()) + " " + httest::DataPath("pikepdf_compare.py") +
+                                                " " + HT_HTCLI + " " + qdf + " 2>/dev/null");
+    EXPECT_EQ(diff, "") << f;
+  }
+}
+
+TEST(PDFQpdfOracle, WrittenFilePassesQpdfCheck) {
+  if (!Have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  TPDFDocument doc;
+  std::string out;
+  THtPDFWriter w(out);
+  w.WriteHeader();
+  auto object = [&](int number, TPDFObject& value) {
+    w.AddXRef(number, 0, int64_t(out.size()));
+    w.Int(number).Int(0).Name("obj\r\n");
+    value.WriteTo(w);
+    w.Name("\r\nendobj\r\n");
+  };
+  TPDFDictionary catalog(&doc), pages(&doc), page(&doc);
+  TPDFObjectRef pagesRef(&doc, 2, 0), pageRef(&doc, 3, 0), contentRef(&doc, 4, 0);
+  catalog.SetName("Type", "Catalog");
+  catalog.SetRef("Pages", pagesRef);
+  pages.SetName("Type", "Pages");
+  auto kids = std::make_unique<TPDFArray>(&doc);
+  kids->AddRef(pageRef);
+  pages.Add("Kids", std::move(kids));
+  pages.SetInt("Count", 1);
+  page.SetName("Type", "Page");
+  page.SetRef("Parent", pagesRef);
+  page.AddArray("MediaBox", {int32_t(0), int32_t(0), 612.0, int64_t(792)});
+  page.SetRef("Contents", contentRef);
+  TPDFStreamObject content(&doc);
+  std::string ops;
+  THtPDFWriter c(ops);
+  for (int i = 0; i < 20; ++i) c.Moveto(i * 10.5, 100).Lineto(i * 10.5 + 0.3, 700).Name("S ");
+  content.Data = ops;
+  object(1, catalog);
+  object(2, pages);
+  object(3, page);
+  object(4, content);
+  w.WriteTrailer(1);
+  const std::string path = httest::TempFile("written.pdf", out);
+  int status = 0;
+  const std::string check = httest::RunCommand("qpdf --check " + path + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << check;
+  EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  // The content stream was compressed and decodes back.
+  EXPECT_EQ(content.Dictionary->GetString("Filter"), "FlateDecode");
+  const std::string decoded = httest::RunCommand("qpdf --show-object=4 --filtered-stream-data " + path);
+  EXPECT_EQ(decoded, ops);
+}
+
+// Writes an 8-bit RGB TIFF, compresses it with tiffcp and prints the first strip.
+const char* kTiffScript = R"PY(
+import random, struct, subprocess, sys
+w, h = 97, 40
+random.seed(3)
+pix = bytes(random.choice([10, 20, 30, random.randrange(256)]) for _ in range(w * h * 3))
+def ifd(entries, data_off):
+    out = struct.pack('<H', len(entries))
+    for tag, typ, cnt, val in entries:
+        out += struct.pack('<HHII', tag, typ, cnt, val)
+    return out + struct.pack('<I', 0)
+entries = [(256, 4, 1, w), (257, 4, 1, h), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 2),
+           (273, 4, 1, 0), (277, 3, 1, 3), (278, 4, 1, h), (279, 4, 1, len(pix))]
+head = 8
+ifd_len = 2 + 12 * len(entries) + 4
+entries[5] = (273, 4, 1, head + ifd_len)
+# the bits-per-sample entry holds one value for the three samples, as tiffcp accepts
+data = b'II*\x00' + struct.pack('<I', head) + ifd(entries, 0) + pix
+open(sys.argv[1] + '.raw.tif', 'wb').write(data)
+open(sys.argv[1] + '.pixels', 'wb').write(pix)
+subprocess.run(['tiffcp', '-s', '-r', str(h), '-c', sys.argv[2], sys.argv[1] + '.raw.tif', sys.argv[1] + '.lzw.tif'], check=True)
+t = open(sys.argv[1] + '.lzw.tif', 'rb').read()
+off = struct.unpack('<I', t[4:8])[0]
+n = struct.unpack('<H', t[off:off + 2])[0]
+tags = {}
+for i in range(n):
+    tag, typ, cnt, val = struct.unpack('<HHII', t[off + 2 + 12 * i: off + 14 + 12 * i])
+    tags[tag] = val
+open(sys.argv[1] + '.strip', 'wb').write(t[tags[273]:tags[273] + tags[279]])
+)PY";
+
+TEST(PDFQpdfOracle, LzwStripsOfTiffcp) {
+  if (!Have("tiffcp")) GTEST_SKIP() << "tiffcp is not installed";
+  const std::string script = httest::TempFile("tiff.py", kTiffScript);
+  for (const char* mode : {"lzw", "lzw:2"}) {
+    const std::string base = httest::TempDir() + (std::string(mode) == "lzw" ? "plain" : "pred");
+    int status = 0;
+    httest::RunCommand(std::string(httest::Python()) + " " + script + " " + base + " " + mode, &status);
+    ASSERT_EQ(status, 0) << mode;
+    std::string decoded = PDFDecodeLZW(httest::ReadFile(base + ".strip"), int64_t(1) << 30);
+    if (std::string(mode) == "lzw:2") decoded = PDFPredictorDecode(decoded, 2, 3, 97, 8, int64_t(1) << 30);
+    EXPECT_EQ(httest::Hex(decoded), httest::Hex(httest::ReadFile(base + ".pixels"))) << mode;
+  }
+}
+
+}  // namespace

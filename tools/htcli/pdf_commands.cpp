@@ -1,0 +1,208 @@
+// PDF syntax commands: the tokens of a file, one object at an offset as PDF text
+// or qpdf-style JSON, and the decoded data of a stream.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "canvas/document_converter.h"
+#include "command.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_tokenizer.h"
+#include "pdf/pdf_writer.h"
+
+namespace {
+
+using namespace ht;
+
+const char* KindName(uint8_t kind) {
+  switch (kind) {
+    case tkComment: return "comment";
+    case tkString: return "string";
+    case tkHexString: return "hexstring";
+    case tkArrayOpen: return "[";
+    case tkArrayClose: return "]";
+    case tkName: return "name";
+    case tkNumber: return "number";
+    case tkDictOpen: return "<<";
+    case tkDictClose: return ">>";
+    case tkStream: return "stream";
+    case tkEndStream: return "endstream";
+    case tkNull: return "null";
+    case tkObj: return "obj";
+    case tkEndObj: return "endobj";
+    case tkRef: return "R";
+    case tkTrue: return "true";
+    case tkFalse: return "false";
+    default: return "word";
+  }
+}
+
+std::string HexLower(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (unsigned char b : bytes) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
+}
+
+std::string JsonEscape(const std::string& bytes) {
+  std::string s = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += char(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      s += buf;
+    } else {
+      s += char(c);
+    }
+  }
+  return s + "\"";
+}
+
+std::string NumberJson(double v) {
+  std::string out;
+  THtPDFWriter w(out);
+  TPDFNumberObject(nullptr, v).WriteTo(w);
+  out.pop_back();
+  if (out.size() > 1 && out[0] == '-' && out == "-0") out = "0";
+  if (out[0] == '.') out = "0" + out;
+  return out;
+}
+
+// qpdf's JSON form of a value: names "/Name", strings "b:" + hex, references "n g R".
+std::string ToJson(TPDFObject* o) {
+  if (o == nullptr) return "null";
+  if (auto* io = dynamic_cast<TPDFIndirectObject*>(o)) return ToJson(io->Value.get());
+  if (dynamic_cast<TPDFBooleanObject*>(o)) return o->GetText();
+  if (auto* n = dynamic_cast<TPDFNameObject*>(o)) return JsonEscape("/" + n->Value);
+  if (auto* n = dynamic_cast<TPDFNumberObject*>(o)) return NumberJson(n->Value);
+  if (auto* s = dynamic_cast<TPDFStringObject*>(o)) return "\"b:" + HexLower(s->Bytes) + "\"";
+  if (auto* s = dynamic_cast<TPDFHexString*>(o)) return "\"b:" + HexLower(s->Bytes) + "\"";
+  if (auto* r = dynamic_cast<TPDFObjectRef*>(o))
+    return "\"" + std::to_string(r->ObjectNumber) + " " + std::to_string(r->Generation) + " R\"";
+  if (auto* a = dynamic_cast<TPDFArray*>(o)) {
+    std::string s = "[";
+    for (size_t i = 0; i < a->Items.size(); ++i) s += (i ? "," : "") + ToJson(a->Items[i].get());
+    return s + "]";
+  }
+  if (auto* d = dynamic_cast<TPDFDictionary*>(o)) {
+    std::string s = "{";
+    bool first = true;
+    for (auto& e : d->Entries) {
+      // The first entry of a key wins, as in every lookup.
+      bool seen = false;
+      for (auto& f : d->Entries) {
+        if (&f == &e) break;
+        if (f.Key == e.Key) seen = true;
+      }
+      if (seen) continue;
+      s += (first ? "" : ",") + JsonEscape("/" + e.Key) + ":" + ToJson(e.Value.get());
+      first = false;
+    }
+    return s + "}";
+  }
+  if (auto* st = dynamic_cast<TPDFStreamObject*>(o))
+    return "{\"stream\":{\"dict\":" + ToJson(st->Dictionary.get()) + "}}";
+  return "null";
+}
+
+// Reads the object that starts at Offset; exits with a message on bad input.
+std::unique_ptr<TPDFObject> ObjectAt(TPDFDocument& doc, TPDFTokenizer& t, const std::string& offset) {
+  char* end = nullptr;
+  const unsigned long long at = std::strtoull(offset.c_str(), &end, 10);
+  if (end == offset.c_str() || *end != 0 || at >= t.DataEnd) throw EHtOfficeException("Offset outside the file");
+  t.Position = size_t(at);
+  if (!t.Next()) return nullptr;
+  return TPDFObject::ReadObject(t, &doc);
+}
+
+int Fail(const std::exception& e) {
+  std::fprintf(stderr, "%s\n", e.what());
+  return 1;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(pdf_tokens, "pdf-tokens", "FILE",
+                    "print the PDF tokens of FILE, one a line: kind and value (strings in hex)") {
+  if (args.size() != 1) return 2;
+  try {
+    TPDFTokenizer t{htcli::ReadFileBytes(args[0])};
+    std::string out;
+    while (t.Next()) {
+      TPDFToken& tok = t.Current();
+      out += KindName(tok.Kind);
+      switch (tok.Kind) {
+        case tkString:
+        case tkHexString: out += " " + HexLower(tok.Bytes); break;
+        case tkName: out += " " + JsonEscape(tok.Text); break;
+        case tkNumber: out += " " + NumberJson(tok.Real); break;
+        case tkComment:
+        case tkWord: out += " " + JsonEscape(std::string(t.RawText(tok))); break;
+        default: break;
+      }
+      out += "\n";
+      t.TokenCount = 0;
+    }
+    htcli::WriteStdout(out);
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+}
+
+HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE OFFSET [--json]",
+                    "read the object at byte OFFSET of FILE and write it as PDF text (or qpdf-style JSON)") {
+  if (args.size() != 2 && !(args.size() == 3 && args[2] == "--json")) return 2;
+  try {
+    TPDFDocument doc;
+    TPDFTokenizer t{htcli::ReadFileBytes(args[0])};
+    auto o = ObjectAt(doc, t, args[1]);
+    std::string out;
+    if (args.size() == 3) {
+      out = ToJson(o.get()) + "\n";
+    } else if (o) {
+      THtPDFWriter w(out);
+      TPDFObject* v = o.get();
+      if (auto* io = dynamic_cast<TPDFIndirectObject*>(v)) {
+        w.Int(io->ObjectNumber).Int(io->Generation).Name("obj\r\n");
+        v = io->Value.get();
+      }
+      if (v) v->WriteTo(w);
+      if (dynamic_cast<TPDFIndirectObject*>(o.get())) w.Name("\r\nendobj\r\n");
+    } else {
+      out = "null\n";
+    }
+    htcli::WriteStdout(out);
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+}
+
+HTCLI_NAMED_COMMAND(pdf_filter, "pdf-filter", "FILE OFFSET",
+                    "write the decoded data of the stream object at byte OFFSET of FILE") {
+  if (args.size() != 2) return 2;
+  try {
+    TPDFDocument doc;
+    TPDFTokenizer t{htcli::ReadFileBytes(args[0])};
+    auto o = ObjectAt(doc, t, args[1]);
+    TPDFObject* v = o.get();
+    if (auto* io = dynamic_cast<TPDFIndirectObject*>(v)) v = io->Value.get();
+    auto* s = dynamic_cast<TPDFStreamObject*>(v);
+    if (s == nullptr) {
+      std::fprintf(stderr, "No stream at %s\n", args[1].c_str());
+      return 1;
+    }
+    htcli::WriteStdout(s->GetData());
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+}
