@@ -54,7 +54,7 @@ TEST(XMLEntitiesOracle, TreesAgreeWithElementTree) {
 }
 
 TEST(XMLEntitiesOracle, TreesAgreeWithXmllintNoent) {
-  std::string made = testing::TempDir() + "xml_entities_noent_XXXXXX";
+  std::string made = httest::TempDir() + "xml_entities_noent_XXXXXX";
   ASSERT_NE(mkdtemp(made.data()), nullptr);
   const std::filesystem::path dir = made;
   const std::string files = Documents();

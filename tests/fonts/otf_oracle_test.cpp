@@ -73,7 +73,7 @@ std::map<std::string, std::string> Tables(const std::string& raw) {
 class FontOracle : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string tmpl = testing::TempDir() + "ht_font_oracle_XXXXXX";
+    std::string tmpl = httest::TempDir() + "ht_font_oracle_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     Dir() = tmpl + "/";
   }

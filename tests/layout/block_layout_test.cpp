@@ -199,7 +199,7 @@ TEST_F(BlockLayoutTest, DocumentSizeFollowsTheContent) {
 }
 
 TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
-  std::string dir = testing::TempDir() + "doc_boxes_XXXXXX";
+  std::string dir = httest::TempDir() + "doc_boxes_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   const std::string page = dir + "/page.html";
   std::ofstream(page)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chromium_corpus.h"
 #include "test_util.h"
 
 namespace {
@@ -35,22 +36,12 @@ std::vector<Box> Parse(const std::string& Text) {
 }
 
 TEST(BlockLayoutOracle, BoxesAgreeWithChromium) {
-  std::string dir = testing::TempDir() + "block_oracle_XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const httest::ChromiumCorpus corpus =
+      httest::RunChromiumCorpus("chromium_boxes.py", "block_corpus.txt");
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  const std::string& dir = corpus.Dir;
+  const auto& cases = corpus.Cases;
   int status = 0;
-  const std::string theirs = httest::RunCommand(
-      std::string(httest::Python()) + " '" + httest::DataPath("chromium_boxes.py") + "' '" +
-          httest::DataPath("block_corpus.txt") + "' '" + dir + "'",
-      &status);
-  ASSERT_EQ(status, 0) << theirs;
-  std::vector<std::pair<std::string, std::string>> cases;  // "name width", boxes
-  std::istringstream in(theirs);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("=== ", 0) == 0)
-      cases.push_back({line.substr(4), ""});
-    else if (!cases.empty())
-      cases.back().second += line + "\n";
-  }
   ASSERT_GE(cases.size(), 8u);
   for (const auto& [head, text] : cases) {
     const std::string name = head.substr(0, head.find(' '));

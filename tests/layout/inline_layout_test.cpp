@@ -597,7 +597,7 @@ TEST_F(InlineLayoutTest, RunsLeftOutOfAPassKeepNoLinks) {
 }
 
 TEST(InlineLayoutCli, DocLinesPrintsWordsPerLine) {
-  std::string dir = testing::TempDir() + "doc_lines_XXXXXX";
+  std::string dir = httest::TempDir() + "doc_lines_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   const std::string page = dir + "/page.html";
   std::ofstream(page) << "<body style=\"margin:0;font-size:20px\">aaaa bbbb <b>cc</b>cc, dd</body>";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "chromium_corpus.h"
 #include "test_util.h"
 
 namespace {
@@ -55,24 +56,12 @@ const std::map<std::string, std::string> kDifferences = {
 };
 
 TEST(InlineLayoutOracle, LinesAndWordsAgreeWithChromium) {
-  std::string dir = testing::TempDir() + "inline_oracle_XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const httest::ChromiumCorpus corpus =
+      httest::RunChromiumCorpus("chromium_lines.py", "inline_corpus.txt");
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  const std::string& dir = corpus.Dir;
+  const auto& cases = corpus.Cases;
   int status = 0;
-  const std::string theirs =
-      httest::RunCommand(std::string(httest::Python()) + " '" +
-                             httest::DataPath("chromium_lines.py") + "' '" +
-                             httest::DataPath("inline_corpus.txt") + "' '" + dir + "'",
-                         &status);
-  ASSERT_EQ(status, 0) << theirs;
-  // The sections of Chromium's answer, one per case.
-  std::vector<std::pair<std::string, std::string>> cases;  // "name width", lines
-  std::istringstream in(theirs);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("=== ", 0) == 0)
-      cases.push_back({line.substr(4), ""});
-    else if (!cases.empty())
-      cases.back().second += line + "\n";
-  }
   ASSERT_GE(cases.size(), 20u);
   int compared = 0;
   for (const auto& [head, text] : cases) {

@@ -235,7 +235,7 @@ TEST(ScriptLimits, ALoopingBackgroundFunctionGivesTheLockBack) {
 }
 
 TEST(ScriptLimits, HtcliEndsALoopingDocumentScript) {
-  std::string dir = testing::TempDir() + "script_limits_XXXXXX";
+  std::string dir = httest::TempDir() + "script_limits_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   auto file = [&](const char* name, const char* text) {
     const std::string path = dir + "/" + name;
