@@ -45,6 +45,11 @@ struct InlineLayoutTest : ::testing::Test {
   // Parses a body with BodyStyle around Html, styles it and lays the page out
   // in a view Width pixels wide.
   TFlow& Layout(StringView Html, float Width, StringView BodyStyle = u"") {
+    Load(Html, Width, BodyStyle);
+    return *Body->SelfFlow;
+  }
+  // The same without the body's line builder (a body with no inline content has none).
+  void Load(StringView Html, float Width, StringView BodyStyle = u"") {
     String page = u"<html><body style=\"margin:0;font-size:20px;font-family:Arial;";
     page += BodyStyle;
     page += u"\">";
@@ -54,7 +59,7 @@ struct InlineLayoutTest : ::testing::Test {
     Doc->Parse(page);
     Doc->CalcStyle();
     Body = Doc->Body();
-    return Relayout(Width);
+    Doc->CalcSize(int32_t(Width), 600);
   }
   TFlow& Relayout(float Width) {
     Doc->CalcSize(int32_t(Width), 600);
@@ -342,9 +347,9 @@ TEST_F(InlineLayoutTest, LineBreakElement) {
   br->FastInnerHTML(fs);
   EXPECT_EQ(fs.AsString(), u"<br/>");
   // A break with attributes keeps them.
-  Layout(u"ab<br class=c>cd", 300);
+  TFlow& g = Layout(u"ab<br class=c>cd", 300);
   EXPECT_NE(Body->GetInnerHTML().find(u"class=\"c\""), String::npos);
-  EXPECT_EQ(f.LineCount(), 2);
+  EXPECT_EQ(g.LineCount(), 2);
   EXPECT_EQ(Run(u"cd")->Line, 1);
   EXPECT_EQ(Run(u"cd")->Left, 0);
 }
@@ -539,7 +544,7 @@ TEST_F(InlineLayoutTest, GetLineOutOfRangeRaises) {
 TEST_F(InlineLayoutTest, EmptyChainBuildsNoLines) {
   TFlow f(nullptr);
   EXPECT_TRUE(f.IsLineStart());
-  Layout(u"", 100);
+  Load(u"", 100);
   TFlow g(Body);
   g.Reset();
   g.BeforeCalcLayout();
