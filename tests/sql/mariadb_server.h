@@ -46,8 +46,13 @@ struct MariaServer {
   std::string Run(const std::string& sql, int* st) const {
     const std::string f = dir + "/q" + std::to_string(++serial) + ".sql";
     std::ofstream(f, std::ios::binary) << sql;
-    return RunCommand("mariadb --no-defaults -S " + dir + "/sock -u root --batch < " + f + " 2>&1",
-                      st);
+    std::string out = RunCommand(
+        "mariadb --no-defaults -S " + dir + "/sock -u root --batch < " + f + " 2>&1", st);
+    // A lost connection means the server went away: its log says why, and the
+    // folder holding it is removed with the server.
+    if (out.find("ERROR 2013") != std::string::npos || out.find("ERROR 2006") != std::string::npos)
+      out += "\n--- server log ---\n" + RunCommand("tail -n 40 " + dir + "/err.log 2>&1");
+    return out;
   }
   mutable std::atomic<int> serial{0};
 };
