@@ -1,7 +1,12 @@
 // Loading and writing fonts: an installed font loaded and written back as sfnt, and
-// converted to WOFF, beside the peers doing the same: fontTools' load and save, and
-// sfnt2woff (woff-tools). Counters "vs_fonttools" and "vs_sfnt2woff" are the peer's
-// time over ours.
+// converted to WOFF, beside the peers doing the same:
+// - fontTools loads the font's bytes (read once, before timing, as ours are) from
+//   memory and saves it to memory, in its own process, timed there after one warm-up
+//   round; "vs_fonttools" is its time per round over ours.
+// - sfnt2woff (woff-tools) is a whole process reading a file and writing the WOFF
+//   beside it, so our side of "vs_sfnt2woff" is the whole process too: htcli font-save
+//   --woff on the same file, timed the same way (BM_FontToWOFF's own time is the
+//   conversion in memory).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,14 +38,17 @@ ht::TBytes FontBytes(benchmark::State& state) {
   return bytes;
 }
 
-// fontTools: seconds per load and save of the whole font (every table compiled again).
+// fontTools: seconds per load and save of the whole font (every table compiled again),
+// from bytes in memory to bytes in memory, after one warm-up round.
 double FontToolsSeconds(const std::string& path) {
   const std::string cmd =
       "/usr/bin/python3 -c \"import io,time;from fontTools.ttLib import TTFont\n"
-      "n=3;t=time.perf_counter()\n"
-      "for _ in range(n):\n f=TTFont('" +
+      "data=open('" +
       path +
-      "',lazy=False);b=io.BytesIO();f.save(b)\n"
+      "','rb').read()\n"
+      "def run():\n f=TTFont(io.BytesIO(data),lazy=False);b=io.BytesIO();f.save(b)\n"
+      "run();n=3;t=time.perf_counter()\n"
+      "for _ in range(n): run()\n"
       "print((time.perf_counter()-t)/n)\" 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return 0;
@@ -50,22 +58,23 @@ double FontToolsSeconds(const std::string& path) {
   return v;
 }
 
-// sfnt2woff: seconds per conversion of a copy of the font (it writes beside its input).
-double Sfnt2WoffSeconds(const std::string& path) {
+// Seconds per run of a command converting font.ttf in a folder of its own (sfnt2woff
+// writes beside its input), after one warm-up run; 0 when it fails.
+double ConvertProcessSeconds(const std::string& path, const std::string& command) {
   std::string dir = std::filesystem::temp_directory_path().string() + "/ht_bench_font_XXXXXX";
   if (!mkdtemp(dir.data())) return 0;
-  const std::string copy = dir + "/font.ttf";
-  std::filesystem::copy_file(path, copy);
-  const std::string cmd = "sfnt2woff '" + copy + "' >/dev/null 2>&1";
-  const int n = 3;
+  std::filesystem::copy_file(path, dir + "/font.ttf");
+  const std::string cmd = "cd '" + dir + "' && " + command + " >/dev/null 2>&1";
+  bool ok = std::system(cmd.c_str()) == 0;
+  const int n = 5;
   double seconds = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && ok; ++i) {
     const auto t = std::chrono::steady_clock::now();
-    if (std::system(cmd.c_str()) != 0) seconds = -1e9;
+    ok = std::system(cmd.c_str()) == 0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
   }
   std::filesystem::remove_all(dir);
-  return seconds > 0 ? seconds / n : 0;
+  return ok ? seconds / n : 0;
 }
 
 void BM_LoadSave(benchmark::State& state) {
@@ -103,10 +112,10 @@ void BM_FontToWOFF(benchmark::State& state) {
   const ht::TBytes bytes = FontBytes(state);
   if (bytes.empty()) return;
   for (auto _ : state) benchmark::DoNotOptimize(ht::FontToWOFF(bytes));
-  const double peer = Sfnt2WoffSeconds(path);
-  if (peer > 0)
-    state.counters["vs_sfnt2woff"] =
-        benchmark::Counter(peer * double(state.iterations()), benchmark::Counter::kIsRate);
+  const double peer = ConvertProcessSeconds(path, "sfnt2woff font.ttf");
+  const double ours =
+      ConvertProcessSeconds(path, "'" HT_BENCH_HTCLI "' font-save font.ttf ours.woff --woff");
+  if (peer > 0 && ours > 0) state.counters["vs_sfnt2woff"] = peer / ours;
 }
 BENCHMARK(BM_FontToWOFF)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
