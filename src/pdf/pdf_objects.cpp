@@ -44,6 +44,23 @@ std::string TokenText(const TPDFTokenizer& Tokenizer, const TPDFToken& Token) {
   return {};
 }
 
+namespace {
+
+// A literal or hex string at the current token, with the enclosing object's number,
+// generation and origin that decryption needs.
+template <class TString>
+std::unique_ptr<TPDFObject> ReadString(TPDFTokenizer& T, TPDFDocument* Document) {
+  auto s = std::make_unique<TString>(Document);
+  s->Bytes = T.Current().Bytes;
+  s->ObjectNumber = T.ObjectNumber;
+  s->Generation = T.ObjectGeneration;
+  s->FromObjectStream = T.InObjectStream;
+  T.Next();
+  return s;
+}
+
+}  // namespace
+
 std::unique_ptr<TPDFObject> TPDFObject::ReadObject(TPDFTokenizer& T, TPDFDocument* Document) {
   while (!T.Eof && T.Current().Kind == tkComment) {
     if (!T.Next()) return nullptr;
@@ -51,24 +68,10 @@ std::unique_ptr<TPDFObject> TPDFObject::ReadObject(TPDFTokenizer& T, TPDFDocumen
   if (T.Tokens.empty()) return nullptr;
   TPDFToken& cur = T.Current();
   switch (cur.Kind) {
-    case tkString: {
-      auto s = std::make_unique<TPDFStringObject>(Document);
-      s->Bytes = cur.Bytes;
-      s->ObjectNumber = T.ObjectNumber;
-      s->Generation = T.ObjectGeneration;
-      s->FromObjectStream = T.InObjectStream;
-      T.Next();
-      return s;
-    }
-    case tkHexString: {
-      auto s = std::make_unique<TPDFHexString>(Document);
-      s->Bytes = cur.Bytes;
-      s->ObjectNumber = T.ObjectNumber;
-      s->Generation = T.ObjectGeneration;
-      s->FromObjectStream = T.InObjectStream;
-      T.Next();
-      return s;
-    }
+    case tkString:
+      return ReadString<TPDFStringObject>(T, Document);
+    case tkHexString:
+      return ReadString<TPDFHexString>(T, Document);
     case tkArrayOpen: {
       NestingGuard guard(T);
       auto a = std::make_unique<TPDFArray>(Document);
