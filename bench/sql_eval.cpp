@@ -1,6 +1,9 @@
 // SQL expression evaluation and sorting beside SQLite on the same rows: a WHERE of
-// arithmetic, comparison and LIKE over 1,000,000 rows (both sides evaluate the
-// condition on every row and count the hits), and the whole query
+// arithmetic, comparison and LIKE over 1,000,000 rows (BM_Where*: our evaluator over
+// a plain row list against SQLite's prepared "select count(*) ... where", which also
+// reads its table's records, so this pair favours us; BM_WhereQuery*: the whole
+// query on both sides, parsed, run and its count read, the fair comparison), and
+// the whole query
 // "select a, name from t order by a, name" over those rows (both sides parse the
 // query, run it, and read both columns of every row in order; our table is an
 // in-memory rowset, SQLite's an in-memory table).
@@ -151,24 +154,71 @@ void BM_WhereSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_WhereSqlite)->Unit(benchmark::kMillisecond);
 
-// The rows as our in-memory table "t" (a, name).
+// The rows as our in-memory tables: "t" (a, name) for the sort, "w" (a, b, name) for
+// the whole WHERE query.
 TDMVirtualSchema& Schema() {
   static TDMVirtualSchema* schema = [] {
-    auto d = std::make_shared<THtSQLData>();
-    d->AddField(u"a", ftInteger, 0);
-    d->AddField(u"name", ftString, 0);
+    auto t = std::make_shared<THtSQLData>();
+    t->AddField(u"a", ftInteger, 0);
+    t->AddField(u"name", ftString, 0);
+    auto w = std::make_shared<THtSQLData>();
+    w->AddField(u"a", ftInteger, 0);
+    w->AddField(u"b", ftFloat, 0);
+    w->AddField(u"name", ftString, 0);
     int32_t i = 0;
     for (const BenchRow& r : Rows()) {
-      Variant* p = d->PRow(i++, 2);
+      Variant* p = t->PRow(i, 2);
       p[0] = r.a;
       p[1] = r.name;
+      p = w->PRow(i++, 3);
+      p[0] = r.a;
+      p[1] = r.b;
+      p[2] = r.name;
     }
     auto* s = new TDMVirtualSchema();
-    s->RegisterDatasource(u"t", std::make_shared<THtSQLResult>(d));
+    s->RegisterDatasource(u"t", std::make_shared<THtSQLResult>(t));
+    s->RegisterDatasource(u"w", std::make_shared<THtSQLResult>(w));
     return s;
   }();
   return *schema;
 }
+
+// The whole WHERE query on both sides: parse, run, read the count.
+void BM_WhereQueryEngine(benchmark::State& state) {
+  TDMVirtualSchema& schema = Schema();
+  const String sql = u"select count(*) from w where " + String(kWhere);
+  int64_t hits = 0;
+  for (auto _ : state) {
+    auto q = std::make_shared<TSQLSelectQuery>(nullptr);
+    q->SetDMSchema(&schema);
+    q->ParseSQL(sql);
+    IHtSQLResult r = ExecuteSQLResult(q);
+    r->ForEach([&](std::span<const Variant> row) {
+      hits = row[0].AsInteger();
+      return true;
+    });
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = double(hits);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_WhereQueryEngine)->Unit(benchmark::kMillisecond);
+
+void BM_WhereQuerySqlite(benchmark::State& state) {
+  sqlite3* db = Db();
+  const std::string sql = std::string("select count(*) from t where ") + kWhereSqlite;
+  int64_t hits = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) hits = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = double(hits);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_WhereQuerySqlite)->Unit(benchmark::kMillisecond);
 
 constexpr const char* kSort = "select a, name from t order by a, name";
 
