@@ -293,6 +293,14 @@ class TElement : public TStyledHTMLNode {
   void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass,
                       THtLineBlock*& Res, const THtDrawInfo& DI, bool Outside = false);
 
+  // --- painting
+  // Draws the merged text run of this container's flow that starts at the
+  // text run S: one canvas text call for as long a stretch of S's line as
+  // shares font, direction, layer and shadow. MergeMask is the run flags a
+  // text run of another element must show to join (widened for justified text
+  // and word-spacing). Answers the last run merged; the run walk goes on after it.
+  THtLineBlock* DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI, THtTextRunFlags& MergeMask);
+
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
   // take values between their neighbours without renumbering.
