@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-"$root/tools/build.sh" "$root/build-asan" -DHT_SANITIZE=ON -DHT_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+BUILD_TARGET=ht_unit_tests "$root/tools/build.sh" "$root/build-asan" -DHT_SANITIZE=ON -DHT_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
