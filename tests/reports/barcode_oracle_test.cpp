@@ -7,9 +7,11 @@
 //    level and mask.
 #include <sys/wait.h>
 
+#include <atomic>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_util.h"
@@ -433,27 +435,47 @@ TEST(BarcodeOracle, QrMatricesMatchSegno) {
                {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
                 "\xD0\xBC\xD0\xB8\xD1\x80!",
                 true}};
-  std::string input;
-  std::vector<std::string> ours, names;
+  struct Symbol {
+    const Case* c;
+    const char* level;
+    int version, mask;
+    std::string header, matrix;
+  };
+  std::vector<Symbol> symbols;
   for (const Case& c : cases)
     for (const char* level : {"L", "M", "Q", "H"})
       for (int version = 1; version <= 40; version += (version < 10 ? 1 : 3))
-        for (int mask = 0; mask < 8; mask += (version == 1 ? 1 : 3)) {
-          std::string header;
-          const std::string matrix = OurMatrix(c.text, level, version, mask, &header);
-          if (std::stoi(header) != version) continue;  // too long for this version
-          std::string hex;
-          for (unsigned char ch : std::string(c.text)) {
-            static const char* d = "0123456789abcdef";
-            hex += d[ch >> 4];
-            hex += d[ch & 15];
-          }
-          input += hex + " " + level + " " + std::to_string(version) + " " + std::to_string(mask) +
-                   (c.bytes ? " 1\n" : " 0\n");
-          ours.push_back(matrix);
-          names.push_back(std::string(c.text) + " " + level + " v" + std::to_string(version) +
-                          " mask " + std::to_string(mask));
+        for (int mask = 0; mask < 8; mask += (version == 1 ? 1 : 3))
+          symbols.push_back({&c, level, version, mask, {}, {}});
+  // Our side is one htcli process a symbol: a few run at once.
+  {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+      workers.emplace_back([&] {
+        for (size_t i; (i = next++) < symbols.size();) {
+          Symbol& s = symbols[i];
+          s.matrix = OurMatrix(s.c->text, s.level, s.version, s.mask, &s.header);
         }
+      });
+    for (std::thread& t : workers) t.join();
+  }
+  std::string input;
+  std::vector<std::string> ours, names;
+  for (const Symbol& s : symbols) {
+    if (std::stoi(s.header) != s.version) continue;  // too long for this version
+    std::string hex;
+    for (unsigned char ch : std::string(s.c->text)) {
+      static const char* d = "0123456789abcdef";
+      hex += d[ch >> 4];
+      hex += d[ch & 15];
+    }
+    input += hex + " " + s.level + " " + std::to_string(s.version) + " " + std::to_string(s.mask) +
+             (s.c->bytes ? " 1\n" : " 0\n");
+    ours.push_back(s.matrix);
+    names.push_back(std::string(s.c->text) + " " + s.level + " v" + std::to_string(s.version) +
+                    " mask " + std::to_string(s.mask));
+  }
   const std::string casesPath = httest::TempFile("segno_cases.txt", input);
   const std::string out =
       RunCommand(std::string(httest::Python()) + " " + scriptPath + " " + casesPath);

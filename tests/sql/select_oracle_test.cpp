@@ -9,17 +9,21 @@
 
 namespace {
 
-TEST(SelectOracle, RandomQueriesAgreeWithSqlite) {
-  const std::string work = httest::TempDir() + "select_oracle";
-  for (int seed : {1, 7, 23}) {
-    int st = 0;
-    const std::string out = httest::RunCommand(std::string(httest::Python()) + " " + HT_TEST_DATA +
-                                                   "/select_oracle.py " + HT_HTCLI + " " + work +
-                                                   " " + std::to_string(seed) + " 30 20 2>&1",
-                                               &st);
-    EXPECT_EQ(st, 0) << out;
-    EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
-  }
+// One seed a test, so that the seeds run side by side.
+class SelectOracle : public ::testing::TestWithParam<int> {};
+
+TEST_P(SelectOracle, RandomQueriesAgreeWithSqlite) {
+  const int seed = GetParam();
+  const std::string work = httest::TempDir() + "select_oracle_" + std::to_string(seed);
+  int st = 0;
+  const std::string out = httest::RunCommand(std::string(httest::Python()) + " " + HT_TEST_DATA +
+                                                 "/select_oracle.py " + HT_HTCLI + " " + work +
+                                                 " " + std::to_string(seed) + " 30 20 2>&1",
+                                             &st);
+  EXPECT_EQ(st, 0) << out;
+  EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SelectOracle, ::testing::Values(1, 7, 23));
 
 }  // namespace
