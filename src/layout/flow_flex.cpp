@@ -65,45 +65,35 @@ float ItemMaxContent(const TElement* E) {
   return E->IsReplacedElement() ? E->InnerWidth : 0;
 }
 
-// The content-box width the item's style declares (a percentage only against a
-// container of definite width), clamped to its limits; false for auto.
-bool DeclaredWidth(const TElement* E, const TElement* C, float& Px) {
+// The content-box width (Vertical: height) the item's style declares (a
+// percentage only against a container of definite size), clamped to its
+// limits; false for auto.
+bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px) {
   const TBaseElementStyle* s = E->BaseStyle();
-  const TMeasure w = s->Width();
-  if (w.GetAuto()) return false;
-  if (w.MUnit() == TMeasureUnit::muPercent) {
-    if (!C->SizeFlags.contains(SF::sfDefiniteWidth)) return false;
-    Px = w.Value() * C->InnerWidth / 100;
+  const TMeasure m = Vertical ? s->Height() : s->Width();
+  if (m.GetAuto()) return false;
+  if (m.MUnit() == TMeasureUnit::muPercent) {
+    if (!C->SizeFlags.contains(Vertical ? SF::sfDefiniteHeight : SF::sfDefiniteWidth)) return false;
+    Px = m.Value() * (Vertical ? C->InnerHeight : C->InnerWidth) / 100;
   } else {
-    Px = w.ToPixels();
+    Px = m.ToPixels();
   }
+  const float inner = Vertical ? E->InnerDeltaY() : E->InnerDeltaX();
   if (s->BoxSizing() == TBoxSizing::bsBorderbox)
-    Px -= E->InnerDeltaX() + E->BorderLeft + E->BorderRight;
+    Px -= inner + (Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight);
   else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
-    Px -= E->InnerDeltaX();
-  const float minW = E->MinWidth();
-  Px = std::clamp(Px, minW, std::max(minW, E->MaxWidth()));
-  Px = std::max(0.0f, Px);
+    Px -= inner;
+  const float lo = Vertical ? E->MinHeight() : E->MinWidth();
+  const float hi = Vertical ? E->MaxHeight() : E->MaxWidth();
+  Px = std::max(0.0f, std::clamp(Px, lo, std::max(lo, hi)));
   return true;
 }
 
+bool DeclaredWidth(const TElement* E, const TElement* C, float& Px) {
+  return DeclaredSize(E, C, false, Px);
+}
 bool DeclaredHeight(const TElement* E, const TElement* C, float& Px) {
-  const TBaseElementStyle* s = E->BaseStyle();
-  const TMeasure h = s->Height();
-  if (h.GetAuto()) return false;
-  if (h.MUnit() == TMeasureUnit::muPercent) {
-    if (!C->SizeFlags.contains(SF::sfDefiniteHeight)) return false;
-    Px = h.Value() * C->InnerHeight / 100;
-  } else {
-    Px = h.ToPixels();
-  }
-  if (s->BoxSizing() == TBoxSizing::bsBorderbox)
-    Px -= E->InnerDeltaY() + E->BorderTop + E->BorderBottom;
-  else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
-    Px -= E->InnerDeltaY();
-  const float minH = E->MinHeight();
-  Px = std::max(0.0f, std::clamp(Px, minH, std::max(minH, E->MaxHeight())));
-  return true;
+  return DeclaredSize(E, C, true, Px);
 }
 
 float SaneSize(float V) {
