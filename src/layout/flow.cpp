@@ -302,7 +302,9 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
       else {
         TMeasure m;
         m.Parse(t.Name);
-        const float p = m.ToPixels();
+        // A stop beyond any layout (an overlong number is infinite) stays in range.
+        const float p = std::clamp(m.ToPixels(), -1.0e9f, 1.0e9f);
+        if (!(p == p)) continue;
         if (p > X) {
           stop = p;
           kind = decltype(kind)(k);
