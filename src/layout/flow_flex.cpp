@@ -156,7 +156,7 @@ struct TFlexItem {
 }  // namespace
 
 bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
-  if (!FlexLaidOut(Owner) || !E || E == Owner || E->IsText()) return false;
+  if (!FlexLaidOut(Owner) || !E || E == Owner || E->IsText() || !E->BaseStyle()) return false;
   RunMinWidth = std::max(RunMinWidth, ItemMinContent(E) + Delta);
   MinWidth = std::max(MinWidth, RunMinWidth);
   float w = ItemMaxContent(E);
