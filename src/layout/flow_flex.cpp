@@ -255,6 +255,9 @@ bool TFlow::CalcFlexLines() {
         it.Size = column ? e->CalcHeight() : e->CalcWidth();
       it.MinSize = column ? std::max(e->MinHeight(), e->ContentHeight) + outY + inY
                           : std::max(e->MinWidth(), ItemMinContent(e)) + outX + inX;
+      // A declared size below the content's is the item's minimum (shrinking
+      // never makes an item larger).
+      it.MinSize = std::min(it.MinSize, it.Size);
       // A declared width inside a container of fixed width keeps its width.
       it.Frozen = !column && declared && Owner->SizeFlags.contains(SF::sfFixedWidth);
       it.Grow = std::max(0.0f, SaneSize(s->FlexGrow()));

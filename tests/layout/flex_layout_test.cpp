@@ -128,6 +128,11 @@ TEST_F(FlexLayoutTest, ItemBoxes) {
        u"height:10px\"></div><div style=\"width:40px;min-width:30px;height:10px;flex-shrink:3\">"
        u"</div></div></div>",
        u"a", 0, 0, 70, 10},
+      {"a declared width below the content's is the minimum",
+       u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:20px;"
+       u"height:10px\">aaaaaaaa</div><div id=b style=\"width:100px;height:10px\"></div></div>"
+       u"</div>",
+       u"b", 20, 0, 80, 10},
       // A declared width in a container of fixed width does not flex.
       {"declared width in a fixed container keeps its width",
        u"<div style=\"display:flex;width:100px\"><div id=a style=\"width:20px;height:10px;"
