@@ -144,6 +144,28 @@ AI AlignOf(const TElement* E, AI ContainerAlign) {
   return self == AI::aiInherit ? ContainerAlign : self;
 }
 
+// Aligns a row item across its line, whose top is Y: flex-end and center move
+// it, normal and stretch lay an item of auto height out again at the line's
+// height (and mark the line), baseline leaves it at the top.
+void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& Line) {
+  const float h = E->CalcHeight();
+  float top = Y;
+  switch (Align) {
+    case AI::aiFlexEnd: top = Y + Line.Height - h; break;
+    case AI::aiCenter: top = Y + (Line.Height - h) / 2; break;
+    case AI::aiNormal:
+    case AI::aiStretch:
+      if (float px = 0; !DeclaredHeight(E, C, px)) {
+        E->OuterRect.Top = Y;
+        LayItemOut(E, C, E->InnerWidth, Line.Height - E->OuterDeltaY() - E->InnerDeltaY());
+        Line.Align = THAlign::thCenter;
+      }
+      break;
+    default: break;
+  }
+  MoveItem(E, E->OuterRect.Left, top);
+}
+
 struct TFlexItem {
   TElement* E = nullptr;
   float Size = 0;     // outer main size
@@ -363,24 +385,7 @@ bool TFlow::CalcFlexLines() {
 
     // Aligning across.
     if (!column) {
-      for (TElement* e : placed) {
-        const float h = e->CalcHeight();
-        float top = PenY;
-        switch (AlignOf(e, alignItems)) {
-          case AI::aiFlexEnd: top = PenY + line.Height - h; break;
-          case AI::aiCenter: top = PenY + (line.Height - h) / 2; break;
-          case AI::aiNormal:
-          case AI::aiStretch:
-            if (float px = 0; !DeclaredHeight(e, Owner, px)) {
-              LayItemOut(e, Owner, e->InnerWidth,
-                         line.Height - e->OuterDeltaY() - e->InnerDeltaY());
-              line.Align = THAlign::thCenter;
-            }
-            break;
-          default: break;
-        }
-        MoveItem(e, e->OuterRect.Left, top);
-      }
+      for (TElement* e : placed) AlignInRow(e, Owner, AlignOf(e, alignItems), PenY, line);
       ++stretchable;
     } else {
       // Items are aligned inside the column's cross size (its widest item).
@@ -436,23 +441,7 @@ bool TFlow::CalcFlexLines() {
         l.Y = y;
         l.Height += share;
         for (TElement* e : lineItems[i]) {
-          const float h = e->CalcHeight();
-          float top = y;
-          switch (AlignOf(e, alignItems)) {
-            case AI::aiFlexEnd: top = y + l.Height - h; break;
-            case AI::aiCenter: top = y + (l.Height - h) / 2; break;
-            case AI::aiNormal:
-            case AI::aiStretch:
-              if (float px = 0; !DeclaredHeight(e, Owner, px)) {
-                e->OuterRect.Top = y;
-                LayItemOut(e, Owner, e->InnerWidth,
-                           l.Height - e->OuterDeltaY() - e->InnerDeltaY());
-                l.Align = THAlign::thCenter;
-              }
-              break;
-            default: break;
-          }
-          MoveItem(e, e->OuterRect.Left, top);
+          AlignInRow(e, Owner, AlignOf(e, alignItems), y, l);
           e->CalcRects();
           UpdateContentRect(e->OuterRect);
         }
