@@ -8,6 +8,12 @@
 // (parse and style, no layout) from the same page, with a container that measures
 // nothing and draws nothing; both sides start from the same text (ours UTF-16, the
 // peer's UTF-8), timed the same way, in the same process.
+//
+// Layout alone: the document's size calculation (box building, which measures
+// the text, and the layout of every block and line) of the goods page and of a
+// long report, on the test canvas, beside litehtml's render() of the same pages
+// with its container's synthetic metrics; parsing and styling happen once,
+// before the timing, on both sides.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -51,6 +57,24 @@ String ListItems(int Count, bool Structural = true) {
     s += std::string("<li class=\"item") + (i % 2 ? " even" : "") + "\">Item " + std::to_string(i) +
          "</li>";
   s += "</ul></body></html>";
+  return Utf8ToString(s);
+}
+
+// A long sales report: a heading per warehouse, then rows of an article, a
+// name, a quantity and a sum in paragraphs of inline text.
+String LongReport(int Rows) {
+  std::string s =
+      "<!DOCTYPE html><html><head><style>h2{font-size:18px;margin:12px 0 4px}.row{margin:0;"
+      "padding:1px 0}.row b{font-weight:bold}.sum{color:#060}</style></head><body>";
+  const char* names[] = {"Футболка хлопковая", "Кружка керамическая 350 мл", "Рюкзак городской",
+                         "Зарядное устройство USB-C", "Носки спортивные, 3 пары"};
+  for (int i = 0; i < Rows; ++i) {
+    if (i % 50 == 0) s += "<h2>Склад " + std::to_string(i / 50 + 1) + "</h2>";
+    s += "<p class=\"row\"><b>" + std::to_string(4607001000000LL + i) + "</b> " + names[i % 5] +
+         " — " + std::to_string(1 + i % 17) + " шт., <span class=\"sum\">" +
+         std::to_string(350 + (i * 37) % 4000) + " ₽</span></p>";
+  }
+  s += "</body></html>";
   return Utf8ToString(s);
 }
 
@@ -98,6 +122,57 @@ void BM_RestyleListItems(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(doc.CalcStyle());
 }
 BENCHMARK(BM_RestyleListItems)->Unit(benchmark::kMillisecond);
+
+// --- layout alone
+
+constexpr int kViewWidth = 800;
+
+void RunCalcSize(benchmark::State& State, const String& Page) {
+  THtDocument doc(&TestCanvasClass(), false, &Config());
+  doc.Parse(Page);
+  doc.CalcStyle();
+  doc.CalcSize(kViewWidth, 600);
+  for (auto _ : State) {
+    doc.CalcSize(kViewWidth, 600);
+    benchmark::DoNotOptimize(doc.DocumentHeight);
+  }
+  State.counters["height"] = double(doc.DocumentHeight);
+}
+
+void BM_CalcSizeGoodsPage(benchmark::State& State) {
+  static const String page = GoodsPage(1 << 20);
+  RunCalcSize(State, page);
+}
+BENCHMARK(BM_CalcSizeGoodsPage)->Unit(benchmark::kMillisecond);
+
+void BM_CalcSizeLongReport(benchmark::State& State) {
+  static const String page = LongReport(10000);
+  RunCalcSize(State, page);
+}
+BENCHMARK(BM_CalcSizeLongReport)->Unit(benchmark::kMillisecond);
+
+void RunPeerRender(benchmark::State& State, const String& Page) {
+  const std::string html = StringToUtf8(Page);
+  htbench::TLitehtmlNullContainer container;
+  litehtml::context ctx;
+  ctx.load_master_stylesheet(htbench::kLitehtmlMasterCss);
+  litehtml::document::ptr doc = litehtml::document::createFromUTF8(html.c_str(), &container, &ctx);
+  doc->render(kViewWidth);
+  for (auto _ : State) benchmark::DoNotOptimize(doc->render(kViewWidth));
+  State.counters["height"] = double(doc->height());
+}
+
+void BM_PeerLitehtmlRenderGoodsPage(benchmark::State& State) {
+  static const String page = GoodsPage(1 << 20);
+  RunPeerRender(State, page);
+}
+BENCHMARK(BM_PeerLitehtmlRenderGoodsPage)->Unit(benchmark::kMillisecond);
+
+void BM_PeerLitehtmlRenderLongReport(benchmark::State& State) {
+  static const String page = LongReport(10000);
+  RunPeerRender(State, page);
+}
+BENCHMARK(BM_PeerLitehtmlRenderLongReport)->Unit(benchmark::kMillisecond);
 
 // --- the peer
 

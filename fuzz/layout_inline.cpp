@@ -1,8 +1,9 @@
-// Inline layout of fuzzed HTML: the input is the body of a page (its first
-// line, when it starts with "style:", is the body's style), laid out at several
-// widths. No crash, no hang, and the run chains stay sound: every flow's links
-// agree both ways and end at its last run, no run has a negative count, text
-// runs have characters, and every line's first run is in the chain.
+// Inline and flex layout of fuzzed HTML: the input is the body of a page (its
+// first line, when it starts with "style:", is the body's style), laid out at
+// several widths. No crash, no hang, and the run chains stay sound: every
+// flow's links agree both ways and end at its last run, no run has a negative
+// count, text runs have characters, every line's first run is in the chain,
+// and every flex item's box is finite.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/layout_util.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ void CheckFlow(const TFlow& F) {
 
 void CheckTree(const TElement* E) {
   if (E->SelfFlow) CheckFlow(*E->SelfFlow);
+  if (IsFlexItem(E) && !(std::isfinite(E->OuterRect.Left) && std::isfinite(E->OuterRect.Top) &&
+                         std::isfinite(E->OuterRect.Right) && std::isfinite(E->OuterRect.Bottom)))
+    std::abort();
   for (int32_t i = 0; i < E->LineBlocks.Count(); ++i)
     if (E->LineBlocks.GetBlock(i)->Count < 0) std::abort();
   for (int32_t i = 0; i < E->Count(); ++i) CheckTree(E->Element(i));

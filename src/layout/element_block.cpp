@@ -33,7 +33,7 @@ float BordersY(const TElement* E) {
 }  // namespace
 
 bool InFlowBlockBox(const TElement* E) {
-  if (!E || E->IsText() || !E->Parent()) return false;
+  if (!E || E->IsText() || !E->Parent() || IsFlexItem(E)) return false;
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s || !OneOf(s->Display(), {D::dsBlock, D::dsListItem, D::dsFlex})) return false;
   const TElementPosition p = s->Position();

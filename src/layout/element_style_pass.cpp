@@ -581,6 +581,12 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   // The root is a block.
   if (!Parent()) s->SetDisplay(D::dsBlock);
   {
+    // The root's font size, when it declares none, is the document's default
+    // (ems on the root count from it too).
+    if (!Parent()) {
+      const THtDocument* doc = Document();
+      s->IntFontSize = doc ? doc->DefaultFontSize : 16.0f;
+    }
     const float px = s->FontSize().ToPixels();
     s->IntFontSize = s->Zoom == 0 ? 1.0f : px / s->Zoom;
   }

@@ -137,6 +137,9 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
   TElement* e = ABlock->E;
   const float d = e ? e->InnerDeltaX() + e->OuterDeltaX() : 0;
   const bool isFloat = IsFloatRun(ABlock);
+  if (!ABlock->IsText() && !ABlock->IsInlineMarker() && (!Has(ABlock, F::trfOutofFlow) || isFloat) &&
+      AddFlexItemWidths(e, d))
+    return true;
   if (Has(ABlock, F::trfBlock) && !isFloat) {
     if (Has(ABlock, F::trfOutofFlow)) return true;
     RunMinWidth = std::max(RunMinWidth, e->MinContentWidth() + d);
@@ -299,7 +302,9 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
       else {
         TMeasure m;
         m.Parse(t.Name);
-        const float p = m.ToPixels();
+        // A stop beyond any layout (an overlong number is infinite) stays in range.
+        const float p = std::clamp(m.ToPixels(), -1.0e9f, 1.0e9f);
+        if (!(p == p)) continue;
         if (p > X) {
           stop = p;
           kind = decltype(kind)(k);
@@ -606,6 +611,7 @@ bool TFlow::CalcLines() {
     LastBlocktoPrint = nullptr;
     return false;
   }
+  if (FlexLaidOut(Owner)) return CalcFlexLines();
   const TWhiteSpace ws = os ? os->WhiteSpace : TWhiteSpace::wsNormal;
   FLanguage = nullptr;
   if (os && os->WordBreak() == TCSSWordBreak::wbHyphens) {

@@ -80,6 +80,13 @@ class TFlow {
   // Breaks the chain into lines and places every run; true when the layout of
   // an atomic or block child changed. False for an empty chain.
   bool CalcLines();
+  // Flex layout of a flex container's items (not in paged documents, which lay
+  // flex containers out as flows); always true.
+  bool CalcFlexLines();
+  // The content widths of a flex container's item E (outer deltas Delta): a
+  // row adds the items' widths, a column takes the widest; false when the
+  // owner lays out no flex lines.
+  bool AddFlexItemWidths(TElement* E, float Delta);
   bool CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LineSize,
                        float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL);
   // Enters the element of Block into the line size; false when it does not count.

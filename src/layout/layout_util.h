@@ -62,6 +62,14 @@ bool InFlowBlockBox(const TElement* E);
 // margins centre a narrower box, box-sizing applied) and a percentage height
 // against a container of definite height.
 void ResolveBlockSize(TElement* E);
+// Displayed flex or inline-flex.
+bool IsFlexContainer(const TElement* E);
+// A flex container whose flow lays out flex lines (a paged document lays flex
+// containers out as ordinary flows).
+bool FlexLaidOut(const TElement* E);
+// An item of such a container: a displayed child that is not text and not
+// positioned absolute or fixed.
+bool IsFlexItem(const TElement* E);
 // The border box of a laid-out box in document pixels: its margin box lies in
 // the content box of the container whose flow holds it.
 TRectF DocumentBorderBox(const TElement* E);

@@ -719,5 +719,18 @@ TEST_F(StylePassTest, GeneratedTextFollowsItsSource) {
   EXPECT_EQ(e->AfterElement()->Count(), 0);
 }
 
+// Without a declared font size the root takes the document's default, and
+// ems count from it (the root's size was 0, and text measured nothing).
+TEST_F(StylePassTest, RootFontSizeIsTheDocumentDefault) {
+  Parse("<html><body><p id=p>x</p><h2 id=h>y</h2><div id=d style=\"font-size:2em\">z</div>"
+        "</body></html>");
+  EXPECT_FLOAT_EQ(ById("p")->BaseStyle()->FontSize().ToPixels(), 16);
+  EXPECT_FLOAT_EQ(ById("h")->BaseStyle()->FontSize().ToPixels(), 24);
+  EXPECT_FLOAT_EQ(ById("d")->BaseStyle()->FontSize().ToPixels(), 32);
+  Doc->DefaultFontSize = 10;
+  Doc->RecalcStyles();
+  EXPECT_FLOAT_EQ(ById("p")->BaseStyle()->FontSize().ToPixels(), 10);
+}
+
 }  // namespace
 }  // namespace ht

@@ -14,6 +14,8 @@
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_layout_binding.h"
 
 namespace {
 
@@ -67,13 +69,14 @@ void DumpElements(const THtNode& Root, std::string& out, bool Content) {
 
 // A test-canvas document of the configuration, parsed from the file's bytes
 // the way a document loads them.
-std::unique_ptr<THtDocument> LoadDocument(const std::string& Path, THtEngineConfig& Config) {
+std::unique_ptr<THtDocument> LoadDocument(const std::string& Path, THtEngineConfig& Config,
+                                          const THtCanvasClass& Canvas = TestCanvasClass()) {
   const std::string bytes = htcli::ReadFileBytes(Path);
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
   String text = DecodeHtmlBytes(bytes, encoding, codepage);
   Config.Start();
-  auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  auto doc = std::make_unique<THtDocument>(&Canvas, false, &Config);
   doc->Parse(std::move(text), encoding, codepage);
   return doc;
 }
@@ -144,14 +147,15 @@ std::string FormatPx(float V) {
 // args[1] pixels wide (1 to 1e6, whole pixels); null, after a message, for
 // any other width.
 std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::Args& args,
-                                             THtEngineConfig& Config) {
+                                             THtEngineConfig& Config,
+                                             const THtCanvasClass& Canvas = TestCanvasClass()) {
   char* end = nullptr;
   const double width = strtod(args[1].c_str(), &end);
   if (!end || *end || !(width >= 1) || width > 1e6) {
     std::cerr << Command << ": WIDTH must be a positive number of pixels\n";
     return nullptr;
   }
-  std::unique_ptr<THtDocument> doc = LoadDocument(args[0], Config);
+  std::unique_ptr<THtDocument> doc = LoadDocument(args[0], Config, Canvas);
   doc->CalcSize(int32_t(width), 600);
   return doc;
 }
@@ -185,13 +189,22 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
-                    "lay out FILE (test canvas) in a view WIDTH pixels wide; per element with an "
-                    "id, in document order, its border box from the page's top left in CSS "
-                    "pixels (\"id left top width height\"; blanks in an id written \\x20)") {
-  if (args.size() != 2) return 2;
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] FILE WIDTH",
+                    "lay out FILE (test canvas; --qt: the Qt canvas and installed fonts) in a view "
+                    "WIDTH pixels wide; per element with an id, in document order, its border box "
+                    "from the page's top left in CSS pixels (\"id left top width height\"; "
+                    "blanks in an id written \\x20)") {
+  const bool qt = !args.empty() && args[0] == "--qt";
+  const htcli::Args rest(args.begin() + (qt ? 1 : 0), args.end());
+  if (rest.size() != 2) return 2;
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-boxes", args, config);
+  if (qt) {
+    htcli::EnsureQtApp();
+    InstallQtLayoutBinding(config);
+  }
+  const std::unique_ptr<THtDocument> doc =
+      LaidOutDocument("doc-boxes", rest, config,
+                      qt ? static_cast<const THtCanvasClass&>(CanvasFMXClass()) : TestCanvasClass());
   if (!doc) return 2;
   std::string out;
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {

@@ -1,0 +1,314 @@
+// Flex layout through the document's size calculation: wrapping into flex
+// lines, justify-content, growing and shrinking, the reverse directions,
+// alignment across a row and inside a column, stretching the lines of a
+// container of definite height, and paged documents laying flex containers
+// out as ordinary flows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/layout_util.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+struct FlexLayoutTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+
+  void SetUp() override { Config.Start(); }
+  void Layout(StringView Html, int32_t Width = 300, bool Paged = false) {
+    String page = u"<html><body style=\"margin:0;font-size:20px;font-family:Arial\">";
+    page += Html;
+    page += u"</body></html>";
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Paged = Paged;
+    Doc->Parse(page);
+    Doc->CalcSize(Width, 200);
+  }
+  TElement* ById(StringView Id) {
+    for (THtNode* n = Doc.get(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == Id) return e;
+    ADD_FAILURE() << "no element " << httest::U8(Id);
+    return nullptr;
+  }
+  TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
+};
+
+struct BoxCase {
+  const char* What;
+  const char16_t* Html;
+  const char16_t* Id;
+  float Left, Top, Width, Height;
+};
+
+TEST_F(FlexLayoutTest, ItemBoxes) {
+  const BoxCase cases[] = {
+      // Wrapping: a line takes an item that passes the main size by 0.1 px or
+      // less, the next item beyond that starts a new line.
+      {"within B + 0.1 stays",
+       u"<div style=\"display:flex;flex-wrap:wrap;width:100px\"><div style=\"width:50px;"
+       u"height:10px\"></div><div id=b style=\"width:50.05px;height:10px\"></div></div>",
+       u"b", 50, 0, 50.05f, 10},
+      {"past B + 0.1 wraps",
+       u"<div style=\"display:flex;flex-wrap:wrap;width:100px\"><div style=\"width:50px;"
+       u"height:10px\"></div><div id=b style=\"width:50.2px;height:10px;flex-shrink:0\"></div>"
+       u"</div>",
+       u"b", 0, 10, 50.2f, 10},
+      // A line never stays empty: an item wider than the container takes the
+      // first line, and the next one a line of its own.
+      {"wide first item keeps the first line",
+       u"<div style=\"display:flex;flex-wrap:wrap;width:100px\"><div id=a style=\"width:150px;"
+       u"height:10px;flex-shrink:0\"></div><div id=b style=\"width:150px;height:10px;"
+       u"flex-shrink:0\"></div></div>",
+       u"a", 0, 0, 150, 10},
+      {"wide second item on the second line",
+       u"<div style=\"display:flex;flex-wrap:wrap;width:100px\"><div id=a style=\"width:150px;"
+       u"height:10px;flex-shrink:0\"></div><div id=b style=\"width:150px;height:10px;"
+       u"flex-shrink:0\"></div></div>",
+       u"b", 0, 10, 150, 10},
+      // justify-content.
+      {"space-between with one item starts",
+       u"<div style=\"display:flex;justify-content:space-between;width:100px\"><div id=a "
+       u"style=\"width:20px;height:10px\"></div></div>",
+       u"a", 0, 0, 20, 10},
+      {"space-between spreads",
+       u"<div style=\"display:flex;justify-content:space-between;width:100px\"><div "
+       u"style=\"width:20px;height:10px\"></div><div style=\"width:20px;height:10px\"></div>"
+       u"<div id=c style=\"width:20px;height:10px\"></div></div>",
+       u"c", 80, 0, 20, 10},
+      {"space-around leaves equal room before, between and after",
+       u"<div style=\"display:flex;justify-content:space-around;width:100px\"><div id=a "
+       u"style=\"width:20px;height:10px\"></div><div id=b style=\"width:20px;height:10px\">"
+       u"</div></div>",
+       u"b", 60, 0, 20, 10},
+      {"center",
+       u"<div style=\"display:flex;justify-content:center;width:100px\"><div id=a "
+       u"style=\"width:20px;height:10px\"></div></div>",
+       u"a", 40, 0, 20, 10},
+      {"flex-end",
+       u"<div style=\"display:flex;justify-content:flex-end;width:100px\"><div id=a "
+       u"style=\"width:20px;height:10px\"></div></div>",
+       u"a", 80, 0, 20, 10},
+      // Any flex-grow on the line makes justify-content ineffective.
+      {"grow disables justify-content (grown item)",
+       u"<div style=\"display:flex;justify-content:center\"><div id=a style=\"width:20px;"
+       u"height:10px;flex-grow:1\"></div><div id=b style=\"width:20px;height:10px\"></div></div>",
+       u"a", 0, 0, 280, 10},
+      {"grow disables justify-content (other item)",
+       u"<div style=\"display:flex;justify-content:flex-end\"><div style=\"width:20px;"
+       u"height:10px;flex-grow:1\"></div><div id=b style=\"width:20px;height:10px\"></div></div>",
+       u"b", 280, 0, 20, 10},
+      {"grow shares by factor",
+       u"<div style=\"display:flex\"><div style=\"width:0;height:10px;flex-grow:1\"></div>"
+       u"<div id=b style=\"width:0;height:10px;flex-grow:2\"></div></div>",
+       u"b", 100, 0, 200, 10},
+      // Shrinking (in a container of auto width, 100 px wide): by the plain
+      // shrink factors, not below the minimum width.
+      {"one nowrap item shrinks into the container",
+       u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:150px;"
+       u"height:10px\"></div></div></div>",
+       u"a", 0, 0, 100, 10},
+      {"shrink stops at the minimum width",
+       u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:150px;"
+       u"min-width:120px;height:10px\"></div></div></div>",
+       u"a", 0, 0, 120, 10},
+      {"shrink is shared by plain factors",
+       u"<div style=\"width:100px\"><div style=\"display:flex\"><div style=\"width:100px;"
+       u"height:10px\"></div><div id=b style=\"width:40px;height:10px;flex-shrink:3\"></div>"
+       u"</div></div>",
+       u"b", 90, 0, 10, 10},
+      {"a clamped item leaves the rest to the others",
+       u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:100px;"
+       u"height:10px\"></div><div style=\"width:40px;min-width:30px;height:10px;flex-shrink:3\">"
+       u"</div></div></div>",
+       u"a", 0, 0, 70, 10},
+      {"a declared width below the content's is the minimum",
+       u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:20px;"
+       u"height:10px\">aaaaaaaa</div><div id=b style=\"width:100px;height:10px\"></div></div>"
+       u"</div>",
+       u"b", 20, 0, 80, 10},
+      // A declared width in a container of fixed width does not flex.
+      {"declared width in a fixed container keeps its width",
+       u"<div style=\"display:flex;width:100px\"><div id=a style=\"width:20px;height:10px;"
+       u"flex-grow:1\"></div></div>",
+       u"a", 0, 0, 20, 10},
+      {"a percentage basis is resolved against the main size",
+       u"<div style=\"display:flex;width:200px\"><div id=a style=\"flex-basis:25%;height:10px\">"
+       u"</div></div>",
+       u"a", 0, 0, 50, 10},
+      // The reverse directions pack at the end.
+      {"row-reverse packs at the end (first item)",
+       u"<div style=\"display:flex;flex-direction:row-reverse;width:100px\"><div id=a "
+       u"style=\"width:20px;height:10px\"></div><div id=b style=\"width:30px;height:10px\">"
+       u"</div></div>",
+       u"a", 80, 0, 20, 10},
+      {"row-reverse packs at the end (second item)",
+       u"<div style=\"display:flex;flex-direction:row-reverse;width:100px\"><div id=a "
+       u"style=\"width:20px;height:10px\"></div><div id=b style=\"width:30px;height:10px\">"
+       u"</div></div>",
+       u"b", 50, 0, 30, 10},
+      {"row-reverse with flex-end packs at the start",
+       u"<div style=\"display:flex;flex-direction:row-reverse;justify-content:flex-end;"
+       u"width:100px\"><div id=a style=\"width:20px;height:10px\"></div><div id=b "
+       u"style=\"width:30px;height:10px\"></div></div>",
+       u"a", 30, 0, 20, 10},
+      // Across a row.
+      {"stretch to the tallest item",
+       u"<div style=\"display:flex\"><div id=a style=\"width:20px\"></div><div "
+       u"style=\"width:20px;height:30px\"></div></div>",
+       u"a", 0, 0, 20, 30},
+      {"center across",
+       u"<div style=\"display:flex;align-items:center\"><div id=a style=\"width:20px;"
+       u"height:10px\"></div><div style=\"width:20px;height:30px\"></div></div>",
+       u"a", 0, 10, 20, 10},
+      {"align-self flex-end",
+       u"<div style=\"display:flex;align-items:center\"><div id=a style=\"width:20px;"
+       u"height:10px;align-self:flex-end\"></div><div style=\"width:20px;height:30px\"></div>"
+       u"</div>",
+       u"a", 0, 20, 20, 10},
+      {"lines of a definite height share the room",
+       u"<div style=\"display:flex;flex-wrap:wrap;width:100px;height:100px\"><div "
+       u"style=\"width:60px;height:10px\"></div><div id=b style=\"width:60px\"></div></div>",
+       u"b", 0, 55, 60, 45},
+      // Columns: down the main axis, items aligned inside the column's widest.
+      {"column stacks",
+       u"<div style=\"display:flex;flex-direction:column\"><div style=\"height:10px\"></div>"
+       u"<div id=b style=\"height:20px\"></div></div>",
+       u"b", 0, 10, 300, 20},
+      {"column centres in its cross size",
+       u"<div style=\"display:flex;flex-direction:column;align-items:center\"><div "
+       u"style=\"width:100px;height:10px\"></div><div id=b style=\"width:40px;height:20px\">"
+       u"</div></div>",
+       u"b", 30, 10, 40, 20},
+      {"column grows in a definite height",
+       u"<div style=\"display:flex;flex-direction:column;height:100px\"><div "
+       u"style=\"height:10px\"></div><div id=b style=\"height:20px;flex-grow:1\"></div></div>",
+       u"b", 0, 10, 300, 90},
+      {"column-reverse packs at the end",
+       u"<div style=\"display:flex;flex-direction:column-reverse;height:100px\"><div id=a "
+       u"style=\"height:10px\"></div><div style=\"height:20px\"></div></div>",
+       u"a", 0, 90, 300, 10},
+      {"column wraps into a second column",
+       u"<div style=\"display:flex;flex-direction:column;flex-wrap:wrap;height:25px;"
+       u"align-items:flex-start\"><div style=\"width:40px;height:20px\"></div><div id=b "
+       u"style=\"width:30px;height:20px\"></div></div>",
+       u"b", 40, 0, 30, 20},
+      // Out-of-flow children take no room.
+      {"absolute child takes no room",
+       u"<div style=\"display:flex\"><div style=\"position:absolute;width:50px;height:5px\">"
+       u"</div><div id=b style=\"width:20px;height:10px\"></div></div>",
+       u"b", 0, 0, 20, 10},
+      // Inline children become items too; margins are part of the outer size.
+      {"inline child is an item",
+       u"<div style=\"display:flex\"><div style=\"width:20px;height:10px;margin-right:5px\">"
+       u"</div><span id=s style=\"width:30px;height:10px\"></span></div>",
+       u"s", 25, 0, 30, 10},
+  };
+  for (const BoxCase& c : cases) {
+    Layout(c.Html);
+    const TRectF r = Box(c.Id);
+    EXPECT_NEAR(r.Left, c.Left, 0.01) << c.What;
+    EXPECT_NEAR(r.Top, c.Top, 0.01) << c.What;
+    EXPECT_NEAR(r.Right - r.Left, c.Width, 0.01) << c.What;
+    EXPECT_NEAR(r.Bottom - r.Top, c.Height, 0.01) << c.What;
+  }
+}
+
+TEST_F(FlexLayoutTest, OneLineRecordPerFlexLine) {
+  Layout(
+      u"<div id=f style=\"display:flex;flex-wrap:wrap;width:100px\"><div id=a style=\"width:60px;"
+      u"height:10px\"></div><div id=b style=\"width:60px;height:20px\"></div><div id=c "
+      u"style=\"width:30px;height:5px\"></div></div>");
+  TFlow& f = *ById(u"f")->SelfFlow;
+  ASSERT_EQ(f.LineCount(), 2);
+  EXPECT_EQ(f.Line, 1);
+  EXPECT_EQ(f.GetLine(0)->FirstBox, ById(u"a")->FirstRun());
+  EXPECT_EQ(f.GetLine(1)->FirstBox, ById(u"b")->FirstRun());
+  EXPECT_FLOAT_EQ(f.GetLine(1)->Y, 10);
+  EXPECT_FLOAT_EQ(f.GetLine(1)->Height, 20);
+  EXPECT_EQ(ById(u"c")->FirstRun()->Line, 1);
+  EXPECT_FLOAT_EQ(ById(u"c")->FirstRun()->Left, 60);
+  EXPECT_FLOAT_EQ(ById(u"f")->InnerHeight, 30);
+  EXPECT_EQ(f.ContentWidth, 100);
+}
+
+TEST_F(FlexLayoutTest, ContainerWithoutItemsKeepsOneLine) {
+  Layout(u"<div id=f style=\"display:flex\"><div style=\"position:absolute\"></div></div>");
+  TFlow& f = *ById(u"f")->SelfFlow;
+  EXPECT_EQ(f.LineCount(), 1);
+  EXPECT_EQ(f.Line, 0);
+  EXPECT_FLOAT_EQ(ById(u"f")->InnerHeight, 0);
+}
+
+TEST_F(FlexLayoutTest, ColumnReportsItsWidestExtent) {
+  Layout(
+      u"<div id=f style=\"display:inline-flex;flex-direction:column;align-items:flex-start\">"
+      u"<div style=\"width:70px;height:10px\"></div><div style=\"width:40px;height:10px\"></div>"
+      u"</div>");
+  EXPECT_EQ(ById(u"f")->SelfFlow->ContentWidth, 70);
+  EXPECT_FLOAT_EQ(ById(u"f")->InnerHeight, 20);
+}
+
+TEST_F(FlexLayoutTest, RowContentWidthsSumItsItems) {
+  // An inline-flex row shrinks to the sum of its items' widths; a column to the widest.
+  Layout(
+      u"<div id=f style=\"display:inline-flex\"><div style=\"width:70px;height:10px\"></div>"
+      u"<div style=\"width:40px;height:10px\"></div></div>"
+      u"<div id=g style=\"display:inline-flex;flex-direction:column\"><div style=\"width:70px;"
+      u"height:10px\"></div><div style=\"width:40px;height:10px\"></div></div>");
+  EXPECT_FLOAT_EQ(ById(u"f")->InnerWidth, 110);
+  EXPECT_FLOAT_EQ(ById(u"g")->InnerWidth, 70);
+}
+
+TEST_F(FlexLayoutTest, PagedFlexLaysOutAsAFlow) {
+  const char16_t* html =
+      u"<div id=f style=\"display:flex\"><div id=a style=\"width:20px;height:10px\"></div>"
+      u"<div id=b style=\"width:20px;height:10px\"></div></div>";
+  Layout(html);
+  EXPECT_TRUE(FlexLaidOut(ById(u"f")));
+  EXPECT_FLOAT_EQ(Box(u"b").Top, 0);
+  EXPECT_FLOAT_EQ(Box(u"b").Left, 20);
+  Layout(html, 300, true);
+  // The block children stack as block lines of an ordinary flow.
+  EXPECT_FALSE(FlexLaidOut(ById(u"f")));
+  EXPECT_FALSE(IsFlexItem(ById(u"a")));
+  TFlow& f = *ById(u"f")->SelfFlow;
+  ASSERT_EQ(f.LineCount(), 2);
+  EXPECT_TRUE(f.GetLine(0)->IsBlock);
+  EXPECT_TRUE(f.GetLine(1)->IsBlock);
+  EXPECT_FLOAT_EQ(Box(u"b").Top, 10);
+  EXPECT_FLOAT_EQ(Box(u"b").Left, 0);
+}
+
+TEST_F(FlexLayoutTest, NestedFlexAndTextItems) {
+  // A row inside a column item, text inside items: the item's height follows
+  // its lines at the width it was given.
+  Layout(
+      u"<div style=\"display:flex;flex-direction:column;width:200px\"><div id=r "
+      u"style=\"display:flex\"><div id=a style=\"flex-grow:1\">aa bb</div><div id=b "
+      u"style=\"width:50px\">cc</div></div></div>");
+  EXPECT_NEAR(Box(u"a").Right - Box(u"a").Left, 150, 0.01);
+  EXPECT_NEAR(Box(u"b").Left, 150, 0.01);
+  EXPECT_GT(Box(u"r").Bottom - Box(u"r").Top, 0);
+  EXPECT_NEAR(Box(u"a").Bottom - Box(u"a").Top, Box(u"r").Bottom - Box(u"r").Top, 0.01);
+}
+
+TEST_F(FlexLayoutTest, LayingOutAgainGivesTheSameBoxes) {
+  Layout(
+      u"<div style=\"display:flex;flex-wrap:wrap\"><div id=a style=\"flex-grow:1\">aa bb cc</div>"
+      u"<div id=b style=\"width:120px\">dd</div></div>");
+  const TRectF a = Box(u"a"), b = Box(u"b");
+  Doc->CalcSize(150, 200);
+  Doc->CalcSize(300, 200);
+  EXPECT_EQ(Box(u"a"), a);
+  EXPECT_EQ(Box(u"b"), b);
+}
+
+}  // namespace
+}  // namespace ht
