@@ -115,6 +115,8 @@ TEST_F(TextPaintTest, MergedRunsAreSplitOnlyWhereTheTextCannotBeOneCall) {
       {u"ab<span style=\"text-decoration:underline\">cd</span>", {"ab", "cd"}},
       // An inline box that paints itself is left to the walk.
       {u"ab<span style=\"background:yellow\">cd</span>", {"ab", "cd"}},
+      // Hidden text is not drawn, also when the walk reaches its runs.
+      {u"ab<span style=\"visibility:hidden\">cd</span>ef", {"ab", "ef"}},
   };
   for (const Case& c : cases) {
     Load(c.Html);
@@ -341,6 +343,32 @@ TEST_F(TextPaintTest, TextShadowDrawsTheShadowThenTheTextOnce) {
   EXPECT_EQ(recs[0].rfind("Text \"ab\" (2,3,22,23)", 0), 0u) << recs[0];
   EXPECT_NE(recs[0].find("color #ffff0000"), std::string::npos) << recs[0];
   EXPECT_EQ(recs[1].rfind("Text \"ab\" (0,0,20,20)", 0), 0u) << recs[1];
+}
+
+TEST_F(TextPaintTest, EllipsisCutsTheTextAtTheInnerWidthAndTheView) {
+  const char16_t* html =
+      u"<div style=\"width:50px;white-space:nowrap;overflow:hidden;"
+      u"text-overflow:ellipsis\">abcdefghij</div>";
+  Load(html);
+  Walk(Body->Element(0));
+  EXPECT_EQ(Records("Text "),
+            (std::vector<std::string>{
+                "Text \"abcdefghij\" (0,0,50,20) font \"Arial\" 20 color #ff000000"}))
+      << Meta().Dump();
+  // A view narrower than the box cuts again.
+  Load(html, 30);
+  Walk(Body->Element(0));
+  EXPECT_EQ(Records("Text "),
+            (std::vector<std::string>{
+                "Text \"abcdefghij\" (0,0,30,20) font \"Arial\" 20 color #ff000000"}))
+      << Meta().Dump();
+  // Without ellipsis the run keeps its width.
+  Load(u"<div style=\"width:50px;white-space:nowrap;overflow:hidden\">abcdefghij</div>");
+  Walk(Body->Element(0));
+  EXPECT_EQ(Records("Text "),
+            (std::vector<std::string>{
+                "Text \"abcdefghij\" (0,0,100,20) font \"Arial\" 20 color #ff000000"}))
+      << Meta().Dump();
 }
 
 }  // namespace
