@@ -452,6 +452,13 @@ class TTextElement : public TElement {
   // The left and right edge (offsets in R) of the selected part of LB; false
   // when the run holds no selected character.
   bool SelectionEdges(THtLineBlock* LB, float RunWidth, float& X1, float& X2) const;
+  // The touch marker of the selection's start (IsStart) or end at the caret
+  // rectangle R (caret x and y, 10 wide, the font size high): the magnifier
+  // while a marker is dragged, the handle below R and a line up to the caret;
+  // the handle's place goes to the selection (LeftPoint, RightPoint).
+  void DrawSelectionMarker(const TRectF& R, bool IsStart);
+  // The bubble above R showing the caret's line again at 1.5 times its size.
+  void DrawMagnifier(const TRectF& R, bool IsStart);
   // InSelection, SelStart and SelEnd from the document's selection (cleared
   // when selection is off or has no two ends).
   void UpdatePositions();
@@ -631,6 +638,10 @@ class THtDocument : public TElement {
   bool SpellChecking = false;
   // Text is drawn in DefaultTextColor only.
   bool DefaultColorOnly = false;
+  // The touch selection handles' look, and whether one is being dragged (its
+  // magnifier shows).
+  THtSelectHandleStyle SelectHandleStyle = THtSelectHandleStyle::shPlatform;
+  bool TouchMarkerTracking = false;
   // Whether Word (the text of a word starting at Sender) is spelt right.
   std::function<bool(TElement* Sender, StringView Word)> OnSpellCheck;
   // A painted piece of the selection (kept in order of lines, for the blended

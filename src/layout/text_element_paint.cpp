@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "canvas/canvas.h"
+#include "canvas/shadow.h"
+#include "core/base/colors.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "css/element_style.h"
@@ -11,6 +13,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/layout_util.h"
 #include "layout/style_objects.h"
 
 namespace ht {
@@ -201,6 +204,85 @@ void TTextElement::DrawSpelling(THtLineBlock* LB, const TRectF& R) {
   pen->SetStyle(THtPenStyle::hpsSolid);
   const float y = float(RoundHalfEven(R.Bottom)) - 0.5f;
   surface.DrawWavyLine(R.Left, y, R.Right, y, pen);
+}
+
+// ---------------------------------------------------------------------------------
+// Touch selection markers
+
+namespace {
+
+// Restores the canvas state saved before it, also when drawing raises.
+struct TStateGuard {
+  THtCanvas& C;
+  explicit TStateGuard(THtCanvas& AC) : C(AC) { C.SaveState(); }
+  ~TStateGuard() { C.RestoreState(); }
+  TStateGuard(const TStateGuard&) = delete;
+  TStateGuard& operator=(const TStateGuard&) = delete;
+};
+
+}  // namespace
+
+void TTextElement::DrawSelectionMarker(const TRectF& R, bool IsStart) {
+  THtDocument* d = Document();
+  if (!d) return;
+  if (d->TouchMarkerTracking) DrawMagnifier(R, IsStart);
+  THtCanvas& s = d->Surface();
+  constexpr uint32_t kColor = 0xA09090FEu;
+  const float scale = s.ScaleFactor() > 0 ? s.ScaleFactor() : 1.0f;
+  const float size = float(RoundHalfEven(8.0 / std::sqrt(double(scale))));
+  const float x = R.Left, y = R.Bottom + 8;
+  if (d->SelectHandleStyle == THtSelectHandleStyle::shiOS) {
+    // Two discs: the handle and a light spot on it.
+    s.FillEllipse(s.GetBrush(kColor), x - size, y - size, 2 * size, 2 * size);
+    const float spot = size / 2 + 1;
+    s.FillEllipse(s.GetBrush(LightenColor(kColor, 60)), x - 1 - size / 2, y - 1 - size / 2, spot,
+                  spot);
+  } else {
+    s.FillRectangle(s.GetBrush(kColor & 0x50FFFFFFu), x - size, y - size, 2 * size, 2 * size);
+    THtPen* frame = s.GetPen(kColor, 1);
+    frame->SetStyle(THtPenStyle::hpsSolid);
+    s.DrawRectangle(frame, x - size, y - size, 2 * size, 2 * size);
+  }
+  THtPen* pen = s.GetPen(kColor, 2);
+  pen->SetStyle(THtPenStyle::hpsSolid);
+  s.DrawLine(pen, R.Left, R.Top, R.Left, y);
+  (IsStart ? d->Selection.LeftPoint : d->Selection.RightPoint) = TPointF{x, y};
+}
+
+void TTextElement::DrawMagnifier(const TRectF& R, bool IsStart) {
+  THtDocument* d = Document();
+  if (!d) return;
+  THtCanvas& s = d->Surface();
+  const float h = R.Height(), w = R.Width();
+  const float left = R.Left - w / 2, top = R.Top - 2 * h - 10;
+  const TRectF bubble{left - 3, top - 3, left + 2 * w + 3, top + 2 * h + 3};
+  THtShadowProps shadow;
+  shadow.Init(bubble, 5, true, 3, 3, 4, 0xFF808080u, 255, false);
+  s.DrawShadow(nullptr, shadow);
+  s.FillRoundRect(s.GetBrush(0xFFFFFFFFu), bubble, 5, 5);
+  THtPen* pen = s.GetPen(0xFFAAAAAAu, 1);
+  pen->SetStyle(THtPenStyle::hpsSolid);
+  s.RoundRect(pen, bubble, 5, 5);
+  // The caret's line, from its start, 1.5 times as large about the marker and
+  // lifted into the middle of the bubble.
+  const TDocSelection& sel = d->Selection;
+  THtLineBlock* run = CharBlock(IsStart ? sel.StartPos : sel.EndPos);
+  if (!run) run = FirstRun();
+  TElement* container = FlowContainer(this);
+  TFlow* flow = container ? container->SelfFlow.get() : nullptr;
+  if (!run || !flow) return;
+  THtLineBlock* first = run->LineStart();
+  if (!first) first = run;
+  TStateGuard guard(s);
+  s.IntersectClip(bubble);
+  THtMatrixData m;
+  m.Translate(-R.Left, -R.Top);
+  m.Scale(1.5f, 1.5f);
+  m.Translate(R.Left, R.Top - (1.75f * h + 10));
+  s.MatrixTransform(m, true);
+  for (THtLineBlock* b = first; b && b->Line == run->Line; b = b->NextBlock())
+    if (b->IsText() && !b->IsHidden())
+      if (auto* t = dynamic_cast<TTextElement*>(b->E)) t->DrawRun(flow, b, THtDrawInfo{});
 }
 
 // ---------------------------------------------------------------------------------

@@ -371,5 +371,52 @@ TEST_F(TextPaintTest, EllipsisCutsTheTextAtTheInnerWidthAndTheView) {
       << Meta().Dump();
 }
 
+TEST_F(TextPaintTest, TouchMarkerIsAHandleBelowTheCaretAndALineUpToIt) {
+  Load(u"abcd efgh");
+  TTextElement* t = TextOf(u"abcd efgh");
+  t->DrawSelectionMarker(TRectF{20, 0, 30, 20}, true);
+  // A square of twice the handle size (its colour's alpha masked with $50,
+  // which leaves nothing of $A0: only the frame shows), the line above it.
+  EXPECT_EQ(Records(""), (std::vector<std::string>{"Rect 12,20 16x16 fill #009090fe",
+                                                   "Rect 12,20 16x16 stroke #a09090fe 1",
+                                                   "Line 20,0 20,28 pen #a09090fe 2"}))
+      << Meta().Dump();
+  EXPECT_EQ(Doc->Selection.LeftPoint, (TPointF{20, 28}));
+  // The end marker in the iOS style: two discs; its place is the right point.
+  Doc->SelectHandleStyle = THtSelectHandleStyle::shiOS;
+  t->DrawSelectionMarker(TRectF{40, 0, 50, 20}, false);
+  EXPECT_EQ(Records("FillEllipse").size(), 2u) << Meta().Dump();
+  EXPECT_EQ(Doc->Selection.RightPoint, (TPointF{40, 28}));
+}
+
+TEST_F(TextPaintTest, TheDraggedMarkerShowsTheCaretsLineMagnifiedInABubble) {
+  Load(u"<div style=\"margin-top:100px\">ab cd</div>");
+  TTextElement* t = TextOf(u"ab cd");
+  Doc->Selection.SetStartElement(t);
+  Doc->Selection.StartPos = 2;
+  Doc->Selection.SetEndElement(t);
+  Doc->Selection.EndPos = 3;
+  Doc->TouchMarkerTracking = true;
+  TElement* div = Body->Element(0);
+  div->SelfFlow->PenX = 0;
+  div->SelfFlow->PenY = 100;
+  const int32_t depth = Doc->Surface().StateStackIndex();
+  t->DrawSelectionMarker(TRectF{10, 100, 20, 120}, true);
+  EXPECT_EQ(Doc->Surface().StateStackIndex(), depth);
+  const std::string dump = Meta().Dump();
+  // The bubble (widened by 3) above the marker: shadow, white fill, grey frame;
+  // then the line again under the magnifying transform, then the handle.
+  const size_t bubble = dump.find("RoundRect 2,47 26x46 r5,5 fill #ffffffff");
+  const size_t text = dump.find("Text \"ab\" (0,100,20,120)");
+  const size_t handle = dump.find("Rect 2,120 16x16");
+  ASSERT_NE(bubble, std::string::npos) << dump;
+  ASSERT_NE(text, std::string::npos) << dump;
+  ASSERT_NE(handle, std::string::npos) << dump;
+  EXPECT_LT(bubble, text);
+  EXPECT_LT(text, handle);
+  EXPECT_NE(dump.find("Shadow"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Text \"cd\""), std::string::npos) << dump;
+}
+
 }  // namespace
 }  // namespace ht
