@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,50 @@ TEST_F(TextPaintTest, TheDraggedMarkerShowsTheCaretsLineMagnifiedInABubble) {
   EXPECT_LT(text, handle);
   EXPECT_NE(dump.find("Shadow"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Text \"cd\""), std::string::npos) << dump;
+}
+
+// A recording canvas whose text calls raise.
+class TThrowingCanvas : public THtMetaCanvas {
+ public:
+  using THtMetaCanvas::THtMetaCanvas;
+  void DrawString(StringView, const TRectF&, THtFont*, const THtTextStyle&, int32_t,
+                  int32_t) override {
+    throw std::runtime_error("text failed");
+  }
+};
+class TThrowingCanvasClass : public THtMetaCanvasClass {
+ public:
+  std::unique_ptr<THtCanvas> CreateCanvas() const override {
+    return std::make_unique<TThrowingCanvas>(this);
+  }
+};
+
+TEST_F(TextPaintTest, AMagnifierWhoseTextRaisesLeavesTheCanvasStateAsItWas) {
+  static const TThrowingCanvasClass throwing;
+  Doc = std::make_unique<THtDocument>(&throwing, false, &Config);
+  Doc->Parse(
+      u"<body style=\"margin:0;font-size:20px\"><div style=\"margin-top:100px\">ab "
+      u"cd</div></body>");
+  Doc->CalcStyle();
+  Doc->CalcSize(600, 600);
+  Doc->Surface().SetClipRect(TRect{0, 0, 2000, 2000});
+  TTextElement* t = TextOf(u"ab cd");
+  ASSERT_NE(t, nullptr);
+  TFlow* flow = Doc->Body()->Element(0)->SelfFlow.get();
+  flow->PenX = 0;
+  flow->PenY = 100;
+  Doc->Selection.SetStartElement(t);
+  Doc->Selection.StartPos = 1;
+  Doc->Selection.SetEndElement(t);
+  Doc->Selection.EndPos = 2;
+  Doc->TouchMarkerTracking = true;
+  THtCanvas& s = Doc->Surface();
+  const int32_t depth = s.StateStackIndex();
+  const THtMatrixData before = *s.CurrentMatrix();
+  EXPECT_THROW(t->DrawSelectionMarker(TRectF{10, 100, 20, 120}, true), std::runtime_error);
+  EXPECT_EQ(s.StateStackIndex(), depth);
+  EXPECT_EQ(s.CurrentMatrix()->dx(), before.dx());
+  EXPECT_EQ(s.CurrentMatrix()->XScale(), before.XScale());
 }
 
 }  // namespace
