@@ -459,6 +459,11 @@ class TTextElement : public TElement {
   void DrawSelectionMarker(const TRectF& R, bool IsStart);
   // The bubble above R showing the caret's line again at 1.5 times its size.
   void DrawMagnifier(const TRectF& R, bool IsStart);
+  // The selected characters From .. To of the element's text of Length
+  // characters; false when the element is not in the document's selection.
+  bool SelectedRange(int32_t Length, int32_t& From, int32_t& To) const;
+  // Nothing but spaces, tabs, line feeds and carriage returns.
+  static bool IsBlank(StringView S);
   // InSelection, SelStart and SelEnd from the document's selection (cleared
   // when selection is off or has no two ends).
   void UpdatePositions();

@@ -22,12 +22,6 @@ using F = THtTextRunFlag;
 
 namespace {
 
-bool BlankText(StringView s) {
-  for (Char c : s)
-    if (c != u' ' && c != 9 && c != 10 && c != 13) return false;
-  return true;
-}
-
 bool Decorated(const TBaseElementStyle* St) {
   const THtFontStyles fs = St->TextStyle();
   return fs.contains(THtFontStyle::hfsUnderline) || fs.contains(THtFontStyle::hfsStrikeOut);
@@ -95,7 +89,7 @@ void TTextElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   THtCanvas& surface = d->Surface();
   if (!any || !surface.DocumentRectInView(Moved(all, DI.CX, DI.CY))) return;
   const TWhiteSpace ws = st->WhiteSpace;
-  if (!(BlankText(Text) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
+  if (!(IsBlank(Text) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
         !Decorated(st)))
     ApplyFont(st->CalculatedOpacity, true);
   UpdatePositions();
@@ -112,7 +106,7 @@ void TTextElement::DrawRun(TFlow* Flow, THtLineBlock* LB, const THtDrawInfo& DI)
   const TBaseElementStyle* st = RunStyle(this);
   if (!st || !LB || !Flow || st->CalculatedOpacity == 0 || (Empty && NearBlock)) return;
   const TWhiteSpace ws = st->WhiteSpace;
-  if (!(BlankText(Text) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
+  if (!(IsBlank(Text) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
         !Decorated(st)))
     ApplyFont(st->CalculatedOpacity, true);
   UpdatePositions();
@@ -133,7 +127,7 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R0, const THt
     DrawSelection(LB, Flow, R);
   const StringView run = StringView(Text).substr(
       std::min(Text.size(), size_t(std::max(LB->Start, 1) - 1)), size_t(std::max(LB->Count, 0)));
-  if (Font && (Decorated(st) || !BlankText(run))) {
+  if (Font && (Decorated(st) || !IsBlank(run))) {
     THtTextStyle ts = TextStyle;
     ts.RTL = LB->Bidi == THtTextRunBidi::bdRTL;
     if (st->NoTextShadow()) {
@@ -296,23 +290,30 @@ void TTextElement::UpdatePositions() {
     InSelection = false;
 }
 
-void TTextElement::GetSelectionRange() {
+bool TTextElement::IsBlank(StringView S) {
+  for (Char c : S)
+    if (c != u' ' && c != 9 && c != 10 && c != 13) return false;
+  return true;
+}
+
+bool TTextElement::SelectedRange(int32_t Length, int32_t& From, int32_t& To) const {
   const THtDocument* d = Document();
-  if (!d || !d->Selection.InSelection(this)) {
-    InSelection = false;
-    return;
-  }
+  if (!d || !d->Selection.InSelection(this)) return false;
   const TDocSelection& sel = d->Selection;
-  InSelection = true;
-  SelStart = 1;
-  SelEnd = int32_t(Text.size());
+  From = 1;
+  To = Length;
   if (sel.Inverted()) {
-    if (this == sel.StartElement()) SelEnd = sel.StartPos - 1;
-    if (this == sel.EndElement()) SelStart = sel.EndPos;
+    if (this == sel.StartElement()) To = sel.StartPos - 1;
+    if (this == sel.EndElement()) From = sel.EndPos;
   } else {
-    if (this == sel.StartElement()) SelStart = sel.StartPos;
-    if (this == sel.EndElement()) SelEnd = sel.EndPos - 1;
+    if (this == sel.StartElement()) From = sel.StartPos;
+    if (this == sel.EndElement()) To = sel.EndPos - 1;
   }
+  return true;
+}
+
+void TTextElement::GetSelectionRange() {
+  InSelection = SelectedRange(int32_t(Text.size()), SelStart, SelEnd);
 }
 
 String TTextElement::SelectedText() {

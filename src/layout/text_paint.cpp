@@ -18,12 +18,6 @@ using P = TCSSProperty;
 
 namespace {
 
-bool Blank(StringView s) {
-  for (Char c : s)
-    if (c != u' ' && c != 9 && c != 10 && c != 13) return false;
-  return true;
-}
-
 // The characters of run B of text element T (its laid-out text).
 StringView RunText(const TTextElement* T, const THtLineBlock* B) {
   const StringView t(T->Text);
@@ -168,7 +162,7 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
 
   const bool decorated = ts->TextStyle().contains(THtFontStyle::hfsUnderline) ||
                          ts->TextStyle().contains(THtFontStyle::hfsStrikeOut);
-  const bool needsDrawing = !Blank(text) || decorated;
+  const bool needsDrawing = !TTextElement::IsBlank(text) || decorated;
 
   // Marks under the text: search matches first, then the selection and the
   // spelling marks of every merged run.
