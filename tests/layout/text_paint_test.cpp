@@ -86,6 +86,13 @@ struct TextPaintTest : ::testing::Test {
     }
     return out;
   }
+  // Selects from character StartPos of Start to before EndPos of End.
+  void Select(TElement* Start, int32_t StartPos, TElement* End, int32_t EndPos) {
+    Doc->Selection.SetStartElement(Start);
+    Doc->Selection.StartPos = StartPos;
+    Doc->Selection.SetEndElement(End);
+    Doc->Selection.EndPos = EndPos;
+  }
   TTextElement* TextOf(StringView Text) {
     for (THtNode* n = Doc.get(); n; n = n->NextNode())
       if (auto* t = dynamic_cast<TTextElement*>(n); t && t->Content() == Text) return t;
@@ -173,10 +180,7 @@ TEST_F(TextPaintTest, SelectionIsTheHighlightColourAtAlpha40UnderTheText) {
   Load(u"abcd efgh");
   TTextElement* t = TextOf(u"abcd efgh");
   ASSERT_NE(t, nullptr);
-  Doc->Selection.SetStartElement(t);
-  Doc->Selection.StartPos = 2;
-  Doc->Selection.SetEndElement(t);
-  Doc->Selection.EndPos = 4;
+  Select(t, 2, t, 4);
   Walk();
   const std::string dump = Meta().Dump();
   // Characters 2 and 3: 10 .. 30, the line's height; before the text.
@@ -190,10 +194,7 @@ TEST_F(TextPaintTest, SelectionIsTheHighlightColourAtAlpha40UnderTheText) {
   // Hidden selection: the text alone.
   Load(u"abcd efgh");
   t = TextOf(u"abcd efgh");
-  Doc->Selection.SetStartElement(t);
-  Doc->Selection.StartPos = 2;
-  Doc->Selection.SetEndElement(t);
-  Doc->Selection.EndPos = 4;
+  Select(t, 2, t, 4);
   Doc->HideSelection = true;
   Walk();
   EXPECT_TRUE(Records("Rect").empty()) << Meta().Dump();
@@ -204,10 +205,7 @@ TEST_F(TextPaintTest, SelectionAcrossRunsCoversEachRunsSelectedPart) {
   TTextElement* a = TextOf(u"ab cd ");
   TTextElement* b = TextOf(u"ef gh");
   ASSERT_TRUE(a && b);
-  Doc->Selection.SetStartElement(a);
-  Doc->Selection.StartPos = 5;
-  Doc->Selection.SetEndElement(b);
-  Doc->Selection.EndPos = 2;
+  Select(a, 5, b, 2);
   Walk();
   const auto rects = Records("Rect");
   // "d" (35 .. 45) and the space after it in the first element, then "e".
@@ -223,10 +221,7 @@ TEST_F(TextPaintTest, BlendedSelectionIsLeftToTheDocumentsOutline) {
   Load(u"abcd efgh");
   TTextElement* t = TextOf(u"abcd efgh");
   Doc->BlendedSelection = true;
-  Doc->Selection.SetStartElement(t);
-  Doc->Selection.StartPos = 1;
-  Doc->Selection.SetEndElement(t);
-  Doc->Selection.EndPos = 3;
+  Select(t, 1, t, 3);
   Walk();
   EXPECT_TRUE(Records("Rect").empty()) << Meta().Dump();
   ASSERT_EQ(Doc->SelectionRects().size(), 1u);
@@ -236,10 +231,7 @@ TEST_F(TextPaintTest, BlendedSelectionIsLeftToTheDocumentsOutline) {
 TEST_F(TextPaintTest, InvertedSelectionSelectsBetweenEndAndStart) {
   Load(u"abcdef");
   TTextElement* t = TextOf(u"abcdef");
-  Doc->Selection.SetStartElement(t);
-  Doc->Selection.StartPos = 5;
-  Doc->Selection.SetEndElement(t);
-  Doc->Selection.EndPos = 2;
+  Select(t, 5, t, 2);
   EXPECT_EQ(t->SelectedText(), u"bcd");
   Doc->EnableSelection = false;
   EXPECT_EQ(t->SelectedText(), u"");
@@ -393,10 +385,7 @@ TEST_F(TextPaintTest, TouchMarkerIsAHandleBelowTheCaretAndALineUpToIt) {
 TEST_F(TextPaintTest, TheDraggedMarkerShowsTheCaretsLineMagnifiedInABubble) {
   Load(u"<div style=\"margin-top:100px\">ab cd</div>");
   TTextElement* t = TextOf(u"ab cd");
-  Doc->Selection.SetStartElement(t);
-  Doc->Selection.StartPos = 2;
-  Doc->Selection.SetEndElement(t);
-  Doc->Selection.EndPos = 3;
+  Select(t, 2, t, 3);
   Doc->TouchMarkerTracking = true;
   TElement* div = Body->Element(0);
   div->SelfFlow->PenX = 0;
@@ -449,10 +438,7 @@ TEST_F(TextPaintTest, AMagnifierWhoseTextRaisesLeavesTheCanvasStateAsItWas) {
   TFlow* flow = Doc->Body()->Element(0)->SelfFlow.get();
   flow->PenX = 0;
   flow->PenY = 100;
-  Doc->Selection.SetStartElement(t);
-  Doc->Selection.StartPos = 1;
-  Doc->Selection.SetEndElement(t);
-  Doc->Selection.EndPos = 2;
+  Select(t, 1, t, 2);
   Doc->TouchMarkerTracking = true;
   THtCanvas& s = Doc->Surface();
   const int32_t depth = s.StateStackIndex();
