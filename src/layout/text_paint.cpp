@@ -157,7 +157,8 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
   if (ellipsis) R.Right = std::min(R.Right, InnerWidth);
   R = Offset(R, flow->PenX, flow->PenY);
   THtCanvas& surface = d->Surface();
-  if (!surface.DocumentRectInView(R)) return last;
+  // Transparent text draws nothing, not even its marks.
+  if (ts->CalculatedOpacity == 0 || !surface.DocumentRectInView(R)) return last;
   if (ellipsis) R.Right = std::min(R.Right, d->ViewRect.Width());
 
   const bool decorated = ts->TextStyle().contains(THtFontStyle::hfsUnderline) ||

@@ -319,8 +319,12 @@ TEST_F(TextPaintTest, TheTextElementDrawsItsOwnRuns) {
 
 TEST_F(TextPaintTest, TransparentTextDrawsNothing) {
   Load(u"<span style=\"opacity:0\">ab</span>cd");
+  // Neither its selection nor its search matches.
+  Select(TextOf(u"ab"), 1, TextOf(u"ab"), 3);
+  Doc->HighlightText = u"ab";
   Walk();
   EXPECT_EQ(Texts(), (Strs{"cd"})) << Meta().Dump();
+  EXPECT_TRUE(Records("Rect").empty()) << Meta().Dump();
   TTextElement* t = TextOf(u"ab");
   const std::string before = Meta().Dump();
   t->Draw(Body->SelfFlow.get(), THtDrawInfo{});
