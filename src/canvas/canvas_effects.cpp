@@ -63,7 +63,7 @@ void THtCanvas::DrawButton(const TRectF& R, int32_t, bool, bool Active, bool HOv
   RoundRect(pen.get(), R, 5, 5);
 }
 
-void THtCanvas::DrawWavyLine(float x1, float y1, float, float x2, THtPen* Pen) {
+void THtCanvas::DrawWavyLine(float x1, float y1, float x2, float, THtPen* Pen) {
   // (x1, y1, x2, y2): y2 is not used, the line is horizontal at y1.
   std::unique_ptr<THtPath> p = NewPath(false);
   p->MoveTo(x1, y1 + 1);

@@ -96,6 +96,12 @@ std::unique_ptr<THtBitmap> THtTestCanvasClass::CreateBitmap(int32_t AWidth, int3
   return std::make_unique<THtMemoryBitmap>(AWidth, AHeight, DIB);
 }
 
+THtCanvasFlags THtTestCanvasClass::GetFlags() const {
+  THtCanvasFlags f = THtCanvasClass::GetFlags();
+  f.include(THtCanvasFlag::hcfSupportsSimpleLayouts);
+  return f;
+}
+
 void THtTestCanvas::DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR,
                                float Opacity) {
   Log.push_back("DrawBitmap " + std::to_string(B ? B->Width() : 0) + "x" +

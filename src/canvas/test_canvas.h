@@ -48,6 +48,9 @@ class THtTestCanvasClass : public THtCanvasClass {
   float MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                       int32_t AFirstChar, int32_t ALength) const override;
   std::unique_ptr<THtBitmap> CreateBitmap(int32_t AWidth, int32_t AHeight, bool DIB) const override;
+  // The base flags and hcfSupportsSimpleLayouts, as the Qt canvas announces, so
+  // that text is drawn the way it is on screen.
+  THtCanvasFlags GetFlags() const override;
 
   // The synthetic advance of one character at a font height.
   static float CharWidth(Char c, float Height) {

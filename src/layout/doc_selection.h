@@ -11,10 +11,15 @@
 
 #include <cstdint>
 
+#include "core/base/geometry.h"
+
 namespace ht {
 
 class TElement;
 class THtDocument;
+
+// How the touch selection handles are drawn (shPlatform as shWindows).
+enum class THtSelectHandleStyle : uint8_t { shPlatform, shiOS, shWindows };
 
 class TDocSelection {
  public:
@@ -52,6 +57,9 @@ class TDocSelection {
   int32_t EndPos = 0;
   bool CellMode = false;
   bool SingleTable = false;
+  // Where the touch handles of the start and the end were last drawn (for
+  // dragging them).
+  TPointF LeftPoint, RightPoint;
 
  private:
   void DeriveCellMode();

@@ -300,6 +300,15 @@ class TElement : public TStyledHTMLNode {
   // text run of another element must show to join (widened for justified text
   // and word-spacing). Answers the last run merged; the run walk goes on after it.
   THtLineBlock* DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI, THtTextRunFlags& MergeMask);
+  // The words of the own flow: runs of plain text joined across inline markers
+  // (with LettersOnly, only words starting with a letter). False when there is
+  // no (further) word.
+  bool GetFirstWord(THtWord& W);
+  bool GetNextSiblingWord(THtWord& W, bool LettersOnly);
+  // Once per element (efSpellChecked): every word of the own flow that starts
+  // with a letter goes to the document's OnSpellCheck; the runs of a word it
+  // rejects are marked trfSpellIncorrect, the others unmarked.
+  void ProcessSpellcheck();
 
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
@@ -423,6 +432,49 @@ class TTextElement : public TElement {
   String Text;
   std::unique_ptr<THtTextRuns> TextRuns;
   int32_t FirstRunIndex = 0, LastRunIndex = -1;
+  // --- drawing and selection
+  // Draws the element's runs in the layer DI.ZIndex (offset by DI.CX, DI.CY).
+  void Draw(TFlow* Flow, const THtDrawInfo& DI);
+  // Draws one run at the flow's drawing offset (PenX, PenY).
+  void DrawRun(TFlow* Flow, THtLineBlock* LB, const THtDrawInfo& DI);
+  // Draws the run LB in R (surface coordinates): search matches, selection,
+  // text (with its shadow), spelling mark.
+  void DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtDrawInfo& DI);
+  // ApplyFont, then with ApplyColor the drawing colours, opacity COpacity,
+  // decoration and font style from the style.
+  bool ApplyFont(float COpacity, bool ApplyColor);
+  // The parts of a drawn run R of LB: the matches of the document's
+  // HighlightText, the selected range (alpha $40 of the binding's highlight
+  // colour), the wavy red line under a misspelt run.
+  void DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R);
+  void DrawSelection(THtLineBlock* LB, TFlow* Flow, const TRectF& R);
+  void DrawSpelling(THtLineBlock* LB, const TRectF& R);
+  // The left and right edge (offsets in R) of the selected part of LB; false
+  // when the run holds no selected character.
+  bool SelectionEdges(THtLineBlock* LB, float RunWidth, float& X1, float& X2) const;
+  // The touch marker of the selection's start (IsStart) or end at the caret
+  // rectangle R (caret x and y, 10 wide, the font size high): the magnifier
+  // while a marker is dragged, the handle below R and a line up to the caret;
+  // the handle's place goes to the selection (LeftPoint, RightPoint).
+  void DrawSelectionMarker(const TRectF& R, bool IsStart);
+  // The bubble above R showing the caret's line again at 1.5 times its size.
+  void DrawMagnifier(const TRectF& R, bool IsStart);
+  // The selected characters From .. To of the element's text of Length
+  // characters; false when the element is not in the document's selection.
+  bool SelectedRange(int32_t Length, int32_t& From, int32_t& To) const;
+  // Nothing but spaces, tabs, line feeds and carriage returns.
+  static bool IsBlank(StringView S);
+  // InSelection, SelStart and SelEnd from the document's selection (cleared
+  // when selection is off or has no two ends).
+  void UpdatePositions();
+  void GetSelectionRange();
+  // The selected part as plain text (no-break spaces as spaces; line feeds too
+  // under white-space normal); empty outside the selection.
+  String SelectedText();
+  // A part of the element is selected: SelStart .. SelEnd (1-based, inclusive).
+  bool InSelection = false;
+  int32_t SelStart = 0, SelEnd = 0;
+
   THtFont* Font = nullptr;
   bool Empty = true;
   bool TextPrepared = false;
@@ -580,6 +632,23 @@ class THtDocument : public TElement {
   // drawn at AScale (the document's and the surface's DPI become 96 x AScale).
   virtual std::unique_ptr<THtBitmap> AsBitmap(const TRect& RSource, const TRect& RDest,
                                               float AScale);
+  // --- text painting
+  // The search string whose matches are highlighted in HighlightTextColor
+  // (compared with lower-cased text; empty: none).
+  String HighlightText;
+  // Selected text is drawn without its highlight.
+  bool HideSelection = false;
+  bool EnableSelection = true;
+  // Words are checked (OnSpellCheck) and misspelt ones underlined in red.
+  bool SpellChecking = false;
+  // Text is drawn in DefaultTextColor only.
+  bool DefaultColorOnly = false;
+  // The touch selection handles' look, and whether one is being dragged (its
+  // magnifier shows).
+  THtSelectHandleStyle SelectHandleStyle = THtSelectHandleStyle::shPlatform;
+  bool TouchMarkerTracking = false;
+  // Whether Word (the text of a word starting at Sender) is spelt right.
+  std::function<bool(TElement* Sender, StringView Word)> OnSpellCheck;
   // A painted piece of the selection (kept in order of lines, for the blended
   // selection outline).
   void AddSelectionRect(const TRectF& R);

@@ -101,18 +101,10 @@ TElement* TElement::NextLineElement() const {
 String TTextElement::SelectedHTMLText() const {
   const THtDocument* d = Document();
   if (!d) return String();
-  const TDocSelection& sel = d->Selection;
-  if (!sel.InSelection(this)) return String();
   const StringView text = Content();
-  if (sel.FullSelected(this)) return String(text);
-  int32_t from = 1, to = int32_t(text.size());
-  if (sel.Inverted()) {
-    if (this == sel.StartElement()) to = sel.StartPos - 1;
-    if (this == sel.EndElement()) from = sel.EndPos;
-  } else {
-    if (this == sel.StartElement()) from = sel.StartPos;
-    if (this == sel.EndElement()) to = sel.EndPos - 1;
-  }
+  int32_t from = 1, to = 0;
+  if (!SelectedRange(int32_t(text.size()), from, to)) return String();
+  if (d->Selection.FullSelected(this)) return String(text);
   from = std::max(from, 1);
   to = std::min(to, int32_t(text.size()));
   if (to < from) return String();

@@ -66,8 +66,9 @@ TEST(Widgets, Radio) {
 TEST(Widgets, WavyLine) {
   GeometryCanvas c;
   THtPen* pen = c.GetPen(0xFFFF0000, 1);
-  c.DrawWavyLine(0, 5, 0, 10, pen);
-  c.DrawWavyLine(0, 5, 0, 8, pen);
+  // The end is x2, the third argument; y2 is not used.
+  c.DrawWavyLine(0, 5, 10, 0, pen);
+  c.DrawWavyLine(0, 5, 8, 99, pen);
   c.DrawWavyLine(5, 5, 0, 5, pen);
   EXPECT_EQ(c.Log, (std::vector<std::string>{"Path 0,6 3,4 6,6 9,4 #ffff0000 w1",
                                              "Path 0,6 3,4 6,6 8,4 #ffff0000 w1",
