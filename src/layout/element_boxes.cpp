@@ -328,20 +328,36 @@ float TElement::MaxContentWidth() const {
 bool TElement::CalcLayout() {
   if (InFlowBlockBox(this)) ResolveBlockSize(this);
   const float oldW = CalcWidth(), oldH = CalcHeight();
-  if (SelfFlow) {
-    if (FFloatMap) FFloatMap->Clear();
-    SelfFlow->BeforeCalcLayout();
-    SelfFlow->CalcLines();
-    ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
-    float bottom = SelfFlow->ContentBottom;
-    if (AvoidsFloats(this) && FFloatMap)
-      bottom = std::max({bottom, FFloatMap->Left.ClearTop(), FFloatMap->Right.ClearTop()});
-    ContentHeight = bottom;
-    if (!Definite(this, TCSSSizeFlag::sfFixedHeight)) InnerHeight = bottom;
+  for (int pass = 0;; ++pass) {
+    if (SelfFlow) {
+      if (FFloatMap) FFloatMap->Clear();
+      SelfFlow->BeforeCalcLayout();
+      SelfFlow->CalcLines();
+      ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
+      float bottom = SelfFlow->ContentBottom;
+      if (AvoidsFloats(this) && FFloatMap)
+        bottom = std::max({bottom, FFloatMap->Left.ClearTop(), FFloatMap->Right.ClearTop()});
+      ContentHeight = bottom;
+      if (!Definite(this, TCSSSizeFlag::sfFixedHeight)) InnerHeight = bottom;
+    }
+    // A scroll bar that came or went changes the room of the lines: they are
+    // broken again, floats and atomic boxes placed again.
+    const bool barChanged = UpdateScrollBars();
+    // The children may have grown the margins (collapsing).
+    OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
+    OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
+    if (pass > 0 || !barChanged) break;
+    if (InFlowBlockBox(this)) ResolveBlockSize(this);
+    if (SelfFlow) {
+      ContentWidth = ContentHeight = 0;
+      SelfFlow->ContentWidth = SelfFlow->TextIndent;
+    }
+    if (SelfFlow)
+      for (THtLineBlock* b = SelfFlow->FirstBlock; b; b = b->NextBlock()) {
+        b->Flags.exclude(F::trfProcessed);
+        if (b == SelfFlow->LastBlock) break;
+      }
   }
-  // The children may have grown the margins (collapsing).
-  OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
-  OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
   if (THtLineBlock* run = FirstRun(); run && !run->IsText() && !run->IsInlineMarker()) {
     run->LogicalWidth = CalcWidth();
     run->LogicalHeight = CalcHeight();
@@ -369,6 +385,9 @@ void TElement::PositionElement(THtLineBlock* LB) {
   OuterRect.Top = LB->Top;
   OuterRect.Right = OuterRect.Left + w;
   OuterRect.Bottom = OuterRect.Top + h;
+  if (const TBaseElementStyle* s = BaseStyle();
+      s && s->Position() == TElementPosition::epRelative && s->Float() == TFloat::fNone)
+    ApplyRelativeOffset();
 }
 
 // ---------------------------------------------------------------------------------

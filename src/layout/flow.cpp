@@ -929,10 +929,9 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       PenX -= off;
       DecimalTabPending = false;
     }
-    if (Has(b, F::trfOutofFlow) && !Has(b, F::trfProcessed)) {
-      b->Flags.include(F::trfProcessed);
-      b->E->CalcLayout();
-    }
+    // Positioned boxes are laid out by the out-of-flow pass; here their run
+    // only takes its static position.
+    if (Has(b, F::trfOutofFlow)) b->Flags.include(F::trfProcessed);
     if (b == lastVisible) break;
   }
   closeSequence(lastVisible->NextBlock());

@@ -19,15 +19,17 @@ struct ChromiumCorpus {
   std::vector<std::pair<std::string, std::string>> Cases;  // ("NAME WIDTH", section text)
 };
 
-inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::string& Corpus) {
+// Options go to the script before its arguments (e.g. "--view").
+inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::string& Corpus,
+                                        const std::string& Options = "") {
   ChromiumCorpus r;
   r.Dir = TempDir() + Script.substr(0, Script.find('.')) + "_XXXXXX";
   if (!mkdtemp(r.Dir.data())) {
     r.Status = -1;
     return r;
   }
-  r.Output = RunCommand(std::string(Python()) + " '" + DataPath(Script) + "' '" + DataPath(Corpus) +
-                            "' '" + r.Dir + "'",
+  r.Output = RunCommand(std::string(Python()) + " '" + DataPath(Script) + "' " + Options + " '" +
+                            DataPath(Corpus) + "' '" + r.Dir + "'",
                         &r.Status);
   std::istringstream in(r.Output);
   for (std::string line; std::getline(in, line);) {

@@ -1,0 +1,74 @@
+// Positioned elements and scroll boxes against headless Chromium. A corpus of
+// absolute boxes (containing blocks through static blocks, the view, shrink to
+// fit, both offsets, percentages, margins, static positions, nesting),
+// relative offsets, fixed boxes and scroll boxes is laid out by Chromium with
+// the test canvas's font in a view as wide as the case and 600 pixels high,
+// and by `htcli doc-boxes --host` (scroll bars of 15 pixels, as Chromium's):
+// every element with an id must have the same border box within 1 px.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chromium_corpus.h"
+#include "test_util.h"
+
+namespace {
+
+struct Box {
+  std::string Id;
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+std::vector<Box> Parse(const std::string& Text) {
+  std::vector<Box> r;
+  std::istringstream in(Text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    std::istringstream l(line);
+    Box b;
+    l >> b.Id >> b.Left >> b.Top >> b.Width >> b.Height;
+    r.push_back(b);
+  }
+  return r;
+}
+
+TEST(PositionedLayoutOracle, BoxesAgreeWithChromium) {
+  const httest::ChromiumCorpus corpus =
+      httest::RunChromiumCorpus("chromium_boxes.py", "positioned_corpus.txt", "--view");
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  const std::string& dir = corpus.Dir;
+  int status = 0;
+  ASSERT_GE(corpus.Cases.size(), 15u);
+  for (const auto& [head, text] : corpus.Cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    std::vector<Box> theirs = Parse(text);
+    // Chromium's view must be the one htcli lays out in.
+    ASSERT_FALSE(theirs.empty()) << name;
+    EXPECT_EQ(theirs[0].Id, "view") << name;
+    EXPECT_EQ(theirs[0].Left, std::stod(width)) << name;
+    EXPECT_EQ(theirs[0].Top, 600) << name;
+    theirs.erase(theirs.begin());
+    const std::string ours = httest::RunCommand(
+        httest::Htcli("doc-boxes --host '" + dir + "/" + name + ".html' " + width), &status);
+    ASSERT_EQ(status, 0) << name;
+    const std::vector<Box> a = Parse(ours);
+    ASSERT_EQ(a.size(), theirs.size()) << name << "\n" << ours << "---\n" << text;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const Box& b = theirs[i];
+      const std::string what = name + " " + a[i].Id + "\n" + ours + "---\n" + text;
+      EXPECT_EQ(a[i].Id, b.Id) << what;
+      EXPECT_LE(std::fabs(a[i].Left - b.Left), 1.0) << what;
+      EXPECT_LE(std::fabs(a[i].Top - b.Top), 1.0) << what;
+      EXPECT_LE(std::fabs(a[i].Width - b.Width), 1.0) << what;
+      EXPECT_LE(std::fabs(a[i].Height - b.Height), 1.0) << what;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
