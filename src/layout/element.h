@@ -334,6 +334,12 @@ class TElement : public TStyledHTMLNode {
   void SetScrollTop(int32_t Value);
   // Scrolls this scroll box vertically so that its descendant E is in view.
   void ScrollIntoView(TElement* E);
+  // The box of an inline element on its Line-th line (from StartLine), in its
+  // container's content box, as wide as its runs there; the border box for
+  // other elements and for inline ones with fewer than two runs.
+  TRectF Rects(int32_t Line) const override;
+  // The device-pixel position of the element's first line on the surface.
+  TPoint AbsolutePosition() const;
   // The scroll state of a scroll box (owned), or null.
   std::unique_ptr<TOverflowData> Overflow;
 

@@ -368,6 +368,62 @@ int32_t TElement::GetUserHeight() const {
   return doc && doc->SizingElement == this ? doc->SizingUserHeight : 0;
 }
 
+TRectF TElement::Rects(int32_t Line) const {
+  if (DisplayOf(this) != D::dsInline || !Parent() || LineBlocks.Count() < 2) return BorderRect();
+  const THtLineBlock* first = FirstRun();
+  const THtLineBlock* close = LineBlocks.GetBlock(1);
+  const TElement* fc = FlowContainer(this);
+  const TFlow* flow = fc ? fc->SelfFlow.get() : nullptr;
+  const int32_t a = StartLine(), k = a + Line;
+  if (!flow || a >= flow->LineCount() || Line < 0 || k >= flow->LineCount()) return first->R();
+  const THtLineInfo& la = flow->Lines[size_t(a)];
+  const THtLineInfo& lk = flow->Lines[size_t(k)];
+  TRectF r = first->R();
+  if (Line != 0) {
+    // The first run's offset from its line's baseline, applied to line k.
+    r.Top = lk.Y + lk.Ascent - (la.Y + std::max(la.Ascent, first->Ascent) - first->Top);
+    r.Bottom = r.Top + InnerHeight;
+  }
+  // Across: the runs of the element on line k (a white space ending a line
+  // that is not the element's last does not count).
+  float lo = 2147483648.0f, hi = 0;
+  const THtLineBlock* last = nullptr;
+  for (const THtLineBlock* b = first; b; b = b->NextBlock()) {
+    if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden()) {
+      lo = std::min(lo, b->X());
+      hi = std::max(hi, b->X() + std::fabs(b->XSize()));
+      last = b;
+    }
+    if (b == close) break;
+  }
+  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) && k < EndLine()) {
+    hi = 0;
+    for (const THtLineBlock* b = first; b && b != last; b = b->NextBlock())
+      if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden())
+        hi = std::max(hi, b->X() + std::fabs(b->XSize()));
+  }
+  if (last) {
+    r.Left = lo;
+    r.Right = std::max(lo, hi);
+  } else {
+    r.Left = r.Right = float(lk.LeftOffset);
+  }
+  if (Line == 0) r.Left += MarginLeft;
+  if (k == EndLine()) r.Right -= MarginRight;
+  r.Top -= PaddingTop;
+  r.Bottom += PaddingBottom;
+  return r;
+}
+
+TPoint TElement::AbsolutePosition() const {
+  const THtDocument* doc = Document();
+  const TRectF r = Rects(0);
+  const float s = doc ? doc->Surface().ScaleFactor() : 1.0f;
+  const float ox = doc ? doc->FDocOffsetX : 0, oy = doc ? doc->FDocOffsetY : 0;
+  return TPoint{RoundHalfAwayInt32(double(GetSurfaceLeft() + r.Left + ox) * s),
+                RoundHalfAwayInt32(double(GetSurfaceTop() + r.Top + oy) * s)};
+}
+
 // ---------------------------------------------------------------------------------
 // The document's extent
 

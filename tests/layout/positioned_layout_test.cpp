@@ -286,6 +286,40 @@ TEST_F(PositionedLayoutTest, ScrollIntoView) {
   EXPECT_EQ(s->ScrollTop(), 250);
 }
 
+// --- element positions
+
+TEST_F(PositionedLayoutTest, LineRectsOfAnInlineElement) {
+  Layout(
+      u"<div style=\"width:100px;margin-left:10px\">aa <span id=s style=\"padding:2px\">"
+      u"bbbb cccc dddd</span></div>");
+  TElement* s = ById(u"s");
+  ASSERT_EQ(s->EndLine() - s->StartLine(), 1);
+  // The first line from its opening run, without the space that ends it; the
+  // second from the line's start to its closing run; paddings above and below.
+  const TRectF r0 = s->Rects(0), r1 = s->Rects(1);
+  EXPECT_FLOAT_EQ(r0.Left, 25);
+  EXPECT_FLOAT_EQ(r0.Right, 67);
+  EXPECT_FLOAT_EQ(r0.Top, -2);
+  EXPECT_FLOAT_EQ(r0.Bottom, 22);
+  EXPECT_FLOAT_EQ(r1.Left, 0);
+  EXPECT_FLOAT_EQ(r1.Right, 87);
+  EXPECT_FLOAT_EQ(r1.Top, 18);
+  EXPECT_FLOAT_EQ(r1.Bottom, 42);
+  // In the container's content box, which starts 10 px in.
+  EXPECT_FLOAT_EQ(s->GetRealLeft(), 10);
+  // Device pixels of the first line, scrolled and scaled.
+  const TPoint p = s->AbsolutePosition();
+  EXPECT_EQ(p.X, 35);
+  EXPECT_EQ(p.Y, -2);
+  Doc->FDocOffsetY = -100;
+  Doc->Surface().SetScaleFactor(2);
+  EXPECT_EQ(s->AbsolutePosition().X, 70);
+  EXPECT_EQ(s->AbsolutePosition().Y, -204);
+  // A block answers its border box for every line.
+  TElement* div = s->Parent();
+  EXPECT_FLOAT_EQ(div->Rects(3).Left, div->BorderRect().Left);
+}
+
 // --- user sizes
 
 TEST_F(PositionedLayoutTest, UserSizeWhileResizing) {
