@@ -3,7 +3,6 @@
 // cached picture, scenes, the blended selection outline, bitmaps.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "canvas/canvas.h"
 #include "core/base/math.h"

@@ -1024,6 +1024,9 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       if (rtl) b->Left = b->Left + PenX - Width(b) + o;
       else b->Left += o;
       if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
+    } else if (!floated && !b->InFlow()) {
+      // A positioned box's static position follows the line's alignment.
+      b->Left += o;
     }
     if (b == LastBox) break;
   }

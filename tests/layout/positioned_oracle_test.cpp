@@ -5,6 +5,15 @@
 // the test canvas's font in a view as wide as the case and 600 pixels high,
 // and by `htcli doc-boxes --host` (scroll bars of 15 pixels, as Chromium's):
 // every element with an id must have the same border box within 1 px.
+//
+// Where the engine places boxes otherwise on purpose, the case is left out of
+// the corpus (and held by the unit tests):
+// - an absolute box with a percentage width in a container whose width is not
+//   known while it is sized (a float, an inline-block) shrinks to its widest
+//   line; Chromium takes the percentage of the containing block;
+// - a block-level absolute box with auto offsets after text on the same line
+//   keeps its run's place on that line; Chromium moves it to the next line's
+//   start.
 #include <gtest/gtest.h>
 
 #include <cmath>
