@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -385,6 +388,23 @@ TEST_F(PositionedLayoutTest, DeepestTreeLaysOut) {
   EXPECT_GT(depth, 200);
   EXPECT_TRUE(std::isfinite(x->GetRealLeft()));
   EXPECT_TRUE(std::isfinite(x->Parent()->GetRealTop()));
+}
+
+TEST(PositionedLayoutCli, DocBoxesHostGivesScrollBoxesTheirBars) {
+  std::string dir = httest::TempDir() + "doc_boxes_host_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string page = dir + "/page.html";
+  std::ofstream(page) << "<body style=\"margin:0\"><div style=\"overflow:auto;width:100px;"
+                         "height:50px\"><div id=c style=\"height:80px\"></div></div></body>";
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes --host " + page + " 300"), &status),
+            "c 0 0 85 80\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes " + page + " 300"), &status),
+            "c 0 0 100 80\n");
+  httest::RunCommand(httest::Htcli("doc-boxes --host " + page) + " 2>/dev/null", &status);
+  EXPECT_NE(status, 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
