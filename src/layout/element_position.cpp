@@ -216,9 +216,7 @@ void TElement::PlaceAbsolute() {
       width -= inX;
     else
       width -= float(VScrollBarWidth());
-  } else if (pos == P::epRunning) {
-    width = cb.X - outX - inX - offsetsX;
-  } else if (!leftAuto && !rightAuto) {
+  } else if (pos == P::epRunning || (!leftAuto && !rightAuto)) {
     width = cb.X - outX - inX - offsetsX;
   } else {
     // Shrink to fit: the widest line, at most the room, at least the

@@ -16,9 +16,7 @@
 //   start.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,24 +24,6 @@
 #include "test_util.h"
 
 namespace {
-
-struct Box {
-  std::string Id;
-  double Left = 0, Top = 0, Width = 0, Height = 0;
-};
-
-std::vector<Box> Parse(const std::string& Text) {
-  std::vector<Box> r;
-  std::istringstream in(Text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    std::istringstream l(line);
-    Box b;
-    l >> b.Id >> b.Left >> b.Top >> b.Width >> b.Height;
-    r.push_back(b);
-  }
-  return r;
-}
 
 TEST(PositionedLayoutOracle, BoxesAgreeWithChromium) {
   const httest::ChromiumCorpus corpus =
@@ -55,7 +35,7 @@ TEST(PositionedLayoutOracle, BoxesAgreeWithChromium) {
   for (const auto& [head, text] : corpus.Cases) {
     const std::string name = head.substr(0, head.find(' '));
     const std::string width = head.substr(head.find(' ') + 1);
-    std::vector<Box> theirs = Parse(text);
+    std::vector<httest::CorpusBox> theirs = httest::ParseBoxes(text);
     // Chromium's view must be the one htcli lays out in.
     ASSERT_FALSE(theirs.empty()) << name;
     EXPECT_EQ(theirs[0].Id, "view") << name;
@@ -65,17 +45,7 @@ TEST(PositionedLayoutOracle, BoxesAgreeWithChromium) {
     const std::string ours = httest::RunCommand(
         httest::Htcli("doc-boxes --host '" + dir + "/" + name + ".html' " + width), &status);
     ASSERT_EQ(status, 0) << name;
-    const std::vector<Box> a = Parse(ours);
-    ASSERT_EQ(a.size(), theirs.size()) << name << "\n" << ours << "---\n" << text;
-    for (size_t i = 0; i < a.size(); ++i) {
-      const Box& b = theirs[i];
-      const std::string what = name + " " + a[i].Id + "\n" + ours + "---\n" + text;
-      EXPECT_EQ(a[i].Id, b.Id) << what;
-      EXPECT_LE(std::fabs(a[i].Left - b.Left), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Top - b.Top), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Width - b.Width), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Height - b.Height), 1.0) << what;
-    }
+    httest::ExpectBoxesAgree(name, ours, theirs, text);
   }
   std::filesystem::remove_all(dir);
 }
