@@ -86,7 +86,16 @@ bool TElement::UpdateScrollBars() {
   const TBaseElementStyle* s = IsText() ? nullptr : BaseStyle();
   if (!s || !Parent()) return false;
   const TElementOverflow ox = s->OverflowX(), oy = s->OverflowY();
-  if ((Scrolls(ox) || Scrolls(oy)) && !Overflow) {
+  if (!Scrolls(ox) && !Scrolls(oy)) {
+    // No longer a scroll box: its content is shown where it lies, unscrolled.
+    if (!Overflow) return false;
+    const int32_t oldBar = VScrollBarWidth();
+    Overflow.reset();
+    if (oldBar == 0) return false;
+    if (!InFlowBlockBox(this)) InnerWidth += float(oldBar);
+    return true;
+  }
+  if (!Overflow) {
     const THtDocument* doc = Document();
     if (!doc || !doc->Control) return false;
     Overflow = std::make_unique<TOverflowData>(this);

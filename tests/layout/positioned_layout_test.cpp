@@ -233,6 +233,14 @@ TEST_F(PositionedLayoutTest, ScrollBoxRangesAndLinesBrokenAgain) {
   EXPECT_FLOAT_EQ(s->Element(0)->GetRealTop(), -120);
   s->SetScrollLeft(50);  // nothing to scroll across
   EXPECT_EQ(s->ScrollLeft(), 0);
+  // A box that stops scrolling drops its scroll state.
+  s->SetAttribute(u"style", u"height:200px;width:100px");
+  Doc->CalcStyle();
+  Doc->CalcSize(300, 200);
+  EXPECT_EQ(s->Overflow, nullptr);
+  EXPECT_FLOAT_EQ(s->Element(0)->GetRealTop(), 0);
+  EXPECT_FLOAT_EQ(Box(u"s").Right - Box(u"s").Left, 100);
+  EXPECT_FLOAT_EQ(s->Element(0)->InnerWidth, 100);
 }
 
 TEST_F(PositionedLayoutTest, ScrollBarStates) {
