@@ -351,12 +351,11 @@ bool TElement::CalcLayout() {
     if (SelfFlow) {
       ContentWidth = ContentHeight = 0;
       SelfFlow->ContentWidth = SelfFlow->TextIndent;
-    }
-    if (SelfFlow)
       for (THtLineBlock* b = SelfFlow->FirstBlock; b; b = b->NextBlock()) {
         b->Flags.exclude(F::trfProcessed);
         if (b == SelfFlow->LastBlock) break;
       }
+    }
   }
   if (THtLineBlock* run = FirstRun(); run && !run->IsText() && !run->IsInlineMarker()) {
     run->LogicalWidth = CalcWidth();

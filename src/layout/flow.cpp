@@ -929,9 +929,12 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       PenX -= off;
       DecimalTabPending = false;
     }
-    // Positioned boxes are laid out by the out-of-flow pass; here their run
-    // only takes its static position.
-    if (Has(b, F::trfOutofFlow)) b->Flags.include(F::trfProcessed);
+    if (Has(b, F::trfOutofFlow) && !Has(b, F::trfProcessed)) {
+      b->Flags.include(F::trfProcessed);
+      // Positioned boxes are laid out by the out-of-flow pass; here their run
+      // only takes its static position.
+      if (IsFloatRun(b)) b->E->CalcLayout();
+    }
     if (b == lastVisible) break;
   }
   closeSequence(lastVisible->NextBlock());
