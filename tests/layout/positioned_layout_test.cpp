@@ -108,6 +108,9 @@ TEST_F(PositionedLayoutTest, AbsoluteBoxes) {
        u"a", 10, 5, 300, 10},
       {u"<div id=a style=\"position:relative;right:10px;bottom:5px;height:10px\"></div>", u"a", -10,
        -5, 300, 10},
+      // Viewport units measure the view (300 x 200), inside any container.
+      {u"<div style=\"width:100px\"><div id=a style=\"width:50vw;height:10vh\"></div></div>", u"a", 0,
+       0, 150, 20},
   };
   for (const BoxCase& c : cases) {
     Layout(c.Html);
