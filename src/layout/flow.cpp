@@ -56,6 +56,11 @@ int32_t ClampI(float V) {
   return int32_t(std::clamp(V, -1.0e9f, 1.0e9f));
 }
 
+// A length within the same range, fractions kept.
+float FiniteLength(float V) {
+  return V == V ? std::clamp(V, -1.0e9f, 1.0e9f) : 0.0f;
+}
+
 int32_t RoundI(float V) {
   return ClampI(std::nearbyint(V));
 }
@@ -286,7 +291,8 @@ float TFlow::LineWidthAt(bool WithFloats, float Height) const {
 float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
   const TBaseElementStyle* s = RunStyle(Owner);
   float interval = 0;
-  if (s && s->Declares(TCSSProperty::cspTabInterval)) interval = s->TabInterval().ToPixels();
+  if (s && s->Declares(TCSSProperty::cspTabInterval))
+    interval = FiniteLength(s->TabInterval().ToPixels());
   enum { kLeft, kRight, kCenter, kDecimal } kind = kLeft;
   float stop = -1;
   if (TabStops) {
@@ -299,7 +305,8 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
       else {
         TMeasure m;
         m.Parse(t.Name);
-        const float p = m.ToPixels();
+        // Stops beyond any layout (1e60px) stay within it.
+        const float p = FiniteLength(m.ToPixels());
         if (p > X) {
           stop = p;
           kind = decltype(kind)(k);
