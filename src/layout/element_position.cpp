@@ -44,6 +44,18 @@ float Px(TMeasure M, float Base, bool& Auto) {
   return std::isfinite(v) ? v : 0;
 }
 
+// A declared width or height against Base, as a content size: box-sizing
+// takes out the paddings (InnerDelta, scroll bar included) and Borders; in a
+// content box a scroll bar takes its room from the content.
+float DeclaredSize(const TMeasure& M, float Base, TBoxSizing Sizing, float InnerDelta,
+                   float Borders, int32_t Bar) {
+  bool unused;
+  const float v = Px(M, Base, unused);
+  if (Sizing == TBoxSizing::bsBorderbox) return v - InnerDelta - Borders;
+  if (Sizing == TBoxSizing::bsPaddingbox) return v - InnerDelta;
+  return v - float(Bar);
+}
+
 // The origin of E's padding box in the frame E's own OuterRect is given in.
 TPointF PaddingOriginInFrame(const TElement* E) {
   if (!E->Parent()) return TPointF{E->OuterRect.Left + E->MarginLeft + E->BorderLeft,
@@ -208,14 +220,7 @@ void TElement::PlaceAbsolute() {
     // shrunk to the content's widest line.
     width = std::min(MaxContentWidth(), cb.X - outX - inX - offsetsX);
   } else if (!w.GetAuto()) {
-    bool unused;
-    width = Px(w, cb.X, unused);
-    if (sizing == TBoxSizing::bsBorderbox)
-      width -= inX + BorderLeft + BorderRight;
-    else if (sizing == TBoxSizing::bsPaddingbox)
-      width -= inX;
-    else
-      width -= float(VScrollBarWidth());
+    width = DeclaredSize(w, cb.X, sizing, inX, BorderLeft + BorderRight, VScrollBarWidth());
   } else if (pos == P::epRunning || (!leftAuto && !rightAuto)) {
     width = cb.X - outX - inX - offsetsX;
   } else {
@@ -236,12 +241,7 @@ void TElement::PlaceAbsolute() {
   if (userH != 0) {
     height = float(userH);
   } else if (!h.GetAuto()) {
-    bool unused;
-    height = Px(h, cb.Y, unused);
-    if (sizing == TBoxSizing::bsBorderbox)
-      height -= inY + BorderTop + BorderBottom;
-    else if (sizing == TBoxSizing::bsPaddingbox)
-      height -= inY;
+    height = DeclaredSize(h, cb.Y, sizing, inY, BorderTop + BorderBottom, HScrollBarHeight());
   } else if (!topAuto && !bottomAuto) {
     height = cb.Y - top - bottom - outY - inY;
   } else {
