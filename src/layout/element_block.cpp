@@ -100,6 +100,8 @@ void ResolveBlockSize(TElement* E) {
         px -= E->InnerDeltaY() + BordersY(E);
       else if (sizing == TBoxSizing::bsPaddingbox)
         px -= E->InnerDeltaY();
+      else
+        px -= float(E->HScrollBarHeight());
       E->InnerHeight = std::clamp(px, E->MinHeight(), std::max(E->MinHeight(), E->MaxHeight()));
       E->SizeFlags.include(SF::sfFixedHeight);
       E->SizeFlags.include(SF::sfDefiniteHeight);

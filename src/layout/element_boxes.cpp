@@ -152,7 +152,9 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     const TMeasure h = s->Height();
     if (!h.GetAuto() && !h.Relative()) {
       float px = h.ToPixels();
+      // (A horizontal scroll bar takes its room from a content box.)
       if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY() + BorderTop + BorderBottom;
+      else px -= float(HScrollBarHeight());
       InnerHeight = std::max(0.0f, px);
       SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);

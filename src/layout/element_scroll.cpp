@@ -90,6 +90,7 @@ bool TElement::UpdateScrollBars() {
     // No longer a scroll box: its content is shown where it lies, unscrolled.
     if (!Overflow) return false;
     const int32_t oldBar = VScrollBarWidth();
+    if (SizeFlags.contains(TCSSSizeFlag::sfFixedHeight)) InnerHeight += float(HScrollBarHeight());
     Overflow.reset();
     if (oldBar == 0) return false;
     if (!InFlowBlockBox(this)) InnerWidth += float(oldBar);
@@ -101,13 +102,16 @@ bool TElement::UpdateScrollBars() {
     Overflow = std::make_unique<TOverflowData>(this);
     SetFlag(TElementFlag::efHasOverflow, true, true, false, nullptr);
   }
-  if (!Overflow) return false;
   TOverflowData& o = *Overflow;
-  const int32_t oldBar = VScrollBarWidth();
+  const int32_t oldBar = VScrollBarWidth(), oldHBar = HScrollBarHeight();
+  // A box of fixed height gives a horizontal bar room from its content: the
+  // height it has without one.
+  const bool fixedHeight = SizeFlags.contains(TCSSSizeFlag::sfFixedHeight);
+  const float fullHeight = fixedHeight ? InnerHeight + float(oldHBar) : InnerHeight;
   o.HVisible = o.VVisible = false;
   if (Scrolls(oy)) {
-    o.VBar.ViewportSize = std::max(0, RoundSat(InnerHeight));
-    if (ContentHeight > InnerHeight) {
+    o.VBar.ViewportSize = std::max(0, RoundSat(fullHeight));
+    if (ContentHeight > fullHeight) {
       o.VBar.Max = RoundSat(std::max(ContentHeight, float(o.VBar.ViewportSize)));
       o.VVisible = true;
     } else {
@@ -122,11 +126,12 @@ bool TElement::UpdateScrollBars() {
     o.HBar.Max = RoundSat(ContentWidth);
     o.HBar.ViewportSize = std::max(0, RoundSat(room));
     o.HVisible = true;
-    if (o.VVisible) o.VBar.ViewportSize = std::max(0, RoundSat(InnerHeight - o.BarSize));
+    if (o.VVisible) o.VBar.ViewportSize = std::max(0, RoundSat(fullHeight - o.BarSize));
   } else {
     o.HBar.Max = o.HBar.ViewportSize;
   }
   o.Updatepos();
+  if (fixedHeight) InnerHeight = std::max(0.0f, fullHeight - float(HScrollBarHeight()));
   const int32_t bar = VScrollBarWidth();
   if (bar == oldBar) return false;
   // The bar takes its room from the content (in-flow blocks take their width

@@ -278,6 +278,14 @@ TEST_F(PositionedLayoutTest, ScrollBarStates) {
       EXPECT_EQ(s->Overflow->HBar.Max, 300) << what;
       EXPECT_EQ(s->Overflow->HBar.ViewportSize, 100) << what;
     }
+    // The bars take their room from the content, not from the page: the box
+    // keeps its declared size, also when laid out again with its bars shown.
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_FLOAT_EQ(Box(u"s").Bottom - Box(u"s").Top, 100) << what << pass;
+      EXPECT_FLOAT_EQ(Box(u"s").Right - Box(u"s").Left, 100) << what << pass;
+      EXPECT_FLOAT_EQ(Box(u"c").Right - Box(u"c").Left, float(c.ChildWidth)) << what << pass;
+      Doc->CalcSize(300, 200);
+    }
   }
 }
 
