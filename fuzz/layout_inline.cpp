@@ -1,9 +1,11 @@
-// Inline and flex layout of fuzzed HTML: the input is the body of a page (its
-// first line, when it starts with "style:", is the body's style), laid out at
-// several widths. No crash, no hang, and the run chains stay sound: every
-// flow's links agree both ways and end at its last run, no run has a negative
-// count, text runs have characters, every line's first run is in the chain,
-// and every flex item's box is finite.
+// Inline, flex and positioned layout of fuzzed HTML: the input is the body of a
+// page (its first line, when it starts with "style:", is the body's style),
+// laid out at several widths. No crash, no hang, and the run chains stay sound:
+// every flow's links agree both ways and end at its last run, no run has a
+// negative count, text runs have characters, every line's first run is in the
+// chain, every flex item's box is finite and every box's position is a number.
+// Inputs of odd length are laid out as shown in a host control (scroll boxes
+// get their bars).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +54,7 @@ void CheckTree(const TElement* E) {
     std::abort();
   for (int32_t i = 0; i < E->LineBlocks.Count(); ++i)
     if (E->LineBlocks.GetBlock(i)->Count < 0) std::abort();
+  if (std::isnan(E->GetRealLeft()) || std::isnan(E->GetRealTop())) std::abort();
   for (int32_t i = 0; i < E->Count(); ++i) CheckTree(E->Element(i));
 }
 
@@ -76,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
   THtDocument doc(&TestCanvasClass(), false, config);
+  static int host = 0;
+  if (size % 2) doc.Control = &host;
   doc.Parse(u"<html><body style=\"" + style + u"\">" + text + u"</body></html>");
   doc.CalcStyle();
   TElement* body = doc.Body();

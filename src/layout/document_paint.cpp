@@ -3,7 +3,6 @@
 // cached picture, scenes, the blended selection outline, bitmaps.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "canvas/canvas.h"
 #include "core/base/math.h"
@@ -97,24 +96,10 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
     BeforeCalcLayout();
     CalcLayout();
+    LayoutOutOfFlowElements();
     // The content extent: every block-level box's border box in document pixels.
     float right = float(ClientWidth), bottom = ContentHeight;
-    std::unordered_map<const TElement*, TPointF> origins{{this, TPointF{0, 0}}};
-    for (THtNode* n = NextNode(); n; n = n->NextNode()) {
-      auto* e = dynamic_cast<TElement*>(n);
-      if (!e || e->IsText() || !e->BaseStyle()) continue;
-      const TDisplayStyle d = e->BaseStyle()->Display();
-      if (d == TDisplayStyle::dsNone || d == TDisplayStyle::dsInline) continue;
-      const auto found = origins.find(FlowContainer(e));
-      if (found == origins.end()) continue;
-      const TPointF o = found->second;
-      const TRectF b = e->BorderRect();
-      right = std::max(right, o.X + b.Right);
-      bottom = std::max(bottom, o.Y + b.Bottom);
-      if (e->SelfFlow)
-        origins[e] = TPointF{o.X + e->OuterRect.Left + e->LeftDelta(),
-                             o.Y + e->OuterRect.Top + e->TopDelta()};
-    }
+    MeasureDocumentExtent(*this, right, bottom);
     DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
     DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
   }

@@ -30,6 +30,7 @@
 #include "layout/element_animations.h"
 #include "layout/element_events.h"
 #include "layout/line_blocks.h"
+#include "layout/overflow_data.h"
 
 namespace ht {
 
@@ -292,6 +293,55 @@ class TElement : public TStyledHTMLNode {
   // value when nothing is found.
   void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass,
                       THtLineBlock*& Res, const THtDrawInfo& DI, bool Outside = false);
+
+  // --- positioned elements, scrolling and element positions
+  // The out-of-flow pass over the subtree, after the flow layout: every
+  // absolute, fixed and running box is sized and placed against its
+  // containing block (PlaceAbsolute). Visits only the branches the style pass
+  // marked efHasOutOfFlowElements.
+  void LayoutOutOfFlowElements();
+  // Sizes an absolute, fixed or running element, lays out its content and
+  // places its OuterRect in the frame of its containing block.
+  void PlaceAbsolute();
+  // Moves a relatively positioned box by its offsets (left before right, top
+  // before bottom).
+  void ApplyRelativeOffset();
+  // The document position of the origin in which OuterRect is given: the
+  // content box of the container, the padding box of an absolute element's
+  // containing block, the view for fixed elements, the page margins for
+  // running ones. The surface position differs for fixed and running elements.
+  float GetRealLeft() const override;
+  float GetRealTop() const override;
+  float GetSurfaceLeft() const override;
+  float GetSurfaceTop() const override;
+  // The document's view rectangle (the base of vw and vh).
+  const TRectF* ViewportRect() const override;
+  // The size the user is giving the element while resizing it (the document's
+  // SizingElement), else 0.
+  int32_t GetUserWidth() const override;
+  int32_t GetUserHeight() const override;
+  // The rounded thickness of a shown scroll bar, else 0.
+  int32_t VScrollBarWidth() const override;
+  int32_t HScrollBarHeight() const override;
+  // The scroll-bar state of a scroll box after its flow was laid out (the
+  // overflow data is made when the document has a host control); true when
+  // the width of the vertical bar changed, so the lines must be broken again.
+  bool UpdateScrollBars();
+  // Scroll offsets (0, and no effect, without overflow data).
+  int32_t ScrollLeft() const;
+  int32_t ScrollTop() const;
+  void SetScrollLeft(int32_t Value);
+  void SetScrollTop(int32_t Value);
+  // Scrolls this scroll box vertically so that its descendant E is in view.
+  void ScrollIntoView(TElement* E);
+  // The box of an inline element on its Line-th line (from StartLine), in its
+  // container's content box, as wide as its runs there; the border box for
+  // other elements and for inline ones with fewer than two runs.
+  TRectF Rects(int32_t Line) const override;
+  // The device-pixel position of the element's first line on the surface.
+  TPoint AbsolutePosition() const;
+  // The scroll state of a scroll box (owned), or null.
+  std::unique_ptr<TOverflowData> Overflow;
 
   // --- painting
   // Draws the merged text run of this container's flow that starts at the
@@ -746,6 +796,12 @@ class THtDocument : public TElement {
   bool HasFixedAttachment = false;
   // The page being laid out (0-based).
   int32_t Page = 0;
+  // The page margins in whole pixels (paged output; running elements sit in
+  // them).
+  TRect PageMargins;
+  // The element the user is resizing and the size it is being given (0: none).
+  TElement* SizingElement = nullptr;
+  int32_t SizingUserWidth = 0, SizingUserHeight = 0;
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;

@@ -52,14 +52,23 @@ void ResolveBlockSize(TElement* E) {
   const TBoxSizing sizing = s->BoxSizing();
   const TMeasure w = s->Width();
   const bool percent = w.MUnit() == TMeasureUnit::muPercent;
-  const bool specified = !w.GetAuto() && (!w.Relative() || (percent && containerDefinite));
+  // A size the user is giving the box while resizing it is its content size.
+  const int32_t userW = E->IsReplacedElement() ? 0 : E->GetUserWidth();
+  const bool specified =
+      userW != 0 || (!w.GetAuto() && (!w.Relative() || (percent && containerDefinite)));
   float width;
-  if (specified) {
+  if (userW != 0) {
+    width = float(userW);
+  } else if (specified) {
     width = percent ? w.Value() * a / 100 : w.ToPixels();
     if (sizing == TBoxSizing::bsBorderbox)
       width -= inX + BordersX(E);
     else if (sizing == TBoxSizing::bsPaddingbox)
       width -= inX;
+    else
+      width -= float(E->VScrollBarWidth());
+  }
+  if (specified) {
     width = std::clamp(width, minW, maxW);
     // Auto side margins share the room the box leaves.
     const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
@@ -91,6 +100,8 @@ void ResolveBlockSize(TElement* E) {
         px -= E->InnerDeltaY() + BordersY(E);
       else if (sizing == TBoxSizing::bsPaddingbox)
         px -= E->InnerDeltaY();
+      else
+        px -= float(E->HScrollBarHeight());
       E->InnerHeight = std::clamp(px, E->MinHeight(), std::max(E->MinHeight(), E->MaxHeight()));
       E->SizeFlags.include(SF::sfFixedHeight);
       E->SizeFlags.include(SF::sfDefiniteHeight);
@@ -99,18 +110,21 @@ void ResolveBlockSize(TElement* E) {
       E->SizeFlags.exclude(SF::sfDefiniteHeight);
     }
   }
+  if (const int32_t userH = E->IsReplacedElement() ? 0 : E->GetUserHeight(); userH != 0) {
+    E->InnerHeight = float(userH);
+    E->SizeFlags.include(SF::sfFixedHeight);
+    E->SizeFlags.include(SF::sfDefiniteHeight);
+  }
   E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
 }
 
 TRectF DocumentBorderBox(const TElement* E) {
   TRectF r = E->BorderRect();
-  for (const TElement* c = FlowContainer(E); c; c = FlowContainer(c)) {
-    const float dx = c->OuterRect.Left + c->LeftDelta(), dy = c->OuterRect.Top + c->TopDelta();
-    r.Left += dx;
-    r.Right += dx;
-    r.Top += dy;
-    r.Bottom += dy;
-  }
+  const float dx = E->GetRealLeft(), dy = E->GetRealTop();
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
   return r;
 }
 

@@ -152,7 +152,9 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     const TMeasure h = s->Height();
     if (!h.GetAuto() && !h.Relative()) {
       float px = h.ToPixels();
+      // (A horizontal scroll bar takes its room from a content box.)
       if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY() + BorderTop + BorderBottom;
+      else px -= float(HScrollBarHeight());
       InnerHeight = std::max(0.0f, px);
       SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
@@ -328,20 +330,35 @@ float TElement::MaxContentWidth() const {
 bool TElement::CalcLayout() {
   if (InFlowBlockBox(this)) ResolveBlockSize(this);
   const float oldW = CalcWidth(), oldH = CalcHeight();
-  if (SelfFlow) {
-    if (FFloatMap) FFloatMap->Clear();
-    SelfFlow->BeforeCalcLayout();
-    SelfFlow->CalcLines();
-    ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
-    float bottom = SelfFlow->ContentBottom;
-    if (AvoidsFloats(this) && FFloatMap)
-      bottom = std::max({bottom, FFloatMap->Left.ClearTop(), FFloatMap->Right.ClearTop()});
-    ContentHeight = bottom;
-    if (!Definite(this, TCSSSizeFlag::sfFixedHeight)) InnerHeight = bottom;
+  for (int pass = 0;; ++pass) {
+    if (SelfFlow) {
+      if (FFloatMap) FFloatMap->Clear();
+      SelfFlow->BeforeCalcLayout();
+      SelfFlow->CalcLines();
+      ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
+      float bottom = SelfFlow->ContentBottom;
+      if (AvoidsFloats(this) && FFloatMap)
+        bottom = std::max({bottom, FFloatMap->Left.ClearTop(), FFloatMap->Right.ClearTop()});
+      ContentHeight = bottom;
+      if (!Definite(this, TCSSSizeFlag::sfFixedHeight)) InnerHeight = bottom;
+    }
+    // A scroll bar that came or went changes the room of the lines: they are
+    // broken again, floats and atomic boxes placed again.
+    const bool barChanged = UpdateScrollBars();
+    // The children may have grown the margins (collapsing).
+    OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
+    OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
+    if (pass > 0 || !barChanged) break;
+    if (InFlowBlockBox(this)) ResolveBlockSize(this);
+    if (SelfFlow) {
+      ContentWidth = ContentHeight = 0;
+      SelfFlow->ContentWidth = SelfFlow->TextIndent;
+      for (THtLineBlock* b = SelfFlow->FirstBlock; b; b = b->NextBlock()) {
+        b->Flags.exclude(F::trfProcessed);
+        if (b == SelfFlow->LastBlock) break;
+      }
+    }
   }
-  // The children may have grown the margins (collapsing).
-  OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
-  OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
   if (THtLineBlock* run = FirstRun(); run && !run->IsText() && !run->IsInlineMarker()) {
     run->LogicalWidth = CalcWidth();
     run->LogicalHeight = CalcHeight();
@@ -369,6 +386,9 @@ void TElement::PositionElement(THtLineBlock* LB) {
   OuterRect.Top = LB->Top;
   OuterRect.Right = OuterRect.Left + w;
   OuterRect.Bottom = OuterRect.Top + h;
+  if (const TBaseElementStyle* s = BaseStyle();
+      s && s->Position() == TElementPosition::epRelative && s->Float() == TFloat::fNone)
+    ApplyRelativeOffset();
 }
 
 // ---------------------------------------------------------------------------------

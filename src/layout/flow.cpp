@@ -56,6 +56,11 @@ int32_t ClampI(float V) {
   return int32_t(std::clamp(V, -1.0e9f, 1.0e9f));
 }
 
+// A length within the same range, fractions kept.
+float FiniteLength(float V) {
+  return V == V ? std::clamp(V, -1.0e9f, 1.0e9f) : 0.0f;
+}
+
 int32_t RoundI(float V) {
   return ClampI(std::nearbyint(V));
 }
@@ -289,7 +294,8 @@ float TFlow::LineWidthAt(bool WithFloats, float Height) const {
 float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
   const TBaseElementStyle* s = RunStyle(Owner);
   float interval = 0;
-  if (s && s->Declares(TCSSProperty::cspTabInterval)) interval = s->TabInterval().ToPixels();
+  if (s && s->Declares(TCSSProperty::cspTabInterval))
+    interval = FiniteLength(s->TabInterval().ToPixels());
   enum { kLeft, kRight, kCenter, kDecimal } kind = kLeft;
   float stop = -1;
   if (TabStops) {
@@ -302,9 +308,8 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
       else {
         TMeasure m;
         m.Parse(t.Name);
-        // A stop beyond any layout (an overlong number is infinite) stays in range.
-        const float p = std::clamp(m.ToPixels(), -1.0e9f, 1.0e9f);
-        if (!(p == p)) continue;
+        // Stops beyond any layout (1e60px) stay within it.
+        const float p = FiniteLength(m.ToPixels());
         if (p > X) {
           stop = p;
           kind = decltype(kind)(k);
@@ -937,7 +942,9 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     }
     if (Has(b, F::trfOutofFlow) && !Has(b, F::trfProcessed)) {
       b->Flags.include(F::trfProcessed);
-      b->E->CalcLayout();
+      // Positioned boxes are laid out by the out-of-flow pass; here their run
+      // only takes its static position.
+      if (IsFloatRun(b)) b->E->CalcLayout();
     }
     if (b == lastVisible) break;
   }
@@ -1031,6 +1038,9 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       if (rtl) b->Left = b->Left + PenX - Width(b) + o;
       else b->Left += o;
       if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
+    } else if (!floated && !b->InFlow()) {
+      // A positioned box's static position follows the line's alignment.
+      b->Left += o;
     }
     if (b == LastBox) break;
   }

@@ -70,7 +70,13 @@ bool FlexLaidOut(const TElement* E);
 // An item of such a container: a displayed child that is not text and not
 // positioned absolute or fixed.
 bool IsFlexItem(const TElement* E);
-// The border box of a laid-out box in document pixels: its margin box lies in
-// the content box of the container whose flow holds it.
+// The border box of a laid-out box in document pixels (its margin box lies in
+// its frame, whose origin is at RealLeft, RealTop).
 TRectF DocumentBorderBox(const TElement* E);
+// The box an absolute element is placed against: the nearest ancestor that is
+// positioned, floated or transformed, else the root.
+TElement* AbsoluteContainingBlock(const TElement* E);
+// Widens Right and Bottom to the border boxes of the document's block-level
+// boxes, except fixed and running ones and what scroll boxes clip.
+void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom);
 }  // namespace ht

@@ -6,38 +6,17 @@
 // id must have the same border box within 1 px.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "chromium_corpus.h"
 #include "test_util.h"
 
 namespace {
 
-struct Box {
-  std::string Id;
-  double Left = 0, Top = 0, Width = 0, Height = 0;
-};
-
-std::vector<Box> Parse(const std::string& Text) {
-  std::vector<Box> r;
-  std::istringstream in(Text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    std::istringstream l(line);
-    Box b;
-    l >> b.Id >> b.Left >> b.Top >> b.Width >> b.Height;
-    r.push_back(b);
-  }
-  return r;
-}
-
 // Lays out every case of Corpus in Chromium and with htcli doc-boxes (given
 // Options); the boxes must agree within 1 px.
-void ExpectBoxesAgree(const std::string& Corpus, size_t MinCases, const std::string& Options = "") {
+void ExpectCorpusAgrees(const std::string& Corpus, size_t MinCases, const std::string& Options = "") {
   const httest::ChromiumCorpus corpus = httest::RunChromiumCorpus("chromium_boxes.py", Corpus);
   ASSERT_EQ(corpus.Status, 0) << corpus.Output;
   const std::string& dir = corpus.Dir;
@@ -50,21 +29,12 @@ void ExpectBoxesAgree(const std::string& Corpus, size_t MinCases, const std::str
     const std::string ours = httest::RunCommand(
         httest::Htcli("doc-boxes " + Options + "'" + dir + "/" + name + ".html' " + width), &status);
     ASSERT_EQ(status, 0) << name;
-    const std::vector<Box> a = Parse(ours), b = Parse(text);
-    ASSERT_EQ(a.size(), b.size()) << name << "\n" << ours << "---\n" << text;
-    for (size_t i = 0; i < a.size(); ++i) {
-      const std::string what = name + " " + a[i].Id + "\n" + ours + "---\n" + text;
-      EXPECT_EQ(a[i].Id, b[i].Id) << what;
-      EXPECT_LE(std::fabs(a[i].Left - b[i].Left), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Top - b[i].Top), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Width - b[i].Width), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Height - b[i].Height), 1.0) << what;
-    }
+    httest::ExpectBoxesAgree(name, ours, httest::ParseBoxes(text), text);
   }
   std::filesystem::remove_all(dir);
 }
 
-TEST(BlockLayoutOracle, BoxesAgreeWithChromium) { ExpectBoxesAgree("block_corpus.txt", 8); }
+TEST(BlockLayoutOracle, BoxesAgreeWithChromium) { ExpectCorpusAgrees("block_corpus.txt", 8); }
 
 // Flex containers (rows, wrapping, justify-content, growing and shrinking,
 // the reverse directions, alignment across, columns, lines sharing a definite
@@ -75,14 +45,14 @@ TEST(BlockLayoutOracle, BoxesAgreeWithChromium) { ExpectBoxesAgree("block_corpus
 // width inside a container of fixed width does not flex; a column aligns its
 // items inside its widest item, not the container's width; text directly in a
 // flex container is not an item.
-TEST(FlexLayoutOracle, BoxesAgreeWithChromium) { ExpectBoxesAgree("flex_corpus.txt", 12); }
+TEST(FlexLayoutOracle, BoxesAgreeWithChromium) { ExpectCorpusAgrees("flex_corpus.txt", 12); }
 
 // doc-boxes --qt measures with the Qt canvas and the installed fonts, which
 // Chromium uses too for these pages (DejaVu Sans, Liberation Serif). The pages
 // set their line height: for line-height normal Blink rounds a font's ascent
 // and descent to whole pixels, Qt's metrics keep their fractions.
 TEST(QtLayoutOracle, BoxesAgreeWithChromium) {
-  ExpectBoxesAgree("qt_boxes_corpus.txt", 2, "--qt ");
+  ExpectCorpusAgrees("qt_boxes_corpus.txt", 2, "--qt ");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // answer for it as a section headed "=== NAME WIDTH".
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,15 +22,17 @@ struct ChromiumCorpus {
   std::vector<std::pair<std::string, std::string>> Cases;  // ("NAME WIDTH", section text)
 };
 
-inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::string& Corpus) {
+// Options go to the script before its arguments (e.g. "--view").
+inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::string& Corpus,
+                                        const std::string& Options = "") {
   ChromiumCorpus r;
   r.Dir = TempDir() + Script.substr(0, Script.find('.')) + "_XXXXXX";
   if (!mkdtemp(r.Dir.data())) {
     r.Status = -1;
     return r;
   }
-  r.Output = RunCommand(std::string(Python()) + " '" + DataPath(Script) + "' '" + DataPath(Corpus) +
-                            "' '" + r.Dir + "'",
+  r.Output = RunCommand(std::string(Python()) + " '" + DataPath(Script) + "' " + Options + " '" +
+                            DataPath(Corpus) + "' '" + r.Dir + "'",
                         &r.Status);
   std::istringstream in(r.Output);
   for (std::string line; std::getline(in, line);) {
@@ -37,6 +42,42 @@ inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::st
       r.Cases.back().second += line + "\n";
   }
   return r;
+}
+
+// One line of `htcli doc-boxes` or of chromium_boxes.py: "id left top width height".
+struct CorpusBox {
+  std::string Id;
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+inline std::vector<CorpusBox> ParseBoxes(const std::string& Text) {
+  std::vector<CorpusBox> r;
+  std::istringstream in(Text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    std::istringstream l(line);
+    CorpusBox b;
+    l >> b.Id >> b.Left >> b.Top >> b.Width >> b.Height;
+    r.push_back(b);
+  }
+  return r;
+}
+
+// The boxes of a case as htcli gives them (Ours) and as Chromium does: the
+// same ids in the same order, every border box within 1 px.
+inline void ExpectBoxesAgree(const std::string& Name, const std::string& Ours,
+                             const std::vector<CorpusBox>& Theirs, const std::string& Text) {
+  const std::vector<CorpusBox> a = ParseBoxes(Ours);
+  ASSERT_EQ(a.size(), Theirs.size()) << Name << "\n" << Ours << "---\n" << Text;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const CorpusBox& b = Theirs[i];
+    const std::string what = Name + " " + a[i].Id + "\n" + Ours + "---\n" + Text;
+    EXPECT_EQ(a[i].Id, b.Id) << what;
+    EXPECT_LE(std::fabs(a[i].Left - b.Left), 1.0) << what;
+    EXPECT_LE(std::fabs(a[i].Top - b.Top), 1.0) << what;
+    EXPECT_LE(std::fabs(a[i].Width - b.Width), 1.0) << what;
+    EXPECT_LE(std::fabs(a[i].Height - b.Height), 1.0) << what;
+  }
 }
 
 }  // namespace httest

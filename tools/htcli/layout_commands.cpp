@@ -145,10 +145,12 @@ std::string FormatPx(float V) {
 
 // The document of the file args[0] laid out with the test canvas in a view
 // args[1] pixels wide (1 to 1e6, whole pixels); null, after a message, for
-// any other width.
+// any other width. Host: the document is laid out as shown in a host control
+// (scroll boxes get scroll bars).
 std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::Args& args,
                                              THtEngineConfig& Config,
-                                             const THtCanvasClass& Canvas = TestCanvasClass()) {
+                                             const THtCanvasClass& Canvas = TestCanvasClass(),
+                                             bool Host = false) {
   char* end = nullptr;
   const double width = strtod(args[1].c_str(), &end);
   if (!end || *end || !(width >= 1) || width > 1e6) {
@@ -156,6 +158,8 @@ std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::A
     return nullptr;
   }
   std::unique_ptr<THtDocument> doc = LoadDocument(args[0], Config, Canvas);
+  static int hostStandIn = 0;
+  if (Host) doc->Control = &hostStandIn;
   doc->CalcSize(int32_t(width), 600);
   return doc;
 }
@@ -189,22 +193,32 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] FILE WIDTH",
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] FILE WIDTH",
                     "lay out FILE (test canvas; --qt: the Qt canvas and installed fonts) in a view "
-                    "WIDTH pixels wide; per element with an id, in document order, its border box "
-                    "from the page's top left in CSS pixels (\"id left top width height\"; "
-                    "blanks in an id written \\x20)") {
-  const bool qt = !args.empty() && args[0] == "--qt";
-  const htcli::Args rest(args.begin() + (qt ? 1 : 0), args.end());
+                    "WIDTH pixels wide and 600 high; per element with an id, in document order, "
+                    "its border box from the page's top left in CSS pixels (\"id left top width "
+                    "height\"; blanks in an id written \\x20); --host: as shown in a host "
+                    "control, whose scroll boxes have scroll bars 15 pixels thick") {
+  bool qt = false, host = false;
+  size_t first = 0;
+  for (; first < args.size(); ++first) {
+    if (args[first] == "--qt")
+      qt = true;
+    else if (args[first] == "--host")
+      host = true;
+    else
+      break;
+  }
+  const htcli::Args rest(args.begin() + std::ptrdiff_t(first), args.end());
   if (rest.size() != 2) return 2;
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   if (qt) {
     htcli::EnsureQtApp();
     InstallQtLayoutBinding(config);
   }
-  const std::unique_ptr<THtDocument> doc =
-      LaidOutDocument("doc-boxes", rest, config,
-                      qt ? static_cast<const THtCanvasClass&>(CanvasFMXClass()) : TestCanvasClass());
+  const std::unique_ptr<THtDocument> doc = LaidOutDocument(
+      "doc-boxes", rest, config,
+      qt ? static_cast<const THtCanvasClass&>(CanvasFMXClass()) : TestCanvasClass(), host);
   if (!doc) return 2;
   std::string out;
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {

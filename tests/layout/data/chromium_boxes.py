@@ -3,9 +3,12 @@ headless Chromium lays them out with the test canvas's font (built by
 chromium_lines.py), in the spelling of `htcli doc-boxes` ("id left top width
 height" per element, from the page's top left, in document order).
 
-The view is as wide as the case says: the root element is given that width.
+The view is as wide as the case says: the root element is given that width,
+and with --view the window too (the view is the containing block of fixed
+boxes and of absolute ones without a positioned ancestor); the first line of a
+case is then "view WIDTH HEIGHT", the size of the view Chromium had.
 
-Usage: chromium_boxes.py CORPUS OUTDIR
+Usage: chromium_boxes.py [--view] CORPUS OUTDIR
   CORPUS and OUTDIR as for chromium_lines.py (NAME.html is written for htcli).
 Prints "=== NAME WIDTH", then Chromium's boxes, per case.
 """
@@ -19,7 +22,7 @@ SCRIPT = r'''<script>
 document.documentElement.style.width = "%WIDTH%px";
 document.fonts.load("20px %FAMILY%").then(() => document.fonts.ready).then(() => {
 const r2 = v => Math.round(v * 100) / 100;
-const out = [];
+const out = %VIEW% ? ["view " + innerWidth + " " + innerHeight] : [];
 for (const e of document.querySelectorAll("[id]")) {
   const b = e.getBoundingClientRect();
   out.push(e.id + " " + r2(b.left + scrollX) + " " + r2(b.top + scrollY) + " " + r2(b.width) +
@@ -31,7 +34,12 @@ document.body.setAttribute("data-result", out.join("|"));
 
 
 def main():
-    chromium_lines.run_corpus(sys.argv[1], sys.argv[2], SCRIPT)
+    args = sys.argv[1:]
+    view = args[0] == '--view'
+    if view:
+        args = args[1:]
+    script = SCRIPT.replace('%VIEW%', 'true' if view else 'false')
+    chromium_lines.run_corpus(args[0], args[1], script, view_width=view)
 
 
 if __name__ == '__main__':

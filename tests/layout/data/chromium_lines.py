@@ -123,10 +123,13 @@ def page(case, font_url):
             % (FAMILY, font_url, FAMILY, case['style'], case['html'].strip('\n')))
 
 
-def run_corpus(corpus, outdir, script):
+def run_corpus(corpus, outdir, script, view_width=False):
     """Writes each case of the file CORPUS to OUTDIR as NAME.html, lays the
     cases out in Chromium with SCRIPT (%WIDTH% and %FAMILY% filled in) and prints
-    "=== NAME WIDTH" and the script's items per case."""
+    "=== NAME WIDTH" and the script's items per case. The window is 800 by 600
+    pixels, or with VIEW_WIDTH as wide as the case says and tall enough for a
+    view 600 pixels high (headless Chromium takes 143 pixels of the window's
+    height for itself, and makes no window narrower than 500)."""
     cases = read_corpus(corpus)
     font_url = 'data:font/ttf;base64,' + base64.b64encode(build_font()).decode('ascii')
     for c in cases:
@@ -136,7 +139,8 @@ def run_corpus(corpus, outdir, script):
 
     def run(c):
         text = chromium.with_script(c['page'], script.replace('%WIDTH%', c['width']).replace('%FAMILY%', FAMILY))
-        return chromium.results(text, '800,600', ['--virtual-time-budget=3000'])
+        window = '%s,743' % c['width'] if view_width else '800,600'
+        return chromium.results(text, window, ['--virtual-time-budget=3000'])
 
     with ThreadPoolExecutor(max_workers=4) as pool:
         answers = list(pool.map(run, cases))
