@@ -539,8 +539,16 @@ void TPDFStreamObject::WriteTo(THtPDFWriter& W) {
       Dictionary->SetName("Filter", "FlateDecode");
     }
   }
-  // A null or non-numeric Length is replaced, so the written length is the one read back.
-  if (dynamic_cast<TPDFNumberObject*>(Dictionary->GetValue("Length"))) {
+  // A Length that is not a number of its own (null, or a reference to another
+  // object, which must not change) is replaced, so the written length is the one read back.
+  TPDFObject* length = nullptr;
+  for (auto& e : Dictionary->Entries) {
+    if (e.Key == "Length") {
+      length = e.Value.get();
+      break;
+    }
+  }
+  if (dynamic_cast<TPDFNumberObject*>(length)) {
     Dictionary->SetInt("Length", int64_t(Data.size()));
   } else {
     Dictionary->SetValue("Length", std::make_unique<TPDFNumberObject>(Document, double(Data.size())));

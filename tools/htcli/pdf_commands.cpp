@@ -2,7 +2,9 @@
 // or qpdf-style JSON, and the decoded data of a stream.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "canvas/document_converter.h"
 #include "command.h"
@@ -122,6 +124,36 @@ std::unique_ptr<TPDFObject> ObjectAt(TPDFDocument& doc, TPDFTokenizer& t, const 
   return TPDFObject::ReadObject(t, &doc);
 }
 
+// "n g obj", the value, "endobj"; a bare value alone.
+void WriteIndirect(THtPDFWriter& w, TPDFObject& o) {
+  TPDFObject* v = &o;
+  auto* io = dynamic_cast<TPDFIndirectObject*>(v);
+  if (io) {
+    w.Int(io->ObjectNumber).Int(io->Generation).Name("obj\r\n");
+    v = io->Value.get();
+  }
+  if (v) v->WriteTo(w);
+  if (io) w.Name("\r\nendobj\r\n");
+}
+
+// The object written by the writer and read back from those bytes.
+std::unique_ptr<TPDFObject> Rewritten(TPDFDocument& doc, TPDFObject& o) {
+  std::string bytes;
+  THtPDFWriter w(bytes);
+  WriteIndirect(w, o);
+  TPDFTokenizer t{std::move(bytes)};
+  if (!t.Next()) return nullptr;
+  return TPDFObject::ReadObject(t, &doc);
+}
+
+// Loads the objects at the offsets into the document, so that references among
+// them (a stream's Length) resolve when they are read again.
+void LoadAll(TPDFDocument& doc, TPDFTokenizer& t, const std::vector<std::string>& offsets) {
+  for (const auto& offset : offsets) {
+    if (auto o = ObjectAt(doc, t, offset)) doc.AddObject(std::move(o));
+  }
+}
+
 int Fail(const std::exception& e) {
   std::fprintf(stderr, "%s\n", e.what());
   return 1;
@@ -157,29 +189,67 @@ HTCLI_NAMED_COMMAND(pdf_tokens, "pdf-tokens", "FILE",
   }
 }
 
-HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE OFFSET [--json]",
-                    "read the object at byte OFFSET of FILE and write it as PDF text (or qpdf-style JSON)") {
-  if (args.size() != 2 && !(args.size() == 3 && args[2] == "--json")) return 2;
+HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE OFFSET... [--json] [--rewrite]",
+                    "read the object at each byte OFFSET of FILE and write it as PDF text (or qpdf-style JSON, one "
+                    "line each); --rewrite writes it and reads it back first") {
+  std::vector<std::string> offsets;
+  bool json = false, rewrite = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--json") json = true;
+    else if (args[i] == "--rewrite") rewrite = true;
+    else offsets.push_back(args[i]);
+  }
+  if (args.empty() || offsets.empty() || (offsets.size() > 1 && !json)) return 2;
   try {
     TPDFDocument doc;
     TPDFTokenizer t{htcli::ReadFileBytes(args[0])};
-    auto o = ObjectAt(doc, t, args[1]);
+    if (offsets.size() > 1) LoadAll(doc, t, offsets);
     std::string out;
-    if (args.size() == 3) {
-      out = ToJson(o.get()) + "\n";
-    } else if (o) {
-      THtPDFWriter w(out);
-      TPDFObject* v = o.get();
-      if (auto* io = dynamic_cast<TPDFIndirectObject*>(v)) {
-        w.Int(io->ObjectNumber).Int(io->Generation).Name("obj\r\n");
-        v = io->Value.get();
+    for (const auto& offset : offsets) {
+      auto o = ObjectAt(doc, t, offset);
+      if (rewrite && o) o = Rewritten(doc, *o);
+      if (json) {
+        out += ToJson(o.get()) + "\n";
+      } else if (o) {
+        THtPDFWriter w(out);
+        WriteIndirect(w, *o);
+      } else {
+        out = "null\n";
       }
-      if (v) v->WriteTo(w);
-      if (dynamic_cast<TPDFIndirectObject*>(o.get())) w.Name("\r\nendobj\r\n");
-    } else {
-      out = "null\n";
     }
     htcli::WriteStdout(out);
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+}
+
+HTCLI_NAMED_COMMAND(pdf_copy, "pdf-copy", "FILE OUT OFFSET...",
+                    "write the objects at the byte OFFSETs of FILE into the PDF file OUT, with a cross-reference table "
+                    "and a trailer naming the object of /Type /Catalog") {
+  if (args.size() < 3) return 2;
+  try {
+    TPDFDocument doc;
+    TPDFTokenizer t{htcli::ReadFileBytes(args[0])};
+    const std::vector<std::string> offsets(args.begin() + 2, args.end());
+    LoadAll(doc, t, offsets);
+    std::string out;
+    THtPDFWriter w(out);
+    w.WriteHeader();
+    int32_t catalog = 0;
+    for (const auto& offset : offsets) {
+      auto o = ObjectAt(doc, t, offset);
+      auto* io = dynamic_cast<TPDFIndirectObject*>(o.get());
+      if (io == nullptr) throw EHtOfficeException("No object at " + offset);
+      if (auto* d = dynamic_cast<TPDFDictionary*>(io->Value.get()); d && d->GetString("Type") == "Catalog")
+        catalog = io->ObjectNumber;
+      w.AddXRef(io->ObjectNumber, io->Generation, int64_t(out.size()));
+      WriteIndirect(w, *io);
+    }
+    w.WriteTrailer(catalog);
+    std::ofstream f(args[1], std::ios::binary | std::ios::trunc);
+    f.write(out.data(), std::streamsize(out.size()));
+    if (!f) throw EHtOfficeException("Cannot write " + args[1]);
     return 0;
   } catch (const std::exception& e) {
     return Fail(e);
