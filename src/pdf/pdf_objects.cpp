@@ -171,11 +171,26 @@ TPDFObject* ResolvePDFObject(TPDFObject* Object) {
 
 // Strings
 
+namespace {
+
+// Strings of a top-level indirect object decrypt once with its number and
+// generation; strings of object streams never do.
+void DecryptOnce(TPDFDocument* Document, std::string& Bytes, bool& Decrypted, bool FromObjectStream, int32_t Number,
+                 int32_t Generation) {
+  if (Decrypted || Document == nullptr || !Document->Encrypted()) return;
+  Decrypted = true;
+  if (!FromObjectStream) Document->Decrypt(Bytes, Number, Generation, true);
+}
+
+}  // namespace
+
 const std::string& TPDFStringObject::ReadBytes() {
-  if (!Decrypted && Document != nullptr && Document->Encrypted()) {
-    Document->Decrypt(Bytes, ObjectNumber, 0);
-    Decrypted = true;
-  }
+  DecryptOnce(Document, Bytes, Decrypted, FromObjectStream, ObjectNumber, Generation);
+  return Bytes;
+}
+
+const std::string& TPDFHexString::ReadBytes() {
+  DecryptOnce(Document, Bytes, Decrypted, FromObjectStream, ObjectNumber, Generation);
   return Bytes;
 }
 

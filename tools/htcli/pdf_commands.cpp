@@ -1,5 +1,7 @@
 // PDF syntax commands: the tokens of a file, one object at an offset as PDF text
 // or qpdf-style JSON, and the decoded data of a stream.
+#include <openssl/evp.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "canvas/document_converter.h"
 #include "command.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_encryption.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_tokenizer.h"
 #include "pdf/pdf_writer.h"
@@ -75,6 +78,13 @@ std::string NumberJson(double v) {
   if (out.size() > 1 && out[0] == '-' && out == "-0") out = "0";
   if (out[0] == '.') out = "0" + out;
   return out;
+}
+
+std::string Sha256(const std::string& bytes) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out, &n, EVP_sha256(), nullptr);
+  return std::string(reinterpret_cast<char*>(out), n);
 }
 
 // qpdf's JSON form of a value: names "/Name", strings "b:" + hex, references "n g R".
@@ -159,6 +169,35 @@ int Fail(const std::exception& e) {
   return 1;
 }
 
+// Reads the password from the first line of a file (it never appears on a command line).
+String PasswordFromFile(const std::string& path) {
+  std::string p = htcli::ReadFileBytes(path);
+  const size_t eol = p.find_first_of("\r\n");
+  if (eol != std::string::npos) p.resize(eol);
+  return Utf8ToString(p);
+}
+
+int ObjectByNumber(const std::string& file, const std::string& number, bool json) {
+  try {
+    TPDFDocument doc;
+    doc.LoadFromFile(file);
+    TPDFObject* o = doc.GetObject(int32_t(std::strtol(number.c_str(), nullptr, 10)));
+    std::string out;
+    if (json) {
+      out = ToJson(o) + "\n";
+    } else if (o) {
+      THtPDFWriter w(out);
+      WriteIndirect(w, *o);
+    } else {
+      out = "null\n";
+    }
+    htcli::WriteStdout(out);
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(pdf_tokens, "pdf-tokens", "FILE",
@@ -189,9 +228,10 @@ HTCLI_NAMED_COMMAND(pdf_tokens, "pdf-tokens", "FILE",
   }
 }
 
-HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE OFFSET... [--json] [--rewrite]",
-                    "read the object at each byte OFFSET of FILE and write it as PDF text (or qpdf-style JSON, one "
-                    "line each); --rewrite writes it and reads it back first") {
+HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE (OFFSET... | --number N) [--json] [--rewrite]",
+                    "read the object at each byte OFFSET of FILE (or the object numbered N, through the file's "
+                    "cross-reference data) and write it as PDF text (or qpdf-style JSON, one line each); --rewrite "
+                    "writes it and reads it back first") {
   std::vector<std::string> offsets;
   bool json = false, rewrite = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -199,6 +239,7 @@ HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE OFFSET... [--json] [--rewrit
     else if (args[i] == "--rewrite") rewrite = true;
     else offsets.push_back(args[i]);
   }
+  if (offsets.size() == 2 && offsets[0] == "--number") return ObjectByNumber(args[0], offsets[1], json);
   if (args.empty() || offsets.empty() || (offsets.size() > 1 && !json)) return 2;
   try {
     TPDFDocument doc;
@@ -271,6 +312,29 @@ HTCLI_NAMED_COMMAND(pdf_filter, "pdf-filter", "FILE OFFSET",
       return 1;
     }
     htcli::WriteStdout(s->GetData());
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+}
+
+HTCLI_NAMED_COMMAND(pdf_info, "pdf-info", "FILE [--password-file F]",
+                    "open FILE through its cross-reference data and print its pages (index and object number), "
+                    "title and encryption (V, R and the SHA-256 of the file key; the key itself is never shown)") {
+  if (args.size() != 1 && !(args.size() == 3 && args[1] == "--password-file")) return 2;
+  try {
+    TPDFDocument doc;
+    if (args.size() == 3) doc.Password = PasswordFromFile(args[2]);
+    doc.LoadFromFile(args[0]);
+    std::string out = "pages " + std::to_string(doc.PageCount()) + "\n";
+    for (int32_t i = 0; i < doc.PageCount(); ++i)
+      out += "page " + std::to_string(i) + " " + std::to_string(doc.GetPage(i)->Dictionary->ObjectNumber) + "\n";
+    out += "title " + htcli::QuoteAscii(doc.Title) + "\n";
+    if (doc.Encryption) {
+      out += "V " + std::to_string(doc.Encryption->V) + "\nR " + std::to_string(doc.Encryption->R) + "\n";
+      out += "key-sha256 " + HexLower(Sha256(doc.Encryption->Key())) + "\n";
+    }
+    htcli::WriteStdout(out);
     return 0;
   } catch (const std::exception& e) {
     return Fail(e);
