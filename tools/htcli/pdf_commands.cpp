@@ -94,8 +94,8 @@ std::string ToJson(TPDFObject* o) {
   if (dynamic_cast<TPDFBooleanObject*>(o)) return o->GetText();
   if (auto* n = dynamic_cast<TPDFNameObject*>(o)) return JsonEscape("/" + n->Value);
   if (auto* n = dynamic_cast<TPDFNumberObject*>(o)) return NumberJson(n->Value);
-  if (auto* s = dynamic_cast<TPDFStringObject*>(o)) return "\"b:" + HexLower(s->Bytes) + "\"";
-  if (auto* s = dynamic_cast<TPDFHexString*>(o)) return "\"b:" + HexLower(s->Bytes) + "\"";
+  if (auto* s = dynamic_cast<TPDFStringObject*>(o)) return "\"b:" + HexLower(s->ReadBytes()) + "\"";
+  if (auto* s = dynamic_cast<TPDFHexString*>(o)) return "\"b:" + HexLower(s->ReadBytes()) + "\"";
   if (auto* r = dynamic_cast<TPDFObjectRef*>(o))
     return "\"" + std::to_string(r->ObjectNumber) + " " + std::to_string(r->Generation) + " R\"";
   if (auto* a = dynamic_cast<TPDFArray*>(o)) {
@@ -177,19 +177,56 @@ String PasswordFromFile(const std::string& path) {
   return Utf8ToString(p);
 }
 
-int ObjectByNumber(const std::string& file, const std::string& number, bool json) {
+std::string Base64(const std::string& bytes) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out += digits[(v >> k) & 63];
+  }
+  if (i < bytes.size()) {
+    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (i + 1 < bytes.size() ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
+    out += digits[(v >> 18) & 63];
+    out += digits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// pdf-object FILE --number N... [--json] [--data] [--password-file F]: objects by
+// number through the file's cross-reference data; --data adds a stream's decoded
+// bytes (base64) to its JSON.
+int ObjectByNumber(const htcli::Args& args) {
+  std::vector<int32_t> numbers;
+  bool json = false, data = false;
+  std::string passwordFile;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--json") json = true;
+    else if (args[i] == "--data") data = true;
+    else if (args[i] == "--password-file" && i + 1 < args.size()) passwordFile = args[++i];
+    else numbers.push_back(int32_t(std::strtol(args[i].c_str(), nullptr, 10)));
+  }
+  if (numbers.empty() || (numbers.size() > 1 && !json)) return 2;
   try {
     TPDFDocument doc;
-    doc.LoadFromFile(file);
-    TPDFObject* o = doc.GetObject(int32_t(std::strtol(number.c_str(), nullptr, 10)));
+    if (!passwordFile.empty()) doc.Password = PasswordFromFile(passwordFile);
+    doc.LoadFromFile(args[0]);
     std::string out;
-    if (json) {
-      out = ToJson(o) + "\n";
-    } else if (o) {
-      THtPDFWriter w(out);
-      WriteIndirect(w, *o);
-    } else {
-      out = "null\n";
+    for (int32_t n : numbers) {
+      TPDFObject* o = doc.GetObject(n);
+      if (json) {
+        std::string line = ToJson(o);
+        auto* st = dynamic_cast<TPDFStreamObject*>(ResolvePDFObject(o));
+        if (data && st) line = line.substr(0, line.size() - 2) + ",\"data\":\"" + Base64(st->GetData()) + "\"}}";
+        out += line + "\n";
+      } else if (o) {
+        THtPDFWriter w(out);
+        WriteIndirect(w, *o);
+      } else {
+        out = "null\n";
+      }
     }
     htcli::WriteStdout(out);
     return 0;
@@ -228,10 +265,10 @@ HTCLI_NAMED_COMMAND(pdf_tokens, "pdf-tokens", "FILE",
   }
 }
 
-HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE (OFFSET... | --number N) [--json] [--rewrite]",
+HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE (OFFSET... [--rewrite] | --number N... [--data] [--password-file F]) [--json]",
                     "read the object at each byte OFFSET of FILE (or the object numbered N, through the file's "
                     "cross-reference data) and write it as PDF text (or qpdf-style JSON, one line each); --rewrite "
-                    "writes it and reads it back first") {
+                    "writes it and reads it back first; --data adds a stream's decoded bytes to its JSON") {
   std::vector<std::string> offsets;
   bool json = false, rewrite = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -239,7 +276,7 @@ HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE (OFFSET... | --number N) [--
     else if (args[i] == "--rewrite") rewrite = true;
     else offsets.push_back(args[i]);
   }
-  if (offsets.size() == 2 && offsets[0] == "--number") return ObjectByNumber(args[0], offsets[1], json);
+  if (args.size() > 2 && args[1] == "--number") return ObjectByNumber(args);
   if (args.empty() || offsets.empty() || (offsets.size() > 1 && !json)) return 2;
   try {
     TPDFDocument doc;

@@ -9,7 +9,13 @@ htcli reads them with qpdf's own reading:
    without warnings, and qpdf --json of the copy, stream data decoded, equals
    that of the original.
 
-Prints one line per difference. Usage: qpdf_compare.py HTCLI FILE WORKDIR"""
+With --by-number instead: every object qpdf --json lists, read by number
+through the file's own cross-reference data (pdf-object --number), equals
+qpdf's, and so does the decoded data of every stream qpdf decodes; an encrypted
+file is opened by both with the password in the file PASSWORDFILE.
+
+Prints one line per difference.
+Usage: qpdf_compare.py HTCLI FILE WORKDIR [--by-number [PASSWORDFILE]]"""
 import json
 import os
 import re
@@ -21,8 +27,12 @@ import pikepdf  # noqa: F401  (registers the "pdfdoc" codec)
 htcli, path, work = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
+password_file = sys.argv[5] if len(sys.argv) > 5 else None
+
+
 def qpdf_objects(pdf, data):
-    out = subprocess.run(["qpdf", "--json", "--json-key=qpdf", "--json-stream-data=" + data, pdf],
+    extra = ["--password-file=" + password_file] if password_file else []
+    out = subprocess.run(["qpdf", "--json", "--json-key=qpdf", "--json-stream-data=" + data] + extra + [pdf],
                          capture_output=True, check=True).stdout
     objects = json.loads(out)["qpdf"][1]
     return {k[4:]: v for k, v in objects.items() if k.startswith("obj:")}
@@ -64,11 +74,6 @@ def value_of(entry):
     return entry["value"] if "value" in entry else entry
 
 
-xref = subprocess.run(["qpdf", "--show-xref", path], capture_output=True, text=True, check=True).stdout
-entries = [(m.group(1) + " " + m.group(2), m.group(3))
-           for m in re.finditer(r"^(\d+)/(\d+): uncompressed; offset = (\d+)$", xref, re.M)]
-theirs = qpdf_objects(path, "none")
-offsets = [off for _, off in entries]
 problems = 0
 
 
@@ -77,6 +82,46 @@ def report(line):
     problems += 1
     if problems <= 20:
         print(line)
+
+
+if len(sys.argv) > 4 and sys.argv[4] == "--by-number":
+    theirs = qpdf_objects(path, "inline")
+    keys = [k for k in theirs if k.endswith(" R")]
+    extra = ["--password-file", password_file] if password_file else []
+    run = subprocess.run([htcli, "pdf-object", path, "--number"] + [k.split()[0] for k in keys] + ["--json", "--data"] + extra,
+                         capture_output=True)
+    if run.returncode != 0:
+        print("pdf-object failed: %s" % run.stderr.decode(errors="replace"))
+        sys.exit(0)
+    for key, line in zip(keys, run.stdout.decode().splitlines()):
+        mine, expected = json.loads(line), value_of(theirs[key])
+        if isinstance(expected, dict) and "stream" in expected:
+            d = expected["stream"]["dict"]
+            if not isinstance(mine, dict) or "stream" not in mine:
+                report("%s: %s is not a stream" % (key, line[:200]))
+                continue
+            ours_dict = mine["stream"]["dict"]
+            ours_dict.pop("/Length", None)
+            if "/Filter" not in d:
+                # qpdf decoded the data and dropped the filter entries
+                for k in ("/Filter", "/DecodeParms"):
+                    ours_dict.pop(k, None)
+                # an object stream hands its data to the objects it holds
+                if d.get("/Type") != "/ObjStm" and mine["stream"].get("data") != expected["stream"].get("data"):
+                    report("%s: stream data differs" % key)
+            d.pop("/Length", None)
+            if not same(ours_dict, d):
+                report("%s: %s != %s" % (key, json.dumps(ours_dict)[:300], json.dumps(d)[:300]))
+        elif not same(mine, expected):
+            report("%s: %s != %s" % (key, line[:300], json.dumps(expected)[:300]))
+    print("%d objects, %d problems" % (len(keys), problems), file=sys.stderr)
+    sys.exit(0)
+
+xref = subprocess.run(["qpdf", "--show-xref", path], capture_output=True, text=True, check=True).stdout
+entries = [(m.group(1) + " " + m.group(2), m.group(3))
+           for m in re.finditer(r"^(\d+)/(\d+): uncompressed; offset = (\d+)$", xref, re.M)]
+theirs = qpdf_objects(path, "none")
+offsets = [off for _, off in entries]
 
 
 for flags in ([], ["--rewrite"]):
