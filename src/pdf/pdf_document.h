@@ -26,6 +26,7 @@ class TPDFDictionary;
 class TPDFEncryption;
 class TPDFTokenizer;
 class TPDFDocument;
+class TPDFColorSpace;
 
 // One page of the document: its dictionary (owned by the document) and its
 // index in page order.
@@ -59,6 +60,10 @@ class TPDFDocument {
   virtual void Decrypt(std::string& Data, int32_t Number, int32_t Generation, bool IsString = false);
   // Whether the data of a stream with this dictionary is encrypted.
   bool StreamEncrypted(const TPDFDictionary& Dictionary) const;
+
+  // The colour space of a name or array (nullptr: by DefaultKind, 1 DeviceRGB,
+  // 2 DeviceGray, 3 DeviceCMYK, 4 Pattern); the caller owns it.
+  std::unique_ptr<TPDFColorSpace> CreateColorSpace(TPDFObject* Object, int DefaultKind);
 
   int32_t PageCount() const { return int32_t(Pages.size()); }
   TPDFPage* GetPage(int32_t Index) const;

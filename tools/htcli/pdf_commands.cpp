@@ -2,6 +2,7 @@
 // or qpdf-style JSON, and the decoded data of a stream.
 #include <openssl/evp.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "canvas/document_converter.h"
 #include "command.h"
+#include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_encryption.h"
 #include "pdf/pdf_objects.h"
@@ -372,6 +374,40 @@ HTCLI_NAMED_COMMAND(pdf_info, "pdf-info", "FILE [--password-file F]",
       out += "key-sha256 " + HexLower(Sha256(doc.Encryption->Key())) + "\n";
     }
     htcli::WriteStdout(out);
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e);
+  }
+}
+
+HTCLI_NAMED_COMMAND(pdf_color, "pdf-color", "SPACE C...",
+                    "convert the components C (0..1; an Indexed space's index / 255) through the colour space written "
+                    "as PDF text in SPACE (a name or an array, then the indirect objects its references name) and print "
+                    "the colour as #rrggbb") {
+  if (args.size() < 2) return 2;
+  try {
+    TPDFDocument doc;
+    TPDFTokenizer t{args[0]};
+    if (!t.Next()) return 2;
+    auto object = TPDFObject::ReadObject(t, &doc);
+    // Indirect objects after the space (a tint transform's stream) are what its references name.
+    while (!t.Eof) {
+      const size_t before = t.Position;
+      t.TokenCount = 0;
+      if (auto o = TPDFObject::ReadObject(t, &doc); o && dynamic_cast<TPDFIndirectObject*>(o.get())) {
+        doc.AddObject(std::move(o));
+      } else if (t.Position == before && !t.Next()) {
+        break;
+      }
+    }
+    auto space = doc.CreateColorSpace(object.get(), 1);
+    std::array<double, 4> values{};
+    for (size_t i = 1; i < args.size() && i <= 4; ++i) values[i - 1] = std::strtod(args[i].c_str(), nullptr) * 255;
+    const uint32_t c = space->ColorFromFloats(values);
+    char buf[16];
+    if ((c >> 24) == 255) std::snprintf(buf, sizeof buf, "#%06x\n", c & 0xFFFFFF);
+    else std::snprintf(buf, sizeof buf, "#%06x%02x\n", c & 0xFFFFFF, c >> 24);
+    htcli::WriteStdout(buf);
     return 0;
   } catch (const std::exception& e) {
     return Fail(e);
