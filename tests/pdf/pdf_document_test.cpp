@@ -6,44 +6,14 @@
 #include "canvas/path.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "pdf_test_file.h"
 
 using namespace ht;
 
 namespace {
 
-// A PDF file: the objects in order, a classic table (entries ending Eol) and a
-// trailer holding Extra. Offsets[n] is where object n starts.
-struct Built {
-  std::string Bytes;
-  std::map<int, size_t> Offsets;
-  size_t XRef = 0;
-};
-
-Built Build(const std::map<int, std::string>& Objects, const std::string& Extra = "/Root 1 0 R",
-            const std::string& Eol = " \n", const std::string& Head = "%PDF-1.4\n") {
-  Built b;
-  b.Bytes = Head;
-  for (auto& [n, body] : Objects) {
-    b.Offsets[n] = b.Bytes.size();
-    b.Bytes += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
-  }
-  b.XRef = b.Bytes.size();
-  const int size = Objects.empty() ? 1 : Objects.rbegin()->first + 1;
-  b.Bytes += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f" + Eol;
-  for (int n = 1; n < size; ++n) {
-    char line[32];
-    auto it = b.Offsets.find(n);
-    if (it == b.Offsets.end()) {
-      std::snprintf(line, sizeof line, "%010d 00000 f", 0);
-    } else {
-      std::snprintf(line, sizeof line, "%010zu 00000 n", it->second - Head.find("%PDF-"));
-    }
-    b.Bytes += line + Eol;
-  }
-  b.Bytes += "trailer\n<</Size " + std::to_string(size) + " " + Extra + ">>\nstartxref\n" +
-             std::to_string(b.XRef - Head.find("%PDF-")) + "\n%%EOF\n";
-  return b;
-}
+using pdftest::Build;
+using pdftest::Built;
 
 const std::map<int, std::string> kTwoPages = {
     {1, "<</Type /Catalog /Pages 2 0 R>>"},
