@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "canvas/document_converter.h"
 #include "canvas/path.h"
@@ -68,11 +67,13 @@ TPDFPage* TPDFDocument::GetPage(int32_t Index) const {
 }
 
 void TPDFDocument::LoadFromFile(const std::string& FileName) {
-  std::ifstream f(FileName, std::ios::binary);
+  std::ifstream f(FileName, std::ios::binary | std::ios::ate);
   if (!f) throw EFOpenError("Cannot open file \"" + FileName + "\"");
-  std::ostringstream s;
-  s << f.rdbuf();
-  LoadFromBytes(std::move(s).str());
+  std::string bytes(size_t(f.tellg()), '\0');
+  f.seekg(0);
+  f.read(bytes.data(), std::streamsize(bytes.size()));
+  if (!f) throw EFOpenError("Cannot read file \"" + FileName + "\"");
+  LoadFromBytes(std::move(bytes));
 }
 
 void TPDFDocument::LoadFromBytes(std::string Bytes) {
@@ -102,6 +103,9 @@ void TPDFDocument::Parse() {
       ReadID(*d);
     }
   }
+  // Room for every object the cross-reference data lists, loaded or not.
+  ObjectCache.reserve(XRefOffsets.size() + 16);
+  Objects.reserve(XRefOffsets.size() + 16);
   T.Position = afterHeader;
   T.TokenCount = 0;
   T.Eof = false;
