@@ -26,6 +26,10 @@ char16_t DocEncodingChar(uint8_t b) {
   return char16_t(b);
 }
 
+// Most objects being loaded at once, each needed by the one before (a stream
+// whose Length is a stream whose Length is ...).
+constexpr size_t kMaxLoadDepth = 32;
+
 // Deepest page tree walked; deeper nodes are left out.
 constexpr int kMaxPageTreeDepth = 64;
 
@@ -327,8 +331,9 @@ TPDFObject* TPDFDocument::GetObject(int32_t Number) {
     cached = ObjectCache.find(Number);
     return cached == ObjectCache.end() ? nullptr : cached->second;
   }
-  // An object whose loading needs itself (a Length kept in the object) reads as absent.
-  if (!loading_.insert(Number).second) return nullptr;
+  // An object whose loading needs itself (a Length kept in the object), or one
+  // needed by a chain of loads deeper than kMaxLoadDepth, reads as absent.
+  if (loading_.size() >= kMaxLoadDepth || !loading_.insert(Number).second) return nullptr;
   // The document's tokenizer for a first load; a load needed while another
   // object is being read gets a tokenizer of its own.
   std::unique_ptr<TPDFTokenizer> own;

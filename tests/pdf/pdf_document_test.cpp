@@ -196,6 +196,28 @@ TEST(PDFDocument, CyclesEndCleanly) {
   EXPECT_NO_THROW(self.GetObject(5));
 }
 
+TEST(PDFDocument, DeepChainsEndCleanly) {
+  // A page tree 100,000 levels deep, and 100,000 streams each taking its Length from the next.
+  std::map<int, std::string> deep = {{1, "<</Type /Catalog /Pages 2 0 R>>"}};
+  constexpr int kDepth = 100000;
+  for (int n = 2; n < kDepth; ++n) deep[n] = "<</Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R]>>";
+  deep[kDepth] = "<</Type /Page>>";
+  TPDFDocument tree;
+  tree.LoadFromBytes(Build(deep).Bytes);
+  EXPECT_EQ(tree.PageCount(), 0);
+  std::map<int, std::string> lengths = {{1, "<</Type /Catalog>>"}};
+  for (int n = 2; n < kDepth; ++n) lengths[n] = "<</Length " + std::to_string(n + 1) + " 0 R>>stream\nab\nendstream";
+  lengths[kDepth] = "2";
+  TPDFDocument chain;
+  chain.LoadFromBytes(Build(lengths).Bytes);
+  // A Length that names a stream is no integer: the load ends with the conversion
+  // error once the chain of loads is cut, without exhausting the stack.
+  EXPECT_THROW(chain.GetObject(2), EConvertError);
+  auto* last = dynamic_cast<TPDFStreamObject*>(ResolvePDFObject(chain.GetObject(kDepth - 1)));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->Data, "ab");
+}
+
 TEST(PDFDocument, ObjectErrors) {
   auto objects = kTwoPages;
   objects[5] = "stream";
@@ -218,11 +240,13 @@ TEST(PDFDocument, ObjectErrors) {
 
 TEST(PDFDocument, TextStrings) {
   auto objects = kTwoPages;
-  objects[8] = std::string("<</Title (\xFE\xFF\x00H\x00i\x04\x10)>>", 19);
+  static const char utf16Title[] = "<</Title (\xFE\xFF\x00H\x00i\x04\x10)>>";
+  objects[8] = std::string(utf16Title, sizeof utf16Title - 1);
   TPDFDocument utf16;
   utf16.LoadFromBytes(Build(objects, "/Root 1 0 R /Info 8 0 R").Bytes);
   EXPECT_EQ(utf16.Title, u"Hi\u0410");
-  objects[8] = std::string("<</Title (a\x80\x18\x00z\xA0\xE9)>>", 22);
+  static const char docTitle[] = "<</Title (a\x80\x18\x00z\xA0\xE9)>>";
+  objects[8] = std::string(docTitle, sizeof docTitle - 1);
   TPDFDocument doc;
   doc.LoadFromBytes(Build(objects, "/Root 1 0 R /Info 8 0 R").Bytes);
   EXPECT_EQ(doc.Title, u"a\u2022\u02D8 z\u20AC\u00E9");
