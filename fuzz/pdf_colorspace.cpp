@@ -16,18 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ht::TPDFDocument doc;
   doc.MaxDecodedSize = 1 << 20;
   try {
-    ht::TPDFTokenizer t{std::string(reinterpret_cast<const char*>(data) + 4, size - 4)};
-    if (!t.Next()) return 0;
-    auto object = ht::TPDFObject::ReadObject(t, &doc);
-    while (!t.Eof) {
-      const size_t before = t.Position;
-      t.TokenCount = 0;
-      if (auto o = ht::TPDFObject::ReadObject(t, &doc); o && dynamic_cast<ht::TPDFIndirectObject*>(o.get())) {
-        doc.AddObject(std::move(o));
-      } else if (t.Position == before && !t.Next()) {
-        break;
-      }
-    }
+    auto object = doc.ReadText(std::string(reinterpret_cast<const char*>(data) + 4, size - 4));
     auto space = doc.CreateColorSpace(object.get(), data[0] % 5);
     const uint32_t packed = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     space->ConvertColor(packed);

@@ -66,6 +66,22 @@ TPDFObject* TPDFDocument::AddObject(std::unique_ptr<TPDFObject> Object) {
   return o;
 }
 
+std::unique_ptr<TPDFObject> TPDFDocument::ReadText(std::string Text) {
+  TPDFTokenizer t{std::move(Text)};
+  if (!t.Next()) return nullptr;
+  auto value = TPDFObject::ReadObject(t, this);
+  while (!t.Eof) {
+    const size_t before = t.Position;
+    t.TokenCount = 0;
+    if (auto o = TPDFObject::ReadObject(t, this); o && dynamic_cast<TPDFIndirectObject*>(o.get())) {
+      AddObject(std::move(o));
+    } else if (t.Position == before && !t.Next()) {
+      break;
+    }
+  }
+  return value;
+}
+
 TPDFPage* TPDFDocument::GetPage(int32_t Index) const {
   return Index >= 0 && size_t(Index) < Pages.size() ? Pages[size_t(Index)].get() : nullptr;
 }

@@ -72,6 +72,10 @@ class TPDFDocument {
   String DecodeTextString(TPDFObject* Object, int32_t ObjNum, int32_t Gen);
   String DecodeTextBytes(std::string Bytes, int32_t ObjNum, int32_t Gen);
 
+  // Reads the first value of Text (PDF syntax), then takes the indirect objects
+  // that follow it into the document, so that the value's references resolve.
+  std::unique_ptr<TPDFObject> ReadText(std::string Text);
+
   // Takes an object into the document; it is cached under its number unless
   // that number is cached already. Returns the object.
   TPDFObject* AddObject(std::unique_ptr<TPDFObject> Object);

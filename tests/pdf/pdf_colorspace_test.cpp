@@ -15,18 +15,7 @@ namespace {
 // by the indirect objects it refers to; "#rrggbb".
 std::string Color(const std::string& Space, std::array<double, 4> Components) {
   TPDFDocument doc;
-  TPDFTokenizer t{Space};
-  t.Next();
-  auto object = TPDFObject::ReadObject(t, &doc);
-  while (!t.Eof) {
-    const size_t before = t.Position;
-    t.TokenCount = 0;
-    if (auto o = TPDFObject::ReadObject(t, &doc); o && dynamic_cast<TPDFIndirectObject*>(o.get())) {
-      doc.AddObject(std::move(o));
-    } else if (t.Position == before && !t.Next()) {
-      break;
-    }
-  }
+  auto object = doc.ReadText(Space);
   auto space = doc.CreateColorSpace(object.get(), 1);
   for (double& c : Components) c *= 255;
   char buf[16];

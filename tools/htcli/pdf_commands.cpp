@@ -11,6 +11,7 @@
 
 #include "canvas/document_converter.h"
 #include "command.h"
+#include "core/encoding/base64.h"
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_encryption.h"
@@ -179,22 +180,20 @@ String PasswordFromFile(const std::string& path) {
   return Utf8ToString(p);
 }
 
-std::string Base64(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-    for (int k = 18; k >= 0; k -= 6) out += digits[(v >> k) & 63];
+// One object of pdf-object's output: a JSON line (with a stream's decoded data
+// when Data), else its PDF text; "null" for none.
+void AppendObject(std::string& out, TPDFObject* o, bool json, bool data) {
+  if (json) {
+    std::string line = ToJson(o);
+    auto* st = data ? dynamic_cast<TPDFStreamObject*>(ResolvePDFObject(o)) : nullptr;
+    if (st) line = line.substr(0, line.size() - 2) + ",\"data\":\"" + StringToUtf8(BytesToBase64NoWrap(std::string_view(st->GetData()))) + "\"}}";
+    out += line + "\n";
+  } else if (o) {
+    THtPDFWriter w(out);
+    WriteIndirect(w, *o);
+  } else {
+    out += "null\n";
   }
-  if (i < bytes.size()) {
-    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (i + 1 < bytes.size() ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
-    out += digits[(v >> 18) & 63];
-    out += digits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
 }
 
 // pdf-object FILE --number N... [--json] [--data] [--password-file F]: objects by
@@ -216,20 +215,7 @@ int ObjectByNumber(const htcli::Args& args) {
     if (!passwordFile.empty()) doc.Password = PasswordFromFile(passwordFile);
     doc.LoadFromFile(args[0]);
     std::string out;
-    for (int32_t n : numbers) {
-      TPDFObject* o = doc.GetObject(n);
-      if (json) {
-        std::string line = ToJson(o);
-        auto* st = dynamic_cast<TPDFStreamObject*>(ResolvePDFObject(o));
-        if (data && st) line = line.substr(0, line.size() - 2) + ",\"data\":\"" + Base64(st->GetData()) + "\"}}";
-        out += line + "\n";
-      } else if (o) {
-        THtPDFWriter w(out);
-        WriteIndirect(w, *o);
-      } else {
-        out = "null\n";
-      }
-    }
+    for (int32_t n : numbers) AppendObject(out, doc.GetObject(n), json, data);
     htcli::WriteStdout(out);
     return 0;
   } catch (const std::exception& e) {
@@ -288,14 +274,7 @@ HTCLI_NAMED_COMMAND(pdf_object, "pdf-object", "FILE (OFFSET... [--rewrite] | --n
     for (const auto& offset : offsets) {
       auto o = ObjectAt(doc, t, offset);
       if (rewrite && o) o = Rewritten(doc, *o);
-      if (json) {
-        out += ToJson(o.get()) + "\n";
-      } else if (o) {
-        THtPDFWriter w(out);
-        WriteIndirect(w, *o);
-      } else {
-        out = "null\n";
-      }
+      AppendObject(out, o.get(), json, false);
     }
     htcli::WriteStdout(out);
     return 0;
@@ -387,19 +366,7 @@ HTCLI_NAMED_COMMAND(pdf_color, "pdf-color", "SPACE C...",
   if (args.size() < 2) return 2;
   try {
     TPDFDocument doc;
-    TPDFTokenizer t{args[0]};
-    if (!t.Next()) return 2;
-    auto object = TPDFObject::ReadObject(t, &doc);
-    // Indirect objects after the space (a tint transform's stream) are what its references name.
-    while (!t.Eof) {
-      const size_t before = t.Position;
-      t.TokenCount = 0;
-      if (auto o = TPDFObject::ReadObject(t, &doc); o && dynamic_cast<TPDFIndirectObject*>(o.get())) {
-        doc.AddObject(std::move(o));
-      } else if (t.Position == before && !t.Next()) {
-        break;
-      }
-    }
+    auto object = doc.ReadText(args[0]);
     auto space = doc.CreateColorSpace(object.get(), 1);
     std::array<double, 4> values{};
     for (size_t i = 1; i < args.size() && i <= 4; ++i) values[i - 1] = std::strtod(args[i].c_str(), nullptr) * 255;
