@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include "canvas/document_converter.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_encryption.h"
 #include "test_util.h"
 
@@ -138,6 +140,31 @@ TEST(PDFDocumentOracle, EncryptedByQpdf) {
     const std::string refused = Sh(std::string(HT_HTCLI) + " pdf-info " + f + " --password-file " + wrong + " 2>&1", &status);
     EXPECT_NE(status, 0) << options;
     EXPECT_EQ(refused, "The PDF password is not correct\n") << options;
+  }
+  // Tried in turn: the empty password, Password, then each answer of OnPasswordRequest until it gives up.
+  {
+    std::vector<String> answers = {u"nope", u"0wner"};
+    size_t asked = 0;
+    TPDFDocument doc;
+    doc.Password = u"wrong";
+    doc.OnPasswordRequest = [&](TPDFDocument*, String& pw) {
+      if (asked >= answers.size()) return false;
+      pw = answers[asked++];
+      return true;
+    };
+    doc.LoadFromFile(dir + "enc3.pdf");
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(doc.PageCount(), int32_t(std::stoi(Sh("qpdf --show-npages --password-file=" + user + " " + dir + "enc3.pdf"))));
+    answers = {u"nope"};
+    asked = 0;
+    TPDFDocument refused;
+    refused.OnPasswordRequest = doc.OnPasswordRequest;
+    EXPECT_THROW(refused.LoadFromFile(dir + "enc3.pdf"), EHtOfficeFileEncrypted);
+    EXPECT_EQ(asked, 1u);
+    TPDFDocument byField;
+    byField.Password = u"us3r";
+    byField.LoadFromFile(dir + "enc0.pdf");
+    EXPECT_TRUE(byField.Encrypted());
   }
   // A V4 crypt filter under another name than StdCF decrypts; an unknown method raises.
   std::string aes = httest::ReadFile(dir + "enc2.pdf");
