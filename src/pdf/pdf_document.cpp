@@ -46,6 +46,43 @@ int64_t NumberValue(TPDFObject* O) {
   return int64_t(n->Value < 0 ? n->Value - 0.5 : n->Value + 0.5);
 }
 
+int32_t ToInt(TPDFObject* O, int32_t Default) { return O ? PDFRoundInt(O->GetNumber()) : Default; }
+
+// The entries of the Encrypt dictionary the security handler works with.
+TPDFEncryptParams EncryptParams(TPDFDictionary& E) {
+  TPDFEncryptParams p;
+  p.V = ToInt(E.GetValue("V"), 0);
+  p.R = ToInt(E.GetValue("R"), 0);
+  p.Length = ToInt(E.GetValue("Length"), 40);
+  if (TPDFObject* v = E.GetValue("P")) p.P = int64_t(v->GetNumber());
+  if (TPDFObject* m = E.GetValue("EncryptMetadata")) p.EncryptMetadata = m->GetText() != "false";
+  p.O = E.GetKeyBytes("O");
+  p.U = E.GetKeyBytes("U");
+  p.OE = E.GetKeyBytes("OE");
+  p.UE = E.GetKeyBytes("UE");
+  if (p.V >= 4) {
+    // Crypt filters by name: StmF and StrF name theirs in CF (Identity: none).
+    std::unordered_map<std::string, std::string> methods;
+    if (TPDFObject* cf = E.GetValue("CF")) {
+      auto* d = dynamic_cast<TPDFDictionary*>(cf);
+      if (d == nullptr) throw EInvalidCast(u"Invalid class typecast");
+      for (auto& entry : d->Entries) {
+        if (auto* f = dynamic_cast<TPDFDictionary*>(ResolvePDFObject(entry.Value.get())))
+          methods.emplace(entry.Key, f->GetString("CFM"));
+      }
+    }
+    auto method = [&](std::string_view Key) {
+      const std::string name = E.GetString(Key);
+      if (name.empty() || name == "Identity") return std::string("None");
+      auto it = methods.find(name);
+      return it == methods.end() ? std::string("?") : (it->second.empty() ? std::string("None") : it->second);
+    };
+    p.StmMethod = method("StmF");
+    p.StrMethod = method("StrF");
+  }
+  return p;
+}
+
 }  // namespace
 
 TPDFDocument::TPDFDocument() {
@@ -151,7 +188,7 @@ void TPDFDocument::Parse() {
 void TPDFDocument::SetUpEncryption(TPDFDictionary& Encrypt) {
   // The Encrypt dictionary and the cross-reference streams are never encrypted.
   if (Encrypt.ObjectNumber != 0) clearObjects_.insert(Encrypt.ObjectNumber);
-  auto handler = std::make_unique<TPDFEncryption>(Encrypt, DocumentID);
+  auto handler = std::make_unique<TPDFEncryption>(EncryptParams(Encrypt), DocumentID);
   bool valid = handler->Authenticate(String()) || (!Password.empty() && handler->Authenticate(Password));
   if (!valid && OnPasswordRequest) {
     String asked;

@@ -4,14 +4,11 @@
 #include <unicode/usprep.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include "canvas/document_converter.h"
-#include "canvas/path.h"
 #include "core/encoding/md5.h"
 #include "core/encoding/rc4.h"
-#include "pdf/pdf_objects.h"
 
 namespace ht {
 
@@ -74,41 +71,22 @@ std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_vi
   return out;
 }
 
-int32_t ToInt(TPDFObject* O, int32_t Default) { return O ? PDFRoundInt(O->GetNumber()) : Default; }
-
 }  // namespace
 
-TPDFEncryption::TPDFEncryption(TPDFDictionary& E, std::string DocumentID) : documentID_(std::move(DocumentID)) {
-  V = ToInt(E.GetValue("V"), 0);
-  R = ToInt(E.GetValue("R"), 0);
-  Length = ToInt(E.GetValue("Length"), 40);
-  if (TPDFObject* p = E.GetValue("P")) P = int64_t(p->GetNumber());
-  if (TPDFObject* m = E.GetValue("EncryptMetadata")) EncryptMetadata = m->GetText() != "false";
-  o_ = E.GetKeyBytes("O");
-  u_ = E.GetKeyBytes("U");
-  oe_ = E.GetKeyBytes("OE");
-  ue_ = E.GetKeyBytes("UE");
-  if (V >= 4) {
-    std::map<std::string, std::string> methods;
-    if (TPDFObject* cf = E.GetValue("CF")) {
-      auto* d = dynamic_cast<TPDFDictionary*>(cf);
-      if (d == nullptr) throw EInvalidCast(u"Invalid class typecast");
-      for (auto& entry : d->Entries) {
-        if (auto* f = dynamic_cast<TPDFDictionary*>(ResolvePDFObject(entry.Value.get())))
-          methods.emplace(entry.Key, f->GetString("CFM"));
-      }
-    }
-    auto method = [&](std::string_view Key) {
-      std::string name = E.GetString(Key);
-      if (name.empty() || name == "Identity") return std::string("None");
-      auto it = methods.find(name);
-      return it == methods.end() ? std::string("?") : (it->second.empty() ? std::string("None") : it->second);
-    };
-    stmMethod_ = method("StmF");
-    strMethod_ = method("StrF");
-  } else if (V == 1 || V == 2) {
-    stmMethod_ = strMethod_ = "V2";
-  }
+TPDFEncryption::TPDFEncryption(TPDFEncryptParams Params, std::string DocumentID)
+    : V(Params.V),
+      R(Params.R),
+      Length(Params.Length),
+      P(Params.P),
+      EncryptMetadata(Params.EncryptMetadata),
+      documentID_(std::move(DocumentID)),
+      o_(std::move(Params.O)),
+      u_(std::move(Params.U)),
+      oe_(std::move(Params.OE)),
+      ue_(std::move(Params.UE)),
+      stmMethod_(std::move(Params.StmMethod)),
+      strMethod_(std::move(Params.StrMethod)) {
+  if (V == 1 || V == 2) stmMethod_ = strMethod_ = "V2";
 }
 
 TPDFEncryption::~TPDFEncryption() {

@@ -13,12 +13,23 @@
 
 namespace ht {
 
-class TPDFDictionary;
+// What the handler needs of the Encrypt dictionary. The methods are the CFM
+// of the crypt filters that StmF and StrF name: "V2", "AESV2", "AESV3", "None"
+// (Identity, or no method), or anything else (unsupported).
+struct TPDFEncryptParams {
+  int32_t V = 0;
+  int32_t R = 0;
+  int32_t Length = 40;
+  int64_t P = 0;
+  bool EncryptMetadata = true;
+  std::string O, U, OE, UE;
+  std::string StmMethod, StrMethod;
+};
 
 class TPDFEncryption {
  public:
-  // Reads the Encrypt dictionary; DocumentID is the trailer's ID bytes. No key yet.
-  TPDFEncryption(TPDFDictionary& Encrypt, std::string DocumentID);
+  // DocumentID is the trailer's ID bytes. No key yet.
+  TPDFEncryption(TPDFEncryptParams Params, std::string DocumentID);
   ~TPDFEncryption();
   TPDFEncryption(const TPDFEncryption&) = delete;
   TPDFEncryption& operator=(const TPDFEncryption&) = delete;
