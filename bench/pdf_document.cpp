@@ -177,6 +177,18 @@ void BM_OpenAllObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAllObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same work as the peer's: open and list the pages (each page's dictionary loaded).
+void BM_OpenAndListPages(benchmark::State& state) {
+  const std::string& path = state.range(0) == 0 ? BigFile() : UpdatedFile();
+  if (path.empty()) return state.SkipWithError("no temporary folder");
+  for (auto _ : state) {
+    ht::TPDFDocument doc;
+    doc.LoadFromFile(path);
+    benchmark::DoNotOptimize(doc.PageCount());
+  }
+}
+BENCHMARK(BM_OpenAndListPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_PopplerOpenAndListPages(benchmark::State& state) {
   const std::string& path = state.range(0) == 0 ? BigFile() : UpdatedFile();
   if (path.empty()) return state.SkipWithError("no temporary folder");
