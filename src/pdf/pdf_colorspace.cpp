@@ -394,7 +394,7 @@ std::unique_ptr<TPDFColorSpace> CreatePDFColorSpace(TPDFDocument* D, TPDFObject*
 
 struct TPDFPostScriptFunction::Proc {
   struct Item {
-    enum Kind : uint8_t { Number, Operator, Block } kind;
+    enum Kind : uint8_t { Number, Operator, Block } kind = Number;
     double value = 0;
     std::string op;
     std::unique_ptr<Proc> proc;
@@ -428,7 +428,8 @@ TPDFPostScriptFunction::TPDFPostScriptFunction(const std::string& Text) {
         ++pos;
       } else if (c == '{') {
         ++pos;
-        Proc::Item item{Proc::Item::Block};
+        Proc::Item item;
+        item.kind = Proc::Item::Block;
         item.proc = parse(depth + 1);
         p->items.push_back(std::move(item));
       } else if (c == '}') {
@@ -440,7 +441,8 @@ TPDFPostScriptFunction::TPDFPostScriptFunction(const std::string& Text) {
         const std::string word = Text.substr(start, pos - start);
         char* end = nullptr;
         const double v = std::strtod(word.c_str(), &end);
-        Proc::Item item{end && *end == 0 ? Proc::Item::Number : Proc::Item::Operator};
+        Proc::Item item;
+        item.kind = end && *end == 0 ? Proc::Item::Number : Proc::Item::Operator;
         item.value = v;
         if (item.kind == Proc::Item::Operator) item.op = word;
         p->items.push_back(std::move(item));
