@@ -166,6 +166,18 @@ TEST(PDFDocumentOracle, EncryptedByQpdf) {
     byField.LoadFromFile(dir + "enc0.pdf");
     EXPECT_TRUE(byField.Encrypted());
   }
+  // A non-ASCII user password of revision 6 is its UTF-8 bytes.
+  {
+    const std::string f = dir + "utf8.pdf";
+    int rc = 0;
+    Sh("qpdf --encrypt 'p\xc3\xa4ssw\xc3\xb6rd' 0wner 256 -- " + src + " " + f, &rc);
+    ASSERT_EQ(rc, 0);
+    TPDFDocument doc;
+    doc.Password = u"p\u00e4ssw\u00f6rd";
+    doc.LoadFromFile(f);
+    EXPECT_TRUE(doc.Encrypted());
+    EXPECT_EQ(Compare(f, httest::TempFile("utf8.pw", "p\xc3\xa4ssw\xc3\xb6rd\n")), "");
+  }
   // A V4 crypt filter under another name than StdCF decrypts; an unknown method raises.
   std::string aes = httest::ReadFile(dir + "enc2.pdf");
   for (size_t at; (at = aes.find("/StdCF")) != std::string::npos;) aes.replace(at, 6, "/MyCFx");
