@@ -1,17 +1,42 @@
-// The PDF document as the object layer sees it: the owner of every loaded
-// object, the object cache by number, and the switches the objects read.
+// The PDF document on its reading side: the file's bytes, the cross-reference
+// data (tables and streams along the Prev chain of incremental updates),
+// objects loaded on demand by number and kept, object streams, the trailer,
+// the security handler, the catalog, the document information and the page
+// list from the page tree.
+//
+// Outside data: every chain (Prev, the page tree, object streams, references
+// followed while an object loads) stops at a node it has already visited; an
+// object that fails to load goes through OnObjectError.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include <string>
+#include "core/base/string.h"
 
 namespace ht {
 
 class TPDFObject;
+class TPDFDictionary;
+class TPDFEncryption;
+class TPDFTokenizer;
+class TPDFDocument;
+class TPDFColorSpace;
+
+// One page of the document: its dictionary (owned by the document) and its
+// index in page order.
+class TPDFPage {
+ public:
+  TPDFPage(TPDFDocument* ADocument, TPDFDictionary* ADictionary) : Document(ADocument), Dictionary(ADictionary) {}
+  TPDFDocument* Document;
+  TPDFDictionary* Dictionary;
+  int32_t Index = 0;
+};
 
 class TPDFDocument {
  public:
@@ -20,11 +45,36 @@ class TPDFDocument {
   TPDFDocument(const TPDFDocument&) = delete;
   TPDFDocument& operator=(const TPDFDocument&) = delete;
 
-  // The loaded object with this number, or nullptr.
+  // Reads the file structure of Bytes (the whole file).
+  void LoadFromBytes(std::string Bytes);
+  // Raises EFOpenError when the file cannot be read.
+  void LoadFromFile(const std::string& FileName);
+
+  // The indirect object with this number, loaded when needed; nullptr when the
+  // number has no entry (or its load failed and OnObjectError dropped the error).
   virtual TPDFObject* GetObject(int32_t Number);
-  virtual bool Encrypted() const { return false; }
+  // Decodes the object stream with this number once, registering its objects.
+  void LoadObjectStream(int32_t Number);
+  bool Encrypted() const { return Encryption != nullptr; }
   // Decrypts the bytes of a string or stream of the given object in place.
-  virtual void Decrypt(std::string& /*Data*/, int32_t /*Number*/, int32_t /*Generation*/) {}
+  virtual void Decrypt(std::string& Data, int32_t Number, int32_t Generation, bool IsString = false);
+  // Whether the data of a stream with this dictionary is encrypted.
+  bool StreamEncrypted(const TPDFDictionary& Dictionary) const;
+
+  // The colour space of a name or array (nullptr: by DefaultKind, 1 DeviceRGB,
+  // 2 DeviceGray, 3 DeviceCMYK, 4 Pattern); the caller owns it.
+  std::unique_ptr<TPDFColorSpace> CreateColorSpace(TPDFObject* Object, int DefaultKind);
+
+  int32_t PageCount() const { return int32_t(Pages.size()); }
+  TPDFPage* GetPage(int32_t Index) const;
+
+  // Text strings to text: UTF-16BE with its mark, else PDFDocEncoding; NUL becomes a space.
+  String DecodeTextString(TPDFObject* Object, int32_t ObjNum, int32_t Gen);
+  String DecodeTextBytes(std::string Bytes, int32_t ObjNum, int32_t Gen);
+
+  // Reads the first value of Text (PDF syntax), then takes the indirect objects
+  // that follow it into the document, so that the value's references resolve.
+  std::unique_ptr<TPDFObject> ReadText(std::string Text);
 
   // Takes an object into the document; it is cached under its number unless
   // that number is cached already. Returns the object.
@@ -34,9 +84,48 @@ class TPDFDocument {
   bool EmbedImages = true;
   // Upper bound of the decoded size of one stream; decoding stops there.
   int64_t MaxDecodedSize = int64_t(256) << 20;
+  // Tried after the empty password; never written anywhere.
+  String Password;
+  // Asked for another password while none tried is valid; false gives up.
+  std::function<bool(TPDFDocument* Sender, String& Password)> OnPasswordRequest;
+  // Asked when an object fails to load; true drops the error (the object is then missing).
+  std::function<bool(TPDFDocument* Sender, const std::exception& E)> OnObjectError;
+  String Title;
 
+  std::unique_ptr<TPDFTokenizer> Tokenizer;
   std::vector<std::unique_ptr<TPDFObject>> Objects;
   std::unordered_map<int32_t, TPDFObject*> ObjectCache;
+  std::vector<std::unique_ptr<TPDFPage>> Pages;
+  std::unique_ptr<TPDFDictionary> Trailer;  // the trailer found by the fall-back search
+  std::unique_ptr<TPDFEncryption> Encryption;
+  std::string DocumentID;
+  // Object number to file offset (from the tokenizer's FileStart), or to minus the
+  // number of the object stream holding it.
+  std::unordered_map<int32_t, int64_t> XRefOffsets;
+  std::unordered_set<int32_t> FreeObjects;
+  TPDFDictionary* EncryptTrailer = nullptr;
+  TPDFDictionary* InfoTrailer = nullptr;  // the Info dictionary after Parse
+  TPDFDictionary* RootTrailer = nullptr;
+  TPDFDictionary* Catalog = nullptr;
+  TPDFDictionary* PagesRoot = nullptr;
+  TPDFDictionary* StructTreeRoot = nullptr;
+
+ protected:
+  virtual void Parse();
+
+ private:
+  bool LoadXRef();
+  void ReadXRefTable();
+  void ReadXRefStream(TPDFObject& Stream);
+  TPDFDictionary* ReadSection(std::unordered_set<size_t>& Visited, size_t Offset, bool& Ended);
+  void ReadID(TPDFDictionary& D);
+  void LoadPages();
+  void AddPages(TPDFDictionary& Node, int Depth, int32_t& Counter, std::unordered_set<TPDFDictionary*>& Visited);
+  void SetUpEncryption(TPDFDictionary& Encrypt);
+
+  std::unordered_set<int32_t> loading_;         // objects being loaded by number
+  std::unordered_set<int32_t> loadingStreams_;  // object streams being decoded
+  std::unordered_set<int32_t> clearObjects_;    // the Encrypt dictionary and cross-reference streams
 };
 
 }  // namespace ht

@@ -281,8 +281,8 @@ void TPDFStreamObject::Decode(TPDFTokenizer* Tokenizer) {
   if (!Dictionary) Dictionary = std::make_unique<TPDFDictionary>(Document);
   const int64_t cap = Document ? Document->MaxDecodedSize : int64_t(256) << 20;
   std::string filters = Dictionary->GetString("Filter");
-  if (Document && Document->Encrypted() && filters.find("Identity") == std::string::npos && ObjectNumber != 0 &&
-      Dictionary->GetString("Type") != "XRef")
+  if (Document && Document->StreamEncrypted(*Dictionary) && filters.find("Identity") == std::string::npos &&
+      ObjectNumber != 0)
     Document->Decrypt(Data, ObjectNumber, Generation);
   int early = 1;
   if (auto* parms = dynamic_cast<TPDFDictionary*>(Dictionary->GetValue("DecodeParms")))

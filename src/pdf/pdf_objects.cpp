@@ -171,11 +171,26 @@ TPDFObject* ResolvePDFObject(TPDFObject* Object) {
 
 // Strings
 
+namespace {
+
+// Strings of a top-level indirect object decrypt once with its number and
+// generation; strings of object streams never do.
+void DecryptOnce(TPDFDocument* Document, std::string& Bytes, bool& Decrypted, bool FromObjectStream, int32_t Number,
+                 int32_t Generation) {
+  if (Decrypted || Document == nullptr || !Document->Encrypted()) return;
+  Decrypted = true;
+  if (!FromObjectStream) Document->Decrypt(Bytes, Number, Generation, true);
+}
+
+}  // namespace
+
 const std::string& TPDFStringObject::ReadBytes() {
-  if (!Decrypted && Document != nullptr && Document->Encrypted()) {
-    Document->Decrypt(Bytes, ObjectNumber, 0);
-    Decrypted = true;
-  }
+  DecryptOnce(Document, Bytes, Decrypted, FromObjectStream, ObjectNumber, Generation);
+  return Bytes;
+}
+
+const std::string& TPDFHexString::ReadBytes() {
+  DecryptOnce(Document, Bytes, Decrypted, FromObjectStream, ObjectNumber, Generation);
   return Bytes;
 }
 
@@ -539,8 +554,16 @@ void TPDFStreamObject::WriteTo(THtPDFWriter& W) {
       Dictionary->SetName("Filter", "FlateDecode");
     }
   }
-  // A null or non-numeric Length is replaced, so the written length is the one read back.
-  if (dynamic_cast<TPDFNumberObject*>(Dictionary->GetValue("Length"))) {
+  // A Length that is not a number of its own (null, or a reference to another
+  // object, which must not change) is replaced, so the written length is the one read back.
+  TPDFObject* length = nullptr;
+  for (auto& e : Dictionary->Entries) {
+    if (e.Key == "Length") {
+      length = e.Value.get();
+      break;
+    }
+  }
+  if (dynamic_cast<TPDFNumberObject*>(length)) {
     Dictionary->SetInt("Length", int64_t(Data.size()));
   } else {
     Dictionary->SetValue("Length", std::make_unique<TPDFNumberObject>(Document, double(Data.size())));

@@ -64,10 +64,13 @@ class TPDFStringObject : public TPDFObject {
 class TPDFHexString : public TPDFObject {
  public:
   using TPDFObject::TPDFObject;
-  std::string GetBytes() override { return Bytes; }
+  std::string GetBytes() override { return ReadBytes(); }
   void WriteTo(THtPDFWriter& W) override;
+  // The bytes, decrypted once on first use when the document is encrypted.
+  const std::string& ReadBytes();
 
   std::string Bytes;
+  bool Decrypted = false;
   bool FromObjectStream = false;
 };
 

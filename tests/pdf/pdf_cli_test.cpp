@@ -34,4 +34,22 @@ TEST(PDFCli, ObjectAndFilter) {
   EXPECT_NE(status, 0);
 }
 
+TEST(PDFCli, InfoAndColor) {
+  const std::string file =
+      "%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n2 0 obj <</Type /Pages /Kids [3 0 R]>> endobj\n"
+      "3 0 obj <</Type /Page>> endobj\n4 0 obj <</Title (Orders \\(May\\))>> endobj\n";
+  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+  for (const char* o : {"1 0 obj", "2 0 obj", "3 0 obj", "4 0 obj"}) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", file.find(o));
+    xref += line;
+  }
+  const std::string path = TempFile("info.pdf", file + xref + "trailer <</Root 1 0 R /Info 4 0 R>>\nstartxref\n" +
+                                                    std::to_string(file.size()) + "\n%%EOF\n");
+  EXPECT_EQ(RunCommand(Htcli("pdf-info " + path)), "pages 1\npage 0 3\ntitle \"Orders (May)\"\n");
+  EXPECT_EQ(RunCommand(Htcli("pdf-object " + path + " --number 3 --json")), "{\"/Type\":\"/Page\"}\n");
+  EXPECT_EQ(RunCommand(Htcli("pdf-color /DeviceCMYK 0 0 0 1")), "#231f20\n");
+  EXPECT_EQ(RunCommand(Htcli("pdf-color '[/Indexed /DeviceRGB 1 <ff000000ff00>]' 0.0039")), "#00ff00\n");
+}
+
 }  // namespace

@@ -195,6 +195,19 @@ TEST(PDFObjects, WrittenCopiesReadBack) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(Written(*stream), "<</Length 4 >>\r\nstream\r\nabc\n\r\nendstream\r") << len;
   }
+  // A Length kept in another object is read through it, written as a number of
+  // the stream's own, and the other object stays as it was.
+  TPDFTokenizer n{std::string("9 0 obj 3 endobj")};
+  doc.AddObject(Read(doc, n));
+  TPDFTokenizer s{std::string("<</Length 9 0 R>>stream\nabc\nendstream")};
+  auto stream = Read(doc, s);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(Written(*stream), "<</Length 3 >>\r\nstream\r\nabc\r\nendstream\r");
+  EXPECT_EQ(ResolvePDFObject(doc.GetObject(9))->GetNumber(), 3);
+  auto* data = dynamic_cast<TPDFStreamObject*>(stream.get());
+  data->Data = "abcdefgh";
+  Written(*stream);
+  EXPECT_EQ(ResolvePDFObject(doc.GetObject(9))->GetNumber(), 3);
 }
 
 TEST(PDFObjects, Setters) {

@@ -19,36 +19,94 @@ namespace {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The smallest few PDFs that Debian packages installed (documentation, CUPS).
-std::vector<std::string> SystemPdfs() {
-  std::vector<std::pair<uintmax_t, std::string>> all;
-  for (const char* dir : {"/usr/share/doc", "/usr/share/cups/data"}) {
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->path().extension() == ".pdf" && it->is_regular_file()) all.emplace_back(it->file_size(), it->path());
-    }
-  }
-  std::sort(all.begin(), all.end());
+// The corpus: the manuals that Debian documentation packages install (gzipped
+// ones unpacked into the test folder) and the CUPS banner and test pages.
+std::vector<std::string> Corpus() {
   std::vector<std::string> found;
-  for (size_t i = 0; i < all.size() && i < 6; ++i) found.push_back(all[i].second);
+  for (const char* f : {"/usr/share/doc/valgrind/valgrind_manual.pdf.gz", "/usr/share/doc/bzip2/manual.pdf.gz",
+                        "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz"}) {
+    if (!std::filesystem::exists(f)) continue;
+    const std::string out = httest::TempDir() + std::filesystem::path(f).stem().string();
+    int status = 0;
+    httest::RunCommand(std::string("gzip -dc '") + f + "' > '" + out + "'", &status);
+    if (status == 0) found.push_back(out);
+  }
+  for (const char* f : {"/usr/share/cups/data/default-testpage.pdf", "/usr/share/cups/data/form_russian.pdf",
+                        "/usr/share/cups/data/classified.pdf"}) {
+    if (std::filesystem::exists(f)) found.push_back(f);
+  }
   return found;
 }
 
+// The file rewritten by qpdf with the given options into the test folder; empty
+// when qpdf cannot read it.
+std::string Qdf(const std::string& f, const std::string& options) {
+  static int n = 0;
+  const std::string out = httest::TempDir() + "qdf" + std::to_string(n++) + ".pdf";
+  int status = 0;
+  httest::RunCommand("qpdf --qdf --object-streams=disable " + options + " '" + f + "' " + out + " 2>/dev/null", &status);
+  return std::filesystem::exists(out) ? out : std::string();
+}
+
+// Every object at its qpdf --show-xref offset equals qpdf --json's, also after
+// writing and reading it back; all of them copied into a new file pass qpdf --check.
+TEST(PDFQpdfOracle, CorpusObjectsEqualQpdfJson) {
+  if (!Have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const auto files = Corpus();
+  if (files.size() < 4) GTEST_SKIP() << "the documentation packages are not installed";
+  for (const auto& f : files) {
+    const std::string qdf = Qdf(f, "");
+    ASSERT_NE(qdf, "") << f;
+    int status = 0;
+    const std::string diff = httest::RunCommand(std::string(httest::Python()) + " " +
+                                                    httest::DataPath("qpdf_compare.py") + " " + HT_HTCLI + " " + qdf +
+                                                    " " + httest::TempDir() + " 2>/dev/null",
+                                                &status);
+    EXPECT_EQ(status, 0) << f;
+    EXPECT_EQ(diff, "") << f;
+  }
+}
+
+// Objects against pikepdf, and the decoded data of every compressed stream against
+// pikepdf's read_bytes (the smaller files: one process per stream).
 TEST(PDFQpdfOracle, ObjectsAndStreamsEqualPikepdf) {
   if (!Have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  const auto files = SystemPdfs();
+  const auto files = Corpus();
   if (files.empty()) GTEST_SKIP() << "no PDF files installed";
-  int n = 0;
   for (const auto& f : files) {
-    const std::string qdf = httest::TempDir() + "q" + std::to_string(n++) + ".pdf";
-    int status = 0;
-    httest::RunCommand("qpdf --qdf --object-streams=disable --compress-streams=y '" + f + "' " + qdf + " 2>/dev/null",
-                       &status);
-    if (!std::filesystem::exists(qdf)) continue;  // encrypted or broken beyond qpdf's repair
+    if (std::filesystem::file_size(f) > 1000000) continue;
+    const std::string qdf = Qdf(f, "--compress-streams=y");
+    ASSERT_NE(qdf, "") << f;
     const std::string diff = httest::RunCommand(std::string(httest::Python()) + " " + httest::DataPath("pikepdf_compare.py") +
                                                 " " + HT_HTCLI + " " + qdf + " 2>/dev/null");
     EXPECT_EQ(diff, "") << f;
+  }
+}
+
+// A stream longer than 128 bytes is written compressed, and zlib-flate restores
+// it; one of 128 bytes is written as it is.
+TEST(PDFQpdfOracle, LongStreamsAreWrittenCompressed) {
+  if (!Have("zlib-flate")) GTEST_SKIP() << "zlib-flate is not installed";
+  for (size_t size : {size_t(128), size_t(129)}) {
+    std::string data;
+    for (size_t i = 0; i < size; ++i) data += char('a' + i * 7 % 26);
+    TPDFStreamObject s(nullptr);
+    s.Data = data;
+    std::string out;
+    THtPDFWriter w(out);
+    s.WriteTo(w);
+    const size_t begin = out.find("stream\r\n") + 8, end = out.rfind("\r\nendstream\r");
+    ASSERT_LT(begin, end);
+    const std::string written = out.substr(begin, end - begin);
+    EXPECT_EQ(s.Dictionary->GetInt("Length", -1), int32_t(written.size()));
+    if (size == 128) {
+      EXPECT_FALSE(s.Dictionary->HasKey("Filter"));
+      EXPECT_EQ(written, data);
+    } else {
+      EXPECT_EQ(s.Dictionary->GetString("Filter"), "FlateDecode");
+      const std::string z = httest::TempFile("s129.z", written);
+      EXPECT_EQ(httest::RunCommand("zlib-flate -uncompress < " + z), data);
+    }
   }
 }
 

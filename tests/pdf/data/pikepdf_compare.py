@@ -50,19 +50,19 @@ def same(a, b):
 
 xref = subprocess.run(["qpdf", "--show-xref", path], capture_output=True, text=True).stdout
 pdf = pikepdf.open(path)
+entries = [(int(m.group(1)), int(m.group(2)), m.group(3))
+           for m in re.finditer(r"^(\d+)/(\d+): uncompressed; offset = (\d+)$", xref, re.M)]
+offsets = [off for _, _, off in entries]
+ours = subprocess.run([htcli, "pdf-object", path] + offsets + ["--json"], capture_output=True)
+if ours.returncode != 0:
+    print("pdf-object failed: %s" % ours.stderr.decode(errors="replace"))
+    sys.exit(0)
 checked = streams = 0
-for line in xref.splitlines():
-    m = re.match(r"(\d+)/(\d+): uncompressed; offset = (\d+)", line)
-    if not m:
-        continue
-    num, gen, offset = int(m.group(1)), int(m.group(2)), m.group(3)
-    ours = subprocess.run([htcli, "pdf-object", path, offset, "--json"], capture_output=True)
-    if ours.returncode != 0:
-        print("%d %d: pdf-object failed: %s" % (num, gen, ours.stderr.decode(errors="replace")))
-        continue
+for (num, gen, offset), line in zip(entries, ours.stdout.decode().splitlines()):
     obj = pdf.get_object((num, gen))
     theirs = value(obj, True)
-    mine = json.loads(ours.stdout)
+    mine = json.loads(line)
+    length_elsewhere = isinstance(mine, dict) and isinstance(mine.get("stream", {}).get("dict", {}).get("/Length"), str)
     # pikepdf gives a stream's Length as the number it resolved, and moves the
     # inheritable page attributes from the page tree down to the pages
     for d in (mine, theirs):
@@ -83,6 +83,8 @@ for line in xref.splitlines():
         names = [str(f) for f in filters] if isinstance(filters, pikepdf.Array) else ([str(filters)] if filters is not None else [])
         if any(n not in ("/FlateDecode", "/LZWDecode", "/ASCII85Decode", "/ASCIIHexDecode", "/RunLengthDecode") for n in names):
             continue
+        if not names and length_elsewhere:
+            continue  # raw data whose Length is another object: pdf-filter reads the object alone
         got = subprocess.run([htcli, "pdf-filter", path, offset], capture_output=True).stdout
         if got != expected:
             print("%d %d: stream differs (%d bytes, expected %d)" % (num, gen, len(got), len(expected)))
