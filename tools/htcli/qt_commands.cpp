@@ -11,24 +11,8 @@
 #include "core/base/string.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
+#include "qt_app.h"
 #include "record_script.h"
-
-namespace {
-
-// The Qt application of this process, off screen unless a platform is named.
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "htcli";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-  ht::InstallQtCanvas();
-}
-
-}  // namespace
 
 HTCLI_NAMED_COMMAND(render_png, "render-png", "SCRIPT OUT.png WIDTH HEIGHT [PAGE]",
                     "record the canvas calls of SCRIPT (the language of record-dump) with the Qt "
@@ -36,7 +20,7 @@ HTCLI_NAMED_COMMAND(render_png, "render-png", "SCRIPT OUT.png WIDTH HEIGHT [PAGE
                     "HEIGHT white bitmap with the Qt canvas and write it as PNG") {
   if (args.size() != 4 && args.size() != 5) return 2;
   try {
-    EnsureApp();
+    htcli::EnsureQtApp();
     const int w = std::stoi(args[2]), h = std::stoi(args[3]);
     if (w <= 0 || h <= 0 || int64_t(w) * h > (int64_t(1) << 26)) {
       std::cerr << "WIDTH and HEIGHT must be positive and at most 2^26 pixels in all\n";
@@ -55,16 +39,7 @@ HTCLI_NAMED_COMMAND(render_png, "render-png", "SCRIPT OUT.png WIDTH HEIGHT [PAGE
       }
       list = m.PageMeta(page - 1)->Meta.get();
     }
-    ht::THtBitmapFMX bmp(w, h, false);
-    ht::THtCanvasFMX c;
-    ht::THtCanvasScene s;
-    s.Init({0, 0, w, h}, nullptr);
-    s.Bitmap = &bmp;
-    c.BeginScene(s);
-    c.FillRectangle(c.GetBrush(0xFFFFFFFF), 0, 0, float(w), float(h));
-    if (list) list->Play(c, 1);
-    c.EndScene();
-    if (!bmp.Bitmap.save(QString::fromStdString(args[1]), "PNG")) {
+    if (!htcli::RenderListToPNG(list, w, h, args[1])) {
       std::cerr << "cannot write " << args[1] << "\n";
       return 1;
     }
@@ -80,7 +55,7 @@ HTCLI_NAMED_COMMAND(qt_measure, "qt-measure", "FAMILY HEIGHT TEXT",
                     "whole TEXT, one a line, in a font of HEIGHT pixels") {
   if (args.size() != 3) return 2;
   try {
-    EnsureApp();
+    htcli::EnsureQtApp();
     auto fonts = ht::CanvasFMXClass().CreateFontCollection();
     ht::THtFont* f = fonts->GetFont(ht::Utf8ToString(args[0]), std::stof(args[1]), {});
     const ht::String text = ht::Utf8ToString(args[2]);
