@@ -89,7 +89,9 @@ void THtSVGCanvas::CloseGroups(int32_t Count) {
 }
 
 void THtSVGCanvas::EndScene() {
-  if (!FGCounts.empty()) CloseGroups(FGCounts.back());
+  // Every level's groups: a state left open must not leave the page's markup
+  // unbalanced.
+  for (auto it = FGCounts.rbegin(); it != FGCounts.rend(); ++it) CloseGroups(*it);
   FGCounts.clear();
   THtCanvas::EndScene();
   if (PageCount() == 0) return;

@@ -87,6 +87,15 @@ TEST_F(SVGCanvasTest, EdgeCases) {
          c.RestoreState();
        },
        "<g transform=\"translate(5,0)\"></g>"},
+      {"a state left open is closed by EndScene", 2, 0, 0,
+       [](THtSVGCanvas& c, THtFontCollection&) {
+         c.SaveState();
+         c.TranslateTransform(1, 2);
+         c.IntersectClip(TRectF{0, 0, 4, 4});
+       },
+       "<g transform=\" scale(2,2)\"><g transform=\"translate(1,2)\"><defs><clipPath id=\"0\">"
+       "<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\"/></clipPath></defs>"
+       "<g clip-path=\"url(#0)\"></g></g></g>"},
       {"colour 0 in FillRectangle and FillPath", 1, 0, 0,
        [](THtSVGCanvas& c, THtFontCollection&) {
          c.FillRectangle(c.GetBrush(0), 0, 0, 2, 2);
