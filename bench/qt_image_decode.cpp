@@ -71,10 +71,18 @@ void Qt(benchmark::State& state, bool Jpeg) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.size()));
 }
 
-void BM_OurJPEG(benchmark::State& s) { Ours(s, true); }
-void BM_QtJPEG(benchmark::State& s) { Qt(s, true); }
-void BM_OurPNG(benchmark::State& s) { Ours(s, false); }
-void BM_QtPNG(benchmark::State& s) { Qt(s, false); }
+void BM_OurJPEG(benchmark::State& s) {
+  Ours(s, true);
+}
+void BM_QtJPEG(benchmark::State& s) {
+  Qt(s, true);
+}
+void BM_OurPNG(benchmark::State& s) {
+  Ours(s, false);
+}
+void BM_QtPNG(benchmark::State& s) {
+  Qt(s, false);
+}
 BENCHMARK(BM_OurJPEG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtJPEG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurPNG)->Unit(benchmark::kMillisecond);

@@ -100,8 +100,7 @@ class IHtImageConverter {
   // Sender: the office document whose page is rendered (with PagedMedia), or null.
   virtual bool HTMLtoPNG(THtOfficeDocument* /*Sender*/, StringView /*HTML*/, int32_t /*MaxWidth*/,
                          int32_t /*MaxHeight*/, int32_t /*PageWidth*/, int32_t /*PageHeight*/,
-                         const THtGetImageData& /*OnGetImage*/, TBytes& Res,
-                         bool /*PagedMedia*/) {
+                         const THtGetImageData& /*OnGetImage*/, TBytes& Res, bool /*PagedMedia*/) {
     Res.clear();
     return false;
   }

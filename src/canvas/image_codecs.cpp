@@ -242,8 +242,7 @@ bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res) {
       ok = false;
       break;
     }
-    for (uint32_t& p : raster)
-      p = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    for (uint32_t& p : raster) p = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
     TBytes png;
     if (!PngWriteBGRA(reinterpret_cast<const uint8_t*>(raster.data()), int32_t(w), int32_t(h),
                       int32_t(w) * 4, png)) {

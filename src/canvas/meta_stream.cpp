@@ -69,8 +69,8 @@ void THtMetaWriter::WriteBrush(const THtBrush& Brush) {
   WriteByte(uint8_t(Brush.Kind));
   // The colour field itself: a faded or derived colour is not what was recorded.
   WriteCardinal(Brush.THtBrush::Color());
-  for (float v : {Brush.OffsetX, Brush.OffsetY, Brush.CX, Brush.CY, Brush.FX, Brush.FY,
-                  Brush.Radius})
+  for (float v :
+       {Brush.OffsetX, Brush.OffsetY, Brush.CX, Brush.CY, Brush.FX, Brush.FY, Brush.Radius})
     WriteSingle(v);
   WriteMatrix(Brush.Matrix);
   WriteSingle(Brush.Angle);
@@ -280,14 +280,13 @@ THtTextStyle THtMetaReader::ReadTextStyle() {
   s.Color = ReadCardinal();
   s.ShadowColor = ReadCardinal();
   s.DecorationColor = ReadCardinal();
-  s.DecorationStyle = ReadEnum<TCSSTextDecorationStyle>(
-      uint8_t(TCSSTextDecorationStyle::tsWavy), "decoration style");
+  s.DecorationStyle = ReadEnum<TCSSTextDecorationStyle>(uint8_t(TCSSTextDecorationStyle::tsWavy),
+                                                        "decoration style");
   Take(3);
   s.ShadowX = ReadSingle();
   s.ShadowY = ReadSingle();
   s.ShadowBlur = ReadSingle();
-  s.WritingMode =
-      ReadEnum<TCSSWritingMode>(uint8_t(TCSSWritingMode::wmSidewaysLR), "writing mode");
+  s.WritingMode = ReadEnum<TCSSWritingMode>(uint8_t(TCSSWritingMode::wmSidewaysLR), "writing mode");
   Take(11);
   return s;
 }
@@ -381,8 +380,8 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
     case kEllipse: {
       float v[4];
       for (float& x : v) x = ReadSingle();
-      auto rec = std::make_unique<THtMetaEllipseRec>(factory, v[0], v[1], v[2], v[3], nullptr,
-                                                     nullptr);
+      auto rec =
+          std::make_unique<THtMetaEllipseRec>(factory, v[0], v[1], v[2], v[3], nullptr, nullptr);
       if (ReadBool())
         rec->Brush = ReadBrush();
       else

@@ -98,8 +98,8 @@ TEST_F(MetaStreamTest, EveryKindSurvivesTheRoundTrip) {
 
 TEST_F(MetaStreamTest, ExtendedTextComesBackAsPlainText) {
   THtBrush red(0xFFFF0000);
-  m.DrawStringEx(u"ab", {0, 0, 20, 20}, fonts->GetFont(u"Arial", 10, {}), style, {}, &red,
-                 nullptr, 1, -1);
+  m.DrawStringEx(u"ab", {0, 0, 20, 20}, fonts->GetFont(u"Arial", 10, {}), style, {}, &red, nullptr,
+                 1, -1);
   auto back = Load(Save(*m.Meta()));
   ASSERT_EQ(back->Count(), 1);
   auto* t = dynamic_cast<THtMetaTextRec*>(back->GetRec(0));
@@ -205,9 +205,9 @@ TEST_F(MetaStreamTest, EveryTruncationRaises) {
   const std::string bytes = Save(*m.Meta());
   for (size_t n = 0; n < bytes.size(); ++n) {
     THtMetaList l;
-    EXPECT_THROW(l.LoadfromStream(std::string_view(bytes).substr(0, n), TestCanvasClass(),
-                                  fonts.get()),
-                 Exception)
+    EXPECT_THROW(
+        l.LoadfromStream(std::string_view(bytes).substr(0, n), TestCanvasClass(), fonts.get()),
+        Exception)
         << n;
   }
 }

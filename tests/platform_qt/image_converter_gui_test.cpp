@@ -47,18 +47,20 @@ TEST_F(ImageConverterTest, JPEGGivesA24BitBufferWithPaddedRows) {
 }
 
 TEST_F(ImageConverterTest, BadDataAnswersFalse) {
-  const TBytes cases[] = {{}, {0xFF, 0xD8, 0xFF}, {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F'},
+  const TBytes cases[] = {{},
+                          {0xFF, 0xD8, 0xFF},
+                          {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F'},
                           {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0},
-                          {'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF}, {'G', 'I', 'F'}};
+                          {'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF},
+                          {'G', 'I', 'F'}};
   for (const TBytes& c : cases) {
     std::unique_ptr<THtBitmapData> b;
     EXPECT_FALSE(conv->DecodeJPEG(c, b));
     EXPECT_FALSE(conv->DecodePNG(c, b));
     EXPECT_FALSE(conv->DecodeGIF(c, b));
     TBytesArray pages{{1}};
-    EXPECT_FALSE(conv->DecodeTiff(std::string_view(reinterpret_cast<const char*>(c.data()),
-                                                   c.size()),
-                                  pages));
+    EXPECT_FALSE(conv->DecodeTiff(
+        std::string_view(reinterpret_cast<const char*>(c.data()), c.size()), pages));
     EXPECT_EQ(pages.size(), 1u);
   }
 }
@@ -97,9 +99,8 @@ TEST_F(ImageConverterTest, EncodePNGConvertsTheCallersBufferTo32Bits) {
 TEST_F(ImageConverterTest, ThreePageTiffGivesThreePNGsInOrder) {
   const TBytes tif = Fixture("three.tif");
   TBytesArray pages;
-  ASSERT_TRUE(conv->DecodeTiff(std::string_view(reinterpret_cast<const char*>(tif.data()),
-                                                tif.size()),
-                               pages));
+  ASSERT_TRUE(conv->DecodeTiff(
+      std::string_view(reinterpret_cast<const char*>(tif.data()), tif.size()), pages));
   ASSERT_EQ(pages.size(), 3u);
   const QRgb expected[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
   const QSize sizes[] = {{6, 4}, {6, 4}, {5, 3}};
@@ -144,7 +145,8 @@ TEST_F(ImageConverterTest, PageToPNGScalesIntoTheLimitsOneAtATime) {
   std::vector<TBytes> out(4);
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i)
-    threads.emplace_back([&, i] { EXPECT_TRUE(c.PagetoPNG(page, 794, 1123, 200, 0, out[size_t(i)])); });
+    threads.emplace_back(
+        [&, i] { EXPECT_TRUE(c.PagetoPNG(page, 794, 1123, 200, 0, out[size_t(i)])); });
   for (auto& t : threads) t.join();
   for (const TBytes& png : out) {
     const QImage q = FromPNG(png);

@@ -12,10 +12,10 @@ namespace {
 TEST(ImageConverterOracle, DecodersAndEncodersAgreeWithPillow) {
   const std::string dir = httest::TempDir() + "image_oracle_" + std::to_string(getpid());
   int status = 0;
-  const std::string out = httest::RunCommand(std::string(httest::Python()) + " " +
-                                                 httest::DataPath("image_oracle.py") + " " +
-                                                 HT_HTCLI + " " + dir + " 2>&1",
-                                             &status);
+  const std::string out =
+      httest::RunCommand(std::string(httest::Python()) + " " + httest::DataPath("image_oracle.py") +
+                             " " + HT_HTCLI + " " + dir + " 2>&1",
+                         &status);
   EXPECT_EQ(status, 0) << out;
 }
 

@@ -20,14 +20,13 @@ TEST(RecordStreamOracle, OutsideReaderAndReplayAgree) {
     httest::RunCommand(httest::Htcli("record-stream save " + script + " " + base + ".hms"),
                        &status);
     ASSERT_EQ(status, 0);
-    const std::string ours =
-        httest::RunCommand(httest::Htcli("record-stream load " + base + ".hms 2>/dev/null"),
-                           &status);
+    const std::string ours = httest::RunCommand(
+        httest::Htcli("record-stream load " + base + ".hms 2>/dev/null"), &status);
     ASSERT_EQ(status, 0);
-    const std::string theirs = httest::RunCommand(
-        std::string(httest::Python()) + " " + httest::DataPath("record_stream_reader.py") + " " +
-            base + ".hms",
-        &status);
+    const std::string theirs =
+        httest::RunCommand(std::string(httest::Python()) + " " +
+                               httest::DataPath("record_stream_reader.py") + " " + base + ".hms",
+                           &status);
     ASSERT_EQ(status, 0) << theirs;
     EXPECT_EQ(theirs, ours);
     EXPECT_GT(ours.size(), 50u);
@@ -41,8 +40,8 @@ TEST(RecordStreamOracle, OutsideReaderAndReplayAgree) {
         &status);
     ASSERT_EQ(status, 0);
     const std::string diff =
-        httest::RunCommand("compare -metric AE " + base + "_loaded.png " + base +
-                               "_recorded.png " + base + "_diff.png 2>&1",
+        httest::RunCommand("compare -metric AE " + base + "_loaded.png " + base + "_recorded.png " +
+                               base + "_diff.png 2>&1",
                            &status);
     EXPECT_EQ(diff, "0") << base;
   }

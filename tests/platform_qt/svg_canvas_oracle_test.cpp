@@ -15,9 +15,8 @@ struct Scene {
 };
 
 TEST(SVGCanvasOracle, RasterisedPagesMatchTheQtCanvas) {
-  const Scene scenes[] = {{"shapes.txt", 794, 1123, 1},
-                          {"transforms.txt", 794, 1123, 1},
-                          {"pages.txt", 378, 302, 2}};
+  const Scene scenes[] = {
+      {"shapes.txt", 794, 1123, 1}, {"transforms.txt", 794, 1123, 1}, {"pages.txt", 378, 302, 2}};
   const std::string work = httest::TempDir() + "svg_canvas";
   std::filesystem::create_directories(work);
   for (const Scene& s : scenes) {
@@ -26,15 +25,14 @@ TEST(SVGCanvasOracle, RasterisedPagesMatchTheQtCanvas) {
       const std::string script = httest::DataPath(std::string("svg_scenes/") + s.file);
       const std::string base = work + "/" + s.file + std::to_string(page);
       int status = 0;
-      httest::RunCommand(httest::Htcli("svg-canvas " + script + " " + std::to_string(page) +
-                                       " > " + base + ".svg 2>/dev/null"),
+      httest::RunCommand(httest::Htcli("svg-canvas " + script + " " + std::to_string(page) + " > " +
+                                       base + ".svg 2>/dev/null"),
                          &status);
       ASSERT_EQ(status, 0);
       std::string out = httest::RunCommand("xmllint --noout " + base + ".svg 2>&1", &status);
       ASSERT_EQ(status, 0) << out;
-      out = httest::RunCommand("rsvg-convert -b white " + base + ".svg -o " + base +
-                                   "_svg.png 2>&1",
-                               &status);
+      out = httest::RunCommand(
+          "rsvg-convert -b white " + base + ".svg -o " + base + "_svg.png 2>&1", &status);
       ASSERT_EQ(status, 0) << out;
       httest::RunCommand(httest::Htcli("render-png " + script + " " + base + "_qt.png " +
                                        std::to_string(s.width) + " " + std::to_string(s.height) +

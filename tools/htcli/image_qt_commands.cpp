@@ -31,8 +31,9 @@ HTCLI_NAMED_COMMAND(qt_gif_frame, "qt-gif-frame", "FILE N OUT.png",
       std::cerr << "no frame " << n << "\n";
       return 1;
     }
-    if (!img.Bitmap().convertToFormat(QImage::Format_ARGB32).save(
-            QString::fromStdString(args[2]), "PNG")) {
+    if (!img.Bitmap()
+             .convertToFormat(QImage::Format_ARGB32)
+             .save(QString::fromStdString(args[2]), "PNG")) {
       std::cerr << "cannot write " << args[2] << "\n";
       return 1;
     }

@@ -65,8 +65,7 @@ void TFMXGIFBitmap::Assign(const TGifBitmap& Source) {
       const TGIFColor c = pal && i < pal->size() ? (*pal)[i] : TGIFColor{};
       map[i] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
     }
-    if (Source.Transparent() && Source.TransparentIndex() >= 0 &&
-        Source.TransparentIndex() < 256)
+    if (Source.Transparent() && Source.TransparentIndex() >= 0 && Source.TransparentIndex() < 256)
       map[Source.TransparentIndex()] = 0;
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* src = Source.GetScanLine(y);

@@ -54,7 +54,8 @@ bool THtImageConverter::DecodeGIF(const TBytes& Data, std::unique_ptr<THtBitmapD
     if (!img || img->isNull()) return false;
     // ARGB32 lies in memory as blue, green, red, alpha: the buffer's own order.
     auto out = std::make_unique<THtBitmapData>(img->width(), img->height(), 32);
-    const size_t n = std::min(out->Bytes().size(), size_t(img->height()) * size_t(img->bytesPerLine()));
+    const size_t n =
+        std::min(out->Bytes().size(), size_t(img->height()) * size_t(img->bytesPerLine()));
     std::memcpy(out->Bytes().data(), img->constBits(), n);
     Res = std::move(out);
     return true;
@@ -101,9 +102,8 @@ bool THtImageConverter::PagetoPNG(const THtMetaList& Page, int32_t PageWidthPx,
   return true;
 }
 
-bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView, int32_t, int32_t,
-                                  int32_t, int32_t, const THtGetImageData&, TBytes& Res,
-                                  bool PagedMedia) {
+bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView, int32_t, int32_t, int32_t,
+                                  int32_t, const THtGetImageData&, TBytes& Res, bool PagedMedia) {
   Res.clear();
   if (PagedMedia && (!Sender || Sender->PageCount() < 1)) return false;
   // Laying a document out into pages is the layout engine's paged output, which
