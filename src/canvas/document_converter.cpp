@@ -5,6 +5,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "canvas/pixel_buffer.h"
 #include "core/base/exception.h"
 #include "core/io/files.h"
 
@@ -211,6 +212,16 @@ String THtDocumentConverter::StreamtoText(std::istream& AStream, const THtTextCa
   if (format.empty()) return String();
   auto c = GetConverter(format);
   return c ? c->ConvertStreamtoText(AStream, nullptr, AOnText) : String();
+}
+
+bool IHtImageConverter::DecodeJPEG(const TBytes&, std::unique_ptr<THtBitmapData>& Res) {
+  Res.reset();
+  return false;
+}
+
+bool IHtImageConverter::DecodePNG(const TBytes&, std::unique_ptr<THtBitmapData>& Res) {
+  Res.reset();
+  return false;
 }
 
 }  // namespace ht

@@ -54,10 +54,70 @@ class IHtDocumentFormatQualifier {
   virtual String DetectFormat(std::istream& Stream) = 0;
 };
 
-// The image service of the process; its operations belong to the image converter.
+class THtBitmapData;
+
+// Gives the bytes of an image address.
+using THtGetImageData = std::function<TBytes(StringView URL)>;
+using TBytesArray = std::vector<TBytes>;
+
+// An office document behind an image conversion: its pages and embedded images.
+class THtOfficeDocument {
+ public:
+  virtual ~THtOfficeDocument() = default;
+  virtual int32_t PageCount() const = 0;
+  // Page size in pixels.
+  virtual void PageSize(int32_t Page, float& Width, float& Height) const = 0;
+  // The bytes of an embedded image; empty when there is none of that name.
+  virtual TBytes GetImage(StringView Name) const = 0;
+};
+
+// The image service of the process. The bodies here are what a service without a
+// capability answers (nothing, false, empty); the image converter overrides them.
+// Decoders reset Res first (DecodeGIF leaves it on failure); encoders clear Res.
 class IHtImageConverter {
  public:
   virtual ~IHtImageConverter() = default;
+  virtual String EMFtoSVG(void* /*Sender*/, TBytes& /*PictData*/, int32_t /*Width*/,
+                          int32_t /*Height*/, StringView /*AStyle*/, bool /*ATextOnly*/) {
+    return {};
+  }
+  virtual void MakeTransparent(void* /*Sender*/, TBytes& /*Data*/, String& /*Ext*/,
+                               uint32_t /*TransparentColor*/) {}
+  virtual bool DecodeJPEG(const TBytes& /*Data*/, std::unique_ptr<THtBitmapData>& Res);
+  virtual bool DecodeJPEG2000(TBytes& /*Data*/) { return false; }
+  virtual bool DecodePNG(const TBytes& /*Data*/, std::unique_ptr<THtBitmapData>& Res);
+  virtual bool DecodeGIF(const TBytes& /*Data*/, std::unique_ptr<THtBitmapData>& /*Res*/) {
+    return false;
+  }
+  virtual bool EncodePNG(THtBitmapData& /*ABitmap*/, TBytes& Res) {
+    Res.clear();
+    return false;
+  }
+  virtual bool EncodeJPEG(THtBitmapData& /*ABitmap*/, TBytes& Res) {
+    Res.clear();
+    return false;
+  }
+  // Sender: the office document whose page is rendered (with PagedMedia), or null.
+  virtual bool HTMLtoPNG(THtOfficeDocument* /*Sender*/, StringView /*HTML*/, int32_t /*MaxWidth*/,
+                         int32_t /*MaxHeight*/, int32_t /*PageWidth*/, int32_t /*PageHeight*/,
+                         const THtGetImageData& /*OnGetImage*/, TBytes& Res, bool /*PagedMedia*/) {
+    Res.clear();
+    return false;
+  }
+  virtual String WMZtoSVG(void* /*Sender*/, TBytes& /*PictData*/, int32_t /*Width*/,
+                          int32_t /*Height*/, StringView /*AStyle*/) {
+    return {};
+  }
+  virtual TBytes SVGtoEMF(void* /*Sender*/, StringView /*SVG*/, int32_t& /*Width*/,
+                          int32_t& /*Height*/) {
+    return {};
+  }
+  virtual String HTMLtoSVG(StringView /*HTML*/, StringView /*Style*/, int32_t /*Width*/,
+                           int32_t /*Height*/, bool /*Paged*/) {
+    return {};
+  }
+  virtual bool DecodeTiff(std::string_view /*Data*/, TBytesArray& /*Res*/) { return false; }
+  virtual TBytes FileIcon(StringView /*Ext*/, int32_t /*Height*/) { return {}; }
 };
 
 struct THtDocumentConverterRec {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -20,6 +21,8 @@
 #include "core/base/string.h"
 
 namespace ht {
+
+class THtMetaWriter;
 
 class THtMetaCanvasRec {
  public:
@@ -33,6 +36,9 @@ class THtMetaCanvasRec {
   virtual void Unify() {}
   // One line of text describing the record, for dumps and tests.
   virtual std::string Describe() const = 0;
+  // Writes the record's kind and payload to a record stream (meta_stream.h);
+  // records the stream does not carry write the kind 0 tag alone.
+  virtual void SavetoStream(THtMetaWriter& ST);
 
   // A brush or pen of the target canvas for a recorded one (see the Part notes in
   // meta_records.cpp). A rebuilt brush that is not solid belongs to the caller.
@@ -54,6 +60,7 @@ class THtMetaTextRec : public THtMetaCanvasRec {
                  const THtTextStyle& ATextStyle);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
 
   String Text;
   THtFont* Font;  // referenced
@@ -94,6 +101,7 @@ class THtMetaPathRec : public THtMetaCanvasRec {
                  const THtPen* APen, bool AFill);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
 
   std::unique_ptr<THtPath> Path;
   std::unique_ptr<THtBrush> Brush;
@@ -108,6 +116,7 @@ class THtMetaLineRec : public THtMetaCanvasRec {
                  float ax2, float ay2);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
 
   float x1, y1, x2, y2;
   std::unique_ptr<THtPen> Pen;
@@ -117,9 +126,11 @@ class THtMetaImageRec : public THtMetaCanvasRec {
  public:
   THtMetaImageRec(const THtCanvasClass* AFactory, THtImage* AImage, const TRectF& ARSource,
                   const TRectF& ARDest, float AOpacity);
+  ~THtMetaImageRec() override;
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   void Unify() override;
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
 
   THtImage* Image;  // referenced (owned when FImageSelfCreated)
   TRectF RSource;
@@ -153,6 +164,7 @@ class THtMetaMatrixRec : public THtMetaCanvasRec {
   explicit THtMetaMatrixRec(const THtMatrixData& AMatrix) : M(AMatrix) {}
   void Draw(THtCanvas& Canvas, float) override { Canvas.MatrixTransform(M, true); }
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
   THtMatrixData M;
 };
 
@@ -166,6 +178,7 @@ class THtMetaStateRec : public THtMetaCanvasRec {
       Canvas.RestoreState();
   }
   std::string Describe() const override { return Save ? "SaveState" : "RestoreState"; }
+  void SavetoStream(THtMetaWriter& ST) override;
   bool Save;
 };
 
@@ -174,6 +187,7 @@ class THtMetaClipRec : public THtMetaCanvasRec {
   THtMetaClipRec(const THtCanvasClass* AFactory, const TRectF& AClip, const THtPath* APath);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
   TRectF Clip;
   std::unique_ptr<THtPath> Path;
 };
@@ -184,6 +198,7 @@ class THtMetaEllipseRec : public THtMetaCanvasRec {
                     const THtBrush* ABrush, const THtPen* APen);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
   float X, Y, w, h;
   std::unique_ptr<THtBrush> Brush;
   std::unique_ptr<THtPen> Pen;
@@ -195,6 +210,7 @@ class THtMetaRectRec : public THtMetaCanvasRec {
                  const THtBrush* ABrush, const THtPen* APen);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
+  void SavetoStream(THtMetaWriter& ST) override;
   float X, Y, w, h;
   float Rx = 0, Ry = 0;
   bool Rounded = false, Fill = false, Stroke = false;
@@ -245,6 +261,12 @@ class THtMetaList {
   // Draws every record on ACanvas (OnDrawRecord first, when set).
   void Play(THtCanvas& ACanvas, float AOpacity) const;
   void Unify();
+  // The record stream (meta_stream.h): the count, then every record. Loading
+  // appends the records read; on a damaged stream it raises, keeping the records
+  // read before the damage.
+  void SavetoStream(std::string& ST) const;
+  void LoadfromStream(std::string_view ST, const THtCanvasClass& ACanvasClass,
+                      THtFontCollection* AFontCollection);
   // One line per record.
   std::string Dump() const;
 

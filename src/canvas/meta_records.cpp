@@ -440,6 +440,10 @@ THtMetaImageRec::THtMetaImageRec(const THtCanvasClass* AFactory, THtImage* AImag
       RDest(ARDest),
       Opacity(AOpacity) {}
 
+THtMetaImageRec::~THtMetaImageRec() {
+  if (FImageSelfCreated) delete Image;
+}
+
 std::unique_ptr<THtImage> THtMetaImageRec::TemporaryImage(THtCanvas& Canvas) const {
   THtBytes bytes = Image ? Image->GetBytes() : ImageData;
   if (bytes.empty()) return nullptr;

@@ -60,5 +60,9 @@ TEST_F(GifOracle, WrittenFilesReadByGiflibAndPillow) {
 TEST_F(GifOracle, ComposedFramesLikeImageMagickAndPillow) {
   CheckAll("compose");
 }
+// The Qt canvas's image shows the same frames, drawn from our codec.
+TEST_F(GifOracle, QtImageShowsTheComposedFrames) {
+  CheckAll("compose-qt");
+}
 
 }  // namespace

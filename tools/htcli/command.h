@@ -41,10 +41,6 @@ struct Registrar {
   explicit Registrar(const Command& c) { Register(c); }
 };
 
-// Starts the process's Qt application (off screen unless a platform is named)
-// and installs the Qt canvas.
-void EnsureQtApp();
-
 }  // namespace htcli
 
 // A command whose name is not an identifier (e.g. "xpath-steps").

@@ -16,6 +16,7 @@
 #include "layout/layout_util.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
+#include "qt_app.h"
 
 namespace {
 

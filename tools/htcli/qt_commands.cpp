@@ -11,20 +11,8 @@
 #include "core/base/string.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
+#include "qt_app.h"
 #include "record_script.h"
-
-// The Qt application of this process, off screen unless a platform is named.
-void htcli::EnsureQtApp() {
-  static int argc = 1;
-  static char name[] = "htcli";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-  ht::InstallQtCanvas();
-}
 
 HTCLI_NAMED_COMMAND(render_png, "render-png", "SCRIPT OUT.png WIDTH HEIGHT [PAGE]",
                     "record the canvas calls of SCRIPT (the language of record-dump) with the Qt "
@@ -51,16 +39,7 @@ HTCLI_NAMED_COMMAND(render_png, "render-png", "SCRIPT OUT.png WIDTH HEIGHT [PAGE
       }
       list = m.PageMeta(page - 1)->Meta.get();
     }
-    ht::THtBitmapFMX bmp(w, h, false);
-    ht::THtCanvasFMX c;
-    ht::THtCanvasScene s;
-    s.Init({0, 0, w, h}, nullptr);
-    s.Bitmap = &bmp;
-    c.BeginScene(s);
-    c.FillRectangle(c.GetBrush(0xFFFFFFFF), 0, 0, float(w), float(h));
-    if (list) list->Play(c, 1);
-    c.EndScene();
-    if (!bmp.Bitmap.save(QString::fromStdString(args[1]), "PNG")) {
+    if (!htcli::RenderListToPNG(list, w, h, args[1])) {
       std::cerr << "cannot write " << args[1] << "\n";
       return 1;
     }

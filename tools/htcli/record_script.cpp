@@ -49,6 +49,9 @@ bool RunCall(const std::string& op, std::istringstream& ls, ht::THtMetaCanvas& m
   } else if (op == "rotate") {
     ls >> a;
     m.RotateTransform(a);
+  } else if (op == "clip") {
+    ls >> a >> b >> c >> d;
+    m.IntersectClip(ht::TRectF{a, b, a + c, b + d});
   } else if (op == "fillrect") {
     ls >> a >> b >> c >> d >> col;
     m.FillRectangle(m.GetBrush(ParseColor(col)), a, b, c, d);

@@ -10,7 +10,7 @@ namespace htcli {
 
 // Runs every line of script on m, drawing text with fonts. Lines:
 //   paging W_MM H_MM | newpage | endpaging | scene X Y W H SCALE | save | restore |
-//   translate DX DY | scale SX SY | rotate DEG | fillrect X Y W H #COLOR |
+//   translate DX DY | scale SX SY | rotate DEG | clip X Y W H | fillrect X Y W H #COLOR |
 //   rect X Y W H #COLOR WIDTH | roundrect X Y W H R #COLOR | line X1 Y1 X2 Y2 #COLOR WIDTH |
 //   ellipse X Y W H #COLOR | path #COLOR DATA | text X Y W H SIZE #COLOR TEXT |
 //   link X Y W H HREF | check X Y W H | shadow X Y W H BLUR #COLOR

@@ -7,6 +7,7 @@
 #include "canvas/box_blur.h"
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
+#include "platform/qt/qt_image_converter.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_layout_services.h"
 #include "platform/qt/qt_print.h"
@@ -135,6 +136,7 @@ void InstallQtCanvas() {
   DefaultCanvasClass = &CanvasFMXClass();
   // The layout engine's main configuration draws with it too, on the Qt binding.
   InstallQtLayoutBinding(MainEngineConfig());
+  InstallQtImageConverter();
 }
 
 // Start-up: the Qt canvas is the canvas class of the program.

@@ -7,7 +7,9 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include "canvas/gif/gif_image.h"
 #include "core/base/math.h"
+#include "platform/qt/qt_gif_bitmap.h"
 
 namespace ht {
 
@@ -233,6 +235,37 @@ QPainterPath QtPath(const THtPath& APath) {
 // ---------------------------------------------------------------------------
 // Images
 
+namespace {
+
+// The frames of a GIF as our codec composes them, with their delays (hundredths
+// of a second) and repeat count (0 = forever); false when no frame can be had.
+bool DecodeGIFFrames(const std::string& Bytes, std::vector<QImage>& Frames,
+                     std::vector<int32_t>& Delays, int32_t& LoopCount) {
+  try {
+    THtGifImage gif;
+    gif.LoadFromBytes(Bytes);
+    if (gif.Empty()) return false;
+    // The repeats the file asks for (0: forever, as for a file without a looping
+    // extension); the codec counts plays.
+    LoopCount = std::max(gif.LoopCount() - 1, 0);
+    TFMXGIFBitmap surface;
+    for (int32_t i = 0; i < gif.FrameCount() && i < 10000; ++i) {
+      gif.SetFrameIndex(i);
+      const TGifBitmap* composed = gif.Bitmap();
+      if (!composed) break;
+      surface.Assign(*composed);
+      if (!surface.Image()) break;
+      Frames.push_back(surface.Image()->convertToFormat(QImage::Format_ARGB32_Premultiplied));
+      Delays.push_back(gif.Frame(i).Delay());
+    }
+  } catch (const Exception&) {
+    // A damaged file shows the frames read before the damage.
+  }
+  return !Frames.empty();
+}
+
+}  // namespace
+
 void THtImageFMX::Decode(const std::string& Bytes) {
   FFrames.clear();
   FDelays.clear();
@@ -245,19 +278,7 @@ void THtImageFMX::Decode(const std::string& Bytes) {
   const QSize sz = reader.size();
   if (sz.isValid() && int64_t(sz.width()) * sz.height() > (int64_t(1) << 28)) return;
   if (Format == ifGIF) {
-    const int lc = reader.loopCount();
-    FLoopCount = lc < 0 ? 0 : lc;
-    QImage frame;
-    // All frames together hold at most 2^28 pixels; frames past that are dropped.
-    int64_t pixels = 0;
-    while (FFrames.size() < 10000 && reader.read(&frame)) {
-      pixels += int64_t(frame.width()) * frame.height();
-      if (pixels > (int64_t(1) << 28)) break;
-      FFrames.push_back(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-      // The reader gives the delay after the frame read in milliseconds.
-      FDelays.push_back(std::max(reader.nextImageDelay(), 0) / 10);
-    }
-    if (FFrames.empty()) return;
+    if (!DecodeGIFFrames(Bytes, FFrames, FDelays, FLoopCount)) return;
     FBitmap = FFrames[0];
     Animated = FFrames.size() > 1;
   } else {

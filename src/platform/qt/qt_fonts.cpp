@@ -57,8 +57,10 @@ bool TDXCustomFonts::HasFont(StringView FontName, String& QtFamily) {
         }
       }
       if (f.Registered) continue;
+      // Qt keeps reading a registered font for the life of the process, past the
+      // collection holding these bytes: it gets a copy of its own.
       const int id = QFontDatabase::addApplicationFontFromData(
-          QByteArray::fromRawData(f.FontData->data(), qsizetype(f.FontData->size())));
+          QByteArray(f.FontData->data(), qsizetype(f.FontData->size())));
       const QStringList fams = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
       if (!fams.isEmpty()) f.QtFamily = S(fams.first());
       f.Registered = true;

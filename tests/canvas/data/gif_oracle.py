@@ -6,6 +6,7 @@ Usage:
   gif_oracle.py HTCLI pillow GIF             Pillow sees the same frames, palette and first indices
   gif_oracle.py HTCLI copy GIF               giflib and Pillow read the GIF we write from it alike
   gif_oracle.py HTCLI compose GIF            our composed frames equal ImageMagick -coalesce and Pillow
+  gif_oracle.py HTCLI compose-qt GIF         the same for the frames the Qt image shows
 Exit 0 on agreement; otherwise the first difference is printed.
 """
 import io
@@ -181,7 +182,7 @@ def rgba_frames_magick(path):
         return out
 
 
-def cmp_compose(path):
+def cmp_compose(path, frame_command="gif-frame"):
     """Our composed frames against ImageMagick -coalesce and Pillow's frame sequence.
 
     What we leave transparent (the canvas before the first frame, areas disposed to
@@ -205,7 +206,7 @@ def cmp_compose(path):
     with tempfile.TemporaryDirectory() as d:
         for n in range(len(a["frames"])):
             png = os.path.join(d, "o.png")
-            run([HTCLI, "gif-frame", path, str(n), png])
+            run([HTCLI, frame_command, path, str(n), png])
             mine = Image.open(png).convert("RGBA").tobytes()
             im.seek(n)
             pil = im.convert("RGBA").tobytes()
@@ -280,7 +281,7 @@ def make_fixtures(d):
 
 def main():
     cmd, arg = sys.argv[2], sys.argv[3]
-    err = {"make-fixtures": make_fixtures, "dump": cmp_dump, "pillow": cmp_pillow, "compose": cmp_compose, "copy": cmp_copy, "same-frames": cmp_same_frames}[cmd](arg)
+    err = {"make-fixtures": make_fixtures, "dump": cmp_dump, "pillow": cmp_pillow, "compose": cmp_compose, "compose-qt": lambda p: cmp_compose(p, "qt-gif-frame"), "copy": cmp_copy, "same-frames": cmp_same_frames}[cmd](arg)
     if err:
         print(err)
         sys.exit(1)

@@ -1,0 +1,289 @@
+#include "canvas/image_codecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace ht {
+
+namespace {
+
+bool SizeAllowed(int64_t W, int64_t H) {
+  return W > 0 && H > 0 && W * H <= THtBitmapData::MaxPixels;
+}
+
+// ---------------------------------------------------------------------------
+// JPEG. libjpeg reports errors through error_exit, which must not return: it
+// jumps back to the setjmp of the function that called into the library. Those
+// functions hold no C++ objects whose life the jump could cut short (buffers are
+// owned by their callers), so the jump crosses only libjpeg's own C frames.
+
+struct TJpegError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int) {}
+
+struct TJpegHeader {
+  int32_t Width = 0, Height = 0, Components = 0;
+  bool CMYK = false;
+};
+
+// Reads the header; false on damage. The caller destroys cinfo.
+bool JpegReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, std::string_view Data,
+                    TJpegHeader* H) {
+  if (setjmp(err->jump)) return false;
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(Data.data()),
+               static_cast<unsigned long>(Data.size()));
+  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  H->CMYK = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = H->CMYK ? JCS_CMYK : JCS_EXT_BGR;
+  cinfo->dct_method = JDCT_ISLOW;
+  H->Width = int32_t(cinfo->image_width);
+  H->Height = int32_t(cinfo->image_height);
+  H->Components = H->CMYK ? 4 : 3;
+  return true;
+}
+
+// Decodes the rows into Out (Stride bytes a row); false on damage.
+bool JpegReadRows(jpeg_decompress_struct* cinfo, TJpegError* err, uint8_t* Out, int32_t Stride) {
+  if (setjmp(err->jump)) return false;
+  jpeg_start_decompress(cinfo);
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = Out + size_t(cinfo->output_scanline) * size_t(Stride);
+    jpeg_read_scanlines(cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+void JpegDestroy(jpeg_decompress_struct* cinfo, TJpegError* err) {
+  if (setjmp(err->jump)) return;
+  jpeg_destroy_decompress(cinfo);
+}
+
+// Writes Height rows of Width BGR pixels from In into a JPEG in memory; the
+// library's buffer is returned through Mem/Size and freed by the caller.
+bool JpegWrite(const uint8_t* In, int32_t Width, int32_t Height, int32_t Stride, int32_t Quality,
+               unsigned char** Mem, unsigned long* Size) {
+  jpeg_compress_struct cinfo;
+  TJpegError err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = JpegErrorExit;
+  err.pub.emit_message = JpegSilence;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, Mem, Size);
+  cinfo.image_width = JDIMENSION(Width);
+  cinfo.image_height = JDIMENSION(Height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, Quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(In) + size_t(cinfo.next_scanline) * size_t(Stride);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// PNG through libpng's simplified interface, which reports failure by its result.
+
+bool PngWriteBGRA(const uint8_t* In, int32_t Width, int32_t Height, int32_t Stride, TBytes& Res) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = png_uint_32(Width);
+  img.height = png_uint_32(Height);
+  img.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&img, nullptr, &size, 0, In, Stride, nullptr)) return false;
+  Res.resize(size);
+  const bool ok = png_image_write_to_memory(&img, Res.data(), &size, 0, In, Stride, nullptr);
+  png_image_free(&img);
+  if (!ok) {
+    Res.clear();
+    return false;
+  }
+  Res.resize(size);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TIFF from memory: libtiff reads through these procedures.
+
+struct TTiffSource {
+  std::string_view Data;
+  toff_t Pos = 0;
+};
+
+tmsize_t TiffRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* s = static_cast<TTiffSource*>(h);
+  if (n <= 0 || s->Pos >= s->Data.size()) return 0;
+  const size_t k = std::min<size_t>(size_t(n), s->Data.size() - size_t(s->Pos));
+  std::memcpy(buf, s->Data.data() + s->Pos, k);
+  s->Pos += k;
+  return tmsize_t(k);
+}
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) {
+  return 0;
+}
+toff_t TiffSeek(thandle_t h, toff_t off, int whence) {
+  auto* s = static_cast<TTiffSource*>(h);
+  uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->Pos : s->Data.size();
+  const uint64_t to = base + off;
+  if (to > s->Data.size()) return toff_t(-1);
+  s->Pos = to;
+  return s->Pos;
+}
+int TiffClose(thandle_t) {
+  return 0;
+}
+toff_t TiffSize(thandle_t h) {
+  return static_cast<TTiffSource*>(h)->Data.size();
+}
+int TiffMap(thandle_t, void**, toff_t*) {
+  return 0;
+}
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+// libtiff's messages go to stderr unless these are replaced; the answer (false)
+// carries the failure.
+void InstallTiffHandlers() {
+  static const bool once = [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    return true;
+  }();
+  (void)once;
+}
+
+constexpr int32_t kMaxTiffPages = 4096;
+
+}  // namespace
+
+bool DecodeJPEGBytes(std::string_view Data, std::unique_ptr<THtBitmapData>& Res) {
+  Res.reset();
+  if (Data.size() < 4) return false;
+  jpeg_decompress_struct cinfo;
+  TJpegError err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = JpegErrorExit;
+  err.pub.emit_message = JpegSilence;
+  TJpegHeader h;
+  bool ok = JpegReadHeader(&cinfo, &err, Data, &h) && SizeAllowed(h.Width, h.Height);
+  std::unique_ptr<THtBitmapData> out;
+  if (ok) {
+    out = std::make_unique<THtBitmapData>(h.Width, h.Height, h.Components * 8);
+    ok = JpegReadRows(&cinfo, &err, out->Bytes().data(), out->Stride());
+  }
+  JpegDestroy(&cinfo, &err);
+  if (ok) Res = std::move(out);
+  return ok;
+}
+
+bool DecodePNGBytes(std::string_view Data, std::unique_ptr<THtBitmapData>& Res) {
+  Res.reset();
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, Data.data(), Data.size())) return false;
+  if (!SizeAllowed(img.width, img.height)) {
+    png_image_free(&img);
+    return false;
+  }
+  img.format = PNG_FORMAT_BGRA;
+  auto out = std::make_unique<THtBitmapData>(int32_t(img.width), int32_t(img.height), 32);
+  if (!png_image_finish_read(&img, nullptr, out->Bytes().data(), out->Stride(), nullptr)) {
+    png_image_free(&img);
+    return false;
+  }
+  png_image_free(&img);
+  Res = std::move(out);
+  return true;
+}
+
+bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res) {
+  InstallTiffHandlers();
+  TTiffSource src{Data, 0};
+  TIFF* tif = TIFFClientOpen("memory", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose,
+                             TiffSize, TiffMap, TiffUnmap);
+  if (!tif) return false;
+  TBytesArray pages;
+  bool ok = true;
+  do {
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    if (!SizeAllowed(w, h) || pages.size() >= size_t(kMaxTiffPages)) {
+      ok = false;
+      break;
+    }
+    // Pixels as 0xAABBGGRR: bytes red, green, blue, alpha.
+    std::vector<uint32_t> raster(size_t(w) * size_t(h));
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+      ok = false;
+      break;
+    }
+    for (uint32_t& p : raster) p = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    TBytes png;
+    if (!PngWriteBGRA(reinterpret_cast<const uint8_t*>(raster.data()), int32_t(w), int32_t(h),
+                      int32_t(w) * 4, png)) {
+      ok = false;
+      break;
+    }
+    pages.push_back(std::move(png));
+  } while (TIFFReadDirectory(tif));
+  TIFFClose(tif);
+  if (!ok || pages.empty()) return false;
+  Res = std::move(pages);
+  return true;
+}
+
+bool EncodePNGBytes(THtBitmapData& ABitmap, TBytes& Res) {
+  Res.clear();
+  if (ABitmap.PixelBits() > 32 || ABitmap.Width() <= 0 || ABitmap.Height() <= 0) return false;
+  if (ABitmap.PixelBits() < 32) ABitmap.Convertto32(nullptr);
+  return PngWriteBGRA(ABitmap.Bytes().data(), ABitmap.Width(), ABitmap.Height(), ABitmap.Stride(),
+                      Res);
+}
+
+bool EncodeJPEGBytes(THtBitmapData& ABitmap, TBytes& Res, int32_t Quality) {
+  Res.clear();
+  if (ABitmap.PixelBits() > 32 || ABitmap.Width() <= 0 || ABitmap.Height() <= 0) return false;
+  if (ABitmap.PixelBits() < 32) ABitmap.Convertto32(nullptr);
+  // The rows without alpha, as the library takes them.
+  const int32_t w = ABitmap.Width(), h = ABitmap.Height();
+  const int32_t stride = w * 3;
+  std::vector<uint8_t> bgr(size_t(stride) * size_t(h));
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = ABitmap.GetScanLine(y);
+    uint8_t* d = bgr.data() + size_t(y) * size_t(stride);
+    for (int32_t x = 0; x < w; ++x) std::memcpy(d + 3 * x, s + 4 * x, 3);
+  }
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  const bool ok = JpegWrite(bgr.data(), w, h, stride, Quality, &mem, &size);
+  if (ok && mem) Res.assign(mem, mem + size);
+  std::free(mem);
+  return ok && !Res.empty();
+}
+
+}  // namespace ht

@@ -1,0 +1,144 @@
+#include "platform/qt/qt_image_converter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <cstring>
+
+#include "canvas/gif/gif_image.h"
+#include "canvas/image_codecs.h"
+#include "core/base/fast_string.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_gif_bitmap.h"
+
+namespace ht {
+
+namespace {
+
+std::string_view View(const TBytes& B) {
+  return {reinterpret_cast<const char*>(B.data()), B.size()};
+}
+
+}  // namespace
+
+bool THtImageConverter::DecodeJPEG(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) {
+  return DecodeJPEGBytes(View(Data), Res);
+}
+
+bool THtImageConverter::DecodePNG(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) {
+  return DecodePNGBytes(View(Data), Res);
+}
+
+bool THtImageConverter::DecodeTiff(std::string_view Data, TBytesArray& Res) {
+  return DecodeTiffBytes(Data, Res);
+}
+
+bool THtImageConverter::EncodePNG(THtBitmapData& ABitmap, TBytes& Res) {
+  return EncodePNGBytes(ABitmap, Res);
+}
+
+bool THtImageConverter::EncodeJPEG(THtBitmapData& ABitmap, TBytes& Res) {
+  return EncodeJPEGBytes(ABitmap, Res);
+}
+
+bool THtImageConverter::DecodeGIF(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) {
+  try {
+    THtGifImage gif;
+    gif.LoadFromBytes(View(Data));
+    if (gif.Empty()) return false;
+    gif.SetFrameIndex(0);
+    const TGifBitmap* frame = gif.Bitmap();
+    if (!frame) return false;
+    TFMXGIFBitmap surface;
+    surface.Assign(*frame);
+    const QImage* img = surface.Image();
+    if (!img || img->isNull()) return false;
+    // ARGB32 lies in memory as blue, green, red, alpha: the buffer's own order.
+    auto out = std::make_unique<THtBitmapData>(img->width(), img->height(), 32);
+    const size_t n =
+        std::min(out->Bytes().size(), size_t(img->height()) * size_t(img->bytesPerLine()));
+    std::memcpy(out->Bytes().data(), img->constBits(), n);
+    Res = std::move(out);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void THtImageConverter::FitSize(int32_t& Width, int32_t& Height, int32_t MaxWidth,
+                                int32_t MaxHeight) {
+  if (MaxWidth > 0 && Width > MaxWidth) {
+    Height = RoundToInt(double(Height) * MaxWidth / Width);
+    Width = MaxWidth;
+  }
+  if (MaxHeight > 0 && Height > MaxHeight) {
+    Width = RoundToInt(double(MaxHeight) * Width / Height);
+    Height = MaxHeight;
+  }
+}
+
+bool THtImageConverter::PagetoPNG(const THtMetaList& Page, int32_t PageWidthPx,
+                                  int32_t PageHeightPx, int32_t MaxWidth, int32_t MaxHeight,
+                                  TBytes& Res) {
+  Res.clear();
+  std::lock_guard<std::mutex> lock(FRenderLock);
+  int32_t w = PageWidthPx, h = PageHeightPx;
+  FitSize(w, h, MaxWidth, MaxHeight);
+  if (w <= 0 || h <= 0 || int64_t(w) * h > THtBitmapData::MaxPixels) return false;
+  THtBitmapFMX bmp(w, h, false);
+  THtCanvasScene scene;
+  scene.Init({0, 0, w, h}, nullptr);
+  scene.Bitmap = &bmp;
+  scene.Scale = float(w) / float(PageWidthPx);
+  THtCanvasFMX canvas;
+  canvas.BeginScene(scene);
+  canvas.Clear(0xFFFFFFFF);
+  Page.Play(canvas, 1);
+  canvas.EndScene();
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  if (!bmp.Bitmap.save(&buf, "PNG")) return false;
+  Res.assign(png.begin(), png.end());
+  return true;
+}
+
+bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView, int32_t, int32_t, int32_t,
+                                  int32_t, const THtGetImageData&, TBytes& Res, bool PagedMedia) {
+  Res.clear();
+  if (PagedMedia && (!Sender || Sender->PageCount() < 1)) return false;
+  // Laying a document out into pages is the layout engine's paged output, which
+  // the converter does not have yet: no picture.
+  return false;
+}
+
+String THtImageConverter::HTMLtoSVG(StringView, StringView, int32_t, int32_t, bool) {
+  // Unpaged documents give no SVG; paged ones need the layout engine's paged
+  // output (JoinSVGPages builds the text from the pages).
+  return {};
+}
+
+String THtImageConverter::JoinSVGPages(const THtSVGCanvas& Canvas, StringView Style) {
+  TFastString b(1048576);
+  b.Add(u"<style>");
+  b.Add(Style);
+  b.Add(u"text {white-space:pre}\r\n");
+  b.Add(Canvas.Style());
+  b.Add(u"</style><body>");
+  for (int32_t i = 0; i < Canvas.PageCount(); ++i) {
+    b.Add(u"<div class=\"part\">");
+    if (const auto* p = dynamic_cast<const THtPageSVG*>(Canvas.GetPage(i))) b.Add(p->SVG);
+    b.Add(u"</div>");
+  }
+  b.Add(u"</body>");
+  return b.AsString();
+}
+
+void InstallQtImageConverter() {
+  static const bool once = [] {
+    THtDocumentConverter::RegisterImageConverter(std::make_shared<THtImageConverter>());
+    return true;
+  }();
+  (void)once;
+}
+
+}  // namespace ht

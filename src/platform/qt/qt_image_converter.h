@@ -1,0 +1,50 @@
+// THtImageConverter: the process's image service on the Qt binding. It decodes
+// JPEG, PNG, TIFF (canvas/image_codecs.h) and GIF (our codec, first frame through
+// the Qt GIF surface) into pixel buffers, encodes PNG and JPEG, and renders
+// recorded pages to PNG or joins SVG pages into one HTML text.
+//
+// InstallQtImageConverter() registers one instance with THtDocumentConverter
+// (the Qt start-up calls it).
+#pragma once
+
+#include <mutex>
+
+#include "canvas/document_converter.h"
+#include "canvas/meta_list.h"
+#include "canvas/svg_canvas.h"
+
+namespace ht {
+
+class THtImageConverter : public IHtImageConverter {
+ public:
+  bool DecodeJPEG(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) override;
+  bool DecodePNG(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) override;
+  bool DecodeGIF(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) override;
+  bool EncodePNG(THtBitmapData& ABitmap, TBytes& Res) override;
+  bool EncodeJPEG(THtBitmapData& ABitmap, TBytes& Res) override;
+  bool DecodeTiff(std::string_view Data, TBytesArray& Res) override;
+  // Without PagedMedia: with no office document the answer is False as well.
+  bool HTMLtoPNG(THtOfficeDocument* Sender, StringView HTML, int32_t MaxWidth, int32_t MaxHeight,
+                 int32_t PageWidth, int32_t PageHeight, const THtGetImageData& OnGetImage,
+                 TBytes& Res, bool PagedMedia) override;
+  String HTMLtoSVG(StringView HTML, StringView Style, int32_t Width, int32_t Height,
+                   bool Paged) override;
+
+  // Plays a page's records onto a white bitmap of the page's size fitted into
+  // MaxWidth x MaxHeight (0: no limit), scaled to fit, and encodes it as PNG. One
+  // rendering at a time in the process; a picture over 2^28 pixels answers False.
+  bool PagetoPNG(const THtMetaList& Page, int32_t PageWidthPx, int32_t PageHeightPx,
+                 int32_t MaxWidth, int32_t MaxHeight, TBytes& Res);
+  // The SVG pages of a canvas in the HTML wrapper of HTMLtoSVG: the style sheets,
+  // then one <div class="part"> per page.
+  static String JoinSVGPages(const THtSVGCanvas& Canvas, StringView Style);
+  // The picture size for a page fitted into MaxWidth x MaxHeight (0: no limit).
+  static void FitSize(int32_t& Width, int32_t& Height, int32_t MaxWidth, int32_t MaxHeight);
+
+ private:
+  std::mutex FRenderLock;
+};
+
+void InstallQtImageConverter();
+
+}  // namespace ht
