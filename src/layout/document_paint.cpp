@@ -11,6 +11,7 @@
 #include "layout/binding.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/flow.h"
 #include "layout/image_loader.h"
 #include "layout/layout_util.h"
 
@@ -280,7 +281,7 @@ void THtDocument::PaintScene() {
   try {
     if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground))
       surface.Clear(DefaultBackgroundColor);
-    // The tree draws itself here once its elements lay out and paint.
+    DrawTree(surface);
     if (BlendedSelection) DrawBlendedSelection();
     surface.BeforeEndScene();
     if (BeforeEndScene) BeforeEndScene(this, surface.Scene);
@@ -324,11 +325,14 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
   const float scale = ASurface.ScaleFactor() > 0 ? ASurface.ScaleFactor() : 1.0f;
   if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground)) {
     ASurface.SaveState();
+    struct TRestore {
+      THtCanvas& S;
+      ~TRestore() { S.RestoreState(); }
+    } restore{ASurface};
     ASurface.IntersectClip(TRectF{-FDocOffsetX, -FDocOffsetY,
                                   -FDocOffsetX + float(vp.Width()) / scale,
                                   -FDocOffsetY + float(vp.Height()) / scale});
     ASurface.Clear(DefaultBackgroundColor);
-    ASurface.RestoreState();
   }
   ASurface.SaveState();
   THtMatrixData m;
@@ -337,9 +341,31 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
   const TRect oldClip = ASurface.ClipRect();
   ASurface.SetClipRect(vp);
   ASurface.IntersectClip(TRectF{0, 0, float(vp.Width()), float(vp.Height())});
-  // The tree draws itself here once its elements lay out and paint.
-  ASurface.SetClipRect(oldClip);
-  ASurface.RestoreState();
+  struct TRestoreClip {
+    THtCanvas& S;
+    TRect Clip;
+    ~TRestoreClip() {
+      S.SetClipRect(Clip);
+      S.RestoreState();
+    }
+  } restoreClip{ASurface, oldClip};
+  DrawTree(ASurface);
+}
+
+void THtDocument::DrawTree(THtCanvas& ASurface) {
+  // The tree draws in document coordinates, shifted by the scroll offset (fixed
+  // boxes take the shift back in their position offset).
+  ASurface.SaveState();
+  struct TRestore {
+    THtCanvas& S;
+    ~TRestore() { S.RestoreState(); }
+  } restore{ASurface};
+  if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
+  if (!Paged)
+    for (THtNode* n = this; n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n)) e->Flags.exclude(TElementFlag::efDrawn);
+  THtDrawInfo di;
+  TElement::Draw(SelfFlow.get(), di);
 }
 
 std::unique_ptr<THtBitmap> THtDocument::AsBitmap(const TRect& RSource, const TRect& RDest,
