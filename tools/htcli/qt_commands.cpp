@@ -11,12 +11,10 @@
 #include "core/base/string.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
+#include "qt_app.h"
 #include "record_script.h"
 
-namespace {
-
-// The Qt application of this process, off screen unless a platform is named.
-void EnsureApp() {
+void htcli::EnsureQtApp() {
   static int argc = 1;
   static char name[] = "htcli";
   static char* argv[] = {name, nullptr};
@@ -28,15 +26,13 @@ void EnsureApp() {
   ht::InstallQtCanvas();
 }
 
-}  // namespace
-
 HTCLI_NAMED_COMMAND(render_png, "render-png", "SCRIPT OUT.png WIDTH HEIGHT [PAGE]",
                     "record the canvas calls of SCRIPT (the language of record-dump) with the Qt "
                     "canvas's fonts, play the recording (or page PAGE, from 1) onto a WIDTH x "
                     "HEIGHT white bitmap with the Qt canvas and write it as PNG") {
   if (args.size() != 4 && args.size() != 5) return 2;
   try {
-    EnsureApp();
+    htcli::EnsureQtApp();
     const int w = std::stoi(args[2]), h = std::stoi(args[3]);
     if (w <= 0 || h <= 0 || int64_t(w) * h > (int64_t(1) << 26)) {
       std::cerr << "WIDTH and HEIGHT must be positive and at most 2^26 pixels in all\n";
@@ -80,7 +76,7 @@ HTCLI_NAMED_COMMAND(qt_measure, "qt-measure", "FAMILY HEIGHT TEXT",
                     "whole TEXT, one a line, in a font of HEIGHT pixels") {
   if (args.size() != 3) return 2;
   try {
-    EnsureApp();
+    htcli::EnsureQtApp();
     auto fonts = ht::CanvasFMXClass().CreateFontCollection();
     ht::THtFont* f = fonts->GetFont(ht::Utf8ToString(args[0]), std::stof(args[1]), {});
     const ht::String text = ht::Utf8ToString(args[2]);
