@@ -2,7 +2,10 @@
 // line, when it starts with "style:", is the body's style), laid out at several
 // widths. No crash, no hang, and the run chains stay sound: every flow's links
 // agree both ways and end at its last run, no run has a negative count, text
-// runs have characters, and every line's first run is in the chain.
+// runs have characters, and every line's first run is in the chain. Each
+// layout is painted too, and the painting leaves the canvas's state stack as
+// it found it (shadows and blurs of any size stay within the bitmap cap).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +46,17 @@ void CheckFlow(const TFlow& F) {
   }
 }
 
+void CheckPaint(THtDocument& Doc, int32_t Width) {
+  std::unique_ptr<THtCanvas> c = TestCanvasClass().CreateCanvas();
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, std::max(Width, 1), 600}, nullptr);
+  c->BeginScene(sc);
+  const int32_t depth = c->StateStackIndex();
+  Doc.RawPaint(*c, sc);
+  if (c->StateStackIndex() != depth) std::abort();
+  c->EndScene();
+}
+
 void CheckTree(const TElement* E) {
   if (E->SelfFlow) CheckFlow(*E->SelfFlow);
   for (int32_t i = 0; i < E->LineBlocks.Count(); ++i)
@@ -78,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t width : {300, 97, 31, 0, 1000}) {
     doc.CalcSize(width, 600);
     CheckTree(body);
+    CheckPaint(doc, width);
   }
   return 0;
 }

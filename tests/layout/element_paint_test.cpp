@@ -7,8 +7,11 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
+#include "css/css_properties.h"
 #include "css/css_value.h"
+#include "css/css_values.h"
 #include "css/element_style.h"
+#include "css/keyframes.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
@@ -312,6 +315,37 @@ TEST_F(ElementPaintTest, RadialGradientReachesTheFarthestCorner) {
   EXPECT_NEAR(radial->Radius, std::sqrt(75.0f * 75 + 75.0f * 75), 0.01);
   EXPECT_FLOAT_EQ(radial->CX, 25);
   EXPECT_FLOAT_EQ(radial->CY, 25);
+}
+
+TEST_F(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
+  const std::u16string png =
+      u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+      u"M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  Load(std::u16string(kBody) +
+       u"<div id='b' style='width:40px;height:20px;background:#00ff00 "
+       u"url(" +
+       png + u")'></div>");
+  auto l = Paint();
+  ASSERT_EQ(CountOf(l, "FillImage"), 1) << Joined(l);
+  // Mid-transition: the previous image fades out under the new one fading in.
+  TBaseElementStyle* s = ById(u"b")->BaseStyle();
+  TElementBackground& bg = s->Background();
+  bg.Image2 = bg.Image;
+  auto tr = std::make_unique<TCSSTransition>();
+  tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
+  tr->Running = true;
+  tr->Value = 0.25f;
+  s->Transitions = std::make_unique<TCSSTransitionList>();
+  (*s->Transitions)[u"background-image"] = std::move(tr);
+  l = Paint();
+  const int old = Find(l, "FillImage"), now = Find(l, "FillImage", old + 1);
+  ASSERT_GE(now, 0) << Joined(l);
+  EXPECT_TRUE(Has(l[size_t(old)], "opacity 0.75")) << l[size_t(old)];
+  EXPECT_TRUE(Has(l[size_t(now)], "opacity 0.25")) << l[size_t(now)];
+  // The colour goes under both images, once.
+  EXPECT_EQ(CountOf(l, "fill #ff00ff00"), 2) << Joined(l);
+  EXPECT_LT(Find(l, "fill #ff00ff00", Find(l, "fill #ff00ff00") + 1), old) << Joined(l);
+  s->Transitions.reset();
 }
 
 // ---------------------------------------------------------------------------
