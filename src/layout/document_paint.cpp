@@ -361,9 +361,6 @@ void THtDocument::DrawTree(THtCanvas& ASurface) {
     ~TRestore() { S.RestoreState(); }
   } restore{ASurface};
   if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
-  if (!Paged)
-    for (THtNode* n = this; n; n = n->NextNode())
-      if (auto* e = dynamic_cast<TElement*>(n)) e->Flags.exclude(TElementFlag::efDrawn);
   THtDrawInfo di;
   TElement::Draw(SelfFlow.get(), di);
 }
