@@ -184,6 +184,14 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
       i = j - 1;
     }
   }
+  if (g.Radial) {
+    // A radial brush counts its offsets from the outer circle in and takes its
+    // colours in reverse order: the stops mirrored keep the CSS order.
+    TSingleArray mirrored(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+      mirrored[i] = 1 - positions[positions.size() - 1 - i];
+    positions = std::move(mirrored);
+  }
   std::unique_ptr<THtBrush> brush = d->CanvasClass()->CreateBrush(0xFF000000u);
   if (g.Radial) {
     float fw = w, fh = h;
@@ -197,6 +205,9 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
                                 std::sqrt(dx * dx + dy * dy), THtMatrixData());
   } else {
     brush->CreateGradient(gr, 0xFF000000u, 0xFF000000u, g.Angle, gr);
+    // The brush's rectangle is its gradient line: the CSS line of the angle over
+    // the box (the box itself would run every gradient corner to corner).
+    brush->GradientRect = brush->CalcGradientRect();
   }
   brush->SetGradientColors(positions, colors);
   if (g.Radial) brush->FillRect = r;
