@@ -46,18 +46,26 @@ std::unique_ptr<THtDocument> LaidOut(const std::string& Path, const THtCanvasCla
 
 }  // namespace
 
-HTCLI_NAMED_COMMAND(doc_png, "doc-png", "FILE WIDTH OUT.png",
+HTCLI_NAMED_COMMAND(doc_png, "doc-png", "FILE WIDTH OUT.png [HEIGHT]",
                     "lay out FILE in a view WIDTH pixels wide with the Qt canvas and the "
                     "installed fonts, paint it on a white bitmap as high as the document (at "
-                    "most 16384 pixels) and write it as PNG") {
-  if (args.size() != 3) return 2;
-  int w = 0, h = 0;
+                    "most 16384 pixels) or HEIGHT pixels high, and write it as PNG") {
+  if (args.size() != 3 && args.size() != 4) return 2;
+  int w = 0, h = 0, fixedHeight = 0;
   if (!ViewWidth("doc-png", args, w)) return 2;
+  if (args.size() == 4) {
+    fixedHeight = atoi(args[3].c_str());
+    if (fixedHeight < 1 || int64_t(fixedHeight) * w > (int64_t(1) << 26)) {
+      std::cerr << "doc-png: HEIGHT must be positive and WIDTH x HEIGHT at most 2^26 pixels\n";
+      return 2;
+    }
+  }
   try {
     htcli::EnsureQtApp();
     THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
     const int cap = std::max(1, std::min(16384, int((int64_t(1) << 26) / w)));
     std::unique_ptr<THtDocument> doc = LaidOut(args[0], CanvasFMXClass(), config, w, cap, h);
+    if (fixedHeight > 0) h = fixedHeight;
     THtBitmapFMX bmp(w, h, false);
     THtCanvasFMX c;
     c.FontCollection = doc->FontCollection();
