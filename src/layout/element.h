@@ -356,6 +356,10 @@ class TElement : public TStyledHTMLNode {
   std::unique_ptr<THtPath> PaddingPath(const TRectF& R) const;
   // The CSS blur filter of the element.
   void DrawFilterBlur(const THtDrawInfo& DI);
+  // The start of BorderPath and PaddingPath: the path, and R as a rectangle
+  // when it is empty or has square corners (Done).
+  std::unique_ptr<THtPath> StartBoxPath(const TRectF& R, bool ForClip, float& MX, float& MY,
+                                        bool& Done) const;
   bool IsFixed() const;
   // The element's own transform (identity flags: none) and the transform
   // accumulated down to it (null without one).

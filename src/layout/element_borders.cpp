@@ -94,8 +94,9 @@ struct TBorderPainter {
     return true;
   }
 
-  void Polygon(std::initializer_list<TPointF> Pts) {
-    std::unique_ptr<THtPath> p = C.NewPath(false);
+  // A new winding path of the closed polygon Pts.
+  std::unique_ptr<THtPath> PolygonPath(std::initializer_list<TPointF> Pts, bool ForClip) {
+    std::unique_ptr<THtPath> p = C.NewPath(ForClip);
     p->SetFillModeWinding(true);
     bool first = true;
     for (const TPointF& q : Pts) {
@@ -106,6 +107,11 @@ struct TBorderPainter {
       first = false;
     }
     p->CloseFigure();
+    return p;
+  }
+
+  void Polygon(std::initializer_list<TPointF> Pts) {
+    std::unique_ptr<THtPath> p = PolygonPath(Pts, false);
     C.SetSmoothingMode(true);
     C.FillPath(C.GetBrush(Pen->Color()), p.get());
   }
@@ -172,19 +178,8 @@ struct TBorderPainter {
     const float w = W[Side], h = w / 2;
     const float wT = W[sTop], wR = W[sRight], wB = W[sBottom], wL = W[sLeft];
     const float Wd = R - L;
-    std::unique_ptr<THtPath> clip = C.NewPath(true);
-    clip->SetFillModeWinding(true);
-    auto poly = [&](std::initializer_list<TPointF> pts) {
-      bool first = true;
-      for (const TPointF& q : pts) {
-        if (first)
-          clip->MoveTo(q.X, q.Y);
-        else
-          clip->LineTo(q.X, q.Y);
-        first = false;
-      }
-      clip->CloseFigure();
-    };
+    std::unique_ptr<THtPath> clip;
+    auto poly = [&](std::initializer_list<TPointF> pts) { clip = PolygonPath(pts, true); };
     switch (Side) {
       case sTop: {
         TPointF rm = Mitre(sTop, true, wR), lm = Mitre(sTop, false, wL);

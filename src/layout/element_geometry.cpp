@@ -172,20 +172,34 @@ void TElement::UntransformPoint(TPointF& P) const {
   P = inv.TransformPoint(P);
 }
 
-std::unique_ptr<THtPath> TElement::BorderPath(const TRectF& R) const {
+// A new winding path of the element's canvas class; R as a rectangle when the
+// element has no corner radius (then, and for an empty R, Done is set).
+std::unique_ptr<THtPath> TElement::StartBoxPath(const TRectF& R, bool ForClip, float& MX, float& MY,
+                                                bool& Done) const {
   const THtDocument* d = Document();
-  std::unique_ptr<THtPath> path = (d ? d->CanvasClass() : DefaultCanvasClass)->CreatePath(false);
+  std::unique_ptr<THtPath> path = (d ? d->CanvasClass() : DefaultCanvasClass)->CreatePath(ForClip);
   path->SetFillModeWinding(true);
-  const float w = R.Width(), h = R.Height();
-  if (!(w > 0) || !(h > 0)) return path;
-  const float rm = std::min(w, h) / 2;
+  Done = true;
+  MX = MY = 0;
+  if (!(R.Width() > 0) || !(R.Height() > 0)) return path;
   const TBaseElementStyle* s = BaseStyle();
-  float mx = 0, my = 0;
-  if (s) s->MaxBorderRadiusXY(mx, my);
-  if (!s || (mx <= 0 && my <= 0)) {
+  if (s) s->MaxBorderRadiusXY(MX, MY);
+  if (!s || (MX <= 0 && MY <= 0)) {
     path->AddRectangle(R);
     return path;
   }
+  Done = false;
+  return path;
+}
+
+std::unique_ptr<THtPath> TElement::BorderPath(const TRectF& R) const {
+  float mx = 0, my = 0;
+  bool done = false;
+  std::unique_ptr<THtPath> path = StartBoxPath(R, false, mx, my, done);
+  if (done) return path;
+  const float w = R.Width(), h = R.Height();
+  const float rm = std::min(w, h) / 2;
+  const TBaseElementStyle* s = BaseStyle();
   const float rx = std::min(rm, mx), ry = std::min(rm, my);
   if (s->BorderOneRadius(rx, ry, rm)) {
     path->AddRoundRect(R, rx, ry);
@@ -212,18 +226,12 @@ std::unique_ptr<THtPath> TElement::BorderPath(const TRectF& R) const {
 }
 
 std::unique_ptr<THtPath> TElement::PaddingPath(const TRectF& R) const {
-  const THtDocument* d = Document();
-  std::unique_ptr<THtPath> path = (d ? d->CanvasClass() : DefaultCanvasClass)->CreatePath(true);
-  path->SetFillModeWinding(true);
-  const float w = R.Width(), h = R.Height();
-  if (!(w > 0) || !(h > 0)) return path;
-  const TBaseElementStyle* s = BaseStyle();
   float mx = 0, my = 0;
-  if (s) s->MaxBorderRadiusXY(mx, my);
-  if (!s || (mx <= 0 && my <= 0)) {
-    path->AddRectangle(R);
-    return path;
-  }
+  bool done = false;
+  std::unique_ptr<THtPath> path = StartBoxPath(R, true, mx, my, done);
+  if (done) return path;
+  const float w = R.Width(), h = R.Height();
+  const TBaseElementStyle* s = BaseStyle();
   float rx[4], ry[4];  // top-left, top-right, bottom-left, bottom-right
   for (int c = 0; c < 4; ++c) {
     TMeasure x, y;

@@ -18,18 +18,15 @@ from concurrent.futures import ThreadPoolExecutor
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'oracle_py'))
 import chromium  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium_lines  # noqa: E402
+
 
 def read_corpus(path):
-    cases = []
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if line.startswith('=== '):
-                name, width, height, budget = line[4:].split(' ')[:4]
-                cases.append({'name': name, 'width': width, 'height': height, 'budget': budget,
-                              'html': ''})
-            elif cases:
-                cases[-1]['html'] += line + '\n'
+    """The cases of the corpus, their "style" field read as HEIGHT BUDGET."""
+    cases = chromium_lines.read_corpus(path)
+    for c in cases:
+        c['height'], c['budget'] = c.pop('style').split(' ')[:2]
     return cases
 
 
