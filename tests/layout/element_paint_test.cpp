@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "canvas/meta_canvas.h"
@@ -413,6 +414,49 @@ TEST_F(ElementPaintTest, RotationAboutTheCentreOfTheBox) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << i;
   auto l = Paint();
   EXPECT_GE(Find(l, "Matrix"), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, OriginAtTheLeftEdgeShiftsOnlyVertically) {
+  Load(std::u16string(kBody) +
+       u"<div id='r' style='width:100px;height:50px;"
+       u"transform:rotate(90deg);transform-origin:0 50%'></div>");
+  TElement* e = ById(u"r");
+  ASSERT_TRUE(e->CalcTransformMatrix(0, 0));
+  THtMatrixData want;
+  want.Translate(0, -25);
+  want.Rotate(90);
+  want.Translate(0, 25);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << i;
+}
+
+TEST_F(ElementPaintTest, PageBreakMarkerShowsOnScreenOnly) {
+  const std::u16string html = std::u16string(kBody) +
+                              u"<div style='height:30px'></div><div "
+                              u"style='page-break-before:always;height:10px'></div>";
+  Load(html);
+  Doc->ShowPageBreaks = true;
+  auto l = Paint();
+  EXPECT_GE(Find(l, "Line 0.5,29 10000,30 pen #ff909090 1 style1"), 0) << Joined(l);
+  Load(html);
+  Doc->ShowPageBreaks = true;
+  Doc->Paged = true;
+  l = Paint();
+  EXPECT_EQ(Find(l, "#ff909090"), -1) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, ResizableBoxShowsEightHandlesAndItsFrame) {
+  Load(std::u16string(kBody) +
+       u"<div id='d' style='margin:10px;width:100px;height:50px;"
+       u"resize:both;overflow:hidden'></div>");
+  Doc->DesignerSelectionColor = 0xFF0000FFu;
+  ById(u"d")->Flags.include(TElementFlag::efDesignerSelected);
+  auto l = Paint();
+  const uint32_t hc = Config.Binding().HighlightColor();
+  char frame[64], handle[64];
+  snprintf(frame, sizeof frame, "Rect 0,0 120x70 stroke #%08x 1", hc);  // the margin box
+  snprintf(handle, sizeof handle, "fill #%08x", hc & 0x50FFFFFFu);
+  EXPECT_GE(Find(l, frame), 0) << Joined(l);
+  EXPECT_EQ(CountOf(l, handle), 8) << Joined(l);
 }
 
 TEST_F(ElementPaintTest, ZeroScaleIsNotPaintedAndSkewLeavesNoState) {
