@@ -491,3 +491,23 @@ TEST_F(ElementPaintTest, BorderPathHasOneArcPerRoundedCorner) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(PaintCli, DocPaintPrintsWhatTheTreePaints) {
+  const std::string page = httest::TempFile(
+      "doc_paint_page.html",
+      "<body style=\"margin:0\"><div style=\"width:100px;height:20px;background:red\"></div>");
+  int status = 0;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("doc-paint '" + page + "' 200"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Has(out, "client: 200x600\n")) << out;
+  EXPECT_TRUE(Has(out, "\nRect 0,0 100x20 fill #ffff0000\n")) << out;
+  httest::RunCommand(httest::Htcli("doc-paint '" + page + "' -3") + " 2>/dev/null", &status);
+  EXPECT_NE(status, 0);
+}
+
+}  // namespace
+}  // namespace ht
