@@ -7,6 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "core/base/math.h"
+#include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/binding.h"
 #include "layout/element.h"
@@ -279,7 +280,8 @@ void THtDocument::PaintScene() {
   if (BeforeBeginScene) BeforeBeginScene(this, sc);
   surface.BeginScene(sc);
   try {
-    if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground))
+    if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
+        !BodyClearsView())
       surface.Clear(DefaultBackgroundColor);
     DrawTree(surface);
     if (BlendedSelection) DrawBlendedSelection();
@@ -323,7 +325,8 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
   if (w <= 0 || h <= 0) return;
   FSelectionRects.clear();
   const float scale = ASurface.ScaleFactor() > 0 ? ASurface.ScaleFactor() : 1.0f;
-  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground)) {
+  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
+      !BodyClearsView()) {
     ASurface.SaveState();
     struct TRestore {
       THtCanvas& S;
@@ -350,6 +353,14 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
     }
   } restoreClip{ASurface, oldClip};
   DrawTree(ASurface);
+}
+
+bool THtDocument::BodyClearsView() const {
+  // An opaque body background clears the whole view itself (on screen).
+  const TBaseElementStyle* s = BodyElement ? BodyElement->BaseStyle() : nullptr;
+  return s && !Paged && BodyElement->Flags.contains(TElementFlag::efHasBackground) &&
+         s->BackgroundPresent() && (s->BackgroundColor() >> 24) == 0xFF &&
+         s->Visibility == TCSSVisibility::cvVisible && s->Opacity() == 1 && Opacity == 1;
 }
 
 void THtDocument::DrawTree(THtCanvas& ASurface) {

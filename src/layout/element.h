@@ -834,6 +834,8 @@ class THtDocument : public TElement {
   void DrawBlendedSelection();
   // Draws the element tree on the surface (state saved and restored around it).
   void DrawTree(THtCanvas& ASurface);
+  // The body's own opaque background clears the view, so the default one need not.
+  bool BodyClearsView() const;
   // The element events being dispatched (freed elements are cleared in it).
   std::vector<THtElementEvent> FDispatchedEvents;
   friend class TElement;
