@@ -5,7 +5,10 @@
 // negative count, text runs have characters, every line's first run is in the
 // chain, every flex item's box is finite and every box's position is a number.
 // Inputs of odd length are laid out as shown in a host control (scroll boxes
-// get their bars).
+// get their bars). Each layout is painted too, and the painting leaves the
+// canvas's state stack as it found it (shadows and blurs of any size stay
+// within the bitmap cap).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +48,17 @@ void CheckFlow(const TFlow& F) {
       found = b == l.FirstBox;
     if (!found) std::abort();
   }
+}
+
+void CheckPaint(THtDocument& Doc, int32_t Width) {
+  std::unique_ptr<THtCanvas> c = TestCanvasClass().CreateCanvas();
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, std::max(Width, 1), 600}, nullptr);
+  c->BeginScene(sc);
+  const int32_t depth = c->StateStackIndex();
+  Doc.RawPaint(*c, sc);
+  if (c->StateStackIndex() != depth) std::abort();
+  c->EndScene();
 }
 
 void CheckTree(const TElement* E) {
@@ -88,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t width : {300, 97, 31, 0, 1000}) {
     doc.CalcSize(width, 600);
     CheckTree(body);
+    CheckPaint(doc, width);
   }
   return 0;
 }

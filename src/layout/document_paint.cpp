@@ -6,10 +6,12 @@
 
 #include "canvas/canvas.h"
 #include "core/base/math.h"
+#include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/binding.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/flow.h"
 #include "layout/image_loader.h"
 #include "layout/layout_util.h"
 
@@ -263,9 +265,10 @@ void THtDocument::PaintScene() {
   if (BeforeBeginScene) BeforeBeginScene(this, sc);
   surface.BeginScene(sc);
   try {
-    if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground))
+    if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
+        !BodyClearsView())
       surface.Clear(DefaultBackgroundColor);
-    // The tree draws itself here once its elements lay out and paint.
+    DrawTree(surface);
     if (BlendedSelection) DrawBlendedSelection();
     surface.BeforeEndScene();
     if (BeforeEndScene) BeforeEndScene(this, surface.Scene);
@@ -307,13 +310,17 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
   if (w <= 0 || h <= 0) return;
   FSelectionRects.clear();
   const float scale = ASurface.ScaleFactor() > 0 ? ASurface.ScaleFactor() : 1.0f;
-  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground)) {
+  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
+      !BodyClearsView()) {
     ASurface.SaveState();
+    struct TRestore {
+      THtCanvas& S;
+      ~TRestore() { S.RestoreState(); }
+    } restore{ASurface};
     ASurface.IntersectClip(TRectF{-FDocOffsetX, -FDocOffsetY,
                                   -FDocOffsetX + float(vp.Width()) / scale,
                                   -FDocOffsetY + float(vp.Height()) / scale});
     ASurface.Clear(DefaultBackgroundColor);
-    ASurface.RestoreState();
   }
   ASurface.SaveState();
   THtMatrixData m;
@@ -322,9 +329,36 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
   const TRect oldClip = ASurface.ClipRect();
   ASurface.SetClipRect(vp);
   ASurface.IntersectClip(TRectF{0, 0, float(vp.Width()), float(vp.Height())});
-  // The tree draws itself here once its elements lay out and paint.
-  ASurface.SetClipRect(oldClip);
-  ASurface.RestoreState();
+  struct TRestoreClip {
+    THtCanvas& S;
+    TRect Clip;
+    ~TRestoreClip() {
+      S.SetClipRect(Clip);
+      S.RestoreState();
+    }
+  } restoreClip{ASurface, oldClip};
+  DrawTree(ASurface);
+}
+
+bool THtDocument::BodyClearsView() const {
+  // An opaque body background clears the whole view itself (on screen).
+  const TBaseElementStyle* s = BodyElement ? BodyElement->BaseStyle() : nullptr;
+  return s && !Paged && BodyElement->Flags.contains(TElementFlag::efHasBackground) &&
+         s->BackgroundPresent() && (s->BackgroundColor() >> 24) == 0xFF &&
+         s->Visibility == TCSSVisibility::cvVisible && s->Opacity() == 1 && Opacity == 1;
+}
+
+void THtDocument::DrawTree(THtCanvas& ASurface) {
+  // The tree draws in document coordinates, shifted by the scroll offset (fixed
+  // boxes take the shift back in their position offset).
+  ASurface.SaveState();
+  struct TRestore {
+    THtCanvas& S;
+    ~TRestore() { S.RestoreState(); }
+  } restore{ASurface};
+  if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
+  THtDrawInfo di;
+  TElement::Draw(SelfFlow.get(), di);
 }
 
 std::unique_ptr<THtBitmap> THtDocument::AsBitmap(const TRect& RSource, const TRect& RDest,

@@ -360,6 +360,75 @@ class TElement : public TStyledHTMLNode {
   // rejects are marked trfSpellIncorrect, the others unmarked.
   void ProcessSpellcheck();
 
+  // Painting of the element's box and content (element_paint.cpp and beside it).
+  // Every surface state change made here is undone on every path, also when a
+  // nested draw throws.
+  // Entry point for one element: position offset, visibility, transform, layer.
+  virtual void Draw(TFlow* Flow, const THtDrawInfo& DI);
+  // Adjusts the draw info of a positioned, floated, dragged or transformed element.
+  virtual void PositionOffset(THtDrawInfo& DI);
+  // x += box left + left delta, y += box top + top delta + VDelta.
+  virtual void ClientToParent(float& X, float& Y) const;
+  // The runs of the own flow: merged text and the owners of the other runs.
+  virtual void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI);
+  virtual void DrawInline(TFlow* Flow, const THtDrawInfo& DI);
+  virtual void DrawBlock(TFlow* Flow, const THtDrawInfo& DI);
+  virtual void DrawTable(TFlow* Flow, const THtDrawInfo& DI) { DrawBlock(Flow, DI); }
+  virtual void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
+  // An element that is not drawn hides the hosted controls of its subtree.
+  virtual void UpdateHostedControls();
+  // Whether the painted area, offset by (CX, CY), meets the visible area.
+  virtual bool IntersectsView(float CX, float CY);
+  bool RectInView(const TRectF& R) const;
+  bool StartsOnCurrentPage() const;
+  // Paged: the element's line rectangles as anchors named by its id.
+  void DrawAnchors(const THtDrawInfo& DI);
+  virtual void FillBackground(const THtDrawInfo& DI);
+  // One background image layer (the previous one first, mid-transition).
+  void DrawBackgroundImage(const TRectF& R, TBaseElementStyle* AStyle, bool ATransition,
+                           float AOpacity, const THtDrawInfo& DI);
+  virtual void DrawBorder(const THtDrawInfo& DI);
+  virtual void DrawOutline(const THtDrawInfo& DI);
+  void DrawBoxShadow(const THtDrawInfo& DI, bool Inset);
+  void DrawListMarker(const THtDrawInfo& DI);
+  void DrawLinkAreas(const THtDrawInfo& DI);
+  TRectF DesignerRect() const;
+  void DrawDesignerSelection(const THtDrawInfo& DI);
+  void DrawSizeHandle(float X, float Y, float Size, uint32_t Color, int32_t Kind);
+  void DrawGridFrame(const THtDrawInfo& DI);
+  // The box of the element on line Line (counted from its start line): the
+  // border box of a block, the share of an inline element's runs on that line.
+  TRectF LineRect(int32_t Line) const;
+
+  // --- geometry and transforms (element_geometry.cpp)
+  // Builds M from the style's transform; false when a scale factor is 0.
+  bool CalcTransformMatrix(float CX, float CY);
+  // Brackets the painting of a transformed element; false: do not paint it.
+  virtual bool ApplyTransform(float CX, float CY);
+  void RestoreTransform();
+  // P through the inverse of M (unchanged for the identity or a singular M).
+  virtual void UntransformPoint(TPointF& P) const;
+  void InverseTransformPoint(TPointF& P) const { UntransformPoint(P); }
+  // New paths (the caller owns them) of R with the element's corner radii:
+  // circular corners for the border, elliptical ones for the padding box.
+  std::unique_ptr<THtPath> BorderPath(const TRectF& R) const;
+  std::unique_ptr<THtPath> PaddingPath(const TRectF& R) const;
+  // The CSS blur filter of the element.
+  void DrawFilterBlur(const THtDrawInfo& DI);
+  // The start of BorderPath and PaddingPath: the path, and R as a rectangle
+  // when it is empty or has square corners (Done).
+  std::unique_ptr<THtPath> StartBoxPath(const TRectF& R, bool ForClip, float& MX, float& MY,
+                                        bool& Done) const;
+  bool IsFixed() const;
+  // The element's own transform (identity flags: none) and the transform
+  // accumulated down to it (null without one).
+  THtMatrixData M;
+  std::unique_ptr<THtCustomMatrix> MJoint;
+  // The page on which the element was first drawn (-1 before).
+  int32_t StartPage = -1;
+  // The surface offset of the coordinate system of OuterRect at the last draw.
+  float SurfaceLeft = 0, SurfaceTop = 0;
+
   // Place in document order: the element's number (the document's NextTagIndex
   // when it was numbered) in ten-thousandths, so that elements inserted later can
   // take values between their neighbours without renumbering.
@@ -484,9 +553,9 @@ class TTextElement : public TElement {
   int32_t FirstRunIndex = 0, LastRunIndex = -1;
   // --- drawing and selection
   // Draws the element's runs in the layer DI.ZIndex (offset by DI.CX, DI.CY).
-  void Draw(TFlow* Flow, const THtDrawInfo& DI);
+  void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
   // Draws one run at the flow's drawing offset (PenX, PenY).
-  void DrawRun(TFlow* Flow, THtLineBlock* LB, const THtDrawInfo& DI);
+  void DrawRun(TFlow* Flow, THtLineBlock* LB, const THtDrawInfo& DI) override;
   // Draws the run LB in R (surface coordinates): search matches, selection,
   // text (with its shadow), spelling mark.
   void DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtDrawInfo& DI);
@@ -794,6 +863,19 @@ class THtDocument : public TElement {
   bool GeneratedContent = true;
   // Some displayed element is position: fixed.
   bool HasFixedAttachment = false;
+  // Painting options: called before each element draws; the dashed page-break
+  // markers on screen; the designer overlays (selection colour, highlighted
+  // current block, grid frames of borderless cells, proportional image resizing).
+  std::function<void(TElement* Element)> BeforeElementDraw;
+  bool ShowPageBreaks = false;
+  uint32_t DesignerSelectionColor = 0;
+  bool HighlightCurrentBlock = false;
+  bool DesignerGrid = false;
+  bool ProportionalImageResize = true;
+  bool HideSelection = false;
+  // The resize handle being dragged (1 to 8, 0 none) and whether Shift was held.
+  int32_t ActiveResizeHandle = 0;
+  bool FreeResize = false;
   // The page being laid out (0-based).
   int32_t Page = 0;
   // The page margins in whole pixels (paged output; running elements sit in
@@ -875,6 +957,10 @@ class THtDocument : public TElement {
   TElement* ChildByTag(StringView Tag) const;
 
   void DrawBlendedSelection();
+  // Draws the element tree on the surface (state saved and restored around it).
+  void DrawTree(THtCanvas& ASurface);
+  // The body's own opaque background clears the view, so the default one need not.
+  bool BodyClearsView() const;
   // The element events being dispatched (freed elements are cleared in it).
   std::vector<THtElementEvent> FDispatchedEvents;
   friend class TElement;

@@ -49,3 +49,21 @@ def results(page, window_size=None, extra_args=None):
 def write_lines(lines):
     """Prints each of LINES on a line of its own."""
     sys.stdout.write(''.join(line + '\n' for line in lines))
+
+
+def screenshot(page, png_path, window_size, extra_args=None):
+    """Renders the HTML text PAGE in headless Chromium in a window of
+    WINDOW_SIZE ("W,H") without scroll bars and writes the view as the PNG file
+    PNG_PATH. Exits when Chromium writes none."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, 'page.html')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(page)
+        args = ['chromium', '--headless', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
+                '--disable-background-networking', '--force-device-scale-factor=1',
+                '--user-data-dir=' + os.path.join(d, 'profile'), '--window-size=' + window_size,
+                '--screenshot=' + png_path]
+        args += extra_args or []
+        subprocess.run(args + ['file://' + path], capture_output=True, text=True, timeout=120)
+    if not os.path.exists(png_path):
+        sys.exit('no screenshot from chromium')

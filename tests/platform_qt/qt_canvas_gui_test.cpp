@@ -459,7 +459,8 @@ TEST(QtLayoutServices, ColoursAndBlurCache) {
 namespace {
 
 TEST(QtRenderPng, RecordedSceneRendersToAPicture) {
-  const std::string png = (std::filesystem::path(httest::TempDir()) / "qtcanvas_scene.png").string();
+  const std::string png =
+      (std::filesystem::path(httest::TempDir()) / "qtcanvas_scene.png").string();
   int status = 0;
   httest::RunCommand(httest::Htcli(std::string("render-png ") + HT_TEST_DATA + "/label_scene.txt " +
                                    png + " 300 200"),
@@ -537,15 +538,16 @@ TEST(QtDrawingObjects, PenStylesAndGradients) {
   EXPECT_NEAR(g->finalStop().x(), 100, 1e-3);
   EXPECT_NEAR(g->finalStop().y(), 50, 1e-3);
 
-  // A radial brush takes its colours in reverse order.
+  // A radial brush takes its colours in reverse order, its offsets from the
+  // outer circle in: the first colour is at the centre.
   BitmapScene s(100, 100);
   THtBrushFMX rad;
   rad.CreateRadialGradient(0, 0, 50, 50, 50, 50, 50, THtMatrixData::Identity());
   rad.SetGradientColors({0, 1}, {0xFFFF0000, 0xFF0000FF});
   s.canvas.FillRectangle(&rad, 0, 0, 100, 100);
   const QImage& img = s.End();
-  EXPECT_GT(img.pixelColor(50, 50).blue(), 240);  // offset 0: blue
-  EXPECT_GT(img.pixelColor(50, 1).red(), 200);    // offset 1: red
+  EXPECT_GT(img.pixelColor(50, 50).red(), 240);  // the centre: the first colour
+  EXPECT_GT(img.pixelColor(50, 1).blue(), 200);  // the outer circle: the last
 }
 
 }  // namespace

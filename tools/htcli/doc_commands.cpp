@@ -55,13 +55,19 @@ HTCLI_NAMED_COMMAND(doc_image, "doc-image", "URL [--base FILE] [--out FILE]",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_paint, "doc-paint", "FILE [--size WxH] [--dpi N]",
+HTCLI_NAMED_COMMAND(doc_paint, "doc-paint", "FILE [WIDTH] [--size WxH] [--dpi N]",
                     "parse FILE into a layout document on the recording canvas, lay it out for "
-                    "a view of WxH device pixels (800x600) at N DPI (96) and paint it; print the "
-                    "client size, the document size and the drawing records") {
+                    "a view of WxH device pixels (800x600; WIDTH alone: WIDTHx600) at N DPI (96) "
+                    "and paint its tree; print the client size, the document size and the "
+                    "drawing records") {
   if (args.empty()) return 2;
   std::string size = "800x600", dpiText = "96";
-  for (size_t i = 1; i < args.size(); ++i)
+  size_t first = 1;
+  if (args.size() > 1 && !args[1].empty() && args[1][0] != '-') {
+    size = args[1] + "x600";
+    first = 2;
+  }
+  for (size_t i = first; i < args.size(); ++i)
     if (!Option(args, i, "--size", size) && !Option(args, i, "--dpi", dpiText)) return 2;
   int w = 0, h = 0, dpi = 0;
   if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 100000 ||

@@ -42,10 +42,13 @@ QBrush THtBrushFMX::Brush(const QRectF& B) const {
   QGradientStops stops;
   const size_t n = std::min(GradientPositions.size(), GradientColors.size());
   for (size_t i = 0; i < n; ++i) {
-    // A radial gradient takes its colours in reverse order, the offsets in order.
-    const uint32_t c =
-        Kind == THtBrushKind::hbRadial ? GradientColors[n - 1 - i] : GradientColors[i];
-    stops.append({std::clamp<double>(GradientPositions[i], 0, 1), QtColor(c)});
+    // A radial gradient takes its colours in reverse order, the offsets in order,
+    // its offsets counted from the outer circle in (Qt counts from the centre).
+    if (Kind == THtBrushKind::hbRadial)
+      stops.append(
+          {1 - std::clamp<double>(GradientPositions[i], 0, 1), QtColor(GradientColors[n - 1 - i])});
+    else
+      stops.append({std::clamp<double>(GradientPositions[i], 0, 1), QtColor(GradientColors[i])});
   }
   if (Kind == THtBrushKind::hbRadial) {
     QRadialGradient g(QPointF(FX, FY), Radius);

@@ -1,0 +1,105 @@
+// Painting a laid-out page: the 1920 x 1080 view of a page of 10,000 elements
+// (cards with borders, rounded corners, backgrounds, gradients, lists and text)
+// drawn by the Qt canvas, at the top of the page and scrolled to its middle,
+// and with a blurred shadow under every card. The goal is one frame, 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <string>
+
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "platform/qt/qt_canvas.h"
+
+namespace {
+
+using namespace ht;
+
+void App() {
+  static int argc = 1;
+  static char name[] = "bench_qt_layout_paint";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+  InstallQtCanvas();
+}
+
+// 1,000 cards of ten elements each; Shadows: each card casts a blurred shadow.
+String Page(bool Shadows) {
+  std::u16string s =
+      u"<html><head><style>"
+      u"body{font:14px Arial;margin:8px;background:#f0f0f0}"
+      u".card{display:inline-block;width:170px;margin:4px;padding:6px;border:1px solid #889;"
+      u"border-radius:6px;background:#fff;vertical-align:top}"
+      u".bar{height:8px;background-image:linear-gradient(to bottom, #4a4, #262)}"
+      u".shadow .card{box-shadow:1px 1px 3px #999}"
+      u".price{border:2px solid;border-color:red green blue orange;padding:2px}"
+      u"</style></head><body" +
+      std::u16string(Shadows ? u" class='shadow'" : u"") + u">";
+  for (int i = 0; i < 1000; ++i) {
+    const std::u16string n = std::u16string(Utf8ToString(std::to_string(i)));
+    s += u"<div class='card'><div class='bar'></div><b>SKU " + n + u"</b> <span class='price'>" +
+         n + u" RUB</span><ul><li>box</li><li>pallet</li></ul><p>Wildberries <i>label</i> <u>" + n +
+         u"</u></p></div>";
+  }
+  s += u"</body></html>";
+  return s;
+}
+
+struct TPaintScene {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+  THtBitmapFMX Bmp{1920, 1080, false};
+  THtCanvasFMX Canvas;
+  explicit TPaintScene(bool Shadows) {
+    Config.Start();
+    Doc = std::make_unique<THtDocument>(&CanvasFMXClass(), false, &Config);
+    Doc->Parse(Page(Shadows));
+    Doc->CalcSize(1920, 1080);
+    Canvas.FontCollection = Doc->FontCollection();
+  }
+  void Paint(float OffsetY) {
+    THtCanvasScene sc;
+    sc.Init(TRect{0, 0, 1920, 1080}, nullptr);
+    sc.Bitmap = &Bmp;
+    Doc->FDocOffsetY = OffsetY;
+    Canvas.BeginScene(sc);
+    Doc->RawPaint(Canvas, sc);
+    Canvas.EndScene();
+  }
+};
+
+TPaintScene& Scene(bool Shadows) {
+  App();
+  static TPaintScene* plain = new TPaintScene(false);
+  static TPaintScene* shadowed = new TPaintScene(true);
+  return Shadows ? *shadowed : *plain;
+}
+
+void BM_PaintViewTop(benchmark::State& state) {
+  TPaintScene& s = Scene(false);
+  for (auto _ : state) s.Paint(0);
+  state.counters["elements"] = 10000;
+  state.counters["document_height"] = s.Doc->DocumentHeight;
+}
+BENCHMARK(BM_PaintViewTop)->Unit(benchmark::kMillisecond);
+
+void BM_PaintViewMiddle(benchmark::State& state) {
+  TPaintScene& s = Scene(false);
+  const float middle = -float(s.Doc->DocumentHeight / 2);
+  for (auto _ : state) s.Paint(middle);
+}
+BENCHMARK(BM_PaintViewMiddle)->Unit(benchmark::kMillisecond);
+
+// The same view with a blurred box shadow under every card (the canvas blurs
+// each shadow bitmap).
+void BM_PaintViewTopShadows(benchmark::State& state) {
+  TPaintScene& s = Scene(true);
+  for (auto _ : state) s.Paint(0);
+}
+BENCHMARK(BM_PaintViewTopShadows)->Unit(benchmark::kMillisecond);
+
+}  // namespace

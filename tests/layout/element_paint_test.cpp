@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "canvas/meta_canvas.h"
+#include "canvas/meta_list.h"
+#include "canvas/test_canvas.h"
+#include "css/css_properties.h"
+#include "css/css_value.h"
+#include "css/css_values.h"
+#include "css/element_style.h"
+#include "css/keyframes.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/paint_recorder.h"
+#include "layout/style_objects.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+bool Has(const std::string& S, const std::string& Part) {
+  return S.find(Part) != std::string::npos;
+}
+
+// Documents laid out with the test descriptor (through the recording canvas)
+// and painted into a paint recorder.
+struct ElementPaintTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+  std::unique_ptr<THtPaintRecorder> Rec;
+  void SetUp() override {
+    UseTestCanvasClass();
+    Config.Start();
+  }
+  THtDocument& Load(const std::u16string& Html, int W = 400, int H = 300) {
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    Doc->Parse(Html);
+    Doc->CalcSize(W, H);
+    return *Doc;
+  }
+  // Paints the loaded document; the recorder's lines.
+  std::vector<std::string> Paint(int W = 400, int H = 300, THtPaintRecorder* Into = nullptr) {
+    if (!Into) {
+      Rec = std::make_unique<THtPaintRecorder>();
+      Into = Rec.get();
+    }
+    THtCanvasScene sc;
+    sc.Init(TRect{0, 0, W, H}, nullptr);
+    Into->BeginScene(sc);
+    Doc->RawPaint(*Into, sc);
+    Into->EndScene();
+    return Into->Lines();
+  }
+  std::vector<std::string> PaintHtml(const std::u16string& Html, int W = 400, int H = 300) {
+    Load(Html, W, H);
+    return Paint(W, H);
+  }
+  TElement* ById(StringView Id) {
+    for (THtNode* n = Doc.get(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == Id) return e;
+    return nullptr;
+  }
+  static int Find(const std::vector<std::string>& L, const std::string& Part, int From = 0) {
+    for (int i = From; i < int(L.size()); ++i)
+      if (Has(L[size_t(i)], Part)) return i;
+    return -1;
+  }
+  static int CountOf(const std::vector<std::string>& L, const std::string& Part) {
+    return int(
+        std::count_if(L.begin(), L.end(), [&](const std::string& s) { return Has(s, Part); }));
+  }
+  static std::string Joined(const std::vector<std::string>& L) {
+    std::string s;
+    for (const std::string& l : L) s += l + "\n";
+    return s;
+  }
+};
+
+const char16_t* kBody = u"<style>body{margin:0}</style>";
+const char16_t* kFont = u"<style>body{font:16px Arial}</style>";
+
+// ---------------------------------------------------------------------------
+// Order, layers, clipping, opacity
+
+TEST_F(ElementPaintTest, BoxPartsPaintInOrder) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:100px;height:50px;box-shadow:4px 4px 0 #00ff00;"
+                     u"background:#ff0000;border:2px solid #0000ff;outline-style:solid;"
+                     u"outline-width:1px;outline-color:#123456'><div "
+                     u"style='height:10px;background:#00ffff'></div></div>"
+                     u"<div style='width:100px;height:50px;background:#ff0000;"
+                     u"box-shadow:inset 1px 1px 3px #00ff00'></div>");
+  const std::string all = Joined(l);
+  const int shadow = Find(l, "Shadow");
+  const int bg = Find(l, "#ffff0000");
+  const int border = Find(l, "#ff0000ff");
+  const int outline = Find(l, "#ff123456");
+  const int content = Find(l, "#ff00ffff");
+  ASSERT_GE(shadow, 0) << all;
+  EXPECT_LT(shadow, bg) << all;
+  EXPECT_LT(bg, border) << all;
+  EXPECT_LT(border, outline) << all;
+  EXPECT_LT(outline, content) << all;
+  // The inset shadow of the second box comes after its background.
+  const int bg2 = Find(l, "#ffff0000", bg + 1);
+  const int inset = Find(l, "Shadow", shadow + 1);
+  ASSERT_GE(bg2, 0) << all;
+  EXPECT_GT(inset, bg2) << all;
+}
+
+TEST_F(ElementPaintTest, DesignerOverlayComesAfterTheContent) {
+  Load(std::u16string(kBody) +
+       u"<div id='d' style='width:100px;height:50px'><div "
+       u"style='height:10px;background:#00ffff'></div></div>");
+  Doc->DesignerSelectionColor = 0xFF0000FFu;
+  Doc->HighlightCurrentBlock = true;
+  ById(u"d")->Flags.include(TElementFlag::efDesignerSelected);
+  auto l = Paint();
+  const int content = Find(l, "#ff00ffff");
+  const int frame = Find(l, "#800000ff");
+  ASSERT_GE(content, 0) << Joined(l);
+  EXPECT_GT(frame, content) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, ZeroOpacityRecordsNothingButCountsAsDrawn) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div id='o' style='opacity:0;height:20px;"
+                     u"background:#ff0000'><div id='c' "
+                     u"style='height:10px;background:#00ff00'></div>"
+                     u"</div>");
+  EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
+  EXPECT_EQ(Find(l, "#ff00ff00"), -1) << Joined(l);
+  EXPECT_TRUE(ById(u"o")->Flags.contains(TElementFlag::efCompletelyDrawn));
+  EXPECT_TRUE(ById(u"c")->Flags.contains(TElementFlag::efCompletelyDrawn));
+}
+
+TEST_F(ElementPaintTest, HiddenVisibilityHidesTheSubtree) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='visibility:hidden;height:20px;background:#ff0000'><div "
+                     u"style='height:10px;background:#00ff00'></div></div>"
+                     u"<div style='height:10px;background:#0000ff'></div>");
+  EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
+  EXPECT_EQ(Find(l, "#ff00ff00"), -1) << Joined(l);
+  EXPECT_GE(Find(l, "#ff0000ff"), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, HiddenOverflowAtZeroHeightPaintsOnlyWhenPaged) {
+  const std::u16string html = std::u16string(kBody) +
+                              u"<div style='overflow:hidden;height:0;background:#ff0000'><div "
+                              u"style='height:20px;background:#00ff00'></div></div>";
+  auto screen = PaintHtml(html);
+  EXPECT_EQ(Find(screen, "#ff00ff00"), -1) << Joined(screen);
+  Load(html);
+  Doc->Paged = true;
+  auto paged = Paint();
+  EXPECT_GE(Find(paged, "#ff00ff00"), 0) << Joined(paged);
+}
+
+TEST_F(ElementPaintTest, StackingContextPaintsItsLayersInAscendingOrder) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='position:relative;z-index:0'>"
+                     u"<div style='position:relative;z-index:5;height:10px;background:#000005'>"
+                     u"</div><div style='height:10px;background:#000000'></div>"
+                     u"<div style='position:relative;z-index:-1;height:10px;"
+                     u"background:#0000ff'></div></div>");
+  const int m1 = Find(l, "#ff0000ff"), z0 = Find(l, "#ff000000"), z5 = Find(l, "#ff000005");
+  ASSERT_GE(m1, 0) << Joined(l);
+  EXPECT_LT(m1, z0) << Joined(l);
+  EXPECT_LT(z0, z5) << Joined(l);
+  EXPECT_EQ(CountOf(l, "#ff000005"), 1);
+}
+
+// A recorder that fails on its Nth fill.
+struct TThrowingRecorder : THtPaintRecorder {
+  int Left = 0;
+  void FillPath(THtBrush* Brush, THtPath* Path) override {
+    if (--Left == 0) throw std::runtime_error("canvas failure");
+    THtPaintRecorder::FillPath(Brush, Path);
+  }
+  void FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) override {
+    if (--Left == 0) throw std::runtime_error("canvas failure");
+    THtPaintRecorder::FillRectangle(Brush, X, Y, w, h);
+  }
+  using THtPaintRecorder::FillRectangle;
+};
+
+TEST_F(ElementPaintTest, ACanvasThrowingMidDrawLeavesItsStateIntact) {
+  Load(std::u16string(kBody) +
+       u"<div style='overflow:hidden;height:40px;transform:rotate(10deg);border-radius:4px'>"
+       u"<div style='height:20px;background:#00ff00;border:5px solid #ff0000;"
+       u"border-left-color:#0000ff'></div></div>");
+  for (int n = 1; n <= 4; ++n) {
+    TThrowingRecorder rec;
+    rec.Left = n;
+    THtCanvasScene sc;
+    sc.Init(TRect{0, 0, 400, 300}, nullptr);
+    rec.BeginScene(sc);
+    const int32_t depth = rec.StateStackIndex();
+    EXPECT_THROW(Doc->RawPaint(rec, sc), std::runtime_error) << n;
+    EXPECT_EQ(rec.StateStackIndex(), depth) << n;
+    const auto lines = rec.Lines();
+    // Saved states and smoothing changes are all undone.
+    EXPECT_EQ(CountOf(lines, "SaveState"), CountOf(lines, "RestoreState")) << Joined(lines);
+    std::string lastSmoothing = "Smoothing on";
+    for (const std::string& x : lines)
+      if (Has(x, "Smoothing")) lastSmoothing = x;
+    EXPECT_EQ(lastSmoothing, "Smoothing on") << Joined(lines);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Borders
+
+TEST_F(ElementPaintTest, OnePixelSquareBorderIsFourLinesWithoutSmoothing) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:100px;height:40px;border:1px solid;border-color:"
+                     u"#000001 #000002 #000003 #000004'></div>");
+  EXPECT_EQ(CountOf(l, "Line "), 4) << Joined(l);
+  // Top through the middle of the top side, left through the middle of the left.
+  EXPECT_GE(Find(l, "Line 0.5,0.5 101.5,0.5 pen #ff000001 1"), 0) << Joined(l);
+  EXPECT_GE(Find(l, "Line 0.5,0.5 0.5,41.5 pen #ff000004 1"), 0) << Joined(l);
+  const int first = Find(l, "Line ");
+  EXPECT_EQ(l[size_t(first - 1)], "Smoothing off") << Joined(l);
+}
+
+TEST_F(ElementPaintTest, OneStyleSquareBorderIsOneRectangle) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:100px;height:40px;border:1px solid #000001'></div>");
+  EXPECT_GE(Find(l, "Rect 0,0 102x42 stroke #ff000001 1"), 0) << Joined(l);
+  EXPECT_EQ(CountOf(l, "Line "), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, FivePixelSidesOfFourColoursAreFourTrapezoids) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:100px;height:40px;border:5px solid;border-color:"
+                     u"#000001 #000002 #000003 #000004'></div>");
+  for (const char* c : {"#ff000001", "#ff000002", "#ff000003", "#ff000004"})
+    EXPECT_EQ(CountOf(l, std::string(c)), 1) << c << Joined(l);
+  EXPECT_EQ(CountOf(l, "Line "), 0);
+  // The top trapezoid: its inner edge runs from the left to the right width in.
+  const int top = Find(l, "#ff000001");
+  EXPECT_TRUE(Has(l[size_t(top)], "M0 -.5h110 l-5 5.5 h-100")) << l[size_t(top)];
+}
+
+TEST_F(ElementPaintTest, RoundedOneStyleBorderIsARoundRectOrAnEllipse) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:96px;height:36px;border:2px "
+                     u"solid #000001;border-radius:8px'></div>");
+  EXPECT_GE(Find(l, "RoundRect 0,0 100x40 r8,8 stroke #ff000001 2"), 0) << Joined(l);
+  l = PaintHtml(std::u16string(kBody) +
+                u"<div style='width:12px;height:12px;border:2px solid "
+                u"#000001;border-radius:8px'></div>");
+  EXPECT_GE(Find(l, "DrawEllipse 0,0 16x16"), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, InlineBorderOverThreeLinesHasItsSidesOnTheEndLines) {
+  Load(std::u16string(kBody) +
+       u"<div style='width:80px;font:16px Arial'>a <span id='s' style='border:1px solid;"
+       u"border-color:#000001 #000002 #000003 #000004'>bbbbbb cccccc dddddd</span></div>");
+  TElement* s = ById(u"s");
+  ASSERT_EQ(s->EndLine() - s->StartLine(), 2);
+  auto l = Paint();
+  EXPECT_EQ(CountOf(l, "#ff000004"), 1) << Joined(l);
+  EXPECT_EQ(CountOf(l, "#ff000002"), 1) << Joined(l);
+  EXPECT_EQ(CountOf(l, "#ff000001"), 3) << Joined(l);
+  EXPECT_EQ(CountOf(l, "#ff000003"), 3) << Joined(l);
+  // The left side stands on the first line, the right one on the last.
+  EXPECT_LT(Find(l, "#ff000004"), Find(l, "#ff000002"));
+}
+
+TEST_F(ElementPaintTest, ColumnRulesStandInTheMiddleOfTheGaps) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:320px;height:20px;column-count:3;column-gap:10px;"
+                     u"column-rule:1px solid #000009'></div>");
+  EXPECT_GE(Find(l, "Line 104.5,0 104.5,20 pen #ff000009"), 0) << Joined(l);
+  EXPECT_GE(Find(l, "Line 214.5,0 214.5,20 pen #ff000009"), 0) << Joined(l);
+}
+
+// ---------------------------------------------------------------------------
+// Backgrounds
+
+TEST_F(ElementPaintTest, OpaqueBodyClearsTranslucentBodyFillsTheViewPort) {
+  auto l = PaintHtml(u"<style>body{background:#fff}</style><p>x</p>");
+  EXPECT_GE(Find(l, "Clear #ffffffff"), 0) << Joined(l);
+  l = PaintHtml(u"<style>body{background:#ffffff80}</style><p>x</p>");
+  EXPECT_EQ(Find(l, "Clear #80ffffff"), -1) << Joined(l);
+  EXPECT_GE(Find(l, "Rect 0,0 400x300 fill #80ffffff"), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, GradientToBottomEndsBlueAtTheBottomEdge) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:100px;height:30px;background-image:"
+                     u"linear-gradient(to bottom, red, blue 100%)'></div>");
+  const int g = Find(l, "gradient");
+  ASSERT_GE(g, 0) << Joined(l);
+  EXPECT_TRUE(Has(l[size_t(g)], "#ff0000ff@1")) << l[size_t(g)];
+  EXPECT_TRUE(Has(l[size_t(g)], "#ffff0000@0")) << l[size_t(g)];
+}
+
+TEST_F(ElementPaintTest, RadialGradientReachesTheFarthestCorner) {
+  Load(std::u16string(kBody) +
+       u"<div style='width:100px;height:100px;background-image:"
+       u"radial-gradient(circle at 25% 25%, red, blue)'></div>");
+  Paint();
+  const THtMetaList* list = Rec->Meta();
+  const THtBrush* radial = nullptr;
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (auto* p = dynamic_cast<THtMetaPathRec*>(list->GetRec(i)))
+      if (p->Brush && p->Brush->Kind == THtBrushKind::hbRadial) radial = p->Brush.get();
+  ASSERT_NE(radial, nullptr) << list->Dump();
+  EXPECT_NEAR(radial->Radius, std::sqrt(75.0f * 75 + 75.0f * 75), 0.01);
+  EXPECT_FLOAT_EQ(radial->CX, 25);
+  EXPECT_FLOAT_EQ(radial->CY, 25);
+}
+
+TEST_F(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
+  const std::u16string png =
+      u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+      u"M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  Load(std::u16string(kBody) +
+       u"<div id='b' style='width:40px;height:20px;background:#00ff00 "
+       u"url(" +
+       png + u")'></div>");
+  auto l = Paint();
+  ASSERT_EQ(CountOf(l, "FillImage"), 1) << Joined(l);
+  // Mid-transition: the previous image fades out under the new one fading in.
+  TBaseElementStyle* s = ById(u"b")->BaseStyle();
+  TElementBackground& bg = s->Background();
+  bg.Image2 = bg.Image;
+  auto tr = std::make_unique<TCSSTransition>();
+  tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
+  tr->Running = true;
+  tr->Value = 0.25f;
+  s->Transitions = std::make_unique<TCSSTransitionList>();
+  (*s->Transitions)[u"background-image"] = std::move(tr);
+  l = Paint();
+  const int old = Find(l, "FillImage"), now = Find(l, "FillImage", old + 1);
+  ASSERT_GE(now, 0) << Joined(l);
+  EXPECT_TRUE(Has(l[size_t(old)], "opacity 0.75")) << l[size_t(old)];
+  EXPECT_TRUE(Has(l[size_t(now)], "opacity 0.25")) << l[size_t(now)];
+  // The colour goes under both images, once.
+  EXPECT_EQ(CountOf(l, "fill #ff00ff00"), 2) << Joined(l);
+  EXPECT_LT(Find(l, "fill #ff00ff00", Find(l, "fill #ff00ff00") + 1), old) << Joined(l);
+  s->Transitions.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Decorations
+
+TEST_F(ElementPaintTest, DashedOutlineStandsOutsideTheBorderBox) {
+  auto l = PaintHtml(
+      std::u16string(kBody) +
+      u"<div style='margin:10px;width:50px;height:20px;outline-style:dashed;outline-color:red;"
+      u"outline-width:2px;outline-offset:3px'></div>");
+  EXPECT_GE(Find(l, "Rect 7,7 56x26 stroke pen #ffff0000 2 style1"), 0) << Joined(l);
+  l = PaintHtml(
+      std::u16string(kBody) +
+      u"<div style='margin:10px;width:50px;height:20px;outline-style:dashed;outline-color:red;"
+      u"outline-width:2px;border-radius:6px'></div>");
+  EXPECT_GE(Find(l, "RoundRect 10,10 50x20 r6,6 stroke pen #ffff0000 2 style1"), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, OrderedListStartsAtItsStartAttribute) {
+  auto l =
+      PaintHtml(std::u16string(kFont) +
+                u"<ol start='4' style='list-style-type:lower-roman'><li>a</li><li>b</li></ol>");
+  EXPECT_GE(Find(l, "Text \"iv.\""), 0) << Joined(l);
+  EXPECT_GE(Find(l, "Text \"v.\""), 0) << Joined(l);
+  l = PaintHtml(std::u16string(kFont) + u"<ol start='x'><li>a</li></ol>");
+  EXPECT_GE(Find(l, "Text \"1.\""), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, ListMarkerNumberSaturatesInsteadOfOverflowing) {
+  auto l = PaintHtml(std::u16string(kFont) + u"<ol start='2147483647'><li>a</li><li>b</li></ol>");
+  EXPECT_EQ(CountOf(l, "Text \"2147483647.\""), 2) << Joined(l);
+  EXPECT_EQ(Find(l, "-2147483648"), -1) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, NoShadowUnderTwoPixels) {
+  auto l = PaintHtml(std::u16string(kBody) +
+                     u"<div style='width:1px;height:1px;box-shadow:2px 2px 2px red'></div>"
+                     u"<div style='width:2px;height:2px;box-shadow:2px 2px 2px red'></div>");
+  EXPECT_EQ(CountOf(l, "Shadow"), 1) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, PagedLinkOverTwoLinesIsOneLinkWithTwoAreas) {
+  Load(std::u16string(kBody) +
+       u"<div style='width:60px;font:16px Arial'><a href='u'>aaaa bbbb "
+       u"cccc</a></div>");
+  Doc->Paged = true;
+  auto l = Paint();
+  EXPECT_EQ(CountOf(l, "BeginLink \"u\""), 1) << Joined(l);
+  EXPECT_GE(CountOf(l, "Link "), 2) << Joined(l);
+  EXPECT_EQ(CountOf(l, "EndLink"), 1) << Joined(l);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+TEST_F(ElementPaintTest, RotationAboutTheCentreOfTheBox) {
+  Load(std::u16string(kBody) +
+       u"<div id='r' style='width:100px;height:50px;transform:rotate(90deg)'></div>");
+  TElement* e = ById(u"r");
+  ASSERT_TRUE(e->CalcTransformMatrix(0, 0));
+  THtMatrixData want;
+  want.Translate(-50, -25);
+  want.Rotate(90);
+  want.Translate(50, 25);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << i;
+  auto l = Paint();
+  EXPECT_GE(Find(l, "Matrix"), 0) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, OriginAtTheLeftEdgeShiftsOnlyVertically) {
+  Load(std::u16string(kBody) +
+       u"<div id='r' style='width:100px;height:50px;"
+       u"transform:rotate(90deg);transform-origin:0 50%'></div>");
+  TElement* e = ById(u"r");
+  ASSERT_TRUE(e->CalcTransformMatrix(0, 0));
+  THtMatrixData want;
+  want.Translate(0, -25);
+  want.Rotate(90);
+  want.Translate(0, 25);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << i;
+}
+
+TEST_F(ElementPaintTest, PageBreakMarkerShowsOnScreenOnly) {
+  const std::u16string html = std::u16string(kBody) +
+                              u"<div style='height:30px'></div><div "
+                              u"style='page-break-before:always;height:10px'></div>";
+  Load(html);
+  Doc->ShowPageBreaks = true;
+  auto l = Paint();
+  EXPECT_GE(Find(l, "Line 0.5,29 10000,30 pen #ff909090 1 style1"), 0) << Joined(l);
+  Load(html);
+  Doc->ShowPageBreaks = true;
+  Doc->Paged = true;
+  l = Paint();
+  EXPECT_EQ(Find(l, "#ff909090"), -1) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, ResizableBoxShowsEightHandlesAndItsFrame) {
+  Load(std::u16string(kBody) +
+       u"<div id='d' style='margin:10px;width:100px;height:50px;"
+       u"resize:both;overflow:hidden'></div>");
+  Doc->DesignerSelectionColor = 0xFF0000FFu;
+  ById(u"d")->Flags.include(TElementFlag::efDesignerSelected);
+  auto l = Paint();
+  const uint32_t hc = Config.Binding().HighlightColor();
+  char frame[64], handle[64];
+  snprintf(frame, sizeof frame, "Rect 0,0 120x70 stroke #%08x 1", hc);  // the margin box
+  snprintf(handle, sizeof handle, "fill #%08x", hc & 0x50FFFFFFu);
+  EXPECT_GE(Find(l, frame), 0) << Joined(l);
+  EXPECT_EQ(CountOf(l, handle), 8) << Joined(l);
+}
+
+TEST_F(ElementPaintTest, ZeroScaleIsNotPaintedAndSkewLeavesNoState) {
+  Load(std::u16string(kBody) +
+       u"<div id='z' style='width:100px;height:50px;transform:scale(0);"
+       u"background:#ff0000'></div><div id='k' style='width:100px;height:50px;"
+       u"transform:skew(10deg)'></div>");
+  EXPECT_FALSE(ById(u"z")->CalcTransformMatrix(0, 0));
+  EXPECT_TRUE(ById(u"k")->CalcTransformMatrix(0, 0));
+  EXPECT_EQ(ById(u"k")->M.Flags, THtMatrixFlag::mfIdentity);
+  auto l = Paint();
+  EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
+}
+
+int ArcCount(const THtPath& P) {
+  int n = 0;
+  const THtCustomPath* c = P.CustomPath();
+  for (int32_t i = 0; c && i < c->Count(); ++i)
+    if (c->GetRec(i)->Kind == THtPathRecKind::prArc) ++n;
+  return n;
+}
+
+TEST_F(ElementPaintTest, BorderPathHasOneArcPerRoundedCorner) {
+  Load(std::u16string(kBody) +
+       u"<div id='c' style='width:100px;height:50px;border-top-left-radius:10px'></div>");
+  TElement* e = ById(u"c");
+  auto p = e->BorderPath(TRectF{0, 0, 100, 50});
+  EXPECT_EQ(ArcCount(*p), 1) << StringToUtf8(p->AsString());
+  auto empty = e->BorderPath(TRectF{0, 0, 0, 50});
+  EXPECT_EQ(empty->CustomPath()->Count(), 0);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(PaintCli, DocPaintPrintsWhatTheTreePaints) {
+  const std::string page = httest::TempFile(
+      "doc_paint_page.html",
+      "<body style=\"margin:0\"><div style=\"width:100px;height:20px;background:red\"></div>");
+  int status = 0;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("doc-paint '" + page + "' 200"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Has(out, "client: 200x600\n")) << out;
+  EXPECT_TRUE(Has(out, "\nRect 0,0 100x20 fill #ffff0000\n")) << out;
+  httest::RunCommand(httest::Htcli("doc-paint '" + page + "' -3") + " 2>/dev/null", &status);
+  EXPECT_NE(status, 0);
+}
+
+}  // namespace
+}  // namespace ht
