@@ -872,7 +872,6 @@ class THtDocument : public TElement {
   bool HighlightCurrentBlock = false;
   bool DesignerGrid = false;
   bool ProportionalImageResize = true;
-  bool HideSelection = false;
   // The resize handle being dragged (1 to 8, 0 none) and whether Shift was held.
   int32_t ActiveResizeHandle = 0;
   bool FreeResize = false;
