@@ -327,11 +327,14 @@ float TElement::MaxContentWidth() const {
 
 bool TElement::CalcLayout() {
   if (InFlowBlockBox(this)) ResolveBlockSize(this);
-  const float oldW = CalcWidth(), oldH = CalcHeight();
+  bool result = true;
   if (SelfFlow) {
     if (FFloatMap) FFloatMap->Clear();
+    // A page goes on where the last one ended.
+    THtLineBlock* const resume = SelfFlow->FirstNonPrintedBlock;
     SelfFlow->BeforeCalcLayout();
-    SelfFlow->CalcLines();
+    if (const THtDocument* d = Document(); d && d->Paged) SelfFlow->FirstNonPrintedBlock = resume;
+    result = SelfFlow->CalcLines();
     ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
     float bottom = SelfFlow->ContentBottom;
     if (AvoidsFloats(this) && FFloatMap)
@@ -360,7 +363,7 @@ bool TElement::CalcLayout() {
       run->Ascent = run->LogicalHeight;
     }
   }
-  return std::fabs(CalcWidth() - oldW) > 0.01f || std::fabs(CalcHeight() - oldH) > 0.01f;
+  return result;
 }
 
 void TElement::PositionElement(THtLineBlock* LB) {

@@ -13,6 +13,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 
 namespace {
@@ -207,6 +208,31 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
     out += name + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_pages, "doc-pages", "FILE WIDTH HEIGHT",
+                    "lay FILE out (test canvas) in pages WIDTH x HEIGHT pixels without page "
+                    "margins; per page, the id of the first element with an id whose content "
+                    "the page holds (\"-\" for none)") {
+  if (args.size() != 3) return 2;
+  double size[2];
+  for (int i = 0; i < 2; ++i) {
+    char* end = nullptr;
+    size[i] = strtod(args[size_t(i) + 1].c_str(), &end);
+    if (!end || *end || !(size[i] >= 1) || size[i] > 1e6) {
+      std::cerr << "doc-pages: WIDTH and HEIGHT must be positive numbers of pixels\n";
+      return 2;
+    }
+  }
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
+  const std::vector<std::vector<String>> pages =
+      LayoutPages(*doc, int32_t(size[0]), int32_t(size[1]));
+  std::string out;
+  for (const std::vector<String>& ids : pages)
+    out += (ids.empty() ? std::string("-") : htcli::EscapeLine(ids.front(), true)) + "\n";
   htcli::WriteStdout(out);
   return 0;
 }
