@@ -6,61 +6,12 @@
 // id must have the same border box within 1 px.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "chromium_corpus.h"
-#include "test_util.h"
 
 namespace {
 
-struct Box {
-  std::string Id;
-  double Left = 0, Top = 0, Width = 0, Height = 0;
-};
-
-std::vector<Box> Parse(const std::string& Text) {
-  std::vector<Box> r;
-  std::istringstream in(Text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    std::istringstream l(line);
-    Box b;
-    l >> b.Id >> b.Left >> b.Top >> b.Width >> b.Height;
-    r.push_back(b);
-  }
-  return r;
-}
-
 TEST(BlockLayoutOracle, BoxesAgreeWithChromium) {
-  const httest::ChromiumCorpus corpus =
-      httest::RunChromiumCorpus("chromium_boxes.py", "block_corpus.txt");
-  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
-  const std::string& dir = corpus.Dir;
-  const auto& cases = corpus.Cases;
-  int status = 0;
-  ASSERT_GE(cases.size(), 8u);
-  for (const auto& [head, text] : cases) {
-    const std::string name = head.substr(0, head.find(' '));
-    const std::string width = head.substr(head.find(' ') + 1);
-    const std::string ours = httest::RunCommand(
-        httest::Htcli("doc-boxes '" + dir + "/" + name + ".html' " + width), &status);
-    ASSERT_EQ(status, 0) << name;
-    const std::vector<Box> a = Parse(ours), b = Parse(text);
-    ASSERT_EQ(a.size(), b.size()) << name << "\n" << ours << "---\n" << text;
-    for (size_t i = 0; i < a.size(); ++i) {
-      const std::string what = name + " " + a[i].Id + "\n" + ours + "---\n" + text;
-      EXPECT_EQ(a[i].Id, b[i].Id) << what;
-      EXPECT_LE(std::fabs(a[i].Left - b[i].Left), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Top - b[i].Top), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Width - b[i].Width), 1.0) << what;
-      EXPECT_LE(std::fabs(a[i].Height - b[i].Height), 1.0) << what;
-    }
-  }
-  std::filesystem::remove_all(dir);
+  httest::ExpectBoxesAgreeWithChromium("block_corpus.txt", 8);
 }
 
 }  // namespace

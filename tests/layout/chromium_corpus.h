@@ -3,6 +3,10 @@
 // answer for it as a section headed "=== NAME WIDTH".
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -37,6 +41,50 @@ inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::st
       r.Cases.back().second += line + "\n";
   }
   return r;
+}
+
+// The border boxes of `htcli doc-boxes` for each case of a corpus that
+// chromium_boxes.py laid out: every element with an id within 1 px of
+// Chromium's box. The corpus must have at least MinCases cases.
+inline void ExpectBoxesAgreeWithChromium(const std::string& Corpus, size_t MinCases) {
+  struct Box {
+    std::string Id;
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+  };
+  const auto parse = [](const std::string& Text) {
+    std::vector<Box> r;
+    std::istringstream in(Text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty()) continue;
+      std::istringstream l(line);
+      Box b;
+      l >> b.Id >> b.Left >> b.Top >> b.Width >> b.Height;
+      r.push_back(b);
+    }
+    return r;
+  };
+  const ChromiumCorpus corpus = RunChromiumCorpus("chromium_boxes.py", Corpus);
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  ASSERT_GE(corpus.Cases.size(), MinCases);
+  int status = 0;
+  for (const auto& [head, text] : corpus.Cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    const std::string ours =
+        RunCommand(Htcli("doc-boxes '" + corpus.Dir + "/" + name + ".html' " + width), &status);
+    ASSERT_EQ(status, 0) << name;
+    const std::vector<Box> a = parse(ours), b = parse(text);
+    ASSERT_EQ(a.size(), b.size()) << name << "\n" << ours << "---\n" << text;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const std::string what = name + " " + a[i].Id + "\n" + ours + "---\n" + text;
+      EXPECT_EQ(a[i].Id, b[i].Id) << what;
+      EXPECT_LE(std::fabs(a[i].Left - b[i].Left), 1.0) << what;
+      EXPECT_LE(std::fabs(a[i].Top - b[i].Top), 1.0) << what;
+      EXPECT_LE(std::fabs(a[i].Width - b[i].Width), 1.0) << what;
+      EXPECT_LE(std::fabs(a[i].Height - b[i].Height), 1.0) << what;
+    }
+  }
+  std::filesystem::remove_all(corpus.Dir);
 }
 
 }  // namespace httest
