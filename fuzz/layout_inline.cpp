@@ -12,45 +12,9 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
-
-namespace {
+#include "layout_checks.h"
 
 using namespace ht;
-
-void CheckFlow(const TFlow& F) {
-  size_t n = 0;
-  const THtLineBlock* last = nullptr;
-  for (const THtLineBlock* b = F.FirstBlock; b; b = b->NextBlock()) {
-    if (++n > 1000000) std::abort();  // a cycle
-    if (b->NextBlock() && b->NextBlock()->PreviousBlock() != b) std::abort();
-    if (b->PreviousBlock() && b->PreviousBlock()->NextBlock() != b) std::abort();
-    if (b->Count < 0) std::abort();
-    if (b->IsText() && !b->IsHidden() && b->Count <= 0) std::abort();
-    if (!std::isfinite(b->Left) || !std::isfinite(b->Top)) std::abort();
-    last = b;
-  }
-  if (F.FirstBlock && last != F.LastBlock && F.LastBlock && !F.LastBlock->IsHidden()) {
-    // The chain may go on past LastBlock only over hidden runs.
-    for (const THtLineBlock* b = F.LastBlock->NextBlock(); b; b = b->NextBlock())
-      if (!b->IsHidden()) std::abort();
-  }
-  for (const THtLineInfo& l : F.Lines) {
-    if (!l.FirstBox) continue;
-    bool found = false;
-    for (const THtLineBlock* b = F.FirstBlock; b && !found; b = b->NextBlock())
-      found = b == l.FirstBox;
-    if (!found) std::abort();
-  }
-}
-
-void CheckTree(const TElement* E) {
-  if (E->SelfFlow) CheckFlow(*E->SelfFlow);
-  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i)
-    if (E->LineBlocks.GetBlock(i)->Count < 0) std::abort();
-  for (int32_t i = 0; i < E->Count(); ++i) CheckTree(E->Element(i));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static THtEngineConfig* config = [] {
@@ -59,19 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return c;
   }();
   if (size > 8000) return 0;
-  String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
-  String style = u"margin:0;font-size:20px";
-  if (text.rfind(u"style:", 0) == 0) {
-    const size_t nl = text.find(u'\n');
-    String s = text.substr(6, nl == String::npos ? String::npos : nl - 6);
-    for (Char& c : s)
-      if (c == u'"' || c == u'<' || c == u'>') c = u' ';
-    style += u";" + s;
-    text = nl == String::npos ? String() : text.substr(nl + 1);
-  }
   if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
   THtDocument doc(&TestCanvasClass(), false, config);
-  doc.Parse(u"<html><body style=\"" + style + u"\">" + text + u"</body></html>");
+  doc.Parse(FuzzedPage(data, size));
   doc.CalcStyle();
   TElement* body = doc.Body();
   if (!body) return 0;
