@@ -156,13 +156,28 @@ void TFlow::BeginPagePass(THtLineBlock* Start) {
 
 bool TFlow::PageBreakBefore(THtLineBlock* R) {
   TElement* e = R->E;
-  if (R->IsText() || !e || FPage.Unbreakable || e->Flags.contains(EF::efPBBeforeProcessed))
-    return false;
+  if (R->IsText() || !e || FPage.Unbreakable) return false;
   const TBaseElementStyle* s = e->BaseStyle();
-  if (!s || s->PageBreakBefore() != TCSSPageBreak::pbAlways) return false;
+  if (!s) return false;
+  THtDocument* d = Owner->Document();
+  // An atomic box or a float that avoids breaks inside, lower than half a page,
+  // goes to the next page whole when it would cross this one's bottom (an
+  // atomic box's height as last laid out).
+  if ((IsAtomicDisplay(s->Display()) || s->Float() != TFloat::fNone) && !R->IsInlineMarker() &&
+      s->PageBreakInside() == TCSSPageBreak::pbAvoid && d->PageHasContent &&
+      !Owner->InFixedContext()) {
+    // A float is laid out here to be measured (it is never broken).
+    if (s->Float() != TFloat::fNone) e->CalcLayout();
+    const float h = std::max(e->CalcHeight(), R->LogicalHeight);
+    if (h < float(d->PageHeightPixels) / 2 && PenY + h > FPage.Room) {
+      MakeIncomplete(Owner, false);
+      return true;
+    }
+  }
+  if (e->Flags.contains(EF::efPBBeforeProcessed) || s->PageBreakBefore() != TCSSPageBreak::pbAlways)
+    return false;
   // Counted once; a page that holds nothing yet is not ended, so no page is empty.
   e->Flags.include(EF::efPBBeforeProcessed);
-  THtDocument* d = Owner->Document();
   ++d->ForcedBreakCount;
   TakeOrientation(e, d);
   if (!d->PageHasContent) return false;

@@ -149,6 +149,10 @@ TEST_F(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
   for (int i = 1; i <= 10; ++i) tall += u"w" + String(1, char16_t(u'0' + i % 10)) + u"<br>";
   tall += u"</div>";
   EXPECT_EQ(Pages(u"<div id=a style=\"height:20px\"></div>" + tall, 300, 200), "a b|b");
+  // So does a float (floats are never broken, and would cross the bottom).
+  const String box =
+      u"<div id=b style=\"float:left;page-break-inside:avoid\">" + String(kFourLines) + u"</div>";
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:130px\"></div>" + box, 300, 200), "a|b");
   // Alone on its page, an avoiding box taller than a page breaks too, and no
   // line passes the page's bottom.
   EXPECT_EQ(Pages(tall, 300, 100), "b|b");
