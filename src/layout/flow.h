@@ -159,7 +159,6 @@ class TFlow {
     bool Unbreakable = false;  // the owner's lines never break at a page end
     bool Avoid = false;        // page-break-inside: avoid
     bool HadContent = false;   // the page held content when the pass began
-    bool Placed = false;       // lines placed (not noted under avoid)
     int32_t Kept = 0;          // lines kept on this page
     float Room = 0;            // the room left on the page below the content top
     float ColumnHeight = 0;    // paged columns: the height of one column

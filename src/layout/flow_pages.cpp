@@ -122,10 +122,8 @@ float TFlow::BaseLineWidth() const {
         !Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && d && d->ClientHeight > 0)
       w = float(d->ClientHeight);
   }
-  w = WholePx(w);
-  float gap = 0;
-  const int32_t n = ColumnsOf(Owner, gap);
-  return std::max(0.0f, ColumnWidth(w, n, gap));
+  // The columns as the pass found them.
+  return std::max(0.0f, ColumnWidth(WholePx(w), FPage.Columns, FPage.Gap));
 }
 
 // ---------------------------------------------------------------------------------
@@ -253,7 +251,6 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
   }
   // The line stays on this page.
   ++FPage.Kept;
-  if (!FPage.Avoid && !Owner->InFixedContext()) FPage.Placed = true;
   // A block child's lines tell for themselves whether they hold something.
   if (l.Height > 0 && !childLines) d->PageHasContent = true;
   // page-break-after: always ends the page after its run.

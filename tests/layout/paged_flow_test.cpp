@@ -4,6 +4,8 @@
 // vertical-rl lines from the right.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -268,6 +270,25 @@ TEST_F(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
   x = WordLefts(u"v");
   EXPECT_FLOAT_EQ(x.at("aaaa"), 0);
   EXPECT_FLOAT_EQ(x.at("cccc"), 20);
+}
+
+TEST(PagedFlowCli, DocPagesPrintsTheFirstIdOfEachPage) {
+  std::string dir = httest::TempDir() + "doc_pages_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string page = dir + "/page.html";
+  std::ofstream(page) << "<body style=\"margin:0;font-size:20px\"><div style=\"height:30px\">"
+                         "</div><div id=a style=\"height:60px\"></div><div id=b>b<br>b</div>"
+                         "<div id=\"c d\" style=\"page-break-before:always\">c</div></body>";
+  int status = 0;
+  // The first page begins with a box without an id.
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-pages " + page + " 300 100"), &status),
+            "a\nb\nc\\x20d\n");
+  EXPECT_EQ(status, 0);
+  for (const char* size : {"0 100", "100 -5", "abc 100", "100 1e9", "100"}) {
+    httest::RunCommand(httest::Htcli("doc-pages " + page + " " + size) + " 2>/dev/null", &status);
+    EXPECT_NE(status, 0) << size;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

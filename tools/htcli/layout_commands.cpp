@@ -141,6 +141,14 @@ std::string FormatPx(float V) {
   return s == "-0" ? "0" : s;
 }
 
+// An id as one field of a line: escaped, blanks written \x20.
+std::string IdField(StringView Id) {
+  std::string name;
+  for (char ch : htcli::EscapeLine(Id, true))
+    name += ch == ' ' ? std::string("\\x20") : std::string(1, ch);
+  return name;
+}
+
 // The document of the file args[0] laid out with the test canvas in a view
 // args[1] pixels wide (1 to 1e6, whole pixels); null, after a message, for
 // any other width.
@@ -201,11 +209,7 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
     const String id = e->GetAttribute(u"id");
     if (id.empty()) continue;
     const TRectF r = DocumentBorderBox(e);
-    // Blanks in an id are escaped so that the fields stay apart.
-    std::string name;
-    for (char ch : htcli::EscapeLine(id, true))
-      name += ch == ' ' ? std::string("\\x20") : std::string(1, ch);
-    out += name + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+    out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }
   htcli::WriteStdout(out);
@@ -215,7 +219,7 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "FILE WIDTH",
 HTCLI_NAMED_COMMAND(doc_pages, "doc-pages", "FILE WIDTH HEIGHT",
                     "lay FILE out (test canvas) in pages WIDTH x HEIGHT pixels without page "
                     "margins; per page, the id of the first element with an id whose content "
-                    "the page holds (\"-\" for none)") {
+                    "the page holds (\"-\" for none; blanks written \\x20)") {
   if (args.size() != 3) return 2;
   double size[2];
   for (int i = 0; i < 2; ++i) {
@@ -232,7 +236,7 @@ HTCLI_NAMED_COMMAND(doc_pages, "doc-pages", "FILE WIDTH HEIGHT",
       LayoutPages(*doc, int32_t(size[0]), int32_t(size[1]));
   std::string out;
   for (const std::vector<String>& ids : pages)
-    out += (ids.empty() ? std::string("-") : htcli::EscapeLine(ids.front(), true)) + "\n";
+    out += (ids.empty() ? std::string("-") : IdField(ids.front())) + "\n";
   htcli::WriteStdout(out);
   return 0;
 }
