@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "layout/element.h"
+#include "layout/engine_config.h"
 #include "layout/flow.h"
 
 namespace ht {
@@ -45,6 +46,17 @@ inline void CheckTree(const TElement* E) {
   for (int32_t i = 0; i < E->LineBlocks.Count(); ++i)
     if (E->LineBlocks.GetBlock(i)->Count < 0) std::abort();
   for (int32_t i = 0; i < E->Count(); ++i) CheckTree(E->Element(i));
+}
+
+// The engine configuration of the layout targets, started once.
+inline THtEngineConfig& FuzzConfig() {
+  static THtEngineConfig* config = [] {
+    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
+    c->Start();
+    return c;
+  }();
+  if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
+  return *config;
 }
 
 // The page a fuzz input stands for: the input is the body of a page; its first

@@ -17,13 +17,8 @@
 using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static THtEngineConfig* config = [] {
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
-    c->Start();
-    return c;
-  }();
   if (size > 8000) return 0;
-  if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
+  THtEngineConfig* config = &FuzzConfig();
   THtDocument doc(&TestCanvasClass(), false, config);
   doc.Parse(FuzzedPage(data, size));
   doc.CalcStyle();

@@ -16,13 +16,8 @@
 using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static THtEngineConfig* config = [] {
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
-    c->Start();
-    return c;
-  }();
   if (size > 4000) return 0;
-  if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
+  THtEngineConfig* config = &FuzzConfig();
   const String page = FuzzedPage(data, size);
   for (const auto [width, height] : {std::pair{300, 200}, std::pair{97, 41}}) {
     THtDocument doc(&TestCanvasClass(), false, config);

@@ -17,6 +17,7 @@
 #include "layout/flow.h"
 #include "layout/flow_pages.h"
 #include "layout/layout_util.h"
+#include "layout_test_page.h"
 #include "test_util.h"
 
 namespace ht {
@@ -30,13 +31,8 @@ struct PagedFlowTest : ::testing::Test {
 
   void SetUp() override { Config.Start(); }
   void Load(StringView Html, StringView BodyStyle = u"") {
-    String page = u"<html><body style=\"margin:0;font-size:20px;font-family:Arial;";
-    page += BodyStyle;
-    page += u"\">";
-    page += Html;
-    page += u"</body></html>";
     Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
-    Doc->Parse(page);
+    Doc->Parse(LayoutTestPage(Html, BodyStyle));
   }
   // The pages of Html in pages Width x Height: per page the ids it holds
   // ("a b|c": two pages).
@@ -61,12 +57,7 @@ struct PagedFlowTest : ::testing::Test {
     Load(Html, BodyStyle);
     Doc->CalcSize(Width, 600);
   }
-  TElement* ById(StringView Id) {
-    for (THtNode* n = Doc.get(); n; n = n->NextNode())
-      if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == Id) return e;
-    ADD_FAILURE() << "no element " << httest::U8(Id);
-    return nullptr;
-  }
+  TElement* ById(StringView Id) { return ElementById(*Doc, Id); }
   TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
   // The left edges of the words of Id's text, in the document, by word.
   std::map<std::string, float> WordLefts(StringView Id) {

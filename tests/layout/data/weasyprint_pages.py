@@ -22,15 +22,11 @@ import chromium_lines  # noqa: E402
 
 
 def read_corpus(path):
-    cases = []
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if line.startswith('=== '):
-                name, width, height = line[4:].split(' ')[:3]
-                cases.append({'name': name, 'width': width, 'height': height, 'html': ''})
-            elif cases:
-                cases[-1]['html'] += line + '\n'
+    """The cases of chromium_lines' corpus reader, whose third field (a body
+    style there) is the page height here."""
+    cases = chromium_lines.read_corpus(path)
+    for c in cases:
+        c['height'] = c['style'].split(' ')[0]
     return cases
 
 
