@@ -133,6 +133,12 @@ void TFlow::BeginPagePass(THtLineBlock* Start) {
   FPage = TPagePass{};
   LastBlockContinues = false;
   FPage.Columns = ColumnsOf(Owner, FPage.Gap);
+  // The boxes of a vertical flow are turned again after this pass.
+  if (Vertical(Owner))
+    for (THtLineBlock* b = Start; b; b = b->NextBlock()) {
+      if (b->E && !b->IsText()) b->E->Flags.exclude(EF::efVMProcessed);
+      if (b == LastBlock) break;
+    }
   THtDocument* d = Owner->Document();
   if (!d || !d->Paged) return;
   FPage.Paged = true;

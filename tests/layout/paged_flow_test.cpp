@@ -256,6 +256,14 @@ TEST_F(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
   EXPECT_FLOAT_EQ(x.at("aaaa"), 20);
   EXPECT_FLOAT_EQ(x.at("bbbb"), 20);
   EXPECT_FLOAT_EQ(x.at("cccc"), 0);
+  // A box on the second line sits left of the first line, laid out again or not.
+  Layout(
+      u"<div id=v style=\"writing-mode:vertical-rl;height:100px\">aaaa bbbb cccc "
+      u"<span id=s style=\"display:inline-block;width:10px;height:10px\"></span></div>");
+  const TRectF first = Box(u"s");
+  EXPECT_LT(first.Left, 20);
+  Doc->CalcSize(300, 600);
+  EXPECT_EQ(Box(u"s"), first);
   // vertical-lr: from the left.
   Layout(u"<div id=v style=\"writing-mode:vertical-lr;height:100px\">aaaa bbbb cccc dddd</div>");
   x = WordLefts(u"v");
