@@ -236,18 +236,24 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
   // The page held nothing when the pass began and the flow kept no line yet:
   // such a page always takes the line, so that paging goes on.
   const bool emptyPage = !FPage.HadContent && FPage.Kept == 0;
+  // An owner that avoids breaks inside and is still lower than half a page
+  // keeps nothing on a page that held something before it: it starts on the
+  // next page whole.
+  auto moveWhole = [&](float Bottom) {
+    if (!FPage.Avoid || !FPage.HadContent || !(Bottom < float(d->PageHeightPixels) / 2))
+      return false;
+    MakeIncomplete(Owner, true);
+    LastBlocktoPrint = FirstBlocktoPrint;
+    LastBlockContinues = false;
+    FPage.Kept = 0;
+    Line = 0;
+    Lines.assign(1, THtLineInfo{});
+    Lines[0].Y = float(StartY);
+    ContentBottom = 0;
+    return true;
+  };
   if (l.Y + l.Height > FPage.Room && !FPage.Unbreakable && !(childLines && !FPage.Avoid)) {
-    if (FPage.Avoid && FPage.HadContent && l.Y + l.Height < float(d->PageHeightPixels) / 2) {
-      // Nothing of the owner stays on this page: it starts on the next whole.
-      MakeIncomplete(Owner, true);
-      LastBlocktoPrint = FirstBlocktoPrint;
-      FPage.Kept = 0;
-      Line = 0;
-      Lines.assign(1, THtLineInfo{});
-      Lines[0].Y = float(StartY);
-      ContentBottom = 0;
-      return true;
-    }
+    if (moveWhole(l.Y + l.Height)) return true;
     if (!emptyPage) {
       MakeIncomplete(Owner, false);
       LastBlocktoPrint = Start;
@@ -277,8 +283,10 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
   // child that goes on is met again there; one that placed nothing here does
   // not stay on this page at all.
   if (child && !child->Flags.contains(EF::efCompletelyDrawn)) {
+    const bool placed = child->SelfFlow && child->SelfFlow->PlacedOnPage();
+    if (moveWhole(placed ? l.Y + l.Height : l.Y)) return true;
     LastBlocktoPrint = l.FirstBox;
-    LastBlockContinues = child->SelfFlow && child->SelfFlow->PlacedOnPage();
+    LastBlockContinues = placed;
     if (!LastBlockContinues) {
       --FPage.Kept;
       DropLine(BottomBefore);

@@ -142,6 +142,11 @@ TEST_F(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
   for (int i = 1; i <= 10; ++i) tall += u"w" + String(1, char16_t(u'0' + i % 10)) + u"<br>";
   tall += u"</div>";
   EXPECT_EQ(Pages(u"<div id=a style=\"height:20px\"></div>" + tall, 300, 200), "a b|b");
+  // ... also when it is a child inside it that would break.
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:130px\"></div><div style=\"page-break-inside:"
+                  u"avoid\"><div id=b>l1<br>l2</div><div id=c>l3<br>l4</div></div>",
+                  300, 200),
+            "a|b c");
   // So does a float (floats are never broken, and would cross the bottom).
   const String box =
       u"<div id=b style=\"float:left;page-break-inside:avoid\">" + String(kFourLines) + u"</div>";
