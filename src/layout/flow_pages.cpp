@@ -168,8 +168,8 @@ bool TFlow::PageBreakBefore(THtLineBlock* R) {
   // goes to the next page whole when it would cross this one's bottom (an
   // atomic box's height as last laid out).
   if ((IsAtomicDisplay(s->Display()) || s->Float() != TFloat::fNone) && !R->IsInlineMarker() &&
-      s->PageBreakInside() == TCSSPageBreak::pbAvoid && d->PageHasContent &&
-      !Owner->InFixedContext()) {
+      !R->Flags.contains(F::trfProcessed) && s->PageBreakInside() == TCSSPageBreak::pbAvoid &&
+      d->PageHasContent && !Owner->InFixedContext()) {
     // A float is laid out here to be measured (it is never broken).
     if (s->Float() != TFloat::fNone) e->CalcLayout();
     const float h = std::max(e->CalcHeight(), R->LogicalHeight);
