@@ -256,8 +256,9 @@ class TElement : public TStyledHTMLNode {
     (void)W, (void)H, (void)HasRatio;
     return false;
   }
-  // Lays out the element's own flow in its inner width; true when that changed
-  // the element's size or its lines.
+  // Lays out the element's own flow in its inner width; the answer of its line
+  // building (true when a child's layout changed), true without a flow. In
+  // pages a flow goes on where the last page ended it.
   virtual bool CalcLayout();
   // Moves the element's box to its first run (atomic boxes and floats).
   virtual void PositionElement(THtLineBlock* LB);
@@ -877,12 +878,21 @@ class THtDocument : public TElement {
   bool FreeResize = false;
   // The page being laid out (0-based).
   int32_t Page = 0;
-  // The page margins in whole pixels (paged output; running elements sit in
-  // them).
-  TRect PageMargins;
   // The element the user is resizing and the size it is being given (0: none).
   TElement* SizingElement = nullptr;
   int32_t SizingUserWidth = 0, SizingUserHeight = 0;
+  // --- paged layout: line building reads and writes these while a page is laid out.
+  // The current page already holds content.
+  bool PageHasContent = false;
+  // Forced page breaks met so far, and the orientation a forced break asks of
+  // the page after it.
+  int32_t ForcedBreakCount = 0;
+  TCSSOrientation NextPageOrientation = TCSSOrientation::coDefault;
+  // The page's margins in whole pixels (running elements sit in them).
+  TRect PageMargins;
+  // The bottom of the page's content area in document pixels (paged), else the
+  // bottom of the document's content box; both less the vertical scroll offset.
+  float PageBottom() const;
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;

@@ -6,6 +6,7 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 
 namespace ht {
@@ -45,7 +46,7 @@ void ResolveBlockSize(TElement* E) {
   TElement* c = FlowContainer(E);
   const TBaseElementStyle* s = E->BaseStyle();
   if (!c || !s) return;
-  const float a = c->InnerWidth;
+  const float a = ColumnInnerWidth(c);
   const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
   const float minW = E->MinWidth(), maxW = std::max(minW, E->MaxWidth());
   const float inX = E->InnerDeltaX();
@@ -129,6 +130,8 @@ TRectF DocumentBorderBox(const TElement* E) {
 }
 
 void TElement::BeforeCalcLayout() {
+  Flags.exclude(TElementFlag::efPBBeforeProcessed);
+  Flags.exclude(TElementFlag::efPBAfterProcessed);
   const TBaseElementStyle* s = BaseStyle();
   if (s && !IsText()) {
     const D d = s->Display();

@@ -330,11 +330,15 @@ float TElement::MaxContentWidth() const {
 bool TElement::CalcLayout() {
   if (InFlowBlockBox(this)) ResolveBlockSize(this);
   const float oldW = CalcWidth(), oldH = CalcHeight();
+  bool result = true;
   for (int pass = 0;; ++pass) {
     if (SelfFlow) {
       if (FFloatMap) FFloatMap->Clear();
+      // A page goes on where the last one ended.
+      THtLineBlock* const resume = SelfFlow->FirstNonPrintedBlock;
       SelfFlow->BeforeCalcLayout();
-      SelfFlow->CalcLines();
+      if (const THtDocument* d = Document(); d && d->Paged) SelfFlow->FirstNonPrintedBlock = resume;
+      result = SelfFlow->CalcLines();
       ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
       float bottom = SelfFlow->ContentBottom;
       if (AvoidsFloats(this) && FFloatMap)
@@ -377,7 +381,7 @@ bool TElement::CalcLayout() {
       run->Ascent = run->LogicalHeight;
     }
   }
-  return std::fabs(CalcWidth() - oldW) > 0.01f || std::fabs(CalcHeight() - oldH) > 0.01f;
+  return result;
 }
 
 void TElement::PositionElement(THtLineBlock* LB) {

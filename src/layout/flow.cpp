@@ -282,7 +282,7 @@ TElement* TFlow::GetLineElement(int32_t ALine, float x) const {
 }
 
 float TFlow::LineWidthAt(bool WithFloats, float Height) const {
-  float w0 = float(RoundI(Owner->InnerWidth));
+  float w0 = BaseLineWidth();
   if (WithFloats && Owner->FloatMap()) {
     float l = 0, r = 0;
     const float avail = Owner->FloatMap()->AvailableWidth(PenY, Height, l, r);
@@ -612,6 +612,7 @@ bool TFlow::CalcLines() {
   ContentRect.Left = std::min(ContentRect.Left, PenX);
   FloatTop = 0;
   TabEnd = -1;
+  BeginPagePass(start);
   if (!start) {
     LastBlocktoPrint = nullptr;
     return false;
@@ -660,6 +661,18 @@ bool TFlow::CalcLines() {
         }
         r = r->NextBlock();
         continue;
+      }
+      if (FPage.Paged && PageBreakBefore(r)) {
+        // The page ends before r.
+        if (r == start) {
+          LastBlocktoPrint = r;
+          DropLine(ContentBottom);
+          FinishPass();
+          return result;
+        }
+        r = r->PreviousBlock();
+        forced = true;
+        break;
       }
       if (Has(r, F::trfBlock) || Has(r, F::trfOutofFlow)) {
         if (!Has(r, F::trfOutofFlow)) {
@@ -747,6 +760,10 @@ bool TFlow::CalcLines() {
         forced = lastLine = true;
         break;
       }
+      if (EndsLineAfter(r)) {
+        forced = true;
+        break;
+      }
       r = r->NextBlock();
     }
 
@@ -815,10 +832,15 @@ bool TFlow::CalcLines() {
       r->Line = Line;
     }
     if (r == LastBlock) lastLine = true;
+    const float bottomBefore = ContentBottom;
     if (CalcCurrentLine(start, r, ls, LineWidthAt(false, 0), 0, lastLine, hasRTL)) result = true;
     LastBlocktoPrint = r->NextBlock();
+    if (FPage.Paged && FinishPagedLine(start, r, bottomBefore)) {
+      FinishPass();
+      return result;
+    }
     if (r == LastBlock || !r->NextBlock()) {
-      CollapseLastMargin();
+      FinishPass();
       break;
     }
     start = r->NextBlock();

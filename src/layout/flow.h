@@ -146,6 +146,48 @@ class TFlow {
   // Takes the last block child's collapsing bottom margin out of the flow.
   void CollapseLastMargin();
   void RestoreSpaceWidths(THtLineBlock* Start);
+
+  // --- pages, columns and vertical writing (flow_pages.cpp)
+ public:
+  // Spreads the lines over the owner's columns (after the lines are built).
+  void DistributeColumns();
+  // Turns the lines, built horizontally, into the lines of a vertical writing
+  // mode: they run from the right (vertical-rl) or from the left.
+  void TransposeVertical(TCSSWritingMode WritingMode);
+  // The pass kept lines of the flow on the current page.
+  bool PlacedOnPage() const { return FPage.Kept > 0; }
+  // In paged layout: LastBlocktoPrint is a block child that begins on this
+  // page and goes on on the next.
+  bool LastBlockContinues = false;
+
+ private:
+  struct TPagePass {
+    bool Paged = false;        // the document is laid out in pages
+    bool Unbreakable = false;  // the owner's lines never break at a page end
+    bool Avoid = false;        // page-break-inside: avoid
+    bool HadContent = false;   // the page held content when the pass began
+    int32_t Kept = 0;          // lines kept on this page
+    float Room = 0;            // the room left on the page below the content top
+    float ColumnHeight = 0;    // paged columns: the height of one column
+    float Pushed = 0;          // room lost to lines moved to the next column
+    int32_t Columns = 1;
+    float Gap = 0;
+  };
+  TPagePass FPage;
+  // The width of a line before floats: the owner's inner width (its inner
+  // height in vertical writing), one column's with columns.
+  float BaseLineWidth() const;
+  void BeginPagePass(THtLineBlock* Start);
+  // page-break-before: always on R ends the page before it.
+  bool PageBreakBefore(THtLineBlock* R);
+  // R ends its line (page-break-after: always, break-after: column).
+  bool EndsLineAfter(const THtLineBlock* R) const;
+  // After a line was finished in paged layout: keeps it on the page or takes
+  // it back; true when the pass stops.
+  bool FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBefore);
+  void DropLine(float BottomBefore);
+  // The end of a pass: the last child's bottom margin, columns, vertical writing.
+  void FinishPass();
 };
 
 // The style that rules a run's element: its own, or its parent's for text.

@@ -72,11 +72,14 @@ void THtLineBlock::RemoveFromFlow() {
 }
 
 bool THtLineBlock::Vertical() const {
-  return E && E->Flags.contains(TElementFlag::efVertical);
+  // A text takes its writing mode from its parent.
+  if (!E) return false;
+  if (E->Flags.contains(TElementFlag::efVertical)) return true;
+  return E->IsText() && E->Parent() && E->Parent()->Flags.contains(TElementFlag::efVertical);
 }
 
 TRectF THtLineBlock::R() const {
-  if (Vertical()) return TRectF{Top, Left, Left + LogicalHeight, Top + LogicalWidth};
+  if (Vertical()) return TRectF{Top, Left, Top + LogicalHeight, Left + LogicalWidth};
   return TRectF{Left, Top, Left + LogicalWidth, Top + LogicalHeight};
 }
 

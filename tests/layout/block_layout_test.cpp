@@ -15,6 +15,7 @@
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
+#include "layout_test_page.h"
 #include "test_util.h"
 
 namespace ht {
@@ -28,21 +29,11 @@ struct BlockLayoutTest : ::testing::Test {
   // Lays out a page whose body has BodyStyle (after margin:0) around Html in a
   // view Width pixels wide.
   void Layout(StringView Html, int32_t Width = 300, StringView BodyStyle = u"") {
-    String page = u"<html><body style=\"margin:0;font-size:20px;font-family:Arial;";
-    page += BodyStyle;
-    page += u"\">";
-    page += Html;
-    page += u"</body></html>";
     Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
-    Doc->Parse(page);
+    Doc->Parse(LayoutTestPage(Html, BodyStyle));
     Doc->CalcSize(Width, 200);
   }
-  TElement* ById(StringView Id) {
-    for (THtNode* n = Doc.get(); n; n = n->NextNode())
-      if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == Id) return e;
-    ADD_FAILURE() << "no element " << httest::U8(Id);
-    return nullptr;
-  }
+  TElement* ById(StringView Id) { return ElementById(*Doc, Id); }
   TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
 };
 

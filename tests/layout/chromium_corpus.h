@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -78,6 +79,26 @@ inline void ExpectBoxesAgree(const std::string& Name, const std::string& Ours,
     EXPECT_LE(std::fabs(a[i].Width - b.Width), 1.0) << what;
     EXPECT_LE(std::fabs(a[i].Height - b.Height), 1.0) << what;
   }
+}
+
+// The border boxes of `htcli doc-boxes` (with Options) for each case of a
+// corpus that chromium_boxes.py laid out: every element with an id within 1 px
+// of Chromium's box. The corpus must have at least MinCases cases.
+inline void ExpectBoxesAgreeWithChromium(const std::string& Corpus, size_t MinCases,
+                                         const std::string& Options = "") {
+  const ChromiumCorpus corpus = RunChromiumCorpus("chromium_boxes.py", Corpus);
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  ASSERT_GE(corpus.Cases.size(), MinCases);
+  int status = 0;
+  for (const auto& [head, text] : corpus.Cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    const std::string ours = RunCommand(
+        Htcli("doc-boxes " + Options + "'" + corpus.Dir + "/" + name + ".html' " + width), &status);
+    ASSERT_EQ(status, 0) << name;
+    ExpectBoxesAgree(name, ours, ParseBoxes(text), text);
+  }
+  std::filesystem::remove_all(corpus.Dir);
 }
 
 }  // namespace httest

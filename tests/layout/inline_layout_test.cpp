@@ -15,6 +15,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout_test_page.h"
 #include "test_util.h"
 
 namespace ht {
@@ -50,13 +51,8 @@ struct InlineLayoutTest : ::testing::Test {
   }
   // The same without the body's line builder (a body with no inline content has none).
   void Load(StringView Html, float Width, StringView BodyStyle = u"") {
-    String page = u"<html><body style=\"margin:0;font-size:20px;font-family:Arial;";
-    page += BodyStyle;
-    page += u"\">";
-    page += Html;
-    page += u"</body></html>";
     Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
-    Doc->Parse(page);
+    Doc->Parse(LayoutTestPage(Html, BodyStyle));
     Doc->CalcStyle();
     Body = Doc->Body();
     Doc->CalcSize(int32_t(Width), 600);

@@ -145,6 +145,8 @@ TEST_F(LineBlocksTest, KindsAndGeometry) {
   t->Flags.include(TElementFlag::efVertical);
   EXPECT_EQ(b->X(), 20);
   EXPECT_EQ(b->XSize(), 5);
+  // Across the line (x) from Top, along it (y) from Left.
+  EXPECT_EQ(b->R(), (TRectF{20, 10, 25, 40}));
   t->Flags.exclude(TElementFlag::efVertical);
 }
 

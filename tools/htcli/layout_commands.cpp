@@ -13,6 +13,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
@@ -144,6 +145,14 @@ std::string FormatPx(float V) {
   return s == "-0" ? "0" : s;
 }
 
+// An id as one field of a line: escaped, blanks written \x20.
+std::string IdField(StringView Id) {
+  std::string name;
+  for (char ch : htcli::EscapeLine(Id, true))
+    name += ch == ' ' ? std::string("\\x20") : std::string(1, ch);
+  return name;
+}
+
 // The document of the file args[0] laid out with the test canvas in a view
 // args[1] pixels wide (1 to 1e6, whole pixels); null, after a message, for
 // any other width. Host: the document is laid out as shown in a host control
@@ -228,13 +237,34 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] FILE WIDTH",
     const String id = e->GetAttribute(u"id");
     if (id.empty()) continue;
     const TRectF r = DocumentBorderBox(e);
-    // Blanks in an id are escaped so that the fields stay apart.
-    std::string name;
-    for (char ch : htcli::EscapeLine(id, true))
-      name += ch == ' ' ? std::string("\\x20") : std::string(1, ch);
-    out += name + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+    out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_pages, "doc-pages", "FILE WIDTH HEIGHT",
+                    "lay FILE out (test canvas) in pages WIDTH x HEIGHT pixels without page "
+                    "margins; per page, the id of the first element with an id whose content "
+                    "the page holds (\"-\" for none; blanks written \\x20)") {
+  if (args.size() != 3) return 2;
+  double size[2];
+  for (int i = 0; i < 2; ++i) {
+    char* end = nullptr;
+    size[i] = strtod(args[size_t(i) + 1].c_str(), &end);
+    if (!end || *end || !(size[i] >= 1) || size[i] > 1e6) {
+      std::cerr << "doc-pages: WIDTH and HEIGHT must be positive numbers of pixels\n";
+      return 2;
+    }
+  }
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
+  const std::vector<std::vector<String>> pages =
+      LayoutPages(*doc, int32_t(size[0]), int32_t(size[1]));
+  std::string out;
+  for (const std::vector<String>& ids : pages)
+    out += (ids.empty() ? std::string("-") : IdField(ids.front())) + "\n";
   htcli::WriteStdout(out);
   return 0;
 }

@@ -1,0 +1,459 @@
+// Pages, columns and vertical writing in flows: where the lines that CalcLines
+// breaks go when the document is laid out in pages, when the owner has
+// columns, and when it writes vertically.
+#include "layout/flow_pages.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "css/element_style.h"
+#include "layout/element.h"
+#include "layout/flow.h"
+#include "layout/layout_util.h"
+
+namespace ht {
+
+using F = THtTextRunFlag;
+using EF = TElementFlag;
+using D = TDisplayStyle;
+
+namespace {
+
+// Whole pixels within a range any layout holds (lengths from outside
+// documents may be absurd).
+float WholePx(double V) {
+  if (!(V == V)) return 0;
+  return float(std::nearbyint(std::clamp(V, -1.0e9, 1.0e9)));
+}
+
+// The owner's columns: their count (at least 1) and the gap between them.
+int32_t ColumnsOf(const TElement* E, float& Gap) {
+  Gap = 0;
+  const TBaseElementStyle* s = E && !E->IsText() ? E->BaseStyle() : nullptr;
+  if (!s) return 1;
+  const int32_t n = E->ColumnCount();
+  if (n <= 1) return 1;
+  Gap = std::max(0.0f, WholePx(s->ColumnGap().ToPixels()));
+  return n;
+}
+
+// One column's width out of W: (W - (N - 1) x gap) div N, never below 0.
+float ColumnWidth(float W, int32_t N, float Gap) {
+  if (N <= 1) return W;
+  const double room = double(W) - double(N - 1) * double(Gap);
+  if (!(room > 0)) return 0;
+  return float(std::floor(room / double(N)));
+}
+
+bool Vertical(const TElement* E) {
+  return E && !E->IsText() && E->Flags.contains(EF::efVertical);
+}
+
+// The top of E's content box on the page.
+float ContentTopOnPage(const TElement* E) {
+  float y = E->OuterRect.Top + E->TopDelta();
+  for (const TElement* c = FlowContainer(E); c; c = FlowContainer(c))
+    y += c->OuterRect.Top + c->TopDelta();
+  return y;
+}
+
+// Lines of E's flow never break at a page end: E or a box it is in is floated,
+// atomic, replaced or out of flow (such a box cannot go on on the next page).
+bool Unbreakable(const TElement* E) {
+  for (const TElement* p = E; p; p = p->Parent()) {
+    const TBaseElementStyle* s = p->IsText() ? nullptr : p->BaseStyle();
+    if (!s) continue;
+    if (p->IsReplacedElement() || s->Float() != TFloat::fNone ||
+        s->Position() == TElementPosition::epAbsolute ||
+        s->Position() == TElementPosition::epFixed || s->Position() == TElementPosition::epRunning)
+      return true;
+    if (p != E && IsAtomicDisplay(s->Display())) return true;
+  }
+  return E->IsReplacedElement() || (E->BaseStyle() && IsAtomicDisplay(DisplayOf(E)));
+}
+
+void MakeIncomplete(TElement* E, bool Descendants) {
+  E->SetFlag(EF::efCompletelyDrawn, false, true, Descendants, nullptr);
+}
+
+// A forced break's "orientation" attribute sets the next page's.
+void TakeOrientation(TElement* E, THtDocument* Doc) {
+  const String o = E->GetAttribute(u"orientation");
+  if (o == u"portrait")
+    Doc->NextPageOrientation = TCSSOrientation::coPortrait;
+  else if (o == u"landscape")
+    Doc->NextPageOrientation = TCSSOrientation::coLandscape;
+}
+
+}  // namespace
+
+bool RunShowsSomething(const THtLineBlock* B) {
+  if (!B || B->IsHidden() || B->IsInlineMarker() || !B->E) return false;
+  if (B->IsText())
+    return B->Count > 0 && !B->Flags.contains(F::trfBlank) && !B->Flags.contains(F::trfSpace);
+  return true;
+}
+
+float ColumnInnerWidth(const TElement* Container) {
+  float gap = 0;
+  const int32_t n = ColumnsOf(Container, gap);
+  if (n <= 1) return Container->InnerWidth;
+  return ColumnWidth(WholePx(Container->InnerWidth), n, gap);
+}
+
+float THtDocument::PageBottom() const {
+  if (Paged)
+    return float(PageHeightPixels) - FDocOffsetY - float(PageMargins.Bottom) -
+           float(PageMargins.Top) - BottomDelta();
+  return OuterRect.Bottom - BottomDelta() - FDocOffsetY;
+}
+
+// ---------------------------------------------------------------------------------
+// Line widths
+
+float TFlow::BaseLineWidth() const {
+  float w = Owner->InnerWidth;
+  if (Vertical(Owner)) {
+    // The inline size of a vertical flow is its height; one that is not set
+    // takes the view's, as an orthogonal flow does.
+    w = Owner->InnerHeight;
+    const THtDocument* d = Owner->Document();
+    if (!Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) &&
+        !Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && d && d->ClientHeight > 0)
+      w = float(d->ClientHeight);
+  }
+  // The columns as the pass found them.
+  return std::max(0.0f, ColumnWidth(WholePx(w), FPage.Columns, FPage.Gap));
+}
+
+// ---------------------------------------------------------------------------------
+// Paged passes
+
+void TFlow::BeginPagePass(THtLineBlock* Start) {
+  FPage = TPagePass{};
+  LastBlockContinues = false;
+  FPage.Columns = ColumnsOf(Owner, FPage.Gap);
+  // The boxes of a vertical flow are turned again after this pass.
+  if (Vertical(Owner))
+    for (THtLineBlock* b = Start; b; b = b->NextBlock()) {
+      if (b->E && !b->IsText()) b->E->Flags.exclude(EF::efVMProcessed);
+      if (b == LastBlock) break;
+    }
+  THtDocument* d = Owner->Document();
+  if (!d || !d->Paged) return;
+  FPage.Paged = true;
+  FPage.HadContent = d->PageHasContent;
+  FPage.Unbreakable = Unbreakable(Owner);
+  const TBaseElementStyle* s = RunStyle(Owner);
+  FPage.Avoid = s && s->PageBreakInside() == TCSSPageBreak::pbAvoid && !Owner->InFixedContext();
+  FPage.Room = WholePx(double(d->PageBottom()) - double(ContentTopOnPage(Owner)));
+  if (FPage.Columns > 1) {
+    FPage.ColumnHeight = std::max(0.0f, FPage.Room);
+    FPage.Room = float(std::min(1.0e9, double(FPage.ColumnHeight) * FPage.Columns));
+  }
+  // Atomic children and floats are laid out again on this page.
+  for (THtLineBlock* b = Start; b; b = b->NextBlock()) {
+    b->Flags.exclude(F::trfProcessed);
+    if (b == LastBlock) break;
+  }
+}
+
+bool TFlow::PageBreakBefore(THtLineBlock* R) {
+  TElement* e = R->E;
+  if (R->IsText() || !e || FPage.Unbreakable) return false;
+  const TBaseElementStyle* s = e->BaseStyle();
+  if (!s) return false;
+  THtDocument* d = Owner->Document();
+  // An atomic box or a float that avoids breaks inside, lower than half a page,
+  // goes to the next page whole when it would cross this one's bottom (an
+  // atomic box's height as last laid out).
+  if ((IsAtomicDisplay(s->Display()) || s->Float() != TFloat::fNone) && !R->IsInlineMarker() &&
+      !R->Flags.contains(F::trfProcessed) && s->PageBreakInside() == TCSSPageBreak::pbAvoid &&
+      d->PageHasContent && !Owner->InFixedContext()) {
+    // A float is laid out here to be measured (it is never broken).
+    if (s->Float() != TFloat::fNone) e->CalcLayout();
+    const float h = std::max(e->CalcHeight(), R->LogicalHeight);
+    if (h < float(d->PageHeightPixels) / 2 && PenY + h > FPage.Room) {
+      MakeIncomplete(Owner, false);
+      return true;
+    }
+  }
+  if (e->Flags.contains(EF::efPBBeforeProcessed) || s->PageBreakBefore() != TCSSPageBreak::pbAlways)
+    return false;
+  // Counted once; a page that holds nothing yet is not ended, so no page is empty.
+  e->Flags.include(EF::efPBBeforeProcessed);
+  ++d->ForcedBreakCount;
+  TakeOrientation(e, d);
+  if (!d->PageHasContent) return false;
+  MakeIncomplete(Owner, false);
+  return true;
+}
+
+bool TFlow::EndsLineAfter(const THtLineBlock* R) const {
+  const TElement* e = R->E;
+  if (R->IsText() || !e || R->IsHidden() || !R->InFlow() || R->Flags.contains(F::trfBlock))
+    return false;
+  const TBaseElementStyle* s = e->BaseStyle();
+  if (!s) return false;
+  if (FPage.Columns > 1 && s->BreakAfter() == TCSSBreakAfter::cbaColumn) return true;
+  return FPage.Paged && !FPage.Unbreakable && !e->Flags.contains(EF::efPBAfterProcessed) &&
+         s->PageBreakAfter() == TCSSPageBreak::pbAlways;
+}
+
+void TFlow::DropLine(float BottomBefore) {
+  ContentBottom = BottomBefore;
+  if (Line > 0) {
+    Lines.resize(size_t(Line));
+    --Line;
+  } else {
+    const float y = float(StartY);
+    Lines.assign(1, THtLineInfo{});
+    Lines[0].Y = y;
+  }
+}
+
+bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBefore) {
+  THtDocument* d = Owner->Document();
+  THtLineInfo& l = Lines[size_t(Line)];
+  // With columns on a page, a line that would cross a column's bottom starts
+  // the next column.
+  if (FPage.Columns > 1 && FPage.ColumnHeight >= 1 && !FPage.Unbreakable) {
+    const double h = FPage.ColumnHeight;
+    const double k = std::floor(double(l.Y) / h);
+    const double top = (k + 1) * h;
+    if (double(l.Y) > k * h && double(l.Y + l.Height) > top && k + 1 < FPage.Columns &&
+        double(l.Height) <= h) {
+      const float dy = float(top - double(l.Y));
+      ShiftLine(Line, 0, dy);
+      l.Y += dy;
+      PenY += dy;
+      FPage.Pushed += dy;
+      ContentBottom = std::max(ContentBottom, l.Y + l.Height);
+    }
+  }
+  TElement* child = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+  const bool childLines = child && child->SelfFlow && child->SelfFlow->FirstBlock;
+  // The page held nothing when the pass began and the flow kept no line yet:
+  // such a page always takes the line, so that paging goes on.
+  const bool emptyPage = !FPage.HadContent && FPage.Kept == 0;
+  // An owner that avoids breaks inside and is still lower than half a page
+  // keeps nothing on a page that held something before it: it starts on the
+  // next page whole.
+  auto moveWhole = [&](float Bottom) {
+    if (!FPage.Avoid || !FPage.HadContent || !(Bottom < float(d->PageHeightPixels) / 2))
+      return false;
+    MakeIncomplete(Owner, true);
+    LastBlocktoPrint = FirstBlocktoPrint;
+    LastBlockContinues = false;
+    FPage.Kept = 0;
+    Line = 0;
+    Lines.assign(1, THtLineInfo{});
+    Lines[0].Y = float(StartY);
+    ContentBottom = 0;
+    return true;
+  };
+  if (l.Y + l.Height > FPage.Room && !FPage.Unbreakable && !(childLines && !FPage.Avoid)) {
+    if (moveWhole(l.Y + l.Height)) return true;
+    if (!emptyPage) {
+      MakeIncomplete(Owner, false);
+      LastBlocktoPrint = Start;
+      DropLine(BottomBefore);
+      return true;
+    }
+  }
+  // The line stays on this page.
+  ++FPage.Kept;
+  // A block child's lines tell for themselves whether they hold something.
+  if (l.Height > 0 && !childLines) d->PageHasContent = true;
+  // page-break-after: always ends the page after its run.
+  if (R && !R->IsText() && R->E && !FPage.Unbreakable && R->E->BaseStyle() &&
+      R->E->BaseStyle()->PageBreakAfter() == TCSSPageBreak::pbAlways &&
+      !R->E->Flags.contains(EF::efPBAfterProcessed) &&
+      Owner->Flags.contains(EF::efCompletelyDrawn)) {
+    R->E->Flags.include(EF::efPBAfterProcessed);
+    ++d->ForcedBreakCount;
+    TakeOrientation(R->E, d);
+    if (d->PageHasContent) {
+      LastBlocktoPrint = R->NextBlock();
+      MakeIncomplete(Owner, false);
+    }
+  }
+  if (Owner->Flags.contains(EF::efCompletelyDrawn)) return false;
+  // The owner goes on on the next page: the pass ends after this line. A block
+  // child that goes on is met again there; one that placed nothing here does
+  // not stay on this page at all.
+  if (child && !child->Flags.contains(EF::efCompletelyDrawn)) {
+    const bool placed = child->SelfFlow && child->SelfFlow->PlacedOnPage();
+    if (moveWhole(placed ? l.Y + l.Height : l.Y)) return true;
+    LastBlocktoPrint = l.FirstBox;
+    LastBlockContinues = placed;
+    if (!LastBlockContinues) {
+      --FPage.Kept;
+      DropLine(BottomBefore);
+    }
+  }
+  return true;
+}
+
+void TFlow::FinishPass() {
+  CollapseLastMargin();
+  if (FPage.Columns > 1) DistributeColumns();
+  if (Vertical(Owner)) {
+    const TBaseElementStyle* s = RunStyle(Owner);
+    TransposeVertical(s ? s->WritingMode() : TCSSWritingMode::wmVerticalRL);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Columns
+
+void TFlow::DistributeColumns() {
+  float gap = 0;
+  const int32_t n = ColumnsOf(Owner, gap);
+  if (n <= 1 || Line <= 0) return;
+  const float w = ColumnWidth(WholePx(Owner->InnerWidth), n, gap);
+  // The height each column is to take: the content's share, without the room
+  // lines left when they moved to the next column of a page.
+  double target = (double(ContentBottom) - double(FPage.Pushed) - double(StartY)) / double(n);
+  if (FPage.ColumnHeight >= 1) target = std::min(target, double(FPage.ColumnHeight));
+  auto breaksAfter = [this](int32_t Index) {
+    for (THtLineBlock* b = Lines[size_t(Index)].FirstBox; b && b->Line == Index;
+         b = b->NextBlock()) {
+      const TBaseElementStyle* s = b->IsText() || !b->E ? nullptr : b->E->BaseStyle();
+      if (s && !b->IsHidden() && s->BreakAfter() == TCSSBreakAfter::cbaColumn) return true;
+      if (b == LastBlock) break;
+    }
+    return false;
+  };
+  int32_t column = 0;
+  double shift = 0, top = double(StartY), bottom = 0, tallest = 0;
+  for (int32_t i = 0; i <= Line; ++i) {
+    THtLineInfo& l = Lines[size_t(i)];
+    if (i > 0 && column < n - 1 && (double(l.Y) - top >= target || breaksAfter(i - 1))) {
+      tallest = std::max(tallest, bottom - top);
+      ++column;
+      shift += double(w) + double(gap);
+      top = std::nearbyint(double(l.Y));
+    }
+    bottom = std::max(bottom, double(l.Y + l.Height + l.BottomMargin));
+    if (column == 0) continue;
+    const float dx = float(std::min(shift, 1.0e9)), dy = float(-(top - double(StartY)));
+    ShiftLine(i, dx, dy);
+    l.Y += dy;
+    l.LeftOffset = int32_t(std::min(double(l.LeftOffset) + double(dx), 1.0e9));
+  }
+  tallest = std::max(tallest, bottom - top);
+  ContentBottom = float(std::min(double(StartY) + tallest, 1.0e9));
+}
+
+// ---------------------------------------------------------------------------------
+// Vertical writing
+
+void TFlow::TransposeVertical(TCSSWritingMode WritingMode) {
+  const bool rl =
+      WritingMode == TCSSWritingMode::wmVerticalRL || WritingMode == TCSSWritingMode::wmSidewaysRL;
+  // The block size the lines take is the owner's width, unless it has one.
+  const float contentHeight = ContentBottom;
+  const float lineLength = float(ContentWidth);
+  float width = contentHeight;
+  if (Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedWidth)) width = Owner->InnerWidth;
+  for (THtLineBlock* b = FirstBlocktoPrint; b; b = b->NextBlock()) {
+    if (b == LastBlocktoPrint) break;
+    // Across the lines: from the right edge (vertical-rl) or the left one.
+    const float across = rl ? width - b->Top - b->LogicalHeight : b->Top;
+    const float along = b->Left;
+    if (b->Vertical()) {
+      b->Top = across;
+      b->Left = along;
+    } else {
+      b->Left = across;
+      b->Top = along;
+    }
+    if (!b->IsText() && !b->IsInlineMarker() && b->E && b->E != Owner &&
+        !b->E->Flags.contains(EF::efVMProcessed)) {
+      TElement* e = b->E;
+      e->Flags.include(EF::efVMProcessed);
+      const float x = rl ? width - e->OuterRect.Top - e->CalcHeight() : e->OuterRect.Top;
+      const float y = e->OuterRect.Left;
+      e->OffsetRects(x - e->OuterRect.Left, y - e->OuterRect.Top);
+    }
+    if (b == LastBlock) break;
+  }
+  if (!Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedWidth)) Owner->InnerWidth = width;
+  if (!Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight)) Owner->InnerHeight = lineLength;
+  ContentBottom =
+      Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) ? Owner->InnerHeight : lineLength;
+  ContentWidth = int32_t(std::min(std::ceil(double(width)), 1.0e9));
+  MaxContentWidth = MinWidth = float(ContentWidth);
+}
+
+// ---------------------------------------------------------------------------------
+// The page loop
+
+void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit) {
+  auto enter = [&](THtLineBlock* b) {
+    if (Visit) Visit(b);
+    TElement* e = b->E;
+    if (e && !b->IsText() && !b->IsInlineMarker() && e != Flow.Owner && e->SelfFlow)
+      EndPrintedPage(*e->SelfFlow, Visit);
+  };
+  THtLineBlock* const stop = Flow.LastBlocktoPrint;
+  for (THtLineBlock* b = Flow.FirstBlocktoPrint; b && b != stop; b = b->NextBlock()) {
+    enter(b);
+    if (b == Flow.LastBlock) break;
+  }
+  if (stop && Flow.LastBlockContinues) enter(stop);
+  Flow.FirstNonPrintedBlock = stop;
+  Flow.LastBlockContinues = false;
+}
+
+String RunOwnerId(const THtLineBlock* Run) {
+  for (const TElement* e = Run ? Run->E : nullptr; e; e = e->Parent()) {
+    if (e->IsText()) continue;
+    String id = e->GetAttribute(u"id");
+    if (!id.empty()) return id;
+  }
+  return String();
+}
+
+std::vector<std::vector<String>> LayoutPages(
+    THtDocument& Doc, int32_t PageWidth, int32_t PageHeight, int32_t MaxPages,
+    const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun) {
+  std::vector<std::vector<String>> pages;
+  Doc.Paged = true;
+  Doc.PageWidthPixels = PageWidth;
+  Doc.PageHeightPixels = PageHeight;
+  Doc.PageMargins = TRect{};
+  Doc.ForcedBreakCount = 0;
+  Doc.CalcSize(PageWidth, PageHeight);
+  std::lock_guard<std::recursive_mutex> g(Doc.LayoutLock);
+  Doc.ForcedBreakCount = 0;
+  Doc.NextPageOrientation = TCSSOrientation::coDefault;
+  // Every flow from its start.
+  Doc.BeforeCalcLayout();
+  for (int32_t page = 0; page < MaxPages; ++page) {
+    Doc.Page = page;
+    Doc.SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
+    Doc.PageHasContent = false;
+    Doc.OuterRect = TRectF{0, 0, float(PageWidth), 0};
+    Doc.InnerWidth = float(PageWidth);
+    Doc.InnerHeight = float(PageHeight);
+    Doc.CalcLayout();
+    std::vector<String> ids;
+    if (Doc.SelfFlow)
+      EndPrintedPage(*Doc.SelfFlow, [&](THtLineBlock* b) {
+        if (OnRun && Doc.PageHasContent) OnRun(page, b);
+        if (!RunShowsSomething(b)) return;
+        if (!b->IsText() && b->E->SelfFlow && b->E->SelfFlow->FirstBlock) return;
+        String id = RunOwnerId(b);
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+          ids.push_back(std::move(id));
+      });
+    if (!Doc.PageHasContent) break;
+    pages.push_back(std::move(ids));
+    if (Doc.Flags.contains(EF::efCompletelyDrawn)) break;
+  }
+  return pages;
+}
+
+}  // namespace ht

@@ -1,0 +1,53 @@
+// Pages and columns of flows, seen from outside the line builder.
+//
+// In paged layout each page is a new layout pass over what the earlier pages
+// left: every flow starts at its FirstNonPrintedBlock and places the lines that
+// fit; a flow that must go on clears efCompletelyDrawn on its owner and the
+// owner's ancestors. What a page holds is read from the flows' print cursors
+// (FirstBlocktoPrint up to LastBlocktoPrint, and a block child that continues),
+// and the cursors move on once the page is done.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/base/string.h"
+
+namespace ht {
+
+class TElement;
+class TFlow;
+class THtDocument;
+class THtLineBlock;
+
+// The width a block child of Container fills: its inner width, or one
+// column's with columns.
+float ColumnInnerWidth(const TElement* Container);
+
+// Calls Visit for every run the flow placed on the page just laid out, in
+// order, going down into the flows of block, atomic and floated children;
+// then moves the cursors of every flow it went through to where the next page
+// starts.
+void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit);
+
+// The id of the nearest element with an id that holds the run (the run's own
+// element included); empty when none does.
+String RunOwnerId(const THtLineBlock* Run);
+
+// A small page loop, the one the paged document will run: the parsed document
+// is laid out in pages PageWidth x PageHeight pixels (no page margins), page
+// after page, until everything is placed, a page takes nothing, or MaxPages
+// pages were made. Per page, the ids of the elements whose content the page
+// holds (the nearest element with an id of each run that shows something), in
+// the order met, each once. OnRun, when given, sees every run of every page
+// (as EndPrintedPage visits them) while the page's layout is in place.
+std::vector<std::vector<String>> LayoutPages(
+    THtDocument& Doc, int32_t PageWidth, int32_t PageHeight, int32_t MaxPages = 10000,
+    const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun = nullptr);
+
+// The run shows something on its page: a text with characters that are not
+// white space, an atomic box, a replaced element or a block.
+bool RunShowsSomething(const THtLineBlock* B);
+
+}  // namespace ht

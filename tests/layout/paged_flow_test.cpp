@@ -1,0 +1,299 @@
+// Flows in pages, in columns and in vertical writing: forced and avoided page
+// breaks, lines taller than a page, the print cursors that carry a page's end
+// to the next page, columns split at half the content or by break-after, and
+// vertical-rl lines from the right.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "canvas/test_canvas.h"
+#include "css/element_style.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/flow_pages.h"
+#include "layout/layout_util.h"
+#include "layout_test_page.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+struct PagedFlowTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+  // The words of each page, in the order the page holds them.
+  std::vector<std::string> Words;
+
+  void SetUp() override { Config.Start(); }
+  void Load(StringView Html, StringView BodyStyle = u"") {
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(LayoutTestPage(Html, BodyStyle));
+  }
+  // The pages of Html in pages Width x Height: per page the ids it holds
+  // ("a b|c": two pages).
+  std::string Pages(StringView Html, int32_t Width, int32_t Height, StringView BodyStyle = u"",
+                    int32_t MaxPages = 50) {
+    Load(Html, BodyStyle);
+    Words.clear();
+    const auto pages =
+        LayoutPages(*Doc, Width, Height, MaxPages, [this](int32_t Page, THtLineBlock* B) {
+          if (size_t(Page) >= Words.size()) Words.resize(size_t(Page) + 1);
+          if (B->IsText() && RunShowsSomething(B))
+            Words[size_t(Page)] += httest::U8(B->Text()) + " ";
+        });
+    std::string r;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      if (i) r += "|";
+      for (size_t k = 0; k < pages[i].size(); ++k) r += (k ? " " : "") + httest::U8(pages[i][k]);
+    }
+    return r;
+  }
+  void Layout(StringView Html, int32_t Width = 300, StringView BodyStyle = u"") {
+    Load(Html, BodyStyle);
+    Doc->CalcSize(Width, 600);
+  }
+  TElement* ById(StringView Id) { return ElementById(*Doc, Id); }
+  TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
+  // The left edges of the words of Id's text, in the document, by word.
+  std::map<std::string, float> WordLefts(StringView Id) {
+    std::map<std::string, float> r;
+    TElement* e = ById(Id);
+    const TRectF box = Box(Id);
+    for (THtLineBlock* b = e->SelfFlow->FirstBlock; b; b = b->NextBlock()) {
+      if (b->IsText() && RunShowsSomething(b))
+        r[httest::U8(b->Text())] = box.Left + e->LeftDelta() - e->MarginLeft + b->R().Left;
+      if (b == e->SelfFlow->LastBlock) break;
+    }
+    return r;
+  }
+};
+
+// Four lines of 20 px of text (the test canvas's font is 20 px high).
+constexpr const char16_t* kFourLines = u"l1<br>l2<br>l3<br>l4";
+
+struct PageCase {
+  const char16_t* Html;
+  int32_t Height;
+  const char* Pages;
+};
+
+TEST_F(PagedFlowTest, ForcedBreaks) {
+  const PageCase cases[] = {
+      // A break before the first content of a page makes no empty page ...
+      {u"<div id=a style=\"page-break-before:always;height:50px\"></div><div id=b "
+       u"style=\"height:50px\"></div>",
+       200, "a b"},
+      // ... also at the first content of a page that an earlier break began.
+      {u"<div id=a style=\"height:50px\"></div><div id=b style=\"page-break-before:always;"
+       u"height:50px\"></div><div id=c style=\"page-break-before:always;height:50px\"></div>",
+       200, "a|b|c"},
+      {u"<div id=a style=\"height:50px\"></div><div id=b style=\"page-break-after:always;"
+       u"height:50px\"></div><div id=c style=\"page-break-before:always;height:50px\"></div>",
+       200, "a b|c"},
+      // Inside a container: the container goes on on the next page.
+      {u"<div id=a style=\"height:50px\"></div><div><div id=b style=\"height:10px\"></div>"
+       u"<div id=c style=\"page-break-before:always;height:10px\"></div></div>"
+       u"<div id=d style=\"height:10px\"></div>",
+       200, "a b|c d"},
+      // A break as a container's first content ends the page before the container.
+      {u"<div id=a style=\"height:50px\"></div><div><div id=b style=\"page-break-before:always;"
+       u"height:10px\"></div></div>",
+       200, "a|b"},
+      // A break after the last content makes no empty page either.
+      {u"<div id=a style=\"height:50px;page-break-after:always\"></div>", 200, "a"},
+      // An inline-block with a break after it ends its line and the page.
+      {u"<div id=p><span id=a style=\"display:inline-block;width:10px;height:10px;"
+       u"page-break-after:always\"></span><span id=b style=\"display:inline-block;"
+       u"width:10px;height:10px\"></span></div>",
+       200, "a|b"},
+  };
+  for (const PageCase& c : cases)
+    EXPECT_EQ(Pages(c.Html, 300, c.Height), c.Pages) << httest::U8(c.Html);
+  // The forced breaks are counted once each.
+  Pages(cases[1].Html, 300, 200);
+  EXPECT_EQ(Doc->ForcedBreakCount, 2);
+}
+
+TEST_F(PagedFlowTest, OrientationOfAForcedBreak) {
+  Pages(
+      u"<div style=\"height:10px\"></div><div orientation=landscape "
+      u"style=\"page-break-before:always;height:10px\"></div>",
+      300, 100);
+  EXPECT_EQ(Doc->NextPageOrientation, TCSSOrientation::coLandscape);
+}
+
+TEST_F(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
+  const String avoid =
+      String(u"<div id=b style=\"page-break-inside:avoid\">") + kFourLines + u"</div>";
+  const String plain = String(u"<div id=b>") + kFourLines + u"</div>";
+  // 130 px above, 70 left: the 80 px of b do not fit.
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:130px\"></div>" + avoid, 300, 200), "a|b");
+  EXPECT_EQ(Words[1], "l1 l2 l3 l4 ");
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:130px\"></div>" + plain, 300, 200), "a b|b");
+  EXPECT_EQ(Words[0], "l1 l2 l3 ");
+  EXPECT_EQ(Words[1], "l4 ");
+  // Taller than half a page, it breaks where it must.
+  String tall = u"<div id=b style=\"page-break-inside:avoid\">";
+  for (int i = 1; i <= 10; ++i) tall += u"w" + String(1, char16_t(u'0' + i % 10)) + u"<br>";
+  tall += u"</div>";
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:20px\"></div>" + tall, 300, 200), "a b|b");
+  // ... also when it is a child inside it that would break.
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:130px\"></div><div style=\"page-break-inside:"
+                  u"avoid\"><div id=b>l1<br>l2</div><div id=c>l3<br>l4</div></div>",
+                  300, 200),
+            "a|b c");
+  // So does a float (floats are never broken, and would cross the bottom).
+  const String box =
+      u"<div id=b style=\"float:left;page-break-inside:avoid\">" + String(kFourLines) + u"</div>";
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:130px\"></div>" + box, 300, 200), "a|b");
+  // Alone on its page, an avoiding box taller than a page breaks too, and no
+  // line passes the page's bottom.
+  EXPECT_EQ(Pages(tall, 300, 100), "b|b");
+  EXPECT_EQ(Words[0], "w1 w2 w3 w4 w5 ");
+}
+
+TEST_F(PagedFlowTest, LinesTallerThanAPageStillPaginate) {
+  const PageCase cases[] = {
+      {u"<div id=a style=\"height:50px\"></div><div id=b style=\"line-height:150px\">x</div>"
+       u"<div id=c style=\"height:30px\"></div>",
+       100, "a|b|c"},
+      {u"<div id=a style=\"height:250px\"></div><div id=b style=\"height:30px\"></div>", 100,
+       "a|b"},
+      // Columns on a page: a line taller than a column still goes on a page.
+      {u"<div style=\"column-count:2;line-height:150px\"><span id=a>x</span><br>"
+       u"<span id=b>y</span></div>",
+       100, "a|b"},
+      // A line whose bottom passes the rounded room left below the content's top
+      // (89 px under a top of 10.6 px) but not the page's bottom (99.8 px).
+      {u"<div id=a style=\"height:89.2px\"></div><div id=b style=\"height:10px\"></div>", 100,
+       "a|b"},
+      {u"<div style=\"column-count:2\"><div id=a style=\"height:89.2px\"></div></div>"
+       u"<div id=b style=\"height:10px\"></div>",
+       100, "a|b"},
+  };
+  for (const PageCase& c : cases)
+    EXPECT_EQ(Pages(c.Html, 300, c.Height, u"padding-top:10.6px"), c.Pages) << httest::U8(c.Html);
+}
+
+TEST_F(PagedFlowTest, EveryLineOnExactlyOnePage) {
+  // Nested containers broken over pages, with an avoiding box and a forced
+  // break between: each word is printed once, in order.
+  String html = u"<div><div id=p>";
+  std::string all;
+  for (int i = 0; i < 30; ++i) {
+    const std::string w = "w" + std::to_string(i);
+    html += Utf8ToString(w) + u" ";
+    all += w + " ";
+  }
+  html +=
+      u"</div><div id=q style=\"page-break-inside:avoid\">q1<br>q2</div></div>"
+      u"<div id=r style=\"page-break-before:always\">r1</div>";
+  all += "q1 q2 r1 ";
+  const std::string pages = Pages(html, 100, 90);
+  std::string seen;
+  for (const std::string& w : Words) seen += w;
+  EXPECT_EQ(seen, all) << pages;
+  EXPECT_EQ(pages.substr(pages.size() - 1), "r");
+}
+
+TEST_F(PagedFlowTest, ColumnsSplitAtHalfTheContent) {
+  // Four blocks of 40 in two columns of (300 - 20) / 2: two in each.
+  Layout(
+      u"<div id=m style=\"column-count:2;column-gap:20px\"><div id=a style=\"height:40px\">"
+      u"</div><div id=b style=\"height:40px\"></div><div id=c style=\"height:40px\"></div>"
+      u"<div id=d style=\"height:40px\"></div></div><div id=n style=\"height:5px\"></div>");
+  EXPECT_EQ(Box(u"a"), (TRectF{0, 0, 140, 40}));
+  EXPECT_EQ(Box(u"b"), (TRectF{0, 40, 140, 80}));
+  EXPECT_EQ(Box(u"c"), (TRectF{160, 0, 300, 40}));
+  EXPECT_EQ(Box(u"d"), (TRectF{160, 40, 300, 80}));
+  EXPECT_FLOAT_EQ(Box(u"m").Bottom, 80);
+  EXPECT_FLOAT_EQ(Box(u"n").Top, 80);
+  // Five lines of text: three and two.
+  Layout(u"<div id=m style=\"column-count:2;column-gap:20px;width:80px\">aa bb cc dd ee</div>");
+  const auto x = WordLefts(u"m");
+  EXPECT_FLOAT_EQ(x.at("aa"), 0);
+  EXPECT_FLOAT_EQ(x.at("cc"), 0);
+  EXPECT_FLOAT_EQ(x.at("dd"), 50);
+  EXPECT_FLOAT_EQ(x.at("ee"), 50);
+  EXPECT_FLOAT_EQ(Box(u"m").Bottom, 60);
+}
+
+TEST_F(PagedFlowTest, BreakAfterColumnStartsAColumn) {
+  Layout(
+      u"<div id=m style=\"column-count:2;column-gap:20px\"><div id=a style=\"height:10px;"
+      u"break-after:column\"></div><div id=b style=\"height:40px\"></div>"
+      u"<div id=c style=\"height:40px\"></div></div>");
+  EXPECT_EQ(Box(u"a"), (TRectF{0, 0, 140, 10}));
+  EXPECT_EQ(Box(u"b"), (TRectF{160, 0, 300, 40}));
+  EXPECT_EQ(Box(u"c"), (TRectF{160, 40, 300, 80}));
+  EXPECT_FLOAT_EQ(Box(u"m").Bottom, 80);
+}
+
+TEST_F(PagedFlowTest, AbsurdColumnCountsLayOutClean) {
+  for (const char16_t* style : {u"column-count:1000000", u"column-count:1000000;column-gap:1e30px",
+                                u"column-count:2147483647", u"column-count:-5",
+                                u"column-count:1e30", u"column-width:1px;column-gap:0"}) {
+    const String html = String(u"<div id=m style=\"") + style +
+                        u"\">aa bb cc<div id=b style=\"height:10px\"></div>dd</div>";
+    Layout(html);
+    EXPECT_TRUE(std::isfinite(Box(u"b").Left)) << httest::U8(style);
+    Pages(html, 300, 50);
+    std::string seen;
+    for (const std::string& w : Words) seen += w;
+    EXPECT_EQ(seen, "aa bb cc dd ") << httest::U8(style);
+  }
+}
+
+TEST_F(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
+  // 100 px of line length: "aaaa bbbb" (85 px) and "cccc dddd" on two lines
+  // of 20 px, the first on the right.
+  Layout(
+      u"<div id=v style=\"writing-mode:vertical-rl;height:100px\">aaaa bbbb cccc dddd</div>"
+      u"<div id=n style=\"height:5px\"></div>");
+  EXPECT_EQ(Box(u"v"), (TRectF{0, 0, 40, 100}));
+  EXPECT_FLOAT_EQ(Box(u"n").Top, 100);
+  auto x = WordLefts(u"v");
+  EXPECT_FLOAT_EQ(x.at("aaaa"), 20);
+  EXPECT_FLOAT_EQ(x.at("bbbb"), 20);
+  EXPECT_FLOAT_EQ(x.at("cccc"), 0);
+  // A box on the second line sits left of the first line, laid out again or not.
+  Layout(
+      u"<div id=v style=\"writing-mode:vertical-rl;height:100px\">aaaa bbbb cccc "
+      u"<span id=s style=\"display:inline-block;width:10px;height:10px\"></span></div>");
+  const TRectF first = Box(u"s");
+  EXPECT_LT(first.Left, 20);
+  Doc->CalcSize(300, 600);
+  EXPECT_EQ(Box(u"s"), first);
+  // vertical-lr: from the left.
+  Layout(u"<div id=v style=\"writing-mode:vertical-lr;height:100px\">aaaa bbbb cccc dddd</div>");
+  x = WordLefts(u"v");
+  EXPECT_FLOAT_EQ(x.at("aaaa"), 0);
+  EXPECT_FLOAT_EQ(x.at("cccc"), 20);
+}
+
+TEST(PagedFlowCli, DocPagesPrintsTheFirstIdOfEachPage) {
+  std::string dir = httest::TempDir() + "doc_pages_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string page = dir + "/page.html";
+  std::ofstream(page) << "<body style=\"margin:0;font-size:20px\"><div style=\"height:30px\">"
+                         "</div><div id=a style=\"height:60px\"></div><div id=b>b<br>b</div>"
+                         "<div id=\"c d\" style=\"page-break-before:always\">c</div></body>";
+  int status = 0;
+  // The first page begins with a box without an id.
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-pages " + page + " 300 100"), &status),
+            "a\nb\nc\\x20d\n");
+  EXPECT_EQ(status, 0);
+  for (const char* size : {"0 100", "100 -5", "abc 100", "100 1e9", "100"}) {
+    httest::RunCommand(httest::Htcli("doc-pages " + page + " " + size) + " 2>/dev/null", &status);
+    EXPECT_NE(status, 0) << size;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ht
