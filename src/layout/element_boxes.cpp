@@ -329,7 +329,6 @@ float TElement::MaxContentWidth() const {
 
 bool TElement::CalcLayout() {
   if (InFlowBlockBox(this)) ResolveBlockSize(this);
-  const float oldW = CalcWidth(), oldH = CalcHeight();
   bool result = true;
   for (int pass = 0;; ++pass) {
     if (SelfFlow) {

@@ -11,6 +11,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 #include "test_util.h"
 
@@ -27,9 +28,11 @@ struct FlexLayoutTest : ::testing::Test {
     page += Html;
     page += u"</body></html>";
     Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
-    Doc->Paged = Paged;
     Doc->Parse(page);
-    Doc->CalcSize(Width, 200);
+    if (Paged)
+      LayoutPages(*Doc, Width, 200, 1);  // one page 200 pixels high
+    else
+      Doc->CalcSize(Width, 200);
   }
   TElement* ById(StringView Id) {
     for (THtNode* n = Doc.get(); n; n = n->NextNode())
