@@ -10,8 +10,8 @@
 #include <string>
 
 #include "sql/sources/dm_virtual.h"
-#include "sql/sql_result.h"
-#include "sql/sql_select.h"
+#include "sql/execution/sql_result.h"
+#include "sql/execution/sql_select.h"
 
 namespace {
 
