@@ -36,10 +36,6 @@ KNOWN_RINGS = [
       "canvas/gif/gif_lzw", "canvas/gif/gif_quantize"],
      "the GIF image is read and written through its extensions, LZW coder and bitmap, "
      "which all work on the image's frames and colour tables"),
-    (["sql/schema/dm_adapter", "sql/schema/dm_dictionary", "sql/schema/dm_provider",
-      "sql/schema/dm_schema", "sql/schema/dm_server_adapters"],
-     "the schema reads its tables through the adapter of its server, which fills the "
-     "schema's objects; still to be untangled like the other SQL layers"),
     (["fonts/otf_glyf", "fonts/otf_tables"],
      "the small tables are recomputed from the glyphs when a font is written (maxp, hmtx, "
      "head's bounds and loca format), and the glyphs read their sizes from those tables"),

@@ -1,3 +1,9 @@
+// sql/execution is the layer of SQL above the schema (ht_sql_execution):
+// evaluation, FROM tables and joins with their index, SELECT, the other queries
+// and PIVOT, results and their rows, run contexts, static checks and the
+// expression host. It sees the language and the schema, and installs itself in
+// the language at start-up (sql_install.cpp); the sources above use it.
+//
 // SELECT as a syntax tree: one SELECT block (TSQLSelectStatement), a whole query
 // of blocks joined by set operators with its WITH list, ORDER BY and row limit
 // (TSQLSelectQuery), the named queries of a WITH list (TSQLCTE) and the list

@@ -1,3 +1,11 @@
+// sql/language is the bottom layer of SQL (ht_sql_language): tokenizer, reserved
+// words, dialects, the syntax tree and its expressions, clauses, columns and row
+// limits, the formatter, the function registry and the built-ins. It sees the
+// core and no other SQL folder. Evaluating an expression, the schema facts of a
+// FROM table, static checks and TEMPLATE variables reach the layers above
+// through the hooks the execution layer installs (sql_hooks.h), and the SELECT,
+// PIVOT and WITH classes through the factories it fills in (SetSQLClassFactory).
+//
 // The base of every node of a parsed SQL text (TSQLObject) and of the nodes that
 // have expressions of their own and can be evaluated (TSQLStatement).
 //

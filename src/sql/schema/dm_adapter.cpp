@@ -1,24 +1,11 @@
 #include "sql/schema/dm_adapter.h"
 
-#include <map>
-#include <mutex>
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
 #include "sql/schema/dm_provider.h"
-#include "sql/schema/dm_server_adapters.h"
 
 namespace ht {
-
-namespace {
-
-std::mutex gAdapterLock;
-std::map<TDMProviderType, CDMAdapter>& AdapterClasses() {
-  static std::map<TDMProviderType, CDMAdapter> m;
-  return m;
-}
-
-}  // namespace
 
 void TDMAdapter::GetAllFields() {
   if (!FSchema) return;
@@ -454,52 +441,8 @@ String TDMAdapter::Quote(StringView s) const {
   return DMQuoteDouble(s);
 }
 
-namespace {
-// Constant-initialized, so that it is ready before any start-up code runs.
-TDMVirtualDBFactories gVirtualDB;
-}  // namespace
-
-void SetVirtualDBFactories(const TDMVirtualDBFactories& AFactories) {
-  gVirtualDB = AFactories;
-}
-
-const TDMVirtualDBFactories& VirtualDBFactories() {
-  return gVirtualDB;
-}
-
-void RegisterDMAdapterClass(TDMProviderType AType, CDMAdapter AClass) {
-  std::lock_guard lock(gAdapterLock);
-  if (AClass)
-    AdapterClasses()[AType] = std::move(AClass);
-  else
-    AdapterClasses().erase(AType);
-}
-
-std::unique_ptr<TDMAdapter> CreateDMAdapter(TDMProviderType AType) {
-  CDMAdapter c;
-  {
-    std::lock_guard lock(gAdapterLock);
-    auto it = AdapterClasses().find(AType);
-    if (it != AdapterClasses().end()) c = it->second;
-  }
-  if (c) return c();
-  switch (AType) {
-    case TDMProviderType::Oracle:
-      return std::make_unique<TDMOracleAdapter>();
-    case TDMProviderType::MySQL:
-      return std::make_unique<TDMMySQLAdapter>();
-    case TDMProviderType::Postgres:
-      return std::make_unique<TDMPostgresAdapter>();
-    case TDMProviderType::MSSQL:
-      return std::make_unique<TDMMSSQLAdapter>();
-    case TDMProviderType::Firebird:
-      return std::make_unique<TDMFirebirdAdapter>();
-    case TDMProviderType::SQLite:
-      return std::make_unique<TDMSQLiteAdapter>();
-    case TDMProviderType::VirtualDB:
-      return VirtualDBFactories().Adapter ? VirtualDBFactories().Adapter() : nullptr;
-  }
-  return nullptr;
+TDMAdapter* TDMSchema::Adapter() const {
+  return static_cast<TDMAdapter*>(FAdapter.get());
 }
 
 }  // namespace ht

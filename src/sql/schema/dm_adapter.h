@@ -13,23 +13,11 @@
 
 namespace ht {
 
-enum class TDMProviderType : uint8_t;
 class DataSet;
 class TDMQuery;
 
-class TDMAdapter {
+class TDMAdapter : public TDMSchemaAdapter {
  public:
-  enum TDMTableObject : uint8_t { Fields, PrimaryKey, ForeignKeys, Indexes };
-  using TDMTableObjects = EnumSet<TDMTableObject, 8>;
-
-  TDMAdapter() = default;
-  virtual ~TDMAdapter() = default;
-  TDMAdapter(const TDMAdapter&) = delete;
-  TDMAdapter& operator=(const TDMAdapter&) = delete;
-
-  TDMSchema* Schema() const { return FSchema; }
-  void SetSchema(TDMSchema* s) { FSchema = s; }
-  String STDelimiter = u";";
 
   // --- catalog readers ---------------------------------------------------------
   virtual void GetTableList() = 0;
@@ -108,25 +96,6 @@ class TDMAdapter {
 
   // The names of L through Quote, joined by ADelimiter.
   String QuotedList(const TDMFieldList& L, StringView ADelimiter) const;
-  TDMSchema* FSchema = nullptr;
 };
-
-// The adapter class of a provider type: built-in server adapters, or one
-// registered for the type (a host's own adapter, or a test's).
-using CDMAdapter = std::function<std::unique_ptr<TDMAdapter>()>;
-void RegisterDMAdapterClass(TDMProviderType AType, CDMAdapter AClass);
-// nullptr when the type has no adapter.
-std::unique_ptr<TDMAdapter> CreateDMAdapter(TDMProviderType AType);
-
-// The virtual database (provider type VirtualDB) is built in the layer above the
-// schema, sql/sources, over its row sources and the facade: that layer installs its
-// adapter and schema factories here at start-up (before main), and they are only read
-// afterwards. Until then the type has no adapter and its pool no schema.
-struct TDMVirtualDBFactories {
-  std::unique_ptr<TDMAdapter> (*Adapter)() = nullptr;
-  std::unique_ptr<TDMSchema> (*Schema)() = nullptr;
-};
-void SetVirtualDBFactories(const TDMVirtualDBFactories& AFactories);
-const TDMVirtualDBFactories& VirtualDBFactories();
 
 }  // namespace ht

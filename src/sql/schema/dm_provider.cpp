@@ -2,8 +2,6 @@
 
 #include "core/values/format.h"
 #include "core/xml_json/xml_node.h"
-#include "sql/schema/dm_adapter.h"
-#include "sql/schema/dm_schema.h"
 #include "sql/language/sql_dialect.h"
 #include "sql/language/sql_tokenizer.h"
 
@@ -190,15 +188,6 @@ class TDMPooledProvider : public IDMProvider {
 
 }  // namespace
 
-TDMProviderPool::TDMProviderPool(CDMProvider AProviderClass, String AConnection,
-                                 TDMProviderType AProviderType, String AConnectionOptions)
-    : FProviderType(AProviderType),
-      FConnectionString(std::move(AConnection)),
-      FConnectionOptions(std::move(AConnectionOptions)),
-      FProviderClass(std::move(AProviderClass)),
-      FLastExpiredCheck(Now()) {}
-
-TDMProviderPool::~TDMProviderPool() = default;
 
 IDMProviderPtr TDMProviderPool::GetIProvider() {
   return std::make_shared<TDMPooledProvider>(this, GetProvider());
@@ -276,22 +265,5 @@ int32_t TDMProviderPool::Count() const {
   return int32_t(FList.size());
 }
 
-TDMSchema& TDMProviderPool::Schema() {
-  std::lock_guard lock(FSection);
-  if (!FSchema) {
-    std::unique_ptr<TDMSchema> schema;
-    if (FProviderType == TDMProviderType::VirtualDB) {
-      if (!VirtualDBFactories().Schema) throw EDMException(u"The virtual database is not available");
-      schema = VirtualDBFactories().Schema();
-    } else
-      schema = std::make_unique<TDMSchema>(
-          u"",
-          FProviderClass(FConnectionString, FProviderType, FConnectionOptions, dtmReadCommited),
-          nullptr);
-    schema->Reload();
-    FSchema = std::move(schema);
-  }
-  return *FSchema;
-}
 
 }  // namespace ht

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/base/datetime.h"
+#include "core/base/exception.h"
 #include "core/base/enum_names.h"
 #include "core/base/string.h"
 #include "core/values/variant.h"
@@ -24,6 +25,8 @@
 #include "sql/schema/row_source.h"
 
 namespace ht {
+
+HT_DECLARE_EXCEPTION(EDMException, Exception);
 
 class THtXMLNode;
 class TDMSchema;

@@ -4,13 +4,33 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/templates/template.h"
 #include "core/values/format.h"
-#include "sql/schema/dm_adapter.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/language/dm_reserved_words.h"
 #include "sql/language/sql_dialect.h"
 
 namespace ht {
+
+namespace {
+// Constant-initialized, so that they are ready before any start-up code runs.
+TDMAdapterFactory gAdapterFactory = nullptr;
+TDMVirtualDBFactories gVirtualDB;
+// Links the adapters' installation into every program that uses the schema.
+[[gnu::used]] const bool* const kLinkAdapters = &kDMAdaptersInstalled;
+}  // namespace
+
+void SetDMAdapterFactory(TDMAdapterFactory Factory) {
+  gAdapterFactory = Factory;
+}
+
+void SetVirtualDBFactories(const TDMVirtualDBFactories& AFactories) {
+  gVirtualDB = AFactories;
+}
+
+const TDMVirtualDBFactories& VirtualDBFactories() {
+  return gVirtualDB;
+}
 
 namespace {
 
@@ -127,8 +147,8 @@ TDMField::TDMField(TDMTable* AOwner, String AName, TFieldType ADataType, int32_t
 
 void TDMField::SetDescription(const String& Value) {
   FDescription = Value;
-  if (FTable && FTable->Schema() && FTable->Schema()->Adapter())
-    FTable->Schema()->Adapter()->SetFieldDescription(FTable->Name(), FName, Value);
+  if (FTable && FTable->Schema() && FTable->Schema()->SchemaAdapter())
+    FTable->Schema()->SchemaAdapter()->SetFieldDescription(FTable->Name(), FName, Value);
 }
 
 String TDMField::TableName() const {
@@ -453,7 +473,7 @@ String StringLiteral(StringView s) {
 
 // The default text of a new column: a literal the server reads back as written
 // (the adapter's own quoting of its content) stays; any other text becomes one.
-String DefaultLiteral(const TDMAdapter* A, StringView s) {
+String DefaultLiteral(const TDMSchemaAdapter* A, StringView s) {
   if (!A) return IsStringLiteral(s) ? String(s) : StringLiteral(s);
   if (IsStringLiteral(s)) {
     String content;
@@ -469,7 +489,7 @@ String DefaultLiteral(const TDMAdapter* A, StringView s) {
 }  // namespace
 
 void TDMTable::LoadFields() {
-  if (FSchema && FSchema->Adapter()) FSchema->Adapter()->GetTableFields(this, FFields);
+  if (FSchema && FSchema->SchemaAdapter()) FSchema->SchemaAdapter()->GetTableFields(this, FFields);
 }
 
 TDMField* TDMTable::AddField(const String& AName, const String& ANativeType, bool ANotNull,
@@ -478,9 +498,9 @@ TDMField* TDMTable::AddField(const String& AName, const String& ANativeType, boo
   TDMProvider& provider = FSchema->Provider();
   String sql = Format(u"ALTER TABLE %s ADD %s %s",
                       {FSchema->Quote(FName), FSchema->QuoteName(AName), ANativeType});
-  if (!ADefault.empty()) sql += u" DEFAULT " + DefaultLiteral(FSchema->Adapter(), ADefault);
+  if (!ADefault.empty()) sql += u" DEFAULT " + DefaultLiteral(FSchema->SchemaAdapter(), ADefault);
   if (ANotNull) sql += u" NOT NULL";
-  sql += FSchema->Adapter() ? FSchema->Adapter()->STDelimiter : String(u";");
+  sql += FSchema->SchemaAdapter() ? FSchema->SchemaAdapter()->STDelimiter : String(u";");
   provider.ExecuteScript(sql);
   FFields.Clear();
   LoadFields();
@@ -495,7 +515,7 @@ void TDMTable::DeleteField(const String& AName) {
   if (!f) throw EDMException(Format(u"Field %s not found in table %s", {AName, FName}));
   provider.ExecuteScript(
       Format(u"ALTER TABLE %s DROP COLUMN %s", {FSchema->Quote(FName), f->QuotedName()}) +
-      (FSchema->Adapter() ? FSchema->Adapter()->STDelimiter : String(u";")));
+      (FSchema->SchemaAdapter() ? FSchema->SchemaAdapter()->STDelimiter : String(u";")));
   // Keys and indexes may list the field: they go first, then come back without it.
   for (TDMTable* t : FSchema->Tables().Items()) {
     t->SetPrimaryKey(nullptr);
@@ -508,7 +528,7 @@ void TDMTable::DeleteField(const String& AName) {
 
 TDMIndex* TDMTable::AddIndex(std::span<TDMField* const> AIndexFields, const String& IndexName) {
   if (FKind != tkTable) throw EDMException(u"Index can be added to table only");
-  TDMAdapter* adapter = FSchema->Adapter();
+  TDMSchemaAdapter* adapter = FSchema->SchemaAdapter();
   if (!adapter) throw EDMException(u"DB schema has no adapter");
   TDMProvider& provider = FSchema->Provider();
   String name = IndexName;
@@ -540,7 +560,7 @@ TDMForeignKey* TDMTable::AddForeignKey(std::span<TDMField* const> FKFields, TDMT
                                        const String& FKName, TDMForeignKey::TFKAction ADeleteAction,
                                        TDMForeignKey::TFKAction AUpdateAction) {
   if (FKind != tkTable) throw EDMException(u"Foreign key can be added to table only");
-  TDMAdapter* adapter = FSchema->Adapter();
+  TDMSchemaAdapter* adapter = FSchema->SchemaAdapter();
   if (!adapter) throw EDMException(u"DB schema has no adapter");
   TDMProvider& provider = FSchema->Provider();
   const String name =
@@ -562,7 +582,7 @@ TDMForeignKey* TDMTable::AddForeignKey(std::span<TDMField* const> FKFields, TDMT
 }
 
 void TDMTable::AddAutoincrementTrigger(TDMSequence* SQ) {
-  TDMAdapter* adapter = FSchema->Adapter();
+  TDMSchemaAdapter* adapter = FSchema->SchemaAdapter();
   if (!adapter) throw EDMException(u"DB schema has no adapter");
   TDMProvider& provider = FSchema->Provider();
   provider.ExecuteScript(adapter->AutoIncrementTriggerSQL(this, SQ) + adapter->STDelimiter);
@@ -570,7 +590,7 @@ void TDMTable::AddAutoincrementTrigger(TDMSequence* SQ) {
 
 void TDMTable::SetDescription(const String& Value) {
   FDescription = Value;
-  if (FSchema && FSchema->Adapter()) FSchema->Adapter()->SetTableDescription(FName, Value);
+  if (FSchema && FSchema->SchemaAdapter()) FSchema->SchemaAdapter()->SetTableDescription(FName, Value);
 }
 
 const std::vector<TDMTable*>& TDMTable::RelatedTables() {
@@ -736,10 +756,10 @@ int32_t TDMSQLStats::Count() const {
 // --- TDMSchema ---------------------------------------------------------------------------
 
 TDMSchema::TDMSchema(String ASchemaName, std::unique_ptr<TDMProvider> AProvider,
-                     std::unique_ptr<TDMAdapter> AAdapter)
+                     std::unique_ptr<TDMSchemaAdapter> AAdapter)
     : Name(std::move(ASchemaName)), FAdapter(std::move(AAdapter)), FProvider(std::move(AProvider)) {
   if (!FAdapter && FProvider) {
-    FAdapter = CreateDMAdapter(FProvider->ProviderType());
+    FAdapter = gAdapterFactory ? gAdapterFactory(FProvider->ProviderType()) : nullptr;
     if (!FAdapter) throw EDMException(u"Cannot create DB schema without SQL schema adapter");
   }
   if (FAdapter) FAdapter->SetSchema(this);
@@ -902,7 +922,8 @@ void TDMSchema::CreateTable(TDMTable* T) {
   if (!FAdapter) throw EDMException(u"DB schema has no adapter");
   TDMProvider& provider = Provider();
   const String sql = FAdapter->TableSQL(
-      T, {TDMAdapter::Fields, TDMAdapter::PrimaryKey, TDMAdapter::ForeignKeys, TDMAdapter::Indexes},
+      T, {TDMSchemaAdapter::Fields, TDMSchemaAdapter::PrimaryKey, TDMSchemaAdapter::ForeignKeys,
+       TDMSchemaAdapter::Indexes},
       true);
   try {
     provider.ExecuteScript(sql);
@@ -1092,6 +1113,66 @@ void SetDefaultDMSchema(std::unique_ptr<TDMSchema> ASchema) {
     gDefaultSchema.store(ASchema.get(), std::memory_order_release);
     old = std::exchange(DefaultSchemaSlot().Schema, std::move(ASchema));
   }
+}
+
+// --- the schema of a provider pool ---------------------------------------------------------
+// (the pool owns the schema its providers share, so what builds and frees it lives here)
+
+TDMProviderPool::TDMProviderPool(CDMProvider AProviderClass, String AConnection,
+                                 TDMProviderType AProviderType, String AConnectionOptions)
+    : FProviderType(AProviderType),
+      FConnectionString(std::move(AConnection)),
+      FConnectionOptions(std::move(AConnectionOptions)),
+      FProviderClass(std::move(AProviderClass)),
+      FLastExpiredCheck(Now()) {}
+
+TDMProviderPool::~TDMProviderPool() = default;
+
+TDMSchema& TDMProviderPool::Schema() {
+  std::lock_guard lock(FSection);
+  if (!FSchema) {
+    std::unique_ptr<TDMSchema> schema;
+    if (FProviderType == TDMProviderType::VirtualDB) {
+      if (!VirtualDBFactories().Schema) throw EDMException(u"The virtual database is not available");
+      schema = VirtualDBFactories().Schema();
+    } else
+      schema = std::make_unique<TDMSchema>(
+          u"",
+          FProviderClass(FConnectionString, FProviderType, FConnectionOptions, dtmReadCommited),
+          nullptr);
+    schema->Reload();
+    FSchema = std::move(schema);
+  }
+  return *FSchema;
+}
+
+// --- the dictionary of a schema's tables -----------------------------------------------------
+
+String TDMSchemaTablesDictionary::GetList(const std::vector<String>&, const String&, int32_t,
+                                          const String& Template, const String& Selected,
+                                          const String& SelectedTemplate) {
+  THtTemplate plain(Template);
+  THtTemplate selected(SelectedTemplate.empty() ? Template : SelectedTemplate);
+  const String chosen = u"," + Selected + u",";
+  String r;
+  for (TDMTable* t : FOwner->Tables().Items()) {
+    auto vars = [t](THtTemplate*, THtTemplateContext*, StringView name, String& res) {
+      if (name == u"id") {
+        res = t->Name();
+      } else if (name == u"name") {
+        res = t->Name() + u" " + t->Description();
+      } else if (name == u"icon") {
+        res = u"table";
+      } else {
+        return false;
+      }
+      return true;
+    };
+    const bool isSelected =
+        !Selected.empty() && chosen.find(u"," + t->Name() + u",") != String::npos;
+    r += (isSelected ? selected : plain).ThreadSafeRender(nullptr, nullptr, vars);
+  }
+  return r;
 }
 
 }  // namespace ht

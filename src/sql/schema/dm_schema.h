@@ -1,3 +1,9 @@
+// sql/schema is the layer of SQL above the language (ht_sql_schema): the
+// row-source contract, the schema model, dictionaries, providers and their
+// queries, adapters and the six server adapters. It sees the language and not the
+// execution or the sources; the virtual database above reaches it through the
+// factories it installs at start-up (dm_adapter.h).
+//
 // The schema model: tables with their fields, keys and indexes, sequences, and
 // the schema that owns them, with its naming and quoting rules.
 //
@@ -21,13 +27,14 @@
 #include "core/base/exception.h"
 #include "core/base/string.h"
 #include "sql/schema/dm_dictionary.h"
+#include "sql/schema/dm_provider.h"
 #include "sql/language/field_type.h"
+#include "sql/language/sql_types.h"
 #include "sql/schema/row_source.h"
 
 namespace ht {
 
 // The exception of the schema layer (fixed English messages).
-HT_DECLARE_EXCEPTION(EDMException, Exception);
 
 class TDMSchema;
 class TDMTable;
@@ -328,7 +335,65 @@ class TDMSequence {
 
 class TDMAdapter;
 class TDMProvider;
-enum class TDMProviderType : uint8_t;
+
+// What the schema asks of the adapter of its server: reading the catalog into the
+// schema's objects, the DDL of its tables and sequences, descriptions and quoting.
+// TDMAdapter (dm_adapter.h, above the model) implements it; the schema sees its
+// adapter only through this.
+class TDMSchemaAdapter {
+ public:
+  enum TDMTableObject : uint8_t { Fields, PrimaryKey, ForeignKeys, Indexes };
+  using TDMTableObjects = EnumSet<TDMTableObject, 8>;
+
+  TDMSchemaAdapter() = default;
+  virtual ~TDMSchemaAdapter() = default;
+  TDMSchemaAdapter(const TDMSchemaAdapter&) = delete;
+  TDMSchemaAdapter& operator=(const TDMSchemaAdapter&) = delete;
+
+  TDMSchema* Schema() const { return FSchema; }
+  void SetSchema(TDMSchema* s) { FSchema = s; }
+  String STDelimiter = u";";
+
+  virtual void GetTableList() = 0;
+  virtual void GetTableFields(TDMTable* T, TDMFieldList& FL) = 0;
+  virtual void GetAllFields() = 0;
+  virtual void GetAllForeignKeys() = 0;
+  virtual void GetAllPrimaryKeys() = 0;
+  virtual void GetAllIndexes() = 0;
+  virtual void GetAllSequences() = 0;
+  virtual String TableSQL(TDMTable* T, TDMTableObjects TableObjects, bool Descriptions) = 0;
+  virtual String ForeignKeySQL(TDMTable* T, TDMForeignKey* FK) = 0;
+  virtual String IndexSQL(TDMTable* T, TDMIndex* DI) = 0;
+  virtual String SequenceSQL(const TDMSequence* SQ) = 0;
+  virtual String AutoIncrementTriggerSQL(TDMTable* T, TDMSequence* SQ) = 0;
+  virtual String Quote(StringView s) const = 0;
+  virtual String QuoteName(StringView s) const = 0;
+  virtual String SQLString(StringView s) const = 0;
+  virtual void SetFieldDescription(const String& Table, const String& Field,
+                                   const String& Description) = 0;
+  virtual void SetTableDescription(const String& Table, const String& Description) = 0;
+
+ protected:
+  TDMSchema* FSchema = nullptr;
+};
+
+// The adapter of a provider type (nullptr when it has none). The adapters above
+// the model install the factory at start-up (dm_server_adapters.cpp); the schema
+// refers to kDMAdaptersInstalled so that every program using it links them.
+using TDMAdapterFactory = std::unique_ptr<TDMSchemaAdapter> (*)(TDMProviderType AType);
+void SetDMAdapterFactory(TDMAdapterFactory Factory);
+extern const bool& kDMAdaptersInstalled;
+
+// The virtual database (provider type VirtualDB) is built in the layer above the
+// schema, sql/sources, over its row sources and the facade: that layer installs its
+// adapter and schema factories here at start-up (before main), and they are only read
+// afterwards. Until then the type has no adapter and its pool no schema.
+struct TDMVirtualDBFactories {
+  std::unique_ptr<TDMAdapter> (*Adapter)() = nullptr;
+  std::unique_ptr<TDMSchema> (*Schema)() = nullptr;
+};
+void SetVirtualDBFactories(const TDMVirtualDBFactories& AFactories);
+const TDMVirtualDBFactories& VirtualDBFactories();
 
 // Statistics of SQL texts run by a provider that times its statements.
 struct TDMSQLStatRec {
@@ -361,7 +426,7 @@ class TDMSchema {
   // provider, the adapter of the provider's type is created; the provider is
   // connected ("Error connecting to database: ..." when that fails).
   TDMSchema(String ASchemaName, std::unique_ptr<TDMProvider> AProvider,
-            std::unique_ptr<TDMAdapter> AAdapter);
+            std::unique_ptr<TDMSchemaAdapter> AAdapter);
   // A schema without provider and adapter (tables are added by the caller).
   explicit TDMSchema(String ASchemaName = {});
   virtual ~TDMSchema();
@@ -374,7 +439,10 @@ class TDMSchema {
   TDMTableList& Tables();
   const TDMTableList& Tables() const { return FTables; }
   std::vector<std::unique_ptr<TDMSequence>>& Sequences();
-  TDMAdapter* Adapter() const { return FAdapter.get(); }
+  // The adapter as its full class (defined with the adapter, above the model).
+  TDMAdapter* Adapter() const;
+  // The adapter as the schema sees it.
+  TDMSchemaAdapter* SchemaAdapter() const { return FAdapter.get(); }
   // The provider; "DB schema has no provider" without one.
   TDMProvider& Provider() const;
   bool HasProvider() const { return FProvider != nullptr; }
@@ -449,7 +517,7 @@ class TDMSchema {
 
   TDMTableList FTables{true};
   bool FLoaded = false;
-  std::unique_ptr<TDMAdapter> FAdapter;
+  std::unique_ptr<TDMSchemaAdapter> FAdapter;
   std::unique_ptr<TDMProvider> FProvider;
   std::recursive_mutex FSection;
   std::unique_ptr<std::vector<std::unique_ptr<TDMSequence>>> FSequences;

@@ -5,6 +5,9 @@
 // positional parameter; nothing read from a catalog is pasted into SQL text.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "sql/schema/dm_adapter.h"
 
 namespace ht {
@@ -127,5 +130,13 @@ class TDMSQLiteAdapter : public TDMAdapter {
 
   static TFieldType SQLiteTypeToFieldType(StringView TypeName);
 };
+
+// The adapter class of a provider type: built-in server adapters, or one
+// registered for the type (a host's own adapter, or a test's).
+using CDMAdapter = std::function<std::unique_ptr<TDMAdapter>()>;
+void RegisterDMAdapterClass(TDMProviderType AType, CDMAdapter AClass);
+// nullptr when the type has no adapter.
+std::unique_ptr<TDMAdapter> CreateDMAdapter(TDMProviderType AType);
+
 
 }  // namespace ht
