@@ -14,12 +14,12 @@
 #include <random>
 #include <vector>
 
-#include "sql/sources/dm_virtual.h"
 #include "sql/execution/sql_data.h"
-#include "sql/language/sql_dialect.h"
 #include "sql/execution/sql_eval.h"
 #include "sql/execution/sql_result.h"
 #include "sql/execution/sql_select.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/sources/dm_virtual.h"
 
 namespace {
 

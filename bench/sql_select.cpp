@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "sql/sources/dm_virtual.h"
 #include "sql/execution/sql_result.h"
 #include "sql/execution/sql_select.h"
+#include "sql/sources/dm_virtual.h"
 
 namespace {
 

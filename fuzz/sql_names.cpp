@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sql/schema/dm_schema.h"
-#include "sql/schema/row_source.h"
 #include "sql/language/sql_dialect.h"
 #include "sql/language/sql_tokenizer.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/row_source.h"
 
 namespace {
 

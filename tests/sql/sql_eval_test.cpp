@@ -3,8 +3,8 @@
 #include <map>
 
 #include "core/base/math_errors.h"
-#include "sql/language/sql_dialect.h"
 #include "sql/execution/sql_eval.h"
+#include "sql/language/sql_dialect.h"
 #include "sql/language/sql_tokenizer.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include "sql/execution/sql_check.h"
 
 #include "core/values/format.h"
-#include "sql/schema/dm_schema.h"
+#include "sql/execution/sql_select.h"
+#include "sql/execution/sql_table.h"
 #include "sql/language/sql_builtins.h"
 #include "sql/language/sql_clauses.h"
 #include "sql/language/sql_column.h"
 #include "sql/language/sql_expression.h"
 #include "sql/language/sql_functions.h"
-#include "sql/execution/sql_select.h"
 #include "sql/language/sql_special.h"
-#include "sql/execution/sql_table.h"
+#include "sql/schema/dm_schema.h"
 
 namespace ht {
 

@@ -11,8 +11,8 @@
 #include "core/base/hash.h"
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
-#include "sql/language/sql_values.h"
 #include "sql/language/sql_tokenizer.h"
+#include "sql/language/sql_values.h"
 
 namespace ht {
 

@@ -5,10 +5,10 @@
 #include "core/base/math_errors.h"
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
-#include "sql/schema/dm_schema.h"
 #include "sql/execution/sql_data.h"
 #include "sql/execution/sql_table.h"
 #include "sql/language/sql_tokenizer.h"
+#include "sql/schema/dm_schema.h"
 
 namespace ht {
 

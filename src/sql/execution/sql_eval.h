@@ -23,9 +23,9 @@
 
 #include "core/values/variant.h"
 #include "sql/language/field_type.h"
-#include "sql/schema/row_source.h"
 #include "sql/language/sql_expression.h"
 #include "sql/language/sql_values.h"
+#include "sql/schema/row_source.h"
 
 namespace ht {
 

@@ -14,7 +14,6 @@
 #include "sql/language/sql_hooks.h"
 #include "sql/schema/dm_schema.h"
 
-
 namespace ht {
 
 namespace {
@@ -61,11 +60,6 @@ bool TemplateVariable(TSQLExecuteContext& C, StringView AVarName, String& Res) {
   return true;
 }
 
-template <class T>
-std::unique_ptr<TSQLObject> Create(TSQLObject* AParent) {
-  return std::make_unique<T>(AParent);
-}
-
 const bool kInstalled = [] {
   SetSQLExecutionHooks({
       [](TSQLExpression& E) -> std::unique_ptr<ISQLExpressionEvaluator> {
@@ -81,11 +75,11 @@ const bool kInstalled = [] {
       &CheckSQLExpression,
       &TemplateVariable,
   });
-  SetSQLClassFactory(sqlclass::TSQLSelectQuery, &Create<TSQLSelectQuery>);
-  SetSQLClassFactory(sqlclass::TSQLSelectStatement, &Create<TSQLSelectStatement>);
-  SetSQLClassFactory(sqlclass::TSQLPivot, &Create<TSQLPivot>);
-  SetSQLClassFactory(sqlclass::TSQLCTEStatements, &Create<TSQLCTEStatements>);
-  SetSQLClassFactory(sqlclass::TSQLCTEStatementsOracle, &Create<TSQLCTEStatementsOracle>);
+  SetSQLClassFactory(sqlclass::TSQLSelectQuery, &CreateSQLClass<TSQLSelectQuery>);
+  SetSQLClassFactory(sqlclass::TSQLSelectStatement, &CreateSQLClass<TSQLSelectStatement>);
+  SetSQLClassFactory(sqlclass::TSQLPivot, &CreateSQLClass<TSQLPivot>);
+  SetSQLClassFactory(sqlclass::TSQLCTEStatements, &CreateSQLClass<TSQLCTEStatements>);
+  SetSQLClassFactory(sqlclass::TSQLCTEStatementsOracle, &CreateSQLClass<TSQLCTEStatementsOracle>);
   return true;
 }();
 

@@ -2,9 +2,9 @@
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/language/sql_dialect.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/schema/dm_schema.h"
-#include "sql/language/sql_dialect.h"
 
 namespace ht {
 

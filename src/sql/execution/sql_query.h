@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "sql/language/sql_clauses.h"
 #include "sql/execution/sql_table.h"
+#include "sql/language/sql_clauses.h"
 
 namespace ht {
 

@@ -4,8 +4,8 @@
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
-#include "sql/schema/dm_schema.h"
 #include "sql/execution/sql_select.h"
+#include "sql/schema/dm_schema.h"
 
 namespace ht {
 

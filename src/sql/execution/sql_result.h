@@ -22,8 +22,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "sql/schema/row_source.h"
 #include "sql/execution/sql_data.h"
+#include "sql/schema/row_source.h"
 
 namespace ht {
 

@@ -4,9 +4,9 @@
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
-#include "sql/schema/dm_schema.h"
 #include "sql/execution/sql_eval.h"
 #include "sql/language/sql_dialect.h"
+#include "sql/schema/dm_schema.h"
 
 namespace ht {
 

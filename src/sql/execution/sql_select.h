@@ -25,12 +25,12 @@
 #include <memory>
 #include <vector>
 
-#include "sql/language/sql_clauses.h"
 #include "sql/execution/sql_data.h"
 #include "sql/execution/sql_execute.h"
-#include "sql/language/sql_functions.h"
 #include "sql/execution/sql_query.h"
 #include "sql/execution/sql_table.h"
+#include "sql/language/sql_clauses.h"
+#include "sql/language/sql_functions.h"
 
 namespace ht {
 

@@ -6,10 +6,10 @@
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
-#include "sql/schema/dm_schema.h"
 #include "sql/execution/sql_eval.h"
 #include "sql/execution/sql_result.h"
 #include "sql/execution/sql_select.h"
+#include "sql/schema/dm_schema.h"
 
 namespace ht {
 

@@ -20,10 +20,10 @@
 #include <memory>
 #include <vector>
 
-#include "sql/schema/row_source.h"
 #include "sql/execution/sql_btree.h"
 #include "sql/language/sql_expression.h"
 #include "sql/language/sql_object.h"
+#include "sql/schema/row_source.h"
 
 namespace ht {
 

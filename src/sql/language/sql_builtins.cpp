@@ -15,8 +15,8 @@
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
 #include "sql/language/sql_context.h"
-#include "sql/language/sql_values.h"
 #include "sql/language/sql_expression.h"
+#include "sql/language/sql_values.h"
 
 namespace ht {
 

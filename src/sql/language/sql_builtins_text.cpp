@@ -20,8 +20,8 @@
 #include "core/values/number_text.h"
 #include "sql/language/sql_builtins.h"
 #include "sql/language/sql_context.h"
-#include "sql/language/sql_values.h"
 #include "sql/language/sql_expression.h"
+#include "sql/language/sql_values.h"
 
 namespace ht {
 

@@ -8,9 +8,7 @@ namespace ht {
 
 namespace sqlclass {
 const TSQLClassInfo TSQLBottomRowLimit{u"TSQLBottomRowLimit", nullptr,
-                                       [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                         return std::make_unique<ht::TSQLBottomRowLimit>(AParent);
-                                       }};
+                                       &CreateSQLClass<ht::TSQLBottomRowLimit>};
 }  // namespace sqlclass
 
 namespace {

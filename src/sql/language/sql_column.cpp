@@ -159,8 +159,7 @@ String TSQLColumn::Description() {
     for (const TSQLExpressionNode& n : join->Items) {
       if (n.Kind != nkField || join->QueryTable(n) == t) continue;
       TDMField* other = join->DMField(n);
-      if (other && !hooks.DMFieldDescription(*other).empty())
-        d = hooks.DMFieldDescription(*other);
+      if (other && !hooks.DMFieldDescription(*other).empty()) d = hooks.DMFieldDescription(*other);
       break;
     }
   }

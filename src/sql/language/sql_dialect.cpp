@@ -136,8 +136,6 @@ String TSQLDialect::QuoteReserved(const String& s) const {
   return IsReservedWord(s) ? Quote(s, sqtDouble) : s;
 }
 
-
-
 // --- the registry ---------------------------------------------------------------
 
 void TSQLDialect::FunctionRegistry::Register(TSQLFunction f) {

@@ -52,6 +52,11 @@ struct TSQLClassInfo {
     return false;
   }
 };
+// The factory of syntax-tree class T, for its TSQLClassInfo record.
+template <class T>
+std::unique_ptr<TSQLObject> CreateSQLClass(TSQLObject* AParent) {
+  return std::make_unique<T>(AParent);
+}
 // Fills in the factory of a class the language names but a layer above builds
 // (the SELECT query, PIVOT, WITH lists), at start-up.
 void SetSQLClassFactory(const TSQLClassInfo& Class,

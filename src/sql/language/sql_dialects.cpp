@@ -22,7 +22,6 @@ std::vector<StringView> Words(StringView s) {
   return r;
 }
 
-
 // One registry entry as the tables below write it.
 struct FuncDef {
   StringView Name;

@@ -9,49 +9,27 @@ namespace ht {
 
 namespace sqlclass {
 const TSQLClassInfo TSQLSumFunction{u"TSQLSumFunction", nullptr,
-                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                      return std::make_unique<ht::TSQLSumFunction>(AParent);
-                                    }};
+                                    &CreateSQLClass<ht::TSQLSumFunction>};
 const TSQLClassInfo TSQLMaxFunction{u"TSQLMaxFunction", nullptr,
-                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                      return std::make_unique<ht::TSQLMaxFunction>(AParent);
-                                    }};
+                                    &CreateSQLClass<ht::TSQLMaxFunction>};
 const TSQLClassInfo TSQLMinFunction{u"TSQLMinFunction", nullptr,
-                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                      return std::make_unique<ht::TSQLMinFunction>(AParent);
-                                    }};
+                                    &CreateSQLClass<ht::TSQLMinFunction>};
 const TSQLClassInfo TSQLAvgFunction{u"TSQLAvgFunction", nullptr,
-                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                      return std::make_unique<ht::TSQLAvgFunction>(AParent);
-                                    }};
+                                    &CreateSQLClass<ht::TSQLAvgFunction>};
 const TSQLClassInfo TSQLCountFunction{u"TSQLCountFunction", nullptr,
-                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                        return std::make_unique<ht::TSQLCountFunction>(AParent);
-                                      }};
-const TSQLClassInfo TSQLListAggStatement{
-    u"TSQLListAggStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-      return std::make_unique<ht::TSQLListAggStatement>(AParent);
-    }};
-const TSQLClassInfo TFirebirdListFunction{
-    u"TFirebirdListFunction", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-      return std::make_unique<ht::TFirebirdListFunction>(AParent);
-    }};
+                                      &CreateSQLClass<ht::TSQLCountFunction>};
+const TSQLClassInfo TSQLListAggStatement{u"TSQLListAggStatement", nullptr,
+                                         &CreateSQLClass<ht::TSQLListAggStatement>};
+const TSQLClassInfo TFirebirdListFunction{u"TFirebirdListFunction", nullptr,
+                                          &CreateSQLClass<ht::TFirebirdListFunction>};
 const TSQLClassInfo TSQLOverStatement{u"TSQLOverStatement", nullptr,
-                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                        return std::make_unique<ht::TSQLOverStatement>(AParent);
-                                      }};
+                                      &CreateSQLClass<ht::TSQLOverStatement>};
 const TSQLClassInfo TSQLKeepStatement{u"TSQLKeepStatement", nullptr,
-                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                        return std::make_unique<ht::TSQLKeepStatement>(AParent);
-                                      }};
-const TSQLClassInfo TSQLWithinGroupStatement{
-    u"TSQLWithinGroupStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-      return std::make_unique<ht::TSQLWithinGroupStatement>(AParent);
-    }};
+                                      &CreateSQLClass<ht::TSQLKeepStatement>};
+const TSQLClassInfo TSQLWithinGroupStatement{u"TSQLWithinGroupStatement", nullptr,
+                                             &CreateSQLClass<ht::TSQLWithinGroupStatement>};
 const TSQLClassInfo TSQLFuncStatement{u"TSQLFuncStatement", nullptr,
-                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                        return std::make_unique<ht::TSQLFuncStatement>(AParent);
-                                      }};
+                                      &CreateSQLClass<ht::TSQLFuncStatement>};
 }  // namespace sqlclass
 
 namespace {

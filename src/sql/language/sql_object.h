@@ -95,9 +95,7 @@ class TSQLObject {
   virtual TSQLColumns* SelectColumns() const;
   // The WITH-list query of that name this node declares (a SELECT query
   // answers; nullptr for any other node).
-  virtual TSQLStatement* FindCTE(const String& CTEName) const {
-    return (void)CTEName, nullptr;
-  }
+  virtual TSQLStatement* FindCTE(const String& CTEName) const { return (void)CTEName, nullptr; }
   // The aggregate accumulators of the group whose row is being computed, and the
   // state of the running SELECT statement: the nearest answers up the tree
   // (nullptr outside a running statement).

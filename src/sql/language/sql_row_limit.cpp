@@ -6,9 +6,7 @@ namespace ht {
 
 namespace sqlclass {
 const TSQLClassInfo TSQLTopRowLimit{u"TSQLTopRowLimit", nullptr,
-                                    [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                      return std::make_unique<ht::TSQLTopRowLimit>(AParent);
-                                    }};
+                                    &CreateSQLClass<ht::TSQLTopRowLimit>};
 }  // namespace sqlclass
 
 namespace {

@@ -13,29 +13,17 @@ namespace ht {
 
 namespace sqlclass {
 const TSQLClassInfo TSQLCastStatament{u"TSQLCastStatament", nullptr,
-                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                        return std::make_unique<ht::TSQLCastStatament>(AParent);
-                                      }};
-const TSQLClassInfo TSQLDateAddStatement{
-    u"TSQLDateAddStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-      return std::make_unique<ht::TSQLDateAddStatement>(AParent);
-    }};
-const TSQLClassInfo TSQLDateDiffStatement{
-    u"TSQLDateDiffStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-      return std::make_unique<ht::TSQLDateDiffStatement>(AParent);
-    }};
-const TSQLClassInfo TSQLExtractStatement{
-    u"TSQLExtractStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-      return std::make_unique<ht::TSQLExtractStatement>(AParent);
-    }};
-const TSQLClassInfo TSQLSubstringStatement{
-    u"TSQLSubstringStatement", nullptr, [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-      return std::make_unique<ht::TSQLSubstringStatement>(AParent);
-    }};
+                                      &CreateSQLClass<ht::TSQLCastStatament>};
+const TSQLClassInfo TSQLDateAddStatement{u"TSQLDateAddStatement", nullptr,
+                                         &CreateSQLClass<ht::TSQLDateAddStatement>};
+const TSQLClassInfo TSQLDateDiffStatement{u"TSQLDateDiffStatement", nullptr,
+                                          &CreateSQLClass<ht::TSQLDateDiffStatement>};
+const TSQLClassInfo TSQLExtractStatement{u"TSQLExtractStatement", nullptr,
+                                         &CreateSQLClass<ht::TSQLExtractStatement>};
+const TSQLClassInfo TSQLSubstringStatement{u"TSQLSubstringStatement", nullptr,
+                                           &CreateSQLClass<ht::TSQLSubstringStatement>};
 const TSQLClassInfo TSQLCaseStatament{u"TSQLCaseStatament", nullptr,
-                                      [](TSQLObject* AParent) -> std::unique_ptr<TSQLObject> {
-                                        return std::make_unique<ht::TSQLCaseStatament>(AParent);
-                                      }};
+                                      &CreateSQLClass<ht::TSQLCaseStatament>};
 }  // namespace sqlclass
 
 namespace {

@@ -1,6 +1,5 @@
 #include "sql/schema/dm_adapter.h"
 
-
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
 #include "sql/schema/dm_provider.h"

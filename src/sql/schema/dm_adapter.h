@@ -18,7 +18,6 @@ class TDMQuery;
 
 class TDMAdapter : public TDMSchemaAdapter {
  public:
-
   // --- catalog readers ---------------------------------------------------------
   virtual void GetTableList() = 0;
   virtual void GetTableFields(TDMTable* T, TDMFieldList& FL) = 0;

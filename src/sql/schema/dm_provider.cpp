@@ -188,7 +188,6 @@ class TDMPooledProvider : public IDMProvider {
 
 }  // namespace
 
-
 IDMProviderPtr TDMProviderPool::GetIProvider() {
   return std::make_shared<TDMPooledProvider>(this, GetProvider());
 }
@@ -264,6 +263,5 @@ int32_t TDMProviderPool::Count() const {
   std::lock_guard lock(FSection);
   return int32_t(FList.size());
 }
-
 
 }  // namespace ht

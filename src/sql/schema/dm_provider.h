@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/base/datetime.h"
-#include "core/base/exception.h"
 #include "core/base/enum_names.h"
+#include "core/base/exception.h"
 #include "core/base/string.h"
 #include "core/values/variant.h"
 #include "sql/language/field_type.h"
@@ -243,4 +243,3 @@ class TDMProviderPool {
 };
 
 }  // namespace ht
-

@@ -6,9 +6,9 @@
 
 #include "core/templates/template.h"
 #include "core/values/format.h"
-#include "sql/schema/dm_provider.h"
 #include "sql/language/dm_reserved_words.h"
 #include "sql/language/sql_dialect.h"
+#include "sql/schema/dm_provider.h"
 
 namespace ht {
 
@@ -590,7 +590,8 @@ void TDMTable::AddAutoincrementTrigger(TDMSequence* SQ) {
 
 void TDMTable::SetDescription(const String& Value) {
   FDescription = Value;
-  if (FSchema && FSchema->SchemaAdapter()) FSchema->SchemaAdapter()->SetTableDescription(FName, Value);
+  if (FSchema && FSchema->SchemaAdapter())
+    FSchema->SchemaAdapter()->SetTableDescription(FName, Value);
 }
 
 const std::vector<TDMTable*>& TDMTable::RelatedTables() {
@@ -921,10 +922,10 @@ void TDMSchema::RefreshKeys() {
 void TDMSchema::CreateTable(TDMTable* T) {
   if (!FAdapter) throw EDMException(u"DB schema has no adapter");
   TDMProvider& provider = Provider();
-  const String sql = FAdapter->TableSQL(
-      T, {TDMSchemaAdapter::Fields, TDMSchemaAdapter::PrimaryKey, TDMSchemaAdapter::ForeignKeys,
-       TDMSchemaAdapter::Indexes},
-      true);
+  const String sql = FAdapter->TableSQL(T,
+                                        {TDMSchemaAdapter::Fields, TDMSchemaAdapter::PrimaryKey,
+                                         TDMSchemaAdapter::ForeignKeys, TDMSchemaAdapter::Indexes},
+                                        true);
   try {
     provider.ExecuteScript(sql);
   } catch (const Exception& e) {
@@ -1133,7 +1134,8 @@ TDMSchema& TDMProviderPool::Schema() {
   if (!FSchema) {
     std::unique_ptr<TDMSchema> schema;
     if (FProviderType == TDMProviderType::VirtualDB) {
-      if (!VirtualDBFactories().Schema) throw EDMException(u"The virtual database is not available");
+      if (!VirtualDBFactories().Schema)
+        throw EDMException(u"The virtual database is not available");
       schema = VirtualDBFactories().Schema();
     } else
       schema = std::make_unique<TDMSchema>(

@@ -26,10 +26,10 @@
 #include "core/base/enum_set.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
-#include "sql/schema/dm_dictionary.h"
-#include "sql/schema/dm_provider.h"
 #include "sql/language/field_type.h"
 #include "sql/language/sql_types.h"
+#include "sql/schema/dm_dictionary.h"
+#include "sql/schema/dm_provider.h"
 #include "sql/schema/row_source.h"
 
 namespace ht {

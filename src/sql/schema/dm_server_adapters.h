@@ -138,5 +138,4 @@ void RegisterDMAdapterClass(TDMProviderType AType, CDMAdapter AClass);
 // nullptr when the type has no adapter.
 std::unique_ptr<TDMAdapter> CreateDMAdapter(TDMProviderType AType);
 
-
 }  // namespace ht

@@ -1,8 +1,8 @@
 #include "sql/sources/dm_virtual.h"
 
 #include "core/values/format.h"
-#include "sql/sources/result_export.h"
 #include "sql/execution/sql_select.h"
+#include "sql/sources/result_export.h"
 
 namespace ht {
 

@@ -13,8 +13,8 @@
 #include "sql/schema/dm_adapter.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/schema/dm_schema.h"
-#include "sql/sources/mem_dataset.h"
 #include "sql/schema/row_source.h"
+#include "sql/sources/mem_dataset.h"
 
 namespace ht {
 

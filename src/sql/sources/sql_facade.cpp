@@ -1,8 +1,8 @@
 #include "sql/sources/sql_facade.h"
 
 #include "core/xml_json/xml_node.h"
-#include "sql/sources/dm_virtual.h"
 #include "sql/execution/sql_select.h"
+#include "sql/sources/dm_virtual.h"
 #include "sql/sources/xml_datasource.h"
 
 namespace ht {

@@ -24,8 +24,8 @@
 
 #include "core/base/string.h"
 #include "core/values/variant.h"
-#include "sql/language/sql_dialect.h"
 #include "sql/execution/sql_result.h"
+#include "sql/language/sql_dialect.h"
 
 namespace ht {
 
