@@ -8,7 +8,7 @@
 #include <map>
 #include <random>
 
-#include "sql/sql_btree.h"
+#include "sql/execution/sql_btree.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <random>
 #include <vector>
 
+#include "sql/execution/sql_data.h"
+#include "sql/execution/sql_eval.h"
+#include "sql/execution/sql_result.h"
+#include "sql/execution/sql_select.h"
+#include "sql/language/sql_dialect.h"
 #include "sql/sources/dm_virtual.h"
-#include "sql/sql_data.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_eval.h"
-#include "sql/sql_result.h"
-#include "sql/sql_select.h"
 
 namespace {
 

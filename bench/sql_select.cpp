@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
+#include "sql/execution/sql_result.h"
+#include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
-#include "sql/sql_result.h"
-#include "sql/sql_select.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "sql/sql_dialect.h"
-#include "sql/sql_tokenizer.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_tokenizer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // exceptions may come out, never a crash or a hang.
 #include <cstdint>
 
-#include "sql/dm_schema.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_select.h"
+#include "sql/execution/sql_select.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/schema/dm_schema.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sql/sql_eval.h"
-#include "sql/sql_expression_host.h"
+#include "sql/execution/sql_eval.h"
+#include "sql/execution/sql_expression_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ht;

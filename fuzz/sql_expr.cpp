@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sql/sql_expression.h"
+#include "sql/language/sql_expression.h"
 
 namespace {
 

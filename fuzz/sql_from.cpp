@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "sql/sql_column.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_table.h"
+#include "sql/execution/sql_table.h"
+#include "sql/language/sql_column.h"
+#include "sql/language/sql_dialect.h"
 
 namespace {
 

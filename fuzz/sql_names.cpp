@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sql/dm_schema.h"
-#include "sql/row_source.h"
-#include "sql/sql_dialect.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_tokenizer.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/row_source.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "sql/sql_dialect.h"
-#include "sql/sql_query.h"
-#include "sql/sql_select.h"
+#include "sql/execution/sql_query.h"
+#include "sql/execution/sql_select.h"
+#include "sql/language/sql_dialect.h"
 
 namespace {
 

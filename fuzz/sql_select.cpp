@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/base/exception.h"
+#include "sql/execution/sql_result.h"
+#include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
-#include "sql/sql_result.h"
-#include "sql/sql_select.h"
 
 using namespace ht;
 

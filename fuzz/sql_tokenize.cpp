@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sql/sql_dialect.h"
-#include "sql/sql_tokenizer.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_tokenizer.h"
 
 namespace {
 

@@ -36,17 +36,6 @@ KNOWN_RINGS = [
       "canvas/gif/gif_lzw", "canvas/gif/gif_quantize"],
      "the GIF image is read and written through its extensions, LZW coder and bitmap, "
      "which all work on the image's frames and colour tables"),
-    (["sql/dm_adapter", "sql/dm_dictionary", "sql/dm_provider", "sql/dm_schema",
-      "sql/dm_server_adapters", "sql/sql_clauses", "sql/sql_column", "sql/sql_context",
-      "sql/sql_data", "sql/sql_dialect", "sql/sql_eval", "sql/sql_execute",
-      "sql/sql_expression", "sql/sql_functions", "sql/sql_object", "sql/sql_query",
-      "sql/sql_row_limit", "sql/sql_select", "sql/sql_special", "sql/sql_table",
-      "sql/sql_tokenizer"],
-     "the SQL base is still one ring (syntax trees evaluate themselves, dialects build "
-     "statements, the schema runs queries); it is being split into layers like sql/sources"),
-    (["sql/sources/dm_virtual", "sql/sources/sql_facade"],
-     "the virtual database answers its queries through the facade, which wraps the data "
-     "it is given in a virtual database"),
     (["fonts/otf_glyf", "fonts/otf_tables"],
      "the small tables are recomputed from the glyphs when a font is written (maxp, hmtx, "
      "head's bounds and loca format), and the glyphs read their sizes from those tables"),

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sql/dm_provider.h"
-#include "sql/dm_schema.h"
+#include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_schema.h"
 #include "sql/sources/mem_dataset.h"
 
 namespace httest {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/dm_provider.h"
+#include "sql/schema/dm_provider.h"
 #include "sql/sources/mem_dataset.h"
 
 namespace httest {

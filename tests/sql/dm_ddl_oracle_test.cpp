@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "sql/dm_adapter.h"
-#include "sql/dm_provider.h"
-#include "sql/dm_schema.h"
+#include "sql/schema/dm_adapter.h"
+#include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_schema.h"
 #include "test_util.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "pg_server.h"
-#include "sql/dm_adapter.h"
-#include "sql/dm_provider.h"
-#include "sql/dm_schema.h"
+#include "sql/schema/dm_adapter.h"
+#include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_schema.h"
 #include "test_util.h"
 
 namespace {

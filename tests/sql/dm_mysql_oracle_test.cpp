@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "mariadb_server.h"
-#include "sql/dm_adapter.h"
-#include "sql/dm_schema.h"
-#include "sql/dm_server_adapters.h"
+#include "sql/schema/dm_adapter.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/dm_server_adapters.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "core/xml_json/xml_node.h"
-#include "sql/dm_adapter.h"
-#include "sql/dm_provider.h"
-#include "sql/dm_schema.h"
-#include "sql/dm_server_adapters.h"
-#include "sql/sql_dialect.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/schema/dm_adapter.h"
+#include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/dm_server_adapters.h"
 
 namespace {
 

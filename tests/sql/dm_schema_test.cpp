@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sql/dm_schema.h"
-#include "sql/row_source.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/row_source.h"
 
 namespace {
 

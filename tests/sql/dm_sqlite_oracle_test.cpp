@@ -2,9 +2,9 @@
 // and the DDL and data-difference scripts it writes, run by SQLite itself.
 #include <gtest/gtest.h>
 
-#include "sql/dm_adapter.h"
-#include "sql/dm_schema.h"
-#include "sql/dm_server_adapters.h"
+#include "sql/schema/dm_adapter.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/dm_server_adapters.h"
 #include "sqlite_provider.h"
 
 namespace {

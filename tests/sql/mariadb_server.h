@@ -14,8 +14,8 @@
 #include <string>
 
 #include "client_query.h"
-#include "sql/dm_provider.h"
-#include "sql/dm_schema.h"
+#include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_schema.h"
 #include "sql/sources/mem_dataset.h"
 #include "test_util.h"
 

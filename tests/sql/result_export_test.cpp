@@ -3,7 +3,7 @@
 #include "core/values/format_settings.h"
 #include "core/values/reflect.h"
 #include "core/xml_json/xml_node.h"
-#include "sql/dm_schema.h"
+#include "sql/schema/dm_schema.h"
 #include "sql/sources/mem_dataset.h"
 #include "sql/sources/result_export.h"
 #include "sql/sources/xml_datasource.h"

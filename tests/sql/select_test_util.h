@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "sql/execution/sql_result.h"
+#include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
-#include "sql/sql_result.h"
-#include "sql/sql_select.h"
 
 namespace selecttest {
 

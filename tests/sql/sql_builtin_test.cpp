@@ -8,10 +8,10 @@
 #include "core/base/hash.h"
 #include "core/templates/template.h"
 #include "core/values/format.h"
-#include "sql/sql_builtins.h"
-#include "sql/sql_context.h"
-#include "sql/sql_expression_host.h"
-#include "sql/sql_select.h"
+#include "sql/execution/sql_expression_host.h"
+#include "sql/execution/sql_select.h"
+#include "sql/language/sql_builtins.h"
+#include "sql/language/sql_context.h"
 #include "stub_source.h"
 
 namespace {

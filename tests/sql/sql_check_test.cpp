@@ -2,8 +2,8 @@
 // schema collects, their kinds and positions, and none without a schema.
 #include <gtest/gtest.h>
 
-#include "sql/dm_schema.h"
-#include "sql/sql_select.h"
+#include "sql/execution/sql_select.h"
+#include "sql/schema/dm_schema.h"
 
 namespace {
 

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/base/datetime.h"
-#include "sql/dm_schema.h"
-#include "sql/sql_clauses.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_functions.h"
-#include "sql/sql_query.h"
-#include "sql/sql_special.h"
-#include "sql/sql_table.h"
+#include "sql/execution/sql_query.h"
+#include "sql/execution/sql_table.h"
+#include "sql/language/sql_clauses.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_functions.h"
+#include "sql/language/sql_special.h"
+#include "sql/language/sql_values.h"
+#include "sql/schema/dm_schema.h"
 #include "stub_source.h"
 
 namespace {

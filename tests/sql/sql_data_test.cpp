@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "sql/sql_data.h"
-#include "sql/sql_tokenizer.h"
+#include "sql/execution/sql_data.h"
+#include "sql/language/sql_tokenizer.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "sql/sql_dialect.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_tokenizer.h"
 
 namespace {
 

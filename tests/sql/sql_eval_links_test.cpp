@@ -1,11 +1,11 @@
 // Evaluation over FROM tables and sub-queries, and the select-list column.
 #include <gtest/gtest.h>
 
-#include "sql/sql_column.h"
-#include "sql/sql_data.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_eval.h"
-#include "sql/sql_table.h"
+#include "sql/execution/sql_data.h"
+#include "sql/execution/sql_eval.h"
+#include "sql/execution/sql_table.h"
+#include "sql/language/sql_column.h"
+#include "sql/language/sql_dialect.h"
 #include "stub_source.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <map>
 
 #include "core/base/math_errors.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_eval.h"
-#include "sql/sql_tokenizer.h"
+#include "sql/execution/sql_eval.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_tokenizer.h"
 
 namespace {
 

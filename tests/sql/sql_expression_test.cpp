@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sql/sql_expression.h"
+#include "sql/language/sql_expression.h"
 
 namespace {
 

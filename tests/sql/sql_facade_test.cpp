@@ -6,11 +6,11 @@
 #include "core/xml_json/xml_node.h"
 #include "sql/sources/result_export.h"
 
+#include "sql/execution/sql_execute.h"
+#include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
 #include "sql/sources/mem_dataset.h"
-#include "sql/sql_execute.h"
 #include "sql/sources/sql_facade.h"
-#include "sql/sql_select.h"
 #include "sql/sources/xml_datasource.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sql/sql_formatter.h"
+#include "sql/language/sql_formatter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sql/sql_dialect.h"
-#include "sql/sql_row_limit.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_row_limit.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // lookups and checks.
 #include <gtest/gtest.h>
 
-#include "sql/dm_schema.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_query.h"
-#include "sql/sql_select.h"
+#include "sql/execution/sql_query.h"
+#include "sql/execution/sql_select.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/schema/dm_schema.h"
 
 namespace {
 

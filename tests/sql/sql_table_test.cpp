@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "sql/sql_dialect.h"
-#include "sql/sql_table.h"
+#include "sql/execution/sql_table.h"
+#include "sql/language/sql_dialect.h"
 #include "stub_source.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sql/sql_dialect.h"
-#include "sql/sql_tokenizer.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_tokenizer.h"
 
 namespace {
 

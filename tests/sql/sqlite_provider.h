@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "sql/dm_provider.h"
-#include "sql/dm_schema.h"
-#include "sql/dm_server_adapters.h"
+#include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/dm_server_adapters.h"
 #include "sql/sources/mem_dataset.h"
 
 namespace httest {

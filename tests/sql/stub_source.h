@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/base/str_utils.h"
-#include "sql/row_source.h"
+#include "sql/schema/row_source.h"
 
 namespace sqltest {
 

@@ -4,18 +4,18 @@
 #include "command.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/json_tokenizer.h"
-#include "sql/dm_schema.h"
+#include "sql/execution/sql_data.h"
+#include "sql/execution/sql_eval.h"
+#include "sql/execution/sql_expression_host.h"
+#include "sql/execution/sql_query.h"
+#include "sql/execution/sql_result.h"
+#include "sql/execution/sql_select.h"
+#include "sql/language/sql_dialect.h"
+#include "sql/language/sql_expression.h"
+#include "sql/language/sql_tokenizer.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/row_source.h"
 #include "sql/sources/dm_virtual.h"
-#include "sql/row_source.h"
-#include "sql/sql_data.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_eval.h"
-#include "sql/sql_expression.h"
-#include "sql/sql_expression_host.h"
-#include "sql/sql_query.h"
-#include "sql/sql_result.h"
-#include "sql/sql_select.h"
-#include "sql/sql_tokenizer.h"
 
 namespace {
 
@@ -661,7 +661,8 @@ Variant TableValue(const JsonValue& v, TFieldType t) {
     case JsonValue::Number: {
       int64_t i;
       if ((t == ftInteger || t == ftLargeint) && TryStrToInt64(v.text, i))
-        return t == ftInteger && i >= INT32_MIN && i <= INT32_MAX ? Variant(int32_t(i)) : Variant(i);
+        return t == ftInteger && i >= INT32_MIN && i <= INT32_MAX ? Variant(int32_t(i))
+                                                                  : Variant(i);
       return StrToFloatSep(v.text, u'.', u' ');
     }
     case JsonValue::Literal:

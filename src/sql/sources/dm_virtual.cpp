@@ -1,9 +1,8 @@
 #include "sql/sources/dm_virtual.h"
 
 #include "core/values/format.h"
+#include "sql/execution/sql_select.h"
 #include "sql/sources/result_export.h"
-#include "sql/sources/sql_facade.h"
-#include "sql/sql_select.h"
 
 namespace ht {
 
@@ -181,7 +180,12 @@ TDMQuery& TDMVirtualQuery::SelectWP(std::span<const Variant> Params, const Strin
   if (!ASQL.empty()) FSQL = ASQL;
   FDataset = std::make_unique<THtVirtualMemDataset>();
   FDataset->Open();
-  IHtSQLResult r = THtSQL::FromSchema(*FSchema, FSQL, Params, TSQLDialectAll::Class());
+  // Run as the facade runs a query over a schema (the facade stands above).
+  auto q = std::make_shared<TSQLSelectQuery>(nullptr);
+  q->SetDMSchema(FSchema);
+  q->ParseSQL(FSQL, TSQLDialectAll::Class(), false);
+  BindSQLParams(q->Params(), Params);
+  IHtSQLResult r = ExecuteSQLResult(std::move(q));
   ToDataset(*r, *FDataset);
   return *this;
 }

@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "sql/dm_adapter.h"
-#include "sql/dm_provider.h"
-#include "sql/dm_schema.h"
+#include "sql/schema/dm_adapter.h"
+#include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_schema.h"
+#include "sql/schema/row_source.h"
 #include "sql/sources/mem_dataset.h"
-#include "sql/row_source.h"
 
 namespace ht {
 

@@ -1,7 +1,7 @@
 #include "sql/sources/mem_dataset.h"
 
 #include "core/values/format.h"
-#include "sql/dm_schema.h"
+#include "sql/schema/dm_schema.h"
 
 namespace ht {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "sql/dm_provider.h"
+#include "sql/schema/dm_provider.h"
 
 namespace ht {
 

@@ -8,9 +8,9 @@
 #include "core/values/date_format.h"
 #include "core/values/format.h"
 #include "core/xml_json/xml_node.h"
-#include "sql/dm_schema.h"
+#include "sql/execution/sql_select.h"
+#include "sql/schema/dm_schema.h"
 #include "sql/sources/mem_dataset.h"
-#include "sql/sql_select.h"
 
 namespace ht {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/values/reflect.h"
-#include "sql/dm_provider.h"
-#include "sql/sql_result.h"
+#include "sql/execution/sql_result.h"
+#include "sql/schema/dm_provider.h"
 
 namespace ht {
 

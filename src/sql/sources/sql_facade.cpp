@@ -1,8 +1,8 @@
 #include "sql/sources/sql_facade.h"
 
 #include "core/xml_json/xml_node.h"
+#include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
-#include "sql/sql_select.h"
 #include "sql/sources/xml_datasource.h"
 
 namespace ht {
@@ -16,9 +16,7 @@ THtSQL::THtSQL(const String& ASQL, TSQLDialectClass ADialect, TDMSchema* ASchema
 THtSQL::~THtSQL() = default;
 
 void THtSQL::BindParams(std::span<const Variant> AParams) {
-  TSQLParams& p = Query->Params();
-  if (int64_t(AParams.size()) != p.Count()) throw ESQLException(u"Parameter count mismatch");
-  for (int32_t i = 0; i < p.Count(); ++i) p[i].Value = AParams[size_t(i)];
+  BindSQLParams(Query->Params(), AParams);
 }
 
 IHtSQLResult THtSQL::Execute(std::span<const Variant> AParams, std::shared_ptr<TDMSchema> ASchema) {

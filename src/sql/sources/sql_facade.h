@@ -1,8 +1,8 @@
-// sql/sources is the layer of SQL above its base (the files of src/sql itself): the
-// row sources over data sets and XML, the in-memory data sets, the exports, the
-// virtual database and this facade. It uses the base; the base cannot include it,
-// and reaches the virtual database only through the factories it installs at
-// start-up (dm_adapter.h).
+// sql/sources is the top layer of SQL (ht_sql_sources): the row sources over data
+// sets and XML, the in-memory data sets, the exports, the virtual database and
+// this facade. It uses the language, schema and execution layers; they cannot
+// include it, and the schema reaches the virtual database only through the
+// factories it installs at start-up (dm_adapter.h).
 //
 // THtSQL: runs one SELECT over data held in memory. Each class function wraps its
 // data in a schema (a JSON text or an XML tree becomes the table "data" of an
@@ -24,8 +24,8 @@
 
 #include "core/base/string.h"
 #include "core/values/variant.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_result.h"
+#include "sql/execution/sql_result.h"
+#include "sql/language/sql_dialect.h"
 
 namespace ht {
 

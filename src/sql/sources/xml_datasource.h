@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "sql/row_source.h"
+#include "sql/schema/row_source.h"
 
 namespace ht {
 

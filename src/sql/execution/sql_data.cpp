@@ -1,0 +1,519 @@
+#include "sql/execution/sql_data.h"
+
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+
+#include "core/base/hash.h"
+#include "core/base/str_utils.h"
+#include "core/values/format.h"
+#include "sql/language/sql_tokenizer.h"
+#include "sql/language/sql_values.h"
+
+namespace ht {
+
+namespace {
+
+const THtSQLRow kNoRow;
+const Variant kNull = Variant::Null();
+
+const Variant& ValueAt(const TVarDynArray* Row, int32_t Col) {
+  if (!Row || Col < 0 || size_t(Col) >= Row->size()) return kNull;
+  return (*Row)[size_t(Col)];
+}
+
+bool IsIntegerField(TFieldType t) {
+  switch (t) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsFloatField(TFieldType t) {
+  switch (t) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftExtended:
+    case ftSingle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <class T>
+int32_t Sign(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+struct CollatorDeleter {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+// The ICU root collator (tertiary strength), one per thread.
+UCollator* RootCollator() {
+  thread_local std::unique_ptr<UCollator, CollatorDeleter> coll = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_open("", &status);
+    if (U_FAILURE(status)) c = nullptr;
+    return std::unique_ptr<UCollator, CollatorDeleter>(c);
+  }();
+  return coll.get();
+}
+
+int32_t CollateTexts(const String& a, const String& b) {
+  UCollator* c = RootCollator();
+  if (!c) return a < b ? -1 : (b < a ? 1 : 0);
+  const UCollationResult r =
+      ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                   reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
+  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+// The bytes whose order is the collator's order of the text.
+std::string CollationKey(const String& s) {
+  UCollator* c = RootCollator();
+  if (!c) {
+    std::string r;
+    for (Char ch : s) {
+      r.push_back(char(ch >> 8));
+      r.push_back(char(ch & 0xFF));
+    }
+    return r;
+  }
+  std::string key(s.size() * 4 + 16, '\0');
+  const UChar* src = reinterpret_cast<const UChar*>(s.data());
+  int32_t n = ucol_getSortKey(c, src, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
+                              int32_t(key.size()));
+  if (n > int32_t(key.size())) {
+    key.resize(size_t(n));
+    n = ucol_getSortKey(c, src, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
+                        int32_t(key.size()));
+  }
+  key.resize(n > 0 ? size_t(n - 1) : 0);  // without the terminating zero
+  return key;
+}
+
+int32_t CompareText(const Variant& a, const Variant& b) {
+  if (a.IsString() && b.IsString()) return CollateTexts(a.StringRef(), b.StringRef());
+  return CollateTexts(a.IsString() ? a.StringRef() : SQLVarToStr(a),
+                      b.IsString() ? b.StringRef() : SQLVarToStr(b));
+}
+
+// The class a value belongs to for set operators.
+enum class ValueClass { Null, Number, Boolean, Text, Other };
+
+ValueClass ClassOf(const Variant& v) {
+  if (v.IsEmptyOrNull()) return ValueClass::Null;
+  if (v.IsString()) return ValueClass::Text;
+  if (v.IsBoolean()) return ValueClass::Boolean;
+  if (v.IsArray() || v.IsObject()) return ValueClass::Other;
+  return ValueClass::Number;
+}
+
+struct RowKey {
+  const TVarDynArray* Row;
+};
+
+struct RowKeyHash {
+  int32_t Count;
+  size_t operator()(const RowKey& k) const { return SQLRowHash(k.Row, Count); }
+};
+
+struct RowKeyEq {
+  int32_t Count;
+  bool operator()(const RowKey& a, const RowKey& b) const {
+    return SQLRowsSame(a.Row, b.Row, Count);
+  }
+};
+
+using RowCounter = std::unordered_map<RowKey, int32_t, RowKeyHash, RowKeyEq>;
+
+}  // namespace
+
+uint32_t SQLValueHash(const Variant& V) {
+  switch (ClassOf(V)) {
+    case ValueClass::Null:
+      return 0;
+    case ValueClass::Boolean:
+      return V.AsBoolean() ? 0x9e3779b9u : 0x7f4a7c15u;
+    case ValueClass::Text: {
+      const String& s = V.StringRef();
+      return CalcBytesHash(reinterpret_cast<const uint8_t*>(s.data()), s.size() * sizeof(Char));
+    }
+    case ValueClass::Number: {
+      double d =
+          V.VarType() == varInt64 || V.VarType() == varUInt64 ? double(V.AsInt64()) : V.AsDouble();
+      if (d == 0) d = 0;  // -0 meets 0
+      uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      return CalcBytesHash(reinterpret_cast<const uint8_t*>(&bits), sizeof bits);
+    }
+    default:
+      return 1;
+  }
+}
+
+bool SQLValuesSame(const Variant& A, const Variant& B) {
+  ValueClass ca = ClassOf(A), cb = ClassOf(B);
+  if (ca != cb) return false;
+  switch (ca) {
+    case ValueClass::Null:
+      return true;
+    case ValueClass::Boolean:
+      return A.AsBoolean() == B.AsBoolean();
+    case ValueClass::Text:
+      return A.StringRef() == B.StringRef();
+    case ValueClass::Number:
+      return VarCompareValue(A, B) == vrEqual;
+    default:
+      return A.IsObject() && B.IsObject() && VarEquals(A, B);
+  }
+}
+
+uint32_t SQLRowHash(const TVarDynArray* Row, int32_t Count) {
+  uint32_t h = 0;
+  for (int32_t i = 0; i < Count; ++i) h = h * 31u + SQLValueHash(ValueAt(Row, i));
+  return h;
+}
+
+bool SQLRowsSame(const TVarDynArray* A, const TVarDynArray* B, int32_t Count) {
+  for (int32_t i = 0; i < Count; ++i)
+    if (!SQLValuesSame(ValueAt(A, i), ValueAt(B, i))) return false;
+  return true;
+}
+
+void THtSQLData::AddField(const String& AName, TFieldType ADataType, int32_t ASize) {
+  const int32_t n = FieldCount();
+  String name = Trim(AName);
+  if (name.empty()) name = u"Field" + IntToStr(n);
+  if (FindField(name) >= 0) name += IntToStr(n);
+  Fields.push_back({std::move(name), ADataType, ASize});
+}
+
+void THtSQLData::Clear() {
+  Data.clear();
+  Fields.clear();
+  FRowCount = 0;
+}
+
+int32_t THtSQLData::FindField(const String& FieldName) const {
+  const String key = UnicodeLower(FieldName);
+  for (size_t i = 0; i < Fields.size(); ++i)
+    if (UnicodeLower(Fields[i].Name) == key) return int32_t(i);
+  return -1;
+}
+
+void THtSQLData::CheckRow(int32_t Row) const {
+  if (Row < 0 || Row >= FRowCount)
+    throw ESQLException(Format(u"Row index %d out of range (%d rows)", {Row, FRowCount}));
+}
+
+void THtSQLData::Grow(int32_t Count) {
+  if (Count > FRowCount) FRowCount = Count;
+  const int32_t m = FRowCount;
+  if (Capacity() < m) Data.resize(size_t(m / 4 >= 4 ? m + m / 4 : m + 4));
+}
+
+THtSQLRow& THtSQLData::EnsureRow(int32_t Row) {
+  if (Row < 0)
+    throw ESQLException(Format(u"Row index %d out of range (%d rows)", {Row, FRowCount}));
+  if (Row >= FRowCount) Grow(Row + 1);
+  THtSQLRow& r = Data[size_t(Row)];
+  if (!r) r = std::make_shared<TVarDynArray>();
+  return r;
+}
+
+Variant THtSQLData::GetValue(int32_t Row, int32_t Col) const {
+  CheckRow(Row);
+  return ValueAt(Data[size_t(Row)].get(), Col);
+}
+
+Variant* THtSQLData::PValue(int32_t Row, int32_t Col) {
+  if (Col < 0) throw ESQLException(Format(u"Column index %d out of range", {Col}));
+  THtSQLRow& r = EnsureRow(Row);
+  if (size_t(Col) >= r->size()) r->resize(size_t(std::max(FieldCount(), Col + 1)));
+  return &(*r)[size_t(Col)];
+}
+
+Variant* THtSQLData::PRow(int32_t Row, int32_t ColCount) {
+  THtSQLRow& r = EnsureRow(Row);
+  if (r->size() < size_t(std::max(ColCount, 1))) r->resize(size_t(std::max(ColCount, 1)));
+  return r->data();
+}
+
+const THtSQLRow& THtSQLData::RowData(int32_t Row) const {
+  CheckRow(Row);
+  return Data[size_t(Row)] ? Data[size_t(Row)] : kNoRow;
+}
+
+void THtSQLData::AppendRow(THtSQLRow Row) {
+  Grow(FRowCount + 1);
+  Data[size_t(FRowCount - 1)] = std::move(Row);
+}
+
+void THtSQLData::DeleteRow(int32_t Row) {
+  CheckRow(Row);
+  THtSQLRow removed = std::move(Data[size_t(Row)]);
+  for (int32_t i = Row; i < FRowCount - 1; ++i) Data[size_t(i)] = std::move(Data[size_t(i + 1)]);
+  Data[size_t(FRowCount - 1)].reset();
+  --FRowCount;
+}
+
+void THtSQLData::Truncate(int32_t Count) {
+  if (Count < 0 || Count > FRowCount)
+    throw ESQLException(Format(u"Row index %d out of range (%d rows)", {Count, FRowCount}));
+  for (int32_t i = Count; i < FRowCount; ++i) Data[size_t(i)].reset();
+  FRowCount = Count;
+}
+
+void THtSQLData::MoveRow(int32_t From, int32_t To) {
+  CheckRow(From);
+  CheckRow(To);
+  if (To > From) throw ESQLException(u"MoveRow moves rows only towards the start");
+  THtSQLRow r = std::move(Data[size_t(From)]);
+  for (int32_t i = From; i > To; --i) Data[size_t(i)] = std::move(Data[size_t(i - 1)]);
+  Data[size_t(To)] = std::move(r);
+}
+
+void THtSQLData::ExchangeRows(int32_t Row1, int32_t Row2) {
+  CheckRow(Row1);
+  CheckRow(Row2);
+  std::swap(Data[size_t(Row1)], Data[size_t(Row2)]);
+}
+
+int32_t THtSQLData::Compare(int32_t L, int32_t R) const {
+  const TVarDynArray* lr = Data[size_t(L)].get();
+  const TVarDynArray* rr = Data[size_t(R)].get();
+  for (const THtSQLDataSortColumn& k : SortColumns) {
+    const Variant& a = ValueAt(lr, k.Index);
+    const Variant& b = ValueAt(rr, k.Index);
+    int32_t c;
+    if (a.IsEmptyOrNull()) {
+      c = b.IsEmptyOrNull() ? 0 : k.Nulls;
+    } else if (b.IsEmptyOrNull()) {
+      c = -k.Nulls;
+    } else {
+      const TFieldType t =
+          k.Index >= 0 && k.Index < FieldCount() ? Fields[size_t(k.Index)].DataType : ftFloat;
+      if (IsIntegerField(t))
+        c = Sign(a.AsInt64(), b.AsInt64());
+      else if (IsFloatField(t))
+        c = Sign(SQLVarToFloat(a), SQLVarToFloat(b));
+      else
+        c = CompareText(a, b);
+      if (k.Desc) c = -c;
+    }
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+void THtSQLData::Sort(int32_t AColumn, bool ADesc) {
+  SortColumns.assign(1, {AColumn, ADesc, 1});
+  SortRows(0, FRowCount - 1);
+}
+
+void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
+  if (Lo < 0 || Hi >= FRowCount || Hi - Lo < 1) return;
+  const size_t n = size_t(Hi - Lo + 1);
+  // The keys of every row, computed once per sort column: a null flag, then an
+  // integer, a double or the collation bytes of the text.
+  enum class How { Int, Float, Text };
+  struct Column {
+    How how;
+    const THtSQLDataSortColumn* sc;
+    std::vector<uint8_t> null;
+    std::vector<int64_t> i;
+    std::vector<double> d;
+    std::vector<std::string> text;
+    std::vector<uint64_t> prefix;  // the first 8 key bytes, big-endian
+  };
+  std::vector<Column> cols;
+  cols.reserve(SortColumns.size());
+  for (const THtSQLDataSortColumn& sc : SortColumns) {
+    const int32_t col = sc.Index;
+    const TFieldType t = col >= 0 && col < FieldCount() ? Fields[size_t(col)].DataType : ftFloat;
+    Column& c = cols.emplace_back();
+    c.sc = &sc;
+    c.how = IsIntegerField(t) ? How::Int : IsFloatField(t) ? How::Float : How::Text;
+    c.null.assign(n, 1);
+    if (c.how == How::Int) c.i.assign(n, 0);
+    if (c.how == How::Float) c.d.assign(n, 0);
+    if (c.how == How::Text) {
+      c.text.resize(n);
+      c.prefix.assign(n, 0);
+    }
+    for (size_t r = 0; r < n; ++r) {
+      const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
+      if (v.IsEmptyOrNull()) continue;
+      c.null[r] = 0;
+      if (c.how == How::Int)
+        c.i[r] = v.AsInt64();
+      else if (c.how == How::Float)
+        c.d[r] = SQLVarToFloat(v);
+      else {
+        c.text[r] = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
+        uint64_t p = 0;
+        for (size_t b = 0; b < 8; ++b)
+          p = (p << 8) | (b < c.text[r].size() ? uint8_t(c.text[r][b]) : 0);
+        c.prefix[r] = p;
+      }
+    }
+  }
+  auto less = [&](uint32_t x, uint32_t y) {
+    for (const Column& c : cols) {
+      int32_t r;
+      if (c.null[x])
+        r = c.null[y] ? 0 : c.sc->Nulls;
+      else if (c.null[y])
+        r = -c.sc->Nulls;
+      else {
+        if (c.how == How::Int)
+          r = Sign(c.i[x], c.i[y]);
+        else if (c.how == How::Float)
+          r = Sign(c.d[x], c.d[y]);
+        else if (c.prefix[x] != c.prefix[y])
+          r = c.prefix[x] < c.prefix[y] ? -1 : 1;
+        else
+          r = c.text[x].compare(c.text[y]);
+        if (c.sc->Desc) r = r < 0 ? 1 : (r > 0 ? -1 : 0);
+      }
+      if (r != 0) return r < 0;
+    }
+    return false;
+  };
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  const int64_t budget = int64_t(FRowLimit) - Lo;
+  if (budget > 0 && budget < int64_t(n))
+    std::partial_sort(order.begin(), order.begin() + budget, order.end(), less);
+  else
+    std::sort(order.begin(), order.end(), less);
+  TVar2DynArray sorted(n);
+  for (size_t r = 0; r < n; ++r) sorted[r] = std::move(Data[size_t(Lo) + order[r]]);
+  for (size_t r = 0; r < n; ++r) Data[size_t(Lo) + r] = std::move(sorted[r]);
+}
+
+void THtSQLData::QuickSort(int32_t Lo, int32_t Hi, const TRowComparer& Comparer) {
+  if (Lo < 0 || Hi >= FRowCount) return;
+  while (Lo < Hi) {
+    int32_t i = Lo, j = Hi, p = int32_t((uint32_t(Lo) + uint32_t(Hi)) >> 1);
+    do {
+      while (Comparer(i, p) < 0) ++i;
+      while (Comparer(j, p) > 0) --j;
+      if (i <= j) {
+        if (i != j) {
+          std::swap(Data[size_t(i)], Data[size_t(j)]);
+          if (p == i)
+            p = j;
+          else if (p == j)
+            p = i;
+        }
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (i >= FRowLimit) Hi = i;
+    if (j - Lo > Hi - i) {
+      if (i < Hi) QuickSort(i, Hi, Comparer);
+      Hi = j;
+    } else {
+      if (Lo < j) QuickSort(Lo, j, Comparer);
+      Lo = i;
+    }
+  }
+}
+
+int32_t THtSQLData::FindInsertPos(int32_t R, int32_t Lo, int32_t Hi) const {
+  while (Hi >= Lo) {
+    int32_t m = int32_t((uint32_t(Lo) + uint32_t(Hi)) >> 1);
+    int32_t c = Compare(R, m);
+    if (c == 0) {
+      while (m <= Hi && Compare(m, R) == 0) ++m;
+      return m;
+    }
+    if (c < 0)
+      Hi = m - 1;
+    else
+      Lo = m + 1;
+  }
+  return Lo;
+}
+
+void THtSQLData::Union(const THtSQLData& ASource, TSQLUnion AUnion) {
+  if (FieldCount() != ASource.FieldCount())
+    throw ESQLException(u"Cannot union rowsets with different field number");
+  const int32_t n = FieldCount();
+  auto row = [](const THtSQLData& d, int32_t i) { return d.Data[size_t(i)].get(); };
+
+  if (AUnion == suUnionAll) {
+    Data.reserve(size_t(FRowCount + ASource.FRowCount));
+    for (int32_t i = 0; i < ASource.FRowCount; ++i) AppendRow(ASource.Data[size_t(i)]);
+    return;
+  }
+
+  // Multiplicities of the source rows.
+  RowCounter source(size_t(ASource.FRowCount) + 1, RowKeyHash{n}, RowKeyEq{n});
+  if (AUnion != suUnion)
+    for (int32_t i = 0; i < ASource.FRowCount; ++i) ++source[RowKey{row(ASource, i)}];
+
+  RowCounter seen(size_t(FRowCount) + 1, RowKeyHash{n}, RowKeyEq{n});
+  TVar2DynArray kept;
+  kept.reserve(size_t(FRowCount));
+  for (int32_t i = 0; i < FRowCount; ++i) {
+    const RowKey k{row(*this, i)};
+    bool keep;
+    switch (AUnion) {
+      case suUnion:
+        keep = seen.emplace(k, 1).second;
+        break;
+      case suIntersect:
+        keep = source.count(k) > 0 && seen.emplace(k, 1).second;
+        break;
+      case suExcept:
+        keep = source.count(k) == 0 && seen.emplace(k, 1).second;
+        break;
+      case suIntersectAll: {
+        auto it = source.find(k);
+        keep = it != source.end() && it->second > 0;
+        if (keep) --it->second;
+        break;
+      }
+      default: {  // suExceptAll
+        auto it = source.find(k);
+        keep = !(it != source.end() && it->second > 0);
+        if (!keep) --it->second;
+        break;
+      }
+    }
+    if (keep) kept.push_back(Data[size_t(i)]);
+  }
+  if (AUnion == suUnion)
+    for (int32_t i = 0; i < ASource.FRowCount; ++i)
+      if (seen.emplace(RowKey{row(ASource, i)}, 1).second) kept.push_back(ASource.Data[size_t(i)]);
+
+  FRowCount = int32_t(kept.size());
+  Data = std::move(kept);
+}
+
+}  // namespace ht

@@ -1,0 +1,135 @@
+// Result rows: the rowset every SELECT produces.
+//
+// A rowset is a list of fields and a growable array of rows; each row is a shared,
+// reference-counted array of variants in select-list order (one optional extra
+// value at index FieldCount holds a relevance score). Moving, exchanging,
+// deleting and merging rows moves references only, never values.
+//
+// Rules:
+// - Rows at index RowCount and above are spare capacity. A row may hold fewer
+//   values than there are fields: missing values read as Null.
+// - Row access outside 0..RowCount-1 raises ESQLException.
+// - Sorting compares by the column's field type: integer columns as 64-bit
+//   integers, floating-point, currency and date columns as doubles, anything else
+//   as text under the ICU root collator (case-sensitive). Null and Empty go first
+//   or last by the key's Nulls (-1 first, +1 last, 0 equal to anything), in both
+//   directions.
+// - A row budget (FRowLimit) lets the sort stop refining rows past the budget.
+// - Set operators: UNION, INTERSECT and EXCEPT give distinct rows, UNION ALL
+//   appends, INTERSECT ALL and EXCEPT ALL count multiplicities. Two rows are the
+//   same when every value pair is: Null and Empty meet each other, numbers meet by
+//   value (1 and 1.0), Booleans by truth, text by its exact characters; a number
+//   never meets a text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/base/string.h"
+#include "core/values/variant.h"
+#include "sql/language/field_type.h"
+
+namespace ht {
+
+using TVarDynArray = std::vector<Variant>;
+// One row, shared by every rowset that holds it.
+using THtSQLRow = std::shared_ptr<TVarDynArray>;
+using TVar2DynArray = std::vector<THtSQLRow>;
+
+enum TSQLUnion : uint8_t {
+  suUnion,
+  suUnionAll,
+  suIntersect,
+  suIntersectAll,
+  suExcept,
+  suExceptAll,
+};
+
+struct TSQLField {
+  String Name;
+  TFieldType DataType = ftUnknown;
+  int32_t Size = 0;
+};
+
+struct THtSQLDataSortColumn {
+  int32_t Index = 0;
+  bool Desc = false;
+  int32_t Nulls = 1;
+};
+
+class THtSQLData {
+ public:
+  using TRowComparer = std::function<int32_t(int32_t, int32_t)>;
+
+  int32_t RowCount() const { return FRowCount; }
+  int32_t FieldCount() const { return int32_t(Fields.size()); }
+  int32_t Capacity() const { return int32_t(Data.size()); }
+
+  // Appends a field: the name trimmed; "" becomes "Field<n>"; a name already used
+  // (any case) gets <n> appended, n being the new field's index.
+  void AddField(const String& AName, TFieldType ADataType, int32_t ASize);
+  // Drops all rows and fields (sort keys stay).
+  void Clear();
+  // Index of the first field of that name (any case), -1 when none.
+  int32_t FindField(const String& FieldName) const;
+
+  Variant GetValue(int32_t Row, int32_t Col) const;
+  // The slot of a value, creating the row (and rows before it) and the slot.
+  Variant* PValue(int32_t Row, int32_t Col);
+  void SetValue(int32_t Row, int32_t Col, const Variant& Value) { *PValue(Row, Col) = Value; }
+  // Makes the row exist with at least ColCount values; the address of its first.
+  Variant* PRow(int32_t Row, int32_t ColCount);
+  // The row's shared storage (nullptr for a row that never got a value).
+  const THtSQLRow& RowData(int32_t Row) const;
+  // Appends a row by reference.
+  void AppendRow(THtSQLRow Row);
+  void DeleteRow(int32_t Row);
+  // Cuts the rowset to Count rows (Count at most RowCount).
+  void Truncate(int32_t Count);
+  // Takes row From out and reinserts it at To (To <= From).
+  void MoveRow(int32_t From, int32_t To);
+  void ExchangeRows(int32_t Row1, int32_t Row2);
+
+  // Compares rows L and R by SortColumns: negative, 0 or positive.
+  int32_t Compare(int32_t L, int32_t R) const;
+  // Sorts all rows by one column, Nulls last.
+  void Sort(int32_t AColumn, bool ADesc);
+  // Sorts rows Lo..Hi by SortColumns (not stable) with each key computed once;
+  // rows past FRowLimit are left unordered.
+  void SortRows(int32_t Lo, int32_t Hi);
+  // Sorts rows Lo..Hi with any comparer (not stable); rows past FRowLimit are
+  // only partitioned.
+  void QuickSort(int32_t Lo, int32_t Hi, const TRowComparer& Comparer);
+  // Where row R belongs among the sorted rows Lo..Hi: after all rows equal to it.
+  int32_t FindInsertPos(int32_t R, int32_t Lo, int32_t Hi) const;
+
+  // Merges ASource into this rowset under the set operator.
+  void Union(const THtSQLData& ASource, TSQLUnion AUnion);
+
+  int32_t FRowLimit = std::numeric_limits<int32_t>::max();
+  bool FInplaceSort = false;
+  TVar2DynArray Data;
+  std::vector<TSQLField> Fields;
+  std::vector<THtSQLDataSortColumn> SortColumns;
+
+ private:
+  void CheckRow(int32_t Row) const;
+  void Grow(int32_t Count);
+  THtSQLRow& EnsureRow(int32_t Row);
+
+  int32_t FRowCount = 0;
+};
+
+// Set-operator identity of a value and of a row.
+uint32_t SQLValueHash(const Variant& V);
+bool SQLValuesSame(const Variant& A, const Variant& B);
+uint32_t SQLRowHash(const TVarDynArray* Row, int32_t Count);
+bool SQLRowsSame(const TVarDynArray* A, const TVarDynArray* B, int32_t Count);
+
+}  // namespace ht
+
+HT_ENUM_NAMES(ht::TSQLUnion, u"suUnion", u"suUnionAll", u"suIntersect", u"suIntersectAll",
+              u"suExcept", u"suExceptAll");

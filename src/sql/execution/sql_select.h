@@ -1,0 +1,257 @@
+// sql/execution is the layer of SQL above the schema (ht_sql_execution):
+// evaluation, FROM tables and joins with their index, SELECT, the other queries
+// and PIVOT, results and their rows, run contexts, static checks and the
+// expression host. It sees the language and the schema, and installs itself in
+// the language at start-up (sql_install.cpp); the sources above use it.
+//
+// SELECT as a syntax tree: one SELECT block (TSQLSelectStatement), a whole query
+// of blocks joined by set operators with its WITH list, ORDER BY and row limit
+// (TSQLSelectQuery), the named queries of a WITH list (TSQLCTE) and the list
+// itself (TSQLCTEStatements, and the Oracle form with a shared column list).
+//
+// This file parses, checks and writes SELECT text and answers the name lookups
+// of expressions. Running a statement (planning and the row loop) is in
+// sql_select_exec.cpp, the result a query hands back in sql_result.h.
+//
+// Execution in short: a query runs its statements into a rowset (THtSQLData)
+// and merges them under their set operators, then sorts and cuts the rows. A
+// statement binds each FROM table to a clone of its row source, walks the
+// tables as nested loops (an inner table through its join index when its ON
+// condition has equalities on its fields) and turns each combination that
+// passes the ON conditions and WHERE into a row, a DISTINCT row or a group's
+// contribution. RIGHT, FULL and USING joins are refused when planning.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "sql/execution/sql_data.h"
+#include "sql/execution/sql_execute.h"
+#include "sql/execution/sql_query.h"
+#include "sql/execution/sql_table.h"
+#include "sql/language/sql_clauses.h"
+#include "sql/language/sql_functions.h"
+
+namespace ht {
+
+class TSQLSelectQuery;
+
+class TSQLSelectStatement : public TSQLStatement {
+ public:
+  explicit TSQLSelectStatement(TSQLObject* AParent);
+  ~TSQLSelectStatement() override;
+
+  void Parse() override;
+  void AsString(TSQLFormatter& Formatter) override;
+  TSQLObject* GetSQLObjectAt(int32_t SourcePos, TSQLSection& Section) override;
+  void GetWarnings() override;
+  void AddAllExpressions(TSQLExpressionArray& List) override;
+  bool HasFunction(StringView FunctionName, bool Recursive) const override;
+  bool HasAggregates() override { return false; }
+  void GetAllUsedTables(std::vector<String>& L) override;
+  void GetAllUsedFields(std::vector<String>& L) override;
+  void GetAllParams(TSQLParams& L) override;
+  TSQLTable* TableByAlias(const String& TableAlias) override;
+  TSQLTable* TableByName(const String& TableName) override;
+  void AddWhereCondition(const String& Condition, bool AndOperation) override;
+
+  TSQLSelectStatement* SelectStatement() const override;
+  TSQLColumns* SelectColumns() const override;
+  TSQLAggContext* AggContext() const override { return FAggContext; }
+  ISQLSourceResolver* SourceResolver() const override;
+  TSQLExecuteContext* ExecuteContext() const override { return Context.get(); }
+
+  // --- execution --------------------------------------------------------------
+  using TSQLStatement::Execute;
+  // Runs the statement completely, appending its rows to Res.
+  void Execute(THtSQLData& Res);
+  // Creates the context, plans and produces the first row (true when there was
+  // one); Next produces the others; Close applies HAVING and ends the run.
+  bool Open(THtSQLData& Res);
+  bool Next();
+  void Close();
+  // Ends a run without applying HAVING (after an error: the rowset may be gone).
+  void Abandon();
+  void Prepare(TSQLRunContext& Ctx);
+  // Replaces "*" (single-table statements) and "alias.*" by one column per field.
+  void ExpandAsterisk();
+  // Moves "a = b" conjuncts of WHERE into the join conditions of the tables they
+  // join, so that they can use join indexes.
+  void ConvertWheretoJoins();
+  // The first column of the first row, Null when there is none.
+  void Calc(Variant& Res) override;
+  bool Unidirectional() const { return FUnidirectional; }
+
+  bool HasJoins() const;
+  bool HasFetchLimit();
+  int32_t FetchLimit();
+  // The nearest SELECT query and SELECT statement above this one.
+  TSQLSelectQuery* Query() const;
+  TSQLSelectStatement* ParentSelect() const;
+  String TableAliasByName(const String& Name) const;
+  TDMTable* DMTableByAlias(const String& TableAlias);
+  TSQLColumn* ColumnbyName(const String& AColumnName);
+
+  std::unique_ptr<TSQLRowLimit> TopRowLimit;
+  bool Distinct = false;
+  TSQLColumns Columns;
+  TSQLTables Tables;
+  std::unique_ptr<TSQLExpression> Where;
+  std::unique_ptr<TSQLExpressions> Group;
+  std::unique_ptr<TSQLStatement> Pivot;
+  std::vector<bool> RollupMask;
+  bool HasRollup = false;
+  bool HasCube = false;
+  std::unique_ptr<TSQLExpression> Having;
+  TSQLUnion Union = suUnion;
+  std::unique_ptr<TSQLTable> Into;
+  TSQLAggContext MainAggContext;
+  TSQLAggContext* FAggContext = &MainAggContext;
+  // Tables joined with USING (their Join holds the text after USING).
+  std::vector<const TSQLTable*> UsingJoins;
+  std::unique_ptr<TSQLRunContext> Context;
+  bool FUnidirectional = false;
+  Variant FTemp;
+
+ private:
+  friend class TSQLSelectQuery;
+  // Planning and the row loop (sql_select_exec.cpp).
+  void BindTables();
+  void AnalyseJoins();
+  void ExpandTable(TSQLTable& T, int32_t At);
+  void DeclareFields(THtSQLData& Res);
+  void PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res);
+  void PrepareGroups(TSQLRunContext& Ctx);
+  // The next combination of table rows, walking the tables as nested loops from
+  // table I (entering it afresh, or moving it to its next row): false when none is left.
+  bool WalkCombination(int32_t I, bool Enter);
+  bool EnterTable(int32_t i);
+  bool NextInTable(int32_t i);
+  bool SeekPassing(int32_t i);
+  void PlainRow();
+  bool DistinctRow();
+  bool GroupRow();
+  String BuildGroupKey();
+  void FindOrCreateGroup(TSQLAggObjects& H, const String& K);
+  void ProcessRollup();
+  void AddSubtotal();
+  void TopN();
+  void ApplyHaving();
+  void StoreCell(int32_t Row, int32_t Col, TSQLExpression* E, Variant& Cell);
+  std::vector<uint8_t> FMatched;  // per table: a row passed its ON for the current outer rows
+  bool FHasCombination = false;
+
+  void ParseFromList();
+  void ParseJoinedTable();
+  TSQLTable* ParseTableReference();
+  TSQLTable* ParseSubSelectTable();
+  TSQLTable* ParseProcedureTable();
+  void ParseGroupBy();
+  void WriteGroupBy(TSQLFormatter& F);
+  mutable std::unique_ptr<TSQLTableResolver> FResolver;
+};
+
+class TSQLCTEStatements;
+
+class TSQLSelectQuery : public TSQLQuery {
+ public:
+  explicit TSQLSelectQuery(TSQLObject* AParent);
+  ~TSQLSelectQuery() override;
+
+  void Parse() override;
+  void AsString(TSQLFormatter& Formatter) override;
+  void GetWarnings() override;
+  void AddAllExpressions(TSQLExpressionArray& List) override;
+  TSQLObject* GetSQLObjectAt(int32_t SourcePos, TSQLSection& Section) override;
+  bool HasFunction(StringView FunctionName, bool Recursive) const override;
+  void GetAllUsedTables(std::vector<String>& L) override;
+  void GetAllUsedFields(std::vector<String>& L) override;
+  void GetAllParams(TSQLParams& L) override;
+  bool IsSelectQuery() const override { return true; }
+  bool IsAggregate() const override { return false; }
+  // A sub-query's aggregates are its own, never its outer statement's.
+  bool HasAggregates() override { return false; }
+  bool IsParentCorrelated() override { return FParentCorrelated; }
+  int32_t SelectStatementCount() override { return int32_t(Statements.size()); }
+  int32_t SelectColumnCount(int32_t Statement) override {
+    return Statements.at(size_t(Statement))->Columns.Count();
+  }
+  void AddWhereCondition(const String& Condition, bool AndOperation) override;
+  TFieldType DataType() override;
+  // Runs the query into Rows, every row materialised (IsExists: only whether a
+  // row exists matters, so the run may stop after the first).
+  void Execute(THtSQLData& Rows, bool IsExists) override;
+  // Runs the query into Rows; a plain single statement (no ORDER BY, grouping,
+  // aggregates, PIVOT or row limit) streams: Rows holds the current row in row
+  // 0 and Next fetches the next one into it.
+  void Open(THtSQLData& Rows);
+  // The next row of a streaming query; false at the end (the statement closes).
+  bool Next();
+  // Turns an open stream into a materialised rowset (rows appended after row 0).
+  void FetchAll();
+  // The first column of the first row of the whole query, Null without a row.
+  void Calc(Variant& Res) override;
+  bool Unidirectional() const { return FUnidirectional; }
+
+  // The WITH-list query of that name (any case), nullptr when none.
+  TSQLSelectQuery* FindCTE(const String& CTEName) const override;
+  bool IsSingleStatementQuery() const { return !CTE && Statements.size() == 1; }
+  int32_t ColumnCount() const;
+  TSQLColumn* FindColumn(const String& AColumnName) const;
+  bool HasFetchLimit();
+  int32_t FetchLimit();
+
+  std::vector<std::unique_ptr<TSQLSelectStatement>> Statements;
+  std::unique_ptr<TSQLTokenList> FQueryHint;
+  bool FParentCorrelated = false;
+  std::unique_ptr<TSQLOrderByList> FOrder;
+  std::unique_ptr<TSQLCTEStatements> CTE;
+  std::unique_ptr<TSQLRowLimit> BottomRowLimit;
+  int32_t FCurrentStatement = 0;
+  bool FUnionAllOnly = false;
+  bool FUnionOnly = false;
+  bool FUnidirectional = false;
+
+ private:
+  friend class TSQLSelectStatement;
+  void Run(THtSQLData& Res, bool IsExists, bool AllowStreaming);
+  // The sort keys of ORDER BY over the select list of St.
+  void BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res);
+};
+
+// A named query of a WITH list.
+class TSQLCTE : public TSQLSelectQuery {
+ public:
+  using TSQLSelectQuery::TSQLSelectQuery;
+  String Alias;
+  TSQLQuoteType AliasQuote = sqtNone;
+  std::vector<String> ColumnAliases;
+};
+
+// The WITH list of a query; its items have the query as parent.
+class TSQLCTEStatements : public TSQLObject {
+ public:
+  using TSQLObject::TSQLObject;
+  void Parse() override;
+  void AsString(TSQLFormatter& Formatter) override;
+  void AddAllExpressions(TSQLExpressionArray& List) override;
+  std::vector<std::unique_ptr<TSQLCTE>> Items;
+
+ protected:
+  // Reads "name [(columns)] AS (query)" of one entry.
+  virtual bool ParseColumns(TSQLCTE& C);
+  bool ParseEntry();
+};
+
+// Oracle: the column list is required and shared by all entries.
+class TSQLCTEStatementsOracle : public TSQLCTEStatements {
+ public:
+  using TSQLCTEStatements::TSQLCTEStatements;
+  void AddAllExpressions(TSQLExpressionArray& List) override;
+  std::unique_ptr<TSQLOrderByList> Columns;
+
+ protected:
+  bool ParseColumns(TSQLCTE& C) override;
+};
+
+}  // namespace ht
