@@ -102,6 +102,12 @@ class TCompiler {
           case TCSSProperty::cspTextDecoration:
             TextDecoration(v);
             return;
+          case TCSSProperty::cspOutline:
+            // Kept whole, like the border side shorthands: the outline getters and the painter
+            // read its words in any order, while splitting it in longhand order lost every word
+            // that came before the longhand it belongs to ("2px solid red" kept the width alone).
+            CopyWhole(v);
+            return;
           default:
             if (subs.empty())
               CopyWhole(v);

@@ -106,6 +106,35 @@ TEST(ComputedBorder, Radii) {
   EXPECT_EQ(m.S().MaxBorderRadius(), 8);
 }
 
+// The outline shorthand takes its words in any order; a missing width is 0 and a missing
+// colour the element's default border colour.
+TEST(ComputedBorder, OutlineShorthandForms) {
+  struct Case {
+    StringView Css;
+    TLineStyle Style;
+    float Width;
+    uint32_t Color;
+  };
+  const Case cases[] = {
+      {u"outline:red dashed 2px", TLineStyle::lsDashed, 2, kRed},
+      {u"outline:2px dashed red", TLineStyle::lsDashed, 2, kRed},
+      {u"outline:2px solid #00f", TLineStyle::lsSolid, 2, 0xFF0000FFu},
+      {u"outline:thick double rgb(255,0,0)", TLineStyle::lsDouble, 5, kRed},
+      {u"outline:dotted", TLineStyle::lsDotted, 0, kGrey},
+      {u"outline:none", TLineStyle::lsNone, 0, kGrey},
+      {u"outline:3px solid", TLineStyle::lsSolid, 3, kGrey},
+      {u"outline:2px dashed red;outline-color:#00f", TLineStyle::lsDashed, 2, 0xFF0000FFu},
+      {u"outline-style:dotted;outline:1px solid red", TLineStyle::lsSolid, 1, kRed},
+  };
+  for (const Case& c : cases) {
+    TOne o(c.Css);
+    SCOPED_TRACE(StringToUtf8(c.Css));
+    EXPECT_EQ(o.S().OutlineStyle(), c.Style);
+    EXPECT_FLOAT_EQ(o.S().OutlineWidthPx(), c.Width);
+    EXPECT_EQ(o.S().OutlineColor(), c.Color);
+  }
+}
+
 TEST(ComputedBorder, OutlineColumnRuleShadows) {
   TOne o(u"outline:solid red");
   EXPECT_EQ(o.S().OutlineStyle(), TLineStyle::lsSolid);

@@ -64,9 +64,7 @@ TEST(CSSSection, FontBorderBackgroundTextDecoration) {
             (V{"text-decoration-line=underline", "text-decoration-style=dotted",
                "text-decoration-color=f00"}));
   EXPECT_EQ(Compiled(u"text-decoration:underline red"), (V{"text-decoration-line=underline"}));
-  EXPECT_EQ(Compiled(u"outline:solid red 2px"),
-            (V{"outline-style=solid", "outline-color=red", "outline-width=2px"}));
-  EXPECT_EQ(Compiled(u"outline:2px solid red"), (V{"outline-width=2px"}));
+  EXPECT_EQ(Compiled(u"outline:2px solid red"), (V{"outline=2px solid red"}));
   EXPECT_EQ(Compiled(u"flex:1 1 auto"), (V{"flex-grow=1", "flex-shrink=1"}));
   EXPECT_TRUE(Compiled(u"-webkit-x:1;-moz-y:2").empty());
   // A border colour given by rgb() is read once and kept in its token.
