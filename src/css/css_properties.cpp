@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/str_utils.h"
 #include "css/css_enums.h"
 
 namespace ht {
@@ -411,6 +412,10 @@ TCSSPropRec* TCSSPropRec::SetEnum(StringView APrefix, std::span<const StringView
 
 int32_t TCSSPropRec::EnumValue(StringView Keyword) const {
   int32_t v = -1;
+  // "wrap-reverse" does not spell its value's name (fwReverse). The flex layout wraps it like
+  // "wrap" and does not reverse the order of the lines.
+  if (Prop == TCSSProperty::cspFlexWrap && SameTextAscii(Keyword, u"wrap-reverse"))
+    return int32_t(TCSSFlexWrap::fwReverse);
   if (EnumType.empty() || !StrToEnumValue(EnumPrefix, Keyword, EnumType, v)) return -1;
   return v;
 }

@@ -58,6 +58,20 @@ TEST(ComputedOther, Declared) {
   EXPECT_EQ(t.S(u"z").Page(), -9992);
 }
 
+TEST(ComputedOther, FlexWrapKeywords) {
+  const std::pair<StringView, TCSSFlexWrap> cases[] = {
+      {u"flex-wrap:nowrap", TCSSFlexWrap::fwNowrap},
+      {u"flex-wrap:wrap", TCSSFlexWrap::fwWrap},
+      {u"flex-wrap:wrap-reverse", TCSSFlexWrap::fwReverse},
+      {u"flex-wrap:WRAP-REVERSE", TCSSFlexWrap::fwReverse},
+      {u"flex-wrap:wrap;flex-wrap:reverse-wrap", TCSSFlexWrap::fwWrap},
+  };
+  for (const auto& [css, wrap] : cases) {
+    TTree t(u"<div id=s style='display:flex;" + String(css) + u"'>x</div>");
+    EXPECT_EQ(One(t).FlexWrap(), wrap) << StringToUtf8(css);
+  }
+}
+
 TEST(ComputedOther, PageNumbers) {
   struct Case {
     StringView Css;

@@ -63,6 +63,12 @@ TEST_F(FlexLayoutTest, ItemBoxes) {
        u"height:10px\"></div><div id=b style=\"width:50.2px;height:10px;flex-shrink:0\"></div>"
        u"</div>",
        u"b", 0, 10, 50.2f, 10},
+      // wrap-reverse wraps like wrap; the lines keep their order.
+      {"wrap-reverse wraps like wrap",
+       u"<div style=\"display:flex;flex-wrap:wrap-reverse;width:100px\"><div style=\"width:50px;"
+       u"height:10px\"></div><div id=b style=\"width:50.2px;height:10px;flex-shrink:0\"></div>"
+       u"</div>",
+       u"b", 0, 10, 50.2f, 10},
       // A line never stays empty: an item wider than the container takes the
       // first line, and the next one a line of its own.
       {"wide first item keeps the first line",
