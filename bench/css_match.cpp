@@ -11,6 +11,7 @@
 #include "css/css_engine.h"
 #include "css/css_selector.h"
 #include "css/style_sheet.h"
+#include "css/styled_node.h"
 
 namespace {
 

@@ -42,8 +42,18 @@ KNOWN_RINGS = [
     (["pdf/pdf_document", "pdf/pdf_objects"],
      "the document owns every object it loads, and objects resolve their references "
      "through the document"),
-    ("css/", "not untangled yet: its accidental rings are still to be broken"),
-    ("script/", "not untangled yet: its accidental rings are still to be broken"),
+    (["css/css_parser", "css/css_section", "css/css_selector", "css/css_value", "css/css_values",
+      "css/element_style", "css/float_map", "css/keyframes", "css/measure", "css/style_sheet",
+      "css/styled_node"],
+     "a length resolves against the element's style, an element and its style know each "
+     "other, and the style is built from parsed style sheets whose selectors match elements"),
+    (["script/script_async", "script/script_containers", "script/script_debugger",
+      "script/script_expression", "script/script_files", "script/script_host",
+      "script/script_library", "script/script_objects", "script/script_parser",
+      "script/script_registry", "script/script_statements", "script/script_xml"],
+     "a program owns its functions, statements and expressions, which run against it; the "
+     "library, host, container, async, debugger, file and node functions are registered into "
+     "the global program and work on the program that calls them"),
     ("layout/", "not untangled yet: its accidental rings are still to be broken"),
     ("platform/qt/", "the Qt canvas, printing and layout binding are untangled with the layout"),
 ]

@@ -11,6 +11,26 @@
 
 namespace ht {
 
+// The unit of a CSS number (px, %, em, ...; muNone for a plain number).
+enum class TMeasureUnit : uint8_t {
+  muPX,
+  muPercent,
+  muIN,
+  muMM,
+  muPt,
+  muCM,
+  muEM,
+  muEX,
+  muPC,
+  muMS,
+  muS,
+  muREM,
+  muVW,
+  muVH,
+  muDeg,
+  muNone
+};
+
 enum class TDisplayStyle : uint8_t {
   dsInline,
   dsBlock,
@@ -236,3 +256,5 @@ HT_ENUM_NAMES(ht::TCSSHyphens, u"chNone", u"chManual", u"chAuto");
 HT_ENUM_NAMES(ht::TCSSTiming, u"tmEase", u"tmEaseIn", u"tmEaseOut", u"tmEaseInOut", u"tmLinear");
 HT_ENUM_NAMES(ht::TCSSListStylePosition, u"lspOutside", u"lspInside");
 HT_ENUM_NAMES(ht::TFontKerningMode, u"kmAuto", u"kmNormal", u"kmNone");
+HT_ENUM_NAMES(ht::TMeasureUnit, u"muPX", u"muPercent", u"muIN", u"muMM", u"muPt", u"muCM", u"muEM",
+              u"muEX", u"muPC", u"muMS", u"muS", u"muREM", u"muVW", u"muVH", u"muDeg", u"muNone");

@@ -7,7 +7,7 @@
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
 #include "core/nodes/node_list.h"
-#include "css/css_section.h"
+#include "css/styled_node.h"
 
 namespace ht {
 

@@ -15,11 +15,20 @@
 #include "core/base/string.h"
 #include "css/css_pseudo.h"
 #include "css/css_tokenizer.h"
-#include "css/styled_node.h"
 
 namespace ht {
 
+class THtNode;
 class TCSSSection;
+class TStyledHTMLNode;
+
+// One class name of a selector or an element.
+struct TCSSClassRec {
+  String s;           // lower case, trimmed
+  uint32_t hash = 0;  // CalcRSHash(s)
+};
+using TClassesArray = std::vector<TCSSClassRec>;
+
 class TCSSSelector;
 
 // One attribute condition; Op: 0 "=" or presence, 1 "^=", 2 "$=", 3 "*=", 4 "~=",

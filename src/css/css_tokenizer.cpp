@@ -1,5 +1,7 @@
 #include "css/css_tokenizer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/base/math.h"
@@ -65,7 +67,19 @@ TMeasureUnit UnitOf(const Char* p, const Char* end) {
   return TMeasureUnit::muNone;
 }
 
+double Clamp32(double x) {
+  if (std::isnan(x)) return 0;
+  return std::clamp(x, double(INT32_MIN), double(INT32_MAX));
+}
+
 }  // namespace
+
+int32_t RoundHalfAwayInt32(double x) {
+  return int32_t(RoundHalfAway(Clamp32(x)));
+}
+int32_t RoundHalfEvenInt32(double x) {
+  return int32_t(RoundHalfEven(Clamp32(x)));
+}
 
 // ---------------------------------------------------------------------------
 // Token sequence

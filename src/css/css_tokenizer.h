@@ -15,9 +15,14 @@
 #include "core/base/enum_names.h"
 #include "core/base/string.h"
 #include "core/base/string_parser.h"
-#include "css/measure.h"
+#include "css/css_enums.h"
 
 namespace ht {
+
+// Rounding of CSS numbers to whole numbers, clamped to the 32-bit range (CSS
+// numbers reach 1e38; a value beyond the range gives its nearest bound, NaN 0).
+int32_t RoundHalfAwayInt32(double x);
+int32_t RoundHalfEvenInt32(double x);
 
 enum class TCSSTokenType : uint8_t {
   ctUnknown,

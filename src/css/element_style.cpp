@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "css/css_section.h"
 #include "css/css_value.h"
 #include "css/css_values.h"
 #include "css/keyframes.h"

@@ -100,19 +100,7 @@ bool ValidNumber(StringView s) {
   return digits > 0 && points <= 1;
 }
 
-double Clamp32(double x) {
-  if (std::isnan(x)) return 0;
-  return std::clamp(x, double(INT32_MIN), double(INT32_MAX));
-}
-
 }  // namespace
-
-int32_t RoundHalfAwayInt32(double x) {
-  return int32_t(RoundHalfAway(Clamp32(x)));
-}
-int32_t RoundHalfEvenInt32(double x) {
-  return int32_t(RoundHalfEven(Clamp32(x)));
-}
 
 void TMeasure::Init(TBaseElementStyle* AStyle) {
   FValue = 0;

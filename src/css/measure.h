@@ -17,6 +17,8 @@
 #include "core/base/enum_names.h"
 #include "core/base/enum_set.h"
 #include "core/base/string.h"
+#include "css/css_enums.h"
+#include "css/css_tokenizer.h"
 
 namespace ht {
 
@@ -24,30 +26,6 @@ class TBaseElementStyle;
 struct TCSSToken;
 using TCSSTokens = std::vector<TCSSToken>;
 struct TCSSTokenSequence;
-
-// Rounding of CSS numbers to whole numbers, clamped to the 32-bit range (CSS
-// numbers reach 1e38; a value beyond the range gives its nearest bound, NaN 0).
-int32_t RoundHalfAwayInt32(double x);
-int32_t RoundHalfEvenInt32(double x);
-
-enum class TMeasureUnit : uint8_t {
-  muPX,
-  muPercent,
-  muIN,
-  muMM,
-  muPt,
-  muCM,
-  muEM,
-  muEX,
-  muPC,
-  muMS,
-  muS,
-  muREM,
-  muVW,
-  muVH,
-  muDeg,
-  muNone
-};
 
 enum class TMeasureFlag : uint8_t {
   mfNotAuto,
@@ -103,6 +81,3 @@ struct TMeasure {
 };
 
 }  // namespace ht
-
-HT_ENUM_NAMES(ht::TMeasureUnit, u"muPX", u"muPercent", u"muIN", u"muMM", u"muPt", u"muCM", u"muEM",
-              u"muEX", u"muPC", u"muMS", u"muS", u"muREM", u"muVW", u"muVH", u"muDeg", u"muNone");

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/base/str_utils.h"
+#include "css/css_parser.h"
+#include "css/styled_node.h"
 
 namespace ht {
 

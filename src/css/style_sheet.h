@@ -18,7 +18,6 @@
 
 #include "core/base/string.h"
 #include "css/css_media.h"
-#include "css/css_parser.h"
 #include "css/css_section.h"
 #include "css/css_selector.h"
 #include "css/keyframes.h"

@@ -15,6 +15,7 @@
 #include "core/base/geometry.h"
 #include "core/html/html_node.h"
 #include "css/css_enums.h"
+#include "css/css_selector.h"
 #include "css/element_style.h"
 
 namespace ht {
@@ -24,12 +25,6 @@ class TCSSSection;
 class TBlockFloats;
 class THtNodeList;
 class IHtNodeList;
-
-struct TCSSClassRec {
-  String s;           // lower case, trimmed
-  uint32_t hash = 0;  // CalcRSHash(s)
-};
-using TClassesArray = std::vector<TCSSClassRec>;
 
 enum class TElementFlag : uint8_t {
   efDrag,

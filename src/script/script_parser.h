@@ -8,6 +8,15 @@
 // Objects: a program owns the objects its scripts create (and those a host hands
 // it with CreateObject); they die with the program or when a script frees them.
 // Freeing an object the program does not own only clears the script's reference.
+//
+// Layers of the script engine: tokenizer, values and limits are below the
+// program. The program (this class), its functions and classes (registry), its
+// statements and expressions form one ring the model has: a program owns its
+// statement tree, and statements and expressions run against the program that
+// holds them. The library, host objects, containers, async tasks, debugger, file
+// and node functions (script_xml) are registered into the global program every
+// program falls back on, and they in turn work on the program that calls them,
+// so they share the ring.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "core/base/string.h"
+#include "css/css_parser.h"
 #include "css/style_sheet.h"
+#include "css/styled_node.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "css/css_engine.h"
+#include "css/css_parser.h"
+#include "css/styled_node.h"
 
 using namespace ht;
 using PC = TCSSPseudoClass;
