@@ -141,13 +141,14 @@ TEST(ScriptAdapterLimits, LoopingScriptsEndWithTheBudgetError) {
     page.Config.ScriptLimits = {5000, 0};
     EXPECT_EQ(ErrorOf([&] { page.First()->RunImmediateEvent(u"click"); }).substr(0, 36),
               "Script stopped: more than 5000 steps");
-    // The next event runs with a budget of its own.
+    const int64_t stepped = page.Adapter.Program().GetVar(u"n").AsInteger();
+    // The next event runs with a budget of its own: the time ends it, not the steps.
     page.Config.ScriptLimits = {0, 100};
     const auto start = Clock::now();
     EXPECT_EQ(ErrorOf([&] { page.First()->RunImmediateEvent(u"click"); }).substr(0, 42),
               "Script stopped: it ran longer than 100 ms ");
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
-    EXPECT_GT(page.Adapter.Program().GetVar(u"n").AsInteger(), 5000);
+    EXPECT_GT(page.Adapter.Program().GetVar(u"n").AsInteger(), stepped);
   }
 }
 
