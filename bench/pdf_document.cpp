@@ -1,15 +1,19 @@
 // The PDF document: opening a 100,000-object file and a file of 20 incremental
 // updates, listing the pages and resolving every object, beside libpoppler-cpp
 // opening the same file and listing its pages (goal 1.0x); and an AES-256 file
-// (qpdf --encrypt) opened with every stream and string decrypted, beside
-// qpdf --decrypt of the same file as a whole process (goal 1.0x). The files are
-// made in the benchmark's own temporary folder.
+// (qpdf --encrypt) opened with every stream and string decrypted, beside libqpdf
+// doing the same in this process: every object resolved, every stream decrypted and
+// decoded, every string of a dictionary decrypted (goal 1.0x). The files are made in
+// the benchmark's own temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <poppler-document.h>
 #include <poppler-page.h>
+// The shared_ptr interface of qpdf 11, without its transition warning.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,17 +218,34 @@ void BM_DecryptAES256(benchmark::State& state) {
 }
 BENCHMARK(BM_DecryptAES256)->Unit(benchmark::kMillisecond);
 
-// qpdf --decrypt as a whole process, timed by hand: seconds per run.
-void BM_QpdfDecryptProcess(benchmark::State& state) {
+// libqpdf on the same file: the work of OpenEverything(path, true).
+size_t QpdfEverything(const std::string& path) {
+  QPDF pdf;
+  pdf.processFile(path.c_str(), "");
+  size_t n = size_t(pdf.getAllPages().size());
+  for (QPDFObjectHandle& o : pdf.getAllObjects()) {
+    if (o.isStream()) {
+      try {
+        n += o.getStreamData(qpdf_dl_generalized)->getSize();
+      } catch (const std::exception&) {
+        // A filter qpdf does not decode at this level: the object still counts.
+      }
+    }
+    if (o.isDictionary() || o.isStream()) {
+      QPDFObjectHandle d = o.isStream() ? o.getDict() : o;
+      for (const std::string& key : d.getKeys())
+        if (QPDFObjectHandle v = d.getKey(key); v.isString()) n += v.getStringValue().size();
+    }
+    ++n;
+  }
+  return n;
+}
+
+void BM_QpdfDecryptAES256(benchmark::State& state) {
   const std::string& path = EncryptedFile();
   if (path.empty()) return state.SkipWithError("qpdf could not encrypt the file");
-  const std::string cmd = "qpdf --decrypt '" + path + "' '" + Temp().dir + "/decrypted.pdf'";
-  for (auto _ : state) {
-    const auto t = std::chrono::steady_clock::now();
-    if (std::system(cmd.c_str()) != 0) return state.SkipWithError("qpdf --decrypt failed");
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(QpdfEverything(path));
 }
-BENCHMARK(BM_QpdfDecryptProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QpdfDecryptAES256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
