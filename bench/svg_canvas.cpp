@@ -1,5 +1,8 @@
 // A 100-page recording written as SVG: our SVG canvas playing the recorded pages
 // beside Cairo's SVG surface drawing the same shapes and text into a stream.
+// Argument 1 draws the text too, 0 only the shapes: Cairo's surface writes text as
+// embedded glyph outlines where ours writes the characters, so only the shapes are
+// the same work on both sides.
 #include <benchmark/benchmark.h>
 #include <cairo-svg.h>
 
@@ -17,19 +20,21 @@ constexpr int kPages = 100;
 
 // One label page: boxes, rules, a rounded frame, a path, a rotated group and text.
 template <typename Rect, typename Line, typename Text, typename Path, typename Group>
-void DrawPage(int page, Rect rect, Line line, Text text, Path path, Group group) {
+void DrawPage(int page, bool withText, Rect rect, Line line, Text text, Path path, Group group) {
   for (int row = 0; row < 12; ++row) {
     const float y = 40 + row * 60;
     rect(20, y, 300, 40, 0xFFE0E0E0 + uint32_t(row));
     line(20, y + 45, 700, y + 45);
-    text(30, y + 10, "Wildberries box " + std::to_string(page * 12 + row) + " SKU 4607001234567");
+    if (withText) text(30, y + 10, "Wildberries box " + std::to_string(page * 12 + row) + " SKU 4607001234567");
   }
   path();
   group();
 }
 
-const THtMetaCanvas& Recording() {
-  static THtMetaCanvas* m = [] {
+const THtMetaCanvas& Recording(bool withText) {
+  static THtMetaCanvas* recordings[2] = {};
+  THtMetaCanvas*& m = recordings[withText];
+  if (!m) m = [withText] {
     UseTestCanvasClass();
     static auto fonts = TestCanvasClass().CreateFontCollection();
     auto* c = new THtMetaCanvas();
@@ -41,7 +46,7 @@ const THtMetaCanvas& Recording() {
     for (int p = 0; p < kPages; ++p) {
       if (p) c->NewPage(TCSSOrientation::coPortrait);
       DrawPage(
-          p,
+          p, withText,
           [&](float x, float y, float w, float h, uint32_t col) {
             c->FillRectangle(c->GetBrush(col), x, y, w, h);
           },
@@ -71,7 +76,7 @@ const THtMetaCanvas& Recording() {
 }
 
 void BM_OurSVGCanvas(benchmark::State& state) {
-  const THtMetaCanvas& m = Recording();
+  const THtMetaCanvas& m = Recording(state.range(0) != 0);
   size_t bytes = 0;
   for (auto _ : state) {
     THtSVGCanvas svg;
@@ -90,7 +95,7 @@ void BM_OurSVGCanvas(benchmark::State& state) {
   }
   state.counters["pages"] = kPages;
 }
-BENCHMARK(BM_OurSVGCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurSVGCanvas)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 cairo_status_t CountBytes(void* closure, const unsigned char*, unsigned int length) {
   *static_cast<size_t*>(closure) += length;
@@ -113,7 +118,7 @@ void BM_CairoSVGSurface(benchmark::State& state) {
                              CAIRO_FONT_WEIGHT_NORMAL);
       cairo_set_font_size(cr, 14);
       DrawPage(
-          p,
+          p, state.range(0) != 0,
           [&](float x, float y, float w, float h, uint32_t col) {
             SetColor(cr, col);
             cairo_rectangle(cr, x, y, w, h);
@@ -157,6 +162,6 @@ void BM_CairoSVGSurface(benchmark::State& state) {
   }
   state.counters["pages"] = kPages;
 }
-BENCHMARK(BM_CairoSVGSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoSVGSurface)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
