@@ -7,6 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/shadow.h"
+#include "core/base/colors.h"
 #include "css/css_values.h"
 #include "css/element_style.h"
 #include "layout/binding.h"
@@ -37,14 +38,6 @@ THtPenStyle OutlinePenStyle(const TBaseElementStyle& S) {
     default:
       return THtPenStyle::hpsSolid;
   }
-}
-
-uint32_t LightenColor(uint32_t C, float Amount) {
-  auto ch = [&](int shift) {
-    const float v = float((C >> shift) & 0xFF);
-    return uint32_t(std::lround(v + (255.0f - v) * Amount)) << shift;
-  };
-  return (C & 0xFF000000u) | ch(16) | ch(8) | ch(0);
 }
 
 // The list item number TagIndex + start, held at the ends of the 32-bit range.
@@ -312,7 +305,7 @@ void TElement::DrawSizeHandle(float X, float Y, float Size, uint32_t Color, int3
   if (Kind == 1) {
     c.FillEllipse(c.GetBrush(Color), X - Size, Y - Size, 2 * Size, 2 * Size);
     const float small = Size / 2 + 1;
-    c.FillEllipse(c.GetBrush(LightenColor(Color, 0.6f)), X - 1 - Size / 2, Y - 1 - Size / 2, small,
+    c.FillEllipse(c.GetBrush(LightenColor(Color, 60)), X - 1 - Size / 2, Y - 1 - Size / 2, small,
                   small);
     return;
   }

@@ -225,21 +225,9 @@ void TTextElement::DrawSelectionMarker(const TRectF& R, bool IsStart) {
   const float scale = s.ScaleFactor() > 0 ? s.ScaleFactor() : 1.0f;
   const float size = float(RoundHalfEven(8.0 / std::sqrt(double(scale))));
   const float x = R.Left, y = R.Bottom + 8;
-  if (d->SelectHandleStyle == THtSelectHandleStyle::shiOS) {
-    // Two discs: the handle and a light spot on it.
-    s.FillEllipse(s.GetBrush(kColor), x - size, y - size, 2 * size, 2 * size);
-    const float spot = size / 2 + 1;
-    s.FillEllipse(s.GetBrush(LightenColor(kColor, 60)), x - 1 - size / 2, y - 1 - size / 2, spot,
-                  spot);
-  } else {
-    s.FillRectangle(s.GetBrush(kColor & 0x50FFFFFFu), x - size, y - size, 2 * size, 2 * size);
-    THtPen* frame = s.GetPen(kColor, 1);
-    frame->SetStyle(THtPenStyle::hpsSolid);
-    s.DrawRectangle(frame, x - size, y - size, 2 * size, 2 * size);
-  }
-  THtPen* pen = s.GetPen(kColor, 2);
-  pen->SetStyle(THtPenStyle::hpsSolid);
-  s.DrawLine(pen, R.Left, R.Top, R.Left, y);
+  // The iOS handle is two discs, the others a framed square.
+  DrawSizeHandle(x, y, size, kColor, d->SelectHandleStyle == THtSelectHandleStyle::shiOS ? 1 : 0);
+  s.DrawLine(s.GetPen(kColor, 2), R.Left, R.Top, R.Left, y);
   (IsStart ? d->Selection.LeftPoint : d->Selection.RightPoint) = TPointF{x, y};
 }
 
