@@ -14,6 +14,7 @@
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
+#include "layout/paint_util.h"
 #include "layout/style_objects.h"
 
 namespace ht {
@@ -203,19 +204,6 @@ void TTextElement::DrawSpelling(THtLineBlock* LB, const TRectF& R) {
 // ---------------------------------------------------------------------------------
 // Touch selection markers
 
-namespace {
-
-// Restores the canvas state saved before it, also when drawing raises.
-struct TStateGuard {
-  THtCanvas& C;
-  explicit TStateGuard(THtCanvas& AC) : C(AC) { C.SaveState(); }
-  ~TStateGuard() { C.RestoreState(); }
-  TStateGuard(const TStateGuard&) = delete;
-  TStateGuard& operator=(const TStateGuard&) = delete;
-};
-
-}  // namespace
-
 void TTextElement::DrawSelectionMarker(const TRectF& R, bool IsStart) {
   THtDocument* d = Document();
   if (!d) return;
@@ -255,7 +243,7 @@ void TTextElement::DrawMagnifier(const TRectF& R, bool IsStart) {
   if (!run || !flow) return;
   THtLineBlock* first = run->LineStart();
   if (!first) first = run;
-  TStateGuard guard(s);
+  TSurfaceStateGuard guard(s);
   s.IntersectClip(bubble);
   THtMatrixData m;
   m.Translate(-R.Left, -R.Top);
