@@ -173,6 +173,18 @@ class XClipboard : public testing::Test {
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     env_ = {{"DISPLAY", ":" + number}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", ""}};
+    // The number can come a moment before a client gets through (seen on busy
+    // machines running other X servers): wait until xclip connects.
+    bool reachable = false;
+    for (int i = 0; i < 100 && !reachable; ++i) {
+      Child probe;
+      ASSERT_TRUE(probe.Start({"sh", "-c", "timeout 5 xclip -o -selection primary 2>&1"}, env_, true));
+      reachable = probe.ReadAll(std::chrono::seconds(6)).find("Can't open display") ==
+                  std::string::npos;
+      probe.Wait(std::chrono::seconds(1));
+      if (!reachable) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(reachable) << "Xvfb on :" << number << " takes no connections";
   }
 
   // xclip with a time limit; its standard output.
@@ -214,6 +226,7 @@ TEST_F(XClipboard, WeReadHtmlOtherProgramsPut) {
   // xclip owns the selection once it has read its input.
   bool owned = false;
   for (int i = 0; i < 100 && !owned; ++i) {
+    ASSERT_EQ(xclip.Wait(std::chrono::milliseconds(0)), -1) << "xclip ended before owning the selection";
     owned = Xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"}).find("text/html") !=
             std::string::npos;
     if (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(50));
