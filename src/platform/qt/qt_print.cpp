@@ -2,6 +2,7 @@
 
 #include <QPageSize>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <cmath>
 
@@ -20,13 +21,16 @@ QPageLayout::Orientation QtOrientation(TCSSOrientation O) {
   return O == TCSSOrientation::coLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The printer
 
+// Qt's key for the options its CUPS print engine hands to the queue with the job.
+const QPrintEngine::PrintEnginePropertyKey kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+}  // namespace
+
 TPrinterFMX::TPrinterFMX() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-  FPrinter->setResolution(300);
+  FPrinter->setResolution(FResolution);
   FPrinter->setFullPage(true);
   FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
@@ -39,14 +43,37 @@ void TPrinterFMX::SetPrinterName(StringView AName) {
   FPrinter->setOutputFileName(QString());
   FPrinter->setOutputFormat(QPrinter::NativeFormat);
   FPrinter->setPrinterName(info.printerName());
-  FPrinter->setResolution(300);
+  FPrinter->setResolution(FResolution);
   FPrinter->setFullPage(true);
+}
+
+String TPrinterFMX::PrinterName() const {
+  if (FPrinter->outputFormat() != QPrinter::NativeFormat) return {};
+  const QString n = FPrinter->printerName();
+  return String(reinterpret_cast<const Char*>(n.utf16()), size_t(n.size()));
+}
+
+void TPrinterFMX::SetResolution(int32_t ADPI) {
+  if (ADPI < 1 || ADPI > 4800)
+    throw Exception(u"Invalid printer resolution: " + Utf8ToString(std::to_string(ADPI)));
+  FResolution = ADPI;
+  FPrinter->setResolution(ADPI);
+}
+
+void TPrinterFMX::SetPaperSource(StringView ASource) {
+  FPaperSource = String(ASource);
+}
+
+TPointF TPrinterFMX::PageSizeMM() const {
+  const QSizeF s = FPrinter->pageLayout().pageSize().size(QPageSize::Millimeter);
+  return {float(s.width()), float(s.height())};
 }
 
 void TPrinterFMX::SetOutputFile(StringView AFileName) {
   FOutputFile = Q(AFileName);
   FPrinter->setOutputFormat(QPrinter::PdfFormat);
   FPrinter->setOutputFileName(FOutputFile);
+  FPrinter->setResolution(FResolution);
 }
 
 void TPrinterFMX::SetPageSizeMM(float AWidth, float AHeight) {
@@ -76,6 +103,9 @@ void TPrinterFMX::BeginDoc() {
       name = dot > name.lastIndexOf(u'/') ? name.left(dot) + n + name.mid(dot) : name + n;
     }
     FPrinter->setOutputFileName(name);
+  } else if (!FPaperSource.empty()) {
+    FPrinter->printEngine()->setProperty(
+        kCupsOptions, QStringList{QStringLiteral("media-source"), Q(FPaperSource)});
   }
   auto p = std::make_unique<QPainter>();
   if (p->begin(FPrinter.get())) FPainter = std::move(p);

@@ -19,8 +19,8 @@
 
 namespace ht {
 
-// The process's printer: a QPrinter at 300 dpi, full page, plus the document
-// bookkeeping Print needs.
+// The process's printer: a QPrinter at 300 dpi unless told otherwise, full
+// page, plus the document bookkeeping Print needs.
 class TPrinterFMX {
  public:
   TPrinterFMX();
@@ -33,6 +33,17 @@ class TPrinterFMX {
   void SetOutputFile(StringView AFileName);
   // The page size in millimetres (label sizes), kept exact to half a point.
   void SetPageSizeMM(float AWidth, float AHeight);
+  // The page size as set, in millimetres, width first.
+  TPointF PageSizeMM() const;
+  // The queue's name; empty while printing into a file.
+  String PrinterName() const;
+  // The resolution pages are printed at (203 for a label printer); it stays
+  // when another printer is chosen. Outside 1 to 4800 dpi raises
+  // "Invalid printer resolution: N".
+  void SetResolution(int32_t ADPI);
+  // The queue's paper source (its "media-source" name); empty: the queue's own.
+  void SetPaperSource(StringView ASource);
+  const String& PaperSource() const { return FPaperSource; }
 
   String Title;
   QPageLayout::Orientation Orientation() const;
@@ -54,6 +65,8 @@ class TPrinterFMX {
   std::unique_ptr<QPrinter> FPrinter;
   std::unique_ptr<QPainter> FPainter;
   QString FOutputFile;
+  int32_t FResolution = 300;
+  String FPaperSource;
 };
 
 TPrinterFMX& Printer();
