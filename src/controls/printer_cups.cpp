@@ -71,8 +71,8 @@ THtQueueInfo THtCupsPrinterQueue::Read(StringView APrinter) {
       if (!name || std::strncmp(name, "custom_min_", 11) != 0) continue;
       pwg_media_t* min = pwgMediaForPWG(name);
       cups_size_t s;
-      if (!min || !cupsGetDestMediaBySize(h, d, di, min->width, min->length,
-                                          CUPS_MEDIA_FLAGS_DEFAULT, &s))
+      if (!min ||
+          !cupsGetDestMediaBySize(h, d, di, min->width, min->length, CUPS_MEDIA_FLAGS_DEFAULT, &s))
         continue;
       info.CustomSizes = true;
       info.CustomMedia = Media(s, nullptr);

@@ -40,18 +40,18 @@ class IppEvePrinter {
               " STATUS successful-ok\n DISPLAY media-col-database\n DISPLAY media-supported\n"
               " DISPLAY media-source-supported\n}\n");
     const std::string bus = "unix:path=" + FDir + "bus";
-    FBus = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
-                  "--address=" + bus},
-                 "", FDir + "bus.log");
+    FBus =
+        Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus},
+              "", FDir + "bus.log");
     for (int i = 0; i < 50 && !std::filesystem::exists(FDir + "bus"); ++i) Sleep(20);
     // A port that was free a moment ago; another taker in between makes the
     // printer fail to start, and the next port is tried.
     for (int attempt = 0; attempt < 5 && FPort == 0; ++attempt) {
       const int port = FreePort();
-      FPrinter = Spawn({"/usr/sbin/ippeveprinter", "-p", std::to_string(port), "-d", FDir + "spool",
-                        "-a", FDir + "printer.conf", "-n", "localhost", "-r", "off",
-                        "Quorvine Test Label"},
-                       bus, FDir + "printer.log");
+      FPrinter =
+          Spawn({"/usr/sbin/ippeveprinter", "-p", std::to_string(port), "-d", FDir + "spool", "-a",
+                 FDir + "printer.conf", "-n", "localhost", "-r", "off", "Quorvine Test Label"},
+                bus, FDir + "printer.log");
       FPort = port;
       if (!WaitReady()) {
         Stop(FPrinter);
@@ -66,9 +66,7 @@ class IppEvePrinter {
   bool Running() const { return FPort != 0; }
   // What the printer wrote on its standard output and error.
   std::string Log() const { return ReadFile(FDir + "printer.log"); }
-  std::string URI() const {
-    return "ipp://127.0.0.1:" + std::to_string(FPort) + "/ipp/print";
-  }
+  std::string URI() const { return "ipp://127.0.0.1:" + std::to_string(FPort) + "/ipp/print"; }
   // ipptool's report of the printer's media attributes.
   std::string Attributes(int* status = nullptr) const {
     return RunCommand("ipptool -T 5 -t '" + URI() + "' '" + FDir + "attributes.test' 2>&1", status);

@@ -76,9 +76,9 @@ TEST_F(PrinterPaper, MatchesAStockSizeWithinTheTolerance) {
     float w, h, eps;
     int64_t id;  // 0: no match
   } cases[] = {
-      {99.5f, 150, 1.0f, 1001},  {101, 151, 1.0f, 1001},   {101.5f, 150, 1.0f, 0},
-      {150, 100, 1.0f, 0},       {58, 40, 0, 1000},        {58.01f, 40, 0, 0},
-      {58.5f, 40, 1.0f, 1000},   {60, 40, 1.0f, 0},        {0.5f, 0.5f, 1.0f, 0},
+      {99.5f, 150, 1.0f, 1001},  {101, 151, 1.0f, 1001}, {101.5f, 150, 1.0f, 0},
+      {150, 100, 1.0f, 0},       {58, 40, 0, 1000},      {58.01f, 40, 0, 0},
+      {58.5f, 40, 1.0f, 1000},   {60, 40, 1.0f, 0},      {0.5f, 0.5f, 1.0f, 0},
       {101.6f, 152.4f, 0, 1002},
   };
   for (const Case& c : cases) {
@@ -134,8 +134,12 @@ TEST_F(PrinterPaper, ACustomSizeOfNothingIsRefused) {
   THtPrinter::SetCustomPaperSize(58, 40);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (auto [w, h] : {std::pair{0.0f, 40.0f}, {58.0f, -1.0f}, {nan, 40.0f}, {58.0f, inf},
-                      {10001.0f, 40.0f}, {0.04f, 40.0f}}) {
+  for (auto [w, h] : {std::pair{0.0f, 40.0f},
+                      {58.0f, -1.0f},
+                      {nan, 40.0f},
+                      {58.0f, inf},
+                      {10001.0f, 40.0f},
+                      {0.04f, 40.0f}}) {
     try {
       THtPrinter::SetCustomPaperSize(w, h);
       ADD_FAILURE() << w << " x " << h << " was taken";

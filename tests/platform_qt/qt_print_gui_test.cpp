@@ -150,6 +150,46 @@ TEST(QtPrint, BitmapModePrintsThePagePicture) {
   EXPECT_GT(qGray(page.pixel(50, 100)), 215);
 }
 
+TEST(QtPrint, ALabelPrinterPrintsAtItsOwnResolution) {
+  Recording r(58, 40, {TCSSOrientation::coPortrait});
+  const fs::path dir = OutDir("resolution");
+  Printer().SetOutputFile((dir / "label.pdf").u16string());
+  Printer().SetPageSizeMM(58, 40);
+  Printer().SetResolution(203);
+  // A label printer's 8 dots a millimetre: 58 x 40 mm is 463.5 x 319.7 dots.
+  EXPECT_EQ(Printer().DPI(), 203);
+  EXPECT_EQ(Printer().PageWidth(), 464);
+  EXPECT_EQ(Printer().PageHeight(), 320);
+  r.canvas.FPrintAsBitmap = true;
+  ASSERT_TRUE(r.canvas.Print(nullptr, u"Label"));
+  Printer().SetResolution(300);
+  // pdfimages: the page picture is 464 x 320 pixels at 203 ppi, stored without
+  // loss (a JPEG blurs the bars of a barcode).
+  const std::string list =
+      httest::RunCommand("pdfimages -list '" + (dir / "label.pdf").string() + "'");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      list, m,
+      std::regex(
+          "\\n\\s*1\\s+0\\s+image\\s+([0-9]+)\\s+([0-9]+)(?:\\s+\\S+){3}\\s+(\\S+)(?:\\s+\\S+){3}"
+          "\\s+([0-9]+)\\s+([0-9]+)")))
+      << list;
+  EXPECT_EQ(m[1], "464") << list;
+  EXPECT_EQ(m[2], "320") << list;
+  EXPECT_NE(m[3], "jpeg") << list;
+  EXPECT_EQ(m[4], "203") << list;
+  EXPECT_EQ(m[5], "203") << list;
+}
+
+TEST(QtPrint, AResolutionOutsideReasonIsRefused) {
+  httest::TestApp();
+  Printer().SetResolution(300);
+  for (int32_t dpi : {0, -203, 4801}) {
+    EXPECT_THROW(Printer().SetResolution(dpi), Exception) << dpi;
+    EXPECT_EQ(Printer().DPI(), 300);
+  }
+}
+
 TEST(QtPrint, UnknownPrinterNameIsAnError) {
   httest::TestApp();
   EXPECT_THROW(Printer().SetPrinterName(u"no-such-queue-qtcanvas"), Exception);

@@ -25,7 +25,8 @@ QPageLayout::Orientation QtOrientation(TCSSOrientation O) {
 // The printer
 
 // Qt's key for the options its CUPS print engine hands to the queue with the job.
-const QPrintEngine::PrintEnginePropertyKey kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+const QPrintEngine::PrintEnginePropertyKey kCupsOptions =
+    QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 }  // namespace
 
@@ -121,12 +122,16 @@ void TPrinterFMX::NewPage() {
   FPrinter->newPage();
 }
 
+// Qt's own pixel size goes through whole points, a dot short at a label
+// printer's 203 dpi; from the millimetres it is Round(mm x DPI / 25.4).
 int32_t TPrinterFMX::PageWidth() const {
-  return FPrinter->pageLayout().fullRectPixels(FPrinter->resolution()).width();
+  const QRectF r = FPrinter->pageLayout().fullRect(QPageLayout::Millimeter);
+  return int32_t(RoundHalfEven(r.width() * FPrinter->resolution() / 25.4));
 }
 
 int32_t TPrinterFMX::PageHeight() const {
-  return FPrinter->pageLayout().fullRectPixels(FPrinter->resolution()).height();
+  const QRectF r = FPrinter->pageLayout().fullRect(QPageLayout::Millimeter);
+  return int32_t(RoundHalfEven(r.height() * FPrinter->resolution() / 25.4));
 }
 
 TPrinterFMX& Printer() {
@@ -216,6 +221,8 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
         c.reset();
         P.Canvas()->save();
         P.Canvas()->resetTransform();
+        // Qt would store the picture as JPEG: barcodes need every dot as drawn.
+        P.Canvas()->setRenderHint(QPainter::LosslessImageRendering);
         P.Canvas()->drawImage(QRect(0, 0, bmp.Width(), bmp.Height()), bmp.Bitmap);
         P.Canvas()->restore();
       } else {
