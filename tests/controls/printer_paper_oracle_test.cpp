@@ -97,6 +97,23 @@ TEST_F(IppPaper, PaperListMatchesIpptool) {
   EXPECT_TRUE(THtPrinter::SupportsCustomPaperSize());
 }
 
+TEST_F(IppPaper, HtcliListsWhatIpptoolSees) {
+  int status = 0;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("papers '" + printer->URI() + "'"), &status);
+  ASSERT_EQ(status, 0) << out;
+  std::vector<std::pair<int, int>> ours;
+  const std::regex line("(?:^|\\n)(10[0-9][0-9])\\t([0-9.]+)\\t([0-9.]+)\\t[^\\n]+");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+       ++it)
+    ours.emplace_back(int(std::lround(std::stod((*it)[2]) * 100)),
+                      int(std::lround(std::stod((*it)[3]) * 100)));
+  std::sort(ours.begin(), ours.end());
+  EXPECT_EQ(ours, IpptoolSizes(printer->Attributes())) << out;
+  EXPECT_NE(out.find("\n256\t0.00\t0.00\tCustom\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bin\t1001\tmanual"), std::string::npos) << out;
+}
+
 TEST_F(IppPaper, TheLabelRoadFindsTheStockOrGoesCustom) {
   int64_t id = 0;
   float w = 0, h = 0;
