@@ -38,21 +38,23 @@ THtQueueMedia Media(const cups_size_t& s, const char* Name) {
 THtQueueInfo THtCupsPrinterQueue::Read(StringView APrinter) {
   THtQueueInfo info;
   std::unique_ptr<cups_dest_t, DestsDeleter> dest;
-  unsigned flags = CUPS_DEST_FLAGS_NONE;
+  std::unique_ptr<http_t, HttpDeleter> http;
   if (!FURI.empty()) {
+    // The device itself, on a connection of its own.
     dest.reset(cupsGetDestWithURI(nullptr, StringToUtf8(FURI).c_str()));
-    flags = CUPS_DEST_FLAGS_DEVICE;
+    if (!dest) return info;
+    char resource[1024];
+    http.reset(cupsConnectDest(dest.get(), CUPS_DEST_FLAGS_DEVICE, kConnectTimeoutMS, nullptr,
+                               resource, sizeof resource, nullptr, nullptr));
+    if (!http) return info;
   } else if (!APrinter.empty()) {
+    // A queue of the scheduler, through libcups' own connection to it.
     dest.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, StringToUtf8(APrinter).c_str(), nullptr));
   }
   if (!dest) return info;
-  char resource[1024];
-  std::unique_ptr<http_t, HttpDeleter> http(cupsConnectDest(
-      dest.get(), flags, kConnectTimeoutMS, nullptr, resource, sizeof resource, nullptr, nullptr));
-  if (!http) return info;
   std::unique_ptr<cups_dinfo_t, InfoDeleter> dinfo(cupsCopyDestInfo(http.get(), dest.get()));
   if (!dinfo) return info;
-  http_t* h = http.get();
+  http_t* h = http ? http.get() : CUPS_HTTP_DEFAULT;
   cups_dest_t* d = dest.get();
   cups_dinfo_t* di = dinfo.get();
 
@@ -69,13 +71,12 @@ THtQueueInfo THtCupsPrinterQueue::Read(StringView APrinter) {
     for (int i = 0; i < ippGetCount(media); ++i) {
       const char* name = ippGetString(media, i, nullptr);
       if (!name || std::strncmp(name, "custom_min_", 11) != 0) continue;
-      pwg_media_t* min = pwgMediaForPWG(name);
-      cups_size_t s;
-      if (!min ||
-          !cupsGetDestMediaBySize(h, d, di, min->width, min->length, CUPS_MEDIA_FLAGS_DEFAULT, &s))
-        continue;
       info.CustomSizes = true;
-      info.CustomMedia = Media(s, nullptr);
+      // The margins of a custom size: those of the smallest, where the queue tells.
+      cups_size_t s;
+      if (pwg_media_t* min = pwgMediaForPWG(name))
+        if (cupsGetDestMediaBySize(h, d, di, min->width, min->length, CUPS_MEDIA_FLAGS_DEFAULT, &s))
+          info.CustomMedia = Media(s, nullptr);
       break;
     }
   }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <regex>
 
+#include "controls/printer_paper.h"
 #include "cups_pdf_queue.h"
 #include "platform/qt/qt_print.h"
 #include "platform_qt/qt_test_app.h"
@@ -13,35 +14,52 @@ namespace {
 
 using namespace ht;
 
-TEST(CupsPdfQueue, APagePrintedThroughQtComesOutAsPdf) {
+bool Installed() {
   for (const char* f : {"/usr/sbin/cupsd", "/usr/lib/cups/backend/cups-pdf",
                         "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"})
-    if (!std::filesystem::exists(f))
-      GTEST_SKIP() << f << " is missing (cups, printer-driver-cups-pdf)";
+    if (!std::filesystem::exists(f)) return false;
+  return true;
+}
+
+// The page size in points from pdfinfo.
+std::pair<double, double> PageSize(const std::string& info) {
+  std::smatch m;
+  if (std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
+    return {std::stod(m[1]), std::stod(m[2])};
+  return {0, 0};
+}
+
+// One page with a black box at CSS (8, 60) to (158, 100).
+struct BoxPage {
+  std::unique_ptr<THtFontCollection> fonts = CanvasFMXClass().CreateFontCollection();
+  THtMetaCanvasFMX rec;
+  BoxPage(float W, float H) {
+    rec.FontCollection = fonts.get();
+    rec.BeginPaging(W, H, 96, TCSSOrientation::coPortrait);
+    rec.FillRectangle(rec.GetBrush(0xFF000000), 8, 60, 150, 40);
+    rec.EndPaging();
+  }
+};
+
+TEST(CupsPdfQueue, APagePrintedThroughQtComesOutAsPdf) {
+  if (!Installed()) GTEST_SKIP() << "cups and printer-driver-cups-pdf are not installed";
   httest::CupsPdfQueue queue;
   ASSERT_TRUE(queue.Ready()) << queue.Log();
 
   httest::TestApp();
-  auto fonts = CanvasFMXClass().CreateFontCollection();
-  THtMetaCanvasFMX rec;
-  rec.FontCollection = fonts.get();
-  rec.BeginPaging(58, 40, 96, TCSSOrientation::coPortrait);
-  rec.FillRectangle(rec.GetBrush(0xFF000000), 8, 60, 150, 40);
-  rec.EndPaging();
+  BoxPage page58(58, 40);
 
   Printer().SetPrinterName(Utf8ToString(queue.Queue()));
   EXPECT_EQ(Printer().PrinterName(), Utf8ToString(queue.Queue()));
   Printer().SetPageSizeMM(58, 40);
-  ASSERT_TRUE(rec.Print(nullptr, u"Queue test"));
+  ASSERT_TRUE(page58.rec.Print(nullptr, u"Queue test"));
 
   const std::vector<std::string> pdfs = queue.WaitForPdfs();
   ASSERT_EQ(pdfs.size(), 1u) << queue.Log();
   const std::string info = httest::RunCommand("pdfinfo '" + pdfs[0] + "' 2>&1");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
-      << info;
-  EXPECT_NEAR(std::stod(m[1]), 58 * 72 / 25.4, 0.5) << info;
-  EXPECT_NEAR(std::stod(m[2]), 40 * 72 / 25.4, 0.5) << info;
+  const auto [w, h] = PageSize(info);
+  EXPECT_NEAR(w, 58 * 72 / 25.4, 0.5) << info;
+  EXPECT_NEAR(h, 40 * 72 / 25.4, 0.5) << info;
   EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
   EXPECT_EQ(queue.CompletedJobs(), 1);
   // The black box at CSS (8, 60) to (158, 100) is where it was drawn.
@@ -51,6 +69,34 @@ TEST(CupsPdfQueue, APagePrintedThroughQtComesOutAsPdf) {
   ASSERT_FALSE(page.isNull());
   EXPECT_LT(qGray(page.pixel(80, 80)), 40);
   EXPECT_GT(qGray(page.pixel(80, 40)), 215);
+}
+
+// The label road on a queue of the scheduler: the queue's own paper list, a
+// stock size chosen from it and printed at that size.
+TEST(CupsPdfQueue, AStockPaperOfTheQueueIsPrintedAtItsSize) {
+  if (!Installed()) GTEST_SKIP() << "cups and printer-driver-cups-pdf are not installed";
+  httest::CupsPdfQueue queue;
+  ASSERT_TRUE(queue.Ready()) << queue.Log();
+  httest::TestApp();
+  SetPrinterQueue(nullptr);
+  Printer().SetPrinterName(Utf8ToString(queue.Queue()));
+  const THtPapers papers = THtPrinter::ListPapers();
+  ASSERT_GT(papers.size(), 10u);
+  EXPECT_TRUE(THtPrinter::SupportsCustomPaperSize());  // the driver takes custom sizes
+  int64_t id = 0;
+  float w = 0, h = 0;
+  ASSERT_TRUE(THtPrinter::HasPaperSize(148, 210, id, w, h, 1.0f));  // A5
+  THtPrinter::SetPaperSize(int32_t(id));
+  BoxPage a5(w, h);
+  ASSERT_TRUE(a5.rec.Print(nullptr, u"A5"));
+  const std::vector<std::string> pdfs = queue.WaitForPdfs();
+  ASSERT_EQ(pdfs.size(), 1u) << queue.Log();
+  const std::string info = httest::RunCommand("pdfinfo '" + pdfs[0] + "' 2>&1");
+  const auto [pw, ph] = PageSize(info);
+  // The queue's own A5, 421 x 595 points, not the 148 x 210 mm asked for.
+  EXPECT_NEAR(pw, w * 72 / 25.4, 0.5) << info;
+  EXPECT_NEAR(ph, h * 72 / 25.4, 0.5) << info;
+  EXPECT_NE(info.find("(A5)"), std::string::npos) << info;
 }
 
 }  // namespace
