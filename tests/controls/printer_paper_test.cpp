@@ -93,7 +93,7 @@ TEST_F(PrinterPaper, MatchesAStockSizeWithinTheTolerance) {
       continue;
     }
     EXPECT_EQ(id, c.id);
-    const THtPaper& p = THtPrinter::ListPapers()[size_t(c.id - 1000)];
+    const THtPaper p = THtPrinter::ListPapers()[size_t(c.id - 1000)];
     EXPECT_EQ(w, p.SizeMM.X);
     EXPECT_EQ(h, p.SizeMM.Y);
   }
