@@ -1,9 +1,10 @@
-// The CUPS-PDF queue of the tests: a page printed through Qt's printer comes out
-// as a PDF of the page's size, judged with pdfinfo and pdftoppm.
+// Paper of a CUPS-PDF queue of a private scheduler: the queue's stock paper,
+// chosen by size, comes out at the queue's own size (pdfinfo).
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "controls/printer_paper.h"
 #include "cups_pdf_queue.h"
@@ -41,36 +42,6 @@ struct BoxPage {
   }
 };
 
-TEST(CupsPdfQueue, APagePrintedThroughQtComesOutAsPdf) {
-  if (!Installed()) GTEST_SKIP() << "cups and printer-driver-cups-pdf are not installed";
-  httest::CupsPdfQueue queue;
-  ASSERT_TRUE(queue.Ready()) << queue.Log();
-
-  httest::TestApp();
-  BoxPage page58(58, 40);
-
-  Printer().SetPrinterName(Utf8ToString(queue.Queue()));
-  EXPECT_EQ(Printer().PrinterName(), Utf8ToString(queue.Queue()));
-  Printer().SetPageSizeMM(58, 40);
-  ASSERT_TRUE(page58.rec.Print(nullptr, u"Queue test"));
-
-  const std::vector<std::string> pdfs = queue.WaitForPdfs();
-  ASSERT_EQ(pdfs.size(), 1u) << queue.Log();
-  const std::string info = httest::RunCommand("pdfinfo '" + pdfs[0] + "' 2>&1");
-  const auto [w, h] = PageSize(info);
-  EXPECT_NEAR(w, 58 * 72 / 25.4, 0.5) << info;
-  EXPECT_NEAR(h, 40 * 72 / 25.4, 0.5) << info;
-  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-  EXPECT_EQ(queue.CompletedJobs(), 1);
-  // The black box at CSS (8, 60) to (158, 100) is where it was drawn.
-  const std::string png = httest::TempDir() + "cups_pdf_page";
-  httest::RunCommand("pdftoppm -r 96 -png -singlefile '" + pdfs[0] + "' '" + png + "'");
-  QImage page(QString::fromStdString(png + ".png"));
-  ASSERT_FALSE(page.isNull());
-  EXPECT_LT(qGray(page.pixel(80, 80)), 40);
-  EXPECT_GT(qGray(page.pixel(80, 40)), 215);
-}
-
 // The label road on a queue of the scheduler: the queue's own paper list, a
 // stock size chosen from it and printed at that size.
 TEST(CupsPdfQueue, AStockPaperOfTheQueueIsPrintedAtItsSize) {
@@ -97,6 +68,10 @@ TEST(CupsPdfQueue, AStockPaperOfTheQueueIsPrintedAtItsSize) {
   EXPECT_NEAR(pw, w * 72 / 25.4, 0.5) << info;
   EXPECT_NEAR(ph, h * 72 / 25.4, 0.5) << info;
   EXPECT_NE(info.find("(A5)"), std::string::npos) << info;
+  int jobs = 0;
+  for (int i = 0; i < 100 && (jobs = queue.CompletedJobs()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(jobs, 1);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// A CUPS-PDF print queue for one test: a private CUPS scheduler in a temporary
-// folder of its own, with one queue whose jobs come out as PDF files in that
-// folder. The scheduler runs in a mount namespace of its own where the folder's
-// "etc" stands in for /etc/cups (the CUPS-PDF back end reads its settings only
-// from there), it listens on a socket in the folder, and this process's CUPS
-// calls (Qt's printing among them) go to it while the object lives. Nothing of
-// the machine's own printing is read or changed.
+// A CUPS-PDF print queue for one test (link it with libcups): a private CUPS scheduler in a
+// temporary folder of its own, with one queue whose jobs come out as PDF files in that folder. The
+// scheduler runs in a mount namespace of its own where the folder's "etc" stands in for /etc/cups
+// (the CUPS-PDF back end reads its settings only from there), it listens on a socket in the folder,
+// and this process's CUPS calls (Qt's printing among them) go to it while the object lives. Nothing
+// of the machine's own printing is read or changed.
 #pragma once
 
 #include <cups/cups.h>
