@@ -2,7 +2,7 @@
 // one device at a fixed IPP address whatever the printer is called.
 #pragma once
 
-#include "controls/printer_paper.h"
+#include "controls/printer_queue.h"
 
 namespace ht {
 
