@@ -559,19 +559,26 @@ void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Fo
       break;
   }
   const float y = R.Top + Font->Ascent;
-  FPainter->save();
-  if (TextStyle.RTL) {
-    FPainter->setLayoutDirection(Qt::RightToLeft);
-    FPainter->translate(R.Left, R.Top);
-    FPainter->scale(k, k);
-    FPainter->drawText(QRectF(0, 0, (R.Right - R.Left) / k, (R.Bottom - R.Top) / k),
-                       Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
+  if (TextStyle.RTL) FPainter->setLayoutDirection(Qt::RightToLeft);
+  if (k == 1) {
+    if (TextStyle.RTL)
+      FPainter->drawText(QR(R), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
+    else
+      FPainter->drawText(QPointF(R.Left, y), Text);
   } else {
-    FPainter->translate(R.Left, y);
-    FPainter->scale(k, k);
-    FPainter->drawText(QPointF(0, 0), Text);
+    FPainter->save();
+    if (TextStyle.RTL) {
+      FPainter->translate(R.Left, R.Top);
+      FPainter->scale(k, k);
+      FPainter->drawText(QRectF(0, 0, (R.Right - R.Left) / k, (R.Bottom - R.Top) / k),
+                         Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
+    } else {
+      FPainter->translate(R.Left, y);
+      FPainter->scale(k, k);
+      FPainter->drawText(QPointF(0, 0), Text);
+    }
+    FPainter->restore();
   }
-  FPainter->restore();
   if (Font->Style().contains(THtFontStyle::hfsUnderline)) {
     const float uy = float(std::round(y + Font->Underline)) + 0.5f;
     if (TextStyle.DecorationStyle == TCSSTextDecorationStyle::tsWavy) {
