@@ -65,6 +65,7 @@ size_t RenderPng(const std::string& Bytes, int W, int H) {
   THtDocument doc(&CanvasFMXClass(), false, &config);
   doc.Parse(std::move(text), encoding, codepage);
   doc.CalcSize(W, 600);
+  doc.DefaultBackgroundColor = 0xFFFFFFFFu;
   THtBitmapFMX bmp(W, H, false);
   THtCanvasFMX c;
   c.FontCollection = doc.FontCollection();
