@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
+#include "qt_bench_app.h"
 
 namespace {
 
@@ -44,14 +44,7 @@ std::string PagePath(const TBenchPage& P) {
 }
 
 void App() {
-  static int argc = 1;
-  static char name[] = "bench_qt_doc_png";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
+  htbench::StartQtApp();
   InstallQtCanvas();
 }
 

@@ -27,18 +27,8 @@ from PIL import Image
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'oracle_py'))
 import chromium  # noqa: E402
 
-SCRIPT = r'''<script>
-document.fonts.ready.then(() => {
-const r2 = v => Math.round(v * 100) / 100;
-const out = [];
-for (const e of document.querySelectorAll("[id]")) {
-  const b = e.getBoundingClientRect();
-  out.push(e.id + " " + r2(b.left + scrollX) + " " + r2(b.top + scrollY) + " " + r2(b.width) +
-           " " + r2(b.height));
-}
-document.body.setAttribute("data-result", out.join("|"));
-});
-</script>'''
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium_boxes  # noqa: E402
 
 SHIFT = 3
 MARGIN = 2
@@ -50,7 +40,10 @@ def shoot(page, view_width, width, height, png):
     # A window taller than the view: headless Chromium's view is shorter than
     # its window.
     window = '%s,%d' % (view_width, int(height) + 200)
-    boxes = chromium.results(chromium.with_script(text, SCRIPT), window,
+    # The boxes script of the corpus oracles; the pages use installed fonts.
+    script = (chromium_boxes.SCRIPT.replace('%VIEW%', 'false').replace('%WIDTH%', view_width)
+              .replace('%FAMILY%', 'Arial'))
+    boxes = chromium.results(chromium.with_script(text, script), window,
                              ['--virtual-time-budget=3000'])
     chromium.screenshot(text, png, window)
     subprocess.run(['convert', png, '-crop', '%sx%s+0+0' % (width, height), '+repage', png],
