@@ -2,24 +2,17 @@
 // MeasureString with and without the font's width cache.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <random>
 
 #include "platform/qt/qt_canvas.h"
+#include "qt_bench_app.h"
 
 namespace {
 
 using namespace ht;
 
 void App() {
-  static int argc = 1;
-  static char name[] = "bench_qt_canvas";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
+  htbench::StartQtApp();
 }
 
 const std::vector<String>& Words() {

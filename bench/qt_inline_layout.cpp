@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QTextLayout>
 #include <random>
 
@@ -13,6 +12,7 @@
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "platform/qt/qt_canvas.h"
+#include "qt_bench_app.h"
 
 namespace {
 
@@ -22,23 +22,16 @@ constexpr int kParagraphs = 10000;
 constexpr float kWidth = 400;
 
 void App() {
-  static int argc = 1;
-  static char name[] = "bench_qt_inline_layout";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
+  htbench::StartQtApp();
 }
 
 // Paragraphs of 40 to 80 words of a label printer's vocabulary.
 const std::vector<String>& Paragraphs() {
   static const std::vector<String> all = [] {
-    const char16_t* words[] = {u"Wildberries", u"Ozon",  u"label",   u"4607001234567", u"box",
-                               u"pallet",      u"Moscow", u"SKU",    u"quantity",      u"pcs",
-                               u"warehouse",   u"order", u"barcode", u"shipment",      u"a",
-                               u"delivery",    u"of",    u"seller",  u"price",         u"to"};
+    const char16_t* words[] = {u"Wildberries", u"Ozon",   u"label",   u"4607001234567", u"box",
+                               u"pallet",      u"Moscow", u"SKU",     u"quantity",      u"pcs",
+                               u"warehouse",   u"order",  u"barcode", u"shipment",      u"a",
+                               u"delivery",    u"of",     u"seller",  u"price",         u"to"};
     std::mt19937 rnd(7);
     std::vector<String> r;
     for (int p = 0; p < kParagraphs; ++p) {

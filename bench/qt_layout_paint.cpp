@@ -4,26 +4,19 @@
 // and with a blurred shadow under every card. The goal is one frame, 16 ms.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <string>
 
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
+#include "qt_bench_app.h"
 
 namespace {
 
 using namespace ht;
 
 void App() {
-  static int argc = 1;
-  static char name[] = "bench_qt_layout_paint";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
+  htbench::StartQtApp();
   InstallQtCanvas();
 }
 

@@ -272,7 +272,14 @@ void THtCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
     const int32_t bw = Round(SR.Width()), bh = Round(SR.Height());
     if (bw <= 0 || bh <= 0) return;
     if (bw > kMaxEffectBitmapSide || bh > kMaxEffectBitmapSide) return unblurred();
-    std::unique_ptr<THtBitmap> bmp = FClass->CreateBitmap(bw, bh, true);
+    // A wide blur is made at a reduced scale, so that its bitmap, and the time
+    // the blur takes, stay within kMaxBlurredPixels (a blur of 1,300 px around
+    // a small box took a 8,000-px square bitmap and seconds); the shadow is
+    // smooth, and stretching it back loses nothing one could see.
+    const double area = double(bw) * double(bh);
+    const float k = area > kMaxBlurredPixels ? float(std::sqrt(kMaxBlurredPixels / area)) : 1.0f;
+    const int32_t pw = std::max(1, Round(double(bw) * k)), ph = std::max(1, Round(double(bh) * k));
+    std::unique_ptr<THtBitmap> bmp = FClass->CreateBitmap(pw, ph, true);
     if (!bmp) return;
     bmp->FillRect({0, 0, bmp->Width(), bmp->Height()}, 0);
     THtCanvasScene scene;
@@ -281,13 +288,15 @@ void THtCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
     std::unique_ptr<THtCanvas> c = FClass->CreateCanvas();
     c->BeginScene(scene);
     c->SaveState();
+    if (k != 1) c->ScaleTransform(k, k);
     c->TranslateTransform(Props.HOffset - SR.Left, Props.VOffset - SR.Top);
     THtBrush* brush = c->GetBrush(color);
     c->SetSmoothingMode(false);
     FillShape(*c, brush, Path, Props);
     c->RestoreState();
-    c->BlurRect({0, 0, float(bmp->Width()), float(bmp->Height())}, nullptr, Props.Blur / 2);
+    c->BlurRect({0, 0, float(bmp->Width()), float(bmp->Height())}, nullptr, Props.Blur / 2 * k);
     if (!(Props.HasBackground && (Props.BackgroundColor >> 24) == 255)) {
+      if (k != 1) c->ScaleTransform(k, k);
       c->TranslateTransform(Props.HOffset - SR.Left - Props.HOffset,
                             Props.VOffset - SR.Top - Props.VOffset * float(bmp->VerticalInverted));
       c->SetCompositingMode(false);

@@ -50,5 +50,8 @@ class THtShadowCache {
 
 // The largest side of a shadow or blur bitmap; larger shadows are drawn unblurred.
 inline constexpr int32_t kMaxEffectBitmapSide = 8192;
+// The most pixels a box shadow is blurred in; a larger one is blurred at a
+// reduced scale and stretched back.
+inline constexpr double kMaxBlurredPixels = 1 << 20;
 
 }  // namespace ht

@@ -203,6 +203,21 @@ TEST(BoxShadow, LargeBoxCachedPieces) {
   EXPECT_EQ(c.ShadowCache()->RenderCount, 2);
 }
 
+// A wide blur around a small box is blurred at a reduced scale: its bitmap
+// stays within a million pixels and is stretched over the whole shadow.
+TEST(BoxShadow, WideBlurIsMadeSmallAndStretched) {
+  THtTestCanvas c(&TestCanvasClass());
+  THtShadowProps p;
+  p.Init({0, 0, 50, 20}, 0, true, 0, 0, 1300, 0xFF000000, 255, false);
+  c.DrawShadow(nullptr, p);
+  ASSERT_EQ(c.Log.size(), 1u);
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(c.Log[0].c_str(), "DrawBitmap %dx%d", &w, &h), 2) << c.Log[0];
+  EXPECT_LE(double(w) * h, 1 << 20) << c.Log[0];
+  EXPECT_GE(double(w) * h, 0.95 * (1 << 20)) << c.Log[0];
+  EXPECT_NE(c.Log[0].find(" -> -3900 -3900 3950 3920 1"), std::string::npos) << c.Log[0];
+}
+
 TEST(BoxShadow, HugeBlurIsDrawnUnblurred) {
   THtTestCanvas c(&TestCanvasClass());
   THtShadowProps p;

@@ -208,5 +208,18 @@ TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
   std::filesystem::remove_all(dir);
 }
 
+// An inline element's box is the union of its boxes on its lines, as
+// getBoundingClientRect answers ("cd" ends line 1 at 25..45, "ef gh" fills line 2).
+TEST(BlockLayoutCli, DocBoxesOfAnInlineElementSpanItsLines) {
+  const std::string page = httest::TempFile(
+      "doc_boxes_inline.html",
+      "<body style=\"margin:0;font:20px x\"><div id=d style=\"width:60px\">ab "
+      "<span id=s>cd ef gh</span></div></body>");
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes " + page + " 300"), &status),
+            "d 0 0 60 40\ns 0 0 45 40\n");
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace ht

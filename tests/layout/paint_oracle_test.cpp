@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -41,6 +42,28 @@ TEST(PaintOracle, PicturesAgreeWithChromium) {
     EXPECT_LE(differing, budget) << name << ": " << ae;
   }
   std::filesystem::remove_all(corpus.Dir);
+}
+
+// doc-png as a browser shows a page: where the page paints no ground the
+// picture is white, and an image named relative to the page is read beside it
+// (ImageMagick reads the pixels back).
+TEST(PaintOracle, DocPngPaintsOnWhiteWithImagesBesideThePage) {
+  std::string dir = httest::TempDir() + "doc_png_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  int status = 0;
+  httest::RunCommand("convert -size 8x8 xc:'#ff0000' '" + dir + "/red.png'", &status);
+  ASSERT_EQ(status, 0);
+  std::ofstream(dir + "/page.html")
+      << "<body style=\"margin:0\"><div style=\"width:20px;height:20px;"
+         "background-image:url(red.png)\"></div></body>";
+  const std::string log = httest::RunCommand(
+      "cd '" + dir + "' && " + httest::Htcli("doc-png page.html 40 out.png 40") + " 2>&1", &status);
+  ASSERT_EQ(status, 0) << log;
+  const std::string pixels = httest::RunCommand(
+      "convert '" + dir + "/out.png' -format '%[pixel:p{5,5}] %[pixel:p{30,30}]' info:", &status);
+  ASSERT_EQ(status, 0) << pixels;
+  EXPECT_EQ(pixels, "srgba(255,0,0,1) srgba(255,255,255,1)");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

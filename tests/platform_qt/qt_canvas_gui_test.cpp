@@ -306,6 +306,33 @@ TEST(QtText, MetricsAndMeasuringAgree) {
   EXPECT_EQ(CanvasFMXClass().MeasureString(u"abc", f, {}, 1, 9, 2), 0);
 }
 
+// Qt makes its font engines at whole pixel sizes; a label's 8 pt (10.67 px) or
+// 11 pt text must still measure and draw at its own size, not at 11 or 15 px.
+TEST(QtText, FractionalSizesMeasureAndDrawAtTheirOwnSize) {
+  Fonts fonts;
+  THtTextStyle ts;
+  ts.Color = 0xFF000000;
+  const String s = u"KR-350-BL \u0410\u0440\u0442\u0438\u043a\u0443\u043b";
+  for (const char16_t* family : {u"Arial", u"Times New Roman"}) {
+    SCOPED_TRACE(httest::U8(family));
+    THtFontFMX* whole = fonts.Get(family, 21);
+    const float w21 = CanvasFMXClass().MeasureString(s, whole, ts, 1, 1, -1);
+    const QRect ink21 = Ink(DrawText(s, whole, ts, 400, 60));
+    for (float size : {10.5f, 10.6667f, 14.6667f}) {
+      SCOPED_TRACE(size);
+      THtFontFMX* f = fonts.Get(family, size);
+      const float k = size / 21;
+      EXPECT_NEAR(CanvasFMXClass().MeasureString(s, f, ts, 1, 1, -1), w21 * k, 0.2);
+      EXPECT_NEAR(f->Ascent, whole->Ascent * k, 0.05);
+      EXPECT_NEAR(f->Descent, whole->Descent * k, 0.05);
+      EXPECT_NEAR(f->SpaceWidth, whole->SpaceWidth * k, 0.05);
+      const QRect ink = Ink(DrawText(s, f, ts, 400, 60));
+      EXPECT_NEAR(ink.width(), ink21.width() * k, 1.5);
+      EXPECT_NEAR(ink.bottom() - 10, (ink21.bottom() - 10) * k, 1.5);
+    }
+  }
+}
+
 TEST(QtText, PrintMeasuringWidensByFifteenHundredthsPerCharacter) {
   Fonts fonts;
   THtFontFMX* f = fonts.Get(u"Arial", 16);

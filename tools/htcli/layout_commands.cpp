@@ -174,6 +174,22 @@ std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::A
   return doc;
 }
 
+// The border box of E from the page's top left; for an inline element laid
+// out in runs, the union of its boxes on its lines (as getBoundingClientRect
+// answers).
+TRectF DocumentBoxOf(const TElement* E) {
+  if (DisplayOf(E) != TDisplayStyle::dsInline || E->LineBlocks.Count() < 2)
+    return DocumentBorderBox(E);
+  TRectF r = E->Rects(0);
+  for (int32_t line = 1; line <= E->EndLine() - E->StartLine(); ++line) {
+    const TRectF b = E->Rects(line);
+    r = TRectF{std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+               std::max(r.Bottom, b.Bottom)};
+  }
+  const float dx = E->GetRealLeft(), dy = E->GetRealTop();
+  return TRectF{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
@@ -236,7 +252,7 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] FILE WIDTH",
     if (!e || e->IsText()) continue;
     const String id = e->GetAttribute(u"id");
     if (id.empty()) continue;
-    const TRectF r = DocumentBorderBox(e);
+    const TRectF r = DocumentBoxOf(e);
     out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }

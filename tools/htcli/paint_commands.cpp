@@ -2,6 +2,7 @@
 // people and outside tools can judge it from a file.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -38,6 +39,10 @@ std::unique_ptr<THtDocument> LaidOut(const std::string& Path, const THtCanvasCla
   String text = DecodeHtmlBytes(bytes, encoding, codepage);
   Config.Start();
   auto doc = std::make_unique<THtDocument>(&C, false, &Config);
+  // Images and style sheets named relative to the page are read beside it.
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(Path, ec);
+  doc->CurrentFile = Utf8ToString(ec ? Path : file.string());
   doc->Parse(std::move(text), encoding, codepage);
   doc->CalcSize(W, 600);
   H = std::clamp(doc->DocumentHeight, 1, Cap);
@@ -66,6 +71,9 @@ HTCLI_NAMED_COMMAND(doc_png, "doc-png", "FILE WIDTH OUT.png [HEIGHT]",
     const int cap = std::max(1, std::min(16384, int((int64_t(1) << 26) / w)));
     std::unique_ptr<THtDocument> doc = LaidOut(args[0], CanvasFMXClass(), config, w, cap, h);
     if (fixedHeight > 0) h = fixedHeight;
+    // The page's own ground where it paints none is white, as a browser shows it
+    // (the document's default clears the view to transparent).
+    doc->DefaultBackgroundColor = 0xFFFFFFFFu;
     THtBitmapFMX bmp(w, h, false);
     THtCanvasFMX c;
     c.FontCollection = doc->FontCollection();

@@ -110,7 +110,7 @@ float THtCanvasFMXClass::MeasureString(StringView s, THtFont* Font, const THtTex
   String sub(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
   for (Char& c : sub)
     if (c == u'\n' || c == u'\r' || c == 0xA0) c = u' ';
-  w = float(QFontMetricsF(f->Font, MeasureDevice()).horizontalAdvance(Q(sub)));
+  w = float(QFontMetricsF(f->Font, MeasureDevice()).horizontalAdvance(Q(sub)) * f->SizeScale);
   f->AddWidth(s, AFirstChar, ALength, w);
   return w + spacing;
 }
@@ -531,10 +531,13 @@ void THtCanvasFMX::DrawString(StringView s, const TRectF& R, THtFont* Font,
 void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Font,
                             const THtTextStyle& TextStyle) {
   FPainter->save();
+  // The font is drawn at its whole size under a scale of SizeScale, so the
+  // spacings are given in its units.
+  const qreal k = Font->SizeScale;
   QFont qf = DeviceFont(Font->Font);
   if (TextStyle.LetterSpacing != 0)
-    qf.setLetterSpacing(QFont::AbsoluteSpacing, TextStyle.LetterSpacing);
-  if (TextStyle.WordSpacing != 0) qf.setWordSpacing(TextStyle.WordSpacing);
+    qf.setLetterSpacing(QFont::AbsoluteSpacing, TextStyle.LetterSpacing / k);
+  if (TextStyle.WordSpacing != 0) qf.setWordSpacing(TextStyle.WordSpacing / k);
   FPainter->setFont(qf);
   FPainter->setPen(QtColor(TextStyle.Color));
   FPainter->setOpacity(FPainter->opacity() * TextStyle.Opacity);
@@ -556,11 +559,25 @@ void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Fo
       break;
   }
   const float y = R.Top + Font->Ascent;
-  if (TextStyle.RTL) {
-    FPainter->setLayoutDirection(Qt::RightToLeft);
-    FPainter->drawText(QR(R), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
+  if (TextStyle.RTL) FPainter->setLayoutDirection(Qt::RightToLeft);
+  if (k == 1) {
+    if (TextStyle.RTL)
+      FPainter->drawText(QR(R), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
+    else
+      FPainter->drawText(QPointF(R.Left, y), Text);
   } else {
-    FPainter->drawText(QPointF(R.Left, y), Text);
+    FPainter->save();
+    if (TextStyle.RTL) {
+      FPainter->translate(R.Left, R.Top);
+      FPainter->scale(k, k);
+      FPainter->drawText(QRectF(0, 0, (R.Right - R.Left) / k, (R.Bottom - R.Top) / k),
+                         Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
+    } else {
+      FPainter->translate(R.Left, y);
+      FPainter->scale(k, k);
+      FPainter->drawText(QPointF(0, 0), Text);
+    }
+    FPainter->restore();
   }
   if (Font->Style().contains(THtFontStyle::hfsUnderline)) {
     const float uy = float(std::round(y + Font->Underline)) + 0.5f;

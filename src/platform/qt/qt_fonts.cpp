@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRawFont>
 #include <QStringList>
+#include <cmath>
 
 #include "core/base/string.h"
 
@@ -198,10 +199,17 @@ void THtFontFMX::SetStyle(THtFontStyles Value) {
 }
 
 void THtFontFMX::ApplyStyle() {
-  // Fractional heights: the size is given in points of a 96 dpi device (the
-  // measuring device); the canvas rescales it for devices of other resolutions.
+  // Qt rounds a font's pixel size to a whole number when it makes the font's
+  // engine, so a fractional height (8 pt is 10.67 px) would measure and draw
+  // at 11 px: the font is made at the next whole size and everything measured
+  // or drawn with it is scaled by SizeScale. The size is given in points of a
+  // 96 dpi device (the measuring device); the canvas rescales it for devices
+  // of other resolutions.
   QFont f = Font;
-  f.setPointSizeF(std::max(FHeight, 0.01f) * 72.0 / 96.0);
+  const float height = std::max(FHeight, 0.01f);
+  const float whole = std::max(1.0f, std::ceil(height - 0.001f));
+  SizeScale = height / whole;
+  f.setPointSizeF(whole * 72.0 / 96.0);
   int w = Resolution.Weight;
   if (FStyle.contains(THtFontStyle::hfsBold))
     w = 700;
@@ -226,19 +234,20 @@ void THtFontFMX::CalcMetrics() {
   Ascent = LineHeight * 0.8f;
   Descent = LineHeight * 0.2f;
   const QFontMetricsF m(Font, MeasureDevice());
+  const qreal k = SizeScale;
   if (m.ascent() > 0) {
-    Ascent = float(m.ascent());
-    Descent = float(m.descent());
-    LineHeight = float(m.height() + std::max<qreal>(m.leading(), 0));
-    Underline = float(m.underlinePos());
-    UnderlineHeight = std::max(1, int(m.lineWidth()));
-    Strike = float(m.strikeOutPos());
+    Ascent = float(m.ascent() * k);
+    Descent = float(m.descent() * k);
+    LineHeight = float((m.height() + std::max<qreal>(m.leading(), 0)) * k);
+    Underline = float(m.underlinePos() * k);
+    UnderlineHeight = std::max(1, int(m.lineWidth() * k));
+    Strike = float(m.strikeOutPos() * k);
   }
-  MinCharWidth = float(m.horizontalAdvance(QStringLiteral("i")));
+  MinCharWidth = float(m.horizontalAdvance(QStringLiteral("i")) * k);
   SpaceWidth = float(
       (m.horizontalAdvance(QStringLiteral("H  H")) - m.horizontalAdvance(QStringLiteral("HH"))) /
-      2);
-  FixedCharWidth = float(m.horizontalAdvance(QStringLiteral("W")));
+      2 * k);
+  FixedCharWidth = float(m.horizontalAdvance(QStringLiteral("W")) * k);
   Fixed = QFontInfo(Font).fixedPitch();
 }
 

@@ -85,8 +85,11 @@ class THtFontFMX : public THtFont {
   THtFontFMX(THtFontCollection* AOwner, StringView AFamily, float AHeight, THtFontStyles AStyle);
   void SetStyle(THtFontStyles Value) override;
 
-  // The Qt font: resolved family, pixel size FHeight, weight and style.
+  // The Qt font: resolved family, weight and style, at the whole pixel size
+  // Qt makes font engines at (FHeight rounded up); SizeScale (FHeight / that
+  // size) scales what it measures and draws to FHeight.
   QFont Font;
+  float SizeScale = 1;
   TFontResolution Resolution;
   // Distance from the baseline down to the underline, and its thickness.
   float Underline = 0;

@@ -1,0 +1,169 @@
+// A real page (a goods card, a 58 x 40 mm label) rendered to PNG, beside
+// wkhtmltoimage (Debian's wkhtmltopdf: QtWebKit) rendering the same file at the
+// same size:
+// - BM_DocPngInProcess: parse, lay out, paint on a white bitmap with the Qt
+//   canvas and encode the PNG in memory, what `htcli doc-png` does inside its
+//   process.
+// - BM_DocPngProcess: `htcli doc-png FILE 500 OUT.png HEIGHT` as a whole
+//   process (start-up, font set-up, reading and writing the files included),
+//   each run timed from outside; "vs_wkhtmltoimage" is our time per run
+//   over wkhtmltoimage's, taken the same way on the same file and size (below
+//   1: we are faster). wkhtmltoimage has no in-process form, so the whole process is
+//   the only like-for-like comparison. It is given --javascript-delay 0: by
+//   default it idles 200 ms after loading for scripts, and ours runs none.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/html/html_parser.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "platform/qt/qt_canvas.h"
+#include "qt_bench_app.h"
+
+namespace {
+
+using namespace ht;
+
+struct TBenchPage {
+  const char* File;
+  int Width, Height;
+};
+
+const TBenchPage kPages[] = {{"goods_card.html", 500, 360}, {"label_58x40.html", 500, 151}};
+
+std::string PagePath(const TBenchPage& P) {
+  return std::string(HT_BENCH_PAGE_DIR) + "/" + P.File;
+}
+
+void App() {
+  htbench::StartQtApp();
+  InstallQtCanvas();
+}
+
+// The page's PNG, made as doc-png makes it; its size in bytes.
+size_t RenderPng(const std::string& Bytes, int W, int H) {
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  String text = DecodeHtmlBytes(Bytes, encoding, codepage);
+  THtDocument doc(&CanvasFMXClass(), false, &config);
+  doc.Parse(std::move(text), encoding, codepage);
+  doc.CalcSize(W, 600);
+  doc.DefaultBackgroundColor = 0xFFFFFFFFu;
+  THtBitmapFMX bmp(W, H, false);
+  THtCanvasFMX c;
+  c.FontCollection = doc.FontCollection();
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, W, H}, nullptr);
+  sc.Bitmap = &bmp;
+  c.BeginScene(sc);
+  c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(W), float(H));
+  doc.RawPaint(c, sc);
+  c.EndScene();
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  bmp.Bitmap.save(&out, "PNG");
+  return size_t(png.size());
+}
+
+void BM_DocPngInProcess(benchmark::State& state) {
+  App();
+  const TBenchPage& p = kPages[state.range(0)];
+  std::ifstream f(PagePath(p), std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(f), {});
+  if (bytes.empty()) state.SkipWithError("page not found");
+  for (auto _ : state) benchmark::DoNotOptimize(RenderPng(bytes, p.Width, p.Height));
+  state.SetLabel(p.File);
+}
+BENCHMARK(BM_DocPngInProcess)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// A folder of this run's own for the PNG files, removed at exit.
+const std::string& OutDir() {
+  static const std::string dir = [] {
+    std::string d = std::filesystem::temp_directory_path().string() + "/ht_bench_png_XXXXXX";
+    if (!mkdtemp(d.data())) d.clear();
+    return d;
+  }();
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ec;
+      if (!OutDir().empty()) std::filesystem::remove_all(OutDir(), ec);
+    });
+    return true;
+  }();
+  (void)cleanup;
+  return dir;
+}
+
+// Seconds of one run of a shell command; negative when it fails.
+double RunSeconds(const std::string& Command) {
+  const auto t = std::chrono::steady_clock::now();
+  const int rc = std::system((Command + " >/dev/null 2>&1").c_str());
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  return rc == 0 ? s : -1;
+}
+
+std::string OursCommand(const TBenchPage& P) {
+  return "QT_QPA_PLATFORM=offscreen '" + std::string(HT_BENCH_HTCLI) + "' doc-png '" + PagePath(P) +
+         "' " + std::to_string(P.Width) + " '" + OutDir() + "/ours.png' " +
+         std::to_string(P.Height);
+}
+
+std::string TheirsCommand(const TBenchPage& P) {
+  return "QT_QPA_PLATFORM=offscreen wkhtmltoimage --quiet --javascript-delay 0 --width " +
+         std::to_string(P.Width) + " --height " + std::to_string(P.Height) + " '" + PagePath(P) +
+         "' '" + OutDir() + "/theirs.png'";
+}
+
+// wkhtmltoimage's seconds per run after one warm-up run (5 runs); 0 when it
+// is not installed or fails.
+double TheirSeconds(const TBenchPage& P) {
+  if (RunSeconds(TheirsCommand(P)) < 0) return 0;
+  double sum = 0;
+  for (int i = 0; i < 5; ++i) {
+    const double s = RunSeconds(TheirsCommand(P));
+    if (s < 0) return 0;
+    sum += s;
+  }
+  return sum / 5;
+}
+
+void BM_DocPngProcess(benchmark::State& state) {
+  const TBenchPage& p = kPages[state.range(0)];
+  if (OutDir().empty() || RunSeconds(OursCommand(p)) < 0) {
+    state.SkipWithError("htcli doc-png failed");
+    return;
+  }
+  double ours = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const double s = RunSeconds(OursCommand(p));
+    if (s < 0) {
+      state.SkipWithError("htcli doc-png failed");
+      break;
+    }
+    state.SetIterationTime(s);
+    ours += s;
+    ++runs;
+  }
+  const double theirs = TheirSeconds(p);
+  if (runs > 0 && theirs > 0) state.counters["vs_wkhtmltoimage"] = ours / double(runs) / theirs;
+  state.SetLabel(p.File);
+}
+BENCHMARK(BM_DocPngProcess)
+    ->DenseRange(0, 1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

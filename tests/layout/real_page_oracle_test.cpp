@@ -1,0 +1,119 @@
+// Real pages against headless Chromium: a goods card and two 58 x 40 mm labels
+// (Cyrillic names, prices, Arial and Times New Roman text, which are Liberation
+// Sans and Serif on both sides). Every element with an id must have its border
+// box within 3 px of Chromium's getBoundingClientRect (`htcli doc-boxes --qt`),
+// and the picture `htcli doc-png` paints must show every innermost box with an
+// id at most 3 px off Chromium's screenshot and within a budget of differing
+// pixels (glyph edges anti-alias differently), the whole page within its own.
+//
+// Left out on purpose: text-overflow: ellipsis (the Qt canvas draws text
+// without trimming, as the screen canvas's text layout does) and the place of
+// list markers (the engine's marker geometry stands a few pixels further right
+// than Chromium's; the region of an item starts at its content box).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "chromium_corpus.h"
+#include "test_util.h"
+
+namespace {
+
+struct TRealPage {
+  const char* File;
+  int ViewWidth, Width, Height;
+  long PageBudget;  // differing pixels of the whole picture
+};
+
+// Differing pixels allowed in a region, as a share of its area: the edges of
+// small bold glyphs anti-alias differently and make up to 13 % of a line.
+constexpr double kRegionShare = 0.15;
+
+// Regions allowed more, with the reason.
+const std::map<std::string, std::pair<double, const char*>> kLooserRegions = {
+    // Chromium snaps the box to whole pixels before it strokes its 1 px dashed
+    // rounded border (dashes of 3 px); the Qt canvas strokes it anti-aliased at
+    // the box's fractional place (dashes of 4 px).
+    {"label_58x40_positioned.html mp", {0.25, "fractional dashed rounded border"}},
+    // Liberation Serif has no rouble sign; Chromium and Qt take it from other
+    // fallback fonts.
+    {"label_58x40_positioned.html price", {0.2, "rouble sign from another font"}},
+};
+
+const TRealPage kPages[] = {
+    {"goods_card.html", 500, 360, 360, 5000},
+    {"label_58x40.html", 500, 219, 151, 3000},
+    {"label_58x40_positioned.html", 500, 219, 151, 3000},
+};
+
+TEST(RealPageOracle, BoxesAndPicturesAgreeWithChromium) {
+  const std::string dir = httest::TempDir() + "real_pages/";
+  std::filesystem::create_directories(dir);
+  const std::string script = httest::DataPath("chromium_real_pages.py");
+  for (const TRealPage& p : kPages) {
+    SCOPED_TRACE(p.File);
+    const std::string page = httest::DataPath(std::string("real_pages/") + p.File);
+    const std::string base = dir + p.File;
+    const std::string view = std::to_string(p.ViewWidth), w = std::to_string(p.Width),
+                      h = std::to_string(p.Height);
+    int status = 0;
+    const std::string theirs =
+        httest::RunCommand(std::string(httest::Python()) + " '" + script + "' '" + page + "' " +
+                               view + " " + w + " " + h + " '" + base + ".chromium.png'",
+                           &status);
+    ASSERT_EQ(status, 0) << theirs;
+    const std::string ours =
+        httest::RunCommand(httest::Htcli("doc-boxes --qt '" + page + "' " + view), &status);
+    ASSERT_EQ(status, 0) << ours;
+    const auto a = httest::ParseBoxes(ours), b = httest::ParseBoxes(theirs);
+    ASSERT_EQ(a.size(), b.size()) << ours << "---\n" << theirs;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const std::string what = a[i].Id + "\n" + ours + "---\n" + theirs;
+      EXPECT_EQ(a[i].Id, b[i].Id) << what;
+      EXPECT_LE(std::fabs(a[i].Left - b[i].Left), 3.0) << what;
+      EXPECT_LE(std::fabs(a[i].Top - b[i].Top), 3.0) << what;
+      EXPECT_LE(std::fabs(a[i].Left + a[i].Width - b[i].Left - b[i].Width), 3.0) << what;
+      EXPECT_LE(std::fabs(a[i].Top + a[i].Height - b[i].Top - b[i].Height), 3.0) << what;
+    }
+
+    const std::string log = httest::RunCommand(
+        httest::Htcli("doc-png '" + page + "' " + view + " '" + base + ".png' " + h) +
+            " 2>&1 && convert '" + base + ".png' -crop " + w + "x" + h + "+0+0 +repage '" + base +
+            ".ours.png'",
+        &status);
+    ASSERT_EQ(status, 0) << log;
+    std::ofstream(base + ".boxes") << theirs;
+    const std::string regions =
+        httest::RunCommand(std::string(httest::Python()) + " '" + script + "' --regions '" + base +
+                               ".chromium.png' '" + base + ".ours.png' '" + base + ".boxes'",
+                           &status);
+    ASSERT_EQ(status, 0) << regions;
+    std::istringstream in(regions);
+    int compared = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream l(line);
+      std::string id;
+      long dx = 0, dy = 0, differing = 0, area = 0;
+      l >> id;
+      if (id == "page") {
+        l >> differing;
+        EXPECT_LE(differing, p.PageBudget) << regions;
+        continue;
+      }
+      l >> dx >> dy >> differing >> area;
+      ++compared;
+      const auto looser = kLooserRegions.find(std::string(p.File) + " " + id);
+      const double share = looser == kLooserRegions.end() ? kRegionShare : looser->second.first;
+      EXPECT_LE(double(differing), share * double(area)) << id << "\n" << regions;
+    }
+    EXPECT_GE(compared, 5) << regions;
+  }
+}
+
+}  // namespace
