@@ -91,10 +91,13 @@ void TSVGRectElement::DrawInline(TFlow*, const THtDrawInfo&) {
   }
   THtPen* pen = GetStrokePen(o);
   if (StrokeNeeded(brush, pen)) {
+    // The canvas outlines inside the rectangle; SVG centres the stroke on it.
+    const float h = pen->Width() / 2;
+    const TRectF sb = InflateRectF(b, h, h);
     if (RX == 0 && RY == 0)
-      c->DrawRectangle(pen, b.Left, b.Top, b.Width(), b.Height());
+      c->DrawRectangle(pen, sb.Left, sb.Top, sb.Width(), sb.Height());
     else
-      c->RoundRect(pen, b, RX, RY);
+      c->RoundRect(pen, sb, RX + h, RY == 0 ? 0 : RY + h);
   }
 }
 
@@ -333,6 +336,7 @@ void TSVGPathElement::DrawInline(TFlow*, const THtDrawInfo&) {
     if (PathIsRect) {
       TRectF r{};
       BasePath->GetBounds(r, nullptr);
+      r = InflateRectF(r, pen->Width() / 2, pen->Width() / 2);
       c->DrawRectangle(pen, r.Left, r.Top, r.Width(), r.Height());
     } else {
       c->DrawPath(pen, BasePath.get());

@@ -176,21 +176,21 @@ TEST_F(SvgTest, PaintRules) {
       {u"<rect width='10' height='10'/>", "", "10x10"},
       {u"<rect width='10' height='10' fill='black'/>", "Rect 0,0 10x10 fill #ff000000", ""},
       // A red stroke without a width is 1 pixel wide.
-      {u"<rect width='10' height='10' stroke='red'/>", "Rect 0,0 10x10 stroke #ffff0000 1",
-       "10x10 fill"},
+      {u"<rect width='10' height='10' stroke='red'/>", "Rect -0.5,-0.5 11x11 stroke #ffff0000 1",
+       "11x11 fill"},
       {u"<rect width='10' height='10' fill='#0000ff' fill-opacity='2'/>", "10x10 fill #ff0000ff",
        ""},
       // rx alone: radii 5 and 0.
       {u"<rect width='10' height='10' rx='5' fill='black'/>", "RoundRect 0,0 10x10 r5,0", ""},
       // Fill and stroke of one colour: no outline.
-      {u"<rect width='10' height='10' fill='red' stroke='red'/>", "10x10 fill", "stroke"},
+      {u"<rect width='10' height='10' fill='red' stroke='red'/>", "10x10 fill", "11x11"},
       {u"<polygon points='0,0 10,0 5,8' fill='black'/>", "FillPath", "DrawPath"},
       {u"<polyline points='0,0 10,0 5,8' stroke='black'/>", "DrawPath", "FillPath"},
       // An unknown clip path: drawn unclipped.
       {u"<rect width='10' height='10' fill='black' clip-path='url(#c)'/>", "10x10", "ClipPath"},
       // Stroke width 0 and stroke opacity 0 draw no stroke.
-      {u"<rect width='10' height='10' stroke='red' stroke-width='0'/>", "", "10x10"},
-      {u"<rect width='10' height='10' stroke='red' stroke-opacity='0'/>", "", "10x10"},
+      {u"<rect width='10' height='10' stroke='red' stroke-width='0'/>", "", "x10"},
+      {u"<rect width='10' height='10' stroke='red' stroke-opacity='0'/>", "", "x10"},
       {u"<line x1='1' y1='2' x2='30' y2='40' stroke='blue' stroke-width='3'/>", "Line 1,2 30,40",
        ""},
       {u"<line x1='1' y1='2' x2='30' y2='40'/>", "", "Line"},

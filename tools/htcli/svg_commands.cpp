@@ -1,0 +1,146 @@
+// Inline SVG drawn by the layout engine: a standalone SVG file laid out as the
+// only content of a page and painted by the Qt canvas at a given DPI, and the
+// element statistics of its root, so outside renderers can be compared with it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "command.h"
+#include "core/base/string.h"
+#include "core/html/html_parser.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/svg_element.h"
+#include "platform/qt/qt_canvas.h"
+#include "qt_app.h"
+
+namespace {
+
+using namespace ht;
+
+// The markup from its `svg` start tag on (declarations before it dropped),
+// as the only content of a margin-less page.
+String PageOf(const std::string& Bytes) {
+  THtmlEncoding encoding = THtmlEncoding::heDefault;
+  uint32_t codepage = 0;
+  String text = DecodeHtmlBytes(Bytes, encoding, codepage);
+  size_t at = 0;
+  for (;;) {
+    at = text.find(u"<svg", at);
+    if (at == String::npos) break;
+    if (at + 4 < text.size() &&
+        (text[at + 4] == u' ' || text[at + 4] == u'>' || text[at + 4] == u'\n' ||
+         text[at + 4] == u'\t' || text[at + 4] == u'\r' || text[at + 4] == u'/'))
+      break;
+    at += 4;
+  }
+  if (at != String::npos) text.erase(0, at);
+  return u"<html><head><style>html,body{margin:0;padding:0}svg{display:block}</style></head>"
+         u"<body>" +
+         text + u"</body></html>";
+}
+
+TSVGElement* FirstRoot(THtDocument& Doc) {
+  for (THtNode* n = &Doc; n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TSVGElement*>(n)) return e;
+  return nullptr;
+}
+
+std::unique_ptr<THtDocument> LoadSvg(const std::string& Path, THtEngineConfig& Config) {
+  const std::string bytes = htcli::ReadFileBytes(Path);
+  Config.Start();
+  auto doc = std::make_unique<THtDocument>(&CanvasFMXClass(), false, &Config);
+  doc->Parse(PageOf(bytes));
+  doc->CalcSize(100000, 100000);
+  return doc;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(svg_render, "svg-render", "FILE OUT.png [DPI]",
+                    "draw the SVG file with the layout engine and the Qt canvas on a white "
+                    "bitmap of its size at DPI (default 96; 96 is one pixel per CSS pixel) "
+                    "and write it as PNG") {
+  if (args.size() != 2 && args.size() != 3) return 2;
+  double dpi = 96;
+  if (args.size() == 3) {
+    char* end = nullptr;
+    dpi = strtod(args[2].c_str(), &end);
+    if (!end || *end || !(dpi >= 1) || dpi > 4800) {
+      std::cerr << "svg-render: DPI must be a number from 1 to 4800\n";
+      return 2;
+    }
+  }
+  try {
+    htcli::EnsureQtApp();
+    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    std::unique_ptr<THtDocument> doc = LoadSvg(args[0], config);
+    TSVGElement* root = FirstRoot(*doc);
+    if (!root) {
+      std::cerr << "svg-render: no svg element in " << args[0] << "\n";
+      return 1;
+    }
+    const double scale = dpi / 96.0;
+    const TRectF box = root->BorderRect();
+    const double w = std::ceil(double(box.Width()) * scale - 1e-6);
+    const double h = std::ceil(double(box.Height()) * scale - 1e-6);
+    if (!(w >= 1) || !(h >= 1) || w * h > double(1 << 28)) {
+      std::cerr << "svg-render: the drawing is " << w << " x " << h
+                << " pixels (at least 1 x 1 and at most 2^28 pixels)\n";
+      return 1;
+    }
+    const int iw = int(w), ih = int(h);
+    THtBitmapFMX bmp(iw, ih, false);
+    THtCanvasFMX c;
+    c.FontCollection = doc->FontCollection();
+    THtCanvasScene sc;
+    sc.Init(TRect{0, 0, iw, ih}, nullptr);
+    sc.Bitmap = &bmp;
+    sc.Scale = float(scale);
+    c.BeginScene(sc);
+    c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(iw), float(ih));
+    doc->Transparent = true;
+    doc->RawPaint(c, sc);
+    c.EndScene();
+    if (!bmp.Bitmap.save(QString::fromStdString(args[1]), "PNG")) {
+      std::cerr << "cannot write " << args[1] << "\n";
+      return 1;
+    }
+  } catch (const std::exception& ex) {
+    std::cerr << ex.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(svg_stats, "svg-stats", "FILE",
+                    "the size of the SVG file's root as laid out, its user-unit ratios and "
+                    "the counts of its primitives, polygons, paths, texts and points") {
+  if (args.size() != 1) return 2;
+  try {
+    htcli::EnsureQtApp();
+    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    std::unique_ptr<THtDocument> doc = LoadSvg(args[0], config);
+    TSVGElement* root = FirstRoot(*doc);
+    if (!root) {
+      std::cerr << "svg-stats: no svg element in " << args[0] << "\n";
+      return 1;
+    }
+    TSVGStats st;
+    root->GetStats(st);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "width: %g\nheight: %g\nxratio: %g\nyratio: %g\nprimitives: %d\npolygons: "
+                  "%d\npaths: %d\ntexts: %d\npoints: %d\n",
+                  double(root->InnerWidth), double(root->InnerHeight), root->VXRatio, root->VYRatio,
+                  st.Primitives, st.Polygons, st.Paths, st.Texts, st.Points);
+    htcli::WriteStdout(line);
+  } catch (const std::exception& ex) {
+    std::cerr << ex.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
