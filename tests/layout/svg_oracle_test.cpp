@@ -182,6 +182,34 @@ TEST(SvgOracle, Version40QrHasNoSeams) {
   EXPECT_NE(zbar.find(text), std::string::npos);
 }
 
+// A label page: the report engine's barcode and qrcode elements become inline
+// SVG, and the page painted at the printers' resolutions decodes.
+TEST(SvgOracle, LabelPageAtPrinterResolutions) {
+  if (!Tool("zbarimg")) GTEST_SKIP() << "zbar-tools missing";
+  const std::string fragment = httest::TempFile(
+      "label.html",
+      "<div style=\"padding:40px\"><barcode code=\"5901234123457\" type=\"CodeEAN13\" "
+      "height=\"40\" width=\"190\"></barcode><br><br><qrcode code=\"OZON-123456\"></qrcode>"
+      "</div>");
+  const std::string page = TempDir() + "label_page.html";
+  int status = 0;
+  RunCommand(Htcli("report-elements '" + fragment + "' > '" + page + "'"), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(httest::ReadFile(page).find("<svg"), std::string::npos);
+  for (int dpi : {96, 203, 300}) {
+    SCOPED_TRACE(dpi);
+    const std::string png = TempDir() + "label" + std::to_string(dpi) + ".png";
+    RunCommand(Htcli("label-png '" + page + "' 400 '" + png + "' " + std::to_string(dpi) +
+                     " 2>/dev/null"),
+               &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_LE(UniqueColours(png), 2);
+    const std::string zbar = RunCommand("zbarimg -q '" + png + "' 2>/dev/null");
+    EXPECT_NE(zbar.find("EAN-13:5901234123457"), std::string::npos) << zbar;
+    EXPECT_NE(zbar.find("QR-Code:OZON-123456"), std::string::npos) << zbar;
+  }
+}
+
 // The label fixture: bars twice as wide and at their own height.
 TEST(SvgOracle, BarcodeFixtureRatios) {
   const std::string svg = httest::TempFile(

@@ -58,7 +58,77 @@ std::unique_ptr<THtDocument> LoadSvg(const std::string& Path, THtEngineConfig& C
   return doc;
 }
 
+// Paints the laid-out document's area W x H CSS pixels at Scale device pixels
+// a CSS pixel onto a white Qt bitmap and writes it as PNG.
+int PaintPng(THtDocument& Doc, double W, double H, double Scale, const std::string& Out,
+             const char* Command) {
+  const double w = std::ceil(W * Scale - 1e-6), h = std::ceil(H * Scale - 1e-6);
+  if (!(w >= 1) || !(h >= 1) || w * h > double(1 << 28)) {
+    std::cerr << Command << ": the drawing is " << w << " x " << h
+              << " pixels (at least 1 x 1 and at most 2^28 pixels)\n";
+    return 1;
+  }
+  const int iw = int(w), ih = int(h);
+  THtBitmapFMX bmp(iw, ih, false);
+  THtCanvasFMX c;
+  c.FontCollection = Doc.FontCollection();
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, iw, ih}, nullptr);
+  sc.Bitmap = &bmp;
+  sc.Scale = float(Scale);
+  c.BeginScene(sc);
+  c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(iw), float(ih));
+  Doc.Transparent = true;
+  Doc.RawPaint(c, sc);
+  c.EndScene();
+  if (!bmp.Bitmap.save(QString::fromStdString(Out), "PNG")) {
+    std::cerr << "cannot write " << Out << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// A DPI argument: 1 to 4800.
+bool ReadDpi(const std::string& Text, double& Dpi, const char* Command) {
+  char* end = nullptr;
+  Dpi = strtod(Text.c_str(), &end);
+  if (!end || *end || !(Dpi >= 1) || Dpi > 4800) {
+    std::cerr << Command << ": DPI must be a number from 1 to 4800\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+HTCLI_NAMED_COMMAND(label_png, "label-png", "FILE WIDTH OUT.png [DPI]",
+                    "lay out the HTML file in a view WIDTH CSS pixels wide and paint it with the "
+                    "Qt canvas at DPI (default 96) on a white bitmap as high as the document, "
+                    "written as PNG: a label page as the printer's resolution draws it") {
+  if (args.size() != 3 && args.size() != 4) return 2;
+  double dpi = 96;
+  if (args.size() == 4 && !ReadDpi(args[3], dpi, "label-png")) return 2;
+  const int width = atoi(args[1].c_str());
+  if (width < 1 || width > 100000) {
+    std::cerr << "label-png: WIDTH must be from 1 to 100000\n";
+    return 2;
+  }
+  try {
+    htcli::EnsureQtApp();
+    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    config.Start();
+    THtmlEncoding encoding = THtmlEncoding::heDefault;
+    uint32_t codepage = 0;
+    String text = DecodeHtmlBytes(htcli::ReadFileBytes(args[0]), encoding, codepage);
+    THtDocument doc(&CanvasFMXClass(), false, &config);
+    doc.Parse(std::move(text), encoding, codepage);
+    doc.CalcSize(width, 600);
+    return PaintPng(doc, width, std::max(1, doc.DocumentHeight), dpi / 96.0, args[2], "label-png");
+  } catch (const std::exception& ex) {
+    std::cerr << ex.what() << "\n";
+    return 1;
+  }
+}
 
 HTCLI_NAMED_COMMAND(svg_render, "svg-render", "FILE OUT.png [DPI]",
                     "draw the SVG file with the layout engine and the Qt canvas on a white "
@@ -66,14 +136,7 @@ HTCLI_NAMED_COMMAND(svg_render, "svg-render", "FILE OUT.png [DPI]",
                     "and write it as PNG") {
   if (args.size() != 2 && args.size() != 3) return 2;
   double dpi = 96;
-  if (args.size() == 3) {
-    char* end = nullptr;
-    dpi = strtod(args[2].c_str(), &end);
-    if (!end || *end || !(dpi >= 1) || dpi > 4800) {
-      std::cerr << "svg-render: DPI must be a number from 1 to 4800\n";
-      return 2;
-    }
-  }
+  if (args.size() == 3 && !ReadDpi(args[2], dpi, "svg-render")) return 2;
   try {
     htcli::EnsureQtApp();
     THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
@@ -83,37 +146,12 @@ HTCLI_NAMED_COMMAND(svg_render, "svg-render", "FILE OUT.png [DPI]",
       std::cerr << "svg-render: no svg element in " << args[0] << "\n";
       return 1;
     }
-    const double scale = dpi / 96.0;
     const TRectF box = root->BorderRect();
-    const double w = std::ceil(double(box.Width()) * scale - 1e-6);
-    const double h = std::ceil(double(box.Height()) * scale - 1e-6);
-    if (!(w >= 1) || !(h >= 1) || w * h > double(1 << 28)) {
-      std::cerr << "svg-render: the drawing is " << w << " x " << h
-                << " pixels (at least 1 x 1 and at most 2^28 pixels)\n";
-      return 1;
-    }
-    const int iw = int(w), ih = int(h);
-    THtBitmapFMX bmp(iw, ih, false);
-    THtCanvasFMX c;
-    c.FontCollection = doc->FontCollection();
-    THtCanvasScene sc;
-    sc.Init(TRect{0, 0, iw, ih}, nullptr);
-    sc.Bitmap = &bmp;
-    sc.Scale = float(scale);
-    c.BeginScene(sc);
-    c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(iw), float(ih));
-    doc->Transparent = true;
-    doc->RawPaint(c, sc);
-    c.EndScene();
-    if (!bmp.Bitmap.save(QString::fromStdString(args[1]), "PNG")) {
-      std::cerr << "cannot write " << args[1] << "\n";
-      return 1;
-    }
+    return PaintPng(*doc, box.Width(), box.Height(), dpi / 96.0, args[1], "svg-render");
   } catch (const std::exception& ex) {
     std::cerr << ex.what() << "\n";
     return 1;
   }
-  return 0;
 }
 
 HTCLI_NAMED_COMMAND(svg_stats, "svg-stats", "FILE",
