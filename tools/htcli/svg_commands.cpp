@@ -49,13 +49,19 @@ TSVGElement* FirstRoot(THtDocument& Doc) {
   return nullptr;
 }
 
-std::unique_ptr<THtDocument> LoadSvg(const std::string& Path, THtEngineConfig& Config) {
+// The SVG file laid out into Doc, and its root; null (said on standard error)
+// when the file has none.
+TSVGElement* LoadSvg(const std::string& Path, THtEngineConfig& Config,
+                     std::unique_ptr<THtDocument>& Doc, const char* Command) {
+  htcli::EnsureQtApp();
   const std::string bytes = htcli::ReadFileBytes(Path);
   Config.Start();
-  auto doc = std::make_unique<THtDocument>(&CanvasFMXClass(), false, &Config);
-  doc->Parse(PageOf(bytes));
-  doc->CalcSize(100000, 100000);
-  return doc;
+  Doc = std::make_unique<THtDocument>(&CanvasFMXClass(), false, &Config);
+  Doc->Parse(PageOf(bytes));
+  Doc->CalcSize(100000, 100000);
+  TSVGElement* root = FirstRoot(*Doc);
+  if (!root) std::cerr << Command << ": no svg element in " << Path << "\n";
+  return root;
 }
 
 // Paints the laid-out document's area W x H CSS pixels at Scale device pixels
@@ -138,14 +144,10 @@ HTCLI_NAMED_COMMAND(svg_render, "svg-render", "FILE OUT.png [DPI]",
   double dpi = 96;
   if (args.size() == 3 && !ReadDpi(args[2], dpi, "svg-render")) return 2;
   try {
-    htcli::EnsureQtApp();
     THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-    std::unique_ptr<THtDocument> doc = LoadSvg(args[0], config);
-    TSVGElement* root = FirstRoot(*doc);
-    if (!root) {
-      std::cerr << "svg-render: no svg element in " << args[0] << "\n";
-      return 1;
-    }
+    std::unique_ptr<THtDocument> doc;
+    TSVGElement* root = LoadSvg(args[0], config, doc, "svg-render");
+    if (!root) return 1;
     const TRectF box = root->BorderRect();
     return PaintPng(*doc, box.Width(), box.Height(), dpi / 96.0, args[1], "svg-render");
   } catch (const std::exception& ex) {
@@ -159,14 +161,10 @@ HTCLI_NAMED_COMMAND(svg_stats, "svg-stats", "FILE",
                     "the counts of its primitives, polygons, paths, texts and points") {
   if (args.size() != 1) return 2;
   try {
-    htcli::EnsureQtApp();
     THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-    std::unique_ptr<THtDocument> doc = LoadSvg(args[0], config);
-    TSVGElement* root = FirstRoot(*doc);
-    if (!root) {
-      std::cerr << "svg-stats: no svg element in " << args[0] << "\n";
-      return 1;
-    }
+    std::unique_ptr<THtDocument> doc;
+    TSVGElement* root = LoadSvg(args[0], config, doc, "svg-stats");
+    if (!root) return 1;
     TSVGStats st;
     root->GetStats(st);
     char line[512];
