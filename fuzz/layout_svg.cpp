@@ -2,6 +2,7 @@
 // (its first line, when it starts with "svg:", holds the root's attributes),
 // laid out and drawn onto a recording. No crash, no hang, the recording's
 // save and restore records balance, and every recorded coordinate is finite.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,34 @@
 #include "layout_checks.h"
 
 using namespace ht;
+
+namespace {
+
+bool Finite(const TRectF& R) {
+  return std::isfinite(R.Left) && std::isfinite(R.Top) && std::isfinite(R.Right) &&
+         std::isfinite(R.Bottom);
+}
+
+// The coordinates a record draws at are numbers.
+bool FiniteRecord(const THtMetaCanvasRec& R) {
+  if (auto* p = dynamic_cast<const THtMetaPathRec*>(&R)) return Finite(p->Bounds);
+  if (auto* l = dynamic_cast<const THtMetaLineRec*>(&R))
+    return std::isfinite(l->x1) && std::isfinite(l->y1) && std::isfinite(l->x2) &&
+           std::isfinite(l->y2);
+  if (auto* e = dynamic_cast<const THtMetaEllipseRec*>(&R))
+    return std::isfinite(e->X) && std::isfinite(e->Y) && std::isfinite(e->w) && std::isfinite(e->h);
+  if (auto* r = dynamic_cast<const THtMetaRectRec*>(&R))
+    return std::isfinite(r->X) && std::isfinite(r->Y) && std::isfinite(r->w) &&
+           std::isfinite(r->h) && std::isfinite(r->Rx) && std::isfinite(r->Ry);
+  if (auto* m = dynamic_cast<const THtMetaMatrixRec*>(&R))
+    return std::isfinite(m->M.m11()) && std::isfinite(m->M.m12()) && std::isfinite(m->M.m21()) &&
+           std::isfinite(m->M.m22()) && std::isfinite(m->M.dx()) && std::isfinite(m->M.dy());
+  if (auto* t = dynamic_cast<const THtMetaTextRec*>(&R)) return Finite(t->R);
+  if (auto* c = dynamic_cast<const THtMetaClipRec*>(&R)) return Finite(c->Clip);
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8000) return 0;
@@ -54,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         level += s->Save ? 1 : -1;
         if (level < 0) std::abort();
       }
-      const std::string d = r->Describe();
-      if (d.find("nan") != std::string::npos || d.find("inf") != std::string::npos) std::abort();
+      if (!FiniteRecord(*r)) std::abort();
     }
     if (level != 0) std::abort();
   }

@@ -212,6 +212,9 @@ void TSVGTextElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
     if (spacingOf && !spacingOf->DXList.empty())
       spacing.assign(spacingOf->DXList.begin(), spacingOf->DXList.end());
     TRectF r = piece.R;
+    if (!std::isfinite(r.Left) || !std::isfinite(r.Top) || !std::isfinite(r.Right) ||
+        !std::isfinite(r.Bottom))
+      continue;
     r.Right = std::max(r.Right, GeometryBox.Right);
     r.Bottom = std::max(r.Bottom, GeometryBox.Bottom);
     c.DrawStringEx(FTexts[i], r, font, ts, spacing, brush, pen, 1, -1);

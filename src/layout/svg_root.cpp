@@ -220,6 +220,10 @@ void TSVGElement::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
   const TRectF inner = InnerRect();
   const THtMatrixData m =
       UserMatrix(DI.CX + inner.Left, DI.CY + inner.Top, inner.Width(), inner.Height());
+  // An overflowing mapping (a viewBox of a denormal size) draws nothing.
+  if (!std::isfinite(m.m11()) || !std::isfinite(m.m22()) || !std::isfinite(m.dx()) ||
+      !std::isfinite(m.dy()))
+    return;
   TSurfaceStateGuard state;
   if (m.Flags != THtMatrixFlag::mfIdentity) {
     state.Save(c);

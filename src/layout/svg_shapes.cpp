@@ -24,7 +24,13 @@ namespace {
 float CssPx(const TBaseElementStyle* S, TMeasure M) {
   if (!S || M.GetAuto()) return 0;
   const float v = M.FMUnit == TMeasureUnit::muNone ? M.Value() : M.ToPixels();
-  return v == v ? v : 0;
+  return std::isfinite(v) ? v : 0;
+}
+
+// A number attribute; 0 when it does not fit a float.
+float NumberAttr(StringView V) {
+  const float v = float(iStrToFloat(V));
+  return std::isfinite(v) ? v : 0;
 }
 
 float StrokeMargin(const TSVGBaseElement& E) {
@@ -60,9 +66,9 @@ struct TClipGuard {
 
 void TSVGRectElement::ParseAttribute(StringView Param, StringView Value) {
   if (SVGAttrIs(Param, u"rx"))
-    RX = float(iStrToFloat(Value));
+    RX = NumberAttr(Value);
   else if (SVGAttrIs(Param, u"ry"))
-    RY = float(iStrToFloat(Value));
+    RY = NumberAttr(Value);
   TSVGBaseElement::ParseAttribute(Param, Value);
 }
 
@@ -201,9 +207,9 @@ void TSVGEllipseElement::AddGeometry(THtPath& Path) {
 
 void TSVGLineElement::ParseAttribute(StringView Param, StringView Value) {
   if (SVGAttrIs(Param, u"x2"))
-    X2 = float(iStrToFloat(Value));
+    X2 = NumberAttr(Value);
   else if (SVGAttrIs(Param, u"y2"))
-    Y2 = float(iStrToFloat(Value));
+    Y2 = NumberAttr(Value);
   TSVGBaseElement::ParseAttribute(Param, Value);
 }
 
@@ -291,6 +297,10 @@ void TSVGPathElement::ParsePath(StringView APath) {
   p->EndPath();
   TRectF b{};
   p->GetBounds(b, nullptr);
+  // Coordinates past the float range make no drawable path.
+  if (!std::isfinite(b.Left) || !std::isfinite(b.Top) || !std::isfinite(b.Right) ||
+      !std::isfinite(b.Bottom))
+    return;
   const float e = s ? s->FStrokeWidth / 2 : 0;
   GeometryBox = InflateRectF(b, e, e);
   BuiltFillRule = rule;

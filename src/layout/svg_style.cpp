@@ -361,7 +361,8 @@ float TSVGBaseElement::Px(const TMeasure& M) const {
   TMeasure m = M;
   m.Style = BaseStyle();
   if (m.GetAuto()) return 0;
-  return m.FMUnit == TMeasureUnit::muNone ? m.Value() : m.ToPixels();
+  const float v = m.FMUnit == TMeasureUnit::muNone ? m.Value() : m.ToPixels();
+  return std::isfinite(v) ? v : 0;
 }
 
 namespace {
@@ -474,7 +475,10 @@ bool TSVGBaseElement::ApplyTransform(float, float) {
   s->GetTransform(t, true);
   M = MatrixOfTransform(t);
   if (M.Flags == THtMatrixFlag::mfIdentity) return true;
-  if (std::fabs(M.m11()) + std::fabs(M.m12()) == 0 ||
+  // A degenerate or overflowing transform draws nothing.
+  const bool finite = std::isfinite(M.m11()) && std::isfinite(M.m12()) && std::isfinite(M.m21()) &&
+                      std::isfinite(M.m22()) && std::isfinite(M.dx()) && std::isfinite(M.dy());
+  if (!finite || std::fabs(M.m11()) + std::fabs(M.m12()) == 0 ||
       std::fabs(M.m21()) + std::fabs(M.m22()) == 0) {
     M = THtMatrixData();
     return false;
