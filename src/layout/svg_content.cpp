@@ -276,7 +276,8 @@ void TSVGImageElement::CalcBoxes(TFlow* Flow) {
 
 void TSVGImageElement::UpdateContentSize() {
   const TBaseElementStyle* s = BaseStyle();
-  const bool ready = HI && HI->Width > 0 && HI->Height > 0;
+  // Outputs decode a picture's bytes at its first use.
+  const bool ready = HI && HI->IsLoaded() && HI->Width > 0 && HI->Height > 0;
   if (ready) {
     const float z = s ? s->Zoom : 1;
     ContentWidth = std::round(HI->Width * z);

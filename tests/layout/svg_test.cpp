@@ -447,6 +447,26 @@ TEST_F(SvgTest, DxListIsPerCharacterSpacing) {
 }
 
 // ---------------------------------------------------------------------------
+// Images
+
+TEST_F(SvgTest, ImageWithOnlyAWidthKeepsThePictureRatio) {
+  Load(u"<svg width='300' height='200'><image id='i' x='5' y='6' width='100'/></svg>");
+  Paint();
+  auto* i = ById<TSVGImageElement>(u"i");
+  ASSERT_TRUE(i);
+  // A decoded 200 x 100 picture.
+  THtImage picture;
+  picture.Width = 200;
+  picture.Height = 100;
+  picture.Loaded = true;
+  i->HI = &picture;
+  i->UpdateContentSize();
+  EXPECT_FLOAT_EQ(i->ContentWidth, 100);
+  EXPECT_FLOAT_EQ(i->ContentHeight, 50);
+  i->HI = nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // Hit tests and statistics
 
 TEST_F(SvgTest, ContainsPoint) {
