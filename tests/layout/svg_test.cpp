@@ -424,6 +424,22 @@ TEST_F(SvgTest, TspanWithXAndTheTextAfterIt) {
   EXPECT_EQ(CountOf(l, "TextEx"), 3) << Joined(l);
 }
 
+TEST_F(SvgTest, TspanWithoutFillPaintsWithItsTextsGradient) {
+  Load(
+      u"<svg width='200' height='100'><linearGradient id='g'><stop offset='0' "
+      u"stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
+      u"<text id='t' x='5' y='20' font-size='10' fill='url(#g)'>ab<tspan>cd</tspan>"
+      u"<tspan fill='green'>ef</tspan></text></svg>");
+  const auto l = Paint();
+  EXPECT_EQ(CountOf(l, "fill gradient"), 2) << Joined(l);
+  EXPECT_EQ(CountOf(l, "fill #ff008000"), 1) << Joined(l);
+  auto* t = ById<TSVGTextElement>(u"t");
+  ASSERT_TRUE(t && t->FillBrush);
+  // Laid out on the text element's box.
+  EXPECT_FLOAT_EQ(t->FillBrush->FillRect.Left, t->GeometryBox.Left);
+  EXPECT_FLOAT_EQ(t->FillBrush->FillRect.Right, t->GeometryBox.Right);
+}
+
 TEST_F(SvgTest, DxListIsPerCharacterSpacing) {
   Load(
       u"<svg width='200' height='100'><text id='t' x='5' y='20' dx='0 2 2 2' "
