@@ -255,7 +255,6 @@ class TSVGPolyLineElement : public TSVGPathElement {
   HT_NODE_CLASS(TSVGPolyLineElement);
 
  public:
-  void ParseAttribute(StringView Param, StringView Value) override;
   String PathData() const override;
 };
 

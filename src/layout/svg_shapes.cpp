@@ -254,7 +254,8 @@ void TSVGLineElement::AddGeometry(THtPath& Path) {
 
 void TSVGPathElement::ParseAttribute(StringView Param, StringView Value) {
   TSVGBaseElement::ParseAttribute(Param, Value);
-  if (SVGAttrIs(Param, u"d")) {
+  // New path data (or points of a polyline or polygon) builds the path again.
+  if (SVGAttrIs(Param, u"d") || SVGAttrIs(Param, u"points")) {
     BasePath.reset();
     HitCached = false;
   }
@@ -262,14 +263,6 @@ void TSVGPathElement::ParseAttribute(StringView Param, StringView Value) {
 
 String TSVGPathElement::PathData() const {
   return SVGAttr(this, u"d");
-}
-
-void TSVGPolyLineElement::ParseAttribute(StringView Param, StringView Value) {
-  TSVGPathElement::ParseAttribute(Param, Value);
-  if (SVGAttrIs(Param, u"points")) {
-    BasePath.reset();
-    HitCached = false;
-  }
 }
 
 String TSVGPolyLineElement::PathData() const {
