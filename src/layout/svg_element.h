@@ -325,8 +325,14 @@ class TSVGUseElement : public TSVGBaseElement {
   bool TargetResolved = false;
 };
 
+// HTML inside SVG. Its layout inside the root is not built yet: it is neither
+// boxed nor drawn.
 class TSVGForeignObject : public TElement {
   HT_NODE_CLASS(TSVGForeignObject);
+
+ public:
+  void CalcBoxes(TFlow*) override {}
+  void Draw(TFlow*, const THtDrawInfo&) override {}
 };
 
 class TSVGDefsElement : public TSVGBaseElement {
