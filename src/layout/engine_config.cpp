@@ -13,6 +13,7 @@
 #include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/image_loader.h"
+#include "layout/svg_element.h"
 
 namespace ht {
 
@@ -255,6 +256,7 @@ void THtEngineConfig::Start() {
     FOwnsCssEngine = true;
   }
   RegisterDefaultElementClasses();
+  if (FBinding->Traits().HasSvgTags) RegisterSVGElements(*this);
   FGlobal = std::make_unique<THtGlobal>(*this);
   FGlobal->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
   FStarted = true;

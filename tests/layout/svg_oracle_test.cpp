@@ -1,0 +1,256 @@
+// Inline SVG judged by outside tools: the label symbols drawn by `htcli
+// svg-render` with the Qt canvas must be pure black and white, decode with
+// zbarimg and have the bar and space runs of rsvg-convert's drawing within one
+// device pixel; a corpus of drawings in the subset both renderers share must
+// match rsvg-convert's under ImageMagick's compare.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using httest::Htcli;
+using httest::RunCommand;
+using httest::TempDir;
+
+struct TGray {
+  int W = 0, H = 0;
+  std::string Px;  // one byte a pixel
+  unsigned char At(int X, int Y) const {
+    return (unsigned char)Px[size_t(Y) * size_t(W) + size_t(X)];
+  }
+};
+
+TGray ReadGray(const std::string& Png) {
+  TGray g;
+  const std::string size =
+      RunCommand("/usr/bin/identify -format '%w %h' '" + Png + "' 2>/dev/null");
+  std::istringstream(size) >> g.W >> g.H;
+  g.Px = RunCommand("/usr/bin/convert '" + Png + "' -colorspace gray -depth 8 gray:- 2>/dev/null");
+  if (g.Px.size() != size_t(g.W) * size_t(g.H)) g.W = g.H = 0;
+  return g;
+}
+
+// Runs of dark and light pixels along row Y (threshold at mid grey).
+std::vector<int> Runs(const TGray& G, int Y) {
+  std::vector<int> runs;
+  bool dark = false;
+  int n = 0;
+  for (int x = 0; x < G.W; ++x) {
+    const bool d = G.At(x, Y) < 128;
+    if (x == 0) dark = d;
+    if (d != dark) {
+      runs.push_back(n);
+      n = 0;
+      dark = d;
+    }
+    ++n;
+  }
+  runs.push_back(n);
+  return runs;
+}
+
+int UniqueColours(const std::string& Png) {
+  const std::string out =
+      RunCommand("/usr/bin/convert '" + Png + "' -unique-colors -depth 8 txt:- 2>/dev/null");
+  int lines = 0;
+  for (char c : out) lines += c == '\n';
+  return lines - 1;  // the header
+}
+
+bool Tool(const char* Name) {
+  return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Render(const std::string& Svg, const std::string& Png, int Dpi) {
+  int status = 0;
+  const std::string err = RunCommand(
+      Htcli("svg-render '" + Svg + "' '" + Png + "' " + std::to_string(Dpi) + " 2>&1"), &status);
+  return status == 0 ? std::string() : err + " (status " + std::to_string(status) + ")";
+}
+
+struct TSymbol {
+  const char* Name;
+  const char* Command;  // htcli arguments writing the SVG
+  const char* Decoded;  // zbarimg's line
+  bool Bars;
+};
+
+TEST(SvgOracle, LabelSymbolsDrawnByTheQtCanvas) {
+  if (!Tool("zbarimg") || !Tool("rsvg-convert"))
+    GTEST_SKIP() << "zbar-tools or librsvg2-bin missing";
+  const TSymbol symbols[] = {
+      {"ean13", "barcode CodeEAN13 5901234123457 40", "EAN-13:5901234123457", true},
+      {"code128", "barcode Code128B ABC-123 40", "CODE-128:ABC-123", true},
+      {"qr", "qrcode 'WB 1234567890 OZON'", "QR-Code:WB 1234567890 OZON", false},
+  };
+  for (const TSymbol& s : symbols) {
+    const std::string svg = TempDir() + s.Name + ".svg";
+    int status = 0;
+    RunCommand(Htcli(std::string(s.Command) + " > '" + svg + "'"), &status);
+    ASSERT_EQ(status, 0) << s.Command;
+    for (int dpi : {96, 203, 300}) {
+      SCOPED_TRACE(std::string(s.Name) + " at " + std::to_string(dpi));
+      const std::string png = TempDir() + s.Name + std::to_string(dpi) + ".png";
+      ASSERT_EQ(Render(svg, png, dpi), "");
+      EXPECT_LE(UniqueColours(png), 2);
+      const std::string zbar = RunCommand("zbarimg -q '" + png + "' 2>/dev/null");
+      EXPECT_NE(zbar.find(s.Decoded), std::string::npos) << zbar;
+      if (!s.Bars) continue;
+      const std::string ref = TempDir() + s.Name + std::to_string(dpi) + "_rsvg.png";
+      char zoom[32];
+      std::snprintf(zoom, sizeof zoom, "%.6f", dpi / 96.0);
+      RunCommand("rsvg-convert -b white -z " + std::string(zoom) + " '" + svg + "' -o '" + ref +
+                 "'");
+      const TGray a = ReadGray(png), b = ReadGray(ref);
+      ASSERT_GT(a.W, 0);
+      ASSERT_GT(b.W, 0);
+      EXPECT_LE(std::abs(a.W - b.W), 1);
+      const std::vector<int> ra = Runs(a, a.H / 2), rb = Runs(b, b.H / 2);
+      ASSERT_EQ(ra.size(), rb.size());
+      // Each run edge within one device pixel of rsvg-convert's.
+      int ea = 0, eb = 0;
+      for (size_t i = 0; i < ra.size(); ++i) {
+        ea += ra[i];
+        eb += rb[i];
+        EXPECT_LE(std::abs(ea - eb), 1) << "run " << i;
+      }
+    }
+  }
+}
+
+// A version-40 QR: one path filled once; touching modules leave no seam.
+TEST(SvgOracle, Version40QrHasNoSeams) {
+  // More than version 39 holds at level L in alphanumeric mode.
+  std::string text(4200, 'A');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char('A' + i % 26);
+  const std::string raw = TempDir() + "qr40_raw.svg";
+  int status = 0;
+  RunCommand(Htcli("qrcode '" + text + "' L > '" + raw + "'"), &status);
+  ASSERT_EQ(status, 0);
+  // Drawn 600 CSS pixels wide, so that a module is several device pixels.
+  const std::string svg =
+      httest::TempFile("qr40.svg", std::regex_replace(httest::ReadFile(raw),
+                                                      std::regex("width=\"\\d+\" height=\"\\d+\""),
+                                                      "width=\"600\" height=\"600\""));
+  const std::string stats = RunCommand(Htcli("svg-stats '" + svg + "' 2>/dev/null"));
+  EXPECT_NE(stats.find("paths: 1\n"), std::string::npos) << stats;
+  const std::string png = TempDir() + "qr40.png";
+  ASSERT_EQ(Render(svg, png, 300), "");
+  EXPECT_LE(UniqueColours(png), 2);
+  // The modules, from the path's unit squares.
+  const std::string markup = httest::ReadFile(svg);
+  const std::smatch m = [&] {
+    std::smatch r;
+    std::regex_search(markup, r, std::regex("viewBox=\"0 0 (\\d+) (\\d+)\" width=\"(\\d+)\""));
+    return r;
+  }();
+  ASSERT_EQ(m.size(), 4u);
+  const int n = std::stoi(m[1]);
+  EXPECT_GE(n, 177);  // version 40 and its border
+  const TGray g = ReadGray(png);
+  ASSERT_GT(g.W, 0);
+  std::vector<char> dark(size_t(n) * size_t(n), 0);
+  const std::regex sq("M(\\d+) (\\d+)h1");
+  for (auto it = std::sregex_iterator(markup.begin(), markup.end(), sq);
+       it != std::sregex_iterator(); ++it)
+    dark[size_t(std::stoi((*it)[2])) * size_t(n) + size_t(std::stoi((*it)[1]))] = 1;
+  const double px = double(g.W) / n;
+  int blocks = 0, white = 0;
+  for (int y = 0; y + 1 < n; ++y)
+    for (int x = 0; x + 1 < n; ++x) {
+      if (!dark[size_t(y) * n + x] || !dark[size_t(y) * n + x + 1] ||
+          !dark[size_t(y + 1) * n + x] || !dark[size_t(y + 1) * n + x + 1])
+        continue;
+      ++blocks;
+      // Every pixel well inside the 2 x 2 block.
+      for (int py = int(std::ceil(y * px + 0.5)); py < int((y + 2) * px - 0.5); ++py)
+        for (int pxx = int(std::ceil(x * px + 0.5)); pxx < int((x + 2) * px - 0.5); ++pxx)
+          if (g.At(pxx, py) >= 128) ++white;
+    }
+  EXPECT_GT(blocks, 100);
+  EXPECT_EQ(white, 0);
+  const std::string zbar = RunCommand("zbarimg -q '" + png + "' 2>/dev/null");
+  EXPECT_NE(zbar.find(text), std::string::npos);
+}
+
+// A label page: the report engine's barcode and qrcode elements become inline
+// SVG, and the page painted at the printers' resolutions decodes.
+TEST(SvgOracle, LabelPageAtPrinterResolutions) {
+  if (!Tool("zbarimg")) GTEST_SKIP() << "zbar-tools missing";
+  const std::string fragment = httest::TempFile(
+      "label.html",
+      "<div style=\"padding:40px\"><barcode code=\"5901234123457\" type=\"CodeEAN13\" "
+      "height=\"40\" width=\"190\"></barcode><br><br><qrcode code=\"OZON-123456\"></qrcode>"
+      "</div>");
+  const std::string page = TempDir() + "label_page.html";
+  int status = 0;
+  RunCommand(Htcli("report-elements '" + fragment + "' > '" + page + "'"), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(httest::ReadFile(page).find("<svg"), std::string::npos);
+  for (int dpi : {96, 203, 300}) {
+    SCOPED_TRACE(dpi);
+    const std::string png = TempDir() + "label" + std::to_string(dpi) + ".png";
+    RunCommand(Htcli("label-png '" + page + "' 400 '" + png + "' " + std::to_string(dpi) +
+                     " 2>/dev/null"),
+               &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_LE(UniqueColours(png), 2);
+    const std::string zbar = RunCommand("zbarimg -q '" + png + "' 2>/dev/null");
+    EXPECT_NE(zbar.find("EAN-13:5901234123457"), std::string::npos) << zbar;
+    EXPECT_NE(zbar.find("QR-Code:OZON-123456"), std::string::npos) << zbar;
+  }
+}
+
+// The label fixture: bars twice as wide and at their own height.
+TEST(SvgOracle, BarcodeFixtureRatios) {
+  const std::string svg = httest::TempFile(
+      "fixture.svg",
+      "<svg preserveaspectratio=\"none\" viewbox=\"0 0 95 40\" width=\"190\" height=\"40\" "
+      "shape-rendering=\"crispEdges\"><path fill=\"black\" stroke=\"none\" d=\"M0 0 h1 v40 h-1 z "
+      "M3 0 h2 v40 h-2 z\"/></svg>");
+  const std::string stats = RunCommand(Htcli("svg-stats '" + svg + "' 2>/dev/null"));
+  EXPECT_NE(stats.find("width: 190\nheight: 40\nxratio: 2\nyratio: 1\n"), std::string::npos)
+      << stats;
+  const std::string png = TempDir() + "fixture.png";
+  ASSERT_EQ(Render(svg, png, 96), "");
+  const TGray g = ReadGray(png);
+  ASSERT_EQ(g.W, 190);
+  EXPECT_EQ(Runs(g, 20), (std::vector<int>{2, 4, 4, 180}));
+}
+
+// The corpus: shapes, arcs, transforms, groups, use, clip paths and gradients.
+TEST(SvgOracle, CorpusMatchesRsvgConvert) {
+  if (!Tool("rsvg-convert")) GTEST_SKIP() << "librsvg2-bin missing";
+  const std::string dir = std::string(HT_TEST_DATA) + "/svg";
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".svg") continue;
+    ++files;
+    const std::string name = e.path().stem().string();
+    SCOPED_TRACE(name);
+    const std::string ours = TempDir() + name + "_ours.png";
+    const std::string theirs = TempDir() + name + "_rsvg.png";
+    ASSERT_EQ(Render(e.path().string(), ours, 96), "");
+    RunCommand("rsvg-convert -b white '" + e.path().string() + "' -o '" + theirs + "'");
+    const TGray a = ReadGray(ours), b = ReadGray(theirs);
+    ASSERT_GT(a.W, 0);
+    ASSERT_EQ(a.W, b.W);
+    ASSERT_EQ(a.H, b.H);
+    const std::string ae = RunCommand("/usr/bin/compare -metric AE -fuzz 10% '" + ours + "' '" +
+                                      theirs + "' null: 2>&1");
+    const double differ = std::atof(ae.c_str());
+    EXPECT_LE(differ, 0.01 * a.W * a.H) << ae;
+  }
+  EXPECT_GE(files, 6);
+}
+
+}  // namespace
