@@ -14,7 +14,8 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-uint32_t Clamp255(double v) { return uint32_t(std::clamp<long>(std::lround(v), 0, 255)); }
+// NaN (a bad gamma or matrix in the file) counts as 0.
+uint32_t Clamp255(double v) { return std::isnan(v) ? 0 : uint32_t(std::clamp<long>(std::lround(std::clamp(v, -1.0, 256.0)), 0, 255)); }
 
 uint32_t Gray(uint32_t v) { return kOpaque | v << 16 | v << 8 | v; }
 
@@ -115,7 +116,7 @@ class CalRGBSpace : public TPDFColorSpace {
       B = 0.0720 * X - 0.2290 * Y + 1.4057 * Z;
     }
     auto srgb = [](double v) {
-      v = std::clamp(v, 0.0, 1.0);
+      v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);  // NaN from a bad gamma or matrix
       v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
       return uint32_t(std::trunc(std::clamp(v, 0.0, 1.0) * 255 + 0.5));
     };

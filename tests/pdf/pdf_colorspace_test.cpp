@@ -63,6 +63,10 @@ TEST(PDFColorSpace, Table) {
       {"[/Separation /X /DeviceRGB 5 0 R] 5 0 obj <</FunctionType 4 /Domain [0 1] /Length 16>>stream\n{pop 2 -1 0.5}\n"
        "endstream endobj",
        {1, 0, 0, 0}, "#ff0080"},
+      // A negative gamma makes a zero component infinite and the matrix then gives NaN: black, not garbage.
+      {"[/CalRGB <</WhitePoint [0.95 1 1.09] /Gamma [2 -0.2 2] /Matrix [0.4 0.2 0 0.3 0.7 0 0.2 0.1 0.9]>>]",
+       {1, 0, 0, 0}, "#000000"},
+      {"[/CalGray <</WhitePoint [0.95 1 1.09] /Gamma [-1]>>]", {0, 0, 0, 0}, "#ffffff"},
       {"/Pattern", {1, 0, 0, 0}, "#000000"},
       {"/Unknown", {1, 0, 0, 0}, "#ff0000"},
   };
