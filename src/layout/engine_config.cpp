@@ -13,6 +13,7 @@
 #include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/image_loader.h"
+#include "layout/table_element.h"
 
 namespace ht {
 
@@ -294,6 +295,10 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"", &TTextElement::StaticClass());
   FRegistry->Add(u"br", &TTextElement::StaticClass());
   FRegistry->Add(u"*", &TElement::StaticClass());
+  FRegistry->Add(u"table", &TTableElement::StaticClass());
+  FRegistry->Add(u"tr", &TTableRow::StaticClass());
+  FRegistry->Add(u"td", &TTableCell::StaticClass());
+  FRegistry->Add(u"th", &TTableCell::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {
