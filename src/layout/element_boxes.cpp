@@ -133,7 +133,8 @@ void TElement::CalcBoxes(TFlow* Flow) {
 void TElement::CalcBlockBoxes(TFlow* Flow) {
   if (FFloatMap) FFloatMap->Clear();
   const bool own = Count() > 0 || Before || After;
-  if (own) EnsureSelfFlow().Reset();
+  // (A flow whose last child was taken out keeps none of its runs.)
+  if (own || SelfFlow) EnsureSelfFlow().Reset();
   const float deltaX = InnerDeltaX() + OuterDeltaX();
   const float deltaY = InnerDeltaY() + OuterDeltaY();
   const float minW = MinWidth(), maxW = MaxWidth();

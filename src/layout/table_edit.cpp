@@ -163,17 +163,16 @@ void TTableElement::DeleteRow(int32_t RowIndex) {
   DeleteElement(row);
   --FRowCount;
   if (FRowCount == 0) {
-    // The table goes with its last row. It is taken out of the tree first and
-    // freed only when nothing of this edit is left to run on it.
-    std::unique_ptr<TElement> self;
-    if (TElement* p = Parent()) self = p->Extract(this);
+    // The table goes with its last row: freeing it is the edit's last step,
+    // nothing runs on it afterwards.
     if (d) {
-      d->RecalcIndexes();
       d->Changed = true;
       d->NeedRecalc = true;
       d->NeedRepaint = true;
     }
-    return;  // `self` frees the table here
+    if (TElement* p = Parent()) p->DeleteChild(this);
+    if (d) d->RecalcIndexes();
+    return;
   }
   for (int32_t i = RowIndex - 1; i >= 0; --i) {
     TTableRow* r = Row(i);

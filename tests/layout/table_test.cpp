@@ -314,11 +314,15 @@ TEST_F(TableTest, DeleteOnlyRowDeletesTable) {
   Table()->DeleteRow(0);
   for (int32_t i = 0; i < box->Count(); ++i)
     EXPECT_EQ(dynamic_cast<TTableElement*>(box->Element(i)), nullptr);
+  // The box that held it lays out again without it.
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(box->CalcHeight(), 0);
 }
 
 TEST_F(TableTest, RowCountSetterStopsWhenTableIsGone) {
   Layout(u"<div id=box><table><tr><td>a<tr><td>b</table></div>");
   Table()->SetRowCount(0);
+  Doc->CalcSize(400, 300);
   TElement* box = ById(u"box");
   for (int32_t i = 0; i < box->Count(); ++i)
     EXPECT_EQ(dynamic_cast<TTableElement*>(box->Element(i)), nullptr);
