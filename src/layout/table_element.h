@@ -265,6 +265,9 @@ class TTableRow : public TElement {
   int32_t RowIndex = 0;  // index of the row in the table, header rows first
   float MaxTopBorder = 0, MaxBottomBorder = 0;
   TTableElement* Table = nullptr;
+
+ private:
+  bool FStyled = false;
 };
 
 class TTableCell : public TElement {

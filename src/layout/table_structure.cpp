@@ -19,6 +19,7 @@ namespace {
 
 constexpr int32_t kMaxColumns = 2048;
 constexpr int32_t kMaxColSpan = 1024;
+constexpr uint16_t kNoColumn = 0xFFFF;
 
 // A whole decimal number (optional sign, surrounding blanks allowed).
 bool ParseInt(StringView S, int32_t& V) {
@@ -173,7 +174,11 @@ void TTableElement::AssignCells() {
     int32_t c = -1;
     for (int32_t i = 0; i < row->Count(); ++i) {
       auto* cell = dynamic_cast<TTableCell*>(row->Element(i));
-      if (!cell || Hidden(cell)) continue;
+      if (!cell) continue;
+      if (Hidden(cell) || cell->Tag() == u"desc") {
+        cell->Col = kNoColumn;  // not in the grid: no column lookup finds it
+        continue;
+      }
       ++c;
       while (c < FColCount && pending[size_t(c)] > 0) {
         --pending[size_t(c)];
@@ -380,8 +385,10 @@ void TTableRow::SetSpanHeight(int32_t Span, float Value) {
 }
 
 bool TTableRow::CalcStyle(TCSSStyleSheet& Styles) {
-  const TBaseElementStyle* before = BaseStyle();
+  // (A row styled for the first time has no display to change from.)
+  const TBaseElementStyle* before = FStyled ? BaseStyle() : nullptr;
   const TDisplayStyle was = before ? before->Display() : TDisplayStyle::dsTableRow;
+  FStyled = true;
   const bool r = TElement::CalcStyle(Styles);
   if (!Table) {
     if (auto* t = dynamic_cast<TTableElement*>(Parent()))
@@ -493,6 +500,9 @@ bool TTableCell::CalcStyle(TCSSStyleSheet& Styles) {
   MarginLeft = MarginRight = MarginTop = MarginBottom = 0;
   if (!Table()) {
     if (s->Display() != TDisplayStyle::dsNone) s->SetDisplay(TDisplayStyle::dsBlock);
+  } else if (Tag() == u"desc") {
+    // A cell of a grouped column stays hidden.
+    s->SetDisplay(TDisplayStyle::dsNone);
   } else if (s->Display() != TDisplayStyle::dsNone) {
     s->SetDisplay(TDisplayStyle::dsTableCell);
   }

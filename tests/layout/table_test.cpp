@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "canvas/test_canvas.h"
@@ -360,6 +361,9 @@ TEST_F(TableTest, GroupRows) {
   EXPECT_EQ(groups[1], u"A");
   EXPECT_EQ(groups[2], u"B");
   EXPECT_EQ(t->Body.size(), 7u);
+  // A new layout keeps the groups in order; the grouped column is hidden.
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(t->AsCSV(), u"\"-\"\r\n\"4\"\r\n\"A\"\r\n\"1\"\r\n\"3\"\r\n\"B\"\r\n\"2\"");
 }
 
 TEST_F(TableTest, GroupValueIsText) {
@@ -405,6 +409,46 @@ TEST_F(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
       EXPECT_EQ(t->ColDesc[0]->GetAttribute(u"width"), u"120");
     }
   EXPECT_EQ(tables, 2);
+}
+
+// Whole tables before and after an edit.
+TEST_F(TableTest, EditsBeforeAndAfter) {
+  const struct {
+    const char16_t* Before;
+    std::function<void(TTableElement&)> Edit;
+    const char16_t* After;
+  } cases[] = {
+      {u"<table><tr><td rowspan=2>a<td>b<tr><td>c</table>",
+       [](TTableElement& t) { t.InsertRow(1, u"x"); },
+       u"<table><tbody><tr><td rowspan=\"3\">a</td><td>b</td></tr><tr><td>x</td></tr><tr><td>c"
+       u"</td></tr></tbody></table>"},
+      {u"<table><tr><td colspan=2 rowspan=2>a<td>b<tr><td>c</table>",
+       [](TTableElement& t) { t.InsertRow(1, u"x"); },
+       u"<table><tbody><tr><td colspan=\"2\" rowspan=\"3\">a</td><td>b</td></tr><tr><td>x</td>"
+       u"</tr><tr><td>c</td></tr></tbody></table>"},
+      {u"<table><col span=2><col><tr><td>a<td>b<td>c</table>",
+       [](TTableElement& t) { t.DeleteCol(0); },
+       u"<table><col/><col/><tbody><tr><td>b</td><td>c</td></tr></tbody></table>"},
+      {u"<table><col span=3><tr><td>a<td>b<td>c</table>", [](TTableElement& t) { t.DeleteCol(1); },
+       u"<table><col span=\"2\"/><tbody><tr><td>a</td><td>c</td></tr></tbody></table>"},
+      {u"<table><tr><td>b<td>1<tr><td>a<td>2</table>", [](TTableElement& t) { t.Sort(0); },
+       u"<table><tbody><tr><td>a</td><td>2</td></tr><tr><td>b</td><td>1</td></tr></tbody></table>"},
+      {u"<table><tr><td>A<td>1<tr><td>B<td>2<tr><td>A<td>3</table>",
+       [](TTableElement& t) { t.Group(0); },
+       u"<table><tbody><tr class=\"group\"><td colspan=\"2\">A</td></tr><tr><desc>A</desc><td>1"
+       u"</td></tr><tr><desc>A</desc><td>3</td></tr><tr class=\"group\"><td colspan=\"2\">B</td>"
+       u"</tr><tr><desc>B</desc><td>2</td></tr></tbody></table>"},
+      {u"<table><tr><td id=m>a<td>b<tr><td>c<td>d</table>",
+       [](TTableElement& t) { t.GetCells(0, 0)->SetRowSpan(2); },
+       u"<table><tbody><tr><td id=\"m\" rowspan=\"2\">a<br/>c</td><td>b</td></tr><tr><td>d</td>"
+       u"</tr></tbody></table>"},
+  };
+  for (const auto& c : cases) {
+    Layout(c.Before);
+    c.Edit(*Table());
+    Doc->CalcSize(400, 300);
+    EXPECT_EQ(httest::U8(Table()->OuterHTML()), httest::U8(c.After)) << httest::U8(c.Before);
+  }
 }
 
 // --- text export
