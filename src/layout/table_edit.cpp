@@ -18,6 +18,8 @@
 namespace ht {
 
 int32_t TableSpanAttr(const TElement* E, StringView Name);
+// Writes a span attribute; a span of 1 removes it.
+void SetSpanAttr(TElement* E, StringView Name, int32_t N);
 
 namespace {
 
@@ -256,10 +258,7 @@ void TTableElement::DeleteCol(int32_t ColIndex) {
       auto* c = dynamic_cast<TTableCell*>(row->Element(k));
       if (c && c->Col < ColIndex && ColIndex < c->Col + c->ColSpan) {
         --c->ColSpan;
-        if (c->ColSpan == 1 && c->Attributes())
-          c->Attributes()->ClearAttr(u"colspan");
-        else
-          c->SetAttribute(u"colspan", IntToStr(c->ColSpan));
+        SetSpanAttr(c, u"colspan", c->ColSpan);
       }
     }
     TTableCell* c = row->Cells(ColIndex);
@@ -267,10 +266,7 @@ void TTableElement::DeleteCol(int32_t ColIndex) {
       if (c->ColSpan > 1) {
         // Only its first column goes.
         --c->ColSpan;
-        if (c->ColSpan == 1 && c->Attributes())
-          c->Attributes()->ClearAttr(u"colspan");
-        else
-          c->SetAttribute(u"colspan", IntToStr(c->ColSpan));
+        SetSpanAttr(c, u"colspan", c->ColSpan);
       } else {
         DeleteElement(c);
       }

@@ -64,6 +64,13 @@ bool Hidden(const TElement* E) {
 
 }  // namespace
 
+void SetSpanAttr(TElement* E, StringView Name, int32_t N) {
+  if (N > 1)
+    E->SetAttribute(Name, IntToStr(N));
+  else if (E->Attributes())
+    E->Attributes()->ClearAttr(Name);
+}
+
 int32_t TableSpanAttr(const TElement* E, StringView Name) {
   int32_t v = 1;
   if (!ParseInt(E->GetAttribute(Name), v)) return 1;
@@ -560,17 +567,8 @@ void TTableCell::SetColSpan(int32_t Value) {
     }
   }
   ColSpan = uint16_t(n);
-  if (n == 1) {
-    if (Attributes()) Attributes()->ClearAttr(u"colspan");
-  } else {
-    SetAttribute(u"colspan", IntToStr(n));
-  }
-  t->AssignCells();
-  if (d) {
-    d->RecalcIndexes();
-    d->Changed = true;
-    d->NeedRecalc = true;
-  }
+  SetSpanAttr(this, u"colspan", n);
+  t->AfterEdit();
 }
 
 // Merge or split across rows.
@@ -626,17 +624,8 @@ void TTableCell::SetRowSpan(int32_t Value) {
       }
     }
   }
-  if (n == 1) {
-    if (Attributes()) Attributes()->ClearAttr(u"rowspan");
-  } else {
-    SetAttribute(u"rowspan", IntToStr(n));
-  }
-  t->AssignCells();
-  if (d) {
-    d->RecalcIndexes();
-    d->Changed = true;
-    d->NeedRecalc = true;
-  }
+  SetSpanAttr(this, u"rowspan", n);
+  t->AfterEdit();
 }
 
 }  // namespace ht
