@@ -63,16 +63,6 @@ bool TTableElement::CalcStyle(TCSSStyleSheet& Styles) {
 void TTableElement::CalcBoxes(TFlow* Flow) {
   TElement::CalcBoxes(Flow);
   if (DisplayOf(this) == D::dsNone) return;
-  // Cells hidden since the last layout (a grouped column) keep no lines of the
-  // runs that left their flows.
-  for (int32_t r = 0; r < FRowCount; ++r) {
-    TTableRow* row = Row(r);
-    for (int32_t k = 0; k < row->Count(); ++k)
-      if (TElement* c = row->Element(k); c && !c->IsText() && Hidden(c) && c->SelfFlow) {
-        c->SelfFlow->Reset();
-        c->SelfFlow->Lines.assign(1, THtLineInfo{});
-      }
-  }
   CalcMinMaxWidth();
   if (THtLineBlock* run = FirstRun(); run && !SizeFlags.contains(SF::sfDefiniteWidth))
     run->LogicalWidth = FMaxWidth + OuterDeltaX() + InnerDeltaX();
