@@ -2,6 +2,7 @@
 // sorting and grouping of the body rows, simplified column spans, user column
 // widths written into col elements, and the cell texts as tab-separated text.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <unicode/ucol.h>
@@ -599,6 +600,48 @@ String TTableElement::AsCSV() {
     }
   }
   return out;
+}
+
+bool TTableElement::MouseMove(float X, float Y, uint32_t State, bool Outside,
+                              const THtDrawInfo& DI) {
+  THtDocument* d = Document();
+  const TBaseElementStyle* s = BaseStyle();
+  if (!d || !s || Outside) return false;
+  THtDrawInfo D = DI;
+  PositionOffset(D);
+  const float x = X - D.CX - OuterRect.Left, y = Y - D.CY - OuterRect.Top;
+  const bool overX = (x >= 0 && x <= CalcWidth()) || s->OverflowX() == TElementOverflow::eoVisible;
+  const bool overY = (y >= 0 && y <= CalcHeight()) || s->OverflowY() == TElementOverflow::eoVisible;
+  if (!overX || !overY) return false;
+  if (!d->DesignerGrid || (State & (ssLeft | ssRight))) return false;
+  const int32_t oldRow = AddRowMark, oldCol = AddColMark;
+  AddRowMark = AddColMark = -1;
+  ClientToParent(D.CX, D.CY);
+  if (d->AddRowMarks && X >= D.CX - 20 && X <= D.CX + 8) {
+    if (Y >= D.CY - 2 && Y <= D.CY + 10) {
+      AddRowMark = 0;
+    } else {
+      for (int32_t i = 0; i < FRowCount; ++i) {
+        TTableRow* r = Row(i);
+        THtDrawInfo rd = D;
+        r->PositionOffset(rd);
+        if (std::fabs(rd.CY + r->OuterRect.Bottom - Y) <= 10) {
+          AddRowMark = i + 1;
+          break;
+        }
+      }
+    }
+  }
+  if (AddRowMark < 0 && d->AddColMarks && Columns && Y >= D.CY - 10 && Y <= D.CY)
+    for (int32_t i = 0; i <= FColCount; ++i)
+      if (std::fabs(D.CX + Columns->ColumnLeft(i, 1) - X) <= 8) {
+        AddColMark = i;
+        break;
+      }
+  const bool changed = AddRowMark != oldRow || AddColMark != oldCol;
+  if (changed) d->NeedRepaint = true;
+  if (AddRowMark >= 0 || AddColMark >= 0) d->Event.Target = this;
+  return changed;
 }
 
 void TTableElement::ClearCellWidths() {

@@ -192,6 +192,10 @@ class TTableElement : public TElement {
   void Ungroup(StringView ColName, int32_t NewIndex);
   void RemoveUnecessaryColspans();
   String AsCSV();
+  // Hover over the table in the designer: the add-row and add-column marks
+  // nearest to the pointer (DI: the drawing origin of the table's container).
+  // True when a mark changed.
+  bool MouseMove(float X, float Y, uint32_t State, bool Outside, const THtDrawInfo& DI);
   void ApplyUserSize();
   void ClearCellWidths();
   // Column count with the limit check ("Too many table columns").

@@ -3,6 +3,7 @@
 // over the cells on screen and under them on paper.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/paint_recorder.h"
+#include "layout/table_element.h"
 #include "test_util.h"
 
 namespace ht {
@@ -19,15 +21,24 @@ namespace {
 struct TablePaintTest : ::testing::Test {
   THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
   std::unique_ptr<THtDocument> Doc;
+  TTableElement* Table = nullptr;
   void SetUp() override {
     UseTestCanvasClass();
     Config.Start();
   }
-  std::vector<std::string> Paint(const std::u16string& Html, bool Paged = false) {
+  // Lays out and paints a page; Before runs between the two.
+  std::vector<std::string> Paint(const std::u16string& Html, bool Paged = false,
+                                 const std::function<void()>& Before = nullptr) {
     Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
     Doc->Parse(u"<html><body style=\"margin:0\">" + Html + u"</body></html>");
     Doc->CalcSize(400, 300);
     Doc->Paged = Paged;
+    Doc->DesignerSelectionColor = 0xFF123456u;
+    if (Before) {
+      for (THtNode* n = Doc.get(); n; n = n->NextNode())
+        if (auto* t = dynamic_cast<TTableElement*>(n)) Table = t;
+      Before();
+    }
     THtPaintRecorder rec;
     THtCanvasScene sc;
     sc.Init(TRect{0, 0, 400, 300}, nullptr);
@@ -82,6 +93,21 @@ TEST_F(TablePaintTest, TableBorderOverCellsOnScreenUnderThemOnPaper) {
   ASSERT_GE(pcell, 0) << Joined(paper);
   ASSERT_GE(pborder, 0) << Joined(paper);
   EXPECT_LT(pborder, pcell) << Joined(paper);
+}
+
+// The add-row mark after the last row sits at its bottom; none is drawn while
+// an add-column mark shows.
+TEST_F(TablePaintTest, AddRowMarkAtTheLastRowsBottom) {
+  const std::u16string html =
+      u"<table style=\"border-spacing:0\"><tr><td style=\"height:20px;width:30px;padding:0\">"
+      u"</td></tr><tr><td style=\"height:20px;padding:0\"></td></tr></table>";
+  const auto l = Paint(html, false, [this] { Table->AddRowMark = Table->RowCount(); });
+  EXPECT_GE(Find(l, "FillEllipse -8,32 16x16 brush #ff123456"), 0) << Joined(l);
+  const auto m = Paint(html, false, [this] {
+    Table->AddRowMark = Table->RowCount();
+    Table->AddColMark = 1;
+  });
+  EXPECT_EQ(Find(m, "FillEllipse -8,32"), -1) << Joined(m);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"
 #include "layout_test_page.h"
@@ -449,6 +450,30 @@ TEST_F(TableTest, EditsBeforeAndAfter) {
     Doc->CalcSize(400, 300);
     EXPECT_EQ(httest::U8(Table()->OuterHTML()), httest::U8(c.After)) << httest::U8(c.Before);
   }
+}
+
+// The designer's marks: left of the table at the bottom edge of row 2 (the
+// third row) asks for a row after it; above a column edge, for a column there.
+TEST_F(TableTest, AddMarksFollowThePointer) {
+  Layout(u"<table style=\"margin-left:40px;border-spacing:0\"><tr><td style=\"height:20px;"
+         u"width:30px;padding:0\"><td style=\"width:30px;padding:0\"><tr><td style=\"height:20px;"
+         u"padding:0\"><td><tr><td style=\"height:20px;padding:0\"><td></table>");
+  Doc->DesignerGrid = true;
+  Doc->AddRowMarks = Doc->AddColMarks = true;
+  TTableElement* t = Table();
+  const TRectF b = DocumentBorderBox(t);
+  THtDrawInfo di{};
+  di.CX = b.Left - t->OuterRect.Left - t->MarginLeft;
+  di.CY = b.Top - t->OuterRect.Top - t->MarginTop;
+  EXPECT_TRUE(t->MouseMove(b.Left - 5, b.Top + 60, 0, false, di));
+  EXPECT_EQ(t->AddRowMark, 3);
+  EXPECT_EQ(t->AddColMark, -1);
+  t->MouseMove(b.Left + 31, b.Top - 4, 0, false, di);
+  EXPECT_EQ(t->AddRowMark, -1);
+  EXPECT_EQ(t->AddColMark, 1);
+  // A pressed button leaves the marks alone.
+  t->MouseMove(b.Left - 5, b.Top + 20, ssLeft, false, di);
+  EXPECT_EQ(t->AddColMark, 1);
 }
 
 // --- text export
