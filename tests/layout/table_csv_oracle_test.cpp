@@ -45,3 +45,29 @@ TEST(TableCsvOracle, PythonReadsTheTextBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// `htcli table-layout` gives the grid, the columns and the cell boxes that the
+// Chromium oracle checks for the corpus; here its spelling and its errors.
+TEST(TableCli, LayoutPrintsGridColumnsAndCells) {
+  const std::string page = httest::TempFile(
+      "grid.html",
+      "<html><body style=\"margin:0\"><table style=\"border-spacing:0\"><tr><td colspan=2 "
+      "style=\"padding:0\"><div style=\"width:60px;height:10px\"></div><td style=\"padding:0\">"
+      "<div style=\"width:20px;height:10px\"></div></table></body></html>");
+  int status = 0;
+  const std::string out = httest::RunCommand(httest::Htcli("table-layout '" + page + "' 300"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(out.find("table 0 cols 3 rows 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("cell 0 0 2 1 0 0 60 10\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("cell 0 2 1 1 60 0 20 10\n"), std::string::npos) << out;
+  httest::RunCommand(httest::Htcli("table-layout '" + page + "' wide"), &status);
+  EXPECT_NE(status, 0);
+  const std::string err =
+      httest::RunCommand(httest::Htcli("table-edit '" + page + "' delete-row:5 2>&1"), &status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(err.find("Table row index out of range"), std::string::npos) << err;
+}
+
+}  // namespace
