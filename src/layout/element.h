@@ -872,6 +872,8 @@ class THtDocument : public TElement {
   uint32_t DesignerSelectionColor = 0;
   bool HighlightCurrentBlock = false;
   bool DesignerGrid = false;
+  // The designer offers marks to add a row or a column to a hovered table.
+  bool AddRowMarks = false, AddColMarks = false;
   bool ProportionalImageResize = true;
   // The resize handle being dragged (1 to 8, 0 none) and whether Shift was held.
   int32_t ActiveResizeHandle = 0;

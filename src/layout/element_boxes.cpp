@@ -106,11 +106,17 @@ void TElement::CalcChildBoxes(TFlow* Flow) {
       t->NearBlock = (i > 0 && InFlowBlock(Element(i - 1))) ||
                      (i + 1 < Count() && InFlowBlock(Element(i + 1)));
     } else if (DisplayOf(c) == D::dsNone) {
-      // Its runs of an earlier pass leave the chain.
+      // Its runs of an earlier pass leave the chain, and its flows keep no
+      // lines of them.
       for (THtNode* n = c; n; n = n == c->Last() ? nullptr : n->NextNode())
-        if (auto* e = dynamic_cast<TElement*>(n))
+        if (auto* e = dynamic_cast<TElement*>(n)) {
           for (int32_t k = 0; k < e->LineBlocks.Count(); ++k)
             e->LineBlocks.GetBlock(k)->RemoveFromFlow();
+          if (e->SelfFlow) {
+            e->SelfFlow->Reset();
+            e->SelfFlow->Lines.assign(1, THtLineInfo{});
+          }
+        }
       continue;
     }
     c->CalcBoxes(Flow);
@@ -133,7 +139,8 @@ void TElement::CalcBoxes(TFlow* Flow) {
 void TElement::CalcBlockBoxes(TFlow* Flow) {
   if (FFloatMap) FFloatMap->Clear();
   const bool own = Count() > 0 || Before || After;
-  if (own) EnsureSelfFlow().Reset();
+  // (A flow whose last child was taken out keeps none of its runs.)
+  if (own || SelfFlow) EnsureSelfFlow().Reset();
   const float deltaX = InnerDeltaX() + OuterDeltaX();
   const float deltaY = InnerDeltaY() + OuterDeltaY();
   const float minW = MinWidth(), maxW = MaxWidth();

@@ -129,8 +129,10 @@ TPointF FrameOrigin(const TElement* E) {
     } else {
       c = FlowContainer(e);
       if (!c) return o;
-      o.X += c->OuterRect.Left + c->LeftDelta() - float(c->ScrollLeft());
-      o.Y += c->OuterRect.Top + c->TopDelta() - float(c->ScrollTop());
+      // (A table cell's content sits lower by its vertical alignment.)
+      c->ClientToParent(o.X, o.Y);
+      o.X -= float(c->ScrollLeft());
+      o.Y -= float(c->ScrollTop());
     }
     e = c;
   }

@@ -14,6 +14,7 @@
 #include "layout/element.h"
 #include "layout/image_loader.h"
 #include "layout/svg_element.h"
+#include "layout/table_element.h"
 
 namespace ht {
 
@@ -296,6 +297,10 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"", &TTextElement::StaticClass());
   FRegistry->Add(u"br", &TTextElement::StaticClass());
   FRegistry->Add(u"*", &TElement::StaticClass());
+  FRegistry->Add(u"table", &TTableElement::StaticClass());
+  FRegistry->Add(u"tr", &TTableRow::StaticClass());
+  FRegistry->Add(u"td", &TTableCell::StaticClass());
+  FRegistry->Add(u"th", &TTableCell::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {

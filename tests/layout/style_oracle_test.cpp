@@ -68,8 +68,6 @@ TEST(StyleOracle, BlockifiedDisplayMatchesChromium) {
       {"iflex-em", {"inline-block", "block"}},
       // A table cell outside a table is an inline-block marked efTableCell.
       {"cell-div", {"inline-block", "table-cell"}},
-      // Until the table elements register their cell class, td is such a cell too.
-      {"td", {"inline-block", "table-cell"}},
   };
   const std::vector<std::string> a = Lines(ours), b = Lines(theirs);
   ASSERT_EQ(a.size(), b.size()) << ours << "---\n" << theirs;

@@ -1,0 +1,418 @@
+// Table layout: the table's style pass and box building, the content widths it
+// reports, the layout of rows and cells, row-span heights, tables of a given
+// height, and the vertical alignment of cell content.
+#include <algorithm>
+#include <cmath>
+
+#include "css/element_style.h"
+#include "layout/flow.h"
+#include "layout/flow_pages.h"
+#include "layout/layout_util.h"
+#include "layout/table_element.h"
+
+namespace ht {
+
+using D = TDisplayStyle;
+using SF = TCSSSizeFlag;
+using EF = TElementFlag;
+
+namespace {
+
+bool Hidden(const TElement* E) {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  return !s || s->Display() == D::dsNone;
+}
+
+bool IsCol(const TElement* E) {
+  return E && (E->Tag() == u"col" || E->Tag() == u"colgroup");
+}
+
+// Column descriptors take no box: only their span and width are read.
+void HideColumns(TElement* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    TElement* c = E->Element(i);
+    if (!IsCol(c)) continue;
+    if (TBaseElementStyle* s = c->BaseStyle()) s->SetDisplay(D::dsNone);
+    HideColumns(c);
+  }
+}
+
+}  // namespace
+
+bool TTableElement::CalcStyle(TCSSStyleSheet& Styles) {
+  if (Header.empty() && Body.empty() && TBodies.empty()) Prepare();
+  bool r = TElement::CalcStyle(Styles);
+  HideColumns(this);
+  if (HasFlag(TTableFlag::tfNeedPrepare)) {
+    SetTableFlag(TTableFlag::tfNeedPrepare, false);
+    Prepare();
+    r = TElement::CalcStyle(Styles) || r;
+    HideColumns(this);
+  }
+  for (TElement* g : {THead, TFoot})
+    if (g && g->BaseStyle() && g->BaseStyle()->Display() != D::dsNone)
+      g->BaseStyle()->SetDisplay(D::dsTableRowGroup);
+  for (TElement* g : TBodies)
+    if (g->BaseStyle() && g->BaseStyle()->Display() != D::dsNone)
+      g->BaseStyle()->SetDisplay(D::dsTableRowGroup);
+  if (FRowCount > 0) AssignCells();
+  PageFirstRow = 0;
+  return r;
+}
+
+void TTableElement::CalcBoxes(TFlow* Flow) {
+  TElement::CalcBoxes(Flow);
+  if (DisplayOf(this) == D::dsNone) return;
+  CalcMinMaxWidth();
+  if (THtLineBlock* run = FirstRun(); run && !SizeFlags.contains(SF::sfDefiniteWidth))
+    run->LogicalWidth = FMaxWidth + OuterDeltaX() + InnerDeltaX();
+}
+
+void TTableElement::CalcMinMaxWidth() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s) return;
+  BorderCollapsed = s->BorderCollapse() == TBorderCollapse::bcCollapse;
+  if (BorderCollapsed) {
+    HCellSpacing = VCellSpacing = 0;
+  } else {
+    HCellSpacing = VCellSpacing = 2;
+    if (s->Declares(TCSSProperty::cspBorderSpacing)) {
+      HCellSpacing = int32_t(std::lround(s->BorderSpacingX().ToPixels()));
+      const TMeasure y = s->BorderSpacingY();
+      VCellSpacing = y.GetAuto() ? HCellSpacing : int32_t(std::lround(y.ToPixels()));
+    }
+  }
+  if (!Columns || Columns->Count() != FColCount)
+    Columns = std::make_unique<TTableColumns>(this, FColCount);
+  Columns->MeasureColumns();
+  const float sp = float(FColCount + 1) * float(HCellSpacing);
+  const bool fixedLayout = s->TableLayout() == TCSSTableLayout::tlFixed;
+  const TMeasure w = s->Width();
+  float widthPx = 0;
+  if (!w.GetAuto() && !w.Relative()) {
+    widthPx = w.ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox) widthPx -= InnerDeltaX() + BorderLeft + BorderRight;
+  }
+  FMinWidth = Columns->TotalMinWidth() + sp;
+  FMaxWidth = (fixedLayout && widthPx > 0 ? widthPx : Columns->TotalMaxWidth() + sp);
+  if (fixedLayout && widthPx > 0) FMinWidth = widthPx;
+  if (widthPx > 0 && !fixedLayout) {
+    FMinWidth = std::max(FMinWidth, widthPx);
+    FMaxWidth = std::max(FMaxWidth, FMinWidth);
+  }
+  FMaxWidth = std::max(FMaxWidth, FMinWidth);
+  if (SelfFlow) {
+    SelfFlow->MinWidth = FMinWidth;
+    SelfFlow->MaxContentWidth = FMaxWidth;
+  }
+}
+
+float TTableElement::MinContentWidth() const {
+  return FMinWidth;
+}
+
+float TTableElement::MaxContentWidth() const {
+  return FMaxWidth;
+}
+
+float TTableElement::ColWidth(int32_t Col, int32_t Span) const {
+  return Columns ? Columns->ColumnsWidth(Col, Span) : 0;
+}
+
+void TTableElement::CalcTableColumns() {
+  const TBaseElementStyle* s = BaseStyle();
+  TElement* c = FlowContainer(this);
+  float containerW = c ? ColumnInnerWidth(c) : InnerWidth;
+  float x = containerW - OuterDeltaX() - InnerDeltaX();
+  SizeFlags.exclude(SF::sfDefiniteWidth);
+  if (s) {
+    const TMeasure w = s->Width();
+    if (!w.GetAuto() && (!w.Relative() || w.MUnit() == TMeasureUnit::muPercent)) {
+      float px = w.MUnit() == TMeasureUnit::muPercent ? w.Value() * containerW / 100 : w.ToPixels();
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
+      x = std::max(0.0f, px);
+      SizeFlags.include(SF::sfDefiniteWidth);
+    }
+  }
+  if (const int32_t uw = GetUserWidth(); uw != 0) {
+    x = float(uw);
+    SizeFlags.include(SF::sfDefiniteWidth);
+  }
+  if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
+  Columns->ResolveColumnWidths(x);
+  // Auto side margins centre the table.
+  if (s && c && s->MarginLeft().GetAuto() && s->MarginRight().GetAuto()) {
+    const float room = containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight;
+    MarginLeft = MarginRight = std::max(0.0f, room / 2);
+  }
+}
+
+float TTableElement::CaptionHeight() const {
+  return Caption && !Hidden(Caption) ? Caption->CalcHeight() : 0;
+}
+
+void TTableElement::BeforeCalcLayout() {
+  TElement::BeforeCalcLayout();
+  PageFirstRow = 0;
+}
+
+bool TTableElement::CalcLayout() {
+  PageFirstRow = std::max(0, PageFirstRow);
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Display() == D::dsNone) return true;
+  if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
+  CalcTableColumns();
+  OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
+  // The caption first, as wide as the table's content.
+  float capH = 0;
+  if (Caption && !Hidden(Caption)) {
+    Caption->OuterRect = {0, 0, InnerWidth, 0};
+    Caption->InnerWidth =
+        std::max(0.0f, InnerWidth - Caption->InnerDeltaX() - Caption->OuterDeltaX());
+    Caption->SizeFlags.include(SF::sfDefiniteWidth);
+    Caption->CalcLayout();
+    capH = Caption->CalcHeight();
+  }
+  const int32_t rows = FRowCount;
+  PageLastRow = rows - 1;
+  for (int32_t i = 0; i < rows; ++i)
+    if (!Hidden(Row(i))) Row(i)->CalcLayout();
+  for (int32_t i = 0; i < rows; ++i)
+    if (!Hidden(Row(i))) DistributeSpanHeight(i);
+  // A table of a given height grows or shrinks its rows.
+  if (!s->Height().GetAuto() && !s->Height().Relative() && s->OverflowY() == TElementOverflow::eoVisible &&
+      rows > 0) {
+    float l = RowsHeight(0, rows);
+    if (!BorderCollapsed) l += 2 * float(VCellSpacing);
+    float h = s->Height().ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+      h -= InnerDeltaY() + BorderTop + BorderBottom;
+    h -= capH;
+    if (l < h)
+      GrowRows(0, rows - 1, h - l);
+    else
+      ShrinkRows(0, rows - 1, l - h);
+  }
+  float y = capH;
+  if (!BorderCollapsed)
+    y += float(VCellSpacing);
+  else if (rows > 0)
+    y += Row(0)->MaxTopBorder / 2;
+  for (int32_t i = 0; i < rows; ++i) {
+    TTableRow* r = Row(i);
+    if (Hidden(r)) continue;
+    const float h = r->CalcHeight();
+    r->OuterRect = {0, y, r->OuterRect.Right - r->OuterRect.Left, y + h};
+    r->CalcRects();
+    r->UpdateHeight(h);
+    y += h + float(VCellSpacing);
+  }
+  if (BorderCollapsed && rows > 0) y -= Row(rows - 1)->MaxBottomBorder > 0 ? 0 : 0;
+  InnerHeight = y;
+  ContentWidth = InnerWidth;
+  ContentHeight = y;
+  if (!s->Height().GetAuto() && !s->Height().Relative()) {
+    float h = s->Height().ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox) h -= InnerDeltaY() + BorderTop + BorderBottom;
+    if (s->OverflowY() != TElementOverflow::eoVisible && s->Display() == D::dsBlock)
+      InnerHeight = std::min(y, h);
+    else
+      InnerHeight = std::max(y, h);
+  }
+  OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
+  if (THtLineBlock* run = FirstRun()) {
+    run->LogicalWidth = CalcWidth();
+    run->LogicalHeight = CalcHeight();
+    run->Ascent = CalcHeight();
+  }
+  // Row groups have no box of their own.
+  auto groupBox = [](TElement* G) {
+    if (!G) return;
+    G->OuterRect = {};
+    G->InnerWidth = G->InnerHeight = 0;
+  };
+  groupBox(THead);
+  groupBox(TFoot);
+  for (TElement* g : TBodies) groupBox(g);
+  return true;
+}
+
+float TTableElement::RowsHeight(int32_t Index, int32_t Count) const {
+  const int32_t e = std::min(FRowCount, Index + Count);
+  float h = 0;
+  for (int32_t i = Index; i < e; ++i) h += Row(i)->CalcHeight() + float(VCellSpacing);
+  return h - float(VCellSpacing);
+}
+
+void TTableElement::DistributeSpanHeight(int32_t Index) {
+  TTableRow* row = Row(Index);
+  if (row->SpanHeights.empty() || row->MaxSpanHeight() <= row->CalcHeight()) return;
+  for (size_t i = 0; i < row->SpanHeights.size(); ++i) {
+    if (row->SpanHeights[i] == 0) continue;
+    const int32_t e = std::min(FRowCount - 1, Index + int32_t(i) + 1);
+    float have = 0;
+    for (int32_t k = Index; k <= e; ++k) have += Row(k)->CalcHeight() + float(VCellSpacing);
+    // The spacing after the last spanned row is not the cell's.
+    have -= float(VCellSpacing);
+    float need = row->SpanHeights[i] - have;
+    if (need <= 0) continue;
+    const float f = std::nearbyint(need / float(e - Index + 1));
+    for (int32_t k = Index; k <= e && need > 0; ++k) {
+      const float g = std::nearbyint(std::min(need, f));
+      Row(k)->OuterRect.Bottom += (k == e ? need : g);
+      need -= (k == e ? need : f);
+    }
+  }
+}
+
+void TTableElement::GrowRows(int32_t First, int32_t Last, float Extra) {
+  int32_t n = 0;
+  for (int32_t i = First; i <= Last; ++i)
+    if (!Row(i)->HasHeight) ++n;
+  const bool all = n == 0;
+  if (all) n = Last - First + 1;
+  if (n <= 0) return;
+  const float share = Extra / float(n);
+  for (int32_t i = First; i <= Last && Extra > 0; ++i) {
+    TTableRow* r = Row(i);
+    if (!all && r->HasHeight) continue;
+    r->OuterRect.Bottom += std::min(Extra, share);
+    Extra -= share;
+  }
+}
+
+void TTableElement::ShrinkRows(int32_t First, int32_t Last, float Excess) {
+  float S = 0;
+  for (int32_t i = First; i <= Last; ++i)
+    if (Row(i)->HasHeight && Row(i)->HeightIsRelative) S += Row(i)->CalcHeight();
+  if (S == 0) return;
+  const float f = (S - std::min(Excess, S)) / std::max(S, 1.0f);
+  for (int32_t i = First; i <= Last; ++i) {
+    TTableRow* r = Row(i);
+    if (r->HasHeight && r->HeightIsRelative)
+      r->OuterRect.Bottom = r->OuterRect.Top + r->CalcHeight() * f;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Rows and cells
+
+bool TTableRow::CalcLayout() {
+  if (!Table) return TElement::CalcLayout();
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Display() == D::dsNone) {
+    InnerHeight = 0;
+    return true;
+  }
+  TTableElement* t = Table;
+  TTableColumns* cols = t->Columns.get();
+  SpanHeights.clear();
+  const TMeasure hm = s->Height();
+  const float cssH = hm.GetAuto() || hm.Relative() ? 0 : hm.ToPixels();
+  float content = cssH;
+  MaxTopBorder = MaxBottomBorder = 0;
+  HeightIsRelative = !hm.GetAuto() && hm.Relative();
+  HasHeight = !hm.GetAuto() && !hm.Relative();
+  const bool collapsed = t->BorderCollapsed;
+  const float tr = collapsed ? t->BorderRight : 0, tt = collapsed ? t->BorderTop : 0;
+  const float e = RowIndex < 1 ? tt : 0;
+  bool result = false, any = false, first = true;
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* cell = dynamic_cast<TTableCell*>(Element(i));
+    if (!cell || Hidden(cell) || !cols) continue;
+    any = true;
+    const float bl = cell->BorderLeft, br = cell->BorderRight;
+    const float tl = collapsed && first ? t->BorderLeft : 0;
+    first = false;
+    float left = cols->ColumnLeft(cell->Col, cell->ColSpan);
+    float right = left + cols->ColumnsWidth(cell->Col, cell->ColSpan);
+    if (collapsed) {
+      left -= (bl + tl) / 2;
+      right += cell->Col + cell->ColSpan >= t->ColCount() ? std::min(tr, br) : br / 2;
+    }
+    const float top = collapsed ? -(cell->BorderTop + e) / 2 : 0;
+    MaxTopBorder = std::max(MaxTopBorder, cell->BorderTop);
+    cell->InnerWidth = std::max(0.0f, right - left - cell->InnerDeltaX() - bl - br);
+    cell->SizeFlags.include(SF::sfDefiniteWidth);
+    if (!cell->SizeFlags.contains(SF::sfFixedHeight)) cell->InnerHeight = 0;
+    cell->OuterRect = {left, top, right, top};
+    if (cell->CalcLayout()) result = true;
+    cell->OuterRect.Left = left;
+    cell->OuterRect.Right = right;
+    const float bt = collapsed ? cell->BorderTop / 2 : cell->BorderTop;
+    const float bb = collapsed ? cell->BorderBottom / 2 : cell->BorderBottom;
+    const float o = cell->InnerHeight + cell->InnerDeltaY() + bt + bb;
+    cell->ContentHeightUsed = cell->InnerHeight;
+    const int32_t rs = cell->RowSpan();
+    if (rs > 1) {
+      SetSpanHeight(rs, std::max(GetSpanHeight(rs), o));
+    } else {
+      content = std::max(content, o);
+      MaxBottomBorder = std::max(MaxBottomBorder, cell->BorderBottom);
+      if (cell->SizeFlags.contains(SF::sfDefiniteHeight)) {
+        HasHeight = true;
+        HeightIsRelative = !cell->SizeFlags.contains(SF::sfFixedHeight);
+      }
+    }
+  }
+  float h = cssH > 0 ? std::max(cssH, content) : content;
+  h = std::min(h, std::max(content, MaxHeight()));
+  h = std::max(h, MinHeight());
+  h = std::max(h, float(GetUserHeight()));
+  InnerHeight = h;
+  InnerWidth = t->InnerWidth;
+  OuterRect.Right = OuterRect.Left + InnerWidth;
+  OuterRect.Bottom = OuterRect.Top + InnerHeight;
+  CalcRects();
+  return result || !any;
+}
+
+void TTableRow::UpdateHeight(float NewHeight) {
+  OuterRect.Bottom = OuterRect.Top + NewHeight;
+  CalcRects();
+  TTableElement* t = Table;
+  if (!t) return;
+  const bool collapsed = t->BorderCollapsed;
+  const float tb = collapsed ? t->BorderBottom : 0;
+  float tallest = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* cell = dynamic_cast<TTableCell*>(Element(i));
+    if (!cell || Hidden(cell)) continue;
+    const int32_t span = cell->RowSpan();
+    float bottom = t->RowsHeight(RowIndex, span);
+    float top = 0;
+    if (collapsed) {
+      const float a = RowIndex < 1 ? t->BorderTop + MaxTopBorder : 0;
+      top = -(cell->BorderTop + (RowIndex < 1 ? t->BorderTop : 0)) / 2;
+      (void)a;
+      if (RowIndex + span >= t->RowCount())
+        bottom += (cell->BorderBottom + tb) / 2;
+      else
+        bottom += cell->BorderBottom / 2;
+    }
+    cell->OuterRect.Top = top;
+    cell->OuterRect.Bottom = bottom;
+    cell->CalcRects();
+    // The content's place in the cell.
+    const float room = cell->InnerHeight - cell->ContentHeightUsed;
+    const TBaseElementStyle* cs = cell->BaseStyle();
+    const TVAlign va = cs ? cs->VerticalAlign() : TVAlign::vaMiddle;
+    if (va == TVAlign::vaTop)
+      cell->VDelta = 0;
+    else if (va == TVAlign::vaBottom)
+      cell->VDelta = std::max(0.0f, room);
+    else if (va == TVAlign::vaBaseLine || va == TVAlign::vaMiddle)
+      cell->VDelta = std::max(0.0f, room / 2);
+    else
+      cell->VDelta = 0;
+    tallest = std::max(tallest, cell->CalcHeight());
+  }
+  (void)tallest;
+}
+
+void TTableCell::ClientToParent(float& X, float& Y) const {
+  TElement::ClientToParent(X, Y);
+  Y += VDelta;
+}
+
+}  // namespace ht

@@ -1,0 +1,22 @@
+// Table layout against headless Chromium: a corpus of tables (automatic and
+// fixed layout, table widths and percentages, column and row spans, spacing,
+// collapsed borders, vertical alignment, captions, text cells) laid out by
+// Chromium with the test canvas's font and by `htcli doc-boxes`: the border
+// box of every table and cell with an id within 1 px.
+//
+// Left out where our tables depart from CSS on purpose: collapsed borders
+// (cells overlap by half their borders and the first row moves up by half its
+// widest top border, where Chromium resolves each shared edge to one border),
+// and a caption wider than the columns (our table keeps the columns' width and
+// the caption wraps inside it; Chromium widens the table to the caption).
+#include <gtest/gtest.h>
+
+#include "chromium_corpus.h"
+
+namespace {
+
+TEST(TableLayoutOracle, BoxesAgreeWithChromium) {
+  httest::ExpectBoxesAgreeWithChromium("table_corpus.txt", 10);
+}
+
+}  // namespace

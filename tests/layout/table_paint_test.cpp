@@ -1,0 +1,114 @@
+// Painting of tables, recorded: what a table without rows paints, row
+// backgrounds under the cells only without cell spacing, and the table border
+// over the cells on screen and under them on paper.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "canvas/meta_canvas.h"
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/paint_recorder.h"
+#include "layout/table_element.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+struct TablePaintTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+  TTableElement* Table = nullptr;
+  void SetUp() override {
+    UseTestCanvasClass();
+    Config.Start();
+  }
+  // Lays out and paints a page; Before runs between the two.
+  std::vector<std::string> Paint(const std::u16string& Html, bool Paged = false,
+                                 const std::function<void()>& Before = nullptr) {
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    Doc->Parse(u"<html><body style=\"margin:0\">" + Html + u"</body></html>");
+    Doc->CalcSize(400, 300);
+    Doc->Paged = Paged;
+    Doc->DesignerSelectionColor = 0xFF123456u;
+    if (Before) {
+      for (THtNode* n = Doc.get(); n; n = n->NextNode())
+        if (auto* t = dynamic_cast<TTableElement*>(n)) Table = t;
+      Before();
+    }
+    THtPaintRecorder rec;
+    THtCanvasScene sc;
+    sc.Init(TRect{0, 0, 400, 300}, nullptr);
+    rec.BeginScene(sc);
+    Doc->RawPaint(rec, sc);
+    rec.EndScene();
+    return rec.Lines();
+  }
+  static int Find(const std::vector<std::string>& L, const std::string& Part) {
+    for (size_t i = 0; i < L.size(); ++i)
+      if (L[i].find(Part) != std::string::npos) return int(i);
+    return -1;
+  }
+  static std::string Joined(const std::vector<std::string>& L) {
+    std::string s;
+    for (const std::string& l : L) s += l + "\n";
+    return s;
+  }
+};
+
+TEST_F(TablePaintTest, NoRowsPaintsNothing) {
+  const auto l = Paint(u"<table style=\"background:#ff0000;width:100px;height:50px\"></table>");
+  EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
+  const auto m = Paint(u"<table style=\"background:#ff0000;width:100px;height:50px\"><tr><td>a"
+                       u"</table>");
+  EXPECT_GE(Find(m, "fill #ffff0000"), 0) << Joined(m);
+}
+
+TEST_F(TablePaintTest, RowBackgroundOnlyWithoutSpacing) {
+  // The row is 100 wide; its cells less than that with spacing.
+  const auto a = Paint(u"<table style=\"width:100px;border-spacing:0\"><tr style=\"background:"
+                       u"#00ff00\"><td style=\"height:10px\"></td></tr></table>");
+  EXPECT_GE(Find(a, "Rect 0,0 100x"), 0) << Joined(a);
+  const auto b = Paint(u"<table style=\"width:100px\"><tr style=\"background:#00ff00\"><td "
+                       u"style=\"height:10px\"></td></tr></table>");
+  // Only the cell, inside the spacing, shows the row's colour.
+  EXPECT_GE(Find(b, "Rect 2,2 96x12 fill #ff00ff00"), 0) << Joined(b);
+  EXPECT_EQ(Find(b, "Rect 0,0 100x"), -1) << Joined(b);
+}
+
+TEST_F(TablePaintTest, TableBorderOverCellsOnScreenUnderThemOnPaper) {
+  const std::u16string html =
+      u"<table style=\"border:3px solid #0000ff\"><tr><td style=\"background:#ff0000\">a</td>"
+      u"</tr></table>";
+  const auto screen = Paint(html);
+  const int cell = Find(screen, "fill #ffff0000"), border = Find(screen, "#ff0000ff");
+  ASSERT_GE(cell, 0) << Joined(screen);
+  ASSERT_GE(border, 0) << Joined(screen);
+  EXPECT_GT(border, cell) << Joined(screen);
+  const auto paper = Paint(html, true);
+  const int pcell = Find(paper, "fill #ffff0000"), pborder = Find(paper, "#ff0000ff");
+  ASSERT_GE(pcell, 0) << Joined(paper);
+  ASSERT_GE(pborder, 0) << Joined(paper);
+  EXPECT_LT(pborder, pcell) << Joined(paper);
+}
+
+// The add-row mark after the last row sits at its bottom; none is drawn while
+// an add-column mark shows.
+TEST_F(TablePaintTest, AddRowMarkAtTheLastRowsBottom) {
+  const std::u16string html =
+      u"<table style=\"border-spacing:0\"><tr><td style=\"height:20px;width:30px;padding:0\">"
+      u"</td></tr><tr><td style=\"height:20px;padding:0\"></td></tr></table>";
+  const auto l = Paint(html, false, [this] { Table->AddRowMark = Table->RowCount(); });
+  EXPECT_GE(Find(l, "FillEllipse -8,32 16x16 brush #ff123456"), 0) << Joined(l);
+  const auto m = Paint(html, false, [this] {
+    Table->AddRowMark = Table->RowCount();
+    Table->AddColMark = 1;
+  });
+  EXPECT_EQ(Find(m, "FillEllipse -8,32"), -1) << Joined(m);
+}
+
+}  // namespace
+}  // namespace ht

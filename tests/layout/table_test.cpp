@@ -1,0 +1,487 @@
+// Tables: the grid of cells with spans, table attributes, column widths, row
+// heights, painting order, editing before and after HTML, and the text export.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "canvas/test_canvas.h"
+#include "css/element_style.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/layout_util.h"
+#include "layout/table_element.h"
+#include "layout_test_page.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+struct TableTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+
+  void SetUp() override { Config.Start(); }
+  void Layout(StringView Html, int32_t Width = 400) {
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(LayoutTestPage(Html));
+    Doc->CalcSize(Width, 300);
+  }
+  TTableElement* Table() {
+    for (THtNode* n = Doc.get(); n; n = n->NextNode())
+      if (auto* t = dynamic_cast<TTableElement*>(n)) return t;
+    ADD_FAILURE() << "no table";
+    return nullptr;
+  }
+  TElement* ById(StringView Id) { return ElementById(*Doc, Id); }
+  TTableCell* Cell(StringView Id) { return dynamic_cast<TTableCell*>(ById(Id)); }
+  // The table's inner HTML with the white space between tags dropped.
+  String Html() {
+    String s = Table()->InnerHTML();
+    String r;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if ((s[i] == u'\n' || s[i] == u'\r') ) continue;
+      r += s[i];
+    }
+    return r;
+  }
+};
+
+// --- grid
+
+TEST_F(TableTest, ColspanGrid) {
+  Layout(u"<table><tr><td id=a colspan=2>a<td id=b>b<tr><td id=c colspan=2>c<td id=d>d</table>");
+  TTableElement* t = Table();
+  EXPECT_EQ(t->ColCount(), 3);
+  EXPECT_EQ(t->RowCount(), 2);
+  EXPECT_EQ(Cell(u"a")->Col, 0);
+  EXPECT_EQ(Cell(u"a")->ColSpan, 2);
+  EXPECT_EQ(Cell(u"c")->Col, 0);
+  EXPECT_EQ(Cell(u"b")->Col, 2);
+  EXPECT_EQ(Cell(u"d")->Col, 2);
+}
+
+TEST_F(TableTest, SpanPastLastColumnKeepsItsSpan) {
+  Layout(u"<table><tr><td>a<td id=b colspan=3>b</table>");
+  EXPECT_EQ(Table()->ColCount(), 2);
+  EXPECT_EQ(Cell(u"b")->Col, 1);
+  EXPECT_EQ(Cell(u"b")->ColSpan, 3);
+}
+
+TEST_F(TableTest, TooManyColumns) {
+  String row;
+  for (int i = 0; i < 2048; ++i) row += u"<td>";
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  try {
+    Doc->Parse(LayoutTestPage(u"<table><tr>" + row + u"</table>"));
+    Doc->CalcSize(400, 300);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(httest::U8(e.Message()), "Too many table columns");
+  }
+}
+
+TEST_F(TableTest, RowIndexOutOfRange) {
+  Layout(u"<table><tr><td>a</table>");
+  TTableElement* t = Table();
+  EXPECT_NE(t->GetCells(0, 0), nullptr);
+  try {
+    t->GetCells(0, t->RowCount());
+    FAIL() << "no error";
+  } catch (const ERangeError& e) {
+    EXPECT_EQ(httest::U8(e.Message()), "Table row index out of range");
+  }
+}
+
+TEST_F(TableTest, SpanAttributes) {
+  Layout(u"<table><tr><td id=z colspan=0>a<td id=big colspan=5000>b<td id=r rowspan=3>c"
+         u"<tr><td>d<td id=bad rowspan=x>e</table>");
+  EXPECT_EQ(Cell(u"z")->ColSpan, 1);
+  EXPECT_EQ(Cell(u"big")->ColSpan, 1024);
+  EXPECT_EQ(Cell(u"r")->RowSpan(), 2);
+  EXPECT_EQ(Cell(u"bad")->RowSpan(), 1);
+}
+
+TEST_F(TableTest, BorderAttribute) {
+  const struct {
+    const char16_t* Attr;
+    int32_t Width;
+  } cases[] = {{u"border", 1}, {u"border=\"0\"", 0}, {u"border=\"x\"", 0}, {u"border=3", 3}};
+  for (const auto& c : cases) {
+    Layout(String(u"<table ") + c.Attr + u"><tr><td>a</table>");
+    EXPECT_EQ(Table()->CellBorderWidth, c.Width) << httest::U8(c.Attr);
+  }
+}
+
+TEST_F(TableTest, HeadOnlyAndImplicitBody) {
+  Layout(u"<table><thead><tr><td>a<tr><td>b</thead></table>");
+  EXPECT_TRUE(Table()->Header.empty());
+  EXPECT_EQ(Table()->Body.size(), 2u);
+  Layout(u"<table><tr id=r1><td>a<tr id=r2><td>b</table>");
+  TTableElement* t = Table();
+  ASSERT_EQ(t->TBodies.size(), 1u);
+  EXPECT_EQ(ById(u"r1")->Parent(), t->TBodies[0]);
+  EXPECT_EQ(ById(u"r2")->Parent(), t->TBodies[0]);
+}
+
+TEST_F(TableTest, ColumnDescriptorsSetColCount) {
+  Layout(u"<table><col><col span=2><tr><td>a</table>");
+  EXPECT_EQ(Table()->ColCount(), 3);
+  EXPECT_EQ(Table()->ColDescCount, 3);
+}
+
+// --- widths and heights
+
+TEST_F(TableTest, TwoRowsInsideSpacing) {
+  Layout(u"<table style=\"border-spacing:2px\"><tr><td style=\"height:20px;padding:0\"></td></tr>"
+         u"<tr><td style=\"height:20px;padding:0\"></td></tr></table>");
+  EXPECT_FLOAT_EQ(Table()->InnerHeight, 46);
+}
+
+TEST_F(TableTest, BorderSpacingTwoValues) {
+  Layout(u"<table style=\"border-spacing:4px 8px\"><tr><td>a</table>");
+  EXPECT_EQ(Table()->HCellSpacing, 4);
+  EXPECT_EQ(Table()->VCellSpacing, 8);
+  Layout(u"<table style=\"border-spacing:4px 8px;border-collapse:collapse\"><tr><td>a</table>");
+  EXPECT_EQ(Table()->HCellSpacing, 0);
+  EXPECT_EQ(Table()->VCellSpacing, 0);
+}
+
+TEST_F(TableTest, FixedWidthCells) {
+  Layout(u"<table style=\"border-spacing:0\"><tr><td id=a style=\"padding:0\"><div "
+         u"style=\"width:50px;height:10px\"></div><td id=b style=\"padding:0\"><div "
+         u"style=\"width:70px;height:10px\"></div></table>");
+  TTableElement* t = Table();
+  ASSERT_NE(t->Columns, nullptr);
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 50);
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 70);
+  EXPECT_FLOAT_EQ(Cell(u"b")->OuterRect.Left, 50);
+}
+
+TEST_F(TableTest, TooNarrowGoesToMinimums) {
+  Layout(u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\"><div "
+         u"style=\"width:150px\"></div><td style=\"padding:0\"><div style=\"width:200px\"></div>"
+         u"</table>",
+         200);
+  TTableElement* t = Table();
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 150);
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 200);
+  EXPECT_FLOAT_EQ(t->InnerWidth, 350);
+}
+
+TEST_F(TableTest, PercentColumnWithTwoAutos) {
+  Layout(u"<table style=\"width:400px;border-spacing:0;box-sizing:content-box\"><tr>"
+         u"<td style=\"width:30%;padding:0\"></td>"
+         u"<td style=\"padding:0\"><div style=\"width:20px\"></div></td>"
+         u"<td style=\"padding:0\"><div style=\"width:60px\"></div></td></table>",
+         500);
+  TTableElement* t = Table();
+  EXPECT_NEAR(t->Columns->Pixels(0), 120, 0.5);
+  EXPECT_NEAR(t->Columns->Pixels(1) + t->Columns->Pixels(2), 280, 0.5);
+  EXPECT_NEAR(t->Columns->Pixels(2) / t->Columns->Pixels(1), 3, 0.05);
+}
+
+TEST_F(TableTest, PercentagesOverHundredScaled) {
+  Layout(u"<table style=\"width:300px;border-spacing:0;box-sizing:content-box\"><tr>"
+         u"<td style=\"width:100%;padding:0\"></td><td style=\"width:100%;padding:0\"></td>"
+         u"</table>");
+  TTableElement* t = Table();
+  EXPECT_NEAR(t->Columns->Pixels(0), 150, 0.5);
+  EXPECT_NEAR(t->Columns->Pixels(1), 150, 0.5);
+}
+
+TEST_F(TableTest, ColspanWidensAutoColumns) {
+  Layout(u"<table style=\"border-spacing:0\"><tr><td style=\"width:40px;padding:0\"></td>"
+         u"<td style=\"padding:0\"><div style=\"width:10px\"></div></td>"
+         u"<tr><td colspan=2 style=\"padding:0\"><div style=\"width:150px\"></div></td></table>");
+  TTableElement* t = Table();
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 40);
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 110);
+}
+
+TEST_F(TableTest, FixedLayoutReadsHeaderOnly) {
+  Layout(u"<table style=\"table-layout:fixed;width:200px;border-spacing:0;box-sizing:content-box\">"
+         u"<thead><tr><td style=\"width:50px;padding:0\">h<td style=\"padding:0\">h</td></tr></thead>"
+         u"<tr><td style=\"padding:0\"><div style=\"width:180px\"></div><td>x</table>");
+  TTableElement* t = Table();
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 50);
+  EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 150);
+}
+
+TEST_F(TableTest, RowspanExtraSplitEvenly) {
+  Layout(u"<table style=\"border-spacing:0\"><tr id=r1><td rowspan=2 style=\"padding:0\"><div "
+         u"style=\"height:100px;width:5px\"></div><td style=\"padding:0\"><div "
+         u"style=\"height:20px\"></div><tr id=r2><td style=\"padding:0\"><div "
+         u"style=\"height:20px\"></div></table>");
+  EXPECT_FLOAT_EQ(ById(u"r1")->CalcHeight(), 50);
+  EXPECT_FLOAT_EQ(ById(u"r2")->CalcHeight(), 50);
+}
+
+TEST_F(TableTest, VerticalAlignOffsets) {
+  const struct {
+    const char16_t* Align;
+    float Offset;
+  } cases[] = {{u"middle", 20}, {u"top", 0}, {u"bottom", 40}, {u"baseline", 20}};
+  for (const auto& c : cases) {
+    Layout(String(u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\"><div "
+                  u"style=\"height:60px\"></div><td id=c style=\"padding:0;vertical-align:") +
+           c.Align + u"\"><div style=\"height:20px\"></div></table>");
+    EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, c.Offset) << httest::U8(c.Align);
+  }
+}
+
+TEST_F(TableTest, CollapsedBordersHaveNoSpacing) {
+  Layout(u"<table style=\"border-collapse:collapse\"><tr><td id=a style=\"border:2px solid;"
+         u"padding:0;height:10px\"></td><td id=b style=\"border:2px solid;padding:0;height:10px\">"
+         u"</td></table>");
+  TTableElement* t = Table();
+  EXPECT_TRUE(t->BorderCollapsed);
+  // The cells share their borders: b starts one border width before a ends... within a half.
+  EXPECT_LT(Cell(u"b")->OuterRect.Left, Cell(u"a")->OuterRect.Right);
+}
+
+TEST_F(TableTest, TableHeightSharedByRows) {
+  Layout(u"<table style=\"height:300px;border-spacing:0;box-sizing:content-box\">"
+         u"<tr id=a><td style=\"padding:0\"><div style=\"height:50px\"></div>"
+         u"<tr id=b><td style=\"padding:0\"><div style=\"height:50px\"></div></table>");
+  EXPECT_FLOAT_EQ(ById(u"a")->CalcHeight(), 150);
+  EXPECT_FLOAT_EQ(ById(u"b")->CalcHeight(), 150);
+}
+
+// --- editing
+
+TEST_F(TableTest, InsertRowInsideRowspan) {
+  Layout(u"<table><tr><td id=s rowspan=2>a<td>b<tr><td>c</table>");
+  Table()->InsertRow(1, u"x");
+  EXPECT_EQ(Cell(u"s")->GetAttribute(u"rowspan"), u"3");
+  EXPECT_EQ(Table()->RowCount(), 3);
+  EXPECT_EQ(Table()->Row(1)->Count(), 1);
+}
+
+TEST_F(TableTest, InsertRowAfterSpanAddsCell) {
+  Layout(u"<table><tr><td id=s rowspan=2>a<td>b<tr><td>c</table>");
+  Table()->InsertRow(2, u"x");
+  EXPECT_EQ(Cell(u"s")->GetAttribute(u"rowspan"), u"2");
+  EXPECT_EQ(Table()->Row(2)->Count(), 2);
+}
+
+TEST_F(TableTest, InsertColumnAtZeroCopiesHeaderCells) {
+  Layout(u"<table><tr><th style=\"color:red\">a<td>b</table>");
+  Table()->InsertCol(0, u"n", u"");
+  TTableCell* c = Table()->GetCells(0, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Tag(), u"th");
+  EXPECT_EQ(c->GetAttribute(u"style"), u"color:red");
+  EXPECT_EQ(Table()->ColCount(), 3);
+}
+
+TEST_F(TableTest, InsertColumnInsideAndAfterColspan) {
+  Layout(u"<table><tr><td id=w colspan=3>a<tr><td>1<td>2<td>3</table>");
+  Table()->InsertCol(1, u"n", u"");
+  EXPECT_EQ(Cell(u"w")->ColSpan, 4);
+  EXPECT_EQ(Table()->ColCount(), 4);
+  Layout(u"<table><tr><td id=w colspan=3>a<tr><td>1<td>2<td>3</table>");
+  Table()->InsertCol(3, u"n", u"");
+  EXPECT_EQ(Cell(u"w")->ColSpan, 3);
+  EXPECT_EQ(Table()->Row(0)->Count(), 2);
+}
+
+TEST_F(TableTest, InsertColumnChecksLimitFirst) {
+  String row;
+  for (int i = 0; i < 2047; ++i) row += u"<td>";
+  Layout(u"<table><tr>" + row + u"</table>");
+  TTableElement* t = Table();
+  const int32_t cells = t->Row(0)->Count();
+  EXPECT_THROW(t->InsertCol(1, u"x", u""), Exception);
+  EXPECT_EQ(t->Row(0)->Count(), cells);
+}
+
+TEST_F(TableTest, DeleteColumnUnderColSpans) {
+  Layout(u"<table><col id=c2 span=2><tr><td>a<td>b</table>");
+  Table()->DeleteCol(0);
+  EXPECT_FALSE(ById(u"c2")->HasAttribute(u"span"));
+  Layout(u"<table><col id=c3 span=3><tr><td>a<td>b<td>c</table>");
+  Table()->DeleteCol(0);
+  EXPECT_EQ(ById(u"c3")->GetAttribute(u"span"), u"2");
+  Layout(u"<table><col span=x><col><tr><td>a<td>b</table>");
+  Table()->DeleteCol(0);
+  EXPECT_EQ(Table()->ColCount(), 1);
+}
+
+TEST_F(TableTest, DeleteOnlyRowDeletesTable) {
+  Layout(u"<div id=box><table><tr><td>a</table></div>");
+  TElement* box = ById(u"box");
+  Table()->DeleteRow(0);
+  for (int32_t i = 0; i < box->Count(); ++i)
+    EXPECT_EQ(dynamic_cast<TTableElement*>(box->Element(i)), nullptr);
+  // The box that held it lays out again without it.
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(box->CalcHeight(), 0);
+}
+
+TEST_F(TableTest, RowCountSetterStopsWhenTableIsGone) {
+  Layout(u"<div id=box><table><tr><td>a<tr><td>b</table></div>");
+  Table()->SetRowCount(0);
+  Doc->CalcSize(400, 300);
+  TElement* box = ById(u"box");
+  for (int32_t i = 0; i < box->Count(); ++i)
+    EXPECT_EQ(dynamic_cast<TTableElement*>(box->Element(i)), nullptr);
+}
+
+TEST_F(TableTest, SortTwiceSwapsLinkClasses) {
+  Layout(u"<table><thead><tr><th><a id=h>N</a></th></tr></thead>"
+         u"<tr><td>b<tr><td>a<tr><td>c</table>");
+  TTableElement* t = Table();
+  t->Sort(0);
+  EXPECT_TRUE(ById(u"h")->HasClass(u"sort-up"));
+  EXPECT_EQ(t->AsCSV(), u"\"N\"\r\n\"a\"\r\n\"b\"\r\n\"c\"");
+  t->Sort(0);
+  EXPECT_TRUE(ById(u"h")->HasClass(u"sort-down"));
+  EXPECT_FALSE(ById(u"h")->HasClass(u"sort-up"));
+  EXPECT_EQ(t->AsCSV(), u"\"N\"\r\n\"c\"\r\n\"b\"\r\n\"a\"");
+}
+
+TEST_F(TableTest, SortNumbersKeepsGroupsAndTotals) {
+  Layout(u"<table><tr><td class=float>10<tr><td class=float>9<tr class=total><td>T"
+         u"<tr class=group><td>G<tr><td class=float>1 000<tr><td class=float>2</table>");
+  Table()->Sort(0);
+  EXPECT_EQ(Table()->AsCSV(), u"\"9\"\r\n\"10\"\r\n\"T\"\r\n\"G\"\r\n\"2\"\r\n\"1 000\"");
+}
+
+TEST_F(TableTest, GroupRows) {
+  Layout(u"<table><tr><td>A<td>1<tr><td>B<td>2<tr><td>A<td>3<tr><td> <td>4</table>");
+  TTableElement* t = Table();
+  t->Group(0);
+  std::vector<String> groups;
+  for (TTableRow* r : t->Body)
+    if (r->GetAttribute(u"class") == u"group") groups.push_back(r->Cells(0)->RawInnerText());
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0], u"-");
+  EXPECT_EQ(groups[1], u"A");
+  EXPECT_EQ(groups[2], u"B");
+  EXPECT_EQ(t->Body.size(), 7u);
+  // A new layout keeps the groups in order; the grouped column is hidden.
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(t->AsCSV(), u"\"-\"\r\n\"4\"\r\n\"A\"\r\n\"1\"\r\n\"3\"\r\n\"B\"\r\n\"2\"");
+}
+
+TEST_F(TableTest, GroupValueIsText) {
+  Layout(u"<table><tr><td>&lt;b&gt;x<td>1</table>");
+  Table()->Group(0);
+  const String html = Table()->InnerHTML();
+  EXPECT_NE(html.find(u"&lt;b&gt;x"), String::npos) << httest::U8(html);
+  EXPECT_EQ(html.find(u"<b>"), String::npos);
+}
+
+TEST_F(TableTest, SpanSetters) {
+  Layout(u"<table><tr><td id=a>a<td id=b>b<td>c<tr><td>d<td>e<td>f</table>");
+  Cell(u"a")->SetColSpan(2);
+  EXPECT_EQ(Cell(u"a")->GetAttribute(u"colspan"), u"2");
+  EXPECT_EQ(Table()->Row(0)->Count(), 2);
+  EXPECT_NE(Cell(u"a")->InnerHTML().find(u"b"), String::npos);
+  Cell(u"a")->SetColSpan(1);
+  EXPECT_FALSE(Cell(u"a")->HasAttribute(u"colspan"));
+  EXPECT_EQ(Table()->Row(0)->Count(), 3);
+  Cell(u"a")->SetRowSpan(2);
+  EXPECT_EQ(Cell(u"a")->GetAttribute(u"rowspan"), u"2");
+  EXPECT_EQ(Table()->Row(1)->Count(), 2);
+}
+
+TEST_F(TableTest, MoveColumnCarriesSortColumn) {
+  Layout(u"<table><thead><tr><th>A<th>B<th>C</th></tr></thead><tr><td>1<td>2<td>3</table>");
+  TTableElement* t = Table();
+  t->Sort(1);
+  t->MoveColumn(1, 0);
+  EXPECT_EQ(t->SortColumn, 0);
+  EXPECT_EQ(t->AsCSV(), u"\"B\"\t\"A\"\t\"C\"\r\n\"2\"\t\"1\"\t\"3\"");
+}
+
+TEST_F(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
+  Layout(u"<table id=t style=\"border-spacing:0\"><tr><td id=x style=\"padding:0\">a<td>b</table>"
+         u"<table id=t style=\"border-spacing:0\"><tr><td style=\"padding:0\">c<td>d</table>");
+  Cell(u"x")->SetUserWidth(120);
+  int32_t tables = 0;
+  for (THtNode* n = Doc.get(); n; n = n->NextNode())
+    if (auto* t = dynamic_cast<TTableElement*>(n)) {
+      ++tables;
+      ASSERT_FALSE(t->ColDesc.empty());
+      EXPECT_EQ(t->ColDesc[0]->GetAttribute(u"width"), u"120");
+    }
+  EXPECT_EQ(tables, 2);
+}
+
+// Whole tables before and after an edit.
+TEST_F(TableTest, EditsBeforeAndAfter) {
+  const struct {
+    const char16_t* Before;
+    std::function<void(TTableElement&)> Edit;
+    const char16_t* After;
+  } cases[] = {
+      {u"<table><tr><td rowspan=2>a<td>b<tr><td>c</table>",
+       [](TTableElement& t) { t.InsertRow(1, u"x"); },
+       u"<table><tbody><tr><td rowspan=\"3\">a</td><td>b</td></tr><tr><td>x</td></tr><tr><td>c"
+       u"</td></tr></tbody></table>"},
+      {u"<table><tr><td colspan=2 rowspan=2>a<td>b<tr><td>c</table>",
+       [](TTableElement& t) { t.InsertRow(1, u"x"); },
+       u"<table><tbody><tr><td colspan=\"2\" rowspan=\"3\">a</td><td>b</td></tr><tr><td>x</td>"
+       u"</tr><tr><td>c</td></tr></tbody></table>"},
+      {u"<table><col span=2><col><tr><td>a<td>b<td>c</table>",
+       [](TTableElement& t) { t.DeleteCol(0); },
+       u"<table><col/><col/><tbody><tr><td>b</td><td>c</td></tr></tbody></table>"},
+      {u"<table><col span=3><tr><td>a<td>b<td>c</table>", [](TTableElement& t) { t.DeleteCol(1); },
+       u"<table><col span=\"2\"/><tbody><tr><td>a</td><td>c</td></tr></tbody></table>"},
+      {u"<table><tr><td>b<td>1<tr><td>a<td>2</table>", [](TTableElement& t) { t.Sort(0); },
+       u"<table><tbody><tr><td>a</td><td>2</td></tr><tr><td>b</td><td>1</td></tr></tbody></table>"},
+      {u"<table><tr><td>A<td>1<tr><td>B<td>2<tr><td>A<td>3</table>",
+       [](TTableElement& t) { t.Group(0); },
+       u"<table><tbody><tr class=\"group\"><td colspan=\"2\">A</td></tr><tr><desc>A</desc><td>1"
+       u"</td></tr><tr><desc>A</desc><td>3</td></tr><tr class=\"group\"><td colspan=\"2\">B</td>"
+       u"</tr><tr><desc>B</desc><td>2</td></tr></tbody></table>"},
+      {u"<table><tr><td id=m>a<td>b<tr><td>c<td>d</table>",
+       [](TTableElement& t) { t.GetCells(0, 0)->SetRowSpan(2); },
+       u"<table><tbody><tr><td id=\"m\" rowspan=\"2\">a<br/>c</td><td>b</td></tr><tr><td>d</td>"
+       u"</tr></tbody></table>"},
+  };
+  for (const auto& c : cases) {
+    Layout(c.Before);
+    c.Edit(*Table());
+    Doc->CalcSize(400, 300);
+    EXPECT_EQ(httest::U8(Table()->OuterHTML()), httest::U8(c.After)) << httest::U8(c.Before);
+  }
+}
+
+// The designer's marks: left of the table at the bottom edge of row 2 (the
+// third row) asks for a row after it; above a column edge, for a column there.
+TEST_F(TableTest, AddMarksFollowThePointer) {
+  Layout(u"<table style=\"margin-left:40px;border-spacing:0\"><tr><td style=\"height:20px;"
+         u"width:30px;padding:0\"><td style=\"width:30px;padding:0\"><tr><td style=\"height:20px;"
+         u"padding:0\"><td><tr><td style=\"height:20px;padding:0\"><td></table>");
+  Doc->DesignerGrid = true;
+  Doc->AddRowMarks = Doc->AddColMarks = true;
+  TTableElement* t = Table();
+  const TRectF b = DocumentBorderBox(t);
+  THtDrawInfo di{};
+  di.CX = b.Left - t->OuterRect.Left - t->MarginLeft;
+  di.CY = b.Top - t->OuterRect.Top - t->MarginTop;
+  EXPECT_TRUE(t->MouseMove(b.Left - 5, b.Top + 60, 0, false, di));
+  EXPECT_EQ(t->AddRowMark, 3);
+  EXPECT_EQ(t->AddColMark, -1);
+  t->MouseMove(b.Left + 31, b.Top - 4, 0, false, di);
+  EXPECT_EQ(t->AddRowMark, -1);
+  EXPECT_EQ(t->AddColMark, 1);
+  // A pressed button leaves the marks alone.
+  t->MouseMove(b.Left - 5, b.Top + 20, ssLeft, false, di);
+  EXPECT_EQ(t->AddColMark, 1);
+}
+
+// --- text export
+
+TEST_F(TableTest, AsCSV) {
+  Layout(u"<table><tr><td>a<td>b \"q\"  <tr><td>c<td>d</table>");
+  EXPECT_EQ(Table()->AsCSV(), u"\"a\"\t\"b \"\"q\"\"\"\r\n\"c\"\t\"d\"");
+}
+
+}  // namespace
+}  // namespace ht
