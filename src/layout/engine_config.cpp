@@ -13,6 +13,7 @@
 #include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/image_loader.h"
+#include "layout/page_break_element.h"
 
 namespace ht {
 
@@ -294,6 +295,7 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"", &TTextElement::StaticClass());
   FRegistry->Add(u"br", &TTextElement::StaticClass());
   FRegistry->Add(u"*", &TElement::StaticClass());
+  FRegistry->Add(u"doc-section", &TPageBreakElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {

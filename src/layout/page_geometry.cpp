@@ -1,0 +1,299 @@
+// Page geometry of a printed document: the paper size and orientation from the
+// caller, a section's size text or the @page rule; the page reserves (margins
+// raised by the running header and footer); the bottom of the page's content;
+// and the recorded text run under a point of a recorded page.
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/meta_canvas.h"
+#include "core/base/math.h"
+#include "core/base/str_utils.h"
+#include "css/element_style.h"
+#include "css/measure.h"
+#include "css/style_sheet.h"
+#include "layout/element.h"
+#include "layout/flow.h"
+#include "layout/page_break_element.h"
+
+namespace ht {
+
+namespace {
+
+struct TPaperSize {
+  const char16_t* Name;
+  float Width, Height;
+};
+
+// Named paper sizes in whole millimetres; names compare case included.
+constexpr TPaperSize kPaperSizes[] = {
+    {u"A5", 148, 210},       {u"A4", 210, 297},   {u"A3", 297, 420},     {u"A2", 420, 594},
+    {u"B5", 176, 250},       {u"B4", 250, 353},   {u"letter", 216, 279}, {u"legal", 216, 356},
+    {u"ledger", 279, 432},   {u"9x11", 229, 279}, {u"10x11", 254, 279},  {u"folio", 216, 330},
+    {u"executive", 184, 267}};
+
+const TPaperSize* FindPaper(StringView Name) {
+  for (const TPaperSize& p : kPaperSizes)
+    if (Name == p.Name) return &p;
+  return nullptr;
+}
+
+// Ten metres in CSS pixels: longer page lengths are not read.
+constexpr double kMaxPageLengthPx = 10000.0 * 96.0 / 25.4;
+
+// The token as a page length in whole pixels; false when it is no length, or
+// one no paper has (not finite, not positive, over ten metres).
+bool ReadPageLength(StringView Token, TBaseElementStyle* Style, int32_t& Px) {
+  if (Token.empty()) return false;
+  TMeasure m;
+  m.Init(Style);
+  m.SetAuto(true);
+  m.Parse(Token);
+  if (m.GetAuto() || m.MUnit() == TMeasureUnit::muPercent) return false;
+  const double v = m.ToPixels();
+  if (!std::isfinite(v) || !(v > 0) || v > kMaxPageLengthPx) return false;
+  Px = m.ToPixelsRounded();
+  return Px > 0;
+}
+
+String NextToken(String& Rest) {
+  return ExtractToken(Rest, u" ", true);
+}
+
+bool RunningNameIs(const TElement* E, StringView Name) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  return s && s->RunningBlock() == Name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// The @page rule
+
+std::unique_ptr<TElement> THtDocument::PageRuleElement() {
+  auto e = std::make_unique<TElement>();
+  e->SetTag(u"@page");
+  e->TagType = THTMLTokenType::htIdent;
+  TElement* raw = e.get();
+  Add(raw);
+  e.release();
+  // Taken out again on every path, also when styling raises.
+  struct TTakeOut {
+    THtDocument& D;
+    TElement* E;
+    bool Done = false;
+    ~TTakeOut() {
+      if (!Done) D.Extract(E);
+    }
+  } out{*this, raw};
+  raw->CalcStyle(Styles());
+  std::unique_ptr<TElement> owned = Extract(raw);
+  out.Done = true;
+  // The style pass may have listed it as a running element: it is freed soon.
+  std::erase(RunningElements, raw);
+  return owned;
+}
+
+TCSSOrientation THtDocument::Orientation() {
+  if (!FOrientationRead) {
+    FOrientationRead = true;
+    PageRuleElement();
+  }
+  return FOrientation;
+}
+
+void THtDocument::SetPaper(float AWidthMM, float AHeightMM) {
+  FPaperWidthMM = AWidthMM;
+  FPaperHeightMM = AHeightMM;
+}
+
+// ---------------------------------------------------------------------------------
+// Page bounds
+
+void THtDocument::GetPageBounds(TCSSOrientation CustomOrientation, StringView CustomPageSize,
+                                float /*DefaultMarginMM*/) {
+  if (Media != TCSSMedia::cmPrint) {
+    Media = TCSSMedia::cmPrint;
+    Paged = true;
+    RecalcStyles();
+  }
+  std::unique_ptr<TElement> page = PageRuleElement();
+  TBaseElementStyle* ps = page->BaseStyle();
+  const bool hasSize = ps && ps->Declares(TCSSProperty::cspSize);
+  const THtCanvas& surface = Surface();
+  const double dpi = surface.DPI > 0 ? surface.DPI : 96;
+  const double scale = surface.ScaleFactor() > 0 ? surface.ScaleFactor() : 1;
+  const auto toMM = [&](int32_t Px) { return float(Px * 25.4 * scale / dpi); };
+  if (hasSize || !CustomPageSize.empty()) {
+    String text = !CustomPageSize.empty() ? String(CustomPageSize) : Trim(ps->PageSize());
+    if (Trim(text) == u"fit") {
+      FitInOnePage = true;
+    } else {
+      String rest = text;
+      String token = NextToken(rest);
+      bool used = false;
+      float w = FPaperWidthMM, h = FPaperHeightMM;
+      int32_t px = 0;
+      if (const TPaperSize* p = FindPaper(token)) {
+        w = p->Width;
+        h = p->Height;
+        used = true;
+      } else if (ReadPageLength(token, BaseStyle(), px)) {
+        w = toMM(px);
+        used = true;
+        if (!Trim(rest).empty()) {
+          String copy = rest;
+          const String second = NextToken(copy);
+          if (ReadPageLength(second, BaseStyle(), px)) {
+            h = toMM(px);
+            rest = copy;
+          }
+        }
+      }
+      SetPaper(w, h);
+      if (used) token = NextToken(rest);
+      FOrientation =
+          token == u"landscape" ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
+    }
+    if (!CustomPageSize.empty() && CustomOrientation == TCSSOrientation::coDefault && ps &&
+        ps->RunningBlock().find(u"landscape") != String::npos)
+      FOrientation = TCSSOrientation::coLandscape;
+  }
+  if (CustomOrientation != TCSSOrientation::coDefault) FOrientation = CustomOrientation;
+  // The page is the paper turned for landscape, derived anew on every call.
+  if (FOrientation == TCSSOrientation::coLandscape) {
+    PageWidthMM = FPaperHeightMM;
+    PageHeightMM = FPaperWidthMM;
+  } else {
+    PageWidthMM = FPaperWidthMM;
+    PageHeightMM = FPaperHeightMM;
+  }
+  page.reset();
+  if (!RunningElements.empty()) MeasureRunningElements(false);
+}
+
+void THtDocument::ApplyPageSize(StringView ASize) {
+  String rest{ASize};
+  String token = NextToken(rest);
+  bool used = false;
+  const double dpi = Surface().DPI > 0 ? Surface().DPI : 96;
+  int32_t px = 0;
+  if (const TPaperSize* p = FindPaper(token)) {
+    PageWidthMM = p->Width;
+    PageHeightMM = p->Height;
+    used = true;
+  } else if (ReadPageLength(token, BaseStyle(), px)) {
+    PageWidthMM = float(RoundHalfEven(px * 25.4 / dpi));
+    used = true;
+    if (!Trim(rest).empty()) {
+      String copy = rest;
+      if (ReadPageLength(NextToken(copy), BaseStyle(), px)) {
+        PageHeightMM = float(RoundHalfEven(px * 25.4 / dpi));
+        rest = copy;
+      }
+    }
+  }
+  if (used) token = NextToken(rest);
+  FOrientation = token == u"landscape" ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
+  // The surface turns the page itself; the paper is what is set here.
+  SetPaper(PageWidthMM, PageHeightMM);
+  if (FOrientation == TCSSOrientation::coLandscape) SetPaper(PageHeightMM, PageWidthMM);
+}
+
+// ---------------------------------------------------------------------------------
+// Page reserves
+
+void THtDocument::MeasureRunningElements(bool Relayout) {
+  const float widthMM = PageWidthMM != 0 ? PageWidthMM : 210.0f;
+  const double dpi = Surface().DPI > 0 ? Surface().DPI : 96;
+  const double scale = Surface().ScaleFactor() > 0 ? Surface().ScaleFactor() : 1;
+  PageWidthPixels = int32_t(RoundHalfEven(widthMM * dpi / (scale * 25.4)));
+  float heading = 0, footer = 0;
+  const auto measure = [&](TElement* E, bool IsHeading) {
+    if (!E->SelfFlow) E->CalcBoxes(nullptr);
+    E->BeforeCalcLayout();
+    E->PlaceAbsolute();
+    const float h = std::max(E->ContentHeight + E->OuterDeltaY(), E->CalcHeight());
+    float& into = IsHeading ? heading : footer;
+    into = std::max(into, h);
+  };
+  if (Relayout && CurrentPageBreak) {
+    if (TElement* e = CurrentPageBreak->Header()) measure(e, true);
+    if (TElement* e = CurrentPageBreak->Footer()) measure(e, false);
+  } else {
+    bool haveHeading = false, haveFooter = false;
+    for (size_t i = RunningElements.size(); i-- > 0;) {
+      TElement* e = RunningElements[i];
+      if (!e->VisibleOnPage(0)) continue;
+      const bool isFooter = RunningNameIs(e, u"footer");
+      if (isFooter ? haveFooter : (RunningNameIs(e, u"heading") && haveHeading)) continue;
+      if (isFooter)
+        haveFooter = true;
+      else
+        haveHeading = true;
+      measure(e, !isFooter);
+    }
+  }
+  PageMargins.Top = std::max(PageMargins.Top, int32_t(RoundHalfEven(heading)));
+  PageMargins.Bottom = std::max(PageMargins.Bottom, int32_t(RoundHalfEven(footer)));
+}
+
+void THtDocument::CalcPageMargins() {
+  PageMargins = TRect{15, 15, 15, 15};
+  {
+    std::unique_ptr<TElement> page = PageRuleElement();
+    if (const TBaseElementStyle* s = page->BaseStyle()) {
+      const auto take = [](const TMeasure& M, int32_t& Into) {
+        if (!M.Flags.contains(TMeasureFlag::mfInitial) && !M.GetAuto()) Into = M.ToPixelsRounded();
+      };
+      take(s->MarginTop(), PageMargins.Top);
+      take(s->MarginRight(), PageMargins.Right);
+      take(s->MarginBottom(), PageMargins.Bottom);
+      take(s->MarginLeft(), PageMargins.Left);
+    }
+  }
+  if (CurrentPageBreak) {
+    String rest = Trim(CurrentPageBreak->GetAttribute(u"margins"));
+    if (!rest.empty()) {
+      const auto read = [](StringView Text) {
+        TMeasure m;
+        m.Init(nullptr);
+        m.Parse(Trim(Text));
+        return m.ToPixelsRounded();
+      };
+      PageMargins.Top = read(NextToken(rest));
+      PageMargins.Right = read(NextToken(rest));
+      PageMargins.Bottom = read(NextToken(rest));
+      PageMargins.Left = read(rest);
+    }
+  }
+  if (!RunningElements.empty()) MeasureRunningElements(true);
+}
+
+// ---------------------------------------------------------------------------------
+// Recorded text under a point
+
+THtMetaTextRec* THtDocument::GetMetaTextRecAt(int32_t Page, float X, float Y) const {
+  const auto* meta = dynamic_cast<const THtMetaCanvas*>(&Surface());
+  if (!meta || Page < 0 || Page >= meta->PageCount()) return nullptr;
+  const THtPageMeta* page = meta->PageMeta(Page);
+  if (!page || !page->Meta) return nullptr;
+  std::vector<THtMatrixData> stack(1);
+  const THtMetaList& list = *page->Meta;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    THtMetaCanvasRec* rec = list.GetRec(i);
+    if (auto* m = dynamic_cast<THtMetaMatrixRec*>(rec)) {
+      stack.back().Multiply(m->M);
+    } else if (auto* st = dynamic_cast<THtMetaStateRec*>(rec)) {
+      if (st->Save)
+        stack.push_back(stack.back());
+      else if (stack.size() > 1)
+        stack.pop_back();
+    } else if (auto* t = dynamic_cast<THtMetaTextRec*>(rec)) {
+      const TRectF r = stack.back().TransformRect(t->R);
+      if (X >= r.Left && X < r.Right && Y >= r.Top && Y < r.Bottom) return t;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace ht
