@@ -425,6 +425,34 @@ TEST_F(DocumentPagesTest, PdfWithoutCanvasClassOrExporterSaysSo) {
   }
 }
 
+// An exporter of the test's own: writes one line per page with its size.
+class TPageListExporter : public THtPagedExporter {
+ public:
+  String FileFormat() const override { return u"PDF"; }
+  void BeginDocument() override { FOut = "begin\n"; }
+  void EndDocument() override { FOut += "end\n"; }
+  bool RenderPage(const THtMetaList& AMeta, int32_t W, int32_t H) override {
+    THtPagedExporter::RenderPage(AMeta, W, H);
+    FOut += "page " + std::to_string(W) + "x" + std::to_string(H) + "\n";
+    return true;
+  }
+  void SavetoStream(std::string& AStream) override { AStream = FOut; }
+
+ private:
+  std::string FOut;
+};
+
+TEST_F(DocumentPagesTest, HtmlToPdfPagesThroughTheRegisteredExporter) {
+  THtPagedExporter::RegisterExporter(u"PDF", []() -> std::unique_ptr<THtPagedExporter> {
+    return std::make_unique<TPageListExporter>();
+  });
+  const TBytes pdf =
+      THtDocument::HTMLtoPDF(u"<p>a</p><p style=\"page-break-before:always\">b</p>",
+                             u"@page {size: 100px 80px}", &MetaCanvasClass(), &Config);
+  THtPagedExporter::ClearExporters();
+  EXPECT_EQ(std::string(pdf.begin(), pdf.end()), "begin\npage 100x80\npage 100x80\nend\n");
+}
+
 TEST_F(DocumentPagesTest, PreviewTemplateHeadAndSheets) {
   auto d = Doc(kFive, kSmallPage);
   d->GeneratePagesForPrint(0, 0, false, 0);
