@@ -82,7 +82,20 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   ClientHeight = Round(double(PageHeightPixels) - PageMargins.Top - PageMargins.Bottom);
   RecalcStyles();
   const int32_t ownDpi = DPI() > 0 ? DPI() : 96;
-  CalcSize(Round(double(ClientWidth) * ownDpi / 96), Round(double(ClientHeight) * ownDpi / 96));
+  const TRect clientView{0, 0, Round(double(ClientWidth) * ownDpi / 96),
+                         Round(double(ClientHeight) * ownDpi / 96)};
+  {
+    // Content wider than the page's content cannot be printed whole: the whole
+    // document is measured once, in one piece.
+    const int32_t pw = PageWidthPixels, ph = PageHeightPixels;
+    Paged = false;
+    CalcSize(clientView);
+    Paged = true;
+    PageWidthPixels = pw;
+    PageHeightPixels = ph;
+    if (DocumentWidth > std::max(ClientWidth, 0)) PageOverflow = true;
+  }
+  CalcSize(clientView);
   surface.BeginPaging(PageWidthMM, PageHeightMM, int32_t(dpi), FOrientation);
   PageWidthPixels = Round(surface.PageWidthPixels() / scale);
   PageHeightPixels = Round(surface.PageHeightPixels() / scale);
@@ -151,14 +164,8 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   CalcPageMargins();
   PageMargins.Bottom += TopOffset;
   FootNotes.clear();
+  // (::before and ::after boxes included.)
   SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
-  for (THtNode* n = NextNode(); n; n = n->NextNode())
-    if (auto* e = dynamic_cast<TElement*>(n)) {
-      if (auto* b = e->BeforeElement())
-        b->SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
-      if (auto* a = e->AfterElement())
-        a->SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
-    }
   PageHasContent = false;
   const float right = float(PageMargins.Right), left = float(PageMargins.Left);
   const float top = float(PageMargins.Top), bottom = float(PageMargins.Bottom);
@@ -175,9 +182,6 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   // Something placed below the page bottom did not fit even an empty page.
   if (PageHasContent && SelfFlow && SelfFlow->ContentBottom > PageBottom() + 0.5f)
     PageOverflow = true;
-  float extentRight = 0, extentBottom = 0;
-  MeasureDocumentExtent(*this, extentRight, extentBottom);
-  if (extentRight > OuterRect.Width() + 0.5f) PageOverflow = true;
   const TRect viewPort{PageMargins.Left, PageMargins.Top,
                        Round(PageWidthPixels) - PageMargins.Right,
                        Round(PageHeightPixels) - PageMargins.Bottom};
