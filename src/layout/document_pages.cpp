@@ -162,7 +162,7 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   }
   std::lock_guard<std::recursive_mutex> g(LayoutLock);
   CalcPageMargins();
-  PageMargins.Bottom += TopOffset;
+  PageMargins.Bottom = PageReserve(double(PageMargins.Bottom) + TopOffset);
   FootNotes.clear();
   // (::before and ::after boxes included.)
   SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);

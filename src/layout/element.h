@@ -38,6 +38,10 @@ class THtDocument;
 class THtEngineConfig;
 class THtMetaTextRec;
 class TPageBreakElement;
+
+// A page reserve in whole pixels: 0 for a negative or unreadable length, at
+// most ten metres.
+int32_t PageReserve(double Px);
 class THtCanvas;
 class THtCanvasClass;
 class THtFontCollection;

@@ -55,6 +55,16 @@ bool ReadPageLength(StringView Token, TBaseElementStyle* Style, int32_t& Px) {
   return Px > 0;
 }
 
+}  // namespace
+
+int32_t PageReserve(double Px) {
+  // A reserve no page has (negative, absurd or not a number) is none, or ten metres.
+  if (!(Px > 0)) return 0;
+  return int32_t(RoundHalfEven(std::min(Px, kMaxPageLengthPx)));
+}
+
+namespace {
+
 String NextToken(String& Rest) {
   return ExtractToken(Rest, u" ", true);
 }
@@ -243,7 +253,8 @@ void THtDocument::CalcPageMargins() {
     std::unique_ptr<TElement> page = PageRuleElement();
     if (const TBaseElementStyle* s = page->BaseStyle()) {
       const auto take = [](const TMeasure& M, int32_t& Into) {
-        if (!M.Flags.contains(TMeasureFlag::mfInitial) && !M.GetAuto()) Into = M.ToPixelsRounded();
+        if (!M.Flags.contains(TMeasureFlag::mfInitial) && !M.GetAuto())
+          Into = PageReserve(M.ToPixels());
       };
       take(s->MarginTop(), PageMargins.Top);
       take(s->MarginRight(), PageMargins.Right);
@@ -258,7 +269,7 @@ void THtDocument::CalcPageMargins() {
         TMeasure m;
         m.Init(nullptr);
         m.Parse(Trim(Text));
-        return m.ToPixelsRounded();
+        return PageReserve(m.ToPixels());
       };
       PageMargins.Top = read(NextToken(rest));
       PageMargins.Right = read(NextToken(rest));

@@ -79,7 +79,7 @@ void THtDocument::AddFootNote(TElement* E) {
     E->BeforeCalcLayout();
     E->PlaceAbsolute();
   }
-  PageMargins.Bottom += int32_t(RoundHalfEven(E->CalcHeight()));
+  PageMargins.Bottom = PageReserve(double(PageMargins.Bottom) + double(E->CalcHeight()));
 }
 
 void THtDocument::LayoutAndDrawRunningElement(TElement* E) {

@@ -391,6 +391,14 @@ TEST_F(DocumentPagesTest, SectionMarginsOverrideThePageRule) {
   EXPECT_EQ(d->PageMargins.Right, 20);
   EXPECT_EQ(d->PageMargins.Bottom, 30);
   EXPECT_EQ(d->PageMargins.Left, 40);
+  // Reserves no page has: none, or ten metres at most; paging still ends.
+  auto e = Doc(u"<doc-section margins=\"-1e40mm nan 1e30px 1e40mm\"></doc-section><p>x</p>");
+  e->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(e->PageMargins.Top, 0);
+  EXPECT_EQ(e->PageMargins.Right, 0);  // "nan" is no length
+  EXPECT_EQ(e->PageMargins.Bottom, 37795);
+  EXPECT_EQ(e->PageMargins.Left, 37795);
+  EXPECT_EQ(e->Surface().PageCount(), 1);
 }
 
 // ---------------------------------------------------------------------------------
