@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "canvas/canvas.h"
+#include "canvas/meta_canvas.h"
+#include "canvas/meta_list.h"
 #include "core/base/exception.h"
 #include "core/base/math.h"
+#include "core/html/html_parser.h"
 #include "core/values/number_text.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
@@ -129,6 +132,38 @@ void THtDocument::HTMLtoPDFFile(StringView AHTML, StringView FileName,
   doc.Parse(String(AHTML), THtmlEncoding::heUTF16, 0);
   doc.GeneratePagesForPrint(0, 0, false, 0);
   doc.Surface().SavetoPDF(FileName);
+}
+
+void THtDocument::LoadSVGImage(THtImage* Image, const TBytes& Bytes, StringView Text,
+                               THtEngineConfig* Config) {
+  if (!Image) return;
+  THtEngineConfig& config = Config ? *Config : MainEngineConfig();
+  THtDocument doc(&MetaCanvasClass(), false, &config);
+  if (!Text.empty()) {
+    doc.Parse(String(Text));
+  } else {
+    THtmlEncoding encoding = THtmlEncoding::heDefault;
+    uint32_t codepage = 0;
+    String text =
+        DecodeHtmlBytes(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()),
+                        encoding, codepage);
+    doc.Parse(std::move(text), encoding, codepage);
+  }
+  doc.DoubleBuffered = false;
+  doc.Transparent = true;
+  doc.CalcSize(300, 150);
+  const int32_t w = Round(doc.ContentWidth), h = Round(doc.ContentHeight);
+  const TRect r{0, 0, w > 0 ? w : 1000, h > 0 ? h : 1000};
+  Image->IsMeta = true;
+  doc.DefaultBackgroundColor = 0;
+  doc.Draw(Image, r, r, 0, 0, 0);
+  auto& surface = static_cast<THtMetaCanvas&>(doc.Surface());
+  std::unique_ptr<THtMetaList> list = surface.DetachMeta();
+  if (list) list->Unify();
+  Image->SetMeta(list.release(), false);
+  Image->Width = w;
+  Image->Height = h;
+  Image->Loaded = true;
 }
 
 String THtDocument::GeneratePageDivs(THtDocument* PrintDoc, float Scale) {

@@ -298,8 +298,8 @@ class TElement : public TStyledHTMLNode {
   // The topmost run under (X, Y) of an element matching ATag ("*": any element
   // with a tag) and AStyleClass, searched from this element down; Res keeps its
   // value when nothing is found.
-  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass,
-                      THtLineBlock*& Res, const THtDrawInfo& DI, bool Outside = false);
+  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass, THtLineBlock*& Res,
+                      const THtDrawInfo& DI, bool Outside = false);
 
   // --- positioned elements, scrolling and element positions
   // The out-of-flow pass over the subtree, after the flow layout: every
@@ -954,6 +954,9 @@ class THtDocument : public TElement {
   static String GeneratePrintPreviewTemplate(THtDocument* PrintDoc, int32_t Zoom, int32_t HPages,
                                              int32_t VPages, bool ColumnView);
   static String GeneratePageDivs(THtDocument* PrintDoc, float Scale);
+  // Draws SVG or HTML source (Text, else Bytes) into Image as a recorded picture.
+  static void LoadSVGImage(THtImage* Image, const TBytes& Bytes, StringView Text,
+                           THtEngineConfig* Config = nullptr);
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;

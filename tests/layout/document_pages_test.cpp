@@ -461,6 +461,25 @@ TEST_F(DocumentPagesTest, HtmlToPdfPagesThroughTheRegisteredExporter) {
   EXPECT_EQ(std::string(pdf.begin(), pdf.end()), "begin\npage 100x80\npage 100x80\nend\n");
 }
 
+TEST_F(DocumentPagesTest, SourceBecomesARecordedPicture) {
+  THtImage fromText;
+  THtDocument::LoadSVGImage(
+      &fromText, {},
+      u"<body style=\"margin:0\"><div style=\"width:120px;height:40px;background:red\"></div>",
+      &Config);
+  EXPECT_TRUE(fromText.Loaded);
+  EXPECT_TRUE(fromText.IsMeta);
+  ASSERT_NE(fromText.Meta(), nullptr);
+  EXPECT_NE(fromText.Meta()->Dump().find("ffff0000"), std::string::npos) << fromText.Meta()->Dump();
+  EXPECT_EQ(fromText.Height, 40);
+  // Bytes when there is no text; nothing laid out: no size, drawn in 1000 x 1000.
+  THtImage empty;
+  const std::string src = "<body style=\"margin:0\"></body>";
+  THtDocument::LoadSVGImage(&empty, TBytes(src.begin(), src.end()), u"", &Config);
+  EXPECT_TRUE(empty.Loaded);
+  EXPECT_EQ(empty.Height, 0);
+}
+
 TEST_F(DocumentPagesTest, PreviewTemplateHeadAndSheets) {
   auto d = Doc(kFive, kSmallPage);
   d->GeneratePagesForPrint(0, 0, false, 0);
