@@ -298,8 +298,8 @@ class TElement : public TStyledHTMLNode {
   // The topmost run under (X, Y) of an element matching ATag ("*": any element
   // with a tag) and AStyleClass, searched from this element down; Res keeps its
   // value when nothing is found.
-  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass, THtLineBlock*& Res,
-                      const THtDrawInfo& DI, bool Outside = false);
+  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass,
+                      THtLineBlock*& Res, const THtDrawInfo& DI, bool Outside = false);
 
   // --- positioned elements, scrolling and element positions
   // The out-of-flow pass over the subtree, after the flow layout: every
