@@ -84,28 +84,10 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   const int32_t ownDpi = DPI() > 0 ? DPI() : 96;
   const TRect clientView{0, 0, Round(double(ClientWidth) * ownDpi / 96),
                          Round(double(ClientHeight) * ownDpi / 96)};
-  {
-    // Content wider than the page's content cannot be printed whole: the whole
-    // document is measured once, in one piece.
+  // The whole document laid out in one piece (a paged layout stops at the page
+  // bottom); the page's geometry stays.
+  const auto layOutWhole = [this](const TRect& View) {
     const int32_t pw = PageWidthPixels, ph = PageHeightPixels;
-    Paged = false;
-    CalcSize(clientView);
-    Paged = true;
-    PageWidthPixels = pw;
-    PageHeightPixels = ph;
-    if (DocumentWidth > std::max(ClientWidth, 0)) PageOverflow = true;
-  }
-  CalcSize(clientView);
-  surface.BeginPaging(PageWidthMM, PageHeightMM, int32_t(dpi), FOrientation);
-  PageWidthPixels = Round(surface.PageWidthPixels() / scale);
-  PageHeightPixels = Round(surface.PageHeightPixels() / scale);
-
-  if (FitInOnePage) {
-    // The whole document is measured in one piece (a paged layout would stop
-    // at the page bottom and always fit).
-    const TRect full{0, 0, toPx(PageWidthMM), toPx(PageHeightMM)};
-    const int32_t pw = PageWidthPixels, ph = PageHeightPixels;
-    Paged = false;
     struct TRestore {
       THtDocument& D;
       int32_t W, H;
@@ -115,12 +97,25 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
         D.PageHeightPixels = H;
       }
     } restore{*this, pw, ph};
+    Paged = false;
+    CalcSize(View);
+  };
+  // Content wider than the page's content cannot be printed whole.
+  layOutWhole(clientView);
+  if (DocumentWidth > std::max(ClientWidth, 0)) PageOverflow = true;
+  CalcSize(clientView);
+  surface.BeginPaging(PageWidthMM, PageHeightMM, int32_t(dpi), FOrientation);
+  PageWidthPixels = Round(surface.PageWidthPixels() / scale);
+  PageHeightPixels = Round(surface.PageHeightPixels() / scale);
+
+  if (FitInOnePage) {
+    const TRect full{0, 0, toPx(PageWidthMM), toPx(PageHeightMM)};
     const auto heightMM = [&] { return double(DocumentHeight) * 25.4 * scale / dpi; };
-    CalcSize(full);
+    layOutWhole(full);
     while (FontScale > 0.5f && heightMM() > PageHeightMM) {
       FontScale *= 0.95f;
       RecalcStyles();
-      CalcSize(full);
+      layOutWhole(full);
     }
   }
 

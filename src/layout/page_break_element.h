@@ -4,6 +4,8 @@
 // page margins ("margins") for the pages after it. It draws nothing.
 #pragma once
 
+#include <functional>
+
 #include "layout/element.h"
 
 namespace ht {
@@ -31,5 +33,11 @@ class TPageBreakElement : public TElement {
   // the page; Decided tells whether such a child exists.
   TElement* Pick(StringView ChildTag, bool& Decided);
 };
+
+// The header and footer of a page without sections: the document's running
+// elements from the last to the first whose page rule allows the page; the
+// first "footer" and the first other one (the heading) are taken.
+void SelectPageRunningElements(const THtDocument& Doc,
+                               const std::function<void(TElement* E, bool IsFooter)>& Take);
 
 }  // namespace ht

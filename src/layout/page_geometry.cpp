@@ -69,11 +69,6 @@ String NextToken(String& Rest) {
   return ExtractToken(Rest, u" ", true);
 }
 
-bool RunningNameIs(const TElement* E, StringView Name) {
-  const TBaseElementStyle* s = E->BaseStyle();
-  return s && s->RunningBlock() == Name;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -230,18 +225,7 @@ void THtDocument::MeasureRunningElements(bool Relayout) {
     if (TElement* e = CurrentPageBreak->Header()) measure(e, true);
     if (TElement* e = CurrentPageBreak->Footer()) measure(e, false);
   } else {
-    bool haveHeading = false, haveFooter = false;
-    for (size_t i = RunningElements.size(); i-- > 0;) {
-      TElement* e = RunningElements[i];
-      if (!e->VisibleOnPage(0)) continue;
-      const bool isFooter = RunningNameIs(e, u"footer");
-      if (isFooter ? haveFooter : (RunningNameIs(e, u"heading") && haveHeading)) continue;
-      if (isFooter)
-        haveFooter = true;
-      else
-        haveHeading = true;
-      measure(e, !isFooter);
-    }
+    SelectPageRunningElements(*this, [&](TElement* E, bool IsFooter) { measure(E, !IsFooter); });
   }
   PageMargins.Top = std::max(PageMargins.Top, int32_t(RoundHalfEven(heading)));
   PageMargins.Bottom = std::max(PageMargins.Bottom, int32_t(RoundHalfEven(footer)));

@@ -64,6 +64,19 @@ bool TElement::VisibleOnPage(int32_t APage) const {
   return false;
 }
 
+void SelectPageRunningElements(const THtDocument& Doc,
+                               const std::function<void(TElement* E, bool IsFooter)>& Take) {
+  bool heading = false, footer = false;
+  for (size_t i = Doc.RunningElements.size(); i-- > 0;) {
+    TElement* e = Doc.RunningElements[i];
+    if (!e->VisibleOnPage(0)) continue;
+    const bool isFooter = RunningNameIs(e, u"footer");
+    if (isFooter ? footer : (RunningNameIs(e, u"heading") && heading)) continue;
+    (isFooter ? footer : heading) = true;
+    Take(e, isFooter);
+  }
+}
+
 void THtDocument::AddRunningElement(TElement* E) {
   const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
   if (!s || s->Float() == TFloat::fFootNote) return;
@@ -112,18 +125,7 @@ void THtDocument::DrawRunningElements() {
     if (TElement* f = CurrentPageBreak->Footer()) LayoutAndDrawRunningElement(f);
     return;
   }
-  bool heading = false, footer = false;
-  for (size_t i = RunningElements.size(); i-- > 0;) {
-    TElement* e = RunningElements[i];
-    if (!e->VisibleOnPage(0)) continue;
-    const bool isFooter = RunningNameIs(e, u"footer");
-    if (isFooter ? footer : (RunningNameIs(e, u"heading") && heading)) continue;
-    LayoutAndDrawRunningElement(e);
-    if (isFooter)
-      footer = true;
-    else
-      heading = true;
-  }
+  SelectPageRunningElements(*this, [this](TElement* E, bool) { LayoutAndDrawRunningElement(E); });
 }
 
 void THtDocument::DrawFootNotes() {

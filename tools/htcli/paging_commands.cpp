@@ -14,6 +14,7 @@
 #include "core/html/html_parser.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout_documents.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"
 #include "qt_app.h"
@@ -46,13 +47,7 @@ const char* OrientationName(TCSSOrientation O) {
 // The document of the file on Canvas, paged with its own page rule.
 std::unique_ptr<THtDocument> PagedDocument(const std::string& Path, THtEngineConfig& Config,
                                            const THtCanvasClass& Canvas) {
-  const std::string bytes = htcli::ReadFileBytes(Path);
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
-  Config.Start();
-  auto doc = std::make_unique<THtDocument>(&Canvas, false, &Config);
-  doc->Parse(std::move(text), encoding, codepage);
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(Path, Config, Canvas);
   doc->GeneratePagesForPrint(0, 0, false, 0);
   return doc;
 }
