@@ -4,6 +4,7 @@
 // and the recorded text run under a point of a recorded page.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "canvas/meta_canvas.h"
 #include "core/base/math.h"
@@ -67,6 +68,33 @@ namespace {
 
 String NextToken(String& Rest) {
   return ExtractToken(Rest, u" ", true);
+}
+
+// The paper part of a size text: a paper name, or a width and an optional
+// height read as lengths (ToMM converts their whole pixels); W and H keep what
+// the text does not give. The answer is the token after it, the orientation word.
+String ReadPaper(StringView Text, TBaseElementStyle* Style,
+                 const std::function<float(int32_t)>& ToMM, float& W, float& H) {
+  String rest{Text};
+  String token = NextToken(rest);
+  int32_t px = 0;
+  bool used = true;
+  if (const TPaperSize* p = FindPaper(token)) {
+    W = p->Width;
+    H = p->Height;
+  } else if (ReadPageLength(token, Style, px)) {
+    W = ToMM(px);
+    if (!Trim(rest).empty()) {
+      String copy = rest;
+      if (ReadPageLength(NextToken(copy), Style, px)) {
+        H = ToMM(px);
+        rest = copy;
+      }
+    }
+  } else {
+    used = false;
+  }
+  return used ? NextToken(rest) : token;
 }
 
 }  // namespace
@@ -133,29 +161,9 @@ void THtDocument::GetPageBounds(TCSSOrientation CustomOrientation, StringView Cu
     if (Trim(text) == u"fit") {
       FitInOnePage = true;
     } else {
-      String rest = text;
-      String token = NextToken(rest);
-      bool used = false;
       float w = FPaperWidthMM, h = FPaperHeightMM;
-      int32_t px = 0;
-      if (const TPaperSize* p = FindPaper(token)) {
-        w = p->Width;
-        h = p->Height;
-        used = true;
-      } else if (ReadPageLength(token, BaseStyle(), px)) {
-        w = toMM(px);
-        used = true;
-        if (!Trim(rest).empty()) {
-          String copy = rest;
-          const String second = NextToken(copy);
-          if (ReadPageLength(second, BaseStyle(), px)) {
-            h = toMM(px);
-            rest = copy;
-          }
-        }
-      }
+      const String token = ReadPaper(text, BaseStyle(), toMM, w, h);
       SetPaper(w, h);
-      if (used) token = NextToken(rest);
       FOrientation =
           token == u"landscape" ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
     }
@@ -177,27 +185,11 @@ void THtDocument::GetPageBounds(TCSSOrientation CustomOrientation, StringView Cu
 }
 
 void THtDocument::ApplyPageSize(StringView ASize) {
-  String rest{ASize};
-  String token = NextToken(rest);
-  bool used = false;
+  // Whole millimetres at the surface's resolution (the scale is not applied).
   const double dpi = Surface().DPI > 0 ? Surface().DPI : 96;
-  int32_t px = 0;
-  if (const TPaperSize* p = FindPaper(token)) {
-    PageWidthMM = p->Width;
-    PageHeightMM = p->Height;
-    used = true;
-  } else if (ReadPageLength(token, BaseStyle(), px)) {
-    PageWidthMM = float(RoundHalfEven(px * 25.4 / dpi));
-    used = true;
-    if (!Trim(rest).empty()) {
-      String copy = rest;
-      if (ReadPageLength(NextToken(copy), BaseStyle(), px)) {
-        PageHeightMM = float(RoundHalfEven(px * 25.4 / dpi));
-        rest = copy;
-      }
-    }
-  }
-  if (used) token = NextToken(rest);
+  const String token = ReadPaper(
+      ASize, BaseStyle(), [dpi](int32_t Px) { return float(RoundHalfEven(Px * 25.4 / dpi)); },
+      PageWidthMM, PageHeightMM);
   FOrientation = token == u"landscape" ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
   // The surface turns the page itself; the paper is what is set here.
   SetPaper(PageWidthMM, PageHeightMM);
