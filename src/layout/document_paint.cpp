@@ -268,6 +268,11 @@ void THtDocument::PaintScene() {
     if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
         !BodyClearsView())
       surface.Clear(DefaultBackgroundColor);
+    if (Paged) {
+      DrawFootNotes();
+      DrawRunningElements();
+      FootNoteHeight = 0;
+    }
     DrawTree(surface);
     if (BlendedSelection) DrawBlendedSelection();
     surface.BeforeEndScene();

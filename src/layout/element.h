@@ -36,6 +36,12 @@ namespace ht {
 
 class THtDocument;
 class THtEngineConfig;
+class THtMetaTextRec;
+class TPageBreakElement;
+
+// A page reserve in whole pixels: 0 for a negative or unreadable length, at
+// most ten metres.
+int32_t PageReserve(double Px);
 class THtCanvas;
 class THtCanvasClass;
 class THtFontCollection;
@@ -382,6 +388,9 @@ class TElement : public TStyledHTMLNode {
   virtual bool IntersectsView(float CX, float CY);
   bool RectInView(const TRectF& R) const;
   bool StartsOnCurrentPage() const;
+  // Whether the element's CSS `page` rule lets it show on page Page of the
+  // document being paged (running elements and section headers read it).
+  bool VisibleOnPage(int32_t Page) const;
   // Paged: the element's line rectangles as anchors named by its id.
   void DrawAnchors(const THtDrawInfo& DI);
   virtual void FillBackground(const THtDrawInfo& DI);
@@ -895,6 +904,61 @@ class THtDocument : public TElement {
   // The bottom of the page's content area in document pixels (paged), else the
   // bottom of the document's content box; both less the vertical scroll offset.
   float PageBottom() const;
+  // --- printed pages: page geometry (page_geometry.cpp), the page loop
+  // (document_pages.cpp), running elements and footnotes (running_elements.cpp),
+  // printing and the preview template (document_print.cpp).
+  // The paper in millimetres, already turned for landscape.
+  float PageWidthMM = 0, PageHeightMM = 0;
+  bool FitInOnePage = false;
+  // Forced page breaks met before the current page (page rules count with it).
+  int32_t ForcedPage = 0;
+  // The height of the footnotes drawn on the page being painted.
+  float FootNoteHeight = 0;
+  // Something was placed that the page cannot show: wider than the page's
+  // content width, or taller than an empty page (a label would print clipped).
+  bool PageOverflow = false;
+  // Running header and footer elements met by the style pass, and the
+  // footnotes met by line building on the current page (not owned).
+  std::vector<TElement*> RunningElements;
+  std::vector<TElement*> FootNotes;
+  // The section whose header, footer, size and margins apply now.
+  TPageBreakElement* CurrentPageBreak = nullptr;
+  // Called before each page is laid out; false drops that page and ends paging.
+  std::function<bool(THtDocument* Sender, int32_t Page)> OnNewPage;
+  // The orientation (the first read after a parse reads the @page rule).
+  TCSSOrientation Orientation();
+  void SetOrientation(TCSSOrientation Value) { FOrientation = Value; }
+  void GetPageBounds(TCSSOrientation CustomOrientation, StringView CustomPageSize,
+                     float DefaultMarginMM);
+  void ApplyPageSize(StringView ASize);
+  void CalcPageMargins();
+  // The recorded text run of page Page under (X, Y), or null.
+  THtMetaTextRec* GetMetaTextRecAt(int32_t Page, float X, float Y) const;
+  virtual void GeneratePagesForPrint(float APageWidthMM, float APageHeightMM, bool AFitInOnePage,
+                                     int32_t ATopOffset);
+  virtual void BeginPaging(float APageWidthMM, float APageHeightMM, bool AFitInOnePage,
+                           int32_t ATopOffset);
+  bool NextPage(int32_t TopOffset);
+  void EndPaging();
+  float LastPageHeight() const;
+  void AddRunningElement(TElement* E);
+  void AddFootNote(TElement* E);
+  // The paged extras of a page's paint: footnotes, then header and footer.
+  void DrawFootNotes();
+  void DrawRunningElements();
+  void LayoutAndDrawRunningElement(TElement* E);
+  // Plays the recorded pages to the printer (pages the document first when needed).
+  bool Print(void* PrintDialog, bool APrintAsBitmap);
+  static TBytes HTMLtoPDF(StringView AHTML, StringView AStyles, const THtCanvasClass* ACanvasClass,
+                          THtEngineConfig* Config = nullptr);
+  static void HTMLtoPDFFile(StringView AHTML, StringView FileName,
+                            const THtCanvasClass* ACanvasClass, THtEngineConfig* Config = nullptr);
+  static String GeneratePrintPreviewTemplate(THtDocument* PrintDoc, int32_t Zoom, int32_t HPages,
+                                             int32_t VPages, bool ColumnView);
+  static String GeneratePageDivs(THtDocument* PrintDoc, float Scale);
+  // Draws SVG or HTML source (Text, else Bytes) into Image as a recorded picture.
+  static void LoadSVGImage(THtImage* Image, const TBytes& Bytes, StringView Text,
+                           THtEngineConfig* Config = nullptr);
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;
@@ -1003,6 +1067,15 @@ class THtDocument : public TElement {
   bool FQuirksMode = true;
   bool FParsed = false;
   int32_t FDPI = 96;
+  TCSSOrientation FOrientation = TCSSOrientation::coPortrait;
+  bool FOrientationRead = false;
+  // The paper as last read, before turning for landscape (the page size is
+  // derived from it on every read, so reading twice never turns it back).
+  float FPaperWidthMM = 0, FPaperHeightMM = 0;
+  // The page rule's element, styled against Styles; the caller frees it.
+  std::unique_ptr<TElement> PageRuleElement();
+  void SetPaper(float AWidthMM, float AHeightMM);
+  void MeasureRunningElements(bool Relayout);
 };
 
 }  // namespace ht

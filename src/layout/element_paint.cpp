@@ -72,13 +72,18 @@ void TElement::PositionOffset(THtDrawInfo& DI) {
       DI.CY = d->Paged ? 0.0f : -d->FDocOffsetY;
       break;
     case P::epRunning: {
+      // The page is drawn from its content's corner: the header's frame is the
+      // top reserve, footnotes open the bottom reserve and the footer follows them.
       const String block = s->RunningBlock();
-      if (block == u"heading" || block == u"footer") {
-        DI.CX = 0;
-        DI.CY = block == u"footer" ? float(d->PageHeightPixels) : 0.0f;
-      } else if (d->Paged) {
-        DI.CY = float(d->PageHeightPixels);
-      }
+      const TRect& m = d->PageMargins;
+      const float bottomReserve = float(d->PageHeightPixels - m.Bottom - m.Top);
+      DI.CX = -float(m.Left);
+      if (block == u"heading")
+        DI.CY = -float(m.Top);
+      else if (block == u"footer")
+        DI.CY = bottomReserve + d->FootNoteHeight;
+      else if (d->Paged)
+        DI.CY = bottomReserve;
       DI.CX -= d->FDocOffsetX;
       DI.CY -= d->FDocOffsetY;
       break;
@@ -380,11 +385,13 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   if (paged) {
     THtLineBlock* from = flow->FirstBlocktoPrint ? flow->FirstBlocktoPrint : flow->FirstBlock;
     THtLineBlock* to = flow->LastBlocktoPrint;
-    if (from == to) return;
+    // A block child that goes on on the next page shows its share here too.
+    THtLineBlock* const end = to && flow->LastBlockContinues ? to->NextBlock() : to;
+    if (from == end) return;
     const bool link = CurrentPC().contains(TCSSPseudoClass::pcLink);
     if (link) DrawLinkAreas(DI);
     bool unfinished = false;
-    for (THtLineBlock* b = from; b && b != to; b = b->NextBlock()) {
+    for (THtLineBlock* b = from; b && b != end; b = b->NextBlock()) {
       TElement* owner = b->E;
       if (!owner) continue;
       const TBaseElementStyle* os = owner->BaseStyle();

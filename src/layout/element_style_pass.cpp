@@ -644,6 +644,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
       s->Display() != D::dsNone && s->Visibility != TCSSVisibility::cvHidden &&
           (!parent || parent->Flags.contains(EF::efVisible)) &&
           (paged || s->Position() != TElementPosition::epRunning));
+  if (paged && s->Position() == TElementPosition::epRunning) doc->AddRunningElement(this);
   if (changed) UpdateStyleFlags();
   FDirtyBelow = false;
   changed = CalcChildStyles(Styles) || changed;

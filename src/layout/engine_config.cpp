@@ -15,6 +15,7 @@
 #include "layout/image_loader.h"
 #include "layout/svg_element.h"
 #include "layout/table_element.h"
+#include "layout/page_break_element.h"
 
 namespace ht {
 
@@ -301,6 +302,7 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"tr", &TTableRow::StaticClass());
   FRegistry->Add(u"td", &TTableCell::StaticClass());
   FRegistry->Add(u"th", &TTableCell::StaticClass());
+  FRegistry->Add(u"doc-section", &TPageBreakElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {

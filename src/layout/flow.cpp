@@ -24,7 +24,9 @@ bool Has(const THtLineBlock* B, F Flag) {
 
 bool IsFloatRun(const THtLineBlock* B) {
   const TBaseElementStyle* s = B->E ? B->E->BaseStyle() : nullptr;
-  return Has(B, F::trfOutofFlow) && s && s->Float() != TFloat::fNone;
+  // A footnote is a running element, taken out of the flow, not floated in it.
+  return Has(B, F::trfOutofFlow) && s && s->Float() != TFloat::fNone &&
+         s->Float() != TFloat::fFootNote;
 }
 
 bool Wraps(TWhiteSpace W) {
@@ -699,6 +701,10 @@ bool TFlow::CalcLines() {
         } else {
           r->Top = PenY + Lines[size_t(Line)].Height;
           r->Left = PenX;
+          // A footnote met on a page takes its height from the page's bottom.
+          if (FPage.Paged && r->E && r->E->BaseStyle() &&
+              r->E->BaseStyle()->Float() == TFloat::fFootNote)
+            if (THtDocument* d = Owner->Document()) d->AddFootNote(r->E);
         }
       } else {
         if (r->IsLineBreak()) {

@@ -17,6 +17,7 @@
 #include "layout/layout_util.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
+#include "layout_documents.h"
 #include "qt_app.h"
 
 namespace {
@@ -69,19 +70,7 @@ void DumpElements(const THtNode& Root, std::string& out, bool Content) {
   }
 }
 
-// A test-canvas document of the configuration, parsed from the file's bytes
-// the way a document loads them.
-std::unique_ptr<THtDocument> LoadDocument(const std::string& Path, THtEngineConfig& Config,
-                                          const THtCanvasClass& Canvas = TestCanvasClass()) {
-  const std::string bytes = htcli::ReadFileBytes(Path);
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
-  Config.Start();
-  auto doc = std::make_unique<THtDocument>(&Canvas, false, &Config);
-  doc->Parse(std::move(text), encoding, codepage);
-  return doc;
-}
+using htcli::LoadDocument;
 
 // One word of laid-out text: the line of the body's flow it is on, its left
 // edge in document pixels.

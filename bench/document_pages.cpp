@@ -1,0 +1,66 @@
+// Paging time against the number of pages: a report of N pages (a running
+// header and footer, paragraphs of text, a forced break every ten pages) broken
+// into pages on the recording canvas measuring with the test canvas. Parsing
+// happens before the timing; each round pages a fresh copy of the parsed
+// document's text. The complexity fit over 25 to 200 pages shows whether a page
+// costs the same however long the document is.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "canvas/meta_canvas.h"
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+
+namespace {
+
+using namespace ht;
+
+// About Pages pages of 100 x 80 mm with 15 mm margins: nine 20 px lines a page.
+String Report(int64_t Pages) {
+  String s =
+      u"<html><head><style>@page {size: 100mm 80mm; margin: 15mm} p {margin: 0} "
+      u"body {margin: 0; font-size: 20px}</style></head><body>"
+      u"<div style=\"position:running(heading)\">Report</div>"
+      u"<div style=\"position:running(footer)\">Page footer</div>";
+  for (int64_t i = 0; i < Pages * 9; ++i) {
+    const bool forced = i > 0 && i % 90 == 0;
+    s += forced ? u"<p style=\"page-break-before:always\">" : u"<p>";
+    s += u"line " + Utf8ToString(std::to_string(i)) + u" of the report</p>";
+  }
+  return s + u"</body></html>";
+}
+
+void BM_PagingByPageCount(benchmark::State& state) {
+  UseTestCanvasClass();
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  const String html = Report(state.range(0));
+  int32_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &config);
+    doc->Parse(html);
+    state.ResumeTiming();
+    doc->GeneratePagesForPrint(0, 0, false, 0);
+    pages = doc->Surface().PageCount();
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+  state.counters["per_page"] = benchmark::Counter(
+      double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PagingByPageCount)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace

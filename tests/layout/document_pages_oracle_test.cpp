@@ -1,0 +1,27 @@
+// Printed pages against WeasyPrint: a corpus of documents with @page sizes and
+// margins, forced breaks and running headers and footers, printed by WeasyPrint
+// and paginated by `htcli paginate`, must give the same page count, page sizes
+// and words on each page (weasyprint_paged.py compares them).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+TEST(DocumentPagesOracle, PagesAgreeWithWeasyPrint) {
+  std::string dir = httest::TempDir() + "weasyprint_paged_XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir.data()));
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      std::string(httest::Python()) + " '" + httest::DataPath("weasyprint_paged.py") + "' '" +
+          httest::DataPath("paged_corpus.txt") + "' '" + dir + "' '" + HT_HTCLI + "' 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("5 cases, 0 disagreements"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

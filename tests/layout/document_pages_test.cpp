@@ -1,0 +1,521 @@
+// Printed documents: page geometry from the caller, sections and the @page rule;
+// the page loop and its edge cases; running headers, footers and footnotes;
+// sections; printing onto a recording canvas and the print-preview template.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "canvas/meta_canvas.h"
+#include "canvas/meta_list.h"
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/page_break_element.h"
+#include "layout_test_page.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+using O = TCSSOrientation;
+
+struct DocumentPagesTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  void SetUp() override {
+    UseTestCanvasClass();
+    Config.Start();
+  }
+  std::unique_ptr<THtDocument> Doc(StringView Html, StringView Style = u"") {
+    auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    String page = u"<html><head><style>";
+    page += Style;
+    page += u"</style></head><body style=\"margin:0;font-size:20px;font-family:Arial\">";
+    page += Html;
+    page += u"</body></html>";
+    d->Parse(page);
+    return d;
+  }
+  static THtMetaCanvas& Meta(THtDocument& D) { return static_cast<THtMetaCanvas&>(D.Surface()); }
+  // The texts recorded on page I, in order, joined by spaces.
+  static std::string PageText(THtDocument& D, int32_t I) {
+    std::string r;
+    const THtMetaList* l = Meta(D).PageMeta(I)->Meta.get();
+    for (int32_t k = 0; l && k < l->Count(); ++k)
+      if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k))) {
+        const std::string s = httest::U8(t->Text);
+        if (s.find_first_not_of(' ') == std::string::npos) continue;
+        r += (r.empty() ? "" : " ") + s;
+      }
+    return r;
+  }
+  // The y of the first recorded text s on page I in page coordinates.
+  static float TextTop(THtDocument& D, int32_t I, StringView S) {
+    std::vector<THtMatrixData> stack(1);
+    const THtMetaList* l = Meta(D).PageMeta(I)->Meta.get();
+    for (int32_t k = 0; l && k < l->Count(); ++k) {
+      THtMetaCanvasRec* rec = l->GetRec(k);
+      if (auto* m = dynamic_cast<THtMetaMatrixRec*>(rec)) stack.back().Multiply(m->M);
+      if (auto* st = dynamic_cast<THtMetaStateRec*>(rec)) {
+        if (st->Save)
+          stack.push_back(stack.back());
+        else if (stack.size() > 1)
+          stack.pop_back();
+      }
+      if (auto* t = dynamic_cast<THtMetaTextRec*>(rec); t && t->Text == S)
+        return stack.back().TransformRect(t->R).Top;
+    }
+    ADD_FAILURE() << "no text " << httest::U8(S) << " on page " << I;
+    return -1;
+  }
+};
+
+// ---------------------------------------------------------------------------------
+// Geometry
+
+struct GeometryCase {
+  const char16_t* Name;
+  const char16_t* PageRule;    // the @page declarations
+  const char16_t* CustomSize;  // the caller's size text
+  O CustomOrientation;
+  float WidthMM, HeightMM;  // expected
+  O Orientation;
+  bool Fit;
+};
+
+TEST_F(DocumentPagesTest, PageBoundsFromSizeTexts) {
+  const GeometryCase cases[] = {
+      {u"named landscape", u"", u"A4 landscape", O::coDefault, 297, 210, O::coLandscape, false},
+      {u"name is case-sensitive", u"", u"a4 landscape", O::coDefault, 0, 0, O::coPortrait, false},
+      {u"lengths turned", u"size: 50mm 40mm landscape", u"", O::coDefault, 39.95f, 50.01f,
+       O::coLandscape, false},
+      {u"landscape alone", u"size: landscape", u"", O::coDefault, 0, 0, O::coLandscape, false},
+      {u"fit", u"", u"fit", O::coDefault, 0, 0, O::coPortrait, true},
+      {u"caller's orientation", u"size: A5", u"", O::coLandscape, 210, 148, O::coLandscape, false},
+      {u"one length", u"size: 100mm", u"", O::coDefault, 100.01f, 0, O::coPortrait, false},
+      {u"width then landscape", u"size: 100mm landscape", u"", O::coDefault, 0, 100.01f,
+       O::coLandscape, false},
+      {u"negative length unreadable", u"", u"-5mm 40mm", O::coDefault, 0, 0, O::coPortrait, false},
+      {u"over ten metres unreadable", u"", u"20000mm 40mm", O::coDefault, 0, 0, O::coPortrait,
+       false},
+      {u"letter", u"size: letter", u"", O::coDefault, 216, 279, O::coPortrait, false},
+  };
+  for (const GeometryCase& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Name));
+    auto d = Doc(u"<p>x</p>", String(u"@page {") + c.PageRule + u"}");
+    d->GetPageBounds(c.CustomOrientation, c.CustomSize, 4);
+    EXPECT_NEAR(d->PageWidthMM, c.WidthMM, 0.01);
+    EXPECT_NEAR(d->PageHeightMM, c.HeightMM, 0.01);
+    EXPECT_EQ(d->Orientation(), c.Orientation);
+    EXPECT_EQ(d->FitInOnePage, c.Fit);
+    EXPECT_EQ(d->Media, TCSSMedia::cmPrint);
+    EXPECT_TRUE(d->Paged);
+  }
+}
+
+// Reading the page bounds again keeps the size: the landscape page is turned
+// from the paper each time, not from the last turned page.
+TEST_F(DocumentPagesTest, SecondPageBoundsKeepTheLandscapeSize) {
+  auto d = Doc(u"<p>x</p>", u"@page {size: 50mm 40mm landscape}");
+  d->GetPageBounds(O::coDefault, u"", 4);
+  d->GetPageBounds(O::coDefault, u"", 4);
+  EXPECT_NEAR(d->PageWidthMM, 39.95, 0.01);
+  EXPECT_NEAR(d->PageHeightMM, 50.01, 0.01);
+  auto e = Doc(u"<p>x</p>");
+  e->GetPageBounds(O::coDefault, u"A4 landscape", 4);
+  e->GetPageBounds(O::coDefault, u"", 4);
+  EXPECT_EQ(e->PageWidthMM, 297);
+  EXPECT_EQ(e->PageHeightMM, 210);
+}
+
+TEST_F(DocumentPagesTest, LabelPageRuleGivesOnePageAndItsMargins) {
+  auto d = Doc(u"<p>Label</p>", u"@page {size: 50mm 40mm landscape; margin: 2mm 3mm 2mm 5mm}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 1);
+  const THtPage* p = d->Surface().GetPage(0);
+  EXPECT_NEAR(p->WidthMM, 39.95, 0.01);
+  EXPECT_NEAR(p->HeightMM, 50.01, 0.01);
+  EXPECT_EQ(d->PageMargins.Top, 8);
+  EXPECT_EQ(d->PageMargins.Right, 11);
+  EXPECT_EQ(d->PageMargins.Bottom, 8);
+  EXPECT_EQ(d->PageMargins.Left, 19);
+  EXPECT_EQ(d->ClientWidth, 121);
+  EXPECT_FALSE(d->PageOverflow);
+  EXPECT_EQ(PageText(*d, 0), "Label");
+}
+
+TEST_F(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
+  auto d = Doc(u"<p>x</p>");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(d->PageMargins.Top, 15);
+  EXPECT_EQ(d->PageMargins.Right, 15);
+  EXPECT_EQ(d->PageMargins.Bottom, 15);
+  EXPECT_EQ(d->PageMargins.Left, 15);
+  EXPECT_EQ(d->PageWidthMM, 210);
+  EXPECT_EQ(d->PageHeightMM, 297);
+  EXPECT_EQ(d->Surface().PageCount(), 1);
+}
+
+TEST_F(DocumentPagesTest, ExplicitSizeWinsButPageRuleOrientationApplies) {
+  auto d = Doc(u"<p>x</p>", u"@page {size: landscape}");
+  d->GeneratePagesForPrint(100, 50, false, 0);
+  EXPECT_EQ(d->PageWidthMM, 50);
+  EXPECT_EQ(d->PageHeightMM, 100);
+}
+
+TEST_F(DocumentPagesTest, MetaTextRecordUnderAPoint) {
+  auto d = Doc(u"<p>hello</p>", u"@page {size: 100mm 50mm; margin: 10px}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  THtMetaTextRec* t = d->GetMetaTextRecAt(0, 12, 14);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Text, u"hello");
+  EXPECT_EQ(d->GetMetaTextRecAt(0, 300, 150), nullptr);
+  EXPECT_EQ(d->GetMetaTextRecAt(1, 12, 14), nullptr);  // page count: out of range
+}
+
+// ---------------------------------------------------------------------------------
+// The page loop
+
+// Five paragraphs of 20 px on pages whose content is 50 px high: two per page.
+constexpr const char16_t* kFive = u"<p>p1</p><p>p2</p><p>p3</p><p>p4</p><p>p5</p>";
+constexpr const char16_t* kSmallPage = u"@page {size: 100px 80px; margin: 15px} p {margin: 0}";
+
+TEST_F(DocumentPagesTest, PagesTakeWhatFitsAndEndWhenAllIsPlaced) {
+  auto d = Doc(kFive, kSmallPage);
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 3);
+  EXPECT_EQ(PageText(*d, 0), "p1 p2");
+  EXPECT_EQ(PageText(*d, 1), "p3 p4");
+  EXPECT_EQ(PageText(*d, 2), "p5");
+  EXPECT_TRUE(d->Flags.contains(TElementFlag::efCompletelyDrawn));
+  // Text sits inside the page margins.
+  EXPECT_NEAR(TextTop(*d, 1, u"p3"), 15, 0.5);
+}
+
+TEST_F(DocumentPagesTest, ContentExactlyAsTallAsThePageIsOnePage) {
+  auto d = Doc(u"<div style=\"height:50px\"></div>x", kSmallPage);
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(d->Surface().PageCount(), 2);
+  auto e = Doc(u"<div style=\"height:50px\">x</div>", kSmallPage);
+  e->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(e->Surface().PageCount(), 1);
+}
+
+TEST_F(DocumentPagesTest, FalseFromOnNewPageDropsThePageAndStops) {
+  auto d = Doc(kFive, kSmallPage);
+  std::vector<int32_t> asked;
+  d->OnNewPage = [&](THtDocument*, int32_t Page) {
+    asked.push_back(Page);
+    return Page < 1;
+  };
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(asked, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(d->Page, 1);
+  // The first page only: the one refused is not left empty on the surface.
+  EXPECT_EQ(d->Surface().PageCount(), 1);
+}
+
+TEST_F(DocumentPagesTest, ForcedBreakWithOrientationTurnsTheNextPage) {
+  auto d = Doc(u"<p>a</p><p style=\"page-break-before:always\" orientation=\"landscape\">b</p>",
+               u"@page {size: A5}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 2);
+  EXPECT_EQ(d->Surface().GetPage(1)->Orientation, O::coLandscape);
+  EXPECT_EQ(d->Surface().GetPage(1)->WidthMM, 148);
+  EXPECT_EQ(d->ForcedPage, 1);  // the second page comes after one forced break
+  EXPECT_EQ(PageText(*d, 1), "b");
+}
+
+TEST_F(DocumentPagesTest, FitInOnePageShrinksTheTextDownToItsFloor) {
+  // Three pages of text: the scale stops at 0.4877 and it still takes two pages.
+  String many;
+  for (int i = 0; i < 60; ++i) many += u"<p>line</p>";
+  auto d = Doc(many, u"@page {size: 100px 200px; margin: 0} p {margin: 0}");
+  d->GeneratePagesForPrint(0, 0, true, 0);
+  EXPECT_NEAR(d->FontScale, 0.4877, 0.0001);
+  EXPECT_GE(d->Surface().PageCount(), 2);
+  auto e = Doc(u"<p>a</p><p>b</p><p>c</p>", u"@page {size: 100px 50px; margin: 0} p {margin: 0}");
+  e->GeneratePagesForPrint(0, 0, true, 0);
+  EXPECT_LT(e->FontScale, 1.0f);
+  EXPECT_GT(e->FontScale, 0.5f);
+  EXPECT_EQ(e->Surface().PageCount(), 1);
+}
+
+TEST_F(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
+  auto wide = Doc(u"<div style=\"width:300px;height:20px\"></div>",
+                  u"@page {size: 58mm 40mm; margin: 2mm}");
+  wide->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(wide->Surface().PageCount(), 1);
+  EXPECT_TRUE(wide->PageOverflow);
+  auto tall = Doc(u"<img style=\"display:block;width:20px;height:400px\">",
+                  u"@page {size: 58mm 40mm; margin: 2mm}");
+  tall->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_TRUE(tall->PageOverflow);
+  auto fits = Doc(u"<p style=\"margin:0\">ok</p>", u"@page {size: 58mm 40mm; margin: 2mm}");
+  fits->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_FALSE(fits->PageOverflow);
+}
+
+TEST_F(DocumentPagesTest, LastPageHeightWithoutLinesIsTheTopReserve) {
+  auto d = Doc(u"", u"@page {margin: 33px}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(d->LastPageHeight(), 33);
+}
+
+// ---------------------------------------------------------------------------------
+// Running elements and footnotes
+
+TEST_F(DocumentPagesTest, RunningHeaderAndFooterOnEveryPage) {
+  auto d = Doc(String(u"<div style=\"position:running(heading);height:40px\">Head</div>"
+                      u"<div style=\"position:running(footer)\">Foot</div>") +
+                   kFive,
+               u"@page {size: 100px 140px; margin: 15px} p {margin: 0}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(d->RunningElements.size(), 2u);
+  // The header raises the top reserve to 40: 140 - 40 - 20 leaves 80 px, four lines.
+  ASSERT_EQ(d->Surface().PageCount(), 2);
+  for (int32_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    const std::string t = PageText(*d, p);
+    EXPECT_NE(t.find("Head"), std::string::npos) << t;
+    EXPECT_NE(t.find("Foot"), std::string::npos) << t;
+    EXPECT_NEAR(TextTop(*d, p, u"Head"), 0, 0.5);
+    EXPECT_NEAR(TextTop(*d, p, u"Foot"), 140 - 20, 0.5);
+  }
+  EXPECT_NEAR(TextTop(*d, 0, u"p1"), 40, 0.5);
+  EXPECT_EQ(d->PageMargins.Top, 40);
+  EXPECT_EQ(d->PageMargins.Bottom, 20);
+}
+
+TEST_F(DocumentPagesTest, LaterOfTwoHeadingsWinsAndTallerThanMarginRaisesIt) {
+  auto d =
+      Doc(u"<div style=\"position:running(heading);height:20px\">H1</div>"
+          u"<div style=\"position:running(heading);height:60px\">H2</div><p>x</p>",
+          u"@page {margin-top: 38px}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(d->PageMargins.Top, 60);
+  const std::string t = PageText(*d, 0);
+  EXPECT_NE(t.find("H2"), std::string::npos) << t;
+  EXPECT_EQ(t.find("H1"), std::string::npos) << t;
+  auto e = Doc(u"<div style=\"position:running(heading);height:20px\">H</div><p>x</p>",
+               u"@page {margin-top: 38px}");
+  e->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(e->PageMargins.Top, 38);
+}
+
+TEST_F(DocumentPagesTest, HeaderWithPageRuleFirstShowsOnTheFirstPageOnly) {
+  auto d = Doc(String(u"<div style=\"position:running(heading);page:first\">Head</div>") + kFive,
+               kSmallPage);
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_GE(d->Surface().PageCount(), 2);
+  EXPECT_NE(PageText(*d, 0).find("Head"), std::string::npos);
+  EXPECT_EQ(PageText(*d, 1).find("Head"), std::string::npos);
+}
+
+TEST_F(DocumentPagesTest, RunningFootnoteIsNoRunningElementAndNotesGoToTheBottom) {
+  auto d = Doc(u"<p>text<span style=\"float:footnote\">Note</span></p>",
+               u"@page {size: 100px 140px; margin: 15px} p {margin: 0}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_TRUE(d->RunningElements.empty());
+  ASSERT_EQ(d->Surface().PageCount(), 1);
+  const std::string t = PageText(*d, 0);
+  EXPECT_NE(t.find("Note"), std::string::npos) << t;
+  // Below the content, inside the bottom reserve.
+  EXPECT_GT(TextTop(*d, 0, u"Note"), 140 - 15 - 25);
+  EXPECT_TRUE(d->FootNotes.empty());
+}
+
+TEST_F(DocumentPagesTest, SameFootnoteTwiceRaisesTheReserveOnce) {
+  auto d = Doc(u"<p>x</p><div id=\"n\" style=\"float:footnote;height:20px\">n</div>");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  d->PageMargins.Bottom = 15;
+  TElement* n = ElementById(*d, u"n");
+  d->AddFootNote(n);
+  d->AddFootNote(n);
+  EXPECT_EQ(d->PageMargins.Bottom, 15 + int32_t(std::lround(n->CalcHeight())));
+  EXPECT_EQ(d->FootNotes.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------
+// Sections
+
+TEST_F(DocumentPagesTest, SectionSizeAppliesToTheFollowingPages) {
+  auto d =
+      Doc(u"<p>one</p><p style=\"page-break-before:always\">two</p>"
+          u"<doc-section size=\"A5 landscape\"></doc-section>"
+          u"<p style=\"page-break-before:always\">three</p>",
+          u"@page {size: A4}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 3);
+  EXPECT_EQ(d->Surface().GetPage(1)->WidthMM, 210);
+  const THtPage* p = d->Surface().GetPage(2);
+  EXPECT_EQ(p->WidthMM, 148);
+  EXPECT_EQ(p->HeightMM, 210);
+  EXPECT_EQ(p->Orientation, O::coLandscape);
+  EXPECT_EQ(PageText(*d, 2), "three");
+}
+
+TEST_F(DocumentPagesTest, SectionHeadersByReferenceAndFromThePreviousSection) {
+  auto d =
+      Doc(u"<div id=\"h1\" style=\"position:running(heading)\">First</div>"
+          u"<div id=\"h2\" style=\"position:running(heading)\">Second</div>"
+          u"<doc-section><header ref=\"h1\"></header></doc-section>"
+          u"<p>a</p><p style=\"page-break-before:always\">b</p>"
+          u"<doc-section><header ref=\"h2\" style=\"page:first\"></header></doc-section>"
+          u"<p style=\"page-break-before:always\">c</p>"
+          u"<p style=\"page-break-before:always\">d</p>",
+          u"p {margin: 0}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 4);
+  const auto has = [&](int32_t Page, const char* S) {
+    return PageText(*d, Page).find(S) != std::string::npos;
+  };
+  EXPECT_TRUE(has(0, "First"));
+  EXPECT_FALSE(has(0, "Second"));
+  EXPECT_TRUE(has(1, "First"));
+  // The second section's first page shows its own header; later pages fall
+  // back on the previous section's.
+  EXPECT_TRUE(has(2, "Second"));
+  EXPECT_FALSE(has(2, "First"));
+  EXPECT_TRUE(has(3, "First"));
+  EXPECT_FALSE(has(3, "Second"));
+}
+
+TEST_F(DocumentPagesTest, SectionMarginsOverrideThePageRule) {
+  auto d = Doc(u"<doc-section margins=\"10px 20px 30px 40px\"></doc-section><p>x</p>",
+               u"@page {margin: 5px}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(d->PageMargins.Top, 10);
+  EXPECT_EQ(d->PageMargins.Right, 20);
+  EXPECT_EQ(d->PageMargins.Bottom, 30);
+  EXPECT_EQ(d->PageMargins.Left, 40);
+  // Reserves no page has: none, or ten metres at most; paging still ends.
+  auto e = Doc(u"<doc-section margins=\"-1e40mm nan 1e30px 1e40mm\"></doc-section><p>x</p>");
+  e->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(e->PageMargins.Top, 0);
+  EXPECT_EQ(e->PageMargins.Right, 0);  // "nan" is no length
+  EXPECT_EQ(e->PageMargins.Bottom, 37795);
+  EXPECT_EQ(e->PageMargins.Left, 37795);
+  EXPECT_EQ(e->Surface().PageCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------
+// Printing and the preview template
+
+TEST_F(DocumentPagesTest, PrintPagesAnUnpagedDocumentFirst) {
+  auto d = Doc(u"<p>x</p>", u"@page {size: A5}");
+  EXPECT_FALSE(d->Print(nullptr, true));  // the recording canvas has no printer
+  EXPECT_TRUE(d->Paged);
+  EXPECT_EQ(d->Surface().PageCount(), 1);
+  EXPECT_EQ(d->Surface().PageWidthMM(), 148);
+  EXPECT_TRUE(d->Surface().FPrintAsBitmap);
+}
+
+TEST_F(DocumentPagesTest, PdfWithoutCanvasClassOrExporterSaysSo) {
+  THtEngineConfig bare{std::make_unique<THtHeadlessBinding>()};
+  bare.Start();
+  try {
+    THtDocument::HTMLtoPDF(u"<p>x</p>", u"", nullptr, &bare);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "FMX default canvas class is null: add fmx.htcanvasfmx to uses list");
+  }
+  THtPagedExporter::ClearExporters();
+  try {
+    THtDocument::HTMLtoPDF(u"<p>x</p>", u"", &MetaCanvasClass(), &Config);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "PDF exporter not registered (add vedarure unit into project)");
+  }
+}
+
+// An exporter of the test's own: writes one line per page with its size.
+class TPageListExporter : public THtPagedExporter {
+ public:
+  String FileFormat() const override { return u"PDF"; }
+  void BeginDocument() override { FOut = "begin\n"; }
+  void EndDocument() override { FOut += "end\n"; }
+  bool RenderPage(const THtMetaList& AMeta, int32_t W, int32_t H) override {
+    THtPagedExporter::RenderPage(AMeta, W, H);
+    FOut += "page " + std::to_string(W) + "x" + std::to_string(H) + "\n";
+    return true;
+  }
+  void SavetoStream(std::string& AStream) override { AStream = FOut; }
+
+ private:
+  std::string FOut;
+};
+
+TEST_F(DocumentPagesTest, HtmlToPdfPagesThroughTheRegisteredExporter) {
+  THtPagedExporter::RegisterExporter(u"PDF", []() -> std::unique_ptr<THtPagedExporter> {
+    return std::make_unique<TPageListExporter>();
+  });
+  const TBytes pdf =
+      THtDocument::HTMLtoPDF(u"<p>a</p><p style=\"page-break-before:always\">b</p>",
+                             u"@page {size: 100px 80px}", &MetaCanvasClass(), &Config);
+  THtPagedExporter::ClearExporters();
+  EXPECT_EQ(std::string(pdf.begin(), pdf.end()), "begin\npage 100x80\npage 100x80\nend\n");
+}
+
+TEST_F(DocumentPagesTest, SourceBecomesARecordedPicture) {
+  THtImage fromText;
+  THtDocument::LoadSVGImage(
+      &fromText, {},
+      u"<body style=\"margin:0\"><div style=\"width:120px;height:40px;background:red\"></div>",
+      &Config);
+  EXPECT_TRUE(fromText.Loaded);
+  EXPECT_TRUE(fromText.IsMeta);
+  ASSERT_NE(fromText.Meta(), nullptr);
+  EXPECT_NE(fromText.Meta()->Dump().find("ffff0000"), std::string::npos) << fromText.Meta()->Dump();
+  EXPECT_EQ(fromText.Height, 40);
+  // Bytes when there is no text; nothing laid out: no size, drawn in 1000 x 1000.
+  THtImage empty;
+  const std::string src = "<body style=\"margin:0\"></body>";
+  THtDocument::LoadSVGImage(&empty, TBytes(src.begin(), src.end()), u"", &Config);
+  EXPECT_TRUE(empty.Loaded);
+  EXPECT_EQ(empty.Height, 0);
+}
+
+TEST_F(DocumentPagesTest, PreviewTemplateHeadAndSheets) {
+  auto d = Doc(kFive, kSmallPage);
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 3);
+  const std::string one =
+      httest::U8(THtDocument::GeneratePrintPreviewTemplate(d.get(), 100, 1, 1, false));
+  EXPECT_EQ(one.find("<style> body {margin: 18px 12px} .page {width: 100px; height: 80px; margin: "
+                     "12px 12px; }"),
+            0u)
+      << one;
+  EXPECT_NE(one.find("<body class=\"row\">"), std::string::npos);
+  EXPECT_NE(
+      one.find("<div class=\"page\" id=\"page1\" page=\"0\" style=\"width:100px;height:80px\">"
+               "<img id=\"pageimage0\" class=\"pageimage\" page=\"0\" src=\"0\"/><div "
+               "class=\"pagenum\">1</div></div>"),
+      std::string::npos)
+      << one;
+  // Two pages a sheet: two sheets, the second showing pages 2 and 3 (index 3 has no page).
+  const std::string two =
+      httest::U8(THtDocument::GeneratePrintPreviewTemplate(d.get(), 25, 2, 1, true));
+  EXPECT_NE(two.find("body {margin: 6px 4px}"), std::string::npos) << two;
+  EXPECT_NE(two.find("<body class=\"column\">"), std::string::npos);
+  EXPECT_NE(two.find("<div id=\"page2\" page=\"1\" class=\"page\">"), std::string::npos);
+  EXPECT_EQ(two.find("<div id=\"page3\""), std::string::npos);
+  EXPECT_NE(two.find("src=\"3\""), std::string::npos);
+  // Width and height exchanged for two pages a sheet.
+  EXPECT_NE(two.find(".page {width: 20px; height: 25px;"), std::string::npos) << two;
+  const std::string six =
+      httest::U8(THtDocument::GeneratePrintPreviewTemplate(d.get(), 100, 3, 2, false));
+  EXPECT_NE(six.find("<div id=\"page1\" class=\"page\" page=\"0\">"), std::string::npos);
+  EXPECT_EQ(six.find("<div id=\"page2\""), std::string::npos);
+  EXPECT_NE(six.find("width=\"33.3%\""), std::string::npos);
+  auto empty = Doc(u"x");
+  EXPECT_EQ(THtDocument::GeneratePrintPreviewTemplate(empty.get(), 100, 1, 1, false), u"");
+  EXPECT_EQ(THtDocument::GeneratePrintPreviewTemplate(nullptr, 100, 1, 1, false), u"");
+}
+
+}  // namespace
+}  // namespace ht
