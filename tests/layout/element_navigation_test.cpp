@@ -102,5 +102,25 @@ TEST_F(ElementNavigationTest, PositionsInTheDocument) {
   EXPECT_EQ(ById("d")->AbsoluteTagIndex(), 3);
 }
 
+TEST_F(ElementNavigationTest, HtcliWalksAndEdits) {
+  const std::string page =
+      httest::TempFile("doc_walk_page.html", "<p id=p>ab<br>c</p><div id=d></div>");
+  int status = 0;
+  std::string out = httest::RunCommand(httest::Htcli("doc-walk '" + page + "'"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("0 0.0000 0 #document next=\"ab\" prev=-\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 4 \"c\" next=- prev=br\n"), std::string::npos) << out;
+  out = httest::RunCommand(
+      httest::Htcli("tree-edit '" + page + "' 'insert:d:<i id=i>x</i>' 'before:zz:p'"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("body: <p id=\"p\">ab<br/>c</p><div id=\"d\"><i id=\"i\">x</i></div>\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("error: no element \"zz\"\n"), std::string::npos) << out;
+  httest::RunCommand(httest::Htcli("tree-edit '" + page + "' 'nonsense'") + " 2>/dev/null",
+                     &status);
+  EXPECT_NE(status, 0);
+}
+
 }  // namespace
 }  // namespace ht
