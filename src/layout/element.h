@@ -102,6 +102,12 @@ class TElement : public TStyledHTMLNode {
   void SetPseudoClass(TCSSPseudoClass PClass, bool AAdd, bool Recursive);
   // Fresh whole-number keys from the document's counter for the subtree, in order.
   void Renumber();
+  // The computed style is valid (efStyleCalculated).
+  bool StyleCalculated() const noexcept { return Flags.contains(TElementFlag::efStyleCalculated); }
+  void SetStyleCalculated(bool Value) noexcept {
+    Value ? Flags.include(TElementFlag::efStyleCalculated)
+          : Flags.exclude(TElementFlag::efStyleCalculated);
+  }
   // The next element in document order that is visible; nullptr at the end.
   TElement* NextVisibleElement() const;
   // The previous element in document order that carries line content (as

@@ -140,6 +140,18 @@ TEST_F(ElementTreeTest, ParsedChildrenTakeCounterKeysAndAskForRenumbering) {
   ExpectRisingKeys();
 }
 
+TEST_F(ElementTreeTest, RenumberGivesTheSubtreeCounterKeysInOrder) {
+  Parse("<div id=d><p id=p>x</p><p id=q>y</p></div><p id=z>z</p>");
+  const int32_t next = Doc->NextTagIndex;
+  ById("d")->Renumber();
+  EXPECT_EQ(ById("d")->Index, int64_t(next) * 10000);
+  EXPECT_EQ(ById("p")->Index, int64_t(next + 1) * 10000);
+  EXPECT_EQ(ById("p")->Element(0)->Index, int64_t(next + 2) * 10000);
+  EXPECT_EQ(ById("q")->Index, int64_t(next + 3) * 10000);
+  EXPECT_EQ(Doc->NextTagIndex, next + 5);
+  EXPECT_LT(ById("z")->Index, ById("d")->Index);  // outside the subtree: untouched
+}
+
 // --- moves
 
 TEST_F(ElementTreeTest, AMoveLeavesTheOldParent) {
