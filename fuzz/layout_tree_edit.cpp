@@ -5,7 +5,7 @@
 // order. Between edits the pointer hovers, presses and drags elements, the
 // selection and queued events point at them, and elements are taken out, moved
 // to a second document and freed. After every restyle the keys rise along
-// document order, no text element has a style object of its own, and nothing
+// document order, no text run has a style object of its own, and nothing
 // the document holds points outside it (ASan: nothing freed is touched).
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +36,7 @@ void Check(THtDocument& Doc) {
   for (const TElement* e = first; e; e = e->NextElement()) {
     if (e->Index <= last) std::abort();
     last = e->Index;
-    if (e->IsText() && e->BaseStyle()) std::abort();
+    if (e->IsText() && e->Tag().empty() && e->BaseStyle()) std::abort();
   }
   for (const TElement* e :
        {Doc.HoverElement, Doc.MouseDownElement, Doc.DragElement, Doc.SizingElement, Doc.ActiveTable,

@@ -100,8 +100,8 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
   }
   Nodes().Insert(Index, E);
   E->SetParent(this);
-  // Text is styled with its parent.
-  if (E->IsText() && E->BaseStyle()) E->SetBaseStyle(nullptr);
+  // A text run is styled with its parent (a line break has a style of its own).
+  if (E->IsText() && E->Tag().empty() && E->BaseStyle()) E->SetBaseStyle(nullptr);
   PlaceKey(E);
 }
 

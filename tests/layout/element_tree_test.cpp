@@ -197,6 +197,11 @@ TEST_F(ElementTreeTest, InsertedTextReadsItsNewParentsStyle) {
   t->CreateStyle();
   TElement* added = ById("a")->Add(t.release());
   EXPECT_EQ(RunStyle(added), ById("a")->BaseStyle());
+  // A line break is styled as an element: it keeps its own.
+  std::unique_ptr<TElement> br = Doc->CreateElement(u"br");
+  ASSERT_TRUE(br->IsText());
+  br->CreateStyle();
+  EXPECT_NE(ById("a")->Add(br.release())->BaseStyle(), nullptr);
 }
 
 // --- markup
