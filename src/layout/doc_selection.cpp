@@ -72,6 +72,8 @@ void TDocSelection::Clear() {
 
 bool TDocSelection::Inverted() const {
   if (Empty()) return false;
+  // Keys are compared from here on: they must be in order.
+  if (Document && Document->IndexesStale) Document->RecalcIndexes();
   if (FEndElement->Index < FStartElement->Index) return true;
   return FStartElement == FEndElement && EndPos < StartPos;
 }

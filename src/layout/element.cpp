@@ -29,6 +29,20 @@ void ForgetDocument(TStyledHTMLNode* N) {
     for (THtNode* c : *l) ForgetDocument(dynamic_cast<TStyledHTMLNode*>(c));
 }
 
+// Marks the subtree of E, pseudo-elements included, as being destroyed.
+void MarkSubtreeDestroying(TElement* E) {
+  std::vector<TStyledHTMLNode*> todo{E};
+  while (!todo.empty()) {
+    TStyledHTMLNode* n = todo.back();
+    todo.pop_back();
+    n->Flags.include(TElementFlag::efDestroying);
+    for (TStyledHTMLNode* p : {n->Before.get(), n->After.get()})
+      if (p) todo.push_back(p);
+    for (int32_t i = 0; i < n->Count(); ++i)
+      if (auto* c = dynamic_cast<TStyledHTMLNode*>(n->GetNode(i))) todo.push_back(c);
+  }
+}
+
 }  // namespace
 
 void TElement::ReleaseRuns() noexcept {
@@ -50,7 +64,13 @@ void TElement::ReleaseRuns() noexcept {
 }
 
 TElement::~TElement() {
-  Flags.include(TElementFlag::efDestroying);
+  // The first element of a freed subtree marks all of it as dying and has the
+  // document forget it, while the tree above it is whole.
+  if (!Flags.contains(TElementFlag::efDestroying)) {
+    THtDocument* d = FDocument == this ? nullptr : Document();
+    MarkSubtreeDestroying(this);
+    if (d && !d->Destroying) d->ForgetSubtree(this, true);
+  }
   // Every run of the subtree leaves its chain now, while all of them exist.
   ReleaseRuns();
   // Scripts holding the element's handle see nothing from now on.
@@ -60,31 +80,6 @@ TElement::~TElement() {
   if (FDocument == this) {
     ForgetDocument(Before.get());
     ForgetDocument(After.get());
-  }
-  // The document forgets the element (its document is known by now when it has
-  // one that could hold references to it).
-  if (THtDocument* d = FDocument; d && d != this && !d->Destroying) {
-    d->DeleteElementAnimations(this);
-    if (d->DragElement == this) d->DragElement = nullptr;
-    if (d->Event.Target == this) d->Event.Target = nullptr;
-    // A selection starting or ending in the element goes.
-    if (d->Selection.StartElement() == this || d->Selection.EndElement() == this)
-      d->Selection.Clear();
-    // Hover and press move up to the nearest ancestor that stays.
-    if (d->HoverElement == this || d->MouseDownElement == this) {
-      TElement* up = Parent();
-      while (up && up->Flags.contains(TElementFlag::efDestroying)) up = up->Parent();
-      if (d->HoverElement == this) d->HoverElement = up;
-      if (d->MouseDownElement == this) d->MouseDownElement = up;
-    }
-    std::lock_guard<std::recursive_mutex> g(d->EventLock);
-    // Queued and batched events lose the element as element and as target.
-    for (auto* list : {&d->ElementEvents, &d->FDispatchedEvents})
-      for (THtElementEvent& e : *list) {
-        if (e.Element == this) e.Element = nullptr;
-        if (e.Target == this) e.Target = nullptr;
-      }
-    std::erase_if(d->ElementEvents, [](const THtElementEvent& e) { return !e.Element; });
   }
   // The pseudo-elements go while their parent is still whole.
   Before.reset();
@@ -121,46 +116,12 @@ void TElement::SetParent(THtNode* Value) {
   MarkDirtyAbove();
   // The document is found again from the new place (an element may move between
   // documents, and its subtree with it).
-  if (!FDocument || FDocument == this) return;
+  // (Every link of the subtree goes, also when this element's own was never
+  // looked up: a descendant may have cached the old document.)
+  if (FDocument == this) return;
   THtNode* end = Last()->NextNode();
   for (THtNode* n = this; n != end; n = n->NextNode())
     if (auto* e = dynamic_cast<TElement*>(n)) e->FDocument = nullptr;
-}
-
-void TElement::Add(TElement* E) {
-  InsertAt(Count(), E);
-}
-
-void TElement::InsertAt(int32_t Index, TElement* E) {
-  CheckNewChild(E);
-  if (THtNode* old = E->THtNode::Parent()) {
-    THtNodeList* l = old->ChildNodeList();
-    const int32_t at = l ? l->RemoveItem(E) : -1;
-    if (old == this && at >= 0 && at < Index) --Index;
-  }
-  Nodes().Insert(Index, E);
-  E->SetParent(this);
-}
-
-void TElement::InsertBefore(TElement* Before, TElement* E) {
-  const int32_t i = FNodes ? FNodes->IndexOf(Before) : -1;
-  if (i < 0) throw EListError(u"Element not found");
-  InsertAt(i, E);
-}
-
-void TElement::InsertAfter(TElement* After, TElement* E) {
-  if (!After) {
-    InsertAt(0, E);
-    return;
-  }
-  const int32_t i = FNodes ? FNodes->IndexOf(After) : -1;
-  if (i < 0) throw EListError(u"Element not found");
-  InsertAt(i + 1, E);
-}
-
-TElement* TElement::AppendChild(TElement* E) {
-  Add(E);
-  return E;
 }
 
 TElement* TElement::CommonParentWith(const TElement* AElement) const {
@@ -191,16 +152,6 @@ TElement* TElement::PreviousNonEmptySibling() const {
   for (TElement* e = Previous(); e; e = e->Previous())
     if (IsNonEmptySibling(e)) return e;
   return nullptr;
-}
-
-std::unique_ptr<TElement> TElement::Extract(TElement* E) {
-  const int32_t i = FNodes ? FNodes->RemoveItem(E) : -1;
-  if (i < 0) throw EListError(u"Element not found");
-  std::unique_ptr<TElement> r(E);
-  r->SetParent(nullptr);
-  // The siblings left behind renew their structural pseudo-classes.
-  FChildPseudoStale = true;
-  return r;
 }
 
 bool TElement::QuirksMode() {

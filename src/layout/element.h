@@ -71,14 +71,59 @@ class TElement : public TStyledHTMLNode {
   // --- tree
   THtNodeClass GetElementClass(StringView Tag, THtNode* ARoot) override;
   void SetParent(THtNode* Value) override;
-  // Appends E (taken out of its old parent first).
-  void Add(TElement* E);
-  // Inserts E before the child Before; "Element not found" when it is not a child.
-  void InsertBefore(TElement* Before, TElement* E);
-  // Inserts E after the child After, or as first child when After is null.
-  void InsertAfter(TElement* After, TElement* E);
-  // Inserts E at Index of the children (taken out of its old parent first).
+  // Appends E (taken out of its old parent first); E.
+  TElement* Add(TElement* E);
+  // Inserts E before the child Before; "Element not found" when it is not a
+  // child (E is then left where it was). E.
+  TElement* InsertBefore(TElement* Before, TElement* E);
+  // Inserts E after the child After, or as first child when After is null;
+  // "Element not found" as InsertBefore. E.
+  TElement* InsertAfter(TElement* After, TElement* E);
+  // Inserts E at Index of the children (taken out of its old parent first). E
+  // gets a key between its new neighbours in document order; where none fits
+  // (or E brings a subtree) the document is asked to renumber. A text element
+  // keeps no style object of its own: it reads its new parent's. An element
+  // coming from another document is forgotten there (ForgetElement).
   void InsertAt(int32_t Index, TElement* E);
+
+  // --- editing the tree from markup, and walking it (element_tree.cpp,
+  // element_navigation.cpp)
+  // The node tree's create-and-append steps: the child takes the next key of
+  // the document's counter and the document is asked to renumber.
+  THtNode* CreateChild(THtNodeClass NodeClass) override;
+  THtNode* AddChild(THtNodeClass NodeClass) override;
+  // Parses HTML and appends the nodes; the document restyles. The first node added.
+  THtmlNode* AddHTML(String HTML) override;
+  // Parses HTML and inserts the nodes before the first child; the document
+  // restyles. The first node inserted, null when the HTML gave none.
+  TElement* InsertHTML(String HTML);
+  // The writers ask the document for layout, paint and (for markup) renumbering;
+  // the inline style is applied again by the next style pass.
+  void SetInnerHTML(String Value) override;
+  void SetOuterHTML(String Value) override;
+  void SetInnerText(StringView Value) override;
+  void SetSelfStyle(StringView Value) override;
+  // Adds or removes a pseudo-class state on the style (on the whole subtree with
+  // Recursive, depth first).
+  void SetPseudoClass(TCSSPseudoClass PClass, bool AAdd, bool Recursive);
+  // Fresh whole-number keys from the document's counter for the subtree, in order.
+  void Renumber();
+  // The computed style is valid (efStyleCalculated).
+  bool StyleCalculated() const noexcept { return Flags.contains(TElementFlag::efStyleCalculated); }
+  void SetStyleCalculated(bool Value) noexcept {
+    Value ? Flags.include(TElementFlag::efStyleCalculated)
+          : Flags.exclude(TElementFlag::efStyleCalculated);
+  }
+  // The next element in document order that is visible; nullptr at the end.
+  TElement* NextVisibleElement() const;
+  // The previous element in document order that carries line content (as
+  // NextLineElement, but an empty inline table does not stop the walk).
+  TElement* PreviousLineElement() const;
+  // The element's start in the document's text positions: the sum of
+  // AbsolutePositionDelta over the elements before it in document order.
+  int32_t AbsoluteLinePosition() const;
+  // The characters the element adds to the running text (0 here).
+  virtual int32_t AbsolutePositionDelta() const { return 0; }
   // Appends E as the last child (taken out of its old parent first); E.
   TElement* AppendChild(TElement* E);
   // The first ancestor of the element's parent that AElement also has as an
@@ -199,9 +244,10 @@ class TElement : public TStyledHTMLNode {
   // Whether the element is an atom of line layout (visible text; a visible,
   // static or relative, unfloated inline-level replaced element).
   bool IsLineElement() const;
-  // The next element in document order that carries line content: text with
-  // visible characters, or an empty inline-block, inline-flex or inline-table;
-  // hidden, out-of-flow and block-level elements are passed over.
+  // The next element in document order that carries line content: laid-out text
+  // with visible characters, or an empty inline-block, inline-flex or
+  // inline-table; hidden, out-of-flow, floated, block-level, unlaid-out and dying
+  // elements are passed over (element_navigation.cpp).
   TElement* NextLineElement() const;
   // The element as HTML. While the document writes its selection
   // (SelectedHTMLOnly), only what lies in the selection is written: text as its
@@ -516,7 +562,7 @@ class TTextElement : public TElement {
   void FastInnerHTML(TFastString& FS) override;
   // Characters the element adds to the running text: 2 for a forced line
   // break, else its visible length.
-  int32_t AbsolutePositionDelta() const;
+  int32_t AbsolutePositionDelta() const override;
   // Prepares the text, measures it and appends its runs to Flow.
   void CalcBoxes(TFlow* Flow) override;
   bool CalcLayout() override { return FirstRun() != nullptr; }
@@ -667,6 +713,22 @@ class THtDocument : public TElement {
   TElement* AddScriptElement(StringView ScriptContent);
   // Numbers the elements in document order (NextTagIndex).
   void RecalcIndexes();
+
+  // --- elements leaving the tree (element_tree.cpp)
+  // Drops every reference the document holds to E: a selection ending in it,
+  // the sizing, drag and active-table elements, the mouse event's target, its
+  // queued events and animations; hover and press move up to E's nearest
+  // ancestor that is not being destroyed. With Freed, OnElementDeleted(E).
+  // NeedRecalc.
+  void ForgetElement(TElement* E, bool Freed = true);
+  // ForgetElement for Root and its subtree (with their pseudo-elements), which
+  // leave the document (freed, taken out or moved to another document); hover
+  // and press inside it move to the nearest ancestor of Root that stays.
+  void ForgetSubtree(TElement* Root, bool Freed);
+  // An element of the document is being freed.
+  std::function<void(TElement* Element)> OnElementDeleted;
+  // The table being edited, or nullptr.
+  TElement* ActiveTable = nullptr;
 
   // --- state
   const THtCanvasClass* CanvasClass() const noexcept { return FCanvasClass; }

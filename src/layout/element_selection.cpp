@@ -79,22 +79,6 @@ bool TElement::IsLineElement() const {
   return d == D::dsInline || d == D::dsInlineBlock || d == D::dsInlineFlex || d == D::dsInlineTable;
 }
 
-TElement* TElement::NextLineElement() const {
-  for (TElement* e = NextElement(); e; e = e->NextElement()) {
-    if (!e->Visible() || OutOfFlowOrFloated(e) || e->Flags.contains(TElementFlag::efDestroying))
-      continue;
-    if (e->IsText()) {
-      // Text without visible characters carries no line.
-      if (IsLineBreakElement(e) || !BlankString(e->Content())) return e;
-      continue;
-    }
-    const D d = DisplayOf(e);
-    if ((d == D::dsInlineBlock || d == D::dsInlineFlex || d == D::dsInlineTable) && e->Count() == 0)
-      return e;
-  }
-  return nullptr;
-}
-
 // ---------------------------------------------------------------------------------
 // Selected HTML
 

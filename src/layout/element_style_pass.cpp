@@ -261,8 +261,18 @@ void TElement::MarkDirtyAbove() noexcept {
 void TElement::StyleChanged(bool ForceRecalc) {
   TStyledHTMLNode::StyleChanged(ForceRecalc);
   MarkDirtyAbove();
-  if (ForceRecalc)
-    if (THtDocument* d = Document()) d->NeedRecalc = true;
+  THtDocument* d = Document();
+  if (!d) return;
+  if (ForceRecalc) d->NeedRecalc = true;
+  if (!d->Active && !ForceRecalc) return;
+  d->Changed = true;
+  // Sibling selectors may read this element's state: the next element sibling
+  // (text runs are not matched) is styled again too.
+  for (TElement* s = Next(); s; s = s->Next())
+    if (!s->IsText()) {
+      s->Flags.exclude(TElementFlag::efStyleCalculated);
+      break;
+    }
 }
 
 void TElement::CollectPseudoClasses() {

@@ -54,6 +54,8 @@ struct HtmlCase {
 };
 
 TEST_F(SelectionTest, SelectedHtml) {
+  // Laid out: the writer walks the line content, which only laid-out elements have.
+  Doc->CalcSize(800, 600);
   const HtmlCase cases[] = {
       // Inside one text: its characters only.
       {"a.0", 2, "a.0", 5, "ell"},

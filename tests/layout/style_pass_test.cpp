@@ -205,15 +205,16 @@ TEST_F(StylePassTest, CleanElementIsSkippedButItsChildrenAreVisited) {
 TEST_F(StylePassTest, HoverRestylesTheElementAndItsSubtree) {
   Parse(
       "<style>p:hover b { position: absolute }</style><div><p id=e>a<b id=b>x</b></p>"
-      "<p id=o><b id=ob>y</b></p></div>");
+      "<p id=o><b id=ob>y</b></p><p id=q></p></div>");
   TElement* e = ById("e");
   e->BaseStyle()->CurrentPC.include(TCSSPseudoClass::pcHover);
   e->StyleChanged(false);
-  ById("o")->ZIndexes = {42};
+  // The next sibling is styled again (sibling selectors), the one after it not.
+  ById("q")->ZIndexes = {42};
   Doc->CalcStyle();
   EXPECT_EQ(ById("b")->BaseStyle()->Position(), TElementPosition::epAbsolute);
   EXPECT_EQ(ById("ob")->BaseStyle()->Position(), TElementPosition::epStatic);
-  EXPECT_EQ(ById("o")->ZIndexes, std::vector<int32_t>{42});
+  EXPECT_EQ(ById("q")->ZIndexes, std::vector<int32_t>{42});
 }
 
 TEST_F(StylePassTest, ReparentedElementGetsItsPseudoClassesAgain) {
