@@ -13,9 +13,9 @@
 #include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/image_loader.h"
+#include "layout/page_break_element.h"
 #include "layout/svg_element.h"
 #include "layout/table_element.h"
-#include "layout/page_break_element.h"
 
 namespace ht {
 
