@@ -23,6 +23,7 @@
 #include "core/base/string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "headless_config.h"
 #include "litehtml_peer.h"
 
 namespace {
@@ -78,14 +79,7 @@ String LongReport(int Rows) {
   return Utf8ToString(s);
 }
 
-THtEngineConfig& Config() {
-  static THtEngineConfig* c = [] {
-    auto* r = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
-    r->Start();
-    return r;
-  }();
-  return *c;
-}
+THtEngineConfig& Config() { return htbench::HeadlessConfig(); }
 
 void Run(benchmark::State& State, const String& Page) {
   for (auto _ : State) {

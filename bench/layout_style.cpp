@@ -13,6 +13,7 @@
 #include "core/base/string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "headless_config.h"
 #include "litehtml_peer.h"
 
 namespace {
@@ -30,14 +31,7 @@ String ListItems(int Count) {
   return Utf8ToString(s);
 }
 
-THtEngineConfig& Config() {
-  static THtEngineConfig* c = [] {
-    auto* r = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
-    r->Start();
-    return r;
-  }();
-  return *c;
-}
+THtEngineConfig& Config() { return htbench::HeadlessConfig(); }
 
 void BM_FullStylePass10000Items(benchmark::State& State) {
   static const String page = ListItems(10000);

@@ -18,6 +18,7 @@
 #include "core/base/string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "headless_config.h"
 #include "litehtml_peer.h"
 
 namespace {
@@ -59,14 +60,7 @@ const std::string& Page() {
   return page;
 }
 
-THtEngineConfig& Config() {
-  static THtEngineConfig* c = [] {
-    auto* r = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
-    r->Start();
-    return r;
-  }();
-  return *c;
-}
+THtEngineConfig& Config() { return htbench::HeadlessConfig(); }
 
 void BM_TableStyleAndLayout(benchmark::State& State) {
   const String page = Utf8ToString(Page());

@@ -480,6 +480,8 @@ class TElement : public TStyledHTMLNode {
   // accumulated down to it (null without one).
   THtMatrixData M;
   std::unique_ptr<THtCustomMatrix> MJoint;
+  // Sets MJoint to the nearest ancestor's accumulated transform followed by Own.
+  void JoinTransform(const THtMatrixData& Own);
   // The page on which the element was first drawn (-1 before).
   int32_t StartPage = -1;
   // The surface offset of the coordinate system of OuterRect at the last draw.

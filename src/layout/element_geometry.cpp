@@ -135,18 +135,22 @@ bool TElement::CalcTransformMatrix(float CX, float CY) {
   return result;
 }
 
+void TElement::JoinTransform(const THtMatrixData& Own) {
+  std::unique_ptr<THtCustomMatrix> joint;
+  for (TElement* p = Parent(); p; p = p->Parent())
+    if (p->MJoint) {
+      joint = p->MJoint->Clone();
+      break;
+    }
+  if (!joint) joint = std::make_unique<THtCustomMatrix>();
+  joint->MultiplyData(Own);
+  MJoint = std::move(joint);
+}
+
 bool TElement::ApplyTransform(float CX, float CY) {
   const bool ok = CalcTransformMatrix(CX, CY);
   if (M.Flags != THtMatrixFlag::mfIdentity) {
-    std::unique_ptr<THtCustomMatrix> joint;
-    for (TElement* p = Parent(); p; p = p->Parent())
-      if (p->MJoint) {
-        joint = p->MJoint->Clone();
-        break;
-      }
-    if (!joint) joint = std::make_unique<THtCustomMatrix>();
-    joint->MultiplyData(M);
-    MJoint = std::move(joint);
+    JoinTransform(M);
     if (ok) {
       THtDocument* d = Document();
       if (d) {

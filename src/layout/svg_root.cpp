@@ -228,15 +228,7 @@ void TSVGElement::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
   if (m.Flags != THtMatrixFlag::mfIdentity) {
     state.Save(c);
     c.MatrixTransform(m, true);
-    std::unique_ptr<THtCustomMatrix> joint;
-    for (TElement* p = Parent(); p; p = p->Parent())
-      if (p->MJoint) {
-        joint = p->MJoint->Clone();
-        break;
-      }
-    if (!joint) joint = std::make_unique<THtCustomMatrix>();
-    joint->MultiplyData(m);
-    MJoint = std::move(joint);
+    JoinTransform(m);
   }
   if (Count() == 0) return;
   TFlow& own = EnsureSelfFlow();

@@ -1,0 +1,20 @@
+// The engine configuration of a benchmark that lays out without a window.
+#pragma once
+
+#include <memory>
+
+#include "layout/engine_config.h"
+
+namespace htbench {
+
+// Started once and kept for the whole program (documents refer to it to the end).
+inline ht::THtEngineConfig& HeadlessConfig() {
+  static ht::THtEngineConfig* config = [] {
+    auto* c = new ht::THtEngineConfig(std::make_unique<ht::THtHeadlessBinding>());
+    c->Start();
+    return c;
+  }();
+  return *config;
+}
+
+}  // namespace htbench
