@@ -3,8 +3,8 @@
 // start-up; every other tag gets the plain HTML node.
 #pragma once
 
-#include "core/html/element_classes.h"
 #include "core/base/string.h"
+#include "core/html/element_classes.h"
 
 namespace ht {
 

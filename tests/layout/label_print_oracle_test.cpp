@@ -17,7 +17,8 @@ const char kLabel[] =
     "<html><head><style>@page {size: 58mm 40mm; margin: 2mm 3mm 2mm 5mm} body {margin: 0; "
     "font-family: Arial}</style></head><body><div style=\"font-size:12px\">Футболка "
     "хлопковая</div><div style=\"font-size:18px\"><b>1299 руб.</b></div><barcode "
-    "type=\"CodeEAN13\" code=\"5901234123457\" height=\"50\" width=\"180\"></barcode></body></html>";
+    "type=\"CodeEAN13\" code=\"5901234123457\" height=\"50\" "
+    "width=\"180\"></barcode></body></html>";
 
 bool Has(const std::string& Tool) {
   return RunCommand("command -v " + Tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
@@ -31,10 +32,9 @@ TEST(LabelPrintOracle, BarcodeElementPrintsItsCode) {
     SCOPED_TRACE(bitmap ? "picture" : "vector");
     const std::string pdf = httest::TempDir() + (bitmap ? "bitmap.pdf" : "vector.pdf");
     int status = 0;
-    const std::string out =
-        RunCommand(Htcli("print-pdf '" + html + "' '" + pdf + "' --dpi 203" +
-                         (bitmap ? " --bitmap" : "") + " 2>/dev/null"),
-                   &status);
+    const std::string out = RunCommand(Htcli("print-pdf '" + html + "' '" + pdf + "' --dpi 203" +
+                                             (bitmap ? " --bitmap" : "") + " 2>/dev/null"),
+                                       &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, "pages 1\noverflow no\n");
     const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");

@@ -106,7 +106,8 @@ HTCLI_NAMED_COMMAND(paginate, "paginate", "[--qt] FILE",
 
 HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N]",
                     "print FILE (Qt canvas) the way the application prints: paged with its @page "
-                    "rule, its report elements (barcode, qrcode) drawn as SVG, the printer's paper set to the first page, onto the Qt printer writing "
+                    "rule, its report elements (barcode, qrcode) drawn as SVG, the printer's paper "
+                    "set to the first page, onto the Qt printer writing "
                     "OUT.pdf at N dpi (300); --bitmap: pages as pictures; prints \"pages N\" and "
                     "\"overflow yes|no\"") {
   if (args.size() < 2) return 2;
@@ -137,8 +138,8 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [
     const THtPage* first = doc->Surface().GetPage(0);
     TPrinterFMX& printer = Printer();
     printer.SetOutputFile(String(args[1].begin(), args[1].end()));
-    printer.Device().setResolution(dpi);
-    printer.Device().setCopyCount(copies);
+    printer.SetResolution(dpi);
+    printer.SetCopies(copies);
     if (first) printer.SetPageSizeMM(first->WidthMM, first->HeightMM);
     if (!doc->Print(nullptr, bitmap)) {
       std::cerr << "print-pdf: the printer did not start\n";
