@@ -18,29 +18,12 @@
 #include <fstream>
 #include <string>
 
+#include "process_timing.h"
 #include "reports/report_elements.h"
 
 namespace {
 
 using namespace ht;
-
-// A folder of this run's own for the files, removed at exit.
-const std::string& OutDir() {
-  static const std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path().string() + "/ht_bench_labels_XXXXXX";
-    if (!mkdtemp(d.data())) d.clear();
-    return d;
-  }();
-  static const bool cleanup = [] {
-    std::atexit([] {
-      std::error_code ec;
-      if (!OutDir().empty()) std::filesystem::remove_all(OutDir(), ec);
-    });
-    return true;
-  }();
-  (void)cleanup;
-  return dir;
-}
 
 // The 100 labels as HTML with inline SVG, written once; its path.
 const std::string& LabelsFile() {
@@ -59,37 +42,29 @@ const std::string& LabelsFile() {
               n + "\" width=\"50\"></qrcode></div>";
     }
     html += "</body></html>";
-    const std::string p = OutDir() + "/labels.html";
+    const std::string p = htbench::RunFolder() + "/labels.html";
     std::ofstream(p, std::ios::binary) << StringToUtf8(ReportElementsToHtml(Utf8ToString(html)));
     return p;
   }();
   return path;
 }
 
-// Seconds of one run of a shell command; negative when it fails.
-double RunSeconds(const std::string& Command) {
-  const auto t = std::chrono::steady_clock::now();
-  const int rc = std::system((Command + " >/dev/null 2>&1").c_str());
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-  return rc == 0 ? s : -1;
-}
-
 std::string OursCommand() {
   return "QT_QPA_PLATFORM=offscreen '" + std::string(HT_BENCH_HTCLI) + "' print-pdf '" +
-         LabelsFile() + "' '" + OutDir() + "/ours.pdf' --dpi 203 --bitmap";
+         LabelsFile() + "' '" + htbench::RunFolder() + "/ours.pdf' --dpi 203 --bitmap";
 }
 
 std::string TheirsCommand() {
-  return "weasyprint '" + LabelsFile() + "' '" + OutDir() + "/theirs.pdf'";
+  return "weasyprint '" + LabelsFile() + "' '" + htbench::RunFolder() + "/theirs.pdf'";
 }
 
 // WeasyPrint's seconds per run after one warm-up run (3 runs); 0 when it is
 // not installed or fails.
 double TheirSeconds() {
-  if (RunSeconds(TheirsCommand()) < 0) return 0;
+  if (htbench::RunSeconds(TheirsCommand()) < 0) return 0;
   double sum = 0;
   for (int i = 0; i < 3; ++i) {
-    const double s = RunSeconds(TheirsCommand());
+    const double s = htbench::RunSeconds(TheirsCommand());
     if (s < 0) return 0;
     sum += s;
   }
@@ -97,14 +72,14 @@ double TheirSeconds() {
 }
 
 void BM_LabelsPrintProcess(benchmark::State& state) {
-  if (OutDir().empty() || RunSeconds(OursCommand()) < 0) {
+  if (htbench::RunFolder().empty() || htbench::RunSeconds(OursCommand()) < 0) {
     state.SkipWithError("htcli print-pdf failed");
     return;
   }
   double ours = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    const double s = RunSeconds(OursCommand());
+    const double s = htbench::RunSeconds(OursCommand());
     if (s < 0) {
       state.SkipWithError("htcli print-pdf failed");
       break;
