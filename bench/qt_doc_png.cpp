@@ -26,6 +26,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
+#include "process_timing.h"
 #include "qt_bench_app.h"
 
 namespace {
@@ -87,51 +88,25 @@ void BM_DocPngInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_DocPngInProcess)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
-// A folder of this run's own for the PNG files, removed at exit.
-const std::string& OutDir() {
-  static const std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path().string() + "/ht_bench_png_XXXXXX";
-    if (!mkdtemp(d.data())) d.clear();
-    return d;
-  }();
-  static const bool cleanup = [] {
-    std::atexit([] {
-      std::error_code ec;
-      if (!OutDir().empty()) std::filesystem::remove_all(OutDir(), ec);
-    });
-    return true;
-  }();
-  (void)cleanup;
-  return dir;
-}
-
-// Seconds of one run of a shell command; negative when it fails.
-double RunSeconds(const std::string& Command) {
-  const auto t = std::chrono::steady_clock::now();
-  const int rc = std::system((Command + " >/dev/null 2>&1").c_str());
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-  return rc == 0 ? s : -1;
-}
-
 std::string OursCommand(const TBenchPage& P) {
   return "QT_QPA_PLATFORM=offscreen '" + std::string(HT_BENCH_HTCLI) + "' doc-png '" + PagePath(P) +
-         "' " + std::to_string(P.Width) + " '" + OutDir() + "/ours.png' " +
+         "' " + std::to_string(P.Width) + " '" + htbench::RunFolder() + "/ours.png' " +
          std::to_string(P.Height);
 }
 
 std::string TheirsCommand(const TBenchPage& P) {
   return "QT_QPA_PLATFORM=offscreen wkhtmltoimage --quiet --javascript-delay 0 --width " +
          std::to_string(P.Width) + " --height " + std::to_string(P.Height) + " '" + PagePath(P) +
-         "' '" + OutDir() + "/theirs.png'";
+         "' '" + htbench::RunFolder() + "/theirs.png'";
 }
 
 // wkhtmltoimage's seconds per run after one warm-up run (5 runs); 0 when it
 // is not installed or fails.
 double TheirSeconds(const TBenchPage& P) {
-  if (RunSeconds(TheirsCommand(P)) < 0) return 0;
+  if (htbench::RunSeconds(TheirsCommand(P)) < 0) return 0;
   double sum = 0;
   for (int i = 0; i < 5; ++i) {
-    const double s = RunSeconds(TheirsCommand(P));
+    const double s = htbench::RunSeconds(TheirsCommand(P));
     if (s < 0) return 0;
     sum += s;
   }
@@ -140,14 +115,14 @@ double TheirSeconds(const TBenchPage& P) {
 
 void BM_DocPngProcess(benchmark::State& state) {
   const TBenchPage& p = kPages[state.range(0)];
-  if (OutDir().empty() || RunSeconds(OursCommand(p)) < 0) {
+  if (htbench::RunFolder().empty() || htbench::RunSeconds(OursCommand(p)) < 0) {
     state.SkipWithError("htcli doc-png failed");
     return;
   }
   double ours = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    const double s = RunSeconds(OursCommand(p));
+    const double s = htbench::RunSeconds(OursCommand(p));
     if (s < 0) {
       state.SkipWithError("htcli doc-png failed");
       break;

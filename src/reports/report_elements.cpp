@@ -17,6 +17,17 @@ TElementClasses& Table() {
 
 std::once_flag registered;
 
+// A template root whose tags get the table's classes.
+class TReportRoot : public THtmlNode {
+  HT_NODE_CLASS(TReportRoot);
+
+ public:
+  THtNodeClass GetElementClass(StringView Tag, THtNode*) override {
+    return ReportElementClasses().GetElementClass(Tag);
+  }
+};
+HT_NODE_CLASS_IMPL(TReportRoot, THtmlNode)
+
 void RegisterElements() {
   Table().Add(StringView(), &THtmlNode::StaticClass());
   Table().Add(u"barcode", &TBarcodeElement::StaticClass());
@@ -33,6 +44,12 @@ void RegisterReportElementClass(StringView Name, THtNodeClass ElementClass) {
 const TElementClasses& ReportElementClasses() {
   std::call_once(registered, RegisterElements);
   return Table();
+}
+
+String ReportElementsToHtml(StringView Template) {
+  TReportRoot root;
+  root.Parse(String(Template));
+  return root.InnerHTML();
 }
 
 }  // namespace ht

@@ -3,8 +3,8 @@
 // start-up; every other tag gets the plain HTML node.
 #pragma once
 
-#include "core/html/element_classes.h"
 #include "core/base/string.h"
+#include "core/html/element_classes.h"
 
 namespace ht {
 
@@ -13,5 +13,9 @@ void RegisterReportElementClass(StringView Name, THtNodeClass ElementClass);
 // The table, with the report elements of this library registered (done once, on
 // first use, from any thread). Written only then; read without locks afterwards.
 const TElementClasses& ReportElementClasses();
+// A report template (a fragment or a whole HTML page) parsed with the report
+// elements and written back as HTML: barcode and qrcode elements become their
+// inline SVG, so a layout document draws them.
+String ReportElementsToHtml(StringView Template);
 
 }  // namespace ht

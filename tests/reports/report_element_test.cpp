@@ -13,21 +13,8 @@ using namespace ht;
 
 namespace {
 
-// A template root that gives tags the report engine's element classes.
-class TReportRoot : public THtmlNode {
-  HT_NODE_CLASS(TReportRoot);
-
- public:
-  THtNodeClass GetElementClass(StringView Tag, THtNode*) override {
-    return ReportElementClasses().GetElementClass(Tag);
-  }
-};
-HT_NODE_CLASS_IMPL(TReportRoot, THtmlNode)
-
 String Render(StringView html) {
-  TReportRoot root;
-  root.Parse(String(html));
-  return root.InnerHTML();
+  return ReportElementsToHtml(html);
 }
 
 std::string Utf8(const String& s) {

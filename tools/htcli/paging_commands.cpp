@@ -44,10 +44,11 @@ const char* OrientationName(TCSSOrientation O) {
   }
 }
 
-// The document of the file on Canvas, paged with its own page rule.
+// The document of the file on Canvas, paged with its own page rule; Reports:
+// its report elements become SVG first.
 std::unique_ptr<THtDocument> PagedDocument(const std::string& Path, THtEngineConfig& Config,
-                                           const THtCanvasClass& Canvas) {
-  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(Path, Config, Canvas);
+                                           const THtCanvasClass& Canvas, bool Reports = false) {
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(Path, Config, Canvas, Reports);
   doc->GeneratePagesForPrint(0, 0, false, 0);
   return doc;
 }
@@ -105,7 +106,8 @@ HTCLI_NAMED_COMMAND(paginate, "paginate", "[--qt] FILE",
 
 HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N]",
                     "print FILE (Qt canvas) the way the application prints: paged with its @page "
-                    "rule, the printer's paper set to the first page, onto the Qt printer writing "
+                    "rule, its report elements (barcode, qrcode) drawn as SVG, the printer's paper "
+                    "set to the first page, onto the Qt printer writing "
                     "OUT.pdf at N dpi (300); --bitmap: pages as pictures; prints \"pages N\" and "
                     "\"overflow yes|no\"") {
   if (args.size() < 2) return 2;
@@ -132,12 +134,12 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [
   InstallQtLayoutBinding(config);
   try {
     const std::unique_ptr<THtDocument> doc =
-        PagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass());
+        PagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
     const THtPage* first = doc->Surface().GetPage(0);
     TPrinterFMX& printer = Printer();
     printer.SetOutputFile(String(args[1].begin(), args[1].end()));
-    printer.Device().setResolution(dpi);
-    printer.Device().setCopyCount(copies);
+    printer.SetResolution(dpi);
+    printer.SetCopies(copies);
     if (first) printer.SetPageSizeMM(first->WidthMM, first->HeightMM);
     if (!doc->Print(nullptr, bitmap)) {
       std::cerr << "print-pdf: the printer did not start\n";

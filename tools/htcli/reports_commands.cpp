@@ -13,17 +13,6 @@ namespace {
 
 using ht::String;
 
-// A template root whose tags get the report engine's element classes.
-class TReportRoot : public ht::THtmlNode {
-  HT_NODE_CLASS(TReportRoot);
-
- public:
-  ht::THtNodeClass GetElementClass(ht::StringView Tag, ht::THtNode*) override {
-    return ht::ReportElementClasses().GetElementClass(Tag);
-  }
-};
-HT_NODE_CLASS_IMPL(TReportRoot, ht::THtmlNode)
-
 void PrintLine(const String& s) {
   htcli::WriteStdout(ht::StringToUtf8(s) + "\n");
 }
@@ -155,8 +144,6 @@ HTCLI_NAMED_COMMAND(report_elements, "report-elements", "FILE",
                     "FILE (a report template fragment) parsed with the report elements, written "
                     "back as HTML: barcode and qrcode elements become SVG") {
   if (args.size() != 1) return 2;
-  TReportRoot root;
-  root.Parse(ht::Utf8ToString(htcli::ReadFileBytes(args[0])));
-  PrintLine(root.InnerHTML());
+  PrintLine(ht::ReportElementsToHtml(ht::Utf8ToString(htcli::ReadFileBytes(args[0]))));
   return 0;
 }

@@ -61,6 +61,12 @@ void TPrinterFMX::SetResolution(int32_t ADPI) {
   FPrinter->setResolution(ADPI);
 }
 
+void TPrinterFMX::SetCopies(int32_t ACopies) {
+  if (ACopies < 1 || ACopies > 999)
+    throw Exception(u"Invalid number of copies: " + Utf8ToString(std::to_string(ACopies)));
+  FCopies = ACopies;
+}
+
 void TPrinterFMX::SetPaperSource(StringView ASource) {
   FPaperSource = String(ASource);
 }
@@ -96,6 +102,7 @@ void TPrinterFMX::BeginDoc() {
   if (FPainter) return;
   ++Documents;
   FPrinter->setDocName(Q(Title));
+  FPrinter->setCopyCount(FCopies);
   if (!FOutputFile.isEmpty()) {
     QString name = FOutputFile;
     if (Documents > 1) {

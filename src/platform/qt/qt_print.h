@@ -41,6 +41,10 @@ class TPrinterFMX {
   // when another printer is chosen. Outside 1 to 4800 dpi raises
   // "Invalid printer resolution: N".
   void SetResolution(int32_t ADPI);
+  // Copies of each document, sent as one job with a copy count; outside 1 to
+  // 999 raises "Invalid number of copies: N". Kept when another printer is chosen.
+  void SetCopies(int32_t ACopies);
+  int32_t Copies() const { return FCopies; }
   // The queue's paper source (its "media-source" name); empty: the queue's own.
   void SetPaperSource(StringView ASource);
   const String& PaperSource() const { return FPaperSource; }
@@ -66,6 +70,7 @@ class TPrinterFMX {
   std::unique_ptr<QPainter> FPainter;
   QString FOutputFile;
   int32_t FResolution = 300;
+  int32_t FCopies = 1;
   String FPaperSource;
 };
 

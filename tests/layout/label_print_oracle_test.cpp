@@ -1,0 +1,58 @@
+// A label template printed by `htcli print-pdf`: its barcode element becomes SVG
+// before paging, so the printed page carries a code that zbarimg and ZXingReader
+// read back after pdftoppm draws it at the label printer's 203 dpi.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+using httest::Htcli;
+using httest::RunCommand;
+
+const char kLabel[] =
+    "<html><head><style>@page {size: 58mm 40mm; margin: 2mm 3mm 2mm 5mm} body {margin: 0; "
+    "font-family: Arial}</style></head><body><div style=\"font-size:12px\">Футболка "
+    "хлопковая</div><div style=\"font-size:18px\"><b>1299 руб.</b></div><barcode "
+    "type=\"CodeEAN13\" code=\"5901234123457\" height=\"50\" "
+    "width=\"180\"></barcode></body></html>";
+
+bool Has(const std::string& Tool) {
+  return RunCommand("command -v " + Tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
+}
+
+TEST(LabelPrintOracle, BarcodeElementPrintsItsCode) {
+  for (const char* tool : {"pdfinfo", "pdftoppm", "zbarimg", "ZXingReader"})
+    if (!Has(tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::string html = httest::TempFile("label.html", kLabel);
+  for (const bool bitmap : {false, true}) {
+    SCOPED_TRACE(bitmap ? "picture" : "vector");
+    const std::string pdf = httest::TempDir() + (bitmap ? "bitmap.pdf" : "vector.pdf");
+    int status = 0;
+    const std::string out = RunCommand(Htcli("print-pdf '" + html + "' '" + pdf + "' --dpi 203" +
+                                             (bitmap ? " --bitmap" : "") + " 2>/dev/null"),
+                                       &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "pages 1\noverflow no\n");
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
+        << info;
+    EXPECT_NEAR(std::stod(m[1]), 164.4, 0.5) << info;
+    EXPECT_NEAR(std::stod(m[2]), 113.4, 0.5) << info;
+    const std::string png = pdf.substr(0, pdf.size() - 4);
+    RunCommand("pdftoppm -r 203 -png -singlefile '" + pdf + "' '" + png + "'");
+    EXPECT_EQ(RunCommand("zbarimg -q '" + png + ".png' 2>/dev/null"), "EAN-13:5901234123457\n");
+    EXPECT_NE(RunCommand("ZXingReader '" + png + ".png' 2>/dev/null").find("\"5901234123457\""),
+              std::string::npos);
+    if (!bitmap) {
+      const std::string text = RunCommand("pdftotext '" + pdf + "' - 2>/dev/null");
+      EXPECT_NE(text.find("1299 руб."), std::string::npos) << text;
+    }
+  }
+}
+
+}  // namespace
