@@ -13,8 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/string.h"
@@ -88,6 +90,22 @@ inline std::vector<std::string> DataFiles(const std::string& subdir, const std::
   std::sort(files.begin(), files.end());
   return files;
 }
+
+// The first page's size in points, from pdfinfo's output ({0, 0} when missing).
+inline std::pair<double, double> PdfInfoPageSize(const std::string& info) {
+  std::smatch m;
+  if (std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
+    return {std::stod(m[1]), std::stod(m[2])};
+  return {0, 0};
+}
+
+// The page count from pdfinfo's output (-1 when missing).
+inline int PdfInfoPages(const std::string& info) {
+  std::smatch m;
+  if (std::regex_search(info, m, std::regex("Pages:\\s*([0-9]+)"))) return std::stoi(m[1]);
+  return -1;
+}
+
 
 // Bytes as space-separated upper-case hex pairs, for readable failures.
 inline std::string Hex(const std::string& s) {

@@ -22,14 +22,6 @@ bool Installed() {
   return true;
 }
 
-// The page size in points from pdfinfo.
-std::pair<double, double> PageSize(const std::string& info) {
-  std::smatch m;
-  if (std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
-    return {std::stod(m[1]), std::stod(m[2])};
-  return {0, 0};
-}
-
 // One page with a black box at CSS (8, 60) to (158, 100).
 struct BoxPage {
   std::unique_ptr<THtFontCollection> fonts = CanvasFMXClass().CreateFontCollection();
@@ -63,7 +55,7 @@ TEST(CupsPdfQueue, AStockPaperOfTheQueueIsPrintedAtItsSize) {
   const std::vector<std::string> pdfs = queue.WaitForPdfs();
   ASSERT_EQ(pdfs.size(), 1u) << queue.Log();
   const std::string info = httest::RunCommand("pdfinfo '" + pdfs[0] + "' 2>&1");
-  const auto [pw, ph] = PageSize(info);
+  const auto [pw, ph] = httest::PdfInfoPageSize(info);
   // The queue's own A5, 421 x 595 points, not the 148 x 210 mm asked for.
   EXPECT_NEAR(pw, w * 72 / 25.4, 0.5) << info;
   EXPECT_NEAR(ph, h * 72 / 25.4, 0.5) << info;

@@ -33,19 +33,6 @@ bool Has(const std::string& Tool) {
   return RunCommand("command -v " + Tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
 }
 
-std::pair<double, double> PageSize(const std::string& Info) {
-  std::smatch m;
-  if (std::regex_search(Info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
-    return {std::stod(m[1]), std::stod(m[2])};
-  return {0, 0};
-}
-
-int Pages(const std::string& Info) {
-  std::smatch m;
-  if (std::regex_search(Info, m, std::regex("Pages:\\s*([0-9]+)"))) return std::stoi(m[1]);
-  return -1;
-}
-
 // What zbarimg and ZXingReader read from the PDF's page drawn at Dpi.
 std::pair<std::string, std::string> Decode(const std::string& Pdf, int Dpi = 203) {
   const std::string png = Pdf + "-" + std::to_string(Dpi);
@@ -123,8 +110,8 @@ TEST_F(LabelPrint, VectorLabelsToAPdfFile) {
     ASSERT_TRUE(PrintLabel(c.W, c.H, c.Size, c.BarWidth, false, &d))
         << "pages " << d->Surface().PageCount() << " overflow " << d->PageOverflow;
     const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
-    EXPECT_EQ(Pages(info), 1) << info;
-    auto [w, h] = PageSize(info);
+    EXPECT_EQ(httest::PdfInfoPages(info), 1) << info;
+    auto [w, h] = httest::PdfInfoPageSize(info);
     if ((w > h) != (c.PtW > c.PtH)) std::swap(w, h);  // any way up
     EXPECT_NEAR(w, c.PtW, 0.5) << info;
     EXPECT_NEAR(h, c.PtH, 0.5) << info;
@@ -156,8 +143,8 @@ TEST_F(LabelPrint, PictureModeThroughACupsPdfQueue) {
   std::vector<std::string> pdfs = queue.WaitForPdfs(1);
   ASSERT_EQ(pdfs.size(), 1u) << queue.Log();
   const std::string info = RunCommand("pdfinfo '" + pdfs[0] + "' 2>&1");
-  EXPECT_EQ(Pages(info), 1) << info;
-  const auto [w, h] = PageSize(info);
+  EXPECT_EQ(httest::PdfInfoPages(info), 1) << info;
+  const auto [w, h] = httest::PdfInfoPageSize(info);
   EXPECT_NEAR(w, 164.4, 0.5) << info;
   EXPECT_NEAR(h, 113.4, 0.5) << info;
   EXPECT_EQ(Decode(pdfs[0]).first, std::string("EAN-13:") + kCode + "\n");
@@ -184,7 +171,7 @@ TEST_F(LabelPrint, PictureModeThroughACupsPdfQueue) {
   EXPECT_TRUE(
       std::regex_search(log, std::regex(queue.Queue() + " \\S+ \\d+ \\[[^\\]]*\\] total 3 ")))
       << log;
-  EXPECT_EQ(Pages(RunCommand("pdfinfo '" + pdfs[1] + "' 2>&1")), 3);
+  EXPECT_EQ(httest::PdfInfoPages(RunCommand("pdfinfo '" + pdfs[1] + "' 2>&1")), 3);
   Printer().SetCopies(1);
 
   // A barcode wider than the label is flagged; the road prints nothing.

@@ -61,26 +61,13 @@ struct DocumentPrint : ::testing::Test {
   }
 };
 
-std::pair<double, double> PageSize(const std::string& info) {
-  std::smatch m;
-  if (std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
-    return {std::stod(m[1]), std::stod(m[2])};
-  return {0, 0};
-}
-
-int Pages(const std::string& info) {
-  std::smatch m;
-  if (std::regex_search(info, m, std::regex("Pages:\\s*([0-9]+)"))) return std::stoi(m[1]);
-  return -1;
-}
-
 TEST_F(DocumentPrint, LabelPrintsAsOneVectorPageOfItsSize) {
   auto d = Label(u"58mm 40mm");
   ASSERT_EQ(d->Surface().PageCount(), 1);
   EXPECT_FALSE(d->PageOverflow);
   const std::string info = PrintTo(*d, "label", false);
-  EXPECT_EQ(Pages(info), 1) << info;
-  const auto [w, h] = PageSize(info);
+  EXPECT_EQ(httest::PdfInfoPages(info), 1) << info;
+  const auto [w, h] = httest::PdfInfoPageSize(info);
   EXPECT_NEAR(w, 164.4, 0.5) << info;
   EXPECT_NEAR(h, 113.4, 0.5) << info;
   const std::string text = Text("label");
@@ -92,8 +79,8 @@ TEST_F(DocumentPrint, LandscapeLabelKeepsItsSizeAnyWayUp) {
   auto d = Label(u"50mm 40mm landscape");
   ASSERT_EQ(d->Surface().PageCount(), 1);
   const std::string info = PrintTo(*d, "landscape", false);
-  EXPECT_EQ(Pages(info), 1) << info;
-  auto [w, h] = PageSize(info);
+  EXPECT_EQ(httest::PdfInfoPages(info), 1) << info;
+  auto [w, h] = httest::PdfInfoPageSize(info);
   if (w > h) std::swap(w, h);
   EXPECT_NEAR(w, 113.4, 0.5) << info;
   EXPECT_NEAR(h, 141.7, 0.5) << info;
@@ -102,8 +89,8 @@ TEST_F(DocumentPrint, LandscapeLabelKeepsItsSizeAnyWayUp) {
 TEST_F(DocumentPrint, PictureModePrintsTheSamePage) {
   auto d = Label(u"58mm 40mm");
   const std::string info = PrintTo(*d, "bitmap", true);
-  EXPECT_EQ(Pages(info), 1) << info;
-  const auto [w, h] = PageSize(info);
+  EXPECT_EQ(httest::PdfInfoPages(info), 1) << info;
+  const auto [w, h] = httest::PdfInfoPageSize(info);
   EXPECT_NEAR(w, 164.4, 0.5) << info;
   EXPECT_NEAR(h, 113.4, 0.5) << info;
   // A picture carries no text.

@@ -56,14 +56,6 @@ std::string Field(const std::string& info, const std::string& key) {
   if (std::regex_search(info, m, std::regex(key + ":\\s*([^\\n]*)"))) return m[1];
   return "";
 }
-// The page size in points from pdfinfo.
-std::pair<double, double> PageSize(const std::string& info) {
-  std::smatch m;
-  if (std::regex_search(info, m, std::regex("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")))
-    return {std::stod(m[1]), std::stod(m[2])};
-  return {0, 0};
-}
-
 TEST(QtPrint, LabelPagePrintsAsOnePdfPageOfItsSize) {
   Recording r(58, 40, {TCSSOrientation::coPortrait});
   const fs::path pdf = OutDir("label") / "label.pdf";
@@ -73,7 +65,7 @@ TEST(QtPrint, LabelPagePrintsAsOnePdfPageOfItsSize) {
   const std::string info = Info(pdf);
   EXPECT_EQ(Field(info, "Pages"), "1") << info;
   EXPECT_EQ(Field(info, "Title"), "Unnamed") << info;
-  const auto [w, h] = PageSize(info);
+  const auto [w, h] = httest::PdfInfoPageSize(info);
   EXPECT_NEAR(w, 58 * 72 / 25.4, 0.5) << info;
   EXPECT_NEAR(h, 40 * 72 / 25.4, 0.5) << info;
   EXPECT_NE(Text(pdf).find("Page 1"), std::string::npos);
@@ -92,8 +84,8 @@ TEST(QtPrint, EachChangeOfOrientationStartsANewDocument) {
   EXPECT_EQ(Field(first, "Pages"), "1");
   EXPECT_EQ(Field(first, "Title"), "Labels");
   EXPECT_EQ(Field(second, "Pages"), "2");  // no blank page at its start
-  const auto [w1, h1] = PageSize(first);
-  const auto [w2, h2] = PageSize(second);
+  const auto [w1, h1] = httest::PdfInfoPageSize(first);
+  const auto [w2, h2] = httest::PdfInfoPageSize(second);
   EXPECT_LT(w1, h1);
   EXPECT_GT(w2, h2);
   const std::string text = Text(dir / "job-2.pdf");
