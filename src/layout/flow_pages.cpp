@@ -394,8 +394,10 @@ void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit
   auto enter = [&](THtLineBlock* b) {
     if (Visit) Visit(b);
     TElement* e = b->E;
-    if (e && !b->IsText() && !b->IsInlineMarker() && e != Flow.Owner && e->SelfFlow)
+    if (e && !b->IsText() && !b->IsInlineMarker() && e != Flow.Owner && e->SelfFlow) {
       EndPrintedPage(*e->SelfFlow, Visit);
+      e->PageDone();
+    }
   };
   THtLineBlock* const stop = Flow.LastBlocktoPrint;
   for (THtLineBlock* b = Flow.FirstBlocktoPrint; b && b != stop; b = b->NextBlock()) {
