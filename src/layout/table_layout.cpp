@@ -176,14 +176,12 @@ bool TTableElement::CanKeepRowTogether(int32_t Index) const {
 void TTableElement::PageDone() {
   // The next page goes on after the rows this one took; a split row again.
   const THtDocument* d = Document();
-  if (!d || !d->Paged || !HeaderFit) return;
+  if (!d || !d->Paged || !FPagedLayout || !HeaderFit) return;
   if (PageLastRow >= PageFirstRow && PageLastRow >= 0) {
     const int32_t next = PageRowsComplete ? PageLastRow + 1 : PageLastRow;
     FContinuedRow = PageRowsComplete ? -1 : PageLastRow;
     PrevPageLastRow = next - 1;
   }
-  // A header that ran over the end of the whole table is not repeated.
-  if (PrevPageLastRow + 1 >= int32_t(Body.size())) HeaderRepeat = false;
 }
 
 bool TTableElement::CalcPagedRows(float CaptionHeight) {
@@ -298,7 +296,9 @@ bool TTableElement::CalcLayout() {
   const int32_t rows = FRowCount;
   const int32_t heads = int32_t(Header.size());
   THtDocument* doc = Document();
-  const bool paged = doc && doc->Paged && !InFixedContext();
+  // A table inside a box that never breaks at a page end lays out whole.
+  const bool paged = doc && doc->Paged && !InFixedContext() && !Unbreakable(this);
+  FPagedLayout = paged;
   // In pages each page lays out its own rows, from where the last one ended;
   // the caption stands on the first page only.
   int32_t first = 0, last = rows - 1;
@@ -324,8 +324,10 @@ bool TTableElement::CalcLayout() {
     first = heads + PageFirstRow;
     last = heads + PageLastRow;
   } else {
-    PageFirstRow = 0;
+    PageFirstRow = PageFirstHeaderRow = 0;
     PageLastRow = rows - 1 - heads;
+    PageLastHeaderRow = heads - 1;
+    HeaderFit = PageRowsComplete = PageHeaderComplete = true;
     for (int32_t i = 0; i < rows; ++i)
       if (!Hidden(Row(i))) Row(i)->CalcLayout();
   }

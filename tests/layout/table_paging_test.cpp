@@ -177,5 +177,16 @@ TEST_F(TablePagingTest, SplitRowIsDrawnAgainOnTheNextPage) {
   EXPECT_EQ(Count(Pages() - 1, "end"), 1) << All();
 }
 
+TEST_F(TablePagingTest, TableInACellIsLaidOutWhole) {
+  // A cell never breaks at a page end: a table inside it keeps all its rows
+  // and its header, whatever the page holds.
+  Print(u"<table><tr><td><table><thead><tr><th>InnerHead</th></tr></thead>" +
+        Rows(0, 30, u" style=\"height:20px\"") + u"</table></td></tr></table>");
+  int found = 0;
+  for (int32_t p = 0; p < Pages(); ++p) found += Count(p, "a29") + Count(p, "a0");
+  EXPECT_GE(found, 2) << All();
+  EXPECT_GE(Count(0, "InnerHead"), 1) << All();
+}
+
 }  // namespace
 }  // namespace ht
