@@ -194,6 +194,9 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
   const float o = top + CaptionHeight, bb = BorderBottom, pageBottom = d->PageBottom();
   const float rowWidth = InnerWidth;
   auto layOut = [&](TTableRow* R, float Y) {
+    // Header rows shown again start from their beginning: the last page
+    // consumed their cells' lines.
+    if (R->RowIndex < heads) R->BeforeCalcLayout();
     R->OuterRect = {0, Y, rowWidth, Y};
     R->CalcLayout();
     return R->CalcHeight();

@@ -49,6 +49,15 @@ struct TablePagingTest : ::testing::Test {
       }
     return r;
   }
+  // The top of the first recorded text Text on page I (as recorded).
+  float Top(int32_t I, const std::string& Text) const {
+    const THtMetaList* l = List(I);
+    for (int32_t k = 0; l && k < l->Count(); ++k)
+      if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k)); t && httest::U8(t->Text) == Text)
+        return t->R.Top;
+    ADD_FAILURE() << "no " << Text << " on page " << I;
+    return 0;
+  }
   int Count(int32_t I, const std::string& Text) const {
     int n = 0;
     for (const std::string& s : Texts(I)) n += s == Text;
@@ -114,6 +123,10 @@ TEST_F(TablePagingTest, LongTableRepeatsItsHeaderAndShowsTheCaptionOnce) {
     }
   }
   EXPECT_EQ(next, 120) << All();
+  // The repeated header keeps its height: the first row stands below it.
+  const std::vector<std::string> second = Texts(1);
+  ASSERT_GE(second.size(), 3u);
+  EXPECT_GE(Top(1, second[2]) - Top(1, "HeadA"), Top(0, "a0") - Top(0, "HeadA") - 0.5f) << All();
   EXPECT_EQ(Texts(Pages() - 1).back(), "after") << All();
 }
 
