@@ -317,6 +317,9 @@ class TElement : public TStyledHTMLNode {
   // Prepares the subtree for a layout pass: vertical margins from the style
   // (margins collapsed in an earlier pass are forgotten), flows rewound.
   virtual void BeforeCalcLayout();
+  // In pages: the page that placed the element's flow is done (printed or
+  // only laid out); what the element keeps of its own goes on from there.
+  virtual void PageDone() {}
   // Margin collapsing with the neighbour above in Flow (the previous block, or
   // the container for a first child); Value is the top margin in whole pixels.
   // The answer is how far the element moves up.

@@ -156,6 +156,8 @@ class TFlow {
   void TransposeVertical(TCSSWritingMode WritingMode);
   // The pass kept lines of the flow on the current page.
   bool PlacedOnPage() const { return FPage.Kept > 0; }
+  // For owners that place their content themselves (tables place rows).
+  void SetPlacedOnPage(bool On) { FPage.Kept = On ? 1 : 0; }
   // In paged layout: LastBlocktoPrint is a block child that begins on this
   // page and goes on on the next.
   bool LastBlockContinues = false;

@@ -57,21 +57,6 @@ float ContentTopOnPage(const TElement* E) {
   return y;
 }
 
-// Lines of E's flow never break at a page end: E or a box it is in is floated,
-// atomic, replaced or out of flow (such a box cannot go on on the next page).
-bool Unbreakable(const TElement* E) {
-  for (const TElement* p = E; p; p = p->Parent()) {
-    const TBaseElementStyle* s = p->IsText() ? nullptr : p->BaseStyle();
-    if (!s) continue;
-    if (p->IsReplacedElement() || s->Float() != TFloat::fNone ||
-        s->Position() == TElementPosition::epAbsolute ||
-        s->Position() == TElementPosition::epFixed || s->Position() == TElementPosition::epRunning)
-      return true;
-    if (p != E && IsAtomicDisplay(s->Display())) return true;
-  }
-  return E->IsReplacedElement() || (E->BaseStyle() && IsAtomicDisplay(DisplayOf(E)));
-}
-
 void MakeIncomplete(TElement* E, bool Descendants) {
   E->SetFlag(EF::efCompletelyDrawn, false, true, Descendants, nullptr);
 }
@@ -86,6 +71,19 @@ void TakeOrientation(TElement* E, THtDocument* Doc) {
 }
 
 }  // namespace
+
+bool Unbreakable(const TElement* E) {
+  for (const TElement* p = E; p; p = p->Parent()) {
+    const TBaseElementStyle* s = p->IsText() ? nullptr : p->BaseStyle();
+    if (!s) continue;
+    if (p->IsReplacedElement() || s->Float() != TFloat::fNone ||
+        s->Position() == TElementPosition::epAbsolute ||
+        s->Position() == TElementPosition::epFixed || s->Position() == TElementPosition::epRunning)
+      return true;
+    if (p != E && IsAtomicDisplay(s->Display())) return true;
+  }
+  return E->IsReplacedElement() || (E->BaseStyle() && IsAtomicDisplay(DisplayOf(E)));
+}
 
 bool RunShowsSomething(const THtLineBlock* B) {
   if (!B || B->IsHidden() || B->IsInlineMarker() || !B->E) return false;
@@ -394,8 +392,10 @@ void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit
   auto enter = [&](THtLineBlock* b) {
     if (Visit) Visit(b);
     TElement* e = b->E;
-    if (e && !b->IsText() && !b->IsInlineMarker() && e != Flow.Owner && e->SelfFlow)
+    if (e && !b->IsText() && !b->IsInlineMarker() && e != Flow.Owner && e->SelfFlow) {
       EndPrintedPage(*e->SelfFlow, Visit);
+      e->PageDone();
+    }
   };
   THtLineBlock* const stop = Flow.LastBlocktoPrint;
   for (THtLineBlock* b = Flow.FirstBlocktoPrint; b && b != stop; b = b->NextBlock()) {

@@ -46,6 +46,10 @@ std::vector<std::vector<String>> LayoutPages(
     THtDocument& Doc, int32_t PageWidth, int32_t PageHeight, int32_t MaxPages = 10000,
     const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun = nullptr);
 
+// Lines of E's flow never break at a page end: E or a box it is in is floated,
+// atomic, replaced or out of flow (such a box cannot go on on the next page).
+bool Unbreakable(const TElement* E);
+
 // The run shows something on its page: a text with characters that are not
 // white space, an atomic box, a replaced element or a block.
 bool RunShowsSomething(const THtLineBlock* B);

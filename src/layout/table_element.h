@@ -226,13 +226,36 @@ class TTableElement : public TElement {
   TElement* THead = nullptr;
   TElement* TFoot = nullptr;
   TElement* Caption = nullptr;
-  int32_t PageFirstRow = 0, PageLastRow = -1;
+  // Paging: the body rows (indexes into Body) and header rows (into Header)
+  // of the current page; the next page starts after PrevPageLastRow and
+  // PrevPageLastHeaderRow. PageRowsComplete is false when the page's last row
+  // was split and is drawn again on the next page.
+  int32_t PageFirstRow = 0, PageLastRow = -1, PrevPageLastRow = -1;
+  int32_t PageFirstHeaderRow = 0, PageLastHeaderRow = -1, PrevPageLastHeaderRow = -1;
+  bool PageRowsComplete = true, PageHeaderComplete = true;
+  bool HeaderFit = true, HeaderRepeat = true;
+  // True when the row (header-then-body numbering) avoids breaks inside or is
+  // lower than a tenth of a page, and never when it is higher than the page.
+  bool CanKeepRowTogether(int32_t Index) const;
+  void PageDone() override;
 
  private:
   void AppendRow(std::vector<TTableRow*>& List, TElement* E);
   void AddColDesc(TElement* Col);
   void DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches);
   void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
+  void DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI);
+  void DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& ChildDI);
+  void DrawRowGroupBorders(const THtDrawInfo& ChildDI, int32_t First, int32_t Last);
+  // Places the rows of the current page; false when the table starts on the
+  // next page.
+  bool CalcPagedRows(float CaptionHeight);
+  // The last row laid out (header-then-body numbering): spanning cells end there.
+  int32_t FLastLaidRow = -1;
+  // A body row split at the end of a page is drawn once more; one that is
+  // still too high then is clipped rather than split again.
+  int32_t FContinuedRow = -1;
+  bool FPagedLayout = false;  // the last layout placed the rows of one page
   void InsertGroupRow(int32_t Index, StringView V);
   void DeleteElement(TElement* E);
   void AfterEdit();

@@ -56,7 +56,9 @@ bool TTableElement::CalcStyle(TCSSStyleSheet& Styles) {
     if (g->BaseStyle() && g->BaseStyle()->Display() != D::dsNone)
       g->BaseStyle()->SetDisplay(D::dsTableRowGroup);
   if (FRowCount > 0) AssignCells();
-  PageFirstRow = 0;
+  PageFirstRow = PageFirstHeaderRow = 0;
+  PrevPageLastRow = PrevPageLastHeaderRow = -1;
+  FContinuedRow = -1;
   return r;
 }
 
@@ -153,7 +155,128 @@ float TTableElement::CaptionHeight() const {
 
 void TTableElement::BeforeCalcLayout() {
   TElement::BeforeCalcLayout();
-  PageFirstRow = 0;
+  PageFirstRow = PageFirstHeaderRow = 0;
+  PageLastHeaderRow = -1;
+  PrevPageLastRow = PrevPageLastHeaderRow = -1;
+  FContinuedRow = -1;
+  HeaderRepeat = HeaderFit = PageRowsComplete = PageHeaderComplete = true;
+}
+
+bool TTableElement::CanKeepRowTogether(int32_t Index) const {
+  const THtDocument* d = Document();
+  const TTableRow* r = Row(Index);
+  if (!d || !r) return false;
+  const float h = r->CalcHeight();
+  if (h > d->PageBottom()) return false;
+  const TBaseElementStyle* s = r->BaseStyle();
+  return (s && s->PageBreakInside() == TCSSPageBreak::pbAvoid) ||
+         h < float(d->PageHeightPixels) / 10;
+}
+
+void TTableElement::PageDone() {
+  // The next page goes on after the rows this one took; a split row again.
+  const THtDocument* d = Document();
+  if (!d || !d->Paged || !FPagedLayout || !HeaderFit) return;
+  if (PageLastRow >= PageFirstRow && PageLastRow >= 0) {
+    const int32_t next = PageRowsComplete ? PageLastRow + 1 : PageLastRow;
+    FContinuedRow = PageRowsComplete ? -1 : PageLastRow;
+    PrevPageLastRow = next - 1;
+  }
+}
+
+bool TTableElement::CalcPagedRows(float CaptionHeight) {
+  THtDocument* d = Document();
+  const int32_t heads = int32_t(Header.size()), bodies = int32_t(Body.size());
+  HeaderFit = PageRowsComplete = PageHeaderComplete = true;
+  float top = OuterRect.Top + TopDelta();
+  for (const TElement* c = FlowContainer(this); c; c = FlowContainer(c))
+    top += c->OuterRect.Top + c->TopDelta();
+  const float o = top + CaptionHeight, bb = BorderBottom, pageBottom = d->PageBottom();
+  const float rowWidth = InnerWidth;
+  auto layOut = [&](TTableRow* R, float Y) {
+    // Header rows shown again start from their beginning: the last page
+    // consumed their cells' lines.
+    if (R->RowIndex < heads) R->BeforeCalcLayout();
+    R->OuterRect = {0, Y, rowWidth, Y};
+    R->CalcLayout();
+    return R->CalcHeight();
+  };
+  float b = BorderCollapsed ? 0 : float(VCellSpacing);
+  // The header rows on every page (while they repeat): all or none of them.
+  PageFirstHeaderRow = 0;
+  PageLastHeaderRow = -1;
+  if (HeaderRepeat && heads > 0) {
+    for (int32_t h = 0; h < heads; ++h) {
+      TTableRow* r = Header[size_t(h)];
+      if (Hidden(r)) continue;
+      b += layOut(r, b) + float(VCellSpacing);
+    }
+    PageLastHeaderRow = heads - 1;
+    // A header that does not fit below content already on the page moves on.
+    if (o + b + bb > pageBottom && d->PageHasContent) HeaderFit = false;
+  }
+  const float headerBottom = b;
+  int32_t i = std::max(0, PageFirstRow);
+  const int32_t s = i;
+  bool split = false;
+  while (HeaderFit && i < bodies) {
+    TTableRow* r = Body[size_t(i)];
+    if (Hidden(r)) {
+      ++i;
+      continue;
+    }
+    const float h = layOut(r, b);
+    if (o + b + h + bb > pageBottom) {
+      const int32_t common = heads + i;
+      const bool pageHolds = d->PageHasContent || i > s || b > headerBottom;
+      if (CanKeepRowTogether(common) && pageHolds) break;
+      // Too high to keep together, or the first row of an empty page: the
+      // row is split at the page bottom and drawn again on the next page
+      // (once: a continued row still too high is clipped).
+      if (i == s && !pageHolds && i == FContinuedRow) {
+        ++i;
+        break;
+      }
+      if (i > s && CanKeepRowTogether(common)) break;
+      ++i;
+      split = true;
+      break;
+    }
+    ++i;
+    b += h + float(VCellSpacing);
+    // Cells spanning from rows above make the page's rows as high as they are.
+    for (int32_t k = s; k < i; ++k) {
+      TTableRow* rk = Body[size_t(k)];
+      if (!rk->SpanHeights.empty())
+        b = std::max(b, rk->OuterRect.Top + rk->GetSpanHeight(i - k + 1) + float(VCellSpacing));
+    }
+  }
+  PageFirstRow = s;
+  PageLastRow = HeaderFit ? i - 1 : -1;
+  if (split) PageRowsComplete = false;
+  const TBaseElementStyle* st = BaseStyle();
+  // A table that avoids breaks inside and does not fit starts on the next
+  // page when this one already holds something.
+  if (st && st->PageBreakInside() == TCSSPageBreak::pbAvoid && PageLastRow < bodies - 1 &&
+      !InFixedContext() && (PrevPageLastRow > 0 || d->PageHasContent)) {
+    PageLastRow = -1;
+    PageRowsComplete = true;
+    HeaderFit = false;
+    SetFlag(EF::efCompletelyDrawn, false, true, true, nullptr);
+    return false;
+  }
+  // An empty page takes at least one row, so that paging goes on.
+  if (PageLastRow < PageFirstRow && !d->PageHasContent && heads == 0 && bodies > 0) {
+    HeaderFit = true;
+    PageLastRow = std::min(bodies - 1, PageFirstRow);
+  }
+  if (!HeaderFit || (PageLastRow < PageFirstRow && bodies > 0)) {
+    HeaderFit = false;
+    PageLastRow = -1;
+  }
+  if (PageLastRow < bodies - 1 || !PageRowsComplete)
+    SetFlag(EF::efCompletelyDrawn, false, true, false, nullptr);
+  return true;
 }
 
 bool TTableElement::CalcLayout() {
@@ -174,14 +297,51 @@ bool TTableElement::CalcLayout() {
     capH = Caption->CalcHeight();
   }
   const int32_t rows = FRowCount;
-  PageLastRow = rows - 1;
-  for (int32_t i = 0; i < rows; ++i)
-    if (!Hidden(Row(i))) Row(i)->CalcLayout();
-  for (int32_t i = 0; i < rows; ++i)
-    if (!Hidden(Row(i))) DistributeSpanHeight(i);
+  const int32_t heads = int32_t(Header.size());
+  THtDocument* doc = Document();
+  // A table inside a box that never breaks at a page end lays out whole.
+  const bool paged = doc && doc->Paged && !InFixedContext() && !Unbreakable(this);
+  FPagedLayout = paged;
+  // In pages each page lays out its own rows, from where the last one ended;
+  // the caption stands on the first page only.
+  int32_t first = 0, last = rows - 1;
+  if (paged) {
+    PageFirstRow = PrevPageLastRow + 1;
+    if (PageFirstRow > 0) capH = 0;
+    const bool placed = CalcPagedRows(capH);
+    if (!placed || !HeaderFit) {
+      // Nothing of the table on this page: it takes no room here.
+      FLastLaidRow = -1;
+      OuterRect.Bottom = OuterRect.Top + InnerDeltaY() + OuterDeltaY();
+      InnerHeight = ContentHeight = 0;
+      if (SelfFlow) SelfFlow->SetPlacedOnPage(false);
+      if (THtLineBlock* run = FirstRun()) {
+        run->LogicalWidth = CalcWidth();
+        run->LogicalHeight = run->Ascent = CalcHeight();
+      }
+      SetFlag(EF::efCompletelyDrawn, false, true, false, nullptr);
+      return placed;
+    }
+    if (SelfFlow) SelfFlow->SetPlacedOnPage(true);
+    doc->PageHasContent = true;
+    first = heads + PageFirstRow;
+    last = heads + PageLastRow;
+  } else {
+    PageFirstRow = PageFirstHeaderRow = 0;
+    PageLastRow = rows - 1 - heads;
+    PageLastHeaderRow = heads - 1;
+    HeaderFit = PageRowsComplete = PageHeaderComplete = true;
+    for (int32_t i = 0; i < rows; ++i)
+      if (!Hidden(Row(i))) Row(i)->CalcLayout();
+  }
+  FLastLaidRow = last;
+  // The rows laid out: the header, then the body rows from first to last.
+  auto laid = [&](int32_t I) { return I < heads || (I >= first && I <= last); };
+  for (int32_t i = 0; i <= last; ++i)
+    if (laid(i) && !Hidden(Row(i))) DistributeSpanHeight(i);
   // A table of a given height grows or shrinks its rows.
-  if (!s->Height().GetAuto() && !s->Height().Relative() && s->OverflowY() == TElementOverflow::eoVisible &&
-      rows > 0) {
+  if (!paged && !s->Height().GetAuto() && !s->Height().Relative() &&
+      s->OverflowY() == TElementOverflow::eoVisible && rows > 0) {
     float l = RowsHeight(0, rows);
     if (!BorderCollapsed) l += 2 * float(VCellSpacing);
     float h = s->Height().ToPixels();
@@ -198,9 +358,9 @@ bool TTableElement::CalcLayout() {
     y += float(VCellSpacing);
   else if (rows > 0)
     y += Row(0)->MaxTopBorder / 2;
-  for (int32_t i = 0; i < rows; ++i) {
+  for (int32_t i = 0; i <= last; ++i) {
     TTableRow* r = Row(i);
-    if (Hidden(r)) continue;
+    if (!laid(i) || Hidden(r)) continue;
     const float h = r->CalcHeight();
     r->OuterRect = {0, y, r->OuterRect.Right - r->OuterRect.Left, y + h};
     r->CalcRects();
@@ -211,7 +371,7 @@ bool TTableElement::CalcLayout() {
   InnerHeight = y;
   ContentWidth = InnerWidth;
   ContentHeight = y;
-  if (!s->Height().GetAuto() && !s->Height().Relative()) {
+  if (!paged && !s->Height().GetAuto() && !s->Height().Relative()) {
     float h = s->Height().ToPixels();
     if (s->BoxSizing() == TBoxSizing::bsBorderbox) h -= InnerDeltaY() + BorderTop + BorderBottom;
     if (s->OverflowY() != TElementOverflow::eoVisible && s->Display() == D::dsBlock)
@@ -249,7 +409,8 @@ void TTableElement::DistributeSpanHeight(int32_t Index) {
   if (row->SpanHeights.empty() || row->MaxSpanHeight() <= row->CalcHeight()) return;
   for (size_t i = 0; i < row->SpanHeights.size(); ++i) {
     if (row->SpanHeights[i] == 0) continue;
-    const int32_t e = std::min(FRowCount - 1, Index + int32_t(i) + 1);
+    const int32_t e = std::min(FLastLaidRow, Index + int32_t(i) + 1);
+    if (e < Index) continue;
     float have = 0;
     for (int32_t k = Index; k <= e; ++k) have += Row(k)->CalcHeight() + float(VCellSpacing);
     // The spacing after the last spanned row is not the cell's.
@@ -378,7 +539,8 @@ void TTableRow::UpdateHeight(float NewHeight) {
   for (int32_t i = 0; i < Count(); ++i) {
     auto* cell = dynamic_cast<TTableCell*>(Element(i));
     if (!cell || Hidden(cell)) continue;
-    const int32_t span = cell->RowSpan();
+    // A spanning cell ends with the last row laid out (the page's, in pages).
+    const int32_t span = std::max(1, std::min(cell->RowSpan(), t->FLastLaidRow - RowIndex + 1));
     float bottom = t->RowsHeight(RowIndex, span);
     float top = 0;
     if (collapsed) {

@@ -95,24 +95,7 @@ void TTableElement::DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches
   }
   if (Body.empty()) return;
   if (LayerMatches && tableDisplay) FillRowBackgrounds(heads, FRowCount - 1, ChildDI);
-  // Row groups with a border: one rectangle from the first row to the last.
-  for (TElement* g : TBodies) {
-    TBaseElementStyle* gs = g->BaseStyle();
-    if (!gs || !s) continue;
-    gs->CalculatedOpacity = s->CalculatedOpacity;
-    if (gs->ZIndex != ChildDI.ZIndex || !g->Flags.contains(EF::efHasBorder)) continue;
-    TElement* first = nullptr;
-    TElement* last = nullptr;
-    for (int32_t k = 0; k < g->Count(); ++k)
-      if (TElement* e = g->Element(k); e && e->Tag() == u"tr") {
-        if (!first) first = e;
-        last = e;
-      }
-    if (!first) continue;
-    g->OuterRect = first->OuterRect;
-    g->OuterRect.Bottom = last->OuterRect.Bottom;
-    g->DrawBorder(ChildDI);
-  }
+  DrawRowGroupBorders(ChildDI, heads, FRowCount - 1);
   for (TTableRow* r : Body) {
     if (!Shown(r)) continue;
     // Rows whose spanning cells reach down are drawn while any of it is in view.
@@ -124,6 +107,98 @@ void TTableElement::DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches
     }
     if (inView) r->Draw(nullptr, ChildDI);
   }
+}
+
+// Row groups with a border: one rectangle from the first row to the last, for
+// the groups with rows in First .. Last (header-then-body numbering).
+void TTableElement::DrawRowGroupBorders(const THtDrawInfo& ChildDI, int32_t First, int32_t Last) {
+  const TBaseElementStyle* s = BaseStyle();
+  for (TElement* g : TBodies) {
+    TBaseElementStyle* gs = g->BaseStyle();
+    if (!gs || !s) continue;
+    gs->CalculatedOpacity = s->CalculatedOpacity;
+    if (gs->ZIndex != ChildDI.ZIndex || !g->Flags.contains(EF::efHasBorder)) continue;
+    TTableRow* first = nullptr;
+    TTableRow* last = nullptr;
+    for (int32_t k = 0; k < g->Count(); ++k)
+      if (auto* r = dynamic_cast<TTableRow*>(g->Element(k)); r && r->Tag() == u"tr") {
+        if (r->RowIndex < First || r->RowIndex > Last) continue;
+        if (!first) first = r;
+        last = r;
+      }
+    if (!first) continue;
+    g->OuterRect = first->OuterRect;
+    g->OuterRect.Bottom = last->OuterRect.Bottom;
+    g->DrawBorder(ChildDI);
+  }
+}
+
+// A cell spanning into the page's first row from a row above: its background
+// and border again, from the page's first row to the last row it spans here.
+void TTableElement::DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& ChildDI) {
+  if (PageFirstRow <= 0 || PageFirstRow >= int32_t(Body.size())) return;
+  for (int32_t k = PageFirstRow - 1; k >= 0; --k) {
+    TTableRow* r = Body[size_t(k)];
+    TTableCell* c = Shown(r) ? r->Cells(Col) : nullptr;
+    if (!c || c->Col != Col) continue;
+    const int32_t span = c->RowSpan();
+    if (span < 2 || k + span - 1 < PageFirstRow) return;
+    const int32_t end = std::min({k + span - 1, PageLastRow, int32_t(Body.size()) - 1});
+    TTableRow* top = Body[size_t(PageFirstRow)];
+    // The row takes the page's first row's place, the cell reaches down to
+    // the last row it spans on this page.
+    r->OuterRect = {top->OuterRect.Left, top->OuterRect.Top, top->OuterRect.Right,
+                    top->OuterRect.Bottom};
+    r->CalcRects();
+    c->OuterRect.Top = 0;
+    c->OuterRect.Bottom = Body[size_t(end)]->OuterRect.Bottom - top->OuterRect.Top;
+    c->CalcRects();
+    THtDrawInfo rd = ChildDI;
+    r->ClientToParent(rd.CX, rd.CY);
+    c->FillBackground(rd);
+    c->DrawBorder(rd);
+    return;
+  }
+}
+
+void TTableElement::DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI) {
+  const TBaseElementStyle* s = BaseStyle();
+  const int32_t heads = int32_t(Header.size()), bodies = int32_t(Body.size());
+  if (!s || (!HeaderFit && bodies > 0)) return;
+  const bool bodyRows = bodies > 0 && PageLastRow >= std::max(0, PageFirstRow);
+  const bool headRows = PageLastHeaderRow >= PageFirstHeaderRow && PageLastHeaderRow >= 0;
+  if (!bodyRows && !headRows) return;
+  const bool firstPage = PageFirstRow <= 0;
+  const float capH = firstPage ? CaptionHeight() : 0;
+  if (DI.ZIndex == s->ZIndex && s->CalculatedOpacity > 0) {
+    TCaptionShift shift(*this, capH);
+    if (s->Declares(TCSSProperty::cspBoxShadow) && !s->NoShadow()) DrawBoxShadow(DI, false);
+    FillBackground(DI);
+    // On paper the table's border lies under its cells.
+    if (Flags.contains(EF::efHasBorder)) DrawBorder(DI);
+  }
+  if (Count() == 0) return;
+  if (firstPage && Caption && Shown(Caption)) Caption->Draw(SelfFlow.get(), ChildDI);
+  if (headRows) {
+    if (DI.ZIndex == s->ZIndex) FillRowBackgrounds(PageFirstHeaderRow, PageLastHeaderRow, ChildDI);
+    for (int32_t h = PageFirstHeaderRow; h <= PageLastHeaderRow && h < heads; ++h)
+      if (Shown(Header[size_t(h)])) Header[size_t(h)]->Draw(nullptr, ChildDI);
+  }
+  if (!bodyRows) return;
+  // Columns the page's first row leaves to cells spanning from above.
+  TTableRow* f = Body[size_t(PageFirstRow)];
+  int32_t col = 0;
+  for (int32_t k = 0; k < f->Count(); ++k) {
+    auto* c = dynamic_cast<TTableCell*>(f->Element(k));
+    if (!c || !Shown(c)) continue;
+    for (; col < c->Col; ++col) DrawSpanningCellFromAbove(col, ChildDI);
+    col = std::max(col, c->Col + c->ColSpan);
+  }
+  for (; col < FColCount; ++col) DrawSpanningCellFromAbove(col, ChildDI);
+  FillRowBackgrounds(heads + PageFirstRow, heads + PageLastRow, ChildDI);
+  for (int32_t i = PageFirstRow; i <= PageLastRow; ++i)
+    if (Shown(Body[size_t(i)])) Body[size_t(i)]->Draw(nullptr, ChildDI);
+  DrawRowGroupBorders(ChildDI, heads + PageFirstRow, heads + PageLastRow);
 }
 
 void TTableElement::DrawTable(TFlow* /*Flow*/, const THtDrawInfo& DI) {
@@ -138,6 +213,10 @@ void TTableElement::DrawTable(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   }
   THtDrawInfo child = DI;
   ClientToParent(child.CX, child.CY);
+  if (d->Paged) {
+    DrawPagedTable(child, DI);
+    return;
+  }
   const bool layer = DI.ZIndex == s->ZIndex;
   const float capH = CaptionHeight();
   const bool opaque = s->CalculatedOpacity > 0;
@@ -145,8 +224,6 @@ void TTableElement::DrawTable(TFlow* /*Flow*/, const THtDrawInfo& DI) {
     TCaptionShift shift(*this, capH);
     if (s->Declares(TCSSProperty::cspBoxShadow) && !s->NoShadow()) DrawBoxShadow(DI, false);
     FillBackground(DI);
-    // On paper the table's border lies under its cells.
-    if (d->Paged && Flags.contains(EF::efHasBorder)) DrawBorder(DI);
   }
   if (Count() > 0) {
     if (IsStackingContext() && !ZIndexes.empty()) {
@@ -159,13 +236,13 @@ void TTableElement::DrawTable(TFlow* /*Flow*/, const THtDrawInfo& DI) {
       DrawTableLayer(child, layer);
     }
   }
-  if (layer && opaque && !d->Paged && Flags.contains(EF::efHasBorder)) {
+  if (layer && opaque && Flags.contains(EF::efHasBorder)) {
     TCaptionShift shift(*this, capH);
     DrawBorder(DI);
   }
   if (Flags.contains(EF::efDesignerSelected)) DrawDesignerSelection(DI);
-  // The editor's marks (screen only).
-  if (d->Paged || !layer) return;
+  // The editor's marks.
+  if (!layer) return;
   THtCanvas& c = d->Surface();
   const uint32_t M = d->DesignerSelectionColor, W = 0xFFFFFFFFu;
   auto plus = [&](float X, float Y) {
