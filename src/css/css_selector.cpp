@@ -545,12 +545,11 @@ std::unique_ptr<TCSSSelector> TCSSSelector::Build(const TCSSTokens& tk) {
         c->Id = t.Name;
         ++i;
       } else if (IsDelim(t, u'.')) {
-        if (i + 1 < tk.size() && IsType(tk[i + 1], ctIdent)) {
-          c->AddClass(tk[i + 1].Name);
-          i += 2;
-        } else {
-          ++i;
-        }
+        // A dot without a class name makes the selector invalid: dropping it
+        // keeps ".{x" from matching every element as "*" would.
+        if (i + 1 >= tk.size() || !IsType(tk[i + 1], ctIdent)) return nullptr;
+        c->AddClass(tk[i + 1].Name);
+        i += 2;
       } else if (IsType(t, ctFunction) || IsType(t, ctOpenPar)) {
         AppendUpTo(tk, i, ctClosePar, c->AttrText);
       } else if (IsType(t, ctOpenBr)) {

@@ -198,3 +198,12 @@ TEST(CSSSelector, DeepChainsAreRefused) {
   ok += u"b";
   EXPECT_TRUE(Rule(ok)->Selectors.empty());
 }
+
+// A dot without a class name is no selector at all: before, ". " and ".{x" came out
+// as an empty compound that matched every element like "*".
+TEST(CSSSelector, ADotWithoutAClassIsRefused) {
+  for (const char16_t* bad : {u".", u"p .", u". p", u"a."})
+    EXPECT_TRUE(Rule(bad)->Selectors.empty()) << StringToUtf8(bad);
+  EXPECT_EQ(Rule(u"a, .")->Selectors.size(), 1u);
+  EXPECT_EQ(Rule(u"p.note")->Selectors.size(), 1u);
+}
