@@ -10,6 +10,7 @@
 #include "layout/base_input_element.h"
 #include "layout/element.h"
 #include "layout/flow.h"
+#include "layout/table_element.h"
 
 namespace ht {
 
@@ -269,6 +270,13 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
 
 void THtDocument::ForgetSubtree(TElement* Root, bool Freed) {
   if (!Root) return;
+  // A table holds its rows, row groups and col elements: leaving it, they take
+  // the whole structure along until the next style pass rebuilds it.
+  for (TElement* p = Root->Parent(); p; p = p->Parent())
+    if (auto* table = dynamic_cast<TTableElement*>(p)) {
+      table->ForgetStructure();
+      break;
+    }
   const auto inside = [Root](const TElement* X) {
     return X && (X == Root || X->HasAsParent(Root));
   };

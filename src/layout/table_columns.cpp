@@ -682,7 +682,7 @@ void TTableColumns::PrepareColTags() {
   t->ColDesc.clear();
   for (int32_t i = t->Count() - 1; i >= 0; --i)
     if (TElement* e = t->Element(i); e && (e->Tag() == u"col" || e->Tag() == u"colgroup"))
-      t->DeleteChild(e);
+      t->DeleteElement(e);
   t->ClearCellWidths();
   if (t->SelfFlow) t->SelfFlow->Reset();
   for (int32_t i = 0; i < Count(); ++i) {

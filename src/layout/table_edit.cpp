@@ -59,8 +59,19 @@ bool Blank(StringView S) {
 }  // namespace
 
 void TTableElement::DeleteElement(TElement* E) {
-  // The element's destructor takes it out of the document's references.
-  if (TElement* p = E ? E->Parent() : nullptr) p->DeleteChild(E);
+  // The element's destructor takes it out of the document's references; the
+  // edit keeps the table's own lists itself.
+  TElement* p = E ? E->Parent() : nullptr;
+  if (!p) return;
+  const bool was = FOwnEdit;
+  FOwnEdit = true;
+  try {
+    p->DeleteChild(E);
+  } catch (...) {
+    FOwnEdit = was;
+    throw;
+  }
+  FOwnEdit = was;
 }
 
 void TTableElement::AfterEdit() {

@@ -125,6 +125,9 @@ class TTableElement : public TElement {
   // --- structure
   // Rebuilds the row lists and the grid from the element tree.
   void Prepare();
+  // Drops every reference into the tree (rows, row groups, caption, col
+  // elements) when part of it leaves; the next style pass prepares again.
+  void ForgetStructure();
   // Numbers rows and gives every cell its first column; ColCount follows.
   void AssignCells();
   void SetInnerHTML(String Value) override;
@@ -240,6 +243,9 @@ class TTableElement : public TElement {
   void PageDone() override;
 
  private:
+  // Set while an edit of the table frees elements of its own.
+  bool FOwnEdit = false;
+  void ResetStructure();
   void AppendRow(std::vector<TTableRow*>& List, TElement* E);
   void AddColDesc(TElement* Col);
   void DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches);

@@ -100,16 +100,27 @@ void TTableElement::AddColDesc(TElement* Col) {
   }
 }
 
-void TTableElement::Prepare() {
-  Caption = nullptr;
+void TTableElement::ResetStructure() {
   Header.clear();
   Body.clear();
   TBodies.clear();
-  THead = TFoot = nullptr;
+  THead = TFoot = Caption = nullptr;
   TableFlags = 0;
   FRowCount = 0;
   ColDescCount = 0;
   ColDesc.clear();
+}
+
+void TTableElement::ForgetStructure() {
+  if (FOwnEdit) return;
+  ResetStructure();
+  if (Columns)
+    for (TTableColumn& c : Columns->Cols) c.ColDesc = nullptr;
+  SetTableFlag(TTableFlag::tfNeedPrepare, true);
+}
+
+void TTableElement::Prepare() {
+  ResetStructure();
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = Element(i);
     if (!c || c->IsText()) continue;
@@ -216,14 +227,7 @@ void TTableElement::AssignCells() {
 }
 
 void TTableElement::SetInnerHTML(String Value) {
-  Header.clear();
-  Body.clear();
-  TBodies.clear();
-  THead = TFoot = Caption = nullptr;
-  TableFlags = 0;
-  FRowCount = 0;
-  ColDescCount = 0;
-  ColDesc.clear();
+  ResetStructure();
   TElement::SetInnerHTML(std::move(Value));
   Prepare();
 }
@@ -544,7 +548,7 @@ void TTableCell::SetColSpan(int32_t Value) {
           while (N->Count() > 0) Add(N->Element(0));
         }
         m -= N->ColSpan;
-        row->DeleteChild(N);
+        t->DeleteElement(N);
         N = next;
       }
     }
@@ -619,7 +623,7 @@ void TTableCell::SetRowSpan(int32_t Value) {
           Add(d->CreateElement(u"br").release());
           while (K->Count() > 0) Add(K->Element(0));
         }
-        K->Parent()->DeleteChild(K);
+        t->DeleteElement(K);
         r += ks;
       }
     }

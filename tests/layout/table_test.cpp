@@ -485,3 +485,29 @@ TEST_F(TableTest, AsCSV) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+// Rows, row groups and col elements freed or taken out by edits of the tree (not
+// of the table) leave no reference in the table: it prepares again on the next
+// style pass. Before, the next style pass walked the freed rows (ASan).
+TEST_F(TableTest, TreeEditsInsideTheTableRebuildItsRows) {
+  Layout(u"<table><col width=50><tbody id=g><tr id=r1><td>a<td>b<tr id=r2><td>c<td>d</tbody></table>");
+  ASSERT_EQ(Table()->RowCount(), 2);
+  ById(u"g")->SetInnerHTML(u"<tr><td>x</td></tr>");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(Table()->RowCount(), 1);
+  EXPECT_EQ(Table()->ColCount(), 1);
+  std::unique_ptr<TElement> row = ById(u"g")->Extract(ById(u"g")->Element(0));
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(Table()->RowCount(), 0);
+  Table()->Element(0)->SetOuterHTML(u"");  // the col
+  ById(u"g")->AddHTML(u"<tr><td>y<td>z<td>w</tr>");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(Table()->RowCount(), 1);
+  EXPECT_EQ(Table()->ColCount(), 3);
+}
+
+}  // namespace
+}  // namespace ht
