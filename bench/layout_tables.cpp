@@ -63,10 +63,10 @@ const std::string& Page() {
 THtEngineConfig& Config() { return htbench::HeadlessConfig(); }
 
 void BM_TableStyleAndLayout(benchmark::State& State) {
-  const String page = Utf8ToString(Page());
+  // Decoded in every round: litehtml reads the same UTF-8 bytes in every round.
   for (auto _ : State) {
     THtDocument doc(&TestCanvasClass(), false, &Config());
-    doc.Parse(page);
+    doc.Parse(Utf8ToString(Page()));
     doc.CalcSize(kViewWidth, 600);
     benchmark::DoNotOptimize(doc.DocumentHeight);
   }

@@ -80,11 +80,12 @@ void OursAt300(benchmark::State& State, const std::string& Svg) {
   App();
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();
-  const String page = u"<html><body style='margin:0'>" + Utf8ToString(Svg) + u"</body></html>";
+  // The page's bytes are decoded in every round, as librsvg reads its bytes in every round.
+  const std::string page = "<html><body style='margin:0'>" + Svg + "</body></html>";
   int w = 0, h = 0;
   for (auto _ : State) {
     THtDocument doc(&CanvasFMXClass(), false, &config);
-    doc.Parse(page);
+    doc.Parse(Utf8ToString(page));
     doc.CalcSize(100000, 100000);
     TElement* root = nullptr;
     for (THtNode* n = &doc; n && !root; n = n->NextNode())
