@@ -11,6 +11,19 @@
 
 namespace ht {
 
+namespace {
+
+// An angle in degrees brought into [0, 360); angles that are no number turn to 0. Adding 360 in a loop
+// never ends for angles far from zero, where 360 is below the float's step.
+double AngleIn360(double a) {
+  if (!std::isfinite(a)) return 0;
+  a = std::fmod(a, 360.0);
+  if (a < 0) a += 360;
+  return a >= 360 ? 0 : a;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // THtBrush
 
@@ -19,8 +32,7 @@ THtBrush::THtBrush(uint32_t AColor) : FColor(AColor) {}
 void THtBrush::CreateGradient(const TRectF& R, uint32_t, uint32_t, float AAngle,
                               const TRectF& AFillRect) {
   Kind = THtBrushKind::hbGradient;
-  while (AAngle < 0) AAngle += 360;
-  Angle = AAngle;
+  Angle = AAngle < 0 || !std::isfinite(AAngle) ? float(AngleIn360(AAngle)) : AAngle;
   GradientRect = R;
   FillRect = AFillRect;
   Matrix.Reset();
@@ -77,7 +89,7 @@ std::unique_ptr<THtBrush> THtBrush::Clone() const {
 
 uint32_t THtBrush::CalcGradientColor(float X, float Y) {
   if (GradientColors.size() < 2) return GradientColors.empty() ? Color() : GradientColors[0];
-  while (Angle < 0) Angle += 360;
+  if (Angle < 0 || !std::isfinite(Angle)) Angle = float(AngleIn360(Angle));
   TPointF p;
   if (Angle <= 90)
     p = {X - FillRect.Left, FillRect.Bottom - Y};
@@ -114,8 +126,7 @@ TRectF THtBrush::CalcGradientRect() const {
   const TPointF centre{(FillRect.Left + FillRect.Right) / 2, (FillRect.Top + FillRect.Bottom) / 2};
   const double w = FillRect.Width(), h = FillRect.Height();
   const double d = std::sqrt(w * w + h * h);
-  double a = double(Angle) + 270;
-  while (a >= 360) a -= 360;
+  const double a = AngleIn360(double(Angle) + 270);
   double f = std::atan2(h, w) * 180 / M_PI;
   if (f < 0) f += 360;
   double g;

@@ -560,6 +560,11 @@ std::unique_ptr<TCSSSelector> TCSSSelector::Build(const TCSSTokens& tk) {
         endCompound = true;
       }
     }
+    // A compound that took tokens yet holds nothing ("[", "[]", "()", ")") makes the
+    // selector invalid: kept, it would match every element as "*" does.
+    if (c->Tag.empty() && c->Id.empty() && c->Classes.empty() && Trim(c->AttrText).empty() &&
+        c->Pseudo.empty() && c->Nots.empty())
+      return nullptr;
     if (i == before) ++i;  // a token nothing takes
   }
   if (!c) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "canvas/caches.h"
@@ -34,6 +35,25 @@ TEST(Brush, GradientAngleAndLine) {
   EXPECT_NEAR(line.Top, 0, 1e-3);
   EXPECT_NEAR(line.Right, 50, 1e-3);
   EXPECT_NEAR(line.Bottom, 40, 1e-3);
+}
+
+// Angles far from zero (a record stream can hold any float) come into [0, 360) at once: adding 360 to
+// -1e30 until it turns positive never ends.
+TEST(Brush, GradientAngleFarFromZeroOrNoNumber) {
+  struct Case {
+    float angle, expected;
+  } cases[] = {{-720, 0}, {-450, 270}, {-1e30f, -1}, {-INFINITY, 0}, {NAN, 0}, {-3e38f, -1}};
+  for (const Case& c : cases) {
+    THtBrush b;
+    b.CreateGradient({0, 0, 100, 40}, 0, 0, c.angle, {0, 0, 100, 40});
+    EXPECT_GE(b.Angle, 0) << c.angle;
+    EXPECT_LT(b.Angle, 360) << c.angle;
+    if (c.expected >= 0) EXPECT_NEAR(b.Angle, c.expected, 1e-3) << c.angle;
+    b.SetGradientColors({0, 1}, {kRed, kBlue});
+    b.CalcGradientColor(10, 10);
+    const TRectF line = b.CalcGradientRect();
+    EXPECT_TRUE(std::isfinite(line.Left) && std::isfinite(line.Bottom)) << c.angle;
+  }
 }
 
 TEST(Brush, GradientColorAndClone) {

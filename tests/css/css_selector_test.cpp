@@ -207,3 +207,14 @@ TEST(CSSSelector, ADotWithoutAClassIsRefused) {
   EXPECT_EQ(Rule(u"a, .")->Selectors.size(), 1u);
   EXPECT_EQ(Rule(u"p.note")->Selectors.size(), 1u);
 }
+
+// A compound that takes tokens and keeps nothing of them would match every element.
+TEST(CSSSelector, ACompoundHoldingNothingIsRefused) {
+  for (const char16_t* bad : {u"[", u"[]", u"a [", u"[ ]", u"()", u")", u"p > ]"}) {
+    TCSSParser p(String(bad) + u"{color:red}", true);
+    p.ParseRule();  // "[" takes the block in; the rule may fail as a whole
+    EXPECT_TRUE(!p.Section || p.Section->Selectors.empty()) << StringToUtf8(bad);
+  }
+  for (const char16_t* good : {u"[x]", u"a[href]", u"50%", u"p > a", u"*", u"a:hover", u"a "})
+    EXPECT_EQ(Rule(good)->Selectors.size(), 1u) << StringToUtf8(good);
+}

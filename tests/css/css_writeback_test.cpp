@@ -100,6 +100,7 @@ TEST(CSSWriteBack, SheetTextIsAFixedPoint) {
            u"@media screen{p{color:red}}@media  only screen and (max-width: 600px){q{top:0}}",
            u"e:not(x){color:red}f:not(.a):hover{color:blue}",
            u"p{font-family:\"DejaVu Sans\",sans-serif;font:12px \"DejaVu Sans\"}",
+           u"[{l:v}[{l:v",  // a "[" taking nothing is no selector, never "*"
        }) {
     SCOPED_TRACE(StringToUtf8(css));
     const String first = Written(css);
