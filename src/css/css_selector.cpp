@@ -482,7 +482,7 @@ String TCSSSelector::AsString() const {
     const bool plainTag = c->Tag.empty() || c->Tag == u"*" || c->Tag.starts_with(u'@');
     s += plainTag ? c->Tag : CSSIdentText(c->Tag);
     if (!c->Id.empty()) s += CSSTokenText(TCSSTokenType::ctHash, c->Id);
-    for (const TCSSClassRec& r : c->Classes) s += u"." + CSSIdentText(r.s);
+    for (const TCSSClassRec& r : c->Classes) s += u"." + CSSClassText(r.s);
     if (!c->AttrText.empty()) {
       s += u'[';
       s += AttrTextReadsBack(c->AttrText) ? c->AttrText

@@ -499,6 +499,11 @@ String CSSIdentText(StringView Name) {
   return EscapeIdent(Name, true);
 }
 
+String CSSClassText(StringView Name) {
+  if (!Name.empty() && IsDigit(Name[0])) return EscapeIdent(Name, true);
+  return CSSIdentText(Name);
+}
+
 String CSSTokenText(TCSSTokenType Type, StringView Name) {
   using TT = TCSSTokenType;
   const String n(Name);

@@ -93,6 +93,9 @@ inline String CSSTokenText(const TCSSToken& T) {
 }
 // As CSSTokenText for an identifier with the name Name.
 String CSSIdentText(StringView Name);
+// A class name as written after a ".": a leading digit is escaped there, since
+// "." and a digit begin a number.
+String CSSClassText(StringView Name);
 // The tokens, as read one after another (white space included), written back
 // as text that reads as the same tokens; white space at either end is left out.
 String CSSTokensText(const TCSSTokens& Tokens);

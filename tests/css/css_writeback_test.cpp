@@ -101,6 +101,7 @@ TEST(CSSWriteBack, SheetTextIsAFixedPoint) {
            u"e:not(x){color:red}f:not(.a):hover{color:blue}",
            u"p{font-family:\"DejaVu Sans\",sans-serif;font:12px \"DejaVu Sans\"}",
            u"[{l:v}[{l:v",  // a "[" taking nothing is no selector, never "*"
+           u"a./4e{x:b}",   // class "4e": written "a.4e" it read back as "a" and the number ".4e"
        }) {
     SCOPED_TRACE(StringToUtf8(css));
     const String first = Written(css);
