@@ -71,5 +71,25 @@ TEST(HTMLtoSVG, PagedTextExactly) {
   }
 }
 
+// The HTML arrives decoded: a charset declared in it must not decode its text a
+// second time.
+TEST(HTMLtoSVG, DeclaredCharsetLeavesTheTextAsGiven) {
+  httest::TestApp();
+  InstallQtCanvas();
+  const auto conv = THtDocumentConverter::ImageConverter();
+  ASSERT_NE(conv, nullptr);
+  for (const char16_t* meta : {u"<meta charset=\"utf-8\">", u"<meta charset=\"windows-1251\">",
+                               u"<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                               u"charset=koi8-r\">"}) {
+    SCOPED_TRACE(StringToUtf8(meta));
+    const String svg = conv->HTMLtoSVG(
+        String(meta) + u"<p>\u041A\u043E\u0440\u043E\u0431\u043A\u0430 \u2116 5 \u2014 OK</p>", u"",
+        0, 0, true);
+    EXPECT_NE(svg.find(u">\u041A\u043E\u0440\u043E\u0431\u043A\u0430 \u2116 5 \u2014 OK</text>"),
+              String::npos)
+        << StringToUtf8(svg);
+  }
+}
+
 }  // namespace
 }  // namespace ht
