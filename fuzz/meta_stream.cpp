@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a record stream, then plays what was read onto the
-// test canvas and the SVG canvas and writes it again.
+// test canvas and the SVG canvas and writes it again. However the saves and
+// restores of the stream fall, the page's SVG closes every group it opens.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -31,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     svg.BeginScene(scene);
     list.Play(svg, 0.5f);
     svg.EndScene();
+    const ht::String& page = static_cast<ht::THtPageSVG*>(svg.GetPage(0))->SVG;
+    size_t open = 0, closed = 0;
+    for (size_t p = page.find(u"<g "); p != ht::String::npos; p = page.find(u"<g ", p + 1)) ++open;
+    for (size_t p = page.find(u"</g>"); p != ht::String::npos; p = page.find(u"</g>", p + 1))
+      ++closed;
+    if (open != closed) __builtin_trap();
     std::string again;
     list.SavetoStream(again);
   } catch (const ht::Exception&) {

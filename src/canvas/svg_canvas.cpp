@@ -8,6 +8,7 @@
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
+#include "core/xml_json/xml_writer.h"
 
 namespace ht {
 
@@ -195,7 +196,7 @@ void THtSVGCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
 
   W().s(u"<text x=\"").F(R.Left).s(u"\" y=\"").F(R.Top + Font->Ascent).s(u"\"");
   for (const auto& [name, value] : CustomAttributes)
-    W().s(u" ").s(name).s(u"=\"").s(HTMLEncodeAttr(value)).s(u"\"");
+    W().s(u" ").s(name).s(u"=\"").s(HTMLEncodeXml(value)).s(u"\"");
   CustomAttributes.clear();
   const String cls = FIndexer.IndexSVGTextStyle(set);
   if (!cls.empty()) W().s(u" class=\"").s(cls).s(u"\"");
@@ -225,16 +226,18 @@ void THtSVGCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
       break;
   }
   const String style = set.AsString();
-  if (!style.empty()) W().s(u" style=\"").s(HTMLEncodeAttr(style)).s(u"\"");
+  if (!style.empty()) W().s(u" style=\"").s(HTMLEncodeXml(style)).s(u"\"");
 
   const int32_t len = int32_t(s.size());
   const int32_t first = std::max(AFirstChar, 1);
   int32_t count = ALength < 0 ? len - AFirstChar + 1 : ALength;
   count = std::clamp(count, 0, std::max(len - first + 1, 0));
-  String text = HTMLEncode(s.substr(size_t(first - 1), size_t(count)));
-  for (size_t p = text.find(u"&nbsp;"); p != String::npos; p = text.find(u"&nbsp;", p + 1))
-    text.replace(p, 6, u" ");
-  W().s(u">").s(text).s(u"</text>\r\n");
+  // A page is an XML document: HTML's named references ("&numero;", "&nbsp;")
+  // are not defined there, so the characters stay themselves and a no-break
+  // space becomes a plain one.
+  String text(s.substr(size_t(first - 1), size_t(count)));
+  std::replace(text.begin(), text.end(), Char(0xA0), Char(u' '));
+  W().s(u">").s(XMLEncode(text)).s(u"</text>\r\n");
 }
 
 void THtSVGCanvas::DrawImage(THtImage* Image, const TRectF& R, float) {
@@ -245,7 +248,7 @@ void THtSVGCanvas::DrawImage(THtImage* Image, const TRectF& R, float) {
   if (R.Right != R.Left) W().s(u" width=\"").F(R.Right - R.Left).s(u"\"");
   if (R.Bottom != R.Top) W().s(u" height=\"").F(R.Bottom - R.Top).s(u"\"");
   if (!Image->URL.empty()) {
-    W().s(u" xlink:href=\"").s(HTMLEncodeAttr(Image->URL)).s(u"\"/>");
+    W().s(u" xlink:href=\"").s(HTMLEncodeXml(Image->URL)).s(u"\"/>");
     return;
   }
   // The data URL names the image's own format (a generic type is drawn by no
@@ -262,7 +265,7 @@ void THtSVGCanvas::DrawLink(const TRectF&, StringView Href, bool IsAnchor) {
   if (it != CustomAttributes.end()) {
     // An anchor no text has taken yet stands on its own; its id is an attribute
     // value and is escaped as one.
-    W().s(u"<a id=\"").s(HTMLEncodeAttr(it->second)).s(u"\"></a>");
+    W().s(u"<a id=\"").s(HTMLEncodeXml(it->second)).s(u"\"></a>");
     if (Href.empty()) {
       CustomAttributes.erase(it);
       return;
@@ -274,7 +277,7 @@ void THtSVGCanvas::DrawLink(const TRectF&, StringView Href, bool IsAnchor) {
 }
 
 void THtSVGCanvas::BeginLink(StringView Href, StringView Title) {
-  W().s(u"<a href=\"").s(HTMLEncodeAttr(Href)).s(u"\" title=\"").s(HTMLEncodeAttr(Title));
+  W().s(u"<a href=\"").s(HTMLEncodeXml(Href)).s(u"\" title=\"").s(HTMLEncodeXml(Title));
   W().s(u"\">");
 }
 

@@ -146,6 +146,16 @@ TEST_F(SVGCanvasTest, EdgeCases) {
        },
        "<text x=\"1\" y=\"9.5\" class=\"f0\" style=\"text-decoration:underline;\">"
        "b&lt; c</text>\r\n"},
+      {"no HTML-only references: the page is XML", 1, 0, 0,
+       [black](THtSVGCanvas& c, THtFontCollection& f) {
+         c.BeginLink(u"#a\u00A0b", u"\u2116\u00A0\u2014");
+         c.DrawString(u"\u2116\u00A05 \u2192 \u2248 \"q\" \U0001F600", {0, 0, 80, 10},
+                      f.GetFont(u"Arial", 10, {}), black, 1, -1);
+         c.EndLink();
+       },
+       "<a href=\"#a&#160;b\" title=\"\u2116&#160;\u2014\">"
+       "<text x=\"0\" y=\"7.5\" class=\"f0\">\u2116 5 \u2192 \u2248 \"q\" "
+       "&#x01F600;</text>\r\n</a>"},
       {"links", 1, 0, 0,
        [](THtSVGCanvas& c, THtFontCollection&) {
          c.BeginLink(u"a.html?x=1&y=2", u"T\"");

@@ -1,9 +1,11 @@
-// SVG canvas commands: a recorded scene written as SVG, so that xmllint and
-// rsvg-convert can judge it from files.
+// SVG canvas commands: a recorded scene or an HTML file's printed pages written
+// as SVG, so that xmllint and rsvg-convert can judge them from files.
 #include <iostream>
 
 #include "command.h"
 #include "core/base/string.h"
+#include "core/html/html_parser.h"
+#include "platform/qt/qt_image_converter.h"
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_svg_canvas.h"
 #include "qt_app.h"
@@ -62,6 +64,29 @@ HTCLI_NAMED_COMMAND(svg_canvas, "svg-canvas", "SCRIPT [PAGE]",
     htcli::WriteStdout(ht::StringToUtf8(text) + "\n");
   } catch (const std::exception& ex) {
     std::cerr << ex.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(html_to_svg, "html-to-svg", "FILE [STYLE]",
+                    "lay FILE (HTML) out in pages of its @page rule (else A4) on the SVG canvas "
+                    "measuring with the Qt fonts and print the image converter's HTMLtoSVG "
+                    "text: the style sheets (STYLE, the text classes), then one "
+                    "<div class=\"part\"> per page holding its SVG document") {
+  if (args.size() != 1 && args.size() != 2) return 2;
+  try {
+    htcli::EnsureQtApp();
+    ht::InstallQtCanvas();
+    ht::THtmlEncoding encoding = ht::THtmlEncoding::heDefault;
+    uint32_t codepage = 0;
+    const ht::String html = ht::DecodeHtmlBytes(htcli::ReadFileBytes(args[0]), encoding, codepage);
+    const ht::String style =
+        args.size() == 2 ? ht::Utf8ToString(htcli::ReadFileBytes(args[1])) : ht::String();
+    ht::THtImageConverter conv;
+    htcli::WriteStdout(ht::StringToUtf8(conv.HTMLtoSVG(html, style, 0, 0, true)) + "\n");
+  } catch (const std::exception& ex) {
+    std::cerr << "html-to-svg: " << ex.what() << "\n";
     return 1;
   }
   return 0;

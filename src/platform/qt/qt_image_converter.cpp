@@ -7,8 +7,11 @@
 #include "canvas/gif/gif_image.h"
 #include "canvas/image_codecs.h"
 #include "core/base/fast_string.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_gif_bitmap.h"
+#include "platform/qt/qt_svg_canvas.h"
 
 namespace ht {
 
@@ -111,10 +114,16 @@ bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView, int32_t
   return false;
 }
 
-String THtImageConverter::HTMLtoSVG(StringView, StringView, int32_t, int32_t, bool) {
-  // Unpaged documents give no SVG; paged ones need the layout engine's paged
-  // output (JoinSVGPages builds the text from the pages).
-  return {};
+String THtImageConverter::HTMLtoSVG(StringView HTML, StringView Style, int32_t, int32_t,
+                                    bool Paged) {
+  // The page size is the document's own (its @page rule, else A4); unpaged
+  // documents give no SVG.
+  THtDocument doc(&SVGCanvasFMXClass(), false, &MainEngineConfig());
+  doc.SharedStyles = false;
+  doc.Parse(String(HTML), THtmlEncoding::heUTF16, 0);
+  if (!Paged) return {};
+  doc.GeneratePagesForPrint(doc.PageWidthMM, doc.PageHeightMM, false, 0);
+  return JoinSVGPages(static_cast<const THtSVGCanvas&>(doc.Surface()), Style);
 }
 
 String THtImageConverter::JoinSVGPages(const THtSVGCanvas& Canvas, StringView Style) {
