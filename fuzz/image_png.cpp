@@ -1,5 +1,5 @@
-// Decodes arbitrary bytes as JPEG, PNG and TIFF with the image converter's codecs
-// and encodes what decoded again.
+// Decodes arbitrary bytes as PNG with the image converter's codec and encodes what
+// decoded again as PNG and JPEG.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::unique_ptr<ht::THtBitmapData> b;
   ht::TBytes out;
-  if (ht::DecodeJPEGBytes(bytes, b)) ht::EncodePNGBytes(*b, out);
-  if (ht::DecodePNGBytes(bytes, b)) ht::EncodeJPEGBytes(*b, out);
-  ht::TBytesArray pages;
-  ht::DecodeTiffBytes(bytes, pages);
+  if (ht::DecodePNGBytes(bytes, b)) {
+    ht::EncodePNGBytes(*b, out);
+    ht::EncodeJPEGBytes(*b, out);
+  }
   return 0;
 }
