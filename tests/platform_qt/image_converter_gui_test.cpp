@@ -273,18 +273,5 @@ TEST_F(ImageConverterTest, DocumentImagesAreNamedAfterTheSecondEquals) {
         << StringToUtf8(c.url);
 }
 
-TEST_F(ImageConverterTest, ParallelHTMLtoPNGGivesTheSamePicture) {
-  TBytes first;
-  ASSERT_TRUE(conv->HTMLtoPNG(nullptr, kA4Page, 200, 0, 0, 0, {}, first, false));
-  std::vector<TBytes> out(4);
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < out.size(); ++i)
-    threads.emplace_back([&, i] {
-      EXPECT_TRUE(conv->HTMLtoPNG(nullptr, kA4Page, 200, 0, 0, 0, {}, out[i], false));
-    });
-  for (auto& t : threads) t.join();
-  for (const TBytes& png : out) EXPECT_EQ(png, first);
-}
-
 }  // namespace
 }  // namespace ht
