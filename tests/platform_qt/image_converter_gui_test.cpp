@@ -65,6 +65,31 @@ TEST_F(ImageConverterTest, BadDataAnswersFalse) {
   }
 }
 
+TEST_F(ImageConverterTest, PicturesOverThePixelCapAnswerFalse) {
+  const int64_t cap = THtBitmapData::MaxPixels;
+  struct Restore {
+    int64_t Cap;
+    ~Restore() { THtBitmapData::MaxPixels = Cap; }
+  } restore{cap};
+  const TBytes jpg = Fixture("photo.jpg"), png = Fixture("deep16.png"), tif = Fixture("three.tif");
+  const std::string_view tifView(reinterpret_cast<const char*>(tif.data()), tif.size());
+  // photo.jpg is 10 x 7, deep16.png 5 x 3, three.tif's pages 6 x 4, 6 x 4 and 5 x 3.
+  struct Case {
+    int64_t cap;
+    bool jpeg, png, tiff;
+  } cases[] = {{70, true, true, true},   {69, false, true, true},  {24, false, true, true},
+               {23, false, true, false}, {15, false, true, false}, {14, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    THtBitmapData::MaxPixels = c.cap;
+    std::unique_ptr<THtBitmapData> b;
+    EXPECT_EQ(conv->DecodeJPEG(jpg, b), c.jpeg);
+    EXPECT_EQ(conv->DecodePNG(png, b), c.png);
+    TBytesArray pages;
+    EXPECT_EQ(conv->DecodeTiff(tifView, pages), c.tiff);
+  }
+}
+
 TEST_F(ImageConverterTest, PNGKeepsStraightAlphaInBufferOrder) {
   std::unique_ptr<THtBitmapData> b;
   ASSERT_TRUE(conv->DecodePNG(Fixture("deep16.png"), b));
