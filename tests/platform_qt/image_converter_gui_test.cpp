@@ -65,6 +65,31 @@ TEST_F(ImageConverterTest, BadDataAnswersFalse) {
   }
 }
 
+TEST_F(ImageConverterTest, PicturesOverThePixelCapAnswerFalse) {
+  const int64_t cap = THtBitmapData::MaxPixels;
+  struct Restore {
+    int64_t Cap;
+    ~Restore() { THtBitmapData::MaxPixels = Cap; }
+  } restore{cap};
+  const TBytes jpg = Fixture("photo.jpg"), png = Fixture("deep16.png"), tif = Fixture("three.tif");
+  const std::string_view tifView(reinterpret_cast<const char*>(tif.data()), tif.size());
+  // photo.jpg is 10 x 7, deep16.png 5 x 3, three.tif's pages 6 x 4, 6 x 4 and 5 x 3.
+  struct Case {
+    int64_t cap;
+    bool jpeg, png, tiff;
+  } cases[] = {{70, true, true, true},   {69, false, true, true},  {24, false, true, true},
+               {23, false, true, false}, {15, false, true, false}, {14, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    THtBitmapData::MaxPixels = c.cap;
+    std::unique_ptr<THtBitmapData> b;
+    EXPECT_EQ(conv->DecodeJPEG(jpg, b), c.jpeg);
+    EXPECT_EQ(conv->DecodePNG(png, b), c.png);
+    TBytesArray pages;
+    EXPECT_EQ(conv->DecodeTiff(tifView, pages), c.tiff);
+  }
+}
+
 TEST_F(ImageConverterTest, PNGKeepsStraightAlphaInBufferOrder) {
   std::unique_ptr<THtBitmapData> b;
   ASSERT_TRUE(conv->DecodePNG(Fixture("deep16.png"), b));
@@ -185,6 +210,92 @@ TEST_F(ImageConverterTest, SVGPagesJoinedIntoOneHTMLText) {
   TBytes res{1};
   EXPECT_FALSE(conv->HTMLtoPNG(nullptr, u"<p>x</p>", 0, 0, 0, 0, {}, res, true));
   EXPECT_TRUE(res.empty());
+}
+
+// An office document of one page of the given size whose one embedded image is
+// "pic.png".
+class FakeOfficeDocument : public THtOfficeDocument {
+ public:
+  FakeOfficeDocument(int32_t Pages, float W, float H) : FPages(Pages), FW(W), FH(H) {}
+  int32_t PageCount() const override { return FPages; }
+  void PageSize(int32_t, float& Width, float& Height) const override {
+    Width = FW;
+    Height = FH;
+  }
+  TBytes GetImage(StringView Name) const override {
+    return Name == u"pic.png" ? TBytes{1, 2, 3} : TBytes{};
+  }
+
+ private:
+  int32_t FPages;
+  float FW, FH;
+};
+
+const char16_t kA4Page[] =
+    u"<html><head><style>@page {size: 210mm 297mm; margin: 0} body {margin: 0}</style></head>"
+    u"<body><div style=\"width: 397px; height: 1123px; background: #000\"></div>"
+    u"<div style=\"page-break-before: always; width: 794px; height: 100px; "
+    u"background: #f00\"></div></body></html>";
+
+TEST_F(ImageConverterTest, HTMLtoPNGPaintsTheFirstPageFitted) {
+  struct Case {
+    int32_t maxw, maxh, ew, eh;
+  } cases[] = {{200, 0, 200, 283}, {0, 0, 794, 1123}, {0, 500, 354, 500}, {1000, 2000, 794, 1123}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxw << "x" << c.maxh);
+    TBytes png;
+    ASSERT_TRUE(conv->HTMLtoPNG(nullptr, kA4Page, c.maxw, c.maxh, 0, 0, {}, png, false));
+    const QImage q = FromPNG(png);
+    ASSERT_EQ(q.size(), QSize(c.ew, c.eh));
+    // The left half of the first page is black, the rest white; the red block of
+    // the second page is not in the picture.
+    EXPECT_EQ(q.pixel(c.ew / 4, c.eh / 10), 0xFF000000u);
+    EXPECT_EQ(q.pixel(c.ew * 3 / 4, c.eh / 10), 0xFFFFFFFFu);
+    EXPECT_EQ(q.pixel(c.ew * 3 / 4, c.eh / 2), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(ImageConverterTest, HTMLtoPNGAnswersFalseWithoutAPicture) {
+  TBytes res{1};
+  // A page over 2^28 pixels is not painted; fitted into limits it is.
+  const char16_t huge[] = u"<style>@page {size: 5000mm 5000mm; margin: 0}</style><p>x</p>";
+  EXPECT_FALSE(conv->HTMLtoPNG(nullptr, huge, 0, 0, 0, 0, {}, res, false));
+  EXPECT_TRUE(res.empty());
+  EXPECT_TRUE(conv->HTMLtoPNG(nullptr, huge, 300, 0, 0, 0, {}, res, false));
+  EXPECT_EQ(FromPNG(res).size(), QSize(300, 300));
+  // Paged media need an office document with a page.
+  res = {1};
+  EXPECT_FALSE(conv->HTMLtoPNG(nullptr, u"<p>x</p>", 0, 0, 0, 0, {}, res, true));
+  EXPECT_TRUE(res.empty());
+  FakeOfficeDocument empty(0, 100, 100);
+  EXPECT_FALSE(conv->HTMLtoPNG(&empty, u"<p>x</p>", 0, 0, 0, 0, {}, res, true));
+}
+
+TEST_F(ImageConverterTest, HTMLtoPNGOfAnOfficePageTakesItsSize) {
+  FakeOfficeDocument office(2, 400.4f, 300.5f);
+  TBytes png;
+  ASSERT_TRUE(conv->HTMLtoPNG(
+      &office, u"<body style=\"margin:0\"><div style=\"width:200px;height:300px;background:#00f\">",
+      200, 0, 0, 0, {}, png, true));
+  const QImage q = FromPNG(png);
+  ASSERT_EQ(q.size(), QSize(200, 150));
+  EXPECT_EQ(q.pixel(50, 75), 0xFF0000FFu);
+  EXPECT_EQ(q.pixel(50, 148), 0xFF0000FFu);
+  EXPECT_EQ(q.pixel(150, 75), 0xFFFFFFFFu);
+}
+
+TEST_F(ImageConverterTest, DocumentImagesAreNamedAfterTheSecondEquals) {
+  FakeOfficeDocument office(1, 10, 10);
+  struct Case {
+    const char16_t* url;
+    size_t size;
+  } cases[] = {{u"docimages?doc=1&name=pic.png", 3},
+               {u"http://x/docimages/a?k=v=pic.png", 3},
+               {u"images?doc=1&name=pic.png", 0},
+               {u"docimages?doc=1&name=other.png", 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(THtImageConverter::DocumentImage(office, c.url).size(), c.size)
+        << StringToUtf8(c.url);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Image commands of the Qt binding: what the Qt image shows of a GIF, and the
 // image converter's decoders and encoders, so that ImageMagick and Pillow can
 // judge them from files.
+#include <QImage>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -8,8 +10,10 @@
 #include "canvas/pixel_buffer.h"
 #include "command.h"
 #include "core/base/string.h"
+#include "core/html/html_parser.h"
 #include "platform/qt/qt_drawing_objects.h"
 #include "qt_app.h"
+#include "reports/report_elements.h"
 
 HTCLI_NAMED_COMMAND(qt_gif_frame, "qt-gif-frame", "FILE N OUT.png",
                     "load FILE as the Qt canvas's image, advance its animation to frame N (from "
@@ -127,6 +131,55 @@ HTCLI_NAMED_COMMAND(image_encode, "image-encode", "IN.png OUT.png|OUT.jpg",
     if (!(jpeg ? conv->EncodeJPEG(*bmp, out) : conv->EncodePNG(*bmp, out)) ||
         !WriteBytes(args[1], out)) {
       std::cerr << "cannot encode " << args[1] << "\n";
+      return 1;
+    }
+  } catch (const std::exception& ex) {
+    std::cerr << ex.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(html_to_png, "html-to-png", "FILE OUT.png [MAXW MAXH]",
+                    "render the first printed page of the HTML file (its report elements, "
+                    "barcode and qrcode, drawn as SVG first, as a label prints) through the image "
+                    "converter's HTMLtoPNG, fitted into MAXW x MAXH pixels (0: no limit), and "
+                    "write the PNG; prints its width and height") {
+  if (args.size() != 2 && args.size() != 4) return 2;
+  int32_t maxW = 0, maxH = 0;
+  if (args.size() == 4) {
+    char* end1 = nullptr;
+    char* end2 = nullptr;
+    const long w = std::strtol(args[2].c_str(), &end1, 10);
+    const long h = std::strtol(args[3].c_str(), &end2, 10);
+    if (args[2].empty() || args[3].empty() || *end1 || *end2 || w < 0 || h < 0 || w > 1000000 ||
+        h > 1000000) {
+      std::cerr << "html-to-png: MAXW and MAXH must be whole numbers from 0 to 1000000\n";
+      return 2;
+    }
+    maxW = int32_t(w);
+    maxH = int32_t(h);
+  }
+  try {
+    htcli::EnsureQtApp();
+    auto conv = ht::THtDocumentConverter::ImageConverter();
+    if (!conv) {
+      std::cerr << "no image converter\n";
+      return 1;
+    }
+    ht::THtmlEncoding encoding = ht::THtmlEncoding::heDefault;
+    uint32_t codepage = 0;
+    const ht::String html = ht::ReportElementsToHtml(
+        ht::DecodeHtmlBytes(htcli::ReadFileBytes(args[0]), encoding, codepage));
+    ht::TBytes png;
+    if (!conv->HTMLtoPNG(nullptr, html, maxW, maxH, 0, 0, {}, png, false)) {
+      std::cerr << "html-to-png: no picture of " << args[0] << "\n";
+      return 1;
+    }
+    const QImage img = QImage::fromData(png.data(), int(png.size()), "PNG");
+    std::cout << img.width() << " " << img.height() << "\n";
+    if (!WriteBytes(args[1], png)) {
+      std::cerr << "cannot write " << args[1] << "\n";
       return 1;
     }
   } catch (const std::exception& ex) {

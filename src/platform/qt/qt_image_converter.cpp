@@ -6,6 +6,7 @@
 
 #include "canvas/gif/gif_image.h"
 #include "canvas/image_codecs.h"
+#include "canvas/meta_canvas.h"
 #include "core/base/fast_string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
@@ -84,7 +85,14 @@ bool THtImageConverter::PagetoPNG(const THtMetaList& Page, int32_t PageWidthPx,
                                   TBytes& Res) {
   Res.clear();
   std::lock_guard<std::mutex> lock(FRenderLock);
+  return PlaytoPNG(Page, PageWidthPx, PageHeightPx, MaxWidth, MaxHeight, nullptr, Res);
+}
+
+bool THtImageConverter::PlaytoPNG(const THtMetaList& Page, int32_t PageWidthPx,
+                                  int32_t PageHeightPx, int32_t MaxWidth, int32_t MaxHeight,
+                                  THtFontCollection* Fonts, TBytes& Res) {
   int32_t w = PageWidthPx, h = PageHeightPx;
+  if (w <= 0 || h <= 0) return false;
   FitSize(w, h, MaxWidth, MaxHeight);
   if (w <= 0 || h <= 0 || int64_t(w) * h > THtBitmapData::MaxPixels) return false;
   THtBitmapFMX bmp(w, h, false);
@@ -93,25 +101,91 @@ bool THtImageConverter::PagetoPNG(const THtMetaList& Page, int32_t PageWidthPx,
   scene.Bitmap = &bmp;
   scene.Scale = float(w) / float(PageWidthPx);
   THtCanvasFMX canvas;
+  if (Fonts) canvas.FontCollection = Fonts;
   canvas.BeginScene(scene);
   canvas.Clear(0xFFFFFFFF);
   Page.Play(canvas, 1);
   canvas.EndScene();
+  return SavePNG(bmp.Bitmap, Res);
+}
+
+bool THtImageConverter::SavePNG(const QImage& Image, TBytes& Res) {
   QByteArray png;
   QBuffer buf(&png);
   buf.open(QIODevice::WriteOnly);
-  if (!bmp.Bitmap.save(&buf, "PNG")) return false;
+  if (!Image.save(&buf, "PNG")) return false;
   Res.assign(png.begin(), png.end());
   return true;
 }
 
-bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView, int32_t, int32_t, int32_t,
-                                  int32_t, const THtGetImageData&, TBytes& Res, bool PagedMedia) {
+bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView HTML, int32_t MaxWidth,
+                                  int32_t MaxHeight, int32_t, int32_t, const THtGetImageData&,
+                                  TBytes& Res, bool PagedMedia) {
   Res.clear();
+  // One rendering at a time in the process.
+  std::lock_guard<std::mutex> lock(FRenderLock);
+  FOfficeDoc = Sender;
+  // The office document is only meaningful during this call.
+  struct ClearDoc {
+    THtOfficeDocument*& Doc;
+    ~ClearDoc() { Doc = nullptr; }
+  } clearDoc{FOfficeDoc};
   if (PagedMedia && (!Sender || Sender->PageCount() < 1)) return false;
-  // Laying a document out into pages is the layout engine's paged output, which
-  // the converter does not have yet: no picture.
-  return false;
+  const THtCanvasClass* cls = DefaultCanvasClass ? DefaultCanvasClass : &CanvasFMXClass();
+  if (!PagedMedia) cls = cls->PrintCanvasClass();
+  THtDocument doc(cls, true);
+  doc.SharedStyles = false;
+  doc.OnNewPage = [](THtDocument*, int32_t Page) { return Page <= 0; };
+  if (FOfficeDoc)
+    doc.OnGetImage = [Office = FOfficeDoc](THtDocument*, StringView Url, TElement*) {
+      return DocumentImage(*Office, Url);
+    };
+  doc.LazyImageLoading = true;
+  doc.DefaultBackgroundColor = 0xFFFFFFFFu;
+  doc.DoubleBuffered = false;
+  doc.Media = TCSSMedia::cmPrint;
+  doc.Parse(String(HTML), THtmlEncoding::heUTF16, 0);
+  if (!PagedMedia) {
+    doc.GeneratePagesForPrint(0, 0, false, 0);
+    auto* meta = dynamic_cast<THtMetaCanvas*>(&doc.Surface());
+    const THtPageMeta* page = meta && meta->PageCount() > 0 ? meta->PageMeta(0) : nullptr;
+    if (!page || !page->Meta) return false;
+    return PlaytoPNG(*page->Meta, page->WidthPx, page->HeightPx, MaxWidth, MaxHeight,
+                     doc.FontCollection(), Res);
+  }
+  float pw = 0, ph = 0;
+  Sender->PageSize(0, pw, ph);
+  if (!(pw >= 1 && ph >= 1 && double(pw) * ph <= double(THtBitmapData::MaxPixels))) return false;
+  const int32_t pageW = RoundToInt(pw), pageH = RoundToInt(ph);
+  int32_t w = pageW, h = pageH;
+  FitSize(w, h, MaxWidth, MaxHeight);
+  if (w <= 0 || h <= 0) return false;
+  doc.CalcSize(pageW, pageH);
+  THtBitmapFMX bmp(w, h, false);
+  THtCanvasFMX canvas;
+  canvas.FontCollection = doc.FontCollection();
+  // The document paints its view port in its own pixels (the page's), scaled down
+  // onto the bitmap.
+  THtCanvasScene scene;
+  scene.Init({0, 0, pageW, pageH}, nullptr);
+  scene.Bitmap = &bmp;
+  scene.Scale = float(w) / pw;
+  canvas.BeginScene(scene);
+  canvas.Clear(0xFFFFFFFF);
+  doc.RawPaint(canvas, scene);
+  canvas.EndScene();
+  return SavePNG(bmp.Bitmap, Res);
+}
+
+TBytes THtImageConverter::DocumentImage(const THtOfficeDocument& Doc, StringView Url) {
+  if (Url.find(u"docimages") == StringView::npos) return {};
+  const size_t q = Url.find(u'?');
+  StringView name = q == StringView::npos ? Url : Url.substr(q);
+  for (int i = 0; i < 2; ++i) {
+    const size_t eq = name.find(u'=');
+    if (eq != StringView::npos) name = name.substr(eq + 1);
+  }
+  return Doc.GetImage(name);
 }
 
 String THtImageConverter::HTMLtoSVG(StringView HTML, StringView Style, int32_t, int32_t,

@@ -1,13 +1,16 @@
 // THtImageConverter: the process's image service on the Qt binding. It decodes
 // JPEG, PNG, TIFF (canvas/image_codecs.h) and GIF (our codec, first frame through
-// the Qt GIF surface) into pixel buffers, encodes PNG and JPEG, and renders
-// recorded pages to PNG or joins SVG pages into one HTML text.
+// the Qt GIF surface) into pixel buffers, encodes PNG and JPEG, renders the first
+// printed page of HTML (or an office document's page) to PNG, and joins SVG pages
+// into one HTML text.
 //
 // InstallQtImageConverter() registers one instance with THtDocumentConverter
 // (the Qt start-up calls it).
 #pragma once
 
 #include <mutex>
+
+class QImage;
 
 #include "canvas/document_converter.h"
 #include "canvas/meta_list.h"
@@ -23,7 +26,11 @@ class THtImageConverter : public IHtImageConverter {
   bool EncodePNG(THtBitmapData& ABitmap, TBytes& Res) override;
   bool EncodeJPEG(THtBitmapData& ABitmap, TBytes& Res) override;
   bool DecodeTiff(std::string_view Data, TBytesArray& Res) override;
-  // Without PagedMedia: with no office document the answer is False as well.
+  // Lays HTML out in print pages with its own page size and paints the first page
+  // onto white, fitted into MaxWidth x MaxHeight (0: no limit). PagedMedia: Sender
+  // is the office document whose first page (its size) the HTML paints, and its
+  // embedded images answer "docimages" addresses. One rendering at a time; False
+  // without a page or over 2^28 pixels.
   bool HTMLtoPNG(THtOfficeDocument* Sender, StringView HTML, int32_t MaxWidth, int32_t MaxHeight,
                  int32_t PageWidth, int32_t PageHeight, const THtGetImageData& OnGetImage,
                  TBytes& Res, bool PagedMedia) override;
@@ -40,9 +47,19 @@ class THtImageConverter : public IHtImageConverter {
   static String JoinSVGPages(const THtSVGCanvas& Canvas, StringView Style);
   // The picture size for a page fitted into MaxWidth x MaxHeight (0: no limit).
   static void FitSize(int32_t& Width, int32_t& Height, int32_t MaxWidth, int32_t MaxHeight);
+  // The embedded image a "docimages" address of an office page names (the value
+  // after the second "=" of its query); other addresses give nothing.
+  static TBytes DocumentImage(const THtOfficeDocument& Doc, StringView Url);
 
  private:
+  // PagetoPNG's work, under FRenderLock held by the caller.
+  bool PlaytoPNG(const THtMetaList& Page, int32_t PageWidthPx, int32_t PageHeightPx,
+                 int32_t MaxWidth, int32_t MaxHeight, THtFontCollection* Fonts, TBytes& Res);
+  static bool SavePNG(const QImage& Image, TBytes& Res);
+
   std::mutex FRenderLock;
+  // The office document whose page the running HTMLtoPNG renders, else null.
+  THtOfficeDocument* FOfficeDoc = nullptr;
 };
 
 void InstallQtImageConverter();
