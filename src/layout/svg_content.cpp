@@ -383,6 +383,58 @@ void TSVGUseElement::AddGeometry(THtPath& Path) {
 }
 
 // ---------------------------------------------------------------------------------
+// foreignObject
+
+void TSVGForeignObject::ParseAttribute(StringView Param, StringView Value) {
+  TElement::ParseAttribute(Param, Value);
+  static constexpr StringView kDeclarations[] = {u"display", u"font-size", u"opacity",
+                                                 u"transform", u"text-anchor"};
+  for (StringView d : kDeclarations)
+    if (SVGAttrIs(Param, d)) {
+      AddVirtualCSS2(d, Value);
+      return;
+    }
+  if (SVGAttrIs(Param, u"font-family"))
+    AddVirtualCSS(u"font-family: '" + String(Value) + u"'");
+  else if (SVGAttrIs(Param, u"x"))
+    AddVirtualCSS2(u"left", Value);
+  else if (SVGAttrIs(Param, u"y"))
+    AddVirtualCSS2(u"top", Value);
+}
+
+bool TSVGForeignObject::CalcStyle(TCSSStyleSheet& Styles) {
+  const bool changed = TElement::CalcStyle(Styles);
+  if (TBaseElementStyle* s = BaseStyle()) {
+    s->SetPosition(TElementPosition::epAbsolute);
+    s->ZIndex = 0;
+  }
+  return changed;
+}
+
+namespace {
+
+// A `left`/`top` offset in user units; percentages of the root's box side.
+float UserOffset(const TMeasure& M, float Side) {
+  if (M.GetAuto()) return 0;
+  const float v = M.MUnit() == TMeasureUnit::muPercent ? M.Value() * Side / 100 : M.ToPixels();
+  return std::isfinite(v) ? v : 0;
+}
+
+}  // namespace
+
+bool TSVGForeignObject::CalcLayout() {
+  const TBaseElementStyle* s = BaseStyle();
+  const TSVGElement* root = nullptr;
+  for (const THtNode* p = Parent(); p && !root; p = p->Parent())
+    root = dynamic_cast<const TSVGElement*>(p);
+  const float w = root ? root->InnerWidth : 0, h = root ? root->InnerHeight : 0;
+  const float x = s ? UserOffset(s->Left(), w) : 0, y = s ? UserOffset(s->Top(), h) : 0;
+  const float width = OuterRect.Width(), height = OuterRect.Height();
+  OuterRect = TRectF{x, y, x + width, y + height};
+  return TElement::CalcLayout();
+}
+
+// ---------------------------------------------------------------------------------
 // Definitions
 
 bool TSVGDefsElement::CalcStyle(TCSSStyleSheet& Styles) {

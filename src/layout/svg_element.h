@@ -173,6 +173,8 @@ class TSVGElement : public TElement {
   THtMatrixData UserMatrix(float Left, float Top, float Width, float Height) const;
   // Styles and boxes the subtree (the first draw does it).
   void PrepareChildren(TFlow* Flow);
+  // Lays out the foreignObject blocks of the own flow in the box's user space.
+  void LayoutForeignObjects();
 
   std::unique_ptr<THtCustomMatrix> PointMatrix;
   bool Nested = false;
@@ -325,14 +327,17 @@ class TSVGUseElement : public TSVGBaseElement {
   bool TargetResolved = false;
 };
 
-// HTML inside SVG. Its layout inside the root is not built yet: it is neither
-// boxed nor drawn.
+// HTML inside SVG: an absolutely placed block at (x, y) of the root's user
+// space, laid out and drawn as any HTML once the root has laid itself out.
 class TSVGForeignObject : public TElement {
   HT_NODE_CLASS(TSVGForeignObject);
 
  public:
-  void CalcBoxes(TFlow*) override {}
-  void Draw(TFlow*, const THtDrawInfo&) override {}
+  void ParseAttribute(StringView Param, StringView Value) override;
+  bool CalcStyle(TCSSStyleSheet& Styles) override;
+  using TElement::CalcStyle;
+  // Places the box at its `left`/`top` in user units, then lays out its content.
+  bool CalcLayout() override;
 };
 
 class TSVGDefsElement : public TSVGBaseElement {

@@ -161,8 +161,18 @@ void TSVGElement::CalcBoxes(TFlow* Flow) {
 }
 
 bool TSVGElement::CalcLayout() {
-  if (SelfFlow) SelfFlow->ContentRect = TRectF{0, 0, InnerWidth, InnerHeight};
+  LayoutForeignObjects();
   return true;
+}
+
+void TSVGElement::LayoutForeignObjects() {
+  if (!SelfFlow) return;
+  SelfFlow->ContentRect = TRectF{0, 0, InnerWidth, InnerHeight};
+  for (THtLineBlock* b = SelfFlow->FirstBlock; b; b = b->NextBlock()) {
+    if (b->E && &b->E->ClassType() == &TSVGForeignObject::StaticClass())
+      b->E->CalcLayout();
+    if (b == SelfFlow->LastBlock) break;
+  }
 }
 
 bool TSVGElement::CalcChildStyles(TCSSStyleSheet& Styles) {
@@ -185,7 +195,12 @@ void TSVGElement::PrepareChildren(TFlow* Flow) {
   THtDocument* d = Document();
   if (Count() == 0 || !d) return;
   CalcChildStyles(d->Styles());
-  CalcChildBoxes(SelfFlow ? SelfFlow.get() : Flow);
+  // The subtree's boxes go into the root's own flow, never its container's.
+  TFlow& own = EnsureSelfFlow();
+  own.Reset();
+  CalcChildBoxes(&own);
+  LayoutForeignObjects();
+  (void)Flow;
 }
 
 void TSVGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {

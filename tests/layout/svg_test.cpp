@@ -522,6 +522,35 @@ TEST_F(SvgTest, Stats) {
   EXPECT_GT(st.Points, 0);
 }
 
+// HTML inside SVG is an absolutely placed block at (x, y) of the user space: laid
+// out to its own width there and drawn under the root's mapping.
+TEST_F(SvgTest, ForeignObjectLaysOutItsHtmlAtXY) {
+  Load(u"<svg width='300' height='200' viewBox='0 0 150 100'>"
+       u"<foreignObject id='fo' x='10' y='20' width='100' height='60'>"
+       u"<div id='d' style='background:#ff0;font-size:10px'>aaa bbb ccc ddd eee fff ggg hhh</div>"
+       u"</foreignObject></svg>");
+  const std::string all = Joined(Paint());
+  auto* fo = ById(u"fo");
+  auto* div = ById(u"d");
+  ASSERT_TRUE(fo && div);
+  EXPECT_EQ(fo->OuterRect, (TRectF{10, 20, 110, 80}));
+  // The div wraps within the 100 user units and is drawn at the object's place.
+  EXPECT_GT(div->OuterRect.Height(), 15) << all;
+  EXPECT_LE(div->OuterRect.Width(), 100) << all;
+  EXPECT_TRUE(Has(all, "Rect 10,20 100x")) << all;
+  EXPECT_TRUE(Has(all, "aaa")) << all;
+}
+
+TEST_F(SvgTest, ForeignObjectPercentOffsetsAndNoSize) {
+  Load(u"<svg width='200' height='100'><foreignObject id='fo' x='50%' y='10%'>"
+       u"<p style='margin:0'>x</p></foreignObject></svg>");
+  Paint();
+  auto* fo = ById(u"fo");
+  ASSERT_TRUE(fo);
+  EXPECT_EQ(fo->OuterRect.Left, 100);
+  EXPECT_EQ(fo->OuterRect.Top, 10);
+}
+
 TEST_F(SvgTest, OnlyBindingsWithSvgTagsRegisterThem) {
   EXPECT_EQ(Config.GetElementClass(u"svg"), &TSVGElement::StaticClass());
   EXPECT_EQ(Config.GetElementClass(u"lineargradient"), &TSVGDefsElement::StaticClass());
