@@ -48,11 +48,6 @@ bool NeedsHtmlWrapper(const THtDocument& Doc) {
   return !SameTextAscii(Doc.Tag(), u"html") && !HasChildTag(Doc, u"html");
 }
 
-String Wrapped(const THtDocument& Doc, String Text) {
-  if (!NeedsHtmlWrapper(Doc)) return Text;
-  return u"<html>" + Text + u"</html>";
-}
-
 // The charset content-type declarations name while the document is written.
 String CharsetOf(const THtDocument& Doc) {
   switch (Doc.Encoding) {
@@ -71,11 +66,16 @@ String CharsetOf(const THtDocument& Doc) {
   }
 }
 
-// The document's serialisation; Spaces < 0 writes compact HTML.
-String WriteDocument(THtDocument& Doc, int32_t Spaces) {
+// The document's serialisation; Spaces < 0 writes compact HTML. With Wrap, a
+// document without "html" is written inside "<html>" and "</html>", after its
+// processing instructions (a document type declaration after "<html>" would put
+// browsers in quirks mode).
+String WriteDocument(THtDocument& Doc, int32_t Spaces, bool Wrap = false) {
   TFastString FS(65535);
   FS.Charset = CharsetOf(Doc);
   for (const String& pi : Doc.ProcessingInstructins()) FS.Add(pi).Add2Char(u'\r', u'\n');
+  Wrap = Wrap && NeedsHtmlWrapper(Doc);
+  if (Wrap) FS.Add(u"<html>");
   const bool ownTag = !HasChildTag(Doc, u"html") && Doc.Count() >= 2 && !Doc.Tag().empty();
   if (ownTag) {
     FS.AddChar(u'<').Add(Doc.Tag());
@@ -94,7 +94,15 @@ String WriteDocument(THtDocument& Doc, int32_t Spaces) {
     if (Spaces >= 0) FS.Add2Char(u'\r', u'\n');
     FS.Add(u"</").Add(Doc.Tag()).AddChar(u'>');
   }
+  if (Wrap) FS.Add(u"</html>");
   return FS.AsString();
+}
+
+// The text a saver writes: the document serialised in Encoding (restyled first
+// when Changed), wrapped when Wrap and needed.
+String SavedText(THtDocument& Doc, bool Wrap) {
+  if (Doc.Changed) Doc.RecalcStyles();
+  return WriteDocument(Doc, -1, Wrap);
 }
 
 std::string Utf16LEBytes(StringView Text) {
@@ -276,7 +284,7 @@ void THtDocument::SaveToFileUTF8(StringView FileName) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heUTF8;
   std::string bytes(kUtf8Bom);
-  AppendUtf8(bytes, Wrapped(*this, OuterHTML()));
+  AppendUtf8(bytes, SavedText(*this, true));
   SaveBytesAtomically(FileName, bytes);
 }
 
@@ -284,28 +292,28 @@ void THtDocument::SavetoFileUnicode(StringView FileName) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heUTF16;
   SaveBytesAtomically(FileName,
-                      std::string(kUtf16Bom) + Utf16LEBytes(Wrapped(*this, OuterHTML())));
+                      std::string(kUtf16Bom) + Utf16LEBytes(SavedText(*this, true)));
 }
 
 void THtDocument::SaveToFileANSI(StringView FileName, uint32_t ACodePage) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heANSI;
   Codepage = ACodePage;
-  SaveBytesAtomically(FileName, EncodeCodePage(Wrapped(*this, OuterHTML()), int32_t(Codepage)));
+  SaveBytesAtomically(FileName, EncodeCodePage(SavedText(*this, true), int32_t(Codepage)));
 }
 
 void THtDocument::SaveToFileANSIEncoded(StringView FileName) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heANSI;
   if (Codepage == 0) Codepage = uint32_t(AnsiCodePage());
-  SaveBytesAtomically(FileName, NcrBytes(Wrapped(*this, OuterHTML())));
+  SaveBytesAtomically(FileName, NcrBytes(SavedText(*this, true)));
 }
 
 void THtDocument::SaveToStreamANSIEncoded(std::ostream& AStream) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heANSI;
   if (Codepage == 0) Codepage = uint32_t(AnsiCodePage());
-  const std::string bytes = NcrBytes(OuterHTML());
+  const std::string bytes = NcrBytes(SavedText(*this, false));
   if (!AStream.write(bytes.data(), std::streamsize(bytes.size())))
     throw EWriteError(u"Stream write error");
 }
@@ -313,7 +321,7 @@ void THtDocument::SaveToStreamANSIEncoded(std::ostream& AStream) {
 void THtDocument::SavetoStream(std::ostream& AStream, THtmlEncoding AEncoding) {
   TEncodingRestore restore(*this);
   Encoding = AEncoding;
-  const String text = Wrapped(*this, OuterHTML());
+  const String text = SavedText(*this, true);
   std::string bytes;
   switch (AEncoding) {
     case THtmlEncoding::heUTF16:

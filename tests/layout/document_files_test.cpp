@@ -82,6 +82,9 @@ TEST_F(DocumentFilesTest, FirstAndLastBytesOfEachSaver) {
        kHtmlRoot, "\xEF\xBB\xBF<html><head>", "</html>"},
       {"utf8 body", file([](THtDocument& d, const String& f) { d.SaveToFileUTF8(f); }), kBodyOnly,
        "\xEF\xBB\xBF<html><p>x</p>", "</html>"},
+      // The wrapper follows the document type declaration.
+      {"utf8 doctype body", file([](THtDocument& d, const String& f) { d.SaveToFileUTF8(f); }),
+       u"<!DOCTYPE html><p>x</p>", "\xEF\xBB\xBF<!DOCTYPE html>\r\n<html><p>x</p>", "</html>"},
       {"utf16 body", file([](THtDocument& d, const String& f) { d.SavetoFileUnicode(f); }),
        kBodyOnly, "\xFF\xFE" + u16Html, B("<\0/\0h\0t\0m\0l\0>\0")},
       {"ansi body", file([](THtDocument& d, const String& f) { d.SaveToFileANSI(f, 0); }),
@@ -373,6 +376,16 @@ TEST_F(DocumentFilesTest, EmbedAllImagesTwiceChangesNothing) {
   EXPECT_EQ(U8(img->InlinePrefix), "data:image/png;base64,");
   d->EmbedAllImages();
   EXPECT_EQ(U8(d->OuterHTML()), html);
+}
+
+TEST_F(DocumentFilesTest, ImageFileBytesNeverFail) {
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"").empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"  ").empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(Utf8ToString(Dir + "none.png")).empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(Utf8ToString(Dir)).empty());
+  const std::string path = TempFile("pic.png", kPngBytes);
+  const TBytes bytes = THtDocument::ImageFiletoBytes(Utf8ToString(path));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kPngBytes);
 }
 
 }  // namespace
