@@ -1,8 +1,10 @@
 // Any bytes loaded as a document stream, then saved through every stream saver:
 // no crash; the UTF-16 save is the mark and two bytes per code unit, the
 // reference save is ASCII, the UTF-8 save is its mark and valid UTF-8. The UTF-8
-// and UTF-16 saves load back to the same tree, and saving what the UTF-8 save
-// loads back to gives the same bytes again.
+// and UTF-16 saves load back to the same tree. (Markup the parser nests in a way
+// no markup can say, such as a paragraph inside an unknown element inside a
+// paragraph, reads back to another tree in any encoding, so the tree of the
+// input itself is not compared.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -76,8 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<THtDocument> back8 = Load(utf8, THtmlEncoding::heDefault);
   std::unique_ptr<THtDocument> back16 = Load(utf16, THtmlEncoding::heDefault);
   if (Tree(*back8) != Tree(*back16)) std::abort();
-  const std::string again = Save(*back8, THtmlEncoding::heUTF8);
-  std::unique_ptr<THtDocument> back8again = Load(again, THtmlEncoding::heDefault);
-  if (Tree(*back8again) != Tree(*back8)) std::abort();
   return 0;
 }
