@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -755,6 +756,51 @@ class THtDocument : public TElement {
   // The text behind a URL (style sheets, frames): OnGetUrl's answer; empty text
   // without a handler.
   String GetURL(StringView Url, TElement* Element);
+
+  // --- loading and saving (document_files.cpp)
+  // Reads a file: a byte-order mark decides (UTF-8: heUTF8, UTF-16: heUTF16);
+  // without one the bytes are UTF-8 when they are valid UTF-8 (heUTF8 when they
+  // hold any non-ASCII byte), else the ANSI code page (heDefault). Lines are
+  // joined with CR LF, one after the last. CurrentFile := FileName, then Parse.
+  void LoadfromFile(StringView FileName);
+  // Reads the rest of the stream: a byte-order mark decides and is skipped;
+  // without one UTF-16LE for heUTF16, the ANSI code page for heANSI, UTF-8 for
+  // heUTF8, and for heDefault UTF-8 when valid, else the ANSI code page.
+  void LoadfromStream(std::istream& AStream, THtmlEncoding AEncoding = THtmlEncoding::heDefault,
+                      uint32_t ACodePage = 0);
+  // The whole document as HTML (restyled first when Changed): processing
+  // instructions, then the children, in the document's own tag when it has no
+  // "html" child and at least two children. Content-type declarations name the
+  // charset of Encoding.
+  String GetOuterHTML() override;
+  // The same indented by Spaces blanks per level, without the restyle.
+  String FormattedHTML(int32_t Spaces);
+  // heDefault and heUTF8: SaveToFileUTF8; heANSI: SaveToFileANSI(FileName, 0);
+  // heUTF16: SavetoFileUnicode.
+  void SavetoFile(StringView FileName, THtmlEncoding AEncoding = THtmlEncoding::heUTF8);
+  // The savers replace the file atomically (a failure keeps the old file and
+  // reaches the caller) and restore Encoding and Codepage on every path. All but
+  // SaveToStreamANSIEncoded wrap a document without "html" in <html>...</html>.
+  // EF BB BF and UTF-8.
+  void SaveToFileUTF8(StringView FileName);
+  // FF FE and UTF-16LE.
+  void SavetoFileUnicode(StringView FileName);
+  // The code page (0: the ANSI one), no mark; missing characters become "?".
+  void SaveToFileANSI(StringView FileName, uint32_t ACodePage);
+  // ASCII, every other UTF-16 code unit as "&#N;".
+  void SaveToFileANSIEncoded(StringView FileName);
+  void SaveToStreamANSIEncoded(std::ostream& AStream);
+  // heUTF16: FF FE and UTF-16LE; heANSI: the ANSI code page; else EF BB BF, UTF-8.
+  void SavetoStream(std::ostream& AStream, THtmlEncoding AEncoding);
+  // The page at FileName and its linked style sheets (and, with OnGetImage, its
+  // pictures) in the folder FileName + ".files", the links pointing there. A
+  // resource that fails is skipped; every file stays inside that folder.
+  void SavetoLocalFile(StringView FileName, THtmlEncoding AEncoding = THtmlEncoding::heUTF8);
+  // Every picture that holds data and is not embedded yet gets a
+  // "data:image/<format>;base64," source; a second call changes nothing.
+  void EmbedAllImages();
+  // The file's bytes; empty for a blank name or a file that cannot be read.
+  static TBytes ImageFiletoBytes(StringView FileName);
   // True when a "media" attribute's list (empty: all) names the document's Media.
   bool MediaMatches(StringView MediaList) const;
 

@@ -228,6 +228,12 @@ TEST(HtmlWriter, MetaContentType) {
   THtNode* other = El(head, u"meta");
   other->SetAttr(u"charset", u"utf-8");
   EXPECT_EQ(Outer(other), u"<meta charset=\"utf-8\"/>");
+  // A meta charset element names the builder's character set too.
+  TFastString cp;
+  cp.Charset = u"windows-1251";
+  static_cast<THtmlNode*>(other)->FastInnerHTML(cp);
+  EXPECT_EQ(cp.AsString(), u"<meta charset=\"windows-1251\"/>");
+  EXPECT_EQ(other->GetAttribute(u"charset"), u"utf-8");
 }
 
 TEST(HtmlWriter, RootsInnerAndOuter) {

@@ -152,6 +152,15 @@ void WriteStartTagAttributes(const THtNode* S, TFastString& FS) {
     }
     return;
   }
+  // A meta charset element names the builder's character set as well, so a page
+  // saved in another encoding does not declare the one it was read in.
+  if (S->Tag() == u"meta" && !FS.Charset.empty() && a.Indexof(u"charset") >= 0) {
+    THtAttributes copy(a.CaseSensitive);
+    copy.CopyFrom(a);
+    copy.SetAttribute(u"charset", FS.Charset);
+    copy.FastAsString(FS);
+    return;
+  }
   a.FastAsString(FS);
 }
 

@@ -1,0 +1,68 @@
+// Saving layout documents: the savers in each encoding, the local copy and
+// embedded pictures, for outside tools to judge from the files.
+#include <string>
+
+#include "canvas/test_canvas.h"
+#include "command.h"
+#include "core/io/files.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/image_element.h"
+
+namespace {
+
+using namespace ht;
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(doc_save, "doc-save",
+                    "FILE OUT [--encoding utf8|utf16|ansi|ncr] [--local] [--embed]",
+                    "load FILE into a layout document (byte-order mark honoured) and save it "
+                    "to OUT: UTF-8 with its mark (default), UTF-16LE with its mark, the ANSI "
+                    "code page, or ASCII with character references; --embed first turns its "
+                    "pictures into data URLs, --local also copies its style sheets and "
+                    "pictures (files beside FILE) into OUT.files") {
+  if (args.size() < 2) return 2;
+  std::string encoding = "utf8";
+  bool local = false, embed = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--local")
+      local = true;
+    else if (args[i] == "--embed")
+      embed = true;
+    else if (args[i] == "--encoding" && i + 1 < args.size())
+      encoding = args[++i];
+    else
+      return 2;
+  }
+  THtmlEncoding enc = THtmlEncoding::heUTF8;
+  if (encoding == "utf16")
+    enc = THtmlEncoding::heUTF16;
+  else if (encoding == "ansi")
+    enc = THtmlEncoding::heANSI;
+  else if (encoding != "utf8" && encoding != "ncr")
+    return 2;
+  if (local && encoding == "ncr") return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  if (config.ElementClasses().GetElementClass(u"img") != &TImageElement::StaticClass())
+    config.RegisterElementClass(u"img", &TImageElement::StaticClass());
+  THtDocument doc(&TestCanvasClass(), false, &config);
+  // Pictures come from files beside FILE (relative names only).
+  const String folder = Utf8ToString(FileNameToPath(Utf8ToString(args[0])).parent_path().string());
+  doc.OnGetImage = [folder](THtDocument*, StringView Url, TElement*) -> TBytes {
+    if (Url.empty() || Url.find(u':') != StringView::npos || Url.front() == u'/') return {};
+    return THtDocument::ImageFiletoBytes(folder.empty() ? String(Url)
+                                                        : folder + u"/" + String(Url));
+  };
+  doc.LoadfromFile(Utf8ToString(args[0]));
+  if (embed) doc.EmbedAllImages();
+  const String out = Utf8ToString(args[1]);
+  if (local)
+    doc.SavetoLocalFile(out, enc);
+  else if (encoding == "ncr")
+    doc.SaveToFileANSIEncoded(out);
+  else
+    doc.SavetoFile(out, enc);
+  return 0;
+}
