@@ -959,6 +959,10 @@ class THtDocument : public TElement {
   // The element the user is resizing and the size it is being given (0: none).
   TElement* SizingElement = nullptr;
   int32_t SizingUserWidth = 0, SizingUserHeight = 0;
+  // The user resizes a picture with Shift held: its end crops the picture.
+  bool CropMode = false;
+  // How many frames hold this document (0: a top document).
+  int32_t FrameDepth = 0;
   // --- paged layout: line building reads and writes these while a page is laid out.
   // The current page already holds content.
   bool PageHasContent = false;
