@@ -48,6 +48,20 @@ String DecodeSource(StringView S) {
   return URLDecode(escaped);
 }
 
+// An SVG picture is drawn once into a recording, which then stands for it. A
+// picture whose markup holds pictures again goes this deep at most.
+void RecordSvgPicture(THtDocument& D, THtImage& Image) {
+  static thread_local int32_t depth = 0;
+  if (depth >= 8) return;
+  ++depth;
+  struct TLeave {
+    ~TLeave() { --depth; }
+  } leave;
+  std::lock_guard<std::recursive_mutex> g(D.AnimationLock);
+  if (Image.IsMeta) return;
+  THtDocument::LoadSVGImage(&Image, Image.GetBytes(), {}, &D.Config());
+}
+
 }  // namespace
 
 void TImageElement::SetUrl(StringView Value) {
@@ -81,6 +95,7 @@ void TImageElement::LoadSource() {
   const bool urlOnly =
       d->CanvasClass() && d->CanvasClass()->GetFlags().contains(THtCanvasFlag::hcfSupportsImageRef);
   HI = d->GetImage(FUrl, this, urlOnly);
+  if (HI && HI->Format == ifSVG && !HI->IsMeta) RecordSvgPicture(*d, *HI);
   if (!HI) {
     FUrl.clear();
   } else if (Embedded()) {
