@@ -1081,6 +1081,10 @@ class THtDocument : public TElement {
   // animations advance by Step ms. Only sets flags (Changed, NeedRecalc,
   // NeedRepaint) for the main thread.
   virtual void Animate(int32_t Step);
+  // An animator has finished (the clock's thread, before it is freed):
+  // OnAnimationEnd, then its element queues "transitionend".
+  void DoAnimationEnd(TAbstractAnimation& A);
+  std::function<void(THtDocument* Sender, TAbstractAnimation* AAnimation)> OnAnimationEnd;
   // What the clock left for the main thread: elements to restyle, a stale cached
   // picture, a pending subscription (run before styles, layout and paint).
   void ApplyClockResults();
