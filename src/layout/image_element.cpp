@@ -235,6 +235,24 @@ void TImageElement::CalcBoxes(TFlow* Flow) {
     SelfFlow->MaxContentWidth = InnerWidth;
     SelfFlow->MinWidth = InnerWidth;
   }
+  // A block-level picture takes a line of its own.
+  if (!IsInlineLevelDisplay(DisplayOf(this))) run->UpdateFlags();
+}
+
+bool TImageElement::CalcLayout() {
+  const bool result = TElement::CalcLayout();
+  if (IsInlineLevelDisplay(DisplayOf(this))) return result;
+  // A block-level picture keeps its own size, whatever room the block gives it.
+  InnerWidth = ContentWidth;
+  InnerHeight = ContentHeight;
+  OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
+  OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
+  if (THtLineBlock* run = FirstRun()) {
+    run->LogicalWidth = CalcWidth();
+    run->LogicalHeight = CalcHeight();
+    run->Ascent = run->LogicalHeight;
+  }
+  return result;
 }
 
 // ---------------------------------------------------------------------------------

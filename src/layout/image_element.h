@@ -43,6 +43,8 @@ class TImageElement : public TElement {
   // --- layout
   // One atomic run whatever the display, sized by CalcContentSize.
   void CalcBoxes(TFlow* Flow) override;
+  // A block-level picture keeps its size after the block layout.
+  bool CalcLayout() override;
   // The picture's pixel size (HasRatio); 16 x 16 for a missing or failed
   // picture; false while a picture loads or when a CSS width sizes it.
   bool HasIntrinsicSize(float& W, float& H, bool& HasRatio) override;

@@ -143,6 +143,22 @@ TEST_F(ImageElementTest, PictureSizes) {
   }
 }
 
+TEST_F(ImageElementTest, BlockPicturesStackWithTheirOwnSize) {
+  const std::u16string png = DataUrl(MakePng(40, 20));
+  Load(u"<img id='a' src='" + png + u"' style='display:block;width:60px'><img id='b' src='" + png +
+       u"' style='display:block;height:30px;margin:4px'>");
+  TImageElement* a = Img(u"a");
+  TImageElement* b = Img(u"b");
+  ASSERT_TRUE(a && b);
+  const TRectF ra = a->BorderRect(), rb = b->BorderRect();
+  EXPECT_FLOAT_EQ(ra.Width(), 60);
+  EXPECT_FLOAT_EQ(ra.Height(), 30);
+  EXPECT_FLOAT_EQ(rb.Width(), 60);
+  EXPECT_FLOAT_EQ(rb.Height(), 30);
+  EXPECT_FLOAT_EQ(b->GetRealTop() + rb.Top, a->GetRealTop() + ra.Bottom + 4);
+  EXPECT_FLOAT_EQ(b->GetRealLeft() + rb.Left, 4);
+}
+
 TEST_F(ImageElementTest, MissingPictureSizes) {
   struct Case {
     std::u16string Markup;
