@@ -373,28 +373,33 @@ void TImageElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   if (s && s->ZIndex == DI.ZIndex) DrawImage(InnerRect(), DI);
 }
 
+namespace {
+
+// Holds the border back while the inherited drawing runs (also when it throws).
+struct TBorderHeldBack {
+  explicit TBorderHeldBack(bool& Pass) : FPass(Pass) { FPass = false; }
+  ~TBorderHeldBack() { FPass = true; }
+  TBorderHeldBack(const TBorderHeldBack&) = delete;
+  TBorderHeldBack& operator=(const TBorderHeldBack&) = delete;
+  bool& FPass;
+};
+
+}  // namespace
+
 void TImageElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
-  FBorderPass = false;
-  try {
+  {
+    TBorderHeldBack held(FBorderPass);
     TElement::DrawInline(Flow, DI);
-  } catch (...) {
-    FBorderPass = true;
-    throw;
   }
-  FBorderPass = true;
   if (Flags.contains(EF::efHasBorder) && IntersectsView(DI.CX, DI.CY)) DrawBorder(DI);
 }
 
 void TImageElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   if (const THtDocument* d = Document(); d && d->Paged) CalcContentSize();
-  FBorderPass = false;
-  try {
+  {
+    TBorderHeldBack held(FBorderPass);
     TElement::DrawBlock(Flow, DI);
-  } catch (...) {
-    FBorderPass = true;
-    throw;
   }
-  FBorderPass = true;
   if (Flags.contains(EF::efHasBorder)) DrawBorder(DI);
 }
 
