@@ -584,13 +584,14 @@ void TIFrameElement::DrawImage(const TRectF& Rect, const THtDrawInfo& DI) {
     c.DrawRectangle(c.GetPen(0xFF909090u, 1.0f), box);
     const String text = u"IFRAME " + IntToStr(int32_t(std::lround(ContentWidth))) + u"x" +
                         IntToStr(int32_t(std::lround(ContentHeight)));
-    std::unique_ptr<THtFont> font = d->CanvasClass()->CreateFont(nullptr, u"Arial", 13, {});
+    // (The document's collection keeps the font: a recording refers to it.)
+    THtFont* font = d->FontCollection() ? d->FontCollection()->GetFont(u"Arial", 13, {}) : nullptr;
     THtTextStyle ts;
     ts.Color = 0xFF4040F0u;
-    const float tw = font ? d->CanvasClass()->MeasureString(text, font.get(), ts, 1.0f, 1, -1) : 0;
+    const float tw = font ? d->CanvasClass()->MeasureString(text, font, ts, 1.0f, 1, -1) : 0;
     const float x = box.Left + std::max(0.0f, (ContentWidth - tw) / 2);
     const float y = box.Top + std::max(0.0f, ContentHeight / 2 - 10);
-    if (font) c.DrawString(text, TRectF{x, y, box.Right, box.Bottom}, font.get(), ts, 1, -1);
+    if (font) c.DrawString(text, TRectF{x, y, box.Right, box.Bottom}, font, ts, 1, -1);
   }
   if (!d->Selection.Empty() && d->Selection.InSelection(this))
     c.FillRectangle(c.GetBrush(0x503030FFu), box);
