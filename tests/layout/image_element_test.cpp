@@ -66,6 +66,19 @@ std::u16string DataUrl(const TBytes& B, const char16_t* Mime = u"image/png") {
   return u"data:" + std::u16string(Mime) + u";base64," + BytesToBase64NoWrap(B);
 }
 
+// How many frame documents stand inside each other, following the first frame
+// of each document.
+int FrameDepthOf(THtDocument& Doc) {
+  int depth = 0;
+  for (THtDocument* d = &Doc; d;) {
+    TIFrameElement* f = nullptr;
+    for (THtNode* n = d; n && !f; n = n->NextNode()) f = dynamic_cast<TIFrameElement*>(n);
+    d = f ? f->FrameDocument() : nullptr;
+    if (d) ++depth;
+  }
+  return depth;
+}
+
 bool Has(const std::string& S, const std::string& Part) {
   return S.find(Part) != std::string::npos;
 }
@@ -371,13 +384,7 @@ TEST_F(ImageElementTest, SelfFramingPageStopsAtTheDepthLimit) {
   Doc->Parse(page);
   Doc->CalcSize(400, 300);
   const std::string p = Paint();
-  int depth = 0;
-  for (THtDocument* d = Doc.get(); d;) {
-    TIFrameElement* f = nullptr;
-    for (THtNode* n = d; n && !f; n = n->NextNode()) f = dynamic_cast<TIFrameElement*>(n);
-    d = f ? f->FrameDocument() : nullptr;
-    if (d) ++depth;
-  }
+  const int depth = FrameDepthOf(*Doc);
   EXPECT_EQ(depth, TIFrameElement::MaxFrameDepth);
   // The innermost frame has nothing and shows its size text.
   EXPECT_TRUE(Has(p, "IFRAME 300x150")) << p;
@@ -394,13 +401,7 @@ TEST_F(ImageElementTest, TwentyFramesDeepChainIsCut) {
   Doc->Parse(u"<html><body><iframe src='f1' style='width:100px;height:50px'></iframe></body></html>");
   Doc->CalcSize(400, 300);
   Paint();
-  int depth = 0;
-  for (THtDocument* d = Doc.get(); d;) {
-    TIFrameElement* f = nullptr;
-    for (THtNode* n = d; n && !f; n = n->NextNode()) f = dynamic_cast<TIFrameElement*>(n);
-    d = f ? f->FrameDocument() : nullptr;
-    if (d) ++depth;
-  }
+  const int depth = FrameDepthOf(*Doc);
   EXPECT_EQ(depth, TIFrameElement::MaxFrameDepth);
 }
 
