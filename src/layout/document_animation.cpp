@@ -25,7 +25,9 @@ void THtDocument::Animate(int32_t Step) {
         }
   }
   bool restyle = false;
-  if (FAnimations.Step(Step, recalc, &restyle)) changed = true;
+  if (FAnimations.Step(Step, recalc, &restyle,
+                       [this](TAbstractAnimation& A) { DoAnimationEnd(A); }))
+    changed = true;
   if (restyle) Changed = true;
   if (!changed) return;
   NeedRepaint = true;
@@ -33,6 +35,15 @@ void THtDocument::Animate(int32_t Step) {
     NeedRecalc = true;
   else
     FCacheStale = true;
+}
+
+void THtDocument::DoAnimationEnd(TAbstractAnimation& A) {
+  if (OnAnimationEnd) OnAnimationEnd(this, &A);
+  if (auto* e = dynamic_cast<TElement*>(A.Element)) {
+    // (The clock's thread: the current mouse event is the main thread's.)
+    std::lock_guard<std::recursive_mutex> g(EventLock);
+    ElementEvents.push_back({e, e, u"transitionend", 0});
+  }
 }
 
 void THtDocument::ApplyClockResults() {

@@ -1005,6 +1005,10 @@ class THtDocument : public TElement {
   // The element the user is resizing and the size it is being given (0: none).
   TElement* SizingElement = nullptr;
   int32_t SizingUserWidth = 0, SizingUserHeight = 0;
+  // The user resizes a picture with Shift held: its end crops the picture.
+  bool CropMode = false;
+  // How many frames hold this document (0: a top document).
+  int32_t FrameDepth = 0;
   // --- paged layout: line building reads and writes these while a page is laid out.
   // The current page already holds content.
   bool PageHasContent = false;
@@ -1123,6 +1127,10 @@ class THtDocument : public TElement {
   // animations advance by Step ms. Only sets flags (Changed, NeedRecalc,
   // NeedRepaint) for the main thread.
   virtual void Animate(int32_t Step);
+  // An animator has finished (the clock's thread, before it is freed):
+  // OnAnimationEnd, then its element queues "transitionend".
+  void DoAnimationEnd(TAbstractAnimation& A);
+  std::function<void(THtDocument* Sender, TAbstractAnimation* AAnimation)> OnAnimationEnd;
   // What the clock left for the main thread: elements to restyle, a stale cached
   // picture, a pending subscription (run before styles, layout and paint).
   void ApplyClockResults();

@@ -64,7 +64,8 @@ bool THtAnimationList::Contains(const TAbstractAnimation* Item) const {
                      [Item](const auto& p) { return p.get() == Item; });
 }
 
-bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle) {
+bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle,
+                            const std::function<void(TAbstractAnimation&)>& OnEnd) {
   std::lock_guard<std::recursive_mutex> g(FLock);
   bool changed = false;
   for (auto& a : FItems) {
@@ -77,8 +78,14 @@ bool THtAnimationList::Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle) {
       if (Restyle) *Restyle = true;
     }
   }
-  std::erase_if(FItems, [](const std::unique_ptr<TAbstractAnimation>& a) {
+  // A finished animator changes the picture too (its property shows the
+  // declared value again), and its layout need counts even when another one
+  // that needs none changed in the same step.
+  std::erase_if(FItems, [&](const std::unique_ptr<TAbstractAnimation>& a) {
     if (a->Active()) return false;
+    if (OnEnd) OnEnd(*a);
+    if (a->NeedRecalc) NeedRecalc = true;
+    changed = true;
     Detach(*a);
     return true;
   });

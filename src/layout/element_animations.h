@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,12 +41,14 @@ class THtAnimationList {
   void Clear();
   size_t Count() const;
   bool Contains(const TAbstractAnimation* Item) const;
-  // Advances every animator by StepTime ms and frees the finished ones. True when
-  // a value changed; NeedRecalc is set when a changed animator needs a new layout.
+  // Advances every animator by StepTime ms and frees the finished ones, each
+  // handed to OnEnd first (under the lock). True when a value changed or an
+  // animator finished; NeedRecalc is set when such an animator needs a new layout.
   // Runs on the clock's thread, so it never touches an element: elements whose
   // animator asks for a new style pass are kept for TakeRestyles (and *Restyle
   // is set).
-  bool Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle = nullptr);
+  bool Step(int32_t StepTime, bool& NeedRecalc, bool* Restyle = nullptr,
+            const std::function<void(TAbstractAnimation&)>& OnEnd = {});
   // Main thread: the elements the steps since the last call want restyled, each
   // once. They are alive: a freed element leaves the list (DeleteElementAnimations).
   std::vector<TStyledHTMLNode*> TakeRestyles();

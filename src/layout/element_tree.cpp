@@ -189,6 +189,8 @@ void TElement::SetInnerHTML(String Value) {
 }
 
 void TElement::SetOuterHTML(String Value) {
+  // A new document content ends every animation without its end event.
+  if (auto* doc = dynamic_cast<THtDocument*>(this)) doc->DeleteAllAnimations();
   Flags.exclude(EF::efSelfStyleProcessed);
   SelfFlow.reset();
   // Nothing of the old declarations survives the new markup.

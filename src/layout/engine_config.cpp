@@ -1,5 +1,6 @@
 #include "layout/engine_config.h"
 
+
 #include <algorithm>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
 #include "layout/element.h"
+#include "layout/image_element.h"
 #include "layout/image_loader.h"
 #include "layout/page_break_element.h"
 #include "layout/svg_element.h"
@@ -303,6 +305,8 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"td", &TTableCell::StaticClass());
   FRegistry->Add(u"th", &TTableCell::StaticClass());
   FRegistry->Add(u"doc-section", &TPageBreakElement::StaticClass());
+  FRegistry->Add(u"img", &TImageElement::StaticClass());
+  FRegistry->Add(u"iframe", &TIFrameElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {
