@@ -52,6 +52,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   ForcedPage = 0;
   ForcedBreakCount = 0;
   PageOverflow = false;
+  PageResetWhole = true;
   PageWidthMM = APageWidthMM;
   PageHeightMM = APageHeightMM;
   SetPaper(APageWidthMM, APageHeightMM);
@@ -159,8 +160,7 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   CalcPageMargins();
   PageMargins.Bottom = PageReserve(double(PageMargins.Bottom) + TopOffset);
   FootNotes.clear();
-  // (::before and ::after boxes included.)
-  SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
+  BeginPageFlags(*this);
   PageHasContent = false;
   const float right = float(PageMargins.Right), left = float(PageMargins.Left);
   const float top = float(PageMargins.Top), bottom = float(PageMargins.Bottom);
@@ -171,7 +171,7 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   CalcRects();
   Container = this;
   CalcLayout();
-  LayoutOutOfFlowElements();
+  PagedOutOfFlowPass(this);
   Changed = false;
   NeedRecalc = false;
   // Something placed below the page bottom did not fit even an empty page.
