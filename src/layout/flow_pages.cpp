@@ -213,7 +213,10 @@ void TFlow::BeginPagePass(THtLineBlock* Start) {
       if (b == LastBlock) break;
     }
   THtDocument* d = Owner->Document();
-  if (!d || !d->Paged) return;
+  if (!d || !d->Paged) {
+    FProcessedAhead = -1;
+    return;
+  }
   FPage.Paged = true;
   FPage.HadContent = d->PageHasContent;
   FPage.Unbreakable = Unbreakable(Owner);
@@ -224,11 +227,24 @@ void TFlow::BeginPagePass(THtLineBlock* Start) {
     FPage.ColumnHeight = std::max(0.0f, FPage.Room);
     FPage.Room = float(std::min(1.0e9, double(FPage.ColumnHeight) * FPage.Columns));
   }
-  // Atomic children and floats are laid out again on this page.
-  for (THtLineBlock* b = Start; b; b = b->NextBlock()) {
-    b->Flags.exclude(F::trfProcessed);
+  // Atomic children and floats are laid out again on this page: only marks
+  // from the cursor on are cleared, and once the counted ones are, the walk
+  // stops (flex lines mark their items without counting).
+  if (FlexLaidOut(Owner)) FProcessedAhead = -1;
+  for (THtLineBlock* b = Start; b && FProcessedAhead != 0; b = b->NextBlock()) {
+    if (b->Flags.contains(F::trfProcessed)) {
+      b->Flags.exclude(F::trfProcessed);
+      if (FProcessedAhead > 0) --FProcessedAhead;
+    }
     if (b == LastBlock) break;
   }
+  FProcessedAhead = 0;
+}
+
+void TFlow::MarkProcessed(THtLineBlock* R) {
+  if (R->Flags.contains(F::trfProcessed)) return;
+  R->Flags.include(F::trfProcessed);
+  if (FProcessedAhead >= 0) ++FProcessedAhead;
 }
 
 bool TFlow::PageBreakBefore(THtLineBlock* R) {
@@ -475,6 +491,8 @@ void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit
   THtLineBlock* const stop = Flow.LastBlocktoPrint;
   for (THtLineBlock* b = Flow.FirstBlocktoPrint; b && b != stop; b = b->NextBlock()) {
     enter(b);
+    // Marks behind the cursor are no longer ahead of it.
+    if (b->Flags.contains(F::trfProcessed) && Flow.FProcessedAhead > 0) --Flow.FProcessedAhead;
     if (b == Flow.LastBlock) break;
   }
   if (stop && Flow.LastBlockContinues) enter(stop);
