@@ -1006,6 +1006,9 @@ class THtDocument : public TElement {
     std::vector<TElement*> Children;
   };
   std::vector<TOutOfFlowChildren> PageOutOfFlowChildren;
+  // The content width the whole document was checked against before paging
+  // (pages made narrower by a section check their own content).
+  int32_t PageCheckedWidth = 0;
   // The section whose header, footer, size and margins apply now.
   TPageBreakElement* CurrentPageBreak = nullptr;
   // Called before each page is laid out; false drops that page and ends paging.

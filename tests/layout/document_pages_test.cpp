@@ -357,6 +357,39 @@ TEST_F(DocumentPagesTest, SectionSizeAppliesToTheFollowingPages) {
   EXPECT_EQ(PageText(*d, 2), "three");
 }
 
+TEST_F(DocumentPagesTest, ContentWiderThanANarrowerSectionsPageOverflows) {
+  // A4 less 10 mm margins is 718 px wide, A5 483 px: a 600 px box fits the
+  // first pages only.
+  struct Case {
+    const char16_t* Body;
+    bool Overflow;
+  };
+  const Case cases[] = {
+      {u"<doc-section size=\"A4\"></doc-section><p>one</p><doc-section size=\"A5\"></doc-section>"
+       u"<div style=\"page-break-before:always;width:600px;height:20px\"></div>",
+       true},
+      {u"<doc-section size=\"A4\"></doc-section><p>one</p><p style=\"page-break-before:always\">two</p>"
+       u"<doc-section size=\"A5\"></doc-section>"
+       u"<p style=\"page-break-before:always\">three</p>"
+       u"<div style=\"width:600px;height:20px\"></div>",
+       true},
+      {u"<doc-section size=\"A4\"></doc-section><div style=\"width:600px;height:20px\"></div><doc-section size=\"A5\"></doc-section>"
+       u"<p style=\"page-break-before:always\">narrow</p>",
+       false},
+      {u"<doc-section size=\"A4\"></doc-section><p>one</p><doc-section size=\"A5\"></doc-section>"
+       u"<div style=\"page-break-before:always;width:480px;height:20px\"></div>",
+       false},
+  };
+  for (const Case& c : cases) {
+    auto d = Doc(c.Body, u"@page {size: A4; margin: 10mm}");
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_GE(d->Surface().PageCount(), 2) << httest::U8(c.Body);
+    EXPECT_EQ(d->Surface().GetPage(d->Surface().PageCount() - 1)->WidthMM, 148)
+        << httest::U8(c.Body);
+    EXPECT_EQ(d->PageOverflow, c.Overflow) << httest::U8(c.Body);
+  }
+}
+
 TEST_F(DocumentPagesTest, SectionHeadersByReferenceAndFromThePreviousSection) {
   auto d =
       Doc(u"<div id=\"h1\" style=\"position:running(heading)\">First</div>"
