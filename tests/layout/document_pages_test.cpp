@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,49 @@ TEST_F(DocumentPagesTest, PagesTakeWhatFitsAndEndWhenAllIsPlaced) {
   EXPECT_TRUE(d->Flags.contains(TElementFlag::efCompletelyDrawn));
   // Text sits inside the page margins.
   EXPECT_NEAR(TextTop(*d, 1, u"p3"), 15, 0.5);
+}
+
+TEST_F(DocumentPagesTest, AtomicBoxesAndFloatsOnLaterPagesAndPagingTwice) {
+  // An inline-block or a float in every third line, 15 pages: each page lays
+  // out again boxes the page before it measured and left.
+  String body;
+  for (int i = 0; i < 30; ++i) {
+    const String n = Utf8ToString(std::to_string(i));
+    if (i % 3 == 1)
+      body += u"<p><span style=\"display:inline-block\">b" + n + u"</span></p>";
+    else if (i % 3 == 2)
+      body += u"<div style=\"float:left;height:20px\">f" + n + u"</div><p>&nbsp;</p>";
+    else
+      body += u"<p>p" + n + u"</p>";
+  }
+  auto pages = [&](THtDocument& D) {
+    D.GeneratePagesForPrint(0, 0, false, 0);
+    std::vector<std::string> r;
+    for (int32_t i = 0; i < D.Surface().PageCount(); ++i) r.push_back(PageText(D, i));
+    return r;
+  };
+  auto d = Doc(body, kSmallPage);
+  const std::vector<std::string> first = pages(*d);
+  // Every line shows once, its boxes inside the content area of their page.
+  ASSERT_GE(first.size(), 10u);
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < first.size(); ++i) {
+    std::istringstream words(first[i]);
+    for (std::string w; words >> w;) {
+      seen.push_back(w);
+      if (w[0] == 'p') continue;
+      const float top = TextTop(*d, int32_t(i), Utf8ToString(w));
+      EXPECT_GE(top, 14.5f) << w;
+      EXPECT_LE(top, 65.5f) << w;
+    }
+  }
+  ASSERT_EQ(seen.size(), 30u);
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(seen[size_t(i)], (i % 3 == 0 ? "p" : i % 3 == 1 ? "b" : "f") + std::to_string(i));
+  // The same document paged again, and a fresh one, give the same pages.
+  EXPECT_EQ(pages(*d), first);
+  auto e = Doc(body, kSmallPage);
+  EXPECT_EQ(pages(*e), first);
 }
 
 TEST_F(DocumentPagesTest, ContentExactlyAsTallAsThePageIsOnePage) {
