@@ -32,6 +32,35 @@ TPageBreakElement* FirstSection(THtDocument& Doc) {
   return nullptr;
 }
 
+// The right edge of the widest box the page holds, in document pixels (boxes
+// that scroll or clip their content stand for it; positioned ones are left out
+// as the check before paging leaves their frames).
+float PageContentRight(TFlow& Flow) {
+  float right = 0;
+  const auto visit = [&](const auto& Self, TFlow& F) -> void {
+    const auto take = [&](THtLineBlock* B) {
+      TElement* e = B->E;
+      if (!e || B->IsText() || B->IsInlineMarker() || B->IsHidden() || e == F.Owner) return;
+      const TBaseElementStyle* s = e->BaseStyle();
+      if (!s || s->Display() == TDisplayStyle::dsNone || s->Display() == TDisplayStyle::dsInline ||
+          s->Position() == TElementPosition::epFixed ||
+          s->Position() == TElementPosition::epRunning ||
+          s->Position() == TElementPosition::epAbsolute)
+        return;
+      right = std::max(right, DocumentBorderBox(e).Right);
+      if (e->SelfFlow && s->OverflowX() == TElementOverflow::eoVisible) Self(Self, *e->SelfFlow);
+    };
+    THtLineBlock* const stop = F.LastBlocktoPrint;
+    for (THtLineBlock* b = F.FirstBlocktoPrint; b && b != stop; b = b->NextBlock()) {
+      take(b);
+      if (b == F.LastBlock) break;
+    }
+    if (stop && F.LastBlockContinues) take(stop);
+  };
+  visit(visit, Flow);
+  return right;
+}
+
 }  // namespace
 
 void THtDocument::GeneratePagesForPrint(float APageWidthMM, float APageHeightMM, bool AFitInOnePage,
@@ -52,6 +81,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   ForcedPage = 0;
   ForcedBreakCount = 0;
   PageOverflow = false;
+  PageResetWhole = true;
   PageWidthMM = APageWidthMM;
   PageHeightMM = APageHeightMM;
   SetPaper(APageWidthMM, APageHeightMM);
@@ -103,6 +133,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   // Content wider than the page's content cannot be printed whole.
   layOutWhole(clientView);
   if (DocumentWidth > std::max(ClientWidth, 0)) PageOverflow = true;
+  PageCheckedWidth = ClientWidth;
   CalcSize(clientView);
   surface.BeginPaging(PageWidthMM, PageHeightMM, int32_t(dpi), FOrientation);
   PageWidthPixels = Round(surface.PageWidthPixels() / scale);
@@ -159,8 +190,7 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   CalcPageMargins();
   PageMargins.Bottom = PageReserve(double(PageMargins.Bottom) + TopOffset);
   FootNotes.clear();
-  // (::before and ::after boxes included.)
-  SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
+  BeginPageFlags(*this);
   PageHasContent = false;
   const float right = float(PageMargins.Right), left = float(PageMargins.Left);
   const float top = float(PageMargins.Top), bottom = float(PageMargins.Bottom);
@@ -171,11 +201,15 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   CalcRects();
   Container = this;
   CalcLayout();
-  LayoutOutOfFlowElements();
+  PagedOutOfFlowPass(this);
   Changed = false;
   NeedRecalc = false;
   // Something placed below the page bottom did not fit even an empty page.
   if (PageHasContent && SelfFlow && SelfFlow->ContentBottom > PageBottom() + 0.5f)
+    PageOverflow = true;
+  // A section made the page narrower than the width checked before paging.
+  if (Page > 0 && ClientWidth < PageCheckedWidth && SelfFlow &&
+      PageContentRight(*SelfFlow) > float(std::max(ClientWidth, 0)) + 0.5f)
     PageOverflow = true;
   const TRect viewPort{PageMargins.Left, PageMargins.Top,
                        Round(PageWidthPixels) - PageMargins.Right,

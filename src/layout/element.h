@@ -1038,6 +1038,27 @@ class THtDocument : public TElement {
   // footnotes met by line building on the current page (not owned).
   std::vector<TElement*> RunningElements;
   std::vector<TElement*> FootNotes;
+  // The elements paging left unfinished on the page just laid out (Subtree:
+  // their descendants too), so that the next page marks only those finished
+  // again; PageResetWhole: walk the whole tree instead (the first page, or
+  // after elements left the document).
+  struct TUnfinishedElement {
+    TElement* E;
+    bool Subtree;
+  };
+  std::vector<TUnfinishedElement> PageUnfinished;
+  bool PageResetWhole = true;
+  // Per paging, the children the out-of-flow pass goes into, of containers
+  // with many children (their child count when listed).
+  struct TOutOfFlowChildren {
+    const TElement* Container;
+    int32_t Count;
+    std::vector<TElement*> Children;
+  };
+  std::vector<TOutOfFlowChildren> PageOutOfFlowChildren;
+  // The content width the whole document was checked against before paging
+  // (pages made narrower by a section check their own content).
+  int32_t PageCheckedWidth = 0;
   // The section whose header, footer, size and margins apply now.
   TPageBreakElement* CurrentPageBreak = nullptr;
   // Called before each page is laid out; false drops that page and ends paging.

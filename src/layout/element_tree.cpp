@@ -262,6 +262,7 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
     std::erase_if(ElementEvents, [](const THtElementEvent& e) { return !e.Element; });
   }
   if (AnimationCount() > 0) DeleteElementAnimations(E);
+  if (Freed) PageResetWhole = true;
   // The handler runs while the element is freed: what it raises goes no further.
   if (Freed && OnElementDeleted) try {
       OnElementDeleted(E);

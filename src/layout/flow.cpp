@@ -98,6 +98,7 @@ void TFlow::Reset() {
   MaxContentWidth = MinWidth = RunMinWidth = LineMaxWidth = float(TextIndent);
   LineFloatWidth = 0;
   FirstBlock = LastBlock = nullptr;
+  FProcessedAhead = -1;
   ContentWidth = TextIndent;
   ContentRect = TRectF{};
 }
@@ -106,6 +107,7 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
   // A run from an earlier pass leaves the chain it was in (also when it is
   // dropped now), so no run keeps links to runs that may go away.
   ABlock->RemoveFromFlow();
+  FProcessedAhead = -1;
   THtLineBlock* last = LastBlock;
   while (last && (last->IsInlineMarker() || Has(last, F::trfOutofFlow))) last = last->PreviousBlock();
   if (Has(ABlock, F::trfCollapsible) &&
@@ -218,6 +220,7 @@ void TFlow::BeforeCalcLayout() {
   while (LastBlock && LastBlock->IsHidden() && LastBlock != FirstBlock)
     LastBlock = LastBlock->PreviousBlock();
   FirstNonPrintedBlock = FirstBlock;
+  FProcessedAhead = -1;
   Line = 0;
   Lines.assign(1, THtLineInfo{});
   PenX = float(TextIndent);
@@ -538,7 +541,7 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   TElement* e = R->E;
   R->Top = std::max(PenY, FloatTop);
   R->Left = 0;
-  R->Flags.include(F::trfProcessed);
+  MarkProcessed(R);
   e->CalcLayout();
   R->LogicalWidth = e->CalcWidth();
   R->LogicalHeight = e->CalcHeight();
@@ -726,7 +729,7 @@ bool TFlow::CalcLines() {
         if (!r->IsText() && IsAtomicDisplay(disp) && !Has(r, F::trfProcessed)) {
           r->Left = PenX;
           r->Top = PenY;
-          r->Flags.include(F::trfProcessed);
+          MarkProcessed(r);
           if (r->E->CalcLayout()) result = true;
           r->LogicalWidth = r->E->CalcWidth();
           r->LogicalHeight = r->E->CalcHeight();
@@ -969,7 +972,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       DecimalTabPending = false;
     }
     if (Has(b, F::trfOutofFlow) && !Has(b, F::trfProcessed)) {
-      b->Flags.include(F::trfProcessed);
+      MarkProcessed(b);
       // Positioned boxes are laid out by the out-of-flow pass; here their run
       // only takes its static position.
       if (IsFloatRun(b)) b->E->CalcLayout();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "css/css_enums.h"
@@ -176,6 +177,12 @@ class TFlow {
     float Gap = 0;
   };
   TPagePass FPage;
+  // Runs from the print cursor on that line building marked processed (-1:
+  // not known), so that a page clears the marks without walking the rest of
+  // the flow.
+  int32_t FProcessedAhead = -1;
+  void MarkProcessed(THtLineBlock* R);
+  friend void EndPrintedPage(TFlow&, const std::function<void(THtLineBlock*)>&);
   // The width of a line before floats: the owner's inner width (its inner
   // height in vertical writing), one column's with columns.
   float BaseLineWidth() const;

@@ -58,7 +58,7 @@ float ContentTopOnPage(const TElement* E) {
 }
 
 void MakeIncomplete(TElement* E, bool Descendants) {
-  E->SetFlag(EF::efCompletelyDrawn, false, true, Descendants, nullptr);
+  MarkUnfinished(E, Descendants);
 }
 
 // A forced break's "orientation" attribute sets the next page's.
@@ -71,6 +71,81 @@ void TakeOrientation(TElement* E, THtDocument* Doc) {
 }
 
 }  // namespace
+
+void MarkUnfinished(TElement* E, bool Descendants) {
+  E->SetFlag(EF::efCompletelyDrawn, false, true, Descendants, nullptr);
+  THtDocument* d = E->Document();
+  if (!d || d->PageResetWhole) return;
+  // A long list is no cheaper than the walk over the tree.
+  if (d->PageUnfinished.size() >= 4096) {
+    d->PageUnfinished.clear();
+    d->PageResetWhole = true;
+    return;
+  }
+  d->PageUnfinished.push_back({E, Descendants});
+}
+
+void BeginPageFlags(THtDocument& Doc) {
+  if (Doc.PageResetWhole) {
+    // (::before and ::after boxes included.)
+    Doc.SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
+  } else {
+    for (const THtDocument::TUnfinishedElement& u : Doc.PageUnfinished) {
+      if (u.Subtree)
+        u.E->SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
+      else
+        u.E->Flags.include(EF::efCompletelyDrawn);
+      // Ancestors already finished had theirs finished before.
+      for (TElement* p = u.E->Parent(); p && !p->Flags.contains(EF::efCompletelyDrawn);
+           p = p->Parent())
+        p->Flags.include(EF::efCompletelyDrawn);
+    }
+  }
+  if (Doc.PageResetWhole) Doc.PageOutOfFlowChildren.clear();
+  Doc.PageUnfinished.clear();
+  Doc.PageResetWhole = false;
+}
+
+void PagedOutOfFlowPass(TElement* E) {
+  // Containers with this many children or more list theirs that the pass goes
+  // into once per paging, so that a page does not look at all of them.
+  constexpr int32_t kListedFrom = 32;
+  const auto goesInto = [](TElement* C) {
+    return C && !C->IsText() && DisplayOf(C) != D::dsNone &&
+           (C->Flags.contains(EF::efHasOutOfFlowElements) || C->OutofFlow());
+  };
+  std::vector<TElement*> children;
+  if (E->Flags.contains(EF::efHasOutOfFlowElements)) {
+    const int32_t count = E->Count();
+    THtDocument* d = E->Document();
+    if (count < kListedFrom || !d) {
+      for (int32_t i = 0; i < count; ++i)
+        if (goesInto(E->Element(i))) children.push_back(E->Element(i));
+    } else {
+      auto& lists = d->PageOutOfFlowChildren;
+      auto it = std::find_if(lists.begin(), lists.end(), [&](const auto& L) {
+        return L.Container == E && L.Count == count;
+      });
+      if (it == lists.end()) {
+        std::erase_if(lists, [&](const auto& L) { return L.Container == E; });
+        lists.push_back({E, count, {}});
+        it = std::prev(lists.end());
+        for (int32_t i = 0; i < count; ++i)
+          if (goesInto(E->Element(i))) it->Children.push_back(E->Element(i));
+      }
+      children = it->Children;
+    }
+  }
+  const TBaseElementStyle* s = E->IsText() ? nullptr : E->BaseStyle();
+  const TElementPosition p = s ? s->Position() : TElementPosition::epStatic;
+  if ((p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
+       p == TElementPosition::epRunning) &&
+      E->Parent() && E->FirstRun())
+    E->PlaceAbsolute();
+  if (auto* b = dynamic_cast<TElement*>(E->Before.get())) b->LayoutOutOfFlowElements();
+  for (TElement* c : children) PagedOutOfFlowPass(c);
+  if (auto* a = dynamic_cast<TElement*>(E->After.get())) a->LayoutOutOfFlowElements();
+}
 
 bool Unbreakable(const TElement* E) {
   for (const TElement* p = E; p; p = p->Parent()) {
@@ -138,7 +213,10 @@ void TFlow::BeginPagePass(THtLineBlock* Start) {
       if (b == LastBlock) break;
     }
   THtDocument* d = Owner->Document();
-  if (!d || !d->Paged) return;
+  if (!d || !d->Paged) {
+    FProcessedAhead = -1;
+    return;
+  }
   FPage.Paged = true;
   FPage.HadContent = d->PageHasContent;
   FPage.Unbreakable = Unbreakable(Owner);
@@ -149,11 +227,24 @@ void TFlow::BeginPagePass(THtLineBlock* Start) {
     FPage.ColumnHeight = std::max(0.0f, FPage.Room);
     FPage.Room = float(std::min(1.0e9, double(FPage.ColumnHeight) * FPage.Columns));
   }
-  // Atomic children and floats are laid out again on this page.
-  for (THtLineBlock* b = Start; b; b = b->NextBlock()) {
-    b->Flags.exclude(F::trfProcessed);
+  // Atomic children and floats are laid out again on this page: only marks
+  // from the cursor on are cleared, and once the counted ones are, the walk
+  // stops (flex lines mark their items without counting).
+  if (FlexLaidOut(Owner)) FProcessedAhead = -1;
+  for (THtLineBlock* b = Start; b && FProcessedAhead != 0; b = b->NextBlock()) {
+    if (b->Flags.contains(F::trfProcessed)) {
+      b->Flags.exclude(F::trfProcessed);
+      if (FProcessedAhead > 0) --FProcessedAhead;
+    }
     if (b == LastBlock) break;
   }
+  FProcessedAhead = 0;
+}
+
+void TFlow::MarkProcessed(THtLineBlock* R) {
+  if (R->Flags.contains(F::trfProcessed)) return;
+  R->Flags.include(F::trfProcessed);
+  if (FProcessedAhead >= 0) ++FProcessedAhead;
 }
 
 bool TFlow::PageBreakBefore(THtLineBlock* R) {
@@ -400,6 +491,8 @@ void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit
   THtLineBlock* const stop = Flow.LastBlocktoPrint;
   for (THtLineBlock* b = Flow.FirstBlocktoPrint; b && b != stop; b = b->NextBlock()) {
     enter(b);
+    // Marks behind the cursor are no longer ahead of it.
+    if (b->Flags.contains(F::trfProcessed) && Flow.FProcessedAhead > 0) --Flow.FProcessedAhead;
     if (b == Flow.LastBlock) break;
   }
   if (stop && Flow.LastBlockContinues) enter(stop);
@@ -433,7 +526,8 @@ std::vector<std::vector<String>> LayoutPages(
   Doc.BeforeCalcLayout();
   for (int32_t page = 0; page < MaxPages; ++page) {
     Doc.Page = page;
-    Doc.SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
+    if (page == 0) Doc.PageResetWhole = true;
+    BeginPageFlags(Doc);
     Doc.PageHasContent = false;
     Doc.OuterRect = TRectF{0, 0, float(PageWidth), 0};
     Doc.InnerWidth = float(PageWidth);

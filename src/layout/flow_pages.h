@@ -31,6 +31,20 @@ float ColumnInnerWidth(const TElement* Container);
 // starts.
 void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit);
 
+// Marks E unfinished on this page (its descendants too with Descendants) and
+// its ancestors with it, keeping the list BeginPageFlags reads.
+void MarkUnfinished(TElement* E, bool Descendants);
+
+// Before a page is laid out: marks finished again what the last page left
+// unfinished (the whole tree on the first page), so that the cost follows the
+// page's content and not the document's length.
+void BeginPageFlags(THtDocument& Doc);
+
+// The out-of-flow pass of a page: positioned boxes placed as the screen's
+// pass places them, going into the children of a long container through a
+// list made once per paging.
+void PagedOutOfFlowPass(TElement* E);
+
 // The id of the nearest element with an id that holds the run (the run's own
 // element included); empty when none does.
 String RunOwnerId(const THtLineBlock* Run);

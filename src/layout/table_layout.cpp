@@ -262,7 +262,7 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
     PageLastRow = -1;
     PageRowsComplete = true;
     HeaderFit = false;
-    SetFlag(EF::efCompletelyDrawn, false, true, true, nullptr);
+    MarkUnfinished(this, true);
     return false;
   }
   // An empty page takes at least one row, so that paging goes on.
@@ -275,7 +275,7 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
     PageLastRow = -1;
   }
   if (PageLastRow < bodies - 1 || !PageRowsComplete)
-    SetFlag(EF::efCompletelyDrawn, false, true, false, nullptr);
+    MarkUnfinished(this, false);
   return true;
 }
 
@@ -319,7 +319,7 @@ bool TTableElement::CalcLayout() {
         run->LogicalWidth = CalcWidth();
         run->LogicalHeight = run->Ascent = CalcHeight();
       }
-      SetFlag(EF::efCompletelyDrawn, false, true, false, nullptr);
+      MarkUnfinished(this, false);
       return placed;
     }
     if (SelfFlow) SelfFlow->SetPlacedOnPage(true);

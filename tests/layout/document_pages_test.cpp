@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,49 @@ TEST_F(DocumentPagesTest, PagesTakeWhatFitsAndEndWhenAllIsPlaced) {
   EXPECT_NEAR(TextTop(*d, 1, u"p3"), 15, 0.5);
 }
 
+TEST_F(DocumentPagesTest, AtomicBoxesAndFloatsOnLaterPagesAndPagingTwice) {
+  // An inline-block or a float in every third line, 15 pages: each page lays
+  // out again boxes the page before it measured and left.
+  String body;
+  for (int i = 0; i < 30; ++i) {
+    const String n = Utf8ToString(std::to_string(i));
+    if (i % 3 == 1)
+      body += u"<p><span style=\"display:inline-block\">b" + n + u"</span></p>";
+    else if (i % 3 == 2)
+      body += u"<div style=\"float:left;height:20px\">f" + n + u"</div><p>&nbsp;</p>";
+    else
+      body += u"<p>p" + n + u"</p>";
+  }
+  auto pages = [&](THtDocument& D) {
+    D.GeneratePagesForPrint(0, 0, false, 0);
+    std::vector<std::string> r;
+    for (int32_t i = 0; i < D.Surface().PageCount(); ++i) r.push_back(PageText(D, i));
+    return r;
+  };
+  auto d = Doc(body, kSmallPage);
+  const std::vector<std::string> first = pages(*d);
+  // Every line shows once, its boxes inside the content area of their page.
+  ASSERT_GE(first.size(), 10u);
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < first.size(); ++i) {
+    std::istringstream words(first[i]);
+    for (std::string w; words >> w;) {
+      seen.push_back(w);
+      if (w[0] == 'p') continue;
+      const float top = TextTop(*d, int32_t(i), Utf8ToString(w));
+      EXPECT_GE(top, 14.5f) << w;
+      EXPECT_LE(top, 65.5f) << w;
+    }
+  }
+  ASSERT_EQ(seen.size(), 30u);
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(seen[size_t(i)], (i % 3 == 0 ? "p" : i % 3 == 1 ? "b" : "f") + std::to_string(i));
+  // The same document paged again, and a fresh one, give the same pages.
+  EXPECT_EQ(pages(*d), first);
+  auto e = Doc(body, kSmallPage);
+  EXPECT_EQ(pages(*e), first);
+}
+
 TEST_F(DocumentPagesTest, ContentExactlyAsTallAsThePageIsOnePage) {
   auto d = Doc(u"<div style=\"height:50px\"></div>x", kSmallPage);
   d->GeneratePagesForPrint(0, 0, false, 0);
@@ -355,6 +399,39 @@ TEST_F(DocumentPagesTest, SectionSizeAppliesToTheFollowingPages) {
   EXPECT_EQ(p->HeightMM, 210);
   EXPECT_EQ(p->Orientation, O::coLandscape);
   EXPECT_EQ(PageText(*d, 2), "three");
+}
+
+TEST_F(DocumentPagesTest, ContentWiderThanANarrowerSectionsPageOverflows) {
+  // A4 less 10 mm margins is 718 px wide, A5 483 px: a 600 px box fits the
+  // first pages only.
+  struct Case {
+    const char16_t* Body;
+    bool Overflow;
+  };
+  const Case cases[] = {
+      {u"<doc-section size=\"A4\"></doc-section><p>one</p><doc-section size=\"A5\"></doc-section>"
+       u"<div style=\"page-break-before:always;width:600px;height:20px\"></div>",
+       true},
+      {u"<doc-section size=\"A4\"></doc-section><p>one</p><p style=\"page-break-before:always\">two</p>"
+       u"<doc-section size=\"A5\"></doc-section>"
+       u"<p style=\"page-break-before:always\">three</p>"
+       u"<div style=\"width:600px;height:20px\"></div>",
+       true},
+      {u"<doc-section size=\"A4\"></doc-section><div style=\"width:600px;height:20px\"></div><doc-section size=\"A5\"></doc-section>"
+       u"<p style=\"page-break-before:always\">narrow</p>",
+       false},
+      {u"<doc-section size=\"A4\"></doc-section><p>one</p><doc-section size=\"A5\"></doc-section>"
+       u"<div style=\"page-break-before:always;width:480px;height:20px\"></div>",
+       false},
+  };
+  for (const Case& c : cases) {
+    auto d = Doc(c.Body, u"@page {size: A4; margin: 10mm}");
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_GE(d->Surface().PageCount(), 2) << httest::U8(c.Body);
+    EXPECT_EQ(d->Surface().GetPage(d->Surface().PageCount() - 1)->WidthMM, 148)
+        << httest::U8(c.Body);
+    EXPECT_EQ(d->PageOverflow, c.Overflow) << httest::U8(c.Body);
+  }
 }
 
 TEST_F(DocumentPagesTest, SectionHeadersByReferenceAndFromThePreviousSection) {
