@@ -74,7 +74,7 @@ String THtDocument::CreateSearchResult(StringView s, bool AllWords) {
   for (TElement* e = NextElement(); e; e = e->NextElement()) {
     auto* t = dynamic_cast<TTextElement*>(e);
     if (!t) {
-      if (e->Tag() == u"h2") pending = u"<h2>" + HTMLEncode(e->GetInnerText()) + u"</h2>";
+      if (e->Tag() == u"h2") pending = u"<h2>" + HTMLEncode(Trim(e->GetInnerText())) + u"</h2>";
       continue;
     }
     const String& text = t->Text;
@@ -107,7 +107,7 @@ String THtDocument::CreateTableofContents() {
   for (TElement* e = this; e; e = e->NextElement()) {
     const String& tag = e->Tag();
     if (tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'5') {
-      const String text = HTMLEncode(e->GetInnerText());
+      const String text = HTMLEncode(Trim(e->GetInnerText()));
       out += u"<" + tag + u" content=\"" + text + u"\">" + text + u"</" + tag + u">";
     }
   }
