@@ -104,7 +104,8 @@ int32_t TDocSelection::AbsoluteEnd() const {
 bool TDocSelection::FindAbsolute(int32_t Value, bool AtEnd, TElement*& E, int32_t& Pos) const {
   E = nullptr;
   if (!Document) return false;
-  int32_t a = Value;
+  // No position lies before the document's start.
+  int32_t a = std::max(Value, 0);
   TElement* last = nullptr;
   for (TElement* x = Document; x; x = x->NextElement()) {
     last = x;
@@ -177,13 +178,16 @@ void TDocSelection::RestoreSelection() {
   SetAbsoluteStart(SavedStart);
   SetAbsoluteEnd(SavedEnd);
   if (SavedCellMode && FStartElement && FEndElement) {
-    if (TElement* c = CellAround(FStartElement)) FStartElement = c;
-    if (TElement* c = CellAround(FEndElement)) FEndElement = c;
-    CellMode = AsCell(FStartElement) && AsCell(FEndElement);
-    if (CellMode) {
+    // Both ends go up to their cells, or neither: a cell end keeps no text position.
+    TTableCell* a = AsCell(CellAround(FStartElement));
+    TTableCell* b = AsCell(CellAround(FEndElement));
+    if (a && b) {
+      FStartElement = a;
+      FEndElement = b;
+      CellMode = true;
       StartPos = 0;
       EndPos = 1;
-      SingleTable = AsCell(FStartElement)->Table() == AsCell(FEndElement)->Table();
+      SingleTable = a->Table() == b->Table();
     }
   }
 }

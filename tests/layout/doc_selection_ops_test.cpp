@@ -192,6 +192,22 @@ TEST_F(PositionTest, SaveAndRestore) {
   EXPECT_EQ(Sel().EndPos, 3);
 }
 
+TEST_F(PositionTest, RestoredCellRangeWithOneEndOutsideTheTable) {
+  Load("<p id=p>ab</p><table><tr><td id=x>x</td><td>y</td><td>z</td><td id=w>w</td></tr></table>");
+  Select(Id("x"), 0, Id("w"), 1);
+  ASSERT_TRUE(Sel().CellMode);
+  Sel().SaveSelection();
+  // The paragraph grows: the saved start now lies in it, the end in a cell.
+  TextOf("p")->SetAndPrepareContent(u"abc");
+  Doc->Refresh();
+  Sel().RestoreSelection();
+  EXPECT_EQ(Sel().StartElement(), TextOf("p"));
+  // The end is not lifted to its cell with the text position it had.
+  ASSERT_NE(Sel().EndElement(), nullptr);
+  if (!Sel().EndElement()->IsText()) EXPECT_LE(Sel().EndPos, 1);
+  EXPECT_NE(Sel().EndElement(), Id("x"));
+}
+
 TEST_F(PositionTest, SelectedText) {
   struct Case {
     const char* html;
