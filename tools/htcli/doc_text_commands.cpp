@@ -4,26 +4,18 @@
 #include <iostream>
 #include <string>
 
-#include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/base/exception.h"
-#include "core/html/html_parser.h"
-#include "layout/base_input_element.h"
 #include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout_documents.h"
 
 namespace {
 
 using namespace ht;
 
+// FILE on the test canvas, laid out 800 pixels wide.
 std::unique_ptr<THtDocument> TextDocument(const std::string& Path, THtEngineConfig& Config) {
-  const std::string bytes = htcli::ReadFileBytes(Path);
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
-  Config.Start();
-  auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
-  doc->Parse(std::move(text), encoding, codepage);
+  auto doc = htcli::LoadDocument(Path, Config);
   doc->CalcSize(800, 600);
   return doc;
 }
