@@ -110,7 +110,9 @@ TEST_F(CellSelectionTest, HandlesAtScaleFactorFour) {
   for (const Case& c : cases) {
     bool left = !c.left;
     EXPECT_EQ(Sel().AtPoint(c.x, c.y, left), c.hit) << c.x << "," << c.y;
-    if (c.hit) EXPECT_EQ(left, c.left) << c.x << "," << c.y;
+    if (c.hit) {
+      EXPECT_EQ(left, c.left) << c.x << "," << c.y;
+    }
   }
   // Both handles on one line: between them, the nearer side.
   Sel().RightPoint = TPointF{200, 100};
@@ -204,7 +206,9 @@ TEST_F(PositionTest, RestoredCellRangeWithOneEndOutsideTheTable) {
   EXPECT_EQ(Sel().StartElement(), TextOf("p"));
   // The end is not lifted to its cell with the text position it had.
   ASSERT_NE(Sel().EndElement(), nullptr);
-  if (!Sel().EndElement()->IsText()) EXPECT_LE(Sel().EndPos, 1);
+  if (!Sel().EndElement()->IsText()) {
+    EXPECT_LE(Sel().EndPos, 1);
+  }
   EXPECT_NE(Sel().EndElement(), Id("x"));
 }
 
