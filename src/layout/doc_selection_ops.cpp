@@ -380,6 +380,7 @@ String THtDocument::GetSelectedText() {
   if (Selection.Empty()) return out;
   if (IndexesStale) RecalcIndexes();
   bool pending = false;
+  const TElement* lastBlock = nullptr;
   const TElement* endLast = static_cast<const TElement*>(Selection.RealEndElement()->Last());
   for (TElement* x = Selection.RealStartElement(); x; x = x->NextElement()) {
     if (x->Index > endLast->Index && !Selection.InSelection(x)) break;
@@ -393,9 +394,14 @@ String THtDocument::GetSelectedText() {
       }
       const String s = t->SelectedText();
       if (s.empty()) continue;
-      // Boundaries separate texts: none is written before the first one.
-      if (pending && !out.empty()) out += u"\r\n";
+      // Boundaries separate texts: none is written before the first one. A
+      // text in another block than the text before it is a boundary too
+      // (the rest of a block after a nested block).
+      const TElement* block = BlockParent(t);
+      if (!out.empty() && (pending || block != lastBlock))
+        out += u"\r\n";
       pending = false;
+      lastBlock = block;
       out += s;
       continue;
     }

@@ -221,6 +221,9 @@ TEST_F(PositionTest, SelectedText) {
       {"<table><tr><td>a</td><td>b</td></tr></table>", "a b"},
       {"<p>x<br>y</p>", "x\r\ny"},
       {"<ul><li>one</li><li>two</li></ul>", "one\r\ntwo"},
+      // The rest of a block after a nested block starts a line of its own.
+      {"<div>a<div>b</div>c</div>", "a\r\nb\r\nc"},
+      {"<p>a <b>b</b> c</p>", "a b c"},
   };
   for (const Case& c : cases) {
     Load(c.html);
