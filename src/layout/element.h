@@ -123,8 +123,9 @@ class TElement : public TStyledHTMLNode {
   // The element's start in the document's text positions: the sum of
   // AbsolutePositionDelta over the elements before it in document order.
   int32_t AbsoluteLinePosition() const;
-  // The characters the element adds to the running text (0 here).
-  virtual int32_t AbsolutePositionDelta() const { return 0; }
+  // The characters the element adds to the running text: 1 for a replaced
+  // element that is a line element (a picture), else 0.
+  virtual int32_t AbsolutePositionDelta() const;
   // Appends E as the last child (taken out of its old parent first); E.
   TElement* AppendChild(TElement* E);
   // The first ancestor of the element's parent that AElement also has as an
@@ -958,6 +959,66 @@ class THtDocument : public TElement {
   // The selection as HTML: the body's inner HTML written with SelectedHTMLOnly;
   // empty for an empty selection.
   String GetSelectedHTML();
+  // The selection as plain text: selected parts of texts, CR LF between
+  // blocks and for line breaks, a space after each selected cell.
+  String GetSelectedText();
+  // NextTagIndex, then one more.
+  int32_t GenIndex() { return NextTagIndex++; }
+  // The size hint of SizingElement ("37.5%", "120 px"), and its drawing in a
+  // rounded box beside the element; OnShowResizeHint, when set, is called
+  // instead of drawing.
+  String ResizeHintText() const;
+  void DrawResizeHint();
+  std::function<void(TElement* Sender)> OnShowResizeHint;
+
+  // --- lookups and form values (document_lookup.cpp); walks in document order
+  // The first element whose id is AID (case-sensitive), or null.
+  TElement* GetElementbyId(StringView AID) const;
+  // Appends every element whose id is ID / whose attribute AttrName is
+  // AttrValue (a missing attribute counts as empty).
+  void GetElementsbyID(StringView ID, THtNodeList& List) const;
+  void GetElementsbyAttr(StringView AttrName, StringView AttrValue, THtNodeList& List) const;
+  // The AIndex-th element with a tag (the document for 0 or less; null past the end).
+  TElement* ElementbyAbsoluteTagIndex(int32_t AIndex) const;
+  using TElement::GetLineBlockAt;
+  // The run under the document point (drawing offsets 0).
+  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass,
+                      THtLineBlock*& Res);
+  // The element holding an absolute text position (null for -1); with
+  // SelectRight, the line element after a text that ends at Value.
+  TElement* GetElementbyAbsolutePosition(int32_t Value, bool SelectRight) const;
+  // The run holding an absolute position; CharPos becomes its content index.
+  THtLineBlock* GetLineBlockbyAbsoluteCharPosition(int32_t& CharPos) const;
+  // The line element nearest to the point and, for a text, the caret position.
+  void GetNearestElement(int32_t x, int32_t y, TElement*& E, int32_t& CharPos);
+  // name=value of every named form field (a later field of a name wins; empty
+  // values are left out). Rebuilt on every call.
+  const std::vector<std::pair<String, String>>& FormValues();
+  // "name=value" lines (the value after the first "="): each value goes into
+  // every field of that name, an empty value clears the fields.
+  void SetFormValues(const std::vector<String>& Lines);
+  // No form field is :invalid.
+  bool FormValid() const;
+  std::vector<std::pair<String, String>> FormValuesList;
+
+  // --- text search, contents and words (document_search.cpp)
+  // The first text element from StartElement on (backward unless Down) holding
+  // Text from TextPos (1-based) on; TextPos becomes the match's position. The
+  // text is lower-cased one UTF-16 unit at a time unless CaseSensitive.
+  TElement* FindText(StringView Text, int32_t& TextPos, TElement* StartElement, bool Down,
+                     bool CaseSensitive);
+  // Every match of the words of s as numbered links with excerpts, under the
+  // h2 heading they follow; "<h3>-</h3>" when nothing matched.
+  String CreateSearchResult(StringView s, bool AllWords);
+  // The headings h1 to h5 as "<hN content=\"text\">text</hN>".
+  String CreateTableofContents();
+  // The visible words of the document, one after the other.
+  bool GetFirstWord(THtWord& W);
+  bool GetNextWord(THtWord& W, bool LettersOnly);
+  // Replaces the word and moves W to the word now starting at or after its place.
+  bool ReplaceWord(THtWord& W, StringView NewText);
+  // Stores the text to highlight lower-cased and repaints.
+  void SetHighlightText(StringView Value);
 
   // --- hover
   // OnElementEnter (OnElementExit), then the element queues "mouseover"

@@ -113,6 +113,10 @@ class THtLineBlock : public THtTextRun {
   // The word around this block: back over letters and inline markers, forward
   // over letters, digits and inline markers. False unless plain text.
   bool GetWord(struct THtWord& W);
+  // Selects the word around the content index CharPos of this block in the
+  // document's selection: its start (Left) and its end (Right), following the
+  // word into the neighbouring text blocks of the line.
+  void SelectWordAt(int32_t CharPos, bool Left, bool Right);
 
  private:
   THtLineBlock* FNextBlock = nullptr;
@@ -126,6 +130,13 @@ struct THtWord {
   THtLineBlock* EndBlock = nullptr;
   // The texts of the blocks from StartBlock to EndBlock.
   String Text() const;
+  // The word's first and last character in the document's running text.
+  int32_t AbsoluteStart() const;
+  int32_t AbsoluteEnd() const;
+  // Some block's element lies in the document's selection.
+  bool InSelection() const;
+  // Makes the word the document's selection.
+  void Select() const;
 };
 
 // The line blocks of one element, in creation order; owns them.

@@ -16,6 +16,7 @@
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/style_objects.h"
+#include "layout/text_words.h"
 
 namespace ht {
 
@@ -174,7 +175,7 @@ void TTextElement::DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R)
   const int32_t to = std::min(n, LB->Start + LB->Count + L);
   if (to < from) return;
   const String window =
-      UnicodeLower(StringView(Text).substr(size_t(from - 1), size_t(to - from + 1)));
+      LowerUnits(StringView(Text).substr(size_t(from - 1), size_t(to - from + 1)));
   const int32_t last = LB->LastChar();
   THtCanvas& surface = d->Surface();
   for (size_t at = window.find(h); at != String::npos; at = window.find(h, at + 1)) {

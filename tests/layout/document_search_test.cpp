@@ -1,0 +1,209 @@
+// Finding text, the search result and contents pages, the word walk, word and
+// paragraph selection, and the search highlight.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "canvas/meta_canvas.h"
+#include "canvas/meta_list.h"
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/text_words.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+using httest::U8;
+
+struct SearchTest : ::testing::Test {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+  void Load(const std::string& Html, const THtCanvasClass* Canvas = &TestCanvasClass()) {
+    Config.Start();
+    Doc = std::make_unique<THtDocument>(Canvas, false, &Config);
+    Doc->Parse(Utf8ToString(Html));
+    Doc->CalcSize(800, 600);
+  }
+  TTextElement* TextOf(const char* Id, int32_t Child = 0) {
+    return static_cast<TTextElement*>(Doc->GetElementbyId(Utf8ToString(Id))->Element(Child));
+  }
+  std::vector<std::string> Words(bool LettersOnly) {
+    std::vector<std::string> out;
+    THtWord w;
+    if (!Doc->GetFirstWord(w)) return out;
+    if (!LettersOnly || w.StartBlock->IsLetters()) out.push_back(U8(w.Text()));
+    while (Doc->GetNextWord(w, LettersOnly)) out.push_back(U8(w.Text()));
+    return out;
+  }
+};
+
+TEST_F(SearchTest, FindText) {
+  Load("<p id=a>abxycdxy</p><p id=b>ABC товары abc</p>");
+  TTextElement* a = TextOf("a");
+  TTextElement* b = TextOf("b");
+  struct Case {
+    const char* text;
+    int32_t from;
+    TElement* start;
+    bool down, cased;
+    TElement* found;
+    int32_t pos;
+  } cases[] = {
+      {"xy", 4, a, true, false, a, 7},
+      {"xy", 1, a, true, false, a, 3},
+      {"xy", 8, a, true, false, nullptr, 0},
+      // Backward from the length + 1: the last occurrence.
+      {"xy", 9, a, false, false, a, 7},
+      {"xy", 7, a, false, false, a, 3},
+      {"abc", 1, a, true, false, b, 1},
+      {"abc", 2, b, true, false, b, 12},
+      {"abc", 1, a, true, true, b, 12},
+      {"ТОВАР", 1, a, true, false, b, 5},
+      {"ТОВАР", 1, a, true, true, nullptr, 0},
+      {"abx", 14, b, false, false, a, 1},
+  };
+  for (const Case& c : cases) {
+    int32_t pos = c.from;
+    TElement* e = Doc->FindText(Utf8ToString(c.text), pos, c.start, c.down, c.cased);
+    EXPECT_EQ(e, c.found) << c.text << " from " << c.from;
+    EXPECT_EQ(pos, c.pos) << c.text << " from " << c.from;
+  }
+  int32_t pos = 1;
+  EXPECT_EQ(Doc->FindText(u"a", pos, nullptr, true, false), nullptr);
+}
+
+TEST_F(SearchTest, SearchResult) {
+  Load("<h2>A</h2><p>nothing</p><h2>Head &amp; more</h2><p>cat Cat cat</p>");
+  // "A" (1) + "nothing" (7) + "Head & more" (11) before the text.
+  EXPECT_EQ(U8(Doc->CreateSearchResult(u"  cat ", true)),
+            "<h2>Head &amp; more</h2>"
+            "<p>1. <a href=\"0\" pos=\"19\" charpos=\"1\"><span>cat</span> Cat cat</a></p>"
+            "<p>2. <a href=\"1\" pos=\"19\" charpos=\"5\">cat <span>Cat</span> cat</a></p>"
+            "<p>3. <a href=\"2\" pos=\"19\" charpos=\"9\">cat Cat <span>cat</span></a></p>");
+  EXPECT_EQ(U8(Doc->CreateSearchResult(u"dog", false)), "<h3>-</h3>");
+  EXPECT_EQ(U8(Doc->CreateSearchResult(u"", false)), "<h3>-</h3>");
+}
+
+TEST_F(SearchTest, ExcerptStartsAtAWordBoundary) {
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "abcde ";  // 48 characters
+  text += "xyzzy";
+  Load("<p>" + text + "</p>");
+  const std::string r = U8(Doc->CreateSearchResult(u"xyzzy", false));
+  // max(49 - 30, 1) = 19 is inside a word: moved left to the space before it.
+  EXPECT_NE(r.find("charpos=\"49\"> abcde abcde abcde abcde abcde <span>xyzzy</span>"),
+            std::string::npos)
+      << r;
+}
+
+TEST_F(SearchTest, TableOfContents) {
+  Load("<h1>T</h1><p>x</p><h2>X</h2><h6>no</h6><h5>a&lt;b</h5>");
+  EXPECT_EQ(U8(Doc->CreateTableofContents()),
+            "<h1 content=\"T\">T</h1><h2 content=\"X\">X</h2>"
+            "<h5 content=\"a&lt;b\">a&lt;b</h5>");
+  Load("<p>none</p>");
+  EXPECT_EQ(U8(Doc->CreateTableofContents()), "");
+}
+
+TEST_F(SearchTest, WordWalk) {
+  Load("<p>one 22 wo<b>rd</b> x1</p><div>two</div>");
+  EXPECT_EQ(Words(false), (std::vector<std::string>{"one", "22", "word", "x1", "two"}));
+  EXPECT_EQ(Words(true), (std::vector<std::string>{"one", "word", "x1", "two"}));
+}
+
+TEST_F(SearchTest, ReplaceWord) {
+  Load("<p id=p>one two three</p>");
+  THtWord w;
+  ASSERT_TRUE(Doc->GetFirstWord(w));
+  ASSERT_TRUE(Doc->GetNextWord(w, false));
+  ASSERT_EQ(U8(w.Text()), "two");
+  EXPECT_TRUE(Doc->ReplaceWord(w, u"2"));
+  EXPECT_EQ(U8(TextOf("p")->Text), "one 2 three");
+  // W stands on the word now at that place; the walk goes on from there.
+  EXPECT_EQ(U8(w.Text()), "2");
+  ASSERT_TRUE(Doc->GetNextWord(w, false));
+  EXPECT_EQ(U8(w.Text()), "three");
+  EXPECT_EQ(w.AbsoluteStart(), 7);
+  EXPECT_EQ(w.AbsoluteEnd(), 11);
+}
+
+TEST_F(SearchTest, SelectWordAndParagraph) {
+  Load("<p id=p>ab cd.ef</p><div id=d>bare text</div><p id=q>x <b>yy</b></p>");
+  TTextElement* t = TextOf("p");
+  struct Case {
+    int32_t at;
+    const char* text;
+  } cases[] = {{1, "ab"}, {2, "ab"}, {3, ""}, {4, "cd"}, {5, "cd"}, {7, "ef"}, {99, "ef"}};
+  for (const Case& c : cases) {
+    Doc->Selection.Clear();
+    SelectWordAt(*t, c.at);
+    EXPECT_EQ(U8(Doc->GetSelectedText()), c.text) << c.at;
+  }
+  Doc->Selection.Clear();
+  SelectWordAt(*t, 3);
+  EXPECT_TRUE(Doc->Selection.Empty());
+  EXPECT_EQ(U8(GetWordAt(*t, 4)), "cd");
+
+  Doc->Selection.Clear();
+  SelectPara(*TextOf("d"));
+  EXPECT_TRUE(Doc->Selection.Empty());
+  SelectPara(*TextOf("q"));
+  EXPECT_EQ(U8(Doc->GetSelectedText()), "x yy");
+
+  // A word of the selection knows it.
+  THtWord w;
+  ASSERT_TRUE(Doc->GetFirstWord(w));
+  EXPECT_FALSE(w.InSelection());
+  w.Select();
+  EXPECT_TRUE(w.InSelection());
+  EXPECT_EQ(U8(Doc->GetSelectedText()), "ab");
+
+  ReplaceWordAt(*t, 4, u"ZZZ");
+  EXPECT_EQ(U8(TextOf("p")->Text), "ab ZZZ.ef");
+  EXPECT_TRUE(Doc->Selection.Empty());
+}
+
+TEST_F(SearchTest, LowerUnitsKeepsPositions) {
+  EXPECT_EQ(LowerUnits(u"ТОВАР Abc"), u"товар abc");
+  // İ lower-cases to two characters in full mapping; alone it stays one unit.
+  EXPECT_EQ(LowerUnits(u"İx").size(), 2u);
+  EXPECT_EQ(LowerUnits(u"\xD83D\xDE00").size(), 2u);
+}
+
+std::vector<std::string> HighlightFills(THtDocument& Doc) {
+  Doc.Surface().SetClipRect(TRect{0, 0, 2000, 2000});
+  TElement* body = Doc.Body();
+  TFlow* f = body->SelfFlow.get();
+  if (!f) return {};
+  f->PenX = body->OuterRect.Left + body->LeftDelta();
+  f->PenY = body->OuterRect.Top + body->TopDelta();
+  THtTextRunFlags mask;
+  mask.include(THtTextRunFlag::trfText);
+  for (THtLineBlock* b = f->FirstBlock; b; b = b->NextBlock())
+    if (b->IsText() && !b->IsHidden()) b = body->DrawTextRun(b, THtDrawInfo{}, mask);
+  std::istringstream in(static_cast<THtMetaCanvas&>(Doc.Surface()).Meta()->Dump());
+  std::vector<std::string> fills;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Rect", 0) == 0) fills.push_back(line);
+  return fills;
+}
+
+TEST_F(SearchTest, HighlightFillsEveryMatch) {
+  UseTestCanvasClass();
+  Load("<body style=\"margin:0;font:20px Arial\">ТОВАР товары</body>", &MetaCanvasClass());
+  Doc->SetHighlightText(u"ТОВ");
+  EXPECT_EQ(U8(Doc->HighlightText), "тов");
+  // 10-px letters: "ТОВ" at 0 and at 55 ("ТОВАР " is 55 px), one pixel wider.
+  EXPECT_EQ(HighlightFills(*Doc), (std::vector<std::string>{"Rect 0,0 31x20 fill #ffffef80",
+                                                            "Rect 55,0 31x20 fill #ffffef80"}));
+  // A letter whose lower case is longer does not move the matches after it.
+  Load("<body style=\"margin:0;font:20px Arial\">İİ abc</body>", &MetaCanvasClass());
+  Doc->SetHighlightText(u"abc");
+  EXPECT_EQ(HighlightFills(*Doc), (std::vector<std::string>{"Rect 25,0 31x20 fill #ffffef80"}));
+}
+
+}  // namespace
+}  // namespace ht
