@@ -18,11 +18,11 @@ using namespace ht;
 constexpr int32_t kViewHeight = 2000;
 
 // Lays the document out and paints it once (only drawn elements are hit).
-void LayoutAndPaint(THtDocument& Doc, int32_t Width) {
-  Doc.CalcSize(Width, kViewHeight);
+void LayoutAndPaint(THtDocument& Doc, int32_t Width, int32_t Height = kViewHeight) {
+  Doc.CalcSize(Width, Height);
   THtPaintRecorder rec;
   THtCanvasScene sc;
-  sc.Init(TRect{0, 0, Width, kViewHeight}, nullptr);
+  sc.Init(TRect{0, 0, Width, Height}, nullptr);
   rec.BeginScene(sc);
   Doc.RawPaint(rec, sc);
   rec.EndScene();
@@ -102,6 +102,26 @@ HTCLI_NAMED_COMMAND(doc_hit, "doc-hit", "FILE WIDTH X Y",
   out += std::string("area ") + AreaName(t ? t->HitTestEx(x, y) : THitTestArea::htOutside) + "\n";
   out += std::string("cursor ") + CursorName(doc->Cursor) + "\n";
   out += "sizing " + Name(doc->SizingElement) + "\n";
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_hits, "doc-hits", "FILE WIDTH POINTS",
+                    "lay out and paint FILE (test canvas, WIDTH x 600) and hit-test each "
+                    "\"X Y\" line of the file POINTS: \"X Y NAME\" per point, NAME the "
+                    "target's id, else its tag; - for none") {
+  if (args.size() != 3) return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
+  LayoutAndPaint(*doc, std::stoi(args[1]), 600);
+  std::istringstream points(htcli::ReadFileBytes(args[2]));
+  std::string out;
+  for (std::string x, y; points >> x >> y;) {
+    const TElement* t = Move(*doc, std::stof(x), std::stof(y), 0);
+    std::string name = "-";
+    if (t) name = StringToUtf8(t->GetAttribute(u"id").empty() ? t->Tag() : t->GetAttribute(u"id"));
+    out += x + " " + y + " " + name + "\n";
+  }
   htcli::WriteStdout(out);
   return 0;
 }
