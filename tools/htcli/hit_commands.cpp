@@ -169,7 +169,7 @@ HTCLI_NAMED_COMMAND(
         out += "target " + Name(d.Event.Target) + "\n";
       }
     } else if (op == "down") {
-      const uint32_t shift = ssLeft | (mod == "shift" ? ssShift : 0);
+      const uint32_t shift = ssLeft | (mod == "shift" ? uint32_t(ssShift) : 0u);
       TElement* t = Move(d, x, y, 0);
       d.UpdateHover(t, 0);
       d.MouseDownElement = t;
