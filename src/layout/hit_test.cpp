@@ -29,9 +29,9 @@ bool Contains(const TRectF& Rc, float X, float Y) {
 bool ResizesH(R V) { return V == R::erBoth || V == R::erHorizontal; }
 bool ResizesV(R V) { return V == R::erBoth || V == R::erVertical; }
 
-// The deepest shape of an inline SVG picture under a document point, or null.
-// Shapes are hit by their geometry in user units, the last drawn first.
-TElement* SVGShapeAt(TSVGBaseElement* Parent, float X, float Y) {
+// The deepest shape among Parent's SVG children under the point (in Parent's
+// user units), or null. Shapes are hit by their geometry, the last drawn first.
+TElement* SVGShapeAt(TElement* Parent, float X, float Y) {
   for (int32_t i = Parent->Count() - 1; i >= 0; --i) {
     auto* e = dynamic_cast<TSVGBaseElement*>(Parent->Element(i));
     if (!e) continue;
@@ -48,23 +48,11 @@ TElement* SVGShapeAt(TSVGBaseElement* Parent, float X, float Y) {
   return nullptr;
 }
 
-TElement* SVGShapeAt(TSVGElement* Root, float X, float Y) {
+// The same for an inline picture and a document point.
+TElement* SVGRootShapeAt(TSVGElement* Root, float X, float Y) {
   TPointF p{X, Y};
   Root->LocalPoint(p);
-  for (int32_t i = Root->Count() - 1; i >= 0; --i) {
-    auto* e = dynamic_cast<TSVGBaseElement*>(Root->Element(i));
-    if (!e) continue;
-    const TBaseElementStyle* s = e->BaseStyle();
-    if (!s || s->Display() == D::dsNone || !e->Visible() ||
-        s->PointerEvents() == TCSSPointerEvents::peNone)
-      continue;
-    TPointF q = p;
-    e->UntransformPoint(q);
-    if (!e->ContainsPoint(q.X, q.Y)) continue;
-    if (TElement* inner = SVGShapeAt(e, q.X, q.Y)) return inner;
-    return e;
-  }
-  return nullptr;
+  return SVGShapeAt(Root, p.X, p.Y);
 }
 
 }  // namespace
@@ -162,7 +150,7 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
   if (svg) {
     // An inline picture: its shapes by their geometry.
     if (s->ZIndex == DI.ZIndex && !Outside && !d->Event.Target && HitTestable())
-      if (TElement* shape = SVGShapeAt(svg, p.X, p.Y)) d->Event.Target = shape;
+      if (TElement* shape = SVGRootShapeAt(svg, p.X, p.Y)) d->Event.Target = shape;
   } else if (descend) {
     bool search = true;
     if (SelfFlow && !Flags.contains(EF::efHasOutOfFlowElements) && display != D::dsTableRow &&

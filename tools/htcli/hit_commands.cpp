@@ -155,7 +155,7 @@ HTCLI_NAMED_COMMAND(
     words >> mod;
     THtDocument& d = *doc;
     if (op == "move") {
-      const uint32_t state = mod == "left" ? ssLeft : 0;
+      const uint32_t state = mod == "left" ? uint32_t(ssLeft) : 0u;
       if (d.DragElement && (state & ssLeft)) {
         d.DragElement->DragMove(x, y, state);
       } else if (d.SizingElement && (state & ssLeft) &&
