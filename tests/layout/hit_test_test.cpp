@@ -546,3 +546,32 @@ TEST_F(HitTest, NearestRunBelowTheLastLineAndInANestedFlow) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+// htcli doc-mouse: a drag that moves gives dragstart and dragend, no click;
+// doc-hit names the target and the split cursor over a resize edge.
+TEST(HitCli, DocMouseAndDocHit) {
+  const std::string page = httest::TempFile(
+      "hit_cli.html",
+      "<html><body style=\"margin:0\"><div id=d draggable=true style=\"width:50px;height:50px\">"
+      "</div><div id=r style=\"resize:both;overflow:auto;width:100px;height:40px\"></div>"
+      "</body></html>");
+  const std::string script =
+      httest::TempFile("hit_cli.txt", "move 10 10\ndown 10 10\nmove 10 40 left\nup 10 40\n");
+  int status = 0;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("doc-mouse '" + page + "' 400 '" + script + "'"), &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(Has(out, "event dragstart div#d\n")) << out;
+  EXPECT_TRUE(Has(out, "event dragend div#d\n")) << out;
+  EXPECT_FALSE(Has(out, "event click div#d")) << out;
+  const std::string hit =
+      httest::RunCommand(httest::Htcli("doc-hit '" + page + "' 400 98 70"), &status);
+  ASSERT_EQ(status, 0) << hit;
+  EXPECT_EQ(hit, "target div#r\narea htInside\ncursor hcHSplit\nsizing div#r\n");
+}
+
+}  // namespace
+}  // namespace ht
