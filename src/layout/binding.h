@@ -104,7 +104,10 @@ enum class THtCursor : uint8_t {
   hcSizeWE,
   hcSizeNS,
   hcSizeNWSE,
-  hcSizeNESW
+  hcSizeNESW,
+  // The split cursors shown over an element's resize edge (right, bottom).
+  hcHSplit,
+  hcVSplit
 };
 
 class IHtBinding {

@@ -27,6 +27,7 @@
 #include "core/html/html_parser.h"
 #include "css/css_media.h"
 #include "css/styled_node.h"
+#include "layout/binding.h"
 #include "layout/doc_selection.h"
 #include "layout/element_animations.h"
 #include "layout/element_events.h"
@@ -56,6 +57,9 @@ class TAbstractAnimation;
 class TFlow;
 class THtFont;
 struct THtDrawInfo;
+
+// Where a point lies relative to an element's content.
+enum class THitTestArea : uint8_t { htOutside, htBefore, htInside, htAfter };
 
 class TElement : public TStyledHTMLNode {
   HT_NODE_CLASS(TElement);
@@ -286,6 +290,58 @@ class TElement : public TStyledHTMLNode {
   const std::vector<THtEventListener>* EventListeners() const noexcept {
     return FEventListeners.get();
   }
+
+  // --- hit testing, mouse movement, dragging and user sizing (hit_test.cpp,
+  // element_drag.cpp, element_sizing.cpp). Points are document coordinates.
+  // Whether the point hits the element's own shape or, unless SelfOnly, a
+  // descendant's (Outside: the point lies outside a clipping ancestor, so only
+  // descendants can be hit). An element being resized always answers true;
+  // one not drawn in the last paint, hidden or being dragged never does.
+  virtual bool HitTest(float X, float Y, bool SelfOnly, bool Outside);
+  // The test behind HitTest with the origin of the element's box given.
+  virtual bool ContainsPoint(float X, float Y, float Left, float Top, bool SelfOnly,
+                             bool Outside);
+  // Where the point lies relative to the element's content.
+  THitTestArea HitTestEx(float X, float Y);
+  // The hit search of one element and its descendants for the layer DI.ZIndex:
+  // the topmost element under the point becomes the document's Event.Target;
+  // resize edges and designer handles set the document's Cursor and
+  // SizingElement. False here (tables answer whether a designer mark changed).
+  virtual bool MouseMove(float X, float Y, uint32_t State, bool Outside, const THtDrawInfo& DI);
+  // A mouse move while the element is dragged: "dragstart" once the point is
+  // more than 10 pixels from where the drag began; the drag offset.
+  void DragMove(float X, float Y, uint32_t Shift);
+  // A mouse move while the user resizes the element: the user width / height.
+  void SizeMove(float X, float Y);
+  // Every element under the point whose layer is MinZ or above, descendants
+  // before their ancestors.
+  void CollectElementsAt(float X, float Y, int32_t MinZ, bool Outside,
+                         std::vector<TElement*>& List, const THtDrawInfo& DI);
+  // The run nearest to the point (caret placement).
+  virtual THtLineBlock* GetNearestLineBlockAt(float X, float Y);
+  // Press (Down) and release on the element: :active, "mousedown", "mouseup"
+  // and the click, the start of sizing and dragging, the end of a drag.
+  virtual void DoMouseDown(float X, float Y, bool Down, bool& Ignore, uint32_t Shift);
+  virtual void BeginDrag(float X, float Y);
+  virtual void EndDrag(float X, float Y);
+  // The drop of a dragged child of a "sortable" container: it moves before or
+  // after the item under the point; the items slide to their new places.
+  void DropSortable(float X, float Y);
+  virtual void BeginSizing(bool Horizontal, bool Vertical, float X, float Y);
+  void EndSizing();
+  // The user size becomes the element's width and height CSS; sizing ends.
+  virtual void ApplyUserSize();
+  void SetUserWidth(int32_t Value) override;
+  void SetUserHeight(int32_t Value) override;
+  // Scroll boxes under the point scroll by a tenth of the wheel delta.
+  virtual void MouseWheel(uint32_t Shift, int32_t WheelDelta, TPointF MousePos);
+  // Not hidden, visible, drawn in the last paint and not being dragged.
+  bool HitTestable() const;
+  // The handle (1 top-left .. 8 bottom-right, 0 none) of the rectangle R under
+  // the point, and the cursor of a handle.
+  static int32_t SizeHandleAt(const TRectF& R, float X, float Y);
+  static THtCursor SizeHandleCursor(int32_t Handle);
+  static THtCursor CSSCursorToCursor(TCSSCursor Cursor);
 
   // --- box building and inline layout
   // The element's runs (owned): the opening and closing runs of an inline
@@ -929,6 +985,21 @@ class THtDocument : public TElement {
   TElement* BodyElement = nullptr;
   // The element being dragged (drawn on layer 1000), or nullptr.
   TElement* DragElement = nullptr;
+  // --- mouse state of the element layer (hit_test.cpp, element_drag.cpp):
+  // the cursor asked for; where the drag began, the current drag offset and
+  // the position the dragged element had; a drop at the end of a drag.
+  THtCursor Cursor = THtCursor::hcDefault;
+  TPointF DragPoint;
+  float DragX = 0, DragY = 0;
+  TElementPosition DragOldPosition = TElementPosition::epStatic;
+  std::function<void(TElement* Sender, float X, float Y)> OnElementDragEnd;
+  // Elements taken out of the tree during a mouse step (a dropped group chip),
+  // freed by FreeReleasedElements once the step has returned.
+  std::vector<std::unique_ptr<TElement>> ReleasedElements;
+  void FreeReleasedElements() { ReleasedElements.clear(); }
+  // The root's hit search at the point: Event.Target is cleared, then set by
+  // the walk over every z-index layer of the document, topmost first.
+  TElement* HitTestPoint(float X, float Y, uint32_t State = 0);
   // Runs element scripts (not owned; nullptr: scripting is off).
   THtScriptAdapter* ScriptAdapter = nullptr;
   // The mouse event being handled.

@@ -615,6 +615,7 @@ String TTableElement::AsCSV() {
 
 bool TTableElement::MouseMove(float X, float Y, uint32_t State, bool Outside,
                               const THtDrawInfo& DI) {
+  TElement::MouseMove(X, Y, State, Outside, DI);
   THtDocument* d = Document();
   const TBaseElementStyle* s = BaseStyle();
   if (!d || !s || Outside) return false;
@@ -732,7 +733,9 @@ void TTableCell::ApplyUserSize() {
 }
 
 void TTableCell::EndDrag(float X, float Y) {
-  if (Tag() != u"th") return;
+  const bool moved = Flags.contains(TElementFlag::efDragMoved);
+  TElement::EndDrag(X, Y);
+  if (!moved || Tag() != u"th") return;
   TTableElement* t = Table();
   THtDocument* d = Document();
   if (!t || !d) return;

@@ -198,8 +198,8 @@ class TTableElement : public TElement {
   // Hover over the table in the designer: the add-row and add-column marks
   // nearest to the pointer (DI: the drawing origin of the table's container).
   // True when a mark changed.
-  bool MouseMove(float X, float Y, uint32_t State, bool Outside, const THtDrawInfo& DI);
-  void ApplyUserSize();
+  bool MouseMove(float X, float Y, uint32_t State, bool Outside, const THtDrawInfo& DI) override;
+  void ApplyUserSize() override;
   void ClearCellWidths();
   // Column count with the limit check ("Too many table columns").
   void StoreColCount(int32_t Value);
@@ -328,10 +328,11 @@ class TTableCell : public TElement {
   // User column sizing: the column gets the width; tables of the same id follow.
   void SetUserWidth(int32_t Value) override;
   void ApplyColumnWidth(float Width);
-  void ApplyUserSize();
-  // End of a drag of a header cell: a drop on another header cell of the same
-  // table moves the column, a drop on a "table-group-box" groups by it.
-  void EndDrag(float X, float Y);
+  void ApplyUserSize() override;
+  // End of a drag of a header cell that moved: a drop on another header cell
+  // of the same table moves the column, a drop on a "table-group-box" groups
+  // by it.
+  void EndDrag(float X, float Y) override;
 
   void ClientToParent(float& X, float& Y) const override;
 

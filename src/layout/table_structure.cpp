@@ -375,7 +375,11 @@ void TTableRow::MoveCell(int32_t Index, int32_t NewIndex) {
   TTableCell* a = Cells(Index);
   TTableCell* b = Cells(NewIndex);
   if (!a || !b || a == b) return;
-  InsertAt(b->ChildIndex(), a);
+  // Moving right the cell goes after the one it replaces, moving left before it.
+  if (a->ChildIndex() < b->ChildIndex())
+    InsertAfter(b, a);
+  else
+    InsertBefore(b, a);
 }
 
 float TTableRow::MaxSpanHeight() const {

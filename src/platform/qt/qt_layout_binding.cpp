@@ -40,6 +40,10 @@ Qt::CursorShape CursorShape(THtCursor C) {
       return Qt::SizeFDiagCursor;
     case THtCursor::hcSizeNESW:
       return Qt::SizeBDiagCursor;
+    case THtCursor::hcHSplit:
+      return Qt::SplitHCursor;
+    case THtCursor::hcVSplit:
+      return Qt::SplitVCursor;
     case THtCursor::hcDefault:
       break;
   }

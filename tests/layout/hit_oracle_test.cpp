@@ -1,0 +1,66 @@
+// The target of the pointer against headless Chromium's elementFromPoint: a
+// corpus of positioned overlaps, z-index layers, pointer-events, clipping,
+// transforms, inline boxes over two lines, floats and tables is laid out by
+// Chromium with the test canvas's font and hit at a grid of points at least
+// 2 px from any box edge; `htcli doc-hits` must name the same element (by id,
+// else tag) at every point, except where the engine differs on purpose:
+// - a table is never the target itself: the border-spacing between the cells
+//   of a row hits the row, the spacing between rows the table's container
+//   (Chromium: the table);
+// - pointer-events is not inherited: the children of an element with
+//   pointer-events: none are hit without pointer-events: auto of their own (the
+//   corpus gives them auto, so both agree; the unit tests hold the rest).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chromium_corpus.h"
+#include "test_util.h"
+
+namespace {
+
+TEST(HitOracle, TargetsAgreeWithChromium) {
+  const httest::ChromiumCorpus corpus = httest::RunChromiumCorpus("chromium_hits.py", "hit_corpus.txt");
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  ASSERT_GE(corpus.Cases.size(), 8u);
+  for (const auto& [head, text] : corpus.Cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    const std::string points = corpus.Dir + "/" + name + ".points";
+    {
+      std::ofstream f(points);
+      std::istringstream in(text);
+      for (std::string x, y, e; in >> x >> y >> e;) f << x << " " << y << "\n";
+    }
+    int status = 0;
+    const std::string ours = httest::RunCommand(
+        httest::Htcli("doc-hits '" + corpus.Dir + "/" + name + ".html' " + width + " '" + points + "'"),
+        &status);
+    ASSERT_EQ(status, 0) << name;
+    std::istringstream a(ours), b(text);
+    std::string la, lb;
+    int compared = 0, differ = 0;
+    std::string first;
+    while (std::getline(b, lb)) {
+      if (lb.empty()) continue;
+      ASSERT_TRUE(std::getline(a, la)) << name << ": no answer for " << lb;
+      ++compared;
+      // Where Chromium names the table "t": a row of it, or its container.
+      const std::string ourName = la.substr(la.rfind(' ') + 1);
+      const std::string theirName = lb.substr(lb.rfind(' ') + 1);
+      if (la != lb && theirName == "t" && (ourName.rfind("r", 0) == 0 || ourName == "body")) continue;
+      if (la != lb) {
+        if (differ++ < 5) first += "\n  ours " + la + " / Chromium " + lb;
+      }
+    }
+    EXPECT_GT(compared, 20) << name;
+    EXPECT_EQ(differ, 0) << name << ": " << differ << " of " << compared << " points differ" << first;
+  }
+  std::filesystem::remove_all(corpus.Dir);
+}
+
+}  // namespace
