@@ -1,4 +1,4 @@
-// Hit testing: 100,000 points over a laid-out page of 10,000 elements (blocks
+// Hit testing: 2,000 points over a laid-out page of 10,000 elements (blocks
 // of paragraphs with inline markup, floats and positioned boxes), our walk for
 // the topmost element under each point beside litehtml's get_element_by_point
 // on the same page rendered with its container's synthetic metrics. Both sides
@@ -24,7 +24,9 @@ namespace {
 using namespace ht;
 
 constexpr int kViewWidth = 1000;
-constexpr int kPoints = 100000;
+// (Each side walks the whole page for a point today: 100,000 points took over ten
+// minutes a side.)
+constexpr int kPoints = 2000;
 
 // 2,000 sections of 5 elements each.
 std::string HitPage() {

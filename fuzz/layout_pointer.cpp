@@ -66,6 +66,7 @@ void CheckReferences(const THtDocument& Doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static THtEngineConfig* config = [] {
+    UseTestCanvasClass();  // pictures measure with the default canvas class
     auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
     c->Start();
     return c;

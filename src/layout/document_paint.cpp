@@ -333,7 +333,8 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
   ASurface.MatrixTransform(m, true);
   const TRect oldClip = ASurface.ClipRect();
   ASurface.SetClipRect(vp);
-  ASurface.IntersectClip(TRectF{0, 0, float(vp.Width()), float(vp.Height())});
+  // The view port is in device pixels; the clip is in the document's, as drawing is.
+  ASurface.IntersectClip(TRectF{0, 0, float(vp.Width()) / scale, float(vp.Height()) / scale});
   struct TRestoreClip {
     THtCanvas& S;
     TRect Clip;

@@ -187,13 +187,25 @@ void THtDocument::GetPageBounds(TCSSOrientation CustomOrientation, StringView Cu
 void THtDocument::ApplyPageSize(StringView ASize) {
   // Whole millimetres at the surface's resolution (the scale is not applied).
   const double dpi = Surface().DPI > 0 ? Surface().DPI : 96;
+  // A size text of an orientation alone keeps the paper: without one yet, the
+  // current page unturned, else A4.
+  float w = FPaperWidthMM, h = FPaperHeightMM;
+  if (!(w > 0 && h > 0)) {
+    const bool turned = FOrientation == TCSSOrientation::coLandscape;
+    w = turned ? PageHeightMM : PageWidthMM;
+    h = turned ? PageWidthMM : PageHeightMM;
+    if (!(w > 0 && h > 0)) w = 210, h = 297;
+  }
   const String token = ReadPaper(
-      ASize, BaseStyle(), [dpi](int32_t Px) { return float(RoundHalfEven(Px * 25.4 / dpi)); },
-      PageWidthMM, PageHeightMM);
+      ASize, BaseStyle(), [dpi](int32_t Px) { return float(RoundHalfEven(Px * 25.4 / dpi)); }, w,
+      h);
   FOrientation = token == u"landscape" ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
-  // The surface turns the page itself; the paper is what is set here.
-  SetPaper(PageWidthMM, PageHeightMM);
-  if (FOrientation == TCSSOrientation::coLandscape) SetPaper(PageHeightMM, PageWidthMM);
+  // As for the page rule: the paper as named, the page it turned for landscape
+  // (the section's pages are laid out and printed that way round).
+  SetPaper(w, h);
+  const bool landscape = FOrientation == TCSSOrientation::coLandscape;
+  PageWidthMM = landscape ? h : w;
+  PageHeightMM = landscape ? w : h;
 }
 
 // ---------------------------------------------------------------------------------

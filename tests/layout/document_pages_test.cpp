@@ -394,10 +394,12 @@ TEST_F(DocumentPagesTest, SectionSizeAppliesToTheFollowingPages) {
   d->GeneratePagesForPrint(0, 0, false, 0);
   ASSERT_EQ(d->Surface().PageCount(), 3);
   EXPECT_EQ(d->Surface().GetPage(1)->WidthMM, 210);
+  // Laid out and recorded the way round they print: wider than high.
   const THtPage* p = d->Surface().GetPage(2);
-  EXPECT_EQ(p->WidthMM, 148);
-  EXPECT_EQ(p->HeightMM, 210);
+  EXPECT_EQ(p->WidthMM, 210);
+  EXPECT_EQ(p->HeightMM, 148);
   EXPECT_EQ(p->Orientation, O::coLandscape);
+  EXPECT_EQ(d->PageWidthPixels, 794);
   EXPECT_EQ(PageText(*d, 2), "three");
 }
 

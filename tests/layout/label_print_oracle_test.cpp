@@ -55,4 +55,44 @@ TEST(LabelPrintOracle, BarcodeElementPrintsItsCode) {
   }
 }
 
+// The printed page is the page the content was laid out on, whichever way round
+// it is: a landscape page is turned once, never twice (an A5 landscape page once
+// printed portrait with its right side cut off).
+TEST(LabelPrintOracle, PagesPrintTheWayRoundTheyWereLaidOut) {
+  if (!Has("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+  struct Case {
+    const char* Head;  // a page rule
+    const char* Body;
+    double W, H;  // points, every page
+  };
+  const Case cases[] = {
+      {"@page {size: A5 landscape}", "<p>x</p>", 595.3, 419.5},
+      {"@page {size: A5}", "<p>x</p>", 419.5, 595.3},
+      {"@page {size: landscape}", "<p>x</p>", 841.9, 595.3},
+      {"@page {size: 58mm 40mm}", "<p>x</p>", 164.4, 113.4},
+      {"@page {size: 50mm 40mm landscape}", "<p>x</p>", 113.4, 141.7},
+      {"", "<doc-section size=\"A5 landscape\"></doc-section><p>one</p>"
+           "<p style=\"page-break-before:always\">two</p>", 595.3, 419.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Head) + c.Body);
+    const std::string html = httest::TempFile(
+        "page.html", std::string("<html><head><style>") + c.Head + "</style></head><body>" +
+                         c.Body + "</body></html>");
+    const std::string pdf = httest::TempDir() + "page.pdf";
+    int status = 0;
+    RunCommand(Htcli("print-pdf '" + html + "' '" + pdf + "' >/dev/null 2>&1"), &status);
+    ASSERT_EQ(status, 0);
+    const std::string info = RunCommand("pdfinfo -f 1 -l 9 '" + pdf + "' 2>&1");
+    const std::regex size("Page +[0-9]+ size:\\s*([0-9.]+) x ([0-9.]+) pts");
+    int pages = 0;
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), size);
+         it != std::sregex_iterator(); ++it, ++pages) {
+      EXPECT_NEAR(std::stod((*it)[1]), c.W, 1) << info;
+      EXPECT_NEAR(std::stod((*it)[2]), c.H, 1) << info;
+    }
+    EXPECT_GE(pages, 1) << info;
+  }
+}
+
 }  // namespace

@@ -210,6 +210,23 @@ TEST(SvgOracle, LabelPageAtPrinterResolutions) {
   }
 }
 
+// Below one device pixel a CSS pixel the whole page is still drawn: the view
+// port is in device pixels and was once clipped as if it were in CSS pixels.
+TEST(SvgOracle, PageDrawnWholeBelowOneDevicePixelPerCssPixel) {
+  const std::string page = httest::TempFile(
+      "full.html", "<body style=\"margin:0\"><div style=\"width:200px;height:100px;"
+                   "background:#000\"></div></body>");
+  const std::string png = TempDir() + "half.png";
+  int status = 0;
+  RunCommand(Htcli("label-png '" + page + "' 200 '" + png + "' 48 2>/dev/null"), &status);
+  ASSERT_EQ(status, 0);
+  const TGray g = ReadGray(png);
+  ASSERT_EQ(g.W, 100);
+  ASSERT_GE(g.H, 50);
+  for (int y : {2, 25, 47})
+    for (int x : {2, 50, 97}) EXPECT_LT(int(g.At(x, y)), 64) << x << "," << y;
+}
+
 // The label fixture: bars twice as wide and at their own height.
 TEST(SvgOracle, BarcodeFixtureRatios) {
   const std::string svg = httest::TempFile(

@@ -15,7 +15,9 @@ namespace {
 using namespace ht;
 namespace fs = std::filesystem;
 
-// A recording of pages with the given orientations; page n says "Page n".
+// A recording of pages with the given orientations, each recorded as the
+// document records it: at the size it was laid out at, a landscape page wider
+// than high; page n says "Page n".
 struct Recording {
   std::unique_ptr<THtFontCollection> fonts;
   THtMetaCanvasFMX canvas;
@@ -26,10 +28,15 @@ struct Recording {
     THtTextStyle ts;
     ts.Color = 0xFF000000;
     for (size_t i = 0; i < pages.size(); ++i) {
-      if (i == 0)
-        canvas.BeginPaging(wMM, hMM, 96, pages[0]);
-      else
+      const bool turned = pages[i] == TCSSOrientation::coLandscape && wMM < hMM;
+      const float w = turned ? hMM : wMM, h = turned ? wMM : hMM;
+      if (i == 0) {
+        canvas.BeginPaging(w, h, 96, pages[0]);
+      } else {
+        canvas.SetPageWidthMM(w);
+        canvas.SetPageHeightMM(h);
         canvas.NewPage(pages[i]);
+      }
       canvas.FillRectangle(canvas.GetBrush(0xFF000000), 10, 60, 80, 30);
       const String text = u"Page " + Utf8ToString(std::to_string(i + 1));
       canvas.DrawString(text, {10, 10, 200, 40}, fonts->GetFont(u"Arial", 20, {}), ts, 1, -1);

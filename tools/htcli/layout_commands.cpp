@@ -62,7 +62,9 @@ void DumpElements(const THtNode& Root, std::string& out, bool Content) {
                htcli::EscapeLine(at->Value, true) + "\"\n";
       }
     }
-    if (!n->Content().empty()) {
+    // (A picture keeps its source as its content too: the tree shows it once, as "src".)
+    const bool pictureSource = SameTextAscii(n->Tag(), u"img") && n->Content() == n->GetAttribute(u"src");
+    if (!n->Content().empty() && !pictureSource) {
       out.append(size_t(depth + 1) * 2, ' ');
       out += "\"" + htcli::EscapeLine(n->Content(), true) + "\"\n";
     }

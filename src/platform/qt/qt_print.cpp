@@ -17,8 +17,14 @@ QString Q(StringView s) {
   return QString::fromUtf16(s.data(), qsizetype(s.size()));
 }
 
-QPageLayout::Orientation QtOrientation(TCSSOrientation O) {
-  return O == TCSSOrientation::coLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+// The way round the printer's paper takes a page: turned when the page's shape
+// is not the paper's. Recorded pages hold the size they were laid out at (a
+// landscape page already wider than high), so the flag alone would turn them twice.
+QPageLayout::Orientation PrintOrientation(const TPrinterFMX& P, const THtPage& Page) {
+  const TPointF paper = P.PageSizeMM();
+  if (paper.X == paper.Y || Page.WidthMM == Page.HeightMM) return QPageLayout::Portrait;
+  return (paper.X > paper.Y) == (Page.WidthMM > Page.HeightMM) ? QPageLayout::Portrait
+                                                               : QPageLayout::Landscape;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,7 +200,7 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
   FirstPage = std::max(FirstPage, 1);
   LastPage = std::min(PageCount(), LastPage);
   P.ResetDocuments();
-  if (FirstPage <= LastPage) P.SetOrientation(QtOrientation(GetPage(FirstPage - 1)->Orientation));
+  if (FirstPage <= LastPage) P.SetOrientation(PrintOrientation(P, *GetPage(FirstPage - 1)));
   P.BeginDoc();
   if (!P.Printing()) return false;
   const float scale = float(P.DPI()) / 96.0f;
@@ -202,11 +208,11 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
   try {
     for (int32_t i = FirstPage - 1; i <= LastPage - 1; ++i) {
       THtPageMeta* page = PageMeta(i);
-      const TCSSOrientation o = page->Orientation;
-      if (o != TCSSOrientation::coDefault && P.Orientation() != QtOrientation(o)) {
+      const QPageLayout::Orientation o = PrintOrientation(P, *page);
+      if (P.Orientation() != o) {
         // A new print document for each change of orientation.
         P.EndDoc();
-        P.SetOrientation(QtOrientation(o));
+        P.SetOrientation(o);
         P.BeginDoc();
         if (!P.Printing()) return false;
         printed = false;
