@@ -6,6 +6,7 @@
 #include "core/base/math.h"
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
+#include "core/xml_json/xml_writer.h"
 
 namespace ht {
 
@@ -278,7 +279,7 @@ THtSVGWriter& THtSVGWriter::EndPath() {
 THtSVGWriter& THtSVGWriter::Path(StringView APath, uint32_t Fill, uint32_t Stroke,
                                  float StrokeWidth) {
   BeginPath(Fill, Stroke, StrokeWidth, {}, false, {});
-  Add(HTMLEncodeAttr(APath));
+  Add(HTMLEncodeXml(APath));
   return EndPath();
 }
 
@@ -296,7 +297,8 @@ THtSVGWriter& THtSVGWriter::Text(float X, float Y, StringView Anchor, StringView
   if (!Style.empty()) s(u" style=\"").s(Style).s(u"\"");
   if (!Transform.empty()) s(u" transform=\"").s(Transform).s(u"\"");
   if (!Attrs.empty()) s(u" ").s(Attrs);
-  return s(u">").s(HTMLEncode(Value)).s(u"</text>");
+  // XML, not HTML: named references such as "&numero;" are not XML's.
+  return s(u">").s(XMLEncode(Value)).s(u"</text>");
 }
 
 namespace {

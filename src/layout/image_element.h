@@ -70,7 +70,7 @@ class TImageElement : public TElement {
   // CropMode, the picture is cropped to the kept rectangle (JPEG, PNG and GIF
   // through the image converter) and becomes an embedded PNG. The size
   // tracking ends either way.
-  virtual void ApplyUserSize();
+  void ApplyUserSize() override;
   // An embedded picture writes its data URL back as "src" (Base64 in lines of
   // 76 characters).
   void FastInnerHTML(TFastString& FS) override;

@@ -69,6 +69,10 @@ TEST(SVGWriter, Elements) {
   THtSVGWriter t;
   t.Text(10, 20, u"", u"a<b", u"", u"", u"");
   EXPECT_EQ(Text(t), u"<text x=\"10 \" y=\"20 \">a&lt;b</text>");
+  // Only references XML knows: "№" and "→" stay characters, a no-break space is numeric.
+  THtSVGWriter u;
+  u.Text(0, 0, u"", u"Артикул № 5 → 7\u00A0шт", u"", u"", u"");
+  EXPECT_EQ(Text(u), u"<text x=\"0 \" y=\"0 \">Артикул № 5 → 7&#160;шт</text>");
   THtSVGWriter l;
   l.Line(0, 0.5f, 10, 10, 0x80FF0000, 2);
   EXPECT_EQ(
