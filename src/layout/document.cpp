@@ -46,6 +46,13 @@ bool IsBlankText(const THtNode* N) {
 
 THtDocument::THtDocument() : THtDocument(nullptr, false, nullptr) {}
 
+void THtDocument::UseFontCollection(THtFontCollection* Fonts) {
+  if (!Fonts || Fonts == FFontCollection) return;
+  FFontCollection = Fonts;
+  FSurface->FontCollection = Fonts;
+  FOwnFontCollection.reset();
+}
+
 THtDocument::THtDocument(const THtCanvasClass* ACanvasClass, bool AThreaded,
                          THtEngineConfig* Config)
     : FConfig(Config ? Config : &MainEngineConfig()) {

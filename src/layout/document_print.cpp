@@ -135,10 +135,18 @@ void THtDocument::HTMLtoPDFFile(StringView AHTML, StringView FileName,
 }
 
 void THtDocument::LoadSVGImage(THtImage* Image, const TBytes& Bytes, StringView Text,
-                               THtEngineConfig* Config) {
+                               THtEngineConfig* Config, THtFontCollection* Fonts) {
   if (!Image) return;
   THtEngineConfig& config = Config ? *Config : MainEngineConfig();
   THtDocument doc(&MetaCanvasClass(), false, &config);
+  // The recording keeps pointers to the fonts its text was measured with: a
+  // collection of the temporary document's own would be freed with it.
+  if (!Fonts) Fonts = MetaCanvasClass().SharedFontCollection();
+  if (!Fonts) {
+    static const std::unique_ptr<THtFontCollection> kept = MetaCanvasClass().CreateFontCollection();
+    Fonts = kept.get();
+  }
+  doc.UseFontCollection(Fonts);
   if (!Text.empty()) {
     doc.Parse(String(Text));
   } else {

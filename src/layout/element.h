@@ -804,6 +804,9 @@ class THtDocument : public TElement {
   // The fonts of the document's output (the canvas class's shared collection or
   // the document's own).
   THtFontCollection* FontCollection() const noexcept { return FFontCollection; }
+  // Measures and records with Fonts (not owned; it must outlive the document and
+  // what it records) in place of the document's own.
+  void UseFontCollection(THtFontCollection* Fonts);
   // The name a family declared by an @font-face rule of Styles was registered
   // under (looked up in lower case); other families unchanged.
   String CustomFontName(StringView Family) const;
@@ -1227,8 +1230,11 @@ class THtDocument : public TElement {
                                              int32_t VPages, bool ColumnView);
   static String GeneratePageDivs(THtDocument* PrintDoc, float Scale);
   // Draws SVG or HTML source (Text, else Bytes) into Image as a recorded picture.
+  // Its text refers to the fonts of Fonts (the drawing document's, which outlive
+  // the picture); without them to the canvas class's shared fonts, or else to a
+  // collection kept for the process (a picture's text never outlives its fonts).
   static void LoadSVGImage(THtImage* Image, const TBytes& Bytes, StringView Text,
-                           THtEngineConfig* Config = nullptr);
+                           THtEngineConfig* Config = nullptr, THtFontCollection* Fonts = nullptr);
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;

@@ -59,7 +59,7 @@ void RecordSvgPicture(THtDocument& D, THtImage& Image) {
   } leave;
   std::lock_guard<std::recursive_mutex> g(D.AnimationLock);
   if (Image.IsMeta) return;
-  THtDocument::LoadSVGImage(&Image, Image.GetBytes(), {}, &D.Config());
+  THtDocument::LoadSVGImage(&Image, Image.GetBytes(), {}, &D.Config(), D.FontCollection());
 }
 
 }  // namespace

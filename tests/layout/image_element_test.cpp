@@ -207,6 +207,26 @@ TEST_F(ImageElementTest, PictureDrawsAtItsBoxWithTheBorderOnTop) {
   EXPECT_TRUE(Has(p, "Image 2,9 80x40") || Has(p, "(2,9,82,49)")) << p;
 }
 
+// An SVG picture is a recording whose text points at the fonts it was measured
+// with: they must outlive the temporary document that drew it (the recording was
+// once played with a freed font; ASan).
+TEST_F(ImageElementTest, SvgPictureTextPlaysAfterItsDrawingDocumentIsGone) {
+  Load(u"<img id='i' src='data:image/svg+xml;utf8,<svg xmlns=\"http://www.w3.org/2000/svg\" "
+       u"width=\"60\" height=\"20\"><rect width=\"5\" height=\"5\" fill=\"red\"/><text x=\"0\" y=\"15\" fill=\"black\">Logo</text></svg>'>");
+  Paint();
+  TImageElement* i = Img();
+  ASSERT_TRUE(i && i->HI && i->HI->Meta());
+  THtPaintRecorder rec;
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, 100, 40}, nullptr);
+  rec.BeginScene(sc);
+  i->HI->Meta()->Play(rec, 1);
+  rec.EndScene();
+  std::string lines;
+  for (const std::string& l : rec.Lines()) lines += l + "\n";
+  EXPECT_TRUE(Has(lines, "Logo")) << lines;
+}
+
 TEST_F(ImageElementTest, PlaceholderOutline) {
   struct Case {
     std::u16string Markup;
