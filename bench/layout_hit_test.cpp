@@ -3,9 +3,10 @@
 // the topmost element under each point beside litehtml's get_element_by_point
 // on the same page rendered with its container's synthetic metrics. Both sides
 // lay the page out once before the clock runs and answer the same points, in
-// one round each (a round is long).
+// one round each (a round is long), over the height both pages reach.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,8 +48,13 @@ const std::string& Page() {
   return page;
 }
 
-// The same pseudo-random points for both sides, over the page's height.
-std::vector<std::pair<int, int>> Points(int Height) {
+int LitehtmlHeight();
+int OurHeight();
+
+// The same pseudo-random points for both sides, over the height both pages
+// reach (the two lay the page out to different heights).
+std::vector<std::pair<int, int>> Points() {
+  static const int Height = std::max(1, std::min(OurHeight(), LitehtmlHeight()));
   std::vector<std::pair<int, int>> p;
   p.reserve(kPoints);
   uint32_t r = 12345;
@@ -56,16 +62,31 @@ std::vector<std::pair<int, int>> Points(int Height) {
     r = r * 1664525u + 1013904223u;
     const int x = int((r >> 8) % uint32_t(kViewWidth));
     r = r * 1664525u + 1013904223u;
-    p.push_back({x, int((r >> 8) % uint32_t(std::max(Height, 1)))});
+    p.push_back({x, int((r >> 8) % uint32_t(Height))});
   }
   return p;
+}
+
+int OurHeight() {
+  THtDocument doc(&TestCanvasClass(), false, &htbench::HeadlessConfig());
+  doc.Parse(Utf8ToString(Page()));
+  doc.CalcSize(kViewWidth, 100000);
+  return doc.DocumentHeight;
+}
+
+int LitehtmlHeight() {
+  htbench::TLitehtmlNullContainer container;
+  litehtml::context ctx;
+  ctx.load_master_stylesheet(htbench::kLitehtmlMasterCss);
+  litehtml::document::ptr doc = litehtml::document::createFromUTF8(Page().c_str(), &container, &ctx);
+  doc->render(kViewWidth);
+  return doc->height();
 }
 
 void BM_HitTestPoints(benchmark::State& State) {
   THtDocument doc(&TestCanvasClass(), false, &htbench::HeadlessConfig());
   doc.Parse(Utf8ToString(Page()));
-  const int height = 100000;
-  doc.CalcSize(kViewWidth, height);
+  doc.CalcSize(kViewWidth, 100000);
   {
     // Only what was drawn is hit: the whole page is painted once.
     THtPaintRecorder rec;
@@ -75,7 +96,7 @@ void BM_HitTestPoints(benchmark::State& State) {
     doc.RawPaint(rec, sc);
     rec.EndScene();
   }
-  const std::vector<std::pair<int, int>> points = Points(doc.DocumentHeight);
+  const std::vector<std::pair<int, int>> points = Points();
   int64_t found = 0;
   for (auto _ : State)
     for (const auto& [x, y] : points) found += doc.HitTestPoint(float(x), float(y)) != nullptr;
@@ -90,7 +111,7 @@ void BM_PeerLitehtmlElementByPoint(benchmark::State& State) {
   ctx.load_master_stylesheet(htbench::kLitehtmlMasterCss);
   litehtml::document::ptr doc = litehtml::document::createFromUTF8(Page().c_str(), &container, &ctx);
   doc->render(kViewWidth);
-  const std::vector<std::pair<int, int>> points = Points(doc->height());
+  const std::vector<std::pair<int, int>> points = Points();
   int64_t found = 0;
   for (auto _ : State)
     for (const auto& [x, y] : points)
