@@ -14,6 +14,7 @@
 #include "layout/flow.h"
 #include "layout/image_loader.h"
 #include "layout/layout_util.h"
+#include "layout/paint_util.h"
 
 namespace ht {
 
@@ -433,6 +434,9 @@ void THtDocument::DrawBlendedSelection() {
     path->LineTo(rs[i].Left, rs[i].Top);
   }
   path->CloseFigure();
+  // The selection's edges stand on whole pixels; the guard gives smoothing back
+  // to whatever draws next.
+  TSmoothingGuard smoothing(surface);
   surface.SetSmoothingMode(false);
   std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(0x40536DA5u);
   std::unique_ptr<THtPen> pen = FCanvasClass->CreatePen(0xFF536DA5u, 1.0f);

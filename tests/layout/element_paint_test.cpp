@@ -390,12 +390,15 @@ TEST_F(ElementPaintTest, NoShadowUnderTwoPixels) {
 
 TEST_F(ElementPaintTest, PagedLinkOverTwoLinesIsOneLinkWithTwoAreas) {
   Load(std::u16string(kBody) +
-       u"<div style='width:60px;font:16px Arial'><a href='u'>aaaa bbbb "
-       u"cccc</a></div>");
+       u"<div style='width:60px;font:16px Arial'><a id='a' href='u'>aaaa bbbb</a></div>");
   Doc->Paged = true;
+  ASSERT_EQ(ById(u"a")->EndLine() - ById(u"a")->StartLine(), 1);
   auto l = Paint();
   EXPECT_EQ(CountOf(l, "BeginLink \"u\""), 1) << Joined(l);
-  EXPECT_GE(CountOf(l, "Link "), 2) << Joined(l);
+  // One link area a line: the records that start with "Link ".
+  int areas = 0;
+  for (const std::string& r : l) areas += r.rfind("Link ", 0) == 0;
+  EXPECT_EQ(areas, 2) << Joined(l);
   EXPECT_EQ(CountOf(l, "EndLink"), 1) << Joined(l);
 }
 
