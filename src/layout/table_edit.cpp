@@ -398,8 +398,7 @@ UCollator* Collator() {
   return coll.get();
 }
 
-int CompareText(const String& A, const String& B) {
-  UCollator* c = Collator();
+int CompareText(UCollator* c, const String& A, const String& B) {
   if (!c) return A.compare(B) < 0 ? -1 : A == B ? 0 : 1;
   const UCollationResult r =
       ucol_strcoll(c, reinterpret_cast<const UChar*>(A.data()), int32_t(A.size()),
@@ -442,9 +441,9 @@ TSortKey MakeKey(TTableRow* R, int32_t Col) {
 // texts by the collation (so "5x" in a number column comes after every
 // number). Each key's place depends on that key alone, which keeps the order
 // consistent for any mix of rows.
-int CompareKeys(const TSortKey& A, const TSortKey& B) {
+int CompareKeys(UCollator* Coll, const TSortKey& A, const TSortKey& B) {
   if (A.Kind != B.Kind) return A.Kind < B.Kind ? -1 : 1;
-  if (A.Kind == TSortKey::kText) return CompareText(A.Text, B.Text);
+  if (A.Kind == TSortKey::kText) return CompareText(Coll, A.Text, B.Text);
   return A.Value < B.Value ? -1 : A.Value > B.Value ? 1 : 0;
 }
 
@@ -474,6 +473,7 @@ void TTableElement::Sort(int32_t Col, bool /*Asc*/) {
     // last in their run; the other rows are sorted stably by their keys.
     std::vector<TTableRow*> out;
     out.reserve(Body.size());
+    UCollator* const coll = Collator();  // the locale's, once for the whole sort
     size_t i = 0;
     while (i < Body.size()) {
       if (Body[i]->GetAttribute(u"class") == u"group") {
@@ -489,12 +489,12 @@ void TTableElement::Sort(int32_t Col, bool /*Asc*/) {
           keys.push_back(MakeKey(Body[i], Col));
       }
       const bool asc = SortAscending;
-      std::stable_sort(keys.begin(), keys.end(), [asc](const TSortKey& A, const TSortKey& B) {
+      std::stable_sort(keys.begin(), keys.end(), [asc, coll](const TSortKey& A, const TSortKey& B) {
         // Rows without a cell go last in either direction; descending is
         // the reverse of ascending for the rest.
         const bool aNone = A.Kind == TSortKey::kNone, bNone = B.Kind == TSortKey::kNone;
         if (aNone || bNone) return !aNone && bNone;
-        const int r = CompareKeys(A, B);
+        const int r = CompareKeys(coll, A, B);
         return asc ? r < 0 : r > 0;
       });
       for (const TSortKey& k : keys) out.push_back(k.Row);
