@@ -2,8 +2,12 @@
 // sorting and grouping of the body rows, simplified column spans, user column
 // widths written into col elements, and the cell texts as tab-separated text.
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -122,8 +126,8 @@ void TTableElement::InsertRow(int32_t NewRowIndex, StringView CellContent) {
     bool covered = false;
     if (NewRowIndex > 0) {
       for (int32_t r = NewRowIndex - 1; r >= 0; --r) {
-        TTableRow* above = r < int32_t(Header.size()) ? Header[size_t(r)]
-                                                      : Body[size_t(r) - Header.size()];
+        TTableRow* above =
+            r < int32_t(Header.size()) ? Header[size_t(r)] : Body[size_t(r) - Header.size()];
         if (above == row) continue;
         TTableCell* cell = above->Cells(c);
         if (!cell) continue;
@@ -351,20 +355,50 @@ struct CollatorDeleter {
   void operator()(UCollator* c) const { ucol_close(c); }
 };
 
-// The process locale's collation, case-sensitive.
+bool IsCLocale(std::string_view Name) {
+  return Name.empty() || Name == "C" || Name == "POSIX" || Name.substr(0, 2) == "C.";
+}
+
+// The ICU name of the locale that orders text: the collation locale the
+// program set when it is not C, else the one the environment names (LC_ALL,
+// LC_COLLATE, LANG, as setlocale(LC_COLLATE, "") picks it). A named locale
+// need not be installed for the C library: ICU brings its own collations.
+// "ru_RU.UTF-8@x" is "ru_RU"; C and POSIX order as ICU's "en_US_POSIX".
+std::string CollationLocale() {
+  std::string name;
+  if (const char* set = std::setlocale(LC_COLLATE, nullptr); set && !IsCLocale(set)) name = set;
+  if (name.empty())
+    for (const char* var : {"LC_ALL", "LC_COLLATE", "LANG"})
+      if (const char* v = std::getenv(var); v && *v) {
+        name = v;
+        break;
+      }
+  name = name.substr(0, name.find_first_of(".@"));
+  return IsCLocale(name) ? std::string("en_US_POSIX") : name;
+}
+
+// The collation of the current locale, case-sensitive; opened again when the
+// locale has changed since the last sort on this thread.
 UCollator* Collator() {
-  thread_local std::unique_ptr<UCollator, CollatorDeleter> coll = [] {
+  thread_local std::string locale;
+  thread_local std::unique_ptr<UCollator, CollatorDeleter> coll;
+  thread_local bool opened = false;
+  std::string now = CollationLocale();
+  if (!opened || now != locale) {
+    opened = true;
+    locale = std::move(now);
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* c = ucol_open(uloc_getDefault(), &status);
-    if (U_FAILURE(status)) return std::unique_ptr<UCollator, CollatorDeleter>();
-    ucol_setAttribute(c, UCOL_CASE_LEVEL, UCOL_ON, &status);
-    return std::unique_ptr<UCollator, CollatorDeleter>(c);
-  }();
+    coll.reset(ucol_open(locale.c_str(), &status));
+    if (U_FAILURE(status)) {
+      coll.reset();
+    } else if (coll) {
+      ucol_setAttribute(coll.get(), UCOL_CASE_LEVEL, UCOL_ON, &status);
+    }
+  }
   return coll.get();
 }
 
-int CompareText(const String& A, const String& B) {
-  UCollator* c = Collator();
+int CompareText(UCollator* c, const String& A, const String& B) {
   if (!c) return A.compare(B) < 0 ? -1 : A == B ? 0 : 1;
   const UCollationResult r =
       ucol_strcoll(c, reinterpret_cast<const UChar*>(A.data()), int32_t(A.size()),
@@ -372,14 +406,14 @@ int CompareText(const String& A, const String& B) {
   return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
-// One row's sort key: its cell text, and a number or date when its cell's
-// class asks for one and the text converts.
+// One row's sort key, decided by that row alone: a number when its cell's
+// class holds "float" and the text converts, a date when it holds "date" and
+// the text converts, else the cell text; rows without a cell have none.
 struct TSortKey {
+  enum TKind { kNumber, kDate, kText, kNone };
   TTableRow* Row = nullptr;
-  bool HasCell = false;
+  TKind Kind = kNone;
   String Text;
-  bool Float = false, Date = false;
-  bool Converted = false;
   double Value = 0;
 };
 
@@ -388,29 +422,29 @@ TSortKey MakeKey(TTableRow* R, int32_t Col) {
   k.Row = R;
   TTableCell* c = R->Cells(Col);
   if (!c) return k;
-  k.HasCell = true;
+  k.Kind = TSortKey::kText;
   k.Text = c->RawInnerText();
   const String cls = c->GetAttribute(u"class");
-  k.Float = cls.find(u"float") != String::npos;
-  k.Date = !k.Float && cls.find(u"date") != String::npos;
-  if (k.Float) {
+  if (cls.find(u"float") != String::npos) {
     String t;
     for (Char ch : k.Text)
       if (ch != u' ') t += ch;
-    k.Converted = TryStrToFloat(t, k.Value, FormatSettings::Invariant());
-  } else if (k.Date) {
-    k.Converted = TryStrToDateTime(k.Text, k.Value);
+    if (TryStrToFloat(t, k.Value, FormatSettings::Invariant()) && std::isfinite(k.Value))
+      k.Kind = TSortKey::kNumber;
+  } else if (cls.find(u"date") != String::npos) {
+    if (TryStrToDateTime(k.Text, k.Value)) k.Kind = TSortKey::kDate;
   }
   return k;
 }
 
-// Ascending order of two keys: cells before none; numbers or dates when both
-// carry the same class and convert, else the text.
-int CompareKeys(const TSortKey& A, const TSortKey& B) {
-  if (!A.HasCell || !B.HasCell) return A.HasCell == B.HasCell ? 0 : A.HasCell ? 1 : -1;
-  if (A.Converted && B.Converted && A.Float == B.Float && A.Date == B.Date)
-    return A.Value < B.Value ? -1 : A.Value > B.Value ? 1 : 0;
-  return CompareText(A.Text, B.Text);
+// Ascending order of two cell keys: numbers, then dates, each by value, then
+// texts by the collation (so "5x" in a number column comes after every
+// number). Each key's place depends on that key alone, which keeps the order
+// consistent for any mix of rows.
+int CompareKeys(UCollator* Coll, const TSortKey& A, const TSortKey& B) {
+  if (A.Kind != B.Kind) return A.Kind < B.Kind ? -1 : 1;
+  if (A.Kind == TSortKey::kText) return CompareText(Coll, A.Text, B.Text);
+  return A.Value < B.Value ? -1 : A.Value > B.Value ? 1 : 0;
 }
 
 }  // namespace
@@ -430,7 +464,8 @@ void TTableElement::Sort(int32_t Col, bool /*Asc*/) {
         a->RemoveClass(u"sort-down");
       }
     if (Col >= 0)
-      if (TElement* a = link(HeaderCell(Col))) a->AddClass(SortAscending ? u"sort-up" : u"sort-down");
+      if (TElement* a = link(HeaderCell(Col)))
+        a->AddClass(SortAscending ? u"sort-up" : u"sort-down");
   }
   SortColumn = Col;
   if (Col >= 0) {
@@ -438,6 +473,7 @@ void TTableElement::Sort(int32_t Col, bool /*Asc*/) {
     // last in their run; the other rows are sorted stably by their keys.
     std::vector<TTableRow*> out;
     out.reserve(Body.size());
+    UCollator* const coll = Collator();  // the locale's, once for the whole sort
     size_t i = 0;
     while (i < Body.size()) {
       if (Body[i]->GetAttribute(u"class") == u"group") {
@@ -453,10 +489,12 @@ void TTableElement::Sort(int32_t Col, bool /*Asc*/) {
           keys.push_back(MakeKey(Body[i], Col));
       }
       const bool asc = SortAscending;
-      std::stable_sort(keys.begin(), keys.end(), [asc](const TSortKey& A, const TSortKey& B) {
-        // Rows without a cell go last in either direction.
-        if (A.HasCell != B.HasCell) return A.HasCell;
-        const int r = CompareKeys(A, B);
+      std::stable_sort(keys.begin(), keys.end(), [asc, coll](const TSortKey& A, const TSortKey& B) {
+        // Rows without a cell go last in either direction; descending is
+        // the reverse of ascending for the rest.
+        const bool aNone = A.Kind == TSortKey::kNone, bNone = B.Kind == TSortKey::kNone;
+        if (aNone || bNone) return !aNone && bNone;
+        const int r = CompareKeys(coll, A, B);
         return asc ? r < 0 : r > 0;
       });
       for (const TSortKey& k : keys) out.push_back(k.Row);
@@ -678,9 +716,9 @@ void TTableElement::ApplyUserSize() {
     if (c.Auto || c.Width.Percent) flexible = true;
   if (!flexible && Columns->Count() > 0 && uw > 0) {
     const int32_t last = Columns->Count() - 1;
-    Columns->SetColumnWidth(
-        last, std::max(Columns->Cols[size_t(last)].MinWidth,
-                       float(uw) - Columns->TotalPixels() + Columns->Pixels(last)));
+    Columns->SetColumnWidth(last,
+                            std::max(Columns->Cols[size_t(last)].MinWidth,
+                                     float(uw) - Columns->TotalPixels() + Columns->Pixels(last)));
   }
   ClearCSS(u"width", true);
   ClearCSS(u"resize", true);

@@ -11,8 +11,10 @@
 #include "canvas/test_canvas.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/layout_util.h"
 #include "layout/paint_recorder.h"
 #include "layout/table_element.h"
+#include "layout_test_page.h"
 #include "test_util.h"
 
 namespace ht {
@@ -62,18 +64,21 @@ struct TablePaintTest : ::testing::Test {
 TEST_F(TablePaintTest, NoRowsPaintsNothing) {
   const auto l = Paint(u"<table style=\"background:#ff0000;width:100px;height:50px\"></table>");
   EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
-  const auto m = Paint(u"<table style=\"background:#ff0000;width:100px;height:50px\"><tr><td>a"
-                       u"</table>");
+  const auto m = Paint(
+      u"<table style=\"background:#ff0000;width:100px;height:50px\"><tr><td>a"
+      u"</table>");
   EXPECT_GE(Find(m, "fill #ffff0000"), 0) << Joined(m);
 }
 
 TEST_F(TablePaintTest, RowBackgroundOnlyWithoutSpacing) {
   // The row is 100 wide; its cells less than that with spacing.
-  const auto a = Paint(u"<table style=\"width:100px;border-spacing:0\"><tr style=\"background:"
-                       u"#00ff00\"><td style=\"height:10px\"></td></tr></table>");
+  const auto a = Paint(
+      u"<table style=\"width:100px;border-spacing:0\"><tr style=\"background:"
+      u"#00ff00\"><td style=\"height:10px\"></td></tr></table>");
   EXPECT_GE(Find(a, "Rect 0,0 100x"), 0) << Joined(a);
-  const auto b = Paint(u"<table style=\"width:100px\"><tr style=\"background:#00ff00\"><td "
-                       u"style=\"height:10px\"></td></tr></table>");
+  const auto b = Paint(
+      u"<table style=\"width:100px\"><tr style=\"background:#00ff00\"><td "
+      u"style=\"height:10px\"></td></tr></table>");
   // Only the cell, inside the spacing, shows the row's colour.
   EXPECT_GE(Find(b, "Rect 2,2 96x12 fill #ff00ff00"), 0) << Joined(b);
   EXPECT_EQ(Find(b, "Rect 0,0 100x"), -1) << Joined(b);
@@ -108,6 +113,39 @@ TEST_F(TablePaintTest, AddRowMarkAtTheLastRowsBottom) {
     Table->AddColMark = 1;
   });
   EXPECT_EQ(Find(m, "FillEllipse -8,32"), -1) << Joined(m);
+}
+
+// Column descriptors take no box and paint nothing, whatever their style asks
+// for; only their span and width attribute shape the columns. The same table
+// without them is as tall, and its cells stand where they did.
+TEST_F(TablePaintTest, ColumnsTakeNoBox) {
+  const std::u16string cells =
+      u"<tr><td id=a style=\"padding:0\">a<td id=b style=\"padding:0\">b</table>";
+  const std::u16string look =
+      u"border:3px solid #0000ff;padding:10px;height:30px;background:#00ff00";
+  const auto l = Paint(u"<table style=\"border-spacing:0\"><colgroup id=g style=\"display:block;" +
+                       look + u"\"><col id=c span=2 width=40 style=\"display:block;" + look +
+                       u"\"></colgroup>" + cells);
+  EXPECT_EQ(Find(l, "#ff00ff00"), -1) << Joined(l);
+  EXPECT_EQ(Find(l, "#ff0000ff"), -1) << Joined(l);
+  auto box = [&](StringView Id) {
+    TElement* e = ElementById(*Doc, Id);
+    EXPECT_NE(e, nullptr) << httest::U8(Id);
+    return e ? DocumentBorderBox(e) : TRectF{};
+  };
+  for (StringView id : {StringView(u"g"), StringView(u"c")}) {
+    const TRectF r = box(id);
+    EXPECT_EQ(r.Width(), 0) << httest::U8(id);
+    EXPECT_EQ(r.Height(), 0) << httest::U8(id);
+  }
+  const TRectF a = box(u"a"), b = box(u"b");
+  EXPECT_EQ(a.Width(), 40);
+  EXPECT_EQ(b.Left, 40);
+  EXPECT_EQ(a.Top, 0);
+  const float height = a.Height();
+  Paint(u"<table style=\"border-spacing:0\"><col span=2 width=40>" + cells);
+  EXPECT_EQ(box(u"a").Height(), height);
+  EXPECT_EQ(box(u"a").Top, 0);
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "canvas/test_canvas.h"
+#include "core/values/format_settings.h"
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
@@ -42,7 +47,7 @@ struct TableTest : ::testing::Test {
     String s = Table()->InnerHTML();
     String r;
     for (size_t i = 0; i < s.size(); ++i) {
-      if ((s[i] == u'\n' || s[i] == u'\r') ) continue;
+      if ((s[i] == u'\n' || s[i] == u'\r')) continue;
       r += s[i];
     }
     return r;
@@ -96,8 +101,9 @@ TEST_F(TableTest, RowIndexOutOfRange) {
 }
 
 TEST_F(TableTest, SpanAttributes) {
-  Layout(u"<table><tr><td id=z colspan=0>a<td id=big colspan=5000>b<td id=r rowspan=3>c"
-         u"<tr><td>d<td id=bad rowspan=x>e</table>");
+  Layout(
+      u"<table><tr><td id=z colspan=0>a<td id=big colspan=5000>b<td id=r rowspan=3>c"
+      u"<tr><td>d<td id=bad rowspan=x>e</table>");
   EXPECT_EQ(Cell(u"z")->ColSpan, 1);
   EXPECT_EQ(Cell(u"big")->ColSpan, 1024);
   EXPECT_EQ(Cell(u"r")->RowSpan(), 2);
@@ -135,8 +141,9 @@ TEST_F(TableTest, ColumnDescriptorsSetColCount) {
 // --- widths and heights
 
 TEST_F(TableTest, TwoRowsInsideSpacing) {
-  Layout(u"<table style=\"border-spacing:2px\"><tr><td style=\"height:20px;padding:0\"></td></tr>"
-         u"<tr><td style=\"height:20px;padding:0\"></td></tr></table>");
+  Layout(
+      u"<table style=\"border-spacing:2px\"><tr><td style=\"height:20px;padding:0\"></td></tr>"
+      u"<tr><td style=\"height:20px;padding:0\"></td></tr></table>");
   EXPECT_FLOAT_EQ(Table()->InnerHeight, 46);
 }
 
@@ -150,9 +157,10 @@ TEST_F(TableTest, BorderSpacingTwoValues) {
 }
 
 TEST_F(TableTest, FixedWidthCells) {
-  Layout(u"<table style=\"border-spacing:0\"><tr><td id=a style=\"padding:0\"><div "
-         u"style=\"width:50px;height:10px\"></div><td id=b style=\"padding:0\"><div "
-         u"style=\"width:70px;height:10px\"></div></table>");
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr><td id=a style=\"padding:0\"><div "
+      u"style=\"width:50px;height:10px\"></div><td id=b style=\"padding:0\"><div "
+      u"style=\"width:70px;height:10px\"></div></table>");
   TTableElement* t = Table();
   ASSERT_NE(t->Columns, nullptr);
   EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 50);
@@ -161,10 +169,11 @@ TEST_F(TableTest, FixedWidthCells) {
 }
 
 TEST_F(TableTest, TooNarrowGoesToMinimums) {
-  Layout(u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\"><div "
-         u"style=\"width:150px\"></div><td style=\"padding:0\"><div style=\"width:200px\"></div>"
-         u"</table>",
-         200);
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\"><div "
+      u"style=\"width:150px\"></div><td style=\"padding:0\"><div style=\"width:200px\"></div>"
+      u"</table>",
+      200);
   TTableElement* t = Table();
   EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 150);
   EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 200);
@@ -172,11 +181,12 @@ TEST_F(TableTest, TooNarrowGoesToMinimums) {
 }
 
 TEST_F(TableTest, PercentColumnWithTwoAutos) {
-  Layout(u"<table style=\"width:400px;border-spacing:0;box-sizing:content-box\"><tr>"
-         u"<td style=\"width:30%;padding:0\"></td>"
-         u"<td style=\"padding:0\"><div style=\"width:20px\"></div></td>"
-         u"<td style=\"padding:0\"><div style=\"width:60px\"></div></td></table>",
-         500);
+  Layout(
+      u"<table style=\"width:400px;border-spacing:0;box-sizing:content-box\"><tr>"
+      u"<td style=\"width:30%;padding:0\"></td>"
+      u"<td style=\"padding:0\"><div style=\"width:20px\"></div></td>"
+      u"<td style=\"padding:0\"><div style=\"width:60px\"></div></td></table>",
+      500);
   TTableElement* t = Table();
   EXPECT_NEAR(t->Columns->Pixels(0), 120, 0.5);
   EXPECT_NEAR(t->Columns->Pixels(1) + t->Columns->Pixels(2), 280, 0.5);
@@ -184,37 +194,41 @@ TEST_F(TableTest, PercentColumnWithTwoAutos) {
 }
 
 TEST_F(TableTest, PercentagesOverHundredScaled) {
-  Layout(u"<table style=\"width:300px;border-spacing:0;box-sizing:content-box\"><tr>"
-         u"<td style=\"width:100%;padding:0\"></td><td style=\"width:100%;padding:0\"></td>"
-         u"</table>");
+  Layout(
+      u"<table style=\"width:300px;border-spacing:0;box-sizing:content-box\"><tr>"
+      u"<td style=\"width:100%;padding:0\"></td><td style=\"width:100%;padding:0\"></td>"
+      u"</table>");
   TTableElement* t = Table();
   EXPECT_NEAR(t->Columns->Pixels(0), 150, 0.5);
   EXPECT_NEAR(t->Columns->Pixels(1), 150, 0.5);
 }
 
 TEST_F(TableTest, ColspanWidensAutoColumns) {
-  Layout(u"<table style=\"border-spacing:0\"><tr><td style=\"width:40px;padding:0\"></td>"
-         u"<td style=\"padding:0\"><div style=\"width:10px\"></div></td>"
-         u"<tr><td colspan=2 style=\"padding:0\"><div style=\"width:150px\"></div></td></table>");
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr><td style=\"width:40px;padding:0\"></td>"
+      u"<td style=\"padding:0\"><div style=\"width:10px\"></div></td>"
+      u"<tr><td colspan=2 style=\"padding:0\"><div style=\"width:150px\"></div></td></table>");
   TTableElement* t = Table();
   EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 40);
   EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 110);
 }
 
 TEST_F(TableTest, FixedLayoutReadsHeaderOnly) {
-  Layout(u"<table style=\"table-layout:fixed;width:200px;border-spacing:0;box-sizing:content-box\">"
-         u"<thead><tr><td style=\"width:50px;padding:0\">h<td style=\"padding:0\">h</td></tr></thead>"
-         u"<tr><td style=\"padding:0\"><div style=\"width:180px\"></div><td>x</table>");
+  Layout(
+      u"<table style=\"table-layout:fixed;width:200px;border-spacing:0;box-sizing:content-box\">"
+      u"<thead><tr><td style=\"width:50px;padding:0\">h<td style=\"padding:0\">h</td></tr></thead>"
+      u"<tr><td style=\"padding:0\"><div style=\"width:180px\"></div><td>x</table>");
   TTableElement* t = Table();
   EXPECT_FLOAT_EQ(t->Columns->Pixels(0), 50);
   EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 150);
 }
 
 TEST_F(TableTest, RowspanExtraSplitEvenly) {
-  Layout(u"<table style=\"border-spacing:0\"><tr id=r1><td rowspan=2 style=\"padding:0\"><div "
-         u"style=\"height:100px;width:5px\"></div><td style=\"padding:0\"><div "
-         u"style=\"height:20px\"></div><tr id=r2><td style=\"padding:0\"><div "
-         u"style=\"height:20px\"></div></table>");
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr id=r1><td rowspan=2 style=\"padding:0\"><div "
+      u"style=\"height:100px;width:5px\"></div><td style=\"padding:0\"><div "
+      u"style=\"height:20px\"></div><tr id=r2><td style=\"padding:0\"><div "
+      u"style=\"height:20px\"></div></table>");
   EXPECT_FLOAT_EQ(ById(u"r1")->CalcHeight(), 50);
   EXPECT_FLOAT_EQ(ById(u"r2")->CalcHeight(), 50);
 }
@@ -233,9 +247,10 @@ TEST_F(TableTest, VerticalAlignOffsets) {
 }
 
 TEST_F(TableTest, CollapsedBordersHaveNoSpacing) {
-  Layout(u"<table style=\"border-collapse:collapse\"><tr><td id=a style=\"border:2px solid;"
-         u"padding:0;height:10px\"></td><td id=b style=\"border:2px solid;padding:0;height:10px\">"
-         u"</td></table>");
+  Layout(
+      u"<table style=\"border-collapse:collapse\"><tr><td id=a style=\"border:2px solid;"
+      u"padding:0;height:10px\"></td><td id=b style=\"border:2px solid;padding:0;height:10px\">"
+      u"</td></table>");
   TTableElement* t = Table();
   EXPECT_TRUE(t->BorderCollapsed);
   // The cells share their borders: b starts one border width before a ends... within a half.
@@ -243,9 +258,10 @@ TEST_F(TableTest, CollapsedBordersHaveNoSpacing) {
 }
 
 TEST_F(TableTest, TableHeightSharedByRows) {
-  Layout(u"<table style=\"height:300px;border-spacing:0;box-sizing:content-box\">"
-         u"<tr id=a><td style=\"padding:0\"><div style=\"height:50px\"></div>"
-         u"<tr id=b><td style=\"padding:0\"><div style=\"height:50px\"></div></table>");
+  Layout(
+      u"<table style=\"height:300px;border-spacing:0;box-sizing:content-box\">"
+      u"<tr id=a><td style=\"padding:0\"><div style=\"height:50px\"></div>"
+      u"<tr id=b><td style=\"padding:0\"><div style=\"height:50px\"></div></table>");
   EXPECT_FLOAT_EQ(ById(u"a")->CalcHeight(), 150);
   EXPECT_FLOAT_EQ(ById(u"b")->CalcHeight(), 150);
 }
@@ -331,8 +347,9 @@ TEST_F(TableTest, RowCountSetterStopsWhenTableIsGone) {
 }
 
 TEST_F(TableTest, SortTwiceSwapsLinkClasses) {
-  Layout(u"<table><thead><tr><th><a id=h>N</a></th></tr></thead>"
-         u"<tr><td>b<tr><td>a<tr><td>c</table>");
+  Layout(
+      u"<table><thead><tr><th><a id=h>N</a></th></tr></thead>"
+      u"<tr><td>b<tr><td>a<tr><td>c</table>");
   TTableElement* t = Table();
   t->Sort(0);
   EXPECT_TRUE(ById(u"h")->HasClass(u"sort-up"));
@@ -344,10 +361,90 @@ TEST_F(TableTest, SortTwiceSwapsLinkClasses) {
 }
 
 TEST_F(TableTest, SortNumbersKeepsGroupsAndTotals) {
-  Layout(u"<table><tr><td class=float>10<tr><td class=float>9<tr class=total><td>T"
-         u"<tr class=group><td>G<tr><td class=float>1 000<tr><td class=float>2</table>");
+  Layout(
+      u"<table><tr><td class=float>10<tr><td class=float>9<tr class=total><td>T"
+      u"<tr class=group><td>G<tr><td class=float>1 000<tr><td class=float>2</table>");
   Table()->Sort(0);
   EXPECT_EQ(Table()->AsCSV(), u"\"9\"\r\n\"10\"\r\n\"T\"\r\n\"G\"\r\n\"2\"\r\n\"1 000\"");
+}
+
+// The first column of the body rows, one text a row.
+std::vector<String> FirstColumn(TTableElement* T) {
+  std::vector<String> v;
+  for (TTableRow* r : T->Body) v.push_back(r->Cells(0) ? r->Cells(0)->RawInnerText() : u"");
+  return v;
+}
+
+// Each row's key alone decides its place: cells that convert come first in
+// ascending order (by value), the others after them (by text), and descending
+// is the exact reverse. A pairwise "numbers when both convert" rule would go
+// round in a circle over 10, 9 and 5x (9 < 10, "10" < "5x" < "9").
+TEST_F(TableTest, SortMixedConvertingAndTextCells) {
+  const FormatSettings saved = DefaultFormatSettings();
+  SetDefaultFormatSettings(FormatSettings::Invariant());
+  const struct {
+    const char16_t* Cls;
+    std::vector<String> Texts, Asc;
+  } cases[] = {
+      {u"float", {u"10", u"9", u"5x"}, {u"9", u"10", u"5x"}},
+      {u"float",
+       {u"5x", u"1 000", u"abc", u"2.5", u"10"},
+       {u"2.5", u"10", u"1 000", u"5x", u"abc"}},
+      {u"date",
+       {u"01/05/2024", u"n/a", u"11/15/2022", u"02/01/2023"},
+       {u"11/15/2022", u"02/01/2023", u"01/05/2024", u"n/a"}},
+  };
+  for (const auto& c : cases) {
+    String html = u"<table>";
+    for (const String& t : c.Texts) html += u"<tr><td class=" + String(c.Cls) + u">" + t;
+    Layout(html + u"</table>");
+    TTableElement* t = Table();
+    t->Sort(0);
+    EXPECT_EQ(FirstColumn(t), c.Asc) << httest::U8(html);
+    t->Sort(0);
+    EXPECT_EQ(FirstColumn(t), std::vector<String>(c.Asc.rbegin(), c.Asc.rend()))
+        << httest::U8(html);
+  }
+  SetDefaultFormatSettings(saved);
+}
+
+// Restores an environment variable when it goes.
+struct TEnvVar {
+  std::string Name;
+  std::optional<std::string> Old;
+  TEnvVar(const char* N, const char* Value) : Name(N) {
+    if (const char* v = std::getenv(N)) Old = v;
+    setenv(N, Value, 1);
+  }
+  ~TEnvVar() {
+    if (Old)
+      setenv(Name.c_str(), Old->c_str(), 1);
+    else
+      unsetenv(Name.c_str());
+  }
+};
+
+// Texts follow the collation of the locale in force when the sort runs, also
+// after an earlier sort under another locale. Russian puts Cyrillic before
+// Latin, "ё" after "е" (at the accent level, before "ежа"), and lower case
+// before upper case of the same letters.
+TEST_F(TableTest, SortFollowsTheLocale) {
+  const String html =
+      u"<table><tr><td>apple<tr><td>Яблоко<tr><td>ёж<tr><td>яблоко<tr><td>ежа"
+      u"<tr><td>Еж<tr><td>еж<tr><td>Apple</table>";
+  {
+    TEnvVar all("LC_ALL", "C");
+    Layout(html);
+    Table()->Sort(0);
+    // C orders Latin before Cyrillic and upper case first.
+    EXPECT_EQ(FirstColumn(Table()), (std::vector<String>{u"Apple", u"apple", u"еж", u"Еж", u"ёж",
+                                                         u"ежа", u"яблоко", u"Яблоко"}));
+  }
+  TEnvVar all("LC_ALL", "ru_RU.UTF-8");
+  Layout(html);
+  Table()->Sort(0);
+  EXPECT_EQ(FirstColumn(Table()), (std::vector<String>{u"еж", u"Еж", u"ёж", u"ежа", u"яблоко",
+                                                       u"Яблоко", u"apple", u"Apple"}));
 }
 
 TEST_F(TableTest, GroupRows) {
@@ -399,8 +496,9 @@ TEST_F(TableTest, MoveColumnCarriesSortColumn) {
 }
 
 TEST_F(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
-  Layout(u"<table id=t style=\"border-spacing:0\"><tr><td id=x style=\"padding:0\">a<td>b</table>"
-         u"<table id=t style=\"border-spacing:0\"><tr><td style=\"padding:0\">c<td>d</table>");
+  Layout(
+      u"<table id=t style=\"border-spacing:0\"><tr><td id=x style=\"padding:0\">a<td>b</table>"
+      u"<table id=t style=\"border-spacing:0\"><tr><td style=\"padding:0\">c<td>d</table>");
   Cell(u"x")->SetUserWidth(120);
   int32_t tables = 0;
   for (THtNode* n = Doc.get(); n; n = n->NextNode())
@@ -455,9 +553,10 @@ TEST_F(TableTest, EditsBeforeAndAfter) {
 // The designer's marks: left of the table at the bottom edge of row 2 (the
 // third row) asks for a row after it; above a column edge, for a column there.
 TEST_F(TableTest, AddMarksFollowThePointer) {
-  Layout(u"<table style=\"margin-left:40px;border-spacing:0\"><tr><td style=\"height:20px;"
-         u"width:30px;padding:0\"><td style=\"width:30px;padding:0\"><tr><td style=\"height:20px;"
-         u"padding:0\"><td><tr><td style=\"height:20px;padding:0\"><td></table>");
+  Layout(
+      u"<table style=\"margin-left:40px;border-spacing:0\"><tr><td style=\"height:20px;"
+      u"width:30px;padding:0\"><td style=\"width:30px;padding:0\"><tr><td style=\"height:20px;"
+      u"padding:0\"><td><tr><td style=\"height:20px;padding:0\"><td></table>");
   Doc->DesignerGrid = true;
   Doc->AddRowMarks = Doc->AddColMarks = true;
   TTableElement* t = Table();
@@ -493,7 +592,8 @@ namespace {
 // of the table) leave no reference in the table: it prepares again on the next
 // style pass. Before, the next style pass walked the freed rows (ASan).
 TEST_F(TableTest, TreeEditsInsideTheTableRebuildItsRows) {
-  Layout(u"<table><col width=50><tbody id=g><tr id=r1><td>a<td>b<tr id=r2><td>c<td>d</tbody></table>");
+  Layout(
+      u"<table><col width=50><tbody id=g><tr id=r1><td>a<td>b<tr id=r2><td>c<td>d</tbody></table>");
   ASSERT_EQ(Table()->RowCount(), 2);
   ById(u"g")->SetInnerHTML(u"<tr><td>x</td></tr>");
   Doc->CalcSize(400, 300);
