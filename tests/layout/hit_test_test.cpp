@@ -4,7 +4,9 @@
 // and the run nearest to a point.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/meta_canvas.h"
@@ -489,26 +491,59 @@ struct SortableMove : HitTest {
 };
 
 TEST_F(SortableMove, MovedSiblingsStartAtTheirOldPlaces) {
+  const char16_t* one =
+      u"<div id=s class=sortable style=\"width:300px\"><div id=a draggable=true></div>"
+      u"<div id=b></div><div id=c></div></div>";
+  const char16_t* two =
+      u"<div id=s class=sortable style=\"width:300px\"><div id=a draggable=true></div>"
+      u"<div id=b></div></div><div id=t class=sortable style=\"width:300px\"><div id=x></div>"
+      u"<div id=y></div></div>";
+  struct Move {
+    const char16_t* Id;
+    const char16_t* To;  // the item whose old place this one takes
+  };
   struct C {
     const char* Name;
     const char16_t* Item;  // the items' box
-    float DX, DY;          // the drag of a
+    const char16_t* Html;
+    float DX, DY;  // the drag of a
     const char* Order;
+    std::vector<Move> Moves;
   } cases[] = {
-      {"row", u"display:inline-block;width:50px;height:20px", 80, 0, "b a c"},
-      {"column", u"width:50px;height:20px", 0, 35, "b a c"},
+      {"row",
+       u"display:inline-block;width:50px;height:20px",
+       one,
+       80,
+       0,
+       "b a c",
+       {{u"a", u"b"}, {u"b", u"a"}, {u"c", u"c"}}},
+      {"column",
+       u"width:50px;height:20px",
+       one,
+       0,
+       35,
+       "b a c",
+       {{u"a", u"b"}, {u"b", u"a"}, {u"c", u"c"}}},
+      // Into the other list, before y: both lists move.
+      {"between lists",
+       u"width:50px;height:20px",
+       two,
+       0,
+       60,
+       "b | x a y",
+       {{u"a", u"x"}, {u"b", u"a"}, {u"x", u"b"}, {u"y", u"y"}}},
   };
   for (const C& c : cases) {
     SCOPED_TRACE(c.Name);
     String html =
-        u"<style>.sortable>div{position:relative;transition:left 1s linear,top 1s "
-        u"linear;";
+        u"<style>.sortable>div{position:relative;transition:left 1s linear,top 1s linear;";
     html += c.Item;
-    html +=
-        u"}</style><div id=s class=sortable style=\"width:300px\"><div id=a "
-        u"draggable=true></div><div id=b></div><div id=c></div></div>";
+    html += u"}</style>";
+    html += c.Html;
     Load(html);
-    const TPointF a0 = At(u"a"), b0 = At(u"b"), c0 = At(u"c");
+    std::map<String, TPointF> old;
+    for (const Move& m : c.Moves) old[m.Id] = At(m.Id);
+    const TPointF a0 = old[u"a"];
     TElement* a = ById(u"a");
     Doc->Event.PageX = a0.X + 5;
     Doc->Event.PageY = a0.Y + 5;
@@ -518,18 +553,29 @@ TEST_F(SortableMove, MovedSiblingsStartAtTheirOldPlaces) {
     a->DoMouseDown(a0.X + 5 + c.DX, a0.Y + 5 + c.DY, false, ignore, ssLeft);
     Doc->DragElement = nullptr;
     std::string order;
-    TElement* s = ById(u"s");
-    for (int32_t i = 0; i < s->Count(); ++i)
-      if (!s->Element(i)->IsText()) order += (order.empty() ? "" : " ") + Name(s->Element(i));
+    for (const char16_t* list : {u"s", u"t"}) {
+      TElement* l = nullptr;
+      for (THtNode* n = Doc.get(); n; n = n->NextNode())
+        if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == list) l = e;
+      if (!l) continue;
+      if (!order.empty()) order += " |";
+      for (int32_t i = 0; i < l->Count(); ++i)
+        if (!l->Element(i)->IsText()) order += (order.empty() ? "" : " ") + Name(l->Element(i));
+    }
     ASSERT_EQ(order, c.Order);
     Relayout();
-    // b takes a's place, a the place b had; c stays. Each starts where it stood
-    // (a where the drag left it).
-    const TPointF aFrom{a0.X + c.DX, a0.Y + c.DY};
+    // Each starts where it stood (a where the drag left it) and ends at the
+    // place it takes.
     struct Want {
       const char16_t* Id;
       TPointF From, To;
-    } wants[] = {{u"a", aFrom, b0}, {u"b", b0, a0}, {u"c", c0, c0}};
+    };
+    std::vector<Want> wants;
+    for (const Move& m : c.Moves) {
+      TPointF from = old[m.Id];
+      if (m.Id == std::u16string_view(u"a")) from = TPointF{a0.X + c.DX, a0.Y + c.DY};
+      wants.push_back(Want{m.Id, from, old[m.To]});
+    }
     for (const Want& w : wants) {
       EXPECT_NEAR(At(w.Id).X, w.From.X, 0.5) << U8(w.Id);
       EXPECT_NEAR(At(w.Id).Y, w.From.Y, 0.5) << U8(w.Id);
