@@ -3,14 +3,17 @@
 // mouse wheel over scroll boxes.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "core/base/string.h"
 #include "css/css_values.h"
 #include "css/element_style.h"
+#include "css/keyframes.h"
 #include "layout/element.h"
 #include "layout/flow.h"
-#include "layout/paint_util.h"
 #include "layout/image_element.h"
+#include "layout/paint_util.h"
 #include "layout/table_element.h"
 
 namespace ht {
@@ -21,10 +24,16 @@ using EF = TElementFlag;
 using P = TElementPosition;
 using R = TElementResize;
 
-bool ResizesH(R V) { return V == R::erBoth || V == R::erHorizontal; }
-bool ResizesV(R V) { return V == R::erBoth || V == R::erVertical; }
+bool ResizesH(R V) {
+  return V == R::erBoth || V == R::erHorizontal;
+}
+bool ResizesV(R V) {
+  return V == R::erBoth || V == R::erVertical;
+}
 
-String Px(float V) { return IntToStr(int32_t(std::lround(V))); }
+String Px(float V) {
+  return IntToStr(int32_t(std::lround(V)));
+}
 
 // An image: its user sizing keeps the picture's ratio.
 bool IsImage(const TElement* E) {
@@ -43,6 +52,67 @@ TElement* ElementAt(THtDocument& Doc, float X, float Y, StringView Tag, StringVi
   THtLineBlock* lb = nullptr;
   Doc.GetLineBlockAt(X, Y, Tag, Class, lb, THtDrawInfo{});
   return lb ? lb->E : nullptr;
+}
+
+// The document place of an element's margin box.
+TPointF DocumentPlace(const TElement& E) {
+  return TPointF{E.GetRealLeft() + E.OuterRect.Left, E.GetRealTop() + E.OuterRect.Top};
+}
+
+// How far the element's own left/top (or right/bottom) offsets move it now
+// (a running transition's value included, as the last layout used it).
+TPointF OwnOffset(const TElement& E) {
+  const TBaseElementStyle* s = E.BaseStyle();
+  if (!s || s->Position() == P::epStatic) return TPointF{0, 0};
+  const bool relative = s->Position() == P::epRelative;
+  const auto offset = [relative](const TMeasure& Near, const TMeasure& Far) {
+    if (!Near.GetAuto()) return Near.ToPixels();
+    return relative && !Far.GetAuto() ? -Far.ToPixels() : 0.0f;
+  };
+  return TPointF{offset(s->Left(), s->Right()), offset(s->Top(), s->Bottom())};
+}
+
+// A child of a sortable container and where it stood before a drop.
+struct TPlace {
+  TElement* E;
+  TPointF At;
+};
+
+// The children of C with D's tag: each gets a left and a top of its own (0
+// when it has none: a move needs a value to start from) and its place is
+// remembered; D's is where the drag has brought it.
+void RememberPlaces(TElement& C, const TElement& D, const THtDocument& Doc,
+                    std::vector<TPlace>& Out) {
+  for (int32_t i = 0; i < C.Count(); ++i) {
+    auto* c = dynamic_cast<TElement*>(C.GetNode(i));
+    const TBaseElementStyle* s = c ? c->BaseStyle() : nullptr;
+    if (!s || c->IsText() || c->Tag() != D.Tag() || s->Display() == TDisplayStyle::dsNone) continue;
+    String css;
+    if (!s->Declares(TCSSProperty::cspLeft)) css += u"left:0px;";
+    if (!s->Declares(TCSSProperty::cspTop)) css += u"top:0px;";
+    if (!css.empty()) {
+      c->AddCSS(css, true, 0);
+      c->RecalcStyle();
+    }
+    TPointF at = DocumentPlace(*c);
+    if (c == &D) {
+      at.X += Doc.DragX;
+      at.Y += Doc.DragY;
+    }
+    Out.push_back(TPlace{c, at});
+  }
+}
+
+// Ends a transition of Prop still running on S where it is, so that the next
+// one starts from the value given to it rather than from the running one's.
+void StopMove(THtDocument& Doc, TBaseElementStyle& S, TCSSProperty Prop) {
+  if (!S.Transitions) return;
+  std::lock_guard<std::recursive_mutex> g(Doc.Animations().Lock());
+  for (auto& [name, t] : *S.Transitions)
+    if (t->Prop && t->Prop->Prop == Prop) {
+      if (t->Running && t->Animator) Doc.RemoveAnimation(t->Animator);
+      return;
+    }
 }
 
 }  // namespace
@@ -83,8 +153,8 @@ void TElement::DoMouseDown(float X, float Y, bool Down, bool& Ignore, uint32_t S
     d->FreeResize = IsImage(this) && (Shift & ssShift);
     const R resize = s->Resize();
     const float left = GetRealLeft(), top = GetRealTop();
-    if (ResizesH(resize) && std::fabs(left + OuterRect.Right - X) < 5 &&
-        Y - top >= OuterRect.Top && Y - top <= OuterRect.Bottom)
+    if (ResizesH(resize) && std::fabs(left + OuterRect.Right - X) < 5 && Y - top >= OuterRect.Top &&
+        Y - top <= OuterRect.Bottom)
       BeginSizing(true, false, X, Y);
     if (ResizesV(resize) && std::fabs(top + OuterRect.Bottom - Y) < 5 &&
         X - left >= OuterRect.Left && X - left <= OuterRect.Right)
@@ -191,10 +261,13 @@ void TElement::DropSortable(float X, float Y) {
   TElement* c0 = Parent();
   const TBaseElementStyle* s = BaseStyle();
   if (!d || !c0 || !s) return;
+  std::vector<TPlace> places;
+  RememberPlaces(*c0, *this, *d, places);
   Flags.exclude(EF::efDrag);
   TElement* target = ElementAt(*d, X, Y, u"*", u"sortable");
   if (target && IsInside(target, this)) return;
   if (!target) target = c0;
+  if (target != c0) RememberPlaces(*target, *this, *d, places);
   const auto left = [](const TElement* E) {
     const TBaseElementStyle* st = E->BaseStyle();
     return st && !st->Left().GetAuto() ? std::round(st->Left().ToPixels()) : 0.0f;
@@ -236,6 +309,27 @@ void TElement::DropSortable(float X, float Y) {
   } else if (Parent() != target) {
     target->Add(this);
   }
+  // Laid out at their new places, the remembered children move there from
+  // where they stood: each starts its left/top transition at the offset that
+  // puts it back at its old place and runs to 0.
+  d->RecalcStyles();
+  d->Recalc();
+  for (const TPlace& p : places) {
+    TElement* c = p.E;
+    TBaseElementStyle* cs = c->BaseStyle();
+    if (!cs || (c->Parent() != c0 && c->Parent() != target)) continue;
+    // Where the child stands without its own offset, which goes to 0 now.
+    const TPointF at = DocumentPlace(*c), own = OwnOffset(*c);
+    const float fromX = p.At.X - (at.X - own.X), fromY = p.At.Y - (at.Y - own.Y);
+    StopMove(*d, *cs, TCSSProperty::cspLeft);
+    StopMove(*d, *cs, TCSSProperty::cspTop);
+    c->AddCSS(u"left: 0;top: 0", true, 0);
+    // (AddCSS has kept the values before it; the move starts from these.)
+    cs->SetLastPropValue(u"left", fromX);
+    cs->SetLastPropValue(u"top", fromY);
+  }
+  d->RecalcStyles();
+  d->Recalc();
   d->Changed = true;
   d->NeedRecalc = true;
   d->NeedRepaint = true;

@@ -4,18 +4,22 @@
 // and the run nearest to a point.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
+#include "core/system/main_thread.h"
 #include "css/element_style.h"
+#include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/layout_test_page.h"
 #include "layout/paint_recorder.h"
 #include "layout/table_element.h"
-#include "layout/layout_test_page.h"
 #include "test_util.h"
 
 namespace ht {
@@ -82,7 +86,9 @@ struct HitTest : ::testing::Test {
   std::string Style(StringView Id) { return U8(ById(Id)->GetAttribute(u"style")); }
 };
 
-bool Has(const std::string& S, const std::string& Part) { return S.find(Part) != std::string::npos; }
+bool Has(const std::string& S, const std::string& Part) {
+  return S.find(Part) != std::string::npos;
+}
 
 // --- targets
 
@@ -113,6 +119,7 @@ TEST_F(HitTest, TargetsOfTheWalk) {
   const char16_t* svg =
       u"<svg id=g width=100 height=100 style=\"display:block\"><circle id=c cx=50 cy=50 r=20 "
       u"fill=red /></svg>";
+  // clang-format off
   const TargetCase cases[] = {
       {overlap, 75, 75, "b"},   // the later sibling wins where both are
       {overlap, 25, 25, "a"},
@@ -126,6 +133,7 @@ TEST_F(HitTest, TargetsOfTheWalk) {
       {svg, 50, 50, "c"},       // the shape itself
       {svg, 5, 5, "g"},
   };
+  // clang-format on
   for (const TargetCase& c : cases) {
     Load(c.Html);
     EXPECT_EQ(Target(c.X, c.Y), c.Target) << U8(c.Html) << " at " << c.X << "," << c.Y;
@@ -233,7 +241,9 @@ TEST_F(HitTest, PressNearTheRightEdgeBeginsSizing) {
     const bool begun = inside < 5;
     EXPECT_EQ(e->Flags.contains(EF::efHSizeTracking), begun) << inside;
     EXPECT_FALSE(e->Flags.contains(EF::efVSizeTracking));
-    if (begun) EXPECT_EQ(Doc->ActiveResizeHandle, 5);
+    if (begun) {
+      EXPECT_EQ(Doc->ActiveResizeHandle, 5);
+    }
   }
 }
 
@@ -256,8 +266,9 @@ TEST_F(HitTest, SizeMoveSetsTheUserSize) {
 }
 
 TEST_F(HitTest, LeftHandleKeepsTheSizeWhereThePressWas) {
-  Load(u"<div id=e style=\"resize:both;padding:0 10px;border:2px solid;width:100px;"
-       u"height:50px\"></div>");
+  Load(
+      u"<div id=e style=\"resize:both;padding:0 10px;border:2px solid;width:100px;"
+      u"height:50px\"></div>");
   TElement* e = ById(u"e");
   e->Flags.include(EF::efDesignerSelected);
   Doc->SizingElement = e;
@@ -302,8 +313,9 @@ TEST_F(HitTest, ApplyUserSizeWritesTheBoxSizingWidth) {
 TEST_F(HitTest, ApplyUserSizeOfABorderBoxCountsItsBorders) {
   // Sizing keeps the user's content width: with box-sizing border-box the
   // borders join the paddings in the written width.
-  Load(u"<div id=e style=\"box-sizing:border-box;padding:0 10px;border:3px solid;"
-       u"width:300px\">x</div>");
+  Load(
+      u"<div id=e style=\"box-sizing:border-box;padding:0 10px;border:3px solid;"
+      u"width:300px\">x</div>");
   TElement* e = ById(u"e");
   Doc->SizingElement = e;
   e->SetUserWidth(200);
@@ -333,9 +345,10 @@ TEST_F(HitTest, DragStartsBeyondTenPixels) {
 }
 
 TEST_F(HitTest, ReleaseAfterAMovingDragDropsInsteadOfClicking) {
-  Load(u"<div id=d draggable=true style=\"width:50px;height:50px\"></div>"
-       u"<div id=t style=\"width:200px;height:100px\"><p id=p style=\"margin:0;height:40px\">"
-       u"</p></div>");
+  Load(
+      u"<div id=d draggable=true style=\"width:50px;height:50px\"></div>"
+      u"<div id=t style=\"width:200px;height:100px\"><p id=p style=\"margin:0;height:40px\">"
+      u"</p></div>");
   TElement* d = ById(u"d");
   int ended = 0;
   Doc->OnElementDragEnd = [&](TElement* E, float, float) { ended += E == d; };
@@ -371,7 +384,7 @@ TEST_F(HitTest, ReleaseWithoutMovingClicks) {
 TEST_F(HitTest, DropWritesOffsetsByPosition) {
   struct C {
     const char16_t* Style;
-    const char* Want;    // in the style attribute after the drop
+    const char* Want;  // in the style attribute after the drop
     const char* Absent;
   } cases[] = {
       {u"", nullptr, "left"},
@@ -390,8 +403,12 @@ TEST_F(HitTest, DropWritesOffsetsByPosition) {
     d->DragMove(30, 40, ssLeft);
     d->DoMouseDown(30, 40, false, ignore, ssLeft);
     const std::string st = Style(u"d");
-    if (c.Want) EXPECT_TRUE(Has(st, c.Want)) << U8(c.Style) << " -> " << st;
-    if (c.Absent) EXPECT_FALSE(Has(st, c.Absent)) << U8(c.Style) << " -> " << st;
+    if (c.Want) {
+      EXPECT_TRUE(Has(st, c.Want)) << U8(c.Style) << " -> " << st;
+    }
+    if (c.Absent) {
+      EXPECT_FALSE(Has(st, c.Absent)) << U8(c.Style) << " -> " << st;
+    }
   }
 }
 
@@ -403,11 +420,12 @@ TEST_F(HitTest, SortableDropBeforeOrAfterTheMiddle) {
     const char* Order;
   } cases[] = {{80, "b a c"}, {70, "a b c"}, {30, "a b c"}, {130, "b c a"}};
   for (const C& c : cases) {
-    Load(u"<div id=s class=sortable style=\"width:300px\">"
-         u"<div id=a draggable=true style=\"display:inline-block;width:50px;height:20px\"></div>"
-         u"<div id=b style=\"display:inline-block;width:50px;height:20px\"></div>"
-         u"<div id=c style=\"display:inline-block;width:50px;height:20px\"></div></div>",
-         400, 300);
+    Load(
+        u"<div id=s class=sortable style=\"width:300px\">"
+        u"<div id=a draggable=true style=\"display:inline-block;width:50px;height:20px\"></div>"
+        u"<div id=b style=\"display:inline-block;width:50px;height:20px\"></div>"
+        u"<div id=c style=\"display:inline-block;width:50px;height:20px\"></div></div>",
+        400, 300);
     TElement* a = ById(u"a");
     const TRectF r = Box(u"a");
     Doc->Event.PageX = r.Left + 5;
@@ -425,10 +443,11 @@ TEST_F(HitTest, SortableDropBeforeOrAfterTheMiddle) {
 }
 
 TEST_F(HitTest, SortableDropOntoItsOwnDescendantDoesNothing) {
-  Load(u"<div id=s class=sortable style=\"width:300px\">"
-       u"<div id=a draggable=true style=\"width:200px;height:60px\">"
-       u"<div id=inner class=sortable style=\"width:100px;height:40px\"></div></div>"
-       u"<div id=b style=\"width:50px;height:20px\"></div></div>");
+  Load(
+      u"<div id=s class=sortable style=\"width:300px\">"
+      u"<div id=a draggable=true style=\"width:200px;height:60px\">"
+      u"<div id=inner class=sortable style=\"width:100px;height:40px\"></div></div>"
+      u"<div id=b style=\"width:50px;height:20px\"></div></div>");
   TElement* a = ById(u"a");
   a->BeginDrag(5, 5);
   a->Flags.include(EF::efDragMoved);
@@ -439,13 +458,151 @@ TEST_F(HitTest, SortableDropOntoItsOwnDescendantDoesNothing) {
   EXPECT_EQ(ById(u"inner")->Parent(), a);
 }
 
+// The moved children of a sortable container glide from their old places to
+// the new ones; the animation clock is driven by hand.
+struct SortableMove : HitTest {
+  struct TManualClock : IAnimationClock {
+    int64_t Now = 0;
+    int64_t Counter() override { return Now; }
+    int64_t Frequency() override { return 1000; }
+  } Clock;
+  TAnimationThread* Thread = nullptr;
+  void SetUp() override {
+    HitTest::SetUp();
+    auto t = std::make_unique<TAnimationThread>(TAnimationThreadOptions{&Clock, false}, false);
+    Thread = t.get();
+    Config.SetAnimationThread(std::move(t));
+    MainThread::Pump();
+  }
+  void TearDown() override {
+    Doc.reset();
+    MainThread::Pump();
+  }
+  void Pass(int32_t Ms) {
+    Clock.Now += Ms;
+    Thread->Cycle();
+    MainThread::Pump();
+    Relayout();
+  }
+  TPointF At(StringView Id) {
+    const TRectF r = Box(Id);
+    return TPointF{r.Left, r.Top};
+  }
+};
+
+TEST_F(SortableMove, MovedSiblingsStartAtTheirOldPlaces) {
+  const char16_t* one =
+      u"<div id=s class=sortable style=\"width:300px\"><div id=a draggable=true></div>"
+      u"<div id=b></div><div id=c></div></div>";
+  const char16_t* two =
+      u"<div id=s class=sortable style=\"width:300px\"><div id=a draggable=true></div>"
+      u"<div id=b></div></div><div id=t class=sortable style=\"width:300px\"><div id=x></div>"
+      u"<div id=y></div></div>";
+  struct Move {
+    const char16_t* Id;
+    const char16_t* To;  // the item whose old place this one takes
+  };
+  struct C {
+    const char* Name;
+    const char16_t* Item;  // the items' box
+    const char16_t* Html;
+    float DX, DY;  // the drag of a
+    const char* Order;
+    std::vector<Move> Moves;
+  } cases[] = {
+      {"row",
+       u"display:inline-block;width:50px;height:20px",
+       one,
+       80,
+       0,
+       "b a c",
+       {{u"a", u"b"}, {u"b", u"a"}, {u"c", u"c"}}},
+      {"column",
+       u"width:50px;height:20px",
+       one,
+       0,
+       35,
+       "b a c",
+       {{u"a", u"b"}, {u"b", u"a"}, {u"c", u"c"}}},
+      // Into the other list, before y: both lists move.
+      {"between lists",
+       u"width:50px;height:20px",
+       two,
+       0,
+       60,
+       "b | x a y",
+       {{u"a", u"x"}, {u"b", u"a"}, {u"x", u"b"}, {u"y", u"y"}}},
+  };
+  for (const C& c : cases) {
+    SCOPED_TRACE(c.Name);
+    String html =
+        u"<style>.sortable>div{position:relative;transition:left 1s linear,top 1s linear;";
+    html += c.Item;
+    html += u"}</style>";
+    html += c.Html;
+    Load(html);
+    std::map<String, TPointF> old;
+    for (const Move& m : c.Moves) old[m.Id] = At(m.Id);
+    const TPointF a0 = old[u"a"];
+    TElement* a = ById(u"a");
+    Doc->Event.PageX = a0.X + 5;
+    Doc->Event.PageY = a0.Y + 5;
+    bool ignore = false;
+    a->DoMouseDown(a0.X + 5, a0.Y + 5, true, ignore, ssLeft);
+    a->DragMove(a0.X + 5 + c.DX, a0.Y + 5 + c.DY, ssLeft);
+    a->DoMouseDown(a0.X + 5 + c.DX, a0.Y + 5 + c.DY, false, ignore, ssLeft);
+    Doc->DragElement = nullptr;
+    std::string order;
+    for (const char16_t* list : {u"s", u"t"}) {
+      TElement* l = nullptr;
+      for (THtNode* n = Doc.get(); n; n = n->NextNode())
+        if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == list) l = e;
+      if (!l) continue;
+      if (!order.empty()) order += " |";
+      for (int32_t i = 0; i < l->Count(); ++i)
+        if (!l->Element(i)->IsText()) order += (order.empty() ? "" : " ") + Name(l->Element(i));
+    }
+    ASSERT_EQ(order, c.Order);
+    Relayout();
+    // Each starts where it stood (a where the drag left it) and ends at the
+    // place it takes.
+    struct Want {
+      const char16_t* Id;
+      TPointF From, To;
+    };
+    std::vector<Want> wants;
+    for (const Move& m : c.Moves) {
+      TPointF from = old[m.Id];
+      if (m.Id == std::u16string_view(u"a")) from = TPointF{a0.X + c.DX, a0.Y + c.DY};
+      wants.push_back(Want{m.Id, from, old[m.To]});
+    }
+    for (const Want& w : wants) {
+      EXPECT_NEAR(At(w.Id).X, w.From.X, 0.5) << U8(w.Id);
+      EXPECT_NEAR(At(w.Id).Y, w.From.Y, 0.5) << U8(w.Id);
+    }
+    EXPECT_TRUE(Has(Style(u"b"), "left:0;top:0")) << Style(u"b");
+    Pass(500);
+    for (const Want& w : wants) {
+      EXPECT_NEAR(At(w.Id).X, (w.From.X + w.To.X) / 2, 1) << U8(w.Id);
+      EXPECT_NEAR(At(w.Id).Y, (w.From.Y + w.To.Y) / 2, 1) << U8(w.Id);
+    }
+    Pass(600);
+    for (const Want& w : wants) {
+      EXPECT_NEAR(At(w.Id).X, w.To.X, 0.5) << U8(w.Id);
+      EXPECT_NEAR(At(w.Id).Y, w.To.Y, 0.5) << U8(w.Id);
+    }
+    EXPECT_EQ(Doc->AnimationCount(), 0);
+  }
+}
+
 // --- tables
 
 TEST_F(HitTest, GroupChipDroppedOnAHeaderUngroupsAndIsFreedLater) {
-  Load(u"<div class=table-group-box id=box><div id=chip class=group-tag field=name "
-       u"draggable=true style=\"width:40px;height:20px\">name</div></div>"
-       u"<table id=t><tr><th id=h0 field=name>Name<th id=h1>Qty<tr><td>a<td>1<tr><td>b<td>2"
-       u"</table>");
+  Load(
+      u"<div class=table-group-box id=box><div id=chip class=group-tag field=name "
+      u"draggable=true style=\"width:40px;height:20px\">name</div></div>"
+      u"<table id=t><tr><th id=h0 field=name>Name<th id=h1>Qty<tr><td>a<td>1<tr><td>b<td>2"
+      u"</table>");
   auto* t = dynamic_cast<TTableElement*>(ById(u"t"));
   ASSERT_TRUE(t);
   t->Group(0);
@@ -484,9 +641,41 @@ TEST_F(HitTest, HeaderDraggedOntoAnotherMovesTheColumn) {
   EXPECT_EQ(U8(t->AsCSV()), "\"B\"\t\"A\"\r\n\"2\"\t\"1\"");
 }
 
+TEST_F(HitTest, HeaderDroppedOnTheGroupBoxGroupsByItsColumn) {
+  Load(
+      u"<div class=table-group-box id=box style=\"height:30px\"></div><table id=t><thead>"
+      u"<tr><th id=h0 draggable=true field=name>Name</th><th id=h1>Qty</th></tr></thead>"
+      u"<tbody><tr><td>b<td>2<tr><td>a<td>1<tr><td>b<td>3</tbody></table>");
+  TElement* h0 = ById(u"h0");
+  const TRectF a = Box(u"h0"), box = Box(u"box");
+  Doc->Event.PageX = a.Left + 3;
+  Doc->Event.PageY = a.Top + 3;
+  bool ignore = false;
+  h0->DoMouseDown(a.Left + 3, a.Top + 3, true, ignore, ssLeft);
+  h0->DragMove(box.Left + 20, box.Top + 10, ssLeft);
+  h0->DoMouseDown(box.Left + 20, box.Top + 10, false, ignore, ssLeft);
+  // A chip for the column stands in the box.
+  TElement* b = ById(u"box");
+  ASSERT_EQ(b->Count(), 1);
+  TElement* chip = b->Element(0);
+  EXPECT_EQ(chip->GetAttribute(u"class"), u"group-tag");
+  EXPECT_EQ(chip->GetAttribute(u"field"), u"name");
+  EXPECT_EQ(U8(chip->InnerHTML()), "Name");
+  // The rows are grouped by the names, in order; the header hides the column.
+  auto* t = dynamic_cast<TTableElement*>(ById(u"t"));
+  ASSERT_TRUE(t);
+  std::vector<std::string> groups;
+  for (TTableRow* r : t->Body)
+    if (r->GetAttribute(u"class") == u"group") groups.push_back(U8(r->Cells(0)->RawInnerText()));
+  EXPECT_EQ(groups, (std::vector<std::string>{"a", "b"}));
+  Relayout();
+  EXPECT_EQ(U8(t->AsCSV()), "\"Qty\"\r\n\"a\"\r\n\"1\"\r\n\"b\"\r\n\"2\"\r\n\"3\"");
+}
+
 TEST_F(HitTest, CellRightEdgeDragWritesColumnWidths) {
-  Load(u"<table id=t style=\"border-spacing:0\"><tr><td id=c style=\"resize:horizontal;"
-       u"width:60px\">a<td>b</table>");
+  Load(
+      u"<table id=t style=\"border-spacing:0\"><tr><td id=c style=\"resize:horizontal;"
+      u"width:60px\">a<td>b</table>");
   TElement* c = ById(u"c");
   const TRectF r = Box(u"c");
   Target(r.Right - 1, r.Top + 3);
@@ -504,11 +693,12 @@ TEST_F(HitTest, CellRightEdgeDragWritesColumnWidths) {
 // --- wheel, collection, nearest run
 
 TEST_F(HitTest, WheelScrollsNestedBoxes) {
-  Load(u"<div id=o style=\"overflow:auto;width:200px;height:100px\">"
-       u"<div style=\"height:50px\"></div>"
-       u"<div id=i style=\"overflow:auto;width:150px;height:40px\"><div style=\"height:400px\">"
-       u"</div></div><div style=\"height:500px\"></div></div>",
-       400, 300, true);
+  Load(
+      u"<div id=o style=\"overflow:auto;width:200px;height:100px\">"
+      u"<div style=\"height:50px\"></div>"
+      u"<div id=i style=\"overflow:auto;width:150px;height:40px\"><div style=\"height:400px\">"
+      u"</div></div><div style=\"height:500px\"></div></div>",
+      400, 300, true);
   TElement* o = ById(u"o");
   TElement* i = ById(u"i");
   ASSERT_TRUE(o->Overflow && i->Overflow);
@@ -521,8 +711,9 @@ TEST_F(HitTest, WheelScrollsNestedBoxes) {
 }
 
 TEST_F(HitTest, CollectElementsAtPutsDescendantsFirst) {
-  Load(u"<div id=a style=\"width:100px;height:100px\"><div id=b style=\"width:50px;height:50px\">"
-       u"</div></div>");
+  Load(
+      u"<div id=a style=\"width:100px;height:100px\"><div id=b style=\"width:50px;height:50px\">"
+      u"</div></div>");
   std::vector<TElement*> list;
   Doc->CollectElementsAt(10, 10, 0, false, list, THtDrawInfo{});
   std::vector<std::string> names;
