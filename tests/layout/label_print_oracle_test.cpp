@@ -98,13 +98,13 @@ TEST(LabelPrintOracle, PagesPrintTheWayRoundTheyWereLaidOut) {
   }
 }
 
-// The output path is read as UTF-8 (a Cyrillic file name once came out garbled),
+// The paths are read as UTF-8 (a Cyrillic output file name once came out garbled),
 // and a PDF file, which takes no copy count, holds every copy's pages, collated.
 TEST(LabelPrintOracle, PrintPdfToACyrillicPathHoldsEachCopy) {
   for (const char* tool : {"pdfinfo", "pdftotext"})
     if (!Has(tool)) GTEST_SKIP() << tool << " is not installed";
   const std::string html = httest::TempFile(
-      "copies.html",
+      "этикетка.html",
       "<html><head><style>@page {size: 58mm 40mm; margin: 2mm}</style></head><body>"
       "<p>Футболка</p><p style=\"page-break-before:always\">1299 руб.</p></body></html>");
   struct Case {
