@@ -82,6 +82,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   ForcedBreakCount = 0;
   PageOverflow = false;
   PageResetWhole = true;
+  FBreakTurnedPage = false;
   PageWidthMM = APageWidthMM;
   PageHeightMM = APageHeightMM;
   SetPaper(APageWidthMM, APageHeightMM);
@@ -172,6 +173,16 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   ForcedBreakCount = ForcedPage;
   ++Page;
   if (Page > 0) {
+    // A forced break's orientation turns the page after it (the page is laid
+    // out and printed by its shape); the page after that is the document's again.
+    // A section's turn is in the document's page size already.
+    if (FBreakTurnedPage) std::swap(PageWidthMM, PageHeightMM);
+    FBreakTurnedPage = false;
+    if (NextPageOrientation != TCSSOrientation::coDefault && PageWidthMM != PageHeightMM &&
+        (PageWidthMM > PageHeightMM) != (NextPageOrientation == TCSSOrientation::coLandscape)) {
+      std::swap(PageWidthMM, PageHeightMM);
+      FBreakTurnedPage = true;
+    }
     surface.SetPageWidthMM(PageWidthMM);
     surface.SetPageHeightMM(PageHeightMM);
     PageWidthPixels = Round(surface.PageWidthPixels() / scale);

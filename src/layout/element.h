@@ -1352,6 +1352,9 @@ class THtDocument : public TElement {
   // The paper as last read, before turning for landscape (the page size is
   // derived from it on every read, so reading twice never turns it back).
   float FPaperWidthMM = 0, FPaperHeightMM = 0;
+  // The current page is the document's page turned by a forced break's
+  // orientation: the page after it takes the document's page again.
+  bool FBreakTurnedPage = false;
   // The page rule's element, styled against Styles; the caller frees it.
   std::unique_ptr<TElement> PageRuleElement();
   void SetPaper(float AWidthMM, float AHeightMM);

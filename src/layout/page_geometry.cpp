@@ -206,6 +206,8 @@ void THtDocument::ApplyPageSize(StringView ASize) {
   const bool landscape = FOrientation == TCSSOrientation::coLandscape;
   PageWidthMM = landscape ? h : w;
   PageHeightMM = landscape ? w : h;
+  // The section's page size is the document's from here on.
+  FBreakTurnedPage = false;
 }
 
 // ---------------------------------------------------------------------------------

@@ -174,6 +174,14 @@ TEST_F(DocumentPagesTest, MetaTextRecordUnderAPoint) {
   EXPECT_EQ(t->Text, u"hello");
   EXPECT_EQ(d->GetMetaTextRecAt(0, 300, 150), nullptr);
   EXPECT_EQ(d->GetMetaTextRecAt(1, 12, 14), nullptr);  // page count: out of range
+  // A surface that records nothing has no text under any point.
+  auto plain = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  plain->Parse(
+      u"<html><head><style>@page {size: 100mm 50mm; margin: 10px}</style></head>"
+      u"<body style=\"margin:0\"><p>hello</p></body></html>");
+  plain->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(plain->Surface().PageCount(), 1);
+  EXPECT_EQ(plain->GetMetaTextRecAt(0, 12, 14), nullptr);
 }
 
 // ---------------------------------------------------------------------------------
@@ -262,14 +270,44 @@ TEST_F(DocumentPagesTest, FalseFromOnNewPageDropsThePageAndStops) {
 }
 
 TEST_F(DocumentPagesTest, ForcedBreakWithOrientationTurnsTheNextPage) {
-  auto d = Doc(u"<p>a</p><p style=\"page-break-before:always\" orientation=\"landscape\">b</p>",
-               u"@page {size: A5}");
+  // A5 (148 x 210 mm, 559 x 794 px): the page after the break is laid out and
+  // recorded turned, 210 x 148 mm; the page after that is the document's again.
+  auto d =
+      Doc(u"<p>a</p><div id=\"b\" style=\"page-break-before:always\" orientation=\"landscape\">"
+          u"b</div><div id=\"c\" style=\"page-break-before:always\">c</div>",
+          u"@page {size: A5; margin: 10px}");
+  float widthOfB = -1;
+  int32_t clientWidth = -1;
+  d->OnNewPage = [&](THtDocument* D, int32_t Page) {
+    // The second page's layout is still in place when the third starts.
+    if (Page == 2) widthOfB = ElementById(*D, u"b")->OuterRect.Width();
+    if (Page == 1) clientWidth = D->ClientWidth;
+    return true;
+  };
   d->GeneratePagesForPrint(0, 0, false, 0);
-  ASSERT_EQ(d->Surface().PageCount(), 2);
-  EXPECT_EQ(d->Surface().GetPage(1)->Orientation, O::coLandscape);
-  EXPECT_EQ(d->Surface().GetPage(1)->WidthMM, 148);
-  EXPECT_EQ(d->ForcedPage, 1);  // the second page comes after one forced break
+  ASSERT_EQ(d->Surface().PageCount(), 3);
+  const THtPage* turned = d->Surface().GetPage(1);
+  EXPECT_EQ(turned->Orientation, O::coLandscape);
+  EXPECT_EQ(turned->WidthMM, 210);
+  EXPECT_EQ(turned->HeightMM, 148);
+  EXPECT_EQ(clientWidth, 794 - 20);
+  EXPECT_EQ(widthOfB, 794 - 20);
+  const THtPage* back = d->Surface().GetPage(2);
+  EXPECT_EQ(back->WidthMM, 148);
+  EXPECT_EQ(back->HeightMM, 210);
+  EXPECT_EQ(d->ClientWidth, 559 - 20);
+  EXPECT_EQ(ElementById(*d, u"c")->OuterRect.Width(), 559 - 20);
+  EXPECT_EQ(d->ForcedPage, 2);
   EXPECT_EQ(PageText(*d, 1), "b");
+  EXPECT_EQ(PageText(*d, 2), "c");
+  // A landscape document's break to portrait turns its page the other way.
+  auto e = Doc(u"<p>a</p><p style=\"page-break-before:always\" orientation=\"portrait\">b</p>",
+               u"@page {size: A5 landscape}");
+  e->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(e->Surface().PageCount(), 2);
+  EXPECT_EQ(e->Surface().GetPage(0)->WidthMM, 210);
+  EXPECT_EQ(e->Surface().GetPage(1)->WidthMM, 148);
+  EXPECT_EQ(e->Surface().GetPage(1)->HeightMM, 210);
 }
 
 TEST_F(DocumentPagesTest, FitInOnePageShrinksTheTextDownToItsFloor) {
@@ -359,16 +397,41 @@ TEST_F(DocumentPagesTest, HeaderWithPageRuleFirstShowsOnTheFirstPageOnly) {
 }
 
 TEST_F(DocumentPagesTest, RunningFootnoteIsNoRunningElementAndNotesGoToTheBottom) {
-  auto d = Doc(u"<p>text<span style=\"float:footnote\">Note</span></p>",
-               u"@page {size: 100px 140px; margin: 15px} p {margin: 0}");
-  d->GeneratePagesForPrint(0, 0, false, 0);
-  EXPECT_TRUE(d->RunningElements.empty());
-  ASSERT_EQ(d->Surface().PageCount(), 1);
-  const std::string t = PageText(*d, 0);
-  EXPECT_NE(t.find("Note"), std::string::npos) << t;
-  // Below the content, inside the bottom reserve.
-  EXPECT_GT(TextTop(*d, 0, u"Note"), 140 - 15 - 25);
-  EXPECT_TRUE(d->FootNotes.empty());
+  // A note, also when it is styled as a running footer too: never a running element.
+  for (const char16_t* style : {u"float:footnote", u"position:running(footer);float:footnote"}) {
+    SCOPED_TRACE(httest::U8(style));
+    auto d = Doc(String(u"<p>text<span style=\"") + style + u"\">Note</span></p>",
+                 u"@page {size: 100px 140px; margin: 15px} p {margin: 0}");
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_TRUE(d->RunningElements.empty());
+    ASSERT_EQ(d->Surface().PageCount(), 1);
+    const std::string t = PageText(*d, 0);
+    EXPECT_NE(t.find("Note"), std::string::npos) << t;
+    // Below the content, inside the bottom reserve.
+    EXPECT_GT(TextTop(*d, 0, u"Note"), 140 - 15 - 25);
+    EXPECT_TRUE(d->FootNotes.empty());
+  }
+}
+
+TEST_F(DocumentPagesTest, LaterOfTwoFootersIsMeasuredAndDrawn) {
+  struct Case {
+    int First, Second;  // heights of the footers in document order
+  };
+  for (const Case c : {Case{20, 50}, Case{50, 20}}) {
+    SCOPED_TRACE(std::to_string(c.First) + " then " + std::to_string(c.Second));
+    const auto footer = [](const char16_t* Text, int H) {
+      return String(u"<div style=\"position:running(footer);height:") +
+             Utf8ToString(std::to_string(H)) + u"px\">" + Text + u"</div>";
+    };
+    auto d = Doc(footer(u"F1", c.First) + footer(u"F2", c.Second) + u"<p>x</p>",
+                 u"@page {size: 100px 140px; margin: 10px} p {margin: 0}");
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_EQ(d->RunningElements.size(), 2u);
+    EXPECT_EQ(d->PageMargins.Bottom, c.Second);
+    const std::string t = PageText(*d, 0);
+    EXPECT_NE(t.find("F2"), std::string::npos) << t;
+    EXPECT_EQ(t.find("F1"), std::string::npos) << t;
+  }
 }
 
 TEST_F(DocumentPagesTest, SameFootnoteTwiceRaisesTheReserveOnce) {
@@ -414,12 +477,14 @@ TEST_F(DocumentPagesTest, ContentWiderThanANarrowerSectionsPageOverflows) {
       {u"<doc-section size=\"A4\"></doc-section><p>one</p><doc-section size=\"A5\"></doc-section>"
        u"<div style=\"page-break-before:always;width:600px;height:20px\"></div>",
        true},
-      {u"<doc-section size=\"A4\"></doc-section><p>one</p><p style=\"page-break-before:always\">two</p>"
+      {u"<doc-section size=\"A4\"></doc-section><p>one</p><p "
+       u"style=\"page-break-before:always\">two</p>"
        u"<doc-section size=\"A5\"></doc-section>"
        u"<p style=\"page-break-before:always\">three</p>"
        u"<div style=\"width:600px;height:20px\"></div>",
        true},
-      {u"<doc-section size=\"A4\"></doc-section><div style=\"width:600px;height:20px\"></div><doc-section size=\"A5\"></doc-section>"
+      {u"<doc-section size=\"A4\"></doc-section><div "
+       u"style=\"width:600px;height:20px\"></div><doc-section size=\"A5\"></doc-section>"
        u"<p style=\"page-break-before:always\">narrow</p>",
        false},
       {u"<doc-section size=\"A4\"></doc-section><p>one</p><doc-section size=\"A5\"></doc-section>"
@@ -557,6 +622,19 @@ TEST_F(DocumentPagesTest, SourceBecomesARecordedPicture) {
   THtDocument::LoadSVGImage(&empty, TBytes(src.begin(), src.end()), u"", &Config);
   EXPECT_TRUE(empty.Loaded);
   EXPECT_EQ(empty.Height, 0);
+  // Content of no width is drawn 1000 px wide (a box at x 400 is kept), while
+  // the picture's width stays the content's, 0.
+  THtImage narrow;
+  THtDocument::LoadSVGImage(
+      &narrow, {},
+      u"<body style=\"margin:0;width:0\"><div style=\"margin-left:400px;width:50px;height:30px;"
+      u"background:red\"></div>",
+      &Config);
+  EXPECT_TRUE(narrow.Loaded);
+  EXPECT_EQ(narrow.Width, 0);
+  EXPECT_EQ(narrow.Height, 30);
+  ASSERT_NE(narrow.Meta(), nullptr);
+  EXPECT_NE(narrow.Meta()->Dump().find("ffff0000"), std::string::npos) << narrow.Meta()->Dump();
 }
 
 TEST_F(DocumentPagesTest, PreviewTemplateHeadAndSheets) {

@@ -3,6 +3,7 @@
 // read back after pdftoppm draws it at the label printer's 203 dpi.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -71,14 +72,16 @@ TEST(LabelPrintOracle, PagesPrintTheWayRoundTheyWereLaidOut) {
       {"@page {size: landscape}", "<p>x</p>", 841.9, 595.3},
       {"@page {size: 58mm 40mm}", "<p>x</p>", 164.4, 113.4},
       {"@page {size: 50mm 40mm landscape}", "<p>x</p>", 113.4, 141.7},
-      {"", "<doc-section size=\"A5 landscape\"></doc-section><p>one</p>"
-           "<p style=\"page-break-before:always\">two</p>", 595.3, 419.5},
+      {"",
+       "<doc-section size=\"A5 landscape\"></doc-section><p>one</p>"
+       "<p style=\"page-break-before:always\">two</p>",
+       595.3, 419.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Head) + c.Body);
-    const std::string html = httest::TempFile(
-        "page.html", std::string("<html><head><style>") + c.Head + "</style></head><body>" +
-                         c.Body + "</body></html>");
+    const std::string html =
+        httest::TempFile("page.html", std::string("<html><head><style>") + c.Head +
+                                          "</style></head><body>" + c.Body + "</body></html>");
     const std::string pdf = httest::TempDir() + "page.pdf";
     int status = 0;
     RunCommand(Htcli("print-pdf '" + html + "' '" + pdf + "' >/dev/null 2>&1"), &status);
@@ -92,6 +95,49 @@ TEST(LabelPrintOracle, PagesPrintTheWayRoundTheyWereLaidOut) {
       EXPECT_NEAR(std::stod((*it)[2]), c.H, 1) << info;
     }
     EXPECT_GE(pages, 1) << info;
+  }
+}
+
+// The paths are read as UTF-8 (a Cyrillic output file name once came out garbled),
+// and a PDF file, which takes no copy count, holds every copy's pages, collated.
+TEST(LabelPrintOracle, PrintPdfToACyrillicPathHoldsEachCopy) {
+  for (const char* tool : {"pdfinfo", "pdftotext"})
+    if (!Has(tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::string html = httest::TempFile(
+      "этикетка.html",
+      "<html><head><style>@page {size: 58mm 40mm; margin: 2mm}</style></head><body>"
+      "<p>Футболка</p><p style=\"page-break-before:always\">1299 руб.</p></body></html>");
+  struct Case {
+    const char* Options;
+    int Pages;
+  };
+  const Case cases[] = {{"", 2}, {" --copies 3", 6}, {" --copies 2 --bitmap", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const std::string pdf = httest::TempDir() + "Этикетка №1.pdf";
+    std::remove(pdf.c_str());
+    int status = 0;
+    const std::string out = RunCommand(
+        Htcli("print-pdf '" + html + "' '" + pdf + "'" + c.Options + " 2>/dev/null"), &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "pages 2\noverflow no\n");
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           " + std::to_string(c.Pages) + "\n"), std::string::npos)
+        << info;
+    if (std::string(c.Options).find("--bitmap") != std::string::npos) continue;
+    // Page by page: the label's two pages, once per copy.
+    std::string pages;
+    for (int p = 1; p <= c.Pages; ++p) {
+      const std::string n = std::to_string(p);
+      const std::string t =
+          RunCommand("pdftotext -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
+      pages += t.find("Футболка") != std::string::npos    ? "a"
+               : t.find("1299 руб.") != std::string::npos ? "b"
+                                                          : "?";
+    }
+    std::string want;
+    for (int k = 0; k < c.Pages / 2; ++k) want += "ab";
+    EXPECT_EQ(pages, want);
   }
 }
 

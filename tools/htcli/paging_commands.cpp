@@ -137,7 +137,7 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [
         PagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
     const THtPage* first = doc->Surface().GetPage(0);
     TPrinterFMX& printer = Printer();
-    printer.SetOutputFile(String(args[1].begin(), args[1].end()));
+    printer.SetOutputFile(Utf8ToString(args[1]));
     printer.SetResolution(dpi);
     printer.SetCopies(copies);
     if (first) printer.SetPageSizeMM(first->WidthMM, first->HeightMM);

@@ -73,6 +73,10 @@ void TPrinterFMX::SetCopies(int32_t ACopies) {
   FCopies = ACopies;
 }
 
+int32_t TPrinterFMX::CopiesToPlay() const {
+  return FPrinter->supportsMultipleCopies() ? 1 : FCopies;
+}
+
 void TPrinterFMX::SetPaperSource(StringView ASource) {
   FPaperSource = String(ASource);
 }
@@ -108,7 +112,8 @@ void TPrinterFMX::BeginDoc() {
   if (FPainter) return;
   ++Documents;
   FPrinter->setDocName(Q(Title));
-  FPrinter->setCopyCount(FCopies);
+  // Copies played into the job are not asked of the printer again.
+  FPrinter->setCopyCount(CopiesToPlay() > 1 ? 1 : FCopies);
   if (!FOutputFile.isEmpty()) {
     QString name = FOutputFile;
     if (Documents > 1) {
@@ -204,9 +209,12 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
   P.BeginDoc();
   if (!P.Printing()) return false;
   const float scale = float(P.DPI()) / 96.0f;
+  const int32_t copies = FirstPage <= LastPage ? P.CopiesToPlay() : 1;
+  const int32_t pages = LastPage - FirstPage + 1;
   bool printed = false;
   try {
-    for (int32_t i = FirstPage - 1; i <= LastPage - 1; ++i) {
+    for (int32_t k = 0; k < pages * copies; ++k) {
+      const int32_t i = FirstPage - 1 + k % pages;
       THtPageMeta* page = PageMeta(i);
       const QPageLayout::Orientation o = PrintOrientation(P, *page);
       if (P.Orientation() != o) {

@@ -45,6 +45,10 @@ class TPrinterFMX {
   // 999 raises "Invalid number of copies: N". Kept when another printer is chosen.
   void SetCopies(int32_t ACopies);
   int32_t Copies() const { return FCopies; }
+  // How many times a document's pages are to be played into the job: 1 when
+  // the printer makes the copies itself (a queue takes the copy count), else
+  // Copies (a PDF file holds each copy's pages, collated).
+  int32_t CopiesToPlay() const;
   // The queue's paper source (its "media-source" name); empty: the queue's own.
   void SetPaperSource(StringView ASource);
   const String& PaperSource() const { return FPaperSource; }
