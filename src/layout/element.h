@@ -299,8 +299,7 @@ class TElement : public TStyledHTMLNode {
   // one not drawn in the last paint, hidden or being dragged never does.
   virtual bool HitTest(float X, float Y, bool SelfOnly, bool Outside);
   // The test behind HitTest with the origin of the element's box given.
-  virtual bool ContainsPoint(float X, float Y, float Left, float Top, bool SelfOnly,
-                             bool Outside);
+  virtual bool ContainsPoint(float X, float Y, float Left, float Top, bool SelfOnly, bool Outside);
   // Where the point lies relative to the element's content.
   THitTestArea HitTestEx(float X, float Y);
   // The hit search of one element and its descendants for the layer DI.ZIndex:
@@ -315,8 +314,8 @@ class TElement : public TStyledHTMLNode {
   void SizeMove(float X, float Y);
   // Every element under the point whose layer is MinZ or above, descendants
   // before their ancestors.
-  void CollectElementsAt(float X, float Y, int32_t MinZ, bool Outside,
-                         std::vector<TElement*>& List, const THtDrawInfo& DI);
+  void CollectElementsAt(float X, float Y, int32_t MinZ, bool Outside, std::vector<TElement*>& List,
+                         const THtDrawInfo& DI);
   // The run nearest to the point (caret placement).
   virtual THtLineBlock* GetNearestLineBlockAt(float X, float Y);
   // Press (Down) and release on the element: :active, "mousedown", "mouseup"
@@ -405,8 +404,8 @@ class TElement : public TStyledHTMLNode {
   // The topmost run under (X, Y) of an element matching ATag ("*": any element
   // with a tag) and AStyleClass, searched from this element down; Res keeps its
   // value when nothing is found.
-  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass,
-                      THtLineBlock*& Res, const THtDrawInfo& DI, bool Outside = false);
+  void GetLineBlockAt(float X, float Y, StringView ATag, StringView AStyleClass, THtLineBlock*& Res,
+                      const THtDrawInfo& DI, bool Outside = false);
 
   // --- positioned elements, scrolling and element positions
   // The out-of-flow pass over the subtree, after the flow layout: every
@@ -537,6 +536,22 @@ class TElement : public TStyledHTMLNode {
   std::unique_ptr<THtPath> StartBoxPath(const TRectF& R, bool ForClip, float& MX, float& MY,
                                         bool& Done) const;
   bool IsFixed() const;
+  // A point of the element's frame (OuterRect's coordinates) in the document,
+  // through the accumulated transform of its nearest transformed container.
+  TPointF ClienttoDocument(const TPointF& P) const;
+  // A point of the element's frame in device pixels of the host control.
+  TPoint ClientToDestCanvas(const TPoint& P) const;
+  // The border box as the surface shows it: where it was last drawn (its
+  // computed place before the first draw), through the accumulated transform
+  // of the element or its nearest transformed ancestor and the surface's root
+  // matrix.
+  TRectF GetBoundingClientRect() const;
+  // The document point of the caret before CharIndex: an inline-level element
+  // counts as one character (before it below 2, after it from 2 on); other
+  // elements answer their content box's top left.
+  virtual TPointF CharPoint(int32_t CharIndex, bool AfterPrevious) const;
+  // Whether the element, where it was last drawn, meets the visible area.
+  bool InView();
   // The element's own transform (identity flags: none) and the transform
   // accumulated down to it (null without one).
   THtMatrixData M;

@@ -1,6 +1,8 @@
 // Element geometry for painting: the CSS transform matrix and its application
-// to the surface, the paths of a box with rounded corners, the blur filter and
-// the fixed-context test.
+// to the surface, the paths of a box with rounded corners, the blur filter,
+// conversions between the element's frame, the document and the device, the
+// box as the surface shows it, the caret point of an element, and the view and
+// fixed-context tests.
 #include <algorithm>
 #include <cmath>
 
@@ -10,12 +12,15 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/flow.h"
+#include "layout/layout_util.h"
+#include "layout/paint_util.h"
 
 namespace ht {
 
 namespace {
 
 using TT = TTransformType;
+using D = TDisplayStyle;
 
 // A transform origin measure in pixels of a box side of Size.
 float OriginPx(const TMeasure& Mv, float Size) {
@@ -80,13 +85,14 @@ bool TElement::CalcTransformMatrix(float CX, float CY) {
       case TT::ttRotate: {
         const float a = Written(item, 0);
         if (a == 0) break;
-        if (item.Args.size() >= 2) {
-          // A centre without its y stands on the x axis of the origin.
+        if (item.Args.size() >= 3) {
+          // A centre given in full: the turn is about it.
           const float cx = Written(item, 1), cy = Written(item, 2);
           M.Translate(-cx, -cy);
           M.Rotate(a);
           M.Translate(cx, cy);
         } else {
+          // No centre, or one without its y: the turn is about the origin.
           M.Rotate(a);
         }
         break;
@@ -290,6 +296,58 @@ void TElement::DrawFilterBlur(const THtDrawInfo& DI) {
     d->Surface().BlurRect(r, p.get(), std::min(radius, 1000.0f));
     return;
   }
+}
+
+TPointF TElement::ClienttoDocument(const TPointF& P) const {
+  TPointF r{P.X + GetRealLeft() + OuterRect.Left, P.Y + GetRealTop() + OuterRect.Top};
+  for (const TStyledHTMLNode* c = Container; c && c != this; c = c->Container) {
+    if (const auto* e = dynamic_cast<const TElement*>(c); e && e->MJoint)
+      return e->MJoint->TransformPoint(r);
+    if (c->Container == c) break;
+  }
+  return r;
+}
+
+TPoint TElement::ClientToDestCanvas(const TPoint& P) const {
+  const THtDocument* d = Document();
+  const float x = float(P.X) + GetRealLeft(), y = float(P.Y) + GetRealTop();
+  if (!d) return TPoint{RoundToInt(x), RoundToInt(y)};
+  return TPoint{d->Surface().Scale(x + d->FDocOffsetX), d->Surface().Scale(y + d->FDocOffsetY)};
+}
+
+TRectF TElement::GetBoundingClientRect() const {
+  // Before the first draw the surface offsets are not known yet: the computed
+  // place stands in for them.
+  const bool drawn = Flags.contains(TElementFlag::efDrawn);
+  const float sx = drawn ? SurfaceLeft : GetSurfaceLeft();
+  const float sy = drawn ? SurfaceTop : GetSurfaceTop();
+  TRectF r = OffsetRectF(BorderRect(), sx, sy);
+  for (const TElement* e = this; e; e = e->Parent())
+    if (e->MJoint) {
+      r = e->MJoint->TransformRect(r);
+      break;
+    }
+  if (const THtDocument* d = Document()) r = d->Surface().RootMatrix.TransformRect(r);
+  return r;
+}
+
+TPointF TElement::CharPoint(int32_t CharIndex, bool /*AfterPrevious*/) const {
+  const D d = DisplayOf(this);
+  const bool inlineLevel =
+      d == D::dsInline || d == D::dsInlineBlock || d == D::dsInlineFlex || d == D::dsInlineTable;
+  const TElement* c = inlineLevel ? FlowContainer(this) : nullptr;
+  if (!c) return TPointF{PageX(), PageY()};
+  const TRectF line = Rects(0);
+  const float x = GetRealLeft() + (CharIndex < 2 ? line.Left : line.Right + 1);
+  const TFlow* flow = c->SelfFlow.get();
+  const int32_t start = StartLine();
+  const float y = flow && start >= 0 && start < flow->LineCount() ? flow->Lines[size_t(start)].Y
+                                                                  : InnerRect().Top;
+  return TPointF{x, c->PageY() + y};
+}
+
+bool TElement::InView() {
+  return IntersectsView(SurfaceLeft, SurfaceTop);
 }
 
 bool TElement::IsFixed() const {

@@ -211,13 +211,30 @@ TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
 // An inline element's box is the union of its boxes on its lines, as
 // getBoundingClientRect answers ("cd" ends line 1 at 25..45, "ef gh" fills line 2).
 TEST(BlockLayoutCli, DocBoxesOfAnInlineElementSpanItsLines) {
-  const std::string page = httest::TempFile(
-      "doc_boxes_inline.html",
-      "<body style=\"margin:0;font:20px x\"><div id=d style=\"width:60px\">ab "
-      "<span id=s>cd ef gh</span></div></body>");
+  const std::string page =
+      httest::TempFile("doc_boxes_inline.html",
+                       "<body style=\"margin:0;font:20px x\"><div id=d style=\"width:60px\">ab "
+                       "<span id=s>cd ef gh</span></div></body>");
   int status = 0;
   EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes " + page + " 300"), &status),
             "d 0 0 60 40\ns 0 0 45 40\n");
+  EXPECT_EQ(status, 0);
+}
+
+// With --client the boxes are those the surface shows: a quarter turn about the
+// centre stands the box on its end; without it the layout's box is printed.
+TEST(BlockLayoutCli, DocBoxesClientShowsTransformedBoxes) {
+  const std::string page =
+      httest::TempFile("doc_boxes_client.html",
+                       "<body style=\"margin:0\"><div id=r style=\"width:100px;height:50px;"
+                       "transform:rotate(90deg)\"></div><div id=t style=\"width:10px;height:10px;"
+                       "transform:translate(5px,6px)\"></div></body>");
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes --client " + page + " 300"), &status),
+            "r 25 -25 50 100\nt 5 56 10 10\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes " + page + " 300"), &status),
+            "r 0 0 100 50\nt 0 50 10 10\n");
   EXPECT_EQ(status, 0);
 }
 

@@ -27,6 +27,15 @@ TEST(FlexLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("flex_corpus.txt", 12);
 }
 
+// Transformed boxes (translations, quarter and half turns and a turn of 45
+// degrees about the centre and other origins, scales, several functions in a
+// row, a matrix, transformed containers of transformed and plain children) as
+// the surface shows them (doc-boxes --client) against Chromium's bounding
+// rectangles.
+TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
+  httest::ExpectBoxesAgreeWithChromium("transform_corpus.txt", 5, "--client ");
+}
+
 // doc-boxes --qt measures with the Qt canvas and the installed fonts, which
 // Chromium uses too for these pages (DejaVu Sans, Liberation Serif). The pages
 // set their line height: for line-height normal Blink rounds a font's ascent

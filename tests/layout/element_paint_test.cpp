@@ -432,6 +432,35 @@ TEST_F(ElementPaintTest, OriginAtTheLeftEdgeShiftsOnlyVertically) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << i;
 }
 
+// A centre given in full turns the box about that point (inside the origin's
+// frame); a centre without its y is no centre: the box turns about its origin.
+TEST_F(ElementPaintTest, RotationCentreNeedsBothCoordinates) {
+  struct Case {
+    const char16_t* Rotate;
+    float CX, CY;  // the expected centre relative to the origin
+  };
+  const Case cases[] = {
+      {u"rotate(90deg)", 0, 0},
+      {u"rotate(90deg, 10)", 0, 0},
+      {u"rotate(90deg 10)", 0, 0},
+      {u"rotate(90deg, 10, 20)", 10, 20},
+  };
+  for (const Case& c : cases) {
+    Load(std::u16string(kBody) + u"<div id='r' style='width:100px;height:50px;transform:" +
+         c.Rotate + u"'></div>");
+    TElement* e = ById(u"r");
+    ASSERT_TRUE(e->CalcTransformMatrix(0, 0));
+    THtMatrixData want;
+    want.Translate(-50, -25);
+    want.Translate(-c.CX, -c.CY);
+    want.Rotate(90);
+    want.Translate(c.CX, c.CY);
+    want.Translate(50, 25);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << StringToUtf8(c.Rotate) << " " << i;
+  }
+}
+
 TEST_F(ElementPaintTest, PageBreakMarkerShowsOnScreenOnly) {
   const std::u16string html = std::u16string(kBody) +
                               u"<div style='height:30px'></div><div "
@@ -490,6 +519,140 @@ TEST_F(ElementPaintTest, BorderPathHasOneArcPerRoundedCorner) {
   EXPECT_EQ(ArcCount(*p), 1) << StringToUtf8(p->AsString());
   auto empty = e->BorderPath(TRectF{0, 0, 0, 50});
   EXPECT_EQ(empty->CustomPath()->Count(), 0);
+}
+
+// The box as the surface shows it: where it was drawn, through the transforms
+// of the element and its ancestors (rotation and scale about the centre).
+TEST_F(ElementPaintTest, BoundingClientRectFollowsTheTransforms) {
+  struct Case {
+    const char16_t* Html;
+    TRectF Want;
+  };
+  const Case cases[] = {
+      {u"<div id='e' style='margin:10px;width:100px;height:50px'></div>", {10, 10, 110, 60}},
+      {u"<div id='e' style='margin:10px;width:100px;height:50px;border:2px solid;"
+       u"padding:3px'></div>",
+       {10, 10, 120, 70}},
+      {u"<div id='e' style='width:100px;height:50px;transform:translate(30px,40px)'></div>",
+       {30, 40, 130, 90}},
+      {u"<div id='e' style='width:100px;height:50px;transform:rotate(90deg)'></div>",
+       {25, -25, 75, 75}},
+      {u"<div id='e' style='width:100px;height:50px;transform:scale(2)'></div>",
+       {-50, -25, 150, 75}},
+      {u"<div id='e' style='width:100px;height:50px;transform:translateX(50%)'></div>",
+       {50, 0, 150, 50}},
+      {u"<div style='transform:translate(5px,7px)'><div style='height:20px'></div>"
+       u"<div id='e' style='width:10px;height:10px'></div></div>",
+       {5, 27, 15, 37}},
+      {u"<div style='transform:translate(5px,7px)'><div id='e' style='width:10px;height:10px;"
+       u"transform:scale(3)'></div></div>",
+       {-5, -3, 25, 27}},
+  };
+  for (const Case& c : cases) {
+    Load(std::u16string(kBody) + c.Html);
+    Paint();
+    const TRectF r = ById(u"e")->GetBoundingClientRect();
+    const std::string what = StringToUtf8(c.Html);
+    EXPECT_NEAR(r.Left, c.Want.Left, 1e-3) << what;
+    EXPECT_NEAR(r.Top, c.Want.Top, 1e-3) << what;
+    EXPECT_NEAR(r.Right, c.Want.Right, 1e-3) << what;
+    EXPECT_NEAR(r.Bottom, c.Want.Bottom, 1e-3) << what;
+  }
+}
+
+// Before the first draw the box stands where the layout put it; the surface's
+// root matrix (its scroll and scale) applies last.
+TEST_F(ElementPaintTest, BoundingClientRectBeforeDrawingAndUnderTheRootMatrix) {
+  Load(std::u16string(kBody) +
+       u"<div style='padding:4px'><div id='e' style='margin-left:6px;width:20px;"
+       u"height:10px'></div></div>");
+  TElement* e = ById(u"e");
+  TRectF r = e->GetBoundingClientRect();
+  EXPECT_EQ(r.Left, 10);
+  EXPECT_EQ(r.Top, 4);
+  EXPECT_EQ(r.Right, 30);
+  EXPECT_EQ(r.Bottom, 14);
+  Doc->Surface().RootMatrix.Translate(0, -100);
+  Doc->Surface().RootMatrix.Scale(2, 2);
+  r = e->GetBoundingClientRect();
+  EXPECT_EQ(r.Left, 20);
+  EXPECT_EQ(r.Top, -192);
+  EXPECT_EQ(r.Right, 60);
+  EXPECT_EQ(r.Bottom, -172);
+  Doc->Surface().RootMatrix.Reset();
+}
+
+// Frame points in the document: the margin box's corner is (0, 0); a
+// transformed container carries its children's points along.
+TEST_F(ElementPaintTest, ClientPointsInTheDocumentAndOnTheDevice) {
+  Load(std::u16string(kBody) +
+       u"<div style='padding:7px'><div id='e' style='margin:3px;height:5px'></div></div>"
+       u"<div id='t' style='transform:translate(30px,40px)'><div id='c' "
+       u"style='height:5px'></div></div>");
+  Paint();
+  struct Case {
+    const char16_t* Id;
+    TPointF P, Want;
+  };
+  const Case cases[] = {
+      {u"e", {0, 0}, {7, 7}},
+      {u"e", {3, 4}, {10, 11}},
+      {u"c", {0, 0}, {30, 65}},
+      {u"c", {2, 1}, {32, 66}},
+  };
+  for (const Case& c : cases) {
+    const TPointF p = ById(c.Id)->ClienttoDocument(c.P);
+    EXPECT_NEAR(p.X, c.Want.X, 1e-3) << StringToUtf8(c.Id) << " " << c.P.X;
+    EXPECT_NEAR(p.Y, c.Want.Y, 1e-3) << StringToUtf8(c.Id) << " " << c.P.Y;
+  }
+  // Device pixels: the frame's place and the document offset, scaled.
+  TElement* e = ById(u"e");
+  EXPECT_EQ(e->ClientToDestCanvas(TPoint{3, 4}), (TPoint{10, 11}));
+  Doc->FDocOffsetX = -5;
+  Doc->FDocOffsetY = -1;
+  Doc->Surface().SetScaleFactor(2);
+  EXPECT_EQ(e->ClientToDestCanvas(TPoint{3, 4}), (TPoint{10, 20}));
+  Doc->Surface().SetScaleFactor(1);
+  Doc->FDocOffsetX = Doc->FDocOffsetY = 0;
+}
+
+// The caret beside an inline-level element stands before it for indices 0 and
+// 1, one pixel past it from 2 on, on top of its line; a block answers its
+// content box's corner.
+TEST_F(ElementPaintTest, CaretPointOfAnElement) {
+  Load(std::u16string(kBody) +
+       u"<div style='padding:5px;font:10px Arial'><span id='s' style='display:inline-block;"
+       u"width:20px;height:10px'></span></div>"
+       u"<div id='b' style='margin:3px;border:2px solid;padding:4px'>x</div>");
+  TElement* s = ById(u"s");
+  TElement* b = ById(u"b");
+  const float bt = ById(u"b")->GetRealTop() + b->OuterRect.Top;
+  struct Case {
+    TElement* E;
+    int32_t Index;
+    TPointF Want;
+  };
+  const Case cases[] = {
+      {s, 0, {5, 5}},   {s, 1, {5, 5}},      {s, 2, {26, 5}},
+      {s, 40, {26, 5}}, {b, 0, {9, bt + 9}}, {b, 5, {9, bt + 9}},
+  };
+  for (const Case& c : cases) {
+    const TPointF p = c.E->CharPoint(c.Index, false);
+    EXPECT_NEAR(p.X, c.Want.X, 1e-3) << c.Index;
+    EXPECT_NEAR(p.Y, c.Want.Y, 1e-3) << c.Index;
+  }
+}
+
+// An element is in view where it was last drawn.
+TEST_F(ElementPaintTest, InViewWhereLastDrawn) {
+  Load(std::u16string(kBody) +
+       u"<div id='a' style='height:50px'></div><div style='height:1000px'></div>"
+       u"<div id='z' style='height:50px'></div>");
+  Paint();
+  // The document's own surface, showing the same view as the paint.
+  Doc->Surface().SetClipRect(TRect{0, 0, 400, 300});
+  EXPECT_TRUE(ById(u"a")->InView());
+  EXPECT_FALSE(ById(u"z")->InView());
 }
 
 }  // namespace

@@ -15,9 +15,10 @@
 #include "layout/flow.h"
 #include "layout/flow_pages.h"
 #include "layout/layout_util.h"
+#include "layout/paint_recorder.h"
+#include "layout_documents.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
-#include "layout_documents.h"
 #include "qt_app.h"
 
 namespace {
@@ -63,7 +64,8 @@ void DumpElements(const THtNode& Root, std::string& out, bool Content) {
       }
     }
     // (A picture keeps its source as its content too: the tree shows it once, as "src".)
-    const bool pictureSource = SameTextAscii(n->Tag(), u"img") && n->Content() == n->GetAttribute(u"src");
+    const bool pictureSource =
+        SameTextAscii(n->Tag(), u"img") && n->Content() == n->GetAttribute(u"src");
     if (!n->Content().empty() && !pictureSource) {
       out.append(size_t(depth + 1) * 2, ' ');
       out += "\"" + htcli::EscapeLine(n->Content(), true) + "\"\n";
@@ -210,19 +212,23 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] FILE WIDTH",
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WIDTH",
                     "lay out FILE (test canvas; --qt: the Qt canvas and installed fonts) in a view "
                     "WIDTH pixels wide and 600 high; per element with an id, in document order, "
                     "its border box from the page's top left in CSS pixels (\"id left top width "
                     "height\"; blanks in an id written \\x20); --host: as shown in a host "
-                    "control, whose scroll boxes have scroll bars 15 pixels thick") {
-  bool qt = false, host = false;
+                    "control, whose scroll boxes have scroll bars 15 pixels thick; --client: "
+                    "the view painted once, the box as it is shown (through the transforms, "
+                    "GetBoundingClientRect)") {
+  bool qt = false, host = false, client = false;
   size_t first = 0;
   for (; first < args.size(); ++first) {
     if (args[first] == "--qt")
       qt = true;
     else if (args[first] == "--host")
       host = true;
+    else if (args[first] == "--client")
+      client = true;
     else
       break;
   }
@@ -237,13 +243,23 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] FILE WIDTH",
       "doc-boxes", rest, config,
       qt ? static_cast<const THtCanvasClass&>(CanvasFMXClass()) : TestCanvasClass(), host);
   if (!doc) return 2;
+  if (client) {
+    // One paint of the view places the boxes on the surface and joins their
+    // transforms.
+    THtPaintRecorder recorder;
+    THtCanvasScene scene;
+    scene.Init(TRect{0, 0, int32_t(doc->ViewRect.Width()), 600}, nullptr);
+    recorder.BeginScene(scene);
+    doc->RawPaint(recorder, scene);
+    recorder.EndScene();
+  }
   std::string out;
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {
     auto* e = dynamic_cast<TElement*>(n);
     if (!e || e->IsText()) continue;
     const String id = e->GetAttribute(u"id");
     if (id.empty()) continue;
-    const TRectF r = DocumentBoxOf(e);
+    const TRectF r = client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
     out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }
