@@ -252,7 +252,8 @@ TEST(ScriptLimits, HtcliEndsALoopingDocumentScript) {
     bool fails;
   };
   const Case cases[] = {
-      {"--document --time 300 " + loop,
+      // Without --steps 0 a fast machine may reach the default step budget first.
+      {"--document --steps 0 --time 300 " + loop,
        "start\nerror: Script stopped: it ran longer than 300 ms at line 1", true},
       {"--time 300 --steps 0 --document " + loop,
        "start\nerror: Script stopped: it ran longer than 300 ms", true},
