@@ -1,7 +1,8 @@
 // The standard security handler of PDF: the file key from the Encrypt
 // dictionary and a password (RC4 40 to 128 bits, AES-128, AES-256 of revisions
 // 5 and 6), password checks against U and O, and the decryption of strings and
-// streams. The key and the passwords stay in memory only; nothing here writes
+// streams; and the AES and hash-to-key services the Office Open XML decryption
+// shares. The key and the passwords stay in memory only; nothing here writes
 // them anywhere.
 #pragma once
 
