@@ -4,9 +4,11 @@
 #include <unicode/usprep.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "canvas/document_converter.h"
+#include "core/base/exception.h"
 #include "core/encoding/md5.h"
 #include "core/encoding/rc4.h"
 
@@ -15,9 +17,9 @@ namespace ht {
 namespace {
 
 // The 32-byte password padding of the standard handler.
-constexpr unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
-                                        0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
-                                        0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+constexpr unsigned char kPadding[32] = {
+    0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E, 0x56, 0xFF, 0xFA, 0x01, 0x08,
+    0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68, 0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 
 std::string Padded(std::string_view Password) {
   std::string out(Password.substr(0, 32));
@@ -51,8 +53,11 @@ struct CipherCtx {
 };
 
 // AES-CBC over whole blocks without padding; a partial last block is left out.
-std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_view Data, bool Encrypt) {
-  const EVP_CIPHER* cipher = Key.size() == 16 ? EVP_aes_128_cbc() : Key.size() == 24 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
+std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_view Data,
+                   bool Encrypt) {
+  const EVP_CIPHER* cipher = Key.size() == 16   ? EVP_aes_128_cbc()
+                             : Key.size() == 24 ? EVP_aes_192_cbc()
+                                                : EVP_aes_256_cbc();
   std::string key(Key);
   key.resize(Key.size() == 16 || Key.size() == 24 ? Key.size() : 32, '\0');
   const size_t whole = Data.size() / 16 * 16;
@@ -60,7 +65,8 @@ std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_vi
   CipherCtx c;
   int n = 0, m = 0;
   if (c.ctx == nullptr ||
-      EVP_CipherInit_ex(c.ctx, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()), IV, Encrypt ? 1 : 0) != 1)
+      EVP_CipherInit_ex(c.ctx, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                        IV, Encrypt ? 1 : 0) != 1)
     return {};
   EVP_CIPHER_CTX_set_padding(c.ctx, 0);
   EVP_CipherUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
@@ -69,6 +75,61 @@ std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_vi
   out.resize(size_t(n + m));
   OPENSSL_cleanse(key.data(), key.size());
   return out;
+}
+
+// The digest of a Windows hash identifier; null for one not known here.
+const EVP_MD* HashOf(int32_t HashAlg) {
+  switch (HashAlg) {
+    case CALG_MD5:
+      return EVP_md5();
+    case CALG_SHA1:
+      return EVP_sha1();
+    case CALG_SHA_256:
+      return EVP_sha256();
+    case CALG_SHA_384:
+      return EVP_sha384();
+    case CALG_SHA_512:
+      return EVP_sha512();
+    default:
+      return nullptr;
+  }
+}
+
+std::string HexId(int32_t Id) {
+  char out[16];
+  std::snprintf(out, sizeof out, "0x%04X", unsigned(uint32_t(Id)));
+  return out;
+}
+
+const EVP_MD* CheckedHash(int32_t HashAlg) {
+  const EVP_MD* md = HashOf(HashAlg);
+  if (md == nullptr) throw EArgumentException("Unsupported hash algorithm " + HexId(HashAlg));
+  return md;
+}
+
+// The ECB cipher and key length of a Windows AES identifier.
+const EVP_CIPHER* CheckedCipher(int32_t CipherAlg, size_t& KeyBytes) {
+  switch (CipherAlg) {
+    case CALG_AES_128:
+      KeyBytes = 16;
+      return EVP_aes_128_ecb();
+    case CALG_AES_192:
+      KeyBytes = 24;
+      return EVP_aes_192_ecb();
+    case CALG_AES_256:
+      KeyBytes = 32;
+      return EVP_aes_256_ecb();
+    default:
+      throw EArgumentException("Unsupported cipher algorithm " + HexId(CipherAlg));
+  }
+}
+
+std::string Digest(const EVP_MD* Md, std::string_view Data) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_Digest(Data.data(), Data.size(), out, &n, Md, nullptr) != 1)
+    throw EInvalidOperation("Hashing failed");
+  return std::string(reinterpret_cast<char*>(out), n);
 }
 
 }  // namespace
@@ -105,9 +166,10 @@ std::string TPDFEncryption::PasswordBytes(const String& Password, int32_t Revisi
     UStringPrepProfile* profile = usprep_openByType(USPREP_RFC4013_SASLPREP, &err);
     if (U_SUCCESS(err)) {
       std::u16string dest(Password.size() * 4 + 16, u'\0');
-      const int32_t n = usprep_prepare(profile, reinterpret_cast<const UChar*>(Password.data()), int32_t(Password.size()),
-                                       reinterpret_cast<UChar*>(dest.data()), int32_t(dest.size()), USPREP_ALLOW_UNASSIGNED,
-                                       nullptr, &err);
+      const int32_t n =
+          usprep_prepare(profile, reinterpret_cast<const UChar*>(Password.data()),
+                         int32_t(Password.size()), reinterpret_cast<UChar*>(dest.data()),
+                         int32_t(dest.size()), USPREP_ALLOW_UNASSIGNED, nullptr, &err);
       if (U_SUCCESS(err)) prepared.assign(dest.data(), size_t(n));
     }
     if (profile) usprep_close(profile);
@@ -117,14 +179,16 @@ std::string TPDFEncryption::PasswordBytes(const String& Password, int32_t Revisi
   return out;
 }
 
-std::string TPDFEncryption::IterateHash(std::string_view Password, std::string_view Salt, std::string_view UData) {
+std::string TPDFEncryption::IterateHash(std::string_view Password, std::string_view Salt,
+                                        std::string_view UData) {
   std::string k = Sha(256, std::string(Password) + std::string(Salt) + std::string(UData));
   for (int round = 1;; ++round) {
     std::string k1;
     const std::string block = std::string(Password) + k + std::string(UData);
     k1.reserve(block.size() * 64);
     for (int i = 0; i < 64; ++i) k1 += block;
-    const std::string e = AesRaw(std::string_view(k).substr(0, 16), reinterpret_cast<const unsigned char*>(k.data()) + 16, k1, true);
+    const std::string e = AesRaw(std::string_view(k).substr(0, 16),
+                                 reinterpret_cast<const unsigned char*>(k.data()) + 16, k1, true);
     if (e.size() < 16) return k.substr(0, 32);
     int sum = 0;
     for (int i = 0; i < 16; ++i) sum += uint8_t(e[i]);
@@ -134,7 +198,8 @@ std::string TPDFEncryption::IterateHash(std::string_view Password, std::string_v
   return k.substr(0, 32);
 }
 
-void TPDFEncryption::AESCrypt(std::string_view Key, std::string& Data, bool IVInData, bool Encrypt) {
+void TPDFEncryption::AESCrypt(std::string_view Key, std::string& Data, bool IVInData,
+                              bool Encrypt) {
   unsigned char iv[16] = {};
   std::string_view body = Data;
   if (IVInData && Data.size() >= 16) {
@@ -148,6 +213,64 @@ void TPDFEncryption::AESCrypt(std::string_view Key, std::string& Data, bool IVIn
     for (unsigned i = 1; valid && i <= pad; ++i) valid = uint8_t(out[out.size() - i]) == pad;
     if (valid) out.resize(out.size() - pad);
   }
+  Data = std::move(out);
+}
+
+std::string TPDFEncryption::DeriveKeyFromHash(std::string_view Hash, int32_t HashAlg,
+                                              int32_t CipherAlg) {
+  const EVP_MD* md = CheckedHash(HashAlg);
+  size_t n = 0;
+  CheckedCipher(CipherAlg, n);
+  if (Hash.size() != size_t(EVP_MD_get_size(md)))
+    throw EArgumentException("The hash value does not fit hash algorithm " + HexId(HashAlg));
+  if (HashAlg == CALG_SHA_256 || HashAlg == CALG_SHA_384 || HashAlg == CALG_SHA_512)
+    return std::string(Hash.substr(0, n));
+  std::string inner(64, '\x36'), outer(64, '\x5C');
+  for (size_t i = 0; i < Hash.size(); ++i) {
+    inner[i] = char(inner[i] ^ Hash[i]);
+    outer[i] = char(outer[i] ^ Hash[i]);
+  }
+  std::string key = Digest(md, inner) + Digest(md, outer);
+  OPENSSL_cleanse(inner.data(), inner.size());
+  OPENSSL_cleanse(outer.data(), outer.size());
+  key.resize(n);
+  return key;
+}
+
+void TPDFEncryption::DecryptWithHashedKey(std::string_view Key, int32_t HashAlg, int32_t CipherAlg,
+                                          std::string& Data) {
+  const EVP_MD* md = CheckedHash(HashAlg);
+  size_t n = 0;
+  const EVP_CIPHER* cipher = CheckedCipher(CipherAlg, n);
+  std::string hash = Digest(md, Key);
+  std::string key = DeriveKeyFromHash(hash, HashAlg, CipherAlg);
+  OPENSSL_cleanse(hash.data(), hash.size());
+  // ECB without padding: every whole block decrypts on its own; a shorter last
+  // piece cannot, so it gives no bytes.
+  const size_t whole = Data.size() / 16 * 16;
+  std::string out(whole + 16, '\0');
+  CipherCtx c;
+  bool ok = c.ctx != nullptr &&
+            EVP_DecryptInit_ex(c.ctx, cipher, nullptr,
+                               reinterpret_cast<const unsigned char*>(key.data()), nullptr) == 1 &&
+            EVP_CIPHER_CTX_set_padding(c.ctx, 0) == 1;
+  OPENSSL_cleanse(key.data(), key.size());
+  size_t done = 0, produced = 0;
+  constexpr size_t kChunk = size_t(1) << 30;  // the cipher call takes an int length
+  while (ok && done < whole) {
+    const size_t part = std::min(kChunk, whole - done);
+    int n = 0;
+    ok = EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + produced, &n,
+                           reinterpret_cast<const unsigned char*>(Data.data()) + done,
+                           int(part)) == 1;
+    done += part;
+    produced += size_t(n);
+  }
+  int last = 0;
+  ok = ok && EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + produced,
+                                 &last) == 1;
+  if (!ok) throw EInvalidOperation("AES decryption failed");
+  out.resize(produced + size_t(last));
   Data = std::move(out);
 }
 
@@ -169,8 +292,11 @@ std::string TPDFEncryption::UserKey(std::string_view Password) const {
 }
 
 bool TPDFEncryption::CheckUserKey(const std::string& Key) const {
-  if (R == 2) return u_.size() >= 32 && Rc4(Key, std::string(reinterpret_cast<const char*>(kPadding), 32)) == u_.substr(0, 32);
-  std::string x = Rc4(Key, Md5(std::string(reinterpret_cast<const char*>(kPadding), 32) + documentID_.substr(0, 16)));
+  if (R == 2)
+    return u_.size() >= 32 &&
+           Rc4(Key, std::string(reinterpret_cast<const char*>(kPadding), 32)) == u_.substr(0, 32);
+  std::string x = Rc4(Key, Md5(std::string(reinterpret_cast<const char*>(kPadding), 32) +
+                               documentID_.substr(0, 16)));
   for (int i = 1; i <= 19; ++i) {
     std::string k = Key;
     for (char& c : k) c = char(c ^ i);
@@ -215,7 +341,8 @@ bool TPDFEncryption::Authenticate(const String& Password) {
   if (R == 5 || R == 6) {
     if (u_.size() < 48 || o_.size() < 48) return false;
     auto hash = [&](std::string_view Salt, std::string_view UData) {
-      return R == 5 ? Sha(256, pw + std::string(Salt) + std::string(UData)) : IterateHash(pw, Salt, UData);
+      return R == 5 ? Sha(256, pw + std::string(Salt) + std::string(UData))
+                    : IterateHash(pw, Salt, UData);
     };
     const unsigned char zero[16] = {};
     const std::string_view u(u_), o(o_), u48 = u.substr(0, 48);
@@ -232,7 +359,9 @@ bool TPDFEncryption::Authenticate(const String& Password) {
   throw EHtOfficeFileEncrypted("Unsupported PDF encryption");
 }
 
-std::string TPDFEncryption::Method(bool IsString) const { return IsString ? strMethod_ : stmMethod_; }
+std::string TPDFEncryption::Method(bool IsString) const {
+  return IsString ? strMethod_ : stmMethod_;
+}
 
 void TPDFEncryption::Decrypt(std::string& Data, int32_t ObjNum, int32_t Gen, bool IsString) {
   const std::string method = Method(IsString);

@@ -1,6 +1,7 @@
 // The document against qpdf, pdfinfo and openssl: page lists of one file in
 // the shapes qpdf writes, every object by number of the installed manuals, the
-// titles, and files encrypted by qpdf --encrypt opened with either password.
+// titles, files encrypted by qpdf --encrypt opened with either password, and the
+// cipher services against openssl enc and python3 hashlib.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,9 +18,13 @@ using namespace ht;
 
 namespace {
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
-std::string Sh(const std::string& command, int* status = nullptr) { return httest::RunCommand(command, status); }
+std::string Sh(const std::string& command, int* status = nullptr) {
+  return httest::RunCommand(command, status);
+}
 
 std::string HexDigits(const std::string& s) {
   std::string h = httest::Hex(s);
@@ -44,13 +49,16 @@ std::string QpdfPages(const std::string& file, const std::string& options = "") 
   std::smatch m;
   std::istringstream lines(pages);
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, m, page)) out += "page " + std::to_string(std::stoi(m[1]) - 1) + " " + m[2].str() + "\n";
+    if (std::regex_search(line, m, page))
+      out += "page " + std::to_string(std::stoi(m[1]) - 1) + " " + m[2].str() + "\n";
   }
   return out;
 }
 
-std::string OurPages(const std::string& file, const std::string& options = "", int* status = nullptr) {
-  const std::string info = Sh(std::string(HT_HTCLI) + " pdf-info " + file + " " + options + " 2>&1", status);
+std::string OurPages(const std::string& file, const std::string& options = "",
+                     int* status = nullptr) {
+  const std::string info =
+      Sh(std::string(HT_HTCLI) + " pdf-info " + file + " " + options + " 2>&1", status);
   std::string out;
   std::istringstream lines(info);
   for (std::string line; std::getline(lines, line);) {
@@ -60,8 +68,9 @@ std::string OurPages(const std::string& file, const std::string& options = "", i
 }
 
 std::string Compare(const std::string& file, const std::string& passwordFile = "") {
-  return Sh(std::string(httest::Python()) + " " + httest::DataPath("qpdf_compare.py") + " " + HT_HTCLI + " " + file +
-             " " + httest::TempDir() + " --by-number " + passwordFile + " 2>/dev/null");
+  return Sh(std::string(httest::Python()) + " " + httest::DataPath("qpdf_compare.py") + " " +
+            HT_HTCLI + " " + file + " " + httest::TempDir() + " --by-number " + passwordFile +
+            " 2>/dev/null");
 }
 
 TEST(PDFDocumentOracle, PagesOfQpdfShapes) {
@@ -95,8 +104,9 @@ TEST(PDFDocumentOracle, PagesOfQpdfShapes) {
 TEST(PDFDocumentOracle, InstalledManuals) {
   if (!Have("qpdf") || !Have("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
   int found = 0;
-  for (const char* gz : {"/usr/share/doc/valgrind/valgrind_manual.pdf.gz", "/usr/share/doc/bzip2/manual.pdf.gz",
-                         "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz"}) {
+  for (const char* gz :
+       {"/usr/share/doc/valgrind/valgrind_manual.pdf.gz", "/usr/share/doc/bzip2/manual.pdf.gz",
+        "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz"}) {
     if (!std::filesystem::exists(gz)) continue;
     ++found;
     const std::string f = httest::TempDir() + "m" + std::to_string(found) + ".pdf";
@@ -106,9 +116,11 @@ TEST(PDFDocumentOracle, InstalledManuals) {
     // The title as pdfinfo prints it (UTF-8), against ours (escaped ASCII).
     std::string title = Sh("pdfinfo -enc UTF-8 " + f + " | sed -n 's/^Title: *//p'");
     if (!title.empty() && title.back() == '\n') title.pop_back();
-    const std::string quoted = Sh(std::string(httest::Python()) + " -c \"import json,sys; print(json.dumps(sys.argv[1]))\" '" +
-                                   title + "'");
-    const std::string ours = Sh(std::string(HT_HTCLI) + " pdf-info " + f + " | sed -n 's/^title //p'");
+    const std::string quoted =
+        Sh(std::string(httest::Python()) +
+           " -c \"import json,sys; print(json.dumps(sys.argv[1]))\" '" + title + "'");
+    const std::string ours =
+        Sh(std::string(HT_HTCLI) + " pdf-info " + f + " | sed -n 's/^title //p'");
     EXPECT_EQ(ours, quoted) << gz;
   }
   if (found == 0) GTEST_SKIP() << "the documentation packages are not installed";
@@ -119,29 +131,37 @@ TEST(PDFDocumentOracle, EncryptedByQpdf) {
   const std::string src = Source();
   if (src.empty()) GTEST_SKIP() << "bzip2-doc is not installed";
   const std::string dir = httest::TempDir();
-  const std::string user = httest::TempFile("user.pw", "us3r\n"), owner = httest::TempFile("owner.pw", "0wner\n"),
+  const std::string user = httest::TempFile("user.pw", "us3r\n"),
+                    owner = httest::TempFile("owner.pw", "0wner\n"),
                     wrong = httest::TempFile("wrong.pw", "nope\n");
   int n = 0;
-  for (const char* options : {"40", "128 --use-aes=n", "128 --use-aes=y", "256", "128 --use-aes=y --cleartext-metadata",
-                              "256 --cleartext-metadata"}) {
+  for (const char* options : {"40", "128 --use-aes=n", "128 --use-aes=y", "256",
+                              "128 --use-aes=y --cleartext-metadata", "256 --cleartext-metadata"}) {
     const std::string f = dir + "enc" + std::to_string(n++) + ".pdf";
     int status = 0;
-    Sh("qpdf --allow-weak-crypto --encrypt us3r 0wner " + std::string(options) + " -- " + src + " " + f, &status);
+    Sh("qpdf --allow-weak-crypto --encrypt us3r 0wner " + std::string(options) + " -- " + src +
+           " " + f,
+       &status);
     ASSERT_EQ(status, 0) << options;
     // The file key, compared through its SHA-256 so that it is never printed.
-    const std::string key = Sh("qpdf --show-encryption --show-encryption-key --password-file=" + user + " " + f +
-                                " | sed -n 's/^Encryption key = //p' | tr -d '\\n' | xxd -r -p | sha256sum | cut -c1-64");
+    const std::string key = Sh(
+        "qpdf --show-encryption --show-encryption-key --password-file=" + user + " " + f +
+        " | sed -n 's/^Encryption key = //p' | tr -d '\\n' | xxd -r -p | sha256sum | cut -c1-64");
     for (const std::string& pw : {user, owner}) {
-      const std::string info = Sh(std::string(HT_HTCLI) + " pdf-info " + f + " --password-file " + pw);
+      const std::string info =
+          Sh(std::string(HT_HTCLI) + " pdf-info " + f + " --password-file " + pw);
       EXPECT_NE(info.find("key-sha256 " + key), std::string::npos) << options;
-      EXPECT_EQ(OurPages(f, "--password-file " + pw), QpdfPages(f, "--password-file=" + user)) << options;
+      EXPECT_EQ(OurPages(f, "--password-file " + pw), QpdfPages(f, "--password-file=" + user))
+          << options;
       EXPECT_EQ(Compare(f, pw), "") << options;
     }
-    const std::string refused = Sh(std::string(HT_HTCLI) + " pdf-info " + f + " --password-file " + wrong + " 2>&1", &status);
+    const std::string refused = Sh(
+        std::string(HT_HTCLI) + " pdf-info " + f + " --password-file " + wrong + " 2>&1", &status);
     EXPECT_NE(status, 0) << options;
     EXPECT_EQ(refused, "The PDF password is not correct\n") << options;
   }
-  // Tried in turn: the empty password, Password, then each answer of OnPasswordRequest until it gives up.
+  // Tried in turn: the empty password, Password, then each answer of OnPasswordRequest until it
+  // gives up.
   {
     std::vector<String> answers = {u"nope", u"0wner"};
     size_t asked = 0;
@@ -154,7 +174,8 @@ TEST(PDFDocumentOracle, EncryptedByQpdf) {
     };
     doc.LoadFromFile(dir + "enc3.pdf");
     EXPECT_EQ(asked, 2u);
-    EXPECT_EQ(doc.PageCount(), int32_t(std::stoi(Sh("qpdf --show-npages --password-file=" + user + " " + dir + "enc3.pdf"))));
+    EXPECT_EQ(doc.PageCount(), int32_t(std::stoi(Sh("qpdf --show-npages --password-file=" + user +
+                                                    " " + dir + "enc3.pdf"))));
     answers = {u"nope"};
     asked = 0;
     TPDFDocument refused;
@@ -186,8 +207,9 @@ TEST(PDFDocumentOracle, EncryptedByQpdf) {
   for (size_t at; (at = aes.find("/AESV2")) != std::string::npos;) aes.replace(at, 6, "/AESV9");
   const std::string unknown = httest::TempFile("unknown.pdf", aes);
   int status = 0;
-  const std::string out = Sh(std::string(HT_HTCLI) + " pdf-object " + unknown + " --number 2 --json --password-file " +
-                              user + " 2>&1", &status);
+  const std::string out = Sh(std::string(HT_HTCLI) + " pdf-object " + unknown +
+                                 " --number 2 --json --password-file " + user + " 2>&1",
+                             &status);
   EXPECT_NE(status, 0);
   EXPECT_EQ(out, "Unsupported PDF encryption\n");
 }
@@ -195,12 +217,14 @@ TEST(PDFDocumentOracle, EncryptedByQpdf) {
 // AES-CBC against openssl enc, with and without padding and with the vector in the data.
 TEST(PDFDocumentOracle, AESCryptMatchesOpenssl) {
   if (!Have("openssl")) GTEST_SKIP() << "openssl is not installed";
-  const std::string key16 = "0123456789abcdef", key32 = "0123456789abcdef0123456789ABCDEF", iv = "fedcba9876543210";
+  const std::string key16 = "0123456789abcdef", key32 = "0123456789abcdef0123456789ABCDEF",
+                    iv = "fedcba9876543210";
   const std::string plain = "The quick brown fox jumps over the lazy dog!";  // 44 bytes
   for (const std::string& key : {key16, key32}) {
     const std::string in = httest::TempFile("plain.bin", plain);
     const std::string cipher = key.size() == 16 ? "-aes-128-cbc" : "-aes-256-cbc";
-    const std::string z = Sh("openssl enc " + cipher + " -K " + HexDigits(key) + " -iv " + HexDigits(iv) + " -in " + in);
+    const std::string z = Sh("openssl enc " + cipher + " -K " + HexDigits(key) + " -iv " +
+                             HexDigits(iv) + " -in " + in);
     // Decrypting with the vector in front removes the padding openssl added.
     std::string data = iv + z;
     TPDFEncryption::AESCrypt(key, data, true, false);
@@ -209,8 +233,9 @@ TEST(PDFDocumentOracle, AESCryptMatchesOpenssl) {
     std::string blocks = plain.substr(0, 32);
     const std::string in32 = httest::TempFile("plain32.bin", blocks);
     TPDFEncryption::AESCrypt(key, blocks, false, true);
-    EXPECT_EQ(httest::Hex(blocks), httest::Hex(Sh("openssl enc " + cipher + " -nopad -K " + HexDigits(key) +
-                                                   " -iv 00000000000000000000000000000000 -in " + in32)));
+    EXPECT_EQ(httest::Hex(blocks),
+              httest::Hex(Sh("openssl enc " + cipher + " -nopad -K " + HexDigits(key) +
+                             " -iv 00000000000000000000000000000000 -in " + in32)));
   }
   // Bad padding keeps the bytes; a partial last block is dropped.
   const std::string clear = std::string(31, 'A') + "z";
@@ -223,6 +248,56 @@ TEST(PDFDocumentOracle, AESCryptMatchesOpenssl) {
   std::string shortData = "short";
   TPDFEncryption::AESCrypt(key16, shortData, true, false);
   EXPECT_EQ(shortData, "");
+}
+
+// The key derived from a hash and ECB decryption: python3 hashlib derives the key
+// as Windows' CryptDeriveKey documents it, openssl enc encrypts with that key.
+TEST(PDFDocumentOracle, DecryptWithHashedKeyMatchesOpenssl) {
+  if (!Have("openssl") || !Have("python3")) GTEST_SKIP() << "openssl or python3 is not installed";
+  const std::string script = httest::TempFile("derive.py", R"(import hashlib, sys
+name, n, secret = sys.argv[1], int(sys.argv[2]), bytes.fromhex(sys.argv[3])
+h = hashlib.new(name, secret).digest()
+if name.startswith('sha') and name != 'sha1':
+    key = h[:n]
+else:
+    x1 = bytes(a ^ b for a, b in zip(h + bytes(64 - len(h)), b'\x36' * 64))
+    x2 = bytes(a ^ b for a, b in zip(h + bytes(64 - len(h)), b'\x5c' * 64))
+    key = (hashlib.new(name, x1).digest() + hashlib.new(name, x2).digest())[:n]
+print(key.hex())
+)");
+  struct Case {
+    int32_t HashAlg;
+    const char* Hash;
+    int32_t CipherAlg;
+    int Bits;
+  };
+  const Case cases[] = {
+      {CALG_MD5, "md5", CALG_AES_128, 128},        {CALG_SHA1, "sha1", CALG_AES_128, 128},
+      {CALG_SHA1, "sha1", CALG_AES_192, 192},      {CALG_SHA1, "sha1", CALG_AES_256, 256},
+      {CALG_SHA_256, "sha256", CALG_AES_256, 256}, {CALG_SHA_384, "sha384", CALG_AES_192, 192},
+      {CALG_SHA_512, "sha512", CALG_AES_256, 256},
+  };
+  const std::string secret = "Pa\xC3\x9Fw0rd \x01\x02";
+  const std::string plain = "Office package bytes, three whole blocks long...";  // 48 bytes
+  ASSERT_EQ(plain.size(), 48u);
+  const std::string in = httest::TempFile("ecb_plain.bin", plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Hash + std::string(" ") + std::to_string(c.Bits));
+    std::string key = Sh("python3 " + script + " " + c.Hash + " " + std::to_string(c.Bits / 8) +
+                         " " + HexDigits(secret));
+    key.erase(std::remove(key.begin(), key.end(), '\n'), key.end());
+    ASSERT_EQ(key.size(), size_t(c.Bits / 4));
+    const std::string sealed =
+        Sh("openssl enc -aes-" + std::to_string(c.Bits) + "-ecb -nopad -K " + key + " -in " + in);
+    ASSERT_EQ(sealed.size(), plain.size());
+    std::string data = sealed;
+    TPDFEncryption::DecryptWithHashedKey(secret, c.HashAlg, c.CipherAlg, data);
+    EXPECT_EQ(data, plain);
+    // A shorter last piece gives no bytes.
+    data = sealed + "12345";
+    TPDFEncryption::DecryptWithHashedKey(secret, c.HashAlg, c.CipherAlg, data);
+    EXPECT_EQ(data, plain);
+  }
 }
 
 }  // namespace
