@@ -3,6 +3,8 @@
 // libqpdf opening the file and resolving the same objects. Goal: 1.0x.
 #include <benchmark/benchmark.h>
 
+// The shared_ptr interface of qpdf 11, without its transition warning.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 

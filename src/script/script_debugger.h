@@ -43,7 +43,7 @@ class THtScriptDebugger {
   virtual void OnResume(THtScriptParser*) {}
   virtual void OnException(THtScriptParser*, const Exception&) {}
   virtual void ProcessMessages(THtScriptParser*) {}
-  virtual void OnConsoleLog(THtScriptParser*, uint8_t messageType, const String&) {}
+  virtual void OnConsoleLog(THtScriptParser*, uint8_t /*messageType*/, const String&) {}
   virtual bool Paused() = 0;
   virtual std::vector<uint8_t> GetLinesAttributes(const String& scriptUnitName) = 0;
   virtual void ToggleBreakpoint(const String& scriptUnitName, int32_t line) = 0;

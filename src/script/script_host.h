@@ -138,6 +138,7 @@ TNativeFunc MakeNativeMethod(F fn, std::index_sequence<I...>) {
     const TScriptFunc& f = *parser->CallingFunction;
     C* object = self.As<C>();
     if (!object) throw EHtScriptException(u"Object instance expected. Method: " + f.Name());
+    (void)args;  // a method without parameters reads none
     std::tuple<std::remove_cvref_t<std::tuple_element_t<I + 1, Args>>...> values{
         FromScript<std::remove_cvref_t<std::tuple_element_t<I + 1, Args>>>(
             PrepareArgument(args[I], f.Params[I].ParamType), f)...};

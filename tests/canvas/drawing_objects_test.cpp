@@ -37,8 +37,8 @@ TEST(Brush, GradientAngleAndLine) {
   EXPECT_NEAR(line.Bottom, 40, 1e-3);
 }
 
-// Angles far from zero (a record stream can hold any float) come into [0, 360) at once: adding 360 to
-// -1e30 until it turns positive never ends.
+// Angles far from zero (a record stream can hold any float) come into [0, 360) at once: adding 360
+// to -1e30 until it turns positive never ends.
 TEST(Brush, GradientAngleFarFromZeroOrNoNumber) {
   struct Case {
     float angle, expected;
@@ -48,7 +48,9 @@ TEST(Brush, GradientAngleFarFromZeroOrNoNumber) {
     b.CreateGradient({0, 0, 100, 40}, 0, 0, c.angle, {0, 0, 100, 40});
     EXPECT_GE(b.Angle, 0) << c.angle;
     EXPECT_LT(b.Angle, 360) << c.angle;
-    if (c.expected >= 0) EXPECT_NEAR(b.Angle, c.expected, 1e-3) << c.angle;
+    if (c.expected >= 0) {
+      EXPECT_NEAR(b.Angle, c.expected, 1e-3) << c.angle;
+    }
     b.SetGradientColors({0, 1}, {kRed, kBlue});
     b.CalcGradientColor(10, 10);
     const TRectF line = b.CalcGradientRect();

@@ -103,7 +103,7 @@ const TCase kCases[] = {
     {"text before root", "<?p?> junk <!-- c --> </x> <![CDATA[d]]><a/>", true},
     {"after root", "<a/> anything <b> &bad; </c>", true},
     {"comments", "<a><!----><!-- - --><!-- a --->x</a>", true},
-    {"instruction forms", "<a><?x?><?y z?b><??></a>", true},
+    {"instruction forms", "<a><?x?><?y z?b><?" "?></a>", true},
     {"controls in text", "<a>\x01\x1F</a>", true},
     {"four-byte character", "<a>\xF0\x9F\x98\x80</a>", true},
     {"empty comment", "<a><!----></a>", true},

@@ -105,12 +105,18 @@ TEST_F(ElementTreeTest, KeysOfInsertedElements) {
     Doc->RecalcIndexes();
     TElement* e = c.op(*this);
     EXPECT_EQ(Doc->IndexesStale, c.stale);
-    if (c.key >= 0) EXPECT_EQ(e->Index, c.key);
+    if (c.key >= 0) {
+      EXPECT_EQ(e->Index, c.key);
+    }
     if (!c.stale) {
       const auto* next = static_cast<TElement*>(e->Last()->NextNode());
       TElement* prev = e->PreviousElement();
-      if (prev != Doc.get()) EXPECT_LT(prev->Index, e->Index);
-      if (next) EXPECT_LT(e->Index, next->Index);
+      if (prev != Doc.get()) {
+        EXPECT_LT(prev->Index, e->Index);
+      }
+      if (next) {
+        EXPECT_LT(e->Index, next->Index);
+      }
     }
     if (e->Tag() == u"span") e->Parent()->DeleteChild(e);
   }

@@ -99,9 +99,10 @@ struct InlineLayoutTest : ::testing::Test {
 // --- boxes
 
 TEST_F(InlineLayoutTest, EmptyInlineGivesZeroOpeningAndEdgeClosingRun) {
-  Layout(u"x<span id=s style=\"margin-right:3px;border-right:2px solid;padding-right:4px;"
-         u"padding-left:6px\"></span>y",
-         200);
+  Layout(
+      u"x<span id=s style=\"margin-right:3px;border-right:2px solid;padding-right:4px;"
+      u"padding-left:6px\"></span>y",
+      200);
   TElement* s = ById(u"s");
   ASSERT_EQ(s->LineBlocks.Count(), 2);
   const THtLineBlock* open = s->LineBlocks.GetBlock(0);
@@ -307,7 +308,9 @@ TEST_F(InlineLayoutTest, SpacesUnderWhiteSpaceModes) {
     const char16_t* Style;
     float Width;
     int32_t Count;
-  } cases[] = {{u"", 5, 1}, {u"white-space:pre", 10, 2}, {u"white-space:pre-wrap", 10, 2},
+  } cases[] = {{u"", 5, 1},
+               {u"white-space:pre", 10, 2},
+               {u"white-space:pre-wrap", 10, 2},
                {u"white-space:nowrap", 5, 1}};
   for (const Case& c : cases) {
     Layout(u"a  b", 300, c.Style);
@@ -330,7 +333,7 @@ TEST_F(InlineLayoutTest, WhiteSpaceBetweenBlocksMakesNoRuns) {
 }
 
 TEST_F(InlineLayoutTest, LineBreakElement) {
-  TFlow& f = Layout(u"ab<br>cd", 300);
+  Layout(u"ab<br>cd", 300);
   TTextElement* br = nullptr;
   for (THtNode* n = Body; n && !br; n = n->NextNode())
     if (auto* t = dynamic_cast<TTextElement*>(n); t && t->IsForcedBreak()) br = t;
@@ -366,12 +369,9 @@ TEST_F(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
     int32_t Want;
   } cases[] = {
       {u"a\U0001F600b", 20, 4},  // between the halves -> after the pair
-      {u"a\U0001F600b", 9, 2},
-      {u"\u0628\u064E\u062A", 10, 3},  // before the mark -> after it
-      {u"abcd", 14, 2},
-      {u"abcd", 16, 3},
-      {u"abcd", 1, 1},
-      {u"abcd", 39, 5},
+      {u"a\U0001F600b", 9, 2},  {u"\u0628\u064E\u062A", 10, 3},  // before the mark -> after it
+      {u"abcd", 14, 2},         {u"abcd", 16, 3},
+      {u"abcd", 1, 1},          {u"abcd", 39, 5},
   };
   for (const Case& c : cases) {
     Layout(u"x", 300);
@@ -400,7 +400,9 @@ TEST_F(InlineLayoutTest, VisiblePositionsCountOverRuns) {
   } cases[] = {{1, 1}, {3, 3}, {4, 5}, {5, 6}, {6, 7}};
   for (const Case& c : cases) {
     EXPECT_EQ(t->CharIndex(c.Visible), c.Char) << c.Visible;
-    if (c.Char <= 6) EXPECT_EQ(t->VisibleCharIndex(c.Char), c.Visible) << c.Char;
+    if (c.Char <= 6) {
+      EXPECT_EQ(t->VisibleCharIndex(c.Char), c.Visible) << c.Char;
+    }
   }
   EXPECT_EQ(t->CharIndexOfVisible(4), 5);
   EXPECT_EQ(t->CharIndexOfVisible(9), 7);
@@ -499,9 +501,10 @@ TEST_F(InlineLayoutTest, LookupPrefersHigherZIndexThenTheLater) {
   } cases[] = {{2, 1, u"aaaa"}, {1, 2, u"bbbb"}, {1, 1, u"bbbb"}};
   for (const Case& c : cases) {
     String html = u"<span style=\"display:inline-block;position:relative;z-index:" +
-                  IntToStr(c.ZA) + u"\">aaaa</span><span style=\"display:inline-block;"
-                  u"position:relative;margin-left:-20px;z-index:" + IntToStr(c.ZB) +
-                  u"\">bbbb</span>";
+                  IntToStr(c.ZA) +
+                  u"\">aaaa</span><span style=\"display:inline-block;"
+                  u"position:relative;margin-left:-20px;z-index:" +
+                  IntToStr(c.ZB) + u"\">bbbb</span>";
     Layout(html, 300);
     THtLineBlock* res = nullptr;
     Body->GetLineBlockAt(25, 5, u"", u"", res, THtDrawInfo{});
@@ -566,14 +569,20 @@ TEST_F(InlineLayoutTest, NavigationAcrossNestedChains) {
 }
 
 TEST_F(InlineLayoutTest, ChainLinksAgreeBothWays) {
-  TFlow& f = Layout(u"aa <b>bb <i>cc</i></b> dd<br>ee <span style=\"display:inline-block\">f g</span>",
-                    60);
+  TFlow& f = Layout(
+      u"aa <b>bb <i>cc</i></b> dd<br>ee <span style=\"display:inline-block\">f g</span>", 60);
   int n = 0;
   for (THtLineBlock* b = f.FirstBlock; b; b = b->NextBlock(), ++n) {
-    if (b->NextBlock()) EXPECT_EQ(b->NextBlock()->PreviousBlock(), b);
+    if (b->NextBlock()) {
+      EXPECT_EQ(b->NextBlock()->PreviousBlock(), b);
+    }
     EXPECT_GE(b->Count, 0);
-    if (b->IsText()) EXPECT_GT(b->Count, 0);
-    if (!b->NextBlock()) EXPECT_EQ(b, f.LastBlock);
+    if (b->IsText()) {
+      EXPECT_GT(b->Count, 0);
+    }
+    if (!b->NextBlock()) {
+      EXPECT_EQ(b, f.LastBlock);
+    }
   }
   EXPECT_GT(n, 10);
   EXPECT_GE(f.LineCount(), 3);

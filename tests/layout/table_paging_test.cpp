@@ -99,17 +99,20 @@ std::u16string Rows(int From, int To, const std::u16string& Style = u"") {
 }
 
 TEST_F(TablePagingTest, LongTableRepeatsItsHeaderAndShowsTheCaptionOnce) {
-  Print(u"<p>before</p><table border=1><caption>Cap</caption><thead><tr><th>HeadA</th><th>HeadB"
-        u"</th></tr></thead><tbody>" +
-            Rows(0, 120) + u"</tbody></table><p>after</p>",
-        u"A4");
+  Print(
+      u"<p>before</p><table border=1><caption>Cap</caption><thead><tr><th>HeadA</th><th>HeadB"
+      u"</th></tr></thead><tbody>" +
+          Rows(0, 120) + u"</tbody></table><p>after</p>",
+      u"A4");
   ASSERT_GE(Pages(), 3) << All();
   EXPECT_EQ(Count(0, "Cap"), 1) << All();
   // Every row once, in order, each page below its header.
   int next = 0;
   for (int32_t p = 0; p < Pages(); ++p) {
     const std::vector<std::string> t = Texts(p);
-    if (p > 0) EXPECT_EQ(Count(p, "Cap"), 0) << All();
+    if (p > 0) {
+      EXPECT_EQ(Count(p, "Cap"), 0) << All();
+    }
     EXPECT_EQ(Count(p, "HeadA"), 1) << All();
     EXPECT_EQ(Count(p, "HeadB"), 1) << All();
     bool below = false;
@@ -141,8 +144,7 @@ TEST_F(TablePagingTest, CellSpanningOverTheBreakIsPaintedAgain) {
       html += u"<td rowspan=4 style=\"background:#ff0000;border:2px solid #0000ff\">S</td>";
     if (i < 3 || i > 6) html += u"<td>x" + n + u"</td>";
     html += u"<td style=\"height:40px;width:50px\">c" + n + u"</td>";
-    if (i == 3)
-      html += u"<td rowspan=4 style=\"background:#00ff00\">T</td>";
+    if (i == 3) html += u"<td rowspan=4 style=\"background:#00ff00\">T</td>";
     if (i < 3 || i > 6) html += u"<td>y" + n + u"</td>";
     html += u"</tr>";
   }
@@ -177,8 +179,9 @@ TEST_F(TablePagingTest, AvoidBreakTableThatDoesNotFitStartsANewPage) {
 TEST_F(TablePagingTest, SplitRowIsDrawnAgainOnTheNextPage) {
   // A row higher than what is left of the page and than a tenth of it is
   // split: it shows on both pages; the rows after it go on on the second.
-  Print(u"<div style=\"height:100px\">lead</div><table><tr><td>r0</td></tr><tr><td style=\"height:"
-        u"200px\">tall</td></tr><tr><td>r2</td></tr></table>");
+  Print(
+      u"<div style=\"height:100px\">lead</div><table><tr><td>r0</td></tr><tr><td style=\"height:"
+      u"200px\">tall</td></tr><tr><td>r2</td></tr></table>");
   ASSERT_GE(Pages(), 2) << All();
   EXPECT_EQ(Count(0, "tall"), 1) << All();
   EXPECT_EQ(Count(1, "tall"), 1) << All();

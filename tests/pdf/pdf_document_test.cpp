@@ -41,7 +41,7 @@ std::string Text(TPDFDocument& doc, int n) {
 TEST(PDFDocument, TablesHeadersAndEntryEnds) {
   // Entries ending "n \n" and "n\r\n", junk before the header.
   for (const char* eol : {" \n", "\r\n"}) {
-    for (const std::string head : {std::string("%PDF-1.4\n"), std::string(100, 'x') + "%PDF-1.4\n"}) {
+    for (const std::string& head : {std::string("%PDF-1.4\n"), std::string(100, 'x') + "%PDF-1.4\n"}) {
       TPDFDocument doc;
       doc.LoadFromBytes(Build(kTwoPages, "/Root 1 0 R", eol, head).Bytes);
       EXPECT_EQ(PageNumbers(doc), (std::vector<int>{3, 4})) << eol;

@@ -391,7 +391,7 @@ TEST(DMAdapterTexts, HostileTableNameStaysInsideCommentsAndQuotes) {
       {"firebird", [] { return std::make_unique<TDMFirebirdAdapter>(); }, TDMProviderType::Firebird,
        "\"\""},
   };
-  for (const String name : {String(u"t */ drop table u; /*"), String(u"t /* x */ drop table u"),
+  for (const String& name : {String(u"t */ drop table u; /*"), String(u"t /* x */ drop table u"),
                             String(u"t*/*/ drop table u; --")}) {
     for (auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " " + StringToUtf8(name));

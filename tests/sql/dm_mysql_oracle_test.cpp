@@ -85,7 +85,9 @@ TEST(DMMySQLOracle, UpdateScriptRunsAndReadsBack) {
     EXPECT_EQ(f->DataType(), cols[i].type);
     EXPECT_EQ(f->NativeSQLType(), cols[i].native);
     EXPECT_EQ(f->IsNotNull(), cols[i].notNull);
-    if (cols[i].notNull || i == 1) EXPECT_EQ(f->DefaultValue(), cols[i].deflt);
+    if (cols[i].notNull || i == 1) {
+      EXPECT_EQ(f->DefaultValue(), cols[i].deflt);
+    }
   }
   EXPECT_EQ(c->FieldbyName(u"name")->Size(), 40);
   ASSERT_TRUE(c->PrimaryKey());

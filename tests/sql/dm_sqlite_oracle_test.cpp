@@ -137,7 +137,7 @@ TEST(DMSQLiteOracle, GeneratedDDLRuns) {
 // run by SQLite, creates that table with its index and drops nothing (SQLite
 // cannot add key constraints to a table, so the index heading carries the name).
 TEST(DMSQLiteOracle, TableNameCannotEndItsComment) {
-  for (const String name : {String(u"t */ drop table u; /*"), String(u"t*/*/drop table u;--")}) {
+  for (const String& name : {String(u"t */ drop table u; /*"), String(u"t*/*/drop table u;--")}) {
     SCOPED_TRACE(StringToUtf8(name));
     auto s = OverScript(u"CREATE TABLE u (id INTEGER);");
     TDMSchema want;
