@@ -5,9 +5,11 @@
 // match rsvg-convert's under ImageMagick's compare.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -143,6 +145,14 @@ TEST(SvgOracle, Version40QrHasNoSeams) {
                                                       "width=\"600\" height=\"600\""));
   const std::string stats = RunCommand(Htcli("svg-stats '" + svg + "' 2>/dev/null"));
   EXPECT_NE(stats.find("paths: 1\n"), std::string::npos) << stats;
+  // On the recording canvas all the modules are one path filled once, never stroked.
+  const std::string records = RunCommand(Htcli("doc-paint '" + svg + "' 2>/dev/null"));
+  std::vector<std::string> fills;
+  std::istringstream lines(records);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("FillPath ", 0) == 0) fills.push_back(l);
+  ASSERT_EQ(fills.size(), 1u) << records.substr(0, 2000);
+  EXPECT_EQ(records.find("DrawPath"), std::string::npos);
   const std::string png = TempDir() + "qr40.png";
   ASSERT_EQ(Render(svg, png, 300), "");
   EXPECT_LE(UniqueColours(png), 2);
@@ -177,6 +187,9 @@ TEST(SvgOracle, Version40QrHasNoSeams) {
           if (g.At(pxx, py) >= 128) ++white;
     }
   EXPECT_GT(blocks, 100);
+  // The one filled path holds a closed square for every dark module.
+  const auto count = [](const std::string& S, char C) { return std::count(S.begin(), S.end(), C); };
+  EXPECT_EQ(count(fills[0], 'z'), std::count(dark.begin(), dark.end(), 1));
   EXPECT_EQ(white, 0);
   const std::string zbar = RunCommand("zbarimg -q '" + png + "' 2>/dev/null");
   EXPECT_NE(zbar.find(text), std::string::npos);
@@ -199,9 +212,9 @@ TEST(SvgOracle, LabelPageAtPrinterResolutions) {
   for (int dpi : {96, 203, 300}) {
     SCOPED_TRACE(dpi);
     const std::string png = TempDir() + "label" + std::to_string(dpi) + ".png";
-    RunCommand(Htcli("label-png '" + page + "' 400 '" + png + "' " + std::to_string(dpi) +
-                     " 2>/dev/null"),
-               &status);
+    RunCommand(
+        Htcli("label-png '" + page + "' 400 '" + png + "' " + std::to_string(dpi) + " 2>/dev/null"),
+        &status);
     ASSERT_EQ(status, 0);
     EXPECT_LE(UniqueColours(png), 2);
     const std::string zbar = RunCommand("zbarimg -q '" + png + "' 2>/dev/null");
@@ -213,9 +226,10 @@ TEST(SvgOracle, LabelPageAtPrinterResolutions) {
 // Below one device pixel a CSS pixel the whole page is still drawn: the view
 // port is in device pixels and was once clipped as if it were in CSS pixels.
 TEST(SvgOracle, PageDrawnWholeBelowOneDevicePixelPerCssPixel) {
-  const std::string page = httest::TempFile(
-      "full.html", "<body style=\"margin:0\"><div style=\"width:200px;height:100px;"
-                   "background:#000\"></div></body>");
+  const std::string page =
+      httest::TempFile("full.html",
+                       "<body style=\"margin:0\"><div style=\"width:200px;height:100px;"
+                       "background:#000\"></div></body>");
   const std::string png = TempDir() + "half.png";
   int status = 0;
   RunCommand(Htcli("label-png '" + page + "' 200 '" + png + "' 48 2>/dev/null"), &status);
@@ -227,21 +241,58 @@ TEST(SvgOracle, PageDrawnWholeBelowOneDevicePixelPerCssPixel) {
     for (int x : {2, 50, 97}) EXPECT_LT(int(g.At(x, y)), 64) << x << "," << y;
 }
 
-// The label fixture: bars twice as wide and at their own height.
+// The label fixture: an EAN-13 of 95 modules drawn 190 x 40, its root written
+// as the report engine's HTML has it. Its bars are twice as wide and at their own
+// height at every printer resolution: pure black and white, decoded by zbarimg,
+// each run edge where twice the module widths put it (within one device pixel,
+// exactly at 96 dpi).
 TEST(SvgOracle, BarcodeFixtureRatios) {
-  const std::string svg = httest::TempFile(
-      "fixture.svg",
-      "<svg preserveaspectratio=\"none\" viewbox=\"0 0 95 40\" width=\"190\" height=\"40\" "
-      "shape-rendering=\"crispEdges\"><path fill=\"black\" stroke=\"none\" d=\"M0 0 h1 v40 h-1 z "
-      "M3 0 h2 v40 h-2 z\"/></svg>");
+  int status = 0;
+  const std::string generated =
+      RunCommand(Htcli("barcode CodeEAN13 5901234123457 40 190 2>/dev/null"), &status);
+  ASSERT_EQ(status, 0);
+  const std::string markup =
+      std::regex_replace(std::regex_replace(generated, std::regex(" viewBox="), " viewbox="),
+                         std::regex(" preserveAspectRatio="), " preserveaspectratio=");
+  ASSERT_NE(markup.find("preserveaspectratio=\"none\" viewbox=\"0 0 95 40\" width=\"190\" "
+                        "height=\"40\" shape-rendering=\"crispEdges\""),
+            std::string::npos)
+      << markup;
+  const std::string svg = httest::TempFile("fixture.svg", markup);
   const std::string stats = RunCommand(Htcli("svg-stats '" + svg + "' 2>/dev/null"));
   EXPECT_NE(stats.find("width: 190\nheight: 40\nxratio: 2\nyratio: 1\n"), std::string::npos)
       << stats;
-  const std::string png = TempDir() + "fixture.png";
-  ASSERT_EQ(Render(svg, png, 96), "");
-  const TGray g = ReadGray(png);
-  ASSERT_EQ(g.W, 190);
-  EXPECT_EQ(Runs(g, 20), (std::vector<int>{2, 4, 4, 180}));
+  // Bar and space widths in modules, bar first.
+  std::vector<int> modules;
+  std::istringstream widths(
+      RunCommand(Htcli("barcode-widths CodeEAN13 5901234123457 2>/dev/null"), &status));
+  ASSERT_EQ(status, 0);
+  for (std::string w; std::getline(widths, w, ',');) modules.push_back(std::stoi(w));
+  ASSERT_EQ(std::accumulate(modules.begin(), modules.end(), 0), 95);
+  const bool zbar = Tool("zbarimg");
+  for (int dpi : {96, 203, 300}) {
+    SCOPED_TRACE(dpi);
+    const std::string png = TempDir() + "fixture" + std::to_string(dpi) + ".png";
+    ASSERT_EQ(Render(svg, png, dpi), "");
+    EXPECT_LE(UniqueColours(png), 2);
+    if (zbar) {
+      const std::string decoded = RunCommand("zbarimg -q '" + png + "' 2>/dev/null");
+      EXPECT_NE(decoded.find("EAN-13:5901234123457"), std::string::npos) << decoded;
+    }
+    const TGray g = ReadGray(png);
+    const double scale = dpi / 96.0;
+    ASSERT_EQ(g.W, int(std::ceil(190 * scale - 1e-6)));
+    EXPECT_EQ(g.H, int(std::ceil(40 * scale - 1e-6)));
+    const std::vector<int> runs = Runs(g, g.H / 2);
+    ASSERT_EQ(runs.size(), modules.size());
+    EXPECT_LT(g.At(0, g.H / 2), 128);  // a bar first
+    int edge = 0, moduleEdge = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      edge += runs[i];
+      moduleEdge += modules[i];
+      EXPECT_LE(std::abs(edge - 2 * moduleEdge * scale), dpi == 96 ? 0 : 1) << "run " << i;
+    }
+  }
 }
 
 // The corpus: shapes, arcs, transforms, groups, use, clip paths and gradients.

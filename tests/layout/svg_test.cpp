@@ -122,6 +122,46 @@ TEST_F(SvgTest, RootSizing) {
   }
 }
 
+// A document declared as XHTML is parsed keeping the case of attribute names,
+// an HTML one lower-cases them: SVG's mixed-case names are read either way.
+TEST_F(SvgTest, AttributeNamesMatchIgnoringCase) {
+  struct TCase {
+    const char16_t* Declaration;
+    const char16_t* ViewBoxName;  // as the parse keeps it
+  };
+  const TCase cases[] = {{u"<!DOCTYPE xhtml>", u"viewBox"}, {u"", u"viewbox"}};
+  for (const TCase& c : cases) {
+    const std::u16string name(c.ViewBoxName);
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    Doc->Parse(
+        std::u16string(c.Declaration) +
+        u"<html><body style='margin:0'>"
+        u"<svg viewBox='0 0 95 40' width='190' height='40' preserveAspectRatio='none'>"
+        u"<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='10' y1='0' x2='110' y2='0'>"
+        u"<stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
+        u"</linearGradient>"
+        u"<rect id='r' x='0' y='0' width='50' height='10' fill='url(#g)'/></svg></body></html>");
+    Doc->CalcSize(400, 300);
+    TSVGElement* svg = Root();
+    ASSERT_TRUE(svg);
+    bool named = false;
+    if (const THtAttributes* a = svg->Attributes())
+      for (int32_t i = 0; i < a->Count(); ++i) named |= a->GetName(i) == name;
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(svg->HasViewBox);
+    EXPECT_FLOAT_EQ(svg->InnerWidth, 190);
+    EXPECT_NEAR(svg->VXRatio, 2, 1e-6);
+    EXPECT_NEAR(svg->VYRatio, 1, 1e-6);
+    Paint();
+    // User units as written, not fractions of the rect's box.
+    auto* r = ById<TSVGBaseElement>(u"r");
+    ASSERT_TRUE(r && r->FillBrush);
+    EXPECT_FLOAT_EQ(r->FillBrush->GradientRect.Left, 10);
+    EXPECT_FLOAT_EQ(r->FillBrush->GradientRect.Right, 110);
+  }
+}
+
 TEST_F(SvgTest, LocalPointInvertsTheMapping) {
   Load(
       u"<div style='padding:7px'><svg viewbox='10 20 100 50' width='300' "
@@ -161,6 +201,20 @@ TEST_F(SvgTest, ChildrenAreStyledOnlyWhenDrawnInView) {
   EXPECT_NE(ById(u"r")->BaseStyle(), nullptr);
 }
 
+// Printing draws every svg, in view or not: its children are styled and drawn.
+TEST_F(SvgTest, PagedDocumentStylesAndDrawsChildrenOutsideTheView) {
+  Load(
+      u"<div style='height:2000px'></div><svg width='10' height='10'><rect id='r' "
+      u"width='5' height='5' fill='red'/></svg>");
+  Doc->Paged = true;
+  const auto l = Paint(400, 300);
+  TSVGElement* svg = Root();
+  ASSERT_TRUE(svg);
+  EXPECT_TRUE(svg->ChildrenPrepared);
+  EXPECT_NE(ById(u"r")->BaseStyle(), nullptr);
+  EXPECT_EQ(CountOf(l, "Rect 0,0 5x5 fill #ffff0000"), 1) << Joined(l);
+}
+
 // ---------------------------------------------------------------------------
 // Paint rules
 
@@ -184,8 +238,6 @@ TEST_F(SvgTest, PaintRules) {
       {u"<rect width='10' height='10' rx='5' fill='black'/>", "RoundRect 0,0 10x10 r5,0", ""},
       // Fill and stroke of one colour: no outline.
       {u"<rect width='10' height='10' fill='red' stroke='red'/>", "10x10 fill", "11x11"},
-      {u"<polygon points='0,0 10,0 5,8' fill='black'/>", "FillPath", "DrawPath"},
-      {u"<polyline points='0,0 10,0 5,8' stroke='black'/>", "DrawPath", "FillPath"},
       // An unknown clip path: drawn unclipped.
       {u"<rect width='10' height='10' fill='black' clip-path='url(#c)'/>", "10x10", "ClipPath"},
       // Stroke width 0 and stroke opacity 0 draw no stroke.
@@ -210,6 +262,45 @@ TEST_F(SvgTest, PaintRules) {
     if (*c.Absent) {
       EXPECT_FALSE(Has(all, c.Absent)) << all;
     }
+  }
+}
+
+// The recorded path of a polygon ends its figure with a close; a polyline's is
+// left open, filled or stroked.
+TEST_F(SvgTest, PolygonPathIsClosedPolylinePathOpen) {
+  struct TCase {
+    const char16_t* Shape;
+    const char* Line;  // the recorded path as it describes itself
+    bool Closed;
+  };
+  const TCase cases[] = {
+      {u"<polygon points='0,0 10,0 5,8' fill='black'/>", "FillPath \"M0 0h10 l-5 8 z\"", true},
+      {u"<polygon points='0,0 10,0 5,8' stroke='black'/>", "DrawPath \"M0 0h10 l-5 8 z\"", true},
+      {u"<polyline points='0,0 10,0 5,8' fill='black'/>", "FillPath \"M0 0h10 l-5 8 \"", false},
+      {u"<polyline points='0,0 10,0 5,8' stroke='black'/>", "DrawPath \"M0 0h10 l-5 8 \"", false},
+  };
+  for (const TCase& c : cases) {
+    const std::u16string shape(c.Shape);
+    SCOPED_TRACE(std::string(shape.begin(), shape.end()));
+    const auto l = PaintSvg(shape);
+    EXPECT_EQ(CountOf(l, c.Line), 1) << Joined(l);
+    const THtMetaList* ml = Rec->Meta();
+    ASSERT_TRUE(ml);
+    int paths = 0;
+    for (int32_t i = 0; i < ml->Count(); ++i) {
+      auto* r = dynamic_cast<const THtMetaPathRec*>(ml->GetRec(i));
+      if (!r) continue;
+      ++paths;
+      const THtCustomPath* cp = r->Path->CustomPath();
+      ASSERT_TRUE(cp);
+      int closes = 0;
+      for (int32_t k = 0; k < cp->Count(); ++k)
+        closes += cp->GetRec(k)->Kind == THtPathRecKind::prCloseFigure;
+      EXPECT_EQ(closes, c.Closed ? 1 : 0);
+      ASSERT_GT(cp->Count(), 0);
+      EXPECT_EQ(cp->GetRec(cp->Count() - 1)->Kind == THtPathRecKind::prCloseFigure, c.Closed);
+    }
+    EXPECT_EQ(paths, 1);
   }
 }
 
@@ -525,10 +616,11 @@ TEST_F(SvgTest, Stats) {
 // HTML inside SVG is an absolutely placed block at (x, y) of the user space: laid
 // out to its own width there and drawn under the root's mapping.
 TEST_F(SvgTest, ForeignObjectLaysOutItsHtmlAtXY) {
-  Load(u"<svg width='300' height='200' viewBox='0 0 150 100'>"
-       u"<foreignObject id='fo' x='10' y='20' width='100' height='60'>"
-       u"<div id='d' style='background:#ff0;font-size:10px'>aaa bbb ccc ddd eee fff ggg hhh</div>"
-       u"</foreignObject></svg>");
+  Load(
+      u"<svg width='300' height='200' viewBox='0 0 150 100'>"
+      u"<foreignObject id='fo' x='10' y='20' width='100' height='60'>"
+      u"<div id='d' style='background:#ff0;font-size:10px'>aaa bbb ccc ddd eee fff ggg hhh</div>"
+      u"</foreignObject></svg>");
   const std::string all = Joined(Paint());
   auto* fo = ById(u"fo");
   auto* div = ById(u"d");
@@ -542,8 +634,9 @@ TEST_F(SvgTest, ForeignObjectLaysOutItsHtmlAtXY) {
 }
 
 TEST_F(SvgTest, ForeignObjectPercentOffsetsAndNoSize) {
-  Load(u"<svg width='200' height='100'><foreignObject id='fo' x='50%' y='10%'>"
-       u"<p style='margin:0'>x</p></foreignObject></svg>");
+  Load(
+      u"<svg width='200' height='100'><foreignObject id='fo' x='50%' y='10%'>"
+      u"<p style='margin:0'>x</p></foreignObject></svg>");
   Paint();
   auto* fo = ById(u"fo");
   ASSERT_TRUE(fo);

@@ -7,9 +7,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_drawing_objects.h"
 #include "platform/qt/qt_layout_services.h"
 #include "platform/qt/qt_print.h"
 #include "qt_test_app.h"
@@ -542,6 +544,70 @@ TEST(QtCanvas, PointsInAndOnPaths) {
   EXPECT_TRUE(c.PointOnPath(0.5f, 5, square.get(), 2));
   EXPECT_FALSE(c.PointOnPath(5, 5, square.get(), 2));
   EXPECT_FALSE(c.PointOnPath(30, 5, square.get(), 2));
+}
+
+// Filling joins the touching rectangles of a band into one (fewer edges for the
+// rasteriser); the pixels are those of the path as written, for both fill rules,
+// squares turning either way, overlaps and scales that put edges between pixels.
+TEST(QtDrawingObjects, JoinedRectanglesFillTheSamePixels) {
+  httest::TestApp();
+  const auto Int = [](int V) { return Utf8ToString(std::to_string(V)); };
+  String d;
+  uint32_t seed = 12345;
+  int squares = 0;
+  for (int y = 0; y < 41; ++y)
+    for (int x = 0; x < 41; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t r = (seed >> 16) % 16;
+      if (r < 7) {
+        d += u"M" + Int(x) + u" " + Int(y) + u"h1 v1 h-1 z";  // clockwise on screen
+        ++squares;
+      }
+      if (r == 7 || r == 8) {
+        d += u"M" + Int(x) + u" " + Int(y) + u"v1 h1 v-1 z";  // the other way
+        ++squares;
+      }
+      if (r == 9) {
+        d += u"M" + Int(x) + u" " + Int(y) + u"h1 v1 h-1 zM" + Int(x) + u" " + Int(y) +
+             u"h2 v1 h-2 z";  // overlapping
+        squares += 2;
+      }
+      if (r == 10) {
+        d += u"M" + Int(x) + u" " + Int(y) + u"h1 v1 h-1 zM" + Int(x) + u" " + Int(y) +
+             u"v1 h2 v-1 z";  // overlapping the other way: a hole
+        squares += 2;
+      }
+    }
+  for (bool winding : {true, false}) {
+    THtPathFMX path;
+    path.SetFillModeWinding(winding);
+    path.Parse(d);
+    const QPainterPath written = QtPath(path), joined = QtFillPath(path);
+    EXPECT_EQ(written.elementCount(), squares * 5);
+    EXPECT_LT(joined.elementCount(), written.elementCount() * 3 / 4);
+    EXPECT_EQ(joined.fillRule(), written.fillRule());
+    for (const double scale : {1.0, 2.7, 3.125 * 600 / 179, 10.0}) {
+      SCOPED_TRACE(std::to_string(winding) + " at " + std::to_string(scale));
+      const int side = int(std::ceil(43 * scale));
+      QImage a(side, side, QImage::Format_ARGB32_Premultiplied), b = a;
+      for (auto [img, p] : {std::pair{&a, &written}, std::pair{&b, &joined}}) {
+        img->fill(Qt::white);
+        QPainter painter(img);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(0.3 * scale, 0.45 * scale);
+        painter.scale(scale, scale);
+        painter.fillPath(*p, Qt::black);
+      }
+      EXPECT_TRUE(a == b);
+      QImage white(side, side, QImage::Format_ARGB32_Premultiplied);
+      white.fill(Qt::white);
+      EXPECT_FALSE(a == white);
+    }
+  }
+  // Anything but rectangles is filled as written.
+  THtPathFMX curve;
+  curve.Parse(u"M0 0h1 v1 h-1 zM2 0h1 v1 h-1 zM4 0h1 v1 h-1 zM6 0 q1 1 2 0 z");
+  EXPECT_EQ(QtFillPath(curve).elementCount(), QtPath(curve).elementCount());
 }
 
 TEST(QtDrawingObjects, PenStylesAndGradients) {

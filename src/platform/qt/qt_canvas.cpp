@@ -347,7 +347,7 @@ void THtCanvasFMX::DrawPath(THtPen* Pen, THtPath* Path) {
 
 void THtCanvasFMX::FillPath(THtBrush* Brush, THtPath* Path) {
   if (!FPainter || !Brush || !Path) return;
-  const QPainterPath p = QtPath(*Path);
+  const QPainterPath p = QtFillPath(*Path);
   FPainter->fillPath(p, QtBrush(Brush, p.boundingRect()));
 }
 

@@ -5,7 +5,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "canvas/gif/gif_image.h"
 #include "core/base/math.h"
@@ -170,6 +172,96 @@ void THtPathFMX::AddLine(float x1, float y1, float x2, float y2) {
 
 QPainterPath THtPathFMX::Path() const {
   return QtPath(*this);
+}
+
+namespace {
+
+// An axis-aligned rectangle figure of a fill: its edges and its turning sense.
+struct TFillRect {
+  float L, T, R, B;
+  bool Clockwise;
+};
+
+// The figures of P when every one is an axis-aligned rectangle (move, three or
+// four lines back to the start, an optional close), else false.
+bool RectangleFigures(const THtCustomPath& P, std::vector<TFillRect>& Rects) {
+  const int32_t n = P.Count();
+  Rects.clear();
+  Rects.reserve(size_t(n / 5 + 1));
+  int32_t i = 0;
+  while (i < n) {
+    while (i < n && P.GetRec(i)->Kind == THtPathRecKind::prStartFigure) ++i;
+    if (i == n) break;
+    if (P.GetRec(i)->Kind != THtPathRecKind::prMoveTo) return false;
+    TPointF q[5];
+    int32_t k = 0;
+    q[k++] = P.GetRec(i++)->Point;
+    while (i < n && k < 5 && P.GetRec(i)->Kind == THtPathRecKind::prLineTo)
+      q[k++] = P.GetRec(i++)->Point;
+    if (i < n && P.GetRec(i)->Kind == THtPathRecKind::prLineTo) return false;
+    if (i < n && P.GetRec(i)->Kind == THtPathRecKind::prCloseFigure) ++i;
+    if (k == 5 && (q[4].X != q[0].X || q[4].Y != q[0].Y)) return false;
+    if (k < 4) return false;
+    // Horizontal first (h v h) or vertical first (v h v).
+    const bool hFirst =
+        q[1].Y == q[0].Y && q[2].X == q[1].X && q[3].Y == q[2].Y && q[3].X == q[0].X;
+    const bool vFirst =
+        q[1].X == q[0].X && q[2].Y == q[1].Y && q[3].X == q[2].X && q[3].Y == q[0].Y;
+    if (!hFirst && !vFirst) return false;
+    const float l = std::min(q[0].X, q[2].X), r = std::max(q[0].X, q[2].X);
+    const float t = std::min(q[0].Y, q[2].Y), b = std::max(q[0].Y, q[2].Y);
+    if (!(l < r) || !(t < b)) return false;  // degenerate or not finite
+    // The sign of the turn at the second corner (y downwards: positive is clockwise).
+    const double cross =
+        double(q[1].X - q[0].X) * (q[2].Y - q[1].Y) - double(q[1].Y - q[0].Y) * (q[2].X - q[1].X);
+    Rects.push_back({l, t, r, b, cross > 0});
+  }
+  return !Rects.empty();
+}
+
+}  // namespace
+
+QPainterPath QtFillPath(const THtPath& APath) {
+  const THtCustomPath* cp = APath.CustomPath();
+  std::vector<TFillRect> rects;
+  if (!cp || cp->Count() < 10 || !RectangleFigures(*cp, rects)) return QtPath(APath);
+  // Rectangles of one band that touch, turning the same way, become one: the
+  // winding number stays the same everywhere but on the shared edges, so the
+  // filled area is the same for either fill rule, with far fewer edges for the
+  // rasteriser (a QR code's dark modules, a barcode's bars).
+  std::sort(rects.begin(), rects.end(), [](const TFillRect& A, const TFillRect& B) {
+    if (A.T != B.T) return A.T < B.T;
+    if (A.B != B.B) return A.B < B.B;
+    if (A.Clockwise != B.Clockwise) return A.Clockwise < B.Clockwise;
+    return A.L < B.L;
+  });
+  QPainterPath p;
+  p.setFillRule(APath.FillModeWinding() ? Qt::WindingFill : Qt::OddEvenFill);
+  const auto add = [&p](const TFillRect& R) {
+    p.moveTo(R.L, R.T);
+    if (R.Clockwise) {
+      p.lineTo(R.R, R.T);
+      p.lineTo(R.R, R.B);
+      p.lineTo(R.L, R.B);
+    } else {
+      p.lineTo(R.L, R.B);
+      p.lineTo(R.R, R.B);
+      p.lineTo(R.R, R.T);
+    }
+    p.closeSubpath();
+  };
+  TFillRect run = rects[0];
+  for (size_t i = 1; i < rects.size(); ++i) {
+    const TFillRect& r = rects[i];
+    if (r.T == run.T && r.B == run.B && r.Clockwise == run.Clockwise && r.L == run.R) {
+      run.R = r.R;
+      continue;
+    }
+    add(run);
+    run = r;
+  }
+  add(run);
+  return p;
 }
 
 QPainterPath QtPath(const THtPath& APath) {

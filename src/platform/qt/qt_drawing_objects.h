@@ -73,6 +73,9 @@ class THtPathFMX : public THtCustomPath {
 };
 // A Qt path for any path of the canvas layer.
 QPainterPath QtPath(const THtPath& APath);
+// The same for filling: a path made only of axis-aligned rectangles has the
+// touching ones of a band joined (the same area, fewer edges to rasterise).
+QPainterPath QtFillPath(const THtPath& APath);
 
 // An image decoded by Qt; GIF animations keep their frames and delays.
 class THtImageFMX : public THtImage {
