@@ -14,11 +14,12 @@ namespace ht {
 namespace {
 
 // PDFDocEncoding where it differs from Latin-1 (0 = undefined, read as the byte).
-constexpr char16_t kDocEncoding18[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
-constexpr char16_t kDocEncoding80[33] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039,
-                                         0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A,
-                                         0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131,
-                                         0x0142, 0x0153, 0x0161, 0x017E, 0x009F, 0x20AC};
+constexpr char16_t kDocEncoding18[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9,
+                                        0x02DD, 0x02DB, 0x02DA, 0x02DC};
+constexpr char16_t kDocEncoding80[33] = {
+    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0x009F, 0x20AC};
 
 char16_t DocEncodingChar(uint8_t b) {
   if (b >= 0x18 && b <= 0x1F) return kDocEncoding18[b - 0x18];
@@ -35,8 +36,8 @@ constexpr int kMaxPageTreeDepth = 64;
 
 bool IsWord(const TPDFTokenizer& T, std::string_view Word) {
   const TPDFToken& t = const_cast<TPDFTokenizer&>(T).Current();
-  return !T.Eof && t.Code == PDFWordCode(Word) && t.Kind != tkName && t.Kind != tkString && t.Kind != tkHexString &&
-         t.Kind != tkNumber;
+  return !T.Eof && t.Code == PDFWordCode(Word) && t.Kind != tkName && t.Kind != tkString &&
+         t.Kind != tkHexString && t.Kind != tkNumber;
 }
 
 // The rounded number of a value that must be a number (a reference to one is followed).
@@ -46,7 +47,9 @@ int64_t NumberValue(TPDFObject* O) {
   return int64_t(n->Value < 0 ? n->Value - 0.5 : n->Value + 0.5);
 }
 
-int32_t ToInt(TPDFObject* O, int32_t Default) { return O ? PDFRoundInt(O->GetNumber()) : Default; }
+int32_t ToInt(TPDFObject* O, int32_t Default) {
+  return O ? PDFRoundInt(O->GetNumber()) : Default;
+}
 
 // The entries of the Encrypt dictionary the security handler works with.
 TPDFEncryptParams EncryptParams(TPDFDictionary& E) {
@@ -75,7 +78,8 @@ TPDFEncryptParams EncryptParams(TPDFDictionary& E) {
       const std::string name = E.GetString(Key);
       if (name.empty() || name == "Identity") return std::string("None");
       auto it = methods.find(name);
-      return it == methods.end() ? std::string("?") : (it->second.empty() ? std::string("None") : it->second);
+      return it == methods.end() ? std::string("?")
+                                 : (it->second.empty() ? std::string("None") : it->second);
     };
     p.StmMethod = method("StmF");
     p.StrMethod = method("StrF");
@@ -134,7 +138,8 @@ void TPDFDocument::LoadFromFile(const std::string& FileName) {
 }
 
 void TPDFDocument::LoadFromBytes(std::string Bytes) {
-  Tokenizer = std::make_unique<TPDFTokenizer>(std::make_shared<const std::string>(std::move(Bytes)));
+  Tokenizer =
+      std::make_unique<TPDFTokenizer>(std::make_shared<const std::string>(std::move(Bytes)));
   Parse();
 }
 
@@ -168,12 +173,15 @@ void TPDFDocument::Parse() {
   T.Eof = false;
   T.Next();
   if (EncryptTrailer) {
-    if (auto* e = dynamic_cast<TPDFDictionary*>(EncryptTrailer->GetValue("Encrypt"))) SetUpEncryption(*e);
+    if (auto* e = dynamic_cast<TPDFDictionary*>(EncryptTrailer->GetValue("Encrypt")))
+      SetUpEncryption(*e);
   }
   if (RootTrailer) Catalog = dynamic_cast<TPDFDictionary*>(RootTrailer->GetValue("Root"));
   if (InfoTrailer) {
     InfoTrailer = dynamic_cast<TPDFDictionary*>(InfoTrailer->GetValue("Info"));
-    if (InfoTrailer) Title = DecodeTextString(InfoTrailer->GetValue("Title"), InfoTrailer->ObjectNumber, InfoTrailer->Generation);
+    if (InfoTrailer)
+      Title = DecodeTextString(InfoTrailer->GetValue("Title"), InfoTrailer->ObjectNumber,
+                               InfoTrailer->Generation);
   }
   if (Catalog) {
     if (TPDFObject* s = Catalog->GetValue("StructTreeRoot")) {
@@ -189,7 +197,8 @@ void TPDFDocument::SetUpEncryption(TPDFDictionary& Encrypt) {
   // The Encrypt dictionary and the cross-reference streams are never encrypted.
   if (Encrypt.ObjectNumber != 0) clearObjects_.insert(Encrypt.ObjectNumber);
   auto handler = std::make_unique<TPDFEncryption>(EncryptParams(Encrypt), DocumentID);
-  bool valid = handler->Authenticate(String()) || (!Password.empty() && handler->Authenticate(Password));
+  bool valid =
+      handler->Authenticate(String()) || (!Password.empty() && handler->Authenticate(Password));
   if (!valid && OnPasswordRequest) {
     String asked;
     while (!valid && OnPasswordRequest(this, asked)) valid = handler->Authenticate(asked);
@@ -231,7 +240,8 @@ bool TPDFDocument::LoadXRef() {
     // cross-reference stream that the table's trailer names.
     if (TPDFObject* stm = d->GetValue("XRefStm")) {
       bool dummy = false;
-      ReadSection(visited, Tokenizer->FileStart + size_t(std::max<int64_t>(0, NumberValue(stm))), dummy);
+      ReadSection(visited, Tokenizer->FileStart + size_t(std::max<int64_t>(0, NumberValue(stm))),
+                  dummy);
     }
     TPDFObject* prev = d->GetValue("Prev");
     if (prev == nullptr) return true;
@@ -244,7 +254,8 @@ bool TPDFDocument::LoadXRef() {
 // One section at Offset: a table with its trailer, or a cross-reference stream.
 // Returns the trailer dictionary, or nullptr (Ended: a table without trailer at
 // the start of the chain, which makes the chain unusable).
-TPDFDictionary* TPDFDocument::ReadSection(std::unordered_set<size_t>& Visited, size_t Offset, bool& Ended) {
+TPDFDictionary* TPDFDocument::ReadSection(std::unordered_set<size_t>& Visited, size_t Offset,
+                                          bool& Ended) {
   TPDFTokenizer& T = *Tokenizer;
   if (Offset >= T.DataEnd || !Visited.insert(Offset).second) return nullptr;
   const bool first = Visited.size() == 1;
@@ -291,7 +302,8 @@ void TPDFDocument::ReadXRefTable() {
       const size_t start = T.Position;
       size_t p = start;
       int64_t offset = 0;
-      while (p < T.DataEnd && p - start < 10 && data[p] >= '0' && data[p] <= '9') offset = offset * 10 + (data[p++] - '0');
+      while (p < T.DataEnd && p - start < 10 && data[p] >= '0' && data[p] <= '9')
+        offset = offset * 10 + (data[p++] - '0');
       const char type = start + 17 < T.DataEnd ? data[start + 17] : 0;
       const auto num = int32_t(number);
       if (type != 'n') {
@@ -304,7 +316,9 @@ void TPDFDocument::ReadXRefTable() {
         T.Position = T.DataEnd;
         break;
       }
-      auto blank = [&](size_t at) { return at < T.DataEnd && (data[at] == '\r' || data[at] == '\n' || data[at] == ' '); };
+      auto blank = [&](size_t at) {
+        return at < T.DataEnd && (data[at] == '\r' || data[at] == '\n' || data[at] == ' ');
+      };
       T.Position = p + (blank(p) && blank(p + 1) ? 2 : 1);
     }
     T.TokenCount = 0;
@@ -339,7 +353,8 @@ void TPDFDocument::ReadXRefStream(TPDFObject& Object) {
   auto field = [&](size_t at, int width) {
     // Fields wider than 8 bytes keep their last 8.
     uint64_t v = 0;
-    for (int i = std::max(0, width - 8); i < width; ++i) v = (v << 8) | uint8_t(data[at + size_t(i)]);
+    for (int i = std::max(0, width - 8); i < width; ++i)
+      v = (v << 8) | uint8_t(data[at + size_t(i)]);
     return v;
   };
   size_t pos = 0;
@@ -364,8 +379,10 @@ void TPDFDocument::ReadID(TPDFDictionary& D) {
   if (auto* a = dynamic_cast<TPDFArray*>(D.GetValue("ID"))) {
     for (int i = 0; i < a->Count(); ++i) {
       TPDFObject* item = a->Item(i);
-      if (auto* s = dynamic_cast<TPDFStringObject*>(item)) DocumentID += s->Bytes;
-      else if (item) DocumentID += item->GetBytes();
+      if (auto* s = dynamic_cast<TPDFStringObject*>(item))
+        DocumentID += s->Bytes;
+      else if (item)
+        DocumentID += item->GetBytes();
     }
   }
 }
@@ -432,6 +449,11 @@ TPDFObject* TPDFDocument::GetObject(int32_t Number) {
     throw;
   }
   restore();
+  // Whatever the number's offset gave (an object without its header, one of
+  // another number, nothing) is its object from now on: read again on every
+  // request, a broken page tree made a new copy of its nodes each time and
+  // grew without end.
+  ObjectCache.emplace(Number, result);
   return result;
 }
 
@@ -471,10 +493,12 @@ void TPDFDocument::LoadPages() {
       Pages.back()->Index = d->Generation;
     }
   }
-  std::stable_sort(Pages.begin(), Pages.end(), [](const auto& a, const auto& b) { return a->Index < b->Index; });
+  std::stable_sort(Pages.begin(), Pages.end(),
+                   [](const auto& a, const auto& b) { return a->Index < b->Index; });
 }
 
-void TPDFDocument::AddPages(TPDFDictionary& Node, int Depth, int32_t& Counter, std::unordered_set<TPDFDictionary*>& Visited) {
+void TPDFDocument::AddPages(TPDFDictionary& Node, int Depth, int32_t& Counter,
+                            std::unordered_set<TPDFDictionary*>& Visited) {
   if (Depth >= kMaxPageTreeDepth) return;
   auto* kids = dynamic_cast<TPDFArray*>(Node.GetValue("Kids"));
   if (kids == nullptr) return;
@@ -502,7 +526,8 @@ String TPDFDocument::DecodeTextString(TPDFObject* Object, int32_t ObjNum, int32_
     const std::string bytes = Object->GetBytes();
     String out;
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF) {
-      for (size_t i = 2; i + 1 < bytes.size(); i += 2) out += char16_t(uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1]));
+      for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        out += char16_t(uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1]));
     } else {
       for (char c : bytes) out += DocEncodingChar(uint8_t(c));
     }
@@ -513,11 +538,14 @@ String TPDFDocument::DecodeTextString(TPDFObject* Object, int32_t ObjNum, int32_
 }
 
 String TPDFDocument::DecodeTextBytes(std::string Bytes, int32_t ObjNum, int32_t Gen) {
-  auto utf16 = [&] { return Bytes.size() >= 2 && uint8_t(Bytes[0]) == 0xFE && uint8_t(Bytes[1]) == 0xFF; };
+  auto utf16 = [&] {
+    return Bytes.size() >= 2 && uint8_t(Bytes[0]) == 0xFE && uint8_t(Bytes[1]) == 0xFF;
+  };
   if (!utf16() && Encrypted()) Decrypt(Bytes, ObjNum, Gen, true);
   String out;
   if (utf16()) {
-    for (size_t i = 2; i + 1 < Bytes.size(); i += 2) out += char16_t(uint8_t(Bytes[i]) << 8 | uint8_t(Bytes[i + 1]));
+    for (size_t i = 2; i + 1 < Bytes.size(); i += 2)
+      out += char16_t(uint8_t(Bytes[i]) << 8 | uint8_t(Bytes[i + 1]));
   } else {
     for (char c : Bytes) out += DocEncodingChar(uint8_t(c));
   }

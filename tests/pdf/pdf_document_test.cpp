@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include "canvas/document_converter.h"
@@ -41,7 +42,8 @@ std::string Text(TPDFDocument& doc, int n) {
 TEST(PDFDocument, TablesHeadersAndEntryEnds) {
   // Entries ending "n \n" and "n\r\n", junk before the header.
   for (const char* eol : {" \n", "\r\n"}) {
-    for (const std::string& head : {std::string("%PDF-1.4\n"), std::string(100, 'x') + "%PDF-1.4\n"}) {
+    for (const std::string& head :
+         {std::string("%PDF-1.4\n"), std::string(100, 'x') + "%PDF-1.4\n"}) {
       TPDFDocument doc;
       doc.LoadFromBytes(Build(kTwoPages, "/Root 1 0 R", eol, head).Bytes);
       EXPECT_EQ(PageNumbers(doc), (std::vector<int>{3, 4})) << eol;
@@ -76,8 +78,8 @@ TEST(PDFDocument, IncrementalUpdates) {
   char entry[32];
   std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", five);
   s += "xref\n5 2\n" + std::string(entry) + "0000000000 00001 f \n";
-  s += "trailer\n<</Size 7 /Root 1 0 R /Prev " + std::to_string(firstXRef) + ">>\nstartxref\n" + std::to_string(xref) +
-       "\n%%EOF\n";
+  s += "trailer\n<</Size 7 /Root 1 0 R /Prev " + std::to_string(firstXRef) + ">>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n";
   TPDFDocument doc;
   doc.LoadFromBytes(s);
   EXPECT_EQ(Text(doc, 5), "new five");
@@ -115,13 +117,19 @@ TEST(PDFDocument, CrossReferenceAndObjectStreams) {
   s += "2 0 obj <</Type /Pages /Kids [11 0 R 12 0 R]>> endobj\n";
   const std::string objs = "11 0 12 30 <</Type /Page /N (a)>>        <</Type /Page>>";
   const size_t o10 = s.size();
-  s += "10 0 obj <</Type /ObjStm /N 2 /First 11 /Length " + std::to_string(objs.size()) + ">>stream\n" + objs +
-       "\nendstream endobj\n";
+  s += "10 0 obj <</Type /ObjStm /N 2 /First 11 /Length " + std::to_string(objs.size()) +
+       ">>stream\n" + objs + "\nendstream endobj\n";
   const size_t x = s.size();
-  const std::string data = XRefStreamData({{0, 0, 65535}, {1, uint32_t(o1), 0}, {1, uint32_t(o2), 0}, {1, uint32_t(o10), 0},
-                                           {2, 10, 0}, {2, 10, 1}, {1, uint32_t(x), 0}});
-  s += "20 0 obj <</Type /XRef /W [1 4 2] /Index [0 3 10 4] /Root 1 0 R /Length " + std::to_string(data.size()) +
-       ">>stream\n" + data + "\nendstream endobj\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+  const std::string data = XRefStreamData({{0, 0, 65535},
+                                           {1, uint32_t(o1), 0},
+                                           {1, uint32_t(o2), 0},
+                                           {1, uint32_t(o10), 0},
+                                           {2, 10, 0},
+                                           {2, 10, 1},
+                                           {1, uint32_t(x), 0}});
+  s += "20 0 obj <</Type /XRef /W [1 4 2] /Index [0 3 10 4] /Root 1 0 R /Length " +
+       std::to_string(data.size()) + ">>stream\n" + data + "\nendstream endobj\nstartxref\n" +
+       std::to_string(x) + "\n%%EOF\n";
   TPDFDocument doc;
   doc.LoadFromBytes(s);
   EXPECT_EQ(doc.XRefOffsets.at(10), int64_t(o10));
@@ -143,8 +151,8 @@ TEST(PDFDocument, CrossReferenceAndObjectStreams) {
   const size_t px = plain.size();
   std::string w0;
   for (uint32_t off : {0u, uint32_t(p1)}) w0 += std::string{char(off >> 8), char(off & 0xFF)};
-  plain += "2 0 obj <</Type /XRef /W [0 2 0] /Length 4>>stream\n" + w0 + "\nendstream endobj\nstartxref\n" +
-           std::to_string(px) + "\n%%EOF\n";
+  plain += "2 0 obj <</Type /XRef /W [0 2 0] /Length 4>>stream\n" + w0 +
+           "\nendstream endobj\nstartxref\n" + std::to_string(px) + "\n%%EOF\n";
   TPDFDocument w0doc;
   w0doc.LoadFromBytes(plain);
   EXPECT_EQ(Text(w0doc, 1), "one");
@@ -161,14 +169,15 @@ TEST(PDFDocument, HybridFileFindsStreamOnlyObjects) {
   s += "3 0 obj <</Type /Page>> endobj\n";
   const size_t xs = s.size();
   const std::string data = XRefStreamData({{1, uint32_t(o3), 0}});
-  s += "4 0 obj <</Type /XRef /W [1 4 2] /Index [3 1] /Length " + std::to_string(data.size()) + ">>stream\n" + data +
-       "\nendstream endobj\n";
+  s += "4 0 obj <</Type /XRef /W [1 4 2] /Index [3 1] /Length " + std::to_string(data.size()) +
+       ">>stream\n" + data + "\nendstream endobj\n";
   const size_t x = s.size();
   char e1[32], e2[32];
   std::snprintf(e1, sizeof e1, "%010zu 00000 n \n", o1);
   std::snprintf(e2, sizeof e2, "%010zu 00000 n \n", o2);
-  s += "xref\n0 3\n0000000000 65535 f \n" + std::string(e1) + e2 + "trailer\n<</Size 5 /Root 1 0 R /XRefStm " +
-       std::to_string(xs) + ">>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+  s += "xref\n0 3\n0000000000 65535 f \n" + std::string(e1) + e2 +
+       "trailer\n<</Size 5 /Root 1 0 R /XRefStm " + std::to_string(xs) + ">>\nstartxref\n" +
+       std::to_string(x) + "\n%%EOF\n";
   TPDFDocument doc;
   doc.LoadFromBytes(s);
   EXPECT_EQ(PageNumbers(doc), (std::vector<int>{3}));
@@ -188,25 +197,49 @@ TEST(PDFDocument, CyclesEndCleanly) {
   s += "5 0 obj <</Type /ObjStm /N 1 /First 4 /Length 6 0 R>>stream\n6 0 12\nendstream endobj\n";
   const size_t x = s.size();
   const std::string data = XRefStreamData({{1, uint32_t(o5), 0}, {2, 5, 0}});
-  s += "9 0 obj <</Type /XRef /W [1 4 2] /Index [5 2] /Length " + std::to_string(data.size()) + ">>stream\n" + data +
-       "\nendstream endobj\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+  s += "9 0 obj <</Type /XRef /W [1 4 2] /Index [5 2] /Length " + std::to_string(data.size()) +
+       ">>stream\n" + data + "\nendstream endobj\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
   TPDFDocument self;
   self.LoadFromBytes(s);
   EXPECT_NO_THROW(self.GetObject(6));
   EXPECT_NO_THROW(self.GetObject(5));
 }
 
+// An offset that gives a dictionary without its "7 0 obj" header: the node is
+// read once and kept, so a tree whose node lists itself three times ends (read
+// anew on each request, every copy was a node not yet visited, 3^64 of them).
+TEST(PDFDocument, AnObjectWithoutItsHeaderIsReadOnce) {
+  auto tree = kTwoPages;
+  tree[2] = "<</Type /Pages /Kids [3 0 R 7 0 R 4 0 R]>>";
+  tree[7] = "<</Type /Pages /Kids [7 0 R 7 0 R 7 0 R 3 0 R]>>";
+  Built b = Build(tree);
+  char entry[16], bare[16];
+  std::snprintf(entry, sizeof entry, "%010zu", b.Offsets[7]);
+  std::snprintf(bare, sizeof bare, "%010zu", b.Offsets[7] + std::string("7 0 obj\n").size());
+  const size_t at = b.Bytes.find(entry, b.XRef);
+  ASSERT_NE(at, std::string::npos);
+  b.Bytes.replace(at, 10, bare);
+  TPDFDocument doc;
+  doc.LoadFromBytes(b.Bytes);
+  EXPECT_EQ(PageNumbers(doc), (std::vector<int>{3, 4}));
+  TPDFObject* node = doc.GetObject(7);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(doc.GetObject(7), node);
+}
+
 TEST(PDFDocument, DeepChainsEndCleanly) {
   // A page tree 100,000 levels deep, and 100,000 streams each taking its Length from the next.
   std::map<int, std::string> deep = {{1, "<</Type /Catalog /Pages 2 0 R>>"}};
   constexpr int kDepth = 100000;
-  for (int n = 2; n < kDepth; ++n) deep[n] = "<</Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R]>>";
+  for (int n = 2; n < kDepth; ++n)
+    deep[n] = "<</Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R]>>";
   deep[kDepth] = "<</Type /Page>>";
   TPDFDocument tree;
   tree.LoadFromBytes(Build(deep).Bytes);
   EXPECT_EQ(tree.PageCount(), 0);
   std::map<int, std::string> lengths = {{1, "<</Type /Catalog>>"}};
-  for (int n = 2; n < kDepth; ++n) lengths[n] = "<</Length " + std::to_string(n + 1) + " 0 R>>stream\nab\nendstream";
+  for (int n = 2; n < kDepth; ++n)
+    lengths[n] = "<</Length " + std::to_string(n + 1) + " 0 R>>stream\nab\nendstream";
   lengths[kDepth] = "2";
   TPDFDocument chain;
   chain.LoadFromBytes(Build(lengths).Bytes);
