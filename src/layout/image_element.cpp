@@ -14,6 +14,7 @@
 #include "layout/binding.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 #include "layout/line_blocks.h"
 #include "layout/paint_util.h"
@@ -120,7 +121,6 @@ bool TImageElement::CalcStyle(TCSSStyleSheet& Styles) {
   return changed;
 }
 
-
 bool TImageElement::PictureReady() const {
   return HI && HI->LoadState.load() != 1 && HI->LoadState.load() != 3 && HI->IsLoaded() &&
          HI->Width > 0 && HI->Height > 0;
@@ -188,8 +188,7 @@ void TImageElement::CalcContentSize() {
       if (h.GetAuto() && ready) ContentHeight = ContentWidth / ratio;
     }
     if (!h.GetAuto()) {
-      ContentHeight =
-          std::max(0.0f, float(h.ToPixelsRounded()) - (borderBox ? InnerDeltaY() : 0));
+      ContentHeight = std::max(0.0f, float(h.ToPixelsRounded()) - (borderBox ? InnerDeltaY() : 0));
       if (w.GetAuto() && ready) ContentWidth = ContentHeight * ratio;
     }
     const bool sized = ready || (!w.GetAuto() && !h.GetAuto());
@@ -242,9 +241,36 @@ void TImageElement::CalcBoxes(TFlow* Flow) {
 bool TImageElement::CalcLayout() {
   const bool result = TElement::CalcLayout();
   if (IsInlineLevelDisplay(DisplayOf(this))) return result;
+  // Percentages of the container's width resolve now that the container has its
+  // width (while the boxes were built it could still have none).
+  if (const TBaseElementStyle* s = BaseStyle(); s && Parent()) {
+    const auto percent = [](const TMeasure& M) {
+      return !M.GetAuto() && M.MUnit() == TMeasureUnit::muPercent;
+    };
+    if (percent(s->Width()) || percent(s->MaxWidth())) {
+      CalcContentSize();
+      ContentWidth = std::max(ContentWidth, MinWidth());
+      ContentHeight = std::max(ContentHeight, MinHeight());
+    }
+  }
   // A block-level picture keeps its own size, whatever room the block gives it.
   InnerWidth = ContentWidth;
   InnerHeight = ContentHeight;
+  // Auto side margins share the room the picture leaves in its container.
+  if (const TBaseElementStyle* s = BaseStyle(); s && Parent() && InFlowBlockBox(this)) {
+    const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
+    if (TElement* c = FlowContainer(this); c && (leftAuto || rightAuto)) {
+      const float room =
+          ColumnInnerWidth(c) - InnerWidth - InnerDeltaX() - (BorderLeft + BorderRight);
+      if (leftAuto && rightAuto)
+        MarginLeft = MarginRight = std::max(0.0f, room / 2);
+      else if (leftAuto)
+        MarginLeft = std::max(0.0f, room - MarginRight);
+      else
+        MarginRight = std::max(0.0f, room - MarginLeft);
+      MarkMarginsUsed();
+    }
+  }
   OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
   OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
   if (THtLineBlock* run = FirstRun()) {
@@ -286,8 +312,7 @@ void TImageElement::DrawImage(const TRectF& Rect, const THtDrawInfo& DI) {
   const TRectF R = OffsetRectF(Rect, DI.CX, DI.CY);
   THtCanvas& c = d->Surface();
   const TRectF box{R.Left, R.Top, R.Left + ContentWidth, R.Top + ContentHeight};
-  if (HI && HI->Animated && !d->Paged && RectInView(box))
-    d->Flags.include(EF::efHasAnimatedImages);
+  if (HI && HI->Animated && !d->Paged && RectInView(box)) d->Flags.include(EF::efHasAnimatedImages);
   if (!RectInView(box)) return;
   if (!HI && d->LazyImageLoading) {
     LoadSource();
@@ -297,8 +322,8 @@ void TImageElement::DrawImage(const TRectF& Rect, const THtDrawInfo& DI) {
       CalcContentSize();
     }
   }
-  const bool refs = d->CanvasClass() &&
-                    d->CanvasClass()->GetFlags().contains(THtCanvasFlag::hcfSupportsImageRef);
+  const bool refs =
+      d->CanvasClass() && d->CanvasClass()->GetFlags().contains(THtCanvasFlag::hcfSupportsImageRef);
   const bool drawable = PictureReady() || (HI && refs && HI->LoadState.load() != 3);
   const float opacity = Flags.contains(EF::efDragMoved) ? 0.2f : s->CalculatedOpacity;
   if (drawable) {
@@ -443,7 +468,8 @@ void TImageElement::CropToUserSize() {
   const TRectF k{std::max(outer.Left, sized.Left), std::max(outer.Top, sized.Top),
                  std::min(outer.Right, sized.Right), std::min(outer.Bottom, sized.Bottom)};
   if (k.Width() <= 0 || k.Height() <= 0 || outer.Width() <= 0 || outer.Height() <= 0) return;
-  if (std::fabs(k.Width() - outer.Width()) <= 1.0f && std::fabs(k.Height() - outer.Height()) <= 1.0f)
+  if (std::fabs(k.Width() - outer.Width()) <= 1.0f &&
+      std::fabs(k.Height() - outer.Height()) <= 1.0f)
     return;
   const double sx = double(HI->Width) / outer.Width(), sy = double(HI->Height) / outer.Height();
   const TRect crop{int32_t(std::lround((k.Left - outer.Left) * sx)),
@@ -457,10 +483,17 @@ void TImageElement::CropToUserSize() {
   std::unique_ptr<THtBitmapData> bmp;
   bool ok = false;
   switch (HI->Format) {
-    case ifJPEG: ok = conv->DecodeJPEG(bytes, bmp); break;
-    case ifPNG: ok = conv->DecodePNG(bytes, bmp); break;
-    case ifGIF: ok = conv->DecodeGIF(bytes, bmp); break;
-    default: break;  // other formats are not cropped
+    case ifJPEG:
+      ok = conv->DecodeJPEG(bytes, bmp);
+      break;
+    case ifPNG:
+      ok = conv->DecodePNG(bytes, bmp);
+      break;
+    case ifGIF:
+      ok = conv->DecodeGIF(bytes, bmp);
+      break;
+    default:
+      break;  // other formats are not cropped
   }
   if (!ok || !bmp) return;
   bmp->Crop(crop);
@@ -514,7 +547,6 @@ void TImageElement::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Sp
   TEmbeddedSource src(*this);
   TElement::FastFormattedHTML(FS, Level, Spaces, AfterBlock);
 }
-
 
 // ---------------------------------------------------------------------------------
 // Inline frames

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
 #include "core/system/main_thread.h"
 #include "layout/animation_thread.h"
@@ -147,6 +148,102 @@ TEST_F(AnimationEndTest, NewDocumentContentDropsAnimationsWithoutEndEvents) {
   EXPECT_EQ(Ends(*d), 0);
 }
 
+// CSS transitions started by the style pass and stepped by the clock: a colour
+// only repaints (the cached picture is dropped), a width also asks for a layout
+// (the cached picture is left to the layout).
+TEST_F(AnimationEndTest, CssTransitionsAskForWhatTheyChange) {
+  struct TCase {
+    const char16_t* From;
+    const char16_t* To;
+    bool Layout;
+  };
+  for (const TCase& c : {TCase{u"color: red; transition: color 100ms linear",
+                               u"color: blue; transition: color 100ms linear", false},
+                         TCase{u"width: 10px; transition: width 100ms linear",
+                               u"width: 50px; transition: width 100ms linear", true}}) {
+    SCOPED_TRACE(StringToUtf8(c.From));
+    auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    d->Parse(u"<p id=e style=\"" + String(c.From) + u"\">x</p>");
+    d->CalcSize(200, 100);
+    TElement* e = d->Body()->Element(0);
+    e->SetAttribute(u"style", c.To);
+    e->StyleChanged(false);
+    d->CalcStyle();
+    ASSERT_EQ(d->AnimationCount(), 1);
+    d->ApplyClockResults();
+    ASSERT_TRUE(d->SubscribedtoAnimation);
+    d->Surface().Cached = true;
+    d->fCacheReady = true;
+    d->Surface().NeedCacheUpdate = false;
+    d->NeedRepaint = d->NeedRecalc = false;
+    Pass(50);
+    EXPECT_TRUE(d->NeedRepaint);
+    EXPECT_EQ(d->NeedRecalc, c.Layout);
+    d->ApplyClockResults();  // what the main thread does before painting
+    EXPECT_EQ(d->fCacheReady, c.Layout);
+    EXPECT_EQ(d->Surface().NeedCacheUpdate, !c.Layout);
+    d->Surface().Cached = false;
+  }
+}
+
+// A picture that says it is animated and counts the frame steps it is given.
+struct TCountingAnimatedImage : THtImage {
+  std::atomic<int> Steps{0};
+  TCountingAnimatedImage() {
+    Animated = true;
+    Loaded = true;
+    LoadState = 2;
+    Format = ifGIF;
+    Width = Height = 10;
+  }
+  bool NextFrame(int32_t) override {
+    ++Steps;
+    return true;
+  }
+};
+
+// An animated picture is stepped while a paint finds it in view; scrolled out of
+// view, the next paint clears the mark and the document leaves the clock.
+TEST_F(AnimationEndTest, AnimatedPictureScrolledOutOfViewStopsBeingStepped) {
+  UseTestCanvasClass();
+  auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+  TCountingAnimatedImage* gif = nullptr;
+  d->OnGetImageObject = [&](THtDocument*, StringView Url, TElement*) -> std::unique_ptr<THtImage> {
+    if (Url != u"a.gif") return nullptr;
+    auto im = std::make_unique<TCountingAnimatedImage>();
+    gif = im.get();
+    return im;
+  };
+  d->Parse(
+      u"<body style='margin:0'><img src='a.gif' style='width:10px;height:10px;display:block'>"
+      u"<div style='height:2000px'></div></body>");
+  d->CalcSize(100, 100);
+  int native = 0;
+  d->Draw(&native, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, 0, 0);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_TRUE(d->HasAnimatedImages);
+  ASSERT_TRUE(d->SubscribedtoAnimation);
+  Pass(10);
+  Pass(10);
+  EXPECT_EQ(gif->Steps.load(), 2);
+  MainThread::Pump();
+  // Scrolled down by 500 px: the picture is above the view.
+  d->Draw(&native, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, -500, 0);
+  EXPECT_FALSE(d->HasAnimatedImages);
+  d->NeedRepaint = false;
+  Pass(10);
+  EXPECT_FALSE(d->SubscribedtoAnimation);
+  EXPECT_EQ(Thread->DocCount(), 0u);
+  Pass(10);
+  Pass(10);
+  EXPECT_EQ(gif->Steps.load(), 2);
+  // Back in view, it is stepped again.
+  d->Draw(&native, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, 0, 0);
+  EXPECT_TRUE(d->SubscribedtoAnimation);
+  Pass(10);
+  EXPECT_EQ(gif->Steps.load(), 3);
+}
+
 // Documents with running transitions made and freed while the real clock runs
 // (ASan and TSan builds run it too).
 TEST(AnimationEndThreads, ManyDocumentsWithAnimationsUnderTheRealClock) {
@@ -156,8 +253,9 @@ TEST(AnimationEndThreads, ManyDocumentsWithAnimationsUnderTheRealClock) {
   std::atomic<int> ended{0};
   for (int i = 0; i < 1000; ++i) {
     THtDocument d(&TestCanvasClass(), false, &config);
-    d.Parse(u"<style>@keyframes k{from{color:red}to{color:blue}} p{animation:k 5ms infinite}"
-            u"</style><p>x</p>");
+    d.Parse(
+        u"<style>@keyframes k{from{color:red}to{color:blue}} p{animation:k 5ms infinite}"
+        u"</style><p>x</p>");
     d.CalcSize(200, 100);
     d.OnAnimationEnd = [&](THtDocument*, TAbstractAnimation*) { ++ended; };
     auto a = std::make_unique<TAnimatedFloat>();

@@ -82,11 +82,12 @@ inline void ExpectBoxesAgree(const std::string& Name, const std::string& Ours,
 }
 
 // The border boxes of `htcli doc-boxes` (with Options) for each case of a
-// corpus that chromium_boxes.py laid out: every element with an id within 1 px
-// of Chromium's box. The corpus must have at least MinCases cases.
+// corpus that Script (chromium_boxes.py by default) laid out: every element with
+// an id within 1 px of Chromium's box. The corpus must have at least MinCases cases.
 inline void ExpectBoxesAgreeWithChromium(const std::string& Corpus, size_t MinCases,
-                                         const std::string& Options = "") {
-  const ChromiumCorpus corpus = RunChromiumCorpus("chromium_boxes.py", Corpus);
+                                         const std::string& Options = "",
+                                         const std::string& Script = "chromium_boxes.py") {
+  const ChromiumCorpus corpus = RunChromiumCorpus(Script, Corpus);
   ASSERT_EQ(corpus.Status, 0) << corpus.Output;
   ASSERT_GE(corpus.Cases.size(), MinCases);
   int status = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -127,8 +129,7 @@ TEST_F(DocumentFilesTest, AsciiWithCharacterReferences) {
   auto d = Doc(u"<p title=\"a\u00E9\u20AC\U0001F600\">\u00E9</p>");
   const std::string path = Dir + "ncr.html";
   d->SaveToFileANSIEncoded(Utf8ToString(path));
-  EXPECT_EQ(ReadFile(path),
-            "<html><p title=\"a&#233;&#8364;&#55357;&#56832;\">&#233;</p></html>");
+  EXPECT_EQ(ReadFile(path), "<html><p title=\"a&#233;&#8364;&#55357;&#56832;\">&#233;</p></html>");
   std::ostringstream os;
   d->SaveToStreamANSIEncoded(os);
   EXPECT_EQ(os.str(), "<p title=\"a&#233;&#8364;&#55357;&#56832;\">&#233;</p>");
@@ -141,7 +142,8 @@ TEST_F(DocumentFilesTest, CodePageSaveDeclaresItsCharsetAndRestoresTheEncoding) 
        {u"<meta charset=\"utf-8\">",
         u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"}) {
     SCOPED_TRACE(U8(meta));
-    auto d = Doc(String(u"<html><head>") + meta + u"</head><body><p>\u041F\u0440\u0438</p></body></html>");
+    auto d = Doc(String(u"<html><head>") + meta +
+                 u"</head><body><p>\u041F\u0440\u0438</p></body></html>");
     const THtmlEncoding before = d->Encoding;
     const uint32_t cpBefore = d->Codepage;
     const std::string path = Dir + "cp1251.html";
@@ -158,30 +160,59 @@ TEST_F(DocumentFilesTest, CodePageSaveDeclaresItsCharsetAndRestoresTheEncoding) 
   }
 }
 
+// Writes past Bytes fail (EFBIG instead of the signal) until the guard goes: a
+// failing save for every user, root included.
+struct TFileSizeLimit {
+  rlimit Saved{};
+  void (*OldHandler)(int) = nullptr;
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &Saved);
+    OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = Saved;
+    l.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &Saved);
+    ::signal(SIGXFSZ, OldHandler);
+  }
+};
+
+// A save that cannot complete raises, leaves the file that was there as it was and
+// gives the document its encoding back: when the new bytes cannot be written (the
+// file size limit), and when the folder of the path is a regular file.
 TEST_F(DocumentFilesTest, FailedSaveKeepsTheOldFileAndRestoresTheEncoding) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  const std::string folder = Dir + "ro/";
-  std::filesystem::create_directories(folder);
-  const std::string path = folder + "page.html";
-  std::ofstream(path, std::ios::binary) << "old";
-  ASSERT_EQ(ReadFile(path), "old");
-  ::chmod(folder.c_str(), 0555);
+  const std::string old = Dir + "page.html";
+  std::ofstream(old, std::ios::binary) << "old";
+  const std::string blocker = Dir + "blocker";
+  std::ofstream(blocker, std::ios::binary) << "old";
+  ASSERT_EQ(ReadFile(old), "old");
   auto d = Doc(kBodyOnly);
   d->Encoding = THtmlEncoding::heDefault;
   d->Codepage = 866;
-  const std::function<void()> saves[] = {
-      [&] { d->SaveToFileUTF8(Utf8ToString(path)); },
-      [&] { d->SavetoFileUnicode(Utf8ToString(path)); },
-      [&] { d->SaveToFileANSI(Utf8ToString(path), 1251); },
-      [&] { d->SaveToFileANSIEncoded(Utf8ToString(path)); },
+  const std::function<void(const std::string&)> saves[] = {
+      [&](const std::string& p) { d->SaveToFileUTF8(Utf8ToString(p)); },
+      [&](const std::string& p) { d->SavetoFileUnicode(Utf8ToString(p)); },
+      [&](const std::string& p) { d->SaveToFileANSI(Utf8ToString(p), 1251); },
+      [&](const std::string& p) { d->SaveToFileANSIEncoded(Utf8ToString(p)); },
   };
   for (const auto& save : saves) {
-    EXPECT_ANY_THROW(save());
-    EXPECT_EQ(ReadFile(path), "old");
+    {
+      TFileSizeLimit limit(2);
+      EXPECT_ANY_THROW(save(old));
+    }
+    EXPECT_EQ(ReadFile(old), "old");
+    EXPECT_EQ(d->Encoding, THtmlEncoding::heDefault);
+    EXPECT_EQ(d->Codepage, 866u);
+    EXPECT_ANY_THROW(save(blocker + "/page.html"));
+    EXPECT_EQ(ReadFile(blocker), "old");
     EXPECT_EQ(d->Encoding, THtmlEncoding::heDefault);
     EXPECT_EQ(d->Codepage, 866u);
   }
-  ::chmod(folder.c_str(), 0755);
+  // Nothing was left beside the old file.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Dir)) ++files;
+  EXPECT_EQ(files, 2u);
 }
 
 // A code page the system does not know fails before anything is written.
@@ -208,8 +239,7 @@ TEST_F(DocumentFilesTest, LoadFromFileDetectsTheMark) {
       {"utf8 mark", "\xEF\xBB\xBF<p>\xD0\x9F</p>", THtmlEncoding::heUTF8, u"\u041F"},
       {"no mark ascii", "<p>abc</p>", THtmlEncoding::heDefault, u"abc"},
       {"no mark ansi", "<p>\xCF\xF0\xE8</p>", THtmlEncoding::heDefault, u"\u041F\u0440\u0438"},
-      {"utf16 mark", B("\xFF\xFE<\0p\0>\0\x1F\x04<\0/\0p\0>\0"), THtmlEncoding::heUTF16,
-       u"\u041F"},
+      {"utf16 mark", B("\xFF\xFE<\0p\0>\0\x1F\x04<\0/\0p\0>\0"), THtmlEncoding::heUTF16, u"\u041F"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -233,12 +263,9 @@ TEST_F(DocumentFilesTest, LoadFromStreamHonoursTheMarkOverTheAskedEncoding) {
     const char16_t* Text;
   };
   const Case cases[] = {
-      {"FF FE, utf8 asked", B("\xFF\xFE<\0p\0>\0\xE9\0"), THtmlEncoding::heUTF8,
-       u"\u00E9"},
-      {"FF FE, ansi asked", B("\xFF\xFE<\0p\0>\0\xE9\0"), THtmlEncoding::heANSI,
-       u"\u00E9"},
-      {"no mark, utf16 asked", B("<\0p\0>\0\x1F\x04"), THtmlEncoding::heUTF16,
-       u"\u041F"},
+      {"FF FE, utf8 asked", B("\xFF\xFE<\0p\0>\0\xE9\0"), THtmlEncoding::heUTF8, u"\u00E9"},
+      {"FF FE, ansi asked", B("\xFF\xFE<\0p\0>\0\xE9\0"), THtmlEncoding::heANSI, u"\u00E9"},
+      {"no mark, utf16 asked", B("<\0p\0>\0\x1F\x04"), THtmlEncoding::heUTF16, u"\u041F"},
       {"no mark, ansi asked", "<p>\xCF", THtmlEncoding::heANSI, u"\u041F"},
       {"no mark, utf8 asked", "<p>\xD0\x9F", THtmlEncoding::heUTF8, u"\u041F"},
       {"utf8 mark, utf16 asked", "\xEF\xBB\xBF<p>\xD0\x9F", THtmlEncoding::heUTF16, u"\u041F"},
@@ -268,8 +295,9 @@ TEST_F(DocumentFilesTest, UnicodeTextIsNotDecodedAgainByItsDeclaration) {
 }
 
 TEST_F(DocumentFilesTest, SavedFilesLoadBackToTheSameMarkup) {
-  auto d = Doc(u"<html><head><title>T</title></head><body><p class=a>\u00E9 \u20AC \u041F "
-               u"\U0001F600 &amp; &lt;</p></body></html>");
+  auto d =
+      Doc(u"<html><head><title>T</title></head><body><p class=a>\u00E9 \u20AC \u041F "
+          u"\U0001F600 &amp; &lt;</p></body></html>");
   const String html = d->Body()->OuterHTML();
   const std::function<void(THtDocument&, const String&)> saves[] = {
       [](THtDocument& x, const String& f) { x.SaveToFileUTF8(f); },
@@ -288,9 +316,11 @@ TEST_F(DocumentFilesTest, SavedFilesLoadBackToTheSameMarkup) {
 }
 
 TEST_F(DocumentFilesTest, OuterAndFormattedHTML) {
-  auto d = Doc(u"<!DOCTYPE html><html lang=ru><head></head><body><div><p>x</p></div></body></html>");
-  EXPECT_EQ(U8(d->OuterHTML()),
-            "<!DOCTYPE html>\r\n<html lang=\"ru\"><head></head><body><div><p>x</p></div></body></html>");
+  auto d =
+      Doc(u"<!DOCTYPE html><html lang=ru><head></head><body><div><p>x</p></div></body></html>");
+  EXPECT_EQ(
+      U8(d->OuterHTML()),
+      "<!DOCTYPE html>\r\n<html lang=\"ru\"><head></head><body><div><p>x</p></div></body></html>");
   const std::string f = U8(d->FormattedHTML(2));
   EXPECT_TRUE(f.starts_with("<!DOCTYPE html>\r\n<html lang=\"ru\">")) << f;
   EXPECT_NE(f.find("\r\n  <body>"), std::string::npos) << f;
@@ -321,7 +351,9 @@ TEST_F(DocumentFilesTest, LocalCopyStoresLinkedSheetsAndPictures) {
   d->SavetoLocalFile(Utf8ToString(page), THtmlEncoding::heUTF8);
   const std::string files = page + ".files/";
   EXPECT_EQ(ReadFile(files + "css_site.css"), "\xEF\xBB\xBFp { color: red }");
-  EXPECT_EQ(ReadFile(files + "4"), "\xEF\xBB\xBF" "b { color: blue }");
+  EXPECT_EQ(ReadFile(files + "4"),
+            "\xEF\xBB\xBF"
+            "b { color: blue }");
   EXPECT_EQ(ReadFile(files + "img_a.png"), kPngBytes);
   // Nothing was written beside the copy's folder.
   std::vector<std::string> site;
@@ -333,7 +365,8 @@ TEST_F(DocumentFilesTest, LocalCopyStoresLinkedSheetsAndPictures) {
   EXPECT_NE(html.find("<link href=\"page.html.files/css_site.css\" rel=\"stylesheet\"/>"),
             std::string::npos)
       << html;
-  EXPECT_NE(html.find("href=\"/css/site.css?v=2\" rel=\"alternate stylesheet\""), std::string::npos);
+  EXPECT_NE(html.find("href=\"/css/site.css?v=2\" rel=\"alternate stylesheet\""),
+            std::string::npos);
   EXPECT_NE(html.find("href=\"throw.css\""), std::string::npos);
   EXPECT_NE(html.find("href=\"missing.css\""), std::string::npos);
   EXPECT_NE(html.find("href=\"page.html.files/4\""), std::string::npos);

@@ -135,14 +135,14 @@ TEST_F(ImageElementTest, PictureSizes) {
     std::u16string Style;
     float W, H;
   } cases[] = {
-      {u"", 40, 20},                                 // the picture's own size
-      {u"width:80px", 80, 40},                       // width only: the ratio holds
-      {u"height:10px", 20, 10},                      // height only
-      {u"width:30px;height:30px", 30, 30},           // both: no ratio
-      {u"max-width:20px", 20, 10},                   // max-width scales both sides
-      {u"max-height:5px", 10, 5},                    // max-height too
-      {u"width:100px;max-width:50px", 50, 25},       // the maximum wins over the width
-      {u"display:block;width:60px", 60, 30},         // a block picture is sized the same
+      {u"", 40, 20},                            // the picture's own size
+      {u"width:80px", 80, 40},                  // width only: the ratio holds
+      {u"height:10px", 20, 10},                 // height only
+      {u"width:30px;height:30px", 30, 30},      // both: no ratio
+      {u"max-width:20px", 20, 10},              // max-width scales both sides
+      {u"max-height:5px", 10, 5},               // max-height too
+      {u"width:100px;max-width:50px", 50, 25},  // the maximum wins over the width
+      {u"display:block;width:60px", 60, 30},    // a block picture is sized the same
       {u"width:60px;padding:3px;border:2px solid", 60, 30},
   };
   for (const Case& c : cases) {
@@ -172,6 +172,32 @@ TEST_F(ImageElementTest, BlockPicturesStackWithTheirOwnSize) {
   EXPECT_FLOAT_EQ(b->GetRealLeft() + rb.Left, 4);
 }
 
+// A block picture in containers whose width is only known once the layout runs:
+// percentages of that width, and auto side margins sharing the room left.
+TEST_F(ImageElementTest, BlockPictureInAnAutoWidthContainer) {
+  const std::u16string png = DataUrl(MakePng(40, 20));
+  struct Case {
+    std::u16string Style;
+    float Left, W, H;
+  } cases[] = {
+      {u"width:50%", 0, 200, 100},
+      {u"width:100%;max-width:100px", 0, 100, 50},
+      {u"max-width:5%", 0, 20, 10},
+      {u"margin:0 auto", 180, 40, 20},
+      {u"margin-left:auto", 360, 40, 20},
+      {u"width:50%;margin-left:auto;margin-right:auto", 100, 200, 100},
+  };
+  for (const Case& c : cases) {
+    Load(u"<div><img id='i' style='display:block;" + c.Style + u"' src='" + png + u"'></div>");
+    TImageElement* e = Img();
+    ASSERT_NE(e, nullptr);
+    const TRectF r = e->BorderRect();
+    EXPECT_FLOAT_EQ(e->GetRealLeft() + r.Left, c.Left) << httest::U8(c.Style);
+    EXPECT_FLOAT_EQ(r.Width(), c.W) << httest::U8(c.Style);
+    EXPECT_FLOAT_EQ(r.Height(), c.H) << httest::U8(c.Style);
+  }
+}
+
 TEST_F(ImageElementTest, MissingPictureSizes) {
   struct Case {
     std::u16string Markup;
@@ -195,9 +221,10 @@ TEST_F(ImageElementTest, MissingPictureSizes) {
 // Drawing
 
 TEST_F(ImageElementTest, PictureDrawsAtItsBoxWithTheBorderOnTop) {
-  Load(u"<div style='height:7px'></div><img id='i' style='width:80px;border:2px solid #ff00ff' "
-       u"src='" +
-       DataUrl(MakePng(40, 20)) + u"'>");
+  Load(
+      u"<div style='height:7px'></div><img id='i' style='width:80px;border:2px solid #ff00ff' "
+      u"src='" +
+      DataUrl(MakePng(40, 20)) + u"'>");
   const std::string p = Paint();
   const size_t image = p.find("Image ");
   const size_t border = p.find("#ffff00ff");
@@ -211,8 +238,10 @@ TEST_F(ImageElementTest, PictureDrawsAtItsBoxWithTheBorderOnTop) {
 // with: they must outlive the temporary document that drew it (the recording was
 // once played with a freed font; ASan).
 TEST_F(ImageElementTest, SvgPictureTextPlaysAfterItsDrawingDocumentIsGone) {
-  Load(u"<img id='i' src='data:image/svg+xml;utf8,<svg xmlns=\"http://www.w3.org/2000/svg\" "
-       u"width=\"60\" height=\"20\"><rect width=\"5\" height=\"5\" fill=\"red\"/><text x=\"0\" y=\"15\" fill=\"black\">Logo</text></svg>'>");
+  Load(
+      u"<img id='i' src='data:image/svg+xml;utf8,<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      u"width=\"60\" height=\"20\"><rect width=\"5\" height=\"5\" fill=\"red\"/><text x=\"0\" "
+      u"y=\"15\" fill=\"black\">Logo</text></svg>'>");
   Paint();
   TImageElement* i = Img();
   ASSERT_TRUE(i && i->HI && i->HI->Meta());
@@ -334,9 +363,8 @@ TEST_F(ImageElementTest, CropModeMakesAnEmbeddedPngOfTheKeptRectangle) {
   // The kept left half is blue.
   std::unique_ptr<THtBitmapData> bmp;
   const TBytes bytes = e->HI->GetBytes();
-  ASSERT_TRUE(DecodePNGBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                              bytes.size()),
-                             bmp));
+  ASSERT_TRUE(DecodePNGBytes(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), bmp));
   EXPECT_EQ(bmp->GetPixel(10, 10) & 0xFFFFFFu, 0x0000FFu);
   EXPECT_EQ(Doc->SizingElement, nullptr);
   EXPECT_TRUE(e->GetAttribute(u"width").empty());
@@ -418,7 +446,8 @@ TEST_F(ImageElementTest, TwentyFramesDeepChainIsCut) {
     return u"<html><body><iframe src='f" + Utf8ToString(std::to_string(n + 1)) +
            u"' style='width:100px;height:50px'></iframe></body></html>";
   };
-  Doc->Parse(u"<html><body><iframe src='f1' style='width:100px;height:50px'></iframe></body></html>");
+  Doc->Parse(
+      u"<html><body><iframe src='f1' style='width:100px;height:50px'></iframe></body></html>");
   Doc->CalcSize(400, 300);
   Paint();
   const int depth = FrameDepthOf(*Doc);
