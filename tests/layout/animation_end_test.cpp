@@ -12,15 +12,12 @@
 #include "layout/element.h"
 #include "layout/element_events.h"
 #include "layout/engine_config.h"
+#include "layout/manual_clock.h"
 
 namespace ht {
 namespace {
 
-struct TManualClock : IAnimationClock {
-  int64_t Now = 0;
-  int64_t Counter() override { return Now; }
-  int64_t Frequency() override { return 1000; }
-};
+using httest::TManualClock;
 
 struct AnimationEndTest : ::testing::Test {
   THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};

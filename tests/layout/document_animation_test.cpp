@@ -10,16 +10,12 @@
 #include "layout/animation_thread.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/manual_clock.h"
 
 namespace ht {
 namespace {
 
-// A clock moved by hand, in milliseconds.
-struct TManualClock : IAnimationClock {
-  int64_t Now = 0;
-  int64_t Counter() override { return Now; }
-  int64_t Frequency() override { return 1000; }
-};
+using httest::TManualClock;
 
 // The engine's clock, driven by hand, remembering whom it stepped and repainted.
 struct TRecordingThread : TAnimationThread {

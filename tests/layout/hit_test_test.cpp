@@ -18,6 +18,7 @@
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/layout_test_page.h"
+#include "layout/manual_clock.h"
 #include "layout/paint_recorder.h"
 #include "layout/table_element.h"
 #include "test_util.h"
@@ -461,11 +462,7 @@ TEST_F(HitTest, SortableDropOntoItsOwnDescendantDoesNothing) {
 // The moved children of a sortable container glide from their old places to
 // the new ones; the animation clock is driven by hand.
 struct SortableMove : HitTest {
-  struct TManualClock : IAnimationClock {
-    int64_t Now = 0;
-    int64_t Counter() override { return Now; }
-    int64_t Frequency() override { return 1000; }
-  } Clock;
+  httest::TManualClock Clock;
   TAnimationThread* Thread = nullptr;
   void SetUp() override {
     HitTest::SetUp();

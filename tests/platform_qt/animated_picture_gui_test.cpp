@@ -12,6 +12,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"
+#include "layout/manual_clock.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_drawing_objects.h"
 #include "qt_test_app.h"
@@ -20,11 +21,7 @@
 namespace ht {
 namespace {
 
-struct TManualClock : IAnimationClock {
-  int64_t Now = 0;
-  int64_t Counter() override { return Now; }
-  int64_t Frequency() override { return 1000; }
-};
+using httest::TManualClock;
 
 TEST(AnimatedPicture, GifScrolledOutOfViewStopsBeingStepped) {
   httest::TestApp();
