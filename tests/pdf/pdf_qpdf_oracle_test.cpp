@@ -1,4 +1,4 @@
-// The reader against qpdf and pikepdf: system PDFs rewritten by qpdf in QDF form
+// The reader against qpdf and pikepdf: system PDFs and printed ones rewritten by qpdf in QDF form
 // are read object by object at qpdf's offsets and compared with pikepdf, streams
 // included; a file made with the writer passes qpdf --check; LZW strips of tiffcp
 // decode to the pixels they were made from.
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cups_pdf_queue.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_filters.h"
 #include "pdf/pdf_objects.h"
@@ -17,25 +18,87 @@ using namespace ht;
 
 namespace {
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A small goods label: text in two sizes and colours, a framed box.
+const char kLabel[] =
+    "<html><head><style>@page {size: 58mm 40mm; margin: 2mm} body {margin: 0; font-family: "
+    "Arial}</style></head><body><div style=\"font-size:12px\">Футболка хлопковая</div><div "
+    "style=\"font-size:18px; color:#c00\"><b>1299 руб.</b></div><div style=\"border:1px solid "
+    "#333; background:#eef; height:20px; width:120px\"></div></body></html>";
+
+struct TCorpus {
+  std::vector<std::string> Files;
+  // What went wrong making the printed files with tools that are installed.
+  std::string Problems;
+};
+
+// The label printed by our Qt printer (vector and picture), and the vector print
+// sent through a private CUPS-PDF queue, whose back end writes a PDF of its own.
+void AddPrinted(TCorpus& corpus) {
+  const std::string html = httest::TempFile("label.html", kLabel);
+  const std::string vectorPdf = httest::TempDir() + "qt-vector.pdf";
+  for (const bool bitmap : {false, true}) {
+    const std::string pdf = httest::TempDir() + (bitmap ? "qt-bitmap.pdf" : "qt-vector.pdf");
+    int status = 0;
+    const std::string out =
+        httest::RunCommand(httest::Htcli("print-pdf '" + html + "' '" + pdf + "'" +
+                                         (bitmap ? " --bitmap" : "") + " 2>&1"),
+                           &status);
+    if (status == 0 && std::filesystem::exists(pdf))
+      corpus.Files.push_back(pdf);
+    else
+      corpus.Problems += "print-pdf" + std::string(bitmap ? " --bitmap" : "") + ": " + out + "\n";
+  }
+  if (!std::filesystem::exists(vectorPdf) || !Have("lp") || !Have("pdfinfo")) return;
+  for (const char* f : {"/usr/sbin/cupsd", "/usr/lib/cups/backend/cups-pdf",
+                        "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"})
+    if (!std::filesystem::exists(f)) return;
+  httest::CupsPdfQueue queue;
+  if (!queue.Ready()) {
+    corpus.Problems += "CUPS-PDF queue: " + queue.Log() + "\n";
+    return;
+  }
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      "lp -h '" + queue.Socket() + "' -d '" + queue.Queue() + "' '" + vectorPdf + "' 2>&1",
+      &status);
+  const auto pdfs = status == 0 ? queue.WaitForPdfs(1, 120) : std::vector<std::string>();
+  if (pdfs.empty()) {
+    corpus.Problems += "CUPS-PDF print: " + out + queue.Log() + "\n";
+    return;
+  }
+  const std::string copy = httest::TempDir() + "cups-pdf.pdf";
+  std::filesystem::copy_file(pdfs.front(), copy, std::filesystem::copy_options::overwrite_existing);
+  corpus.Files.push_back(copy);
+}
 
 // The corpus: the manuals that Debian documentation packages install (gzipped
-// ones unpacked into the test folder) and the CUPS banner and test pages.
-std::vector<std::string> Corpus() {
-  std::vector<std::string> found;
-  for (const char* f : {"/usr/share/doc/valgrind/valgrind_manual.pdf.gz", "/usr/share/doc/bzip2/manual.pdf.gz",
-                        "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz"}) {
-    if (!std::filesystem::exists(f)) continue;
-    const std::string out = httest::TempDir() + std::filesystem::path(f).stem().string();
-    int status = 0;
-    httest::RunCommand(std::string("gzip -dc '") + f + "' > '" + out + "'", &status);
-    if (status == 0) found.push_back(out);
-  }
-  for (const char* f : {"/usr/share/cups/data/default-testpage.pdf", "/usr/share/cups/data/form_russian.pdf",
-                        "/usr/share/cups/data/classified.pdf"}) {
-    if (std::filesystem::exists(f)) found.push_back(f);
-  }
-  return found;
+// ones unpacked into the test folder), the CUPS banner and test pages, and the
+// printed label. Made once per test process.
+const TCorpus& Corpus() {
+  static const TCorpus corpus = [] {
+    TCorpus c;
+    for (const char* f :
+         {"/usr/share/doc/valgrind/valgrind_manual.pdf.gz", "/usr/share/doc/bzip2/manual.pdf.gz",
+          "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz"}) {
+      if (!std::filesystem::exists(f)) continue;
+      const std::string out = httest::TempDir() + std::filesystem::path(f).stem().string();
+      int status = 0;
+      httest::RunCommand(std::string("gzip -dc '") + f + "' > '" + out + "'", &status);
+      if (status == 0) c.Files.push_back(out);
+    }
+    for (const char* f :
+         {"/usr/share/cups/data/default-testpage.pdf", "/usr/share/cups/data/form_russian.pdf",
+          "/usr/share/cups/data/classified.pdf"}) {
+      if (std::filesystem::exists(f)) c.Files.push_back(f);
+    }
+    AddPrinted(c);
+    return c;
+  }();
+  return corpus;
 }
 
 // The file rewritten by qpdf with the given options into the test folder; empty
@@ -44,7 +107,18 @@ std::string Qdf(const std::string& f, const std::string& options) {
   static int n = 0;
   const std::string out = httest::TempDir() + "qdf" + std::to_string(n++) + ".pdf";
   int status = 0;
-  httest::RunCommand("qpdf --qdf --object-streams=disable " + options + " '" + f + "' " + out + " 2>/dev/null", &status);
+  httest::RunCommand(
+      "qpdf --qdf --object-streams=disable " + options + " '" + f + "' " + out + " 2>/dev/null",
+      &status);
+  return std::filesystem::exists(out) ? out : std::string();
+}
+
+// The file rewritten by qpdf with object streams taken apart and the streams kept
+// compressed; empty when qpdf cannot read it.
+std::string Rewritten(const std::string& f) {
+  static int n = 0;
+  const std::string out = httest::TempDir() + "plain" + std::to_string(n++) + ".pdf";
+  httest::RunCommand("qpdf --object-streams=disable '" + f + "' " + out + " 2>/dev/null");
   return std::filesystem::exists(out) ? out : std::string();
 }
 
@@ -52,34 +126,40 @@ std::string Qdf(const std::string& f, const std::string& options) {
 // writing and reading it back; all of them copied into a new file pass qpdf --check.
 TEST(PDFQpdfOracle, CorpusObjectsEqualQpdfJson) {
   if (!Have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  const auto files = Corpus();
+  const auto& files = Corpus().Files;
+  EXPECT_EQ(Corpus().Problems, "");
   if (files.size() < 4) GTEST_SKIP() << "the documentation packages are not installed";
   for (const auto& f : files) {
     const std::string qdf = Qdf(f, "");
     ASSERT_NE(qdf, "") << f;
     int status = 0;
-    const std::string diff = httest::RunCommand(std::string(httest::Python()) + " " +
-                                                    httest::DataPath("qpdf_compare.py") + " " + HT_HTCLI + " " + qdf +
-                                                    " " + httest::TempDir() + " 2>/dev/null",
-                                                &status);
+    const std::string diff = httest::RunCommand(
+        std::string(httest::Python()) + " " + httest::DataPath("qpdf_compare.py") + " " + HT_HTCLI +
+            " " + qdf + " " + httest::TempDir() + " 2>/dev/null",
+        &status);
     EXPECT_EQ(status, 0) << f;
     EXPECT_EQ(diff, "") << f;
   }
 }
 
-// Objects against pikepdf, and the decoded data of every compressed stream against
-// pikepdf's read_bytes (the smaller files: one process per stream).
+// Objects against pikepdf, and the decoded data of the compressed streams against
+// pikepdf's read_bytes. QDF form leaves little compressed, so the streams are read
+// from the file rewritten with its streams kept compressed as well; one process per
+// stream makes a file over 1 MB check every third of them.
 TEST(PDFQpdfOracle, ObjectsAndStreamsEqualPikepdf) {
   if (!Have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  const auto files = Corpus();
+  const auto& files = Corpus().Files;
   if (files.empty()) GTEST_SKIP() << "no PDF files installed";
   for (const auto& f : files) {
-    if (std::filesystem::file_size(f) > 1000000) continue;
-    const std::string qdf = Qdf(f, "--compress-streams=y");
-    ASSERT_NE(qdf, "") << f;
-    const std::string diff = httest::RunCommand(std::string(httest::Python()) + " " + httest::DataPath("pikepdf_compare.py") +
-                                                " " + HT_HTCLI + " " + qdf + " 2>/dev/null");
-    EXPECT_EQ(diff, "") << f;
+    const std::string every = std::filesystem::file_size(f) > 1000000 ? "3" : "1";
+    for (const std::string& options : {std::string("--compress-streams=y"), std::string()}) {
+      const std::string rewritten = options.empty() ? Rewritten(f) : Qdf(f, options);
+      ASSERT_NE(rewritten, "") << f;
+      const std::string diff = httest::RunCommand(
+          std::string(httest::Python()) + " " + httest::DataPath("pikepdf_compare.py") + " " +
+          HT_HTCLI + " " + rewritten + " " + every + " 2>/dev/null");
+      EXPECT_EQ(diff, "") << f << (options.empty() ? " (streams kept compressed)" : " (QDF)");
+    }
   }
 }
 
@@ -153,7 +233,8 @@ TEST(PDFQpdfOracle, WrittenFilePassesQpdfCheck) {
   EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
   // The content stream was compressed and decodes back.
   EXPECT_EQ(content.Dictionary->GetString("Filter"), "FlateDecode");
-  const std::string decoded = httest::RunCommand("qpdf --show-object=4 --filtered-stream-data " + path);
+  const std::string decoded =
+      httest::RunCommand("qpdf --show-object=4 --filtered-stream-data " + path);
   EXPECT_EQ(decoded, ops);
 }
 
@@ -194,10 +275,12 @@ TEST(PDFQpdfOracle, LzwStripsOfTiffcp) {
   for (const char* mode : {"lzw", "lzw:2"}) {
     const std::string base = httest::TempDir() + (std::string(mode) == "lzw" ? "plain" : "pred");
     int status = 0;
-    httest::RunCommand(std::string(httest::Python()) + " " + script + " " + base + " " + mode, &status);
+    httest::RunCommand(std::string(httest::Python()) + " " + script + " " + base + " " + mode,
+                       &status);
     ASSERT_EQ(status, 0) << mode;
     std::string decoded = PDFDecodeLZW(httest::ReadFile(base + ".strip"), int64_t(1) << 30);
-    if (std::string(mode) == "lzw:2") decoded = PDFPredictorDecode(decoded, 2, 3, 97, 8, int64_t(1) << 30);
+    if (std::string(mode) == "lzw:2")
+      decoded = PDFPredictorDecode(decoded, 2, 3, 97, 8, int64_t(1) << 30);
     EXPECT_EQ(httest::Hex(decoded), httest::Hex(httest::ReadFile(base + ".pixels"))) << mode;
   }
 }

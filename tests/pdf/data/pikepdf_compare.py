@@ -1,8 +1,11 @@
 """Compares every object of a PDF as htcli pdf-object --json reads it at its
 qpdf --show-xref offset with pikepdf's view, and every stream that pikepdf can
-decode with htcli pdf-filter. Prints one line per difference.
+decode with htcli pdf-filter. Prints one line per difference. With EVERY, only
+every EVERY-th of the streams whose data is compared is decoded (the first, then
+every EVERY-th after it in file order): one process per stream is slow on a large
+file.
 
-Usage: pikepdf_compare.py HTCLI FILE"""
+Usage: pikepdf_compare.py HTCLI FILE [EVERY]"""
 import decimal
 import json
 import re
@@ -12,6 +15,7 @@ import sys
 import pikepdf
 
 htcli, path = sys.argv[1], sys.argv[2]
+every = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 
 
 def value(o, top=False):
@@ -57,7 +61,7 @@ ours = subprocess.run([htcli, "pdf-object", path] + offsets + ["--json"], captur
 if ours.returncode != 0:
     print("pdf-object failed: %s" % ours.stderr.decode(errors="replace"))
     sys.exit(0)
-checked = streams = 0
+checked = streams = candidates = 0
 for (num, gen, offset), line in zip(entries, ours.stdout.decode().splitlines()):
     obj = pdf.get_object((num, gen))
     theirs = value(obj, True)
@@ -85,8 +89,11 @@ for (num, gen, offset), line in zip(entries, ours.stdout.decode().splitlines()):
             continue
         if not names and length_elsewhere:
             continue  # raw data whose Length is another object: pdf-filter reads the object alone
+        candidates += 1
+        if (candidates - 1) % every != 0:
+            continue
         got = subprocess.run([htcli, "pdf-filter", path, offset], capture_output=True).stdout
         if got != expected:
             print("%d %d: stream differs (%d bytes, expected %d)" % (num, gen, len(got), len(expected)))
         streams += 1
-print("checked %d objects, %d streams" % (checked, streams), file=sys.stderr)
+print("checked %d objects, %d of %d streams" % (checked, streams, candidates), file=sys.stderr)
