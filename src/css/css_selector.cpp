@@ -88,8 +88,14 @@ bool MatchConditions(const TCSSSelector& s, const TStyledHTMLNode* e) {
   return true;
 }
 
+// Type selectors are kept in lower case; a tag kept with its case (a document
+// declared as XHTML, SVG's `foreignObject`) meets them ignoring ASCII case.
+bool TagIs(const TCSSSelector& s, const TStyledHTMLNode* e) {
+  return s.Tag == e->Tag() || SameTextAscii(s.Tag, e->Tag());
+}
+
 bool TagHolds(const TCSSSelector& s, const TStyledHTMLNode* e) {
-  return s.Universal || s.Tag.empty() || s.Tag == e->Tag();
+  return s.Universal || s.Tag.empty() || TagIs(s, e);
 }
 
 bool IdHolds(const TCSSSelector& s, const TStyledHTMLNode* e) {
@@ -111,7 +117,7 @@ bool MatchUniversal(const TCSSSelector&, const TStyledHTMLNode*, TCSSPseudo) {
   return true;
 }
 bool MatchTag(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo) {
-  return s.Tag == e->Tag();
+  return TagIs(s, e);
 }
 bool MatchId(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo) {
   return e->HasAttributeValue(u"id", s.Id);
@@ -120,7 +126,7 @@ bool MatchClassesOnly(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseud
   return MatchClasses(s, e);
 }
 bool MatchTagClasses(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo) {
-  return s.Tag == e->Tag() && MatchClasses(s, e);
+  return TagIs(s, e) && MatchClasses(s, e);
 }
 bool MatchAttrs(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo state) {
   return MatchConditions(s, e) && MatchPseudo(s, e, state);

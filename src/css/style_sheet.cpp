@@ -437,6 +437,19 @@ bool TCSSStyleSheet::TestMediaSets(TCSSMedia M, int32_t AMediaWidth, int32_t AMe
   return changed;
 }
 
+namespace {
+
+// The rules of a tag: type selectors are kept in lower case, a tag kept with its
+// case (a document declared as XHTML, SVG's `foreignObject`) finds them too.
+const TCSSSelectorList* FindTag(const TCSSStyleMap& M, const String& Tag) {
+  if (const TCSSSelectorList* l = M.Find(Tag)) return l;
+  if (std::none_of(Tag.begin(), Tag.end(), [](Char c) { return c >= u'A' && c <= u'Z'; }))
+    return nullptr;
+  return M.Find(AsciiLower(Tag));
+}
+
+}  // namespace
+
 int32_t TCSSStyleSheet::GetElementSelectors(const TStyledHTMLNode* E, TCSSWeightList& WL,
                                             const TCSSStyleMaps& Map, TCSSPseudo APseudo) const {
   int32_t tested = 0;
@@ -462,7 +475,7 @@ int32_t TCSSStyleSheet::GetElementSelectors(const TStyledHTMLNode* E, TCSSWeight
       for (const TCSSClassRec& c : classes) visit(Map.ClassMap->Find(c.s));
     for (int32_t i = 0; i < Map.AttrMap->Count(); ++i) visit(Map.AttrMap->Lists(i));
   }
-  if (!E->Tag().empty()) visit(Map.TagMap->Find(E->Tag()));
+  if (!E->Tag().empty()) visit(FindTag(*Map.TagMap, E->Tag()));
   visit(Map.TagMap->Find(u"*"));
   const TCSSStyleMap& pm = *Map.PseudoMap;
   if (pm.Count() > 0) {
@@ -501,7 +514,7 @@ void TCSSStyleSheet::GetElementPseudoClasses(const TStyledHTMLNode* E, TCSSPseud
       for (int32_t i = 0; i < m.AttrMap->Count(); ++i)
         if (hit(m.AttrMap->Lists(i))) return true;
     }
-    if (!E->Tag().empty() && hit(m.TagMap->Find(E->Tag()))) return true;
+    if (!E->Tag().empty() && hit(FindTag(*m.TagMap, E->Tag()))) return true;
     if (hit(m.TagMap->Find(u"*"))) return true;
     for (int32_t i = 0; i < m.PseudoMap->Count(); ++i)
       if (hit(m.PseudoMap->Lists(i))) return true;

@@ -546,7 +546,7 @@ String TStyledHTMLNode::GetInnerText() {
 
 THtmlNode* TStyledHTMLNode::InternalParse(THtmlParser& Parser) {
   THtmlNode* r = THtmlNode::InternalParse(Parser);
-  if (Tag() == u"body" && Parent() && Parent()->Tag() != u"foreignobject" &&
+  if (Tag() == u"body" && Parent() && !SameTextAscii(Parent()->Tag(), u"foreignobject") &&
       (Root()->Tag() == u"body" || ParentIsTagged(this, u"body")))
     SetTag(u"xbody");
   else if (Tag() == u"html" && Parent() &&

@@ -136,6 +136,18 @@ TEST(CSSSelector, Matching) {
   EXPECT_EQ(t.Matches(u"div p.a:hover"), "p#p2");
 }
 
+// Type selectors are kept in lower case; a tag kept with its case (a document
+// declared as XHTML) meets them ignoring ASCII case, in every kind of compound.
+TEST(CSSSelector, TypeSelectorsMeetTagsIgnoringCase) {
+  Tree t(u"<svg><f id=fo class=c><div id=d></div></f></svg>");
+  t.Find(u"fo")->SetTag(u"foreignObject");
+  for (StringView s : {u"foreignobject", u"foreignObject", u"FOREIGNOBJECT", u"foreignobject.c",
+                       u"svg > foreignobject#fo", u"foreignobject:not(.x)"})
+    EXPECT_EQ(t.Matches(s), "foreignObject#fo") << StringToUtf8(s);
+  EXPECT_EQ(t.Matches(u"foreignobject div"), "div#d");
+  EXPECT_EQ(t.Matches(u"foreign"), "");
+}
+
 // Inside a TSiblingPositionScope the structural pseudo-classes read positions from
 // a cache; every answer must equal the walk outside the scope, also after the tree
 // changed under the open scope.

@@ -615,22 +615,31 @@ TEST_F(SvgTest, Stats) {
 
 // HTML inside SVG is an absolutely placed block at (x, y) of the user space: laid
 // out to its own width there and drawn under the root's mapping.
+// The element keeps the name `foreignObject` in a document declared as XHTML
+// (names matched with their case there) and is lower-cased in an HTML one.
 TEST_F(SvgTest, ForeignObjectLaysOutItsHtmlAtXY) {
-  Load(
-      u"<svg width='300' height='200' viewBox='0 0 150 100'>"
-      u"<foreignObject id='fo' x='10' y='20' width='100' height='60'>"
-      u"<div id='d' style='background:#ff0;font-size:10px'>aaa bbb ccc ddd eee fff ggg hhh</div>"
-      u"</foreignObject></svg>");
-  const std::string all = Joined(Paint());
-  auto* fo = ById(u"fo");
-  auto* div = ById(u"d");
-  ASSERT_TRUE(fo && div);
-  EXPECT_EQ(fo->OuterRect, (TRectF{10, 20, 110, 80}));
-  // The div wraps within the 100 user units and is drawn at the object's place.
-  EXPECT_GT(div->OuterRect.Height(), 15) << all;
-  EXPECT_LE(div->OuterRect.Width(), 100) << all;
-  EXPECT_TRUE(Has(all, "Rect 10,20 100x")) << all;
-  EXPECT_TRUE(Has(all, "aaa")) << all;
+  for (const char16_t* declaration : {u"", u"<!DOCTYPE xhtml>"}) {
+    const std::u16string d(declaration);
+    SCOPED_TRACE(std::string(d.begin(), d.end()));
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    Doc->Parse(d +
+               u"<html><body style='margin:0'>"
+               u"<svg width='300' height='200' viewBox='0 0 150 100'>"
+               u"<foreignObject id='fo' x='10' y='20' width='100' height='60'>"
+               u"<div id='d' style='background:#ff0;font-size:10px'>aaa bbb ccc ddd eee fff ggg "
+               u"hhh</div></foreignObject></svg></body></html>");
+    Doc->CalcSize(400, 300);
+    const std::string all = Joined(Paint());
+    auto* fo = ById(u"fo");
+    auto* div = ById(u"d");
+    ASSERT_TRUE(fo && div);
+    EXPECT_EQ(fo->OuterRect, (TRectF{10, 20, 110, 80}));
+    // The div wraps within the 100 user units and is drawn at the object's place.
+    EXPECT_GT(div->OuterRect.Height(), 15) << all;
+    EXPECT_LE(div->OuterRect.Width(), 100) << all;
+    EXPECT_TRUE(Has(all, "Rect 10,20 100x")) << all;
+    EXPECT_TRUE(Has(all, "aaa")) << all;
+  }
 }
 
 TEST_F(SvgTest, ForeignObjectPercentOffsetsAndNoSize) {
