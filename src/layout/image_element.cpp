@@ -238,20 +238,38 @@ void TImageElement::CalcBoxes(TFlow* Flow) {
   if (!IsInlineLevelDisplay(DisplayOf(this))) run->UpdateFlags();
 }
 
+bool TImageElement::ResolveContainerPercentages() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || !Parent()) return false;
+  const auto percent = [](const TMeasure& M) {
+    return !M.GetAuto() && M.MUnit() == TMeasureUnit::muPercent;
+  };
+  if (!percent(s->Width()) && !percent(s->MaxWidth())) return false;
+  CalcContentSize();
+  ContentWidth = std::max(ContentWidth, MinWidth());
+  ContentHeight = std::max(ContentHeight, MinHeight());
+  return true;
+}
+
 bool TImageElement::CalcLayout() {
   const bool result = TElement::CalcLayout();
-  if (IsInlineLevelDisplay(DisplayOf(this))) return result;
   // Percentages of the container's width resolve now that the container has its
   // width (while the boxes were built it could still have none).
-  if (const TBaseElementStyle* s = BaseStyle(); s && Parent()) {
-    const auto percent = [](const TMeasure& M) {
-      return !M.GetAuto() && M.MUnit() == TMeasureUnit::muPercent;
-    };
-    if (percent(s->Width()) || percent(s->MaxWidth())) {
-      CalcContentSize();
-      ContentWidth = std::max(ContentWidth, MinWidth());
-      ContentHeight = std::max(ContentHeight, MinHeight());
+  const bool resolved = ResolveContainerPercentages();
+  if (IsInlineLevelDisplay(DisplayOf(this))) {
+    // The line places the picture at the size it has now.
+    if (!resolved) return result;
+    InnerWidth = ContentWidth;
+    InnerHeight = ContentHeight;
+    OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
+    OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
+    if (THtLineBlock* run = FirstRun()) {
+      run->LogicalWidth = CalcWidth();
+      run->LogicalHeight = CalcHeight();
+      run->Ascent = std::max(0.0f, run->LogicalHeight - MarginBottom);
+      if (run->VAlign == TVAlign::vaMiddle) run->Ascent /= 2;
     }
+    return result;
   }
   // A block-level picture keeps its own size, whatever room the block gives it.
   InnerWidth = ContentWidth;

@@ -48,6 +48,10 @@ class TImageElement : public TElement {
   // The picture's pixel size (HasRatio); 16 x 16 for a missing or failed
   // picture; false while a picture loads or when a CSS width sizes it.
   bool HasIntrinsicSize(float& W, float& H, bool& HasRatio) override;
+  // A width or max-width in percent of the container: ContentWidth and
+  // ContentHeight again from the container's present width (false, nothing
+  // changed, without such a size).
+  bool ResolveContainerPercentages();
   // ContentWidth and ContentHeight from the picture, its ratio, the CSS sizes
   // and the maximum sizes.
   virtual void CalcContentSize();

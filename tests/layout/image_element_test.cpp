@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "canvas/document_converter.h"
 #include "canvas/image_codecs.h"
@@ -196,6 +197,59 @@ TEST_F(ImageElementTest, BlockPictureInAnAutoWidthContainer) {
     EXPECT_FLOAT_EQ(r.Width(), c.W) << httest::U8(c.Style);
     EXPECT_FLOAT_EQ(r.Height(), c.H) << httest::U8(c.Style);
   }
+}
+
+// Inline pictures whose width is a percentage of a container that gets its
+// width only once the layout runs: the line holds them at the resolved size, the
+// ratio gives the height, and a shorter picture sits on the taller one's baseline.
+TEST_F(ImageElementTest, InlinePicturePercentagesOfTheContainer) {
+  const std::u16string png = DataUrl(MakePng(40, 20)), wide = DataUrl(MakePng(800, 200));
+  const auto img = [](const char16_t* Id, const std::u16string& Src, const char16_t* Style) {
+    return u"<img id='" + std::u16string(Id) + u"' src='" + Src + u"' style='" + Style + u"'>";
+  };
+  struct Box {
+    const char16_t* Id;
+    float Left, Top, W, H;
+  };
+  struct Case {
+    std::u16string Markup;
+    std::vector<Box> Boxes;
+  } cases[] = {
+      {u"<p style='margin:0'>" + img(u"a", png, u"width:50%") + u"</p>", {{u"a", 0, 0, 200, 100}}},
+      {u"<p style='margin:0'>" + img(u"a", wide, u"max-width:100%") + u"</p>",
+       {{u"a", 0, 0, 400, 100}}},
+      {u"<div style='width:200px'><div>" + img(u"a", png, u"width:50%") + u"</div></div>",
+       {{u"a", 0, 0, 100, 50}}},
+      {u"<div style='width:200px'><div>" + img(u"a", wide, u"max-width:100%") + u"</div></div>",
+       {{u"a", 0, 0, 200, 50}}},
+      {u"<div>" + img(u"a", png, u"width:25%") + img(u"b", png, u"width:25%;max-width:50px") +
+           u"</div>",
+       {{u"a", 0, 0, 100, 50}, {u"b", 100, 25, 50, 25}}},
+      {u"<div>" + img(u"a", png, u"width:25%") + img(u"b", png, u"width:60px") + u"</div>",
+       {{u"a", 0, 0, 100, 50}, {u"b", 100, 20, 60, 30}}},
+      {u"<div>" + img(u"a", png, u"width:50%;padding:5px") + u"</div>", {{u"a", 0, 0, 210, 110}}},
+  };
+  for (const Case& c : cases) {
+    Load(c.Markup);
+    for (const Box& b : c.Boxes) {
+      TImageElement* e = Img(b.Id);
+      ASSERT_NE(e, nullptr);
+      const TRectF r = e->BorderRect();
+      const std::string what = httest::U8(c.Markup).substr(0, 60) + " #" + httest::U8(b.Id);
+      EXPECT_FLOAT_EQ(e->GetRealLeft() + r.Left, b.Left) << what;
+      EXPECT_FLOAT_EQ(e->GetRealTop() + r.Top, b.Top) << what;
+      EXPECT_FLOAT_EQ(r.Width(), b.W) << what;
+      EXPECT_FLOAT_EQ(r.Height(), b.H) << what;
+    }
+  }
+  // The next line starts below the resolved height.
+  Load(u"<div>" + img(u"a", png, u"width:50%") + u"<br>" + img(u"b", png, u"width:10px") +
+       u"</div>");
+  TImageElement* a = Img(u"a");
+  TImageElement* b = Img(u"b");
+  ASSERT_TRUE(a && b);
+  EXPECT_FLOAT_EQ(a->BorderRect().Height(), 100);
+  EXPECT_GE(b->GetRealTop() + b->BorderRect().Top, a->GetRealTop() + a->BorderRect().Bottom);
 }
 
 TEST_F(ImageElementTest, MissingPictureSizes) {
