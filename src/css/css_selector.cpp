@@ -234,6 +234,8 @@ void ReadNot(TCSSSelector& c, const TCSSTokens& tk, size_t& i) {
     } else if (IsDelim(t, u'.') && i + 1 < tk.size() && IsType(tk[i + 1], ctIdent)) {
       n->AddClass(tk[i + 1].Name);
       i += 2;
+    } else if (IsDelim(t, u'*')) {
+      ++i;  // the universal selector takes every element, as a compound that takes nothing
     } else if (IsType(t, ctFunction) || IsType(t, ctOpenPar)) {
       AppendUpTo(tk, i, ctClosePar, n->AttrText);
     } else if (IsType(t, ctOpenBr)) {

@@ -124,6 +124,16 @@ TEST(CSSWriteBack, EmptyNotCompoundStaysANot) {
   EXPECT_EQ(s.Nots.size(), 1u);
   EXPECT_FALSE(s.Pseudo.contains(TCSSPseudoClass::pcUnknown));
   EXPECT_EQ(s.Weight(), p.Section->Selectors.at(0)->Weight());
+  // Followed by more of its compound, the written "*" reads back inside the :not()
+  // (it ended the :not() compound early, and the rest became a descendant).
+  for (const char16_t* css : {u"e:not(*):not(.x)", u"e.y:not(*)", u"e#i:not(*)"}) {
+    SCOPED_TRACE(StringToUtf8(css));
+    TCSSParser q(String(css) + u"{color:red}", true);
+    ASSERT_TRUE(q.ParseRule());
+    const TCSSSelector& c = *q.Section->Selectors.at(0);
+    EXPECT_EQ(c.Left, nullptr);
+    EXPECT_EQ(c.AsString(), css);
+  }
 }
 
 TEST(CSSWriteBack, HtcliWritesImportMediaAndReadsBack) {
