@@ -13,7 +13,7 @@ targets=()
 for t in "$root"/build-fuzz/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$t"); done
 count=${#targets[@]}
 [ "$count" -gt 0 ] || { echo "fuzz: no targets"; exit 1; }
-jobs=$(( $(nproc) / 2 ))  # half the cores: each target may take up to 2 GB
+jobs=$(( $(nproc) / 2 ))  # half the cores: each target may take up to 4 GB
 [ "$jobs" -gt "$count" ] && jobs=$count
 [ "$jobs" -lt 1 ] && jobs=1
 # Each wave runs `jobs` targets side by side; the waves share the budget.
@@ -31,7 +31,11 @@ run_one() {
   # A fixed seed keeps CI repeatable; run by hand with FUZZ_SEED=0 for fresh inputs.
   # Inputs that fail are kept beside the log, not in the current folder.
   # An input running over a minute is reported as a hang (libFuzzer waits 20 minutes by default).
-  if "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -timeout=60 -max_len=65536 -rss_limit_mb=2048 \
+  # One allocation over 2 GB is a finding; the process as a whole may grow to 4 GB, since the
+  # sanitizer's allocator keeps freed memory (a PNG run reached 2 GB of resident memory over two
+  # million inputs with 25 MB live).
+  if "$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -timeout=60 -max_len=65536 \
+      -malloc_limit_mb=2048 -rss_limit_mb=4096 \
       -artifact_prefix="$root/build-fuzz/$name-" \
       -print_final_stats=0 "$corpus" "${seeds[@]}" >"$root/build-fuzz/$name.log" 2>&1; then
     echo "fuzz: $name clean"
