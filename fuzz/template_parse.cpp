@@ -74,7 +74,12 @@ std::unique_ptr<THtXMLNode> BuildContext() {
 void FixTheClock() {
   static const bool fixed = [] {
     const TDateTime at = EncodeDateTime(2024, 3, 5, 13, 7, 9, 42);
-    RegisterTemplateFunction(u"date", [at](StringView text) { return FormatDateTime(text, at); });
+    // A pattern longer than any date format (the text of sections that padded
+    // their content to a million characters) is left as it is: formatting it
+    // only made the instrumented run take a minute.
+    RegisterTemplateFunction(u"date", [at](StringView text) {
+      return text.size() > 4096 ? String(text) : FormatDateTime(text, at);
+    });
     return true;
   }();
   (void)fixed;
