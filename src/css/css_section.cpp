@@ -368,7 +368,11 @@ String TCSSSection::AsString() const {
     if (i) s += u", ";
     s += Selectors[i]->AsString();
   }
-  s += u"\r\n{";
+  return s + BlockText();
+}
+
+String TCSSSection::BlockText() const {
+  String s = u"\r\n{";
   for (const TCSSValue& v : Values) {
     s += u"  ";
     s += v.AsString();

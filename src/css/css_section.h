@@ -50,6 +50,8 @@ class TCSSSection {
   // Selectors joined by ", ", CR LF, "{", each declaration after two spaces and
   // followed by CR LF, "}".
   String AsString() const;
+  // The declaration block as AsString writes it after the selectors.
+  String BlockText() const;
   // The declarations' texts concatenated and trimmed.
   String AsInlineString() const;
   // Merges four equal sides of border and padding into the shorthand.

@@ -351,6 +351,18 @@ void TCSSStyleSheet::RemoveProperty(StringView Name) {
       if (SameTextAscii(s->Values[size_t(i)].NameToken.Name, Name)) s->DeleteValue(i);
 }
 
+namespace {
+
+// Read back as a rule of its own, a selector's text gives the same selector:
+// true of every selector that a selector syntax can say.
+bool ReadsBack(const String& Text) {
+  TCSSParser p(Text + u"{}", true);
+  return p.ParseRule() && p.Section && p.Section->Selectors.size() == 1 &&
+         p.Section->Selectors.front()->AsString() == Text;
+}
+
+}  // namespace
+
 String TCSSStyleSheet::AsString() const {
   String out;
   out.reserve(65535);
@@ -370,7 +382,19 @@ String TCSSStyleSheet::AsString() const {
       }
       current = m;
     }
-    out += s->AsString();
+    // A selector the parser took from broken CSS that no text can say (its text
+    // reads back as another selector, or as none) is left out, and a rule left
+    // without selectors with it: written, the sheet would read back as another.
+    String selectors;
+    for (const auto& sel : s->Selectors) {
+      const String text = sel->AsString();
+      if (!ReadsBack(text)) continue;
+      if (!selectors.empty()) selectors += u", ";
+      selectors += text;
+    }
+    if (selectors.empty() && !s->Selectors.empty()) continue;
+    out += selectors;
+    out += s->BlockText();
     out += u"\r\n";
   }
   if (open) out += u"}\r\n";

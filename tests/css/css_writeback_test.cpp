@@ -108,6 +108,18 @@ TEST(CSSWriteBack, SheetTextIsAFixedPoint) {
     EXPECT_EQ(StringToUtf8(Written(first)), StringToUtf8(first));
     EXPECT_EQ(Rules(first), Rules(css));
   }
+  // A selector made of broken text (an at-keyword holding an escaped quote) that
+  // would read back as another one is left out of the written sheet, with its
+  // rule; the next rule stays.
+  for (StringView css : {
+           u"a @tne\\\"{top:1px}\nb{top:2px}",
+           u"e:not(e:not:nth-child(odd)::bbefore@nt@tne\\\":{content:\"x\"}\nb{top:2px}",
+       }) {
+    SCOPED_TRACE(StringToUtf8(css));
+    const String first = Written(css);
+    EXPECT_EQ(StringToUtf8(Written(first)), StringToUtf8(first));
+    EXPECT_EQ(StringToUtf8(first), "b\r\n{  top:2px;\r\n}\r\n");
+  }
   // No space is added after "@media" at each round.
   EXPECT_EQ(Written(u"@media screen{p{top:0}}"), u"@media screen{\r\np\r\n{  top:0;\r\n}\r\n}\r\n");
 }
