@@ -77,9 +77,11 @@ void TCSSStyleMap::Add(StringView Key, TCSSSelector* S, bool Merge, TCSSPseudoCl
     FIndex.emplace(l->Key, l);
   }
   if (Merge && !S->Left && S->Section && S->Section->Selectors.size() == 1 && !l->Items.empty()) {
+    // Only a rule of one bare "*" takes another's declarations: a "* *" ends in a bare
+    // universal compound too, and folded into it "*{...}" lost the root element.
     TCSSSelector* F = l->Items.front();
-    if (F->IsBareUniversal() && F->Specificity == S->Specificity && F->Section &&
-        F->Section != S->Section) {
+    if (F->IsBareUniversal() && !F->Left && F->Specificity == S->Specificity && F->Section &&
+        F->Section->Selectors.size() == 1 && F->Section != S->Section) {
       FoldRule(*F->Section, *S->Section);
       return;
     }

@@ -173,3 +173,12 @@ TEST(CSSWriteBack, HtcliWritesImportMediaAndReadsBack) {
   EXPECT_EQ(run(first), first);
   std::filesystem::remove_all(dir);
 }
+
+// Rules of one bare "*" are folded into one; a "* *" before them is another rule.
+TEST(CSSWriteBack, OnlyBareUniversalRulesFold) {
+  EXPECT_EQ(StringToUtf8(Written(u"*{a:1}\n*{b:2}")), "*\r\n{  a:1;\r\n  b:2;\r\n}\r\n");
+  EXPECT_EQ(StringToUtf8(Written(u"* *{a:1}\n*{b:2}")),
+            "* *\r\n{  a:1;\r\n}\r\n*\r\n{  b:2;\r\n}\r\n");
+  EXPECT_EQ(StringToUtf8(Written(u"*, p{a:1}\n*{b:2}")),
+            "*, p\r\n{  a:1;\r\n}\r\n*\r\n{  b:2;\r\n}\r\n");
+}
