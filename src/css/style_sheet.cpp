@@ -371,6 +371,17 @@ String TCSSStyleSheet::AsString() const {
   const TCSSMediaSet* current = nullptr;
   bool open = false;
   for (const auto& s : FSections) {
+    // A selector the parser took from broken CSS that no text can say (its text
+    // reads back as another selector, or as none) is left out, and a rule left
+    // without selectors with it: written, the sheet would read back as another.
+    String selectors;
+    for (const auto& sel : s->Selectors) {
+      const String text = sel->AsString();
+      if (!ReadsBack(text)) continue;
+      if (!selectors.empty()) selectors += u", ";
+      selectors += text;
+    }
+    if (selectors.empty() && !s->Selectors.empty()) continue;
     const TCSSMediaSet* m = s->MediaSet.get();
     if (m != current) {
       if (open) {
@@ -384,17 +395,6 @@ String TCSSStyleSheet::AsString() const {
       }
       current = m;
     }
-    // A selector the parser took from broken CSS that no text can say (its text
-    // reads back as another selector, or as none) is left out, and a rule left
-    // without selectors with it: written, the sheet would read back as another.
-    String selectors;
-    for (const auto& sel : s->Selectors) {
-      const String text = sel->AsString();
-      if (!ReadsBack(text)) continue;
-      if (!selectors.empty()) selectors += u", ";
-      selectors += text;
-    }
-    if (selectors.empty() && !s->Selectors.empty()) continue;
     out += selectors;
     out += s->BlockText();
     out += u"\r\n";

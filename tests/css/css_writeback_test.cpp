@@ -120,6 +120,9 @@ TEST(CSSWriteBack, SheetTextIsAFixedPoint) {
     EXPECT_EQ(StringToUtf8(Written(first)), StringToUtf8(first));
     EXPECT_EQ(StringToUtf8(first), "b\r\n{  top:2px;\r\n}\r\n");
   }
+  // A media block whose only rule is left out is not written either.
+  EXPECT_EQ(StringToUtf8(Written(u"@media print{a @tne\\\"{top:1px}}\nb{top:2px}")),
+            "b\r\n{  top:2px;\r\n}\r\n");
   // No space is added after "@media" at each round.
   EXPECT_EQ(Written(u"@media screen{p{top:0}}"), u"@media screen{\r\np\r\n{  top:0;\r\n}\r\n}\r\n");
 }
