@@ -39,10 +39,14 @@ TEST(HtmlRoundTrip, WritesWhatWasParsed) {
       {u"<p>&rarr; &#x1F600; &mdash; &#1046;</p>", u"<p>&rarr; &#x01F600; \u2014 \u0416</p>"},
       {u"<script>if (a<b && c) x();</script>", u"<script>if (a<b && c) x();</script>"},
       {u"<!-- c < d --><p>x", u"<!-- c < d --><p>x</p>"},
+      // A bare name ending in "/" keeps its value: written last and bare it would
+      // close the element and lose the slash when read back.
+      {u"<p z a/ b>x", u"<p a/=\"a/\" b z>x</p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.in));
     EXPECT_EQ(Parsed(c.in), c.out);
+    EXPECT_EQ(Parsed(c.out), c.out);
   }
 }
 

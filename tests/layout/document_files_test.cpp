@@ -294,6 +294,23 @@ TEST_F(DocumentFilesTest, UnicodeTextIsNotDecodedAgainByItsDeclaration) {
   EXPECT_EQ(U8(f.Body()->InnerText()), "caf\xC3\xA9 \xD0\x9F");
 }
 
+// Text read from UTF-16 is Unicode already: a UTF-8 declaration in it does not
+// decode it once more ("\u0420\u045F", the bytes of "\u041F" in UTF-8 read in code
+// page 1251, became "\u041F").
+TEST_F(DocumentFilesTest, UnicodeTextFromUtf16IsNotDecodedAgainByAUtf8Declaration) {
+  const std::u16string page = u"\uFEFF<meta charset=\"utf-8\"><p>\u0420\u045F</p>";
+  std::string bytes;
+  for (char16_t c : page) {
+    bytes += char(c & 0xFF);
+    bytes += char(c >> 8);
+  }
+  std::istringstream is(bytes);
+  THtDocument d(&TestCanvasClass(), false, &Config);
+  d.LoadfromStream(is, THtmlEncoding::heDefault, 0);
+  EXPECT_NE(U8(d.Body()->InnerText()).find("\xD0\xA0\xD1\x9F"), std::string::npos)
+      << U8(d.Body()->InnerText());
+}
+
 TEST_F(DocumentFilesTest, SavedFilesLoadBackToTheSameMarkup) {
   auto d =
       Doc(u"<html><head><title>T</title></head><body><p class=a>\u00E9 \u20AC \u041F "

@@ -359,7 +359,11 @@ void THtmlParser::ApplyMetaCharset() {
 }
 
 void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t) {
-  if (NewEncoding != THtmlEncoding::heUTF8 || Encoding == NewEncoding) return;
+  // Text decoded from UTF-16 is Unicode already: a UTF-8 declaration in it (a page
+  // saved in UTF-16 keeps the meta element it was read with) decodes nothing again.
+  if (NewEncoding != THtmlEncoding::heUTF8 || Encoding == NewEncoding ||
+      Encoding == THtmlEncoding::heUTF16)
+    return;
   const TStringParser& P = Tokenizer->Parser;
   const StringView restText(P.p, size_t(P.pend - P.p));
   bool utf8;

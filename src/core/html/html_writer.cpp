@@ -566,7 +566,9 @@ void THtAttributes::FastAsString(TFastString& FS) const {
   for (const THtAttribute& a : FList) {
     if (a.Name.IsEmpty()) continue;
     FS.AddChar(u' ').Add(a.Name.Text());
-    if (!CaseSensitive && a.Value == a.Name.Text()) continue;
+    // A name alone stands for itself; one ending in "/" does not when it comes last
+    // ("<p a/>" reads back as a closed p with an attribute a), so it keeps its value.
+    if (!CaseSensitive && a.Value == a.Name.Text() && !a.Name.Text().ends_with(u'/')) continue;
     FS.Add2Char(u'=', u'"');
     if (CaseSensitive)
       FastHTMLEncodeXml(FS, a.Value);
