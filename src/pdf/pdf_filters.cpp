@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <zlib.h>
@@ -13,7 +14,9 @@ namespace ht {
 
 namespace {
 
-size_t Cap(int64_t MaxSize) { return MaxSize < 0 ? 0 : size_t(MaxSize); }
+size_t Cap(int64_t MaxSize) {
+  return MaxSize < 0 ? 0 : size_t(MaxSize);
+}
 
 }  // namespace
 
@@ -124,7 +127,9 @@ std::string PDFDecodeASCII85(std::string_view In, int64_t MaxSize) {
   std::string out;
   size_t i = 0;
   // An optional "<~" prefix.
-  while (i < In.size() && (In[i] == ' ' || In[i] == '\t' || In[i] == '\r' || In[i] == '\n' || In[i] == '\f' || In[i] == 0)) ++i;
+  while (i < In.size() && (In[i] == ' ' || In[i] == '\t' || In[i] == '\r' || In[i] == '\n' ||
+                           In[i] == '\f' || In[i] == 0))
+    ++i;
   if (i + 1 < In.size() && In[i] == '<' && In[i + 1] == '~') i += 2;
   uint32_t sum = 0;
   int count = 0;
@@ -163,11 +168,16 @@ std::string PDFDecodeASCIIHex(std::string_view In) {
   int high = -1;
   for (char c : In) {
     int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c == '>') break;
-    else continue;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c == '>')
+      break;
+    else
+      continue;
     if (high < 0) {
       high = v;
     } else {
@@ -199,22 +209,76 @@ std::string PDFDecodeRunLength(std::string_view In, int64_t MaxSize) {
   return out;
 }
 
+namespace {
+
+// One PNG-predicted row: X the row's data, Up the decoded row above; N bytes.
+void UnfilterPNGRow(uint8_t Tag, uint8_t* __restrict Row, const uint8_t* __restrict X,
+                    const uint8_t* __restrict Up, int64_t N, int64_t Bpp) {
+  const int64_t lead = std::min(Bpp, N);
+  switch (Tag) {
+    case 1:
+      for (int64_t i = 0; i < lead; ++i) Row[i] = X[i];
+      for (int64_t i = lead; i < N; ++i) Row[i] = uint8_t(X[i] + Row[i - Bpp]);
+      break;
+    case 2: {
+      // Sixteen bytes a step (the compiler's own vectorising is not on at every
+      // optimisation level), the tail byte by byte.
+      using TBytes16 = uint8_t __attribute__((vector_size(16)));
+      int64_t i = 0;
+      for (; i + 16 <= N; i += 16) {
+        TBytes16 x, up;
+        std::memcpy(&x, X + i, 16);
+        std::memcpy(&up, Up + i, 16);
+        x += up;
+        std::memcpy(Row + i, &x, 16);
+      }
+      for (; i < N; ++i) Row[i] = uint8_t(X[i] + Up[i]);
+      break;
+    }
+    case 3:
+      for (int64_t i = 0; i < lead; ++i) Row[i] = uint8_t(X[i] + Up[i] / 2);
+      for (int64_t i = lead; i < N; ++i) Row[i] = uint8_t(X[i] + (Row[i - Bpp] + Up[i]) / 2);
+      break;
+    case 4:
+      for (int64_t i = 0; i < lead; ++i) Row[i] = uint8_t(X[i] + Up[i]);  // Paeth of (0, b, 0) is b
+      for (int64_t i = lead; i < N; ++i) {
+        const int a = Row[i - Bpp], b = Up[i], c = Up[i - Bpp];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        Row[i] = uint8_t(X[i] + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)));
+      }
+      break;
+    default:  // None, and unknown tags
+      std::memcpy(Row, X, size_t(N));
+      break;
+  }
+}
+
+}  // namespace
+
 std::string PDFPredictorDecode(std::string_view In, int Predictor, int Colors, int Columns,
+                               int BitsPerComponent, int64_t MaxSize) {
+  return PDFPredictorDecode(std::string(In), Predictor, Colors, Columns, BitsPerComponent, MaxSize);
+}
+
+std::string PDFPredictorDecode(std::string&& In, int Predictor, int Colors, int Columns,
                                int BitsPerComponent, int64_t MaxSize) {
   Colors = std::max(Colors, 1);
   Columns = std::max(Columns, 1);
   if (BitsPerComponent < 1) BitsPerComponent = 8;
   const int64_t bpp = std::max<int64_t>(int64_t(Colors) * BitsPerComponent / 8, 1);
   const int64_t rowLen = (int64_t(Columns) * Colors * BitsPerComponent + 7) / 8;
+  const int64_t inSize = int64_t(In.size());
   if (Predictor == 2) {
-    const int64_t rows = int64_t(In.size()) / rowLen;
+    const int64_t rows = inSize / rowLen;
     if (rows * rowLen > MaxSize) return {};
-    std::string out(In.substr(0, size_t(rows * rowLen)));
+    std::string out = std::move(In);
+    out.resize(size_t(rows * rowLen));
     for (int64_t r = 0; r < rows; ++r) {
       uint8_t* row = reinterpret_cast<uint8_t*>(out.data()) + r * rowLen;
       if (BitsPerComponent == 16) {
         for (int64_t i = int64_t(Colors) * 2; i + 1 < rowLen; i += 2) {
-          const unsigned v = ((row[i] << 8) | row[i + 1]) + ((row[i - Colors * 2] << 8) | row[i - Colors * 2 + 1]);
+          const unsigned v =
+              ((row[i] << 8) | row[i + 1]) + ((row[i - Colors * 2] << 8) | row[i - Colors * 2 + 1]);
           row[i] = uint8_t(v >> 8);
           row[i + 1] = uint8_t(v);
         }
@@ -224,48 +288,35 @@ std::string PDFPredictorDecode(std::string_view In, int Predictor, int Colors, i
     }
     return out;
   }
-  const int64_t rows = (int64_t(In.size()) + rowLen) / (rowLen + 1);
-  if (rows * rowLen > MaxSize) return {};
-  std::string out(size_t(rows * rowLen), '\0');
+  const int64_t rows = (inSize + rowLen) / (rowLen + 1);
+  // No rows (no data) gives nothing, before anything is sized by the row length.
+  if (rows == 0 || rows * rowLen > MaxSize) return {};
+  // Decoded in place: row r is read from r * (rowLen + 1) + 1, after its tag, and
+  // written to r * rowLen, never past what is still to be read. The buffer grows
+  // first when a short last row makes the result longer than the data.
+  std::string out = std::move(In);
+  out.resize(size_t(std::max(inSize, rows * rowLen)));
+  uint8_t* const base = reinterpret_cast<uint8_t*>(out.data());
   const std::vector<uint8_t> zeros(size_t(rowLen), 0);
-  const uint8_t* src = reinterpret_cast<const uint8_t*>(In.data());
-  size_t pos = 0;
+  // Each row's data is copied aside first, so the filters read memory they do not
+  // write (which lets the compiler vectorise them).
+  std::vector<uint8_t> rowData(static_cast<size_t>(rowLen));
+  int64_t pos = 0, end = 0;  // end: the first byte no row has written
   for (int64_t r = 0; r < rows; ++r) {
-    if (pos >= In.size()) break;
-    const uint8_t tag = src[pos++];
-    if (pos >= In.size()) break;
-    const int64_t n = std::min<int64_t>(rowLen, int64_t(In.size() - pos));
-    uint8_t* row = reinterpret_cast<uint8_t*>(out.data()) + r * rowLen;
-    // The row above (zeros above the first; bytes a short row did not reach stay zero).
-    const uint8_t* up = r == 0 ? zeros.data() : row - rowLen;
-    const uint8_t* x = src + pos;
-    const int64_t lead = std::min(bpp, n);
-    switch (tag) {
-      case 1:
-        for (int64_t i = 0; i < lead; ++i) row[i] = x[i];
-        for (int64_t i = lead; i < n; ++i) row[i] = uint8_t(x[i] + row[i - bpp]);
-        break;
-      case 2:
-        for (int64_t i = 0; i < n; ++i) row[i] = uint8_t(x[i] + up[i]);
-        break;
-      case 3:
-        for (int64_t i = 0; i < lead; ++i) row[i] = uint8_t(x[i] + up[i] / 2);
-        for (int64_t i = lead; i < n; ++i) row[i] = uint8_t(x[i] + (row[i - bpp] + up[i]) / 2);
-        break;
-      case 4:
-        for (int64_t i = 0; i < lead; ++i) row[i] = uint8_t(x[i] + up[i]);  // Paeth of (0, b, 0) is b
-        for (int64_t i = lead; i < n; ++i) {
-          const int a = row[i - bpp], b = up[i], c = up[i - bpp];
-          const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-          row[i] = uint8_t(x[i] + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)));
-        }
-        break;
-      default:  // None, and unknown tags
-        std::copy(x, x + n, row);
-        break;
-    }
-    pos += size_t(n);
+    if (pos >= inSize) break;
+    const uint8_t tag = base[pos++];
+    if (pos >= inSize) break;
+    const int64_t n = std::min(rowLen, inSize - pos);
+    uint8_t* row = base + r * rowLen;
+    std::memcpy(rowData.data(), base + pos, size_t(n));
+    // The row above (zeros above the first).
+    UnfilterPNGRow(tag, row, rowData.data(), r == 0 ? zeros.data() : row - rowLen, n, bpp);
+    pos += n;
+    end = r * rowLen + n;
   }
+  // Bytes no row reached (a short last row, rows the data ends before) are zero.
+  out.resize(size_t(rows * rowLen));
+  std::fill(out.begin() + end, out.end(), '\0');
   return out;
 }
 
@@ -281,8 +332,8 @@ void TPDFStreamObject::Decode(TPDFTokenizer* Tokenizer) {
   if (!Dictionary) Dictionary = std::make_unique<TPDFDictionary>(Document);
   const int64_t cap = Document ? Document->MaxDecodedSize : int64_t(256) << 20;
   std::string filters = Dictionary->GetString("Filter");
-  if (Document && Document->StreamEncrypted(*Dictionary) && filters.find("Identity") == std::string::npos &&
-      ObjectNumber != 0)
+  if (Document && Document->StreamEncrypted(*Dictionary) &&
+      filters.find("Identity") == std::string::npos && ObjectNumber != 0)
     Document->Decrypt(Data, ObjectNumber, Generation);
   int early = 1;
   if (auto* parms = dynamic_cast<TPDFDictionary*>(Dictionary->GetValue("DecodeParms")))
@@ -293,11 +344,16 @@ void TPDFStreamObject::Decode(TPDFTokenizer* Tokenizer) {
     if (comma == std::string::npos) comma = filters.size();
     const std::string name = filters.substr(from, comma - from);
     from = comma + 1;
-    if (name == "FlateDecode" || name == "Fl") Data = PDFDecodeFlate(Data, cap);
-    else if (name == "ASCII85Decode" || name == "A85") Data = PDFDecodeASCII85(Data, cap);
-    else if (name == "LZWDecode" || name == "LZW") Data = PDFDecodeLZW(Data, cap, early);
-    else if (name == "RunLengthDecode" || name == "RL") Data = PDFDecodeRunLength(Data, cap);
-    else if (name == "ASCIIHexDecode" || name == "AHx") Data = PDFDecodeASCIIHex(Data);
+    if (name == "FlateDecode" || name == "Fl")
+      Data = PDFDecodeFlate(Data, cap);
+    else if (name == "ASCII85Decode" || name == "A85")
+      Data = PDFDecodeASCII85(Data, cap);
+    else if (name == "LZWDecode" || name == "LZW")
+      Data = PDFDecodeLZW(Data, cap, early);
+    else if (name == "RunLengthDecode" || name == "RL")
+      Data = PDFDecodeRunLength(Data, cap);
+    else if (name == "ASCIIHexDecode" || name == "AHx")
+      Data = PDFDecodeASCIIHex(Data);
   }
   ApplyPredictor();
   Decoded = true;
@@ -308,14 +364,15 @@ void TPDFStreamObject::ApplyPredictor() {
   TPDFObject* v = Dictionary ? Dictionary->GetValue("DecodeParms") : nullptr;
   auto* parms = dynamic_cast<TPDFDictionary*>(v);
   if (auto* a = dynamic_cast<TPDFArray*>(v)) {
-    for (int i = 0; i < a->Count() && !parms; ++i) parms = dynamic_cast<TPDFDictionary*>(a->Item(i));
+    for (int i = 0; i < a->Count() && !parms; ++i)
+      parms = dynamic_cast<TPDFDictionary*>(a->Item(i));
   }
   if (!parms) return;
   const int predictor = parms->GetInt("Predictor", 1);
   if (predictor <= 1 || Data.empty()) return;
   const int64_t cap = Document ? Document->MaxDecodedSize : int64_t(256) << 20;
-  Data = PDFPredictorDecode(Data, predictor, parms->GetInt("Colors", 1), parms->GetInt("Columns", 1),
-                            parms->GetInt("BitsPerComponent", 8), cap);
+  Data = PDFPredictorDecode(std::move(Data), predictor, parms->GetInt("Colors", 1),
+                            parms->GetInt("Columns", 1), parms->GetInt("BitsPerComponent", 8), cap);
 }
 
 void TPDFStreamObject::UnpackObjectStream(TPDFTokenizer* Tokenizer) {

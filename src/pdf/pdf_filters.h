@@ -16,8 +16,10 @@ std::string PDFDecodeASCII85(std::string_view In, int64_t MaxSize);
 std::string PDFDecodeASCIIHex(std::string_view In);
 std::string PDFDecodeRunLength(std::string_view In, int64_t MaxSize);
 // Predictor 2 (TIFF) or the PNG predictors (10-15); an output larger than
-// MaxSize gives no data.
+// MaxSize gives no data. Data handed over is decoded in its own buffer.
 std::string PDFPredictorDecode(std::string_view In, int Predictor, int Colors, int Columns,
+                               int BitsPerComponent, int64_t MaxSize);
+std::string PDFPredictorDecode(std::string&& In, int Predictor, int Colors, int Columns,
                                int BitsPerComponent, int64_t MaxSize);
 
 }  // namespace ht

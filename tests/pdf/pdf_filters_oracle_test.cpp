@@ -40,7 +40,9 @@ TEST(PDFFiltersOracle, FlateWithPngPredictors) {
   const std::string script = httest::TempFile("png_rows.py", kScript);
   struct Case {
     int colors, columns, bpc;
-  } cases[] = {{1, 3, 8}, {3, 10, 8}, {4, 7, 8}, {1, 13, 1}, {3, 5, 16}, {1, 9, 4}, {2, 6, 2}};
+  } cases[] = {{1, 3, 8}, {3, 10, 8}, {4, 7, 8}, {1, 13, 1}, {3, 5, 16}, {1, 9, 4}, {2, 6, 2},
+               // Rows of whole sixteen-byte steps and with a tail.
+               {4, 64, 8}, {3, 97, 8}};
   int seed = 1;
   for (const auto& c : cases) {
     const std::string rows = httest::TempDir() + "rows" + std::to_string(seed);

@@ -162,6 +162,8 @@ TEST(PDFFilters, Predictors) {
   // A short last row leaves zero bytes; a huge row gives no data.
   EXPECT_EQ(PDFPredictorDecode(std::string("\x00\x01", 2), 12, 1, 3, 8, kCap), std::string("\x01\x00\x00", 3));
   EXPECT_EQ(PDFPredictorDecode(std::string("\x00\x01", 2), 12, 255, 2147483647, 16, kCap), "");
+  // No data with a huge row: nothing, and nothing the size of a row is made.
+  EXPECT_EQ(PDFPredictorDecode(std::string(), 12, 255, 2147483647, 16, kCap), "");
 }
 
 TEST(PDFFilters, StreamChainAndObjectStream) {
