@@ -75,9 +75,34 @@ void AddPrinted(TCorpus& corpus) {
   corpus.Files.push_back(copy);
 }
 
+// A short letter with a table, written by LibreOffice from HTML in a profile of
+// its own in the test folder (LibreOffice embeds font subsets and writes its own
+// cross-reference layout).
+void AddOfficePrinted(TCorpus& corpus) {
+  if (!Have("soffice")) return;
+  const std::string html = httest::TempFile(
+      "letter.html",
+      "<html><body><h1>Накладная № 17</h1><p>Поставка на склад <b>Коледино</b>, "
+      "<i>коробов: 12</i>.</p><table border=1><tr><th>Артикул</th><th>Кол-во</th></tr>"
+      "<tr><td>FB-100</td><td>40</td></tr><tr><td>FB-200</td><td>25</td></tr></table>"
+      "<p style=\"font-family:monospace\">EAN 4607001234567</p></body></html>");
+  const std::string dir = httest::TempDir();
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      "HOME='" + dir + "' soffice --headless --norestore -env:UserInstallation=file://" + dir +
+          "lo-profile --convert-to pdf:writer_web_pdf_Export --outdir '" + dir + "' '" + html +
+          "' 2>&1",
+      &status);
+  const std::string pdf = dir + "letter.pdf";
+  if (status == 0 && std::filesystem::exists(pdf))
+    corpus.Files.push_back(pdf);
+  else
+    corpus.Problems += "soffice: " + out + "\n";
+}
+
 // The corpus: the manuals that Debian documentation packages install (gzipped
-// ones unpacked into the test folder), the CUPS banner and test pages, and the
-// printed label. Made once per test process.
+// ones unpacked into the test folder), the CUPS banner and test pages, the
+// printed label and LibreOffice's letter. Made once per test process.
 const TCorpus& Corpus() {
   static const TCorpus corpus = [] {
     TCorpus c;
@@ -96,6 +121,7 @@ const TCorpus& Corpus() {
       if (std::filesystem::exists(f)) c.Files.push_back(f);
     }
     AddPrinted(c);
+    AddOfficePrinted(c);
     return c;
   }();
   return corpus;
