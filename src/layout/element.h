@@ -1018,8 +1018,21 @@ class THtDocument : public TElement {
   // The root's hit search at the point: Event.Target is cleared, then set by
   // the walk over every z-index layer of the document, topmost first.
   TElement* HitTestPoint(float X, float Y, uint32_t State = 0);
-  // Runs element scripts (not owned; nullptr: scripting is off).
-  THtScriptAdapter* ScriptAdapter = nullptr;
+  // --- the script adapter, which runs element scripts. Reading the property is
+  // EnsureScriptAdapter: when the document has none, it makes one with its
+  // configuration's ScriptAdapterClass (none when that is empty), which the
+  // document owns and frees with itself. ScriptAdapter() only answers the current
+  // one (nullptr: none yet). Writing frees an owned adapter (unless it is Value
+  // itself, which stays) and stores Value, not owned; nullptr drops the adapter,
+  // and the next read makes a new one from the class.
+  THtScriptAdapter* ScriptAdapter() const noexcept { return FScriptAdapter; }
+  THtScriptAdapter* EnsureScriptAdapter();
+  void SetScriptAdapter(THtScriptAdapter* Value);
+  bool OwnsScriptAdapter() const noexcept { return FOwnedScriptAdapter != nullptr; }
+  // The handlers the host (Control) offers to "form." scripts; the host sets it
+  // together with Control (shared: a host rebuilding its documents gives each the
+  // same registry). Without a host or handlers, "form." scripts do nothing.
+  std::shared_ptr<THtHostHandlers> HostHandlers;
   // The mouse event being handled.
   THtMouseEvent Event;
   // Element events queued by RunEvent, dispatched by the document.
@@ -1333,6 +1346,9 @@ class THtDocument : public TElement {
   bool BodyClearsView() const;
   // The element events being dispatched (freed elements are cleared in it).
   std::vector<THtElementEvent> FDispatchedEvents;
+  // The script adapter, and the same one when the document owns it.
+  THtScriptAdapter* FScriptAdapter = nullptr;
+  std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;
   friend class TElement;
   THtImage* CacheImage(StringView Key, std::unique_ptr<THtImage> Image);
   std::unique_ptr<THtImage> NewImage() const;
