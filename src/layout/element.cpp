@@ -257,7 +257,17 @@ void TElement::RunImmediateEvent(StringView Event) {
   // The adapter is made only when there is something to run.
   if (code.empty() && !FEventListeners) return;
   if (!code.empty())
-    if (THtScriptAdapter* a = d->EnsureScriptAdapter()) a->Run(this, Event, code);
+    if (THtScriptAdapter* a = d->EnsureScriptAdapter()) {
+      // The code may free this element (a host handler removing its Sender): the
+      // document clears the entry then, and nothing more of it runs.
+      d->FImmediateElements.push_back(this);
+      struct Pop {
+        std::vector<TElement*>& List;
+        ~Pop() { List.pop_back(); }
+      } pop{d->FImmediateElements};
+      a->Run(this, Event, code);
+      if (!d->FImmediateElements.back()) return;
+    }
   if (!FEventListeners) return;
   for (const THtEventListener& l : *FEventListeners)
     if (l.Event == Event) {

@@ -266,8 +266,9 @@ class TElement : public TStyledHTMLNode {
   // Queues the event for the element in the document.
   void RunEvent(StringView Event, uint32_t Shift = 0);
   // Unless the document's current mouse event was stopped, and only with a
-  // script adapter: the "on" + Event attribute's code, then the first listener
-  // of Event.
+  // script adapter (made by EnsureScriptAdapter when there is code or a
+  // listener): the "on" + Event attribute's code, then the first listener of
+  // Event; not the listener when the code took the element out of the document.
   void RunImmediateEvent(StringView Event);
   void AddEventListener(StringView Event, THtScriptObject AHandler);
   // Calls the script function FunctionName with the element as its one
@@ -1346,6 +1347,9 @@ class THtDocument : public TElement {
   bool BodyClearsView() const;
   // The element events being dispatched (freed elements are cleared in it).
   std::vector<THtElementEvent> FDispatchedEvents;
+  // Elements whose immediate event code runs (innermost last); an element leaving
+  // the document meanwhile is cleared here, so that nothing more of it runs.
+  std::vector<TElement*> FImmediateElements;
   // The script adapter, and the same one when the document owns it.
   THtScriptAdapter* FScriptAdapter = nullptr;
   std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;

@@ -143,6 +143,32 @@ TEST_F(DefaultAdapterTest, AHandlerMayFreeItsElementOrReplaceTheAdapter) {
   EXPECT_TRUE(Doc->OwnsScriptAdapter());
 }
 
+// The default adapter's "form." calls, with listeners recorded.
+struct ListeningAdapter : THtScriptAdapter {
+  Strings* Log = nullptr;
+  void RunFunction(TElement*, THtScriptObject Handler) override {
+    Log->push_back(static_cast<const char*>(Handler));
+  }
+  using THtScriptAdapter::RunFunction;
+};
+
+TEST_F(DefaultAdapterTest, AnImmediateEventsHandlerMayFreeItsElement) {
+  Host();
+  ListeningAdapter adapter;
+  adapter.Log = &Log;
+  Doc->SetScriptAdapter(&adapter);
+  Doc->Parse(u"<div id=d onresize=\"form.Free\"></div><p id=p onresize=\"form.ButtonClick\">x</p>");
+  Handlers->RegisterHandler(u"Free", [this](TElement* E) {
+    Log.push_back("free " + Name(E));
+    E->Parent()->DeleteChild(E);
+  });
+  static const char kListener[] = "listener";
+  for (const char* id : {"d", "p"}) ById(id)->AddEventListener(u"resize", kListener);
+  ById("d")->RunImmediateEvent(u"resize");  // its listener does not run: it is gone
+  ById("p")->RunImmediateEvent(u"resize");
+  EXPECT_EQ(Log, (Strings{"free d", "p", "listener"}));
+}
+
 TEST_F(DefaultAdapterTest, ReadingMakesAnOwnedAdapterFreedWithTheDocument) {
   int freed = 0, made = 0;
   Config.Global().SetScriptAdapterClass([&] {
