@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
   THtDocument doc(&TestCanvasClass(), false, config);
   TQuietAdapter adapter;
-  doc.ScriptAdapter = &adapter;
+  doc.SetScriptAdapter(&adapter);
   doc.ParseStyles(sheet);
   doc.Parse(page);
   Check(&doc);

@@ -91,6 +91,9 @@ THtDocument::~THtDocument() {
   DeleteAllAnimations();
   // The tree goes next: elements reach their document while they are freed.
   DeleteAllChildren();
+  // An owned script adapter goes once no element can reach it any more.
+  FScriptAdapter = nullptr;
+  FOwnedScriptAdapter.reset();
   ClearSharedImages();
   B.reset();
   FSurface.reset();

@@ -3,8 +3,29 @@
 #include "core/base/string.h"
 #include "css/element_style.h"
 #include "layout/element.h"
+#include "layout/engine_config.h"
 
 namespace ht {
+
+THtScriptAdapter* THtDocument::EnsureScriptAdapter() {
+  if (FScriptAdapter || !FConfig->Started()) return FScriptAdapter;
+  if (const THtScriptAdapterClass make = FConfig->Global().ScriptAdapterClass()) {
+    FOwnedScriptAdapter = make();
+    FScriptAdapter = FOwnedScriptAdapter.get();
+  }
+  return FScriptAdapter;
+}
+
+void THtDocument::SetScriptAdapter(THtScriptAdapter* Value) {
+  // Writing back the adapter the document owns keeps it (freeing it would leave
+  // Value dangling).
+  if (Value && Value == FOwnedScriptAdapter.get()) return;
+  // Cleared before the old adapter goes, so that nothing its destructor reaches
+  // finds it.
+  FScriptAdapter = Value;
+  std::unique_ptr<THtScriptAdapter> old = std::move(FOwnedScriptAdapter);
+  old.reset();
+}
 
 void THtDocument::ClearElementsEvents() {
   std::lock_guard<std::recursive_mutex> g(EventLock);
@@ -17,10 +38,20 @@ void THtDocument::DoOnClick(TElement* Sender, uint32_t Shift) {
 }
 
 void THtDocument::ProcessElementEvents() {
-  if (!ScriptAdapter || DispatchingEvents) return;
+  if (DispatchingEvents) return;
   {
     std::lock_guard<std::recursive_mutex> g(EventLock);
     if (ElementEvents.empty()) return;
+  }
+  // The adapter is made on the first batch (one for the document's life).
+  // Without one nothing runs, and the queue is dropped: nothing would ever take
+  // the events, and every mouse step adds some.
+  if (!EnsureScriptAdapter()) {
+    ClearElementsEvents();
+    return;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> g(EventLock);
     FDispatchedEvents.swap(ElementEvents);
     ElementEvents.clear();
   }
@@ -46,13 +77,19 @@ void THtDocument::ProcessElementEvents() {
     Event.Button = (shift & ssLeft) ? 1 : (shift & ssRight) ? 3 : (shift & ssMiddle) ? 2 : 0;
     Event.Shift = shift;
     Event.Target = FDispatchedEvents[i].Target;
-    const String code = e->GetAttribute(u"on" + name);
-    if (!code.empty()) ScriptAdapter->Run(e, name, code);
-    if (!(e = FDispatchedEvents[i].Element)) continue;
+    // The adapter is read again for every call: a handler may replace it.
+    // Elements without attributes have no handler code (the common case: no
+    // name to build, no lookup).
+    if (const THtAttributes* attrs = e->Attributes(); attrs && attrs->Count() > 0) {
+      const String code = e->GetAttribute(u"on" + name);
+      if (!code.empty())
+        if (THtScriptAdapter* a = EnsureScriptAdapter()) a->Run(e, name, code);
+      if (!(e = FDispatchedEvents[i].Element)) continue;
+    }
     if (const auto* listeners = e->EventListeners())
       for (const THtEventListener& l : *listeners)
         if (l.Event == name) {
-          ScriptAdapter->RunFunction(e, l.Handler);
+          if (THtScriptAdapter* a = EnsureScriptAdapter()) a->RunFunction(e, l.Handler);
           break;
         }
     if (!(e = FDispatchedEvents[i].Element)) continue;

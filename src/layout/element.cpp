@@ -203,7 +203,7 @@ void TElement::ParseAttributes(THtmlParser& Parser) {
     const String text = StyleText(Content().empty() ? TextContent() : Content().ToString());
     if (!text.empty()) d->ParseStyles(text);
   } else if (SameTextAscii(Tag(), u"script")) {
-    THtScriptAdapter* adapter = d->ScriptAdapter;
+    THtScriptAdapter* adapter = d->EnsureScriptAdapter();
     if (!adapter) return;
     const String type = GetAttribute(u"type");
     if (HasAttribute(u"src")) {
@@ -252,13 +252,26 @@ void TElement::RunEvent(StringView Event, uint32_t Shift) {
 
 void TElement::RunImmediateEvent(StringView Event) {
   THtDocument* d = Document();
-  if (!d || !d->ScriptAdapter || d->Event.Stopped) return;
+  if (!d || d->Event.Stopped) return;
   const String code = GetAttribute(u"on" + String(Event));
-  if (!code.empty()) d->ScriptAdapter->Run(this, Event, code);
+  // The adapter is made only when there is something to run.
+  if (code.empty() && !FEventListeners) return;
+  if (!code.empty())
+    if (THtScriptAdapter* a = d->EnsureScriptAdapter()) {
+      // The code may free this element (a host handler removing its Sender): the
+      // document clears the entry then, and nothing more of it runs.
+      d->FImmediateElements.push_back(this);
+      struct Pop {
+        std::vector<TElement*>& List;
+        ~Pop() { List.pop_back(); }
+      } pop{d->FImmediateElements};
+      a->Run(this, Event, code);
+      if (!d->FImmediateElements.back()) return;
+    }
   if (!FEventListeners) return;
   for (const THtEventListener& l : *FEventListeners)
     if (l.Event == Event) {
-      d->ScriptAdapter->RunFunction(this, l.Handler);
+      if (THtScriptAdapter* a = d->EnsureScriptAdapter()) a->RunFunction(this, l.Handler);
       break;
     }
 }
@@ -275,14 +288,16 @@ Variant TElement::ScriptHandle() {
 
 void TElement::ExecuteScript(StringView FunctionName) {
   THtDocument* d = Document();
-  if (!d || !d->ScriptAdapter) return;
-  d->ScriptAdapter->RunFunction(this, FunctionName, {ScriptHandle()});
+  THtScriptAdapter* a = d ? d->EnsureScriptAdapter() : nullptr;
+  if (!a) return;
+  a->RunFunction(this, FunctionName, {ScriptHandle()});
 }
 
 int32_t TElement::EvaluateScript(StringView FunctionName, const Variant& Obj) {
   THtDocument* d = Document();
-  if (!d || !d->ScriptAdapter) return 0;
-  const Variant r = d->ScriptAdapter->RunFunction(this, FunctionName, {ScriptHandle(), Obj});
+  THtScriptAdapter* a = d ? d->EnsureScriptAdapter() : nullptr;
+  if (!a) return 0;
+  const Variant r = a->RunFunction(this, FunctionName, {ScriptHandle(), Obj});
   return r.IsEmptyOrNull() ? 0 : r.AsInteger();
 }
 

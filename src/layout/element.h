@@ -266,8 +266,9 @@ class TElement : public TStyledHTMLNode {
   // Queues the event for the element in the document.
   void RunEvent(StringView Event, uint32_t Shift = 0);
   // Unless the document's current mouse event was stopped, and only with a
-  // script adapter: the "on" + Event attribute's code, then the first listener
-  // of Event.
+  // script adapter (made by EnsureScriptAdapter when there is code or a
+  // listener): the "on" + Event attribute's code, then the first listener of
+  // Event; not the listener when the code took the element out of the document.
   void RunImmediateEvent(StringView Event);
   void AddEventListener(StringView Event, THtScriptObject AHandler);
   // Calls the script function FunctionName with the element as its one
@@ -1018,8 +1019,21 @@ class THtDocument : public TElement {
   // The root's hit search at the point: Event.Target is cleared, then set by
   // the walk over every z-index layer of the document, topmost first.
   TElement* HitTestPoint(float X, float Y, uint32_t State = 0);
-  // Runs element scripts (not owned; nullptr: scripting is off).
-  THtScriptAdapter* ScriptAdapter = nullptr;
+  // --- the script adapter, which runs element scripts. Reading the property is
+  // EnsureScriptAdapter: when the document has none, it makes one with its
+  // configuration's ScriptAdapterClass (none when that is empty), which the
+  // document owns and frees with itself. ScriptAdapter() only answers the current
+  // one (nullptr: none yet). Writing frees an owned adapter (unless it is Value
+  // itself, which stays) and stores Value, not owned; nullptr drops the adapter,
+  // and the next read makes a new one from the class.
+  THtScriptAdapter* ScriptAdapter() const noexcept { return FScriptAdapter; }
+  THtScriptAdapter* EnsureScriptAdapter();
+  void SetScriptAdapter(THtScriptAdapter* Value);
+  bool OwnsScriptAdapter() const noexcept { return FOwnedScriptAdapter != nullptr; }
+  // The handlers the host (Control) offers to "form." scripts; the host sets it
+  // together with Control (shared: a host rebuilding its documents gives each the
+  // same registry). Without a host or handlers, "form." scripts do nothing.
+  std::shared_ptr<THtHostHandlers> HostHandlers;
   // The mouse event being handled.
   THtMouseEvent Event;
   // Element events queued by RunEvent, dispatched by the document.
@@ -1333,6 +1347,12 @@ class THtDocument : public TElement {
   bool BodyClearsView() const;
   // The element events being dispatched (freed elements are cleared in it).
   std::vector<THtElementEvent> FDispatchedEvents;
+  // Elements whose immediate event code runs (innermost last); an element leaving
+  // the document meanwhile is cleared here, so that nothing more of it runs.
+  std::vector<TElement*> FImmediateElements;
+  // The script adapter, and the same one when the document owns it.
+  THtScriptAdapter* FScriptAdapter = nullptr;
+  std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;
   friend class TElement;
   THtImage* CacheImage(StringView Key, std::unique_ptr<THtImage> Image);
   std::unique_ptr<THtImage> NewImage() const;

@@ -260,6 +260,8 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
         if (e.Target == E) e.Target = nullptr;
       }
     std::erase_if(ElementEvents, [](const THtElementEvent& e) { return !e.Element; });
+    for (TElement*& running : FImmediateElements)
+      if (running == E) running = nullptr;
   }
   if (AnimationCount() > 0) DeleteElementAnimations(E);
   if (Freed) PageResetWhole = true;

@@ -1,6 +1,5 @@
 #include "layout/engine_config.h"
 
-
 #include <algorithm>
 #include <filesystem>
 
@@ -136,7 +135,19 @@ bool THtVirtualImageRes::GetImage(StringView URL, TBytes& ImageData, int32_t) {
 // Shared global object
 
 THtGlobal::THtGlobal(THtEngineConfig& Config)
-    : FConfig(Config), FStyleSheet(std::make_unique<TCSSStyleSheet>()) {}
+    : FConfig(Config),
+      FStyleSheet(std::make_unique<TCSSStyleSheet>()),
+      FScriptAdapterClass([] { return std::make_unique<THtScriptAdapter>(); }) {}
+
+THtScriptAdapterClass THtGlobal::ScriptAdapterClass() const {
+  std::lock_guard<std::mutex> g(FLock);
+  return FScriptAdapterClass;
+}
+
+void THtGlobal::SetScriptAdapterClass(THtScriptAdapterClass Value) {
+  std::lock_guard<std::mutex> g(FLock);
+  FScriptAdapterClass = std::move(Value);
+}
 
 THtGlobal::~THtGlobal() {
   StopImageLoader();

@@ -25,6 +25,7 @@
 #include "core/base/string.h"
 #include "core/html/element_classes.h"
 #include "layout/binding.h"
+#include "layout/element_events.h"
 #include "script/script_limits.h"
 
 namespace ht {
@@ -76,14 +77,25 @@ class THtVirtualImageRes : public THtVirtualImageSource {
 };
 
 using TGetUrlEvent = std::function<String(THtDocument* Sender, StringView Url, TElement* Element)>;
+// Makes the script adapter of a document that has none (THtDocument's
+// EnsureScriptAdapter); may answer nullptr.
+using THtScriptAdapterClass = std::function<std::unique_ptr<THtScriptAdapter>()>;
 
 // The engine-wide shared object of a configuration: style text every document
 // merges and the sheet parsed from it, the virtual image sources, the
-// configuration-wide URL handler and the background image loader.
+// configuration-wide URL handler, the class of script adapter documents make,
+// and the background image loader.
 class THtGlobal {
  public:
   explicit THtGlobal(THtEngineConfig& Config);
   ~THtGlobal();
+
+  // What documents without a script adapter make one with: by default the
+  // default adapter (THtScriptAdapter, which calls only handlers the host
+  // registered); empty: documents make none. Changing it affects only documents
+  // that make their adapter afterwards.
+  THtScriptAdapterClass ScriptAdapterClass() const;
+  void SetScriptAdapterClass(THtScriptAdapterClass Value);
   // Lines of engine-wide CSS; SetStyles parses them into StyleSheet.
   const std::vector<String>& Styles() const { return FStyles; }
   void SetStyles(std::vector<String> Lines);
@@ -124,6 +136,7 @@ class THtGlobal {
   std::unique_ptr<TCSSStyleSheet> FStyleSheet;
   mutable std::mutex FLock;
   TGetUrlEvent FOnGetUrl;
+  THtScriptAdapterClass FScriptAdapterClass;
   std::vector<std::pair<String, std::unique_ptr<THtVirtualImageSource>>> FSources;
   std::unique_ptr<THtImageLoader> FLoader;
 };

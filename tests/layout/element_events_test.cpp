@@ -38,7 +38,7 @@ struct EventsTest : ::testing::Test, THtScriptAdapter {
         "<a id=a href=\"u\" onclick=\"a()\">l</a></p>"
         "<button id=b disabled onclick=\"b()\">x</button>"
         "<button id=c disabled=\"FALSE\" onclick=\"c()\">y</button></div>"));
-    Doc->ScriptAdapter = this;
+    Doc->SetScriptAdapter(this);
     Doc->OnClick = [this](TElement* E) { Log.push_back("OnClick " + Name(E)); };
   }
   static std::string Name(const TElement* E) { return U8(E->GetAttribute(u"id")); }
@@ -121,14 +121,16 @@ TEST_F(EventsTest, AnElementFreedByAHandlerLeavesTheBatch) {
                           "d click d() button 0 target -", "OnClick d"}));
 }
 
-TEST_F(EventsTest, NothingWithoutAnAdapter) {
-  Doc->ScriptAdapter = nullptr;
+TEST_F(EventsTest, NothingWithoutAnAdapterAndTheQueueIsDropped) {
+  // No adapter and no class to make one: nothing runs, not even OnClick, and the
+  // events do not pile up from step to step.
+  Config.Global().SetScriptAdapterClass(nullptr);
+  Doc->SetScriptAdapter(nullptr);
   Doc->DoOnClick(ById("p"), 0);
   Doc->ProcessElementEvents();
   EXPECT_TRUE(Log.empty());
-  EXPECT_EQ(Doc->ElementEvents.size(), 1u);
-  Doc->ClearElementsEvents();
   EXPECT_TRUE(Doc->ElementEvents.empty());
+  EXPECT_EQ(Doc->ScriptAdapter(), nullptr);
 }
 
 }  // namespace

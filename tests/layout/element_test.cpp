@@ -44,7 +44,7 @@ struct RecordingAdapter : THtScriptAdapter {
 
 TEST_F(ElementTest, AttributeCodeRunsBeforeTheListener) {
   RecordingAdapter adapter;
-  Doc->ScriptAdapter = &adapter;
+  Doc->SetScriptAdapter(&adapter);
   Doc->Parse(u"<p id=e onclick=\"go()\">x</p>");
   TElement* e = ById("e");
   static const char kFirst[] = "first", kSecond[] = "second", kOther[] = "other";
@@ -72,7 +72,7 @@ TEST_F(ElementTest, EventsNeedAScriptAdapter) {
 
 TEST_F(ElementTest, ScriptElementsGoToTheAdapter) {
   RecordingAdapter adapter;
-  Doc->ScriptAdapter = &adapter;
+  Doc->SetScriptAdapter(&adapter);
   Doc->OnGetUrl = [](THtDocument*, StringView Url, TElement*) {
     return Url == u"a.js" ? String(u"https://x/a.js") : String();
   };

@@ -38,7 +38,7 @@ struct ScriptAdapterTest : ::testing::Test {
   void SetUp() override {
     Config.Start();
     Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
-    Doc->ScriptAdapter = &Adapter;
+    Doc->SetScriptAdapter(&Adapter);
     Doc->Parse(Utf8ToString(kPage));
   }
   TElement* ById(const char* Id) {
@@ -102,7 +102,7 @@ struct LoopingPage {
     Config.Start();
     Config.ScriptLimits = Limits;
     Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
-    Doc->ScriptAdapter = &Adapter;
+    Doc->SetScriptAdapter(&Adapter);
     Doc->Parse(Utf8ToString(Page));
   }
   // The element with id "e".
@@ -155,6 +155,7 @@ TEST(ScriptAdapterLimits, LoopingScriptsEndWithTheBudgetError) {
 TEST(ScriptAdapterNone, WithoutAnAdapterNothingRuns) {
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();
+  config.Global().SetScriptAdapterClass(nullptr);
   THtDocument doc(&TestCanvasClass(), false, &config);
   doc.Parse(u"<p id=e>x</p>");
   TElement* p = static_cast<TElement*>(doc.Body()->GetNode(0));
