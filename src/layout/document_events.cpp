@@ -17,7 +17,13 @@ void THtDocument::DoOnClick(TElement* Sender, uint32_t Shift) {
 }
 
 void THtDocument::ProcessElementEvents() {
-  if (!ScriptAdapter || DispatchingEvents) return;
+  if (DispatchingEvents) return;
+  // Without an adapter nothing can ever receive the events: they are dropped
+  // rather than kept for the life of the document.
+  if (!ScriptAdapter) {
+    ClearElementsEvents();
+    return;
+  }
   {
     std::lock_guard<std::recursive_mutex> g(EventLock);
     if (ElementEvents.empty()) return;

@@ -254,7 +254,12 @@ void TElement::RunImmediateEvent(StringView Event) {
   THtDocument* d = Document();
   if (!d || !d->ScriptAdapter || d->Event.Stopped) return;
   const String code = GetAttribute(u"on" + String(Event));
-  if (!code.empty()) d->ScriptAdapter->Run(this, Event, code);
+  if (!code.empty()) {
+    // The code may free the element: its listener is then not called.
+    TElementWatch self(*d, this);
+    d->ScriptAdapter->Run(this, Event, code);
+    if (!self.E) return;
+  }
   if (!FEventListeners) return;
   for (const THtEventListener& l : *FEventListeners)
     if (l.Event == Event) {

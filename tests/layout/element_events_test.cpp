@@ -121,12 +121,16 @@ TEST_F(EventsTest, AnElementFreedByAHandlerLeavesTheBatch) {
                           "d click d() button 0 target -", "OnClick d"}));
 }
 
-TEST_F(EventsTest, NothingWithoutAnAdapter) {
+// Nothing runs without an adapter, and the queue does not grow for ever: a
+// dispatch drops it.
+TEST_F(EventsTest, NothingWithoutAnAdapterAndTheQueueIsDropped) {
   Doc->ScriptAdapter = nullptr;
   Doc->DoOnClick(ById("p"), 0);
+  EXPECT_EQ(Doc->ElementEvents.size(), 1u);
   Doc->ProcessElementEvents();
   EXPECT_TRUE(Log.empty());
-  EXPECT_EQ(Doc->ElementEvents.size(), 1u);
+  EXPECT_TRUE(Doc->ElementEvents.empty());
+  Doc->DoOnClick(ById("p"), 0);
   Doc->ClearElementsEvents();
   EXPECT_TRUE(Doc->ElementEvents.empty());
 }
