@@ -434,3 +434,44 @@ TEST_F(MouseTest, ElementsFromPointTopmostLayerFirstAndEmptyOutside) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+bool Has(const std::string& S, const std::string& Part) {
+  return S.find(Part) != std::string::npos;
+}
+
+// htcli doc-events: the events of each step in order, the hover element and
+// the cursor after it, the selected text at the end, and bad lines named.
+TEST(MouseCli, DocEventsPrintsEventsHoverCursorAndSelection) {
+  const std::string page =
+      httest::TempFile("doc_events.html",
+                       "<html><body style=\"margin:0;font-size:20px;font-family:Arial\">"
+                       "<div id=d style=\"cursor:pointer\" onclick=\"form.Clicked\">aaa bbb</div>"
+                       "<div id=e>ccc</div></body></html>");
+  const std::string steps =
+      httest::TempFile("doc_events.txt",
+                       "move 5 5\ndown 36 10\nmove 46 10 left\nup 46 10\nwheel -120 5 5\n"
+                       "bogus 1 2\nwheel 5\n");
+  int status = 0;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("doc-events '" + page + "' '" + steps + "'"), &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(Has(out,
+                  "> move 5 5\nevent div#d mousemove\nevent div#d mouseover\n"
+                  "event body mousemove\nevent body mouseover\n"))
+      << out;
+  EXPECT_TRUE(Has(out, "hover div#d\ncursor hcPointer\n> down 36 10\n")) << out;
+  EXPECT_TRUE(Has(out, "event div#d mousedown\nevent body mousedown\n")) << out;
+  EXPECT_TRUE(Has(out,
+                  "> up 46 10\nevent div#d mouseup\ncode div#d click form.Clicked\n"
+                  "event div#d click\nonclick div#d\nevent body mouseup\n"))
+      << out;
+  EXPECT_TRUE(Has(out, "error: unknown step \"bogus\"\n")) << out;
+  EXPECT_TRUE(Has(out, "> wheel 5\nerror: expected wheel D X Y\n")) << out;
+  EXPECT_TRUE(out.size() > 14 && out.substr(out.size() - 12) == "selection b\n") << out;
+}
+
+}  // namespace
+}  // namespace ht
