@@ -190,7 +190,9 @@ std::shared_ptr<IHtNodeList> THtDocument::ElementsFromPoint(float x, float y) {
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
   for (auto z = levels.rbegin(); z != levels.rend(); ++z)
     for (TElement* e : under)
-      if (!e->IsText() && !e->Tag().empty() && layer(e) == *z) list->Add(e);
+      if (!e->IsText() && !e->Tag().empty() && layer(e) == *z &&
+          e->BaseStyle()->PointerEvents() != TCSSPointerEvents::peNone)
+        list->Add(e);
   return list;
 }
 

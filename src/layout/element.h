@@ -1036,8 +1036,8 @@ class THtDocument : public TElement {
   // class filters; null when there is none.
   TElement* GetElementAt(int32_t X, int32_t Y, StringView ATag, StringView AStyleClass);
   // The elements under the view-port point, topmost layer first; in a layer
-  // descendants before their ancestors. Text runs and nodes without a tag (a
-  // document without an html element) are not listed.
+  // descendants before their ancestors. Text runs, nodes without a tag (a
+  // document without an html element) and pointer-events: none are not listed.
   std::shared_ptr<IHtNodeList> ElementsFromPoint(float x, float y);
   // The scroll offset at the last press; the elements a drag is over (the
   // element under the pointer and its ancestors); the cursor shown where no

@@ -430,6 +430,18 @@ TEST_F(MouseTest, ElementsFromPointTopmostLayerFirstAndEmptyOutside) {
   EXPECT_TRUE(names(300, 250).empty());
   EXPECT_EQ(Doc->GetElementAt(30, 30, u"", u""), ById(u"z"));
   EXPECT_EQ(Doc->GetElementAt(300, 250, u"", u""), nullptr);
+  // A clipping box clips its content at its border box, not in its margins;
+  // pointer-events: none is not listed (its children are).
+  Load(
+      u"<div id=o style=\"overflow:hidden;margin:10px;width:50px;height:30px\">"
+      u"<div id=w style=\"width:200px;height:10px\"></div></div>"
+      u"<div id=n style=\"pointer-events:none;height:40px\"><div id=c style=\"width:20px;"
+      u"height:20px\"></div></div>");
+  EXPECT_EQ(names(30, 15), (Strings{"w", "o", "body", "html"}));
+  EXPECT_EQ(names(65, 15), (Strings{"body", "html"}));
+  const TRectF c = Box(u"c");
+  EXPECT_EQ(names(c.Left + 5, c.Top + 5), (Strings{"c", "body", "html"}));
+  EXPECT_EQ(names(c.Left + 50, c.Top + 5), (Strings{"body", "html"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command.h"
+#include "core/nodes/node_list.h"
 #include "layout/element.h"
 #include "layout/paint_recorder.h"
 #include "layout_documents.h"
@@ -127,6 +128,37 @@ HTCLI_NAMED_COMMAND(
     out += std::string("cursor ") + CursorName(d.Cursor) + "\n";
   }
   out += "selection " + htcli::EscapeLine(d.GetSelectedText(), false) + "\n";
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_elements_at, "doc-elements-at", "FILE WIDTH POINTS",
+                    "lay out and paint FILE (test canvas, WIDTH x 600) and list the elements "
+                    "under each \"X Y\" line of the file POINTS (ElementsFromPoint, topmost "
+                    "first): \"X Y NAMES\" per point, NAMES each element's id, else its tag, "
+                    "joined by \",\"; - for none") {
+  if (args.size() != 3) return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
+  const int32_t width = std::stoi(args[1]);
+  doc->CalcSize(width, 600);
+  THtPaintRecorder rec;
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, width, 600}, nullptr);
+  rec.BeginScene(sc);
+  doc->RawPaint(rec, sc);
+  rec.EndScene();
+  std::istringstream points(htcli::ReadFileBytes(args[2]));
+  std::string out;
+  for (std::string x, y; points >> x >> y;) {
+    const std::shared_ptr<IHtNodeList> list = doc->ElementsFromPoint(std::stof(x), std::stof(y));
+    std::string names;
+    for (THtNode* n : *list) {
+      const String id = n->GetAttribute(u"id");
+      names += (names.empty() ? "" : ",") + StringToUtf8(id.empty() ? n->Tag() : id);
+    }
+    out += x + " " + y + " " + (names.empty() ? "-" : names) + "\n";
+  }
   htcli::WriteStdout(out);
   return 0;
 }
