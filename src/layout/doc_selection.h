@@ -22,6 +22,8 @@ class THtDocument;
 
 // How the touch selection handles are drawn (shPlatform as shWindows).
 enum class THtSelectHandleStyle : uint8_t { shPlatform, shiOS, shWindows };
+// Which touch marker of the selection is being dragged.
+enum class THtTouchMarkerTracking : uint8_t { tmNone, tmLeft, tmRight };
 
 // E when it is a td or th, else its nearest td or th ancestor; null when none.
 TElement* CellAround(TElement* E);

@@ -258,15 +258,11 @@ void TElement::RunImmediateEvent(StringView Event) {
   if (code.empty() && !FEventListeners) return;
   if (!code.empty())
     if (THtScriptAdapter* a = d->EnsureScriptAdapter()) {
-      // The code may free this element (a host handler removing its Sender): the
-      // document clears the entry then, and nothing more of it runs.
-      d->FImmediateElements.push_back(this);
-      struct Pop {
-        std::vector<TElement*>& List;
-        ~Pop() { List.pop_back(); }
-      } pop{d->FImmediateElements};
+      // The code may free this element (a host handler removing its Sender): its
+      // listener is then not called.
+      TElementWatch self(*d, this);
       a->Run(this, Event, code);
-      if (!d->FImmediateElements.back()) return;
+      if (!self.E) return;
     }
   if (!FEventListeners) return;
   for (const THtEventListener& l : *FEventListeners)

@@ -964,7 +964,7 @@ class THtDocument : public TElement {
   // The touch selection handles' look, and whether one is being dragged (its
   // magnifier shows).
   THtSelectHandleStyle SelectHandleStyle = THtSelectHandleStyle::shPlatform;
-  bool TouchMarkerTracking = false;
+  THtTouchMarkerTracking TouchMarkerTracking = THtTouchMarkerTracking::tmNone;
   // Whether Word (the text of a word starting at Sender) is spelt right.
   std::function<bool(TElement* Sender, StringView Word)> OnSpellCheck;
   // A painted piece of the selection (kept in order of lines, for the blended
@@ -1034,6 +1034,42 @@ class THtDocument : public TElement {
   // together with Control (shared: a host rebuilding its documents gives each the
   // same registry). Without a host or handlers, "form." scripts do nothing.
   std::shared_ptr<THtHostHandlers> HostHandlers;
+  // --- mouse input from the host (document_mouse.cpp). X, Y and MousePos are
+  // view-port pixels. Each entry point dispatches the element events it queued
+  // and, once the outermost one returns, frees the elements released meanwhile.
+  // A press (Down) or release: touch markers, selection, the press and release
+  // of the target chain, the end of dragging, sizing and crop mode.
+  void OnMouseDown(int32_t X, int32_t Y, bool Down, uint32_t Shift);
+  // Hit test, hover, cursor, dragging, sizing and selection by mouse; what a
+  // step raises is swallowed.
+  void OnMouseMove(int32_t X, int32_t Y, uint32_t State);
+  void OnMouseWheel(uint32_t Shift, int32_t WheelDelta, TPoint MousePos);
+  // View-port pixels to document points (the surface scale and the scroll
+  // offset), and back.
+  TPointF ViewporttoDocument(const TPointF& P) const;
+  TPointF DocumenttoViewport(const TPointF& P) const;
+  // The element of the run under the view-port point that matches the tag and
+  // class filters; null when there is none.
+  TElement* GetElementAt(int32_t X, int32_t Y, StringView ATag, StringView AStyleClass);
+  // The elements under the view-port point, topmost layer first; in a layer
+  // descendants before their ancestors. Text runs, nodes without a tag (a
+  // document without an html element) and pointer-events: none are not listed.
+  std::shared_ptr<IHtNodeList> ElementsFromPoint(float x, float y);
+  // The scroll offset at the last press; the elements a drag is over (the
+  // element under the pointer and its ancestors); the cursor shown where no
+  // element asks for one, and the one last given to the host; touch input
+  // (selection markers); a resize by the user has ended.
+  TPoint MouseDownOffset;
+  std::vector<TElement*> DragOverElements;
+  THtCursor DefaultCursor = THtCursor::hcDefault;
+  THtCursor HostCursor = THtCursor::hcDefault;
+  bool TouchEnabled = false;
+  std::function<void(TElement* Sender)> OnElementResizeEnd;
+  // Entry points running (an entry point called from another, or from a handler).
+  int32_t MouseStepDepth = 0;
+  // Elements a caller holds across code that may free them (script handlers):
+  // a watched pointer becomes null when its element leaves the document.
+  std::vector<TElement**> ElementWatches;
   // The mouse event being handled.
   THtMouseEvent Event;
   // Element events queued by RunEvent, dispatched by the document.
@@ -1043,7 +1079,7 @@ class THtDocument : public TElement {
   // then OnClick for "click" and "dblclick". Events queued meanwhile wait for the
   // next dispatch; a click on a link ends the batch, and so does StopPropagation.
   // Elements with a "disabled" attribute other than "false" get none. Nothing
-  // without a script adapter, or while a dispatch runs.
+  // while a dispatch runs; without a script adapter the queue is dropped.
   void ProcessElementEvents();
   // Empties the queue.
   void ClearElementsEvents();
@@ -1347,9 +1383,6 @@ class THtDocument : public TElement {
   bool BodyClearsView() const;
   // The element events being dispatched (freed elements are cleared in it).
   std::vector<THtElementEvent> FDispatchedEvents;
-  // Elements whose immediate event code runs (innermost last); an element leaving
-  // the document meanwhile is cleared here, so that nothing more of it runs.
-  std::vector<TElement*> FImmediateElements;
   // The script adapter, and the same one when the document owns it.
   THtScriptAdapter* FScriptAdapter = nullptr;
   std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;
@@ -1394,6 +1427,25 @@ class THtDocument : public TElement {
   std::unique_ptr<TElement> PageRuleElement();
   void SetPaper(float AWidthMM, float AHeightMM);
   void MeasureRunningElements(bool Relayout);
+};
+
+// Holds an element of the document across code that may free it: E becomes
+// null when the element leaves the document.
+struct TElementWatch {
+  THtDocument& D;
+  TElement* E;
+  TElementWatch(THtDocument& ADoc, TElement* AE) : D(ADoc), E(AE) {
+    D.ElementWatches.push_back(&E);
+  }
+  ~TElementWatch() {
+    for (auto it = D.ElementWatches.end(); it != D.ElementWatches.begin();)
+      if (*--it == &E) {
+        D.ElementWatches.erase(it);
+        break;
+      }
+  }
+  TElementWatch(const TElementWatch&) = delete;
+  TElementWatch& operator=(const TElementWatch&) = delete;
 };
 
 }  // namespace ht

@@ -167,6 +167,10 @@ void TElement::DoMouseDown(float X, float Y, bool Down, bool& Ignore, uint32_t S
         if ((h == 1 || h == 2 || h == 3 || h == 6 || h == 7 || h == 8) && ResizesV(resize))
           Flags.include(EF::efVSizeTracking);
       }
+    // Shift on a picture: the end of this resize crops it (until the release).
+    if (d->FreeResize &&
+        (Flags.contains(EF::efHSizeTracking) || Flags.contains(EF::efVSizeTracking)))
+      d->CropMode = true;
   }
   if (!d->SizingElement && !d->DragElement &&
       (s->Draggable() == TCSSDraggable::dgTrue || GetAttribute(u"draggable") == u"true"))

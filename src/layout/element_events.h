@@ -104,7 +104,10 @@ enum THtShiftBit : uint32_t {
 struct THtMouseEvent {
   // 0 none, 1 left, 2 middle, 3 right: set for each dispatched element event.
   int32_t Button = 0;
+  // The point in document pixels (rounded by the document's entry points) and
+  // in view-port pixels as the host gave it.
   float PageX = 0, PageY = 0;
+  int32_t ClientX = 0, ClientY = 0;
   TElement* Target = nullptr;
   bool Stopped = false;
   // The shift state of the element event being dispatched.

@@ -249,6 +249,9 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
   if (DragElement == E) DragElement = nullptr;
   if (ActiveTable == E) ActiveTable = nullptr;
   if (Event.Target == E) Event.Target = nullptr;
+  std::erase(DragOverElements, E);
+  for (TElement** w : ElementWatches)
+    if (*w == E) *w = nullptr;
   if (HoverElement == E) HoverElement = StayingAncestor(E);
   if (MouseDownElement == E) MouseDownElement = StayingAncestor(E);
   {
@@ -260,8 +263,6 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
         if (e.Target == E) e.Target = nullptr;
       }
     std::erase_if(ElementEvents, [](const THtElementEvent& e) { return !e.Element; });
-    for (TElement*& running : FImmediateElements)
-      if (running == E) running = nullptr;
   }
   if (AnimationCount() > 0) DeleteElementAnimations(E);
   if (Freed) PageResetWhole = true;

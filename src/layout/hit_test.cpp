@@ -8,8 +8,8 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/flow.h"
-#include "layout/paint_util.h"
 #include "layout/layout_util.h"
+#include "layout/paint_util.h"
 #include "layout/svg_element.h"
 
 namespace ht {
@@ -26,8 +26,12 @@ bool Contains(const TRectF& Rc, float X, float Y) {
   return X >= Rc.Left && X < Rc.Right && Y >= Rc.Top && Y < Rc.Bottom;
 }
 
-bool ResizesH(R V) { return V == R::erBoth || V == R::erHorizontal; }
-bool ResizesV(R V) { return V == R::erBoth || V == R::erVertical; }
+bool ResizesH(R V) {
+  return V == R::erBoth || V == R::erHorizontal;
+}
+bool ResizesV(R V) {
+  return V == R::erBoth || V == R::erVertical;
+}
 
 // The deepest shape among Parent's SVG children under the point (in Parent's
 // user units), or null. Shapes are hit by their geometry, the last drawn first.
@@ -73,8 +77,7 @@ bool TElement::HitTest(float X, float Y, bool SelfOnly, bool Outside) {
   return ContainsPoint(X, Y, GetRealLeft(), GetRealTop(), SelfOnly, Outside);
 }
 
-bool TElement::ContainsPoint(float X, float Y, float Left, float Top, bool SelfOnly,
-                             bool Outside) {
+bool TElement::ContainsPoint(float X, float Y, float Left, float Top, bool SelfOnly, bool Outside) {
   if (Flags.contains(EF::efHSizeTracking) || Flags.contains(EF::efVSizeTracking)) return true;
   if (!HitTestable()) return false;
   const TBaseElementStyle* s = BaseStyle();
@@ -190,9 +193,8 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
           TElement* last = nullptr;
           for (THtLineBlock* b = SelfFlow->LastBlock; b && !stop(); b = b->PreviousBlock()) {
             TElement* e = b->E;
-            const bool skip =
-                !e || e == this || b->IsText() || b->Flags.contains(F::trfInlineEnd) ||
-                b->IsHidden() || e->IsText();
+            const bool skip = !e || e == this || b->IsText() ||
+                              b->Flags.contains(F::trfInlineEnd) || b->IsHidden() || e->IsText();
             if (!skip && e != last) e->MouseMove(cx, cy, State, Outside || !inside, cd);
             if (!skip) last = e;
             if (b == SelfFlow->FirstBlock) break;
@@ -213,8 +215,7 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
     const float bottom = di.CY + OuterRect.Bottom - MarginBottom;
     const float left = di.CX + OuterRect.Left + MarginLeft;
     const float right = di.CX + OuterRect.Right - MarginRight;
-    if (ResizesH(resize) && std::fabs(di.CX + OuterRect.Right - X) < 4 && Y >= top &&
-        Y <= bottom) {
+    if (ResizesH(resize) && std::fabs(di.CX + OuterRect.Right - X) < 4 && Y >= top && Y <= bottom) {
       d->Cursor = THtCursor::hcHSplit;
       d->SizingElement = this;
     }
@@ -224,8 +225,7 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
       d->SizingElement = this;
     }
   }
-  if (Flags.contains(EF::efDesignerSelected) && !IsTableCellElement() &&
-      s->Resize() != R::erNone)
+  if (Flags.contains(EF::efDesignerSelected) && !IsTableCellElement() && s->Resize() != R::erNone)
     if (const int32_t h = SizeHandleAt(OffsetRectF(OuterRect, di.CX, di.CY), X, Y)) {
       d->Cursor = SizeHandleCursor(h);
       d->SizingElement = this;
@@ -323,9 +323,11 @@ void TElement::CollectElementsAt(float X, float Y, int32_t MinZ, bool Outside,
   }
   THtDrawInfo di = DI;
   PositionOffset(di);
+  // A clipping box clips at its border box (its margins are outside).
   const float rx = X - di.CX - OuterRect.Left, ry = Y - di.CY - OuterRect.Top;
-  const bool inside = (s->OverflowX() == O::eoVisible || (rx >= 0 && rx <= CalcWidth())) &&
-                      (s->OverflowY() == O::eoVisible || (ry >= 0 && ry <= CalcHeight()));
+  const bool inside =
+      (s->OverflowX() == O::eoVisible || (rx >= MarginLeft && rx <= CalcWidth() - MarginRight)) &&
+      (s->OverflowY() == O::eoVisible || (ry >= MarginTop && ry <= CalcHeight() - MarginBottom));
   TPointF p{X, Y};
   UntransformPoint(p);
   THtDrawInfo cd = di;

@@ -208,7 +208,7 @@ void TTextElement::DrawSpelling(THtLineBlock* LB, const TRectF& R) {
 void TTextElement::DrawSelectionMarker(const TRectF& R, bool IsStart) {
   THtDocument* d = Document();
   if (!d) return;
-  if (d->TouchMarkerTracking) DrawMagnifier(R, IsStart);
+  if (d->TouchMarkerTracking != THtTouchMarkerTracking::tmNone) DrawMagnifier(R, IsStart);
   THtCanvas& s = d->Surface();
   constexpr uint32_t kColor = 0xA09090FEu;
   const float scale = s.ScaleFactor() > 0 ? s.ScaleFactor() : 1.0f;

@@ -127,6 +127,7 @@ TEST_F(EventsTest, NothingWithoutAnAdapterAndTheQueueIsDropped) {
   Config.Global().SetScriptAdapterClass(nullptr);
   Doc->SetScriptAdapter(nullptr);
   Doc->DoOnClick(ById("p"), 0);
+  EXPECT_EQ(Doc->ElementEvents.size(), 1u);
   Doc->ProcessElementEvents();
   EXPECT_TRUE(Log.empty());
   EXPECT_TRUE(Doc->ElementEvents.empty());

@@ -10,6 +10,10 @@
 // - pointer-events is not inherited: the children of an element with
 //   pointer-events: none are hit without pointer-events: auto of their own (the
 //   corpus gives them auto, so both agree; the unit tests hold the rest).
+// On the same corpus and grid, `htcli doc-elements-at` (ElementsFromPoint) must
+// list what Chromium's elementsFromPoint lists, in order, except that table
+// rows are listed too (they are hit between their cells; the corpus names
+// them r1, r2 ...), where Chromium lists none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +28,8 @@
 namespace {
 
 TEST(HitOracle, TargetsAgreeWithChromium) {
-  const httest::ChromiumCorpus corpus = httest::RunChromiumCorpus("chromium_hits.py", "hit_corpus.txt");
+  const httest::ChromiumCorpus corpus =
+      httest::RunChromiumCorpus("chromium_hits.py", "hit_corpus.txt");
   ASSERT_EQ(corpus.Status, 0) << corpus.Output;
   ASSERT_GE(corpus.Cases.size(), 8u);
   for (const auto& [head, text] : corpus.Cases) {
@@ -37,9 +42,10 @@ TEST(HitOracle, TargetsAgreeWithChromium) {
       for (std::string x, y, e; in >> x >> y >> e;) f << x << " " << y << "\n";
     }
     int status = 0;
-    const std::string ours = httest::RunCommand(
-        httest::Htcli("doc-hits '" + corpus.Dir + "/" + name + ".html' " + width + " '" + points + "'"),
-        &status);
+    const std::string ours =
+        httest::RunCommand(httest::Htcli("doc-hits '" + corpus.Dir + "/" + name + ".html' " +
+                                         width + " '" + points + "'"),
+                           &status);
     ASSERT_EQ(status, 0) << name;
     std::istringstream a(ours), b(text);
     std::string la, lb;
@@ -52,13 +58,65 @@ TEST(HitOracle, TargetsAgreeWithChromium) {
       // Where Chromium names the table "t": a row of it, or its container.
       const std::string ourName = la.substr(la.rfind(' ') + 1);
       const std::string theirName = lb.substr(lb.rfind(' ') + 1);
-      if (la != lb && theirName == "t" && (ourName.rfind("r", 0) == 0 || ourName == "body")) continue;
+      if (la != lb && theirName == "t" && (ourName.rfind("r", 0) == 0 || ourName == "body"))
+        continue;
       if (la != lb) {
         if (differ++ < 5) first += "\n  ours " + la + " / Chromium " + lb;
       }
     }
     EXPECT_GT(compared, 20) << name;
-    EXPECT_EQ(differ, 0) << name << ": " << differ << " of " << compared << " points differ" << first;
+    EXPECT_EQ(differ, 0) << name << ": " << differ << " of " << compared << " points differ"
+                         << first;
+  }
+  std::filesystem::remove_all(corpus.Dir);
+}
+
+// The names of a "X Y A,B,C" line without the table rows (r1, r2, ...).
+std::string WithoutRows(const std::string& Line) {
+  const size_t sp = Line.rfind(' ');
+  std::istringstream names(Line.substr(sp + 1));
+  std::string out;
+  for (std::string n; std::getline(names, n, ',');) {
+    if (n.size() > 1 && n[0] == 'r' && n.find_first_not_of("0123456789", 1) == std::string::npos)
+      continue;
+    out += (out.empty() ? "" : ",") + n;
+  }
+  return Line.substr(0, sp + 1) + (out.empty() ? "-" : out);
+}
+
+TEST(HitOracle, ElementsFromPointAgreesWithChromium) {
+  const httest::ChromiumCorpus corpus =
+      httest::RunChromiumCorpus("chromium_elements.py", "hit_corpus.txt");
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  ASSERT_GE(corpus.Cases.size(), 8u);
+  for (const auto& [head, text] : corpus.Cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    const std::string points = corpus.Dir + "/" + name + ".points";
+    {
+      std::ofstream f(points);
+      std::istringstream in(text);
+      for (std::string x, y, e; in >> x >> y >> e;) f << x << " " << y << "\n";
+    }
+    int status = 0;
+    const std::string ours =
+        httest::RunCommand(httest::Htcli("doc-elements-at '" + corpus.Dir + "/" + name + ".html' " +
+                                         width + " '" + points + "'"),
+                           &status);
+    ASSERT_EQ(status, 0) << name;
+    std::istringstream a(ours), b(text);
+    std::string la, lb, first;
+    int compared = 0, differ = 0;
+    while (std::getline(b, lb)) {
+      if (lb.empty()) continue;
+      ASSERT_TRUE(std::getline(a, la)) << name << ": no answer for " << lb;
+      ++compared;
+      if (la != lb && WithoutRows(la) != lb && differ++ < 5)
+        first += "\n  ours " + la + " / Chromium " + lb;
+    }
+    EXPECT_GT(compared, 20) << name;
+    EXPECT_EQ(differ, 0) << name << ": " << differ << " of " << compared << " points differ"
+                         << first;
   }
   std::filesystem::remove_all(corpus.Dir);
 }

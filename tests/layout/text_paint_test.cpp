@@ -390,7 +390,7 @@ TEST_F(TextPaintTest, TheDraggedMarkerShowsTheCaretsLineMagnifiedInABubble) {
   Load(u"<div style=\"margin-top:100px\">ab cd</div>");
   TTextElement* t = TextOf(u"ab cd");
   Select(t, 2, t, 3);
-  Doc->TouchMarkerTracking = true;
+  Doc->TouchMarkerTracking = THtTouchMarkerTracking::tmLeft;
   TElement* div = Body->Element(0);
   div->SelfFlow->PenX = 0;
   div->SelfFlow->PenY = 100;
@@ -443,7 +443,7 @@ TEST_F(TextPaintTest, AMagnifierWhoseTextRaisesLeavesTheCanvasStateAsItWas) {
   flow->PenX = 0;
   flow->PenY = 100;
   Select(t, 1, t, 2);
-  Doc->TouchMarkerTracking = true;
+  Doc->TouchMarkerTracking = THtTouchMarkerTracking::tmLeft;
   THtCanvas& s = Doc->Surface();
   const int32_t depth = s.StateStackIndex();
   const THtMatrixData before = *s.CurrentMatrix();

@@ -1,0 +1,164 @@
+// Mouse input through the document's entry points: a script of presses,
+// releases, moves and wheel turns in view-port pixels, with the element events
+// each step dispatched, the hover element and the cursor after it, and the
+// selected text at the end.
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "command.h"
+#include "core/nodes/node_list.h"
+#include "layout/element.h"
+#include "layout/paint_recorder.h"
+#include "layout_documents.h"
+
+namespace {
+
+using namespace ht;
+
+constexpr int32_t kViewWidth = 800, kViewHeight = 600;
+
+const char* const kEventNames[] = {"mousedown", "mouseup",   "click",    "dblclick",
+                                   "mousemove", "mouseover", "mouseout", "dragstart",
+                                   "dragenter", "dragleave", "drop",     "dragend",
+                                   "resize",    "resizeend", "scroll",   "transitionend"};
+
+std::string Name(const TElement* E) {
+  if (!E) return "-";
+  if (E->Tag().empty()) return E->Parent() ? "#text" : "#document";
+  std::string s = StringToUtf8(E->Tag());
+  const String id = E->GetAttribute(u"id");
+  if (!id.empty()) s += "#" + StringToUtf8(id);
+  return s;
+}
+
+const char* CursorName(THtCursor C) {
+  static const char* const names[] = {"hcDefault", "hcPointer", "hcText",      "hcMove",
+                                      "hcWait",    "hcHelp",    "hcCrosshair", "hcNotAllowed",
+                                      "hcSizeWE",  "hcSizeNS",  "hcSizeNWSE",  "hcSizeNESW",
+                                      "hcHSplit",  "hcVSplit"};
+  const size_t i = size_t(C);
+  return i < sizeof names / sizeof names[0] ? names[i] : "?";
+}
+
+// Records every dispatched event: each element listens to every event name
+// (the listener's handler is the name), and attribute code is only noted.
+struct TRecordingAdapter : THtScriptAdapter {
+  std::string Out;
+  void Run(TElement* E, StringView Event, StringView Code) override {
+    Out +=
+        "code " + Name(E) + " " + StringToUtf8(Event) + " " + htcli::EscapeLine(Code, false) + "\n";
+  }
+  void RunFunction(TElement* E, THtScriptObject Handler) override {
+    Out += "event " + Name(E) + " " + static_cast<const char*>(Handler) + "\n";
+  }
+  void AddScript(StringView, StringView) override {}
+};
+
+void Paint(THtDocument& Doc) {
+  if (Doc.NeedRecalc) Doc.Recalc();
+  THtPaintRecorder rec;
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, kViewWidth, kViewHeight}, nullptr);
+  rec.BeginScene(sc);
+  Doc.RawPaint(rec, sc);
+  rec.EndScene();
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(
+    doc_events, "doc-events", "FILE STEPS",
+    "lay out and paint FILE (test canvas, 800 x 600, headless host) and feed the lines of the "
+    "file STEPS to the document's mouse entry points, in view-port pixels: \"down X Y [shift]\", "
+    "\"move X Y [left]\", \"up X Y\", \"wheel D X Y\". Per line: \"> LINE\", the events "
+    "dispatched (\"event TAG#ID NAME\"; \"code TAG#ID NAME TEXT\" for attribute code, "
+    "\"onclick TAG#ID\" for the document's OnClick), then \"hover NAME\" and \"cursor NAME\"; "
+    "at the end \"selection TEXT\". A bad line prints \"error: MESSAGE\"") {
+  if (args.size() != 2) return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
+  int hostStandIn = 0;
+  TRecordingAdapter adapter;
+  THtDocument& d = *doc;
+  d.Control = &hostStandIn;
+  d.EnableAnimations = false;
+  d.SetScriptAdapter(&adapter);
+  for (THtNode* n = doc.get(); n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n); e && !e->IsText())
+      for (const char* name : kEventNames) e->AddEventListener(Utf8ToString(name), name);
+  d.OnClick = [&adapter](TElement* E) { adapter.Out += "onclick " + Name(E) + "\n"; };
+  d.OnRepaint = [](THtDocument* D) { Paint(*D); };
+  d.CalcSize(kViewWidth, kViewHeight);
+  Paint(d);
+  std::istringstream script(htcli::ReadFileBytes(args[1]));
+  std::string line, out;
+  while (std::getline(script, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    out += "> " + line + "\n";
+    std::istringstream words(line);
+    std::string op, mod;
+    words >> op;
+    long a = 0, b = 0, c = 0;
+    const bool wheel = op == "wheel";
+    words >> a >> b;
+    if (wheel) words >> c;
+    if (!words) {
+      out += wheel ? "error: expected wheel D X Y\n" : "error: expected OP X Y\n";
+      continue;
+    }
+    words >> mod;
+    const auto coord = [](long V) { return int32_t(std::max(-1000000L, std::min(1000000L, V))); };
+    if (op == "down") {
+      d.OnMouseDown(coord(a), coord(b), true, ssLeft | (mod == "shift" ? uint32_t(ssShift) : 0u));
+    } else if (op == "move") {
+      d.OnMouseMove(coord(a), coord(b), mod == "left" ? uint32_t(ssLeft) : 0u);
+    } else if (op == "up") {
+      d.OnMouseDown(coord(a), coord(b), false, ssLeft);
+    } else if (wheel) {
+      d.OnMouseWheel(0, coord(a), TPoint{coord(b), coord(c)});
+    } else {
+      out += "error: unknown step \"" + op + "\"\n";
+      continue;
+    }
+    out += adapter.Out;
+    adapter.Out.clear();
+    out += "hover " + Name(d.HoverElement) + "\n";
+    out += std::string("cursor ") + CursorName(d.Cursor) + "\n";
+  }
+  out += "selection " + htcli::EscapeLine(d.GetSelectedText(), false) + "\n";
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_elements_at, "doc-elements-at", "FILE WIDTH POINTS",
+                    "lay out and paint FILE (test canvas, WIDTH x 600) and list the elements "
+                    "under each \"X Y\" line of the file POINTS (ElementsFromPoint, topmost "
+                    "first): \"X Y NAMES\" per point, NAMES each element's id, else its tag, "
+                    "joined by \",\"; - for none") {
+  if (args.size() != 3) return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
+  const int32_t width = std::stoi(args[1]);
+  doc->CalcSize(width, 600);
+  THtPaintRecorder rec;
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, width, 600}, nullptr);
+  rec.BeginScene(sc);
+  doc->RawPaint(rec, sc);
+  rec.EndScene();
+  std::istringstream points(htcli::ReadFileBytes(args[2]));
+  std::string out;
+  for (std::string x, y; points >> x >> y;) {
+    const std::shared_ptr<IHtNodeList> list = doc->ElementsFromPoint(std::stof(x), std::stof(y));
+    std::string names;
+    for (THtNode* n : *list) {
+      const String id = n->GetAttribute(u"id");
+      names += (names.empty() ? "" : ",") + StringToUtf8(id.empty() ? n->Tag() : id);
+    }
+    out += x + " " + y + " " + (names.empty() ? "-" : names) + "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
