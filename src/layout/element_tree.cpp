@@ -67,6 +67,21 @@ void CounterKey(TElement* Parent, THtNode* Child) {
   d->IndexesStale = true;
 }
 
+// The nearest table at or above Place; null outside tables.
+TTableElement* TableAbove(THtNode* Place) {
+  for (THtNode* p = Place; p; p = p->Parent())
+    if (auto* table = dynamic_cast<TTableElement*>(p)) return table;
+  return nullptr;
+}
+
+// A table holds its rows, row groups and col elements: when an element leaves a
+// place inside one (taken out, freed or moved out of it), the table drops the
+// whole structure until the next style pass rebuilds it. Moves inside one table
+// are the table's own edits, which keep its structure up to date themselves.
+void ForgetTableAbove(THtNode* Place) {
+  if (TTableElement* table = TableAbove(Place)) table->ForgetStructure();
+}
+
 // The nearest ancestor of E that is not being destroyed.
 TElement* StayingAncestor(const TElement* E) {
   TElement* up = E->Parent();
@@ -94,6 +109,8 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
   if (THtDocument* from = E->Document(); from && from != Document() && !from->Destroying)
     from->ForgetSubtree(E, false);
   if (THtNode* old = E->THtNode::Parent()) {
+    if (TTableElement* table = TableAbove(old); table && table != TableAbove(this))
+      table->ForgetStructure();
     THtNodeList* l = old->ChildNodeList();
     const int32_t at = l ? l->RemoveItem(E) : -1;
     if (old == this && at >= 0 && at < Index) --Index;
@@ -276,13 +293,7 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
 
 void THtDocument::ForgetSubtree(TElement* Root, bool Freed) {
   if (!Root) return;
-  // A table holds its rows, row groups and col elements: leaving it, they take
-  // the whole structure along until the next style pass rebuilds it.
-  for (TElement* p = Root->Parent(); p; p = p->Parent())
-    if (auto* table = dynamic_cast<TTableElement*>(p)) {
-      table->ForgetStructure();
-      break;
-    }
+  ForgetTableAbove(Root->THtNode::Parent());
   const auto inside = [Root](const TElement* X) {
     return X && (X == Root || X->HasAsParent(Root));
   };

@@ -495,6 +495,22 @@ TEST_F(TableTest, MoveColumnCarriesSortColumn) {
   EXPECT_EQ(t->AsCSV(), u"\"B\"\t\"A\"\t\"C\"\r\n\"2\"\t\"1\"\t\"3\"");
 }
 
+// A row group moved out of its table, then freed with its new parent: the table
+// no longer holds it (its next style pass read the freed group).
+TEST_F(TableTest, RowGroupMovedOutAndFreedLeavesTheTable) {
+  Layout(u"<div id=d></div><table><tbody id=g><tr><td>1</td></tr></tbody></table>");
+  TTableElement* t = Table();
+  TElement* group = ById(u"g");
+  ASSERT_EQ(t->TBodies.size(), 1u);
+  TElement* d = ById(u"d");
+  d->Add(group);
+  EXPECT_TRUE(t->TBodies.empty());
+  d->Parent()->DeleteChild(d);
+  Doc->CalcStyle();
+  for (TElement* g : t->TBodies) EXPECT_EQ(g->Parent(), t);
+  EXPECT_EQ(t->RowCount(), 0);
+}
+
 TEST_F(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
   Layout(
       u"<table id=t style=\"border-spacing:0\"><tr><td id=x style=\"padding:0\">a<td>b</table>"
