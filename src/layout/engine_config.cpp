@@ -12,6 +12,7 @@
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
+#include "layout/details_element.h"
 #include "layout/element.h"
 #include "layout/image_element.h"
 #include "layout/image_loader.h"
@@ -307,6 +308,7 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"doc-section", &TPageBreakElement::StaticClass());
   FRegistry->Add(u"img", &TImageElement::StaticClass());
   FRegistry->Add(u"iframe", &TIFrameElement::StaticClass());
+  FRegistry->Add(u"details", &TDetailsElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {
