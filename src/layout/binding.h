@@ -99,7 +99,9 @@ class IHtScrollBar {
   // Width of a vertical bar (height of a horizontal one) in pixels.
   virtual float Thickness() const = 0;
   // Called when the value changed. The engine clears it around the values it
-  // sets itself, so that only the user's moves reach it.
+  // sets itself, so that only the user's moves reach it. The call may free the
+  // bar (a "scroll" handler may remove its element): call a copy, and touch
+  // nothing of the bar afterwards.
   std::function<void()> OnChange;
 };
 

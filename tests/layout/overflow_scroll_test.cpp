@@ -5,6 +5,7 @@
 // scroll position.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,8 @@ struct FakeBar : IHtScrollBar {
     V = std::max(0.0f, std::min(V, std::max(0.0f, Mx - Vp)));
     if (V == Value) return;
     Value = V;
-    if (OnChange) OnChange();
+    // A copy: the call may free this bar.
+    if (std::function<void()> fn = OnChange) fn();
   }
   void Move(float V) { Set(V); }
 };
@@ -220,6 +222,32 @@ TEST_F(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   Doc->CalcSize(400, 300);
   EXPECT_EQ(s->ScrollTop(), 50);
   EXPECT_EQ(v->Value, 50);
+}
+
+// Removes the element whose event runs.
+struct RemovingAdapter : THtScriptAdapter {
+  int Runs = 0;
+  void Run(TElement* E, StringView, StringView) override {
+    ++Runs;
+    E->Parent()->DeleteChild(E);
+  }
+  void RunFunction(TElement*, THtScriptObject) override {}
+  void AddScript(StringView, StringView) override {}
+};
+
+TEST_F(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
+  Load(
+      u"<div id=s onscroll=\"x\" style=\"overflow:auto;width:100px;height:100px\">"
+      u"<div style=\"height:250px\"></div></div>");
+  FakeBar* v = Bar(ById(u"s"), true);
+  RemovingAdapter adapter;
+  Doc->ScriptAdapter = &adapter;
+  v->Move(30);  // the bar is freed with its box inside the call
+  EXPECT_EQ(adapter.Runs, 1);
+  Doc->ScriptAdapter = nullptr;
+  for (THtNode* n = Doc.get(); n; n = n->NextNode()) EXPECT_NE(n->GetAttribute(u"id"), u"s");
+  Doc->CalcSize(400, 300);
+  Doc->PaintScene();
 }
 
 TEST_F(OverflowScrollTest, HeadlessHostsKeepTheState) {
