@@ -231,7 +231,7 @@ struct RemovingAdapter : THtScriptAdapter {
     ++Runs;
     E->Parent()->DeleteChild(E);
   }
-  void RunFunction(TElement*, THtScriptObject) override {}
+  void RunFunction(TElement*, THtScriptObject) override { ++Runs; }
   void AddScript(StringView, StringView) override {}
 };
 
@@ -240,6 +240,9 @@ TEST_F(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
       u"<div id=s onscroll=\"x\" style=\"overflow:auto;width:100px;height:100px\">"
       u"<div style=\"height:250px\"></div></div>");
   FakeBar* v = Bar(ById(u"s"), true);
+  // Its listener never runs for the freed element.
+  static const char kListener[] = "listener";
+  ById(u"s")->AddEventListener(u"scroll", kListener);
   RemovingAdapter adapter;
   Doc->ScriptAdapter = &adapter;
   v->Move(30);  // the bar is freed with its box inside the call
