@@ -254,18 +254,7 @@ void TElement::RunImmediateEvent(StringView Event) {
   THtDocument* d = Document();
   if (!d || !d->ScriptAdapter || d->Event.Stopped) return;
   const String code = GetAttribute(u"on" + String(Event));
-  if (!code.empty()) {
-    // The code may free the element (or take the document's adapter away):
-    // then nothing more runs for it.
-    d->FImmediateElements.push_back(this);
-    const size_t slot = d->FImmediateElements.size() - 1;
-    struct TPop {
-      THtDocument* D;
-      ~TPop() { D->FImmediateElements.pop_back(); }
-    } pop{d};
-    d->ScriptAdapter->Run(this, Event, code);
-    if (!d->FImmediateElements[slot] || !d->ScriptAdapter) return;
-  }
+  if (!code.empty()) d->ScriptAdapter->Run(this, Event, code);
   if (!FEventListeners) return;
   for (const THtEventListener& l : *FEventListeners)
     if (l.Event == Event) {

@@ -1352,8 +1352,6 @@ class THtDocument : public TElement {
   bool BodyClearsView() const;
   // The element events being dispatched (freed elements are cleared in it).
   std::vector<THtElementEvent> FDispatchedEvents;
-  // The elements whose immediate events run now (freed ones are cleared in it).
-  std::vector<TElement*> FImmediateElements;
   friend class TElement;
   THtImage* CacheImage(StringView Key, std::unique_ptr<THtImage> Image);
   std::unique_ptr<THtImage> NewImage() const;

@@ -261,8 +261,6 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
       }
     std::erase_if(ElementEvents, [](const THtElementEvent& e) { return !e.Element; });
   }
-  for (TElement*& e : FImmediateElements)
-    if (e == E) e = nullptr;
   if (AnimationCount() > 0) DeleteElementAnimations(E);
   if (Freed) PageResetWhole = true;
   // The handler runs while the element is freed: what it raises goes no further.

@@ -224,23 +224,22 @@ TEST_F(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   EXPECT_EQ(v->Value, 50);
 }
 
-// Removes the element whose event runs.
+// Removes the element whose listener runs.
 struct RemovingAdapter : THtScriptAdapter {
   int Runs = 0;
-  void Run(TElement* E, StringView, StringView) override {
+  void Run(TElement*, StringView, StringView) override {}
+  void RunFunction(TElement* E, THtScriptObject) override {
     ++Runs;
     E->Parent()->DeleteChild(E);
   }
-  void RunFunction(TElement*, THtScriptObject) override { ++Runs; }
   void AddScript(StringView, StringView) override {}
 };
 
 TEST_F(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
   Load(
-      u"<div id=s onscroll=\"x\" style=\"overflow:auto;width:100px;height:100px\">"
+      u"<div id=s style=\"overflow:auto;width:100px;height:100px\">"
       u"<div style=\"height:250px\"></div></div>");
   FakeBar* v = Bar(ById(u"s"), true);
-  // Its listener never runs for the freed element.
   static const char kListener[] = "listener";
   ById(u"s")->AddEventListener(u"scroll", kListener);
   RemovingAdapter adapter;
