@@ -78,17 +78,31 @@ class IHtHostedControl {
   std::function<void(StringView Event)> OnEvent;
 };
 
-// A scroll bar of an overflow element or of the document host.
+// A scroll bar of an overflow element or of the document host: a child of the
+// host window, hidden until shown, never a tab stop.
 class IHtScrollBar {
  public:
   virtual ~IHtScrollBar() = default;
-  // Range in the engine's terms; the binding maps it to its model.
+  // Range in the engine's terms (the value runs from 0 to Max - ViewportSize);
+  // the binding maps it to its model.
   virtual void SetRange(float ViewportSize, float Max) = 0;
+  virtual float ViewportSize() const = 0;
+  virtual float Max() const = 0;
+  // The value.
   virtual float Position() const = 0;
   virtual void SetPosition(float Value) = 0;
   virtual void SetVisible(bool Value) = 0;
+  virtual bool Visible() const = 0;
+  // Bounds in the host window, device pixels.
+  virtual void SetBounds(const TRect& R) = 0;
+  virtual TRect Bounds() const = 0;
   // Width of a vertical bar (height of a horizontal one) in pixels.
   virtual float Thickness() const = 0;
+  // Called when the value changed. The engine clears it around the values it
+  // sets itself, so that only the user's moves reach it. The call may free the
+  // bar (a "scroll" handler may remove its element): call a copy, and touch
+  // nothing of the bar afterwards.
+  std::function<void()> OnChange;
 };
 
 // Cursor kinds the engine asks for (CSS cursor values and sizing handles).

@@ -200,6 +200,9 @@ void THtDocument::PaintScene() {
   ++PaintCount;
   Flags.exclude(TElementFlag::efHasAnimatedImages);
   if (BeforePaint) BeforePaint(this);
+  // The scroll boxes' bars follow their boxes (also when the cached picture is
+  // replayed at another scroll position).
+  UpdateScrollBarPositions();
   if (!sc.Canvas && !sc.Bitmap && !Paged) return;
 
   // The cached picture still shows this scroll position: replay it.

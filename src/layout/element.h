@@ -441,11 +441,21 @@ class TElement : public TStyledHTMLNode {
   // overflow data is made when the document has a host control); true when
   // the width of the vertical bar changed, so the lines must be broken again.
   bool UpdateScrollBars();
-  // Scroll offsets (0, and no effect, without overflow data).
-  int32_t ScrollLeft() const;
-  int32_t ScrollTop() const;
-  void SetScrollLeft(int32_t Value);
-  void SetScrollTop(int32_t Value);
+  // Scroll offsets (0, and no effect, without overflow data); writing goes
+  // through the overflow data's clamping writers. The document answers its
+  // view's scroll position instead.
+  virtual int32_t ScrollLeft() const;
+  virtual int32_t ScrollTop() const;
+  virtual void SetScrollLeft(int32_t Value);
+  virtual void SetScrollTop(int32_t Value);
+  // The offsets of the element's own content in its box (0 without overflow
+  // data; also for the document, whose view offset is applied apart).
+  int32_t OverflowOffsetX() const noexcept { return Overflow ? Overflow->HOffset() : 0; }
+  int32_t OverflowOffsetY() const noexcept { return Overflow ? Overflow->VOffset() : 0; }
+  // Before a paint: the bars of the scroll boxes in the subtree are placed over
+  // their boxes, or hidden where the box is not shown (not visible, or under an
+  // element without display).
+  void UpdateScrollBarPositions();
   // Scrolls this scroll box vertically so that its descendant E is in view.
   void ScrollIntoView(TElement* E);
   // The box of an inline element on its Line-th line (from StartLine), in its
@@ -986,6 +996,15 @@ class THtDocument : public TElement {
   int32_t PageWidthPixels = 0, PageHeightPixels = 0;
   int32_t PaintCount = 0;
   float FDocOffsetX = 0, FDocOffsetY = 0;
+  // The view's scroll position: the negated view offsets, rounded; writing one
+  // sets the offset and repaints.
+  int32_t ScrollLeft() const override;
+  int32_t ScrollTop() const override;
+  void SetScrollLeft(int32_t Value) override;
+  void SetScrollTop(int32_t Value) override;
+  // The view offsets, rounded.
+  int32_t DocOffsetX() const;
+  int32_t DocOffsetY() const;
   int32_t CachedScrollOffsetX = 0, CachedScrollOffsetY = 0;
   bool CacheCoversDocument = false;
   bool fCacheReady = false;

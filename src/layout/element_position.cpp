@@ -116,14 +116,14 @@ TPointF FrameOrigin(const TElement* E) {
       c = AbsoluteContainingBlock(e);
       if (!c || ViewIsContainingBlock(c)) return o;
       const TPointF po = PaddingOriginInFrame(c);
-      o.X += po.X - float(c->ScrollLeft());
-      o.Y += po.Y - float(c->ScrollTop());
+      o.X += po.X - float(c->OverflowOffsetX());
+      o.Y += po.Y - float(c->OverflowOffsetY());
       // An inline containing block's runs are in its own flow container's frame.
       if (DisplayOf(c) == D::dsInline && c->Parent()) {
         const TElement* fc = FlowContainer(c);
         if (!fc) return o;
-        o.X += fc->OuterRect.Left + fc->LeftDelta() - float(fc->ScrollLeft());
-        o.Y += fc->OuterRect.Top + fc->TopDelta() - float(fc->ScrollTop());
+        o.X += fc->OuterRect.Left + fc->LeftDelta() - float(fc->OverflowOffsetX());
+        o.Y += fc->OuterRect.Top + fc->TopDelta() - float(fc->OverflowOffsetY());
         c = fc;
       }
     } else {
@@ -131,8 +131,8 @@ TPointF FrameOrigin(const TElement* E) {
       if (!c) return o;
       // (A table cell's content sits lower by its vertical alignment.)
       c->ClientToParent(o.X, o.Y);
-      o.X -= float(c->ScrollLeft());
-      o.Y -= float(c->ScrollTop());
+      o.X -= float(c->OverflowOffsetX());
+      o.Y -= float(c->OverflowOffsetY());
     }
     e = c;
   }
@@ -141,8 +141,8 @@ TPointF FrameOrigin(const TElement* E) {
 // The document position of the content box of E's flow.
 TPointF ContentOrigin(const TElement* E) {
   const TPointF f = FrameOrigin(E);
-  return TPointF{f.X + E->OuterRect.Left + E->LeftDelta() - float(E->ScrollLeft()),
-                 f.Y + E->OuterRect.Top + E->TopDelta() - float(E->ScrollTop())};
+  return TPointF{f.X + E->OuterRect.Left + E->LeftDelta() - float(E->OverflowOffsetX()),
+                 f.Y + E->OuterRect.Top + E->TopDelta() - float(E->OverflowOffsetY())};
 }
 
 // The size of E's containing block (E absolute, fixed or running).

@@ -11,6 +11,7 @@
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
+#include "layout/details_element.h"
 #include "layout/element.h"
 #include "layout/image_element.h"
 #include "layout/image_loader.h"
@@ -318,6 +319,7 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"doc-section", &TPageBreakElement::StaticClass());
   FRegistry->Add(u"img", &TImageElement::StaticClass());
   FRegistry->Add(u"iframe", &TIFrameElement::StaticClass());
+  FRegistry->Add(u"details", &TDetailsElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {

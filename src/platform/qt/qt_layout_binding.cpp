@@ -1,11 +1,17 @@
 #include "platform/qt/qt_layout_binding.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "core/html/html_colors.h"
 #include "core/system/main_thread.h"
@@ -55,14 +61,90 @@ uint32_t PaletteColor(QPalette::ColorRole Role, uint32_t Fallback) {
   return QGuiApplication::palette().color(Role).rgba();
 }
 
+int BarInt(float V) {
+  if (!(V == V)) return 0;
+  return int(std::clamp<double>(std::nearbyint(double(V)), -1e9, 1e9));
+}
+
+// A QScrollBar child of the host widget. The engine's range (view size and
+// whole extent) becomes Qt's: values 0 .. Max - ViewportSize, a page step of
+// the view size.
+class TQtScrollBar : public IHtScrollBar {
+ public:
+  TQtScrollBar(QWidget* Host, bool Vertical)
+      : FBar(new QScrollBar(Vertical ? Qt::Vertical : Qt::Horizontal, Host)) {
+    FBar->hide();
+    FBar->setFocusPolicy(Qt::NoFocus);
+    FBar->setRange(0, 0);
+    const int extent = FBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FBar);
+    FThickness = extent > 0 ? float(extent) : 15.0f;
+    if (Vertical)
+      FBar->resize(extent, FBar->height());
+    else
+      FBar->resize(FBar->width(), extent);
+    QObject::connect(FBar, &QScrollBar::valueChanged, FBar, [this](int) {
+      // A copy: the handler may free this bar.
+      if (std::function<void()> fn = OnChange) fn();
+    });
+  }
+  ~TQtScrollBar() override {
+    if (!FBar) return;
+    // The bar may be the sender of the signal being handled: it goes once
+    // control is back in the event loop.
+    QObject::disconnect(FBar, nullptr, nullptr, nullptr);
+    FBar->hide();
+    FBar->deleteLater();
+  }
+  void SetRange(float ViewportSize, float Max) override {
+    FViewportSize = std::max(0.0f, ViewportSize);
+    FMax = std::max(FViewportSize, Max);
+    if (!FBar) return;
+    FBar->setPageStep(std::max(1, BarInt(FViewportSize)));
+    FBar->setSingleStep(std::max(1, BarInt(FViewportSize / 10)));
+    FBar->setRange(0, std::max(0, BarInt(FMax - FViewportSize)));
+  }
+  float ViewportSize() const override { return FViewportSize; }
+  float Max() const override { return FMax; }
+  float Position() const override { return FBar ? float(FBar->value()) : 0.0f; }
+  void SetPosition(float Value) override {
+    if (FBar) FBar->setValue(BarInt(Value));
+  }
+  void SetVisible(bool Value) override {
+    if (FBar) FBar->setVisible(Value);
+  }
+  bool Visible() const override { return FBar && !FBar->isHidden(); }
+  void SetBounds(const TRect& R) override {
+    if (FBar) FBar->setGeometry(R.Left, R.Top, std::max(0, R.Width()), std::max(0, R.Height()));
+  }
+  TRect Bounds() const override {
+    if (!FBar) return TRect{};
+    const QRect g = FBar->geometry();
+    return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+  }
+  float Thickness() const override { return FThickness; }
+  QScrollBar* Widget() const { return FBar; }
+
+ private:
+  // Cleared when the host widget frees its children first.
+  QPointer<QScrollBar> FBar;
+  float FViewportSize = 0, FMax = 0, FThickness = 15;
+};
+
 }  // namespace
 
 std::unique_ptr<IHtHostedControl> THtQtBinding::CreateControl(void*, StringView) {
   return nullptr;
 }
 
-std::unique_ptr<IHtScrollBar> THtQtBinding::CreateScrollBar(void*, bool) {
-  return nullptr;
+std::unique_ptr<IHtScrollBar> THtQtBinding::CreateScrollBar(void* Host, bool Vertical) {
+  // Widgets need a widget application and a host widget.
+  if (!Host || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  return std::make_unique<TQtScrollBar>(static_cast<QWidget*>(Host), Vertical);
+}
+
+QScrollBar* QtScrollBarWidget(IHtScrollBar* Bar) {
+  auto* b = dynamic_cast<TQtScrollBar*>(Bar);
+  return b ? b->Widget() : nullptr;
 }
 
 void THtQtBinding::SetCursor(void* Host, THtCursor Cursor) {

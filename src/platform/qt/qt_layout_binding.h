@@ -1,7 +1,9 @@
 // The Qt binding of the layout engine: what the engine's documents need of the
 // window framework, on Qt.
 //
-// Hosts are QWidget pointers (the widget showing the document). Highlight colours
+// Hosts are QWidget pointers (the widget showing the document). Scroll bars of
+// scroll boxes are QScrollBar children of the host (only under a QApplication),
+// hidden when made and never taking the focus. Highlight colours
 // come from the application palette, cursors are set on the host widget, bitmap
 // files are read and written by QImage, and work posted from any thread runs in
 // the Qt event loop of the application's thread.
@@ -14,14 +16,18 @@
 #include "layout/binding.h"
 #include "layout/engine_config.h"
 
+class QScrollBar;
+
 namespace ht {
 
 class THtQtBinding : public IHtBinding {
  public:
   String Name() const override { return u"qt"; }
   const THtBindingTraits& Traits() const override { return FTraits; }
-  // Hosted controls come with the form and overflow elements; none yet.
+  // Hosted controls come with the form elements; none yet.
   std::unique_ptr<IHtHostedControl> CreateControl(void* Host, StringView Kind) override;
+  // A QScrollBar child of the host widget; nullptr without a host or without
+  // a QApplication.
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override;
   void SetCursor(void* Host, THtCursor Cursor) override;
   // Bitmaps of the Qt canvas class; nullptr for another class or an unreadable
@@ -43,6 +49,9 @@ class THtQtBinding : public IHtBinding {
  private:
   THtBindingTraits FTraits;
 };
+
+// The QScrollBar behind a bar of the Qt binding, or nullptr.
+QScrollBar* QtScrollBarWidget(IHtScrollBar* Bar);
 
 // Gives Config the Qt binding and the Qt canvas as its default canvas class. Call
 // before the configuration's first document.

@@ -1,0 +1,337 @@
+// Scroll bars of scroll boxes in a hosted document, through a binding whose
+// bars record what the engine asks of them: which bars show, their bounds,
+// clamped offsets set without calling back, repaints, the user's moves and
+// their "scroll" event; no bars in paged documents; the document's own
+// scroll position.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/test_canvas.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+using httest::U8;
+
+// A framework bar that only keeps what it is told; Move is the user's move.
+struct FakeBar : IHtScrollBar {
+  bool Vertical;
+  float Vp = 0, Mx = 0, Value = 0;
+  bool Shown = false;
+  TRect R{};
+  int32_t Sets = 0;
+  explicit FakeBar(bool V) : Vertical(V) {}
+  void SetRange(float ViewportSize, float Max) override {
+    Vp = ViewportSize;
+    Mx = Max;
+    Set(Value);
+  }
+  float ViewportSize() const override { return Vp; }
+  float Max() const override { return Mx; }
+  float Position() const override { return Value; }
+  void SetPosition(float V) override {
+    ++Sets;
+    Set(V);
+  }
+  void SetVisible(bool V) override { Shown = V; }
+  bool Visible() const override { return Shown; }
+  void SetBounds(const TRect& B) override { R = B; }
+  TRect Bounds() const override { return R; }
+  float Thickness() const override { return 17; }
+  // Like a framework bar: the value stays in range, a change calls back.
+  void Set(float V) {
+    V = std::max(0.0f, std::min(V, std::max(0.0f, Mx - Vp)));
+    if (V == Value) return;
+    Value = V;
+    // A copy: the call may free this bar.
+    if (std::function<void()> fn = OnChange) fn();
+  }
+  void Move(float V) { Set(V); }
+};
+
+struct BarBinding : THtHeadlessBinding {
+  std::vector<FakeBar*> Bars;
+  std::vector<void*> Hosts;
+  std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override {
+    auto b = std::make_unique<FakeBar>(Vertical);
+    Bars.push_back(b.get());
+    Hosts.push_back(Host);
+    return b;
+  }
+};
+
+struct RecordingAdapter : THtScriptAdapter {
+  std::vector<std::string> Calls;
+  void Run(TElement* E, StringView Event, StringView Code) override {
+    Calls.push_back(U8(E->GetAttribute(u"id")) + " " + U8(Event) + " " + U8(Code));
+  }
+  void RunFunction(TElement*, THtScriptObject) override {}
+  void AddScript(StringView, StringView) override {}
+};
+
+struct OverflowScrollTest : ::testing::Test {
+  BarBinding* Binding = new BarBinding;
+  THtEngineConfig Config{std::unique_ptr<IHtBinding>(Binding)};
+  std::unique_ptr<THtDocument> Doc;
+  int HostStandIn = 0;
+  int Repaints = 0;
+
+  void SetUp() override { Config.Start(); }
+  void Load(StringView Html, bool Host = true) {
+    String page = u"<html><body style=\"margin:0\">";
+    page += Html;
+    page += u"</body></html>";
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    if (Host) Doc->Control = &HostStandIn;
+    Doc->OnRepaint = [this](THtDocument*) { ++Repaints; };
+    Doc->Parse(page);
+    Doc->CalcSize(400, 300);
+    Doc->PaintScene();
+  }
+  TElement* ById(StringView Id) {
+    for (THtNode* n = Doc.get(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == Id) return e;
+    ADD_FAILURE() << "no element " << U8(Id);
+    return nullptr;
+  }
+  FakeBar* Bar(const TElement* E, bool Vertical) {
+    if (!E->Overflow) return nullptr;
+    return static_cast<FakeBar*>((Vertical ? E->Overflow->VBar : E->Overflow->HBar).Bar.get());
+  }
+};
+
+TEST_F(OverflowScrollTest, WhichBarsShow) {
+  struct Case {
+    const char16_t* Style;
+    const char16_t* Content;
+    bool V, H;
+  };
+  const Case cases[] = {
+      {u"overflow:auto", u"height:50px", false, false},
+      {u"overflow:scroll", u"height:50px", true, true},
+      {u"overflow-y:scroll", u"height:50px", true, false},
+      {u"overflow:auto", u"height:300px", true, false},
+      {u"overflow:auto", u"height:50px;width:300px", false, true},
+  };
+  for (const Case& c : cases) {
+    String html = u"<div id=s style=\"width:100px;height:100px;";
+    html += c.Style;
+    html += u"\"><div style=\"";
+    html += c.Content;
+    html += u"\"></div></div>";
+    Binding->Bars.clear();
+    Load(html);
+    const std::string what = U8(html);
+    TElement* s = ById(u"s");
+    ASSERT_NE(s->Overflow, nullptr) << what;
+    // Both bars are made at once for the host, hidden, calling back.
+    ASSERT_EQ(Binding->Bars.size(), 2u) << what;
+    EXPECT_EQ(Binding->Hosts[0], &HostStandIn);
+    EXPECT_EQ(Bar(s, true)->Shown, c.V) << what;
+    EXPECT_EQ(Bar(s, false)->Shown, c.H) << what;
+    EXPECT_EQ(s->Overflow->VBar.Visible, c.V) << what;
+    EXPECT_EQ(s->Overflow->HBar.Visible, c.H) << what;
+    // The layout takes the framework bar's thickness.
+    EXPECT_EQ(s->Overflow->BarSize, 17) << what;
+  }
+}
+
+TEST_F(OverflowScrollTest, BoundsOverTheBox) {
+  // Both bars: the vertical one at the right edge of the border box, as high
+  // as the padding box less the horizontal bar's room; the horizontal one at
+  // the bottom edge, shorter by the vertical one's width.
+  Load(
+      u"<div style=\"height:30px\"></div><div id=s style=\"margin-left:20px;overflow:scroll;"
+      u"width:100px;height:80px;padding:5px;border:2px solid\"><div style=\"height:50px\">"
+      u"</div></div>");
+  TElement* s = ById(u"s");
+  // Border box: x 20 .. 134, y 30 .. 124.
+  EXPECT_EQ(Bar(s, true)->R, (TRect{134 - 17, 30, 134, 30 + 80 - 17 + 10}));
+  EXPECT_EQ(Bar(s, false)->R, (TRect{20, 124 - 17, 20 + 114 - 17, 124}));
+  EXPECT_EQ(s->Overflow->VBar.Bounds, Bar(s, true)->R);
+
+  // A scrolled view: bars live in the content, so they stay where the box is.
+  Doc->FDocOffsetY = -10;
+  Doc->PaintScene();
+  EXPECT_EQ(Bar(s, true)->R.Top, 30);
+  // Unchanged bounds ask for nothing; new bounds of the vertical bar repaint.
+  Doc->NeedRepaint = false;
+  s->Overflow->Updatepos();
+  EXPECT_FALSE(Doc->NeedRepaint);
+  s->Overflow->VBar.Bounds = TRect{};
+  s->Overflow->Updatepos();
+  EXPECT_TRUE(Doc->NeedRepaint);
+}
+
+TEST_F(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
+  Load(
+      u"<div id=s onscroll=\"moved\" style=\"overflow:auto;width:100px;height:100px\">"
+      u"<div style=\"height:250px\"></div></div>");
+  TElement* s = ById(u"s");
+  FakeBar* v = Bar(s, true);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(s->Overflow->VBar.ViewportSize, 100);
+  EXPECT_EQ(s->Overflow->VBar.Max, 250);
+  EXPECT_EQ(v->Vp, 100);
+  EXPECT_EQ(v->Mx, 250);
+  RecordingAdapter adapter;
+  Doc->ScriptAdapter = &adapter;
+
+  struct Step {
+    int32_t Set, Expected, Repaints;
+  };
+  const Step steps[] = {
+      {1000, 150, 1},  // past the end: Max - ViewportSize
+      {150, 150, 0},   // the same again: nothing
+      {1000, 150, 0},  // clamped to the same: nothing
+      {-20, 0, 1},     // below 0: 0
+      {40, 40, 1},
+  };
+  for (const Step& st : steps) {
+    Repaints = 0;
+    s->SetScrollTop(st.Set);
+    EXPECT_EQ(s->ScrollTop(), st.Expected) << st.Set;
+    EXPECT_EQ(v->Value, float(st.Expected)) << st.Set;
+    EXPECT_EQ(Repaints, st.Repaints) << st.Set;
+  }
+  // Set from code, the bar never called back: no "scroll" ran.
+  EXPECT_TRUE(adapter.Calls.empty());
+
+  // The user moves the bar: the offset follows, a repaint, "scroll" once.
+  Repaints = 0;
+  Doc->NeedRepaint = false;
+  v->Move(90);
+  EXPECT_EQ(s->ScrollTop(), 90);
+  EXPECT_EQ(Repaints, 1);
+  EXPECT_TRUE(Doc->NeedRepaint);
+  EXPECT_EQ(adapter.Calls, (std::vector<std::string>{"s scroll moved"}));
+  Doc->ScriptAdapter = nullptr;
+
+  // The element's offset moves its content.
+  EXPECT_FLOAT_EQ(s->Element(0)->GetRealTop(), -90);
+  // A shorter content clamps the offset again.
+  s->Element(0)->SetAttribute(u"style", u"height:150px");
+  Doc->CalcStyle();
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(s->ScrollTop(), 50);
+  EXPECT_EQ(v->Value, 50);
+}
+
+// Removes the element whose listener runs.
+struct RemovingAdapter : THtScriptAdapter {
+  int Runs = 0;
+  void Run(TElement*, StringView, StringView) override {}
+  void RunFunction(TElement* E, THtScriptObject) override {
+    ++Runs;
+    E->Parent()->DeleteChild(E);
+  }
+  void AddScript(StringView, StringView) override {}
+};
+
+TEST_F(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
+  Load(
+      u"<div id=s style=\"overflow:auto;width:100px;height:100px\">"
+      u"<div style=\"height:250px\"></div></div>");
+  FakeBar* v = Bar(ById(u"s"), true);
+  static const char kListener[] = "listener";
+  ById(u"s")->AddEventListener(u"scroll", kListener);
+  RemovingAdapter adapter;
+  Doc->ScriptAdapter = &adapter;
+  v->Move(30);  // the bar is freed with its box inside the call
+  EXPECT_EQ(adapter.Runs, 1);
+  Doc->ScriptAdapter = nullptr;
+  for (THtNode* n = Doc.get(); n; n = n->NextNode()) EXPECT_NE(n->GetAttribute(u"id"), u"s");
+  Doc->CalcSize(400, 300);
+  Doc->PaintScene();
+}
+
+TEST_F(OverflowScrollTest, HeadlessHostsKeepTheState) {
+  // A binding without bars: ranges, visibility and offsets work all the same.
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  THtDocument d(&TestCanvasClass(), false, &config);
+  d.Control = &HostStandIn;
+  d.Parse(
+      u"<body style=\"margin:0\"><div id=s style=\"overflow:auto;width:100px;height:100px\">"
+      u"<div style=\"height:250px;width:300px\"></div></div></body>");
+  d.CalcSize(400, 300);
+  d.PaintScene();
+  TElement* s = nullptr;
+  for (THtNode* n = &d; n; n = n->NextNode())
+    if (n->GetAttribute(u"id") == u"s") s = static_cast<TElement*>(n);
+  ASSERT_TRUE(s && s->Overflow);
+  EXPECT_FALSE(s->Overflow->VBar.Bar);
+  EXPECT_TRUE(s->Overflow->VBar.Visible);
+  EXPECT_TRUE(s->Overflow->HBar.Visible);
+  EXPECT_EQ(s->Overflow->HBar.Bounds.Width(), 100 - 15);
+  s->SetScrollTop(500);
+  EXPECT_EQ(s->ScrollTop(), s->Overflow->VBar.Max - s->Overflow->VBar.ViewportSize);
+  s->SetScrollLeft(30);
+  EXPECT_EQ(s->ScrollLeft(), 30);
+  // Without a host: no overflow data at all.
+  THtDocument off(&TestCanvasClass(), false, &config);
+  off.Parse(u"<div style=\"overflow:scroll;height:10px\">x</div>");
+  off.CalcSize(400, 300);
+  for (THtNode* n = &off; n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n)) {
+      EXPECT_EQ(e->Overflow, nullptr);
+    }
+}
+
+TEST_F(OverflowScrollTest, PagedAndHiddenBoxesShowNoBars) {
+  Load(
+      u"<div id=s style=\"overflow:scroll;width:100px;height:100px\">x</div>"
+      u"<div style=\"display:none\"><div id=h style=\"overflow:scroll;height:50px\">x</div>"
+      u"</div>");
+  TElement* s = ById(u"s");
+  ASSERT_TRUE(Bar(s, true)->Shown);
+  // A paged document hides them (printing).
+  Doc->Paged = true;
+  s->Overflow->Updatepos();
+  EXPECT_FALSE(Bar(s, true)->Shown);
+  EXPECT_FALSE(Bar(s, false)->Shown);
+  Doc->Paged = false;
+  s->Overflow->Updatepos();
+  EXPECT_TRUE(Bar(s, true)->Shown);
+  // The element stops being shown: its bars go with it at the next paint.
+  s->SetAttribute(u"style", u"overflow:scroll;width:100px;height:100px;visibility:hidden");
+  Doc->CalcStyle();
+  Doc->CalcSize(400, 300);
+  Doc->PaintScene();
+  EXPECT_FALSE(Bar(s, true)->Shown);
+  // A box under an element without display shows none.
+  if (TElement* h = ById(u"h"); h->Overflow) {
+    EXPECT_FALSE(Bar(h, true)->Shown);
+  }
+}
+
+TEST_F(OverflowScrollTest, DocumentScrollPosition) {
+  Load(u"<div style=\"height:1000px\"></div>");
+  Repaints = 0;
+  Doc->SetScrollTop(100);
+  EXPECT_FLOAT_EQ(Doc->FDocOffsetY, -100);
+  EXPECT_EQ(Doc->ScrollTop(), 100);
+  EXPECT_EQ(Repaints, 1);
+  Doc->SetScrollLeft(7);
+  EXPECT_FLOAT_EQ(Doc->FDocOffsetX, -7);
+  EXPECT_EQ(Repaints, 2);
+  Doc->FDocOffsetY = -12.6f;
+  EXPECT_EQ(Doc->ScrollTop(), 13);
+  EXPECT_EQ(Doc->DocOffsetY(), -13);
+  EXPECT_EQ(Doc->DocOffsetX(), -7);
+  // Reached as an element too.
+  TElement* e = Doc.get();
+  EXPECT_EQ(e->ScrollLeft(), 7);
+  // The view offset does not move the content in the document's frame.
+  EXPECT_FLOAT_EQ(Doc->Body()->Element(0)->GetRealTop(), 0);
+}
+
+}  // namespace
+}  // namespace ht
