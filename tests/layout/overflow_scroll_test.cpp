@@ -182,7 +182,7 @@ TEST_F(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   EXPECT_EQ(v->Vp, 100);
   EXPECT_EQ(v->Mx, 250);
   RecordingAdapter adapter;
-  Doc->ScriptAdapter = &adapter;
+  Doc->SetScriptAdapter(&adapter);
 
   struct Step {
     int32_t Set, Expected, Repaints;
@@ -212,7 +212,7 @@ TEST_F(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   EXPECT_EQ(Repaints, 1);
   EXPECT_TRUE(Doc->NeedRepaint);
   EXPECT_EQ(adapter.Calls, (std::vector<std::string>{"s scroll moved"}));
-  Doc->ScriptAdapter = nullptr;
+  Doc->SetScriptAdapter(nullptr);
 
   // The element's offset moves its content.
   EXPECT_FLOAT_EQ(s->Element(0)->GetRealTop(), -90);
@@ -243,10 +243,10 @@ TEST_F(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
   static const char kListener[] = "listener";
   ById(u"s")->AddEventListener(u"scroll", kListener);
   RemovingAdapter adapter;
-  Doc->ScriptAdapter = &adapter;
+  Doc->SetScriptAdapter(&adapter);
   v->Move(30);  // the bar is freed with its box inside the call
   EXPECT_EQ(adapter.Runs, 1);
-  Doc->ScriptAdapter = nullptr;
+  Doc->SetScriptAdapter(nullptr);
   for (THtNode* n = Doc.get(); n; n = n->NextNode()) EXPECT_NE(n->GetAttribute(u"id"), u"s");
   Doc->CalcSize(400, 300);
   Doc->PaintScene();

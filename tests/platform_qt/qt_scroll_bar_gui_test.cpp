@@ -54,7 +54,7 @@ TEST_F(QtScrollBars, ABarAtTheBoxsRightEdgeThatScrollsIt) {
   int repaints = 0;
   d.OnRepaint = [&repaints](THtDocument*) { ++repaints; };
   RecordingAdapter adapter;
-  d.ScriptAdapter = &adapter;
+  d.SetScriptAdapter(&adapter);
   d.Parse(
       u"<body style=\"margin:0\"><div style=\"height:20px\"></div><div id=s onscroll=\"moved\" "
       u"style=\"margin-left:30px;overflow-y:scroll;width:100px;height:80px\"><div "
@@ -101,7 +101,7 @@ TEST_F(QtScrollBars, ABarAtTheBoxsRightEdgeThatScrollsIt) {
   v->setValue(1000);
   EXPECT_EQ(s->ScrollTop(), 220);
   EXPECT_EQ(adapter.Calls.size(), 1u);
-  d.ScriptAdapter = nullptr;
+  d.SetScriptAdapter(nullptr);
 
   // Printing hides the bars.
   d.Paged = true;
