@@ -19,6 +19,7 @@
 #include "layout/engine_config.h"
 #include "layout/paint_recorder.h"
 #include "litehtml_peer.h"
+#include "section_page.h"
 
 namespace {
 
@@ -31,16 +32,10 @@ constexpr int kPoints = 2000;
 
 // 2,000 sections of 5 elements each.
 std::string HitPage() {
-  std::string s =
-      "<!DOCTYPE html><html><head><style>.s{position:relative;margin:4px;padding:2px}"
+  return SectionsPage(
+      ".s{position:relative;margin:4px;padding:2px}"
       ".f{float:left;width:40px;height:20px}.a{position:absolute;right:0;top:0;width:30px;"
-      "height:10px}</style></head><body>";
-  for (int i = 0; i < 2000; ++i) {
-    s += "<div class=s><div class=f></div><p>Товар " + std::to_string(i) +
-         " <b>артикул</b> и <i>описание</i> в строке</p><div class=a></div></div>";
-  }
-  s += "</body></html>";
-  return s;
+      "height:10px}");
 }
 
 const std::string& Page() {
@@ -78,7 +73,8 @@ int LitehtmlHeight() {
   htbench::TLitehtmlNullContainer container;
   litehtml::context ctx;
   ctx.load_master_stylesheet(htbench::kLitehtmlMasterCss);
-  litehtml::document::ptr doc = litehtml::document::createFromUTF8(Page().c_str(), &container, &ctx);
+  litehtml::document::ptr doc =
+      litehtml::document::createFromUTF8(Page().c_str(), &container, &ctx);
   doc->render(kViewWidth);
   return doc->height();
 }
@@ -109,7 +105,8 @@ void BM_PeerLitehtmlElementByPoint(benchmark::State& State) {
   htbench::TLitehtmlNullContainer container;
   litehtml::context ctx;
   ctx.load_master_stylesheet(htbench::kLitehtmlMasterCss);
-  litehtml::document::ptr doc = litehtml::document::createFromUTF8(Page().c_str(), &container, &ctx);
+  litehtml::document::ptr doc =
+      litehtml::document::createFromUTF8(Page().c_str(), &container, &ctx);
   doc->render(kViewWidth);
   const std::vector<std::pair<int, int>> points = Points();
   int64_t found = 0;

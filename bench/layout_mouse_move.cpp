@@ -20,6 +20,7 @@
 #include "layout/engine_config.h"
 #include "layout/paint_recorder.h"
 #include "litehtml_peer.h"
+#include "section_page.h"
 
 namespace {
 
@@ -30,17 +31,11 @@ constexpr int kMoves = 2000;
 
 // 2,000 sections of 5 elements each.
 std::string MovePage() {
-  std::string s =
-      "<!DOCTYPE html><html><head><style>.s{position:relative;margin:4px;padding:2px}"
+  return SectionsPage(
+      ".s{position:relative;margin:4px;padding:2px}"
       ".s:hover{background-color:#eef}p:hover b{color:red}"
       ".f{float:left;width:40px;height:20px}.a{position:absolute;right:0;top:0;width:30px;"
-      "height:10px;cursor:pointer}</style></head><body>";
-  for (int i = 0; i < 2000; ++i) {
-    s += "<div class=s><div class=f></div><p>Товар " + std::to_string(i) +
-         " <b>артикул</b> и <i>описание</i> в строке</p><div class=a></div></div>";
-  }
-  s += "</body></html>";
-  return s;
+      "height:10px;cursor:pointer}");
 }
 
 const std::string& Page() {

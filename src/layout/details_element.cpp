@@ -15,20 +15,6 @@ bool IsSummary(const TElement* E) {
   return !E->IsText() && SameTextAscii(E->Tag(), u"summary");
 }
 
-// The runs of E's subtree from an earlier pass leave their chains, and its
-// flows keep no lines of them.
-void DropRuns(TElement* E) {
-  for (THtNode* n = E; n; n = n == E->Last() ? nullptr : n->NextNode())
-    if (auto* e = dynamic_cast<TElement*>(n)) {
-      for (int32_t k = 0; k < e->LineBlocks.Count(); ++k)
-        e->LineBlocks.GetBlock(k)->RemoveFromFlow();
-      if (e->SelfFlow) {
-        e->SelfFlow->Reset();
-        e->SelfFlow->Lines.assign(1, THtLineInfo{});
-      }
-    }
-}
-
 }  // namespace
 
 bool TDetailsElement::Open() const noexcept {
@@ -60,7 +46,7 @@ void TDetailsElement::CalcChildBoxes(TFlow* Flow) {
     c->UpdateHostedControls();
     if (!c->IsText())
       if (TBaseElementStyle* s = c->BaseStyle()) s->SetDisplay(TDisplayStyle::dsNone);
-    DropRuns(c);
+    c->DropSubtreeRuns();
   }
 }
 

@@ -355,6 +355,9 @@ class TElement : public TStyledHTMLNode {
   virtual void CalcBoxes(TFlow* Flow);
   // CalcBoxes(Flow) of every displayed child in order.
   virtual void CalcChildBoxes(TFlow* Flow);
+  // The runs of the subtree from an earlier pass leave their chains, and its flows
+  // keep no lines of them (a child that is laid out no more).
+  void DropSubtreeRuns();
   void CalcBlockBoxes(TFlow* Flow);
   void CalcInlineBoxes(TFlow* Flow);
   // The own line builder, created when missing.

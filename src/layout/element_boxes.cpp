@@ -106,17 +106,7 @@ void TElement::CalcChildBoxes(TFlow* Flow) {
       t->NearBlock = (i > 0 && InFlowBlock(Element(i - 1))) ||
                      (i + 1 < Count() && InFlowBlock(Element(i + 1)));
     } else if (DisplayOf(c) == D::dsNone) {
-      // Its runs of an earlier pass leave the chain, and its flows keep no
-      // lines of them.
-      for (THtNode* n = c; n; n = n == c->Last() ? nullptr : n->NextNode())
-        if (auto* e = dynamic_cast<TElement*>(n)) {
-          for (int32_t k = 0; k < e->LineBlocks.Count(); ++k)
-            e->LineBlocks.GetBlock(k)->RemoveFromFlow();
-          if (e->SelfFlow) {
-            e->SelfFlow->Reset();
-            e->SelfFlow->Lines.assign(1, THtLineInfo{});
-          }
-        }
+      c->DropSubtreeRuns();
       continue;
     }
     c->CalcBoxes(Flow);
@@ -535,6 +525,18 @@ TElement* FlowContainer(const TElement* E) {
     p = p->Parent();
   }
   return p;
+}
+
+void TElement::DropSubtreeRuns() {
+  for (THtNode* n = this; n; n = n == Last() ? nullptr : n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n)) {
+      for (int32_t k = 0; k < e->LineBlocks.Count(); ++k)
+        e->LineBlocks.GetBlock(k)->RemoveFromFlow();
+      if (e->SelfFlow) {
+        e->SelfFlow->Reset();
+        e->SelfFlow->Lines.assign(1, THtLineInfo{});
+      }
+    }
 }
 
 }  // namespace ht

@@ -27,6 +27,22 @@
 
 namespace {
 
+// What the htcli Command answers at the points of Chromium's lines ("X Y ..."),
+// written to a points file beside the case's page.
+std::string AnswersAtThePoints(const std::string& Command, const std::string& Dir,
+                               const std::string& Name, const std::string& Width,
+                               const std::string& Lines, int& Status) {
+  const std::string points = Dir + "/" + Name + ".points";
+  {
+    std::ofstream f(points);
+    std::istringstream in(Lines);
+    for (std::string x, y, e; in >> x >> y >> e;) f << x << " " << y << "\n";
+  }
+  return httest::RunCommand(
+      httest::Htcli(Command + " '" + Dir + "/" + Name + ".html' " + Width + " '" + points + "'"),
+      &Status);
+}
+
 TEST(HitOracle, TargetsAgreeWithChromium) {
   const httest::ChromiumCorpus corpus =
       httest::RunChromiumCorpus("chromium_hits.py", "hit_corpus.txt");
@@ -35,17 +51,8 @@ TEST(HitOracle, TargetsAgreeWithChromium) {
   for (const auto& [head, text] : corpus.Cases) {
     const std::string name = head.substr(0, head.find(' '));
     const std::string width = head.substr(head.find(' ') + 1);
-    const std::string points = corpus.Dir + "/" + name + ".points";
-    {
-      std::ofstream f(points);
-      std::istringstream in(text);
-      for (std::string x, y, e; in >> x >> y >> e;) f << x << " " << y << "\n";
-    }
     int status = 0;
-    const std::string ours =
-        httest::RunCommand(httest::Htcli("doc-hits '" + corpus.Dir + "/" + name + ".html' " +
-                                         width + " '" + points + "'"),
-                           &status);
+    const std::string ours = AnswersAtThePoints("doc-hits", corpus.Dir, name, width, text, status);
     ASSERT_EQ(status, 0) << name;
     std::istringstream a(ours), b(text);
     std::string la, lb;
@@ -86,23 +93,15 @@ std::string WithoutRows(const std::string& Line) {
 
 TEST(HitOracle, ElementsFromPointAgreesWithChromium) {
   const httest::ChromiumCorpus corpus =
-      httest::RunChromiumCorpus("chromium_elements.py", "hit_corpus.txt");
+      httest::RunChromiumCorpus("chromium_hits.py", "hit_corpus.txt", "--all");
   ASSERT_EQ(corpus.Status, 0) << corpus.Output;
   ASSERT_GE(corpus.Cases.size(), 8u);
   for (const auto& [head, text] : corpus.Cases) {
     const std::string name = head.substr(0, head.find(' '));
     const std::string width = head.substr(head.find(' ') + 1);
-    const std::string points = corpus.Dir + "/" + name + ".points";
-    {
-      std::ofstream f(points);
-      std::istringstream in(text);
-      for (std::string x, y, e; in >> x >> y >> e;) f << x << " " << y << "\n";
-    }
     int status = 0;
     const std::string ours =
-        httest::RunCommand(httest::Htcli("doc-elements-at '" + corpus.Dir + "/" + name + ".html' " +
-                                         width + " '" + points + "'"),
-                           &status);
+        AnswersAtThePoints("doc-elements-at", corpus.Dir, name, width, text, status);
     ASSERT_EQ(status, 0) << name;
     std::istringstream a(ours), b(text);
     std::string la, lb, first;

@@ -23,34 +23,16 @@ const char* const kEventNames[] = {"mousedown", "mouseup",   "click",    "dblcli
                                    "dragenter", "dragleave", "drop",     "dragend",
                                    "resize",    "resizeend", "scroll",   "transitionend"};
 
-std::string Name(const TElement* E) {
-  if (!E) return "-";
-  if (E->Tag().empty()) return E->Parent() ? "#text" : "#document";
-  std::string s = StringToUtf8(E->Tag());
-  const String id = E->GetAttribute(u"id");
-  if (!id.empty()) s += "#" + StringToUtf8(id);
-  return s;
-}
-
-const char* CursorName(THtCursor C) {
-  static const char* const names[] = {"hcDefault", "hcPointer", "hcText",      "hcMove",
-                                      "hcWait",    "hcHelp",    "hcCrosshair", "hcNotAllowed",
-                                      "hcSizeWE",  "hcSizeNS",  "hcSizeNWSE",  "hcSizeNESW",
-                                      "hcHSplit",  "hcVSplit"};
-  const size_t i = size_t(C);
-  return i < sizeof names / sizeof names[0] ? names[i] : "?";
-}
-
 // Records every dispatched event: each element listens to every event name
 // (the listener's handler is the name), and attribute code is only noted.
 struct TRecordingAdapter : THtScriptAdapter {
   std::string Out;
   void Run(TElement* E, StringView Event, StringView Code) override {
-    Out +=
-        "code " + Name(E) + " " + StringToUtf8(Event) + " " + htcli::EscapeLine(Code, false) + "\n";
+    Out += "code " + htcli::ElementName(E) + " " + StringToUtf8(Event) + " " +
+           htcli::EscapeLine(Code, false) + "\n";
   }
   void RunFunction(TElement* E, THtScriptObject Handler) override {
-    Out += "event " + Name(E) + " " + static_cast<const char*>(Handler) + "\n";
+    Out += "event " + htcli::ElementName(E) + " " + static_cast<const char*>(Handler) + "\n";
   }
   void AddScript(StringView, StringView) override {}
 };
@@ -87,7 +69,7 @@ HTCLI_NAMED_COMMAND(
   for (THtNode* n = doc.get(); n; n = n->NextNode())
     if (auto* e = dynamic_cast<TElement*>(n); e && !e->IsText())
       for (const char* name : kEventNames) e->AddEventListener(Utf8ToString(name), name);
-  d.OnClick = [&adapter](TElement* E) { adapter.Out += "onclick " + Name(E) + "\n"; };
+  d.OnClick = [&adapter](TElement* E) { adapter.Out += "onclick " + htcli::ElementName(E) + "\n"; };
   d.OnRepaint = [](THtDocument* D) { Paint(*D); };
   d.CalcSize(kViewWidth, kViewHeight);
   Paint(d);
@@ -124,8 +106,8 @@ HTCLI_NAMED_COMMAND(
     }
     out += adapter.Out;
     adapter.Out.clear();
-    out += "hover " + Name(d.HoverElement) + "\n";
-    out += std::string("cursor ") + CursorName(d.Cursor) + "\n";
+    out += "hover " + htcli::ElementName(d.HoverElement) + "\n";
+    out += std::string("cursor ") + htcli::CursorName(d.Cursor) + "\n";
   }
   out += "selection " + htcli::EscapeLine(d.GetSelectedText(), false) + "\n";
   htcli::WriteStdout(out);

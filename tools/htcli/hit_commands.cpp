@@ -8,8 +8,8 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "layout/element.h"
-#include "layout_documents.h"
 #include "layout/paint_recorder.h"
+#include "layout_documents.h"
 
 namespace {
 
@@ -26,23 +26,6 @@ void LayoutAndPaint(THtDocument& Doc, int32_t Width, int32_t Height = kViewHeigh
   rec.BeginScene(sc);
   Doc.RawPaint(rec, sc);
   rec.EndScene();
-}
-
-std::string Name(const TElement* E) {
-  if (!E) return "-";
-  if (E->Tag().empty()) return E->Parent() ? "#document" : "#text";
-  std::string s = StringToUtf8(E->Tag());
-  const String id = E->GetAttribute(u"id");
-  if (!id.empty()) s += "#" + StringToUtf8(id);
-  return s;
-}
-
-const char* CursorName(THtCursor C) {
-  static const char* const names[] = {
-      "hcDefault",     "hcPointer", "hcText",   "hcMove",     "hcWait",     "hcHelp",   "hcCrosshair",
-      "hcNotAllowed",  "hcSizeWE",  "hcSizeNS", "hcSizeNWSE", "hcSizeNESW", "hcHSplit", "hcVSplit"};
-  const size_t i = size_t(C);
-  return i < sizeof names / sizeof names[0] ? names[i] : "?";
 }
 
 const char* AreaName(THitTestArea A) {
@@ -80,7 +63,7 @@ TElement* Move(THtDocument& Doc, float X, float Y, uint32_t State) {
 std::string TakeEvents(THtDocument& Doc) {
   std::string out;
   for (const THtElementEvent& e : Doc.ElementEvents)
-    out += "event " + StringToUtf8(e.Event) + " " + Name(e.Element) + "\n";
+    out += "event " + StringToUtf8(e.Event) + " " + htcli::ElementName(e.Element) + "\n";
   Doc.ElementEvents.clear();
   return out;
 }
@@ -98,10 +81,10 @@ HTCLI_NAMED_COMMAND(doc_hit, "doc-hit", "FILE WIDTH X Y",
   LayoutAndPaint(*doc, std::stoi(args[1]));
   const float x = std::stof(args[2]), y = std::stof(args[3]);
   TElement* t = Move(*doc, x, y, 0);
-  std::string out = "target " + Name(t) + "\n";
+  std::string out = "target " + htcli::ElementName(t) + "\n";
   out += std::string("area ") + AreaName(t ? t->HitTestEx(x, y) : THitTestArea::htOutside) + "\n";
-  out += std::string("cursor ") + CursorName(doc->Cursor) + "\n";
-  out += "sizing " + Name(doc->SizingElement) + "\n";
+  out += std::string("cursor ") + htcli::CursorName(doc->Cursor) + "\n";
+  out += "sizing " + htcli::ElementName(doc->SizingElement) + "\n";
   htcli::WriteStdout(out);
   return 0;
 }
@@ -166,7 +149,7 @@ HTCLI_NAMED_COMMAND(
       } else {
         if (!(state & ssLeft)) d.DragElement = nullptr;
         d.UpdateHover(Move(d, x, y, state), state);
-        out += "target " + Name(d.Event.Target) + "\n";
+        out += "target " + htcli::ElementName(d.Event.Target) + "\n";
       }
     } else if (op == "down") {
       const uint32_t shift = ssLeft | (mod == "shift" ? uint32_t(ssShift) : 0u);
@@ -176,7 +159,7 @@ HTCLI_NAMED_COMMAND(
       bool ignore = false;
       if (d.SizingElement) d.SizingElement->DoMouseDown(x, y, true, ignore, shift);
       for (TElement* e = t; e; e = e->Parent()) e->DoMouseDown(x, y, true, ignore, shift);
-      out += "target " + Name(t) + "\n";
+      out += "target " + htcli::ElementName(t) + "\n";
     } else if (op == "up") {
       bool ignore = false;
       d.Event.PageX = x;
@@ -211,7 +194,7 @@ HTCLI_NAMED_COMMAND(
       continue;
     }
     out += TakeEvents(d);
-    out += std::string("cursor ") + CursorName(d.Cursor) + "\n";
+    out += std::string("cursor ") + htcli::CursorName(d.Cursor) + "\n";
   }
   TElement* body = doc->Body();
   out += "html " + htcli::EscapeLine(body ? body->GetOuterHTML() : String(), false) + "\n";

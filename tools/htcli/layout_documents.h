@@ -31,4 +31,25 @@ inline std::unique_ptr<ht::THtDocument> LoadDocument(
   return doc;
 }
 
+// "tag#id" or "tag"; "#text" for a text run, "#document" for the document, "-"
+// for none.
+inline std::string ElementName(const ht::TElement* E) {
+  if (!E) return "-";
+  if (E->Tag().empty()) return E->Parent() ? "#text" : "#document";
+  std::string s = ht::StringToUtf8(E->Tag());
+  const ht::String id = E->GetAttribute(u"id");
+  if (!id.empty()) s += "#" + ht::StringToUtf8(id);
+  return s;
+}
+
+// The cursor's name as the engine spells it ("hcPointer").
+inline const char* CursorName(ht::THtCursor C) {
+  static const char* const names[] = {"hcDefault", "hcPointer", "hcText",      "hcMove",
+                                      "hcWait",    "hcHelp",    "hcCrosshair", "hcNotAllowed",
+                                      "hcSizeWE",  "hcSizeNS",  "hcSizeNWSE",  "hcSizeNESW",
+                                      "hcHSplit",  "hcVSplit"};
+  const size_t i = size_t(C);
+  return i < sizeof names / sizeof names[0] ? names[i] : "?";
+}
+
 }  // namespace htcli
