@@ -1,7 +1,7 @@
 // Pictures sized by CSS against headless Chromium: a corpus of PNG pictures with
 // CSS widths and heights (lengths and percentages), max-width, max-height, the
 // size attributes, paddings, borders, box-sizing and auto side margins is laid
-// out by Chromium once the pictures have loaded (chromium_picture_boxes.py) and
+// out by Chromium once the pictures have loaded (chromium_boxes.py) and
 // by `htcli doc-boxes --qt`, which decodes them through Qt: every element with
 // an id must have the same border box within 1 px.
 #include <gtest/gtest.h>
@@ -11,8 +11,7 @@
 namespace {
 
 TEST(PictureSizeOracle, BoxesAgreeWithChromium) {
-  httest::ExpectBoxesAgreeWithChromium("picture_corpus.txt", 8, "--qt ",
-                                       "chromium_picture_boxes.py");
+  httest::ExpectBoxesAgreeWithChromium("picture_corpus.txt", 8, "--qt ", "chromium_boxes.py");
 }
 
 }  // namespace

@@ -8,19 +8,29 @@ and with --view the window too (the view is the containing block of fixed
 boxes and of absolute ones without a positioned ancestor); the first line of a
 case is then "view WIDTH HEIGHT", the size of the view Chromium had.
 
+Boxes are read once the page has loaded (pictures have their size then). In the
+corpus, "{png W H}" stands for the data URL of a W x H PNG picture of one colour,
+made here with Pillow: the same page goes to Chromium and, as NAME.html in
+OUTDIR, to htcli.
+
 Usage: chromium_boxes.py [--view] CORPUS OUTDIR
   CORPUS and OUTDIR as for chromium_lines.py (NAME.html is written for htcli).
 Prints "=== NAME WIDTH", then Chromium's boxes, per case.
 """
+import base64
+import io
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium_lines  # noqa: E402
+from PIL import Image  # noqa: E402
 
 SCRIPT = r'''<script>
 document.documentElement.style.width = "%WIDTH%px";
-document.fonts.load("20px %FAMILY%").then(() => document.fonts.ready).then(() => {
+new Promise(r => document.readyState === "complete" ? r() : addEventListener("load", r))
+.then(() => document.fonts.load("20px %FAMILY%")).then(() => document.fonts.ready).then(() => {
 const r2 = v => Math.round(v * 100) / 100;
 const out = %VIEW% ? ["view " + innerWidth + " " + innerHeight] : [];
 for (const e of document.querySelectorAll("[id]")) {
@@ -33,13 +43,26 @@ document.body.setAttribute("data-result", out.join("|"));
 </script>'''
 
 
+def png_url(m):
+    b = io.BytesIO()
+    Image.new('RGB', (int(m.group(1)), int(m.group(2))), (40, 90, 200)).save(b, 'PNG')
+    return 'data:image/png;base64,' + base64.b64encode(b.getvalue()).decode('ascii')
+
+
 def main():
     args = sys.argv[1:]
     view = args[0] == '--view'
     if view:
         args = args[1:]
+    corpus, outdir = args[0], args[1]
     script = SCRIPT.replace('%VIEW%', 'true' if view else 'false')
-    chromium_lines.run_corpus(args[0], args[1], script, view_width=view)
+    with open(corpus, encoding='utf-8') as f:
+        text = re.sub(r'\{png (\d+) (\d+)\}', png_url, f.read())
+    filled = os.path.join(outdir, 'corpus.txt')
+    with open(filled, 'w', encoding='utf-8') as f:
+        f.write(text)
+    chromium_lines.run_corpus(filled, outdir, script, view_width=view)
+    os.remove(filled)
 
 
 if __name__ == '__main__':
