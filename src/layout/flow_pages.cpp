@@ -533,6 +533,9 @@ std::vector<std::vector<String>> LayoutPages(
     Doc.InnerWidth = float(PageWidth);
     Doc.InnerHeight = float(PageHeight);
     Doc.CalcLayout();
+    // Drawn as the printed page is: drawing tells which boxes the page finished.
+    const TRect view{0, 0, PageWidth, PageHeight};
+    Doc.Draw(nullptr, view, view, 0, 0, 0);
     std::vector<String> ids;
     if (Doc.SelfFlow)
       EndPrintedPage(*Doc.SelfFlow, [&](THtLineBlock* b) {

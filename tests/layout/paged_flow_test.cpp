@@ -4,6 +4,7 @@
 // vertical-rl lines from the right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +82,21 @@ struct PageCase {
   int32_t Height;
   const char* Pages;
 };
+
+// A table row taller than the page is split once and its rest drawn on the next
+// page, where paging ends: the page loop draws each page as printing does (it
+// did not, so a cell taller than the page went on to page 50).
+TEST_F(PagedFlowTest, RowTallerThanThePageEndsOnTheSecondPage) {
+  for (const char16_t* html :
+       {u"<table><tr><td id=c style=\"height:300px\">x</td></tr></table>",
+        u"<table><tr><td><div id=c style=\"height:300px\">x</div></td></tr></table>",
+        u"<table><tr><td><table><tr><td id=c style=\"height:300px\">x</td></tr></table></td></tr>"
+        u"</table>"}) {
+    SCOPED_TRACE(httest::U8(html));
+    const std::string pages = Pages(html, 200, 150);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), '|'), 1) << pages;
+  }
+}
 
 TEST_F(PagedFlowTest, ForcedBreaks) {
   const PageCase cases[] = {
