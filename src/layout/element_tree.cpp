@@ -111,6 +111,15 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
   if (THtNode* old = E->THtNode::Parent()) {
     if (TTableElement* table = TableAbove(old); table && table != TableAbove(this))
       table->ForgetStructure();
+    // The containing blocks found at the old place may be freed before the next
+    // layout finds the new ones (cells merged into one, then deleted): the style
+    // pass reads them first.
+    for (THtNode* n = E; n; n = n == E->Last() ? nullptr : n->NextNode())
+      if (auto* m = dynamic_cast<TStyledHTMLNode*>(n)) {
+        m->Container = nullptr;
+        for (TStyledHTMLNode* p : {m->After.get(), m->Before.get()})
+          if (p) p->Container = nullptr;
+      }
     THtNodeList* l = old->ChildNodeList();
     const int32_t at = l ? l->RemoveItem(E) : -1;
     if (old == this && at >= 0 && at < Index) --Index;

@@ -511,6 +511,20 @@ TEST_F(TableTest, RowGroupMovedOutAndFreedLeavesTheTable) {
   EXPECT_EQ(t->RowCount(), 0);
 }
 
+// A colspan that merges cells moves their content into the cell and frees them:
+// the moved paragraphs' containing blocks were the freed cells until the next
+// layout, and the style pass read them first (found under the sanitizers).
+TEST_F(TableTest, ContentOfMergedCellsIsStyledAfterTheirCellsAreFreed) {
+  Layout(u"<table><tr><td>19<td><td>g<p id=p>at</p><td><td>h<p>", 300);
+  TTableElement* t = Table();
+  ASSERT_EQ(t->ColCount(), 5);
+  t->GetCells(0, 0)->SetColSpan(4);
+  EXPECT_EQ(ById(u"p")->Container, nullptr);
+  Doc->CalcSize(300, 600);
+  EXPECT_EQ(ById(u"p")->Container, t->GetCells(0, 0));
+  EXPECT_EQ(t->ColCount(), 5);
+}
+
 TEST_F(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
   Layout(
       u"<table id=t style=\"border-spacing:0\"><tr><td id=x style=\"padding:0\">a<td>b</table>"
