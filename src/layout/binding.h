@@ -64,18 +64,96 @@ struct THtBindingTraits {
   bool RequiresCanvasClass = false;
 };
 
-// A hosted framework control (an input, a select, a host-allowed class).
+// A hosted framework control: the widget behind a text input, a select, a text
+// area, or a class the host allows by name (the "control" element). The engine
+// drives it only through this interface, on the framework's thread. Bounds are
+// device pixels in the host window. Calls that do not apply to the widget kind
+// (items on an edit, a range on a memo) do nothing and answer empty values.
 class IHtHostedControl {
  public:
   virtual ~IHtHostedControl() = default;
-  // Bounds in the binding's widget space.
+
+  // --- placement
   virtual void SetBounds(const TRectF& R) = 0;
+  virtual TRectF Bounds() const = 0;
+  // The surface scale the widget is shown at (1: none).
+  virtual void SetScale(float Value) = 0;
   virtual void SetVisible(bool Value) = 0;
+  virtual bool Visible() const = 0;
+
+  // --- state
+  virtual void SetEnabled(bool Value) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+  virtual void SetFocus() = 0;
+  virtual bool Focused() const = 0;
+  // The widget's name (the host's object name); "" when it has none.
+  virtual String Name() const = 0;
+
+  // --- font: family and size in pixels (unscaled). HasFont is false for a
+  // widget without a font of its own; SetFontPoints sets a whole point size.
   virtual void SetFont(StringView Family, float SizePx, bool Bold, bool Italic) = 0;
+  virtual bool HasFont() const { return true; }
+  virtual int32_t FontPoints() const { return 0; }
+  virtual void SetFontPoints(int32_t Value) { (void)Value; }
+
+  // --- text: an edit's or memo's text, a number box's value as text, a date
+  // or time edit's value in the locale's short format, a combo's current text.
   virtual String GetValue() const = 0;
   virtual void SetValue(StringView Value) = 0;
-  // Framework events of the control ("change", "click", "keydown", ...).
-  std::function<void(StringView Event)> OnEvent;
+  // An edit's longest text (0: no limit) and the text shown while it is empty.
+  virtual void SetMaxLength(int32_t Value) { (void)Value; }
+  virtual void SetPlaceholder(StringView Value) { (void)Value; }
+  // An edit that shows its characters masked.
+  virtual void SetPassword(bool Value) { (void)Value; }
+  // A memo's scroll bars.
+  virtual void SetScrollBars(bool Value) { (void)Value; }
+
+  // --- number box
+  virtual void SetRange(double Min, double Max, double Step, int32_t Digits) {
+    (void)Min, (void)Max, (void)Step, (void)Digits;
+  }
+  virtual double Number() const { return 0; }
+  virtual void SetNumber(double Value) { (void)Value; }
+
+  // --- date and time edits: a date-time (days since 1899-12-30, the time as
+  // the fraction of a day).
+  virtual double DateTime() const { return 0; }
+  virtual void SetDateTime(double Value) { (void)Value; }
+
+  // --- items of a combo box or list box
+  virtual void SetItems(const std::vector<String>& Items) { (void)Items; }
+  virtual int32_t ItemIndex() const { return -1; }
+  virtual void SetItemIndex(int32_t Value) { (void)Value; }
+  // A list box that selects several items.
+  virtual void SetMultiSelect(bool Value) { (void)Value; }
+  virtual bool ItemSelected(int32_t Index) const { return Index == ItemIndex(); }
+  virtual void SetItemSelected(int32_t Index, bool Value) { (void)Index, (void)Value; }
+
+  // --- properties of a host-allowed class, by name (ignoring case and "-"):
+  // the names this widget lets markup set, in a stable order; a write converts
+  // the text to the property's type (false: no such property, or the text does
+  // not convert); a read gives the current value as text (integers in
+  // decimal, enumerations by their key, floats with "." as decimal separator).
+  virtual std::vector<String> PropertyNames() const { return {}; }
+  virtual bool SetProperty(StringView Name, StringView Value) {
+    (void)Name, (void)Value;
+    return false;
+  }
+  virtual String Property(StringView Name) const {
+    (void)Name;
+    return String();
+  }
+
+  // --- notifications (the framework's thread). A handler may free the control
+  // (an event handler may remove its element): call a copy and touch nothing
+  // of the control afterwards.
+  std::function<void()> OnChange;
+  std::function<void()> OnEnter;
+  std::function<void()> OnExit;
+  // Mouse moves and releases over the widget, in its own pixels.
+  std::function<void(float X, float Y)> OnMouseMove;
+  std::function<void()> OnMouseUp;
 };
 
 // A scroll bar of an overflow element or of the document host: a child of the
@@ -132,10 +210,18 @@ class IHtBinding {
   virtual const THtBindingTraits& Traits() const = 0;
 
   // --- hosted controls. Host is the framework window showing the document
-  // (nullptr: none). Kind is a widget kind ("edit", "memo", "combobox",
-  // "checkbox", "radio", "button", ...) or a class the host allows by name;
-  // nullptr when the binding or the host has no such control.
+  // (nullptr: none). Kind is a widget kind ("edit", "number", "date", "time",
+  // "combobox", "listbox", "memo") or a class the host allows by name; the new
+  // widget is a hidden child of Host, freed with the returned object. nullptr
+  // when the binding or the host has no such control.
   virtual std::unique_ptr<IHtHostedControl> CreateControl(void* Host, StringView Kind) = 0;
+  // The host's child widget named Name (ignoring case; children first, then
+  // their children), re-parented to Host but not owned: the returned object
+  // leaves the widget alive. nullptr when there is none.
+  virtual std::unique_ptr<IHtHostedControl> FindControl(void* Host, StringView Name) {
+    (void)Host, (void)Name;
+    return nullptr;
+  }
   virtual std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) = 0;
 
   // --- cursor of the host window.

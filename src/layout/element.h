@@ -1204,6 +1204,14 @@ class THtDocument : public TElement {
   std::function<void(TElement* Sender)> OnElementExit;
   std::function<void(TElement* Sender)> OnURLEnter;
   std::function<void(TElement* Sender)> OnURLExit;
+  // --- hosted controls. OnCreateControl may supply the control of a "control"
+  // element that no host child provides (the element owns what it returns);
+  // AfterControlCreated sees every hosted control an element made, before its
+  // first paint; OnControlMouseUp follows a mouse release over a hosted widget.
+  std::function<std::unique_ptr<IHtHostedControl>(THtDocument& Sender, TElement& Element)>
+      OnCreateControl;
+  std::function<void(TElement* Element, IHtHostedControl* Control)> AfterControlCreated;
+  std::function<void(THtDocument* Sender)> OnControlMouseUp;
   // Whether ::before and ::after get their `content` evaluated.
   bool GeneratedContent = true;
   // Some displayed element is position: fixed.
