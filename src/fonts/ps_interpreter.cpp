@@ -341,6 +341,7 @@ void TPSProcessor::CloseMark(TPSItemKind Mark, TPSItemKind Kind, const char16_t*
   TPSStackItem* items = Stack.Items();
   while (m >= 0 && items[m].Kind != Mark) --m;
   if (m < 0) throw EPSException(Error);
+  Spend(16 * size_t(Stack.Count - m));
   auto elements = std::make_shared<TPSStackItemArray>(items + m + 1, items + Stack.Count);
   Charge(elements->size() * sizeof(TPSStackItem));
   TPSStackItem& mark = items[m];
@@ -470,6 +471,7 @@ void TPSProcessor::ExecuteItem(const TPSStackItem& Item) {
         return;
       }
       const String& name = Item.GetName();
+      Spend(name.size() * (DictStack.size() + 1));
       TPSStackItem* v = CurrentDict->GetItem(name);
       for (size_t i = DictStack.size(); !v && i-- > 0;) v = DictStack[i]->GetItem(name);
       if (!v) throw EPSException(u"Unknown command " + name);
@@ -527,6 +529,7 @@ void OpCopy(TPSProcessor& P) {
   if (s.Peek(0).Kind == TPSItemKind::pkNumber) {
     const int64_t n = s.Pop().AsInteger();
     if (n < 0 || n > s.Count) throw EPSException(u"PS stack index out of bounds");
+    P.Spend(16 * size_t(n));
     const int32_t first = s.Count - int32_t(n);
     for (int32_t i = 0; i < int32_t(n); ++i) s.PushItem(s.Items()[first + i]);
     return;
@@ -546,7 +549,8 @@ void OpCurrentFile(TPSProcessor& P) {
 }
 
 // A string's bytes read as a number by the tokenizer's rules.
-double StringNumber(const TBytes& Bytes) {
+double StringNumber(TPSProcessor& P, const TBytes& Bytes) {
+  P.Spend(Bytes.size());
   TPSTokenizer t(Bytes);
   t.ReadNumber();
   return t.Token.Number;
@@ -557,7 +561,7 @@ void OpCvi(TPSProcessor& P) {
   if (t.Kind == TPSItemKind::pkNumber)
     t.Number = double(RoundHalfEven(t.Number));
   else if (t.Kind == TPSItemKind::pkString)
-    t.Number = double(RoundHalfEven(StringNumber(t.GetData())));
+    t.Number = double(RoundHalfEven(StringNumber(P, t.GetData())));
   else
     throw EPSException(u"CVI on incorrect type");
   t.Kind = TPSItemKind::pkNumber;
@@ -566,7 +570,7 @@ void OpCvi(TPSProcessor& P) {
 void OpCvr(TPSProcessor& P) {
   TPSStackItem& t = P.Stack.Peek(0);
   if (t.Kind == TPSItemKind::pkString)
-    t.Number = StringNumber(t.GetData());
+    t.Number = StringNumber(P, t.GetData());
   else if (t.Kind != TPSItemKind::pkNumber)
     throw EPSException(u"CVI on incorrect type");
   t.Kind = TPSItemKind::pkNumber;
@@ -576,6 +580,7 @@ void OpCvlit(TPSProcessor& P) {
   TPSStackItem& t = P.Stack.Peek(0);
   if (t.Kind == TPSItemKind::pkName) return;  // already its own text
   String text = t.AsString();
+  P.Spend(text.size());
   P.Charge(text.size() * sizeof(Char));
   t.SetName(std::move(text));
   t.Kind = TPSItemKind::pkName;
@@ -604,6 +609,7 @@ void OpDup(TPSProcessor& P) {
 void OpDef(TPSProcessor& P) {
   TPSStackItem& key = P.Stack.Peek(-1);
   const TPSStackItem& value = P.Stack.Peek(0);
+  P.Spend(key.GetName().size());
   if (P.CurrentDict->Define(key.GetName(), value)) P.Charge(256 + key.GetName().size() * 2);
   P.Stack.Pop();
   P.Stack.Pop();
@@ -629,6 +635,7 @@ void OpExch(TPSProcessor& P) {
 
 void OpFindFont(TPSProcessor& P) {
   const String key = P.Stack.Pop().GetName();
+  P.Spend(key.size());
   TPSStackItem* v = P.FontDirectory->GetItem(key);
   if (!v) throw EPSException(u"Font " + key + u" not found in FontDict");
   P.Stack.PushItem(*v);
@@ -676,6 +683,7 @@ void OpGet(TPSProcessor& P) {
     case TPSItemKind::pkDict: {
       TPSDictionary* d = Cast<TPSDictionary>(container.Object);
       const String key = index.AsString();
+      P.Spend(key.size());
       TPSStackItem* v = d->GetItem(key);
       if (!v) throw EPSException(u"Key " + key + u" not found in dict");
       P.Stack.PushItem(*v);
@@ -692,8 +700,19 @@ void OpIndex(TPSProcessor& P) {
   P.Stack.PushItem(P.Stack.Peek(-n));
 }
 
+// A condition: a value whose text is "true".
 bool IsTrue(const TPSStackItem& Item) {
-  return Item.Kind == TPSItemKind::pkName ? Item.GetName() == u"true" : Item.AsString() == u"true";
+  switch (Item.Kind) {
+    case TPSItemKind::pkName:
+    case TPSItemKind::pkOperator:
+      return Item.GetName() == u"true";
+    case TPSItemKind::pkString: {
+      const TBytes& d = Item.GetData();
+      return d.size() == 4 && d[0] == 't' && d[1] == 'r' && d[2] == 'u' && d[3] == 'e';
+    }
+    default:
+      return false;  // a number's text is never "true"
+  }
 }
 
 void OpIf(TPSProcessor& P) {
@@ -709,6 +728,7 @@ void OpIfElse(TPSProcessor& P) {
 
 void OpKnown(TPSProcessor& P) {
   const String key = P.Stack.Pop().AsString();
+  P.Spend(key.size());
   TPSDictionary* d = Cast<TPSDictionary>(P.Stack.Pop().Object);
   P.Stack.PushText(TPSItemKind::pkName, d->GetItem(key) ? u"true" : u"false");
 }
@@ -716,6 +736,7 @@ void OpKnown(TPSProcessor& P) {
 void OpNot(TPSProcessor& P) {
   TPSStackItem& t = P.Stack.Peek(0);
   if (t.Kind == TPSItemKind::pkName) {
+    P.Spend(t.GetName().size());
     t.SetName(t.GetName() == u"true" ? u"false" : u"true");
   } else if (t.Kind == TPSItemKind::pkNumber) {
     t.Number = double(~int32_t(uint32_t(uint64_t(t.AsInteger()))));
@@ -734,6 +755,7 @@ void OpPut(TPSProcessor& P) {
       a->Put(i, s.Peek(0));
     } else if (auto* d = dynamic_cast<TPSDictionary*>(container.Object)) {
       const String key = s.Peek(-1).AsString();
+      P.Spend(key.size());
       if (d->Define(key, s.Peek(0))) P.Charge(256 + key.size() * 2);
     }
   }
@@ -754,6 +776,7 @@ void OpRoll(TPSProcessor& P) {
   int64_t k = j % n;
   if (k < 0) k += n;
   if (k == 0) return;
+  P.Spend(16 * size_t(n));
   TPSStackItem* end = P.Stack.Items() + P.Stack.Count;
   std::rotate(end - n, end - k, end);
 }
@@ -771,8 +794,10 @@ void OpMark(TPSProcessor& P) {
 }
 
 void OpClearToMark(TPSProcessor& P) {
-  while (P.Stack.Count > 0)
+  int32_t popped = 0;
+  while (P.Stack.Count > 0 && ++popped)
     if (P.Stack.Pop().Kind == TPSItemKind::pkMark) break;
+  P.Spend(16 * size_t(popped));
 }
 
 void OpStandardEncoding(TPSProcessor& P) {

@@ -20,6 +20,7 @@
 // (thread-safe) and only read afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -226,6 +227,12 @@ class TPSProcessor {
   // Counts one executed item against the limit of the running call.
   void CountItem() {
     if (--FItemsLeft < 0) throw EPSException(u"PS execution limit exceeded");
+  }
+  // Counts work in proportion to N (values moved, bytes of a key looked up) against
+  // the same limit, so that no item costs more than a bounded amount.
+  void Spend(size_t N) {
+    FItemsLeft -= int64_t(std::min<size_t>(N / 16, size_t(INT32_MAX)));
+    if (FItemsLeft < 0) throw EPSException(u"PS execution limit exceeded");
   }
   void BeginDict(TPSDictionary* D);
   void EndDict();

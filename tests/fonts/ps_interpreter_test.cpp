@@ -156,6 +156,8 @@ TEST(PSInterpreter, Failures) {
       {"/p { p } def p", "PS procedure nesting too deep"},
       {"0 1 20000000 { pop } for", "PS execution limit exceeded"},
       {"0 1 1000 { pop 60000 array pop } for", "PS memory limit exceeded"},
+      // Work in proportion to the values moved counts against the same limit.
+      {"0 1 8999 {} for 0 1 100000 { pop 9000 1 roll } for", "PS execution limit exceeded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

@@ -5,6 +5,7 @@
 // programs in a sample.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -51,6 +52,19 @@ TEST(Type1Oracle, PartsEqualFontTools) {
     EXPECT_EQ(ours, theirs);
   }
   EXPECT_EQ(Ours(FontPath("NimbusSans-Regular")).rfind("EncodingName WinAnsiEncoding\n", 0), 0u);
+}
+
+// A .pfb made by t1binary (t1utils) loads as the bytes without its segment headers.
+TEST(Type1Oracle, PfbSegmentsAreTakenOut) {
+  REQUIRE_FONTS();
+  if (!Have("command -v t1binary"))
+    GTEST_SKIP() << "t1utils is not installed (see tools/packages.txt)";
+  const std::string pfb = httest::TempDir() + "font.pfb";
+  int status = 0;
+  RunCommand("t1binary '" + FontPath("D050000L") + "' '" + pfb + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(httest::ReadFile(pfb).substr(0, 2), "\x80\x01");
+  EXPECT_EQ(Ours(pfb), Ours(FontPath("D050000L")));
 }
 
 // A Type 1 glyph program as its numbers and operator names.
