@@ -93,7 +93,11 @@ void TControlElement::CalcBoxes(TFlow* Flow) {
   // One replaced run of the widget's size; the children (component text and
   // the like) get no runs.
   CalcInlineBoxes(Flow);
-  if (!IsInlineLevelDisplay(DisplayOf(this)) && LineBlocks.Count() > 0)
+  // A block-level or floated box is a run of its own kind (a floated
+  // inline-block stays one, and still floats).
+  const TBaseElementStyle* s = BaseStyle();
+  const bool floated = s && s->Float() != TFloat::fNone;
+  if ((floated || !IsInlineLevelDisplay(DisplayOf(this))) && LineBlocks.Count() > 0)
     LineBlocks.GetBlock(0)->UpdateFlags();
 }
 

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -227,6 +230,39 @@ TEST_F(ControlElement, OnCreateControlSuppliesAnOwnedWidgetAndAfterControlCreate
   EXPECT_EQ(c->Control->GetValue(), u"given");
   d.reset();
   EXPECT_FALSE(made);
+}
+
+TEST(FormPng, TheWidgetsAreDrawnOverTheDocumentWhereTheyArePlaced) {
+  const std::string page = httest::TempDir() + "form_png.html";
+  const std::string png = httest::TempDir() + "form_png.png";
+  std::ofstream(page) << "<body style=\"margin:0;background:#ffffff\"><div style=\"height:30px\">"
+                         "</div><control type=TSwatch stylesheet=\"background:#20c040\" "
+                         "style=\"display:block;margin-left:40px;width:70px;height:25px;padding:"
+                         "5px;border:2px solid #000\"></control><control type=TNotAllowed "
+                         "stylesheet=\"background:#20c040\"></control></body>";
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      httest::Htcli("form-png '" + page + "' 300 '" + png + "'") + " 2>&1", &status);
+  ASSERT_EQ(status, 0) << out;
+  QImage image(QString::fromStdString(png));
+  ASSERT_FALSE(image.isNull());
+  image = image.convertToFormat(QImage::Format_RGB32);
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFFu) == 0x20C040u) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  // The content box: 40 + 2 + 5 across, 30 + 2 + 5 down, 70 x 25.
+  EXPECT_EQ(left, 47);
+  EXPECT_EQ(top, 37);
+  EXPECT_EQ(right - left + 1, 70);
+  EXPECT_EQ(bottom - top + 1, 25);
+  // The document's own border is painted beneath.
+  EXPECT_EQ(image.pixel(41, 31) & 0xFFFFFFu, 0u);
 }
 
 }  // namespace

@@ -258,6 +258,25 @@ TEST_F(QtHostedControls, DateAndTimeTextFollowTheFormatSettings) {
   EXPECT_EQ(tw->time(), QTime(8, 30, 0));
 }
 
+TEST_F(QtHostedControls, AHandlerMayFreeTheControlItIsCalledFor) {
+  Activate();
+  std::unique_ptr<IHtHostedControl> h = Binding.CreateControl(Host.get(), u"edit");
+  QPointer<QWidget> w = QtControlWidget(h.get());
+  h->SetVisible(true);
+  h->SetFocus();
+  int changes = 0;
+  h->OnChange = [&h, &changes] {
+    ++changes;
+    h.reset();
+  };
+  QTest::keyClicks(w, "xyz");
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(h);
+  // The widget was at work in its own signal: it goes once the events run.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
+}
+
 TEST_F(QtHostedControls, AWidgetItsParentFreedFirstIsNotTouched) {
   std::unique_ptr<IHtHostedControl> h = Binding.CreateControl(Host.get(), u"edit");
   h->SetBounds(TRectF{0, 0, 10, 10});
