@@ -116,10 +116,10 @@ TEST_F(QtHostedControls, TypingChangesTheValueAndNotifiesAtOnceButSettingFromCod
 
 TEST_F(QtHostedControls, FocusMovingInAndOutNotifiesEnterAndExit) {
   Activate();
+  std::vector<std::string> log;
   std::unique_ptr<IHtHostedControl> a = Binding.CreateControl(Host.get(), u"edit");
   std::unique_ptr<IHtHostedControl> b = Binding.CreateControl(Host.get(), u"number");
   ASSERT_TRUE(a && b);
-  std::vector<std::string> log;
   a->OnEnter = [&log] { log.push_back("a enter"); };
   a->OnExit = [&log] { log.push_back("a exit"); };
   b->OnEnter = [&log] { log.push_back("b enter"); };
@@ -132,6 +132,10 @@ TEST_F(QtHostedControls, FocusMovingInAndOutNotifiesEnterAndExit) {
   EXPECT_TRUE(b->Focused());
   EXPECT_FALSE(a->Focused());
   EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a exit", "b enter"}));
+  // A focused widget going away moves the focus to no other hosted widget.
+  b.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a exit", "b enter"}));
+  EXPECT_FALSE(a->Focused());
 }
 
 TEST_F(QtHostedControls, MouseMovesAndReleasesOverTheWidgetComeInItsOwnPixels) {

@@ -311,6 +311,11 @@ TQtHostedControl::~TQtHostedControl() {
   else
     delete FNotifier;
   if (FOwned && FWidget) {
+    // Focus leaves without going on to another widget: hiding a focused
+    // widget would move it to the next one and notify that one's handlers in
+    // the middle of this teardown (the document may be going).
+    QWidget* f = QApplication::focusWidget();
+    if (f && (f == FWidget || FWidget->isAncestorOf(f))) f->clearFocus();
     FWidget->hide();
     if (busy)
       FWidget->deleteLater();
