@@ -179,6 +179,29 @@ TEST_F(ControlElementTest, APaintPlacesItOverTheContentBoxAndHidesItWithoutDispl
   EXPECT_TRUE(Made->Shown);
 }
 
+TEST_F(ControlElementTest, WidgetsInTheViewportsSpaceTakeTheScrollOffset) {
+  for (const bool viewport : {false, true}) {
+    SCOPED_TRACE(viewport ? "viewport" : "content");
+    THtEngineConfig config{viewport ? std::make_unique<THtHeadlessBinding>(WxBindingTraits())
+                                    : std::make_unique<THtHeadlessBinding>()};
+    config.Start();
+    THtDocument d(&TestCanvasClass(), false, &config);
+    FakeControl* made = nullptr;
+    d.OnCreateControl = [&made](THtDocument&, TElement&) {
+      auto c = std::make_unique<FakeControl>();
+      made = c.get();
+      return std::unique_ptr<IHtHostedControl>(std::move(c));
+    };
+    d.Parse(
+        u"<body style=\"margin:0\"><div style=\"height:50px\"></div><control></control></body>");
+    d.CalcSize(400, 300);
+    ASSERT_TRUE(made);
+    d.FDocOffsetY = -20;
+    d.PaintScene();
+    EXPECT_EQ(made->R.Top, viewport ? 30 : 50);
+  }
+}
+
 TEST_F(ControlElementTest, SerialisingWritesTheCurrentPropertyValues) {
   Load(u"<control caption=\"old\" title=\"t\"></control>");
   ASSERT_TRUE(Made);
