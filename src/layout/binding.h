@@ -106,6 +106,9 @@ class IHtHostedControl {
   virtual void SetPlaceholder(StringView Value) { (void)Value; }
   // An edit that shows its characters masked.
   virtual void SetPassword(bool Value) { (void)Value; }
+  // An edit without frame and background of its own (the element's border and
+  // background show through it).
+  virtual void SetTransparent(bool Value) { (void)Value; }
   // A memo's scroll bars.
   virtual void SetScrollBars(bool Value) { (void)Value; }
 
@@ -202,6 +205,10 @@ enum class THtCursor : uint8_t {
   hcVSplit
 };
 
+// Whether Kind names one of the form widget kinds of CreateControl (ignoring
+// case), as opposed to a class the host allows by name.
+bool IsFormControlKind(StringView Kind);
+
 class IHtBinding {
  public:
   virtual ~IHtBinding() = default;
@@ -210,8 +217,9 @@ class IHtBinding {
   virtual const THtBindingTraits& Traits() const = 0;
 
   // --- hosted controls. Host is the framework window showing the document
-  // (nullptr: none). Kind is a widget kind ("edit", "number", "date", "time",
-  // "combobox", "listbox", "memo") or a class the host allows by name; the new
+  // (nullptr: none). Kind is a widget kind ("edit", "transparentedit",
+  // "number", "date", "time", "combobox", "listbox", "memo") or a class the
+  // host allows by name; the new
   // widget is a hidden child of Host, freed with the returned object. nullptr
   // when the binding or the host has no such control.
   virtual std::unique_ptr<IHtHostedControl> CreateControl(void* Host, StringView Kind) = 0;

@@ -203,6 +203,8 @@ void THtDocument::PaintScene() {
   // The scroll boxes' bars follow their boxes (also when the cached picture is
   // replayed at another scroll position).
   UpdateScrollBarPositions();
+  // And the hosted widgets theirs.
+  if (HasHostedControls && !Paged) PlaceHostedControls();
   if (!sc.Canvas && !sc.Bitmap && !Paged) return;
 
   // The cached picture still shows this scroll position: replay it.

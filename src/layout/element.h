@@ -504,6 +504,13 @@ class TElement : public TStyledHTMLNode {
   virtual void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
   // An element that is not drawn hides the hosted controls of its subtree.
   virtual void UpdateHostedControls();
+  // Before a paint: an element with a hosted control moves it over its box
+  // and shows it (nothing here).
+  virtual void UpdateControlPositions() {}
+  // Before a paint: UpdateControlPositions of every displayed element of the
+  // subtree; the subtrees that are not displayed (no display, not visible)
+  // hide their hosted controls instead.
+  void PlaceHostedControls();
   // Whether the painted area, offset by (CX, CY), meets the visible area.
   virtual bool IntersectsView(float CX, float CY);
   bool RectInView(const TRectF& R) const;
@@ -1212,6 +1219,8 @@ class THtDocument : public TElement {
       OnCreateControl;
   std::function<void(TElement* Element, IHtHostedControl* Control)> AfterControlCreated;
   std::function<void(THtDocument* Sender)> OnControlMouseUp;
+  // Some element made a hosted control: the paints place them (never cleared).
+  bool HasHostedControls = false;
   // Whether ::before and ::after get their `content` evaluated.
   bool GeneratedContent = true;
   // Some displayed element is position: fixed.

@@ -3,6 +3,7 @@
 // passes of stacking contexts and the walk over the runs of a flow.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "css/element_style.h"
@@ -186,6 +187,24 @@ TRectF TElement::LineRect(int32_t Line) const {
 void TElement::UpdateHostedControls() {
   for (int32_t i = 0; i < Count(); ++i)
     if (auto* c = dynamic_cast<TElement*>(GetNode(i))) c->UpdateHostedControls();
+}
+
+void TElement::PlaceHostedControls() {
+  // Without recursion: trees may be deep.
+  std::vector<TElement*> work{this};
+  while (!work.empty()) {
+    TElement* e = work.back();
+    work.pop_back();
+    if (e->IsText()) continue;
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (e->Parent() && (!s || s->Display() == D::dsNone || !e->Visible())) {
+      e->UpdateHostedControls();
+      continue;
+    }
+    e->UpdateControlPositions();
+    for (int32_t i = e->Count() - 1; i >= 0; --i)
+      if (auto* c = dynamic_cast<TElement*>(e->GetNode(i))) work.push_back(c);
+  }
 }
 
 void TElement::DrawAnchors(const THtDrawInfo& DI) {

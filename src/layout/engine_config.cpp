@@ -11,6 +11,7 @@
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
+#include "layout/control_element.h"
 #include "layout/details_element.h"
 #include "layout/element.h"
 #include "layout/image_element.h"
@@ -38,6 +39,14 @@ String DocumentFolder(const THtDocument* Doc) {
 
 // ---------------------------------------------------------------------------------
 // Headless binding
+
+bool IsFormControlKind(StringView Kind) {
+  const String k = AsciiLower(Kind);
+  for (const char16_t* n :
+       {u"edit", u"transparentedit", u"number", u"date", u"time", u"combobox", u"listbox", u"memo"})
+    if (k == n) return true;
+  return false;
+}
 
 uint32_t THtHeadlessBinding::SystemColor(StringView Name, bool& Found) const {
   const uint32_t c = SystemColorByName(Name);
@@ -320,6 +329,7 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"img", &TImageElement::StaticClass());
   FRegistry->Add(u"iframe", &TIFrameElement::StaticClass());
   FRegistry->Add(u"details", &TDetailsElement::StaticClass());
+  FRegistry->Add(u"control", &TControlElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {

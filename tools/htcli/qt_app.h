@@ -16,7 +16,9 @@ inline void EnsureQtApp() {
   static int argc = 1;
   static char name[] = "htcli";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
+  static QGuiApplication* app = []() -> QGuiApplication* {
+    // A widget application made first (EnsureQtWidgetsApp) serves as well.
+    if (auto* a = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return a;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QGuiApplication(argc, argv);
   }();

@@ -132,8 +132,26 @@ class TQtScrollBar : public IHtScrollBar {
 
 }  // namespace
 
-std::unique_ptr<IHtHostedControl> THtQtBinding::CreateControl(void*, StringView) {
-  return nullptr;
+std::unique_ptr<IHtHostedControl> THtQtBinding::CreateControl(void* Host, StringView Kind) {
+  auto* host = static_cast<QWidget*>(Host);
+  if (!host) return nullptr;
+  THtQtControlKind kind;
+  bool transparent = false;
+  if (QtControlKindByName(Kind, kind, transparent))
+    return CreateQtFormControl(host, kind, transparent);
+  THtQtControlClass c;
+  if (!FClasses.Find(Kind, c)) return nullptr;
+  return CreateQtClassControl(host, c);
+}
+
+std::unique_ptr<IHtHostedControl> THtQtBinding::FindControl(void* Host, StringView Name) {
+  return FindQtControl(static_cast<QWidget*>(Host), Name);
+}
+
+void THtQtBinding::RegisterControlClass(StringView Name,
+                                        std::function<QWidget*(QWidget* Parent)> Factory,
+                                        std::vector<String> AllowedProperties) {
+  FClasses.Register(Name, std::move(Factory), std::move(AllowedProperties));
 }
 
 std::unique_ptr<IHtScrollBar> THtQtBinding::CreateScrollBar(void* Host, bool Vertical) {

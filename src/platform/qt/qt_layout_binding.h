@@ -13,10 +13,15 @@
 // does so for the main configuration.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "layout/binding.h"
 #include "layout/engine_config.h"
+#include "platform/qt/qt_hosted_controls.h"
 
 class QScrollBar;
+class QWidget;
 
 namespace ht {
 
@@ -24,8 +29,21 @@ class THtQtBinding : public IHtBinding {
  public:
   String Name() const override { return u"qt"; }
   const THtBindingTraits& Traits() const override { return FTraits; }
-  // Hosted controls come with the form elements; none yet.
+  // A hidden child widget of the host (a QWidget) of a form kind ("edit",
+  // "transparentedit", "number", "date", "time", "combobox", "listbox",
+  // "memo"), or of a class the host registered by that name; nullptr for any
+  // other name, without a host, without a widget application or off its thread.
   std::unique_ptr<IHtHostedControl> CreateControl(void* Host, StringView Kind) override;
+  // The host's child widget of that object name (ignoring case, depth first),
+  // not owned by the answer.
+  std::unique_ptr<IHtHostedControl> FindControl(void* Host, StringView Name) override;
+  // Lets markup create the class Name (ignoring case and "-") through Factory
+  // (given the host widget; the widget it returns becomes the host's hidden
+  // child, owned by the hosted control), setting only the Qt properties
+  // AllowedProperties names (ignoring case and "-"). Register at start-up.
+  void RegisterControlClass(StringView Name, std::function<QWidget*(QWidget* Parent)> Factory,
+                            std::vector<String> AllowedProperties);
+  void UnregisterControlClass(StringView Name) { FClasses.Unregister(Name); }
   // A QScrollBar child of the host widget; nullptr without a host or without
   // a QApplication.
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override;
@@ -48,6 +66,7 @@ class THtQtBinding : public IHtBinding {
 
  private:
   THtBindingTraits FTraits;
+  THtQtControlClasses FClasses;
 };
 
 // The QScrollBar behind a bar of the Qt binding, or nullptr.
