@@ -21,7 +21,9 @@ bool HoldsHover(const TElement* E) {
 TElement* THtLabelElement::LabelledElement() const {
   TElement* e = nullptr;
   if (HasAttribute(u"for")) {
-    if (THtDocument* d = Document()) e = d->GetElementbyId(GetAttribute(u"for"));
+    // An empty "for" names no element (not the first one without an id).
+    const String id = GetAttribute(u"for");
+    if (THtDocument* d = Document(); d && !id.empty()) e = d->GetElementbyId(id);
   } else {
     for (THtNode* n = NextNode(); n && n->HasAsParent(this); n = n->NextNode())
       if (auto* c = dynamic_cast<TElement*>(n);

@@ -2,10 +2,10 @@
 // labels.
 //
 // The labelled element is the element whose id is the label's "for" attribute
-// when the label has one (none when no element has that id), else the first
-// descendant "input". The label itself and other labels are never labelled
-// elements, so a label pointing at itself or at another label does nothing more
-// than its own handling.
+// when the label has one (none when no element has that id, or when it is
+// empty), else the first descendant "input". The label itself and other labels
+// are never labelled elements, so a label pointing at itself or at another
+// label does nothing more than its own handling.
 #pragma once
 
 #include "layout/element.h"

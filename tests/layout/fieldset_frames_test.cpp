@@ -287,6 +287,8 @@ TEST_F(FieldsetLabelTest, ClickPressesAndReleasesTheLabelledControl) {
        2},
       // "for" names no element: the label's own handling only.
       {u"<label id=lb for=none>Text <input id=c></label>", u"lb", 0},
+      // An empty "for" names no element either (not the first one without id).
+      {u"<label id=lb for=''>Text <input id=c></label>", u"lb", 0},
       // A label pointing at itself or at another label passes nothing on.
       {u"<label id=lb for=lb>Text</label><x-control id=c>C</x-control>", u"lb", 0},
       {u"<label id=lb for=lb2>A</label><label id=lb2 for=lb>B</label><x-control id=c>C</x-control>",
