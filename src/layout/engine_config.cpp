@@ -11,11 +11,15 @@
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
+#include "layout/comment_element.h"
 #include "layout/control_element.h"
 #include "layout/details_element.h"
 #include "layout/element.h"
+#include "layout/fieldset_element.h"
+#include "layout/frame_elements.h"
 #include "layout/image_element.h"
 #include "layout/image_loader.h"
+#include "layout/label_element.h"
 #include "layout/page_break_element.h"
 #include "layout/svg_element.h"
 #include "layout/table_element.h"
@@ -330,6 +334,12 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"iframe", &TIFrameElement::StaticClass());
   FRegistry->Add(u"details", &TDetailsElement::StaticClass());
   FRegistry->Add(u"control", &TControlElement::StaticClass());
+  // Frames, labels, comments and fieldsets.
+  FRegistry->Add(u"frameset", &TFrameSetElement::StaticClass());
+  FRegistry->Add(u"frame", &TFrameElement::StaticClass());
+  FRegistry->Add(u"label", &THtLabelElement::StaticClass());
+  FRegistry->Add(u"!", &THtCommentElement::StaticClass());
+  FRegistry->Add(u"fieldset", &TFieldSetElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {
