@@ -108,6 +108,10 @@ class IHtHostedControl {
   virtual void SetPassword(bool Value) { (void)Value; }
   // A memo's scroll bars.
   virtual void SetScrollBars(bool Value) { (void)Value; }
+  // The look of the widget by the framework's style name; "transparentedit":
+  // an edit without frame and background, so that the element's own border
+  // and background show through.
+  virtual void SetStyleLookup(StringView Name) { (void)Name; }
 
   // --- number box
   virtual void SetRange(double Min, double Max, double Step, int32_t Digits) {

@@ -217,6 +217,7 @@ void TElement::UpdateScrollBarPositions() {
       else
         e->Overflow->Updatepos();
     }
+    e->UpdateControlPositions(!hidden);
     for (int32_t i = e->Count() - 1; i >= 0; --i)
       if (auto* c = dynamic_cast<TElement*>(e->GetNode(i)); c && !c->IsText())
         work.emplace_back(c, hidden);

@@ -13,6 +13,7 @@
 #include "layout/animation_thread.h"
 #include "layout/details_element.h"
 #include "layout/element.h"
+#include "layout/form_elements.h"
 #include "layout/image_element.h"
 #include "layout/image_loader.h"
 #include "layout/page_break_element.h"
@@ -320,6 +321,10 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"img", &TImageElement::StaticClass());
   FRegistry->Add(u"iframe", &TIFrameElement::StaticClass());
   FRegistry->Add(u"details", &TDetailsElement::StaticClass());
+  // Form controls.
+  FRegistry->Add(u"input", &TInputElement::StaticClass());
+  FRegistry->Add(u"select", &TSelectElement::StaticClass());
+  FRegistry->Add(u"textarea", &TTextAreaElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {
