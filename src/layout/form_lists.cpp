@@ -23,9 +23,38 @@ bool IsOption(const TElement* E) {
   return E && !E->IsText() && SameTextAscii(E->Tag(), u"option");
 }
 
-// The text an option shows: its inner text, white space collapsed.
-String OptionText(TElement* E) {
-  const String raw = E->GetRawInnerText();
+// The options of a select in document order: its descendants tagged "option"
+// (in groups, or left open so that the next one nests), not those of a select
+// inside it.
+template <class F>
+void ForEachOption(const TElement* Select, F&& Proc) {
+  std::vector<const TElement*> stack;
+  for (int32_t i = Select->Count() - 1; i >= 0; --i) stack.push_back(Select->Element(i));
+  while (!stack.empty()) {
+    const TElement* e = stack.back();
+    stack.pop_back();
+    if (!e || e->IsText() || SameTextAscii(e->Tag(), u"select")) continue;
+    if (IsOption(e)) Proc(const_cast<TElement*>(e));
+    for (int32_t i = e->Count() - 1; i >= 0; --i) stack.push_back(e->Element(i));
+  }
+}
+
+// The text an option shows: the text inside it (not that of options nested in
+// it), white space collapsed.
+String OptionText(const TElement* E) {
+  String raw;
+  std::vector<const TElement*> stack{E};
+  while (!stack.empty()) {
+    const TElement* e = stack.back();
+    stack.pop_back();
+    if (!e) continue;
+    if (e->IsText()) {
+      raw += e->Content().View();
+      continue;
+    }
+    if (e != E && (IsOption(e) || SameTextAscii(e->Tag(), u"select"))) continue;
+    for (int32_t i = e->Count() - 1; i >= 0; --i) stack.push_back(e->Element(i));
+  }
   String r;
   r.reserve(raw.size());
   bool space = false;
@@ -40,6 +69,9 @@ String OptionText(TElement* E) {
   }
   return r;
 }
+
+// The most options a select lists.
+constexpr size_t kMaxOptions = 100000;
 
 // The largest whole-number attribute value of "size" kept for a list box.
 constexpr int32_t kMaxListRows = 1000;
@@ -91,13 +123,12 @@ void TSelectElement::AfterParse() {
   OptionValues.clear();
   OptionTexts.clear();
   IsComboBox = !HasAttribute(u"size");
-  for (int32_t i = 0; i < Count(); ++i) {
-    TElement* c = Element(i);
-    if (!IsOption(c)) continue;
+  ForEachOption(this, [this](TElement* c) {
+    if (OptionValues.size() >= kMaxOptions) return;
     OptionValues.push_back(c->GetAttribute(u"value"));
     OptionTexts.push_back(OptionText(c));
     if (c->HasAttribute(u"selected")) SelectedIndex = int32_t(OptionValues.size()) - 1;
-  }
+  });
 }
 
 void TSelectElement::SetInnerHTML(String Value) {
@@ -187,9 +218,8 @@ void TSelectElement::FillControlItems() {
   if (SelectedIndex != -1) FControl->SetItemIndex(SelectedIndex);
   if (!IsComboBox && HasAttribute(u"multiple")) {
     int32_t i = 0;
-    for (int32_t k = 0; k < Count(); ++k)
-      if (TElement* c = Element(k); IsOption(c))
-        FControl->SetItemSelected(i++, c->HasAttribute(u"selected"));
+    ForEachOption(
+        this, [&](TElement* c) { FControl->SetItemSelected(i++, c->HasAttribute(u"selected")); });
   }
 }
 
@@ -348,16 +378,14 @@ void TSelectElement::SelectChanged() {
   const bool multi = MultiSelect();
   const int32_t index = FControl->ItemIndex();
   int32_t i = 0;
-  for (int32_t k = 0; k < Count(); ++k) {
-    TElement* c = Element(k);
-    if (!IsOption(c)) continue;
+  ForEachOption(this, [&](TElement* c) {
     const bool on = multi ? FControl->ItemSelected(i) : i == index;
     if (on)
       c->SetAttr(u"selected", u"true");
     else if (THtAttributes* a = c->Attributes())
       a->ClearAttr(u"selected");
     ++i;
-  }
+  });
   d->NeedRepaint = true;
 }
 

@@ -411,7 +411,12 @@ TEST_F(FormTest, SelectWidgets) {
 }
 
 TEST_F(FormTest, PrintedSelectShowsItsText) {
-  Print(u"<select id=s><option>First</option><option selected>Chosen</option></select>", true);
+  // Options left open nest in the tree: each is an option all the same.
+  Print(
+      u"<select id=s><option>First<option selected>Chosen<optgroup><option>Last</optgroup>"
+      u"</select>",
+      true);
+  EXPECT_EQ(Select(u"s")->OptionTexts, (std::vector<String>{u"First", u"Chosen", u"Last"}));
   EXPECT_EQ(Binding().Made, 0);
   EXPECT_EQ(U8(Select(u"s")->DisplayValue()), "Chosen");
   EXPECT_EQ(U8(Select(u"s")->Value()), "");
