@@ -3,6 +3,7 @@
 // recording fake binding), on screen and printed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "layout/engine_config.h"
 #include "layout/form_elements.h"
 #include "layout/script_adapter.h"
+#include "layout/style_objects.h"
 #include "layout_test_page.h"
 #include "test_util.h"
 
@@ -228,6 +230,28 @@ TEST_F(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
     EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
   // Unchecked: the frame only.
   EXPECT_EQ(rec.find("Line 41,"), std::string::npos) << rec;
+}
+
+TEST_F(FormTest, ButtonsDrawTheirFaceAndCentredCaption) {
+  Load(u"<input id=b type=submit><input id=s type=button value=Go style=\"border:1px solid\">");
+  Paint();
+  const std::string rec = Records();
+  const TRectF b = ById(u"b")->BorderRect();
+  // The face fills the border box (one pixel down): a rounded gradient, then
+  // its outline; a button with a border of its own draws no face.
+  const size_t face = rec.find("RoundRect ");
+  ASSERT_NE(face, std::string::npos) << rec;
+  EXPECT_EQ(rec.find("RoundRect ", rec.find("RoundRect ", face + 1) + 1), std::string::npos) << rec;
+  // The caption centred: as much room on its left as on its right.
+  const size_t at = rec.find("Text \"Submit\" (");
+  ASSERT_NE(at, std::string::npos) << rec;
+  float l = 0, t = 0, r = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(rec.c_str() + at + 15, "%f,%f,%f,%f", &l, &t, &r, &bottom), 4);
+  const float w = static_cast<float>(TestCanvasClass().MeasureString(
+      u"Submit", dynamic_cast<TElementStyle*>(ById(u"b")->BaseStyle())->GetFont(), THtTextStyle{},
+      1, 1, -1));
+  EXPECT_NEAR(l - b.Left, b.Right - (l + w), 0.01) << rec;
+  EXPECT_NE(rec.find("Text \"Go\""), std::string::npos) << rec;
 }
 
 TEST_F(FormTest, PrintedTextInput) {
