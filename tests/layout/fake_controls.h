@@ -117,6 +117,7 @@ class TFakeControl : public IHtHostedControl {
 
 class TFakeBinding : public THtHeadlessBinding {
  public:
+  using THtHeadlessBinding::THtHeadlessBinding;
   std::unique_ptr<IHtHostedControl> CreateControl(void* AHost, StringView Kind) override {
     if (!AHost) return nullptr;
     return std::make_unique<TFakeControl>(*this, AHost, Kind);

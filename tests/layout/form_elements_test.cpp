@@ -300,6 +300,32 @@ TEST_F(FormTest, HostedEditFollowsItsBox) {
   EXPECT_TRUE(c->Visible());
 }
 
+TEST_F(FormTest, WidgetsFollowTheBindingsPlacement) {
+  const char16_t* page =
+      u"<div style=\"height:300px\"></div><input id=i style=\"border:1px solid\">"
+      u"<div style=\"height:600px\"></div>";
+  // Placed in the host's content (Qt): scrolling leaves the widget where it is.
+  Load(page, true);
+  Paint();
+  TFakeControl* c = Fake(Input(u"i")->Control());
+  ASSERT_NE(c, nullptr);
+  const float top = c->Bounds().Top;
+  EXPECT_NEAR(top, ContentBox(ById(u"i")).Top, 1);
+  EXPECT_EQ(U8(c->StyleLookup), "transparentedit");  // its own border shows
+  Doc->SetScrollTop(100);  // repaints
+  EXPECT_FLOAT_EQ(c->Bounds().Top, top);
+  // Placed in the view port (wxWidgets): the widget moves with the view.
+  Doc.reset();
+  Config.SetBinding(std::make_unique<TFakeBinding>(WxBindingTraits()));
+  Load(page, true);
+  Paint();
+  c = Fake(Input(u"i")->Control());
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(c->Bounds().Top, top, 1);
+  Doc->SetScrollTop(100);
+  EXPECT_NEAR(c->Bounds().Top, top - 100, 1);
+}
+
 TEST_F(FormTest, HostedEditEvents) {
   Load(u"<form id=f><p id=p><input id=i required onchange=x onfocus=y onblur=z></p></form>", true);
   TInputElement* i = Input(u"i");
