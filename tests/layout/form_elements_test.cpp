@@ -312,7 +312,8 @@ TEST_F(FormTest, WidgetsFollowTheBindingsPlacement) {
   const float top = c->Bounds().Top;
   EXPECT_NEAR(top, ContentBox(ById(u"i")).Top, 1);
   EXPECT_EQ(U8(c->StyleLookup), "transparentedit");  // its own border shows
-  Doc->SetScrollTop(100);  // repaints
+  // Scrolling repaints.
+  Doc->SetScrollTop(100);
   EXPECT_FLOAT_EQ(c->Bounds().Top, top);
   // Placed in the view port (wxWidgets): the widget moves with the view.
   Doc.reset();
