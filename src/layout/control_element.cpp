@@ -8,6 +8,7 @@
 #include "core/nodes/attributes.h"
 #include "css/element_style.h"
 #include "layout/engine_config.h"
+#include "layout/form_util.h"
 #include "layout/layout_util.h"
 
 namespace ht {
@@ -82,6 +83,7 @@ void TControlElement::CalcBoxes(TFlow* Flow) {
     CreateControl();
     SyncControlFont();
   }
+  if (Control) MarkHasWidget(this);
   CalcEdges();
   CalcSizeFlags(true);
   ContentWidth = ContentHeight = 0;
@@ -129,7 +131,6 @@ void TControlElement::CreateControl() {
     }
   }
   if (!Control) return;
-  d->HasHostedControls = true;
   // 4. The CSS size in whole pixels, the attributes that name properties the
   // widget lets markup set (a value that does not convert is skipped), the font.
   if (const TBaseElementStyle* s = BaseStyle()) {
@@ -171,10 +172,10 @@ void TControlElement::SyncControlFont() {
   if (points > 0 && Control->FontPoints() != points) Control->SetFontPoints(points);
 }
 
-void TControlElement::UpdateControlPositions() {
+void TControlElement::UpdateControlPositions(bool Shown) {
   if (!Control) return;
   THtDocument* d = Document();
-  if (!d || d->Paged || LineBlocks.Count() == 0) {
+  if (!Shown || !d || d->Paged || LineBlocks.Count() == 0) {
     UpdateHostedControls();
     return;
   }

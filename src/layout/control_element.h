@@ -50,7 +50,7 @@ class TControlElement : public TElement {
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   // Before a paint: the widget over the content box (moved only when it is
   // more than 1 pixel off), shown.
-  void UpdateControlPositions() override;
+  void UpdateControlPositions(bool Shown) override;
   // The widget is hidden.
   void UpdateHostedControls() override;
   // The current values of the widget's properties go into their attributes

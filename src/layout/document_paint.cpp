@@ -202,9 +202,8 @@ void THtDocument::PaintScene() {
   if (BeforePaint) BeforePaint(this);
   // The scroll boxes' bars follow their boxes (also when the cached picture is
   // replayed at another scroll position).
+  // The same walk places the hosted widgets over their boxes.
   UpdateScrollBarPositions();
-  // And the hosted widgets theirs.
-  if (HasHostedControls && !Paged) PlaceHostedControls();
   if (!sc.Canvas && !sc.Bitmap && !Paged) return;
 
   // The cached picture still shows this scroll position: replay it.

@@ -457,7 +457,9 @@ class TElement : public TStyledHTMLNode {
   int32_t OverflowOffsetY() const noexcept { return Overflow ? Overflow->VOffset() : 0; }
   // Before a paint: the bars of the scroll boxes in the subtree are placed over
   // their boxes, or hidden where the box is not shown (not visible, or under an
-  // element without display).
+  // element without display); elements with hosted widgets place or hide them
+  // the same way (UpdateControlPositions). The walk enters only branches marked
+  // efHasOverflow, which scroll boxes and elements with widgets set upwards.
   void UpdateScrollBarPositions();
   // Scrolls this scroll box vertically so that its descendant E is in view.
   void ScrollIntoView(TElement* E);
@@ -504,13 +506,10 @@ class TElement : public TStyledHTMLNode {
   virtual void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
   // An element that is not drawn hides the hosted controls of its subtree.
   virtual void UpdateHostedControls();
-  // Before a paint: an element with a hosted control moves it over its box
-  // and shows it (nothing here).
-  virtual void UpdateControlPositions() {}
-  // Before a paint: UpdateControlPositions of every displayed element of the
-  // subtree; the subtrees that are not displayed (no display, not visible)
-  // hide their hosted controls instead.
-  void PlaceHostedControls();
+  // Before a paint (UpdateScrollBarPositions' walk): an element with hosted
+  // widgets of its own places them over its box and shows them (Shown), or
+  // hides them (the element or an ancestor is not displayed). Nothing here.
+  virtual void UpdateControlPositions(bool Shown) { (void)Shown; }
   // Whether the painted area, offset by (CX, CY), meets the visible area.
   virtual bool IntersectsView(float CX, float CY);
   bool RectInView(const TRectF& R) const;
@@ -1219,8 +1218,6 @@ class THtDocument : public TElement {
       OnCreateControl;
   std::function<void(TElement* Element, IHtHostedControl* Control)> AfterControlCreated;
   std::function<void(THtDocument* Sender)> OnControlMouseUp;
-  // Some element made a hosted control: the paints place them (never cleared).
-  bool HasHostedControls = false;
   // Whether ::before and ::after get their `content` evaluated.
   bool GeneratedContent = true;
   // Some displayed element is position: fixed.

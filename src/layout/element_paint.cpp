@@ -189,24 +189,6 @@ void TElement::UpdateHostedControls() {
     if (auto* c = dynamic_cast<TElement*>(GetNode(i))) c->UpdateHostedControls();
 }
 
-void TElement::PlaceHostedControls() {
-  // Without recursion: trees may be deep.
-  std::vector<TElement*> work{this};
-  while (!work.empty()) {
-    TElement* e = work.back();
-    work.pop_back();
-    if (e->IsText()) continue;
-    const TBaseElementStyle* s = e->BaseStyle();
-    if (e->Parent() && (!s || s->Display() == D::dsNone || !e->Visible())) {
-      e->UpdateHostedControls();
-      continue;
-    }
-    e->UpdateControlPositions();
-    for (int32_t i = e->Count() - 1; i >= 0; --i)
-      if (auto* c = dynamic_cast<TElement*>(e->GetNode(i))) work.push_back(c);
-  }
-}
-
 void TElement::DrawAnchors(const THtDrawInfo& DI) {
   const String id = GetAttribute(u"id");
   THtDocument* d = Document();

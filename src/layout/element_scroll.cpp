@@ -203,7 +203,8 @@ void TElement::SetScrollTop(int32_t Value) {
 
 void TElement::UpdateScrollBarPositions() {
   // Without recursion: trees may be deep. Only branches holding scroll boxes
-  // are entered (efHasOverflow marks them and their ancestors).
+  // or hosted widgets are entered (efHasOverflow marks them and their
+  // ancestors).
   std::vector<std::pair<TElement*, bool>> work{{this, false}};
   while (!work.empty()) {
     auto [e, hidden] = work.back();
@@ -217,6 +218,7 @@ void TElement::UpdateScrollBarPositions() {
       else
         e->Overflow->Updatepos();
     }
+    e->UpdateControlPositions(!hidden);
     for (int32_t i = e->Count() - 1; i >= 0; --i)
       if (auto* c = dynamic_cast<TElement*>(e->GetNode(i)); c && !c->IsText())
         work.emplace_back(c, hidden);

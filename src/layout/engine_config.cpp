@@ -16,6 +16,7 @@
 #include "layout/details_element.h"
 #include "layout/element.h"
 #include "layout/fieldset_element.h"
+#include "layout/form_elements.h"
 #include "layout/frame_elements.h"
 #include "layout/image_element.h"
 #include "layout/image_loader.h"
@@ -340,6 +341,10 @@ void THtEngineConfig::RegisterDefaultElementClasses() {
   FRegistry->Add(u"label", &THtLabelElement::StaticClass());
   FRegistry->Add(u"!", &THtCommentElement::StaticClass());
   FRegistry->Add(u"fieldset", &TFieldSetElement::StaticClass());
+  // Form controls.
+  FRegistry->Add(u"input", &TInputElement::StaticClass());
+  FRegistry->Add(u"select", &TSelectElement::StaticClass());
+  FRegistry->Add(u"textarea", &TTextAreaElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {

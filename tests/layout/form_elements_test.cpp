@@ -1,0 +1,515 @@
+// The form control elements: inputs drawn by the canvas and answering the
+// mouse, selects and text areas, and the hosted widgets behind them (through a
+// recording fake binding), on screen and printed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/meta_canvas.h"
+#include "canvas/meta_list.h"
+#include "canvas/test_canvas.h"
+#include "core/values/date_format.h"
+#include "core/values/format_settings.h"
+#include "css/element_style.h"
+#include "fake_controls.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/form_elements.h"
+#include "layout/script_adapter.h"
+#include "layout/style_objects.h"
+#include "layout_test_page.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+using httest::U8;
+using PC = TCSSPseudoClass;
+
+struct FormTest : ::testing::Test, THtScriptAdapter {
+  THtEngineConfig Config{std::make_unique<TFakeBinding>()};
+  std::unique_ptr<THtDocument> Doc;
+  int HostWindow = 0;  // any address: the fake binding only records it
+  std::vector<std::string> Log;
+  FormatSettings Saved;
+
+  void SetUp() override {
+    UseTestCanvasClass();
+    Saved = DefaultFormatSettings();
+    FormatSettings fs = FormatSettings::Invariant();
+    fs.ShortDateFormat = u"dd.mm.yyyy";
+    fs.DateSeparator = u'.';
+    fs.LongTimeFormat = u"hh:nn:ss";
+    SetDefaultFormatSettings(fs);
+    Config.Start();
+  }
+  void TearDown() override {
+    Doc.reset();
+    SetDefaultFormatSettings(Saved);
+  }
+
+  // Script events as the document runs them.
+  void Run(TElement* E, StringView Event, StringView) override {
+    Log.push_back(U8(E->GetAttribute(u"id")) + " " + U8(Event));
+  }
+  void RunFunction(TElement*, THtScriptObject) override {}
+  void AddScript(StringView, StringView) override {}
+
+  TFakeBinding& Binding() { return static_cast<TFakeBinding&>(Config.Binding()); }
+
+  // A document on the recording canvas, shown in a host window when Hosted.
+  void Load(StringView Html, bool Hosted = false) {
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    if (Hosted) Doc->Control = &HostWindow;
+    Doc->Parse(LayoutTestPage(Html));
+    Doc->SetScriptAdapter(this);
+    Doc->CalcSize(600, 400);
+  }
+  // A printed document (A4, default margins).
+  void Print(StringView Html, bool Hosted = false) {
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    if (Hosted) Doc->Control = &HostWindow;
+    Doc->Parse(LayoutTestPage(Html));
+    Doc->GeneratePagesForPrint(0, 0, false, 0);
+  }
+  // What a paint does first: styles, then the layout; then the paint.
+  void Paint() {
+    if (Doc->Changed) Doc->CalcStyle();
+    if (Doc->NeedRecalc) Doc->CalcSize(600, 400);
+    Doc->Draw(&HostWindow, TRect{0, 0, 600, 400});
+  }
+  std::string Records() { return static_cast<THtMetaCanvas&>(Doc->Surface()).Meta()->Dump(); }
+  std::string PageRecords(int32_t Page = 0) {
+    auto& m = static_cast<THtMetaCanvas&>(Doc->Surface());
+    return m.PageMeta(Page)->Meta->Dump();
+  }
+  TElement* ById(StringView Id) { return ElementById(*Doc, Id); }
+  TInputElement* Input(StringView Id) { return dynamic_cast<TInputElement*>(ById(Id)); }
+  TSelectElement* Select(StringView Id) { return dynamic_cast<TSelectElement*>(ById(Id)); }
+  TTextAreaElement* TextArea(StringView Id) { return dynamic_cast<TTextAreaElement*>(ById(Id)); }
+  static TFakeControl* Fake(IHtHostedControl* C) { return static_cast<TFakeControl*>(C); }
+  // A press and release in place, delivered to the element and its ancestors.
+  void Click(TElement* E) {
+    for (bool down : {true, false}) {
+      bool ignore = false;
+      Doc->Event.Target = E;
+      for (TElement* e = E; e && e != Doc.get(); e = e->Parent())
+        e->DoMouseDown(1, 1, down, ignore, 0);
+    }
+    Doc->Event.Target = nullptr;
+  }
+  // The content box in device pixels of the host (scale 1, no scroll).
+  TRectF ContentBox(TElement* E) {
+    const TRectF r = E->InnerRect();
+    return TRectF{r.Left + E->GetRealLeft(), r.Top + E->GetRealTop(), r.Right + E->GetRealLeft(),
+                  r.Bottom + E->GetRealTop()};
+  }
+};
+
+// ---------------------------------------------------------------------------------
+// Inputs without widgets
+
+struct InputCase {
+  const char* Name;
+  const char16_t* Html;
+  std::function<void(FormTest&)> Check;
+};
+
+TEST_F(FormTest, Inputs) {
+  const InputCase cases[] = {
+      {"checked check box, a release unchecks", u"<input id=i type=checkbox checked>",
+       [](FormTest& t) {
+         TInputElement* i = t.Input(u"i");
+         ASSERT_NE(i, nullptr);
+         EXPECT_EQ(i->InputType, TInputType::itCheck);
+         EXPECT_TRUE(i->Checked());
+         EXPECT_TRUE(i->CurrentPC().contains(PC::pcChecked));
+         EXPECT_EQ(U8(i->Value()), "true");
+         t.Doc->Changed = false;
+         t.Click(i);
+         EXPECT_FALSE(i->Checked());
+         EXPECT_FALSE(i->CurrentPC().contains(PC::pcChecked));
+         EXPECT_FALSE(i->HasAttribute(u"checked"));
+         EXPECT_EQ(U8(i->Value()), "false");
+         EXPECT_TRUE(t.Doc->Changed);
+         EXPECT_TRUE(t.Doc->NeedRepaint);
+         t.Click(i);
+         EXPECT_TRUE(i->Checked());
+         EXPECT_EQ(U8(i->GetAttribute(u"checked")), "true");
+       }},
+      {"readonly check box does not toggle", u"<input id=i type=checkbox checked readonly>",
+       [](FormTest& t) {
+         t.Click(t.Input(u"i"));
+         EXPECT_TRUE(t.Input(u"i")->Checked());
+       }},
+      {"disabled check box does not toggle", u"<input id=i type=checkbox disabled>",
+       [](FormTest& t) {
+         t.Click(t.Input(u"i"));
+         EXPECT_FALSE(t.Input(u"i")->Checked());
+         EXPECT_TRUE(t.Input(u"i")->Disabled());
+       }},
+      {"one radio of a name unchecks the others",
+       u"<input id=a type=radio name=\"g'1\"><input id=b type=radio name=\"g'1\" checked>"
+       u"<input id=c type=radio name=\"g'1\"><input id=d type=radio name=other checked>",
+       [](FormTest& t) {
+         EXPECT_TRUE(t.Input(u"b")->Checked());
+         t.Click(t.Input(u"c"));
+         EXPECT_FALSE(t.Input(u"a")->Checked());
+         EXPECT_FALSE(t.Input(u"b")->Checked());
+         EXPECT_FALSE(t.Input(u"b")->HasAttribute(u"checked"));
+         EXPECT_TRUE(t.Input(u"c")->Checked());
+         EXPECT_TRUE(t.Input(u"d")->Checked());
+         t.Click(t.Input(u"c"));  // a checked radio stays checked
+         EXPECT_TRUE(t.Input(u"c")->Checked());
+       }},
+      {"captions",
+       u"<input id=s type=submit><input id=r type=reset value=X><input id=c type=color>",
+       [](FormTest& t) {
+         EXPECT_EQ(t.Input(u"s")->InputType, TInputType::itButton);
+         EXPECT_EQ(U8(t.Input(u"s")->Caption()), "Submit");
+         EXPECT_EQ(U8(t.Input(u"r")->Caption()), "X");
+         EXPECT_EQ(t.Input(u"c")->InputType, TInputType::itButton);
+         EXPECT_EQ(U8(t.Input(u"c")->Caption()), "");
+       }},
+      {"size is a width in em", u"<input id=i size=\"10\">",
+       [](FormTest& t) { EXPECT_FLOAT_EQ(t.ById(u"i")->BorderRect().Width(), 200); }},
+      {"check box 14 x 14", u"<input id=i type=checkbox>",
+       [](FormTest& t) {
+         EXPECT_FLOAT_EQ(t.ById(u"i")->InnerWidth, 14);
+         EXPECT_FLOAT_EQ(t.ById(u"i")->InnerHeight, 14);
+       }},
+      {"text input without widget", u"<input id=i>",
+       [](FormTest& t) {
+         EXPECT_EQ(t.Input(u"i")->InputType, TInputType::itText);
+         EXPECT_EQ(t.Input(u"i")->Control(), nullptr);
+         EXPECT_FLOAT_EQ(t.ById(u"i")->InnerWidth, 150);
+         EXPECT_FLOAT_EQ(t.ById(u"i")->InnerHeight, 24);
+       }},
+      {"required: empty invalid, filled valid", u"<input id=i required><input id=j>",
+       [](FormTest& t) {
+         EXPECT_TRUE(t.Input(u"i")->CurrentPC().contains(PC::pcInvalid));
+         EXPECT_FALSE(t.Input(u"i")->CurrentPC().contains(PC::pcValid));
+         EXPECT_TRUE(t.Input(u"j")->CurrentPC().contains(PC::pcValid));
+         EXPECT_FALSE(t.Doc->FormValid());
+         t.Input(u"i")->SetAttribute(u"value", u"typed");
+         t.Doc->CalcStyle();
+         EXPECT_TRUE(t.Input(u"i")->CurrentPC().contains(PC::pcValid));
+         EXPECT_FALSE(t.Input(u"i")->CurrentPC().contains(PC::pcInvalid));
+         EXPECT_TRUE(t.Doc->FormValid());
+       }},
+  };
+  for (const InputCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(c.Html);
+    c.Check(*this);
+  }
+}
+
+TEST_F(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
+  Load(
+      u"<input id=c type=checkbox checked><input id=r type=radio checked>"
+      u"<input id=e type=checkbox disabled>");
+  Paint();
+  // Drawn one pixel below the border box: the check box's at (2, 1.4), the
+  // radio's at (20, 0), the disabled box's at (38, 1.4).
+  const TRectF c = ById(u"c")->BorderRect(), r = ById(u"r")->BorderRect();
+  EXPECT_FLOAT_EQ(c.Left, 2);
+  EXPECT_NEAR(c.Top, 1.4f, 1e-4);
+  EXPECT_FLOAT_EQ(r.Left, 20);
+  EXPECT_FLOAT_EQ(r.Top, 0);
+  const std::string rec = Records();
+  for (const char* want :
+       {"Rect 3,3.4 12x12 stroke #ff000000 1\nLine 6,8.4 8,11.4 pen #ff000000 2\n"
+        "Line 8,11.4 13,5.4 pen #ff000000 2\n",
+        "DrawEllipse 20,1 11x11 pen #ff000000 1\nFillEllipse 23,4 5x5 brush #ff000000\n",
+        "Rect 39,3.4 12x12 stroke #ffaaaaaa 1\n"})
+    EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
+  // Unchecked: the frame only.
+  EXPECT_EQ(rec.find("Line 41,"), std::string::npos) << rec;
+}
+
+TEST_F(FormTest, ButtonsDrawTheirFaceAndCentredCaption) {
+  Load(u"<input id=b type=submit><input id=s type=button value=Go style=\"border:1px solid\">");
+  Paint();
+  const std::string rec = Records();
+  const TRectF b = ById(u"b")->BorderRect();
+  // The face fills the border box (one pixel down): a rounded gradient, then
+  // its outline; a button with a border of its own draws no face.
+  const size_t face = rec.find("RoundRect ");
+  ASSERT_NE(face, std::string::npos) << rec;
+  EXPECT_EQ(rec.find("RoundRect ", rec.find("RoundRect ", face + 1) + 1), std::string::npos) << rec;
+  // The caption centred: as much room on its left as on its right.
+  const size_t at = rec.find("Text \"Submit\" (");
+  ASSERT_NE(at, std::string::npos) << rec;
+  float l = 0, t = 0, r = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(rec.c_str() + at + 15, "%f,%f,%f,%f", &l, &t, &r, &bottom), 4);
+  const float w = static_cast<float>(TestCanvasClass().MeasureString(
+      u"Submit", dynamic_cast<TElementStyle*>(ById(u"b")->BaseStyle())->GetFont(), THtTextStyle{},
+      1, 1, -1));
+  EXPECT_NEAR(l - b.Left, b.Right - (l + w), 0.01) << rec;
+  EXPECT_NE(rec.find("Text \"Go\""), std::string::npos) << rec;
+}
+
+TEST_F(FormTest, PrintedTextInput) {
+  Print(u"<input id=a value=Val><input id=b border=0 value=Two>", true);
+  EXPECT_EQ(Binding().Made, 0);
+  EXPECT_TRUE(ById(u"a")->BaseStyle()->BorderPresent());
+  EXPECT_FALSE(ById(u"b")->BaseStyle()->BorderPresent());
+  const std::string rec = PageRecords();
+  // The border box of a from y 1, of b from y 0; each value 3/16 of the font
+  // size (3.75) and one pixel below it.
+  for (const char* want : {"Anchor (2,1,154,25) \"a\"\nRect 2,1 152x24 stroke #ff808080 1\n"
+                           "Text \"Val\" (2,5.75,",
+                           "Anchor (158,0,308,24) \"b\"\nText \"Two\" (158,4.75,"})
+    EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
+}
+
+// ---------------------------------------------------------------------------------
+// Hosted widgets
+
+TEST_F(FormTest, HostedEditFollowsItsBox) {
+  Load(u"<div id=d><input id=i value=start placeholder=P maxlength=\"1.5\"></div>", true);
+  TInputElement* i = Input(u"i");
+  ASSERT_NE(i->Control(), nullptr);
+  TFakeControl* c = Fake(i->Control());
+  EXPECT_EQ(U8(c->Kind), "edit");
+  EXPECT_EQ(c->Host, &HostWindow);
+  EXPECT_FALSE(c->Visible());
+  EXPECT_EQ(U8(c->Text), "start");
+  EXPECT_EQ(U8(c->Placeholder), "P");
+  EXPECT_EQ(c->MaxLength, -1);  // not a whole number: no limit
+  EXPECT_FLOAT_EQ(c->FontSize, 20);
+  Paint();
+  EXPECT_TRUE(c->Visible());
+  const TRectF box = ContentBox(i);
+  const TRectF b = c->Bounds();
+  EXPECT_NEAR(b.Left, box.Left, 1);
+  EXPECT_NEAR(b.Top, box.Top, 1);
+  EXPECT_NEAR(b.Width(), box.Width(), 1);
+  EXPECT_FLOAT_EQ(i->InnerHeight, 24);
+
+  ById(u"d")->SetSelfStyle(u"display:none");
+  Paint();
+  EXPECT_FALSE(c->Visible());
+  ById(u"d")->SetSelfStyle(u"");
+  Paint();
+  EXPECT_TRUE(c->Visible());
+}
+
+TEST_F(FormTest, WidgetsFollowTheBindingsPlacement) {
+  const char16_t* page =
+      u"<div style=\"height:300px\"></div><input id=i style=\"border:1px solid\">"
+      u"<div style=\"height:600px\"></div>";
+  // Placed in the host's content (Qt): scrolling leaves the widget where it is.
+  Load(page, true);
+  Paint();
+  TFakeControl* c = Fake(Input(u"i")->Control());
+  ASSERT_NE(c, nullptr);
+  const float top = c->Bounds().Top;
+  EXPECT_NEAR(top, ContentBox(ById(u"i")).Top, 1);
+  EXPECT_TRUE(c->Transparent);  // its own border shows
+  // Scrolling repaints.
+  Doc->SetScrollTop(100);
+  EXPECT_FLOAT_EQ(c->Bounds().Top, top);
+  // Placed in the view port (wxWidgets): the widget moves with the view.
+  Doc.reset();
+  Config.SetBinding(std::make_unique<TFakeBinding>(WxBindingTraits()));
+  Load(page, true);
+  Paint();
+  c = Fake(Input(u"i")->Control());
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(c->Bounds().Top, top, 1);
+  Doc->SetScrollTop(100);
+  EXPECT_NEAR(c->Bounds().Top, top - 100, 1);
+}
+
+TEST_F(FormTest, HostedEditEvents) {
+  Load(u"<form id=f><p id=p><input id=i required onchange=x onfocus=y onblur=z></p></form>", true);
+  TInputElement* i = Input(u"i");
+  TFakeControl* c = Fake(i->Control());
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(i->CurrentPC().contains(PC::pcInvalid));
+  c->Type(u"typed");
+  EXPECT_EQ(Log, (std::vector<std::string>{"i change"}));
+  EXPECT_EQ(U8(i->GetAttribute(u"value")), "typed");
+  EXPECT_EQ(U8(i->Value()), "typed");
+  Doc->CalcStyle();
+  EXPECT_TRUE(i->CurrentPC().contains(PC::pcValid));
+  Log.clear();
+  c->Enter();
+  EXPECT_TRUE(i->CurrentPC().contains(PC::pcFocus));
+  EXPECT_TRUE(ById(u"p")->CurrentPC().contains(PC::pcFocusWithin));
+  EXPECT_TRUE(ById(u"f")->CurrentPC().contains(PC::pcFocusWithin));
+  ASSERT_FALSE(Log.empty());
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "i focus"), Log.end());
+  Log.clear();
+  c->Exit();
+  EXPECT_FALSE(i->CurrentPC().contains(PC::pcFocus));
+  EXPECT_FALSE(ById(u"f")->CurrentPC().contains(PC::pcFocusWithin));
+  EXPECT_EQ(Log, (std::vector<std::string>{"i blur"}));
+  // Serialising writes what was typed.
+  EXPECT_NE(U8(Doc->GetOuterHTML()).find("value=\"typed\""), std::string::npos);
+}
+
+TEST_F(FormTest, DateTimeAndNumberWidgets) {
+  Load(
+      u"<input id=d type=date value=\"05.03.2024\"><input id=t type=time value=\"13:45:10\">"
+      u"<input id=n type=number valuetype=float decimaldigits=x maxvalue=50>"
+      u"<input id=bad type=date value=\"nonsense\">",
+      true);
+  TFakeControl* d = Fake(Input(u"d")->Control());
+  TFakeControl* t = Fake(Input(u"t")->Control());
+  TFakeControl* n = Fake(Input(u"n")->Control());
+  ASSERT_TRUE(d && t && n);
+  EXPECT_EQ(U8(d->Kind), "date");
+  EXPECT_EQ(U8(t->Kind), "time");
+  EXPECT_EQ(U8(n->Kind), "number");
+  EXPECT_DOUBLE_EQ(d->DateTime(), StrToDate(u"05.03.2024"));
+  EXPECT_EQ(U8(Input(u"d")->Value()), "05.03.2024");
+  EXPECT_EQ(U8(Input(u"t")->Value()), "13:45:10");
+  EXPECT_EQ(n->Digits, 2);
+  EXPECT_EQ(n->Max, 50);
+  EXPECT_EQ(n->Min, 0);
+  EXPECT_EQ(U8(Input(u"bad")->Value()), "");
+  Input(u"d")->SetValue(u"07.08.2025");
+  EXPECT_EQ(U8(Input(u"d")->Value()), "07.08.2025");
+}
+
+TEST_F(FormTest, AfterControlCreatedSeesEveryWidget) {
+  Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+  Doc->Control = &HostWindow;
+  std::vector<std::string> seen;
+  Doc->AfterControlCreated = [&](TElement* E, IHtHostedControl* C) {
+    seen.push_back(U8(E->Tag()) + " " + U8(Fake(C)->Kind));
+  };
+  Doc->Parse(
+      LayoutTestPage(u"<input><select><option>a</select><textarea>t</textarea>"
+                     u"<input type=checkbox>"));
+  Doc->CalcSize(600, 400);
+  EXPECT_EQ(seen, (std::vector<std::string>{"input edit", "select combobox", "textarea memo"}));
+  Doc->CalcSize(500, 400);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(FormTest, SelectWidgets) {
+  Load(
+      u"<select id=c onchange=x><option value=1>One</option><option value=2 selected>A &amp; "
+      u"B</option>"
+      u"</select><select id=l size=4><option>x</option><option>y</option></select>"
+      u"<select id=m size=2 multiple><option value=a>A</option><option value=b>B</option>"
+      u"<option value=c>C</option></select>",
+      true);
+  TSelectElement* c = Select(u"c");
+  ASSERT_NE(c->Control(), nullptr);
+  TFakeControl* cc = Fake(c->Control());
+  EXPECT_TRUE(c->IsComboBox);
+  EXPECT_EQ(U8(cc->Kind), "combobox");
+  ASSERT_EQ(cc->Items.size(), 2u);
+  EXPECT_EQ(U8(cc->Items[1]), "A & B");
+  EXPECT_EQ(cc->ItemIndex(), 1);
+  EXPECT_EQ(U8(c->Value()), "2");
+  EXPECT_EQ(U8(c->DisplayValue()), "A & B");
+
+  TSelectElement* l = Select(u"l");
+  TFakeControl* lc = Fake(l->Control());
+  EXPECT_FALSE(l->IsComboBox);
+  EXPECT_EQ(U8(lc->Kind), "listbox");
+  EXPECT_GE(lc->Bounds().Height(), 4 * 24);
+  EXPECT_GE(l->InnerHeight, 4 * 24);
+  EXPECT_EQ(U8(l->Value()), "");
+  lc->Pick(1);
+  EXPECT_EQ(U8(l->Value()), "y");
+
+  TSelectElement* m = Select(u"m");
+  TFakeControl* mc = Fake(m->Control());
+  EXPECT_TRUE(mc->MultiSelect);
+  mc->SetItemSelected(0, true);
+  mc->SetItemSelected(2, true);
+  EXPECT_EQ(U8(m->Value()), "a,c");
+
+  // A change: "change" at once and the options carry the choice.
+  Log.clear();
+  cc->Pick(0);
+  EXPECT_EQ(Log, (std::vector<std::string>{"c change"}));
+  EXPECT_EQ(U8(c->Value()), "1");
+  EXPECT_EQ(U8(c->DisplayValue()), "One");
+  const std::string html = U8(Doc->GetOuterHTML());
+  EXPECT_NE(html.find("<option selected=\"true\" value=\"1\">One</option>"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<option value=\"2\">A &amp; B</option>"), std::string::npos) << html;
+  // Several selected: each selected option carries "selected".
+  mc->SetItemSelected(0, true);
+  mc->SetItemSelected(1, false);
+  mc->Changed();
+  EXPECT_EQ(U8(m->Value()), "a,c");
+  const std::string multi = U8(m->OuterHTML());
+  EXPECT_NE(multi.find("<option selected=\"true\" value=\"a\">A</option><option value=\"b\">B"
+                       "</option><option selected=\"true\" value=\"c\">"),
+            std::string::npos)
+      << multi;
+
+  // Set through the value.
+  m->SetValue(u"a,b");
+  EXPECT_TRUE(mc->ItemSelected(0));
+  EXPECT_TRUE(mc->ItemSelected(1));
+  EXPECT_FALSE(mc->ItemSelected(2));
+  c->SetValue(u"2");
+  EXPECT_EQ(cc->ItemIndex(), 1);
+}
+
+TEST_F(FormTest, PrintedSelectShowsItsText) {
+  // Options left open nest in the tree: each is an option all the same.
+  Print(
+      u"<select id=s><option>First<option selected>Chosen<optgroup><option>Last</optgroup>"
+      u"</select>",
+      true);
+  EXPECT_EQ(Select(u"s")->OptionTexts, (std::vector<String>{u"First", u"Chosen", u"Last"}));
+  EXPECT_EQ(Binding().Made, 0);
+  EXPECT_EQ(U8(Select(u"s")->DisplayValue()), "Chosen");
+  EXPECT_EQ(U8(Select(u"s")->Value()), "");
+  const std::string rec = PageRecords();
+  EXPECT_NE(rec.find("Text \"Chosen\""), std::string::npos) << rec;
+  EXPECT_EQ(rec.find("Text \"First\""), std::string::npos) << rec;
+}
+
+TEST_F(FormTest, TextAreaMemo) {
+  Load(
+      u"<textarea id=t cols=\"30\" rows=\"3\" onchange=x>Hello <b>no</b>there</textarea>"
+      u"<textarea id=u cols=x></textarea>",
+      true);
+  TTextAreaElement* t = TextArea(u"t");
+  TFakeControl* m = Fake(t->Control());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(U8(m->Kind), "memo");
+  EXPECT_EQ(t->ColsAttr, 30);
+  EXPECT_EQ(t->RowsAttr, 3);
+  EXPECT_FLOAT_EQ(m->Bounds().Width(), 300);  // Round(20 x 30 x 0.5)
+  EXPECT_FLOAT_EQ(m->Bounds().Height(), 60);  // 20 x 3
+  EXPECT_TRUE(m->ScrollBars);
+  EXPECT_EQ(U8(m->Text), "Hello there");
+  EXPECT_EQ(TextArea(u"u")->ColsAttr, 0);
+  Paint();
+  EXPECT_TRUE(m->Visible());
+  EXPECT_NEAR(m->Bounds().Left, ContentBox(t).Left, 1);
+  EXPECT_NEAR(m->Bounds().Top, ContentBox(t).Top, 1);
+  m->Type(u"New <text>");
+  EXPECT_EQ(Log, (std::vector<std::string>{"t change"}));
+  EXPECT_EQ(U8(t->Value()), "New <text>");
+  const std::string html = U8(Doc->GetOuterHTML());
+  EXPECT_NE(html.find(">New &lt;text&gt;</textarea>"), std::string::npos) << html;
+}
+
+TEST_F(FormTest, NoWidgetsWithoutHostOrInPages) {
+  Load(u"<input id=i><select id=s><option>a</select><textarea id=t>x</textarea>");
+  EXPECT_EQ(Binding().Made, 0);
+  EXPECT_EQ(U8(TextArea(u"t")->Value()), "");
+  Print(u"<input id=i><select id=s><option>a</select><textarea id=t>x</textarea>", true);
+  EXPECT_EQ(Binding().Made, 0);
+}
+
+}  // namespace
+}  // namespace ht
