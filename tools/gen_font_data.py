@@ -187,6 +187,14 @@ def SignedNum(v):
     return VarNum(2 * v if v >= 0 else -2 * v - 1)
 
 
+def Wrapped(d, n):
+    """A delta of n-byte values as the signed number nearest zero that gives the same
+    value modulo 2^(8n) (the decoder wraps at the field's width)."""
+    m = 1 << (8 * n)
+    d %= m
+    return d - m if d >= m // 2 else d
+
+
 def Fixed(v, n):
     return v.to_bytes(n, "big")
 
@@ -267,13 +275,14 @@ def EncodeCMap(cm):
                 if it[0] == "char":
                     code, dst = it[1], it[2]
                     n = len(dst)
-                    if n < 1 or n > 4 or code > 0xFFFF:
+                    # Values of up to four UTF-16 units.
+                    if n not in (1, 2, 3, 4, 6, 8) or code > 0xFFFF:
                         w.dropped += 1
                         continue
                     v = int.from_bytes(dst, "big")
                     w.Add(4, n, Fixed(code, 2) + Fixed(v, n),
                           lambda p, code=code, v=v: (VarNum(code - p[0] - 1) +
-                                                     SignedNum(v - p[4] - 1))
+                                                     SignedNum(Wrapped(v - p[4] - 1, n)))
                           if code > p[0] else None, code, code)
                     w.items[-1] = w.items[-1][:4] + (v,)
                 else:

@@ -95,6 +95,11 @@ TEST(BinaryCMap, Records) {
       {"unicode chars", Bytes({0, 0x81, 2, 0x00, 0x20, 0x00, 0x41, 0, 0}), "32-32:65 33-33:66 ", 1},
       {"unicode pair", Bytes({0, 0x83, 1, 0x01, 0x00, 0xD8, 0x3D, 0xDE, 0x00}), "256-256:128512 ",
        1},
+      // Unicode values wrap at their field's width.
+      {"unicode chars wrapping", Bytes({0, 0x81, 2, 0x20, 0x00, 0xFF, 0xFE, 0x00, 0x04}),
+       "8192-8192:65534 8193-8193:1 ", 1},
+      {"unicode text of three units",
+       Bytes({0, 0x85, 1, 0x00, 0x41, 0x00, 0x66, 0x00, 0x66, 0x00, 0x69}), "65-65:102 ", 1},
       {"unicode ranges", Bytes({0, 0xB1, 2, 0x00, 0x41, 25, 0x00, 0x61, 4, 0x30, 0x00}),
        "65-90:97 91-95:12288 ", 1},
       {"comment and parent", Bytes({1, 0xE0, 2, 'h', 'i', 0xE1, 1, 'H'}), "", 1},
@@ -129,6 +134,10 @@ TEST(BinaryCMap, BadData) {
       {"code past 32 bits", Bytes({0, 0x63, 1, 0xFF, 0xFF, 0xFF, 0xF0, 0x7F, 0}),
        "Wrong datasize in BCMAP"},
       {"negative CID", Bytes({0, 0x40, 2, 1, 0, 5}), "Wrong datasize in BCMAP"},
+      {"unicode value of five bytes", Bytes({0, 0x84, 1, 0, 0x41, 1, 2, 3, 4, 5}),
+       "Wrong datasize in BCMAP"},
+      {"unicode range of six bytes", Bytes({0, 0xA5, 1, 0, 0x41, 0, 1, 2, 3, 4, 5, 6}),
+       "Wrong datasize in BCMAP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

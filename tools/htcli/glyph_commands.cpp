@@ -8,6 +8,7 @@
 #include "core/base/exception.h"
 #include "core/base/string.h"
 #include "fonts/font_encodings.h"
+#include "fonts/font_resources.h"
 #include "fonts/glyph_names.h"
 
 namespace {
@@ -24,6 +25,13 @@ void PrintRecords(const ht::THtCMap& M) {
   for (const ht::THtCMapRec& r : M.List()) {
     std::snprintf(buf, sizeof buf, "%" PRIx32 " %" PRIx32 " %" PRIx32, r.CStart, r.CEnd, r.CBase);
     out += buf;
+    if (!r.Ligature.empty()) {
+      out += " lig=";
+      for (size_t i = 0; i < r.Ligature.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s%x", i ? "," : "", unsigned(r.Ligature[i]));
+        out += buf;
+      }
+    }
     if (!r.Name.empty()) out += " " + ht::StringToUtf8(r.Name);
     out += "\n";
   }
@@ -83,23 +91,40 @@ HTCLI_NAMED_COMMAND(pdf_encoding, "pdf-encoding", "NAME",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(pdf_cmap, "pdf-cmap", "NAME [CODE...] | --file BCMAP",
+HTCLI_NAMED_COMMAND(pdf_cmap, "pdf-cmap", "NAME [CODE...] | --all | --file BCMAP...",
                     "a predefined CMap's records (parents merged), or the value of each code "
-                    "(decimal or 0x hex); --file decodes one binary CMap file as it is") {
+                    "(decimal or 0x hex); --all: every predefined CMap after a line \"cmap "
+                    "NAME\"; --file: binary CMap files decoded as they are, each after a line "
+                    "\"file PATH\" and its parent (or \"error MESSAGE\")") {
   if (args.empty()) return 2;
   if (args[0] == "--file") {
-    if (args.size() != 2) return 2;
-    ht::THtCMap m;
-    ht::String parent;
-    try {
-      ht::DecodeBinaryCMap(htcli::ReadFileBytes(args[1]), m, &parent);
-    } catch (const ht::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return 1;
+    if (args.size() < 2) return 2;
+    for (size_t i = 1; i < args.size(); ++i) {
+      Print("file " + args[i] + "\n");
+      ht::THtCMap m;
+      ht::String parent;
+      try {
+        ht::DecodeBinaryCMap(htcli::ReadFileBytes(args[i]), m, &parent);
+      } catch (const ht::Exception& e) {
+        Print(std::string("error ") + e.what() + "\n");
+        continue;
+      }
+      Print("parent " + ht::StringToUtf8(parent) + "\n");
+      m.Sort();
+      PrintRecords(m);
     }
-    Print("parent " + ht::StringToUtf8(parent) + "\n");
-    m.Sort();
-    PrintRecords(m);
+    return 0;
+  }
+  if (args[0] == "--all") {
+    for (const ht::String& name : ht::FontResourceNames()) {
+      if (name.size() < 2 || name[0] != u'C') continue;
+      const ht::THtCMap* m = ht::TPDFEncoding::GetCMap(name.substr(1));
+      Print("cmap " + ht::StringToUtf8(name.substr(1)) + "\n");
+      if (m)
+        PrintRecords(*m);
+      else
+        Print("error\n");
+    }
     return 0;
   }
   const ht::THtCMap* m = ht::TPDFEncoding::GetCMap(ht::Utf8ToString(args[0]));
@@ -120,17 +145,23 @@ HTCLI_NAMED_COMMAND(pdf_cmap, "pdf-cmap", "NAME [CODE...] | --file BCMAP",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(unicode_script, "unicode-script", "TEXT",
+HTCLI_NAMED_COMMAND(unicode_script, "unicode-script", "TEXT | --all",
                     "per character: code point, script row, script name, tag, right-to-left "
-                    "flag and joining type (- for none)") {
+                    "flag and joining type (- for none); --all: every code point of the Basic "
+                    "Multilingual Plane") {
   if (args.size() != 1) return 2;
-  const ht::String text = ht::Utf8ToString(args[0]);
+  ht::String text;
+  if (args[0] == "--all") {
+    for (uint32_t c = 0; c <= 0xFFFF; ++c) text.push_back(char16_t(c));
+  } else {
+    text = ht::Utf8ToString(args[0]);
+  }
   std::string out;
   char buf[128];
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
+    if (args[0] != "--all" && cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() &&
+        text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }
