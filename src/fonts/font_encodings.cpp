@@ -1,7 +1,9 @@
 #include "fonts/font_encodings.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -262,12 +264,46 @@ const THtCMap* TPDFEncoding::SymbolEncoding() {
   return &Encodings().Symbol;
 }
 
+namespace {
+
+// Each thread remembers the last few CMaps it was given, so that repeated lookups
+// touch no shared cache line (the maps live until the process ends).
+struct TLocalCMap {
+  String Key;
+  const THtCMap* Map = nullptr;
+};
+thread_local std::array<TLocalCMap, 8> tLocalCMaps;
+thread_local uint32_t tLocalNext = 0;
+
+const THtCMap* Remember(const String& Key, const THtCMap* Map) {
+  TLocalCMap& e = tLocalCMaps[tLocalNext++ % tLocalCMaps.size()];
+  e.Key = Key;
+  e.Map = Map;
+  return Map;
+}
+
+}  // namespace
+
 const THtCMap* TPDFEncoding::GetCMap(StringView Name) {
+  // The upper-cased name, built without allocating for names of ordinary length.
+  Char buf[64];
+  const size_t n = Name.size();
+  StringView upper;
+  String longKey;
+  if (n <= std::size(buf)) {
+    for (size_t i = 0; i < n; ++i) buf[i] = AsciiUpperChar(Name[i]);
+    upper = StringView(buf, n);
+  } else {
+    longKey = AsciiUpper(Name);
+    upper = longKey;
+  }
+  for (const TLocalCMap& e : tLocalCMaps)
+    if (e.Map && e.Key == upper) return e.Map;
   TCMapCache& c = Cache();
-  const String key = AsciiUpper(Name);
+  const String key(upper);
   {
     std::shared_lock lock(c.Lock);
-    if (THtCMap* m = c.Maps.GetObject(key)) return m;
+    if (THtCMap* m = c.Maps.GetObject(key)) return Remember(key, m);
   }
   std::unique_ptr<THtCMap> map;
   try {
@@ -280,10 +316,10 @@ const THtCMap* TPDFEncoding::GetCMap(StringView Name) {
   }
   std::unique_lock lock(c.Lock);
   // Another thread may have stored the same CMap meanwhile: its copy wins.
-  if (THtCMap* m = c.Maps.GetObject(key)) return m;
+  if (THtCMap* m = c.Maps.GetObject(key)) return Remember(key, m);
   THtCMap* raw = map.get();
   c.Maps.AddObject(key, std::move(map));
-  return raw;
+  return Remember(key, raw);
 }
 
 void DecodeBinaryCMap(std::string_view Data, THtCMap& Map, String* Parent) {
