@@ -8,7 +8,7 @@
 //     CMaps counts), best of 3 runs. The package is installed into the build folder on
 //     first run; without npm or network that counter is left out.
 //   BM_Lookups: 10,000,000 lookups (GetCMap by name, then a code decoded) split over 1
-//     or 8 threads; the goal is 8 threads 6 times as fast as one.
+//     or 8 threads; the goal is 8 threads 6 times as fast as one (items_per_second).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -139,7 +139,9 @@ void BM_Lookups(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(sum);
-  state.counters["lookups"] = double(per);
+  // items_per_second adds up over the threads: its ratio between 8 threads and 1 is the
+  // speed-up.
+  state.SetItemsProcessed(state.iterations() * per);
 }
 BENCHMARK(BM_Lookups)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "fonts/glyph_names.h"
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -182,6 +183,8 @@ void Build() {
   // 5. Script tags, first character lowest.
   for (int32_t r = 0; r < kScriptCount; ++r) {
     const char* tag = ScriptTable[size_t(r)].Tag;
+    // A tag of another length is a defect of the table above.
+    if (std::strlen(tag) != 4) throw EHtFontException(u"Script tag of four characters expected");
     uint32_t v = 0;
     for (int32_t k = 3; k >= 0; --k) v = v << 8 | uint8_t(tag[k]);
     t->Tags[size_t(r)] = v;
