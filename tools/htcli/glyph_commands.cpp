@@ -1,7 +1,9 @@
 // Glyph names, PDF text encodings, predefined CMaps and the Unicode script tables as
 // text, for comparing with fontTools, Python's codecs, poppler-data and pdf.js.
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "command.h"
@@ -38,8 +40,16 @@ void PrintRecords(const ht::THtCMap& M) {
   Print(out);
 }
 
-uint32_t ParseCode(const std::string& s) {
-  return uint32_t(std::stoul(s, nullptr, s.rfind("0x", 0) == 0 ? 16 : 10));
+// A code in decimal or with "0x" in hexadecimal; false for anything else.
+bool ParseCode(const std::string& s, uint32_t& Code) {
+  const bool hex = s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0;
+  const char* p = s.c_str() + (hex ? 2 : 0);
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(p, &end, hex ? 16 : 10);
+  if (*p == 0 || *end != 0 || errno != 0 || v > 0xFFFFFFFFull || *p == '-') return false;
+  Code = uint32_t(v);
+  return true;
 }
 
 }  // namespace
@@ -138,7 +148,11 @@ HTCLI_NAMED_COMMAND(pdf_cmap, "pdf-cmap", "NAME [CODE...] | --all | --file BCMAP
   }
   std::string out;
   for (size_t i = 1; i < args.size(); ++i) {
-    const uint32_t c = ParseCode(args[i]);
+    uint32_t c = 0;
+    if (!ParseCode(args[i], c)) {
+      std::fprintf(stderr, "bad code %s (decimal, or hexadecimal after 0x)\n", args[i].c_str());
+      return 2;
+    }
     out += args[i] + " " + (m->Find(c) ? std::to_string(m->Decode(c)) : std::string("none")) + "\n";
   }
   Print(out);
