@@ -196,6 +196,9 @@ TEST(PredefinedCMaps, EveryOneDecodes) {
     const ht::THtCMap* m = TPDFEncoding::GetCMap(name.substr(1));
     ASSERT_NE(m, nullptr);
     EXPECT_GT(m->Count(), 0);
+    // Sorted and without overlaps, as the binary search of Find needs.
+    const auto& l = m->List();
+    for (size_t i = 1; i < l.size(); ++i) ASSERT_LT(l[i - 1].CEnd, l[i].CStart);
     ++n;
   }
   EXPECT_EQ(n, 167);
