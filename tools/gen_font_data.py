@@ -275,8 +275,8 @@ def EncodeCMap(cm):
                 if it[0] == "char":
                     code, dst = it[1], it[2]
                     n = len(dst)
-                    # Values of up to four UTF-16 units.
-                    if n not in (1, 2, 3, 4, 6, 8) or code > 0xFFFF:
+                    # Values of up to eight UTF-16 units.
+                    if n not in (1, 2, 3, 4, 6, 8, 10, 12, 14, 16) or code > 0xFFFF:
                         w.dropped += 1
                         continue
                     v = int.from_bytes(dst, "big")

@@ -73,6 +73,9 @@ const TEncodings& Encodings() {
 
 constexpr uint64_t kMaxValue = 0xFFFFFFFF;
 
+// Unicode values of up to eight UTF-16 units.
+__extension__ typedef unsigned __int128 TWide;
+
 class TBCMapReader {
  public:
   explicit TBCMapReader(std::string_view d) : data_(d) {}
@@ -95,12 +98,11 @@ class TBCMapReader {
     for (uint32_t i = 0; i < n; ++i) v = v << 8 | Byte();
     return v;
   }
-  // A variable-length number of at most MaxBytes bytes (five: 35 bits; ten: 64 bits).
-  uint64_t Var(int MaxBytes = 5) {
+  // A variable-length number of at most five bytes (35 bits).
+  uint64_t Var() {
     uint64_t v = 0;
-    for (int i = 0; i < MaxBytes; ++i) {
+    for (int i = 0; i < 5; ++i) {
       const uint8_t b = Byte();
-      if (v >> 57) DataSizeError();
       v = v << 7 | (b & 0x7F);
       if (!(b & 0x80)) return v;
     }
@@ -110,10 +112,22 @@ class TBCMapReader {
     const uint64_t v = Var();
     return (v & 1) ? -int64_t((v + 1) / 2) : int64_t(v / 2);
   }
-  // A signed variable number as its two's complement in 64 bits.
-  uint64_t SignedWide(int MaxBytes) {
-    const uint64_t v = Var(MaxBytes);
-    return (v & 1) ? ~(v >> 1) : (v >> 1);
+  // A fixed field of up to 16 bytes.
+  TWide FixedWide(uint32_t n) {
+    TWide v = 0;
+    for (uint32_t i = 0; i < n; ++i) v = v << 8 | Byte();
+    return v;
+  }
+  // A signed variable number of up to 19 bytes as its two's complement in 128 bits.
+  TWide SignedWide() {
+    TWide v = 0;
+    for (int i = 0; i < 19; ++i) {
+      const uint8_t b = Byte();
+      if (v >> 121) DataSizeError();
+      v = v << 7 | (b & 0x7F);
+      if (!(b & 0x80)) return (v & 1) ? ~(v >> 1) : (v >> 1);
+    }
+    DataSizeError();
   }
 
  private:
@@ -146,26 +160,27 @@ void Add(THtCMap& Map, uint64_t Start, uint64_t End, uint64_t Value) {
   Map.AddRec(uint32_t(Start), uint32_t(End), int32_t(uint32_t(Value)), u"", u"");
 }
 
-// A Unicode character record. A value of two to four UTF-16 units that is no single
+// A Unicode character record. A value of two to eight UTF-16 units that is no single
 // surrogate pair is the text of those characters (its base the first unit).
-void AddUnicodeChar(THtCMap& Map, uint64_t Code, uint64_t Value, uint32_t n) {
+void AddUnicodeChar(THtCMap& Map, uint64_t Code, TWide Value, uint32_t n) {
   if (n <= 4) {
-    const uint32_t v = UnicodeValue(Value, n);
-    if (!(n == 4 && v == Value && (v >> 16) != 0)) {
+    const uint32_t raw = uint32_t(Value);
+    const uint32_t v = UnicodeValue(raw, n);
+    if (!(n == 4 && v == raw && (v >> 16) != 0)) {
       Add(Map, Code, Code, v);
       return;
     }
   }
-  Char text[4];
+  Char text[8];
   const uint32_t units = n / 2;
-  for (uint32_t i = 0; i < units; ++i) text[i] = Char(Value >> (16 * (units - 1 - i)));
+  for (uint32_t i = 0; i < units; ++i) text[i] = Char(uint16_t(Value >> (16 * (units - 1 - i))));
   Map.AddRec(uint32_t(Code), uint32_t(Code), int32_t(text[0]), StringView(text, units), u"");
 }
 
 // Unicode values are fixed fields: their deltas wrap at the field's width.
-uint64_t AddWrapped(uint64_t v, uint64_t d, uint32_t n) {
-  const uint64_t r = v + d + 1;
-  return n >= 8 ? r : r & ((uint64_t(1) << (8 * n)) - 1);
+TWide AddWrapped(TWide v, TWide d, uint32_t n) {
+  const TWide r = v + d + 1;
+  return n >= 16 ? r : r & ((TWide(1) << (8 * n)) - 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -340,8 +355,8 @@ void DecodeBinaryCMap(std::string_view Data, THtCMap& Map, String* Parent) {
       continue;
     }
     if (type == 6) throw Exception(u"Incorrect rectype in BCMap");
-    // Unicode character values may also be three or four UTF-16 units.
-    if (n > 4 && !(type == 4 && (n == 6 || n == 8))) DataSizeError();
+    // Unicode character values may also be three to eight UTF-16 units.
+    if (n > 4 && !(type == 4 && n % 2 == 0)) DataSizeError();
     const uint64_t count = r.Var();
     if (count == 0) continue;
     switch (type) {
@@ -390,11 +405,11 @@ void DecodeBinaryCMap(std::string_view Data, THtCMap& Map, String* Parent) {
       }
       case 4: {  // Unicode characters
         uint64_t code = r.Fixed(2);
-        uint64_t value = r.Fixed(n);
+        TWide value = r.FixedWide(n);
         AddUnicodeChar(Map, code, value, n);
         for (uint64_t i = 1; i < count; ++i) {
           code = Checked(seq ? code + 1 : code + r.Var() + 1);
-          value = AddWrapped(value, r.SignedWide(n <= 4 ? 5 : 10), n);
+          value = AddWrapped(value, r.SignedWide(), n);
           AddUnicodeChar(Map, code, value, n);
         }
         break;

@@ -48,8 +48,10 @@ class TPDFEncoding {
 // Fills Map (appending, in resource order, unsorted) from one binary CMap and gives the
 // name of its parent CMap in Parent (empty when it names none). Never reads past Data;
 // raises Exception "Incorrect rectype in BCMap" for record type 6 and "Wrong datasize in
-// BCMAP" for a fixed field of more than four bytes, a record cut short or a number out
-// of range.
+// BCMAP" for a fixed field of more than four bytes (Unicode characters may hold up to
+// eight UTF-16 units: 16 bytes), a record cut short or a number out of range. Unicode
+// values are UTF-16: a surrogate pair gives its code point, several characters a
+// record with that text.
 void DecodeBinaryCMap(std::string_view Data, THtCMap& Map, String* Parent = nullptr);
 
 // Adds to Child the mappings of Parent for every code Child does not map itself.
