@@ -97,7 +97,7 @@ void BM_DecodePdfJsFiles(benchmark::State& state) {
       try {
         ht::DecodeBinaryCMap(Read(f), m);
       } catch (const ht::Exception&) {
-        // One file holds values longer than this form's; it still counts as read.
+        // A file this form cannot read still counts as read.
       }
       m.Sort();
       records += size_t(m.Count());
