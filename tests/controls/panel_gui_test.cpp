@@ -19,6 +19,7 @@
 #include "canvas/drawing_objects.h"
 #include "controls/panel_resources.h"
 #include "panel_test_app.h"
+#include "platform/qt/qt_print.h"
 #include "test_util.h"
 
 namespace ht {
@@ -402,6 +403,76 @@ TEST_F(Panel, UrlRulesOfThisPlatform) {
   EXPECT_EQ(httest::U8(PanelWebAddress(u"b/c\x10.png", u"http://h/a/p.html")),
             "http://h/a/b/c%10.png");
   EXPECT_EQ(httest::U8(PanelWebAddress(u"http://x/y", u"http://h/p.html")), "http://x/y");
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+// --- htcli panel-shot
+
+TEST_F(Panel, PanelShotWritesWhatThePanelShows) {
+  const std::string page = httest::TempFile(
+      "shot.html",
+      "<body style=\"margin:0\"><div style=\"height:100px;background:#ff0000\"></div>"
+      "<div style=\"height:100px;background:#0000ff\"></div>"
+      "<div style=\"height:600px;background:#00ff00\"></div></body>");
+  struct TCase {
+    const char* Options;
+    QSize Size;
+    QColor At10, At60;
+  };
+  const TCase cases[] = {
+      {"", {800, 600}, QColor(255, 0, 0), QColor(255, 0, 0)},
+      {"--size 200x100 --scroll 0,100", {200, 100}, QColor(0, 0, 255), QColor(0, 0, 255)},
+      {"--size 200x100 --scroll 0,150 --zoom 2", {200, 100}, QColor(255, 0, 0), QColor(0, 0, 255)},
+      {"--size 50x80 --zoom 0.5 --scroll 0,20", {50, 80}, QColor(255, 0, 0), QColor(0, 0, 255)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const std::string out = Dir + "shot.png";
+    int status = -1;
+    httest::RunCommand(
+        httest::Htcli("panel-shot '" + page + "' '" + out + "' " + c.Options) + " 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    QImage im(QString::fromStdString(out));
+    ASSERT_EQ(im.size(), c.Size);
+    EXPECT_EQ(im.pixelColor(10, 10), c.At10);
+    EXPECT_EQ(im.pixelColor(10, 60), c.At60);
+  }
+  for (const char* bad :
+       {"--size 0x10", "--size 10", "--zoom 0.01", "--scroll -1,0", "--frobnicate 1", "--size"}) {
+    SCOPED_TRACE(bad);
+    int status = 0;
+    const std::string err = httest::RunCommand(
+        httest::Htcli("panel-shot '" + page + "' '" + Dir + "bad.png' " + bad) + " 2>&1", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+    EXPECT_NE(err.find("panel-shot"), std::string::npos) << err;
+  }
+  int status = 0;
+  const std::string err = httest::RunCommand(
+      httest::Htcli("panel-shot '" + Dir + "none.html' '" + Dir + "x.png'") + " 2>&1", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
+}
+
+// --- printing and freeing
+
+TEST_F(Panel, PrintsThroughATemporaryDocumentAsAnUnnamedJob) {
+  auto p = httest::ShownPanel(C.Config);
+  p->SetHTML(
+      u"<html><head><style>@page {size: 50mm 40mm; margin: 2mm}</style></head><body>"
+      u"<p>first</p><p style=\"page-break-before:always\">second</p></body></html>");
+  TPrinterFMX& printer = Printer();
+  const std::string pdf = Dir + "panel.pdf";
+  printer.SetOutputFile(S(pdf));
+  printer.SetPageSizeMM(50, 40);
+  p->Print(nullptr);
+  const std::string info = httest::RunCommand("pdfinfo '" + pdf + "' 2>&1");
+  EXPECT_EQ(httest::PdfInfoPages(info), 2) << info;
+  EXPECT_NE(info.find("Unnamed"), std::string::npos) << info;
 }
 
 }  // namespace
