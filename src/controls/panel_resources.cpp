@@ -58,16 +58,18 @@ String ProgramFolder() {
 }
 
 String PanelWebAddress(StringView Url, StringView Base) {
-  String url;
-  url.reserve(Url.size());
-  for (Char c : Url) {
-    if (c == u'\x10')
-      url += u"%10";
-    else
-      url += c;
-  }
+  String url(Url);
   if (!StartsWithText(url, u"http") && StartsWithText(Base, u"http")) url = CombineURL(Base, url);
-  return url;
+  // U+0010 is written "%10", also where the base brought it in.
+  String r;
+  r.reserve(url.size());
+  for (Char c : url) {
+    if (c == u'\x10')
+      r += u"%10";
+    else
+      r += c;
+  }
+  return r;
 }
 
 String PanelTextFileName(StringView Url, StringView Base, StringView AProgramFolder) {

@@ -19,9 +19,9 @@ String ExtractFolder(StringView FileName);
 // The folder of the running executable, ending in "/".
 String ProgramFolder();
 
-// The address fetched for Url against Base: every U+0010 written "%10", a
-// relative address (not beginning with "http") joined to a Base that begins
-// with "http".
+// The address fetched for Url against Base: a relative address (not beginning
+// with "http") joined to a Base that begins with "http", then every U+0010
+// written "%10" (also one the base brought in).
 String PanelWebAddress(StringView Url, StringView Base);
 // The file read for the text behind Url (a style sheet): Url percent-decoded,
 // "\" as "/"; a relative name (no ":" and not beginning with "/") prefixed with

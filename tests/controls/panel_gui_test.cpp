@@ -403,6 +403,8 @@ TEST_F(Panel, UrlRulesOfThisPlatform) {
   EXPECT_EQ(httest::U8(PanelWebAddress(u"b/c\x10.png", u"http://h/a/p.html")),
             "http://h/a/b/c%10.png");
   EXPECT_EQ(httest::U8(PanelWebAddress(u"http://x/y", u"http://h/p.html")), "http://x/y");
+  // Also a U+0010 that comes with the base is escaped.
+  EXPECT_EQ(httest::U8(PanelWebAddress(u"b.png", u"http://h/a\x10/p.html")), "http://h/a%10/b.png");
 }
 
 }  // namespace
