@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the layout's tests of its clock thread, the image converter's threads
-# test and the panel's smooth-scroll test with ThreadSanitizer (build-tsan, only the libraries they need) and runs
-# them: a data race fails the run. JOBS limits the build jobs (default: all cores).
+# test and the panel's smooth-scroll test with ThreadSanitizer (build-tsan, only
+# the libraries they need) and runs them: a data race fails the run. JOBS limits
+# the build jobs (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build-tsan"}
@@ -12,4 +13,6 @@ cmake --build "$dir" --target threads_tests image_converter_threads_tests panel_
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$dir/tests/threads_tests"
 QT_QPA_PLATFORM=offscreen "$dir/tests/image_converter_threads_tests"
-QT_QPA_PLATFORM=offscreen "$dir/tests/panel_threads_tests"
+# Widgets paint with Qt's own thread pool, which the detector cannot judge.
+TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$root/tools/tsan_qt.supp" \
+  QT_QPA_PLATFORM=offscreen "$dir/tests/panel_threads_tests"

@@ -16,7 +16,9 @@ TEST(PanelThreads, APanelFreedInASmoothScrollLeavesTheRealClock) {
   InstallQtLayoutBinding(config);
   config.Start();
   for (int round = 0; round < 5; ++round) {
-    auto p = httest::ShownPanel(config);
+    // Small enough that Qt converts its pictures on one thread (Qt is not
+    // built for the race detector).
+    auto p = httest::ShownPanel(config, 200, 150);
     p->SetHTML(u"<body style=\"margin:0\"><div style=\"height:3000px\"></div></body>");
     p->Scroll(0, 1000);
     p->SetTargetPosition(0, 0);
