@@ -506,35 +506,36 @@ TBytes THtPanel::DoGetImage(THtDocument* Sender, StringView Url, TElement* Eleme
   return DefaultGetImage(Sender, Url, Element);
 }
 
-void THtPanel::DeliverGuiImage(std::weak_ptr<THtDocument*> Alive, String Url) {
+void THtPanel::DeliverGuiImage(std::weak_ptr<THtDocument*> Alive, String Url, int32_t Attempt) {
   std::weak_ptr<THtPanel*> panel = FAlive;
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [panel, Alive, Url] {
-        auto p = panel.lock();
-        auto d = Alive.lock();
-        if (!p || !d) return;
-        THtDocument* doc = *d;
-        THtImage* im = doc->ImageCache() ? doc->ImageCache()->FindImage(Url) : nullptr;
-        if (!im) return;
-        // The loader marks the picture failed once the fetch returned; fill it
-        // after that.
-        if (im->LoadState == 1) {
-          (*p)->DeliverGuiImage(Alive, Url);
-          return;
-        }
-        TBytes bytes;
-        (*p)->GuiImage(Url, bytes);
-        if (bytes.empty()) return;
-        {
-          std::lock_guard<std::recursive_mutex> g(doc->AnimationLock);
-          im->SetData(bytes, false);
-          im->LoadState = 2;
-        }
-        doc->NeedRecalc = true;
-        (*p)->viewport()->update();
-      },
-      Qt::QueuedConnection);
+  auto job = [panel, Alive, Url, Attempt] {
+    auto p = panel.lock();
+    auto d = Alive.lock();
+    if (!p || !d) return;
+    THtDocument* doc = *d;
+    THtImage* im = doc->ImageCache() ? doc->ImageCache()->FindImage(Url) : nullptr;
+    if (!im) return;
+    // The loader marks the picture failed once the fetch returned; fill it
+    // after that (a loader that stops leaves it loading: give up after 10 s).
+    if (im->LoadState == 1) {
+      if (Attempt < 2000) (*p)->DeliverGuiImage(Alive, Url, Attempt + 1);
+      return;
+    }
+    TBytes bytes;
+    (*p)->GuiImage(Url, bytes);
+    if (bytes.empty()) return;
+    {
+      std::lock_guard<std::recursive_mutex> g(doc->AnimationLock);
+      im->SetData(bytes, false);
+      im->LoadState = 2;
+    }
+    doc->NeedRecalc = true;
+    (*p)->viewport()->update();
+  };
+  if (Attempt == 0)
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
+  else
+    QTimer::singleShot(5, QCoreApplication::instance(), std::move(job));
 }
 
 TBytes THtPanel::DefaultGetImage(THtDocument* Sender, StringView Url, TElement* Element) {
@@ -545,7 +546,7 @@ TBytes THtPanel::DefaultGetImage(THtDocument* Sender, StringView Url, TElement* 
     if (IsGuiImageUrl(Url)) {
       if (!IsGuiThread()) {
         // Widgets are read on the GUI thread only: the picture is filled there.
-        if (Sender) DeliverGuiImage(Sender->AliveToken(), String(Url));
+        if (Sender) DeliverGuiImage(Sender->AliveToken(), String(Url), 0);
         if (Url.starts_with(u"/form/")) return {};
       } else {
         TBytes bytes;

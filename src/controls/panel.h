@@ -265,8 +265,9 @@ class THtPanel : public QAbstractScrollArea {
   // A numbered or "/form/" picture (GUI thread only).
   bool GuiImage(StringView Url, TBytes& Bytes);
   bool IsGuiImageUrl(StringView Url) const;
-  // Fills the cached picture of a background load on the GUI thread.
-  void DeliverGuiImage(std::weak_ptr<THtDocument*> Alive, String Url);
+  // Fills the cached picture of a background load on the GUI thread (Attempt:
+  // how often it waited for the loader already).
+  void DeliverGuiImage(std::weak_ptr<THtDocument*> Alive, String Url, int32_t Attempt);
   String WebText(StringView Url, StringView Base);
   TBytes WebBytes(StringView Url, StringView Base);
   THtInetClient& InetClient();

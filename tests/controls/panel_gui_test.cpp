@@ -217,6 +217,23 @@ TEST_F(Panel, WebResourcesAreFetchedOnlyWithWebLoading) {
     EXPECT_EQ(now, c.Requests);
     seen = all.size();
   }
+  // Through the document: a page's sheet and picture, under an http base.
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    p->SetWebLoading(on);
+    p->SetCurrentFile(page);
+    p->SetHTML(
+        u"<html><head><link rel=\"stylesheet\" href=\"s.css\"></head><body>"
+        u"<img src=\"a.png\"></body></html>");
+    p->viewport()->grab();
+    const std::vector<std::string> all = server.Requests();
+    std::vector<std::string> now(all.begin() + ptrdiff_t(std::min(seen, all.size())), all.end());
+    std::sort(now.begin(), now.end());
+    const std::vector<std::string> want =
+        on ? std::vector<std::string>{"GET /a.png", "GET /s.css"} : std::vector<std::string>{};
+    EXPECT_EQ(now, want);
+    seen = all.size();
+  }
 }
 
 TEST_F(Panel, LocalPicturesNumberedPicturesAndFormPictures) {
