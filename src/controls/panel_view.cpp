@@ -248,20 +248,31 @@ void THtPanel::PageUp() {
   Scroll(0, -float(Round(viewport()->height())));
 }
 
+namespace {
+
+// The border box of E in document pixels.
+TRectF DocumentBox(const TElement& E) {
+  const TRectF b = E.BorderRect();
+  const float x = E.GetRealLeft(), y = E.GetRealTop();
+  return TRectF{b.Left + x, b.Top + y, b.Right + x, b.Bottom + y};
+}
+
+}  // namespace
+
 void THtPanel::ScrollIntoView(TElement* E) {
   if (!FDoc || !E) return;
-  const TRectF b = E->BorderRect();
-  const float top = E->GetRealTop(), bottom = top + b.Height();
+  const TRectF r = DocumentBox(*E);
   const float dy = float(FDoc->DocOffsetY());
-  if (top + dy < 0)
-    Scroll(0, float(Round((top + dy) * FContentScale)));
-  else if (float(viewport()->height()) < dy + bottom)
-    Scroll(0, float(Round((bottom + dy - float(viewport()->height())) * FContentScale)));
+  const float h = float(viewport()->height()) / FContentScale;
+  if (r.Top + dy < 0)
+    Scroll(0, float(Round((r.Top + dy) * FContentScale)));
+  else if (h < dy + r.Bottom)
+    Scroll(0, float(Round((r.Bottom + dy - h) * FContentScale)));
 }
 
 void THtPanel::ScrollIntoTop(TElement* E) {
   if (!FDoc || !E) return;
-  Scroll(0, float(Round((E->GetRealTop() + float(FDoc->DocOffsetY())) * FContentScale)));
+  Scroll(0, float(Round((DocumentBox(*E).Top + float(FDoc->DocOffsetY())) * FContentScale)));
 }
 
 void THtPanel::ScrollRectIntoView(const TRect& R) {
@@ -290,9 +301,8 @@ void THtPanel::ScrollSelectionIntoView() {
       TPointF p = E->CharPoint(Pos, false);
       return p;
     }
-    const TRectF b = E->BorderRect();
-    return End ? TPointF{E->GetRealLeft() + b.Width(), E->GetRealTop() + b.Height()}
-               : TPointF{E->GetRealLeft(), E->GetRealTop()};
+    const TRectF b = DocumentBox(*E);
+    return End ? TPointF{b.Right, b.Bottom} : TPointF{b.Left, b.Top};
   };
   TPointF tl = corner(first, FDoc->Selection.RealStartPos(), false);
   TPointF br = corner(last, FDoc->Selection.RealEndPos(), true);

@@ -95,6 +95,27 @@ TEST_F(PanelInput, ZoomClampsAndScalesTheOffsets) {
   EXPECT_FLOAT_EQ(P->ContentScale(), 0.1f);
 }
 
+TEST_F(PanelInput, ElementsAndRectanglesAreBroughtIntoView) {
+  Show(
+      u"<body style=\"margin:0\"><div style=\"height:600px\"></div><div id=e "
+      u"style=\"height:50px\"></div><div style=\"height:1000px;width:900px\"></div></body>");
+  TElement* e = P->Doc()->GetElementbyId(u"e");
+  ASSERT_TRUE(e);
+  P->ScrollIntoView(e);  // its bottom (650) at the view's bottom
+  EXPECT_EQ(P->OffsetY, 650 - 300);
+  P->ScrollIntoTop(e);
+  EXPECT_EQ(P->OffsetY, 600);
+  P->ScrollIntoView(e);  // visible already
+  EXPECT_EQ(P->OffsetY, 600);
+  P->ScrollRectIntoView(TRect{0, 100, 10, 120});
+  EXPECT_EQ(P->OffsetY, 100);
+  P->ScrollRectIntoView(TRect{500, 100, 520, 120});
+  EXPECT_EQ(P->OffsetX, 520 - 400);
+  P->SetContentScale(2);
+  P->ScrollIntoTop(e);
+  EXPECT_EQ(P->OffsetY, 1200);
+}
+
 // --- smooth scrolling
 
 TEST_F(PanelInput, AWheelNotchEasesTheViewFortyPixelsUp) {
