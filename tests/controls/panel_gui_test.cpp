@@ -394,6 +394,15 @@ TEST_F(Panel, PaintsTheVisiblePartAtTheOffsetsAndScale) {
   QImage zoomed = p->viewport()->grab().toImage();
   EXPECT_EQ(zoomed.pixelColor(10, 10), QColor(255, 0, 0));
   EXPECT_EQ(zoomed.pixelColor(10, 60), QColor(0, 0, 255));
+  // Screenshot mode keeps showing the picture taken when it was turned on.
+  p->SetScreenshotMode(true);
+  ASSERT_TRUE(p->Screenshot());
+  p->Scroll(0, 100);
+  QImage frozen = p->viewport()->grab().toImage();
+  EXPECT_EQ(frozen.pixelColor(10, 10), QColor(255, 0, 0));
+  p->SetScreenshotMode(false);
+  QImage live = p->viewport()->grab().toImage();
+  EXPECT_EQ(live.pixelColor(10, 10), QColor(0, 0, 255));
 }
 
 TEST_F(Panel, UrlRulesOfThisPlatform) {
