@@ -51,16 +51,22 @@ def write_lines(lines):
     sys.stdout.write(''.join(line + '\n' for line in lines))
 
 
-def screenshot(page, png_path, window_size, extra_args=None):
+def screenshot(page, png_path, window_size, extra_args=None, scale=1, scroll=None):
     """Renders the HTML text PAGE in headless Chromium in a window of
     WINDOW_SIZE ("W,H") without scroll bars and writes the view as the PNG file
-    PNG_PATH. Exits when Chromium writes none."""
+    PNG_PATH, at the device SCALE (the picture is SCALE times the window) and,
+    with SCROLL ((X, Y) in CSS pixels), as scrolled there: the body is moved
+    up and left by that much (headless screenshots are taken of the top of the
+    page whatever a script scrolled). Exits when Chromium writes none."""
+    if scroll:
+        page = with_script(page, '<style>html{overflow:hidden}body{transform:translate('
+                           '-%spx,-%spx)}</style>' % scroll)
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, 'page.html')
         with open(path, 'w', encoding='utf-8') as f:
             f.write(page)
         args = ['chromium', '--headless', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
-                '--disable-background-networking', '--force-device-scale-factor=1',
+                '--disable-background-networking', '--force-device-scale-factor=%s' % scale,
                 '--user-data-dir=' + os.path.join(d, 'profile'), '--window-size=' + window_size,
                 '--screenshot=' + png_path]
         args += extra_args or []

@@ -1,0 +1,334 @@
+// THtPanel: the window control that shows one HTML document.
+//
+// A QAbstractScrollArea drawing its document on the viewport through the Qt
+// canvas. The viewport is the document's host (THtDocument::Control): the Qt
+// binding puts the scroll bars of overflow boxes and the hosted controls there.
+// The panel owns its document and builds it anew from its HTML, Styles and
+// Script lines on every change of them; a change made while a press or release
+// is inside the document waits until the release is done.
+//
+// Offsets (OffsetX, OffsetY) are control pixels: document pixels times
+// ContentScale. The panel's own scroll bars follow them. A smooth scroll (the
+// wheel) runs on the animation clock of the document's configuration, which only
+// counts time (AnimationTick); the paint timer on the GUI thread moves the view.
+//
+// Resources: style sheets and pictures come from the panel's handlers, else
+// from local files (see panel_resources.h), numbered pictures of Images, the
+// owner window's QLabel of a "/form/NAME" address, and, with WebLoading, the
+// web. Pictures loaded in the background are fetched on the loader thread with
+// a web client of that thread; numbered and "/form/" pictures are answered on
+// the GUI thread, since they read widgets.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QImage>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/base/enum_set.h"
+#include "core/base/string.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+
+class QMenu;
+class QAction;
+class QTimer;
+class QGestureEvent;
+class QPainter;
+
+namespace ht {
+
+class THtInetClient;
+class TAnimationThread;
+
+// Lines of text whose every change is announced (a panel's HTML, Styles and
+// Script).
+class THtStrings {
+ public:
+  // The lines joined with CR LF, one after the last (empty: no lines).
+  String Text() const;
+  // Splits at CR LF, LF or CR.
+  void SetText(StringView Value);
+  void Add(StringView Line);
+  void Clear();
+  int32_t Count() const { return int32_t(FLines.size()); }
+  const std::vector<String>& Lines() const { return FLines; }
+  // The lines were loaded from a file with a known code page.
+  bool HasEncoding = false;
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+  std::vector<String> FLines;
+};
+
+enum class THtScrollingDirection : uint8_t { hsdHorizontal, hsdVertical };
+using THtScrollingDirections = EnumSet<THtScrollingDirection, 8>;
+
+enum class THtMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// The tag of the popup-menu items a panel appends.
+constexpr int32_t kPanelPopupTag = 9928837;
+
+class THtPanel : public QAbstractScrollArea {
+ public:
+  using TElementNotifyEvent = std::function<void(TElement* Sender)>;
+  using TElementClickEx =
+      std::function<void(TElement* Sender, THtMouseButton Button, uint32_t Shift)>;
+  using TGetImageEvent =
+      std::function<TBytes(THtDocument* Sender, StringView Url, TElement* Element)>;
+  using TGetImageObject = std::function<std::unique_ptr<THtImage>(
+      THtDocument* Sender, StringView Url, TElement* Element)>;
+  using TGetParamEvent = std::function<String(TElement* Element, StringView Param)>;
+
+  // Config null: the main configuration. The document is made at the first
+  // change of HTML, Styles or Script, or when the panel is first shown.
+  explicit THtPanel(QWidget* Parent = nullptr, THtEngineConfig* Config = nullptr);
+  ~THtPanel() override;
+
+  // --- the document
+  THtDocument* Doc() const { return FDoc.get(); }
+  THtDocument* Document() const { return FDoc.get(); }
+  THtEngineConfig& Config() const { return *FConfig; }
+  THtStrings& HTML() { return FHTML; }
+  THtStrings& Styles() { return FStyles; }
+  THtStrings& Script() { return FScript; }
+  void SetHTML(StringView Text) { FHTML.SetText(Text); }
+  void SetStyles(StringView Text) { FStyles.SetText(Text); }
+  void SetScript(StringView Text) { FScript.SetText(Text); }
+  // Builds the document again from HTML, Styles and Script.
+  virtual void HTMLChanged();
+  virtual void CreateDocument();
+  // A file (an http or https name goes to LoadFromURL) or a web page.
+  virtual void LoadFromFile(StringView FileName);
+  virtual void LoadFromURL(StringView AURL);
+  // Prints the document through a temporary document on the print canvas.
+  void Print(void* PrintDialog = nullptr);
+  virtual void CopySelectiontoClipboard();
+  // A point of the viewport in document pixels ((0, 0) without a document).
+  TPoint Screen2Doc(float X, float Y) const;
+  // CurrentFile as an address ("file://" before a file name).
+  String Location() const;
+
+  // --- settings
+  uint32_t BackgroundColor() const { return FBackground; }
+  void SetBackgroundColor(uint32_t Value);
+  bool EnableSelection() const { return FEnableSelection; }
+  void SetEnableSelection(bool Value);
+  THtQuirksMode QuirksModeSelector() const { return FQuirksModeSelector; }
+  void SetQuirksModeSelector(THtQuirksMode Value);
+  bool AutoHeight() const { return FAutoHeight; }
+  void SetAutoHeight(bool Value);
+  // Read by background loads too, so kept under a lock.
+  String CurrentFile() const;
+  void SetCurrentFile(StringView Value);
+  bool WebLoading() const;
+  void SetWebLoading(bool Value);
+  // Pictures addressed by number in src (not owned; null: none).
+  const std::vector<QImage>* Images() const { return FImageList; }
+  void SetImages(const std::vector<QImage>* Value);
+  // The popup menu the panel adds the document's popup-menu items to.
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
+  TElement* PopupMenuOrigin() const { return FPopupMenuOrigin; }
+  bool ScreenshotMode() const { return FScreenshotMode; }
+  void SetScreenshotMode(bool Value);
+  const QImage* Screenshot() const { return FScreenshot.get(); }
+
+  bool Active = true;
+  bool TouchScroll = true;
+  bool LazyImageLoading = false;
+  bool BackgroundImageLoading = false;
+  THtSelectHandleStyle SelectHandleStyle = THtSelectHandleStyle::shPlatform;
+  bool AdaptiveZoom = false;
+  bool AllowScaling = true;
+  bool PreservePositionOnHTMLChange = false;
+  bool SmoothScrolling = false;
+  THtScrollingDirections ScrollingDirections{THtScrollingDirection::hsdHorizontal,
+                                             THtScrollingDirection::hsdVertical};
+  float ScaleMin = 0.1f, ScaleMax = 100.0f;
+  const THtCanvasClass* CanvasClass = nullptr;
+  // The class of the documents made (null: THtDocument).
+  std::function<std::unique_ptr<THtDocument>(const THtCanvasClass*, THtEngineConfig*)>
+      DocumentClass;
+  bool fDisableKeyboard = false;
+  bool FTouchEnabled = false;
+  bool fEditorMode = false;
+  // Height covered by an on-screen keyboard.
+  int32_t VirtualKeyboardOffset = 0;
+  // While set, scroll bar changes do not move the offsets.
+  bool ScrollLocked = false;
+  float OffsetX = 0, OffsetY = 0;
+  int64_t LastPaintTime = 0;
+
+  // --- events
+  TElementNotifyEvent OnUrlClick, OnURLEnter, OnURLExit, OnElementEnter, OnElementExit,
+      OnElementClick;
+  TElementClickEx OnElementClickEx;
+  std::function<void(TElement* Sender, float X, float Y)> OnElementDragEnd;
+  TElementNotifyEvent OnElementResizeEnd;
+  TGetUrlEvent OnGetURL;
+  TGetImageEvent OnGetImage;
+  TGetImageObject OnGetImageObject;
+  TGetParamEvent OnGetParam;
+  decltype(THtDocument::OnCreateControl) OnCreateControl;
+  decltype(THtDocument::AfterControlCreated) AfterControlCreated;
+  // The wheel turned (Handled: the panel does not scroll).
+  std::function<void(uint32_t Shift, int32_t WheelDelta, bool& Handled)> OnMouseWheel;
+  // A press that the document took for dragging or sizing an element.
+  std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnMouseDown;
+  // A pan gesture.
+  std::function<void(QGestureEvent* Event)> OnGesture;
+
+  // --- resources (see the header comment)
+  virtual String DoGetURL(THtDocument* Sender, StringView Url, TElement* Element);
+  virtual TBytes DefaultGetImage(THtDocument* Sender, StringView Url, TElement* Element);
+  virtual String DoGetParam(TElement* Element, StringView Param);
+
+  // --- sizes, in control pixels
+  int32_t InnerWidth() const;
+  int32_t InnerHeight() const;
+  int32_t OuterWidth() const { return InnerWidth(); }
+  int32_t OuterHeight() const { return InnerHeight(); }
+  virtual int32_t ScaledDocumentHeight() const;
+  int32_t ScaledDocumentWidth() const;
+  virtual int32_t ViewportHeight() const;
+
+  // --- scrolling and zoom
+  float ContentScale() const { return FContentScale; }
+  virtual void SetContentScale(float Value);
+  void ZoomTo(float Value, QPointF Focus = {});
+  virtual void Scroll(float DX, float DY, bool AUpdateScrollBars = true);
+  void ScrollX(float DX) { Scroll(DX, 0); }
+  void ScrollY(float DY) { Scroll(0, DY); }
+  void PageDown();
+  void PageUp();
+  void ScrollIntoView(TElement* E);
+  void ScrollIntoTop(TElement* E);
+  void ScrollRectIntoView(const TRect& R);
+  void ScrollSelectionIntoView();
+  // Starts or retargets a smooth scroll.
+  void SetTargetPosition(float TargetX, float TargetY);
+  virtual void StartSmoothScroll();
+  virtual void StopSmoothScroll();
+  bool InSmoothScroll() const { return FInSmoothScroll; }
+  float TargetYOffset() const { return FTargetYOffset; }
+  float TargetXOffset() const { return FTargetXOffset; }
+  // The clock's step (any thread): counts time only.
+  void AnimationTick(int32_t StepTime);
+  // The paint timer's step (GUI thread): moves a smooth scroll, or polls images.
+  void DoPaintTimer();
+  QTimer* PaintTimer() const { return FPaintTimer; }
+  // The clock the smooth scroll runs on: the configuration's.
+  TAnimationThread& AnimationClock() const;
+
+  // --- popup menu
+  // Adds the items of the nearest popup-menu element above the viewport point.
+  void DoPopupMenu(QPoint Pos);
+
+  // Draws the document's view at the offsets (control pixels) with a painter
+  // begun on the viewport or a picture of its size.
+  void DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY);
+
+  // Re-measures the document when the view changed and sets the scroll range.
+  void UpdateContentBounds();
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
+  bool viewportEvent(QEvent* Event) override;
+  bool event(QEvent* Event) override;
+  void scrollContentsBy(int DX, int DY) override;
+
+  virtual void AddClickedElement(TElement* E);
+  virtual void RemoveClickedElement(TElement* E);
+  virtual void DoElementClickEx(TElement* E, THtMouseButton Button, uint32_t Shift);
+  virtual void DoUrlEnter(TElement* E);
+  virtual void DoUrlExit(TElement* E);
+  virtual void DoElementEnter(TElement* E);
+  virtual void DoElementExit(TElement* E);
+
+ private:
+  TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element);
+  // A numbered or "/form/" picture (GUI thread only).
+  bool GuiImage(StringView Url, TBytes& Bytes);
+  bool IsGuiImageUrl(StringView Url) const;
+  // Fills the cached picture of a background load on the GUI thread (Attempt:
+  // how often it waited for the loader already).
+  void DeliverGuiImage(std::weak_ptr<THtDocument*> Alive, String Url, int32_t Attempt);
+  String WebText(StringView Url, StringView Base);
+  TBytes WebBytes(StringView Url, StringView Base);
+  THtInetClient& InetClient();
+  void MousePress(QMouseEvent* Event, bool Double);
+  void HandleGesture(QGestureEvent* Event);
+  void OnBarMoved(bool Vertical, int Value);
+  void DocOffsetsChanged();
+  void SetBars();
+  void TakeScreenshot();
+  void DoPopupMenuItemClick(QAction* Item);
+  void EnsurePaintTimer();
+  void UnsubscribeClock();
+  bool ElementBusy() const;
+
+  THtEngineConfig* FConfig;
+  std::unique_ptr<THtDocument> FDoc;
+  THtStrings FHTML, FStyles, FScript;
+  uint32_t FBackground;
+  bool FEnableSelection = true;
+  THtQuirksMode FQuirksModeSelector = THtQuirksMode::qmAuto;
+  bool FAutoHeight = false;
+  mutable std::mutex FSettingsLock;
+  String FCurrentFile;
+  bool FWebLoading = false;
+  const std::vector<QImage>* FImageList = nullptr;
+  QMenu* FPopupMenu = nullptr;
+  TElement* FPopupMenuOrigin = nullptr;
+  float FContentScale = 1.0f;
+  float FStartScale = 1, FStartDistance = 0, StartOffsetY = 0, StartOffsetX = 0;
+  bool FLastDoubleClick = false;
+  std::unique_ptr<QImage> FScreenshot;
+  float FScreenshotTop = 0, FScreenshotLeft = 0;
+  bool FScreenshotMode = false;
+  QTimer* FPaintTimer = nullptr;
+  QPointF MouseDownPos;
+  bool fTouchScrolled = false;
+  float fLastClientWidth = -1, fLastFullWidth = -1, fLastScale = -1;
+  QElapsedTimer SW;
+  int64_t DoubleClickTime = -1000000;
+  bool TouchSelectionMode = false;
+  bool fInGesture = false;
+  std::unique_ptr<THtInetClient> fInetClient;
+  std::vector<TElement*> fUrlClickList;
+  int32_t fLastGesture = 0;
+  QPointF fLastMouseMovePos{-1e9, -1e9};
+  bool fInRecalc = false;
+  bool FInResize = false;
+  bool FInDocEvent = false;
+  bool FHTMLChanged = false;
+  bool FSettingBars = false;
+  float FLastPaintX = 0, FLastPaintY = 0, FLastPaintScale = 0;
+  float FTargetYOffset = 0, FInitialYOffset = 0, FTargetXOffset = 0, FInitialXOffset = 0;
+  bool FSubscribedtoAnimation = false;
+  std::atomic<bool> FInSmoothScroll{false};
+  bool FInSmoothZoom = false;
+  std::atomic<int32_t> FScrollTimeCounter{0};
+  int32_t FLastScrollCounter = 0;
+  std::atomic<bool> FScrollPaint{false};
+  TAnimationThread* FClock = nullptr;  // the clock subscribed to
+  // Expires with the panel: GUI-thread work posted for it checks it.
+  std::shared_ptr<THtPanel*> FAlive;
+};
+
+}  // namespace ht
