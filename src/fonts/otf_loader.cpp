@@ -6,6 +6,7 @@
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
 #include "fonts/otf_glyf.h"
+#include "fonts/otf_layout.h"
 #include "fonts/otf_tables.h"
 
 namespace ht {
@@ -39,7 +40,13 @@ std::unique_ptr<TOTFTable> CreateTable(TOTFFont* Font, uint32_t Tag) {
       return std::make_unique<TOTFNameTable>(Font);
     case OTFTag("post"):
       return std::make_unique<TOTFPostScriptTable>(Font);
-    // "CFF " outlines, GPOS, GSUB and kern are kept as their bytes.
+    case OTFTag("kern"):
+      return std::make_unique<TOTFKerningTable>(Font);
+    case OTFTag("GPOS"):
+      return std::make_unique<TOTFGPOSTable>(Font);
+    case OTFTag("GSUB"):
+      return std::make_unique<TOTFGSUBTable>(Font);
+    // "CFF " outlines are kept as their bytes.
     default:
       return std::make_unique<TOTFUnknownTable>(Font);
   }
@@ -104,8 +111,16 @@ void TOTFFont::LoadFromStream(TOTFReader& S) {
   name = static_cast<TOTFNameTable*>(bind("name", false));
   post = static_cast<TOTFPostScriptTable*>(bind("post", false));
   CFF = static_cast<TOTFUnknownTable*>(bind("CFF ", false));
-  for (const auto& t : FTables)
-    if (!t->Loaded) LoadTable(*t, S);
+  for (const auto& t : FTables) {
+    if (t->Loaded) continue;
+    try {
+      LoadTable(*t, S);
+    } catch (const EHtFontException&) {
+      // A layout table that does not parse leaves the font usable: it keeps its bytes
+      // (written back unchanged) and lays nothing out.
+      if (t->Tag != OTFTag("GPOS") && t->Tag != OTFTag("GSUB")) throw;
+    }
+  }
 }
 
 void TOTFFont::LoadWOFF(const TBytes& Bytes) {
