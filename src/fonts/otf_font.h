@@ -31,6 +31,8 @@ class TOTFOS2Table;
 class TOTFPostScriptTable;
 class TOTFLocaTable;
 class TOTFGlyphTable;
+class TFastString;
+struct THtLayout;
 
 inline constexpr uint32_t OTF_TRUETYPE = 0x00010000;
 inline constexpr uint32_t OTF_OTTO = 0x4F54544F;
@@ -136,6 +138,16 @@ class TOTFFont {
 
   // Rebuilds the cmap from a character map whose CBase is the glyph of CStart.
   void BuildCMap(const THtCMap& Map);
+
+  // The @font-face rule carrying the font as an inline WOFF (text_layout.cpp).
+  String AsFontFaceCSS(StringView Family);
+  void AsFontFaceCSS(StringView Family, TFastString& Builder);
+  // Fills the run from the text, one glyph per UTF-16 unit; true when all have glyphs.
+  bool LayoutText(StringView Text, float Size, THtLayout& Layout) const;
+  // Substitutions, advances, kerning and positioning, as the run's flags ask.
+  void ApplyFeatures(THtLayout& Layout);
+  // Every glyph's XAdvance from hmtx.
+  void ApplyMetrics(THtLayout& Layout) const;
 
   bool UnpackOutlines = false;
   bool KeepLayoutRaw = false;

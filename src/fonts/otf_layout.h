@@ -33,6 +33,9 @@ inline constexpr uint8_t kFeatureOther = 119;
 
 // A glyph run as text layout builds it and the layout tables change it.
 struct THtLayout {
+  const TOTFFont* Font = nullptr;
+  float Size = 0;
+  uint32_t Reserved = 0;
   std::vector<THtLayoutGlyph> Glyphs;
   uint8_t Flags = 0;  // bit 0 right-to-left, 1 kern, 2 GSUB, 3 GPOS
   uint32_t StylisticSets = 0;

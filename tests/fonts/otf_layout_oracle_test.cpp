@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +86,73 @@ TEST_F(LayoutOracle, WrittenTablesReadBackAlike) {
     int status = 0;
     const std::string ots = RunCommand("ots-sanitize '" + out + "' /dev/null 2>&1", &status);
     EXPECT_EQ(status, 0) << c.font << " " << c.tag << "\n" << ots;
+  }
+}
+
+bool HaveTool(const std::string& name) {
+  int status = 0;
+  RunCommand("command -v " + name + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+std::string Ours(const std::string& font, const std::string& text) {
+  return RunCommand(httest::Htcli("font-layout '" + font + "' '" + text + "'") + " 2>&1");
+}
+
+std::string HbShape(const std::string& font, const std::string& text,
+                    const std::string& opts = "") {
+  return RunCommand("hb-shape --no-glyph-names --no-clusters " + opts + " '" + font + "' '" + text +
+                    "' 2>&1");
+}
+
+// The "gid+advance" items of a "[...|...]" line.
+std::vector<std::string> Items(std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == ']')) line.pop_back();
+  if (!line.empty() && line[0] == '[') line.erase(0, 1);
+  std::vector<std::string> v;
+  size_t at = 0;
+  while (at <= line.size()) {
+    const size_t bar = line.find('|', at);
+    v.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  return v;
+}
+
+TEST_F(LayoutOracle, LatinAndCyrillicShapeAsHarfBuzz) {
+  if (!HaveTool("hb-shape")) GTEST_SKIP() << "hb-shape is not installed (see tools/packages.txt)";
+  FONTTEST_REQUIRE(kNimbusSans);
+  const char* lines[] = {"The quick brown fox jumps over the lazy dog",
+                         "AVATAR Wave To Yellow LT office affluent ffi fl",
+                         "Pack my box with five dozen liquor jugs 0123456789",
+                         "Съешь же ещё этих мягких французских булок",
+                         "ВАЛЮТА Узнать Гараж Тёплый",
+                         "Широкая электрификация южных губерний"};
+  for (const char* line : lines) EXPECT_EQ(Ours(kNimbusSans, line), HbShape(kNimbusSans, line));
+}
+
+TEST_F(LayoutOracle, ArabicShapesAsHarfBuzzWithoutInitialForms) {
+  if (!HaveTool("hb-shape")) GTEST_SKIP() << "hb-shape is not installed (see tools/packages.txt)";
+  FONTTEST_REQUIRE(kDejaVuSans);
+  // Words without lam-alef: HarfBuzz's required ligatures are the known difference.
+  const char* same[] = {"عليكم", "كتب", "بيت", "محمد", "شمس", "قمر"};
+  for (const char* word : same) {
+    std::vector<std::string> hb = Items(HbShape(kDejaVuSans, word, "--features=-init"));
+    std::reverse(hb.begin(), hb.end());  // HarfBuzz prints right-to-left runs in visual order
+    EXPECT_EQ(Items(Ours(kDejaVuSans, word)), hb) << word;
+  }
+  // Lam-alef and friends: the differences are listed, not judged.
+  for (const char* word : {"سلام", "الله", "لا"}) {
+    std::vector<std::string> hb = Items(HbShape(kDejaVuSans, word, "--features=-init"));
+    std::reverse(hb.begin(), hb.end());
+    const std::vector<std::string> ours = Items(Ours(kDejaVuSans, word));
+    if (ours != hb) {
+      std::string a, b;
+      for (const auto& x : ours) a += x + " ";
+      for (const auto& x : hb) b += x + " ";
+      RecordProperty(word, "ours " + a + "/ hb-shape " + b);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/fast_string.h"
 #include "font_test_util.h"
 
 namespace {
@@ -299,6 +300,81 @@ TEST(OTFLayout, DefaultFeatures) {
   EXPECT_EQ(FeatureRegistryIndex(OTFTag("fina")), 30);
   EXPECT_EQ(FeatureRegistryIndex(OTFTag("rtla")), 89);
   EXPECT_EQ(FeatureRegistryIndex(OTFTag("xxxx")), 119);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fonttest;
+using namespace ht;
+
+TEST(TextLayout, LayoutTextFillsTheRun) {
+  FONTTEST_REQUIRE(kDejaVuSans);
+  TOTFFont font;
+  font.LoadFromBytes(ReadBytes(kDejaVuSans));
+  const struct {
+    String text;
+    size_t glyphs;
+    bool rtl;
+    bool all;
+  } cases[] = {{u"Hello", 5, false, true},
+               {u"\u05E9\u05DC\u05D5\u05DD", 4, true, true},
+               {u"a\U0001F600", 3, false, false}};
+  for (const auto& c : cases) {
+    THtLayout run;
+    EXPECT_EQ(font.LayoutText(c.text, 12, run), c.all) << httest::U8(c.text);
+    EXPECT_EQ(run.Glyphs.size(), c.glyphs);
+    EXPECT_EQ(run.RightToLeft(), c.rtl);
+    EXPECT_EQ(run.Flags & ~1, 14);
+    EXPECT_EQ(run.Features, DefaultLayoutFeatures());
+    EXPECT_EQ(run.Glyphs[0].CharCode, uint32_t(c.text[0]));
+  }
+  // Without a cmap nothing maps.
+  font.RemoveTable(OTFTag("cmap"));
+  THtLayout run;
+  EXPECT_FALSE(font.LayoutText(u"ab", 12, run));
+  EXPECT_EQ(run.Glyphs.size(), 2u);
+  EXPECT_EQ(run.Glyphs[0].Glyph, 0);
+}
+
+TEST(TextLayout, ApplyFeaturesOnlyAdvancesWithoutFlags) {
+  FONTTEST_REQUIRE(kNimbusSans);
+  TOTFFont font;
+  font.LoadFromBytes(ReadBytes(kNimbusSans));
+  THtLayout run;
+  ASSERT_TRUE(font.LayoutText(u"AVfi", 12, run));
+  THtLayout plain = run;
+  plain.Flags = 0;
+  font.ApplyFeatures(plain);
+  ASSERT_EQ(plain.Glyphs.size(), 4u);
+  for (const THtLayoutGlyph& g : plain.Glyphs) {
+    EXPECT_GT(g.XAdvance, 0);
+    EXPECT_EQ(g.XOffset, 0);
+  }
+  font.ApplyFeatures(run);
+  EXPECT_EQ(run.Glyphs.size(), 3u);                             // the fi ligature
+  EXPECT_LT(run.Glyphs[0].XAdvance, plain.Glyphs[0].XAdvance);  // A V kerned
+}
+
+TEST(TextLayout, FontFaceCSS) {
+  FONTTEST_REQUIRE(kDejaVuSans);
+  TOTFFont font;
+  font.LoadFromBytes(ReadBytes(kDejaVuSans));
+  const std::string css = httest::U8(font.AsFontFaceCSS(u"F1"));
+  const std::string head = "@font-face {font-family: 'F1'; src:url('data:font/woff;base64,d09G";
+  const std::string tail = "') format('woff');}";
+  EXPECT_EQ(css.substr(0, head.size()), head);
+  ASSERT_GT(css.size(), tail.size());
+  EXPECT_EQ(css.substr(css.size() - tail.size()), tail);
+  TFastString b;
+  font.AsFontFaceCSS(u"F1", b);
+  std::string text = css;
+  text.replace(text.find("; src"), 5, ";src");
+  EXPECT_EQ(httest::U8(b.AsString()), text);
+  // The family is a CSS string: quotes and backslashes are escaped.
+  EXPECT_NE(httest::U8(font.AsFontFaceCSS(u"O'K\\")).find("font-family: 'O\\'K\\\\';"),
+            std::string::npos);
 }
 
 }  // namespace
