@@ -12,6 +12,9 @@ namespace {
 
 // Chained context lookups call other lookups; this deep and no deeper.
 constexpr int32_t kMaxLookupDepth = 8;
+// A font lists a feature, lookup or rule once or a few times; a table repeating them
+// thousands of times gets no more than this many subtable calls per glyph.
+constexpr size_t kMaxWorkPerGlyph = size_t(1) << 14;
 
 const char* const kFeatureTags[kFeatureCount] = {
     "aalt", "abvf", "abvm", "abvs", "afrc", "akhn", "blwf", "blwm", "blws", "calt", "case", "ccmp",
@@ -102,16 +105,19 @@ uint8_t FeatureRegistryIndex(uint32_t Tag) {
 }
 
 std::bitset<kFeatureCount> DefaultLayoutFeatures() {
-  static const char* const kDefault[] = {
-      "abvm", "abvs", "akhn", "blwf", "blwm", "blws", "calt", "ccmp", "cfar", "chws",
-      "cjct", "clig", "curs", "dist", "fina", "half", "haln", "halt", "ital", "kern",
-      "liga", "ljmo", "locl", "ltra", "mark", "medi", "mkmk", "nukt", "pres", "pstf",
-      "psts", "rclt", "rkrf", "rlig", "rtla", "vatu", "vjmo"};
-  std::bitset<kFeatureCount> set;
-  for (const char* t : kDefault)
-    set.set(FeatureRegistryIndex(uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 |
-                                 uint32_t(uint8_t(t[2])) << 8 | uint32_t(uint8_t(t[3]))));
-  return set;
+  static const std::bitset<kFeatureCount> kSet = [] {
+    static const char* const kDefault[] = {
+        "abvm", "abvs", "akhn", "blwf", "blwm", "blws", "calt", "ccmp", "cfar", "chws",
+        "cjct", "clig", "curs", "dist", "fina", "half", "haln", "halt", "ital", "kern",
+        "liga", "ljmo", "locl", "ltra", "mark", "medi", "mkmk", "nukt", "pres", "pstf",
+        "psts", "rclt", "rkrf", "rlig", "rtla", "vatu", "vjmo"};
+    std::bitset<kFeatureCount> set;
+    for (const char* t : kDefault)
+      set.set(FeatureRegistryIndex(uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 |
+                                   uint32_t(uint8_t(t[2])) << 8 | uint32_t(uint8_t(t[3]))));
+    return set;
+  }();
+  return kSet;
 }
 
 // ---------------------------------------------------------------------------
@@ -636,6 +642,7 @@ bool TLigatureSubAdjustmentTable::Apply(THtLayout& Run, int32_t Index, int32_t) 
   if (c < 0 || size_t(c) >= Sets.size()) return false;
   for (const TLigature& lig : Sets[size_t(c)]) {
     const size_t n = lig.Components.size();
+    if (!Owner->Work(1 + n)) return false;
     if (i + n >= Run.Glyphs.size()) continue;
     bool match = true;
     for (size_t k = 0; k < n && match; ++k)
@@ -756,6 +763,7 @@ void TChainedSubTable::SaveToStream(TOTFWriter& S) {
 void TChainedSubTable::ApplyRecords(const std::vector<TSequenceLookupRecord>& R, THtLayout& Run,
                                     int32_t Index, int32_t Depth) {
   for (const TSequenceLookupRecord& r : R) {
+    if (!Owner->Work()) return;
     // The run may have shortened under an earlier record: the index is checked each time.
     const int64_t at = int64_t(Index) + r.SequenceIndex;
     if (at >= int64_t(Run.Glyphs.size())) continue;
@@ -771,6 +779,8 @@ bool TChainedSubTable::Apply(THtLayout& Run, int32_t Index, int32_t Depth) {
     const int32_t c = Coverage.IndexOf(g[i].Glyph);
     if (c < 0 || size_t(c) >= RuleSets.size()) return false;
     for (const TChainedSeqRule& rule : RuleSets[size_t(c)]) {
+      if (!Owner->Work(1 + rule.Backtrack.size() + rule.Input.size() + rule.Lookahead.size()))
+        return false;
       if (rule.Backtrack.size() > i) continue;
       if (i + rule.Input.size() + rule.Lookahead.size() >= g.size()) continue;
       bool match = true;
@@ -788,7 +798,9 @@ bool TChainedSubTable::Apply(THtLayout& Run, int32_t Index, int32_t Depth) {
     return false;
   }
   if (Format == 3) {
-    if (InputCoverage.empty()) return false;
+    if (InputCoverage.empty() ||
+        !Owner->Work(InputCoverage.size() + BacktrackCoverage.size() + LookaheadCoverage.size()))
+      return false;
     if (i + InputCoverage.size() + LookaheadCoverage.size() > g.size()) return false;
     if (i < BacktrackCoverage.size()) return false;
     for (size_t k = 0; k < InputCoverage.size(); ++k)
@@ -810,8 +822,9 @@ TOTFGPOSTable::~TOTFGPOSTable() = default;
 
 void TOTFGPOSTable::Charge(size_t Units) {
   FBudget += Units;
-  // A sound table reads each item about once; sharing lets a few reads repeat.
-  if (FBudget > 64 * Data.size() + (size_t(1) << 20))
+  // A sound table reads less than one item per two bytes; sharing may repeat a few.
+  // However large the table, its objects stay within a few hundred megabytes.
+  if (FBudget > std::min(8 * Data.size() + (size_t(1) << 16), size_t(8) << 20))
     throw EHtFontException("Font layout table too complex");
 }
 
@@ -1087,11 +1100,19 @@ void TOTFGPOSTable::SaveLookups(TOTFWriter& S) {
   }
 }
 
+bool TOTFGPOSTable::Work(size_t Units) {
+  FWork += Units;
+  return FWork <= kMaxWorkPerGlyph;
+}
+
 void TOTFGPOSTable::ApplyLookup(uint16_t LookupIndex, THtLayout& Run, int32_t Index,
                                 int32_t Depth) {
   if (Depth >= kMaxLookupDepth || LookupIndex >= Lookups.size()) return;
   TLookupTable& l = *Lookups[LookupIndex];
-  for (const auto& st : l.Subtables) st->Apply(Run, Index, Depth);
+  for (const auto& st : l.Subtables) {
+    if (!Work()) return;
+    st->Apply(Run, Index, Depth);
+  }
 }
 
 bool TOTFGPOSTable::FeaturePasses(const TFeatureTableHeader&, const THtLayout&, int32_t) const {
@@ -1150,15 +1171,26 @@ void TOTFGPOSTable::Apply(THtLayout& Run) {
     }
     if (!script || script->Langs.empty()) continue;
     const TOTFLang& lang = script->Langs.back();
+    FWork = 0;
     bool done = false;
     for (uint16_t fi : lang.FeatureIndexes) {
-      if (done || fi >= Features.size()) continue;
+      if (done) break;
+      if (!Work()) break;
+      if (fi >= Features.size()) continue;
       const TFeatureTableHeader& f = Features[fi];
       if (i >= Run.Glyphs.size() || !FeaturePasses(f, Run, int32_t(i))) continue;
       for (uint16_t li : f.LookupListIndexes) {
-        if (done || li >= Lookups.size()) continue;
+        if (done) break;
+        if (!Work()) {
+          done = true;
+          break;
+        }
+        if (li >= Lookups.size()) continue;
         for (const auto& st : Lookups[li]->Subtables) {
-          if (i >= Run.Glyphs.size()) break;
+          if (i >= Run.Glyphs.size() || !Work()) {
+            done = true;
+            break;
+          }
           if (st->Apply(Run, int32_t(i), 0) && StopAtFirst()) {
             done = true;
             break;

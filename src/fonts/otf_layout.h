@@ -217,6 +217,8 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   void ApplyLookup(uint16_t LookupIndex, THtLayout& Run, int32_t Index, int32_t Depth);
   // Counts work while reading; raises when a table asks for too much.
   void Charge(size_t Units);
+  // Counts the work of applying to one glyph; false once a table asks for too much.
+  bool Work(size_t Units = 1);
 
   uint32_t Version = 0x00010000;
   bool Parsed = false;
@@ -234,6 +236,7 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   void ParseTable(TOTFReader& S);
   void SaveParsed(TOTFWriter& S);
   size_t FBudget = 0;
+  size_t FWork = 0;
 };
 
 class TOTFGSUBTable : public TOTFGPOSTable {

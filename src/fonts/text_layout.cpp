@@ -38,11 +38,14 @@ void TOTFFont::AsFontFaceCSS(StringView Family, TFastString& Builder) {
 }
 
 bool TOTFFont::LayoutText(StringView Text, float Size, THtLayout& Layout) const {
-  Layout = THtLayout();
+  // The glyph array keeps its capacity from one text to the next.
   Layout.Font = this;
   Layout.Size = Size;
+  Layout.Reserved = 0;
   Layout.Glyphs.assign(Text.size(), THtLayoutGlyph());
   Layout.Flags = 14;
+  Layout.StylisticSets = 0;
+  Layout.Options = 0;
   Layout.Features = DefaultLayoutFeatures();
   if (!cmap) return false;
   const std::vector<uint32_t> ids = cmap->TextToGlyphs(Text);

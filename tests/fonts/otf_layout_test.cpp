@@ -291,6 +291,19 @@ TEST(OTFLayout, HostileTablesStayBounded) {
             "Incorrect coverate format 0");
 }
 
+TEST(OTFLayout, FontWithBrokenLayoutTableLoads) {
+  // A GSUB whose coverage has format 3: the font loads and writes the table unchanged.
+  const TBytes broken = LayoutTable("latn", {"liga"}, {{1, Bytes().u16(1).u16(6).u16(0).u16(3).b}});
+  const TBytes bytes = GlyphFont({{0, 0, 0, 0, 0, {}}, {0, 0, 0, 0, 0, {}}}, {{"GSUB", broken}});
+  TOTFFont font;
+  ASSERT_EQ(Message([&] { font.LoadFromBytes(bytes); }), "");
+  auto* gsub = dynamic_cast<TOTFGSUBTable*>(font.FindTable(OTFTag("GSUB")));
+  ASSERT_NE(gsub, nullptr);
+  EXPECT_FALSE(gsub->Parsed);
+  EXPECT_EQ(gsub->LookupCount(), 0);
+  EXPECT_EQ(TableBytes(font.SaveToBytes(), "GSUB"), broken);
+}
+
 TEST(OTFLayout, DefaultFeatures) {
   const std::bitset<kFeatureCount> f = DefaultLayoutFeatures();
   EXPECT_EQ(f.count(), 37u);
