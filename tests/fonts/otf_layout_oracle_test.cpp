@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -153,6 +154,32 @@ TEST_F(LayoutOracle, ArabicShapesAsHarfBuzzWithoutInitialForms) {
       for (const auto& x : hb) b += x + " ";
       RecordProperty(word, "ours " + a + "/ hb-shape " + b);
     }
+  }
+}
+
+TEST_F(LayoutOracle, WebFontSetsTextAsWideAsOurAdvances) {
+  if (!HaveTool("chromium")) GTEST_SKIP() << "chromium is not installed (see tools/packages.txt)";
+  const char* text = "office AVATAR Wave fifty";
+  for (const char* path : {kNimbusSans, kDejaVuSans}) {
+    if (!Exists(path)) continue;
+    ht::TOTFFont font;
+    font.LoadFromBytes(ReadBytes(path));
+    const std::string css = dir + "face.css";
+    {
+      std::ofstream f(css, std::ios::binary);
+      f << httest::U8(font.AsFontFaceCSS(u"F1"));
+    }
+    ht::THtLayout run;
+    ASSERT_TRUE(font.LayoutText(ht::Utf8ToString(text), 100, run));
+    run.Flags = 0;  // advances only: no kerning, no ligatures
+    font.ApplyFeatures(run);
+    double units = 0;
+    for (const ht::THtLayoutGlyph& g : run.Glyphs) units += g.XAdvance;
+    const double ours = units * 100 / font.UnitsPerEm();
+    const std::string theirs =
+        RunCommand(std::string(httest::Python()) + " " + HT_SOURCE_DIR +
+                   "/tests/fonts/webfont_width.py '" + css + "' '" + text + "' 2>&1");
+    EXPECT_NEAR(std::atof(theirs.c_str()), ours, 1.0) << path << ": " << theirs;
   }
 }
 
