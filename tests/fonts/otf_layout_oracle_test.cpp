@@ -183,4 +183,31 @@ TEST_F(LayoutOracle, WebFontSetsTextAsWideAsOurAdvances) {
   }
 }
 
+TEST_F(LayoutOracle, AddedLigatureShapesInHarfBuzz) {
+  if (!HaveTool("hb-shape")) GTEST_SKIP() << "hb-shape is not installed (see tools/packages.txt)";
+  FONTTEST_REQUIRE(kLiberationSans);
+  ht::TOTFFont font;
+  font.LoadFromBytes(ReadBytes(kLiberationSans));
+  font.RemoveTable(Tag("GSUB"));
+  font.RemoveTable(Tag("GPOS"));
+  ht::THtLayout run;
+  ASSERT_TRUE(font.LayoutText(u"fiA", 12, run));
+  auto* gsub = font.AddTable<ht::TOTFGSUBTable>();
+  gsub->Tag = Tag("GSUB");
+  // f i becomes the glyph of A.
+  gsub->AddLigature(ht::OTFScriptKey("latn"), {run.Glyphs[0].Glyph, run.Glyphs[1].Glyph},
+                    run.Glyphs[2].Glyph);
+  const TBytes saved = font.SaveToBytes();
+  const std::string out = dir + "ligature.ttf";
+  {
+    std::ofstream f(out, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(saved.data()), std::streamsize(saved.size()));
+  }
+  const std::string a = std::to_string(run.Glyphs[2].Glyph);
+  EXPECT_EQ(Items(HbShape(out, "fi")), std::vector<std::string>{a + "+1366"});
+  int status = 0;
+  const std::string ots = RunCommand("ots-sanitize '" + out + "' /dev/null 2>&1", &status);
+  EXPECT_EQ(status, 0) << ots;
+}
+
 }  // namespace
