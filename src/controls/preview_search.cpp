@@ -24,13 +24,18 @@ namespace ht {
 
 namespace {
 
+// The hit list writes coordinates with two decimals, so the navigated hit's
+// corner is known to half a hundredth: within that (or a relative 0.0001) a
+// record's corner is the hit's.
 bool SameCoord(float A, float B) {
   const double tol =
-      std::max(0.0001, 0.0001 * std::max(std::fabs(double(A)), std::fabs(double(B))));
+      std::max(0.0051, 0.0001 * std::max(std::fabs(double(A)), std::fabs(double(B))));
   return std::fabs(double(A) - double(B)) <= tol;
 }
 
+// Two decimals at most; a coordinate that is no number is written as 0.
 String Coord(float V) {
+  if (!std::isfinite(V) || std::fabs(V) > 1e15f) return u"0";
   return FloatToStrDigits(V, 2);
 }
 
