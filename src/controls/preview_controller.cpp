@@ -497,6 +497,12 @@ void THtPreviewController::Print() {
   SetSelectedPages();
 }
 
+bool THtPreviewController::PrintPages(void* PrintDialog) {
+  if (!FPrintDoc) return false;
+  TOutputGuard plain(*this);
+  return FPrintDoc->Surface().Print(PrintDialog, FPrintDoc->Title);
+}
+
 void THtPreviewController::ExportToFile(StringView AFormat, StringView AFileName,
                                         StringView AHTML) {
   SetSelectedPages();

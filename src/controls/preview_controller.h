@@ -104,6 +104,10 @@ class THtPreviewController {
 
   // --- output
   virtual void Print();
+  // The print document's canvas prints its pages (the dialog's range, in
+  // recorded order), the search marks left out; false when nothing was sent.
+  // The frame's Print calls it after Print of this class.
+  bool PrintPages(void* PrintDialog);
   // Writes the pages (PDF) or their content (CSV, TXT, else AHTML) to a file;
   // an extension of AFileName names the format.
   void ExportToFile(StringView AFormat, StringView AFileName, StringView AHTML);
