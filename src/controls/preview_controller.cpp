@@ -57,7 +57,12 @@ int32_t Sign(int32_t V) {
 
 THtPreviewController::THtPreviewController(THtPanel* APreviewPanel, THtPanel* AThumbPanel,
                                            THtPanel* ASearchPanel)
-    : PreviewPanel(APreviewPanel), ThumbPanel(AThumbPanel), SearchPanel(ASearchPanel) {
+    : PreviewPanel(APreviewPanel),
+      ThumbPanel(AThumbPanel),
+      SearchPanel(ASearchPanel),
+      FPreviewAlive(APreviewPanel),
+      FThumbAlive(AThumbPanel),
+      FSearchAlive(ASearchPanel) {
   auto images = [this](THtDocument*, StringView Url, TElement*) { return GetPageImage(Url); };
   if (PreviewPanel) {
     PreviewPanel->OnGetImageObject = images;
@@ -85,17 +90,17 @@ THtPreviewController::THtPreviewController(THtPanel* APreviewPanel, THtPanel* AT
 
 THtPreviewController::~THtPreviewController() {
   // The panels may outlive the controller: their handlers must not reach it.
-  for (THtPanel* p : {PreviewPanel, ThumbPanel}) {
+  for (THtPanel* p : {FPreviewAlive.data(), FThumbAlive.data()}) {
     if (!p) continue;
     p->OnGetImageObject = nullptr;
     p->OnElementClickEx = nullptr;
   }
-  if (PreviewPanel) {
-    PreviewPanel->OnViewportMouseDown = nullptr;
-    PreviewPanel->OnViewportMouseMove = nullptr;
-    PreviewPanel->OnMouseWheel = nullptr;
+  if (THtPanel* p = FPreviewAlive.data()) {
+    p->OnViewportMouseDown = nullptr;
+    p->OnViewportMouseMove = nullptr;
+    p->OnMouseWheel = nullptr;
   }
-  if (SearchPanel) SearchPanel->OnUrlClick = nullptr;
+  if (THtPanel* p = FSearchAlive.data()) p->OnUrlClick = nullptr;
 }
 
 // ---------------------------------------------------------------------------

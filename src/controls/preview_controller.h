@@ -18,6 +18,7 @@
 // never reaches paper or a file.
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -193,6 +194,8 @@ class THtPreviewController {
   TElement* FDragPage = nullptr;
   TPoint FDragPageStart;
   int32_t FOutputDepth = 0;
+  // The panels as the destructor finds them (a panel freed first is null).
+  QPointer<THtPanel> FPreviewAlive, FThumbAlive, FSearchAlive;
 };
 
 }  // namespace ht

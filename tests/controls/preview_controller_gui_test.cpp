@@ -39,6 +39,16 @@ TEST_F(PreviewTest, PagesClampAndTheCurrentPageScrollsNothing) {
   EXPECT_EQ(img->Height, 300);
 }
 
+TEST_F(PreviewTest, PanelsFreedBeforeTheControllerAreLeftAlone) {
+  Show(PagesHtml(2, 200, 300));
+  EXPECT_TRUE(Preview->OnGetImageObject && Thumbs->OnElementClickEx && Search->OnUrlClick);
+  Search.reset();
+  Preview.reset();
+  Ctl.reset();  // unhooks the thumbnail panel only
+  EXPECT_FALSE(Thumbs->OnGetImageObject);
+  EXPECT_FALSE(Thumbs->OnElementClickEx);
+}
+
 TEST_F(PreviewTest, ChangeRowStepsOverThePagesOfARow) {
   Show(PagesHtml(8, 200, 300), 800);
   auto& c = *Ctl;
