@@ -89,6 +89,8 @@ THtPreviewController::THtPreviewController(THtPanel* APreviewPanel, THtPanel* AT
 }
 
 THtPreviewController::~THtPreviewController() {
+  // The pictures the panels show play pages freed with the print document.
+  if (FPrintDoc) DropPagePictures();
   // The panels may outlive the controller: their handlers must not reach it.
   for (THtPanel* p : {FPreviewAlive.data(), FThumbAlive.data()}) {
     if (!p) continue;
@@ -106,8 +108,17 @@ THtPreviewController::~THtPreviewController() {
 // ---------------------------------------------------------------------------
 // The print document and the preview HTML
 
+void THtPreviewController::DropPagePictures() {
+  for (THtPanel* p : {FPreviewAlive.data(), FThumbAlive.data()})
+    if (p && p->Doc()) p->SetHTML(u"");
+}
+
 void THtPreviewController::SetPrintDoc(std::unique_ptr<THtDocument> Value) {
+  // The panels' pictures play the old document's pages: they go first.
+  std::unique_ptr<THtDocument> old = std::move(FPrintDoc);
+  if (old) DropPagePictures();
   FPrintDoc = std::move(Value);
+  old.reset();
   FMovingText = nullptr;
   FDragPage = nullptr;
   const int32_t n = FPrintDoc ? FPrintDoc->Surface().PageCount() : 0;

@@ -71,7 +71,8 @@ class THtPreviewController {
 
   // --- the print document (owned)
   THtDocument* PrintDoc() const { return FPrintDoc.get(); }
-  // Takes the paged document over: hooks the search marks into its pages.
+  // Takes the paged document over (a previous one is freed, the panels emptied
+  // first): hooks the search marks into its pages.
   void SetPrintDoc(std::unique_ptr<THtDocument> Value);
   // Rebuilds the HTML of the preview and thumbnail panels.
   virtual void GeneratePreview();
@@ -177,6 +178,8 @@ class THtPreviewController {
   TElement* PreviewById(StringView Id) const;
   TElement* ThumbById(StringView Id) const;
   float PreviewScale() const;
+  // Empties the preview and thumbnail panels, whose pictures play the pages.
+  void DropPagePictures();
   // Dims the preview's page elements by Blend (entry i: "page" + (i+1)).
   void BlendPages(const std::vector<bool>& Blend);
 

@@ -42,11 +42,22 @@ TEST_F(PreviewTest, PagesClampAndTheCurrentPageScrollsNothing) {
 TEST_F(PreviewTest, PanelsFreedBeforeTheControllerAreLeftAlone) {
   Show(PagesHtml(2, 200, 300));
   EXPECT_TRUE(Preview->OnGetImageObject && Thumbs->OnElementClickEx && Search->OnUrlClick);
+  // A new print document: the pictures of the old pages leave the panels first.
+  Preview->viewport()->grab();
+  Ctl->SetPrintDoc(PrintDocOf(PagesHtml(1, 200, 300)));
+  EXPECT_FALSE(Preview->Doc()->GetElementbyId(u"page1"));
+  EXPECT_FALSE(Thumbs->Doc()->GetElementbyId(u"page1"));
+  Preview->viewport()->grab();
+  Ctl->GeneratePreview();
+  EXPECT_TRUE(Preview->Doc()->GetElementbyId(u"page1"));
+  EXPECT_FALSE(Preview->Doc()->GetElementbyId(u"page2"));
   Search.reset();
   Preview.reset();
-  Ctl.reset();  // unhooks the thumbnail panel only
+  Ctl.reset();  // unhooks and empties the thumbnail panel only
   EXPECT_FALSE(Thumbs->OnGetImageObject);
   EXPECT_FALSE(Thumbs->OnElementClickEx);
+  EXPECT_FALSE(Thumbs->Doc()->GetElementbyId(u"page1"));
+  Thumbs->viewport()->grab();
 }
 
 TEST_F(PreviewTest, ChangeRowStepsOverThePagesOfARow) {
