@@ -1,4 +1,5 @@
-// htcli's preview commands: the search list of a paged file, and its exports.
+// htcli's preview commands (they show panels off screen): the search list of a
+// paged file, and its exports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
