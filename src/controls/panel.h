@@ -181,6 +181,10 @@ class THtPanel : public QAbstractScrollArea {
   std::function<void(uint32_t Shift, int32_t WheelDelta, bool& Handled)> OnMouseWheel;
   // A press that the document took for dragging or sizing an element.
   std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnMouseDown;
+  // Every press and every move on the viewport, after the document's own
+  // handling (viewport pixels; Shift holds the buttons down).
+  std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnViewportMouseDown;
+  std::function<void(uint32_t Shift, float X, float Y)> OnViewportMouseMove;
   // A pan gesture.
   std::function<void(QGestureEvent* Event)> OnGesture;
 

@@ -141,6 +141,7 @@ void THtPanel::MousePress(QMouseEvent* Event, bool Double) {
       }
     }
   }
+  if (OnViewportMouseDown) OnViewportMouseDown(button, shift, float(pos.x()), float(pos.y()));
   if (FHTMLChanged) HTMLChanged();
   Event->accept();
 }
@@ -150,6 +151,8 @@ void THtPanel::mouseMoveEvent(QMouseEvent* Event) {
   if (!FDoc || FDoc->Destroying || pos == fLastMouseMovePos) return;
   fLastMouseMovePos = pos;
   const uint32_t shift = ShiftState(Event->modifiers(), Event->buttons());
+  if (OnViewportMouseMove) OnViewportMouseMove(shift, float(pos.x()), float(pos.y()));
+  if (!FDoc || FDoc->Destroying) return;
   const bool busy = ElementBusy();
   if (!TouchSelectionMode && !busy && !ScrollLocked) QAbstractScrollArea::mouseMoveEvent(Event);
   // Drag scroll with the left button.
