@@ -150,8 +150,10 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     if (!h.GetAuto() && !h.Relative()) {
       float px = h.ToPixels();
       // (A horizontal scroll bar takes its room from a content box.)
-      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY() + BorderTop + BorderBottom;
-      else px -= float(HScrollBarHeight());
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+        px -= InnerDeltaY() + BorderTop + BorderBottom;
+      else
+        px -= float(HScrollBarHeight());
       InnerHeight = std::max(0.0f, px);
       SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
@@ -163,8 +165,8 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     if (auto* a = dynamic_cast<TElement*>(After.get())) a->CalcBoxes(SelfFlow.get());
   }
   UpdateMinMaxWidths(minW, maxW);
-  const bool shrinks = OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) ||
-                       (s && s->Float() != TFloat::fNone);
+  const bool shrinks =
+      OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) || (s && s->Float() != TFloat::fNone);
   if (shrinks && !Definite(this, TCSSSizeFlag::sfDefiniteWidth))
     InnerWidth = std::min(MaxContentWidth(), std::max(minW, maxW));
   OuterRect.Right = OuterRect.Left + InnerWidth + deltaX;
@@ -222,8 +224,8 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
       const bool border = s->BoxSizing() == TBoxSizing::bsBorderbox;
       const float minH = MinHeight(), maxH = std::max(MinHeight(), MaxHeight());
       if (hasW && hasH) {
-        InnerWidth = std::clamp(mw.ToPixels() - (border ? InnerDeltaX() : 0), minW,
-                                std::max(minW, maxW));
+        InnerWidth =
+            std::clamp(mw.ToPixels() - (border ? InnerDeltaX() : 0), minW, std::max(minW, maxW));
         InnerHeight = std::clamp(mh.ToPixels() - (border ? InnerDeltaY() : 0), minH, maxH);
       } else if (hasH) {
         InnerHeight = std::clamp(std::round(mh.ToPixels()), minH, maxH);
@@ -245,6 +247,10 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
     run->Bidi = THtTextRunBidi::bdNeutral;
     run->Flags.include(F::trfBreakBefore);
     run->Flags.include(F::trfBreakAfter);
+    // A floated or block-level replaced box is a run of that kind, not an
+    // inline atom (a floated inline-block still floats).
+    if ((s && s->Float() != TFloat::fNone) || !IsInlineLevelDisplay(DisplayOf(this)))
+      run->UpdateFlags();
     OuterRect.Right = OuterRect.Left + run->LogicalWidth;
     OuterRect.Bottom = OuterRect.Top + run->LogicalHeight;
     if (Flow) Flow->AddBlock(run);
@@ -276,7 +282,8 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
   if (Flow) Flow->AddBlock(open);
   if (auto* b = dynamic_cast<TElement*>(Before.get())) b->CalcBoxes(Flow);
   CalcChildBoxes(Flow);
-  THtLineBlock* close = LineBlocks.Count() > 1 ? LineBlocks.GetBlock(1) : LineBlocks.CreateBlock(this);
+  THtLineBlock* close =
+      LineBlocks.Count() > 1 ? LineBlocks.GetBlock(1) : LineBlocks.CreateBlock(this);
   open = LineBlocks.GetBlock(0);
   close->Flags.clear();
   close->Start = close->Count = 0;
