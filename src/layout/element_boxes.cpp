@@ -224,9 +224,14 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
       const bool border = s->BoxSizing() == TBoxSizing::bsBorderbox;
       const float minH = MinHeight(), maxH = std::max(MinHeight(), MaxHeight());
       if (hasW && hasH) {
-        InnerWidth =
-            std::clamp(mw.ToPixels() - (border ? InnerDeltaX() : 0), minW, std::max(minW, maxW));
-        InnerHeight = std::clamp(mh.ToPixels() - (border ? InnerDeltaY() : 0), minH, maxH);
+        // A border box holds the paddings and the borders the box counts (an
+        // inline box counts no vertical ones).
+        const bool borders = s->GeneralProps.contains(TCSSGeneralProperty::cgBorder);
+        const bool vertical = borders && s->Display() != TDisplayStyle::dsInline;
+        const float bx = border ? InnerDeltaX() + (borders ? BorderLeft + BorderRight : 0) : 0;
+        const float by = border ? InnerDeltaY() + (vertical ? BorderTop + BorderBottom : 0) : 0;
+        InnerWidth = std::clamp(mw.ToPixels() - bx, minW, std::max(minW, maxW));
+        InnerHeight = std::clamp(mh.ToPixels() - by, minH, maxH);
       } else if (hasH) {
         InnerHeight = std::clamp(std::round(mh.ToPixels()), minH, maxH);
         if (ratioHolds) InnerWidth = InnerHeight * ratio;

@@ -215,6 +215,24 @@ TEST_F(FormTest, Inputs) {
   }
 }
 
+TEST_F(FormTest, BorderBoxSizeHoldsPaddingsAndBorders) {
+  Load(
+      u"<input id=a style='width:130px;height:34px;border:3px solid;padding:2px 6px'>"
+      u"<select id=s style='width:120px;height:32px;border:2px solid;padding:2px 4px'>"
+      u"<option>x</select><input id=c type=button style='display:inline-block;width:60px;"
+      u"height:28px;border:4px solid;padding:1px'>");
+  for (const char16_t* id : {u"a", u"s", u"c"}) {
+    SCOPED_TRACE(U8(id));
+    TElement* e = ById(id);
+    const TRectF b = e->BorderRect();
+    const TBaseElementStyle* st = e->BaseStyle();
+    EXPECT_FLOAT_EQ(b.Width(), st->Width().ToPixels());
+    EXPECT_FLOAT_EQ(b.Height(), st->Height().ToPixels());
+    EXPECT_FLOAT_EQ(e->InnerWidth, b.Width() - e->BorderLeft - e->BorderRight - e->PaddingLeft() -
+                                       e->PaddingRight());
+  }
+}
+
 TEST_F(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
   Load(
       u"<input id=c type=checkbox checked><input id=r type=radio checked>"
