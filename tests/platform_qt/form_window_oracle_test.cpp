@@ -9,11 +9,15 @@
 //   the border box Chromium gives it (as form-window reports the element's
 //   box), within 2 pixels.
 // The pages use the test font of the layout oracles with explicit CSS sizes.
-// Known departures, which the corpus leaves out:
-// - a hosted widget keeps its own height (an edit the font size + 4, a select
-//   or text area the box's height less 2): a taller CSS height leaves it at the
-//   top of the box;
-// - a check box stands 10 % of its height below the baseline (Chromium: on it).
+// Known differences:
+// - met by the corpus, within the 2 px: a check box stands 10 % of its height
+//   below the baseline (Chromium: on it); a select's baseline is 0.7 of its
+//   height less 4, plus 2 (Chromium: its centred text's);
+// - left out of the corpus: a hosted widget keeps its own height (an edit the
+//   font size + 4, a select or text area the box's height less 2), so a taller
+//   CSS height leaves it at the top of the box; and, a fault still open, an
+//   inline control's vertical margins, and its vertical borders in its height,
+//   do not count (Chromium counts both).
 // More cases are more sections of data/form_corpus.txt.
 #include <gtest/gtest.h>
 
@@ -100,7 +104,7 @@ TEST(FormWindowOracle, HostedWidgetsFillTheContentBoxesChromiumGivesTheirControl
   const httest::ChromiumCorpus corpus =
       httest::RunChromiumCorpus("chromium_control_boxes.py", "form_corpus.txt");
   ASSERT_EQ(corpus.Status, 0) << corpus.Output;
-  ASSERT_GE(corpus.Cases.size(), 8u);
+  ASSERT_GE(corpus.Cases.size(), 9u);
   size_t swatches = 0, drawnCount = 0;
   for (const auto& [head, text] : corpus.Cases) {
     const std::string name = head.substr(0, head.find(' '));
@@ -145,8 +149,8 @@ TEST(FormWindowOracle, HostedWidgetsFillTheContentBoxesChromiumGivesTheirControl
       ++swatches;
     }
   }
-  EXPECT_GE(swatches, 25u);
-  EXPECT_GE(drawnCount, 10u);
+  EXPECT_GE(swatches, 28u);
+  EXPECT_GE(drawnCount, 14u);
   std::filesystem::remove_all(corpus.Dir);
 }
 
