@@ -92,15 +92,9 @@ void TControlElement::CalcBoxes(TFlow* Flow) {
     TElement::CalcBoxes(Flow);
     return;
   }
-  // One replaced run of the widget's size; the children (component text and
-  // the like) get no runs.
+  // One replaced run of the widget's size (floated or block-level as the
+  // style says); the children (component text and the like) get no runs.
   CalcInlineBoxes(Flow);
-  // A block-level or floated box is a run of its own kind (a floated
-  // inline-block stays one, and still floats).
-  const TBaseElementStyle* s = BaseStyle();
-  const bool floated = s && s->Float() != TFloat::fNone;
-  if ((floated || !IsInlineLevelDisplay(DisplayOf(this))) && LineBlocks.Count() > 0)
-    LineBlocks.GetBlock(0)->UpdateFlags();
 }
 
 void TControlElement::DrawInnerElements(TFlow*, const THtDrawInfo&) {}

@@ -15,7 +15,9 @@ namespace ht {
 namespace {
 
 // A text run, or the run of an element that is an atom of line layout.
-bool IsLineRun(const THtLineBlock* B) { return B->IsText() || (B->E && B->E->IsLineElement()); }
+bool IsLineRun(const THtLineBlock* B) {
+  return B->IsText() || (B->E && B->E->IsLineElement());
+}
 
 // The element whose own flow holds the run B (null when none is found).
 TElement* RunContainer(const THtLineBlock* B) {
@@ -59,17 +61,22 @@ THtLineBlock* NearestLineBlockIn(const TElement* Scope, float X, float Y) {
   return best;
 }
 
-bool IsCellTag(const TElement* E) { return E->Tag() == u"td" || E->Tag() == u"th"; }
+bool IsCellTag(const TElement* E) {
+  return E->Tag() == u"td" || E->Tag() == u"th";
+}
 
 }  // namespace
 
 TElement* THtDocument::GetElementbyId(StringView AID) const {
+  // An empty id names no element (not the first one without an id).
+  if (AID.empty()) return nullptr;
   for (TElement* e = NextElement(); e; e = e->NextElement())
     if (e->GetAttribute(u"id") == AID) return e;
   return nullptr;
 }
 
 void THtDocument::GetElementsbyID(StringView ID, THtNodeList& List) const {
+  if (ID.empty()) return;
   GetElementsbyAttr(u"id", ID, List);
 }
 
@@ -155,7 +162,9 @@ void THtDocument::GetNearestElement(int32_t x, int32_t y, TElement*& E, int32_t&
 
 namespace {
 
-bool SameName(StringView A, StringView B) { return SameTextAscii(A, B) || UnicodeLower(A) == UnicodeLower(B); }
+bool SameName(StringView A, StringView B) {
+  return SameTextAscii(A, B) || UnicodeLower(A) == UnicodeLower(B);
+}
 
 // Sets Name to Value in the list (a name compared without case); an empty value
 // takes the name out.

@@ -1139,10 +1139,11 @@ class THtDocument : public TElement {
   std::function<void(TElement* Sender)> OnShowResizeHint;
 
   // --- lookups and form values (document_lookup.cpp); walks in document order
-  // The first element whose id is AID (case-sensitive), or null.
+  // The first element whose id is AID (case-sensitive), or null; an empty AID
+  // names none.
   TElement* GetElementbyId(StringView AID) const;
-  // Appends every element whose id is ID / whose attribute AttrName is
-  // AttrValue (a missing attribute counts as empty).
+  // Appends every element whose id is ID (an empty ID lists none) / whose
+  // attribute AttrName is AttrValue (a missing attribute counts as empty).
   void GetElementsbyID(StringView ID, THtNodeList& List) const;
   void GetElementsbyAttr(StringView AttrName, StringView AttrValue, THtNodeList& List) const;
   // The AIndex-th element with a tag (the document for 0 or less; null past the end).

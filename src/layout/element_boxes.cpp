@@ -150,8 +150,10 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     if (!h.GetAuto() && !h.Relative()) {
       float px = h.ToPixels();
       // (A horizontal scroll bar takes its room from a content box.)
-      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY() + BorderTop + BorderBottom;
-      else px -= float(HScrollBarHeight());
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+        px -= InnerDeltaY() + BorderTop + BorderBottom;
+      else
+        px -= float(HScrollBarHeight());
       InnerHeight = std::max(0.0f, px);
       SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
@@ -163,8 +165,8 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     if (auto* a = dynamic_cast<TElement*>(After.get())) a->CalcBoxes(SelfFlow.get());
   }
   UpdateMinMaxWidths(minW, maxW);
-  const bool shrinks = OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) ||
-                       (s && s->Float() != TFloat::fNone);
+  const bool shrinks =
+      OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) || (s && s->Float() != TFloat::fNone);
   if (shrinks && !Definite(this, TCSSSizeFlag::sfDefiniteWidth))
     InnerWidth = std::min(MaxContentWidth(), std::max(minW, maxW));
   OuterRect.Right = OuterRect.Left + InnerWidth + deltaX;
@@ -222,9 +224,14 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
       const bool border = s->BoxSizing() == TBoxSizing::bsBorderbox;
       const float minH = MinHeight(), maxH = std::max(MinHeight(), MaxHeight());
       if (hasW && hasH) {
-        InnerWidth = std::clamp(mw.ToPixels() - (border ? InnerDeltaX() : 0), minW,
-                                std::max(minW, maxW));
-        InnerHeight = std::clamp(mh.ToPixels() - (border ? InnerDeltaY() : 0), minH, maxH);
+        // A border box holds the paddings and the borders the box counts (an
+        // inline box counts no vertical ones).
+        const bool borders = s->GeneralProps.contains(TCSSGeneralProperty::cgBorder);
+        const bool vertical = borders && s->Display() != TDisplayStyle::dsInline;
+        const float bx = border ? InnerDeltaX() + (borders ? BorderLeft + BorderRight : 0) : 0;
+        const float by = border ? InnerDeltaY() + (vertical ? BorderTop + BorderBottom : 0) : 0;
+        InnerWidth = std::clamp(mw.ToPixels() - bx, minW, std::max(minW, maxW));
+        InnerHeight = std::clamp(mh.ToPixels() - by, minH, maxH);
       } else if (hasH) {
         InnerHeight = std::clamp(std::round(mh.ToPixels()), minH, maxH);
         if (ratioHolds) InnerWidth = InnerHeight * ratio;
@@ -245,6 +252,10 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
     run->Bidi = THtTextRunBidi::bdNeutral;
     run->Flags.include(F::trfBreakBefore);
     run->Flags.include(F::trfBreakAfter);
+    // A floated or block-level replaced box is a run of that kind, not an
+    // inline atom (a floated inline-block still floats).
+    if ((s && s->Float() != TFloat::fNone) || !IsInlineLevelDisplay(DisplayOf(this)))
+      run->UpdateFlags();
     OuterRect.Right = OuterRect.Left + run->LogicalWidth;
     OuterRect.Bottom = OuterRect.Top + run->LogicalHeight;
     if (Flow) Flow->AddBlock(run);
@@ -276,7 +287,8 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
   if (Flow) Flow->AddBlock(open);
   if (auto* b = dynamic_cast<TElement*>(Before.get())) b->CalcBoxes(Flow);
   CalcChildBoxes(Flow);
-  THtLineBlock* close = LineBlocks.Count() > 1 ? LineBlocks.GetBlock(1) : LineBlocks.CreateBlock(this);
+  THtLineBlock* close =
+      LineBlocks.Count() > 1 ? LineBlocks.GetBlock(1) : LineBlocks.CreateBlock(this);
   open = LineBlocks.GetBlock(0);
   close->Flags.clear();
   close->Start = close->Count = 0;

@@ -377,12 +377,21 @@ void TInputElement::CalcBoxes(TFlow* Flow) {
   if (FControl) MarkHasWidget(this);
   THtLineBlock* run = FirstRun();
   if (!run) return;
-  if (InputType == TInputType::itText) {
-    auto* s = dynamic_cast<TElementStyle*>(BaseStyle());
-    THtFont* font = s ? s->GetFont() : nullptr;
-    if (font) run->Ascent = font->Ascent + 4 - BorderTop + PaddingTop;
+  auto* s = dynamic_cast<TElementStyle*>(BaseStyle());
+  THtFont* font = s ? s->GetFont() : nullptr;
+  if (InputType == TInputType::itText && font) {
+    // A widget shows its text centred in its height: the line's baseline is
+    // that text's. Printed, the value stands a little below the top.
+    if (FControl)
+      run->Ascent = BorderTop + PaddingTop +
+                    (WidgetHeightInDocument(this, *FControl) - font->LineHeight) / 2 + font->Ascent;
+    else
+      run->Ascent = font->Ascent + 4 - BorderTop + PaddingTop;
   } else if (InputType == TInputType::itCheck) {
     run->Ascent = 0.9f * run->LogicalHeight;
+  } else if (InputType == TInputType::itButton && font) {
+    // The baseline of the caption, centred in the box.
+    run->Ascent = float(RoundPx((run->LogicalHeight - font->LineHeight) / 2)) + font->Ascent;
   }
 }
 

@@ -234,8 +234,6 @@ void TImageElement::CalcBoxes(TFlow* Flow) {
     SelfFlow->MaxContentWidth = InnerWidth;
     SelfFlow->MinWidth = InnerWidth;
   }
-  // A block-level picture takes a line of its own.
-  if (!IsInlineLevelDisplay(DisplayOf(this))) run->UpdateFlags();
 }
 
 bool TImageElement::ResolveContainerPercentages() {

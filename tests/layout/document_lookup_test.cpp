@@ -70,6 +70,15 @@ TEST_F(LookupTest, IdsAttributesAndTagIndexes) {
   Doc->GetElementsbyID(u"x", list);
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.GetNode(1)->Tag(), u"div");
+  // An empty id names nothing, though most elements have none (or an empty one).
+  EXPECT_EQ(Doc->GetElementbyId(u""), nullptr);
+  Load("<p>none</p><p id=\"\">empty</p><p id=x>x</p>");
+  EXPECT_EQ(Doc->GetElementbyId(u""), nullptr);
+  THtNodeList empty(false);
+  Doc->GetElementsbyID(u"", empty);
+  EXPECT_EQ(empty.Count(), 0);
+  ASSERT_NE(Id("x"), nullptr);
+  Load("<p id=x class=k>one</p><div id=x class=k><span id=y class=K>two</span></div>");
   THtNodeList byClass(false);
   Doc->GetElementsbyAttr(u"class", u"k", byClass);
   EXPECT_EQ(byClass.Count(), 2);
@@ -106,8 +115,9 @@ TEST_F(LookupTest, AbsolutePositions) {
 }
 
 TEST_F(LookupTest, NearestElement) {
-  Load("<table><tr><td id=e style=\"width:50px;height:40px\"></td><td>xy</td></tr></table>"
-       "<p id=p>hello</p>");
+  Load(
+      "<table><tr><td id=e style=\"width:50px;height:40px\"></td><td>xy</td></tr></table>"
+      "<p id=p>hello</p>");
   TElement* e = Id("e");
   TElement* found = Doc.get();
   int32_t pos = -1;
@@ -127,8 +137,9 @@ TEST_F(LookupTest, NearestElement) {
 }
 
 TEST_F(LookupTest, FormValues) {
-  Load("<input name=a value=1><input name=a value=2><input name=b value=\"\">"
-       "<input value=z><input name=c value=3>");
+  Load(
+      "<input name=a value=1><input name=a value=2><input name=b value=\"\">"
+      "<input value=z><input name=c value=3>");
   // One line per name, the later field winning; empty values left out.
   EXPECT_EQ(Values(), "a=2;c=3;");
   // Every field of a name takes the value, also an empty one; the value is

@@ -83,6 +83,12 @@ struct FormTest : ::testing::Test, THtScriptAdapter {
     Doc->Draw(&HostWindow, TRect{0, 0, 600, 400});
   }
   std::string Records() { return static_cast<THtMetaCanvas&>(Doc->Surface()).Meta()->Dump(); }
+  // The records of the last paint only (each starts by filling the view).
+  std::string LastPaint() {
+    const std::string all = Records();
+    const size_t at = all.rfind("Rect 0,0 600x400 fill");
+    return at == std::string::npos ? all : all.substr(at);
+  }
   std::string PageRecords(int32_t Page = 0) {
     auto& m = static_cast<THtMetaCanvas&>(Doc->Surface());
     return m.PageMeta(Page)->Meta->Dump();
@@ -209,6 +215,24 @@ TEST_F(FormTest, Inputs) {
   }
 }
 
+TEST_F(FormTest, BorderBoxSizeHoldsPaddingsAndBorders) {
+  Load(
+      u"<input id=a style='width:130px;height:34px;border:3px solid;padding:2px 6px'>"
+      u"<select id=s style='width:120px;height:32px;border:2px solid;padding:2px 4px'>"
+      u"<option>x</select><input id=c type=button style='display:inline-block;width:60px;"
+      u"height:28px;border:4px solid;padding:1px'>");
+  for (const char16_t* id : {u"a", u"s", u"c"}) {
+    SCOPED_TRACE(U8(id));
+    TElement* e = ById(id);
+    const TRectF b = e->BorderRect();
+    const TBaseElementStyle* st = e->BaseStyle();
+    EXPECT_FLOAT_EQ(b.Width(), st->Width().ToPixels());
+    EXPECT_FLOAT_EQ(b.Height(), st->Height().ToPixels());
+    EXPECT_FLOAT_EQ(e->InnerWidth, b.Width() - e->BorderLeft - e->BorderRight - e->PaddingLeft() -
+                                       e->PaddingRight());
+  }
+}
+
 TEST_F(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
   Load(
       u"<input id=c type=checkbox checked><input id=r type=radio checked>"
@@ -266,6 +290,109 @@ TEST_F(FormTest, PrintedTextInput) {
                            "Text \"Val\" (2,5.75,",
                            "Anchor (158,0,308,24) \"b\"\nText \"Two\" (158,4.75,"})
     EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
+}
+
+// ---------------------------------------------------------------------------------
+// Labels with real check boxes, through the document's own mouse handling
+
+// A point in the middle of the first line box of E's first child (the
+// label's text), in document pixels (the view is not scrolled).
+TPoint TextPoint(TElement* E) {
+  auto* t = dynamic_cast<TElement*>(E->Element(0));
+  EXPECT_NE(t, nullptr);
+  if (!t) return {};
+  const TRectF r = t->LineRect(0);
+  return TPoint{int32_t(t->GetRealLeft() + (r.Left + r.Right) / 2),
+                int32_t(t->GetRealTop() + (r.Top + r.Bottom) / 2)};
+}
+
+TEST_F(FormTest, ClickOnLabelTextTogglesItsCheckBox) {
+  const struct {
+    const char* Name;
+    const char16_t* Html;
+    bool ClickBox;    // the click lands on the check box itself, not on the text
+    bool Checked[2];  // after the first and after the second click
+  } cases[] = {
+      {"check box inside",
+       u"<label id=lb>Accept <input id=c type=checkbox></label>",
+       false,
+       {true, false}},
+      {"for= names one elsewhere",
+       u"<label id=lb for=c>Accept</label><p><input id=c type=checkbox checked></p>",
+       false,
+       {false, true}},
+      {"for= wins over the one inside",
+       u"<label id=lb for=c>Accept <input id=d type=checkbox></label><input id=c type=checkbox>",
+       false,
+       {true, false}},
+      // A click on the box inside its label toggles it once, not twice.
+      {"on the box itself",
+       u"<label id=lb>Accept <input id=c type=checkbox></label>",
+       true,
+       {true, false}},
+      {"radio inside",
+       u"<label id=lb>One <input id=c type=radio name=g></label>",
+       false,
+       {true, true}},
+      {"read-only box",
+       u"<label id=lb>Accept <input id=c type=checkbox readonly></label>",
+       false,
+       {false, false}},
+      {"for= names nothing",
+       u"<label id=lb for=none>Accept</label><input id=c type=checkbox>",
+       false,
+       {false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(c.Html);
+    Paint();
+    TInputElement* box = Input(u"c");
+    ASSERT_NE(box, nullptr);
+    TElement* label = ById(u"lb");
+    const TRectF b = box->BorderRect();
+    const TPoint at = c.ClickBox ? TPoint{int32_t(box->GetRealLeft() + (b.Left + b.Right) / 2),
+                                          int32_t(box->GetRealTop() + (b.Top + b.Bottom) / 2)}
+                                 : TextPoint(label);
+    for (bool want : c.Checked) {
+      Doc->OnMouseDown(at.X, at.Y, true, ssLeft);
+      Doc->OnMouseDown(at.X, at.Y, false, ssLeft);
+      EXPECT_EQ(box->Checked(), want);
+      EXPECT_EQ(box->CurrentPC().contains(PC::pcChecked), want);
+      EXPECT_EQ(box->HasAttribute(u"checked"), want);
+      EXPECT_FALSE(box->CurrentPC().contains(PC::pcActive));
+      EXPECT_FALSE(label->CurrentPC().contains(PC::pcActive));
+    }
+    // The box inside a label whose for= names another stays as it was.
+    if (c.Html == cases[2].Html) {
+      EXPECT_FALSE(Input(u"d")->Checked());
+    }
+  }
+}
+
+TEST_F(FormTest, HoverOnLabelTextHoversItsCheckBox) {
+  for (const char16_t* html :
+       {u"<label id=lb>Accept <input id=c type=checkbox></label><p id=p>away</p>",
+        u"<label id=lb for=c>Accept</label><p id=p>away <input id=c type=checkbox></p>"}) {
+    SCOPED_TRACE(U8(html));
+    Load(html);
+    Paint();
+    TInputElement* box = Input(u"c");
+    ASSERT_NE(box, nullptr);
+    const TPoint on = TextPoint(ById(u"lb")), off = TextPoint(ById(u"p"));
+    Doc->OnMouseMove(on.X, on.Y, 0);
+    EXPECT_TRUE(box->CurrentPC().contains(PC::pcHover));
+    // The box is drawn hovered: its frame in the hover colour.
+    Paint();
+    const std::string hovered = LastPaint();
+    EXPECT_NE(hovered.find("12x12 stroke #ff000050 1"), std::string::npos) << hovered;
+    Doc->OnMouseMove(off.X, off.Y, 0);
+    EXPECT_FALSE(box->CurrentPC().contains(PC::pcHover));
+    Paint();
+    const std::string plain = LastPaint();
+    EXPECT_EQ(plain.find("stroke #ff000050"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("12x12 stroke #ff000000 1"), std::string::npos) << plain;
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -265,5 +265,53 @@ TEST(FormPng, TheWidgetsAreDrawnOverTheDocumentWhereTheyArePlaced) {
   EXPECT_EQ(image.pixel(41, 31) & 0xFFFFFFu, 0u);
 }
 
+TEST(FormPng, FormWidgetsAreDrawnOverTheirContentBoxes) {
+  const std::string page = httest::TempDir() + "form_png_fields.html";
+  const std::string png = httest::TempDir() + "form_png_fields.png";
+  std::ofstream(page)
+      << "<style>input,select,textarea{margin:0 0 0 10px;padding:0;border:0;vertical-align:top}"
+         "</style><body style=\"margin:0;background:#ffffff;font-size:20px\"><div "
+         "style=\"padding:10px 0 0 20px\"><input data-swatch=\"#e01010\" style=\"width:100px;"
+         "height:24px;margin:0\"><select data-swatch=\"#10a010\" style=\"width:80px;height:26px\">"
+         "<option>a<option>b</select><textarea data-swatch=\"#1010e0\" style=\"width:90px;"
+         "height:42px\">x</textarea><select size=2 data-swatch=\"#d0d010\" style=\"width:70px;"
+         "height:50px\"><option>a<option>b</select></div></body>";
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      httest::Htcli("form-png '" + page + "' 500 '" + png + "'") + " 2>&1", &status);
+  ASSERT_EQ(status, 0) << out;
+  QImage image(QString::fromStdString(png));
+  ASSERT_FALSE(image.isNull());
+  image = image.convertToFormat(QImage::Format_RGB32);
+  // Each widget over its element's content box, as high as the widget is (a
+  // select's and a text area's is the box less 2).
+  const struct {
+    uint32_t Colour;
+    int Left, Top, Width, Height;
+  } cases[] = {
+      {0xE01010, 20, 10, 100, 24},
+      {0x10A010, 130, 10, 80, 24},
+      {0x1010E0, 220, 10, 90, 40},
+      {0xD0D010, 320, 10, 70, 48},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Colour);
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFFu) == c.Colour) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+          right = std::max(right, x);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "no widget of that colour";
+    EXPECT_NEAR(left, c.Left, 1);
+    EXPECT_NEAR(top, c.Top, 1);
+    EXPECT_NEAR(right - left + 1, c.Width, 1);
+    EXPECT_NEAR(bottom - top + 1, c.Height, 1);
+  }
+}
+
 }  // namespace
 }  // namespace ht

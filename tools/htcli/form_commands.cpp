@@ -7,8 +7,13 @@
 // with the properties listed): "TSwatch" a QLabel (styleSheet, text),
 // "TButton" a QPushButton (text), "TEdit" a QLineEdit (text, placeholderText,
 // maxLength, readOnly), "TCheckBox" a QCheckBox (text, checked).
+//
+// To find widgets on a picture, a form control (input, select, textarea) with
+// a "data-swatch" colour "#rrggbb" shows its widget filled with that colour
+// from edge to edge (frame, buttons, arrows and scroll bars too).
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +24,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -29,7 +35,9 @@
 #include "core/html/html_parser.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/form_elements.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_hosted_controls.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_app.h"
 
@@ -71,6 +79,23 @@ void RegisterToolClasses(THtQtBinding& B) {
                          {u"text", u"checked"});
 }
 
+// A widget of a form control with a "data-swatch" colour filled with it.
+void PaintSwatch(TElement* E, IHtHostedControl* C) {
+  if (!E || !dynamic_cast<TBaseInputElement*>(E)) return;
+  const QString colour = QString::fromStdString(StringToUtf8(E->GetAttribute(u"data-swatch")));
+  QWidget* w = QtControlWidget(C);
+  if (!w || !QColor::isValidColorName(colour) || !colour.startsWith(u'#')) return;
+  const QString fill = QStringLiteral(
+                           "background:%1;border:none;color:%1;"
+                           "selection-background-color:%1;selection-color:%1;")
+                           .arg(colour);
+  w->setStyleSheet(
+      QStringLiteral("*{%1} *::drop-down,*::down-arrow,*::up-button,*::down-button,*::up-arrow,"
+                     "QScrollBar,QScrollBar::handle,QScrollBar::add-line,QScrollBar::sub-line,"
+                     "QScrollBar::add-page,QScrollBar::sub-page{%1image:none}")
+          .arg(fill));
+}
+
 bool ReadWidth(const char* Command, const std::string& Text, int& W) {
   char* end = nullptr;
   const double width = strtod(Text.c_str(), &end);
@@ -98,6 +123,7 @@ std::unique_ptr<THtDocument> LayOut(const std::string& Path, THtEngineConfig& Co
   doc->CurrentFile = Utf8ToString(ec ? Path : file.string());
   doc->DefaultBackgroundColor = 0xFFFFFFFFu;
   doc->Control = &Host;
+  doc->AfterControlCreated = PaintSwatch;
   Host.resize(W, 600);
   doc->Parse(std::move(text), encoding, codepage);
   doc->CalcSize(W, 600);
@@ -119,13 +145,31 @@ std::unique_ptr<THtDocument> LayOut(const std::string& Path, THtEngineConfig& Co
   return doc;
 }
 
+// "box ID LEFT TOP WIDTH HEIGHT" per form control with an id, in document
+// order: its border box from the page's top left, in CSS pixels.
+std::string FormControlBoxes(THtDocument& Doc) {
+  std::string out;
+  for (THtNode* n = &Doc; n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TBaseInputElement*>(n);
+    if (!e || e->GetAttribute(u"id").empty()) continue;
+    const TRectF b = e->BorderRect();
+    const float dx = e->GetRealLeft(), dy = e->GetRealTop();
+    char buf[160];
+    snprintf(buf, sizeof buf, " %.2f %.2f %.2f %.2f\n", double(b.Left + dx), double(b.Top + dy),
+             double(b.Width()), double(b.Height()));
+    out += "box " + StringToUtf8(e->GetAttribute(u"id")) + buf;
+  }
+  return out;
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(form_png, "form-png", "FILE WIDTH OUT.png",
                     "lay FILE out WIDTH pixels wide on a host widget (off screen) with the Qt "
                     "canvas and the installed fonts, paint the document and draw its hosted "
                     "widgets on top where they are placed, and write the picture as PNG (the "
-                    "host lets documents make TSwatch, TButton, TEdit and TCheckBox controls)") {
+                    "host lets documents make TSwatch, TButton, TEdit and TCheckBox controls; a "
+                    "form control's data-swatch colour #rrggbb fills its widget)") {
   if (args.size() != 3) return 2;
   int w = 0;
   if (!ReadWidth("form-png", args[1], w)) return 2;
@@ -154,8 +198,10 @@ HTCLI_NAMED_COMMAND(form_png, "form-png", "FILE WIDTH OUT.png",
 
 HTCLI_NAMED_COMMAND(form_window, "form-window", "FILE WIDTH OUT.png",
                     "as form-png, but show the host in a frameless window at the screen's top "
-                    "left (a real display: QT_QPA_PLATFORM=xcb under Xvfb) and write the whole "
-                    "screen as ImageMagick's \"import -window root\" grabs it") {
+                    "left (a real display: QT_QPA_PLATFORM=xcb under Xvfb), write the whole "
+                    "screen as ImageMagick's \"import -window root\" grabs it, and print "
+                    "\"box ID LEFT TOP WIDTH HEIGHT\" for every form control with an id (its "
+                    "border box from the page's top left)") {
   if (args.size() != 3) return 2;
   int w = 0;
   if (!ReadWidth("form-window", args[1], w)) return 2;
@@ -191,6 +237,7 @@ HTCLI_NAMED_COMMAND(form_window, "form-window", "FILE WIDTH OUT.png",
       std::cerr << "form-window: import failed (" << rc << ")\n";
       return 1;
     }
+    std::cout << FormControlBoxes(*doc);
   } catch (const std::exception& ex) {
     std::cerr << ex.what() << "\n";
     return 1;
