@@ -40,7 +40,7 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
   Stream.clear();
   Stream.seekg(start);
 
-  const std::string_view d = data_;
+  std::string_view d = data_;
   static constexpr unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (d.size() < 512 || std::memcmp(d.data(), kSig, 8) != 0) Corrupt();
   major_ = U16(d, 0x1A);
@@ -56,6 +56,7 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
   // padded with zeros, as writers often leave it so.
   sectorCount_ = (d.size() + sectorSize_ - 1) / sectorSize_ - 1;
   if (d.size() % sectorSize_ != 0) data_.resize(size_t((sectorCount_ + 1) * sectorSize_), '\0');
+  d = data_;
 
   // The sectors of the allocation table: 109 in the header, the rest in a chain of
   // DIFAT sectors whose last entry is the next one.

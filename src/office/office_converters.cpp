@@ -6,6 +6,7 @@
 
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
+#include "office/excel_document.h"
 
 namespace ht {
 
@@ -152,6 +153,8 @@ void InitOfficeConverters() {
   gShapeLock = std::make_unique<std::recursive_mutex>();
   if (gInitPDF) gInitPDF();
   if (gDOCX) gDOCX();
+  // The reader classes built so far.
+  RegisterDocumentClass(TExcelDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
