@@ -7,6 +7,7 @@
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
 #include "office/excel_document.h"
+#include "office/word_document.h"
 
 namespace ht {
 
@@ -155,6 +156,7 @@ void InitOfficeConverters() {
   if (gDOCX) gDOCX();
   // The reader classes built so far.
   RegisterDocumentClass(TExcelDocument::Class());
+  RegisterDocumentClass(TWordDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;

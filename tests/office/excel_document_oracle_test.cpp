@@ -63,7 +63,7 @@ TEST(ExcelDocumentOracle, CellsEqualXlrd) {
            (i % 2 ? "TRUE" : "FALSE") + ",";
     csv += i % 3 == 0   ? "=1/0"
            : i % 3 == 1 ? "=B" + std::to_string(i + 2) + "*2"
-                        : "=\"ab\"&\"cd\"";
+                        : "=A" + std::to_string(i + 2);
     csv += "\n";
   }
   csv += "big,1e20,0.1,-3.5e-7,\n";
