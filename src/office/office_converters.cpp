@@ -7,6 +7,7 @@
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
 #include "office/excel_document.h"
+#include "office/powerpoint_document.h"
 #include "office/word_document.h"
 
 namespace ht {
@@ -157,6 +158,7 @@ void InitOfficeConverters() {
   // The reader classes built so far.
   RegisterDocumentClass(TExcelDocument::Class());
   RegisterDocumentClass(TWordDocument::Class());
+  RegisterDocumentClass(TPowerPointDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
