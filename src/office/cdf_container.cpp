@@ -34,13 +34,16 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
   const auto end = Stream.tellg();
   Stream.seekg(start);
   if (end < start) Corrupt();
-  data_.resize(size_t(end - start));
-  Stream.read(data_.data(), std::streamsize(data_.size()));
-  if (size_t(Stream.gcount()) != data_.size()) Corrupt();
+  stream_ = &Stream;
+  base_ = int64_t(start);
+  fileSize_ = uint64_t(end - start);
+  std::string header(size_t(std::min<uint64_t>(fileSize_, 512)), '\0');
+  Stream.read(header.data(), std::streamsize(header.size()));
+  if (size_t(Stream.gcount()) != header.size()) Corrupt();
   Stream.clear();
   Stream.seekg(start);
 
-  std::string_view d = data_;
+  std::string_view d = header;
   static constexpr unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (d.size() < 512 || std::memcmp(d.data(), kSig, 8) != 0) Corrupt();
   major_ = U16(d, 0x1A);
@@ -54,9 +57,7 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
   if (cutoff_ != 4096) Corrupt();
   // Sector n lies at (n + 1) * size; a last sector cut short counts as whole and is
   // padded with zeros, as writers often leave it so.
-  sectorCount_ = (d.size() + sectorSize_ - 1) / sectorSize_ - 1;
-  if (d.size() % sectorSize_ != 0) data_.resize(size_t((sectorCount_ + 1) * sectorSize_), '\0');
-  d = data_;
+  sectorCount_ = (fileSize_ + sectorSize_ - 1) / sectorSize_ - 1;
 
   // The sectors of the allocation table: 109 in the header, the rest in a chain of
   // DIFAT sectors whose last entry is the next one.
@@ -64,7 +65,7 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
   if (fatSectors > sectorCount_) Corrupt();
   std::vector<uint32_t> fatIds;
   for (uint32_t i = 0; i < 109 && fatIds.size() < fatSectors; ++i)
-    fatIds.push_back(U32(data_, 0x4C + 4 * i));
+    fatIds.push_back(U32(d, 0x4C + 4 * i));
   uint32_t difat = U32(d, 0x44);
   const uint32_t difatCount = U32(d, 0x48);
   std::vector<bool> seenDifat;
@@ -75,16 +76,16 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
     if (seenDifat.empty()) seenDifat.assign(size_t(sectorCount_), false);
     if (seenDifat[difat]) Corrupt();
     seenDifat[difat] = true;
-    const size_t at = size_t(difat + 1) * sectorSize_;
+    const std::string sec = Sector(difat);
     for (uint32_t i = 0; i + 1 < perSector && fatIds.size() < fatSectors; ++i)
-      fatIds.push_back(U32(data_, at + 4 * i));
-    difat = U32(data_, at + 4 * (perSector - 1));
+      fatIds.push_back(U32(sec, 4 * i));
+    difat = U32(sec, 4 * (perSector - 1));
   }
   fat_.reserve(size_t(fatSectors) * perSector);
   for (uint32_t id : fatIds) {
     if (id >= sectorCount_) Corrupt();
-    const size_t at = size_t(id + 1) * sectorSize_;
-    for (uint32_t i = 0; i < perSector; ++i) fat_.push_back(U32(data_, at + 4 * i));
+    const std::string sec = Sector(id);
+    for (uint32_t i = 0; i < perSector; ++i) fat_.push_back(U32(sec, 4 * i));
   }
 
   // The mini allocation table.
@@ -97,7 +98,29 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
     miniFat_.resize(bytes.size() / 4);
     for (size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = U32(bytes, 4 * i);
   }
+  firstDir_ = U32(d, 0x30);
   ReadDirectory();
+  Stream.clear();
+  Stream.seekg(start);
+}
+
+void TCDFContainer::ReadAt(uint64_t Offset, size_t Count, char* Dest) const {
+  // A last sector cut short reads as padded with zeros, as writers often leave it so.
+  size_t n = 0;
+  if (Offset < fileSize_) {
+    n = size_t(std::min<uint64_t>(Count, fileSize_ - Offset));
+    stream_->clear();
+    stream_->seekg(std::streamoff(base_ + int64_t(Offset)));
+    stream_->read(Dest, std::streamsize(n));
+    if (size_t(stream_->gcount()) != n) Corrupt();
+  }
+  if (n < Count) std::memset(Dest + n, 0, Count - n);
+}
+
+std::string TCDFContainer::Sector(uint32_t Id) const {
+  std::string s(sectorSize_, '\0');
+  ReadAt(uint64_t(Id + 1) * sectorSize_, sectorSize_, s.data());
+  return s;
 }
 
 std::vector<uint32_t> TCDFContainer::Chain(uint32_t Start, const std::vector<uint32_t>& Table,
@@ -118,12 +141,16 @@ std::vector<uint32_t> TCDFContainer::Chain(uint32_t Start, const std::vector<uin
 
 std::string TCDFContainer::ReadChain(const std::vector<uint32_t>& Chain, uint64_t Size) const {
   if (Size > uint64_t(Chain.size()) * sectorSize_) Corrupt();
-  std::string out;
-  out.reserve(size_t(Size));
-  for (uint32_t s : Chain) {
-    if (out.size() >= Size) break;
-    const size_t n = size_t(std::min<uint64_t>(sectorSize_, Size - out.size()));
-    out.append(data_, size_t(s + 1) * sectorSize_, n);
+  std::string out(size_t(Size), '\0');
+  size_t done = 0;
+  // Runs of consecutive sectors are copied in one piece.
+  for (size_t i = 0; i < Chain.size() && done < Size;) {
+    size_t j = i + 1;
+    while (j < Chain.size() && Chain[j] == Chain[j - 1] + 1) ++j;
+    const size_t n = size_t(std::min<uint64_t>(uint64_t(j - i) * sectorSize_, Size - done));
+    ReadAt(uint64_t(Chain[i] + 1) * sectorSize_, n, out.data() + done);
+    done += n;
+    i = j;
   }
   return out;
 }
@@ -143,7 +170,7 @@ std::string TCDFContainer::ReadMini(uint32_t Start, uint64_t Size) const {
 }
 
 void TCDFContainer::ReadDirectory() {
-  const auto chain = Chain(U32(data_, 0x30), fat_, sectorCount_);
+  const auto chain = Chain(firstDir_, fat_, sectorCount_);
   if (chain.empty()) Corrupt();
   const std::string dir = ReadChain(chain, uint64_t(chain.size()) * sectorSize_);
   const size_t count = dir.size() / 128;
@@ -175,7 +202,7 @@ void TCDFContainer::ReadDirectory() {
   if (root.Type != 5) Corrupt();
   // The mini stream is the root's chain.
   if (root.Size > 0) {
-    if (root.Size > data_.size()) Corrupt();
+    if (root.Size > fileSize_) Corrupt();
     miniStream_ = ReadChain(Chain(root.Start, fat_, sectorCount_), root.Size);
   }
   entries_.push_back({root.Name, 5, root.Start, root.Size, -1, {}, {}});
@@ -211,7 +238,7 @@ void TCDFContainer::ReadDirectory() {
       TCDFEntry e{r.Name, r.Type, r.Start, r.Size, t.Entry, {}, {}};
       e.Path = t.Entry == 0 ? r.Name : entries_[size_t(t.Entry)].Path + u"/" + r.Name;
       if (r.Type == 2) {
-        const uint64_t limit = r.Size < cutoff_ ? miniStream_.size() : data_.size();
+        const uint64_t limit = r.Size < cutoff_ ? miniStream_.size() : fileSize_;
         if (r.Size > limit) Corrupt();
       }
       entries_.push_back(std::move(e));

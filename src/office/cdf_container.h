@@ -30,7 +30,8 @@ struct TCDFEntry {
 
 class TCDFContainer {
  public:
-  // Reads the compound file from the stream's position to its end.
+  // Reads the compound file from the stream's position to its end; the streams' bytes
+  // are read from it when asked for, so it must outlive the container.
   explicit TCDFContainer(std::istream& Stream);
 
   int32_t MajorVersion() const { return major_; }
@@ -54,7 +55,13 @@ class TCDFContainer {
   std::string ReadMini(uint32_t Start, uint64_t Size) const;
   void ReadDirectory();
 
-  std::string data_;
+  void ReadAt(uint64_t Offset, size_t Count, char* Dest) const;
+  std::string Sector(uint32_t Id) const;
+
+  std::istream* stream_ = nullptr;
+  int64_t base_ = 0;
+  uint64_t fileSize_ = 0;
+  uint32_t firstDir_ = 0;
   int32_t major_ = 3;
   uint32_t sectorSize_ = 512;
   uint32_t miniSize_ = 64;

@@ -62,7 +62,9 @@ std::string Sorted(std::string s) {
 TEST(CDFContainerOracle, WriterFilesMatchOlefile) {
   for (int version : {3, 4}) {
     std::string big;
-    for (int i = 0; i < 300000; ++i) big += char('a' + i % 23);
+    // Version 3 with 8 MB needs more than the header's 109 table sectors: a DIFAT chain.
+    const int length = version == 3 ? 8000000 : 300000;
+    for (int i = 0; i < length; ++i) big += char('a' + i % 23);
     const auto f = httest::WriteCdf({{u"Workbook", 0, false, big},
                                      {u"\005SummaryInformation", 0, false, std::string(300, 's')},
                                      {u"__substg1.0_0037001F", 0, false, "S\0u\0b\0"},

@@ -54,19 +54,27 @@ inline CdfFile WriteCdf(const std::vector<CdfItem>& items, int version = 3) {
   }
   const size_t d = ceilDiv(n * 128, S), m = ceilDiv(miniFat.size() * 4, S),
                ms = ceilDiv(mini.size(), S);
-  size_t f = 1;
-  while (f * (S / 4) < f + d + m + ms + bigSectors) ++f;
-  const size_t total = f + d + m + ms + bigSectors;
-  std::vector<uint32_t> fat(f * (S / 4), 0xFFFFFFFF);
-  for (size_t k = 0; k < f; ++k) fat[k] = 0xFFFFFFFD;
+  // f allocation table sectors, then k DIFAT sectors for those past the header's 109.
+  const size_t per = S / 4;
+  size_t f = 1, k = 0;
+  for (;;) {
+    k = f > 109 ? ceilDiv(f - 109, per - 1) : 0;
+    if (f * per >= f + k + d + m + ms + bigSectors) break;
+    ++f;
+  }
+  const size_t total = f + k + d + m + ms + bigSectors;
+  std::vector<uint32_t> fat(f * per, 0xFFFFFFFF);
+  for (size_t i = 0; i < f; ++i) fat[i] = 0xFFFFFFFD;
+  for (size_t i = 0; i < k; ++i) fat[f + i] = 0xFFFFFFFC;
   auto chain = [&fat](size_t first, size_t count) {
-    for (size_t k = 0; k < count; ++k)
-      fat[first + k] = k + 1 == count ? 0xFFFFFFFE : uint32_t(first + k + 1);
+    for (size_t i = 0; i < count; ++i)
+      fat[first + i] = i + 1 == count ? 0xFFFFFFFE : uint32_t(first + i + 1);
   };
-  chain(f, d);
-  chain(f + d, m);
-  chain(f + d + m, ms);
-  size_t next = f + d + m + ms;
+  const size_t base = f + k;  // the directory's first sector
+  chain(base, d);
+  chain(base + d, m);
+  chain(base + d + m, ms);
+  size_t next = base + d + m + ms;
   std::string body(total * S, '\0');
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& it = items[i];
@@ -77,17 +85,25 @@ inline CdfFile WriteCdf(const std::vector<CdfItem>& items, int version = 3) {
     body.replace(next * S, it.Data.size(), it.Data);
     next += count;
   }
-  for (size_t k = 0; k < fat.size() && k < f * (S / 4); ++k) Put32(body, 4 * k, fat[k]);
-  for (size_t k = 0; k < miniFat.size(); ++k) Put32(body, (f + d) * S + 4 * k, miniFat[k]);
-  for (size_t k = miniFat.size(); k < m * S / 4; ++k) Put32(body, (f + d) * S + 4 * k, 0xFFFFFFFF);
-  body.replace((f + d + m) * S, mini.size(), mini);
+  for (size_t i = 0; i < fat.size(); ++i) Put32(body, 4 * i, fat[i]);
+  for (size_t j = 0; j < k; ++j) {
+    const size_t at = (f + j) * S;
+    for (size_t i = 0; i + 1 < per; ++i) {
+      const size_t id = 109 + j * (per - 1) + i;
+      Put32(body, at + 4 * i, id < f ? uint32_t(id) : 0xFFFFFFFF);
+    }
+    Put32(body, at + 4 * (per - 1), j + 1 < k ? uint32_t(f + j + 1) : 0xFFFFFFFE);
+  }
+  for (size_t i = 0; i < miniFat.size(); ++i) Put32(body, (base + d) * S + 4 * i, miniFat[i]);
+  for (size_t i = miniFat.size(); i < m * per; ++i) Put32(body, (base + d) * S + 4 * i, 0xFFFFFFFF);
+  body.replace((base + d + m) * S, mini.size(), mini);
 
   // Directory: each storage's children chained through their right sibling.
-  const size_t dir = f * S;
-  for (size_t k = 0; k < d * S / 128; ++k) {
-    Put32(body, dir + k * 128 + 68, 0xFFFFFFFF);
-    Put32(body, dir + k * 128 + 72, 0xFFFFFFFF);
-    Put32(body, dir + k * 128 + 76, 0xFFFFFFFF);
+  const size_t dir = base * S;
+  for (size_t i = 0; i < d * S / 128; ++i) {
+    Put32(body, dir + i * 128 + 68, 0xFFFFFFFF);
+    Put32(body, dir + i * 128 + 72, 0xFFFFFFFF);
+    Put32(body, dir + i * 128 + 76, 0xFFFFFFFF);
   }
   std::vector<uint32_t> lastChild(n, 0);
   auto entry = [&](size_t idx, const std::u16string& name, uint8_t type, uint32_t st,
@@ -101,7 +117,7 @@ inline CdfFile WriteCdf(const std::vector<CdfItem>& items, int version = 3) {
     Put32(body, at + 120, uint32_t(size));
     Put32(body, at + 124, uint32_t(size >> 32));
   };
-  entry(0, u"Root Entry", 5, ms ? uint32_t(f + d + m) : 0xFFFFFFFE, mini.size());
+  entry(0, u"Root Entry", 5, ms ? uint32_t(base + d + m) : 0xFFFFFFFE, mini.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& it = items[i];
     const size_t idx = i + 1, parent = size_t(it.Parent);
@@ -125,13 +141,13 @@ inline CdfFile WriteCdf(const std::vector<CdfItem>& items, int version = 3) {
   Put16(h, 0x20, 6);
   Put32(h, 0x28, version == 4 ? uint32_t(d) : 0);
   Put32(h, 0x2C, uint32_t(f));
-  Put32(h, 0x30, uint32_t(f));
+  Put32(h, 0x30, uint32_t(base));
   Put32(h, 0x38, 4096);
-  Put32(h, 0x3C, m ? uint32_t(f + d) : 0xFFFFFFFE);
+  Put32(h, 0x3C, m ? uint32_t(base + d) : 0xFFFFFFFE);
   Put32(h, 0x40, uint32_t(m));
-  Put32(h, 0x44, 0xFFFFFFFE);
-  Put32(h, 0x48, 0);
-  for (int k = 0; k < 109; ++k) Put32(h, 0x4C + 4 * k, k < int(f) ? uint32_t(k) : 0xFFFFFFFF);
+  Put32(h, 0x44, k ? uint32_t(f) : 0xFFFFFFFE);
+  Put32(h, 0x48, uint32_t(k));
+  for (int i = 0; i < 109; ++i) Put32(h, 0x4C + 4 * i, i < int(f) ? uint32_t(i) : 0xFFFFFFFF);
   CdfFile out;
   out.Bytes = h + body;
   out.DirOffset = S + dir;
