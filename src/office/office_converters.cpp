@@ -7,6 +7,7 @@
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
 #include "office/excel_document.h"
+#include "office/outlook_message.h"
 #include "office/powerpoint_document.h"
 #include "office/word_document.h"
 
@@ -159,6 +160,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TExcelDocument::Class());
   RegisterDocumentClass(TWordDocument::Class());
   RegisterDocumentClass(TPowerPointDocument::Class());
+  RegisterDocumentClass(TOutlookMessage::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
