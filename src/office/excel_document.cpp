@@ -159,11 +159,8 @@ String TExcelSheet::AsHTML() {
   String h = u"<div class=\"part sheet\"><table>";
   for (const auto& row : Rows) {
     h += u"<tr>";
-    for (int32_t c = 0; c <= LastColumn; ++c) {
-      h += u"<td>";
-      if (size_t(c) < row.size()) h += HTMLEncode(row[size_t(c)].Text);
-      h += u"</td>";
-    }
+    // A row ends with its last cell: the output stays in proportion to the cells read.
+    for (const TExcelCell& cell : row) h += u"<td>" + HTMLEncode(cell.Text) + u"</td>";
     h += u"</tr>";
   }
   return h + u"</table></div>";
