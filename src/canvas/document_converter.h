@@ -61,9 +61,9 @@ using THtGetImageData = std::function<TBytes(StringView URL)>;
 using TBytesArray = std::vector<TBytes>;
 
 // An office document behind an image conversion: its pages and embedded images.
-class THtOfficeDocument {
+class IHtPagedDocument {
  public:
-  virtual ~THtOfficeDocument() = default;
+  virtual ~IHtPagedDocument() = default;
   virtual int32_t PageCount() const = 0;
   // Page size in pixels.
   virtual void PageSize(int32_t Page, float& Width, float& Height) const = 0;
@@ -98,7 +98,7 @@ class IHtImageConverter {
     return false;
   }
   // Sender: the office document whose page is rendered (with PagedMedia), or null.
-  virtual bool HTMLtoPNG(THtOfficeDocument* /*Sender*/, StringView /*HTML*/, int32_t /*MaxWidth*/,
+  virtual bool HTMLtoPNG(IHtPagedDocument* /*Sender*/, StringView /*HTML*/, int32_t /*MaxWidth*/,
                          int32_t /*MaxHeight*/, int32_t /*PageWidth*/, int32_t /*PageHeight*/,
                          const THtGetImageData& /*OnGetImage*/, TBytes& Res, bool /*PagedMedia*/) {
     Res.clear();

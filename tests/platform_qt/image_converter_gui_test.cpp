@@ -214,7 +214,7 @@ TEST_F(ImageConverterTest, SVGPagesJoinedIntoOneHTMLText) {
 
 // An office document of one page of the given size whose one embedded image is
 // "pic.png".
-class FakeOfficeDocument : public THtOfficeDocument {
+class FakeOfficeDocument : public IHtPagedDocument {
  public:
   FakeOfficeDocument(int32_t Pages, float W, float H) : FPages(Pages), FW(W), FH(H) {}
   int32_t PageCount() const override { return FPages; }

@@ -118,7 +118,7 @@ bool THtImageConverter::SavePNG(const QImage& Image, TBytes& Res) {
   return true;
 }
 
-bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView HTML, int32_t MaxWidth,
+bool THtImageConverter::HTMLtoPNG(IHtPagedDocument* Sender, StringView HTML, int32_t MaxWidth,
                                   int32_t MaxHeight, int32_t, int32_t, const THtGetImageData&,
                                   TBytes& Res, bool PagedMedia) {
   Res.clear();
@@ -127,7 +127,7 @@ bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView HTML, in
   FOfficeDoc = Sender;
   // The office document is only meaningful during this call.
   struct ClearDoc {
-    THtOfficeDocument*& Doc;
+    IHtPagedDocument*& Doc;
     ~ClearDoc() { Doc = nullptr; }
   } clearDoc{FOfficeDoc};
   if (PagedMedia && (!Sender || Sender->PageCount() < 1)) return false;
@@ -177,7 +177,7 @@ bool THtImageConverter::HTMLtoPNG(THtOfficeDocument* Sender, StringView HTML, in
   return SavePNG(bmp.Bitmap, Res);
 }
 
-TBytes THtImageConverter::DocumentImage(const THtOfficeDocument& Doc, StringView Url) {
+TBytes THtImageConverter::DocumentImage(const IHtPagedDocument& Doc, StringView Url) {
   if (Url.find(u"docimages") == StringView::npos) return {};
   const size_t q = Url.find(u'?');
   StringView name = q == StringView::npos ? Url : Url.substr(q);

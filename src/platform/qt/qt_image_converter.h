@@ -31,7 +31,7 @@ class THtImageConverter : public IHtImageConverter {
   // is the office document whose first page (its size) the HTML paints, and its
   // embedded images answer "docimages" addresses. One rendering at a time; False
   // without a page or over 2^28 pixels.
-  bool HTMLtoPNG(THtOfficeDocument* Sender, StringView HTML, int32_t MaxWidth, int32_t MaxHeight,
+  bool HTMLtoPNG(IHtPagedDocument* Sender, StringView HTML, int32_t MaxWidth, int32_t MaxHeight,
                  int32_t PageWidth, int32_t PageHeight, const THtGetImageData& OnGetImage,
                  TBytes& Res, bool PagedMedia) override;
   String HTMLtoSVG(StringView HTML, StringView Style, int32_t Width, int32_t Height,
@@ -49,7 +49,7 @@ class THtImageConverter : public IHtImageConverter {
   static void FitSize(int32_t& Width, int32_t& Height, int32_t MaxWidth, int32_t MaxHeight);
   // The embedded image a "docimages" address of an office page names (the value
   // after the second "=" of its query); other addresses give nothing.
-  static TBytes DocumentImage(const THtOfficeDocument& Doc, StringView Url);
+  static TBytes DocumentImage(const IHtPagedDocument& Doc, StringView Url);
 
  private:
   // PagetoPNG's work, under FRenderLock held by the caller.
@@ -59,7 +59,7 @@ class THtImageConverter : public IHtImageConverter {
 
   std::mutex FRenderLock;
   // The office document whose page the running HTMLtoPNG renders, else null.
-  THtOfficeDocument* FOfficeDoc = nullptr;
+  IHtPagedDocument* FOfficeDoc = nullptr;
 };
 
 void InstallQtImageConverter();

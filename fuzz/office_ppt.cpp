@@ -1,0 +1,28 @@
+// Any bytes as the PowerPoint Document stream of a presentation,
+// and as a whole file: HTML or a clear error.
+#include <cstdint>
+#include <string>
+
+#include "../tests/office/cdf_writer.h"
+#include "core/base/exception.h"
+#include "office/powerpoint_document.h"
+
+namespace {
+
+void Load(const std::string& bytes) {
+  ht::TPowerPointDocument doc;
+  try {
+    doc.LoadfromBytes(ht::TBytes(bytes.begin(), bytes.end()));
+    doc.AsHTML();
+  } catch (const ht::Exception&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  Load(httest::WriteCdf({{u"PowerPoint Document", 0, false, bytes}}).Bytes);
+  Load(bytes);
+  return 0;
+}

@@ -1,0 +1,31 @@
+// Any bytes as the WordDocument stream of a Word file (with a piece table in its
+// 1Table stream made of the same bytes), and as a whole file: HTML or a clear error.
+#include <cstdint>
+#include <string>
+
+#include "../tests/office/cdf_writer.h"
+#include "core/base/exception.h"
+#include "office/word_document.h"
+
+namespace {
+
+void Load(const std::string& bytes) {
+  ht::TWordDocument doc;
+  try {
+    doc.LoadfromBytes(ht::TBytes(bytes.begin(), bytes.end()));
+    doc.AsHTML();
+  } catch (const ht::Exception&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  Load(httest::WriteCdf({{u"WordDocument", 0, false, bytes},
+                         {u"1Table", 0, false, bytes},
+                         {u"0Table", 0, false, bytes}})
+           .Bytes);
+  Load(bytes);
+  return 0;
+}

@@ -1,0 +1,129 @@
+#include "core/io/zip_reader.h"
+
+#include <unzip.h>
+
+#include <memory>
+
+namespace ht {
+
+// The archive's bytes are the stream from its position at creation to its end.
+struct THtZipReader::Source {
+  std::istream* Stream;
+  int64_t Base;
+  int64_t Size;
+  int64_t Pos = 0;
+  bool Failed = false;
+};
+
+namespace {
+
+using Src = THtZipReader::Source;
+
+uLong ReadFn(voidpf, voidpf stream, void* buf, uLong size) {
+  auto* s = static_cast<Src*>(stream);
+  if (s->Pos >= s->Size) return 0;
+  const int64_t n = std::min<int64_t>(int64_t(size), s->Size - s->Pos);
+  s->Stream->clear();
+  s->Stream->seekg(s->Base + s->Pos);
+  s->Stream->read(static_cast<char*>(buf), n);
+  const int64_t got = s->Stream->gcount();
+  if (got < n) s->Failed = true;
+  s->Pos += got;
+  return uLong(got);
+}
+
+uLong WriteFn(voidpf, voidpf, const void*, uLong) {
+  return 0;
+}
+
+ZPOS64_T TellFn(voidpf, voidpf stream) {
+  return ZPOS64_T(static_cast<Src*>(stream)->Pos);
+}
+
+long SeekFn(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* s = static_cast<Src*>(stream);
+  int64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+    base = s->Pos;
+  else if (origin == ZLIB_FILEFUNC_SEEK_END)
+    base = s->Size;
+  if (offset > ZPOS64_T(INT64_MAX)) return -1;
+  const int64_t to = base + int64_t(offset);
+  if (to < 0 || to > s->Size) return -1;
+  s->Pos = to;
+  return 0;
+}
+
+int CloseFn(voidpf, voidpf) {
+  return 0;
+}
+
+int ErrorFn(voidpf, voidpf stream) {
+  return static_cast<Src*>(stream)->Failed ? 1 : 0;
+}
+
+voidpf Open64Fn(voidpf opaque, const void*, int) {
+  return opaque;
+}
+
+}  // namespace
+
+THtZipReader::THtZipReader(std::istream& Stream) {
+  auto src = std::make_unique<Source>();
+  src->Stream = &Stream;
+  Stream.clear();
+  src->Base = int64_t(Stream.tellg());
+  Stream.seekg(0, std::ios::end);
+  const int64_t end = int64_t(Stream.tellg());
+  Stream.seekg(src->Base);
+  if (src->Base < 0 || end < src->Base) throw EZipReadError(u"Invalid zip file");
+  src->Size = end - src->Base;
+  zlib_filefunc64_def io{};
+  io.zopen64_file = Open64Fn;
+  io.zread_file = ReadFn;
+  io.zwrite_file = WriteFn;
+  io.ztell64_file = TellFn;
+  io.zseek64_file = SeekFn;
+  io.zclose_file = CloseFn;
+  io.zerror_file = ErrorFn;
+  io.opaque = src.get();
+  unzFile z = unzOpen2_64("", &io);
+  if (!z) throw EZipReadError(u"Invalid zip file");
+  source_ = src.release();
+  unz_ = z;
+  try {
+    unz_global_info64 gi{};
+    if (unzGetGlobalInfo64(z, &gi) != UNZ_OK) throw EZipReadError(u"Invalid zip file");
+    // Each central directory record takes at least 46 bytes.
+    if (gi.number_entry > ZPOS64_T(source_->Size / 46 + 1))
+      throw EZipReadError(u"Invalid zip file");
+    int rc = unzGoToFirstFile(z);
+    while (rc == UNZ_OK) {
+      unz_file_info64 fi{};
+      char name[65536];
+      if (unzGetCurrentFileInfo64(z, &fi, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw EZipReadError(u"Invalid zip file");
+      const std::string_view raw(name, std::min<size_t>(fi.size_filename, sizeof name - 1));
+      names_.push_back((fi.flag & 0x800) != 0 ? Utf8ToString(raw) : String(raw.begin(), raw.end()));
+      rc = unzGoToNextFile(z);
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE) throw EZipReadError(u"Invalid zip file");
+  } catch (...) {
+    unzClose(z);
+    delete source_;
+    throw;
+  }
+}
+
+THtZipReader::~THtZipReader() {
+  unzClose(unz_);
+  delete source_;
+}
+
+int32_t THtZipReader::IndexOf(StringView Name) const {
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (SameTextAscii(names_[i], Name)) return int32_t(i);
+  return -1;
+}
+
+}  // namespace ht

@@ -1,0 +1,43 @@
+// A read-only ZIP archive over a seekable stream, on minizip's unzip (ZIP64 and data
+// descriptors included): the member names and lookup by name.
+//
+// Outside data: a stream that is not an archive, or whose central directory cannot
+// be read, raises EZipReadError "Invalid zip file"; member names are decoded as
+// UTF-8 when the archive says so, else one character per byte.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <vector>
+
+#include "core/base/exception.h"
+#include "core/base/string.h"
+
+namespace ht {
+
+HT_DECLARE_EXCEPTION(EZipReadError, Exception);
+
+class THtZipReader {
+ public:
+  // Reads the archive that starts at the stream's current position; the stream
+  // must outlive the reader.
+  explicit THtZipReader(std::istream& Stream);
+  ~THtZipReader();
+  THtZipReader(const THtZipReader&) = delete;
+  THtZipReader& operator=(const THtZipReader&) = delete;
+
+  int32_t Count() const { return int32_t(names_.size()); }
+  const String& Name(int32_t Index) const { return names_.at(size_t(Index)); }
+  // The index of the member Name (ASCII case ignored), -1 when absent.
+  int32_t IndexOf(StringView Name) const;
+
+  // The archive's byte range in the stream (for minizip's callbacks).
+  struct Source;
+
+ private:
+  Source* source_;
+  void* unz_ = nullptr;
+  std::vector<String> names_;
+};
+
+}  // namespace ht

@@ -1,0 +1,342 @@
+#include "office/excel_document.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "core/html/html_encode.h"
+#include "office/cdf_container.h"
+
+namespace ht {
+
+namespace {
+
+[[noreturn]] void Bad() {
+  throw EHtOfficeException(u"Office container file is corrupted");
+}
+
+uint16_t U16(std::string_view d, size_t at) {
+  if (at + 2 > d.size()) Bad();
+  return uint16_t(uint8_t(d[at]) | (uint8_t(d[at + 1]) << 8));
+}
+uint32_t U32(std::string_view d, size_t at) {
+  if (at + 4 > d.size()) Bad();
+  return uint32_t(U16(d, at)) | (uint32_t(U16(d, at + 2)) << 16);
+}
+double F64(std::string_view d, size_t at) {
+  const uint64_t bits = uint64_t(U32(d, at)) | (uint64_t(U32(d, at + 4)) << 32);
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+double RK(uint32_t rk) {
+  double v;
+  if (rk & 2) {
+    v = double(int32_t(rk) >> 2);
+  } else {
+    const uint64_t bits = uint64_t(rk & 0xFFFFFFFC) << 32;
+    std::memcpy(&v, &bits, 8);
+  }
+  return (rk & 1) ? v / 100 : v;
+}
+
+String ErrorText(uint8_t code) {
+  switch (code) {
+    case 0x00:
+      return u"#NULL!";
+    case 0x07:
+      return u"#DIV/0!";
+    case 0x0F:
+      return u"#VALUE!";
+    case 0x17:
+      return u"#REF!";
+    case 0x1D:
+      return u"#NAME?";
+    case 0x24:
+      return u"#NUM!";
+    case 0x2A:
+      return u"#N/A";
+    default:
+      return u"#ERR";
+  }
+}
+
+// Characters of a string: one byte each (the low byte of UTF-16) or two.
+String Chars(std::string_view d, size_t& at, uint32_t count, bool wide) {
+  const size_t bytes = size_t(count) * (wide ? 2 : 1);
+  if (at + bytes > d.size()) Bad();
+  String s(count, u'\0');
+  for (uint32_t i = 0; i < count; ++i)
+    s[i] = wide ? char16_t(U16(d, at + 2 * i)) : char16_t(uint8_t(d[at + i]));
+  at += bytes;
+  return s;
+}
+
+// A string with a 16-bit length and the flag byte (LABEL, STRING).
+String UnicodeString(std::string_view d, size_t at) {
+  const uint16_t cch = U16(d, at);
+  if (at + 2 >= d.size()) Bad();
+  const uint8_t flags = uint8_t(d[at + 2]);
+  at += 3;
+  if (flags & 8) at += 2;
+  if (flags & 4) at += 4;
+  return Chars(d, at, cch, (flags & 1) != 0);
+}
+
+// The shared string table: its record and CONTINUE records joined, a string may
+// change width at each boundary (a new flag byte there).
+std::vector<String> ReadSST(std::string_view d, const std::vector<size_t>& bounds, size_t limit) {
+  std::vector<String> out;
+  const uint32_t unique = U32(d, 4);
+  size_t at = 8;
+  size_t b = 0;
+  auto nextBound = [&]() {
+    while (b < bounds.size() && bounds[b] < at) ++b;
+    return b < bounds.size() ? bounds[b] : d.size();
+  };
+  for (uint32_t n = 0; n < unique; ++n) {
+    if (at >= d.size() || out.size() >= limit) break;
+    uint32_t cch = U16(d, at);
+    at += 2;
+    if (at >= d.size()) Bad();
+    const uint8_t flags = uint8_t(d[at++]);
+    bool wide = flags & 1;
+    uint32_t runs = 0, ext = 0;
+    if (flags & 8) runs = U16(d, at), at += 2;
+    if (flags & 4) ext = U32(d, at), at += 4;
+    String s;
+    while (cch > 0) {
+      const size_t end = nextBound();
+      if (at == end) {  // a CONTINUE inside the characters: a new flag byte
+        if (at >= d.size()) Bad();
+        wide = (uint8_t(d[at++]) & 1) != 0;
+        continue;
+      }
+      const uint32_t fit = uint32_t(std::min<size_t>(cch, (end - at) / (wide ? 2 : 1)));
+      if (fit == 0) Bad();
+      s += Chars(d, at, fit, wide);
+      cch -= fit;
+    }
+    const uint64_t skip = uint64_t(runs) * 4 + ext;
+    if (skip > d.size() - at) Bad();
+    at += size_t(skip);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+constexpr uint32_t kMaxRows = 65536, kMaxCols = 256;
+
+}  // namespace
+
+String ExcelNumberText(double Value) {
+  if (std::isnan(Value)) return u"NAN";
+  if (std::isinf(Value)) return Value < 0 ? u"-INF" : u"INF";
+  char buf[64];
+  std::to_chars_result r;
+  if (Value == std::floor(Value) && std::fabs(Value) < 1e15)
+    r = std::to_chars(buf, buf + sizeof buf, int64_t(Value));
+  else
+    r = std::to_chars(buf, buf + sizeof buf, Value);
+  return String(buf, r.ptr);
+}
+
+TExcelCell& TExcelSheet::Cell(int32_t Row, int32_t Column) {
+  if (Row < 0 || Column < 0 || uint32_t(Row) >= kMaxRows || uint32_t(Column) >= kMaxCols) Bad();
+  if (size_t(Row) >= Rows.size()) Rows.resize(size_t(Row) + 1);
+  auto& row = Rows[size_t(Row)];
+  if (size_t(Column) >= row.size()) row.resize(size_t(Column) + 1);
+  LastColumn = std::max(LastColumn, Column);
+  return row[size_t(Column)];
+}
+
+THtOfficeDocument* TExcelSheet::Document() {
+  return document_;
+}
+
+String TExcelSheet::AsHTML() {
+  String h = u"<div class=\"part sheet\"><table>";
+  for (const auto& row : Rows) {
+    h += u"<tr>";
+    // A row ends with its last cell: the output stays in proportion to the cells read.
+    for (const TExcelCell& cell : row) h += u"<td>" + HTMLEncode(cell.Text) + u"</td>";
+    h += u"</tr>";
+  }
+  return h + u"</table></div>";
+}
+
+const TOfficeDocumentClass& TExcelDocument::Class() {
+  static const TOfficeDocumentClass c{"TExcelDocument",
+                                      [] { return std::make_unique<TExcelDocument>(); }};
+  return c;
+}
+
+TOfficeObject* TExcelDocument::Parts(int32_t Index) {
+  if (Index < 0 || size_t(Index) >= sheets_.size())
+    throw EHtOfficeException(u"Part index out of range");
+  return sheets_[size_t(Index)].get();
+}
+
+String TExcelDocument::AsHTML() {
+  String h;
+  for (auto& s : sheets_) h += s->AsHTML();
+  return h;
+}
+
+void TExcelDocument::Parse() {
+  THtOfficeBinaryDocument::Parse();
+  int32_t index = Container()->IndexOf(u"Workbook");
+  if (index < 0) throw EHtOfficeException(u"Unsupported Excel file: no Workbook stream");
+  const std::string wb = Container()->ReadStream(index);
+  const std::string_view d = wb;
+
+  // Walks the records from At; Fn(type, offset of data, length) returns false to stop.
+  auto records = [&d](size_t at, auto&& fn) {
+    while (at + 4 <= d.size()) {
+      const uint16_t type = U16(d, at), len = U16(d, at + 2);
+      if (len > d.size() - at - 4) Bad();
+      if (!fn(type, at + 4, size_t(len))) return;
+      at += 4 + size_t(len);
+    }
+  };
+
+  // The globals: BOF, FILEPASS, sheet list and shared strings.
+  struct SheetRef {
+    uint32_t Pos;
+    String Name;
+  };
+  std::vector<SheetRef> refs;
+  std::vector<String> sst;
+  bool first = true;
+  records(0, [&](uint16_t type, size_t at, size_t len) {
+    const std::string_view r = d.substr(at, len);
+    if (first) {
+      if (type != 0x0809 || U16(r, 0) != 0x0600)
+        throw EHtOfficeException(u"Unsupported Excel version");
+      first = false;
+      return true;
+    }
+    switch (type) {
+      case 0x002F:
+        throw EHtOfficeFileEncrypted(u"The file is encrypted");
+      case 0x0085: {
+        const uint32_t pos = U32(r, 0);
+        if (len < 8) Bad();
+        const uint8_t kind = uint8_t(r[5]), cch = uint8_t(r[6]);
+        size_t p = 8;
+        String name = Chars(r, p, cch, (uint8_t(r[7]) & 1) != 0);
+        if (kind == 0) refs.push_back({pos, std::move(name)});
+        break;
+      }
+      case 0x00FC: {
+        // The table and its CONTINUE records.
+        std::string joined(r);
+        std::vector<size_t> bounds;
+        size_t next = at + len;
+        while (next + 4 <= d.size() && U16(d, next) == 0x003C) {
+          const uint16_t l = U16(d, next + 2);
+          if (l > d.size() - next - 4) Bad();
+          bounds.push_back(joined.size());
+          joined.append(d.substr(next + 4, l));
+          next += 4 + l;
+        }
+        sst = ReadSST(joined, bounds, wb.size());
+        break;
+      }
+      case 0x000A:
+        return false;
+    }
+    return true;
+  });
+  if (first) Bad();
+
+  for (const SheetRef& ref : refs) {
+    if (int32_t(sheets_.size()) >= MaxParts) break;
+    if (ref.Pos >= d.size()) Bad();
+    auto sheet = std::make_unique<TExcelSheet>(this);
+    sheet->Name = ref.Name;
+    TExcelSheet* s = sheet.get();
+    bool pendingString = false;
+    int32_t pendingRow = 0, pendingCol = 0;
+    bool bof = false;
+    auto set = [&](uint16_t row, uint16_t col, String text) {
+      if (row >= uint32_t(MaxItems)) return;
+      TExcelCell& c = s->Cell(row, col);
+      c.Text = std::move(text);
+      c.Used = true;
+    };
+    records(ref.Pos, [&](uint16_t type, size_t at, size_t len) {
+      const std::string_view r = d.substr(at, len);
+      if (!bof) {
+        if (type != 0x0809) Bad();
+        bof = true;
+        return true;
+      }
+      switch (type) {
+        case 0x00FD: {  // LABELSST
+          const uint32_t i = U32(r, 6);
+          set(U16(r, 0), U16(r, 2), i < sst.size() ? sst[i] : String());
+          break;
+        }
+        case 0x0204:
+          set(U16(r, 0), U16(r, 2), UnicodeString(r, 6));
+          break;
+        case 0x0203:
+          set(U16(r, 0), U16(r, 2), ExcelNumberText(F64(r, 6)));
+          break;
+        case 0x027E:
+          set(U16(r, 0), U16(r, 2), ExcelNumberText(RK(U32(r, 6))));
+          break;
+        case 0x00BD: {  // MULRK
+          if (len < 6) Bad();
+          const uint16_t row = U16(r, 0), col0 = U16(r, 2), last = U16(r, len - 2);
+          if (last < col0 || size_t(last - col0 + 1) * 6 + 6 != len) Bad();
+          for (uint32_t c = col0; c <= last; ++c)
+            set(row, uint16_t(c), ExcelNumberText(RK(U32(r, 4 + (c - col0) * 6 + 2))));
+          break;
+        }
+        case 0x0205: {  // BOOLERR
+          if (len < 8) Bad();
+          const uint8_t v = uint8_t(r[6]);
+          set(U16(r, 0), U16(r, 2), r[7] ? ErrorText(v) : String(v ? u"TRUE" : u"FALSE"));
+          break;
+        }
+        case 0x0006: {  // FORMULA: its cached result
+          if (len < 14) Bad();
+          const uint16_t row = U16(r, 0), col = U16(r, 2);
+          if (U16(r, 12) == 0xFFFF) {
+            switch (uint8_t(r[6])) {
+              case 0:
+                pendingString = true, pendingRow = row, pendingCol = col;
+                break;
+              case 1:
+                set(row, col, r[8] ? u"TRUE" : u"FALSE");
+                break;
+              case 2:
+                set(row, col, ErrorText(uint8_t(r[8])));
+                break;
+              default:
+                set(row, col, String());
+                break;
+            }
+          } else {
+            set(row, col, ExcelNumberText(F64(r, 6)));
+          }
+          break;
+        }
+        case 0x0207:  // STRING: the text result of the formula before it
+          if (pendingString) set(uint16_t(pendingRow), uint16_t(pendingCol), UnicodeString(r, 0));
+          pendingString = false;
+          break;
+        case 0x000A:
+          return false;
+      }
+      return true;
+    });
+    sheets_.push_back(std::move(sheet));
+  }
+  for (auto& s : sheets_) Builder().Add(s->AsHTML());
+}
+
+}  // namespace ht

@@ -1,0 +1,63 @@
+// Excel 97-2003 workbooks (BIFF8 in the "Workbook" stream of a compound file): the
+// text of every cell (strings, numbers, Booleans, errors and formula results), one
+// table per worksheet.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "office/office_document.h"
+
+namespace ht {
+
+class TExcelDocument;
+
+struct TExcelCell {
+  String Text;
+  bool Used = false;
+};
+
+struct TExcelColumn {
+  int32_t Width = 0;
+};
+
+class TExcelSheet : public TOfficeObject {
+ public:
+  explicit TExcelSheet(TExcelDocument* ADocument) : document_(ADocument) {}
+  String Name;
+  int32_t RowCount() const { return int32_t(Rows.size()); }
+  // The index of the last used column (0-based), -1 when the sheet is empty.
+  int32_t LastColumn = -1;
+  std::vector<TExcelColumn> Columns;
+  std::vector<std::vector<TExcelCell>> Rows;
+  // The cell at Row, Column, made when missing.
+  TExcelCell& Cell(int32_t Row, int32_t Column);
+
+  String AsHTML() override;
+  THtOfficeDocument* Document() override;
+
+ private:
+  TExcelDocument* document_;
+};
+
+class TExcelDocument : public THtOfficeBinaryDocument {
+ public:
+  static const TOfficeDocumentClass& Class();
+  const TOfficeDocumentClass& ClassInfo() const override { return Class(); }
+
+  void Parse() override;
+  String AsHTML() override;
+  int32_t PartCount() override { return int32_t(sheets_.size()); }
+  TOfficeObject* Parts(int32_t Index) override;
+  TExcelSheet* Sheet(int32_t Index) { return sheets_.at(size_t(Index)).get(); }
+
+ private:
+  std::vector<std::unique_ptr<TExcelSheet>> sheets_;
+};
+
+// The cell text of a number as the reader writes it: integers without a point, others
+// in the shortest form that reads back the same.
+String ExcelNumberText(double Value);
+
+}  // namespace ht

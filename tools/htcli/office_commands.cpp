@@ -1,0 +1,121 @@
+// Office documents: format detection, compound-file listings, conversion.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "command.h"
+#include "core/base/exception.h"
+#include "core/encoding/md5.h"
+#include "office/cdf_container.h"
+#include "office/office_converters.h"
+
+namespace {
+
+// The file type the format qualifier gives, else the one of its extension.
+ht::String FileType(const std::string& path, std::istream& in) {
+  ht::THtFormatQualifier q;
+  ht::String type = q.DetectFormat(in);
+  if (type.empty()) {
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos) {
+      for (char c : path.substr(dot + 1)) type += char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+  }
+  return type;
+}
+
+std::string Hex(const ht::TBytes& b) {
+  static const char* d = "0123456789abcdef";
+  std::string s;
+  for (uint8_t c : b) {
+    s += d[c >> 4];
+    s += d[c & 15];
+  }
+  return s;
+}
+
+}  // namespace
+
+HTCLI_COMMAND(detect, "FILE",
+              "print the file type DetectFormat gives FILE's content (empty line: none)") {
+  if (args.size() != 1) return 2;
+  std::istringstream in(htcli::ReadFileBytes(args[0]));
+  ht::THtFormatQualifier q;
+  htcli::WriteStdout(ht::StringToUtf8(q.DetectFormat(in)) + "\n");
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(cfb_list, "cfb-list", "FILE",
+                    "list the streams of compound file FILE: path, size and MD5 of the bytes, "
+                    "tab-separated, in directory order") {
+  if (args.size() != 1) return 2;
+  std::istringstream in(htcli::ReadFileBytes(args[0]));
+  try {
+    ht::TCDFContainer cdf(in);
+    std::string out;
+    for (size_t i = 1; i < cdf.Entries().size(); ++i) {
+      const ht::TCDFEntry& e = cdf.Entries()[i];
+      if (e.Type != 2) continue;
+      const std::string bytes = cdf.ReadStream(int32_t(i));
+      out += htcli::QuoteAscii(e.Path) + "\t" + std::to_string(bytes.size()) + "\t" +
+             Hex(ht::CalcMD5(std::string_view(bytes))) + "\n";
+    }
+    htcli::WriteStdout(out);
+  } catch (const ht::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
+              "convert FILE through the document-converter registry (type by --type, else by "
+              "content, else by extension) and print the HTML, or with --text the text; "
+              "--prefix P links pictures as P plus their index") {
+  if (args.empty()) return 2;
+  std::string type8, prefix;
+  bool text = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--type" && i + 1 < args.size())
+      type8 = args[++i];
+    else if (args[i] == "--text")
+      text = true;
+    else if (args[i] == "--prefix" && i + 1 < args.size())
+      prefix = args[++i];
+    else
+      return 2;
+  }
+  ht::InitOfficeConverters();
+  std::istringstream in(htcli::ReadFileBytes(args[0]));
+  const ht::String type = type8.empty() ? FileType(args[0], in) : ht::Utf8ToString(type8);
+  auto conv = ht::THtDocumentConverter::GetConverter(type);
+  if (!conv) {
+    std::fprintf(stderr, "No converter for \"%s\"\n", ht::StringToUtf8(type).c_str());
+    return 1;
+  }
+  // Pictures are not rendered here: the image service without capabilities will do.
+  if (!ht::THtDocumentConverter::ImageConverter())
+    ht::THtDocumentConverter::RegisterImageConverter(std::make_shared<ht::IHtImageConverter>());
+  try {
+    const ht::TOfficeDocumentClass* cls = ht::FindDocumentClass(conv->DocumentClass());
+    ht::String out;
+    if (!cls || prefix.empty()) {
+      out = text ? conv->ConvertStreamtoText(in, {}, {}) : conv->ConvertStream(in, {});
+    } else {
+      auto doc = cls->Create();
+      doc->EmbedImages = false;
+      doc->ImagePrefix = ht::Utf8ToString(prefix);
+      if (text) {
+        if (cls->SupportsTextOnly) doc->SetTextOnly(true);
+        doc->LoadImages = doc->LoadFonts = false;
+      }
+      doc->LoadfromStream(in);
+      out = text ? doc->AsText({}) : doc->FullHTML();
+    }
+    htcli::WriteStdout(ht::StringToUtf8(out) + "\n");
+  } catch (const ht::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
