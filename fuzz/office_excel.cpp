@@ -4,19 +4,12 @@
 #include <string>
 
 #include "../tests/office/cdf_writer.h"
-#include "core/base/exception.h"
 #include "office/excel_document.h"
+#include "office_checks.h"
 
 namespace {
 
-void Load(const std::string& bytes) {
-  ht::TExcelDocument doc;
-  try {
-    doc.LoadfromBytes(ht::TBytes(bytes.begin(), bytes.end()));
-    doc.AsHTML();
-  } catch (const ht::Exception&) {
-  }
-}
+const auto Load = htfuzz::LoadOfficeDocument<ht::TExcelDocument>;
 
 }  // namespace
 

@@ -4,19 +4,12 @@
 #include <string>
 
 #include "../tests/office/cdf_writer.h"
-#include "core/base/exception.h"
 #include "office/powerpoint_document.h"
+#include "office_checks.h"
 
 namespace {
 
-void Load(const std::string& bytes) {
-  ht::TPowerPointDocument doc;
-  try {
-    doc.LoadfromBytes(ht::TBytes(bytes.begin(), bytes.end()));
-    doc.AsHTML();
-  } catch (const ht::Exception&) {
-  }
-}
+const auto Load = htfuzz::LoadOfficeDocument<ht::TPowerPointDocument>;
 
 }  // namespace
 
