@@ -11,6 +11,7 @@
 //     or 8 threads; the goal is 8 threads 6 times as fast as one (items_per_second).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,18 +108,22 @@ void BM_DecodePdfJsFiles(benchmark::State& state) {
   state.counters["files"] = double(files.size());
   const double theirs = PdfJsSeconds();
   if (theirs > 0) {
-    // Our seconds per round, from a second timed round outside the loop.
-    const auto t0 = std::chrono::steady_clock::now();
-    for (const std::string& f : files) {
-      ht::THtCMap m;
-      try {
-        ht::DecodeBinaryCMap(Read(f), m);
-      } catch (const ht::Exception&) {
+    // Our seconds per round: the best of 3 timed rounds outside the loop, as pdf.js's
+    // time is its best of 3.
+    double mine = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (const std::string& f : files) {
+        ht::THtCMap m;
+        try {
+          ht::DecodeBinaryCMap(Read(f), m);
+        } catch (const ht::Exception&) {
+        }
+        m.Sort();
       }
-      m.Sort();
+      mine = std::min(mine,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    const double mine =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["pdfjs_ms"] = theirs * 1000;
     state.counters["vs_pdfjs"] = theirs / mine;
   }

@@ -1,10 +1,11 @@
 // The PostScript interpreter beside its peers:
 // - a million evaluations of a calculator function of 10 operators, as a PDF tint
 //   transform runs it per colour, beside Ghostscript running the same procedure a
-//   million times in a for loop (timed inside Ghostscript with usertime, so its start-up
-//   is not counted); "vs_gs" is Ghostscript's time over ours (goal: 2 or more);
-// - LoadFont of a Type 1 font (bytes in memory) beside fontTools' t1Lib reading and
-//   parsing the same font in its own process, timed there after one warm-up round;
+//   million times in a for loop on the same inputs ((i and 255) / 255) (timed inside Ghostscript
+//   with usertime, so its start-up is not counted); "vs_gs" is Ghostscript's time over ours (goal:
+//   2 or more);
+// - LoadFont of a Type 1 font read from its file beside fontTools' t1Lib reading and
+//   parsing the same file in its own process, timed there after one warm-up round;
 //   "vs_t1lib" is its time over ours (goal: 20 or more).
 #include <benchmark/benchmark.h>
 
@@ -46,10 +47,11 @@ void BM_CalculatorFunction(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
   // Milliseconds of a million runs inside Ghostscript, after a warm-up loop.
-  const double gsMs = CommandNumber(
-      std::string("gs -q -dNODISPLAY -dBATCH -dNOPAUSE -c '/F ") + kFunction +
-      " def 0 1 99999 { 255 div F pop } for usertime 0 1 999999 { 255 div F pop } for "
-      "usertime exch sub = quit'");
+  const double gsMs =
+      CommandNumber(std::string("gs -q -dNODISPLAY -dBATCH -dNOPAUSE -c '/F ") + kFunction +
+                    " def 0 1 99999 { 255 and 255 div F pop } for usertime "
+                    "0 1 999999 { 255 and 255 div F pop } for "
+                    "usertime exch sub = quit'");
   if (gsMs > 0)
     state.counters["vs_gs"] =
         benchmark::Counter(gsMs / 1000 * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -57,14 +59,17 @@ void BM_CalculatorFunction(benchmark::State& state) {
 BENCHMARK(BM_CalculatorFunction)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFont(benchmark::State& state) {
-  std::ifstream in(kFont, std::ios::binary);
-  const ht::TBytes bytes{std::istreambuf_iterator<char>(in), {}};
-  if (bytes.empty()) {
+  const auto read = [] {
+    std::ifstream in(kFont, std::ios::binary);
+    return ht::TBytes{std::istreambuf_iterator<char>(in), {}};
+  };
+  if (read().empty()) {
     state.SkipWithError("fonts-urw-base35 is not installed");
     return;
   }
   for (auto _ : state) {
-    ht::TPSProcessor p(bytes);
+    // Read each time, as t1Lib reads the file it is given.
+    ht::TPSProcessor p(read());
     p.LoadFont();
     benchmark::DoNotOptimize(p.CharStrings);
   }

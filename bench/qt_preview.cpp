@@ -2,16 +2,21 @@
 // a page total on every page), paged on the Qt recording canvas and printed once
 // into a PDF file through the Qt printer for the peers:
 // - BM_PreviewThumbnails: the 100 page thumbnails, 150 pixels on the longer
-//   side; "vs_pdftoppm" is our time per run over `pdftoppm -scale-to 150 -png`'s
-//   on the printed PDF (the peer is timed as a process, start-up included;
-//   below 1: we are faster).
+//   side, each encoded as PNG as the peer writes them; "vs_pdftoppm" is our time
+//   per run over `pdftoppm -scale-to 150 -png`'s on the printed PDF (below 1: we
+//   are faster).
 // - BM_PreviewSearch: one search pass (RunSearch through SearchText: the hit
 //   list, the search panel's HTML, the dimmed pages); "vs_pdftotext" is our time
 //   over `pdftotext FILE - | grep -ci WORD`'s (words of one run each) on the same pages.
+// The peers run as processes: each one's start-up (the same program asked for
+// its version) is taken off its time, so both sides count the work alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -88,16 +93,23 @@ TReport& Report() {
   return r;
 }
 
-// The peer's seconds per run after one warm-up run (3 runs); 0 when it fails.
-double PeerSeconds(const std::string& Command) {
-  if (htbench::RunSeconds(Command) < 0) return 0;
+// Mean seconds of 3 runs of a command after one warm-up run; negative when it fails.
+double MeanSeconds(const std::string& Command) {
+  if (htbench::RunSeconds(Command) < 0) return -1;
   double sum = 0;
   for (int i = 0; i < 3; ++i) {
     const double s = htbench::RunSeconds(Command);
-    if (s < 0) return 0;
+    if (s < 0) return -1;
     sum += s;
   }
   return sum / 3;
+}
+
+// The peer's seconds per run less its start-up (the program Program alone, asked
+// for its version); 0 when either fails.
+double PeerSeconds(const std::string& Program, const std::string& Command) {
+  const double run = MeanSeconds(Command), start = MeanSeconds(Program + " -v");
+  return run > 0 && start >= 0 ? std::max(run - start, 1e-6) : 0;
 }
 
 void BM_PreviewThumbnails(benchmark::State& state) {
@@ -110,13 +122,19 @@ void BM_PreviewThumbnails(benchmark::State& state) {
   int64_t runs = 0;
   const auto t = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    for (int32_t i = 0; i < 100; ++i) benchmark::DoNotOptimize(r.Ctl->PageThumbnail(i, 150));
+    for (int32_t i = 0; i < 100; ++i) {
+      QByteArray png;
+      QBuffer out(&png);
+      out.open(QIODevice::WriteOnly);
+      r.Ctl->PageThumbnail(i, 150).save(&out, "PNG");
+      benchmark::DoNotOptimize(png.size());
+    }
     ++runs;
   }
   const double ours =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count() / double(runs);
-  const double theirs = PeerSeconds("pdftoppm -scale-to 150 -png '" + r.Pdf + "' '" +
-                                    htbench::RunFolder() + "/thumb'");
+  const double theirs = PeerSeconds("pdftoppm", "pdftoppm -scale-to 150 -png '" + r.Pdf + "' '" +
+                                                    htbench::RunFolder() + "/thumb'");
   if (runs > 0 && theirs > 0) state.counters["vs_pdftoppm"] = ours / theirs;
 }
 BENCHMARK(BM_PreviewThumbnails)->Unit(benchmark::kMillisecond);
@@ -135,7 +153,7 @@ void BM_PreviewSearch(benchmark::State& state) {
   }
   const double ours =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count() / double(runs);
-  const double theirs = PeerSeconds("pdftotext '" + r.Pdf + "' - | grep -ci shirt");
+  const double theirs = PeerSeconds("pdftotext", "pdftotext '" + r.Pdf + "' - | grep -ci shirt");
   if (runs > 0 && theirs > 0) state.counters["vs_pdftotext"] = ours / theirs;
 }
 BENCHMARK(BM_PreviewSearch)->Unit(benchmark::kMillisecond);
