@@ -8,24 +8,19 @@
 #include "fonts/otf_font.h"
 #include "fonts/otf_layout.h"
 
+namespace htcli {
+// Loads an sfnt or (by its signature) a WOFF file (fonts_commands.cpp).
+void LoadFontFile(ht::TOTFFont& Font, const std::string& Path);
+}  // namespace htcli
+
 namespace {
 
 using htcli::Args;
 
-void LoadFont(ht::TOTFFont& Font, const std::string& Path) {
-  const std::string raw = htcli::ReadFileBytes(Path);
-  const ht::TBytes bytes(raw.begin(), raw.end());
-  ht::TOTFReader r(bytes);
-  if (r.ReadUInt32() == ht::WOFF_SIGNATURE)
-    Font.LoadWOFF(bytes);
-  else
-    Font.LoadFromBytes(bytes);
-}
-
 int FontLayout(const Args& args) {
   if (args.size() < 2) return 2;
   ht::TOTFFont font;
-  LoadFont(font, args[0]);
+  htcli::LoadFontFile(font, args[0]);
   ht::THtLayout run;
   font.LayoutText(ht::Utf8ToString(args[1]), 0, run);
   font.ApplyFeatures(run);
@@ -45,7 +40,7 @@ int FontLayout(const Args& args) {
 int FontFaceCSS(const Args& args) {
   if (args.size() < 2) return 2;
   ht::TOTFFont font;
-  LoadFont(font, args[0]);
+  htcli::LoadFontFile(font, args[0]);
   std::printf("%s\n", ht::StringToUtf8(font.AsFontFaceCSS(ht::Utf8ToString(args[1]))).c_str());
   return 0;
 }

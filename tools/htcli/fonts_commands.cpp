@@ -14,15 +14,10 @@
 
 namespace htcli {
 void WriteOutputFile(const std::string& path, const std::string& bytes);
-}  // namespace htcli
-
-namespace {
-
-using htcli::Args;
 
 // Loads an sfnt or (by its signature) a WOFF file.
-void LoadFont(ht::TOTFFont& Font, const std::string& Path) {
-  const std::string raw = htcli::ReadFileBytes(Path);
+void LoadFontFile(ht::TOTFFont& Font, const std::string& Path) {
+  const std::string raw = ReadFileBytes(Path);
   const ht::TBytes bytes(raw.begin(), raw.end());
   ht::TOTFReader r(bytes);
   if (r.ReadUInt32() == ht::WOFF_SIGNATURE)
@@ -30,6 +25,11 @@ void LoadFont(ht::TOTFFont& Font, const std::string& Path) {
   else
     Font.LoadFromBytes(bytes);
 }
+}  // namespace htcli
+
+namespace {
+
+using htcli::Args;
 
 std::string Tag(uint32_t T) {
   return ht::StringToUtf8(ht::TagToString(T));
@@ -52,7 +52,7 @@ std::string Hex(const ht::TBytes& B) {
 int FontInfo(const Args& args) {
   if (args.size() != 1) return 2;
   ht::TOTFFont f;
-  LoadFont(f, args[0]);
+  htcli::LoadFontFile(f, args[0]);
   char buf[64];
   std::snprintf(buf, sizeof buf, "sfnt 0x%08" PRIx32 "\n", f.sfntVersion);
   std::string out = buf;
@@ -155,7 +155,7 @@ int FontInfo(const Args& args) {
 int FontCmap(const Args& args) {
   if (args.size() != 1) return 2;
   ht::TOTFFont f;
-  LoadFont(f, args[0]);
+  htcli::LoadFontFile(f, args[0]);
   std::string out;
   if (f.cmap) {
     for (int32_t i = 0; i < f.cmap->Count(); ++i) {
@@ -177,7 +177,7 @@ int FontGlyphs(const Args& args) {
   if (args.size() != 1) return 2;
   ht::TOTFFont f;
   f.UnpackOutlines = true;
-  LoadFont(f, args[0]);
+  htcli::LoadFontFile(f, args[0]);
   std::string out;
   if (f.glyf)
     for (int32_t g = 0; g < f.glyf->GlyphCount(); ++g) {
@@ -223,7 +223,7 @@ int FontSave(const Args& args) {
   } else {
     ht::TOTFFont f;
     f.KeepLayoutRaw = true;
-    LoadFont(f, args[0]);
+    htcli::LoadFontFile(f, args[0]);
     if (name && f.name) f.name->SetFamilyName(*name);
     out = woff ? f.SaveAsWOFFBytes() : f.SaveToBytes();
   }
