@@ -374,6 +374,8 @@ TEST(TextLayout, FontFaceCSS) {
   FONTTEST_REQUIRE(kDejaVuSans);
   TOTFFont font;
   font.LoadFromBytes(ReadBytes(kDejaVuSans));
+  // Writing stamps the head table with the clock: both forms must see one time.
+  font.Clock = [] { return EncodeDateTime(2024, 2, 29, 12, 30, 15, 600); };
   const std::string css = httest::U8(font.AsFontFaceCSS(u"F1"));
   const std::string head = "@font-face {font-family: 'F1'; src:url('data:font/woff;base64,d09G";
   const std::string tail = "') format('woff');}";
