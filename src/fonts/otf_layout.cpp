@@ -1204,6 +1204,9 @@ void TOTFGPOSTable::Apply(THtLayout& Run) {
 void TOTFGPOSTable::AddLigature(uint32_t ScriptTag, const std::vector<uint16_t>& Components,
                                 uint16_t LigatureGlyph) {
   if (Components.size() < 2) throw EHtFontException("A ligature needs two glyphs or more");
+  // Lookup type 4 is a ligature substitution only in GSUB (in GPOS it places marks).
+  if (!dynamic_cast<TOTFGSUBTable*>(this))
+    throw EHtFontException("Ligatures are added to a GSUB table");
   Parsed = true;
   Modified = true;
   TOTFScript& script = Scripts[ScriptTag];
@@ -1246,8 +1249,8 @@ void TOTFGPOSTable::AddLigature(uint32_t ScriptTag, const std::vector<uint16_t>&
   }
   TLigatureSubAdjustmentTable* sub = nullptr;
   for (const auto& st : lookup->Subtables) {
-    auto* l = static_cast<TLigatureSubAdjustmentTable*>(st.get());
-    if (l->Coverage.IndexOf(Components[0]) >= 0) {
+    auto* l = dynamic_cast<TLigatureSubAdjustmentTable*>(st.get());
+    if (l && l->Coverage.IndexOf(Components[0]) >= 0) {
       sub = l;
       break;
     }
@@ -1258,6 +1261,9 @@ void TOTFGPOSTable::AddLigature(uint32_t ScriptTag, const std::vector<uint16_t>&
     lookup->Subtables.push_back(std::move(l));
     lookup->SubTableCount = uint16_t(lookup->Subtables.size());
   }
+  // A table read from a file may cover more glyphs than it has ligature sets for: the
+  // glyphs past the last set get empty ones, so that every covered glyph has its set.
+  if (sub->Sets.size() < sub->Coverage.Glyphs.size()) sub->Sets.resize(sub->Coverage.Glyphs.size());
   int32_t c = sub->Coverage.IndexOf(Components[0]);
   if (c < 0) {
     auto& g = sub->Coverage.Glyphs;

@@ -266,6 +266,28 @@ TEST(OTFLayout, AddLigatureToEmptyTable) {
   }
 }
 
+TEST(OTFLayout, AddLigatureToTableWithFewerSetsThanCoverage) {
+  // A ligature subtable read from a file covers glyphs 5 and 9 but holds no ligature sets:
+  // new ligatures starting at a covered glyph (9) and at a new one (7) still land.
+  const TBytes sub = Bytes().u16(1).u16(6).u16(0).raw(Coverage1({5, 9})).b;
+  auto gsub = Load<TOTFGSUBTable>(LayoutTable("latn", {"liga"}, {{4, sub}}), OTFTag("GSUB"));
+  gsub->AddLigature(OTFScriptKey("latn"), {9, 6}, 40);
+  gsub->AddLigature(OTFScriptKey("latn"), {7, 6}, 41);
+  TOTFWriter w;
+  gsub->SaveToStream(w);
+  auto back = Load<TOTFGSUBTable>(w.Bytes(), OTFTag("GSUB"));
+  for (const auto& [glyphs, want] : std::vector<std::pair<std::vector<uint16_t>, uint16_t>>{
+           {{9, 6}, 40}, {{7, 6}, 41}}) {
+    THtLayout run = MakeRun(U"fi", glyphs);
+    back->Apply(run);
+    EXPECT_EQ(Glyphs(run), std::vector<uint16_t>{want});
+  }
+  // In GPOS lookup type 4 places marks: no ligature goes there.
+  TOTFGPOSTable gpos(nullptr);
+  EXPECT_EQ(Message([&] { gpos.AddLigature(OTFScriptKey("latn"), {5, 6}, 40); }),
+            "Ligatures are added to a GSUB table");
+}
+
 TEST(OTFLayout, HostileTablesStayBounded) {
   // A chained context lookup that calls itself at every step stops at the nesting limit.
   const TBytes chained =
