@@ -163,4 +163,27 @@ TEST_F(SubsetOracle, CutFontsPassTheOutsideTools) {
   }
 }
 
+TEST_F(SubsetOracle, HtcliWritesTheCutFont) {
+  for (const char* tool : {"ots-sanitize", "fc-query", "woff2sfnt"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (see tools/packages.txt)";
+  FONTTEST_REQUIRE(kDejaVuSans);
+  const std::string sfnt = dir + "cli.ttf", woff = dir + "cli.woff", back = dir + "cli.back.ttf";
+  int status = 0;
+  for (const auto& [out, opts] :
+       {std::pair{sfnt, std::string()}, std::pair{woff, std::string(" --woff")}}) {
+    RunCommand(httest::Htcli(std::string("font-subset '") + kDejaVuSans + "' 'Hello office' '" +
+                             out + "'" + opts + " --name 'Cli Sub'"),
+               &status);
+    EXPECT_EQ(status, 0) << out;
+  }
+  EXPECT_NE(RunCommand("fc-query -f '%{family}' '" + sfnt + "'").find("Cli Sub"),
+            std::string::npos);
+  RunCommand("woff2sfnt '" + woff + "' > '" + back + "'", &status);
+  EXPECT_EQ(status, 0);
+  for (const std::string& f : {sfnt, back}) {
+    const std::string ots = RunCommand("ots-sanitize '" + f + "' /dev/null 2>&1", &status);
+    EXPECT_EQ(status, 0) << f << "\n" << ots;
+  }
+}
+
 }  // namespace
