@@ -129,8 +129,8 @@ void TOTFFont::Subset(const THtBaseFont& Description, const THtCMap* Map) {
   OS2->usLastCharIndex = uint16_t(std::min<uint32_t>(cmap->LastCharCode(), 0xFFFF));
   // 6. Vertical metrics from the description (thousandths of the em).
   const int64_t em = head->unitsPerEm;
-  const int32_t ascent = int32_t(Description.Ascent * em / 1000);
-  const int32_t descent = int32_t(Description.Descent * em / 1000);
+  const int64_t ascent = Description.Ascent * em / 1000;
+  const int64_t descent = Description.Descent * em / 1000;
   hhea->ascender = int16_t(ascent);
   hhea->descender = int16_t(descent);
   OS2->sTypoAscender = int16_t(ascent);
