@@ -669,8 +669,10 @@ void TOTFCMAPTable::UpdateShortcuts() {
 void TOTFFont::BuildCMap(const THtCMap& Map) {
   if (cmap)
     cmap->KeepFormat(100);
-  else
+  else {
     cmap = AddTable<TOTFCMAPTable>();
+    cmap->Tag = OTFTag("cmap");
+  }
   const bool wide = std::any_of(Map.List().begin(), Map.List().end(),
                                 [](const THtCMapRec& r) { return r.CEnd > 0xFFFF; });
   TCMAPFormatTable* a;

@@ -20,6 +20,7 @@
 namespace ht {
 
 class TOTFFont;
+class THtBaseFont;
 class THtCMap;
 class TOTFCMAPTable;
 class TOTFFontHeaderTable;
@@ -139,6 +140,14 @@ class TOTFFont {
   // Rebuilds the cmap from a character map whose CBase is the glyph of CStart.
   void BuildCMap(const THtCMap& Map);
 
+  // Subsetting for embedding (otf_subset.cpp). ResetTables drops every glyph whose
+  // record is not marked Used; Subset makes the font a complete TrueType font named and
+  // measured after the description, its cmap rebuilt from the map when one is given, and
+  // extends a glyph-used set to the glyphs the kept tables reach (ligatures, other
+  // substitutions of used glyphs, components of used composites).
+  void ResetTables();
+  void Subset(const THtBaseFont& Description, const THtCMap* Map);
+
   // The @font-face rule carrying the font as an inline WOFF (text_layout.cpp).
   String AsFontFaceCSS(StringView Family);
   void AsFontFaceCSS(StringView Family, TFastString& Builder);
@@ -190,5 +199,12 @@ class TOTFFont {
 TBytes FontToWOFF(const TBytes& Bytes, const std::optional<String>& Name = std::nullopt);
 // WOFF bytes to sfnt bytes, the family renamed when Name is given.
 TBytes WOFFToFont(const TBytes& Bytes, const std::optional<String>& Name = std::nullopt);
+// sfnt bytes subset for the description (and the character map its ToUnicode gives), as
+// WOFF bytes (otf_subset.cpp). Errors of loading propagate unchanged.
+TBytes SubsetFontToWOFF(const TBytes& Bytes, THtBaseFont& Description);
+// Cuts a loaded font to the characters of a text (glyph ids kept, .notdef kept): a
+// description named Family with the font's own metrics, a character map of the text's
+// code points the font maps, a glyph-used set of their glyphs, then Subset.
+void SubsetFontToText(TOTFFont& Font, StringView Text, StringView Family);
 
 }  // namespace ht

@@ -1,0 +1,280 @@
+// Subsetting a font for embedding: dropping the glyphs nobody uses, and completing a
+// loaded or converted font into a self-contained TrueType font that carries the family,
+// metrics and character map of a font description (PDF embedding, web fonts).
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+
+#include "canvas/cmap.h"
+#include "core/base/math.h"
+#include "fonts/otf_cmap.h"
+#include "fonts/otf_font.h"
+#include "fonts/otf_glyf.h"
+#include "fonts/otf_layout.h"
+#include "fonts/otf_tables.h"
+
+namespace ht {
+
+namespace {
+
+constexpr uint32_t TAG_DSIG = OTFTag("DSIG");
+constexpr uint32_t TAG_CFF = OTFTag("CFF ");
+constexpr uint32_t TAG_GSUB = OTFTag("GSUB");
+
+template <class T>
+T* NewTable(TOTFFont& Font, const char (&Tag)[5]) {
+  T* t = Font.AddTable<T>();
+  t->Tag = OTFTag(Tag);
+  return t;
+}
+
+// The cmap rebuilt from the character map as BuildCMap does, except that records with
+// a ligature keep their range. Both subtables are sorted at the end: the format-4 and
+// format-12 lookups rely on ranges ordered by their end code.
+void RebuildCMap(TOTFFont& Font, const THtCMap& Map) {
+  TOTFCMAPTable& cmap = *Font.cmap;
+  cmap.KeepFormat(100);
+  const bool wide = std::any_of(Map.List().begin(), Map.List().end(),
+                                [](const THtCMapRec& r) { return r.CEnd > 0xFFFF; });
+  TCMAPFormat4Table* f4 =
+      static_cast<TCMAPFormat4Table*>(cmap.AddSubtable(std::make_unique<TCMAPFormat4Table>()));
+  TCMAPFormatTable* a = f4;
+  if (wide) a = cmap.AddSubtable(std::make_unique<TCMAPFormat12Table>());
+  for (const THtCMapRec& r : Map.List()) {
+    if (r.CEnd < r.CStart) continue;
+    a->AddRange(r.CStart, r.CEnd, r.CBase);
+    if (wide && r.CEnd < 0xFFFF) f4->AddRange(r.CStart, r.CEnd, r.CBase);
+  }
+  f4->AddRange(0xFFFF, 0xFFFF, 0x10000);
+  f4->Finish();
+  if (wide) a->Finish();
+}
+
+// The glyphs a glyph turns into through single and alternate substitutions.
+std::vector<std::vector<uint16_t>> SubstitutionGraph(const TOTFGPOSTable& GSUB, size_t Glyphs) {
+  std::vector<std::vector<uint16_t>> out(Glyphs);
+  auto edge = [&](uint32_t From, uint32_t To) {
+    if (From < Glyphs && To < Glyphs && From != To) out[From].push_back(uint16_t(To));
+  };
+  for (int32_t l = 0; l < GSUB.LookupCount(); ++l) {
+    const TLookupTable* lookup = GSUB.Lookup(l);
+    for (int32_t s = 0; s < lookup->SubtableCount(); ++s) {
+      const TLookupSubtable* sub = lookup->Subtable(s);
+      if (auto* single = dynamic_cast<const TSingleSubLookupTable*>(sub)) {
+        const std::vector<uint16_t>& covered = single->Coverage.Glyphs;
+        for (size_t i = 0; i < covered.size(); ++i) {
+          if (single->Format == 1)
+            edge(covered[i], uint16_t(covered[i] + single->Delta));
+          else if (i < single->Substitutes.size())
+            edge(covered[i], single->Substitutes[i]);
+        }
+      } else if (auto* alt = dynamic_cast<const TAlternateSubAdjustmentTable*>(sub)) {
+        const std::vector<uint16_t>& covered = alt->Coverage.Glyphs;
+        for (size_t i = 0; i < covered.size() && i < alt->Sets.size(); ++i)
+          for (uint16_t g : alt->Sets[i]) edge(covered[i], g);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void TOTFFont::ResetTables() {
+  for (const auto& t : FTables) t->Reset();
+}
+
+void TOTFFont::Subset(const THtBaseFont& Description, const THtCMap* Map) {
+  // 1. A TrueType font without a signature (its bytes change).
+  sfntVersion = OTF_TRUETYPE;
+  RemoveTable(TAG_DSIG);
+  // 2, 3. The character map.
+  if (!cmap) cmap = NewTable<TOTFCMAPTable>(*this, "cmap");
+  if (Map) RebuildCMap(*this, *Map);
+  // 4. The tables every TrueType font needs.
+  if (!head) {
+    head = NewTable<TOTFFontHeaderTable>(*this, "head");
+    head->flags = 11;
+    head->unitsPerEm = 2048;
+    head->lowestRecPPEM = 8;
+    head->fontDirectionHint = 2;
+  }
+  if (!hhea) {
+    hhea = NewTable<TOTFHHeaderTable>(*this, "hhea");
+    hhea->caretSlopeRise = 1;
+  }
+  if (!post) {
+    post = NewTable<TOTFPostScriptTable>(*this, "post");
+    post->underlinePosition = int16_t(Description.UnderlinePosition);
+    post->underlineThickness = int16_t(Description.UnderlineThickness);
+    post->italicAngle = int32_t(uint32_t(Description.ItalicAngle) << 16);
+  }
+  if (!OS2) {
+    OS2 = NewTable<TOTFOS2Table>(*this, "OS/2");
+    OS2->version = 4;
+    OS2->usWeightClass = 400;
+    OS2->usWidthClass = 5;
+    OS2->xAvgCharWidth = int16_t(hhea->advanceWidthMax / 2);
+    OS2->ulCodePageRange1 = 1;
+    OS2->sxHeight = int16_t(Description.Ascent / 2);
+    OS2->sCapHeight = 0;
+    OS2->usDefaultChar = 32;
+    OS2->usBreakChar = 32;
+    OS2->panose = {2, 0, 10, 3, 0, 0, 0, 0, 0, 0};
+  }
+  // 5. Character ranges: Latin only, up to the last mapped code (the field holds 16 bits).
+  OS2->ulUnicodeRange1 = 0x80000001;
+  OS2->ulUnicodeRange2 = OS2->ulUnicodeRange3 = OS2->ulUnicodeRange4 = 0;
+  OS2->usFirstCharIndex = 0;
+  OS2->usLastCharIndex = uint16_t(std::min<uint32_t>(cmap->LastCharCode(), 0xFFFF));
+  // 6. Vertical metrics from the description (thousandths of the em).
+  const int64_t em = head->unitsPerEm;
+  const int64_t ascent = Description.Ascent * em / 1000;
+  const int64_t descent = Description.Descent * em / 1000;
+  hhea->ascender = int16_t(ascent);
+  hhea->descender = int16_t(descent);
+  OS2->sTypoAscender = int16_t(ascent);
+  OS2->sTypoDescender = hhea->descender;
+  OS2->usWinAscent = uint16_t(ascent);
+  OS2->usWinDescent = uint16_t(std::abs(int32_t(hhea->descender)));
+  // 7. Older OS/2 tables get the version-4 fields.
+  if (OS2->version < 4) {
+    OS2->version = 4;
+    OS2->sxHeight = hhea->ascender;
+    OS2->sCapHeight = int16_t(ascent + std::abs(descent));
+    OS2->usDefaultChar = 32;
+    OS2->usBreakChar = 32;
+    OS2->panose = {2, 0, 10, 3, 0, 0, 0, 0, 0, 0};
+    OS2->ulCodePageRange1 = 1;
+    OS2->ulCodePageRange2 = 0;
+  }
+  // 8. The family; a new name table gets the fourteen base records.
+  if (name) {
+    name->SetFamilyName(Description.FontName);
+  } else {
+    name = NewTable<TOTFNameTable>(*this, "name");
+    const String& family = Description.FontName;
+    const String mac[7] = {u"(c)", family, u"Regular", u"Velmaris", family, u"1.0", family};
+    const String win[7] = {u"(c)", family, u"Regular", u"Velmaris", family, u"Version 1.0", family};
+    for (uint16_t id = 0; id <= 6; ++id) {
+      TBytes b;
+      for (Char c : mac[id]) b.push_back(uint8_t(c));
+      name->AddRecord(1, 0, 0, id, b);
+    }
+    for (uint16_t id = 0; id <= 6; ++id) {
+      TBytes b;
+      for (Char c : win[id]) {
+        b.push_back(uint8_t(c >> 8));
+        b.push_back(uint8_t(c));
+      }
+      name->AddRecord(3, 1, 0x409, id, b);
+    }
+  }
+  // 9, 10.
+  if (!maxp) maxp = NewTable<TOTFMaxProfileTable>(*this, "maxp");
+  if (CFF || FindTable(TAG_CFF)) {
+    RemoveTable(TAG_CFF);
+    CFF = nullptr;
+  }
+  // 11. A glyph selection keeps what the kept tables can reach from it.
+  if (GlyphUsed.empty()) return;
+  size_t glyphs = glyf ? glyf->Glyphs.size() : 0;
+  if (maxp) glyphs = std::max<size_t>(glyphs, maxp->numGlyphs);
+  // The set covers every glyph, so that the glyphs marked below fit in it.
+  if (GlyphUsed.size() < glyphs / 8 + 1) GlyphUsed.resize(glyphs / 8 + 1, 0);
+  std::deque<uint16_t> work;
+  auto mark = [&](uint32_t G) {
+    if (G >= glyphs || IsGlyphUsed(int32_t(G))) return;
+    SetGlyphUsed(int32_t(G));
+    work.push_back(uint16_t(G));
+  };
+  if (auto* gsub = dynamic_cast<TOTFGSUBTable*>(FindTable(TAG_GSUB)); gsub && gsub->LookupCount()) {
+    // Every ligature glyph, so that ligatures survive the subset.
+    for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
+      const TLookupTable* lookup = gsub->Lookup(l);
+      for (int32_t s = 0; s < lookup->SubtableCount(); ++s)
+        if (auto* lig = dynamic_cast<const TLigatureSubAdjustmentTable*>(lookup->Subtable(s)))
+          for (const std::vector<TLigature>& set : lig->Sets)
+            for (const TLigature& l2 : set) mark(l2.LigGlyph);
+    }
+    // The forms the used glyphs (ligatures included) turn into.
+    const std::vector<std::vector<uint16_t>> graph = SubstitutionGraph(*gsub, glyphs);
+    work.clear();
+    for (size_t g = 0; g < glyphs; ++g)
+      if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
+    while (!work.empty()) {
+      const uint16_t g = work.front();
+      work.pop_front();
+      for (uint16_t to : graph[g]) mark(to);
+    }
+  }
+  // The components of used composite glyphs, at any depth.
+  if (!glyf) return;
+  work.clear();
+  for (size_t g = 0; g < glyf->Glyphs.size(); ++g)
+    if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
+  while (!work.empty()) {
+    const TOTFGlyph& g = glyf->Glyphs[work.front()];
+    work.pop_front();
+    if (g.Empty || !g.IsComposite()) continue;
+    for (uint16_t c : g.ComponentGlyphs())
+      if (c < glyf->Glyphs.size()) mark(c);
+  }
+}
+
+TBytes SubsetFontToWOFF(const TBytes& Bytes, THtBaseFont& Description) {
+  TOTFFont font;
+  font.KeepLayoutRaw = true;
+  font.LoadFromBytes(Bytes);
+  font.Subset(Description, Description.ToUnicode());
+  return font.SaveAsWOFFBytes();
+}
+
+void SubsetFontToText(TOTFFont& Font, StringView Text, StringView Family) {
+  THtBaseFont d;
+  d.FontName = String(Family);
+  const double em = Font.UnitsPerEm() > 0 ? Font.UnitsPerEm() : 1000;
+  auto thousandths = [&](double V) { return int32_t(RoundHalfEven(V * 1000 / em)); };
+  if (Font.hhea) {
+    d.Ascent = thousandths(Font.hhea->ascender);
+    d.Descent = thousandths(Font.hhea->descender);
+  }
+  if (Font.post) {
+    d.UnderlinePosition = Font.post->underlinePosition;
+    d.UnderlineThickness = Font.post->underlineThickness;
+    d.ItalicAngle = Font.post->italicAngle >> 16;
+  }
+  // The text's code points, in order, each once.
+  std::vector<uint32_t> codes;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    uint32_t c = Text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
+        Text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (Text[++i] - 0xDC00);
+    codes.push_back(c);
+  }
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  size_t glyphs = Font.glyf ? Font.glyf->Glyphs.size() : 0;
+  if (Font.maxp) glyphs = std::max<size_t>(glyphs, Font.maxp->numGlyphs);
+  Font.GlyphUsed.assign(glyphs / 8 + 1, 0);
+  Font.SetGlyphUsed(0);
+  // Runs of consecutive codes on consecutive glyphs make one range each.
+  THtCMapRecs runs;
+  for (uint32_t c : codes) {
+    const uint32_t g = Font.cmap ? Font.cmap->GlyphIndex(c) : 0;
+    if (g == 0) continue;
+    Font.SetGlyphUsed(int32_t(g));
+    if (!runs.empty() && runs.back().CEnd + 1 == c &&
+        runs.back().CBase + (c - runs.back().CStart) == g)
+      runs.back().CEnd = c;
+    else
+      runs.push_back(THtCMapRec{c, c, g, u"", u""});
+  }
+  THtCMap map;
+  for (const THtCMapRec& r : runs) map.AddRec(r.CStart, r.CEnd, int32_t(r.CBase), u"", u"");
+  map.Sort();
+  Font.Subset(d, &map);
+}
+
+}  // namespace ht
