@@ -624,8 +624,10 @@ void TMDParser::Render() {
     }
     if ((L.LType == LT::mlOrderedList || L.LType == LT::mlList) && L.Ident > ListDepth)
       L.LType = LT::mlNone;
-    if (L.LType == LT::mlNone && L.QuoteLevel == 0 && !FParaOpened) OpenPara();
-    if (L.Ident > ListDepth && !inCode && L.LType == LT::mlNone) {
+    const bool startsCode = L.Ident > ListDepth && !inCode && L.LType == LT::mlNone;
+    if (L.LType == LT::mlNone && L.QuoteLevel == 0 && !FParaOpened && !inCode && !startsCode)
+      OpenPara();
+    if (startsCode) {
       // A paragraph cannot hold the code block: it ends first.
       ClosePara();
       o.Add(u"<pre><code>").Add(kCRLF);
@@ -657,7 +659,8 @@ void TMDParser::Render() {
         break;
       case LT::mlBlankLine:
         if (li + 1 < Lines.size() && Lines[li + 1].LType == LT::mlNone && !inCode &&
-            L.QuoteLevel == 0 && Lines[li + 1].QuoteLevel == 0 && ListDepth == 0)
+            L.QuoteLevel == 0 && Lines[li + 1].QuoteLevel == 0 && ListDepth == 0 &&
+            Lines[li + 1].Ident == 0)
           OpenPara();
         else
           o.Add(kCRLF);

@@ -109,8 +109,9 @@ TEST(MarkdownBlocks, Table) {
        u"<ul><li> a<ul><li> b</ul></li><li> c</li></ul>"},
       {u"* a\n1. b", u"<ul><li> a<ol start=\"1\"><li> b</li></ol></li></ul>"},
       {u"para\n\n    code <x>\n\nafter",
-       u"<p>para</p><p></p><pre><code>code &lt;x&gt;</code></pre><p>after</p>"},
+       u"<p>para</p><pre><code>code &lt;x&gt;</code></pre><p>after</p>"},
       {u"p\n\tc", u"<p>p</p><pre><code>c</code></pre>"},
+      {u"p\n\n    one\n    two\n\nq", u"<p>p</p><pre><code>onetwo</code></pre><p>q</p>"},
       {u"| a | b | c |\n|---|:-:|--:|\n| 1 | 2 | 3 |",
        u"<table><tr><th>a</th><th>b</th><th>c</th></tr><tr><td>1</td><td "
        u"align=\"center\">2</td><td align=\"right\">3</td></tr></table>"},

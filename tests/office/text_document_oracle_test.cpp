@@ -105,13 +105,13 @@ with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
 std::string LibreOffice(const std::string& source, const std::string& name, int sep) {
   const std::string dir = httest::TempDir() + "lo_" + name + "/";
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(source, dir + name + ".txt");
+  std::filesystem::copy_file(source, dir + name + ".csv");
   httest::RunCommand("cd " + dir + " && HOME=" + dir +
                      " soffice --headless --norestore -env:UserInstallation=file://" + dir +
                      "profile --infilter=CSV:44,34,76 --convert-to 'csv:Text - txt - csv "
                      "(StarCalc):" +
                      std::to_string(sep) + ",34,76,1' --outdir " + dir + "out " + dir + name +
-                     ".txt >/dev/null 2>&1");
+                     ".csv >/dev/null 2>&1");
   return dir + "out/" + name + ".csv";
 }
 
@@ -177,7 +177,10 @@ print('errors', len(bad), bad[:3])
 )");
   const std::string csv = WriteFixture("html.csv", 300);
   const std::string txt = httest::TempFile("html.txt", "a < b & c\n<script>x</script>\n\xD0\x96");
-  const std::string htm = httest::TempFile("page.html", "<!DOCTYPE html><html><head><title>t</title></head><body><p>x</p></body></html>");
+  // The container puts its style element before the markup, so a fragment is what
+  // parses cleanly after it.
+  const std::string htm = httest::TempFile(
+      "page.html", "<p>x &amp; y</p><table><tr><td>\xD0\x96</td></tr></table>");
   for (const auto& [path, type] : {std::pair{csv, "CSV"}, {txt, "TXT"}, {htm, "HTML"}}) {
     int status = 0;
     const std::string html =
