@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../test_util.h"
 #include "core/base/fast_string.h"
 
 using namespace ht;
@@ -196,4 +197,12 @@ TEST(MarkdownBlocks, ExtensionsSeeEveryLine) {
   TUpperExtension::Seen = 0;
   Blocks(u"a");
   EXPECT_EQ(TUpperExtension::Seen, 0);
+}
+
+TEST(MarkdownInline, Htcli) {
+  int status = 0;
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("md-inline '***w*** a_b_c `x<y` [^n]'"), &status),
+            "<strong><em>w</strong></em> a_b_c <code>x&lt;y</code> <a href=\"#\" "
+            "title=\"n\">[n]</a>\n");
+  EXPECT_EQ(status, 0);
 }
