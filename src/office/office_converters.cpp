@@ -7,8 +7,11 @@
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
 #include "office/excel_document.h"
+#include "office/html_container.h"
+#include "office/markdown_document.h"
 #include "office/outlook_message.h"
 #include "office/powerpoint_document.h"
+#include "office/text_document.h"
 #include "office/word_document.h"
 
 namespace ht {
@@ -161,6 +164,10 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TWordDocument::Class());
   RegisterDocumentClass(TPowerPointDocument::Class());
   RegisterDocumentClass(TOutlookMessage::Class());
+  RegisterDocumentClass(TTextDocument::Class());
+  RegisterDocumentClass(TCSVDocument::Class());
+  RegisterDocumentClass(THTMLContainer::Class());
+  RegisterDocumentClass(TMarkDownDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -203,6 +210,7 @@ void FinalizeOfficeConverters() {
   std::lock_guard lock(gStartLock);
   if (gUseCount == 0 || --gUseCount > 0) return;
   gShapeLock.reset();
+  TMDParser::UnregisterExtensions();
 }
 
 }  // namespace ht
