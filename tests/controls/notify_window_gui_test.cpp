@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <filesystem>
+#include <sstream>
 
 #include "controls/notify_window.h"
 #include "panel_test_app.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -121,6 +124,71 @@ TEST_F(Toast, InfoToastIsGreenWithTheIcon) {
   EXPECT_LT(mid.red(), 40);
   EXPECT_LT(mid.blue(), 40);
   delete t;
+}
+
+// On an X server of 1280 x 1024 (Xvfb, `htcli toast`): the information toast
+// is a 600 x 150 window at (340, 437); on 16-ms steps it fades in by 9, waits
+// 2000 ms, fades out, closes and frees itself; the screen shows a green box with
+// the white info icon before the text.
+TEST(ToastXvfb, InfoToastCentredFadedAndFreed) {
+  const std::string dir = httest::TempDir() + "toast_xvfb/";
+  std::filesystem::create_directories(dir);
+  const std::string script = httest::TempFile(
+      "toast_xvfb/xvfb.sh",
+      "d=$(dirname \"$0\")\n"
+      "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
+      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>\"$d/display\" 9>&- "
+      "2>/dev/null &\n"
+      "x=$!\n"
+      "for i in $(seq 1 3000); do [ -s \"$d/display\" ] && break; sleep 0.01; done\n"
+      "flock -u 9; exec 9>&-\n"
+      "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb \"$@\"; rc=$?\n"
+      "kill $x; exit $rc\n");
+  const std::string shot = dir + "screen.png";
+  int status = -1;
+  const std::string out = httest::RunCommand(
+      "bash '" + script + "' " +
+          httest::Htcli("toast 'Товары загружены успешно' '" + shot + "' --info") + " 2>/dev/null",
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  std::istringstream in(out);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "window 340 437 600 150");
+  std::vector<int> show, hide;
+  int waits = 0;
+  bool freed = false;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string key, stage;
+    int alfa = 0;
+    l >> key >> alfa >> stage;
+    if (key == "freed") freed = true;
+    if (key != "step") continue;
+    if (stage == "show") show.push_back(alfa);
+    if (stage == "wait") ++waits;
+    if (stage == "hide") hide.push_back(alfa);
+  }
+  ASSERT_EQ(show.size(), 24u) << out;
+  for (size_t i = 0; i < show.size(); ++i) EXPECT_EQ(show[i], 19 + 9 * int(i));
+  EXPECT_EQ(waits, 125);               // the step that reached 230, then 124 more until 2000 ms
+  ASSERT_EQ(hide.size(), 27u) << out;  // the wait's end, then 26 fade steps
+  EXPECT_EQ(hide.front(), 230);
+  EXPECT_EQ(hide[1], 221);
+  EXPECT_EQ(hide.back(), 0);
+  EXPECT_TRUE(freed);
+  QImage im(QString::fromStdString(shot));
+  ASSERT_EQ(im.size(), QSize(1280, 1024));
+  // The box: green around the text, white glyph pixels of the icon left of it.
+  int green = 0, white = 0;
+  for (int y = 437; y < 437 + 150; ++y)
+    for (int x = 340; x < 940; ++x) {
+      const QColor c = im.pixelColor(x, y);
+      if (c.green() > 100 && c.red() < 30 && c.blue() < 30) ++green;
+      if (x < 540 && c.red() > 200 && c.green() > 200 && c.blue() > 200) ++white;
+    }
+  EXPECT_GT(green, 10000);
+  EXPECT_GT(white, 20);
 }
 
 }  // namespace

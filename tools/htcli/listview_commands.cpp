@@ -16,6 +16,7 @@
 #include "command.h"
 #include "controls/list_view.h"
 #include "controls/notify_window.h"
+#include "core/html/html_colors.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
 #include "css/animation.h"
@@ -82,11 +83,12 @@ QPoint ItemCentre(TElement* E) {
 
 }  // namespace
 
-HTCLI_COMMAND(listview, "XML TEMPLATE OUT.png [--filter T] [--select N] [--hover N] [--size WxH]",
-              "load the children of the root of XML into a list view with the item template "
-              "of the file TEMPLATE, filter them by T, select item N and put the pointer on item "
-              "M (from 0), write what the view shows as PNG and print \"item I left top width "
-              "height\" for every shown item") {
+HTCLI_COMMAND(listview, "XML TEMPLATE OUT.png [--filter T] [--select N] [--hover M] [--size WxH]",
+              "load the children of the root of XML into a list view of W x H (default 400x300) "
+              "with the item template of the file TEMPLATE, filter them by T, select item N and "
+              "put the pointer on item M (from 0), write what the view shows as PNG and print "
+              "\"item I left top width height\" and \"colour I #rrggbb\" (at its centre) for "
+              "every shown item, then \"highlight #rrggbb\" (the system colour)") {
   if (args.size() < 3 || (args.size() - 3) % 2 != 0) return 2;
   std::string filter;
   int select = -1, hover = -1, w = 400, h = 300;
@@ -167,7 +169,12 @@ HTCLI_COMMAND(listview, "XML TEMPLATE OUT.png [--filter T] [--select N] [--hover
         const TRectF r = e->GetBoundingClientRect();
         std::cout << "item " << i << " " << r.Left << " " << r.Top << " " << r.Width() << " "
                   << r.Height() << "\n";
+        const QPoint p = ItemCentre(e);
+        if (shot.rect().contains(p))
+          std::cout << "colour " << i << " " << shot.pixelColor(p).name().toStdString() << "\n";
       }
+      const uint32_t hl = HTMLColorToAlphaColor(u"highlight");
+      std::cout << "highlight " << QColor::fromRgb(hl & 0xFFFFFFu).name().toStdString() << "\n";
       if (!shot.save(QString::fromStdString(args[2]), "PNG")) {
         std::cerr << "cannot write " << args[2] << "\n";
         rc = 1;
