@@ -153,8 +153,8 @@ void THtNotifyWindow::Step(int32_t Elapsed) {
     std::lock_guard<std::mutex> g(FLock);
     if (!FStepping) return;
     // The whole range in one step when the step is longer than the fade.
-    const int32_t d =
-        e > AnimationTime || AnimationTime / e == 0 ? kMaxAlfa : kMaxAlfa / (AnimationTime / e);
+    const int32_t at = AnimationTime;
+    const int32_t d = e > at || at / e <= 0 ? kMaxAlfa : kMaxAlfa / (at / e);
     switch (FStage) {
       case TAniStage::asShow:
         FAlfa += d;

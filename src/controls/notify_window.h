@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,9 @@ class THtNotifyWindow : public QObject {
   THtStrings& Styles() { return fStyles; }
   QWidget* Form() const { return FForm; }
   THtPanel* Panel() const { return FPanel; }
-  int32_t ShowTime = 2000;
-  int32_t AnimationTime = 400;
+  // Read by the clock's steps: may be changed while a toast runs.
+  std::atomic<int32_t> ShowTime{2000};
+  std::atomic<int32_t> AnimationTime{400};
   String HTML;
 
   // Builds the panel on first use, places the window ((-1, -1): centred on the

@@ -112,7 +112,7 @@ TEST_F(Toast, AFreedToastIsSteppedNoMoreAndItsQueuedWorkIsDropped) {
 TEST_F(Toast, InfoToastIsGreenWithTheIcon) {
   THtNotifyWindow* t = ShowInfoNotification(u"Товары загружены успешно", &C.Config);
   EXPECT_EQ(t->Form()->size(), QSize(600, 150));
-  EXPECT_EQ(t->ShowTime, 2000);
+  EXPECT_EQ(t->ShowTime.load(), 2000);
   const String html = t->Panel()->HTML().Text();
   EXPECT_NE(html.find(u"<i class=\"fa-solid fa-circle-info\""), String::npos);
   EXPECT_NE(html.find(u"Товары загружены успешно"), String::npos);
