@@ -30,7 +30,7 @@ class THtLabel : public QWidget {
   void SetText(StringView Value);
   THtStrings& Styles() { return fStyles; }
   void SetStyles(StringView Text) { fStyles.SetText(Text); }
-  bool AutoSize = true;
+  bool AutoSize = false;
   bool WordWrap = true;
   TAlignLayout Align = TAlignLayout::alNone;
   void SetAlign(TAlignLayout Value);

@@ -203,8 +203,8 @@ void THtListview::BeginUpdate() {
 }
 
 void THtListview::EndUpdate() {
-  setUpdatesEnabled(true);
   if (FUpdateCounter > 0) --FUpdateCounter;
+  if (FUpdateCounter == 0) setUpdatesEnabled(true);
   if (FUpdateCounter == 0 && Doc()) {
     Doc()->Refresh();
     QueryItems();

@@ -17,6 +17,7 @@ struct Label : testing::Test {
 
 TEST_F(Label, EmptyTextKeepsOneLine) {
   THtLabel a(nullptr, &C.Config), b(nullptr, &C.Config);
+  a.AutoSize = b.AutoSize = true;
   a.SetText(u"");
   b.SetText(u"x");
   ASSERT_TRUE(a.Doc());
@@ -30,28 +31,45 @@ TEST_F(Label, DockedWrapsAndGrowsUndockedTakesItsWidestRun) {
   String text;
   for (int i = 0; i < 8; ++i) text += u"alpha beta gamma delta ";
   THtLabel docked(&parent, &C.Config);
+  docked.AutoSize = true;
   docked.SetAlign(TAlignLayout::alTop);
   docked.SetText(text);
   EXPECT_EQ(docked.width(), 120);
   THtLabel one(&parent, &C.Config);
+  one.AutoSize = true;
   one.SetAlign(TAlignLayout::alTop);
   one.SetText(u"alpha");
   EXPECT_GT(docked.height(), 3 * one.height());
   // Undocked: the width of the text on one line (no wrapping opportunity used).
   THtLabel free(&parent, &C.Config);
+  free.AutoSize = true;
   free.SetText(text);
   EXPECT_GT(free.width(), 120);
   EXPECT_EQ(free.height(), one.height());
   THtLabel word(&parent, &C.Config);
+  word.AutoSize = true;
   word.SetText(u"<span style=\"white-space:nowrap\">a b c</span> d");
   THtLabel wordOnly(&parent, &C.Config);
+  wordOnly.AutoSize = true;
   wordOnly.SetText(u"<span style=\"white-space:nowrap\">a b c</span>");
   EXPECT_GT(word.width(), wordOnly.width());
+}
+
+TEST_F(Label, WithoutAutoSizeItKeepsItsSizeAndLaysOutAtItsWidth) {
+  THtLabel l(nullptr, &C.Config);
+  EXPECT_FALSE(l.AutoSize);
+  l.resize(100, 50);
+  l.SetText(u"alpha beta gamma delta epsilon zeta eta theta");
+  EXPECT_EQ(l.size(), QSize(100, 50));
+  ASSERT_TRUE(l.Doc());
+  EXPECT_LE(l.Doc()->DocumentWidth, 100);
+  EXPECT_GT(l.Doc()->DocumentHeight, 20);  // wrapped into several lines
 }
 
 TEST_F(Label, ALinkClickFiresOnUrlClickWithTheLink) {
   THtLabel l(nullptr, &C.Config);
   std::vector<String> clicked;
+  l.AutoSize = true;
   l.OnUrlClick = [&](TElement* E) { clicked.push_back(E->Tag() + u"#" + E->GetAttribute(u"id")); };
   l.SetText(
       u"<span style=\"font-size:20px\">plain text here</span> <a id=\"go\" "
@@ -68,6 +86,7 @@ TEST_F(Label, ALinkClickFiresOnUrlClickWithTheLink) {
 
 TEST_F(Label, AStylesChangeKeepsAdaptiveZoom) {
   THtLabel l(nullptr, &C.Config);
+  l.AutoSize = true;
   l.SetText(u"<b>x</b>");
   THtDocument* first = l.Doc();
   first->AdaptiveZoom = true;
