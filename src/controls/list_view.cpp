@@ -1,5 +1,6 @@
 #include "controls/list_view.h"
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
@@ -58,8 +59,9 @@ THtListview::THtListview(QWidget* Parent, THtEngineConfig* Config) : THtPanel(Pa
 
 THtListview::~THtListview() {
   FTemplate.OnChange = nullptr;
-  // The document goes with the panel; the nodes stay with the caller.
-  UnbindAll();
+  // The document goes with the panel. The nodes are the caller's and may be
+  // gone already: they are not touched.
+  FBound.clear();
 }
 
 void THtListview::Load(THtXMLNode* ASource) {
@@ -73,11 +75,17 @@ void THtListview::Load(THtXMLNode* ASource) {
 }
 
 void THtListview::UnbindAll() {
-  for (TElement* e : FBound) {
-    auto* n = static_cast<THtNode*>(e->TagObject);
-    if (n && n->TagObject == e) n->TagObject = nullptr;
-    e->TagObject = nullptr;
-  }
+  // Only the children of the current source are written to (the caller keeps
+  // it alive); a node is unbound when it points at an element of this view
+  // that is bound to it. Nodes of an earlier source are left alone: that tree
+  // may be freed already.
+  if (FSource)
+    for (int32_t i = 0; i < FSource->Count(); ++i) {
+      THtNode* n = FSource->GetNode(i);
+      auto it = FBound.find(static_cast<TElement*>(n->TagObject));
+      if (it != FBound.end() && it->second == n) n->TagObject = nullptr;
+    }
+  for (auto& [e, n] : FBound) e->TagObject = nullptr;
   FBound.clear();
   FSearchText.clear();
 }
@@ -85,7 +93,7 @@ void THtListview::UnbindAll() {
 void THtListview::Bind(TElement* E, THtXMLNode* N) {
   E->TagObject = N;
   N->TagObject = E;
-  FBound.insert(E);
+  FBound[E] = N;
 }
 
 void THtListview::QueryItems() {
@@ -100,7 +108,7 @@ void THtListview::HTMLChanged() {
   const std::weak_ptr<THtDocument*> alive =
       before ? before->AliveToken() : std::weak_ptr<THtDocument*>();
   std::vector<std::pair<TElement*, THtXMLNode*>> kept;
-  for (TElement* e : FBound) kept.emplace_back(e, static_cast<THtXMLNode*>(e->TagObject));
+  for (auto& [e, n] : FBound) kept.emplace_back(e, n);
   UnbindAll();
   THtPanel::HTMLChanged();
   if (before && Doc() == before && !alive.expired()) {
@@ -131,9 +139,11 @@ void THtListview::RemoveClickedElement(TElement* E) {
   THtPanel::RemoveClickedElement(E);
   if (FSelected == E) FSelected = nullptr;
   FSearchText.erase(E);
-  if (FBound.erase(E)) {
-    auto* n = static_cast<THtNode*>(E->TagObject);
-    if (n && n->TagObject == E) n->TagObject = nullptr;
+  auto it = FBound.find(E);
+  if (it != FBound.end()) {
+    THtXMLNode* n = it->second;
+    FBound.erase(it);
+    if (n->TagObject == E) n->TagObject = nullptr;
     E->TagObject = nullptr;
   }
 }
@@ -164,7 +174,8 @@ TElement* THtListview::AddItem(THtXMLNode* ANode) {
 void THtListview::UpdateItem(THtXMLNode* ANode) {
   if (!ANode || !ANode->TagObject) throw EAssertionFailed(u"Assertion failure");
   auto* e = static_cast<TElement*>(ANode->TagObject);
-  if (!FBound.contains(e)) throw EAssertionFailed(u"Assertion failure");
+  auto it = FBound.find(e);
+  if (it == FBound.end() || it->second != ANode) throw EAssertionFailed(u"Assertion failure");
   e->SetOuterHTML(THtTemplate::RenderTemplate(FTemplate.Text(), ANode, false));
   FSearchText.erase(e);
 }
@@ -184,7 +195,8 @@ void THtListview::DeleteItem(TElement* AItem) {
 
 void THtListview::DeleteItem(THtXMLNode* ANode) {
   auto* e = ANode ? static_cast<TElement*>(ANode->TagObject) : nullptr;
-  if (!e || !FBound.contains(e)) throw EAssertionFailed(u"Assertion failure");
+  auto it = e ? FBound.find(e) : FBound.end();
+  if (it == FBound.end() || it->second != ANode) throw EAssertionFailed(u"Assertion failure");
   DeleteItem(e);
 }
 
@@ -345,7 +357,11 @@ THtListBoxItem::TRowDoc& THtListBoxItem::Row(const QStyleOptionViewItem& Option,
   if (!slot) slot = std::make_unique<TRowDoc>();
   TRowDoc& r = *slot;
   const String text = Index.data(Qt::DisplayRole).toString().toStdU16String();
-  const int32_t w = std::max(1, Option.rect.width());
+  // The list's width: the view's viewport where the option gives a view.
+  int32_t w = Option.rect.width();
+  if (const auto* view = qobject_cast<const QAbstractScrollArea*>(Option.widget))
+    w = view->viewport()->width();
+  w = std::max(1, w);
   if (r.Doc && r.Text != text) r.Doc.reset();
   if (!r.Doc) {
     const THtCanvasClass* cls = FConfig->DefaultCanvasClass();

@@ -8,10 +8,11 @@
 // hides items not containing a filter text (class "hide").
 //
 // Bindings never dangle: an item element that is freed (DeleteItem, a new outer
-// HTML of a parent, a rebuild) clears its node's TagObject through the
-// document's removal hook, and a rebuild clears every binding of the old
-// document before it binds again. UpdateItem and DeleteItem of an unbound node
-// then raise "Assertion failure".
+// HTML of a parent) clears its node's TagObject through the document's removal
+// hook, and a rebuild clears the bindings of the source's children before it
+// binds again. UpdateItem and DeleteItem of a node not bound to an element of
+// the current document (checked against the view's own record, without
+// reading the element) raise "Assertion failure".
 //
 // THtListBoxItem: a delegate of a QListWidget that draws each row's text as the
 // HTML of a document of its own.
@@ -74,7 +75,8 @@ class THtListview : public THtPanel {
   void TemplateChanged();
   void QueryItems();
   void Bind(TElement* E, THtXMLNode* N);
-  // Clears the TagObject of every node bound to an element of this document.
+  // Clears the bindings of the current document's elements and of the
+  // current source's children.
   void UnbindAll();
   void Changed();
   static bool Selectable(TElement* E);
@@ -86,8 +88,8 @@ class THtListview : public THtPanel {
   int32_t FCount = 0;
   int32_t FUpdateCounter = 0;
   THtXMLNode* FSource = nullptr;
-  // Elements of the current document bound to a node.
-  std::unordered_set<TElement*> FBound;
+  // Elements of the current document and the nodes they are bound to.
+  std::unordered_map<TElement*, THtXMLNode*> FBound;
   // The lower-cased inner text of an item, kept from the first filtering.
   std::unordered_map<TElement*, String> FSearchText;
 };

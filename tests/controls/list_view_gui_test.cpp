@@ -234,6 +234,27 @@ TEST_F(ListView, UpdateAndDeleteOfFreedOrUnboundNodesRaise) {
   EXPECT_EQ(L->Source(), G);
 }
 
+TEST_F(ListView, ARebuildAfterTheOldTreeOrANodeWasFreedTouchesNeitherOfThem) {
+  Make(kThree);
+  // A node leaves the source without DeleteItem, then the list is rebuilt.
+  G->DeleteChild(G->GetNode(0));
+  L->SetTemplate(u"<div class=\"item\">{{name}}!</div>");
+  ASSERT_EQ(L->Count(), 2);
+  EXPECT_EQ(Node(0)->TagObject, L->GetItem(0));
+  // The whole tree is replaced by a new one (as a goods download does).
+  X.reset();
+  auto next = Goods(u"<goods><label name=\"a\"/><label name=\"b\"/></goods>");
+  THtXMLNode* g = Root(next.get());
+  L->Load(g);
+  ASSERT_EQ(L->Count(), 2);
+  EXPECT_EQ(g->GetNode(1)->TagObject, L->GetItem(1));
+  EXPECT_THROW(L->DeleteItem(static_cast<THtXMLNode*>(nullptr)), EAssertionFailed);
+  L->DeleteItem(static_cast<THtXMLNode*>(g->GetNode(0)));
+  EXPECT_EQ(L->Count(), 1);
+  X = std::move(next);
+  G = g;
+}
+
 TEST_F(ListView, ListBoxRowsDrawHtml) {
   QListWidget w;
   auto* d = new THtListBoxItem(&w, &C.Config);
