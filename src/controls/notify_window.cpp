@@ -198,7 +198,10 @@ void THtNotifyWindow::Apply(int32_t A, bool Close) {
     static_cast<TNotifyPanel*>(FPanel)->Opacity = float(A) / 255.0f;
     FPanel->viewport()->update();
   }
-  if (FForm) FForm->setWindowOpacity(double(A) / 255.0);
+  // The window fades too where the platform can (a compositor); the off-screen
+  // platform cannot and says so at every call.
+  if (FForm && QGuiApplication::platformName() != u"offscreen"_qs)
+    FForm->setWindowOpacity(double(A) / 255.0);
   if (Close && !FClosed) {
     FClosed = true;
     Unsubscribe();
