@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the layout's tests of its clock thread, the image converter's threads test,
-# the font engine's table and CMap cache tests and the panel's smooth-scroll test with
+# the font engine's table and CMap cache tests and the panel's smooth-scroll and toast tests with
 # ThreadSanitizer (build-tsan, only the libraries they need) and runs them: a data race fails the run. JOBS limits
 # the build jobs (default: all cores).
 set -euo pipefail

@@ -241,6 +241,10 @@ class THtPanel : public QAbstractScrollArea {
   // Re-measures the document when the view changed and sets the scroll range.
   void UpdateContentBounds();
 
+  // The opacity the document is painted with: the window's (a control inside
+  // a window, such as a toast's panel, gives its own).
+  virtual float PaintOpacity() const { return float(windowOpacity()); }
+
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;

@@ -190,7 +190,7 @@ void THtPanel::paintEvent(QPaintEvent*) {
   } restore{p, *FDoc, ViewportHeight()};
   p.setClipRect(0, 0, w, h);
   surface.SetScaleFactor(FContentScale);
-  FDoc->Opacity = float(windowOpacity());
+  FDoc->Opacity = PaintOpacity();
   try {
     DrawDocument(p, vp, OffsetX, OffsetY);
   } catch (...) {

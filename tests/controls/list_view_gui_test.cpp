@@ -1,0 +1,272 @@
+// The template list view: loading and binding, selection by click and keys,
+// rebuilds, the filter, single-item changes and the bindings of freed items.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
+
+#include "controls/list_view.h"
+#include "core/base/str_utils.h"
+#include "core/xml_json/xml_node.h"
+#include "panel_test_app.h"
+
+namespace ht {
+namespace {
+
+std::unique_ptr<THtXMLNode> Goods(StringView Xml) {
+  return THtXMLNode::Create(String(Xml));
+}
+
+// The node holding the labels (the tree's root or its first element).
+THtXMLNode* Root(THtXMLNode* X) {
+  if (X->Tag() == u"goods") return X;
+  return static_cast<THtXMLNode*>(X->NodebyName(u"goods"));
+}
+
+struct ListView : testing::Test {
+  httest::TPanelConfig C;
+  std::unique_ptr<THtXMLNode> X;
+  THtXMLNode* G = nullptr;
+  std::unique_ptr<THtListview> L;
+  int Changes = 0;
+
+  void Make(StringView Xml, StringView Template = u"<div class=\"item\">{{name}}</div>") {
+    X = Goods(Xml);
+    G = Root(X.get());
+    ASSERT_TRUE(G);
+    L = std::make_unique<THtListview>(nullptr, &C.Config);
+    L->resize(300, 200);
+    L->show();
+    L->SetTemplate(Template);
+    L->OnChange = [this](THtListview*) { ++Changes; };
+    L->Load(G);
+    L->viewport()->grab();
+  }
+  void Key(Qt::Key K) {
+    QKeyEvent e(QEvent::KeyPress, K, Qt::NoModifier);
+    QApplication::sendEvent(L.get(), &e);
+  }
+  THtXMLNode* Node(int I) { return static_cast<THtXMLNode*>(G->GetNode(I)); }
+  // The centre of item I in viewport pixels.
+  QPoint Centre(int I) {
+    TElement* e = L->GetItem(I);
+    const TRectF r = e->GetBoundingClientRect();
+    return QPoint(int((r.Left + r.Right) / 2), int((r.Top + r.Bottom) / 2));
+  }
+};
+
+constexpr StringView kThree =
+    u"<goods><label name=\"one\"/><label name=\"two\"/><label name=\"three\"/></goods>";
+
+TEST_F(ListView, LoadBindsEveryItemBothWays) {
+  Make(kThree);
+  ASSERT_EQ(L->Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(L->GetItem(i)->TagObject, Node(i));
+    EXPECT_EQ(Node(i)->TagObject, L->GetItem(i));
+  }
+  EXPECT_EQ(Trim(L->GetItem(1)->GetInnerText()), u"two");
+  EXPECT_EQ(L->Selected(), nullptr);
+}
+
+TEST_F(ListView, ClickSelectsOnceAndKeysMoveOverVisibleItems) {
+  Make(
+      u"<goods><label name=\"a\"/><label name=\"b\"/><label name=\"c\"/><label "
+      u"name=\"d\"/></goods>",
+      u"<div class=\"item\">{{name}}</div><p>gap</p>");
+  ASSERT_EQ(L->Count(), 4);
+  QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, Centre(1));
+  EXPECT_EQ(L->Selected(), L->GetItem(1));
+  EXPECT_TRUE(L->GetItem(1)->HasClass(u"selected"));
+  EXPECT_EQ(L->SelectedNode(), Node(1));
+  EXPECT_EQ(Changes, 1);
+  // Hidden items and the paragraphs between items are passed over.
+  L->GetItem(2)->AddClass(u"hide");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(L->Selected(), L->GetItem(3));
+  Key(Qt::Key_Up);
+  EXPECT_EQ(L->Selected(), L->GetItem(1));
+  EXPECT_FALSE(L->GetItem(3)->HasClass(u"selected"));
+  L->GetItem(0)->AddClass(u"hide");
+  L->GetItem(3)->AddClass(u"hide");
+  Key(Qt::Key_Home);
+  EXPECT_EQ(L->Selected(), L->GetItem(1));
+  L->GetItem(3)->RemoveClass(u"hide");
+  Key(Qt::Key_End);
+  EXPECT_EQ(L->Selected(), L->GetItem(3));
+  L->GetItem(0)->RemoveClass(u"hide");
+  Key(Qt::Key_Home);
+  EXPECT_EQ(L->Selected(), L->GetItem(0));
+}
+
+TEST_F(ListView, UpOnTheFirstItemScrollsThePanel) {
+  String xml = u"<goods>";
+  for (int i = 0; i < 40; ++i) xml += u"<label name=\"n" + IntToStr(i) + u"\"/>";
+  Make(xml + u"</goods>");
+  L->Scroll(0, 50);
+  ASSERT_EQ(L->OffsetY, 50);
+  L->SetSelected(L->GetItem(0));
+  L->Scroll(0, 50 - L->OffsetY);
+  const float before = L->OffsetY;
+  Key(Qt::Key_Up);
+  EXPECT_EQ(L->Selected(), L->GetItem(0));
+  EXPECT_EQ(L->OffsetY, before - 10);
+}
+
+TEST_F(ListView, OnlyItemsAreSelectable) {
+  Make(kThree, u"<div class=\"item\"><b>{{name}}</b></div>");
+  TElement* bold = static_cast<TElement*>(L->GetItem(0)->GetNode(0));
+  try {
+    L->SetSelected(bold);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Only elements with .item class may be selected");
+  }
+  EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(ListView, ARebuildForgetsTheSelectionSilently) {
+  Make(kThree);
+  L->SetSelected(L->GetItem(2));
+  ASSERT_EQ(Changes, 1);
+  L->SetTemplate(u"<div class=\"item\">[{{name}}]</div>");
+  EXPECT_EQ(L->Selected(), nullptr);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(Trim(L->GetItem(2)->GetInnerText()), u"[three]");
+  EXPECT_EQ(Node(2)->TagObject, L->GetItem(2));
+  L->Load(G);
+  EXPECT_EQ(L->Selected(), nullptr);
+  EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(ListView, ChildlessNodeAndDoubleItemsShiftBindings) {
+  Make(u"<goods/>");
+  EXPECT_EQ(L->Count(), 0);
+  Make(kThree, u"<div class=\"item\">{{name}}</div><div class=\"item\">+</div>");
+  ASSERT_EQ(L->Count(), 6);
+  EXPECT_EQ(L->GetItem(0)->TagObject, Node(0));
+  EXPECT_EQ(L->GetItem(1)->TagObject, Node(1));  // the "+" of the first node
+  EXPECT_EQ(L->GetItem(2)->TagObject, Node(2));
+  EXPECT_EQ(L->GetItem(3)->TagObject, nullptr);
+}
+
+TEST_F(ListView, DefaultStylesAreTheFourRules) {
+  THtListview l(nullptr, &C.Config);
+  ASSERT_EQ(l.Styles().Count(), 1);
+  EXPECT_EQ(l.Styles().Lines()[0],
+            u".item {transition: background-color 0.1s ease;  padding: 10px 10px; "
+            u"border-bottom: solid #eee 1px; font-family: Segoe UI; font-size: 9pt; "
+            u"background-color: window; position: relative;}\r\n"
+            u".item:hover {background-color: #eef5ff} \r\n"
+            u" .item.selected {background: highlight; color: highlighttext; }\r\n"
+            u".hide {display: none}");
+  EXPECT_EQ(l.Doc(), nullptr);  // no rebuild at construction
+}
+
+struct FilterCase {
+  const char16_t* Filter;
+  std::vector<bool> Shown;
+};
+
+TEST_F(ListView, FilterIsCaseInsensitiveOverUnicode) {
+  Make(u"<goods><label name=\"xAbCx\"/><label name=\"товар\"/><label name=\"other\"/></goods>");
+  const FilterCase cases[] = {
+      {u"ABC", {true, false, false}},  {u"ТОВ", {false, true, false}}, {u"", {true, true, true}},
+      {u"zzz", {false, false, false}}, {u"x", {true, false, false}},
+  };
+  for (const auto& c : cases) {
+    L->SetFilter(c.Filter);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(!L->GetItem(i)->HasClass(u"hide"), c.Shown[size_t(i)])
+          << StringToUtf8(c.Filter) << " item " << i;
+  }
+  // Texts read before are kept: a shown item of a later filter is found again.
+  L->SetFilter(u"oth");
+  EXPECT_FALSE(L->GetItem(2)->HasClass(u"hide"));
+}
+
+TEST_F(ListView, FilterInsideAnUpdateIsOnlyStored) {
+  Make(kThree);
+  L->BeginUpdate();
+  L->SetFilter(u"one");
+  EXPECT_EQ(L->Filter(), u"one");
+  L->EndUpdate();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(L->GetItem(i)->HasClass(u"hide"));
+  L->SetFilter(u"one");
+  EXPECT_TRUE(L->GetItem(1)->HasClass(u"hide"));
+  // An item added after filtering stays visible until the filter is set again.
+  auto extra = Goods(u"<label name=\"four\"/>");
+  THtXMLNode* n = static_cast<THtXMLNode*>(extra->Tag() == u"label" ? extra.get()
+                                                                    : extra->NodebyName(u"label"));
+  TElement* e = L->AddItem(n);
+  EXPECT_EQ(L->Count(), 4);
+  EXPECT_FALSE(e->HasClass(u"hide"));
+  EXPECT_EQ(n->TagObject, e);
+  EXPECT_EQ(e->TagObject, n);
+  L->SetFilter(u"one");
+  EXPECT_TRUE(e->HasClass(u"hide"));
+  L->DeleteItem(n);
+  EXPECT_EQ(L->Count(), 3);
+  EXPECT_EQ(n->TagObject, nullptr);
+}
+
+TEST_F(ListView, UpdateAndDeleteOfFreedOrUnboundNodesRaise) {
+  Make(kThree);
+  Node(1)->SetAttr(u"name", u"TWO");
+  L->UpdateItem(Node(1));
+  EXPECT_EQ(Trim(L->GetItem(1)->GetInnerText()), u"TWO");
+  EXPECT_EQ(Node(1)->TagObject, L->GetItem(1));
+  L->SetSelected(L->GetItem(1));
+  Changes = 0;
+  L->DeleteItem(Node(1));
+  EXPECT_EQ(Changes, 1);  // the selection was dropped
+  EXPECT_EQ(L->Selected(), nullptr);
+  EXPECT_EQ(L->Count(), 2);
+  EXPECT_EQ(Node(1)->TagObject, nullptr);
+  EXPECT_THROW(L->UpdateItem(Node(1)), EAssertionFailed);
+  EXPECT_THROW(L->DeleteItem(Node(1)), EAssertionFailed);
+  // Clear frees every item: no node keeps a binding.
+  L->Clear();
+  EXPECT_EQ(L->Count(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Node(i)->TagObject, nullptr);
+  EXPECT_THROW(L->DeleteItem(Node(0)), EAssertionFailed);
+  EXPECT_EQ(L->Source(), G);
+}
+
+TEST_F(ListView, ARebuildAfterTheOldTreeOrANodeWasFreedTouchesNeitherOfThem) {
+  Make(kThree);
+  // A node leaves the source without DeleteItem, then the list is rebuilt.
+  G->DeleteChild(G->GetNode(0));
+  L->SetTemplate(u"<div class=\"item\">{{name}}!</div>");
+  ASSERT_EQ(L->Count(), 2);
+  EXPECT_EQ(Node(0)->TagObject, L->GetItem(0));
+  // The whole tree is replaced by a new one (as a goods download does).
+  X.reset();
+  auto next = Goods(u"<goods><label name=\"a\"/><label name=\"b\"/></goods>");
+  THtXMLNode* g = Root(next.get());
+  L->Load(g);
+  ASSERT_EQ(L->Count(), 2);
+  EXPECT_EQ(g->GetNode(1)->TagObject, L->GetItem(1));
+  EXPECT_THROW(L->DeleteItem(static_cast<THtXMLNode*>(nullptr)), EAssertionFailed);
+  L->DeleteItem(static_cast<THtXMLNode*>(g->GetNode(0)));
+  EXPECT_EQ(L->Count(), 1);
+  X = std::move(next);
+  G = g;
+}
+
+TEST_F(ListView, ListBoxRowsDrawHtml) {
+  QListWidget w;
+  auto* d = new THtListBoxItem(&w, &C.Config);
+  w.setItemDelegate(d);
+  w.addItem(u"<b style=\"font-size:30px\">big</b>"_qs);
+  w.addItem(u"small"_qs);
+  w.resize(200, 200);
+  w.show();
+  const QImage shot = w.grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_GT(w.visualItemRect(w.item(0)).height(), w.visualItemRect(w.item(1)).height());
+}
+
+}  // namespace
+}  // namespace ht
