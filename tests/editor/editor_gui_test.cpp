@@ -262,6 +262,47 @@ TEST_F(EditorFixture, CaretColourFollowsTheBackground) {
   }
 }
 
+TEST_F(EditorFixture, OptionsWithoutCaretHideIt) {
+  Load("<p>a|b</p>");
+  EXPECT_TRUE(Ed->CaretVisible());
+  Ed->SetOptions(Ed->Options() - THtEditorOption::eoCaretVisible);
+  EXPECT_FALSE(Ed->CaretVisible());
+  // The document follows the options.
+  Ed->SetOptions(Ed->Options() + THtEditorOption::eoSelectionDisabled -
+                 THtEditorOption::eoAddColMarks);
+  EXPECT_FALSE(Doc().EnableSelection);
+  EXPECT_FALSE(Doc().AddColMarks);
+  EXPECT_TRUE(Doc().AddRowMarks);
+}
+
+TEST_F(EditorFixture, FormatAtTheCaret) {
+  Load("<p style=\"text-align: center\">a<b style=\"color: #ff0000\">b|c</b><sub>d</sub></p>"
+       "<ol><li>e<span style=\"background: #00ff00\">f</span></li></ol>");
+  const THtEditorTextStyle& s = Ed->TextStyle;
+  EXPECT_TRUE(s.Bold());
+  EXPECT_FALSE(s.Italic());
+  EXPECT_EQ(s.Color(), 0xFFFF0000u);
+  EXPECT_EQ(s.ParaAlign(), THAlign::thCenter);
+  EXPECT_FALSE(s.fOrderedList);
+  EXPECT_EQ(s.fVAlign, TVAlign::vaTop);
+  EXPECT_TRUE(s.Same(TextOf("bc")));
+  EXPECT_FALSE(s.Same(TextOf("a")));
+  EXPECT_TRUE(Ed->GetLastStyle().Same(TextOf("bc")));
+  Ed->CarettoElement(TextOf("d"), 1, true, false);
+  EXPECT_TRUE(Ed->TextStyle.Subscript());
+  EXPECT_FALSE(Ed->TextStyle.Bold());
+  Ed->CarettoElement(TextOf("f"), 1, true, false);
+  EXPECT_TRUE(Ed->TextStyle.fOrderedList);
+  EXPECT_EQ(Ed->TextStyle.BgColor(), 0xFF00FF00u);
+  // Copying keeps the record's own editor and pending flag.
+  THtEditorTextStyle copy;
+  copy.fStyleChanged = true;
+  copy.Assign(Ed->TextStyle);
+  EXPECT_EQ(copy.fEditor, nullptr);
+  EXPECT_TRUE(copy.fStyleChanged);
+  EXPECT_EQ(copy.BgColor(), 0xFF00FF00u);
+}
+
 // --- undo and redo
 
 TEST_F(EditorFixture, HistoryKeepsThirty) {
