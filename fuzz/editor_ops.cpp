@@ -8,6 +8,7 @@
 // byte, and redoing as often gives the body it made.
 #include <QApplication>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,8 +26,7 @@ namespace {
 const char16_t* const kPages[] = {
     u"<p id=a>one <b>two</b> three</p><p>four<br>five</p>",
     u"<ul><li>a</li><li>b <i>c</i></li></ul><p>tail</p>",
-    u"<table><tbody><tr><td>x</td><td>y</td></tr><tr><td>z</td><td>w</td></tr></tbody>"
-    u"</table><p>after</p>",
+    u"<table><tbody><tr><td>x</td><td>y</td></tr><tr><td>z</td><td>w</td></tr></tbody></table><p>after</p>",
     u"<p>a\U0001F600b c</p><div><p>in div</p><span>s</span></div>",
     u"<p>&nbsp;</p><h1>Head</h1><p>x<img width=10 height=10>y</p>",
 };
@@ -59,8 +59,11 @@ THtEngineConfig& Config() {
   return *c;
 }
 
-void Check(bool Ok) {
-  if (!Ok) std::abort();
+#define Check(Ok) CheckAt(Ok, #Ok, __LINE__)
+void CheckAt(bool Ok, const char* What, int Line) {
+  if (Ok) return;
+  std::fprintf(stderr, "editor_ops: line %d: %s\n", Line, What);
+  std::abort();
 }
 
 String BodyHtml(THtmlEditor& Ed) {
@@ -122,14 +125,30 @@ TElement* RecordedScope(THtDocument& D, TElement* E) {
   return E;
 }
 
+// One editor for every input (its stacks emptied each time).
+THtmlEditor& Editor() {
+  static THtmlEditor* ed = [] {
+    App();
+    auto* e = new THtmlEditor(nullptr, &Config());
+    e->CanvasClass = &TestCanvasClass();
+    e->resize(400, 300);
+    return e;
+  }();
+  return *ed;
+}
+
 }  // namespace
+
+// Qt keeps the touch recognizer a panel registers for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QScroller::grabGesture\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 256) return 0;
-  App();
-  THtmlEditor ed(nullptr, &Config());
-  ed.CanvasClass = &TestCanvasClass();
-  ed.resize(400, 300);
+  THtmlEditor& ed = Editor();
+  ed.History->Clear();
+  ed.RedoHistory->Clear();
   ed.SetHTML(kPages[data[0] % (sizeof kPages / sizeof kPages[0])]);
   ed.CaretStart();
   CheckSound(ed);
@@ -201,6 +220,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
+    if (std::getenv("EDITOR_OPS_TRACE"))
+      std::fprintf(stderr, "op %d arg %d: caret %d char %d in \"%s\"\n", op, arg,
+                   ed.AbsoluteCaretPosition(), ed.Caret.CurrentChar,
+                   ed.Current() ? StringToUtf8(ed.Current()->Content()).c_str() : "-");
     CheckSound(ed);
   }
   return 0;

@@ -166,6 +166,8 @@ bool THtmlEditor::CarettoElement(TElement* E, int32_t CharPos, bool UpdateUserX,
     } else if (t) {
       // Never before the first laid-out character (dropped white space lies there).
       CharPos = std::max(CharPos, std::max(1, t->FirstChar()));
+      // Nor after the place behind the last laid-out character.
+      CharPos = std::min(CharPos, std::max(std::max(1, t->FirstChar()), t->LastChar() + 1));
       // Never between the halves of a pair nor after an Arabic combining mark.
       const StringView c = t->Content();
       if (CharPos >= 2 && CharPos <= t->LastChar() && size_t(CharPos - 1) <= c.size()) {
