@@ -132,14 +132,14 @@ TEST_F(EditorFixture, CaretStartSkipsDroppedWhiteSpace) {
   EXPECT_GT(cur->FirstChar(), 1);
   EXPECT_EQ(Ed->Caret.CurrentChar, cur->FirstChar());
   EXPECT_EQ(Ed->AbsoluteCaretPosition(), 0);
+  // Placement never stands before the first laid-out character.
+  Ed->CarettoElement(cur, 0, true, false);
+  EXPECT_EQ(Ed->Caret.CurrentChar, cur->FirstChar());
   // The contents of a floated box are passed over.
   Ed->SetHTML(u"<body><div style=\"float: left\">fl</div><p>ab</p></body>");
   Ed->CaretStart();
   ASSERT_NE(Ed->Current(), nullptr);
   EXPECT_EQ(Ed->Current()->Content(), u"ab");
-  // Placement never stands before the first laid-out character.
-  Ed->CarettoElement(cur, 0, true, false);
-  EXPECT_EQ(Ed->Caret.CurrentChar, cur->FirstChar());
 }
 
 TEST_F(EditorFixture, CaretNeverInsideASurrogatePair) {
