@@ -356,10 +356,14 @@ void THtPanel::CreateDocument() {
   if (const QScreen* s = screen()) d.DeviceWidth = Round(s->geometry().width());
   d.OnCreateControl = OnCreateControl;
   d.AfterControlCreated = AfterControlCreated;
-  d.OnElementDeleted = [this](TElement* E) { RemoveClickedElement(E); };
+  d.OnElementDeleted = [this](TElement* E) { ElementDeleted(E); };
   d.SetQuirksModeSelector(FQuirksModeSelector);
   d.ClientWidth = viewport()->width();
   d.DoubleBuffered = false;
+}
+
+void THtPanel::ElementDeleted(TElement* E) {
+  RemoveClickedElement(E);
 }
 
 void THtPanel::LoadFromFile(StringView FileName) {

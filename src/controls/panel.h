@@ -109,6 +109,8 @@ class THtPanel : public QAbstractScrollArea {
   // Prints the document through a temporary document on the print canvas.
   void Print(void* PrintDialog = nullptr);
   virtual void CopySelectiontoClipboard();
+  // The document's element-deleted notification: E is about to be freed.
+  virtual void ElementDeleted(TElement* E);
   // A point of the viewport in document pixels ((0, 0) without a document).
   TPoint Screen2Doc(float X, float Y) const;
   // CurrentFile as an address ("file://" before a file name).

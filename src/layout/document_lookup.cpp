@@ -1,6 +1,7 @@
 // Finding elements: by id or attribute, by their number among tagged elements,
 // by a point of the laid-out document and by a position in its running text;
 // and the values of the document's form fields.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,6 +67,23 @@ bool IsCellTag(const TElement* E) {
 }
 
 }  // namespace
+
+TPointF TTextElement::CharPoint(int32_t CharIndex, bool AfterPrevious) const {
+  if (LineBlocks.Count() == 0) return TPointF{-1, -1};
+  int32_t i = CharBlockIndex(CharIndex);
+  const THtLineBlock* b = LineBlocks.GetBlock(i);
+  if (AfterPrevious && i > 0 && CharIndex == b->Start) {
+    int32_t k = i - 1;
+    while (k > 0 && LineBlocks.GetBlock(k)->IsHidden()) --k;
+    if (!LineBlocks.GetBlock(k)->IsHidden()) b = LineBlocks.GetBlock(k);
+  }
+  if (b->IsHidden()) return TPointF{-1, -1};
+  const TRectF r = RunDocumentRect(b);
+  const int32_t n = std::clamp(CharIndex - b->Start, 0, b->Count);
+  const float w = n > 0 && !b->IsLineBreak() ? TextWidth(Text, b->Start, n) : 0.0f;
+  const float x = b->Bidi == THtTextRunBidi::bdRTL ? r.Right - w : r.Left + w;
+  return TPointF{x, r.Top};
+}
 
 TElement* THtDocument::GetElementbyId(StringView AID) const {
   // An empty id names no element (not the first one without an id).

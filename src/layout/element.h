@@ -694,6 +694,10 @@ class TTextElement : public TElement {
   // The caret position in run LB nearest to the point (element coordinates):
   // never inside a surrogate pair or before an Arabic combining mark.
   int32_t NearestSpace(float X, float Y, THtLineBlock* LB) const;
+  // The document point (top of the run) of the caret before CharIndex; with
+  // AfterPrevious an index that starts a run is shown at the end of the run
+  // before it. X is -1 when the element has no visible run.
+  TPointF CharPoint(int32_t CharIndex, bool AfterPrevious) const override;
   // Cuts LB where Offset pixels of it end (not for a run of under 2 characters
   // or narrower than 8 pixels); the second part, or LB when nothing was cut.
   THtLineBlock* SplitBlock(THtLineBlock* LB, float Offset);

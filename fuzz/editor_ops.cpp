@@ -1,0 +1,230 @@
+// The HTML editor under a stream of operations read from the input: caret
+// placements (absolute and on line elements), recorded edits, undo, redo,
+// reloading the body, freeing elements and keeping the caret over a rebuild.
+// The first byte picks one of a few small documents; then each operation takes
+// two bytes. After every operation the tree's parents and keys are sound and
+// the caret stands in a live element within its range; after a recorded edit,
+// undoing as often as it pushed gives back the body it started from byte for
+// byte, and redoing as often gives the body it made.
+#include <QApplication>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "canvas/test_canvas.h"
+#include "editor/html_editor.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "platform/qt/qt_layout_binding.h"
+
+using namespace ht;
+
+namespace {
+
+const char16_t* const kPages[] = {
+    u"<p id=a>one <b>two</b> three</p><p>four<br>five</p>",
+    u"<ul><li>a</li><li>b <i>c</i></li></ul><p>tail</p>",
+    u"<table><tbody><tr><td>x</td><td>y</td></tr><tr><td>z</td><td>w</td></tr></tbody></table><p>after</p>",
+    u"<p>a\U0001F600b c</p><div><p>in div</p><span>s</span></div>",
+    u"<p>&nbsp;</p><h1>Head</h1><p>x<img width=10 height=10>y</p>",
+};
+
+// Fragments that parse back to themselves inside a block.
+const char16_t* const kFragments[] = {
+    u"plain", u"a <b>b</b> c", u"x<br>y", u"<i>i</i><u>u</u>", u"", u"\u00A0",
+    u"<span>s <b>t</b></span>", u"d\U0001F600e",
+};
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "fuzz_editor_ops";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+THtEngineConfig& Config() {
+  static THtEngineConfig* c = [] {
+    auto* cfg = new THtEngineConfig(std::make_unique<THtQtBinding>());
+    InstallQtLayoutBinding(*cfg);
+    cfg->Start();
+    cfg->Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
+    return cfg;
+  }();
+  return *c;
+}
+
+#define Check(Ok) CheckAt(Ok, #Ok, __LINE__)
+void CheckAt(bool Ok, const char* What, int Line) {
+  if (Ok) return;
+  std::fprintf(stderr, "editor_ops: line %d: %s\n", Line, What);
+  std::abort();
+}
+
+String BodyHtml(THtmlEditor& Ed) {
+  return Ed.Doc() && Ed.Doc()->Body() ? Ed.Doc()->Body()->GetInnerHTML() : String();
+}
+
+std::vector<TElement*> Elements(THtDocument& D) {
+  std::vector<TElement*> r;
+  for (TElement* e = D.NextElement(); e; e = e->NextElement()) r.push_back(e);
+  return r;
+}
+
+std::vector<TElement*> LineElements(THtDocument& D) {
+  std::vector<TElement*> r;
+  for (TElement* e = D.NextLineElement(); e; e = e->NextLineElement()) r.push_back(e);
+  return r;
+}
+
+// Parents, keys and the caret.
+void CheckSound(THtmlEditor& Ed) {
+  THtDocument* d = Ed.Doc();
+  Check(d != nullptr);
+  bool sawCurrent = Ed.Current() == nullptr;
+  int64_t last = -1;
+  for (TElement* e = d; e; e = e->NextElement()) {
+    for (int32_t i = 0; i < e->Count(); ++i) Check(e->Element(i)->Parent() == e);
+    if (!d->IndexesStale && e != d) {
+      Check(e->Index > last);
+      last = e->Index;
+    }
+    if (e == Ed.Current()) sawCurrent = true;
+  }
+  Check(sawCurrent);
+  if (TElement* c = Ed.Current()) {
+    const int32_t cc = Ed.Caret.CurrentChar;
+    if (c->IsText()) {
+      auto* t = static_cast<TTextElement*>(c);
+      if (t->IsForcedBreak())
+        Check(cc == 1);
+      else
+        Check(cc >= 1 && cc <= int32_t(t->Content().size()) + 1);
+    } else {
+      Check(cc == 1 || cc == 2);
+    }
+  }
+}
+
+// The element a recording of E keeps (a text run: its parent; a table part:
+// its table), so that an edit made there stays inside the snapshot.
+TElement* RecordedScope(THtDocument& D, TElement* E) {
+  while (E && E != &D && E->Tag().empty()) E = E->Parent();
+  if (E && (E->Tag() == u"tr" || E->Tag() == u"tbody" || E->Tag() == u"thead" ||
+            E->Tag() == u"tfoot")) {
+    TElement* t = E->Parent();
+    while (t && t->Tag() != u"table") t = t->Parent();
+    if (t) E = t;
+  }
+  if (E == &D || (D.Body() && E == D.Body()->Parent())) E = D.Body();
+  return E;
+}
+
+// One editor for every input (its stacks emptied each time).
+THtmlEditor& Editor() {
+  static THtmlEditor* ed = [] {
+    App();
+    auto* e = new THtmlEditor(nullptr, &Config());
+    e->CanvasClass = &TestCanvasClass();
+    e->resize(400, 300);
+    return e;
+  }();
+  return *ed;
+}
+
+}  // namespace
+
+// Qt keeps the touch recognizer a panel registers for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QScroller::grabGesture\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 256) return 0;
+  THtmlEditor& ed = Editor();
+  ed.History->Clear();
+  ed.RedoHistory->Clear();
+  ed.SetHTML(kPages[data[0] % (sizeof kPages / sizeof kPages[0])]);
+  ed.CaretStart();
+  CheckSound(ed);
+  for (size_t i = 1; i + 1 < size; i += 2) {
+    const uint8_t op = data[i] % 8, arg = data[i + 1];
+    THtDocument& d = *ed.Doc();
+    switch (op) {
+      case 0:
+        ed.SetAbsoluteCaretPosition(arg % 64);
+        ed.UpdateCaret();
+        break;
+      case 1: {
+        const std::vector<TElement*> l = LineElements(d);
+        if (!l.empty()) ed.CarettoElement(l[arg % l.size()], arg / 16, true, arg & 1);
+        break;
+      }
+      case 2: {
+        // A recorded edit inside the element recorded.
+        const std::vector<TElement*> all = Elements(d);
+        if (all.empty()) break;
+        TElement* e = RecordedScope(d, all[arg % all.size()]);
+        if (!e || e->Tag() == u"table" || e->Tag() == u"img" || e->Tag() == u"br") break;
+        const String before = BodyHtml(ed);
+        const int32_t count = ed.History->Count();
+        const THtEditorOperation kind = THtEditorOperation((arg >> 3) % 4);
+        ed.DocChanged(all[arg % all.size()], kind, true);
+        const int32_t pushed = ed.History->Count() - count;
+        e->SetInnerHTML(kFragments[(arg >> 2) % (sizeof kFragments / sizeof kFragments[0])]);
+        ed.Refresh(false);
+        CheckSound(ed);
+        const String after = BodyHtml(ed);
+        if (pushed > 0) {
+          for (int k = 0; k < pushed; ++k) ed.Undo();
+          Check(BodyHtml(ed) == before);
+          CheckSound(ed);
+          for (int k = 0; k < pushed; ++k) ed.Redo();
+          Check(BodyHtml(ed) == after);
+        }
+        break;
+      }
+      case 3:
+        ed.Undo();
+        break;
+      case 4:
+        ed.Redo();
+        break;
+      case 5:
+        ed.SaveCaret();
+        ed.SetHTML(BodyHtml(ed));
+        ed.RestoreCaret();
+        ed.UpdateCaret();
+        break;
+      case 6: {
+        // An element freed without a recording: the caret leaves it.
+        const std::vector<TElement*> all = Elements(d);
+        if (all.empty()) break;
+        TElement* e = all[arg % all.size()];
+        if (e == d.Body() || !e->Parent() || e->HasAsParent(d.Body()) == false) break;
+        e->Parent()->DeleteChild(e);
+        ed.Refresh(false);
+        break;
+      }
+      case 7: {
+        const int32_t p = ed.AbsoluteCaretPosition();
+        ed.SaveCaret();
+        ed.RestoreCaret();
+        ed.UpdateCaret();
+        Check(p < 0 || ed.AbsoluteCaretPosition() >= 0);
+        break;
+      }
+    }
+    if (std::getenv("EDITOR_OPS_TRACE"))
+      std::fprintf(stderr, "op %d arg %d: caret %d char %d in \"%s\"\n", op, arg,
+                   ed.AbsoluteCaretPosition(), ed.Caret.CurrentChar,
+                   ed.Current() ? StringToUtf8(ed.Current()->Content()).c_str() : "-");
+    CheckSound(ed);
+  }
+  return 0;
+}

@@ -1,0 +1,331 @@
+// THtmlEditor: the WYSIWYG HTML editing control.
+//
+// The editor is a document panel (THtPanel) that edits the live element tree of
+// its document in place. It keeps a caret in that tree: the current element (a
+// line element: visible text, a line break, or an inline replaced element) and
+// a 1-based character index in it (for an element that is not text, 1 stands
+// before it and 2 after it). The document's selection counts 0 and 1 for such
+// an element; the editor converts wherever it reads or writes selection ends.
+//
+// The absolute caret position is one integer that survives rebuilding the
+// tree: the running text position of the caret (a line break counts two, a
+// picture or a table cell one, every visible character one).
+//
+// Before a command changes the tree it calls DocChanged with the smallest
+// element holding the whole change; the element's HTML is kept on the undo
+// stack (History) with the caret and the selection as absolute positions.
+// Undo puts the HTML back into the element found again by its tag index; redo
+// does the same from RedoHistory. At most 30 snapshots per stack.
+//
+// The caret is painted on the viewport: 1 pixel wide, black or white after the
+// background under it, blinking at the platform's cursor flash time while the
+// control has the focus. GUI thread only.
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/panel.h"
+#include "core/base/enum_set.h"
+#include "core/base/exception.h"
+#include "core/base/string.h"
+#include "css/css_enums.h"
+#include "css/measure.h"
+
+namespace ht {
+
+class THtmlEditor;
+class TTextElement;
+
+// Faults of the editor ("Pop from empty editor state stack", ...).
+HT_DECLARE_EXCEPTION(EHtmlEditorException, Exception);
+
+struct THtCaret {
+  // Top left of the caret in document units of the visible area (the document
+  // point less the scroll offset in document units).
+  float X = 0, Y = 0;
+  int32_t CurrentChar = 0;
+  // Remembered column for vertical motion (document units with the horizontal
+  // scroll offset).
+  float UserX = 0;
+  // Height in document units.
+  int32_t Height = 16;
+  // An absolute position on an element boundary means the element to the right.
+  bool SelectRight = false;
+};
+
+enum class THtEditorOption : uint8_t {
+  eoCaretVisible,
+  eoSelectionDisabled,
+  eoAnimateCaret,
+  eoEmbedDroppedImages,
+  eoEmbedPastedImages,
+  eoEmbedPastedStyles,
+  eoClearPastedFormatting,
+  eoProportionalImageResize,
+  eoAddColMarks,
+  eoAddRowMarks,
+  eoUrlDetection,
+  eoEnterSoftBreak,
+  eoSelectionToolbar,
+  eoHighlightCurrentBlock,
+  eoPasteTextAsPara,
+  eoPasteTextBlockAsPara,
+  eoContextToolbar,
+  eoDisableBlockJoinOnPaste
+};
+using THtEditorOptions = EnumSet<THtEditorOption, 32>;
+
+enum class THtEditorOperation : uint8_t { eopOther, eopTyping, eopBackspace, eopAutocorrect };
+enum class THtTemplateMode : uint8_t { htmName, htmCaption, htmValue };
+enum class TTextCaseAction : uint8_t { tcaSentense, tcaLower, tcaUpper, tcaFirstUpper, tcaChangeCase };
+
+// One autoreplace entry: typing Template becomes Value (with Block, the block
+// around it becomes that tag with Attributes).
+struct THtAutoreplaceItem {
+  String Template, Value, Block, Attributes;
+};
+
+// The character and paragraph format at the caret.
+struct THtEditorTextStyle {
+  String fFontName;
+  TMeasure fFontSize;
+  bool fBold = false, fItalic = false, fUnderline = false, fStrikeout = false;
+  bool fSubscript = false, fSuperscript = false;
+  uint32_t fColor = 0, fBgColor = 0, fBorderColor = 0;
+  THtmlEditor* fEditor = nullptr;
+  bool selempty = false;
+  bool fStyleChanged = false;
+  TCSSTextTransform fTextTransform = TCSSTextTransform::cttNone;
+  THAlign fParaAlign = THAlign::thInherit;
+  String fLeftMargin;
+  bool fOrderedList = false, fUnorderedList = false;
+  TVAlign fVAlign = TVAlign::vaTop;
+
+  void Init(THtmlEditor* AEditor) { fEditor = AEditor; }
+  // Reads the format of E and of the document's selection.
+  void Assign(TElement* E);
+  // Copies every field of TS but the editor and the pending flag.
+  void Assign(const THtEditorTextStyle& TS);
+  // The character part equals the format of E.
+  bool Same(TElement* E) const;
+  float FontSizePx() const { return fFontSize.ToPixels(); }
+
+  bool Bold() const { return fBold; }
+  bool Italic() const { return fItalic; }
+  bool Underline() const { return fUnderline; }
+  bool Strikeout() const { return fStrikeout; }
+  bool Subscript() const { return fSubscript; }
+  bool Superscript() const { return fSuperscript; }
+  uint32_t Color() const { return fColor; }
+  uint32_t BgColor() const { return fBgColor; }
+  const String& FontName() const { return fFontName; }
+  TCSSTextTransform TextTransform() const { return fTextTransform; }
+  THAlign ParaAlign() const { return fParaAlign; }
+  TVAlign VAlign() const { return fVAlign; }
+};
+
+// One undo snapshot.
+class THtEditorState {
+ public:
+  // Takes the snapshot of Element (the document when it is the document, when
+  // it is null or when the walk from the body does not reach it).
+  THtEditorState(THtmlEditor& Editor, TElement* Element);
+
+  THtEditorOperation Operation = THtEditorOperation::eopOther;
+  int32_t CaretPosition = -1;
+  int32_t SelectionStart = 0, SelectionEnd = 0;
+  int32_t TagIndex = -1;
+  int32_t CurrentTagIndex = 0;
+  float OffsetX = 0, OffsetY = 0;
+  bool CaretAtStart = false;
+  String ElementCode;
+  // The text element typed into (typing and backspace), for merging typing;
+  // cleared when the element leaves the tree.
+  TElement* TextElement = nullptr;
+  bool CellMode = false;
+};
+
+class THtEditorStateStack {
+ public:
+  static constexpr int32_t HistoryLimit = 30;
+  explicit THtEditorStateStack(THtmlEditor& AEditor) : Editor(AEditor) {}
+
+  int32_t Count() const { return int32_t(Stack.size()); }
+  // Drops the newest snapshot ("Pop from empty editor state stack" when there
+  // is none; nothing under DisableHistory).
+  void DeleteLastState();
+  const THtEditorState& Get(int32_t Index) const { return *Stack[size_t(Index)]; }
+  void Clear() { Stack.clear(); }
+
+  std::vector<std::unique_ptr<THtEditorState>> Stack;
+  THtmlEditor& Editor;
+
+ private:
+  friend class THtmlEditor;
+  void Push(TElement* Element, THtEditorOperation Operation);
+  void Pop(bool Repaint);
+  void ApplyState(THtEditorState& State, bool SaveOpposite);
+};
+
+class THtmlEditor : public THtPanel {
+ public:
+  using TNotifyEvent = std::function<void(THtmlEditor* Sender)>;
+
+  explicit THtmlEditor(QWidget* Parent = nullptr, THtEngineConfig* Config = nullptr);
+  ~THtmlEditor() override;
+
+  // After the host configured the control: an empty HTML becomes one empty
+  // default paragraph.
+  void Loaded();
+
+  // --- options and settings
+  THtEditorOptions Options() const { return fEditorOptions; }
+  void SetOptions(THtEditorOptions Value);
+  bool HasOption(THtEditorOption O) const { return fEditorOptions.contains(O); }
+  virtual bool GetReadOnly() const { return fReadOnly; }
+  virtual void SetReadOnly(bool Value);
+  bool ReadOnly() const { return GetReadOnly(); }
+  virtual bool CanEdit() const { return !fReadOnly; }
+  bool Modified() const { return fChanged; }
+  virtual void SetModified(bool Value);
+  uint32_t BlockHighlightColor() const { return fBlockHighlightColor; }
+  void SetBlockHighlightColor(uint32_t Value);
+  bool SpellChecking() const { return fSpellChecking; }
+  void SetSpellChecking(bool Value);
+  THtTemplateMode TemplateMode() const { return fTemplateMode; }
+  void SetTemplateMode(THtTemplateMode Value);
+  bool DisableHistory() const { return fDisableHistory; }
+  void SetDisableHistory(bool Value) { fDisableHistory = Value; }
+  TDocSelection* Selection() const;
+
+  String DefaultParaTag = u"p";
+  String Author;
+  bool TrackChanges = false, WantTabs = false, WantReturns = true;
+  int32_t TabSpaces = 4;
+  bool PreserveStyleOnNewBlock = false, WordCorrection = false;
+  THtCursor DefaultCursor = THtCursor::hcText;
+  THtmlEncoding Encoding = THtmlEncoding::heUTF8;
+
+  // --- events
+  TNotifyEvent OnCaretMoved, OnChange, AfterChange, AfterLoad, AfterSave, OnBeforePopup;
+  std::function<bool(TElement* Element, StringView Word)> OnSpellCheck;
+
+  // --- change notification
+  void DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo);
+  void Refresh(bool ARepaint);
+  void FinalizeEditing();
+  virtual bool Focused() const;
+  TPoint DoctoScreen(int32_t x, int32_t y) const;
+  virtual bool CheckSpelling(TElement* Element, StringView Word);
+
+  // --- caret and current position
+  TElement* Current() const { return fCurrent; }
+  // Moves the block highlight; does not place the caret. The element must be
+  // laid out (a container and a computed style), else "Assertion failure"
+  // and the current element stays as it was.
+  void SetCurrent(TElement* Value);
+  bool CurrentIsText() const;
+  TTextElement* CurrentText() const;
+  THtLineBlock* CurrentRun(bool UseLineEndFlag) const;
+  Char CharAtCursor() const;
+  bool CarettoElement(TElement* E, int32_t CharPos, bool UpdateUserX, bool AfterPrevious);
+  bool CarettoElement(TElement* E, THtLineBlock* LB, float X, float Y, bool UpdateUserX);
+  void SetCaret(float X, float Y);
+  void UpdateCaret();
+  void DisableCaret() { fCaretDisabled = true; }
+  void EnableCaret();
+  bool CaretDisabled() const { return fCaretDisabled; }
+  void SaveCaret();
+  void RestoreCaret();
+  int32_t GetAbsoluteCaretPosition() const;
+  void SetAbsoluteCaretPosition(int32_t Value);
+  int32_t AbsoluteCaretPosition() const { return GetAbsoluteCaretPosition(); }
+  TElement* GetElementbyAbsolutePosition(int32_t Value, bool SelectRight) const;
+  virtual void DoCaretMoved();
+  void ShowCaret();
+  void HideCaret();
+  void RecalcCaretPoint();
+  // Places the caret on the first line element of the document.
+  void CaretStart();
+  bool CaretVisible() const { return fCaretVisible; }
+  // The colour the caret is painted in.
+  uint32_t CaretColor() const { return fCaretColor; }
+  bool GetLineEndFlag() const { return LineEndFlag; }
+
+  // --- undo and redo
+  void Undo();
+  void Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+
+  THtCaret Caret;
+  THtEditorTextStyle TextStyle;
+  TElement* DesignerElement = nullptr;
+  std::unique_ptr<THtEditorStateStack> History, RedoHistory;
+  int32_t NewTableCols = 0, NewTableRows = 0;
+  String AddTableAttributes;
+  std::vector<THtAutoreplaceItem> AutoreplaceList;
+  TElement* MathElement = nullptr;
+  const THtEditorTextStyle& GetLastStyle() const { return LastStyle; }
+
+  void RegisterAutoreplace(StringView Template, StringView Value, StringView Block = u"",
+                           StringView Attributes = u"");
+
+  // The panel's hooks.
+  void HTMLChanged() override;
+  void CreateDocument() override;
+  void ElementDeleted(TElement* E) override;
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
+  void scrollContentsBy(int DX, int DY) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+  virtual void DoEnter();
+  virtual void DoExit();
+  void ActivateCaret();
+  void UpdateCaretHeight();
+
+  TElement* ShiftElement = nullptr;
+  int32_t ShiftPos = 0;
+  TElement* fCurrent = nullptr;
+  bool fCaretVisible = false, fCaretDisabled = false;
+  int32_t fCaretSavedPos = -1;
+  bool fChanged = false;
+  bool fReadOnly = false;
+  bool LineEndFlag = false;
+  THtEditorTextStyle LastStyle;
+  TElement* fSelectedImage = nullptr;
+
+ private:
+  friend class THtEditorStateStack;
+  friend class THtEditorState;
+  // Lays the document out again after the tree changed.
+  void RelayoutDocument();
+  // The caret rectangle on the viewport (control pixels).
+  QRect CaretRect() const;
+  void MovePlatformCaret();
+  void BlinkCaret();
+  bool ShiftDown() const;
+
+  THtEditorOptions fEditorOptions;
+  bool fDisableHistory = false;
+  bool fSpellChecking = false;
+  uint32_t fBlockHighlightColor = 0x508080A0u;
+  THtTemplateMode fTemplateMode = THtTemplateMode::htmName;
+  uint32_t fCaretColor = 0xFF000000u;
+  bool fCaretBlinkOn = true;
+  QRect fPaintedCaret;
+  QTimer* fBlinkTimer = nullptr;
+};
+
+// The styles every editor starts with.
+extern const char16_t* const kEditorDefaultStyles;
+
+}  // namespace ht
