@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "controls/float_window.h"
+#include "controls/edit_context.h"
 #include "controls/panel.h"
+#include "controls/preview_frame.h"
 #include "layout/element.h"
 #include "panel_test_app.h"
 #include "xvfb_child.h"
@@ -240,6 +242,38 @@ TEST_F(FloatWindowOnX, HtmlAndClientToScreen) {
   const QRect g = W->Form()->geometry();
   EXPECT_EQ(g.left(), 600 - g.width());
   EXPECT_EQ(g.top(), 600 - g.height() + 10);
+}
+
+TEST_F(FloatWindowOnX, ThePreviewToolbarSitsCentredAtTheBottomAndFollows) {
+  W.reset();
+  THackForm form(nullptr, 900, 600, u"Print Preview", &C->Config);
+  form.PF->Prepare(u"<p>one</p><p style='page-break-before:always'>two</p>", nullptr, u"");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 3000));
+  ASSERT_TRUE(form.PF->Toolbar && form.PF->Toolbar->Window());
+  THtFloatForm* bar = form.PF->Toolbar->Window()->Form();
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(bar, 3000));
+  auto check = [&] {
+    THtPreviewFrameFMX* f = form.PF;
+    const QPoint origin = f->mapToGlobal(QPoint(0, 0));
+    EXPECT_NEAR(bar->frameGeometry().center().x(), origin.x() + f->width() / 2, 1);
+    EXPECT_EQ(bar->frameGeometry().top(),
+              origin.y() + f->height() - bar->height() - f->height() / 30);
+    EXPECT_GT(bar->width(), 200);  // all fourteen buttons on one line
+    EXPECT_LT(bar->height(), 60);
+  };
+  check();
+  const QRect before = bar->frameGeometry();
+  form.move(form.x() + 40, form.y() + 30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->frameGeometry() != before; }, 3000));
+  QTest::qWait(100);
+  check();
+  form.resize(1000, 700);
+  QTest::qWait(200);
+  check();
+  EXPECT_FALSE(bar->close());
+  EXPECT_TRUE(bar->isVisible());
 }
 
 }  // namespace
