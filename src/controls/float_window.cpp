@@ -180,7 +180,15 @@ void THtFloatWindow::Place(bool PointerCheck) {
   d->CalcSize(UserWidth, 1);
   const TElement* body = d->Body();
   const double deltas = body ? double(body->OuterDeltaX()) + double(body->InnerDeltaX()) : 0.0;
-  const int32_t c = Round(double(d->ContentWidth) + deltas);
+  // The content's width; at least as wide as its laid-out boxes reach (the
+  // measured maximum content width can fall a few pixels short of them, and
+  // the last button of a toolbar would then wrap).
+  double reach = 0;
+  for (TElement* el = d->NextElement(); el; el = el->NextElement())
+    if (el != body && !el->IsBlock() && el->LineBlocks.Count() > 0)
+      reach = std::max(reach, double(el->PageX()) + double(el->CalcWidth()));
+  const int32_t c = std::max(Round(double(d->ContentWidth) + deltas),
+                             int32_t(std::ceil(std::min(reach, 1.0e8))));
   const int32_t e = int32_t(std::ceil(double(d->DocumentHeight)));
   int32_t w, h;
   if (fAutoSize) {
@@ -202,7 +210,12 @@ void THtFloatWindow::Place(bool PointerCheck) {
   }
   const int32_t v =
       Round(std::min(D.height() * 0.5, double(Scale(double(d->DocumentHeight) + 2))));
-  const int32_t C = v < Scale(double(d->DocumentHeight)) ? w + 20 : w;
+  const bool scrolls = v < Scale(double(d->DocumentHeight));
+  const int32_t C = scrolls ? w + 20 : w;
+  // A scroll bar only where the content is taller than the popup (the 20
+  // pixels above are its room); the popup is as wide as its content.
+  P->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  P->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (PointerCheck) {
     const QPoint p = Pointer();
     if (p.x() < x + 10)

@@ -172,6 +172,11 @@ TEST_F(PreviewWindow, TheToolbarHoldsTheItemsInOrderAndThePageCount) {
   EXPECT_EQ(ToolbarElement(u"pagecount")->GetInnerText(), u"3");
   EXPECT_FALSE(Toolbar().Shadow);
   EXPECT_EQ(Toolbar().Opacity, 200);
+  // All on one line, without a scroll bar.
+  Toolbar().Panel()->viewport()->grab();
+  TElement* thumb = ToolbarElement(u"thumb");
+  EXPECT_LT(ToolbarElement(u"zoom")->PageY(), thumb->PageY() + thumb->CalcHeight());
+  EXPECT_FALSE(Toolbar().Panel()->verticalScrollBar()->isVisible());
   // The toolbar refuses to close.
   THtFloatForm* tf = Toolbar().Window()->Form();
   EXPECT_FALSE(tf->close());
