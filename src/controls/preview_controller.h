@@ -173,6 +173,10 @@ class THtPreviewController {
   const std::vector<bool>& SelectionBlend() const { return FSelectionBlend; }
   THtMetaTextRec* MovingText() const { return FMovingText; }
 
+ protected:
+  // Makes Value the current page without scrolling to it.
+  void SetPageIndex(int32_t Value) { FPage = Value; }
+
  private:
   // The preview document's element with the id (none without a document).
   TElement* PreviewById(StringView Id) const;

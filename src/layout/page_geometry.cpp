@@ -13,6 +13,7 @@
 #include "css/measure.h"
 #include "css/style_sheet.h"
 #include "layout/element.h"
+#include "layout/paper_sizes.h"
 #include "layout/flow.h"
 #include "layout/page_break_element.h"
 
@@ -182,6 +183,12 @@ void THtDocument::GetPageBounds(TCSSOrientation CustomOrientation, StringView Cu
   }
   page.reset();
   if (!RunningElements.empty()) MeasureRunningElements(false);
+}
+
+String NamedPaperSize(int32_t AWidthMM, int32_t AHeightMM) {
+  for (const TPaperSize& p : kPaperSizes)
+    if (int32_t(p.Width) == AWidthMM && int32_t(p.Height) == AHeightMM) return p.Name;
+  return {};
 }
 
 void THtDocument::ApplyPageSize(StringView ASize) {

@@ -75,3 +75,27 @@ TEST(PreviewCli, ExportsAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreviewCli, PreviewDrawsTheWindowWithItsToolbarAfterTheKeys) {
+  const std::string doc = httest::TempFile("cli_window.html", kDoc);
+  const std::string png = httest::TempDir() + "cli_window.png";
+  int status = -1;
+  std::string out = Cli("preview '" + doc + "' '" + png + "' --keys 2 --size 900x600", &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("pages 3\nzoom -2\n"), std::string::npos) << out;
+  const std::string bytes = httest::ReadFile(png);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  // The picture is the window's size; the toolbar is drawn near its bottom.
+  EXPECT_NE(httest::RunCommand("identify -format '%wx%h' '" + png + "' 2>&1").find("900x600"),
+            std::string::npos);
+  out = Cli("preview '" + doc + "' '" + png + "' --size 10x10", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+  out = Cli("preview '" + httest::TempDir() + "missing.html' '" + png + "'", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  EXPECT_NE(out.find("cannot read"), std::string::npos);
+}
+
+}  // namespace
