@@ -245,6 +245,7 @@ class TJBIG2RegionDecoder {
     static const uint32_t sltp[] = {0x9B25, 0x0795, 0x00E5, 0x0195};
     int ltp = 0;
     const int32_t w = Target.Width(), h = Target.Height();
+    if (w == 0 || h == 0) return;  // an empty region may claim any number of rows
     for (int32_t y = 0; y < h; ++y) {
       if (TPGDON) {
         ltp ^= D.State.DecodeBit(D.GB[sltp[Template]]);
@@ -267,6 +268,7 @@ class TJBIG2RegionDecoder {
   // assembled whole; the contexts are those of the general rule.
   void DecodeFast(TJBIG2Decoder& D) {
     const int32_t w = Target.Width(), h = Target.Height();
+    if (w == 0 || h == 0) return;
     // Template constants: the rows' reach right of x and the register widths.
     const int r1Ahead = Template == 0 ? 3 : Template == 2 ? 2 : 1;  // pixel x + r1Ahead of row y-1 at bit 0
     const int r2Ahead = Template == 0 ? 2 : 1;
@@ -332,6 +334,7 @@ class TJBIG2RegionDecoder {
 void DecodeRefinement(TJBIG2Decoder& D, THtBitmapData& Target, const THtBitmapData& Reference,
                       int32_t DX, int32_t DY, int Template, const int8_t* RAT) {
   const int32_t w = Target.Width(), h = Target.Height();
+  if (w == 0 || h == 0) return;
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       const int32_t rx = x - DX, ry = y - DY;
@@ -376,9 +379,40 @@ struct TRegionInfo {
   }
 };
 
-THtPixelOperation Operation(int Op) {
-  return Op > 4 ? THtPixelOperation(255) : THtPixelOperation(Op);
+
+}  // namespace
+
+// THtBitmapData::Combine for 1-bit buffers a byte at a time.
+void JBIG2Combine(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int Op) {
+  if (Op < 0 || Op > 4) return;
+  const int64_t x0 = std::max<int64_t>(X, 0), x1 = std::min<int64_t>(Target.Width(), int64_t(X) + Source.Width());
+  const int64_t y0 = std::max<int64_t>(Y, 0), y1 = std::min<int64_t>(Target.Height(), int64_t(Y) + Source.Height());
+  if (x0 >= x1 || y0 >= y1) return;
+  const int64_t stride = Source.Stride();
+  for (int64_t y = y0; y < y1; ++y) {
+    uint8_t* d = Target.GetScanLine(int32_t(y));
+    const uint8_t* s = Source.GetScanLine(int32_t(y - Y));
+    for (int64_t x = x0; x < x1;) {
+      const int at = int(x & 7);
+      const int n = int(std::min<int64_t>(8 - at, x1 - x));
+      const int64_t sx = x - X;
+      const uint32_t w = uint32_t(s[sx >> 3]) << 8 | ((sx >> 3) + 1 < stride ? s[(sx >> 3) + 1] : 0);
+      const uint8_t sb = uint8_t(uint8_t((w << (sx & 7)) >> 8) >> at);
+      const uint8_t mask = uint8_t((0xFF >> at) & (0xFF << (8 - at - n)));
+      uint8_t& t = d[x >> 3];
+      switch (Op) {
+        case 0: t = uint8_t(t | (sb & mask)); break;
+        case 1: t = uint8_t(t & (sb | ~mask)); break;
+        case 2: t = uint8_t(t ^ (sb & mask)); break;
+        case 3: t = uint8_t((t & ~mask) | (~(t ^ sb) & mask)); break;
+        default: t = uint8_t((t & ~mask) | (sb & mask)); break;
+      }
+      x += n;
+    }
+  }
 }
+
+namespace {
 
 using TSymbolList = std::vector<const THtBitmapData*>;
 
@@ -396,10 +430,12 @@ void DecodeTextRegion(TJBIG2Decoder& D, const TTextParams& P, const TSymbolList&
                       THtBitmapData& Region) {
   if (SBSYMS.empty()) return;
   if (P.SBDEFPIXEL) Region.Clear(1);
-  const THtPixelOperation op = Operation(P.SBCOMBOP);
   int64_t stript = -int64_t(D.DecodeInteger(IADT)) * P.SBSTRIPS;
   int64_t firsts = 0;
   uint32_t ninstances = 0;
+  // Refined bitmaps and placed symbols are bounded in sum, so damaged counts and
+  // sizes cannot make the region run long.
+  int64_t refinedPixels = 0, placedPixels = 0;
   while (ninstances < P.SBNUMINSTANCES) {
     stript += int64_t(D.DecodeInteger(IADT)) * P.SBSTRIPS;
     firsts += D.DecodeInteger(IAFS);
@@ -416,11 +452,15 @@ void DecodeTextRegion(TJBIG2Decoder& D, const TTextParams& P, const TSymbolList&
         const int32_t rdx = D.DecodeInteger(IARDX), rdy = D.DecodeInteger(IARDY);
         const int64_t w = int64_t(ib->Width()) + rdw, h = int64_t(ib->Height()) + rdh;
         CheckArea(w, h);
+        refinedPixels += w * h;
+        if (refinedPixels > THtBitmapData::MaxPixels) BadJBIG2();
         refined = std::make_unique<THtBitmapData>(int32_t(w), int32_t(h), 1);
         DecodeRefinement(D, *refined, *ib, (rdw >> 1) + rdx, (rdh >> 1) + rdy, P.SBRTEMPLATE, P.RAT);
         ib = refined.get();
       }
       const int64_t wi = ib->Width(), hi = ib->Height();
+      placedPixels += wi * hi;
+      if (placedPixels > 16 * THtBitmapData::MaxPixels) BadJBIG2();
       const int rc = P.REFCORNER;  // 0 BOTTOMLEFT, 1 TOPLEFT, 2 BOTTOMRIGHT, 3 TOPRIGHT
       if (!P.TRANSPOSED && (rc == 3 || rc == 2)) curs += wi - 1;
       if (P.TRANSPOSED && (rc == 0 || rc == 2)) curs += hi - 1;
@@ -429,7 +469,7 @@ void DecodeTextRegion(TJBIG2Decoder& D, const TTextParams& P, const TSymbolList&
       if (rc == 2) y += 1 - hi, x += 1 - wi;
       if (rc == 3) x += 1 - wi;
       if (x > INT32_MIN && x < INT32_MAX && y > INT32_MIN && y < INT32_MAX)
-        Region.Combine(*ib, int32_t(x), int32_t(y), op);
+        JBIG2Combine(Region, *ib, int32_t(x), int32_t(y), P.SBCOMBOP);
       if (!P.TRANSPOSED && (rc == 1 || rc == 0)) curs += wi - 1;
       if (P.TRANSPOSED && (rc == 1 || rc == 3)) curs += hi - 1;
       ++ninstances;
@@ -590,7 +630,7 @@ class TJBIG2TextRegion : public TJBIG2Region {
     if (SBSYMS.empty()) return;
     THtBitmapData region(Info.Width, Info.Height, 1);
     DecodeTextRegion(*Decoder, P, SBSYMS, region);
-    if ((Flags & 0x3F) != 4) Page->Combine(region, Info.X, Info.Y, Operation(Info.Op));
+    if ((Flags & 0x3F) != 4) JBIG2Combine(*Page, region, Info.X, Info.Y, Info.Op);
   }
 };
 
@@ -619,7 +659,7 @@ class TJBIG2GenericRegion : public TJBIG2Region {
     THtBitmapData region(Info.Width, Info.Height, 1);
     TJBIG2RegionDecoder g(region, GBTEMPLATE, AT);
     g.Decode(*Decoder, GFlags & 8, false);
-    Page->Combine(region, Info.X, Info.Y, Operation(Info.Op));
+    JBIG2Combine(*Page, region, Info.X, Info.Y, Info.Op);
   }
 };
 

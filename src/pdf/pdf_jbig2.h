@@ -42,4 +42,8 @@ class TJBIG2Image : public THtBitmapData {
 void JBIG2DecodeGenericRegion(std::string_view Coded, int Template, bool TPGDON,
                               const int8_t AT[8], bool General, THtBitmapData& Bitmap);
 
+// Combines a 1-bit Source into Target with its top-left corner at X, Y, clipped:
+// operators 0 OR, 1 AND, 2 XOR, 3 XNOR, 4 REPLACE (others change nothing).
+void JBIG2Combine(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int Op);
+
 }  // namespace ht

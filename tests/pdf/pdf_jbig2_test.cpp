@@ -239,3 +239,30 @@ TEST(PDFJBIG2, CountsBeyondTheDataAreRefused) {
   text.append(4, '\0');
   EXPECT_EQ(DecodeCase(PageInfo(0, 10, 10) + Segment(2, 6, {}, text)), "error");
 }
+
+TEST(PDFJBIG2, EmptyRegionsClaimingManyRowsEndAtOnce) {
+  // Width 0 and a height of 2^28 - 1: nothing to decode, whatever the rows.
+  std::string d = RegionInfo(0, (1 << 28) - 1, 0, 0);
+  d += char(8);  // TPGDON: a bit per row otherwise
+  d.append(8, '\0');
+  EXPECT_EQ(DecodeCase(PageInfo(0, 8, 1) + Segment(1, 38, {}, d + "\x12\x34")), std::string(4, '\xFF'));
+}
+
+TEST(PDFJBIG2, ByteCombineEqualsTheBitmapCombine) {
+  std::mt19937 r(9);
+  for (int i = 0; i < 300; ++i) {
+    const int op = int(r() % 6);
+    THtBitmapData a(int32_t(1 + r() % 40), int32_t(1 + r() % 9), 1), b(int32_t(1 + r() % 40), int32_t(1 + r() % 9), 1);
+    for (auto& v : a.Bytes()) v = uint8_t(r());
+    for (auto& v : b.Bytes()) v = uint8_t(r());
+    THtBitmapData c = a;
+    c.SetData(std::vector<uint8_t>(a.Bytes()), a.Width(), a.Height(), 1);
+    const int32_t x = int32_t(r() % 50) - 20, y = int32_t(r() % 12) - 5;
+    if (op <= 4) a.Combine(b, x, y, THtPixelOperation(op));
+    JBIG2Combine(c, b, x, y, op);
+    // Pixels only: pad bits are no part of the picture.
+    for (int32_t yy = 0; yy < a.Height(); ++yy)
+      for (int32_t xx = 0; xx < a.Width(); ++xx)
+        ASSERT_EQ(a.GetPixel(xx, yy), c.GetPixel(xx, yy)) << "op " << op << " at " << x << "," << y;
+  }
+}
