@@ -212,7 +212,8 @@ struct TPDFCCITTFaxDecoder::TState {
     const uint64_t byte = Pos >> 3;
     uint64_t v = 0;
     if (byte + 8 <= InSize) {
-      for (int i = 0; i < 8; ++i) v = (v << 8) | In[byte + uint64_t(i)];
+      std::memcpy(&v, In + byte, 8);
+      v = __builtin_bswap64(v);
     } else {
       for (uint64_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < InSize ? In[byte + i] : 0);
     }

@@ -27,6 +27,7 @@ int WritePBM(const std::string& Path, const std::string& Rows, int Width, int Ro
     std::string row = Rows.substr(y * size_t(RowBytes), pbmRow);
     if (Invert)
       for (char& c : row) c = char(~c);
+    if (Width % 8 && !row.empty()) row.back() = char(row.back() & (0xFF << (8 - Width % 8)));  // pad bits 0
     out.write(row.data(), std::streamsize(row.size()));
   }
   return out ? 0 : 1;
