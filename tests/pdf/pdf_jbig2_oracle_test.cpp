@@ -130,3 +130,57 @@ TEST(PDFJBIG2Oracle, TextRegionsOverGlobalSymbolsMatchJbig2dec) {
         }
   }
 }
+
+TEST(PDFJBIG2Oracle, PikepdfImagesRenderAsWeDecode) {
+  const int8_t nominal0[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+  const TPic glyph = Glyph(6, 7, 1);
+  std::vector<TNewSymbol> news = {{glyph}};
+  std::vector<const TPic*> syms = {&glyph};
+  TTextRegionSpec s;
+  s.W = 50, s.H = 20;
+  s.Strips = {{{0, 2, 3}, {0, 12, 3}}, {{0, 30, 10}}};
+  const TPic noise = Noise(50, 20, 11);
+  struct {
+    const char* Name;
+    std::string Globals, Page;
+  } cases[] = {
+      {"pdfgeneric", "", PageInfo(0, 50, 20) + GenericRegion(1, noise, 0, 0, 0, nominal0, false)},
+      {"pdftext", SymbolDictionary(1, {}, {}, news, 0, nominal0, false), PageInfo(2, 50, 20) + TextRegion(3, 6, {1}, syms, s)},
+  };
+  for (const auto& c : cases) {
+    const std::string page = TempFile(std::string(c.Name) + ".page", c.Page);
+    const std::string globals = TempFile(std::string(c.Name) + ".globals", c.Globals);
+    const std::string pdf = TempDir() + c.Name + ".pdf";
+    const std::string script =
+        "import pikepdf,sys\n"
+        "pdf=pikepdf.new()\n"
+        "page=open(sys.argv[1],'rb').read(); g=open(sys.argv[2],'rb').read()\n"
+        "d=pikepdf.Dictionary(Type=pikepdf.Name.XObject,Subtype=pikepdf.Name.Image,Width=50,Height=20,"
+        "ColorSpace=pikepdf.Name.DeviceGray,BitsPerComponent=1,Filter=pikepdf.Name.JBIG2Decode)\n"
+        "img=pikepdf.Stream(pdf,page,d)\n"
+        "if g: img.DecodeParms=pikepdf.Dictionary(JBIG2Globals=pikepdf.Stream(pdf,g))\n"
+        "p=pdf.add_blank_page(page_size=(50,20))\n"
+        "p.Resources=pikepdf.Dictionary(XObject=pikepdf.Dictionary(Im0=img))\n"
+        "p.Contents=pikepdf.Stream(pdf,b'q 50 0 0 20 0 0 cm /Im0 Do Q')\n"
+        "pdf.save(sys.argv[3])\n";
+    const std::string py = TempFile(std::string(c.Name) + ".py", script);
+    int status = 0;
+    const std::string log = RunCommand(std::string(Python()) + " " + py + " " + page + " " + globals + " " + pdf + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << log;
+    const std::string out = TempDir() + c.Name + "_render";
+    RunCommand("pdftoppm -gray -r 288 " + pdf + " " + out + " && cat " + out + "-1.pgm > " + out + ".pgm", &status);
+    ASSERT_EQ(status, 0);
+    const std::string rendered = ReadFile(out + ".pgm");
+    const std::string header = "P5\n200 80\n255\n";
+    ASSERT_EQ(rendered.substr(0, header.size()), header) << c.Name;
+    // Our rows: 0 = black after the decoder's inversion.
+    const std::string ours = TJBIG2Image::Decode(c.Page, c.Globals);
+    const size_t stride = 8;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const bool black = !((uint8_t(ours[size_t(y) * stride + size_t(x / 8)]) >> (7 - x % 8)) & 1);
+        const bool shown = uint8_t(rendered[header.size() + size_t(4 * y + 2) * 200 + size_t(4 * x + 2)]) < 128;
+        ASSERT_EQ(black, shown) << c.Name << " at " << x << "," << y;
+      }
+  }
+}
