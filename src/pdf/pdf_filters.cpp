@@ -7,7 +7,9 @@
 
 #include <zlib.h>
 
+#include "pdf/pdf_ccitt.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_jbig2.h"
 #include "pdf/pdf_objects.h"
 
 namespace ht {
@@ -418,6 +420,27 @@ void TPDFStreamObject::UnpackObjectStream(TPDFTokenizer* Tokenizer) {
     Document->AddObject(std::move(o));
   }
   t.InObjectStream = savedIn;
+}
+
+bool PDFDecodePictureCodec(TPDFStreamObject& Stream, std::string& Data) {
+  if (!Stream.Dictionary) return false;
+  const std::string filters = Stream.Dictionary->GetString("Filter");
+  const size_t comma = filters.rfind(',');
+  const std::string last = comma == std::string::npos ? filters : filters.substr(comma + 1);
+  TPDFObject* parms = Stream.Dictionary->GetValue("DecodeParms");
+  if (last == "CCITTFaxDecode" || last == "CCF") {
+    TPDFCCITTFaxDecoder(parms).Decode(Data);
+    return true;
+  }
+  if (last == "JBIG2Decode") {
+    std::string globals;
+    if (auto* a = dynamic_cast<TPDFArray*>(parms)) parms = a->Count() ? a->Item(a->Count() - 1) : nullptr;
+    if (auto* d = dynamic_cast<TPDFDictionary*>(parms))
+      if (auto* g = dynamic_cast<TPDFStreamObject*>(d->GetValue("JBIG2Globals"))) globals = g->GetData();
+    Data = TJBIG2Image::Decode(Data, globals);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace ht

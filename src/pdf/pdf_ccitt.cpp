@@ -1,0 +1,472 @@
+#include "pdf/pdf_ccitt.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "canvas/document_converter.h"
+#include "canvas/pixel_buffer.h"
+#include "pdf/pdf_objects.h"
+
+namespace ht {
+
+namespace {
+
+[[noreturn]] void BadCCITT() {
+  throw EHtOfficeException("Incorrect CCITT image in PDF");
+}
+
+struct TCCITTCode {
+  const char* Code;
+  int16_t Value;
+};
+
+// Run-length codes of T.4: terminating codes, make-up codes, the extended make-up
+// codes shared by both colours and EOL.
+constexpr TCCITTCode kWhiteCodes[] = {
+    {"00110101", 0},      {"000111", 1},        {"0111", 2},          {"1000", 3},
+    {"1011", 4},          {"1100", 5},          {"1110", 6},          {"1111", 7},
+    {"10011", 8},         {"10100", 9},         {"00111", 10},        {"01000", 11},
+    {"001000", 12},       {"000011", 13},       {"110100", 14},       {"110101", 15},
+    {"101010", 16},       {"101011", 17},       {"0100111", 18},      {"0001100", 19},
+    {"0001000", 20},      {"0010111", 21},      {"0000011", 22},      {"0000100", 23},
+    {"0101000", 24},      {"0101011", 25},      {"0010011", 26},      {"0100100", 27},
+    {"0011000", 28},      {"00000010", 29},     {"00000011", 30},     {"00011010", 31},
+    {"00011011", 32},     {"00010010", 33},     {"00010011", 34},     {"00010100", 35},
+    {"00010101", 36},     {"00010110", 37},     {"00010111", 38},     {"00101000", 39},
+    {"00101001", 40},     {"00101010", 41},     {"00101011", 42},     {"00101100", 43},
+    {"00101101", 44},     {"00000100", 45},     {"00000101", 46},     {"00001010", 47},
+    {"00001011", 48},     {"01010010", 49},     {"01010011", 50},     {"01010100", 51},
+    {"01010101", 52},     {"00100100", 53},     {"00100101", 54},     {"01011000", 55},
+    {"01011001", 56},     {"01011010", 57},     {"01011011", 58},     {"01001010", 59},
+    {"01001011", 60},     {"00110010", 61},     {"00110011", 62},     {"00110100", 63},
+    {"11011", 64},        {"10010", 128},       {"010111", 192},      {"0110111", 256},
+    {"00110110", 320},    {"00110111", 384},    {"01100100", 448},    {"01100101", 512},
+    {"01101000", 576},    {"01100111", 640},    {"011001100", 704},   {"011001101", 768},
+    {"011010010", 832},   {"011010011", 896},   {"011010100", 960},   {"011010101", 1024},
+    {"011010110", 1088},  {"011010111", 1152},  {"011011000", 1216},  {"011011001", 1280},
+    {"011011010", 1344},  {"011011011", 1408},  {"010011000", 1472},  {"010011001", 1536},
+    {"010011010", 1600},  {"011000", 1664},     {"010011011", 1728},  {"00000001000", 1792},
+    {"00000001100", 1856}, {"00000001101", 1920}, {"000000010010", 1984},
+    {"000000010011", 2048}, {"000000010100", 2112}, {"000000010101", 2176},
+    {"000000010110", 2240}, {"000000010111", 2304}, {"000000011100", 2368},
+    {"000000011101", 2432}, {"000000011110", 2496}, {"000000011111", 2560},
+    {"000000000001", -1},
+};
+
+constexpr TCCITTCode kBlackCodes[] = {
+    {"0000110111", 0},      {"010", 1},             {"11", 2},              {"10", 3},
+    {"011", 4},             {"0011", 5},            {"0010", 6},            {"00011", 7},
+    {"000101", 8},          {"000100", 9},          {"0000100", 10},        {"0000101", 11},
+    {"0000111", 12},        {"00000100", 13},       {"00000111", 14},       {"000011000", 15},
+    {"0000010111", 16},     {"0000011000", 17},     {"0000001000", 18},     {"00001100111", 19},
+    {"00001101000", 20},    {"00001101100", 21},    {"00000110111", 22},    {"00000101000", 23},
+    {"00000010111", 24},    {"00000011000", 25},    {"000011001010", 26},   {"000011001011", 27},
+    {"000011001100", 28},   {"000011001101", 29},   {"000001101000", 30},   {"000001101001", 31},
+    {"000001101010", 32},   {"000001101011", 33},   {"000011010010", 34},   {"000011010011", 35},
+    {"000011010100", 36},   {"000011010101", 37},   {"000011010110", 38},   {"000011010111", 39},
+    {"000001101100", 40},   {"000001101101", 41},   {"000011011010", 42},   {"000011011011", 43},
+    {"000001010100", 44},   {"000001010101", 45},   {"000001010110", 46},   {"000001010111", 47},
+    {"000001100100", 48},   {"000001100101", 49},   {"000001010010", 50},   {"000001010011", 51},
+    {"000000100100", 52},   {"000000110111", 53},   {"000000111000", 54},   {"000000100111", 55},
+    {"000000101000", 56},   {"000001011000", 57},   {"000001011001", 58},   {"000000101011", 59},
+    {"000000101100", 60},   {"000001011010", 61},   {"000001100110", 62},   {"000001100111", 63},
+    {"0000001111", 64},     {"000011001000", 128},  {"000011001001", 192},  {"000001011011", 256},
+    {"000000110011", 320},  {"000000110100", 384},  {"000000110101", 448},  {"0000001101100", 512},
+    {"0000001101101", 576}, {"0000001001010", 640}, {"0000001001011", 704}, {"0000001001100", 768},
+    {"0000001001101", 832}, {"0000001110010", 896}, {"0000001110011", 960}, {"0000001110100", 1024},
+    {"0000001110101", 1088}, {"0000001110110", 1152}, {"0000001110111", 1216},
+    {"0000001010010", 1280}, {"0000001010011", 1344}, {"0000001010100", 1408},
+    {"0000001010101", 1472}, {"0000001011010", 1536}, {"0000001011011", 1600},
+    {"0000001100100", 1664}, {"0000001100101", 1728}, {"00000001000", 1792},
+    {"00000001100", 1856},  {"00000001101", 1920},  {"000000010010", 1984},
+    {"000000010011", 2048}, {"000000010100", 2112}, {"000000010101", 2176},
+    {"000000010110", 2240}, {"000000010111", 2304}, {"000000011100", 2368},
+    {"000000011101", 2432}, {"000000011110", 2496}, {"000000011111", 2560},
+    {"000000000001", -1},
+};
+
+static_assert(std::size(kWhiteCodes) == 105 && std::size(kBlackCodes) == 105);
+
+constexpr int kFastBits = 9;
+
+// A code tree in one array: node 0 is the root; a child is 0 (none), a branch
+// index, or a leaf -(value + 2). A table of the next kFastBits bits answers the
+// codes that short at once and says where longer ones continue.
+class THuffmanTreeBranch {
+ public:
+  explicit THuffmanTreeBranch(const TCCITTCode* Table, size_t Count) {
+    Nodes.push_back({0, 0});
+    for (size_t i = 0; i < Count; ++i) AddCode(Table[i].Code, Table[i].Value);
+    for (uint32_t p = 0; p < (1u << kFastBits); ++p) {
+      int node = 0;
+      int len = 0;
+      uint32_t entry = kSlow;
+      for (; len < kFastBits; ++len) {
+        const int bit = (p >> (kFastBits - 1 - len)) & 1;
+        const int c = Nodes[size_t(node)][size_t(bit)];
+        if (c == 0) break;
+        if (c < 0) {
+          entry = kLeaf | (uint32_t(len + 1) << 16) | uint32_t(-c);
+          break;
+        }
+        node = c;
+      }
+      if (len == kFastBits) entry = kBranch | uint32_t(node);
+      Fast[p] = entry;
+    }
+  }
+
+  void AddCode(const char* Code, int Value) {
+    int node = 0;
+    for (const char* c = Code; *c; ++c) {
+      const size_t bit = *c == '1' ? 1 : 0;
+      if (c[1] == 0) {
+        Nodes[size_t(node)][bit] = int16_t(-(Value + 2));
+        return;
+      }
+      int next = Nodes[size_t(node)][bit];
+      if (next == 0) {
+        next = int(Nodes.size());
+        Nodes.push_back({0, 0});
+        Nodes[size_t(node)][bit] = int16_t(next);
+      }
+      node = next;
+    }
+  }
+
+  static constexpr uint32_t kSlow = 0, kLeaf = 1u << 30, kBranch = 1u << 31;
+  std::vector<std::array<int16_t, 2>> Nodes;
+  std::array<uint32_t, 1u << kFastBits> Fast{};
+};
+
+const THuffmanTreeBranch& WhiteTree() {
+  static const THuffmanTreeBranch tree(kWhiteCodes, std::size(kWhiteCodes));
+  return tree;
+}
+
+const THuffmanTreeBranch& BlackTree() {
+  static const THuffmanTreeBranch tree(kBlackCodes, std::size(kBlackCodes));
+  return tree;
+}
+
+TPDFDictionary* ParmsDictionary(TPDFObject* Parms) {
+  Parms = ResolvePDFObject(Parms);
+  if (auto* d = dynamic_cast<TPDFDictionary*>(Parms)) return d;
+  if (auto* a = dynamic_cast<TPDFArray*>(Parms)) {
+    for (int i = 0; i < a->Count(); ++i)
+      if (auto* d = dynamic_cast<TPDFDictionary*>(a->Item(i))) return d;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TPDFCCITTFaxDecoder::TPDFCCITTFaxDecoder(TPDFObject* DecodeParms) {
+  if (TPDFDictionary* d = ParmsDictionary(DecodeParms)) {
+    K = d->GetInt("K", 0);
+    EncodedByteAlign = d->GetBool("EncodedByteAlign", false);
+    BlackIs1 = d->GetBool("BlackIs1", false);
+    Columns = d->GetInt("Columns", 1728);
+    Rows = d->GetInt("Rows", 0);
+  }
+}
+
+struct TPDFCCITTFaxDecoder::TState {
+  const TPDFCCITTFaxDecoder& P;
+  const uint8_t* In;
+  size_t InSize;
+  uint64_t Total;  // bits of input
+  uint64_t Pos = 0;
+  int32_t Columns;
+  size_t RowBytes;
+  uint64_t Expected;
+  uint8_t LastMask;  // the pixel bits of a row's last byte
+  std::vector<uint8_t> RowA, RowB;
+  uint8_t* Cur;
+  uint8_t* Ref;
+  int32_t A0 = 0, B1, B2;
+  bool White = true;
+  int64_t RowsDone = 0;
+  std::string Out;
+  const THuffmanTreeBranch& WTree = WhiteTree();
+  const THuffmanTreeBranch& BTree = BlackTree();
+
+  TState(const TPDFCCITTFaxDecoder& AP, const std::string& Data)
+      : P(AP), In(reinterpret_cast<const uint8_t*>(Data.data())), InSize(Data.size()),
+        Total(uint64_t(Data.size()) * 8), Columns(AP.Columns),
+        RowBytes((size_t(AP.Columns) + 7) / 8), Expected(uint64_t(RowBytes) * uint64_t(AP.Rows)) {
+    LastMask = uint8_t(0xFF << ((8 - Columns % 8) % 8));
+    RowA.assign(RowBytes, 0);
+    RowB.assign(RowBytes, 0);
+    Cur = RowA.data();
+    Ref = RowB.data();
+    B1 = B2 = Columns;
+    if (Expected > 0) Out.reserve(size_t(Expected));
+  }
+
+  // Input bits.
+  bool AtEnd() const { return Pos >= Total; }
+  uint32_t Peek32() const {
+    const uint64_t byte = Pos >> 3;
+    uint64_t v = 0;
+    if (byte + 8 <= InSize) {
+      std::memcpy(&v, In + byte, 8);
+      v = __builtin_bswap64(v);
+    } else {
+      for (uint64_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < InSize ? In[byte + i] : 0);
+    }
+    return uint32_t((v << (Pos & 7)) >> 32);
+  }
+  void Skip(uint32_t N) { Pos = std::min<uint64_t>(Pos + N, Total); }
+  int ReadBit() {
+    if (Pos >= Total) return 0;
+    const int b = (In[Pos >> 3] >> (7 - (Pos & 7))) & 1;
+    ++Pos;
+    return b;
+  }
+
+  int ReadCode(const THuffmanTreeBranch& T) {
+    const uint32_t e = T.Fast[Peek32() >> (32 - kFastBits)];
+    int node = 0;
+    if (e & THuffmanTreeBranch::kLeaf) {
+      Skip((e >> 16) & 0xFF);
+      return int(e & 0xFFFF) - 2;
+    }
+    if (e & THuffmanTreeBranch::kBranch) {
+      Skip(kFastBits);
+      node = int(e & 0xFFFF);
+    }
+    for (;;) {
+      const int bit = ReadBit();
+      const int c = T.Nodes[size_t(node)][size_t(bit)];
+      if (c < 0) return -c - 2;
+      if (c == 0) {
+        if (bit == 0) {
+          // Fill bits before an EOL.
+          int zeros = 0;
+          while (zeros < 10 && ReadBit() == 0) ++zeros;
+          if (zeros == 10)
+            while (!AtEnd() && ReadBit() == 0) {
+            }
+        }
+        return -1;
+      }
+      node = c;
+    }
+  }
+
+  int ReadRun(bool AWhite) {
+    const THuffmanTreeBranch& t = AWhite ? WTree : BTree;
+    int code = ReadCode(t);
+    if (code < 64) return code;
+    int64_t sum = code;
+    while (code == 2560) {
+      code = ReadCode(t);
+      sum += code;
+      if (sum > Columns) BadCCITT();
+    }
+    if (code >= 64) sum += ReadCode(t);
+    if (sum > Columns) BadCCITT();
+    return int(sum);
+  }
+
+  void FillRun(int32_t From, int32_t To, bool AWhite) {
+    if (From == 0 && To == 0) return;
+    if (From >= To || To > Columns) BadCCITT();
+    const size_t first = size_t(From) >> 3, last = size_t(To - 1) >> 3;
+    const uint8_t headMask = uint8_t(0xFF >> (From & 7));
+    const uint8_t tailMask = uint8_t(0xFF << (7 - ((To - 1) & 7)));
+    if (first == last) {
+      const uint8_t m = headMask & tailMask;
+      Cur[first] = AWhite ? uint8_t(Cur[first] | m) : uint8_t(Cur[first] & ~m);
+      return;
+    }
+    Cur[first] = AWhite ? uint8_t(Cur[first] | headMask) : uint8_t(Cur[first] & ~headMask);
+    if (last > first + 1) std::memset(Cur + first + 1, AWhite ? 0xFF : 0, last - first - 1);
+    Cur[last] = AWhite ? uint8_t(Cur[last] | tailMask) : uint8_t(Cur[last] & ~tailMask);
+  }
+
+  // The first position from Position on whose reference bit is Bit; Columns when none.
+  int32_t NextChange(int32_t Position, int Bit) const {
+    if (Position >= Columns) return Columns;
+    size_t i = size_t(Position) >> 3;
+    const uint8_t flip = Bit ? 0 : 0xFF;
+    uint32_t x = uint8_t((Ref[i] ^ flip) & (0xFF >> (Position & 7)));
+    while (x == 0) {
+      if (++i >= RowBytes) return Columns;
+      // Whole words of one colour at a time.
+      while (i + 8 <= RowBytes) {
+        uint64_t w;
+        std::memcpy(&w, Ref + i, 8);
+        if (w != (Bit ? 0 : ~uint64_t(0))) break;
+        i += 8;
+      }
+      if (i >= RowBytes) return Columns;
+      x = uint8_t(Ref[i] ^ flip);
+    }
+    const int32_t at = int32_t(i * 8) + (__builtin_clz(x) - 24);
+    return std::min(at, Columns);
+  }
+
+  bool Complete() const { return Expected > 0 ? Out.size() >= Expected : AtEnd(); }
+
+  // More than 10 zero bits ahead: an EOL (or the end), whose reading takes the fill.
+  bool EOLAhead() const { return (Peek32() >> 21) == 0; }
+
+  void EmitRow() {
+    ++RowsDone;
+    if (P.Rows == 0 && RowsDone * int64_t(Columns) > THtBitmapData::MaxPixels) BadCCITT();
+    Cur[RowBytes - 1] &= LastMask;
+    if (P.BlackIs1) {
+      for (size_t i = 0; i < RowBytes; ++i) Ref[i] = uint8_t(~Cur[i]);
+      Ref[RowBytes - 1] &= LastMask;
+      Out.append(reinterpret_cast<const char*>(Ref), RowBytes);
+    } else {
+      Out.append(reinterpret_cast<const char*>(Cur), RowBytes);
+    }
+    if (P.EncodedByteAlign && (Pos & 7) != 0) {
+      // With EOLs (K >= 0) the fill stands before the EOL, which ends on the byte
+      // boundary; its reading swallows the fill.
+      if (P.K >= 0 && EOLAhead()) return;
+      Pos = std::min<uint64_t>((Pos + 7) & ~uint64_t(7), Total);
+    }
+  }
+
+  void StartRow() {
+    std::swap(Cur, Ref);
+    White = true;
+    A0 = 0;
+    B1 = NextChange(0, 0);
+    B2 = B1 == Columns ? Columns : NextChange(B1, 1);
+  }
+
+  bool DecodeRow1D() {
+    do {
+      int run = ReadRun(White);
+      if (run < 0) {
+        run = ReadRun(White);
+        if (run < 0) {
+          // Return to control.
+          for (int i = 0; i < 4; ++i)
+            if (ReadRun(White) > 0) BadCCITT();
+          return false;
+        }
+      }
+      const int32_t a1 = A0 + run;
+      FillRun(A0, a1, White);
+      A0 = a1;
+      White = !White;
+    } while (A0 != Columns);
+    EmitRow();
+    A0 = 0;
+    White = true;
+    return !Complete();
+  }
+
+  int ReadModeCount() {
+    const uint32_t p = Peek32();
+    if (p >> 25) {
+      const int n = __builtin_clz(p) + 1;
+      Skip(uint32_t(n));
+      return n;
+    }
+    int n = 0;
+    for (;;) {
+      if (AtEnd()) return std::max(n, 7);
+      ++n;
+      if (ReadBit()) return n;
+    }
+  }
+
+  int64_t DecodeRows2D() {
+    int64_t count = 0;
+    for (;;) {
+      const int n = ReadModeCount();
+      if (n >= 7) break;
+      if (n == 4) {  // pass
+        FillRun(A0, B2, White);
+        A0 = B2;
+      } else if (n == 3) {  // horizontal
+        const int r1 = ReadRun(White);
+        const int r2 = ReadRun(!White);
+        if (r1 < 0 || r2 < 0) BadCCITT();
+        const int32_t a1 = A0 + r1;
+        if (r1 > 0) FillRun(A0, a1, White);
+        if (r2 > 0) FillRun(a1, a1 + r2, !White);
+        A0 = a1 + r2;
+      } else {
+        int d = 0;
+        if (n == 2) d = ReadBit() ? 1 : -1;
+        if (n == 5) d = ReadBit() ? 2 : -2;
+        if (n == 6) d = ReadBit() ? 3 : -3;
+        const int32_t a1 = B1 + d;
+        FillRun(A0, a1, White);
+        A0 = a1;
+        White = !White;
+      }
+      if (A0 == Columns) {
+        EmitRow();
+        ++count;
+        if (Complete()) return count;
+        StartRow();
+      } else {
+        const int c = White ? 1 : 0;
+        const int32_t e = NextChange(A0, c);
+        B1 = NextChange(e, 1 - c);
+        B2 = B1 == Columns ? Columns : NextChange(B1, c);
+      }
+    }
+    if (A0 != 0) BadCCITT();
+    return count;
+  }
+
+  // Bits up to the first 1 bit, at least 12 in all; false at the end of the input.
+  bool ReadEOL() {
+    int n = 0;
+    for (;;) {
+      if (AtEnd()) return false;
+      ++n;
+      if (ReadBit()) break;
+    }
+    if (n < 12) BadCCITT();
+    StartRow();
+    return true;
+  }
+
+  void DecodeMixed() {
+    if (!ReadEOL()) return;
+    if (ReadBit() != 1) BadCCITT();
+    if (!DecodeRow1D()) return;
+    if (!ReadEOL()) return;
+    while (!Complete() && !AtEnd()) {
+      if (ReadBit()) {
+        if (EOLAhead()) break;  // the return to control: EOL + 1, six times
+        if (!DecodeRow1D()) break;
+        if (!ReadEOL()) break;
+      } else {
+        DecodeRows2D();
+      }
+    }
+  }
+};
+
+void TPDFCCITTFaxDecoder::Decode(std::string& Data) {
+  if (Columns < 1 || Rows < 0 || int64_t(Columns) > THtBitmapData::MaxPixels ||
+      int64_t(Columns) * int64_t(Rows) > THtBitmapData::MaxPixels)
+    BadCCITT();
+  TState s(*this, Data);
+  if (K < 0) {
+    s.DecodeRows2D();
+  } else if (K > 0) {
+    s.DecodeMixed();
+  } else {
+    while (s.DecodeRow1D()) {
+    }
+  }
+  if (s.Expected > 0 && s.Out.size() > s.Expected) s.Out.resize(size_t(s.Expected));
+  Data = std::move(s.Out);
+}
+
+}  // namespace ht
