@@ -200,15 +200,7 @@ void THtPanel::paintEvent(QPaintEvent*) {
 }
 
 void THtPanel::DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY) {
-  // The Qt canvas moves a scene by its offsets and the document moves its tree
-  // by them again; the painter takes one of the two moves back (and the clip
-  // goes with it), so the picture shows the document at the offsets once.
-  const int32_t ox = Round(AOffsetX), oy = Round(AOffsetY);
-  P.translate(ox, oy);
-  const TRect clip{ViewPort.Left - ox, ViewPort.Top - oy, ViewPort.Right - ox,
-                   ViewPort.Bottom - oy};
-  FDoc->Draw(&P, ViewPort, clip, -AOffsetX / FContentScale, -AOffsetY / FContentScale, 0);
-  P.translate(-ox, -oy);
+  FDoc->Draw(&P, ViewPort, ViewPort, -AOffsetX / FContentScale, -AOffsetY / FContentScale, 0);
 }
 
 // ---------------------------------------------------------------------------------
