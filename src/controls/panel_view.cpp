@@ -324,7 +324,8 @@ void THtPanel::ScrollSelectionIntoCenter() {
   if (!first || !last) return;
   TRectF r;
   float top = first->PageY();
-  if (auto* t = dynamic_cast<TTextElement*>(first); t && CharBlockRect(*t, FDoc->Selection.RealStartPos(), r))
+  if (auto* t = dynamic_cast<TTextElement*>(first);
+      t && CharBlockRect(*t, FDoc->Selection.RealStartPos(), r))
     top = r.Top;
   float from = top, to = last->PageY();
   if (auto* t = dynamic_cast<TTextElement*>(last)) {

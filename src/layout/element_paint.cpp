@@ -476,8 +476,7 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
         if (b->IsText()) {
           if (TextLayer(this, b) != z) continue;
           if (merges && !shadowed) {
-            if (b->Flags.contains(F::trfSpace) && b->NextBlock() &&
-                b->NextBlock()->Line != b->Line)
+            if (b->Flags.contains(F::trfSpace) && b->NextBlock() && b->NextBlock()->Line != b->Line)
               continue;
             THtLineBlock* last = DrawTextRun(b, di, mask);
             if (last) b = last;

@@ -246,10 +246,10 @@ bool TFlow::PaintRanges(float CX, float CY, float Top, float Bottom,
   const int32_t n = int32_t(x.Lines.size());
   // The first line whose span (or an earlier one's) reaches down to Top, and the
   // first line from which every span lies below Bottom.
-  const int32_t from = int32_t(std::lower_bound(x.Reach.begin(), x.Reach.end(), Top) -
-                               x.Reach.begin());
-  const int32_t to = int32_t(std::upper_bound(x.Floor.begin(), x.Floor.end(), Bottom) -
-                             x.Floor.begin());
+  const int32_t from =
+      int32_t(std::lower_bound(x.Reach.begin(), x.Reach.end(), Top) - x.Reach.begin());
+  const int32_t to =
+      int32_t(std::upper_bound(x.Floor.begin(), x.Floor.end(), Bottom) - x.Floor.begin());
   int32_t open = -1, last = -1;  // the range being collected: lines open .. last
   const auto take = [&](int32_t i) {
     if (open >= 0 && i == last + 1) {
@@ -257,8 +257,8 @@ bool TFlow::PaintRanges(float CX, float CY, float Top, float Bottom,
       return;
     }
     if (open >= 0)
-      Ranges.push_back({x.Lines[size_t(open)].First,
-                        last + 1 < n ? x.Lines[size_t(last + 1)].First : nullptr});
+      Ranges.push_back(
+          {x.Lines[size_t(open)].First, last + 1 < n ? x.Lines[size_t(last + 1)].First : nullptr});
     open = last = i;
   };
   size_t a = 0;

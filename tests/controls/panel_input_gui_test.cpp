@@ -249,8 +249,8 @@ TEST_F(PanelInput, AnElementTitleIsShownAsAHintWhileThePointerIsOverIt) {
   P->OnElementEnter = [&](TElement*) { ++enters; };
   P->OnElementExit = [&](TElement*) { ++exits; };
   const auto move = [this](QPointF At) {
-    QMouseEvent e(QEvent::MouseMove, At, P->viewport()->mapToGlobal(At), Qt::NoButton,
-                  Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, At, P->viewport()->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(P->viewport(), &e);
   };
   move(QPointF(13, 17));

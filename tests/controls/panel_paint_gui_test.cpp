@@ -76,46 +76,54 @@ TEST(PanelPaint, TheIndexPaintsWhatAWalkOverEveryRunPaints) {
         mixed += u"<p style=\"box-shadow:0 30px 20px #f00;margin:4px\">shadow " + n + u"</p>";
         break;
       case 1:
-        mixed += u"<p>a <span style=\"background:#8f8;border:3px solid #00f;padding:6px\">span "
-                 u"with a background over several lines of a narrow paragraph " +
-                 n + u"</span> end</p>";
+        mixed +=
+            u"<p>a <span style=\"background:#8f8;border:3px solid #00f;padding:6px\">span "
+            u"with a background over several lines of a narrow paragraph " +
+            n + u"</span> end</p>";
         break;
       case 2:
-        mixed += u"<div style=\"position:relative;top:60px;background:#ccf\">moved " + n +
-                 u"</div>";
+        mixed +=
+            u"<div style=\"position:relative;top:60px;background:#ccf\">moved " + n + u"</div>";
         break;
       case 3:
-        mixed += u"<div style=\"float:right;width:50px;height:70px;background:#fc8\"></div>"
-                 u"<p style=\"line-height:4px;font-size:30px\">tight " +
-                 n + u"</p>";
+        mixed +=
+            u"<div style=\"float:right;width:50px;height:70px;background:#fc8\"></div>"
+            u"<p style=\"line-height:4px;font-size:30px\">tight " +
+            n + u"</p>";
         break;
       case 4:
         mixed += u"<ol start=" + n + u"><li>one<ul><li>nested</li></ul></li></ol>";
         break;
       case 5:
-        mixed += u"<div style=\"height:10px;overflow:hidden\"><div style=\"height:80px;"
-                 u"background:#0f0\">clipped " +
-                 n + u"</div></div>";
+        mixed +=
+            u"<div style=\"height:10px;overflow:hidden\"><div style=\"height:80px;"
+            u"background:#0f0\">clipped " +
+            n + u"</div></div>";
         break;
       case 6:
         mixed += u"<table border=1><tr><td>cell " + n + u"</td><td>two</td></tr></table>";
         break;
       default:
-        mixed += u"<div style=\"transform:translateY(-40px);outline:4px solid #f0f;"
-                 u"outline-offset:6px\">turned " +
-                 n + u"</div><div style=\"height:30px;margin-top:-20px;background:#eee\">"
-                 u"</div>";
+        mixed +=
+            u"<div style=\"transform:translateY(-40px);outline:4px solid #f0f;"
+            u"outline-offset:6px\">turned " +
+            n +
+            u"</div><div style=\"height:30px;margin-top:-20px;background:#eee\">"
+            u"</div>";
         break;
     }
   }
-  mixed += u"<div style=\"position:absolute;top:900px;left:10px;width:80px;height:40px;"
-           u"background:#00f\"></div></body>";
+  mixed +=
+      u"<div style=\"position:absolute;top:900px;left:10px;width:80px;height:40px;"
+      u"background:#00f\"></div></body>";
   const TCase cases[] = {
       {"list", ListOf(400)},
-      {"list of cards", ListOf(300, u"margin:6px;padding:4px;border:1px solid #888;"
-                                    u"box-shadow:2px 8px 6px #444;background:#ffe")},
+      {"list of cards", ListOf(300,
+                               u"margin:6px;padding:4px;border:1px solid #888;"
+                               u"box-shadow:2px 8px 6px #444;background:#ffe")},
       {"mixed", mixed},
-      {"text lines", [] {
+      {"text lines",
+       [] {
          String s = u"<body style=\"margin:0\"><div style=\"width:180px\">";
          for (int i = 0; i < 300; ++i)
            s += u"word" + IntToStr(i) + u" <i>it</i> <u>und</u> <a href=x>link</a> ";
@@ -152,6 +160,34 @@ TEST(PanelPaint, ALayoutChangeRebuildsTheIndex) {
   first->SetAttribute(u"style", u"height:150px;background:#f00");
   p->Doc()->Refresh();
   const QImage fast = Grab(*p);
+  EXPECT_EQ(DifferentPixels(fast, GrabWalkingEverything(*p)), 0);
+}
+
+TEST(PanelPaint, AStyleChangeOutOfViewThatPaintsIntoTheViewShows) {
+  httest::TPanelConfig c;
+  auto p = httest::ShownPanel(c.Config, 300, 200);
+  p->SetHTML(ListOf(200));
+  p->Scroll(0, 1000);
+  Grab(*p);
+  TElement* list = p->Doc()->GetElementbyId(u"list");
+  ASSERT_TRUE(list);
+  // An item wholly above the view casts a shadow far down into it.
+  TElement* above = nullptr;
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (auto* e = dynamic_cast<TElement*>(list->GetNode(i));
+        e && e->BorderRect().Bottom + list->PageY() < 1000 - 30)
+      above = e;
+  ASSERT_TRUE(above);
+  above->SetAttribute(u"style", u"box-shadow:0 90px 0 #ff0000");
+  p->Doc()->Refresh();
+  const QImage fast = Grab(*p);
+  int red = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < fast.width(); ++x) {
+      const QColor k = fast.pixelColor(x, y);
+      red += k.red() > 200 && k.green() < 50 && k.blue() < 50;
+    }
+  EXPECT_GT(red, 500);
   EXPECT_EQ(DifferentPixels(fast, GrabWalkingEverything(*p)), 0);
 }
 
