@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPinchGesture>
 #include <QScrollBar>
-#include <QScroller>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -25,6 +24,7 @@
 
 #include "canvas/canvas.h"
 #include "controls/panel_resources.h"
+#include "controls/panel_scroll.h"
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
@@ -158,7 +158,7 @@ THtPanel::THtPanel(QWidget* Parent, THtEngineConfig* Config)
   viewport()->grabGesture(Qt::PinchGesture);
   viewport()->grabGesture(Qt::PanGesture);
   viewport()->grabGesture(Qt::TapAndHoldGesture);
-  QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+  FScrollCalculations = std::make_unique<THtScrollCalculations>(*this);
   FStyles.OnChange = [this] { HTMLChanged(); };
   FHTML.OnChange = [this] { HTMLChanged(); };
   FScript.OnChange = [this] { HTMLChanged(); };
@@ -174,6 +174,7 @@ THtPanel::~THtPanel() {
   // The clock never steps a freed panel: unsubscribing waits for a tick in
   // flight.
   UnsubscribeClock();
+  FScrollCalculations.reset();
   delete FPaintTimer;
   FPaintTimer = nullptr;
   FAlive.reset();

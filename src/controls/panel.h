@@ -44,6 +44,7 @@ namespace ht {
 
 class THtInetClient;
 class TAnimationThread;
+class THtScrollCalculations;
 
 // Lines of text whose every change is announced (a panel's HTML, Styles and
 // Script).
@@ -217,6 +218,11 @@ class THtPanel : public QAbstractScrollArea {
   void ScrollIntoTop(TElement* E);
   void ScrollRectIntoView(const TRect& R);
   void ScrollSelectionIntoView();
+  // Scrolls vertically so that the middle of the selection is at the middle
+  // of the view (as far as the document allows).
+  void ScrollSelectionIntoCenter();
+  // The kinetic scrolling of the viewport (touch drags).
+  THtScrollCalculations& ScrollCalculations() const { return *FScrollCalculations; }
   // Starts or retargets a smooth scroll.
   void SetTargetPosition(float TargetX, float TargetY);
   virtual void StartSmoothScroll();
@@ -320,6 +326,7 @@ class THtPanel : public QAbstractScrollArea {
   bool TouchSelectionMode = false;
   bool fInGesture = false;
   std::unique_ptr<THtInetClient> fInetClient;
+  std::unique_ptr<THtScrollCalculations> FScrollCalculations;
   std::vector<TElement*> fUrlClickList;
   int32_t fLastGesture = 0;
   QPointF fLastMouseMovePos{-1e9, -1e9};

@@ -17,6 +17,7 @@
 
 #include "canvas/canvas.h"
 #include "controls/panel.h"
+#include "controls/panel_scroll.h"
 #include "core/base/math.h"
 #include "layout/text_words.h"
 
@@ -134,6 +135,8 @@ void THtPanel::MousePress(QMouseEvent* Event, bool Double) {
       FDoc->OnMouseDown(Round(pos.x()), Round(pos.y()), true, ssLeft | ssTouch);
     } else {
       FDoc->OnMouseDown(Round(pos.x()), Round(pos.y()), true, shift);
+      // A press that took an element stops a kinetic scroll of the view.
+      FScrollCalculations->UpdateSettings();
       if (FDoc && (ElementBusy() || TouchSelectionMode)) {
         if (OnMouseDown) OnMouseDown(button, shift, float(pos.x()), float(pos.y()));
       } else {
@@ -245,6 +248,7 @@ void THtPanel::mouseReleaseEvent(QMouseEvent* Event) {
   }
   if (FHTMLChanged) HTMLChanged();
   fLastGesture = 0;
+  FScrollCalculations->UpdateSettings();
   QAbstractScrollArea::mouseReleaseEvent(Event);
   Event->accept();
 }
@@ -256,7 +260,8 @@ bool THtPanel::viewportEvent(QEvent* Event) {
       break;
     case QEvent::ScrollPrepare:
       // Kinetic scrolling stands still while an element is dragged or sized.
-      if (ElementBusy()) {
+      FScrollCalculations->UpdateSettings();
+      if (!FScrollCalculations->TouchTracking()) {
         Event->ignore();
         return true;
       }

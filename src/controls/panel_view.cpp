@@ -200,15 +200,7 @@ void THtPanel::paintEvent(QPaintEvent*) {
 }
 
 void THtPanel::DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY) {
-  // The Qt canvas moves a scene by its offsets and the document moves its tree
-  // by them again; the painter takes one of the two moves back (and the clip
-  // goes with it), so the picture shows the document at the offsets once.
-  const int32_t ox = Round(AOffsetX), oy = Round(AOffsetY);
-  P.translate(ox, oy);
-  const TRect clip{ViewPort.Left - ox, ViewPort.Top - oy, ViewPort.Right - ox,
-                   ViewPort.Bottom - oy};
-  FDoc->Draw(&P, ViewPort, clip, -AOffsetX / FContentScale, -AOffsetY / FContentScale, 0);
-  P.translate(-ox, -oy);
+  FDoc->Draw(&P, ViewPort, ViewPort, -AOffsetX / FContentScale, -AOffsetY / FContentScale, 0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -306,9 +298,44 @@ void THtPanel::ScrollSelectionIntoView() {
   };
   TPointF tl = corner(first, FDoc->Selection.RealStartPos(), false);
   TPointF br = corner(last, FDoc->Selection.RealEndPos(), true);
-  if (last->IsText()) br.Y += 20;
+  if (auto* t = dynamic_cast<TTextElement*>(last)) br.Y += std::ceil(t->LineHeight());
   if (tl.X > br.X) br.X = tl.X + 1;
   ScrollRectIntoView(TRect{Round(tl.X), Round(tl.Y), Round(br.X), Round(br.Y)});
+}
+
+namespace {
+
+// The document rectangle of the run of text element T that holds character Pos.
+bool CharBlockRect(const TTextElement& T, int32_t Pos, TRectF& R) {
+  const THtLineBlock* b = T.CharBlock(Pos);
+  if (!b) return false;
+  R = b->R();
+  const float x = T.GetRealLeft(), y = T.GetRealTop();
+  R = TRectF{R.Left + x, R.Top + y, R.Right + x, R.Bottom + y};
+  return true;
+}
+
+}  // namespace
+
+void THtPanel::ScrollSelectionIntoCenter() {
+  if (!FDoc || FDoc->Selection.Empty()) return;
+  TElement* first = FDoc->Selection.RealStartElement();
+  TElement* last = FDoc->Selection.RealEndElement();
+  if (!first || !last) return;
+  TRectF r;
+  float top = first->PageY();
+  if (auto* t = dynamic_cast<TTextElement*>(first);
+      t && CharBlockRect(*t, FDoc->Selection.RealStartPos(), r))
+    top = r.Top;
+  float from = top, to = last->PageY();
+  if (auto* t = dynamic_cast<TTextElement*>(last)) {
+    to = CharBlockRect(*t, FDoc->Selection.RealEndPos(), r) ? r.Bottom : top;
+    from = std::min(top, to);
+    to = std::max(top, to);
+  }
+  const float s = FDoc->Surface().ScaleFactor() > 0 ? FDoc->Surface().ScaleFactor() : 1.0f;
+  const float middle = (from + to) / 2;
+  Scroll(0, float(Round(double(middle) * s - double(viewport()->height()) / 2)) - OffsetY);
 }
 
 // ---------------------------------------------------------------------------------

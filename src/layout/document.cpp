@@ -440,6 +440,7 @@ bool THtDocument::CalcStyle() {
       Flags.exclude(TElementFlag::efStyleCalculated);
     TElement::CalcStyle(*FStyles);
     Changed = false;
+    LayoutChanged();
   }
   // Animations the pass started join the clock, now that no lock is held.
   ApplyClockResults();

@@ -26,8 +26,11 @@ void THtDocument::Animate(int32_t Step) {
   }
   bool restyle = false;
   if (FAnimations.Step(Step, recalc, &restyle,
-                       [this](TAbstractAnimation& A) { DoAnimationEnd(A); }))
+                       [this](TAbstractAnimation& A) { DoAnimationEnd(A); })) {
     changed = true;
+    // Animated values may move what the flows' paint indexes hold.
+    LayoutChanged();
+  }
   if (restyle) Changed = true;
   if (!changed) return;
   NeedRepaint = true;

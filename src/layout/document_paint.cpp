@@ -55,6 +55,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
   } guard{*this};
   Calculating = true;
   InLayout = true;
+  LayoutChanged();
   for (THtNode* n = this; n; n = n->NextNode())
     if (auto* e = dynamic_cast<TElement*>(n)) e->Flags.include(TElementFlag::efNeedRecalc);
   const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
@@ -126,6 +127,7 @@ void THtDocument::Refresh() {
 }
 
 void THtDocument::ResetCache() {
+  LayoutChanged();
   if (!FActiveSurface->Cached) return;
   fCacheReady = false;
   FActiveSurface->NeedCacheUpdate = true;

@@ -1353,6 +1353,10 @@ class THtDocument : public TElement {
   std::atomic<bool> Changed{false};
   std::atomic<bool> NeedRecalc{true};
   std::atomic<bool> NeedRepaint{false};
+  // Counts the changes of layout and style (and animation steps): the paint
+  // indexes of the flows (TFlow::PaintRanges) are good for one value of it.
+  std::atomic<uint32_t> LayoutEpoch{1};
+  void LayoutChanged() noexcept { LayoutEpoch.fetch_add(1, std::memory_order_relaxed); }
   bool Painting = false;
   bool Calculating = false;
   bool InLayout = false;

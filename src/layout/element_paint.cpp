@@ -44,6 +44,23 @@ int32_t TextLayer(const TElement* C, const THtLineBlock* B) {
   return s ? s->ZIndex : 0;
 }
 
+// The vertical span of the surface's clip in drawing coordinates, with room for
+// the rounding of the view tests; false when the drawing is rotated or skewed.
+bool ViewSpan(THtCanvas& Surface, float& Top, float& Bottom) {
+  const THtMatrixData* m = Surface.CurrentMatrix();
+  const TRect& clip = Surface.ClipRect();
+  if (!m || m->m12() != 0 || m->m21() != 0 || !(std::fabs(m->m22()) > 1e-6f) ||
+      clip.Bottom <= clip.Top)
+    return false;
+  const float a = (float(clip.Top) - m->dy()) / m->m22();
+  const float b = (float(clip.Bottom) - m->dy()) / m->m22();
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  const float room = 2.0f / std::fabs(m->m22()) + 16.0f;
+  Top = std::min(a, b) - room;
+  Bottom = std::max(a, b) + room;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -425,30 +442,56 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
     return;
   }
 
+  // The stretches of the chain to walk: with the flow's paint index only the
+  // lines that can show in the clip (and those that may paint anywhere).
+  std::vector<TFlow::TPaintRange> ranges;
+  float viewTop = 0, viewBottom = 0;
+  if (d->DragElement || d->SizingElement) {
+    // A drag moves boxes outside of layout: the index is made again after it.
+    d->LayoutChanged();
+  } else if (!d->BeforeElementDraw && flow->LineCount() >= TFlow::kPaintIndexMinLines &&
+             ViewSpan(d->Surface(), viewTop, viewBottom) &&
+             flow->PaintRanges(di.CX, di.CY, viewTop - di.CY, viewBottom - di.CY, ranges)) {
+    if (ranges.empty()) {
+      flow->PaintedRuns = 0;
+      return;
+    }
+  }
+  if (ranges.empty()) ranges.push_back({flow->FirstBlock, nullptr});
+
   std::vector<int32_t> layers;
   if (IsStackingContext() && !ZIndexes.empty())
     layers = ZIndexes;
   else
     layers.push_back(DI.ZIndex);
   const bool shadowed = s->Declares(TCSSProperty::cspTextShadow) && !s->NoTextShadow();
+  flow->PaintedRuns = 0;
   for (const int32_t z : layers) {
     di.ZIndex = z;
-    for (THtLineBlock* b = flow->FirstBlock; b; b = b->NextBlock()) {
-      if (b->IsHidden() || b->Flags.contains(F::trfInlineEnd) || !b->E) continue;
-      if (b->IsText()) {
-        if (TextLayer(this, b) != z) continue;
-        if (merges && !shadowed) {
-          if (b->Flags.contains(F::trfSpace) && b->NextBlock() && b->NextBlock()->Line != b->Line)
-            continue;
-          THtLineBlock* last = DrawTextRun(b, di, mask);
-          if (last) b = last;
-        } else {
+    bool done = false;
+    for (const TFlow::TPaintRange& range : ranges) {
+      for (THtLineBlock* b = range.From; b && b != range.To; b = b->NextBlock()) {
+        ++flow->PaintedRuns;
+        if (b->IsHidden() || b->Flags.contains(F::trfInlineEnd) || !b->E) continue;
+        if (b->IsText()) {
+          if (TextLayer(this, b) != z) continue;
+          if (merges && !shadowed) {
+            if (b->Flags.contains(F::trfSpace) && b->NextBlock() && b->NextBlock()->Line != b->Line)
+              continue;
+            THtLineBlock* last = DrawTextRun(b, di, mask);
+            if (last) b = last;
+          } else {
+            b->E->DrawRun(flow, b, di);
+          }
+        } else if (b->E->Flags.contains(EF::efVisible)) {
           b->E->DrawRun(flow, b, di);
         }
-      } else if (b->E->Flags.contains(EF::efVisible)) {
-        b->E->DrawRun(flow, b, di);
+        if (b == flow->LastBlock) {
+          done = true;
+          break;
+        }
       }
-      if (b == flow->LastBlock) break;
+      if (done) break;
     }
   }
 }

@@ -237,6 +237,8 @@ String TElement::ResolveContent(StringView Source) {
 bool TElement::RecalcStyle() {
   THtDocument* d = Document();
   if (!d) return false;
+  // New styles may paint elsewhere (the flows' paint indexes are made again).
+  d->LayoutChanged();
   // Counters are stepped in document order through their scope: inside one, the
   // restyle starts at the element that resets the counter (at its parent when the
   // reset is on an earlier sibling), else the counters would be stepped again.

@@ -89,6 +89,7 @@ float THtLineSize::MarginHeight() const {
 TFlow::TFlow(TElement* AContainer) : Lines(1), Owner(AContainer) {}
 
 void TFlow::Reset() {
+  LayoutChanged();
   TextIndent = 0;
   if (const TBaseElementStyle* s = RunStyle(Owner)) {
     TMeasure m = s->TextIndent();
@@ -217,6 +218,7 @@ void TFlow::UpdateMinMax() {
 }
 
 void TFlow::BeforeCalcLayout() {
+  LayoutChanged();
   while (LastBlock && LastBlock->IsHidden() && LastBlock != FirstBlock)
     LastBlock = LastBlock->PreviousBlock();
   FirstNonPrintedBlock = FirstBlock;
@@ -256,6 +258,7 @@ void TFlow::UpdateContentRect(const TRectF& R) {
 
 void TFlow::ShiftLine(int32_t Index, float dx, float dy) {
   if (Index < 0 || Index >= LineCount()) return;
+  LayoutChanged();
   for (THtLineBlock* b = Lines[size_t(Index)].FirstBox; b && b->Line == Index; b = b->NextBlock()) {
     b->Left += dx;
     b->Top += dy;
@@ -604,6 +607,7 @@ bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float Li
 }
 
 bool TFlow::CalcLines() {
+  LayoutChanged();
   PenX = float(TextIndent);
   PenY = float(StartY);
   const TBaseElementStyle* os = RunStyle(Owner);

@@ -148,6 +148,55 @@ class TFlow {
   void CollapseLastMargin();
   void RestoreSpaceWidths(THtLineBlock* Start);
 
+  // The paint index: one entry per line of the chain, the first run of the line
+  // and the span its runs can paint over; Reach is the largest bottom up to each
+  // line, Floor the smallest top from each line on (of the bounded lines), so
+  // that the first and last lines to walk are found by binary search; Always
+  // holds the lines that may paint anywhere.
+  struct TPaintLine {
+    THtLineBlock* First = nullptr;
+    float Top = 0, Bottom = 0;
+  };
+  struct TPaintIndex {
+    std::vector<TPaintLine> Lines;
+    std::vector<float> Reach, Floor;
+    std::vector<int32_t> Always;
+    uint32_t Epoch = 0;
+    bool Built = false, Usable = false;
+    float CX = 0, CY = 0;
+    THtLineBlock* FirstBlock = nullptr;
+    THtLineBlock* LastBlock = nullptr;
+  };
+  TPaintIndex FPaintIndex;
+  void BuildPaintIndex(float CX, float CY);
+  // Marks the index stale (a layout step of the flow).
+  void LayoutChanged();
+
+  // --- the paint index (flow_paint.cpp)
+ public:
+  // A run chain of many lines is painted line by line only where a line can
+  // show: each line (a stretch of the chain with one Line number) keeps the
+  // vertical span its runs can paint over, with the boxes, list markers,
+  // content and shadows of block children and the backgrounds and borders of
+  // inline boxes over all their lines; a line whose runs may paint anywhere
+  // (positioned, transformed or special elements) is always walked. The index is
+  // built by the first paint after a change of the document's layout or style
+  // (THtDocument::LayoutEpoch) or of the flow's origin, and marks the runs'
+  // elements drawn as a walk over every run would.
+  struct TPaintRange {
+    THtLineBlock* From = nullptr;
+    THtLineBlock* To = nullptr;  // excluded; null: to the end of the chain
+  };
+  // The stretches of the chain to walk, in chain order, for a paint of the
+  // vertical span [Top, Bottom] in the coordinates of the flow's runs, with the
+  // runs' elements drawn at (CX, CY). False when the flow keeps no index (too
+  // few lines, or lines out of chain order): every run is walked.
+  bool PaintRanges(float CX, float CY, float Top, float Bottom, std::vector<TPaintRange>& Ranges);
+  // Flows of fewer lines are walked whole.
+  static constexpr int32_t kPaintIndexMinLines = 16;
+  // The runs the last screen paint of the flow walked (a measure of its work).
+  int32_t PaintedRuns = 0;
+
   // --- pages, columns and vertical writing (flow_pages.cpp)
  public:
   // Spreads the lines over the owner's columns (after the lines are built).

@@ -192,6 +192,7 @@ bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
 }
 
 bool TFlow::CalcFlexLines() {
+  LayoutChanged();
   const TBaseElementStyle* cs = Owner->BaseStyle();
   const FD dir = cs->FlexDirection();
   const bool column = dir == FD::fdColumn || dir == FD::fdColumnReverse;

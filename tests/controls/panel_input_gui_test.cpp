@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "css/animation.h"
@@ -238,6 +239,29 @@ TEST_F(PanelInput, LeavingEndsLinkHover) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(P->viewport(), &leave);
   EXPECT_EQ(exit, 1);
+}
+
+TEST_F(PanelInput, AnElementTitleIsShownAsAHintWhileThePointerIsOverIt) {
+  Show(
+      u"<body style=\"margin:0\"><div title=\"Card of the goods\" style=\"height:50px\">"
+      u"</div><div style=\"height:50px\"></div></body>");
+  int enters = 0, exits = 0;
+  P->OnElementEnter = [&](TElement*) { ++enters; };
+  P->OnElementExit = [&](TElement*) { ++exits; };
+  const auto move = [this](QPointF At) {
+    QMouseEvent e(QEvent::MouseMove, At, P->viewport()->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(P->viewport(), &e);
+  };
+  move(QPointF(13, 17));
+  EXPECT_GT(enters, 0);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), u"Card of the goods"_qs);
+  move(QPointF(13, 77));
+  EXPECT_GT(exits, 0);
+  // The hint fades out on Qt's own timer.
+  for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(10);
+  EXPECT_FALSE(QToolTip::isVisible());
 }
 
 // --- keys

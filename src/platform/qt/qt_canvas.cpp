@@ -228,8 +228,9 @@ void THtCanvasFMX::BeginScene(const THtCanvasScene& AScene) {
   FPainter->setRenderHint(QPainter::Antialiasing, true);
   FPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
   FPainter->setRenderHint(QPainter::TextAntialiasing, true);
-  TranslateTransform(float(FViewPort.Left) + Scene.OffsetX * Scene.Scale,
-                     float(FViewPort.Top) + Scene.OffsetY * Scene.Scale);
+  // The view port's corner and the scale; the document moves its tree by the
+  // scene's offsets itself (THtDocument::DrawTree), as on every other surface.
+  TranslateTransform(float(FViewPort.Left), float(FViewPort.Top));
   if (Scene.Scale != 1) ScaleTransform(Scene.Scale, Scene.Scale);
   FClipRect = Scene.ClipRect;
 }
