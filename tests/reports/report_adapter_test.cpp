@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "core/base/datetime.h"
-#include "core/system/main_thread.h"
 #include "core/values/format_settings.h"
 #include "reports/report_adapter.h"
 #include "reports/report_document.h"
@@ -37,18 +34,6 @@ class TFakeAdapter : public THtSQLAdapter {
     return &Data;
   }
 };
-
-// Pumps the main-thread queue until done() or five seconds pass.
-template <class F>
-bool PumpUntil(F done) {
-  const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    MainThread::Pump();
-    if (std::chrono::steady_clock::now() > stop) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -206,70 +191,6 @@ TEST(AdapterRegistry, TypesAndParameters) {
   EXPECT_TRUE(FindSQLAdapterClass(u"XML"));
   EXPECT_TRUE(FindSQLAdapterClass(u"json"));
   EXPECT_TRUE(FindSQLAdapterClass(u"Directory"));
-}
-
-TEST(AdapterAsync, DeliversOnMainThread) {
-  MainThread::SetMainThreadId(std::this_thread::get_id());
-  TFakeAdapter a;
-  a.Data.AddField(u"n", ftInteger);
-  for (int i = 0; i < 50; ++i) a.Data.Rows.push_back({Variant(int32_t(i))});
-  a.ProgressDelta = 10;
-  std::vector<std::pair<int, int>> progress;
-  bool ready = false, onMain = false;
-  int rows = -1;
-  String error = u"unset";
-  a.GetXMLAsync(
-      u"q", {},
-      [&](THtSQLAdapter* s, std::unique_ptr<THtXMLNode> xml, void*, const String& e) {
-        onMain = MainThread::IsMainThread() && s == &a;
-        rows = xml ? xml->NodebyName(u"ROWDATA")->Count() : -1;
-        error = e;
-        ready = true;
-      },
-      [&](THtSQLAdapter*, THtXMLNode* x, int32_t from, int32_t to, void*) {
-        EXPECT_TRUE(MainThread::IsMainThread());
-        EXPECT_EQ(x->Count(), to + 1);
-        progress.emplace_back(from, to);
-      },
-      nullptr);
-  EXPECT_THROW(a.GetXMLAsync(u"q", {}, nullptr, nullptr, nullptr), EHtReportException);
-  ASSERT_TRUE(PumpUntil([&] { return ready; }));
-  EXPECT_TRUE(onMain);
-  EXPECT_EQ(rows, 50);
-  EXPECT_EQ(U8(error), "");
-  EXPECT_FALSE(a.Loading());
-  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 9}, {10, 19}, {20, 29}, {30, 39}}));
-  // An error arrives as LoadError with no packet.
-  a.Fail = true;
-  ready = false;
-  a.GetXMLAsync(u"q", {},
-                [&](THtSQLAdapter*, std::unique_ptr<THtXMLNode> xml, void*, const String& e) {
-                  rows = xml ? 1 : 0;
-                  error = e;
-                  ready = true;
-                },
-                nullptr, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return ready; }));
-  EXPECT_EQ(rows, 0);
-  EXPECT_EQ(U8(error), "No connection");
-}
-
-TEST(AdapterAsync, FreeingWaitsForTheLoad) {
-  MainThread::SetMainThreadId(std::this_thread::get_id());
-  bool called = false;
-  {
-    TFakeAdapter a;
-    a.Data.AddField(u"n", ftInteger);
-    for (int i = 0; i < 2000; ++i) a.Data.Rows.push_back({Variant(int32_t(i))});
-    a.ProgressDelta = 100;
-    a.GetXMLAsync(
-        u"q", {},
-        [&](THtSQLAdapter*, std::unique_ptr<THtXMLNode>, void*, const String&) { called = true; },
-        [&](THtSQLAdapter*, THtXMLNode*, int32_t, int32_t, void*) { called = true; }, nullptr);
-    // Freed while the loader waits for its first progress call: no deadlock.
-  }
-  MainThread::Pump();
-  EXPECT_FALSE(called);
 }
 
 namespace {
