@@ -149,10 +149,10 @@ THtSQLAdapter::THtSQLAdapter(const String&) : fState(std::make_shared<LoadState>
 }
 
 THtSQLAdapter::~THtSQLAdapter() {
-  WaitForLoad();
+  StopLoad();
 }
 
-void THtSQLAdapter::WaitForLoad() {
+void THtSQLAdapter::StopLoad() {
   if (!fThread.joinable()) return;
   if (fThread.get_id() == std::this_thread::get_id()) return;
   {

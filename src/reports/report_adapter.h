@@ -65,6 +65,9 @@ class THtSQLAdapter {
  public:
   // The base keeps nothing of AParams; subclasses do (a folder, a module name).
   explicit THtSQLAdapter(const String& AParams = {});
+  // Stops a background load (StopLoad). A subclass whose load runs its own code
+  // (GetXML, CreateDataset) calls StopLoad in its own destructor first, and releases the
+  // data set it made (fDataset) there: the base can no longer reach its overrides.
   virtual ~THtSQLAdapter();
   THtSQLAdapter(const THtSQLAdapter&) = delete;
   THtSQLAdapter& operator=(const THtSQLAdapter&) = delete;
@@ -87,8 +90,10 @@ class THtSQLAdapter {
   void GetXMLAsync(const String& SQL, std::span<const Variant> Params,
                    THtAdapterReadyEvent ReadyEvent, THtAdapterProgressEvent ProgressEvent,
                    void* UserData);
-  // Waits for a background load to end (its ready call may still be queued).
-  void WaitForLoad();
+  // Ends a background load and waits for its thread: a progress wait ends, the load
+  // stops at its next row and its ready and progress calls are dropped. Freeing an
+  // adapter does this.
+  void StopLoad();
 
   // Writes the data set from its first record as a packet, at most MaxRows rows
   // (0 or less: all). "Too many fields in dataset" past 256 fields.
@@ -138,6 +143,7 @@ void SetDefaultSQLAdapter(std::unique_ptr<THtSQLAdapter> Adapter);
 class THtDirectoryAdapter : public THtSQLAdapter {
  public:
   explicit THtDirectoryAdapter(const String& AParams = {});
+  ~THtDirectoryAdapter() override { StopLoad(); }
   std::unique_ptr<THtXMLNode> GetXML(const String& SQL, std::span<const Variant> Params) override;
   // The folder the masks are read beneath: set by the host (the data folder);
   // until then the running program's folder.
@@ -151,6 +157,7 @@ class THtDirectoryAdapter : public THtSQLAdapter {
 class THtXMLAdapter : public THtSQLAdapter {
  public:
   explicit THtXMLAdapter(const String& AParams = {});
+  ~THtXMLAdapter() override { StopLoad(); }
   std::unique_ptr<THtXMLNode> GetXML(const String& SQL, std::span<const Variant> Params) override;
 };
 

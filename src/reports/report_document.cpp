@@ -223,8 +223,8 @@ THtReportDocument::THtReportDocument() {
 }
 
 THtReportDocument::~THtReportDocument() {
-  // Background loads end before the nodes they may read go.
-  for (auto& a : fOwnedAdapters) a->WaitForLoad();
+  // Background loads stop before the nodes they may read go.
+  for (auto& a : fOwnedAdapters) a->StopLoad();
   ForgetHandles();
   DeleteAllChildren();
 }

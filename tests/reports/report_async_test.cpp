@@ -22,7 +22,7 @@ class TFakeAdapter : public THtSQLAdapter {
  public:
   FakeDataSet Data;
   std::atomic<bool> Fail{false};
-  ~TFakeAdapter() override { WaitForLoad(); }
+  ~TFakeAdapter() override { StopLoad(); }
   DataSet* CreateDataset(const String&, std::span<const Variant>, DataSet*) override {
     if (Fail) throw EHtReportException(u"No connection");
     return &Data;

@@ -145,7 +145,7 @@ namespace {
 class TFixedAdapter : public THtSQLAdapter {
  public:
   explicit TFixedAdapter(const String& p) : THtSQLAdapter(p) {}
-  ~TFixedAdapter() override { WaitForLoad(); }
+  ~TFixedAdapter() override { StopLoad(); }
   std::unique_ptr<THtXMLNode> GetXML(const String& SQL, std::span<const Variant> P) override {
     LastSQL() = SQL;
     LastParams().assign(P.begin(), P.end());
