@@ -64,14 +64,14 @@ BENCHMARK(BM_BoxInventory)
 
 void BM_DataSetToDatapacket(benchmark::State& state) {
   THtVirtualMemDataset d;
-  const TFieldType kinds[] = {ftInteger, ftWideString, ftFloat, ftDateTime, ftWideString,
-                              ftLargeint, ftBoolean, ftDate, ftCurrency, ftWideString};
+  const TFieldType kinds[] = {ftInteger,  ftWideString, ftFloat, ftDateTime, ftWideString,
+                              ftLargeint, ftBoolean,    ftDate,  ftCurrency, ftWideString};
   for (int f = 0; f < 10; ++f) d.AddField(u"F" + IntToStr(f), kinds[f]);
   d.Open();
   for (int r = 0; r < 100000; ++r) {
-    d.AppendRecord({Variant(int32_t(r)), Variant(u"Товар " + IntToStr(r % 500)),
-                    Variant(r * 0.25), Variant::FromDate(45000.5 + r / 1000.0),
-                    Variant(u"WB"), Variant(int64_t(r) * 1000003), Variant(r % 2 == 0),
+    d.AppendRecord({Variant(int32_t(r)), Variant(u"Товар " + IntToStr(r % 500)), Variant(r * 0.25),
+                    Variant::FromDate(45000.5 + r / 1000.0), Variant(u"WB"),
+                    Variant(int64_t(r) * 1000003), Variant(r % 2 == 0),
                     Variant::FromDate(45000 + r % 365), Variant(Currency::FromDouble(r / 100.0)),
                     Variant(r % 7 ? String(u"склад") : String())});
   }

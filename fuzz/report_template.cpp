@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc->ScriptLimits = {20000, 200};
   for (const String& kv : values) {
     const size_t eq = kv.find(u'=');
-    if (eq != String::npos && eq > 0) doc->ReportContext->SetAttr(kv.substr(0, eq), kv.substr(eq + 1));
+    if (eq != String::npos && eq > 0)
+      doc->ReportContext->SetAttr(kv.substr(0, eq), kv.substr(eq + 1));
   }
   try {
     doc->ApplyParameters(params);

@@ -79,9 +79,8 @@ void SetDefaultSQLAdapter(std::unique_ptr<THtSQLAdapter> Adapter) {
 void RegisterDirectoryAdapter() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterSQLAdapterClass(u"directory", [](const String& p) {
-      return std::make_unique<THtDirectoryAdapter>(p);
-    });
+    RegisterSQLAdapterClass(
+        u"directory", [](const String& p) { return std::make_unique<THtDirectoryAdapter>(p); });
   });
 }
 
@@ -319,29 +318,29 @@ void THtSQLAdapter::GetXMLAsync(const String& SQL, std::span<const Variant> Para
   fLoading = true;
   std::shared_ptr<LoadState> state = fState;
   std::vector<Variant> params(Params.begin(), Params.end());
-  fThread = std::thread([this, state, SQL, params = std::move(params),
-                         ReadyEvent = std::move(ReadyEvent), UserData] {
-    tLoadingAdapter = this;
-    auto box = std::make_shared<std::unique_ptr<THtXMLNode>>();
-    String loadError;
-    try {
-      *box = GetXML(SQL, params);
-    } catch (const Exception& e) {
-      loadError = e.Message();
-    } catch (const std::exception& e) {
-      loadError = Utf8ToString(e.what());
-    } catch (...) {
-      loadError = u"Unknown error";
-    }
-    tLoadingAdapter = nullptr;
-    fLoading = false;
-    if (state->Cancelled) return;
-    MainThread::Post([this, state, box, ReadyEvent, UserData, loadError] {
-      // A freed adapter gets no call; its packet goes with the box.
-      if (state->Cancelled || !ReadyEvent) return;
-      ReadyEvent(this, std::move(*box), UserData, loadError);
-    });
-  });
+  fThread = std::thread(
+      [this, state, SQL, params = std::move(params), ReadyEvent = std::move(ReadyEvent), UserData] {
+        tLoadingAdapter = this;
+        auto box = std::make_shared<std::unique_ptr<THtXMLNode>>();
+        String loadError;
+        try {
+          *box = GetXML(SQL, params);
+        } catch (const Exception& e) {
+          loadError = e.Message();
+        } catch (const std::exception& e) {
+          loadError = Utf8ToString(e.what());
+        } catch (...) {
+          loadError = u"Unknown error";
+        }
+        tLoadingAdapter = nullptr;
+        fLoading = false;
+        if (state->Cancelled) return;
+        MainThread::Post([this, state, box, ReadyEvent, UserData, loadError] {
+          // A freed adapter gets no call; its packet goes with the box.
+          if (state->Cancelled || !ReadyEvent) return;
+          ReadyEvent(this, std::move(*box), UserData, loadError);
+        });
+      });
 }
 
 // --- directory ------------------------------------------------------------------------------

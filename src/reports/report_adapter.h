@@ -50,13 +50,12 @@ class THtReportDocument;
 class DataSet;
 
 using TBlobEncodeFunction = std::function<String(const DataSet& D, int32_t Field)>;
-using THtAdapterProgressEvent = std::function<void(THtSQLAdapter* Sender, THtXMLNode* XML,
-                                                   int32_t StartRow, int32_t EndRow,
-                                                   void* UserData)>;
+using THtAdapterProgressEvent = std::function<void(
+    THtSQLAdapter* Sender, THtXMLNode* XML, int32_t StartRow, int32_t EndRow, void* UserData)>;
 // The receiver owns XML (nullptr when the load failed: LoadError says why).
-using THtAdapterReadyEvent = std::function<void(THtSQLAdapter* Sender,
-                                                std::unique_ptr<THtXMLNode> XML, void* UserData,
-                                                const String& LoadError)>;
+using THtAdapterReadyEvent =
+    std::function<void(THtSQLAdapter* Sender, std::unique_ptr<THtXMLNode> XML, void* UserData,
+                       const String& LoadError)>;
 
 // The packet "type" name of a field kind ("integer", "float", "date", ...).
 String DatapacketTypeName(TFieldType T);

@@ -16,21 +16,21 @@
 HT_REFLECT_DEFINE(ht::THtReportDocument) {
   c.Unit(u"htreports");
   c.Method(u"Render", [](ht::THtReportDocument& d) { return d.Render(); });
-  c.Method(
-      u"ProcessTemplate",
-      [](ht::THtReportDocument& d, ht::String t) { return d.ProcessTemplate(t); }, {u"Template"});
-  c.Method(
-      u"Parse", [](ht::THtReportDocument& d, ht::String t) { d.Parse(std::move(t)); }, {u"Text"});
+  c.Method(u"ProcessTemplate",
+           [](ht::THtReportDocument& d, ht::String t) { return d.ProcessTemplate(t); },
+           {u"Template"});
+  c.Method(u"Parse", [](ht::THtReportDocument& d, ht::String t) { d.Parse(std::move(t)); },
+           {u"Text"});
   c.Property(u"ReportContext", [](ht::THtReportDocument& d) { return d.ReportContext.get(); });
-  c.Method(
-      u"GetVariable",
-      [](ht::THtReportDocument& d, ht::String name) { return d.FindVariable(name); }, {u"Name"});
+  c.Method(u"GetVariable",
+           [](ht::THtReportDocument& d, ht::String name) { return d.FindVariable(name); },
+           {u"Name"});
 }
 
 HT_REFLECT_DEFINE(ht::THtSQLAdapter) {
   c.Unit(u"htreports");
-  c.Method(
-      u"Select", [](ht::THtSQLAdapter& a, ht::String sql) { return a.Select(sql, {}); }, {u"SQL"});
+  c.Method(u"Select", [](ht::THtSQLAdapter& a, ht::String sql) { return a.Select(sql, {}); },
+           {u"SQL"});
 }
 
 namespace ht {
@@ -135,9 +135,8 @@ void RegisterReportAdapters() {
   std::call_once(once, [] {
     RegisterDirectoryAdapter();
     for (const char16_t* name : {u"xml", u"json"})
-      RegisterSQLAdapterClass(name, [](const String& p) {
-        return std::make_unique<THtXMLAdapter>(p);
-      });
+      RegisterSQLAdapterClass(name,
+                              [](const String& p) { return std::make_unique<THtXMLAdapter>(p); });
   });
 }
 

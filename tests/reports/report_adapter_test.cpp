@@ -8,9 +8,9 @@
 
 #include "core/base/datetime.h"
 #include "core/values/format_settings.h"
+#include "report_fake_dataset.h"
 #include "reports/report_adapter.h"
 #include "reports/report_document.h"
-#include "report_fake_dataset.h"
 #include "test_util.h"
 
 using namespace ht;
@@ -219,8 +219,8 @@ TEST(DirectoryAdapter, ListsBeneathTheBase) {
   THtDirectoryAdapter a;
   auto p = a.GetXML(u"tpl\\\\*.*", {});
   // Files first, then folders, names descending without regard to case.
-  EXPECT_EQ(Names(p.get()), (std::vector<std::string>{"c.txt", "B.xml", "a.xml", "up", "Sub2",
-                                                      "sub1"}));
+  EXPECT_EQ(Names(p.get()),
+            (std::vector<std::string>{"c.txt", "B.xml", "a.xml", "up", "Sub2", "sub1"}));
   THtXMLNode* first = p->NodebyName(u"ROWDATA")->GetNode(2);
   EXPECT_EQ(U8(first->GetAttribute(u"SIZE")), "5");
   EXPECT_EQ(U8(first->GetAttribute(u"EXT")), ".xml");

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "core/system/main_thread.h"
-#include "reports/report_adapter.h"
 #include "report_fake_dataset.h"
+#include "reports/report_adapter.h"
 #include "test_util.h"
 
 using namespace ht;
@@ -77,13 +77,14 @@ TEST(AdapterAsync, DeliversOnMainThread) {
   // An error arrives as LoadError with no packet.
   a.Fail = true;
   ready = false;
-  a.GetXMLAsync(u"q", {},
-                [&](THtSQLAdapter*, std::unique_ptr<THtXMLNode> xml, void*, const String& e) {
-                  rows = xml ? 1 : 0;
-                  error = e;
-                  ready = true;
-                },
-                nullptr, nullptr);
+  a.GetXMLAsync(
+      u"q", {},
+      [&](THtSQLAdapter*, std::unique_ptr<THtXMLNode> xml, void*, const String& e) {
+        rows = xml ? 1 : 0;
+        error = e;
+        ready = true;
+      },
+      nullptr, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return ready; }));
   EXPECT_EQ(rows, 0);
   EXPECT_EQ(U8(error), "No connection");
@@ -106,7 +107,6 @@ TEST(AdapterAsync, FreeingWaitsForTheLoad) {
   MainThread::Pump();
   EXPECT_FALSE(called);
 }
-
 
 TEST(AdapterAsync, FreedAtAnyPointOfTheLoad) {
   MainThread::SetMainThreadId(std::this_thread::get_id());

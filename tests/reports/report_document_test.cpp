@@ -167,9 +167,8 @@ class TFixedAdapter : public THtSQLAdapter {
 };
 
 void RegisterFixed() {
-  RegisterSQLAdapterClass(u"fixed", [](const String& p) {
-    return std::make_unique<TFixedAdapter>(p);
-  });
+  RegisterSQLAdapterClass(u"fixed",
+                          [](const String& p) { return std::make_unique<TFixedAdapter>(p); });
 }
 
 }  // namespace
@@ -218,10 +217,10 @@ TEST(ReportDocument, SqlTemplateValues) {
     const char16_t* value;
     const char* result;  // the SQL the adapter gets, or the error
   } cases[] = {
-      {u"select * from t where a='{{v}}'", u"x' or '1'='1", "select * from t where a='x'' or ''1''=''1'"},
+      {u"select * from t where a='{{v}}'", u"x' or '1'='1",
+       "select * from t where a='x'' or ''1''=''1'"},
       {u"select * from t where a=\"{{v}}\"", u"a\"b'", "select * from t where a=\"a\"\"b'\""},
-      {u"select * from t where a={{v}}", u"1; drop table t",
-       "Unsafe value in SQL template: {{v}}"},
+      {u"select * from t where a={{v}}", u"1; drop table t", "Unsafe value in SQL template: {{v}}"},
       {u"select * from t where a={{{v}}}", u"1 or 1=1", "Unsafe value in SQL template: {{{v}}}"},
       {u"select * from t where a={{v}}", u"-12.5", "select * from t where a=-12.5"},
       {u"select * from {{v}}", u"schema.Товары_1", "select * from schema.Товары_1"},
@@ -337,16 +336,16 @@ TEST(ReportDocument, NestingStops) {
 
 TEST(ReportDocument, ScriptProfile) {
   const std::string file = httest::TempFile("report_profile.txt", "secret");
-  const String tpl = Utf8ToString(
-      "<report-objects><object name=\"v\" value=\"LoadFileToStr('" + file +
-      "')\"/><object name=\"s\" script=\"context.SetAttr('e', FileExists('" + file +
-      "'));\"/></report-objects>{{v}}|{{e}}");
+  const String tpl =
+      Utf8ToString("<report-objects><object name=\"v\" value=\"LoadFileToStr('" + file +
+                   "')\"/><object name=\"s\" script=\"context.SetAttr('e', FileExists('" + file +
+                   "'));\"/></report-objects>{{v}}|{{e}}");
   // An outside template cannot read files, neither in values nor in scripts.
   auto d = THtReportDocument::CreatefromString(tpl);
   EXPECT_THROW(d->Render(), std::exception);
-  const String scriptOnly = Utf8ToString(
-      "<report-objects><object name=\"s\" script=\"context.SetAttr('e', FileExists('" + file +
-      "'));\"/></report-objects>{{e}}");
+  const String scriptOnly =
+      Utf8ToString("<report-objects><object name=\"s\" script=\"context.SetAttr('e', FileExists('" +
+                   file + "'));\"/></report-objects>{{e}}");
   EXPECT_NE(RenderError(scriptOnly).find("FileExists is not available to documents"),
             std::string::npos);
   // A trusted one can.

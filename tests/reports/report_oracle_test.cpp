@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/base/string.h"
-#include "reports/report_adapter.h"
 #include "report_fake_dataset.h"
+#include "reports/report_adapter.h"
 #include "test_util.h"
 
 using namespace ht;
@@ -49,18 +49,17 @@ std::string Scan(std::string svg, const std::string& name) {
   EXPECT_TRUE(std::regex_search(svg, m, std::regex("width=\"([0-9]+)\" height=\"([0-9]+)\"")))
       << svg;
   const int w = std::stoi(m[1]), h = std::stoi(m[2]);
-  svg = std::regex_replace(svg, std::regex("viewbox="), "viewBox=",
-                           std::regex_constants::format_first_only);
-  svg = std::regex_replace(svg, std::regex("preserveaspectratio="), "preserveAspectRatio=",
-                           std::regex_constants::format_first_only);
+  svg = std::regex_replace(svg, std::regex("viewbox="),
+                           "viewBox=", std::regex_constants::format_first_only);
+  svg = std::regex_replace(svg, std::regex("preserveaspectratio="),
+                           "preserveAspectRatio=", std::regex_constants::format_first_only);
   svg.replace(size_t(m.position(0)), size_t(m.length(0)),
               "x=\"20\" y=\"20\" width=\"" + std::to_string(2 * w) + "\" height=\"" +
                   std::to_string(2 * h) + "\"");
-  const std::string page = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                           std::to_string(2 * w + 40) + "\" height=\"" +
-                           std::to_string(2 * h + 40) +
-                           "\"><rect width=\"100%\" height=\"100%\" fill=\"white\"/>" + svg +
-                           "</svg>";
+  const std::string page =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(2 * w + 40) +
+      "\" height=\"" + std::to_string(2 * h + 40) +
+      "\"><rect width=\"100%\" height=\"100%\" fill=\"white\"/>" + svg + "</svg>";
   const std::string path = httest::TempFile(name + ".svg", page);
   int status = 0;
   RunCommand("rsvg-convert -o " + path + ".png " + path, &status);
@@ -76,9 +75,8 @@ TEST(ReportOracle, LabelScansAndParses) {
       "<!-- c --><!DOCTYPE html><div id=\"main\" printwidth=\"58\" printheight=\"40\">"
       "<barcode code=\"{{barcode}}\" type=\"auto\" height=\"30\"/><qrcode code=\"{{barcode}}\" "
       "width=\"80\"/><p>{{name}}</p></div>");
-  const std::string html = RunCommand(httest::Htcli("report " + tpl +
-                                                    " --set barcode=4600000000008 --set " +
-                                                    Quote("name=Футболка")));
+  const std::string html = RunCommand(httest::Htcli(
+      "report " + tpl + " --set barcode=4600000000008 --set " + Quote("name=Футболка")));
   ASSERT_TRUE(html.starts_with("<!DOCTYPE html>\r\n")) << html;
   const std::vector<std::string> svgs = Svgs(html);
   ASSERT_EQ(svgs.size(), 2u) << html;
