@@ -387,3 +387,15 @@ TEST(ReportDocument, CreatefromFile) {
   d->ReportContext->SetAttr(u"name", u"Имя");
   EXPECT_EQ(U8(d->Render()), "<p>Имя</p>");
 }
+
+TEST(ReportDocument, ScriptClass) {
+  InitReportEngine();
+  THtScriptParser p(
+      u"d := THtReportDocument.Create(); d.Parse('<b>{{k}}</b>'); "
+      u"d.ReportContext.SetAttr('k', 'v'); x := d.Render(); "
+      u"c := HSBtoRGBColor(0, 100, 100);");
+  p.Restricted = true;
+  p.Run();
+  EXPECT_EQ(U8(p.GetVar(u"x").AsString()), "<b>v</b>");
+  EXPECT_EQ(p.GetVar(u"c").AsInt64() & 0xFFFFFF, 0xFF0000 & 0xFFFFFF);
+}
