@@ -306,7 +306,11 @@ String THtReportDocument::ProcessTemplate(StringView ATemplate) {
 
 String THtReportDocument::ProcessSQLTemplate(StringView ASQL) {
   String out;
-  Char quote = 0;  // the quote of the literal the text stands in, 0 outside one
+  // Where the text stands: in a quoted literal (quote is its quote character), in a
+  // comment (comment is its end: a line feed or "*/"), or in plain SQL. Quotes in
+  // comments open no literal; values in comments are checked as in plain SQL.
+  Char quote = 0;
+  StringView comment;
   size_t i = 0;
   auto paste = [&](const String& value, StringView tag) {
     if (quote) {
@@ -322,6 +326,22 @@ String THtReportDocument::ProcessSQLTemplate(StringView ASQL) {
   };
   while (i < ASQL.size()) {
     if (ASQL.compare(i, 2, u"{{") != 0) {
+      if (!comment.empty()) {
+        if (ASQL.compare(i, comment.size(), comment) == 0) {
+          out += comment;
+          i += comment.size();
+          comment = {};
+        } else {
+          out += ASQL[i++];
+        }
+        continue;
+      }
+      if (!quote && (ASQL.compare(i, 2, u"--") == 0 || ASQL.compare(i, 2, u"/*") == 0)) {
+        comment = ASQL[i] == u'-' ? StringView(u"\n") : StringView(u"*/");
+        out += ASQL.substr(i, 2);
+        i += 2;
+        continue;
+      }
       const Char c = ASQL[i++];
       if (quote ? c == quote : (c == u'\'' || c == u'"')) quote = quote ? 0 : c;
       out += c;

@@ -230,6 +230,11 @@ TEST(ReportDocument, SqlTemplateValues) {
       {u"select '{{v}}'", u"a&b<", "select 'a&b<'"},
       {u"select 1{{! note }}", u"", "select 1"},
       {u"select {{#v}}x{{/v}}", u"true", "select x"},
+      // Quotes in comments open no literal.
+      {u"-- it's\nselect {{v}}", u"1 or 1=1", "Unsafe value in SQL template: {{v}}"},
+      {u"/* ' */ select {{v}} -- '", u"1 or 1=1", "Unsafe value in SQL template: {{v}}"},
+      {u"-- {{v}} '\nselect {{v}}", u"a b", "Unsafe value in SQL template: {{v}}"},
+      {u"select '--{{v}}' /* {{v}} */", u"x", "select '--x' /* x */"},
   };
   for (const Case& c : cases) {
     auto d = THtReportDocument::CreatefromString(
