@@ -1,0 +1,47 @@
+// Report document commands: render a report template, list an SQL text's parameters.
+#include <string>
+
+#include "command.h"
+#include "core/base/string.h"
+#include "core/encoding/codepage.h"
+#include "core/xml_json/xml_node.h"
+#include "reports/report_document.h"
+
+namespace {
+
+using ht::String;
+
+}  // namespace
+
+HTCLI_COMMAND(report, "TEMPLATE [--set K=V]... [--var NAME=FILE.xml]... [--trusted]",
+              "render a report template file: context values, XML variables; prints the HTML") {
+  if (args.empty()) return 2;
+  auto doc = ht::THtReportDocument::CreatefromFile(ht::Utf8ToString(args[0]));
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--trusted") {
+      doc->Trusted = true;
+      continue;
+    }
+    if ((a != "--set" && a != "--var") || i + 1 >= args.size()) return 2;
+    const std::string kv = args[++i];
+    const size_t eq = kv.find('=');
+    if (eq == std::string::npos) return 2;
+    const String key = ht::Utf8ToString(kv.substr(0, eq));
+    const String value = ht::Utf8ToString(kv.substr(eq + 1));
+    if (a == "--set")
+      doc->ReportContext->SetAttr(key, value);
+    else
+      doc->RegisterVariable(key, ht::THtXMLNode::CreateFromFile(value));
+  }
+  htcli::WriteStdout(ht::StringToUtf8(doc->Render()));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(sql_params, "sql-params", "SQL",
+                    "the parameter names of an SQL text (\":name\"), one a line, each once") {
+  if (args.size() != 1) return 2;
+  for (const String& name : ht::GetSQLParamNames(ht::Utf8ToString(args[0])))
+    htcli::WriteStdout(ht::StringToUtf8(name) + "\n");
+  return 0;
+}
