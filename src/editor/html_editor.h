@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/edit_context.h"  // EHtmlEditorException, shared with the editor toolbars
 #include "controls/panel.h"
 #include "core/base/enum_set.h"
 #include "core/base/exception.h"
@@ -39,9 +40,6 @@ namespace ht {
 
 class THtmlEditor;
 class TTextElement;
-
-// Faults of the editor ("Pop from empty editor state stack", ...).
-HT_DECLARE_EXCEPTION(EHtmlEditorException, Exception);
 
 struct THtCaret {
   // Top left of the caret in document units of the visible area (the document
