@@ -89,17 +89,7 @@ TEST(ListViewOracle, ItemBoxesAndColoursAgreeWithChromium) {
   ASSERT_EQ(status, 0) << chrome;
   // A private Xvfb on a free display, started one at a time as the other X
   // tests start theirs.
-  const std::string script = httest::TempFile(
-      "list_view_oracle/xvfb.sh",
-      "d=$(dirname \"$0\")\n"
-      "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
-      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>\"$d/display\" 9>&- "
-      "2>/dev/null &\n"
-      "x=$!\n"
-      "for i in $(seq 1 3000); do [ -s \"$d/display\" ] && break; sleep 0.01; done\n"
-      "flock -u 9; exec 9>&-\n"
-      "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb \"$@\"; rc=$?\n"
-      "kill $x; exit $rc\n");
+  const std::string script = httest::XvfbScript("list_view_oracle/xvfb.sh");
   const std::string mine =
       httest::RunCommand("bash '" + script + "' " +
                              httest::Htcli("listview '" + data + "' '" + tplFile + "' '" + ours +

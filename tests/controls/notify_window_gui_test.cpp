@@ -133,17 +133,7 @@ TEST_F(Toast, InfoToastIsGreenWithTheIcon) {
 TEST(ToastXvfb, InfoToastCentredFadedAndFreed) {
   const std::string dir = httest::TempDir() + "toast_xvfb/";
   std::filesystem::create_directories(dir);
-  const std::string script = httest::TempFile(
-      "toast_xvfb/xvfb.sh",
-      "d=$(dirname \"$0\")\n"
-      "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
-      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>\"$d/display\" 9>&- "
-      "2>/dev/null &\n"
-      "x=$!\n"
-      "for i in $(seq 1 3000); do [ -s \"$d/display\" ] && break; sleep 0.01; done\n"
-      "flock -u 9; exec 9>&-\n"
-      "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb \"$@\"; rc=$?\n"
-      "kill $x; exit $rc\n");
+  const std::string script = httest::XvfbScript("toast_xvfb/xvfb.sh");
   const std::string shot = dir + "screen.png";
   int status = -1;
   const std::string out = httest::RunCommand(

@@ -63,17 +63,7 @@ TEST(PanelShotOracle, ZoomedAndScrolledBoxesEqualChromiumAtItsDeviceScale) {
   ASSERT_EQ(status, 0) << log;
   // A private Xvfb on a free display (it writes the number to descriptor 3);
   // starts are taken one at a time, as the other X tests take them.
-  const std::string script = httest::TempFile(
-      "panel_shot/xvfb.sh",
-      "d=$(dirname \"$0\")\n"
-      "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
-      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>\"$d/display\" 9>&- "
-      "2>/dev/null &\n"
-      "x=$!\n"
-      "for i in $(seq 1 3000); do [ -s \"$d/display\" ] && break; sleep 0.01; done\n"
-      "flock -u 9; exec 9>&-\n"
-      "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb \"$@\"; rc=$?\n"
-      "kill $x; exit $rc\n");
+  const std::string script = httest::XvfbScript("panel_shot/xvfb.sh", "1024x768x24");
   log = httest::RunCommand("bash '" + script + "' " +
                                httest::Htcli("panel-shot '" + page + "' '" + ours +
                                              "' --size 450x300 --zoom 1.5 --scroll 0,300") +

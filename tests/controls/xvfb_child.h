@@ -32,18 +32,8 @@ inline std::string RunUnderXvfb(const std::string& Filter, int* Status) {
   const std::string dir = TempDir() + "xvfb_" + std::to_string(::getpid()) + "_" +
                           std::to_string(std::hash<std::string>()(Filter)) + "/";
   RunCommand("mkdir -p '" + dir + "'");
-  const std::string script = TempFile(
-      dir.substr(TempDir().size()) + "xvfb.sh",
-      "d=$(dirname \"$0\")\n"
-      "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
-      "Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>\"$d/display\" 9>&- "
-      "2>/dev/null &\n"
-      "x=$!\n"
-      "for i in $(seq 1 3000); do [ -s \"$d/display\" ] && break; sleep 0.01; done\n"
-      "flock -u 9; exec 9>&-\n"
-      "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY= HT_XVFB_CHILD=1 "
-      "\"$@\"; rc=$?\n"
-      "kill $x; exit $rc\n");
+  const std::string script = XvfbScript(dir.substr(TempDir().size()) + "xvfb.sh", "1280x1024x24",
+                                         "WAYLAND_DISPLAY= HT_XVFB_CHILD=1");
   return RunCommand("bash '" + script + "' '" + self + "' '--gtest_filter=" + Filter + "' 2>&1",
                     Status);
 }
