@@ -169,6 +169,20 @@ std::shared_ptr<IHtImageConverter> THtDocumentConverter::ImageConverter() {
   return r.ImageConverter;
 }
 
+namespace {
+
+// Content detection answers "TXT" for any text after a byte-order mark; a file whose
+// extension names a registered format (a marked CSV or Markdown file, as spreadsheet
+// programs save them) is read as that format instead.
+String PreferExtensionToPlainText(String Detected, StringView AFileName) {
+  if (Detected != u"TXT") return Detected;
+  const String ext = AsciiUpper(ExtractFileExt(AFileName));
+  if (ext.size() > 1 && THtDocumentConverter::GetConverter(ext.substr(1))) return ext.substr(1);
+  return Detected;
+}
+
+}  // namespace
+
 String THtDocumentConverter::FiletoHTML(StringView AFileName) {
   const String ext = ExtractFileExt(AFileName);
   const String upper = AsciiUpper(ext);
@@ -178,7 +192,7 @@ String THtDocumentConverter::FiletoHTML(StringView AFileName) {
   else if (upper == u".HTM")
     type = u"HTML";
   else
-    type = GetFileFormat(AFileName);
+    type = PreferExtensionToPlainText(GetFileFormat(AFileName), AFileName);
   if (type.empty() && !ext.empty()) type = ext.substr(1);
   if (type.empty()) return String();
   auto c = GetConverter(type);
@@ -198,7 +212,7 @@ String THtDocumentConverter::FiletoText(StringView AFileName, const THtTextCallb
   String type;
   for (const char16_t* known : {u".EMF", u".WMF", u".HTML", u".TXT", u".EPUB", u".PDF", u".FB2"})
     if (upper == known) type = upper.substr(1);
-  if (type.empty()) type = GetFileFormat(AFileName);
+  if (type.empty()) type = PreferExtensionToPlainText(GetFileFormat(AFileName), AFileName);
   if (type.empty()) return String();
   auto c = GetConverter(type);
   if (!c) return String();

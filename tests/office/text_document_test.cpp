@@ -7,6 +7,7 @@
 #include "core/encoding/codepage.h"
 #include "office/html_container.h"
 #include "office/office_converters.h"
+#include "test_util.h"
 
 using namespace ht;
 
@@ -168,6 +169,26 @@ TEST(TextDocument, ReadsFromTheStreamPosition) {
   EXPECT_EQ(conv->ConvertStreamtoText(in, {}, {}), u"Helloé");
   std::istringstream in2("x");
   EXPECT_NE(conv->ConvertStream(in2, {}).find(u"<style>a {text-decoration"), String::npos);
+  THtDocumentConverter::UnRegisterImageConverter();
+  FinalizeOfficeConverters();
+}
+
+TEST(TextDocument, MarkedFileIsReadAsTheFormatItsExtensionNames) {
+  // Spreadsheet programs save CSV with a UTF-8 mark: the content alone says "TXT".
+  InitOfficeConverters();
+  THtDocumentConverter::RegisterImageConverter(std::make_shared<IHtImageConverter>());
+  std::string body = "\xEF\xBB\xBFname;price\n";
+  while (body.size() < 600) body += "\xD0\xA4\xD1\x83\xD1\x82\xD0\xB1\xD0\xBE\xD0\xBB\xD0\xBA\xD0\xB0;100\n";
+  struct Case {
+    const char* name;
+    bool table;
+  } cases[] = {{"goods.csv", true}, {"goods.CSV", true}, {"goods.txt", false}, {"goods.xyz", false}};
+  for (const Case& c : cases) {
+    const std::string path = httest::TempFile(c.name, body);
+    EXPECT_EQ(THtDocumentConverter::FiletoHTML(Utf8ToString(path)).find(u"<table") != String::npos,
+              c.table)
+        << c.name;
+  }
   THtDocumentConverter::UnRegisterImageConverter();
   FinalizeOfficeConverters();
 }

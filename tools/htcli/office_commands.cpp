@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "canvas/document_converter.h"
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/encoding/md5.h"
@@ -11,16 +12,17 @@
 
 namespace {
 
-// The file type the format qualifier gives, else the one of its extension.
+// The file type the format qualifier gives, else the one of its extension; plain text
+// found after a byte-order mark gives way to a registered format the extension names.
 ht::String FileType(const std::string& path, std::istream& in) {
   ht::THtFormatQualifier q;
   ht::String type = q.DetectFormat(in);
-  if (type.empty()) {
-    const size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos) {
-      for (char c : path.substr(dot + 1)) type += char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
-    }
-  }
+  ht::String ext;
+  const size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos)
+    for (char c : path.substr(dot + 1)) ext += char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (type.empty() || (type == u"TXT" && !ext.empty() && ht::THtDocumentConverter::GetConverter(ext)))
+    type = ext;
   return type;
 }
 
