@@ -24,7 +24,6 @@
 
 #include "canvas/canvas.h"
 #include "controls/panel_resources.h"
-#include "controls/panel_scroll.h"
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"

@@ -17,7 +17,6 @@
 
 #include "canvas/canvas.h"
 #include "controls/panel.h"
-#include "controls/panel_scroll.h"
 #include "core/base/math.h"
 #include "layout/text_words.h"
 

@@ -1,6 +1,4 @@
-// THtScrollCalculations: the panel's handle on Qt's kinetic scroller.
-#include "controls/panel_scroll.h"
-
+// THtScrollCalculations (declared in panel.h): the panel's handle on Qt's kinetic scroller.
 #include <QScroller>
 
 #include "controls/panel.h"

@@ -8,7 +8,6 @@
 #include <QScroller>
 #include <QTest>
 
-#include "controls/panel_scroll.h"
 #include "layout/flow.h"
 #include "panel_test_app.h"
 #include "test_util.h"
