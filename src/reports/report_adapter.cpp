@@ -17,6 +17,7 @@
 #include "core/values/date_format.h"
 #include "script/script_values.h"
 #include "sql/schema/dm_provider.h"
+#include "sql/sources/result_export.h"
 
 namespace ht {
 
@@ -85,43 +86,6 @@ void RegisterDirectoryAdapter() {
 }
 
 // --- field texts ----------------------------------------------------------------------------
-
-String DatapacketTypeName(TFieldType T) {
-  switch (T) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-      return u"integer";
-    case ftBoolean:
-      return u"boolean";
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftExtended:
-    case ftSingle:
-      return u"float";
-    case ftDate:
-      return u"date";
-    case ftTime:
-      return u"time";
-    case ftDateTime:
-    case ftTimeStamp:
-      return u"datetime";
-    case ftBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-      return u"blob";
-    default:
-      return u"string";
-  }
-}
 
 namespace {
 
@@ -245,7 +209,7 @@ std::unique_ptr<THtXMLNode> THtSQLAdapter::DataSetToDatapacket(DataSet& D, int32
     f->SetAttr(u"name", names[size_t(i)]);
     const String caption = D.FieldDisplayName(i);
     if (!caption.empty()) f->SetAttr(u"caption", caption);
-    f->SetAttr(u"type", DatapacketTypeName(kinds[size_t(i)]));
+    f->SetAttr(u"type", DatapacketFieldType(kinds[size_t(i)]));
     if (IsStringKind(kinds[size_t(i)])) pools[size_t(i)].reserve(1024);
   }
   if (!D.Bof()) D.First();

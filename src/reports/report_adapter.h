@@ -57,9 +57,6 @@ using THtAdapterReadyEvent =
     std::function<void(THtSQLAdapter* Sender, std::unique_ptr<THtXMLNode> XML, void* UserData,
                        const String& LoadError)>;
 
-// The packet "type" name of a field kind ("integer", "float", "date", ...).
-String DatapacketTypeName(TFieldType T);
-
 class THtSQLAdapter {
  public:
   // The base keeps nothing of AParams; subclasses do (a folder, a module name).
