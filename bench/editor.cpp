@@ -13,6 +13,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
+#include "qt_widgets_bench_app.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ struct Editor {
   std::unique_ptr<THtEngineConfig> Config;
   std::unique_ptr<THtmlEditor> Ed;
   explicit Editor(int64_t Paragraphs) {
-    static int argc = 1;
-    static char name[] = "bench_editor";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-      return new QApplication(argc, argv);
-    }();
-    (void)app;
+    htbench::StartQtWidgetsApp();
     Config = std::make_unique<THtEngineConfig>(std::make_unique<THtQtBinding>());
     InstallQtLayoutBinding(*Config);
     Config->Start();

@@ -27,6 +27,7 @@
 #include "litehtml_peer.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
+#include "qt_widgets_bench_app.h"
 
 namespace {
 
@@ -37,17 +38,10 @@ constexpr StringView kTemplate =
     u"<div class=\"item\"><b>{{name}}</b><br>Артикул {{vendorcode}}, штрихкод {{barcode}}</div>";
 
 void StartApp() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new QApplication(argc, argv);
+  htbench::StartQtWidgetsApp([] {
     InstallQtCanvas();
     InstallQtLayoutBinding(MainEngineConfig());
-    return a;
-  }();
-  (void)app;
+  });
 }
 
 std::unique_ptr<THtXMLNode> Goods(int N) {

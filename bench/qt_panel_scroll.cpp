@@ -18,6 +18,7 @@
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
+#include "qt_widgets_bench_app.h"
 
 namespace {
 
@@ -26,17 +27,10 @@ using namespace ht;
 constexpr int kWidth = 400, kHeight = 300, kItems = 5000, kStep = 40;
 
 void StartApp() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new QApplication(argc, argv);
+  htbench::StartQtWidgetsApp([] {
     InstallQtCanvas();
     InstallQtLayoutBinding(MainEngineConfig());
-    return a;
-  }();
-  (void)app;
+  });
 }
 
 QString ListHtml() {
