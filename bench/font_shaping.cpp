@@ -1,8 +1,8 @@
 // Shaping text with the font's layout tables.
 //   BM_ShapeWords: 100,000 Latin and Cyrillic words in Nimbus Sans, each laid out and
 //     shaped on its own (LayoutText, then ApplyFeatures: GSUB, advances, kern, GPOS).
-//   BM_HarfBuzzWords: the same words through hb_shape, in process, on one font object;
-//     the goal is our time below HarfBuzz's.
+//   BM_HarfBuzzWords: the same words (the same UTF-16 text) through hb_shape, in process,
+//     on one font object; the goal is our time below HarfBuzz's.
 #include <benchmark/benchmark.h>
 #include <hb.h>
 
@@ -67,13 +67,16 @@ void BM_HarfBuzzWords(benchmark::State& state) {
       hb_blob_create(raw.data(), unsigned(raw.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
-  const std::vector<std::string> words = Words();
+  // The same UTF-16 text our side is given, so neither side decodes UTF-8 in the loop.
+  std::vector<ht::String> words;
+  for (const std::string& w : Words()) words.push_back(ht::Utf8ToString(w));
   hb_buffer_t* buf = hb_buffer_create();
   int64_t width = 0;
   for (auto _ : state) {
-    for (const std::string& w : words) {
+    for (const ht::String& w : words) {
       hb_buffer_clear_contents(buf);
-      hb_buffer_add_utf8(buf, w.data(), int(w.size()), 0, int(w.size()));
+      hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(w.data()), int(w.size()), 0,
+                          int(w.size()));
       hb_buffer_guess_segment_properties(buf);
       hb_shape(font, buf, nullptr, 0);
       unsigned n = 0;
