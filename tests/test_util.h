@@ -138,4 +138,28 @@ inline std::string XvfbScript(const std::string& Name, const std::string& Screen
                       "kill $x; exit $rc\n");
 }
 
+// Undoes htcli's escapes of one output line.
+inline std::string UnescapeHtcli(const std::string& S) {
+  std::string r;
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] != '\\' || i + 1 >= S.size()) {
+      r += S[i];
+      continue;
+    }
+    const char c = S[++i];
+    if (c == 'n')
+      r += '\n';
+    else if (c == 't')
+      r += '\t';
+    else if (c == 'r')
+      r += '\r';
+    else if (c == 'x' && i + 2 < S.size()) {
+      r += char(std::stoi(S.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else
+      r += c;
+  }
+  return r;
+}
+
 }  // namespace httest

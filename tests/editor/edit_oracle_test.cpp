@@ -15,30 +15,6 @@ namespace {
 
 using httest::RunCommand;
 
-// Undoes htcli's escapes of one output line.
-std::string Unescape(const std::string& S) {
-  std::string r;
-  for (size_t i = 0; i < S.size(); ++i) {
-    if (S[i] != '\\' || i + 1 >= S.size()) {
-      r += S[i];
-      continue;
-    }
-    const char c = S[++i];
-    if (c == 'n')
-      r += '\n';
-    else if (c == 't')
-      r += '\t';
-    else if (c == 'r')
-      r += '\r';
-    else if (c == 'x' && i + 2 < S.size()) {
-      r += char(std::stoi(S.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else
-      r += c;
-  }
-  return r;
-}
-
 TEST(EditOracle, SnapshotsAndBodiesReparseToOurTree) {
   const std::string page = httest::TempFile(
       "edit_page.html",
@@ -59,9 +35,9 @@ TEST(EditOracle, SnapshotsAndBodiesReparseToOurTree) {
   for (std::string line; std::getline(in, line);) {
     std::string html;
     if (line.rfind("body: ", 0) == 0)
-      html = Unescape(line.substr(6));
+      html = httest::UnescapeHtcli(line.substr(6));
     else if (line.rfind("snapshot: ", 0) == 0)
-      html = Unescape(line.substr(10));
+      html = httest::UnescapeHtcli(line.substr(10));
     else
       continue;
     SCOPED_TRACE(line);

@@ -35,6 +35,20 @@ inline std::string Message(const std::function<void()>& f) {
   return "";
 }
 
+// A program of that name is on the PATH.
+inline bool HaveTool(const std::string& name) {
+  int status = 0;
+  httest::RunCommand("command -v " + name + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// Debian's python3 has fontTools (python3-fonttools).
+inline bool HaveFontTools() {
+  int status = 0;
+  httest::RunCommand(std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null", &status);
+  return status == 0;
+}
+
 inline bool Exists(const std::string& path) {
   return std::filesystem::exists(path);
 }

@@ -17,12 +17,6 @@ namespace {
 using namespace fonttest;
 using httest::RunCommand;
 
-bool HaveFontTools() {
-  int status = 0;
-  RunCommand(std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null", &status);
-  return status == 0;
-}
-
 std::string Xml(const std::string& path, const std::string& names, const std::string& tag) {
   return RunCommand(std::string(httest::Python()) + " " + HT_SOURCE_DIR +
                     "/tests/fonts/fonttools_dump.py xml '" + path + "' '" + names + "' " + tag +
@@ -88,12 +82,6 @@ TEST_F(LayoutOracle, WrittenTablesReadBackAlike) {
     const std::string ots = RunCommand("ots-sanitize '" + out + "' /dev/null 2>&1", &status);
     EXPECT_EQ(status, 0) << c.font << " " << c.tag << "\n" << ots;
   }
-}
-
-bool HaveTool(const std::string& name) {
-  int status = 0;
-  RunCommand("command -v " + name + " >/dev/null 2>&1", &status);
-  return status == 0;
 }
 
 std::string Ours(const std::string& font, const std::string& text) {

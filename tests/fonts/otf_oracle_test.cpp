@@ -19,18 +19,6 @@ using httest::RunCommand;
 const char* kFonts[] = {kDejaVuSans, kDejaVuSansMono, kLiberationSans,
                         kCarlito,    kDroidFallback,  kNimbusSans};
 
-bool HaveTool(const std::string& name) {
-  int status = 0;
-  RunCommand("command -v " + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
-
-bool HaveFontTools() {
-  int status = 0;
-  RunCommand(std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null", &status);
-  return status == 0;
-}
-
 #define REQUIRE_TOOL(name) \
   if (!HaveTool(name)) GTEST_SKIP() << name << " is not installed (see tools/packages.txt)"
 #define REQUIRE_FONTTOOLS() \

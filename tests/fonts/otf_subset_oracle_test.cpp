@@ -17,18 +17,6 @@ namespace {
 using namespace fonttest;
 using httest::RunCommand;
 
-bool HaveTool(const std::string& name) {
-  int status = 0;
-  RunCommand("command -v " + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
-
-bool HaveFontTools() {
-  int status = 0;
-  RunCommand(std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null", &status);
-  return status == 0;
-}
-
 void WriteFile(const std::string& path, const TBytes& bytes) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -44,30 +44,6 @@ const std::vector<std::string> kEdits = {
 // only the first takes the element's place (Chromium puts all of them there).
 const std::set<size_t> kKnownDifferent = {14};
 
-// Undoes htcli's escapes of one output line.
-std::string Unescape(const std::string& S) {
-  std::string r;
-  for (size_t i = 0; i < S.size(); ++i) {
-    if (S[i] != '\\' || i + 1 >= S.size()) {
-      r += S[i];
-      continue;
-    }
-    const char c = S[++i];
-    if (c == 'n')
-      r += '\n';
-    else if (c == 't')
-      r += '\t';
-    else if (c == 'r')
-      r += '\r';
-    else if (c == 'x' && i + 2 < S.size()) {
-      r += char(std::stoi(S.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else
-      r += c;
-  }
-  return r;
-}
-
 struct Step {
   std::string Tree;
   std::map<std::string, int> Ids;  // id -> tag index
@@ -102,7 +78,7 @@ TEST(TreeEditOracle, EditsGiveChromiumsBodyAndTagIndexes) {
       if (line.rfind("== ", 0) == 0) {
         a.emplace_back();
       } else if (line.rfind("body: ", 0) == 0) {
-        a.back().Tree = Html5libTree(Unescape(line.substr(6)));
+        a.back().Tree = Html5libTree(httest::UnescapeHtcli(line.substr(6)));
       } else if (!a.empty() && line.find('#') != std::string::npos) {
         std::istringstream l(line);
         int index = 0;
