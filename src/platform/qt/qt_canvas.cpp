@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QPainterPathStroker>
+#include <QTextLayout>
 #include <cmath>
 
 #include "canvas/box_blur.h"
@@ -506,11 +507,56 @@ void THtCanvasFMX::BlurRect(const TRectF& R, THtPath*, float BlurRadius) {
 // ---------------------------------------------------------------------------
 // Text
 
-QFont THtCanvasFMX::DeviceFont(const QFont& F) const {
-  QFont f = F;
+THtCanvasFMX::TTextFont& THtCanvasFMX::TextFont(const THtFontFMX& F, float LetterSpacing,
+                                                float WordSpacing) {
   const int dpi = FPainter && FPainter->device() ? FPainter->device()->logicalDpiY() : 96;
-  if (dpi > 0 && dpi != 96) f.setPointSizeF(F.pointSizeF() * 96.0 / dpi);
-  return f;
+  // Bounded too: fonts of private collections come and go.
+  if (FTextFonts.size() >= 512 && !FTextFonts.contains(&F)) {
+    FTextFonts.clear();
+    FShapedCount = 0;
+  }
+  TTextFont& t = FTextFonts[&F];
+  if (t.Source.isCopyOf(F.Font) && t.Dpi == dpi && t.LetterSpacing == LetterSpacing &&
+      t.WordSpacing == WordSpacing)
+    return t;
+  // A new font (perhaps at the address of a freed one: the entry's own copy of the Qt font it
+  // was made for keeps that font's data alive, so no other font can share it), another device
+  // or other spacings.
+  FShapedCount -= t.Shaped.size();
+  t.Shaped.clear();
+  t.Source = F.Font;
+  t.Font = F.Font;
+  if (dpi > 0 && dpi != 96) t.Font.setPointSizeF(F.Font.pointSizeF() * 96.0 / dpi);
+  if (LetterSpacing != 0) t.Font.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing);
+  if (WordSpacing != 0) t.Font.setWordSpacing(WordSpacing);
+  t.Dpi = dpi;
+  t.LetterSpacing = LetterSpacing;
+  t.WordSpacing = WordSpacing;
+  return t;
+}
+
+const THtCanvasFMX::TShapedText& THtCanvasFMX::ShapedText(TTextFont& F, const QString& Text) {
+  if (auto it = F.Shaped.find(Text); it != F.Shaped.end()) return it->second;
+  // Bounded: a document scrolled through once fills it with strings seen once.
+  constexpr size_t kMaxShaped = 8192;
+  if (FShapedCount >= kMaxShaped) {
+    for (auto& [font, t] : FTextFonts) t.Shaped.clear();
+    FShapedCount = 0;
+  }
+  QTextLayout layout(Text, F.Font, FPainter->device());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  TShapedText& t = F.Shaped[Text];
+  ++FShapedCount;
+  if (line.isValid()) {
+    t.Runs = layout.glyphRuns();
+    t.Ascent = line.ascent();
+  }
+  return t;
 }
 
 void THtCanvasFMX::DrawString(StringView s, const TRectF& R, THtFont* Font,
@@ -531,17 +577,27 @@ void THtCanvasFMX::DrawString(StringView s, const TRectF& R, THtFont* Font,
 
 void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Font,
                             const THtTextStyle& TextStyle) {
-  FPainter->save();
+  // Horizontal text changes only the painter's font, pen, opacity and direction: every drawing
+  // call sets its own pen, and the other two are put back below, so the painter's whole state is
+  // saved only for the turns of vertical writing.
+  const bool turned = TextStyle.WritingMode != TCSSWritingMode::wmHorizontalTB;
+  if (turned) FPainter->save();
+  const qreal opacity = FPainter->opacity();
   // The font is drawn at its whole size under a scale of SizeScale, so the
   // spacings are given in its units.
   const qreal k = Font->SizeScale;
-  QFont qf = DeviceFont(Font->Font);
-  if (TextStyle.LetterSpacing != 0)
-    qf.setLetterSpacing(QFont::AbsoluteSpacing, TextStyle.LetterSpacing / k);
-  if (TextStyle.WordSpacing != 0) qf.setWordSpacing(TextStyle.WordSpacing / k);
-  FPainter->setFont(qf);
+  TTextFont& tf = TextFont(*Font, TextStyle.LetterSpacing / k, TextStyle.WordSpacing / k);
+  // Setting a font makes the painter resolve a new one, which has to look its font engine up
+  // again when it draws: set it only when it is another.
+  if (!tf.Font.isCopyOf(FTextFont) || !FPainter->font().isCopyOf(FPainterTextFont)) {
+    FPainter->setFont(tf.Font);
+    FTextFont = tf.Font;
+    FPainterTextFont = FPainter->font();
+  }
   FPainter->setPen(QtColor(TextStyle.Color));
-  FPainter->setOpacity(FPainter->opacity() * TextStyle.Opacity);
+  // Left-to-right text without a struck-out line draws the glyphs shaped once.
+  const bool shaped = !TextStyle.RTL && !tf.Font.strikeOut();
+  if (TextStyle.Opacity != 1) FPainter->setOpacity(opacity * TextStyle.Opacity);
   const float h = Font->Height();
   switch (TextStyle.WritingMode) {
     case TCSSWritingMode::wmHorizontalTB:
@@ -560,12 +616,22 @@ void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Fo
       break;
   }
   const float y = R.Top + Font->Ascent;
+  const Qt::LayoutDirection direction = FPainter->layoutDirection();
   if (TextStyle.RTL) FPainter->setLayoutDirection(Qt::RightToLeft);
+  auto drawLeftToRight = [&](const QPointF& Baseline) {
+    if (!shaped) {
+      FPainter->drawText(Baseline, Text);
+      return;
+    }
+    const TShapedText& t = ShapedText(tf, Text);
+    const QPointF origin(Baseline.x(), Baseline.y() - t.Ascent);
+    for (const QGlyphRun& run : t.Runs) FPainter->drawGlyphRun(origin, run);
+  };
   if (k == 1) {
     if (TextStyle.RTL)
       FPainter->drawText(QR(R), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, Text);
     else
-      FPainter->drawText(QPointF(R.Left, y), Text);
+      drawLeftToRight(QPointF(R.Left, y));
   } else {
     FPainter->save();
     if (TextStyle.RTL) {
@@ -576,7 +642,7 @@ void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Fo
     } else {
       FPainter->translate(R.Left, y);
       FPainter->scale(k, k);
-      FPainter->drawText(QPointF(0, 0), Text);
+      drawLeftToRight(QPointF(0, 0));
     }
     FPainter->restore();
   }
@@ -596,7 +662,12 @@ void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Fo
       FPainter->drawLine(QPointF(R.Left, uy), QPointF(R.Right, uy));
     }
   }
-  FPainter->restore();
+  if (turned) {
+    FPainter->restore();
+    return;
+  }
+  if (TextStyle.Opacity != 1) FPainter->setOpacity(opacity);
+  if (TextStyle.RTL) FPainter->setLayoutDirection(direction);
 }
 
 }  // namespace ht

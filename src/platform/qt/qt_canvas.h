@@ -13,10 +13,12 @@
 // InstallQtCanvas() makes the Qt descriptor the process's DefaultCanvasClass.
 #pragma once
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -105,8 +107,6 @@ class THtCanvasFMX : public THtCanvas {
   // Draws the text (already cut and cleaned) with the font at R.
   void DrawText(const QString& Text, const TRectF& R, THtFontFMX* Font,
                 const THtTextStyle& TextStyle);
-  // The font scaled for the painter's device.
-  QFont DeviceFont(const QFont& F) const;
 
  private:
   struct TFMXSaveState {
@@ -115,7 +115,28 @@ class THtCanvasFMX : public THtCanvas {
   };
   QImage* SceneImage() const;
 
+  // Text drawn before, kept for the next frames: the Qt font each font draws with on this
+  // device, and the glyphs Qt shaped for each string. A font made anew for each string would
+  // have Qt look its font engine up on every draw, and drawing a string shapes it each time.
+  struct TShapedText {
+    QList<QGlyphRun> Runs;
+    qreal Ascent = 0;  // the runs' baseline below their origin
+  };
+  struct TTextFont {
+    QFont Source;  // the font's Qt font the entry was made for (holds its data, so it is unique)
+    QFont Font;    // for this device and spacings
+    int Dpi = 0;
+    float LetterSpacing = 0, WordSpacing = 0;
+    std::unordered_map<QString, TShapedText> Shaped;
+  };
+  TTextFont& TextFont(const THtFontFMX& F, float LetterSpacing, float WordSpacing);
+  const TShapedText& ShapedText(TTextFont& F, const QString& Text);
+
   QPainter* FPainter = nullptr;
+  std::unordered_map<const THtFontFMX*, TTextFont> FTextFonts;
+  size_t FShapedCount = 0;
+  // The font last given to the painter for text, and the painter's font it made.
+  QFont FTextFont, FPainterTextFont;
   std::unique_ptr<QPainter> FOwnPainter;  // bitmap scenes
   std::vector<TFMXSaveState> StateStack;
   bool FClipPath = false;
