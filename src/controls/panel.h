@@ -290,6 +290,12 @@ class THtPanel : public QAbstractScrollArea {
   // The clock the smooth scroll runs on: the configuration's.
   TAnimationThread& AnimationClock() const;
 
+  // --- gestures
+  // A gesture as Qt reports it: the zoom (259), pan (260) or long tap (264) in State, at a
+  // viewport point; TotalScaleFactor is a pinch's scale since it began.
+  void GestureInput(int32_t Gesture, Qt::GestureState State, QPointF At,
+                    qreal TotalScaleFactor = 1);
+
   // --- popup menu
   // Adds the items of the nearest popup-menu element above the viewport point.
   void DoPopupMenu(QPoint Pos);

@@ -359,16 +359,26 @@ void THtPanel::keyPressEvent(QKeyEvent* Event) {
 void THtPanel::HandleGesture(QGestureEvent* Event) {
   QGesture* g = nullptr;
   int32_t id = 0;
-  if ((g = Event->gesture(Qt::PinchGesture)))
+  qreal scale = 1;
+  if ((g = Event->gesture(Qt::PinchGesture))) {
     id = kGestureZoom;
-  else if ((g = Event->gesture(Qt::TapAndHoldGesture)))
+    scale = static_cast<QPinchGesture*>(g)->totalScaleFactor();
+  } else if ((g = Event->gesture(Qt::TapAndHoldGesture))) {
     id = kGestureLongTap;
-  else if ((g = Event->gesture(Qt::PanGesture)))
+  } else if ((g = Event->gesture(Qt::PanGesture))) {
     id = kGesturePan;
+  }
   if (!g) return;
   Event->accept(g);
-  const bool begin = g->state() == Qt::GestureStarted;
-  const bool end = g->state() == Qt::GestureFinished || g->state() == Qt::GestureCanceled;
+  GestureInput(id, g->state(), viewport()->mapFromGlobal(g->hotSpot()), scale);
+  if (id == kGesturePan && FDoc && OnGesture) OnGesture(Event);
+}
+
+void THtPanel::GestureInput(int32_t Gesture, Qt::GestureState State, QPointF At,
+                            qreal TotalScaleFactor) {
+  const int32_t id = Gesture;
+  const bool begin = State == Qt::GestureStarted;
+  const bool end = State == Qt::GestureFinished || State == Qt::GestureCanceled;
   if (begin) {
     fInGesture = true;
     fLastGesture = id;
@@ -378,9 +388,8 @@ void THtPanel::HandleGesture(QGestureEvent* Event) {
     ScrollLocked = false;
   }
   if (!FDoc) return;
-  const QPointF at = viewport()->mapFromGlobal(g->hotSpot());
+  const QPointF at = At;
   if (id == kGestureZoom) {
-    auto* pinch = static_cast<QPinchGesture*>(g);
     if (begin) {
       ScrollLocked = true;
       FStartScale = FContentScale;
@@ -398,7 +407,7 @@ void THtPanel::HandleGesture(QGestureEvent* Event) {
         FStartDistance = 1;
         FStartScale = FContentScale;
       }
-      ZoomTo(FStartScale * float(pinch->totalScaleFactor()) / FStartDistance, at);
+      ZoomTo(FStartScale * float(TotalScaleFactor) / FStartDistance, at);
     }
   } else if (id == kGestureLongTap) {
     if (FDoc->TouchMarkerTracking == THtTouchMarkerTracking::tmNone && !ElementBusy()) {
@@ -416,7 +425,6 @@ void THtPanel::HandleGesture(QGestureEvent* Event) {
     }
   }
   if (FDoc->SizingElement) FDoc->OnMouseMove(Round(at.x()), Round(at.y()), ssLeft);
-  if (id == kGesturePan && OnGesture) OnGesture(Event);
 }
 
 }  // namespace ht

@@ -229,6 +229,49 @@ TEST_F(PanelInput, TwoClicksSelectAWordAndThreeTheParagraph) {
   EXPECT_EQ(httest::U8(P->Doc()->GetSelectedText()).substr(0, 13), "one two three");
 }
 
+// --- gestures (as Qt's gesture recognisers report them)
+
+constexpr int32_t kPinch = 259, kPan = 260, kLongTap = 264;
+
+TEST_F(PanelInput, APinchZoomsFromItsStartScaleAndLocksScrollingWhileItLasts) {
+  Show(kTall);
+  P->SetContentScale(1.5f);
+  P->GestureInput(kPinch, Qt::GestureStarted, QPointF(0, 0));
+  EXPECT_TRUE(P->ScrollLocked);
+  P->GestureInput(kPinch, Qt::GestureUpdated, QPointF(0, 0), 2);
+  EXPECT_FLOAT_EQ(P->ContentScale(), 3.0f);
+  // The factor is the total since the start, not a step on the last update.
+  P->GestureInput(kPinch, Qt::GestureUpdated, QPointF(0, 0), 0.5);
+  EXPECT_FLOAT_EQ(P->ContentScale(), 0.75f);
+  P->verticalScrollBar()->setValue(100);
+  EXPECT_EQ(P->OffsetY, 0);
+  P->GestureInput(kPinch, Qt::GestureFinished, QPointF(0, 0));
+  EXPECT_FALSE(P->ScrollLocked);
+  EXPECT_FLOAT_EQ(P->ContentScale(), 0.75f);
+  P->verticalScrollBar()->setValue(100);
+  EXPECT_EQ(P->OffsetY, 100);
+}
+
+TEST_F(PanelInput, ALongTapSelectsTheWordUnderItOnceUntilTheMarkerIsReleased) {
+  Show(kLinks);
+  P->GestureInput(kLongTap, Qt::GestureStarted, QPointF(40, 48));
+  EXPECT_EQ(httest::U8(P->Doc()->GetSelectedText()), "two");
+  EXPECT_EQ(P->Doc()->TouchMarkerTracking, THtTouchMarkerTracking::tmRight);
+  // While the marker is tracked, another long tap leaves the selection.
+  P->GestureInput(kLongTap, Qt::GestureStarted, QPointF(5, 48));
+  EXPECT_EQ(httest::U8(P->Doc()->GetSelectedText()), "two");
+}
+
+TEST_F(PanelInput, APanGestureNeitherZoomsNorSelects) {
+  Show(kLinks);
+  P->GestureInput(kPan, Qt::GestureStarted, QPointF(40, 48));
+  P->GestureInput(kPan, Qt::GestureUpdated, QPointF(40, 10), 3);
+  P->GestureInput(kPan, Qt::GestureFinished, QPointF(40, 10));
+  EXPECT_EQ(P->ContentScale(), 1);
+  EXPECT_EQ(P->Doc()->GetSelectedText(), u"");
+  EXPECT_FALSE(P->ScrollLocked);
+}
+
 TEST_F(PanelInput, LeavingEndsLinkHover) {
   Show(kLinks);
   int enter = 0, exit = 0;
