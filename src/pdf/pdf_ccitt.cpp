@@ -151,6 +151,36 @@ const THuffmanTreeBranch& BlackTree() {
   return tree;
 }
 
+// The two-dimensional modes by the next seven bits: vertical (with the offset of a1 from
+// b1), horizontal, pass; none for the seven zeros of an EOL or an extension.
+enum class TCCITTMode : uint8_t { None, Vertical, Horizontal, Pass };
+struct TCCITTModeCode {
+  TCCITTMode Mode = TCCITTMode::None;
+  uint8_t Length = 0;
+  int8_t Offset = 0;
+};
+
+constexpr std::array<TCCITTModeCode, 128> MakeModeCodes() {
+  std::array<TCCITTModeCode, 128> t{};
+  for (unsigned p = 0; p < 128; ++p) {
+    TCCITTModeCode& c = t[p];
+    if (p >> 6)
+      c = {TCCITTMode::Vertical, 1, 0};
+    else if (p >> 5)
+      c = {TCCITTMode::Vertical, 3, int8_t((p >> 4) & 1 ? 1 : -1)};
+    else if (p >> 4)
+      c = {TCCITTMode::Horizontal, 3, 0};
+    else if (p >> 3)
+      c = {TCCITTMode::Pass, 4, 0};
+    else if (p >> 2)
+      c = {TCCITTMode::Vertical, 6, int8_t((p >> 1) & 1 ? 2 : -2)};
+    else if (p >> 1)
+      c = {TCCITTMode::Vertical, 7, int8_t(p & 1 ? 3 : -3)};
+  }
+  return t;
+}
+constexpr std::array<TCCITTModeCode, 128> kModeCodes = MakeModeCodes();
+
 TPDFDictionary* ParmsDictionary(TPDFObject* Parms) {
   Parms = ResolvePDFObject(Parms);
   if (auto* d = dynamic_cast<TPDFDictionary*>(Parms)) return d;
@@ -183,9 +213,15 @@ struct TPDFCCITTFaxDecoder::TState {
   size_t RowBytes;
   uint64_t Expected;
   uint8_t LastMask;  // the pixel bits of a row's last byte
-  std::vector<uint8_t> RowA, RowB;
-  uint8_t* Cur;
-  uint8_t* Ref;
+  // The rows as their changing elements: the ascending positions where the colour changes,
+  // starting from white, so that even entries turn black and odd ones white; the reference row
+  // ends with three entries of Columns, so that b1 and b2 are found without a bound check.
+  // A row has fewer changes than pixels: each buffer holds Columns + 3 entries.
+  std::vector<int32_t> RowA, RowB;
+  int32_t* Cur;
+  int32_t* Ref;
+  size_t CurCount = 0;
+  size_t RefIndex = 0;  // the first entry of Ref beyond every a0 of the row so far
   int32_t A0 = 0, B1, B2;
   bool White = true;
   int64_t RowsDone = 0;
@@ -198,17 +234,17 @@ struct TPDFCCITTFaxDecoder::TState {
         Total(uint64_t(Data.size()) * 8), Columns(AP.Columns),
         RowBytes((size_t(AP.Columns) + 7) / 8), Expected(uint64_t(RowBytes) * uint64_t(AP.Rows)) {
     LastMask = uint8_t(0xFF << ((8 - Columns % 8) % 8));
-    RowA.assign(RowBytes, 0);
-    RowB.assign(RowBytes, 0);
+    RowA.assign(size_t(Columns) + 3, Columns);
+    RowB.assign(size_t(Columns) + 3, Columns);
     Cur = RowA.data();
-    Ref = RowB.data();
+    Ref = RowB.data();  // above the first row: white
     B1 = B2 = Columns;
     if (Expected > 0) Out.reserve(size_t(Expected));
   }
 
   // Input bits.
   bool AtEnd() const { return Pos >= Total; }
-  uint32_t Peek32() const {
+  [[gnu::always_inline]] uint32_t Peek32() const {
     const uint64_t byte = Pos >> 3;
     uint64_t v = 0;
     if (byte + 8 <= InSize) {
@@ -219,15 +255,15 @@ struct TPDFCCITTFaxDecoder::TState {
     }
     return uint32_t((v << (Pos & 7)) >> 32);
   }
-  void Skip(uint32_t N) { Pos = std::min<uint64_t>(Pos + N, Total); }
-  int ReadBit() {
+  [[gnu::always_inline]] void Skip(uint32_t N) { Pos = std::min<uint64_t>(Pos + N, Total); }
+  [[gnu::always_inline]] int ReadBit() {
     if (Pos >= Total) return 0;
     const int b = (In[Pos >> 3] >> (7 - (Pos & 7))) & 1;
     ++Pos;
     return b;
   }
 
-  int ReadCode(const THuffmanTreeBranch& T) {
+  [[gnu::always_inline]] int ReadCode(const THuffmanTreeBranch& T) {
     const uint32_t e = T.Fast[Peek32() >> (32 - kFastBits)];
     int node = 0;
     if (e & THuffmanTreeBranch::kLeaf) {
@@ -257,7 +293,7 @@ struct TPDFCCITTFaxDecoder::TState {
     }
   }
 
-  int ReadRun(bool AWhite) {
+  [[gnu::always_inline]] int ReadRun(bool AWhite) {
     const THuffmanTreeBranch& t = AWhite ? WTree : BTree;
     int code = ReadCode(t);
     if (code < 64) return code;
@@ -272,42 +308,44 @@ struct TPDFCCITTFaxDecoder::TState {
     return int(sum);
   }
 
-  void FillRun(int32_t From, int32_t To, bool AWhite) {
-    if (From == 0 && To == 0) return;
-    if (From >= To || To > Columns) BadCCITT();
+  // The colour changes at X on the row being decoded; a change back at the same place
+  // cancels the last one (a run of no pixels).
+  [[gnu::always_inline]] void Change(int32_t X) {
+    if (X >= Columns) return;
+    if (CurCount > 0 && Cur[CurCount - 1] == X)
+      --CurCount;
+    else
+      Cur[CurCount++] = X;
+  }
+
+  // A run of the current colour from A0 to To: a run of no pixels only at the row's start.
+  [[gnu::always_inline]] void CheckRun(int32_t To) const {
+    if (A0 == 0 && To == 0) return;
+    if (A0 >= To || To > Columns) BadCCITT();
+  }
+
+  // b1, the first change of the reference row beyond Beyond to the other colour than
+  // a0's, and b2, the change after it.
+  [[gnu::always_inline]] void FindB(int32_t Beyond) {
+    while (Ref[RefIndex] <= Beyond) ++RefIndex;
+    const size_t i = RefIndex + ((RefIndex & 1) != (White ? 0u : 1u));
+    B1 = Ref[i];
+    B2 = Ref[i + 1];
+  }
+
+  // Pixels From to To of Row (bits, first pixel in the high bit) made Bit.
+  static void FillBits(uint8_t* Row, int32_t From, int32_t To, bool Bit) {
     const size_t first = size_t(From) >> 3, last = size_t(To - 1) >> 3;
     const uint8_t headMask = uint8_t(0xFF >> (From & 7));
     const uint8_t tailMask = uint8_t(0xFF << (7 - ((To - 1) & 7)));
     if (first == last) {
       const uint8_t m = headMask & tailMask;
-      Cur[first] = AWhite ? uint8_t(Cur[first] | m) : uint8_t(Cur[first] & ~m);
+      Row[first] = Bit ? uint8_t(Row[first] | m) : uint8_t(Row[first] & ~m);
       return;
     }
-    Cur[first] = AWhite ? uint8_t(Cur[first] | headMask) : uint8_t(Cur[first] & ~headMask);
-    if (last > first + 1) std::memset(Cur + first + 1, AWhite ? 0xFF : 0, last - first - 1);
-    Cur[last] = AWhite ? uint8_t(Cur[last] | tailMask) : uint8_t(Cur[last] & ~tailMask);
-  }
-
-  // The first position from Position on whose reference bit is Bit; Columns when none.
-  int32_t NextChange(int32_t Position, int Bit) const {
-    if (Position >= Columns) return Columns;
-    size_t i = size_t(Position) >> 3;
-    const uint8_t flip = Bit ? 0 : 0xFF;
-    uint32_t x = uint8_t((Ref[i] ^ flip) & (0xFF >> (Position & 7)));
-    while (x == 0) {
-      if (++i >= RowBytes) return Columns;
-      // Whole words of one colour at a time.
-      while (i + 8 <= RowBytes) {
-        uint64_t w;
-        std::memcpy(&w, Ref + i, 8);
-        if (w != (Bit ? 0 : ~uint64_t(0))) break;
-        i += 8;
-      }
-      if (i >= RowBytes) return Columns;
-      x = uint8_t(Ref[i] ^ flip);
-    }
-    const int32_t at = int32_t(i * 8) + (__builtin_clz(x) - 24);
-    return std::min(at, Columns);
+    Row[first] = Bit ? uint8_t(Row[first] | headMask) : uint8_t(Row[first] & ~headMask);
+    if (last > first + 1) std::memset(Row + first + 1, Bit ? 0xFF : 0, last - first - 1);
+    Row[last] = Bit ? uint8_t(Row[last] | tailMask) : uint8_t(Row[last] & ~tailMask);
   }
 
   bool Complete() const { return Expected > 0 ? Out.size() >= Expected : AtEnd(); }
@@ -318,14 +356,15 @@ struct TPDFCCITTFaxDecoder::TState {
   void EmitRow() {
     ++RowsDone;
     if (P.Rows == 0 && RowsDone * int64_t(Columns) > THtBitmapData::MaxPixels) BadCCITT();
-    Cur[RowBytes - 1] &= LastMask;
-    if (P.BlackIs1) {
-      for (size_t i = 0; i < RowBytes; ++i) Ref[i] = uint8_t(~Cur[i]);
-      Ref[RowBytes - 1] &= LastMask;
-      Out.append(reinterpret_cast<const char*>(Ref), RowBytes);
-    } else {
-      Out.append(reinterpret_cast<const char*>(Cur), RowBytes);
+    // White is 1 unless BlackIs1: the row is filled with white and its black runs drawn.
+    const size_t at = Out.size();
+    Out.resize(at + RowBytes, P.BlackIs1 ? '\0' : '\xFF');
+    auto* row = reinterpret_cast<uint8_t*>(Out.data() + at);
+    for (size_t i = 0; i < CurCount; i += 2) {
+      const int32_t to = i + 1 < CurCount ? Cur[i + 1] : Columns;
+      FillBits(row, Cur[i], to, P.BlackIs1);
     }
+    row[RowBytes - 1] &= LastMask;
     if (P.EncodedByteAlign && (Pos & 7) != 0) {
       // With EOLs (K >= 0) the fill stands before the EOL, which ends on the byte
       // boundary; its reading swallows the fill.
@@ -336,13 +375,16 @@ struct TPDFCCITTFaxDecoder::TState {
 
   void StartRow() {
     std::swap(Cur, Ref);
+    std::fill_n(Ref + CurCount, 3, Columns);
+    CurCount = 0;
+    RefIndex = 0;
     White = true;
     A0 = 0;
-    B1 = NextChange(0, 0);
-    B2 = B1 == Columns ? Columns : NextChange(B1, 1);
+    FindB(-1);  // a0 stands before the first pixel
   }
 
   bool DecodeRow1D() {
+    CurCount = 0;
     do {
       int run = ReadRun(White);
       if (run < 0) {
@@ -355,7 +397,8 @@ struct TPDFCCITTFaxDecoder::TState {
         }
       }
       const int32_t a1 = A0 + run;
-      FillRun(A0, a1, White);
+      CheckRun(a1);
+      Change(a1);
       A0 = a1;
       White = !White;
     } while (A0 != Columns);
@@ -365,44 +408,33 @@ struct TPDFCCITTFaxDecoder::TState {
     return !Complete();
   }
 
-  int ReadModeCount() {
-    const uint32_t p = Peek32();
-    if (p >> 25) {
-      const int n = __builtin_clz(p) + 1;
-      Skip(uint32_t(n));
-      return n;
-    }
-    int n = 0;
-    for (;;) {
-      if (AtEnd()) return std::max(n, 7);
-      ++n;
-      if (ReadBit()) return n;
-    }
-  }
-
   int64_t DecodeRows2D() {
     int64_t count = 0;
     for (;;) {
-      const int n = ReadModeCount();
-      if (n >= 7) break;
-      if (n == 4) {  // pass
-        FillRun(A0, B2, White);
+      const TCCITTModeCode m = kModeCodes[Peek32() >> 25];
+      if (m.Mode == TCCITTMode::None) {
+        // An EOL or an extension: the zeros up to the first one bit are read.
+        while (!AtEnd() && ReadBit() == 0) {
+        }
+        break;
+      }
+      Skip(m.Length);
+      if (m.Mode == TCCITTMode::Pass) {
+        CheckRun(B2);
         A0 = B2;
-      } else if (n == 3) {  // horizontal
+      } else if (m.Mode == TCCITTMode::Horizontal) {
         const int r1 = ReadRun(White);
         const int r2 = ReadRun(!White);
         if (r1 < 0 || r2 < 0) BadCCITT();
-        const int32_t a1 = A0 + r1;
-        if (r1 > 0) FillRun(A0, a1, White);
-        if (r2 > 0) FillRun(a1, a1 + r2, !White);
-        A0 = a1 + r2;
+        const int32_t a1 = A0 + r1, a2 = a1 + r2;
+        if (a1 > Columns || a2 > Columns) BadCCITT();
+        Change(a1);
+        Change(a2);
+        A0 = a2;
       } else {
-        int d = 0;
-        if (n == 2) d = ReadBit() ? 1 : -1;
-        if (n == 5) d = ReadBit() ? 2 : -2;
-        if (n == 6) d = ReadBit() ? 3 : -3;
-        const int32_t a1 = B1 + d;
-        FillRun(A0, a1, White);
+        const int32_t a1 = B1 + m.Offset;
+        CheckRun(a1);
+        Change(a1);
         A0 = a1;
         White = !White;
       }
@@ -412,10 +444,7 @@ struct TPDFCCITTFaxDecoder::TState {
         if (Complete()) return count;
         StartRow();
       } else {
-        const int c = White ? 1 : 0;
-        const int32_t e = NextChange(A0, c);
-        B1 = NextChange(e, 1 - c);
-        B2 = B1 == Columns ? Columns : NextChange(B1, c);
+        FindB(A0);
       }
     }
     if (A0 != 0) BadCCITT();
