@@ -383,8 +383,9 @@ void TPDFProcessor::Paint(bool Fill, bool Stroke) {
     if (Stroke) {
       THtCustomPath p;
       p.Assign(Path);
-      String width =
-          FloatToStrDigits(State->LineWidth * std::max(0.01f, State->CTM.ScaleFactor()), 2);
+      double w = State->LineWidth * std::max(0.01f, State->CTM.ScaleFactor());
+      if (!std::isfinite(w)) w = 1;
+      const String width = FloatToStrDigits(std::min(w, 1e12), 2);
       Output->AddPath(u"<path stroke=\"" + HTMLColortoStr(State->StrokeColor) +
                           u"\" stroke-width=\"" + width + u"\" d=\"",
                       p, &State->CTM);

@@ -1,5 +1,6 @@
 #include "pdf/pdf_output.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/str_utils.h"
@@ -32,8 +33,10 @@ TRectF Normalized(TRectF R) {
   return R;
 }
 
+// At most two decimals; values from a file that no page can hold are clamped.
 String Px(double V) {
-  return FloatToStrDigits(V, 2);
+  if (!std::isfinite(V)) V = 0;
+  return FloatToStrDigits(std::clamp(V, -1e12, 1e12), 2);
 }
 
 }  // namespace
@@ -66,7 +69,10 @@ int32_t TPDFOutput::NextId() {
 // Clip paths
 
 void TPDFOutput::SetClip(const THtCustomPath& Path) {
-  const String s = Path.AsString();
+  // An empty clip path shows nothing: it clips to a path without area (an empty
+  // text would stand for "no clip" and leave the group count off by one).
+  String s = Path.AsString();
+  if (s.empty()) s = u"M0 0";
   if (s == PendingClip) return;
   if (!PendingClip.empty()) ApplyClip();
   ++GroupDepth;
@@ -254,7 +260,10 @@ void TPDFOutput::Finish(TPDFPage* APage) {
       continue;
     }
     if (e.Kind == oeGroupOpen) ++open;
-    if (e.Kind == oeGroupClose) --open;
+    if (e.Kind == oeGroupClose) {
+      if (open == 0) continue;  // nothing to close
+      --open;
+    }
     Graphics.Add(e.Head).Add(e.Body).Add(e.Close).Add(e.Tail).AddChar(u'\r');
   }
   // Groups a q without its Q left open end here, so the text layer is not clipped.
@@ -471,7 +480,7 @@ String TPDFOutput::AppearanceToCSS(const std::string& DA) {
   const TPDFState& s = *processor.State;
   const String color = HTMLColortoStr(s.FillColor);
   if (s.FontSize == 0) return u"color:" + color + u";";
-  return u"font-size:" + FloatToStrDigits(s.FontSize * 1.3333, 2) + u"px;color:" + color + u";";
+  return u"font-size:" + Px(s.FontSize * 1.3333) + u"px;color:" + color + u";";
 }
 
 String TPDFOutput::DecodeTextString(const std::string& Bytes) const {

@@ -227,3 +227,17 @@ TEST(PDFConverter, RegisteredForPDF) {
   EXPECT_EQ(calls, 1);
   FinalizePDFConverters();
 }
+
+// Rectangles and sizes no page can hold are written clamped instead of ending the page.
+TEST(PDFAnnotations, HugeRectanglesKeepThePage) {
+  TPDFDocument doc;
+  doc.FormInputs = true;
+  doc.LoadFromBytes(PagesFile(
+      {"/MediaBox [0 0 612 792] /Annots [<</Subtype /Widget /FT /Tx /T (a) /Rect [1e30 0 "
+       "-1e30 1e38] /DA (/F 1e300 Tf)>> <</Subtype /Link /Rect [0 0 1e39 1] /Dest [3 0 R]>> "
+       "<</Subtype /FreeText /Rect [0 0 1e39 1] /RC (<body>x</body>)>>]"}));
+  const std::string html = U8(doc.AsHTML());
+  EXPECT_NE(html.find("<input type=\"text\" class=\"pdfformfield\" name=\"a\""), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("ann xfreetext"), std::string::npos);
+}

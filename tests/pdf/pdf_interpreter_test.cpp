@@ -130,6 +130,22 @@ TEST_F(InterpreterFixture, RestoreClosesClipGroups) {
   EXPECT_NE(nested.find("z\" clip-path=\"url(#cl2)\"/>\r<path"), std::string::npos) << nested;
 }
 
+// A clip by an empty path (W with no path) hides what follows and keeps the groups balanced.
+TEST_F(InterpreterFixture, EmptyClipKeepsGroupsBalanced) {
+  for (const std::string content :
+       {"q 0 0 10 10 re W* n q W n 1 1 1 re f Q 2 2 2 2 re B* Q 3 3 3 3 re f",
+        "W n 0 0 5 5 re f Q Q q W n q W n Q 1 1 1 1 re f", "Q Q Q 1 1 1 1 re f"}) {
+    const std::string svg = Page(content);
+    size_t open = 0, close = 0;
+    for (size_t at = svg.find("<g "); at != std::string::npos; at = svg.find("<g ", at + 1)) ++open;
+    for (size_t at = svg.find("</g>"); at != std::string::npos; at = svg.find("</g>", at + 1))
+      ++close;
+    EXPECT_EQ(open, close) << content << "\n" << svg;
+  }
+  EXPECT_NE(Page("W n 0 0 5 5 re f").find("<clipPath id=\"cl0\"><path d=\"M0 0\"/></clipPath>"),
+            std::string::npos);
+}
+
 TEST_F(InterpreterFixture, ExtGState) {
   Load(
       "/ExtGState <</G1 <</BM /Multiply /ca 0.5 /SMask /None /op true /OPM /X>> "
