@@ -42,6 +42,12 @@ KNOWN_RINGS = [
     (["pdf/pdf_document", "pdf/pdf_objects"],
      "the document owns every object it loads, and objects resolve their references "
      "through the document"),
+    (["pdf/pdf_document", "pdf/pdf_objects", "pdf/pdf_page", "pdf/pdf_output",
+      "pdf/pdf_interpreter"],
+     "the document owns its pages, which render through the interpreter into the page "
+     "output; the output and the interpreter read the document's switches and counters "
+     "and the page's resources, and the output runs the interpreter over form-field "
+     "appearance strings"),
     (["css/css_parser", "css/css_section", "css/css_selector", "css/css_value", "css/css_values",
       "css/element_style", "css/float_map", "css/keyframes", "css/measure", "css/style_sheet",
       "css/styled_node"],

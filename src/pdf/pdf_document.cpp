@@ -189,8 +189,19 @@ void TPDFDocument::Parse() {
       if (StructTreeRoot == nullptr) throw EInvalidCast(u"Invalid class typecast");
     }
     PagesRoot = dynamic_cast<TPDFDictionary*>(Catalog->GetValue("Pages"));
+    // Named destinations: the catalog's Dests, else the Dests tree of Names.
+    Dests = dynamic_cast<TPDFDictionary*>(Catalog->GetValue("Dests"));
+    if (Dests == nullptr) {
+      if (auto* names = dynamic_cast<TPDFDictionary*>(Catalog->GetValue("Names")))
+        Dests = dynamic_cast<TPDFDictionary*>(names->GetValue("Dests"));
+    }
   }
   LoadPages();
+  TOC.clear();
+  if (Catalog) {
+    if (auto* outlines = dynamic_cast<TPDFDictionary*>(Catalog->GetValue("Outlines")))
+      ReadOutline(outlines, 0);
+  }
 }
 
 void TPDFDocument::SetUpEncryption(TPDFDictionary& Encrypt) {
@@ -517,40 +528,45 @@ void TPDFDocument::AddPages(TPDFDictionary& Node, int Depth, int32_t& Counter,
 
 // Text strings
 
-String TPDFDocument::DecodeTextString(TPDFObject* Object, int32_t ObjNum, int32_t Gen) {
-  if (Object == nullptr) return {};
-  // A string decrypts itself once, with the object it belongs to.
-  (void)ObjNum;
-  (void)Gen;
-  if (dynamic_cast<TPDFHexString*>(Object) || dynamic_cast<TPDFStringObject*>(Object)) {
-    const std::string bytes = Object->GetBytes();
-    String out;
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF) {
-      for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        out += char16_t(uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1]));
-    } else {
-      for (char c : bytes) out += DocEncodingChar(uint8_t(c));
-    }
-    std::replace(out.begin(), out.end(), u'\0', u' ');
-    return out;
-  }
-  return Utf8ToString(Object->GetText());
-}
-
-String TPDFDocument::DecodeTextBytes(std::string Bytes, int32_t ObjNum, int32_t Gen) {
-  auto utf16 = [&] {
-    return Bytes.size() >= 2 && uint8_t(Bytes[0]) == 0xFE && uint8_t(Bytes[1]) == 0xFF;
-  };
-  if (!utf16() && Encrypted()) Decrypt(Bytes, ObjNum, Gen, true);
+String PDFTextBytesToString(std::string_view Bytes) {
   String out;
-  if (utf16()) {
-    for (size_t i = 2; i + 1 < Bytes.size(); i += 2)
-      out += char16_t(uint8_t(Bytes[i]) << 8 | uint8_t(Bytes[i + 1]));
+  const auto b = [&](size_t i) { return uint8_t(Bytes[i]); };
+  if (Bytes.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
+    for (size_t i = 2; i + 1 < Bytes.size(); i += 2) out += char16_t(b(i) << 8 | b(i + 1));
+  } else if (Bytes.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
+    for (size_t i = 2; i + 1 < Bytes.size(); i += 2) out += char16_t(b(i + 1) << 8 | b(i));
+  } else if (Bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+    out = Utf8ToString(std::string(Bytes.substr(3)));
   } else {
     for (char c : Bytes) out += DocEncodingChar(uint8_t(c));
   }
   std::replace(out.begin(), out.end(), u'\0', u' ');
   return out;
+}
+
+String TPDFDocument::DecodeTextString(TPDFObject* Object, int32_t ObjNum, int32_t Gen) {
+  if (Object == nullptr) return {};
+  // A string decrypts itself once, with the object it belongs to.
+  (void)ObjNum;
+  (void)Gen;
+  if (dynamic_cast<TPDFHexString*>(Object) || dynamic_cast<TPDFStringObject*>(Object))
+    return PDFTextBytesToString(Object->GetBytes());
+  return Utf8ToString(Object->GetText());
+}
+
+String TPDFDocument::DecodeTextBytes(std::string Bytes, int32_t ObjNum, int32_t Gen) {
+  const bool marked = Bytes.size() >= 2 && ((uint8_t(Bytes[0]) == 0xFE && uint8_t(Bytes[1]) == 0xFF) ||
+                                            (uint8_t(Bytes[0]) == 0xFF && uint8_t(Bytes[1]) == 0xFE));
+  if (!marked && Encrypted()) Decrypt(Bytes, ObjNum, Gen, true);
+  return PDFTextBytesToString(Bytes);
+}
+
+void TPDFDocument::SetTextMode(bool Value) {
+  textMode_ = Value;
+  if (Value) {
+    LoadImages = false;
+    ReadFontPrograms = false;
+  }
 }
 
 }  // namespace ht

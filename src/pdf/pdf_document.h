@@ -17,7 +17,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "canvas/matrix.h"
+#include "core/base/fast_string.h"
 #include "core/base/string.h"
+#include "css/style_set.h"
+#include "pdf/pdf_page.h"
 
 namespace ht {
 
@@ -27,16 +31,25 @@ class TPDFEncryption;
 class TPDFTokenizer;
 class TPDFDocument;
 class TPDFColorSpace;
+class TPDFArray;
 
-// One page of the document: its dictionary (owned by the document) and its
-// index in page order.
-class TPDFPage {
- public:
-  TPDFPage(TPDFDocument* ADocument, TPDFDictionary* ADictionary) : Document(ADocument), Dictionary(ADictionary) {}
-  TPDFDocument* Document;
-  TPDFDictionary* Dictionary;
-  int32_t Index = 0;
+// A table-of-contents entry taken from the outline: its title (HTML-escaped), its
+// level (1 for the top) and "pdfpage" + the target page index, or empty.
+struct THtTOCRec {
+  String Title;
+  int32_t Level = 0;
+  String Link;
 };
+
+// Asked for a form field's HTML: the document, the widget annotation, its
+// rectangle in CSS px and the page matrix; true means HTML holds the field.
+using TPDFFormFieldEvent = std::function<bool(TPDFDocument* Sender, TPDFDictionary& Annotation,
+                                              const TRectF& R, const THtMatrixData& PageMatrix,
+                                              String& HTML)>;
+
+// PDF text-string bytes to text: a UTF-16 (big or little endian) or UTF-8
+// byte-order mark decides, else PDFDocEncoding; NUL becomes a space.
+String PDFTextBytesToString(std::string_view Bytes);
 
 class TPDFDocument {
  public:
@@ -92,6 +105,44 @@ class TPDFDocument {
   std::function<bool(TPDFDocument* Sender, const std::exception& E)> OnObjectError;
   String Title;
 
+  // Conversion to HTML (the converter framework's switches and the page output's state).
+  bool EmbedFonts = true;
+  bool ReadFontPrograms = true;
+  bool FormInputs = false;
+  String ImagePrefix;
+  bool TextMode() const { return textMode_; }
+  // True also turns LoadImages and ReadFontPrograms off.
+  void SetTextMode(bool Value);
+  TPDFFormFieldEvent OnFormField;
+  std::vector<THtTOCRec> TOC;
+  int32_t ClipCounter = 0;
+  int32_t GradientCounter = 0;
+  THtMatrixData PageMatrix;
+  int32_t CSSPageLimit = -1;
+  TStyleIndexer StyleIndexer;
+  String StyleSheet;
+  TPDFDictionary* Dests = nullptr;  // the catalog's Dests, or the Names tree's Dests
+
+  // "<style>" + the style sheet + "</style>" + the pages' HTML.
+  String AsStyledHTML();
+  // The pages' HTML without the style sheet.
+  String AsHTML();
+  // Plain text: the pages' text layers in text mode, else the inner text of the HTML.
+  String AsText(const std::function<bool(TPDFDocument* Sender, const TFastString& Text)>& OnText = {});
+  String CSS() const { return StyleSheet; }
+  void BuildCSS();
+  // The bytes behind a resource name of the HTML ("page" + index + "." ..., or
+  // an image reference); empty when there are none.
+  std::string GetEmbeddedData(StringView Name);
+  // Reads the outline below Item into TOC (the root is level 0).
+  void ReadOutline(TPDFDictionary* Item, int32_t Level);
+  // "pdfpage" + the page index of a destination, a named one looked up in Dests.
+  String DestinationLink(TPDFObject* D, int32_t ObjNum = 0, int32_t Gen = 0);
+  // The page index of an explicit destination (an array, or a dictionary with D); -1 otherwise.
+  int32_t DestPageIndex(TPDFObject* D);
+  // The value of a named destination (a string or name) in Dests, or nullptr.
+  TPDFObject* ResolveNamedDest(TPDFObject* D, int32_t ObjNum = 0, int32_t Gen = 0);
+
   std::unique_ptr<TPDFTokenizer> Tokenizer;
   std::vector<std::unique_ptr<TPDFObject>> Objects;
   std::unordered_map<int32_t, TPDFObject*> ObjectCache;
@@ -126,6 +177,7 @@ class TPDFDocument {
   std::unordered_set<int32_t> loading_;         // objects being loaded by number
   std::unordered_set<int32_t> loadingStreams_;  // object streams being decoded
   std::unordered_set<int32_t> clearObjects_;    // the Encrypt dictionary and cross-reference streams
+  bool textMode_ = false;
 };
 
 }  // namespace ht

@@ -1,0 +1,419 @@
+#include "pdf/pdf_interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "canvas/document_converter.h"
+#include "core/base/math.h"
+#include "core/base/str_utils.h"
+#include "core/html/html_colors.h"
+#include "core/values/number_text.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_output.h"
+#include "pdf/pdf_page.h"
+
+namespace ht {
+
+namespace {
+
+using THandler = void (TPDFProcessor::*)();
+
+struct TOperatorTable {
+  std::unordered_map<uint32_t, TCommandRec> ByCode;
+  int32_t Count = 0;
+
+  void Add(const char* Name, THandler Handler) {
+    ++Count;
+    // A code already present keeps its first handler.
+    ByCode.emplace(PDFWordCode(Name), TCommandRec{Name, Handler});
+  }
+};
+
+// The operators in registration order.
+const TOperatorTable& Operators() {
+  static const TOperatorTable table = [] {
+    TOperatorTable t;
+    t.ByCode.reserve(511);
+    using P = TPDFProcessor;
+    t.Add("q", &P::DoSave);
+    t.Add("Q", &P::DoRestore);
+    t.Add("m", &P::DoMoveTo);
+    t.Add("l", &P::DoLineTo);
+    t.Add("c", &P::DoCurveTo);
+    t.Add("v", &P::DoCurveToV);
+    t.Add("y", &P::DoCurveToY);
+    t.Add("h", &P::DoClosePath);
+    t.Add("re", &P::DoRectangle);
+    t.Add("s", &P::DoCloseStroke);
+    t.Add("S", &P::DoStroke);
+    t.Add("f", &P::DoFill);
+    t.Add("F", &P::DoFill);
+    t.Add("f*", &P::DoFill);
+    t.Add("n", &P::DoEndPath);
+    t.Add("sh", &P::DoPlaceholder);
+    t.Add("b", &P::DoCloseFillStroke);
+    t.Add("b*", &P::DoCloseFillStroke);
+    t.Add("B", &P::DoFillStroke);
+    t.Add("B*", &P::DoFillStroke);
+    t.Add("W*", &P::DoClipEvenOdd);
+    t.Add("W", &P::DoClip);
+    t.Add("cm", &P::DoConcat);
+    for (const char* name : {"Tm", "Tc", "TL", "Tz", "Tw", "T*", "Do", "Td", "TD"})
+      t.Add(name, &P::DoPlaceholder);
+    t.Add("Tf", &P::DoFont);
+    t.Add("RG", &P::DoStrokeRGB);
+    t.Add("rg", &P::DoFillRGB);
+    t.Add("K", &P::DoPlaceholder);
+    t.Add("k", &P::DoPlaceholder);
+    t.Add("G", &P::DoStrokeGray);
+    t.Add("g", &P::DoFillGray);
+    for (const char* name : {"SC", "SCN", "sc", "scn", "CS", "cs", "BT", "ET"})
+      t.Add(name, &P::DoPlaceholder);
+    t.Add("BI", &P::DoInlineImage);
+    t.Add("gs", &P::DoExtGState);
+    t.Add("Lang", &P::DoNothing);
+    t.Add("ActualText", &P::DoNothing);
+    t.Add("d", &P::DoPlaceholder);
+    for (const char* name : {"Tj", "TJ", "'", "\""}) t.Add(name, &P::DoPlaceholder);
+    t.Add("w", &P::DoLineWidth);
+    for (const char* name : {"j", "J", "M", "i"}) t.Add(name, &P::DoNothing);
+    t.Add("Tr", &P::DoPlaceholder);
+    for (const char* name : {"MP", "DP", "BMC", "BDC", "EMC", "BX", "EX", "ri"})
+      t.Add(name, &P::DoNothing);
+    t.Add("Ts", &P::DoNothing);
+    t.Add("d0", &P::DoPlaceholder);
+    t.Add("d1", &P::DoPlaceholder);
+    return t;
+  }();
+  return table;
+}
+
+uint32_t GrayColor(double V) {
+  const uint32_t g = uint32_t(std::clamp(V, 0.0, 1.0) * 255 + 0.5);
+  return 0xFF000000u | g << 16 | g << 8 | g;
+}
+
+uint32_t RGBColor(double R, double G, double B) {
+  auto c = [](double v) { return uint32_t(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+  return 0xFF000000u | c(R) << 16 | c(G) << 8 | c(B);
+}
+
+bool IsBlankByte(uint8_t b) {
+  return b == 0 || b == 9 || b == 10 || b == 12 || b == 13 || b == 32;
+}
+
+}  // namespace
+
+const TCommandRec* TPDFProcessor::FindOperator(uint32_t Code) {
+  const auto& ops = Operators().ByCode;
+  auto it = ops.find(Code);
+  return it == ops.end() ? nullptr : &it->second;
+}
+
+int32_t TPDFProcessor::OperatorCount() {
+  return Operators().Count;
+}
+
+TPDFProcessor::TPDFProcessor(std::string Data, TPDFPage* APage, TPDFDictionary* AResources,
+                             TPDFOutput* AOutput)
+    : Tokenizer(std::move(Data)),
+      Document(APage ? APage->Document : (AOutput ? AOutput->Document : nullptr)),
+      Page(APage),
+      Resources(AResources),
+      Output(AOutput) {
+  Operators();
+  StateStack = std::make_unique<TPDFStateStack>(Document);
+  State = std::make_unique<TPDFState>(Document);
+}
+
+TPDFProcessor::~TPDFProcessor() = default;
+
+double TPDFProcessor::Num(int N) {
+  const TPDFToken& t = Operand(N);
+  return t.Kind == tkNumber && std::isfinite(t.Real) ? t.Real : 0.0;
+}
+
+std::string TPDFProcessor::Name(int N) {
+  return TokenText(Tokenizer, Operand(N));
+}
+
+void TPDFProcessor::Run(const THtMatrixData& Matrix) {
+  if (Tokenizer.Eof) return;
+  if (Resources) FontResources = Resources->GetValue("Font");
+  State->CTM = Matrix;
+  Tokenizer.Next();
+  // Plain text is extracted by the text code's own loop.
+  if (Document && Document->TextMode()) return;
+  RunOperators();
+}
+
+void TPDFProcessor::RunOperators() {
+  while (!Tokenizer.Eof) {
+    TPDFToken& cur = Tokenizer.Current();
+    if (cur.Kind != tkWord) {
+      // Operands that no operator takes are dropped beyond the limit.
+      if (Tokenizer.TokenCount > MaxOperands) {
+        std::swap(Tokenizer.Tokens[0], Tokenizer.Tokens[size_t(Tokenizer.CurrentIndex())]);
+        Tokenizer.TokenCount = 1;
+        Tokenizer.SetCurrent(0);
+      }
+      Tokenizer.Next();
+      continue;
+    }
+    // An unknown operator is dropped with its operands.
+    if (const TCommandRec* rec = FindOperator(cur.Code)) (this->*rec->Handler)();
+    Tokenizer.TokenCount = 0;
+    Tokenizer.Next();
+  }
+}
+
+// Graphics state
+
+void TPDFProcessor::PushState() {
+  if (Output) State->SavedGroupDepth = Output->GroupDepth;
+  auto copy = std::make_unique<TPDFState>(Document);
+  copy->Assign(*State);
+  StateStack->Push(std::move(State));
+  State = std::move(copy);
+}
+
+void TPDFProcessor::PushTextState() {
+  auto copy = std::make_unique<TPDFState>(Document);
+  copy->Font = State->Font;
+  copy->CharSpacing = State->CharSpacing;
+  copy->WordSpacing = State->WordSpacing;
+  copy->FontSize = State->FontSize;
+  copy->TextMatrix->Assign(*State->TextMatrix);
+  StateStack->Push(std::move(State));
+  State = std::move(copy);
+}
+
+void TPDFProcessor::PopState() {
+  // A Q without its q changes nothing.
+  if (StateStack->Count() == 0) return;
+  std::unique_ptr<TPDFState> old = std::move(State);
+  State = StateStack->Pop();
+  const bool same = State->Font == old->Font && SameValueF(State->FontSize, old->FontSize) &&
+                    State->FillColor == old->FillColor && State->RenderMode == old->RenderMode;
+  if (StyleChanged || !same) {
+    StyleChanged = true;
+    LastFontName.clear();
+  }
+  old.reset();
+  if (Output && State->SavedGroupDepth < Output->GroupDepth) {
+    if (!Output->PendingClip.empty()) {
+      Output->PendingClip.clear();
+      --Output->GroupDepth;
+    }
+    while (State->SavedGroupDepth < Output->GroupDepth) {
+      Output->AddElement(oeGroupClose).Body = u"</g>";
+      --Output->GroupDepth;
+    }
+    Output->ClipIsRect = false;
+  }
+}
+
+void TPDFProcessor::DoConcat() {
+  if (!HasOperands(6)) return;
+  THtMatrixData m = THtMatrixData::Make(float(Num(6)), float(Num(5)), float(Num(4)), float(Num(3)),
+                                        float(Num(2)), float(Num(1)));
+  m.UpdateFlags();
+  if (m.Flags != THtMatrixFlag::mfIdentity) State->CTM.Multiply(m);
+}
+
+void TPDFProcessor::DoExtGState() {
+  if (!HasOperands(1) || Resources == nullptr) return;
+  auto* states = dynamic_cast<TPDFDictionary*>(Resources->GetValue("ExtGState"));
+  if (states == nullptr) return;
+  auto* gs = dynamic_cast<TPDFDictionary*>(states->GetValue(Name(1)));
+  if (gs == nullptr) return;
+  if (std::string bm = gs->GetString("BM"); !bm.empty()) State->BlendMode = bm;
+  if (std::string op = gs->GetString("op"); !op.empty()) State->Overprint = op == "true";
+  if (std::string opm = gs->GetString("OPM"); !opm.empty()) {
+    int32_t v = 0;
+    State->OverprintMode = TryStrToInt(Utf8ToString(opm), v) ? v : 0;
+  }
+  if (std::string ca = gs->GetString("ca"); !ca.empty())
+    State->FillAlpha = iStrToFloat(Utf8ToString(ca));
+  TPDFObject* mask = gs->GetValue("SMask");
+  if (auto* name = dynamic_cast<TPDFNameObject*>(mask);
+      name && AsciiLower(Utf8ToString(name->Value)) == u"none")
+    mask = nullptr;
+  State->SoftMask = mask;
+}
+
+void TPDFProcessor::DoFont() {
+  if (!HasOperands(2)) return;
+  const std::string name = Name(2);
+  if (name != LastFontName) LastFontName = name;
+  State->FontSize = Num(1);
+  StyleChanged = true;
+}
+
+void TPDFProcessor::DoFillRGB() {
+  if (HasOperands(3)) State->FillColor = RGBColor(Num(3), Num(2), Num(1));
+}
+
+void TPDFProcessor::DoStrokeRGB() {
+  if (HasOperands(3)) State->StrokeColor = RGBColor(Num(3), Num(2), Num(1));
+}
+
+void TPDFProcessor::DoFillGray() {
+  if (HasOperands(1)) State->FillColor = GrayColor(Num(1));
+}
+
+void TPDFProcessor::DoStrokeGray() {
+  if (HasOperands(1)) State->StrokeColor = GrayColor(Num(1));
+}
+
+void TPDFProcessor::DoLineWidth() {
+  if (HasOperands(1)) State->LineWidth = std::max(0.1, Num(1));
+}
+
+// An inline image: its dictionary up to ID, its data up to an EI between blanks.
+void TPDFProcessor::DoInlineImage() {
+  while (Tokenizer.Next()) {
+    const TPDFToken& t = Tokenizer.Current();
+    if (t.Kind == tkWord && t.Code == PDFWordCode("ID") && t.Finish - t.Start == 2) break;
+  }
+  if (Tokenizer.Eof) return;
+  const std::string& data = Tokenizer.Data();
+  size_t p = Tokenizer.Position + 1;
+  while (p + 1 < Tokenizer.DataEnd) {
+    if (data[p] == 'E' && data[p + 1] == 'I' && IsBlankByte(uint8_t(data[p - 1])) &&
+        (p + 2 >= Tokenizer.DataEnd || IsBlankByte(uint8_t(data[p + 2])))) {
+      Tokenizer.Position = p + 2;
+      return;
+    }
+    ++p;
+  }
+  Tokenizer.Position = Tokenizer.DataEnd;
+}
+
+// Paths
+
+void TPDFProcessor::DoMoveTo() {
+  if (HasOperands(2)) Path.MoveTo(float(Num(2)), float(Num(1)));
+}
+
+void TPDFProcessor::DoLineTo() {
+  if (HasOperands(2)) Path.LineTo(float(Num(2)), float(Num(1)));
+}
+
+void TPDFProcessor::DoCurveTo() {
+  if (!HasOperands(6) || !Document || !Document->LoadImages) return;
+  ControlPoints[0] = {float(Num(6)), float(Num(5))};
+  ControlPoints[1] = {float(Num(4)), float(Num(3))};
+  ControlPoints[2] = {float(Num(2)), float(Num(1))};
+  Path.AddBeziers(ControlPoints);
+}
+
+void TPDFProcessor::DoCurveToV() {
+  if (!HasOperands(4) || !Document || !Document->LoadImages) return;
+  ControlPoints[0] = Path.LastPoint();
+  ControlPoints[1] = {float(Num(4)), float(Num(3))};
+  ControlPoints[2] = {float(Num(2)), float(Num(1))};
+  Path.AddBeziers(ControlPoints);
+}
+
+void TPDFProcessor::DoCurveToY() {
+  if (!HasOperands(4) || !Document || !Document->LoadImages) return;
+  ControlPoints[0] = {float(Num(4)), float(Num(3))};
+  ControlPoints[1] = {float(Num(2)), float(Num(1))};
+  ControlPoints[2] = ControlPoints[1];
+  Path.AddBeziers(ControlPoints);
+}
+
+void TPDFProcessor::DoClosePath() {
+  Path.CloseFigure();
+}
+
+void TPDFProcessor::DoRectangle() {
+  if (!HasOperands(4) || !Document || !Document->LoadImages) return;
+  Path.AddRectangle(float(Num(4)), float(Num(3)), float(Num(2)), float(Num(1)));
+}
+
+void TPDFProcessor::DoClip() {
+  ClipPending = true;
+  ClipEvenOdd = false;
+}
+
+void TPDFProcessor::DoClipEvenOdd() {
+  ClipPending = true;
+  ClipEvenOdd = true;
+}
+
+void TPDFProcessor::EndPath() {
+  if (ClipPending) {
+    ClipPending = false;
+    ClipPath.Assign(Path);
+    ClipPath.Transform(State->CTM);
+    TRectF r;
+    ClipPath.GetBounds(r, nullptr);
+    State->ClipRect[0] = std::trunc(r.Left);
+    State->ClipRect[1] = std::trunc(r.Top);
+    State->ClipRect[2] = std::ceil(r.Right);
+    State->ClipRect[3] = std::ceil(r.Bottom);
+    if (Output) Output->SetClip(ClipPath);
+  }
+  Path.Clear();
+}
+
+void TPDFProcessor::DoEndPath() {
+  EndPath();
+}
+
+// Plain fills and strokes in the current colours; the painting code gives the
+// full heads (blend modes, dashes, alpha, patterns).
+void TPDFProcessor::Paint(bool Fill, bool Stroke) {
+  if (Output && Document && Document->LoadImages && !Path.Empty()) {
+    const String evenOdd = Tokenizer.Current().Finish - Tokenizer.Current().Start == 2 &&
+                                   Tokenizer.RawText(Tokenizer.Current()).back() == '*'
+                               ? u" fill-rule=\"evenodd\""
+                               : u"";
+    if (Fill && State->FillColor != 0) {
+      THtCustomPath p;
+      p.Assign(Path);
+      Output->AddPath(
+          u"<path fill=\"" + HTMLColortoStr(State->FillColor) + u"\"" + evenOdd + u" d=\"", p,
+          &State->CTM);
+    }
+    if (Stroke) {
+      THtCustomPath p;
+      p.Assign(Path);
+      double w = State->LineWidth * std::max(0.01f, State->CTM.ScaleFactor());
+      if (!std::isfinite(w)) w = 1;
+      const String width = FloatToStrDigits(std::min(w, 1e12), 2);
+      Output->AddPath(u"<path stroke=\"" + HTMLColortoStr(State->StrokeColor) +
+                          u"\" stroke-width=\"" + width + u"\" d=\"",
+                      p, &State->CTM);
+    }
+  }
+  EndPath();
+}
+
+void TPDFProcessor::DoFill() {
+  Paint(true, false);
+}
+
+void TPDFProcessor::DoStroke() {
+  Paint(false, true);
+}
+
+void TPDFProcessor::DoFillStroke() {
+  Paint(true, true);
+}
+
+void TPDFProcessor::DoCloseStroke() {
+  Path.CloseFigure();
+  Paint(false, true);
+}
+
+void TPDFProcessor::DoCloseFillStroke() {
+  Path.CloseFigure();
+  Paint(true, true);
+}
+
+}  // namespace ht

@@ -1,0 +1,127 @@
+// The content-stream interpreter: reads the tokens of one content stream,
+// gathers the operands before each operator and dispatches the operator through
+// a process-wide table of handlers, keeping the graphics state, the current path
+// and the clip path; handlers hand their drawing to the page output.
+//
+// Outside data: an unknown operator is dropped with its operands, an operator
+// short of operands is skipped, an operand that should be a number and is not
+// reads 0, at most 65,536 operands wait for an operator (older ones are dropped),
+// and nested interpreters (forms, patterns, Type 3 glyphs) stop 32 deep.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/matrix.h"
+#include "canvas/path.h"
+#include "pdf/pdf_graphics_state.h"
+#include "pdf/pdf_tokenizer.h"
+
+namespace ht {
+
+class TPDFDocument;
+class TPDFPage;
+class TPDFDictionary;
+class TPDFObject;
+class TPDFOutput;
+class TPDFProcessor;
+
+struct TCommandRec {
+  std::string Name;
+  void (TPDFProcessor::*Handler)() = nullptr;
+};
+
+class TPDFProcessor {
+ public:
+  // Most operand tokens kept before an operator.
+  static constexpr int MaxOperands = 65536;
+  // Deepest nesting of processors; deeper streams are not run.
+  static constexpr int MaxNesting = 32;
+
+  TPDFProcessor(std::string Data, TPDFPage* APage, TPDFDictionary* AResources, TPDFOutput* AOutput);
+  TPDFProcessor(const TPDFProcessor&) = delete;
+  TPDFProcessor& operator=(const TPDFProcessor&) = delete;
+  ~TPDFProcessor();
+
+  void Run(const THtMatrixData& Matrix);
+
+  // The operator table, built on first use (name -> handler, by operator code).
+  static const TCommandRec* FindOperator(uint32_t Code);
+  static int32_t OperatorCount();
+
+  // Operand access: N-th operand back from the operator (1 the last); false when
+  // there are fewer operands.
+  bool HasOperands(int N) const { return Tokenizer.TokenCount - 1 >= N; }
+  TPDFToken& Operand(int N) { return Tokenizer.Token(-N); }
+  // The number an operand holds; 0 for a token that is no number.
+  double Num(int N);
+  std::string Name(int N);
+
+  void PushState();
+  void PopState();
+  void PushTextState();
+
+  std::unique_ptr<TPDFStateStack> StateStack;
+  std::vector<TPointF> ControlPoints = std::vector<TPointF>(3);
+  std::string LastFontName;
+  float GlyphWidth = 0;
+  bool StyleChanged = false;
+  bool InPattern = false;
+  TPDFTokenizer Tokenizer;
+  std::unique_ptr<TPDFState> State;
+  TPDFDocument* Document;
+  TPDFPage* Page;
+  TPDFDictionary* Resources;
+  TPDFObject* FontResources = nullptr;
+  TPDFOutput* Output;
+  THtCustomPath Path;
+  THtCustomPath ClipPath;
+  // Nesting level of this processor: 0 for a page, parent's + 1 for nested ones.
+  int32_t Depth = 0;
+  // A clip operator waits for the path-ending operator.
+  bool ClipPending = false;
+  bool ClipEvenOdd = false;
+
+  // Handlers.
+  void DoSave() { PushState(); }
+  void DoRestore() { PopState(); }
+  void DoConcat();
+  void DoExtGState();
+  void DoNothing() {}
+  void DoOneOperand();
+  // Path construction.
+  void DoMoveTo();
+  void DoLineTo();
+  void DoCurveTo();
+  void DoCurveToV();
+  void DoCurveToY();
+  void DoClosePath();
+  void DoRectangle();
+  // Painting: the path ends; a pending clip takes effect.
+  void DoEndPath();
+  void DoFill();
+  void DoStroke();
+  void DoFillStroke();
+  void DoCloseStroke();
+  void DoCloseFillStroke();
+  void DoClip();
+  void DoClipEvenOdd();
+  void DoFont();
+  void DoFillRGB();
+  void DoStrokeRGB();
+  void DoFillGray();
+  void DoStrokeGray();
+  void DoLineWidth();
+  void DoInlineImage();
+  // Operators whose effect the painting, text, image and shading code gives.
+  void DoPlaceholder() {}
+
+ private:
+  void EndPath();
+  void Paint(bool Fill, bool Stroke);
+  void RunOperators();
+};
+
+}  // namespace ht
