@@ -282,7 +282,9 @@ void THtPDFCanvas::EndText() {
 }
 
 void THtPDFCanvas::BeginScene(const THtCanvasScene& AScene) {
-  const int64_t h = RoundHalfEven(double(AScene.ViewPort.Bottom) * 72 / 96);
+  const int64_t h = PageHeightPoints >= 0 ? PageHeightPoints
+                                          : RoundHalfEven(double(AScene.ViewPort.Bottom) * 72 / 96);
+  FHeightPt = h;
   FOut.Name("0.75 0 0 -0.75 0 ").Name(std::to_string(h)).Name(" cm ");
   THtCanvas::BeginScene(AScene);
 }
@@ -475,9 +477,9 @@ void THtPDFCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
 void THtPDFCanvas::DrawLink(const TRectF& R, StringView Href, bool IsAnchor) {
   if (IsAnchor) return;
   const TRectF m = FCurrentMatrix.TransformRect(R);
-  const float H = float(Scene.ViewPort.Bottom);
+  const float H = float(FHeightPt);
   float l = 0.75f * m.Left, r = 0.75f * m.Right;
-  float t = 0.75f * (H - m.Top), b = 0.75f * (H - m.Bottom);
+  float t = H - 0.75f * m.Top, b = H - 0.75f * m.Bottom;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   Annotations.push_back(THtPDFAnnotaion{TRectF{l, t, r, b}, String(Href)});

@@ -199,6 +199,10 @@ class THtPDFCanvas : public THtCanvas {
   // Clones of the gradient brushes of the page; index = shading name number.
   std::vector<std::unique_ptr<THtBrush>> Brushes;
   std::vector<THtPDFAnnotaion> Annotations;
+  // The page height in points the content is flipped over; negative: the scene's
+  // bottom x 72 / 96, rounded. The export sets the MediaBox height, so that the two
+  // never differ by a rounding.
+  int32_t PageHeightPoints = -1;
   THtPDFFontCollection* PDFFonts() const { return FFonts; }
   THtPDFImageList* ImageList() const { return FImageList; }
 
@@ -221,6 +225,7 @@ class THtPDFCanvas : public THtCanvas {
   float FLastFontX = 0;
   float FLastFontY = 0;
   uint32_t FLastFontColor = 0;
+  int64_t FHeightPt = 0;  // of the current scene
 };
 
 }  // namespace ht

@@ -122,12 +122,13 @@ TPDFWritePage* TPDFWriteDocument::NewPage(float WidthMM, float HeightMM) {
   TPDFDictionary* d = Register(std::make_unique<TPDFDictionary>(this));
   d->SetName("Type", "Page");
   d->SetRef("Parent", *FPageTree);
-  d->Add("MediaBox",
-         NumberArray({0, 0, double(PointsOfMM(WidthMM)), double(PointsOfMM(HeightMM))}));
+  const int32_t heightPt = PointsOfMM(HeightMM);
+  d->Add("MediaBox", NumberArray({0, 0, double(PointsOfMM(WidthMM)), double(heightPt)}));
   static_cast<TPDFArray*>(FPageTree->GetValue("Kids"))->AddRef(*d);
   auto page = std::make_unique<TPDFWritePage>();
   page->Dictionary = d;
   page->Canvas = std::make_unique<THtPDFCanvas>(&FFonts, &FImages);
+  page->Canvas->PageHeightPoints = heightPt;
   FPages.push_back(std::move(page));
   return FPages.back().get();
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "canvas/document_converter.h"
+#include "canvas/image_codecs.h"
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
 #include "fonts/otf_cmap.h"
@@ -79,6 +81,8 @@ TEST(PDFExport, MediaBoxFromPixels) {
     const std::string box =
         "/MediaBox [0 0 " + std::to_string(c.PW) + " " + std::to_string(c.PH) + " ]";
     EXPECT_NE(pdf.find(box), std::string::npos) << box;
+    const std::string flip = "stream\r\n0.75 0 0 -0.75 0 " + std::to_string(c.PH) + " cm ";
+    EXPECT_NE(pdf.find(flip), std::string::npos) << c.H;
   }
 }
 
@@ -294,8 +298,8 @@ TEST(PDFCanvas, LinksAndAnchors) {
   const THtPDFAnnotaion& a = p.C.Annotations[0];
   EXPECT_FLOAT_EQ(a.R.Left, 0);
   EXPECT_FLOAT_EQ(a.R.Right, 75);
-  EXPECT_FLOAT_EQ(a.R.Top, 0.75f * (1123 - 40));
-  EXPECT_FLOAT_EQ(a.R.Bottom, 0.75f * 1123);
+  EXPECT_FLOAT_EQ(a.R.Top, 842 - 0.75f * 40);
+  EXPECT_FLOAT_EQ(a.R.Bottom, 842);
   EXPECT_EQ(a.Destination, u"https://example.com/");
   EXPECT_EQ(p.Content(), kStart);
 }
@@ -344,4 +348,53 @@ TEST(PDFExport, RegisteredAsPDF) {
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(cls()->FileFormat(), u"PDF");
   THtPagedExporter::ClearExporters();
+}
+
+namespace {
+
+// Decodes any GIF as a 2 x 2 picture; encodes JPEG through the codecs.
+class TGifStub : public IHtImageConverter {
+ public:
+  bool DecodeGIF(const TBytes&, std::unique_ptr<THtBitmapData>& Res) override {
+    Res = std::make_unique<THtBitmapData>(2, 2, 32);
+    Res->Clear(0xFF2040C0);
+    return true;
+  }
+  bool EncodeJPEG(THtBitmapData& B, TBytes& Res) override { return EncodeJPEGBytes(B, Res); }
+};
+
+}  // namespace
+
+TEST(PDFCanvas, GifBecomesJpeg) {
+  const std::string gif("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14);
+  {
+    THtImagePDF img;
+    img.SetData(TBytes(gif.begin(), gif.end()), false);
+    EXPECT_EQ(img.GetStream(), nullptr);  // no converter: no bytes
+    TPage p;
+    p.C.DrawImage(&img, {0, 0, 2, 2}, 1);
+    EXPECT_EQ(p.Content(), kStart);
+  }
+  THtDocumentConverter::RegisterImageConverter(std::make_shared<TGifStub>());
+  THtImagePDF img;
+  img.SetData(TBytes(gif.begin(), gif.end()), false);
+  THtDocumentConverter::UnRegisterImageConverter();
+  EXPECT_EQ(img.Format, ifJPEG);
+  ASSERT_NE(img.GetStream(), nullptr);
+  EXPECT_EQ(img.GetStream()->substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(img.Width, 2);
+  TPage p;
+  p.C.DrawImage(&img, {0, 0, 4, 4}, 1);
+  EXPECT_EQ(p.Content(), kStart + "q 4 0 0 -4 0 4 cm /Im0  Do Q\r");
+}
+
+TEST(PDFCanvas, UnderlineIsALineUnderTheBox) {
+  TPage p;
+  THtFont* f = p.C.FontCollection->GetFont(u"DejaVu Sans", 10, {THtFontStyle::hfsUnderline});
+  THtTextStyle ts;
+  ts.Color = 0xFF000000;
+  ts.DecorationColor = 0xFF0000FF;
+  p.C.DrawString(u"a", {1, 2, 30, 14}, f, ts, 1, -1);
+  const std::string s = p.Content();
+  EXPECT_NE(s.find("Tj ET Q\r0 0 1 RG 1  w 1 14 m 30 14 l S "), std::string::npos) << s;
 }
