@@ -13,6 +13,11 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_export.h"
 
+// fontconfig keeps its configuration, made on the first font lookup, for the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ht::UseTestCanvasClass();
   static auto fonts = ht::TestCanvasClass().CreateFontCollection();
