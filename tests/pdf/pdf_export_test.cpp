@@ -10,6 +10,7 @@
 #include "canvas/image_codecs.h"
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
+#include "core/system/font_manager.h"
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_glyf.h"
 #include "pdf/pdf_canvas.h"
@@ -397,4 +398,23 @@ TEST(PDFCanvas, UnderlineIsALineUnderTheBox) {
   p.C.DrawString(u"a", {1, 2, 30, 14}, f, ts, 1, -1);
   const std::string s = p.Content();
   EXPECT_NE(s.find("Tj ET Q\r0 0 1 RG 1  w 1 14 m 30 14 l S "), std::string::npos) << s;
+}
+
+TEST(PDFCanvas, FontFromACollectionIsTheMatchedFace) {
+  // Noto Sans CJK KR is face 1 of its collection (fonts-noto-cjk, when installed).
+  int32_t face = -1;
+  const String file = THtFontManager::GetFontFileName(u"Noto Sans CJK KR", {}, face);
+  if (file.size() < 4 || file.substr(file.size() - 4) != u".ttc") GTEST_SKIP() << "no collection";
+  EXPECT_EQ(face, 1);
+  const TBytes bytes = PDFFontFile(u"Noto Sans CJK KR", {});
+  ASSERT_GE(bytes.size(), 12u);
+  // A font of its own (CFF outlines), whose name table names the Korean face.
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "OTTO");
+  TOTFFont font;
+  font.LoadFromBytes(bytes);
+  EXPECT_NE(font.cmap, nullptr);
+  EXPECT_EQ(font.glyf, nullptr);
+  // Without the CFF conversion the program is not embedded.
+  EXPECT_EQ(LoadPDFFontProgram(bytes), nullptr);
+  EXPECT_FALSE(ConvertCFFProgramToTrueType(font));
 }
