@@ -13,6 +13,7 @@
 #include "office/powerpoint_document.h"
 #include "office/text_document.h"
 #include "office/word_document.h"
+#include "pdf/pdf_export.h"
 
 namespace ht {
 
@@ -139,7 +140,8 @@ std::mutex gStartLock;
 int gUseCount = 0;
 void (*gInitPDF)() = nullptr;
 void (*gDOCX)() = nullptr;
-void (*gPDFExporter)() = nullptr;
+// The PDF writer's exporter unless start-up code installs another.
+void (*gPDFExporter)() = &RegisterPDFExporter;
 // The lock of the lazily built preset-shape library.
 std::unique_ptr<std::recursive_mutex> gShapeLock;
 

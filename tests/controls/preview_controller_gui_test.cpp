@@ -12,7 +12,7 @@
 #include "panel_test_app.h"
 #include "platform/qt/qt_print.h"
 #include "preview_test_util.h"
-#include "qt_pdf_exporter.h"
+#include "pdf/pdf_export.h"
 #include "test_util.h"
 
 namespace ht {
@@ -180,7 +180,7 @@ TEST_F(PreviewTest, SelectionDimsTheOtherPagesAndDragReorders) {
 }
 
 TEST_F(PreviewTest, ExportTable) {
-  httest::TQtPdfExporter::Register();
+  RegisterPDFExporter();
   const std::string dir = Dir();
   const String table =
       u"<table><tr><td>a\"b</td><td>Цена</td></tr><tr><td>1</td><td>2,5</td></tr></table>";
@@ -234,7 +234,7 @@ TEST_F(PreviewTest, ExportTable) {
 
 TEST_F(PreviewTest, PdfExportKeepsTheSelectionAndMerges) {
   if (!Has("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
-  httest::TQtPdfExporter::Register();
+  RegisterPDFExporter();
   const std::string dir = Dir();
   Show(PagesHtml(3, 0, 0, u"A5"), 800);
   THtDocument* d = Preview->Doc();
@@ -258,7 +258,7 @@ TEST_F(PreviewTest, PdfExportKeepsTheSelectionAndMerges) {
 }
 
 TEST_F(PreviewTest, AShiftDragMovesRecordedTextPastEightPixels) {
-  httest::TQtPdfExporter::Register();
+  RegisterPDFExporter();
   Show(PagesHtml(1, 400, 300, u"",
                  u"<div style=\"position:absolute;left:50px;top:60px\">"
                  u"Moveme</div>"),

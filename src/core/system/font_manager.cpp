@@ -25,6 +25,13 @@ bool IsSfnt(std::string_view b) {
 }  // namespace
 
 String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles FontStyle) {
+  int32_t index = 0;
+  return GetFontFileName(FontFamily, FontStyle, index);
+}
+
+String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles FontStyle,
+                                       int32_t& FaceIndex) {
+  FaceIndex = 0;
   Pattern request(FcPatternCreate());
   if (!request) return String();
   const std::string family = StringToUtf8(FontFamily);
@@ -40,6 +47,9 @@ String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles Font
   if (!match) return String();
   FcChar8* file = nullptr;
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return String();
+  int index = 0;
+  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch && index > 0)
+    FaceIndex = index;
   return Utf8ToString(reinterpret_cast<const char*>(file));
 }
 

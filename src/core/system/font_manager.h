@@ -19,6 +19,9 @@ class THtFontManager {
 
   // The path of the font file GetFont reads; empty when the system selects none.
   static String GetFontFileName(StringView FontFamily, THtFontStyles FontStyle);
+  // The same, with the index of the selected face inside the file (0 unless the
+  // file is a font collection).
+  static String GetFontFileName(StringView FontFamily, THtFontStyles FontStyle, int32_t& FaceIndex);
 };
 
 }  // namespace ht

@@ -1,0 +1,132 @@
+// The PDF writer against the Qt printer canvas on QPdfWriter: a goods label, a report
+// table and a recording script are exported by us and by Qt (htcli html-to-pdf and
+// pdf-export, with and without --qt); both files go through pdftoppm -r 150, and
+// ImageMagick's compare must find at most 2% of the pixels different by more than
+// 10%. zbarimg reads the label's EAN-13 code from our rendering; qpdf --check finds
+// nothing in our files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/encoding/base64.h"
+#include "test_util.h"
+
+namespace {
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string DataUrl(const char* Type, const char* File) {
+  return std::string("data:") + Type + ";base64," +
+         httest::U8(ht::BytesToBase64NoWrap(httest::ReadFile(httest::DataPath(File))));
+}
+
+std::string Label() {
+  return "<html><head><style>@page {size: 70mm 50mm; margin: 2mm} body {margin: 0; "
+         "font-family: Arial}</style></head><body><div style=\"font-size:12px\">Футболка "
+         "хлопковая</div><div style=\"font-size:18px; color:#c00\"><b>1299 руб.</b></div><div "
+         "style=\"height:14px; width:160px; background: linear-gradient(to right, #ff0000, "
+         "#0000ff)\"></div><div style=\"padding: 4px 20px\"><barcode code=\"460000000000\" "
+         "type=\"CodeEAN13\" height=\"50\" width=\"180\"/></div><img src=\"" +
+         DataUrl("image/png", "label_alpha.png") + "\" width=\"40\" height=\"30\"><img src=\"" +
+         DataUrl("image/jpeg", "label_photo.jpg") +
+         "\" width=\"30\" height=\"20\"><div style=\"font-family: DejaVu Sans; font-size: "
+         "10px\">Артикул 12345 <i>italic</i></div></body></html>";
+}
+
+std::string Report() {
+  std::string rows;
+  for (int i = 1; i <= 12; ++i)
+    rows += "<tr><td>" + std::to_string(i) + "</td><td>Товар номер " + std::to_string(i) +
+            "</td><td style=\"text-align:right\">" + std::to_string(i * 137) + ",00</td></tr>";
+  return "<html><head><style>@page {size: A5; margin: 10mm} body {font-family: Liberation Sans; "
+         "font-size: 11px} td {border: 1px solid #444; padding: 2px 4px} table "
+         "{border-collapse: collapse; width: 100%} h1 {font-size: 16px; background: "
+         "linear-gradient(to bottom, #ffffff, #88aaff)}</style></head><body><h1>Опись короба "
+         "№ 7</h1><table>" +
+         rows + "</table><p>Итого: <b>10 686,00</b></p></body></html>";
+}
+
+const char kScript[] =
+    "scene 0 0 400 300 1\n"
+    "fillrect 0 0 400 300 #ffffff\n"
+    "gradient 20 20 200 40 #00aa00 #ffff00 90\n"
+    "textf 20 80 300 24 DejaVu_Sans 20 r #000000 Привет, PDF\n"
+    "textf 20 110 300 24 Liberation_Serif 18 bi #aa0000 Bold italic\n"
+    "rect 10 150 380 60 #0000ff 2\n"
+    "ellipse 30 160 80 40 #ff8800\n"
+    "line 10 230 390 230 #333333 1\n"
+    "link 20 80 200 24 https://example.com/\n";
+
+// The share of pixels of two renderings that differ by more than 10%.
+double Difference(const std::string& A, const std::string& B, const std::string& Name) {
+  const std::string dir = httest::TempDir();
+  httest::RunCommand("pdftoppm -r 150 -png -singlefile '" + A + "' '" + dir + Name + "-ours'");
+  httest::RunCommand("pdftoppm -r 150 -png -singlefile '" + B + "' '" + dir + Name + "-qt'");
+  const std::string ours = dir + Name + "-ours.png", qt = dir + Name + "-qt.png";
+  const std::string ae =
+      httest::RunCommand("compare -metric AE -fuzz 10% '" + ours + "' '" + qt + "' null: 2>&1");
+  const std::string size = httest::RunCommand("identify -format '%w %h' '" + ours + "'");
+  const double w = std::atof(size.c_str()), h = std::atof(size.substr(size.find(' ')).c_str());
+  if (w * h <= 0) return 1;
+  return std::atof(ae.c_str()) / (w * h);
+}
+
+void ExpectClean(const std::string& Path) {
+  int status = 0;
+  const std::string out = httest::RunCommand("qpdf --check '" + Path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
+class PDFExportQtOracle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* t : {"pdftoppm", "compare", "identify", "qpdf"})
+      if (!Have(t)) GTEST_SKIP() << t << " not installed";
+  }
+  // Our file and Qt's from one htcli command.
+  void Make(const std::string& Command, const std::string& Input, const std::string& Name,
+            std::string& Ours, std::string& Qt) {
+    Ours = httest::TempDir() + Name + "-ours.pdf";
+    Qt = httest::TempDir() + Name + "-qt.pdf";
+    int status = 0;
+    std::string out = httest::RunCommand(
+        httest::Htcli(Command + " '" + Input + "' '" + Ours + "' 2>&1"), &status);
+    ASSERT_EQ(status, 0) << out;
+    out = httest::RunCommand(httest::Htcli(Command + " '" + Input + "' '" + Qt + "' --qt 2>&1"),
+                             &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+};
+
+}  // namespace
+
+TEST_F(PDFExportQtOracle, LabelMatchesQtAndTheCodeReads) {
+  std::string ours, qt;
+  Make("html-to-pdf", httest::TempFile("label.html", Label()), "label", ours, qt);
+  ExpectClean(ours);
+  EXPECT_LE(Difference(ours, qt, "label"), 0.02);
+  if (Have("zbarimg")) {
+    const std::string code =
+        httest::RunCommand("zbarimg -q '" + httest::TempDir() + "label-ours.png' 2>/dev/null");
+    EXPECT_EQ(code, "EAN-13:4600000000008\n");
+  }
+}
+
+TEST_F(PDFExportQtOracle, ReportMatchesQt) {
+  std::string ours, qt;
+  Make("html-to-pdf", httest::TempFile("report.html", Report()), "report", ours, qt);
+  ExpectClean(ours);
+  EXPECT_LE(Difference(ours, qt, "report"), 0.02);
+}
+
+TEST_F(PDFExportQtOracle, RecordingScriptMatchesQt) {
+  std::string ours, qt;
+  Make("pdf-export", httest::TempFile("scene.txt", kScript), "scene", ours, qt);
+  ExpectClean(ours);
+  EXPECT_LE(Difference(ours, qt, "scene"), 0.02);
+  const std::string info = httest::RunCommand("pdfinfo '" + ours + "'");
+  EXPECT_NE(info.find("300 x 225 pts"), std::string::npos) << info;
+}
