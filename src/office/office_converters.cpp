@@ -13,7 +13,6 @@
 #include "office/powerpoint_document.h"
 #include "office/text_document.h"
 #include "office/word_document.h"
-#include "pdf/pdf_export.h"
 
 namespace ht {
 
@@ -140,8 +139,7 @@ std::mutex gStartLock;
 int gUseCount = 0;
 void (*gInitPDF)() = nullptr;
 void (*gDOCX)() = nullptr;
-// The PDF writer's exporter unless start-up code installs another.
-void (*gPDFExporter)() = &RegisterPDFExporter;
+void (*gPDFExporter)() = nullptr;
 // The lock of the lazily built preset-shape library.
 std::unique_ptr<std::recursive_mutex> gShapeLock;
 

@@ -11,6 +11,7 @@
 #include "office/office_converters.h"
 #include "office/office_document.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_export.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
 
@@ -269,6 +270,8 @@ void InitPDFConverters() {
   InitOfficeConverters();
   THtDocumentConverter::RegisterConverter(u"PDF", u"*.pdf", u"PDF",
                                           std::make_shared<TPDFConverterInt>());
+  // HTMLtoPDF, SavetoPDF and the preview's PDF export write our files.
+  RegisterPDFExporter();
 }
 
 void FinalizePDFConverters() {

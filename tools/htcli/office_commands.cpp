@@ -9,6 +9,7 @@
 #include "core/encoding/md5.h"
 #include "office/cdf_container.h"
 #include "office/office_converters.h"
+#include "pdf/pdf_converter.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
     else
       return 2;
   }
-  ht::InitOfficeConverters();
+  ht::InitPDFConverters();  // the office formats and PDF
   std::istringstream in(htcli::ReadFileBytes(args[0]));
   const ht::String type = type8.empty() ? FileType(args[0], in) : ht::Utf8ToString(type8);
   auto conv = ht::THtDocumentConverter::GetConverter(type);
