@@ -124,10 +124,10 @@ TEST(RTFProcessor, DeepNestingIsPassedOver) {
 }
 
 TEST(RTFProcessor, NeedsTheControlWordTable) {
-  FinalizeRTFControlWords();
-  EXPECT_FALSE(RTFControlWordsReady());
+  int uses = 0;
+  for (; RTFControlWordsReady(); ++uses) FinalizeRTFControlWords();
   EXPECT_THROW(TRTFProcessor(TBytes{}, nullptr), EHtOfficeException);
-  InitRTFControlWords();
+  for (int i = 0; i < uses; ++i) InitRTFControlWords();
   EXPECT_TRUE(RTFControlWordsReady());
   EXPECT_NE(FindRTFControlWord(u"par"), nullptr);
   EXPECT_EQ(FindRTFControlWord(u"Par"), nullptr);
