@@ -104,6 +104,10 @@ TRTFProcessor::TRTFProcessor(TBytes Bytes, THtOfficeDocument* ADocument) : Docum
   MainDestination = std::make_unique<TRTFMainDestination>(*this);
   Tokenizer = std::make_unique<TRTFTokenizer>(std::move(Bytes));
   State = std::make_unique<TRTFState>();
+  // Files that never write \uc (LibreOffice's among them) rely on the format's
+  // default of one fallback character after each \uN.
+  State->UnicodeSkip = 1;
+  Tokenizer->UnicodeSymbolTail = 1;
   InfoDestination = std::make_unique<TRTFInfoDestination>(*this);
   ShapeDestination = std::make_unique<TRTFShapeDestination>(*this);
   NoneDestination = std::make_unique<TRTFNoneDestination>(*this);
@@ -190,6 +194,9 @@ void TRTFProcessor::ProcessGroup() {
         t.NextToken();
         break;
       case TRTFTokenKind::Semicolon:
+        // Body text: a ";" that starts a token (after a control word or a \uN
+        // fallback) is as much text as one inside a run.
+        Destination->AddText(u";");
         t.NextToken();
         break;
     }

@@ -31,7 +31,8 @@ TEST(RTFProcessor, ParagraphsOfTable) {
       {"{\\rtf1 a\\\r\nb}", "<span >a</span><br/><span >b</span>"},
       {"{\\rtf1 a\\~b & <c>}", "<span >a&nbsp;b &amp; &lt;c&gt;</span>"},
       {"{\\rtf1 a;b\\par}", "<span >a;b</span>"},
-      {"{\\rtf1 ;a}", "<span >a</span>"},
+      // A ";" that starts a token is text as well.
+      {"{\\rtf1 ;a\\b;}", "<span >;a</span><span  style=\"font-weight:bold;\">;</span>"},
       // A group that only changes nothing visible does not split the run.
       {"{\\rtf1 a{b}c}", "<span >abc</span>"},
       {"{\\rtf1 {\\i a}{\\i b}}",
