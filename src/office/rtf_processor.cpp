@@ -210,8 +210,10 @@ void TRTFProcessor::PushState() {
 
 void TRTFProcessor::PopState() {
   if (Stack.Count() == 0) return;
-  if (RunBuffer.TotalLength() > 0 &&
-      State->CharStyle.AsString() != Stack.Top().CharStyle.AsString())
+  // Compared as CSS text; equal sets need no text.
+  const TCSSStyleSet& saved = Stack.Top().CharStyle;
+  if (RunBuffer.TotalLength() > 0 && !(State->CharStyle == saved) &&
+      State->CharStyle.AsString() != saved.AsString())
     FlushRun();
   Destination->EndGroup();
   Stack.Pop(State);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "core/base/exception.h"
 #include "core/encoding/codepage.h"
@@ -132,9 +134,29 @@ TRTFTokenizer::TRTFTokenizer(TBytes AData) : FData(std::move(AData)) {
 
 TRTFTokenizer::~TRTFTokenizer() = default;
 
+namespace {
+
+// The decoders of the code pages met so far, shared by all tokenizers: a page is
+// examined once per process.
+std::mutex gDecoderLock;
+std::map<int32_t, std::unique_ptr<TRTFTokenizer::TDecoder>>& Decoders() {
+  static auto* decoders = new std::map<int32_t, std::unique_ptr<TRTFTokenizer::TDecoder>>();
+  return *decoders;
+}
+
+}  // namespace
+
 const TRTFTokenizer::TDecoder& TRTFTokenizer::DecoderFor(int32_t CP) {
-  for (const auto& d : FDecoders)
+  for (const TDecoder* d : FDecoders)
     if (d->CodePage == CP) return *d;
+  std::lock_guard lock(gDecoderLock);
+  std::unique_ptr<TDecoder>& slot = Decoders()[CP];
+  if (!slot) slot = MakeDecoder(CP);
+  FDecoders.push_back(slot.get());
+  return *slot;
+}
+
+std::unique_ptr<TRTFTokenizer::TDecoder> TRTFTokenizer::MakeDecoder(int32_t CP) {
   auto d = std::make_unique<TDecoder>();
   d->CodePage = CP;
   if (CP == 2) {
@@ -158,8 +180,7 @@ const TRTFTokenizer::TDecoder& TRTFTokenizer::DecoderFor(int32_t CP) {
       d->Mode = TDecoder::Widen;
     }
   }
-  FDecoders.push_back(std::move(d));
-  return *FDecoders.back();
+  return d;
 }
 
 void TRTFTokenizer::AppendBytes(const char* P, size_t N, int32_t CP) {

@@ -71,8 +71,11 @@ class TRTFTokenizer {
   String Text;
   int64_t Param = -1;  // -1 when the word has no digits
 
- private:
+ public:
   struct TDecoder;
+
+ private:
+  static std::unique_ptr<TDecoder> MakeDecoder(int32_t CP);
   void ReadToken();
   void ReadControl();
   void ReadTextRun();
@@ -85,7 +88,7 @@ class TRTFTokenizer {
 
   TBytes FData;
   std::string FHex;
-  std::vector<std::unique_ptr<TDecoder>> FDecoders;
+  std::vector<const TDecoder*> FDecoders;  // shared, process-wide
 };
 
 }  // namespace ht

@@ -136,3 +136,18 @@ TEST(RTFProcessor, NeedsTheControlWordTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RTFProcessor, HtcliTokensAndParagraphs) {
+  const std::string path = httest::TempFile("cli.rtf", "{\\rtf1 {\\b a;}\\par\\qc b}");
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("rtf-tokens " + path)),
+            "0\t{\n4\trtf\t1\n0\t{\n4\tb\t-1\n2\ta;\n1\t}\n4\tpar\t-1\n4\tqc\t-1\n2\tb\n1\t}\n");
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("rtf-paras " + path)),
+            "main\t0\tpara=\tchar=\tcp=0\ttext=<span  style=\"font-weight:bold;\">a;</span>\n"
+            "main\t1\tpara=\tchar=\tcp=0\ttext=<span >b</span>\n");
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("rtf-paras " + path + " --text")),
+            "main\t0\tpara=\tchar=\tcp=0\ttext=a;\nmain\t1\tpara=\tchar=\tcp=0\ttext=b\n");
+}
+
+}  // namespace
