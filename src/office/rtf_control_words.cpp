@@ -89,6 +89,10 @@ void DoMargB(TRTFProcessor& P) {
 void DoHtmlTag(TRTFProcessor& P) {
   P.Destination = P.HTMLDestination.get();
 }
+void DoBin(TRTFProcessor& P) {
+  P.SkipBinary();
+  P.Tokenizer->NextToken();
+}
 
 // --- character formatting -----------------------------------------------------------
 
@@ -443,6 +447,7 @@ const TWordEntry kWords[] = {
     {u"pntext", DoPnText},
     // Other destinations.
     {u"htmltag", DoHtmlTag},
+    {u"bin", DoBin},
     {u"header", DoHeader},
     {u"headerr", DoHeader},
     {u"headerl", DoHeader},

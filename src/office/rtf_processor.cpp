@@ -244,7 +244,9 @@ void TRTFProcessor::SkipGroup(int64_t Depth) {
   TRTFTokenizer& t = *Tokenizer;
   int64_t depth = Depth;
   while (depth > 0 && t.NextToken()) {
-    if (t.Kind == TRTFTokenKind::GroupStart)
+    if (t.Kind == TRTFTokenKind::Word && t.Text == u"bin")
+      SkipBinary();
+    else if (t.Kind == TRTFTokenKind::GroupStart)
       ++depth;
     else if (t.Kind == TRTFTokenKind::GroupEnd)
       --depth;
@@ -255,6 +257,11 @@ void TRTFProcessor::SkipGroup(int64_t Depth) {
 void TRTFProcessor::SkipOpenedGroup() {
   const TRTFTokenKind k = Tokenizer->Kind;
   SkipGroup(1 + (k == TRTFTokenKind::GroupStart) - (k == TRTFTokenKind::GroupEnd));
+}
+
+void TRTFProcessor::SkipBinary() {
+  TRTFTokenizer& t = *Tokenizer;
+  if (t.Param > 0) t.Position += size_t(std::min<uint64_t>(uint64_t(t.Param), t.End - t.Position));
 }
 
 void TRTFProcessor::FlushRun() {

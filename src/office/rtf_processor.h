@@ -235,6 +235,9 @@ class TRTFProcessor {
   // SkipGroup for a group whose "{" was just passed: the current token is its first
   // token and counts when it is a brace.
   void SkipOpenedGroup();
+  // On the word \binN: passes over the N raw bytes after it (at most those that
+  // remain), so binary data never reads as tokens.
+  void SkipBinary();
   void FlushRun();
   void NewPara();
   void FinishPara();

@@ -42,6 +42,12 @@ TEST(RTFProcessor, ParagraphsOfTable) {
       // A file that ends inside groups keeps what was read.
       {"{\\rtf1 a{\\b b", "<span >a</span><span  style=\"font-weight:bold;\">b</span>"},
       {"", ""},
+      // Binary data after \\binN is passed over, braces included, in the body and
+      // in skipped groups; a length past the end takes what remains.
+      {"{\\rtf1 a\\bin3 }{xb}", "<span >ab</span>"},
+      {"{\\rtf1 a{\\*\\objdata \\bin2 }}}b}", "<span >ab</span>"},
+      {"{\\rtf1 a\\bin99999999999 }}}", "<span >a</span>"},
+      {"{\\rtf1 a\\bin-5 b}", "<span >ab</span>"},
       // A "}" that closes no open group ends the reading.
       {"}a", ""},
       {"{\\rtf1 a}b", "<span >ab</span>"},
