@@ -281,8 +281,9 @@ void TRTFProcessor::FlushRun() {
 }
 
 void TRTFProcessor::NewPara() {
+  // FinishPara clears the pard flag; a \pard read before the paragraph's first
+  // text belongs to the paragraph it starts, so it is kept here.
   if (Para) FinishPara();
-  PardFlag = false;
   Para = Destination->AddPara(std::make_unique<TRTFPara>());
 }
 

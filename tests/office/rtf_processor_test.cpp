@@ -67,6 +67,15 @@ TEST(RTFProcessor, LeavingAHeaderFinishesItsParagraphWithTheEnclosingState) {
   EXPECT_EQ(rtftest::Texts(*p->MainDestination), "<span >x</span>");
 }
 
+TEST(RTFProcessor, ParagraphsAfterPardAreMarked) {
+  auto p = Process("{\\rtf1 \\pard\\brdrt\\brdrs\\brdrw30 a\\par b\\par\\pard c\\par}");
+  std::string marks;
+  for (const auto& para : p->MainDestination->Paras) marks += para->State->HasPard ? "P" : "-";
+  EXPECT_EQ(marks, "P-P");
+  EXPECT_EQ(p->MainDestination->Paras[0]->State->Borders.Width[0], 2);
+  EXPECT_FALSE(p->PardFlag);
+}
+
 TEST(RTFProcessor, SectionHeadersAndFooters) {
   auto p = Process("{\\rtf1 {\\headerf a}{\\footerf b}{\\headerf c}x}");
   ASSERT_EQ(p->Sections.size(), 3u);
