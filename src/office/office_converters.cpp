@@ -11,6 +11,7 @@
 #include "office/markdown_document.h"
 #include "office/outlook_message.h"
 #include "office/powerpoint_document.h"
+#include "office/rtf_control_words.h"
 #include "office/text_document.h"
 #include "office/word_document.h"
 
@@ -157,6 +158,8 @@ void InitOfficeConverters() {
   std::lock_guard lock(gStartLock);
   if (gUseCount++ > 0) return;
   gShapeLock = std::make_unique<std::recursive_mutex>();
+  // Built here, before any conversion can run, and only read afterwards.
+  InitRTFControlWords();
   if (gInitPDF) gInitPDF();
   if (gDOCX) gDOCX();
   // The reader classes built so far.
@@ -210,6 +213,7 @@ void FinalizeOfficeConverters() {
   std::lock_guard lock(gStartLock);
   if (gUseCount == 0 || --gUseCount > 0) return;
   gShapeLock.reset();
+  FinalizeRTFControlWords();
   TMDParser::UnregisterExtensions();
 }
 

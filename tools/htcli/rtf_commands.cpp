@@ -1,0 +1,107 @@
+// The RTF reader's layers: the tokens of a file, and the paragraphs the processor
+// collects with their spans and formatting states.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "core/base/exception.h"
+#include "office/office_converters.h"
+#include "office/office_document.h"
+#include "office/rtf_processor.h"
+
+namespace {
+
+class TPlainDocument : public ht::THtOfficeDocument {
+ public:
+  const ht::TOfficeDocumentClass& ClassInfo() const override {
+    static const ht::TOfficeDocumentClass c{"TPlainDocument", nullptr};
+    return c;
+  }
+  void Parse() override {}
+};
+
+std::string Line(ht::StringView s) {
+  return htcli::EscapeLine(s, false);
+}
+
+void PrintParas(const char* Name, const ht::TRTFDestination* D) {
+  if (!D) return;
+  for (size_t i = 0; i < D->Paras.size(); ++i) {
+    const ht::TRTFPara& p = *D->Paras[i];
+    std::string out =
+        std::string(Name) + (D->Name.empty() ? "" : ":" + Line(D->Name)) + "\t" + std::to_string(i);
+    if (p.Raw) out += "\traw";
+    if (const ht::TRTFState* s = p.State.get()) {
+      out += "\tpara=" + Line(s->ParaStyle.AsString());
+      out += "\tchar=" + Line(s->CharStyle.AsString());
+      out += "\tcp=" + std::to_string(s->CodePage);
+      if (s->HasPard) out += "\tpard";
+      if (s->InTable) out += "\tintbl";
+      if (s->ListId)
+        out += "\tls=" + std::to_string(s->ListId) + "/" + std::to_string(s->ListLevel);
+      std::string borders;
+      for (int side = 0; side < 4; ++side)
+        if (s->Borders.Width[size_t(side)])
+          borders +=
+              " " + std::to_string(side) + ":" + std::to_string(s->Borders.Width[size_t(side)]);
+      if (!borders.empty()) out += "\tborders=" + borders.substr(1);
+    }
+    if (p.LegacyListType != -1) out += "\tlegacy=" + std::to_string(p.LegacyListType);
+    out += "\ttext=" + Line(p.Text) + "\n";
+    htcli::WriteStdout(out);
+  }
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(rtf_tokens, "rtf-tokens", "FILE",
+                    "print the RTF tokens of FILE, one a line: the kind (0 {, 1 }, 2 text, 3 "
+                    "character text, 4 word, 5 symbol, 7 ;), a tab and the text (a word also "
+                    "a tab and its parameter); no code page is set") {
+  if (args.size() != 1) return 2;
+  try {
+    const std::string bytes = htcli::ReadFileBytes(args[0]);
+    ht::TRTFTokenizer t(ht::TBytes(bytes.begin(), bytes.end()));
+    std::string out;
+    while (t.NextToken()) {
+      out += std::to_string(int(t.Kind)) + "\t" + Line(t.Text);
+      if (t.Kind == ht::TRTFTokenKind::Word) out += "\t" + std::to_string(t.Param);
+      out += "\n";
+      if (out.size() > 65536) {
+        htcli::WriteStdout(out);
+        out.clear();
+      }
+    }
+    htcli::WriteStdout(out);
+  } catch (const ht::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(rtf_paras, "rtf-paras", "FILE [--text]",
+                    "print the paragraphs the RTF processor collects from FILE, one a line: "
+                    "the destination (main, header, footer, section:NAME), the index, raw, "
+                    "the paragraph and character styles, code page, flags, list and borders "
+                    "of the state it was finished with, and its text (HTML spans, or plain "
+                    "text with --text)") {
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--text")) return 2;
+  try {
+    ht::InitOfficeConverters();
+    const std::string bytes = htcli::ReadFileBytes(args[0]);
+    TPlainDocument doc;
+    doc.SetTextOnly(args.size() == 2);
+    ht::TRTFProcessor p(ht::TBytes(bytes.begin(), bytes.end()), &doc);
+    p.Run();
+    p.FinishPara();
+    PrintParas("main", p.MainDestination.get());
+    PrintParas("header", p.HeaderDestination.get());
+    PrintParas("footer", p.FooterDestination.get());
+    for (const auto& s : p.Sections) PrintParas("section", s.get());
+  } catch (const ht::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
