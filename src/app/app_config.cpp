@@ -148,6 +148,21 @@ std::vector<String> ListTemplates(StringView Folder) {
   return names;
 }
 
+String TemplateFile(StringView Folder, StringView Name) {
+  String folder(Folder);
+  if (!folder.empty() && folder.back() != u'/') folder += u'/';
+  const String exact = folder + String(Name) + u".xml";
+  std::error_code ec;
+  if (fs::exists(FileNameToPath(exact), ec)) return exact;
+  for (const fs::directory_entry& e : fs::directory_iterator(FileNameToPath(Folder), ec)) {
+    const String name = Utf8ToString(e.path().filename().string());
+    if (name.size() == Name.size() + 4 && StringView(name).substr(0, Name.size()) == Name &&
+        AsciiLower(StringView(name).substr(Name.size())) == u".xml")
+      return folder + name;
+  }
+  return exact;
+}
+
 std::string LoadPicture(StringView Root, StringView Url) {
   constexpr size_t kMaxPicture = 64u << 20;
   const String root(Root);

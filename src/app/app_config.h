@@ -70,6 +70,10 @@ void WritePallet(THtXMLNode& Config, const std::array<double, 9>& Values);
 // without the extension, sorted by name. A missing folder gives none.
 std::vector<String> ListTemplates(StringView Folder);
 
+// The file of the template Name in Folder: Name + ".xml", else the file whose
+// extension is ".xml" in another case (as ListTemplates lists it).
+String TemplateFile(StringView Folder, StringView Name);
+
 // The bytes of the picture URL under Root: "\" reads as "/", the file is opened
 // beneath Root (no "..", no absolute path, no symbolic link); anything else (or a
 // file that cannot be opened) gives the placeholder Root + "images/no-image.svg".

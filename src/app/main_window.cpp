@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <filesystem>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -31,6 +32,7 @@
 #include "controls/panel.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
@@ -477,6 +479,7 @@ void TForm4::FormCreate() {
 
   ShowGoods();
 
+  std::filesystem::create_directories(FileNameToPath(Root + u"templates"));
   {
     const QSignalBlocker b(TemplateCombo);
     for (const String& n : ListTemplates(Root + u"templates")) TemplateCombo->addItem(Q(n));
@@ -662,7 +665,7 @@ void TForm4::DelBtnClick() {
 void TForm4::TemplateComboChange() {
   if (TemplateCombo->currentIndex() < 0) return;
   const String text =
-      LoadTemplateText(Root + u"templates/" + S(TemplateCombo->currentText()) + u".xml");
+      LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
   int32_t w = HSize->value(), h = VSize->value();
   if (TemplateLabelSize(text, w, h)) {
     HSize->setValue(w);
@@ -694,7 +697,7 @@ void TForm4::RenderPreview() {
   // Without a template there is nothing to render (a first start has none).
   if (TemplateCombo->currentIndex() < 0) return;
   const String text =
-      LoadTemplateText(Root + u"templates/" + S(TemplateCombo->currentText()) + u".xml");
+      LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
   HtPanel1->SetHTML(RenderLabelHtml(text, CurrentFields()));
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/key_store.h"
 #include "core/base/string.h"
 
 class QComboBox;
@@ -39,7 +40,6 @@ using ht::String;
 using ht::StringView;
 using ht::THtXMLNode;
 
-class TKeyStore;
 struct TLabelFields;
 
 // What the window is given from outside (tests give their own).

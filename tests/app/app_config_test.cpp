@@ -157,6 +157,11 @@ TEST(Templates, XmlFilesAnyCaseSortedByName) {
   std::string got;
   for (const String& n : ListTemplates(U(d))) got += U8(n) + ",";
   EXPECT_EQ(got, "A,b,c,");
+  // Each listed name finds its file again, whatever the case of its extension.
+  EXPECT_EQ(U8(TemplateFile(U(d), u"A")), d + "A.XML");
+  EXPECT_EQ(U8(TemplateFile(U(d), u"c")), d + "c.Xml");
+  EXPECT_EQ(U8(TemplateFile(U(d), u"b")), d + "b.xml");
+  EXPECT_EQ(U8(TemplateFile(U(d), u"none")), d + "none.xml");
   EXPECT_TRUE(ListTemplates(U(d + "none")).empty());
 }
 
