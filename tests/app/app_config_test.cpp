@@ -334,3 +334,24 @@ TEST(Keys, WithoutAKeyringTheyStayInTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LabelHtmlCommand, PrintsThePreviewHtml) {
+  const std::string fields = httest::TempFile(
+      "fields.json", "{\"name\":\"Футболка\",\"barcode\":\"4600000000008\",\"size\":\"42\"}");
+  const std::string tpl = std::string(HT_EXAMPLES) + "/templates/label-58x40.xml";
+  const std::string html = httest::RunCommand(httest::Htcli("label-html '" + tpl + "' '" + fields + "'"));
+  EXPECT_NE(html.find("width:189px;height:131px"), std::string::npos) << html;  // 58 x 40 mm
+  EXPECT_NE(html.find("<svg"), std::string::npos) << html;
+  EXPECT_NE(html.find("<b>Футболка</b>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<b>42</b>"), std::string::npos) << html;
+  const std::string text = httest::TempFile(
+      "fields-text.json", "{\"name\":\"Футболка\",\"text\":\"<p>Состав</p>\",\"orientation\":1}");
+  const std::string vertical = httest::RunCommand(httest::Htcli("label-html '" + tpl + "' '" + text + "'"));
+  EXPECT_NE(vertical.find("width:121px;height:199px"), std::string::npos) << vertical;
+  EXPECT_NE(vertical.find("<p>Состав</p>"), std::string::npos) << vertical;
+  EXPECT_EQ(vertical.find("Футболка"), std::string::npos) << vertical;
+}
+
+}  // namespace
