@@ -8,11 +8,12 @@
 #include "core/base/string.h"
 #include "core/xml_json/xml_node.h"
 
-HTCLI_NAMED_COMMAND(label_html, "label-html", "TEMPLATE FIELDS.json",
+HTCLI_NAMED_COMMAND(label_html, "label-html", "TEMPLATE FIELDS.json [--page]",
                     "the preview HTML of a label template for the editor's fields: a JSON object "
                     "with name, barcode, vendorcode, color, size, text (the editor's HTML), width "
-                    "and height (mm; default the template's), orientation (0 or 1), selected (default true)") {
-  if (args.size() != 2) return 2;
+                    "and height (mm; default the template's), orientation (0 or 1), selected (default true); "
+                    "--page: a style block first whose @page rule has the label's size (for print-pdf)") {
+  if (args.size() != 2 && !(args.size() == 3 && args[2] == "--page")) return 2;
   auto f = ht::THtXMLNode::CreatefromJSONBytes(htcli::ReadFileBytes(args[1]));
   app::TLabelFields l;
   l.Name = f->GetAttribute(u"name");
@@ -31,6 +32,13 @@ HTCLI_NAMED_COMMAND(label_html, "label-html", "TEMPLATE FIELDS.json",
   if (ht::TryStrToInt(f->GetAttribute(u"height"), v)) l.Height = v;
   if (ht::TryStrToInt(f->GetAttribute(u"orientation"), v)) l.Orientation = v == 1 ? 1 : 0;
   l.Selected = f->GetAttribute(u"selected") != u"false";
-  htcli::WriteStdout(ht::StringToUtf8(app::RenderLabelHtml(tpl, l)));
+  std::string page;
+  if (args.size() == 3) {
+    int32_t w = l.Width, h = l.Height;
+    if (l.Orientation == 1) std::swap(w, h);
+    page = "<style>@page {size: " + std::to_string(w) + "mm " + std::to_string(h) +
+           "mm; margin: 1mm} body {margin: 0}</style>";
+  }
+  htcli::WriteStdout(page + ht::StringToUtf8(app::RenderLabelHtml(tpl, l)));
   return 0;
 }
