@@ -76,7 +76,8 @@ const char16_t* const kListStyles =
     u".item.selected{background-color:highlight;color:highlighttext}"
     u".detail{float:right;font-weight:bold}"
     u".icon img{position:absolute;left:5px;top:5px;width:30px}"
-    u".hide{display:none}";
+    u".hide{display:none}"
+    u".empty{color:gray;text-align:center;padding-top:40px;font-family:'Segoe UI';font-size:11pt}";
 const char16_t* const kPreviewStyles =
     u"body{background:transparent;border:1px dotted silver;font-family:Arial;font-size:7pt}"
     u"p{margin:0}svg{max-width:200px}"
@@ -534,6 +535,9 @@ void TForm4::SaveConfig() {
 void TForm4::ShowGoods() {
   Goods = Config->GetCreateNode(Marketplace + u":goods");
   Labels->Load(Goods);
+  // An empty list says where the goods come from.
+  if (Goods->Count() == 0)
+    Labels->SetHTML(u"<div class=\"empty\">Загрузите товары на вкладке Настройки</div>");
 }
 
 void TForm4::HtPanel2ElementClick(TElement* Sender) {
@@ -649,7 +653,13 @@ void TForm4::AddBtnClick() {
   n->SetAttr(u"orientation", IntToStr(OrientationCombo->currentIndex()));
   n->SetAttr(u"text", EditorOuterHtml(HtmlEditor1));
   n->SetAttr(u"template", S(TemplateCombo->currentText()));
-  Labels->SetSelected(Labels->AddItem(n));
+  if (Labels->Count() == 0) {
+    // The first label replaces the heading of the empty list.
+    Labels->Load(Goods);
+    Labels->SetSelected(Labels->GetItem(Labels->Count() - 1));
+  } else {
+    Labels->SetSelected(Labels->AddItem(n));
+  }
   SaveConfig();
 }
 

@@ -56,6 +56,14 @@ TEST_F(AppWindow, FirstStartOnAnEmptyFolder) {
   EXPECT_EQ(Str(W->HtPanel2->objectName()), "HtPanel2");
   EXPECT_TRUE(std::filesystem::is_directory(Root + "templates"));
   EXPECT_EQ(W->TemplateCombo->count(), 0);
+  EXPECT_EQ(U8(W->Labels->Doc()->InnerText()), "Загрузите товары на вкладке Настройки");
+  // The first label added takes the heading's place.
+  W->NameEdit->setText("Новый");
+  W->AddBtnClick();
+  EXPECT_EQ(W->Labels->Count(), 1);
+  ASSERT_TRUE(W->Labels->SelectedNode());
+  EXPECT_EQ(U8(W->Labels->SelectedNode()->GetAttribute(u"name")), "Новый");
+  EXPECT_EQ(U8(W->Labels->Doc()->InnerText()).find("Загрузите"), std::string::npos);
   ASSERT_TRUE(W->ScanTotal && W->SupplyTotal);
   EXPECT_EQ(U8(W->ScanTotal->Code()), "<items/>");
   EXPECT_EQ(U8(W->Marketplace), "wb");
