@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and runs the program. Until the main window exists
-# this runs the command-line driver on a small sample.
+# Sets up, builds everything and starts the program quorvine.
+#   tools/run.sh [--data-dir DIR] [--screenshot FILE.png]   the program
+#   tools/run.sh COMMAND [ARGS...]                          the command-line driver htcli
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
 "$root/tools/build.sh" "$root/build"
-if [ $# -eq 0 ]; then
-  exec "$root/build/htcli" help
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  exec "$root/build/htcli" "$@"
 fi
-exec "$root/build/htcli" "$@"
+exec "$root/build/quorvine" "$@"

@@ -1,0 +1,90 @@
+// The data folder and the configuration file "config.xml" of the application.
+//
+// The data folder holds config.xml, the folder "templates" (one report template
+// per file), the folder "images" (photos in "wb" and "ozon", the placeholder
+// "no-image.svg") and "commands.txt". The installed assets are copied in when
+// missing and never overwritten.
+//
+// config.xml is created with the mode 0600 (it may hold API keys) and every save
+// replaces it atomically, as UTF-8 after a byte-order mark. A file that does not
+// parse is renamed "config.xml.bad-<date-time>" so that nothing is lost, and the
+// application starts from "<config/>" with the parser's message to show.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/base/string.h"
+
+namespace ht {
+class THtXMLNode;
+}
+
+namespace app {
+
+using ht::String;
+using ht::StringView;
+using ht::THtXMLNode;
+
+// The folder with a trailing "/": the --data-dir argument, else the environment
+// variable QUORVINE_DATA_DIR, else Documents + "/Quorvine/" (the caller passes the
+// documents folder).
+String ChooseDataFolder(const std::vector<String>& Args, StringView EnvValue,
+                        StringView DocumentsFolder);
+
+// Creates Root and Root + "templates" and "images/wb", "images/ozon" (with any missing
+// parents) and copies each file of AssetDir ("no-image.svg" into "images/", the rest
+// into Root) that Root does not hold yet. A missing AssetDir copies nothing.
+void PrepareDataFolder(StringView Root, StringView AssetDir);
+
+// The outcome of reading config.xml.
+struct TConfigLoad {
+  std::unique_ptr<THtXMLNode> Config;  // never null
+  bool Existed = false;                // the file was there (and parsed)
+  String Error;                        // the parser's message when it did not parse
+  String BadFile;                      // where the unparsable file went
+};
+// Reads Root + "config.xml". Missing: "<config/>", Existed false. Unparsable (or not
+// a `config` root): the file is renamed beside itself, "<config/>", Error set.
+TConfigLoad LoadConfig(StringView Root, StringView Now);
+
+// Writes Config to Root + "config.xml" (mode 0600 when created, atomic replace).
+void WriteConfig(const THtXMLNode& Config, StringView Root);
+
+// The marketplace the window starts on ("wb" or "ozon"); creates the empty
+// children `wb` and `ozon` when missing.
+String ChooseMarketplace(THtXMLNode& Config);
+
+// The nine pallet calculator attributes, in the order of the number boxes
+// PalletX, PalletY, PalletZ, BoxX, BoxY, BoxZ, Box2X, Box2Y, Box2Z.
+extern const std::array<const char16_t*, 9> kPalletAttrs;
+// Each value becomes the attribute read as an integer when it is one; others keep
+// theirs (rounded).
+void ReadPallet(THtXMLNode& Config, std::array<double, 9>& Values);
+// The attributes become the values rounded to integers (halves to even).
+void WritePallet(THtXMLNode& Config, const std::array<double, 9>& Values);
+
+// The names of the "*.xml" files (any case of the extension) directly in Folder,
+// without the extension, sorted by name. A missing folder gives none.
+std::vector<String> ListTemplates(StringView Folder);
+
+// The file of the template Name in Folder: Name + ".xml", else the file whose
+// extension is ".xml" in another case (as ListTemplates lists it).
+String TemplateFile(StringView Folder, StringView Name);
+
+// The bytes of the picture URL under Root: "\" reads as "/", the file is opened
+// beneath Root (no "..", no absolute path, no symbolic link); anything else (or a
+// file that cannot be opened) gives the placeholder Root + "images/no-image.svg".
+// A missing placeholder raises EFOpenError.
+std::string LoadPicture(StringView Root, StringView Url);
+
+// Links the window opens: http, https and mailto only.
+bool LinkAllowed(StringView Url);
+
+// A label's orientation index: 1 for "1", 0 for anything else (missing and
+// non-integer text included).
+int32_t LabelOrientation(StringView Value);
+
+}  // namespace app

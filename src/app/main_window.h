@@ -1,0 +1,145 @@
+// The main window TForm4: six tabs, the marketplace switch in the tab bar's
+// corner, the goods list with the label editor and its preview ("Печать") and
+// the settings ("Настройки"). It keeps the configuration tree and writes
+// config.xml (SaveConfig). Handlers keep the names of their control and event;
+// every control's objectName is its name.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/key_store.h"
+#include "core/base/string.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+
+namespace ht {
+class THtXMLNode;
+class THtPanel;
+class THtListview;
+class THtLabel;
+class THtmlEditor;
+class THtEngineConfig;
+class TElement;
+}  // namespace ht
+
+namespace app {
+
+using ht::String;
+using ht::StringView;
+using ht::THtXMLNode;
+
+struct TLabelFields;
+
+// What the window is given from outside (tests give their own).
+struct TForm4Options {
+  String Root;  // the data folder, ending with "/"
+  // The printer names in the system's order (null: the installed printers).
+  std::function<std::vector<String>()> Printers;
+  // Where the API keys live (null: config.xml only).
+  std::unique_ptr<TKeyStore> Keys;
+  // Opens an allowed link (null: the desktop's handler).
+  std::function<void(StringView Url)> OpenUrl;
+  // The time stamp given to an unparsable config.xml (empty: now).
+  String Now;
+  ht::THtEngineConfig* Engine = nullptr;  // null: the main configuration
+};
+
+class TForm4 : public QWidget {
+ public:
+  explicit TForm4(TForm4Options Options, QWidget* Parent = nullptr);
+  ~TForm4() override;
+
+  // --- fields
+  String Root;
+  String Marketplace = u"wb";
+  std::unique_ptr<THtXMLNode> Config;
+  THtXMLNode* Goods = nullptr;
+  std::unique_ptr<THtXMLNode> ScanTotal, SupplyTotal;
+  std::unique_ptr<THtXMLNode> LabelTemplates;
+  bool DisableUpdate = false;
+  bool IsLoading = false;
+  int32_t PalletIndex = 1;
+  int32_t BoxIndex = 0;
+  bool BoxOpened = false;
+  struct { float X = 0, Y = 0; } FDown;
+  // The parser's message when config.xml did not parse (shown at start).
+  String ConfigError;
+
+  // --- handlers
+  void FormCreate();
+  void FormDestroy();
+  void SaveConfig();
+  void PrinterComboChange() { SaveConfig(); }
+  void ShowGoods();
+  void HtPanel2ElementClick(ht::TElement* Sender);
+  ht::TBytes LabelsOldGetImage(StringView URL);
+  void HtLabel1UrlClick(ht::TElement* Sender);
+  void TabItem2Click();
+  void TabItem3Click() {}
+  void TabItem4Click() {}
+  void Edit1ChangeTracking();
+  void SearchTimerTimer();
+  void LabelsChange();
+  void NameEditChangeTracking();
+  void SaveBtnClick();
+  void AddBtnClick();
+  void DelBtnClick();
+  void TemplateComboChange();
+  void RenderPreview();
+  // The label of the current fields, as RenderPreview renders it.
+  TLabelFields CurrentFields() const;
+
+  // --- controls
+  QTabWidget* TabControl1;
+  QWidget *TabItem1, *TabItem2, *TabItem5, *TabItem3, *TabItem4, *SettingsTab;
+  ht::THtPanel* HtPanel2;
+  QComboBox *LabelPrinterCombo, *DocPrinterCombo;
+  QLineEdit *WBApiKey, *OzonAPIKey, *OzonSellerID;
+  QPushButton *GetWBGoodsBtn, *GetOzonGoodsBtn;
+  QProgressBar *WBIndicator, *OzonIndicator;
+  ht::THtLabel *HtLabel1, *HtLabel2, *HtLabel3;
+  QLineEdit* Edit1;
+  QTimer* SearchTimer;
+  ht::THtListview* Labels;
+  QLineEdit *NameEdit, *BarcodeEdit, *VendorCodeEdit, *ColorEdit, *SizeEdit;
+  ht::THtmlEditor* HtmlEditor1;
+  ht::THtPanel* HtPanel1;
+  QPushButton *SaveBtn, *AddBtn, *DelBtn, *PrintBtn;
+  QComboBox* TemplateCombo;
+  QSpinBox *CountEdit, *HSize, *VSize;
+  QComboBox* OrientationCombo;
+  QLabel* CalloutPanel1;
+  QLineEdit* ScanEdit;
+  std::array<QDoubleSpinBox*, 9> PalletBoxes;  // PalletX .. Box2Z
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  void BuildPrintTab();
+  void BuildSettingsTab();
+  void BuildOtherTabs();
+  void TabBarClicked(int Index);
+  // Runs a handler; an error it raises is shown with the button OK.
+  void Guard(const std::function<void()>& Handler);
+  std::vector<String> FPrinterNames;
+  std::unique_ptr<TKeyStore> FKeys;
+  std::function<void(StringView)> FOpenUrl;
+  String FNow;
+  ht::THtEngineConfig* FEngine;
+  bool FDestroyed = false;
+};
+
+}  // namespace app

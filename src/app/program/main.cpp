@@ -1,0 +1,93 @@
+// quorvine: the marketplace label program. Starts the components in dependency
+// order (CSS engine, Qt canvas, icon fonts, the layout configuration), prepares
+// the data folder, shows the main window and stops the components in reverse.
+//
+//   quorvine [--data-dir DIR] [--screenshot FILE.png]
+//
+// The data folder is DIR, else $QUORVINE_DATA_DIR, else Documents/Quorvine.
+// --screenshot grabs the window once it is shown, writes the PNG and quits.
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+#include <vector>
+
+#include "app/app_config.h"
+#include "app/key_store.h"
+#include "app/main_window.h"
+#include "controls/icon_fonts.h"
+#include "core/base/exception.h"
+#include "css/css_engine.h"
+#include "layout/engine_config.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_layout_binding.h"
+
+#ifndef QUORVINE_ASSET_DIR
+#define QUORVINE_ASSET_DIR ""
+#endif
+
+namespace {
+
+ht::String S(const QString& Q) {
+  return ht::String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size()));
+}
+
+// The installed assets: "assets" beside the program, else the source tree's.
+ht::String AssetDir() {
+  const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+  if (QDir(beside).exists()) return S(beside);
+  return ht::Utf8ToString(QUORVINE_ASSET_DIR);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ht::InitCssEngine();
+  QApplication application(argc, argv);
+  ht::InstallQtCanvas();
+  ht::InstallControlsUnit();
+  ht::InstallQtLayoutBinding(ht::MainEngineConfig());
+  ht::MainEngineConfig().Start();
+
+  std::vector<ht::String> args;
+  QString screenshot;
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QStringLiteral("--screenshot") && i + 1 < arguments.size())
+      screenshot = arguments[++i];
+    else
+      args.push_back(S(arguments[i]));
+  }
+  int rc = 0;
+  try {
+    app::TForm4Options o;
+    o.Root = app::ChooseDataFolder(
+        args, S(qEnvironmentVariable("QUORVINE_DATA_DIR")),
+        S(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    app::PrepareDataFolder(o.Root, AssetDir());
+    o.Keys = app::CreateKeyringStore(o.Root);
+    {
+      app::TForm4 window(std::move(o));
+      if (QScreen* s = window.screen())
+        window.move(s->availableGeometry().center() - window.rect().center());
+      window.show();
+      if (!screenshot.isEmpty()) {
+        QTimer::singleShot(1500, &window, [&window, screenshot] {
+          if (!window.grab().save(screenshot, "PNG"))
+            std::fprintf(stderr, "quorvine: cannot write %s\n", screenshot.toUtf8().constData());
+          window.close();
+        });
+      }
+      rc = application.exec();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quorvine: %s\n", e.what());
+    rc = 1;
+  }
+  ht::MainEngineConfig().StopThreads();
+  ht::MainEngineConfig().Shutdown();
+  ht::DoneCssEngine();
+  return rc;
+}

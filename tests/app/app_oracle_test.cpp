@@ -1,0 +1,142 @@
+// The application judged by outside tools: zbarimg and ZXingReader read the
+// barcode from the preview panel's picture, xmllint accepts config.xml, a key
+// kept in gnome-keyring survives a restart without reaching the data folder, and
+// the program shows its window under Xvfb.
+#include <sys/stat.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <regex>
+#include <set>
+
+#include "app/app_fixture.h"
+#include "controls/list_view.h"
+#include "controls/panel.h"
+#include "core/xml_json/xml_node.h"
+
+namespace {
+
+using httest::AppWindow;
+using httest::RunCommand;
+
+bool Has(const std::string& Tool) {
+  return RunCommand("command -v " + Tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
+}
+
+TEST_F(AppWindow, PreviewPictureScansAsTheLabelsBarcode) {
+  for (const char* t : {"zbarimg", "ZXingReader"})
+    if (!Has(t)) GTEST_SKIP() << t << " is not installed";
+  Write("config.xml",
+        "<config template=\"ean\"><wb:goods><label name=\"Футболка\" barcode=\"4600000000008\" "
+        "orientation=\"0\"/><label name=\"Code\" barcode=\"QV-1234-X\" orientation=\"0\"/>"
+        "</wb:goods></config>");
+  Write("templates/ean.xml",
+        "<div id=\"main\" printwidth=\"58\" printheight=\"40\"><barcode code=\"{{barcode}}\" "
+        "type=\"auto\" height=\"40\"/><p>{{name}}</p></div>");
+  Open();
+  W->TabControl1->setCurrentWidget(W->TabItem1);
+  struct Case {
+    int Item;
+    const char* Zbar;
+    const char* Zxing;
+  } cases[] = {{0, "EAN-13:4600000000008", "4600000000008"}, {1, "CODE-128:QV-1234-X", "QV-1234-X"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Zxing);
+    W->Labels->SetSelected(W->Labels->GetItem(c.Item));
+    QApplication::processEvents();
+    const std::string png = httest::TempDir() + "preview-" + std::to_string(c.Item) + ".png";
+    ASSERT_TRUE(W->HtPanel1->grab().save(QString::fromStdString(png), "PNG"));
+    EXPECT_EQ(RunCommand("zbarimg -q '" + png + "' 2>/dev/null"), std::string(c.Zbar) + "\n");
+    const std::string z = RunCommand("ZXingReader '" + png + "' 2>/dev/null");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(z, m, std::regex("Text:\\s*\"([^\"]*)\""))) << z;
+    EXPECT_EQ(m[1].str(), c.Zxing);
+  }
+}
+
+TEST_F(AppWindow, ConfigPassesXmllint) {
+  if (!Has("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  PrinterNames = {u"Office Laser", u"XPrinter <XP> & \"365B\""};
+  Write("templates/t.xml", "<div id=\"main\"></div>");
+  Open();
+  W->OzonSellerID->setText(QStringLiteral("12'3\"<&>"));
+  W->Goods->Add(u"label")->SetAttr(u"text", u"<p class=\"x\">a &amp; b</p>");
+  Close();
+  int status = -1;
+  const std::string out = RunCommand("xmllint --noout '" + Root + "config.xml' 2>&1", &status);
+  // Well-formed; the marketplace prefixes (wb:key, ozon:goods) are the file's own
+  // and declared nowhere, which xmllint reports as namespace warnings only.
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("parser error"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(/config/@printer)' '" + Root + "config.xml' 2>/dev/null"),
+            "XPrinter <XP> & \"365B\"\n");
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(//label/@text)' '" + Root + "config.xml' 2>/dev/null"),
+            "<p class=\"x\">a &amp; b</p>\n");
+}
+
+// Runs the keyring probe twice in one session bus with an unlocked
+// gnome-keyring of its own (HOME is a folder of the test).
+TEST(Keyring, AKeySurvivesARestartOutsideTheDataFolder) {
+  for (const char* t : {"dbus-run-session", "gnome-keyring-daemon"})
+    if (!Has(t)) GTEST_SKIP() << t << " is not installed";
+  const std::string home = httest::TempDir() + "keyring-home";
+  const std::string root = httest::TempDir() + "keyring-data/";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(root);
+  const std::string probe = HT_KEYRING_PROBE;
+  const std::string script = httest::TempFile(
+      "keyring.sh",
+      "export HOME='" + home + "' XDG_DATA_HOME='" + home + "/data' XDG_RUNTIME_DIR='" + home +
+          "'\n"
+          "echo -n pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1\n"
+          "'" + probe + "' set '" + root + "' WBKEY-7f3a9c || exit 3\n"
+          "'" + probe + "' get '" + root + "'\n");
+  int status = -1;
+  const std::string out = RunCommand("dbus-run-session -- sh '" + script + "' 2>/dev/null", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "keyring WBKEY-7f3a9c\n");
+  ASSERT_TRUE(std::filesystem::exists(root + "config.xml"));
+  EXPECT_EQ(RunCommand("grep -r -l WBKEY '" + root + "'"), "");
+  EXPECT_EQ(httest::ReadFile(root + "config.xml").find("wb:key"), std::string::npos);
+}
+
+TEST(Keyring, WithoutOneTheKeyStaysInAnOwnerOnlyFile) {
+  const std::string root = httest::TempDir() + "nokeyring-data/";
+  std::filesystem::create_directories(root);
+  const std::string probe = HT_KEYRING_PROBE;
+  int status = -1;
+  RunCommand("env -u DBUS_SESSION_BUS_ADDRESS '" + probe + "' set '" + root + "' FILEKEY-1 2>/dev/null",
+             &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(RunCommand("env -u DBUS_SESSION_BUS_ADDRESS '" + probe + "' get '" + root + "' 2>/dev/null"),
+            "file FILEKEY-1\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((root + "config.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(httest::ReadFile(root + "config.xml").find("wb:key=\"FILEKEY-1\""), std::string::npos);
+}
+
+TEST(Program, ShowsItsWindowUnderXvfb) {
+  if (!Has("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string dir = httest::TempDir() + "xvfb-program/";
+  std::filesystem::create_directories(dir);
+  const std::string script = httest::XvfbScript("xvfb-program/xvfb.sh");
+  int status = -1;
+  const std::string out =
+      RunCommand("QUORVINE_NO_KEYRING=1 bash '" + script + "' '" + HT_QUORVINE + "' --data-dir '" + dir +
+                     "Q' --screenshot '" + dir + "shot.png' 2>&1",
+                 &status);
+  EXPECT_EQ(status, 0) << out;
+  QImage shot(QString::fromStdString(dir + "shot.png"));
+  ASSERT_FALSE(shot.isNull()) << out;
+  EXPECT_EQ(shot.size(), QSize(992, 460));
+  // Not a blank picture: the tab bar and the settings draw in several colours.
+  std::set<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 4)
+    for (int x = 0; x < shot.width(); x += 4) colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_TRUE(std::filesystem::exists(dir + "Q/config.xml"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "Q/images/no-image.svg"));
+}
+
+}  // namespace

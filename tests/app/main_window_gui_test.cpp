@@ -1,0 +1,366 @@
+// The main window off screen: start on an empty data folder, config.xml on
+// closing, printers, the marketplace switch, links, and the label editor of the
+// tab "Печать" (search, button states, save, add, delete, template sizes).
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <fstream>
+
+#include "app/app_fixture.h"
+#include "app/label_preview.h"
+#include "controls/html_label.h"
+#include "controls/list_view.h"
+#include "core/xml_json/xml_node.h"
+#include "editor/html_editor.h"
+#include "layout/element.h"
+
+namespace {
+
+using httest::AppWindow;
+using httest::U8;
+
+std::string Str(const QString& S) { return S.toStdString(); }
+
+const char kGoods[] =
+    "\xEF\xBB\xBF<config template=\"label\"><wb/><ozon/><wb:goods>"
+    "<label name=\"Футболка\" barcode=\"4600000000008\" size=\"42\" vendorcode=\"A1\" color=\"синий\" "
+    "orientation=\"1\" text=\"&lt;p&gt;other&lt;/p&gt;\" mp=\"wb\"/>"
+    "<label name=\"Шорты\" barcode=\"4600000000015\" size=\"44\" orientation=\"x\" "
+    "text=\"&lt;p&gt;mine&lt;/p&gt;\" mp=\"wb\"/>"
+    "<label name=\"a\" barcode=\"1\" orientation=\"0\"/>"
+    "</wb:goods></config>";
+const char kTemplate[] =
+    "<div id=\"main\" printwidth=\"58\" printheight=\"30\"><barcode code=\"{{barcode}}\" "
+    "type=\"auto\" height=\"30\"/><p>{{name}}</p>{{{text}}}</div>";
+
+ht::TElement* ById(ht::THtDocument* D, ht::StringView Id) {
+  for (ht::TElement* e = D; e; e = e->NextElement())
+    if (e->GetAttribute(u"id") == Id) return e;
+  return nullptr;
+}
+
+TEST_F(AppWindow, FirstStartOnAnEmptyFolder) {
+  std::filesystem::remove_all(Root + "templates");
+  Open();
+  EXPECT_EQ(Str(W->windowTitle()), "Quorvine v1.01");
+  EXPECT_EQ(W->size(), QSize(992, 460));
+  std::string tabs;
+  for (int i = 0; i < W->TabControl1->count(); ++i) tabs += Str(W->TabControl1->tabText(i)) + "|";
+  EXPECT_EQ(tabs, "Печать|Проверка|Калькулятор паллет|Калькулятор коробов|Шаблоны|Настройки|");
+  EXPECT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
+  EXPECT_EQ(W->TabControl1->cornerWidget(Qt::TopRightCorner), (QWidget*)W->HtPanel2);
+  EXPECT_EQ(Str(W->HtPanel2->objectName()), "HtPanel2");
+  EXPECT_TRUE(std::filesystem::is_directory(Root + "templates"));
+  EXPECT_EQ(W->TemplateCombo->count(), 0);
+  EXPECT_EQ(U8(W->Labels->Doc()->InnerText()), "Загрузите товары на вкладке Настройки");
+  // The first label added takes the heading's place.
+  W->NameEdit->setText("Новый");
+  W->AddBtnClick();
+  EXPECT_EQ(W->Labels->Count(), 1);
+  ASSERT_TRUE(W->Labels->SelectedNode());
+  EXPECT_EQ(U8(W->Labels->SelectedNode()->GetAttribute(u"name")), "Новый");
+  EXPECT_EQ(U8(W->Labels->Doc()->InnerText()).find("Загрузите"), std::string::npos);
+  ASSERT_TRUE(W->ScanTotal && W->SupplyTotal);
+  EXPECT_EQ(U8(W->ScanTotal->Code()), "<items/>");
+  EXPECT_EQ(U8(W->Marketplace), "wb");
+  EXPECT_TRUE(Dialogs->Errors.empty());
+  EXPECT_EQ(W->WBApiKey->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(W->OzonAPIKey->echoMode(), QLineEdit::Password);
+  W->PalletBoxes[0]->setValue(126.4);
+  Close();
+  const std::string c = Read("config.xml");
+  ASSERT_TRUE(c.starts_with("\xEF\xBB\xBF<?xml")) << c;
+  EXPECT_NE(c.find("palletx=\"126\" pallety=\"180\" palletz=\"86\""), std::string::npos) << c;
+  for (const char* a : {"boxx=\"60\"", "boxy=\"40\"", "boxz=\"40\"", "box2x=\"40\"", "box2y=\"30\"", "box2z=\"30\""})
+    EXPECT_NE(c.find(a), std::string::npos) << a;
+  EXPECT_NE(c.find("<wb/><ozon/>"), std::string::npos) << c;
+  // The next start reads the values back and opens on the first tab.
+  Open();
+  EXPECT_EQ(W->PalletBoxes[0]->value(), 126);
+  EXPECT_EQ(W->TabControl1->currentIndex(), 0);
+}
+
+TEST_F(AppWindow, AnUnparsableConfigIsKeptAsideAndReported) {
+  Write("config.xml", "not xml at all");
+  Open();
+  QApplication::processEvents();
+  ASSERT_EQ(Dialogs->Errors.size(), 1u);
+  EXPECT_FALSE(Dialogs->Errors[0].empty());
+  EXPECT_EQ(Read("config.xml.bad-20260101-120000"), "not xml at all");
+  EXPECT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
+  Close();
+  EXPECT_TRUE(Read("config.xml").starts_with("\xEF\xBB\xBF"));
+}
+
+TEST_F(AppWindow, TheXPrinterIsChosenAndSavedAtOnce) {
+  PrinterNames = {u"Office Laser", u"XPrinter XP-365B"};
+  Open();
+  EXPECT_EQ(W->LabelPrinterCombo->count(), 2);
+  EXPECT_EQ(Str(W->LabelPrinterCombo->currentText()), "XPrinter XP-365B");
+  EXPECT_EQ(W->DocPrinterCombo->currentIndex(), -1);
+  ASSERT_TRUE(Exists("config.xml"));
+  EXPECT_NE(Read("config.xml").find("printer=\"XPrinter XP-365B\""), std::string::npos);
+  EXPECT_EQ(Read("config.xml").find("docprinter"), std::string::npos);
+  // Choosing the document printer saves as well.
+  W->DocPrinterCombo->setCurrentIndex(0);
+  EXPECT_NE(Read("config.xml").find("docprinter=\"Office Laser\""), std::string::npos);
+  Close();
+  // A saved printer is taken as it is, without a save.
+  Write("config.xml", "<config printer=\"Office Laser\"/>");
+  Open();
+  EXPECT_EQ(Str(W->LabelPrinterCombo->currentText()), "Office Laser");
+  EXPECT_EQ(Read("config.xml"), "<config printer=\"Office Laser\"/>");
+  W.reset();
+  // A saved printer no longer listed leaves the box without a selection.
+  Write("config.xml", "<config printer=\"Gone\"/>");
+  PrinterNames = {u"Office Laser"};
+  Open();
+  EXPECT_EQ(W->LabelPrinterCombo->currentIndex(), -1);
+}
+
+TEST_F(AppWindow, MarketplaceSwitch) {
+  Write("config.xml",
+        "<config><wb/><ozon><x/></ozon><wb:goods><label name=\"w1\"/><label name=\"w2\"/></wb:goods>"
+        "<ozon:goods><label name=\"o1\"/></ozon:goods></config>");
+  Open();
+  EXPECT_EQ(U8(W->Marketplace), "ozon");
+  EXPECT_EQ(W->Labels->Count(), 1);
+  ht::TElement* wb = ById(W->HtPanel2->Doc(), u"wb");
+  ht::TElement* oz = ById(W->HtPanel2->Doc(), u"ozon");
+  ASSERT_TRUE(wb && oz);
+  EXPECT_TRUE(wb->HasClass(u"selected"));  // the switch still shows Wildberries
+  const std::string before = Read("config.xml");
+  // The text inside the link is what a click hits.
+  W->HtPanel2ElementClick(wb->NextElement() && wb->NextElement()->Parent() == wb ? wb->NextElement() : wb);
+  EXPECT_EQ(U8(W->Marketplace), "wb");
+  EXPECT_EQ(W->Labels->Count(), 2);
+  W->HtPanel2ElementClick(oz);
+  EXPECT_EQ(W->Labels->Count(), 1);
+  EXPECT_TRUE(oz->HasClass(u"selected"));
+  EXPECT_FALSE(wb->HasClass(u"selected"));
+  // A click beside the links changes nothing.
+  W->HtPanel2ElementClick(W->HtPanel2->Doc()->Body());
+  EXPECT_EQ(U8(W->Marketplace), "ozon");
+  EXPECT_EQ(Read("config.xml"), before);
+}
+
+TEST_F(AppWindow, LinksOpenOnlyWebAndMail) {
+  Open();
+  for (ht::THtLabel* l : {W->HtLabel1, W->HtLabel2, W->HtLabel3}) {
+    ht::TElement* a = nullptr;
+    for (ht::TElement* e = l->Doc(); e && !a; e = e->NextElement())
+      if (e->Tag() == u"a") a = e;
+    ASSERT_TRUE(a);
+    W->HtLabel1UrlClick(a);
+  }
+  ASSERT_EQ(Opened.size(), 3u);
+  EXPECT_TRUE(Opened[0].starts_with("https://"));
+  EXPECT_TRUE(Opened[2].starts_with("mailto:"));
+  ht::THtLabel probe;
+  probe.SetText(u"<a href=\"file:///etc/passwd\">x</a>");
+  for (ht::TElement* e = probe.Doc(); e; e = e->NextElement())
+    if (e->Tag() == u"a") W->HtLabel1UrlClick(e);
+  EXPECT_EQ(Opened.size(), 3u);
+}
+
+struct Editor : AppWindow {
+  void SetUp() override {
+    AppWindow::SetUp();
+    Write("config.xml", kGoods);
+    Write("templates/label.xml", kTemplate);
+    Write("templates/nomain.XML", "<div printwidth=\"70\"><p>{{name}}</p></div>");
+    Write("templates/badwidth.xml", "<p><span id=\"main\" printwidth=\"x\" printheight=\"33\">{{name}}</span></p>");
+    Open();
+  }
+  void Select(int I) { W->Labels->SetSelected(W->Labels->GetItem(I)); }
+  std::string PreviewText() { return U8(W->HtPanel1->Doc()->InnerText()); }
+};
+
+TEST_F(Editor, StartsOnTheSavedTemplateWithItsSize) {
+  std::string names;
+  for (int i = 0; i < W->TemplateCombo->count(); ++i) names += Str(W->TemplateCombo->itemText(i)) + ",";
+  EXPECT_EQ(names, "badwidth,label,nomain,");
+  EXPECT_EQ(Str(W->TemplateCombo->currentText()), "label");
+  EXPECT_EQ(W->HSize->value(), 58);
+  EXPECT_EQ(W->VSize->value(), 30);
+  EXPECT_FALSE(W->SaveBtn->isEnabled());
+  EXPECT_FALSE(W->AddBtn->isEnabled());
+  EXPECT_FALSE(W->DelBtn->isEnabled());
+  EXPECT_EQ(W->Labels->Count(), 3);
+}
+
+TEST_F(Editor, SearchFiltersAfterHalfASecondOfQuiet) {
+  W->Edit1->insert(QStringLiteral("фут"));  // as typed (QTest types ASCII only)
+  EXPECT_TRUE(W->SearchTimer->isActive());
+  EXPECT_EQ(W->SearchTimer->interval(), 500);
+  EXPECT_EQ(U8(W->Labels->Filter()), "");
+  QTest::qWait(250);
+  W->Edit1->insert(QStringLiteral("б"));
+  QTest::qWait(300);  // 550 ms after the first key, 300 after the last
+  EXPECT_EQ(U8(W->Labels->Filter()), "");
+  QTest::qWait(400);
+  EXPECT_EQ(U8(W->Labels->Filter()), "футб");
+  EXPECT_FALSE(W->SearchTimer->isActive());
+  int hidden = 0;
+  for (int i = 0; i < W->Labels->Count(); ++i) hidden += W->Labels->GetItem(i)->HasClass(u"hide");
+  EXPECT_EQ(hidden, 2);
+}
+
+TEST_F(Editor, ABarcodeEditEnablesSaveAndAddUntilTypedBack) {
+  Select(0);
+  EXPECT_EQ(Str(W->NameEdit->text()), "Футболка");
+  EXPECT_EQ(Str(W->BarcodeEdit->text()), "4600000000008");
+  EXPECT_EQ(W->OrientationCombo->currentIndex(), 1);
+  EXPECT_TRUE(W->DelBtn->isEnabled());
+  EXPECT_FALSE(W->SaveBtn->isEnabled());
+  EXPECT_FALSE(W->AddBtn->isEnabled());
+  QTest::keyClick(W->BarcodeEdit, Qt::Key_End);
+  QTest::keyClicks(W->BarcodeEdit, "9");
+  EXPECT_TRUE(W->SaveBtn->isEnabled());
+  EXPECT_TRUE(W->AddBtn->isEnabled());
+  QTest::keyClick(W->BarcodeEdit, Qt::Key_Backspace);
+  EXPECT_TRUE(W->SaveBtn->isEnabled());
+  EXPECT_FALSE(W->AddBtn->isEnabled());
+  // A name edit enables Save only.
+  Select(1);
+  QTest::keyClicks(W->NameEdit, "!");
+  EXPECT_TRUE(W->SaveBtn->isEnabled());
+  EXPECT_FALSE(W->AddBtn->isEnabled());
+}
+
+TEST_F(Editor, FreeTextReplacesNameInTheContext) {
+  Select(0);
+  auto ctx = [&] {
+    ht::THtXMLNode c(u"<c/>");
+    app::FillLabelContext(c, W->CurrentFields());
+    return std::make_pair(U8(c.GetAttribute(u"text")), c.HasAttribute(u"name"));
+  };
+  W->HtmlEditor1->SetHTML(u"<p>Состав: хлопок</p>");
+  auto [text, hasName] = ctx();
+  EXPECT_NE(text.find("Состав: хлопок"), std::string::npos) << text;
+  EXPECT_FALSE(hasName);
+  W->RenderPreview();
+  EXPECT_NE(PreviewText().find("Состав: хлопок"), std::string::npos) << PreviewText();
+  EXPECT_EQ(PreviewText().find("Футболка"), std::string::npos) << PreviewText();
+  W->HtmlEditor1->SetHTML(u"<p>&nbsp; </p>");
+  std::tie(text, hasName) = ctx();
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(hasName);
+  W->RenderPreview();
+  EXPECT_NE(PreviewText().find("Футболка"), std::string::npos) << PreviewText();
+}
+
+TEST_F(Editor, NoSelectionShowsTheNoGoodsName) {
+  W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("label"));
+  W->RenderPreview();
+  EXPECT_NE(PreviewText().find("Товар не выбран"), std::string::npos) << PreviewText();
+  EXPECT_FALSE(W->CurrentFields().Selected);
+}
+
+TEST_F(Editor, SaveWritesTheFieldsTrimmed) {
+  Select(0);
+  W->NameEdit->setText(" Футболка 2 ");
+  W->VendorCodeEdit->setText(" B2 ");
+  W->OrientationCombo->setCurrentIndex(0);
+  QTest::mouseClick(W->SaveBtn, Qt::LeftButton);
+  EXPECT_FALSE(W->SaveBtn->isEnabled());
+  const std::string c = Read("config.xml");
+  EXPECT_NE(c.find("name=\" Футболка 2 \""), std::string::npos) << c;
+  EXPECT_NE(c.find("vendorcode=\"B2\""), std::string::npos) << c;
+  EXPECT_NE(c.find("orientation=\"0\""), std::string::npos) << c;
+  // The list shows the new name.
+  EXPECT_NE(U8(W->Labels->GetItem(0)->InnerText()).find("Футболка 2"), std::string::npos);
+  // An empty name is refused.
+  W->NameEdit->setText("  ");
+  QTest::mouseClick(W->SaveBtn, Qt::LeftButton);
+  ASSERT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_EQ(Dialogs->Messages[0], "Укажите имя");
+  EXPECT_EQ(Read("config.xml"), c);
+}
+
+TEST_F(Editor, ABrokenOrientationLoadsAsHorizontalWithItsOwnText) {
+  Select(0);
+  EXPECT_NE(U8(W->HtmlEditor1->Doc()->InnerText()).find("other"), std::string::npos);
+  Select(1);  // orientation "x"
+  EXPECT_EQ(W->OrientationCombo->currentIndex(), 0);
+  EXPECT_EQ(Str(W->NameEdit->text()), "Шорты");
+  EXPECT_NE(U8(W->HtmlEditor1->Doc()->InnerText()).find("mine"), std::string::npos);
+  EXPECT_FALSE(W->SaveBtn->isEnabled());
+  W->SizeEdit->setText("46");
+  QTest::mouseClick(W->SaveBtn, Qt::LeftButton);
+  ht::THtXMLNode* n = W->Goods->GetNode(1);
+  EXPECT_NE(U8(n->GetAttribute(u"text")).find("mine"), std::string::npos) << U8(n->GetAttribute(u"text"));
+  EXPECT_EQ(U8(n->GetAttribute(u"text")).find("other"), std::string::npos);
+  EXPECT_EQ(U8(n->GetAttribute(u"orientation")), "0");
+}
+
+TEST_F(Editor, AddRefusesAnExactNameTwice) {
+  Select(2);  // "a"
+  W->BarcodeEdit->setText("2");
+  QTest::mouseClick(W->AddBtn, Qt::LeftButton);
+  ASSERT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_EQ(Dialogs->Messages[0], "Этикетка с таким именем уже есть");
+  EXPECT_EQ(W->Goods->Count(), 3);
+  W->NameEdit->setText("a ");
+  W->BarcodeEdit->setText(" 3 ");
+  QTest::mouseClick(W->AddBtn, Qt::LeftButton);
+  ASSERT_EQ(W->Goods->Count(), 4);
+  EXPECT_EQ(W->Labels->Count(), 4);
+  ht::THtXMLNode* n = W->Goods->GetNode(3);
+  EXPECT_EQ(U8(n->GetAttribute(u"name")), "a ");
+  EXPECT_EQ(U8(n->GetAttribute(u"barcode")), "3");
+  EXPECT_EQ(U8(n->GetAttribute(u"template")), "label");
+  EXPECT_FALSE(n->HasAttribute(u"mp"));
+  EXPECT_EQ(W->Labels->SelectedNode(), n);
+  EXPECT_FALSE(W->SaveBtn->isEnabled());
+  EXPECT_FALSE(W->AddBtn->isEnabled());
+  EXPECT_NE(Read("config.xml").find("name=\"a \""), std::string::npos);
+  W->NameEdit->setText("");
+  W->AddBtnClick();
+  EXPECT_EQ(Dialogs->Messages.back(), "Укажите имя");
+}
+
+TEST_F(Editor, DeleteAsksFirst) {
+  Select(1);
+  Dialogs->Answer = false;
+  QTest::mouseClick(W->DelBtn, Qt::LeftButton);
+  ASSERT_EQ(Dialogs->Questions.size(), 1u);
+  EXPECT_EQ(Dialogs->Questions[0], "Удалить Шорты?");
+  EXPECT_EQ(W->Goods->Count(), 3);
+  Dialogs->Answer = true;
+  QTest::mouseClick(W->DelBtn, Qt::LeftButton);
+  EXPECT_EQ(W->Goods->Count(), 2);
+  EXPECT_EQ(W->Labels->Count(), 2);
+  EXPECT_EQ(W->Labels->SelectedNode(), nullptr);
+  EXPECT_EQ(Read("config.xml").find("Шорты"), std::string::npos);
+  EXPECT_EQ(Str(W->NameEdit->text()), "Шорты");  // the fields keep their texts
+  EXPECT_TRUE(W->DelBtn->isEnabled());
+}
+
+TEST_F(Editor, TemplateSizes) {
+  W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("nomain"));
+  EXPECT_EQ(W->HSize->value(), 58);  // no #main: kept
+  EXPECT_EQ(W->VSize->value(), 30);
+  W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("badwidth"));
+  EXPECT_EQ(W->HSize->value(), 50);
+  EXPECT_EQ(W->VSize->value(), 33);
+  // A template file gone: the error is shown, the preview keeps its content.
+  W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("label"));
+  const std::string before = PreviewText();
+  std::filesystem::remove(Root + "templates/nomain.XML");
+  W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("nomain"));
+  ASSERT_EQ(Dialogs->Errors.size(), 1u) << Dialogs->Errors[0] << "\n" << Dialogs->Errors.back();
+  EXPECT_EQ(PreviewText(), before);
+}
+
+TEST_F(Editor, ClosingStoresTheTemplateChoice) {
+  W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("badwidth"));
+  Close();
+  EXPECT_NE(Read("config.xml").find("template=\"badwidth\""), std::string::npos);
+}
+
+}  // namespace
