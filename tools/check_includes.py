@@ -48,6 +48,9 @@ KNOWN_RINGS = [
      "output; the output and the interpreter read the document's switches and counters "
      "and the page's resources, and the output runs the interpreter over form-field "
      "appearance strings"),
+    (["office/rtf_control_words", "office/rtf_header_tables", "office/rtf_processor"],
+     "the RTF processor looks each control word up in the table, and the words' handlers "
+     "(the header tables' readers among them) change the processor's state"),
     (["css/css_parser", "css/css_section", "css/css_selector", "css/css_value", "css/css_values",
       "css/element_style", "css/float_map", "css/keyframes", "css/measure", "css/style_sheet",
       "css/styled_node"],
