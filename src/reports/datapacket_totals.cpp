@@ -86,14 +86,17 @@ void TTotalList::CountRow(THtXMLNode* Row) {
       g.ColType = 1;
       all.ColType = 1;
     }
-    auto add = [&](TTotalRec& r, bool first) {
-      if (first || value > r.vMax) r.vMax = value;
-      if (first || value < r.vMin) r.vMin = value;
+    // The first value of the column starts its maximum and minimum (a first row
+    // without a value in the column does not make them 0).
+    auto add = [&](TTotalRec& r) {
+      if (!r.HasValue || value > r.vMax) r.vMax = value;
+      if (!r.HasValue || value < r.vMin) r.vMin = value;
+      r.HasValue = true;
       r.vRoundSum += rounded;
       r.vSum += value;
     };
-    add(g, FirstRow);
-    add(all, FAllCount == 0);
+    add(g);
+    add(all);
   }
   ++FCount;
   ++FAllCount;

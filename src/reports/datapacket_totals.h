@@ -42,6 +42,8 @@ struct TTotalRec {
   bool Incorrect = false;
   // 1 when the column holds times ("1:30").
   int32_t ColType = 0;
+  // A value was counted: vMax and vMin hold values of the column.
+  bool HasValue = false;
   double vMax = 0;
   double vMin = 0;
   double vSum = 0;

@@ -413,3 +413,12 @@ TEST(DatapacketCross, ByNames) {
   EXPECT_EQ(Cells(max, "FTOTAL"), (std::vector<std::string>{"7", "7"})) << max;
   EXPECT_NE(max.find("<th field=\"FTOTAL\">Итого</th>"), std::string::npos) << max;
 }
+
+TEST(DatapacketTotals, MinMaxStartAtTheFirstValue) {
+  TSettings s;
+  // The first row has no value: the minimum is 5, not 0.
+  const std::string out = Render(Packet(
+      u"<field name=\"A\"/><field name=\"V\" total=\"min\" total2=\"max\"/>",
+      u"<R A=\"x\"/><R A=\"y\" V=\"5\"/><R A=\"z\" V=\"7\"/>"));
+  EXPECT_EQ(Cells(out, "V"), (std::vector<std::string>{"", "5", "7", "5", "7"})) << out;
+}
