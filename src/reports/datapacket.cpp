@@ -1039,10 +1039,22 @@ String TDatapacketProcessor::ProcessRow(THtXMLNode* Row, String& rowattr, const 
     if (format.empty() && !replaced) format = Evaluate(F.Format, Row);
     if (!format.empty() && !designer && !(isTotal && value == F.Total))
       value = FormatValue(F, value, format);
-    if (F.RowSpan && Rows) {
+    if (F.RowSpan && Rows && !isTotal) {
+      // A span covers data rows of one group only: it never reaches into total rows
+      // or across a group header written between two rows.
+      auto groupKey = [&](THtXMLNode* r) {
+        String key;
+        if (LGroupCols)
+          for (const String& g : *LGroupCols) key += u"|" + DatapacketRowAttr(r, g);
+        return key;
+      };
+      const String key = groupKey(Row);
       int32_t count = 0;
       for (int32_t k = RowNum + 1; k < Rows->Count(); ++k) {
-        if (FieldValue(Rows->GetNode(k), j) != raw) break;
+        THtXMLNode* next = Rows->GetNode(k);
+        if (FieldValue(next, j) != raw || StartsWithTotal(DatapacketRowAttr(next, u"class")) ||
+            groupKey(next) != key)
+          break;
         ++count;
       }
       if (count >= 1) {

@@ -422,3 +422,15 @@ TEST(DatapacketTotals, MinMaxStartAtTheFirstValue) {
       u"<R A=\"x\"/><R A=\"y\" V=\"5\"/><R A=\"z\" V=\"7\"/>"));
   EXPECT_EQ(Cells(out, "V"), (std::vector<std::string>{"", "5", "7", "5", "7"})) << out;
 }
+
+TEST(DatapacketTable, RowSpanStaysInsideItsGroup) {
+  const std::string out = Render(Packet(
+      u"<field name=\"G\"/><field name=\"K\" rowspan=\"*\"/><field name=\"V\" total=\"sum\"/>",
+      u"<R G=\"1\" K=\"A\" V=\"1\"/><R G=\"1\" K=\"A\" V=\"2\"/><R G=\"2\" K=\"A\" V=\"3\"/>",
+      u" group=\"G\""));
+  // Group 1: one cell spanning two rows; its totals row and group 2 get cells of
+  // their own.
+  EXPECT_EQ(Count(out, "rowspan=\"2\""), 1u) << out;
+  EXPECT_EQ(Count(out, "rowspan="), 1u) << out;
+  EXPECT_EQ(Count(out, "<td field=\"K\">A</td>"), 1u) << out;
+}
