@@ -434,3 +434,17 @@ TEST(DatapacketTable, RowSpanStaysInsideItsGroup) {
   EXPECT_EQ(Count(out, "rowspan="), 1u) << out;
   EXPECT_EQ(Count(out, "<td field=\"K\">A</td>"), 1u) << out;
 }
+
+TEST(DatapacketTable, CellTemplateWithDetail) {
+  // A cell template that writes a "detail" element renders it as a packet of its
+  // own (a nested report).
+  const std::string out = Render(
+      u"<datapacket><metadata><fields><field name=\"ID\"><template-cell><![CDATA["
+      u"{{{value}}}<detail><metadata><fields><field name=\"X\"/></fields>"
+      u"</metadata><rowdata><R X=\"in-{{value}}\"/></rowdata></detail>]]></template-cell>"
+      u"</field></fields></metadata><rowdata><R ID=\"7\"/></rowdata></datapacket>");
+  EXPECT_EQ(Count(out, "<table"), 2u) << out;
+  EXPECT_EQ(Count(out, "<td field=\"ID\">"), 1u) << out;
+  EXPECT_NE(out.find("<td field=\"X\">in-7</td>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("<detail"), std::string::npos) << out;
+}
