@@ -261,6 +261,10 @@ void TDatapacketProcessor::ResolveVar(TExVariable& V) {
       V.FValue = ObjecttoVariant(static_cast<THtNode*>(node));
       return;
     }
+  if (lower == u"fieldindex" && FFieldIndex >= 0) {
+    V.FValue = Variant(FFieldIndex);
+    return;
+  }
   if (lower == u"totals" && Totals) {
     V.FValue = ObjecttoVariant(Totals.get());
     return;
@@ -776,9 +780,9 @@ String TDatapacketProcessor::GenerateHeader() {
         std::vector<std::pair<String, THtXMLNode*>>& v;
         ~TClear() { v.clear(); }
       } clear{FObjectVars};
-      TRestore<int32_t> keepRow(RowNum);
-      RowNum = i;
-      caption = Evaluate(caption, c.Node);
+      TRestore<int32_t> keepIndex(FFieldIndex);
+      FFieldIndex = i;
+      caption = Evaluate(caption, nullptr);
     }
     parts[size_t(i)] = SplitBar(caption);
     const size_t first = caption.find(u'|');

@@ -141,6 +141,8 @@ class TDatapacketProcessor {
   std::vector<TCellField> FCells;
   // Object variables of the filter and script while they run.
   std::vector<std::pair<String, THtXMLNode*>> FObjectVars;
+  // The field index a caption expression sees as "fieldindex" (-1: none).
+  int32_t FFieldIndex = -1;
 
   THtReportDocument* Report() const;
   void ConfigureParser(THtScriptParser& P) const;

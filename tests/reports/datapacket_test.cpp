@@ -448,3 +448,10 @@ TEST(DatapacketTable, CellTemplateWithDetail) {
   EXPECT_NE(out.find("<td field=\"X\">in-7</td>"), std::string::npos) << out;
   EXPECT_EQ(out.find("<detail"), std::string::npos) << out;
 }
+
+TEST(DatapacketTable, CaptionExpression) {
+  const std::string out = Render(Packet(
+      u"<field name=\"A\" caption=\"='N' + IntToStr(fieldindex) + field.GetAttribute('name')\"/>",
+      u"<R A=\"1\"/>"));
+  EXPECT_NE(out.find("<th field=\"A\">N0A</th>"), std::string::npos) << out;
+}
