@@ -348,6 +348,13 @@ String TDatapacketProcessor::FieldValue(const THtNode* R, int32_t FieldIndex) co
 void TDatapacketProcessor::BuildFieldDesc() {
   FieldDesc.clear();
   if (!Fields) return;
+  {
+    // Only "field" elements describe columns (a script may have added others).
+    std::vector<THtXMLNode*> keep;
+    for (int32_t i = 0; i < Fields->Count(); ++i)
+      if (THtXMLNode* f = Fields->GetNode(i); f && f->Tag() == u"field") keep.push_back(f);
+    DatapacketSetRows(Fields, keep);
+  }
   for (int32_t i = 0; i < Fields->Count(); ++i) {
     THtXMLNode* f = Fields->GetNode(i);
     if (!f) continue;
@@ -1220,8 +1227,10 @@ String TDatapacketProcessor::GenerateHTML() {
   String result;
   if (packet->GetAttribute(u"visible") != u"false")
     result = ParseTableTemplate(tableAttrs, header, body, footer);
+  // A detail reloads its rows for every master row, so it hands no packet to the
+  // report (the report's variables would point at rows the next load frees).
   if (!packet->GetAttribute(u"name").empty() && Report() && Rows && Rows->Count() > 0 &&
-      !FPacketRegistered && Packet)
+      !FPacketRegistered && Packet && !Master)
     RegisterPacket();
   // Without data rows (a totals row of zeros is no data) hideempty writes nothing.
   bool anyData = false;
