@@ -4,6 +4,7 @@
 
 #include "core/html/html_node.h"
 #include "reports/barcode_element.h"
+#include "reports/datapacket.h"
 #include "reports/qrcode_element.h"
 
 namespace ht {
@@ -31,6 +32,7 @@ HT_NODE_CLASS_IMPL(TReportRoot, THtmlNode)
 void RegisterElements() {
   Table().Add(StringView(), &THtmlNode::StaticClass());
   Table().Add(u"barcode", &TBarcodeElement::StaticClass());
+  Table().Add(u"datapacket", &TDatapacketElement::StaticClass());
   Table().Add(u"qrcode", &TQRCodeElement::StaticClass());
 }
 

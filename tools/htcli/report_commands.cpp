@@ -4,6 +4,7 @@
 #include "command.h"
 #include "core/base/string.h"
 #include "core/encoding/codepage.h"
+#include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
 #include "reports/report_document.h"
 
@@ -13,14 +14,25 @@ using ht::String;
 
 }  // namespace
 
-HTCLI_COMMAND(report, "TEMPLATE [--set K=V]... [--var NAME=FILE.xml]... [--trusted]",
-              "render a report template file: context values, XML variables; prints the HTML") {
+HTCLI_COMMAND(report,
+              "TEMPLATE [--set K=V]... [--var NAME=FILE.xml]... [--trusted] [--decimal C]",
+              "render a report template file (data packets become tables): context values, XML "
+              "variables; --decimal C: invariant number and time texts with C as decimal "
+              "separator; prints the HTML") {
   if (args.empty()) return 2;
   auto doc = ht::THtReportDocument::CreatefromFile(ht::Utf8ToString(args[0]));
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--trusted") {
       doc->Trusted = true;
+      continue;
+    }
+    if (a == "--decimal" && i + 1 < args.size() && args[i + 1].size() == 1) {
+      ht::FormatSettings fs = ht::FormatSettings::Invariant();
+      fs.DecimalSeparator = char16_t(args[++i][0]);
+      fs.ThousandSeparator = fs.DecimalSeparator == u',' ? u' ' : u',';
+      fs.LongTimeFormat = u"hh:nn:ss";
+      ht::SetDefaultFormatSettings(fs);
       continue;
     }
     if ((a != "--set" && a != "--var") || i + 1 >= args.size()) return 2;
