@@ -19,7 +19,7 @@
 // tables as nested loops (an inner table through its join index when its ON
 // condition has equalities on its fields) and turns each combination that
 // passes the ON conditions and WHERE into a row, a DISTINCT row or a group's
-// contribution. RIGHT, FULL and USING joins are refused when planning.
+// contribution. RIGHT and FULL joins are refused when planning.
 #pragma once
 
 #include <memory>
@@ -73,7 +73,8 @@ class TSQLSelectStatement : public TSQLStatement {
   // Ends a run without applying HAVING (after an error: the rowset may be gone).
   void Abandon();
   void Prepare(TSQLRunContext& Ctx);
-  // Replaces "*" (single-table statements) and "alias.*" by one column per field.
+  // Replaces "*" (the fields of every table, in FROM order) and "alias.*" by one
+  // column per field.
   void ExpandAsterisk();
   // Moves "a = b" conjuncts of WHERE into the join conditions of the tables they
   // join, so that they can use join indexes.
@@ -107,8 +108,6 @@ class TSQLSelectStatement : public TSQLStatement {
   std::unique_ptr<TSQLTable> Into;
   TSQLAggContext MainAggContext;
   TSQLAggContext* FAggContext = &MainAggContext;
-  // Tables joined with USING (their Join holds the text after USING).
-  std::vector<const TSQLTable*> UsingJoins;
   std::unique_ptr<TSQLRunContext> Context;
   bool FUnidirectional = false;
   Variant FTemp;
@@ -118,7 +117,10 @@ class TSQLSelectStatement : public TSQLStatement {
   // Planning and the row loop (sql_select_exec.cpp).
   void BindTables();
   void AnalyseJoins();
-  void ExpandTable(TSQLTable& T, int32_t At);
+  // One column per field of T (without its USING columns when SkipUsing), each
+  // qualified by Qualifier; false when T's fields are unknown.
+  bool TableColumns(TSQLTable& T, const String& Qualifier, bool SkipUsing,
+                    std::vector<std::unique_ptr<TSQLColumn>>& Out);
   void DeclareFields(THtSQLData& Res);
   void PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res);
   void PrepareGroups(TSQLRunContext& Ctx);
@@ -226,6 +228,15 @@ class TSQLCTE : public TSQLSelectQuery {
   String Alias;
   TSQLQuoteType AliasQuote = sqtNone;
   std::vector<String> ColumnAliases;
+  // The rows of this entry for the current run of the query that declares it,
+  // computed on first use and shared by every reference; "Recursive CTE is not
+  // supported" when the entry is asked for while it runs.
+  IDMDatasourcePtr Rows();
+  void ResetRows() { FRows.reset(); }
+
+ private:
+  IDMDatasourcePtr FRows;
+  bool FRunning = false;
 };
 
 // The WITH list of a query; its items have the query as parent.
