@@ -669,6 +669,8 @@ void TSQLSelectStatement::AddWhereCondition(const String& Condition, bool AndOpe
 TSQLSelectQuery::TSQLSelectQuery(TSQLObject* AParent) : TSQLQuery(AParent) {}
 
 TSQLSelectQuery::~TSQLSelectQuery() {
+  FDestroying = true;
+  FCaretObject = nullptr;
   Statements.clear();
   FOrder.reset();
   CTE.reset();
@@ -702,7 +704,7 @@ void TSQLSelectQuery::Parse() {
         break;
       }
       FOrder = std::make_unique<TSQLOrderByList>();
-      FOrder->StartPos = T.Token.StartPos;
+      FOrder->StartPos = FOrderKeywordPos = T.Token.StartPos;
       if (!T.NextNonSpace()) {
         T.Error(u"'BY' expected");
         break;
@@ -843,13 +845,19 @@ void TSQLSelectQuery::AddAllExpressions(TSQLExpressionArray& List) {
 }
 
 TSQLObject* TSQLSelectQuery::GetSQLObjectAt(int32_t SourcePos, TSQLSection& Section) {
+  Section = ssSelect;
   for (auto& s : Statements)
     if (TSQLObject* o = s->GetSQLObjectAt(SourcePos, Section)) return o;
   if (FOrder) {
     Section = ssOrderBy;
     for (auto& o : *FOrder)
       if (TSQLObject* r = o->GetSQLObjectAt(SourcePos, Section)) return r;
+    if (FOrder->StartPos <= SourcePos && SourcePos <= FOrder->EndPos) return this;
   }
+  if (CTE)
+    for (auto& c : CTE->Items)
+      if (TSQLObject* o = c->GetSQLObjectAt(SourcePos, Section)) return o;
+  Section = ssSelect;
   return StartPos <= SourcePos && SourcePos <= EndPos ? this : nullptr;
 }
 

@@ -141,6 +141,9 @@ class TSQLTables {
   int32_t Count() const { return int32_t(FItems.size()); }
   TSQLTable& operator[](int32_t i) const { return *FItems.at(size_t(i)); }
   TSQLTable& Add(std::unique_ptr<TSQLTable> T);
+  // Removes (and frees) every table.
+  void Clear() { FItems.clear(); }
+  void Swap(int32_t i, int32_t j) { std::swap(FItems.at(size_t(i)), FItems.at(size_t(j))); }
   // A table of this Name (any case; aliases are not compared).
   bool HasTable(const String& TableName) const;
   // The table of this alias, or of this name when it has no alias.
