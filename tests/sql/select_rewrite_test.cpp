@@ -6,6 +6,7 @@
 #include "sql/execution/sql_select.h"
 #include "sql/language/sql_dialect.h"
 #include "sql/schema/dm_schema.h"
+#include "test_util.h"
 
 namespace {
 
@@ -327,6 +328,46 @@ TEST(SelectBuild, QueryForTableKeepsValuesOutOfTheText) {
   EXPECT_EQ(cols, (std::vector<std::string>{"id(hidden)", "customer_id", "city_id", "region",
                                             "total"}));
   EXPECT_NE(text.find("order by ord.total desc"), std::string::npos) << text;
+}
+
+TEST(SelectRewrite, Htcli) {
+  struct Case {
+    const char* args;
+    const char* out;
+  } cases[] = {
+      {"rowlimit sqlite 2 3 'select k from t order by k'",
+       "select \n  k\nfrom \n  t\norder by k\nlimit 3 offset 2 \n"},
+      {"orderby all 'b desc' 'select a from t order by a limit 4'",
+       "select a from t order by b desc limit 4\n"},
+      {"params all 'select :a, :b from t where c = :a'", "a\nb\n"},
+      {"edit all 'select t.a, t.b, t.c from t order by 2, 3' remove t b",
+       "select \n  t.a, \n  t.c\nfrom \n  t\norder by 2\n"},
+      {"rowlimit mssql 0 3 'select a from t union select a from u'",
+       "error \"SQL dialect TSQLDialectMSSQLServer does not support row limits\"\n"},
+  };
+  for (const Case& c : cases) {
+    int st = 0;
+    EXPECT_EQ(httest::RunCommand(httest::Htcli(std::string("sql-rewrite ") + c.args), &st), c.out)
+        << c.args;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelectRewrite, AddedConditionsOwnTheirSubQueries) {
+  ht::TSQLSelectQuery q(nullptr);
+  q.ParseSQL(u"select t.a from t where t.b = 1");
+  q.AddWhereCondition(u"x.a = 1 or b in (select c from d)", true);
+  int found = 0;
+  for (auto& n : q.Statements[0]->Where->Items)
+    if (n.Statement) {
+      ++found;
+      EXPECT_EQ(n.Statement->Parent(), q.Statements[0]->Where.get());
+    }
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(q.SQLText().find(u"d)"), ht::String::npos);
 }
 
 }  // namespace
