@@ -129,6 +129,73 @@ TEST(SelectExec, Joins) {
   EXPECT_EQ(db.Error(u"select * from t full join u on u.b = t.b"), "FULL JOIN is not supported");
 }
 
+TEST(SelectExec, UsingJoinsAndAsteriskOverJoins) {
+  Db db;
+  db.Table(u"t", {{u"k", ftInteger}, {u"a", ftWideString}, {u"b", ftInteger}},
+           {{1, u"x", 1}, {2, u"x", 2}, {3, u"y", 5}});
+  db.Table(u"u", {{u"b", ftInteger}, {u"k", ftInteger}, {u"name", ftWideString}},
+           {{1, 1, u"one"}, {2, 2, u"two"}, {2, 9, u"deux"}});
+  db.Table(u"w", {{u"k", ftInteger}, {u"z", ftWideString}}, {{1, u"w1"}, {3, u"w3"}});
+  struct Case {
+    const char16_t* sql;
+    std::vector<std::string> rows;
+  } cases[] = {
+      // "*" over several tables: every table's fields in FROM order.
+      {u"select * from t join u on u.b = t.b", Lines({"1|x|1|1|1|one", "2|x|2|2|2|two",
+                                                      "2|x|2|2|9|deux"})},
+      {u"select * from t x, w y where y.k = x.k", Lines({"1|x|1|1|w1", "3|y|5|3|w3"})},
+      // USING: one column once, where the left table has it.
+      {u"select * from t join u using (b)", Lines({"1|x|1|1|one", "2|x|2|2|two", "2|x|2|9|deux"})},
+      {u"select * from t join u using (b, k)", Lines({"1|x|1|one", "2|x|2|two"})},
+      {u"select k, name from t left join u using (k)", Lines({"1|one", "2|two", "3|NULL"})},
+      // The third table meets the first table that has k.
+      {u"select t.k, u.name, w.z from t join u using (b) join w using (k)", Lines({"1|one|w1"})},
+      {u"select x.*, y.k from t x join u y using (b) where y.k = 9", Lines({"2|x|2|9"})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.Rows(c.sql), c.rows) << StringToUtf8(c.sql);
+  // Written back as USING, and USING tables keep WHERE equalities out of their join.
+  auto q = db.Parse(u"select * from t join u using (b, k) where u.k = t.b");
+  q->Statements[0]->ConvertWheretoJoins();
+  TSQLFormatter f;
+  f.LineFeedSelect = f.LineFeedField = f.LineFeedFrom = f.LineFeedTable = f.LineFeedWhere = {};
+  q->AsString(f);
+  EXPECT_EQ(StringToUtf8(f.AsString()), "select * from t join u using (b, k) where u.k = t.b");
+}
+
+TEST(SelectExec, WithEntries) {
+  Db db;
+  db.Table(u"t", {{u"k", ftInteger}, {u"a", ftWideString}}, {{1, u"x"}, {2, u"y"}, {3, u"y"}});
+  struct Case {
+    const char16_t* sql;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {u"with c as (select k from t) select k from c", Lines({"1", "2", "3"})},
+      {u"with c (n, s) as (select k, a from t where k > 1) select s, n from c", Lines({"y|2", "y|3"})},
+      // Two references share the entry's rows.
+      {u"with c as (select k from t) select c.k, d.k from c, c d where d.k = c.k + 1",
+       Lines({"1|2", "2|3"})},
+      // Sub-selects see the entries of the enclosing query; entries see earlier ones.
+      {u"with c as (select k from t where a = 'y'), e as (select k + 10 m from c) "
+       u"select k from t where k in (select k from c) and exists (select 1 from e where m = t.k + 10)",
+       Lines({"2", "3"})},
+      {u"with c as (select a, count(*) n from t group by a) select * from c order by n desc, a",
+       Lines({"y|2", "x|1"})},
+      {u"select * from (with c as (select k from t) select k from c where k < 3) s",
+       Lines({"1", "2"})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.Rows(c.sql), c.rows) << StringToUtf8(c.sql);
+  // Each run of the query runs its entries again.
+  auto data = db.Table(u"v", {{u"k", ftInteger}}, {{1}});
+  auto q = db.Parse(u"with c as (select k from v) select count(*) from c");
+  THtSQLData first, second;
+  q->Execute(first, false);
+  data->PRow(1, 1);
+  data->SetValue(1, 0, 2);
+  q->Execute(second, false);
+  EXPECT_EQ(first.GetValue(0, 0).AsInteger(), 1);
+  EXPECT_EQ(second.GetValue(0, 0).AsInteger(), 2);
+}
+
 TEST(SelectExec, SubQueries) {
   Db db;
   db.Table(u"t", {{u"a", ftWideString}, {u"b", ftInteger}},
@@ -188,7 +255,9 @@ TEST(SelectExec, PlanningErrors) {
        "Cannot match group by expression b with columns"},
       {u"select a from nothing", "Table nothing not found"},
       {u"select a from s order by a + b", "Order column 1 not found in query"},
-      {u"with w (a) as (select a from s) select a from w", "CTE is not supported"},
+      {u"with w as (select a from w) select a from w", "Recursive CTE is not supported"},
+      {u"with w (a, b) as (select a from s) select a from w", "CTE w has 1 values for 2 columns"},
+      {u"select * from s join s t using (nothing)", "Column nothing not found for USING"},
       {u"select sum(count(*)) from s", "Aggregate functions cannot be nested"},
       {u"select max(b + min(b)) from s", "Aggregate functions cannot be nested"},
       {u"select a from s pivot (sum(count(*) as cnt for a in ('x'))",

@@ -1,5 +1,6 @@
 // SELECT execution against SQLite: random queries (inner and left joins with
-// any ON, WHERE, GROUP BY, HAVING, DISTINCT, ORDER BY with NULLS FIRST or LAST,
+// any ON or with USING, "*" over joins, WITH entries used once, twice and in
+// sub-selects, WHERE, GROUP BY, HAVING, DISTINCT, ORDER BY with NULLS FIRST or LAST,
 // LIMIT, OFFSET, sub-selects, EXISTS, IN, set operators) over random small
 // tables with NULLs, run by `htcli sql-select` and by SQLite. The generator and
 // the intended differences it steers around are in data/select_oracle.py.

@@ -168,8 +168,20 @@ TEST(SqlSelect, WithLists) {
   TSQLSelectQuery again(nullptr);
   again.ParseSQL(sub.SQLText(), TSQLDialectPostgres::Class());
   EXPECT_EQ(again.SQLText(), sub.SQLText());
-  EXPECT_EQ(Error(u"WITH c AS (SELECT 1 FROM dual) SELECT * FROM c", TSQLDialectOracle::Class()),
-            "'(' expected but AS found at line 1");
+  // The Oracle form (and the default dialect, which inherits it) takes the
+  // column list as optional; with one, each entry keeps its own names.
+  for (TSQLDialectClass d : {TSQLDialectOracle::Class(), TSQLDialectAll::Class()}) {
+    TSQLSelectQuery o(nullptr);
+    o.ParseSQL(u"WITH c AS (SELECT 1 FROM dual), e (x, y) AS (SELECT 1, 2 FROM dual) SELECT * FROM c, e", d);
+    ASSERT_EQ(o.CTE->Items.size(), 2u);
+    EXPECT_TRUE(o.CTE->Items[0]->ColumnAliases.empty());
+    EXPECT_EQ(o.CTE->Items[1]->ColumnAliases, (std::vector<String>{u"x", u"y"}));
+    EXPECT_EQ(o.Statements[0]->Tables[1].Kind, stkCTE);
+    TSQLSelectQuery back(nullptr);
+    back.ParseSQL(o.SQLText(), d);
+    EXPECT_EQ(back.SQLText(), o.SQLText());
+    EXPECT_EQ(back.CTE->Items[1]->ColumnAliases, (std::vector<String>{u"x", u"y"}));
+  }
 }
 
 TEST(SqlSelect, LimitsAndChecks) {

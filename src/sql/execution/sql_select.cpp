@@ -383,9 +383,7 @@ void TSQLSelectStatement::ParseJoinedTable() {
     t->Join->Parse();
     t->Join->CheckConditionEnd();
   } else if (!T.Empty && IsReserved(T.Token, srUsing)) {
-    t->Join = std::make_unique<TSQLExpression>(this);
-    t->Join->Parse();
-    UsingJoins.push_back(t);
+    t->ParseUsing();
   } else {
     T.Expected(u"on");
   }
@@ -671,6 +669,8 @@ void TSQLSelectStatement::AddWhereCondition(const String& Condition, bool AndOpe
 TSQLSelectQuery::TSQLSelectQuery(TSQLObject* AParent) : TSQLQuery(AParent) {}
 
 TSQLSelectQuery::~TSQLSelectQuery() {
+  FDestroying = true;
+  FCaretObject = nullptr;
   Statements.clear();
   FOrder.reset();
   CTE.reset();
@@ -704,7 +704,7 @@ void TSQLSelectQuery::Parse() {
         break;
       }
       FOrder = std::make_unique<TSQLOrderByList>();
-      FOrder->StartPos = T.Token.StartPos;
+      FOrder->StartPos = FOrderKeywordPos = T.Token.StartPos;
       if (!T.NextNonSpace()) {
         T.Error(u"'BY' expected");
         break;
@@ -845,13 +845,19 @@ void TSQLSelectQuery::AddAllExpressions(TSQLExpressionArray& List) {
 }
 
 TSQLObject* TSQLSelectQuery::GetSQLObjectAt(int32_t SourcePos, TSQLSection& Section) {
+  Section = ssSelect;
   for (auto& s : Statements)
     if (TSQLObject* o = s->GetSQLObjectAt(SourcePos, Section)) return o;
   if (FOrder) {
     Section = ssOrderBy;
     for (auto& o : *FOrder)
       if (TSQLObject* r = o->GetSQLObjectAt(SourcePos, Section)) return r;
+    if (FOrder->StartPos <= SourcePos && SourcePos <= FOrder->EndPos) return this;
   }
+  if (CTE)
+    for (auto& c : CTE->Items)
+      if (TSQLObject* o = c->GetSQLObjectAt(SourcePos, Section)) return o;
+  Section = ssSelect;
   return StartPos <= SourcePos && SourcePos <= EndPos ? this : nullptr;
 }
 
@@ -935,15 +941,18 @@ bool TSQLCTEStatements::ParseColumns(TSQLCTE& C) {
   return true;
 }
 
-bool TSQLCTEStatementsOracle::ParseColumns(TSQLCTE&) {
+bool TSQLCTEStatementsOracle::ParseColumns(TSQLCTE& C) {
   TSQLTokenizer& T = *FTokenizer;
-  if (T.Empty || T.Token.TokenType != stBracket) {
-    T.ErrorFmt(u"'(' expected but %s found", {T.Token.Name});
-    return false;
-  }
+  // The column list is optional (Oracle itself accepts WITH c AS (...)).
+  if (T.Empty || T.Token.TokenType != stBracket) return true;
   if (!T.NextNonSpaceEx(u"Column expected")) return false;
   if (!Columns) Columns = std::make_unique<TSQLOrderByList>();
+  const int32_t first = Columns->Count();
   Columns->Parse(T, FParent);
+  for (int32_t i = first; i < Columns->Count(); ++i) {
+    TSQLOrderBy& o = (*Columns)[i];
+    C.ColumnAliases.push_back(o.SimpleValue().empty() ? o.ToString() : o.SimpleValue());
+  }
   if (T.Empty || T.Token.TokenType != stCloseBr) {
     T.ExpectedButFound(u")");
     return false;
@@ -1019,10 +1028,6 @@ void TSQLCTEStatements::AsString(TSQLFormatter& F) {
       }
       F.Add(u")");
       F.AddLineBreak();
-    } else if (auto* o = dynamic_cast<TSQLCTEStatementsOracle*>(this); o && o->Columns) {
-      F.Add(u" (");
-      o->Columns->ItemsAsString(F);
-      F.Add(u")");
     }
     F.AddReserved(u"as");
     F.Add(u"(");

@@ -19,9 +19,10 @@
 // tables as nested loops (an inner table through its join index when its ON
 // condition has equalities on its fields) and turns each combination that
 // passes the ON conditions and WHERE into a row, a DISTINCT row or a group's
-// contribution. RIGHT, FULL and USING joins are refused when planning.
+// contribution. RIGHT and FULL joins are refused when planning.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,9 @@
 namespace ht {
 
 class TSQLSelectQuery;
+class TDMForeignKey;
+class TDMTable;
+class TDMField;
 
 class TSQLSelectStatement : public TSQLStatement {
  public:
@@ -73,7 +77,8 @@ class TSQLSelectStatement : public TSQLStatement {
   // Ends a run without applying HAVING (after an error: the rowset may be gone).
   void Abandon();
   void Prepare(TSQLRunContext& Ctx);
-  // Replaces "*" (single-table statements) and "alias.*" by one column per field.
+  // Replaces "*" (the fields of every table, in FROM order) and "alias.*" by one
+  // column per field.
   void ExpandAsterisk();
   // Moves "a = b" conjuncts of WHERE into the join conditions of the tables they
   // join, so that they can use join indexes.
@@ -81,6 +86,38 @@ class TSQLSelectStatement : public TSQLStatement {
   // The first column of the first row, Null when there is none.
   void Calc(Variant& Res) override;
   bool Unidirectional() const { return FUnidirectional; }
+
+  // --- building from code -------------------------------------------------------
+  // Appends a schema table as a plain FROM table with a unique alias (its
+  // generated alias in lower case; ord taken gives ord1, then ord2).
+  TSQLTable* AddTable(TDMTable* T);
+  // Appends FK's referenced table joined to Q through FK (left-joined when Q is,
+  // or when a key field is nullable).
+  TSQLTable* AddJoinedTable(TSQLTable* Q, TDMForeignKey* FK);
+  // Appends the schema table TableName joined to the first FROM table it has a
+  // foreign key with; nullptr when no FROM table has one.
+  TSQLTable* AddJoinedTable(const String& TableName);
+  // "table alias on condition" that would join FK's other table to Table.
+  String GetJoinExpression(const TDMForeignKey* FK, const TSQLTable* Table);
+  TSQLColumn* AddColumn(TSQLTable* QT, const String& FieldName, const String& RefField);
+  // A column for a field of the table TableName, joining the table first when
+  // it is not in the FROM list.
+  TSQLColumn* AddColumn(const String& TableName, const String& FieldName);
+  TSQLColumn* AddExpressionColumn(const String& AExpression);
+  // Parses join clauses from text and appends them; with FloatUp each lands
+  // right after the last table its condition refers to. The last one parsed.
+  TSQLTable* AddJoin(const String& AJoin, bool FloatUp);
+  void ReplaceFrom(const String& ATables);
+  void RemoveColumn(const String& TableName, const String& FieldName);
+  void ReplaceField(const String& SourceTableName, const String& SourceFieldName,
+                    const String& DestTableName, const String& DestFieldName) override;
+  bool HasJoinforFK(const TSQLTable* ST, const TDMForeignKey* FK);
+  // The first column for TableName.FieldName (an alias qualifier counts as its
+  // table's name); SimpleOnly skips columns that are not a single field.
+  TSQLColumn* FindColumn(const String& TableName, const String& FieldName, bool SimpleOnly);
+  TFieldType ColumnType(const String& AColumnName);
+  // Alias, or Alias with the smallest number appended that no table has.
+  String UniqueAlias(const String& Alias);
 
   bool HasJoins() const;
   bool HasFetchLimit();
@@ -107,8 +144,6 @@ class TSQLSelectStatement : public TSQLStatement {
   std::unique_ptr<TSQLTable> Into;
   TSQLAggContext MainAggContext;
   TSQLAggContext* FAggContext = &MainAggContext;
-  // Tables joined with USING (their Join holds the text after USING).
-  std::vector<const TSQLTable*> UsingJoins;
   std::unique_ptr<TSQLRunContext> Context;
   bool FUnidirectional = false;
   Variant FTemp;
@@ -118,7 +153,10 @@ class TSQLSelectStatement : public TSQLStatement {
   // Planning and the row loop (sql_select_exec.cpp).
   void BindTables();
   void AnalyseJoins();
-  void ExpandTable(TSQLTable& T, int32_t At);
+  // One column per field of T (without its USING columns when SkipUsing), each
+  // qualified by Qualifier; false when T's fields are unknown.
+  bool TableColumns(TSQLTable& T, const String& Qualifier, bool SkipUsing,
+                    std::vector<std::unique_ptr<TSQLColumn>>& Out);
   void DeclareFields(THtSQLData& Res);
   void PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res);
   void PrepareGroups(TSQLRunContext& Ctx);
@@ -141,6 +179,9 @@ class TSQLSelectStatement : public TSQLStatement {
   std::vector<uint8_t> FMatched;  // per table: a row passed its ON for the current outer rows
   bool FHasCombination = false;
 
+  // Tokenizers over texts given to AddJoin and ReplaceFrom: the tables parsed
+  // from them refer to them.
+  std::vector<std::unique_ptr<TSQLTokenizer>> FEditTokenizers;
   void ParseFromList();
   void ParseJoinedTable();
   TSQLTable* ParseTableReference();
@@ -193,6 +234,54 @@ class TSQLSelectQuery : public TSQLQuery {
   void Calc(Variant& Res) override;
   bool Unidirectional() const { return FUnidirectional; }
 
+  // --- rewriting and editing -----------------------------------------------------
+  // The SQL text with its row limit set to skip Skip rows and fetch Fetch, written
+  // in Dialect; "SQL dialect %s does not support %s" when it cannot say so.
+  static String ChangeRowLimit(const String& SQL, int32_t Skip, int32_t Fetch,
+                               TSQLDialectClass Dialect);
+  // The SQL text with its ORDER BY list replaced (what follows the list stays).
+  static String ChangeOrderBy(const String& SQL, const String& NewOrderBy,
+                              TSQLDialectClass Dialect);
+  // Adds the name of every parameter L does not hold yet, in order of
+  // appearance; tolerant, so a text with errors still gives what it has.
+  static void ExtractSQLParams(const String& ASQL, std::vector<String>& L,
+                               TSQLDialectClass ADialect);
+  static void ExtractSQLParams(const String& ASQL, TSQLParams& L, TSQLDialectClass ADialect);
+  // The query written through a new default formatter.
+  String AsSQLString() { return SQLText(); }
+
+  // Editing; all work on the first statement unless said otherwise.
+  void AddColumn(const String& TableName, const String& FieldName);
+  void RemoveColumn(const String& TableName, const String& FieldName);
+  TSQLTable* AddJoin(const String& AJoin, bool FloatUp);
+  void ReplaceFrom(const String& ATables);
+  // Every statement's fields and the ORDER BY items.
+  void ReplaceField(const String& SourceTableName, const String& SourceFieldName,
+                    const String& DestTableName, const String& DestFieldName) override;
+  void OrderByColumn(const String& TableName, const String& FieldName, bool Desc);
+  void ExpandAsterisk();
+  void ConvertWheretoJoins();
+  TFieldType ColumnType(const String& AColumnName);
+  // Joins a referenced table itself when it returns true.
+  using TSQLAddFKTableEvent = std::function<bool(TSQLSelectStatement& Statement, TDMForeignKey* FK,
+                                                 int32_t Depth, const std::vector<String>& Skip)>;
+  // A browsing query over Main: its fields (keys hidden), lookup names of the
+  // tables its foreign keys refer to (JoinDepth levels), the link to Master as
+  // a parameter, the default order, and FieldDefs' values as parameters
+  // (alias.field = :name): no value enters the text.
+  void CreateQueryforTable(TDMTable* Main, TDMTable* Master, int32_t JoinDepth,
+                           const String& SkipFields, const String& DefaultOrderFields,
+                           const std::vector<std::pair<String, Variant>>& FieldDefs,
+                           const TSQLAddFKTableEvent& AddFK, bool HideMemo);
+
+  // Positions and the editor's caret.
+  TSQLSelectStatement* GetSelectStatementAt(int32_t SourcePos);
+  // The stored object's start plus the offset into it (1 when none): the caret
+  // follows its object when the text is written again.
+  int32_t CaretPosition() const;
+  void SetCaretPosition(int32_t Value);
+  void ObjectDestroyed(TSQLObject* Obj) override;
+
   // The WITH-list query of that name (any case), nullptr when none.
   TSQLSelectQuery* FindCTE(const String& CTEName) const override;
   bool IsSingleStatementQuery() const { return !CTE && Statements.size() == 1; }
@@ -207,6 +296,11 @@ class TSQLSelectQuery : public TSQLQuery {
   std::unique_ptr<TSQLOrderByList> FOrder;
   std::unique_ptr<TSQLCTEStatements> CTE;
   std::unique_ptr<TSQLRowLimit> BottomRowLimit;
+  // Where the ORDER keyword stands in the parsed text (0 without ORDER BY).
+  int32_t FOrderKeywordPos = 0;
+  TSQLObject* FCaretObject = nullptr;
+  int32_t FCaretOffset = 0;
+  bool FDestroying = false;
   int32_t FCurrentStatement = 0;
   bool FUnionAllOnly = false;
   bool FUnionOnly = false;
@@ -226,6 +320,15 @@ class TSQLCTE : public TSQLSelectQuery {
   String Alias;
   TSQLQuoteType AliasQuote = sqtNone;
   std::vector<String> ColumnAliases;
+  // The rows of this entry for the current run of the query that declares it,
+  // computed on first use and shared by every reference; "Recursive CTE is not
+  // supported" when the entry is asked for while it runs.
+  IDMDatasourcePtr Rows();
+  void ResetRows() { FRows.reset(); }
+
+ private:
+  IDMDatasourcePtr FRows;
+  bool FRunning = false;
 };
 
 // The WITH list of a query; its items have the query as parent.

@@ -228,8 +228,6 @@ void TSQLSelectStatement::BindTables() {
     t.FJoinIndexHasAllConditions = true;
     if (t.JoinKind == sjRight) throw ESQLException(u"RIGHT JOIN is not supported");
     if (t.JoinKind == sjFull) throw ESQLException(u"FULL JOIN is not supported");
-    if (std::find(UsingJoins.begin(), UsingJoins.end(), &t) != UsingJoins.end())
-      throw ESQLException(u"JOIN with USING is not supported");
     switch (t.Kind) {
       case stkTable:
       case stkProc: {
@@ -264,11 +262,56 @@ void TSQLSelectStatement::BindTables() {
         t.Datasource = r;
         break;
       }
-      case stkCTE:
-        throw ESQLException(u"CTE is not supported");
+      case stkCTE: {
+        auto* cte = dynamic_cast<TSQLCTE*>(t.CTE());
+        if (!cte) throw ESQLException(Format(u"Table %s not found", {t.Name}));
+        t.Datasource = cte->Rows()->Clone({}, i == 0);
+        break;
+      }
     }
   }
+  // USING (a, b): the table's a equals the a of the first earlier table that has one.
+  for (int32_t i = 1; i < Tables.Count(); ++i) {
+    TSQLTable& t = Tables[i];
+    if (t.UsingColumns.empty() || t.JoinKind == sjNone) continue;
+    String cond;
+    for (const String& col : t.UsingColumns) {
+      TSQLTable* left = nullptr;
+      for (int32_t k = 0; k < i && !left; ++k)
+        if (Tables[k].Datasource && Tables[k].Datasource->FindField(col) >= 0) left = &Tables[k];
+      if (!left || t.Datasource->FindField(col) < 0)
+        throw ESQLException(Format(u"Column %s not found for USING", {col}));
+      if (!cond.empty()) cond += u" and ";
+      const String f = TDMSchema::SafeFieldName(col);
+      cond += TDMSchema::SafeFieldName(t.Qualifier()) + u"." + f + u" = " +
+              TDMSchema::SafeFieldName(left->Qualifier()) + u"." + f;
+    }
+    t.ParseJoin(cond);
+  }
 }
+
+// --- WITH-list entries --------------------------------------------------------------------
+
+IDMDatasourcePtr TSQLCTE::Rows() {
+  if (FRows) return FRows;
+  if (FRunning) throw ESQLException(u"Recursive CTE is not supported");
+  FRunning = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{FRunning};
+  auto data = std::make_shared<THtSQLData>();
+  Execute(*data, false);
+  if (!ColumnAliases.empty()) {
+    if (int32_t(ColumnAliases.size()) != data->FieldCount())
+      throw ESQLException(Format(u"CTE %s has %d values for %d columns",
+                                 {Alias, data->FieldCount(), int32_t(ColumnAliases.size())}));
+    for (size_t c = 0; c < ColumnAliases.size(); ++c) data->Fields[c].Name = ColumnAliases[c];
+  }
+  FRows = std::make_shared<THtSQLResult>(data);
+  return FRows;
+}
+
 
 void TSQLSelectStatement::AnalyseJoins() {
   for (int32_t i = 1; i < Tables.Count(); ++i) {
@@ -319,7 +362,8 @@ void TSQLSelectStatement::AnalyseJoins() {
   }
 }
 
-void TSQLSelectStatement::ExpandTable(TSQLTable& T, int32_t At) {
+bool TSQLSelectStatement::TableColumns(TSQLTable& T, const String& Qualifier, bool SkipUsing,
+                                       std::vector<std::unique_ptr<TSQLColumn>>& Out) {
   std::vector<String> names;
   if (T.Datasource) {
     T.Datasource->AddAllFields();
@@ -329,36 +373,47 @@ void TSQLSelectStatement::ExpandTable(TSQLTable& T, int32_t At) {
     }
   } else {
     TDMSchema* schema = DMSchema();
-    TDMTable* dm = schema ? schema->FindTable(T.FullName()) : nullptr;
-    if (!dm) return;
+    TDMTable* dm = schema && T.Kind == stkTable ? schema->FindTable(T.FullName()) : nullptr;
+    if (!dm) return false;
     for (int32_t f = 0; f < dm->Fields().Count(); ++f) names.push_back(dm->Fields()[f]->Name());
   }
-  std::vector<std::unique_ptr<TSQLColumn>> added;
   for (const String& n : names) {
+    // "*" shows a USING column once, where the table on the left has it.
+    if (SkipUsing && std::any_of(T.UsingColumns.begin(), T.UsingColumns.end(),
+                                 [&](const String& u) { return SameSQLName(u, n); }))
+      continue;
     auto c = std::make_unique<TSQLColumn>(this);
     c->Expression = std::make_unique<TSQLExpression>(c.get());
     TSQLToken tok;
     tok.Name = n;
     tok.QuoteType = TDMSchema::NeedQuote(n) ? sqtDouble : sqtNone;
     c->Expression->SetWord(tok);
-    c->Expression->Items[0].Table = T.Alias;
+    c->Expression->Items[0].Table = Qualifier;
     c->Kind = ckSimple;
-    added.push_back(std::move(c));
+    Out.push_back(std::move(c));
   }
-  Columns.Replace(At, std::move(added));
+  return true;
 }
 
 void TSQLSelectStatement::ExpandAsterisk() {
   if (Columns.Count() == 0 || !DMSchema()) return;
   for (int32_t k = Columns.Count() - 1; k >= 0; --k) {
     TSQLColumn& c = Columns[k];
+    std::vector<std::unique_ptr<TSQLColumn>> added;
     if (c.Kind == ckAsterisk) {
-      if (Tables.Count() == 1) ExpandTable(Tables[0], k);
-      return;
+      // Every table's fields in FROM order; over several tables each column
+      // names its table.
+      bool complete = Tables.Count() > 0;
+      for (auto& t : Tables)
+        if (!TableColumns(*t, Tables.Count() > 1 ? t->Qualifier() : t->Alias, true, added))
+          complete = false;
+      if (complete) Columns.Replace(k, std::move(added));
+      continue;
     }
     if (c.Expression && c.Expression->Kind() == seField && c.Expression->SimpleValue() == u"*" &&
         c.Expression->Node && !c.Expression->Node->Table.empty())
-      if (TSQLTable* t = Tables.ByAlias(c.Expression->Node->Table)) ExpandTable(*t, k);
+      if (TSQLTable* t = Tables.ByAlias(c.Expression->Node->Table))
+        if (TableColumns(*t, t->Qualifier(), false, added)) Columns.Replace(k, std::move(added));
   }
 }
 
@@ -859,7 +914,8 @@ void TSQLSelectStatement::ConvertWheretoJoins() {
   };
   // Tables are never moved: a later table's condition may already read the one
   // that would move behind it.
-  for (int32_t i = 1; i < Tables.Count() && Where && Where->Node; ++i) lookFor(Tables[i]);
+  for (int32_t i = 1; i < Tables.Count() && Where && Where->Node; ++i)
+    if (Tables[i].UsingColumns.empty()) lookFor(Tables[i]);
   for (auto& t : Tables)
     if (t->Kind == stkSubquery)
       if (auto* q = dynamic_cast<TSQLSelectQuery*>(t->Statement.get()))
@@ -917,6 +973,9 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res)
 
 void TSQLSelectQuery::Run(THtSQLData& Res, bool IsExists, bool AllowStreaming) {
   RunScope scope(true);
+  // A WITH-list entry runs once per run of this query; every reference shares its rows.
+  if (CTE)
+    for (auto& c : CTE->Items) c->ResetRows();
   const int32_t n = int32_t(Statements.size());
   FCurrentStatement = 0;
   if (n == 0) return;

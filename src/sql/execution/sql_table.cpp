@@ -191,6 +191,36 @@ void TSQLTable::ParseJoin(const String& Text) {
   Join->ParseWith(t);
 }
 
+void TSQLTable::ParseUsing() {
+  TSQLTokenizer& T = *FTokenizer;
+  UsingColumns.clear();
+  UsingQuotes.clear();
+  if (!T.NextNonSpace() || T.Token.TokenType != stBracket) return T.ExpectedButFound(u"(");
+  for (;;) {
+    if (!T.NextNonSpaceEx(u"Column expected")) return;
+    if (T.Token.TokenType != stVar && T.Token.TokenType != stStr)
+      return T.ErrorWithToken(u"Column expected but %s found");
+    UsingColumns.push_back(T.Token.Name);
+    UsingQuotes.push_back(T.Token.QuoteType);
+    EndPos = T.Token.EndPos;
+    if (!T.NextNonSpace()) return T.ExpectedButFound(u")");
+    if (T.Token.TokenType == stComma) continue;
+    if (T.Token.TokenType != stCloseBr) return T.ExpectedButFound(u")");
+    EndPos = T.Token.EndPos;
+    T.NextNonSpace();
+    return;
+  }
+}
+
+void TSQLTable::ReplaceField(const String& SourceTableName, const String& SourceFieldName,
+                             const String& DestTableName, const String& DestFieldName) {
+  if (Statement) Statement->ReplaceField(SourceTableName, SourceFieldName, DestTableName,
+                                         DestFieldName);
+  if (Expression)
+    Expression->ReplaceField(SourceTableName, SourceFieldName, DestTableName, DestFieldName);
+  if (Join) Join->ReplaceField(SourceTableName, SourceFieldName, DestTableName, DestFieldName);
+}
+
 String TSQLTable::FullName() const {
   TSQLDialectClass d = Dialect();
   String r;
@@ -291,7 +321,15 @@ void TSQLTable::AsString(TSQLFormatter& F) {
     F.Add(u" ");
     OptimizerHint->AsString(F);
   }
-  if (JoinKind != sjNone && Join) {
+  if (JoinKind != sjNone && !UsingColumns.empty()) {
+    F.AddReserved(u"using");
+    String list = u"(";
+    for (size_t i = 0; i < UsingColumns.size(); ++i) {
+      if (i) list += u", ";
+      list += d->Quote(UsingColumns[i], i < UsingQuotes.size() ? UsingQuotes[i] : sqtNone);
+    }
+    F.Add(list + u")");
+  } else if (JoinKind != sjNone && Join) {
     F.AddReserved(u"on");
     Join->AsString(F);
   }

@@ -67,6 +67,13 @@ class TSQLTable : public TSQLObject {
   void ParseProc();
   // Parses Text (this query's own syntax) as the join condition.
   void ParseJoin(const String& Text);
+  // Reads "USING (a, b)"; the tokenizer stands on USING.
+  void ParseUsing();
+  // Renames field references in the sub-select, the call and the join condition.
+  void ReplaceField(const String& SourceTableName, const String& SourceFieldName,
+                    const String& DestTableName, const String& DestFieldName);
+  // The name field references use for this table: its alias, else its name.
+  String Qualifier() const { return Alias.empty() ? Name : Alias; }
 
   String FullName() const;
   void SetFullName(const String& Value);
@@ -101,6 +108,11 @@ class TSQLTable : public TSQLObject {
                 AliasQuote = sqtNone;
   TSQLJoinKind JoinKind = sjNone;
   std::unique_ptr<TSQLExpression> Join;
+  // The column list of a join written with USING (a, b), as written; the join
+  // condition is made from it when the statement is planned (the new table's a
+  // equals the a of the first earlier table that has one).
+  std::vector<String> UsingColumns;
+  std::vector<TSQLQuoteType> UsingQuotes;
   std::unique_ptr<TSQLTokenList> OptimizerHint;
   IDMDatasourcePtr Datasource;
 
@@ -129,6 +141,9 @@ class TSQLTables {
   int32_t Count() const { return int32_t(FItems.size()); }
   TSQLTable& operator[](int32_t i) const { return *FItems.at(size_t(i)); }
   TSQLTable& Add(std::unique_ptr<TSQLTable> T);
+  // Removes (and frees) every table.
+  void Clear() { FItems.clear(); }
+  void Swap(int32_t i, int32_t j) { std::swap(FItems.at(size_t(i)), FItems.at(size_t(j))); }
   // A table of this Name (any case; aliases are not compared).
   bool HasTable(const String& TableName) const;
   // The table of this alias, or of this name when it has no alias.

@@ -268,6 +268,8 @@ class TSQLDialectMySQL : public TSQLDialect {
   bool SupportsReserved(TSQLReservedType R) const override;
   bool FromRequired() const override { return false; }
   CSQLRowLimit GetRowLimitClass(const TSQLToken& T) const override;
+  // MySQL writes its LIMIT after the query (the form it reads).
+  CSQLRowLimit BottomRowLimitClass() const override { return &sqlclass::TSQLBottomRowLimit; }
 
  protected:
   using TSQLDialect::TSQLDialect;

@@ -1340,7 +1340,12 @@ void TSQLExpression::AppendCondition(const String& Condition, TSQLExOperation Op
   cond.ParseString(Condition);
   if (!cond.Node) throw ESQLException(u"Expression expected");
   cond.Compact();
-  for (auto& n : cond.Items) Items.push_back(std::move(n));
+  // The condition's nodes and the statements below them now belong here.
+  for (auto& n : cond.Items) {
+    n.Expression = this;
+    if (n.Statement) n.Statement->Reattach(this);
+    Items.push_back(std::move(n));
+  }
   TSQLExpressionNode op;
   op.Expression = this;
   op.Kind = nkOperation;

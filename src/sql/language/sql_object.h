@@ -73,6 +73,12 @@ class TSQLObject {
   TSQLObject& operator=(const TSQLObject&) = delete;
 
   TSQLObject* Parent() const { return FParent; }
+  // Moves a node parsed under a temporary owner to its new parent (whose
+  // tokenizer it then uses).
+  void Reattach(TSQLObject* AParent) {
+    FParent = AParent;
+    FTokenizer = AParent ? AParent->FTokenizer : nullptr;
+  }
   TSQLTokenizer* Tokenizer() const { return FTokenizer; }
 
   // The dialect of the tree: the root's answer. A root that is not a query

@@ -635,6 +635,26 @@ bool TDMTable::HasForeignKeyto(const TDMTable* T) const {
   return false;
 }
 
+TDMField* TDMTable::LikelyNameField() {
+  const auto& fields = FFields.Items();
+  if (fields.empty()) throw EDMException(Format(u"Table %s has no fields", {FName}));
+  auto text = [](const TDMField* f) {
+    return f->DataType() == ftString || f->DataType() == ftWideString;
+  };
+  for (TDMField* f : fields) {
+    if (f->ForeignKey() || f->IsInPrimaryKey() || !text(f)) continue;
+    const int32_t n = f->Size();
+    if (n == 0 || (n >= 20 && n <= 250) ||
+        (n > 250 && f->MaxDataLength() >= 1 && f->MaxDataLength() <= 199))
+      return f;
+  }
+  for (TDMField* f : fields)
+    if (!f->IsInPrimaryKey() && (text(f) || f->DataType() == ftWideMemo)) return f;
+  for (TDMField* f : fields)
+    if (text(f)) return f;
+  return fields.front();
+}
+
 bool TDMTable::HasIndexOn(const TDMField* F) const {
   for (const auto& i : FIndexes)
     if (i->Fields().Count() > 0 && i->Fields()[0] == F) return true;

@@ -128,8 +128,12 @@ class TDMField {
   int32_t VisualLength() const;
   String SQLType() const;
   bool HasRelationWith(const TDMField* F) const;
+  // The longest text seen in the field's content (0 when not measured).
+  int32_t MaxDataLength() const { return FMaxDataLength; }
+  void SetMaxDataLength(int32_t n) { FMaxDataLength = n; }
 
  private:
+  int32_t FMaxDataLength = 0;
   String FName, FDescription, FCalculated, FDefaultValue, FNativeSQLType, FCharset;
   TFieldType FDataType;
   int32_t FSize, FPrecision, FScale;
@@ -270,6 +274,11 @@ class TDMTable {
     return std::find(r.begin(), r.end(), T) != r.end();
   }
   bool HasForeignKeyto(const TDMTable* T) const;
+  // The field most likely to name a row: the first text field outside the keys
+  // of size 0, 20 to 250, or over 250 with content shorter than 200; else the
+  // first text or wide memo outside the primary key; else the first text field;
+  // else the first field. "Table %s has no fields" without fields.
+  TDMField* LikelyNameField();
   bool HasIndexOn(const TDMField* F) const;
   TDMIndex* FindIndex(StringView IndexName) const;
   TDMForeignKey* FindFK(StringView FKName) const;

@@ -1,5 +1,8 @@
 """Random SELECT queries over random small tables with NULLs, run by
-`htcli sql-select` and by SQLite; the rows must agree.
+`htcli sql-select` and by SQLite; the rows must agree. Besides ON joins the
+FROM lists join with USING, select lists use "*" over all their tables, and
+queries may start with a WITH entry that their FROM lists and sub-selects use
+once or several times.
 
 Usage: select_oracle.py HTCLI WORKDIR SEED ROUNDS QUERIES_PER_ROUND
 
@@ -17,7 +20,11 @@ to the common ground or writes the SQLite side so that it asks the same:
 - an aggregate without GROUP BY over no rows gives no row, not one row of
   zeros and NULLs: that case is accepted as agreeing;
 - arithmetic reads NULL as 0: no arithmetic on nullable columns;
-- comparisons with NULL are false rather than unknown: no NOT.
+- comparisons with NULL are false rather than unknown: no NOT;
+- USING (col) meets NULL with NULL as "=" does: unless every USING column is
+  the non-null k, SQLite gets ON with IS, "*" written out (the USING column
+  once, from the first table) and unqualified USING columns qualified by the
+  first table, which is the table that has them first.
 """
 import json
 import math
@@ -68,6 +75,24 @@ class Gen:
 
     def __init__(self, rng):
         self.rng = rng
+        self.tables = ["t1", "t2", "t3"]
+        self.with_ours = self.with_lite = ""
+        # Of the last FROM list: per alias the USING columns, and whether
+        # SQLite reads the USING joins natively.
+        self.using = []
+        self.native_using = True
+
+    def start(self):
+        """Maybe a WITH entry w for the next query."""
+        r = self.rng
+        self.tables = ["t1", "t2", "t3"]
+        self.with_ours = self.with_lite = ""
+        if r.random() < 0.25:
+            t = r.choice(self.tables)
+            w = self.comparison(["s"])
+            self.with_ours = "with w as (select s.k, s.a, s.b, s.c from %s s where %s) " % (t, w[0])
+            self.with_lite = "with w as (select s.k, s.a, s.b, s.c from %s s where %s) " % (t, w[1])
+            self.tables = ["t1", "t2", "t3", "w", "w"]
 
     def literal(self, col):
         r = self.rng
@@ -123,7 +148,7 @@ class Gen:
             return self.sub_condition(aliases)
         if depth == 0 and r.random() < 0.08:
             al = r.choice(aliases)
-            t = r.choice(["t1", "t2", "t3"])
+            t = r.choice(self.tables)
             q = "(select max(s.k) from %s s where s.a = %s.a and s.a is not null)" % (t, al)
             return "%s.k < %s" % (al, q), "%s.k < %s" % (al, q)
         return self.comparison(aliases)
@@ -131,7 +156,7 @@ class Gen:
     def sub_condition(self, aliases):
         r = self.rng
         outer = r.choice(aliases)
-        t = r.choice(["t1", "t2", "t3"])
+        t = r.choice(self.tables)
         if r.random() < 0.5:
             w = self.comparison(["s"])
             corr = ("s.a = %s.a" % outer, "s.a IS %s.a" % outer)
@@ -147,7 +172,7 @@ class Gen:
         """(ours, sqlite, aliases)"""
         r = self.rng
         n = r.choice([1, 1, 2, 2, 3])
-        names = [r.choice(["t1", "t2", "t3"]) for _ in range(n)]
+        names = [r.choice(self.tables) for _ in range(n)]
         aliases = ["x%d" % i for i in range(n)]
         ours = ["%s %s" % (names[0], aliases[0])]
         lite = list(ours)
@@ -155,8 +180,21 @@ class Gen:
             w = self.comparison(["s"])
             ours = ["(select s.k, s.a, s.b, s.c from %s s where %s) %s" % (names[0], w[0], aliases[0])]
             lite = ["(select s.k, s.a, s.b, s.c from %s s where %s) %s" % (names[0], w[1], aliases[0])]
+        self.using = [[] for _ in range(n)]
+        self.native_using = True
         for i in range(1, n):
             kind = r.choice(["join", "left join", "left join", ","])
+            if kind != "," and r.random() < 0.3:
+                cols = r.sample(["k", "k", "a", "b"], r.randint(1, 2))
+                cols = sorted(set(cols), key=cols.index)
+                self.using[i] = cols
+                if any(c != "k" for c in cols):
+                    self.native_using = False
+                lon = " and ".join("%s.%s IS %s.%s" % (aliases[i], c, aliases[0], c) for c in cols)
+                ours.append(" %s %s %s using (%s)" % (kind, names[i], aliases[i], ", ".join(cols)))
+                lite.append((" %s %s %s using (%s)" % (kind, names[i], aliases[i], ", ".join(cols)),
+                             " %s %s %s on %s" % (kind, names[i], aliases[i], lon)))
+                continue
             if kind == ",":
                 ours.append(", %s %s" % (names[i], aliases[i]))
                 lite.append(", %s %s" % (names[i], aliases[i]))
@@ -186,6 +224,7 @@ class Gen:
                 continue
             ours.append(" %s %s %s on %s" % (kind, names[i], aliases[i], on[0]))
             lite.append(" %s %s %s on %s" % (kind, names[i], aliases[i], on[1]))
+        lite = [p if isinstance(p, str) else p[0 if self.native_using else 1] for p in lite]
         return "".join(ours), "".join(lite), aliases
 
     def order_by(self, ncols):
@@ -255,19 +294,41 @@ class Gen:
                 ours += " where " + w[0]
                 lite += " where " + w[1]
             agg_nogroup = True
+        elif shape < 0.55:
+            # "*" over every table of the FROM list.
+            lite_cols = []
+            for i, al in enumerate(aliases):
+                lite_cols += ["%s.%s" % (al, c) for c in ["k", "a", "b", "c"] if c not in self.using[i]]
+            cols = lite_cols
+            distinct = "distinct " if r.random() < 0.25 else ""
+            ours = "select %s* from %s" % (distinct, f_ours)
+            lite = "select %s%s from %s" % (distinct, "*" if self.native_using else ", ".join(lite_cols), f_lite)
+            if r.random() < 0.7:
+                w = self.condition(aliases)
+                ours += " where " + w[0]
+                lite += " where " + w[1]
         else:
             n = r.randint(1, 3)
             cols = []
+            lite_cols = []
+            shared = [c for u in self.using for c in u]
             for _ in range(n):
+                if shared and r.random() < 0.3:
+                    # An unqualified USING column names the first table's.
+                    c = r.choice(shared)
+                    cols.append(c)
+                    lite_cols.append("%s.%s" % (aliases[0], c))
+                    continue
                 al = r.choice(aliases)
                 if r.random() < 0.12:
-                    t = r.choice(["t1", "t2", "t3"])
+                    t = r.choice(self.tables)
                     cols.append("(select max(s.b) from %s s where s.k = %s.a)" % (t, al))
                 else:
                     cols.append("%s.%s" % (al, r.choice(["k", "a", "b", "c"])))
+                lite_cols.append(cols[-1])
             distinct = "distinct " if r.random() < 0.25 else ""
             ours = "select %s%s from %s" % (distinct, ", ".join(cols), f_ours)
-            lite = "select %s%s from %s" % (distinct, ", ".join(cols), f_lite)
+            lite = "select %s%s from %s" % (distinct, ", ".join(lite_cols), f_lite)
             if r.random() < 0.7:
                 w = self.condition(aliases)
                 ours += " where " + w[0]
@@ -282,7 +343,7 @@ class Gen:
                 lim = self.limit()
                 ours += lim
                 lite += lim
-        return ours, lite, ordered, agg_nogroup, len(cols)
+        return self.with_ours + ours, self.with_lite + lite, ordered, agg_nogroup, len(cols)
 
     def set_query(self):
         r = self.rng
@@ -290,7 +351,7 @@ class Gen:
         cols = r.sample(["a", "b", "c", "k"], r.randint(1, 2))
         parts_o, parts_l = [], []
         for _ in range(3 if op == "union all" and r.random() < 0.5 else 2):
-            t = r.choice(["t1", "t2", "t3"])
+            t = r.choice(self.tables)
             w = self.comparison(["x"])
             sel = ", ".join("x." + c for c in cols)
             parts_o.append("select %s from %s x where %s" % (sel, t, w[0]))
@@ -365,7 +426,10 @@ def main():
             if rng.random() < 0.2:
                 ours_sql, lite_sql, ordered, agg_nogroup, ncols = g.set_query()
             else:
+                g.start()
                 ours_sql, lite_sql, ordered, agg_nogroup, ncols = g.plain()
+                g.tables = ["t1", "t2", "t3"]
+                g.with_ours = g.with_lite = ""
             expected = [[norm_cell(c) for c in row] for row in db.execute(lite_sql).fetchall()]
             got, err = run_ours(htcli, path, ours_sql)
             compared += 1

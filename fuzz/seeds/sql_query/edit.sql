@@ -1,0 +1,1 @@
+select t.a, t.b, :p from t join u on u.a = t.a where t.b = :q order by 2, 3

@@ -1,0 +1,1 @@
+with c as (select k from t1) select x.k, y.b from c x join t2 y using (k) order by 2, 1 limit 5 offset 1

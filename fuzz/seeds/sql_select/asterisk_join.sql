@@ -1,0 +1,1 @@
+select * from t x, u y where y.a = x.a

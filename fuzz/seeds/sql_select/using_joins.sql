@@ -1,0 +1,1 @@
+select * from t x join u y using (a) left join t z using (b) where x.a > 1 order by 1

@@ -1,0 +1,1 @@
+with c (n, s) as (select a, b from t where a > 1), d as (select n from c) select c.s, d.n from c join d on d.n = c.n where c.n in (select n from d) order by 1 limit 3
