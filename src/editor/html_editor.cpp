@@ -72,12 +72,6 @@ THtmlEditor::~THtmlEditor() {
   RedoHistory.reset();
 }
 
-void THtmlEditor::RegisterAutoreplace(StringView Template, StringView Value, StringView Block,
-                                      StringView Attributes) {
-  AutoreplaceList.push_back(
-      {String(Template), String(Value), String(Block), String(Attributes)});
-}
-
 void THtmlEditor::Loaded() {
   if (HTML().Text().empty())
     HTML().SetText(u"<" + DefaultParaTag + u">&nbsp;</" + DefaultParaTag + u">");
@@ -238,8 +232,7 @@ void THtmlEditor::RelayoutDocument() {
 // ---------------------------------------------------------------------------------
 // Change notification
 
-void THtmlEditor::DocChanged(TElement* TopElement, THtEditorOperation AOperation,
-                             bool ClearRedo) {
+void THtmlEditor::DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo) {
   if (TopElement) History->Push(TopElement, AOperation);
   if (ClearRedo) RedoHistory->Clear();
   SetModified(true);
@@ -308,8 +301,8 @@ void THtmlEditor::scrollContentsBy(int DX, int DY) {
 }
 
 QRect THtmlEditor::CaretRect() const {
-  const float s = Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor()
-                                                              : 1.0f;
+  const float s =
+      Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
   return QRect(int(RoundHalfEven(double(Caret.X) * s)), int(RoundHalfEven(double(Caret.Y) * s)), 1,
                std::max(1, int(RoundHalfEven(double(Caret.Height) * s))));
 }
