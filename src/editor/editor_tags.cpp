@@ -96,6 +96,13 @@ TElement* LastOf(const TElement* E) {
   return static_cast<TElement*>(const_cast<TElement*>(E)->Last());
 }
 
+// Attribute text parsed into E. The parser reads the text inside a start tag
+// that it closes with "/>": a space first keeps that "/" out of an unquoted
+// last value.
+void ParseAttributeText(TElement* E, StringView Attributes) {
+  if (!Attributes.empty()) E->ParseAttributesString(String(Attributes) + u" ");
+}
+
 // A new element of the class the document registers for Tag, inserted before C.
 TElement* NewWrapper(THtDocument& Doc, TElement* P, TElement* C, StringView Tag,
                      StringView Attributes) {
@@ -104,7 +111,7 @@ TElement* NewWrapper(THtDocument& Doc, TElement* P, TElement* C, StringView Tag,
   TElement* raw = w.get();
   P->InsertBefore(C, raw);
   w.release();
-  if (!Attributes.empty()) raw->ParseAttributesString(Attributes);
+  ParseAttributeText(raw, Attributes);
   return raw;
 }
 
@@ -132,7 +139,7 @@ TElement* THtmlEditor::WrapBlock(TElement* BL, StringView Tag, StringView Attrib
   P->InsertAfter(BL, W);
   w.release();
   W->AppendChild(BL);
-  if (!Attributes.empty()) W->ParseAttributesString(Attributes);
+  ParseAttributeText(W, Attributes);
   return W;
 }
 
@@ -266,8 +273,9 @@ void THtmlEditor::TagSelection(StringView Tag, StringView attributes) {
     const int32_t startPos = sel.RealStartPos(), endPos = sel.RealEndPos();
     TElement* realStart = sel.RealStartElement();
     TElement* Q = realStart;
-    const int64_t endIndex = realEnd->Index;
     while (Q) {
+      // Wrapping renumbers the elements: the end's place is read each time.
+      const int64_t endIndex = realEnd->Index;
       TElement* Next = Q->NextLineElement();
       if (Q->IsText()) static_cast<TTextElement*>(Q)->TextPrepared = false;
       if (Q->Index <= endIndex) {
@@ -301,7 +309,7 @@ void THtmlEditor::TagSelection(StringView Tag, StringView attributes) {
           }
         }
       }
-      if (!Next || Q->Index >= endIndex) break;
+      if (!Next || Q->Index >= realEnd->Index) break;
       Q = Next;
     }
     SetModified(true);
