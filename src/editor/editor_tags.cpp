@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/base/str_utils.h"
+#include "core/base/text_direction.h"
 #include "core/nodes/attributes.h"
 #include "css/element_style.h"
 #include "css/style_set.h"
@@ -191,6 +192,13 @@ TTextElement* THtmlEditor::WrapbyTag(TTextElement* T, StringView Tag, StringView
     }
     StartPos = std::max(1, StartPos);
     EndPos = std::min(EndPos, int32_t(S.size()));
+    // A cut never parts a surrogate pair nor a letter from its Arabic mark.
+    const auto joined = [&S](int32_t Before) {  // characters Before and Before + 1 stay together
+      return Before >= 1 && size_t(Before) < S.size() &&
+             (IsHighSurrogate(S[size_t(Before) - 1]) || IsArabicMark(S[size_t(Before)]));
+    };
+    while (StartPos > 1 && joined(StartPos - 1)) --StartPos;
+    while (EndPos < int32_t(S.size()) && joined(EndPos)) ++EndPos;
     T->SetAndPrepareContent(u"\u00A0");
     TTextElement *Before = nullptr, *After = nullptr;
     if (StartPos > 1) {

@@ -11,6 +11,7 @@
 
 #include "core/base/datetime.h"
 #include "core/base/str_utils.h"
+#include "core/base/text_direction.h"
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/values/date_format.h"
@@ -166,6 +167,14 @@ void THtmlEditor::SplitTextAt(TTextElement* E, int32_t CharPos, TElement*& Left,
     s.erase(0, size_t(first) - 1);
     CharPos -= first - 1;
   }
+  // Never between the halves of a pair nor between a letter and its Arabic mark.
+  while (CharPos > 1 && size_t(CharPos) <= s.size() &&
+         (IsHighSurrogate(s[size_t(CharPos) - 2]) || IsArabicMark(s[size_t(CharPos) - 1])))
+    --CharPos;
+  if (CharPos <= 1) {
+    Right = E;
+    return;
+  }
   String rest = s.substr(size_t(CharPos) - 1);
   if (!rest.empty() && rest[0] == u' ') rest[0] = 0xA0;
   E->SetAndPrepareContent(s.substr(0, size_t(CharPos) - 1));
@@ -242,7 +251,39 @@ void THtmlEditor::RelayoutAround(TElement* E) {
   if (!d || !E) return;
   TElement* c = FlowContainer(E);
   const float before = c ? c->CalcHeight() : 0;
-  RelayoutDocument();
+  // Only the styles the edit touched are computed again.
+  d->ResetCache();
+  if (d->IndexesStale) d->RecalcIndexes();
+  d->CalcStyle();
+  // The box around the edit alone is laid out again when it is a plain block
+  // in normal flow (no floats or positioned boxes inside, not in a table or a
+  // flex box); the whole document when that changed the box's place or size,
+  // or when its lines overflow it.
+  bool whole = true;
+  const bool plain = c && c != d && c != d->Body() && c->SelfFlow && c->Parent() &&
+                     OneOf(DisplayOf(c), {D::dsBlock, D::dsListItem}) && c->BaseStyle() &&
+                     c->BaseStyle()->Position() == TElementPosition::epStatic &&
+                     c->BaseStyle()->Float() == TFloat::fNone &&
+                     !c->Flags.contains(TElementFlag::efHasFloatElements) &&
+                     !c->Flags.contains(TElementFlag::efHasOutOfFlowElements) &&
+                     !c->HasParentTag(u"table") && !IsFlexItem(c) && !d->Paged && before > 0;
+  if (plain) {
+    const TRectF was = c->OuterRect;
+    const float innerW = c->InnerWidth;
+    std::lock_guard<std::recursive_mutex> g(d->LayoutLock);
+    c->CalcBlockBoxes(nullptr);
+    c->InnerWidth = innerW;
+    c->BeforeCalcLayout();
+    c->CalcLayout();
+    const TRectF now = c->OuterRect;
+    whole = now.Left != was.Left || now.Top != was.Top || now.Right != was.Right ||
+            now.Bottom != was.Bottom || c->MinContentWidth() > c->InnerWidth;
+    if (!whole) {
+      d->LayoutChanged();
+      d->NeedRepaint = true;
+    }
+  }
+  if (whole) d->CalcSize(TRect{0, 0, viewport()->width(), viewport()->height()});
   if (fCaretDisabled || !fCurrent) return;
   const float after = c ? c->CalcHeight() : 0;
   if (std::lround(before) != std::lround(after) || after == 0)

@@ -143,3 +143,21 @@ TEST_F(EditorFixture, WrapBlockAsksTheSchema) {
 
 }  // namespace
 }  // namespace httest
+
+namespace httest {
+namespace {
+
+TEST_F(EditorFixture, TaggingNeverPartsAPair) {
+  // The range ends between the halves of the pair: the pair goes in whole.
+  Load("<p>|a\xF0\x9F\x98\x80" "b c</p>");
+  ht::TTextElement* t = static_cast<ht::TTextElement*>(Ed->Current());
+  Ed->WrapbyTag(t, u"b", u"", u"", u"", 1, 2);
+  EXPECT_EQ(BodyHtml(), "<p><b>a&#x01F600;</b>b c</p>");
+  Load("<p>|a\xF0\x9F\x98\x80" "b c</p>");
+  t = static_cast<ht::TTextElement*>(Ed->Current());
+  Ed->WrapbyTag(t, u"b", u"", u"", u"", 3, 4);
+  EXPECT_EQ(BodyHtml(), "<p>a<b>&#x01F600;b</b> c</p>");
+}
+
+}  // namespace
+}  // namespace httest

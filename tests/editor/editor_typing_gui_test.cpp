@@ -2,6 +2,7 @@
 #include "core/base/datetime.h"
 #include "core/values/date_format.h"
 #include "editor_fixture.h"
+#include "layout/layout_util.h"
 
 namespace httest {
 namespace {
@@ -184,6 +185,31 @@ TEST_F(EditorFixture, AddString) {
   Ed->AddString(u"  ");
   EXPECT_EQ(Marked(), "<p>a&nbsp; |b</p>");
   EXPECT_TRUE(Ed->Modified());
+}
+
+}  // namespace
+}  // namespace httest
+
+namespace httest {
+namespace {
+
+TEST_F(EditorFixture, TypingLaysOutTheBoxAround) {
+  Load("<p id=a>x|</p><p id=b>y</p>");
+  const float x0 = Ed->Caret.X;
+  const float bTop = ht::DocumentBorderBox(ById("b")).Top;
+  Type(*Ed, u"ab");
+  // Within the line: the caret moves on by two characters, the next paragraph stays.
+  EXPECT_EQ(Ed->Caret.X, x0 + 16);
+  EXPECT_EQ(ht::DocumentBorderBox(ById("b")).Top, bTop);
+  // A line more: the paragraph after it moves down and the caret is on the new line.
+  const float y0 = Ed->Caret.Y;
+  std::u16string words;
+  for (int i = 0; i < 40; ++i) words += u"abc ";
+  Type(*Ed, words);
+  EXPECT_GT(ht::DocumentBorderBox(ById("b")).Top, bTop);
+  EXPECT_GT(Ed->Caret.Y, y0);
+  const ht::TPointF p = Ed->Current()->CharPoint(Ed->Caret.CurrentChar, true);
+  EXPECT_EQ(Ed->Caret.Y, p.Y);
 }
 
 }  // namespace
