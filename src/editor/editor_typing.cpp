@@ -443,6 +443,11 @@ void THtmlEditor::AddChar(Char Key) {
       FLastSurrogate = Key;
       return;
     }
+    // A half of a pair goes in only with its other half: a pending high
+    // surrogate before any other key is dropped, and so is a low surrogate
+    // without one (a lone half would be written as U+FFFD).
+    if (FLastSurrogate && !IsLowSurrogate(Key)) FLastSurrogate = 0;
+    if (!FLastSurrogate && IsLowSurrogate(Key)) return;
     if (!IsEditable(fCurrent)) {
       TElement* del = nullptr;
       for (TElement* p = fCurrent; p; p = p->Parent())

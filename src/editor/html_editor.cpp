@@ -159,6 +159,7 @@ void THtmlEditor::HTMLChanged() {
   DesignerElement = nullptr;
   fSelectedImage = nullptr;
   MathElement = nullptr;
+  FLastSurrogate = 0;
   // The old tree goes: no snapshot may merge typing with one of its runs.
   for (THtEditorStateStack* s : {History.get(), RedoHistory.get()})
     if (s)

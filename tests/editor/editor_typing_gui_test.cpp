@@ -214,3 +214,16 @@ TEST_F(EditorFixture, TypingLaysOutTheBoxAround) {
 
 }  // namespace
 }  // namespace httest
+
+namespace httest {
+namespace {
+
+TEST_F(EditorFixture, LoneSurrogateHalvesAreDropped) {
+  Load("<p>a|</p>");
+  Type(*Ed, u"\xD83D" u"b");
+  Type(*Ed, u"\xDE00" u"c");
+  EXPECT_EQ(Marked(), "<p>abc|</p>");
+}
+
+}  // namespace
+}  // namespace httest
