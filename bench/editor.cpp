@@ -2,9 +2,22 @@
 // absolute caret position at the end of the document, keeping and restoring
 // the caret there, and undoing a recording of the whole body (a snapshot and a
 // re-parse of its HTML). All three grow linearly with the document.
+//
+// Typing: one keystroke (AddChar: the run changed, the document laid out again,
+// the caret placed behind the character) at the end of the middle paragraph,
+// 10,000 of them into a 100-paragraph document (the median of the repetitions
+// is the figure), and the curve over 10 to 10,000 paragraphs. Beside it
+// QTextEdit typing the same keys into the same HTML (insertText at the same
+// place, then the edited block's layout asked for, so that each keystroke is
+// laid out). Our editor measures with the test canvas, QTextEdit with the
+// installed fonts: the ratio compares the editing paths, not text shaping.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <memory>
 #include <string>
 
@@ -22,6 +35,13 @@ using namespace ht;
 struct Editor {
   std::unique_ptr<THtEngineConfig> Config;
   std::unique_ptr<THtmlEditor> Ed;
+  static String Html(int64_t Paragraphs) {
+    String html;
+    for (int64_t i = 0; i < Paragraphs; ++i)
+      html += u"<p>Paragraph " + Utf8ToString(std::to_string(i)) +
+              u" with <b>some</b> text and a<br>line break.</p>";
+    return html;
+  }
   explicit Editor(int64_t Paragraphs) {
     htbench::StartQtWidgetsApp();
     Config = std::make_unique<THtEngineConfig>(std::make_unique<THtQtBinding>());
@@ -30,11 +50,7 @@ struct Editor {
     Ed = std::make_unique<THtmlEditor>(nullptr, Config.get());
     Ed->CanvasClass = &TestCanvasClass();
     Ed->resize(800, 600);
-    String html;
-    for (int64_t i = 0; i < Paragraphs; ++i)
-      html += u"<p>Paragraph " + Utf8ToString(std::to_string(i)) +
-              u" with <b>some</b> text and a<br>line break.</p>";
-    Ed->SetHTML(html);
+    Ed->SetHTML(Html(Paragraphs));
     // The caret on the last character of the document.
     TElement* last = nullptr;
     for (TElement* e = Ed->Doc()->NextLineElement(); e; e = e->NextLineElement()) last = e;
@@ -47,7 +63,10 @@ void BM_AbsoluteCaretPosition(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(e.Ed->AbsoluteCaretPosition());
   State.SetComplexityN(State.range(0));
 }
-BENCHMARK(BM_AbsoluteCaretPosition)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+BENCHMARK(BM_AbsoluteCaretPosition)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity(benchmark::oN);
 
 void BM_SaveRestoreCaret(benchmark::State& State) {
   Editor e(State.range(0));
@@ -67,7 +86,78 @@ void BM_WholeBodyUndo(benchmark::State& State) {
   }
   State.SetComplexityN(State.range(0));
 }
-BENCHMARK(BM_WholeBodyUndo)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN)
+BENCHMARK(BM_WholeBodyUndo)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
+
+// The keys typed: words of five letters and a space.
+char16_t Key(int64_t I) {
+  return I % 6 == 5 ? u' ' : char16_t(u'a' + I % 5);
+}
+
+// The caret at the end of the middle paragraph's last text.
+void CaretToMiddle(THtmlEditor& Ed, int64_t Paragraphs) {
+  int64_t p = 0;
+  TElement* target = nullptr;
+  for (TElement* e = Ed.Doc()->NextElement(); e; e = e->NextElement())
+    if (e->Tag() == u"p" && p++ == Paragraphs / 2) {
+      target = static_cast<TElement*>(e->Last());
+      break;
+    }
+  Ed.CarettoElement(target, target->LastChar() + 1, true, false);
+}
+
+void BM_TypeKeystroke(benchmark::State& State) {
+  Editor e(State.range(0));
+  CaretToMiddle(*e.Ed, State.range(0));
+  int64_t i = 0;
+  for (auto _ : State) e.Ed->AddChar(Key(i++));
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_TypeKeystroke)
+    ->Arg(100)
+    ->Iterations(10000)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeKeystroke)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_QTextEditKeystroke(benchmark::State& State) {
+  htbench::StartQtWidgetsApp();
+  QTextEdit edit;
+  edit.resize(800, 600);
+  edit.setHtml(QString::fromStdU16String(Editor::Html(State.range(0))));
+  QTextCursor c(edit.document()->findBlockByNumber(int(State.range(0) / 2)));
+  c.movePosition(QTextCursor::EndOfBlock);
+  edit.setTextCursor(c);
+  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+  int64_t i = 0;
+  for (auto _ : State) {
+    QTextCursor t = edit.textCursor();
+    t.insertText(QString(QChar(Key(i++))));
+    edit.setTextCursor(t);
+    benchmark::DoNotOptimize(layout->blockBoundingRect(t.block()));
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_QTextEditKeystroke)
+    ->Arg(100)
+    ->Iterations(10000)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QTextEditKeystroke)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

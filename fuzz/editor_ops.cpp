@@ -1,6 +1,8 @@
 // The HTML editor under a stream of operations read from the input: caret
 // placements (absolute and on line elements), recorded edits, undo, redo,
-// reloading the body, freeing elements and keeping the caret over a rebuild.
+// reloading the body, freeing elements and keeping the caret over a rebuild,
+// caret motions, typed keys (surrogate halves and autoreplace keys among them),
+// clicks, and tagging and untagging a selection.
 // The first byte picks one of a few small documents; then each operation takes
 // two bytes. After every operation the tree's parents and keys are sound and
 // the caret stands in a live element within its range; after a recorded edit,
@@ -153,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    const uint8_t op = data[i] % 8, arg = data[i + 1];
+    const uint8_t op = data[i] % 12, arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -182,6 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const String after = BodyHtml(ed);
         if (pushed > 0) {
           for (int k = 0; k < pushed; ++k) ed.Undo();
+          if (std::getenv("EDITOR_OPS_TRACE") && BodyHtml(ed) != before)
+            std::fprintf(stderr, "before %s\nafter undo %s\n", StringToUtf8(before).c_str(),
+                         StringToUtf8(BodyHtml(ed)).c_str());
           Check(BodyHtml(ed) == before);
           CheckSound(ed);
           for (int k = 0; k < pushed; ++k) ed.Redo();
@@ -217,6 +222,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ed.RestoreCaret();
         ed.UpdateCaret();
         Check(p < 0 || ed.AbsoluteCaretPosition() >= 0);
+        break;
+      }
+      case 8: {
+        // One of the motions.
+        switch (arg % 12) {
+          case 0: ed.CaretNext(); break;
+          case 1: ed.CaretPrevious(false); break;
+          case 2: ed.CaretNextWord(); break;
+          case 3: ed.CaretPreviousWord(); break;
+          case 4: ed.CaretLineStart(); break;
+          case 5: ed.CaretLineEnd(); break;
+          case 6: ed.CaretParaStart(); break;
+          case 7: ed.CaretParaEnd(); break;
+          case 8: ed.CaretUp(); break;
+          case 9: ed.CaretDown(); break;
+          case 10: ed.CaretEnd(); break;
+          case 11: ed.CaretNextCell(); break;
+        }
+        break;
+      }
+      case 9: {
+        // A typed key: letters, spaces, the autoreplace keys, surrogate halves.
+        static const char16_t kKeys[] = u"ab (c). -*>1:/htp\u00A0\xD83D\xDE00\u064E,!";
+        const size_t n = sizeof kKeys / sizeof kKeys[0] - 1;
+        ed.WordCorrection = arg & 0x80;
+        ed.SetOptions((arg & 0x40) ? ed.Options() + THtEditorOption::eoUrlDetection
+                                   : ed.Options() - THtEditorOption::eoUrlDetection);
+        ed.AddChar(kKeys[arg % n]);
+        break;
+      }
+      case 10: {
+        const int32_t w = ed.viewport()->width(), h = ed.viewport()->height();
+        ed.SetCarettoPoint(float((arg & 15) * w / 16), float((arg >> 4) * h / 16));
+        break;
+      }
+      case 11: {
+        // Tag or untag a selection from the caret to a position further on.
+        const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
+        d.Selection.SetAbsoluteStart(from);
+        d.Selection.SetAbsoluteEnd(from + 1 + (arg & 15));
+        static const char16_t* const kTags[] = {u"b", u"i", u"u", u"s", u"strong", u"span"};
+        const char16_t* tag = kTags[(arg >> 4) % 6];
+        const String attrs = tag[1] == u'p' ? String(u"style=\"color: red\"") : String();
+        if (arg & 0x80)
+          ed.UntagSelection(tag, attrs);
+        else
+          ed.TagSelection(tag, attrs);
+        d.Selection.Clear();
         break;
       }
     }

@@ -6,6 +6,7 @@
 #include "canvas/matrix.h"
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
+#include "core/base/text_direction.h"
 #include "css/element_style.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
@@ -15,13 +16,6 @@
 namespace ht {
 
 namespace {
-
-// Arabic combining marks (harakat and the Quranic marks).
-bool IsArabicCombining(Char C) {
-  return (C >= 0x064B && C <= 0x065F) || C == 0x0670 || (C >= 0x06D6 && C <= 0x06DC) ||
-         (C >= 0x06DF && C <= 0x06E4) || (C >= 0x06E7 && C <= 0x06E8) ||
-         (C >= 0x06EA && C <= 0x06ED);
-}
 
 bool IsLineBreakElement(const TElement* E) {
   if (!E || !E->IsText()) return false;
@@ -96,8 +90,7 @@ void THtmlEditor::SetCurrent(TElement* Value) {
   }
   // Only a laid-out element can hold the caret; the current element stays
   // as it was otherwise.
-  const TStyledHTMLNode* container =
-      Value->Container ? Value->Container : FlowContainer(Value);
+  const TStyledHTMLNode* container = Value->Container ? Value->Container : FlowContainer(Value);
   if (!container || !RunStyle(Value) || Value->Document() != d)
     throw EAssertionFailed(u"Assertion failure");
   fCurrent = Value;
@@ -113,7 +106,8 @@ void THtmlEditor::SetCurrent(TElement* Value) {
     b = b->Parent();
   if (b == DesignerElement) return;
   if (d) {
-    for (TElement* e = d; e; e = e->NextElement()) e->Flags.exclude(TElementFlag::efDesignerSelected);
+    for (TElement* e = d; e; e = e->NextElement())
+      e->Flags.exclude(TElementFlag::efDesignerSelected);
     if (b != d && b != d->Body()) {
       if (HasOption(THtEditorOption::eoCaretVisible))
         b->Flags.include(TElementFlag::efDesignerSelected);
@@ -168,11 +162,11 @@ bool THtmlEditor::CarettoElement(TElement* E, int32_t CharPos, bool UpdateUserX,
       CharPos = std::max(CharPos, std::max(1, t->FirstChar()));
       // Nor after the place behind the last laid-out character.
       CharPos = std::min(CharPos, std::max(std::max(1, t->FirstChar()), t->LastChar() + 1));
-      // Never between the halves of a pair nor after an Arabic combining mark.
+      // Never between the halves of a pair nor between a letter and its
+      // Arabic mark (the mark goes with the letter before it).
       const StringView c = t->Content();
-      if (CharPos >= 2 && CharPos <= t->LastChar() && size_t(CharPos - 1) <= c.size()) {
-        const Char before = c[size_t(CharPos) - 2];
-        if (IsHighSurrogate(before) || IsArabicCombining(before))
+      if (CharPos >= 2 && CharPos <= t->LastChar() && size_t(CharPos) <= c.size()) {
+        if (IsHighSurrogate(c[size_t(CharPos) - 2]) || IsArabicMark(c[size_t(CharPos) - 1]))
           CharPos += Caret.CurrentChar < CharPos ? 1 : -1;
       }
     } else {
@@ -182,8 +176,8 @@ bool THtmlEditor::CarettoElement(TElement* E, int32_t CharPos, bool UpdateUserX,
     const TPointF p = E->CharPoint(CharPos, AfterPrevious);
     if (E != fCurrent) SetCurrent(E);
     const bool answer = p.X > -1;
-    const float s = Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor()
-                                                                : 1.0f;
+    const float s =
+        Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
     if (answer) {
       if (Focused() && !fCaretDisabled)
         ScrollRectIntoView(TRect{int32_t(RoundHalfEven(p.X)), int32_t(RoundHalfEven(p.Y)),
@@ -236,7 +230,14 @@ bool THtmlEditor::CarettoElement(TElement* E, THtLineBlock* LB, float X, float Y
   int32_t pos = 1;
   bool after = false;
   if (auto* t = dynamic_cast<TTextElement*>(E)) {
-    pos = t->NearestSpace(X, Y, LB);
+    // The point is a document point; the run measures from its own rectangle.
+    float x = X, y = Y;
+    if (LB) {
+      const TRectF real = LB->RealRect(), own = LB->R();
+      x = X - real.Left + own.Left;
+      y = Y - real.Top + own.Top;
+    }
+    pos = t->NearestSpace(x, y, LB);
     after = LB && pos >= LB->Start + LB->Count;
     // The placeholder of an empty block holds the caret at its start.
     if (t->Content() == u"\u00A0" || t->Content() == u" ") pos = t->FirstChar();
@@ -345,9 +346,9 @@ void THtmlEditor::SaveCaret() {
   }
   fCaretSavedPos = GetAbsoluteCaretPosition();
   const TDocSelection* sel = Selection();
-  Caret.SelectRight = sel && !sel->Empty() && sel->RealStartElement() == fCurrent &&
-                      sel->RealStartPos() == (fCurrent->IsText() ? Caret.CurrentChar
-                                                                 : Caret.CurrentChar - 1);
+  Caret.SelectRight =
+      sel && !sel->Empty() && sel->RealStartElement() == fCurrent &&
+      sel->RealStartPos() == (fCurrent->IsText() ? Caret.CurrentChar : Caret.CurrentChar - 1);
 }
 
 void THtmlEditor::RestoreCaret() {

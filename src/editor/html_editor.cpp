@@ -72,12 +72,6 @@ THtmlEditor::~THtmlEditor() {
   RedoHistory.reset();
 }
 
-void THtmlEditor::RegisterAutoreplace(StringView Template, StringView Value, StringView Block,
-                                      StringView Attributes) {
-  AutoreplaceList.push_back(
-      {String(Template), String(Value), String(Block), String(Attributes)});
-}
-
 void THtmlEditor::Loaded() {
   if (HTML().Text().empty())
     HTML().SetText(u"<" + DefaultParaTag + u">&nbsp;</" + DefaultParaTag + u">");
@@ -165,6 +159,7 @@ void THtmlEditor::HTMLChanged() {
   DesignerElement = nullptr;
   fSelectedImage = nullptr;
   MathElement = nullptr;
+  FLastSurrogate = 0;
   // The old tree goes: no snapshot may merge typing with one of its runs.
   for (THtEditorStateStack* s : {History.get(), RedoHistory.get()})
     if (s)
@@ -238,8 +233,7 @@ void THtmlEditor::RelayoutDocument() {
 // ---------------------------------------------------------------------------------
 // Change notification
 
-void THtmlEditor::DocChanged(TElement* TopElement, THtEditorOperation AOperation,
-                             bool ClearRedo) {
+void THtmlEditor::DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo) {
   if (TopElement) History->Push(TopElement, AOperation);
   if (ClearRedo) RedoHistory->Clear();
   SetModified(true);
@@ -308,8 +302,8 @@ void THtmlEditor::scrollContentsBy(int DX, int DY) {
 }
 
 QRect THtmlEditor::CaretRect() const {
-  const float s = Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor()
-                                                              : 1.0f;
+  const float s =
+      Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
   return QRect(int(RoundHalfEven(double(Caret.X) * s)), int(RoundHalfEven(double(Caret.Y) * s)), 1,
                std::max(1, int(RoundHalfEven(double(Caret.Height) * s))));
 }

@@ -79,13 +79,40 @@ using THtEditorOptions = EnumSet<THtEditorOption, 32>;
 
 enum class THtEditorOperation : uint8_t { eopOther, eopTyping, eopBackspace, eopAutocorrect };
 enum class THtTemplateMode : uint8_t { htmName, htmCaption, htmValue };
-enum class TTextCaseAction : uint8_t { tcaSentense, tcaLower, tcaUpper, tcaFirstUpper, tcaChangeCase };
+enum class TTextCaseAction : uint8_t {
+  tcaSentense,
+  tcaLower,
+  tcaUpper,
+  tcaFirstUpper,
+  tcaChangeCase
+};
 
 // One autoreplace entry: typing Template becomes Value (with Block, the block
 // around it becomes that tag with Attributes).
 struct THtAutoreplaceItem {
+  // The typed key that triggers the entry: the last character of Template.
+  Char Key = 0;
   String Template, Value, Block, Attributes;
 };
+
+// Host services the editor asks when a host fills them (process-wide slots,
+// empty by default; GUI thread only).
+class IHtSpellChecker {
+ public:
+  virtual ~IHtSpellChecker() = default;
+  // Whether Word is spelt right.
+  virtual bool CheckWord(StringView Word) = 0;
+  // True with NewWord set when Word should be replaced.
+  virtual bool CorrectWord(StringView Word, String& NewWord) = 0;
+};
+class IHtWordPrediction {
+ public:
+  virtual ~IHtWordPrediction() = default;
+  // The whole predicted word for the word being typed after the line's text.
+  virtual String PredictWord(StringView LineBefore, StringView Word) = 0;
+};
+extern std::shared_ptr<IHtSpellChecker> HtSpellCheckerService;
+extern std::shared_ptr<IHtWordPrediction> HtWordPredictionService;
 
 // The character and paragraph format at the caret.
 struct THtEditorTextStyle {
@@ -172,6 +199,9 @@ class THtEditorStateStack {
 class THtmlEditor : public THtPanel {
  public:
   using TNotifyEvent = std::function<void(THtmlEditor* Sender)>;
+  using THtSurrogatePairEvent = std::function<bool(THtmlEditor* Sender, Char cHigh, Char cLow)>;
+  using TWordCorrectionEvent = std::function<bool(TElement* E, StringView AWord, String& NewWord)>;
+  using TElementNotifyEvent = std::function<void(TElement* Sender)>;
 
   explicit THtmlEditor(QWidget* Parent = nullptr, THtEngineConfig* Config = nullptr);
   ~THtmlEditor() override;
@@ -211,6 +241,9 @@ class THtmlEditor : public THtPanel {
   // --- events
   TNotifyEvent OnCaretMoved, OnChange, AfterChange, AfterLoad, AfterSave, OnBeforePopup;
   std::function<bool(TElement* Element, StringView Word)> OnSpellCheck;
+  THtSurrogatePairEvent OnSurrogatePair;
+  TWordCorrectionEvent OnWordCorrection;
+  TElementNotifyEvent OnURLDetected;
 
   // --- change notification
   void DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo);
@@ -253,6 +286,94 @@ class THtmlEditor : public THtPanel {
   // The colour the caret is painted in.
   uint32_t CaretColor() const { return fCaretColor; }
   bool GetLineEndFlag() const { return LineEndFlag; }
+
+  // --- caret motion (editor_motion.cpp). The Boolean answers say whether the
+  // caret moved.
+  bool CaretNext();
+  bool CaretPrevious(bool IsBackspace = false);
+  void CaretNextWord();
+  void CaretPreviousWord();
+  void CaretLineStart();
+  void CaretLineEnd();
+  void CaretParaStart();
+  void CaretParaEnd();
+  void CaretPageUp();
+  void CaretPageDown();
+  void CaretEnd();
+  bool CaretUp();
+  bool CaretDown();
+  void CaretNextCell();
+  void CaretPreviousCell();
+  void CaretFirstCell();
+  void CaretLastCell();
+  // Only set the current element and index; the caller follows with UpdateCaret.
+  void CarettoStartof(TElement* E);
+  void CarettoEndof(TElement* E);
+  // A click, a drop or a page step at a point of the view (control pixels).
+  void SetCarettoPoint(float x, float y);
+  // Appends an empty default paragraph to the body; its text run.
+  TElement* AddDefaultPara();
+  // E is the placeholder run of an empty block (one no-break space).
+  static bool IsEmptyBlockText(TElement* E);
+  // The image or SVG picture selected as a whole, or null.
+  TElement* SelectedImage() const { return fSelectedImage; }
+
+  // --- selection (editor_selection.cpp)
+  void SelectAll();
+  void ResetSelection();
+  bool Selected() const;
+  TDocSelection* GetSelection() const { return Selection(); }
+  void SelectWordAtCursor();
+  // Selects the first run of text elements from FromElement on whose computed
+  // style matches the declarations of CSS.
+  void SelectTextbyStyle(StringView CSS, TElement* FromElement);
+  String WordAt(int32_t ScreenX, int32_t ScreenY, TTextElement*& E, int32_t& CharPos);
+  String WordAtCursor() const;
+  TRectF GetSelectionRect() const;
+
+  // --- typing and autocorrect (editor_typing.cpp)
+  void AddChar(Char Key);
+  void AddString(StringView Str);
+  TTextElement* AddTextElement(TElement* EBefore, TElement* EAfter, StringView s = u"");
+  // The word-end handler; true when Text was changed and must be stored.
+  virtual bool AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool LineStart);
+  void SplitTextAt(TTextElement* E, int32_t CharPos, TElement*& Left, TElement*& Right);
+  void ApplyPendingFormat(TElement* E);
+  void RelayoutAround(TElement* E);
+  void TrackInsertion(TElement* E);
+  static bool InsideAdded(const TElement* E);
+  static bool InsideDeleted(const TElement* E);
+  // Not "contenteditable: false" and not inside a tracked deletion.
+  static bool IsEditable(const TElement* E);
+  bool AllowsTag(THtNode* Parent, StringView Tag) const;
+  void FillSelectedCells(StringView HTML);
+  void PredictWord();
+  void RemoveInlineTag(TElement* E, StringView Tag, StringView Attributes);
+  // The word-correction hook: OnWordCorrection, else the spelling service.
+  virtual bool CorrectWord(TElement* E, StringView Word, String& NewWord);
+  // Deletes the selected text (a selection of text runs and inline pictures);
+  // the caret goes to where the selection started.
+  virtual void DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, bool DoRefresh);
+  String PredictedWord() const { return FPredictedWord; }
+  String PredictedTail() const { return FPredictedTail; }
+  // The schema check before an element is created (none set: all allowed).
+  std::function<bool(THtNode* Parent, StringView Tag)> SchemaCanAddTag;
+  // The characters of the marked (composed) text of an input method.
+  String MarkedText;
+
+  // --- inline tags (editor_tags.cpp)
+  TTextElement* WrapbyTag(TTextElement* T, StringView Tag, StringView Attributes,
+                          StringView PropName, StringView PropValue, int32_t StartPos,
+                          int32_t EndPos);
+  void TagSelection(StringView Tag, StringView attributes);
+  void UntagSelection(StringView Tag, StringView attributes);
+  void UnwrapAncestor(TTextElement* T, TElement* Ancestor, std::vector<TElement*>* Pending);
+  void SetCellsCSS(StringView CSS);
+  void ClearCellsCSS(StringView PropName);
+  static bool SameTagAndAttributes(TStyledHTMLNode* Node, StringView Tag, StringView Attributes);
+  // Wraps BL in a new plain element; null when BL has no parent or the schema
+  // refuses the tag. Nothing is recalculated.
+  TElement* WrapBlock(TElement* BL, StringView Tag, StringView Attributes);
 
   // --- undo and redo
   void Undo();
@@ -300,8 +421,23 @@ class THtmlEditor : public THtPanel {
   bool LineEndFlag = false;
   THtEditorTextStyle LastStyle;
   TElement* fSelectedImage = nullptr;
+  Char FLastSurrogate = 0;
+  String FPredictedWord, FPredictedTail;
 
  private:
+  // Motion helpers.
+  bool CaretAtEndOf(TElement* Node) const;
+  // A new text run holding one no-break space after the table that holds E
+  // (the caret goes to it); null when E is in no table.
+  TElement* AddLineAfterTable(TElement* Table);
+  // Places the caret at (E, Index) with the usual flags.
+  void MoveTo(TElement* E, int32_t Index, bool AfterPrevious = false);
+  // Typing helpers.
+  void TypeNewRun(Char Key);
+  void TypeAtLinkEnd(Char Key, TElement* Link);
+  void TypeInPlace(Char Key);
+  bool MoveOutOfTemplate();
+  String ChangeMarkTitle() const;
   friend class THtEditorStateStack;
   friend class THtEditorState;
   // Lays the document out again after the tree changed.

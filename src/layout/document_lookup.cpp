@@ -68,6 +68,10 @@ bool IsCellTag(const TElement* E) {
 
 }  // namespace
 
+TRectF THtLineBlock::RealRect() const {
+  return RunDocumentRect(this);
+}
+
 TPointF TTextElement::CharPoint(int32_t CharIndex, bool AfterPrevious) const {
   if (LineBlocks.Count() == 0) return TPointF{-1, -1};
   int32_t i = CharBlockIndex(CharIndex);

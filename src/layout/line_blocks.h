@@ -58,6 +58,8 @@ class THtLineBlock : public THtTextRun {
   float YSize() const { return Vertical() ? LogicalWidth : LogicalHeight; }
   TRectF R() const;
   TRectF LogicalR() const { return R(); }
+  // The block's rectangle in document pixels (R is in its container's content box).
+  TRectF RealRect() const;
   float Descent() const { return LogicalHeight - Ascent; }
 
   // --- kind and text

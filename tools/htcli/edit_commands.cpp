@@ -1,6 +1,7 @@
 // The HTML editor driven from the command line: a document loaded into an
 // editor (off screen, test canvas, 800 x 600) and a list of operations on it.
 #include <QApplication>
+#include <algorithm>
 #include <string>
 
 #include "canvas/test_canvas.h"
@@ -33,6 +34,62 @@ TElement* ById(THtDocument& Doc, StringView Id) {
   throw Exception(u"no element \"" + String(Id) + u"\"");
 }
 
+int32_t Number(StringView S) {
+  int32_t n = 0;
+  for (Char c : S) {
+    if (c < u'0' || c > u'9' || n > 100000000) throw Exception(u"not a number");
+    n = n * 10 + int32_t(c - u'0');
+  }
+  if (S.empty()) throw Exception(u"not a number");
+  return n;
+}
+
+// A caret motion by its name; false for an unknown one.
+bool Motion(THtmlEditor& Ed, StringView Op) {
+  static const std::pair<const char16_t*, void (*)(THtmlEditor&)> kMotions[] = {
+      {u"next", [](THtmlEditor& e) { e.CaretNext(); }},
+      {u"prev", [](THtmlEditor& e) { e.CaretPrevious(false); }},
+      {u"nextword", [](THtmlEditor& e) { e.CaretNextWord(); }},
+      {u"prevword", [](THtmlEditor& e) { e.CaretPreviousWord(); }},
+      {u"linestart", [](THtmlEditor& e) { e.CaretLineStart(); }},
+      {u"lineend", [](THtmlEditor& e) { e.CaretLineEnd(); }},
+      {u"parastart", [](THtmlEditor& e) { e.CaretParaStart(); }},
+      {u"paraend", [](THtmlEditor& e) { e.CaretParaEnd(); }},
+      {u"start", [](THtmlEditor& e) { e.CaretStart(); }},
+      {u"end", [](THtmlEditor& e) { e.CaretEnd(); }},
+      {u"up", [](THtmlEditor& e) { e.CaretUp(); }},
+      {u"down", [](THtmlEditor& e) { e.CaretDown(); }},
+      {u"pageup", [](THtmlEditor& e) { e.CaretPageUp(); }},
+      {u"pagedown", [](THtmlEditor& e) { e.CaretPageDown(); }},
+      {u"nextcell", [](THtmlEditor& e) { e.CaretNextCell(); }},
+      {u"prevcell", [](THtmlEditor& e) { e.CaretPreviousCell(); }},
+      {u"firstcell", [](THtmlEditor& e) { e.CaretFirstCell(); }},
+      {u"lastcell", [](THtmlEditor& e) { e.CaretLastCell(); }},
+  };
+  for (const auto& m : kMotions)
+    if (Op == m.first) {
+      m.second(Ed);
+      return true;
+    }
+  return false;
+}
+
+// The body's inner HTML with "|" at the caret when it stands in a text run.
+String MarkedBody(THtmlEditor& Ed) {
+  TElement* body = Ed.Doc() ? Ed.Doc()->Body() : nullptr;
+  if (!body) return {};
+  TElement* c = Ed.Current();
+  if (!c || !c->IsText() || static_cast<TTextElement*>(c)->IsForcedBreak())
+    return body->GetInnerHTML();
+  const String saved(c->Content());
+  String t = saved;
+  t.insert(std::min(t.size(), size_t(std::max(1, Ed.Caret.CurrentChar) - 1)), 1, u'|');
+  c->SetContent(t);
+  String html = body->GetInnerHTML();
+  c->SetContent(saved);
+  return html;
+}
+
 // One operation; false for an unknown one.
 bool Apply(THtmlEditor& Ed, const String& Op) {
   const size_t c1 = Op.find(u':');
@@ -57,8 +114,7 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
     Ed.RestoreCaret();
     Ed.UpdateCaret();
   } else if (op == u"record") {
-    Ed.DocChanged(arg.empty() ? nullptr : ById(*Ed.Doc(), arg), THtEditorOperation::eopOther,
-                  true);
+    Ed.DocChanged(arg.empty() ? nullptr : ById(*Ed.Doc(), arg), THtEditorOperation::eopOther, true);
   } else if (op == u"inner") {
     const size_t c2 = arg.find(u':');
     if (c2 == String::npos) return false;
@@ -66,7 +122,43 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
     Ed.DocChanged(e, THtEditorOperation::eopOther, true);
     e->SetInnerHTML(arg.substr(c2 + 1));
     Ed.Refresh(false);
-  } else {
+  } else if (op == u"mark") {
+    // The first "|" in a text leaves it and the caret goes there.
+    for (TElement* e = Ed.Doc()->NextElement(); e; e = e->NextElement()) {
+      if (!e->IsText()) continue;
+      String t(e->Content());
+      const size_t at = t.find(u'|');
+      if (at == String::npos) continue;
+      t.erase(at, 1);
+      if (t.empty()) t = u"\u00A0";
+      e->SetContent(t);
+      Ed.Refresh(false);
+      Ed.CarettoElement(e, int32_t(at) + 1, true, false);
+      return true;
+    }
+    throw Exception(u"mark: no \"|\" in the text");
+  } else if (op == u"type") {
+    for (Char c : arg) Ed.AddChar(c);
+  } else if (op == u"click") {
+    const size_t c2 = arg.find(u':');
+    if (c2 == String::npos) return false;
+    Ed.SetCarettoPoint(float(Number(arg.substr(0, c2))), float(Number(arg.substr(c2 + 1))));
+  } else if (op == u"select") {
+    const size_t c2 = arg.find(u':');
+    if (c2 == String::npos) return false;
+    Ed.Doc()->Selection.SetAbsoluteStart(Number(arg.substr(0, c2)));
+    Ed.Doc()->Selection.SetAbsoluteEnd(Number(arg.substr(c2 + 1)));
+  } else if (op == u"tag" || op == u"untag") {
+    const size_t c2 = arg.find(u':');
+    const String tag = arg.substr(0, c2);
+    const String attrs = c2 == String::npos ? String() : arg.substr(c2 + 1);
+    if (tag.empty()) return false;
+    Ed.DocChanged(Ed.Doc()->Selection.TopElement(), THtEditorOperation::eopOther, true);
+    if (op == u"tag")
+      Ed.TagSelection(tag, attrs);
+    else
+      Ed.UntagSelection(tag, attrs);
+  } else if (!Motion(Ed, op)) {
     return false;
   }
   return true;
@@ -74,22 +166,28 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
 
 }  // namespace
 
-HTCLI_COMMAND(edit, "FILE [--tree] OP...",
-              "load FILE into an HTML editor (off screen, test canvas, 800x600, caret at the "
-              "start) and apply each OP: caret:N (absolute caret position), undo, redo, reload "
-              "(the body's HTML loaded again, the caret kept), record:ID (an undo step for the "
-              "element; record: for the document), inner:ID:HTML (recorded, then the element's "
-              "inner HTML). After each: \"== OP\", \"body: \" and the body's inner HTML, "
-              "\"caret N\"; with --tree also \"undo N\" and \"redo N\" (the stack sizes) and "
-              "\"snapshot: \" with the newest undo snapshot's HTML. An operation that raises "
-              "prints \"error: MESSAGE\" and the rest go on") {
+HTCLI_COMMAND(
+    edit, "FILE [--tree] [--marked] OP...",
+    "load FILE into an HTML editor (off screen, test canvas, 800x600, caret at the "
+    "start) and apply each OP: caret:N (absolute caret position), undo, redo, reload "
+    "(the body's HTML loaded again, the caret kept), record:ID (an undo step for the "
+    "element; record: for the document), inner:ID:HTML (recorded, then the element's "
+    "inner HTML), mark (the first \"|\" of the text leaves it and the caret goes "
+    "there), type:TEXT (each UTF-16 unit typed), click:X:Y (control pixels), "
+    "select:A:B (absolute positions), tag:T[:ATTRS] and untag:T[:ATTRS] (recorded, "
+    "on the selection), and the motions next, prev, nextword, prevword, linestart, "
+    "lineend, parastart, paraend, start, end, up, down, pageup, pagedown, nextcell, "
+    "prevcell, firstcell, lastcell. After each: \"== OP\", \"body: \" and the body's inner HTML, "
+    "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
+    "also \"undo N\" and \"redo N\" (the stack sizes) and "
+    "\"snapshot: \" with the newest undo snapshot's HTML. An operation that raises "
+    "prints \"error: MESSAGE\" and the rest go on") {
   if (args.empty()) return 2;
   size_t first = 1;
   bool tree = false;
-  if (args.size() > 1 && args[1] == "--tree") {
-    tree = true;
-    first = 2;
-  }
+  bool marked = false;
+  for (; first < args.size() && (args[first] == "--tree" || args[first] == "--marked"); ++first)
+    (args[first] == "--tree" ? tree : marked) = true;
   App();
   THtEngineConfig config{std::make_unique<THtQtBinding>()};
   InstallQtLayoutBinding(config);
@@ -116,6 +214,7 @@ HTCLI_COMMAND(edit, "FILE [--tree] OP...",
       TElement* body = ed.Doc() ? ed.Doc()->Body() : nullptr;
       out += "body: " + htcli::EscapeLine(body ? body->GetInnerHTML() : String(), false) + "\n";
       out += "caret " + std::to_string(ed.AbsoluteCaretPosition()) + "\n";
+      if (marked) out += "marked: " + htcli::EscapeLine(MarkedBody(ed), false) + "\n";
       if (tree) {
         out += "undo " + std::to_string(ed.History->Count()) + "\n";
         out += "redo " + std::to_string(ed.RedoHistory->Count()) + "\n";
