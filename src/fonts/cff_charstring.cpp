@@ -141,7 +141,8 @@ void TCharstringInterpreter::CallOtherSubr() {
         CurveTo(p[6], p[7], p[8], p[9], p[10], p[11]);
       }
       FFlex = false;
-      FPSStack = {int32_t(std::lround(FY)), int32_t(std::lround(FX))};
+      auto whole = [](float V) { return int32_t(std::clamp(std::round(V), -2.0e9f, 2.0e9f)); };
+      FPSStack = {whole(FY), whole(FX)};
       break;
     }
     default:
@@ -156,6 +157,7 @@ void TCharstringInterpreter::Execute(const TBytes& Program, int32_t Depth) {
   const size_t n = Program.size();
   size_t i = 0;
   auto arg = [this](int32_t k) -> float { return k < Count ? float(Stack[k]) : 0.0f; };
+  auto iarg = [this](int32_t k) -> int32_t { return k < Count ? Stack[k] : 0; };
   auto move = [this](float dx, float dy) {
     if (FFlex) {
       FX += dx;
@@ -336,8 +338,8 @@ void TCharstringInterpreter::Execute(const TBytes& Program, int32_t Depth) {
         FEnded = true;
         return;
       case 13:  // hsbw
-        FGlyph.LeftSideBearing = int32_t(arg(0));
-        FGlyph.AdvanceWidth = int32_t(arg(1));
+        FGlyph.LeftSideBearing = iarg(0);
+        FGlyph.AdvanceWidth = iarg(1);
         if (!FType2 && FPath.Empty()) {
           FX = arg(0);
           FY = 0;
@@ -345,8 +347,8 @@ void TCharstringInterpreter::Execute(const TBytes& Program, int32_t Depth) {
         Count = 0;
         break;
       case 1207:  // sbw
-        FGlyph.LeftSideBearing = int32_t(arg(0));
-        FGlyph.AdvanceWidth = int32_t(arg(2));
+        FGlyph.LeftSideBearing = iarg(0);
+        FGlyph.AdvanceWidth = iarg(2);
         if (!FType2 && FPath.Empty()) {
           FX = arg(0);
           FY = arg(1);

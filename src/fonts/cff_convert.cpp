@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <thread>
 
 #include "core/base/math.h"
 #include "fonts/glyph_names.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int32_t kUnset = 2147483647;
 constexpr uint32_t TAG_CFF = OTFTag("CFF ");
 constexpr uint32_t TAG_VORG = OTFTag("VORG");
+// Fonts with this many glyphs are converted by several threads.
+constexpr size_t kParallelGlyphs = 4096;
 
 uint16_t ListedUnicode(StringView Name) {
   TGlyphNameRec* rec = nullptr;
@@ -56,6 +60,39 @@ void CompositeBounds(TOTFGlyph& G, const TOTFGlyph& Base, const TOTFGlyph* Accen
   G.yMin = Clamp16(y0);
   G.xMax = Clamp16(x1);
   G.yMax = Clamp16(y1);
+}
+
+// Every glyph program into its glyph. Large fonts are shared out to a few threads in
+// consecutive blocks (each glyph is converted on its own; the font is only read); the
+// error of the lowest glyph that fails is raised, as one thread would.
+std::vector<TOTFGlyph> ConvertOutlines(const TCFFFont& C) {
+  const size_t n = C.CharStrings.size();
+  std::vector<TOTFGlyph> outlines(n);
+  auto run = [&](size_t From, size_t To) {
+    for (size_t i = From; i < To; ++i)
+      ConvertGlyph(outlines[i], C.CharStrings[i], C.GlobalSubrs, C.LocalSubrsForGlyph(int32_t(i)),
+                   C.IsCFF, C);
+  };
+  const size_t threads = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  if (n < kParallelGlyphs || threads < 2) {
+    run(0, n);
+    return outlines;
+  }
+  std::vector<std::exception_ptr> errors(threads);
+  std::vector<std::thread> pool;
+  const size_t block = (n + threads - 1) / threads;
+  for (size_t t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      try {
+        run(std::min(n, t * block), std::min(n, (t + 1) * block));
+      } catch (...) {
+        errors[t] = std::current_exception();
+      }
+    });
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+  return outlines;
 }
 
 }  // namespace
@@ -260,10 +297,7 @@ void TOTFFont::ConvertCFFTables(TCFFFont& C, bool KeepFileTables) {
        freshPost = false, freshCmap = false;
   if (!glyf) {
     // The outlines first: a glyph program that fails leaves the font unchanged.
-    std::vector<TOTFGlyph> outlines(C.CharStrings.size());
-    for (size_t i = 0; i < C.CharStrings.size(); ++i)
-      ConvertGlyph(outlines[i], C.CharStrings[i], C.GlobalSubrs, C.LocalSubrsForGlyph(int32_t(i)),
-                   C.IsCFF, C);
+    std::vector<TOTFGlyph> outlines = ConvertOutlines(C);
     if (!OS2) {
       OS2 = NewTable<TOTFOS2Table>(*this, "OS/2");
       OS2->version = 4;
@@ -362,7 +396,10 @@ void TOTFFont::ConvertCFFTables(TCFFFont& C, bool KeepFileTables) {
   // 4. Units per em from the font matrix.
   if (all || freshHead) {
     int64_t em = 1000;
-    if (C.FontMatrix[0] != 0) em = RoundHalfEven(1.0f / C.FontMatrix[0]);
+    if (C.FontMatrix[0] != 0) {
+      const float q = 1.0f / C.FontMatrix[0];
+      if (std::isfinite(q)) em = RoundHalfEven(std::clamp(q, -1.0e6f, 1.0e6f));
+    }
     head->unitsPerEm = uint16_t(std::clamp<int64_t>(std::llabs(em), 16, 16384));
   }
   const int32_t upem = head ? head->unitsPerEm : 1000;
