@@ -424,3 +424,34 @@ TEST(Type1, EncodingReachesSomeGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font of 5,000 glyphs is converted on several threads: every glyph as one thread
+// would convert it, and the error of the lowest failing glyph.
+TEST(Conversion, LargeFontsConvertOnThreads) {
+  TCFFBuild b;
+  b.CharStrings.push_back(CS({}, {14}));
+  for (int i = 1; i < 5000; ++i) {
+    b.CharStrings.push_back(Cat({CS({i % 1000, 0}, {21}), CS({10, i % 700}, {5, 14})}));
+    b.SIDs.push_back(uint16_t(i < 391 ? i : 0));
+  }
+  TCFFFont cff;
+  cff.LoadFromBytes(BuildCFF(b));
+  ht::TOTFFont ttf;
+  ttf.ConvertFromCFF(cff, false);
+  ASSERT_EQ(ttf.glyf->GlyphCount(), 5000);
+  for (int i : {1, 2499, 2500, 4999}) {
+    EXPECT_EQ(ttf.glyf->Glyphs[size_t(i)].xMin, i % 1000) << i;
+    EXPECT_EQ(ttf.glyf->Glyphs[size_t(i)].yMax, i % 700) << i;
+  }
+  b.CharStrings[4900] = CS({1}, {2});
+  b.CharStrings[3000] = TBytes(1026, 139);  // stack overflow
+  TCFFFont bad;
+  bad.LoadFromBytes(BuildCFF(b));
+  ht::TOTFFont none;
+  EXPECT_EQ(Message([&] { none.ConvertFromCFF(bad, false); }), "Charstring stack overflow");
+  EXPECT_EQ(none.glyf, nullptr);
+}
+
+}  // namespace
