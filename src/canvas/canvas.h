@@ -112,10 +112,28 @@ enum class THtCanvasFlag : uint8_t {
 };
 using THtCanvasFlags = EnumSet<THtCanvasFlag>;
 
-// The font service registered by the font engine.
+class THtBaseFont;
+
+// The font service registered by the font engine (FontEngineInit): the canvas and the
+// layout engine reach font conversion through it without depending on the font engine.
+// Both operations raise what loading or saving raises (e.g. EHtFontException
+// "Incorrect WOFF file") and give no partial result; they may run on any thread. The
+// base converts nothing and returns empty bytes.
 class IHtFontService {
  public:
   virtual ~IHtFontService() = default;
+  // sfnt bytes cut to the characters of the description's ToUnicode map, as WOFF bytes.
+  virtual TBytes SubsetFontToWOFF(const TBytes& Font, THtBaseFont& Description) {
+    (void)Font;
+    (void)Description;
+    return {};
+  }
+  // WOFF bytes to sfnt bytes, the family renamed to FamilyName when it is not empty.
+  virtual TBytes WOFFToFont(const TBytes& Data, StringView FamilyName) {
+    (void)Data;
+    (void)FamilyName;
+    return {};
+  }
 };
 
 // The geometry of a CSS background image, as FillImage reads it from a

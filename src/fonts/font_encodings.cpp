@@ -37,8 +37,9 @@ struct TEncodings {
   THtCMap Standard, MacRoman, WinAnsi, PDFDoc, Symbol;
 };
 
-TEncodings* gEncodings = nullptr;
-std::once_flag gEncodingsOnce;
+// Built on first use (or by the engine's start-up) and freed by FreeEncodings.
+std::atomic<TEncodings*> gEncodings{nullptr};
+std::mutex gEncodingsBuild;
 
 void BuildAll() {
   auto e = std::make_unique<TEncodings>();
@@ -56,12 +57,12 @@ void BuildAll() {
   for (const TSymbolEncodingRow& r : kSymbolEncodingRows)
     e->Symbol.AddRec(r.Code, r.Code, int32_t(r.Unicode), u"", r.Name);
   for (THtCMap* m : {&e->Standard, &e->MacRoman, &e->WinAnsi, &e->PDFDoc, &e->Symbol}) m->Sort();
-  gEncodings = e.release();  // lives until the process ends
+  gEncodings.store(e.release(), std::memory_order_release);
 }
 
 const TEncodings& Encodings() {
   TPDFEncoding::BuildEncodings();
-  return *gEncodings;
+  return *gEncodings.load(std::memory_order_acquire);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,9 +194,17 @@ struct TCMapCache {
   std::unique_ptr<std::vector<uint32_t>> GB1Owner;
 };
 
+// Created on first use, freed with every cached CMap by FreeEncodings.
+std::atomic<TCMapCache*> gCache{nullptr};
+std::mutex gCacheBuild;
+
 TCMapCache& Cache() {
-  static TCMapCache* cache = new TCMapCache();  // lives until the process ends
-  return *cache;
+  if (TCMapCache* c = gCache.load(std::memory_order_acquire)) return *c;
+  std::lock_guard g(gCacheBuild);
+  if (TCMapCache* c = gCache.load(std::memory_order_relaxed)) return *c;
+  auto* c = new TCMapCache();
+  gCache.store(c, std::memory_order_release);
+  return *c;
 }
 
 // CID -> Unicode of Adobe-GB1, built once under the write side of the lock.
@@ -260,7 +269,18 @@ std::unique_ptr<THtCMap> TranslateGB(const THtCMap& Decoded, const std::vector<u
 }  // namespace
 
 void TPDFEncoding::BuildEncodings() {
-  std::call_once(gEncodingsOnce, BuildAll);
+  if (gEncodings.load(std::memory_order_acquire)) return;
+  std::lock_guard g(gEncodingsBuild);
+  if (!gEncodings.load(std::memory_order_relaxed)) BuildAll();
+}
+
+void TPDFEncoding::FreeEncodings() {
+  {
+    std::lock_guard g(gEncodingsBuild);
+    delete gEncodings.exchange(nullptr);
+  }
+  std::lock_guard g(gCacheBuild);
+  delete gCache.exchange(nullptr);
 }
 
 const THtCMap* TPDFEncoding::StandardEncoding() {

@@ -30,6 +30,9 @@ class TPDFEncoding {
   // Builds the five encodings; only the first call does anything (every accessor
   // calls it).
   static void BuildEncodings();
+  // Frees the five encodings and the CMap cache with every cached CMap (the engine's
+  // shutdown; nothing may use them at the same time). A later use builds them again.
+  static void FreeEncodings();
 
   // The shared maps (never null; callers must not change them).
   static const THtCMap* StandardEncoding();

@@ -1,5 +1,6 @@
 #include "fonts/glyph_names.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,9 @@ struct TFontTables {
   std::array<uint8_t, 65535> Joining{};
 };
 
-TFontTables* gTables = nullptr;
-std::once_flag gTablesOnce;
+// Built on first use (or by the engine's start-up), freed by FreeFontResources.
+std::atomic<TFontTables*> gTables{nullptr};
+std::mutex gTablesBuild;
 
 std::string_view Resource(const char16_t* Name) {
   const auto r = FontResource(Name);
@@ -197,12 +199,12 @@ void Build() {
       if (c < t->Joining.size()) t->Joining[c] = uint8_t(s[i + 2]);
     }
   }
-  gTables = t.release();  // lives until the process ends
+  gTables.store(t.release(), std::memory_order_release);
 }
 
 const TFontTables& Tables() {
   LoadFontResources();
-  return *gTables;
+  return *gTables.load(std::memory_order_acquire);
 }
 
 bool StartsWith(const Char* p, size_t n, std::u16string_view s) {
@@ -236,7 +238,14 @@ bool Append(Char (&Seq)[4], size_t& N, uint32_t V) {
 }  // namespace
 
 void LoadFontResources() {
-  std::call_once(gTablesOnce, Build);
+  if (gTables.load(std::memory_order_acquire)) return;
+  std::lock_guard g(gTablesBuild);
+  if (!gTables.load(std::memory_order_relaxed)) Build();
+}
+
+void FreeFontResources() {
+  std::lock_guard g(gTablesBuild);
+  delete gTables.exchange(nullptr);
 }
 
 const TAdobeGlyphList& GlyphList() {

@@ -38,6 +38,9 @@ extern const std::array<TScriptRec, kScriptCount> ScriptTable;
 
 // Builds every table below; only the first call does anything.
 void LoadFontResources();
+// Frees them (the engine's shutdown; nothing may read them at the same time). A later
+// use builds them again.
+void FreeFontResources();
 
 const TAdobeGlyphList& GlyphList();
 const THtCMap& DingbatsMap();

@@ -20,6 +20,7 @@
 namespace ht {
 
 class TOTFFont;
+class TCFFFont;
 class THtBaseFont;
 class THtCMap;
 class TOTFCMAPTable;
@@ -32,6 +33,7 @@ class TOTFOS2Table;
 class TOTFPostScriptTable;
 class TOTFLocaTable;
 class TOTFGlyphTable;
+struct TOTFGlyph;
 class TFastString;
 struct THtLayout;
 
@@ -140,6 +142,19 @@ class TOTFFont {
   // Rebuilds the cmap from a character map whose CBase is the glyph of CStart.
   void BuildCMap(const THtCMap& Map);
 
+  // Builds a TrueType font from a loaded CFF or Type 1 font (cff_convert.cpp; see
+  // cff_convert.h): every glyph program becomes a quadratic outline, and head, hhea,
+  // hmtx, maxp 1.0, OS/2, post, name, cmap (from CFFFont.CMap), loca and glyf are created
+  // and filled. On a font that already has glyf it rebuilds cmap, metrics and names and
+  // leaves the outlines. Flag is accepted and ignored. Glyph-program errors
+  // (EHtFontException) propagate.
+  void ConvertFromCFF(TCFFFont& CFFFont, bool Flag);
+  // The sfnt loader's road for "OTTO" fonts: the "CFF " outlines become glyf, loca and
+  // maxp 1.0; the file's cmap, hmtx, head, hhea, OS/2, name and post stay; "CFF " and
+  // "VORG" go and the font becomes TrueType. A CFF program that does not convert leaves
+  // the font as loaded.
+  void ConvertOpenTypeCFF();
+
   // Subsetting for embedding (otf_subset.cpp). ResetTables drops every glyph whose
   // record is not marked Used; Subset makes the font a complete TrueType font named and
   // measured after the description, its cmap rebuilt from the map when one is given, and
@@ -191,6 +206,8 @@ class TOTFFont {
   std::vector<TOTFTable*> WriteOrder() const;
   // Clears the shortcut that holds the table.
   void ForgetShortcut(const TOTFTable* ATable);
+  // The conversion; with KeepFileTables only tables the font lacks are filled.
+  void ConvertCFFTables(TCFFFont& C, bool KeepFileTables);
 
   std::vector<std::unique_ptr<TOTFTable>> FTables;
 };

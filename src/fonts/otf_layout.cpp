@@ -2,6 +2,7 @@
 #include "fonts/otf_layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "fonts/glyph_names.h"
@@ -36,11 +37,17 @@ struct TRegistry {
   std::map<uint32_t, uint8_t> Index;
 };
 
+// Built on first use, freed by FreeFeatureRegistry.
+std::atomic<TRegistry*> gRegistry{nullptr};
+std::mutex gRegistryBuild;
+
 const TRegistry& Registry() {
-  static std::once_flag once;
-  static TRegistry* r = nullptr;
-  std::call_once(once, [] {
-    static TRegistry reg;
+  if (TRegistry* r = gRegistry.load(std::memory_order_acquire)) return *r;
+  std::lock_guard g(gRegistryBuild);
+  if (TRegistry* r = gRegistry.load(std::memory_order_relaxed)) return *r;
+  {
+    auto owned = std::make_unique<TRegistry>();
+    TRegistry& reg = *owned;
     for (int32_t i = 0; i < kFeatureCount; ++i) {
       const char* t = kFeatureTags[i];
       const uint32_t tag = uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 |
@@ -48,9 +55,9 @@ const TRegistry& Registry() {
       reg.Tags.push_back(tag);
       reg.Index.emplace(tag, uint8_t(i));
     }
-    r = &reg;
-  });
-  return *r;
+    gRegistry.store(owned.release(), std::memory_order_release);
+  }
+  return *gRegistry.load(std::memory_order_relaxed);
 }
 
 // A reader over the bytes from Offset to the end of S.
@@ -102,6 +109,11 @@ uint8_t FeatureRegistryIndex(uint32_t Tag) {
   const auto& idx = Registry().Index;
   const auto it = idx.find(Tag);
   return it == idx.end() ? kFeatureOther : it->second;
+}
+
+void FreeFeatureRegistry() {
+  std::lock_guard g(gRegistryBuild);
+  delete gRegistry.exchange(nullptr);
 }
 
 std::bitset<kFeatureCount> DefaultLayoutFeatures() {

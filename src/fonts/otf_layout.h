@@ -60,6 +60,8 @@ constexpr uint32_t OTFScriptKey(const char (&s)[5]) {
 const std::vector<uint32_t>& FeatureRegistry();
 // The registry index of a feature tag, 119 ('othe') for a tag not in the registry.
 uint8_t FeatureRegistryIndex(uint32_t Tag);
+// Frees the registry (the engine's shutdown); a later use builds it again.
+void FreeFeatureRegistry();
 // The features a new run enables (37 of the registry).
 std::bitset<kFeatureCount> DefaultLayoutFeatures();
 

@@ -121,6 +121,8 @@ void TOTFFont::LoadFromStream(TOTFReader& S) {
       if (t->Tag != OTFTag("GPOS") && t->Tag != OTFTag("GSUB")) throw;
     }
   }
+  // CFF outlines become TrueType ones.
+  if (sfntVersion != OTF_TRUETYPE && CFF) ConvertOpenTypeCFF();
 }
 
 void TOTFFont::LoadWOFF(const TBytes& Bytes) {

@@ -1,6 +1,7 @@
 #include "fonts/ps_interpreter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -273,8 +274,9 @@ namespace {
 
 using Registry =
     THtObjectDictionary<TPSCommandRec, THtMemberKey<TPSCommandRec, &TPSCommandRec::Name>, true>;
-Registry* gOperators = nullptr;
-std::once_flag gOperatorsOnce;
+// Built on first use (or by the engine's start-up), freed by UnregisterOperators.
+std::atomic<Registry*> gOperators{nullptr};
+std::mutex gOperatorsBuild;
 
 }  // namespace
 
@@ -812,12 +814,15 @@ void PSReadString(TPSProcessor& P);
 const TPSCommandRec* TPSProcessor::FindOperator(StringView Name) {
   RegisterOperators();
   TPSCommandRec* c = nullptr;
-  gOperators->TryGetValue(Name, c);
+  gOperators.load(std::memory_order_acquire)->TryGetValue(Name, c);
   return c;
 }
 
 void TPSProcessor::RegisterOperators() {
-  std::call_once(gOperatorsOnce, [] {
+  if (gOperators.load(std::memory_order_acquire)) return;
+  std::lock_guard g(gOperatorsBuild);
+  if (gOperators.load(std::memory_order_relaxed)) return;
+  {
     static const struct {
       const char16_t* Name;
       void (*Handler)(TPSProcessor&);
@@ -866,11 +871,16 @@ void TPSProcessor::RegisterOperators() {
         {u"StandardEncoding", OpStandardEncoding},
         {u"mul", OpMul},
     };
-    static Registry registry(128);
+    auto registry = std::make_unique<Registry>(128);
     for (const auto& o : kOperators)
-      registry.Add(std::make_unique<TPSCommandRec>(TPSCommandRec{o.Name, o.Handler}));
-    gOperators = &registry;
-  });
+      registry->Add(std::make_unique<TPSCommandRec>(TPSCommandRec{o.Name, o.Handler}));
+    gOperators.store(registry.release(), std::memory_order_release);
+  }
+}
+
+void TPSProcessor::UnregisterOperators() {
+  std::lock_guard g(gOperatorsBuild);
+  delete gOperators.exchange(nullptr);
 }
 
 }  // namespace ht

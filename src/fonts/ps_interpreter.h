@@ -214,6 +214,8 @@ class TPSProcessor {
 
   // Registers the built-in operators (once per process; later calls do nothing).
   static void RegisterOperators();
+  // Frees the registry (the engine's shutdown, with no processor alive).
+  static void UnregisterOperators();
   static const TPSCommandRec* FindOperator(StringView Name);
 
   // Objects made by operators, owned by the processor (charged to its memory limit).

@@ -297,9 +297,14 @@ void THtDocument::LoadCustomFonts() {
         if (!service) continue;
         try {
           const size_t comma = font.URL.find(u',');
-          const TBytes data = Base64DecodetoBytes(
+          TBytes data = Base64DecodetoBytes(
               comma == String::npos ? StringView() : StringView(font.URL).substr(comma + 1));
-          FFontCollection->AddFontStream(font.FontName, std::string(data.begin(), data.end()));
+          // A web font becomes an sfnt under the private name.
+          if (data.size() >= 4 && data[0] == 'w' && data[1] == 'O' && data[2] == 'F' &&
+              data[3] == 'F')
+            data = THtCanvas::FontService()->WOFFToFont(data, font.FontName);
+          if (!data.empty())
+            FFontCollection->AddFontStream(font.FontName, std::string(data.begin(), data.end()));
         } catch (...) {
         }
         continue;

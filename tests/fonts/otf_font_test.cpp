@@ -116,10 +116,13 @@ TEST(OTFFont, InstalledFonts) {
   FONTTEST_REQUIRE(kNimbusSans);
   TOTFFont nimbus;
   nimbus.LoadFromBytes(ReadBytes(kNimbusSans));
-  EXPECT_FALSE(nimbus.IsTrueType());
-  EXPECT_EQ(nimbus.loca, nullptr);
-  ASSERT_NE(nimbus.CFF, nullptr);
-  EXPECT_GT(nimbus.CFF->Data.size(), 10000u);
+  // Its CFF outlines are converted on loading: TrueType glyf and loca, no "CFF " table.
+  EXPECT_TRUE(nimbus.IsTrueType());
+  ASSERT_NE(nimbus.loca, nullptr);
+  ASSERT_NE(nimbus.glyf, nullptr);
+  EXPECT_EQ(nimbus.CFF, nullptr);
+  EXPECT_EQ(nimbus.FindTable(ht::OTFTag("CFF ")), nullptr);
+  EXPECT_GT(nimbus.glyf->GlyphCount(), 800);
 }
 
 TEST(OTFFont, ConversionsKeepOrRenameFamily) {

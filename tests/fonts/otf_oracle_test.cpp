@@ -93,8 +93,16 @@ TEST_F(FontOracle, TablesAndFieldsEqualFontTools) {
       ADD_FAILURE() << font << " is not installed (see tools/packages.txt)";
       continue;
     }
-    const std::string ours = Htcli(std::string("font-info '") + font + "'");
-    EXPECT_EQ(ours, Dump("info", font)) << font;
+    std::string ours = Htcli(std::string("font-info '") + font + "'");
+    std::string theirs = Dump("info", font);
+    // An OpenType-CFF font is TrueType once loaded: other version, tables and maxp (the
+    // conversion is judged in cff_oracle_test.cpp); the other tables are the file's.
+    if (std::string(font) == kNimbusSans)
+      for (const char* line : {"sfnt", "tables", "maxp"}) {
+        ours = Without(ours, line);
+        theirs = Without(theirs, line);
+      }
+    EXPECT_EQ(ours, theirs) << font;
   }
 }
 
@@ -141,7 +149,8 @@ TEST_F(FontOracle, WrittenTablesMatchSource) {
     const auto source = Tables(Dump("raw", font));
     const auto written = Tables(Dump("raw", Saved(font)));
     for (const auto& [tag, hex] : source) {
-      if (tag == "FFTM") {
+      // FFTM is dropped; CFF outlines are written as glyf and loca.
+      if (tag == "FFTM" || tag == "CFF ") {
         EXPECT_EQ(written.count(tag), 0u) << font;
         continue;
       }

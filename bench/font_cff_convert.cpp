@@ -1,0 +1,201 @@
+// CFF outlines to TrueType, and subsetting a CFF font to a web font.
+//   BM_Convert: ours: an OpenType-CFF font loaded from bytes in memory (the CFF program
+//     parsed, every glyph program run and turned quadratic, the TrueType tables built).
+//   BM_Cu2Qu: fontTools as a process: the font opened and every glyph drawn through
+//     Cu2QuPen (tolerance 1 unit) into a TTGlyphPen, less the same process that opens
+//     the font and draws nothing. Goal: ours 20 times faster.
+//   BM_SubsetWOFF: SubsetFontToWOFF of Noto Sans CJK cut to 100 characters.
+//   BM_HarfBuzzSubsetCJK: hb_subset in process on the same face and code points.
+//   BM_PyftSubsetCJK: pyftsubset --flavor=woff as a process less its start-up.
+// Goal for the subset: ours below both peers.
+#include <benchmark/benchmark.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "canvas/cmap.h"
+#include "core/base/string.h"
+#include "fonts/otf_cmap.h"
+#include "fonts/otf_font.h"
+#include "process_timing.h"
+
+namespace {
+
+const char* kFonts[] = {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+                        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
+const char* kCJKText =
+    "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对"
+    "可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开ABCDEFGHIJKLMabcdefghij ";
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Face 0 of a collection as a font file of its own (the font itself otherwise).
+ht::TBytes Face0(const std::string& raw) {
+  ht::TBytes b(raw.begin(), raw.end());
+  if (raw.compare(0, 4, "ttcf") != 0) return b;
+  ht::TOTFReader r(b);
+  r.Seek(12);
+  r.Seek(r.ReadUInt32());
+  const uint32_t version = r.ReadUInt32();
+  const uint16_t n = r.ReadUInt16();
+  r.Skip(6);
+  ht::TOTFWriter w;
+  w.WriteUInt32BE(version);
+  w.WriteUInt16BE(n);
+  w.WriteZeros(6);
+  std::vector<uint32_t> recs;
+  for (uint16_t i = 0; i < n; ++i)
+    for (int k = 0; k < 4; ++k) recs.push_back(r.ReadUInt32());
+  const size_t dir = w.Position();
+  w.WriteZeros(16 * size_t(n));
+  for (uint16_t i = 0; i < n; ++i) {
+    w.PadTo4(0);
+    const uint32_t at = uint32_t(w.Position());
+    ht::TOTFReader t = r.Window(recs[4 * i + 2], recs[4 * i + 3]);
+    w.Write(t.ReadAvailable(recs[4 * i + 3]));
+    recs[4 * i + 2] = at;
+  }
+  ht::TOTFWriter d;
+  for (uint32_t v : recs) d.WriteUInt32BE(v);
+  w.WriteAt(d.Bytes().data(), d.Size(), dir);
+  return w.Bytes();
+}
+
+std::vector<uint32_t> CodePoints(const ht::String& Text) {
+  return std::vector<uint32_t>(Text.begin(), Text.end());  // all in the BMP
+}
+
+void BM_Convert(benchmark::State& state) {
+  const std::string raw = Read(kFonts[state.range(0)]);
+  if (raw.empty()) return state.SkipWithError("the font is not installed");
+  const ht::TBytes bytes = Face0(raw);
+  for (auto _ : state) {
+    ht::TOTFFont font;
+    font.LoadFromBytes(bytes);
+    benchmark::DoNotOptimize(font.glyf);
+  }
+  state.SetLabel(kFonts[state.range(0)]);
+}
+
+void BM_Cu2Qu(benchmark::State& state) {
+  const char* path = kFonts[state.range(0)];
+  if (Read(path).empty()) return state.SkipWithError("the font is not installed");
+  const auto script = [&](bool draw) {
+    return std::string(
+               "/usr/bin/python3 -c 'from fontTools.ttLib import TTFont\n"
+               "from fontTools.pens.cu2quPen import Cu2QuPen\n"
+               "from fontTools.pens.ttGlyphPen import TTGlyphPen\n"
+               "f = TTFont(\"") +
+           path + "\", fontNumber=0, lazy=False); gs = f.getGlyphSet()\n" +
+           (draw ? "for n in f.getGlyphOrder():\n"
+                   "  p = TTGlyphPen(None); gs[n].draw(Cu2QuPen(p, 1.0, reverse_direction=True)); "
+                   "p.glyph()\n"
+                 : "f[\"CFF \"].cff[0].CharStrings\n") +
+           "'";
+  };
+  const std::string peer = script(true), noop = script(false);
+  for (auto _ : state) {
+    const double start = htbench::RunSeconds(noop);
+    const double run = htbench::RunSeconds(peer);
+    if (start < 0 || run < 0) {
+      state.SkipWithError("fontTools (python3-fonttools) did not run");
+      break;
+    }
+    state.SetIterationTime(std::max(run - start, 0.0));
+  }
+  state.SetLabel(path);
+}
+
+struct Description : ht::THtBaseFont {
+  ht::THtCMap* ToUnicode() override { return &Map; }
+  ht::THtCMap Map;
+};
+
+void BM_SubsetWOFF(benchmark::State& state) {
+  const std::string raw = Read(kFonts[1]);
+  if (raw.empty()) return state.SkipWithError("the font is not installed");
+  const ht::TBytes bytes = Face0(raw);
+  Description d;
+  d.FontName = u"Subset";
+  {
+    ht::TOTFFont probe;
+    probe.LoadFromBytes(bytes);
+    for (uint32_t c : CodePoints(ht::Utf8ToString(kCJKText)))
+      if (const uint32_t g = probe.cmap->GlyphIndex(c)) d.Map.AddRec(c, c, int32_t(g), u"", u"");
+    d.Map.Sort();
+  }
+  size_t size = 0;
+  for (auto _ : state) {
+    size = ht::SubsetFontToWOFF(bytes, d).size();
+    benchmark::DoNotOptimize(size);
+  }
+  state.counters["bytes"] = double(size);
+}
+
+void BM_HarfBuzzSubsetCJK(benchmark::State& state) {
+  const std::string raw = Read(kFonts[1]);
+  if (raw.empty()) return state.SkipWithError("the font is not installed");
+  const std::vector<uint32_t> codes = CodePoints(ht::Utf8ToString(kCJKText));
+  size_t size = 0;
+  for (auto _ : state) {
+    hb_blob_t* blob =
+        hb_blob_create(raw.data(), unsigned(raw.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+    for (uint32_t c : codes) hb_set_add(unicodes, c);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_face_t* sub = hb_subset_or_fail(face, input);
+    if (!sub) {
+      state.SkipWithError("hb_subset failed");
+      break;
+    }
+    hb_blob_t* out = hb_face_reference_blob(sub);
+    size = hb_blob_get_length(out);
+    benchmark::DoNotOptimize(size);
+    hb_blob_destroy(out);
+    hb_face_destroy(sub);
+    hb_subset_input_destroy(input);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  state.counters["bytes"] = double(size);
+}
+
+void BM_PyftSubsetCJK(benchmark::State& state) {
+  if (Read(kFonts[1]).empty()) return state.SkipWithError("the font is not installed");
+  const std::string& dir = htbench::RunFolder();
+  if (dir.empty()) return state.SkipWithError("no folder for the run");
+  const std::string textFile = dir + "/cjk.txt", outFile = dir + "/cjk.woff";
+  std::ofstream(textFile, std::ios::binary) << kCJKText;
+  const std::string peer = std::string("/usr/bin/python3 -m fontTools.subset '") + kFonts[1] +
+                           "' --font-number=0 --text-file='" + textFile +
+                           "' --retain-gids --flavor=woff --output-file='" + outFile + "'";
+  const std::string noop = "/usr/bin/python3 -c 'import fontTools.subset'";
+  for (auto _ : state) {
+    const double start = htbench::RunSeconds(noop);
+    const double run = htbench::RunSeconds(peer);
+    if (start < 0 || run < 0) {
+      state.SkipWithError("pyftsubset (python3-fonttools) did not run");
+      break;
+    }
+    state.SetIterationTime(std::max(run - start, 0.0));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Convert)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cu2Qu)->DenseRange(0, 1)->UseManualTime()->Iterations(2)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_SubsetWOFF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarfBuzzSubsetCJK)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PyftSubsetCJK)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
