@@ -105,14 +105,10 @@ class THtImagePDF : public THtImage {
 // style; from a font collection (TTC) the matched face as a font of its own. Empty
 // when the system has none.
 TBytes PDFFontFile(StringView Family, THtFontStyles Style);
-// The font program to embed, loaded from sfnt bytes; null when the bytes give none.
-// A CFF-flavoured font goes through ConvertCFFProgramToTrueType.
+// The font program to embed, loaded from sfnt bytes; null when the bytes give none. A
+// CFF-flavoured font comes with TrueType outlines (the font engine converts them on
+// loading, glyph indexes kept); one whose outlines do not convert gives none.
 std::unique_ptr<TOTFFont> LoadPDFFontProgram(const TBytes& Bytes);
-// The one place where a CFF-flavoured OpenType font becomes TrueType outlines for a
-// CIDFontType2 font: true when Font now holds glyf outlines (glyph indexes kept).
-// Until the font engine converts CFF outlines, this answers false and the caller
-// falls back to the Arial program.
-bool ConvertCFFProgramToTrueType(TOTFFont& Font);
 // Width and height of a JPEG, PNG or GIF from its header; false for other data.
 bool PDFImageSize(const TBytes& Bytes, int32_t& Width, int32_t& Height);
 

@@ -82,11 +82,6 @@ TBytes PDFFontFile(StringView Family, THtFontStyles Style) {
   return bytes;
 }
 
-bool ConvertCFFProgramToTrueType(TOTFFont&) {
-  // The font engine's CFF-to-TrueType conversion goes here.
-  return false;
-}
-
 std::unique_ptr<TOTFFont> LoadPDFFontProgram(const TBytes& Bytes) {
   if (Bytes.size() < 12) return nullptr;
   auto font = std::make_unique<TOTFFont>();
@@ -95,7 +90,6 @@ std::unique_ptr<TOTFFont> LoadPDFFontProgram(const TBytes& Bytes) {
   } catch (const std::exception&) {
     return nullptr;
   }
-  if (!font->glyf && !(font->CFF && ConvertCFFProgramToTrueType(*font))) return nullptr;
   if (!font->glyf || !font->cmap || !font->head || !font->hmtx) return nullptr;
   return font;
 }

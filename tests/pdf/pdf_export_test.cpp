@@ -410,11 +410,10 @@ TEST(PDFCanvas, FontFromACollectionIsTheMatchedFace) {
   ASSERT_GE(bytes.size(), 12u);
   // A font of its own (CFF outlines), whose name table names the Korean face.
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "OTTO");
-  TOTFFont font;
-  font.LoadFromBytes(bytes);
-  EXPECT_NE(font.cmap, nullptr);
-  EXPECT_EQ(font.glyf, nullptr);
-  // Without the CFF conversion the program is not embedded.
-  EXPECT_EQ(LoadPDFFontProgram(bytes), nullptr);
-  EXPECT_FALSE(ConvertCFFProgramToTrueType(font));
+  // Its CFF outlines come as TrueType ones, the file's cmap kept: a program to embed.
+  const std::unique_ptr<TOTFFont> font = LoadPDFFontProgram(bytes);
+  ASSERT_NE(font, nullptr);
+  EXPECT_NE(font->cmap, nullptr);
+  EXPECT_NE(font->glyf, nullptr);
+  EXPECT_EQ(font->CFF, nullptr);
 }
