@@ -1,5 +1,6 @@
 // quorvine: the marketplace label program. Starts the components in dependency
-// order (CSS engine, Qt canvas, icon fonts, the layout configuration), prepares
+// order (CSS engine, Qt canvas, font engine, icon fonts, the layout configuration, the
+// document converters with the PDF writer, the print preview), prepares
 // the data folder, shows the main window and stops the components in reverse.
 //
 //   quorvine [--data-dir DIR] [--screenshot FILE.png]
@@ -18,9 +19,12 @@
 #include "app/key_store.h"
 #include "app/main_window.h"
 #include "controls/icon_fonts.h"
+#include "controls/preview_frame.h"
 #include "core/base/exception.h"
 #include "css/css_engine.h"
+#include "fonts/font_service.h"
 #include "layout/engine_config.h"
+#include "pdf/pdf_converter.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 
@@ -47,9 +51,12 @@ int main(int argc, char** argv) {
   ht::InitCssEngine();
   QApplication application(argc, argv);
   ht::InstallQtCanvas();
+  ht::FontEngineInit();  // web fonts of documents, font subsets of PDF files
   ht::InstallControlsUnit();
   ht::InstallQtLayoutBinding(ht::MainEngineConfig());
   ht::MainEngineConfig().Start();
+  ht::InitPDFConverters();  // the document converters; PDF files are written by ours
+  ht::InstallPreviewService();
 
   std::vector<ht::String> args;
   QString screenshot;
@@ -86,8 +93,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvine: %s\n", e.what());
     rc = 1;
   }
+  ht::FinalizePDFConverters();
   ht::MainEngineConfig().StopThreads();
   ht::MainEngineConfig().Shutdown();
+  ht::FontEngineDone();
   ht::DoneCssEngine();
   return rc;
 }
