@@ -58,38 +58,9 @@ std::string TheirsCommand() {
   return "weasyprint '" + LabelsFile() + "' '" + htbench::RunFolder() + "/theirs.pdf'";
 }
 
-// WeasyPrint's seconds per run after one warm-up run (3 runs); 0 when it is
-// not installed or fails.
-double TheirSeconds() {
-  if (htbench::RunSeconds(TheirsCommand()) < 0) return 0;
-  double sum = 0;
-  for (int i = 0; i < 3; ++i) {
-    const double s = htbench::RunSeconds(TheirsCommand());
-    if (s < 0) return 0;
-    sum += s;
-  }
-  return sum / 3;
-}
-
 void BM_LabelsPrintProcess(benchmark::State& state) {
-  if (htbench::RunFolder().empty() || htbench::RunSeconds(OursCommand()) < 0) {
-    state.SkipWithError("htcli print-pdf failed");
-    return;
-  }
-  double ours = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const double s = htbench::RunSeconds(OursCommand());
-    if (s < 0) {
-      state.SkipWithError("htcli print-pdf failed");
-      break;
-    }
-    state.SetIterationTime(s);
-    ours += s;
-    ++runs;
-  }
-  const double theirs = TheirSeconds();
-  if (runs > 0 && theirs > 0) state.counters["vs_weasyprint"] = ours / double(runs) / theirs;
+  htbench::CompareProcesses(state, OursCommand(), TheirsCommand(), 3, "vs_weasyprint",
+                            "htcli print-pdf failed");
 }
 BENCHMARK(BM_LabelsPrintProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

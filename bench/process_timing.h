@@ -1,6 +1,7 @@
 // Benchmarks that time whole processes (ours and a peer's) from outside.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +36,45 @@ inline double RunSeconds(const std::string& Command) {
   const int rc = std::system((Command + " >/dev/null 2>&1").c_str());
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
   return rc == 0 ? s : -1;
+}
+
+// Seconds per run of a shell command, the mean of Runs runs after one warm-up run; 0 when
+// it fails (or is not installed).
+inline double MeanRunSeconds(const std::string& Command, int Runs) {
+  if (RunSeconds(Command) < 0) return 0;
+  double sum = 0;
+  for (int i = 0; i < Runs; ++i) {
+    const double s = RunSeconds(Command);
+    if (s < 0) return 0;
+    sum += s;
+  }
+  return sum / Runs;
+}
+
+// Times our command as the benchmark's iterations (manual time, after one warm-up run),
+// then the peer's over PeerRuns runs, and sets Counter to our mean time over the peer's
+// (none when the peer fails); Failure is the error when ours fails.
+inline void CompareProcesses(benchmark::State& state, const std::string& Ours,
+                             const std::string& Theirs, int PeerRuns, const char* Counter,
+                             const char* Failure) {
+  if (RunFolder().empty() || RunSeconds(Ours) < 0) {
+    state.SkipWithError(Failure);
+    return;
+  }
+  double ours = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const double s = RunSeconds(Ours);
+    if (s < 0) {
+      state.SkipWithError(Failure);
+      break;
+    }
+    state.SetIterationTime(s);
+    ours += s;
+    ++runs;
+  }
+  const double theirs = MeanRunSeconds(Theirs, PeerRuns);
+  if (runs > 0 && theirs > 0) state.counters[Counter] = ours / double(runs) / theirs;
 }
 
 }  // namespace htbench

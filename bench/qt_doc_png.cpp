@@ -100,39 +100,10 @@ std::string TheirsCommand(const TBenchPage& P) {
          "' '" + htbench::RunFolder() + "/theirs.png'";
 }
 
-// wkhtmltoimage's seconds per run after one warm-up run (5 runs); 0 when it
-// is not installed or fails.
-double TheirSeconds(const TBenchPage& P) {
-  if (htbench::RunSeconds(TheirsCommand(P)) < 0) return 0;
-  double sum = 0;
-  for (int i = 0; i < 5; ++i) {
-    const double s = htbench::RunSeconds(TheirsCommand(P));
-    if (s < 0) return 0;
-    sum += s;
-  }
-  return sum / 5;
-}
-
 void BM_DocPngProcess(benchmark::State& state) {
   const TBenchPage& p = kPages[state.range(0)];
-  if (htbench::RunFolder().empty() || htbench::RunSeconds(OursCommand(p)) < 0) {
-    state.SkipWithError("htcli doc-png failed");
-    return;
-  }
-  double ours = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const double s = htbench::RunSeconds(OursCommand(p));
-    if (s < 0) {
-      state.SkipWithError("htcli doc-png failed");
-      break;
-    }
-    state.SetIterationTime(s);
-    ours += s;
-    ++runs;
-  }
-  const double theirs = TheirSeconds(p);
-  if (runs > 0 && theirs > 0) state.counters["vs_wkhtmltoimage"] = ours / double(runs) / theirs;
+  htbench::CompareProcesses(state, OursCommand(p), TheirsCommand(p), 5, "vs_wkhtmltoimage",
+                            "htcli doc-png failed");
   state.SetLabel(p.File);
 }
 BENCHMARK(BM_DocPngProcess)

@@ -157,36 +157,9 @@ std::string TheirsCommand() {
   return "weasyprint '" + ReportFile() + "' '" + htbench::RunFolder() + "/theirs.pdf'";
 }
 
-double TheirSeconds() {
-  if (htbench::RunSeconds(TheirsCommand()) < 0) return 0;
-  double sum = 0;
-  for (int i = 0; i < 3; ++i) {
-    const double s = htbench::RunSeconds(TheirsCommand());
-    if (s < 0) return 0;
-    sum += s;
-  }
-  return sum / 3;
-}
-
 void BM_HtmlToPdfProcess(benchmark::State& state) {
-  if (htbench::RunFolder().empty() || htbench::RunSeconds(OursCommand()) < 0) {
-    state.SkipWithError("htcli html-to-pdf failed");
-    return;
-  }
-  double ours = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const double s = htbench::RunSeconds(OursCommand());
-    if (s < 0) {
-      state.SkipWithError("htcli html-to-pdf failed");
-      break;
-    }
-    state.SetIterationTime(s);
-    ours += s;
-    ++runs;
-  }
-  const double theirs = TheirSeconds();
-  if (runs > 0 && theirs > 0) state.counters["vs_weasyprint"] = ours / double(runs) / theirs;
+  htbench::CompareProcesses(state, OursCommand(), TheirsCommand(), 3, "vs_weasyprint",
+                            "htcli html-to-pdf failed");
 }
 BENCHMARK(BM_HtmlToPdfProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
