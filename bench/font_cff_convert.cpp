@@ -9,9 +9,6 @@
 //   BM_PyftSubsetCJK: pyftsubset --flavor=woff as a process less its start-up.
 // Goal for the subset: ours below both peers.
 #include <benchmark/benchmark.h>
-#include <hb-subset.h>
-#include <hb.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -20,6 +17,7 @@
 
 #include "canvas/cmap.h"
 #include "core/base/string.h"
+#include "font_peers.h"
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
 #include "process_timing.h"
@@ -31,11 +29,6 @@ const char* kFonts[] = {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular
 const char* kCJKText =
     "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对"
     "可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开ABCDEFGHIJKLMabcdefghij ";
-
-std::string Read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // Face 0 of a collection as a font file of its own (the font itself otherwise).
 ht::TBytes Face0(const std::string& raw) {
@@ -69,12 +62,8 @@ ht::TBytes Face0(const std::string& raw) {
   return w.Bytes();
 }
 
-std::vector<uint32_t> CodePoints(const ht::String& Text) {
-  return std::vector<uint32_t>(Text.begin(), Text.end());  // all in the BMP
-}
-
 void BM_Convert(benchmark::State& state) {
-  const std::string raw = Read(kFonts[state.range(0)]);
+  const std::string raw = htbench::ReadFontFile(kFonts[state.range(0)]);
   if (raw.empty()) return state.SkipWithError("the font is not installed");
   const ht::TBytes bytes = Face0(raw);
   for (auto _ : state) {
@@ -87,7 +76,7 @@ void BM_Convert(benchmark::State& state) {
 
 void BM_Cu2Qu(benchmark::State& state) {
   const char* path = kFonts[state.range(0)];
-  if (Read(path).empty()) return state.SkipWithError("the font is not installed");
+  if (htbench::ReadFontFile(path).empty()) return state.SkipWithError("the font is not installed");
   const auto script = [&](bool draw) {
     return std::string(
                "/usr/bin/python3 -c 'from fontTools.ttLib import TTFont\n"
@@ -102,15 +91,7 @@ void BM_Cu2Qu(benchmark::State& state) {
            "'";
   };
   const std::string peer = script(true), noop = script(false);
-  for (auto _ : state) {
-    const double start = htbench::RunSeconds(noop);
-    const double run = htbench::RunSeconds(peer);
-    if (start < 0 || run < 0) {
-      state.SkipWithError("fontTools (python3-fonttools) did not run");
-      break;
-    }
-    state.SetIterationTime(std::max(run - start, 0.0));
-  }
+  htbench::TimePeerLessStartup(state, peer, noop, "fontTools (python3-fonttools) did not run");
   state.SetLabel(path);
 }
 
@@ -120,7 +101,7 @@ struct Description : ht::THtBaseFont {
 };
 
 void BM_SubsetWOFF(benchmark::State& state) {
-  const std::string raw = Read(kFonts[1]);
+  const std::string raw = htbench::ReadFontFile(kFonts[1]);
   if (raw.empty()) return state.SkipWithError("the font is not installed");
   const ht::TBytes bytes = Face0(raw);
   Description d;
@@ -128,7 +109,7 @@ void BM_SubsetWOFF(benchmark::State& state) {
   {
     ht::TOTFFont probe;
     probe.LoadFromBytes(bytes);
-    for (uint32_t c : CodePoints(ht::Utf8ToString(kCJKText)))
+    for (uint32_t c : htbench::CodePoints(ht::Utf8ToString(kCJKText)))
       if (const uint32_t g = probe.cmap->GlyphIndex(c)) d.Map.AddRec(c, c, int32_t(g), u"", u"");
     d.Map.Sort();
   }
@@ -141,37 +122,24 @@ void BM_SubsetWOFF(benchmark::State& state) {
 }
 
 void BM_HarfBuzzSubsetCJK(benchmark::State& state) {
-  const std::string raw = Read(kFonts[1]);
+  const std::string raw = htbench::ReadFontFile(kFonts[1]);
   if (raw.empty()) return state.SkipWithError("the font is not installed");
-  const std::vector<uint32_t> codes = CodePoints(ht::Utf8ToString(kCJKText));
+  const std::vector<uint32_t> codes = htbench::CodePoints(ht::Utf8ToString(kCJKText));
   size_t size = 0;
   for (auto _ : state) {
-    hb_blob_t* blob =
-        hb_blob_create(raw.data(), unsigned(raw.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    hb_set_t* unicodes = hb_subset_input_unicode_set(input);
-    for (uint32_t c : codes) hb_set_add(unicodes, c);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-    hb_face_t* sub = hb_subset_or_fail(face, input);
-    if (!sub) {
+    size = htbench::HarfBuzzSubsetSize(raw, codes);
+    if (size == 0) {
       state.SkipWithError("hb_subset failed");
       break;
     }
-    hb_blob_t* out = hb_face_reference_blob(sub);
-    size = hb_blob_get_length(out);
     benchmark::DoNotOptimize(size);
-    hb_blob_destroy(out);
-    hb_face_destroy(sub);
-    hb_subset_input_destroy(input);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
   }
   state.counters["bytes"] = double(size);
 }
 
 void BM_PyftSubsetCJK(benchmark::State& state) {
-  if (Read(kFonts[1]).empty()) return state.SkipWithError("the font is not installed");
+  if (htbench::ReadFontFile(kFonts[1]).empty())
+    return state.SkipWithError("the font is not installed");
   const std::string& dir = htbench::RunFolder();
   if (dir.empty()) return state.SkipWithError("no folder for the run");
   const std::string textFile = dir + "/cjk.txt", outFile = dir + "/cjk.woff";
@@ -180,15 +148,7 @@ void BM_PyftSubsetCJK(benchmark::State& state) {
                            "' --font-number=0 --text-file='" + textFile +
                            "' --retain-gids --flavor=woff --output-file='" + outFile + "'";
   const std::string noop = "/usr/bin/python3 -c 'import fontTools.subset'";
-  for (auto _ : state) {
-    const double start = htbench::RunSeconds(noop);
-    const double run = htbench::RunSeconds(peer);
-    if (start < 0 || run < 0) {
-      state.SkipWithError("pyftsubset (python3-fonttools) did not run");
-      break;
-    }
-    state.SetIterationTime(std::max(run - start, 0.0));
-  }
+  htbench::TimePeerLessStartup(state, peer, noop, "pyftsubset (python3-fonttools) did not run");
 }
 
 }  // namespace

@@ -10,9 +10,6 @@
 //     fontTools.subset and doing nothing, and reports the difference.
 // The goal is our time below both peers'.
 #include <benchmark/benchmark.h>
-#include <hb-subset.h>
-#include <hb.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "core/base/string.h"
+#include "font_peers.h"
 #include "fonts/otf_font.h"
 #include "process_timing.h"
 
@@ -39,25 +37,9 @@ const Font kFonts[] = {
      "可她里后小么心多天而能好都然没日于起还发成事只作当想看文无开ABCDEFGHIJKLMabcdefghij "},
 };
 
-std::string Read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::vector<uint32_t> CodePoints(const ht::String& Text) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    uint32_t c = Text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < Text.size())
-      c = 0x10000 + ((c - 0xD800) << 10) + (Text[++i] - 0xDC00);
-    out.push_back(c);
-  }
-  return out;
-}
-
 void BM_Subset(benchmark::State& state) {
   const Font& f = kFonts[state.range(0)];
-  const std::string raw = Read(f.path);
+  const std::string raw = htbench::ReadFontFile(f.path);
   if (raw.empty()) return state.SkipWithError("the font is not installed");
   const ht::TBytes bytes(raw.begin(), raw.end());
   const ht::String text = ht::Utf8ToString(f.text);
@@ -75,31 +57,17 @@ void BM_Subset(benchmark::State& state) {
 
 void BM_HarfBuzzSubset(benchmark::State& state) {
   const Font& f = kFonts[state.range(0)];
-  const std::string raw = Read(f.path);
+  const std::string raw = htbench::ReadFontFile(f.path);
   if (raw.empty()) return state.SkipWithError("the font is not installed");
-  const std::vector<uint32_t> codes = CodePoints(ht::Utf8ToString(f.text));
+  const std::vector<uint32_t> codes = htbench::CodePoints(ht::Utf8ToString(f.text));
   size_t size = 0;
   for (auto _ : state) {
-    hb_blob_t* blob =
-        hb_blob_create(raw.data(), unsigned(raw.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    hb_set_t* unicodes = hb_subset_input_unicode_set(input);
-    for (uint32_t c : codes) hb_set_add(unicodes, c);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-    hb_face_t* sub = hb_subset_or_fail(face, input);
-    if (!sub) {
+    size = htbench::HarfBuzzSubsetSize(raw, codes);
+    if (size == 0) {
       state.SkipWithError("hb_subset failed");
       break;
     }
-    hb_blob_t* out = hb_face_reference_blob(sub);
-    size = hb_blob_get_length(out);
     benchmark::DoNotOptimize(size);
-    hb_blob_destroy(out);
-    hb_face_destroy(sub);
-    hb_subset_input_destroy(input);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
   }
   state.counters["bytes"] = double(size);
   state.SetLabel(f.path);
@@ -107,7 +75,8 @@ void BM_HarfBuzzSubset(benchmark::State& state) {
 
 void BM_PyftSubset(benchmark::State& state) {
   const Font& f = kFonts[state.range(0)];
-  if (Read(f.path).empty()) return state.SkipWithError("the font is not installed");
+  if (htbench::ReadFontFile(f.path).empty())
+    return state.SkipWithError("the font is not installed");
   const std::string& dir = htbench::RunFolder();
   if (dir.empty()) return state.SkipWithError("no folder for the run");
   const std::string textFile = dir + "/text" + std::to_string(state.range(0)) + ".txt";
@@ -117,15 +86,7 @@ void BM_PyftSubset(benchmark::State& state) {
                            "' --text-file='" + textFile + "' --retain-gids --output-file='" +
                            outFile + "'";
   const std::string noop = "/usr/bin/python3 -c 'import fontTools.subset'";
-  for (auto _ : state) {
-    const double start = htbench::RunSeconds(noop);
-    const double run = htbench::RunSeconds(peer);
-    if (start < 0 || run < 0) {
-      state.SkipWithError("pyftsubset (python3-fonttools) did not run");
-      break;
-    }
-    state.SetIterationTime(std::max(run - start, 0.0));
-  }
+  htbench::TimePeerLessStartup(state, peer, noop, "pyftsubset (python3-fonttools) did not run");
   state.SetLabel(f.path);
 }
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,22 @@ inline void CompareProcesses(benchmark::State& state, const std::string& Ours,
   }
   const double theirs = MeanRunSeconds(Theirs, PeerRuns);
   if (runs > 0 && theirs > 0) state.counters[Counter] = ours / double(runs) / theirs;
+}
+
+// Times a peer's command as the benchmark's iterations (manual time), less the seconds of
+// a command that only starts the same interpreter and loads the same modules (Startup), so
+// that what is timed is the peer's work; Failure is the error when either does not run.
+inline void TimePeerLessStartup(benchmark::State& state, const std::string& Peer,
+                                const std::string& Startup, const char* Failure) {
+  for (auto _ : state) {
+    const double start = RunSeconds(Startup);
+    const double run = RunSeconds(Peer);
+    if (start < 0 || run < 0) {
+      state.SkipWithError(Failure);
+      break;
+    }
+    state.SetIterationTime(std::max(run - start, 0.0));
+  }
 }
 
 }  // namespace htbench
