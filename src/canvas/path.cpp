@@ -475,26 +475,6 @@ double ParametricAngle(double PolarDegrees, float w, float h) {
          turns * 2 * kPi;
 }
 
-// The parametric start angle and sweep of an arc record, radians.
-void ArcParametric(const THtPathRec& rec, double& start, double& sweep) {
-  const TPointF sz = rec.Points[1], ang = rec.Points[2];
-  start = ParametricAngle(ang.X, sz.X, sz.Y);
-  if (sz.X == sz.Y || sz.X == 0 || sz.Y == 0) {
-    sweep = double(ang.Y) * kPi / 180;
-    return;
-  }
-  const double end = ParametricAngle(double(ang.X) + ang.Y, sz.X, sz.Y);
-  sweep = end - start;
-  const double full = std::floor(std::fabs(double(ang.Y)) / 360) * 2 * kPi;
-  if (ang.Y > 0) {
-    while (sweep < 0) sweep += 2 * kPi;
-    if (sweep < 1e-9 && full > 0) sweep = full;
-  } else if (ang.Y < 0) {
-    while (sweep > 0) sweep -= 2 * kPi;
-    if (sweep > -1e-9 && full > 0) sweep = -full;
-  }
-}
-
 TPointF ArcEnd(const THtPathRec& rec) {
   const TPointF o = rec.Points[0], sz = rec.Points[1];
   double start, sweep;
@@ -513,6 +493,25 @@ TPointF RecEnd(const THtPathRec& rec) {
 }
 
 }  // namespace
+
+void ArcParametric(const THtPathRec& rec, double& start, double& sweep) {
+  const TPointF sz = rec.Points[1], ang = rec.Points[2];
+  start = ParametricAngle(ang.X, sz.X, sz.Y);
+  if (sz.X == sz.Y || sz.X == 0 || sz.Y == 0) {
+    sweep = double(ang.Y) * kPi / 180;
+    return;
+  }
+  const double end = ParametricAngle(double(ang.X) + ang.Y, sz.X, sz.Y);
+  sweep = end - start;
+  const double full = std::floor(std::fabs(double(ang.Y)) / 360) * 2 * kPi;
+  if (ang.Y > 0) {
+    while (sweep < 0) sweep += 2 * kPi;
+    if (sweep < 1e-9 && full > 0) sweep = full;
+  } else if (ang.Y < 0) {
+    while (sweep > 0) sweep -= 2 * kPi;
+    if (sweep > -1e-9 && full > 0) sweep = -full;
+  }
+}
 
 THtCustomPath::THtCustomPath(bool AForClip) : THtPath(AForClip) {
   FCustomPath = this;

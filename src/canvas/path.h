@@ -125,6 +125,10 @@ struct THtPathRec {
   TPointFArray Points;
 };
 
+// The parametric start angle and sweep (radians) of an arc record, whose points hold polar
+// angles: the angles a Bezier approximation of the ellipse takes.
+void ArcParametric(const THtPathRec& Rec, double& Start, double& Sweep);
+
 class THtCustomPath : public THtPath {
  public:
   explicit THtCustomPath(bool AForClip = false);

@@ -18,36 +18,6 @@ namespace ht {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// The polar angle (degrees) of a point on an ellipse as the parametric angle
-// (radians) the Bezier approximation takes.
-double ParametricAngle(double PolarDegrees, float w, float h) {
-  if (w == h || w == 0 || h == 0) return PolarDegrees * kPi / 180;
-  const double turns = std::floor(PolarDegrees / 360);
-  return double(THtPath::XCircle(float((PolarDegrees - turns * 360) * kPi / 180), w, h)) +
-         turns * 2 * kPi;
-}
-
-void ArcSweep(const THtPathRec& rec, double& start, double& sweep) {
-  const TPointF sz = rec.Points[1], ang = rec.Points[2];
-  start = ParametricAngle(ang.X, sz.X, sz.Y);
-  if (sz.X == sz.Y || sz.X == 0 || sz.Y == 0) {
-    sweep = double(ang.Y) * kPi / 180;
-    return;
-  }
-  const double end = ParametricAngle(double(ang.X) + ang.Y, sz.X, sz.Y);
-  sweep = end - start;
-  const double full = std::floor(std::fabs(double(ang.Y)) / 360) * 2 * kPi;
-  if (ang.Y > 0) {
-    while (sweep < 0) sweep += 2 * kPi;
-    if (sweep < 1e-9 && full > 0) sweep = full;
-  } else if (ang.Y < 0) {
-    while (sweep > 0) sweep -= 2 * kPi;
-    if (sweep > -1e-9 && full > 0) sweep = -full;
-  }
-}
-
 // The style as one character of the font keys.
 Char StyleChar(THtFontStyles S) {
   uint32_t bits = 0;
@@ -335,7 +305,7 @@ void THtPDFCanvas::WritePath(THtPath* Path) {
         if (r.Points.size() < 3) break;
         const TPointF o = r.Points[0], sz = r.Points[1];
         double start = 0, sweep = 0;
-        ArcSweep(r, start, sweep);
+        ArcParametric(r, start, sweep);
         TPointFArray pts;
         ArctoBezier(o.X + sz.X / 2, o.Y + sz.Y / 2, sz.X / 2, sz.Y / 2, start, sweep, pts);
         if (pts.empty()) break;
