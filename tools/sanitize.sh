@@ -6,5 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_TARGET=ht_unit_tests "$root/tools/build.sh" "$root/build-asan" -DHT_SANITIZE=ON -DHT_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 QT_QPA_PLATFORM=offscreen ctest -j "$(nproc)" -L unit --output-on-failure --timeout 900

@@ -19,7 +19,7 @@ namespace ht {
 namespace {
 
 using TCommandTable =
-    THtObjectDictionary<TCommandRec, THtMemberKey<TCommandRec, &TCommandRec::Word>, true>;
+    THtObjectDictionary<TRTFCommandRec, THtMemberKey<TRTFCommandRec, &TRTFCommandRec::Word>, true>;
 
 std::mutex gTableLock;
 int gTableUses = 0;
@@ -465,7 +465,7 @@ void InitRTFControlWords() {
   if (gTableUses++ > 0) return;
   auto table = std::make_unique<TCommandTable>(511);
   for (const TWordEntry& e : kWords)
-    table->Add(std::make_unique<TCommandRec>(TCommandRec{String(e.Word), e.Handler}));
+    table->Add(std::make_unique<TRTFCommandRec>(TRTFCommandRec{String(e.Word), e.Handler}));
   gTable = table.release();
 }
 
@@ -482,7 +482,7 @@ bool RTFControlWordsReady() {
 }
 
 TRTFCommandProc FindRTFControlWord(StringView Word) {
-  TCommandRec* rec = nullptr;
+  TRTFCommandRec* rec = nullptr;
   return gTable && gTable->TryGetValue(Word, rec) ? rec->Handler : nullptr;
 }
 

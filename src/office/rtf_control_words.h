@@ -16,7 +16,7 @@ class TRTFProcessor;
 
 using TRTFCommandProc = void (*)(TRTFProcessor& P);
 
-struct TCommandRec {
+struct TRTFCommandRec {
   String Word;
   TRTFCommandProc Handler = nullptr;
 };
