@@ -9,8 +9,8 @@
 // is the figure), and the curve over 10 to 10,000 paragraphs. Beside it
 // QTextEdit typing the same keys into the same HTML (insertText at the same
 // place, then the edited block's layout asked for, so that each keystroke is
-// laid out). Our editor measures with the test canvas, QTextEdit with the
-// installed fonts: the ratio compares the editing paths, not text shaping.
+// laid out). For typing our editor measures with the Qt canvas, as QTextEdit does with
+// the installed fonts (the caret and undo benchmarks use the test canvas).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -25,6 +25,7 @@
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_widgets_bench_app.h"
 
@@ -42,13 +43,15 @@ struct Editor {
               u" with <b>some</b> text and a<br>line break.</p>";
     return html;
   }
-  explicit Editor(int64_t Paragraphs) {
+  // RealFonts: measured with the Qt canvas (the installed fonts), else the test canvas.
+  explicit Editor(int64_t Paragraphs, bool RealFonts = false) {
     htbench::StartQtWidgetsApp();
     Config = std::make_unique<THtEngineConfig>(std::make_unique<THtQtBinding>());
     InstallQtLayoutBinding(*Config);
     Config->Start();
     Ed = std::make_unique<THtmlEditor>(nullptr, Config.get());
-    Ed->CanvasClass = &TestCanvasClass();
+    Ed->CanvasClass = RealFonts ? static_cast<const THtCanvasClass*>(&CanvasFMXClass())
+                                : &TestCanvasClass();
     Ed->resize(800, 600);
     Ed->SetHTML(Html(Paragraphs));
     // The caret on the last character of the document.
@@ -110,7 +113,7 @@ void CaretToMiddle(THtmlEditor& Ed, int64_t Paragraphs) {
 }
 
 void BM_TypeKeystroke(benchmark::State& State) {
-  Editor e(State.range(0));
+  Editor e(State.range(0), true);
   CaretToMiddle(*e.Ed, State.range(0));
   int64_t i = 0;
   for (auto _ : State) e.Ed->AddChar(Key(i++));
