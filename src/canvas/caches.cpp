@@ -69,6 +69,10 @@ String THtFontCollection::FontKey(StringView AFamily, float ASize, THtFontStyles
 
 THtFont* THtFontCollection::GetFont(StringView AFamily, float ASize, THtFontStyles AStyle,
                                     const std::vector<String>& AFeatures) {
+  // Sizes come from style sheets and scripts: a size no glyph can have (negative,
+  // not a number, or past what any device draws) becomes the nearest usable one.
+  if (!(ASize > 0)) ASize = 0;
+  if (ASize > kMaxFontSize) ASize = kMaxFontSize;
   const String key = FontKey(AFamily, ASize, AStyle, AFeatures);
   THtFont* font = nullptr;
   if (!FFonts.TryGetValue(key, font)) {

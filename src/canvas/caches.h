@@ -49,8 +49,10 @@ class THtFontCollection {
   // size with at most two decimals, the style without underline and strike-out
   // and the features; the returned font then takes the full style (so one font
   // serves underlined and plain text, with the style of the last request).
+  // Sizes are held to 0..kMaxFontSize pixels (not a number counts as 0).
   virtual THtFont* GetFont(StringView AFamily, float ASize, THtFontStyles AStyle,
                            const std::vector<String>& AFeatures = {});
+  static constexpr float kMaxFontSize = 10000.0f;
   // Adds the font file's data under AFontName; a missing file does nothing.
   virtual void AddFontFile(StringView AFontName, StringView AFileName);
   virtual void AddFontStream(StringView /*AFontName*/, const std::string& /*AStream*/) {}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "canvas/canvas.h"
 #include "canvas/test_canvas.h"
 
@@ -23,6 +25,16 @@ TEST(FontCollection, SharingRules) {
   EXPECT_NE(fc.GetFont(u"Arial", 12, {S::hfsBold}, {u"liga"}), a);
   EXPECT_EQ(a->RealName, u"Arial");
   EXPECT_EQ(fc.GetFont(u"sans-serif", 10, {})->RealName, u"Arial");
+}
+
+TEST(FontCollection, UnusableSizesAreHeldToTheRange) {
+  THtFontCollection fc(&TestCanvasClass(), false);
+  const float inf = std::numeric_limits<float>::infinity();
+  THtFont* biggest = fc.GetFont(u"Arial", THtFontCollection::kMaxFontSize, {});
+  for (float size : {1e30f, inf, 3.4e38f}) EXPECT_EQ(fc.GetFont(u"Arial", size, {}), biggest) << size;
+  THtFont* none = fc.GetFont(u"Arial", 0, {});
+  for (float size : {-5.0f, -inf, std::numeric_limits<float>::quiet_NaN()})
+    EXPECT_EQ(fc.GetFont(u"Arial", size, {}), none) << size;
 }
 
 TEST(FontCollection, LongFamilyCutInFontOnly) {
