@@ -5,7 +5,9 @@
 //     Cu2QuPen (tolerance 1 unit) into a TTGlyphPen, less the same process that opens
 //     the font and draws nothing. Goal: ours 20 times faster.
 //   BM_SubsetWOFF: SubsetFontToWOFF of Noto Sans CJK cut to 100 characters.
-//   BM_HarfBuzzSubsetCJK: hb_subset in process on the same face and code points.
+//   BM_HarfBuzzSubsetCJK/0: hb_subset in process on the same face and code points;
+//   /1: the same packed as WOFF (each table deflated, as sfnt2woff does): the same work
+//   as ours, whose output is WOFF.
 //   BM_PyftSubsetCJK: pyftsubset --flavor=woff as a process less its start-up.
 // Goal for the subset: ours below both peers.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include "font_peers.h"
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
+#include "fonts/otf_glyf.h"
 #include "process_timing.h"
 
 namespace {
@@ -113,12 +116,18 @@ void BM_SubsetWOFF(benchmark::State& state) {
       if (const uint32_t g = probe.cmap->GlyphIndex(c)) d.Map.AddRec(c, c, int32_t(g), u"", u"");
     d.Map.Sort();
   }
-  size_t size = 0;
+  ht::TBytes woff;
   for (auto _ : state) {
-    size = ht::SubsetFontToWOFF(bytes, d).size();
-    benchmark::DoNotOptimize(size);
+    woff = ht::SubsetFontToWOFF(bytes, d);
+    benchmark::DoNotOptimize(woff.data());
   }
-  state.counters["bytes"] = double(size);
+  state.counters["bytes"] = double(woff.size());
+  // The outlines kept: the map's glyphs and what substitutions reach from them.
+  ht::TOTFFont back;
+  back.LoadWOFF(woff);
+  size_t outlines = 0;
+  for (const ht::TOTFGlyph& g : back.glyf->Glyphs) outlines += g.Empty ? 0 : 1;
+  state.counters["outlines"] = double(outlines);
 }
 
 void BM_HarfBuzzSubsetCJK(benchmark::State& state) {
@@ -127,7 +136,7 @@ void BM_HarfBuzzSubsetCJK(benchmark::State& state) {
   const std::vector<uint32_t> codes = htbench::CodePoints(ht::Utf8ToString(kCJKText));
   size_t size = 0;
   for (auto _ : state) {
-    size = htbench::HarfBuzzSubsetSize(raw, codes);
+    size = htbench::HarfBuzzSubsetSize(raw, codes, state.range(0) != 0);
     if (size == 0) {
       state.SkipWithError("hb_subset failed");
       break;
@@ -157,5 +166,5 @@ BENCHMARK(BM_Convert)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cu2Qu)->DenseRange(0, 1)->UseManualTime()->Iterations(2)->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_SubsetWOFF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HarfBuzzSubsetCJK)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarfBuzzSubsetCJK)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PyftSubsetCJK)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <hb-subset.h>
 #include <hb.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <fstream>
@@ -33,8 +34,12 @@ inline std::vector<uint32_t> CodePoints(const ht::String& Text) {
 }
 
 // hb_subset of face 0 of the font to the code points, glyph indexes kept, from the bytes
-// to the written font: its size, 0 when HarfBuzz refuses.
-inline size_t HarfBuzzSubsetSize(const std::string& Raw, const std::vector<uint32_t>& Codes) {
+// to the written font: its size, 0 when HarfBuzz refuses. With Woff the cut font is also
+// packed as WOFF 1.0 the way sfnt2woff does it (each table of 256 bytes or more deflated
+// at zlib's default level, one after the other), so the peer does the same work as a
+// subsetter that writes WOFF; the size is then the WOFF's.
+inline size_t HarfBuzzSubsetSize(const std::string& Raw, const std::vector<uint32_t>& Codes,
+                                 bool Woff = false) {
   hb_blob_t* blob =
       hb_blob_create(Raw.data(), unsigned(Raw.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
@@ -46,6 +51,29 @@ inline size_t HarfBuzzSubsetSize(const std::string& Raw, const std::vector<uint3
   if (hb_face_t* sub = hb_subset_or_fail(face, input)) {
     hb_blob_t* out = hb_face_reference_blob(sub);
     size = hb_blob_get_length(out);
+    if (Woff) {
+      hb_face_t* cut = hb_face_create(out, 0);
+      hb_tag_t tags[64];
+      unsigned count = 64;
+      hb_face_get_table_tags(cut, 0, &count, tags);
+      size = 44 + 20 * size_t(count);
+      std::vector<Bytef> packed;
+      for (unsigned i = 0; i < count; ++i) {
+        hb_blob_t* table = hb_face_reference_table(cut, tags[i]);
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(table, &length);
+        uLongf packedLength = compressBound(length);
+        packed.resize(packedLength);
+        if (length >= 256 &&
+            compress(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(data),
+                     length) == Z_OK &&
+            packedLength < length)
+          length = unsigned(packedLength);
+        size += (size_t(length) + 3) & ~size_t(3);
+        hb_blob_destroy(table);
+      }
+      hb_face_destroy(cut);
+    }
     hb_blob_destroy(out);
     hb_face_destroy(sub);
   }

@@ -62,36 +62,58 @@ void CompositeBounds(TOTFGlyph& G, const TOTFGlyph& Base, const TOTFGlyph* Accen
   G.yMax = Clamp16(y1);
 }
 
-// Every glyph program into its glyph. Large fonts are shared out to a few threads in
-// consecutive blocks (each glyph is converted on its own; the font is only read); the
-// error of the lowest glyph that fails is raised, as one thread would.
-std::vector<TOTFGlyph> ConvertOutlines(const TCFFFont& C) {
+// The glyph programs of Wanted (every glyph when it is null) into their glyphs; the rest
+// stay empty. The components an accent composite names are converted with it. Large
+// batches are shared out to a few threads in consecutive blocks (each glyph is converted
+// on its own; the font is only read); the error of the lowest glyph that fails is
+// raised, as one thread would.
+std::vector<TOTFGlyph> ConvertOutlines(const TCFFFont& C, TOTFFont* Wanted) {
   const size_t n = C.CharStrings.size();
   std::vector<TOTFGlyph> outlines(n);
-  auto run = [&](size_t From, size_t To) {
-    for (size_t i = From; i < To; ++i)
-      ConvertGlyph(outlines[i], C.CharStrings[i], C.GlobalSubrs, C.LocalSubrsForGlyph(int32_t(i)),
-                   C.IsCFF, C);
-  };
-  const size_t threads = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-  if (n < kParallelGlyphs || threads < 2) {
-    run(0, n);
-    return outlines;
-  }
-  std::vector<std::exception_ptr> errors(threads);
-  std::vector<std::thread> pool;
-  const size_t block = (n + threads - 1) / threads;
-  for (size_t t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] {
-      try {
-        run(std::min(n, t * block), std::min(n, (t + 1) * block));
-      } catch (...) {
-        errors[t] = std::current_exception();
+  auto convert = [&](const std::vector<uint32_t>& Batch) {
+    auto run = [&](size_t From, size_t To) {
+      for (size_t k = From; k < To; ++k) {
+        const uint32_t i = Batch[k];
+        ConvertGlyph(outlines[i], C.CharStrings[i], C.GlobalSubrs,
+                     C.LocalSubrsForGlyph(int32_t(i)), C.IsCFF, C);
       }
-    });
-  for (std::thread& t : pool) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+    };
+    const size_t count = Batch.size();
+    const size_t threads = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+    if (count < kParallelGlyphs || threads < 2) return run(0, count);
+    std::vector<std::exception_ptr> errors(threads);
+    std::vector<std::thread> pool;
+    const size_t block = (count + threads - 1) / threads;
+    for (size_t t = 0; t < threads; ++t)
+      pool.emplace_back([&, t] {
+        try {
+          run(std::min(count, t * block), std::min(count, (t + 1) * block));
+        } catch (...) {
+          errors[t] = std::current_exception();
+        }
+      });
+    for (std::thread& t : pool) t.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
+  };
+  std::vector<uint32_t> batch;
+  for (uint32_t i = 0; i < n; ++i)
+    if (!Wanted || Wanted->IsGlyphUsed(int32_t(i))) batch.push_back(i);
+  while (!batch.empty()) {
+    convert(batch);
+    if (!Wanted) break;
+    std::vector<uint32_t> parts;
+    for (uint32_t i : batch)
+      if (outlines[i].IsComposite())
+        for (uint16_t c : outlines[i].ComponentGlyphs())
+          if (c < n && !Wanted->IsGlyphUsed(c)) {
+            Wanted->SetGlyphUsed(c);
+            parts.push_back(c);
+          }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    batch = std::move(parts);
+  }
   return outlines;
 }
 
@@ -291,13 +313,13 @@ THtCMap UnicodeCMap(const TCFFFont& Font) {
   return map;
 }
 
-void TOTFFont::ConvertCFFTables(TCFFFont& C, bool KeepFileTables) {
+void TOTFFont::ConvertCFFTables(TCFFFont& C, bool KeepFileTables, bool OnlyUsed) {
   FontName = C.FontName;
   bool freshHead = false, freshHhea = false, freshHmtx = false, freshOS2 = false, freshName = false,
        freshPost = false, freshCmap = false;
   if (!glyf) {
     // The outlines first: a glyph program that fails leaves the font unchanged.
-    std::vector<TOTFGlyph> outlines = ConvertOutlines(C);
+    std::vector<TOTFGlyph> outlines = ConvertOutlines(C, OnlyUsed ? this : nullptr);
     if (!OS2) {
       OS2 = NewTable<TOTFOS2Table>(*this, "OS/2");
       OS2->version = 4;
@@ -518,7 +540,15 @@ void TOTFFont::ConvertOpenTypeCFF() {
         unicode = UnicodeCMap(c);
         c.CMap = &unicode;
       }
-      ConvertCFFTables(c, true);
+      // A glyph selection made before loading converts what it reaches; the tables
+      // that would be computed from every outline must then come from the file.
+      const bool onlyUsed = !GlyphUsed.empty() && hmtx && OS2 && cmap;
+      if (onlyUsed) {
+        if (GlyphUsed.size() < c.CharStrings.size() / 8 + 1)
+          GlyphUsed.resize(c.CharStrings.size() / 8 + 1, 0);
+        MarkSubstitutedGlyphs(c.CharStrings.size());
+      }
+      ConvertCFFTables(c, true, onlyUsed);
     } catch (const Exception&) {
       // Outlines that do not convert: the font stays as the file has it.
       if (!glyf) return;

@@ -152,7 +152,9 @@ class TOTFFont {
   // The sfnt loader's road for "OTTO" fonts: the "CFF " outlines become glyf, loca and
   // maxp 1.0; the file's cmap, hmtx, head, hhea, OS/2, name and post stay; "CFF " and
   // "VORG" go and the font becomes TrueType. A CFF program that does not convert leaves
-  // the font as loaded.
+  // the font as loaded. With a glyph-used set given before loading, only the glyphs the
+  // set reaches (through substitutions and accent components too) are converted: the
+  // rest stay empty, as writing with the set would leave them.
   void ConvertOpenTypeCFF();
 
   // Subsetting for embedding (otf_subset.cpp). ResetTables drops every glyph whose
@@ -162,6 +164,9 @@ class TOTFFont {
   // substitutions of used glyphs, components of used composites).
   void ResetTables();
   void Subset(const THtBaseFont& Description, const THtCMap* Map);
+  // Extends the glyph-used set (sized for Glyphs glyphs first) to every ligature glyph
+  // and to what used glyphs turn into through single and alternate substitutions.
+  void MarkSubstitutedGlyphs(size_t Glyphs);
 
   // The @font-face rule carrying the font as an inline WOFF (text_layout.cpp).
   String AsFontFaceCSS(StringView Family);
@@ -206,8 +211,9 @@ class TOTFFont {
   std::vector<TOTFTable*> WriteOrder() const;
   // Clears the shortcut that holds the table.
   void ForgetShortcut(const TOTFTable* ATable);
-  // The conversion; with KeepFileTables only tables the font lacks are filled.
-  void ConvertCFFTables(TCFFFont& C, bool KeepFileTables);
+  // The conversion; with KeepFileTables only tables the font lacks are filled, with
+  // OnlyUsed only the outlines of used glyphs (and their components) are converted.
+  void ConvertCFFTables(TCFFFont& C, bool KeepFileTables, bool OnlyUsed = false);
 
   std::vector<std::unique_ptr<TOTFTable>> FTables;
 };
@@ -217,7 +223,9 @@ TBytes FontToWOFF(const TBytes& Bytes, const std::optional<String>& Name = std::
 // WOFF bytes to sfnt bytes, the family renamed when Name is given.
 TBytes WOFFToFont(const TBytes& Bytes, const std::optional<String>& Name = std::nullopt);
 // sfnt bytes subset for the description (and the character map its ToUnicode gives), as
-// WOFF bytes (otf_subset.cpp). Errors of loading propagate unchanged.
+// WOFF bytes (otf_subset.cpp): the glyphs the map names, .notdef and what the kept tables
+// reach from them are kept, glyph ids unchanged; a description without a map keeps every
+// glyph. Errors of loading propagate unchanged.
 TBytes SubsetFontToWOFF(const TBytes& Bytes, THtBaseFont& Description);
 // Cuts a loaded font to the characters of a text (glyph ids kept, .notdef kept): a
 // description named Family with the font's own metrics, a character map of the text's

@@ -172,7 +172,8 @@ void TOTFGlyphTable::SaveToStream(TOTFWriter& S) {
     loca->LongOffsets.assign(n, 0);
   const size_t start = S.Position();
   size_t size = 0;
-  for (const TOTFGlyph& g : Glyphs) size += g.Empty ? 0 : g.data.size() + 13;
+  for (size_t i = 0; i < Glyphs.size(); ++i)
+    if (!Glyphs[i].Empty && Font->IsGlyphUsed(int32_t(i))) size += Glyphs[i].data.size() + 13;
   S.Reserve(S.Size() + size);
   auto setOffset = [&](size_t i) {
     const size_t at = S.Position() - start;
@@ -205,8 +206,9 @@ void TOTFGlyphTable::Reset() {
 
 bool TOTFGlyphTable::FitsShortOffsets() const {
   size_t sum = 0;
-  for (const TOTFGlyph& g : Glyphs) {
-    if (g.Empty) continue;
+  for (size_t i = 0; i < Glyphs.size(); ++i) {
+    const TOTFGlyph& g = Glyphs[i];
+    if (g.Empty || !Font->IsGlyphUsed(int32_t(i))) continue;
     sum += g.data.size() + 10;
     if (sum >= 65000) return false;
   }

@@ -188,26 +188,7 @@ void TOTFFont::Subset(const THtBaseFont& Description, const THtCMap* Map) {
     SetGlyphUsed(int32_t(G));
     work.push_back(uint16_t(G));
   };
-  if (auto* gsub = dynamic_cast<TOTFGSUBTable*>(FindTable(TAG_GSUB)); gsub && gsub->LookupCount()) {
-    // Every ligature glyph, so that ligatures survive the subset.
-    for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
-      const TLookupTable* lookup = gsub->Lookup(l);
-      for (int32_t s = 0; s < lookup->SubtableCount(); ++s)
-        if (auto* lig = dynamic_cast<const TLigatureSubAdjustmentTable*>(lookup->Subtable(s)))
-          for (const std::vector<TLigature>& set : lig->Sets)
-            for (const TLigature& l2 : set) mark(l2.LigGlyph);
-    }
-    // The forms the used glyphs (ligatures included) turn into.
-    const std::vector<std::vector<uint16_t>> graph = SubstitutionGraph(*gsub, glyphs);
-    work.clear();
-    for (size_t g = 0; g < glyphs; ++g)
-      if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
-    while (!work.empty()) {
-      const uint16_t g = work.front();
-      work.pop_front();
-      for (uint16_t to : graph[g]) mark(to);
-    }
-  }
+  MarkSubstitutedGlyphs(glyphs);
   // The components of used composite glyphs, at any depth.
   if (!glyf) return;
   work.clear();
@@ -222,9 +203,51 @@ void TOTFFont::Subset(const THtBaseFont& Description, const THtCMap* Map) {
   }
 }
 
+void TOTFFont::MarkSubstitutedGlyphs(size_t Glyphs) {
+  if (GlyphUsed.empty()) return;
+  auto* gsub = dynamic_cast<TOTFGSUBTable*>(FindTable(TAG_GSUB));
+  if (!gsub || !gsub->LookupCount()) return;
+  if (GlyphUsed.size() < Glyphs / 8 + 1) GlyphUsed.resize(Glyphs / 8 + 1, 0);
+  std::deque<uint16_t> work;
+  auto mark = [&](uint32_t G) {
+    if (G >= Glyphs || IsGlyphUsed(int32_t(G))) return;
+    SetGlyphUsed(int32_t(G));
+    work.push_back(uint16_t(G));
+  };
+  // Every ligature glyph, so that ligatures survive the subset.
+  for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
+    const TLookupTable* lookup = gsub->Lookup(l);
+    for (int32_t s = 0; s < lookup->SubtableCount(); ++s)
+      if (auto* lig = dynamic_cast<const TLigatureSubAdjustmentTable*>(lookup->Subtable(s)))
+        for (const std::vector<TLigature>& set : lig->Sets)
+          for (const TLigature& l2 : set) mark(l2.LigGlyph);
+  }
+  // The forms the used glyphs (ligatures included) turn into.
+  const std::vector<std::vector<uint16_t>> graph = SubstitutionGraph(*gsub, Glyphs);
+  work.clear();
+  for (size_t g = 0; g < Glyphs; ++g)
+    if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
+  while (!work.empty()) {
+    const uint16_t g = work.front();
+    work.pop_front();
+    for (uint16_t to : graph[g]) mark(to);
+  }
+}
+
 TBytes SubsetFontToWOFF(const TBytes& Bytes, THtBaseFont& Description) {
   TOTFFont font;
   font.KeepLayoutRaw = true;
+  // The glyphs of the map, chosen before loading so that outlines needing conversion are
+  // converted only for them (glyph ids are 16-bit: the set covers every one).
+  if (const THtCMap* map = Description.ToUnicode(); map && !map->List().empty()) {
+    font.GlyphUsed.assign(65536 / 8, 0);
+    font.SetGlyphUsed(0);
+    for (const THtCMapRec& r : map->List()) {
+      if (r.CEnd < r.CStart) continue;
+      const uint64_t last = std::min<uint64_t>(uint64_t(r.CBase) + (r.CEnd - r.CStart), 0xFFFF);
+      for (uint64_t g = r.CBase; g <= last; ++g) font.SetGlyphUsed(int32_t(g));
+    }
+  }
   font.LoadFromBytes(Bytes);
   font.Subset(Description, Description.ToUnicode());
   return font.SaveAsWOFFBytes();

@@ -36,8 +36,11 @@ void TOTFFontHeaderTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32
 
 void TOTFFontHeaderTable::SaveToStream(TOTFWriter& S) {
   if (const TOTFGlyphTable* g = Font->glyf) {
+    // The bounds of the glyphs written: a glyph selection leaves the others out.
     int32_t x0 = 0x7FFF, y0 = 0x7FFF, x1 = 0, y1 = 0;
-    for (const TOTFGlyph& gl : g->Glyphs) {
+    for (size_t i = 0; i < g->Glyphs.size(); ++i) {
+      const TOTFGlyph& gl = g->Glyphs[i];
+      if (!Font->IsGlyphUsed(int32_t(i))) continue;
       x0 = std::min<int32_t>(x0, gl.xMin);
       y0 = std::min<int32_t>(y0, gl.yMin);
       x1 = std::max<int32_t>(x1, gl.xMax);
@@ -105,6 +108,8 @@ void TOTFHHeaderTable::SaveToStream(TOTFWriter& S) {
       const int32_t extent = gl.xMax - gl.xMin;
       widthMax = std::max<int32_t>(widthMax, r.advanceWidth);
       minLsb = std::min<int32_t>(minLsb, r.lsb);
+      // Extents are those of the outlines written (a glyph selection leaves the rest out).
+      if (!Font->IsGlyphUsed(g)) continue;
       minRsb = std::min<int32_t>(minRsb, r.advanceWidth - r.lsb - extent);
       maxExtent = std::max<int32_t>(maxExtent, r.lsb + extent);
     }
@@ -183,7 +188,9 @@ void TOTFMaxProfileTable::SaveToStream(TOTFWriter& S) {
   if (const TOTFGlyphTable* g = Font->glyf) {
     numGlyphs = uint16_t(g->GlyphCount());
     int32_t contours = 0;
-    for (const TOTFGlyph& gl : g->Glyphs) {
+    for (size_t i = 0; i < g->Glyphs.size(); ++i) {
+      const TOTFGlyph& gl = g->Glyphs[i];
+      if (!Font->IsGlyphUsed(int32_t(i))) continue;
       contours = std::max<int32_t>(contours, gl.numberOfContours);
       if (!gl.endPtsOfContours.empty())
         maxPoints = uint16_t(std::max<int32_t>(maxPoints, gl.endPtsOfContours.back() + 1));

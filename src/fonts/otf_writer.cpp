@@ -1,5 +1,7 @@
 // Writing a font as sfnt and as WOFF 1.0, and the conversions between them.
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "core/io/zip.h"
 #include "fonts/otf_cmap.h"
@@ -15,6 +17,37 @@ constexpr uint32_t kChecksumMagic = 0xB1B0AFBA;
 constexpr size_t kHeadAdjustmentOffset = 8;
 // Tables below this size are stored uncompressed in WOFF.
 constexpr size_t kWOFFCompressMinimum = 256;
+// Tables from this size up are compressed on threads of their own (each table is
+// compressed alone, so the bytes do not depend on it).
+constexpr size_t kWOFFParallelMinimum = 64 * 1024;
+
+// Each table's deflated bytes (empty when it stays uncompressed).
+template <class Tables>
+std::vector<TBytes> CompressTables(const Tables& Written) {
+  std::vector<TBytes> packed(Written.size());
+  std::vector<std::thread> pool;
+  std::vector<std::exception_ptr> errors(Written.size());
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  for (size_t i = 0; i < Written.size(); ++i) {
+    const TBytes& bytes = Written[i].Bytes;
+    if (bytes.size() < kWOFFCompressMinimum) continue;
+    if (bytes.size() < kWOFFParallelMinimum || cores < 2 || pool.size() + 1 >= cores) {
+      THtZIP::Compress(bytes, packed[i]);
+      continue;
+    }
+    pool.emplace_back([&, i] {
+      try {
+        THtZIP::Compress(Written[i].Bytes, packed[i]);
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+  return packed;
+}
 
 // A table written out: its bytes and its directory entry.
 struct TWrittenTable {
@@ -134,9 +167,12 @@ void TOTFFont::SaveAsWOFF(TOTFWriter& S) {
   S.WriteZeros(44);
   S.WriteZeros(20 * n);
   S.PadTo4(start);
+  const std::vector<TBytes> compressed = CompressTables(tables);
   std::vector<TWOFFTableEntry> entries;
   uint32_t sfntSize = 0;
-  for (const TWrittenTable& w : tables) {
+  for (size_t i = 0; i < n; ++i) {
+    const TWrittenTable& w = tables[i];
+    const TBytes& packed = compressed[i];
     S.PadTo4(start);
     TWOFFTableEntry e;
     e.tag = w.Table->Tag;
@@ -144,8 +180,6 @@ void TOTFFont::SaveAsWOFF(TOTFWriter& S) {
     e.origLength = uint32_t(w.Bytes.size());
     e.origChecksum = w.Checksum;
     sfntSize += Padded4(w.Bytes.size());
-    TBytes packed;
-    if (w.Bytes.size() >= kWOFFCompressMinimum) THtZIP::Compress(w.Bytes, packed);
     if (!packed.empty() && packed.size() < w.Bytes.size()) {
       S.Write(packed);
       e.compLength = uint32_t(packed.size());

@@ -10,7 +10,10 @@
 #include <sstream>
 
 #include "font_test_util.h"
+#include "canvas/cmap.h"
+#include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
+#include "fonts/otf_glyf.h"
 
 namespace {
 
@@ -149,6 +152,73 @@ TEST_F(SubsetOracle, CutFontsPassTheOutsideTools) {
     out = RunCommand("ots-sanitize '" + decoded + "' /dev/null 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
   }
+}
+
+struct MapDescription : ht::THtBaseFont {
+  ht::THtCMap* ToUnicode() override { return &Map; }
+  ht::THtCMap Map;
+};
+
+// A font whose outlines need converting (CFF in an OpenType file) is cut to a web font
+// converting only the glyphs it keeps; the result has the tables of the font converted
+// whole and cut afterwards, and outside tools read it.
+TEST_F(SubsetOracle, CFFFontsCutToWOFFConvertOnlyTheKeptGlyphs) {
+  for (const char* tool : {"ots-sanitize", "hb-shape", "woff2sfnt"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (see tools/packages.txt)";
+  const char* kFreeSansOTF = "/usr/share/fonts/opentype/freefont/FreeSans.otf";
+  FONTTEST_REQUIRE(kFreeSansOTF);
+  const TBytes source = ReadBytes(kFreeSansOTF);
+  const char* text = "Affine office, fluffy AV To Wa! Где жаба! éàçñ ΑΒΓ αβγδε 0123456789";
+  MapDescription d;
+  d.FontName = u"HtSubset CFF";
+  d.Ascent = 900;
+  d.Descent = -200;
+  ht::TOTFFont whole;
+  whole.KeepLayoutRaw = true;
+  whole.LoadFromBytes(source);  // every glyph converted
+  const ht::String codes = ht::Utf8ToString(text);
+  for (ht::Char c : codes)
+    if (const uint32_t g = whole.cmap->GlyphIndex(c)) d.Map.AddRec(c, c, int32_t(g), u"", u"");
+  d.Map.Sort();
+  const TBytes lazy = ht::SubsetFontToWOFF(source, d);
+  // The same cut of the wholly converted font.
+  whole.GlyphUsed.assign(65536 / 8, 0);
+  whole.SetGlyphUsed(0);
+  for (const ht::THtCMapRec& r : d.Map.List()) whole.SetGlyphUsed(int32_t(r.CBase));
+  whole.Subset(d, &d.Map);
+  const TBytes eager = whole.SaveAsWOFFBytes();
+  const std::string lazyFile = dir + "lazy.woff", eagerFile = dir + "eager.woff";
+  WriteFile(lazyFile, lazy);
+  WriteFile(eagerFile, eager);
+  int status = 0;
+  for (const std::string& f : {lazyFile, eagerFile}) {
+    RunCommand("woff2sfnt '" + f + "' > '" + f + ".ttf' 2>/dev/null", &status);
+    ASSERT_EQ(status, 0) << f;
+  }
+  const TBytes a = ReadBytes(lazyFile + ".ttf"), b = ReadBytes(eagerFile + ".ttf");
+  ASSERT_EQ(Directory(a).size(), Directory(b).size());
+  for (const DirEntry& e : Directory(b)) {
+    TBytes x = TableBytes(a, e.tag), y = TableBytes(b, e.tag);
+    if (e.tag == "head" && x.size() >= 36 && y.size() >= 36)
+      for (size_t i : {8, 9, 10, 11}) x[i] = y[i] = 0;  // checksum adjustment
+    if (e.tag == "head" && x.size() >= 36 && y.size() >= 36)
+      for (size_t i = 20; i < 36; ++i) x[i] = y[i] = 0;  // created, modified
+    EXPECT_TRUE(x == y) << e.tag;
+  }
+  // Far smaller than the whole font, and still a font the tools accept and shape alike.
+  EXPECT_LT(a.size(), source.size() / 4);
+  std::string out = RunCommand("ots-sanitize '" + lazyFile + ".ttf' /dev/null 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  const std::string textFile = dir + "text.txt";
+  WriteText(textFile, text);
+  EXPECT_EQ(Ids(HbShape(lazyFile + ".ttf", textFile, "--no-positions")),
+            Ids(HbShape(kFreeSansOTF, textFile, "--no-positions")));
+  ht::TOTFFont back;
+  back.LoadWOFF(lazy);
+  size_t outlines = 0;
+  for (const ht::TOTFGlyph& g : back.glyf->Glyphs) outlines += g.Empty ? 0 : 1;
+  EXPECT_GE(outlines, 40u);
+  EXPECT_LT(outlines, 200u);
 }
 
 TEST_F(SubsetOracle, HtcliWritesTheCutFont) {
