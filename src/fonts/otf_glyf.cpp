@@ -208,7 +208,7 @@ bool TOTFGlyphTable::FitsShortOffsets() const {
   size_t sum = 0;
   for (size_t i = 0; i < Glyphs.size(); ++i) {
     const TOTFGlyph& g = Glyphs[i];
-    if (g.Empty || !Font->IsGlyphUsed(int32_t(i))) continue;
+    if (g.Empty || (Font && !Font->IsGlyphUsed(int32_t(i)))) continue;
     sum += g.data.size() + 10;
     if (sum >= 65000) return false;
   }

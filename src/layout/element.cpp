@@ -236,7 +236,9 @@ void TElement::ParseAttribute(StringView Param, StringView Value) {
 }
 
 void TElement::ParseAttributesString(StringView S) {
-  THtmlParser parser{u"<p " + String(S) + u"/>", false};
+  // A space before the end, so that an unquoted last value keeps its last character
+  // (in "<p a=b/>" the value is "b/").
+  THtmlParser parser{u"<p " + String(S) + u" >", false};
   if (parser.NextItem()) ParseAttributes(parser);
 }
 

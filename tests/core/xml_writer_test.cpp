@@ -83,6 +83,23 @@ TEST(XMLWriter, ElementsAndKinds) {
   EXPECT_EQ(U8(r.InnerCode()).substr(0, 12), "<!--x < y-->");
 }
 
+TEST(XMLWriter, LineBreaksInAttributesReadBackAsWritten) {
+  THtXMLNode r;
+  r.SetTag(u"r");
+  const String value = u"one\ntwo\r\n\tthree";
+  r.SetAttr(u"a", value);
+  const std::string expected = "<r a=\"one&#10;two&#13;&#10;&#9;three\"/>";
+  EXPECT_EQ(U8(r.Code()), expected);
+  EXPECT_EQ(r.UTF8Code(false), expected);
+  // Raw breaks would come back as spaces (attribute-value normalisation).
+  EXPECT_EQ(THtXMLNode::Create(r.Code())->GetAttribute(u"a"), value);
+  // Text keeps its breaks raw.
+  THtXMLNode t;
+  t.SetTag(u"t");
+  AddText(&t, u"a\nb");
+  EXPECT_EQ(U8(t.Code()), "<t>a\nb</t>");
+}
+
 TEST(XMLWriter, OwnContentRules) {
   THtXMLNode a;
   a.SetTag(u"a");

@@ -98,6 +98,10 @@ TEST_F(ElementTest, ParseAttributesString) {
   EXPECT_EQ(e->GetAttribute(u"class"), u"a");
   EXPECT_EQ(e->GetAttribute(u"id"), u"b");
   EXPECT_TRUE(e->HasClass(u"a"));
+  // An unquoted last value keeps its last character.
+  e->ParseAttributesString(u"title=x width=10");
+  EXPECT_EQ(e->GetAttribute(u"title"), u"x");
+  EXPECT_EQ(e->GetAttribute(u"width"), u"10");
 }
 
 TEST_F(ElementTest, PseudoElementsAreOwnedOutsideTheChildList) {

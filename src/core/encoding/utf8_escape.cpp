@@ -24,21 +24,22 @@ constexpr bool Escaping(TUtf8Escape M) {
   return M != TUtf8Escape::None;
 }
 
-// The escape of each ASCII character in one mode, padded to eight bytes so it is
-// copied with one fixed-size move; Len 0 for a character written as it is.
+// The escape of each ASCII character in one mode (rows: XML text, XML attribute, HTML
+// attribute), padded to eight bytes so it is copied with one fixed-size move; Len 0
+// for a character written as it is.
 struct TAsciiEscapes {
   struct TRep {
     char S[8] = {};
     uint8_t Len = 0;
   };
-  TRep Rep[2][128];
+  TRep Rep[3][128];
   constexpr void Set(int Mode, char c, const char* s) {
     TRep& r = Rep[Mode][int(c)];
     r.Len = 0;
     while (s[r.Len]) r.S[r.Len] = s[r.Len], ++r.Len;
   }
   constexpr TAsciiEscapes() {
-    for (int m = 0; m < 2; ++m) {
+    for (int m = 0; m < 3; ++m) {
       for (char c = 0; c <= 8; ++c) {
         Rep[m][int(c)].S[0] = '&', Rep[m][int(c)].S[1] = '#';
         Rep[m][int(c)].S[2] = char('0' + c), Rep[m][int(c)].S[3] = ';';
@@ -48,15 +49,20 @@ struct TAsciiEscapes {
       Set(m, '<', "&lt;");
       Set(m, '>', "&gt;");
     }
-    Set(1, '\t', "&#9;");
-    Set(1, '"', "&quot;");
+    for (int m = 1; m < 3; ++m) {
+      Set(m, '\t', "&#9;");
+      Set(m, '"', "&quot;");
+    }
+    // A reader turns raw line breaks in an XML attribute into spaces.
+    Set(1, '\n', "&#10;");
+    Set(1, '\r', "&#13;");
   }
 };
 constexpr TAsciiEscapes kAsciiEscapes;
 
 template <TUtf8Escape M>
 inline const TAsciiEscapes::TRep& AsciiEscape(Char c) {
-  return kAsciiEscapes.Rep[M != TUtf8Escape::XmlText][c];
+  return kAsciiEscapes.Rep[M == TUtf8Escape::XmlText ? 0 : M == TUtf8Escape::XmlAttr ? 1 : 2][c];
 }
 
 #if defined(__SSE2__)
@@ -75,9 +81,10 @@ inline unsigned StopBits(__m128i v) {
   __m128i stop = _mm_xor_si128(below800, _mm_set1_epi16(-1));
   if constexpr (Escaping(M)) {
     // Lanes of 0x8000 and above are stops already, so a signed compare does for 0
-    // to 8 (to 9, TAB, in attribute values).
-    stop =
-        _mm_or_si128(stop, _mm_cmplt_epi16(v, _mm_set1_epi16(M == TUtf8Escape::XmlText ? 9 : 10)));
+    // to 8 (to 9, TAB, in HTML attribute values; to 13, CR, in XML ones, where the
+    // scalar path writes VT and FF as they are).
+    constexpr int16_t below = M == TUtf8Escape::XmlText ? 9 : M == TUtf8Escape::XmlAttr ? 14 : 10;
+    stop = _mm_or_si128(stop, _mm_cmplt_epi16(v, _mm_set1_epi16(below)));
     stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
     stop = _mm_or_si128(stop, _mm_cmpeq_epi16(_mm_or_si128(v, _mm_set1_epi16(2)),
                                               _mm_set1_epi16('>')));  // < and >

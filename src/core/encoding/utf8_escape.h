@@ -5,9 +5,9 @@
 //   None       nothing escaped; an unpaired surrogate becomes U+FFFD (EF BF BD)
 //   XmlText    U+0000..U+0008 "&#0;".."&#8;", & < > "&amp;" "&lt;" "&gt;",
 //              U+00A0 "&#160;", a surrogate pair "&#x" + six upper-case hex digits + ";"
-//   XmlAttr    as XmlText, and TAB "&#9;", the double quote "&quot;"; a surrogate
-//              pair is written as the character
-//   HtmlAttr   as XmlAttr, except U+00A0 "&nbsp;"
+//   XmlAttr    as XmlText, and TAB "&#9;", LF "&#10;", CR "&#13;", the double quote
+//              "&quot;"; a surrogate pair is written as the character
+//   HtmlAttr   as XmlAttr, except U+00A0 "&nbsp;" and LF and CR kept
 // In every escaping mode an unpaired surrogate becomes "&#xFFFD;". The output is
 // always valid UTF-8.
 #pragma once

@@ -26,14 +26,16 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The ASCII characters an escaper looks at: codes 0 to 8, "&", "<", ">", and for
-// attribute values TAB and the double quote.
+// attribute values TAB, line feed, carriage return and the double quote (a reader
+// turns the white space it finds raw in an attribute into plain spaces, so a value
+// with a line break would not read back as written).
 struct TEscapeTable {
   bool Text[128] = {};
   bool Attr[128] = {};
   constexpr TEscapeTable() {
     for (int c = 0; c <= 8; ++c) Text[c] = Attr[c] = true;
     for (const char c : {'&', '<', '>'}) Text[int(c)] = Attr[int(c)] = true;
-    Attr[int('\t')] = Attr[int('"')] = true;
+    Attr[int('\t')] = Attr[int('\n')] = Attr[int('\r')] = Attr[int('"')] = true;
   }
 };
 constexpr TEscapeTable kEscape;
@@ -243,6 +245,10 @@ void Escape(Out& o, StringView s) {
       rep = "&#160;", len = 6;
     } else if (Attr && c == u'\t') {
       rep = "&#9;", len = 4;
+    } else if (Attr && c == u'\n') {
+      rep = "&#10;", len = 5;
+    } else if (Attr && c == u'\r') {
+      rep = "&#13;", len = 5;
     } else if (Attr && c == u'"') {
       rep = "&quot;", len = 6;
     } else if (IsSurrogate(c)) {

@@ -10,8 +10,8 @@
 //   everything else (TAB, LF, CR, " too)   unchanged
 //
 // Attribute values are written as the XML attribute escaper does (HTMLEncodeXml):
-// the same, except that TAB becomes "&#9;", the double quote "&quot;" and a surrogate
-// pair stays as it is. No writer ever produces an unpaired surrogate, so the UTF-8
+// the same, except that TAB becomes "&#9;", LF "&#10;", CR "&#13;", the double quote
+// "&quot;", and a surrogate pair stays as it is. No writer ever produces an unpaired surrogate, so the UTF-8
 // forms are always valid UTF-8.
 #pragma once
 

@@ -226,6 +226,10 @@ def escape(s, attr):
             out.append('&#160;')
         elif attr and ch == '\t':
             out.append('&#9;')
+        elif attr and ch == '\n':
+            out.append('&#10;')
+        elif attr and ch == '\r':
+            out.append('&#13;')
         elif attr and ch == '"':
             out.append('&quot;')
         elif c > 0xFFFF and not attr:
