@@ -40,6 +40,8 @@ String Letters(int32_t n, bool upper) {
 String CounterText(TListStyleType f, int32_t n) {
   if (n < 1) n = 1;
   switch (f) {
+    case TListStyleType::lstNone:
+      return {};
     case TListStyleType::lstLowerAlpha:
     case TListStyleType::lstLowerLatin:
       return Letters(n, false);

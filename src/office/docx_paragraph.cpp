@@ -291,9 +291,19 @@ void TDOCXPNode::ListsHTML(TFastString& AOut) {
     ParseStyle(lp, ls, doc, false);
     Style.MergeMissing(ls);
   }
-  if (N->Interrupted) return;
-  if (above() && doc->ListStack.back().Numbering != N) popAll();
+  // An item of an interrupted numbering is a div: it ends the lists of other
+  // numberings, as any paragraph outside a list does.
+  if (N->Interrupted) {
+    if (above() && doc->ListStack.back().Numbering != N) popAll();
+    return;
+  }
   while (above() && level < doc->ListStack.back().Level) CloseTag(AOut, doc->PopList());
+  // Another list at the level of the open one takes its place; one at a deeper
+  // level nests inside it, as Word shows a bullet list under a numbered item.
+  if (above() && doc->ListStack.back().Numbering != N && doc->ListStack.back().Level == level) {
+    doc->ListStack.back().Numbering->Interrupted = true;
+    CloseTag(AOut, doc->PopList());
+  }
   if (!above() || doc->ListStack.back().Level < level) {
     const TListStyleType f = N->Formats[size_t(level)];
     const int32_t start = std::max(N->Starts[size_t(level)], N->Counters[size_t(level)]);

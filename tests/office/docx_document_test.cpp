@@ -182,6 +182,36 @@ TEST(DOCXParagraph, ListOpenAtTheEndIsClosed) {
   EXPECT_TRUE(Has(r.HTML, "</li></ol></ol></div>")) << r.HTML;
 }
 
+const char* kTwoLists =
+    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
+    "<w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>"
+    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>";
+
+TEST(DOCXParagraph, ListsOfOtherNumberingsNestOrReplace) {
+  // A bullet list one level below a numbered item nests in it; the numbered list
+  // goes on after it. Another list at the same level replaces the open one.
+  Rendered r = Render(Item(0, "a", 1) + Item(1, "b", 2) + Item(0, "c", 1) + Item(0, "d", 3), {},
+                      kTwoLists);
+  const std::string ol = "<ol start=\"1\" class=\"lfm1_0\" style=\"list-style-position:inside;"
+                         "marker-offset:1em;list-style-type:decimal;\">";
+  EXPECT_EQ(r.HTML, "<div class=\"docbody\">" + ol + "<li class=\"\">a</li><ul style=\"list-style-type: "
+                    "disk\"><li class=\"\">b</li></ul><li class=\"\">c</li></ol><ul style=\""
+                    "list-style-type: disk\"><li class=\"\">d</li></ul></div>")
+      << r.HTML;
+}
+
+TEST(DOCXParagraph, ListsOpenedInACellCloseThere) {
+  Rendered r = Render(Item(0, "a") + "<w:tbl><w:tr><w:tc>" + Item(0, "in", 1) + "</w:tc></w:tr></w:tbl>" +
+                          Item(0, "b"),
+                      {}, std::string(kDecimal) + "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+  EXPECT_TRUE(Has(r.HTML, "<td><ol start=\"2\" class=\"lfm1_0\"")) << r.HTML;
+  EXPECT_TRUE(Has(r.HTML, "in</li></ol></td></tr></table><li class=\"\">b</li></ol></div>")) << r.HTML;
+}
+
 TEST(DOCXParagraph, BorderAndFrameGroups) {
   const std::string bdr =
       "<w:pBdr><w:top w:val=\"single\" w:sz=\"8\"/><w:left w:val=\"single\" w:sz=\"8\"/>"
