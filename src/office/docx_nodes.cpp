@@ -681,8 +681,10 @@ void TDOCXTNode::AsHTML(TFastString& AOut) {
   TDOCXDocument* doc = Document();
   if (doc && doc->CurrentField) {
     const String instr = Trim(doc->CurrentField->Content().ToString());
+    // The field writes these values itself; a DATE field shows today's date, so the
+    // date cached in its result is left out too.
     if (StrStartsWith(instr, u"PAGE") || StrStartsWith(instr, u"NUMPAGES") ||
-        StrStartsWith(instr, u"FORM"))
+        StrStartsWith(instr, u"FORM") || StrStartsWith(instr, u"DATE"))
       return;
   }
   const String& tag = Tag();

@@ -9,6 +9,7 @@
 #include "core/base/string.h"
 #include "core/io/zip_reader.h"
 #include "docx_test_util.h"
+#include "core/values/date_format.h"
 #include "office/docx_document.h"
 
 namespace ht {
@@ -391,6 +392,23 @@ TEST(DOCXField, HyperlinksControlsAndAnchors) {
   EXPECT_TRUE(Has(r.HTML, "<a href=\"#_Toc1\">t</a>u</div>")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<div class=\"sdt\" sd-id=\"12\"><div class=\"docpara \">&nbsp;</div></div>")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<a href=\"#a&quot;b\">")) << r.HTML;
+}
+
+TEST(DOCXField, DateAndTextInputAndBookmarkAnchor) {
+  Rendered r = Render(
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DATE \\@ x</w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1.1.1999</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:textInput><w:default w:val=\"a&lt;b\"/>"
+      "</w:textInput></w:ffData></w:fldChar></w:r><w:r><w:instrText>FORMTEXT</w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>hidden</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+      "<w:tbl><w:tr><w:bookmarkStart w:id=\"0\" w:name=\"m&quot;k\"/><w:tc><w:p/></w:tc></w:tr></w:tbl>");
+  EXPECT_TRUE(Has(r.HTML, U8(DateToStr(46000)))) << r.HTML;
+  EXPECT_FALSE(Has(r.HTML, "1.1.1999")) << r.HTML;
+  EXPECT_TRUE(Has(r.HTML, "a&lt;b")) << r.HTML;
+  EXPECT_FALSE(Has(r.HTML, "hidden")) << r.HTML;
+  EXPECT_TRUE(Has(r.HTML, "<a class=\"bookmark\" id=\"m&quot;k\" _toc_id=\"m&quot;k\"></a>")) << r.HTML;
 }
 
 TEST(DOCXRelations, IdsAndPaths) {
