@@ -31,6 +31,7 @@
 
 namespace ht {
 
+class TBaseElementStyle;
 class TDOCXDocument;
 class TDOCXPNode;
 class TDOCXSectionNode;
@@ -169,6 +170,8 @@ class TDOCXPNode : public TDOCXNode {
   void SetListLevel(int32_t Value);
   TDOCXRNode* AddSpan();
   TDOCXBrNode* AddLineBreak(bool ColumnBreak);
+  // Margins, shading and alignment from the computed style of an HTML block.
+  void ApplyHTMLParagraphStyle(TBaseElementStyle& ASource);
 
   bool HasBorder();
   String BorderCSS();
@@ -204,6 +207,8 @@ class TDOCXRNode : public TDOCXNode {
   void ComputeStyle();
   String FontName();
 
+  // Writes what the computed style of an HTML span has beyond the run's own.
+  void ApplyHTMLSpanStyle(TBaseElementStyle& ASource);
   // Builders of run properties.
   void SetFontName(StringView Name);
   void SetFontSize(float Points);
@@ -299,7 +304,12 @@ class TDOCXTableCellNode : public TDOCXNode {
   void SetShading(uint32_t Color);
   void SetVerticalAlign(TVAlign Value);
   void SetCellMargins(const TRectF& Margins);
+  // Borders, shading, alignment and margins from the computed style of an HTML cell.
+  void ApplyHTMLCellStyle(TBaseElementStyle& ASource);
 };
+
+// The DOCX border name of a CSS line style.
+String BorderStyleToDOCX(TLineStyle Style);
 
 class TDOCXSectionNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXSectionNode);

@@ -10,6 +10,10 @@
 #include "core/io/zip_reader.h"
 #include "docx_test_util.h"
 #include "core/values/date_format.h"
+#include "css/cascade.h"
+#include "css/css_engine.h"
+#include "css/element_style.h"
+#include "css/styled_node.h"
 #include "office/docx_document.h"
 
 namespace ht {
@@ -409,6 +413,52 @@ TEST(DOCXField, DateAndTextInputAndBookmarkAnchor) {
   EXPECT_TRUE(Has(r.HTML, "a&lt;b")) << r.HTML;
   EXPECT_FALSE(Has(r.HTML, "hidden")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<a class=\"bookmark\" id=\"m&quot;k\" _toc_id=\"m&quot;k\"></a>")) << r.HTML;
+}
+
+// The computed style of the element with id "s" in an HTML fragment.
+struct TStyled {
+  TStyledHTMLNode Root;
+  TStyledHTMLNode* E = nullptr;
+  explicit TStyled(StringView HTML) {
+    InitCssEngine();
+    Root.Parse(String(HTML));
+    CalcTreeStyles(&Root, nullptr);
+    for (THtNode* n = Root.NextNode(); n; n = n->NextNode())
+      if (n->GetAttribute(u"id") == u"s") E = static_cast<TStyledHTMLNode*>(n);
+  }
+  TBaseElementStyle& S() { return *E->BaseStyle(); }
+};
+
+TEST(DOCXBuilders, HTMLStylesToProperties) {
+  TDOCXDocument doc;
+  doc.LoadMainPartXML(Utf8ToString(docx_test::DocumentXML("<w:p/>")));
+  auto* p = dynamic_cast<TDOCXPNode*>(doc.Body()->GetNode(0));
+  TDOCXRNode* sub = p->AddSpan();
+  TStyled a(u"<div><span id=s style='vertical-align:sub'>x</span></div>");
+  sub->ApplyHTMLSpanStyle(a.S());
+  EXPECT_EQ(U8(sub->GetNode1(u"w:rPr/w:vertAlign/@w:val")), "subscript") << U8(sub->Code());
+  TDOCXRNode* top = p->AddSpan();
+  TStyled b(u"<div><span id=s style='vertical-align:text-top'>x</span></div>");
+  top->ApplyHTMLSpanStyle(b.S());
+  EXPECT_EQ(top->NodebyName(u"w:rPr/w:vertAlign"), nullptr);
+  EXPECT_EQ(top->NodebyName(u"w:rPr/w:textAlignment"), nullptr);
+
+  TDOCXTableCellNode cell;
+  TStyled c(u"<table><tr><td id=s style='border-top:1px solid black'>x</td></tr></table>");
+  cell.ApplyHTMLCellStyle(c.S());
+  const THtXMLNode* t = cell.NodebyName(u"w:tcPr/w:tcBorders/w:top");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(U8(t->GetAttribute(u"w:val")), "single");
+  EXPECT_EQ(U8(t->GetAttribute(u"w:color")), "000000");
+  EXPECT_EQ(U8(t->GetAttribute(u"w:sz")), "6");
+  EXPECT_EQ(U8(cell.GetNode1(u"w:tcPr/w:tcBorders/w:start/@w:val")), "none");
+
+  TStyled d(u"<div style='margin-left:20px'><p id=s style='margin:0 0 0 10px;padding-left:5px;"
+            u"text-align:center'>x</p></div>");
+  p->ApplyHTMLParagraphStyle(d.S());
+  EXPECT_EQ(U8(p->GetNode1(u"w:pPr/w:ind/@w:start")), "525");
+  EXPECT_EQ(U8(p->GetNode1(u"w:pPr/w:jc/@w:val")), "center");
+  EXPECT_EQ(U8(BorderStyleToDOCX(TLineStyle::lsRidge)), "threeDEngrave");
 }
 
 TEST(DOCXRelations, IdsAndPaths) {
