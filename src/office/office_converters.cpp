@@ -6,6 +6,7 @@
 
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
+#include "office/docx_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
 #include "office/markdown_document.h"
@@ -162,6 +163,7 @@ void InitOfficeConverters() {
   InitRTFControlWords();
   if (gInitPDF) gInitPDF();
   if (gDOCX) gDOCX();
+  RegisterDOCXElementClasses();
   // The reader classes built so far.
   RegisterDocumentClass(TExcelDocument::Class());
   RegisterDocumentClass(TWordDocument::Class());
@@ -171,6 +173,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TCSVDocument::Class());
   RegisterDocumentClass(THTMLContainer::Class());
   RegisterDocumentClass(TMarkDownDocument::Class());
+  RegisterDocumentClass(TDOCXDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -214,6 +217,7 @@ void FinalizeOfficeConverters() {
   if (gUseCount == 0 || --gUseCount > 0) return;
   gShapeLock.reset();
   FinalizeRTFControlWords();
+  FreeDOCXElementClasses();
   TMDParser::UnregisterExtensions();
 }
 

@@ -35,6 +35,15 @@ struct TOfficeText {
   TOfficeTextRuns Runs;
 };
 
+// A table-of-contents entry of a document: its title (HTML-escaped), its level (1
+// for the top) and the link to its target (a PDF page block's id, a DOCX bookmark),
+// or empty.
+struct THtTOCRec {
+  String Title;
+  int32_t Level = 0;
+  String Link;
+};
+
 // A picture of a document: its bytes come first.
 struct TOfficeImage {
   TBytes Data;

@@ -21,6 +21,7 @@
 #include "core/base/fast_string.h"
 #include "core/base/string.h"
 #include "css/style_set.h"
+#include "office/office_document.h"
 #include "pdf/pdf_page.h"
 
 namespace ht {
@@ -33,13 +34,6 @@ class TPDFDocument;
 class TPDFColorSpace;
 class TPDFArray;
 
-// A table-of-contents entry taken from the outline: its title (HTML-escaped), its
-// level (1 for the top) and "pdfpage" + the target page index, or empty.
-struct THtTOCRec {
-  String Title;
-  int32_t Level = 0;
-  String Link;
-};
 
 // Asked for a form field's HTML: the document, the widget annotation, its
 // rectangle in CSS px and the page matrix; true means HTML holds the field.

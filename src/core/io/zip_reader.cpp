@@ -2,6 +2,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ht {
@@ -105,6 +106,9 @@ THtZipReader::THtZipReader(std::istream& Stream) {
         throw EZipReadError(u"Invalid zip file");
       const std::string_view raw(name, std::min<size_t>(fi.size_filename, sizeof name - 1));
       names_.push_back((fi.flag & 0x800) != 0 ? Utf8ToString(raw) : String(raw.begin(), raw.end()));
+      unz64_file_pos pos{};
+      if (unzGetFilePos64(z, &pos) != UNZ_OK) throw EZipReadError(u"Invalid zip file");
+      positions_.push_back({pos.pos_in_zip_directory, pos.num_of_file});
       rc = unzGoToNextFile(z);
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE) throw EZipReadError(u"Invalid zip file");
@@ -124,6 +128,36 @@ int32_t THtZipReader::IndexOf(StringView Name) const {
   for (size_t i = 0; i < names_.size(); ++i)
     if (SameTextAscii(names_[i], Name)) return int32_t(i);
   return -1;
+}
+
+std::string THtZipReader::Read(int32_t Index, int64_t MaxSize) {
+  if (Index < 0 || size_t(Index) >= positions_.size()) throw EZipReadError(u"Invalid zip member");
+  unzFile z = static_cast<unzFile>(unz_);
+  unz64_file_pos pos{positions_[size_t(Index)].DirOffset, positions_[size_t(Index)].FileNumber};
+  if (unzGoToFilePos64(z, &pos) != UNZ_OK) throw EZipReadError(u"Invalid zip member");
+  unz_file_info64 fi{};
+  if (unzGetCurrentFileInfo64(z, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    throw EZipReadError(u"Invalid zip member");
+  if ((fi.flag & 1) != 0) throw EZipReadError(u"Invalid zip member");
+  if (MaxSize >= 0 && fi.uncompressed_size > uint64_t(MaxSize))
+    throw EZipReadError(u"Zip member too large");
+  if (unzOpenCurrentFile(z) != UNZ_OK) throw EZipReadError(u"Invalid zip member");
+  std::string out;
+  // The size the directory gives is only a hint: the data decides.
+  out.reserve(size_t(std::min<uint64_t>(fi.uncompressed_size, 1u << 24)));
+  char buf[65536];
+  int n = 0;
+  while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0) {
+    if (MaxSize >= 0 && int64_t(out.size()) + n > MaxSize) {
+      unzCloseCurrentFile(z);
+      throw EZipReadError(u"Zip member too large");
+    }
+    out.append(buf, size_t(n));
+  }
+  // unzCloseCurrentFile checks the CRC once the whole member was read.
+  const int closed = unzCloseCurrentFile(z);
+  if (n < 0 || closed != UNZ_OK) throw EZipReadError(u"Invalid zip member");
+  return out;
 }
 
 }  // namespace ht

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <string>
 #include <vector>
 
 #include "core/base/exception.h"
@@ -30,6 +31,10 @@ class THtZipReader {
   const String& Name(int32_t Index) const { return names_.at(size_t(Index)); }
   // The index of the member Name (ASCII case ignored), -1 when absent.
   int32_t IndexOf(StringView Name) const;
+  // The inflated bytes of member Index, their CRC checked. A member whose bytes pass
+  // MaxSize raises EZipReadError "Zip member too large"; a damaged member, one that
+  // is encrypted or an index outside the list raise "Invalid zip member".
+  std::string Read(int32_t Index, int64_t MaxSize);
 
   // The archive's byte range in the stream (for minizip's callbacks).
   struct Source;
@@ -38,6 +43,11 @@ class THtZipReader {
   Source* source_;
   void* unz_ = nullptr;
   std::vector<String> names_;
+  struct Position {
+    uint64_t DirOffset;
+    uint64_t FileNumber;
+  };
+  std::vector<Position> positions_;
 };
 
 }  // namespace ht

@@ -1,0 +1,88 @@
+// The Office Open XML package: a ZIP archive of XML parts tied together by
+// relationships parts. TOORelations answers which target an id names and which
+// package path that is; TOODocument opens the package and loads its parts as node
+// trees.
+//
+// Outside data: the archive goes through the core ZIP reader (its directory checks
+// and the inflated-size bound hold for every part); a part missing from the package
+// loads as an empty tree, never as an error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/string.h"
+#include "core/io/zip_reader.h"
+#include "core/xml_json/xml_node.h"
+#include "office/office_document.h"
+
+namespace ht {
+
+// A relationships part (Relationships with one Relationship child per reference).
+class TOORelations : public THtXMLNode {
+  HT_NODE_CLASS(TOORelations);
+
+ public:
+  // The package folder of the part that owns these relationships ("word/").
+  String BaseFolder;
+
+  // Appends a Relationship with Type, Target and Id, in that order.
+  THtXMLNode* AddRelation(StringView AType, StringView ATarget, StringView AId);
+  // The first of rId1, rId2 ... that no child has as its Id.
+  String GenRelID() const;
+  // The Target of the first child whose Id equals RelID; empty when none.
+  String Target(StringView RelID) const;
+  // RelativetoAbsolute of Target(RelID); empty when there is no target.
+  String GetFileName(StringView RelID) const;
+  // A target relative to BaseFolder as a package path (no leading "/"); "../"
+  // never climbs above the package root.
+  String RelativetoAbsolute(StringView RelativePath) const;
+  // A package path as a target relative to BaseFolder.
+  String AbsolutetoRelative(StringView AbsolutePath) const;
+};
+
+// The base of the OOXML readers: the package, its parts and relationships.
+class TOODocument : public THtOfficeDocument {
+ public:
+  TOODocument();
+  ~TOODocument() override;
+
+  // Opens the package over the source stream (EZipReadError "Invalid zip file"
+  // when it is no archive).
+  void OpenPackage();
+  // The names of the package's parts, in archive order.
+  const std::vector<String>& PackageFiles() const { return packageFiles_; }
+  bool HasPart(StringView FileName) const;
+  // The bytes of a part; empty when the package lacks it.
+  std::string PartBytes(StringView FileName) const;
+  // The part parsed into a tree of NodeClass (plain XML nodes when nullptr) whose
+  // root carries ATagObject; a missing part gives an empty tree.
+  std::unique_ptr<THtXMLNode> LoadPart(StringView FileName, THtNodeClass NodeClass,
+                                       void* ATagObject);
+  // A relationships part with its base folder.
+  std::unique_ptr<TOORelations> LoadRelations(StringView FileName, StringView BaseFolder);
+
+  // The root of the theme part, nullptr without one.
+  THtXMLNode* Theme() const { return theme_.get(); }
+  void SetTheme(std::unique_ptr<THtXMLNode> Value) { theme_ = std::move(Value); }
+
+  // The relationships of the part being rendered.
+  TOORelations* CurrentRelations = nullptr;
+  // The target of Id in CurrentRelations as a package path; empty when none.
+  String RelationTarget(StringView Id) const;
+  // Target as RelationTarget; Data the bytes of that part when it exists and either
+  // EmbedImages is on or the target is a metafile (.wmf, .emf), else empty.
+  void RelationData(StringView Id, std::string& Data, String& Target) const;
+
+  // The largest part read, in inflated bytes.
+  static int64_t MaxPartSize();
+
+ private:
+  std::unique_ptr<THtZipReader> zip_;
+  std::vector<String> packageFiles_;
+  std::unique_ptr<THtXMLNode> theme_;
+};
+
+}  // namespace ht
