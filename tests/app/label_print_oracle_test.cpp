@@ -130,6 +130,41 @@ TEST_F(CupsPrint, TheBoxInventoryLabel) {
   EXPECT_NE(r.Ocr.find("2шт"), std::string::npos) << r.Ocr;
 }
 
+// htcli label-print: the same road into a PDF file.
+TEST(LabelPrintCommand, PrintsAFittingLabelAndRefusesAnOverflowingOne) {
+  for (const char* t : {"pdfinfo", "pdftoppm", "zbarimg"})
+    if (!Has(t)) GTEST_SKIP() << t << " is not installed";
+  const std::string dir = httest::TempDir() + "label-print/";
+  std::filesystem::create_directories(dir);
+  const std::string tpl = httest::TempFile(
+      "label-print/t.xml",
+      "<div id=\"main\" printwidth=\"58\" printheight=\"40\"><p>{{name}}</p>"
+      "<barcode code=\"{{barcode}}\" type=\"auto\" height=\"50\"/></div>");
+  const std::string fields = httest::TempFile(
+      "label-print/f.json", "{\"name\": \"Кружка\", \"barcode\": \"4600000000008\"}");
+  int status = -1;
+  std::string out = RunCommand("QT_QPA_PLATFORM=offscreen '" HT_HTCLI "' label-print '" + tpl +
+                                   "' '" + fields + "' '" + dir + "a.pdf' 300 2>/dev/null",
+                               &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "pages 1\noverflow no\nprinted yes\n");
+  const auto [w, h] = httest::PdfInfoPageSize(RunCommand("pdfinfo '" + dir + "a.pdf' 2>&1"));
+  EXPECT_NEAR(w, kPtW, 0.5);
+  EXPECT_NEAR(h, kPtH, 0.5);
+  RunCommand("pdftoppm -r 300 -png -singlefile '" + dir + "a.pdf' '" + dir + "a'");
+  EXPECT_EQ(RunCommand("zbarimg -q '" + dir + "a.png' 2>/dev/null"), "EAN-13:4600000000008\n");
+  // 15 x 10 mm holds neither the name nor the code: nothing is written.
+  const std::string small = httest::TempFile(
+      "label-print/s.json",
+      "{\"name\": \"Кружка\", \"barcode\": \"4600000000008\", \"width\": 15, \"height\": 10}");
+  out = RunCommand("QT_QPA_PLATFORM=offscreen '" HT_HTCLI "' label-print '" + tpl + "' '" + small +
+                       "' '" + dir + "b.pdf' 2>/dev/null",
+                   &status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(out.find("printed no"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir + "b.pdf"));
+}
+
 }  // namespace
 
 HT_XVFB_SUITE(CupsPrintXvfb, CupsPrint)
