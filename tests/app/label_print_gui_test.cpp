@@ -17,6 +17,8 @@
 #include "editor/html_editor.h"
 #include "css/style_sheet.h"
 #include "layout/element.h"
+#include "layout/engine_config.h"
+#include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
 
 namespace {
@@ -69,6 +71,7 @@ struct LabelPrintWindow : AppWindow {
     AppWindow::TearDown();
     SetPrinterQueue(nullptr);
     Printer().SetCopies(1);
+    Printer().SetResolution(300);
   }
 };
 
@@ -190,6 +193,30 @@ TEST_F(LabelPrintWindow, ALabelTooBigPrintsNothingAndIsMarked) {
   W->NameEdit->setText(QStringLiteral("x"));
   EXPECT_FALSE(W->CalloutPanel1->isVisibleTo(W.get()));
   EXPECT_EQ(RedPixels(), 0);
+}
+
+// A region of a document printed as one picture filling the page.
+TEST_F(LabelPrintWindow, PrintAsBitmapFillsThePage) {
+  httest::AppForTests();
+  Printer().SetOutputFile(Utf8ToString(Pdf));
+  Printer().SetResolution(203);
+  app::SelectLabelPaper(58, 40);
+  THtDocument d(&CanvasFMXClass(), false, &MainEngineConfig());
+  d.Parse(u"<body style=\"margin:0\"><div style=\"width:100px;height:50px;background:black\">"
+          u"</div></body>");
+  d.Title = u"picture";
+  Printer().ResetDocuments();
+  app::PrintAsBitmap(d, TRect{0, 0, 219, 151});
+  EXPECT_EQ(Printer().Documents, 1);
+  ASSERT_TRUE(Exists("out.pdf"));
+  if (httest::RunCommand("command -v pdftoppm") == "") return;
+  httest::RunCommand("pdftoppm -r 96 -png -singlefile '" + Pdf + "' '" + Root + "page'");
+  const QImage page(QString::fromStdString(Root + "page.png"));
+  ASSERT_FALSE(page.isNull());
+  // The black box's 100 x 50 CSS pixels in the page's top left corner.
+  EXPECT_LT(qGray(page.pixel(50, 25)), 60);
+  EXPECT_GT(qGray(page.pixel(150, 25)), 200);
+  EXPECT_GT(qGray(page.pixel(50, 80)), 200);
 }
 
 }  // namespace

@@ -316,8 +316,8 @@ TEST_F(SupplyWindow, WithoutAPrinterTheBoxStaysOpen) {
 }
 
 TEST_F(SupplyWindow, ThePrintedCommandsOpenInThePreview) {
-  Write("commands.txt",
-        "<h3>Команды</h3><barcode code=\"newbox\" type=\"Code128\" height=\"40\"/> {{missing}}");
+  // The sheet installed with the program.
+  Write("commands.txt", httest::ReadFile(std::string(HT_SOURCE_DIR) + "/assets/commands.txt"));
   std::vector<std::string> shown;
   std::string text;
   PreviewWindowRunner = [&](THackForm& F) {
@@ -328,7 +328,8 @@ TEST_F(SupplyWindow, ThePrintedCommandsOpenInThePreview) {
   W->PrintCommands->click();
   PreviewWindowRunner = nullptr;
   EXPECT_EQ(shown, std::vector<std::string>{"Print Preview 1200x800"});
-  EXPECT_NE(text.find("Команды"), std::string::npos) << text;
+  for (const char* t : {"Команды сканера", "Новый короб", "Закрыть короб", "Новая паллета"})
+    EXPECT_NE(text.find(t), std::string::npos) << text;
   EXPECT_TRUE(Dialogs->Errors.empty());
   EXPECT_TRUE(W->ScanEdit->hasFocus());
   // A missing sheet is reported; the scan state stays.
