@@ -113,7 +113,9 @@ void BM_LabelBatchWeasyPrint(benchmark::State& state) {
   std::ofstream(script) << "import sys, time\nfrom weasyprint import HTML\n"
                            "d = sys.argv[1]\n"
                            "texts = [open(f'{d}/{i}.html', encoding='utf-8').read() for i in "
-                           "range(" << kLabels << ")]\n"
+                           "range("
+                        << kLabels
+                        << ")]\n"
                            "t0 = time.perf_counter()\n"
                            "for i, t in enumerate(texts):\n"
                            "    HTML(string=t).write_pdf(f'{d}/{i % 10}.pdf')\n"

@@ -35,7 +35,8 @@ String PageRule(int32_t W, int32_t H, bool Landscape, StringView Margins) {
 
 String LabelPageStyle(int32_t W, int32_t H, int32_t Orientation) {
   const bool landscape = Orientation == 1;
-  return kBodyStyle + PageRule(W, H, landscape, landscape ? u"2mm 3mm 2mm 5mm" : u"2mm 4mm 2mm 4mm");
+  return kBodyStyle +
+         PageRule(W, H, landscape, landscape ? u"2mm 3mm 2mm 5mm" : u"2mm 4mm 2mm 4mm");
 }
 
 void FillPrintContext(THtXMLNode& Context, const TLabelFields& F) {
@@ -126,9 +127,8 @@ String BoxLabelHtml(THtXMLNode& ScanTotal, int32_t BoxNumber, TDateTime Now, int
   c.SetAttr(u"count", IntToStr(int32_t(RoundHalfEven(count))));
   c.SetAttr(u"weight", FormatFloat(u"0.#", weight));
   c.SetAttr(u"date", FormatDateTime(u"dd.mm hh:nn", Now));
-  const String style =
-      kBodyStyle + PageRule(WidthMM, HeightMM, Landscape,
-                            Landscape ? u"2mm 3mm 2mm 4mm" : u"1mm 2mm 0mm 2mm");
+  const String style = kBodyStyle + PageRule(WidthMM, HeightMM, Landscape,
+                                             Landscape ? u"2mm 3mm 2mm 4mm" : u"1mm 2mm 0mm 2mm");
   return style + u"</style>" + report.Render();
 }
 
@@ -139,8 +139,8 @@ String PrintBoxLabel(THtXMLNode& ScanTotal, int32_t BoxNumber, TDateTime Now, fl
   SelectLabelPaper(W, H);
   const int32_t wp = int32_t(RoundHalfEven(double(p.PageWidth()) * 25.4 / p.DPI()));
   const int32_t hp = int32_t(RoundHalfEven(double(p.PageHeight()) * 25.4 / p.DPI()));
-  const String html = BoxLabelHtml(ScanTotal, BoxNumber, Now, wp, hp,
-                                   p.Orientation() == QPageLayout::Landscape);
+  const String html =
+      BoxLabelHtml(ScanTotal, BoxNumber, Now, wp, hp, p.Orientation() == QPageLayout::Landscape);
   const std::unique_ptr<THtDocument> d = PagedPrintDocument(html, Config);
   d->Title = u"Опись короба";
   // One inventory label a box, whatever the last goods label's copies were.

@@ -83,7 +83,9 @@ class TForm4 : public QWidget {
   int32_t PalletIndex = 1;
   int32_t BoxIndex = 0;
   bool BoxOpened = false;
-  struct { float X = 0, Y = 0; } FDown;
+  struct {
+    float X = 0, Y = 0;
+  } FDown;
   // The parser's message when config.xml did not parse (shown at start).
   String ConfigError;
 

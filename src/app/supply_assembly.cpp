@@ -122,8 +122,7 @@ TBoxTotals BoxTotals(const THtXMLNode& ScanTotal) {
   return t;
 }
 
-THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal,
-                         StringView Heading) {
+THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal, StringView Heading) {
   const TBoxTotals t = BoxTotals(ScanTotal);
   THtXMLNode* box = SupplyTotal.Add(u"item");
   String name(Heading);

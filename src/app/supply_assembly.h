@@ -56,8 +56,7 @@ struct TBoxTotals {
 TBoxTotals BoxTotals(const THtXMLNode& ScanTotal);
 
 // Appends the supply line of the closed box Heading with the items of ScanTotal.
-THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal,
-                         StringView Heading);
+THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal, StringView Heading);
 
 // "Паллета #P Короб #B".
 String BoxHeading(int32_t Pallet, int32_t Box);

@@ -82,7 +82,8 @@ void TForm4::BuildScanTab() {
   caption->setBuddy(ScanEdit);
   left->addWidget(caption);
   left->addWidget(ScanEdit);
-  connect(ScanEdit, &QLineEdit::returnPressed, this, [this] { Guard([this] { ScanEditKeyDown(); }); });
+  connect(ScanEdit, &QLineEdit::returnPressed, this,
+          [this] { Guard([this] { ScanEditKeyDown(); }); });
 
   const auto getImage = [this](THtDocument*, StringView Url, TElement*) {
     return LabelsOldGetImage(Url);
@@ -165,8 +166,8 @@ void TForm4::BuildScanTab() {
     p->installEventFilter(this);
     p->viewport()->installEventFilter(this);
   }
-  QWidget* order[] = {ScanEdit, NewBox, CloseBox, NewPallet, Button5,
-                      NewSupply, PrintSupply, Button1, PrintCommands};
+  QWidget* order[] = {ScanEdit,  NewBox,      CloseBox, NewPallet,    Button5,
+                      NewSupply, PrintSupply, Button1,  PrintCommands};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

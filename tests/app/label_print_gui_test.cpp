@@ -14,8 +14,8 @@
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "controls/printer_paper.h"
-#include "editor/html_editor.h"
 #include "css/style_sheet.h"
+#include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
@@ -117,7 +117,10 @@ TEST_F(LabelPrintWindow, ThePaperIsAStockSizeWithinAMillimetreElseCustom) {
   httest::AppForTests();
   struct Case {
     float W, H, PaperW, PaperH;
-  } cases[] = {{58, 40, 58, 40}, {58.5f, 40, 58, 40}, {57, 39.2f, 58, 40}, {60, 40, 60, 40},
+  } cases[] = {{58, 40, 58, 40},
+               {58.5f, 40, 58, 40},
+               {57, 39.2f, 58, 40},
+               {60, 40, 60, 40},
                {58, 41.5f, 58, 41.5f}};
   Printer().SetOutputFile(Utf8ToString(Pdf));
   for (const Case& c : cases) {
@@ -202,8 +205,9 @@ TEST_F(LabelPrintWindow, PrintAsBitmapFillsThePage) {
   Printer().SetResolution(203);
   app::SelectLabelPaper(58, 40);
   THtDocument d(&CanvasFMXClass(), false, &MainEngineConfig());
-  d.Parse(u"<body style=\"margin:0\"><div style=\"width:100px;height:50px;background:black\">"
-          u"</div></body>");
+  d.Parse(
+      u"<body style=\"margin:0\"><div style=\"width:100px;height:50px;background:black\">"
+      u"</div></body>");
   d.Title = u"picture";
   Printer().ResetDocuments();
   app::PrintAsBitmap(d, TRect{0, 0, 219, 151});

@@ -14,9 +14,9 @@
 #include "app/app_fixture.h"
 #include "controls/list_view.h"
 #include "controls/printer_paper.h"
+#include "controls/xvfb_child.h"
 #include "cups_pdf_queue.h"
 #include "platform/qt/qt_print.h"
-#include "controls/xvfb_child.h"
 
 namespace {
 
@@ -136,10 +136,10 @@ TEST(LabelPrintCommand, PrintsAFittingLabelAndRefusesAnOverflowingOne) {
     if (!Has(t)) GTEST_SKIP() << t << " is not installed";
   const std::string dir = httest::TempDir() + "label-print/";
   std::filesystem::create_directories(dir);
-  const std::string tpl = httest::TempFile(
-      "label-print/t.xml",
-      "<div id=\"main\" printwidth=\"58\" printheight=\"40\"><p>{{name}}</p>"
-      "<barcode code=\"{{barcode}}\" type=\"auto\" height=\"50\"/></div>");
+  const std::string tpl =
+      httest::TempFile("label-print/t.xml",
+                       "<div id=\"main\" printwidth=\"58\" printheight=\"40\"><p>{{name}}</p>"
+                       "<barcode code=\"{{barcode}}\" type=\"auto\" height=\"50\"/></div>");
   const std::string fields = httest::TempFile(
       "label-print/f.json", "{\"name\": \"Кружка\", \"barcode\": \"4600000000008\"}");
   int status = -1;

@@ -17,13 +17,13 @@ TEST(SupplyAssembly, CommandCodes) {
     const char16_t* Code;
     TScanCommand Want;
   } cases[] = {
-      {u"cancel", TScanCommand::scCancel},       {u"newbox", TScanCommand::scNewBox},
-      {u"closebox", TScanCommand::scCloseBox},   {u"newpallet", TScanCommand::scNewPallet},
-      {u"сфтсуд", TScanCommand::scCancel},       {u"туцищч", TScanCommand::scNewBox},
-      {u"сдщыуищч", TScanCommand::scCloseBox},   {u"туцзфддуе", TScanCommand::scNewPallet},
-      {u"NEWBOX", TScanCommand::scNone},         {u"ТУЦИЩЧ", TScanCommand::scNone},
-      {u"newbox ", TScanCommand::scNone},        {u"", TScanCommand::scNone},
-      {u"4600000000008", TScanCommand::scNone},  {u"тeцищч", TScanCommand::scNewBox},
+      {u"cancel", TScanCommand::scCancel},      {u"newbox", TScanCommand::scNewBox},
+      {u"closebox", TScanCommand::scCloseBox},  {u"newpallet", TScanCommand::scNewPallet},
+      {u"сфтсуд", TScanCommand::scCancel},      {u"туцищч", TScanCommand::scNewBox},
+      {u"сдщыуищч", TScanCommand::scCloseBox},  {u"туцзфддуе", TScanCommand::scNewPallet},
+      {u"NEWBOX", TScanCommand::scNone},        {u"ТУЦИЩЧ", TScanCommand::scNone},
+      {u"newbox ", TScanCommand::scNone},       {u"", TScanCommand::scNone},
+      {u"4600000000008", TScanCommand::scNone}, {u"тeцищч", TScanCommand::scNewBox},
   };
   for (const Case& c : cases) EXPECT_EQ(ScanCommand(c.Code), c.Want) << httest::U8(c.Code);
   EXPECT_EQ(LatinKeys(u"ЙцУ 1ё"), u"QwE 1ё");

@@ -13,8 +13,8 @@
 #include "app/supply_assembly.h"
 #include "controls/list_view.h"
 #include "controls/panel.h"
-#include "controls/preview_frame.h"
 #include "controls/preview_controller.h"
+#include "controls/preview_frame.h"
 #include "controls/printer_paper.h"
 #include "core/base/datetime.h"
 #include "core/values/format_settings.h"
@@ -28,7 +28,9 @@ using httest::AppWindow;
 using httest::U8;
 using namespace ht;
 
-std::string Str(const QString& S) { return S.toStdString(); }
+std::string Str(const QString& S) {
+  return S.toStdString();
+}
 
 struct TLabelQueue : THtPrinterQueue {
   THtQueueInfo Read(StringView) override {
@@ -263,8 +265,12 @@ TEST_F(SupplyWindow, TheStateTableRowByRow) {
     bool Opened, NewBox, CloseBox, NewPallet, NewSupply;
   };
   const auto state = [this] {
-    return State{W->BoxIndex,           W->PalletIndex,          W->BoxOpened,
-                 W->NewBox->isEnabled(), W->CloseBox->isEnabled(), W->NewPallet->isEnabled(),
+    return State{W->BoxIndex,
+                 W->PalletIndex,
+                 W->BoxOpened,
+                 W->NewBox->isEnabled(),
+                 W->CloseBox->isEnabled(),
+                 W->NewPallet->isEnabled(),
                  W->NewSupply->isEnabled()};
   };
   const auto expect = [&](const char* Step, State E) {
