@@ -37,6 +37,7 @@
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "platform/qt/qt_print.h"
 
 namespace app {
 
@@ -67,6 +68,8 @@ const char16_t* const kItemTemplate =
     u"  <div class=\"icon\"><img src=\"images/{{mp}}/{{barcode}}.jpg\"/>\r\n"
     u"  </div>{{name}}\r\n"
     u"</div>";
+}  // namespace
+
 const char16_t* const kListStyles =
     u"body{margin:0}"
     u".item{min-height:30px;padding:10px 10px 10px 45px;border-bottom:1px solid #eee;"
@@ -78,6 +81,8 @@ const char16_t* const kListStyles =
     u".icon img{position:absolute;left:5px;top:5px;width:30px}"
     u".hide{display:none}"
     u".empty{color:gray;text-align:center;padding-top:40px;font-family:'Segoe UI';font-size:11pt}";
+namespace {
+
 const char16_t* const kPreviewStyles =
     u"body{background:transparent;border:1px dotted silver;font-family:Arial;font-size:7pt}"
     u"p{margin:0}svg{max-width:200px}"
@@ -111,6 +116,8 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
       FKeys(std::move(Options.Keys)),
       FOpenUrl(std::move(Options.OpenUrl)),
       FNow(std::move(Options.Now)),
+      FSelectPrinter(std::move(Options.SelectPrinter)),
+      FClock(std::move(Options.Clock)),
       FEngine(Options.Engine ? Options.Engine : &MainEngineConfig()) {
   setObjectName(QStringLiteral("Form4"));
   setWindowTitle(QStringLiteral("Quorvine v1.01"));
@@ -118,6 +125,8 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
   FPrinterNames = Options.Printers ? Options.Printers() : InstalledPrinters();
   if (!FOpenUrl)
     FOpenUrl = [](StringView Url) { QDesktopServices::openUrl(QUrl(Q(Url))); };
+  if (!FSelectPrinter) FSelectPrinter = [](StringView Name) { Printer().SetPrinterName(Name); };
+  if (!FClock) FClock = [] { return ht::Now(); };
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -149,6 +158,7 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
   BuildPrintTab();
   BuildSettingsTab();
   BuildOtherTabs();
+  BuildScanTab();
   connect(TabControl1->tabBar(), &QTabBar::tabBarClicked, this,
           [this](int Index) { TabBarClicked(Index); });
 
@@ -254,6 +264,7 @@ void TForm4::BuildPrintTab() {
   mid->addWidget(new QLabel(QStringLiteral("Количество"), TabItem1), 7, 0);
   mid->addWidget(CountEdit, 7, 1);
   PrintBtn = NewButton(TabItem1, "PrintBtn", u"Печать");
+  connect(PrintBtn, &QPushButton::clicked, this, [this] { Guard([this] { PrintBtnClick(); }); });
   mid->addWidget(PrintBtn, 7, 2, 1, 2);
 
   SaveBtn = NewButton(TabItem1, "SaveBtn", u"Сохранить");
@@ -388,11 +399,6 @@ void TForm4::BuildSettingsTab() {
 }
 
 void TForm4::BuildOtherTabs() {
-  auto* scan = new QVBoxLayout(TabItem2);
-  ScanEdit = NewEdit(TabItem2, "ScanEdit");
-  scan->addWidget(ScanEdit);
-  scan->addStretch(1);
-
   // The pallet calculator's inputs (the calculator itself is built on them).
   static const char* const kNames[9] = {"PalletX", "PalletY", "PalletZ", "BoxX", "BoxY",
                                         "BoxZ",    "Box2X",   "Box2Y",   "Box2Z"};

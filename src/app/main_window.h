@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "app/key_store.h"
+#include "core/base/datetime.h"
 #include "core/base/string.h"
 
 class QComboBox;
+class QKeyEvent;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -54,7 +56,15 @@ struct TForm4Options {
   // The time stamp given to an unparsable config.xml (empty: now).
   String Now;
   ht::THtEngineConfig* Engine = nullptr;  // null: the main configuration
+  // Makes the named printer the one labels print on (null: the CUPS queue of
+  // that name; a queue gone since raises "Printer not found: NAME").
+  std::function<void(StringView Name)> SelectPrinter;
+  // The time printed on box labels (null: now).
+  std::function<ht::TDateTime()> Clock;
 };
+
+// The style sheet of the window's template list views.
+extern const char16_t* const kListStyles;
 
 class TForm4 : public QWidget {
  public:
@@ -73,7 +83,9 @@ class TForm4 : public QWidget {
   int32_t PalletIndex = 1;
   int32_t BoxIndex = 0;
   bool BoxOpened = false;
-  struct { float X = 0, Y = 0; } FDown;
+  struct {
+    float X = 0, Y = 0;
+  } FDown;
   // The parser's message when config.xml did not parse (shown at start).
   String ConfigError;
 
@@ -100,6 +112,22 @@ class TForm4 : public QWidget {
   void RenderPreview();
   // The label of the current fields, as RenderPreview renders it.
   TLabelFields CurrentFields() const;
+  // Label printing.
+  void PrintBtnClick();
+  // The HTML the last label or box label print laid out.
+  String LastPrintHtml;
+  // Supply assembly (tab "Проверка").
+  void ScanEditKeyDown();
+  // A key pressed on the card panel, a list or a button of the tab; true when
+  // it went to the scan field.
+  bool ScanTotalPanelKeyDown(QKeyEvent* Event);
+  void NewBoxClick();
+  void CloseBoxClick();
+  void NewPalletClick();
+  void NewSupplyClick();
+  // The box inventory label; false when no label printer is chosen.
+  bool PrintBoxClick();
+  void PrintCommandsClick();
 
   // --- controls
   QTabWidget* TabControl1;
@@ -122,15 +150,27 @@ class TForm4 : public QWidget {
   QComboBox* OrientationCombo;
   QLabel* CalloutPanel1;
   QLineEdit* ScanEdit;
+  ht::THtPanel* ScanPanel;
+  QLabel *Label14, *Label19;
+  ht::THtListview *ScanTotalPanel, *SupplyPanel;
+  QPushButton *NewBox, *CloseBox, *NewPallet, *Button5, *NewSupply, *PrintSupply, *Button1,
+      *PrintCommands;
   std::array<QDoubleSpinBox*, 9> PalletBoxes;  // PalletX .. Box2Z
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Digits typed on the scan tab's panels, lists and buttons go to ScanEdit.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   void BuildPrintTab();
   void BuildSettingsTab();
   void BuildOtherTabs();
+  void BuildScanTab();
+  void UpdateBoxHeading();
+  // Makes the label printer of the settings the printer's queue; false (the
+  // settings tab and "Пожалуйста выберите принтер") when none is chosen.
+  bool SelectLabelPrinter();
   void TabBarClicked(int Index);
   // Runs a handler; an error it raises is shown with the button OK.
   void Guard(const std::function<void()>& Handler);
@@ -138,6 +178,8 @@ class TForm4 : public QWidget {
   std::unique_ptr<TKeyStore> FKeys;
   std::function<void(StringView)> FOpenUrl;
   String FNow;
+  std::function<void(StringView)> FSelectPrinter;
+  std::function<ht::TDateTime()> FClock;
   ht::THtEngineConfig* FEngine;
   bool FDestroyed = false;
 };

@@ -58,6 +58,9 @@ struct AppWindow : ::testing::Test {
   std::vector<std::string> Opened;  // links the window opened
   std::unique_ptr<app::TForm4> W;
   TRecordedDialogs* Dialogs = nullptr;
+  // Given to the window when set: how it chooses the label printer, its clock.
+  std::function<void(ht::StringView)> SelectPrinter;
+  std::function<ht::TDateTime()> Clock;
 
   void SetUp() override {
     AppForTests();
@@ -88,6 +91,8 @@ struct AppWindow : ::testing::Test {
     o.Printers = [this] { return PrinterNames; };
     o.OpenUrl = [this](ht::StringView U) { Opened.push_back(ht::StringToUtf8(U)); };
     o.Now = u"20260101-120000";
+    o.SelectPrinter = SelectPrinter;
+    o.Clock = Clock;
     W = std::make_unique<app::TForm4>(std::move(o));
     W->show();
     QApplication::processEvents();

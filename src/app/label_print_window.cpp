@@ -1,0 +1,57 @@
+// The window's label printing: the button "Печать" of the tab "Печать".
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "app/app_config.h"
+#include "app/dialog_service.h"
+#include "app/label_print.h"
+#include "app/main_window.h"
+#include "controls/panel.h"
+#include "layout/element.h"
+#include "platform/qt/qt_print.h"
+
+namespace app {
+
+using namespace ht;
+
+namespace {
+
+String S(const QString& Q) {
+  return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size()));
+}
+
+}  // namespace
+
+bool TForm4::SelectLabelPrinter() {
+  const int i = LabelPrinterCombo->currentIndex();
+  if (i < 0 || size_t(i) >= FPrinterNames.size()) {
+    TabControl1->setCurrentWidget(SettingsTab);
+    Dialogs().ShowMessage(this, u"Пожалуйста выберите принтер");
+    return false;
+  }
+  FSelectPrinter(FPrinterNames[size_t(i)]);
+  return true;
+}
+
+void TForm4::PrintBtnClick() {
+  if (!SelectLabelPrinter()) return;
+  if (TemplateCombo->currentIndex() < 0) throw Exception(u"No label template is chosen");
+  const TLabelFields f = CurrentFields();
+  const String text =
+      LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
+  LastPrintHtml = LabelPrintHtml(text, f);
+  Printer().SetResolution(Printer().DPI());
+  SelectLabelPaper(float(f.Width), float(f.Height));
+  if (PrintLabelHtml(LastPrintHtml, CountEdit->value(), FEngine)) return;
+  // Too big for the label: nothing printed, the preview shows where.
+  if (THtDocument* d = HtPanel1->Doc()) {
+    d->ParseStyles(u"#main {border-color: red!important}");
+    d->Refresh();
+  }
+  CalloutPanel1->show();
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+// Supply assembly by scanning, without widgets: the scanner's command codes,
+// counting a scan into the open box's items (ScanTotal) and the supply line of a
+// closed box (SupplyTotal). The window's tab "Проверка" drives these.
+//
+// Box items: an `item` per goods kind, copying the goods label, with `count`,
+// `weight` (kilograms) and `volume` (litres) written "0.##" with a point; an
+// unknown code counts on the red line of barcode "0". A supply line: `name` (the
+// box heading, " микс (N)" after it for N > 1 kinds), `count`, `weight` "0.##"
+// and `volume` in cubic metres "0.###" in the process's number format, `style`
+// "color:red" with unknown codes, else "color:navy" when mixed.
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/string.h"
+
+namespace ht {
+class THtXMLNode;
+}
+
+namespace app {
+
+using ht::String;
+using ht::StringView;
+using ht::THtXMLNode;
+
+enum class TScanCommand : uint8_t { scNone, scCancel, scNewBox, scCloseBox, scNewPallet };
+
+// The code typed on the same keys in the Latin layout: Russian letters of the
+// ЙЦУКЕН layout become the Latin letters of their keys ("туцищч" gives "newbox");
+// other characters stay.
+String LatinKeys(StringView Code);
+
+// The command of a scanned code: "cancel", "newbox", "closebox", "newpallet",
+// exact and case-sensitive, also typed in the Russian layout.
+TScanCommand ScanCommand(StringView Code);
+
+// The goods label of a scanned barcode below Goods; null for an empty code or
+// none.
+THtXMLNode* FindGoods(THtXMLNode* Goods, StringView Code);
+
+// Counts one piece of Label into the box; the item (new ones are appended).
+// New: true when the item was added.
+THtXMLNode* CountGoods(THtXMLNode& ScanTotal, const THtXMLNode& Label, bool& New);
+// Counts one unknown code on the line of barcode "0".
+THtXMLNode* CountUnknown(THtXMLNode& ScanTotal, bool& New);
+
+// The totals of a box's items: pieces, kilograms and litres of the known goods
+// (summed in 32-bit floats), goods kinds and whether unknown codes were scanned.
+struct TBoxTotals {
+  int64_t Count = 0;
+  float Weight = 0, Volume = 0;
+  int32_t Kinds = 0;
+  bool Unknown = false;
+};
+TBoxTotals BoxTotals(const THtXMLNode& ScanTotal);
+
+// Appends the supply line of the closed box Heading with the items of ScanTotal.
+THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal, StringView Heading);
+
+// "Паллета #P Короб #B".
+String BoxHeading(int32_t Pallet, int32_t Box);
+
+}  // namespace app

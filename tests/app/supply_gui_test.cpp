@@ -1,0 +1,347 @@
+// The tab "Проверка" off screen, driven as a scanner drives it (QTest typing a
+// code and Return into ScanEdit): boxes, pallets, the supply list, the box
+// inventory label (printed into a PDF file, the clock pinned), unknown codes,
+// command codes in the Russian layout, digits typed elsewhere on the tab, and
+// the commands sheet's preview.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "app/app_fixture.h"
+#include "app/supply_assembly.h"
+#include "controls/list_view.h"
+#include "controls/panel.h"
+#include "controls/preview_controller.h"
+#include "controls/preview_frame.h"
+#include "controls/printer_paper.h"
+#include "core/base/datetime.h"
+#include "core/values/format_settings.h"
+#include "core/xml_json/xml_node.h"
+#include "layout/element.h"
+#include "platform/qt/qt_print.h"
+
+namespace {
+
+using httest::AppWindow;
+using httest::U8;
+using namespace ht;
+
+std::string Str(const QString& S) {
+  return S.toStdString();
+}
+
+struct TLabelQueue : THtPrinterQueue {
+  THtQueueInfo Read(StringView) override {
+    THtQueueInfo i;
+    i.Media.push_back({u"w164h113", 5800, 4000, 0, 0, 0, 0});
+    i.CustomSizes = true;
+    return i;
+  }
+};
+
+// Goods X: 250 g, 20 x 10 x 5 cm; Y: 100 g, 10 x 10 x 10 cm.
+const char kConfig[] =
+    "<config printer=\"XPrinter\"><wb:goods>"
+    "<label name=\"Футболка X\" barcode=\"4600000000008\" size=\"42\" color=\"синий\" "
+    "vendorcode=\"A1\" orientation=\"0\" mp=\"wb\" weight=\"250\" length=\"20\" width=\"10\" "
+    "height=\"5\"/>"
+    "<label name=\"Шорты Y\" barcode=\"4600000000015\" size=\"44\" orientation=\"0\" mp=\"wb\" "
+    "weight=\"100\" length=\"10\" width=\"10\" height=\"10\"/>"
+    "</wb:goods></config>";
+
+struct SupplyWindow : AppWindow {
+  std::string Pdf;
+  FormatSettings Saved = DefaultFormatSettings();
+  void SetUp() override {
+    AppWindow::SetUp();
+    FormatSettings ru = Saved;
+    ru.DecimalSeparator = u',';
+    ru.ThousandSeparator = u' ';
+    SetDefaultFormatSettings(ru);
+    SetPrinterQueue(std::make_shared<TLabelQueue>());
+    Pdf = Root + "box.pdf";
+    SelectPrinter = [this](StringView) { Printer().SetOutputFile(Utf8ToString(Pdf)); };
+    Clock = [] { return EncodeDateTime(2026, 12, 18, 10, 15, 42, 0); };
+    PrinterNames = {u"XPrinter"};
+    Write("config.xml", kConfig);
+    Write("images/no-image.svg",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>");
+    Open();
+    W->TabControl1->setCurrentWidget(W->TabItem2);
+    W->TabItem2Click();
+    Printer().ResetDocuments();
+  }
+  void TearDown() override {
+    AppWindow::TearDown();
+    SetPrinterQueue(nullptr);
+    SetDefaultFormatSettings(Saved);
+  }
+  // What a scanner does: the code's keys, then Return.
+  void Scan(const char* Code) {
+    for (const QChar c : QString::fromUtf8(Code)) {
+      if (c.unicode() < 0x80)
+        QTest::keyClick(W->ScanEdit, char(c.unicode()));
+      else  // a key of the Russian layout: its text, no Latin key code
+        QTest::sendKeyEvent(QTest::Click, W->ScanEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(W->ScanEdit, Qt::Key_Return);
+  }
+  ht::THtXMLNode* Item(ht::THtXMLNode& List, int I) {
+    return dynamic_cast<ht::THtXMLNode*>(List.GetNode(I));
+  }
+  std::string Attr(ht::THtXMLNode& List, int I, const char16_t* Name) {
+    ht::THtXMLNode* n = Item(List, I);
+    return n ? U8(n->GetAttribute(Name)) : "<none>";
+  }
+  std::string Card() {
+    std::string c = U8(W->ScanPanel->HTML().Text());
+    while (!c.empty() && (c.back() == '\n' || c.back() == '\r')) c.pop_back();
+    return c;
+  }
+};
+
+TEST_F(SupplyWindow, ABoxOfOneKindClosesIntoTheSupplyWithItsLabel) {
+  EXPECT_EQ(Str(W->Label14->text()), "");
+  Scan("newbox");
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #1 Короб #1");
+  EXPECT_TRUE(W->BoxOpened);
+  Scan("4600000000008");
+  Scan("4600000000008");
+  EXPECT_EQ(W->ScanEdit->text(), QString());
+  ASSERT_EQ(W->ScanTotal->Count(), 1);
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"count"), "2");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"weight"), "0.5");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"volume"), "2");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"name"), "Футболка X");
+  EXPECT_EQ(Item(*W->ScanTotal, 0)->Tag(), u"item");
+  EXPECT_EQ(W->ScanTotalPanel->Count(), 1);
+  EXPECT_NE(U8(W->ScanTotalPanel->Doc()->InnerText()).find("0.5 кг., 2 л."), std::string::npos)
+      << U8(W->ScanTotalPanel->Doc()->InnerText());
+  EXPECT_NE(Card().find("<p class=\"name\">Футболка X</p>"), std::string::npos) << Card();
+  EXPECT_NE(Card().find("250 г. &nbsp; 20 x 10 x 5 см."), std::string::npos) << Card();
+  EXPECT_TRUE(W->CloseBox->isEnabled());
+
+  Scan("closebox");
+  EXPECT_FALSE(W->BoxOpened);
+  ASSERT_EQ(W->SupplyTotal->Count(), 1);
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"name"), "Паллета #1 Короб #1");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"count"), "2");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"weight"), "0,5");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"volume"), "0,002");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"style"), "");
+  EXPECT_EQ(W->SupplyPanel->Count(), 1);
+  // One job, "Опись короба", with the box's totals and the pinned clock.
+  EXPECT_EQ(Printer().Documents, 1);
+  EXPECT_EQ(U8(Printer().Title), "Опись короба");
+  EXPECT_TRUE(Exists("box.pdf"));
+  const std::string html = U8(W->LastPrintHtml);
+  EXPECT_NE(html.find("#1. &nbsp;2шт. 0,5кг. 18.12 10:15"), std::string::npos) << html;
+  EXPECT_NE(html.find("Футболка X 42 синий"), std::string::npos) << html;
+  EXPECT_NE(html.find("@page {size: 50mm 40mm portrait; margin: 1mm 2mm 0mm 2mm}"),
+            std::string::npos)
+      << html;
+  // The closed box's items stay until the next box.
+  EXPECT_EQ(W->ScanTotal->Count(), 1);
+  Scan("newbox");
+  EXPECT_EQ(W->ScanTotal->Count(), 0);
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #1 Короб #2");
+}
+
+TEST_F(SupplyWindow, MixedBoxesAndUnknownCodes) {
+  Scan("newbox");
+  Scan("4600000000008");
+  Scan("4600000000015");
+  Scan("4600000000008");
+  ASSERT_EQ(W->ScanTotal->Count(), 2);
+  EXPECT_EQ(Attr(*W->ScanTotal, 1, u"weight"), "0.1");
+  EXPECT_EQ(Attr(*W->ScanTotal, 1, u"volume"), "1");
+  Scan("closebox");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"name"), "Паллета #1 Короб #1 микс (2)");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"style"), "color:navy");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"count"), "3");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"weight"), "0,6");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"volume"), "0,003");
+
+  Scan("newbox");
+  Scan("999");
+  EXPECT_EQ(Card(), "<h3>Код 999 не найден</h3>");
+  Scan("999");
+  Scan("4600000000015");
+  ASSERT_EQ(W->ScanTotal->Count(), 2);
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"barcode"), "0");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"name"), "Код не найден");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"style"), "color:red");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"count"), "2");
+  // A code is shown as text, never as markup.
+  Scan("<b>x</b>");
+  EXPECT_EQ(Card(), "<h3>Код &lt;b&gt;x&lt;/b&gt; не найден</h3>");
+  Scan("closebox");
+  ASSERT_EQ(W->SupplyTotal->Count(), 2);
+  EXPECT_EQ(Attr(*W->SupplyTotal, 1, u"name"), "Паллета #1 Короб #2");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 1, u"style"), "color:red");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 1, u"count"), "1");  // unknown codes are no pieces
+  EXPECT_NE(U8(W->LastPrintHtml).find("#2. &nbsp;4шт. 0,1кг."), std::string::npos)
+      << U8(W->LastPrintHtml);
+}
+
+TEST_F(SupplyWindow, CommandCodes) {
+  // Without an open box a known code shows its card and counts nothing.
+  Scan("4600000000015");
+  EXPECT_NE(Card().find("Шорты Y"), std::string::npos);
+  EXPECT_EQ(W->ScanTotal->Count(), 0);
+  EXPECT_TRUE(W->NewPallet->isEnabled());
+  // A goods item whose barcode is a command is goods, not the command.
+  W->Goods->Add(u"label")->SetAttr(u"barcode", u"newbox");
+  dynamic_cast<ht::THtXMLNode*>(W->Goods->LastChild())->SetAttr(u"name", u"newbox");
+  Scan("newbox");
+  EXPECT_FALSE(W->BoxOpened);
+  EXPECT_NE(Card().find("<p class=\"name\">newbox</p>"), std::string::npos);
+  W->Goods->DeleteChild(W->Goods->FindNodebyAttr(u"label", u"barcode", u"newbox"));
+  W->ShowGoods();
+  // "cancel" only clears the field.
+  const std::string card = Card();
+  Scan("cancel");
+  EXPECT_EQ(Card(), card);
+  EXPECT_EQ(W->ScanEdit->text(), QString());
+  EXPECT_FALSE(W->BoxOpened);
+  // The Russian layout on the same keys, as a scanner types key codes.
+  Scan("туцищч");
+  EXPECT_TRUE(W->BoxOpened);
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #1 Короб #1");
+  Scan("сдщыуищч");  // closing needs a piece in the box first
+  EXPECT_TRUE(W->BoxOpened);
+  Scan("4600000000008");
+  Scan("сдщыуищч");
+  EXPECT_FALSE(W->BoxOpened);
+  // Case matters.
+  Scan("NEWBOX");
+  EXPECT_FALSE(W->BoxOpened);
+  EXPECT_EQ(Card(), "<h3>Код NEWBOX не найден</h3>");
+}
+
+TEST_F(SupplyWindow, NewPalletAfterAClosedBoxOpensItsFirstBox) {
+  Scan("newbox");
+  Scan("4600000000008");
+  Scan("closebox");
+  ASSERT_TRUE(W->NewPallet->isEnabled());
+  Scan("newpallet");
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #2 Короб #1");
+  EXPECT_TRUE(W->BoxOpened);
+  EXPECT_EQ(W->ScanTotal->Count(), 0);
+  EXPECT_TRUE(W->NewSupply->isEnabled());
+  EXPECT_FALSE(W->NewBox->isEnabled());
+  Scan("4600000000008");
+  Scan("closebox");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 1, u"name"), "Паллета #2 Короб #1");
+}
+
+TEST_F(SupplyWindow, DigitsTypedOnTheTabGoToTheScanField) {
+  W->ScanEdit->setText(QStringLiteral("old"));
+  for (QWidget* w : {static_cast<QWidget*>(W->ScanPanel), static_cast<QWidget*>(W->ScanTotalPanel),
+                     static_cast<QWidget*>(W->SupplyPanel), static_cast<QWidget*>(W->NewBox)}) {
+    SCOPED_TRACE(Str(w->objectName()));
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_7);
+    EXPECT_EQ(W->ScanEdit->text(), QStringLiteral("7"));
+    EXPECT_EQ(W->ScanEdit->cursorPosition(), 1);
+    EXPECT_TRUE(W->ScanEdit->hasFocus());
+    W->ScanEdit->setText(QStringLiteral("old"));
+  }
+  // Other keys stay where they are.
+  W->ScanPanel->setFocus();
+  QTest::keyClick(W->ScanPanel, Qt::Key_A);
+  EXPECT_EQ(W->ScanEdit->text(), QStringLiteral("old"));
+  // The panels and lists are passed over by Tab.
+  for (QWidget* w : {static_cast<QWidget*>(W->ScanPanel), static_cast<QWidget*>(W->ScanTotalPanel),
+                     static_cast<QWidget*>(W->SupplyPanel)})
+    EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(SupplyWindow, TheStateTableRowByRow) {
+  struct State {
+    int Box, Pallet;
+    bool Opened, NewBox, CloseBox, NewPallet, NewSupply;
+  };
+  const auto state = [this] {
+    return State{W->BoxIndex,
+                 W->PalletIndex,
+                 W->BoxOpened,
+                 W->NewBox->isEnabled(),
+                 W->CloseBox->isEnabled(),
+                 W->NewPallet->isEnabled(),
+                 W->NewSupply->isEnabled()};
+  };
+  const auto expect = [&](const char* Step, State E) {
+    SCOPED_TRACE(Step);
+    const State s = state();
+    EXPECT_EQ(s.Box, E.Box);
+    EXPECT_EQ(s.Pallet, E.Pallet);
+    EXPECT_EQ(s.Opened, E.Opened);
+    EXPECT_EQ(s.NewBox, E.NewBox);
+    EXPECT_EQ(s.CloseBox, E.CloseBox);
+    EXPECT_EQ(s.NewPallet, E.NewPallet);
+    EXPECT_EQ(s.NewSupply, E.NewSupply);
+  };
+  expect("start", {0, 1, false, true, false, false, false});
+  EXPECT_FALSE(W->Button5->isEnabled());
+  EXPECT_FALSE(W->PrintSupply->isEnabled());
+  EXPECT_FALSE(W->Button1->isEnabled());
+  W->NewBox->click();
+  expect("NewBoxClick", {1, 1, true, false, false, false, false});
+  Scan("4600000000008");
+  expect("known code", {1, 1, true, false, true, true, false});
+  W->CloseBox->click();
+  expect("CloseBoxClick", {1, 1, false, true, false, true, false});
+  W->NewPallet->click();
+  expect("NewPalletClick", {1, 2, false, false, false, false, true});
+  Scan("4600000000008");
+  expect("known code, no box", {1, 2, false, false, false, true, true});
+  W->NewSupply->click();
+  expect("NewSupplyClick", {1, 1, false, false, false, true, true});
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #1 Короб #1");
+  EXPECT_EQ(W->SupplyTotal->Count(), 1);  // nothing empties the supply
+  EXPECT_TRUE(W->ScanEdit->hasFocus());
+}
+
+TEST_F(SupplyWindow, WithoutAPrinterTheBoxStaysOpen) {
+  W.reset();
+  PrinterNames = {};
+  Open();
+  W->TabControl1->setCurrentWidget(W->TabItem2);
+  Scan("newbox");
+  Scan("4600000000008");
+  Scan("closebox");
+  EXPECT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
+  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{"Пожалуйста выберите принтер"});
+  EXPECT_TRUE(W->BoxOpened);
+  EXPECT_TRUE(W->CloseBox->isEnabled());
+  EXPECT_EQ(W->SupplyTotal->Count(), 0);
+  EXPECT_EQ(Printer().Documents, 0);
+}
+
+TEST_F(SupplyWindow, ThePrintedCommandsOpenInThePreview) {
+  // The sheet installed with the program.
+  Write("commands.txt", httest::ReadFile(std::string(HT_SOURCE_DIR) + "/assets/commands.txt"));
+  std::vector<std::string> shown;
+  std::string text;
+  PreviewWindowRunner = [&](THackForm& F) {
+    shown.push_back(Str(F.windowTitle()) + " " + std::to_string(F.width()) + "x" +
+                    std::to_string(F.height()));
+    text = U8(F.PF->Controller->PrintDoc()->InnerText());
+  };
+  W->PrintCommands->click();
+  PreviewWindowRunner = nullptr;
+  EXPECT_EQ(shown, std::vector<std::string>{"Print Preview 1200x800"});
+  for (const char* t : {"Команды сканера", "Новый короб", "Закрыть короб", "Новая паллета"})
+    EXPECT_NE(text.find(t), std::string::npos) << text;
+  EXPECT_TRUE(Dialogs->Errors.empty());
+  EXPECT_TRUE(W->ScanEdit->hasFocus());
+  // A missing sheet is reported; the scan state stays.
+  std::filesystem::remove(Root + "commands.txt");
+  W->PrintCommands->click();
+  EXPECT_EQ(Dialogs->Errors.size(), 1u);
+}
+
+}  // namespace
