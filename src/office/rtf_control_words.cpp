@@ -16,6 +16,24 @@
 
 namespace ht {
 
+// The handlers of the table words live with their renderer (rtf_tables.cpp);
+// declared here, so the table does not include
+// the units that include the processor.
+void DoTrowd(TRTFProcessor& P);
+void DoIntbl(TRTFProcessor& P);
+void DoCellx(TRTFProcessor& P);
+void DoClwWidth(TRTFProcessor& P);
+void DoClftsWidth(TRTFProcessor& P);
+void DoClvmrg(TRTFProcessor& P);
+void DoClcbpat(TRTFProcessor& P);
+void DoClcfpat(TRTFProcessor& P);
+void DoCell(TRTFProcessor& P);
+void DoRow(TRTFProcessor& P);
+void DoLastrow(TRTFProcessor& P);
+void DoTrqc(TRTFProcessor& P);
+void DoTrql(TRTFProcessor& P);
+void DoTrqr(TRTFProcessor& P);
+
 namespace {
 
 using TCommandTable =
@@ -445,6 +463,21 @@ const TWordEntry kWords[] = {
     {u"pn", DoPn},
     {u"pnlvlblt", DoPnLvlBlt},
     {u"pntext", DoPnText},
+    // Tables.
+    {u"trowd", DoTrowd},
+    {u"intbl", DoIntbl},
+    {u"cellx", DoCellx},
+    {u"clwWidth", DoClwWidth},
+    {u"clftsWidth", DoClftsWidth},
+    {u"clvmrg", DoClvmrg},
+    {u"clcbpat", DoClcbpat},
+    {u"clcfpat", DoClcfpat},
+    {u"cell", DoCell},
+    {u"row", DoRow},
+    {u"lastrow", DoLastrow},
+    {u"trqc", DoTrqc},
+    {u"trql", DoTrql},
+    {u"trqr", DoTrqr},
     // Other destinations.
     {u"htmltag", DoHtmlTag},
     {u"bin", DoBin},
