@@ -174,10 +174,12 @@ class TRTFHTMLDestination : public TRTFDestination {
   TRTFPara* AddPara(std::unique_ptr<TRTFPara> Para) override;
 };
 
-// The text of a shape instance.
+// The text of a shape instance; the end of the \shpinst group writes it as a text
+// box paragraph of the main destination (rtf_pictures.cpp).
 class TRTFShapeDestination : public TRTFDestination {
  public:
   using TRTFDestination::TRTFDestination;
+  void EndGroup() override;
 };
 
 // One level of a list definition.
@@ -318,6 +320,8 @@ class TRTFProcessor {
   int32_t MarginRight = 48;
   int32_t MarginTop = 48;
   int32_t MarginBottom = 48;
+  // Pictures written as links (embedding off), by index; the document takes them.
+  std::vector<TBytes> Pictures;
   // Paragraphs and table rows rendered so far (bounded by the document's MaxItems).
   int64_t ItemsRendered = 0;
 };
