@@ -467,6 +467,9 @@ void TRTFShapeDestination::EndGroup() {
     P.MainDestination->AddPara(std::move(box));
   }
   P.ShapeStyle.Clear();
+  // A row begun inside the box ends with it.
+  for (const auto& p : Paras)
+    if (p && p.get() == P.RowPara) P.RowPara = nullptr;
   Paras.clear();
 }
 

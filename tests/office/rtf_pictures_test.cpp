@@ -162,6 +162,18 @@ TEST(RTFPictures, TextBox) {
   EXPECT_EQ(Count(html, "inside"), 1);
 }
 
+TEST(RTFPictures, RowBegunInTextBoxEndsWithIt) {
+  // Found by the fuzzer: the row of a box's table was used after the box was freed.
+  auto p = rtftest::Process("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt \\trowd\\cellx100 a}}}"
+                            "\\cellx200\\clvmrg\\trqc b}");
+  EXPECT_EQ(p->RowPara, nullptr);
+  const std::string html = RenderMain("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt \\trowd\\cellx1440"
+                                      "\\pard\\intbl in\\cell\\row}}}\\cellx200 b}");
+  EXPECT_NE(html.find("<div class=\"textbox\" style=\"position:absolute; \"><table "),
+            std::string::npos)
+      << html;
+}
+
 TEST(RTFPictures, EmbeddedObjectPlaceholder) {
   EXPECT_EQ(RenderMain("{\\rtf1 a\\objattph b}"),
             "<p class=\"MsoNormal\" style=\"\"><span >a</span><img src=\"_embedded\"/><span "
