@@ -1,6 +1,7 @@
 #include "office/rtf_pictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "canvas/document_converter.h"
@@ -410,14 +411,19 @@ void DoShpLeft(TRTFProcessor& P) {
 void DoShpTop(TRTFProcessor& P) {
   P.ShapeStyle.SetValue(u"top", IntToStr(TwipsToPixels(Param32(P))) + u"px");
 }
+// A pixel length of the shape style as a whole number (a raw shape property may hold
+// any text there).
+int64_t StylePx(const TRTFProcessor& P, StringView Name) {
+  const double v = double(P.ShapeStyle.GetPx(Name));
+  return std::isfinite(v) ? RoundHalfEven(std::clamp(v, -1e9, 1e9)) : 0;
+}
+
 void DoShpRight(TRTFProcessor& P) {
-  const int64_t w = int64_t(TwipsToPixels(Param32(P))) -
-                    RoundHalfEven(double(P.ShapeStyle.GetPx(u"left")));
+  const int64_t w = int64_t(TwipsToPixels(Param32(P))) - StylePx(P, u"left");
   P.ShapeStyle.SetValue(u"width", IntToStr(w) + u"px");
 }
 void DoShpBottom(TRTFProcessor& P) {
-  const int64_t h = int64_t(TwipsToPixels(Param32(P))) -
-                    RoundHalfEven(double(P.ShapeStyle.GetPx(u"top")));
+  const int64_t h = int64_t(TwipsToPixels(Param32(P))) - StylePx(P, u"top");
   P.ShapeStyle.SetValue(u"height", IntToStr(h) + u"px");
 }
 

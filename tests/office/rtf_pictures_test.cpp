@@ -162,6 +162,14 @@ TEST(RTFPictures, TextBox) {
   EXPECT_EQ(Count(html, "inside"), 1);
 }
 
+TEST(RTFPictures, ShapeSizeFromWildRawProperty) {
+  // A picture's raw shape property "left" that is no usable length counts as 0.
+  auto p = rtftest::Process(
+      "{\\rtf1 {\\*\\shppict{\\*\\shpinst{\\sp{\\sn left}{\\sv 9e99px}}}{\\pict\\pngblip ab}}"
+      "\\shpright150 x}");
+  EXPECT_EQ(httest::U8(p->ShapeStyle.GetValue(u"width")), "10px");
+}
+
 TEST(RTFPictures, RowBegunInTextBoxEndsWithIt) {
   // Found by the fuzzer: the row of a box's table was used after the box was freed.
   auto p = rtftest::Process("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt \\trowd\\cellx100 a}}}"
