@@ -13,6 +13,7 @@
 #include "office/outlook_message.h"
 #include "office/powerpoint_document.h"
 #include "office/rtf_control_words.h"
+#include "office/rtf_document.h"
 #include "office/text_document.h"
 #include "office/word_document.h"
 
@@ -174,6 +175,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THTMLContainer::Class());
   RegisterDocumentClass(TMarkDownDocument::Class());
   RegisterDocumentClass(TDOCXDocument::Class());
+  RegisterDocumentClass(TRTFDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;

@@ -16,6 +16,35 @@
 
 namespace ht {
 
+// The handlers of the table, picture, shape and field words live with their renderers
+// (rtf_tables.cpp, rtf_pictures.cpp); declared here, so the table does not include
+// the units that include the processor.
+void DoTrowd(TRTFProcessor& P);
+void DoIntbl(TRTFProcessor& P);
+void DoCellx(TRTFProcessor& P);
+void DoClwWidth(TRTFProcessor& P);
+void DoClftsWidth(TRTFProcessor& P);
+void DoClvmrg(TRTFProcessor& P);
+void DoClcbpat(TRTFProcessor& P);
+void DoClcfpat(TRTFProcessor& P);
+void DoCell(TRTFProcessor& P);
+void DoRow(TRTFProcessor& P);
+void DoLastrow(TRTFProcessor& P);
+void DoTrqc(TRTFProcessor& P);
+void DoTrql(TRTFProcessor& P);
+void DoTrqr(TRTFProcessor& P);
+void ReadPicture(TRTFProcessor& P);
+void ReadBackground(TRTFProcessor& P);
+void ReadShapeProperty(TRTFProcessor& P);
+void DoShpInst(TRTFProcessor& P);
+void DoShpLeft(TRTFProcessor& P);
+void DoShpTop(TRTFProcessor& P);
+void DoShpRight(TRTFProcessor& P);
+void DoShpBottom(TRTFProcessor& P);
+void DoObjAttPh(TRTFProcessor& P);
+void ReadFieldInstruction(TRTFProcessor& P);
+void DoFldRslt(TRTFProcessor& P);
+
 namespace {
 
 using TCommandTable =
@@ -369,6 +398,7 @@ const TWordEntry kWords[] = {
     {u"margr", DoMargR},
     {u"margt", DoMargT},
     {u"margb", DoMargB},
+    {u"background", ReadBackground},
     // Character formatting.
     {u"b", Toggle<kFontWeight, kBold>},
     {u"i", Toggle<kFontStyle, kItalic>},
@@ -445,6 +475,33 @@ const TWordEntry kWords[] = {
     {u"pn", DoPn},
     {u"pnlvlblt", DoPnLvlBlt},
     {u"pntext", DoPnText},
+    // Tables.
+    {u"trowd", DoTrowd},
+    {u"intbl", DoIntbl},
+    {u"cellx", DoCellx},
+    {u"clwWidth", DoClwWidth},
+    {u"clftsWidth", DoClftsWidth},
+    {u"clvmrg", DoClvmrg},
+    {u"clcbpat", DoClcbpat},
+    {u"clcfpat", DoClcfpat},
+    {u"cell", DoCell},
+    {u"row", DoRow},
+    {u"lastrow", DoLastrow},
+    {u"trqc", DoTrqc},
+    {u"trql", DoTrql},
+    {u"trqr", DoTrqr},
+    // Pictures, shapes and fields.
+    {u"pict", ReadPicture},
+    {u"shppict", ReadPicture},
+    {u"shpinst", DoShpInst},
+    {u"shpleft", DoShpLeft},
+    {u"shptop", DoShpTop},
+    {u"shpright", DoShpRight},
+    {u"shpbottom", DoShpBottom},
+    {u"sp", ReadShapeProperty},
+    {u"objattph", DoObjAttPh},
+    {u"fldinst", ReadFieldInstruction},
+    {u"fldrslt", DoFldRslt},
     // Other destinations.
     {u"htmltag", DoHtmlTag},
     {u"bin", DoBin},

@@ -300,6 +300,11 @@ void TRTFProcessor::FinishPara() {
   if (p.Text.empty() && !p.State->InTable && !TextOnly()) p.Text = u"&nbsp;";
   State = std::make_unique<TRTFState>();
   State->Assign(*p.State);
+  // The cell and row marks belong to the paragraph they end: the next paragraph of
+  // a cell that follows starts without them, so cells of several paragraphs keep
+  // them all.
+  State->CellEnd = false;
+  State->RowEnd = false;
   Para = nullptr;
   PardFlag = false;
 }
@@ -321,9 +326,7 @@ void TRTFProcessor::SetCodePage(int32_t Value) {
 }
 
 TRTFCellProp* TRTFProcessor::CurrentCell() {
-  if (!RowPara || CellIndex < 0) return nullptr;
-  // A row has at most as many cells as the tables have entries.
-  if (CellIndex >= kMaxTableEntries) CellIndex = kMaxTableEntries - 1;
+  if (!RowPara || CellIndex < 0 || CellIndex >= kMaxRowCells) return nullptr;
   if (size_t(CellIndex) >= RowPara->Cells.size()) RowPara->Cells.resize(size_t(CellIndex) + 1);
   return &RowPara->Cells[size_t(CellIndex)];
 }

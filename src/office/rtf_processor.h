@@ -10,6 +10,7 @@
 // Limits: at most 1,025 groups are open at once; a group opened beyond them is
 // skipped whole, up to its matching end. The font, colour, style, list and list
 // override tables hold at most 32,768 entries each; further entries are read past.
+// A table row takes at most 1,000 cell boundaries; further ones are ignored.
 #pragma once
 
 #include <array>
@@ -173,10 +174,12 @@ class TRTFHTMLDestination : public TRTFDestination {
   TRTFPara* AddPara(std::unique_ptr<TRTFPara> Para) override;
 };
 
-// The text of a shape instance.
+// The text of a shape instance; the end of the \shpinst group writes it as a text
+// box paragraph of the main destination (rtf_pictures.cpp).
 class TRTFShapeDestination : public TRTFDestination {
  public:
   using TRTFDestination::TRTFDestination;
+  void EndGroup() override;
 };
 
 // One level of a list definition.
@@ -210,6 +213,7 @@ class TRTFProcessor {
  public:
   static constexpr int32_t kMaxGroupWords = 1025;
   static constexpr int32_t kMaxTableEntries = 32768;
+  static constexpr int32_t kMaxRowCells = 1000;
 
   // Document may be null (then nothing is text-only and document properties go
   // nowhere). Raises EHtOfficeException when the converter start-up has not built
@@ -248,7 +252,7 @@ class TRTFProcessor {
   // The state's and the tokenizer's code page.
   void SetCodePage(int32_t Value);
   // The cell definition at the cell index of the row paragraph (extended as needed);
-  // nullptr without a row paragraph.
+  // nullptr without a row paragraph or past the row's last possible cell.
   TRTFCellProp* CurrentCell();
   // Runs the handler of the current token when it is a known control word; true
   // when one ran. The tokenizer is left on the first token the handler did not use,
@@ -316,6 +320,10 @@ class TRTFProcessor {
   int32_t MarginRight = 48;
   int32_t MarginTop = 48;
   int32_t MarginBottom = 48;
+  // Pictures written as links (embedding off), by index; the document takes them.
+  std::vector<TBytes> Pictures;
+  // Paragraphs and table rows rendered so far (bounded by the document's MaxItems).
+  int64_t ItemsRendered = 0;
 };
 
 }  // namespace ht

@@ -8,6 +8,7 @@
 #include "../test_util.h"
 #include "office/office_document.h"
 #include "office/rtf_control_words.h"
+#include "office/rtf_paragraphs.h"
 #include "office/rtf_processor.h"
 
 namespace rtftest {
@@ -49,6 +50,22 @@ inline std::string Texts(const ht::TRTFDestination& D) {
 
 inline std::string MainTexts(const std::string& Rtf, ht::THtOfficeDocument* Doc = nullptr) {
   return Texts(*Process(Rtf, Doc)->MainDestination);
+}
+
+// The HTML of the main destination, its lists assigned, as UTF-8.
+inline std::string RenderMain(const std::string& Rtf, ht::THtOfficeDocument* Doc = nullptr) {
+  auto p = Process(Rtf, Doc);
+  ht::AssignLists(*p->MainDestination);
+  ht::TFastString out;
+  ht::RenderParas(*p, *p->MainDestination, out);
+  return httest::U8(out.AsString());
+}
+
+// How often Needle occurs in Text.
+inline int Count(const std::string& Text, const std::string& Needle) {
+  int n = 0;
+  for (size_t at = Text.find(Needle); at != std::string::npos; at = Text.find(Needle, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace rtftest

@@ -1,12 +1,15 @@
-// The RTF reader's layers: the tokens of a file, and the paragraphs the processor
-// collects with their spans and formatting states.
+// The RTF reader's layers: the tokens of a file, the paragraphs the processor
+// collects with their spans and formatting states, and the document's HTML.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "canvas/document_converter.h"
 #include "command.h"
 #include "core/base/exception.h"
 #include "office/office_converters.h"
 #include "office/office_document.h"
+#include "office/rtf_document.h"
 #include "office/rtf_processor.h"
 
 namespace {
@@ -99,6 +102,60 @@ HTCLI_NAMED_COMMAND(rtf_paras, "rtf-paras", "FILE [--text]",
     PrintParas("header", p.HeaderDestination.get());
     PrintParas("footer", p.FooterDestination.get());
     for (const auto& s : p.Sections) PrintParas("section", s.get());
+  } catch (const ht::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(rtf_html, "rtf-html", "FILE [--text] [--no-images] [--prefix P] [--css]",
+                    "convert the RTF file FILE with the RTF document and print its style sheet "
+                    "and HTML (<style>CSS</style> then the body); --text prints the text-only "
+                    "output, --no-images skips pictures, --prefix P links pictures as P plus "
+                    "their index (and prints their sizes after the HTML, one \"picture N "
+                    "SIZE\" line each), --css prints only the style sheet") {
+  if (args.empty()) return 2;
+  bool text = false, images = true, cssOnly = false, linked = false;
+  std::string prefix;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--text")
+      text = true;
+    else if (args[i] == "--no-images")
+      images = false;
+    else if (args[i] == "--css")
+      cssOnly = true;
+    else if (args[i] == "--prefix" && i + 1 < args.size()) {
+      prefix = args[++i];
+      linked = true;
+    } else
+      return 2;
+  }
+  try {
+    ht::InitOfficeConverters();
+    // Metafiles are not drawn here: without a capable image service they stay img elements.
+    if (!ht::THtDocumentConverter::ImageConverter())
+      ht::THtDocumentConverter::RegisterImageConverter(std::make_shared<ht::IHtImageConverter>());
+    const std::string bytes = htcli::ReadFileBytes(args[0]);
+    ht::TRTFDocument doc;
+    doc.SetTextOnly(text);
+    if (!images) doc.LoadImages = false;
+    if (linked) {
+      doc.EmbedImages = false;
+      doc.ImagePrefix = ht::Utf8ToString(prefix);
+    }
+    doc.LoadfromBytes(ht::TBytes(bytes.begin(), bytes.end()));
+    std::string out;
+    if (cssOnly)
+      out = ht::StringToUtf8(doc.CSS()) + "\n";
+    else if (text)
+      out = ht::StringToUtf8(doc.AsText({}));
+    else
+      out = ht::StringToUtf8(doc.FullHTML()) + "\n";
+    if (linked && !cssOnly && !text)
+      for (size_t i = 0; i < doc.Pictures().size(); ++i)
+        out += "picture " + std::to_string(i) + " " + std::to_string(doc.Pictures()[i].size()) + "\n";
+    htcli::WriteStdout(out);
   } catch (const ht::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
