@@ -30,7 +30,8 @@ class TFuzzChart : public THtChartType {
     C.GetXScale(S, xtop, xbottom, xstep);
     const bool vertical = S->GetAttribute(u"vertical") != u"false";
     const bool log = S->GetAttribute(u"log") == u"true";
-    if (C.SeriesIndex == 0) C.AxesRect = TRectF{R.Left + 40, R.Top + 10, R.Right - 10, R.Bottom - 30};
+    if (C.SeriesIndex == 0)
+      C.AxesRect = TRectF{R.Left + 40, R.Top + 10, R.Right - 10, R.Bottom - 30};
     const int32_t n = C.RowCount();
     const float range = top - bottom;
     const float yscale = range != 0 ? C.AxesRect.Height() / range : 1;

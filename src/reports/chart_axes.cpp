@@ -140,8 +140,7 @@ void THtChartProcessor::DrawAxes(bool Vertical, float xstep, float xscale, float
     if (Vertical)
       SVG.Text(markX, Bottom - float(p) + 5, markAnchor, text, {}, {}, onclick);
     else
-      SVG.Text(rtl ? Right - float(p) : Left + float(p), Top - 5, u"middle", text, {}, {},
-               onclick);
+      SVG.Text(rtl ? Right - float(p) : Left + float(p), Top - 5, u"middle", text, {}, {}, onclick);
   }
   SVG.s(kCRLF).s(u"</g>");
   // 4. The x grid.
@@ -276,8 +275,8 @@ String THtChartProcessor::GenerateID() {
   return id;
 }
 
-void THtChartProcessor::EllipsePoints(float A1, float A2, float RX, float RY, float& X1,
-                                      float& Y1, float& X2, float& Y2) {
+void THtChartProcessor::EllipsePoints(float A1, float A2, float RX, float RY, float& X1, float& Y1,
+                                      float& X2, float& Y2) {
   const double r1 = double(A1) * M_PI / 180, r2 = double(A2) * M_PI / 180;
   X1 = RX * float(std::cos(r1));
   Y1 = RY * float(std::sin(r1));

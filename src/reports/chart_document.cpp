@@ -98,7 +98,7 @@ void THtChartLegend::CalcLegendRect(THtXMLNode* Chart, TRectF& SR, int32_t ACoun
     if (!pos.empty()) {
       int32_t v = 0;
       Position = StrToEnumValue<TLegendPosition>(u"lp", pos, v) ? TLegendPosition(v)
-                                                                 : TLegendPosition(0xFF);
+                                                                : TLegendPosition(0xFF);
     }
   }
   if (rtl) {
@@ -194,7 +194,8 @@ int32_t THtChartProcessor::CalcLegendWidth(THtXMLNode* ASeries, const std::vecto
     for (const String& name : *Names)
       w = std::max(w, measure(regular, LegendLabel(ASeries, name, !stackfield.empty())));
   } else {
-    for (int32_t i = 0; i < RowCount(); ++i) w = std::max(w, measure(regular, First50(GetRowText(i, xfield))));
+    for (int32_t i = 0; i < RowCount(); ++i)
+      w = std::max(w, measure(regular, First50(GetRowText(i, xfield))));
     const double top = maxy + 0.1111;
     const String text = ValueFormat.empty() ? FloatToStr(top) : FormatFloat(ValueFormat, top);
     const int64_t v = measure(bold, text);
@@ -240,7 +241,8 @@ String THtChartProcessor::GenerateLegend(THtXMLNode* ASeries, const std::vector<
       }
       THtXMLNode* sumSeries = nullptr;
       if (!seriesNodes.empty())
-        sumSeries = !stackfield.empty() || i >= seriesNodes.size() ? seriesNodes[0] : seriesNodes[i];
+        sumSeries =
+            !stackfield.empty() || i >= seriesNodes.size() ? seriesNodes[0] : seriesNodes[i];
       const String label = LegendLabel(sumSeries, name, !stackfield.empty());
       svg.Circle(x, y, 5, SeriesColor(int32_t(i)), 0, 0);
       svg.Text(tx, y + 5, anchor, label);
@@ -249,15 +251,17 @@ String THtChartProcessor::GenerateLegend(THtXMLNode* ASeries, const std::vector<
       svg.s(u"</g>");
     }
     if (IsActive) {
-      svg.s(u"<a onclick=\"THtChartTransformer.Toggle3d(this)\" style=\"cursor: pointer\" "
-            u"class=\"sidebutton\">");
+      svg.s(
+          u"<a onclick=\"THtChartTransformer.Toggle3d(this)\" style=\"cursor: pointer\" "
+          u"class=\"sidebutton\">");
       svg.s(u"<text x=\"").FS(Legend.R.Left).s(u"\" y=\"").FS(maxY + 30);
       svg.s(u"\" style=\"font-size: 16pt; color: silver\">")
           .s(Is3d ? u"&#x25FB;" : u"&#x2752;")
           .s(u"</text></a>");
       if (!stackfield.empty()) {
-        svg.s(u"<a onclick=\"THtChartTransformer.ToggleSidebySide(this)\" style=\"cursor: "
-              u"pointer\" class=\"sidebutton\">");
+        svg.s(
+            u"<a onclick=\"THtChartTransformer.ToggleSidebySide(this)\" style=\"cursor: "
+            u"pointer\" class=\"sidebutton\">");
         svg.s(u"<text x=\"").FS(Legend.R.Left + 23).s(u"\" y=\"").FS(maxY + 30);
         svg.s(u"\" style=\"font-size: 16pt; color: silver\">")
             .s(IsSidebySide ? u"&#8721;" : u"&#9776;")
@@ -354,8 +358,8 @@ String THtChartProcessor::GenerateHTML() {
   if (Packet->GetAttribute(u"height") == u"auto" && hasRows) {
     Height = ClampInt(int64_t(RowCount()) * perRow * StepWidth);
   } else {
-    const String h = Packet->GetAttribute(Packet->HasAttribute(u"chartheight") ? u"chartheight"
-                                                                              : u"height");
+    const String h =
+        Packet->GetAttribute(Packet->HasAttribute(u"chartheight") ? u"chartheight" : u"height");
     int32_t v = 0;
     if (TryStrToInt(h, v)) Height = v;
   }

@@ -102,9 +102,9 @@ bool IsExpression(const String& Field) {
 int32_t TChartStringList::IndexOf(StringView S) const {
   const String key = UnicodeLower(S);
   if (Sorted) {
-    auto it = std::lower_bound(Items.begin(), Items.end(), key, [](const String& a, const String& k) {
-      return UnicodeLower(a) < k;
-    });
+    auto it =
+        std::lower_bound(Items.begin(), Items.end(), key,
+                         [](const String& a, const String& k) { return UnicodeLower(a) < k; });
     return it != Items.end() && UnicodeLower(*it) == key ? int32_t(it - Items.begin()) : -1;
   }
   for (size_t i = 0; i < Items.size(); ++i)
@@ -119,9 +119,8 @@ void TChartStringList::Add(const String& S) {
   }
   if (IndexOf(S) >= 0) return;
   const String key = UnicodeLower(S);
-  auto it = std::lower_bound(Items.begin(), Items.end(), key, [](const String& a, const String& k) {
-    return UnicodeLower(a) < k;
-  });
+  auto it = std::lower_bound(Items.begin(), Items.end(), key,
+                             [](const String& a, const String& k) { return UnicodeLower(a) < k; });
   Items.insert(it, S);
 }
 
@@ -264,8 +263,8 @@ void THtChartProcessor::Parse(THtNode* APacket, const String& html) {
   Legend.Node = Packet->NodebyName(u"legend");
   const String grid = Packet->GetAttribute(u"gridcolor");
   GridColor = grid.empty() ? 0xFFE0E0EA : HTMLColorToAlphaColor(grid);
-  Direction = Packet->GetAttribute(u"direction") == u"rtl" ? TCSSDirection::cdRTL
-                                                           : TCSSDirection::cdLTR;
+  Direction =
+      Packet->GetAttribute(u"direction") == u"rtl" ? TCSSDirection::cdRTL : TCSSDirection::cdLTR;
   const String vf = Packet->GetAttribute(u"valueformat");
   FDefaultValueFormat = vf.empty() ? String(u"#,0.##;-#,0.##") : vf;
   FYMarkFormat = Packet->GetAttribute(u"ymarkformat");
@@ -375,7 +374,8 @@ void THtChartProcessor::CalcColors(int32_t HueStep) {
   THtXMLNode* colors = Packet ? Packet->NodebyName(u"colors") : nullptr;
   std::vector<THtXMLNode*> children;
   if (colors) {
-    if (colors->HasAttribute(u"start")) start = HTMLColorToAlphaColor(colors->GetAttribute(u"start"));
+    if (colors->HasAttribute(u"start"))
+      start = HTMLColorToAlphaColor(colors->GetAttribute(u"start"));
     if (colors->HasAttribute(u"hue_step")) HueStep = colors->GetAttrI(u"hue_step");
     if (colors->HasAttribute(u"saturation_step")) satStep = colors->GetAttrI(u"saturation_step");
     for (int32_t i = 0; i < colors->Count(); ++i)
@@ -459,8 +459,8 @@ void THtChartProcessor::CalcRange(const String& Field, double& Min, double& Max)
 }
 
 void THtChartProcessor::CalcSeries(THtXMLNode* ASeries) {
-  const bool visible = FilterRecord(ASeries->GetAttribute(u"name")) ||
-                       !ASeries->GetAttribute(u"stack").empty();
+  const bool visible =
+      FilterRecord(ASeries->GetAttribute(u"name")) || !ASeries->GetAttribute(u"stack").empty();
   const bool wantSum = ASeries->GetAttribute(u"showlegendsum") == u"true";
   const bool stacked = !stackfield.empty();
   IsSidebySide = ASeries->GetAttribute(u"sidebyside") == u"true";
@@ -476,8 +476,8 @@ void THtChartProcessor::CalcSeries(THtXMLNode* ASeries) {
       THtXMLNode* row = Row(i);
       const double y = FieldNumber(yfield, row);
       const String x = FieldText(xfield, row);
-      XLabelMaxWidth = int32_t(std::min<int64_t>(
-          INT32_MAX, std::max<int64_t>(XLabelMaxWidth, 7 * int64_t(x.size()))));
+      XLabelMaxWidth = int32_t(
+          std::min<int64_t>(INT32_MAX, std::max<int64_t>(XLabelMaxWidth, 7 * int64_t(x.size()))));
       if (visible) {
         const double error = efield.empty() ? 0 : FieldNumber(efield, row);
         if (boxplot) {
@@ -572,8 +572,8 @@ void THtChartProcessor::CollectStacks(TXList& XValues, THtXMLNode* ASeries, bool
     if (added) XValues.push_back({x, 0});
     TXListValue& entry = XValues[it->second];
     if (!all) {
-      const double v = IsExpression(yfield) ? GetRowValue(i, yfield)
-                                            : iStrToFloat(ChartRowAttr(row, yfield));
+      const double v =
+          IsExpression(yfield) ? GetRowValue(i, yfield) : iStrToFloat(ChartRowAttr(row, yfield));
       if (SideBySide) {
         miny = std::min(miny, v);
         maxy = std::max(maxy, v);

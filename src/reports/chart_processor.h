@@ -144,16 +144,14 @@ class THtChartProcessor {
 
   // --- axes
   void DrawAxes(bool Vertical, float xstep, float xscale, float ystep, float yscale, float dx,
-                float xtop, float xbottom, float ytop, float ybottom, int32_t Count,
-                bool IsNumberX, bool XReverse, bool YReverse, bool XLog, bool YLog,
-                THtSVGWriter& SVG);
+                float xtop, float xbottom, float ytop, float ybottom, int32_t Count, bool IsNumberX,
+                bool XReverse, bool YReverse, bool XLog, bool YLog, THtSVGWriter& SVG);
   void DrawXLabel(THtSVGWriter& SVG, bool Vertical, int32_t Index, float xstep, float xscale,
-                  float dx, float Left, int32_t LabelStep, const String& Text,
-                  const String& Attrs);
+                  float dx, float Left, int32_t LabelStep, const String& Text, const String& Attrs);
   String ValueMark(float X, float Y, float Value, StringView Anchor);
   static String GenerateID();
-  static void EllipsePoints(float A1, float A2, float RX, float RY, float& X1, float& Y1,
-                            float& X2, float& Y2);
+  static void EllipsePoints(float A1, float A2, float RX, float RY, float& X1, float& Y1, float& X2,
+                            float& Y2);
   // Grid and mark values of an axis from b to t in steps of s (logarithmic: n + 1
   // values b + 10^(i*k)).
   static std::vector<double> AxisValues(double b, double t, double s, bool Log);

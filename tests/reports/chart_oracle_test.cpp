@@ -131,9 +131,9 @@ TEST_F(ChartOracle, StoredDefinitionIsOneComment) {
       "sys.stdout.write(c[0].text)\n";
   WriteFile(httest::TempDir() + "comment.py", script);
   int status = 0;
-  const std::string out = httest::RunCommand(std::string(httest::Python()) + " " +
-                                                 httest::TempDir() + "comment.py " + path + " 2>&1",
-                                             &status);
+  const std::string out = httest::RunCommand(
+      std::string(httest::Python()) + " " + httest::TempDir() + "comment.py " + path + " 2>&1",
+      &status);
   ASSERT_EQ(status, 0) << out;
   auto back = THtXMLNode::Create(Utf8ToString(out));
   EXPECT_EQ(U8(back->Tag()), "xchart");

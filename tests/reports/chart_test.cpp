@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 
 #include "canvas/test_canvas.h"
@@ -77,7 +78,7 @@ TEST_F(Chart, ValueScales) {
     float step, bottom, top;
   } cases[] = {
       {0, 937, 200, 0, 1000}, {0, 1, 0.2f, 0, 1}, {-45, 130, 30, -60, 150},
-      {5, 5, 0.2f, 4.8f, 6},     {0, 60, 10, 0, 60}, {1000, 1003, 0.5f, 1000, 1003},
+      {5, 5, 0.2f, 4.8f, 6},  {0, 60, 10, 0, 60}, {1000, 1003, 0.5f, 1000, 1003},
   };
   auto p = Processor(u"<chart width=\"100\"><series/></chart>");
   for (const Case& c : cases) {
@@ -161,8 +162,8 @@ TEST_F(Chart, Palettes) {
   {
     // Start hue 350: the next hue passes 360 and wraps by 310, with more saturation.
     const uint32_t start = 0xFF000000u | HSBtoRGBColor(350, 50, 80);
-    const String def = u"<chart width=\"100\"><series/><colors start=\"" +
-                       HTMLColortoStr(start) + u"\" hue_step=\"30\"/></chart>";
+    const String def = u"<chart width=\"100\"><series/><colors start=\"" + HTMLColortoStr(start) +
+                       u"\" hue_step=\"30\"/></chart>";
     auto p = Processor(def);
     p->CalcColors(10);
     const THSBRecord s0 = RGBColortoHSB(p->ccolors[0]);
@@ -171,9 +172,9 @@ TEST_F(Chart, Palettes) {
     EXPECT_NEAR(s1.Saturation, s0.Saturation + 15, 1);
     EXPECT_EQ(p->ccolors2[1], p->ccolors[1]);
   }
-  EXPECT_THROW(Processor(u"<chart width=\"1\"><series/><colors hue_step=\"x\"/></chart>")
-                   ->CalcColors(10),
-               EConvertError);
+  EXPECT_THROW(
+      Processor(u"<chart width=\"1\"><series/><colors hue_step=\"x\"/></chart>")->CalcColors(10),
+      EConvertError);
 }
 
 TEST_F(Chart, LimitCountKeepsTheSmallest) {
@@ -234,17 +235,19 @@ TEST_F(Chart, Sizing) {
       rows + u"</chart>");
   const std::string svg = U8(p->GenerateHTML());
   EXPECT_EQ(p->Width, 720);
-  EXPECT_TRUE(svg.starts_with("<svg width=\"720\" height=\"200\" class=\"testchart\" "
-                              "viewbox=\"0 0 720 200\">"))
+  EXPECT_TRUE(
+      svg.starts_with("<svg width=\"720\" height=\"200\" class=\"testchart\" "
+                      "viewbox=\"0 0 720 200\">"))
       << svg;
   EXPECT_EQ(U8(p->Packet->GetAttribute(u"width")), "720");
 
-  const std::string noRows = U8(Generate(u"<chart width=\"300\" height=\"auto\"><series/></chart>"));
+  const std::string noRows =
+      U8(Generate(u"<chart width=\"300\" height=\"auto\"><series/></chart>"));
   EXPECT_TRUE(noRows.starts_with("<svg width=\"300\" height=\"auto\" viewbox=\"0 0 300 100\">"))
       << noRows;
-  for (const char16_t* bad : {u"<chart width=\"auto\"><series/></chart>",
-                              u"<chart><series/></chart>",
-                              u"<chart width=\"10\" fontsize=\"big\"><series><s/><s/></series></chart>"})
+  for (const char16_t* bad :
+       {u"<chart width=\"auto\"><series/></chart>", u"<chart><series/></chart>",
+        u"<chart width=\"10\" fontsize=\"big\"><series><s/><s/></series></chart>"})
     EXPECT_THROW(Generate(bad), EConvertError) << U8(bad);
   DefaultCanvasClass = nullptr;
   try {
@@ -267,13 +270,14 @@ TEST_F(Chart, StartTagValuesAreEscaped) {
 
 TEST_F(Chart, Dispatch) {
   const String rows = Rows({{"a", 1}, {"b", 2}});
-  const String def = u"<chart width=\"300\" height=\"200\" stackfilter=\"one~#~three\"><series>"
-                     u"<s name=\"one\" type=\"testchart\" x=\"X\" y=\"Y\"/>"
-                     u"<s name=\"two\" type=\"testchart\" x=\"X\" y=\"Y\"/>"
-                     u"<s name=\"three\" type=\"TestChart\" x=\"X\" y=\"Y\"/>"
-                     u"<s name=\"four\" type=\"testchart\" x=\"X\" y=\"Y\" stack=\"S\"/>"
-                     u"</series>" +
-                     rows + u"</chart>";
+  const String def =
+      u"<chart width=\"300\" height=\"200\" stackfilter=\"one~#~three\"><series>"
+      u"<s name=\"one\" type=\"testchart\" x=\"X\" y=\"Y\"/>"
+      u"<s name=\"two\" type=\"testchart\" x=\"X\" y=\"Y\"/>"
+      u"<s name=\"three\" type=\"TestChart\" x=\"X\" y=\"Y\"/>"
+      u"<s name=\"four\" type=\"testchart\" x=\"X\" y=\"Y\" stack=\"S\"/>"
+      u"</series>" +
+      rows + u"</chart>";
   Generate(def);
   // "two" is filtered out, "three" has no registered type (the name's case differs)
   // but still counts, "four" passes by its stack.
@@ -283,15 +287,17 @@ TEST_F(Chart, Dispatch) {
   EXPECT_EQ(U8(charttest::Calls()[1].Name), "four");
   EXPECT_EQ(charttest::Calls()[1].SeriesIndex, 2);
   charttest::Calls().clear();
-  Generate(u"<chart width=\"300\" height=\"200\"><series>"
-           u"<s name=\"one\" type=\"testchart\" x=\"X\" y=\"Y\" stack=\"*\"/>"
-           u"<s name=\"two\" type=\"testchart\" x=\"X\" y=\"Y\" stack=\"*\"/></series>" +
-           rows + u"</chart>");
+  Generate(
+      u"<chart width=\"300\" height=\"200\"><series>"
+      u"<s name=\"one\" type=\"testchart\" x=\"X\" y=\"Y\" stack=\"*\"/>"
+      u"<s name=\"two\" type=\"testchart\" x=\"X\" y=\"Y\" stack=\"*\"/></series>" +
+      rows + u"</chart>");
   ASSERT_EQ(charttest::Calls().size(), 1u);
   EXPECT_EQ(U8(charttest::Calls()[0].Stack), "*");
   charttest::Calls().clear();
-  Generate(u"<chart width=\"300\" height=\"200\"><series><s name=\"one\" type=\"testchart\"/>"
-           u"</series></chart>");
+  Generate(
+      u"<chart width=\"300\" height=\"200\"><series><s name=\"one\" type=\"testchart\"/>"
+      u"</series></chart>");
   EXPECT_TRUE(charttest::Calls().empty());  // no rows: nothing is drawn
 }
 
@@ -302,18 +308,25 @@ TEST_F(Chart, LegendLayout) {
     TLegendPosition expected;
     TRectF r, sr;
   } cases[] = {
-      {u"bottom", TCSSDirection::cdLTR, TLegendPosition::lpBottom, {25, 250, 325, 290},
+      {u"bottom",
+       TCSSDirection::cdLTR,
+       TLegendPosition::lpBottom,
+       {25, 250, 325, 290},
        {0, 0, 350, 250}},
       {u"top", TCSSDirection::cdLTR, TLegendPosition::lpTop, {25, 10, 325, 50}, {0, 50, 350, 300}},
       {u"", TCSSDirection::cdLTR, TLegendPosition::lpRight, {245, 20, 345, 120}, {0, 0, 250, 300}},
       {u"", TCSSDirection::cdRTL, TLegendPosition::lpLeft, {5, 20, 105, 120}, {105, 0, 350, 300}},
-      {u"Left", TCSSDirection::cdRTL, TLegendPosition::lpRight, {245, 20, 345, 120},
+      {u"Left",
+       TCSSDirection::cdRTL,
+       TLegendPosition::lpRight,
+       {245, 20, 345, 120},
        {0, 0, 250, 300}},
       {u"none", TCSSDirection::cdLTR, TLegendPosition::lpNone, {0, 0, 0, 0}, {0, 0, 350, 300}},
       {u"middle", TCSSDirection::cdLTR, TLegendPosition(0xFF), {0, 0, 0, 0}, {0, 0, 350, 300}},
   };
   for (const Case& c : cases) {
-    auto def = THtXMLNode::Create(u"<chart><legend position=\"" + String(c.position) + u"\"/></chart>");
+    auto def =
+        THtXMLNode::Create(u"<chart><legend position=\"" + String(c.position) + u"\"/></chart>");
     THtChartLegend l;
     TRectF sr{0, 0, 350, 300};
     l.CalcLegendRect(def.get(), sr, 5, 100, 20, c.direction);
@@ -332,9 +345,10 @@ TEST_F(Chart, LegendLayout) {
 }
 
 TEST_F(Chart, LegendOfSeries) {
-  const String body = u"<series><s name=\"a&lt;1\" type=\"testchart\" x=\"X\" y=\"Y\"/>"
-                      u"<s name=\"it's\" type=\"testchart\" x=\"X\" y=\"Y\"/></series>" +
-                      Rows({{"a", 1}}) + u"<legend position=\"bottom\"/></chart>";
+  const String body =
+      u"<series><s name=\"a&lt;1\" type=\"testchart\" x=\"X\" y=\"Y\"/>"
+      u"<s name=\"it's\" type=\"testchart\" x=\"X\" y=\"Y\"/></series>" +
+      Rows({{"a", 1}}) + u"<legend position=\"bottom\"/></chart>";
   const std::string plain = U8(Generate(u"<chart width=\"400\" height=\"300\">" + body));
   EXPECT_NE(plain.find("<g class=\"chart-legend\"><g class=\"chart-legend-item\" value=\"a&lt;1\">"
                        "<circle r=\"5\""),
@@ -413,8 +427,9 @@ TEST_F(Chart, VerticalValueAxis) {
   const String rows = Rows({{"a", 0}, {"b", 937}});
   // Plot 50..380 x 20..260: yscale = 240 / 1000.
   const std::string svg = U8(Generate(AxesChart(u"", u"", rows)));
-  const size_t grid = svg.find("<path  fill=\"none\" stroke=\"#e0e0ea\" shape-rendering=\"crispEdges\" "
-                               "class=\"xlines\" d=\"");
+  const size_t grid = svg.find(
+      "<path  fill=\"none\" stroke=\"#e0e0ea\" shape-rendering=\"crispEdges\" "
+      "class=\"xlines\" d=\"");
   ASSERT_NE(grid, std::string::npos) << svg;
   const std::string d = svg.substr(grid, svg.find("\"/>", grid) - grid);
   EXPECT_EQ(Matches(d, "M50 ([0-9.]+) ?h330 z"),
@@ -444,7 +459,8 @@ TEST_F(Chart, LogAxisAndWall) {
   const std::string flat = U8(Generate(AxesChart(u"", u"", rows)));
   EXPECT_EQ(flat.find("#e0e0e0"), std::string::npos);
   const std::string wall = U8(Generate(AxesChart(u"", u"dx=\"10\"", rows)));
-  const size_t w = wall.find("<path  fill=\"#e0e0e0\"  d=\"M49 20 40 30v240 h330 l10 -10 h-330 v-240 z\"/>");
+  const size_t w =
+      wall.find("<path  fill=\"#e0e0e0\"  d=\"M49 20 40 30v240 h330 l10 -10 h-330 v-240 z\"/>");
   ASSERT_NE(w, std::string::npos) << wall;
   EXPECT_LT(w, wall.find("class=\"xlines\""));
 }
@@ -454,13 +470,15 @@ TEST_F(Chart, CategoryLabels) {
   for (int i = 0; i < 8; ++i) rows += u"<R X=\"label-number" + IntToStr(i % 10) + u"\" Y=\"1\"/>";
   rows += u"</rowdata>";
   // Eight categories in a 320 px plot: 40 px each, labels of 12 characters (84 px).
-  const std::string svg = U8(Generate(u"<chart width=\"390\" height=\"300\"><series><s name=\"s\" "
-                                      u"type=\"testchart\" axes=\"true\" x=\"X\" y=\"Y\"/></series>" +
-                                      rows + u"</chart>"));
+  const std::string svg =
+      U8(Generate(u"<chart width=\"390\" height=\"300\"><series><s name=\"s\" "
+                  u"type=\"testchart\" axes=\"true\" x=\"X\" y=\"Y\"/></series>" +
+                  rows + u"</chart>"));
   EXPECT_EQ(Count(svg, "transform=\"rotate(-90, "), 8) << svg;
-  EXPECT_NE(svg.find("<text x=\"82 \" y=\"274 \" text-anchor=\"end\" transform=\"rotate(-90, 75 ,271 "
-                     ")\">label-number0</text>"),
-            std::string::npos)
+  EXPECT_NE(
+      svg.find("<text x=\"82 \" y=\"274 \" text-anchor=\"end\" transform=\"rotate(-90, 75 ,271 "
+               ")\">label-number0</text>"),
+      std::string::npos)
       << svg;
   // A date under a date format is written in it; a number format leaves the text.
   const String dates = u"<rowdata><R X=\"2026-03-05\" Y=\"1\"/><R X=\"soon\" Y=\"2\"/></rowdata>";
@@ -518,8 +536,8 @@ TEST_F(Chart, Registry) {
   EXPECT_EQ(FindChartType(u"pie2"), ChartTypeClassOf<charttest::TTestLegendChart>());
   EXPECT_TRUE(ChartTypeClassOf<charttest::TTestLegendChart>()->ShowLegend(
       *Processor(u"<chart width=\"1\"/>")));
-  EXPECT_FALSE(ChartTypeClassOf<charttest::TTestChart>()->ShowLegend(
-      *Processor(u"<chart width=\"1\"/>")));
+  EXPECT_FALSE(
+      ChartTypeClassOf<charttest::TTestChart>()->ShowLegend(*Processor(u"<chart width=\"1\"/>")));
 }
 
 // --- the element ---------------------------------------------------------------------------
@@ -543,7 +561,8 @@ TEST_F(Chart, ElementLeftAlone) {
   chart->SetTag(u"chart");
   chart->SetAttr(u"width", u"10");
   chart->SetInnerHTML(u"<rowdata><r x=\"1\"></r></rowdata>");
-  EXPECT_EQ(U8(chart->OuterHTML()), "<chart width=\"10\"><rowdata><r x=\"1\"></r></rowdata></chart>");
+  EXPECT_EQ(U8(chart->OuterHTML()),
+            "<chart width=\"10\"><rowdata><r x=\"1\"></r></rowdata></chart>");
   const std::string plain = U8(ReportElementsToHtml(
       u"<chart width=\"10\" height=\"20\"><series/><rowdata></rowdata></chart>"));
   EXPECT_EQ(plain, "<svg height=\"20\" viewbox=\"0 0 100 100\" width=\"10\"></svg>");
@@ -592,9 +611,9 @@ TEST_F(Chart, SqlChartInReport) {
       u"<chart width=\"300\" height=\"200\" active=\"true\"><series>"
       u"<s name=\"a\" type=\"testchart\" x=\"X\" y=\"Y\"/></series>"
       u"<sql type=\"xml\" filter=\"Y &gt; 1\">data/R</sql></chart>");
-  doc->RegisterVariable(
-      u"data", THtXMLNode::Create(u"<d><R X=\"a\" Y=\"1\"/><R X=\"b\" Y=\"2\"/><R X=\"c\" "
-                                  u"Y=\"3\"/><R X=\"d\" Y=\"0\"/></d>"));
+  doc->RegisterVariable(u"data",
+                        THtXMLNode::Create(u"<d><R X=\"a\" Y=\"1\"/><R X=\"b\" Y=\"2\"/><R X=\"c\" "
+                                           u"Y=\"3\"/><R X=\"d\" Y=\"0\"/></d>"));
   const std::string html = U8(doc->Render());
   ASSERT_EQ(charttest::Calls().size(), 1u);
   // The filter keeps exactly the rows it does not find false; the stored rows
@@ -622,4 +641,22 @@ TEST_F(Chart, SqlChartInReport) {
   } catch (const EHtReportException& e) {
     EXPECT_EQ(U8(e.Message()), "No SQL adapter available");
   }
+}
+
+TEST_F(Chart, HtcliChart) {
+  const std::string file = httest::TempDir() + "htcli_chart.xml";
+  {
+    std::ofstream f(file);
+    f << "<chart width=\"300\" height=\"200\" id=\"sales\"><series><s name=\"a\" x=\"X\" y=\"Y\"/>"
+         "<s name=\"b\" x=\"X\" y=\"Y\"/></series><rowdata><R X=\"a\" Y=\"1\"/></rowdata></chart>";
+  }
+  int status = 0;
+  const std::string out = httest::RunCommand(httest::Htcli("chart --svg " + file), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(
+      out.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"\" height=\"200\" "
+                      "id=\"sales\" viewBox=\"0 0 300 200\" width=\"300\"></svg>"))
+      << out;
+  httest::RunCommand(httest::Htcli("chart-types"), &status);
+  EXPECT_EQ(status, 0);
 }

@@ -36,7 +36,8 @@ class TTestChart : public ht::THtChartType {
     const int32_t n = std::max(1, C.RowCount());
     float top, bottom, step;
     C.GetYScale(S, top, bottom, step);
-    if (C.SeriesIndex == 0) C.AxesRect = ht::TRectF{R.Left + 50, R.Top + 20, R.Right - 20, R.Bottom - 40};
+    if (C.SeriesIndex == 0)
+      C.AxesRect = ht::TRectF{R.Left + 50, R.Top + 20, R.Right - 20, R.Bottom - 40};
     const ht::TRectF& A = C.AxesRect;
     const float yscale = A.Height() / (top - bottom);
     const float xstep = A.Width() / float(n);
@@ -47,8 +48,8 @@ class TTestChart : public ht::THtChartType {
                  false, false, false, S->GetAttribute(u"log") == u"true", SVG);
       for (int32_t i = 0; i < C.RowCount(); ++i)
         C.DrawXLabel(SVG, vertical, i, xstep, 1, dx, A.Left + float(i) * xstep, 1,
-                     C.GetRowText(i, xfield), u"x=\"" + ht::IntToStr(int32_t(A.Left) - 5) +
-                                                  u"\" text-anchor=\"end\"");
+                     C.GetRowText(i, xfield),
+                     u"x=\"" + ht::IntToStr(int32_t(A.Left) - 5) + u"\" text-anchor=\"end\"");
     }
     for (int32_t i = 0; i < C.RowCount(); ++i) {
       const double v = C.GetRowValue(i, yfield);
