@@ -204,6 +204,7 @@ void TChartElement::CreateChart() {
   }
   SetTag(StringView());
   String svg = processor->GenerateHTML();
+  Processor = nullptr;
   processor.reset();
   String html;
   if (active) {
