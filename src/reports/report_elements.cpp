@@ -9,6 +9,10 @@
 
 namespace ht {
 
+// The chart element's class (chart_element.cpp; declared here so that the
+// registry does not depend on the chart engine's headers).
+const THtNodeClassInfo& ChartElementClass();
+
 namespace {
 
 TElementClasses& Table() {
@@ -32,6 +36,7 @@ HT_NODE_CLASS_IMPL(TReportRoot, THtmlNode)
 void RegisterElements() {
   Table().Add(StringView(), &THtmlNode::StaticClass());
   Table().Add(u"barcode", &TBarcodeElement::StaticClass());
+  Table().Add(u"chart", &ChartElementClass());
   Table().Add(u"datapacket", &TDatapacketElement::StaticClass());
   Table().Add(u"qrcode", &TQRCodeElement::StaticClass());
 }

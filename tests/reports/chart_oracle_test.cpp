@@ -1,0 +1,145 @@
+// Charts against outside tools: every SVG is well-formed for xmllint and renders
+// through rsvg-convert; grid, mark and legend positions over a table of ranges and
+// layouts equal an independent Python model (data/chart_oracle.py); the stored
+// definition of an interactive chart is one comment for html5lib.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "canvas/test_canvas.h"
+#include "chart_test_types.h"
+#include "core/values/float_format.h"
+#include "core/values/format_settings.h"
+#include "reports/chart_processor.h"
+#include "reports/report_elements.h"
+#include "test_util.h"
+
+using namespace ht;
+using httest::U8;
+
+namespace {
+
+class ChartOracle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = DefaultFormatSettings();
+    SetDefaultFormatSettings(FormatSettings::Invariant());
+    savedCanvas_ = DefaultCanvasClass;
+    UseTestCanvasClass();
+    charttest::RegisterTestTypes();
+  }
+  void TearDown() override {
+    SetDefaultFormatSettings(saved_);
+    DefaultCanvasClass = savedCanvas_;
+  }
+  FormatSettings saved_;
+  const THtCanvasClass* savedCanvas_ = nullptr;
+};
+
+void WriteFile(const std::string& Path, const std::string& Text) {
+  std::ofstream(Path, std::ios::binary) << Text;
+}
+
+// The chart's svg as a file of its own (the namespace, viewBox in SVG's case).
+std::string Standalone(const std::string& Svg) {
+  std::string s = Svg;
+  const size_t vb = s.find(" viewbox=");
+  if (vb != std::string::npos) s.replace(vb, 9, " viewBox=");
+  s.replace(0, 4, "<svg xmlns=\"http://www.w3.org/2000/svg\"");
+  return s;
+}
+
+// Well-formed and drawable; the PNG is left beside the SVG.
+void CheckTools(const std::string& Path) {
+  int status = 0;
+  const std::string lint = httest::RunCommand("xmllint --noout " + Path + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << lint;
+  const std::string png = Path.substr(0, Path.size() - 4) + ".png";
+  const std::string r =
+      httest::RunCommand("rsvg-convert -b white -o " + png + " " + Path + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << r;
+  std::ifstream f(png, std::ios::binary);
+  char sig[8] = {};
+  f.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG") << png;
+}
+
+}  // namespace
+
+TEST_F(ChartOracle, ScalesAxesAndLegendMatchTheModel) {
+  struct Case {
+    double lo, hi;
+    int width, height;
+    const char* position;
+    const char* direction;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0, 937, 400, 300, "right", "ltr", {"Sales", "Cost"}},
+      {-45, 130, 500, 260, "bottom", "ltr", {"a", "bb", "ccc", "dddd", "eeeee"}},
+      {5, 5, 350, 300, "top", "ltr", {"North", "South", "East"}},
+      {0.001, 0.07, 420, 320, "left", "ltr", {"one", "two"}},
+      {-1200, -300, 420, 320, "right", "rtl", {"alpha", "beta"}},
+      {1e6, 3.5e6, 600, 300, "left", "rtl", {"x", "y", "z"}},
+      {0, 1, 380, 280, "none", "ltr", {"p", "q"}},
+      {-7.5, 7.5, 300, 400, "bottom", "rtl", {"first series", "second"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    String series;
+    for (const std::string& name : c.names)
+      series += u"<s name=\"" + Utf8ToString(name) +
+                u"\" type=\"testchart\" axes=\"true\" x=\"X\" y=\"Y\"/>";
+    const String def = u"<chart width=\"" + IntToStr(c.width) + u"\" height=\"" +
+                       IntToStr(c.height) + u"\" direction=\"" + Utf8ToString(c.direction) +
+                       u"\"><series>" + series + u"</series><legend position=\"" +
+                       Utf8ToString(c.position) + u"\" x-name=\"Month\" y-name=\"Amount\"/>" +
+                       u"<rowdata><R X=\"a\" Y=\"" + FloatToStr(c.lo) + u"\"/><R X=\"b\" Y=\"" +
+                       FloatToStr(c.hi) + u"\"/></rowdata></chart>";
+    auto el = THtXMLNode::Create(def);
+    THtChartProcessor p;
+    p.Parse(el.get(), def);
+    const std::string path = httest::TempDir() + "chart" + std::to_string(n++) + ".svg";
+    WriteFile(path, Standalone(U8(p.GenerateHTML())));
+    CheckTools(path);
+    std::string cmd = std::string(httest::Python()) + " " + httest::DataPath("chart_oracle.py") +
+                      " " + path + " " + U8(FloatToStr(c.lo)) + " " + U8(FloatToStr(c.hi)) + " " +
+                      std::to_string(c.width) + " " + std::to_string(c.height) + " " + c.position +
+                      " " + c.direction;
+    for (const std::string& name : c.names) cmd += " '" + name + "'";
+    int status = 0;
+    const std::string out = httest::RunCommand(cmd + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "ok\n") << path << "\n" << out;
+  }
+}
+
+TEST_F(ChartOracle, StoredDefinitionIsOneComment) {
+  const String html = ReportElementsToHtml(
+      u"<div><chart width=\"300\" height=\"200\" active=\"true\"><series><s name=\"a\" "
+      u"type=\"testchart\" x=\"X\" y=\"Y\"/><s name=\"b--c\" type=\"testchart\" x=\"X\" y=\"Y\"/>"
+      u"</series><rowdata><R X=\"a--&gt;b\" Y=\"1\"/><R X=\"&lt;/xchart&gt;--!&gt;\" Y=\"2\"/>"
+      u"</rowdata></chart></div>");
+  const std::string path = httest::TempDir() + "active.html";
+  WriteFile(path, U8(html));
+  const std::string script =
+      "import html5lib,sys\n"
+      "d=html5lib.parse(open(sys.argv[1],encoding='utf-8').read(),namespaceHTMLElements=False)\n"
+      "x=[e for e in d.iter() if isinstance(e.tag,str) and e.tag.endswith('xchart')]\n"
+      "assert len(x)==1,len(x)\n"
+      "c=[e for e in x[0] if not isinstance(e.tag,str)]\n"
+      "assert len(c)==1 and len(list(x[0]))==1,(len(c),list(x[0]))\n"
+      "sys.stdout.write(c[0].text)\n";
+  WriteFile(httest::TempDir() + "comment.py", script);
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      std::string(httest::Python()) + " " + httest::TempDir() + "comment.py " + path + " 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  auto back = THtXMLNode::Create(Utf8ToString(out));
+  EXPECT_EQ(U8(back->Tag()), "xchart");
+  THtXMLNode* rows = back->NodebyName(u"rowdata");
+  ASSERT_NE(rows, nullptr) << out;
+  EXPECT_EQ(U8(rows->GetNode(0)->GetAttribute(u"x")), "a-->b");
+  EXPECT_EQ(U8(rows->GetNode(1)->GetAttribute(u"x")), "</xchart>--!>");
+  EXPECT_EQ(U8(back->NodebyName(u"series")->GetNode(1)->GetAttribute(u"name")), "b--c");
+}
