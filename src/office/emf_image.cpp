@@ -433,7 +433,7 @@ void THtEMFImage::FlushPath(bool Stroke, bool Fill) {
   if (FPath) {
     String d = FPath->AsString();
     FPath.reset();
-    if (!d.empty()) {
+    if (!d.empty() && !TextOnly) {
       String e = u"<path ";
       if (!FSmooth) e += u"style=\"shape-rendering: crispEdges\" ";
       if (Fill && d.back() == u'z') {
