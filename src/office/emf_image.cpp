@@ -233,8 +233,8 @@ String THtEMFImage::GetSVG(const TRect& Rect, StringView Style) {
     TRect b = FIsWMF ? TRect{} : FHeaderBounds;
     if (b.Left >= b.Right) b = {0, 0, FState.WindowExt.X, FState.WindowExt.Y};
     if (Rect.Right != Rect.Left) FBounds = Rect;
-    if (b.Width() == 0 || b.Height() == 0) b = FBounds;
-    if (FBounds.Width() == 0 && FBounds.Height() == 0) FBounds = b;
+    if (b.Right == b.Left || b.Bottom == b.Top) b = FBounds;
+    if (FBounds.Right == FBounds.Left && FBounds.Bottom == FBounds.Top) FBounds = b;
 
     auto absw = [](const TRect& r) { return std::llabs(int64_t(r.Right) - int64_t(r.Left)); };
     auto absh = [](const TRect& r) { return std::llabs(int64_t(r.Bottom) - int64_t(r.Top)); };

@@ -109,7 +109,7 @@ void THtEMFImage::TextElement(TPoint P, int32_t Size, StringView Text, bool Inte
     e += u" dy=\"" + (IntegerDy ? Int(RoundClamp32(Size * 0.8)) : Num2(Size * 0.8)) + u"\"";
   } else if (FState.VAlign == 2) {
     e += IntegerDy ? u" dy=\"-" + Int(RoundClamp32(Size * 0.2)) + u"\""
-                   : u" dy=\"" + Num2(-Size * 0.2) + u"\"";
+                   : u" dy=\"" + Num2(-double(Size) * 0.2) + u"\"";
   }
   const uint32_t color = ColorToAlphaColor(TColor(FState.TextColor & 0xFFFFFF)) | 0xFF000000;
   e += u" style=\"" + FontStyle(FState.FontFlags) + u"fill:" + HTMLColortoStr(color) +
@@ -201,7 +201,7 @@ void THtEMFImage::TextOutWMF(uint16_t Func, TEMFReader& R) {
   text = SafeText(text);
   const float h = FState.FontHeight;
   const int32_t size =
-      h < 0 ? RoundClamp32(MapLength(std::fabs(h))) : std::abs(RoundClamp32(h));
+      h < 0 ? RoundClamp32(MapLength(std::fabs(h))) : RoundClamp32(std::fabs(double(h)));
   const String face = FState.FaceName == u"Symbol" ? String(u"Times New Roman") : FState.FaceName;
   const String family = EMFFontFamily(face);
   const String color =

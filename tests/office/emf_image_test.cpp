@@ -316,3 +316,24 @@ TEST(EMFImageRecords, PieStartsAtTheCentreOfItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bounds and heights at the ends of the 32-bit range (found by the fuzzer): sizes
+// are computed without overflow.
+TEST(EMFImagePlayer, ExtremeBoundsAndFontHeights) {
+  Emf e;
+  e.left = -1677721344;
+  e.right = 536870921;
+  e.top = -2147483647 - 1;
+  e.bottom = 2147483647;
+  e.Rec(82, Font(1, -2147483647 - 1, 0, u"A"));
+  e.Rec(37, I32s({1}));
+  e.Rec(22, I32s({8}));
+  e.Rec(84, TextW(0, 0, u"x"));
+  const std::string svg = Utf8(Svg(e.Build()));
+  EXPECT_NE(svg.find("width=\"2214592265\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<text"), std::string::npos);
+}
+
+}  // namespace
