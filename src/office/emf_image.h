@@ -13,6 +13,7 @@
 // emf_text.cpp text and pictures; emf_plus.cpp the EMF+ records.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>

@@ -2,6 +2,8 @@
 // transform. EMF+ drawing uses its own transform, not the EMF window mapping.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "canvas/document_converter.h"
 #include "core/base/math.h"
@@ -223,7 +225,9 @@ void THtEMFImage::PlusImageObject(TEmfPlusObject& O, TEMFReader& R, size_t Lengt
   R.Skip(4);  // version
   const uint32_t type = R.U32();
   if (type == 1) {
-    R.Skip(20);  // width, height, stride, pixel format, bitmap type
+    R.Skip(16);  // width, height, stride, pixel format
+    // Only compressed bitmaps (PNG, JPEG, GIF ...) can be embedded as they are.
+    if (R.U32() != 1) return;
     const std::string_view b = R.Bytes(Length >= 28 ? Length - 28 : 0);
     O.Data.assign(b.begin(), b.end());
   } else if (type == 2) {
@@ -452,9 +456,14 @@ void THtEMFImage::PlusImageElement(const TEmfPlusObject& O, const TRect& D) {
     return;
   }
   if (O.Data.empty()) return;
+  // The picture's own type by its signature; PNG otherwise.
+  const TBytes& d = O.Data;
+  String kind = u"PNG";
+  if (d.size() >= 2 && d[0] == 0xFF && d[1] == 0xD8) kind = u"JPEG";
+  if (d.size() >= 3 && d[0] == 'G' && d[1] == 'I' && d[2] == 'F') kind = u"GIF";
   Body(u"<image x=\"" + Int(D.Left) + u"\" y=\"" + Int(D.Top) + u"\" width=\"" +
        Int(int64_t(D.Right) - D.Left) + u"\" height=\"" + Int(int64_t(D.Bottom) - D.Top) +
-       u"\" preserveAspectRatio=\"none\" xlink:href=\"data:image/PNG;base64," +
+       u"\" preserveAspectRatio=\"none\" xlink:href=\"data:image/" + kind + u";base64," +
        BytesToBase64NoWrap(O.Data) + u"\"/>");
 }
 

@@ -171,3 +171,45 @@ TEST(EMFPlus, ObjectIdsOutsideTheTableDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string BitmapImage(uint32_t bitmapType, const std::string& bytes) {
+  std::string img;
+  Put32(img, 0xDBC01002);
+  Put32(img, 1);  // bitmap
+  img += I32s({2, 2, 8, 0x26200A, int32_t(bitmapType)});
+  return img + bytes;
+}
+
+TEST(EMFPlus, DrawImageEmbedsCompressedBitmapsAtTheTransformedRectangle) {
+  struct Case {
+    uint32_t bitmapType;
+    std::string bytes;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {1, "\x89PNG\r\n", "PNG"},
+      {1, "\xFF\xD8\xFF\xE0", "JPEG"},
+      {0, "rawpixels", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string draw = I32s({0, 2});
+    draw += Fs({0, 0, 2, 2});
+    draw += Fs({5, 5, 10, 20});
+    Emf e;
+    e.Plus(Object(7, 5, BitmapImage(c.bitmapType, c.bytes)) +
+           PlusRec(0x402A, 0, Fs({2, 0, 0, 2, 0, 0})) + PlusRec(0x401A, 7, draw));
+    const std::string svg = Utf8(Svg(e.Build()));
+    if (!c.kind) {
+      EXPECT_EQ(svg.find("<image"), std::string::npos) << svg;
+      continue;
+    }
+    EXPECT_NE(svg.find("<image x=\"10\" y=\"10\" width=\"20\" height=\"40\""), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find(std::string("data:image/") + c.kind + ";base64,"), std::string::npos)
+        << svg;
+  }
+}
+
+}  // namespace
