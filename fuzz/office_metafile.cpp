@@ -8,6 +8,7 @@
 #include <string>
 
 #include "canvas/document_converter.h"
+#include "canvas/gif/gif_image.h"
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
 #include "core/xml_json/xml_node.h"
@@ -70,6 +71,7 @@ std::string WmfAround(const std::string& records, bool placeable) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {
     ht::THtBitmapData::MaxPixels = int64_t(1) << 20;  // short runs
+    ht::THtGifImage::MaxPixels = int64_t(1) << 20;
     return true;
   }();
   (void)once;
