@@ -10,6 +10,7 @@
 #include "core/base/fast_string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "office/emf_image.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_gif_bitmap.h"
 #include "platform/qt/qt_svg_canvas.h"
@@ -38,6 +39,12 @@ bool THtImageConverter::DecodeTiff(std::string_view Data, TBytesArray& Res) {
 
 bool THtImageConverter::EncodePNG(THtBitmapData& ABitmap, TBytes& Res) {
   return EncodePNGBytes(ABitmap, Res);
+}
+
+String THtImageConverter::EMFtoSVG(void* /*Sender*/, TBytes& PictData, int32_t Width,
+                                   int32_t Height, StringView AStyle, bool ATextOnly) {
+  const TRect rect = Width != 0 ? TRect{0, 0, Width, Height} : TRect{};
+  return THtEMFImage::EMFtoSVG(PictData, rect, AStyle, ATextOnly);
 }
 
 bool THtImageConverter::EncodeJPEG(THtBitmapData& ABitmap, TBytes& Res) {

@@ -26,6 +26,10 @@ class THtImageConverter : public IHtImageConverter {
   bool EncodePNG(THtBitmapData& ABitmap, TBytes& Res) override;
   bool EncodeJPEG(THtBitmapData& ABitmap, TBytes& Res) override;
   bool DecodeTiff(std::string_view Data, TBytesArray& Res) override;
+  // Metafile bytes (EMF, EMF+, WMF) to SVG by the office library's player; a Width
+  // gives the output size Width x Height. "" when the bytes cannot be played.
+  String EMFtoSVG(void* Sender, TBytes& PictData, int32_t Width, int32_t Height,
+                  StringView AStyle, bool ATextOnly) override;
   // Lays HTML out in print pages with its own page size and paints the first page
   // onto white, fitted into MaxWidth x MaxHeight (0: no limit). PagedMedia: Sender
   // is the office document whose first page (its size) the HTML paints, and its
