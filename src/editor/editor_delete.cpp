@@ -99,6 +99,15 @@ TElement* CommonScope(TElement* A, TElement* B) {
   return nullptr;
 }
 
+// A cut of S at the 1-based index I moved off the middle of a surrogate pair
+// (Forward: past the pair, else before it).
+int32_t WholePairs(StringView S, int32_t I, bool Forward) {
+  if (I >= 2 && size_t(I) - 1 < S.size() && IsHighSurrogate(S[size_t(I) - 2]) &&
+      IsLowSurrogate(S[size_t(I) - 1]))
+    return Forward ? I + 1 : I - 1;
+  return I;
+}
+
 // Moves the children of A into A's parent in its place and frees A.
 void Dissolve(TElement* A) {
   TElement* p = A->Parent();
@@ -190,22 +199,36 @@ bool THtmlEditor::IsEmptyNode(const THtNode* N) {
 // Elements
 
 void THtmlEditor::TrackDeletion(TElement* E) {
-  if (!TrackChanges || !E || InsideDeleted(E) || !Doc()) return;
-  if (TagIn(E, {u"td", u"th"})) {
-    std::unique_ptr<TElement> s = Doc()->CreateElement(u"span");
-    s->SetTag(u"span");
-    TElement* span = s.get();
-    E->AppendChild(span);
-    s.release();
-    span->SetAttribute(u"class", u"_deleted");
-    span->SetAttribute(u"title", ChangeMarkTitle());
-    while (E->Count() > 1) span->InsertAfter(nullptr, E->Element(E->Count() - 2));
+  if (!TrackChanges || !E || InsideDeleted(E) || !Doc() || !E->Parent()) return;
+  if (E->IsText() || IsInlineLevelDisplay(DisplayOf(E))) {
+    if (TElement* w = WrapBlock(E, u"span", u"")) {
+      w->SetAttribute(u"class", u"_deleted");
+      w->SetAttribute(u"title", ChangeMarkTitle());
+    }
     return;
   }
-  if (TElement* w = WrapBlock(E, u"span", u"")) {
-    w->SetAttribute(u"class", u"_deleted");
-    w->SetAttribute(u"title", ChangeMarkTitle());
+  // A block keeps its place (a span may not hold a cell, an item or a
+  // paragraph): its content is marked, inline content in one span.
+  bool inlineOnly = true;
+  for (int32_t i = 0; i < E->Count(); ++i)
+    if (!E->Element(i)->IsText() && !IsInlineLevelDisplay(DisplayOf(E->Element(i))))
+      inlineOnly = false;
+  if (!inlineOnly) {
+    std::vector<TElement*> kids;
+    for (int32_t i = 0; i < E->Count(); ++i) kids.push_back(E->Element(i));
+    for (TElement* k : kids)
+      if (!(k->IsText() && IsBlankText(k->Content()) && !IsLineBreakRun(k))) TrackDeletion(k);
+    return;
   }
+  if (E->Count() == 0) return;
+  std::unique_ptr<TElement> s = Doc()->CreateElement(u"span");
+  s->SetTag(u"span");
+  TElement* span = s.get();
+  E->AppendChild(span);
+  s.release();
+  span->SetAttribute(u"class", u"_deleted");
+  span->SetAttribute(u"title", ChangeMarkTitle());
+  while (E->Count() > 1) span->InsertAfter(nullptr, E->Element(E->Count() - 2));
 }
 
 void THtmlEditor::RemoveTextElement(TTextElement* T) {
@@ -272,7 +295,12 @@ void THtmlEditor::DeleteElement(TElement* E, bool AddHistory, bool CaretForward)
     DeleteElement(P, AddHistory, CaretForward);
     return;
   }
-  if (AddHistory) DocChanged(P, THtEditorOperation::eopOther, true);
+  if (AddHistory) {
+    // An item left blank goes too, and with it a list it was the only item of.
+    TElement* scope = P;
+    if (P->Tag() == u"li" && P->Parent() && P->Parent()->Parent()) scope = P->Parent()->Parent();
+    DocChanged(scope, THtEditorOperation::eopOther, true);
+  }
   const bool caretIn = fCurrent && (fCurrent == E || fCurrent->HasAsParent(E));
   if (caretIn) {
     TElement* next = LastOf(E)->NextLineElement();
@@ -327,8 +355,14 @@ void THtmlEditor::MergeBlockInto(THtNode* BlockNode, TElement* Parent, TElement*
     while (Block->Count() > 0 && IsBlankNode(Block->GetNode(0)))
       Block->DeleteChild(Block->GetNode(0));
     int32_t kept = 0;
+    // A paragraph or heading takes no blocks: what follows the first block
+    // child stays in Block.
+    const bool inlineOnly =
+        TagIn(Parent, {u"p", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"pre"}) ||
+        (!DefaultParaTag.empty() && Parent->Tag() == DefaultParaTag);
     while (Block->Count() > kept) {
       TElement* c = Block->Element(kept);
+      if (inlineOnly && IsBlockLevel(c)) break;
       if (!AllowsTag(Parent, c->Tag())) {
         // A child the schema refuses here stays in the block, which then stays.
         ++kept;
@@ -674,7 +708,31 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
     TElement* at = E;
     while (at->Parent() && IsWrapperOrLink(at->Parent()) && at->Parent()->Count() == 1)
       at = at->Parent();
-    MergeBlockInto(N, at->Parent(), at, true);
+    // A block that starts with a block: the first inner block joins.
+    TElement* join = N;
+    for (;;) {
+      TElement* first = nullptr;
+      for (int32_t i = 0; i < join->Count(); ++i) {
+        TElement* c = join->Element(i);
+        if (IsBlankNode(c) || IsComment(c)) continue;
+        first = c;
+        break;
+      }
+      if (!first || !IsBlockDisplay(first) || IsTablePart(first) || first->Tag() == u"table" ||
+          TagIn(first, {u"ul", u"ol"}))
+        break;
+      join = first;
+    }
+    TElement* outer = join == N ? nullptr : join->Parent();
+    TElement* stop = N->Parent();
+    MergeBlockInto(join, at->Parent(), at, false);
+    while (outer && outer != stop && outer != d->Body() && outer->Count() == 0 &&
+           outer->Parent()) {
+      TElement* up = outer->Parent();
+      up->DeleteChild(outer);
+      outer = up;
+    }
+    RelayoutDocument();
     finish();
     return;
   }
@@ -733,7 +791,16 @@ void THtmlEditor::DeletePreviousChar() {
       CarettoElement(T, 1, true, false);
       return;
     }
-    DocChanged(T->Parent(), THtEditorOperation::eopBackspace, true);
+    {
+      // The snapshot holds whatever may go with the run: the wrappers around
+      // it, or, when it may empty, its block.
+      TElement* scope = T->Parent();
+      while (scope && IsWrapperOrLink(scope) && scope->Count() == 1 && scope->Parent())
+        scope = scope->Parent();
+      if (S.size() <= 2)
+        if (TElement* b = BlockOf(T); b && b->Parent() && !IsTablePart(b)) scope = b->Parent();
+      DocChanged(scope, THtEditorOperation::eopBackspace, true);
+    }
     const int32_t at = std::clamp(cc - 1, 1, int32_t(S.size()));
     size_t n = 1;
     int32_t from = at;
@@ -957,7 +1024,9 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
     ShiftElement = nullptr;
     TElement* S = sel.RealStartElement();
     TElement* E = sel.RealEndElement();
-    const int32_t sp = sel.RealStartPos(), ep = sel.RealEndPos();
+    int32_t sp = sel.RealStartPos(), ep = sel.RealEndPos();
+    if (IsTextRun(S)) sp = WholePairs(S->Content(), sp, false);
+    if (IsTextRun(E)) ep = WholePairs(E->Content(), ep, true);
     TElement* topCell = sel.TopCell();
     TElement* scope = sel.TopElement();
     TElement* wholeTable = nullptr;
@@ -968,6 +1037,19 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
         wholeTable = cell->Table();
         scope = wholeTable->Parent();
       }
+    if (S == E && IsTextRun(S) && DeleteEmptyElements && sp <= std::max(1, S->FirstChar()) &&
+        ep > S->LastChar()) {
+      // The whole run goes, and with it an inline element or an item it
+      // leaves empty (and a list that was its only item).
+      TElement* x = S->Parent();
+      while (x && x->Parent() && x != body && !x->IsText() && DisplayOf(x) == D::dsInline)
+        x = x->Parent();
+      if (x && x->Tag() == u"li" && x->Parent() && x->Parent()->Parent())
+        x = x->Parent()->Parent();
+      else if (x && x != body && x->Parent())
+        x = x->Parent();
+      if (x && (scope == x || scope->HasAsParent(x))) scope = x;
+    }
     if (AddtoHistory) DocChanged(scope, THtEditorOperation::eopOther, true);
     // A rectangle of cells.
     if (sel.CellMode && dynamic_cast<TTableCell*>(S)) {
@@ -996,8 +1078,8 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       auto* t = static_cast<TTextElement*>(S);
       if (!IsEditable(t) || t->UpTo(u"xtemplate")) return;
       String s(t->Content());
-      const int32_t from = std::clamp(sp, 1, int32_t(s.size()) + 1);
-      const int32_t to = std::clamp(ep, from, int32_t(s.size()) + 1);
+      const int32_t from = WholePairs(s, std::clamp(sp, 1, int32_t(s.size()) + 1), false);
+      const int32_t to = WholePairs(s, std::clamp(ep, from, int32_t(s.size()) + 1), true);
       if (TrackChanges && !InsideAdded(t)) {
         TElement *l = nullptr, *r = nullptr;
         if (from <= std::max(1, t->FirstChar()) && to > t->LastChar()) {
@@ -1060,6 +1142,8 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
     // (at the highest level wholly selected) and the head of the last run go;
     // the blocks at the two ends stay apart.
     fCurrent = nullptr;
+    // Watched: a block may go with the selection.
+    TElementWatch startBlock(*d, BlockOf(S)), endBlock(*d, BlockOf(E));
     const bool startWhole = !IsTextRun(S) ? sp < 1 : sp <= std::max(1, S->FirstChar());
     const bool endWhole = !IsTextRun(E) ? ep >= 1 : ep > E->LastChar();
     const auto wholly = [&](TElement* X) {
@@ -1142,6 +1226,22 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       }
     }
     sel.Clear();
+    if (!caretAt || !caretAt->Parent()) {
+      // The block the selection started in keeps a placeholder for the caret.
+      TElement* keep = nullptr;
+      for (TElement* b : {startBlock.E, endBlock.E})
+        if (b && b->Parent() && b != body && IsBlankBlock(b) && (b == scope || b->HasAsParent(scope))) {
+          keep = b;
+          break;
+        }
+      if (keep) {
+        std::unique_ptr<TElement> t = d->CreateTextNode(u"\u00A0");
+        caretAt = t.get();
+        keep->AppendChild(caretAt);
+        t.release();
+        caretChar = 1;
+      }
+    }
     if (topCell && IsBlankBlock(topCell)) {
       std::unique_ptr<TElement> t = d->CreateTextNode(u"\u00A0");
       caretAt = t.get();
@@ -1155,7 +1255,8 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       CarettoElement(caretAt, caretChar, true, false);
     } else {
       fCurrent = nullptr;
-      if (body && !body->NextLineElement()) AddDefaultPara();
+      // Only a snapshot of the body may see a paragraph added to it.
+      if (body && !body->NextLineElement() && scope == body) AddDefaultPara();
       CaretStart();
     }
     if (DoRefresh) Refresh(true);

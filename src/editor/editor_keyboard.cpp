@@ -123,6 +123,9 @@ void THtmlEditor::TrackModifierKey(const QKeyEvent& E, bool Down) {
 }
 
 void THtmlEditor::keyPressEvent(QKeyEvent* Event) {
+  // A release that went to another window leaves no Shift held here.
+  if (!Event->modifiers().testFlag(Qt::ShiftModifier) && Event->key() != Qt::Key_Shift)
+    fLeftShiftDown = fRightShiftDown = false;
   TrackModifierKey(*Event, true);
   int32_t key = VirtualKey(*Event);
   String text;
@@ -185,7 +188,7 @@ void THtmlEditor::DialogKey(int32_t& Key, uint32_t Shift) {
 }
 
 bool THtmlEditor::ShiftPressed() const {
-  return (fLastShiftState & ssShift) != 0 || fLeftShiftDown || fRightShiftDown;
+  return (fLastShiftState & ssShift) != 0;
 }
 
 bool THtmlEditor::CtrlPressed() const {
