@@ -162,6 +162,23 @@ TEST_F(KeysFixture, ReadOnlyUndoesNothingButCopies) {
   EXPECT_EQ(BodyHtml(), "<p>ab</p>");
 }
 
+TEST_F(EditorFixture, ShortcutsFollowTheLatinLetterOfTheKey) {
+  Load("<p>a|</p>");
+  QTest::keyClicks(Ed.get(), "b");
+  ASSERT_EQ(Marked(), "<p>ab|</p>");
+  // Ctrl and the key of Z on a Russian layout: the letter is "я", key code 52.
+  QKeyEvent press(QEvent::KeyPress, 0x42F, Qt::ControlModifier, 52, 0x6d1, 0,
+                  QString::fromUtf16(u"\u044F"));
+  QApplication::sendEvent(Ed.get(), &press);
+  EXPECT_EQ(BodyHtml(), "<p>a</p>");
+  // Without Ctrl the same key types its letter.
+  Ed->CaretEnd();
+  QKeyEvent plain(QEvent::KeyPress, 0x42F, Qt::NoModifier, 52, 0x6d1, 0,
+                  QString::fromUtf16(u"\u044F"));
+  QApplication::sendEvent(Ed.get(), &plain);
+  EXPECT_EQ(BodyHtml(), "<p>a\xD1\x8F</p>");
+}
+
 TEST_F(EditorFixture, F7KeepsTheSelection) {
   Load("<p>a[bc]d</p>");
   QTest::keyClick(Ed.get(), Qt::Key_F7);
