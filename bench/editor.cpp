@@ -11,10 +11,17 @@
 // place, then the edited block's layout asked for, so that each keystroke is
 // laid out). For typing our editor measures with the Qt canvas, as QTextEdit does with
 // the installed fonts (the caret and undo benchmarks use the test canvas).
+//
+// Keys: the same typing sent as key events (a QKeyEvent through the key
+// handler), and Backspace, Delete and Enter per key over the same curve:
+// Backspace and Delete take away characters typed before the timing (the
+// caret at their end, or before them), Enter opens a new paragraph at the end
+// of the middle one.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -126,6 +133,75 @@ BENCHMARK(BM_TypeKeystroke)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeKeystroke)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+void SendKey(THtmlEditor& Ed, int Key, const QString& Text) {
+  QKeyEvent e(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+  QApplication::sendEvent(&Ed, &e);
+}
+
+void BM_TypeKeyEvent(benchmark::State& State) {
+  Editor e(State.range(0), true);
+  CaretToMiddle(*e.Ed, State.range(0));
+  int64_t i = 0;
+  for (auto _ : State) {
+    const char16_t k = Key(i++);
+    SendKey(*e.Ed, k == u' ' ? Qt::Key_Space : Qt::Key_A + (k - u'a'), QString(QChar(k)));
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_TypeKeyEvent)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+// The caret in the middle paragraph behind 200 typed letters (Before: in
+// front of them).
+void TypedRun(THtmlEditor& Ed, int64_t Paragraphs, bool Before) {
+  CaretToMiddle(Ed, Paragraphs);
+  for (int i = 0; i < 200; ++i) Ed.AddChar(Key(i));
+  if (Before) Ed.CarettoElement(Ed.Current(), Ed.Caret.CurrentChar - 200, true, false);
+}
+
+void BM_BackspaceKey(benchmark::State& State) {
+  Editor e(State.range(0), true);
+  TypedRun(*e.Ed, State.range(0), false);
+  for (auto _ : State) SendKey(*e.Ed, Qt::Key_Backspace, QString());
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_BackspaceKey)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_DeleteKey(benchmark::State& State) {
+  Editor e(State.range(0), true);
+  TypedRun(*e.Ed, State.range(0), true);
+  for (auto _ : State) SendKey(*e.Ed, Qt::Key_Delete, QString());
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_DeleteKey)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_EnterKey(benchmark::State& State) {
+  Editor e(State.range(0), true);
+  CaretToMiddle(*e.Ed, State.range(0));
+  for (auto _ : State) SendKey(*e.Ed, Qt::Key_Return, QString());
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_EnterKey)
     ->RangeMultiplier(10)
     ->Range(10, 10000)
     ->Iterations(200)

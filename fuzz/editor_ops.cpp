@@ -2,13 +2,18 @@
 // placements (absolute and on line elements), recorded edits, undo, redo,
 // reloading the body, freeing elements and keeping the caret over a rebuild,
 // caret motions, typed keys (surrogate halves and autoreplace keys among them),
-// clicks, and tagging and untagging a selection.
+// clicks, tagging and untagging a selection, and the deletion, paragraph and
+// key operations (Delete, Backspace, Ctrl+Backspace, Enter and Shift+Enter,
+// deleting a selection, key events through the key table, mouse clicks).
 // The first byte picks one of a few small documents; then each operation takes
 // two bytes. After every operation the tree's parents and keys are sound and
 // the caret stands in a live element within its range; after a recorded edit,
 // undoing as often as it pushed gives back the body it started from byte for
-// byte, and redoing as often gives the body it made.
+// byte, and redoing as often gives the body it made; a deletion, a split or a
+// key undoes the same way.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -151,11 +156,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   THtmlEditor& ed = Editor();
   ed.History->Clear();
   ed.RedoHistory->Clear();
+  // The settings an earlier input changed go back.
+  ed.WordCorrection = false;
+  ed.TrackChanges = false;
+  ed.PreserveStyleOnNewBlock = false;
+  ed.TabSpaces = 4;
+  ed.SetOptions(ed.Options() - THtEditorOption::eoUrlDetection -
+                THtEditorOption::eoEnterSoftBreak);
+  ed.SetContentScale(1);
   ed.SetHTML(kPages[data[0] % (sizeof kPages / sizeof kPages[0])]);
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    const uint8_t op = data[i] % 12, arg = data[i + 1];
+    const uint8_t op = data[i] % 18, arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -270,6 +283,112 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
           ed.TagSelection(tag, attrs);
         d.Selection.Clear();
+        break;
+      }
+      default: {
+        // The deletion, paragraph and key operations: each undoes exactly.
+        if (ed.History->Count() > 20) ed.History->Clear();
+        const String before = BodyHtml(ed);
+        const int32_t count = ed.History->Count();
+        switch (op) {
+          case 12:
+            ed.DeleteChar(ed.Current(), ed.Caret.CurrentChar);
+            break;
+          case 13:
+            if (arg & 1)
+              ed.DeletePreviousWord();
+            else
+              ed.DeletePreviousChar();
+            break;
+          case 14: {
+            ed.SetOptions((arg & 2) ? ed.Options() + THtEditorOption::eoEnterSoftBreak
+                                    : ed.Options() - THtEditorOption::eoEnterSoftBreak);
+            ed.PreserveStyleOnNewBlock = arg & 4;
+            QKeyEvent k(QEvent::KeyPress, Qt::Key_Return,
+                        (arg & 1) ? Qt::ShiftModifier : Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(&ed, &k);
+            QKeyEvent r(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(&ed, &r);
+            break;
+          }
+          case 15: {
+            const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
+            d.Selection.SetAbsoluteStart(from);
+            d.Selection.SetAbsoluteEnd(from + 1 + (arg & 31));
+            if (arg & 0x80) d.Selection.SelectAll();
+            ed.TrackChanges = arg & 0x40;
+            ed.DeleteSelection(true, true, true);
+            d.Selection.Clear();
+            break;
+          }
+          case 16: {
+            static const struct {
+              int Key;
+              Qt::KeyboardModifiers Mods;
+              const char* Text;
+            } kKeys[] = {
+                {Qt::Key_Delete, Qt::NoModifier, ""},
+                {Qt::Key_Backspace, Qt::NoModifier, "\b"},
+                {Qt::Key_Backspace, Qt::ControlModifier, ""},
+                {Qt::Key_Return, Qt::NoModifier, "\r"},
+                {Qt::Key_Tab, Qt::NoModifier, "\t"},
+                {Qt::Key_A, Qt::NoModifier, "a"},
+                {Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, " "},
+                {Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier, "-"},
+                {Qt::Key_Minus, Qt::ControlModifier, ""},
+                {Qt::Key_Right, Qt::ShiftModifier, ""},
+                {Qt::Key_Left, Qt::NoModifier, ""},
+                {Qt::Key_Home, Qt::ControlModifier, ""},
+                {Qt::Key_End, Qt::ShiftModifier, ""},
+                {Qt::Key_Down, Qt::NoModifier, ""},
+                {Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier, ""},
+                {Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, ""},
+            };
+            const auto& k = kKeys[arg % (sizeof kKeys / sizeof kKeys[0])];
+            ed.TrackChanges = arg & 0x80;
+            ed.TabSpaces = (arg & 0x40) ? 1 : 4;
+            ed.WantTabs = true;
+            QKeyEvent e(QEvent::KeyPress, k.Key, k.Mods, QString::fromLatin1(k.Text));
+            QApplication::sendEvent(&ed, &e);
+            QKeyEvent r(QEvent::KeyRelease, k.Key, Qt::NoModifier, QString::fromLatin1(k.Text));
+            QApplication::sendEvent(&ed, &r);
+            break;
+          }
+          case 17: {
+            // A left click (press and release) at a point of the view.
+            const int32_t w = ed.viewport()->width(), h = ed.viewport()->height();
+            const QPointF p(double((arg & 15) * w / 16), double((arg >> 4) * h / 16));
+            QMouseEvent down(QEvent::MouseButtonPress, p, ed.viewport()->mapToGlobal(p),
+                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(ed.viewport(), &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, p, ed.viewport()->mapToGlobal(p),
+                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(ed.viewport(), &up);
+            break;
+          }
+        }
+        ed.TrackChanges = false;
+        CheckSound(ed);
+        const int32_t pushed = ed.History->Count() - count;
+        if (pushed > 0) {
+          const String after = BodyHtml(ed);
+          for (int k = 0; k < pushed; ++k) ed.Undo();
+          if (std::getenv("EDITOR_OPS_TRACE") && BodyHtml(ed) != before)
+            std::fprintf(stderr, "before %s\nafter %s\nundone %s\n", StringToUtf8(before).c_str(),
+                         StringToUtf8(after).c_str(), StringToUtf8(BodyHtml(ed)).c_str());
+          Check(BodyHtml(ed) == before);
+          CheckSound(ed);
+          for (int k = 0; k < pushed; ++k) ed.Redo();
+          if (std::getenv("EDITOR_OPS_TRACE") && BodyHtml(ed) != after)
+            std::fprintf(stderr, "redone %s\n", StringToUtf8(BodyHtml(ed)).c_str());
+          Check(BodyHtml(ed) == after);
+        } else if (pushed == 0 && op != 16 && op != 17) {
+          // Nothing recorded: nothing changed.
+          if (std::getenv("EDITOR_OPS_TRACE") && BodyHtml(ed) != before)
+            std::fprintf(stderr, "unrecorded %s\n-> %s\n", StringToUtf8(before).c_str(),
+                         StringToUtf8(BodyHtml(ed)).c_str());
+          Check(BodyHtml(ed) == before);
+        }
         break;
       }
     }

@@ -336,63 +336,6 @@ void THtmlEditor::PredictWord() {
 }
 
 // ---------------------------------------------------------------------------------
-// Deleting a selection before typing over it
-
-void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, bool DoRefresh) {
-  (void)DeleteEmptyElements;
-  THtDocument* d = Doc();
-  if (!d || d->Selection.Empty() || d->Selection.CellMode || !CanEdit()) return;
-  TDocSelection& sel = d->Selection;
-  TElement* a = sel.RealStartElement();
-  TElement* z = sel.RealEndElement();
-  const int32_t ap = sel.RealStartPos(), zp = sel.RealEndPos();
-  if (AddtoHistory) DocChanged(sel.TopElement(), THtEditorOperation::eopOther, true);
-  if (a == z && IsTextRun(a)) {
-    String s(a->Content());
-    const int32_t from = std::clamp(ap, 1, int32_t(s.size()) + 1);
-    const int32_t to = std::clamp(zp, from, int32_t(s.size()) + 1);
-    s.erase(size_t(from) - 1, size_t(to - from));
-    static_cast<TTextElement*>(a)->SetAndPrepareContent(s.empty() ? u"\u00A0" : StringView(s));
-    sel.Clear();
-    if (DoRefresh) RelayoutDocument();
-    CarettoElement(a, from, true, false);
-    return;
-  }
-  // Several elements: the tail of the first run, the line elements between and
-  // the head of the last run go.
-  std::vector<TElement*> gone;
-  const TElement* stop = LastOf(z);
-  for (TElement* e = a->NextElement(); e && e != z; e = e->NextElement()) {
-    if (e == stop) break;
-    if ((e->IsText() || e->IsLineElement()) && !e->HasAsParent(z) && sel.InSelection(e))
-      gone.push_back(e);
-  }
-  if (IsTextRun(a)) {
-    String s(a->Content());
-    s.erase(std::min(s.size(), size_t(std::max(1, ap)) - 1));
-    static_cast<TTextElement*>(a)->SetAndPrepareContent(s);
-  }
-  if (IsTextRun(z)) {
-    String s(z->Content());
-    s.erase(0, std::min(s.size(), size_t(std::max(1, zp)) - 1));
-    static_cast<TTextElement*>(z)->SetAndPrepareContent(s);
-  }
-  sel.Clear();
-  for (TElement* e : gone)
-    if (e->Parent() && e != fCurrent) e->Parent()->DeleteChild(e);
-  RelayoutDocument();
-  if (IsTextRun(a) && a->Content().empty()) {
-    static_cast<TTextElement*>(a)->SetAndPrepareContent(u"\u00A0");
-    RelayoutDocument();
-  }
-  if (IsTextRun(a))
-    CarettoElement(a, std::max(1, ap), true, false);
-  else if (IsTextRun(z))
-    CarettoElement(z, 1, true, false);
-  (void)DoRefresh;
-}
-
-// ---------------------------------------------------------------------------------
 // AddChar
 
 bool THtmlEditor::MoveOutOfTemplate() {

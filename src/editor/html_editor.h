@@ -23,6 +23,10 @@
 #pragma once
 
 #include <QTimer>
+
+class QKeyEvent;
+class QMouseEvent;
+class QInputMethodEvent;
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -351,9 +355,6 @@ class THtmlEditor : public THtPanel {
   void RemoveInlineTag(TElement* E, StringView Tag, StringView Attributes);
   // The word-correction hook: OnWordCorrection, else the spelling service.
   virtual bool CorrectWord(TElement* E, StringView Word, String& NewWord);
-  // Deletes the selected text (a selection of text runs and inline pictures);
-  // the caret goes to where the selection started.
-  virtual void DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, bool DoRefresh);
   String PredictedWord() const { return FPredictedWord; }
   String PredictedTail() const { return FPredictedTail; }
   // The schema check before an element is created (none set: all allowed).
@@ -374,6 +375,84 @@ class THtmlEditor : public THtPanel {
   // Wraps BL in a new plain element; null when BL has no parent or the schema
   // refuses the tag. Nothing is recalculated.
   TElement* WrapBlock(TElement* BL, StringView Tag, StringView Attributes);
+
+  // --- deletion (editor_delete.cpp)
+  // Deletes what the selection covers: the whole document leaves one empty
+  // default paragraph, a rectangle of cells empties them, a whole table goes;
+  // otherwise the tail of the first run, what lies wholly between and the head
+  // of the last run go, and the blocks at the ends are not joined. The caret
+  // goes to where the selection started.
+  virtual void DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, bool DoRefresh);
+  // Delete: the character at index CharIndex of E, or, past its end, what
+  // follows (a line break, a blank run, a list, a table; a following block is
+  // joined into E's block). Never across a table cell.
+  void DeleteChar(TElement* E, int32_t CharIndex);
+  // Backspace at the caret.
+  void DeletePreviousChar();
+  // Ctrl+Backspace: from the start of the previous word to the caret.
+  void DeletePreviousWord();
+  // Moves Block's children after After in Parent and removes Block.
+  void MergeBlockInto(THtNode* Block, TElement* Parent, TElement* After, bool Recalc);
+  static bool IsBlankBlock(const THtNode* N);
+  static bool IsEmptyInline(const THtNode* N);
+  static bool IsBlankNode(const THtNode* N);
+  static bool IsEmptyNode(const THtNode* N);
+  void DeleteElement(TElement* E, bool AddHistory, bool CaretForward);
+  // Removes E, or the list it is the only item of; the caret leaves it first.
+  void RemoveElement(TElement* E);
+  void RemoveTextElement(TTextElement* T);
+  // Marks E deleted (track changes): wrapped in a "_deleted" span.
+  void TrackDeletion(TElement* E);
+  // Turns a list item out of its list (the list commands; nothing yet).
+  virtual void OutdentBlock();
+
+  // --- paragraphs (editor_paragraphs.cpp)
+  // Enter in a paragraph-like block: the block splits at the caret (at its
+  // end a new default paragraph opens); the new block, or null.
+  TElement* SplitBlockAtCursor(bool AddHistory);
+  // An empty block after the caret's block (null when the schema refuses it).
+  TElement* AddPara();
+  // A line break after AddAfter, or Enter (Soft: Shift+Enter) at the caret.
+  TElement* AddLineBreak(TElement* AddAfter, bool AddHistory, bool Soft);
+  TElement* SplitListItem();
+  // Splits the nearest ancestor of E tagged Tag before E ("Cannot split block -
+  // p element not found" when there is none).
+  bool SplitBlock(StringView Tag, TElement* E, TElement*& Block, TElement*& NewBlock,
+                  bool SkipFirst);
+  void SplitBlocktoRoot(TTextElement* T, int32_t CharPos);
+  void RemoveTrailingEmptyPara();
+
+  // --- keyboard (editor_keyboard.cpp). Keys are virtual key codes (Backspace
+  // 8, Tab 9, Enter 13, Delete 46, letters 65 to 90, ...); Shift is a set of
+  // the shift-state bits (ssShift, ssAlt, ssCtrl).
+  // One key: a typed text goes unit by unit to KeyPressed, other keys through
+  // the key table. Key ends as 0.
+  virtual void KeyDown(int32_t& Key, String& KeyText, uint32_t Shift);
+  // One typed character, or Backspace (8), Tab (9), Enter (13), Escape (27)
+  // and Ctrl+Backspace (127).
+  virtual void KeyPressed(Char& Key);
+  // Tab offered before the focus moves: kept (Key 0) with WantTabs.
+  virtual void DialogKey(int32_t& Key, uint32_t Shift);
+  // A host's handler sees every key first and may clear Key or KeyText.
+  std::function<void(THtmlEditor* Sender, int32_t& Key, String& KeyText, uint32_t Shift)>
+      OnKeyDown;
+  uint32_t LastShiftState() const { return fLastShiftState; }
+  bool TableDrawMode() const { return fTableDrawMode; }
+  void SetTableDrawMode(bool Value) { fTableDrawMode = Value; }
+  // Commands of the formatting, list, clipboard and spelling parts that keys
+  // reach; they do nothing until those parts are built.
+  virtual void SetHeaderLevel(int32_t Level);
+  virtual void SetLineHeight(StringView Value);
+  virtual void SetAlignment(StringView Value);
+  virtual void SetTextTransform(TCSSTextTransform Value);
+  // Toggles one of "b", "i", "u", "sup", "sub" in the pending format.
+  virtual void ToggleFormat(StringView Tag);
+  virtual void IncreaseIdent();
+  virtual void DecreaseIdent();
+  virtual void PastefromClipboard();
+  virtual void CutSelectiontoClipboard();
+  virtual void ShowNextMisspelledWord();
+  virtual void HideAllToolbars();
 
   // --- undo and redo
   void Undo();
@@ -406,6 +485,14 @@ class THtmlEditor : public THtPanel {
   void scrollContentsBy(int DX, int DY) override;
   void resizeEvent(QResizeEvent* Event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void keyReleaseEvent(QKeyEvent* Event) override;
+  void inputMethodEvent(QInputMethodEvent* Event) override;
+  bool focusNextPrevChild(bool Next) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
   virtual void DoEnter();
   virtual void DoExit();
   void ActivateCaret();
@@ -423,6 +510,9 @@ class THtmlEditor : public THtPanel {
   TElement* fSelectedImage = nullptr;
   Char FLastSurrogate = 0;
   String FPredictedWord, FPredictedTail;
+  uint32_t fLastShiftState = 0;
+  bool fLeftShiftDown = false, fRightShiftDown = false, fRightAltDown = false;
+  bool fTableDrawMode = false;
 
  private:
   // Motion helpers.
@@ -447,6 +537,16 @@ class THtmlEditor : public THtPanel {
   void MovePlatformCaret();
   void BlinkCaret();
   bool ShiftDown() const;
+  // Keyboard helpers.
+  void TrackModifierKey(const QKeyEvent& E, bool Down);
+  bool ShiftPressed() const;
+  bool CtrlPressed() const;
+  bool LeftAlt(uint32_t Shift) const;
+  void UpdateAnchor(uint32_t Shift);
+  // The key table: the action of a key code under the shift state.
+  void KeyTable(int32_t Key, uint32_t Shift);
+  void SetContentScaleKept(float Value);
+  void MouseDown(QMouseEvent& Event, bool Double);
 
   THtEditorOptions fEditorOptions;
   bool fDisableHistory = false;

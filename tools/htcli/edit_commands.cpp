@@ -1,12 +1,14 @@
 // The HTML editor driven from the command line: a document loaded into an
 // editor (off screen, test canvas, 800 x 600) and a list of operations on it.
 #include <QApplication>
+#include <QKeyEvent>
 #include <algorithm>
 #include <string>
 
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/base/exception.h"
+#include "core/base/str_utils.h"
 #include "core/html/html_parser.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
@@ -90,6 +92,67 @@ String MarkedBody(THtmlEditor& Ed) {
   return html;
 }
 
+// One key of a key:SEQ operation, as "ctrl+alt+5", "shift+enter", "kp+minus" or
+// a character; false for a name it does not know.
+bool SendKey(THtmlEditor& Ed, StringView Name) {
+  Qt::KeyboardModifiers mods;
+  String rest(Name);
+  for (;;) {
+    const size_t plus = rest.find(u'+');
+    if (plus == String::npos || plus == 0 || plus + 1 == rest.size()) break;
+    const String m = AsciiLower(rest.substr(0, plus));
+    if (m == u"ctrl")
+      mods |= Qt::ControlModifier;
+    else if (m == u"shift")
+      mods |= Qt::ShiftModifier;
+    else if (m == u"alt")
+      mods |= Qt::AltModifier;
+    else if (m == u"kp")
+      mods |= Qt::KeypadModifier;
+    else
+      break;
+    rest = rest.substr(plus + 1);
+  }
+  static const struct {
+    const char16_t* Name;
+    int Key;
+    const char16_t* Text;
+  } kNames[] = {
+      {u"enter", Qt::Key_Return, u"\r"}, {u"backspace", Qt::Key_Backspace, u"\b"},
+      {u"delete", Qt::Key_Delete, u""},   {u"tab", Qt::Key_Tab, u"\t"},
+      {u"backtab", Qt::Key_Backtab, u""}, {u"escape", Qt::Key_Escape, u""},
+      {u"space", Qt::Key_Space, u" "},    {u"left", Qt::Key_Left, u""},
+      {u"right", Qt::Key_Right, u""},     {u"up", Qt::Key_Up, u""},
+      {u"down", Qt::Key_Down, u""},       {u"home", Qt::Key_Home, u""},
+      {u"end", Qt::Key_End, u""},         {u"pageup", Qt::Key_PageUp, u""},
+      {u"pagedown", Qt::Key_PageDown, u""}, {u"insert", Qt::Key_Insert, u""},
+      {u"minus", Qt::Key_Minus, u"-"},    {u"plus", Qt::Key_Plus, u"+"},
+      {u"equal", Qt::Key_Equal, u"="},    {u"period", Qt::Key_Period, u"."},
+      {u"shiftkey", Qt::Key_Shift, u""},  {u"f7", Qt::Key_F7, u""},
+  };
+  int key = 0;
+  String text;
+  const String lower = AsciiLower(rest);
+  for (const auto& n : kNames)
+    if (lower == n.Name) {
+      key = n.Key;
+      text = n.Text;
+    }
+  if (!key) {
+    if (rest.size() != 1) return false;
+    const Char c = rest[0];
+    if (c >= u'a' && c <= u'z') key = Qt::Key_A + (c - u'a');
+    else if (c >= u'A' && c <= u'Z') key = Qt::Key_A + (c - u'A');
+    else if (c >= u'0' && c <= u'9') key = Qt::Key_0 + (c - u'0');
+    text = rest;
+  }
+  QKeyEvent e(QEvent::KeyPress, key, mods,
+              QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()),
+                                 qsizetype(text.size())));
+  QApplication::sendEvent(&Ed, &e);
+  return true;
+}
+
 // One operation; false for an unknown one.
 bool Apply(THtmlEditor& Ed, const String& Op) {
   const size_t c1 = Op.find(u':');
@@ -148,6 +211,16 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
     if (c2 == String::npos) return false;
     Ed.Doc()->Selection.SetAbsoluteStart(Number(arg.substr(0, c2)));
     Ed.Doc()->Selection.SetAbsoluteEnd(Number(arg.substr(c2 + 1)));
+  } else if (op == u"key") {
+    // Keys separated by spaces.
+    size_t at = 0;
+    while (at <= arg.size()) {
+      size_t sp = arg.find(u' ', at);
+      if (sp == String::npos) sp = arg.size();
+      if (sp > at && !SendKey(Ed, StringView(arg).substr(at, sp - at)))
+        throw Exception(u"key: unknown key \"" + arg.substr(at, sp - at) + u"\"");
+      at = sp + 1;
+    }
   } else if (op == u"tag" || op == u"untag") {
     const size_t c2 = arg.find(u':');
     const String tag = arg.substr(0, c2);
@@ -175,7 +248,10 @@ HTCLI_COMMAND(
     "inner HTML), mark (the first \"|\" of the text leaves it and the caret goes "
     "there), type:TEXT (each UTF-16 unit typed), click:X:Y (control pixels), "
     "select:A:B (absolute positions), tag:T[:ATTRS] and untag:T[:ATTRS] (recorded, "
-    "on the selection), and the motions next, prev, nextword, prevword, linestart, "
+    "on the selection), key:SEQ (keys separated by spaces, each a character or one of "
+    "enter, backspace, delete, tab, backtab, escape, space, left, right, up, down, home, "
+    "end, pageup, pagedown, insert, minus, plus, equal, period, shiftkey, f7, with ctrl+, "
+    "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, prev, nextword, prevword, linestart, "
     "lineend, parastart, paraend, start, end, up, down, pageup, pagedown, nextcell, "
     "prevcell, firstcell, lastcell. After each: \"== OP\", \"body: \" and the body's inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "

@@ -3,7 +3,9 @@
 Each line of the case file is "HTML<TAB>ACTION": the HTML holds one "|" in a
 text where the caret starts (a Range puts it there); ACTION is "type:TEXT"
 (execCommand insertText, one call per character, a non-BMP character as one
-call) or "move:DIRECTION:GRANULARITY" (Selection.modify). The host is a
+call), "move:DIRECTION:GRANULARITY" (Selection.modify) or "exec:COMMAND" (one
+execCommand without a value: insertParagraph, insertLineBreak, delete,
+forwardDelete). The host is a
 contenteditable div with "p" as its paragraph separator. One line is printed
 per case: the host's inner HTML with "|" where the caret ends.
 """
@@ -51,6 +53,8 @@ for (const [html, action] of cases) {
   const parts = action.split(':');
   if (parts[0] === 'type') {
     for (const ch of action.slice(5)) document.execCommand('insertText', false, ch);
+  } else if (parts[0] === 'exec') {
+    document.execCommand(parts[1], false, null);
   } else {
     sel.modify('move', parts[1], parts[2]);
   }
