@@ -16,6 +16,7 @@
 
 #include "canvas/matrix.h"
 #include "canvas/path.h"
+#include "core/base/string.h"
 #include "pdf/pdf_graphics_state.h"
 #include "pdf/pdf_tokenizer.h"
 
@@ -102,25 +103,64 @@ class TPDFProcessor {
   // Painting: the path ends; a pending clip takes effect.
   void DoEndPath();
   void DoFill();
+  void DoFillEvenOdd();
   void DoStroke();
   void DoFillStroke();
+  void DoFillStrokeEvenOdd();
   void DoCloseStroke();
   void DoCloseFillStroke();
+  void DoCloseFillStrokeEvenOdd();
+  // W and W*: the clip rule is not kept (clips stay even-odd).
   void DoClip();
-  void DoClipEvenOdd();
   void DoFont();
+  // Colour: the device shortcuts, the colour-space operators and their colours.
   void DoFillRGB();
   void DoStrokeRGB();
   void DoFillGray();
   void DoStrokeGray();
+  void DoFillCMYK();
+  void DoStrokeCMYK();
+  void DoFillColor();
+  void DoStrokeColor();
+  void DoFillSpace();
+  void DoStrokeSpace();
   void DoLineWidth();
+  void DoDash();
+
+  // The stroke colour of the operands through the stroking space (or, without
+  // one, the space their count gives: 3 RGB, 4 CMYK, else gray).
+  uint32_t StrokeColorFromOperands();
+  // The same for fills; a Pattern space takes the pattern named by the operand
+  // ($FFFFFFFF when the resources have no such pattern).
+  uint32_t FillColorFromOperands();
+  // The family name of a colour-space operand, the resource's space kept in the state.
+  std::string ResolveStrokeSpace(const std::string& Name);
+  std::string ResolveFillSpace(const std::string& Name);
+  // False when the path lies wholly outside the clip rectangle.
+  bool PathVisible();
+  // The stroke attributes of the state as SVG attributes and as CSS.
+  String StrokeAttributes();
+  String StrokeStyleCSS();
   void DoInlineImage();
   // Operators whose effect the painting, text, image and shading code gives.
   void DoPlaceholder() {}
 
  private:
   void EndPath();
-  void Paint(bool Fill, bool Stroke);
+  // True when paths are drawn at all and this one is inside the clip.
+  bool Painted();
+  void AddPathToOutput(StringView Head);
+  void FillPath(bool EvenOdd);
+  void StrokePath();
+  void CloseFillStrokePath(bool EvenOdd);
+  void FillStrokePath(bool EvenOdd);
+  uint32_t ColorFromOperands(TPDFObject* Space, uint8_t Kind, bool ForFill);
+  std::string ResolveSpace(const std::string& Name, TPDFObject*& Space);
+  // The fill colour is painted (not nothing, not white under Multiply or Overlay).
+  bool FillPresent() const;
+  bool BlackOverprint() const;
+  String BlendAttribute() const;
+  bool Straight() const;
   void RunOperators();
 };
 
