@@ -1,13 +1,7 @@
 #include "pdf/pdf_cmap.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
 
-#include "core/base/str_utils.h"
-#include "fonts/font_encodings.h"
-#include "fonts/glyph_names.h"
-#include "pdf/pdf_objects.h"
 #include "pdf/pdf_tokenizer.h"
 
 namespace ht {
@@ -95,7 +89,13 @@ class TCMapParser {
     return ok;
   }
   bool Clean(const TPDFToken& Token) const { return CleanHex(T, Token, from_, to_); }
-  std::string Text() { return TokenText(T, T.Current()); }
+  // The characters of a bare word, the text of a name, else empty.
+  std::string Text() {
+    const TPDFToken& t = T.Current();
+    if (t.Kind == tkWord) return std::string(T.RawText(t));
+    if (t.Kind == tkName) return t.Text;
+    return {};
+  }
   bool IsWord(const char* W) { return T.Current().Kind == tkWord && Text() == W; }
 
   void CodeSpace() {
@@ -225,88 +225,12 @@ void TPDFLine::Reserve(int32_t N) {
 
 std::unique_ptr<TPDFCMap> TPDFCMap::Parse(std::string Data) {
   auto map = std::make_unique<TPDFCMap>();
-  TCMapParser(std::move(Data), *map).Run();
+  map->ParseInto(std::move(Data));
   return map;
 }
 
-TPDFCMap* StreamCMap(TPDFStreamObject& Stream) {
-  if (!Stream.CMap) {
-    Stream.CMap = std::make_shared<TPDFCMap>();
-    // The partly filled map stays when the tokenizer raises.
-    TCMapParser(Stream.GetData(), *Stream.CMap).Run();
-  }
-  return Stream.CMap.get();
-}
-
-std::unique_ptr<TPDFCMap> TPDFCMap::Create(TPDFDictionary* Encoding, const TPDFEncodingFont& Font) {
-  auto map = std::make_unique<TPDFCMap>();
-  const uint32_t last = Font.LastChar == 0 ? 0xFFFF : uint32_t(std::max(Font.LastChar, 0));
-  uint32_t nextPrivate = std::max<uint32_t>(last + 1, 256);
-  if (Font.LastChar == 0) nextPrivate = 256;
-  // Codes to records, kept sorted while Differences change them.
-  std::map<uint32_t, THtCMapRec> recs;
-  const THtCMap* base = nullptr;
-  const std::string baseName = Encoding ? Encoding->GetString("BaseEncoding") : std::string();
-  if (baseName == "WinAnsiEncoding") {
-    map->EncodingKind = 2;
-    base = TPDFEncoding::WinAnsiEncoding();
-  } else if (baseName == "MacRomanEncoding") {
-    map->EncodingKind = 3;
-    base = TPDFEncoding::MacRomanEncoding();
-  }
-  if (base) {
-    const bool byProgram = Font.IsType1 && Font.FindGlyph != nullptr;
-    for (const THtCMapRec& r : base->List()) {
-      if (r.CStart > last) continue;
-      if (byProgram && Font.FindGlyph(r.Name) < 0) continue;
-      THtCMapRec copy = r;
-      copy.CEnd = std::min(copy.CEnd, std::max(copy.CStart, last));
-      recs.emplace(copy.CStart, copy);
-    }
-  }
-  auto* diffs = Encoding ? dynamic_cast<TPDFArray*>(Encoding->GetValue("Differences")) : nullptr;
-  if (diffs) {
-    // Value to (code, glyph name).
-    std::unordered_map<uint32_t, std::pair<uint32_t, String>> reverse;
-    for (const auto& [code, r] : recs)
-      if (r.CStart <= last) reverse.emplace(r.CBase, std::make_pair(r.CStart, r.Name));
-    int64_t code = -1;
-    for (int i = 0; i < diffs->Count(); ++i) {
-      ++code;
-      TPDFObject* item = diffs->Item(i);
-      if (item == nullptr) continue;
-      if (auto* n = dynamic_cast<TPDFNumberObject*>(item)) {
-        code = int64_t(std::clamp(n->Value, -1.0, 65536.0)) - 1;
-        continue;
-      }
-      auto* nameObj = dynamic_cast<TPDFNameObject*>(item);
-      if (nameObj == nullptr || code < 0 || code > 0xFFFF) continue;
-      const String name = Utf8ToString(nameObj->Value);
-      uint16_t u = 0;
-      String text;
-      GlyphNameToUnicode(name, u, text);
-      uint32_t value = u;
-      if (u == 0) value = name == u".notdef" ? 0 : uint32_t(code);
-      auto other = reverse.find(value);
-      if (other != reverse.end() && other->second.first != uint32_t(code) &&
-          (other->second.second != name || (!Font.IsType1 && Font.HasProgram))) {
-        value = nextPrivate++;
-      }
-      auto it = recs.find(uint32_t(code));
-      if (it == recs.end()) {
-        recs.emplace(uint32_t(code), THtCMapRec{uint32_t(code), uint32_t(code), value, name, text});
-      } else {
-        it->second.CEnd = it->second.CStart;
-        it->second.CBase = value;
-        it->second.Name = name;
-        it->second.Ligature = text;
-      }
-      reverse.insert_or_assign(value, std::make_pair(uint32_t(code), name));
-    }
-  }
-  for (const auto& [code, r] : recs) map->AddRec(r.CStart, r.CEnd, int32_t(r.CBase), r.Ligature, r.Name);
-  map->Sort();
-  return map;
+void TPDFCMap::ParseInto(std::string Data) {
+  TCMapParser(std::move(Data), *this).Run();
 }
 
 void TPDFCMap::DecodeToLine(const THtCMap& Map, std::string_view Bytes, TPDFLine& Line,

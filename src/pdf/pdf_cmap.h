@@ -1,7 +1,8 @@
 // ToUnicode CMaps and the encoding maps of simple fonts: a CMap program (a font's
 // ToUnicode stream, or an embedded Type0 encoding) parsed into a map, the map of a
 // font's Encoding dictionary (BaseEncoding and Differences), and the decoding of
-// shown strings into a decoded run of codes and characters.
+// shown strings into a decoded run of codes and characters. (The maps of streams
+// and Encoding dictionaries are made with the fonts: pdf_fonts.h.)
 //
 // Outside data: the parser raises nothing of its own; unknown keywords and
 // malformed entries are passed over, a section that runs out of tokens ends, and
@@ -19,9 +20,6 @@
 #include "core/base/string.h"
 
 namespace ht {
-
-class TPDFDictionary;
-class TPDFStreamObject;
 
 // One decoded text run: characters, the codes they came from, and one integer per
 // character for the interpreter's adjustments.
@@ -60,14 +58,12 @@ class TPDFCMap : public THtCMap {
 
   // Parses a CMap program; the records come out sorted.
   static std::unique_ptr<TPDFCMap> Parse(std::string Data);
-  // The encoding map of a simple font's Encoding dictionary.
-  static std::unique_ptr<TPDFCMap> Create(TPDFDictionary* Encoding, const TPDFEncodingFont& Font);
+  // Adds the records of a CMap program (partly, when the tokenizer raises).
+  void ParseInto(std::string Data);
   // Appends the codes (1 or 2 bytes each, big-endian) of Bytes and their characters.
   static void DecodeToLine(const THtCMap& Map, std::string_view Bytes, TPDFLine& Line,
                            int32_t CodeBytes, bool UseLigatures);
 };
 
-// The stream's parsed CMap, made on the first call and kept by the stream.
-TPDFCMap* StreamCMap(TPDFStreamObject& Stream);
 
 }  // namespace ht

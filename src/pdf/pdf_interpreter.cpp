@@ -60,8 +60,15 @@ const TOperatorTable& Operators() {
     t.Add("W*", &P::DoClip);
     t.Add("W", &P::DoClip);
     t.Add("cm", &P::DoConcat);
-    for (const char* name : {"Tm", "Tc", "TL", "Tz", "Tw", "T*", "Do", "Td", "TD"})
-      t.Add(name, &P::DoPlaceholder);
+    t.Add("Tm", &P::DoTextMatrix);
+    t.Add("Tc", &P::DoCharSpacing);
+    t.Add("TL", &P::DoLeading);
+    t.Add("Tz", &P::DoHorizScaling);
+    t.Add("Tw", &P::DoWordSpacing);
+    t.Add("T*", &P::DoNextLine);
+    t.Add("Do", &P::DoPlaceholder);
+    t.Add("Td", &P::DoMoveText);
+    t.Add("TD", &P::DoMoveTextLeading);
     t.Add("Tf", &P::DoFont);
     t.Add("RG", &P::DoStrokeRGB);
     t.Add("rg", &P::DoFillRGB);
@@ -75,21 +82,25 @@ const TOperatorTable& Operators() {
     t.Add("scn", &P::DoFillColor);
     t.Add("CS", &P::DoStrokeSpace);
     t.Add("cs", &P::DoFillSpace);
-    for (const char* name : {"BT", "ET"}) t.Add(name, &P::DoPlaceholder);
+    t.Add("BT", &P::DoBeginText);
+    t.Add("ET", &P::DoNothing);
     t.Add("BI", &P::DoInlineImage);
     t.Add("gs", &P::DoExtGState);
     t.Add("Lang", &P::DoNothing);
     t.Add("ActualText", &P::DoNothing);
     t.Add("d", &P::DoDash);
-    for (const char* name : {"Tj", "TJ", "'", "\""}) t.Add(name, &P::DoPlaceholder);
+    t.Add("Tj", &P::DoShowText);
+    t.Add("TJ", &P::DoShowText);
+    t.Add("'", &P::DoNextLineShowText);
+    t.Add("\"", &P::DoSpacingShowText);
     t.Add("w", &P::DoLineWidth);
     for (const char* name : {"j", "J", "M", "i"}) t.Add(name, &P::DoNothing);
-    t.Add("Tr", &P::DoPlaceholder);
+    t.Add("Tr", &P::DoRenderMode);
     for (const char* name : {"MP", "DP", "BMC", "BDC", "EMC", "BX", "EX", "ri"})
       t.Add(name, &P::DoNothing);
     t.Add("Ts", &P::DoNothing);
-    t.Add("d0", &P::DoPlaceholder);
-    t.Add("d1", &P::DoPlaceholder);
+    t.Add("d0", &P::DoGlyphWidth);
+    t.Add("d1", &P::DoGlyphWidthBox);
     return t;
   }();
   return table;
@@ -140,7 +151,10 @@ void TPDFProcessor::Run(const THtMatrixData& Matrix) {
   State->CTM = Matrix;
   Tokenizer.Next();
   // Plain text is extracted by the text code's own loop.
-  if (Document && Document->TextMode()) return;
+  if (Document && Document->TextMode()) {
+    RunTextOnly();
+    return;
+  }
   RunOperators();
 }
 
@@ -237,14 +251,6 @@ void TPDFProcessor::DoExtGState() {
       name && AsciiLower(Utf8ToString(name->Value)) == u"none")
     mask = nullptr;
   State->SoftMask = mask;
-}
-
-void TPDFProcessor::DoFont() {
-  if (!HasOperands(2)) return;
-  const std::string name = Name(2);
-  if (name != LastFontName) LastFontName = name;
-  State->FontSize = Num(1);
-  StyleChanged = true;
 }
 
 // An inline image: its dictionary up to ID, its data up to an EI between blanks.

@@ -17,6 +17,7 @@
 #include "canvas/matrix.h"
 #include "canvas/path.h"
 #include "core/base/string.h"
+#include "pdf/pdf_cmap.h"
 #include "pdf/pdf_graphics_state.h"
 #include "pdf/pdf_tokenizer.h"
 
@@ -67,6 +68,8 @@ class TPDFProcessor {
   std::unique_ptr<TPDFStateStack> StateStack;
   std::vector<TPointF> ControlPoints = std::vector<TPointF>(3);
   std::string LastFontName;
+  // The decoded text of the showing operator being run.
+  TPDFLine Line;
   float GlyphWidth = 0;
   bool StyleChanged = false;
   bool InPattern = false;
@@ -112,9 +115,39 @@ class TPDFProcessor {
   void DoCloseFillStrokeEvenOdd();
   // W and W*: the clip rule is not kept (clips stay even-odd).
   void DoClip();
+  // Text state, positioning and showing.
   void DoFont();
+  void DoCharSpacing();
+  void DoWordSpacing();
+  void DoHorizScaling();
+  void DoLeading();
+  void DoRenderMode();
+  void DoBeginText();
+  void DoMoveText();
+  void DoMoveTextLeading();
+  void DoTextMatrix();
+  void DoNextLine();
+  void DoShowText();
+  void DoNextLineShowText();
+  void DoSpacingShowText();
+  void DoGlyphWidth();
+  void DoGlyphWidthBox();
+
+  // T*: the next line, LineOffset below the line start.
+  void NextLine();
+  // Tj and TJ: the history's strings decoded through the font, its numbers as adjustments.
+  void ShowText();
+  void ShowTextSVG();
+  void ShowTextPlain();
+  void ShowType3Text();
+  // The class of the run's style (size, family, fill, weight, slant).
+  String IndexRunStyle(float Scale);
+  // Text mode: only text operators, written as plain text into the output's Text.
+  void RunTextOnly();
+  void SkipInlineImage();
   // Colour: the device shortcuts, the colour-space operators and their colours.
   void DoFillRGB();
+
   void DoStrokeRGB();
   void DoFillGray();
   void DoStrokeGray();
@@ -161,6 +194,23 @@ class TPDFProcessor {
   bool BlackOverprint() const;
   String BlendAttribute() const;
   bool Straight() const;
+  // The text rendering matrix of the state and what ShowTextSVG/Plain derive from it.
+  struct TTextPlacement {
+    THtMatrixData TRM;
+    bool Rotated = false;
+    float Scale = 1;
+    TPointF P;
+    bool Continue = false;
+    float Gap = 0;
+    bool Degenerate = false;
+  };
+  TTextPlacement PlaceText(bool MatchMatrix);
+  // Appends Line to the run and moves the text matrix (the common end of both modes).
+  void AppendLine(const TTextPlacement& T, bool Replace);
+  void AdvanceText(float Tx, bool Scaled);
+  void NewLineTest();
+  // ' and ": the spacings (for ") and the operator's shared end.
+  void ShowNextLine();
   void RunOperators();
 };
 

@@ -6,6 +6,7 @@
 #include "pdf/pdf_cmap.h"
 #include "pdf/pdf_cmap_writer.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_fonts.h"
 #include "pdf/pdf_objects.h"
 #include "pdf_html_test_util.h"
 
@@ -122,7 +123,7 @@ TEST(PDFCMap, Differences) {
   ASSERT_NE(d, nullptr);
   TPDFEncodingFont font;
   font.LastChar = 255;
-  auto map = TPDFCMap::Create(d, font);
+  auto map = CreateEncodingMap(d, font);
   EXPECT_EQ(map->EncodingKind, 2);
   struct Case {
     uint32_t Code;
@@ -136,13 +137,13 @@ TEST(PDFCMap, Differences) {
   // A second code for a character another code has under another glyph name gets
   // a private value above the font's codes.
   auto twice = doc.ReadText("<< /BaseEncoding /WinAnsiEncoding /Differences [66 /A] >>");
-  auto m2 = TPDFCMap::Create(dynamic_cast<TPDFDictionary*>(twice.get()), font);
+  auto m2 = CreateEncodingMap(dynamic_cast<TPDFDictionary*>(twice.get()), font);
   EXPECT_EQ(m2->Decode(66), 65u);  // same glyph name as code 65: shares the character
   auto other = doc.ReadText("<< /BaseEncoding /MacRomanEncoding /Differences [66 /Adieresis] >>");
   TPDFEncodingFont embedded = font;
   embedded.HasProgram = true;
-  EXPECT_EQ(TPDFCMap::Create(dynamic_cast<TPDFDictionary*>(other.get()), font)->Decode(66), 0xC4u);
-  auto m3 = TPDFCMap::Create(dynamic_cast<TPDFDictionary*>(other.get()), embedded);
+  EXPECT_EQ(CreateEncodingMap(dynamic_cast<TPDFDictionary*>(other.get()), font)->Decode(66), 0xC4u);
+  auto m3 = CreateEncodingMap(dynamic_cast<TPDFDictionary*>(other.get()), embedded);
   EXPECT_EQ(m3->EncodingKind, 3);
   EXPECT_EQ(m3->Decode(66), 256u);  // 0x80 holds Adieresis in MacRoman; the program may differ
   // A Type 1 program keeps only the base codes whose glyphs it has.
@@ -151,7 +152,7 @@ TEST(PDFCMap, Differences) {
   t1.IsType1 = true;
   t1.HasProgram = true;
   t1.FindGlyph = [](StringView Name) { return Name == u"A" ? 1 : -1; };
-  auto m4 = TPDFCMap::Create(dynamic_cast<TPDFDictionary*>(
+  auto m4 = CreateEncodingMap(dynamic_cast<TPDFDictionary*>(
                                  doc.ReadText("<< /BaseEncoding /WinAnsiEncoding >>").get()),
                              t1);
   EXPECT_EQ(m4->Count(), 1);
