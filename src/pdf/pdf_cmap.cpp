@@ -160,7 +160,9 @@ class TCMapParser {
           uint32_t value = 0;
           String text;
           Element(T.Current(), value, text);
-          if (code <= 0xFFFF) M.AddRec(code, code, int32_t(value), text, {});
+          // U+FFFD alone maps nothing, as in bfchar.
+          if (code <= 0xFFFF && !(value == 0xFFFD && text.empty()))
+            M.AddRec(code, code, int32_t(value), text, {});
           ++code;
         }
         continue;
@@ -170,7 +172,7 @@ class TCMapParser {
         value = uint32_t(std::clamp<int64_t>(dst.Int, 0, 0x10FFFF));
       else
         value = CodeValue(dst);
-      if (high < low) continue;
+      if (high < low || (high == low && value == 0xFFFD)) continue;
       M.AddRec(low, high, int32_t(value), {}, {});
     }
   }
@@ -199,8 +201,8 @@ class TCMapParser {
         }
       }
     }
-    // A text of one character is that character.
-    if (Text.size() == 1 && Value == 0) {
+    // A text of one unit is that character (so it reads back the same when written).
+    if (Text.size() == 1) {
       Value = Text[0];
       Text.clear();
     }

@@ -28,7 +28,8 @@ std::string Utf16(uint32_t V) {
     const uint32_t v = V - 0x10000;
     return Hex4(0xD800 + (v >> 10)) + Hex4(0xDC00 + (v & 0x3FF));
   }
-  return Hex4(V & 0xFFFF);
+  // Values past Unicode (three-byte destinations) as they are.
+  return Hex4(V);
 }
 
 // The destination of a record: its ligature text, else its value.

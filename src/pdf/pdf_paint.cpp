@@ -327,8 +327,8 @@ bool TPDFProcessor::PathVisible() {
   if (!State->HasClip()) return true;
   TRectF b;
   Path.GetBounds(b, &State->CTM);
-  const TRectF clip(State->ClipRect[0], State->ClipRect[1], State->ClipRect[2],
-                    State->ClipRect[3]);
+  const TRectF clip{State->ClipRect[0], State->ClipRect[1], State->ClipRect[2],
+                    State->ClipRect[3]};
   return b.Left < clip.Right && clip.Left < b.Right && b.Top < clip.Bottom && clip.Top < b.Bottom;
 }
 
