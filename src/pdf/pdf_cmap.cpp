@@ -27,6 +27,12 @@ bool CleanHex(const TPDFTokenizer& T, const TPDFToken& Token, size_t From, size_
   return true;
 }
 
+// A low surrogate: only these complete a pair (a high surrogate before anything
+// else stands alone).
+bool IsLow(uint16_t U) {
+  return U >= 0xDC00 && U <= 0xDFFF;
+}
+
 bool IsStringToken(const TPDFToken& T) {
   return T.Kind == tkString || T.Kind == tkHexString;
 }
@@ -52,7 +58,7 @@ uint32_t CodeValue(const TPDFToken& T) {
   uint32_t v = 0;
   for (size_t i = 0; i < u.size(); ++i) {
     v = u[i];
-    if (u[i] >= 0xD800 && u[i] <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00) {
+    if (u[i] >= 0xD800 && u[i] <= 0xDBFF && i + 1 < u.size() && IsLow(u[i + 1])) {
       v = 0x10000 + ((uint32_t(u[i]) - 0xD800) << 10) + (uint32_t(u[i + 1]) & 0x3FF);
       ++i;
     }
@@ -130,7 +136,7 @@ class TCMapParser {
           value = c;
           if (c >= 0xD800 && c <= 0xDBFF) {
             if (text.size() < kMaxUnits) text += Char(c);
-            if (i + 1 < u.size() && u[i + 1] >= 0xDC00) {
+            if (i + 1 < u.size() && IsLow(u[i + 1])) {
               ++i;
               if (text.size() < kMaxUnits) text += Char(u[i]);
               value = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(u[i]) & 0x3FF);
@@ -140,6 +146,12 @@ class TCMapParser {
           }
         }
         if (!((value < 0xFFFF && text.size() > 1) || text.size() > 2)) text.clear();
+        // A text of one character (a surrogate pair) is that character.
+        if (text.size() == 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 &&
+            text[1] <= 0xDFFF) {
+          value = 0x10000 + ((uint32_t(text[0]) - 0xD800) << 10) + (uint32_t(text[1]) & 0x3FF);
+          text.clear();
+        }
       }
       if (value == 0xFFFD && text.empty()) continue;
       M.AddRec(src, src, int32_t(value), text, {});
@@ -161,7 +173,7 @@ class TCMapParser {
           String text;
           Element(T.Current(), value, text);
           // U+FFFD alone maps nothing, as in bfchar.
-          if (code <= 0xFFFF && !(value == 0xFFFD && text.empty()))
+          if (code <= 0xFFFF && !(value == 0xFFFD && text.empty()) && value <= 0x10FFFF)
             M.AddRec(code, code, int32_t(value), text, {});
           ++code;
         }
@@ -172,7 +184,8 @@ class TCMapParser {
         value = uint32_t(std::clamp<int64_t>(dst.Int, 0, 0x10FFFF));
       else
         value = CodeValue(dst);
-      if (high < low || (high == low && value == 0xFFFD)) continue;
+      // Values past Unicode (three-byte destinations) map nothing.
+      if (high < low || (high == low && value == 0xFFFD) || value > 0x10FFFF) continue;
       M.AddRec(low, high, int32_t(value), {}, {});
     }
   }
@@ -190,7 +203,7 @@ class TCMapParser {
     for (size_t i = 0; i < u.size(); ++i) {
       const uint16_t c = u[i];
       if (c == 0xFFFD) continue;
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00) {
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && IsLow(u[i + 1])) {
         Value = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(u[i + 1]) & 0x3FF);
         ++i;
       } else if (c < 0xD800 || c > 0xDFFF) {

@@ -69,6 +69,12 @@ TEST(PDFCMap, BfChar) {
       {"1 beginbfrange <0001> <0002> [<00660069> <D835DC01>] endbfrange",
        std::string("\0\1\0\2", 4), u"fi\U0001D401"},
       {"1 begincidrange <0000> <00FF> 100 endcidrange", std::string("\0\2", 2), u"f"},
+      // U+FFFD alone and values past Unicode map nothing; a one-character text is
+      // that character.
+      {"1 beginbfrange <0041> <0041> <FFFD> endbfrange", std::string("\0A", 2), u"A"},
+      {"1 beginbfrange <0041> <0043> [<FFFD> <0062> <D8D830>] endbfrange",
+       std::string("\0A\0B\0C", 6), u"AbC"},
+      {"1 beginbfchar <0041> <D835DC00 x> endbfchar", std::string("\0A", 2), u"\U0001D400"},
       // Malformed and cut-short sections end quietly.
       {"1 beginbfrange <0001> endbfrange", std::string("\0A", 2), u"A"},
       {"1 beginbfrange <0001> <0003> [<0041>", std::string("\0\1", 2), u"A"},
