@@ -95,6 +95,11 @@ TPDFDocument::TPDFDocument() {
 }
 
 TPDFDocument::~TPDFDocument() {
+  // Fonts share maps with the stream objects that own them.
+  fontTable_.clear();
+  Fonts.clear();
+  programTable_.clear();
+  FontPrograms.clear();
   Pages.clear();
   ObjectCache.clear();
   Objects.clear();

@@ -33,6 +33,9 @@ class TPDFTokenizer;
 class TPDFDocument;
 class TPDFColorSpace;
 class TPDFArray;
+class TPDFFont;
+class TPDFFontStream;
+class TPDFStreamObject;
 
 
 // Asked for a form field's HTML: the document, the widget annotation, its
@@ -71,6 +74,19 @@ class TPDFDocument {
   // The colour space of a name or array (nullptr: by DefaultKind, 1 DeviceRGB,
   // 2 DeviceGray, 3 DeviceCMYK, 4 Pattern); the caller owns it.
   std::unique_ptr<TPDFColorSpace> CreateColorSpace(TPDFObject* Object, int DefaultKind);
+
+  // The font of a font dictionary, loaded on first use and kept; raises what
+  // loading raises (the interpreter keeps its previous font then), and gives
+  // nullptr for a dictionary that failed before.
+  TPDFFont* LoadFont(TPDFDictionary* FontObject);
+  // The font already loaded for a dictionary, or nullptr.
+  TPDFFont* FontFor(TPDFDictionary* FontObject) const;
+  // The parsed program of a font-program stream, made once and shared.
+  TPDFFontStream* FontProgram(TPDFStreamObject& Stream, int32_t Kind);
+  // The fonts in order of loading; the font programs.
+  // (Shared pointers so that this header needs no font declarations.)
+  std::vector<std::shared_ptr<TPDFFont>> Fonts;
+  std::vector<std::shared_ptr<TPDFFontStream>> FontPrograms;
 
   int32_t PageCount() const { return int32_t(Pages.size()); }
   TPDFPage* GetPage(int32_t Index) const;
@@ -172,6 +188,9 @@ class TPDFDocument {
   std::unordered_set<int32_t> loadingStreams_;  // object streams being decoded
   std::unordered_set<int32_t> clearObjects_;    // the Encrypt dictionary and cross-reference streams
   bool textMode_ = false;
+  std::unordered_map<TPDFDictionary*, TPDFFont*> fontTable_;
+  std::unordered_set<TPDFDictionary*> failedFonts_;  // not tried again
+  std::unordered_map<TPDFStreamObject*, TPDFFontStream*> programTable_;
 };
 
 }  // namespace ht

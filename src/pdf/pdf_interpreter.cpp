@@ -50,54 +50,60 @@ const TOperatorTable& Operators() {
     t.Add("S", &P::DoStroke);
     t.Add("f", &P::DoFill);
     t.Add("F", &P::DoFill);
-    t.Add("f*", &P::DoFill);
+    t.Add("f*", &P::DoFillEvenOdd);
     t.Add("n", &P::DoEndPath);
     t.Add("sh", &P::DoPlaceholder);
     t.Add("b", &P::DoCloseFillStroke);
-    t.Add("b*", &P::DoCloseFillStroke);
+    t.Add("b*", &P::DoCloseFillStrokeEvenOdd);
     t.Add("B", &P::DoFillStroke);
-    t.Add("B*", &P::DoFillStroke);
-    t.Add("W*", &P::DoClipEvenOdd);
+    t.Add("B*", &P::DoFillStrokeEvenOdd);
+    t.Add("W*", &P::DoClip);
     t.Add("W", &P::DoClip);
     t.Add("cm", &P::DoConcat);
-    for (const char* name : {"Tm", "Tc", "TL", "Tz", "Tw", "T*", "Do", "Td", "TD"})
-      t.Add(name, &P::DoPlaceholder);
+    t.Add("Tm", &P::DoTextMatrix);
+    t.Add("Tc", &P::DoCharSpacing);
+    t.Add("TL", &P::DoLeading);
+    t.Add("Tz", &P::DoHorizScaling);
+    t.Add("Tw", &P::DoWordSpacing);
+    t.Add("T*", &P::DoNextLine);
+    t.Add("Do", &P::DoPlaceholder);
+    t.Add("Td", &P::DoMoveText);
+    t.Add("TD", &P::DoMoveTextLeading);
     t.Add("Tf", &P::DoFont);
     t.Add("RG", &P::DoStrokeRGB);
     t.Add("rg", &P::DoFillRGB);
-    t.Add("K", &P::DoPlaceholder);
-    t.Add("k", &P::DoPlaceholder);
+    t.Add("K", &P::DoStrokeCMYK);
+    t.Add("k", &P::DoFillCMYK);
     t.Add("G", &P::DoStrokeGray);
     t.Add("g", &P::DoFillGray);
-    for (const char* name : {"SC", "SCN", "sc", "scn", "CS", "cs", "BT", "ET"})
-      t.Add(name, &P::DoPlaceholder);
+    t.Add("SC", &P::DoStrokeColor);
+    t.Add("SCN", &P::DoStrokeColor);
+    t.Add("sc", &P::DoFillColor);
+    t.Add("scn", &P::DoFillColor);
+    t.Add("CS", &P::DoStrokeSpace);
+    t.Add("cs", &P::DoFillSpace);
+    t.Add("BT", &P::DoBeginText);
+    t.Add("ET", &P::DoNothing);
     t.Add("BI", &P::DoInlineImage);
     t.Add("gs", &P::DoExtGState);
     t.Add("Lang", &P::DoNothing);
     t.Add("ActualText", &P::DoNothing);
-    t.Add("d", &P::DoPlaceholder);
-    for (const char* name : {"Tj", "TJ", "'", "\""}) t.Add(name, &P::DoPlaceholder);
+    t.Add("d", &P::DoDash);
+    t.Add("Tj", &P::DoShowText);
+    t.Add("TJ", &P::DoShowText);
+    t.Add("'", &P::DoNextLineShowText);
+    t.Add("\"", &P::DoSpacingShowText);
     t.Add("w", &P::DoLineWidth);
     for (const char* name : {"j", "J", "M", "i"}) t.Add(name, &P::DoNothing);
-    t.Add("Tr", &P::DoPlaceholder);
+    t.Add("Tr", &P::DoRenderMode);
     for (const char* name : {"MP", "DP", "BMC", "BDC", "EMC", "BX", "EX", "ri"})
       t.Add(name, &P::DoNothing);
     t.Add("Ts", &P::DoNothing);
-    t.Add("d0", &P::DoPlaceholder);
-    t.Add("d1", &P::DoPlaceholder);
+    t.Add("d0", &P::DoGlyphWidth);
+    t.Add("d1", &P::DoGlyphWidthBox);
     return t;
   }();
   return table;
-}
-
-uint32_t GrayColor(double V) {
-  const uint32_t g = uint32_t(std::clamp(V, 0.0, 1.0) * 255 + 0.5);
-  return 0xFF000000u | g << 16 | g << 8 | g;
-}
-
-uint32_t RGBColor(double R, double G, double B) {
-  auto c = [](double v) { return uint32_t(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
-  return 0xFF000000u | c(R) << 16 | c(G) << 8 | c(B);
 }
 
 bool IsBlankByte(uint8_t b) {
@@ -145,7 +151,10 @@ void TPDFProcessor::Run(const THtMatrixData& Matrix) {
   State->CTM = Matrix;
   Tokenizer.Next();
   // Plain text is extracted by the text code's own loop.
-  if (Document && Document->TextMode()) return;
+  if (Document && Document->TextMode()) {
+    RunTextOnly();
+    return;
+  }
   RunOperators();
 }
 
@@ -244,34 +253,6 @@ void TPDFProcessor::DoExtGState() {
   State->SoftMask = mask;
 }
 
-void TPDFProcessor::DoFont() {
-  if (!HasOperands(2)) return;
-  const std::string name = Name(2);
-  if (name != LastFontName) LastFontName = name;
-  State->FontSize = Num(1);
-  StyleChanged = true;
-}
-
-void TPDFProcessor::DoFillRGB() {
-  if (HasOperands(3)) State->FillColor = RGBColor(Num(3), Num(2), Num(1));
-}
-
-void TPDFProcessor::DoStrokeRGB() {
-  if (HasOperands(3)) State->StrokeColor = RGBColor(Num(3), Num(2), Num(1));
-}
-
-void TPDFProcessor::DoFillGray() {
-  if (HasOperands(1)) State->FillColor = GrayColor(Num(1));
-}
-
-void TPDFProcessor::DoStrokeGray() {
-  if (HasOperands(1)) State->StrokeColor = GrayColor(Num(1));
-}
-
-void TPDFProcessor::DoLineWidth() {
-  if (HasOperands(1)) State->LineWidth = std::max(0.1, Num(1));
-}
-
 // An inline image: its dictionary up to ID, its data up to an EI between blanks.
 void TPDFProcessor::DoInlineImage() {
   while (Tokenizer.Next()) {
@@ -290,130 +271,6 @@ void TPDFProcessor::DoInlineImage() {
     ++p;
   }
   Tokenizer.Position = Tokenizer.DataEnd;
-}
-
-// Paths
-
-void TPDFProcessor::DoMoveTo() {
-  if (HasOperands(2)) Path.MoveTo(float(Num(2)), float(Num(1)));
-}
-
-void TPDFProcessor::DoLineTo() {
-  if (HasOperands(2)) Path.LineTo(float(Num(2)), float(Num(1)));
-}
-
-void TPDFProcessor::DoCurveTo() {
-  if (!HasOperands(6) || !Document || !Document->LoadImages) return;
-  ControlPoints[0] = {float(Num(6)), float(Num(5))};
-  ControlPoints[1] = {float(Num(4)), float(Num(3))};
-  ControlPoints[2] = {float(Num(2)), float(Num(1))};
-  Path.AddBeziers(ControlPoints);
-}
-
-void TPDFProcessor::DoCurveToV() {
-  if (!HasOperands(4) || !Document || !Document->LoadImages) return;
-  ControlPoints[0] = Path.LastPoint();
-  ControlPoints[1] = {float(Num(4)), float(Num(3))};
-  ControlPoints[2] = {float(Num(2)), float(Num(1))};
-  Path.AddBeziers(ControlPoints);
-}
-
-void TPDFProcessor::DoCurveToY() {
-  if (!HasOperands(4) || !Document || !Document->LoadImages) return;
-  ControlPoints[0] = {float(Num(4)), float(Num(3))};
-  ControlPoints[1] = {float(Num(2)), float(Num(1))};
-  ControlPoints[2] = ControlPoints[1];
-  Path.AddBeziers(ControlPoints);
-}
-
-void TPDFProcessor::DoClosePath() {
-  Path.CloseFigure();
-}
-
-void TPDFProcessor::DoRectangle() {
-  if (!HasOperands(4) || !Document || !Document->LoadImages) return;
-  Path.AddRectangle(float(Num(4)), float(Num(3)), float(Num(2)), float(Num(1)));
-}
-
-void TPDFProcessor::DoClip() {
-  ClipPending = true;
-  ClipEvenOdd = false;
-}
-
-void TPDFProcessor::DoClipEvenOdd() {
-  ClipPending = true;
-  ClipEvenOdd = true;
-}
-
-void TPDFProcessor::EndPath() {
-  if (ClipPending) {
-    ClipPending = false;
-    ClipPath.Assign(Path);
-    ClipPath.Transform(State->CTM);
-    TRectF r;
-    ClipPath.GetBounds(r, nullptr);
-    State->ClipRect[0] = std::trunc(r.Left);
-    State->ClipRect[1] = std::trunc(r.Top);
-    State->ClipRect[2] = std::ceil(r.Right);
-    State->ClipRect[3] = std::ceil(r.Bottom);
-    if (Output) Output->SetClip(ClipPath);
-  }
-  Path.Clear();
-}
-
-void TPDFProcessor::DoEndPath() {
-  EndPath();
-}
-
-// Plain fills and strokes in the current colours; the painting code gives the
-// full heads (blend modes, dashes, alpha, patterns).
-void TPDFProcessor::Paint(bool Fill, bool Stroke) {
-  if (Output && Document && Document->LoadImages && !Path.Empty()) {
-    const String evenOdd = Tokenizer.Current().Finish - Tokenizer.Current().Start == 2 &&
-                                   Tokenizer.RawText(Tokenizer.Current()).back() == '*'
-                               ? u" fill-rule=\"evenodd\""
-                               : u"";
-    if (Fill && State->FillColor != 0) {
-      THtCustomPath p;
-      p.Assign(Path);
-      Output->AddPath(
-          u"<path fill=\"" + HTMLColortoStr(State->FillColor) + u"\"" + evenOdd + u" d=\"", p,
-          &State->CTM);
-    }
-    if (Stroke) {
-      THtCustomPath p;
-      p.Assign(Path);
-      double w = State->LineWidth * std::max(0.01f, State->CTM.ScaleFactor());
-      if (!std::isfinite(w)) w = 1;
-      const String width = FloatToStrDigits(std::min(w, 1e12), 2);
-      Output->AddPath(u"<path stroke=\"" + HTMLColortoStr(State->StrokeColor) +
-                          u"\" stroke-width=\"" + width + u"\" d=\"",
-                      p, &State->CTM);
-    }
-  }
-  EndPath();
-}
-
-void TPDFProcessor::DoFill() {
-  Paint(true, false);
-}
-
-void TPDFProcessor::DoStroke() {
-  Paint(false, true);
-}
-
-void TPDFProcessor::DoFillStroke() {
-  Paint(true, true);
-}
-
-void TPDFProcessor::DoCloseStroke() {
-  Path.CloseFigure();
-  Paint(false, true);
-}
-
-void TPDFProcessor::DoCloseFillStroke() {
-  Path.CloseFigure();
-  Paint(true, true);
 }
 
 }  // namespace ht

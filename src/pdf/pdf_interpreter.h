@@ -16,6 +16,8 @@
 
 #include "canvas/matrix.h"
 #include "canvas/path.h"
+#include "core/base/string.h"
+#include "pdf/pdf_cmap.h"
 #include "pdf/pdf_graphics_state.h"
 #include "pdf/pdf_tokenizer.h"
 
@@ -66,6 +68,8 @@ class TPDFProcessor {
   std::unique_ptr<TPDFStateStack> StateStack;
   std::vector<TPointF> ControlPoints = std::vector<TPointF>(3);
   std::string LastFontName;
+  // The decoded text of the showing operator being run.
+  TPDFLine Line;
   float GlyphWidth = 0;
   bool StyleChanged = false;
   bool InPattern = false;
@@ -102,25 +106,111 @@ class TPDFProcessor {
   // Painting: the path ends; a pending clip takes effect.
   void DoEndPath();
   void DoFill();
+  void DoFillEvenOdd();
   void DoStroke();
   void DoFillStroke();
+  void DoFillStrokeEvenOdd();
   void DoCloseStroke();
   void DoCloseFillStroke();
+  void DoCloseFillStrokeEvenOdd();
+  // W and W*: the clip rule is not kept (clips stay even-odd).
   void DoClip();
-  void DoClipEvenOdd();
+  // Text state, positioning and showing.
   void DoFont();
+  void DoCharSpacing();
+  void DoWordSpacing();
+  void DoHorizScaling();
+  void DoLeading();
+  void DoRenderMode();
+  void DoBeginText();
+  void DoMoveText();
+  void DoMoveTextLeading();
+  void DoTextMatrix();
+  void DoNextLine();
+  void DoShowText();
+  void DoNextLineShowText();
+  void DoSpacingShowText();
+  void DoGlyphWidth();
+  void DoGlyphWidthBox();
+
+  // T*: the next line, LineOffset below the line start.
+  void NextLine();
+  // Tj and TJ: the history's strings decoded through the font, its numbers as adjustments.
+  void ShowText();
+  void ShowTextSVG();
+  void ShowTextPlain();
+  void ShowType3Text();
+  // The class of the run's style (size, family, fill, weight, slant).
+  String IndexRunStyle(float Scale);
+  // Text mode: only text operators, written as plain text into the output's Text.
+  void RunTextOnly();
+  void SkipInlineImage();
+  // Colour: the device shortcuts, the colour-space operators and their colours.
   void DoFillRGB();
+
   void DoStrokeRGB();
   void DoFillGray();
   void DoStrokeGray();
+  void DoFillCMYK();
+  void DoStrokeCMYK();
+  void DoFillColor();
+  void DoStrokeColor();
+  void DoFillSpace();
+  void DoStrokeSpace();
   void DoLineWidth();
+  void DoDash();
+
+  // The stroke colour of the operands through the stroking space (or, without
+  // one, the space their count gives: 3 RGB, 4 CMYK, else gray).
+  uint32_t StrokeColorFromOperands();
+  // The same for fills; a Pattern space takes the pattern named by the operand
+  // ($FFFFFFFF when the resources have no such pattern).
+  uint32_t FillColorFromOperands();
+  // The family name of a colour-space operand, the resource's space kept in the state.
+  std::string ResolveStrokeSpace(const std::string& Name);
+  std::string ResolveFillSpace(const std::string& Name);
+  // False when the path lies wholly outside the clip rectangle.
+  bool PathVisible();
+  // The stroke attributes of the state as SVG attributes and as CSS.
+  String StrokeAttributes();
+  String StrokeStyleCSS();
   void DoInlineImage();
   // Operators whose effect the painting, text, image and shading code gives.
   void DoPlaceholder() {}
 
  private:
   void EndPath();
-  void Paint(bool Fill, bool Stroke);
+  // True when paths are drawn at all and this one is inside the clip.
+  bool Painted();
+  void AddPathToOutput(StringView Head);
+  void FillPath(bool EvenOdd);
+  void StrokePath();
+  void CloseFillStrokePath(bool EvenOdd);
+  void FillStrokePath(bool EvenOdd);
+  uint32_t ColorFromOperands(TPDFObject* Space, uint8_t Kind, bool ForFill);
+  std::string ResolveSpace(const std::string& Name, TPDFObject*& Space);
+  // The fill colour is painted (not nothing, not white under Multiply or Overlay).
+  bool FillPresent() const;
+  bool BlackOverprint() const;
+  String BlendAttribute() const;
+  bool Straight() const;
+  // The text rendering matrix of the state and what ShowTextSVG/Plain derive from it.
+  struct TTextPlacement {
+    THtMatrixData TRM;
+    bool Rotated = false;
+    float Scale = 1;
+    TPointF P;
+    bool Continue = false;
+    float Gap = 0;
+    bool Degenerate = false;
+  };
+  TTextPlacement PlaceText(bool MatchMatrix);
+  // Appends Line to the run and moves the text matrix (the common end of both modes).
+  void AppendLine(const TTextPlacement& T, bool Replace);
+  void AdvanceText(float Tx, bool Scaled);
+  void NewLineTest();
+  // ' and ": the spacings (for ") and the operator's shared end.
+  void ShowNextLine();
   void RunOperators();
 };
 

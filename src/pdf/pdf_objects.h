@@ -122,6 +122,7 @@ class TPDFIndirectObject : public TPDFObject {
 TPDFObject* ResolvePDFObject(TPDFObject* Object);
 
 class TPDFArray;
+class TPDFCMap;
 
 struct TPDFDictionaryRec {
   std::string Key;
@@ -206,6 +207,8 @@ class TPDFStreamObject : public TPDFObject {
   std::unique_ptr<TPDFDictionary> Dictionary;
   std::string Data;
   bool Decoded = false;
+  // The parsed CMap of a ToUnicode or encoding stream (StreamCMap), made once.
+  std::shared_ptr<TPDFCMap> CMap;
 
  private:
   void UnpackObjectStream(TPDFTokenizer* Tokenizer);

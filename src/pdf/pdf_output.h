@@ -118,6 +118,9 @@ class TPDFOutput {
   String Defs;
   TPDFRun Run;
   std::vector<TPDFOutputElement> Elements;
+  // Type 3 glyph procedures run for this page (bounded: glyphs may show glyphs).
+  int64_t Type3Glyphs = 0;
+  static constexpr int64_t MaxType3Glyphs = 200000;
 
  private:
   void AddLink(TPDFDictionary& Annot, const TRectF& R);

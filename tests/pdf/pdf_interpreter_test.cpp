@@ -83,7 +83,7 @@ TEST_F(InterpreterFixture, SaveRestoresTheCTM) {
   EXPECT_EQ(r.State->CTM.dx(), 0);
   // cm applies before the CTM: scaled by two, then moved by (10, 10) user units.
   const std::string svg = Page("2 0 0 2 10 10 cm 0 0 5 5 re f");
-  EXPECT_NE(svg.find("<path fill=\"#000000\" d=\"M13.33 1042.67h13.3333 v-13.3334 h-13.3333 z\"/>"),
+  EXPECT_NE(svg.find(" <path  fill=\"#000000\" d=\"M13.33 1042.67h13.3333 v-13.3334 h-13.3333 z\"/>"),
             std::string::npos)
       << svg;
 }
@@ -127,7 +127,7 @@ TEST_F(InterpreterFixture, RestoreClosesClipGroups) {
       Page("q 0 0 100 100 re W n q 0 0 50 50 re W n 1 1 2 2 re f Q 3 3 4 4 re f Q");
   EXPECT_EQ(nested.find("<g clip-path=\"url(#cl0)\">"), nested.find("<g "));
   EXPECT_EQ(nested.find("<g "), nested.rfind("<g "));
-  EXPECT_NE(nested.find("z\" clip-path=\"url(#cl2)\"/>\r<path"), std::string::npos) << nested;
+  EXPECT_NE(nested.find("z\" clip-path=\"url(#cl2)\"/>\r <path"), std::string::npos) << nested;
 }
 
 // A clip by an empty path (W with no path) hides what follows and keeps the groups balanced.
@@ -167,7 +167,7 @@ TEST_F(InterpreterFixture, ExtGState) {
 TEST_F(InterpreterFixture, BadOperatorsKeepThePage) {
   const std::string svg =
       Page("1 2 Tjx PS 0 0 m 5 re /N n 10 (a) 10 10 re f 5 cm Langfoo ActualTextX");
-  EXPECT_NE(svg.find("<path fill=\"#000000\" d=\"M13.33 1056h13.3333 v-13.3334 h-13.3333 z\"/>"),
+  EXPECT_NE(svg.find(" <path  fill=\"#000000\" d=\"M13.33 1056h13.3333 v-13.3334 h-13.3333 z\"/>"),
             std::string::npos)
       << svg;
   TPDFProcessor& p = Exec("1 2 3 4 5 cm");

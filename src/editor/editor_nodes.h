@@ -1,0 +1,43 @@
+// Small questions the editor's commands ask of the nodes they walk: text runs and
+// forced line breaks, elements among nodes, the end of a subtree, tags in a set.
+#pragma once
+
+#include <initializer_list>
+
+#include "layout/element.h"
+
+namespace ht {
+
+// A text run that is a forced line break (a br).
+inline bool IsLineBreakRun(const TElement* E) {
+  return E && E->IsText() && static_cast<const TTextElement*>(E)->IsForcedBreak();
+}
+inline bool IsLineBreakRun(const THtNode* N) {
+  return IsLineBreakRun(dynamic_cast<const TElement*>(N));
+}
+
+// A text run holding text (not a forced line break).
+inline bool IsTextRun(const TElement* E) {
+  return E && E->IsText() && !IsLineBreakRun(E);
+}
+inline bool IsTextRun(const THtNode* N) {
+  return IsTextRun(dynamic_cast<const TElement*>(N));
+}
+
+inline TElement* AsElement(THtNode* N) {
+  return dynamic_cast<TElement*>(N);
+}
+
+// The last element of E's subtree in document order.
+inline TElement* LastOf(const TElement* E) {
+  return static_cast<TElement*>(const_cast<TElement*>(E)->Last());
+}
+
+inline bool TagIn(const THtNode* N, std::initializer_list<StringView> Tags) {
+  if (!N) return false;
+  for (StringView t : Tags)
+    if (N->Tag() == t) return true;
+  return false;
+}
+
+}  // namespace ht

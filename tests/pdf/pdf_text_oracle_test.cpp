@@ -1,0 +1,217 @@
+// PDF fonts and text against outside tools: the kind, embedding and ToUnicode map
+// of every font on the corpus pages against pdffonts, the words of text mode in
+// order against pdftotext -raw, and the ToUnicode CMaps against pdfminer's parser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_fonts.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_page.h"
+#include "test_util.h"
+
+using namespace ht;
+
+namespace {
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The documentation manuals on this machine (unpacked once per process).
+const std::vector<std::string>& Corpus() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> c;
+    const std::string dir = httest::TempDir();
+    for (const char* f :
+         {"/usr/share/doc/valgrind/valgrind_manual.pdf.gz", "/usr/share/doc/bzip2/manual.pdf.gz",
+          "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz"}) {
+      if (!std::filesystem::exists(f)) continue;
+      const std::string out = dir + "text-" + std::filesystem::path(f).stem().string();
+      int status = 0;
+      httest::RunCommand(std::string("gzip -dc '") + f + "' > '" + out + "'", &status);
+      if (status == 0) c.push_back(out);
+    }
+    for (const char* f : {"/usr/share/cups/data/default-testpage.pdf",
+                          "/usr/share/cups/data/form_russian.pdf",
+                          "/usr/share/doc/libtasn1-doc/libtasn1.pdf",
+                          "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"})
+      if (std::filesystem::exists(f)) c.push_back(f);
+    return c;
+  }();
+  return files;
+}
+
+std::unique_ptr<TPDFDocument> Open(const std::string& File) {
+  auto doc = std::make_unique<TPDFDocument>();
+  doc->LoadFromBytes(httest::ReadFile(File));
+  return doc;
+}
+
+// The fonts of every page's resources by object number.
+std::map<int32_t, TPDFFont*> PageFonts(TPDFDocument& Doc) {
+  std::map<int32_t, TPDFFont*> fonts;
+  for (int32_t i = 0; i < Doc.PageCount(); ++i) {
+    TPDFDictionary* res = Doc.GetPage(i)->Resources();
+    auto* dict = res ? dynamic_cast<TPDFDictionary*>(res->GetValue("Font")) : nullptr;
+    if (dict == nullptr) continue;
+    for (int k = 0; k < dict->Count(); ++k) {
+      auto* d = dynamic_cast<TPDFDictionary*>(dict->GetValue(dict->Entry(k).Key));
+      if (d == nullptr || d->ObjectNumber == 0 || fonts.count(d->ObjectNumber)) continue;
+      try {
+        if (TPDFFont* f = Doc.LoadFont(d)) fonts[d->ObjectNumber] = f;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  return fonts;
+}
+
+// Words with the ligature characters spelt out (pdftotext writes them so).
+std::vector<std::string> Words(std::string Text) {
+  static const std::pair<const char*, const char*> kLigatures[] = {
+      {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"},
+      {"\xEF\xAC\x83", "ffi"}, {"\xEF\xAC\x84", "ffl"}, {"\xE2\x80\x8B", " "}};
+  for (const auto& [from, to] : kLigatures)
+    for (size_t at = Text.find(from); at != std::string::npos; at = Text.find(from, at))
+      Text.replace(at, std::string(from).size(), to);
+  std::istringstream in(Text);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+// The length of the longest common subsequence of two word lists (in order).
+size_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B) {
+  std::vector<size_t> prev(B.size() + 1, 0), cur(B.size() + 1, 0);
+  for (size_t i = 1; i <= A.size(); ++i) {
+    for (size_t j = 1; j <= B.size(); ++j)
+      cur[j] = A[i - 1] == B[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], cur[j - 1]);
+    std::swap(prev, cur);
+  }
+  return prev[B.size()];
+}
+
+}  // namespace
+
+TEST(PDFTextOracle, FontsMatchPdffonts) {
+  if (!Have("pdffonts") || Corpus().empty()) GTEST_SKIP() << "pdffonts or the corpus missing";
+  int compared = 0;
+  for (const std::string& file : Corpus()) {
+    auto doc = Open(file);
+    const std::map<int32_t, TPDFFont*> fonts = PageFonts(*doc);
+    std::istringstream lines(httest::RunCommand("pdffonts '" + file + "' 2>/dev/null"));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      if (line.size() < 72) continue;
+      const std::string type = line.substr(37, 17);
+      std::istringstream rest(line.substr(72));
+      std::string emb, sub, uni;
+      int32_t id = 0;
+      rest >> emb >> sub >> uni >> id;
+      auto it = fonts.find(id);
+      if (it == fonts.end()) continue;  // a font of a form or an annotation
+      const TPDFFont& f = *it->second;
+      SCOPED_TRACE(file + " object " + std::to_string(id) + " " + type);
+      switch (f.Kind) {
+        case pfkType0:
+          EXPECT_EQ(type.rfind("CID", 0), 0u);
+          break;
+        case pfkType1:
+          EXPECT_EQ(type.rfind("Type 1", 0), 0u);
+          break;
+        case pfkType3:
+          EXPECT_EQ(type.rfind("Type 3", 0), 0u);
+          break;
+        default:
+          EXPECT_TRUE(type.rfind("TrueType", 0) == 0 || type.rfind("Type 1", 0) == 0);
+      }
+      EXPECT_EQ(f.HasFontProgram(), emb == "yes");
+      EXPECT_EQ(f.Dictionary->GetValue("ToUnicode") != nullptr, uni == "yes");
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20);
+}
+
+TEST(PDFTextOracle, TextModeWordsMatchPdftotext) {
+  if (!Have("pdftotext") || Corpus().empty()) GTEST_SKIP() << "pdftotext or the corpus missing";
+  size_t common = 0, total = 0;
+  for (const std::string& file : Corpus()) {
+    // At most 30 pages a file keep the comparison quick.
+    auto doc = Open(file);
+    doc->SetTextMode(true);
+    int pages = 0;
+    const std::string ours = httest::U8(doc->AsText([&](TPDFDocument*, const TFastString&) {
+      return ++pages < 30;
+    }));
+    const std::string theirs =
+        httest::RunCommand("pdftotext -raw -l " + std::to_string(pages) + " '" + file + "' - 2>/dev/null");
+    const std::vector<std::string> a = Words(ours), b = Words(theirs);
+    const size_t c = CommonWords(a, b);
+    SCOPED_TRACE(file);
+    // Fonts without an encoding show their codes (TeX's dot leaders and symbols in
+    // built-in encodings), so some words differ.
+    EXPECT_GE(double(c), 0.55 * double(b.size())) << c << " of " << b.size();
+    common += c;
+    total += b.size();
+  }
+  EXPECT_GE(double(common), 0.8 * double(total)) << common << " of " << total;
+}
+
+TEST(PDFTextOracle, ToUnicodeMapsMatchPdfminer) {
+  if (std::system("/usr/bin/python3 -c 'import pdfminer.cmapdb' 2>/dev/null") != 0 ||
+      Corpus().empty())
+    GTEST_SKIP() << "python3-pdfminer or the corpus missing";
+  int maps = 0;
+  for (const std::string& file : Corpus()) {
+    auto doc = Open(file);
+    for (const auto& [id, font] : PageFonts(*doc)) {
+      auto* s = dynamic_cast<TPDFStreamObject*>(font->Dictionary->GetValue("ToUnicode"));
+      if (s == nullptr || maps >= 40) continue;
+      const std::string data = s->GetData();
+      const std::string path = httest::TempFile("cmap-" + std::to_string(maps) + ".txt", data);
+      // pdfminer's parser: "code<TAB>text as hex UTF-16" a line.
+      const std::string script =
+          "import sys\n"
+          "from pdfminer.cmapdb import CMapParser, FileUnicodeMap\n"
+          "m = FileUnicodeMap()\n"
+          "CMapParser(m, open(sys.argv[1], 'rb')).run()\n"
+          "for c, t in sorted(m.cid2unichr.items()):\n"
+          "    print('%d\\t%s' % (c, t.encode('utf-16-be').hex()))\n";
+      const std::string py = httest::TempFile("cmap.py", script);
+      std::istringstream lines(httest::RunCommand("/usr/bin/python3 " + py + " " + path));
+      TPDFCMap* ours = StreamCMap(*s);
+      int codes = 0;
+      for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const uint32_t code = uint32_t(std::stoul(line.substr(0, tab)));
+        const std::string hex = line.substr(tab + 1);
+        if (code > 0xFFFF || hex.empty()) continue;
+        if (hex == "fffd") continue;  // U+FFFD alone: we leave such codes unmapped
+        TPDFLine l;
+        const std::string bytes = ours->CodeSpaceBytes == 2 || code > 0xFF
+                                      ? std::string{char(code >> 8), char(code & 0xFF)}
+                                      : std::string(1, char(code));
+        TPDFCMap::DecodeToLine(*ours, bytes, l, int32_t(bytes.size()), true);
+        std::string got;
+        for (Char ch : l.Chars()) {
+          char b[8];
+          std::snprintf(b, sizeof b, "%04x", unsigned(ch));
+          got += b;
+        }
+        EXPECT_EQ(got, hex) << file << " font " << id << " code " << code;
+        ++codes;
+      }
+      if (codes > 0) ++maps;
+    }
+  }
+  EXPECT_GT(maps, 3);
+}

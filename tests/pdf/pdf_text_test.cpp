@@ -1,0 +1,359 @@
+// PDF fonts, text showing and the text-only mode: font kinds, widths, encodings
+// and names; runs with their shifts, joins and splits; plain text with its line
+// breaks.
+#include <gtest/gtest.h>
+
+#include "canvas/document_converter.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_fonts.h"
+#include "pdf/pdf_interpreter.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_output.h"
+#include "pdf/pdf_page.h"
+#include "pdf_html_test_util.h"
+
+using namespace ht;
+using pdftest::U8;
+
+namespace {
+
+const char kHelvetica[] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+// A page whose font resource /F1 is object 10 (FontText) with more objects.
+struct TextFixture : ::testing::Test {
+  void Load(const std::string& FontText, std::map<int, std::string> Extra = {},
+            const std::string& Content = "") {
+    Extra[10] = FontText;
+    if (!Content.empty()) Extra[9] = pdftest::Stream("", Content);
+    doc = std::make_unique<TPDFDocument>();
+    doc->LoadFromBytes(pdftest::PagesFile(
+        {"/MediaBox [0 0 612 792] " + std::string(Content.empty() ? "" : "/Contents 9 0 R ") +
+         "/Resources << /Font << /F1 10 0 R /F2 11 0 R >> >>"},
+        Extra));
+  }
+  TPDFFont* Font(const std::string& FontText, std::map<int, std::string> Extra = {}) {
+    Load(FontText, std::move(Extra));
+    return doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10))));
+  }
+  // Runs Content on the page with the identity matrix; the output keeps the run.
+  TPDFProcessor& Exec(const std::string& Content, const std::string& FontText = kHelvetica,
+                      std::map<int, std::string> Extra = {}) {
+    Load(FontText, std::move(Extra));
+    out = std::make_unique<TPDFOutput>(doc.get(), doc->GetPage(0));
+    proc = std::make_unique<TPDFProcessor>(Content, doc->GetPage(0), doc->GetPage(0)->Resources(),
+                                           out.get());
+    proc->Run(THtMatrixData::Identity());
+    return *proc;
+  }
+  std::string Run() const { return U8(StringView(out->Run.Chars).substr(0, size_t(out->Run.Count))); }
+  // The page's SVG text layer.
+  std::string Svg(const std::string& Content, const std::string& FontText = kHelvetica,
+                  std::map<int, std::string> Extra = {}) {
+    Load(FontText, std::move(Extra), Content);
+    TFastString b;
+    doc->GetPage(0)->WriteSVG(b);
+    return U8(b.AsString());
+  }
+  std::string Text(const std::string& Content, const std::string& FontText = kHelvetica,
+                   std::map<int, std::string> Extra = {}) {
+    Load(FontText, std::move(Extra), Content);
+    doc->SetTextMode(true);
+    return U8(doc->AsText());
+  }
+  std::unique_ptr<TPDFDocument> doc;
+  std::unique_ptr<TPDFOutput> out;
+  std::unique_ptr<TPDFProcessor> proc;
+};
+
+std::string Type0(const std::string& Extra = "") {
+  return "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Noto-Regular /Encoding /Identity-H "
+         "/DescendantFonts [12 0 R] " +
+         Extra + ">>";
+}
+
+const char kCIDFont[] =
+    "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Noto-Regular /FontDescriptor 13 0 R "
+    "/W [1 [500 600] 32 [250]] >>";
+
+}  // namespace
+
+TEST_F(TextFixture, FontKindsNamesAndStyles) {
+  struct Case {
+    std::string Dict;
+    std::string Family;
+    bool Bold, Italic;
+    uint8_t Kind;
+  } cases[] = {
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /Encoding /WinAnsiEncoding >>",
+       "Arial", true, false, pfkTrueType},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-BoldOblique >>", "Arial", true, true,
+       pfkType1},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold >>", "Times New Roman", true, false,
+       pfkType1},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Oblique >>", "Courier New", false, true,
+       pfkType1},
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /Verdana-BoldMT >>", "Verdana", true, false,
+       pfkTrueType},
+      {"<< /Type /Font /Subtype /TrueType /Name /ArialMT >>", "Arial", false, false, pfkTrueType},
+      {"<< /Type /Font /Subtype /Type3 >>", "Arial", false, false, pfkType3},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor << /ItalicAngle 12 "
+       "/FontWeight 401 >> >>",
+       "Foo", true, true, pfkType1},
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Foo /FontDescriptor << /ItalicAngle -12 "
+       "/FontWeight 400 >> >>",
+       "Foo", false, true, pfkType1},
+  };
+  for (const Case& c : cases) {
+    TPDFFont* f = Font(c.Dict);
+    ASSERT_NE(f, nullptr) << c.Dict;
+    EXPECT_EQ(U8(f->FontName), c.Family) << c.Dict;
+    EXPECT_EQ(f->Style.contains(THtFontStyle::hfsBold), c.Bold) << c.Dict;
+    EXPECT_EQ(f->Style.contains(THtFontStyle::hfsItalic), c.Italic) << c.Dict;
+    EXPECT_EQ(f->Kind, c.Kind) << c.Dict;
+    EXPECT_FALSE(f->HasFontProgram());
+    EXPECT_EQ(f->Mapping, pfmEncoding) << c.Dict;
+  }
+  // CSS family names keep only safe characters.
+  EXPECT_EQ(U8(PDFFontFamilyName(u"A'B;}<x>+y-z.1 _")), "A_B___x_+y-z.1 _");
+}
+
+TEST_F(TextFixture, StandardWidths) {
+  TPDFFont* f = Font("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-BoldOblique >>");
+  EXPECT_EQ(f->FirstChar, 30);
+  EXPECT_EQ(f->LastChar, 255);
+  EXPECT_EQ(f->GetWidths('A'), 722);
+  EXPECT_EQ(f->GetWidths(30), 905);
+  EXPECT_EQ(Font(kHelvetica)->GetWidths(' '), 278);
+  EXPECT_EQ(Font(kHelvetica)->GetWidths('A'), 667);
+  EXPECT_EQ(Font("<< /Subtype /Type1 /BaseFont /Times-Roman >>")->GetWidths(' '), 250);
+  EXPECT_EQ(Font("<< /Subtype /Type1 /BaseFont /Times-Roman >>")->GetWidths('A'), 722);
+  EXPECT_EQ(Font("<< /Subtype /Type1 /BaseFont /Courier >>")->GetWidths('i'), 600);
+  EXPECT_EQ(Font("<< /Subtype /Type1 /BaseFont /Helvetica >>")->GetWidths(160), 0);
+  EXPECT_TRUE(Font("<< /Subtype /Type1 /BaseFont /Unknown >>")->Widths.empty());
+  TPDFFont* w = Font("<< /Subtype /TrueType /BaseFont /X /FirstChar 32 /Widths [250 300.6] >>");
+  EXPECT_EQ(w->GetWidths(33), 301);
+  EXPECT_EQ(w->GetWidths(40), 0);  // no descriptor: missing width 0
+}
+
+TEST_F(TextFixture, EmbeddedProgramsAndShifts) {
+  // 20 codes from 65, an embedded (unparsable) program, no encoding or ToUnicode:
+  // direct mapping shifted so that code 65 is "!".
+  TPDFFont* f = Font(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Foo-Bold /FirstChar 65 /LastChar 84 "
+      "/Widths [500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500] "
+      "/FontDescriptor 13 0 R >>",
+      {{13, "<< /Type /FontDescriptor /FontFile2 14 0 R /FontWeight 700 >>"},
+       {14, pdftest::Stream("", "not a font")}});
+  ASSERT_TRUE(f->HasFontProgram());
+  EXPECT_EQ(f->Mapping, pfmDirect);
+  EXPECT_EQ(f->Shift, -32);
+  EXPECT_EQ(U8(f->FontName), "ABCDEF+Foo10");
+  EXPECT_FALSE(f->Style.contains(THtFontStyle::hfsBold));
+  TPDFLine line;
+  f->DecodeText("AB", line);
+  EXPECT_EQ(line.Chars(), u"!\"");
+  // Identity-H without ToUnicode: CID 5 is U+E005.
+  TPDFFont* t0 = Font(Type0(), {{12, kCIDFont},
+                                {13, "<< /Type /FontDescriptor /FontFile2 14 0 R >>"},
+                                {14, pdftest::Stream("", "x")}});
+  EXPECT_EQ(t0->Kind, pfkType0);
+  EXPECT_EQ(t0->Mapping, pfmDirect);
+  EXPECT_EQ(t0->Shift, 0xE000);
+  TPDFLine l2;
+  t0->DecodeText(std::string("\0\5", 2), l2);
+  EXPECT_EQ(l2.Chars(), u"\uE005");
+  // CID widths: W [1 [500 600]]; DW absent gives 0 inside the array, MissingWidth past it.
+  EXPECT_EQ(t0->GetWidths(1), 500);
+  EXPECT_EQ(t0->GetWidths(2), 600);
+  EXPECT_EQ(t0->GetWidths(0), 0);
+  EXPECT_EQ(t0->GetWidths(32), 250);
+  EXPECT_EQ(t0->GetWidths(200), 600);
+  EXPECT_EQ(t0->CIDBase, 1);
+}
+
+TEST_F(TextFixture, SharedProgramNamesOneFamily) {
+  Load("<< /Subtype /TrueType /BaseFont /ABCDEF+Foo /FontDescriptor 13 0 R >>",
+       {{11, "<< /Subtype /TrueType /BaseFont /ABCDEF+Foo /FontDescriptor 13 0 R >>"},
+        {13, "<< /Type /FontDescriptor /FontFile2 14 0 R >>"},
+        {14, pdftest::Stream("", "x")}});
+  TPDFFont* a = doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10))));
+  TPDFFont* b = doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(11))));
+  EXPECT_EQ(a->Program, b->Program);
+  EXPECT_EQ(U8(b->FontName), U8(a->FontName));
+  EXPECT_EQ(a->Program->Fonts.size(), 1u);
+  EXPECT_EQ(doc->FontPrograms.size(), 1u);
+}
+
+TEST_F(TextFixture, EncodingsAndFailures) {
+  TPDFFont* f = Font(
+      "<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding /WinAnsiEncoding "
+      "/Differences [65 /B] >> >>");
+  EXPECT_EQ(f->EncodingKind, 2);
+  TPDFLine line;
+  f->DecodeText("A\x80", line);
+  EXPECT_EQ(line.Chars(), u"B\u20AC");
+  Load("<< /Subtype /Type0 /BaseFont /X /Encoding /Foo >>");
+  try {
+    doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10))));
+    FAIL() << "no exception";
+  } catch (const EHtOfficeException& e) {
+    EXPECT_STREQ(e.what(), "Unknow PDF encoding Foo");
+  }
+  // Not tried again.
+  EXPECT_EQ(doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10)))),
+            nullptr);
+  // The page keeps drawing with the previous font.
+  const std::string svg =
+      Svg("BT /F2 10 Tf (a) Tj /F1 10 Tf (b) Tj ET", "<< /Subtype /Type0 /Encoding /Foo >>",
+          {{11, kHelvetica}});
+  EXPECT_NE(svg.find(">ab</text>"), std::string::npos) << svg;
+}
+
+TEST_F(TextFixture, ShowingShiftsAndAdvances) {
+  // TJ [(A) -250 (B)] at 10: a shift of 2.5 after A; the matrix advances by the
+  // widths (667 + 667) x 10 / 1000 plus 2.5.
+  TPDFProcessor& p = Exec("BT /F1 10 Tf [(A) -250 (B)] TJ");
+  EXPECT_EQ(Run(), "AB");
+  EXPECT_FLOAT_EQ(out->Run.Offsets[0], 2.5f);
+  EXPECT_NEAR(p.State->TextMatrix->Matrix.dx(), 13.34 + 2.5, 1e-4);
+  // The integer part of a TJ number: 120.9 adjusts by 120.
+  Exec("BT /F1 10 Tf [(A) -120.9 (B)] TJ");
+  EXPECT_FLOAT_EQ(out->Run.Offsets[0], 1.2f);
+  // Word spacing on a decoded space, here a two-byte code through ToUnicode.
+  Exec("BT /F1 10 Tf 5 Tw <00010003> Tj", Type0("/ToUnicode 15 0 R"),
+       {{12, kCIDFont},
+        {15, pdftest::Stream("", "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                                 "2 beginbfchar <0001> <0041> <0003> <0020> endbfchar")}});
+  EXPECT_EQ(Run(), "A ");
+  EXPECT_FLOAT_EQ(out->Run.Offsets[1], 5.0f);
+  EXPECT_FLOAT_EQ(out->Run.Offsets[0], 0.0f);
+  // Tz 50 halves the advance.
+  TPDFProcessor& z = Exec("BT /F1 10 Tf 50 Tz (A) Tj");
+  EXPECT_NEAR(z.State->TextMatrix->Matrix.dx(), 3.335, 1e-4);
+  // " sets both spacings, moves to the next line and shows.
+  TPDFProcessor& q = Exec("BT /F1 10 Tf 12 TL 0 100 Td 3 1 (x) \"");
+  EXPECT_EQ(q.State->WordSpacing, 3);
+  EXPECT_EQ(q.State->CharSpacing, 1);
+  EXPECT_EQ(Run(), "x");
+  EXPECT_NEAR(q.State->TextMatrix->Matrix.dy(), 88, 1e-4);
+  // Without a font nothing shows and nothing moves.
+  TPDFProcessor& none = Exec("BT 10 20 Td (x) Tj");
+  EXPECT_EQ(out->Run.Count, 0);
+  EXPECT_EQ(none.State->TextMatrix->Matrix.dx(), 10);
+}
+
+TEST_F(TextFixture, JoinsAndSplits) {
+  struct Case {
+    const char* Content;
+    int Texts;
+  } cases[] = {
+      // 30 px apart on one baseline: one run; 70 apart: two.
+      {"BT /F1 10 Tf 1 0 0 1 0 0 Tm (A) Tj 1 0 0 1 36.67 0 Tm (B) Tj ET", 1},
+      {"BT /F1 10 Tf 1 0 0 1 0 0 Tm (A) Tj 1 0 0 1 76.67 0 Tm (B) Tj ET", 2},
+      // 0.6 up splits, 0.4 joins.
+      {"BT /F1 10 Tf 1 0 0 1 0 0 Tm (A) Tj 1 0 0 1 6.67 0.6 Tm (B) Tj ET", 2},
+      {"BT /F1 10 Tf 1 0 0 1 0 0 Tm (A) Tj 1 0 0 1 6.67 0.4 Tm (B) Tj ET", 1},
+      // Two text objects on one line in one style join.
+      {"BT /F1 10 Tf (A) Tj ET BT /F1 10 Tf 6.67 0 Td (B) Tj ET", 1},
+      // A lone space in another colour joins the run.
+      {"BT /F1 10 Tf (A) Tj 1 0 0 rg ( ) Tj 0 g (B) Tj ET", 1},
+  };
+  for (const Case& c : cases) {
+    Exec(c.Content);
+    out->FlushText();
+    int texts = 0;
+    for (const TPDFOutputElement& e : out->Elements)
+      if (e.Kind == oeText) ++texts;
+    EXPECT_EQ(texts, c.Texts) << c.Content;
+  }
+}
+
+TEST_F(TextFixture, ZeroWidthSpaceOnlyForUnicodeFonts) {
+  // A gap of more than a sixth of the font height after a letter.
+  Exec("BT /F1 12 Tf 1 0 0 1 0 0 Tm (A) Tj 1 0 0 1 20 0 Tm (B) Tj ET");
+  EXPECT_EQ(Run(), "A\u200BB");
+  Exec("BT /F1 12 Tf 1 0 0 1 0 0 Tm (A) Tj 1 0 0 1 20 0 Tm (B) Tj ET",
+       "<< /Subtype /TrueType /BaseFont /ABCDEF+Foo /FirstChar 65 /LastChar 66 /Widths [600 600] "
+       "/FontDescriptor 13 0 R >>",
+       {{13, "<< /FontFile2 14 0 R >>"}, {14, pdftest::Stream("", "x")}});
+  EXPECT_EQ(Run(), "!\"");
+}
+
+TEST_F(TextFixture, RunClassesAndTransforms) {
+  const std::string svg = Svg("BT /F1 12 Tf 3 Tr (A) Tj ET");
+  EXPECT_NE(svg.find("<text class=\""), std::string::npos) << svg;
+  EXPECT_NE(U8(doc->StyleIndexer.AsString()).find("font-size:16px;font-family:'Arial';fill:transparent"),
+            std::string::npos)
+      << U8(doc->StyleIndexer.AsString());
+  // A rotated matrix gives a transform and the size alone in the class.
+  const std::string rot = Svg("BT /F1 12 Tf 0 1 -1 0 100 100 Tm (A) Tj ET");
+  EXPECT_NE(rot.find(" transform=\""), std::string::npos) << rot;
+  EXPECT_NE(U8(doc->StyleIndexer.AsString()).find("font-size:12px"), std::string::npos);
+  // On a page the size is in CSS px (the page matrix scales by 4/3).
+  Svg("BT /F1 12 Tf 1 0 0 rg (A) Tj ET");
+  EXPECT_NE(U8(doc->StyleIndexer.AsString()).find("font-size:16px;font-family:'Arial';fill:#ff0000"),
+            std::string::npos)
+      << U8(doc->StyleIndexer.AsString());
+}
+
+TEST_F(TextFixture, TextMode) {
+  struct Case {
+    const char* Content;
+    const char* Text;
+  } cases[] = {
+      {"BT /F1 10 Tf 72 700 Td (Hello world) Tj 0 -14 Td (Second) Tj ET", "Hello world\rSecond"},
+      // A hyphen at the line end joins the word.
+      {"BT /F1 10 Tf 12 TL 72 700 Td (exam-) Tj T* (ple) Tj ET", "example"},
+      // T* with zero leading: no line break.
+      {"BT /F1 10 Tf 72 700 Td (ab) Tj T* (cd) Tj ET", "abcd"},
+      // A jump right by more than a quarter of the size ends the line; less does not.
+      {"BT /F1 10 Tf 72 700 Td (ab) Tj 20 0 Td (cd) Tj ET", "ab\rcd"},
+      {"BT /F1 10 Tf 72 700 Td (ab) Tj 13 0 Td (cd) Tj ET", "ab cd"},
+      {"BT /F1 10 Tf 72 700 Td (ab) Tj 11.5 0 Td (cd) Tj ET", "abcd"},
+      // An inline image is passed over.
+      {"BT /F1 10 Tf 72 700 Td (ab) Tj ET BI /W 1 /H 1 ID\n\x01(x) Tj\nEI\nBT (cd) Tj ET", "abcd"},
+      // q keeps the font and size.
+      {"BT /F1 10 Tf 72 700 Td q (ab) Tj Q ET", "ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.Content), c.Text) << c.Content;
+  // Type 3 text is left out.
+  EXPECT_EQ(Text("BT /F1 10 Tf (ab) Tj ET",
+                 "<< /Subtype /Type3 /FontMatrix [.001 0 0 .001 0 0] /CharProcs << >> "
+                 "/Encoding << /Differences [97 /a /b] >> /Widths [500 500] /FirstChar 97 "
+                 "/LastChar 98 >>"),
+            "");
+}
+
+TEST_F(TextFixture, OnTextStopsAfterThePage) {
+  doc = std::make_unique<TPDFDocument>();
+  doc->LoadFromBytes(pdftest::PagesFile(
+      {"/Contents 9 0 R /Resources << /Font << /F1 10 0 R >> >>",
+       "/Contents 9 0 R /Resources << /Font << /F1 10 0 R >> >>"},
+      {{9, pdftest::Stream("", "BT /F1 10 Tf (page) Tj ET")}, {10, kHelvetica}}));
+  doc->SetTextMode(true);
+  int calls = 0;
+  const String text = doc->AsText([&](TPDFDocument*, const TFastString&) {
+    ++calls;
+    return false;
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(U8(text), "page");
+}
+
+TEST_F(TextFixture, Type3GlyphsDrawAndAdvance) {
+  const std::string font =
+      "<< /Subtype /Type3 /FontMatrix [.001 0 0 .001 0 0] /CharProcs << /a 15 0 R >> "
+      "/Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [800] >>";
+  TPDFProcessor& p = Exec("BT /F1 10 Tf (aa) Tj ET", font,
+                          {{15, pdftest::Stream("", "800 0 d0 0 0 m 800 0 l 800 800 l h f")}});
+  // wx x FontMatrix x size for each glyph.
+  EXPECT_NEAR(p.State->TextMatrix->Matrix.dx(), 16, 1e-4);
+  int paths = 0;
+  for (const TPDFOutputElement& e : out->Elements)
+    if (e.Kind == oePath) ++paths;
+  EXPECT_EQ(paths, 1);  // two glyphs, one merged element
+  EXPECT_EQ(out->Run.Count, 0);
+  // A glyph that shows itself stops at the nesting limit.
+  Exec("BT /F1 10 Tf (a) Tj ET", font, {{15, pdftest::Stream("", "BT /F1 10 Tf (a) Tj ET")}});
+  SUCCEED();
+}
