@@ -2,12 +2,14 @@
 
 #include <QMessageBox>
 
+#include "platform/qt/qt_strings.h"
+
 namespace app {
 
 namespace {
 
 QString Q(StringView S) {
-  return QString::fromUtf16(S.data(), qsizetype(S.size()));
+  return ht::ToQString(S);
 }
 
 class TMessageBoxes : public TDialogService {

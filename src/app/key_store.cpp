@@ -6,6 +6,7 @@
 #include <qt6keychain/keychain.h>
 
 #include "core/xml_json/xml_node.h"
+#include "platform/qt/qt_strings.h"
 
 namespace app {
 
@@ -17,10 +18,10 @@ constexpr const char16_t* kWB = u"wb:key";
 constexpr const char16_t* kOzon = u"ozon:key";
 
 QString Q(StringView S) {
-  return QString::fromUtf16(S.data(), qsizetype(S.size()));
+  return ToQString(S);
 }
 String S(const QString& Q) {
-  return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size()));
+  return FromQString(Q);
 }
 
 // Runs a job to its end (or a time-out) in a local event loop.

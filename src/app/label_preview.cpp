@@ -16,11 +16,7 @@ int32_t MMToPx(int32_t MM) {
   return int32_t(RoundHalfEven(double(MM) * 96.0 / 25.4));
 }
 
-void FillLabelContext(THtXMLNode& Context, const TLabelFields& F) {
-  int32_t w = MMToPx(F.Width), h = MMToPx(F.Height);
-  if (F.Orientation == 1) std::swap(w, h);
-  Context.SetAttr(u"width", IntToStr(w - 30) + u"px");
-  Context.SetAttr(u"height", IntToStr(h - 20) + u"px");
+void FillLabelTexts(THtXMLNode& Context, const TLabelFields& F) {
   Context.SetAttr(u"barcode", Trim(F.Barcode));
   if (F.EditorBlank) {
     Context.SetAttr(u"name", Trim(F.Name));
@@ -29,6 +25,14 @@ void FillLabelContext(THtXMLNode& Context, const TLabelFields& F) {
   } else {
     Context.SetAttr(u"text", F.EditorHtml);
   }
+}
+
+void FillLabelContext(THtXMLNode& Context, const TLabelFields& F) {
+  int32_t w = MMToPx(F.Width), h = MMToPx(F.Height);
+  if (F.Orientation == 1) std::swap(w, h);
+  Context.SetAttr(u"width", IntToStr(w - 30) + u"px");
+  Context.SetAttr(u"height", IntToStr(h - 20) + u"px");
+  FillLabelTexts(Context, F);
   if (!F.Selected) Context.SetAttr(u"name", u"Товар не выбран");
   Context.SetAttr(u"size", F.Size);
 }

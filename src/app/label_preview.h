@@ -31,6 +31,10 @@ struct TLabelFields {
 // CSS pixels of a length in millimetres (96 per inch, halves to even).
 int32_t MMToPx(int32_t MM);
 
+// Sets the label's texts in a template context: barcode, then either name,
+// vendorcode and color (blank editor) or text.
+void FillLabelTexts(ht::THtXMLNode& Context, const TLabelFields& F);
+
 // Sets the context attributes the label template reads: width and height (the
 // label's pixels less 30 and 20, "px"), barcode, then either name, vendorcode and
 // color (blank editor) or text, "Товар не выбран" as name without a selection,

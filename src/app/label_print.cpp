@@ -50,14 +50,7 @@ void FillPrintContext(THtXMLNode& Context, const TLabelFields& F) {
   }
   Context.SetAttr(u"width", IntToStr(w) + u"px");
   Context.SetAttr(u"height", IntToStr(h) + u"px");
-  Context.SetAttr(u"barcode", Trim(F.Barcode));
-  if (F.EditorBlank) {
-    Context.SetAttr(u"name", Trim(F.Name));
-    Context.SetAttr(u"vendorcode", Trim(F.VendorCode));
-    Context.SetAttr(u"color", Trim(F.Color));
-  } else {
-    Context.SetAttr(u"text", F.EditorHtml);
-  }
+  FillLabelTexts(Context, F);
   const String size = Trim(F.Size);
   if (!size.empty()) Context.SetAttr(u"size", size);
 }

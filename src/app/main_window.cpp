@@ -37,6 +37,7 @@
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "platform/qt/qt_strings.h"
 #include "platform/qt/qt_print.h"
 
 namespace app {
@@ -46,10 +47,10 @@ using namespace ht;
 namespace {
 
 QString Q(StringView S) {
-  return QString::fromUtf16(S.data(), qsizetype(S.size()));
+  return ToQString(S);
 }
 String S(const QString& Q) {
-  return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size()));
+  return FromQString(Q);
 }
 
 const char16_t* const kSwitchHtml =

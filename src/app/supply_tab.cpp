@@ -24,6 +24,7 @@
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 #include "reports/report_document.h"
+#include "platform/qt/qt_strings.h"
 
 namespace app {
 
@@ -32,10 +33,10 @@ using namespace ht;
 namespace {
 
 QString Q(StringView S) {
-  return QString::fromUtf16(S.data(), qsizetype(S.size()));
+  return ToQString(S);
 }
 String S(const QString& Q) {
-  return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size()));
+  return FromQString(Q);
 }
 
 const char16_t* const kScanPanelStyles =

@@ -11,6 +11,7 @@
 #include "core/base/str_utils.h"
 #include "core/base/text_direction.h"
 #include "css/element_style.h"
+#include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/flow.h"
@@ -22,31 +23,6 @@ namespace ht {
 namespace {
 
 using D = TDisplayStyle;
-
-bool IsLineBreakRun(const THtNode* N) {
-  const auto* t = dynamic_cast<const TTextElement*>(N);
-  return t && t->IsForcedBreak();
-}
-
-bool IsTextRun(const THtNode* N) {
-  const auto* t = dynamic_cast<const TTextElement*>(N);
-  return t && !t->IsForcedBreak();
-}
-
-TElement* AsElement(THtNode* N) {
-  return dynamic_cast<TElement*>(N);
-}
-
-TElement* LastOf(const TElement* E) {
-  return static_cast<TElement*>(const_cast<TElement*>(E)->Last());
-}
-
-bool TagIn(const THtNode* N, std::initializer_list<StringView> Tags) {
-  if (!N) return false;
-  for (StringView t : Tags)
-    if (N->Tag() == t) return true;
-  return false;
-}
 
 bool IsInlineWrapper(const THtNode* N) {
   return TagIn(N, {u"b", u"i", u"u", u"s", u"span", u"font"});

@@ -10,6 +10,7 @@
 #include "core/base/text_direction.h"
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
+#include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/flow.h"
@@ -22,10 +23,6 @@ namespace ht {
 namespace {
 
 using D = TDisplayStyle;
-
-bool IsLineBreakRun(const TElement* E) {
-  return E && E->IsText() && static_cast<const TTextElement*>(E)->IsForcedBreak();
-}
 
 TElement* EnclosingCell(const TElement* E) {
   for (TElement* p = E ? E->Parent() : nullptr; p; p = p->Parent())
@@ -52,11 +49,6 @@ bool InsideOutOfFlow(const TElement* E) {
   return false;
 }
 
-// The last element of E's subtree in document order.
-TElement* LastOf(const TElement* E) {
-  return static_cast<TElement*>(const_cast<TElement*>(E)->Last());
-}
-
 // The first line element after E that lies inside E (E's own descendants).
 TElement* FirstLineElementIn(const TElement* E) {
   TElement* n = E->NextLineElement();
@@ -71,10 +63,6 @@ TElement* LastLineElementIn(const TElement* E) {
     if (n == last) break;
   }
   return r;
-}
-
-TElement* AsElement(THtNode* N) {
-  return dynamic_cast<TElement*>(N);
 }
 
 // Inserts the new element E into Parent after After (before Before when given);

@@ -8,6 +8,7 @@
 
 #include "core/base/str_utils.h"
 #include "css/element_style.h"
+#include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/flow.h"
@@ -19,29 +20,6 @@ namespace ht {
 namespace {
 
 using D = TDisplayStyle;
-
-bool IsLineBreakRun(const TElement* E) {
-  return E && E->IsText() && static_cast<const TTextElement*>(E)->IsForcedBreak();
-}
-
-bool IsTextRun(const TElement* E) {
-  return E && E->IsText() && !IsLineBreakRun(E);
-}
-
-TElement* AsElement(THtNode* N) {
-  return dynamic_cast<TElement*>(N);
-}
-
-TElement* LastOf(const TElement* E) {
-  return static_cast<TElement*>(const_cast<TElement*>(E)->Last());
-}
-
-bool TagIn(const THtNode* N, std::initializer_list<StringView> Tags) {
-  if (!N) return false;
-  for (StringView t : Tags)
-    if (N->Tag() == t) return true;
-  return false;
-}
 
 bool IsBlankText(StringView S) {
   for (Char c : S)

@@ -9,6 +9,7 @@
 #include "core/nodes/attributes.h"
 #include "css/element_style.h"
 #include "css/style_set.h"
+#include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/flow.h"
@@ -20,14 +21,6 @@ namespace ht {
 namespace {
 
 using D = TDisplayStyle;
-
-bool IsLineBreakRun(const TElement* E) {
-  return E && E->IsText() && static_cast<const TTextElement*>(E)->IsForcedBreak();
-}
-
-bool IsTextRun(const TElement* E) {
-  return E && E->IsText() && !IsLineBreakRun(E);
-}
 
 bool IsInlineBox(const TElement* E) {
   const D d = DisplayOf(E);
@@ -91,10 +84,6 @@ const TCellForm* CellForm(StringView Tag) {
   for (const TCellForm& f : kCellForms)
     if (f.Tag == Tag) return &f;
   return nullptr;
-}
-
-TElement* LastOf(const TElement* E) {
-  return static_cast<TElement*>(const_cast<TElement*>(E)->Last());
 }
 
 // Attribute text parsed into E. The parser reads the text inside a start tag

@@ -16,6 +16,7 @@
 #include "core/html/html_encode.h"
 #include "core/values/date_format.h"
 #include "css/element_style.h"
+#include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/flow.h"
@@ -32,18 +33,6 @@ namespace {
 
 using D = TDisplayStyle;
 
-bool IsLineBreakRun(const TElement* E) {
-  return E && E->IsText() && static_cast<const TTextElement*>(E)->IsForcedBreak();
-}
-
-bool IsTextRun(const TElement* E) {
-  return E && E->IsText() && !IsLineBreakRun(E);
-}
-
-TElement* AsElement(THtNode* N) {
-  return dynamic_cast<TElement*>(N);
-}
-
 TElement* InsertNew(TElement* Parent, TElement* Before, TElement* After,
                     std::unique_ptr<TElement> E) {
   TElement* raw = E.get();
@@ -53,10 +42,6 @@ TElement* InsertNew(TElement* Parent, TElement* Before, TElement* After,
     Parent->InsertAfter(After, raw);
   E.release();
   return raw;
-}
-
-TElement* LastOf(const TElement* E) {
-  return static_cast<TElement*>(const_cast<TElement*>(E)->Last());
 }
 
 bool HasClassUp(const TElement* E, StringView Class) {
