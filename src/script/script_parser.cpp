@@ -39,7 +39,7 @@ void THtScriptParser::Init(String s) {
     if (!TolerantMode) return false;
     if (tk.ScriptUnit)
       tk.ScriptUnit->AddWarning(message, tk.Token.Line, tk.Token.StartPos, tk.Token.EndPos,
-                                swtError);
+                                THtWarningType::swtError);
     return true;
   };
   MainUnit = std::make_unique<THtScriptUnit>(u"Program");
@@ -446,7 +446,7 @@ void THtScriptParser::Parse() {
   }
   if (!tk.Empty && tk.NextNonSpace())
     MainUnit->AddWarning(u"Text after final end - ignored", tk.Token.Line, tk.Token.StartPos,
-                         tk.Token.EndPos, swtWarning);
+                         tk.Token.EndPos, THtWarningType::swtWarning);
 }
 
 bool THtScriptParser::IsAllowed(StringView name) const {
@@ -622,7 +622,7 @@ int32_t ParseTypeName(THtScriptParser* p, TScriptClass*& cls) {
     cls = p->FindScriptClass(tk.Token.OriginalName);
     if (!cls && p->TolerantMode && tk.ScriptUnit)
       tk.ScriptUnit->AddWarning(u"Class " + tk.Token.OriginalName + u" not found", tk.Token.Line,
-                                tk.Token.StartPos, tk.Token.EndPos, swtWarning);
+                                tk.Token.StartPos, tk.Token.EndPos, THtWarningType::swtWarning);
   }
   return code;
 }
