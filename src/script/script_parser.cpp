@@ -6,11 +6,9 @@
 #include <cmath>
 #include <thread>
 
-#include "script/script_async.h"
-#include "script/script_debugger.h"
+#include "script/script_async_hub.h"
+#include "script/script_debugger_interface.h"
 #include "script/script_expression.h"
-#include "script/script_library.h"
-#include "script/script_objects.h"
 #include "script/script_statements.h"
 
 namespace ht {
@@ -973,12 +971,6 @@ Variant THtScriptParser::RunFunctionIfExists(StringView name, std::vector<Varian
 
 THtScriptGlobal::THtScriptGlobal() : THtScriptParser(String(), NoGlobal{}) {
   fScriptGlobal = this;
-}
-
-void THtScriptGlobal::RegisterAll() {
-  ProcList.SetCapacity(1023);
-  FClassList.SetCapacity(63);
-  RegisterCoreLibrary(this);
 }
 
 THtScriptGlobal* GetScriptGlobal() {
