@@ -66,7 +66,14 @@ KNOWN_RINGS = [
      "a program owns its functions, statement tree and objects, a function owns its body, and "
      "statements and expressions run against the program that holds them; a raise carries an "
      "object the program owns to the except part that catches it"),
-    ("layout/", "not untangled yet: its accidental rings are still to be broken"),
+    (["layout/doc_selection", "layout/element", "layout/flow", "layout/layout_util",
+      "layout/line_blocks", "layout/style_objects", "layout/table_element"],
+     "an element and its document know each other, as do an element and its style; a "
+     "container lays out its children in a flow of the line blocks they own; the document's "
+     "selection holds elements and in cell mode spans table cells"),
+    (["layout/engine_config", "layout/image_loader"],
+     "the configuration's global object owns the image loader, and the loader fetches "
+     "through the global's URL handler"),
     ("platform/qt/", "the Qt canvas, printing and layout binding are untangled with the layout"),
 ]
 
