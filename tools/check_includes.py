@@ -74,7 +74,6 @@ KNOWN_RINGS = [
     (["layout/engine_config", "layout/image_loader"],
      "the configuration's global object owns the image loader, and the loader fetches "
      "through the global's URL handler"),
-    ("platform/qt/", "the Qt canvas, printing and layout binding are untangled with the layout"),
 ]
 
 
