@@ -61,15 +61,19 @@ KNOWN_RINGS = [
       "css/styled_node"],
      "a length resolves against the element's style, an element and its style know each "
      "other, and the style is built from parsed style sheets whose selectors match elements"),
-    (["script/script_async", "script/script_containers", "script/script_debugger",
-      "script/script_expression", "script/script_files", "script/script_host",
-      "script/script_library", "script/script_objects", "script/script_parser",
-      "script/script_registry", "script/script_statements", "script/script_xml"],
-     "a program owns its functions, statements and expressions, which run against it; the "
-     "library, host, container, async, debugger, file and node functions are registered into "
-     "the global program and work on the program that calls them"),
-    ("layout/", "not untangled yet: its accidental rings are still to be broken"),
-    ("platform/qt/", "the Qt canvas, printing and layout binding are untangled with the layout"),
+    (["script/script_expression", "script/script_objects", "script/script_parser",
+      "script/script_registry", "script/script_statements"],
+     "a program owns its functions, statement tree and objects, a function owns its body, and "
+     "statements and expressions run against the program that holds them; a raise carries an "
+     "object the program owns to the except part that catches it"),
+    (["layout/doc_selection", "layout/element", "layout/flow", "layout/layout_util",
+      "layout/line_blocks", "layout/style_objects", "layout/table_element"],
+     "an element and its document know each other, as do an element and its style; a "
+     "container lays out its children in a flow of the line blocks they own; the document's "
+     "selection holds elements and in cell mode spans table cells"),
+    (["layout/engine_config", "layout/image_loader"],
+     "the configuration's global object owns the image loader, and the loader fetches "
+     "through the global's URL handler"),
 ]
 
 

@@ -1,21 +1,12 @@
 #include "layout/doc_selection.h"
 
-#include <initializer_list>
-
 #include "css/element_style.h"
 #include "layout/element.h"
-#include "layout/image_element.h"
 #include "layout/table_element.h"
 
 namespace ht {
 
 namespace {
-
-bool TagIn(const TElement* E, std::initializer_list<StringView> Tags) {
-  for (StringView t : Tags)
-    if (E->Tag() == t) return true;
-  return false;
-}
 
 // E is A or lies inside it.
 bool Inside(const TElement* E, const TElement* A) {
@@ -222,44 +213,5 @@ bool TDocSelection::PartiallyInSelection(const TElement* E) const {
   return (E->Index <= s && s <= last) || (E->Index < e && e <= last);
 }
 
-bool TDocSelection::FullSelected(const TElement* E) const {
-  if (Empty() || !E) return false;
-  TElement* s = RealStartElement();
-  TElement* e = RealEndElement();
-  if (e == E && dynamic_cast<const TImageElement*>(E)) return true;
-  if (CellMode) {
-    if (SingleTable) return InSelection(E);
-    if (auto* t = dynamic_cast<const TTableElement*>(E)) {
-      const TTableCell* first = t->RowCount() && t->ColCount() ? t->GetCells(0, 0) : nullptr;
-      if (first && first == s) {
-        if (!Inside(e, E)) return true;
-        if (t->LastCell() == e) return true;
-      }
-    }
-    if (E->Index > s->Index && E->Index < e->Index) return true;
-    if (E->Index > e->Index && Inside(E, e)) return true;
-  }
-  int64_t lower = s->Index;
-  // A selection starting at the first text of E may count from E itself.
-  if (s->IsText() && s != E && Inside(s, E) && s->Parent() &&
-      s->Parent()->FirstNonEmptyChild() == s && RealStartPos() <= s->FirstChar()) {
-    TElement* f = s->Parent();
-    while (f != E && f->Parent() && f->Parent()->Count() == 1 &&
-           TagIn(f->Parent(), {u"b", u"i", u"u", u"s", u"span", u"li", u"a"}))
-      f = f->Parent();
-    if (f == E) {
-      if (TagIn(E, {u"b", u"i", u"u", u"s", u"a", u"span", u"li", u"p", u"blockquote", u"div"}))
-        lower = E->Index;
-    } else if (f->Parent() == E && E->FirstNonEmptyChild() == f &&
-               (CellMode || !TagIn(f, {u"td", u"tr"}))) {
-      lower = E->Index;
-    }
-  }
-  const TElement* last = LastOf(E);
-  const bool endsBefore = last->Index < e->Index || (last == e && RealEndPos() > e->LastChar());
-  if (E->Index < lower || !endsBefore) return false;
-  if (E->IsText() && s->Index >= E->Index) return E == s && RealStartPos() <= E->FirstChar();
-  return true;
-}
 
 }  // namespace ht

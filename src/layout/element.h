@@ -12,6 +12,22 @@
 //
 // The layout and paint passes grow on these classes; this header fixes the shape
 // they fill in.
+//
+// Layers of the layout engine, from the bottom: the framework binding, the event
+// and script-adapter types, animations, paint helpers and paper sizes; the overflow
+// data. Above them one ring is part of the model and stays: the element and its
+// document (this header), the element's style (style_objects: an element and its
+// style know each other), the flow that lays out a container's children and the
+// line blocks the children own in it, with the small questions the passes ask of
+// elements (layout_util), and the document's selection, which holds elements and
+// in cell mode spans table cells (so the table classes share it). Above the ring:
+// the element classes (text, tables, images, SVG, forms, details, frames ...) with
+// the layout and paint passes in their own sources; then the engine configuration
+// with its image loader (a second ring of the model: the configuration's global
+// object owns the loader, and the loader fetches through the global's URL handler)
+// and the document's sources that read the configuration; the element classes
+// that read it; and at the top the registration of the standard tags
+// (default_elements.cpp).
 #pragma once
 
 #include <atomic>

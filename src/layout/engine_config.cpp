@@ -11,19 +11,8 @@
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
-#include "layout/comment_element.h"
-#include "layout/control_element.h"
-#include "layout/details_element.h"
 #include "layout/element.h"
-#include "layout/fieldset_element.h"
-#include "layout/form_elements.h"
-#include "layout/frame_elements.h"
-#include "layout/image_element.h"
 #include "layout/image_loader.h"
-#include "layout/label_element.h"
-#include "layout/page_break_element.h"
-#include "layout/svg_element.h"
-#include "layout/table_element.h"
 
 namespace ht {
 
@@ -318,33 +307,6 @@ void THtEngineConfig::Shutdown() {
 void THtEngineConfig::RegisterElementClass(StringView Tag, THtNodeClass ElementClass) {
   if (!FRegistry) RegisterDefaultElementClasses();
   FRegistry->Add(AsciiLower(Tag), ElementClass);
-}
-
-void THtEngineConfig::RegisterDefaultElementClasses() {
-  if (!FRegistry) FRegistry = std::make_unique<TElementClasses>();
-  FRegistry->DefaultClass = &TElement::StaticClass();
-  FRegistry->Add(u"", &TTextElement::StaticClass());
-  FRegistry->Add(u"br", &TTextElement::StaticClass());
-  FRegistry->Add(u"*", &TElement::StaticClass());
-  FRegistry->Add(u"table", &TTableElement::StaticClass());
-  FRegistry->Add(u"tr", &TTableRow::StaticClass());
-  FRegistry->Add(u"td", &TTableCell::StaticClass());
-  FRegistry->Add(u"th", &TTableCell::StaticClass());
-  FRegistry->Add(u"doc-section", &TPageBreakElement::StaticClass());
-  FRegistry->Add(u"img", &TImageElement::StaticClass());
-  FRegistry->Add(u"iframe", &TIFrameElement::StaticClass());
-  FRegistry->Add(u"details", &TDetailsElement::StaticClass());
-  FRegistry->Add(u"control", &TControlElement::StaticClass());
-  // Frames, labels, comments and fieldsets.
-  FRegistry->Add(u"frameset", &TFrameSetElement::StaticClass());
-  FRegistry->Add(u"frame", &TFrameElement::StaticClass());
-  FRegistry->Add(u"label", &THtLabelElement::StaticClass());
-  FRegistry->Add(u"!", &THtCommentElement::StaticClass());
-  FRegistry->Add(u"fieldset", &TFieldSetElement::StaticClass());
-  // Form controls.
-  FRegistry->Add(u"input", &TInputElement::StaticClass());
-  FRegistry->Add(u"select", &TSelectElement::StaticClass());
-  FRegistry->Add(u"textarea", &TTextAreaElement::StaticClass());
 }
 
 THtNodeClass THtEngineConfig::GetElementClass(StringView Tag) const {

@@ -162,6 +162,7 @@ class THtEngineConfig {
   // Lower-cases the tag (A-Z) and registers the class, replacing an earlier entry
   // of the tag; "*" also makes it the default class, "" the text class.
   void RegisterElementClass(StringView Tag, THtNodeClass ElementClass);
+  // The classes of the standard tags (default_elements.cpp).
   void RegisterDefaultElementClasses();
   THtNodeClass GetElementClass(StringView Tag) const;
   const TElementClasses& ElementClasses() const { return *FRegistry; }
@@ -210,6 +211,10 @@ class THtEngineConfig {
 // The folder relative URLs of Doc resolve against (that of its CurrentFile, else
 // the program's), ending in "/".
 String DocumentFolder(const THtDocument* Doc);
+
+// Adds the SVG properties (once per process) and registers the SVG tags
+// (svg_style.cpp); Start does it when the binding has SVG tags.
+void RegisterSVGElements(THtEngineConfig& Config);
 
 // The main configuration of the process, made on first use with a headless binding
 // and not started; the Qt layer gives it its binding and default canvas class, and

@@ -363,8 +363,6 @@ THtMatrixData ParseTransformList(StringView Text, TBaseElementStyle* Style = nul
 // The brush of an element's fill url, for its geometry box; null when the
 // reference names nothing usable.
 std::unique_ptr<THtBrush> CreateGradientBrush(TSVGBaseElement& Element, const TRectF& Rect);
-// Adds the SVG properties (once per process) and registers the SVG tags.
-void RegisterSVGElements(THtEngineConfig& Config);
 // SVG attribute names compare without ASCII case.
 bool SVGAttrIs(StringView Name, StringView Expected);
 // The attribute of a node under a name compared without ASCII case.

@@ -1,6 +1,5 @@
 #include "script/script_debugger.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -16,8 +15,6 @@
 namespace ht {
 
 namespace {
-
-std::atomic<THtScriptDebugger*> defaultDebugger{nullptr};
 
 struct VisualizerTable {
   std::mutex Lock;
@@ -53,14 +50,6 @@ String MemberText(const ReflectMember& m, const ReflectObject& obj, size_t limit
 }
 
 }  // namespace
-
-THtScriptDebugger* THtScriptDebugger::Default() {
-  return defaultDebugger.load();
-}
-
-void THtScriptDebugger::SetDefault(THtScriptDebugger* debugger) {
-  defaultDebugger.store(debugger);
-}
 
 // --- visualizers ------------------------------------------------------------------
 

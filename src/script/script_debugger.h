@@ -1,6 +1,7 @@
-// Debugger support: the interface a host debugger implements, and the visualizers
-// that render variables and object fields as small HTML fragments for watch and
-// inspector views. Breakpoints and line attributes live in THtScriptUnit.
+// Debugger support: the interface a host debugger implements (declared in
+// script_debugger_interface.h, below the program), and the visualizers that render
+// variables and object fields as small HTML fragments for watch and inspector
+// views. Breakpoints and line attributes live in THtScriptUnit.
 //
 // Visualizers are looked up by lower-case type name: for an object the first one
 // registered for its class or an ancestor; for a record its record type's; else by
@@ -14,6 +15,7 @@
 
 #include "core/base/string.h"
 #include "core/values/reflect.h"
+#include "script/script_debugger_interface.h"
 
 namespace ht {
 
@@ -21,52 +23,6 @@ class THtScriptParser;
 class TScriptFunc;
 class TExVariable;
 class THtXMLNode;
-
-// The host's debugger window; its operations are the host's business.
-class IHtDebuggerWindow {
- public:
-  virtual ~IHtDebuggerWindow() = default;
-};
-
-class THtScriptDebugger {
- public:
-  explicit THtScriptDebugger(std::shared_ptr<IHtDebuggerWindow> window = nullptr)
-      : Window(std::move(window)) {}
-  virtual ~THtScriptDebugger() = default;
-
-  virtual void OnCreate(THtScriptParser*) {}
-  virtual void OnDestroy(THtScriptParser*) {}
-  virtual void OnRun(THtScriptParser*) {}
-  virtual void OnRunFunction(THtScriptParser*, TScriptFunc*, const Variant&) {}
-  virtual void OnStop(THtScriptParser*) {}
-  virtual void OnPause(THtScriptParser*) {}
-  virtual void OnResume(THtScriptParser*) {}
-  virtual void OnException(THtScriptParser*, const Exception&) {}
-  virtual void ProcessMessages(THtScriptParser*) {}
-  virtual void OnConsoleLog(THtScriptParser*, uint8_t /*messageType*/, const String&) {}
-  virtual bool Paused() = 0;
-  virtual std::vector<uint8_t> GetLinesAttributes(const String& scriptUnitName) = 0;
-  virtual void ToggleBreakpoint(const String& scriptUnitName, int32_t line) = 0;
-  virtual std::unique_ptr<THtXMLNode> GetBreakpoints() = 0;
-  virtual void SetBreakpoint(const String& scriptUnitName, int32_t line, int32_t passCount,
-                             const String& condition, const String& scriptId) = 0;
-  virtual String GetDebugVariable(const String& name) = 0;
-  virtual String GetDebugObject(int64_t objectAddr, int32_t level) = 0;
-  virtual void ContinueExecution() = 0;
-  virtual void RuntoCursor(const String& scriptUnitName, int32_t line) = 0;
-  virtual void RunUntilReturn() = 0;
-  virtual void StepOver() = 0;
-  virtual void TraceInto() = 0;
-  virtual String Evaluate(const String& expression) = 0;
-  virtual void GetStack(std::vector<String>& lines) = 0;
-
-  std::shared_ptr<IHtDebuggerWindow> Window;
-
-  // The debugger of programs that have none of their own (none by default; the
-  // caller keeps it alive while installed).
-  static THtScriptDebugger* Default();
-  static void SetDefault(THtScriptDebugger* debugger);
-};
 
 // Renders a variable, or a field of an object, as HTML.
 class THtScriptDebuggerVisualizer {

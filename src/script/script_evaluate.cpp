@@ -11,6 +11,8 @@
 
 namespace ht {
 
+using enum TExOperation;
+
 namespace {
 
 constexpr int32_t kSlotChunk = 64;

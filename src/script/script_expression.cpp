@@ -7,13 +7,15 @@
 
 namespace ht {
 
+using enum TExOperation;
+
 StringView OperationName(TExOperation op) {
   static constexpr StringView kNames[] = {
       u"eoNone",  u"eoPlus",    u"eoMinus", u"eoMul",    u"eoDiv",     u"eoDivInt",   u"eoMod",
       u"eoAnd",   u"eoOr",      u"eoXor",   u"eoShl",    u"eoShr",     u"eoEq",       u"eoNotEQ",
       u"eoAbove", u"eoAboveEq", u"eoLess",  u"eoLessEq", u"eoIndex",   u"eoIs",       u"eoIn",
       u"eoNotIn", u"eoRange",   u"eoNot",   u"eoRef",    u"eoAddress", u"eoUnarMinus"};
-  return size_t(op) < std::size(kNames) ? kNames[op] : StringView(u"?");
+  return size_t(op) < std::size(kNames) ? kNames[size_t(op)] : StringView(u"?");
 }
 
 StringView ItemTypeName(TExItemType t) {

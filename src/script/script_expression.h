@@ -22,7 +22,10 @@ namespace ht {
 class THtScriptParser;
 class TScriptStatement;
 
-enum TExOperation : uint8_t {
+// Scoped: the SQL language names its operators alike (sql/language/sql_types.h), and
+// units such as the report engine use both languages. Sources of this library bring
+// the names in with "using enum TExOperation".
+enum class TExOperation : uint8_t {
   eoNone,
   eoPlus,
   eoMinus,
@@ -103,7 +106,7 @@ struct TExItem {
   bool Nullable = false;
   std::shared_ptr<const String> MethodName;
   std::shared_ptr<const String> StringValue;
-  TExOperation Operation = eoNone;
+  TExOperation Operation = TExOperation::eoNone;
   int32_t IntValue = 0;
   int64_t Int64Value = 0;
   double FloatValue = 0;
@@ -158,7 +161,7 @@ class TScriptExpression {
   // Assignment state, set by the assignment statement before Calc.
   Variant AssignVar;
   bool fIsAssign = false;
-  TExOperation fAssignOperation = eoNone;
+  TExOperation fAssignOperation = TExOperation::eoNone;
 
   int32_t Line = 0;
   int32_t ScriptPos = 0;

@@ -10,6 +10,8 @@
 
 namespace ht {
 
+using enum TExOperation;
+
 namespace {
 
 const String kCrLf = u"\r\n";

@@ -617,6 +617,13 @@ std::string Path(const String& s) {
 
 }  // namespace
 
+// Defined with the library it fills, so that the program does not depend on it.
+void THtScriptGlobal::RegisterAll() {
+  ProcList.SetCapacity(1023);
+  FClassList.SetCapacity(63);
+  RegisterCoreLibrary(this);
+}
+
 void RegisterCoreLibrary(THtScriptGlobal* g) {
   // Core: array literals, constants, classes.
   g->RegisterMagic(u"_createarray", -1, 0x2000, CreateArray);

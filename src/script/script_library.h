@@ -8,8 +8,6 @@ class THtScriptGlobal;
 // Core names: array literals, constants (nil, Null, MaxInt, Pi ...), the classes
 // TObject, Exception and ECustomException, and the engine's magic routines.
 void RegisterCoreLibrary(THtScriptGlobal* global);
-// THtNode and THtXMLNode (script_xml.cpp).
-void RegisterNodeClasses(THtScriptGlobal* global);
 // Text, conversion, date and HTML helpers (script_library_more.cpp).
 void RegisterMoreFunctions(THtScriptGlobal* global);
 // THtScriptParser as a class scripts create (script_program_class.cpp).

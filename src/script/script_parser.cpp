@@ -6,11 +6,9 @@
 #include <cmath>
 #include <thread>
 
-#include "script/script_async.h"
-#include "script/script_debugger.h"
+#include "script/script_async_hub.h"
+#include "script/script_debugger_interface.h"
 #include "script/script_expression.h"
-#include "script/script_library.h"
-#include "script/script_objects.h"
 #include "script/script_statements.h"
 
 namespace ht {
@@ -39,7 +37,7 @@ void THtScriptParser::Init(String s) {
     if (!TolerantMode) return false;
     if (tk.ScriptUnit)
       tk.ScriptUnit->AddWarning(message, tk.Token.Line, tk.Token.StartPos, tk.Token.EndPos,
-                                swtError);
+                                THtWarningType::swtError);
     return true;
   };
   MainUnit = std::make_unique<THtScriptUnit>(u"Program");
@@ -446,7 +444,7 @@ void THtScriptParser::Parse() {
   }
   if (!tk.Empty && tk.NextNonSpace())
     MainUnit->AddWarning(u"Text after final end - ignored", tk.Token.Line, tk.Token.StartPos,
-                         tk.Token.EndPos, swtWarning);
+                         tk.Token.EndPos, THtWarningType::swtWarning);
 }
 
 bool THtScriptParser::IsAllowed(StringView name) const {
@@ -622,7 +620,7 @@ int32_t ParseTypeName(THtScriptParser* p, TScriptClass*& cls) {
     cls = p->FindScriptClass(tk.Token.OriginalName);
     if (!cls && p->TolerantMode && tk.ScriptUnit)
       tk.ScriptUnit->AddWarning(u"Class " + tk.Token.OriginalName + u" not found", tk.Token.Line,
-                                tk.Token.StartPos, tk.Token.EndPos, swtWarning);
+                                tk.Token.StartPos, tk.Token.EndPos, THtWarningType::swtWarning);
   }
   return code;
 }
@@ -973,12 +971,6 @@ Variant THtScriptParser::RunFunctionIfExists(StringView name, std::vector<Varian
 
 THtScriptGlobal::THtScriptGlobal() : THtScriptParser(String(), NoGlobal{}) {
   fScriptGlobal = this;
-}
-
-void THtScriptGlobal::RegisterAll() {
-  ProcList.SetCapacity(1023);
-  FClassList.SetCapacity(63);
-  RegisterCoreLibrary(this);
 }
 
 THtScriptGlobal* GetScriptGlobal() {

@@ -9,14 +9,21 @@
 // it with CreateObject); they die with the program or when a script frees them.
 // Freeing an object the program does not own only clears the script's reference.
 //
-// Layers of the script engine: tokenizer, values and limits are below the
-// program. The program (this class), its functions and classes (registry), its
-// statements and expressions form one ring the model has: a program owns its
-// statement tree, and statements and expressions run against the program that
-// holds them. The library, host objects, containers, async tasks, debugger, file
-// and node functions (script_xml) are registered into the global program every
-// program falls back on, and they in turn work on the program that calls them,
-// so they share the ring.
+// Layers of the script engine, from the bottom: values, limits, units, the
+// tokenizer, and the string-list and console classes of the library (script_classes.h,
+// which need nothing of the engine); the table of live async calls
+// (script_async_hub.h) and the debugger interface (script_debugger_interface.h) that
+// the program stops and reports to.
+// Above them one ring is part of the model and stays: the program (this class), its
+// functions and classes (registry), its statements and expressions, and the objects
+// scripts create. A program owns its functions, statement tree and objects;
+// a function owns its body; statements and expressions run against the program
+// that holds them, and a raise carries an object the program owns to the except
+// part that catches it. Evaluation and the JavaScript writer are sources of the
+// expressions. The library sits above the program: host binding, containers,
+// async calls and timers, debugger visualizers, files, node classes, the core and
+// further functions and the program class, registered into the global program
+// (THtScriptGlobal::RegisterAll, in script_library.cpp).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 
 namespace ht {
 
+using enum TExOperation;
+
 namespace {
 
 TScriptTokenizer& Tok(THtScriptParser* p) {
@@ -207,7 +209,7 @@ TScriptExitResult TAssignStatement::Run() {
   if (Right) {
     Left->AssignVar = Right->Calc();
     Left->fIsAssign = true;
-    Left->fAssignOperation = TExOperation(Operation);
+    Left->fAssignOperation = Operation;
   }
   Left->Calc();
   return erNormal;
@@ -672,7 +674,7 @@ void TFlowControlStatement::Parse() {
       if (!fParser->TolerantMode)
         throw EParserError("BREAK/CONTINUE should be used inside loop only");
       fParser->MainUnit->AddWarning(u"BREAK/CONTINUE should be used inside loop only", Line,
-                                    StartPos, EndPos, swtError);
+                                    StartPos, EndPos, THtWarningType::swtError);
     }
   }
 }

@@ -91,7 +91,7 @@ class TAssignStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   std::unique_ptr<TScriptExpression> Left, Right;
-  uint8_t Operation = 0;  // TExOperation of a compound assignment
+  TExOperation Operation = TExOperation::eoNone;  // of a compound assignment
 };
 
 class TIfStatement : public TScriptStatement {

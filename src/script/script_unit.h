@@ -10,14 +10,15 @@
 
 namespace ht {
 
-enum THtWarningType : uint8_t { swtError, swtWarning, swtHint };
+// Scoped, as the SQL language's warnings (TSQLWarningType) have the same names.
+enum class THtWarningType : uint8_t { swtError, swtWarning, swtHint };
 
 struct THtScriptWarning {
   String Message;
   int32_t Line = 0;
   int32_t StartPos = 0;
   int32_t EndPos = 0;
-  THtWarningType Type = swtWarning;
+  THtWarningType Type = THtWarningType::swtWarning;
 };
 
 // A breakpoint of a unit line. Counter counts the passes (the debugger's business).

@@ -5,7 +5,6 @@
 #include "script/script_xml.h"
 
 #include "script/script_host.h"
-#include "script/script_library.h"
 
 HT_REFLECT_DEFINE(ht::THtNode) {
   c.Unit(u"htnodes");

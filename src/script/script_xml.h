@@ -7,6 +7,15 @@
 #include "core/values/reflect.h"
 #include "core/xml_json/xml_node.h"
 
+namespace ht {
+
+class THtScriptGlobal;
+
+// Registers THtNode and THtXMLNode in the library.
+void RegisterNodeClasses(THtScriptGlobal* global);
+
+}  // namespace ht
+
 HT_REFLECT_CLASS_DECL(ht::THtNode, void);
 HT_REFLECT_CLASS_DECL(ht::THtXMLNode, ht::THtNode);
 HT_REFLECT_CLASS_DECL(ht::THtmlNode, ht::THtNode);

@@ -8,10 +8,7 @@
 #include "canvas/box_blur.h"
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
-#include "platform/qt/qt_image_converter.h"
-#include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_layout_services.h"
-#include "platform/qt/qt_print.h"
 
 namespace ht {
 
@@ -80,9 +77,6 @@ std::unique_ptr<THtBitmap> THtCanvasFMXClass::CreateBitmap(int32_t AWidth, int32
                                                            bool DIB) const {
   return std::make_unique<THtBitmapFMX>(AWidth, AHeight, DIB);
 }
-const THtCanvasClass* THtCanvasFMXClass::PrintCanvasClass() const {
-  return &MetaCanvasFMXClass();
-}
 THtFontCollection* THtCanvasFMXClass::SharedFontCollection() const {
   static std::unique_ptr<THtFMXFontCollection> shared =
       std::make_unique<THtFMXFontCollection>(this, true);
@@ -131,13 +125,6 @@ bool THtCanvasFMXClass::PointOnPath(float X, float Y, THtPath* Path, float w) co
 const THtCanvasFMXClass& CanvasFMXClass() {
   static const THtCanvasFMXClass c;
   return c;
-}
-
-void InstallQtCanvas() {
-  DefaultCanvasClass = &CanvasFMXClass();
-  // The layout engine's main configuration draws with it too, on the Qt binding.
-  InstallQtLayoutBinding(MainEngineConfig());
-  InstallQtImageConverter();
 }
 
 // Start-up: the Qt canvas is the canvas class of the program.

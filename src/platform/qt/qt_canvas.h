@@ -11,6 +11,12 @@
 // first clip inside a state). Clipping to a path is real path clipping.
 //
 // InstallQtCanvas() makes the Qt descriptor the process's DefaultCanvasClass.
+//
+// Layers of the Qt binding, from the bottom: drawing objects, fonts, GIF bitmaps,
+// the layout services, clipboard and hosted widgets; the canvas; above it the
+// printing and recording canvases, the SVG canvas, the layout binding and the
+// image converter, which all draw with it; at the top the start-up that installs
+// them (qt_install.cpp). No ring is left.
 #pragma once
 
 #include <QGlyphRun>
@@ -57,7 +63,8 @@ class THtCanvasFMXClass : public THtCanvasClass {
 };
 
 const THtCanvasFMXClass& CanvasFMXClass();
-// Sets DefaultCanvasClass to the Qt descriptor.
+// Sets DefaultCanvasClass to the Qt descriptor, gives the main engine configuration
+// the Qt layout binding and registers the image converter (qt_install.cpp).
 void InstallQtCanvas();
 
 class THtCanvasFMX : public THtCanvas {

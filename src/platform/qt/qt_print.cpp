@@ -189,6 +189,11 @@ const THtMetaCanvasFMXClass& MetaCanvasFMXClass() {
   return c;
 }
 
+// The Qt canvas prints through this recording canvas.
+const THtCanvasClass* THtCanvasFMXClass::PrintCanvasClass() const {
+  return &MetaCanvasFMXClass();
+}
+
 bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
   int32_t FirstPage = 1, LastPage = PageCount();
   if (auto* dlg = static_cast<TPrintDialogFMX*>(PrintDialog)) {
