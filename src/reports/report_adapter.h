@@ -44,9 +44,8 @@ inline constexpr int32_t kMaxDatapacketFields = 256;
 
 class THtSQLAdapter;
 class THtReportDocument;
-// The SQL library's cursor (sql/schema/dm_provider.h). Declared here only: the SQL
-// language's operation names clash with the script language's, so a unit that
-// parses script expressions cannot include the SQL headers.
+// The SQL library's cursor (sql/schema/dm_provider.h), declared ahead so that this
+// header does not pull the SQL headers into every report unit.
 class DataSet;
 
 using TBlobEncodeFunction = std::function<String(const DataSet& D, int32_t Field)>;
