@@ -4,9 +4,12 @@
 //   bzip2 and fontconfig manuals and the CUPS test pages), each file its own
 //   process, timed from outside; "vs_pdftocairo" is our time over `pdftocairo -svg
 //   FILE OUT.svg`'s on the same files, each side's start-up (the same command on
-//   a blank one-page file) taken off every run. Below 1: we are faster. Until the
-//   text, image and shading code lands our pages hold only paths and clips,
-//   while pdftocairo draws everything: the ratio is a baseline, not a goal.
+//   a blank one-page file) taken off every run. Below 1: we are faster. Our pages
+//   hold paths, clips and text; images, shadings and patterns are not drawn yet,
+//   while pdftocairo draws everything.
+// - BM_PdfTextProcess: `htcli pdf-text FILE` (text mode: every page's text in
+//   reading order) over the same corpus beside `pdftotext -raw FILE OUT.txt`, in
+//   the same way ("vs_pdftotext").
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -70,6 +73,15 @@ std::string Theirs(const std::string& File) {
   return "pdftocairo -svg '" + File + "' '" + htbench::RunFolder() + "/theirs.svg'";
 }
 
+std::string OursText(const std::string& File) {
+  return "'" + std::string(HT_BENCH_HTCLI) + "' pdf-text '" + File + "' > '" +
+         htbench::RunFolder() + "/ours.txt'";
+}
+
+std::string TheirsText(const std::string& File) {
+  return "pdftotext -raw '" + File + "' '" + htbench::RunFolder() + "/theirs.txt'";
+}
+
 // The best of three runs of a command: the least disturbed by other work.
 double Best(const std::string& Command) {
   double best = -1;
@@ -94,7 +106,10 @@ double CorpusSeconds(std::string (*Command)(const std::string&)) {
   return sum;
 }
 
-void BM_PdfHtmlProcess(benchmark::State& state) {
+// Our corpus time per iteration beside the peer's mean of three, as Counter.
+void CompareCorpus(benchmark::State& state, std::string (*Ours)(const std::string&),
+                   std::string (*Theirs)(const std::string&), const char* Counter,
+                   const char* Failure) {
   if (Corpus().empty()) {
     state.SkipWithError("no PDF files installed");
     return;
@@ -104,7 +119,7 @@ void BM_PdfHtmlProcess(benchmark::State& state) {
   for (auto _ : state) {
     const double s = CorpusSeconds(Ours);
     if (s < 0) {
-      state.SkipWithError("htcli pdf-html failed");
+      state.SkipWithError(Failure);
       break;
     }
     state.SetIterationTime(s);
@@ -117,8 +132,17 @@ void BM_PdfHtmlProcess(benchmark::State& state) {
     if (s < 0) return;
     theirs += s;
   }
-  if (runs > 0 && theirs > 0) state.counters["vs_pdftocairo"] = ours / double(runs) / (theirs / 3);
+  if (runs > 0 && theirs > 0) state.counters[Counter] = ours / double(runs) / (theirs / 3);
+}
+
+void BM_PdfHtmlProcess(benchmark::State& state) {
+  CompareCorpus(state, Ours, Theirs, "vs_pdftocairo", "htcli pdf-html failed");
 }
 BENCHMARK(BM_PdfHtmlProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PdfTextProcess(benchmark::State& state) {
+  CompareCorpus(state, OursText, TheirsText, "vs_pdftotext", "htcli pdf-text failed");
+}
+BENCHMARK(BM_PdfTextProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
