@@ -111,6 +111,15 @@ class TDOCXNode : public THtXMLNode {
   // The child element Tag, created (of the table's class) as the first child when
   // absent.
   THtXMLNode* EnsureFirstChild(StringView Tag);
+  // Appends a new child of class T under Tag: the builders make their nodes by class,
+  // not through the element-class table (which may not be filled).
+  template <class T>
+  T* AddTyped(StringView Tag) {
+    auto n = std::make_unique<T>();
+    n->SetTag(Tag);
+    n->TagType = THTMLTokenType::htIdent;
+    return static_cast<T*>(AddNode(std::move(n)));
+  }
   // The run-property element Path under the node's w:rPr, else under its style's.
   const THtXMLNode* RunProp(StringView Name);
 

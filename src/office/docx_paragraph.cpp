@@ -455,13 +455,13 @@ void TDOCXPNode::SetListLevel(int32_t Value) {
 }
 
 TDOCXRNode* TDOCXPNode::AddSpan() {
-  auto* r = static_cast<TDOCXRNode*>(Add(u"w:r"));
+  auto* r = AddTyped<TDOCXRNode>(u"w:r");
   r->Add(u"w:rPr");
   return r;
 }
 
 TDOCXBrNode* TDOCXPNode::AddLineBreak(bool ColumnBreak) {
-  auto* b = static_cast<TDOCXBrNode*>(Add(u"w:br"));
+  auto* b = AddTyped<TDOCXBrNode>(u"w:br");
   if (ColumnBreak) b->SetAttr(u"w:type", u"column");
   return b;
 }

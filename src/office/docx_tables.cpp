@@ -73,7 +73,7 @@ int32_t TDOCXTableNode::GridColumnCount() const {
 }
 
 TDOCXTableRowNode* TDOCXTableNode::AddRow() {
-  return static_cast<TDOCXTableRowNode*>(Add(u"w:tr"));
+  return AddTyped<TDOCXTableRowNode>(u"w:tr");
 }
 
 void TDOCXTableNode::AddColumn(float ColWidth) {
@@ -194,7 +194,7 @@ THtXMLNode* TDOCXTableRowNode::CellAtColumn(int32_t Column) const {
 }
 
 TDOCXTableCellNode* TDOCXTableRowNode::AddCell() {
-  auto* c = static_cast<TDOCXTableCellNode*>(Add(u"w:tc"));
+  auto* c = AddTyped<TDOCXTableCellNode>(u"w:tc");
   c->Add(u"w:tcPr");
   return c;
 }
