@@ -9,6 +9,8 @@ namespace ht {
 void RegisterStandardChartTypes(THtChartTypeList& List) {
   List.Add(u"pie", ChartTypeClassOf<THtChartTypePie>(), u"Pie");
   List.Add(u"donut", ChartTypeClassOf<THtChartTypePie>(), u"Donut");
+  List.Add(u"bar", ChartTypeClassOf<THtChartTypeBar>(), u"Bar");
+  List.Add(u"vbar", ChartTypeClassOf<THtChartTypeBar>(), u"Column");
 }
 
 }  // namespace ht

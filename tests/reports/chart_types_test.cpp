@@ -101,7 +101,7 @@ std::vector<double> Numbers(const std::string& d) {
 TEST_F(ChartTypes, StandardTypesRegisterInMenuOrder) {
   std::vector<std::string> names;
   for (const THtChartTypeContainer& e : ht::ChartTypes().Entries()) names.push_back(U8(e.Name));
-  const std::vector<std::string> menu = {"pie", "donut"};
+  const std::vector<std::string> menu = {"pie", "donut", "bar", "vbar"};
   ASSERT_GE(names.size(), menu.size());
   for (size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(names[i], menu[i]);
   EXPECT_EQ(FindChartType(u"donut"), ChartTypeClassOf<THtChartTypePie>());
@@ -238,4 +238,111 @@ TEST_F(ChartTypes, PieWritesItsLegendAndEscapesLabels) {
                                    "<legend position=\"right\"/>");
   EXPECT_EQ(Count(svg, "chart-legend\""), 1) << svg;
   EXPECT_NE(svg.find("a&lt;b&amp; - 25%"), std::string::npos) << svg;
+}
+
+// --- bars -----------------------------------------------------------------------------------
+
+namespace {
+
+// The fill colours of the bar faces, in order.
+std::vector<std::string> FaceFills(const std::string& svg) {
+  return All(svg, "<path  fill=\"([^\"]*)\"[^>]*class=\"bar-face\"");
+}
+
+}  // namespace
+
+TEST_F(ChartTypes, BarColoursBySeriesOrByRow) {
+  const std::string one = Generate("type=\"vbar\" x=\"X\" y=\"Y\"", XYRows({{"A", 1}, {"B", 2}, {"C", 3}}));
+  std::vector<std::string> fills = FaceFills(one);
+  ASSERT_EQ(fills.size(), 3u) << one;
+  EXPECT_NE(fills[0], fills[1]);
+  EXPECT_NE(fills[1], fills[2]);
+
+  const String def = Utf8ToString(
+      "<chart width=\"400\" height=\"300\"><series><s name=\"S\" type=\"vbar\" x=\"X\" y=\"Y\"/>"
+      "<s name=\"T\" type=\"vbar\" x=\"X\" y=\"Z\"/></series><legend position=\"none\"/><rowdata>"
+      "<R X=\"A\" Y=\"1\" Z=\"2\"/><R X=\"B\" Y=\"2\" Z=\"3\"/></rowdata></chart>");
+  element_ = THtXMLNode::Create(def);
+  THtChartProcessor p;
+  p.Parse(element_.get(), def);
+  const std::string two = U8(p.GenerateHTML());
+  fills = FaceFills(two);
+  ASSERT_EQ(fills.size(), 4u) << two;
+  EXPECT_EQ(fills[0], fills[1]);
+  EXPECT_EQ(fills[2], fills[3]);
+  EXPECT_NE(fills[0], fills[2]);
+  // Side by side: the second series' bar of row A starts right of the first's.
+  const std::vector<std::string> d = All(two, "class=\"bar-face\"  d=\"M([-0-9.]+) ");
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_LT(std::stod(d[0]), std::stod(d[2]));
+  EXPECT_LT(std::stod(d[2]), std::stod(d[1]));
+  // Only the first series draws axes.
+  EXPECT_EQ(Count(two, "valuemark"), 0);
+}
+
+TEST_F(ChartTypes, BarFlatAndGradientAndZIndex) {
+  const std::string flat = Generate("type=\"vbar\" x=\"X\" y=\"Y\" percent3d=\"0\"",
+                                    XYRows({{"A", 1}, {"B", 2}}));
+  EXPECT_EQ(Count(flat, "bar-end"), 0);
+  EXPECT_EQ(Count(flat, "bar-side"), 0);
+  const std::string deep = Generate("type=\"vbar\" x=\"X\" y=\"Y\"", XYRows({{"A", 1}, {"B", 2}}));
+  EXPECT_EQ(Count(deep, "bar-end"), 2);
+  EXPECT_EQ(Count(deep, "bar-side"), 2);
+
+  const std::string attrs =
+      "type=\"vbar\" x=\"X\" y=\"Y\" color=\"#ff0000\" color2=\"#0000ff\" marks=\"true\" zindex=\"3\"";
+  const std::string g = Generate(attrs, XYRows({{"A", 5}}));
+  const std::string gn = Generate(attrs, XYRows({{"B", -5}}));
+  for (const std::string* s : {&g, &gn}) {
+    EXPECT_EQ(Count(*s, "<defs>"), 1) << *s;
+    EXPECT_EQ(Count(*s, "<linearGradient id=\"lb"), 1);
+    EXPECT_EQ(Count(*s, "fill=\"url('#lb"), 1);
+  }
+  // Reversed for the negative column.
+  EXPECT_EQ(All(g, "<stop stop-color=\"([^\"]*)\" offset=\"0\"").at(0), "#ff0000");
+  EXPECT_EQ(All(gn, "<stop stop-color=\"([^\"]*)\" offset=\"0\"").at(0), "#0000ff");
+  const std::vector<std::string> groups =
+      All(g, "<g shape-rendering=\"crispEdges\"[^>]*( style=\"[^\"]*\")");
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0], " style=\"z-index: 3;\"");
+  EXPECT_EQ(All(g, "<path ([^>]*style=\"z-index: 3;\"[^>]*)class=\"bar-").size(),
+            size_t(Count(g, "class=\"bar-")));
+  // Marks: 10 px above the positive column's top, 13 px below the negative's bottom.
+  const std::vector<double> face = Numbers(All(g, "class=\"bar-face\"[^>]* d=\"([^\"]*)\"").at(0));
+  const std::vector<double> facen = Numbers(All(gn, "class=\"bar-face\"[^>]* d=\"([^\"]*)\"").at(0));
+  const std::vector<std::string> my = All(g, "y=\"([-0-9.]+) \" text-anchor=\"middle\" class=\"valuemark\"");
+  const std::vector<std::string> myn = All(gn, "y=\"([-0-9.]+) \" text-anchor=\"middle\" class=\"valuemark\"");
+  ASSERT_EQ(my.size(), 1u);
+  ASSERT_EQ(myn.size(), 1u);
+  // Positive: top = M y + v(m-u) minus the 3D step; the mark 10 px above the top.
+  EXPECT_NEAR(std::stod(my[0]), face[1] + face[2] - 10, 1.0);
+  EXPECT_NEAR(std::stod(myn[0]), facen[1] + 13, 1.0);
+}
+
+TEST_F(ChartTypes, BarStackedMarksWriteTotals) {
+  const std::string rows =
+      "<R X=\"A\" K=\"p\" Y=\"2\"/><R X=\"A\" K=\"q\" Y=\"3\"/><R X=\"A\" K=\"r\" Y=\"-4\"/>"
+      "<R X=\"B\" K=\"p\" Y=\"1\"/><R X=\"B\" K=\"q\" Y=\"1\"/>";
+  const std::string stacked =
+      Generate("type=\"vbar\" x=\"X\" y=\"Y\" stack=\"K\" marks=\"true\"", rows);
+  const std::vector<std::string> marks = All(stacked, "class=\"valuemark\">([^<]*)<");
+  EXPECT_EQ(marks, (std::vector<std::string>{"5", "-4", "2"})) << stacked;
+  const std::string sbs =
+      Generate("type=\"vbar\" x=\"X\" y=\"Y\" stack=\"K\" marks=\"true\" sidebyside=\"true\"", rows);
+  EXPECT_EQ(Count(sbs, "class=\"valuemark\""), 5);
+  // Side by side: the bars of category A stand one after the other.
+  const std::vector<std::string> d = All(sbs, "class=\"bar-face\"  d=\"M([-0-9.]+) ");
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_LT(std::stod(d[0]), std::stod(d[1]));
+  EXPECT_LT(std::stod(d[1]), std::stod(d[2]));
+}
+
+TEST_F(ChartTypes, BarBoxPlotWidensTheRange) {
+  const std::string svg = Generate(
+      "type=\"vbar\" x=\"X\" y=\"Y\" boxplot=\"true\" q1=\"A\" q2=\"B\" q3=\"C\" qmin=\"D\" qmax=\"E\"",
+      "<R X=\"a\" Y=\"5\" A=\"4\" B=\"5\" C=\"6\" D=\"-30\" E=\"80\"/>");
+  // The axis reaches the whisker ends.
+  EXPECT_NE(svg.find(">80<"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">-40<"), std::string::npos) << svg;
+  EXPECT_EQ(Count(svg, "<rect"), 1);
 }
