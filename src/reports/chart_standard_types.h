@@ -10,6 +10,11 @@
 // row), stacks of a row field or of the series' fields ("*"), side by side
 // stacks and box plots, with optional pseudo-3D faces, gradients, error bars and
 // value marks.
+//
+// THtChartTypeLine ("line", "area", "scatter", "linescatter", "bubble"): points
+// over a category or numeric x axis, joined by a line, filled down to the zero
+// line, as dots, or as circles whose area follows the series' z value; stacked
+// series give one line per stack value.
 #pragma once
 
 #include "core/base/string.h"
@@ -52,6 +57,14 @@ class THtChartTypeBar : public THtChartType {
   // The bar width of a slot (the stack or series count taken into account).
   float BarWidth() const;
   bool RightToLeft() const;
+};
+
+class THtChartTypeLine : public THtChartType {
+ public:
+  void Process(THtChartProcessor& Chart, THtXMLNode* Series, THtXMLNode* Data,
+               const String& xfield, const String& yfield, const String& stackfield,
+               THtSVGWriter& SVG, const TRectF& R) override;
+  String zfield;
 };
 
 // Chart.CalcColors(HueStep), keeping the series' own "color" and "color2" for its

@@ -101,7 +101,7 @@ std::vector<double> Numbers(const std::string& d) {
 TEST_F(ChartTypes, StandardTypesRegisterInMenuOrder) {
   std::vector<std::string> names;
   for (const THtChartTypeContainer& e : ht::ChartTypes().Entries()) names.push_back(U8(e.Name));
-  const std::vector<std::string> menu = {"pie", "donut", "bar", "vbar"};
+  const std::vector<std::string> menu = {"pie", "donut", "bar", "vbar", "line", "area", "scatter", "linescatter", "bubble"};
   ASSERT_GE(names.size(), menu.size());
   for (size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(names[i], menu[i]);
   EXPECT_EQ(FindChartType(u"donut"), ChartTypeClassOf<THtChartTypePie>());
@@ -345,4 +345,67 @@ TEST_F(ChartTypes, BarBoxPlotWidensTheRange) {
   EXPECT_NE(svg.find(">80<"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">-40<"), std::string::npos) << svg;
   EXPECT_EQ(Count(svg, "<rect"), 1);
+}
+
+// --- lines ----------------------------------------------------------------------------------
+
+TEST_F(ChartTypes, LineDotsTakePaletteColoursAndTheLineTheSeriesColour) {
+  const std::string svg = Generate("type=\"line\" linedots=\"true\" x=\"X\" y=\"Y\"",
+                                   XYRows({{"A", 1}, {"B", 3}, {"C", 2}}));
+  const std::vector<std::string> dots = All(svg, "<circle [^>]*stroke=\"([^\"]*)\"");
+  ASSERT_EQ(dots.size(), 3u) << svg;
+  EXPECT_NE(dots[0], dots[1]);
+  const std::vector<std::string> lines = All(svg, "<line [^>]*stroke=\"([^\"]*)\"");
+  ASSERT_EQ(lines.size(), 2u) << svg;
+  EXPECT_EQ(lines[0], dots[0]);
+  EXPECT_EQ(lines[1], dots[0]);
+  // A plain line: one path in the series colour, coincident points once.
+  const std::string plain =
+      Generate("type=\"line\" x=\"X\" y=\"Y\" x-type=\"number\"",
+               "<R X=\"1\" Y=\"2\"/><R X=\"1\" Y=\"2\"/><R Y=\"9\"/><R X=\"3\" Y=\"4\"/>");
+  const std::vector<std::string> paths = All(plain, "<path  fill=\"none\" stroke=\"[^\"]*\"  d=\"(M[^\"]*)\"");
+  ASSERT_FALSE(paths.empty()) << plain;
+  const std::vector<double> n = Numbers(paths.back());
+  EXPECT_EQ(n.size(), 4u) << paths.back();  // two points: the repeated and the x-less rows left out
+}
+
+TEST_F(ChartTypes, AreaClosesToTheZeroLine) {
+  const std::string svg = Generate("type=\"area\" x=\"X\" y=\"Y\"", XYRows({{"A", 2}, {"B", -1}, {"C", 3}}));
+  EXPECT_EQ(Count(svg, "fill-opacity=\"0.7\""), 1) << svg;
+  const std::vector<std::string> d = All(svg, "fill-opacity=\"0.7\"[^>]* d=\"([^\"]*)\"");
+  ASSERT_EQ(d.size(), 1u);
+  const std::vector<double> n = Numbers(d[0]);
+  // M x zero, points..., L lastx zero z: the first and last y are the zero line.
+  ASSERT_GE(n.size(), 4u);
+  EXPECT_DOUBLE_EQ(n[1], n.back());
+  const std::string dotted = Generate("type=\"area\" linedots=\"true\" x=\"X\" y=\"Y\"",
+                                      XYRows({{"A", 2}, {"B", 3}}));
+  EXPECT_EQ(Count(dotted, "fill-opacity"), 0);
+  EXPECT_EQ(Count(dotted, "<circle"), 2);
+}
+
+TEST_F(ChartTypes, NumericAxisPlacesByValueAndMirrors) {
+  const std::string rows = "<R X=\"0\" Y=\"1\"/><R X=\"10\" Y=\"2\"/>";
+  const std::string a = Generate("type=\"scatter\" x=\"X\" y=\"Y\" x-type=\"number\"", rows);
+  const std::string b = Generate("type=\"scatter\" x=\"X\" y=\"Y\" x-type=\"number\" x-reverse=\"true\"", rows);
+  const std::vector<std::string> xa = All(a, "<circle [^>]*cx=\"([-0-9.]+)");
+  const std::vector<std::string> xb = All(b, "<circle [^>]*cx=\"([-0-9.]+)");
+  ASSERT_EQ(xa.size(), 2u) << a;
+  ASSERT_EQ(xb.size(), 2u);
+  EXPECT_LT(std::stod(xa[0]), std::stod(xa[1]));
+  EXPECT_NEAR(std::stod(xa[0]), std::stod(xb[1]), 1.0);
+  EXPECT_NEAR(std::stod(xa[1]), std::stod(xb[0]), 1.0);
+}
+
+TEST_F(ChartTypes, BubblesScaleByZ) {
+  const std::string rows = "<R X=\"A\" Y=\"1\" Z=\"100\"/><R X=\"B\" Y=\"2\" Z=\"25\"/>";
+  const std::string flat = Generate("type=\"bubble\" x=\"X\" y=\"Y\" z=\"Z\" percent3d=\"0\"", rows);
+  EXPECT_EQ(Count(flat, "<defs>"), 0);
+  const std::string round = Generate("type=\"bubble\" x=\"X\" y=\"Y\" z=\"Z\"", rows);
+  EXPECT_EQ(Count(round, "<radialGradient"), 2);
+  EXPECT_NE(round.find("rgba("), std::string::npos);
+  const std::vector<std::string> r = All(round, "<circle r=\"([0-9.]+)\"");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_DOUBLE_EQ(std::stod(r[0]), 30);
+  EXPECT_DOUBLE_EQ(std::stod(r[1]), 15);
 }
