@@ -143,3 +143,34 @@ TEST_F(ChartOracle, StoredDefinitionIsOneComment) {
   EXPECT_EQ(U8(rows->GetNode(1)->GetAttribute(u"x")), "</xchart>--!>");
   EXPECT_EQ(U8(back->NodebyName(u"series")->GetNode(1)->GetAttribute(u"name")), "b--c");
 }
+
+// Every standard type, with right to left, flat and deep 3D, stacked and side by
+// side variants, is well-formed and renders.
+TEST_F(ChartOracle, StandardTypesRenderInEveryVariant) {
+  const char* types[] = {"pie", "donut", "bar", "vbar", "line", "area", "scatter", "linescatter",
+                         "bubble"};
+  const char* variants[] = {"", "percent3d=\"0\"", "percent3d=\"40\" marks=\"true\"",
+                            "stack=\"K\" marks=\"true\"", "stack=\"K\" sidebyside=\"true\" marks=\"true\"",
+                            "error=\"E\" donut=\"50\" direction=\"ccw\""};
+  const char* rows =
+      "<rowdata><R X=\"Jan\" K=\"WB\" Y=\"40\" Z=\"9\" E=\"4\"/><R X=\"Jan\" K=\"Ozon\" Y=\"-12\" "
+      "Z=\"4\" E=\"2\"/><R X=\"Feb\" K=\"WB\" Y=\"25\" Z=\"1\" E=\"3\"/><R X=\"Mar\" K=\"Ozon\" "
+      "Y=\"7\" Z=\"16\" E=\"1\"/></rowdata>";
+  int n = 0;
+  for (const char* dir : {"ltr", "rtl"})
+    for (const char* type : types)
+      for (const char* variant : variants) {
+        SCOPED_TRACE(std::string(type) + " " + variant + " " + dir);
+        const String def = Utf8ToString(std::string("<chart width=\"420\" height=\"300\" direction=\"") +
+                                        dir + "\"><series><s name=\"S\" type=\"" + type +
+                                        "\" x=\"X\" y=\"Y\" z=\"Z\" " + variant +
+                                        "/></series><legend position=\"right\"/>" + rows +
+                                        "</chart>");
+        auto el = THtXMLNode::Create(def);
+        THtChartProcessor p;
+        p.Parse(el.get(), def);
+        const std::string path = httest::TempDir() + "types" + std::to_string(n++) + ".svg";
+        WriteFile(path, Standalone(U8(p.GenerateHTML())));
+        CheckTools(path);
+      }
+}
