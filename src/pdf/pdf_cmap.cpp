@@ -145,7 +145,9 @@ class TCMapParser {
             text += Char(c);
           }
         }
-        if (!((value < 0xFFFF && text.size() > 1) || text.size() > 2)) text.clear();
+        // Two units or more are a text unless they are one surrogate pair (U+FFFF as the
+        // last unit too: a bfrange array keeps such a text, and a written map reads back).
+        if (!((value <= 0xFFFF && text.size() > 1) || text.size() > 2)) text.clear();
         // A text of one character (a surrogate pair) is that character.
         if (text.size() == 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 &&
             text[1] <= 0xDFFF) {
