@@ -330,8 +330,11 @@ TEST(AnimationThread, TransitionValueSharedWithStylePass) {
   float last = 0;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!done && std::chrono::steady_clock::now() < deadline) {
+    // Only a read made while the transition runs throughout gives its value: once it
+    // stops, the style's own opacity shows again.
     float f = 0;
-    if (s.GetNumberProp(TCSSProperty::cspOpacity, f, false, true)) {
+    const bool before = tr.Running;
+    if (s.GetNumberProp(TCSSProperty::cspOpacity, f, false, true) && before && tr.Running) {
       EXPECT_GE(f + 1e-6f, last);
       last = f;
     }
