@@ -30,11 +30,12 @@ int64_t MidKey(int64_t A, int64_t B) {
   return q;
 }
 
-// The neighbours in document order that carry keys (the root, the document,
-// is none).
+// The element before E in document order that carries a key: a parent's or a
+// sibling's, or the document's own (0, below every key inside it). The root of
+// a subtree outside any document has none that counts.
 TElement* KeyedPrevious(const TElement* E) {
   TElement* p = E->PreviousElement();
-  return p && p->Parent() ? p : nullptr;
+  return p && (p->Parent() || p == E->Document()) ? p : nullptr;
 }
 
 // Gives E, just placed in the tree, a key between its neighbours in document

@@ -80,9 +80,17 @@ TEST_F(ElementTreeTest, KeysOfInsertedElements) {
          return t.ById("z")->Add(t.NewElement());
        },
        80000, false},
-      {"before the first element (1)",
-       [](ElementTreeTest& t) { return t.Doc->InsertBefore(t.Doc->Element(0), t.NewElement()); }, 0,
-       false},
+      {"before the first element (1): above the document's own 0",
+       [](ElementTreeTest& t) { return t.Doc->InsertBefore(t.Doc->Element(0), t.NewElement()); },
+       5000, false},
+      {"before the first element twice: still above the document's 0",
+       [](ElementTreeTest& t) {
+         TElement* e = t.Doc->InsertBefore(t.Doc->Element(0), t.NewElement());
+         TElement* f = t.Doc->InsertBefore(e, t.NewElement());
+         e->Parent()->DeleteChild(e);
+         return f;
+       },
+       2500, false},
       {"append to an element with children: after its last descendant",
        [](ElementTreeTest& t) { return t.ById("b")->Add(t.NewElement()); }, -1, false},
       {"after an element with children: after its last descendant",
@@ -110,10 +118,7 @@ TEST_F(ElementTreeTest, KeysOfInsertedElements) {
     }
     if (!c.stale) {
       const auto* next = static_cast<TElement*>(e->Last()->NextNode());
-      TElement* prev = e->PreviousElement();
-      if (prev != Doc.get()) {
-        EXPECT_LT(prev->Index, e->Index);
-      }
+      EXPECT_LT(e->PreviousElement()->Index, e->Index);
       if (next) {
         EXPECT_LT(e->Index, next->Index);
       }
