@@ -60,6 +60,10 @@ std::string_view TEMFReader::Bytes(size_t Count) {
 
 namespace {
 
+uint8_t At(std::string_view D, size_t Off) { return Off < D.size() ? uint8_t(D[Off]) : 0; }
+
+}  // namespace
+
 uint32_t LE32(std::string_view D, size_t Off) {
   if (Off + 4 > D.size()) return 0;
   const auto* p = reinterpret_cast<const uint8_t*>(D.data() + Off);
@@ -72,9 +76,29 @@ uint16_t LE16(std::string_view D, size_t Off) {
   return uint16_t(p[0] | (p[1] << 8));
 }
 
-uint8_t At(std::string_view D, size_t Off) { return Off < D.size() ? uint8_t(D[Off]) : 0; }
+String Num2(double V) {
+  if (!std::isfinite(V) || std::fabs(V) > 1e12) return u"0";
+  return FloatToStrDigits(V, 2);
+}
 
-}  // namespace
+String SafeXMLText(StringView S) {
+  String r;
+  r.reserve(S.size());
+  for (size_t i = 0; i < S.size(); ++i) {
+    const Char c = S[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+      r += c;
+      r += S[++i];
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      r += Char(0xFFFD);
+    } else if ((c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF) {
+      r += u' ';
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
 
 int32_t RoundClamp32(double V) {
   if (!std::isfinite(V)) return 0;

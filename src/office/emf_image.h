@@ -258,6 +258,14 @@ class THtEMFImage {
 
 // V rounded halves to even and held to the 32-bit range (0 for NaN).
 int32_t RoundClamp32(double V);
+// V with at most two decimals, "0" for NaN, infinities and magnitudes past 1e12.
+String Num2(double V);
+// Text that XML can carry: control characters but tab become blanks, lone
+// surrogates and the two non-characters U+FFFE and U+FFFF U+FFFD or a blank.
+String SafeXMLText(StringView S);
+// Little-endian words at Off of D, 0 past its end.
+uint32_t LE32(std::string_view D, size_t Off);
+uint16_t LE16(std::string_view D, size_t Off);
 // Character set of a WMF font to its Windows code page (0: the ANSI page).
 int32_t CharSetToCodePage(int32_t CharSet);
 // A face name made safe inside font-family:'...' of a double-quoted attribute.

@@ -18,11 +18,6 @@ namespace ht {
 
 namespace {
 
-String Num2(double V) {
-  if (!std::isfinite(V) || std::fabs(V) > 1e12) return u"0";
-  return FloatToStrDigits(V, 2);
-}
-
 String Int(int64_t V) { return IntToStr(V); }
 
 uint32_t LE32(const TBytes& D, size_t Off) {
@@ -83,25 +78,6 @@ float HatchFactor(uint32_t Style) {
     default:
       return 0.5f;
   }
-}
-
-String SafeXMLText(StringView S) {
-  String r;
-  r.reserve(S.size());
-  for (size_t i = 0; i < S.size(); ++i) {
-    const Char c = S[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
-      r += c;
-      r += S[++i];
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      r += Char(0xFFFD);
-    } else if ((c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF) {
-      r += u' ';
-    } else {
-      r += c;
-    }
-  }
-  return r;
 }
 
 }  // namespace

@@ -14,11 +14,6 @@ namespace ht {
 
 namespace {
 
-String Num2(double V) {
-  if (!std::isfinite(V) || std::fabs(V) > 1e12) return u"0";
-  return FloatToStrDigits(V, 2);
-}
-
 String Int(int64_t V) { return IntToStr(V); }
 
 // Reads a point as two 32-bit or two 16-bit signed values.

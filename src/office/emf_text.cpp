@@ -22,26 +22,6 @@ namespace {
 
 String Int(int64_t V) { return IntToStr(V); }
 
-// Text that XML can carry: control characters become blanks, lone surrogates U+FFFD.
-String SafeText(StringView S) {
-  String r;
-  r.reserve(S.size());
-  for (size_t i = 0; i < S.size(); ++i) {
-    const Char c = S[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
-      r += c;
-      r += S[++i];
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      r += Char(0xFFFD);
-    } else if ((c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF) {
-      r += u' ';
-    } else {
-      r += c;
-    }
-  }
-  return r;
-}
-
 String FontStyle(uint8_t Flags) {
   String r;
   if (Flags & 1) r += u"font-weight:bold;";
@@ -55,29 +35,12 @@ String FontStyle(uint8_t Flags) {
   return r;
 }
 
-String Num2(double V) {
-  if (!std::isfinite(V) || std::fabs(V) > 1e12) return u"0";
-  return FloatToStrDigits(V, 2);
-}
-
 String Utf16(std::string_view B) {
   String r;
   r.reserve(B.size() / 2);
   for (size_t i = 0; i + 1 < B.size(); i += 2)
     r += Char(uint8_t(B[i]) | (uint8_t(B[i + 1]) << 8));
   return r;
-}
-
-uint32_t LE32(std::string_view D, size_t Off) {
-  if (Off + 4 > D.size()) return 0;
-  const auto* p = reinterpret_cast<const uint8_t*>(D.data() + Off);
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint16_t LE16(std::string_view D, size_t Off) {
-  if (Off + 2 > D.size()) return 0;
-  const auto* p = reinterpret_cast<const uint8_t*>(D.data() + Off);
-  return uint16_t(p[0] | (p[1] << 8));
 }
 
 // The bytes [Off, Off + Size) of the record [Start, Limit), or empty when they lie
@@ -114,7 +77,7 @@ void THtEMFImage::TextElement(TPoint P, int32_t Size, StringView Text, bool Inte
   const uint32_t color = ColorToAlphaColor(TColor(FState.TextColor & 0xFFFFFF)) | 0xFF000000;
   e += u" style=\"" + FontStyle(FState.FontFlags) + u"fill:" + HTMLColortoStr(color) +
        u";font-size: " + Int(Size) + u"px;font-family:'" + EMFFontFamily(FState.FaceName) +
-       u"'\">" + HTMLEncode(SafeText(Text)) + u"</text>";
+       u"'\">" + HTMLEncode(SafeXMLText(Text)) + u"</text>";
   Body(e);
 }
 
@@ -198,7 +161,7 @@ void THtEMFImage::TextOutWMF(uint16_t Func, TEMFReader& R) {
   } else {
     text = BytesToStringCP(bytes, CharSetToCodePage(FState.CharSet));
   }
-  text = SafeText(text);
+  text = SafeXMLText(text);
   const float h = FState.FontHeight;
   const int32_t size =
       h < 0 ? RoundClamp32(MapLength(std::fabs(h))) : RoundClamp32(std::fabs(double(h)));
