@@ -553,12 +553,14 @@ void TOTFCMAPTable::SaveToStream(TOTFWriter& S) {
   std::vector<TCMAPEncodingRec> recs;
   const size_t start = S.Position();
   size_t count = 0;
-  for (const auto& t : FSubtables) {
-    ++count;
-    if ((t->platformID == 0 && t->encodingID >= 3) ||
-        (t->platformID == 3 && (t->encodingID == 1 || t->encodingID == 10)))
-      ++count;
-  }
+  // A Unicode subtable is listed under both platforms (one copy of its bytes); the
+  // variation sequences (format 14) belong to platform 0 encoding 5 alone, and a
+  // reader that finds them under Windows' full-repertoire record maps nothing.
+  auto mirrored = [](const TCMAPFormatTable& t) {
+    return t.format != 14 && ((t.platformID == 0 && t.encodingID >= 3) ||
+                              (t.platformID == 3 && (t.encodingID == 1 || t.encodingID == 10)));
+  };
+  for (const auto& t : FSubtables) count += mirrored(*t) ? 2 : 1;
   version = 0;
   numTables = uint16_t(count);
   S.WriteUInt16BE(version);
@@ -572,9 +574,10 @@ void TOTFCMAPTable::SaveToStream(TOTFWriter& S) {
   for (size_t i = 0; i < FSubtables.size(); ++i) {
     const TCMAPFormatTable& t = *FSubtables[i];
     const uint32_t offset = recs[i].offset;
-    if (t.platformID == 0 && t.encodingID >= 3)
+    if (!mirrored(t)) continue;
+    if (t.platformID == 0)
       recs.push_back({3, uint16_t(t.format == 4 ? 1 : 10), offset});
-    else if (t.platformID == 3 && (t.encodingID == 1 || t.encodingID == 10))
+    else
       recs.push_back({0, uint16_t(t.format == 4 ? 3 : 4), offset});
   }
   // Readers look records up by binary search: they go sorted by platform and encoding.

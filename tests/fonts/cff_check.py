@@ -159,18 +159,25 @@ def tables(ours_path, original):
     print("\n".join(problems) if problems else "ok")
 
 
-def cu2qu_font(original, out_path):
-    """The original with its CFF outlines turned quadratic by fontTools."""
+def cu2qu_font(original, out_path, text=None):
+    """The original with its CFF outlines turned quadratic by fontTools; with TEXT only
+    the glyphs its characters reach keep outlines (the others are left empty, which
+    keeps a font of 65,000 glyphs quick)."""
     from fontTools.pens.cu2quPen import Cu2QuPen
     from fontTools.pens.ttGlyphPen import TTGlyphPen
     from fontTools.ttLib import newTable
 
     font = open_font(original)
     gs = font.getGlyphSet()
+    wanted = None
+    if text is not None:
+        cmap = font.getBestCmap()
+        wanted = {".notdef"} | {cmap[ord(c)] for c in text if ord(c) in cmap}
     glyphs = {}
     for name in font.getGlyphOrder():
         pen = TTGlyphPen(None)
-        gs[name].draw(Cu2QuPen(pen, 1.0, reverse_direction=True))
+        if wanted is None or name in wanted:
+            gs[name].draw(Cu2QuPen(pen, 1.0, reverse_direction=True))
         glyphs[name] = pen.glyph()
     del font["CFF "]
     if "VORG" in font:
@@ -199,7 +206,7 @@ def render(ours_path, original, text):
     from PIL import Image, ImageChops, ImageDraw, ImageFont
 
     reference = os.path.join(tempfile.mkdtemp(), "reference.ttf")
-    cu2qu_font(original, reference)
+    cu2qu_font(original, reference, text)
 
     def draw(font):
         img = Image.new("L", (64 * len(text) + 64, 128), 0)

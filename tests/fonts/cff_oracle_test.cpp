@@ -82,10 +82,14 @@ TEST(CFFOracle, ConvertedFontsPassOTSAndKeepCmapAndAdvances) {
     const std::string ots =
         RunCommand("ots-sanitize '" + out + "' '" + out + ".ots' 2>&1", &status);
     EXPECT_EQ(status, 0) << ots;
+    // The CJK face is drawn with Han, kana, Hangul and Latin letters: its converted
+    // character map must reach them in FreeType too (Pillow draws through it).
     const bool cjk = font.find("CJK") != std::string::npos;
-    // fontTools' quadratic copy of the CJK font takes long; the Latin ones say enough.
-    if (pil && !cjk) {
-      EXPECT_EQ(Check("render '" + out + "' '" + font + "' Hamburgefonstiv"), "ok\n");
+    if (pil) {
+      const std::string text = cjk ? "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA"
+                                     "\xE3\x82\xAB\xE3\x83\x8A\xED\x95\x9C\xEA\xB8\x80Hamburg"
+                                   : "Hamburgefonstiv";
+      EXPECT_EQ(Check("render '" + out + "' '" + font + "' '" + text + "'"), "ok\n");
     }
   }
   // The bare Type 1 programs become TrueType fonts ots accepts too.

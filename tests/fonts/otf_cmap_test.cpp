@@ -105,6 +105,25 @@ TEST(OTFCmap, SharedSubtableLoadsOnceAndIsWrittenUnderBothRecords) {
   EXPECT_EQ(back->GlyphIndex(70), 10u);
 }
 
+// Variation sequences (format 14) stand under Unicode encoding 5 alone: written
+// under Windows' full-repertoire record as well, FreeType took them for the
+// character map and mapped every character to .notdef.
+TEST(OTFCmap, VariationSequencesKeepTheirOneRecord) {
+  const TBytes sub4 = Format4({{65, 70, uint16_t(-60), 0}, {0xFFFF, 0xFFFF, 1, 0}});
+  const TBytes sub12 = Format12(12, {{0x20000, 0x20001, 7}});
+  Bytes uvs;  // one default-UVS-less record: selector U+FE00, no mappings
+  uvs.u16(14).u32(10 + 11).u32(1).u8(0).u8(0xFE).u8(0).u32(0).u32(0);
+  auto t = Load(Cmap({{0, 3, 0}, {0, 4, 1}, {0, 5, 2}}, {sub4, sub12, uvs.b}));
+  ASSERT_EQ(t->Count(), 3);
+  const auto recs = Records(Save(*t));
+  std::vector<std::array<uint32_t, 2>> ids;
+  for (const auto& r : recs) ids.push_back({r[0], r[1]});
+  EXPECT_EQ(ids, (std::vector<std::array<uint32_t, 2>>{{0, 3}, {0, 4}, {0, 5}, {3, 1}, {3, 10}}));
+  // The Windows records share the bytes of the Unicode ones.
+  EXPECT_EQ(recs[3][2], recs[0][2]);
+  EXPECT_EQ(recs[4][2], recs[1][2]);
+}
+
 TEST(OTFCmap, BuildCMapWithSupplementaryCodes) {
   THtCMap map;
   map.AddRec(0x41, 0x43, 5, u"", u"");
