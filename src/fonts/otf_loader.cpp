@@ -32,6 +32,8 @@ std::unique_ptr<TOTFTable> CreateTable(TOTFFont* Font, uint32_t Tag) {
       return std::make_unique<TOTFHHeaderTable>(Font);
     case OTFTag("hmtx"):
       return std::make_unique<TOTFHMetricsTable>(Font);
+    case OTFTag("vmtx"):
+      return std::make_unique<TOTFVMetricsTable>(Font);
     case OTFTag("loca"):
       return std::make_unique<TOTFLocaTable>(Font);
     case OTFTag("maxp"):

@@ -153,12 +153,45 @@ void TOTFHMetricsTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t
   for (int16_t& v : leftSideBearing) v = S.ReadInt16();
 }
 
+// A cut font writes the metrics of the glyphs it left out as zeros (their ids stay,
+// so their records do), all but the advance of the last long record, which every glyph
+// after it shares.
 void TOTFHMetricsTable::SaveToStream(TOTFWriter& S) {
-  for (const TOTFHMetricsRec& r : hMetrics) {
-    S.WriteUInt16BE(r.advanceWidth);
-    S.WriteInt16BE(r.lsb);
+  const size_t longs = hMetrics.size();
+  for (size_t g = 0; g < longs; ++g) {
+    const TOTFHMetricsRec& r = hMetrics[g];
+    const bool kept = Font->IsGlyphUsed(int32_t(g));
+    S.WriteUInt16BE(kept || g + 1 == longs ? r.advanceWidth : 0);
+    S.WriteInt16BE(kept ? r.lsb : 0);
   }
-  for (int16_t v : leftSideBearing) S.WriteInt16BE(v);
+  for (size_t i = 0; i < leftSideBearing.size(); ++i)
+    S.WriteInt16BE(Font->IsGlyphUsed(int32_t(longs + i)) ? leftSideBearing[i] : 0);
+}
+
+// ---------------------------------------------------------------------------
+// vmtx
+
+void TOTFVMetricsTable::SaveToStream(TOTFWriter& S) {
+  const auto* vhea = dynamic_cast<const TOTFUnknownTable*>(Font->FindTable(OTFTag("vhea")));
+  if (Font->GlyphUsed.empty() || !vhea || vhea->Data.size() < 36) {
+    TOTFUnknownTable::SaveToStream(S);
+    return;
+  }
+  const size_t longs = size_t(vhea->Data[34]) << 8 | vhea->Data[35];
+  TBytes out = Data;
+  auto clear = [&](size_t At, size_t Bytes) {
+    if (At + Bytes <= out.size()) std::fill_n(out.begin() + ptrdiff_t(At), Bytes, 0);
+  };
+  for (size_t g = 0; g < longs; ++g) {
+    if (Font->IsGlyphUsed(int32_t(g))) continue;
+    if (g + 1 == longs)
+      clear(4 * g + 2, 2);  // the shared advance stays
+    else
+      clear(4 * g, 4);
+  }
+  for (size_t at = 4 * longs, g = longs; at + 2 <= out.size(); at += 2, ++g)
+    if (!Font->IsGlyphUsed(int32_t(g))) clear(at, 2);
+  S.Write(out);
 }
 
 // ---------------------------------------------------------------------------

@@ -57,6 +57,13 @@ class TOTFHMetricsTable : public TOTFTable {
   std::vector<int16_t> leftSideBearing;
 };
 
+// Vertical metrics: kept as their bytes; a cut font writes the left-out glyphs' as zeros.
+class TOTFVMetricsTable : public TOTFUnknownTable {
+ public:
+  using TOTFUnknownTable::TOTFUnknownTable;
+  void SaveToStream(TOTFWriter& S) override;
+};
+
 class TOTFMaxProfileTable : public TOTFTable {
  public:
   using TOTFTable::TOTFTable;

@@ -14,6 +14,7 @@
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
 #include "fonts/otf_glyf.h"
+#include "fonts/otf_tables.h"
 
 namespace {
 
@@ -219,6 +220,25 @@ TEST_F(SubsetOracle, CFFFontsCutToWOFFConvertOnlyTheKeptGlyphs) {
   for (const ht::TOTFGlyph& g : back.glyf->Glyphs) outlines += g.Empty ? 0 : 1;
   EXPECT_GE(outlines, 40u);
   EXPECT_LT(outlines, 200u);
+  // The kept glyphs keep their metrics; those left out are written as zeros, all but the
+  // advance of the last long record, which the glyphs after it share.
+  ASSERT_NE(back.hmtx, nullptr);
+  ASSERT_EQ(back.hmtx->hMetrics.size(), whole.hmtx->hMetrics.size());
+  const size_t longs = back.hmtx->hMetrics.size();
+  size_t zeroed = 0;
+  for (size_t g = 0; g < longs; ++g) {
+    const auto& m = back.hmtx->hMetrics[g];
+    const auto& w = whole.hmtx->hMetrics[g];
+    if (whole.IsGlyphUsed(int32_t(g))) {
+      EXPECT_EQ(m.advanceWidth, w.advanceWidth) << g;
+      EXPECT_EQ(m.lsb, w.lsb) << g;
+    } else {
+      EXPECT_EQ(m.advanceWidth, g + 1 == longs ? w.advanceWidth : 0) << g;
+      EXPECT_EQ(m.lsb, 0) << g;
+      zeroed += g + 1 < longs;
+    }
+  }
+  EXPECT_GT(zeroed, longs / 2);
 }
 
 TEST_F(SubsetOracle, HtcliWritesTheCutFont) {
