@@ -32,19 +32,17 @@ constexpr int32_t kVerticalStepSpacing = 11;  // ms between vertical steps
 // ---------------------------------------------------------------------------------
 // Sizes
 
+// The document's sizes are in its own pixels, zoomed or not (an adaptive zoom widens
+// the root box instead of scaling them): the panel shows them at the surface's scale.
 int32_t THtPanel::ScaledDocumentHeight() const {
   if (!FDoc) return 0;
   const float s = FDoc->Surface().ScaleFactor() > 0 ? FDoc->Surface().ScaleFactor() : 1.0f;
-  if (AdaptiveZoom)
-    return int32_t(std::max<double>(FDoc->DocumentHeight, double(FDoc->ContentHeight) * s));
   return int32_t(std::max<double>(FDoc->DocumentHeight, FDoc->ContentHeight) * s);
 }
 
 int32_t THtPanel::ScaledDocumentWidth() const {
   if (!FDoc) return 0;
   const float s = FDoc->Surface().ScaleFactor() > 0 ? FDoc->Surface().ScaleFactor() : 1.0f;
-  if (AdaptiveZoom)
-    return int32_t(std::max<double>(FDoc->DocumentWidth, double(FDoc->ContentWidth) * s));
   return int32_t(std::max<double>(FDoc->DocumentWidth, FDoc->ContentWidth) * s);
 }
 

@@ -89,12 +89,20 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
       PageWidthPixels = ClientWidth;
       PageHeightPixels = ClientHeight;
     }
-    // The document is the root box: as wide as the view, as high as its content.
-    OuterRect = TRectF{0, 0, float(ClientWidth), 0};
-    InnerWidth = float(ClientWidth);
+    // The document is the root box: as wide as the view, as high as its content. A
+    // view that zooms without reflowing (adaptive zoom) shows the root box at the
+    // surface's scale, so the box is as wide as the view divided by it: zoomed out,
+    // more fits a row (the print preview's pages side by side).
+    float rootWidth = float(ClientWidth);
+    if (AdaptiveZoom) {
+      const float s = Surface().ScaleFactor() > 0 ? Surface().ScaleFactor() : 1.0f;
+      rootWidth = std::ceil(float(ClientWidth) / s) * float(Surface().DPI) / 96.0f;
+    }
+    OuterRect = TRectF{0, 0, rootWidth, 0};
+    InnerWidth = rootWidth;
     InnerHeight = 0;
     CalcBoxes(nullptr);
-    InnerWidth = float(ClientWidth);
+    InnerWidth = rootWidth;
     SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
     SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
@@ -102,7 +110,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     CalcLayout();
     LayoutOutOfFlowElements();
     // The content extent: every block-level box's border box in document pixels.
-    float right = float(ClientWidth), bottom = ContentHeight;
+    float right = rootWidth, bottom = ContentHeight;
     MeasureDocumentExtent(*this, right, bottom);
     DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
     DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));

@@ -285,6 +285,17 @@ TEST_F(PreviewWindow, DigitsPlusAndMinusSetPagesAcross) {
   Key(Qt::Key_3, "3");
   EXPECT_EQ(F->Controller->Zoom(), -3);
   EXPECT_FLOAT_EQ(F->PreviewPanel->ContentScale(), want);
+  // Zoomed out, the pages lie three a row, and the scroll range ends with the rows.
+  EXPECT_EQ(AcrossOnFirstRow(), 3);
+  {
+    THtDocument* d = F->PreviewPanel->Doc();
+    const float bottom = d->GetElementbyId(u"page8")->PageY() +
+                         d->GetElementbyId(u"page8")->CalcHeight();
+    const int range = F->PreviewPanel->verticalScrollBar()->maximum() +
+                      F->PreviewPanel->viewport()->height();
+    EXPECT_LT(range, int(bottom * want) + 100);
+    EXPECT_GE(range, int(bottom * want));
+  }
   Key(Qt::Key_2, "2");
   Key(Qt::Key_Minus, "-");  // two across: one more
   EXPECT_EQ(F->Controller->Zoom(), -3);
@@ -293,6 +304,7 @@ TEST_F(PreviewWindow, DigitsPlusAndMinusSetPagesAcross) {
   Key(Qt::Key_Plus, "+");
   EXPECT_EQ(F->Controller->Zoom(), -1);
   EXPECT_FLOAT_EQ(F->PreviewPanel->ContentScale(), want);
+  EXPECT_EQ(AcrossOnFirstRow(), 1);
   Key(Qt::Key_Plus, "+");
   EXPECT_EQ(F->Controller->Zoom(), -1);
   Key(Qt::Key_End);
