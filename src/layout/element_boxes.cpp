@@ -377,7 +377,7 @@ bool TElement::CalcLayout() {
     const D d = DisplayOf(this);
     if (OneOf(d, {D::dsInlineBlock, D::dsInlineFlex, D::dsInlineTable})) {
       // The baseline: the last line's of the content, else the bottom margin edge.
-      float a = run->LogicalHeight - MarginBottom;
+      float a = run->LogicalHeight;
       if (SelfFlow && SelfFlow->LineCount() > 0 && SelfFlow->FirstBlock && !IsReplacedElement() &&
           d != D::dsInlineTable) {
         const THtLineInfo& l = SelfFlow->Lines.back();

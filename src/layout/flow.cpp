@@ -372,9 +372,11 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     case TVAlign::vaBaseLine:
       LS.Ascent = std::max(LS.Ascent, Block->Ascent);
       LS.Descent = std::max(LS.Descent, Block->Descent());
+      // An atomic box's run spans its margin box already (its ascent runs from the top
+      // margin edge to the baseline): its margins are not added again.
       if (atomic) {
-        LS.MarginAscent = std::max(LS.MarginAscent, Block->Ascent + e->MarginTop);
-        LS.MarginDescent = std::max(LS.MarginDescent, Block->Descent() + e->MarginBottom);
+        LS.MarginAscent = std::max(LS.MarginAscent, Block->Ascent);
+        LS.MarginDescent = std::max(LS.MarginDescent, Block->Descent());
       }
       break;
     case TVAlign::vaSub:
@@ -1047,8 +1049,6 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     const float Y = l.Y, A = l.Ascent, H = l.Height, TM = l.TopMargin, BM = l.BottomMargin;
     const float a = b->Ascent, h = b->LogicalHeight;
     if (b->InFlow()) {
-      const bool atomic = !b->IsText() && b->E &&
-                          OneOf(DisplayOf(b->E), {D::dsInlineBlock, D::dsInlineFlex, D::dsInlineTable});
       switch (b->VAlign) {
         case TVAlign::vaTop: b->Top = Y - TM; break;
         case TVAlign::vaBottom: b->Top = Y + std::max(-TM, H + BM - h); break;
@@ -1061,8 +1061,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
         case TVAlign::vaTextTop: b->Top = Y + A - h; break;
         case TVAlign::vaTextBottom: b->Top = Y + A + LS.Descent - h; break;
         default:
-          b->Top = Y + A - a;
-          if (atomic) b->Top -= b->E->MarginTop;
+          b->Top = Y + A - a;  // the top margin edge: the run's ascent includes the margin
       }
       if (!b->IsHidden()) UpdateContentRect(b->R());
     } else if (!IsFloatRun(b)) {
