@@ -16,6 +16,7 @@ void RegisterStandardChartTypes(THtChartTypeList& List) {
   List.Add(u"scatter", ChartTypeClassOf<THtChartTypeLine>(), u"Scatter");
   List.Add(u"linescatter", ChartTypeClassOf<THtChartTypeLine>(), u"Line scatter");
   List.Add(u"bubble", ChartTypeClassOf<THtChartTypeLine>(), u"Bubble");
+  List.Add(u"map", ChartTypeClassOf<THtChartTypeMap>(), u"Map");
 }
 
 }  // namespace ht
