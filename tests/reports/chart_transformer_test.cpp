@@ -2,6 +2,9 @@
 // definition from its menu, legend and buttons and draws itself again in place.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <fstream>
 #include <string>
 
 #include "canvas/test_canvas.h"
@@ -249,4 +252,33 @@ TEST_F(ChartTransformer, FromARestrictedScript) {
   THtScriptParser q(u"t := THtChartTransformer.Create; t.Free;");
   q.Restricted = true;
   EXPECT_NO_THROW(q.Run());
+}
+
+TEST_F(ChartTransformer, Htcli) {
+  const std::string file = httest::TempDir() + "htcli_transform.html";
+  std::ofstream(file) << "<div><chart width=\"400\" height=\"300\" active=\"true\"><series><s name=\"S\" "
+                         "type=\"vbar\" x=\"X\" y=\"Y\" stack=\"K\" percent3d=\"25\"/></series><rowdata>"
+                         "<R X=\"a\" K=\"p\" Y=\"2\"/><R X=\"b\" K=\"q\" Y=\"3\"/></rowdata></chart></div>";
+  struct Case {
+    std::string args;
+    int status;
+    std::string part;
+  } cases[] = {
+      {"chart --svg --type donut " + file, 0, "class=\"sector-top\""},
+      {"chart --type nothing " + file, 1, ""},
+      {"chart-transform " + file + " Toggle3d", 0, "xpercent3d=\"25\""},
+      {"chart-transform --svg " + file + " ToggleLegend p", 0, "stackfilter=\"p\""},
+      {"chart-transform " + file + " SetType map", 0, "type=\"map\""},
+      {"chart-transform " + file + " Toggle3d extra", 2, ""},
+      {"chart-transform " + file + " NoSuchOp", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    int status = 0;
+    const std::string out = httest::RunCommand(httest::Htcli(c.args) + " 2>/dev/null", &status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+    if (!c.part.empty()) {
+      EXPECT_NE(out.find(c.part), std::string::npos) << out;
+    }
+  }
 }
