@@ -282,3 +282,17 @@ TEST_F(ChartTransformer, Htcli) {
     }
   }
 }
+
+// The page a report writes keeps SVG names with capitals (the HTML reader folds
+// them when the chart's markup enters the page), before and after a transform.
+TEST_F(ChartTransformer, PageKeepsSvgNameCapitals) {
+  Render("type=\"vbar\" color=\"#ff0000\" color2=\"#0000ff\"");
+  std::string page = U8(root_->OuterHTML());
+  EXPECT_NE(page.find("<linearGradient id=\"lb"), std::string::npos) << page;
+  EXPECT_NE(page.find("</linearGradient>"), std::string::npos);
+  EXPECT_EQ(page.find("lineargradient"), std::string::npos);
+  THtChartTransformer::SetType(Svg(), u"bubble");
+  page = U8(root_->OuterHTML());
+  EXPECT_NE(page.find("<radialGradient "), std::string::npos) << page;
+  EXPECT_EQ(page.find("radialgradient"), std::string::npos);
+}
