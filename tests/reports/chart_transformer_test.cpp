@@ -11,6 +11,7 @@
 #include "core/html/html_node.h"
 #include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
+#include "css/styled_node.h"
 #include "reports/chart_processor.h"
 #include "reports/chart_transformer.h"
 #include "reports/report_document.h"
@@ -295,4 +296,37 @@ TEST_F(ChartTransformer, PageKeepsSvgNameCapitals) {
   page = U8(root_->OuterHTML());
   EXPECT_NE(page.find("<radialGradient "), std::string::npos) << page;
   EXPECT_EQ(page.find("radialgradient"), std::string::npos);
+}
+
+namespace {
+
+// A host that answers a user size, as the layout's element does while the user
+// resizes it.
+class TSizedHost : public TStyledHTMLNode {
+ public:
+  int32_t W = 0, H = 0;
+  int32_t GetUserWidth() const override { return W; }
+  int32_t GetUserHeight() const override { return H; }
+};
+
+}  // namespace
+
+TEST_F(ChartTransformer, ResizeTakesTheHostsUserSize) {
+  Render("type=\"vbar\"");
+  TSizedHost host;
+  host.SetOuterHTML(static_cast<THtmlNode*>(Svg())->OuterHTML());
+  ASSERT_TRUE(SameTextAscii(host.Tag(), u"svg"));
+  host.W = 640;
+  THtChartTransformer::Resize(&host);
+  THtNode* h = nullptr;
+  std::unique_ptr<THtXMLNode> d = THtChartTransformer::FindChartDefinition(&host, h);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(U8(d->GetAttribute(u"width")), "640");
+  EXPECT_EQ(U8(d->GetAttribute(u"height")), "300");  // no user height: kept
+  EXPECT_EQ(U8(host.GetAttribute(u"viewbox")), "0 0 640 300");
+  host.H = 150;
+  THtChartTransformer::Resize(&host);
+  d = THtChartTransformer::FindChartDefinition(&host, h);
+  EXPECT_EQ(U8(d->GetAttribute(u"height")), "150");
+  EXPECT_EQ(U8(host.GetAttribute(u"onresize")), "THtChartTransformer.Resize(this)");
 }
