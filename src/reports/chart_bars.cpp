@@ -23,8 +23,7 @@ constexpr StringView kCRLF = u"\r\n";
 constexpr uint32_t kGrey = 0xFFAAAAAA;
 
 float Round(double v) {
-  if (!std::isfinite(v)) return 0;
-  return float(RoundHalfEven(std::clamp(v, -1e9, 1e9)));
+  return float(ChartRound(v));
 }
 
 }  // namespace
@@ -315,14 +314,7 @@ void THtChartTypeBar::Process(THtChartProcessor& AChart, THtXMLNode* Series, THt
       right = R.Right - 120;
     }
   }
-  if (C.SeriesIndex != 0) {
-    left = C.AxesRect.Left;
-    top = C.AxesRect.Top;
-    right = C.AxesRect.Right;
-    bottom = C.AxesRect.Bottom;
-  } else {
-    C.AxesRect = TRectF{left, top, right, bottom};
-  }
+  ShareAxesRect(C, left, top, right, bottom);
 
   // 5. Scales.
   for (int32_t k = 0; C.Series && k < C.Series->Count(); ++k)

@@ -20,10 +20,6 @@ namespace {
 
 constexpr StringView kCRLF = u"\r\n";
 
-double Round(double v) {
-  if (!std::isfinite(v)) return 0;
-  return double(RoundHalfEven(std::clamp(v, -1e9, 1e9)));
-}
 
 String N2(double v) {
   return THtSVGWriter::NumToStr(v, 2);
@@ -75,14 +71,7 @@ void THtChartTypeLine::Process(THtChartProcessor& C, THtXMLNode* Series, THtXMLN
     CalcSeriesColors(C, Series, 30);
     N = int32_t(xlist.size());
   }
-  if (C.SeriesIndex != 0) {
-    left = C.AxesRect.Left;
-    top = C.AxesRect.Top;
-    right = C.AxesRect.Right;
-    bottom = C.AxesRect.Bottom;
-  } else {
-    C.AxesRect = TRectF{left, top, right, bottom};
-  }
+  ShareAxesRect(C, left, top, right, bottom);
 
   // 2. Scales.
   float ytop = 0, ybottom = 0, ystep = 1;
@@ -100,7 +89,7 @@ void THtChartTypeLine::Process(THtChartProcessor& C, THtXMLNode* Series, THtXMLN
   }
   const int32_t labelstep = std::max(1, C.Width > 0 ? N * 20 / C.Width : 1);
   const double slot = double(xstep) * xscale;
-  const double xoff = IsNumberX ? 0 : Round(slot / 2);
+  const double xoff = IsNumberX ? 0 : ChartRound(slot / 2);
   if (C.SeriesIndex == 0)
     C.DrawAxes(true, xstep, xscale, ystep, yscale, y3d, xtop, xbottom, ytop, ybottom, N, IsNumberX,
                XReverse, YReverse, XLog, YLog, SVG);
@@ -111,13 +100,13 @@ void THtChartTypeLine::Process(THtChartProcessor& C, THtXMLNode* Series, THtXMLN
   // 3. Positions.
   auto offset = [](double v, double t, double b, double scale, bool reverse, bool log) {
     if (reverse)
-      return log ? Round(std::log10(std::max(1.0, t - v)) * scale + 1) : Round((t - v) * scale);
-    return log ? Round(std::log10(std::max(1.0, v - b)) * scale + 1) : Round((v - b) * scale);
+      return log ? ChartRound(std::log10(std::max(1.0, t - v)) * scale + 1) : ChartRound((t - v) * scale);
+    return log ? ChartRound(std::log10(std::max(1.0, v - b)) * scale + 1) : ChartRound((v - b) * scale);
   };
   auto yoffset = [&](double v) { return offset(v, ytop, ybottom, yscale, YReverse, YLog); };
   auto xoffset = [&](double v) { return offset(v, xtop, xbottom, xscale, XReverse, XLog); };
-  auto position = [&](double off) { return rtl ? right - off - Round(slot) : off + left; };
-  auto slotPos = [&](int32_t i) { return position(Round(double(i) * slot)); };
+  auto position = [&](double off) { return rtl ? right - off - ChartRound(slot) : off + left; };
+  auto slotPos = [&](int32_t i) { return position(ChartRound(double(i) * slot)); };
 
   // 4. Bubble scale.
   double bubblescale = 0;
@@ -143,7 +132,7 @@ void THtChartTypeLine::Process(THtChartProcessor& C, THtXMLNode* Series, THtXMLN
     const double x = xoff + p, y = b - dy;
     if (!IsScatter && !ShowDots && !IsBubble) {
       if (lastx != 0) {
-        if (!(Round(x) == lastx && Round(y) == lasty)) path += u" " + N2(x) + u"  " + N2(y) + u" ";
+        if (!(ChartRound(x) == lastx && ChartRound(y) == lasty)) path += u" " + N2(x) + u"  " + N2(y) + u" ";
       } else if (IsArea) {
         pathstart = u"M" + N2(x) + u" " + N2(b) + u" ";
         path = N2(x) + u" " + N2(y) + u" ";
@@ -177,8 +166,8 @@ void THtChartTypeLine::Process(THtChartProcessor& C, THtXMLNode* Series, THtXMLN
       points.Circle(float(x), float(y), 3, dotfill, colour, 0);
       points.s(u"</g>");
     }
-    lastx = Round(x);
-    lasty = Round(y);
+    lastx = ChartRound(x);
+    lasty = ChartRound(y);
   };
 
   auto fillOf = [&](uint32_t c1, uint32_t c2) -> String {

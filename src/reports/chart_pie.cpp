@@ -17,10 +17,6 @@ namespace {
 
 constexpr StringView kCRLF = u"\r\n";
 
-double Round(double v) {
-  if (!std::isfinite(v)) return 0;
-  return double(RoundHalfEven(std::clamp(v, -1e9, 1e9)));
-}
 
 // An integer attribute; Default when absent or not an integer.
 int32_t IntAttr(const THtXMLNode* Series, StringView Name, int32_t Default) {
@@ -33,7 +29,7 @@ int32_t RoundedAttr(const THtXMLNode* Series, StringView Name) {
   double v = 0;
   const String text = Series->GetAttribute(Name);
   if (text.empty() || !TryStrToFloat(text, v, FormatSettings::Invariant())) return 0;
-  return int32_t(Round(v));
+  return int32_t(ChartRound(v));
 }
 
 // One row of the pie: its value, whether it gets a sector, and its points
@@ -70,16 +66,16 @@ void THtChartTypePie::Process(THtChartProcessor& Chart, THtXMLNode* Series, THtX
 
   // Geometry.
   const double k = percent3d / 100.0 + 1;
-  const double cx = Round((R.Left + R.Right) / 2.0);
-  double cy = Round((R.Top + R.Bottom) / 2.0);
-  double ry = std::max(Round((R.Bottom - R.Top) / 4.0), 20.0);
-  const double t = std::max(Round((R.Right - R.Left - 180) / k / 3), 20.0);
+  const double cx = ChartRound((R.Left + R.Right) / 2.0);
+  double cy = ChartRound((R.Top + R.Bottom) / 2.0);
+  double ry = std::max(ChartRound((R.Bottom - R.Top) / 4.0), 20.0);
+  const double t = std::max(ChartRound((R.Right - R.Left - 180) / k / 3), 20.0);
   ry = std::min(ry, t);
-  const double rx = Round(ry * k);
-  const double depth = Round(rx * percent3d / 200.0);
+  const double rx = ChartRound(ry * k);
+  const double depth = ChartRound(rx * percent3d / 200.0);
   cy -= depth;
-  const double iry = Round(donut * rx / 100.0);
-  const double irx = Round(iry * k);
+  const double iry = ChartRound(donut * rx / 100.0);
+  const double irx = ChartRound(iry * k);
 
   // Totals.
   const int32_t n = Chart.RowCount();

@@ -10,12 +10,13 @@ void RegisterStandardChartTypes(THtChartTypeList& List) {
   List.Add(u"pie", ChartTypeClassOf<THtChartTypePie>(), u"Pie");
   List.Add(u"donut", ChartTypeClassOf<THtChartTypePie>(), u"Donut");
   List.Add(u"bar", ChartTypeClassOf<THtChartTypeBar>(), u"Bar");
-  List.Add(u"vbar", ChartTypeClassOf<THtChartTypeBar>(), u"Column");
+  List.Add(u"vbar", ChartTypeClassOf<THtChartTypeBar>(), u"Vertical bar");
   List.Add(u"line", ChartTypeClassOf<THtChartTypeLine>(), u"Line");
   List.Add(u"area", ChartTypeClassOf<THtChartTypeLine>(), u"Area");
   List.Add(u"scatter", ChartTypeClassOf<THtChartTypeLine>(), u"Scatter");
-  List.Add(u"linescatter", ChartTypeClassOf<THtChartTypeLine>(), u"Line and scatter");
+  List.Add(u"linescatter", ChartTypeClassOf<THtChartTypeLine>(), u"Line scatter");
   List.Add(u"bubble", ChartTypeClassOf<THtChartTypeLine>(), u"Bubble");
+  List.Add(u"map", ChartTypeClassOf<THtChartTypeMap>(), u"Map");
 }
 
 }  // namespace ht

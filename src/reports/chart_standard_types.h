@@ -15,7 +15,16 @@
 // over a category or numeric x axis, joined by a line, filled down to the zero
 // line, as dots, or as circles whose area follows the series' z value; stacked
 // series give one line per stack value.
+//
+// THtChartTypeMap ("map"): a choropleth. The series carries its drawing as a
+// child element "map" of SVG shapes (regions with an id); every row names a
+// region (by its id when the x field is "id", else by the region attribute of the
+// x field's lower-case name) and gives a value, sorted into one of ten classes of
+// the value range (decades with logarithmic="true"); a <style> of "#id {fill:}"
+// rules colours the regions, and the type draws its own legend of the ten ranges.
 #pragma once
+
+#include <vector>
 
 #include "core/base/string.h"
 #include "reports/chart_types.h"
@@ -65,6 +74,20 @@ class THtChartTypeLine : public THtChartType {
                const String& xfield, const String& yfield, const String& stackfield,
                THtSVGWriter& SVG, const TRectF& R) override;
   String zfield;
+};
+
+class THtChartTypeMap : public THtChartType {
+ public:
+  static bool ShowLegend(THtChartProcessor& Chart);
+  static void CalcLegend(THtChartProcessor& Chart, THtXMLNode* Series);
+  void Process(THtChartProcessor& Chart, THtXMLNode* Series, THtXMLNode* Data,
+               const String& xfield, const String& yfield, const String& stackfield,
+               THtSVGWriter& SVG, const TRectF& R) override;
+  // The colour class of value v over a scale from ybottom in steps of ystep
+  // (linear), or over range decades (logarithmic); never below 0.
+  static int32_t ValueClass(double v, bool Logarithmic, float ybottom, float ystep, double range);
+  // The legend texts of the ten classes ("0 - 10", ...; logarithmic "1 - 1.58", ...).
+  static std::vector<String> LegendTexts(bool Logarithmic, double range);
 };
 
 // Chart.CalcColors(HueStep), keeping the series' own "color" and "color2" for its

@@ -1,6 +1,11 @@
 #include "reports/chart_types.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+
+#include "core/base/math.h"
+#include "reports/chart_processor.h"
 
 namespace ht {
 
@@ -58,6 +63,23 @@ void RegisterChartType(StringView Name, CHtChartType ChartTypeClass, StringView 
 
 CHtChartType FindChartType(StringView Name) {
   return ChartTypes().FindChartType(Name);
+}
+
+double ChartRound(double v) {
+  if (!std::isfinite(v)) return 0;
+  return double(RoundHalfEven(std::clamp(v, -1e9, 1e9)));
+}
+
+void ShareAxesRect(THtChartProcessor& Chart, float& Left, float& Top, float& Right,
+                   float& Bottom) {
+  if (Chart.SeriesIndex != 0) {
+    Left = Chart.AxesRect.Left;
+    Top = Chart.AxesRect.Top;
+    Right = Chart.AxesRect.Right;
+    Bottom = Chart.AxesRect.Bottom;
+  } else {
+    Chart.AxesRect = TRectF{Left, Top, Right, Bottom};
+  }
 }
 
 }  // namespace ht

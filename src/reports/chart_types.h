@@ -104,4 +104,14 @@ void RegisterChartType(StringView Name, CHtChartType ChartTypeClass, StringView 
 // ChartTypes().FindChartType(Name).
 CHtChartType FindChartType(StringView Name);
 
+// Helpers the standard types share.
+// Round to the nearest integer, ties to even; values past +-1e9 are clamped and
+// a value that is not finite gives 0, so that no conversion overflows.
+double ChartRound(double v);
+// The plot rectangle of an axis-based series: the first series (SeriesIndex 0)
+// stores its rectangle in Chart.AxesRect, every later one takes it from there so
+// that all series share one set of axes.
+void ShareAxesRect(THtChartProcessor& Chart, float& Left, float& Top, float& Right,
+                   float& Bottom);
+
 }  // namespace ht

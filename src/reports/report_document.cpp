@@ -140,6 +140,9 @@ void RegisterReportAdapters() {
   });
 }
 
+// The chart transformer's script class (chart_transformer.cpp).
+void RegisterChartTransformer(THtScriptParser& g);
+
 void InitReportEngine() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -153,6 +156,7 @@ void InitReportEngine() {
         RegisterFunc(*g, u"HSBtoRGBColor(Hue, Saturation, Brightness: double): cardinal",
                      [](double h, double s, double b) { return HSBtoRGBColor(h, s, b); });
       RegisterClass<THtReportDocument>(*g, u"Create()", [] { return new THtReportDocument(); });
+      RegisterChartTransformer(*g);
     } catch (const Exception&) {
       // A failed registration leaves the rest of the engine working.
     }

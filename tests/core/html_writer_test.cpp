@@ -513,3 +513,42 @@ TEST(HtmlWriter, DeepTreesNeedNoStack) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+// The case-folding reader stores SVG names in lower case; inside an svg element
+// the writers give the names with capitals back.
+TEST(HtmlWriter, SvgNamesKeepTheirCapitals) {
+  THtmlNode root;
+  root.Parse(
+      u"<div><svg><defs><linearGradient id=\"a\"><stop/></linearGradient><radialGradient "
+      u"id=\"b\"/><clipPath id=\"c\"><rect/></clipPath></defs><foreignObject><p>x</p>"
+      u"</foreignObject><filter><feGaussianBlur/></filter><text><textPath>t</textPath></text>"
+      u"</svg><lineargradient></lineargradient></div>");
+  const std::string out = StringToUtf8(root.OuterHTML());
+  for (const char* part :
+       {"<linearGradient id=\"a\"><stop></stop></linearGradient>",
+        "<radialGradient id=\"b\"></radialGradient>", "<clipPath id=\"c\"><rect></rect></clipPath>",
+        "<foreignObject><p>x</p></foreignObject>", "<feGaussianBlur></feGaussianBlur>",
+        "<textPath>t</textPath>"})
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+  // Outside svg the name stays as read; the tree keeps its lower-case names.
+  EXPECT_NE(out.find("</svg><lineargradient></lineargradient>"), std::string::npos) << out;
+  THtNode* svg = nullptr;
+  for (THtNode* n = &root; n && !svg; n = n->NextNode())
+    if (n->Tag() == u"svg") svg = n;
+  ASSERT_NE(svg, nullptr);
+  EXPECT_EQ(svg->GetNode(0)->GetNode(0)->Tag(), u"lineargradient");
+  // The indented writer too.
+  TFastString fs;
+  bool after = false;
+  static_cast<THtmlNode*>(svg)->FastFormattedHTML(fs, 0, 2, after);
+  const std::string formatted = StringToUtf8(fs.AsString());
+  EXPECT_NE(formatted.find("<linearGradient"), std::string::npos) << formatted;
+  EXPECT_NE(formatted.find("</clipPath>"), std::string::npos) << formatted;
+  EXPECT_EQ(formatted.find("lineargradient"), std::string::npos) << formatted;
+}
+
+}  // namespace
+}  // namespace ht

@@ -174,3 +174,90 @@ TEST_F(ChartOracle, StandardTypesRenderInEveryVariant) {
         CheckTools(path);
       }
 }
+
+// Bar extents and positions, sector angles, line points and bubble radii read from
+// the SVG equal an independent Python model computed from the same rows
+// (chart_oracle_types.py), left to right and right to left, flat and deep.
+TEST_F(ChartOracle, GeometryMatchesThePythonModel) {
+  struct Row {
+    const char* label;
+    double v, z;
+  };
+  const std::vector<Row> values = {{"Jan", 40, 9}, {"Feb", -12, 4}, {"Mar", 25, 1}, {"Apr", 7, 16}, {"May", 33, 25}};
+  const std::vector<Row> shares = {{"A", 30, 1}, {"B", 12, 1}, {"C", 45, 1}, {"D", 0.3, 1}, {"E", 10, 1}};
+  struct Case {
+    const char* type;
+    const char* extra;  // series attributes beyond type and percent3d
+    int percent3d;
+    int startangle;
+    const char* piedir;
+  } cases[] = {
+      {"vbar", "", 0, 0, "cw"},    {"vbar", "", 20, 0, "cw"},       {"bar", "", 0, 0, "cw"},
+      {"bar", "", 24, 0, "cw"},    {"pie", "", 30, 0, "cw"},        {"pie", "", 0, 45, "ccw"},
+      {"donut", "donut=\"40\"", 30, 90, "cw"},                        {"line", "", 15, 0, "cw"},
+      {"scatter", "", 15, 0, "cw"}, {"bubble", "", 0, 0, "cw"},     {"bubble", "", 15, 0, "cw"},
+  };
+  int n = 0;
+  for (const char* dir : {"ltr", "rtl"})
+    for (const Case& c : cases) {
+      const std::string type = c.type;
+      SCOPED_TRACE(type + " " + c.extra + " " + std::to_string(c.percent3d) + " " + dir);
+      const bool pie = type == "pie" || type == "donut";
+      const std::vector<Row>& rows = pie ? shares : values;
+      std::string rowdata;
+      for (const Row& r : rows)
+        rowdata += std::string("<R X=\"") + r.label + "\" Y=\"" + U8(FloatToStr(r.v)) + "\" Z=\"" +
+                   U8(FloatToStr(r.z)) + "\"/>";
+      std::string attrs = std::string("type=\"") + c.type + "\" percent3d=\"" +
+                          std::to_string(c.percent3d) + "\" " + c.extra;
+      if (pie)
+        attrs += std::string(" startangle=\"") + std::to_string(c.startangle) + "\" direction=\"" +
+                 c.piedir + "\" legend=\"false\"";
+      const String def = Utf8ToString(std::string("<chart width=\"460\" height=\"320\" direction=\"") +
+                                      dir + "\"><series><s name=\"S\" x=\"X\" y=\"Y\" z=\"Z\" " +
+                                      attrs + "/></series><legend position=\"none\"/><rowdata>" +
+                                      rowdata + "</rowdata></chart>");
+      auto el = THtXMLNode::Create(def);
+      THtChartProcessor p;
+      p.Parse(el.get(), def);
+      const std::string path = httest::TempDir() + "geometry" + std::to_string(n++) + ".svg";
+      WriteFile(path, Standalone(U8(p.GenerateHTML())));
+      CheckTools(path);
+      std::string cmd = std::string(httest::Python()) + " " + HT_TEST_DATA +
+                        "/../chart_oracle_types.py " + path + " " + c.type + " 460 320 " + dir + " " +
+                        std::to_string(c.percent3d) + " " + std::to_string(c.startangle) + " " +
+                        c.piedir;
+      for (const Row& r : rows)
+        cmd += std::string(" ") + r.label + ":" + U8(FloatToStr(r.v)) + ":" + U8(FloatToStr(r.z));
+      int status = 0;
+      const std::string out = httest::RunCommand(cmd + " 2>&1", &status);
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_EQ(out, "ok\n") << path << "\n" << out;
+    }
+}
+
+// The map type, left to right and right to left, linear and logarithmic, with its
+// legend: well-formed and drawable.
+TEST_F(ChartOracle, MapRenders) {
+  int n = 0;
+  for (const char* dir : {"ltr", "rtl"})
+    for (const char* log : {"false", "true"}) {
+      SCOPED_TRACE(std::string(dir) + " " + log);
+      const String def = Utf8ToString(
+          std::string("<chart width=\"420\" height=\"300\" direction=\"") + dir +
+          "\"><series><s name=\"S\" type=\"map\" x=\"Name\" y=\"V\" hint=\"H\" logarithmic=\"" + log +
+          "\"><map><g><path id=\"r1\" name=\"North\" title=\"N: \" d=\"M10 10h100v60h-100z\"/>"
+          "<path id=\"r2\" name=\"South\" d=\"M10 80h100v60h-100z\"/></g><circle id=\"r3\" name=\"East\" "
+          "cx=\"200\" cy=\"60\" r=\"30\"/></map></s></series><legend position=\"right\"/><rowdata>"
+          "<R Name=\"North\" V=\"3\" H=\"&lt;3&gt;\"/><R Name=\"South\" V=\"70\" H=\"b\"/>"
+          "<R Name=\"East\" V=\"100\" H=\"c\"/></rowdata></chart>");
+      auto el = THtXMLNode::Create(def);
+      THtChartProcessor p;
+      p.Parse(el.get(), def);
+      const std::string svg = U8(p.GenerateHTML());
+      EXPECT_NE(svg.find("<style>#r1 {fill: #"), std::string::npos) << svg;
+      const std::string path = httest::TempDir() + "map" + std::to_string(n++) + ".svg";
+      WriteFile(path, Standalone(svg));
+      CheckTools(path);
+    }
+}

@@ -46,6 +46,15 @@ class ChartTypes : public ::testing::Test {
     return U8(p.GenerateHTML());
   }
 
+  // The same chart with the processor kept (its AxesRect and DefaultChartRect).
+  std::string GenerateKeep(const std::string& Def, std::unique_ptr<THtChartProcessor>& P) {
+    const String def = Utf8ToString(Def);
+    element_ = THtXMLNode::Create(def);
+    P = std::make_unique<THtChartProcessor>();
+    P->Parse(element_.get(), def);
+    return U8(P->GenerateHTML());
+  }
+
   std::unique_ptr<THtXMLNode> element_;
   FormatSettings saved_;
   const THtCanvasClass* savedCanvas_ = nullptr;
@@ -102,8 +111,13 @@ TEST_F(ChartTypes, StandardTypesRegisterInMenuOrder) {
   std::vector<std::string> names;
   for (const THtChartTypeContainer& e : ht::ChartTypes().Entries()) names.push_back(U8(e.Name));
   const std::vector<std::string> menu = {"pie", "donut", "bar", "vbar", "line", "area", "scatter", "linescatter", "bubble"};
+  const std::vector<std::string> titles = {"Pie", "Donut", "Bar", "Vertical bar", "Line", "Area", "Scatter", "Line scatter", "Bubble"};
   ASSERT_GE(names.size(), menu.size());
-  for (size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(names[i], menu[i]);
+  const std::vector<THtChartTypeContainer> entries = ht::ChartTypes().Entries();
+  for (size_t i = 0; i < menu.size(); ++i) {
+    EXPECT_EQ(names[i], menu[i]);
+    EXPECT_EQ(U8(entries[i].Title), titles[i]);
+  }
   EXPECT_EQ(FindChartType(u"donut"), ChartTypeClassOf<THtChartTypePie>());
 }
 
@@ -194,7 +208,9 @@ TEST_F(ChartTypes, PieCloseLabelsMoveTo13Px) {
     const double dy = std::fabs(t[i].y - t[i - 1].y);
     const double dx = std::fabs((t[i].x - (t[i].anchor == "end" ? -20 : 20)) -
                                 (t[i - 1].x - (t[i - 1].anchor == "end" ? -20 : 20)));
-    if (dx < 56) EXPECT_GE(dy, 13 - 1e-3) << i;
+    if (dx < 56) {
+      EXPECT_GE(dy, 13 - 1e-3) << i;
+    }
     if (std::fabs(dy - 13) < 1e-3) exactly13 = true;
   }
   EXPECT_TRUE(exactly13) << svg;
@@ -408,4 +424,69 @@ TEST_F(ChartTypes, BubblesScaleByZ) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_DOUBLE_EQ(std::stod(r[0]), 30);
   EXPECT_DOUBLE_EQ(std::stod(r[1]), 15);
+}
+
+// --- gaps: label band, second series, box width, numeric x labels ---------------------------
+
+TEST_F(ChartTypes, BarLabelBandFollowsTheSlotWidth) {
+  // Columns: slots of 100 px and more leave a label band of 50 px, slots of 30 px
+  // and more 70 % of the label width (at least 80 px: 56), narrower ones the whole.
+  struct Case {
+    int rows;
+    float band;
+  } cases[] = {{2, 50}, {5, 56}, {20, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    std::string rows;
+    for (int i = 0; i < c.rows; ++i) rows += "<R X=\"" + std::string(1, char('A' + i)) + "\" Y=\"" + std::to_string(i + 1) + "\"/>";
+    std::unique_ptr<THtChartProcessor> p;
+    GenerateKeep("<chart width=\"400\" height=\"300\"><series><s name=\"S\" type=\"vbar\" x=\"X\" y=\"Y\"/></series>"
+                 "<legend position=\"none\"/><rowdata>" + rows + "</rowdata></chart>", p);
+    const float slot = (p->AxesRect.Right - p->AxesRect.Left) / float(c.rows);
+    const bool inBand = c.band == 50 ? slot >= 100 : c.band == 56 ? slot >= 30 && slot < 100 : slot < 30;
+    EXPECT_TRUE(inBand) << slot;
+    EXPECT_FLOAT_EQ(p->DefaultChartRect.Bottom - p->AxesRect.Bottom, c.band);
+  }
+}
+
+TEST_F(ChartTypes, SecondSeriesReusesTheAxesAndDrawsNone) {
+  for (const char* type : {"vbar", "bar", "line"}) {
+    SCOPED_TRACE(type);
+    const std::string t(type);
+    std::unique_ptr<THtChartProcessor> one, two;
+    const std::string rows = "<rowdata><R X=\"A\" Y=\"1\" Z=\"2\"/><R X=\"B\" Y=\"2\" Z=\"3\"/></rowdata>";
+    const std::string a = GenerateKeep("<chart width=\"400\" height=\"300\"><series><s name=\"S\" type=\"" + t +
+                                           "\" x=\"X\" y=\"Y\"/></series><legend position=\"none\"/>" + rows + "</chart>", one);
+    const std::string b = GenerateKeep("<chart width=\"400\" height=\"300\"><series><s name=\"S\" type=\"" + t +
+                                           "\" x=\"X\" y=\"Y\"/><s name=\"T\" type=\"" + t +
+                                           "\" x=\"X\" y=\"Z\"/></series><legend position=\"none\"/>" + rows + "</chart>", two);
+    // The grid and the category labels once: the second series adds none.
+    EXPECT_EQ(Count(b, ">A</text>"), 1) << b;
+    EXPECT_EQ(Count(b, ">B</text>"), 1);
+    EXPECT_EQ(Count(a, "<g id=\"ymarks\""), Count(b, "<g id=\"ymarks\""));
+  }
+}
+
+TEST_F(ChartTypes, BoxPlotOfTwoSeriesIsASixthOfTheSlot) {
+  std::unique_ptr<THtChartProcessor> p;
+  const std::string box = "type=\"vbar\" x=\"X\" boxplot=\"true\" q1=\"A\" q2=\"B\" q3=\"C\" qmin=\"D\" qmax=\"E\" percent3d=\"0\"";
+  const std::string svg = GenerateKeep(
+      "<chart width=\"400\" height=\"300\"><series><s name=\"S\" y=\"B\" " + box + "/><s name=\"T\" y=\"B\" " + box +
+          "/></series><legend position=\"none\"/><rowdata>"
+          "<R X=\"a\" A=\"4\" B=\"5\" C=\"6\" D=\"1\" E=\"9\"/><R X=\"b\" A=\"3\" B=\"4\" C=\"7\" D=\"2\" E=\"8\"/></rowdata></chart>",
+      p);
+  const std::vector<std::string> w = All(svg, "<rect [^>]*width=\"([0-9.]+)");
+  ASSERT_EQ(w.size(), 4u) << svg;
+  const double slot = (p->AxesRect.Right - p->AxesRect.Left) / 2.0;
+  for (const std::string& x : w) EXPECT_NEAR(std::stod(x), slot / 6, 0.01);
+}
+
+TEST_F(ChartTypes, NumericXAxisDrawsNoCategoryLabels) {
+  const std::string rows = "<R X=\"1.25\" Y=\"1\"/><R X=\"7.75\" Y=\"2\"/>";
+  const std::string cat = Generate("type=\"line\" x=\"X\" y=\"Y\"", rows);
+  const std::string num = Generate("type=\"line\" x=\"X\" y=\"Y\" x-type=\"number\"", rows);
+  EXPECT_EQ(Count(cat, ">1.25</text>"), 1) << cat;
+  EXPECT_EQ(Count(cat, ">7.75</text>"), 1);
+  EXPECT_EQ(Count(num, ">1.25</text>"), 0) << num;
+  EXPECT_EQ(Count(num, ">7.75</text>"), 0);
 }

@@ -3,6 +3,8 @@
 // tree never reaches the call stack.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -76,9 +78,45 @@ inline bool IsBlank(StringView s) {
   return true;
 }
 
-// The tag as written: a nested body ("xbody") is written as "body".
-inline StringView OutTag(const String& tag) {
-  return tag == u"xbody" ? StringView(u"body") : StringView(tag);
+// The SVG element names with capitals, by the lower-case form the case-folding
+// HTML reader gives them.
+const std::unordered_map<StringView, StringView>& SvgCamelCaseNames() {
+  static const std::unordered_map<StringView, StringView> m = [] {
+    static constexpr StringView kNames[] = {
+        u"altGlyph",          u"altGlyphDef",       u"altGlyphItem",       u"animateColor",
+        u"animateMotion",     u"animateTransform",  u"clipPath",           u"feBlend",
+        u"feColorMatrix",     u"feComponentTransfer", u"feComposite",      u"feConvolveMatrix",
+        u"feDiffuseLighting", u"feDisplacementMap", u"feDistantLight",     u"feDropShadow",
+        u"feFlood",           u"feFuncA",           u"feFuncB",            u"feFuncG",
+        u"feFuncR",           u"feGaussianBlur",    u"feImage",            u"feMerge",
+        u"feMergeNode",       u"feMorphology",      u"feOffset",           u"fePointLight",
+        u"feSpecularLighting", u"feSpotLight",      u"feTile",             u"feTurbulence",
+        u"foreignObject",     u"glyphRef",          u"linearGradient",     u"radialGradient",
+        u"textPath"};
+    static String lower[std::size(kNames)];
+    std::unordered_map<StringView, StringView> r;
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+      lower[i] = AsciiLower(kNames[i]);
+      r.emplace(lower[i], kNames[i]);
+    }
+    return r;
+  }();
+  return m;
+}
+
+// The tag as written: a nested body ("xbody") is written as "body"; inside an
+// "svg" element the SVG names with capitals get them back ("lineargradient" is
+// written "linearGradient"), as SVG readers and XML tools need them.
+inline StringView OutTag(const THtNode* S) {
+  const String& tag = S->Tag();
+  if (tag == u"xbody") return u"body";
+  const auto& names = SvgCamelCaseNames();
+  if (tag.size() < 5 || tag.size() > 19) return tag;
+  const auto it = names.find(StringView(tag));
+  if (it == names.end()) return tag;
+  for (const THtNode* p = S->Parent(); p; p = p->Parent())
+    if (SameTextAscii(p->Tag(), u"svg")) return it->second;
+  return tag;
 }
 
 inline bool HasAttrs(const THtNode* n) {
@@ -195,7 +233,7 @@ bool OpenHTML(const THtNode* S, TFastString& FS) {
     // to write.
     return !S->Parent() && S->Count() > 0;
   }
-  const StringView out = OutTag(tag);
+  const StringView out = OutTag(S);
   if (tag == u"style" || tag == u"script") {
     FS.AddChar(u'<').Add(out);
     if (S->Attributes()) FS.AddChar(u' ').Add(S->Attributes()->AsString());
@@ -225,7 +263,7 @@ bool OpenHTML(const THtNode* S, TFastString& FS) {
 }
 
 void CloseHTML(const THtNode* S, TFastString& FS) {
-  if (!S->Tag().empty()) FS.Add(u"</").Add(OutTag(S->Tag())).AddChar(u'>');
+  if (!S->Tag().empty()) FS.Add(u"</").Add(OutTag(S)).AddChar(u'>');
 }
 
 // The outer HTML of Top.
@@ -296,7 +334,7 @@ bool OpenFormatted(THtNode* S, TFastString& FS, int32_t Level, int32_t Spaces, b
     Frame = {S, Level, false, false};
     return true;
   }
-  const StringView out = OutTag(tag);
+  const StringView out = OutTag(S);
   if (tag == u"style" || tag == u"script") {
     NewLine(FS, Level, Spaces, true);
     FS.AddChar(u'<').Add(out);
@@ -370,7 +408,7 @@ void CloseFormatted(const FormatFrame& F, TFastString& FS, int32_t Spaces, bool&
       FS.TrimTrailingBlanks();
       if (!F.OneLine) NewLine(FS, F.Level, Spaces, false);
     }
-    FS.Add(u"</").Add(OutTag(S->Tag())).AddChar(u'>');
+    FS.Add(u"</").Add(OutTag(S)).AddChar(u'>');
   }
   AfterBlock = F.Block;
 }
