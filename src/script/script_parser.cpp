@@ -46,6 +46,7 @@ void THtScriptParser::Init(String s) {
 }
 
 THtScriptParser::~THtScriptParser() {
+  lifeToken_.reset();
   if (AsyncHub) ShutdownAsync(*AsyncHub);
   Tree.reset();
   for (auto it = ownedObjects_.rbegin(); it != ownedObjects_.rend(); ++it)
@@ -952,6 +953,41 @@ Variant THtScriptParser::RunFunction(TScriptFunc* func, std::vector<Variant> par
   Variant res;
   func->Run(this, ReflectObject{}, stack, int32_t(stack.size()) - 1, int32_t(stack.size()), res);
   return res;
+}
+
+Variant THtScriptParser::RunVarFunction(TScriptFunc* func, std::vector<Variant>& params) {
+  std::lock_guard<std::recursive_mutex> running(RunLock);
+  RunScope scope(*this);
+  ExceptionLine = 0;
+  ExceptionStack.clear();
+  ExceptionLineText.clear();
+  // Plain (not temporary) variables, so that var parameters write back into them.
+  TExVariables vars;
+  TScriptStack stack;
+  for (size_t i = 0; i < params.size(); ++i) {
+    TExVariable* v = vars.AddLocalVariable(u"", 0);
+    v->FValue = params[i];
+    stack.push_back(v);
+  }
+  auto writeBack = [&] {
+    for (size_t i = 0; i < params.size() && int32_t(i) < func->ParamCount; ++i)
+      if (func->Params[i].VarFlag) params[i] = stack[i]->RawValue();
+  };
+  Variant res;
+  try {
+    func->Run(this, ReflectObject{}, stack, int32_t(stack.size()) - 1, int32_t(stack.size()), res);
+  } catch (...) {
+    writeBack();
+    throw;
+  }
+  writeBack();
+  return res;
+}
+
+Variant THtScriptParser::RunVarFunction(StringView name, std::vector<Variant>& params) {
+  TScriptFunc* f = ProcList.FindProc(name);
+  if (!f) RaiseScriptError(u"Function " + String(name) + u" not found");
+  return RunVarFunction(f, params);
 }
 
 Variant THtScriptParser::RunFunction(StringView name, std::vector<Variant> params) {

@@ -98,6 +98,10 @@ class THtScriptParser {
   // Calls a function of this program (not of the library): "Function %s not found".
   Variant RunFunction(StringView name, std::vector<Variant> params);
   Variant RunFunction(TScriptFunc* func, std::vector<Variant> params);
+  // The same, and the final values of the function's var parameters go back into
+  // params (also when the function raises).
+  Variant RunVarFunction(StringView name, std::vector<Variant>& params);
+  Variant RunVarFunction(TScriptFunc* func, std::vector<Variant>& params);
   // Null when the program has no such function; "Script is not parsed" before Parse.
   Variant RunFunctionIfExists(StringView name, std::vector<Variant> params);
 
@@ -306,6 +310,12 @@ class THtScriptParser {
   THtRunBudget* budget_ = nullptr;
   bool chainRun_ = false;
   std::vector<ReflectOwned> ownedObjects_;
+  std::shared_ptr<const bool> lifeToken_ = std::make_shared<const bool>(true);
+
+ public:
+  // Expires when the program begins to die: what outlives it (event handlers)
+  // checks it before touching the program.
+  std::weak_ptr<const bool> LifeToken() const { return lifeToken_; }
 };
 
 // The library program: every program falls back on it.
