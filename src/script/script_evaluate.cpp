@@ -285,6 +285,7 @@ Variant TScriptExpression::Calc() {
   EnsureSlots();
   parser->CurrentExpression = this;
   parser->Step();
+  parser->DebugCheckpoint(fIsAssign);
   if (parser->FHalt) return {};
   const int32_t base = RunStackCount;
   const int32_t last = fIsAssign ? ItemsCount() - 2 : ItemsCount() - 1;
@@ -361,9 +362,11 @@ Variant TScriptExpression::Calc() {
         result = v->RawValue();
       }
     }
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
     ClearSlots(base);
     if (parser->ExceptionLine == 0) parser->ExceptionLine = Line;
+    parser->CurrentExpression = this;
+    parser->ReportException(e);
     throw;
   } catch (...) {
     ClearSlots(base);

@@ -462,6 +462,8 @@ class TTestDebugger : public THtScriptDebugger {
   void OnRun(THtScriptParser*) override { Events += "run;"; }
   void OnStop(THtScriptParser*) override { Events += "stop;"; }
   void OnException(THtScriptParser*, const Exception&) override { Events += "exception;"; }
+  // An error pauses the script; this debugger lets it go on at once.
+  void ProcessMessages(THtScriptParser* p) override { p->Continue(); }
   void OnConsoleLog(THtScriptParser*, uint8_t type, const String& s) override {
     Events += std::to_string(type) + ":" + StringToUtf8(s) + ";";
   }
