@@ -48,6 +48,13 @@ void THtScriptParser::Init(String s) {
 THtScriptParser::~THtScriptParser() {
   lifeToken_.reset();
   if (THtScriptDebugger* d = Debugger()) d->OnDestroy(this);
+  // A background function paused in the debugger must finish before the program
+  // goes (ShutdownAsync waits for it): from now on nothing stops.
+  {
+    std::lock_guard guard(debugLock_);
+    FDebuggerMode.store(sdmDisabled);
+  }
+  debugWake_.notify_all();
   if (AsyncHub) ShutdownAsync(*AsyncHub);
   Tree.reset();
   for (auto it = ownedObjects_.rbegin(); it != ownedObjects_.rend(); ++it)

@@ -16,6 +16,7 @@
 #include "script/script_expression.h"
 #include "script/script_parser.h"
 #include "script_test_util.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -295,6 +296,27 @@ TEST(ScriptStepping, APauseInsideAnAsyncFunctionResumesFromTheMainThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(log, u"done 42");
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(ScriptStepping, HtcliRunsAProgramUnderAScriptedDebugger) {
+  const std::string file = httest::TempFile("script_debug.script", StringToUtf8(kProgram));
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      httest::Htcli("script-debug " + file +
+                    " 'break 7 if i = 2; into; var n; eval n * 10; out; var i; continue'"),
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "pause Program:7\npause Program:3\nn = 2\nn * 10 = 20\npause Program:7\ni = 2\n91\n");
+  const std::string error = httest::RunCommand(
+      httest::Htcli("script-debug " + file + " 'first; cursor lib:x'"), &status);
+  EXPECT_NE(status, 0) << error;
 }
 
 }  // namespace
