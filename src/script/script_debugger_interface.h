@@ -3,6 +3,7 @@
 // windows use (script_debugger.h) sit above the program.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,8 +60,11 @@ class THtScriptDebugger {
 
   // The debugger of programs that have none of their own (none by default; the
   // caller keeps it alive while installed).
-  static THtScriptDebugger* Default();
-  static void SetDefault(THtScriptDebugger* debugger);
+  static THtScriptDebugger* Default() { return defaultDebugger_.load(std::memory_order_acquire); }
+  static void SetDefault(THtScriptDebugger* debugger) { defaultDebugger_.store(debugger); }
+
+ private:
+  static inline std::atomic<THtScriptDebugger*> defaultDebugger_{nullptr};
 };
 
 }  // namespace ht

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/base/str_utils.h"
+#include "script/script_event_adapters.h"
 #include "script/script_expression.h"
 #include "script/script_objects.h"
 #include "script/script_parser.h"
@@ -284,6 +285,7 @@ Variant TScriptExpression::Calc() {
   EnsureSlots();
   parser->CurrentExpression = this;
   parser->Step();
+  parser->DebugCheckpoint(fIsAssign);
   if (parser->FHalt) return {};
   const int32_t base = RunStackCount;
   const int32_t last = fIsAssign ? ItemsCount() - 2 : ItemsCount() - 1;
@@ -360,9 +362,11 @@ Variant TScriptExpression::Calc() {
         result = v->RawValue();
       }
     }
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
     ClearSlots(base);
     if (parser->ExceptionLine == 0) parser->ExceptionLine = Line;
+    parser->CurrentExpression = this;
+    parser->ReportException(e);
     throw;
   } catch (...) {
     ClearSlots(base);
@@ -1095,6 +1099,20 @@ void TScriptExpression::AssignMember(TExItem& item, int32_t base) {
   if (!member || !member->IsWritable())
     RuntimeError(u"Property '" + name + u"' not found or is read-only");
   const ReflectType* type = member->Type();
+  // An event: a script function becomes its handler through the adapter of its type.
+  if (type && type->Kind == TTypeKind::tkMethod && (n == 0 || member->IsField())) {
+    ReflectValue handler;
+    switch (EventHandlerFor(type, AssignVar, handler)) {
+      case TEventAssign::eaSet:
+        member->SetValue(obj, handler);
+        break;
+      case TEventAssign::eaUnsupported:
+        RuntimeError(u"Event type " + type->Name + u" is not supported");
+      case TEventAssign::eaIgnore:
+        break;
+    }
+    return;
+  }
   Variant assigned = AssignVar;
   if (type && (type->Kind == TTypeKind::tkUString || type->Kind == TTypeKind::tkLString) &&
       assigned.IsEmptyOrNull())

@@ -42,6 +42,16 @@ String Escape(const String& s) {
       case u'\b':
         r += u"\\b";
         break;
+      // Literals are written in single quotes on one line.
+      case u'\'':
+        r += u"\\'";
+        break;
+      case u'\r':
+        r += u"\\r";
+        break;
+      case u'\n':
+        r += u"\\n";
+        break;
       default:
         r += c;
     }
@@ -62,12 +72,14 @@ String Pop(std::vector<TInfixItem>& stack, TInfixItem* item = nullptr) {
   return top.Expression;
 }
 
-// The operand's text, in brackets when it binds less than the operation.
-String Operand(std::vector<TInfixItem>& stack, TExOperation op, bool bracket = true) {
+// The operand's text, in brackets when it binds less than the operation; a right
+// operand also when it binds equally (a - (b - c) must not become a - b - c).
+String Operand(std::vector<TInfixItem>& stack, TExOperation op, bool bracket = true,
+               bool right = false) {
   TInfixItem item;
   Pop(stack, &item);
-  if (bracket && OperationPriority(item.Op) < OperationPriority(op))
-    return u"(" + item.Expression + u")";
+  const int mine = OperationPriority(item.Op), theirs = OperationPriority(op);
+  if (bracket && (mine < theirs || (right && mine == theirs))) return u"(" + item.Expression + u")";
   return item.Expression;
 }
 
@@ -199,7 +211,7 @@ String TScriptExpression::AsJScript(StringView offset, StringView assignExp) con
         if (op == eoNone) break;
         if (IsBinary(op)) {
           const bool bracket = op != eoIs;
-          const String r = Operand(stack, op, bracket);
+          const String r = Operand(stack, op, bracket, true);
           const String l = Operand(stack, op, bracket);
           push(Binary(op, l, r), op);
         } else {
@@ -297,7 +309,8 @@ String TScriptStatement::AsJScript(StringView offset, StringView returnVar) cons
     const String name = s->LoopVar ? ScriptLower(s->LoopVar->Name) : String();
     String head;
     if (s->IsIn) {
-      head = u"(var " + name + u" in " + expr(s->ToValue) + u") ";
+      // JavaScript's "in" walks keys; "of" walks the elements (and a string's characters).
+      head = u"(var " + name + u" of " + expr(s->FromValue) + u") ";
     } else {
       const String start = s->FromValue ? expr(s->FromValue) : IntToStr(s->ConstFromValue);
       head = u"(var " + name + u"=" + start + u"; " + name + (s->IsDownto ? u" >= " : u" <= ") +

@@ -46,6 +46,15 @@ void THtScriptParser::Init(String s) {
 }
 
 THtScriptParser::~THtScriptParser() {
+  lifeToken_.reset();
+  if (THtScriptDebugger* d = Debugger()) d->OnDestroy(this);
+  // A background function paused in the debugger must finish before the program
+  // goes (ShutdownAsync waits for it): from now on nothing stops.
+  {
+    std::lock_guard guard(debugLock_);
+    FDebuggerMode.store(sdmDisabled);
+  }
+  debugWake_.notify_all();
   if (AsyncHub) ShutdownAsync(*AsyncHub);
   Tree.reset();
   for (auto it = ownedObjects_.rbegin(); it != ownedObjects_.rend(); ++it)
@@ -219,10 +228,12 @@ bool THtScriptParser::ReleaseObject(const ReflectObject& obj) {
 // Variables
 
 TExVariable* THtScriptParser::FindVariable(StringView name, bool add, bool force) {
-  if (MainLocalFunc && MainLocalFunc->LocalVars)
-    if (TExVariable* v = MainLocalFunc->LocalVars->GetVariable(name, false)) return v;
+  // The function being parsed first: an expression evaluated during a pause is
+  // parsed as a function of its own, whose result must not be the paused one's.
   if (LocalFunc && LocalFunc->LocalVars)
     if (TExVariable* v = LocalFunc->LocalVars->GetVariable(name, false)) return v;
+  if (MainLocalFunc && MainLocalFunc->LocalVars)
+    if (TExVariable* v = MainLocalFunc->LocalVars->GetVariable(name, false)) return v;
   const bool require = fOptions.contains(soRequireVarDeclaration);
   TExVariable* v = Vars.GetVariable(name, add && (force || !require));
   if (!v && add && require) {
@@ -389,6 +400,12 @@ std::shared_ptr<TScriptFunc> THtScriptParser::ParseAnonymousFunction() {
 }
 
 void THtScriptParser::Parse() {
+  // Constants folded while parsing are no steps of a run: the debugger sees none.
+  struct Parsing {
+    int32_t& depth;
+    explicit Parsing(int32_t& d) : depth(d) { ++depth; }
+    ~Parsing() { --depth; }
+  } parsing(parseDepth_);
   TScriptTokenizer& tk = *Tokenizer;
   if (!tk.NextNonSpace()) return;
   if (tk.Token.TokenType == ttReserved &&
@@ -445,6 +462,7 @@ void THtScriptParser::Parse() {
   if (!tk.Empty && tk.NextNonSpace())
     MainUnit->AddWarning(u"Text after final end - ignored", tk.Token.Line, tk.Token.StartPos,
                          tk.Token.EndPos, THtWarningType::swtWarning);
+  if (THtScriptDebugger* d = Debugger()) d->OnCreate(this);
 }
 
 bool THtScriptParser::IsAllowed(StringView name) const {
@@ -515,6 +533,8 @@ void THtScriptParser::Run() {
   if (NativeStackLow()) RaiseScriptError(u"Too deep nesting of script programs");
   RunScope scope(*this);
   FHalt = false;
+  FDebugLastExecutedLine = -1;
+  fDebugLastExecutedPos = -1;
   ExceptionLine = 0;
   ExceptionStack.clear();
   ExceptionLineText.clear();
@@ -525,7 +545,8 @@ void THtScriptParser::Run() {
   } catch (const Exception& e) {
     FHalt = false;
     if (debugger) {
-      debugger->OnException(this, e);
+      // An error an expression raised was reported (and paused) where it arose.
+      if (std::current_exception() != reportedException_) debugger->OnException(this, e);
       debugger->OnStop(this);
     }
     throw;
@@ -921,12 +942,25 @@ Variant THtScriptParser::Evaluate(StringView expression) {
   }
   MainLocalFunc = nullptr;
   TScriptExpression* savedExpression = CurrentExpression;
+  // Watch expressions never stop: the mode is disabled for their time, without
+  // telling the debugger (a paused script stays paused meanwhile).
+  const bool wasEvaluating = evaluating_.exchange(true);
+  const THtScriptDebuggerMode savedMode = FDebuggerMode.exchange(sdmDisabled);
+  auto restore = [&] {
+    CurrentExpression = savedExpression;
+    {
+      std::lock_guard guard(debugLock_);
+      FDebuggerMode.store(savedMode);
+      evaluating_.store(wasEvaluating);
+    }
+    debugWake_.notify_all();
+  };
   try {
     Variant r = RunFunction(f.get(), {});
-    CurrentExpression = savedExpression;
+    restore();
     return r;
   } catch (...) {
-    CurrentExpression = savedExpression;
+    restore();
     throw;
   }
 }
@@ -941,6 +975,7 @@ Variant THtScriptParser::RunFunction(TScriptFunc* func, std::vector<Variant> par
   ExceptionStack.clear();
   ExceptionLineText.clear();
   CurrentExpression = nullptr;
+  if (THtScriptDebugger* d = Debugger()) d->OnRunFunction(this, func, Variant::Array(params));
   TExVariables temps;
   TScriptStack stack;
   for (size_t i = 0; i < params.size(); ++i) {
@@ -952,6 +987,41 @@ Variant THtScriptParser::RunFunction(TScriptFunc* func, std::vector<Variant> par
   Variant res;
   func->Run(this, ReflectObject{}, stack, int32_t(stack.size()) - 1, int32_t(stack.size()), res);
   return res;
+}
+
+Variant THtScriptParser::RunVarFunction(TScriptFunc* func, std::vector<Variant>& params) {
+  std::lock_guard<std::recursive_mutex> running(RunLock);
+  RunScope scope(*this);
+  ExceptionLine = 0;
+  ExceptionStack.clear();
+  ExceptionLineText.clear();
+  // Plain (not temporary) variables, so that var parameters write back into them.
+  TExVariables vars;
+  TScriptStack stack;
+  for (size_t i = 0; i < params.size(); ++i) {
+    TExVariable* v = vars.AddLocalVariable(u"", 0);
+    v->FValue = params[i];
+    stack.push_back(v);
+  }
+  auto writeBack = [&] {
+    for (size_t i = 0; i < params.size() && int32_t(i) < func->ParamCount; ++i)
+      if (func->Params[i].VarFlag) params[i] = stack[i]->RawValue();
+  };
+  Variant res;
+  try {
+    func->Run(this, ReflectObject{}, stack, int32_t(stack.size()) - 1, int32_t(stack.size()), res);
+  } catch (...) {
+    writeBack();
+    throw;
+  }
+  writeBack();
+  return res;
+}
+
+Variant THtScriptParser::RunVarFunction(StringView name, std::vector<Variant>& params) {
+  TScriptFunc* f = ProcList.FindProc(name);
+  if (!f) RaiseScriptError(u"Function " + String(name) + u" not found");
+  return RunVarFunction(f, params);
 }
 
 Variant THtScriptParser::RunFunction(StringView name, std::vector<Variant> params) {

@@ -26,6 +26,8 @@
 // (THtScriptGlobal::RegisterAll, in script_library.cpp).
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -37,6 +39,7 @@
 #include "core/base/string.h"
 #include "core/values/reflect.h"
 #include "core/values/variant.h"
+#include "script/script_debugger_interface.h"
 #include "script/script_limits.h"
 #include "script/script_registry.h"
 #include "script/script_tokenizer.h"
@@ -53,6 +56,20 @@ struct THtAsyncHub;
 class THtScriptDebugger;
 
 enum THtScriptOption : uint8_t { soRequireVarDeclaration, soAutoFreeComponents };
+
+// How a program under a debugger goes on: running, paused, stepping to the next
+// expression (over calls, into them, out of the function), running to a line or to
+// the first expression; sdmDisabled never stops (watch expressions run so).
+enum THtScriptDebuggerMode : uint8_t {
+  sdmNone,
+  sdmPaused,
+  sdmStepOver,
+  sdmTraceInto,
+  sdmGotoLine,
+  sdmGotoFirstLine,
+  sdmUntilReturn,
+  sdmDisabled
+};
 using THtScriptOptions = EnumSet<THtScriptOption>;
 
 // Deepest nesting of blocks and inline statements a text may use.
@@ -93,11 +110,15 @@ class THtScriptParser {
   void Compile();
   // The program's script functions, then its main block, as JavaScript.
   String AsJScript();
-  // Asks the running program to stop.
-  void Halt() { FHalt = true; }
+  // Asks the running program to stop; a paused program resumes to stop.
+  void Halt();
   // Calls a function of this program (not of the library): "Function %s not found".
   Variant RunFunction(StringView name, std::vector<Variant> params);
   Variant RunFunction(TScriptFunc* func, std::vector<Variant> params);
+  // The same, and the final values of the function's var parameters go back into
+  // params (also when the function raises).
+  Variant RunVarFunction(StringView name, std::vector<Variant>& params);
+  Variant RunVarFunction(TScriptFunc* func, std::vector<Variant>& params);
   // Null when the program has no such function; "Script is not parsed" before Parse.
   Variant RunFunctionIfExists(StringView name, std::vector<Variant> params);
 
@@ -278,6 +299,46 @@ class THtScriptParser {
   // process-wide default one (THtScriptDebugger::Default) if installed.
   THtScriptDebugger* InstanceDebugger = nullptr;
   THtScriptDebugger* Debugger() const;
+
+  // --- debugger stepping (script_stepping.cpp) ---
+  // The mode is atomic: the debugger may change it from another thread than the
+  // one running (and waiting in) the script. Entering and leaving sdmPaused tells
+  // the debugger (OnPause, OnResume) and wakes a waiting script.
+  THtScriptDebuggerMode DebuggerMode() const { return FDebuggerMode.load(); }
+  void SetDebuggerMode(THtScriptDebuggerMode value);
+  bool Paused() const { return DebuggerMode() == sdmPaused; }
+  void Continue() { SetDebuggerMode(sdmNone); }
+  void StepOver();
+  void TraceInto();
+  void RunUntilReturn();
+  void RuntoFirstLine();
+  // Runs to a zero-based line of a unit (created empty when missing).
+  void RuntoCursor(StringView unitName, int32_t line);
+  // Breakpoints of a unit by name (the unit is created empty when missing).
+  THtBreakpoint* AddBreakPoint(StringView unitName, int32_t line, int32_t passCount,
+                               const String& condition);
+  void ToggleBreakpoint(StringView unitName, int32_t line);
+  bool HasCodeAt(StringView unitName, int32_t line);
+  // The innermost running function's local of that name, else the program's
+  // variable (no creation); null when there is none.
+  TExVariable* GetDebugVariable(StringView name);
+  // The unit of the expression being evaluated (the main unit when there is none).
+  THtScriptUnit* CurrentUnit() const;
+  // The checkpoint the evaluator passes before every expression: with no debugger
+  // attached one atomic load and nothing else. Assignment targets take no
+  // breakpoint (their statement's value expression took it).
+  void DebugCheckpoint(bool assignTarget = false) {
+    if (InstanceDebugger || THtScriptDebugger::Default()) CheckDebugStop(assignTarget);
+  }
+  void CheckDebugStop(bool assignTarget = false);
+  // Passes one arrival at a breakpoint: true when it should stop.
+  bool BreakpointHit(THtBreakpoint& bp);
+  // Tells the debugger of an error once (and pauses there); false when it was told
+  // of this very error before or there is no debugger.
+  bool ReportException(const Exception& e);
+  // A program must not be freed while paused: "Script is paused and cannot be
+  // destroyed". Hosts call this before freeing one (a destructor cannot refuse).
+  void CheckNotPaused() const;
   // Loads and parses a used unit once (its declarations only); "Unit %s not found"
   // when no handler supplies it, "Circular unit reference: %s" for a cycle.
   void LoadUsedUnit(const String& name);
@@ -306,6 +367,27 @@ class THtScriptParser {
   THtRunBudget* budget_ = nullptr;
   bool chainRun_ = false;
   std::vector<ReflectOwned> ownedObjects_;
+  std::shared_ptr<const bool> lifeToken_ = std::make_shared<const bool>(true);
+  // Stepping state: where the step started and where it runs to.
+  std::atomic<THtScriptDebuggerMode> FDebuggerMode{sdmNone};
+  int32_t FDebugLastExecutedLine = -1;
+  int32_t fDebugLastExecutedPos = -1;
+  THtScriptUnit* FDebugLastExecutedUnit = nullptr;
+  int32_t fDebugRuntoLine = -1;
+  THtScriptUnit* FDebugRuntoUnit = nullptr;
+  int32_t FDebugLastStackCount = -1;
+  // Watch expressions are being evaluated (a waiting script stays paused).
+  std::atomic<bool> evaluating_{false};
+  std::mutex debugLock_;
+  std::condition_variable debugWake_;
+  // The error the debugger was last told of.
+  std::exception_ptr reportedException_;
+  int32_t parseDepth_ = 0;
+
+ public:
+  // Expires when the program begins to die: what outlives it (event handlers)
+  // checks it before touching the program.
+  std::weak_ptr<const bool> LifeToken() const { return lifeToken_; }
 };
 
 // The library program: every program falls back on it.

@@ -14,6 +14,7 @@
 
 #include "core/base/string.h"
 #include "core/containers/dictionary.h"
+#include "core/values/events.h"
 #include "core/values/reflect.h"
 #include "core/values/variant.h"
 #include "script/script_values.h"
@@ -63,6 +64,18 @@ class TScriptFunc {
   // ParamCount + 1 .. StackTop] (Self for methods) and leaves its value in Res.
   void Run(THtScriptParser* parser, const ReflectObject& self, TScriptStack& stack,
            int32_t stackTop, int32_t paramCount, Variant& res);
+
+  // Event handlers that run this function through its program (Owner), with the
+  // event's arguments as script values: the sender as an object, the button's
+  // ordinal as a Byte, the shift state's bits as a Word, coordinates as Integers.
+  // CanClose and Handled come back when the function declares them with var. A
+  // handler whose function or program is gone does nothing
+  // (script_event_adapters.cpp).
+  TNotifyEvent AsNotifyEvent();
+  TCloseQueryEvent AsCloseQueryEvent();
+  TMouseEvent AsMouseDown();
+  TMouseMoveEvent AsMouseMove();
+  TMouseWheelEvent AsMouseWheel();
 
   bool IsExternal = false;
   TMagicFunc MagicFunc;

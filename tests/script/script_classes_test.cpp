@@ -462,6 +462,8 @@ class TTestDebugger : public THtScriptDebugger {
   void OnRun(THtScriptParser*) override { Events += "run;"; }
   void OnStop(THtScriptParser*) override { Events += "stop;"; }
   void OnException(THtScriptParser*, const Exception&) override { Events += "exception;"; }
+  // An error pauses the script; this debugger lets it go on at once.
+  void ProcessMessages(THtScriptParser* p) override { p->Continue(); }
   void OnConsoleLog(THtScriptParser*, uint8_t type, const String& s) override {
     Events += std::to_string(type) + ":" + StringToUtf8(s) + ";";
   }
@@ -591,6 +593,15 @@ TEST(ScriptJavaScript, Expressions) {
       {u"f(1, g(2))", u"f(1, g(2))"},
       {u"a or b and c", u"a || b && c"},
       {u"a[2]", u"a[2]"},
+      // A right operand of equal priority keeps its brackets; a left one needs none.
+      {u"a - (b - c)", u"a - (b - c)"},
+      {u"a - b - c", u"a - b - c"},
+      {u"(a - b) - c", u"a - b - c"},
+      {u"a / (b / c)", u"a / (b / c)"},
+      {u"a = (b = c)", u"a == (b == c)"},
+      // Quotes and line breaks are escaped inside the single-quoted literal.
+      {u"'It''s'", u"'It\\'s'"},
+      {u"'a' + #13#10 + 'b'", u"'a' + '\\r\\n' + 'b'"},
   };
   for (const Case& c : cases) EXPECT_EQ(Js(c.text), c.js) << StringToUtf8(c.text);
   EXPECT_EQ(Js(u"obj.items(1)", u"v"), u"obj.items(1, v)");
@@ -627,6 +638,9 @@ TEST(ScriptJavaScript, FunctionsAndPrograms) {
   const String js = p.AsJScript();
   EXPECT_EQ(js.find(u"host"), String::npos);  // host functions are never written
   EXPECT_TRUE(js.ends_with(u"}\r\n\r\nx = add(1, 2);\r\n")) << StringToUtf8(js);
+  THtScriptParser f(u"for x in [1, 2] do y := x;");
+  f.Parse();
+  EXPECT_EQ(f.AsJScript(), u"for (var x of [1, 2]) {\r\n  y = x;\r\n};\r\n");
   THtScriptParser q(u"x := 1; if x > 0 then y := 2 else y := 3;");
   q.Parse();
   EXPECT_EQ(q.AsJScript(),

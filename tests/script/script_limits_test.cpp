@@ -53,8 +53,9 @@ TEST(ScriptLimits, MutualRecursionEndsWithAScriptError) {
     EXPECT_TRUE(StartsWith(error, "Too deep recursion in function f")) << n << ": " << error;
   }
   // The depth is given back: the same program runs a shallow call afterwards.
-  THtScriptParser p(u"function f(n: integer): integer; begin if n > 0 then result := f(n - 1) "
-                    u"else result := 7 end;\n");
+  THtScriptParser p(
+      u"function f(n: integer): integer; begin if n > 0 then result := f(n - 1) "
+      u"else result := 7 end;\n");
   p.Parse();
   EXPECT_THROW(p.RunFunction(u"f", {Variant(100000)}), Exception);
   EXPECT_EQ(p.RunFunction(u"f", {Variant(200)}).AsInteger(), 7);
@@ -130,8 +131,9 @@ TEST(ScriptLimits, LoopsEndWithTheBudgetError) {
 }
 
 TEST(ScriptLimits, EachRunHasItsOwnBudget) {
-  THtScriptParser p(u"function f: integer; var i: integer; begin result := 0; for i := 1 to 300 "
-                    u"do result := result + 1; end;\nx := f;");
+  THtScriptParser p(
+      u"function f: integer; var i: integer; begin result := 0; for i := 1 to 300 "
+      u"do result := result + 1; end;\nx := f;");
   p.SetLimits({1000, 0});
   p.Run();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(p.RunFunction(u"f", {}).AsInteger(), 300);

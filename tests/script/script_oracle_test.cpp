@@ -393,3 +393,33 @@ TEST(ScriptOracle, JavaScriptTranslationRunsLikeTheEngine) {
   EXPECT_EQ(httest::RunCommand("node " + runner), engine);
   EXPECT_EQ(engine, "3628800 61\n3 2 44 11\nw1\nw3\nsixty-one\n12 -61 q\"x 5\nbig\n");
 }
+
+// Operands of equal priority on the right, quotes and line breaks inside string
+// literals, and for ... in over an array and a string: node must accept the text
+// (node --check) and print what the engine prints.
+TEST(ScriptOracle, JavaScriptKeepsRightOperandsQuotesAndForIn) {
+  int status = 0;
+  httest::RunCommand("command -v node >/dev/null 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "node not installed";
+  const std::string program =
+      "a := 10; b := 5; c := 2;\n"
+      "WriteLn(a - (b - c), ' ', a - b - c, ' ', 8 / (4 / c), ' ', 8 / 4 / c);\n"
+      "WriteLn(a - (b + c), ' ', a / (b * c), ' ', (a - b) - c);\n"
+      "WriteLn('It''s', ' \"q\" ', 'back\\slash');\n"
+      "WriteLn('two' + #13#10 + 'lines');\n"
+      "s := '';\nfor x in [3, 4, 5] do s := s + IntToStr(x * 2) + ';';\nWriteLn(s);\n"
+      "t := '';\nfor ch in 'abc' do t := ch + t;\nWriteLn(t);\n";
+  const std::string file = httest::TempFile("js_oracle2.script", program);
+  const std::string engine = httest::RunCommand(httest::Htcli("script " + file));
+  const std::string js = httest::RunCommand(httest::Htcli("script-js " + file), &status);
+  ASSERT_EQ(status, 0) << js;
+  const std::string runner =
+      httest::TempFile("js_oracle2.js",
+                       "function WriteLn(...a) { console.log(a.join('')); }\n"
+                       "function IntToStr(v) { return String(v); }\n" +
+                           js);
+  httest::RunCommand("node --check " + runner + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << js;
+  EXPECT_EQ(httest::RunCommand("node " + runner), engine) << js;
+  EXPECT_EQ(engine, "7 3 4 1\n3 1 3\nIt's \"q\" back\\slash\ntwo\r\nlines\n6;8;10;\ncba\n");
+}

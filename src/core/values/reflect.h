@@ -44,7 +44,9 @@
 //   declared record R             tkRecord
 //   std::vector<T>                tkDynArray;  std::array<T, N>: tkArray
 //   std::function<R(A...)>        tkMethod (events): read as a callable value, set
-//                                 from any callable value
+//                                 from any callable value; named "procedure(...) of
+//                                 object" unless HT_REFLECT_TYPE_NAME names it
+//   ReflectObject                 tkClass "TObject": an object of any declared class
 //
 // Values travel as ReflectValue: the declared type plus the value. Scalars sit in
 // an ht::Variant and convert by its rules (variant.h); enumerations and sets also
@@ -140,6 +142,9 @@ template <class T>
 struct ReflectTraits;
 template <class E>
 struct ReflectEnumTraits;
+// Specialised by HT_REFLECT_TYPE_NAME: the name of a callable type (an event).
+template <class T>
+struct ReflectTypeName;
 
 // The entry points.
 class Reflect {
@@ -538,6 +543,14 @@ class ReflectClass {
 #define HT_REFLECT_INTERFACE(T, Parent) \
   HT_REFLECT_INTERFACE_DECL(T, Parent); \
   inline HT_REFLECT_DEFINE(T)
+
+// The type name of a callable type (events share one std::function type each):
+// HT_REFLECT_TYPE_NAME(ht::TNotifyEvent, u"TNotifyEvent");
+#define HT_REFLECT_TYPE_NAME(T, N)              \
+  template <>                                   \
+  struct ht::ReflectTypeName<T> {               \
+    static constexpr ::ht::StringView Name = N; \
+  }
 
 // An enumeration with an HT_ENUM_NAMES table; HT_REFLECT_ENUM_SET also names the
 // type of its sets (THtFontStyles), otherwise "set of TName".

@@ -127,6 +127,9 @@ const ReflectType* BuildType() {
   } else if constexpr (std::is_same_v<U, Variant> || std::is_same_v<U, ReflectValue>) {
     t.Kind = TTypeKind::tkVariant;
     t.Name = u"Variant";
+  } else if constexpr (std::is_same_v<U, ReflectObject>) {
+    t.Kind = TTypeKind::tkClass;
+    t.Name = u"TObject";
   } else if constexpr (DeclaredEnum<U>) {
     t.Kind = TTypeKind::tkEnumeration;
     t.Name = CleanName(ReflectEnumTraits<U>::Name);
@@ -175,7 +178,10 @@ const ReflectType* BuildType() {
       t.ParamTypes = {Reflect::TypeOf<std::remove_cvref_t<A>>()...};
     }(static_cast<typename IsFunction<U>::Args*>(nullptr));
     if constexpr (!std::is_void_v<R>) t.ResultType = Reflect::TypeOf<std::remove_cvref_t<R>>();
-    t.Name = MethodTypeName(t.ParamTypes, t.ResultType);
+    if constexpr (requires { ReflectTypeName<U>::Name; })
+      t.Name = String(ReflectTypeName<U>::Name);
+    else
+      t.Name = MethodTypeName(t.ParamTypes, t.ResultType);
   } else {
     static_assert(kAlwaysFalse<U>, "this type has no reflection mapping");
   }
@@ -231,6 +237,12 @@ void WriteBack(ReflectValue& slot, const V& value) {
   if constexpr (kIsVarParam<A>) slot = Box<V>(value);
 }
 
+// The reverse: a var parameter of a callable takes the value its slot holds now.
+template <class A, class V>
+void TakeBack(V& target, const ReflectValue& slot) {
+  if constexpr (kIsVarParam<A>) target = Unbox<std::remove_cvref_t<A>>(slot);
+}
+
 // Converts args to the parameter types A..., calls f with them, writes var
 // parameters back into args and boxes the result.
 template <class R, class... A, class F>
@@ -274,6 +286,8 @@ ReflectValue Box(const T& v) {
     return ReflectValue::Scalar(t, Variant(static_cast<int64_t>(v)));
   } else if constexpr (IsEnumSet<U>::value) {
     return ReflectValue::Scalar(t, Variant(static_cast<int64_t>(v.toBits())));
+  } else if constexpr (std::is_same_v<U, ReflectObject>) {
+    return ReflectValue::Object(t, v);
   } else if constexpr (ClassPointer<U>) {
     return ReflectValue::Object(t, Reflect::ObjectOf(v));
   } else if constexpr (IsUniquePtr<U>::value) {
@@ -342,6 +356,8 @@ T Unbox(const ReflectValue& v) {
     return static_cast<U>(EnumOrdinal(Reflect::TypeOf<U>(), v));
   } else if constexpr (IsEnumSet<U>::value) {
     return U::fromBits(SetBits(Reflect::TypeOf<U>(), v));
+  } else if constexpr (std::is_same_v<U, ReflectObject>) {
+    return v.AsObject();
   } else if constexpr (ClassPointer<U>) {
     using C = std::remove_cv_t<std::remove_pointer_t<U>>;
     const ReflectObject o = v.AsObject();
@@ -390,10 +406,17 @@ T Unbox(const ReflectValue& v) {
     return [v]<class... A>(std::tuple<A...>*) {
       return U([v](A... a) -> typename IsFunction<U>::Result {
         std::array<ReflectValue, sizeof...(A)> args{Box<std::remove_cvref_t<A>>(a)...};
+        // var parameters (non-const references) take back what the callable left.
+        auto writeBack = [&]<size_t... I>(std::index_sequence<I...>) {
+          (TakeBack<A>(a, args[I]), ...);
+        };
         if constexpr (std::is_void_v<typename IsFunction<U>::Result>) {
           v.Call(args);
+          writeBack(std::index_sequence_for<A...>());
         } else {
-          return Unbox<std::remove_cvref_t<typename IsFunction<U>::Result>>(v.Call(args));
+          auto r = Unbox<std::remove_cvref_t<typename IsFunction<U>::Result>>(v.Call(args));
+          writeBack(std::index_sequence_for<A...>());
+          return r;
         }
       });
     }(static_cast<typename IsFunction<U>::Args*>(nullptr));
