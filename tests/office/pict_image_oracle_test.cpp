@@ -93,6 +93,8 @@ TEST_F(PictOracle, ImageMagickPixelMapsDecodeAsImageMagickReadsThem) {
       {"palette", "-size 300x9 xc:white -fill red -draw 'rectangle 2,2 150,6' -colors 3"},
       {"wide", "-size 301x5 plasma:fractal -seed 5"},
       {"flat", "-size 8x8 xc:'#336699'"},
+      // Four planes, alpha first: the colour planes are read, the alpha plane skipped.
+      {"alpha", "-size 9x6 gradient:green-orange -alpha set -channel A -evaluate set 50% +channel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
