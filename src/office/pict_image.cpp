@@ -349,8 +349,9 @@ void TPictImage::ReadFontName() {
   String name;
   for (uint8_t i = 0; i < n; ++i) name += char16_t(s.U8());
   FFontName = name;
-  // The record's own length decides where the next opcode is.
-  s.Seek(start + len);
+  // The record's own length decides where the next opcode is (never before what was
+  // read).
+  s.Seek(std::max(s.Position(), start + len));
 }
 
 void TPictImage::ReadPixMap(bool HasColorTable, bool HasRects, bool HasRegion, bool IsDirect) {
