@@ -232,10 +232,8 @@ bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res) {
     uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    if (!SizeAllowed(w, h) || pages.size() >= size_t(kMaxTiffPages)) {
-      ok = false;
-      break;
-    }
+    // A page over the pixel cap, or past the page limit, ends the list there.
+    if (!SizeAllowed(w, h) || pages.size() >= size_t(kMaxTiffPages)) break;
     // Pixels as 0xAABBGGRR: bytes red, green, blue, alpha.
     std::vector<uint32_t> raster(size_t(w) * size_t(h));
     if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {

@@ -28,6 +28,7 @@ namespace ht {
 bool DecodeJPEGBytes(std::string_view Data, std::unique_ptr<THtBitmapData>& Res);
 bool DecodePNGBytes(std::string_view Data, std::unique_ptr<THtBitmapData>& Res);
 // Every page of a TIFF as PNG bytes, in page order; Res is left as it was on failure.
+// A page over the pixel cap (or the 4,096th) ends the list: the pages before it stay.
 bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res);
 // ABitmap is converted to 32 bits in place when it has fewer; Res is cleared first.
 bool EncodePNGBytes(THtBitmapData& ABitmap, TBytes& Res);

@@ -37,6 +37,11 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
   stream_ = &Stream;
   base_ = int64_t(start);
   fileSize_ = uint64_t(end - start);
+  // A file in memory is read in place.
+  if (auto* sb = dynamic_cast<std::stringbuf*>(Stream.rdbuf())) {
+    const std::string_view all = sb->view();
+    if (uint64_t(all.size()) == uint64_t(end)) memory_ = all.substr(size_t(start));
+  }
   std::string header(size_t(std::min<uint64_t>(fileSize_, 512)), '\0');
   Stream.read(header.data(), std::streamsize(header.size()));
   if (size_t(Stream.gcount()) != header.size()) Corrupt();
@@ -107,7 +112,10 @@ TCDFContainer::TCDFContainer(std::istream& Stream) {
 void TCDFContainer::ReadAt(uint64_t Offset, size_t Count, char* Dest) const {
   // A last sector cut short reads as padded with zeros, as writers often leave it so.
   size_t n = 0;
-  if (Offset < fileSize_) {
+  if (Offset < fileSize_ && memory_.data()) {
+    n = size_t(std::min<uint64_t>(Count, fileSize_ - Offset));
+    std::memcpy(Dest, memory_.data() + Offset, n);
+  } else if (Offset < fileSize_) {
     n = size_t(std::min<uint64_t>(Count, fileSize_ - Offset));
     stream_->clear();
     stream_->seekg(std::streamoff(base_ + int64_t(Offset)));
@@ -141,6 +149,23 @@ std::vector<uint32_t> TCDFContainer::Chain(uint32_t Start, const std::vector<uin
 
 std::string TCDFContainer::ReadChain(const std::vector<uint32_t>& Chain, uint64_t Size) const {
   if (Size > uint64_t(Chain.size()) * sectorSize_) Corrupt();
+  if (memory_.data()) {
+    // Appended from the file in place: the result is written once, never cleared first.
+    std::string out;
+    out.reserve(size_t(Size));
+    for (size_t i = 0; i < Chain.size() && out.size() < Size;) {
+      size_t j = i + 1;
+      while (j < Chain.size() && Chain[j] == Chain[j - 1] + 1) ++j;
+      const uint64_t offset = uint64_t(Chain[i] + 1) * sectorSize_;
+      const size_t n = size_t(std::min<uint64_t>(uint64_t(j - i) * sectorSize_, Size - out.size()));
+      const size_t have =
+          offset < fileSize_ ? size_t(std::min<uint64_t>(n, fileSize_ - offset)) : 0;
+      out.append(memory_.data() + (have ? offset : 0), have);
+      out.append(n - have, '\0');
+      i = j;
+    }
+    return out;
+  }
   std::string out(size_t(Size), '\0');
   size_t done = 0;
   // Runs of consecutive sectors are copied in one piece.

@@ -11,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/document_converter.h"
@@ -59,6 +60,8 @@ class TCDFContainer {
   std::string Sector(uint32_t Id) const;
 
   std::istream* stream_ = nullptr;
+  // The file's bytes when the stream reads from memory (a string buffer), else empty.
+  std::string_view memory_;
   int64_t base_ = 0;
   uint64_t fileSize_ = 0;
   uint32_t firstDir_ = 0;

@@ -11,10 +11,12 @@
 #include "office/html_container.h"
 #include "office/markdown_document.h"
 #include "office/outlook_message.h"
+#include "office/pict_image.h"
 #include "office/powerpoint_document.h"
 #include "office/rtf_control_words.h"
 #include "office/rtf_document.h"
 #include "office/text_document.h"
+#include "office/tiff_document.h"
 #include "office/word_document.h"
 
 namespace ht {
@@ -176,6 +178,8 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TMarkDownDocument::Class());
   RegisterDocumentClass(TDOCXDocument::Class());
   RegisterDocumentClass(TRTFDocument::Class());
+  RegisterDocumentClass(TPictImage::Class());
+  RegisterDocumentClass(THtTiffImage::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/base/geometry.h"
 #include "core/base/math.h"
 #include "core/html/html_node.h"
 #include "core/io/files.h"
@@ -13,6 +14,9 @@
 namespace ht {
 
 HT_DECLARE_EXCEPTION(EInvalidCast, Exception);
+
+// TPictImage::PICTtoSVG (office/pict_image.h, which builds on this unit).
+String PICTBytestoSVG(const TBytes& Bytes, const TRectF& Rect, StringView Style, bool TextOnly);
 
 // --- TOfficeObject ------------------------------------------------------------------
 
@@ -285,8 +289,11 @@ String THtOfficeDocument::OLEPresentationtoSVG(std::istream& Stream, int32_t AWi
     if (!conv) return {};
     return conv->EMFtoSVG(this, data, AWidth, AHeight, AStyle, !LoadImages);
   }
-  // PICT pictures ("PICT" read big-endian) need the PICT reader, which is not part of
-  // this library yet.
+  // "PICT" read big-endian (a writer that stored the four characters in reading
+  // order gives the same tag read little-endian).
+  if (format == 0x50494354u || format == 0x54434950u) {
+    return PICTBytestoSVG(data, TRectF{0, 0, float(AWidth), float(AHeight)}, AStyle, !LoadImages);
+  }
   return {};
 }
 

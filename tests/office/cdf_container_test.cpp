@@ -114,3 +114,48 @@ TEST(CDFContainer, StoragesNestAtMost64Deep) {
     }
   }
 }
+
+// A file in memory is read in place, any other stream through reads: both give the
+// same bytes, from a stream position past other data too, with a last sector cut
+// short padded with zeros.
+TEST(CDFContainer, InMemoryAndFileStreamsReadAlike) {
+  struct TFileBuf : std::streambuf {
+    explicit TFileBuf(std::string& S) { setg(S.data(), S.data(), S.data() + S.size()); }
+    pos_type seekoff(off_type Off, std::ios_base::seekdir Dir, std::ios_base::openmode) override {
+      char* p = Dir == std::ios_base::beg ? eback() : Dir == std::ios_base::cur ? gptr() : egptr();
+      p += Off;
+      if (p < eback() || p > egptr()) return pos_type(off_type(-1));
+      setg(eback(), p, egptr());
+      return pos_type(off_type(p - eback()));
+    }
+    pos_type seekpos(pos_type Pos, std::ios_base::openmode M) override {
+      return seekoff(off_type(Pos), std::ios_base::beg, M);
+    }
+  };
+  int read = 0;
+  for (int version : {3, 4}) {
+    for (size_t cut : {size_t(0), size_t(100)}) {
+      std::string bytes = "junk" + WriteCdf(Sample(), version).Bytes;
+      bytes.resize(bytes.size() - cut);
+      std::istringstream mem(bytes);
+      std::string copy = bytes;
+      TFileBuf buf(copy);
+      std::istream other(&buf);
+      mem.seekg(4);
+      other.seekg(4);
+      try {
+        TCDFContainer a(mem), b(other);
+        ASSERT_EQ(a.Entries().size(), b.Entries().size());
+        for (size_t i = 0; i < a.Entries().size(); ++i) {
+          if (a.Entries()[i].Type != 2) continue;
+          EXPECT_EQ(a.ReadStream(int32_t(i)), b.ReadStream(int32_t(i))) << version << cut << i;
+        }
+        ++read;
+      } catch (const EHtOfficeException&) {
+        // A cut that breaks the file breaks it for both.
+        EXPECT_THROW(TCDFContainer c(other), EHtOfficeException);
+      }
+    }
+  }
+  EXPECT_EQ(read, 4);
+}
