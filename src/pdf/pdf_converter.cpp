@@ -155,6 +155,7 @@ void TPDFDocument::BuildCSS() {
       u"0} .pdfpage "
       u"svg {position:absolute;stroke:none;fill:none;white-space:pre}");
   b.Add(u"clipPath path {clip-rule: evenodd}");
+  if (EmbedFonts) BuildFontFaces(b);
   StyleIndexer.WriteCSS(b);
   StyleSheet = b.AsString();
 }
