@@ -6,11 +6,13 @@
 #include <unordered_set>
 
 #include "core/base/fast_string.h"
+#include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_node.h"
 #include "office/office_converters.h"
 #include "office/office_document.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_images.h"
 #include "pdf/pdf_export.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
@@ -153,6 +155,7 @@ void TPDFDocument::BuildCSS() {
       u"0} .pdfpage "
       u"svg {position:absolute;stroke:none;fill:none;white-space:pre}");
   b.Add(u"clipPath path {clip-rule: evenodd}");
+  if (EmbedFonts) BuildFontFaces(b);
   StyleIndexer.WriteCSS(b);
   StyleSheet = b.AsString();
 }
@@ -209,8 +212,20 @@ std::string TPDFDocument::GetEmbeddedData(StringView Name) {
     if (index < 0 || index >= PageCount()) return {};
     return StringToUtf8(Pages[size_t(index)]->ResourceText);
   }
-  // Image data comes with the image code.
-  return {};
+  // An image: "<object number>.<fill colour>", the colour painting a stencil mask.
+  const size_t dot = Name.find(u'.');
+  int32_t number = 0;
+  if (!TryStrToInt(Name.substr(0, dot), number)) number = 0;
+  const uint32_t color =
+      dot == StringView::npos ? 0xFF000000u : HTMLColorToAlphaColor(Name.substr(dot + 1));
+  TPDFObject* o = number > 0 ? GetObject(number) : nullptr;
+  auto* ind = dynamic_cast<TPDFIndirectObject*>(o);
+  auto* s = dynamic_cast<TPDFStreamObject*>(ind ? ind->Value.get() : o);
+  if (s == nullptr) return {};
+  s->EnsureDecoded();
+  if (!s->Image) return {};
+  std::shared_ptr<TPDFImage> image = s->Image;
+  return image->DataFor(color);
 }
 
 // The converter

@@ -141,6 +141,8 @@ class TPDFDocument {
   String AsText(const std::function<bool(TPDFDocument* Sender, const TFastString& Text)>& OnText = {});
   String CSS() const { return StyleSheet; }
   void BuildCSS();
+  // The @font-face rules of the embedded font programs, each followed by CR LF.
+  void BuildFontFaces(TFastString& CSS);
   // The bytes behind a resource name of the HTML ("page" + index + "." ..., or
   // an image reference); empty when there are none.
   std::string GetEmbeddedData(StringView Name);

@@ -52,7 +52,7 @@ const TOperatorTable& Operators() {
     t.Add("F", &P::DoFill);
     t.Add("f*", &P::DoFillEvenOdd);
     t.Add("n", &P::DoEndPath);
-    t.Add("sh", &P::DoPlaceholder);
+    t.Add("sh", &P::DoShading);
     t.Add("b", &P::DoCloseFillStroke);
     t.Add("b*", &P::DoCloseFillStrokeEvenOdd);
     t.Add("B", &P::DoFillStroke);
@@ -66,7 +66,7 @@ const TOperatorTable& Operators() {
     t.Add("Tz", &P::DoHorizScaling);
     t.Add("Tw", &P::DoWordSpacing);
     t.Add("T*", &P::DoNextLine);
-    t.Add("Do", &P::DoPlaceholder);
+    t.Add("Do", &P::DoXObject);
     t.Add("Td", &P::DoMoveText);
     t.Add("TD", &P::DoMoveTextLeading);
     t.Add("Tf", &P::DoFont);
@@ -104,10 +104,6 @@ const TOperatorTable& Operators() {
     return t;
   }();
   return table;
-}
-
-bool IsBlankByte(uint8_t b) {
-  return b == 0 || b == 9 || b == 10 || b == 12 || b == 13 || b == 32;
 }
 
 }  // namespace
@@ -251,26 +247,6 @@ void TPDFProcessor::DoExtGState() {
       name && AsciiLower(Utf8ToString(name->Value)) == u"none")
     mask = nullptr;
   State->SoftMask = mask;
-}
-
-// An inline image: its dictionary up to ID, its data up to an EI between blanks.
-void TPDFProcessor::DoInlineImage() {
-  while (Tokenizer.Next()) {
-    const TPDFToken& t = Tokenizer.Current();
-    if (t.Kind == tkWord && t.Code == PDFWordCode("ID") && t.Finish - t.Start == 2) break;
-  }
-  if (Tokenizer.Eof) return;
-  const std::string& data = Tokenizer.Data();
-  size_t p = Tokenizer.Position + 1;
-  while (p + 1 < Tokenizer.DataEnd) {
-    if (data[p] == 'E' && data[p + 1] == 'I' && IsBlankByte(uint8_t(data[p - 1])) &&
-        (p + 2 >= Tokenizer.DataEnd || IsBlankByte(uint8_t(data[p + 2])))) {
-      Tokenizer.Position = p + 2;
-      return;
-    }
-    ++p;
-  }
-  Tokenizer.Position = Tokenizer.DataEnd;
 }
 
 }  // namespace ht

@@ -29,6 +29,8 @@ class TPDFDictionary;
 class TPDFObject;
 class TPDFOutput;
 class TPDFProcessor;
+class TPDFStreamObject;
+class THtColorSpace;
 
 struct TCommandRec {
   std::string Name;
@@ -174,7 +176,20 @@ class TPDFProcessor {
   // The stroke attributes of the state as SVG attributes and as CSS.
   String StrokeAttributes();
   String StrokeStyleCSS();
+  // BI: the inline image's dictionary up to ID, its data up to EI.
   void DoInlineImage();
+  // Do: a form XObject runs nested, an image XObject is drawn.
+  void DoXObject();
+  // Runs a form or tiling-pattern stream on top of the CTM (32 nested at most).
+  void RunForm(TPDFStreamObject& Stream);
+  // sh: the named shading fills the clip path.
+  void DoShading();
+  // A fill in the Pattern space: a tiling cell drawn once, or a shading.
+  void FillPattern();
+  // The shading as a two-stop linear gradient filling Path (transformed by Matrix).
+  void DrawShading(TPDFDictionary& Shading, THtCustomPath& APath, const THtMatrixData* Matrix);
+  // The start and end colours of a shading function in Space.
+  void ShadingColors(TPDFObject* Function, const THtColorSpace& Space, uint32_t& C0, uint32_t& C1);
   // Operators whose effect the painting, text, image and shading code gives.
   void DoPlaceholder() {}
 

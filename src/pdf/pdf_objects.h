@@ -16,6 +16,7 @@
 namespace ht {
 
 class TPDFDocument;
+class TPDFImage;
 class THtPDFWriter;
 
 class TPDFObject {
@@ -209,6 +210,8 @@ class TPDFStreamObject : public TPDFObject {
   bool Decoded = false;
   // The parsed CMap of a ToUnicode or encoding stream (StreamCMap), made once.
   std::shared_ptr<TPDFCMap> CMap;
+  // The image of an image XObject, made on its first use and kept for later ones.
+  std::shared_ptr<TPDFImage> Image;
 
  private:
   void UnpackObjectStream(TPDFTokenizer* Tokenizer);

@@ -378,8 +378,9 @@ bool TPDFProcessor::Straight() const {
 
 void TPDFProcessor::FillPath(bool EvenOdd) {
   // Pattern fills are drawn by the shading code; a soft mask paints nothing here.
-  if (Painted() && State->SoftMask == nullptr && State->FillSpaceKind != 4 && FillPresent() &&
-      !BlackOverprint()) {
+  if (Painted() && State->SoftMask == nullptr && State->FillSpaceKind == 4) {
+    FillPattern();
+  } else if (Painted() && State->SoftMask == nullptr && FillPresent() && !BlackOverprint()) {
     String head = EvenOdd ? String(u" <path fill-rule=\"evenodd\" ") : String(u" <path ");
     head += BlendAttribute();
     head += u" fill=\"" + HTMLColortoStr(State->FillColor) + u"\" d=\"";
@@ -400,7 +401,9 @@ void TPDFProcessor::StrokePath() {
 }
 
 void TPDFProcessor::CloseFillStrokePath(bool EvenOdd) {
-  if (Painted() && State->SoftMask == nullptr && State->FillSpaceKind != 4) {
+  if (Painted() && State->SoftMask == nullptr && State->FillSpaceKind == 4) {
+    FillPattern();
+  } else if (Painted() && State->SoftMask == nullptr) {
     Path.CloseFigure();
     String head = u"<path";
     if (Straight()) head += u" class=\"ce\"";
@@ -418,7 +421,9 @@ void TPDFProcessor::CloseFillStrokePath(bool EvenOdd) {
 }
 
 void TPDFProcessor::FillStrokePath(bool EvenOdd) {
-  if (Painted() && State->SoftMask == nullptr && State->FillSpaceKind != 4) {
+  if (Painted() && State->SoftMask == nullptr && State->FillSpaceKind == 4) {
+    FillPattern();
+  } else if (Painted() && State->SoftMask == nullptr) {
     String head = u" <path ";
     if (Straight()) head += u" class=\"ce\" ";
     head += BlendAttribute();

@@ -184,9 +184,11 @@ TEST_F(InterpreterFixture, OperandLimit) {
   EXPECT_LE(int(p.Tokenizer.Tokens.size()), TPDFProcessor::MaxOperands + 2);
 }
 
-// Inline image data is passed over, even when it holds operator-like bytes.
+// Inline image data is passed over, even when it holds operator-like bytes; the
+// data ends at an EI after a line break (" EI" inside it is data).
 TEST_F(InterpreterFixture, InlineImageIsSkipped) {
-  TPDFProcessor& p = Exec("BI /W 2 /H 2 /BPC 8 /CS /G ID \x01Q 9 9 cm(\xff EI 3 0 0 3 0 0 cm");
+  TPDFProcessor& p =
+      Exec("BI /W 2 /H 2 /BPC 8 /CS /G ID \x01Q 9 9 cm(\xff EI 2 0 0 2 0 0 cm\nEI 3 0 0 3 0 0 cm");
   EXPECT_EQ(p.State->CTM.m11(), 3);
 }
 

@@ -7,6 +7,7 @@
 #include "core/base/string.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
+#include "platform/qt/qt_image_converter.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ HTCLI_NAMED_COMMAND(pdf_html, "pdf-html", "FILE [--page N]",
     std::fprintf(stderr, "usage: htcli pdf-html FILE [--page N]\n");
     return 2;
   }
+  // Decoded pictures are written as PNG or JPEG through the image converter.
+  InstallQtImageConverter();
   TPDFDocument doc;
   doc.LoadFromBytes(htcli::ReadFileBytes(args[0]));
   if (args.size() == 3) {

@@ -1,0 +1,283 @@
+// The web fonts of a converted document: every embedded font program becomes a
+// WOFF font in an @font-face rule, one rule per font that got a name of its own.
+// The program is rebuilt as TrueType whose Unicode character map sends exactly
+// the characters the page text carries (the font's mapping mode) to the glyphs
+// the codes select, keeping only the glyphs that were drawn where it can.
+//
+// Outside data: a program whose rebuild fails goes to OnObjectError like a broken
+// object and, when the error is swallowed, gets no rule; rule families are made
+// CSS-safe as the page's font classes are.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "canvas/cmap.h"
+#include "core/base/fast_string.h"
+#include "fonts/cff_font.h"
+#include "fonts/otf_cmap.h"
+#include "fonts/otf_font.h"
+#include "fonts/otf_glyf.h"
+#include "fonts/otf_stream.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_fonts.h"
+#include "pdf/pdf_objects.h"
+
+namespace ht {
+
+namespace {
+
+constexpr uint32_t kTabReplacement = 0x2005;
+
+void Mark(TBytes& Set, uint32_t Glyph) {
+  if (Glyph / 8 >= Set.size()) Set.resize(Glyph / 8 + 1, 0);
+  Set[Glyph / 8] |= uint8_t(1u << (Glyph % 8));
+}
+
+// The character a map gives a code: CBase + code - CStart; Ligature set (and
+// false) when the record stands for several characters; Found false without one.
+uint32_t MapCode(const THtCMap* Map, uint32_t Code, bool& Found, bool& Ligature) {
+  Found = Ligature = false;
+  const THtCMapRec* r = Map ? Map->Find(Code) : nullptr;
+  if (r == nullptr) return 0;
+  Found = true;
+  if (!r->Ligature.empty()) {
+    Ligature = true;
+    return 0;
+  }
+  return r->CBase + Code - r->CStart;
+}
+
+class TFaceBuilder {
+ public:
+  TFaceBuilder(TPDFFont& AFont, TPDFFontStream& AProgram) : F(AFont), P(AProgram) {}
+
+  // Appends the rule of the font (and CR LF) to CSS.
+  void Build(TFastString& CSS) {
+    if (P.Kind == 1 || P.Kind == 2) {
+      if (P.CFF) BuildCFF(CSS);
+    } else if (P.Kind == 0 && P.OTF) {
+      // A program that did not parse when the font loaded has nothing to give.
+      BuildSfnt(CSS);
+    }
+  }
+
+ private:
+  void Add(uint32_t Char, uint32_t Glyph) {
+    if (Char == 0 || Char > 0x10FFFF) return;
+    Map.AddRec(Char, Char, int32_t(Glyph), {}, {});
+  }
+
+  uint32_t Shifted(uint32_t Code) const {
+    uint32_t c = Code + uint32_t(F.Shift);
+    if (c > 65520) c -= uint32_t(F.Shift);
+    return c;
+  }
+
+  void BuildCFF(TFastString& CSS) {
+    TCFFFont& cff = *P.CFF;
+    const int32_t count = cff.GlyphCount();
+    cff.Widths.assign(size_t(std::max(count, 0)), 0);
+    TBytes set(size_t(std::max(count, 0)) / 8 + 1, 0);
+    auto width = [&](int32_t Code) { return uint16_t(std::clamp(F.GetWidths(Code), 0, 65535)); };
+    const bool names = !cff.GlyphNames.empty();
+    const uint8_t mode = F.Mapping;
+    const int32_t glyphs = std::min<int32_t>(count, int32_t(cff.Glyphs.size()));
+    if (F.Kind == pfkType0) {
+      for (int32_t i = 0; i < glyphs; ++i) {
+        const uint32_t code = cff.IsCID ? cff.Glyphs[size_t(i)].Code : uint32_t(i);
+        cff.Widths[size_t(i)] = width(int32_t(code));
+        uint32_t ch = 0;
+        bool found = false, lig = false;
+        if (mode == pfmEncoding || mode == pfmToUnicode) {
+          ch = MapCode(mode == pfmEncoding ? F.EncodingMap : F.ToUnicodeMap, code, found, lig);
+          if (lig) continue;
+          if (!found) ch = Shifted(code);
+        } else {
+          ch = (code + uint32_t(F.Shift)) & 0xFFFF;
+        }
+        if (ch == 0 && i != 0) continue;
+        if (ch == 9) ch = kTabReplacement;
+        Add(ch, uint32_t(i));
+        Mark(set, uint32_t(i));
+      }
+    } else if (F.EncodingMap != nullptr && (names || cff.EncodingCodes.empty())) {
+      const THtCMap& enc = *F.EncodingMap;
+      for (int32_t k = 0; k < enc.Count(); ++k) {
+        const THtCMapRec& r = enc.List()[size_t(k)];
+        for (uint32_t code = r.CStart; code <= r.CEnd && code < 0x10000; ++code) {
+          const int32_t glyph = names ? cff.FindGlyphByName(r.Name) : int32_t(code);
+          if (glyph < 0 || glyph >= count) continue;
+          if (cff.Widths[size_t(glyph)] == 0) cff.Widths[size_t(glyph)] = width(int32_t(code));
+          uint32_t ch;
+          if (mode == pfmEncoding) {
+            ch = r.CBase + code - r.CStart;
+          } else if (mode == pfmToUnicode) {
+            bool found = false, lig = false;
+            ch = MapCode(F.ToUnicodeMap, code, found, lig);
+            if (lig || (ch == 32 && code == 160)) continue;
+            if (!found) ch = code;
+          } else {
+            ch = code + uint32_t(F.Shift);
+          }
+          Add(ch, uint32_t(glyph));
+          Mark(set, uint32_t(glyph));
+        }
+      }
+    } else {
+      for (int32_t i = 0; i < glyphs; ++i) {
+        const uint32_t code = size_t(i) < cff.EncodingCodes.size() ? cff.EncodingCodes[size_t(i)]
+                                                                   : cff.Glyphs[size_t(i)].Code;
+        cff.Widths[size_t(i)] = width(int32_t(code));
+        uint32_t ch = code;
+        if (mode == pfmToUnicode) {
+          bool found = false, lig = false;
+          ch = MapCode(F.ToUnicodeMap, code, found, lig);
+          if (lig) continue;
+        } else if (mode == pfmDirect) {
+          ch = code + uint32_t(F.Shift);
+        }
+        if (ch != 0 || i == 0) {
+          Add(ch, uint32_t(i));
+          Mark(set, uint32_t(i));
+        }
+      }
+    }
+    const float scale = cff.FontMatrix[0] * 1000;
+    const double ascent = F.Ascent == 0 ? 900 : F.Ascent;
+    if (scale > 0) {
+      cff.Ascent = uint16_t(std::clamp<double>(std::round(ascent / scale), 0, 65535));
+      cff.Descent = int32_t(std::round(F.Descent / scale));
+    }
+    cff.FontName = F.FontName;
+    Map.Sort();
+    cff.CMap = Map.Count() ? &Map : nullptr;
+    TOTFFont ttf;
+    ttf.GlyphUsed = set;
+    ttf.ConvertFromCFF(cff, mode == pfmToUnicode);
+    cff.CMap = nullptr;
+    ttf.AsFontFaceCSS(PDFFontFamilyName(F.FontName), CSS);
+    CSS.Add(u"\r\n");
+  }
+
+  void BuildSfnt(TFastString& CSS) {
+    // Fonts sharing a program each subset a copy of it (their maps differ); a lone
+    // font subsets the program itself, which the document keeps.
+    std::unique_ptr<TOTFFont> copy;
+    if (Snapshot && !Snapshot->empty()) {
+      copy = std::make_unique<TOTFFont>();
+      copy->LoadFromBytes(*Snapshot);
+    }
+    TOTFFont& ttf = copy ? *copy : *P.OTF;
+    const int32_t count = ttf.glyf ? int32_t(ttf.glyf->Glyphs.size()) : 0;
+    TBytes set;
+    const uint8_t mode = F.Mapping;
+    auto passes = [&](int32_t G) { return G < count; };
+    if (F.Kind == pfkType0) {
+      auto* t0 = dynamic_cast<TPDFType0Font*>(&F);
+      const std::string cidToGid = t0 ? t0->CIDToGIDMap : std::string();
+      if (mode == pfmEncoding) {
+        for (int32_t g = 0; g < count; ++g) {
+          bool found = false, lig = false;
+          uint32_t ch = MapCode(F.EncodingMap, uint32_t(g), found, lig);
+          if (!found || lig) ch = uint32_t(g + F.Shift);
+          if (ch == 9) ch = kTabReplacement;
+          if (F.IsUsed(uint32_t(g))) Mark(set, uint32_t(g));
+          Add(ch, uint32_t(g));
+        }
+      } else if (mode == pfmToUnicode && cidToGid.size() >= 2) {
+        for (size_t c = 0; c + 1 < cidToGid.size(); c += 2) {
+          const uint32_t cid = uint32_t(c / 2);
+          const uint32_t glyph = uint32_t(uint8_t(cidToGid[c])) << 8 | uint8_t(cidToGid[c + 1]);
+          bool found = false, lig = false;
+          uint32_t ch = MapCode(F.ToUnicodeMap, cid, found, lig);
+          if (!found || lig) ch = cid + uint32_t(F.Shift);
+          if (int32_t(glyph) >= count) continue;
+          Mark(set, glyph);
+          if (glyph != 0) Add(ch, glyph);
+        }
+      } else if (mode == pfmToUnicode) {
+        for (int32_t g = 0; g < count; ++g) {
+          bool found = false, lig = false;
+          uint32_t ch = MapCode(F.ToUnicodeMap, uint32_t(g), found, lig);
+          if (!found || lig) ch = uint32_t(g + F.Shift);
+          if (ch == 9) ch = kTabReplacement;
+          if (F.IsUsed(uint32_t(g))) Mark(set, uint32_t(g));
+          Add(ch, uint32_t(g));
+        }
+      } else {
+        for (int32_t g = 0; g < count; ++g)
+          if (F.IsUsed(uint32_t(g)) && passes(g)) Add(uint32_t(g + F.Shift), uint32_t(g));
+        set.clear();
+      }
+    } else if (F.Kind == pfkTrueType && ttf.cmap) {
+      const uint32_t last = F.LastChar == 0 ? 0xFF : uint32_t(std::min(F.LastChar, 0xFFFF));
+      for (uint32_t code = uint32_t(std::max(F.FirstChar, 0)); code <= last; ++code) {
+        bool found = false, lig = false;
+        uint32_t ch = code;
+        if (mode == pfmToUnicode) {
+          ch = MapCode(F.ToUnicodeMap, code, found, lig);
+        } else if (mode == pfmEncoding) {
+          ch = MapCode(F.EncodingMap, code, found, lig);
+        } else {
+          ch = code + uint32_t(F.Shift);
+          found = true;
+        }
+        if (!found || lig) ch = code;
+        // The program's own map: by the character, the code, or the symbol area.
+        uint32_t glyph = ttf.cmap->GlyphIndex(ch);
+        if (glyph == 0) glyph = ttf.cmap->GlyphIndex(code);
+        if (glyph == 0) glyph = ttf.cmap->GlyphIndex(0xF000 + code);
+        if (glyph == 0 || int32_t(glyph) >= count) continue;
+        Add(ch, glyph);
+        Mark(set, glyph);
+      }
+    }
+    if (ttf.FindTable(OTFTag("GSUB")) != nullptr) set.clear();
+    ttf.GlyphUsed = set;
+    Map.Sort();
+    ttf.Subset(F, Map.Count() ? &Map : nullptr);
+    ttf.AsFontFaceCSS(PDFFontFamilyName(F.FontName), CSS);
+    CSS.Add(u"\r\n");
+  }
+
+  TPDFFont& F;
+  TPDFFontStream& P;
+  THtCMap Map;
+
+ public:
+  // The program as loaded, for fonts that share it (nullptr or empty: none).
+  const TBytes* Snapshot = nullptr;
+};
+
+}  // namespace
+
+void TPDFDocument::BuildFontFaces(TFastString& CSS) {
+  for (const std::shared_ptr<TPDFFontStream>& program : FontPrograms) {
+    if (!program) continue;
+    TBytes snapshot;
+    if (program->Kind == 0 && program->OTF && program->Fonts.size() > 1) {
+      try {
+        snapshot = program->OTF->SaveToBytes();
+      } catch (const std::exception&) {
+        snapshot.clear();
+      }
+    }
+    for (TPDFFont* font : program->Fonts) {
+      if (font == nullptr) continue;
+      TFastString rule(4096);
+      try {
+        TFaceBuilder builder(*font, *program);
+        builder.Snapshot = &snapshot;
+        builder.Build(rule);
+      } catch (const std::exception& e) {
+        // A font that cannot be rebuilt is a broken object: without a handler
+        // that swallows the error the conversion ends; swallowed, no rule.
+        if (!OnObjectError || !OnObjectError(this, e)) throw;
+        continue;
+      }
+      CSS.Grab(rule);
+    }
+  }
+}
+
+}  // namespace ht
