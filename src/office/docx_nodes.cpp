@@ -13,6 +13,7 @@
 #include "core/values/date_format.h"
 #include "core/values/number_text.h"
 #include "office/docx_document.h"
+#include "office/docx_parts.h"
 #include "office/office_routines.h"
 
 namespace ht {
@@ -84,6 +85,15 @@ void RegisterDOCXElementClasses() {
       {u"w:hyperlink", &TDOCXHyperlinkNode::StaticClass()},
       {u"w:body", &TDOCXRootNode::StaticClass()},
       {u"w:textinput", &TDOCXTextInputNode::StaticClass()},
+      {u"w:headerreference", &TDOCXHeaderFooterNode::StaticClass()},
+      {u"w:footerreference", &TDOCXHeaderFooterNode::StaticClass()},
+      {u"w:commentrangestart", &TDOCXCommentNode::StaticClass()},
+      {u"w:commentrangeend", &TDOCXCommentNode::StaticClass()},
+      {u"c:chart", &TDOCXChartNode::StaticClass()},
+      {u"w:drawing", &TDOCXDrawingNode::StaticClass()},
+      {u"pic:pic", &TDOCXPicNode::StaticClass()},
+      {u"mc:alternatecontent", &TDOCXAlternateNode::StaticClass()},
+      {u"wps:wsp", &TDOCXWordShapeNode::StaticClass()},
   };
   for (const auto& [tag, cls] : entries) t->Add(tag, cls);
   gDOCXElementClasses = t;
