@@ -94,6 +94,17 @@ void RegisterDOCXElementClasses() {
       {u"pic:pic", &TDOCXPicNode::StaticClass()},
       {u"mc:alternatecontent", &TDOCXAlternateNode::StaticClass()},
       {u"wps:wsp", &TDOCXWordShapeNode::StaticClass()},
+      {u"m:omath", &TDOCXMathNode::StaticClass()},
+      {u"m:ssub", &TDOCXMSsubNode::StaticClass()},
+      {u"m:ssup", &TDOCXMSsupNode::StaticClass()},
+      {u"m:f", &TDOCXMFNode::StaticClass()},
+      {u"m:num", &TDOCXMRowNode::StaticClass()},
+      {u"m:den", &TDOCXMRowNode::StaticClass()},
+      {u"m:e", &TDOCXMENode::StaticClass()},
+      {u"m:sub", &TDOCXMSubNode::StaticClass()},
+      {u"m:sup", &TDOCXMSupNode::StaticClass()},
+      {u"m:r", &TDOCXMRNode::StaticClass()},
+      {u"m:t", &TDOCXMTNode::StaticClass()},
   };
   for (const auto& [tag, cls] : entries) t->Add(tag, cls);
   gDOCXElementClasses = t;

@@ -177,6 +177,27 @@ class TDOCXAlternateNode : public TDOCXNode {
   void AsHTML(TFastString& AOut) override;
 };
 
+// --- Office Math: each class wraps its children in one MathML element, writes a
+// math run as mi, or its text.
+#define HT_DOCX_MATH_NODE(Cls)               \
+  class Cls : public TDOCXNode {             \
+    HT_NODE_CLASS(Cls);                      \
+                                             \
+   public:                                   \
+    void AsHTML(TFastString& AOut) override; \
+  };
+HT_DOCX_MATH_NODE(TDOCXMathNode)   // m:oMath: math
+HT_DOCX_MATH_NODE(TDOCXMSsubNode)  // m:sSub: msub
+HT_DOCX_MATH_NODE(TDOCXMSsupNode)  // m:sSup: msup
+HT_DOCX_MATH_NODE(TDOCXMFNode)     // m:f: mfrac
+HT_DOCX_MATH_NODE(TDOCXMRowNode)   // m:num, m:den: mrow
+HT_DOCX_MATH_NODE(TDOCXMENode)     // m:e: mrow
+HT_DOCX_MATH_NODE(TDOCXMSubNode)   // m:sub: mrow
+HT_DOCX_MATH_NODE(TDOCXMSupNode)   // m:sup: bare for one element, else one mrow
+HT_DOCX_MATH_NODE(TDOCXMRNode)     // m:r: mi with the run's CSS
+HT_DOCX_MATH_NODE(TDOCXMTNode)     // m:t: the encoded text
+#undef HT_DOCX_MATH_NODE
+
 // The media type of a picture's package path, by its extension.
 String PictureMediaType(StringView Target);
 
