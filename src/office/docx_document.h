@@ -469,6 +469,9 @@ class TDOCXDocument : public TOODocument {
   void AddTOCEntry(TDOCXPNode* Para);
   int32_t NextTableId() { return ++tableCounter_; }
   static String TableWidthCSS(const THtXMLNode* Node);
+  // The preview picture of a w:object (its v:shape/v:imagedata): a metafile as
+  // inline SVG, another picture as an img in a box of the shape's style.
+  void RenderObject(THtXMLNode* Node, TFastString& AOut);
   // The date DATE fields write; the clock when 0.
   TDateTime FixedNow = 0;
 

@@ -94,6 +94,14 @@ void RegisterDOCXElementClasses() {
       {u"pic:pic", &TDOCXPicNode::StaticClass()},
       {u"mc:alternatecontent", &TDOCXAlternateNode::StaticClass()},
       {u"wps:wsp", &TDOCXWordShapeNode::StaticClass()},
+      {u"w:pict", &TDOCXPictNode::StaticClass()},
+      {u"v:group", &TDOCXVGroupNode::StaticClass()},
+      {u"v:rect", &TDOCXRectNode::StaticClass()},
+      {u"v:roundrect", &TDOCXRoundRectNode::StaticClass()},
+      {u"v:line", &TDOCXLineNode::StaticClass()},
+      {u"v:shape", &TDOCXVShapeNode::StaticClass()},
+      {u"v:textpath", &TDOCXVTextPath::StaticClass()},
+      {u"v:imagedata", &TDOCXVImageNode::StaticClass()},
       {u"m:omath", &TDOCXMathNode::StaticClass()},
       {u"m:ssub", &TDOCXMSsubNode::StaticClass()},
       {u"m:ssup", &TDOCXMSsupNode::StaticClass()},
@@ -763,8 +771,10 @@ void TDOCXBrNode::AsHTML(TFastString& AOut) {
 }
 
 void TDOCXShapeNode::AsHTML(TFastString& AOut) {
-  // The preview picture of an embedded object comes with the graphics work.
-  if (Tag() == u"w:object") return;
+  if (Tag() == u"w:object") {
+    if (TDOCXDocument* doc = Document()) doc->RenderObject(this, AOut);
+    return;
+  }
   ChildrenHTML(AOut);
 }
 

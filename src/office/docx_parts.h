@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "canvas/matrix.h"
 #include "office/docx_document.h"
 
 namespace ht {
@@ -176,6 +177,46 @@ class TDOCXAlternateNode : public TDOCXNode {
   THtXMLNode* Fallback() const { return NodebyName(u"mc:Fallback"); }
   void AsHTML(TFastString& AOut) override;
 };
+
+// --- VML
+
+// VML fractions: "N" + "f" is N / 65536, else a plain number; false when neither.
+bool VMLFraction(StringView Text, double& Out);
+// "N" + "pt" in pixels (x 96 / 72), else the plain number.
+float VMLLengthToPixels(StringView Text);
+
+// The base of the VML elements: the completed style and the map from the element's
+// coordinate space to page pixels (recomputed by every PrepareStyle).
+class TDOCXVMLNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXVMLNode);
+
+ public:
+  TCSSStyleSet Style;
+  THtMatrixData Transform;
+
+  void PrepareStyle();
+  TShapeVPositionAnchor VerticalAnchor() const;
+  TShapeHPositionAnchor HorizontalAnchor() const;
+  // Style as attribute text.
+  String StyleText() const;
+};
+
+#define HT_DOCX_VML_NODE(Cls, Base)          \
+  class Cls : public Base {                  \
+    HT_NODE_CLASS(Cls);                      \
+                                             \
+   public:                                   \
+    void AsHTML(TFastString& AOut) override; \
+  };
+HT_DOCX_VML_NODE(TDOCXVGroupNode, TDOCXVMLNode)     // v:group
+HT_DOCX_VML_NODE(TDOCXRectNode, TDOCXVMLNode)       // v:rect
+HT_DOCX_VML_NODE(TDOCXRoundRectNode, TDOCXVMLNode)  // v:roundrect
+HT_DOCX_VML_NODE(TDOCXLineNode, TDOCXVMLNode)       // v:line
+HT_DOCX_VML_NODE(TDOCXVShapeNode, TDOCXVMLNode)     // v:shape
+HT_DOCX_VML_NODE(TDOCXVTextPath, TDOCXVMLNode)      // v:textpath
+HT_DOCX_VML_NODE(TDOCXPictNode, TDOCXVMLNode)       // w:pict
+HT_DOCX_VML_NODE(TDOCXVImageNode, TDOCXNode)        // v:imagedata
+#undef HT_DOCX_VML_NODE
 
 // --- Office Math: each class wraps its children in one MathML element, writes a
 // math run as mi, or its text.
