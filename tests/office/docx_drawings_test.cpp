@@ -7,6 +7,7 @@
 
 #include "core/base/string.h"
 #include "docx_parts_util.h"
+#include "office/oo_mso_shape.h"
 #include "office/oo_shape.h"
 
 namespace ht {
@@ -353,6 +354,40 @@ TEST(DOCXPresets, GuideFormulas) {
   EXPECT_DOUBLE_EQ(s.Guide(u"u", 200, 100), 150);
   EXPECT_DOUBLE_EQ(s.Guide(u"ss", 200, 100), 100);
   EXPECT_DOUBLE_EQ(s.Guide(u"nothing", 200, 100), 0);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+// Spreadsheet drawing shapes through the workbook's theme.
+TEST(XLSXShape, ThemeColourAndPictureFillLeftOut) {
+  TDOCXDocument book;
+  book.SetTheme(THtXMLNode::Create(
+      u"<a:theme xmlns:a=\"a\"><a:themeElements><a:clrScheme><a:accent2><a:srgbClr val=\"ED7D31\"/></a:accent2>"
+      u"</a:clrScheme></a:themeElements></a:theme>"));
+  const std::unique_ptr<THtXMLNode> sp = THtXMLNode::Create(
+      u"<xdr:sp xmlns:xdr=\"x\" xmlns:a=\"a\"><xdr:spPr><a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom>"
+      u"<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></xdr:spPr><xdr:txBody><a:p><a:r><a:t>Hi &amp; "
+      u"bye</a:t></a:r></a:p></xdr:txBody></xdr:sp>");
+  TXLSXShape shape(&book);
+  shape.Node = sp.get();
+  int32_t counter = 0;
+  String html = shape.AsHTML(nullptr, counter, 100, 60);
+  EXPECT_NE(html.find(u"fill=\"#ed7d31\""), String::npos) << StringToUtf8(html);
+  EXPECT_NE(html.find(u"Hi &amp; bye"), String::npos);
+  const std::unique_ptr<THtXMLNode> pic = THtXMLNode::Create(
+      u"<xdr:sp xmlns:xdr=\"x\" xmlns:a=\"a\" xmlns:r=\"r\"><xdr:spPr><a:prstGeom prst=\"rect\"/><a:blipFill>"
+      u"<a:blip r:embed=\"rId1\"/></a:blipFill><a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>"
+      u"</xdr:spPr><xdr:txBody><a:p><a:r><a:t>T</a:t></a:r></a:p></xdr:txBody></xdr:sp>");
+  shape.Node = pic.get();
+  html = shape.AsHTML(nullptr, counter, 100, 60);
+  EXPECT_EQ(html.find(u"<img"), String::npos);
+  EXPECT_NE(html.find(u"<path"), String::npos) << StringToUtf8(html);
+  EXPECT_NE(html.find(u"stroke=\"#00ff00\""), String::npos);
+  EXPECT_NE(html.find(u">T</p>"), String::npos);
 }
 
 }  // namespace

@@ -128,6 +128,28 @@ TEST(DOCXHeaders, OwnRelationsOneParseEscapedIdAndLists) {
   EXPECT_EQ(refs[0]->RelsFileName(), u"word/_rels/header1.xml.rels");
 }
 
+TEST(DOCXHeaders, HeaderPictureResolvesInTheHeadersRelations) {
+  const std::string pic =
+      "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"95250\" cy=\"95250\"/><a:graphic><a:graphicData><pic:pic>"
+      "<pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+      "<a:ext cx=\"95250\" cy=\"95250\"/></a:xfrm></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>"
+      "</w:drawing></w:r></w:p>";
+  // The main part's rIdP names another picture: the header must not use it.
+  const auto r = Render(Package(pic + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" +
+                                    kMargins + "</w:sectPr>",
+                                Rel("rIdH", "header", "header1.xml") + Rel("rIdP", "image", "media/body.png"),
+                                {{"word/header1.xml", HeaderPart(pic)},
+                                 {"word/_rels/header1.xml.rels", Rels(Rel("rIdP", "image", "media/head.png"))},
+                                 {"word/media/head.png", "HEAD"},
+                                 {"word/media/body.png", "BODY"}}),
+                        false);
+  const size_t header = r.HTML.find("class=\"pageheader\"");
+  ASSERT_NE(header, std::string::npos);
+  EXPECT_NE(r.HTML.find("src=\"word/media/head.png\"", header), std::string::npos) << r.HTML;
+  EXPECT_EQ(CountOf(r.HTML, "src=\"word/media/head.png\""), 2u) << r.HTML;
+  EXPECT_EQ(CountOf(r.HTML, "src=\"word/media/body.png\""), 1u) << r.HTML;
+}
+
 TEST(DOCXHeaders, MissingRelationshipRendersEmpty) {
   const auto r = Render(Package(Para("B") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdX\"/>" +
                                     kMargins + "</w:sectPr>",
