@@ -89,6 +89,8 @@ String TOODocument::ChartToHTML(const THtXMLNode* Chart, int32_t Width, int32_t 
     for (int32_t j = 0, m = group->Count(); j < m; ++j) {
       const THtXMLNode* ser = THtXMLNode::Cast(group->THtNode::GetNode(j));
       if (!ser || ser->Tag() != u"c:ser") continue;
+      // Bounded: a chart of more series than a reader could tell apart.
+      if (series.size() >= 256) break;
       Series s;
       s.Type = type;
       s.Name = TextOf(ser->NodebyName(u"c:tx"));

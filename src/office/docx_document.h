@@ -426,6 +426,8 @@ class TDOCXDocument : public TOODocument {
   TStyleIndexer StyleIndexer;
   String ThemeFontName(StringView Name) const;
   String CommentTitle;
+  // Header and footer blocks being rendered (a reference inside one renders nothing).
+  int32_t RunningBlockDepth = 0;
   // The root of the comments part (its children are the w:comment elements);
   // nullptr without one.
   THtXMLNode* Comments() const { return comments_.get(); }

@@ -53,6 +53,8 @@ void TDOCXHeaderFooterNode::LoadContent() {
 
 void TDOCXHeaderFooterNode::AsHTML(TFastString& AOut) {
   TDOCXDocument* doc = Document();
+  // A header or footer never holds another: a part naming itself would recurse.
+  if (doc && doc->RunningBlockDepth > 0) return;
   const THtHeaderFooterPageType type = PageType();
   if (type == THtHeaderFooterPageType::hfpFirst) {
     const THtXMLNode* parent = THtXMLNode::Cast(THtNode::Parent());
@@ -94,8 +96,10 @@ void TDOCXHeaderFooterNode::AsHTML(TFastString& AOut) {
       ~Restore() {
         D->CurrentRelations = R;
         D->ListFloor = F;
+        --D->RunningBlockDepth;
       }
     } restore{doc, saved, savedFloor};
+    ++doc->RunningBlockDepth;
     doc->CurrentRelations = relations_.get();
     if (auto* c = dynamic_cast<TDOCXNode*>(content_.get())) c->AsHTML(AOut);
     doc->CloseLists(AOut);

@@ -93,7 +93,7 @@ bool ColorElement(const TOODocument& Doc, const THtXMLNode* C, StringView Placeh
     argb = HTMLColorToAlphaColor(C->GetAttribute(u"val"));
   } else if (tag == u"a:scrgbClr") {
     const auto ch = [&](StringView a) {
-      return uint32_t(std::clamp<int64_t>(IntAttr(C, a) * 255 / 100000, 0, 255));
+      return uint32_t(std::clamp<int64_t>(IntAttr(C, a), 0, 100000) * 255 / 100000);
     };
     argb = 0xFF000000u | (ch(u"r") << 16) | (ch(u"g") << 8) | ch(u"b");
   } else if (tag == u"a:hslClr") {
@@ -178,7 +178,8 @@ int32_t GradientAngle(const THtXMLNode* GradFill) {
   const THtXMLNode* lin = GradFill ? GradFill->NodebyName(u"a:lin") : nullptr;
   if (!lin || !lin->HasAttribute(u"ang")) return 90;
   int64_t n = IntAttr(lin, u"ang") / 60000;
-  while (n >= 270) n -= 360;
+  // Brought below 270 by whole turns (in one step: the angle may be any integer).
+  if (n >= 270) n -= ((n - 270) / 360 + 1) * 360;
   return int32_t(n + 90);
 }
 

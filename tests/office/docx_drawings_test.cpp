@@ -250,6 +250,21 @@ TEST(DOCXShapes, RectanglesEllipsesLinesAndOutlines) {
   }
 }
 
+TEST(DOCXShapes, GradientAngles) {
+  struct Case {
+    const char* Ang;
+    int32_t Css;
+  };
+  const Case cases[] = {{"0", 90},      {"5400000", 180},          {"10800000", 270}, {"16200000", 0},
+                        {"21540000", 89}, {"9000000000000000", 330}, {"-5400000", 0},   {"x", 90}};
+  for (const Case& c : cases) {
+    const std::unique_ptr<THtXMLNode> g =
+        THtXMLNode::Create(u"<a:gradFill><a:lin ang=\"" + Utf8ToString(c.Ang) + u"\"/></a:gradFill>");
+    EXPECT_EQ(GradientAngle(g.get()), c.Css) << c.Ang;
+  }
+  EXPECT_EQ(GradientAngle(nullptr), 90);
+}
+
 TEST(DOCXShapes, PositionInsetsTransformsAndText) {
   const std::string txt = "<wps:txbx><w:txbxContent><w:p><w:r><w:t>Boxed</w:t></w:r></w:p></w:txbxContent></wps:txbx>";
   std::string html = ShapeDoc(Shape("<a:prstGeom prst=\"rect\"/>", txt + "<wps:bodyPr lIns=\"91440\" vert=\"vert270\"/>"));

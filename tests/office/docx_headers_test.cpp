@@ -150,6 +150,16 @@ TEST(DOCXHeaders, HeaderPictureResolvesInTheHeadersRelations) {
   EXPECT_EQ(CountOf(r.HTML, "src=\"word/media/body.png\""), 1u) << r.HTML;
 }
 
+TEST(DOCXHeaders, AHeaderNamingItselfDoesNotRecurse) {
+  const std::string self = HeaderPart(Para("Loop") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>");
+  const auto r = Render(Package(Para("B") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" +
+                                    kMargins + "</w:sectPr>",
+                                Rel("rIdH", "header", "header1.xml"),
+                                {{"word/header1.xml", self},
+                                 {"word/_rels/header1.xml.rels", Rels(Rel("rIdH", "header", "header1.xml"))}}));
+  EXPECT_EQ(CountOf(r.HTML, "Loop"), 2u) << r.HTML;
+}
+
 TEST(DOCXHeaders, MissingRelationshipRendersEmpty) {
   const auto r = Render(Package(Para("B") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdX\"/>" +
                                     kMargins + "</w:sectPr>",
