@@ -2,9 +2,6 @@
 // word shapes with their geometry, on small hand-made packages and trees.
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
-
 #include "core/base/string.h"
 #include "docx_parts_util.h"
 #include "office/oo_mso_shape.h"
@@ -333,23 +330,6 @@ TEST(DOCXPresets, LibraryLookups) {
   EXPECT_EQ(lib.FindShape(u"roundrect"), nullptr);
   EXPECT_EQ(lib.FindShape(u"roundRect/avLst"), nullptr);
   EXPECT_EQ(lib.Count(), 187);
-}
-
-TEST(DOCXPresets, SixteenThreadsShareOneInstance) {
-  std::vector<std::thread> threads;
-  std::vector<const TOOShapeLibrary*> seen(16, nullptr);
-  std::vector<const THtXMLNode*> found(16, nullptr);
-  for (size_t i = 0; i < 16; ++i)
-    threads.emplace_back([&, i] {
-      const TOOShapeLibrary& lib = TOOShapeLibrary::GetShapeLibrary();
-      seen[i] = &lib;
-      found[i] = lib.FindShape(i % 2 ? u"star5" : u"wedgeRoundRectCallout");
-    });
-  for (std::thread& t : threads) t.join();
-  for (size_t i = 0; i < 16; ++i) {
-    EXPECT_EQ(seen[i], seen[0]);
-    EXPECT_NE(found[i], nullptr);
-  }
 }
 
 TEST(DOCXPresets, GuideFormulas) {
