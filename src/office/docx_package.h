@@ -87,6 +87,7 @@ class TOODocument : public THtOfficeDocument {
   // a:fillRef and a:lnRef the referenced theme style's colour, unless
   // NoStyleReference, which takes the element's own colour child. Empty when none.
   String GetColor(const THtXMLNode* Node, StringView Placeholder, bool NoStyleReference, bool Flag) const;
+  using THtOfficeDocument::GetColor;
 
   // The largest part read, in inflated bytes.
   static int64_t MaxPartSize();
