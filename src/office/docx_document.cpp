@@ -311,6 +311,71 @@ void TDOCXDocument::SetNumberingXML(String XML) {
   numberingPart_->LoadFromString(std::move(XML));
 }
 
+void TDOCXDocument::SetCommentsXML(String XML) {
+  comments_ = std::make_unique<THtXMLNode>();
+  comments_->LoadFromString(std::move(XML));
+}
+
+void TDOCXDocument::DeletePackageFile(StringView FileName) {
+  if (!IsPackageFileDeleted(FileName)) deletedFiles_.emplace_back(FileName);
+}
+
+bool TDOCXDocument::IsPackageFileDeleted(StringView FileName) const {
+  for (const String& f : deletedFiles_)
+    if (f == FileName) return true;
+  return false;
+}
+
+void TDOCXDocument::AddPackageFile(StringView Path, const TBytes& Data) {
+  for (auto& [p, d] : addedFiles_)
+    if (p == Path) {
+      d = Data;
+      return;
+    }
+  addedFiles_.emplace_back(String(Path), Data);
+}
+
+const TBytes* TDOCXDocument::AddedPackageFile(StringView Path) const {
+  for (const auto& [p, d] : addedFiles_)
+    if (p == Path) return &d;
+  return nullptr;
+}
+
+THtXMLNode* TDOCXDocument::ContentTypes() {
+  if (!contentTypes_) {
+    contentTypes_ = std::make_unique<THtXMLNode>();
+    contentTypes_->SetTag(u"Types");
+    contentTypes_->SetAttr(u"xmlns", u"http://schemas.openxmlformats.org/package/2006/content-types");
+  }
+  return contentTypes_.get();
+}
+
+void TDOCXDocument::AddContentType(StringView FileName) {
+  static const std::pair<const char16_t*, const char16_t*> types[] = {
+      {u"bin", u"application/vnd.openxmlformats-officedocument.oleObject"},
+      {u"emf", u"image/x-emf"},
+      {u"jpeg", u"image/jpeg"},
+      {u"jpg", u"image/jpeg"},
+      {u"png", u"image/png"},
+      {u"rels", u"application/vnd.openxmlformats-package.relationships+xml"},
+      {u"tiff", u"image/tiff"},
+      {u"wmf", u"image/x-wmf"},
+      {u"xml", u"application/xml"},
+      {u"gif", u"image/gif"}};
+  for (const auto& [ext, type] : types) {
+    if (!StrEndsWith(FileName, u"." + String(ext))) continue;
+    THtXMLNode* t = ContentTypes();
+    for (int32_t i = 0, n = t->Count(); i < n; ++i) {
+      const THtNode* d = t->THtNode::GetNode(i);
+      if (d->Tag() == u"Default" && d->GetAttribute(u"Extension") == ext) return;
+    }
+    THtXMLNode* d = t->Add(u"Default");
+    d->SetAttr(u"Extension", ext);
+    d->SetAttr(u"ContentType", type);
+    return;
+  }
+}
+
 void TDOCXDocument::LoadMainPartXML(String XML) {
   Sections.clear();
   CurrentField = nullptr;
@@ -353,6 +418,7 @@ void TDOCXDocument::Parse() {
   styleCache_.clear();
   numberingPart_ = LoadPart(partOf(u"/numbering", u"word/numbering.xml"), nullptr, nullptr);
   SetTheme(LoadPart(partOf(u"/theme", u"word/theme/theme1.xml"), nullptr, nullptr));
+  comments_ = LoadPart(partOf(u"/comments", u"word/comments.xml"), nullptr, nullptr);
   BuildStyleClasses();
   Sections.clear();
   ParsedSections = 0;

@@ -8,8 +8,8 @@
 // TDOCXBrNode, TDOCXShapeNode), tables (TDOCXTableNode, TDOCXTableRowNode,
 // TDOCXTableCellNode), sections, fields, hyperlinks, text inputs, content controls
 // and bookmarks; the numbering of lists (TDOCXNumbering) and the document itself
-// (TDOCXDocument). Header, footer, comment, chart, math and drawing elements are
-// plain nodes here: they write their children only.
+// (TDOCXDocument). Header, footer, comment, chart, math and drawing elements have
+// their classes in docx_parts.h.
 //
 // One document, one thread: rendering adds w:pPr and w:rPr elements where the
 // builder operations need them, so trees are not const while they render.
@@ -373,6 +373,14 @@ class TDOCXSDTNode : public TDOCXNode {
 // A bookmark start: writes nothing of its own; cells and TOC entries read its name.
 class TDOCXBookmarkNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXBookmarkNode);
+
+ public:
+  String ID() const { return GetAttribute(u"w:id"); }
+  String Name() const { return GetAttribute(u"w:name"); }
+  // The text up to the matching w:bookmarkEnd.
+  String Text() const;
+  // An anchor named after the bookmark (not inside a table row), then the children.
+  void AsHTML(TFastString& AOut) override;
 };
 
 // One w:num instance of the numbering part, 21 levels.
@@ -418,6 +426,26 @@ class TDOCXDocument : public TOODocument {
   TStyleIndexer StyleIndexer;
   String ThemeFontName(StringView Name) const;
   String CommentTitle;
+  // Header and footer blocks being rendered (a reference inside one renders nothing).
+  int32_t RunningBlockDepth = 0;
+  // The root of the comments part (its children are the w:comment elements);
+  // nullptr without one.
+  THtXMLNode* Comments() const { return comments_.get(); }
+  void SetCommentsXML(String XML);
+  // Marks a part of the package deleted (the writer leaves it out).
+  void DeletePackageFile(StringView FileName);
+  bool IsPackageFileDeleted(StringView FileName) const;
+  // Registers a part the writer adds to the package, with its bytes.
+  void AddPackageFile(StringView Path, const TBytes& Data);
+  // The bytes of an added part; nullptr when none was added under Path.
+  const TBytes* AddedPackageFile(StringView Path) const;
+  // Appends a Default content type for FileName's extension (bin, emf, jpeg, jpg,
+  // png, rels, tiff, wmf, xml, gif) unless one is there.
+  void AddContentType(StringView FileName);
+  // The content types the writer adds (a Types element), created on first use.
+  THtXMLNode* ContentTypes();
+  // The relationships of the main part (nullptr before Parse).
+  TOORelations* MainRelations() const { return relations_.get(); }
   TDOCXFieldNode* CurrentField = nullptr;
   std::vector<TDOCXSectionNode*> Sections;
   TDOCXSectionNode* CurrentSection = nullptr;
@@ -443,6 +471,9 @@ class TDOCXDocument : public TOODocument {
   void AddTOCEntry(TDOCXPNode* Para);
   int32_t NextTableId() { return ++tableCounter_; }
   static String TableWidthCSS(const THtXMLNode* Node);
+  // The preview picture of a w:object (its v:shape/v:imagedata): a metafile as
+  // inline SVG, another picture as an img in a box of the shape's style.
+  void RenderObject(THtXMLNode* Node, TFastString& AOut);
   // The date DATE fields write; the clock when 0.
   TDateTime FixedNow = 0;
 
@@ -465,6 +496,10 @@ class TDOCXDocument : public TOODocument {
   std::unique_ptr<THtXMLNode> styles_;
   std::unique_ptr<THtXMLNode> numberingPart_;
   std::unique_ptr<TOORelations> relations_;
+  std::unique_ptr<THtXMLNode> comments_;
+  std::vector<String> deletedFiles_;
+  std::vector<std::pair<String, TBytes>> addedFiles_;
+  std::unique_ptr<THtXMLNode> contentTypes_;
   std::unordered_map<String, THtXMLNode*> styleCache_;
   std::unordered_map<String, std::unique_ptr<TDOCXNumbering>> numberings_;
   std::vector<TDOCXNumbering*> numberingOrder_;

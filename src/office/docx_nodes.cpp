@@ -13,6 +13,7 @@
 #include "core/values/date_format.h"
 #include "core/values/number_text.h"
 #include "office/docx_document.h"
+#include "office/docx_parts.h"
 #include "office/office_routines.h"
 
 namespace ht {
@@ -84,6 +85,34 @@ void RegisterDOCXElementClasses() {
       {u"w:hyperlink", &TDOCXHyperlinkNode::StaticClass()},
       {u"w:body", &TDOCXRootNode::StaticClass()},
       {u"w:textinput", &TDOCXTextInputNode::StaticClass()},
+      {u"w:headerreference", &TDOCXHeaderFooterNode::StaticClass()},
+      {u"w:footerreference", &TDOCXHeaderFooterNode::StaticClass()},
+      {u"w:commentrangestart", &TDOCXCommentNode::StaticClass()},
+      {u"w:commentrangeend", &TDOCXCommentNode::StaticClass()},
+      {u"c:chart", &TDOCXChartNode::StaticClass()},
+      {u"w:drawing", &TDOCXDrawingNode::StaticClass()},
+      {u"pic:pic", &TDOCXPicNode::StaticClass()},
+      {u"mc:alternatecontent", &TDOCXAlternateNode::StaticClass()},
+      {u"wps:wsp", &TDOCXWordShapeNode::StaticClass()},
+      {u"w:pict", &TDOCXPictNode::StaticClass()},
+      {u"v:group", &TDOCXVGroupNode::StaticClass()},
+      {u"v:rect", &TDOCXRectNode::StaticClass()},
+      {u"v:roundrect", &TDOCXRoundRectNode::StaticClass()},
+      {u"v:line", &TDOCXLineNode::StaticClass()},
+      {u"v:shape", &TDOCXVShapeNode::StaticClass()},
+      {u"v:textpath", &TDOCXVTextPath::StaticClass()},
+      {u"v:imagedata", &TDOCXVImageNode::StaticClass()},
+      {u"m:omath", &TDOCXMathNode::StaticClass()},
+      {u"m:ssub", &TDOCXMSsubNode::StaticClass()},
+      {u"m:ssup", &TDOCXMSsupNode::StaticClass()},
+      {u"m:f", &TDOCXMFNode::StaticClass()},
+      {u"m:num", &TDOCXMRowNode::StaticClass()},
+      {u"m:den", &TDOCXMRowNode::StaticClass()},
+      {u"m:e", &TDOCXMENode::StaticClass()},
+      {u"m:sub", &TDOCXMSubNode::StaticClass()},
+      {u"m:sup", &TDOCXMSupNode::StaticClass()},
+      {u"m:r", &TDOCXMRNode::StaticClass()},
+      {u"m:t", &TDOCXMTNode::StaticClass()},
   };
   for (const auto& [tag, cls] : entries) t->Add(tag, cls);
   gDOCXElementClasses = t;
@@ -742,8 +771,10 @@ void TDOCXBrNode::AsHTML(TFastString& AOut) {
 }
 
 void TDOCXShapeNode::AsHTML(TFastString& AOut) {
-  // The preview picture of an embedded object comes with the graphics work.
-  if (Tag() == u"w:object") return;
+  if (Tag() == u"w:object") {
+    if (TDOCXDocument* doc = Document()) doc->RenderObject(this, AOut);
+    return;
+  }
   ChildrenHTML(AOut);
 }
 

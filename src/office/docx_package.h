@@ -76,6 +76,19 @@ class TOODocument : public THtOfficeDocument {
   // EmbedImages is on or the target is a metafile (.wmf, .emf), else empty.
   void RelationData(StringView Id, std::string& Data, String& Target) const;
 
+  // HTML (a title and an SVG chart drawn by the report engine) of a DrawingML chart
+  // part (c:chartSpace or c:chart) at Width by Height pixels: its bar, line, pie, area
+  // and scatter series with their cached categories and values; empty for a chart
+  // without such series.
+  String ChartToHTML(const THtXMLNode* Chart, int32_t Width, int32_t Height);
+
+  // The CSS colour of a DrawingML colour element or of an element holding one (theme
+  // scheme and system colours, modifiers; Placeholder stands for phClr). For
+  // a:fillRef and a:lnRef the referenced theme style's colour, unless
+  // NoStyleReference, which takes the element's own colour child. Empty when none.
+  String GetColor(const THtXMLNode* Node, StringView Placeholder, bool NoStyleReference, bool Flag) const;
+  using THtOfficeDocument::GetColor;
+
   // The largest part read, in inflated bytes.
   static int64_t MaxPartSize();
 

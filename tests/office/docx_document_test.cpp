@@ -369,7 +369,9 @@ TEST(DOCXSection, TwoSections) {
                       "<w:footerReference w:type=\"first\" r:id=\"rId5\"/>"
                       "<w:pgSz w:w=\"16838\" w:h=\"11906\"/><w:pgMar w:top=\"720pt\"/></w:sectPr>");
   const std::string a4 = U8(TOfficeObject::PageSizetoCSS(794, 1123));
-  EXPECT_TRUE(Has(r.HTML, "<div class=\"docbody\"><doc-section size=\"" + a4 +
+  // The header references write their running blocks before each doc-section.
+  EXPECT_TRUE(Has(r.HTML, "<div class=\"docbody\"><div class=\"pageheader\" id=\"rId8\""));
+  EXPECT_TRUE(Has(r.HTML, "</div><doc-section size=\"" + a4 +
                               "\" margins=\"96px 96px 96px 96px\"><header ref=\"rId8\"></header></doc-section>"))
       << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "margins=\"960px 0px 0px 0px\"><footer ref=\"rId5\" style=\"page:first\"></footer>"
