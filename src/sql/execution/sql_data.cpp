@@ -1,7 +1,5 @@
 #include "sql/execution/sql_data.h"
 
-#include <unicode/ucol.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "core/base/hash.h"
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/execution/sql_collation.h"
 #include "sql/language/sql_tokenizer.h"
 #include "sql/language/sql_values.h"
 
@@ -63,54 +62,6 @@ bool IsFloatField(TFieldType t) {
 template <class T>
 int32_t Sign(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-struct CollatorDeleter {
-  void operator()(UCollator* c) const { ucol_close(c); }
-};
-
-// The ICU root collator (tertiary strength), one per thread.
-UCollator* RootCollator() {
-  thread_local std::unique_ptr<UCollator, CollatorDeleter> coll = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* c = ucol_open("", &status);
-    if (U_FAILURE(status)) c = nullptr;
-    return std::unique_ptr<UCollator, CollatorDeleter>(c);
-  }();
-  return coll.get();
-}
-
-int32_t CollateTexts(const String& a, const String& b) {
-  UCollator* c = RootCollator();
-  if (!c) return a < b ? -1 : (b < a ? 1 : 0);
-  const UCollationResult r =
-      ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
-                   reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
-  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
-}
-
-// The bytes whose order is the collator's order of the text.
-std::string CollationKey(const String& s) {
-  UCollator* c = RootCollator();
-  if (!c) {
-    std::string r;
-    for (Char ch : s) {
-      r.push_back(char(ch >> 8));
-      r.push_back(char(ch & 0xFF));
-    }
-    return r;
-  }
-  std::string key(s.size() * 4 + 16, '\0');
-  const UChar* src = reinterpret_cast<const UChar*>(s.data());
-  int32_t n = ucol_getSortKey(c, src, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
-                              int32_t(key.size()));
-  if (n > int32_t(key.size())) {
-    key.resize(size_t(n));
-    n = ucol_getSortKey(c, src, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
-                        int32_t(key.size()));
-  }
-  key.resize(n > 0 ? size_t(n - 1) : 0);  // without the terminating zero
-  return key;
 }
 
 int32_t CompareText(const Variant& a, const Variant& b) {
@@ -363,6 +314,16 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
       c.text.resize(n);
       c.prefix.assign(n, 0);
     }
+    // Text keys: the cheap form when every text of the column has one (the
+    // two forms do not compare with each other), else the collator's.
+    bool ascii = c.how == How::Text;
+    if (ascii) {
+      for (size_t r = 0; r < n && ascii; ++r) {
+        const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
+        if (v.IsEmptyOrNull()) continue;
+        ascii = HasAsciiCollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
+      }
+    }
     for (size_t r = 0; r < n; ++r) {
       const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
       if (v.IsEmptyOrNull()) continue;
@@ -372,7 +333,14 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
       else if (c.how == How::Float)
         c.d[r] = SQLVarToFloat(v);
       else {
-        c.text[r] = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
+        if (ascii) {
+          if (v.IsString())
+            AsciiCollationKey(v.StringRef(), c.text[r]);
+          else
+            AsciiCollationKey(SQLVarToStr(v), c.text[r]);
+        } else {
+          c.text[r] = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
+        }
         uint64_t p = 0;
         for (size_t b = 0; b < 8; ++b)
           p = (p << 8) | (b < c.text[r].size() ? uint8_t(c.text[r][b]) : 0);

@@ -6,121 +6,22 @@
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
 #include "sql/execution/sql_data.h"
+#include "sql/execution/sql_eval_ops.h"
 #include "sql/execution/sql_table.h"
 #include "sql/language/sql_tokenizer.h"
 #include "sql/schema/dm_schema.h"
 
 namespace ht {
 
+using namespace sqleval;
+
 namespace {
+
+// Evaluators walk the tree while above 0 (TTreeWalkScope).
+thread_local int tTreeWalk = 0;
 
 // Links the installation of this layer into every program that uses this file.
 [[gnu::used]] const bool* const kInstall = &kSQLExecutionInstalled;
-
-// Truth of a value: -1 unknown (Null), 0 false, 1 true.
-int Truth(const Variant& v) {
-  if (v.IsNull()) return -1;
-  return v.AsBoolean() ? 1 : 0;
-}
-
-Variant FromTruth(int t) {
-  return t < 0 ? Variant::Null() : Variant(t != 0);
-}
-
-bool SameKindEquals(const Variant& l, const Variant& r) {
-  if (l.VarType() == r.VarType()) {
-    switch (l.VarType()) {
-      case varNull:
-      case varEmpty:
-        return true;
-      case varUString:
-        return l.StringRef() == r.StringRef();
-      case varBoolean:
-        return l.AsBoolean() == r.AsBoolean();
-      default:
-        break;
-    }
-  }
-  return VarEquals(l, r);
-}
-
-bool IsSmallInt(TVarType t) {
-  return t == varInteger || t == varSmallint || t == varShortInt || t == varByte || t == varWord ||
-         t == varLongWord;
-}
-
-// The order of two plain numbers without the general variant rules; false when
-// the kinds need them.
-bool FastCompare(const Variant& l, const Variant& r, TVariantRelationship& rel) {
-  const TVarType a = l.VarType(), b = r.VarType();
-  const bool ia = IsSmallInt(a) || a == varInt64, ib = IsSmallInt(b) || b == varInt64;
-  if (ia && ib) {
-    const int64_t x = l.AsInt64(), y = r.AsInt64();
-    rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
-    return true;
-  }
-  // Doubles against integers that a double holds exactly.
-  auto exact = [](const Variant& v, TVarType t) {
-    if (t == varDouble || IsSmallInt(t)) return true;
-    if (t != varInt64) return false;
-    const int64_t i = v.AsInt64();
-    return i >= -(int64_t(1) << 53) && i <= (int64_t(1) << 53);
-  };
-  if ((a == varDouble || b == varDouble || (IsSmallInt(a) && IsSmallInt(b))) && exact(l, a) &&
-      exact(r, b)) {
-    const double x = l.AsDouble(), y = r.AsDouble();
-    if (x != x || y != y) return false;
-    rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
-    return true;
-  }
-  return false;
-}
-
-// The comparison of a plain comparison operation (eoEq, eoNotEQ, ...).
-bool Compare(TSQLExOperation base, const Variant& l, const Variant& r) {
-  if (base == eoEq) return SameKindEquals(l, r);
-  TVariantRelationship rel;
-  if (!FastCompare(l, r, rel)) rel = VarCompareValue(l, r);
-  switch (base) {
-    case eoNotEQ:
-      return rel != vrEqual;
-    case eoAbove:
-      return rel == vrGreaterThan;
-    case eoAboveEq:
-      return rel == vrGreaterThan || rel == vrEqual;
-    case eoLess:
-      return rel == vrLessThan;
-    case eoLessEq:
-      return rel == vrLessThan || rel == vrEqual;
-    default:
-      return false;
-  }
-}
-
-// eoEq, eoEqAny, eoEqAll ... are laid out in threes from eoEq to eoLessEqAll.
-bool IsComparison(TSQLExOperation op) {
-  return op >= eoEq && op <= eoLessEqAll;
-}
-TSQLExOperation ComparisonBase(TSQLExOperation op) {
-  return TSQLExOperation(eoEq + (op - eoEq) / 3 * 3);
-}
-int ComparisonForm(TSQLExOperation op) {
-  return (op - eoEq) % 3;
-}  // 0 plain, 1 any, 2 all
-
-bool CompareQuantified(TSQLExOperation op, const Variant& l, const Variant& r) {
-  TSQLExOperation base = ComparisonBase(op);
-  int form = ComparisonForm(op);
-  const Variant* arr = r.IsArray() ? &r : (l.IsArray() ? &l : nullptr);
-  if (form == 0 || !arr) return Compare(base, l, r);
-  bool arrayRight = arr == &r;
-  for (const Variant& e : arr->ArrayItems()) {
-    bool hit = arrayRight ? Compare(base, l, e) : Compare(base, e, r);
-    if (form == 1 && hit) return true;
-    if (form == 2 && !hit) return false;
-  }
-  return form == 2;
-}
 
 // The SELECT query operand of EXISTS, ANY and ALL (directly or in brackets).
 const TSQLExpressionNode* SubQueryOperand(const TSQLExpressionNode& n) {
@@ -190,6 +91,51 @@ TSQLEvaluator::TSQLEvaluator(TSQLExpression& Expression, ISQLSourceResolver* Res
     : FExpr(Expression), FResolver(Resolver) {
   if (Resolver) Expression.SetSourceResolver(Resolver);
 }
+
+TSQLEvaluator::~TSQLEvaluator() = default;
+
+TSQLEvaluator::TTreeWalkScope::TTreeWalkScope() {
+  ++tTreeWalk;
+}
+TSQLEvaluator::TTreeWalkScope::~TTreeWalkScope() {
+  --tTreeWalk;
+}
+
+TSQLCompiledExpr& TSQLEvaluator::Compiled(int32_t i) {
+  if (FCompiled.size() <= size_t(i)) FCompiled.resize(FExpr.Items.size());
+  std::unique_ptr<TSQLCompiledExpr>& c = FCompiled[size_t(i)];
+  if (!c) {
+    ISQLCompileHost& host = *this;
+    c = std::make_unique<TSQLCompiledExpr>(host, FExpr, i);
+  }
+  return *c;
+}
+
+ISQLCompileHost::NodeState TSQLEvaluator::StateOf(int32_t i) {
+  const State& s = FState[size_t(i)];
+  NodeState r;
+  if (s.IsConst) r.Constant = &s.ConstValue;
+  r.Source = s.Source;
+  r.Table = s.Table;
+  r.FieldIndex = s.FieldIndex;
+  return r;
+}
+
+namespace {
+
+// Counts a compiled run, so that one started inside it walks the tree.
+class RunningScope {
+ public:
+  explicit RunningScope(int32_t& Count) : FCount(Count) { ++FCount; }
+  ~RunningScope() { --FCount; }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  int32_t& FCount;
+};
+
+}  // namespace
 
 void TSQLEvaluator::Prepare() {
   if (FPrepared) return;
@@ -293,7 +239,18 @@ void TSQLEvaluator::Calc(Variant& Res) {
     return;
   }
   Prepare();
-  CalcNode(Idx(FExpr.Node), Res);
+  const int32_t root = Idx(FExpr.Node);
+  if (tTreeWalk > 0 || FRunning > 0) {
+    CalcNode(root, Res);
+    return;
+  }
+  TSQLCompiledExpr& c = Compiled(root);
+  if (c.WalksWholeTree()) {
+    CalcNode(root, Res);
+    return;
+  }
+  RunningScope running(FRunning);
+  c.Run(Res);
 }
 
 void TSQLEvaluator::CalcNode(int32_t i, Variant& Res) {
@@ -373,7 +330,18 @@ void TSQLEvaluator::SubQueryColumn(int32_t i, Variant& Res) {
 
 void TSQLEvaluator::CalcNode(const TSQLExpressionNode& Node, Variant& Res) {
   Prepare();
-  CalcNode(Idx(&Node), Res);
+  const int32_t i = Idx(&Node);
+  if (tTreeWalk > 0 || FRunning > 0) {
+    CalcNode(i, Res);
+    return;
+  }
+  TSQLCompiledExpr& c = Compiled(i);
+  if (c.WalksWholeTree()) {
+    CalcNode(i, Res);
+    return;
+  }
+  RunningScope running(FRunning);
+  c.Run(Res);
 }
 
 TSQLSourceBinding TSQLEvaluator::Binding(const TSQLExpressionNode& Node) {

@@ -19,9 +19,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/values/variant.h"
+#include "sql/execution/sql_compiled_expr.h"
 #include "sql/language/field_type.h"
 #include "sql/language/sql_expression.h"
 #include "sql/language/sql_values.h"
@@ -54,13 +56,25 @@ class TSQLTableSources : public ISQLSourceResolver {
 // Case-insensitive SQL LIKE ("%" any run, "_" one character, no escape).
 bool SQLLike(StringView Text, StringView Pattern);
 
-class TSQLEvaluator final : public ISQLExpressionEvaluator {
+class TSQLEvaluator final : public ISQLExpressionEvaluator, private ISQLCompileHost {
  public:
   // The expression and the resolver must outlive the evaluator. A resolver given
   // here is also set on the expression, so the expressions of statements below
   // it (function arguments, CASE branches) bind through it too; without one the
   // expression's own resolver (SourceResolver) is used.
   TSQLEvaluator(TSQLExpression& Expression, ISQLSourceResolver* Resolver = nullptr);
+  ~TSQLEvaluator() override;
+
+  // While one lives on a thread, evaluators of that thread walk the tree node by
+  // node instead of running their compiled form: the reference the compiled form
+  // is checked against.
+  class TTreeWalkScope {
+   public:
+    TTreeWalkScope();
+    ~TTreeWalkScope();
+    TTreeWalkScope(const TTreeWalkScope&) = delete;
+    TTreeWalkScope& operator=(const TTreeWalkScope&) = delete;
+  };
 
   // Prepares on first use; an empty expression gives Null.
   void Calc(Variant& Res) override;
@@ -97,10 +111,18 @@ class TSQLEvaluator final : public ISQLExpressionEvaluator {
   int32_t NodeSize(int32_t i);
   int32_t Idx(const TSQLExpressionNode* n) const { return FExpr.NodeIndex(n); }
 
+  NodeState StateOf(int32_t i) override;
+  void WalkNode(int32_t i, Variant& Res) override { CalcNode(i, Res); }
+  // The compiled form of node i, built on its first use.
+  TSQLCompiledExpr& Compiled(int32_t i);
+
   TSQLExpression& FExpr;
   ISQLSourceResolver* FResolver;
   std::vector<State> FState;
   bool FPrepared = false;
+  int32_t FRunning = 0;  // compiled runs under way (a nested one walks the tree)
+  std::vector<std::unique_ptr<TSQLCompiledExpr>> FCompiled;  // by node index
+
 };
 
 }  // namespace ht

@@ -1,0 +1,340 @@
+#include "sql/execution/sql_compiled_expr.h"
+
+#include "core/base/math_errors.h"
+#include "core/base/str_utils.h"
+#include "sql/execution/sql_eval_ops.h"
+#include "sql/execution/sql_table.h"
+#include "sql/language/sql_values.h"
+#include "sql/schema/row_source.h"
+
+namespace ht {
+
+using namespace sqleval;
+
+namespace {
+
+bool IsPlainComparison(TSQLExOperation op) {
+  return op == eoEq || op == eoNotEQ || op == eoAbove || op == eoAboveEq || op == eoLess ||
+         op == eoLessEq;
+}
+
+bool IsSelect(const TSQLExpressionNode* e) {
+  return e->Kind == nkStatement && e->Statement && e->Statement->IsSelectQuery();
+}
+
+}  // namespace
+
+TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& Expr,
+                                   int32_t Root)
+    : FHost(Host), FExpr(Expr) {
+  const size_t n = Expr.Items.size();
+  FRegs.resize(n + 1);
+  FTruth.assign(n, 0);
+  FNull = int32_t(n);
+  FRegs[size_t(FNull)] = Variant::Null();
+  FResult = Emit(Root);
+}
+
+int32_t TSQLCompiledExpr::Idx(const TSQLExpressionNode* n) const {
+  return FExpr.NodeIndex(n);
+}
+
+int32_t TSQLCompiledExpr::FallbackCount() const {
+  int32_t c = 0;
+  for (const Instr& i : FCode) c += i.Code == Op::Fallback;
+  return c;
+}
+
+bool TSQLCompiledExpr::WalksWholeTree() const {
+  if (FCode.empty()) return true;
+  return FCode.size() == 1 && (FCode[0].Code == Op::Fallback || FCode[0].Code == Op::Field) &&
+         FCode[0].Dst == FResult;
+}
+
+void TSQLCompiledExpr::Fallback(int32_t i) {
+  Instr in{Op::Fallback, eoNone};
+  in.Dst = i;
+  in.Node = i;
+  FCode.push_back(in);
+}
+
+int32_t TSQLCompiledExpr::Operand(const TSQLExpressionNode& n, int32_t c) {
+  return c < n.ChildCount() ? Emit(Idx(n.Child(c))) : FNull;
+}
+
+int32_t TSQLCompiledExpr::Emit(int32_t i) {
+  const ISQLCompileHost::NodeState s = FHost.StateOf(i);
+  if (s.Constant) {
+    FRegs[size_t(i)] = *s.Constant;
+    return i;
+  }
+  const TSQLExpressionNode& n = FExpr.Items[size_t(i)];
+  auto emit = [&](Op code, int32_t a, int32_t b) {
+    Instr in{code, n.Operation};
+    in.Dst = i;
+    in.A = a;
+    in.B = b;
+    FCode.push_back(in);
+    return i;
+  };
+  switch (n.Kind) {
+    case nkField: {
+      Instr in{Op::Field, eoNone};
+      in.Dst = i;
+      in.Node = s.FieldIndex;
+      in.Source = s.Source;
+      in.Table = s.Table;
+      FCode.push_back(in);
+      return i;
+    }
+    case nkBracket:
+      if (n.ChildCount() == 0) return FNull;
+      return Emit(Idx(n.Child(0)));
+    case nkOperation:
+      break;
+    default:
+      Fallback(i);
+      return i;
+  }
+  const TSQLExOperation op = n.Operation;
+  if (IsComparison(op)) {
+    // The quantified forms (an ANY / SOME / ALL operand) keep the tree walk.
+    bool quantified = !IsPlainComparison(op);
+    for (int32_t c = 0; c < n.ChildCount() && !quantified; ++c) {
+      const TSQLExpressionNode* ch = n.Child(c);
+      quantified = ch->Kind == nkOperation &&
+                   (ch->Operation == eoSome || ch->Operation == eoAny || ch->Operation == eoAll);
+    }
+    if (quantified) {
+      Fallback(i);
+      return i;
+    }
+    const int32_t a = Operand(n, 0);
+    const int32_t b = Operand(n, 1);
+    return emit(Op::Compare, a, b);
+  }
+  switch (op) {
+    case eoPlus:
+    case eoMinus:
+    case eoMul:
+    case eoDiv:
+    case eoDivInt:
+    case eoMod:
+    case eoConcat:
+    case eoLike:
+    case eoNotLike:
+    case eoContaining:
+    case eoStarting:
+    case eoIsDistinct:
+    case eoIsNotDistinct: {
+      const int32_t a = Operand(n, 0);
+      const int32_t b = Operand(n, 1);
+      Op code = Op::Arith;
+      if (op == eoDivInt || op == eoMod) code = Op::IntArith;
+      if (op == eoConcat) code = Op::Concat;
+      if (op == eoLike || op == eoNotLike) code = Op::Like;
+      if (op == eoContaining || op == eoStarting) code = Op::Containing;
+      if (op == eoIsDistinct || op == eoIsNotDistinct) code = Op::Distinct;
+      return emit(code, a, b);
+    }
+    case eoNot:
+      return emit(Op::Not, Operand(n, 0), 0);
+    case eoUnarMinus:
+      return emit(Op::Neg, Operand(n, 0), 0);
+    case eoIsNull:
+    case eoIsNotNull:
+      return emit(Op::IsNull, Operand(n, 0), 0);
+    case eoAnd:
+    case eoOr: {
+      const int32_t a = Operand(n, 0);
+      const size_t test = FCode.size();
+      emit(Op::LogicTest, a, 0);
+      const int32_t b = Operand(n, 1);
+      emit(Op::LogicEnd, 0, b);
+      FCode[test].Jump = int32_t(FCode.size());
+      return i;
+    }
+    case eoBetween:
+    case eoNotBetween: {
+      const int32_t v = Operand(n, 0);
+      const int32_t lo = Operand(n, 1);
+      const size_t test = FCode.size();
+      emit(Op::BetweenLow, v, lo);
+      const int32_t hi = Operand(n, 2);
+      emit(Op::BetweenHigh, v, hi);
+      FCode[test].Jump = int32_t(FCode.size());
+      return i;
+    }
+    case eoIn:
+    case eoNotIn: {
+      std::vector<const TSQLExpressionNode*> items;
+      if (n.ChildCount() > 1) {
+        const TSQLExpressionNode* list = n.Child(1);
+        if (list->Kind == nkBracket && list->ChildCount() == 1 &&
+            list->Child(0)->Kind == nkStatement) {
+          Fallback(i);  // x IN (SELECT ...)
+          return i;
+        }
+        if (list->Kind == nkArray)
+          for (int32_t k = 0; k < list->ChildCount(); ++k) items.push_back(list->Child(k));
+        else
+          items.push_back(list);
+        for (const TSQLExpressionNode* e : items)
+          if (IsSelect(e)) {
+            Fallback(i);
+            return i;
+          }
+      }
+      const int32_t l = Operand(n, 0);
+      std::vector<size_t> tests;
+      for (const TSQLExpressionNode* e : items) {
+        const int32_t r = Emit(Idx(e));
+        tests.push_back(FCode.size());
+        emit(Op::InTest, l, r);
+      }
+      emit(Op::InEnd, 0, 0);
+      for (size_t t : tests) FCode[t].Jump = int32_t(FCode.size());
+      return i;
+    }
+    default:
+      Fallback(i);
+      return i;
+  }
+}
+
+void TSQLCompiledExpr::Run(Variant& Res) {
+  Variant* const R = FRegs.data();
+  const Instr* const code = FCode.data();
+  const size_t count = FCode.size();
+  size_t pc = 0;
+  while (pc < count) {
+    const Instr& in = code[pc++];
+    Variant& d = R[in.Dst];
+    switch (in.Code) {
+      case Op::Field:
+        if (in.Table && in.Table->IsOuterJoinRecord())
+          d = Variant::Null();
+        else
+          in.Source->GetFieldValue(in.Node, d);
+        break;
+      case Op::Fallback:
+        FHost.WalkNode(in.Node, d);
+        break;
+      case Op::Compare:
+        d = Compare(in.Operation, R[in.A], R[in.B]);
+        break;
+      case Op::Arith: {
+        const double a = SQLVarToFloat(R[in.A]), b = SQLVarToFloat(R[in.B]);
+        switch (in.Operation) {
+          case eoPlus:
+            d = a + b;
+            break;
+          case eoMinus:
+            d = a - b;
+            break;
+          case eoMul:
+            d = a * b;
+            break;
+          default:
+            if (b == 0)
+              d = VarDiv(Variant(a), Variant(b));  // raises the floating-point division error
+            else
+              d = a / b;
+            break;
+        }
+        break;
+      }
+      case Op::IntArith: {
+        auto whole = [](const Variant& v) -> int64_t { return v.IsEmptyOrNull() ? 0 : v.AsInt64(); };
+        const int64_t a = whole(R[in.A]), b = whole(R[in.B]);
+        if (b == 0) throw EDivByZero(u"Division by zero");
+        if (b == -1)
+          d = in.Operation == eoDivInt ? int64_t(0 - uint64_t(a)) : int64_t(0);
+        else
+          d = in.Operation == eoDivInt ? a / b : a % b;
+        break;
+      }
+      case Op::Concat:
+        d = SQLVarToStr(R[in.A]) + SQLVarToStr(R[in.B]);
+        break;
+      case Op::Neg:
+        d = -SQLVarToFloat(R[in.A]);
+        break;
+      case Op::Not: {
+        const int a = Truth(R[in.A]);
+        d = FromTruth(a < 0 ? -1 : 1 - a);
+        break;
+      }
+      case Op::IsNull:
+        d = in.Operation == eoIsNull ? R[in.A].IsEmptyOrNull() : !R[in.A].IsEmptyOrNull();
+        break;
+      case Op::Distinct: {
+        const Variant &l = R[in.A], &r = R[in.B];
+        const bool same = (l.IsEmptyOrNull() || r.IsEmptyOrNull())
+                              ? l.IsEmptyOrNull() == r.IsEmptyOrNull()
+                              : SameKindEquals(l, r);
+        d = in.Operation == eoIsDistinct ? !same : same;
+        break;
+      }
+      case Op::Like: {
+        const Variant &l = R[in.A], &r = R[in.B];
+        const bool m = (l.IsString() && r.IsString()) ? SQLLike(l.StringRef(), r.StringRef())
+                                                      : SQLLike(SQLVarToStr(l), SQLVarToStr(r));
+        d = in.Operation == eoLike ? m : !m;
+        break;
+      }
+      case Op::Containing: {
+        const String a = UnicodeLower(SQLVarToStr(R[in.A])), b = UnicodeLower(SQLVarToStr(R[in.B]));
+        if (in.Operation == eoContaining)
+          d = a.find(b) != String::npos;
+        else
+          d = !b.empty() && a.compare(0, b.size(), b) == 0;
+        break;
+      }
+      case Op::LogicTest: {
+        const int a = Truth(R[in.A]);
+        FTruth[size_t(in.Dst)] = int8_t(a);
+        if (in.Operation == eoAnd && a == 0) {
+          d = false;
+          pc = size_t(in.Jump);
+        } else if (in.Operation == eoOr && a == 1) {
+          d = true;
+          pc = size_t(in.Jump);
+        }
+        break;
+      }
+      case Op::LogicEnd: {
+        const int a = FTruth[size_t(in.Dst)];
+        const int b = Truth(R[in.B]);
+        if (in.Operation == eoAnd)
+          d = b == 0 ? Variant(false) : FromTruth(a < 0 || b < 0 ? -1 : 1);
+        else
+          d = b == 1 ? Variant(true) : FromTruth(a < 0 || b < 0 ? -1 : 0);
+        break;
+      }
+      case Op::BetweenLow:
+        if (!VarGreaterEqual(R[in.A], R[in.B])) {
+          d = in.Operation != eoBetween;
+          pc = size_t(in.Jump);
+        }
+        break;
+      case Op::BetweenHigh: {
+        const bool inside = VarLessEqual(R[in.A], R[in.B]);
+        d = in.Operation == eoBetween ? inside : !inside;
+        break;
+      }
+      case Op::InTest:
+        if (VarEquals(R[in.A], R[in.B])) {
+          d = in.Operation == eoIn;
+          pc = size_t(in.Jump);
+        }
+        break;
+      case Op::InEnd:
+        d = in.Operation != eoIn;
+        break;
+    }
+  }
+  Res = R[FResult];
+}
+
+}  // namespace ht

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "compiled_diff.h"
+
+namespace {
+
+// Many random cases from a fixed seed: compiled and tree walk agree on each.
+TEST(SqlCompiledExpr, AgreesWithTreeWalkOnRandomExpressions) {
+  std::mt19937 rng(73);
+  int failures = 0, values = 0;
+  for (int n = 0; n < 20000 && failures < 5; ++n) {
+    std::vector<uint8_t> bytes(64);
+    for (uint8_t& b : bytes) b = uint8_t(rng());
+    std::string text;
+    const std::string mismatch = compiled_diff::Check(bytes.data(), bytes.size(), &text);
+    if (!mismatch.empty()) {
+      ADD_FAILURE() << mismatch;
+      ++failures;
+    }
+    compiled_diff::RowSource none;
+    for (int i = 0; i < 6; ++i) {
+      none.Names.push_back(ht::Utf8ToString("c" + std::to_string(i)));
+      none.Values.push_back(ht::Variant(int32_t(i)));
+    }
+    values += !compiled_diff::Evaluate(ht::Utf8ToString(text), none, false).Raised;
+  }
+  // Most expressions give a value, so values and not only errors are compared.
+  EXPECT_GT(values, 20000 / 3);
+}
+
+// Cases picked by hand: short circuits, folding, errors and kinds.
+TEST(SqlCompiledExpr, AgreesOnChosenCases) {
+  const char* const cases[] = {
+      "c0 + 1",           "c0 and 1/0 > 1",   "c1 or c2",       "c0 between 1 and 1/0",
+      "c0 in (1, 2, 1/0)", "c0 not in (c1, c2)", "c3 || c4",     "c0 div c1",
+      "c0 mod 0",         "not c0",           "-c3",            "c3 like 'a%'",
+      "c3 containing 'B'", "c3 starting with ''", "c0 is distinct from c1",
+      "(c0)",             "()",               "nosuch = 1",     "t.c0 * 2",
+      "case when c0 > 0 then 'p' else c3 end", "cast(c3 as integer) + c1",
+      "c0 = any (1)",     "upper(c3) = 'ABC'", "coalesce(c0, c1, 3) < 2"};
+  const ht::Variant values[][6] = {
+      {ht::Variant(int32_t(2)), ht::Variant(int64_t(0)), ht::Variant(1.5),
+       ht::Variant(ht::String(u"Abc")), ht::Variant::Null(), ht::Variant(true)},
+      {ht::Variant::Null(), ht::Variant(), ht::Variant(ht::String(u"1.5")),
+       ht::Variant(ht::String(u"x")), ht::Variant::FromDate(40000.5), ht::Variant(false)},
+  };
+  for (const auto& row : values) {
+    compiled_diff::RowSource source;
+    for (int i = 0; i < 6; ++i) {
+      source.Names.push_back(ht::Utf8ToString("c" + std::to_string(i)));
+      source.Values.push_back(row[i]);
+    }
+    for (const char* c : cases) {
+      const ht::String text = ht::Utf8ToString(c);
+      const auto walk = compiled_diff::Evaluate(text, source, true);
+      const auto compiled = compiled_diff::Evaluate(text, source, false);
+      EXPECT_TRUE(compiled_diff::Same(walk, compiled))
+          << c << ": tree walk " << compiled_diff::Show(walk) << ", compiled "
+          << compiled_diff::Show(compiled);
+    }
+  }
+}
+
+}  // namespace
