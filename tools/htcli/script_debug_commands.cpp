@@ -127,12 +127,12 @@ class TScriptedDebugger : public ht::THtScriptDebugger {
 };
 
 // "break [UNIT:]LINE [pass N] [if CONDITION]"; false when malformed.
-bool AddBreak(ht::THtScriptParser& p, const std::string& spec) {
-  std::string place = spec, condition;
+bool AddBreak(ht::THtScriptParser& p, const std::string& text) {
+  std::string place = text, condition;
   int32_t pass = 0;
-  if (const size_t at = spec.find(" if "); at != std::string::npos) {
-    condition = Trimmed(spec.substr(at + 4));
-    place = spec.substr(0, at);
+  if (const size_t at = text.find(" if "); at != std::string::npos) {
+    condition = Trimmed(text.substr(at + 4));
+    place = text.substr(0, at);
   }
   place = Trimmed(place);
   if (const size_t at = place.find(" pass "); at != std::string::npos) {
