@@ -188,8 +188,10 @@ void TBox3dContainer::BestFillSplit(const TBox3d& ARange, float BX, float BY, fl
   std::array<TBox3dContainer, 3> left, right;
   for (size_t i = 0; i < 3; ++i) {
     const float s = depths[i];
+    // A depth beyond the range would put the near part's boxes off it: the
+    // near part ends with the range.
     TBox3d l = ARange;
-    l.DY = s;
+    l.DY = std::min(s, ARange.DY);
     TBox3d r = ARange;
     r.Y = s;
     r.DY = Sub(ARange.DY, s);

@@ -208,6 +208,9 @@ TEST(PackingRecords, BestFillSplit) {
        100, 100, 0, 100, 1},
       {"limits of each size", TBox3d::Create(0, 0, 0, 4, 4, 1), {2, 2, 1}, {1, 1, 1}, 1, 3, 1, 3,
        2},
+      // A depth past the range: the near part ends with it (no box off the range).
+      {"depth past the range", TBox3d::Create(0, 0, 0, 10, 3, 11), {5, 3, 5}, {5, 2, 6}, 50, 50,
+       4, 0, 3},
       {"more of the first does not beat fewer of the second", TBox3d::Create(0, 0, 0, 6, 5, 1),
        {1, 3, 1}, {2, 2, 1}, 100, 100, 2, 6, 1},
   };
@@ -223,6 +226,7 @@ TEST(PackingRecords, BestFillSplit) {
     EXPECT_FLOAT_EQ(r.Space, 0.25f);
     for (int32_t i = 0; i < r.Count(); ++i) {
       const TBox3d& b = r.Items[size_t(i)];
+      EXPECT_LE(b.MaxY(), c.Range.MaxY());
       if (i < left)
         EXPECT_LE(b.MaxY(), c.Split);
       else
