@@ -121,18 +121,25 @@ void TBox3dContainer::FillGrid(const TBox3d& ARange, float BX, float BY, float B
   const double maxX = ARange.MaxX(), maxY = ARange.MaxY(), maxZ = ARange.MaxZ();
   float x = ARange.X, y = ARange.Y, z = ARange.Z;
   bool full = Count() >= MaxCount;
+  // A row or layer that places nothing places nothing at any later position
+  // either (the inner loops do not depend on it): the loop ends there, where with
+  // a step of 0 (or one too small to move a float) it would never end.
   z = ARange.Z;
   while (!full && maxZ >= double(z) + BZ) {
+    const int32_t layerStart = Count();
     y = ARange.Y;
     while (!full && maxY >= double(y) + BY) {
+      const int32_t rowStart = Count();
       x = ARange.X;
       while (!full && maxX >= double(x) + BX) {
         Add(TBox3d::Create(x, y, z, BX, BY, BZ));
         full = Count() >= MaxCount;
         if (!full) x = float(double(x) + BX);
       }
+      if (Count() == rowStart) break;
       if (!full) y = float(double(y) + BY);
     }
+    if (Count() == layerStart) break;
     if (!full) z = float(double(z) + BZ);
   }
   if (Count() == 0) return;

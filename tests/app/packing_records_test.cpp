@@ -181,6 +181,22 @@ TEST(PackingRecords, LimitStopsTheGridAtOnceAndFillsNoSlab) {
   EXPECT_EQ(s.Count(), 3);
 }
 
+TEST(PackingRecords, ZeroStepsEnd) {
+  // A height of 0 with a depth too large for the range: the layer loop steps by
+  // 0 over rows that place nothing (it used to run for ever).
+  TBox3dContainer r;
+  r.FillGrid(TBox3d::Create(0, 0, 0, 6, 4, 4), 0.1f, 5, 0, 0, 128);
+  EXPECT_EQ(r.Count(), 0);
+  r.FillGrid(TBox3d::Create(0, 0, 0, 6, 4, 4), 7, 0, 1, 0, 128);
+  EXPECT_EQ(r.Count(), 0);
+  // A goods item without its height (5 cm x 1 cm x 0) in a 60 x 40 x 40 box.
+  TBox3dContainer b;
+  b.BestFill(TBox3d::Create(0, 0, 0, 6, 4, 4), 5, 0.1f, 0, 0.05f, 128);
+  EXPECT_EQ(b.Count(), 128);
+  b.BestFill(TBox3d::Create(0, 0, 0, 6, 4, 4), 1e-30f, 5, 1e-30f, 0, 300);
+  EXPECT_EQ(b.Count(), 300);
+}
+
 TEST(PackingRecords, BestFillKeepsBoundsWhenNothingFits) {
   TBox3dContainer r;
   r.Bounds = TBox3d::Create(1, 2, 3, 4, 5, 6);
