@@ -400,23 +400,8 @@ void TForm4::BuildSettingsTab() {
 }
 
 void TForm4::BuildOtherTabs() {
-  // The pallet calculator's inputs (the calculator itself is built on them).
-  static const char* const kNames[9] = {"PalletX", "PalletY", "PalletZ", "BoxX", "BoxY",
-                                        "BoxZ",    "Box2X",   "Box2Y",   "Box2Z"};
-  static const double kDesign[9] = {126, 180, 86, 60, 40, 40, 40, 30, 30};
-  auto* g = new QGridLayout(TabItem5);
-  for (int i = 0; i < 9; ++i) {
-    auto* b = new QDoubleSpinBox(TabItem5);
-    b->setObjectName(QString::fromLatin1(kNames[i]));
-    b->setRange(0, 10000);
-    b->setDecimals(1);
-    b->setValue(kDesign[i]);
-    PalletBoxes[size_t(i)] = b;
-    g->addWidget(new QLabel(QString::fromLatin1(kNames[i]), TabItem5), i / 3, (i % 3) * 2);
-    g->addWidget(b, i / 3, (i % 3) * 2 + 1);
-  }
-  g->setRowStretch(3, 1);
-  new QVBoxLayout(TabItem3);
+  BuildPalletTab();
+  BuildBoxTab();
   new QVBoxLayout(TabItem4);
 }
 

@@ -15,6 +15,7 @@
 #include "core/base/datetime.h"
 #include "core/base/string.h"
 
+class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QDoubleSpinBox;
@@ -43,6 +44,8 @@ using ht::StringView;
 using ht::THtXMLNode;
 
 struct TLabelFields;
+class TBox3dView;
+struct TOptimalBox;
 
 // What the window is given from outside (tests give their own).
 struct TForm4Options {
@@ -99,7 +102,7 @@ class TForm4 : public QWidget {
   ht::TBytes LabelsOldGetImage(StringView URL);
   void HtLabel1UrlClick(ht::TElement* Sender);
   void TabItem2Click();
-  void TabItem3Click() {}
+  void TabItem3Click();
   void TabItem4Click() {}
   void Edit1ChangeTracking();
   void SearchTimerTimer();
@@ -128,6 +131,20 @@ class TForm4 : public QWidget {
   // The box inventory label; false when no label printer is chosen.
   bool PrintBoxClick();
   void PrintCommandsClick();
+  // Box and pallet calculators (packing_tabs.cpp).
+  void CalcBoxBtnClick();
+  // The optimal-box search runs off the UI thread with the tab's buttons
+  // disabled; OptimalBoxDone takes its answer back on the main thread.
+  void OptimalBoxClick();
+  void OptimalBoxDone(const TOptimalBox& Best);
+  void Switch1Switch();
+  void Button2Click();
+  // The pallet scheme sheet: two pictures of the pallet view are taken one after
+  // the other, then the sheet opens in the print preview (LastSchemeHtml).
+  void Button3Click();
+  bool OptimalRunning = false, SchemeRunning = false;
+  // The result nodes of the last calculations (XML) and the pallet table's HTML.
+  String LastBoxCalc, LastPalletCalc, PalletInfoHtml, LastSchemeHtml;
 
   // --- controls
   QTabWidget* TabControl1;
@@ -156,6 +173,12 @@ class TForm4 : public QWidget {
   QPushButton *NewBox, *CloseBox, *NewPallet, *Button5, *NewSupply, *PrintSupply, *Button1,
       *PrintCommands;
   std::array<QDoubleSpinBox*, 9> PalletBoxes;  // PalletX .. Box2Z
+  QDoubleSpinBox *BoxMax, *Box2Max, *XBoxX, *XBoxY, *XBoxZ, *GoodsInSupply;
+  QCheckBox* Switch1;
+  QLabel *Box2Caption, *Box2MaxCaption;
+  QPushButton *Button2, *Button3, *CalcBoxBtn, *Button7, *OptimalBox;
+  ht::THtPanel *PalletInfo, *BoxGood, *HtPanel3;
+  TBox3dView *PalletView, *BoxView;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -166,6 +189,8 @@ class TForm4 : public QWidget {
   void BuildPrintTab();
   void BuildSettingsTab();
   void BuildOtherTabs();
+  void BuildPalletTab();
+  void BuildBoxTab();
   void BuildScanTab();
   void UpdateBoxHeading();
   // Makes the label printer of the settings the printer's queue; false (the
