@@ -43,6 +43,7 @@ using ht::StringView;
 using ht::THtXMLNode;
 
 struct TLabelFields;
+class TGoodsDownload;
 
 // What the window is given from outside (tests give their own).
 struct TForm4Options {
@@ -128,6 +129,11 @@ class TForm4 : public QWidget {
   // The box inventory label; false when no label printer is chosen.
   bool PrintBoxClick();
   void PrintCommandsClick();
+  // Goods downloads (the two buttons "Обновить список товаров").
+  void ReloadbtnClick();
+  void GetOzonGoodsBtnClick();
+  // The text of the last information notification shown.
+  String LastNotice;
 
   // --- controls
   QTabWidget* TabControl1;
@@ -182,6 +188,12 @@ class TForm4 : public QWidget {
   std::function<ht::TDateTime()> FClock;
   ht::THtEngineConfig* FEngine;
   bool FDestroyed = false;
+  // The download running (one at a time) and its steps.
+  void StartDownload(bool WB);
+  void DownloadFinished(TGoodsDownload& D);
+  // Cancels a running download, waits for its task and drops its result.
+  void StopDownload();
+  std::shared_ptr<TGoodsDownload> FDownload;
 };
 
 }  // namespace app

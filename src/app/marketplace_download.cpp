@@ -33,7 +33,10 @@ void RefreshLabel(THtXMLNode& L, StringView Mp, std::span<const Variant> Row) {
   L.SetAttr(u"length", RowText(Row[4]));
   L.SetAttr(u"width", RowText(Row[5]));
   L.SetAttr(u"height", RowText(Row[6]));
-  if (!Row[9].IsEmptyOrNull()) L.SetAttr(u"image", RowText(Row[9]));
+  // A path column of a card without photos gives an empty text, not null: both
+  // keep the photo the label has.
+  const String image = RowText(Row[9]);
+  if (!image.empty()) L.SetAttr(u"image", image);
 }
 
 }  // namespace
