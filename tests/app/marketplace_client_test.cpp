@@ -3,6 +3,8 @@
 // the error texts, 429 waits and TLS towards a plain server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/fake_marketplace.h"
 #include "app/marketplace_download.h"
 #include "app/marketplace_ozon.h"
@@ -287,6 +289,36 @@ TEST(OzonClient, ErrorsAsWildberries) {
   } catch (const ht::Exception& e) {
     EXPECT_EQ(U8(e.Message()), "Ошибка авторизации по API ключу\r\nno");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarketplaceCli, RowsAsJsonLines) {
+  FakeMarketplace fake(Scenario(
+      {Route("POST", kWBPath,
+             {JsonAnswer(WBPage({WBCard(7, "Кот \"Том\"", {{"S", "123"}})}, "1"))}),
+       Route("POST", kOzonPath, {JsonAnswer(OzonPage({OzonProduct(3, "Q", "456")}, 1, "")),})}));
+  int st = 0;
+  std::string out = RunCommand(Htcli("wb-cards " + fake.Url() + " secret"), &st);
+  EXPECT_EQ(st, 0);
+  ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_TRUE(out.starts_with("[\"7\",\"1007\",\"V7\",\"Кот \\\"Том\\\"\"")) << out;
+  EXPECT_NO_THROW(ht::THtXMLNode::CreatefromJSON(ht::Utf8ToString("{\"r\":" + out + "}")));
+  out = RunCommand("echo ozkey | " + Htcli("ozon-products " + fake.Url() + " - 55"), &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(out.substr(0, 19), "[\"3\",\"456\",\"O3\",\"Q\"") << out;
+  const auto reqs = fake.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].Header("Authorization"), "secret");
+  EXPECT_EQ(reqs[1].Header("Api-Key"), "ozkey");
+  EXPECT_EQ(reqs[1].Header("Client-Id"), "55");
+  // An error answer: its text on stderr, exit status 1.
+  FakeMarketplace bad(Scenario({Route("POST", kWBPath, {"{\"status\":500,\"body\":\"down\"}"})}));
+  out = RunCommand(Htcli("wb-cards " + bad.Url() + " k 2>&1"), &st);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(out, "down\n");
 }
 
 }  // namespace
