@@ -41,7 +41,31 @@ void RefreshLabel(THtXMLNode& L, StringView Mp, std::span<const Variant> Row) {
 
 }  // namespace
 
-bool WBGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row) {
+TGoodsIndex::TGoodsIndex(THtXMLNode& Goods) {
+  for (int32_t i = 0; i < Goods.Count(); ++i) {
+    THtXMLNode* n = Goods.GetNode(i);
+    if (n->HasAttribute(u"barcode")) FMap.emplace(n->GetAttribute(u"barcode"), n);
+  }
+}
+
+THtXMLNode* TGoodsIndex::Find(StringView Barcode) const {
+  const auto it = FMap.find(String(Barcode));
+  return it == FMap.end() ? nullptr : it->second;
+}
+
+void TGoodsIndex::Add(StringView Barcode, THtXMLNode* Label) {
+  FMap.emplace(String(Barcode), Label);
+}
+
+namespace {
+
+THtXMLNode* FindLabel(THtXMLNode& Goods, StringView Barcode, TGoodsIndex* Index) {
+  return Index ? Index->Find(Barcode) : Goods.NodebyAttr(u"barcode", Barcode);
+}
+
+}  // namespace
+
+bool WBGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row, TGoodsIndex* Index) {
   if (Row.size() < 12) return true;
   const String vendor = RowText(Row[2]);
   const String name = RowText(Row[3]);
@@ -51,9 +75,10 @@ bool WBGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row) {
   for (int32_t i = 0; i < sizes->Count(); ++i) {
     THtXMLNode* size = sizes->GetNode(i);
     const String barcode = size->GetNode1(u"skus/value");
-    THtXMLNode* label = Goods.NodebyAttr(u"barcode", barcode);
+    THtXMLNode* label = FindLabel(Goods, barcode, Index);
     if (!label) {
       label = Goods.Add(u"label");
+      if (Index) Index->Add(barcode, label);
       label->SetAttr(u"name", name);
       label->SetAttr(u"barcode", barcode);
       label->SetAttr(u"vendorcode", vendor);
@@ -68,12 +93,13 @@ bool WBGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row) {
   return true;
 }
 
-bool OzonGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row) {
+bool OzonGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row, TGoodsIndex* Index) {
   if (Row.size() < 11) return true;
   const String barcode = RowText(Row[1]);
-  THtXMLNode* label = Goods.NodebyAttr(u"barcode", barcode);
+  THtXMLNode* label = FindLabel(Goods, barcode, Index);
   if (!label) {
     label = Goods.Add(u"label");
+    if (Index) Index->Add(barcode, label);
     label->SetAttr(u"name", RowText(Row[3]));
     label->SetAttr(u"barcode", barcode);
     label->SetAttr(u"vendorcode", RowText(Row[2]));
@@ -140,15 +166,16 @@ void TGoodsDownload::Drop() {
 void TGoodsDownload::Run() {
   try {
     THtXMLNode& goods = *Goods;
+    TGoodsIndex index(goods);
     if (Kind == TMarketplaceKind::mkWB) {
       TWBAPI api(1, nullptr, Key);
       api.Client->Cancel = &Cancel;
-      api.ProcessProducts([&goods](std::span<const Variant> Row) { return WBGoodsRow(goods, Row); });
+      api.ProcessProducts([&](std::span<const Variant> Row) { return WBGoodsRow(goods, Row, &index); });
     } else {
       TOzonAPI api(1, nullptr, Key, ClientID);
       api.Client->Cancel = &Cancel;
       api.ProcessProducts(
-          [&goods](std::span<const Variant> Row) { return OzonGoodsRow(goods, Row); });
+          [&](std::span<const Variant> Row) { return OzonGoodsRow(goods, Row, &index); });
     }
     goods.SortbyAttr(u"name", true);
     std::filesystem::create_directories(FileNameToPath(PhotoFolder));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <unordered_map>
 
 #include "core/base/string.h"
 #include "core/values/variant.h"
@@ -40,8 +41,20 @@ String RowText(const ht::Variant& V);
 // `size` the size's techSize ("0" stored empty). Ozon: one label per product.
 // A known barcode keeps its name, article, colour, size, orientation, text and
 // template; `mp`, weight, dimensions and (when the row has one) `image` refresh.
-bool WBGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row);
-bool OzonGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row);
+// With an Index the barcode is looked up there (the same first label as
+// NodebyAttr gives, without walking the whole list for every row).
+class TGoodsIndex {
+ public:
+  explicit TGoodsIndex(THtXMLNode& Goods);
+  THtXMLNode* Find(StringView Barcode) const;
+  void Add(StringView Barcode, THtXMLNode* Label);
+
+ private:
+  std::unordered_map<String, THtXMLNode*> FMap;
+};
+bool WBGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row, TGoodsIndex* Index = nullptr);
+bool OzonGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row,
+                  TGoodsIndex* Index = nullptr);
 
 // Whether a photo may be stored under Barcode + ".jpg": letters, digits, "-" and
 // "_" only (no path of any kind).

@@ -60,6 +60,14 @@ String TOzonAPI::PageBody(StringView LastID) {
   return w.Text();
 }
 
+int32_t TOzonAPI::HandlePage(const String& Content, const THtSQLResultProc& Callback,
+                             String& LastID) {
+  THtSQL::FromJSON(Content, kOzonProductSelect, {}, u"//result/object")->ForEach(Callback);
+  const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(Content);
+  LastID = tree->GetNode1(u"/@last_id");
+  return PageTotal(tree->GetNode1(u"/@total"));
+}
+
 void TOzonAPI::ProcessProducts(const THtSQLResultProc& Callback) {
   Client->BaseURL = SellerURL + u"/v3/products/info/attributes";
   Request->ClearBody();
@@ -69,11 +77,8 @@ void TOzonAPI::ProcessProducts(const THtSQLResultProc& Callback) {
   for (;;) {
     Request->Execute();
     CheckMarketplaceResponse(*Response);
-    THtSQL::FromJSON(Response->Content, kOzonProductSelect, {}, u"//result/object")
-        ->ForEach(Callback);
-    const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(Response->Content);
-    const int32_t total = PageTotal(tree->GetNode1(u"/@total"));
-    const String lastID = tree->GetNode1(u"/@last_id");
+    String lastID;
+    const int32_t total = HandlePage(Response->Content, Callback, lastID);
     Request->ClearBody();
     Request->Method = TRESTRequestMethod::rmPOST;
     // Later bodies bring no content type: the client's stays.

@@ -41,6 +41,9 @@ class TOzonAPI {
   void ProcessProducts(const ht::THtSQLResultProc& Callback);
 
   static String PageBody(StringView LastID);
+  // One page's rows to Callback; its total (0 when not an integer) and last_id.
+  static int32_t HandlePage(const String& Content, const ht::THtSQLResultProc& Callback,
+                            String& LastID);
 };
 
 }  // namespace app

@@ -79,6 +79,16 @@ String TWBAPI::NextPageBody(StringView NmID, StringView UpdatedAt) {
   return w.Text();
 }
 
+TWBAPI::TPageCursor TWBAPI::HandlePage(const String& Content, const THtSQLResultProc& Callback) {
+  THtSQL::FromJSON(Content, kWBCardSelect, {}, u"//cards/object")->ForEach(Callback);
+  const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(Content);
+  TPageCursor c;
+  c.Total = PageTotal(tree->GetNode1(u"/cursor/@total"));
+  c.UpdatedAt = tree->GetNode1(u"/cursor/@updatedAt");
+  c.NmID = tree->GetNode1(u"/cursor/@nmID");
+  return c;
+}
+
 void TWBAPI::ProcessProducts(const THtSQLResultProc& Callback) {
   Client->BaseURL = ContentURL + u"/content/v2/get/cards/list";
   Request->ClearBody();
@@ -88,11 +98,10 @@ void TWBAPI::ProcessProducts(const THtSQLResultProc& Callback) {
   for (;;) {
     Request->Execute();
     CheckMarketplaceResponse(*Response);
-    THtSQL::FromJSON(Response->Content, kWBCardSelect, {}, u"//cards/object")->ForEach(Callback);
-    const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(Response->Content);
-    const int32_t total = PageTotal(tree->GetNode1(u"/cursor/@total"));
-    const String updatedAt = tree->GetNode1(u"/cursor/@updatedAt");
-    const String nmID = tree->GetNode1(u"/cursor/@nmID");
+    const TPageCursor c = HandlePage(Response->Content, Callback);
+    const int32_t total = c.Total;
+    const String& updatedAt = c.UpdatedAt;
+    const String& nmID = c.NmID;
     Request->ClearBody();
     Request->Method = TRESTRequestMethod::rmPOST;
     Request->AddBody(NextPageBody(nmID, updatedAt), u"application/json");

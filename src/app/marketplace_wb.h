@@ -46,6 +46,13 @@ class TWBAPI {
   // (rows already handed over stay with the caller).
   void ProcessProducts(const ht::THtSQLResultProc& Callback);
 
+  // One page's rows to Callback; its cursor (total 0 when not an integer).
+  struct TPageCursor {
+    int32_t Total = 0;
+    String NmID, UpdatedAt;
+  };
+  static TPageCursor HandlePage(const String& Content, const ht::THtSQLResultProc& Callback);
+
   // The body of the first page, and of a page after the cursor NmID, UpdatedAt.
   static String FirstPageBody();
   static String NextPageBody(StringView NmID, StringView UpdatedAt);

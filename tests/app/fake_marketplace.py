@@ -13,7 +13,8 @@ The scenario is a JSON object:
   {"lifetime": 60,
    "routes": [{"method": "POST", "path": "/content/v2/get/cards/list",
                "responses": [RESPONSE, ...]}, ...]}
-A route answers its responses in order; after the last one it repeats the last.
+A route answers its responses in order; after the last one it repeats the last
+(or, with "cycle": true, starts again from the first).
 A request no route matches gets 404 "no route". A RESPONSE holds:
   "status"   the status code (default 200)
   "headers"  an object of extra header lines ("Retry-After": "1")
@@ -30,6 +31,7 @@ import base64
 import gzip
 import http.server
 import json
+import socket
 import socketserver
 import sys
 import threading
@@ -69,7 +71,10 @@ class Scenario:
                     responses = r.get("responses", [])
                     if not responses:
                         return {"status": 204}
-                    n = min(self.next[i], len(responses) - 1)
+                    if r.get("cycle"):
+                        n = self.next[i] % len(responses)
+                    else:
+                        n = min(self.next[i], len(responses) - 1)
                     self.next[i] += 1
                     return responses[n]
         return {"status": 404, "body": "no route"}
@@ -80,6 +85,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def setup(self):
+        super().setup()
+        # Headers and body go in separate writes: without this the client's
+        # delayed acknowledgement holds each answer back by tens of milliseconds.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     def handle_any(self):
         length = int(self.headers.get("Content-Length") or 0)

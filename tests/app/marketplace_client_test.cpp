@@ -322,3 +322,32 @@ TEST(MarketplaceCli, RowsAsJsonLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The barcode index gives the same labels as the walk over the list: existing
+// labels (one without a barcode, a repeated barcode) refreshed, new ones added.
+TEST(GoodsRows, TheIndexFindsWhatTheWalkFinds) {
+  const std::string page =
+      WBPage({WBCard(1, "a", {{"0", "111"}, {"M", "222"}}), WBCard(2, "b", {{"S", "111"}}),
+              WBCard(3, "c", {{"L", "333"}}, "http://x/3.jpg", "7")},
+             "3");
+  const char16_t* start =
+      u"<wb:goods><label name=\"kept\" barcode=\"333\" image=\"old\"/><label name=\"n\"/>"
+      u"<label name=\"twin\" barcode=\"222\"/><label name=\"twin2\" barcode=\"222\"/></wb:goods>";
+  auto walk = ht::THtXMLNode::Create(start);
+  auto indexed = ht::THtXMLNode::Create(start);
+  app::TGoodsIndex index(*indexed);
+  app::TWBAPI::HandlePage(ht::Utf8ToString(page), [&](std::span<const Variant> Row) {
+    app::WBGoodsRow(*walk, Row);
+    return app::WBGoodsRow(*indexed, Row, &index);
+  });
+  EXPECT_EQ(U8(walk->Code()), U8(indexed->Code()));
+  EXPECT_EQ(walk->Count(), 5);
+  EXPECT_EQ(U8(walk->GetNode(0)->GetAttribute(u"name")), "kept");
+  EXPECT_EQ(U8(walk->GetNode(0)->GetAttribute(u"image")), "http://x/3.jpg");
+  EXPECT_EQ(U8(walk->GetNode(3)->GetAttribute(u"weight")), "");
+  EXPECT_EQ(U8(walk->GetNode(2)->GetAttribute(u"weight")), "250");
+}
+
+}  // namespace
