@@ -27,6 +27,8 @@
 #include "app/dialog_service.h"
 #include "app/key_store.h"
 #include "app/label_preview.h"
+#include "app/marketplace_download.h"
+#include "controls/notify_window.h"
 #include "controls/html_label.h"
 #include "controls/list_view.h"
 #include "controls/panel.h"
@@ -169,6 +171,7 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
 }
 
 TForm4::~TForm4() {
+  StopDownload();
   if (!FDestroyed) {
     try {
       FormDestroy();
@@ -179,6 +182,7 @@ TForm4::~TForm4() {
 }
 
 void TForm4::closeEvent(QCloseEvent* Event) {
+  StopDownload();
   if (!FDestroyed) Guard([this] { FormDestroy(); });
   Event->accept();
 }
@@ -389,6 +393,9 @@ void TForm4::BuildSettingsTab() {
                 2, 1);
   og->setColumnStretch(1, 1);
   v->addWidget(oz);
+  connect(GetWBGoodsBtn, &QPushButton::clicked, this, [this] { Guard([this] { ReloadbtnClick(); }); });
+  connect(GetOzonGoodsBtn, &QPushButton::clicked, this,
+          [this] { Guard([this] { GetOzonGoodsBtnClick(); }); });
   v->addStretch(1);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
@@ -701,6 +708,76 @@ void TForm4::RenderPreview() {
   const String text =
       LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
   HtPanel1->SetHTML(RenderLabelHtml(text, CurrentFields()));
+}
+
+}  // namespace app
+
+namespace app {
+
+// --- goods downloads
+
+void TForm4::ReloadbtnClick() {
+  StartDownload(true);
+}
+
+void TForm4::GetOzonGoodsBtnClick() {
+  StartDownload(false);
+}
+
+void TForm4::StartDownload(bool WB) {
+  if (FDownload) return;  // one at a time
+  const String key = WB ? S(WBApiKey->text()) : S(OzonAPIKey->text());
+  if (Trim(key).empty()) {
+    Dialogs().ShowError(this, u"Не указан API ключ");
+    return;
+  }
+  SaveConfig();
+  FDownload = TGoodsDownload::Prepare(WB ? TMarketplaceKind::mkWB : TMarketplaceKind::mkOzon,
+                                      *Config, Root, key, WB ? String() : S(OzonSellerID->text()));
+  QPushButton* button = WB ? GetWBGoodsBtn : GetOzonGoodsBtn;
+  QProgressBar* indicator = WB ? WBIndicator : OzonIndicator;
+  GetWBGoodsBtn->setEnabled(false);
+  GetOzonGoodsBtn->setEnabled(false);
+  indicator->show();
+  IsLoading = true;
+  FDownload->OnProgress = [button](int32_t Index, int32_t Count) {
+    button->setText(Q(u"Карточка " + IntToStr(Index + 1) + u" из " + IntToStr(Count)));
+  };
+  FDownload->OnFinish = [this](TGoodsDownload& D) { DownloadFinished(D); };
+  InstallQtMainThreadDispatcher();
+  FDownload->Start();
+}
+
+void TForm4::DownloadFinished(TGoodsDownload& D) {
+  const std::shared_ptr<TGoodsDownload> keep = std::move(FDownload);
+  const bool wb = D.Kind == TMarketplaceKind::mkWB;
+  (wb ? GetWBGoodsBtn : GetOzonGoodsBtn)->setText(QStringLiteral("Обновить список товаров"));
+  (wb ? WBIndicator : OzonIndicator)->hide();
+  GetWBGoodsBtn->setEnabled(true);
+  GetOzonGoodsBtn->setEnabled(true);
+  IsLoading = false;
+  D.Drop();
+  if (D.Failed) {
+    Dialogs().ShowError(this, D.Error);
+    return;
+  }
+  // The list shows nodes of the tree about to go: it is emptied first.
+  Goods = nullptr;
+  Labels->Load(nullptr);
+  Config = std::move(D.Copy);
+  SaveConfig();
+  ShowGoods();
+  LastNotice = u"Товары загружены успешно";
+  ShowInfoNotification(LastNotice, FEngine);
+}
+
+void TForm4::StopDownload() {
+  if (!FDownload) return;
+  const std::shared_ptr<TGoodsDownload> d = std::move(FDownload);
+  d->Drop();
+  d->Cancel = true;
+  d->Wait();
+  IsLoading = false;
 }
 
 }  // namespace app

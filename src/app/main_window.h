@@ -46,6 +46,7 @@ using ht::THtXMLNode;
 struct TLabelFields;
 class TBox3dView;
 struct TOptimalBox;
+class TGoodsDownload;
 
 // What the window is given from outside (tests give their own).
 struct TForm4Options {
@@ -145,6 +146,11 @@ class TForm4 : public QWidget {
   bool OptimalRunning = false, SchemeRunning = false;
   // The result nodes of the last calculations (XML) and the pallet table's HTML.
   String LastBoxCalc, LastPalletCalc, PalletInfoHtml, LastSchemeHtml;
+  // Goods downloads (the two buttons "Обновить список товаров").
+  void ReloadbtnClick();
+  void GetOzonGoodsBtnClick();
+  // The text of the last information notification shown.
+  String LastNotice;
 
   // --- controls
   QTabWidget* TabControl1;
@@ -207,6 +213,12 @@ class TForm4 : public QWidget {
   std::function<ht::TDateTime()> FClock;
   ht::THtEngineConfig* FEngine;
   bool FDestroyed = false;
+  // The download running (one at a time) and its steps.
+  void StartDownload(bool WB);
+  void DownloadFinished(TGoodsDownload& D);
+  // Cancels a running download, waits for its task and drops its result.
+  void StopDownload();
+  std::shared_ptr<TGoodsDownload> FDownload;
 };
 
 }  // namespace app

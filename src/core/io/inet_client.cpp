@@ -126,6 +126,16 @@ std::string HeaderValue(StringView v) {
   return StringToUtf8(v);
 }
 
+// A header name: one token of visible characters without separators.
+std::string HeaderName(StringView n) {
+  static const char16_t* kSeparators = u"()<>@,;:\\\"/[]?={} \t";
+  if (n.empty()) throw EHtInetException("Invalid header name: empty");
+  for (char16_t c : n)
+    if (c <= 32 || c >= 127 || std::char_traits<char16_t>::find(kSeparators, 19, c))
+      throw EHtInetException("Invalid header name: " + StringToUtf8(n));
+  return StringToUtf8(n);
+}
+
 bool IsJsonMediaType(const std::string& mediaType) {
   return mediaType == "application/json" || mediaType == "text/json" ||
          (mediaType.size() > 5 && mediaType.compare(mediaType.size() - 5, 5, "+json") == 0);
@@ -142,10 +152,16 @@ struct ProgressWatch {
   curl_off_t up = -1, down = -1;
   bool connected = false;
   bool stalled = false;
+  const std::atomic<bool>* abort = nullptr;  // the client's AbortFlag
+  bool aborted = false;
 };
 
 int WatchProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* w = static_cast<ProgressWatch*>(user);
+  if (w->abort && w->abort->load(std::memory_order_relaxed)) {
+    w->aborted = true;
+    return 1;  // aborts the transfer
+  }
   const auto now = std::chrono::steady_clock::now();
   if (!w->connected) {
     curl_off_t connect = 0, pretransfer = 0;
@@ -177,6 +193,7 @@ struct THtInetClient::Reply {
   int64_t limit = 0;
   bool tooLarge = false;
   bool certRequested = false;  // the server asked for a client certificate
+  std::vector<std::pair<std::string, std::string>> headers;  // of the last answer read
 };
 
 // Watches the TLS handshake trace for the server's certificate request; every
@@ -196,6 +213,27 @@ size_t THtInetClient::WriteBody(char* data, size_t size, size_t count, void* use
     return 0;  // aborts the transfer
   }
   reply->body.append(data, n);
+  return n;
+}
+
+// Header lines of the answer; a status line (a new answer after a 100 or a
+// redirect) starts the list again.
+size_t THtInetClient::WriteHeader(char* data, size_t size, size_t count, void* user) {
+  auto* reply = static_cast<Reply*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    reply->headers.clear();
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return n;
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  if (reply->headers.size() < 200)
+    reply->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
   return n;
 }
 
@@ -234,6 +272,12 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
   std::string verb = Verb;
   bool withBody = verb != "GET";
   bool sendCredentials = !Password.empty();
+  bool sendExtraHeaders = true;
+  // Every extra header is checked before anything is sent.
+  std::vector<std::string> extraHeaders;
+  for (const auto& [name, value] : RequestHeaders)
+    extraHeaders.push_back(HeaderName(name) + ": " + HeaderValue(value));
+  if (AbortFlag && AbortFlag->load()) throw EHtInetAborted("Operation aborted");
   const std::string credentials = StringToUtf8(User) + ":" + StringToUtf8(Password);
 
   for (int32_t hop = 0;; ++hop) {
@@ -272,6 +316,7 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     // without a byte sent or received ends the request.
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TimeOut != 0 ? 10000L : 60000L);
     reply.progress.handle = c;
+    reply.progress.abort = AbortFlag;
     reply.progress.limit = std::chrono::milliseconds(TimeOut != 0 ? TimeOut : 30000);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchProgress);
@@ -305,6 +350,8 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     if (!Referer.empty()) add("Referer: " + HeaderValue(Referer));
     if (!ContentType.empty()) add("Content-Type: " + HeaderValue(ContentType));
     if (withBody && !Data.empty()) add("Content-Length: " + std::to_string(Data.size()));
+    if (sendExtraHeaders)
+      for (const std::string& line : extraHeaders) add(line);
     add("User-Agent: Mozilla/5.0");
     add("Connection: keep-alive");
     add("Accept:");  // no default accept line
@@ -314,6 +361,8 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
 
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &reply);
 
     const CURLcode rc = curl_easy_perform(c);
     openOrigin_ = parts.Origin();
@@ -322,10 +371,13 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
     LastURL = URL;
     LastHost = Utf8ToString(parts.host);
     LastPath = Utf8ToString(parts.pathAndQuery);
     if (rc != CURLE_OK) {
+      if (reply.progress.aborted) throw EHtInetAborted("Operation aborted");
       if (reply.progress.stalled)
         throw EHtInetException("Operation timed out: nothing was sent or received for " +
                                std::to_string(reply.progress.limit.count()) + " ms (curl error " +
@@ -355,7 +407,10 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     if (parts.scheme == "https" && next.scheme != "https")
       throw EHtInetException("Redirect from https to http refused");
     // Credentials go to the first server only.
-    if (next.Origin() != firstOrigin) sendCredentials = false;
+    if (next.Origin() != firstOrigin) {
+      sendCredentials = false;
+      sendExtraHeaders = false;
+    }
     // See-other always, and moved / found for a POST, continue with GET.
     if (code == 303 || ((code == 301 || code == 302) && verb == "POST")) {
       if (verb != "GET") verb = "GET";
@@ -389,6 +444,40 @@ TBytes THtInetClient::GetBytes(const String& AURL) {
   // An error page is not the resource asked for.
   if (reply.code < 200 || reply.code > 299) return {};
   return TBytes(reply.body.begin(), reply.body.end());
+}
+
+THtInetResponse THtInetClient::Request(std::string_view AVerb, const String& AURL,
+                                       const std::string& ABody) {
+  std::string verb(AVerb);
+  for (char& ch : verb) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  if (verb.empty() || verb.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+    throw EHtInetException("Invalid request method: " + std::string(AVerb));
+  Reply reply;
+  SendRequest(AURL, verb.c_str(), verb == "GET" ? std::string() : ABody, reply);
+  THtInetResponse r;
+  r.StatusCode = int32_t(reply.code);
+  r.ContentType = std::move(reply.contentType);
+  r.Body = std::move(reply.body);
+  r.Headers = std::move(reply.headers);
+  ResponseCode = r.StatusCode;
+  ResponseContentType = Utf8ToString(r.ContentType);
+  return r;
+}
+
+std::string THtInetResponse::Header(std::string_view Name) const {
+  for (const auto& [n, v] : Headers) {
+    if (n.size() != Name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < n.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(n[i])) ==
+             std::tolower(static_cast<unsigned char>(Name[i]));
+    if (same) return v;
+  }
+  return {};
+}
+
+String THtInetResponse::Text() const {
+  return THtInetClient::DecodeResponseText(Body, Utf8ToString(ContentType));
 }
 
 String THtInetClient::Post(const String& AURL, const std::string& query,

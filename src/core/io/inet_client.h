@@ -14,9 +14,12 @@
 // A client is used by one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/base/exception.h"
 #include "core/base/string.h"
@@ -25,6 +28,21 @@ namespace ht {
 
 // Failures of the client: transport errors, "401: <body>", "No SSL certificates found".
 HT_DECLARE_EXCEPTION(EHtInetException, Exception);
+// A transfer stopped because the client's AbortFlag was set: "Operation aborted".
+HT_DECLARE_EXCEPTION(EHtInetAborted, EHtInetException);
+
+// One answer of THtInetClient::Request, whatever its status.
+struct THtInetResponse {
+  int32_t StatusCode = 0;
+  std::string ContentType;  // the Content-Type value, empty when none
+  std::string Body;         // the body bytes (decoded when they came compressed)
+  // The header lines of the final answer, in order (name as sent, value trimmed).
+  std::vector<std::pair<std::string, std::string>> Headers;
+  // The value of the first header of that name (any case), empty when none.
+  std::string Header(std::string_view Name) const;
+  // The body as text (THtInetClient::DecodeResponseText).
+  String Text() const;
+};
 
 class THtInetClient {
  public:
@@ -44,6 +62,12 @@ class THtInetClient {
   String Post(const String& AURL, const std::string& query, const String& AContentType = {});
   // As Post with the verb DELETE.
   String Delete(const String& AURL, const std::string& query, const String& AContentType = {});
+
+  // Sends AVerb ("GET", "POST", "PUT", "DELETE", ...) with ABody (none for GET)
+  // and returns the answer with any status: nothing is raised for 401 or an
+  // error status, only for transport failures (EHtInetAborted when AbortFlag
+  // stopped it). ContentType is sent when set; RequestHeaders after it.
+  THtInetResponse Request(std::string_view AVerb, const String& AURL, const std::string& ABody);
 
   // Closes the open connection (the next request opens a new one).
   void Disconnect();
@@ -67,6 +91,15 @@ class THtInetClient {
   String User, Password;  // Basic authentication, sent only when Password is not empty
   String Referer;         // "Referer: " header when not empty
   String ContentType;     // "Content-Type: " header when not empty
+  // More request headers, sent in order after the standard ones on every
+  // request. A name must be a header token and a value may not hold CR or LF
+  // (the request is refused). They go to the first server only: a redirect to
+  // another scheme, host or port drops them, as it drops Basic credentials.
+  std::vector<std::pair<String, String>> RequestHeaders;
+  // When set, a request stops with EHtInetAborted once the flag reads true
+  // (checked before sending and while waiting or moving bytes, at least once
+  // a second). The flag is the caller's; it must outlive the requests.
+  const std::atomic<bool>* AbortFlag = nullptr;
   String CAFile;          // PEM file of trusted certificates; empty: the system store
   String ClientCertFile;  // PEM client certificate, presented only when set
   String ClientKeyFile;   // its private key (empty: in ClientCertFile)
@@ -80,6 +113,7 @@ class THtInetClient {
  private:
   struct Reply;
   static size_t WriteBody(char* data, size_t size, size_t count, void* user);
+  static size_t WriteHeader(char* data, size_t size, size_t count, void* user);
   static int WatchTrace(void* handle, int type, char* data, size_t size, void* user);
   void SendRequest(const String& URL, const char* Verb, const std::string& Data, Reply& reply);
   String ReadResponseText(const Reply& reply);

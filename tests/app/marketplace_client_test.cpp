@@ -1,0 +1,353 @@
+// The Wildberries and Ozon clients against the fake marketplace: the pages they
+// ask for (bodies, headers, cursors), when paging ends, the rows they hand over,
+// the error texts, 429 waits and TLS towards a plain server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/fake_marketplace.h"
+#include "app/marketplace_download.h"
+#include "app/marketplace_ozon.h"
+#include "app/marketplace_wb.h"
+#include "core/base/exception.h"
+
+namespace {
+
+using namespace httest;
+using ht::Variant;
+
+std::vector<std::vector<std::string>> Rows;
+
+ht::THtSQLResultProc Collect() {
+  Rows.clear();
+  return [](std::span<const Variant> Row) {
+    std::vector<std::string> r;
+    for (const Variant& v : Row) r.push_back(U8(app::RowText(v)));
+    Rows.push_back(std::move(r));
+    return true;
+  };
+}
+
+std::unique_ptr<app::TWBAPI> WB(const FakeMarketplace& F, ht::StringView Key = u"wb-key") {
+  auto api = std::make_unique<app::TWBAPI>(1, nullptr, Key);
+  api->ContentURL = F.UrlU();
+  api->Client->OnRetryWait = [](int32_t) {};
+  return api;
+}
+
+std::vector<std::string> Cards(int From, int Count) {
+  std::vector<std::string> c;
+  for (int i = From; i < From + Count; ++i)
+    c.push_back(WBCard(i, "Card " + std::to_string(i), {{"0", std::to_string(4600000000000 + i)}}));
+  return c;
+}
+
+TEST(WBClient, PagesUntilTheTotalFallsBelowAHundred) {
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kWBPath,
+      {JsonAnswer(WBPage(Cards(0, 100), "100", "777", "2026-01-01T10:00:00Z")),
+       JsonAnswer(WBPage(Cards(100, 3), "3", "888", "2026-01-02T10:00:00Z"))})}));
+  auto api = WB(fake);
+  api->ProcessProducts(Collect());
+  EXPECT_EQ(Rows.size(), 103u);
+  const auto reqs = fake.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  for (const auto& r : reqs) {
+    EXPECT_EQ(r.Method, "POST");
+    EXPECT_EQ(r.Path, kWBPath);
+    EXPECT_EQ(r.Header("Authorization"), "wb-key");
+    EXPECT_EQ(r.Header("Content-Type"), "application/json");
+  }
+  EXPECT_EQ(reqs[0].Body, "{\"settings\":{\"cursor\":{\"limit\":100},\"filter\":{\"withPhoto\":-1}}}");
+  EXPECT_EQ(reqs[1].Body,
+            "{\"settings\":{\"cursor\":{\"limit\":100,\"nmID\":\"777\",\"updatedAt\":"
+            "\"2026-01-01T10:00:00Z\"},\"filter\":{\"withPhoto\":-1}}}");
+}
+
+TEST(WBClient, TotalsThatEndPaging) {
+  for (const char* total : {"99", "", "\"x\"", "0", "-5"}) {
+    FakeMarketplace fake(Scenario({Route("POST", kWBPath, {JsonAnswer(WBPage(Cards(0, 2), total))})}));
+    auto api = WB(fake);
+    api->ProcessProducts(Collect());
+    EXPECT_EQ(fake.Requests().size(), 1u) << total;
+    EXPECT_EQ(Rows.size(), 2u);
+  }
+  // Exactly 100 asks once more, even for an empty page after it.
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kWBPath, {JsonAnswer(WBPage(Cards(0, 1), "100", "5")), JsonAnswer(WBPage({}, "0"))})}));
+  WB(fake)->ProcessProducts(Collect());
+  EXPECT_EQ(fake.Requests().size(), 2u);
+}
+
+TEST(WBClient, ARepeatedCursorEndsPaging) {
+  FakeMarketplace fake(Scenario({Route("POST", kWBPath, {JsonAnswer(WBPage(Cards(0, 1), "100", "5", "u"))})}));
+  WB(fake)->ProcessProducts(Collect());
+  EXPECT_EQ(fake.Requests().size(), 2u);
+}
+
+TEST(WBClient, ACursorWithQuotesArrivesEscaped) {
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kWBPath,
+      {JsonAnswer(WBPage(Cards(0, 1), "100", "1", "a\"b\\c")), JsonAnswer(WBPage({}, "0"))})}));
+  WB(fake)->ProcessProducts(Collect());
+  const auto reqs = fake.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_NE(reqs[1].Body.find("\"updatedAt\":\"a\\\"b\\\\c\""), std::string::npos) << reqs[1].Body;
+}
+
+TEST(WBClient, TheCardRow) {
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kWBPath,
+      {JsonAnswer(WBPage({WBCard(42, "Футболка", {{"M", "111"}, {"L", "222"}}, "http://p/42.jpg",
+                                 "15.5", "синий", 30, 20, 4)},
+                         "1"))})}));
+  WB(fake)->ProcessProducts(Collect());
+  ASSERT_EQ(Rows.size(), 1u);
+  const auto& r = Rows[0];
+  ASSERT_EQ(r.size(), 12u);
+  EXPECT_EQ(r[0], "42");
+  EXPECT_EQ(r[1], "1042");
+  EXPECT_EQ(r[2], "V42");
+  EXPECT_EQ(r[3], "Футболка");
+  EXPECT_EQ(r[4], "30");
+  EXPECT_EQ(r[5], "20");
+  EXPECT_EQ(r[6], "4");
+  EXPECT_EQ(r[7], "15.5");
+  EXPECT_EQ(r[8], "111, 222") << r[8];
+  EXPECT_EQ(r[9], "http://p/42.jpg");
+  EXPECT_EQ(r[10], "синий");
+  EXPECT_NE(r[11].find("techSize=\"M\""), std::string::npos) << r[11];
+}
+
+struct ErrorCase {
+  std::string Answer;
+  std::string Message;
+};
+
+TEST(WBClient, ErrorTexts) {
+  const ErrorCase cases[] = {
+      {"{\"status\":401,\"json\":{\"detail\":\"bad key\"}}", "Ошибка авторизации по API ключу\r\nbad key"},
+      {"{\"status\":500,\"body\":\"<html>oops</html>\"}", "<html>oops</html>"},
+      {"{\"status\":403,\"json\":{\"title\":\"forbidden\"}}", ""},
+      {"{\"status\":400,\"json\":{\"detail\":\"bad request\"}}", "bad request"},
+      {"{\"status\":502,\"body\":\"\"}", ""},
+  };
+  for (const ErrorCase& c : cases) {
+    FakeMarketplace fake(Scenario({Route("POST", kWBPath, {c.Answer})}));
+    try {
+      WB(fake)->ProcessProducts(Collect());
+      ADD_FAILURE() << c.Answer;
+    } catch (const ht::Exception& e) {
+      EXPECT_EQ(U8(e.Message()), c.Message) << c.Answer;
+    }
+    EXPECT_EQ(fake.Requests().size(), 1u) << "no status but 429 is repeated";
+  }
+}
+
+TEST(WBClient, GzipPagesAndCutPages) {
+  {
+    FakeMarketplace fake(Scenario({Route(
+        "POST", kWBPath, {"{\"json\":" + WBPage(Cards(0, 3), "3") + ",\"gzip\":true}"})}));
+    WB(fake)->ProcessProducts(Collect());
+    EXPECT_EQ(Rows.size(), 3u);
+  }
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kWBPath, {"{\"json\":" + WBPage(Cards(0, 3), "3") + ",\"truncate\":40}"})}));
+  EXPECT_THROW(WB(fake)->ProcessProducts(Collect()), ht::Exception);
+  EXPECT_TRUE(Rows.empty());
+}
+
+TEST(WBClient, TooManyRequestsIsWaitedForAndRepeated) {
+  {
+    FakeMarketplace fake(Scenario({Route(
+        "POST", kWBPath,
+        {"{\"status\":429,\"headers\":{\"Retry-After\":\"7\"},\"body\":\"slow down\"}",
+         JsonAnswer(WBPage(Cards(0, 2), "2"))})}));
+    auto api = WB(fake);
+    std::vector<int32_t> waits;
+    api->Client->OnRetryWait = [&](int32_t S) { waits.push_back(S); };
+    api->ProcessProducts(Collect());
+    EXPECT_EQ(Rows.size(), 2u);
+    EXPECT_EQ(waits, std::vector<int32_t>{7});
+    EXPECT_EQ(fake.Requests().size(), 2u);
+  }
+  // Four 429s: three waits (a long Retry-After held to 60 s), then the error.
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kWBPath, {"{\"status\":429,\"headers\":{\"Retry-After\":\"3600\"},\"body\":\"slow down\"}"})}));
+  auto api = WB(fake);
+  std::vector<int32_t> waits;
+  api->Client->OnRetryWait = [&](int32_t S) { waits.push_back(S); };
+  try {
+    api->ProcessProducts(Collect());
+    ADD_FAILURE();
+  } catch (const ht::Exception& e) {
+    EXPECT_EQ(U8(e.Message()), "slow down");
+  }
+  EXPECT_EQ(waits, (std::vector<int32_t>{60, 60, 60}));
+  EXPECT_EQ(fake.Requests().size(), 4u);
+}
+
+TEST(WBClient, ARealWaitEndsWhenCancelled) {
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kWBPath, {"{\"status\":429,\"headers\":{\"Retry-After\":\"30\"},\"body\":\"x\"}"})}));
+  auto api = WB(fake);
+  api->Client->OnRetryWait = nullptr;
+  std::atomic<bool> cancel{false};
+  api->Client->Cancel = &cancel;
+  std::thread t([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(api->ProcessProducts(Collect()), ht::EHtInetAborted);
+  t.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(WBClient, HttpsTowardsAPlainServerIsATlsError) {
+  FakeMarketplace fake(Scenario({Route("POST", kWBPath, {JsonAnswer(WBPage({}, "0"))})}));
+  auto api = WB(fake);
+  api->ContentURL = u"https://127.0.0.1:" + ht::Utf8ToString(std::to_string(fake.Port));
+  try {
+    api->ProcessProducts(Collect());
+    ADD_FAILURE();
+  } catch (const ht::Exception& e) {
+    const std::string m = U8(e.Message());
+    EXPECT_TRUE(m.find("SSL") != std::string::npos || m.find("TLS") != std::string::npos) << m;
+  }
+  // Plain http elsewhere than this computer is refused before anything is sent.
+  api->ContentURL = u"http://example.com";
+  EXPECT_THROW(api->ProcessProducts(Collect()), ht::Exception);
+}
+
+TEST(WBClient, NoKey) {
+  try {
+    app::TWBAPI api(1, nullptr, u"");
+    ADD_FAILURE();
+  } catch (const ht::Exception& e) {
+    EXPECT_EQ(U8(e.Message()), "No WB API key found");
+  }
+  EXPECT_THROW(app::TOzonAPI(1, nullptr, u"  \r\n", u"7"), ht::Exception);
+}
+
+std::unique_ptr<app::TOzonAPI> Ozon(const FakeMarketplace& F, ht::StringView Key = u"oz-key\r\n",
+                                    ht::StringView Client = u"12345") {
+  auto api = std::make_unique<app::TOzonAPI>(1, nullptr, Key, Client);
+  api->SellerURL = F.UrlU();
+  api->Client->OnRetryWait = [](int32_t) {};
+  return api;
+}
+
+TEST(OzonClient, PagesByLastIdWithBothHeaders) {
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 100; ++i) first.push_back(OzonProduct(i, "P" + std::to_string(i), std::to_string(2000 + i)));
+  second.push_back(OzonProduct(500, "Last", "9999", "http://pic/1.jpg"));
+  FakeMarketplace fake(Scenario({Route(
+      "POST", kOzonPath,
+      {JsonAnswer(OzonPage(first, 101, "abc")), JsonAnswer(OzonPage(second, 101, "de\"f")),
+       JsonAnswer(OzonPage({}, 0, ""))})}));
+  Ozon(fake)->ProcessProducts(Collect());
+  EXPECT_EQ(Rows.size(), 101u);
+  const auto reqs = fake.Requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0].Body, "{\"filter\":{\"visibility\":\"ALL\"},\"limit\":100,\"last_id\":\"\",\"sort_dir\":\"ASC\"}");
+  EXPECT_EQ(reqs[1].Body, "{\"filter\":{\"visibility\":\"ALL\"},\"limit\":100,\"last_id\":\"abc\",\"sort_dir\":\"ASC\"}");
+  EXPECT_EQ(reqs[2].Body,
+            "{\"filter\":{\"visibility\":\"ALL\"},\"limit\":100,\"last_id\":\"de\\\"f\",\"sort_dir\":\"ASC\"}");
+  for (const auto& r : reqs) {
+    EXPECT_EQ(r.Path, kOzonPath);
+    EXPECT_EQ(r.Header("Api-Key"), "oz-key");  // the memo's line break is gone
+    EXPECT_EQ(r.Header("Client-Id"), "12345");
+    EXPECT_EQ(r.Header("Content-Type"), "application/json");
+    size_t ak = 99, ci = 99;
+    for (size_t i = 0; i < r.Headers.size(); ++i) {
+      if (r.Headers[i].first == "Api-Key") ak = i;
+      if (r.Headers[i].first == "Client-Id") ci = i;
+    }
+    EXPECT_EQ(ci, ak + 1) << "Api-Key, then Client-Id";
+  }
+  const auto& last = Rows.back();
+  ASSERT_EQ(last.size(), 11u);
+  EXPECT_EQ(last[0], "500");
+  EXPECT_EQ(last[1], "9999");
+  EXPECT_EQ(last[2], "O500");
+  EXPECT_EQ(last[3], "Last");
+  EXPECT_EQ(last[4], "15.5");
+  EXPECT_EQ(last[5], "20");
+  EXPECT_EQ(last[6], "5");
+  EXPECT_EQ(last[7], "300");
+  EXPECT_EQ(last[8], "0");
+  EXPECT_EQ(last[9], "http://pic/1.jpg");
+  EXPECT_EQ(last[10], "красный");
+}
+
+TEST(OzonClient, ErrorsAsWildberries) {
+  FakeMarketplace fake(Scenario({Route("POST", kOzonPath, {"{\"status\":401,\"json\":{\"detail\":\"no\"}}"})}));
+  try {
+    Ozon(fake)->ProcessProducts(Collect());
+    ADD_FAILURE();
+  } catch (const ht::Exception& e) {
+    EXPECT_EQ(U8(e.Message()), "Ошибка авторизации по API ключу\r\nno");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarketplaceCli, RowsAsJsonLines) {
+  FakeMarketplace fake(Scenario(
+      {Route("POST", kWBPath,
+             {JsonAnswer(WBPage({WBCard(7, "Кот \"Том\"", {{"S", "123"}})}, "1"))}),
+       Route("POST", kOzonPath, {JsonAnswer(OzonPage({OzonProduct(3, "Q", "456")}, 1, "")),})}));
+  int st = 0;
+  std::string out = RunCommand(Htcli("wb-cards " + fake.Url() + " secret"), &st);
+  EXPECT_EQ(st, 0);
+  ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_TRUE(out.starts_with("[\"7\",\"1007\",\"V7\",\"Кот \\\"Том\\\"\"")) << out;
+  EXPECT_NO_THROW(ht::THtXMLNode::CreatefromJSON(ht::Utf8ToString("{\"r\":" + out + "}")));
+  out = RunCommand("echo ozkey | " + Htcli("ozon-products " + fake.Url() + " - 55"), &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(out.substr(0, 19), "[\"3\",\"456\",\"O3\",\"Q\"") << out;
+  const auto reqs = fake.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].Header("Authorization"), "secret");
+  EXPECT_EQ(reqs[1].Header("Api-Key"), "ozkey");
+  EXPECT_EQ(reqs[1].Header("Client-Id"), "55");
+  // An error answer: its text on stderr, exit status 1.
+  FakeMarketplace bad(Scenario({Route("POST", kWBPath, {"{\"status\":500,\"body\":\"down\"}"})}));
+  out = RunCommand(Htcli("wb-cards " + bad.Url() + " k 2>&1"), &st);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(out, "down\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The barcode index gives the same labels as the walk over the list: existing
+// labels (one without a barcode, a repeated barcode) refreshed, new ones added.
+TEST(GoodsRows, TheIndexFindsWhatTheWalkFinds) {
+  const std::string page =
+      WBPage({WBCard(1, "a", {{"0", "111"}, {"M", "222"}}), WBCard(2, "b", {{"S", "111"}}),
+              WBCard(3, "c", {{"L", "333"}}, "http://x/3.jpg", "7")},
+             "3");
+  const char16_t* start =
+      u"<wb:goods><label name=\"kept\" barcode=\"333\" image=\"old\"/><label name=\"n\"/>"
+      u"<label name=\"twin\" barcode=\"222\"/><label name=\"twin2\" barcode=\"222\"/></wb:goods>";
+  auto walk = ht::THtXMLNode::Create(start);
+  auto indexed = ht::THtXMLNode::Create(start);
+  app::TGoodsIndex index(*indexed);
+  app::TWBAPI::HandlePage(ht::Utf8ToString(page), [&](std::span<const Variant> Row) {
+    app::WBGoodsRow(*walk, Row);
+    return app::WBGoodsRow(*indexed, Row, &index);
+  });
+  EXPECT_EQ(U8(walk->Code()), U8(indexed->Code()));
+  EXPECT_EQ(walk->Count(), 5);
+  EXPECT_EQ(U8(walk->GetNode(0)->GetAttribute(u"name")), "kept");
+  EXPECT_EQ(U8(walk->GetNode(0)->GetAttribute(u"image")), "http://x/3.jpg");
+  EXPECT_EQ(U8(walk->GetNode(3)->GetAttribute(u"weight")), "");
+  EXPECT_EQ(U8(walk->GetNode(2)->GetAttribute(u"weight")), "250");
+}
+
+}  // namespace

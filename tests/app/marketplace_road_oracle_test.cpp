@@ -1,0 +1,174 @@
+// The seller's road under Xvfb, driven with QTest: an empty data folder, the key
+// typed, "Обновить список товаров" on the fake marketplace (three cards with
+// photos; the busy indicator seen), a label template chosen, the three labels
+// printed onto a private CUPS-PDF queue and judged from outside (page size by
+// pdfinfo, the barcode by zbarimg and ZXingReader, the name by tesseract), then
+// the three scanned into a box and the box closed: its totals are the goods'.
+// The template is a 58 x 40 mm one of the data folder, chosen in the combo box.
+// Screenshots of each step are kept in the test's working folder
+// (marketplace_road_N.png).
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <regex>
+#include <sstream>
+
+#include "app/app_config.h"
+#include "app/app_fixture.h"
+#include "app/fake_marketplace.h"
+#include "app/marketplace_rest.h"
+#include "controls/list_view.h"
+#include "controls/printer_paper.h"
+#include "controls/xvfb_child.h"
+#include "core/xml_json/xml_node.h"
+#include "cups_pdf_queue.h"
+#include "platform/qt/qt_print.h"
+
+namespace {
+
+using namespace httest;
+
+struct TCard {
+  const char* Name;
+  const char* Barcode;
+  const char* Weight;  // grams
+};
+const TCard kCards[] = {{"Носки белые", "2000000012346", "150"},
+                        {"Футболка синяя", "4600000000008", "250"},
+                        {"Шорты летние", "4601234567893", "300"}};
+
+struct TPageReading {
+  std::string Zbar, Zxing, Ocr;
+  double W = 0, H = 0;
+};
+TPageReading ReadPage(const std::string& Pdf) {
+  TPageReading r;
+  const auto [w, h] = PdfInfoPageSize(RunCommand("pdfinfo '" + Pdf + "' 2>&1"));
+  r.W = w;
+  r.H = h;
+  const std::string png = Pdf + "-300";
+  RunCommand("pdftoppm -r 300 -png -singlefile '" + Pdf + "' '" + png + "'");
+  r.Zbar = RunCommand("zbarimg -q '" + png + ".png' 2>/dev/null");
+  std::smatch m;
+  const std::string z = RunCommand("ZXingReader '" + png + ".png' 2>/dev/null");
+  if (std::regex_search(z, m, std::regex("Text:\\s*\"([^\"]*)\""))) r.Zxing = m[1];
+  r.Ocr = RunCommand("tesseract '" + png + ".png' - -l rus 2>/dev/null");
+  return r;
+}
+
+struct SellerRoad : AppWindow {
+  std::unique_ptr<CupsPdfQueue> Queue;
+  std::unique_ptr<FakeMarketplace> Photos, Api;
+  int Shot = 0;
+  void SetUp() override {
+    if (!InXvfbChild()) GTEST_SKIP() << "runs under Xvfb (SellerRoadXvfb)";
+    AppWindow::SetUp();
+    Queue = std::make_unique<CupsPdfQueue>();
+    ASSERT_TRUE(Queue->Ready()) << Queue->Log();
+    ht::SetPrinterQueue(nullptr);
+    ht::Printer().SetResolution(300);
+    PrinterNames = {ht::Utf8ToString(Queue->Queue())};
+    Photos = std::make_unique<FakeMarketplace>(Scenario({Route("GET", "/p.jpg", {"{\"jpeg\":true}"})}));
+    std::vector<std::string> cards;
+    for (int i = 0; i < 3; ++i)
+      cards.push_back(WBCard(10 + i, kCards[i].Name, {{"0", kCards[i].Barcode}},
+                             Photos->Url() + "/p.jpg?" + std::to_string(i), kCards[i].Weight));
+    // The list comes a little late, so the busy state can be seen.
+    Api = std::make_unique<FakeMarketplace>(Scenario(
+        {Route("POST", kWBPath, {"{\"json\":" + WBPage(cards, "3") + ",\"delay\":0.5}"})}));
+    setenv(app::kWBContentURLEnv, Api->Url().c_str(), 1);
+    // The installed data folder: the assets, and the sample templates beside them.
+    std::filesystem::remove_all(Root);
+    app::PrepareDataFolder(ht::Utf8ToString(Root), ht::Utf8ToString(std::string(HT_SOURCE_DIR) + "/assets"));
+    // A 58 x 40 mm template of name and barcode (the example template in
+    // examples/templates overflows 58 x 40 with these goods and prints nothing).
+    Write("templates/label-58x40.xml",
+          "<div id=\"main\" printwidth=\"58\" printheight=\"40\"><p style=\"font-size:12pt\">"
+          "{{name}}</p><barcode code=\"{{barcode}}\" type=\"auto\" height=\"60\"/></div>");
+  }
+  void TearDown() override {
+    AppWindow::TearDown();
+    unsetenv(app::kWBContentURLEnv);
+    Queue.reset();
+  }
+  void Screenshot() {
+    QApplication::processEvents();
+    W->grab().save(QString::fromStdString("marketplace_road_" + std::to_string(++Shot) + ".png"));
+  }
+};
+
+TEST_F(SellerRoad, FromTheKeyToTheBoxLabel) {
+  Open();
+  EXPECT_FALSE(Exists("config.xml") && Read("config.xml").find("label") != std::string::npos);
+  ASSERT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
+  W->LabelPrinterCombo->setCurrentIndex(0);
+  QTest::keyClicks(W->WBApiKey, "seller-key");
+  Screenshot();
+  QTest::mouseClick(W->GetWBGoodsBtn, Qt::LeftButton);
+  EXPECT_TRUE(W->WBIndicator->isVisible());
+  EXPECT_FALSE(W->GetWBGoodsBtn->isEnabled());
+  Screenshot();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !W->IsLoading; }, 20000));
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_EQ(ht::StringToUtf8(W->LastNotice), "Товары загружены успешно");
+  EXPECT_FALSE(W->WBIndicator->isVisible());
+  ASSERT_EQ(W->Labels->Count(), 3);
+  for (const TCard& c : kCards) EXPECT_TRUE(Exists(std::string("images/wb/") + c.Barcode + ".jpg")) << c.Barcode;
+  EXPECT_EQ(Api->Requests()[0].Header("Authorization"), "seller-key");
+
+  // The sample template, then the three labels.
+  W->TabControl1->setCurrentWidget(W->TabItem1);
+  W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("label-58x40"));
+  for (int i = 0; i < 3; ++i) {
+    W->Labels->SetSelected(W->Labels->GetItem(i));
+    if (i == 0) Screenshot();
+    QTest::mouseClick(W->PrintBtn, Qt::LeftButton);
+    EXPECT_TRUE(W->CalloutPanel1->isHidden()) << "the label overflows: " << i;
+  }
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0];
+  const std::vector<std::string> pdfs = Queue->WaitForPdfs(3);
+  ASSERT_EQ(pdfs.size(), 3u) << Queue->Log();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kCards[i].Name);
+    const TPageReading r = ReadPage(pdfs[size_t(i)]);
+    EXPECT_NEAR(r.W, 58 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(r.H, 40 * 72 / 25.4, 0.5);
+    EXPECT_EQ(r.Zbar, std::string("EAN-13:") + kCards[i].Barcode + "\n");
+    EXPECT_EQ(r.Zxing, kCards[i].Barcode);
+    std::string word;
+    for (std::istringstream words(kCards[i].Name); words >> word;)
+      EXPECT_NE(r.Ocr.find(word), std::string::npos) << word << " in " << r.Ocr;
+  }
+
+  // The three scanned into a box and the box closed.
+  W->TabControl1->setCurrentWidget(W->TabItem2);
+  std::vector<std::string> codes = {"newbox"};
+  for (const TCard& c : kCards) codes.push_back(c.Barcode);
+  codes.push_back("closebox");
+  for (const std::string& code : codes) {
+    QTest::keyClicks(W->ScanEdit, QString::fromStdString(code));
+    QTest::keyClick(W->ScanEdit, Qt::Key_Return);
+    if (code == kCards[2].Barcode) Screenshot();
+  }
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_FALSE(W->BoxOpened);
+  Screenshot();
+  ASSERT_GE(W->SupplyTotal->Count(), 1);
+  ht::THtXMLNode* box = W->SupplyTotal->GetNode(W->SupplyTotal->Count() - 1);
+  EXPECT_EQ(ht::StringToUtf8(box->GetAttribute(u"count")), "3");
+  EXPECT_EQ(ht::StringToUtf8(box->GetAttribute(u"weight")), "0.7");  // 150 + 250 + 300 g
+  const std::vector<std::string> all = Queue->WaitForPdfs(4);
+  ASSERT_EQ(all.size(), 4u) << Queue->Log();
+  const TPageReading r = ReadPage(all[3]);
+  EXPECT_NEAR(r.W, 58 * 72 / 25.4, 0.5);
+  for (const char* word : {"Носки", "Футболка", "Шорты"})
+    EXPECT_NE(r.Ocr.find(word), std::string::npos) << word << " in " << r.Ocr;
+}
+
+}  // namespace
+
+HT_XVFB_SUITE(SellerRoadXvfb, SellerRoad)
