@@ -42,7 +42,9 @@ String LabelPageStyle(int32_t W, int32_t H, int32_t Orientation) {
 void FillPrintContext(THtXMLNode& Context, const TLabelFields& F) {
   int32_t w = 0, h = 0;
   if (F.Orientation == 1) {
-    h = MMToPx(F.Width);
+    // A turned label's box stops at the page's 2 mm top and bottom margins too (as tall
+    // as the whole paper, it never fitted the page and printed nothing).
+    h = MMToPx(F.Width) - 15;
     w = MMToPx(F.Height) - 32;
   } else {
     w = MMToPx(F.Width) - 30;

@@ -86,11 +86,14 @@ const char16_t* const kListStyles =
     u".empty{color:gray;text-align:center;padding-top:40px;font-family:'Segoe UI';font-size:11pt}";
 namespace {
 
+// The label stands at the top of the preview, centred across. (Centred down as well by
+// "top: 50%" and a translation of -50 %, it showed only its lower half: the body's height
+// is its content's, so the 50 % counts 0, as in browsers, and the translation lifts the
+// label half out of view.)
 const char16_t* const kPreviewStyles =
     u"body{background:transparent;border:1px dotted silver;font-family:Arial;font-size:7pt}"
     u"p{margin:0}svg{max-width:200px}"
-    u"#main{margin-left:auto;margin-right:auto;position:relative;top:50%;"
-    u"transform:translateY(-50%);border:1px solid #ccc;background:white;"
+    u"#main{margin:4mm auto 0 auto;border:1px solid #ccc;background:white;"
     u"padding:2mm 4mm 0mm 4mm;border-radius:5px}";
 
 std::vector<String> InstalledPrinters() {

@@ -215,8 +215,9 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   PagedOutOfFlowPass(this);
   Changed = false;
   NeedRecalc = false;
-  // Something placed below the page bottom did not fit even an empty page.
-  if (PageHasContent && SelfFlow && SelfFlow->ContentBottom > PageBottom() + 0.5f)
+  // Something placed below the page bottom did not fit even an empty page. The page's
+  // margins are whole pixels, each rounded, so up to a pixel of its height is rounding.
+  if (PageHasContent && SelfFlow && SelfFlow->ContentBottom > PageBottom() + 1.0f)
     PageOverflow = true;
   // A section made the page narrower than the width checked before paging.
   if (Page > 0 && ClientWidth < PageCheckedWidth && SelfFlow &&

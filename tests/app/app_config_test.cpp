@@ -354,4 +354,25 @@ TEST(LabelHtmlCommand, PrintsThePreviewHtml) {
   EXPECT_EQ(vertical.find("Футболка"), std::string::npos) << vertical;
 }
 
+// The sample template prints a label of ordinary goods onto its 58 x 40 paper, either
+// way up: its box is as tall as the page between the margins (which are rounded to
+// whole pixels), and that is no overflow.
+TEST(LabelPrintCommand, TheSampleTemplatePrintsOrdinaryGoods) {
+  const std::string tpl = std::string(HT_EXAMPLES) + "/templates/label-58x40.xml";
+  for (const char* orientation : {"0", "1"}) {
+    SCOPED_TRACE(orientation);
+    const std::string fields = httest::TempFile(
+        std::string("print-") + orientation + ".json",
+        std::string("{\"name\":\"Носки белые\",\"barcode\":\"2000000012346\",\"vendorcode\":\"N-1\","
+                    "\"color\":\"белый\",\"size\":\"M\",\"orientation\":") + orientation + "}");
+    const std::string pdf = httest::TempDir() + "sample-" + orientation + ".pdf";
+    int status = 0;
+    const std::string out = httest::RunCommand(
+        httest::Htcli("label-print '" + tpl + "' '" + fields + "' '" + pdf + "'") + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("overflow no"), std::string::npos) << out;
+    EXPECT_NE(out.find("printed yes"), std::string::npos) << out;
+  }
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(LabelPrintWindow, PrintHtmlStartsWithThePageStyle) {
       {0, "W=159px H=136px",
        "<style>body {font-family: Arial; font-size: 7pt;padding: 0 0; margin: 0 0} p {margin: 0 "
        "0}@page {size: 50mm 40mm portrait; margin: 2mm 4mm 2mm 4mm}</style>"},
-      {1, "W=119px H=189px",
+      {1, "W=119px H=174px",
        "<style>body {font-family: Arial; font-size: 7pt;padding: 0 0; margin: 0 0} p {margin: 0 "
        "0}@page {size: 50mm 40mm landscape; margin: 2mm 3mm 2mm 5mm}</style>"},
   };

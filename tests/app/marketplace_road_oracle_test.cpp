@@ -83,11 +83,11 @@ struct SellerRoad : AppWindow {
     // The installed data folder: the assets, and the sample templates beside them.
     std::filesystem::remove_all(Root);
     app::PrepareDataFolder(ht::Utf8ToString(Root), ht::Utf8ToString(std::string(HT_SOURCE_DIR) + "/assets"));
-    // A 58 x 40 mm template of name and barcode (the example template in
-    // examples/templates overflows 58 x 40 with these goods and prints nothing).
-    Write("templates/label-58x40.xml",
-          "<div id=\"main\" printwidth=\"58\" printheight=\"40\"><p style=\"font-size:12pt\">"
-          "{{name}}</p><barcode code=\"{{barcode}}\" type=\"auto\" height=\"60\"/></div>");
+    // The sample templates shipped with the program.
+    std::filesystem::create_directories(Root + "/templates");
+    std::filesystem::copy_file(std::string(HT_EXAMPLES) + "/templates/label-58x40.xml",
+                               Root + "/templates/label-58x40.xml",
+                               std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
     AppWindow::TearDown();

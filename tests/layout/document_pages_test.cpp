@@ -147,6 +147,26 @@ TEST_F(DocumentPagesTest, LabelPageRuleGivesOnePageAndItsMargins) {
   EXPECT_EQ(PageText(*d, 0), "Label");
 }
 
+// Margins are whole pixels, each rounded: 2 mm is 7.56 px and counts 8, so a
+// label box as tall as the paper's 36 mm between them (136 px) stands 0.9 px past
+// the page's content bottom; that is rounding, not content cut off. A box taller
+// than the page is still flagged.
+TEST_F(DocumentPagesTest, ABoxAsTallAsThePageBetweenRoundedMarginsFits) {
+  const String rule = u"@page {size: 58mm 40mm; margin: 2mm 4mm 2mm 4mm}";
+  struct Case {
+    const char16_t* Height;
+    bool Overflow;
+  } cases[] = {{u"136px", false}, {u"138px", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Height));
+    auto d = Doc(u"<div style=\"width:189px;overflow:hidden;height:" + String(c.Height) + u"\">x</div>",
+                 rule);
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_EQ(d->Surface().PageCount(), 1);
+    EXPECT_EQ(d->PageOverflow, c.Overflow);
+  }
+}
+
 TEST_F(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
   auto d = Doc(u"<p>x</p>");
   d->GeneratePagesForPrint(0, 0, false, 0);
