@@ -15,16 +15,7 @@ const TOfficeDocumentClass& THTMLContainer::Class() {
 }
 
 void THTMLContainer::Parse() {
-  std::istream& in = *Source();
-  in.clear();
-  const int64_t pos = int64_t(in.tellg());
-  const int64_t left = pos < 0 ? 0 : SourceSize() - pos;
-  std::string bytes;
-  if (left > 0) {
-    bytes.resize(size_t(left));
-    in.read(bytes.data(), std::streamsize(left));
-    bytes.resize(size_t(in.gcount()));
-  }
+  const std::string bytes = RemainingSourceBytes();
   Builder().Add(DecodeDocumentText(bytes, /*HtmlMeta=*/true));
 }
 

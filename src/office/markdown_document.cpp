@@ -806,16 +806,7 @@ String TMarkDownDocument::CSS() {
 }
 
 void TMarkDownDocument::Parse() {
-  std::istream& in = *Source();
-  in.clear();
-  const int64_t pos = int64_t(in.tellg());
-  const int64_t left = pos < 0 ? 0 : SourceSize() - pos;
-  std::string bytes;
-  if (left > 0) {
-    bytes.resize(size_t(left));
-    in.read(bytes.data(), std::streamsize(left));
-    bytes.resize(size_t(in.gcount()));
-  }
+  const std::string bytes = RemainingSourceBytes();
   TMDParser parser(DecodeDocumentText(bytes, /*HtmlMeta=*/false));
   parser.Render();
   TFastString& b = Builder();

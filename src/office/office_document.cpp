@@ -332,4 +332,18 @@ const TOfficeDocumentClass* FindDocumentClass(std::string_view Name) {
   return it == Classes().end() ? nullptr : it->second;
 }
 
+std::string THtOfficeDocument::RemainingSourceBytes() const {
+  std::istream& in = *Source();
+  in.clear();
+  const int64_t pos = int64_t(in.tellg());
+  const int64_t left = pos < 0 ? 0 : SourceSize() - pos;
+  std::string bytes;
+  if (left > 0) {
+    bytes.resize(size_t(left));
+    in.read(bytes.data(), std::streamsize(left));
+    bytes.resize(size_t(in.gcount()));
+  }
+  return bytes;
+}
+
 }  // namespace ht

@@ -11,6 +11,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -175,6 +176,8 @@ class THtOfficeDocument : public TOfficeObject, public IHtPagedDocument {
   // The source and its size, as loading found them.
   std::istream* Source() const { return source_; }
   int64_t SourceSize() const { return sourceSize_; }
+  // The source's bytes from its position to its end.
+  std::string RemainingSourceBytes() const;
 
  private:
   void CheckImageConverter() const;

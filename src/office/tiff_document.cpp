@@ -19,16 +19,7 @@ void THtTiffImage::Parse() {
   FPages.clear();
   auto conv = THtDocumentConverter::ImageConverter();
   if (!LoadImages || !conv) return;
-  std::istream& in = *Source();
-  in.clear();
-  const int64_t pos = int64_t(in.tellg());
-  const int64_t left = pos < 0 ? 0 : SourceSize() - pos;
-  std::string bytes;
-  if (left > 0) {
-    bytes.resize(size_t(left));
-    in.read(bytes.data(), std::streamsize(left));
-    bytes.resize(size_t(in.gcount()));
-  }
+  const std::string bytes = RemainingSourceBytes();
   TBytesArray pages;
   if (!conv->DecodeTiff(bytes, pages)) return;
   if (pages.size() > kMaxPages) pages.resize(kMaxPages);

@@ -51,8 +51,11 @@ TEST(DOCXHeaders, FirstPageNeedsTitlePage) {
   for (const Case& c : cases) {
     const auto r = Render(OneHeaderPackage(c.SectInner, "first"));
     EXPECT_EQ(CountOf(r.HTML, "class=\"pageheader\""), c.Blocks) << c.SectInner << "\n" << r.HTML;
-    if (c.Blocks) EXPECT_NE(r.HTML.find("style=\"page:1;"), std::string::npos) << r.HTML;
-    if (!c.Blocks) EXPECT_EQ(r.HTML.find("Head text"), std::string::npos) << r.HTML;
+    if (c.Blocks) {
+      EXPECT_NE(r.HTML.find("style=\"page:1;"), std::string::npos) << r.HTML;
+    } else {
+      EXPECT_EQ(r.HTML.find("Head text"), std::string::npos) << r.HTML;
+    }
   }
 }
 

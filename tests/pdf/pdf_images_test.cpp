@@ -295,10 +295,12 @@ TEST_F(ImagesTest, InlineImages) {
     ASSERT_EQ(b->Width(), c.Width) << c.Name;
     for (size_t x = 0; x < c.Gray.size(); ++x)
       EXPECT_EQ(Pixel(*b, int(x), 0) & 255, uint32_t(c.Gray[x])) << c.Name << " x " << x;
-    if (std::string(c.Name) == "CR LF keeps the CR")
+    if (std::string(c.Name) == "CR LF keeps the CR") {
       EXPECT_EQ(Pixel(*b, 3, 3) & 255, 13u) << c.Name;
-    if (std::string(c.Name) == "EI inside data")
+    }
+    if (std::string(c.Name) == "EI inside data") {
       EXPECT_EQ(Pixel(*b, 1, 1) & 255, uint32_t('I')) << c.Name;
+    }
   }
 }
 
