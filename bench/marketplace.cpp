@@ -84,11 +84,13 @@ const ht::String& OnePage() {
   return p;
 }
 
-// Ours: the card select and cursor of one page, each row's values as text.
+// Ours: the card select and cursor of one page, each row's values as text. It starts
+// from the page's UTF-8 bytes, as sqlite3 below does (the decoding counts on our side).
 void BM_PageRows_Ours(benchmark::State& state) {
-  const ht::String& page = OnePage();
+  const std::string bytes = ht::StringToUtf8(OnePage());
   size_t chars = 0;
   for (auto _ : state) {
+    const ht::String page = ht::Utf8ToString(bytes);
     app::TWBAPI::HandlePage(page, [&](std::span<const ht::Variant> Row) {
       for (const ht::Variant& v : Row) chars += app::RowText(v).size();
       return true;

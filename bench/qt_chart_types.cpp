@@ -2,7 +2,8 @@
 // linear) and a column chart of 1,000 columns, from the definition text to the SVG.
 // Beside them python3-matplotlib draws the same rows (plot / bar, category axis)
 // and writes them with savefig(format="svg"), timed inside Python (the counter
-// matplotlib_ms; goal: our time at most a fifth of it).
+// matplotlib_ms; goal: our time at most a fifth of it). Ours measures its texts with
+// the Qt canvas and the installed fonts, as matplotlib measures its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "canvas/test_canvas.h"
 #include "core/base/string.h"
 #include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
+#include "platform/qt/qt_canvas.h"
 #include "process_timing.h"
+#include "qt_bench_app.h"
 #include "reports/chart_processor.h"
 
 namespace {
@@ -88,7 +90,8 @@ double MatplotlibMilliseconds(const std::vector<double>& V, const char* Kind) {
 
 void Run(benchmark::State& state, const char* Type, const char* Kind, bool Peer) {
   SetDefaultFormatSettings(FormatSettings::Invariant());
-  UseTestCanvasClass();
+  htbench::StartQtApp();
+  InstallQtCanvas();
   const std::vector<double> v = Values(int(state.range(0)));
   const String def = Definition(v, Type);
   const double peer = Peer ? MatplotlibMilliseconds(v, Kind) : 0;
