@@ -14,28 +14,10 @@ namespace {
 
 using namespace ht;
 
-class TIdleDebugger : public THtScriptDebugger {
- public:
-  bool Paused() override { return false; }
-  std::vector<uint8_t> GetLinesAttributes(const String&) override { return {}; }
-  void ToggleBreakpoint(const String&, int32_t) override {}
-  std::unique_ptr<THtXMLNode> GetBreakpoints() override { return nullptr; }
-  void SetBreakpoint(const String&, int32_t, int32_t, const String&, const String&) override {}
-  String GetDebugVariable(const String&) override { return {}; }
-  String GetDebugObject(int64_t, int32_t) override { return {}; }
-  void ContinueExecution() override {}
-  void RuntoCursor(const String&, int32_t) override {}
-  void RunUntilReturn() override {}
-  void StepOver() override {}
-  void TraceInto() override {}
-  String Evaluate(const String&) override { return {}; }
-  void GetStack(std::vector<String>&) override {}
-};
-
 const char16_t* const kLoop = u"s := 0;\nfor i := 1 to 10000000 do\n  s := s + i;\n";
 
 void RunLoop(benchmark::State& state, bool attached) {
-  TIdleDebugger debugger;
+  THtSilentScriptDebugger debugger;
   THtScriptParser p(kLoop);
   if (attached) p.InstanceDebugger = &debugger;
   p.Parse();

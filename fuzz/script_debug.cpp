@@ -18,7 +18,7 @@ using namespace ht;
 
 namespace {
 
-class TFuzzDebugger : public THtScriptDebugger {
+class TFuzzDebugger : public THtSilentScriptDebugger {
  public:
   uint32_t Seed = 0;
   int32_t Pauses = 0;
@@ -53,20 +53,6 @@ class TFuzzDebugger : public THtScriptDebugger {
         break;
     }
   }
-  bool Paused() override { return false; }
-  std::vector<uint8_t> GetLinesAttributes(const String&) override { return {}; }
-  void ToggleBreakpoint(const String&, int32_t) override {}
-  std::unique_ptr<THtXMLNode> GetBreakpoints() override { return nullptr; }
-  void SetBreakpoint(const String&, int32_t, int32_t, const String&, const String&) override {}
-  String GetDebugVariable(const String&) override { return {}; }
-  String GetDebugObject(int64_t, int32_t) override { return {}; }
-  void ContinueExecution() override {}
-  void RuntoCursor(const String&, int32_t) override {}
-  void RunUntilReturn() override {}
-  void StepOver() override {}
-  void TraceInto() override {}
-  String Evaluate(const String&) override { return {}; }
-  void GetStack(std::vector<String>&) override {}
 };
 
 }  // namespace

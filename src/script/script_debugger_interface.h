@@ -67,4 +67,26 @@ class THtScriptDebugger {
   static inline std::atomic<THtScriptDebugger*> defaultDebugger_{nullptr};
 };
 
+// A debugger without a window: it pauses nothing, keeps no breakpoints and answers
+// nothing; hosts that only follow a program's events (console output, errors, the
+// checkpoint's ProcessMessages) override what they need.
+class THtSilentScriptDebugger : public THtScriptDebugger {
+ public:
+  using THtScriptDebugger::THtScriptDebugger;
+  bool Paused() override;
+  std::vector<uint8_t> GetLinesAttributes(const String&) override;
+  void ToggleBreakpoint(const String&, int32_t) override;
+  std::unique_ptr<THtXMLNode> GetBreakpoints() override;
+  void SetBreakpoint(const String&, int32_t, int32_t, const String&, const String&) override;
+  String GetDebugVariable(const String&) override;
+  String GetDebugObject(int64_t, int32_t) override;
+  void ContinueExecution() override;
+  void RuntoCursor(const String&, int32_t) override;
+  void RunUntilReturn() override;
+  void StepOver() override;
+  void TraceInto() override;
+  String Evaluate(const String&) override;
+  void GetStack(std::vector<String>&) override;
+};
+
 }  // namespace ht

@@ -456,7 +456,7 @@ HT_REFLECT_CLASS(dbg::TPanel, void) {
 namespace ht {
 namespace {
 
-class TTestDebugger : public THtScriptDebugger {
+class TTestDebugger : public THtSilentScriptDebugger {
  public:
   std::string Events;
   void OnRun(THtScriptParser*) override { Events += "run;"; }
@@ -467,20 +467,6 @@ class TTestDebugger : public THtScriptDebugger {
   void OnConsoleLog(THtScriptParser*, uint8_t type, const String& s) override {
     Events += std::to_string(type) + ":" + StringToUtf8(s) + ";";
   }
-  bool Paused() override { return false; }
-  std::vector<uint8_t> GetLinesAttributes(const String&) override { return {}; }
-  void ToggleBreakpoint(const String&, int32_t) override {}
-  std::unique_ptr<THtXMLNode> GetBreakpoints() override { return nullptr; }
-  void SetBreakpoint(const String&, int32_t, int32_t, const String&, const String&) override {}
-  String GetDebugVariable(const String&) override { return {}; }
-  String GetDebugObject(int64_t, int32_t) override { return {}; }
-  void ContinueExecution() override {}
-  void RuntoCursor(const String&, int32_t) override {}
-  void RunUntilReturn() override {}
-  void StepOver() override {}
-  void TraceInto() override {}
-  String Evaluate(const String&) override { return {}; }
-  void GetStack(std::vector<String>&) override {}
 };
 
 TEST(ScriptDebugger, BreakpointsAndLineAttributes) {

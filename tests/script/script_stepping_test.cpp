@@ -21,7 +21,7 @@
 namespace ht {
 namespace {
 
-class TStepDebugger : public THtScriptDebugger {
+class TStepDebugger : public THtSilentScriptDebugger {
  public:
   using Action = std::function<void(THtScriptParser&)>;
   std::deque<Action> Actions;  // one per pause; none left: continue
@@ -53,20 +53,6 @@ class TStepDebugger : public THtScriptDebugger {
     return events_;
   }
 
-  bool Paused() override { return false; }
-  std::vector<uint8_t> GetLinesAttributes(const String&) override { return {}; }
-  void ToggleBreakpoint(const String&, int32_t) override {}
-  std::unique_ptr<THtXMLNode> GetBreakpoints() override { return nullptr; }
-  void SetBreakpoint(const String&, int32_t, int32_t, const String&, const String&) override {}
-  String GetDebugVariable(const String&) override { return {}; }
-  String GetDebugObject(int64_t, int32_t) override { return {}; }
-  void ContinueExecution() override {}
-  void RuntoCursor(const String&, int32_t) override {}
-  void RunUntilReturn() override {}
-  void StepOver() override {}
-  void TraceInto() override {}
-  String Evaluate(const String&) override { return {}; }
-  void GetStack(std::vector<String>&) override {}
 
  private:
   std::mutex lock_;
