@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/templates/template.h"
+#include "core/xml_json/xml_node.h"
 #include "core/values/format.h"
 #include "sql/language/dm_reserved_words.h"
 #include "sql/language/sql_dialect.h"
@@ -828,7 +829,39 @@ TDMProvider& TDMSchema::Provider() const {
 }
 
 TDMProviderType TDMSchema::ProviderType() const {
-  return FProvider ? FProvider->ProviderType() : TDMProviderType::VirtualDB;
+  if (FProvider) return FProvider->ProviderType();
+  return FXMLProviderType.value_or(TDMProviderType::VirtualDB);
+}
+
+void TDMSchema::SetAsXML(const String& AXML) {
+  std::lock_guard lock(FSection);
+  FTables.Clear();
+  FLoaded = true;  // the text stands for the catalog: nothing is loaded over it
+  if (FSequences)
+    FSequences->clear();
+  else
+    FSequences = std::make_unique<std::vector<std::unique_ptr<TDMSequence>>>();
+  const std::unique_ptr<THtXMLNode> root = THtXMLNode::Create(AXML);
+  const THtXMLNode* top = root.get();
+  // The parsed text sits under a document node: the first element is the root.
+  if (top->Tag().empty())
+    for (int32_t i = 0; i < root->Count(); ++i)
+      if (const THtXMLNode* n = root->GetNode(i); n && !n->Tag().empty()) {
+        top = n;
+        break;
+      }
+  if (!FProvider) {
+    const String type = top->GetAttribute(u"type");
+    int32_t v = -1;
+    if (!type.empty() && StrToEnumValue<TDMProviderType>(u"", type, v))
+      FXMLProviderType = TDMProviderType(v);
+  }
+  if (!FAdapter && gAdapterFactory && ProviderType() != TDMProviderType::VirtualDB) {
+    FAdapter = gAdapterFactory(ProviderType());
+    if (FAdapter) FAdapter->SetSchema(this);
+  }
+  Database = top->GetAttribute(u"database");
+  ReadXML(*top);
 }
 
 void TDMSchema::Reload() {

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@ namespace ht {
 
 // The exception of the schema layer (fixed English messages).
 
+class THtXMLNode;
 class TDMSchema;
 class TDMTable;
 class TDMField;
@@ -131,9 +133,23 @@ class TDMField {
   // The longest text seen in the field's content (0 when not measured).
   int32_t MaxDataLength() const { return FMaxDataLength; }
   void SetMaxDataLength(int32_t n) { FMaxDataLength = n; }
+  // What profiling found in the content: its kind ("html", a picture's media type,
+  // ...), the number of distinct values (0 until profiled, -1 when not counted),
+  // their share of the rows in percent and the values themselves.
+  const String& ContentType() const { return FContentType; }
+  void SetContentType(String s) { FContentType = std::move(s); }
+  int32_t UniqueValuesCount() const { return FUniqueValuesCount; }
+  void SetUniqueValuesCount(int32_t n) { FUniqueValuesCount = n; }
+  float UniqueValuesPercent() const { return FUniqueValuesPercent; }
+  void SetUniqueValuesPercent(float p) { FUniqueValuesPercent = p; }
+  const String& UniqueValues() const { return FUniqueValues; }
+  void SetUniqueValues(String s) { FUniqueValues = std::move(s); }
 
  private:
   int32_t FMaxDataLength = 0;
+  String FContentType, FUniqueValues;
+  int32_t FUniqueValuesCount = 0;
+  float FUniqueValuesPercent = 0;
   String FName, FDescription, FCalculated, FDefaultValue, FNativeSQLType, FCharset;
   TFieldType FDataType;
   int32_t FSize, FPrecision, FScale;
@@ -154,7 +170,10 @@ class TDMIndex {
   TFlags Flags() const { return FFlags; }
   void SetFlags(TFlags f) { FFlags = f; }
   bool Active() const { return FActive; }
+  void SetActive(bool a) { FActive = a; }
   const String& Expression() const { return FExpression; }
+  // The element of the schema's XML form, named AElementName (PRIMARY_KEY or INDEX).
+  std::unique_ptr<THtXMLNode> AsXMLNode(StringView AElementName) const;
 
  private:
   TDMTable* FTable;
@@ -185,6 +204,8 @@ class TDMForeignKey {
   const TDMFieldList& FKFields() const { return FFKFields; }
   TFKAction OnUpdate() const { return FOnUpdate; }
   TFKAction OnDelete() const { return FOnDelete; }
+  // The FK element of the schema's XML form.
+  std::unique_ptr<THtXMLNode> AsXMLNode() const;
 
   TDMForeignKey(TDMTable* ATable, String AName, TFKAction AOnDelete, TFKAction AOnUpdate);
 
@@ -282,6 +303,10 @@ class TDMTable {
   bool HasIndexOn(const TDMField* F) const;
   TDMIndex* FindIndex(StringView IndexName) const;
   TDMForeignKey* FindFK(StringView FKName) const;
+  // The TABLE element of the schema's XML form (fields, keys and indexes), and the
+  // same as compact text.
+  std::unique_ptr<THtXMLNode> AsXMLNode() const;
+  String AsXML() const;
 
  private:
   TDMTable(String AName, String ADescription, TDMSchema* ASchema, TDMTableKind AKind);
@@ -319,6 +344,9 @@ class TDMTableList {
   int32_t Count() const { return int32_t(FItems.size()); }
   TDMTable* operator[](int32_t i) const;
   std::span<TDMTable* const> Items() const { return FItems; }
+  // The tables with their fields (no keys or indexes) under a root ATagName, as
+  // compact XML text.
+  String AsXML(StringView ATagName) const;
 
  private:
   bool FOwns;
@@ -333,6 +361,8 @@ class TDMSequence {
   String FullName() const;
   int64_t CurrentValue() const { return 0; }
   int64_t GenerateValue() const { return 0; }
+  // The SEQUENCE element of the schema's XML form.
+  std::unique_ptr<THtXMLNode> AsXMLNode() const;
 
   TDMSchema* FSchema;
   String Name;
@@ -421,6 +451,8 @@ class TDMSQLStats {
   // A copy of the record of an SQL text (nullopt when none).
   bool Find(const String& SQL, TDMSQLStatRec& Rec) const;
   int32_t Count() const;
+  // ROWDATA with an R element per SQL text, as compact XML text.
+  String AsXML() const;
 
  private:
   mutable std::mutex Section;
@@ -461,6 +493,14 @@ class TDMSchema {
   TDMSchemaTablesDictionary& TablesDictionary();
   bool Loading() const { return FLoading; }
   bool Loaded() const { return FLoaded; }
+
+  // The schema as indented XML text: tables (when loaded; writing never loads
+  // them) with fields, keys and indexes, then sequences (which are loaded).
+  String AsXML();
+  // Replaces the tables and sequences from such a text without asking the
+  // database. Foreign keys may name tables that come later. The reader stops at
+  // the first error; what it read until then stays.
+  void SetAsXML(const String& AXML);
 
   // Reloads every table from the database; a call while a load runs (nested or
   // from another thread) returns at once.
@@ -523,6 +563,7 @@ class TDMSchema {
  private:
   void LoadTables();
   void JoinReloadThread();
+  void ReadXML(const THtXMLNode& ARoot);
 
   TDMTableList FTables{true};
   bool FLoaded = false;
@@ -536,6 +577,8 @@ class TDMSchema {
   mutable std::mutex FReloadMutex;
   String FAsyncError;
   std::unique_ptr<TDMSchemaTablesDictionary> FTablesDictionary;
+  // The provider type a schema without provider took from its XML form.
+  std::optional<TDMProviderType> FXMLProviderType;
 };
 
 // The process-wide schema pool: schemas by connection string (the first schema
@@ -552,3 +595,7 @@ TDMSchema* DefaultDMSchema();
 void SetDefaultDMSchema(std::unique_ptr<TDMSchema> ASchema);
 
 }  // namespace ht
+
+HT_ENUM_NAMES(ht::TDMTableKind, u"tkTable", u"tkView", u"tkProc");
+HT_ENUM_NAMES(ht::TDMForeignKey::TFKAction, u"faNoAction", u"faCascade", u"faSetNull",
+              u"faSetDefault");
