@@ -105,6 +105,12 @@ void TDMSQLiteAdapter::GetAllForeignKeys() {
 }
 
 void TDMSQLiteAdapter::GetAllSequences() {
+  // SQLite makes sqlite_sequence with the first AUTOINCREMENT table: a database
+  // without one has no sequences, not a broken catalog.
+  bool present = false;
+  ReadCatalog(u"select 1 from sqlite_master where type = 'table' and name = 'sqlite_sequence'",
+              {}, [&](TDMQuery&) { present = true; });
+  if (!present) return;
   ReadCatalog(u"select name, seq from sqlite_sequence", {},
               [&](TDMQuery& q) { TDMSequence::Create(FSchema, Text(q, 0), Text(q, 1)); });
 }
