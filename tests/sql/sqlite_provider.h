@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "core/encoding/text_bytes.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/schema/dm_schema.h"
 #include "sql/schema/dm_server_adapters.h"
@@ -76,6 +77,13 @@ class TSQLiteQuery : public ht::TDMQuery {
           case SQLITE_NULL:
             row.push_back(ht::Variant::Null());
             break;
+          case SQLITE_BLOB: {
+            // Bytes travel as text of one character per byte.
+            const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, c));
+            row.emplace_back(ht::RawBytesToStr(
+                ht::TBytes(p, p + sqlite3_column_bytes(st, c))));
+            break;
+          }
           default:
             row.emplace_back(ht::Utf8ToString(
                 std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),

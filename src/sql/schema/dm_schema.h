@@ -300,6 +300,11 @@ class TDMTable {
   // first text or wide memo outside the primary key; else the first text field;
   // else the first field. "Table %s has no fields" without fields.
   TDMField* LikelyNameField();
+  // Looks at what the table holds through the provider's read query: its row
+  // count, and per field (from a sample of 500 rows) the kind of content, the
+  // longest text and, for fields that look like a short pick list, their distinct
+  // values. "DB schema has no provider" without one.
+  void FillContentType();
   bool HasIndexOn(const TDMField* F) const;
   TDMIndex* FindIndex(StringView IndexName) const;
   TDMForeignKey* FindFK(StringView FKName) const;
