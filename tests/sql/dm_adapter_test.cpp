@@ -265,7 +265,9 @@ TEST(DMAdapterTexts, Quoting) {
   TPlainAdapter base;
   EXPECT_EQ(base.Quote(u"a\"b"), u"\"a\"\"b\"");
   TDMMSSQLAdapter ms;
-  EXPECT_EQ(ms.Quote(u"dbo.t"), u"[dbo.t]");
+  // Each part of a two-part name in its own brackets; never a column name.
+  EXPECT_EQ(ms.Quote(u"dbo.t"), u"[dbo].[t]");
+  EXPECT_EQ(ms.QuoteName(u"a.b"), u"[a.b]");
   EXPECT_EQ(ms.Quote(u"a]b"), u"[a]]b]");
   TDMMySQLAdapter my;
   EXPECT_EQ(my.Quote(u"a`b"), u"`a``b`");
@@ -418,8 +420,16 @@ TEST(DMAdapterTexts, HostileTableNameStaysInsideCommentsAndQuotes) {
         EXPECT_EQ(bare.find("drop"), std::string::npos) << sql;
         EXPECT_EQ(bare.find("*/"), std::string::npos) << sql;
       }
-      EXPECT_NE(sql.find("PRIMARY KEY */"), std::string::npos);
-      EXPECT_NE(sql.find("FOREIGN KEYS */"), std::string::npos);
+      if (std::string(c.name) == "sqlite") {
+        // SQLite's keys live inside its CREATE TABLE.
+        EXPECT_NE(sql.find("CONSTRAINT \"pk\" PRIMARY KEY (\"id\")"), std::string::npos) << sql;
+        EXPECT_NE(sql.find("CONSTRAINT \"fk\" FOREIGN KEY (\"r\") REFERENCES \"r\" (\"id\")"),
+                  std::string::npos)
+            << sql;
+      } else {
+        EXPECT_NE(sql.find("PRIMARY KEY */"), std::string::npos);
+        EXPECT_NE(sql.find("FOREIGN KEYS */"), std::string::npos);
+      }
       EXPECT_NE(sql.find("INDEXES */"), std::string::npos);
     }
   }
@@ -689,7 +699,7 @@ TEST(DMServerAdapters, MSSQLCatalogOverCannedRows) {
   EXPECT_TRUE(o->Indexes()[0]->Flags().contains(TDMIndex::Primary));
   ASSERT_EQ(s.Sequences().size(), 1u);
   EXPECT_EQ(fx.A().TableSQL(o, {TDMAdapter::PrimaryKey}, false),
-            u"/* dbo.orders PRIMARY KEY */\r\nALTER TABLE [dbo.orders] ADD CONSTRAINT [PK_orders] "
+            u"/* dbo.orders PRIMARY KEY */\r\nALTER TABLE [dbo].[orders] ADD CONSTRAINT [PK_orders] "
             u"PRIMARY KEY ([id]);\r\n\r\n");
 }
 

@@ -41,17 +41,6 @@ bool IsWrittenIndex(const TDMIndex* I) {
   return !I->Flags().contains(TDMIndex::Primary) && !I->Flags().contains(TDMIndex::Foreign);
 }
 
-String FKActionClause(const char16_t* what, TDMForeignKey::TFKAction a) {
-  switch (a) {
-    case TDMForeignKey::faCascade:
-      return String(CRLF) + u"  ON " + what + u" CASCADE ";
-    case TDMForeignKey::faSetNull:
-      return String(CRLF) + u"  ON " + what + u" SET NULL ";
-    default:
-      return {};
-  }
-}
-
 // Frees nothing itself: the query dies with its unique_ptr, also on failure.
 std::unique_ptr<TDMQuery> TableQuery(TDMTable* T) {
   TDMSchema* s = T->Schema();
@@ -67,6 +56,17 @@ int32_t DatasetFieldIndex(DataSet& D, StringView Name) {
 }
 
 }  // namespace
+
+String FKActionClause(const char16_t* what, TDMForeignKey::TFKAction a) {
+  switch (a) {
+    case TDMForeignKey::faCascade:
+      return String(CRLF) + u"  ON " + what + u" CASCADE ";
+    case TDMForeignKey::faSetNull:
+      return String(CRLF) + u"  ON " + what + u" SET NULL ";
+    default:
+      return {};
+  }
+}
 
 void TDMAdapter::ReadCatalog(const String& SQL, std::span<const Variant> Params,
                              const std::function<void(TDMQuery&)>& Row) {

@@ -97,4 +97,8 @@ class TDMAdapter : public TDMSchemaAdapter {
   String QuotedList(const TDMFieldList& L, StringView ADelimiter) const;
 };
 
+// The ON UPDATE / ON DELETE clause of a foreign-key action, on a line of its own
+// (empty for no action).
+String FKActionClause(const char16_t* what, TDMForeignKey::TFKAction a);
+
 }  // namespace ht

@@ -26,6 +26,22 @@ TFieldType TDMMSSQLAdapter::MSSQLTypeToFieldType(StringView T, int32_t Precision
 }
 
 String TDMMSSQLAdapter::Quote(StringView s) const {
+  // A table name may be qualified by its schema: dbo.orders is [dbo].[orders]
+  // ([dbo.orders] would name a table called "dbo.orders").
+  String r = u"[";
+  for (Char c : s) {
+    if (c == u'.') {
+      r += u"].[";
+      continue;
+    }
+    if (c == u']') r += u']';
+    r += c;
+  }
+  return r + u"]";
+}
+
+String TDMMSSQLAdapter::QuoteName(StringView s) const {
+  // Columns, indexes and constraints are never qualified: a point is part of the name.
   String r = u"[";
   for (Char c : s) {
     if (c == u']') r += u']';

@@ -20,6 +20,17 @@ String BareName(const String& s) {
   return dot == String::npos ? s : s.substr(dot + 1);
 }
 
+// Date and time texts of literals: "-" and ":" whatever the user's settings.
+const FormatSettings& Fixed() {
+  static const FormatSettings fs = [] {
+    FormatSettings f = DefaultFormatSettings();
+    f.DateSeparator = u'-';
+    f.TimeSeparator = u':';
+    return f;
+  }();
+  return fs;
+}
+
 }  // namespace
 
 TDMPostgresAdapter::TypeInfo TDMPostgresAdapter::PostgresType(int32_t Oid, int32_t M) {
@@ -230,17 +241,31 @@ void TDMPostgresAdapter::GetAllSequences() {
               [&](TDMQuery& q) { TDMSequence::Create(FSchema, Text(q, 0)); });
 }
 
+String TDMPostgresAdapter::FieldTypetoStr(const TDMField* F) {
+  if (F->NativeSQLType().empty()) switch (F->DataType()) {
+      case ftMemo:
+      case ftWideMemo:
+        return u"text";
+      case ftBlob:
+      case ftGraphic:
+      case ftOraBlob:
+        return u"bytea";  // PostgreSQL has no blob type
+      default:
+        break;
+    }
+  return TDMAdapter::FieldTypetoStr(F);
+}
+
 String TDMPostgresAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField) {
   const Variant v = D.Value(Index);
   if (v.IsEmptyOrNull()) return u"NULL";
   switch (D.FieldType(Index)) {
     case ftDate:
-      return u"to_date('" + FormatDateTime(u"yyyy-mm-dd", v.AsDateTime()) + u"', 'YYYY-MM-DD')";
+      return u"to_date('" + FormatDateTime(u"yyyy-mm-dd", v.AsDateTime(), Fixed()) + u"', 'YYYY-MM-DD')";
     case ftDateTime:
-      return u"to_date('" + FormatDateTime(u"yyyy-mm-dd hh:nn:ss", v.AsDateTime()) +
-             u"', 'YYYY-MM-DD HH24:MI:SS')";
     case ftTimeStamp:
-      return u"to_timestamp('" + FormatDateTime(u"yyyy-mm-dd hh:nn:ss", v.AsDateTime()) +
+      // to_timestamp keeps the time (to_date drops it); ":" whatever the settings.
+      return u"to_timestamp('" + FormatDateTime(u"yyyy-mm-dd hh:nn:ss", v.AsDateTime(), Fixed()) +
              u"', 'YYYY-MM-DD HH24:MI:SS')";
     default:
       return TDMAdapter::FieldValuetoStr(D, Index, DMField);

@@ -74,6 +74,7 @@ class TDMMSSQLAdapter : public TDMAdapter {
   void GetAllSequences() override;
   // [s], every inner "]" doubled.
   String Quote(StringView s) const override;
+  String QuoteName(StringView s) const override;
 
   static TFieldType MSSQLTypeToFieldType(StringView TypeName, int32_t Precision, int32_t Scale);
 };
@@ -92,6 +93,7 @@ class TDMPostgresAdapter : public TDMAdapter {
   String Quote(StringView s) const override;
   // The same for the whole name as one identifier (a point is part of it).
   String QuoteName(StringView s) const override;
+  String FieldTypetoStr(const TDMField* F) override;
   String FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField) override;
 
   // Field type, native text, size, precision and scale of a type OID and modifier.
@@ -127,6 +129,10 @@ class TDMSQLiteAdapter : public TDMAdapter {
   void GetAllPrimaryKeys() override;
   void GetAllIndexes() override;
   void GetAllSequences() override;
+  // SQLite has no ADD CONSTRAINT: a new table carries its primary and foreign keys
+  // inside its CREATE TABLE, and a key added to an existing table raises.
+  String TableSQL(TDMTable* T, TDMTableObjects TableObjects, bool Descriptions) override;
+  String TableDiffSQL(TDMTable* TDest, TDMTableObjects TableObjects) override;
 
   static TFieldType SQLiteTypeToFieldType(StringView TypeName);
 };

@@ -2,6 +2,8 @@
 #include "core/base/str_utils.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/schema/dm_server_adapters.h"
+#include "core/values/format.h"
+#include "sql/schema/dm_adapter.h"
 
 namespace ht {
 
@@ -113,6 +115,75 @@ void TDMSQLiteAdapter::GetAllSequences() {
   if (!present) return;
   ReadCatalog(u"select name, seq from sqlite_sequence", {},
               [&](TDMQuery& q) { TDMSequence::Create(FSchema, Text(q, 0), Text(q, 1)); });
+}
+
+namespace {
+
+constexpr const Char* CRLF = u"\r\n";
+
+bool SameName(StringView a, StringView b) {
+  return UnicodeUpper(a) == UnicodeUpper(b);
+}
+
+}  // namespace
+
+String TDMSQLiteAdapter::TableSQL(TDMTable* T, TDMTableObjects TableObjects, bool Descriptions) {
+  if (!TableObjects.contains(Fields)) {
+    // Keys exist only inside a CREATE TABLE: nothing to write on their own.
+    TableObjects.exclude(PrimaryKey);
+    TableObjects.exclude(ForeignKeys);
+    return TDMAdapter::TableSQL(T, TableObjects, Descriptions);
+  }
+  String r = Format(u"CREATE TABLE %s (", {Quote(T->Name())});
+  for (TDMField* f : T->Fields().Items()) r += String(CRLF) + u"  " + FieldSQL(f) + u",";
+  const auto named = [&](const String& name) {
+    return name.empty() ? String(u"  ") : u"  CONSTRAINT " + QuoteName(name) + u" ";
+  };
+  if (TableObjects.contains(PrimaryKey) && T->PrimaryKey())
+    r += String(CRLF) + named(T->PrimaryKey()->Name()) + u"PRIMARY KEY (" +
+         QuotedList(T->PrimaryKey()->Fields(), u",") + u"),";
+  // Written with the table whether asked for or not: SQLite cannot add them later.
+  for (const auto& fk : T->ForeignKeys()) {
+    if (!fk->FKTable())
+      throw EDMException(Format(u"Foreign key %s has no referenced table", {fk->Name()}));
+    r += String(CRLF) + named(fk->Name()) + u"FOREIGN KEY (" + QuotedList(fk->Fields(), u",") +
+         u") REFERENCES " + Quote(fk->FKTable()->Name()) + u" (" +
+         QuotedList(fk->FKFields(), u",") + u")" + FKActionClause(u"UPDATE", fk->OnUpdate()) +
+         FKActionClause(u"DELETE", fk->OnDelete()) + u",";
+  }
+  if (r.back() == u',') r.pop_back();
+  r += String(CRLF) + u")" + STDelimiter + CRLF + CRLF;
+  TableObjects.exclude(Fields);
+  TableObjects.exclude(PrimaryKey);
+  TableObjects.exclude(ForeignKeys);
+  return r + TDMAdapter::TableSQL(T, TableObjects, Descriptions);
+}
+
+String TDMSQLiteAdapter::TableDiffSQL(TDMTable* TDest, TDMTableObjects TableObjects) {
+  if (!FSchema) throw EDMException(u"DB schema has no adapter");
+  TDMTable* Cur = FSchema->TablebyName(TDest->Name());
+  if (TableObjects.contains(PrimaryKey) && TDest->PrimaryKey() && !Cur->PrimaryKey())
+    throw EDMException(Format(u"SQLite cannot add a primary key to the existing table %s",
+                              {TDest->Name()}));
+  if (TableObjects.contains(ForeignKeys))
+    for (const auto& want : TDest->ForeignKeys()) {
+      // SQLite does not name its keys: a key with the same columns and target is
+      // the same key.
+      bool present = false;
+      for (const auto& have : Cur->ForeignKeys())
+        present = present ||
+                  (!want->Name().empty() && SameName(have->Name(), want->Name())) ||
+                  (have->FKTable() && want->FKTable() &&
+                   SameName(have->FKTable()->Name(), want->FKTable()->Name()) &&
+                   SameName(have->Fields().AsString(u","), want->Fields().AsString(u",")) &&
+                   SameName(have->FKFields().AsString(u","), want->FKFields().AsString(u",")));
+      if (!present)
+        throw EDMException(Format(u"SQLite cannot add a foreign key to the existing table %s",
+                                  {TDest->Name()}));
+    }
+  TableObjects.exclude(PrimaryKey);
+  TableObjects.exclude(ForeignKeys);
+  return TDMAdapter::TableDiffSQL(TDest, TableObjects);
 }
 
 }  // namespace ht
