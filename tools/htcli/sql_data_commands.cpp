@@ -127,10 +127,12 @@ HTCLI_NAMED_COMMAND(sql_json, "sql-json", "FILE ROWPATH SQL [--json]",
                     "matches, \"\" for the top level) are the table data: TSV with a header, "
                     "or JSON lines") {
   if (args.size() < 3) return 2;
-  const std::string text = htcli::ReadFileBytes(args[0]);
-  return PrintResult(
-      THtSQL::FromJSON(Utf8ToString(text), Utf8ToString(args[2]), {}, Utf8ToString(args[1])),
-      JsonFlag(args));
+  // The file's bytes read as the file loaders read them (encoding detected, UTF-8
+  // without a UTF-16 copy of the text).
+  const std::unique_ptr<THtXMLNode> tree =
+      THtXMLNode::CreatefromJSONBytes(htcli::ReadFileBytes(args[0]));
+  return PrintResult(THtSQL::FromXML(*tree, Utf8ToString(args[2]), {}, Utf8ToString(args[1])),
+                     JsonFlag(args));
 }
 
 HTCLI_NAMED_COMMAND(sql_xml, "sql-xml", "FILE ROWPATH SQL [--json]",
