@@ -382,33 +382,72 @@ struct TRegionInfo {
 
 }  // namespace
 
-// THtBitmapData::Combine for 1-bit buffers a byte at a time.
+// THtBitmapData::Combine for 1-bit buffers a byte at a time: per row the first and
+// last target bytes under masks, the bytes between whole, with the operator chosen
+// once per row.
+namespace {
+
+template <int Op>
+inline void CombineByte(uint8_t& T, uint8_t S, uint8_t Mask) {
+  if constexpr (Op == 0) T = uint8_t(T | (S & Mask));
+  else if constexpr (Op == 1) T = uint8_t(T & (S | ~Mask));
+  else if constexpr (Op == 2) T = uint8_t(T ^ (S & Mask));
+  else if constexpr (Op == 3) T = uint8_t((T & ~Mask) | (~(T ^ S) & Mask));
+  else T = uint8_t((T & ~Mask) | (S & Mask));
+}
+
+// Target bytes [0, N) from source bytes shifted left by Shift bits (the byte after
+// each one supplies the low bits; it exists whenever Shift is not 0).
+template <int Op>
+void CombineRun(uint8_t* D, const uint8_t* S, int64_t N, int Shift) {
+  if (Shift == 0) {
+    for (int64_t i = 0; i < N; ++i) CombineByte<Op>(D[i], S[i], 0xFF);
+  } else {
+    const int back = 8 - Shift;
+    for (int64_t i = 0; i < N; ++i)
+      CombineByte<Op>(D[i], uint8_t(S[i] << Shift | S[i + 1] >> back), 0xFF);
+  }
+}
+
+template <int Op>
+void CombineRows(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int64_t X0,
+                 int64_t X1, int64_t Y0, int64_t Y1) {
+  const int64_t stride = Source.Stride();
+  const int64_t first = X0 >> 3, last = (X1 - 1) >> 3;
+  const int shift = int(-int64_t(X) & 7);  // source bit of target bit 8j, modulo 8
+  const uint8_t headMask = uint8_t(0xFF >> (X0 & 7)), tailMask = uint8_t(0xFF << (7 - ((X1 - 1) & 7)));
+  for (int64_t y = Y0; y < Y1; ++y) {
+    uint8_t* d = Target.GetScanLine(int32_t(y));
+    const uint8_t* s = Source.GetScanLine(int32_t(y - Y));
+    // The source byte for target byte J, with bytes outside the row read as 0.
+    auto fetch = [&](int64_t J) {
+      const int64_t o = 8 * J - X, b = o >> 3;
+      const uint32_t hi = b >= 0 && b < stride ? s[b] : 0, lo = b + 1 >= 0 && b + 1 < stride ? s[b + 1] : 0;
+      return uint8_t(((hi << 8 | lo) << shift) >> 8);
+    };
+    if (first == last) {
+      CombineByte<Op>(d[first], fetch(first), uint8_t(headMask & tailMask));
+      continue;
+    }
+    CombineByte<Op>(d[first], fetch(first), headMask);
+    if (last > first + 1) CombineRun<Op>(d + first + 1, s + ((8 * (first + 1) - X) >> 3), last - first - 1, shift);
+    CombineByte<Op>(d[last], fetch(last), tailMask);
+  }
+}
+
+}  // namespace
+
 void JBIG2Combine(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int Op) {
   if (Op < 0 || Op > 4) return;
   const int64_t x0 = std::max<int64_t>(X, 0), x1 = std::min<int64_t>(Target.Width(), int64_t(X) + Source.Width());
   const int64_t y0 = std::max<int64_t>(Y, 0), y1 = std::min<int64_t>(Target.Height(), int64_t(Y) + Source.Height());
   if (x0 >= x1 || y0 >= y1) return;
-  const int64_t stride = Source.Stride();
-  for (int64_t y = y0; y < y1; ++y) {
-    uint8_t* d = Target.GetScanLine(int32_t(y));
-    const uint8_t* s = Source.GetScanLine(int32_t(y - Y));
-    for (int64_t x = x0; x < x1;) {
-      const int at = int(x & 7);
-      const int n = int(std::min<int64_t>(8 - at, x1 - x));
-      const int64_t sx = x - X;
-      const uint32_t w = uint32_t(s[sx >> 3]) << 8 | ((sx >> 3) + 1 < stride ? s[(sx >> 3) + 1] : 0);
-      const uint8_t sb = uint8_t(uint8_t((w << (sx & 7)) >> 8) >> at);
-      const uint8_t mask = uint8_t((0xFF >> at) & (0xFF << (8 - at - n)));
-      uint8_t& t = d[x >> 3];
-      switch (Op) {
-        case 0: t = uint8_t(t | (sb & mask)); break;
-        case 1: t = uint8_t(t & (sb | ~mask)); break;
-        case 2: t = uint8_t(t ^ (sb & mask)); break;
-        case 3: t = uint8_t((t & ~mask) | (~(t ^ sb) & mask)); break;
-        default: t = uint8_t((t & ~mask) | (sb & mask)); break;
-      }
-      x += n;
-    }
+  switch (Op) {
+    case 0: CombineRows<0>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 1: CombineRows<1>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 2: CombineRows<2>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 3: CombineRows<3>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    default: CombineRows<4>(Target, Source, X, Y, x0, x1, y0, y1); break;
   }
 }
 
@@ -630,7 +669,7 @@ class TJBIG2TextRegion : public TJBIG2Region {
     if (SBSYMS.empty()) return;
     THtBitmapData region(Info.Width, Info.Height, 1);
     DecodeTextRegion(*Decoder, P, SBSYMS, region);
-    if ((Flags & 0x3F) != 4) JBIG2Combine(*Page, region, Info.X, Info.Y, Info.Op);
+    if ((Flags & 0x3F) != 4) Page->Place(std::move(region), Info.X, Info.Y, Info.Op, P.SBDEFPIXEL == 0);
   }
 };
 
@@ -659,7 +698,7 @@ class TJBIG2GenericRegion : public TJBIG2Region {
     THtBitmapData region(Info.Width, Info.Height, 1);
     TJBIG2RegionDecoder g(region, GBTEMPLATE, AT);
     g.Decode(*Decoder, GFlags & 8, false);
-    JBIG2Combine(*Page, region, Info.X, Info.Y, Info.Op);
+    Page->Place(std::move(region), Info.X, Info.Y, Info.Op, true);
   }
 };
 
@@ -749,6 +788,7 @@ void TJBIG2Image::LoadSegments(std::string_view Bytes) {
         if (h == 0xFFFFFFFFu) BadJBIG2();
         CheckArea(w, h);
         static_cast<THtBitmapData&>(*this) = THtBitmapData(int32_t(w), int32_t(h), 1);
+        FBlank = true;
         break;
       }
       case 51:
@@ -770,13 +810,22 @@ void TJBIG2Image::LoadSegments(std::string_view Bytes) {
     if (seg->Region && seg->Type() != 0) seg->Region->Decode();
 }
 
+void TJBIG2Image::Place(THtBitmapData&& Region, int32_t X, int32_t Y, int Op, bool CleanPadding) {
+  if (FBlank && CleanPadding && X == 0 && Y == 0 && Region.Width() == Width() &&
+      Region.Height() == Height() && Region.PixelBits() == 1 && (Op == 0 || Op == 2 || Op == 4))
+    static_cast<THtBitmapData&>(*this) = std::move(Region);
+  else
+    JBIG2Combine(*this, Region, X, Y, Op);
+  FBlank = false;
+}
+
 std::string TJBIG2Image::Decode(std::string_view Data, std::string_view Globals) {
   TJBIG2Image page;
   page.LoadSegments(Globals);
   page.LoadSegments(Data);
-  std::string out(page.Bytes().begin(), page.Bytes().end());
-  for (char& c : out) c = char(~c);
-  return out;
+  std::vector<uint8_t>& bytes = page.Bytes();
+  for (uint8_t& v : bytes) v = uint8_t(~v);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void JBIG2DecodeGenericRegion(std::string_view Coded, int Template, bool TPGDON, const int8_t AT[8],

@@ -164,6 +164,46 @@ TEST(PDFJBIG2, PageRowsArePaddedAndInverted) {
   EXPECT_EQ(out, std::string(48, '\xFF'));
 }
 
+TEST(PDFJBIG2, RegionsOverTheWholePageCombineByTheirOperator) {
+  // 100 x 3: rows of 13 bytes of pixels and 3 of padding, which stays white ($FF).
+  const TPic a = Glyph(5, 3, 2), noise = Noise(100, 3, 4), more = Noise(40, 2, 5);
+  const std::string globals = SymbolDictionary(1, {}, {}, {{a}}, 0, kNominal0, false);
+  for (int op = 0; op < 5; ++op)
+    for (int text = 0; text < 2; ++text)
+      for (int defPixel = 0; defPixel < 1 + text; ++defPixel)
+        for (int second = 0; second < 2; ++second) {
+          std::string page = PageInfo(2, 100, 3);
+          TPic region = noise;
+          if (text) {
+            TTextRegionSpec s;
+            s.W = 100, s.H = 3, s.Op = op, s.DefPixel = defPixel, s.CombOp = 0;
+            s.Strips = {{{0, 10, 0}, {0, 93, 0}}};
+            page += TextRegion(3, 6, {1}, {&a}, s);
+            region = TPic(100, 3);
+            for (int y = 0; y < 3; ++y)
+              for (int x = 0; x < 100; ++x) {
+                const bool inA = (x >= 10 && x < 15 && a.At(x - 10, y)) || (x >= 93 && x < 98 && a.At(x - 93, y));
+                region.Set(x, y, defPixel || inA);
+              }
+          } else {
+            page += GenericRegion(3, noise, 0, 0, 0, kNominal0, false, op);
+          }
+          // Over the blank page: OR, XOR and REPLACE give the region, AND nothing, XNOR its inverse.
+          TPic want(100, 3);
+          for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 100; ++x)
+              want.Set(x, y, op == 1 ? 0 : op == 3 ? !region.At(x, y) : region.At(x, y));
+          if (second) {
+            page += GenericRegion(4, more, 50, 1, 0, kNominal0, false, 2);
+            for (int y = 0; y < 2; ++y)
+              for (int x = 0; x < 40; ++x)
+                if (y + 1 < 3) want.Set(50 + x, 1 + y, want.At(50 + x, 1 + y) ^ more.At(x, y));
+          }
+          EXPECT_EQ(DecodeCase(page, globals), Expected(want))
+              << "op " << op << " text " << text << " defpixel " << defPixel << " second " << second;
+        }
+}
+
 TEST(PDFJBIG2, IntermediateTextRegionLeavesThePage) {
   const TPic a = Glyph(5, 7, 0);
   const std::string globals = SymbolDictionary(1, {}, {}, {{a}}, 0, kNominal0, false);
@@ -250,14 +290,14 @@ TEST(PDFJBIG2, EmptyRegionsClaimingManyRowsEndAtOnce) {
 
 TEST(PDFJBIG2, ByteCombineEqualsTheBitmapCombine) {
   std::mt19937 r(9);
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     const int op = int(r() % 6);
-    THtBitmapData a(int32_t(1 + r() % 40), int32_t(1 + r() % 9), 1), b(int32_t(1 + r() % 40), int32_t(1 + r() % 9), 1);
+    THtBitmapData a(int32_t(1 + r() % 90), int32_t(1 + r() % 9), 1), b(int32_t(1 + r() % 90), int32_t(1 + r() % 9), 1);
     for (auto& v : a.Bytes()) v = uint8_t(r());
     for (auto& v : b.Bytes()) v = uint8_t(r());
     THtBitmapData c = a;
     c.SetData(std::vector<uint8_t>(a.Bytes()), a.Width(), a.Height(), 1);
-    const int32_t x = int32_t(r() % 50) - 20, y = int32_t(r() % 12) - 5;
+    const int32_t x = int32_t(r() % 110) - 40, y = int32_t(r() % 12) - 5;
     if (op <= 4) a.Combine(b, x, y, THtPixelOperation(op));
     JBIG2Combine(c, b, x, y, op);
     // Pixels only: pad bits are no part of the picture.
