@@ -72,7 +72,7 @@ class TJBig2State {
     A = 0x80000000u;
   }
 
-  int DecodeBit(uint8_t& Context) {
+  [[gnu::always_inline]] int DecodeBit(uint8_t& Context) {
     const uint32_t i = Context >> 1;
     const uint32_t mps = Context & 1;
     const TQe& q = kQe[i];
@@ -110,7 +110,7 @@ class TJBig2State {
 
  private:
   uint8_t At(size_t I) const { return I < Size ? D[I] : 0xFF; }
-  void ByteIn() {
+  [[gnu::always_inline]] void ByteIn() {
     if (B == 0xFF) {
       if (B1 > 0x8F) {
         CT = 8;
@@ -264,64 +264,74 @@ class TJBIG2RegionDecoder {
   }
 
   // Templates 0 (nominal AT), 2 (nominal AT) and 3 (any AT) without typical
-  // prediction: the rows above slide through shift registers, output bytes are
-  // assembled whole; the contexts are those of the general rule.
+  // prediction: the rows above slide through shift registers fed a byte at a time,
+  // output bytes are assembled whole; the contexts are those of the general rule.
+  // The arithmetic decoder runs on a local copy, so that the context stores (bytes,
+  // which may alias anything) leave its registers alone.
+  template <int T>
   void DecodeFast(TJBIG2Decoder& D) {
     const int32_t w = Target.Width(), h = Target.Height();
     if (w == 0 || h == 0) return;
-    // Template constants: the rows' reach right of x and the register widths.
-    const int r1Ahead = Template == 0 ? 3 : Template == 2 ? 2 : 1;  // pixel x + r1Ahead of row y-1 at bit 0
-    const int r2Ahead = Template == 0 ? 2 : 1;
-    const uint32_t r1Mask = Template == 0 ? 0x7F : 0x1F;
-    const uint32_t r2Mask = Template == 0 ? 0x1F : 0x7;
+    // Bit j of r1 is pixel x + R1Ahead - j of the row above, of r2 pixel x + R2Ahead - j
+    // of the row above that, of r0 pixel x - 1 - j of this row.
+    constexpr int R1Ahead = T == 0 ? 3 : 2, R2Ahead = T == 0 ? 2 : 1;
+    const size_t rowBytes = (size_t(w) + 7) / 8;
+    const std::vector<uint8_t> zeros(rowBytes, 0);
     const int atx = AT[0], aty = AT[1];
+    // Template 3's AT pixel: in r1 (the row above, x - 29 to x + 2), in r0 (this row,
+    // x - 32 to x - 1), or read from the bitmap.
+    const int atFrom = T != 3 ? 0 : aty == -1 && atx <= 2 && atx >= -29 ? 1 : aty == 0 && atx <= -1 && atx >= -32 ? 2 : 3;
+    TJBig2State st = D.State;
+    uint8_t* const gb = D.GB.data();
     for (int32_t y = 0; y < h; ++y) {
       uint8_t* row = Target.GetScanLine(y);
-      const uint8_t* up1 = y >= 1 ? Target.GetScanLine(y - 1) : nullptr;
-      const uint8_t* up2 = y >= 2 ? Target.GetScanLine(y - 2) : nullptr;
-      auto bitAt = [w](const uint8_t* r, int32_t x) -> uint32_t {
-        if (r == nullptr || x < 0 || x >= w) return 0;
-        return (r[x >> 3] >> (7 - (x & 7))) & 1;
-      };
-      // Registers as they stand before pixel 0: bit k of r1 is pixel (r1Ahead - 1 - k).
-      uint32_t r0 = 0, r1 = 0, r2 = 0;
-      for (int32_t i = -8; i < r1Ahead; ++i) r1 = r1 << 1 | bitAt(up1, i);
-      for (int32_t i = -8; i < r2Ahead; ++i) r2 = r2 << 1 | bitAt(up2, i);
-      uint32_t acc = 0;
-      for (int32_t x = 0; x < w; ++x) {
-        r1 = r1 << 1 | bitAt(up1, x + r1Ahead);
-        if (Template != 3) r2 = r2 << 1 | bitAt(up2, x + r2Ahead);
-        uint32_t cx;
-        if (Template == 0) {
-          cx = (r0 & 0xF) | (r1 & r1Mask) << 4 | (r2 & r2Mask) << 11;
-        } else if (Template == 2) {
-          cx = (r0 & 0x3) | (r1 & r1Mask) << 2 | (r2 & r2Mask) << 7;
-        } else {
-          uint32_t a;
-          if (aty == 0)
-            a = atx < 0 && atx >= -32 ? (r0 >> (-atx - 1)) & 1 : (atx < -32 ? uint32_t(Pixel(Target, x + atx, y)) : 0);
-          else
-            a = uint32_t(Pixel(Target, x + atx, y + aty));
-          cx = (r0 & 0xF) | a << 4 | (r1 & r1Mask) << 5;
+      const uint8_t* up1 = y >= 1 ? Target.GetScanLine(y - 1) : zeros.data();
+      const uint8_t* up2 = y >= 2 ? Target.GetScanLine(y - 2) : zeros.data();
+      uint32_t r0 = 0, r1 = uint32_t(up1[0]) >> (8 - R1Ahead), r2 = T == 3 ? 0 : uint32_t(up2[0]) >> (8 - R2Ahead);
+      for (size_t xb = 0; xb < rowBytes; ++xb) {
+        const bool more = xb + 1 < rowBytes;
+        const uint32_t w1 = uint32_t(up1[xb]) << 8 | (more ? up1[xb + 1] : 0);
+        const uint32_t w2 = T == 3 ? 0 : uint32_t(up2[xb]) << 8 | (more ? up2[xb + 1] : 0);
+        const int n = more ? 8 : int(w - int32_t(8 * xb));
+        uint32_t acc = 0;
+        for (int k = 0; k < n; ++k) {
+          r1 = r1 << 1 | ((w1 >> (15 - R1Ahead - k)) & 1);
+          if constexpr (T != 3) r2 = r2 << 1 | ((w2 >> (15 - R2Ahead - k)) & 1);
+          uint32_t cx;
+          if constexpr (T == 0) {
+            cx = (r0 & 0xF) | (r1 & 0x7F) << 4 | (r2 & 0x1F) << 11;
+          } else if constexpr (T == 2) {
+            cx = (r0 & 0x3) | (r1 & 0x1F) << 2 | (r2 & 0x7) << 7;
+          } else {
+            uint32_t a;
+            if (atFrom == 1)
+              a = (r1 >> (2 - atx)) & 1;
+            else if (atFrom == 2)
+              a = (r0 >> (-atx - 1)) & 1;
+            else
+              a = uint32_t(Pixel(Target, int32_t(8 * xb) + k + atx, y + aty));
+            cx = (r0 & 0xF) | a << 4 | ((r1 >> 1) & 0x1F) << 5;
+          }
+          const uint32_t b = uint32_t(st.DecodeBit(gb[cx]));
+          r0 = r0 << 1 | b;
+          acc = acc << 1 | b;
         }
-        const uint32_t b = uint32_t(D.State.DecodeBit(D.GB[cx]));
-        r0 = r0 << 1 | b;
-        acc = acc << 1 | b;
-        if ((x & 7) == 7) {
-          row[x >> 3] = uint8_t(acc);
-          acc = 0;
-        }
+        row[xb] = uint8_t(acc << (8 - n));
       }
-      if (w & 7) row[w >> 3] = uint8_t(acc << (8 - (w & 7)));
     }
+    D.State = st;
   }
 
   void Decode(TJBIG2Decoder& D, bool TPGDON, bool General) {
     if (!TPGDON && !NominalAT()) BadJBIG2();
     if (TPGDON || General)
       DecodeGeneral(D, TPGDON);
+    else if (Template == 0)
+      DecodeFast<0>(D);
+    else if (Template == 2)
+      DecodeFast<2>(D);
     else
-      DecodeFast(D);
+      DecodeFast<3>(D);
   }
 
   THtBitmapData& Target;

@@ -2,6 +2,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas/document_converter.h"
 #include "canvas/pixel_buffer.h"
@@ -89,15 +91,21 @@ TEST(PDFJBIG2, ShiftRegisterLoopsGiveTheGeneralContexts) {
     int T;
     const int8_t* AT;
   } cases[] = {{0, kNominal0}, {2, kNominal2}, {3, kNominal2}, {3, kMoved3}, {3, kMoved0}};
+  // Template 3's AT pixel at the ends of the registers that hold it, and past them.
+  const int8_t at3[][8] = {{-29, -1}, {-30, -1}, {3, -1}, {0, -1}, {-32, 0}, {-33, 0}, {-1, 0}, {1, -3}};
+  std::vector<std::pair<int, const int8_t*>> all;
+  for (const auto& c : cases) all.push_back({c.T, c.AT});
+  for (const auto& a : at3) all.push_back({3, a});
   std::mt19937 r(5);
-  for (const auto& c : cases) {
-    for (int w : {1, 8, 13, 64, 101}) {
+  for (const auto& [t, at] : all) {
+    for (int w : {1, 8, 9, 13, 40, 64, 101}) {
       std::string coded(400, '\0');
       for (char& b : coded) b = char(r());
       THtBitmapData fast(w, 17, 1), general(w, 17, 1);
-      JBIG2DecodeGenericRegion(coded, c.T, false, c.AT, false, fast);
-      JBIG2DecodeGenericRegion(coded, c.T, false, c.AT, true, general);
-      EXPECT_EQ(fast.Bytes(), general.Bytes()) << "template " << c.T << " width " << w;
+      JBIG2DecodeGenericRegion(coded, t, false, at, false, fast);
+      JBIG2DecodeGenericRegion(coded, t, false, at, true, general);
+      EXPECT_EQ(fast.Bytes(), general.Bytes()) << "template " << t << " AT " << int(at[0]) << "," << int(at[1])
+                                               << " width " << w;
     }
   }
 }
