@@ -153,8 +153,9 @@ class TJBIG2Decoder {
   int32_t DecodeInteger(int Table) {
     auto& cx = IA[size_t(Table)];
     uint32_t prev = 1;
+    TJBig2State st = State;  // a local copy: the context stores cannot touch it
     auto bit = [&]() {
-      const int b = State.DecodeBit(cx[prev]);
+      const int b = st.DecodeBit(cx[prev]);
       prev = prev < 256 ? (prev << 1 | uint32_t(b)) : ((((prev << 1) | uint32_t(b)) & 0x1FF) | 0x100);
       return b;
     };
@@ -175,6 +176,7 @@ class TJBIG2Decoder {
     }
     int64_t v = 0;
     for (int i = 0; i < bits; ++i) v = v << 1 | bit();
+    State = st;
     v += offset;
     OOB = s == 1 && v == 0;
     if (v > INT32_MAX) BadJBIG2();
@@ -183,7 +185,10 @@ class TJBIG2Decoder {
 
   uint32_t DecodeID() {
     uint32_t prev = 1;
-    for (int i = 0; i < SBSYMCODELEN; ++i) prev = prev << 1 | uint32_t(State.DecodeBit(IAID[prev]));
+    TJBig2State st = State;
+    uint8_t* const cx = IAID.data();
+    for (int i = 0; i < SBSYMCODELEN; ++i) prev = prev << 1 | uint32_t(st.DecodeBit(cx[prev]));
+    State = st;
     OOB = false;
     return prev - (uint32_t(1) << SBSYMCODELEN);
   }
@@ -411,7 +416,19 @@ inline void CombineByte(uint8_t& T, uint8_t S, uint8_t Mask) {
 template <int Op>
 void CombineRun(uint8_t* D, const uint8_t* S, int64_t N, int Shift) {
   if (Shift == 0) {
-    for (int64_t i = 0; i < N; ++i) CombineByte<Op>(D[i], S[i], 0xFF);
+    int64_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+      uint64_t d, v;
+      std::memcpy(&d, D + i, 8);
+      std::memcpy(&v, S + i, 8);
+      if constexpr (Op == 0) d |= v;
+      else if constexpr (Op == 1) d &= v;
+      else if constexpr (Op == 2) d ^= v;
+      else if constexpr (Op == 3) d = ~(d ^ v);
+      else d = v;
+      std::memcpy(D + i, &d, 8);
+    }
+    for (; i < N; ++i) CombineByte<Op>(D[i], S[i], 0xFF);
   } else {
     const int back = 8 - Shift;
     for (int64_t i = 0; i < N; ++i)
@@ -445,6 +462,62 @@ void CombineRows(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, 
   }
 }
 
+// Up to eight bytes big-endian, the first in the top byte (a shorter run leaves the
+// low bytes 0), and back.
+inline uint64_t LoadBE(const uint8_t* P, size_t N, bool Whole) {
+  uint64_t v = 0;
+  if (Whole) {
+    std::memcpy(&v, P, 8);
+    return __builtin_bswap64(v);
+  }
+  for (size_t i = 0; i < N; ++i) v |= uint64_t(P[i]) << (56 - 8 * i);
+  return v;
+}
+inline void StoreBE(uint8_t* P, size_t N, uint64_t V) {
+  for (size_t i = 0; i < N; ++i) P[i] = uint8_t(V >> (56 - 8 * i));
+}
+
+// A source at most 57 pixels wide (a symbol): each of its rows in one 64-bit word.
+template <int Op>
+void CombineNarrow(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int64_t X0,
+                   int64_t X1, int64_t Y0, int64_t Y1) {
+  const int64_t first = X0 >> 3, nb = ((X1 - 1) >> 3) - first + 1;
+  const int64_t off = int64_t(X) - 8 * first;  // the window bit of source pixel 0, from the top
+  const uint64_t mask = (~uint64_t(0) >> (X0 - 8 * first)) & (~uint64_t(0) << (63 - (X1 - 1 - 8 * first)));
+  const size_t srcBytes = (size_t(Source.Width()) + 7) / 8, srcSize = Source.Bytes().size();
+  const size_t dstSize = Target.Bytes().size();
+  const uint8_t* const srcBase = Source.Bytes().data();
+  uint8_t* const dstBase = Target.Bytes().data();
+  for (int64_t y = Y0; y < Y1; ++y) {
+    const size_t so = size_t(y - Y) * size_t(Source.Stride());
+    uint64_t sv = LoadBE(srcBase + so, srcBytes, so + 8 <= srcSize);
+    sv = off >= 0 ? sv >> off : sv << -off;
+    uint8_t* d = dstBase + size_t(y) * size_t(Target.Stride()) + size_t(first);
+    const bool whole = size_t(d - dstBase) + 8 <= dstSize;
+    uint64_t t = LoadBE(d, size_t(nb), whole);
+    if constexpr (Op == 0) t |= sv & mask;
+    else if constexpr (Op == 1) t &= sv | ~mask;
+    else if constexpr (Op == 2) t ^= sv & mask;
+    else if constexpr (Op == 3) t = (t & ~mask) | (~(t ^ sv) & mask);
+    else t = (t & ~mask) | (sv & mask);
+    if (whole) {
+      t = __builtin_bswap64(t);
+      std::memcpy(d, &t, 8);
+    } else {
+      StoreBE(d, size_t(nb), t);
+    }
+  }
+}
+
+template <int Op>
+void CombineOp(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int64_t X0,
+               int64_t X1, int64_t Y0, int64_t Y1) {
+  if (Source.Width() <= 57)
+    CombineNarrow<Op>(Target, Source, X, Y, X0, X1, Y0, Y1);
+  else
+    CombineRows<Op>(Target, Source, X, Y, X0, X1, Y0, Y1);
+}
+
 }  // namespace
 
 void JBIG2Combine(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int Op) {
@@ -453,11 +526,11 @@ void JBIG2Combine(THtBitmapData& Target, const THtBitmapData& Source, int32_t X,
   const int64_t y0 = std::max<int64_t>(Y, 0), y1 = std::min<int64_t>(Target.Height(), int64_t(Y) + Source.Height());
   if (x0 >= x1 || y0 >= y1) return;
   switch (Op) {
-    case 0: CombineRows<0>(Target, Source, X, Y, x0, x1, y0, y1); break;
-    case 1: CombineRows<1>(Target, Source, X, Y, x0, x1, y0, y1); break;
-    case 2: CombineRows<2>(Target, Source, X, Y, x0, x1, y0, y1); break;
-    case 3: CombineRows<3>(Target, Source, X, Y, x0, x1, y0, y1); break;
-    default: CombineRows<4>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 0: CombineOp<0>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 1: CombineOp<1>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 2: CombineOp<2>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 3: CombineOp<3>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    default: CombineOp<4>(Target, Source, X, Y, x0, x1, y0, y1); break;
   }
 }
 
@@ -833,9 +906,17 @@ std::string TJBIG2Image::Decode(std::string_view Data, std::string_view Globals)
   TJBIG2Image page;
   page.LoadSegments(Globals);
   page.LoadSegments(Data);
-  std::vector<uint8_t>& bytes = page.Bytes();
-  for (uint8_t& v : bytes) v = uint8_t(~v);
-  return std::string(bytes.begin(), bytes.end());
+  const std::vector<uint8_t>& bytes = page.Bytes();
+  std::string out(bytes.size(), '\0');
+  const size_t n = bytes.size(), words = n / 8;
+  for (size_t i = 0; i < words; ++i) {
+    uint64_t v;
+    std::memcpy(&v, bytes.data() + 8 * i, 8);
+    v = ~v;
+    std::memcpy(out.data() + 8 * i, &v, 8);
+  }
+  for (size_t i = words * 8; i < n; ++i) out[i] = char(~bytes[i]);
+  return out;
 }
 
 void JBIG2DecodeGenericRegion(std::string_view Coded, int Template, bool TPGDON, const int8_t AT[8],
