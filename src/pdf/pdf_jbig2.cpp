@@ -274,7 +274,7 @@ class TJBIG2RegionDecoder {
   // The arithmetic decoder runs on a local copy, so that the context stores (bytes,
   // which may alias anything) leave its registers alone.
   template <int T>
-  void DecodeFast(TJBIG2Decoder& D) {
+  void DecodeFast(TJBIG2Decoder& D, bool TPGDON) {
     const int32_t w = Target.Width(), h = Target.Height();
     if (w == 0 || h == 0) return;
     // Bit j of r1 is pixel x + R1Ahead - j of the row above, of r2 pixel x + R2Ahead - j
@@ -288,8 +288,18 @@ class TJBIG2RegionDecoder {
     const int atFrom = T != 3 ? 0 : aty == -1 && atx <= 2 && atx >= -29 ? 1 : aty == 0 && atx <= -1 && atx >= -32 ? 2 : 3;
     TJBig2State st = D.State;
     uint8_t* const gb = D.GB.data();
+    static const uint32_t sltp[] = {0x9B25, 0x0795, 0x00E5, 0x0195};
+    int ltp = 0;
     for (int32_t y = 0; y < h; ++y) {
       uint8_t* row = Target.GetScanLine(y);
+      if (TPGDON) {
+        // A typical row repeats the row above (row 0 stays 0).
+        ltp ^= st.DecodeBit(gb[sltp[T]]);
+        if (ltp) {
+          if (y > 0) std::memcpy(row, Target.GetScanLine(y - 1), size_t(Target.Stride()));
+          continue;
+        }
+      }
       const uint8_t* up1 = y >= 1 ? Target.GetScanLine(y - 1) : zeros.data();
       const uint8_t* up2 = y >= 2 ? Target.GetScanLine(y - 2) : zeros.data();
       uint32_t r0 = 0, r1 = uint32_t(up1[0]) >> (8 - R1Ahead), r2 = T == 3 ? 0 : uint32_t(up2[0]) >> (8 - R2Ahead);
@@ -327,16 +337,18 @@ class TJBIG2RegionDecoder {
     D.State = st;
   }
 
+  // The shift-register loops serve the templates and AT pixels they know, with
+  // typical prediction or without; the general rule serves the rest.
   void Decode(TJBIG2Decoder& D, bool TPGDON, bool General) {
     if (!TPGDON && !NominalAT()) BadJBIG2();
-    if (TPGDON || General)
+    if (General || Template == 1 || !NominalAT())
       DecodeGeneral(D, TPGDON);
     else if (Template == 0)
-      DecodeFast<0>(D);
+      DecodeFast<0>(D, TPGDON);
     else if (Template == 2)
-      DecodeFast<2>(D);
+      DecodeFast<2>(D, TPGDON);
     else
-      DecodeFast<3>(D);
+      DecodeFast<3>(D, TPGDON);
   }
 
   THtBitmapData& Target;

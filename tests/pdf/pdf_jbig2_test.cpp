@@ -98,14 +98,16 @@ TEST(PDFJBIG2, ShiftRegisterLoopsGiveTheGeneralContexts) {
   for (const auto& a : at3) all.push_back({3, a});
   std::mt19937 r(5);
   for (const auto& [t, at] : all) {
-    for (int w : {1, 8, 9, 13, 40, 64, 101}) {
-      std::string coded(400, '\0');
-      for (char& b : coded) b = char(r());
-      THtBitmapData fast(w, 17, 1), general(w, 17, 1);
-      JBIG2DecodeGenericRegion(coded, t, false, at, false, fast);
-      JBIG2DecodeGenericRegion(coded, t, false, at, true, general);
-      EXPECT_EQ(fast.Bytes(), general.Bytes()) << "template " << t << " AT " << int(at[0]) << "," << int(at[1])
-                                               << " width " << w;
+    for (bool tpgdon : {false, true}) {
+      for (int w : {1, 8, 9, 13, 40, 64, 101}) {
+        std::string coded(400, '\0');
+        for (char& b : coded) b = char(r());
+        THtBitmapData fast(w, 17, 1), general(w, 17, 1);
+        JBIG2DecodeGenericRegion(coded, t, tpgdon, at, false, fast);
+        JBIG2DecodeGenericRegion(coded, t, tpgdon, at, true, general);
+        EXPECT_EQ(fast.Bytes(), general.Bytes()) << "template " << t << " AT " << int(at[0]) << ","
+                                                 << int(at[1]) << " width " << w << " TPGDON " << tpgdon;
+      }
     }
   }
 }
