@@ -153,33 +153,36 @@ const THuffmanTreeBranch& BlackTree() {
 
 // The two-dimensional modes by the next seven bits: vertical (with the offset of a1 from
 // b1), horizontal, pass; none for the seven zeros of an EOL or an extension.
-enum class TCCITTMode : uint8_t { None, Vertical, Horizontal, Pass };
-struct TCCITTModeCode {
-  TCCITTMode Mode = TCCITTMode::None;
-  uint8_t Length = 0;
-  int8_t Offset = 0;
-};
+// Each entry is packed in one word (mode in bits 0-7, code length in 8-15, offset
+// + 3 in 16-23), read with shifts rather than as a record.
+enum TCCITTMode : uint32_t { cmNone, cmVertical, cmHorizontal, cmPass };
 
-constexpr std::array<TCCITTModeCode, 128> MakeModeCodes() {
-  std::array<TCCITTModeCode, 128> t{};
+constexpr uint32_t ModeCode(TCCITTMode Mode, uint32_t Length, int Offset) {
+  return uint32_t(Mode) | Length << 8 | uint32_t(Offset + 3) << 16;
+}
+
+constexpr std::array<uint32_t, 128> MakeModeCodes() {
+  std::array<uint32_t, 128> t{};
   for (unsigned p = 0; p < 128; ++p) {
-    TCCITTModeCode& c = t[p];
+    uint32_t& c = t[p];
     if (p >> 6)
-      c = {TCCITTMode::Vertical, 1, 0};
+      c = ModeCode(cmVertical, 1, 0);
     else if (p >> 5)
-      c = {TCCITTMode::Vertical, 3, int8_t((p >> 4) & 1 ? 1 : -1)};
+      c = ModeCode(cmVertical, 3, (p >> 4) & 1 ? 1 : -1);
     else if (p >> 4)
-      c = {TCCITTMode::Horizontal, 3, 0};
+      c = ModeCode(cmHorizontal, 3, 0);
     else if (p >> 3)
-      c = {TCCITTMode::Pass, 4, 0};
+      c = ModeCode(cmPass, 4, 0);
     else if (p >> 2)
-      c = {TCCITTMode::Vertical, 6, int8_t((p >> 1) & 1 ? 2 : -2)};
+      c = ModeCode(cmVertical, 6, (p >> 1) & 1 ? 2 : -2);
     else if (p >> 1)
-      c = {TCCITTMode::Vertical, 7, int8_t(p & 1 ? 3 : -3)};
+      c = ModeCode(cmVertical, 7, p & 1 ? 3 : -3);
+    else
+      c = ModeCode(cmNone, 0, 0);
   }
   return t;
 }
-constexpr std::array<TCCITTModeCode, 128> kModeCodes = MakeModeCodes();
+constexpr std::array<uint32_t, 128> kModeCodes = MakeModeCodes();
 
 TPDFDictionary* ParmsDictionary(TPDFObject* Parms) {
   Parms = ResolvePDFObject(Parms);
@@ -203,48 +206,23 @@ TPDFCCITTFaxDecoder::TPDFCCITTFaxDecoder(TPDFObject* DecodeParms) {
   }
 }
 
-struct TPDFCCITTFaxDecoder::TState {
-  const TPDFCCITTFaxDecoder& P;
+namespace {
+
+// The input bits. Bits past the end read as 0. The next bits are kept in a 64-bit
+// window (from the byte holding Pos), loaded again when Pos moves 32 bits past its
+// start. The 2D row loop runs on a local copy, which stays in registers.
+struct TCCITTBits {
   const uint8_t* In;
   size_t InSize;
   uint64_t Total;  // bits of input
   uint64_t Pos = 0;
-  int32_t Columns;
-  size_t RowBytes;
-  uint64_t Expected;
-  uint8_t LastMask;  // the pixel bits of a row's last byte
-  // The rows as their changing elements: the ascending positions where the colour changes,
-  // starting from white, so that even entries turn black and odd ones white; the reference row
-  // ends with three entries of Columns, so that b1 and b2 are found without a bound check.
-  // A row has fewer changes than pixels: each buffer holds Columns + 3 entries.
-  std::vector<int32_t> RowA, RowB;
-  int32_t* Cur;
-  int32_t* Ref;
-  size_t CurCount = 0;
-  size_t RefIndex = 0;  // the first entry of Ref beyond every a0 of the row so far
-  int32_t A0 = 0, B1, B2;
-  bool White = true;
-  int64_t RowsDone = 0;
-  std::string Out;
-  const THuffmanTreeBranch& WTree = WhiteTree();
-  const THuffmanTreeBranch& BTree = BlackTree();
+  uint64_t Win = 0, WinBit = 0;
 
-  TState(const TPDFCCITTFaxDecoder& AP, const std::string& Data)
-      : P(AP), In(reinterpret_cast<const uint8_t*>(Data.data())), InSize(Data.size()),
-        Total(uint64_t(Data.size()) * 8), Columns(AP.Columns),
-        RowBytes((size_t(AP.Columns) + 7) / 8), Expected(uint64_t(RowBytes) * uint64_t(AP.Rows)) {
-    LastMask = uint8_t(0xFF << ((8 - Columns % 8) % 8));
-    RowA.assign(size_t(Columns) + 3, Columns);
-    RowB.assign(size_t(Columns) + 3, Columns);
-    Cur = RowA.data();
-    Ref = RowB.data();  // above the first row: white
-    B1 = B2 = Columns;
-    if (Expected > 0) Out.reserve(size_t(Expected));
+  TCCITTBits(const uint8_t* AIn, size_t AInSize) : In(AIn), InSize(AInSize), Total(uint64_t(AInSize) * 8) {
+    Load();
   }
 
-  // Input bits.
-  bool AtEnd() const { return Pos >= Total; }
-  [[gnu::always_inline]] uint32_t Peek32() const {
+  void Load() {
     const uint64_t byte = Pos >> 3;
     uint64_t v = 0;
     if (byte + 8 <= InSize) {
@@ -253,15 +231,26 @@ struct TPDFCCITTFaxDecoder::TState {
     } else {
       for (uint64_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < InSize ? In[byte + i] : 0);
     }
-    return uint32_t((v << (Pos & 7)) >> 32);
+    Win = v;
+    WinBit = byte * 8;
+  }
+
+  bool AtEnd() const { return Pos >= Total; }
+  [[gnu::always_inline]] uint32_t Peek32() {
+    uint64_t off = Pos - WinBit;
+    if (off > 32) {
+      Load();
+      off = Pos & 7;
+    }
+    return uint32_t((Win << off) >> 32);
   }
   [[gnu::always_inline]] void Skip(uint32_t N) { Pos = std::min<uint64_t>(Pos + N, Total); }
   [[gnu::always_inline]] int ReadBit() {
-    if (Pos >= Total) return 0;
-    const int b = (In[Pos >> 3] >> (7 - (Pos & 7))) & 1;
-    ++Pos;
+    const int b = int(Peek32() >> 31);
+    Skip(1);
     return b;
   }
+  void AlignToByte() { Pos = std::min<uint64_t>((Pos + 7) & ~uint64_t(7), Total); }
 
   [[gnu::always_inline]] int ReadCode(const THuffmanTreeBranch& T) {
     const uint32_t e = T.Fast[Peek32() >> (32 - kFastBits)];
@@ -293,40 +282,85 @@ struct TPDFCCITTFaxDecoder::TState {
     }
   }
 
-  [[gnu::always_inline]] int ReadRun(bool AWhite) {
-    const THuffmanTreeBranch& t = AWhite ? WTree : BTree;
-    int code = ReadCode(t);
+  // A run: a terminating code, or make-up codes and their terminating code; an EOL or
+  // an invalid code gives -1.
+  [[gnu::always_inline]] int ReadRun(const THuffmanTreeBranch& T, int64_t Columns) {
+    int code = ReadCode(T);
     if (code < 64) return code;
     int64_t sum = code;
     while (code == 2560) {
-      code = ReadCode(t);
+      code = ReadCode(T);
       sum += code;
       if (sum > Columns) BadCCITT();
     }
-    if (code >= 64) sum += ReadCode(t);
+    if (code >= 64) sum += ReadCode(T);
     if (sum > Columns) BadCCITT();
     return int(sum);
   }
+};
+
+}  // namespace
+
+struct TPDFCCITTFaxDecoder::TState {
+  const TPDFCCITTFaxDecoder& P;
+  TCCITTBits Bits;
+  // Positions are 64-bit, a type apart from the 32-bit entries of the rows, so that
+  // storing a change leaves them in registers.
+  int64_t Columns;
+  size_t RowBytes;
+  uint64_t Expected;
+  uint8_t LastMask;  // the pixel bits of a row's last byte
+  // The rows as their changing elements: the ascending positions where the colour changes,
+  // starting from white, so that even entries turn black and odd ones white; the reference row
+  // ends with three entries of Columns, so that b1 and b2 are found without a bound check.
+  // A row has fewer changes than pixels: each buffer holds Columns + 3 entries.
+  std::vector<int32_t> RowA, RowB;
+  int32_t* Cur;
+  int32_t* Ref;
+  size_t CurCount = 0;
+  size_t RefIndex = 0;  // the first entry of Ref beyond every a0 of the row so far
+  int64_t A0 = 0, B1, B2;
+  bool White = true;
+  int64_t RowsDone = 0;
+  std::string Out;
+  const THuffmanTreeBranch& WTree = WhiteTree();
+  const THuffmanTreeBranch& BTree = BlackTree();
+
+  TState(const TPDFCCITTFaxDecoder& AP, const std::string& Data)
+      : P(AP), Bits(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()), Columns(AP.Columns),
+        RowBytes((size_t(AP.Columns) + 7) / 8), Expected(uint64_t(RowBytes) * uint64_t(AP.Rows)) {
+    LastMask = uint8_t(0xFF << ((8 - Columns % 8) % 8));
+    RowA.assign(size_t(Columns) + 3, int32_t(Columns));
+    RowB.assign(size_t(Columns) + 3, int32_t(Columns));
+    Cur = RowA.data();
+    Ref = RowB.data();  // above the first row: white
+    B1 = B2 = Columns;
+    if (Expected > 0) Out.reserve(size_t(Expected));
+  }
+
+  bool AtEnd() const { return Bits.AtEnd(); }
+  int ReadBit() { return Bits.ReadBit(); }
+  int ReadRun(bool AWhite) { return Bits.ReadRun(AWhite ? WTree : BTree, Columns); }
 
   // The colour changes at X on the row being decoded; a change back at the same place
   // cancels the last one (a run of no pixels).
-  [[gnu::always_inline]] void Change(int32_t X) {
+  [[gnu::always_inline]] void Change(int64_t X) {
     if (X >= Columns) return;
     if (CurCount > 0 && Cur[CurCount - 1] == X)
       --CurCount;
     else
-      Cur[CurCount++] = X;
+      Cur[CurCount++] = int32_t(X);
   }
 
   // A run of the current colour from A0 to To: a run of no pixels only at the row's start.
-  [[gnu::always_inline]] void CheckRun(int32_t To) const {
+  [[gnu::always_inline]] void CheckRun(int64_t To) const {
     if (A0 == 0 && To == 0) return;
     if (A0 >= To || To > Columns) BadCCITT();
   }
 
   // b1, the first change of the reference row beyond Beyond to the other colour than
   // a0's, and b2, the change after it.
-  [[gnu::always_inline]] void FindB(int32_t Beyond) {
+  [[gnu::always_inline]] void FindB(int64_t Beyond) {
     while (Ref[RefIndex] <= Beyond) ++RefIndex;
     const size_t i = RefIndex + ((RefIndex & 1) != (White ? 0u : 1u));
     B1 = Ref[i];
@@ -344,14 +378,18 @@ struct TPDFCCITTFaxDecoder::TState {
       return;
     }
     Row[first] = Bit ? uint8_t(Row[first] | headMask) : uint8_t(Row[first] & ~headMask);
-    if (last > first + 1) std::memset(Row + first + 1, Bit ? 0xFF : 0, last - first - 1);
+    const uint8_t fill = Bit ? 0xFF : 0;
+    if (last - first <= 9)
+      for (size_t i = first + 1; i < last; ++i) Row[i] = fill;
+    else
+      std::memset(Row + first + 1, fill, last - first - 1);
     Row[last] = Bit ? uint8_t(Row[last] | tailMask) : uint8_t(Row[last] & ~tailMask);
   }
 
   bool Complete() const { return Expected > 0 ? Out.size() >= Expected : AtEnd(); }
 
   // More than 10 zero bits ahead: an EOL (or the end), whose reading takes the fill.
-  bool EOLAhead() const { return (Peek32() >> 21) == 0; }
+  bool EOLAhead() { return (Bits.Peek32() >> 21) == 0; }
 
   void EmitRow() {
     ++RowsDone;
@@ -360,22 +398,26 @@ struct TPDFCCITTFaxDecoder::TState {
     const size_t at = Out.size();
     Out.resize(at + RowBytes, P.BlackIs1 ? '\0' : '\xFF');
     auto* row = reinterpret_cast<uint8_t*>(Out.data() + at);
-    for (size_t i = 0; i < CurCount; i += 2) {
-      const int32_t to = i + 1 < CurCount ? Cur[i + 1] : Columns;
-      FillBits(row, Cur[i], to, P.BlackIs1);
+    // Locals: the byte stores below could alias the members.
+    const int32_t* const cur = Cur;
+    const size_t n = CurCount;
+    const bool black = P.BlackIs1;
+    for (size_t i = 0; i < n; i += 2) {
+      const int32_t to = i + 1 < n ? cur[i + 1] : int32_t(Columns);
+      FillBits(row, cur[i], to, black);
     }
     row[RowBytes - 1] &= LastMask;
-    if (P.EncodedByteAlign && (Pos & 7) != 0) {
+    if (P.EncodedByteAlign && (Bits.Pos & 7) != 0) {
       // With EOLs (K >= 0) the fill stands before the EOL, which ends on the byte
       // boundary; its reading swallows the fill.
       if (P.K >= 0 && EOLAhead()) return;
-      Pos = std::min<uint64_t>((Pos + 7) & ~uint64_t(7), Total);
+      Bits.AlignToByte();
     }
   }
 
   void StartRow() {
     std::swap(Cur, Ref);
-    std::fill_n(Ref + CurCount, 3, Columns);
+    std::fill_n(Ref + CurCount, 3, int32_t(Columns));
     CurCount = 0;
     RefIndex = 0;
     White = true;
@@ -396,7 +438,7 @@ struct TPDFCCITTFaxDecoder::TState {
           return false;
         }
       }
-      const int32_t a1 = A0 + run;
+      const int64_t a1 = A0 + run;
       CheckRun(a1);
       Change(a1);
       A0 = a1;
@@ -408,45 +450,91 @@ struct TPDFCCITTFaxDecoder::TState {
     return !Complete();
   }
 
+  // The row state lives in locals while codes are read; it goes back to the members
+  // around the calls that finish a row.
   int64_t DecodeRows2D() {
     int64_t count = 0;
+    TCCITTBits b = Bits;
+    const int64_t cols = Columns;
+    int64_t a0 = A0, b1 = B1, b2 = B2;
+    bool white = White;
+    size_t refIndex = RefIndex, curCount = CurCount;
+    int32_t* cur = Cur;
+    const int32_t* ref = Ref;
+    auto save = [&] {
+      Bits = b;
+      A0 = a0, B1 = b1, B2 = b2;
+      White = white;
+      RefIndex = refIndex, CurCount = curCount;
+    };
+    auto load = [&] {
+      b = Bits;
+      a0 = A0, b1 = B1, b2 = B2;
+      white = White;
+      refIndex = RefIndex, curCount = CurCount;
+      cur = Cur, ref = Ref;
+    };
+    // The colour changes at X; a change back at the same place cancels the last one.
+    auto change = [&](int64_t X) {
+      if (X >= cols) return;
+      if (curCount > 0 && cur[curCount - 1] == X)
+        --curCount;
+      else
+        cur[curCount++] = int32_t(X);
+    };
+    auto checkRun = [&](int64_t To) {
+      if (a0 == 0 && To == 0) return;
+      if (a0 >= To || To > cols) BadCCITT();
+    };
+    // b1, the first change of the reference row beyond Beyond to the other colour than
+    // a0's, and b2, the change after it.
+    auto findB = [&](int64_t Beyond) {
+      while (ref[refIndex] <= Beyond) ++refIndex;
+      const size_t i = refIndex + ((refIndex & 1) != (white ? 0u : 1u));
+      b1 = ref[i];
+      b2 = ref[i + 1];
+    };
     for (;;) {
-      const TCCITTModeCode m = kModeCodes[Peek32() >> 25];
-      if (m.Mode == TCCITTMode::None) {
+      const uint32_t m = kModeCodes[b.Peek32() >> 25];
+      const uint32_t mode = m & 0xFF;
+      if (mode == cmNone) {
         // An EOL or an extension: the zeros up to the first one bit are read.
-        while (!AtEnd() && ReadBit() == 0) {
+        while (!b.AtEnd() && b.ReadBit() == 0) {
         }
         break;
       }
-      Skip(m.Length);
-      if (m.Mode == TCCITTMode::Pass) {
-        CheckRun(B2);
-        A0 = B2;
-      } else if (m.Mode == TCCITTMode::Horizontal) {
-        const int r1 = ReadRun(White);
-        const int r2 = ReadRun(!White);
+      b.Skip((m >> 8) & 0xFF);
+      if (mode == cmPass) {
+        checkRun(b2);
+        a0 = b2;
+      } else if (mode == cmHorizontal) {
+        const int r1 = b.ReadRun(white ? WTree : BTree, cols);
+        const int r2 = b.ReadRun(white ? BTree : WTree, cols);
         if (r1 < 0 || r2 < 0) BadCCITT();
-        const int32_t a1 = A0 + r1, a2 = a1 + r2;
-        if (a1 > Columns || a2 > Columns) BadCCITT();
-        Change(a1);
-        Change(a2);
-        A0 = a2;
+        const int64_t a1 = a0 + r1, a2 = a1 + r2;
+        if (a1 > cols || a2 > cols) BadCCITT();
+        change(a1);
+        change(a2);
+        a0 = a2;
       } else {
-        const int32_t a1 = B1 + m.Offset;
-        CheckRun(a1);
-        Change(a1);
-        A0 = a1;
-        White = !White;
+        const int64_t a1 = b1 + int64_t(m >> 16) - 3;
+        checkRun(a1);
+        change(a1);
+        a0 = a1;
+        white = !white;
       }
-      if (A0 == Columns) {
+      if (a0 == cols) {
+        save();
         EmitRow();
         ++count;
         if (Complete()) return count;
         StartRow();
+        load();
       } else {
-        FindB(A0);
+        findB(a0);
       }
     }
+    save();
     if (A0 != 0) BadCCITT();
     return count;
   }

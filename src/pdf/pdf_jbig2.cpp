@@ -72,7 +72,7 @@ class TJBig2State {
     A = 0x80000000u;
   }
 
-  int DecodeBit(uint8_t& Context) {
+  [[gnu::always_inline]] int DecodeBit(uint8_t& Context) {
     const uint32_t i = Context >> 1;
     const uint32_t mps = Context & 1;
     const TQe& q = kQe[i];
@@ -110,7 +110,7 @@ class TJBig2State {
 
  private:
   uint8_t At(size_t I) const { return I < Size ? D[I] : 0xFF; }
-  void ByteIn() {
+  [[gnu::always_inline]] void ByteIn() {
     if (B == 0xFF) {
       if (B1 > 0x8F) {
         CT = 8;
@@ -153,8 +153,9 @@ class TJBIG2Decoder {
   int32_t DecodeInteger(int Table) {
     auto& cx = IA[size_t(Table)];
     uint32_t prev = 1;
+    TJBig2State st = State;  // a local copy: the context stores cannot touch it
     auto bit = [&]() {
-      const int b = State.DecodeBit(cx[prev]);
+      const int b = st.DecodeBit(cx[prev]);
       prev = prev < 256 ? (prev << 1 | uint32_t(b)) : ((((prev << 1) | uint32_t(b)) & 0x1FF) | 0x100);
       return b;
     };
@@ -175,6 +176,7 @@ class TJBIG2Decoder {
     }
     int64_t v = 0;
     for (int i = 0; i < bits; ++i) v = v << 1 | bit();
+    State = st;
     v += offset;
     OOB = s == 1 && v == 0;
     if (v > INT32_MAX) BadJBIG2();
@@ -183,7 +185,10 @@ class TJBIG2Decoder {
 
   uint32_t DecodeID() {
     uint32_t prev = 1;
-    for (int i = 0; i < SBSYMCODELEN; ++i) prev = prev << 1 | uint32_t(State.DecodeBit(IAID[prev]));
+    TJBig2State st = State;
+    uint8_t* const cx = IAID.data();
+    for (int i = 0; i < SBSYMCODELEN; ++i) prev = prev << 1 | uint32_t(st.DecodeBit(cx[prev]));
+    State = st;
     OOB = false;
     return prev - (uint32_t(1) << SBSYMCODELEN);
   }
@@ -264,64 +269,86 @@ class TJBIG2RegionDecoder {
   }
 
   // Templates 0 (nominal AT), 2 (nominal AT) and 3 (any AT) without typical
-  // prediction: the rows above slide through shift registers, output bytes are
-  // assembled whole; the contexts are those of the general rule.
-  void DecodeFast(TJBIG2Decoder& D) {
+  // prediction: the rows above slide through shift registers fed a byte at a time,
+  // output bytes are assembled whole; the contexts are those of the general rule.
+  // The arithmetic decoder runs on a local copy, so that the context stores (bytes,
+  // which may alias anything) leave its registers alone.
+  template <int T>
+  void DecodeFast(TJBIG2Decoder& D, bool TPGDON) {
     const int32_t w = Target.Width(), h = Target.Height();
     if (w == 0 || h == 0) return;
-    // Template constants: the rows' reach right of x and the register widths.
-    const int r1Ahead = Template == 0 ? 3 : Template == 2 ? 2 : 1;  // pixel x + r1Ahead of row y-1 at bit 0
-    const int r2Ahead = Template == 0 ? 2 : 1;
-    const uint32_t r1Mask = Template == 0 ? 0x7F : 0x1F;
-    const uint32_t r2Mask = Template == 0 ? 0x1F : 0x7;
+    // Bit j of r1 is pixel x + R1Ahead - j of the row above, of r2 pixel x + R2Ahead - j
+    // of the row above that, of r0 pixel x - 1 - j of this row.
+    constexpr int R1Ahead = T == 0 ? 3 : 2, R2Ahead = T == 0 ? 2 : 1;
+    const size_t rowBytes = (size_t(w) + 7) / 8;
+    const std::vector<uint8_t> zeros(rowBytes, 0);
     const int atx = AT[0], aty = AT[1];
+    // Template 3's AT pixel: in r1 (the row above, x - 29 to x + 2), in r0 (this row,
+    // x - 32 to x - 1), or read from the bitmap.
+    const int atFrom = T != 3 ? 0 : aty == -1 && atx <= 2 && atx >= -29 ? 1 : aty == 0 && atx <= -1 && atx >= -32 ? 2 : 3;
+    TJBig2State st = D.State;
+    uint8_t* const gb = D.GB.data();
+    static const uint32_t sltp[] = {0x9B25, 0x0795, 0x00E5, 0x0195};
+    int ltp = 0;
     for (int32_t y = 0; y < h; ++y) {
       uint8_t* row = Target.GetScanLine(y);
-      const uint8_t* up1 = y >= 1 ? Target.GetScanLine(y - 1) : nullptr;
-      const uint8_t* up2 = y >= 2 ? Target.GetScanLine(y - 2) : nullptr;
-      auto bitAt = [w](const uint8_t* r, int32_t x) -> uint32_t {
-        if (r == nullptr || x < 0 || x >= w) return 0;
-        return (r[x >> 3] >> (7 - (x & 7))) & 1;
-      };
-      // Registers as they stand before pixel 0: bit k of r1 is pixel (r1Ahead - 1 - k).
-      uint32_t r0 = 0, r1 = 0, r2 = 0;
-      for (int32_t i = -8; i < r1Ahead; ++i) r1 = r1 << 1 | bitAt(up1, i);
-      for (int32_t i = -8; i < r2Ahead; ++i) r2 = r2 << 1 | bitAt(up2, i);
-      uint32_t acc = 0;
-      for (int32_t x = 0; x < w; ++x) {
-        r1 = r1 << 1 | bitAt(up1, x + r1Ahead);
-        if (Template != 3) r2 = r2 << 1 | bitAt(up2, x + r2Ahead);
-        uint32_t cx;
-        if (Template == 0) {
-          cx = (r0 & 0xF) | (r1 & r1Mask) << 4 | (r2 & r2Mask) << 11;
-        } else if (Template == 2) {
-          cx = (r0 & 0x3) | (r1 & r1Mask) << 2 | (r2 & r2Mask) << 7;
-        } else {
-          uint32_t a;
-          if (aty == 0)
-            a = atx < 0 && atx >= -32 ? (r0 >> (-atx - 1)) & 1 : (atx < -32 ? uint32_t(Pixel(Target, x + atx, y)) : 0);
-          else
-            a = uint32_t(Pixel(Target, x + atx, y + aty));
-          cx = (r0 & 0xF) | a << 4 | (r1 & r1Mask) << 5;
-        }
-        const uint32_t b = uint32_t(D.State.DecodeBit(D.GB[cx]));
-        r0 = r0 << 1 | b;
-        acc = acc << 1 | b;
-        if ((x & 7) == 7) {
-          row[x >> 3] = uint8_t(acc);
-          acc = 0;
+      if (TPGDON) {
+        // A typical row repeats the row above (row 0 stays 0).
+        ltp ^= st.DecodeBit(gb[sltp[T]]);
+        if (ltp) {
+          if (y > 0) std::memcpy(row, Target.GetScanLine(y - 1), size_t(Target.Stride()));
+          continue;
         }
       }
-      if (w & 7) row[w >> 3] = uint8_t(acc << (8 - (w & 7)));
+      const uint8_t* up1 = y >= 1 ? Target.GetScanLine(y - 1) : zeros.data();
+      const uint8_t* up2 = y >= 2 ? Target.GetScanLine(y - 2) : zeros.data();
+      uint32_t r0 = 0, r1 = uint32_t(up1[0]) >> (8 - R1Ahead), r2 = T == 3 ? 0 : uint32_t(up2[0]) >> (8 - R2Ahead);
+      for (size_t xb = 0; xb < rowBytes; ++xb) {
+        const bool more = xb + 1 < rowBytes;
+        const uint32_t w1 = uint32_t(up1[xb]) << 8 | (more ? up1[xb + 1] : 0);
+        const uint32_t w2 = T == 3 ? 0 : uint32_t(up2[xb]) << 8 | (more ? up2[xb + 1] : 0);
+        const int n = more ? 8 : int(w - int32_t(8 * xb));
+        uint32_t acc = 0;
+        for (int k = 0; k < n; ++k) {
+          r1 = r1 << 1 | ((w1 >> (15 - R1Ahead - k)) & 1);
+          if constexpr (T != 3) r2 = r2 << 1 | ((w2 >> (15 - R2Ahead - k)) & 1);
+          uint32_t cx;
+          if constexpr (T == 0) {
+            cx = (r0 & 0xF) | (r1 & 0x7F) << 4 | (r2 & 0x1F) << 11;
+          } else if constexpr (T == 2) {
+            cx = (r0 & 0x3) | (r1 & 0x1F) << 2 | (r2 & 0x7) << 7;
+          } else {
+            uint32_t a;
+            if (atFrom == 1)
+              a = (r1 >> (2 - atx)) & 1;
+            else if (atFrom == 2)
+              a = (r0 >> (-atx - 1)) & 1;
+            else
+              a = uint32_t(Pixel(Target, int32_t(8 * xb) + k + atx, y + aty));
+            cx = (r0 & 0xF) | a << 4 | ((r1 >> 1) & 0x1F) << 5;
+          }
+          const uint32_t b = uint32_t(st.DecodeBit(gb[cx]));
+          r0 = r0 << 1 | b;
+          acc = acc << 1 | b;
+        }
+        row[xb] = uint8_t(acc << (8 - n));
+      }
     }
+    D.State = st;
   }
 
+  // The shift-register loops serve the templates and AT pixels they know, with
+  // typical prediction or without; the general rule serves the rest.
   void Decode(TJBIG2Decoder& D, bool TPGDON, bool General) {
     if (!TPGDON && !NominalAT()) BadJBIG2();
-    if (TPGDON || General)
+    if (General || Template == 1 || !NominalAT())
       DecodeGeneral(D, TPGDON);
+    else if (Template == 0)
+      DecodeFast<0>(D, TPGDON);
+    else if (Template == 2)
+      DecodeFast<2>(D, TPGDON);
     else
-      DecodeFast(D);
+      DecodeFast<3>(D, TPGDON);
   }
 
   THtBitmapData& Target;
@@ -382,33 +409,140 @@ struct TRegionInfo {
 
 }  // namespace
 
-// THtBitmapData::Combine for 1-bit buffers a byte at a time.
+// THtBitmapData::Combine for 1-bit buffers a byte at a time: per row the first and
+// last target bytes under masks, the bytes between whole, with the operator chosen
+// once per row.
+namespace {
+
+template <int Op>
+inline void CombineByte(uint8_t& T, uint8_t S, uint8_t Mask) {
+  if constexpr (Op == 0) T = uint8_t(T | (S & Mask));
+  else if constexpr (Op == 1) T = uint8_t(T & (S | ~Mask));
+  else if constexpr (Op == 2) T = uint8_t(T ^ (S & Mask));
+  else if constexpr (Op == 3) T = uint8_t((T & ~Mask) | (~(T ^ S) & Mask));
+  else T = uint8_t((T & ~Mask) | (S & Mask));
+}
+
+// Target bytes [0, N) from source bytes shifted left by Shift bits (the byte after
+// each one supplies the low bits; it exists whenever Shift is not 0).
+template <int Op>
+void CombineRun(uint8_t* D, const uint8_t* S, int64_t N, int Shift) {
+  if (Shift == 0) {
+    int64_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+      uint64_t d, v;
+      std::memcpy(&d, D + i, 8);
+      std::memcpy(&v, S + i, 8);
+      if constexpr (Op == 0) d |= v;
+      else if constexpr (Op == 1) d &= v;
+      else if constexpr (Op == 2) d ^= v;
+      else if constexpr (Op == 3) d = ~(d ^ v);
+      else d = v;
+      std::memcpy(D + i, &d, 8);
+    }
+    for (; i < N; ++i) CombineByte<Op>(D[i], S[i], 0xFF);
+  } else {
+    const int back = 8 - Shift;
+    for (int64_t i = 0; i < N; ++i)
+      CombineByte<Op>(D[i], uint8_t(S[i] << Shift | S[i + 1] >> back), 0xFF);
+  }
+}
+
+template <int Op>
+void CombineRows(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int64_t X0,
+                 int64_t X1, int64_t Y0, int64_t Y1) {
+  const int64_t stride = Source.Stride();
+  const int64_t first = X0 >> 3, last = (X1 - 1) >> 3;
+  const int shift = int(-int64_t(X) & 7);  // source bit of target bit 8j, modulo 8
+  const uint8_t headMask = uint8_t(0xFF >> (X0 & 7)), tailMask = uint8_t(0xFF << (7 - ((X1 - 1) & 7)));
+  for (int64_t y = Y0; y < Y1; ++y) {
+    uint8_t* d = Target.GetScanLine(int32_t(y));
+    const uint8_t* s = Source.GetScanLine(int32_t(y - Y));
+    // The source byte for target byte J, with bytes outside the row read as 0.
+    auto fetch = [&](int64_t J) {
+      const int64_t o = 8 * J - X, b = o >> 3;
+      const uint32_t hi = b >= 0 && b < stride ? s[b] : 0, lo = b + 1 >= 0 && b + 1 < stride ? s[b + 1] : 0;
+      return uint8_t(((hi << 8 | lo) << shift) >> 8);
+    };
+    if (first == last) {
+      CombineByte<Op>(d[first], fetch(first), uint8_t(headMask & tailMask));
+      continue;
+    }
+    CombineByte<Op>(d[first], fetch(first), headMask);
+    if (last > first + 1) CombineRun<Op>(d + first + 1, s + ((8 * (first + 1) - X) >> 3), last - first - 1, shift);
+    CombineByte<Op>(d[last], fetch(last), tailMask);
+  }
+}
+
+// Up to eight bytes big-endian, the first in the top byte (a shorter run leaves the
+// low bytes 0), and back.
+inline uint64_t LoadBE(const uint8_t* P, size_t N, bool Whole) {
+  uint64_t v = 0;
+  if (Whole) {
+    std::memcpy(&v, P, 8);
+    return __builtin_bswap64(v);
+  }
+  for (size_t i = 0; i < N; ++i) v |= uint64_t(P[i]) << (56 - 8 * i);
+  return v;
+}
+inline void StoreBE(uint8_t* P, size_t N, uint64_t V) {
+  for (size_t i = 0; i < N; ++i) P[i] = uint8_t(V >> (56 - 8 * i));
+}
+
+// A source at most 57 pixels wide (a symbol): each of its rows in one 64-bit word.
+template <int Op>
+void CombineNarrow(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int64_t X0,
+                   int64_t X1, int64_t Y0, int64_t Y1) {
+  const int64_t first = X0 >> 3, nb = ((X1 - 1) >> 3) - first + 1;
+  const int64_t off = int64_t(X) - 8 * first;  // the window bit of source pixel 0, from the top
+  const uint64_t mask = (~uint64_t(0) >> (X0 - 8 * first)) & (~uint64_t(0) << (63 - (X1 - 1 - 8 * first)));
+  const size_t srcBytes = (size_t(Source.Width()) + 7) / 8, srcSize = Source.Bytes().size();
+  const size_t dstSize = Target.Bytes().size();
+  const uint8_t* const srcBase = Source.Bytes().data();
+  uint8_t* const dstBase = Target.Bytes().data();
+  for (int64_t y = Y0; y < Y1; ++y) {
+    const size_t so = size_t(y - Y) * size_t(Source.Stride());
+    uint64_t sv = LoadBE(srcBase + so, srcBytes, so + 8 <= srcSize);
+    sv = off >= 0 ? sv >> off : sv << -off;
+    uint8_t* d = dstBase + size_t(y) * size_t(Target.Stride()) + size_t(first);
+    const bool whole = size_t(d - dstBase) + 8 <= dstSize;
+    uint64_t t = LoadBE(d, size_t(nb), whole);
+    if constexpr (Op == 0) t |= sv & mask;
+    else if constexpr (Op == 1) t &= sv | ~mask;
+    else if constexpr (Op == 2) t ^= sv & mask;
+    else if constexpr (Op == 3) t = (t & ~mask) | (~(t ^ sv) & mask);
+    else t = (t & ~mask) | (sv & mask);
+    if (whole) {
+      t = __builtin_bswap64(t);
+      std::memcpy(d, &t, 8);
+    } else {
+      StoreBE(d, size_t(nb), t);
+    }
+  }
+}
+
+template <int Op>
+void CombineOp(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int64_t X0,
+               int64_t X1, int64_t Y0, int64_t Y1) {
+  if (Source.Width() <= 57)
+    CombineNarrow<Op>(Target, Source, X, Y, X0, X1, Y0, Y1);
+  else
+    CombineRows<Op>(Target, Source, X, Y, X0, X1, Y0, Y1);
+}
+
+}  // namespace
+
 void JBIG2Combine(THtBitmapData& Target, const THtBitmapData& Source, int32_t X, int32_t Y, int Op) {
   if (Op < 0 || Op > 4) return;
   const int64_t x0 = std::max<int64_t>(X, 0), x1 = std::min<int64_t>(Target.Width(), int64_t(X) + Source.Width());
   const int64_t y0 = std::max<int64_t>(Y, 0), y1 = std::min<int64_t>(Target.Height(), int64_t(Y) + Source.Height());
   if (x0 >= x1 || y0 >= y1) return;
-  const int64_t stride = Source.Stride();
-  for (int64_t y = y0; y < y1; ++y) {
-    uint8_t* d = Target.GetScanLine(int32_t(y));
-    const uint8_t* s = Source.GetScanLine(int32_t(y - Y));
-    for (int64_t x = x0; x < x1;) {
-      const int at = int(x & 7);
-      const int n = int(std::min<int64_t>(8 - at, x1 - x));
-      const int64_t sx = x - X;
-      const uint32_t w = uint32_t(s[sx >> 3]) << 8 | ((sx >> 3) + 1 < stride ? s[(sx >> 3) + 1] : 0);
-      const uint8_t sb = uint8_t(uint8_t((w << (sx & 7)) >> 8) >> at);
-      const uint8_t mask = uint8_t((0xFF >> at) & (0xFF << (8 - at - n)));
-      uint8_t& t = d[x >> 3];
-      switch (Op) {
-        case 0: t = uint8_t(t | (sb & mask)); break;
-        case 1: t = uint8_t(t & (sb | ~mask)); break;
-        case 2: t = uint8_t(t ^ (sb & mask)); break;
-        case 3: t = uint8_t((t & ~mask) | (~(t ^ sb) & mask)); break;
-        default: t = uint8_t((t & ~mask) | (sb & mask)); break;
-      }
-      x += n;
-    }
+  switch (Op) {
+    case 0: CombineOp<0>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 1: CombineOp<1>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 2: CombineOp<2>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    case 3: CombineOp<3>(Target, Source, X, Y, x0, x1, y0, y1); break;
+    default: CombineOp<4>(Target, Source, X, Y, x0, x1, y0, y1); break;
   }
 }
 
@@ -630,7 +764,7 @@ class TJBIG2TextRegion : public TJBIG2Region {
     if (SBSYMS.empty()) return;
     THtBitmapData region(Info.Width, Info.Height, 1);
     DecodeTextRegion(*Decoder, P, SBSYMS, region);
-    if ((Flags & 0x3F) != 4) JBIG2Combine(*Page, region, Info.X, Info.Y, Info.Op);
+    if ((Flags & 0x3F) != 4) Page->Place(std::move(region), Info.X, Info.Y, Info.Op, P.SBDEFPIXEL == 0);
   }
 };
 
@@ -659,7 +793,7 @@ class TJBIG2GenericRegion : public TJBIG2Region {
     THtBitmapData region(Info.Width, Info.Height, 1);
     TJBIG2RegionDecoder g(region, GBTEMPLATE, AT);
     g.Decode(*Decoder, GFlags & 8, false);
-    JBIG2Combine(*Page, region, Info.X, Info.Y, Info.Op);
+    Page->Place(std::move(region), Info.X, Info.Y, Info.Op, true);
   }
 };
 
@@ -749,6 +883,7 @@ void TJBIG2Image::LoadSegments(std::string_view Bytes) {
         if (h == 0xFFFFFFFFu) BadJBIG2();
         CheckArea(w, h);
         static_cast<THtBitmapData&>(*this) = THtBitmapData(int32_t(w), int32_t(h), 1);
+        FBlank = true;
         break;
       }
       case 51:
@@ -770,12 +905,29 @@ void TJBIG2Image::LoadSegments(std::string_view Bytes) {
     if (seg->Region && seg->Type() != 0) seg->Region->Decode();
 }
 
+void TJBIG2Image::Place(THtBitmapData&& Region, int32_t X, int32_t Y, int Op, bool CleanPadding) {
+  if (FBlank && CleanPadding && X == 0 && Y == 0 && Region.Width() == Width() &&
+      Region.Height() == Height() && Region.PixelBits() == 1 && (Op == 0 || Op == 2 || Op == 4))
+    static_cast<THtBitmapData&>(*this) = std::move(Region);
+  else
+    JBIG2Combine(*this, Region, X, Y, Op);
+  FBlank = false;
+}
+
 std::string TJBIG2Image::Decode(std::string_view Data, std::string_view Globals) {
   TJBIG2Image page;
   page.LoadSegments(Globals);
   page.LoadSegments(Data);
-  std::string out(page.Bytes().begin(), page.Bytes().end());
-  for (char& c : out) c = char(~c);
+  const std::vector<uint8_t>& bytes = page.Bytes();
+  std::string out(bytes.size(), '\0');
+  const size_t n = bytes.size(), words = n / 8;
+  for (size_t i = 0; i < words; ++i) {
+    uint64_t v;
+    std::memcpy(&v, bytes.data() + 8 * i, 8);
+    v = ~v;
+    std::memcpy(out.data() + 8 * i, &v, 8);
+  }
+  for (size_t i = words * 8; i < n; ++i) out[i] = char(~bytes[i]);
   return out;
 }
 

@@ -32,7 +32,16 @@ class TJBIG2Image : public THtBitmapData {
   static std::string Decode(std::string_view Data, std::string_view Globals);
   void LoadSegments(std::string_view Bytes);
 
+  // Combines a region into the page at X, Y with operator Op. The first region of a
+  // page that covers it whole and would only copy its pixels (OR, XOR or REPLACE over
+  // the blank page) becomes the page's buffer instead; CleanPadding says that its pad
+  // bits are 0, as the page's must stay.
+  void Place(THtBitmapData&& Region, int32_t X, int32_t Y, int Op, bool CleanPadding);
+
   std::map<uint32_t, std::unique_ptr<TJBIG2Segment>> Segments;
+
+ private:
+  bool FBlank = false;  // nothing was combined into the page since its page information
 };
 
 // The generic region pixel loop on its own (for tests and benchmarks): Coded is

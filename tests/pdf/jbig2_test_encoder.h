@@ -345,14 +345,15 @@ struct TTextRegionSpec {
   int W = 0, H = 0, X = 0, Y = 0, Op = 0;
   int RefCorner = 1;  // 0 BOTTOMLEFT, 1 TOPLEFT, 2 BOTTOMRIGHT, 3 TOPRIGHT
   bool Transposed = false, Refine = false;
-  int DSOffset = 0, CombOp = 0, RTemplate = 0;
+  int DSOffset = 0, CombOp = 0, RTemplate = 0, DefPixel = 0;
   std::vector<std::vector<TInstance>> Strips;  // the instances of one strip share T (SBSTRIPS 1)
 };
 inline std::string TextRegion(uint32_t Number, int Type, const std::vector<uint32_t>& Referred,
                               const std::vector<const TPic*>& Syms, const TTextRegionSpec& S) {
   std::string d = RegionInfo(S.W, S.H, S.X, S.Y, S.Op);
   const uint16_t flags = uint16_t((S.Refine ? 2 : 0) | S.RefCorner << 4 | (S.Transposed ? 0x40 : 0) |
-                                  S.CombOp << 7 | (S.DSOffset & 0x1F) << 10 | S.RTemplate << 15);
+                                  S.CombOp << 7 | S.DefPixel << 9 | (S.DSOffset & 0x1F) << 10 |
+                                  S.RTemplate << 15);
   U16(d, flags);
   static const int8_t rat[4] = {-1, -1, -1, -1};
   if (S.Refine && S.RTemplate == 0)

@@ -2,6 +2,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas/document_converter.h"
 #include "canvas/pixel_buffer.h"
@@ -89,15 +91,23 @@ TEST(PDFJBIG2, ShiftRegisterLoopsGiveTheGeneralContexts) {
     int T;
     const int8_t* AT;
   } cases[] = {{0, kNominal0}, {2, kNominal2}, {3, kNominal2}, {3, kMoved3}, {3, kMoved0}};
+  // Template 3's AT pixel at the ends of the registers that hold it, and past them.
+  const int8_t at3[][8] = {{-29, -1}, {-30, -1}, {3, -1}, {0, -1}, {-32, 0}, {-33, 0}, {-1, 0}, {1, -3}};
+  std::vector<std::pair<int, const int8_t*>> all;
+  for (const auto& c : cases) all.push_back({c.T, c.AT});
+  for (const auto& a : at3) all.push_back({3, a});
   std::mt19937 r(5);
-  for (const auto& c : cases) {
-    for (int w : {1, 8, 13, 64, 101}) {
-      std::string coded(400, '\0');
-      for (char& b : coded) b = char(r());
-      THtBitmapData fast(w, 17, 1), general(w, 17, 1);
-      JBIG2DecodeGenericRegion(coded, c.T, false, c.AT, false, fast);
-      JBIG2DecodeGenericRegion(coded, c.T, false, c.AT, true, general);
-      EXPECT_EQ(fast.Bytes(), general.Bytes()) << "template " << c.T << " width " << w;
+  for (const auto& [t, at] : all) {
+    for (bool tpgdon : {false, true}) {
+      for (int w : {1, 8, 9, 13, 40, 64, 101}) {
+        std::string coded(400, '\0');
+        for (char& b : coded) b = char(r());
+        THtBitmapData fast(w, 17, 1), general(w, 17, 1);
+        JBIG2DecodeGenericRegion(coded, t, tpgdon, at, false, fast);
+        JBIG2DecodeGenericRegion(coded, t, tpgdon, at, true, general);
+        EXPECT_EQ(fast.Bytes(), general.Bytes()) << "template " << t << " AT " << int(at[0]) << ","
+                                                 << int(at[1]) << " width " << w << " TPGDON " << tpgdon;
+      }
     }
   }
 }
@@ -162,6 +172,46 @@ TEST(PDFJBIG2, PageRowsArePaddedAndInverted) {
   const std::string out = DecodeCase(PageInfo(0, 100, 3));
   ASSERT_EQ(out.size(), 48u);
   EXPECT_EQ(out, std::string(48, '\xFF'));
+}
+
+TEST(PDFJBIG2, RegionsOverTheWholePageCombineByTheirOperator) {
+  // 100 x 3: rows of 13 bytes of pixels and 3 of padding, which stays white ($FF).
+  const TPic a = Glyph(5, 3, 2), noise = Noise(100, 3, 4), more = Noise(40, 2, 5);
+  const std::string globals = SymbolDictionary(1, {}, {}, {{a}}, 0, kNominal0, false);
+  for (int op = 0; op < 5; ++op)
+    for (int text = 0; text < 2; ++text)
+      for (int defPixel = 0; defPixel < 1 + text; ++defPixel)
+        for (int second = 0; second < 2; ++second) {
+          std::string page = PageInfo(2, 100, 3);
+          TPic region = noise;
+          if (text) {
+            TTextRegionSpec s;
+            s.W = 100, s.H = 3, s.Op = op, s.DefPixel = defPixel, s.CombOp = 0;
+            s.Strips = {{{0, 10, 0}, {0, 93, 0}}};
+            page += TextRegion(3, 6, {1}, {&a}, s);
+            region = TPic(100, 3);
+            for (int y = 0; y < 3; ++y)
+              for (int x = 0; x < 100; ++x) {
+                const bool inA = (x >= 10 && x < 15 && a.At(x - 10, y)) || (x >= 93 && x < 98 && a.At(x - 93, y));
+                region.Set(x, y, defPixel || inA);
+              }
+          } else {
+            page += GenericRegion(3, noise, 0, 0, 0, kNominal0, false, op);
+          }
+          // Over the blank page: OR, XOR and REPLACE give the region, AND nothing, XNOR its inverse.
+          TPic want(100, 3);
+          for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 100; ++x)
+              want.Set(x, y, op == 1 ? 0 : op == 3 ? !region.At(x, y) : region.At(x, y));
+          if (second) {
+            page += GenericRegion(4, more, 50, 1, 0, kNominal0, false, 2);
+            for (int y = 0; y < 2; ++y)
+              for (int x = 0; x < 40; ++x)
+                if (y + 1 < 3) want.Set(50 + x, 1 + y, want.At(50 + x, 1 + y) ^ more.At(x, y));
+          }
+          EXPECT_EQ(DecodeCase(page, globals), Expected(want))
+              << "op " << op << " text " << text << " defpixel " << defPixel << " second " << second;
+        }
 }
 
 TEST(PDFJBIG2, IntermediateTextRegionLeavesThePage) {
@@ -250,14 +300,14 @@ TEST(PDFJBIG2, EmptyRegionsClaimingManyRowsEndAtOnce) {
 
 TEST(PDFJBIG2, ByteCombineEqualsTheBitmapCombine) {
   std::mt19937 r(9);
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     const int op = int(r() % 6);
-    THtBitmapData a(int32_t(1 + r() % 40), int32_t(1 + r() % 9), 1), b(int32_t(1 + r() % 40), int32_t(1 + r() % 9), 1);
+    THtBitmapData a(int32_t(1 + r() % 90), int32_t(1 + r() % 9), 1), b(int32_t(1 + r() % 90), int32_t(1 + r() % 9), 1);
     for (auto& v : a.Bytes()) v = uint8_t(r());
     for (auto& v : b.Bytes()) v = uint8_t(r());
     THtBitmapData c = a;
     c.SetData(std::vector<uint8_t>(a.Bytes()), a.Width(), a.Height(), 1);
-    const int32_t x = int32_t(r() % 50) - 20, y = int32_t(r() % 12) - 5;
+    const int32_t x = int32_t(r() % 110) - 40, y = int32_t(r() % 12) - 5;
     if (op <= 4) a.Combine(b, x, y, THtPixelOperation(op));
     JBIG2Combine(c, b, x, y, op);
     // Pixels only: pad bits are no part of the picture.
