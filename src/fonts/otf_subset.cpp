@@ -209,33 +209,67 @@ void TOTFFont::Subset(const THtBaseFont& Description, const THtCMap* Map) {
 void TOTFFont::MarkSubstitutedGlyphs(size_t Glyphs) {
   if (GlyphUsed.empty()) return;
   auto* gsub = dynamic_cast<TOTFGSUBTable*>(FindTable(TAG_GSUB));
-  if (!gsub || !gsub->LookupCount()) return;
+  if (!gsub) return;
+  // A table kept as its bytes (KeepLayoutRaw) is written back whole: the ligatures the
+  // kept glyphs can form, and their substitutes, need their outlines all the same, so it
+  // is parsed here for the walk.
+  TOTFGSUBTable parsed(nullptr);
+  const bool raw = !gsub->Parsed;
+  if (raw) {
+    if (gsub->Data.empty()) return;
+    try {
+      TOTFReader r(gsub->Data);
+      parsed.LoadFromStream(r, uint32_t(gsub->Data.size()), TAG_GSUB);
+      gsub = &parsed;
+    } catch (const EHtFontException&) {
+      return;  // a table that does not parse lays nothing out
+    }
+  }
+  if (!gsub->LookupCount()) return;
   if (GlyphUsed.size() < Glyphs / 8 + 1) GlyphUsed.resize(Glyphs / 8 + 1, 0);
   std::deque<uint16_t> work;
+  size_t marked = 0;
   auto mark = [&](uint32_t G) {
     if (G >= Glyphs || IsGlyphUsed(int32_t(G))) return;
     SetGlyphUsed(int32_t(G));
     work.push_back(uint16_t(G));
+    ++marked;
   };
-  // Every ligature glyph, so that ligatures survive the subset.
-  for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
-    const TLookupTable* lookup = gsub->Lookup(l);
-    for (int32_t s = 0; s < lookup->SubtableCount(); ++s)
-      if (auto* lig = dynamic_cast<const TLigatureSubAdjustmentTable*>(lookup->Subtable(s)))
-        for (const std::vector<TLigature>& set : lig->Sets)
-          for (const TLigature& l2 : set) mark(l2.LigGlyph);
-  }
-  // The forms the used glyphs (ligatures included) turn into.
+  auto used = [&](uint32_t G) { return G < Glyphs && IsGlyphUsed(int32_t(G)); };
   const std::vector<std::pair<uint16_t, uint16_t>> edges = SubstitutionEdges(*gsub, Glyphs);
-  if (edges.empty()) return;
-  work.clear();
-  for (size_t g = 0; g < Glyphs; ++g)
-    if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
-  while (!work.empty()) {
-    const uint16_t g = work.front();
-    work.pop_front();
-    auto it = std::lower_bound(edges.begin(), edges.end(), std::pair<uint16_t, uint16_t>(g, 0));
-    for (; it != edges.end() && it->first == g; ++it) mark(it->second);
+  // A parsed table keeps every ligature glyph, so that ligatures survive the subset; the
+  // bytes of a raw one keep those whose glyphs are all kept. Ligatures of substitutes and
+  // substitutes of ligatures take a few rounds (a font's chains are short).
+  for (int round = 0; round < (raw ? 16 : 1); ++round) {
+    marked = 0;
+    for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
+      const TLookupTable* lookup = gsub->Lookup(l);
+      for (int32_t s = 0; s < lookup->SubtableCount(); ++s) {
+        auto* lig = dynamic_cast<const TLigatureSubAdjustmentTable*>(lookup->Subtable(s));
+        if (!lig) continue;
+        for (size_t c = 0; c < lig->Sets.size(); ++c) {
+          if (raw && (c >= lig->Coverage.Glyphs.size() || !used(lig->Coverage.Glyphs[c])))
+            continue;
+          for (const TLigature& l2 : lig->Sets[c])
+            if (!raw || std::all_of(l2.Components.begin(), l2.Components.end(), used))
+              mark(l2.LigGlyph);
+        }
+      }
+    }
+    // The forms the used glyphs (ligatures included) turn into.
+    if (!edges.empty()) {
+      work.clear();
+      for (size_t g = 0; g < Glyphs; ++g)
+        if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
+      while (!work.empty()) {
+        const uint16_t g = work.front();
+        work.pop_front();
+        auto it =
+            std::lower_bound(edges.begin(), edges.end(), std::pair<uint16_t, uint16_t>(g, 0));
+        for (; it != edges.end() && it->first == g; ++it) mark(it->second);
+      }
+    }
+    if (!marked) break;
   }
 }
 

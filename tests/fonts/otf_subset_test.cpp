@@ -522,3 +522,50 @@ TEST(OTFSubset, LazyGlyphTableMaterializesIntoTheRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fonttest;
+using namespace ht;
+
+// SubsetFontToWOFF writes GSUB back as its bytes, ligatures and all: the ligatures the
+// kept glyphs can form keep their outlines (a browser applying 'liga' drew nothing for
+// "fi" without them).
+TEST(OTFSubset, SubsetFontToWOFFKeepsTheLigaturesOfTheRawGSUB) {
+  Description d;
+  d.Map.AddRec(0x66, 0x66, 5, u"", u"");
+  d.Map.AddRec(0x69, 0x69, 6, u"", u"");
+  const TBytes woff = SubsetFontToWOFF(GlyphFont(Glyphs(45), {{"GSUB", GSUBWithLigature()}}), d);
+  TOTFFont back;
+  back.LoadWOFF(woff);
+  std::vector<int> outlines;
+  for (size_t i = 0; i < back.glyf->Glyphs.size(); ++i)
+    if (!back.glyf->Glyphs[i].Empty) outlines.push_back(int(i));
+  EXPECT_EQ(outlines, (std::vector<int>{0, 5, 6, 40}));
+  EXPECT_EQ(TableBytes(WOFFToFont(woff), "GSUB"), GSUBWithLigature());
+  // Without the 'i' the ligature cannot form, and its glyph stays out.
+  Description f;
+  f.Map.AddRec(0x66, 0x66, 5, u"", u"");
+  TOTFFont alone;
+  alone.LoadWOFF(SubsetFontToWOFF(GlyphFont(Glyphs(45), {{"GSUB", GSUBWithLigature()}}), f));
+  outlines.clear();
+  for (size_t i = 0; i < alone.glyf->Glyphs.size(); ++i)
+    if (!alone.glyf->Glyphs[i].Empty) outlines.push_back(int(i));
+  EXPECT_EQ(outlines, (std::vector<int>{0, 5}));
+  // A GSUB that does not parse (a coverage of format 3) is kept and reaches nothing.
+  const TBytes broken = Bytes()
+                            .u32(0x00010000).u16(0).u16(0).u16(10)  // lookups at 10
+                            .u16(1).u16(4)                          // one, at 14
+                            .u16(1).u16(0).u16(1).u16(8)            // single, subtable at 22
+                            .u16(1).u16(6).u16(0)                   // coverage at 28
+                            .u16(3).u16(0)
+                            .b;
+  TOTFGSUBTable probe(nullptr);
+  TOTFReader r(broken);
+  EXPECT_EQ(Message([&] { probe.LoadFromStream(r, uint32_t(broken.size()), OTFTag("GSUB")); }),
+            "Incorrect coverate format 3");
+  const TBytes cut = SubsetFontToWOFF(GlyphFont(Glyphs(45), {{"GSUB", broken}}), d);
+  EXPECT_EQ(TableBytes(WOFFToFont(cut), "GSUB"), broken);
+}
+
+}  // namespace
