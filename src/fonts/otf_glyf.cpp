@@ -122,11 +122,6 @@ void TOTFLocaTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t ATa
   }
 }
 
-uint32_t TOTFLocaTable::GlyphOffset(size_t I) const {
-  if (Short) return I < ShortOffsets.size() ? uint32_t(ShortOffsets[I]) * 2 : 0;
-  return I < LongOffsets.size() ? LongOffsets[I] : 0;
-}
-
 void TOTFLocaTable::SaveToStream(TOTFWriter& S) {
   if (Short) {
     S.WriteUInt16Array(ShortOffsets);
@@ -268,15 +263,15 @@ void TOTFGlyphTable::SaveToStream(TOTFWriter& S) {
       if (!g.Empty) size += g.Size + 13;
     }
   S.Reserve(S.Size() + size);
-  auto setOffset = [&](size_t i) {
-    const size_t at = S.Position() - start;
-    if (loca->Short)
-      loca->ShortOffsets[i] = uint16_t(at / 2);
-    else
-      loca->LongOffsets[i] = uint32_t(at);
-  };
+  uint16_t* shortAt = loca->Short ? loca->ShortOffsets.data() : nullptr;
+  uint32_t* longAt = loca->Short ? nullptr : loca->LongOffsets.data();
+  // Every glyph starts where the one before it ended; only kept glyphs move the end.
+  size_t at = 0;
   for (size_t i = 0; i < count; ++i) {
-    setOffset(i);
+    if (shortAt)
+      shortAt[i] = uint16_t(at / 2);
+    else
+      longAt[i] = uint32_t(at);
     if (!Font->IsGlyphUsed(int32_t(i))) continue;
     const TOTFGlyphView g = View(i);
     if (g.Empty) continue;
@@ -288,8 +283,12 @@ void TOTFGlyphTable::SaveToStream(TOTFWriter& S) {
     S.WriteInt16BE(g.yMax);
     S.Write(g.Data, g.Size);
     S.PadTo4(glyphStart);
+    at = S.Position() - start;
   }
-  setOffset(count);
+  if (shortAt)
+    shortAt[count] = uint16_t(at / 2);
+  else
+    longAt[count] = uint32_t(at);
 }
 
 void TOTFGlyphTable::Reset() {

@@ -61,7 +61,10 @@ class TOTFLocaTable : public TOTFTable {
   void LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t ATag) override;
   void SaveToStream(TOTFWriter& S) override;
   // The byte offset of entry I of the active array (0 past its end).
-  uint32_t GlyphOffset(size_t I) const;
+  uint32_t GlyphOffset(size_t I) const {
+    if (Short) return I < ShortOffsets.size() ? uint32_t(ShortOffsets[I]) * 2 : 0;
+    return I < LongOffsets.size() ? LongOffsets[I] : 0;
+  }
 
   bool Short = false;
   std::vector<uint16_t> ShortOffsets;  // file value = offset / 2

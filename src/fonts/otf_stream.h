@@ -49,6 +49,11 @@ class TOTFReader {
     return b;
   }
   uint16_t ReadUInt16() {
+    if (FPosition < FSize && FSize - FPosition >= 2) {
+      const uint16_t v = uint16_t(FData[FPosition] << 8 | FData[FPosition + 1]);
+      FPosition += 2;
+      return v;
+    }
     const uint16_t hi = ReadUInt8();
     return uint16_t(hi << 8 | ReadUInt8());
   }

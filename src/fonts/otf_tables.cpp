@@ -521,7 +521,8 @@ void TOTFPostScriptTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32
   minMemType1 = S.ReadUInt32();
   maxMemType1 = S.ReadUInt32();
   glyphNameIndex.clear();
-  Names.clear();
+  NameData.clear();
+  NameOffsets.clear();
   if (version != 0x00020000) return;
   numGlyphs = S.ReadUInt16();
   glyphNameIndex.resize(S.Fit(numGlyphs, 2));
@@ -530,9 +531,18 @@ void TOTFPostScriptTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32
     i = S.ReadUInt16();
     if (i > 257) ++custom;
   }
-  Names.reserve(std::min(custom, S.Remaining()));
-  for (size_t k = 0; k < custom && S.Remaining(); ++k)
-    Names.push_back(S.ReadAvailable(S.ReadUInt8()));
+  NameData = S.ReadAvailable(S.Remaining());
+  NameOffsets.reserve(std::min(custom, NameData.size()));
+  for (size_t at = 0, k = 0; k < custom && at < NameData.size(); ++k) {
+    NameOffsets.push_back(uint32_t(at));
+    at += 1 + size_t(NameData[at]);
+  }
+}
+
+TBytes TOTFPostScriptTable::Name(size_t K) const {
+  const size_t at = NameOffsets[K] + 1;
+  const size_t end = std::min(NameData.size(), at - 1 + 1 + size_t(NameData[at - 1]));
+  return TBytes(NameData.begin() + ptrdiff_t(std::min(at, end)), NameData.begin() + ptrdiff_t(end));
 }
 
 void TOTFPostScriptTable::SaveToStream(TOTFWriter& S) {
