@@ -240,6 +240,10 @@ void TOTFFont::MarkSubstitutedGlyphs(size_t Glyphs) {
   // A parsed table keeps every ligature glyph, so that ligatures survive the subset; the
   // bytes of a raw one keep those whose glyphs are all kept. Ligatures of substitutes and
   // substitutes of ligatures take a few rounds (a font's chains are short).
+  // The queue starts with every used glyph and takes each glyph marked since.
+  work.clear();
+  for (size_t g = 0; g < Glyphs; ++g)
+    if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
   for (int round = 0; round < (raw ? 16 : 1); ++round) {
     marked = 0;
     for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
@@ -257,10 +261,9 @@ void TOTFFont::MarkSubstitutedGlyphs(size_t Glyphs) {
       }
     }
     // The forms the used glyphs (ligatures included) turn into.
-    if (!edges.empty()) {
+    if (edges.empty()) {
       work.clear();
-      for (size_t g = 0; g < Glyphs; ++g)
-        if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
+    } else {
       while (!work.empty()) {
         const uint16_t g = work.front();
         work.pop_front();
