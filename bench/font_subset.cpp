@@ -1,7 +1,8 @@
 // Cutting a font to 100 characters for embedding, glyph ids kept, from bytes in memory to
 // the written font's bytes: DejaVu Sans (Latin, Cyrillic, Greek) and Droid Sans Fallback
 // (Han and Latin).
-//   BM_Subset: ours: load, SubsetFontToText (cmap, glyph selection with ligatures,
+//   BM_Subset: ours: load (as SubsetFontToWOFF does: layout tables kept as bytes, the glyph
+//     table a view of the bytes), SubsetFontToText (cmap, glyph selection with ligatures,
 //     substitutes and components, tables completed), SaveToBytes.
 //   BM_HarfBuzzSubset: hb_subset in process on the same bytes: face, input of the same
 //     code points with HB_SUBSET_FLAGS_RETAIN_GIDS, subset, the result face's bytes.
@@ -46,6 +47,11 @@ void BM_Subset(benchmark::State& state) {
   size_t size = 0;
   for (auto _ : state) {
     ht::TOTFFont font;
+    // As SubsetFontToWOFF loads: the layout tables kept as their bytes (the ligatures
+    // the kept glyphs form found by a walk over them), the glyphs left in the bytes,
+    // which outlive the font.
+    font.KeepLayoutRaw = true;
+    font.LazyGlyphs = true;
     font.LoadFromBytes(bytes);
     ht::SubsetFontToText(font, text, u"Subset");
     size = font.SaveToBytes().size();

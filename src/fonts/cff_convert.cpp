@@ -315,6 +315,7 @@ THtCMap UnicodeCMap(const TCFFFont& Font) {
 
 void TOTFFont::ConvertCFFTables(TCFFFont& C, bool KeepFileTables, bool OnlyUsed) {
   FontName = C.FontName;
+  if (glyf) glyf->Materialize();  // the conversion works on glyph records
   bool freshHead = false, freshHhea = false, freshHmtx = false, freshOS2 = false, freshName = false,
        freshPost = false, freshCmap = false;
   if (!glyf) {

@@ -39,12 +39,6 @@ TOTFTable* TOTFFont::AddTable(std::unique_ptr<TOTFTable> ATable) {
   return FTables.back().get();
 }
 
-bool TOTFFont::IsGlyphUsed(int32_t Glyph) const {
-  if (GlyphUsed.empty()) return true;
-  if (Glyph < 0 || size_t(Glyph) / 8 >= GlyphUsed.size()) return false;
-  return GlyphUsed[size_t(Glyph) / 8] & (1u << (Glyph % 8));
-}
-
 void TOTFFont::SetGlyphUsed(int32_t Glyph) {
   if (Glyph < 0 || size_t(Glyph) / 8 >= GlyphUsed.size()) return;
   GlyphUsed[size_t(Glyph) / 8] |= uint8_t(1u << (Glyph % 8));

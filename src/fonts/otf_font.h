@@ -126,7 +126,11 @@ class TOTFFont {
 
   bool IsTrueType() const { return sfntVersion == OTF_TRUETYPE; }
   void SetTrueType(bool Flag) { sfntVersion = Flag ? OTF_TRUETYPE : OTF_OTTO; }
-  bool IsGlyphUsed(int32_t Glyph) const;
+  bool IsGlyphUsed(int32_t Glyph) const {
+    if (GlyphUsed.empty()) return true;
+    if (Glyph < 0 || size_t(Glyph) / 8 >= GlyphUsed.size()) return false;
+    return GlyphUsed[size_t(Glyph) / 8] & (1u << (Glyph % 8));
+  }
   void SetGlyphUsed(int32_t Glyph);
   // numTables = N and the binary-search fields derived from it.
   void SetTableCount(int32_t N);
@@ -180,6 +184,9 @@ class TOTFFont {
 
   bool UnpackOutlines = false;
   bool KeepLayoutRaw = false;
+  // The glyph table stays a view of the loaded bytes, which must then outlive the font
+  // (LoadFromBytes and LoadFromStream only; WOFF input is decoded into the records).
+  bool LazyGlyphs = false;
 
   uint32_t sfntVersion = 0;
   uint16_t numTables = 0;

@@ -80,10 +80,9 @@ void TOTFGlyph::MarkContourEnds() {
     if (e < points.size()) points[e].endOfContour = true;
 }
 
-std::vector<uint16_t> TOTFGlyph::ComponentGlyphs() const {
+std::vector<uint16_t> CompositeComponents(const uint8_t* Data, size_t Size) {
   std::vector<uint16_t> result;
-  if (!IsComposite()) return result;
-  TOTFReader R(data);
+  TOTFReader R(Data, Size);
   while (R.Remaining() >= 4) {
     const uint16_t flags = R.ReadUInt16();
     result.push_back(R.ReadUInt16());
@@ -97,6 +96,11 @@ std::vector<uint16_t> TOTFGlyph::ComponentGlyphs() const {
     if (!(flags & MORE_COMPONENTS)) break;
   }
   return result;
+}
+
+std::vector<uint16_t> TOTFGlyph::ComponentGlyphs() const {
+  if (!IsComposite()) return {};
+  return CompositeComponents(data.data(), data.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -118,16 +122,19 @@ void TOTFLocaTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t ATa
   }
 }
 
-uint32_t TOTFLocaTable::GlyphOffset(size_t I) const {
-  if (Short) return I < ShortOffsets.size() ? uint32_t(ShortOffsets[I]) * 2 : 0;
-  return I < LongOffsets.size() ? LongOffsets[I] : 0;
-}
-
 void TOTFLocaTable::SaveToStream(TOTFWriter& S) {
-  if (Short)
+  if (Short) {
     S.WriteUInt16Array(ShortOffsets);
-  else
-    for (uint32_t v : LongOffsets) S.WriteUInt32BE(v);
+    return;
+  }
+  uint8_t* p = S.Append(4 * LongOffsets.size());
+  for (uint32_t v : LongOffsets) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+    p += 4;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -141,6 +148,17 @@ void TOTFGlyphTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t AT
   const size_t offsets =
       loca ? (loca->Short ? loca->ShortOffsets.size() : loca->LongOffsets.size()) : 0;
   count = std::min(count, offsets ? offsets - 1 : 0);
+  FLazy = false;
+  FOffsets.clear();
+  Glyphs.clear();
+  if (Font->LazyGlyphs && !Font->UnpackOutlines) {
+    FLazy = true;
+    FRaw = S.Data();
+    FRawSize = S.Size();
+    FOffsets.resize(count + 1);
+    for (size_t i = 0; i <= count; ++i) FOffsets[i] = loca ? loca->GlyphOffset(i) : 0;
+    return;
+  }
   Glyphs.assign(count, TOTFGlyph());
   for (size_t i = 0; i < Glyphs.size(); ++i) {
     TOTFGlyph& g = Glyphs[i];
@@ -160,45 +178,121 @@ void TOTFGlyphTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t AT
   if (Font->UnpackOutlines) UnpackAll();
 }
 
+TOTFGlyphView TOTFGlyphTable::View(size_t I) const {
+  TOTFGlyphView v;
+  if (!FLazy) {
+    const TOTFGlyph& g = Glyphs[I];
+    v.numberOfContours = g.numberOfContours;
+    v.xMin = g.xMin;
+    v.yMin = g.yMin;
+    v.xMax = g.xMax;
+    v.yMax = g.yMax;
+    v.Data = g.data.data();
+    v.Size = g.data.size();
+    v.Empty = g.Empty;
+    return v;
+  }
+  // As the records load: the header reads zeros past the table's end, the data is cut
+  // to what the table holds.
+  const uint32_t offset = FOffsets[I], next = FOffsets[I + 1];
+  if (next == offset) return v;
+  v.Empty = false;
+  int16_t h[5] = {0, 0, 0, 0, 0};
+  for (size_t k = 0; k < 10; ++k) {
+    const size_t at = size_t(offset) + k;
+    if (at < FRawSize) h[k / 2] = int16_t(h[k / 2] | FRaw[at] << (k % 2 ? 0 : 8));
+  }
+  v.numberOfContours = h[0];
+  v.xMin = h[1];
+  v.yMin = h[2];
+  v.xMax = h[3];
+  v.yMax = h[4];
+  const size_t start = size_t(offset) + 10;
+  const size_t want = next > offset + 10 ? next - offset - 10 : 0;
+  if (start < FRawSize) {
+    v.Data = FRaw + start;
+    v.Size = std::min(want, FRawSize - start);
+  }
+  return v;
+}
+
+std::vector<uint16_t> TOTFGlyphTable::ComponentsOf(size_t I) const {
+  const TOTFGlyphView v = View(I);
+  if (v.Empty || v.numberOfContours >= 0) return {};
+  return CompositeComponents(v.Data, v.Size);
+}
+
+void TOTFGlyphTable::Materialize() {
+  if (!FLazy) return;
+  std::vector<TOTFGlyph> glyphs(FOffsets.size() - 1);
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const TOTFGlyphView v = View(i);
+    if (v.Empty) continue;
+    TOTFGlyph& g = glyphs[i];
+    g.numberOfContours = v.numberOfContours;
+    g.xMin = v.xMin;
+    g.yMin = v.yMin;
+    g.xMax = v.xMax;
+    g.yMax = v.yMax;
+    g.data.assign(v.Data, v.Data + v.Size);
+    g.Empty = false;
+  }
+  Glyphs = std::move(glyphs);
+  FLazy = false;
+  FRaw = nullptr;
+  FRawSize = 0;
+  FOffsets.clear();
+}
+
 void TOTFGlyphTable::SaveToStream(TOTFWriter& S) {
   // Without a loca table (a CFF font carrying glyf) the offsets go nowhere.
   TOTFLocaTable scratch(Font);
   TOTFLocaTable* loca = Font->loca ? Font->loca : &scratch;
   loca->Short = Font->head ? Font->head->indexToLocFormat == 0 : FitsShortOffsets();
-  const size_t n = Glyphs.size() + 1;
+  const size_t count = size_t(GlyphCount());
+  const size_t n = count + 1;
   if (loca->Short)
     loca->ShortOffsets.assign(n, 0);
   else
     loca->LongOffsets.assign(n, 0);
   const size_t start = S.Position();
   size_t size = 0;
-  for (size_t i = 0; i < Glyphs.size(); ++i)
-    if (!Glyphs[i].Empty && Font->IsGlyphUsed(int32_t(i))) size += Glyphs[i].data.size() + 13;
+  for (size_t i = 0; i < count; ++i)
+    if (Font->IsGlyphUsed(int32_t(i))) {
+      const TOTFGlyphView g = View(i);
+      if (!g.Empty) size += g.Size + 13;
+    }
   S.Reserve(S.Size() + size);
-  auto setOffset = [&](size_t i) {
-    const size_t at = S.Position() - start;
-    if (loca->Short)
-      loca->ShortOffsets[i] = uint16_t(at / 2);
+  uint16_t* shortAt = loca->Short ? loca->ShortOffsets.data() : nullptr;
+  uint32_t* longAt = loca->Short ? nullptr : loca->LongOffsets.data();
+  // Every glyph starts where the one before it ended; only kept glyphs move the end.
+  size_t at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (shortAt)
+      shortAt[i] = uint16_t(at / 2);
     else
-      loca->LongOffsets[i] = uint32_t(at);
-  };
-  for (size_t i = 0; i < Glyphs.size(); ++i) {
-    setOffset(i);
-    const TOTFGlyph& g = Glyphs[i];
-    if (g.Empty || !Font->IsGlyphUsed(int32_t(i))) continue;
+      longAt[i] = uint32_t(at);
+    if (!Font->IsGlyphUsed(int32_t(i))) continue;
+    const TOTFGlyphView g = View(i);
+    if (g.Empty) continue;
     const size_t glyphStart = S.Position();
     S.WriteInt16BE(g.numberOfContours);
     S.WriteInt16BE(g.xMin);
     S.WriteInt16BE(g.yMin);
     S.WriteInt16BE(g.xMax);
     S.WriteInt16BE(g.yMax);
-    S.Write(g.data);
+    S.Write(g.Data, g.Size);
     S.PadTo4(glyphStart);
+    at = S.Position() - start;
   }
-  setOffset(Glyphs.size());
+  if (shortAt)
+    shortAt[count] = uint16_t(at / 2);
+  else
+    longAt[count] = uint32_t(at);
 }
 
 void TOTFGlyphTable::Reset() {
+  Materialize();
   MarkComponents();
   for (TOTFGlyph& g : Glyphs)
     if (!g.Used) g.Empty = true;
@@ -206,21 +300,25 @@ void TOTFGlyphTable::Reset() {
 
 bool TOTFGlyphTable::FitsShortOffsets() const {
   size_t sum = 0;
-  for (size_t i = 0; i < Glyphs.size(); ++i) {
-    const TOTFGlyph& g = Glyphs[i];
-    if (g.Empty || (Font && !Font->IsGlyphUsed(int32_t(i)))) continue;
-    sum += g.data.size() + 10;
+  const size_t count = size_t(GlyphCount());
+  for (size_t i = 0; i < count; ++i) {
+    if (Font && !Font->IsGlyphUsed(int32_t(i))) continue;
+    const TOTFGlyphView g = View(i);
+    if (g.Empty) continue;
+    sum += g.Size + 10;
     if (sum >= 65000) return false;
   }
   return true;
 }
 
 void TOTFGlyphTable::UnpackAll() {
+  Materialize();
   for (TOTFGlyph& g : Glyphs)
     if (!g.Empty) g.Unpack();
 }
 
 void TOTFGlyphTable::MarkComponents() {
+  Materialize();
   for (TOTFGlyph& g : Glyphs) {
     if (!g.Used || !g.IsComposite()) continue;
     // Components beyond the glyph count are skipped.

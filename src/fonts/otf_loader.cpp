@@ -123,8 +123,11 @@ void TOTFFont::LoadFromStream(TOTFReader& S) {
       if (t->Tag != OTFTag("GPOS") && t->Tag != OTFTag("GSUB")) throw;
     }
   }
-  // CFF outlines become TrueType ones.
-  if (sfntVersion != OTF_TRUETYPE && CFF) ConvertOpenTypeCFF();
+  // CFF outlines become TrueType ones (the conversion works on glyph records).
+  if (sfntVersion != OTF_TRUETYPE && CFF) {
+    if (glyf) glyf->Materialize();
+    ConvertOpenTypeCFF();
+  }
 }
 
 void TOTFFont::LoadWOFF(const TBytes& Bytes) {
@@ -178,7 +181,16 @@ void TOTFFont::LoadWOFF(TOTFReader& S) {
   }
   out.WriteAt(dir.Bytes().data(), dir.Size(), 12);
   TOTFReader sfnt(out.Bytes());
-  LoadFromStream(sfnt);
+  // The rebuilt sfnt goes with this call: the glyphs are loaded into their records.
+  const bool lazy = LazyGlyphs;
+  LazyGlyphs = false;
+  try {
+    LoadFromStream(sfnt);
+  } catch (...) {
+    LazyGlyphs = lazy;
+    throw;
+  }
+  LazyGlyphs = lazy;
 }
 
 void TOTFFont::ForgetShortcut(const TOTFTable* ATable) {

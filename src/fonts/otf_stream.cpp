@@ -1,5 +1,8 @@
 #include "fonts/otf_stream.h"
 
+#include <bit>
+#include <cstring>
+
 namespace ht {
 
 String TagToString(uint32_t Tag) {
@@ -11,9 +14,12 @@ String TagToString(uint32_t Tag) {
 uint32_t CalcTableChecksum(const uint8_t* Data, size_t Size) {
   uint32_t sum = 0;
   size_t i = 0;
-  for (; i + 4 <= Size; i += 4)
-    sum += uint32_t(Data[i]) << 24 | uint32_t(Data[i + 1]) << 16 | uint32_t(Data[i + 2]) << 8 |
-           Data[i + 3];
+  for (; i + 4 <= Size; i += 4) {
+    uint32_t w;
+    std::memcpy(&w, Data + i, 4);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
+    sum += w;
+  }
   if (i < Size) {
     uint32_t last = 0;
     for (size_t k = 0; k < 4; ++k) last = last << 8 | (i + k < Size ? Data[i + k] : 0);

@@ -49,6 +49,11 @@ class TOTFReader {
     return b;
   }
   uint16_t ReadUInt16() {
+    if (FPosition < FSize && FSize - FPosition >= 2) {
+      const uint16_t v = uint16_t(FData[FPosition] << 8 | FData[FPosition + 1]);
+      FPosition += 2;
+      return v;
+    }
     const uint16_t hi = ReadUInt8();
     return uint16_t(hi << 8 | ReadUInt8());
   }
@@ -102,6 +107,14 @@ class TOTFWriter {
 
   void Write(const uint8_t* Buffer, size_t Count);
   void Write(const TBytes& B) { Write(B.data(), B.size()); }
+  // Room for Count bytes at the position, which moves past them: the caller fills them
+  // (the pointer holds until the next write).
+  uint8_t* Append(size_t Count) {
+    if (FPosition + Count > FBytes.size()) FBytes.resize(FPosition + Count);
+    uint8_t* p = FBytes.data() + FPosition;
+    FPosition += Count;
+    return p;
+  }
   // Writes at Position and returns to where the writer stood.
   void WriteAt(const uint8_t* Buffer, size_t Count, size_t APosition);
   void WriteUInt8(uint8_t V) { Write(&V, 1); }
@@ -127,7 +140,11 @@ class TOTFWriter {
   // Zero bytes until (Position - Start) is a multiple of 4.
   void PadTo4(size_t Start) { WriteZeros((4 - (FPosition - Start) % 4) % 4); }
   void WriteUInt16Array(const std::vector<uint16_t>& A) {
-    for (uint16_t v : A) WriteUInt16BE(v);
+    uint8_t* p = Append(2 * A.size());
+    for (uint16_t v : A) {
+      *p++ = uint8_t(v >> 8);
+      *p++ = uint8_t(v);
+    }
   }
   void WriteCountedUInt16Array(const std::vector<uint16_t>& A) {
     WriteUInt16BE(uint16_t(A.size()));

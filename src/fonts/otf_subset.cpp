@@ -50,11 +50,13 @@ void RebuildCMap(TOTFFont& Font, const THtCMap& Map) {
   if (wide) a->Finish();
 }
 
-// The glyphs a glyph turns into through single and alternate substitutions.
-std::vector<std::vector<uint16_t>> SubstitutionGraph(const TOTFGPOSTable& GSUB, size_t Glyphs) {
-  std::vector<std::vector<uint16_t>> out(Glyphs);
+// The glyphs a glyph turns into through single and alternate substitutions, as (from,
+// to) pairs sorted by the glyph they start from.
+std::vector<std::pair<uint16_t, uint16_t>> SubstitutionEdges(const TOTFGPOSTable& GSUB,
+                                                             size_t Glyphs) {
+  std::vector<std::pair<uint16_t, uint16_t>> out;
   auto edge = [&](uint32_t From, uint32_t To) {
-    if (From < Glyphs && To < Glyphs && From != To) out[From].push_back(uint16_t(To));
+    if (From < Glyphs && To < Glyphs && From != To) out.emplace_back(uint16_t(From), uint16_t(To));
   };
   for (int32_t l = 0; l < GSUB.LookupCount(); ++l) {
     const TLookupTable* lookup = GSUB.Lookup(l);
@@ -75,6 +77,7 @@ std::vector<std::vector<uint16_t>> SubstitutionGraph(const TOTFGPOSTable& GSUB, 
       }
     }
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -178,7 +181,7 @@ void TOTFFont::Subset(const THtBaseFont& Description, const THtCMap* Map) {
   }
   // 11. A glyph selection keeps what the kept tables can reach from it.
   if (GlyphUsed.empty()) return;
-  size_t glyphs = glyf ? glyf->Glyphs.size() : 0;
+  size_t glyphs = glyf ? size_t(glyf->GlyphCount()) : 0;
   if (maxp) glyphs = std::max<size_t>(glyphs, maxp->numGlyphs);
   // The set covers every glyph, so that the glyphs marked below fit in it.
   if (GlyphUsed.size() < glyphs / 8 + 1) GlyphUsed.resize(glyphs / 8 + 1, 0);
@@ -192,51 +195,92 @@ void TOTFFont::Subset(const THtBaseFont& Description, const THtCMap* Map) {
   // The components of used composite glyphs, at any depth.
   if (!glyf) return;
   work.clear();
-  for (size_t g = 0; g < glyf->Glyphs.size(); ++g)
+  const size_t count = size_t(glyf->GlyphCount());
+  for (size_t g = 0; g < count; ++g)
     if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
   while (!work.empty()) {
-    const TOTFGlyph& g = glyf->Glyphs[work.front()];
+    const uint16_t g = work.front();
     work.pop_front();
-    if (g.Empty || !g.IsComposite()) continue;
-    for (uint16_t c : g.ComponentGlyphs())
-      if (c < glyf->Glyphs.size()) mark(c);
+    for (uint16_t c : glyf->ComponentsOf(g))
+      if (c < count) mark(c);
   }
 }
 
 void TOTFFont::MarkSubstitutedGlyphs(size_t Glyphs) {
   if (GlyphUsed.empty()) return;
   auto* gsub = dynamic_cast<TOTFGSUBTable*>(FindTable(TAG_GSUB));
-  if (!gsub || !gsub->LookupCount()) return;
+  if (!gsub) return;
+  // A table kept as its bytes (KeepLayoutRaw) is written back whole: the ligatures the
+  // kept glyphs can form, and their substitutes, need their outlines all the same, so it
+  // is parsed here for the walk.
+  TOTFGSUBTable parsed(nullptr);
+  const bool raw = !gsub->Parsed;
+  if (raw) {
+    if (gsub->Data.empty()) return;
+    try {
+      TOTFReader r(gsub->Data);
+      parsed.LoadFromStream(r, uint32_t(gsub->Data.size()), TAG_GSUB);
+      gsub = &parsed;
+    } catch (const EHtFontException&) {
+      return;  // a table that does not parse lays nothing out
+    }
+  }
+  if (!gsub->LookupCount()) return;
   if (GlyphUsed.size() < Glyphs / 8 + 1) GlyphUsed.resize(Glyphs / 8 + 1, 0);
   std::deque<uint16_t> work;
+  size_t marked = 0;
   auto mark = [&](uint32_t G) {
     if (G >= Glyphs || IsGlyphUsed(int32_t(G))) return;
     SetGlyphUsed(int32_t(G));
     work.push_back(uint16_t(G));
+    ++marked;
   };
-  // Every ligature glyph, so that ligatures survive the subset.
-  for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
-    const TLookupTable* lookup = gsub->Lookup(l);
-    for (int32_t s = 0; s < lookup->SubtableCount(); ++s)
-      if (auto* lig = dynamic_cast<const TLigatureSubAdjustmentTable*>(lookup->Subtable(s)))
-        for (const std::vector<TLigature>& set : lig->Sets)
-          for (const TLigature& l2 : set) mark(l2.LigGlyph);
-  }
-  // The forms the used glyphs (ligatures included) turn into.
-  const std::vector<std::vector<uint16_t>> graph = SubstitutionGraph(*gsub, Glyphs);
+  auto used = [&](uint32_t G) { return G < Glyphs && IsGlyphUsed(int32_t(G)); };
+  const std::vector<std::pair<uint16_t, uint16_t>> edges = SubstitutionEdges(*gsub, Glyphs);
+  // A parsed table keeps every ligature glyph, so that ligatures survive the subset; the
+  // bytes of a raw one keep those whose glyphs are all kept. Ligatures of substitutes and
+  // substitutes of ligatures take a few rounds (a font's chains are short).
+  // The queue starts with every used glyph and takes each glyph marked since.
   work.clear();
   for (size_t g = 0; g < Glyphs; ++g)
     if (IsGlyphUsed(int32_t(g))) work.push_back(uint16_t(g));
-  while (!work.empty()) {
-    const uint16_t g = work.front();
-    work.pop_front();
-    for (uint16_t to : graph[g]) mark(to);
+  for (int round = 0; round < (raw ? 16 : 1); ++round) {
+    marked = 0;
+    for (int32_t l = 0; l < gsub->LookupCount(); ++l) {
+      const TLookupTable* lookup = gsub->Lookup(l);
+      for (int32_t s = 0; s < lookup->SubtableCount(); ++s) {
+        auto* lig = dynamic_cast<const TLigatureSubAdjustmentTable*>(lookup->Subtable(s));
+        if (!lig) continue;
+        for (size_t c = 0; c < lig->Sets.size(); ++c) {
+          if (raw && (c >= lig->Coverage.Glyphs.size() || !used(lig->Coverage.Glyphs[c])))
+            continue;
+          for (const TLigature& l2 : lig->Sets[c])
+            if (!raw || std::all_of(l2.Components.begin(), l2.Components.end(), used))
+              mark(l2.LigGlyph);
+        }
+      }
+    }
+    // The forms the used glyphs (ligatures included) turn into.
+    if (edges.empty()) {
+      work.clear();
+    } else {
+      while (!work.empty()) {
+        const uint16_t g = work.front();
+        work.pop_front();
+        auto it =
+            std::lower_bound(edges.begin(), edges.end(), std::pair<uint16_t, uint16_t>(g, 0));
+        for (; it != edges.end() && it->first == g; ++it) mark(it->second);
+      }
+    }
+    if (!marked) break;
   }
 }
 
 TBytes SubsetFontToWOFF(const TBytes& Bytes, THtBaseFont& Description) {
   TOTFFont font;
   font.KeepLayoutRaw = true;
+  // The bytes outlive the font: its glyphs stay where they are.
+  font.LazyGlyphs = true;
   // The glyphs of the map, chosen before loading so that outlines needing conversion are
   // converted only for them (glyph ids are 16-bit: the set covers every one).
   if (const THtCMap* map = Description.ToUnicode(); map && !map->List().empty()) {
@@ -278,7 +322,7 @@ void SubsetFontToText(TOTFFont& Font, StringView Text, StringView Family) {
   }
   std::sort(codes.begin(), codes.end());
   codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-  size_t glyphs = Font.glyf ? Font.glyf->Glyphs.size() : 0;
+  size_t glyphs = Font.glyf ? size_t(Font.glyf->GlyphCount()) : 0;
   if (Font.maxp) glyphs = std::max<size_t>(glyphs, Font.maxp->numGlyphs);
   Font.GlyphUsed.assign(glyphs / 8 + 1, 0);
   Font.SetGlyphUsed(0);

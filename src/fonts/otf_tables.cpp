@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "core/base/math.h"
@@ -38,9 +39,10 @@ void TOTFFontHeaderTable::SaveToStream(TOTFWriter& S) {
   if (const TOTFGlyphTable* g = Font->glyf) {
     // The bounds of the glyphs written: a glyph selection leaves the others out.
     int32_t x0 = 0x7FFF, y0 = 0x7FFF, x1 = 0, y1 = 0;
-    for (size_t i = 0; i < g->Glyphs.size(); ++i) {
-      const TOTFGlyph& gl = g->Glyphs[i];
+    const size_t count = size_t(g->GlyphCount());
+    for (size_t i = 0; i < count; ++i) {
       if (!Font->IsGlyphUsed(int32_t(i))) continue;
+      const TOTFGlyphView gl = g->View(i);
       x0 = std::min<int32_t>(x0, gl.xMin);
       y0 = std::min<int32_t>(y0, gl.yMin);
       x1 = std::max<int32_t>(x1, gl.xMax);
@@ -104,12 +106,12 @@ void TOTFHHeaderTable::SaveToStream(TOTFWriter& S) {
     const int32_t n = std::min<int32_t>(numberOfHMetrics, glyphs);
     for (int32_t g = 0; g < n; ++g) {
       const TOTFHMetricsRec& r = m->hMetrics[size_t(g)];
-      const TOTFGlyph& gl = Font->glyf->Glyphs[size_t(g)];
-      const int32_t extent = gl.xMax - gl.xMin;
       widthMax = std::max<int32_t>(widthMax, r.advanceWidth);
       minLsb = std::min<int32_t>(minLsb, r.lsb);
       // Extents are those of the outlines written (a glyph selection leaves the rest out).
       if (!Font->IsGlyphUsed(g)) continue;
+      const TOTFGlyphView gl = Font->glyf->View(size_t(g));
+      const int32_t extent = gl.xMax - gl.xMin;
       minRsb = std::min<int32_t>(minRsb, r.advanceWidth - r.lsb - extent);
       maxExtent = std::max<int32_t>(maxExtent, r.lsb + extent);
     }
@@ -158,14 +160,19 @@ void TOTFHMetricsTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32_t
 // after it shares.
 void TOTFHMetricsTable::SaveToStream(TOTFWriter& S) {
   const size_t longs = hMetrics.size();
+  uint8_t* p = S.Append(4 * longs + 2 * leftSideBearing.size());
+  auto put = [&p](uint16_t V) {
+    *p++ = uint8_t(V >> 8);
+    *p++ = uint8_t(V);
+  };
   for (size_t g = 0; g < longs; ++g) {
     const TOTFHMetricsRec& r = hMetrics[g];
     const bool kept = Font->IsGlyphUsed(int32_t(g));
-    S.WriteUInt16BE(kept || g + 1 == longs ? r.advanceWidth : 0);
-    S.WriteInt16BE(kept ? r.lsb : 0);
+    put(kept || g + 1 == longs ? r.advanceWidth : 0);
+    put(kept ? uint16_t(r.lsb) : 0);
   }
   for (size_t i = 0; i < leftSideBearing.size(); ++i)
-    S.WriteInt16BE(Font->IsGlyphUsed(int32_t(longs + i)) ? leftSideBearing[i] : 0);
+    put(Font->IsGlyphUsed(int32_t(longs + i)) ? uint16_t(leftSideBearing[i]) : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,9 +185,11 @@ void TOTFVMetricsTable::SaveToStream(TOTFWriter& S) {
     return;
   }
   const size_t longs = size_t(vhea->Data[34]) << 8 | vhea->Data[35];
-  TBytes out = Data;
+  const size_t size = Data.size();
+  uint8_t* out = S.Append(size);
+  if (size) std::memcpy(out, Data.data(), size);
   auto clear = [&](size_t At, size_t Bytes) {
-    if (At + Bytes <= out.size()) std::fill_n(out.begin() + ptrdiff_t(At), Bytes, 0);
+    if (At + Bytes <= size) std::fill_n(out + At, Bytes, 0);
   };
   for (size_t g = 0; g < longs; ++g) {
     if (Font->IsGlyphUsed(int32_t(g))) continue;
@@ -189,9 +198,8 @@ void TOTFVMetricsTable::SaveToStream(TOTFWriter& S) {
     else
       clear(4 * g, 4);
   }
-  for (size_t at = 4 * longs, g = longs; at + 2 <= out.size(); at += 2, ++g)
+  for (size_t at = 4 * longs, g = longs; at + 2 <= size; at += 2, ++g)
     if (!Font->IsGlyphUsed(int32_t(g))) clear(at, 2);
-  S.Write(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -221,10 +229,13 @@ void TOTFMaxProfileTable::SaveToStream(TOTFWriter& S) {
   if (const TOTFGlyphTable* g = Font->glyf) {
     numGlyphs = uint16_t(g->GlyphCount());
     int32_t contours = 0;
-    for (size_t i = 0; i < g->Glyphs.size(); ++i) {
-      const TOTFGlyph& gl = g->Glyphs[i];
+    // Unpacked outlines know their points (a lazily loaded table is never unpacked).
+    const size_t count = size_t(g->GlyphCount());
+    for (size_t i = 0; i < count; ++i) {
       if (!Font->IsGlyphUsed(int32_t(i))) continue;
-      contours = std::max<int32_t>(contours, gl.numberOfContours);
+      contours = std::max<int32_t>(contours, g->View(i).numberOfContours);
+      if (g->IsLazy()) continue;
+      const TOTFGlyph& gl = g->Glyphs[i];
       if (!gl.endPtsOfContours.empty())
         maxPoints = uint16_t(std::max<int32_t>(maxPoints, gl.endPtsOfContours.back() + 1));
     }
@@ -457,7 +468,7 @@ void TOTFOS2Table::SaveToStream(TOTFWriter& S) {
     const int32_t n = std::min<int32_t>(int32_t(Font->hmtx->hMetrics.size()), glyphs);
     int64_t sum = 0, count = 0;
     for (int32_t g = 0; g < n; ++g)
-      if (!Font->glyf->Glyphs[size_t(g)].Empty) {
+      if (!Font->glyf->View(size_t(g)).Empty) {
         sum += Font->hmtx->hMetrics[size_t(g)].advanceWidth;
         ++count;
       }
@@ -510,7 +521,8 @@ void TOTFPostScriptTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32
   minMemType1 = S.ReadUInt32();
   maxMemType1 = S.ReadUInt32();
   glyphNameIndex.clear();
-  Names.clear();
+  NameData.clear();
+  NameOffsets.clear();
   if (version != 0x00020000) return;
   numGlyphs = S.ReadUInt16();
   glyphNameIndex.resize(S.Fit(numGlyphs, 2));
@@ -519,9 +531,18 @@ void TOTFPostScriptTable::LoadFromStream(TOTFReader& S, uint32_t ALength, uint32
     i = S.ReadUInt16();
     if (i > 257) ++custom;
   }
-  Names.reserve(std::min(custom, S.Remaining()));
-  for (size_t k = 0; k < custom && S.Remaining(); ++k)
-    Names.push_back(S.ReadAvailable(S.ReadUInt8()));
+  NameData = S.ReadAvailable(S.Remaining());
+  NameOffsets.reserve(std::min(custom, NameData.size()));
+  for (size_t at = 0, k = 0; k < custom && at < NameData.size(); ++k) {
+    NameOffsets.push_back(uint32_t(at));
+    at += 1 + size_t(NameData[at]);
+  }
+}
+
+TBytes TOTFPostScriptTable::Name(size_t K) const {
+  const size_t at = NameOffsets[K] + 1;
+  const size_t end = std::min(NameData.size(), at - 1 + 1 + size_t(NameData[at - 1]));
+  return TBytes(NameData.begin() + ptrdiff_t(std::min(at, end)), NameData.begin() + ptrdiff_t(end));
 }
 
 void TOTFPostScriptTable::SaveToStream(TOTFWriter& S) {

@@ -141,10 +141,15 @@ class TOTFPostScriptTable : public TOTFTable {
   int32_t italicAngle = 0;
   int16_t underlinePosition = 0, underlineThickness = 0;
   uint32_t isFixedPitch = 0, minMemType42 = 0, maxMemType42 = 0, minMemType1 = 0, maxMemType1 = 0;
-  // The version-2.0 part: a name index per glyph and the names of indices above 257.
+  // The version-2.0 part: a name index per glyph and the names of indices above 257,
+  // kept as the table stores them (a length byte, then the characters).
   uint16_t numGlyphs = 0;
   std::vector<uint16_t> glyphNameIndex;
-  std::vector<TBytes> Names;
+  size_t NameCount() const { return NameOffsets.size(); }
+  // Name K (below NameCount): its characters, cut to what the table holds.
+  TBytes Name(size_t K) const;
+  TBytes NameData;                    // the bytes after the index
+  std::vector<uint32_t> NameOffsets;  // of each name's length byte in NameData
 };
 
 }  // namespace ht

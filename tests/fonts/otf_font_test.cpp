@@ -260,14 +260,17 @@ TEST(OTFWrite, SmallTableSizes) {
   // maxp 0.5 keeps 6 bytes; post 2.0 is written as a 32-byte 3.0 header.
   Bytes post;
   post.u32(0x00020000).u32(0xFFF00000).u16(uint16_t(-100)).u16(50).zeros(20);
-  post.u16(2).u16(0).u16(258).u8(3).raw({'a', 'b', 'c'});
+  // Two names of their own, the second longer than what the table holds.
+  post.u16(2).u16(258).u16(259).u8(3).raw({'a', 'b', 'c'}).u8(5).raw({'x'});
   TOTFFont f;
   f.LoadFromBytes(Sfnt(ht::OTF_OTTO, {{"CFF ", {1}},
                                       {"head", Head()},
                                       {"hhea", Hhea(0)},
                                       {"maxp", Maxp(2, false)},
                                       {"post", post.b}}));
-  EXPECT_EQ(f.post->Names, (std::vector<TBytes>{{'a', 'b', 'c'}}));
+  ASSERT_EQ(f.post->NameCount(), 2u);
+  EXPECT_EQ(f.post->Name(0), (TBytes{'a', 'b', 'c'}));
+  EXPECT_EQ(f.post->Name(1), (TBytes{'x'}));
   const TBytes out = f.SaveToBytes();
   EXPECT_EQ(TableBytes(out, "maxp"), (TBytes{0, 0, 0x50, 0, 0, 2}));
   const TBytes p = TableBytes(out, "post");

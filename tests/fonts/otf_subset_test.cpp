@@ -418,3 +418,154 @@ TEST(OTFSubset, NewCMapIsWrittenUnderItsTag) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fonttest;
+using namespace ht;
+
+// The bytes with the directory's length of a table cut by Cut bytes.
+TBytes CutTable(TBytes Sfnt, const std::string& TableTag, uint32_t Cut) {
+  const uint16_t n = U16(Sfnt, 4);
+  for (uint16_t i = 0; i < n; ++i) {
+    const size_t at = 12 + 16 * size_t(i);
+    if (std::string(Sfnt.begin() + ptrdiff_t(at), Sfnt.begin() + ptrdiff_t(at + 4)) != TableTag)
+      continue;
+    const uint32_t length = U32(Sfnt, at + 12) - Cut;
+    for (int k = 0; k < 4; ++k) Sfnt[at + 12 + size_t(k)] = uint8_t(length >> (24 - 8 * k));
+  }
+  return Sfnt;
+}
+
+// A font cut to a text as sfnt and as WOFF, its glyphs loaded lazily or as records.
+std::pair<TBytes, TBytes> CutToText(const TBytes& Source, StringView Text, bool Lazy) {
+  TOTFFont font;
+  font.LazyGlyphs = Lazy;
+  font.Clock = FixedClock;
+  font.LoadFromBytes(Source);
+  EXPECT_EQ(font.glyf != nullptr && font.glyf->IsLazy(), Lazy && font.glyf != nullptr);
+  SubsetFontToText(font, Text, u"Cut");
+  return {font.SaveToBytes(), font.SaveAsWOFFBytes()};
+}
+
+// Glyphs left in the loaded bytes cut a font exactly as glyph records do: the same
+// selection (composites' components, substitutes, ligatures), bounds, metrics and
+// offsets, also when the glyph table is shorter than loca says.
+TEST(OTFSubset, LazyGlyphsCutAsTheRecords) {
+  std::vector<GlyphBytes> g = Glyphs(45);
+  g[3] = Composite({1, 2});
+  g[36] = Composite({3, 44});  // 'A' (glyph 36 below) reaches 3, then 1 and 2, and 44
+  g[20] = GlyphBytes{0, 0, 0, 0, 0, {}};
+  g[44].xMin = -7;
+  const TBytes synthetic = GlyphFont(g, {{"GSUB", GSUBWithLigature()}});
+  // 'A' to 'E' on glyphs 36 to 40 (the ligature glyph of 5 and 6), 'f' to 'i' on 5 to 8.
+  Bytes cmap;
+  cmap.u16(0).u16(1).u16(3).u16(1).u32(12);
+  cmap.u16(4).u16(40).u16(0).u16(6).u16(4).u16(1).u16(2);  // three segments
+  cmap.u16(0x45).u16(0x69).u16(0xFFFF).u16(0);
+  cmap.u16(0x41).u16(0x66).u16(0xFFFF);
+  cmap.u16(uint16_t(36 - 0x41)).u16(uint16_t(5 - 0x66)).u16(1);
+  cmap.u16(0).u16(0).u16(0);
+  const TBytes withCmap = GlyphFont(g, {{"GSUB", GSUBWithLigature()}, {"cmap", cmap.b}});
+  struct Case {
+    std::string what;
+    TBytes font;
+    String text;
+  };
+  std::vector<Case> cases = {{"synthetic", withCmap, u"ABfi"}, {"no cmap", synthetic, u"A"}};
+  for (uint32_t cut : {2u, 9u, 14u, 30u})
+    cases.push_back({"glyf cut by " + std::to_string(cut), CutTable(withCmap, "glyf", cut),
+                     u"AEfi"});
+  for (const char* path : {kDejaVuSans, kDroidFallback, kLiberationSans})
+    if (Exists(path))
+      cases.push_back({path, ReadBytes(path), u"Quick fox, Съешь же ещё 的一是不了 fiﬁ"});
+  // The selection: 'A' and the components it reaches, 'f', 'i', and the ligature glyph.
+  EXPECT_EQ(Outlines(CutToText(withCmap, u"Afi", true).first),
+            (std::vector<int>{0, 1, 2, 3, 5, 8, 36, 40, 44}));
+  for (const Case& c : cases) {
+    const auto records = CutToText(c.font, c.text, false);
+    const auto lazy = CutToText(c.font, c.text, true);
+    EXPECT_EQ(lazy.first, records.first) << c.what;
+    EXPECT_EQ(lazy.second, records.second) << c.what;
+  }
+}
+
+TEST(OTFSubset, LazyGlyphTableMaterializesIntoTheRecords) {
+  std::vector<GlyphBytes> g = Glyphs(8);
+  g[4] = Composite({1, 2});
+  g[5] = GlyphBytes{0, 0, 0, 0, 0, {}};
+  const TBytes source = CutTable(GlyphFont(g), "glyf", 9);
+  TOTFFont records, lazy;
+  records.LoadFromBytes(source);
+  lazy.LazyGlyphs = true;
+  lazy.LoadFromBytes(source);
+  ASSERT_TRUE(lazy.glyf->IsLazy());
+  EXPECT_TRUE(lazy.glyf->Glyphs.empty());
+  EXPECT_EQ(lazy.glyf->GlyphCount(), 8);
+  EXPECT_EQ(lazy.glyf->ComponentsOf(4), (std::vector<uint16_t>{1, 2}));
+  lazy.glyf->Materialize();
+  EXPECT_FALSE(lazy.glyf->IsLazy());
+  ASSERT_EQ(lazy.glyf->Glyphs.size(), records.glyf->Glyphs.size());
+  for (size_t i = 0; i < records.glyf->Glyphs.size(); ++i) {
+    const TOTFGlyph &a = records.glyf->Glyphs[i], &b = lazy.glyf->Glyphs[i];
+    EXPECT_EQ(std::tie(a.Empty, a.numberOfContours, a.xMin, a.yMin, a.xMax, a.yMax, a.data),
+              std::tie(b.Empty, b.numberOfContours, b.xMin, b.yMin, b.xMax, b.yMax, b.data))
+        << i;
+  }
+  // A WOFF file's sfnt is rebuilt for the call: its glyphs always become records.
+  TOTFFont woff;
+  woff.LazyGlyphs = true;
+  records.Clock = FixedClock;
+  woff.LoadWOFF(records.SaveAsWOFFBytes());
+  EXPECT_FALSE(woff.glyf->IsLazy());
+  EXPECT_EQ(woff.glyf->Glyphs.size(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fonttest;
+using namespace ht;
+
+// SubsetFontToWOFF writes GSUB back as its bytes, ligatures and all: the ligatures the
+// kept glyphs can form keep their outlines (a browser applying 'liga' drew nothing for
+// "fi" without them).
+TEST(OTFSubset, SubsetFontToWOFFKeepsTheLigaturesOfTheRawGSUB) {
+  Description d;
+  d.Map.AddRec(0x66, 0x66, 5, u"", u"");
+  d.Map.AddRec(0x69, 0x69, 6, u"", u"");
+  const TBytes woff = SubsetFontToWOFF(GlyphFont(Glyphs(45), {{"GSUB", GSUBWithLigature()}}), d);
+  TOTFFont back;
+  back.LoadWOFF(woff);
+  std::vector<int> outlines;
+  for (size_t i = 0; i < back.glyf->Glyphs.size(); ++i)
+    if (!back.glyf->Glyphs[i].Empty) outlines.push_back(int(i));
+  EXPECT_EQ(outlines, (std::vector<int>{0, 5, 6, 40}));
+  EXPECT_EQ(TableBytes(WOFFToFont(woff), "GSUB"), GSUBWithLigature());
+  // Without the 'i' the ligature cannot form, and its glyph stays out.
+  Description f;
+  f.Map.AddRec(0x66, 0x66, 5, u"", u"");
+  TOTFFont alone;
+  alone.LoadWOFF(SubsetFontToWOFF(GlyphFont(Glyphs(45), {{"GSUB", GSUBWithLigature()}}), f));
+  outlines.clear();
+  for (size_t i = 0; i < alone.glyf->Glyphs.size(); ++i)
+    if (!alone.glyf->Glyphs[i].Empty) outlines.push_back(int(i));
+  EXPECT_EQ(outlines, (std::vector<int>{0, 5}));
+  // A GSUB that does not parse (a coverage of format 3) is kept and reaches nothing.
+  const TBytes broken = Bytes()
+                            .u32(0x00010000).u16(0).u16(0).u16(10)  // lookups at 10
+                            .u16(1).u16(4)                          // one, at 14
+                            .u16(1).u16(0).u16(1).u16(8)            // single, subtable at 22
+                            .u16(1).u16(6).u16(0)                   // coverage at 28
+                            .u16(3).u16(0)
+                            .b;
+  TOTFGSUBTable probe(nullptr);
+  TOTFReader r(broken);
+  EXPECT_EQ(Message([&] { probe.LoadFromStream(r, uint32_t(broken.size()), OTFTag("GSUB")); }),
+            "Incorrect coverate format 3");
+  const TBytes cut = SubsetFontToWOFF(GlyphFont(Glyphs(45), {{"GSUB", broken}}), d);
+  EXPECT_EQ(TableBytes(WOFFToFont(cut), "GSUB"), broken);
+}
+
+}  // namespace
