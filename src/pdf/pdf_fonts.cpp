@@ -434,6 +434,7 @@ class TPDFFontLoader {
     F.LoadWidths();
     F.LoadToUnicode();
     Encoding();
+    BuiltInEncoding();
     if (F.ToUnicodeMap && (F.EncodingKind == 2 || F.EncodingKind == 3))
       F.ToUnicodeMap->CodeSpaceBytes = 1;
     if (F.Mapping == pfmDirect) {
@@ -495,6 +496,77 @@ class TPDFFontLoader {
     }
     if (s == nullptr) return;
     F.Program = Doc->FontProgram(*s, kind);
+  }
+
+  // Text mode reads no font programs, yet a Type 1 font without ToUnicode and
+  // without a base encoding names its characters only through the program's own
+  // encoding (TeX's fonts: a ligature, a dash or a dot leader would come out as its
+  // bare code). The program is parsed for its glyph names alone; codes the
+  // Differences give keep theirs.
+  void BuiltInEncoding() {
+    if (!Doc->TextMode() || F.Program || F.ToUnicodeMap || F.Kind != pfkType1 ||
+        F.Descriptor == nullptr)
+      return;
+    if (F.EncodingObject && !(dynamic_cast<TPDFDictionary*>(F.EncodingObject) &&
+                              !static_cast<TPDFDictionary*>(F.EncodingObject)->GetValue("BaseEncoding")))
+      return;
+    TPDFStreamObject* s = nullptr;
+    int32_t kind = 2;
+    if ((s = dynamic_cast<TPDFStreamObject*>(F.Descriptor->GetValue("FontFile3")))) {
+      const std::string sub = s->Dictionary ? s->Dictionary->GetString("Subtype") : std::string();
+      if (AsciiLower(Latin1(sub)) == u"opentype") return;
+      kind = 1;
+    } else if (!(s = dynamic_cast<TPDFStreamObject*>(F.Descriptor->GetValue("FontFile")))) {
+      return;
+    }
+    const TPDFFontStream* program = Doc->FontProgram(*s, kind);
+    const TCFFFont* cff = program ? program->CFF.get() : nullptr;
+    if (cff == nullptr || cff->IsCID) return;
+    std::map<uint32_t, String> names;  // code to glyph name
+    if (!cff->IsCFF) {
+      for (const TCFFGlyphEntry& g : cff->Glyphs)
+        if (!g.Name.empty() && g.Name != u".notdef") names.emplace(g.Code, g.Name);
+    } else if (!cff->EncodingCodes.empty()) {
+      for (size_t i = 1; i < cff->Glyphs.size() && i < cff->EncodingCodes.size(); ++i)
+        if (!cff->Glyphs[i].Name.empty()) names.emplace(cff->EncodingCodes[i], cff->Glyphs[i].Name);
+    } else {
+      for (int32_t c = 32; c < 252; ++c) {
+        const StringView n = StandardGlyphName(c);
+        if (!n.empty() && cff->FindGlyphByName(n) >= 0) names.emplace(uint32_t(c), String(n));
+      }
+    }
+    if (names.empty()) return;
+    THtCMap* map = F.EncodingMap;
+    std::unique_ptr<TPDFCMap> own;
+    if (map == nullptr || F.EncodingShared) {
+      own = std::make_unique<TPDFCMap>();
+      if (map) own->Assign(*map, 0);
+      map = own.get();
+    }
+    std::vector<THtCMapRec> recs = map->List();
+    std::map<uint32_t, THtCMapRec> byCode;
+    for (const THtCMapRec& r : recs)
+      for (uint64_t c = r.CStart; c <= r.CEnd && c <= 0xFFFF; ++c)
+        byCode.emplace(uint32_t(c), THtCMapRec{uint32_t(c), uint32_t(c),
+                                               uint32_t(r.CBase + (c - r.CStart)), r.Name,
+                                               r.Ligature});
+    for (const auto& [code, name] : names) {
+      if (byCode.count(code)) continue;
+      uint16_t u = 0;
+      String text;
+      GlyphNameToUnicode(name, u, text);
+      if (u == 0 && text.empty()) continue;
+      byCode.emplace(code, THtCMapRec{code, code, u ? u : uint32_t(text[0]), name, text});
+    }
+    recs.clear();
+    for (const auto& [code, r] : byCode) recs.push_back(r);
+    Rebuild(*map, recs);
+    if (own) {
+      F.EncodingMap = own.get();
+      F.ownEncoding_ = std::move(own);
+      F.EncodingShared = false;
+    }
+    F.Mapping = pfmEncoding;
   }
 
   void Encoding() {
