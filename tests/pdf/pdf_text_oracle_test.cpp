@@ -296,3 +296,35 @@ TEST(PDFTextOracle, ToUnicodeMapsMatchPdfminer) {
   }
   EXPECT_GT(maps, 3);
 }
+
+// The first word of every text element of our pages is a word pdftotext -bbox finds
+// there: the same text, its left edge within 2 px, our baseline inside its box.
+TEST(PDFTextOracle, TextElementsStandWherePdftotextFindsTheirWords) {
+  if (!Have("pdftotext") || std::system("/usr/bin/python3 -c 'import html' 2>/dev/null") != 0)
+    GTEST_SKIP() << "pdftotext or python3 missing";
+  std::vector<std::string> files = TexFixtures();
+  files.insert(files.end(), Corpus().begin(), Corpus().end());
+  if (files.empty()) GTEST_SKIP() << "no fixture and no corpus";
+  long matched = 0, compared = 0;
+  for (const std::string& file : files) {
+    if (file.find("valgrind") != std::string::npos) continue;  // the longest: skipped
+    auto doc = Open(file);
+    const std::string html = httest::U8(doc->AsStyledHTML());
+    // Fonts in the direct mode write their codes (for the web font), not text.
+    std::string skip;
+    for (const auto& f : doc->Fonts)
+      if (f->Mapping == pfmDirect) skip += (skip.empty() ? "" : ",") + httest::U8(f->FontName);
+    const std::string out = httest::TempFile("positions.html", html);
+    std::istringstream res(httest::RunCommand("/usr/bin/python3 " HT_TEST_DATA "/pdf_text_positions.py '" +
+                                              out + "' '" + file + "' '" + skip + "'"));
+    long m = 0, c = 0;
+    res >> m >> c;
+    std::string misses((std::istreambuf_iterator<char>(res)), std::istreambuf_iterator<char>());
+    SCOPED_TRACE(file);
+    EXPECT_GE(double(m), 0.97 * double(c)) << m << " of " << c << misses;
+    matched += m;
+    compared += c;
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GE(double(matched), 0.98 * double(compared)) << matched << " of " << compared;
+}
