@@ -8,9 +8,11 @@
 
 #include "canvas/document_converter.h"
 #include "core/base/math.h"
+#include "core/system/font_manager.h"
 #include "fonts/cff_font.h"
 #include "fonts/font_encodings.h"
 #include "fonts/glyph_names.h"
+#include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -479,6 +481,7 @@ class TPDFFontLoader {
     F.LineHeight = F.Ascent + std::abs(F.Descent);
     if (F.LineHeight == 0) F.LineHeight = 1000;
     ShareWebFont();
+    SystemToUnicode();
   }
 
  private:
@@ -567,6 +570,46 @@ class TPDFFontLoader {
       F.EncodingShared = false;
     }
     F.Mapping = pfmEncoding;
+  }
+
+  // A Type0 font without a program and without ToUnicode is shown in the installed
+  // font of its name: that font's format 4 character map, read backwards (glyph to
+  // character), names its CIDs.
+  void SystemToUnicode() {
+    if (F.Kind != pfkType0 || F.HasFontProgram() || F.ToUnicodeMap) return;
+    const TBytes bytes = THtFontManager::GetFont(F.FontName, F.Style);
+    if (bytes.empty()) return;
+    auto map = std::make_unique<TPDFCMap>();
+    try {
+      TOTFFont otf;
+      otf.LoadFromBytes(bytes);
+      const TCMAPFormat4Table* f4 = otf.cmap ? otf.cmap->Format4 : nullptr;
+      if (f4 == nullptr) return;
+      for (int32_t i = 0; i < f4->SegCount() && size_t(i) < f4->startCode.size(); ++i) {
+        const uint32_t first = f4->startCode[size_t(i)], last = f4->endCode[size_t(i)];
+        if (first > last || first == 0xFFFF) continue;
+        const uint16_t delta = size_t(i) < f4->idDelta.size() ? f4->idDelta[size_t(i)] : 0;
+        if (size_t(i) < f4->idRangeOffset.size() && f4->idRangeOffset[size_t(i)] != 0) {
+          for (uint32_t c = first; c <= last; ++c)
+            if (const uint32_t raw = f4->RangeGlyph(i, c); raw != 0) {
+              const uint32_t g = (raw + delta) & 0xFFFF;
+              map->AddRec(g, g, int32_t(c), u"", u"");
+            }
+        } else {
+          const uint32_t g0 = (first + delta) & 0xFFFF, g1 = (last + delta) & 0xFFFF;
+          if (g0 <= g1 && g1 - g0 == last - first) map->AddRec(g0, g1, int32_t(first), u"", u"");
+        }
+      }
+    } catch (const std::exception&) {
+      return;  // an unreadable font file names nothing
+    }
+    if (map->Count() == 0) return;
+    map->Sort();
+    map->CIDShift = F.Shift;
+    F.ToUnicodeMap = map.get();
+    F.SystemToUnicode = map.get();
+    F.ownToUnicode_ = std::move(map);
+    F.ToUnicodeShared = false;
   }
 
   void Encoding() {

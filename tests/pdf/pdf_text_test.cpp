@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "canvas/document_converter.h"
+#include "core/system/font_manager.h"
+#include "fonts/otf_cmap.h"
+#include "fonts/otf_font.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_fonts.h"
 #include "pdf/pdf_interpreter.h"
@@ -365,6 +368,41 @@ TEST_F(TextFixture, TextModeTakesTheProgramsOwnEncoding) {
       "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor 13 0 R /FirstChar 0 "
       "/LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding >> >>";
   EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td (ab:) Tj ET", base, extra), "ab:");
+}
+
+// A Type0 font without a program and without ToUnicode names its CIDs through the
+// installed font of its name, its character map read from glyph to character.
+TEST_F(TextFixture, Type0WithoutProgramTakesTheInstalledFontsMap) {
+  const TBytes file = THtFontManager::GetFont(u"Arial", {});
+  if (file.empty()) GTEST_SKIP() << "no font installed for Arial";
+  TOTFFont otf;
+  otf.LoadFromBytes(file);
+  ASSERT_TRUE(otf.cmap && otf.cmap->Format4);
+  std::string shown;
+  for (char c : std::string("Hi 42")) {
+    const uint32_t g = otf.cmap->Format4->GlyphIndex(uint8_t(c));
+    shown += char(g >> 8);
+    shown += char(g & 0xFF);
+  }
+  const std::string font =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H "
+      "/DescendantFonts [12 0 R] >>";
+  const std::map<int, std::string> extra = {
+      {12, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /W [0 [500]] >>"}};
+  TPDFFont* f = Font(font, extra);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->ToUnicodeMap);
+  EXPECT_EQ(f->SystemToUnicode, f->ToUnicodeMap);
+  TPDFLine line;
+  f->DecodeText(shown, line);
+  EXPECT_EQ(U8(StringView(line.Text).substr(0, size_t(line.CharCount))), "Hi 42");
+  std::string hex;
+  for (char c : shown) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", unsigned(uint8_t(c)));
+    hex += b;
+  }
+  EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td <" + hex + "> Tj ET", font, extra), "Hi 42");
 }
 
 TEST_F(TextFixture, PagesOfTextStayApart) {
