@@ -1,5 +1,6 @@
 // Checks shared by the PDF page fuzz targets: every svg element of converted
-// HTML is well-formed XML for the core's parser.
+// HTML is well-formed XML for the core's parser. Each target is one source file
+// that includes this header once.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +9,10 @@
 #include "core/base/exception.h"
 #include "core/base/string.h"
 #include "core/xml_json/xml_node.h"
+
+// A Type0 font without a program asks fontconfig for the installed font of its name;
+// fontconfig keeps its configuration, made on the first lookup, for the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace pdffuzz {
 

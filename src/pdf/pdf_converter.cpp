@@ -179,6 +179,9 @@ String TPDFDocument::AsText(
     CSSPageLimit = PageCount() - 1;
     TFastString b(256000);
     for (const auto& p : Pages) {
+      // A page's last word and the next page's first word stay apart.
+      const Char last = b.LastChar();
+      if (last != 0 && last != u'\r' && last != u'\n') b.AddChar(u'\r');
       b.Add(p->AsText());
       if (OnText && !OnText(this, b)) break;
     }

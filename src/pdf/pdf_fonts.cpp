@@ -8,9 +8,11 @@
 
 #include "canvas/document_converter.h"
 #include "core/base/math.h"
+#include "core/system/font_manager.h"
 #include "fonts/cff_font.h"
 #include "fonts/font_encodings.h"
 #include "fonts/glyph_names.h"
+#include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -434,6 +436,7 @@ class TPDFFontLoader {
     F.LoadWidths();
     F.LoadToUnicode();
     Encoding();
+    BuiltInEncoding();
     if (F.ToUnicodeMap && (F.EncodingKind == 2 || F.EncodingKind == 3))
       F.ToUnicodeMap->CodeSpaceBytes = 1;
     if (F.Mapping == pfmDirect) {
@@ -478,6 +481,7 @@ class TPDFFontLoader {
     F.LineHeight = F.Ascent + std::abs(F.Descent);
     if (F.LineHeight == 0) F.LineHeight = 1000;
     ShareWebFont();
+    SystemToUnicode();
   }
 
  private:
@@ -495,6 +499,117 @@ class TPDFFontLoader {
     }
     if (s == nullptr) return;
     F.Program = Doc->FontProgram(*s, kind);
+  }
+
+  // Text mode reads no font programs, yet a Type 1 font without ToUnicode and
+  // without a base encoding names its characters only through the program's own
+  // encoding (TeX's fonts: a ligature, a dash or a dot leader would come out as its
+  // bare code). The program is parsed for its glyph names alone; codes the
+  // Differences give keep theirs.
+  void BuiltInEncoding() {
+    if (!Doc->TextMode() || F.Program || F.ToUnicodeMap || F.Kind != pfkType1 ||
+        F.Descriptor == nullptr)
+      return;
+    if (F.EncodingObject && !(dynamic_cast<TPDFDictionary*>(F.EncodingObject) &&
+                              !static_cast<TPDFDictionary*>(F.EncodingObject)->GetValue("BaseEncoding")))
+      return;
+    TPDFStreamObject* s = nullptr;
+    int32_t kind = 2;
+    if ((s = dynamic_cast<TPDFStreamObject*>(F.Descriptor->GetValue("FontFile3")))) {
+      const std::string sub = s->Dictionary ? s->Dictionary->GetString("Subtype") : std::string();
+      if (AsciiLower(Latin1(sub)) == u"opentype") return;
+      kind = 1;
+    } else if (!(s = dynamic_cast<TPDFStreamObject*>(F.Descriptor->GetValue("FontFile")))) {
+      return;
+    }
+    const TPDFFontStream* program = Doc->FontProgram(*s, kind);
+    const TCFFFont* cff = program ? program->CFF.get() : nullptr;
+    if (cff == nullptr || cff->IsCID) return;
+    std::map<uint32_t, String> names;  // code to glyph name
+    if (!cff->IsCFF) {
+      for (const TCFFGlyphEntry& g : cff->Glyphs)
+        if (!g.Name.empty() && g.Name != u".notdef") names.emplace(g.Code, g.Name);
+    } else if (!cff->EncodingCodes.empty()) {
+      for (size_t i = 1; i < cff->Glyphs.size() && i < cff->EncodingCodes.size(); ++i)
+        if (!cff->Glyphs[i].Name.empty()) names.emplace(cff->EncodingCodes[i], cff->Glyphs[i].Name);
+    } else {
+      for (int32_t c = 32; c < 252; ++c) {
+        const StringView n = StandardGlyphName(c);
+        if (!n.empty() && cff->FindGlyphByName(n) >= 0) names.emplace(uint32_t(c), String(n));
+      }
+    }
+    if (names.empty()) return;
+    THtCMap* map = F.EncodingMap;
+    std::unique_ptr<TPDFCMap> own;
+    if (map == nullptr || F.EncodingShared) {
+      own = std::make_unique<TPDFCMap>();
+      if (map) own->Assign(*map, 0);
+      map = own.get();
+    }
+    std::vector<THtCMapRec> recs = map->List();
+    std::map<uint32_t, THtCMapRec> byCode;
+    for (const THtCMapRec& r : recs)
+      for (uint64_t c = r.CStart; c <= r.CEnd && c <= 0xFFFF; ++c)
+        byCode.emplace(uint32_t(c), THtCMapRec{uint32_t(c), uint32_t(c),
+                                               uint32_t(r.CBase + (c - r.CStart)), r.Name,
+                                               r.Ligature});
+    for (const auto& [code, name] : names) {
+      if (byCode.count(code)) continue;
+      uint16_t u = 0;
+      String text;
+      GlyphNameToUnicode(name, u, text);
+      if (u == 0 && text.empty()) continue;
+      byCode.emplace(code, THtCMapRec{code, code, u ? u : uint32_t(text[0]), name, text});
+    }
+    recs.clear();
+    for (const auto& [code, r] : byCode) recs.push_back(r);
+    Rebuild(*map, recs);
+    if (own) {
+      F.EncodingMap = own.get();
+      F.ownEncoding_ = std::move(own);
+      F.EncodingShared = false;
+    }
+    F.Mapping = pfmEncoding;
+  }
+
+  // A Type0 font without a program and without ToUnicode is shown in the installed
+  // font of its name: that font's format 4 character map, read backwards (glyph to
+  // character), names its CIDs.
+  void SystemToUnicode() {
+    if (F.Kind != pfkType0 || F.HasFontProgram() || F.ToUnicodeMap) return;
+    const TBytes bytes = THtFontManager::GetFont(F.FontName, F.Style);
+    if (bytes.empty()) return;
+    auto map = std::make_unique<TPDFCMap>();
+    try {
+      TOTFFont otf;
+      otf.LoadFromBytes(bytes);
+      const TCMAPFormat4Table* f4 = otf.cmap ? otf.cmap->Format4 : nullptr;
+      if (f4 == nullptr) return;
+      for (int32_t i = 0; i < f4->SegCount() && size_t(i) < f4->startCode.size(); ++i) {
+        const uint32_t first = f4->startCode[size_t(i)], last = f4->endCode[size_t(i)];
+        if (first > last || first == 0xFFFF) continue;
+        const uint16_t delta = size_t(i) < f4->idDelta.size() ? f4->idDelta[size_t(i)] : 0;
+        if (size_t(i) < f4->idRangeOffset.size() && f4->idRangeOffset[size_t(i)] != 0) {
+          for (uint32_t c = first; c <= last; ++c)
+            if (const uint32_t raw = f4->RangeGlyph(i, c); raw != 0) {
+              const uint32_t g = (raw + delta) & 0xFFFF;
+              map->AddRec(g, g, int32_t(c), u"", u"");
+            }
+        } else {
+          const uint32_t g0 = (first + delta) & 0xFFFF, g1 = (last + delta) & 0xFFFF;
+          if (g0 <= g1 && g1 - g0 == last - first) map->AddRec(g0, g1, int32_t(first), u"", u"");
+        }
+      }
+    } catch (const std::exception&) {
+      return;  // an unreadable font file names nothing
+    }
+    if (map->Count() == 0) return;
+    map->Sort();
+    map->CIDShift = F.Shift;
+    F.ToUnicodeMap = map.get();
+    F.SystemToUnicode = map.get();
+    F.ownToUnicode_ = std::move(map);
+    F.ToUnicodeShared = false;
   }
 
   void Encoding() {

@@ -202,19 +202,23 @@ void TPDFOutput::FlushText() {
 void TPDFOutput::FlushPlainText() {
   if (Run.Count <= 0) return;
   const Char last = Text.LastChar();
-  if (last == u'-' || last == 0x00AD) {
+  if (HyphenJoin && (last == u'-' || last == 0x00AD)) {
     Text.DeletefromEnd(1);
   } else if (Run.SpacePending) {
     Text.AddChar(u' ');
   }
   int32_t from = 0;
+  // A gap of a sixth of the font size written in whole thousandths of the em (TeX's
+  // dot leaders step by -166 and -167) counts as that sixth.
+  const float wordGap = Run.FontHeight / 6 * 0.99f;
   for (int32_t k = 0; k + 1 < Run.Count; ++k) {
-    if (Run.Offsets[size_t(k)] > Run.FontHeight / 6) {
+    if (Run.Offsets[size_t(k)] > wordGap) {
       Text.Add(Run.Chars.data() + from, k + 1 - from).AddChar(u' ');
       from = k + 1;
     }
   }
   Text.Add(Run.Chars.data() + from, Run.Count - from);
+  HyphenJoin = false;
   Run.Count = 0;
   Run.SpacePending = true;
 }

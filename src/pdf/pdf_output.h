@@ -107,6 +107,9 @@ class TPDFOutput {
   TPDFPage* Page;
   TFastString Graphics{65536};
   TFastString Text{65536};
+  // A line ended in a hyphen and no line break was written: the next run's flush
+  // drops the hyphen, so the word goes on (a hyphen inside a line stays).
+  bool HyphenJoin = false;
   TFastString Scratch{1024};
   // By path data; Order keeps them as they were made (the definitions' order).
   std::unordered_map<String, int32_t> Clips;

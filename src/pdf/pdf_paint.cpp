@@ -158,11 +158,25 @@ void TPDFProcessor::DoDash() {
   State->DashArray = std::move(dashes);
 }
 
+namespace {
+
+// Dash lengths are given in user space: they scale with the path they dash.
+TSingleArray ScaledDashes(const TSingleArray* Dashes, const THtMatrixData& M) {
+  if (Dashes == nullptr) return TSingleArray();
+  double scale = std::hypot(double(M.m11()), double(M.m12()));
+  if (!std::isfinite(scale)) scale = 1;
+  TSingleArray r = *Dashes;
+  for (float& v : r) v = float(std::clamp(double(v) * scale, -1e9, 1e9));
+  return r;
+}
+
+}  // namespace
+
 String TPDFProcessor::StrokeAttributes() {
   const THtMatrixData& m = State->CTM;
   double w = std::hypot(double(m.m11()), double(m.m12())) * State->LineWidth / 1.3333;
   if (!std::isfinite(w)) w = 1;
-  const TSingleArray dashes = State->DashArray ? *State->DashArray : TSingleArray();
+  const TSingleArray dashes = ScaledDashes(State->DashArray.get(), m);
   return THtSVGWriter::StrokeStyle(State->StrokeColor, float(std::min(w, 1e9)),
                                    THtPenStyle(State->DashKind), dashes);
 }
@@ -171,7 +185,7 @@ String TPDFProcessor::StrokeStyleCSS() {
   const THtMatrixData& m = State->CTM;
   double w = std::hypot(double(m.m11()), double(m.m12())) * State->LineWidth / 1.3333;
   if (!std::isfinite(w)) w = 1;
-  const TSingleArray dashes = State->DashArray ? *State->DashArray : TSingleArray();
+  const TSingleArray dashes = ScaledDashes(State->DashArray.get(), m);
   return THtSVGWriter::StrokeStyleCSS(State->StrokeColor, float(std::min(w, 1e9)),
                                       THtPenStyle(State->DashKind), dashes);
 }

@@ -48,9 +48,12 @@ void MarkTranslated(THtMatrixData& M) {
 
 // One CR, unless the text ends with a hyphen: the word then joins the next line's
 // start (the plain-text flush drops the hyphen).
-void LineBreak(TFastString& Text) {
-  const Char last = Text.LastChar();
-  if (last != 0 && last != u'-' && last != 0x00AD) Text.AddChar(u'\r');
+void LineBreak(TPDFOutput& Output) {
+  const Char last = Output.Text.LastChar();
+  if (last == u'-' || last == 0x00AD)
+    Output.HyphenJoin = true;
+  else if (last != 0)
+    Output.Text.AddChar(u'\r');
 }
 
 float Finite(double V, double Limit = 1e7) {
@@ -170,7 +173,7 @@ void TPDFProcessor::DoNextLineShowText() {
 void TPDFProcessor::ShowNextLine() {
   if (Document && Document->TextMode()) {
     Output->FlushPlainText();
-    LineBreak(Output->Text);
+    LineBreak(*Output);
   }
   NextLine();
   ShowText();
@@ -391,8 +394,15 @@ void TPDFProcessor::ShowTextPlain() {
   }
   if (!t.Continue || run.Count == 0 || t.Gap != 0) {
     const float height = run.FontHeight;
+    const bool hadRun = run.Count > 0;
+    const float dx = t.P.X - run.EndPoint.X, dy = t.P.Y - run.EndPoint.Y;
     Output->FlushPlainText();
     run.SpacePending = height > 0 && std::abs(t.Gap * t.Scale) >= height / 6;
+    // A string placed on the same baseline away from the run's end (a jump back to
+    // the left, or further than a run continues) is another word, not the run's next
+    // letters.
+    if (!t.Continue && hadRun && height > 0 && std::abs(dy) <= 0.5f && std::abs(dx) >= height / 6)
+      run.SpacePending = true;
     run.StartOffset = 0;
     run.FontHeight = float(std::abs(State->FontSize * (std::abs(t.TRM.m21()) + std::abs(t.TRM.m22()))));
     run.Width = 0;
@@ -450,10 +460,14 @@ void TPDFProcessor::NewLineTest() {
   const THtMatrixData& t = State->TextMatrix->Matrix;
   const float a = std::abs(std::abs(t.m11()) + std::abs(t.m12()));
   const TPDFRun& run = Output->Run;
-  if (std::abs(t.dy() - run.EndPoint.Y) > 1.0f ||
+  // A baseline raised or lowered by less than half the larger of the two sizes is a
+  // superscript or subscript on the same line (a footnote mark), not the next line.
+  const float rise =
+      std::max(1.0f, std::max(run.FontHeight, std::abs(float(State->FontSize) * a)) / 2);
+  if (std::abs(t.dy() - run.EndPoint.Y) > rise ||
       t.dx() - float(State->FontSize) * a / 4 - float(State->CharSpacing) * a > run.EndPoint.X) {
     Output->FlushPlainText();
-    LineBreak(Output->Text);
+    LineBreak(*Output);
   }
 }
 
@@ -505,7 +519,7 @@ void TPDFProcessor::RunTextOnly() {
       PushTextState();
     } else if (is(w, "T*")) {
       Output->FlushPlainText();
-      if (State->LineOffset != 0) LineBreak(Output->Text);
+      if (State->LineOffset != 0) LineBreak(*Output);
       NextLine();
     } else if (is(w, "Td") || is(w, "TD") || is(w, "Tm")) {
       if (w == "Tm")

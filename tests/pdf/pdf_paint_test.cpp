@@ -139,6 +139,11 @@ TEST_F(PaintFixture, Dashes) {
   }
   EXPECT_EQ(U8(Exec("[3 3] 0 d").StrokeAttributes()),
             "stroke=\"#000000\" stroke-width=\".75\" stroke-dasharray=\"3,3\"");
+  // Dash lengths are user-space lengths: they scale with the CTM as the path does.
+  EXPECT_EQ(U8(Exec("2 0 0 2 0 0 cm [3 1.5] 0 d").StrokeAttributes()),
+            "stroke=\"#000000\" stroke-width=\"1.5\" stroke-dasharray=\"6,3\"");
+  EXPECT_EQ(U8(Exec(".1 0 0 .1 0 0 cm [80 40] 0 d").StrokeStyleCSS()),
+            "stroke:#000000; stroke-width:.08; stroke-dasharray:8,4;");
   // A saved state keeps its dashes.
   TPDFProcessor& p = Exec("[3 3] 0 d q [6 2] 0 d Q");
   EXPECT_EQ(p.State->DashKind, 1);

@@ -1,11 +1,14 @@
 // PDF fonts and text against outside tools: the kind, embedding and ToUnicode map
 // of every font on the corpus pages against pdffonts, the words of text mode in
-// order against pdftotext -raw, and the ToUnicode CMaps against pdfminer's parser.
+// order against pdftotext -raw and pdfminer (on the corpus and on pdfTeX and XeLaTeX
+// fixtures), and the ToUnicode CMaps against pdfminer's parser.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <fstream>
 #include <sstream>
 
 #include "pdf/pdf_document.h"
@@ -44,6 +47,62 @@ const std::vector<std::string>& Corpus() {
     return c;
   }();
   return files;
+}
+
+// One LaTeX fixture made by pdfTeX (with and without ToUnicode maps: without them
+// the fonts name their characters only through their programs' own encodings) and
+// by XeLaTeX (CID fonts with Identity-H); the ones whose tool is missing are left out.
+const std::vector<std::string>& TexFixtures() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> c;
+    const std::string dir = httest::TempDir() + "tex/";
+    std::filesystem::create_directories(dir);
+    const std::string source = httest::ReadFile(HT_TEST_DATA "/text_fixture.tex");
+    auto make = [&](const std::string& Tool, const std::string& Name, const std::string& Text) {
+      if (!Have(Tool.c_str())) return;
+      {
+        std::ofstream out(dir + Name + ".tex", std::ios::binary);
+        out << Text;
+      }
+      int status = 0;
+      // Twice, so that the table of contents is filled.
+      for (int i = 0; i < 2 && status == 0; ++i)
+        httest::RunCommand("cd '" + dir + "' && " + Tool + " -interaction=nonstopmode -halt-on-error " +
+                               Name + ".tex >/dev/null 2>&1",
+                           &status);
+      if (status == 0 && std::filesystem::exists(dir + Name + ".pdf")) c.push_back(dir + Name + ".pdf");
+    };
+    make("pdflatex", "pdftex", source);
+    std::string plain = source;
+    plain.insert(plain.find("\\begin{document}"), "\\pdfgentounicode=0\n");
+    make("pdflatex", "pdftex-plain", plain);
+    make("xelatex", "xetex", source);
+    return c;
+  }();
+  return files;
+}
+
+// pdftotext -raw keeps a word hyphenated at a line end in two pieces; text mode
+// joins them, so the two are compared joined.
+std::string JoinHyphenated(std::string Text) {
+  for (size_t at = Text.find("-\n"); at != std::string::npos; at = Text.find("-\n", at)) {
+    const bool join = at > 0 && std::islower(uint8_t(Text[at - 1])) && at + 2 < Text.size() &&
+                      std::islower(uint8_t(Text[at + 2]));
+    if (join)
+      Text.erase(at, 2);
+    else
+      at += 2;
+  }
+  return Text;
+}
+
+// Text mode's words of the first Pages pages.
+std::string OurText(const std::string& File, int Pages) {
+  auto doc = std::make_unique<TPDFDocument>();
+  doc->LoadFromBytes(httest::ReadFile(File));
+  doc->SetTextMode(true);
+  int pages = 0;
+  return httest::U8(doc->AsText([&](TPDFDocument*, const TFastString&) { return ++pages < Pages; }));
 }
 
 std::unique_ptr<TPDFDocument> Open(const std::string& File) {
@@ -101,7 +160,9 @@ size_t CommonWords(const std::vector<std::string>& A, const std::vector<std::str
 TEST(PDFTextOracle, FontsMatchPdffonts) {
   if (!Have("pdffonts") || Corpus().empty()) GTEST_SKIP() << "pdffonts or the corpus missing";
   int compared = 0;
-  for (const std::string& file : Corpus()) {
+  std::vector<std::string> files = Corpus();
+  files.insert(files.end(), TexFixtures().begin(), TexFixtures().end());
+  for (const std::string& file : files) {
     auto doc = Open(file);
     const std::map<int32_t, TPDFFont*> fonts = PageFonts(*doc);
     std::istringstream lines(httest::RunCommand("pdffonts '" + file + "' 2>/dev/null"));
@@ -142,27 +203,47 @@ TEST(PDFTextOracle, FontsMatchPdffonts) {
 
 TEST(PDFTextOracle, TextModeWordsMatchPdftotext) {
   if (!Have("pdftotext") || Corpus().empty()) GTEST_SKIP() << "pdftotext or the corpus missing";
+  std::vector<std::string> files = Corpus();
+  files.insert(files.end(), TexFixtures().begin(), TexFixtures().end());
+  EXPECT_EQ(TexFixtures().size(), 3u) << "pdflatex or xelatex missing (texlive-latex-base, texlive-xetex)";
   size_t common = 0, total = 0;
-  for (const std::string& file : Corpus()) {
-    // At most 30 pages a file keep the comparison quick.
-    auto doc = Open(file);
-    doc->SetTextMode(true);
-    int pages = 0;
-    const std::string ours = httest::U8(doc->AsText([&](TPDFDocument*, const TFastString&) {
-      return ++pages < 30;
-    }));
-    const std::string theirs =
-        httest::RunCommand("pdftotext -raw -l " + std::to_string(pages) + " '" + file + "' - 2>/dev/null");
-    const std::vector<std::string> a = Words(ours), b = Words(theirs);
+  for (const std::string& file : files) {
+    // At most 60 pages a file keep the comparison quick.
+    const std::vector<std::string> a = Words(OurText(file, 60));
+    const std::vector<std::string> b = Words(JoinHyphenated(
+        httest::RunCommand("pdftotext -raw -l 60 '" + file + "' - 2>/dev/null")));
     const size_t c = CommonWords(a, b);
     SCOPED_TRACE(file);
-    // Fonts without an encoding show their codes (TeX's dot leaders and symbols in
-    // built-in encodings), so some words differ.
-    EXPECT_GE(double(c), 0.55 * double(b.size())) << c << " of " << b.size();
+    EXPECT_GE(double(c), 0.99 * double(b.size())) << c << " of " << b.size();
     common += c;
     total += b.size();
   }
-  EXPECT_GE(double(common), 0.8 * double(total)) << common << " of " << total;
+  EXPECT_GE(double(common), 0.99 * double(total)) << common << " of " << total;
+}
+
+// pdfminer lays the page out by itself (page numbers and headings may move), so its
+// order agrees a little less.
+TEST(PDFTextOracle, TextModeWordsAgreeWithPdfminer) {
+  if (std::system("/usr/bin/python3 -c 'import pdfminer.high_level' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-pdfminer missing";
+  std::vector<std::string> files = TexFixtures();
+  for (const std::string& f : Corpus())
+    if (f.find("valgrind") == std::string::npos) files.push_back(f);  // the longest: skipped
+  if (files.empty()) GTEST_SKIP() << "no fixture and no corpus";
+  const std::string py = httest::TempFile(
+      "miner.py",
+      "import sys\n"
+      "from pdfminer.high_level import extract_text\n"
+      "sys.stdout.write(extract_text(sys.argv[1], maxpages=int(sys.argv[2])))\n");
+  for (const std::string& file : files) {
+    const std::vector<std::string> a = Words(OurText(file, 30));
+    const std::vector<std::string> b = Words(
+        JoinHyphenated(httest::RunCommand("/usr/bin/python3 " + py + " '" + file + "' 30 2>/dev/null")));
+    const size_t c = CommonWords(a, b);
+    SCOPED_TRACE(file);
+    const bool tex = file.find("/tex/") != std::string::npos;
+    EXPECT_GE(double(c), (tex ? 0.95 : 0.9) * double(b.size())) << c << " of " << b.size();
+  }
 }
 
 TEST(PDFTextOracle, ToUnicodeMapsMatchPdfminer) {
@@ -214,4 +295,36 @@ TEST(PDFTextOracle, ToUnicodeMapsMatchPdfminer) {
     }
   }
   EXPECT_GT(maps, 3);
+}
+
+// The first word of every text element of our pages is a word pdftotext -bbox finds
+// there: the same text, its left edge within 2 px, our baseline inside its box.
+TEST(PDFTextOracle, TextElementsStandWherePdftotextFindsTheirWords) {
+  if (!Have("pdftotext") || std::system("/usr/bin/python3 -c 'import html' 2>/dev/null") != 0)
+    GTEST_SKIP() << "pdftotext or python3 missing";
+  std::vector<std::string> files = TexFixtures();
+  files.insert(files.end(), Corpus().begin(), Corpus().end());
+  if (files.empty()) GTEST_SKIP() << "no fixture and no corpus";
+  long matched = 0, compared = 0;
+  for (const std::string& file : files) {
+    if (file.find("valgrind") != std::string::npos) continue;  // the longest: skipped
+    auto doc = Open(file);
+    const std::string html = httest::U8(doc->AsStyledHTML());
+    // Fonts in the direct mode write their codes (for the web font), not text.
+    std::string skip;
+    for (const auto& f : doc->Fonts)
+      if (f->Mapping == pfmDirect) skip += (skip.empty() ? "" : ",") + httest::U8(f->FontName);
+    const std::string out = httest::TempFile("positions.html", html);
+    std::istringstream res(httest::RunCommand("/usr/bin/python3 " HT_TEST_DATA "/pdf_text_positions.py '" +
+                                              out + "' '" + file + "' '" + skip + "'"));
+    long m = 0, c = 0;
+    res >> m >> c;
+    std::string misses((std::istreambuf_iterator<char>(res)), std::istreambuf_iterator<char>());
+    SCOPED_TRACE(file);
+    EXPECT_GE(double(m), 0.97 * double(c)) << m << " of " << c << misses;
+    matched += m;
+    compared += c;
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GE(double(matched), 0.98 * double(compared)) << matched << " of " << compared;
 }

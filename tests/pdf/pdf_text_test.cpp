@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "canvas/document_converter.h"
+#include "core/system/font_manager.h"
+#include "fonts/otf_cmap.h"
+#include "fonts/otf_font.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_fonts.h"
 #include "pdf/pdf_interpreter.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_output.h"
 #include "pdf/pdf_page.h"
+#include "fonts/cff_test_util.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;
@@ -314,6 +318,18 @@ TEST_F(TextFixture, TextMode) {
       {"BT /F1 10 Tf 72 700 Td (ab) Tj ET BI /W 1 /H 1 ID\n\x01(x) Tj\nEI\nBT (cd) Tj ET", "abcd"},
       // q keeps the font and size.
       {"BT /F1 10 Tf 72 700 Td q (ab) Tj Q ET", "ab"},
+      // A hyphen inside a line stays; a string placed back to the left on the same
+      // baseline is another word.
+      {"BT /F1 10 Tf 300 700 Td (a-) Tj -80 0 Td (>b) Tj ET", "a- >b"},
+      {"BT /F1 10 Tf 300 700 Td ([F]) Tj -228 0 Td (int) Tj ET", "[F] int"},
+      // Gaps of a sixth of the size in whole thousandths (dot leaders) all split.
+      {"BT /F1 10 Tf 72 700 Td [(.)-167(.)-166(.)-167(.)] TJ ET", ". . . ."},
+      {"BT /F1 10 Tf 72 700 Td [(a)-150(b)] TJ ET", "ab"},
+      // A footnote mark raised by less than half the size stays on its line.
+      {"BT /F1 10 Tf 72 700 Td (word.) Tj /F1 7 Tf 25 3.6 Td (1) Tj /F1 10 Tf 4 -3.6 Td "
+       "( next) Tj ET",
+       "word.1 next"},
+      {"BT /F1 10 Tf 72 700 Td (line) Tj 0 -6 Td (next) Tj ET", "line\rnext"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.Content), c.Text) << c.Content;
   // Type 3 text is left out.
@@ -322,6 +338,81 @@ TEST_F(TextFixture, TextMode) {
                  "/Encoding << /Differences [97 /a /b] >> /Widths [500 500] /FirstChar 97 "
                  "/LastChar 98 >>"),
             "");
+}
+
+// Text mode reads no font programs, but a Type 1 font without ToUnicode and base
+// encoding names its characters by the program's own encoding (TeX's fonts).
+TEST_F(TextFixture, TextModeTakesTheProgramsOwnEncoding) {
+  using cfftest::CS;
+  const ht::TBytes program = cfftest::Type1Font(
+      "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for\n"
+      "dup 12 /fi put dup 58 /period put dup 97 /a put dup 98 /b put readonly def",
+      {{"fi", CS({0, 500}, {13, 14})},
+       {"period", CS({0, 250}, {13, 14})},
+       {"a", CS({0, 500}, {13, 14})},
+       {"b", CS({0, 500}, {13, 14})}});
+  const std::map<int, std::string> extra = {
+      {13, "<< /Type /FontDescriptor /FontName /CMR10 /FontFile 14 0 R >>"},
+      {14, pdftest::Stream("/Length1 0", std::string(program.begin(), program.end()))}};
+  const std::string font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor 13 0 R /FirstChar 0 "
+      "/LastChar 255 >>";
+  EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td (\014ab:) Tj ET", font, extra), "\xEF\xAC\x81" "ab.");
+  // Differences keep their codes; the other codes come from the program.
+  const std::string diffs =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor 13 0 R /FirstChar 0 "
+      "/LastChar 255 /Encoding << /Differences [97 /x] >> >>";
+  EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td (\014ab:) Tj ET", diffs, extra), "\xEF\xAC\x81" "xb.");
+  // A base encoding decides alone.
+  const std::string base =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor 13 0 R /FirstChar 0 "
+      "/LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding >> >>";
+  EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td (ab:) Tj ET", base, extra), "ab:");
+}
+
+// A Type0 font without a program and without ToUnicode names its CIDs through the
+// installed font of its name, its character map read from glyph to character.
+TEST_F(TextFixture, Type0WithoutProgramTakesTheInstalledFontsMap) {
+  const TBytes file = THtFontManager::GetFont(u"Arial", {});
+  if (file.empty()) GTEST_SKIP() << "no font installed for Arial";
+  TOTFFont otf;
+  otf.LoadFromBytes(file);
+  ASSERT_TRUE(otf.cmap && otf.cmap->Format4);
+  std::string shown;
+  for (char c : std::string("Hi 42")) {
+    const uint32_t g = otf.cmap->Format4->GlyphIndex(uint8_t(c));
+    shown += char(g >> 8);
+    shown += char(g & 0xFF);
+  }
+  const std::string font =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H "
+      "/DescendantFonts [12 0 R] >>";
+  const std::map<int, std::string> extra = {
+      {12, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /W [0 [500]] >>"}};
+  TPDFFont* f = Font(font, extra);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->ToUnicodeMap);
+  EXPECT_EQ(f->SystemToUnicode, f->ToUnicodeMap);
+  TPDFLine line;
+  f->DecodeText(shown, line);
+  EXPECT_EQ(U8(StringView(line.Text).substr(0, size_t(line.CharCount))), "Hi 42");
+  std::string hex;
+  for (char c : shown) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", unsigned(uint8_t(c)));
+    hex += b;
+  }
+  EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td <" + hex + "> Tj ET", font, extra), "Hi 42");
+}
+
+TEST_F(TextFixture, PagesOfTextStayApart) {
+  doc = std::make_unique<TPDFDocument>();
+  doc->LoadFromBytes(pdftest::PagesFile(
+      {"/Contents 9 0 R /Resources << /Font << /F1 10 0 R >> >>",
+       "/Contents 9 0 R /Resources << /Font << /F1 10 0 R >> >>"},
+      {{9, pdftest::Stream("", "BT /F1 10 Tf (page) Tj ET")}, {10, kHelvetica}}));
+  doc->SetTextMode(true);
+  EXPECT_EQ(U8(doc->AsText()), "page\rpage");
 }
 
 TEST_F(TextFixture, OnTextStopsAfterThePage) {
