@@ -178,42 +178,6 @@ void AppendCSVText(std::string& out, StringView s, Char delimiter) {
 
 // --- XML ---------------------------------------------------------------------------------
 
-bool IsXMLNameStart(Char c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
-         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
-         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
-         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-         (c >= 0xFDF0 && c <= 0xFFFD);
-}
-
-bool IsXMLNameChar(Char c) {
-  return IsXMLNameStart(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
-         (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
-}
-
-// A field name as an attribute name: characters a name cannot hold become "_"
-// (a blank first of all), a name that cannot start so gets "_" in front; a colon is
-// replaced too (a prefix would need a namespace).
-String XMLAttrName(StringView s) {
-  String r;
-  r.reserve(s.size() + 1);
-  for (size_t i = 0; i < s.size(); ++i) {
-    const Char c = s[i];
-    const bool ok = i == 0 ? IsXMLNameStart(c) : IsXMLNameChar(c);
-    if (ok) {
-      r += c;
-    } else if (i == 0 && IsXMLNameChar(c)) {
-      r += u'_';
-      r += c;
-    } else {
-      r += u'_';
-    }
-  }
-  if (r.empty()) r = u"_";
-  return r;
-}
-
 // An attribute value: & < > " as references, tab, line feed and carriage return as
 // character references (so they survive reading), other control characters and
 // unpaired surrogates, which XML cannot hold, as U+FFFD.
@@ -354,18 +318,6 @@ bool IsTextField(TFieldType t) {
 
 }  // namespace
 
-bool IsPlainSQLName(StringView s) {
-  if (s.empty() || (s[0] >= u'0' && s[0] <= u'9')) return false;
-  for (Char c : s) {
-    if (c >= 0x80) continue;
-    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-          c == u'_'))
-      return false;
-  }
-  // A keyword of the SQL language (select, from, key, ...) needs quotes too.
-  return !FindSQLReservedWord(AsciiLower(s));
-}
-
 String ExportSQLName(StringView s) {
   if (IsPlainSQLName(s) || IsQuotedSQLName(s)) return String(s);
   return DMQuoteDouble(s);
@@ -485,7 +437,7 @@ std::string XMLExportBytes(THtSQLResult& R, const String& ARoot, const String& A
   std::vector<std::string> prefixes;
   std::vector<String> used;
   for (const String& n : c.Names) {
-    String a = XMLAttrName(n);
+    String a = XMLSafeName(n);
     const String base = a;
     for (int32_t k = 2; std::find(used.begin(), used.end(), a) != used.end(); ++k)
       a = base + u"_" + IntToStr(k);
@@ -682,18 +634,11 @@ void ToSQLTable(THtSQLResult& R, TDMSchema& ASchema, const String& ATable) {
       cols += u',';
       marks += u',';
     }
-    cols += IsPlainSQLName(F->Name()) ? F->Name() : ASchema.QuoteName(F->Name());
+    cols += SchemaSQLName(ASchema, F->Name());
     marks += u":" + IntToStr(i);
   }
-  const String tableName = T->Name();
-  String quotedTable;
-  if (IsPlainSQLName(tableName))
-    quotedTable = tableName;
-  else if (tableName.find(u'"') == String::npos)
-    quotedTable = T->QuotedName();
-  else
-    quotedTable = DMQuoteDouble(tableName);
-  const String sql = u"insert into " + quotedTable + u"(" + cols + u") values (" + marks + u")";
+  const String sql =
+      u"insert into " + QuotedTableName(*T) + u"(" + cols + u") values (" + marks + u")";
   std::unique_ptr<TDMQuery> q = ASchema.Provider().CreateQuery(true, false);
   q->SetSQL(sql);
   int32_t rows = 0;

@@ -27,6 +27,7 @@
 
 #include "core/base/string.h"
 #include "sql/execution/sql_result.h"
+#include "sql/schema/dm_query_export.h"
 
 namespace ht {
 
@@ -83,9 +84,5 @@ std::string BinaryExportBytes(THtSQLResult& R);
 String ExportSQLName(StringView AName);
 // The same for a name that may be qualified ("main.goods"): each part on its own.
 String ExportSQLTableName(StringView AName);
-// Whether a name can go into SQL text without quotes: letters, digits and "_" (any
-// character past ASCII counts as a letter), not empty, not starting with a digit,
-// and not a keyword of the SQL language (select, from, key, ...).
-bool IsPlainSQLName(StringView AName);
 
 }  // namespace ht
