@@ -13,6 +13,7 @@
 #include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
 #include "sql/sources/result_file_export.h"
+#include "sql/sources/sql_ui_controller.h"
 #include "sql_tables.h"
 
 namespace {
@@ -20,12 +21,12 @@ namespace {
 using namespace ht;
 
 IHtSQLResult RunQuery(const std::string& tables, const std::string& sql,
-                      std::shared_ptr<TDMVirtualSchema>& schema) {
+                      std::shared_ptr<TDMVirtualSchema>& schema, bool streaming = true) {
   schema = htcli::ReadSQLTables(tables);
   auto query = std::make_shared<TSQLSelectQuery>(nullptr);
   query->SetDMSchema(schema.get());
   query->ParseSQL(Utf8ToString(sql));
-  return ExecuteSQLResult(query, schema);
+  return ExecuteSQLResult(query, schema, streaming);
 }
 
 // The value of "--name VALUE" among args from index first, or Default.
@@ -175,6 +176,38 @@ HTCLI_NAMED_COMMAND(sql_cells, "sql-cells", "TABLES.json QUERY",
       out += "]";
     }
     out += "]}\n";
+    htcli::WriteStdout(out);
+  } catch (const Exception& e) {
+    htcli::WriteStdout("error " + htcli::QuoteAscii(e.Message()) + "\n");
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(sql_listview, "sql-listview", "TABLES.json QUERY",
+                    "run a SELECT over typed JSON tables and print what a list view shows: the "
+                    "display column names, then per row the cell texts and cell styles "
+                    "(formats from the names, templates, row_style and col_style; scripts "
+                    "restricted), tab-separated and escaped") {
+  if (args.size() < 2) return 2;
+  try {
+    std::shared_ptr<TDMVirtualSchema> schema;
+    IHtSQLResult r = RunQuery(args[0], args[1], schema, false);
+    THtSQLUIController& c = THtSQLUIController::Attach(*r);
+    std::string out;
+    for (size_t i = 0; i < r->Columns.size(); ++i)
+      out += (i ? "\t" : "") + htcli::EscapeLine(r->Columns[i].Name, false);
+    out += "\n";
+    for (int32_t row = 0; row < r->SQLData().RowCount(); ++row) {
+      for (size_t col = 0; col < r->Columns.size(); ++col) {
+        String text, style;
+        c.GetColumnText(row, int32_t(col), text);
+        c.GetCellStyle(row, int32_t(col), style);
+        out += (col ? "\t" : "") + htcli::EscapeLine(text, false);
+        if (!style.empty()) out += " {" + htcli::EscapeLine(style, false) + "}";
+      }
+      out += "\n";
+    }
     htcli::WriteStdout(out);
   } catch (const Exception& e) {
     htcli::WriteStdout("error " + htcli::QuoteAscii(e.Message()) + "\n");
