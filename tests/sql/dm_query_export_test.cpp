@@ -164,6 +164,10 @@ TEST(DMQueryExport, InsertXML) {
   EXPECT_EQ(q.Params[1].VarType(), varDouble);
   EXPECT_EQ(q.Params[1].AsDouble(), 2.5);
 
+  // Every decimal of a number counts.
+  auto exact = THtXMLNode::Create(u"<r price=\"0.123456789012\"/>");
+  InsertXML(q, u"goods", *exact, g.s, false);
+  EXPECT_EQ(q.Params[0].AsDouble(), 0.123456789012);
   auto all = THtXMLNode::Create(
       u"<r id=\"7\" made=\"2023-03-15\" at=\"2023-03-15 06:00:00\" big=\"9007199254740993\" "
       u"unit_price=\"1\"/>");
@@ -235,7 +239,8 @@ TEST(DMQueryExport, StatementErrors) {
     }
   }
   for (const char16_t* bad : {u"<r id=\"x\"/>", u"<r price=\"1,5\"/>", u"<r made=\"15.03.2023\"/>",
-                              u"<r at=\"2023-03-15 25:00:00\"/>", u"<r big=\"1e3\"/>"}) {
+                              u"<r at=\"2023-03-15 25:00:00\"/>", u"<r big=\"1e3\"/>",
+                              u"<r price=\"NAN\"/>", u"<r price=\"1 000\"/>"}) {
     auto n = THtXMLNode::Create(bad);
     EXPECT_THROW(InsertXML(q, u"goods", *n, g.s, false), EConvertError) << StringToUtf8(bad);
   }

@@ -9,6 +9,7 @@
 #include "core/encoding/base64.h"
 #include "core/encoding/json_escape.h"
 #include "core/values/date_format.h"
+#include "core/values/float_format.h"
 #include "core/values/format.h"
 #include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
@@ -165,8 +166,13 @@ Variant Converted(StringView s, TFieldType t) {
     }
     case ftFloat:
     case ftCurrency:
-    case ftBCD:
-      return Variant(StrToFloatSep(s, u'.', u' '));
+    case ftBCD: {
+      // Every digit counts: an exact reading with "." (not the lenient seven-decimal one).
+      double d = 0;
+      if (!TryStrToFloat(s, d, FixedSettings()) || !std::isfinite(d))
+        NotConvertible(s, u"floating point value");
+      return Variant(d);
+    }
     case ftDate:
       return Variant::FromDate(ParseFixedDateTime(s, false));
     case ftDateTime:
