@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "core/base/datetime.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/json_tokenizer.h"
 #include "sql/execution/sql_data.h"
@@ -16,6 +17,7 @@
 #include "sql/schema/dm_schema.h"
 #include "sql/schema/row_source.h"
 #include "sql/sources/dm_virtual.h"
+#include "sql_tables.h"
 
 namespace {
 
@@ -651,14 +653,37 @@ TFieldType TableFieldType(const String& name) {
   if (n == u"bigint") return ftLargeint;
   if (n == u"real" || n == u"float" || n == u"double") return ftFloat;
   if (n == u"boolean") return ftBoolean;
+  if (n == u"smallint") return ftSmallint;
+  if (n == u"currency") return ftCurrency;
+  if (n == u"date") return ftDate;
+  if (n == u"time") return ftTime;
+  if (n == u"datetime") return ftDateTime;
   return ftWideString;
+}
+
+// A date, time or date-time cell: a day number, or text "yyyy-mm-dd",
+// "hh:nn:ss" or "yyyy-mm-dd hh:nn:ss".
+Variant TableDate(const String& text) {
+  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  const std::string s = StringToUtf8(text);
+  TDateTime v = 0;
+  if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec) >= 3)
+    v = EncodeDate(y, mo, d) + EncodeTime(h, mi, sec, 0);
+  else if (std::sscanf(s.c_str(), "%d:%d:%d", &h, &mi, &sec) == 3)
+    v = EncodeTime(h, mi, sec, 0);
+  else
+    throw ESQLException(u"Not a date: " + text);
+  return Variant::FromDate(v);
 }
 
 Variant TableValue(const JsonValue& v, TFieldType t) {
   switch (v.kind) {
     case JsonValue::Text:
+      if (t == ftDate || t == ftTime || t == ftDateTime) return TableDate(v.text);
       return v.text;
     case JsonValue::Number: {
+      if (t == ftDate || t == ftTime || t == ftDateTime)
+        return Variant::FromDate(StrToFloatSep(v.text, u'.', u' '));
       int64_t i;
       if ((t == ftInteger || t == ftLargeint) && TryStrToInt64(v.text, i))
         return t == ftInteger && i >= INT32_MIN && i <= INT32_MAX ? Variant(int32_t(i))
@@ -673,9 +698,10 @@ Variant TableValue(const JsonValue& v, TFieldType t) {
   }
 }
 
-// Tables from JSON: {"name": {"columns": [["a", "integer"], ["b", "text"]],
+// Tables from JSON: {"name": {"columns": [["a", "integer"], ["b", "text", 20]],
 // "rows": [[1, "x"], [null, "y"]]}, ...}; types integer, bigint, real, text,
-// boolean.
+// boolean, smallint, currency, date, time, datetime (dates as day numbers or
+// "yyyy-mm-dd hh:nn:ss" texts); an optional third item is the size.
 std::shared_ptr<TDMVirtualSchema> ReadTables(const std::string& path) {
   THtJSONParser p(ReadText(path));
   JsonBuilder b;
@@ -690,7 +716,10 @@ std::shared_ptr<TDMVirtualSchema> ReadTables(const std::string& path) {
         for (const JsonValue& col : table.items[p].items) {
           if (col.items.size() < 2) throw ESQLException(u"A column is [name, type]");
           types.push_back(TableFieldType(col.items[1].text));
-          data->AddField(col.items[0].text, types.back(), 0);
+          int32_t size = 0;
+          if (col.items.size() > 2 && !TryStrToInt(col.items[2].text, size))
+            throw ESQLException(u"A column size is a number");
+          data->AddField(col.items[0].text, types.back(), size);
         }
     for (size_t p = 0; p < table.items.size(); ++p) {
       if (table.names[p] != u"rows") continue;
@@ -705,6 +734,14 @@ std::shared_ptr<TDMVirtualSchema> ReadTables(const std::string& path) {
   }
   return schema;
 }
+
+}  // namespace
+
+std::shared_ptr<TDMVirtualSchema> htcli::ReadSQLTables(const std::string& path) {
+  return ReadTables(path);
+}
+
+namespace {
 
 std::string TsvCell(const Variant& v) {
   if (v.IsEmptyOrNull()) return "\\N";

@@ -121,8 +121,8 @@ void THtSQLResult::ForEach(const THtSQLResultProc& AProcessor) {
   }
 }
 
-Variant THtSQLResult::GetSelected(int32_t) {
-  return Variant::Null();
+Variant THtSQLResult::GetSelected(int32_t FieldIndex) {
+  return Controller ? Controller->GetSelected(FieldIndex) : Variant::Null();
 }
 
 IDMDatasourcePtr THtSQLResult::Clone(std::span<const Variant> AParams, bool AUnidirect) {

@@ -57,6 +57,14 @@ struct THtSQLResultColumn {
   bool IsMultiline = false;
 };
 
+// What a list view attached to a result answers for it.
+class THtSQLResultController {
+ public:
+  virtual ~THtSQLResultController() = default;
+  // The value of a field in the view's current row.
+  virtual Variant GetSelected(int32_t FieldIndex) = 0;
+};
+
 class THtSQLResult : public IDMDatasource {
  public:
   // An empty rowset of its own.
@@ -118,7 +126,7 @@ class THtSQLResult : public IDMDatasource {
   std::shared_ptr<TDMSchema> Schema;
   std::shared_ptr<TSQLSelectQuery> Query;
   // An attached list view (released with the result).
-  std::shared_ptr<void> Controller;
+  std::shared_ptr<THtSQLResultController> Controller;
 
  private:
   std::shared_ptr<THtSQLData> FData;
