@@ -18,6 +18,7 @@
 #include "office/text_document.h"
 #include "office/tiff_document.h"
 #include "office/word_document.h"
+#include "office/zip_listing.h"
 
 namespace ht {
 
@@ -180,6 +181,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TRTFDocument::Class());
   RegisterDocumentClass(TPictImage::Class());
   RegisterDocumentClass(THtTiffImage::Class());
+  RegisterDocumentClass(THtZipDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -210,6 +212,7 @@ void InitOfficeConverters() {
       {u"CHML", u"*.chml", u"CHM", "TCHMContainer"},
       {u"TIFF", u"*.tiff", u"TIFF", "THtTiffImage"},
       {u"TIF", u"*.tif", u"TIF", "THtTiffImage"},
+      {u"ZIP", u"*.zip", u"ZIP archive", "THtZipDocument"},
   };
   for (const Rec& r : kRecs)
     THtDocumentConverter::RegisterConverter(r.Type, r.Mask, r.Name,
