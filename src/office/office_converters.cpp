@@ -6,6 +6,7 @@
 
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
+#include "office/chm_container.h"
 #include "office/docx_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
@@ -182,6 +183,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TPictImage::Class());
   RegisterDocumentClass(THtTiffImage::Class());
   RegisterDocumentClass(THtZipDocument::Class());
+  RegisterDocumentClass(TCHMContainer::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
