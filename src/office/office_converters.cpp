@@ -14,6 +14,7 @@
 #include "office/outlook_message.h"
 #include "office/pict_image.h"
 #include "office/powerpoint_document.h"
+#include "office/rar_archive.h"
 #include "office/rtf_control_words.h"
 #include "office/rtf_document.h"
 #include "office/text_document.h"
@@ -182,6 +183,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TRTFDocument::Class());
   RegisterDocumentClass(TPictImage::Class());
   RegisterDocumentClass(THtTiffImage::Class());
+  RegisterDocumentClass(THtRarDocument::Class());
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
   struct Rec {
@@ -214,6 +216,7 @@ void InitOfficeConverters() {
       {u"CHML", u"*.chml", u"CHM", "TCHMContainer"},
       {u"TIFF", u"*.tiff", u"TIFF", "THtTiffImage"},
       {u"TIF", u"*.tif", u"TIF", "THtTiffImage"},
+      {u"RAR", u"*.rar", u"RAR archive", "THtRarDocument"},
       {u"ZIP", u"*.zip", u"ZIP archive", "THtZipDocument"},
   };
   for (const Rec& r : kRecs)

@@ -75,4 +75,101 @@ inline std::string Zip(const std::vector<Entry>& Entries) {
   return out;
 }
 
+// RAR 4: marker, archive header, stored file headers (DOS time 2024-05-06 07:08:10,
+// Unix attributes), end of archive. Names are ASCII.
+inline std::string Rar4(const std::vector<Entry>& Entries) {
+  auto block = [](std::string body) {  // body from HEAD_TYPE on, without CRC and size
+    // HEAD_TYPE, HEAD_FLAGS, then HEAD_SIZE goes in after them.
+    std::string h = body.substr(0, 3);
+    Le16(h, uint32_t(body.size() + 4));
+    h += body.substr(3);
+    std::string out;
+    Le16(out, Crc32(h) & 0xFFFF);
+    return out + h;
+  };
+  std::string out("Rar!\x1A\x07\x00", 7);
+  std::string arc;
+  arc += char(0x73);
+  Le16(arc, 0);
+  Le16(arc, 0);
+  Le32(arc, 0);
+  out += block(arc);
+  for (const Entry& e : Entries) {
+    std::string b;
+    b += char(0x74);
+    uint32_t flags = 0x8000;
+    if (e.Directory) flags |= 0xE0;
+    if (e.Encrypted) flags |= 0x04;
+    Le16(b, flags);
+    Le32(b, uint32_t(e.Data.size()));  // packed
+    Le32(b, uint32_t(e.Data.size()));  // unpacked
+    b += char(3);                      // Unix
+    Le32(b, Crc32(e.Data));
+    Le32(b, (uint32_t((2024 - 1980) << 9 | 5 << 5 | 6) << 16) | (7 << 11 | 8 << 5 | 5));
+    b += char(29);    // version
+    b += char(0x30);  // stored
+    Le16(b, uint32_t(e.Name.size()));
+    Le32(b, e.Directory ? 040755 : 0100644);
+    b += e.Name;
+    out += block(b) + e.Data;
+  }
+  std::string end;
+  end += char(0x7B);
+  Le16(end, 0x4000);
+  out += block(end);
+  return out;
+}
+
+inline void VInt(std::string& o, uint64_t v) {
+  do {
+    uint8_t b = v & 0x7F;
+    v >>= 7;
+    if (v) b |= 0x80;
+    o += char(b);
+  } while (v);
+}
+
+// RAR 5: signature, main header, stored file headers (Unix time 1715000000, CRC32),
+// end of archive.
+inline std::string Rar5(const std::vector<Entry>& Entries) {
+  auto header = [](const std::string& Fields) {  // from the header type on
+    std::string sized;
+    VInt(sized, Fields.size());
+    sized += Fields;
+    std::string out;
+    Le32(out, Crc32(sized));
+    return out + sized;
+  };
+  std::string out("Rar!\x1A\x07\x01\x00", 8);
+  std::string main;
+  VInt(main, 1);                           // main archive header
+  VInt(main, 0x01);                        // an extra area follows
+  VInt(main, 3);                           // its size
+  VInt(main, 0);                           // archive flags
+  main += std::string("\x02\x01\x00", 3);  // a locator record without offsets
+  out += header(main);
+  for (const Entry& e : Entries) {
+    std::string f;
+    VInt(f, 2);     // file header
+    VInt(f, 0x02);  // a data area follows
+    VInt(f, e.Data.size());
+    VInt(f, (e.Directory ? 0x01 : 0) | 0x02 | 0x04);  // directory, time, CRC
+    VInt(f, e.Data.size());
+    VInt(f, e.Directory ? 040755 : 0100644);
+    Le32(f, 1715000000);
+    Le32(f, Crc32(e.Data));
+    VInt(f, 0);  // version 0, stored
+    VInt(f, 1);  // Unix
+    VInt(f, e.Name.size());
+    f += e.Name;
+    out += header(f) + e.Data;
+  }
+  std::string end;
+  VInt(end, 5);
+  VInt(end, 0);
+  VInt(end, 0);
+  out += header(end);
+  return out;
+}
+
 }  // namespace archtest
