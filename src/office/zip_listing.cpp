@@ -50,9 +50,11 @@ void THtZipDocument::Parse() {
     b.Add(u"<div class=\"file\" style=\"padding: 3px 3px\"><a href=\"");
     b.Add(ArchiveEntryLink(FileName, name));
     b.Add(u"\"><img height=\"24\" class=\"icon\" style=\"vertical-align: text-bottom\" src=\"");
-    if (conv) {
+    // A converter without an icon for the extension leaves the address.
+    const TBytes icon = conv ? conv->FileIcon(u"." + ext, 0) : TBytes();
+    if (!icon.empty()) {
       b.Add(u"data:image/png;base64,");
-      b.Add(BytesToBase64(conv->FileIcon(u"." + ext, 0)));
+      b.Add(BytesToBase64(icon));
     } else {
       b.Add(u"icons/");
       b.Add(HTMLEncodeAttr(ext));

@@ -79,4 +79,21 @@ TEST(CHMOracle, EveryMemberEqualsLibmspack) {
   EXPECT_GE(odd, 1);  // members starting in an odd block were among them
 }
 
+TEST(CHMOracle, HtcliExtractsAsExtractChmLib) {
+  const std::string chm = Compile();
+  ASSERT_FALSE(chm.empty());
+  const std::string out = httest::TempDir() + "htcli_member";
+  int status = 0;
+  httest::RunCommand(httest::Htcli("chm-extract '" + chm + "' sub/two.htm '" + out + "'"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(httest::ReadFile(out), httest::ReadFile(httest::DataPath("chm/sub/two.htm")));
+  const std::string list = httest::RunCommand(httest::Htcli("chm-list '" + chm + "'"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(list.find("sub/two.htm\t1\t"), std::string::npos) << list;
+  const std::string page =
+      httest::RunCommand(httest::Htcli("chm-page '" + chm + "' index.htm"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(page.find("<style>body { color: red }"), std::string::npos);
+}
+
 }  // namespace

@@ -133,6 +133,9 @@ TEST_F(ZipListing, EmbeddedIconsComeFromTheImageConverter) {
   // "PNG.txt0" and "PNG.0" ... "PNG.file0" in Base64.
   EXPECT_NE(html.find("src=\"data:image/png;base64,UE5HLnR4dDA=\"/> a.txt"), std::string::npos);
   EXPECT_NE(html.find("src=\"data:image/png;base64,UE5HLmZpbGUw\"/> noext"), std::string::npos);
+  // A converter without icons leaves the addresses.
+  THtDocumentConverter::RegisterImageConverter(std::make_shared<IHtImageConverter>());
+  EXPECT_NE(httest::U8(Listing(kThree, true)).find("src=\"icons/txt.svg\""), std::string::npos);
 }
 
 TEST_F(ZipListing, NamesAndAddressesAreEncoded) {
