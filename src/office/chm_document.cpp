@@ -316,7 +316,7 @@ std::string TCHMDocument::ReadSection(StringView Path, int64_t Offset, int64_t L
   auto entry = [&](int64_t k) { return Le64(rt, 40 + size_t(k) * 8); };
 
   std::string out;
-  out.reserve(size_t(Length));
+  out.reserve(size_t(std::min<int64_t>(Length, int64_t(16) << 20)));
   std::vector<uint8_t> block(static_cast<size_t>(bs));
   std::string packed;
   TLZXDecoder lzx(bits);
