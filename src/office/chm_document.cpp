@@ -110,6 +110,15 @@ const char16_t kResetTable[] =
 
 }  // namespace
 
+struct TCHMDocument::TSectionCache {
+  String Path;
+  int32_t Bits = 0;
+  int64_t BlockSize = 0;
+  std::unique_ptr<TLZXDecoder> Decoder;
+  int64_t LastBlock = -1;
+  std::vector<std::pair<int64_t, std::string>> Blocks;
+};
+
 TCHMDocument::TCHMDocument(std::istream* Stream, StringView FileName, bool OwnsStream)
     : FStream(Stream), FFileName(FileName), FOwnsStream(OwnsStream) {
   try {
@@ -315,35 +324,58 @@ std::string TCHMDocument::ReadSection(StringView Path, int64_t Offset, int64_t L
   if (last >= int64_t(count)) return {};
   auto entry = [&](int64_t k) { return Le64(rt, 40 + size_t(k) * 8); };
 
+  if (!FCache || FCache->Path != p || FCache->Bits != bits || FCache->BlockSize != bs) {
+    FCache = std::make_unique<TSectionCache>();
+    FCache->Path = p;
+    FCache->Bits = bits;
+    FCache->BlockSize = bs;
+    FCache->Decoder = std::make_unique<TLZXDecoder>(bits);
+  }
+  TSectionCache& cache = *FCache;
+  const int64_t contentStart = FContentOffset + content->Offset;
+  // Block j decoded by the decoder, which must hold block j - 1 when j is odd (blocks
+  // come in pairs between resets).
+  auto decode = [&](int64_t j) -> const std::string* {
+    const uint64_t from = entry(j);
+    const uint64_t to = j + 1 < int64_t(count) ? entry(j + 1) : compressed;
+    cache.LastBlock = -1;
+    if (to < from || to > compressed) return nullptr;
+    const std::string packed = ReadAt(contentStart + int64_t(from), int64_t(to - from));
+    if (packed.size() != to - from) return nullptr;
+    // The last block of the section may be shorter.
+    const int64_t outLen = std::min<int64_t>(bs, int64_t(uncompressed) - j * bs);
+    if ((j & 1) == 0) cache.Decoder->Reset();
+    std::string block(size_t(outLen), '\0');
+    if (cache.Decoder->Decompress(reinterpret_cast<const uint8_t*>(packed.data()),
+                                  reinterpret_cast<uint8_t*>(block.data()), int32_t(packed.size()),
+                                  int32_t(outLen)) != 0)
+      return nullptr;
+    cache.LastBlock = j;
+    if (cache.Blocks.size() >= 4) cache.Blocks.erase(cache.Blocks.begin());
+    cache.Blocks.emplace_back(j, std::move(block));
+    return &cache.Blocks.back().second;
+  };
+  auto block = [&](int64_t k) -> const std::string* {
+    for (const auto& [j, b] : cache.Blocks)
+      if (j == k) return &b;
+    if ((k & 1) && cache.LastBlock != k - 1 && !decode(k - 1)) return nullptr;
+    return decode(k);
+  };
+
   std::string out;
   out.reserve(size_t(std::min<int64_t>(Length, int64_t(16) << 20)));
-  std::vector<uint8_t> block(static_cast<size_t>(bs));
-  std::string packed;
-  TLZXDecoder lzx(bits);
-  // Blocks are decoded in pairs between resets: an odd first block needs the one
-  // before it in the window.
-  const int64_t start = (first & 1) ? first - 1 : first;
   try {
-    for (int64_t k = start; k <= last; ++k) {
-      const uint64_t from = entry(k);
-      const uint64_t to = k + 1 < int64_t(count) ? entry(k + 1) : compressed;
-      if (to < from || to > compressed) return {};
-      packed = ReadAt(FContentOffset + content->Offset + int64_t(from), int64_t(to - from));
-      if (packed.size() != to - from) return {};
-      // The last block of the section may be shorter.
-      const int64_t outLen = std::min<int64_t>(bs, int64_t(uncompressed) - k * bs);
-      if (lzx.Decompress(reinterpret_cast<const uint8_t*>(packed.data()), block.data(),
-                         int32_t(packed.size()), int32_t(outLen)) != 0)
-        return {};
-      if (k >= first) {
-        const int64_t skip = k == first ? Offset - k * bs : 0;
-        const int64_t n = std::min<int64_t>(outLen - skip, Offset + Length - k * bs - skip);
-        if (skip < 0 || n < 0) return {};
-        out.append(reinterpret_cast<const char*>(block.data()) + skip, size_t(n));
-      }
-      if (k < last && (k & 1)) lzx.Reset();
+    for (int64_t k = first; k <= last; ++k) {
+      const std::string* b = block(k);
+      if (!b) return {};
+      const int64_t skip = k == first ? Offset - k * bs : 0;
+      const int64_t n =
+          std::min<int64_t>(int64_t(b->size()) - skip, Offset + Length - k * bs - skip);
+      if (skip < 0 || n < 0) return {};
+      out.append(b->data() + skip, size_t(n));
     }
   } catch (const ELZXException&) {
+    cache.LastBlock = -1;
     return {};
   }
   if (int64_t(out.size()) != Length) return {};

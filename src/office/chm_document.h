@@ -136,6 +136,10 @@ class TCHMDocument : public TStreamCloneOwner {
   // Count bytes at Pos, or fewer at the end of the file.
   std::string ReadAt(int64_t Pos, int64_t Count);
 
+  // The decoder of the last compressed section read and the blocks it decoded last,
+  // so that members read one after the other do not decode their blocks again.
+  struct TSectionCache;
+  std::unique_ptr<TSectionCache> FCache;
   int64_t FFileSize = 0;
   std::vector<TCHMContentObject> FEntryList;
   std::unordered_map<String, size_t> FEntries;

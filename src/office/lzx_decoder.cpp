@@ -345,8 +345,9 @@ int32_t TLZXDecoder::Decompress(const uint8_t* Input, uint8_t* Output, int32_t I
     }
     if (FInPos > FInLen + 2 || (FBlockType != 3 && FInPos > FInLen && FBitsLeft < 16)) return 2;
     // The frame's bytes, which may cross the window's end.
-    for (int32_t i = 0; i < OutLen; ++i)
-      Output[i] = FWindow[(frameStart + uint32_t(i)) % FWindowSize];
+    const uint32_t head = std::min<uint32_t>(uint32_t(OutLen), FWindowSize - frameStart);
+    std::copy_n(FWindow.begin() + frameStart, head, Output);
+    std::copy_n(FWindow.begin(), uint32_t(OutLen) - head, Output + head);
   } catch (const TBadData&) {
     return 2;
   }
