@@ -6,6 +6,7 @@
 
 #include "core/io/zip_reader.h"
 #include "office/cdf_container.h"
+#include "office/chm_container.h"
 #include "office/docx_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
@@ -13,11 +14,13 @@
 #include "office/outlook_message.h"
 #include "office/pict_image.h"
 #include "office/powerpoint_document.h"
+#include "office/rar_archive.h"
 #include "office/rtf_control_words.h"
 #include "office/rtf_document.h"
 #include "office/text_document.h"
 #include "office/tiff_document.h"
 #include "office/word_document.h"
+#include "office/zip_listing.h"
 
 namespace ht {
 
@@ -180,6 +183,9 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TRTFDocument::Class());
   RegisterDocumentClass(TPictImage::Class());
   RegisterDocumentClass(THtTiffImage::Class());
+  RegisterDocumentClass(THtRarDocument::Class());
+  RegisterDocumentClass(THtZipDocument::Class());
+  RegisterDocumentClass(TCHMContainer::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -210,6 +216,8 @@ void InitOfficeConverters() {
       {u"CHML", u"*.chml", u"CHM", "TCHMContainer"},
       {u"TIFF", u"*.tiff", u"TIFF", "THtTiffImage"},
       {u"TIF", u"*.tif", u"TIF", "THtTiffImage"},
+      {u"RAR", u"*.rar", u"RAR archive", "THtRarDocument"},
+      {u"ZIP", u"*.zip", u"ZIP archive", "THtZipDocument"},
   };
   for (const Rec& r : kRecs)
     THtDocumentConverter::RegisterConverter(r.Type, r.Mask, r.Name,

@@ -35,7 +35,7 @@ class THtFormatQualifier : public IHtDocumentFormatQualifier {
   String DetectFormat(std::istream& Stream) override;
 };
 
-// Registers the 25 office formats and the format qualifier; later calls do nothing
+// Registers the office formats and the format qualifier; later calls do nothing
 // until as many FinalizeOfficeConverters calls have been made.
 void InitOfficeConverters();
 void FinalizeOfficeConverters();

@@ -87,7 +87,8 @@ TEST(DOCXOracle, BuilderOutputReadsBackInPythonDocx) {
   const std::string zip = docx_test::StoredZip(
       {{"[Content_Types].xml",
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
@@ -97,19 +98,19 @@ TEST(DOCXOracle, BuilderOutputReadsBackInPythonDocx) {
         "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
        {"word/document.xml", xml}});
   const std::string file = httest::TempFile("built.docx", zip);
-  const std::string script = httest::TempFile(
-      "built.py",
-      "import sys, docx\n"
-      "from docx.oxml.ns import qn\n"
-      "d = docx.Document(sys.argv[1])\n"
-      "p = d.paragraphs[0]\n"
-      "print(p.text, p.runs[0].font.size.pt, p.runs[0].bold)\n"
-      "t = d.tables[0]\n"
-      "tw = t._tbl.tblPr.find(qn('w:tblW'))\n"
-      "print(tw.get(qn('w:w')), tw.get(qn('w:type')))\n"
-      "print([c.width for c in t.columns])\n"
-      "tc = t.rows[0].cells[0]._tc\n"
-      "print(tc.grid_span, [c.text for c in t.rows[1].cells])\n");
+  const std::string script =
+      httest::TempFile("built.py",
+                       "import sys, docx\n"
+                       "from docx.oxml.ns import qn\n"
+                       "d = docx.Document(sys.argv[1])\n"
+                       "p = d.paragraphs[0]\n"
+                       "print(p.text, p.runs[0].font.size.pt, p.runs[0].bold)\n"
+                       "t = d.tables[0]\n"
+                       "tw = t._tbl.tblPr.find(qn('w:tblW'))\n"
+                       "print(tw.get(qn('w:w')), tw.get(qn('w:type')))\n"
+                       "print([c.width for c in t.columns])\n"
+                       "tc = t.rows[0].cells[0]._tc\n"
+                       "print(tc.grid_span, [c.text for c in t.rows[1].cells])\n");
   EXPECT_EQ(httest::RunCommand(std::string(httest::Python()) + " " + script + " " + file + " 2>&1"),
             "Built text 14.0 True\n2500 pct\n[914400, 457200]\n2 ['a', 'b']\n");
 }

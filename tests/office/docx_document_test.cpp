@@ -8,12 +8,12 @@
 
 #include "core/base/string.h"
 #include "core/io/zip_reader.h"
-#include "docx_test_util.h"
 #include "core/values/date_format.h"
 #include "css/cascade.h"
 #include "css/css_engine.h"
 #include "css/element_style.h"
 #include "css/styled_node.h"
+#include "docx_test_util.h"
 #include "office/docx_document.h"
 
 namespace ht {
@@ -72,22 +72,38 @@ TEST(DOCXStyle, PropertyElementsToCSS) {
       {"<w:pPr><w:ind w:hanging=\"360\"/></w:pPr>", false, "text-indent:-18pt;"},
       {"<w:pPr><w:ind w:right=\"570\"/></w:pPr>", false, "padding-right:28.5pt;"},
       {"<w:pPr><w:spacing w:line=\"240\"/></w:pPr>", false, "line-height:1.2;"},
-      {"<w:pPr><w:spacing w:line=\"360\" w:lineRule=\"atLeast\"/></w:pPr>", false, "line-height:1.7;"},
-      {"<w:pPr><w:spacing w:line=\"300\" w:lineRule=\"exact\"/></w:pPr>", false, "line-height:15pt;"},
+      {"<w:pPr><w:spacing w:line=\"360\" w:lineRule=\"atLeast\"/></w:pPr>", false,
+       "line-height:1.7;"},
+      {"<w:pPr><w:spacing w:line=\"300\" w:lineRule=\"exact\"/></w:pPr>", false,
+       "line-height:15pt;"},
       {"<w:pPr><w:spacing w:line=\"360\" w:lineRule=\"auto\"/></w:pPr>", false, "line-height:1.8;"},
       {"<w:rPr><w:spacing w:line=\"300\" w:lineRule=\"exact\"/></w:rPr>", false, ""},
       {"<w:pPr><w:shd w:fill=\"FFFFFF\"/></w:pPr>", false, ""},
-      {"<w:pPr><w:shd w:fill=\"00FF00\"/><w:shd w:fill=\"FFFFFF\"/></w:pPr>", false, "background-color:#ffffff;"},
+      {"<w:pPr><w:shd w:fill=\"00FF00\"/><w:shd w:fill=\"FFFFFF\"/></w:pPr>", false,
+       "background-color:#ffffff;"},
       {"<w:rPr><w:highlight w:val=\"yellow\"/></w:rPr>", false, "background-color:#ffff00;"},
       {"<w:pPr><w:highlight w:val=\"yellow\"/></w:pPr>", true, ""},
-      {"<w:pPr><w:pBdr><w:top w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"/><w:left w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"/><w:bottom w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"/><w:right w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"/></w:pBdr></w:pPr>", false, "border:solid #ff0000 1.5pt;"},
-      {"<w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"8\"/><w:left w:val=\"single\" w:sz=\"8\"/><w:bottom w:val=\"double\" w:sz=\"8\"/><w:right w:val=\"single\" w:sz=\"8\"/></w:pBdr></w:pPr>", false, "border-bottom:double #000000 1pt;border-left:solid #000000 1pt;border-right:solid #000000 1pt;border-top:solid #000000 1pt;"},
-      {"<w:rPr><w:sz w:val=\"21\"/><w:color w:val=\"auto\"/></w:rPr>", false, "color:black;font-size:10.5pt;"},
+      {"<w:pPr><w:pBdr><w:top w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"/><w:left "
+       "w:val=\"single\" w:color=\"FF0000\" w:sz=\"12\"/><w:bottom w:val=\"single\" "
+       "w:color=\"FF0000\" w:sz=\"12\"/><w:right w:val=\"single\" w:color=\"FF0000\" "
+       "w:sz=\"12\"/></w:pBdr></w:pPr>",
+       false, "border:solid #ff0000 1.5pt;"},
+      {"<w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"8\"/><w:left w:val=\"single\" "
+       "w:sz=\"8\"/><w:bottom w:val=\"double\" w:sz=\"8\"/><w:right w:val=\"single\" "
+       "w:sz=\"8\"/></w:pBdr></w:pPr>",
+       false,
+       "border-bottom:double #000000 1pt;border-left:solid #000000 1pt;border-right:solid #000000 "
+       "1pt;border-top:solid #000000 1pt;"},
+      {"<w:rPr><w:sz w:val=\"21\"/><w:color w:val=\"auto\"/></w:rPr>", false,
+       "color:black;font-size:10.5pt;"},
       {"<w:rPr><w:sz w:val=\"x\"/></w:rPr>", false, "font-size:0pt;"},
       {"<w:rPr><w:rFonts w:ascii=\"Evil'; }&lt;x\"/></w:rPr>", false, "font-family:'Evil x';"},
-      {"<w:pPr><w:jc w:val=\"both\"/><w:keepLines/></w:pPr>", false, "page-break-inside:avoid;text-align:justify;"},
-      {"<w:tcPr><w:tcW w:w=\"5000\" w:type=\"pct\"/><w:vAlign w:val=\"center\"/></w:tcPr>", false, "vertical-align:middle;width:100%;"},
-      {"<w:rPr><w:vertAlign w:val=\"superscript\"/><w:vanish w:val=\"0\"/></w:rPr>", false, "vertical-align:super;"},
+      {"<w:pPr><w:jc w:val=\"both\"/><w:keepLines/></w:pPr>", false,
+       "page-break-inside:avoid;text-align:justify;"},
+      {"<w:tcPr><w:tcW w:w=\"5000\" w:type=\"pct\"/><w:vAlign w:val=\"center\"/></w:tcPr>", false,
+       "vertical-align:middle;width:100%;"},
+      {"<w:rPr><w:vertAlign w:val=\"superscript\"/><w:vanish w:val=\"0\"/></w:rPr>", false,
+       "vertical-align:super;"},
   };
   for (const Case& c : cases) EXPECT_EQ(Style(c.XML, c.IsPara), c.CSS) << c.XML;
 }
@@ -122,7 +138,8 @@ TEST(DOCXTree, RootParseLimits) {
 
 TEST(DOCXTree, MismatchedTagIsAnError) {
   TDOCXDocument doc;
-  EXPECT_THROW(doc.LoadMainPartXML(u"<w:document><w:body><w:p></w:r></w:body></w:document>"), EHtXML);
+  EXPECT_THROW(doc.LoadMainPartXML(u"<w:document><w:body><w:p></w:r></w:body></w:document>"),
+               EHtXML);
 }
 
 const char* kHeadingStyles =
@@ -130,7 +147,8 @@ const char* kHeadingStyles =
     "<w:rPr><w:b/></w:rPr></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Other\"><w:name w:val=\"heading 3\"/></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"TOC2\"><w:name w:val=\"toc 2\"/></w:style>"
-    "<w:style w:type=\"paragraph\" w:styleId=\"TOCHeading\"><w:name w:val=\"TOC Heading\"/></w:style>";
+    "<w:style w:type=\"paragraph\" w:styleId=\"TOCHeading\"><w:name w:val=\"TOC "
+    "Heading\"/></w:style>";
 
 TEST(DOCXParagraph, HeadingsAndTOC) {
   Rendered r = Render(
@@ -155,9 +173,8 @@ const char* kDecimal =
     "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/></w:num>";
 
 std::string Item(int level, const char* text, int numId = 3) {
-  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) +
-         "\"/><w:numId w:val=\"" + std::to_string(numId) + "\"/></w:numPr></w:pPr><w:r><w:t>" +
-         text + "</w:t></w:r></w:p>";
+  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+         std::to_string(numId) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
 TEST(DOCXParagraph, ListsNestAndClose) {
@@ -168,8 +185,9 @@ TEST(DOCXParagraph, ListsNestAndClose) {
   const std::string ol1 =
       "<ol start=\"1\" class=\"lfm3_1\" style=\"list-style-position:inside;marker-offset:1em;"
       "list-style-type:lower-alpha;\">";
-  EXPECT_EQ(r.HTML, "<div class=\"docbody\">" + ol0 + "<li class=\"\">a</li>" + ol1 +
-                        "<li class=\"\">b</li><li class=\"\">c</li></ol><li class=\"\">d</li></ol></div>")
+  EXPECT_EQ(r.HTML,
+            "<div class=\"docbody\">" + ol0 + "<li class=\"\">a</li>" + ol1 +
+                "<li class=\"\">b</li><li class=\"\">c</li></ol><li class=\"\">d</li></ol></div>")
       << r.HTML;
 }
 
@@ -199,22 +217,26 @@ const char* kTwoLists =
 TEST(DOCXParagraph, ListsOfOtherNumberingsNestOrReplace) {
   // A bullet list one level below a numbered item nests in it; the numbered list
   // goes on after it. Another list at the same level replaces the open one.
-  Rendered r = Render(Item(0, "a", 1) + Item(1, "b", 2) + Item(0, "c", 1) + Item(0, "d", 3), {},
-                      kTwoLists);
-  const std::string ol = "<ol start=\"1\" class=\"lfm1_0\" style=\"list-style-position:inside;"
-                         "marker-offset:1em;list-style-type:decimal;\">";
-  EXPECT_EQ(r.HTML, "<div class=\"docbody\">" + ol + "<li class=\"\">a</li><ul style=\"list-style-type: "
-                    "disk\"><li class=\"\">b</li></ul><li class=\"\">c</li></ol><ul style=\""
-                    "list-style-type: disk\"><li class=\"\">d</li></ul></div>")
+  Rendered r =
+      Render(Item(0, "a", 1) + Item(1, "b", 2) + Item(0, "c", 1) + Item(0, "d", 3), {}, kTwoLists);
+  const std::string ol =
+      "<ol start=\"1\" class=\"lfm1_0\" style=\"list-style-position:inside;"
+      "marker-offset:1em;list-style-type:decimal;\">";
+  EXPECT_EQ(r.HTML, "<div class=\"docbody\">" + ol +
+                        "<li class=\"\">a</li><ul style=\"list-style-type: "
+                        "disk\"><li class=\"\">b</li></ul><li class=\"\">c</li></ol><ul style=\""
+                        "list-style-type: disk\"><li class=\"\">d</li></ul></div>")
       << r.HTML;
 }
 
 TEST(DOCXParagraph, ListsOpenedInACellCloseThere) {
-  Rendered r = Render(Item(0, "a") + "<w:tbl><w:tr><w:tc>" + Item(0, "in", 1) + "</w:tc></w:tr></w:tbl>" +
-                          Item(0, "b"),
-                      {}, std::string(kDecimal) + "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+  Rendered r = Render(
+      Item(0, "a") + "<w:tbl><w:tr><w:tc>" + Item(0, "in", 1) + "</w:tc></w:tr></w:tbl>" +
+          Item(0, "b"),
+      {}, std::string(kDecimal) + "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
   EXPECT_TRUE(Has(r.HTML, "<td><ol start=\"2\" class=\"lfm1_0\"")) << r.HTML;
-  EXPECT_TRUE(Has(r.HTML, "in</li></ol></td></tr></table><li class=\"\">b</li></ol></div>")) << r.HTML;
+  EXPECT_TRUE(Has(r.HTML, "in</li></ol></td></tr></table><li class=\"\">b</li></ol></div>"))
+      << r.HTML;
 }
 
 TEST(DOCXParagraph, BorderAndFrameGroups) {
@@ -223,19 +245,23 @@ TEST(DOCXParagraph, BorderAndFrameGroups) {
       "<w:bottom w:val=\"single\" w:sz=\"8\"/><w:right w:val=\"single\" w:sz=\"8\"/></w:pBdr>";
   const std::string p = "<w:p><w:pPr>" + bdr + "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
   Rendered two = Render(p + p);
-  EXPECT_TRUE(Has(two.HTML, "<div style=\"border:solid #000000 1pt;\"><div class=\"docpara \" "
-                            "style=\"border:none;\">x</div><div class=\"docpara \" "
-                            "style=\"border:none;\">x</div></div>"))
+  EXPECT_TRUE(Has(two.HTML,
+                  "<div style=\"border:solid #000000 1pt;\"><div class=\"docpara \" "
+                  "style=\"border:none;\">x</div><div class=\"docpara \" "
+                  "style=\"border:none;\">x</div></div>"))
       << two.HTML;
   Rendered one = Render(p);
   EXPECT_TRUE(Has(one.HTML, "<div class=\"docpara \" style=\"border:solid #000000 1pt;\">x</div>"))
       << one.HTML;
-  const std::string f1 = "<w:p><w:pPr><w:framePr w:w=\"2000\" w:x=\"100\"/></w:pPr><w:r><w:t>f</w:t></w:r></w:p>";
-  const std::string f2 = "<w:p><w:pPr><w:framePr w:w=\"3000\"/></w:pPr><w:r><w:t>g</w:t></w:r></w:p>";
+  const std::string f1 =
+      "<w:p><w:pPr><w:framePr w:w=\"2000\" w:x=\"100\"/></w:pPr><w:r><w:t>f</w:t></w:r></w:p>";
+  const std::string f2 =
+      "<w:p><w:pPr><w:framePr w:w=\"3000\"/></w:pPr><w:r><w:t>g</w:t></w:r></w:p>";
   Rendered fr = Render(f1 + f1 + f1 + f2);
-  EXPECT_TRUE(Has(fr.HTML, "<div style=\"left:5pt;width:100pt;\"><div class=\"docpara \">f</div>"
-                           "<div class=\"docpara \">f</div><div class=\"docpara \">f</div></div>"
-                           "<div style=\"width:150pt;\"><div class=\"docpara \">g</div></div>"))
+  EXPECT_TRUE(Has(fr.HTML,
+                  "<div style=\"left:5pt;width:100pt;\"><div class=\"docpara \">f</div>"
+                  "<div class=\"docpara \">f</div><div class=\"docpara \">f</div></div>"
+                  "<div style=\"width:150pt;\"><div class=\"docpara \">g</div></div>"))
       << fr.HTML;
 }
 
@@ -265,7 +291,8 @@ TEST(DOCXRun, LeavesAndFields) {
   EXPECT_TRUE(Has(r.HTML, "&#9745;&#9744;")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<span class=\"pagenum\"/>")) << r.HTML;
   EXPECT_FALSE(Has(r.HTML, ">7<")) << r.HTML;
-  EXPECT_TRUE(Has(r.HTML, "<div style=\"page-break-before: always;\"></div><br/><br/>&#9;")) << r.HTML;
+  EXPECT_TRUE(Has(r.HTML, "<div style=\"page-break-before: always;\"></div><br/><br/>&#9;"))
+      << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "&lt;plain&gt;</div>")) << r.HTML;
 }
 
@@ -294,22 +321,35 @@ TEST(DOCXTable, WidthsMarginsSpansAndGrid) {
       "<w:top w:w=\"108\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
       "<w:bottom w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
       "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"x\"/><w:gridCol/></w:tblGrid>"
-      "<w:tr>" + Cell("<w:vMerge w:val=\"restart\"/>", "A") + Cell("<w:gridSpan w:val=\"2\"/>", "B") + "</w:tr>"
-      "<w:tr>" + Cell("<w:vMerge/>", "hidden") + Cell("", "C") + Cell("<w:gridSpan w:val=\"x\"/>", "D") + "</w:tr>"
-      "<w:tr>" + Cell("<w:vMerge/>", "hidden") + Cell("<w:gridSpan w:val=\"2\"/>", "E") + "</w:tr>"
-      "<w:tr><w:trPr><w:gridBefore w:val=\"2\"/><w:trHeight w:val=\"300\"/></w:trPr>" + Cell("", "F") + "</w:tr>"
+      "<w:tr>" +
+      Cell("<w:vMerge w:val=\"restart\"/>", "A") + Cell("<w:gridSpan w:val=\"2\"/>", "B") +
+      "</w:tr>"
+      "<w:tr>" +
+      Cell("<w:vMerge/>", "hidden") + Cell("", "C") + Cell("<w:gridSpan w:val=\"x\"/>", "D") +
+      "</w:tr>"
+      "<w:tr>" +
+      Cell("<w:vMerge/>", "hidden") + Cell("<w:gridSpan w:val=\"2\"/>", "E") +
+      "</w:tr>"
+      "<w:tr><w:trPr><w:gridBefore w:val=\"2\"/><w:trHeight w:val=\"300\"/></w:trPr>" +
+      Cell("", "F") +
+      "</w:tr>"
       "</w:tbl>";
   Rendered r = Render(tbl);
-  EXPECT_TRUE(Has(r.HTML, "<table id=\"_t1\" style=\"border-collapse: collapse;width:100%;;\">")) << r.HTML;
+  EXPECT_TRUE(Has(r.HTML, "<table id=\"_t1\" style=\"border-collapse: collapse;width:100%;;\">"))
+      << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<td rowspan=\"3\" style=\"padding:7.2px;\">")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<td colspan=\"2\" style=\"padding:7.2px;\">")) << r.HTML;
   EXPECT_FALSE(Has(r.HTML, "hidden")) << r.HTML;
-  EXPECT_TRUE(Has(r.HTML, "<tr style=\"height:20px\"><td></td><td></td><td style=\"padding:7.2px;\">")) << r.HTML;
+  EXPECT_TRUE(
+      Has(r.HTML, "<tr style=\"height:20px\"><td></td><td></td><td style=\"padding:7.2px;\">"))
+      << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "D</div></td></tr>")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<col width=\"96\"/><col width=\"0\"/><col/></table>")) << r.HTML;
   const std::string mar =
-      "<w:tbl><w:tblPr><w:tblW w:w=\"4320\" w:type=\"dxa\"/><w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/>"
-      "<w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tr>" + Cell("", "x") + "</w:tr></w:tbl>";
+      "<w:tbl><w:tblPr><w:tblW w:w=\"4320\" w:type=\"dxa\"/><w:tblCellMar><w:left w:w=\"108\" "
+      "w:type=\"dxa\"/>"
+      "<w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tr>" +
+      Cell("", "x") + "</w:tr></w:tbl>";
   Rendered m = Render(mar);
   EXPECT_TRUE(Has(m.HTML, "width:216pt;;")) << m.HTML;
   EXPECT_TRUE(Has(m.HTML, "<td style=\"padding-left:7.2px;padding-right:7.2px;\">")) << m.HTML;
@@ -319,21 +359,29 @@ TEST(DOCXTable, BandingAndSharedCellClass) {
   const std::string styles =
       "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:tblPr><w:tblBorders>"
       "<w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/>"
-      "<w:bottom w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr>"
-      "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:fill=\"EEEEEE\"/></w:tcPr></w:tblStylePr>"
-      "<w:tblStylePr w:type=\"band2Horz\"><w:tcPr><w:shd w:fill=\"DDDDDD\"/></w:tcPr></w:tblStylePr>"
+      "<w:bottom w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" "
+      "w:sz=\"4\"/></w:tblBorders></w:tblPr>"
+      "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd "
+      "w:fill=\"EEEEEE\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band2Horz\"><w:tcPr><w:shd "
+      "w:fill=\"DDDDDD\"/></w:tcPr></w:tblStylePr>"
       "</w:style>";
   const auto table = [&](int rows) {
-    std::string t = "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblLook w:noVBand=\"1\"/></w:tblPr><w:tblGrid/>";
+    std::string t =
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblLook "
+        "w:noVBand=\"1\"/></w:tblPr><w:tblGrid/>";
     for (int i = 0; i < rows; ++i) t += "<w:tr>" + Cell("", "c" + std::to_string(i)) + "</w:tr>";
     return t + "</w:tbl>";
   };
   Rendered small = Render(table(17), styles);  // 19 children
-  EXPECT_TRUE(Has(small.HTML, "<td style=\"border:solid #000000 .5pt;background-color:#dddddd;\">")) << small.HTML;
-  EXPECT_TRUE(Has(small.HTML, "<td style=\"border:solid #000000 .5pt;background-color:#eeeeee;\">")) << small.HTML;
+  EXPECT_TRUE(Has(small.HTML, "<td style=\"border:solid #000000 .5pt;background-color:#dddddd;\">"))
+      << small.HTML;
+  EXPECT_TRUE(Has(small.HTML, "<td style=\"border:solid #000000 .5pt;background-color:#eeeeee;\">"))
+      << small.HTML;
   Rendered large = Render(table(18), styles);  // 20 children
   const std::string cls = U8(large.Doc->StyleIndexer.IndexStyle(u"border:solid #000000 .5pt;"));
-  EXPECT_TRUE(Has(large.HTML, "<td class=\"" + cls + "\" style=\"background-color:#dddddd;\">")) << large.HTML;
+  EXPECT_TRUE(Has(large.HTML, "<td class=\"" + cls + "\" style=\"background-color:#dddddd;\">"))
+      << large.HTML;
 }
 
 TEST(DOCXTable, Builders) {
@@ -371,50 +419,64 @@ TEST(DOCXSection, TwoSections) {
   const std::string a4 = U8(TOfficeObject::PageSizetoCSS(794, 1123));
   // The header references write their running blocks before each doc-section.
   EXPECT_TRUE(Has(r.HTML, "<div class=\"docbody\"><div class=\"pageheader\" id=\"rId8\""));
-  EXPECT_TRUE(Has(r.HTML, "</div><doc-section size=\"" + a4 +
-                              "\" margins=\"96px 96px 96px 96px\"><header ref=\"rId8\"></header></doc-section>"))
+  EXPECT_TRUE(
+      Has(r.HTML,
+          "</div><doc-section size=\"" + a4 +
+              "\" margins=\"96px 96px 96px 96px\"><header ref=\"rId8\"></header></doc-section>"))
       << r.HTML;
-  EXPECT_TRUE(Has(r.HTML, "margins=\"960px 0px 0px 0px\"><footer ref=\"rId5\" style=\"page:first\"></footer>"
-                          "</doc-section><div class=\"docpara \">one</div>"))
+  EXPECT_TRUE(
+      Has(r.HTML,
+          "margins=\"960px 0px 0px 0px\"><footer ref=\"rId5\" style=\"page:first\"></footer>"
+          "</doc-section><div class=\"docpara \">one</div>"))
       << r.HTML;
   EXPECT_EQ(r.Doc->Sections.size(), 2u);
 }
 
 TEST(DOCXField, HyperlinksControlsAndAnchors) {
   const auto field = [](const std::string& instr) {
-    return "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
-           instr + "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
-                   "<w:r><w:t>L</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    return "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+           "xml:space=\"preserve\">" +
+           instr +
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+           "<w:r><w:t>L</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
   };
-  Rendered r = Render(field(" HYPERLINK \"http://x.org/?a=1&amp;b\" \\o \"Tip\" ") +
-                      field(" HYPERLINK \\l \"_Toc1\" ") + field(" HYPERLINK \"javascript:alert(1)\" ") +
-                      "<w:p><w:hyperlink w:anchor=\"_Toc1\"><w:r><w:t>t</w:t></w:r></w:hyperlink>"
-                      "<w:hyperlink r:id=\"rId4\"><w:r><w:t>u</w:t></w:r></w:hyperlink></w:p>"
-                      "<w:sdt><w:sdtPr><w:id w:val=\"12\"/></w:sdtPr><w:sdtContent><w:p/></w:sdtContent></w:sdt>"
-                      "<w:p><w:hyperlink w:anchor=\"a&quot;b\"><w:r><w:t>v</w:t></w:r></w:hyperlink></w:p>");
-  EXPECT_TRUE(Has(r.HTML, "<a href=\"http://x.org/?a=1&amp;b\" title=\" &quot;Tip&quot;\">L</a>")) << r.HTML;
+  Rendered r = Render(
+      field(" HYPERLINK \"http://x.org/?a=1&amp;b\" \\o \"Tip\" ") +
+      field(" HYPERLINK \\l \"_Toc1\" ") + field(" HYPERLINK \"javascript:alert(1)\" ") +
+      "<w:p><w:hyperlink w:anchor=\"_Toc1\"><w:r><w:t>t</w:t></w:r></w:hyperlink>"
+      "<w:hyperlink r:id=\"rId4\"><w:r><w:t>u</w:t></w:r></w:hyperlink></w:p>"
+      "<w:sdt><w:sdtPr><w:id w:val=\"12\"/></w:sdtPr><w:sdtContent><w:p/></w:sdtContent></w:sdt>"
+      "<w:p><w:hyperlink w:anchor=\"a&quot;b\"><w:r><w:t>v</w:t></w:r></w:hyperlink></w:p>");
+  EXPECT_TRUE(Has(r.HTML, "<a href=\"http://x.org/?a=1&amp;b\" title=\" &quot;Tip&quot;\">L</a>"))
+      << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<a href=\"\\l &quot;_Toc1&quot;\" title=\"\">L</a>")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<a title=\"\">L</a>")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<a href=\"#_Toc1\">t</a>u</div>")) << r.HTML;
-  EXPECT_TRUE(Has(r.HTML, "<div class=\"sdt\" sd-id=\"12\"><div class=\"docpara \">&nbsp;</div></div>")) << r.HTML;
+  EXPECT_TRUE(
+      Has(r.HTML, "<div class=\"sdt\" sd-id=\"12\"><div class=\"docpara \">&nbsp;</div></div>"))
+      << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "<a href=\"#a&quot;b\">")) << r.HTML;
 }
 
 TEST(DOCXField, DateAndTextInputAndBookmarkAnchor) {
   Rendered r = Render(
-      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DATE \\@ x</w:instrText></w:r>"
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>DATE \\@ "
+      "x</w:instrText></w:r>"
       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1.1.1999</w:t></w:r>"
       "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
-      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:textInput><w:default w:val=\"a&lt;b\"/>"
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:textInput><w:default "
+      "w:val=\"a&lt;b\"/>"
       "</w:textInput></w:ffData></w:fldChar></w:r><w:r><w:instrText>FORMTEXT</w:instrText></w:r>"
       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>hidden</w:t></w:r>"
       "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
-      "<w:tbl><w:tr><w:bookmarkStart w:id=\"0\" w:name=\"m&quot;k\"/><w:tc><w:p/></w:tc></w:tr></w:tbl>");
+      "<w:tbl><w:tr><w:bookmarkStart w:id=\"0\" "
+      "w:name=\"m&quot;k\"/><w:tc><w:p/></w:tc></w:tr></w:tbl>");
   EXPECT_TRUE(Has(r.HTML, U8(DateToStr(46000)))) << r.HTML;
   EXPECT_FALSE(Has(r.HTML, "1.1.1999")) << r.HTML;
   EXPECT_TRUE(Has(r.HTML, "a&lt;b")) << r.HTML;
   EXPECT_FALSE(Has(r.HTML, "hidden")) << r.HTML;
-  EXPECT_TRUE(Has(r.HTML, "<a class=\"bookmark\" id=\"m&quot;k\" _toc_id=\"m&quot;k\"></a>")) << r.HTML;
+  EXPECT_TRUE(Has(r.HTML, "<a class=\"bookmark\" id=\"m&quot;k\" _toc_id=\"m&quot;k\"></a>"))
+      << r.HTML;
 }
 
 // The computed style of the element with id "s" in an HTML fragment.
@@ -455,8 +517,9 @@ TEST(DOCXBuilders, HTMLStylesToProperties) {
   EXPECT_EQ(U8(t->GetAttribute(u"w:sz")), "6");
   EXPECT_EQ(U8(cell.GetNode1(u"w:tcPr/w:tcBorders/w:start/@w:val")), "none");
 
-  TStyled d(u"<div style='margin-left:20px'><p id=s style='margin:0 0 0 10px;padding-left:5px;"
-            u"text-align:center'>x</p></div>");
+  TStyled d(
+      u"<div style='margin-left:20px'><p id=s style='margin:0 0 0 10px;padding-left:5px;"
+      u"text-align:center'>x</p></div>");
   p->ApplyHTMLParagraphStyle(d.S());
   EXPECT_EQ(U8(p->GetNode1(u"w:pPr/w:ind/@w:start")), "525");
   EXPECT_EQ(U8(p->GetNode1(u"w:pPr/w:jc/@w:val")), "center");
@@ -522,12 +585,16 @@ TEST(DOCXPackage, BadPackagesGiveClearErrors) {
 
 TEST(DOCXDocument, StyleChainsAndText) {
   const std::string styles =
-      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
-      "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn w:val=\"B\"/><w:rPr><w:i/></w:rPr></w:style>"
-      "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:basedOn w:val=\"A\"/><w:rPr><w:b/></w:rPr></w:style>";
-  Rendered r = Render("<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>x</w:t></w:r>"
-                      "<w:r><w:instrText>I</w:instrText></w:r></w:p><w:p><w:r><w:t>y</w:t></w:r></w:p>",
-                      styles);
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz "
+      "w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn "
+      "w:val=\"B\"/><w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:basedOn "
+      "w:val=\"A\"/><w:rPr><w:b/></w:rPr></w:style>";
+  Rendered r = Render(
+      "<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>x</w:t></w:r>"
+      "<w:r><w:instrText>I</w:instrText></w:r></w:p><w:p><w:r><w:t>y</w:t></w:r></w:p>",
+      styles);
   const std::string css = U8(r.Doc->CSS());
   EXPECT_TRUE(Has(css, ".docpara {font-size:11pt;}")) << css;
   EXPECT_TRUE(Has(css, "{font-style:italic;font-weight:bold;}")) << css;

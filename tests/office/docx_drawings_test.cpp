@@ -28,22 +28,25 @@ std::string Graphic(const std::string& Inner) {
   return "<a:graphic><a:graphicData>" + Inner + "</a:graphicData></a:graphic>";
 }
 
-std::string Inline(const std::string& Inner, const std::string& Ext = "cx=\"952500\" cy=\"476250\"") {
+std::string Inline(const std::string& Inner,
+                   const std::string& Ext = "cx=\"952500\" cy=\"476250\"") {
   return "<w:p><w:r><w:drawing><wp:inline><wp:extent " + Ext + "/>" + Graphic(Inner) +
          "</wp:inline></w:drawing></w:r></w:p>";
 }
 
 std::string Anchor(const std::string& Attrs, const std::string& Inner) {
-  return "<w:p><w:r><w:drawing><wp:anchor" + Attrs + ">" + Inner + "</wp:anchor></w:drawing></w:r></w:p>";
+  return "<w:p><w:r><w:drawing><wp:anchor" + Attrs + ">" + Inner +
+         "</wp:anchor></w:drawing></w:r></w:p>";
 }
 
 const char* kSect =
     "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
     "w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>";
 
-std::string Doc(const std::string& Body, const std::string& Media = "media/p.png", bool Embed = true,
-                bool LoadImages = true) {
-  return Render(Package(Body + kSect, Rel("rIdP", "image", Media), {{"word/" + Media, kPNG}}), Embed, LoadImages)
+std::string Doc(const std::string& Body, const std::string& Media = "media/p.png",
+                bool Embed = true, bool LoadImages = true) {
+  return Render(Package(Body + kSect, Rel("rIdP", "image", Media), {{"word/" + Media, kPNG}}),
+                Embed, LoadImages)
       .HTML;
 }
 
@@ -51,15 +54,19 @@ const std::string kPic100x50 = Pic("", "x=\"0\" y=\"0\"", "cx=\"952500\" cy=\"47
 
 TEST(DOCXDrawings, InlinePictureBoxAndImg) {
   const std::string html = Doc(Inline(kPic100x50));
-  EXPECT_NE(html.find("<div style=\"position:relative;display:inline-block;width:100px;height:50px;\">"),
-            std::string::npos)
+  EXPECT_NE(
+      html.find("<div style=\"position:relative;display:inline-block;width:100px;height:50px;\">"),
+      std::string::npos)
       << html;
-  EXPECT_NE(html.find("<img style=\"position: relative;left: 0px; top: 0px; width: 100px; height:50px;\" "
-                      "loading=\"lazy\" src=\"data:image/png;base64,"),
-            std::string::npos)
+  EXPECT_NE(
+      html.find("<img style=\"position: relative;left: 0px; top: 0px; width: 100px; height:50px;\" "
+                "loading=\"lazy\" src=\"data:image/png;base64,"),
+      std::string::npos)
       << html;
   // Linked pictures: the prefix and the escaped target.
-  const std::string linked = Render(Package(Inline(kPic100x50), Rel("rIdP", "image", "media/a&amp;b.png"), {}), false).HTML;
+  const std::string linked =
+      Render(Package(Inline(kPic100x50), Rel("rIdP", "image", "media/a&amp;b.png"), {}), false)
+          .HTML;
   EXPECT_NE(linked.find("src=\"word/media/a&amp;b.png\"/>"), std::string::npos) << linked;
   // Raster pictures are left out when pictures are off.
   const std::string off = Doc(Inline(kPic100x50), "media/p.png", true, false);
@@ -75,30 +82,38 @@ TEST(DOCXDrawings, WrapFloatsOffsetsAndWrapNone) {
   const std::string ext = "<wp:extent cx=\"952500\" cy=\"476250\"/>";
   const auto pos = [](const char* h, const char* v) {
     return std::string("<wp:positionH relativeFrom=\"column\"><wp:posOffset>") + h +
-           "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" + v +
-           "</wp:posOffset></wp:positionV>";
+           "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" +
+           v + "</wp:posOffset></wp:positionV>";
   };
   const Case cases[] = {
-      {"<wp:wrapSquare wrapText=\"left\"/>", "95250|190500", "<div style=\"float:right;position:relative;margin-left:10px;margin-top:20px;width:100px;height:50px;\">"},
-      {"<wp:wrapSquare wrapText=\"right\"/>", "0|190500", "<div style=\"float:left;position:relative;left:0px;top:20px;width:100px;height:50px;\">"},
-      {"<wp:wrapTight wrapText=\"right\"/>", "-95250|bad", "<div style=\"float:left;position:relative;left:-10px;top:0px;"},
+      {"<wp:wrapSquare wrapText=\"left\"/>", "95250|190500",
+       "<div "
+       "style=\"float:right;position:relative;margin-left:10px;margin-top:20px;width:100px;height:"
+       "50px;\">"},
+      {"<wp:wrapSquare wrapText=\"right\"/>", "0|190500",
+       "<div style=\"float:left;position:relative;left:0px;top:20px;width:100px;height:50px;\">"},
+      {"<wp:wrapTight wrapText=\"right\"/>", "-95250|bad",
+       "<div style=\"float:left;position:relative;left:-10px;top:0px;"},
   };
   for (const Case& c : cases) {
     const std::string o = c.Offsets;
     const std::string h = o.substr(0, o.find('|')), v = o.substr(o.find('|') + 1);
-    const std::string html = Doc(Anchor("", pos(h.c_str(), v.c_str()) + ext + c.Wrap + Graphic(kPic100x50)));
+    const std::string html =
+        Doc(Anchor("", pos(h.c_str(), v.c_str()) + ext + c.Wrap + Graphic(kPic100x50)));
     EXPECT_NE(html.find(c.Expect), std::string::npos) << c.Wrap << "\n" << html;
   }
   for (const char* behind : {"0", "1"}) {
-    const std::string html = Doc(Anchor(std::string(" behindDoc=\"") + behind + "\"",
-                                        pos("95250", "95250") + ext + "<wp:wrapNone/>" + Graphic(kPic100x50)));
+    const std::string html =
+        Doc(Anchor(std::string(" behindDoc=\"") + behind + "\"",
+                   pos("95250", "95250") + ext + "<wp:wrapNone/>" + Graphic(kPic100x50)));
     const bool z = std::string(behind) == "0";
-    EXPECT_NE(html.find(std::string("<div style=\"position:absolute;width:100%;") + (z ? "z-index:1;" : "") +
-                        "margin-top:"),
+    EXPECT_NE(html.find(std::string("<div style=\"position:absolute;width:100%;") +
+                        (z ? "z-index:1;" : "") + "margin-top:"),
               std::string::npos)
         << html;
-    EXPECT_NE(html.find("<div style=\"position:absolute;left:10px;top:10px;width:100px;height:50px;\">"),
-              std::string::npos)
+    EXPECT_NE(
+        html.find("<div style=\"position:absolute;left:10px;top:10px;width:100px;height:50px;\">"),
+        std::string::npos)
         << html;
     EXPECT_NE(html.find("</div></div></div>"), std::string::npos) << html;
   }
@@ -108,10 +123,12 @@ TEST(DOCXDrawings, CentringAgainstPageAndMargin) {
   // Letter page 816 px wide, margins 96 px: the column is 624 px.
   const std::string ext = "<wp:extent cx=\"952500\" cy=\"476250\"/>";
   const auto centred = [&](const char* rel) {
-    return Doc(Anchor("", std::string("<wp:positionH relativeFrom=\"") + rel +
-                              "\"><wp:align>center</wp:align></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
-                              "<wp:posOffset>0</wp:posOffset></wp:positionV>" +
-                              ext + "<wp:wrapTopAndBottom/>" + Graphic(kPic100x50)));
+    return Doc(Anchor(
+        "",
+        std::string("<wp:positionH relativeFrom=\"") + rel +
+            "\"><wp:align>center</wp:align></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
+            "<wp:posOffset>0</wp:posOffset></wp:positionV>" +
+            ext + "<wp:wrapTopAndBottom/>" + Graphic(kPic100x50)));
   };
   // (816 - 100) / 2 - 96 = 262; (624 - 100) / 2 = 262 too on this page, so a page
   // of other margins tells the two apart below.
@@ -125,29 +142,39 @@ TEST(DOCXDrawings, PictureRotationsFlipsAndCrop) {
     const char* Expect;
   };
   const Case cases[] = {
-      {" rot=\"5400000\"", "position: absolute;left: 0px; top: 0px; width: 100px; height:50px;transform: rotate(90deg);transform-origin: 50% 50%;"},
-      {" rot=\"16200000\"", "transform-origin: 0 0; transform: translate(25px, 50px) rotate(270deg) translate(-50px, -25px);"},
+      {" rot=\"5400000\"",
+       "position: absolute;left: 0px; top: 0px; width: 100px; height:50px;transform: "
+       "rotate(90deg);transform-origin: 50% 50%;"},
+      {" rot=\"16200000\"",
+       "transform-origin: 0 0; transform: translate(25px, 50px) rotate(270deg) translate(-50px, "
+       "-25px);"},
       {" rot=\"2700000\"", "transform: rotate(45deg);transform-origin: 50% 50%;"},
       {" rot=\"2700000\" flipH=\"1\"", "transform: scale(-1, 1);\""},
       {" flipV=\"1\"", "transform: scale(1, -1);\""},
       {" flipH=\"true\" flipV=\"on\"", "transform: scale(-1, -1);\""},
   };
   for (const Case& c : cases) {
-    const std::string html = Doc(Inline(Pic(c.Xfrm, "x=\"0\" y=\"0\"", "cx=\"952500\" cy=\"476250\"")));
+    const std::string html =
+        Doc(Inline(Pic(c.Xfrm, "x=\"0\" y=\"0\"", "cx=\"952500\" cy=\"476250\"")));
     EXPECT_NE(html.find(c.Expect), std::string::npos) << c.Xfrm << "\n" << html;
   }
   // A 90-degree picture swaps the drawing box's extent.
-  const std::string rot90 = Doc(Inline(Pic(" rot=\"5400000\"", "x=\"0\" y=\"0\"", "cx=\"952500\" cy=\"476250\"")));
-  EXPECT_NE(rot90.find("display:inline-block;height:100px;width:50px;"), std::string::npos) << rot90;
+  const std::string rot90 =
+      Doc(Inline(Pic(" rot=\"5400000\"", "x=\"0\" y=\"0\"", "cx=\"952500\" cy=\"476250\"")));
+  EXPECT_NE(rot90.find("display:inline-block;height:100px;width:50px;"), std::string::npos)
+      << rot90;
   // srcRect 20% left and right on 120 px: the box keeps 120, the img is 200 at -40.
   const std::string crop = Doc(Inline(Pic("", "x=\"0\" y=\"0\"", "cx=\"1143000\" cy=\"476250\"",
                                           "<a:srcRect l=\"20000\" r=\"20000\"/>")));
-  EXPECT_NE(crop.find("overflow:hidden;width:120px;height:50px;\"><img style=\"position: relative;left: -40px; "
-                      "top: 0px; width: 200px; height:50px;"),
-            std::string::npos)
+  EXPECT_NE(
+      crop.find(
+          "overflow:hidden;width:120px;height:50px;\"><img style=\"position: relative;left: -40px; "
+          "top: 0px; width: 200px; height:50px;"),
+      std::string::npos)
       << crop;
   // Missing and broken numbers count 0.
-  const std::string bad = Doc(Inline(Pic("", "x=\"a\"", "cx=\"1e3\" cy=\"476250\"", "<a:srcRect l=\"x\"/>")));
+  const std::string bad =
+      Doc(Inline(Pic("", "x=\"a\"", "cx=\"1e3\" cy=\"476250\"", "<a:srcRect l=\"x\"/>")));
   EXPECT_NE(bad.find("left: 0px; top: 0px; width: 0px; height:50px;"), std::string::npos) << bad;
 }
 
@@ -160,7 +187,8 @@ TEST(DOCXDrawings, MetafilePicturesBecomeSVG) {
 TEST(DOCXDrawings, AlternateContentAndBookmarks) {
   const auto alt = [](const char* req, bool fallback) {
     return std::string("<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"") + req +
-           "\"><w:t>CHOICE</w:t></mc:Choice>" + (fallback ? "<mc:Fallback><w:t>FALLBACK</w:t></mc:Fallback>" : "") +
+           "\"><w:t>CHOICE</w:t></mc:Choice>" +
+           (fallback ? "<mc:Fallback><w:t>FALLBACK</w:t></mc:Fallback>" : "") +
            "</mc:AlternateContent></w:r></w:p>";
   };
   EXPECT_NE(Doc(alt("wps", true)).find("CHOICE"), std::string::npos);
@@ -171,8 +199,11 @@ TEST(DOCXDrawings, AlternateContentAndBookmarks) {
   EXPECT_NE(Doc(alt("wp14", false)).find("CHOICE"), std::string::npos);
   const std::string bm =
       Doc("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"a&quot;b\"/><w:r><w:t>x</w:t></w:r></w:p>"
-          "<w:tbl><w:tr><w:bookmarkStart w:id=\"2\" w:name=\"row\"/><w:tc><w:p/></w:tc></w:tr></w:tbl>");
-  EXPECT_NE(bm.find("<a class=\"bookmark\" id=\"a&quot;b\" _toc_id=\"a&quot;b\"></a>"), std::string::npos) << bm;
+          "<w:tbl><w:tr><w:bookmarkStart w:id=\"2\" "
+          "w:name=\"row\"/><w:tc><w:p/></w:tc></w:tr></w:tbl>");
+  EXPECT_NE(bm.find("<a class=\"bookmark\" id=\"a&quot;b\" _toc_id=\"a&quot;b\"></a>"),
+            std::string::npos)
+      << bm;
   EXPECT_EQ(CountOf(bm, "class=\"bookmark\" id=\"row\""), 1u) << bm;
 }
 
@@ -201,16 +232,19 @@ TEST(DOCXDrawings, BuildersAddPicture) {
   EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/wp:align"), u"left");
   EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/@relativeFrom"), u"leftMargin");
   ASSERT_NE(doc->AddedPackageFile(u"word/media/image7.png"), nullptr);
-  EXPECT_EQ(doc->ContentTypes()->NodebyAttr(u"Extension", u"png")->GetAttribute(u"ContentType"), u"image/png");
+  EXPECT_EQ(doc->ContentTypes()->NodebyAttr(u"Extension", u"png")->GetAttribute(u"ContentType"),
+            u"image/png");
   EXPECT_EQ(d->FloatKind(), 1);
   doc->CurrentRelations = nullptr;
 }
 
 // --- word shapes
 
-std::string Shape(const std::string& SpPr, const std::string& Extra = "", const std::string& XfrmAttrs = "") {
-  return "<wps:wsp><wps:spPr><a:xfrm" + XfrmAttrs + "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" cy=\"476250\"/></a:xfrm>" +
-         SpPr + "</wps:spPr>" + Extra + "</wps:wsp>";
+std::string Shape(const std::string& SpPr, const std::string& Extra = "",
+                  const std::string& XfrmAttrs = "") {
+  return "<wps:wsp><wps:spPr><a:xfrm" + XfrmAttrs +
+         "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" cy=\"476250\"/></a:xfrm>" + SpPr +
+         "</wps:spPr>" + Extra + "</wps:wsp>";
 }
 
 std::string ShapeDoc(const std::string& Wsp) {
@@ -223,22 +257,33 @@ TEST(DOCXShapes, RectanglesEllipsesLinesAndOutlines) {
     const char* Expect;
   };
   const Case cases[] = {
-      {"<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>",
+      {"<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln "
+       "w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>",
        "background:#ff0000;border:solid #0000ff 1.3px;\">"},
-      {"<a:prstGeom prst=\"rect\"/><a:ln w=\"3175\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
+      {"<a:prstGeom prst=\"rect\"/><a:ln w=\"3175\"><a:solidFill><a:srgbClr "
+       "val=\"000000\"/></a:solidFill></a:ln>",
        "border:solid #000000 1px;\">"},
-      {"<a:prstGeom prst=\"rect\"/><a:ln w=\"bad\"><a:prstDash val=\"dash\"/><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
+      {"<a:prstGeom prst=\"rect\"/><a:ln w=\"bad\"><a:prstDash "
+       "val=\"dash\"/><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
        "border:dashed #000000 1px;\">"},
-      {"<a:prstGeom prst=\"rect\"/><a:ln w=\"12700\"><a:noFill/></a:ln>", "text-decoration:none;\">"},
+      {"<a:prstGeom prst=\"rect\"/><a:ln w=\"12700\"><a:noFill/></a:ln>",
+       "text-decoration:none;\">"},
       {"<a:prstGeom prst=\"ellipse\"/><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>",
        "background:#00ff00;border-radius:50%;overflow:hidden;\">"},
-      {"<a:prstGeom prst=\"line\"/><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
-       "<svg style=\"position:absolute\"><path  stroke-width=\"2\" stroke=\"#000000\" d=\"M0 0 l 100 50\"/></svg>"},
-      {"<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"0\"/></a:gradFill>",
+      {"<a:prstGeom prst=\"line\"/><a:ln w=\"19050\"><a:solidFill><a:srgbClr "
+       "val=\"000000\"/></a:solidFill></a:ln>",
+       "<svg style=\"position:absolute\"><path  stroke-width=\"2\" stroke=\"#000000\" d=\"M0 0 l "
+       "100 50\"/></svg>"},
+      {"<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr "
+       "val=\"FF0000\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr "
+       "val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"0\"/></a:gradFill>",
        "background:linear-gradient(90deg,#ff0000 0%,#0000ff 100%);"},
-      {"<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"x\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>",
+      {"<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr "
+       "val=\"FF0000\"/></a:gs><a:gs pos=\"x\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin "
+       "ang=\"5400000\"/></a:gradFill>",
        "background:linear-gradient(to bottom,#ff0000 0%,#0000ff 0%);"},
-      {"<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst><a:path path=\"circle\"/></a:gradFill>",
+      {"<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr "
+       "val=\"FF0000\"/></a:gs></a:gsLst><a:path path=\"circle\"/></a:gradFill>",
        "background:radial-gradient(circle at center,#ff0000 0%);"},
   };
   for (const Case& c : cases) {
@@ -252,21 +297,26 @@ TEST(DOCXShapes, GradientAngles) {
     const char* Ang;
     int32_t Css;
   };
-  const Case cases[] = {{"0", 90},      {"5400000", 180},          {"10800000", 270}, {"16200000", 0},
-                        {"21540000", 89}, {"9000000000000000", 330}, {"-5400000", 0},   {"x", 90}};
+  const Case cases[] = {{"0", 90},       {"5400000", 180}, {"10800000", 270},
+                        {"16200000", 0}, {"21540000", 89}, {"9000000000000000", 330},
+                        {"-5400000", 0}, {"x", 90}};
   for (const Case& c : cases) {
-    const std::unique_ptr<THtXMLNode> g =
-        THtXMLNode::Create(u"<a:gradFill><a:lin ang=\"" + Utf8ToString(c.Ang) + u"\"/></a:gradFill>");
+    const std::unique_ptr<THtXMLNode> g = THtXMLNode::Create(
+        u"<a:gradFill><a:lin ang=\"" + Utf8ToString(c.Ang) + u"\"/></a:gradFill>");
     EXPECT_EQ(GradientAngle(g.get()), c.Css) << c.Ang;
   }
   EXPECT_EQ(GradientAngle(nullptr), 90);
 }
 
 TEST(DOCXShapes, PositionInsetsTransformsAndText) {
-  const std::string txt = "<wps:txbx><w:txbxContent><w:p><w:r><w:t>Boxed</w:t></w:r></w:p></w:txbxContent></wps:txbx>";
-  std::string html = ShapeDoc(Shape("<a:prstGeom prst=\"rect\"/>", txt + "<wps:bodyPr lIns=\"91440\" vert=\"vert270\"/>"));
-  EXPECT_NE(html.find("<div class=\"shape\" style=\"position:relative;text-align:left;left:0px;top:0px;width: 100px; "
-                      "height:50px;padding:5px 5px 5px 10px;font-weight:normal;font-style:normal;text-decoration:none;"
+  const std::string txt =
+      "<wps:txbx><w:txbxContent><w:p><w:r><w:t>Boxed</w:t></w:r></w:p></w:txbxContent></wps:txbx>";
+  std::string html = ShapeDoc(
+      Shape("<a:prstGeom prst=\"rect\"/>", txt + "<wps:bodyPr lIns=\"91440\" vert=\"vert270\"/>"));
+  EXPECT_NE(html.find("<div class=\"shape\" "
+                      "style=\"position:relative;text-align:left;left:0px;top:0px;width: 100px; "
+                      "height:50px;padding:5px 5px 5px "
+                      "10px;font-weight:normal;font-style:normal;text-decoration:none;"
                       "writing-mode:vertical-lr;\">"),
             std::string::npos)
       << html;
@@ -277,21 +327,29 @@ TEST(DOCXShapes, PositionInsetsTransformsAndText) {
   EXPECT_NE(html.find("transform:matrix("), std::string::npos) << html;
   // Inside a group: absolute.
   html = Doc(Inline("<wpg:wgp>" + Shape("<a:prstGeom prst=\"rect\"/>") + "</wpg:wgp>"));
-  EXPECT_NE(html.find("<div class=\"shape\" style=\"position:absolute;"), std::string::npos) << html;
+  EXPECT_NE(html.find("<div class=\"shape\" style=\"position:absolute;"), std::string::npos)
+      << html;
   // A custom geometry with a 2 px outline moves up and left by 1 px; its text is
   // written once, inside the SVG.
   const std::string cust =
-      "<a:custGeom><a:avLst/><a:gdLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"10\" h=\"10\">"
-      "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"10\" y=\"10\"/></a:lnTo><a:close/></a:path>"
-      "</a:pathLst></a:custGeom><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>";
+      "<a:custGeom><a:avLst/><a:gdLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst><a:path "
+      "w=\"10\" h=\"10\">"
+      "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"10\" "
+      "y=\"10\"/></a:lnTo><a:close/></a:path>"
+      "</a:pathLst></a:custGeom><a:ln w=\"19050\"><a:solidFill><a:srgbClr "
+      "val=\"000000\"/></a:solidFill></a:ln>";
   html = ShapeDoc(Shape(cust, txt));
   EXPECT_NE(html.find("left:-1px;top:-1px;"), std::string::npos) << html;
   EXPECT_NE(html.find("<path d=\"M0 0 L100 50 Z\""), std::string::npos) << html;
   EXPECT_EQ(CountOf(html, "Boxed"), 1u);
   EXPECT_NE(html.find("<foreignObject"), std::string::npos);
   // A preset from the library.
-  html = ShapeDoc(Shape("<a:prstGeom prst=\"roundRect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>", txt));
-  EXPECT_NE(html.find("<path d=\"M0 8.33 A8.33 8.33 0 0 1 8.33 0 L91.67 0"), std::string::npos) << html;
+  html = ShapeDoc(
+      Shape("<a:prstGeom prst=\"roundRect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr "
+            "val=\"FF0000\"/></a:solidFill>",
+            txt));
+  EXPECT_NE(html.find("<path d=\"M0 8.33 A8.33 8.33 0 0 1 8.33 0 L91.67 0"), std::string::npos)
+      << html;
   EXPECT_NE(html.find("fill=\"#ff0000\""), std::string::npos) << html;
   // An unknown preset: the box and its text only.
   html = ShapeDoc(Shape("<a:prstGeom prst=\"noSuchShape\"/>", txt));
@@ -301,16 +359,24 @@ TEST(DOCXShapes, PositionInsetsTransformsAndText) {
 
 TEST(DOCXShapes, ThemeColours) {
   const std::string theme =
-      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements><a:clrScheme>"
-      "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
-      "<a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1></a:clrScheme><a:fmtScheme><a:fillStyleLst>"
+      "<a:theme "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
+      "main\"><a:themeElements><a:clrScheme>"
+      "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1><a:lt1><a:srgbClr "
+      "val=\"FFFFFF\"/></a:lt1>"
+      "<a:accent1><a:srgbClr "
+      "val=\"4472C4\"/></a:accent1></a:clrScheme><a:fmtScheme><a:fillStyleLst>"
       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst><a:lnStyleLst>"
-      "<a:ln w=\"3175\"><a:solidFill><a:schemeClr val=\"phClr\"><a:shade val=\"50000\"/></a:schemeClr></a:solidFill></a:ln>"
+      "<a:ln w=\"3175\"><a:solidFill><a:schemeClr val=\"phClr\"><a:shade "
+      "val=\"50000\"/></a:schemeClr></a:solidFill></a:ln>"
       "</a:lnStyleLst></a:fmtScheme></a:themeElements></a:theme>";
   const std::string wsp =
-      "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" cy=\"476250\"/></a:xfrm>"
-      "<a:prstGeom prst=\"rect\"/><a:ln/></wps:spPr><wps:style><a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef>"
-      "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"><a:lumMod val=\"50000\"/></a:schemeClr></a:fillRef></wps:style></wps:wsp>";
+      "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" "
+      "cy=\"476250\"/></a:xfrm>"
+      "<a:prstGeom prst=\"rect\"/><a:ln/></wps:spPr><wps:style><a:lnRef idx=\"1\"><a:schemeClr "
+      "val=\"accent1\"/></a:lnRef>"
+      "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"><a:lumMod "
+      "val=\"50000\"/></a:schemeClr></a:fillRef></wps:style></wps:wsp>";
   const auto r = Render(Package(Inline(wsp) + kSect, Rel("rIdT", "theme", "theme/theme1.xml"),
                                 {{"word/theme/theme1.xml", theme}}));
   // The fill: accent1 at half luminance; the outline: the theme style's 0.3 px of
@@ -333,12 +399,15 @@ TEST(DOCXPresets, LibraryLookups) {
 }
 
 TEST(DOCXPresets, GuideFormulas) {
-  TOOShape s(u"<a:custGeom xmlns:a=\"x\"><a:avLst><a:gd name=\"adj\" fmla=\"val 25000\"/></a:avLst><a:gdLst>"
-             u"<a:gd name=\"a\" fmla=\"*/ w adj 100000\"/><a:gd name=\"z\" fmla=\"*/ w 1 0\"/>"
-             u"<a:gd name=\"p\" fmla=\"pin 0 adj 10000\"/><a:gd name=\"q\" fmla=\"?: -1 5 7\"/>"
-             u"<a:gd name=\"m\" fmla=\"mod 3 4 0\"/><a:gd name=\"c\" fmla=\"cos 10 5400000\"/>"
-             u"<a:gd name=\"t\" fmla=\"at2 1 1\"/><a:gd name=\"u\" fmla=\"+/ w h 2\"/></a:gdLst></a:custGeom>",
-             u"a:");
+  TOOShape s(
+      u"<a:custGeom xmlns:a=\"x\"><a:avLst><a:gd name=\"adj\" fmla=\"val "
+      u"25000\"/></a:avLst><a:gdLst>"
+      u"<a:gd name=\"a\" fmla=\"*/ w adj 100000\"/><a:gd name=\"z\" fmla=\"*/ w 1 0\"/>"
+      u"<a:gd name=\"p\" fmla=\"pin 0 adj 10000\"/><a:gd name=\"q\" fmla=\"?: -1 5 7\"/>"
+      u"<a:gd name=\"m\" fmla=\"mod 3 4 0\"/><a:gd name=\"c\" fmla=\"cos 10 5400000\"/>"
+      u"<a:gd name=\"t\" fmla=\"at2 1 1\"/><a:gd name=\"u\" fmla=\"+/ w h "
+      u"2\"/></a:gdLst></a:custGeom>",
+      u"a:");
   EXPECT_DOUBLE_EQ(s.Guide(u"a", 200, 100), 50);
   EXPECT_DOUBLE_EQ(s.Guide(u"z", 200, 100), 0);
   EXPECT_DOUBLE_EQ(s.Guide(u"p", 200, 100), 10000);
@@ -361,11 +430,14 @@ namespace {
 TEST(XLSXShape, ThemeColourAndPictureFillLeftOut) {
   TDOCXDocument book;
   book.SetTheme(THtXMLNode::Create(
-      u"<a:theme xmlns:a=\"a\"><a:themeElements><a:clrScheme><a:accent2><a:srgbClr val=\"ED7D31\"/></a:accent2>"
+      u"<a:theme xmlns:a=\"a\"><a:themeElements><a:clrScheme><a:accent2><a:srgbClr "
+      u"val=\"ED7D31\"/></a:accent2>"
       u"</a:clrScheme></a:themeElements></a:theme>"));
   const std::unique_ptr<THtXMLNode> sp = THtXMLNode::Create(
-      u"<xdr:sp xmlns:xdr=\"x\" xmlns:a=\"a\"><xdr:spPr><a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom>"
-      u"<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></xdr:spPr><xdr:txBody><a:p><a:r><a:t>Hi &amp; "
+      u"<xdr:sp xmlns:xdr=\"x\" xmlns:a=\"a\"><xdr:spPr><a:prstGeom "
+      u"prst=\"ellipse\"><a:avLst/></a:prstGeom>"
+      u"<a:solidFill><a:schemeClr "
+      u"val=\"accent2\"/></a:solidFill></xdr:spPr><xdr:txBody><a:p><a:r><a:t>Hi &amp; "
       u"bye</a:t></a:r></a:p></xdr:txBody></xdr:sp>");
   TXLSXShape shape(&book);
   shape.Node = sp.get();
@@ -374,8 +446,10 @@ TEST(XLSXShape, ThemeColourAndPictureFillLeftOut) {
   EXPECT_NE(html.find(u"fill=\"#ed7d31\""), String::npos) << StringToUtf8(html);
   EXPECT_NE(html.find(u"Hi &amp; bye"), String::npos);
   const std::unique_ptr<THtXMLNode> pic = THtXMLNode::Create(
-      u"<xdr:sp xmlns:xdr=\"x\" xmlns:a=\"a\" xmlns:r=\"r\"><xdr:spPr><a:prstGeom prst=\"rect\"/><a:blipFill>"
-      u"<a:blip r:embed=\"rId1\"/></a:blipFill><a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>"
+      u"<xdr:sp xmlns:xdr=\"x\" xmlns:a=\"a\" xmlns:r=\"r\"><xdr:spPr><a:prstGeom "
+      u"prst=\"rect\"/><a:blipFill>"
+      u"<a:blip r:embed=\"rId1\"/></a:blipFill><a:ln><a:solidFill><a:srgbClr "
+      u"val=\"00FF00\"/></a:solidFill></a:ln>"
       u"</xdr:spPr><xdr:txBody><a:p><a:r><a:t>T</a:t></a:r></a:p></xdr:txBody></xdr:sp>");
   shape.Node = pic.get();
   html = shape.AsHTML(nullptr, counter, 100, 60);

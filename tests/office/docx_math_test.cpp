@@ -26,7 +26,8 @@ TEST(DOCXMath, Structures) {
     const char* MathML;
   };
   const Case cases[] = {
-      {"<m:sSup><m:sSupPr><m:ctrlPr/></m:sSupPr><m:e>" + MR("x") + "</m:e><m:sup>" + MR("2") + "</m:sup></m:sSup>",
+      {"<m:sSup><m:sSupPr><m:ctrlPr/></m:sSupPr><m:e>" + MR("x") + "</m:e><m:sup>" + MR("2") +
+           "</m:sup></m:sSup>",
        "<math><msup><mrow><mi>x</mi></mrow><mi>2</mi></msup></math>"},
       {"<m:sSup><m:e>" + MR("x") + "</m:e><m:sup>" + MR("2") + MR("n") + "</m:sup></m:sSup>",
        "<math><msup><mrow><mi>x</mi></mrow><mrow><mi>2</mi><mi>n</mi></mrow></msup></math>"},
@@ -34,10 +35,11 @@ TEST(DOCXMath, Structures) {
        "<math><msub><mrow><mi>a</mi></mrow><mrow><mi>i</mi></mrow></msub></math>"},
       {"<m:f><m:fPr/><m:num>" + MR("1") + "</m:num><m:den>" + MR("y") + "</m:den></m:f>",
        "<math><mfrac><mrow><mi>1</mi></mrow><mrow><mi>y</mi></mrow></mfrac></math>"},
-      {"<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg/><m:e>" + MR("z") + "</m:e></m:rad>",
+      {"<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg/><m:e>" + MR("z") +
+           "</m:e></m:rad>",
        "<math><mrow><mi>z</mi></mrow></math>"},
-      {"<m:nary><m:naryPr><m:chr m:val=\"∑\"/></m:naryPr><m:sub>" + MR("k") + "</m:sub><m:sup>" + MR("n") +
-           "</m:sup><m:e>" + MR("k") + "</m:e></m:nary>",
+      {"<m:nary><m:naryPr><m:chr m:val=\"∑\"/></m:naryPr><m:sub>" + MR("k") + "</m:sub><m:sup>" +
+           MR("n") + "</m:sup><m:e>" + MR("k") + "</m:e></m:nary>",
        "<math><mrow><mi>k</mi></mrow><mi>n</mi><mrow><mi>k</mi></mrow></math>"},
       {MR("a&lt;b &amp; c"), "<math><mi>a&lt;b &amp; c</mi></math>"},
       {MR("x", "<w:rPr><w:rFonts w:ascii=\"Cambria Math\" w:hAnsi=\"Cambria Math\"/></w:rPr>"),
@@ -47,10 +49,11 @@ TEST(DOCXMath, Structures) {
 }
 
 TEST(DOCXMath, DisplayFormulaOneMathPerZone) {
-  const auto r = Render(Package("<w:p><m:oMathPara><m:oMath>" + MR("a") + "</m:oMath><m:oMath>" + MR("b") +
-                                    "</m:oMath></m:oMathPara></w:p>",
+  const auto r = Render(Package("<w:p><m:oMathPara><m:oMath>" + MR("a") + "</m:oMath><m:oMath>" +
+                                    MR("b") + "</m:oMath></m:oMathPara></w:p>",
                                 "", {}));
-  EXPECT_NE(r.HTML.find("<math><mi>a</mi></math><math><mi>b</mi></math>"), std::string::npos) << r.HTML;
+  EXPECT_NE(r.HTML.find("<math><mi>a</mi></math><math><mi>b</mi></math>"), std::string::npos)
+      << r.HTML;
 }
 
 }  // namespace

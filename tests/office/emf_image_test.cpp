@@ -55,8 +55,7 @@ TEST(EMFImagePlayer, MemoryWMFIsPlayedAsWMFAndDiskTypeAsEMF) {
   w.Rec(0x012D, I16s({0}));
   w.Rec(0x041B, I16s({20, 20, 0, 0}));
   const std::string svg = Utf8(Svg(w.Build()));
-  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\""), std::string::npos)
-      << svg;
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\""), std::string::npos) << svg;
   EXPECT_NE(svg.find("fill=\"#ff0000\""), std::string::npos) << svg;
   w.type = 2;
   EXPECT_EQ(Utf8(Svg(w.Build())).find("<rect"), std::string::npos);
@@ -65,8 +64,7 @@ TEST(EMFImagePlayer, MemoryWMFIsPlayedAsWMFAndDiskTypeAsEMF) {
 TEST(EMFImagePlayer, StyleWithWidthDropsTheSizeAndViewBoxIsCamelCase) {
   Emf e;
   const std::string plain = Utf8(Svg(e.Build()));
-  EXPECT_NE(plain.find(" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\""),
-            std::string::npos)
+  EXPECT_NE(plain.find(" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\""), std::string::npos)
       << plain;
   const std::string styled = Utf8(Svg(e.Build(), u"width:100%"));
   EXPECT_EQ(styled.find(" width=\""), std::string::npos) << styled;
@@ -258,9 +256,9 @@ TEST(EMFImageRecords, HatchedBrushColours) {
 
 TEST(EMFImageRecords, WindowAndViewportMapping) {
   Emf e;
-  e.Rec(9, I32s({1000, 1000}));   // window extent
-  e.Rec(10, I32s({100, 100}));    // window origin
-  e.Rec(11, I32s({100, 100}));    // viewport extent
+  e.Rec(9, I32s({1000, 1000}));  // window extent
+  e.Rec(10, I32s({100, 100}));   // window origin
+  e.Rec(11, I32s({100, 100}));   // viewport extent
   e.Rec(4, Points32({100, 100, 1100, 100}));
   const std::string svg = Utf8(Svg(e.Build()));
   EXPECT_NE(svg.find("d=\"M0 0 100 0\""), std::string::npos) << svg;

@@ -21,9 +21,9 @@ struct TBox {
 
 // The bounding box of what is not white in an image (ImageMagick's "%@").
 TBox Ink(const std::string& Png, const std::string& Crop = "") {
-  const std::string out = httest::RunCommand(
-      "convert " + Png + (Crop.empty() ? "" : " -crop " + Crop + " +repage") +
-      " -background white -flatten -fuzz 10% -format '%@' info: 2>/dev/null");
+  const std::string out =
+      httest::RunCommand("convert " + Png + (Crop.empty() ? "" : " -crop " + Crop + " +repage") +
+                         " -background white -flatten -fuzz 10% -format '%@' info: 2>/dev/null");
   TBox b;
   std::sscanf(out.c_str(), "%dx%d+%d+%d", &b.W, &b.H, &b.X, &b.Y);
   return b;
@@ -60,8 +60,10 @@ class EMFOracle : public ::testing::TestWithParam<const char*> {
     httest::RunCommand("xmllint --noout " + dir_ + "ours.svg 2>&1", &rc);
     EXPECT_EQ(rc, 0) << httest::ReadFile(dir_ + "ours.svg");
     const std::string ours = dir_ + stem + "_ours.png";
-    httest::RunCommand("rsvg-convert " + dir_ + "ours.svg | convert - -background white -flatten "
-                       "-trim +repage " + ours);
+    httest::RunCommand("rsvg-convert " + dir_ +
+                       "ours.svg | convert - -background white -flatten "
+                       "-trim +repage " +
+                       ours);
     return {lo, ours};
   }
   std::string dir_;
@@ -75,9 +77,9 @@ TEST_P(EMFOracle, ShapesMatchLibreOfficesRendering) {
   EXPECT_NEAR(a.W, b.W, 3);
   EXPECT_NEAR(a.H, b.H, 3);
   const std::string crop = std::to_string(a.W) + "x" + std::to_string(a.H) + "+0+0";
-  const std::string diff = httest::RunCommand("convert " + ours + " -crop " + crop +
-                                              " +repage png:- | compare -metric AE -fuzz 10% - " +
-                                              lo + " null: 2>&1");
+  const std::string diff =
+      httest::RunCommand("convert " + ours + " -crop " + crop +
+                         " +repage png:- | compare -metric AE -fuzz 10% - " + lo + " null: 2>&1");
   const double differing = std::atof(diff.c_str());
   EXPECT_LE(differing / (double(a.W) * a.H), 0.03) << diff;
 }

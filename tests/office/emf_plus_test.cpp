@@ -9,7 +9,9 @@ using namespace emftest;
 
 namespace {
 
-std::string SolidBrush(uint32_t argb) { return I32s({int32_t(0xDBC01002), 0, int32_t(argb)}); }
+std::string SolidBrush(uint32_t argb) {
+  return I32s({int32_t(0xDBC01002), 0, int32_t(argb)});
+}
 
 std::string HatchBrush(uint32_t style, uint32_t fore, uint32_t back) {
   return I32s({int32_t(0xDBC01002), 1, int32_t(style), int32_t(fore), int32_t(back)});
@@ -87,10 +89,8 @@ TEST(EMFPlus, WorldTransformAppliesToFills) {
   t += FillRect(0x8000, 0xFFFFFFFF);
   e.Plus(t);
   const std::string svg = Utf8(Svg(e.Build()));
-  EXPECT_NE(svg.find("<rect x=\"12\" y=\"14\" width=\"6\" height=\"8\""), std::string::npos)
-      << svg;
-  EXPECT_NE(svg.find("<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\""), std::string::npos)
-      << svg;
+  EXPECT_NE(svg.find("<rect x=\"12\" y=\"14\" width=\"6\" height=\"8\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\""), std::string::npos) << svg;
 }
 
 TEST(EMFPlus, PathSubpathEndsCloseTheFigure) {
@@ -125,8 +125,7 @@ TEST(EMFPlus, EmbeddedEMFDrawnByPointsIsInlinedAsGroup) {
   e.Plus(Object(4, 5, img) + PlusRec(0x401B, 4, draw));
   const std::string svg = Utf8(Svg(e.Build()));
   EXPECT_NE(svg.find("<g "), std::string::npos) << svg;
-  EXPECT_NE(svg.find("transform=\"translate(10, 20) scale(.5, .5)\""), std::string::npos)
-      << svg;
+  EXPECT_NE(svg.find("transform=\"translate(10, 20) scale(.5, .5)\""), std::string::npos) << svg;
   EXPECT_EQ(svg.find("<image"), std::string::npos);
   EXPECT_EQ(Count(svg, "<svg"), 1) << svg;
 }
@@ -207,8 +206,7 @@ TEST(EMFPlus, DrawImageEmbedsCompressedBitmapsAtTheTransformedRectangle) {
     }
     EXPECT_NE(svg.find("<image x=\"10\" y=\"10\" width=\"20\" height=\"40\""), std::string::npos)
         << svg;
-    EXPECT_NE(svg.find(std::string("data:image/") + c.kind + ";base64,"), std::string::npos)
-        << svg;
+    EXPECT_NE(svg.find(std::string("data:image/") + c.kind + ";base64,"), std::string::npos) << svg;
   }
 }
 

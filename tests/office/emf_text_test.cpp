@@ -207,8 +207,7 @@ TEST(EMFText, FaceNamesAreEscapedInsideTheStyle) {
   e.Rec(37, I32s({1}));
   e.Rec(84, TextW(0, 0, u"x\x01"));
   const std::string svg = Utf8(Svg(e.Build()));
-  EXPECT_NE(svg.find("font-family:'Evil\\'&quot;&lt;Face&gt;&amp;'\""), std::string::npos)
-      << svg;
+  EXPECT_NE(svg.find("font-family:'Evil\\'&quot;&lt;Face&gt;&amp;'\""), std::string::npos) << svg;
 }
 
 TEST(EMFText, TextOnlySkipsDrawingButKeepsText) {
@@ -250,7 +249,7 @@ TEST(WMFText, AdvancesGiveOneElementPerCharacterAndOpaqueRectIsSkipped) {
   w.Rec(0x02FB, WmfFont(10, 0, "Arial"));
   w.Rec(0x012D, I16s({0}));
   std::string t = I16s({5, 7, 3, 0x02});  // y, x, length, opaque option
-  t += I16s({0, 0, 100, 100});           // the rectangle
+  t += I16s({0, 0, 100, 100});            // the rectangle
   t += std::string("abc", 3) + '\0';
   t += I16s({10, 20, 30});
   w.Rec(0x0A32, t);

@@ -20,9 +20,10 @@ namespace {
 
 std::string Tidy(const std::string& html) {
   const std::string in = httest::TempFile("tidy_in.html", html);
-  return httest::RunCommand("tidy -q -utf8 --show-body-only yes --wrap 0 --indent no "
-                            "--tidy-mark no --show-warnings no --drop-empty-paras yes " +
-                            in + " 2>/dev/null");
+  return httest::RunCommand(
+      "tidy -q -utf8 --show-body-only yes --wrap 0 --indent no "
+      "--tidy-mark no --show-warnings no --drop-empty-paras yes " +
+      in + " 2>/dev/null");
 }
 
 std::string Normalise(std::string h) {
@@ -64,7 +65,8 @@ TEST(MarkdownOracle, SharedConstructsEqualCmarkGfm) {
     ASSERT_EQ(status, 0);
     const std::string theirs = httest::RunCommand("cmark-gfm -e table " + path, &status);
     ASSERT_EQ(status, 0) << "cmark-gfm missing";
-    EXPECT_EQ(Normalise(ours), Normalise(theirs)) << md << "\nours:\n" << ours << "\ntheirs:\n"
+    EXPECT_EQ(Normalise(ours), Normalise(theirs)) << md << "\nours:\n"
+                                                  << ours << "\ntheirs:\n"
                                                   << theirs;
   }
 }
@@ -77,10 +79,10 @@ bad = [e for e in p.errors if e[1] not in ('expected-doctype-but-got-start-tag',
                                          'expected-doctype-but-got-chars')]
 print('errors', len(bad), bad[:3])
 )");
-  const std::string md = httest::TempFile(
-      "doc.md",
-      "# T\n\ntext *em* **b**\n\n* a\n    * b\n\n| x | y |\n|---|---|\n| 1 | 2 |\n\n```\nc<\n```\n\n"
-      "> q\n\nend [l](u.html) `x<y`\n");
+  const std::string md = httest::TempFile("doc.md",
+                                          "# T\n\ntext *em* **b**\n\n* a\n    * b\n\n| x | y "
+                                          "|\n|---|---|\n| 1 | 2 |\n\n```\nc<\n```\n\n"
+                                          "> q\n\nend [l](u.html) `x<y`\n");
   int status = 0;
   const std::string html = httest::RunCommand(httest::Htcli("convert " + md), &status);
   ASSERT_EQ(status, 0);

@@ -106,8 +106,7 @@ TEST(MarkdownBlocks, Table) {
       {u"a\nb", u"<p>a b</p>"},
       {u"a  \nb", u"<p>a  <br/>b</p>"},
       {u"a\\\nb", u"<p>a<br/>b</p>"},
-      {u"* a\n    * b\n* c",
-       u"<ul><li> a<ul><li> b</ul></li><li> c</li></ul>"},
+      {u"* a\n    * b\n* c", u"<ul><li> a<ul><li> b</ul></li><li> c</li></ul>"},
       {u"* a\n1. b", u"<ul><li> a<ol start=\"1\"><li> b</li></ol></li></ul>"},
       {u"para\n\n    code <x>\n\nafter",
        u"<p>para</p><pre><code>code &lt;x&gt;</code></pre><p>after</p>"},
@@ -116,13 +115,11 @@ TEST(MarkdownBlocks, Table) {
       {u"| a | b | c |\n|---|:-:|--:|\n| 1 | 2 | 3 |",
        u"<table><tr><th>a</th><th>b</th><th>c</th></tr><tr><td>1</td><td "
        u"align=\"center\">2</td><td align=\"right\">3</td></tr></table>"},
-      {u"\n<div class=\"x\">\n*raw*\n</div>\n\nmore",
-       u"<div class=\"x\">*raw*</div><p>more</p>"},
+      {u"\n<div class=\"x\">\n*raw*\n</div>\n\nmore", u"<div class=\"x\">*raw*</div><p>more</p>"},
       {u"\n<http://a.b>", u"<p><a href=\"http://a.b\">http://a.b</a></p>"},
       {u"> > q\nlazy\n\nout",
        u"<blockquote><blockquote>q lazy</blockquote></blockquote><p>out</p>"},
-      {u"```c\n# x\n[d]: y\na<b\n```\nz",
-       u"<pre><code> xa&lt;b</code></pre><p>z</p>"},
+      {u"```c\n# x\n[d]: y\na<b\n```\nz", u"<pre><code> xa&lt;b</code></pre><p>z</p>"},
       {u"```\nopen", u"<pre><code>open</code></pre>"},
       {u"[r] x\n\n[r]: r.html", u"<p><a href=\"r.html\">r</a>x</p>"},
   };
@@ -155,7 +152,8 @@ TEST(MarkdownBlocks, DeepNestingStaysBounded) {
   for (const String& text : {quotes, lists}) {
     const String h = Blocks(text);
     size_t opened = 0;
-    for (size_t at = h.find(u"<blockquote>"); at != String::npos; at = h.find(u"<blockquote>", at + 1))
+    for (size_t at = h.find(u"<blockquote>"); at != String::npos;
+         at = h.find(u"<blockquote>", at + 1))
       ++opened;
     EXPECT_LE(opened, size_t(TMDParser::kMaxQuoteLevel));
     size_t lists = 0;

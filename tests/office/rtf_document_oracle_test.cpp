@@ -159,10 +159,10 @@ TEST(RTFDocumentOracle, StructureAndTextAgreeWithLibreOfficeAndUnrtf) {
     const std::string theirs = dir + "lohtml/" + name + ".html";
     ASSERT_TRUE(std::filesystem::exists(rtf)) << rtf;
     ASSERT_TRUE(std::filesystem::exists(theirs)) << theirs;
-    const std::string ours = httest::TempFile(
-        std::string("rtfdoc/ours/") + name + ".html",
-        "<html><head><meta charset=\"utf-8\"></head><body>" + httest::U8(Convert(rtf, false)) +
-            "</body></html>");
+    const std::string ours =
+        httest::TempFile(std::string("rtfdoc/ours/") + name + ".html",
+                         "<html><head><meta charset=\"utf-8\"></head><body>" +
+                             httest::U8(Convert(rtf, false)) + "</body></html>");
     const std::string want = Structure(theirs);
     EXPECT_NE(want.find("P 0 Last paragraph."), std::string::npos) << want;
     EXPECT_NE(want.find("\nT "), std::string::npos) << want;
@@ -172,7 +172,8 @@ TEST(RTFDocumentOracle, StructureAndTextAgreeWithLibreOfficeAndUnrtf) {
     std::string unrtf = httest::RunCommand("unrtf -P " + conf + " --text " + rtf + " 2>/dev/null");
     const size_t body = unrtf.find("-----------------\n");
     ASSERT_NE(body, std::string::npos) << unrtf;
-    EXPECT_EQ(Normalise(httest::U8(Convert(rtf, true))), Normalise(DecodeReferences(unrtf.substr(body + 18))))
+    EXPECT_EQ(Normalise(httest::U8(Convert(rtf, true))),
+              Normalise(DecodeReferences(unrtf.substr(body + 18))))
         << name;
   }
 }

@@ -47,7 +47,8 @@ TEST(RTFDocument, StyleSheet) {
             ".pageheader, .pagefooter {padding-left:48px;padding-right:48px;box-sizing:border-box}"
             ".docbody {}" +
                 kRules);
-  const std::string margins = Loaded("{\\rtf1 \\margl1440\\margr1080\\margt720\\margb1800 x}").Css();
+  const std::string margins =
+      Loaded("{\\rtf1 \\margl1440\\margr1080\\margt720\\margb1800 x}").Css();
   EXPECT_EQ(margins.find("@page {margin: 48px 72px 120px 96px;}.pageheader, .pagefooter "
                          "{padding-left:96px;padding-right:72px;box-sizing:border-box}"),
             0u)
@@ -59,8 +60,10 @@ TEST(RTFDocument, StyleSheet) {
   EXPECT_NE(Loaded("{\\rtf1\\deff5{\\fonttbl{\\f0 Calibri;}}x}").Css().find(".docbody {}"),
             std::string::npos);
   const std::string bg = Loaded(
-      "{\\rtf1\\deff0{\\fonttbl{\\f0 Calibri;}}{\\*\\background {\\shp {\\*\\shpinst {\\sp {\\sn "
-      "fillColor}{\\sv 16777215}}}}}x}").Css();
+                             "{\\rtf1\\deff0{\\fonttbl{\\f0 Calibri;}}{\\*\\background {\\shp "
+                             "{\\*\\shpinst {\\sp {\\sn "
+                             "fillColor}{\\sv 16777215}}}}}x}")
+                             .Css();
   EXPECT_NE(bg.find(".docbody {font-family: 'Calibri';background: #ffffff}"), std::string::npos)
       << bg;
 }
@@ -99,8 +102,9 @@ TEST(RTFDocument, FirstPageSections) {
 }
 
 TEST(RTFDocument, InfoProperties) {
-  Loaded d("{\\rtf1 {\\info{\\title Report}{\\author Editor}{\\keywords k1 k2}"
-           "{\\creatim\\yr2020}{\\company Firm}}text}");
+  Loaded d(
+      "{\\rtf1 {\\info{\\title Report}{\\author Editor}{\\keywords k1 k2}"
+      "{\\creatim\\yr2020}{\\company Firm}}text}");
   EXPECT_EQ(httest::U8(d.Doc.Title), "Report");
   EXPECT_EQ(httest::U8(d.Doc.Author), "Editor");
   EXPECT_EQ(httest::U8(d.Doc.Keywords), "k1 k2");

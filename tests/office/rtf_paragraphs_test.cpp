@@ -91,8 +91,8 @@ TEST(RTFParagraphs, LegacyBulletIsItemWithoutList) {
 }
 
 TEST(RTFParagraphs, BorderBlockRunsToNextPard) {
-  const std::string html = RenderMain(
-      "{\\rtf1 \\pard\\brdrt\\brdrs\\brdrw30 a\\par b\\par\\pard c\\par}");
+  const std::string html =
+      RenderMain("{\\rtf1 \\pard\\brdrt\\brdrs\\brdrw30 a\\par b\\par\\pard c\\par}");
   EXPECT_EQ(html,
             "<div style=\"border-top:solid #000000 2px;\">"
             "<p class=\"MsoNormal\" style=\"\"><span >a</span></p>"

@@ -27,7 +27,9 @@ class TFakeConverter : public IHtImageConverter {
 };
 
 struct ConverterScope {
-  ConverterScope() { THtDocumentConverter::RegisterImageConverter(std::make_shared<TFakeConverter>()); }
+  ConverterScope() {
+    THtDocumentConverter::RegisterImageConverter(std::make_shared<TFakeConverter>());
+  }
   ~ConverterScope() { THtDocumentConverter::UnRegisterImageConverter(); }
 };
 
@@ -48,7 +50,8 @@ TEST(RTFPictures, LinkedPictureGoesToPictureList) {
   EXPECT_EQ(p->Pictures[0], (TBytes{0x89, 0x50, 0x4e, 0x47}));
   EXPECT_EQ(p->Pictures[1], (TBytes{0xff, 0xd8}));
   const std::string text = rtftest::Texts(*p->MainDestination);
-  EXPECT_NE(text.find("<img src=\"img/0\" width=\"96\" height=\"48\"/>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<img src=\"img/0\" width=\"96\" height=\"48\"/>"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("<img src=\"img/1\"/>"), std::string::npos) << text;
 }
 
@@ -120,8 +123,7 @@ TEST(RTFPictures, ShapePicturesAndPosition) {
 TEST(RTFPictures, LoadImagesOffSkipsPictureGroups) {
   rtftest::TPlainDocument doc;
   doc.LoadImages = false;
-  const std::string html =
-      RenderMain("{\\rtf1 {\\b a{\\pict\\pngblip{\\i x}\\bin2 }}ff}}b}", &doc);
+  const std::string html = RenderMain("{\\rtf1 {\\b a{\\pict\\pngblip{\\i x}\\bin2 }}ff}}b}", &doc);
   EXPECT_EQ(html,
             "<p class=\"MsoNormal\" style=\"\"><span  style=\"font-weight:bold;\">a</span>"
             "<span >b</span></p>");
@@ -136,8 +138,9 @@ TEST(RTFPictures, Background) {
   EXPECT_EQ(httest::U8(p->BackgroundColor), "#ffffff");
   EXPECT_EQ(rtftest::Texts(*p->MainDestination), "<span >text</span>");
   // Blue in the shape's colour order (0x00BBGGRR).
-  auto q = rtftest::Process("{\\rtf1 {\\*\\background {\\shp {\\*\\shpinst {\\sp {\\sn fillColor}"
-                            "{\\sv 16711680}}}}}}");
+  auto q = rtftest::Process(
+      "{\\rtf1 {\\*\\background {\\shp {\\*\\shpinst {\\sp {\\sn fillColor}"
+      "{\\sv 16711680}}}}}}");
   EXPECT_EQ(httest::U8(q->BackgroundColor), "#0000ff");
   for (const char* odd : {"{\\rtf1 {\\*\\background}x}", "{\\rtf1 {\\*\\background x}y}",
                           "{\\rtf1 {\\*\\background {\\other 1}}z}"}) {
@@ -172,11 +175,13 @@ TEST(RTFPictures, ShapeSizeFromWildRawProperty) {
 
 TEST(RTFPictures, RowBegunInTextBoxEndsWithIt) {
   // Found by the fuzzer: the row of a box's table was used after the box was freed.
-  auto p = rtftest::Process("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt \\trowd\\cellx100 a}}}"
-                            "\\cellx200\\clvmrg\\trqc b}");
+  auto p = rtftest::Process(
+      "{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt \\trowd\\cellx100 a}}}"
+      "\\cellx200\\clvmrg\\trqc b}");
   EXPECT_EQ(p->RowPara, nullptr);
-  const std::string html = RenderMain("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt \\trowd\\cellx1440"
-                                      "\\pard\\intbl in\\cell\\row}}}\\cellx200 b}");
+  const std::string html = RenderMain(
+      "{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt \\trowd\\cellx1440"
+      "\\pard\\intbl in\\cell\\row}}}\\cellx200 b}");
   EXPECT_NE(html.find("<div class=\"textbox\" style=\"position:absolute; \"><table "),
             std::string::npos)
       << html;
@@ -232,8 +237,7 @@ TEST(RTFFields, PagePlaceholdersSymbolsAndOthers) {
       {"{\\*\\fldinst DATE}{\\fldrslt today}", "<span >today.</span>"},
   };
   for (const Case& c : cases) {
-    const std::string text =
-        rtftest::MainTexts(std::string("{\\rtf1 {\\field") + c.Field + "}.}");
+    const std::string text = rtftest::MainTexts(std::string("{\\rtf1 {\\field") + c.Field + "}.}");
     EXPECT_EQ(text, c.Want) << c.Field;
   }
 }

@@ -18,9 +18,9 @@ std::string Row(const std::string& Defs, const std::string& Cells) {
 }
 
 TEST(RTFTables, TwoByTwo) {
-  const std::string html = RenderMain("{\\rtf1 " + Row("\\cellx1440\\cellx2880", "a\\cell b\\cell") +
-                                      Row("\\cellx1440\\cellx2880", "c\\cell d\\cell") +
-                                      "\\pard after\\par}");
+  const std::string html =
+      RenderMain("{\\rtf1 " + Row("\\cellx1440\\cellx2880", "a\\cell b\\cell") +
+                 Row("\\cellx1440\\cellx2880", "c\\cell d\\cell") + "\\pard after\\par}");
   EXPECT_EQ(html,
             "<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" >"
             "<tr><td width=\"96\"><p class=\"MsoNormal\" style=\"\"><span >a</span></p></td>"
@@ -32,8 +32,9 @@ TEST(RTFTables, TwoByTwo) {
 
 TEST(RTFTables, SharedColumnsAndColspan) {
   // Row 1: 0-96-192; row 2: one cell 0-193 (within 2 px of 192) spans both columns.
-  const std::string html = RenderMain("{\\rtf1 " + Row("\\cellx1440\\cellx2880", "a\\cell b\\cell") +
-                                      Row("\\cellx2895", "wide\\cell") + "}");
+  const std::string html =
+      RenderMain("{\\rtf1 " + Row("\\cellx1440\\cellx2880", "a\\cell b\\cell") +
+                 Row("\\cellx2895", "wide\\cell") + "}");
   EXPECT_EQ(Count(html, "<td"), 3) << html;
   EXPECT_NE(html.find("<td colspan=\"2\" width=\"193\"><p class=\"MsoNormal\" style=\"\"><span "
                       ">wide</span></p></td>"),
@@ -42,9 +43,9 @@ TEST(RTFTables, SharedColumnsAndColspan) {
 }
 
 TEST(RTFTables, VerticalMergeGivesRowspan) {
-  const std::string html = RenderMain(
-      "{\\rtf1 " + Row("\\cellx1440\\cellx2880", "top\\cell b\\cell") +
-      Row("\\clvmrg\\cellx1440\\cellx2880", "\\cell d\\cell") + "}");
+  const std::string html =
+      RenderMain("{\\rtf1 " + Row("\\cellx1440\\cellx2880", "top\\cell b\\cell") +
+                 Row("\\clvmrg\\cellx1440\\cellx2880", "\\cell d\\cell") + "}");
   EXPECT_NE(html.find("<td rowspan=\"2\" width=\"96\"><p class=\"MsoNormal\" style=\"\"><span "
                       ">top</span>"),
             std::string::npos)
@@ -75,8 +76,7 @@ TEST(RTFTables, PreferredWidths) {
 }
 
 TEST(RTFTables, Alignment) {
-  const std::string center =
-      RenderMain("{\\rtf1 " + Row("\\trqc\\cellx1440", "x\\cell") + "}");
+  const std::string center = RenderMain("{\\rtf1 " + Row("\\trqc\\cellx1440", "x\\cell") + "}");
   EXPECT_EQ(center.find("<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\"  "
                         "align=\"center\">"),
             0u)
@@ -87,9 +87,9 @@ TEST(RTFTables, Alignment) {
 }
 
 TEST(RTFTables, ShadingAndBorders) {
-  const std::string html = RenderMain(
-      "{\\rtf1 {\\colortbl;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}" +
-      Row("\\clbrdrb\\brdrs\\clcbpat2\\cellx1440", "x\\cell") + "}");
+  const std::string html =
+      RenderMain("{\\rtf1 {\\colortbl;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}" +
+                 Row("\\clbrdrb\\brdrs\\clcbpat2\\cellx1440", "x\\cell") + "}");
   EXPECT_NE(html.find("<td style=\"background-color:#ffff00;border-bottom:solid #000000 1px;\" "
                       "width=\"96\">"),
             std::string::npos)
@@ -107,9 +107,9 @@ TEST(RTFTables, TableEndsAtParagraphOutsideIt) {
 TEST(RTFTables, CellsOfSeveralParagraphs) {
   // LibreOffice writes cells without groups: the second cell's two paragraphs stay
   // together, and so do the next row's.
-  const std::string html = RenderMain(
-      "{\\rtf1 " + Row("\\cellx1440\\cellx2880", "a\\cell b1\\par b2\\cell") +
-      Row("\\cellx1440\\cellx2880", "c1\\par c2\\cell d\\cell") + "}");
+  const std::string html =
+      RenderMain("{\\rtf1 " + Row("\\cellx1440\\cellx2880", "a\\cell b1\\par b2\\cell") +
+                 Row("\\cellx1440\\cellx2880", "c1\\par c2\\cell d\\cell") + "}");
   EXPECT_NE(html.find("<span >b1</span></p><p class=\"MsoNormal\" style=\"\"><span >b2</span>"),
             std::string::npos)
       << html;
@@ -122,9 +122,8 @@ TEST(RTFTables, CellsOfSeveralParagraphs) {
 
 TEST(RTFTables, LastRowEndsTable) {
   // Word marks the last row in its definition; the row's cells still belong to it.
-  const std::string html =
-      RenderMain("{\\rtf1 " + Row("\\cellx1440", "a\\cell") + Row("\\lastrow\\cellx1440", "b\\cell") +
-                 "}");
+  const std::string html = RenderMain("{\\rtf1 " + Row("\\cellx1440", "a\\cell") +
+                                      Row("\\lastrow\\cellx1440", "b\\cell") + "}");
   EXPECT_EQ(Count(html, "<table "), 1) << html;
   EXPECT_EQ(Count(html, "<tr>"), 2) << html;
   EXPECT_EQ(Count(html, ">b<"), 1) << html;

@@ -79,8 +79,8 @@ with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
         if row:
             print('[' + ', '.join(json.dumps(c) for c in row) + ']')
 )");
-  return httest::RunCommand(std::string(httest::Python()) + " " + script + " " + path + " '" +
-                            sep + "'");
+  return httest::RunCommand(std::string(httest::Python()) + " " + script + " " + path + " '" + sep +
+                            "'");
 }
 
 // Cells with separators, quotes, line breaks of both kinds, Cyrillic and blanks.
@@ -130,8 +130,7 @@ TEST(TextDocumentOracle, DecodingEqualsIconv) {
   const Case cases[] = {{"utf8.txt", utf8, "UTF-8"}, {"ansi.txt", cp1251, "CP1251"}};
   for (const Case& c : cases) {
     const std::string path = httest::TempFile(c.name, c.bytes);
-    const std::string want =
-        httest::RunCommand("iconv -f " + c.from + " -t UTF-8 " + path);
+    const std::string want = httest::RunCommand("iconv -f " + c.from + " -t UTF-8 " + path);
     ASSERT_GT(want.size(), c.bytes.size() / 2) << "iconv failed";
     TTextDocument d;
     d.LoadfromBytes(TBytes(c.bytes.begin(), c.bytes.end()));
@@ -179,8 +178,8 @@ print('errors', len(bad), bad[:3])
   const std::string txt = httest::TempFile("html.txt", "a < b & c\n<script>x</script>\n\xD0\x96");
   // The container puts its style element before the markup, so a fragment is what
   // parses cleanly after it.
-  const std::string htm = httest::TempFile(
-      "page.html", "<p>x &amp; y</p><table><tr><td>\xD0\x96</td></tr></table>");
+  const std::string htm =
+      httest::TempFile("page.html", "<p>x &amp; y</p><table><tr><td>\xD0\x96</td></tr></table>");
   for (const auto& [path, type] : {std::pair{csv, "CSV"}, {txt, "TXT"}, {htm, "HTML"}}) {
     int status = 0;
     const std::string html =

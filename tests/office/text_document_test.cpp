@@ -95,9 +95,11 @@ TEST(TextDocument, DecodingRules) {
     String text;
   } cases[] = {
       {"plain ascii", u"plain ascii"},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", u"café"},          // mark, no mark in the text
-      {"caf\xC3\xA9 \xD0\x96", u"café Ж"},              // passes the sniff
-      {cp1251, u"Привет"},                              // fails it: the ANSI page
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       u"café"},                                              // mark, no mark in the text
+      {"caf\xC3\xA9 \xD0\x96", u"café Ж"},                    // passes the sniff
+      {cp1251, u"Привет"},                                    // fails it: the ANSI page
       {"\xC3\xA9 then \xD0x", u"\u0413\u00a9 then \u0420x"},  // a broken sequence: ANSI
       {Utf16LE(u"Жук\U0001F600", true), u"Жук\U0001F600"},
       {Utf16BE(u"Жук"), u"Жук"},
@@ -110,8 +112,9 @@ TEST(TextDocument, HtmlIsOnePreWrappedBlockBuiltOnce) {
   TTextDocument d;
   d.LoadfromBytes(Bytes("a < b &\n  c\u00a0"));
   const String h = d.AsHTML();
-  EXPECT_EQ(h, u"<div class=\"part docbody\" style=\"white-space: pre-wrap\">a &lt; b &amp;\n  "
-               u"c&nbsp;</div>");
+  EXPECT_EQ(h,
+            u"<div class=\"part docbody\" style=\"white-space: pre-wrap\">a &lt; b &amp;\n  "
+            u"c&nbsp;</div>");
   EXPECT_EQ(d.AsHTML(), h);
   EXPECT_EQ(HtmlOf<TTextDocument>(""),
             u"<div class=\"part docbody\" style=\"white-space: pre-wrap\"></div>");
@@ -178,11 +181,13 @@ TEST(TextDocument, MarkedFileIsReadAsTheFormatItsExtensionNames) {
   InitOfficeConverters();
   THtDocumentConverter::RegisterImageConverter(std::make_shared<IHtImageConverter>());
   std::string body = "\xEF\xBB\xBFname;price\n";
-  while (body.size() < 600) body += "\xD0\xA4\xD1\x83\xD1\x82\xD0\xB1\xD0\xBE\xD0\xBB\xD0\xBA\xD0\xB0;100\n";
+  while (body.size() < 600)
+    body += "\xD0\xA4\xD1\x83\xD1\x82\xD0\xB1\xD0\xBE\xD0\xBB\xD0\xBA\xD0\xB0;100\n";
   struct Case {
     const char* name;
     bool table;
-  } cases[] = {{"goods.csv", true}, {"goods.CSV", true}, {"goods.txt", false}, {"goods.xyz", false}};
+  } cases[] = {
+      {"goods.csv", true}, {"goods.CSV", true}, {"goods.txt", false}, {"goods.xyz", false}};
   for (const Case& c : cases) {
     const std::string path = httest::TempFile(c.name, body);
     EXPECT_EQ(THtDocumentConverter::FiletoHTML(Utf8ToString(path)).find(u"<table") != String::npos,
@@ -200,9 +205,10 @@ TEST(CSVDocument, Separator) {
     const char* text;
     Char sep;
   } cases[] = {
-      {"a;b;c,d\n1,2", u';'},   {"a;b,c\n", u','},          {"\"x,y,z\";a\n", u';'},
-      {"title\nhead\na;b\n", u';'}, {"a,b\n;;;;", u','},     {"", u','},
-      {"a\tb;c", u';'},          {"\"a\nb,c,d\";e;f", u';'},
+      {"a;b;c,d\n1,2", u';'},  {"a;b,c\n", u','},
+      {"\"x,y,z\";a\n", u';'}, {"title\nhead\na;b\n", u';'},
+      {"a,b\n;;;;", u','},     {"", u','},
+      {"a\tb;c", u';'},        {"\"a\nb,c,d\";e;f", u';'},
   };
   for (const Case& c : cases) {
     Char sep = 0;

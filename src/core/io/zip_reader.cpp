@@ -67,6 +67,30 @@ voidpf Open64Fn(voidpf opaque, const void*, int) {
   return opaque;
 }
 
+// An archive without members: the end-of-directory record (after at most a 64 KiB
+// comment) counts no entries and no directory bytes and starts the directory
+// where it stands. minizip refuses to open one.
+bool IsEmptyArchive(Src& S) {
+  const int64_t tail = std::min<int64_t>(S.Size, 22 + 65535);
+  std::string buf(size_t(tail), '\0');
+  S.Stream->clear();
+  S.Stream->seekg(S.Base + S.Size - tail);
+  S.Stream->read(buf.data(), tail);
+  if (S.Stream->gcount() != tail) return false;
+  for (int64_t i = tail - 22; i >= 0; --i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(buf.data() + i);
+    if (p[0] != 'P' || p[1] != 'K' || p[2] != 5 || p[3] != 6) continue;
+    const int64_t comment = p[20] | (p[21] << 8);
+    if (i + 22 + comment != tail) continue;
+    for (int k = 4; k < 16; ++k)
+      if (p[k] != 0) return false;
+    const int64_t dir =
+        int64_t(p[16]) | (int64_t(p[17]) << 8) | (int64_t(p[18]) << 16) | (int64_t(p[19]) << 24);
+    return dir == S.Size - tail + i;
+  }
+  return false;
+}
+
 }  // namespace
 
 THtZipReader::THtZipReader(std::istream& Stream) {
@@ -89,7 +113,11 @@ THtZipReader::THtZipReader(std::istream& Stream) {
   io.zerror_file = ErrorFn;
   io.opaque = src.get();
   unzFile z = unzOpen2_64("", &io);
-  if (!z) throw EZipReadError(u"Invalid zip file");
+  if (!z) {
+    if (!IsEmptyArchive(*src)) throw EZipReadError(u"Invalid zip file");
+    source_ = src.release();
+    return;
+  }
   source_ = src.release();
   unz_ = z;
   try {
@@ -120,7 +148,7 @@ THtZipReader::THtZipReader(std::istream& Stream) {
 }
 
 THtZipReader::~THtZipReader() {
-  unzClose(unz_);
+  if (unz_) unzClose(unz_);
   delete source_;
 }
 
