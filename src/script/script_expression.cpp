@@ -554,6 +554,8 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
         TExItem item;
         item.ItemType = xtBoolean;
         item.BoolValue = t.Name == u"true";
+        item.ScriptPosX = t.StartPos;
+        item.ScriptPosY = t.EndPos;
         FItems.push_back(std::move(item));
         advance(T);
         break;
@@ -573,8 +575,16 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
       case ttMethod: {
         const int32_t dot = t.StartPos;
         tk.NextNonSpace();
-        if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttFunc))
+        if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttFunc)) {
           tk.RaiseTokenizerError(u"Method name expected");
+          // Tolerant mode goes on (an editor's "obj." being typed): a member without a
+          // name just after the dot, and the token that stopped it is read again.
+          AddCall(ftMethod, String(), true);
+          Stack.back().ScriptPosX = dot;
+          Stack.back().ScriptPosY = dot + 1;
+          prev = ttMethod;
+          continue;
+        }
         const bool withArgs = tk.Token.TokenType == ttFunc;
         AddCall(ftMethod, tk.Token.OriginalName, true);
         Stack.back().ScriptPosX = dot;
