@@ -1,6 +1,7 @@
 #include "script/script_expression.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "script/script_parser.h"
 #include "script/script_statements.h"
@@ -574,7 +575,24 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
       }
       case ttMethod: {
         const int32_t dot = t.StartPos;
+        const int32_t dotLine = t.Line;
         tk.NextNonSpace();
+        // While a text is edited, "obj." at the end of a line stands before the next
+        // line's block end, which the tokenizer read as a member name.
+        if (fParser->TolerantMode && !tk.Empty && tk.Token.TokenType == ttVar &&
+            tk.Token.Line > dotLine) {
+          static constexpr std::pair<StringView, TReservedType> kEnds[] = {
+              {u"end", rtEnd},
+              {u"else", rtElse},
+              {u"until", rtUntil},
+              {u"except", rtExcept},
+              {u"finally", rtFinally}};
+          for (const auto& [word, kind] : kEnds)
+            if (tk.Token.Name == word) {
+              tk.Token.TokenType = ttReserved;
+              tk.Token.ReservedType = kind;
+            }
+        }
         if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttFunc)) {
           tk.RaiseTokenizerError(u"Method name expected");
           // Tolerant mode goes on (an editor's "obj." being typed): a member without a

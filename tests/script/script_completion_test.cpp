@@ -10,6 +10,7 @@
 #include "script/script_host.h"
 #include "script/script_parser.h"
 #include "script/script_type_check.h"
+#include "test_util.h"
 
 namespace cc71 {
 class TCompletionBar {};
@@ -245,6 +246,28 @@ TEST(ScriptCompletion, OutsidePositions) {
   std::vector<String> list;
   empty.GetCompletionAt(empty.MainUnit.get(), 1, list, u"format");
   EXPECT_FALSE(list.empty());
+}
+
+// htcli script-check prints the warnings with their lines and positions.
+TEST(ScriptCompletion, Htcli) {
+  const std::string file =
+      httest::TempFile("check71.pas", "var b: boolean;\nbegin\n  x := 'a' + 1;\n  y := b.Length;\n"
+                                      "  foo(1);\n  z := IntToStr(7);\nend");
+  const std::string out = httest::RunCommand(httest::Htcli("script-check " + file));
+  EXPECT_EQ(out,
+            "Program:3:34-34 error Addition is not applicable to string and integer\n"
+            "Program:4:47-53 warning No ordinal helper for type Boolean\n"
+            "Program:5:58-60 warning Function foo not found\n");
+  const std::string complete = httest::RunCommand(httest::Htcli("script-complete " + file + " 1:1 MakeA"));
+  EXPECT_EQ(complete, "function MakeArray(item1, ..itemN): array\n");
+  const std::string hint =
+      httest::RunCommand(httest::Htcli("script-hint " + file + " 1:1"));
+  EXPECT_EQ(hint, "");
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("script-hint " + file + " 6:17")),
+            "function IntToStr(n: int64): string\n");
+  int status = 0;
+  httest::RunCommand(httest::Htcli("script-complete " + file + " nowhere"), &status);
+  EXPECT_NE(status, 0);
 }
 
 }  // namespace
