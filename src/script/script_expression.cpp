@@ -377,8 +377,11 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
         if (FuncStack.size() <= funcBase) goto done;
         MoveOperatorsToBracket();
         // Moving the operators may have closed the call (a "," with no open bracket).
-        if (FuncStack.size() <= funcBase || size_t(FuncStack.back()) >= Stack.size())
+        if (FuncStack.size() <= funcBase || size_t(FuncStack.back()) >= Stack.size()) {
           tk.RaiseTokenizerError(u"Error in expression");
+          advance(T);  // tolerant mode goes on past the stray ","
+          break;
+        }
         TExItem& call = Stack[size_t(FuncStack.back())];
         if (call.FuncType == ftMethod && call.MethodName && *call.MethodName == u"[")
           tk.RaiseTokenizerError(u"Multidimension arrays are not supported");
@@ -528,7 +531,11 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
         advance(T);
         break;
       case ttRef: {
-        if (FItems.empty()) tk.RaiseTokenizerError(u"Item index out of range");
+        if (FItems.empty()) {
+          tk.RaiseTokenizerError(u"Item index out of range");
+          advance(T);  // tolerant mode goes on past the "^" that refers to nothing
+          break;
+        }
         const TExItemType last = FItems.back().ItemType;
         if (last != xtVar && last != xtFunction) tk.RaiseTokenizerError(u"Variable expected");
         TExItem item;

@@ -324,9 +324,16 @@ class TTypeChecker {
     const String name = item.MethodName ? *item.MethodName : String();
     const int32_t n = int32_t(args.size());
     if (name.empty()) return r;  // "obj." still being typed
-    const THtClassProperty* p =
-        name == u"[" ? c->FindDefaultProperty(args.empty() ? 0 : args[0].VarType)
-                     : c->FindProperty(name);
+    const THtClassProperty* p = nullptr;
+    if (name != u"[") {
+      p = c->FindProperty(name);
+    } else if (const int32_t index = args.empty() ? 0 : args[0].VarType; !IsOpenType(index)) {
+      p = c->FindDefaultProperty(index);
+    } else {
+      // An index of unknown type: whichever default property takes numbers or texts.
+      p = c->FindDefaultProperty(3);
+      if (!p) p = c->FindDefaultProperty(dtString);
+    }
     if (p) {
       CheckProperty(p, args, item);
       THtTypeStackItem t = TypeEntry(p->ResultType, p->ResultClass);

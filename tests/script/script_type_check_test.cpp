@@ -112,6 +112,8 @@ TEST(ScriptTypeCheck, WarningsTable) {
       {"v := TBar.Create; x := v.Anything(1); y := TBar.Create.Take(nil);", ""},
       {"x := TBar.Missing;", "W:Method Missing not found in class TBar"},
       {"var obj: TBar; begin obj.Free; end", ""},
+      // Host members through reflection, an index of unknown type.
+      {"var l: TStringList; begin x := l[k]; y := l[1]; z := l.Count + l.Text.Length; end", ""},
       // Nested calls: an undefined function among the arguments of another.
       {"x := IntToStr(foo());", "W:Function foo not found"},
   };
@@ -351,6 +353,30 @@ TEST(ScriptTypeCheck, ClassMetaClass) {
   p.Vars.AddVariable(u"b")->SetDataType(dtObject, bar);
   EXPECT_EQ(TypeOf("b.Clone.Field1", p).Warnings, "");
   EXPECT_EQ(TypeOf("b.Field1", p).Warnings, "W:Method Field1 not found in class TBar");
+}
+
+// Texts an editor holds while they are typed: parsed tolerantly, each error filed
+// and the parse going on, then checked, with nothing read outside the items.
+TEST(ScriptTypeCheck, TolerantParseOfBrokenText) {
+  const char* const texts[] = {
+      "x := f(* c *), 1;",  // a name before a comment looks like a call
+      "x := ^;",
+      "x := Abs(1,, 2);",
+      "var o: TBar; begin o.\n",
+      "x := TBar.;",
+      "x := [1, 'a'",
+  };
+  for (const char* text : texts) {
+    THtScriptParser p(Utf8ToString(text));
+    p.TolerantMode = true;
+    RegisterBar(p);
+    try {
+      p.Parse();
+      p.Compile();
+    } catch (const Exception&) {
+    }
+    EXPECT_FALSE(p.MainUnit->Warnings.empty()) << text;
+  }
 }
 
 }  // namespace
