@@ -325,6 +325,13 @@ TEST(ScriptTypeCheck, MetaObjects) {
   const int32_t before = meta->Calls;
   EXPECT_EQ(TypeOf("ds.Take(ds)", p).Type.VarType, 3);
   EXPECT_EQ(meta->Calls, before + 1);
+  // Without object and class the variable only gets the value; a class alone types it.
+  p.RegisterObject(u"none", ReflectObject{}, nullptr, meta);
+  EXPECT_EQ(p.FindVariable(u"none", false)->DataType(), 0);
+  EXPECT_FALSE(p.FindVariable(u"none", false)->MetaObject());
+  p.RegisterObject(u"later", ReflectObject{}, Reflect::ClassOf<TBar>(), meta);
+  EXPECT_EQ(StringToUtf8(p.FindVariable(u"later", false)->DataTypeAsString()), "TBar");
+  EXPECT_EQ(TypeOf("later.Field1", p).Warnings, "");
   // A new value drops the companion.
   ds->SetValue(Variant(1));
   EXPECT_FALSE(ds->MetaObject());
