@@ -9,6 +9,7 @@
 #include "script/script_objects.h"
 #include "script/script_parser.h"
 #include "script/script_statements.h"
+#include "script/script_type_check.h"
 
 namespace ht {
 
@@ -219,14 +220,21 @@ void TScriptExpression::SetVar(StringView name, const Variant& value) {
     v->SetValue(value);
 }
 
-void TScriptExpression::Compile() {
-  if (FItems.empty()) return;
+void TScriptExpression::ResolveNames() {
   for (TExItem& it : FItems) {
     if (it.ItemType != xtFunction) continue;
     if (it.FuncType == ftFunction && !it.Func && it.MethodName)
       it.Func = fParser->LookupFunction(*it.MethodName);
   }
   fCompiled = true;
+}
+
+void TScriptExpression::Compile(THtTypeStackItem* resultType) {
+  if (FItems.empty()) return;
+  ResolveNames();
+  // The check only reads types and files warnings: what the expression computes
+  // stays as it is.
+  if (fParser && fParser->TolerantMode) CheckExpressionTypes(*this, resultType);
 }
 
 // ---------------------------------------------------------------------------
@@ -281,7 +289,8 @@ void TScriptExpression::RuntimeError(const String& message) {
 
 Variant TScriptExpression::Calc() {
   THtScriptParser* parser = Parser();
-  if (!fCompiled) Compile();
+  // Running needs the names only; the type check is the editor's (Compile).
+  if (!fCompiled) ResolveNames();
   EnsureSlots();
   parser->CurrentExpression = this;
   parser->Step();

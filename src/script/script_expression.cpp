@@ -1,6 +1,7 @@
 #include "script/script_expression.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "script/script_parser.h"
 #include "script/script_statements.h"
@@ -376,8 +377,11 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
         if (FuncStack.size() <= funcBase) goto done;
         MoveOperatorsToBracket();
         // Moving the operators may have closed the call (a "," with no open bracket).
-        if (FuncStack.size() <= funcBase || size_t(FuncStack.back()) >= Stack.size())
+        if (FuncStack.size() <= funcBase || size_t(FuncStack.back()) >= Stack.size()) {
           tk.RaiseTokenizerError(u"Error in expression");
+          advance(T);  // tolerant mode goes on past the stray ","
+          break;
+        }
         TExItem& call = Stack[size_t(FuncStack.back())];
         if (call.FuncType == ftMethod && call.MethodName && *call.MethodName == u"[")
           tk.RaiseTokenizerError(u"Multidimension arrays are not supported");
@@ -527,7 +531,11 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
         advance(T);
         break;
       case ttRef: {
-        if (FItems.empty()) tk.RaiseTokenizerError(u"Item index out of range");
+        if (FItems.empty()) {
+          tk.RaiseTokenizerError(u"Item index out of range");
+          advance(T);  // tolerant mode goes on past the "^" that refers to nothing
+          break;
+        }
         const TExItemType last = FItems.back().ItemType;
         if (last != xtVar && last != xtFunction) tk.RaiseTokenizerError(u"Variable expected");
         TExItem item;
@@ -554,6 +562,8 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
         TExItem item;
         item.ItemType = xtBoolean;
         item.BoolValue = t.Name == u"true";
+        item.ScriptPosX = t.StartPos;
+        item.ScriptPosY = t.EndPos;
         FItems.push_back(std::move(item));
         advance(T);
         break;
@@ -572,9 +582,34 @@ void TScriptExpression::ParseExpressionItems(THtScriptParser* parser) {
       }
       case ttMethod: {
         const int32_t dot = t.StartPos;
+        const int32_t dotLine = t.Line;
         tk.NextNonSpace();
-        if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttFunc))
+        // While a text is edited, "obj." at the end of a line stands before the next
+        // line's block end, which the tokenizer read as a member name.
+        if (fParser->TolerantMode && !tk.Empty && tk.Token.TokenType == ttVar &&
+            tk.Token.Line > dotLine) {
+          static constexpr std::pair<StringView, TReservedType> kEnds[] = {
+              {u"end", rtEnd},
+              {u"else", rtElse},
+              {u"until", rtUntil},
+              {u"except", rtExcept},
+              {u"finally", rtFinally}};
+          for (const auto& [word, kind] : kEnds)
+            if (tk.Token.Name == word) {
+              tk.Token.TokenType = ttReserved;
+              tk.Token.ReservedType = kind;
+            }
+        }
+        if (tk.Empty || (tk.Token.TokenType != ttVar && tk.Token.TokenType != ttFunc)) {
           tk.RaiseTokenizerError(u"Method name expected");
+          // Tolerant mode goes on (an editor's "obj." being typed): a member without a
+          // name just after the dot, and the token that stopped it is read again.
+          AddCall(ftMethod, String(), true);
+          Stack.back().ScriptPosX = dot;
+          Stack.back().ScriptPosY = dot + 1;
+          prev = ttMethod;
+          continue;
+        }
         const bool withArgs = tk.Token.TokenType == ttFunc;
         AddCall(ftMethod, tk.Token.OriginalName, true);
         Stack.back().ScriptPosX = dot;

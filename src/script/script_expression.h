@@ -21,6 +21,7 @@ namespace ht {
 
 class THtScriptParser;
 class TScriptStatement;
+struct THtTypeStackItem;
 
 // Scoped: the SQL language names its operators alike (sql/language/sql_types.h), and
 // units such as the report engine use both languages. Sources of this library bring
@@ -114,6 +115,10 @@ struct TExItem {
   TFuncType FuncType = ftFunction;
   int32_t ParamCount = 0;
   int32_t LeftIndex = 0;
+  // What the type check found the item works on (variables: their declared type and
+  // class; member calls: the type and class of the value before the dot).
+  int32_t ContextType = 0;
+  TScriptClass* ContextClass = nullptr;
   // Member cache (filled at run time).
   const ReflectClass* LastClass = nullptr;
   const ReflectMember* Member = nullptr;
@@ -138,7 +143,10 @@ class TScriptExpression {
 
   // --- evaluation ---
   Variant Calc();
-  void Compile();
+  // Resolves function names; in a program's tolerant mode also checks the types
+  // (script_type_check.cpp), filing warnings in the unit, and gives the static type
+  // of the whole expression in resultType (when given).
+  void Compile(THtTypeStackItem* resultType = nullptr);
   static Variant Evaluate(StringView text);
   bool IsConstant() const;
   // Variables the expression can see: Unassigned / nothing when not found.
@@ -191,6 +199,7 @@ class TScriptExpression {
   void AssignMember(TExItem& item, int32_t base);
   void ClearSlots(int32_t base);
   [[noreturn]] void RuntimeError(const String& message);
+  void ResolveNames();
 
   std::vector<TExItem> FItems;
   std::vector<TExItem> Stack;

@@ -22,6 +22,7 @@ THtScriptParser::THtScriptParser(String s) : Vars(&fOnGetVar, &fOnSetVar) {
     TExVariable* v = Vars.GetVariable(g->Name, true);
     v->FValue = g->FValue;
     v->SetDataType(g->DataType(), g->DataClass());
+    v->FMetaObject = g->FMetaObject;
   }
 }
 
@@ -260,6 +261,20 @@ void THtScriptParser::SetObj(StringView name, const ReflectObject& obj) {
   Vars.GetVariable(name, false)->SetDataType(dtObject, cls);
 }
 
+void THtScriptParser::RegisterObject(StringView varName, const ReflectObject& value,
+                                     const ReflectClass* classType,
+                                     std::shared_ptr<IScriptMetaClass> metaObject) {
+  SetVar(varName, ObjecttoVariant(value));
+  const ReflectClass* cls = classType ? classType : value.Class;
+  if (!cls) return;
+  TScriptClass* sc = FindScriptClass(cls->Name());
+  if (!sc) sc = RegisterHostClass(cls);
+  if (TExVariable* v = FindVariable(varName, false)) {
+    v->SetDataType(dtObject, sc);
+    v->SetMetaObject(std::move(metaObject));
+  }
+}
+
 ReflectObject THtScriptParser::GetObj(StringView name) {
   return VariantToObjectOrNil(GetVar(name));
 }
@@ -317,6 +332,30 @@ TScriptClass* THtScriptParser::ScriptClassOf(const ReflectClass* cls) const {
       if (TScriptClass* sc = fScriptGlobal->FClassList.FindByClass(c)) return sc;
   }
   return nullptr;
+}
+
+TScriptClass* THtScriptParser::HelperClassForType(int32_t code) const {
+  switch (code) {
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FindScriptClass(u"integer");
+    case 4:
+      return FindScriptClass(u"single");
+    case 5:
+      return FindScriptClass(u"double");
+    case 8:
+    case dtAnsiString:
+    case dtString:
+      return FindScriptClass(u"string");
+    default:
+      return nullptr;
+  }
 }
 
 bool THtScriptParser::FindConst(StringView name, Variant& value) const {

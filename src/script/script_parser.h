@@ -54,6 +54,7 @@ class TScriptStatementSequence;
 class THtScriptGlobal;
 struct THtAsyncHub;
 class THtScriptDebugger;
+struct THtTypeStackItem;
 
 enum THtScriptOption : uint8_t { soRequireVarDeclaration, soAutoFreeComponents };
 
@@ -106,8 +107,35 @@ class THtScriptParser {
   void Parse();
   // Runs the main block (parsing first when needed).
   void Run();
-  // Type-checking pass over functions and the main block.
+  // Type-checking pass over functions and the main block (the types themselves are
+  // checked in tolerant mode only; warnings go to the units).
   void Compile();
+  // Told of each typed step of the check: a variable, a member call on an object;
+  // resultType is the type entry on top of the stack.
+  std::function<void(THtScriptParser* Sender, TScriptExpression* Ex, int32_t ItemIndex,
+                     THtTypeStackItem& ResultType)>
+      OnExpressionCompile;
+
+  // --- the editor's questions (script_completion.cpp); positions from 1 ---
+  // The expression of a unit, and the index of its item, at a position: in a
+  // function of the program that belongs to the unit, else in the main block (main
+  // unit only).
+  bool GetExpressionAt(THtScriptUnit* unit, int32_t scriptPos, TScriptExpression*& ex,
+                       int32_t& itemIndex);
+  // The function of the unit whose body holds the position.
+  bool GetFunctionAt(THtScriptUnit* unit, int32_t scriptPos, TScriptFunc*& res);
+  // Completion lines: the members after "obj." or "TClass.", else variables ("var x:
+  // Integer"), function declarations and classes ("class TStringList") whose names
+  // start with filter (case ignored); in the order the registries give them.
+  void GetCompletionAt(THtScriptUnit* unit, int32_t scriptPos, std::vector<String>& list,
+                       StringView filter);
+  // The class-level members of the class the item at the position works on.
+  void GetVariableCompletionAt(THtScriptUnit* unit, int32_t scriptPos,
+                               std::vector<String>& list, StringView filter);
+  // The declaration of the call whose arguments hold the position; "" when none.
+  String GetFunctionHintAt(THtScriptUnit* unit, int32_t scriptPos);
+  // Always an empty token: the editor tokenizes its text itself.
+  TScriptToken GetTokenAt(THtScriptUnit* unit, int32_t scriptPos);
   // The program's script functions, then its main block, as JavaScript.
   String AsJScript();
   // Asks the running program to stop; a paused program resumes to stop.
@@ -156,6 +184,16 @@ class THtScriptParser {
                              TMagicFunc fn, StringView declaration = {});
   TScriptFunc* LookupFunction(StringView name) const;
   TScriptClass* FindScriptClass(StringView name) const;
+  // The helper class of simple values of a type: "integer" for 2, 3 and 16 to 21,
+  // "single" for 4, "double" for 5, "string" for 8, 256 and 258; else none.
+  TScriptClass* HelperClassForType(int32_t code) const;
+  // Sets the variable to the object and types it by its class (classType, else the
+  // object's own; registered when missing), with the companion that checks calls on
+  // it and lists its members (may be null). Without object and class the variable
+  // only gets the value.
+  void RegisterObject(StringView varName, const ReflectObject& value,
+                      const ReflectClass* classType = nullptr,
+                      std::shared_ptr<IScriptMetaClass> metaObject = nullptr);
   // The script class of a host class or its nearest registered ancestor.
   TScriptClass* ScriptClassOf(const ReflectClass* cls) const;
   bool FindConst(StringView name, Variant& value) const;

@@ -318,6 +318,12 @@ bool THtConstList::FindConst(StringView name, Variant& value) const {
 
 // ---------------------------------------------------------------------------
 
+// Beside the classes: the class's declaration is the name of an object's type.
+String TExVariable::DataTypeAsString() const {
+  if (fDataType == dtObject && fDataClass) return fDataClass->Declaration();
+  return DataTypeName(fDataType);
+}
+
 bool IsTypeAssignable(int32_t dest, int32_t src, const TScriptClass* destClass,
                       const TScriptClass* srcClass) {
   if (dest & dtArrayFlag) return (src & dtArrayFlag) != 0;

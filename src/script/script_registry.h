@@ -25,6 +25,7 @@ class THtScriptParser;
 class THtScriptUnit;
 class TScriptStatement;
 class TScriptClass;
+class TScriptExpression;
 
 // The run stack of the expression evaluator: variables, the first argument lowest.
 using TScriptStack = std::vector<TExVariable*>;
@@ -57,6 +58,9 @@ class TScriptFunc {
   // Sets the name as written and the lower-case lookup name.
   void SetName(StringView name);
   TScriptStatement* Body() const { return fBody.get(); }
+  // The expression of the body whose item ItemIndex stands at the character position
+  // (from 1); false for external functions and empty bodies (script_completion.cpp).
+  bool FindExpression(int32_t scriptPos, TScriptExpression*& ex, int32_t& itemIndex) const;
   // "function name(params){ locals, body, return result }" as JavaScript; with
   // bodyOnly the part inside the braces.
   String AsJScript(bool bodyOnly) const;
@@ -225,6 +229,15 @@ class TScriptClass {
   void GetDeclarations(std::vector<String>& list, bool classMethods, StringView filter) const;
 
   TScriptClass* Parent = nullptr;
+  // Makes the companion that checks calls on values of this class and lists their
+  // members (script_type_check.h); empty when the class has none.
+  std::function<std::shared_ptr<IScriptMetaClass>()> MetaClass;
+  // MetaClass, else the parent's own (one level only).
+  const std::function<std::shared_ptr<IScriptMetaClass>()>* GetMetaClass() const {
+    if (MetaClass) return &MetaClass;
+    if (Parent && Parent->MetaClass) return &Parent->MetaClass;
+    return nullptr;
+  }
   // Takes every member call on objects of this class (and, with a nil instance, on
   // the class); true when it handled the call, with the result in Res.
   std::function<bool(THtScriptParser* Sender, const ReflectObject& Instance,

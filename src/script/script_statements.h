@@ -53,6 +53,10 @@ class TScriptStatement {
   // The statement as JavaScript: offset indents its lines, returnVar names the
   // variable holding a function's result (script_jscript.cpp).
   virtual String AsJScript(StringView offset, StringView returnVar) const;
+  // The expression of this statement or of one inside it whose item ItemIndex holds
+  // the character position (from 1); of several, the last in source order, so the
+  // innermost (script_completion.cpp).
+  bool FindExpression(int32_t scriptPos, TScriptExpression*& ex, int32_t& itemIndex) const;
 
   TScriptStatementType SType;
   THtScriptParser* fParser;

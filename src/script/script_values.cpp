@@ -373,13 +373,10 @@ void TExVariable::SetAsObject(const ReflectObject& obj) {
   IsRecord = false;
 }
 
-String TExVariable::DataTypeAsString() const {
-  return DataTypeName(fDataType);
-}
-
 void TExVariable::ClearObject() {
   // Object values own nothing; a handle simply stops being referenced here.
   IsRecord = false;
+  FMetaObject.reset();
 }
 
 TExVariable* TExVariables::GetVariable(StringView name, bool add) {

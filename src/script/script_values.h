@@ -30,6 +30,9 @@ namespace ht {
 class THtScriptParser;
 class TScriptClass;
 class TExVariable;
+// The companion that checks calls on an object and lists its members for the editor
+// (script_type_check.h).
+class IScriptMetaClass;
 
 // ---------------------------------------------------------------------------
 // Type codes
@@ -157,7 +160,13 @@ class TExVariable {
     fDataType = code;
     fDataClass = cls;
   }
+  // The declared type as shown to users: the class's declaration for an object of a
+  // known class, else the type's name.
   String DataTypeAsString() const;
+  // The companion a host registered with the object (RegisterObject); dropped when
+  // the value is replaced.
+  const std::shared_ptr<IScriptMetaClass>& MetaObject() const { return FMetaObject; }
+  void SetMetaObject(std::shared_ptr<IScriptMetaClass> meta) { FMetaObject = std::move(meta); }
   void SetNull() { FValue = Variant::Null(); }
   // Ends the value's life as an object value: an owned record wrapper is freed.
   void ClearObject();
@@ -173,6 +182,7 @@ class TExVariable {
   TScriptClass* fDataClass = nullptr;
   String Name;
   Variant FValue;
+  std::shared_ptr<IScriptMetaClass> FMetaObject;
 };
 
 // Converts a value for a variable of a declared type (the assignment table).
