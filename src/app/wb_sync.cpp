@@ -154,10 +154,16 @@ Variant Number(const Variant& V) {
   return Variant(iStrToFloat(Text(V)));
 }
 
+// A value the answer does not give: missing, or a JSON null (which reaches the
+// rows as the text "null").
+bool Missing(const Variant& V) {
+  return V.IsEmptyOrNull() || (V.IsString() && V.StringRef() == u"null");
+}
+
 // A date of the answer (null when there is none).
 Variant RowDate(const Variant& V) {
   const String s = Text(V);
-  if (s.empty()) return Variant::Null();
+  if (s.empty() || Missing(V)) return Variant::Null();
   return Variant::FromDate(StrToDateTimeMask(s, u"yyyy-mm-dd hh:nn:ss"));
 }
 
@@ -371,7 +377,7 @@ void TWBAPI::GetProductsStock() {
 // --- the journals
 
 Variant TWBAPI::FindOrAddSupply(const Variant& IncomeID, TDMQuery& Q, TDateTime Day) {
-  if (IncomeID.IsEmptyOrNull()) return Variant::Null();
+  if (Missing(IncomeID)) return Variant::Null();
   Q.SelectWP(std::vector<Variant>{Variant(SellerID), IncomeID}, kFindSupply);
   if (!Q.Eof()) return Field(Q, 0);
   const Variant day = Variant::FromDate(Day);
@@ -382,7 +388,7 @@ Variant TWBAPI::FindOrAddSupply(const Variant& IncomeID, TDMQuery& Q, TDateTime 
 }
 
 Variant TWBAPI::FindWarehouse(const Variant& Name, IDMProvider& P) {
-  if (Name.IsEmptyOrNull()) return Variant::Null();
+  if (Missing(Name)) return Variant::Null();
   TDMQuery& read = P.GetQuery();
   read.SelectWP(std::vector<Variant>{Name}, kFindWarehouse);
   const String s = Text(Field(read, 0));
