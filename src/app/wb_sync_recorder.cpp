@@ -48,6 +48,8 @@ class TRecordingQuery : public TDMQuery {
  private:
   String Name() const;
   void Record(StringView Op, std::span<const Variant> Params);
+  // The live answer of the statement just recorded (false: none).
+  bool LiveAnswer(StringView Op, std::span<const Variant> Params, TSyncAnswer& Out);
   void End(StringView Op);
   TSyncRecorder* FRecorder;
   bool FForUpdate;
@@ -88,6 +90,12 @@ void TRecordingQuery::Record(StringView Op, std::span<const Variant> Params) {
   FRecorder->Log.push_back({Name(), String(Op), FSQL, std::vector<Variant>(Params.begin(), Params.end())});
 }
 
+bool TRecordingQuery::LiveAnswer(StringView Op, std::span<const Variant> Params, TSyncAnswer& Out) {
+  if (!FRecorder->Live || FRecorder->Silent) return false;
+  const TSyncStatement s{Name(), String(Op), FSQL, std::vector<Variant>(Params.begin(), Params.end())};
+  return FRecorder->Live(s, Out);
+}
+
 void TRecordingQuery::End(StringView Op) {
   if (!FPending) return;
   FPending = false;
@@ -98,6 +106,10 @@ void TRecordingQuery::End(StringView Op) {
 TDMQuery& TRecordingQuery::ExecWP(std::span<const Variant> Params, const String& ASQL) {
   if (!ASQL.empty()) FSQL = ASQL;
   Record(u"exec", Params);
+  if (TSyncAnswer live; LiveAnswer(u"exec", Params, live)) {
+    if (!live.Raise.empty()) throw EDMException(live.Raise);
+    return *this;
+  }
   if (const TSyncAnswer* a = FRecorder->Find(FSQL, Params); a && !a->Raise.empty())
     throw EDMException(a->Raise);
   return *this;
@@ -107,7 +119,9 @@ TDMQuery& TRecordingQuery::SelectWP(std::span<const Variant> Params, const Strin
   if (!ASQL.empty()) FSQL = ASQL;
   Record(u"select", Params);
   FData = std::make_unique<THtVirtualMemDataset>();
-  const TSyncAnswer* a = FRecorder->Find(FSQL, Params);
+  TSyncAnswer live;
+  const TSyncAnswer* a =
+      LiveAnswer(u"select", Params, live) ? &live : FRecorder->Find(FSQL, Params);
   if (a && !a->Raise.empty()) throw EDMException(a->Raise);
   const String returned = ReturnedColumn(FSQL);
   if (a) {

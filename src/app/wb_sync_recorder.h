@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,11 @@ class TSyncRecorder {
 
   std::vector<TSyncStatement> Log;
   int32_t NextID = 101;
+  // When set, every select and every statement without rows is put to Live
+  // first (after it is recorded): true when it answered into Out (columns and
+  // rows, or Raise); false leaves the statement to the script above. The
+  // tests' database oracle runs each statement on a real database this way.
+  std::function<bool(const TSyncStatement& S, TSyncAnswer& Out)> Live;
 
   // One JSON line per record: {"query":..,"op":..,"sql":..,"params":[..]}; numbers
   // as numbers, dates as "yyyy-mm-dd hh:nn:ss" text, null as null.
