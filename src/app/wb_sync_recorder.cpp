@@ -32,6 +32,28 @@ String ReturnedColumn(const String& SQL) {
   return Trim(SQL.substr(at + 11));
 }
 
+// The column names of a plain select list ("select a, s.b from ..." gives a
+// and b), so that a select no answer takes still has its fields.
+std::vector<String> SelectColumns(const String& SQL) {
+  std::vector<String> r;
+  const String lower = AsciiLower(SQL);
+  if (!lower.starts_with(u"select ")) return r;
+  const size_t from = lower.find(u" from ");
+  if (from == String::npos) return r;
+  const String list = SQL.substr(7, from - 7);
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(u',', start);
+    String item = Trim(list.substr(start, comma == String::npos ? String::npos : comma - start));
+    const size_t cut = item.find_last_of(u". ");
+    if (cut != String::npos) item = item.substr(cut + 1);
+    r.push_back(item);
+    if (comma == String::npos) break;
+    start = comma + 1;
+  }
+  return r;
+}
+
 class TRecordingProvider;
 
 class TRecordingQuery : public TDMQuery {
@@ -137,6 +159,7 @@ TDMQuery& TRecordingQuery::SelectWP(std::span<const Variant> Params, const Strin
     FData->Open();
     FData->AppendRecord({Variant(FRecorder->NextID++)});
   } else {
+    for (const String& c : SelectColumns(FSQL)) FData->AddField(c, ftString);
     FData->Open();
   }
   FData->First();

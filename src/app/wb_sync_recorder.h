@@ -9,8 +9,8 @@
 // as text, null matching only null; an answer may raise instead. A select with a
 // "returning" clause that no answer takes gives one row with a new number
 // (counting from NextID) under the returned column's name; any other select
-// without an answer gives no row. Statements without rows are only recorded,
-// unless an answer raises for them.
+// without an answer gives no row (its fields named after its select list).
+// Statements without rows are only recorded, unless an answer raises for them.
 //
 // The htcli command wb-sync and the tests run the synchronisation against it;
 // nothing in the program's own work uses it.

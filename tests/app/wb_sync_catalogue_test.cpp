@@ -210,3 +210,42 @@ TEST(WBSyncCatalogue, ErrorAnswersRaiseTheirRawContent) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace httest;
+
+TEST(WBSyncCli, PrintsTheStatementsOfOneMethodAsJsonLines) {
+  FakeMarketplace fake(Scenario({Route(
+      "GET", "/api/v1/supplier/stocks",
+      {JsonAnswer("[{\"nmId\":11,\"warehouseName\":\"Коледино\",\"quantity\":5,\"inWayToClient\":1,"
+                  "\"inWayFromClient\":0}]")})}));
+  int status = 0;
+  const std::string out = RunCommand(Htcli("wb-sync GetProductsStock " + fake.Url()), &status);
+  EXPECT_EQ(status, 0);
+  // A database that knows nothing: the two tables are read, no product matches.
+  EXPECT_EQ(out,
+            "{\"query\":\"schema\",\"op\":\"select\",\"sql\":\"select wh_id, name from mp_warehouses "
+            "where mp_id=1\",\"params\":[]}\n"
+            "{\"query\":\"schema\",\"op\":\"select\",\"sql\":\"select sku, s.product_id from sku s join "
+            "products p on p.product_id=s.product_id where p.seller_id=:1 and s.mp_id=1\","
+            "\"params\":[1]}\n");
+  EXPECT_EQ(fake.Requests().at(0).Header("Authorization"), "wb-sync");
+
+  FakeMarketplace sales(Scenario({Route(
+      "GET", "/api/v1/supplier/sales",
+      {JsonAnswer("[{\"date\":\"2024-03-11T09:15:00\",\"warehouseName\":\"W\",\"regionName\":\"R\","
+                  "\"nmId\":11,\"incomeId\":1,\"forPay\":1,\"finishedPrice\":2,\"srid\":\"s\\\"1\","
+                  "\"orderType\":\"Возврат\",\"barcode\":\"1\",\"subject\":\"S\","
+                  "\"supplierArticle\":\"A\"}]")})}));
+  const std::string lines = RunCommand(Htcli("wb-sync GetSales " + sales.Url() + " 7"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(lines.find("\"params\":[7,1]"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"params\":[1,\"s\\\"1\"]"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("{\"query\":\"work\",\"op\":\"commit\",\"sql\":\"\",\"params\":[]}"),
+            std::string::npos);
+  EXPECT_EQ(RunCommand(Htcli("wb-sync GetNothing " + sales.Url() + " 2>/dev/null"), &status), "");
+  EXPECT_NE(status, 0);
+}
+
+}  // namespace
