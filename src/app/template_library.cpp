@@ -53,14 +53,16 @@ void CheckTemplateLibraryURL(StringView URL) {
       if (host == QStringLiteral("localhost") || (!a.isNull() && a.isLoopback())) return;
     }
   }
-  throw Exception(u"Only https addresses are allowed for the template library (plain http only "
-                  u"on this computer): " +
-                  String(URL));
+  throw Exception(
+      u"Only https addresses are allowed for the template library (plain http only "
+      u"on this computer): " +
+      String(URL));
 }
 
 void MarkLocalTemplates(THtXMLNode& Library, StringView Folder) {
   for (const String& name : ListTemplates(Folder))
-    if (THtXMLNode* n = Library.NodebyAttr(u"name", name)) n->SetAttr(u"style", u"background: silver");
+    if (THtXMLNode* n = Library.NodebyAttr(u"name", name))
+      n->SetAttr(u"style", u"background: silver");
 }
 
 TNoScriptAdapter& NoScriptAdapter() {

@@ -36,7 +36,8 @@ const char16_t* const kSyncCardSelect =
     u"\"characteristics/object[@id='88952']/@value\", \"sizes/object/skus/value\", "
     u"\"photos/object/@tm\", \"characteristics/object[@id='14177449']/@value\" from data";
 const char16_t* const kOfficeSelect =
-    u"select \"id\", \"name\", \"city\", \"address\", \"longitude\" || ',' || \"latitude\" from data";
+    u"select \"id\", \"name\", \"city\", \"address\", \"longitude\" || ',' || \"latitude\" from "
+    u"data";
 const char16_t* const kSellerStockSelect = u"select \"name\", \"officeId\", \"id\" from data";
 const char16_t* const kStockSelect =
     u"select sk.product_id, w.wh_id, s.\"warehouseName\", sum(s.\"quantity\"), "
@@ -66,15 +67,18 @@ const char16_t* const kInsertProduct =
 const char16_t* const kInsertSku =
     u"insert into sku(product_id, mp_id, sku, barcode, vendor_sku) values(:1, :2, :3, :4, :5)";
 const char16_t* const kUpdateImage = u"update products set image_url=:1 where product_id=:2";
-const char16_t* const kFindOffice = u"select mp_id from mp_warehouses where mp_wh_id=:1 and mp_id=1";
+const char16_t* const kFindOffice =
+    u"select mp_id from mp_warehouses where mp_wh_id=:1 and mp_id=1";
 const char16_t* const kInsertOffice =
     u"insert into mp_warehouses(mp_id, mp_wh_id, name, city, address, coordinates) values(1, :1, "
     u":2, :3, :4, :5)";
 const char16_t* const kFindStockLink =
     u"select mp_id from stock_mp sm join stocks s on s.stock_id=sm.stock_id where seller_id=:1 and "
     u"stock_mp_id=:2";
-const char16_t* const kFindOfficeWh = u"select wh_id from mp_warehouses where mp_id=1 and mp_wh_id=:1";
-const char16_t* const kFindStock = u"select stock_id from stocks where seller_id=:1 and stock_name=:2";
+const char16_t* const kFindOfficeWh =
+    u"select wh_id from mp_warehouses where mp_id=1 and mp_wh_id=:1";
+const char16_t* const kFindStock =
+    u"select stock_id from stocks where seller_id=:1 and stock_name=:2";
 const char16_t* const kInsertStock =
     u"insert into stocks(seller_id, stock_name) values(:1, :2) returning stock_id";
 const char16_t* const kInsertStockLink =
@@ -109,14 +113,16 @@ const char16_t* const kFindProductAny =
 const char16_t* const kInsertNamedProduct =
     u"insert into products(seller_id, name) values (:1, :2) returning product_id";
 const char16_t* const kFindSale =
-    u"select sale_id, sale_date, supply_id from sales where seller_id=:1 and mp_id=1 and sale_id=:2";
+    u"select sale_id, sale_date, supply_id from sales where seller_id=:1 and mp_id=1 and "
+    u"sale_id=:2";
 const char16_t* const kInsertSale =
     u"insert into sales(seller_id, mp_id, sale_id, product_id, wh_id, sale_date, seller_price, "
     u"cust_price, region, supply_id) values(:1, 1, :2, :3, :4, :5, :6 ,:7, :8, :9)";
 const char16_t* const kUpdateSale =
     u"update sales set sale_date=:1, seller_price=:2, supply_id=:3 where seller_id=:4 and mp_id=1 "
     u"and sale_id=:5";
-const char16_t* const kFindLot = u"select lot_id from supply_lots where supply_id=:1 and product_id=:2";
+const char16_t* const kFindLot =
+    u"select lot_id from supply_lots where supply_id=:1 and product_id=:2";
 const char16_t* const kStockWithVolume =
     u"select sr.stock_id from stock_remains sr join stocks s on s.stock_id=sr.stock_id where "
     u"s.seller_id=:1 and product_id=:2 and volume > 0";
@@ -239,9 +245,10 @@ void TWBAPI::GetProducts() {
         if (read.Eof()) {
           TDMQuery& upd = p->GetUpdateQuery();
           RollingBack(upd, [&] {
-            upd.SelectWP(std::vector<Variant>{Variant(SellerID), Cut(Row[3], 200), Number(Row[7]),
-                                              Number(Row[4]), Number(Row[5]), Number(Row[6]), photo},
-                         kInsertProduct);
+            upd.SelectWP(
+                std::vector<Variant>{Variant(SellerID), Cut(Row[3], 200), Number(Row[7]),
+                                     Number(Row[4]), Number(Row[5]), Number(Row[6]), photo},
+                kInsertProduct);
             const Variant id = Field(upd, 0);
             upd.ExecWP(std::vector<Variant>{id, Variant(1), nm, Row[8], Row[2]}, kInsertSku);
             upd.Commit();
@@ -368,8 +375,7 @@ void TWBAPI::StockRows(const String& Content, IDMProvider& P) {
 }
 
 void TWBAPI::GetProductsStock() {
-  const String content =
-      GetRaw(StatisticsURL + u"/api/v1/supplier/stocks?dateFrom=2019-01-01");
+  const String content = GetRaw(StatisticsURL + u"/api/v1/supplier/stocks?dateFrom=2019-01-01");
   IDMProviderPtr p = Pool->GetIProvider();
   StockRows(content, *p);
 }
@@ -418,18 +424,20 @@ void TWBAPI::SalesRow(std::span<const Variant> Row, IDMProvider& P, TDMQuery& Wo
   const Variant srid = Row[7];
   Work.SelectWP(std::vector<Variant>{Variant(SellerID), srid}, kFindSale);
   if (Work.Eof()) {
-    const Variant product = FindOrAddProduct(Row[3], Work, Text(Row[10]), Row[9], Row[11], kFindProductAny);
+    const Variant product =
+        FindOrAddProduct(Row[3], Work, Text(Row[10]), Row[9], Row[11], kFindProductAny);
     const Variant wh = FindWarehouse(Row[1], P);
     if (Text(Row[8]) == kClientOrder)
       P.GetUpdateQuery().ExecWP(
-          std::vector<Variant>{Variant(SellerID), srid, product, wh, RowDate(Row[0]), Number(Row[5]),
-                               Number(Row[6]), Cut(Row[2], 50), supply},
+          std::vector<Variant>{Variant(SellerID), srid, product, wh, RowDate(Row[0]),
+                               Number(Row[5]), Number(Row[6]), Cut(Row[2], 50), supply},
           kInsertSale);
     return;
   }
   if (Field(Work, 1).IsEmptyOrNull() || !SameValue(Field(Work, 2), supply)) {
-    Work.ExecWP(std::vector<Variant>{RowDate(Row[0]), Number(Row[5]), supply, Variant(SellerID), srid},
-                kUpdateSale);
+    Work.ExecWP(
+        std::vector<Variant>{RowDate(Row[0]), Number(Row[5]), supply, Variant(SellerID), srid},
+        kUpdateSale);
     // The working query is freed at the end of the run: what it changed is
     // committed here, as its inserts are.
     Work.Commit();
@@ -468,14 +476,15 @@ void TWBAPI::OrdersRow(std::span<const Variant> Row, IDMProvider& P, TDMQuery& W
   }
   Work.SelectWP(std::vector<Variant>{Variant(SellerID), srid}, kFindOrder);
   if (!Work.Eof()) return;
-  const Variant product = FindOrAddProduct(Row[3], Work, Text(Row[9]), Row[8], Row[10], kFindProductAny);
+  const Variant product =
+      FindOrAddProduct(Row[3], Work, Text(Row[9]), Row[8], Row[10], kFindProductAny);
   const Variant wh = FindWarehouse(Row[1], P);
   const Variant supply = FindOrAddSupply(Row[4], Work, Trunc(ClockNow()));
   if (Text(Row[7]) == kClientOrder)
-    P.GetUpdateQuery().ExecWP(std::vector<Variant>{Variant(SellerID), srid, product, wh,
-                                                   RowDate(Row[0]), Number(Row[5]),
-                                                   Cut(Row[2], 50), supply},
-                              kInsertOrder);
+    P.GetUpdateQuery().ExecWP(
+        std::vector<Variant>{Variant(SellerID), srid, product, wh, RowDate(Row[0]), Number(Row[5]),
+                             Cut(Row[2], 50), supply},
+        kInsertOrder);
 }
 
 void TWBAPI::JournalRows(TSyncPage Kind, const String& Content, IDMProvider& P) {
@@ -514,8 +523,9 @@ void TWBAPI::RunJournal(int32_t TaskID, TSyncPage Kind, StringView Path, bool Wr
   RollingBack(upd, [&] {
     JournalRows(Kind, content, *p);
     if (!WriteState) return;
-    upd.ExecWP(std::vector<Variant>{Variant(TaskID), Variant(SellerID), start, start, Variant::Null()},
-               kStoreTaskState);
+    upd.ExecWP(
+        std::vector<Variant>{Variant(TaskID), Variant(SellerID), start, start, Variant::Null()},
+        kStoreTaskState);
     upd.Commit();
   });
 }

@@ -82,7 +82,8 @@ class TRecordingQuery : public TDMQuery {
 
 class TRecordingProvider : public TDMProvider {
  public:
-  TRecordingProvider(TSyncRecorder* R) : TDMProvider(u"recording", TDMProviderType::Firebird), FRecorder(R) {}
+  TRecordingProvider(TSyncRecorder* R)
+      : TDMProvider(u"recording", TDMProviderType::Firebird), FRecorder(R) {}
   void Connect() override {}
   std::unique_ptr<TDMQuery> CreateQuery(bool AForUpdate, bool) override {
     return std::make_unique<TRecordingQuery>(this, FRecorder, AForUpdate);
@@ -109,12 +110,14 @@ String TRecordingQuery::Name() const {
 void TRecordingQuery::Record(StringView Op, std::span<const Variant> Params) {
   FPending = true;
   if (FRecorder->Silent) return;
-  FRecorder->Log.push_back({Name(), String(Op), FSQL, std::vector<Variant>(Params.begin(), Params.end())});
+  FRecorder->Log.push_back(
+      {Name(), String(Op), FSQL, std::vector<Variant>(Params.begin(), Params.end())});
 }
 
 bool TRecordingQuery::LiveAnswer(StringView Op, std::span<const Variant> Params, TSyncAnswer& Out) {
   if (!FRecorder->Live || FRecorder->Silent) return false;
-  const TSyncStatement s{Name(), String(Op), FSQL, std::vector<Variant>(Params.begin(), Params.end())};
+  const TSyncStatement s{Name(), String(Op), FSQL,
+                         std::vector<Variant>(Params.begin(), Params.end())};
   return FRecorder->Live(s, Out);
 }
 

@@ -77,7 +77,9 @@ struct Templates : AppWindow {
     for (const auto& r : Fake->Requests()) n += r.Path == "/templates";
     return n;
   }
-  std::string ItemStyle(int32_t I) { return U8(W->TemplatesPanel->GetItem(I)->GetAttribute(u"style")); }
+  std::string ItemStyle(int32_t I) {
+    return U8(W->TemplatesPanel->GetItem(I)->GetAttribute(u"style"));
+  }
   bool Hidden(int32_t I) { return W->TemplatesPanel->GetItem(I)->HasClass(u"hide"); }
 };
 
@@ -168,10 +170,16 @@ TEST_F(Templates, SamplesRunNoScriptAndLoadNothing) {
   // The sample names addresses on a second server, which must see no request.
   FakeMarketplace outside("{}");
   const std::string at = outside.Url();
-  const std::string sample = "<div id=\"main\" onclick=\"form.Hit\"><script>form.Hit()</script>"
-                             "<img src=\"" + at + "/pixel.png\"/>"
-                             "<link rel=\"stylesheet\" href=\"" + at + "/style.css\"/>"
-                             "<p style=\"background:url(" + at + "/back.png)\">x</p></div>";
+  const std::string sample =
+      "<div id=\"main\" onclick=\"form.Hit\"><script>form.Hit()</script>"
+      "<img src=\"" +
+      at +
+      "/pixel.png\"/>"
+      "<link rel=\"stylesheet\" href=\"" +
+      at +
+      "/style.css\"/>"
+      "<p style=\"background:url(" +
+      at + "/back.png)\">x</p></div>";
   Serve({XmlAnswer(Library({{"evil", sample}}))});
   Open();
   Visit();

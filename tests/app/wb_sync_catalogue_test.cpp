@@ -30,21 +30,21 @@ TEST(WBSyncCatalogue, GetProductsStoresNewCardsAndNewPicturesOnly) {
                           WBCard(13, title, {{"S", "4600000000013"}, {"M", "4600000000014"}},
                                  "http://p/13.jpg", "0,5")},
                          "3"))})});
-  run.Rec.Answer(ht::Utf8ToString(kFindProduct), {Variant(1), V("11")}, {u"product_id", u"image_url"},
-                 {{Variant(7), V("http://p/11.jpg")}});
-  run.Rec.Answer(ht::Utf8ToString(kFindProduct), {Variant(1), V("12")}, {u"product_id", u"image_url"},
-                 {{Variant(8), V("http://p/12.jpg")}});
+  run.Rec.Answer(ht::Utf8ToString(kFindProduct), {Variant(1), V("11")},
+                 {u"product_id", u"image_url"}, {{Variant(7), V("http://p/11.jpg")}});
+  run.Rec.Answer(ht::Utf8ToString(kFindProduct), {Variant(1), V("12")},
+                 {u"product_id", u"image_url"}, {{Variant(8), V("http://p/12.jpg")}});
   run.Api->GetProducts();
-  ExpectLines(run.Lines(),
-              {E("read", "select", kFindProduct, {"1", "11"}),
-               E("read", "select", kFindProduct, {"1", "12"}),
-               E("update", "exec", kUpdateImage, {"http://p/12-new.jpg", "8"}),
-               E("update", "commit"),
-               E("read", "select", kFindProduct, {"1", "13"}),
-               E("update", "select", kInsertProduct,
-                 {"1", std::string(200, 'x'), "0.5", "10", "20", "5", "http://p/13.jpg"}),
-               E("update", "exec", kInsertSku, {"101", "1", "13", "4600000000013, 4600000000014", "V13"}),
-               E("update", "commit")});
+  ExpectLines(
+      run.Lines(),
+      {E("read", "select", kFindProduct, {"1", "11"}),
+       E("read", "select", kFindProduct, {"1", "12"}),
+       E("update", "exec", kUpdateImage, {"http://p/12-new.jpg", "8"}), E("update", "commit"),
+       E("read", "select", kFindProduct, {"1", "13"}),
+       E("update", "select", kInsertProduct,
+         {"1", std::string(200, 'x'), "0.5", "10", "20", "5", "http://p/13.jpg"}),
+       E("update", "exec", kInsertSku, {"101", "1", "13", "4600000000013, 4600000000014", "V13"}),
+       E("update", "commit")});
   const auto reqs = run.Fake.Requests();
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].Header("Authorization"), "wb-key");
@@ -81,11 +81,10 @@ TEST(WBSyncCatalogue, GetWarehousesInsertsOnlyUnknownOffices) {
                   "\"longitude\":49.1,\"latitude\":55.8}]")})});
   run.Rec.Answer(ht::Utf8ToString(kFindOffice), {V("2")}, {u"mp_id"}, {{Variant(1)}});
   run.Api->GetWarehouses();
-  ExpectLines(run.Lines(),
-              {E("read", "select", kFindOffice, {"1"}),
-               E("update", "exec", kInsertOffice, {"1", "Коледино", "Подольск", "ул. 1", "37.5,55.25"}),
-               E("read", "select", kFindOffice, {"2"}),
-               E("update", "commit")});
+  ExpectLines(run.Lines(), {E("read", "select", kFindOffice, {"1"}),
+                            E("update", "exec", kInsertOffice,
+                              {"1", "Коледино", "Подольск", "ул. 1", "37.5,55.25"}),
+                            E("read", "select", kFindOffice, {"2"}), E("update", "commit")});
   const auto reqs = run.Fake.Requests();
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].Method, "GET");
@@ -98,7 +97,8 @@ const char kFindStockLink[] =
     "stock_mp_id=:2";
 const char kFindOfficeWh[] = "select wh_id from mp_warehouses where mp_id=1 and mp_wh_id=:1";
 const char kFindStock[] = "select stock_id from stocks where seller_id=:1 and stock_name=:2";
-const char kInsertStock[] = "insert into stocks(seller_id, stock_name) values(:1, :2) returning stock_id";
+const char kInsertStock[] =
+    "insert into stocks(seller_id, stock_name) values(:1, :2) returning stock_id";
 const char kInsertStockLink[] =
     "insert into stock_mp(stock_id, mp_id, stock_mp_id, wh_id, stock_mp_name) values(:1, 1, :2, "
     ":3, :4)";
@@ -108,24 +108,23 @@ TEST(WBSyncCatalogue, GetSellerStockListLinksNewWarehousesAndSkipsLinkedOnes) {
                      {JsonAnswer("[{\"name\":\"Склад А\",\"officeId\":1,\"id\":501},"
                                  "{\"name\":\"Склад Б\",\"officeId\":2,\"id\":502},"
                                  "{\"name\":\"Склад В\",\"officeId\":3,\"id\":503}]")})});
-  run.Rec.Answer(ht::Utf8ToString(kFindStockLink), {Variant(1), V("502")}, {u"mp_id"}, {{Variant(1)}});
+  run.Rec.Answer(ht::Utf8ToString(kFindStockLink), {Variant(1), V("502")}, {u"mp_id"},
+                 {{Variant(1)}});
   run.Rec.Answer(ht::Utf8ToString(kFindOfficeWh), {V("1")}, {u"wh_id"}, {{Variant(7)}});
   run.Rec.Answer(ht::Utf8ToString(kFindStock), {Variant(1), V("Склад В")}, {u"stock_id"},
                  {{Variant(33)}});
   run.Api->GetSellerStockList();
-  ExpectLines(run.Lines(),
-              {E("read", "select", kFindStockLink, {"1", "501"}),
-               E("read", "select", kFindOfficeWh, {"1"}),
-               E("read", "select", kFindStock, {"1", "Склад А"}),
-               E("update", "select", kInsertStock, {"1", "Склад А"}),
-               E("update", "commit"),
-               E("update", "exec", kInsertStockLink, {"101", "501", "7", "Склад А"}),
-               E("read", "select", kFindStockLink, {"1", "502"}),
-               E("read", "select", kFindStockLink, {"1", "503"}),
-               E("read", "select", kFindOfficeWh, {"3"}),
-               E("read", "select", kFindStock, {"1", "Склад В"}),
-               E("update", "exec", kInsertStockLink, {"33", "503", "null", "Склад В"}),
-               E("update", "commit")});
+  ExpectLines(
+      run.Lines(),
+      {E("read", "select", kFindStockLink, {"1", "501"}), E("read", "select", kFindOfficeWh, {"1"}),
+       E("read", "select", kFindStock, {"1", "Склад А"}),
+       E("update", "select", kInsertStock, {"1", "Склад А"}), E("update", "commit"),
+       E("update", "exec", kInsertStockLink, {"101", "501", "7", "Склад А"}),
+       E("read", "select", kFindStockLink, {"1", "502"}),
+       E("read", "select", kFindStockLink, {"1", "503"}), E("read", "select", kFindOfficeWh, {"3"}),
+       E("read", "select", kFindStock, {"1", "Склад В"}),
+       E("update", "exec", kInsertStockLink, {"33", "503", "null", "Склад В"}),
+       E("update", "commit")});
   EXPECT_EQ(run.Fake.Requests().at(0).Path, "/api/v3/warehouses");
 }
 
@@ -133,7 +132,8 @@ const char kWarehouseTable[] = "select wh_id, name from mp_warehouses where mp_i
 const char kSkuTable[] =
     "select sku, s.product_id from sku s join products p on p.product_id=s.product_id where "
     "p.seller_id=:1 and s.mp_id=1";
-const char kInsertWarehouse[] = "insert into mp_warehouses(mp_id, name) values(1, :1) returning wh_id";
+const char kInsertWarehouse[] =
+    "insert into mp_warehouses(mp_id, name) values(1, :1) returning wh_id";
 const char kStoreStock[] =
     "update or insert into product_stock(product_id, wh_id, available, to_client, from_client) "
     "values(:1, :2, :3, :4, :5) matching(product_id, wh_id)";
@@ -149,17 +149,17 @@ TEST(WBSyncCatalogue, GetProductsStockSumsPerProductAndWarehouse) {
                   "\"inWayFromClient\":0},"
                   "{\"nmId\":99,\"warehouseName\":\"Коледино\",\"quantity\":9,\"inWayToClient\":0,"
                   "\"inWayFromClient\":0}]")})});
-  run.Rec.Answer(ht::Utf8ToString(kWarehouseTable), {u"wh_id", u"name"}, {{Variant(7), V("Коледино")}});
+  run.Rec.Answer(ht::Utf8ToString(kWarehouseTable), {u"wh_id", u"name"},
+                 {{Variant(7), V("Коледино")}});
   run.Rec.Answer(ht::Utf8ToString(kSkuTable), {u"sku", u"product_id"},
                  {{V("11"), Variant(201)}, {V("12"), Variant(202)}});
   run.Api->GetProductsStock();
-  ExpectLines(run.Lines(),
-              {E("schema", "select", kWarehouseTable),
-               E("schema", "select", kSkuTable, {"1"}),
-               E("update", "exec", kStoreStock, {"201", "7", "7", "1", "1"}),
-               E("update", "select", kInsertWarehouse, {"Новый"}),
-               E("update", "exec", kStoreStock, {"202", "101", "3", "0", "0"}),
-               E("update", "commit")});
+  ExpectLines(
+      run.Lines(),
+      {E("schema", "select", kWarehouseTable), E("schema", "select", kSkuTable, {"1"}),
+       E("update", "exec", kStoreStock, {"201", "7", "7", "1", "1"}),
+       E("update", "select", kInsertWarehouse, {"Новый"}),
+       E("update", "exec", kStoreStock, {"202", "101", "3", "0", "0"}), E("update", "commit")});
   EXPECT_EQ(run.Fake.Requests().at(0).Path, "/api/v1/supplier/stocks?dateFrom=2019-01-01");
 }
 
@@ -184,7 +184,8 @@ TEST(WBSyncCatalogue, AFailingStockRowRollsBackAndRaises) {
   SyncRun run({Route("GET", "/api/v1/supplier/stocks",
                      {JsonAnswer("[{\"nmId\":11,\"warehouseName\":\"Коледино\",\"quantity\":1,"
                                  "\"inWayToClient\":0,\"inWayFromClient\":0}]")})});
-  run.Rec.Answer(ht::Utf8ToString(kWarehouseTable), {u"wh_id", u"name"}, {{Variant(7), V("Коледино")}});
+  run.Rec.Answer(ht::Utf8ToString(kWarehouseTable), {u"wh_id", u"name"},
+                 {{Variant(7), V("Коледино")}});
   run.Rec.Answer(ht::Utf8ToString(kSkuTable), {u"sku", u"product_id"}, {{V("11"), Variant(201)}});
   run.Rec.Fail(ht::Utf8ToString(kStoreStock), {}, u"lock conflict");
   EXPECT_THROW(run.Api->GetProductsStock(), ht::Exception);
@@ -224,12 +225,13 @@ TEST(WBSyncCli, PrintsTheStatementsOfOneMethodAsJsonLines) {
   const std::string out = RunCommand(Htcli("wb-sync GetProductsStock " + fake.Url()), &status);
   EXPECT_EQ(status, 0);
   // A database that knows nothing: the two tables are read, no product matches.
-  EXPECT_EQ(out,
-            "{\"query\":\"schema\",\"op\":\"select\",\"sql\":\"select wh_id, name from mp_warehouses "
-            "where mp_id=1\",\"params\":[]}\n"
-            "{\"query\":\"schema\",\"op\":\"select\",\"sql\":\"select sku, s.product_id from sku s join "
-            "products p on p.product_id=s.product_id where p.seller_id=:1 and s.mp_id=1\","
-            "\"params\":[1]}\n");
+  EXPECT_EQ(
+      out,
+      "{\"query\":\"schema\",\"op\":\"select\",\"sql\":\"select wh_id, name from mp_warehouses "
+      "where mp_id=1\",\"params\":[]}\n"
+      "{\"query\":\"schema\",\"op\":\"select\",\"sql\":\"select sku, s.product_id from sku s join "
+      "products p on p.product_id=s.product_id where p.seller_id=:1 and s.mp_id=1\","
+      "\"params\":[1]}\n");
   EXPECT_EQ(fake.Requests().at(0).Header("Authorization"), "wb-sync");
 
   FakeMarketplace sales(Scenario({Route(

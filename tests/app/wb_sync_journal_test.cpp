@@ -67,7 +67,8 @@ ht::String U(const char* S) {
 std::string Sale(const std::string& Srid, const std::string& OrderType, const std::string& Income,
                  int NmId = 11) {
   return "{\"date\":\"2024-03-11T09:15:00\",\"warehouseName\":\"Коледино\",\"regionName\":" +
-         JStr(std::string(60, 'r')) + ",\"nmId\":" + std::to_string(NmId) + ",\"incomeId\":" + Income +
+         JStr(std::string(60, 'r')) + ",\"nmId\":" + std::to_string(NmId) +
+         ",\"incomeId\":" + Income +
          ",\"forPay\":850.5,\"finishedPrice\":999,\"srid\":" + JStr(Srid) +
          ",\"orderType\":" + JStr(OrderType) +
          ",\"barcode\":\"4600000000011\",\"subject\":\"Футболки\",\"supplierArticle\":\"A-11\"}";
@@ -94,29 +95,24 @@ TEST(WBSyncJournal, GetSalesStoresClientSalesAndTheTaskState) {
       {E("read", "select", kLastSuccess, {"5", "1"}),
        // s1: a new supply, a new product, a sales row.
        E("work", "select", kFindSupply, {"1", "777"}),
-       E("work", "select", kInsertSupply, {"1", "777", kToday, kToday}),
-       E("work", "commit"),
+       E("work", "select", kInsertSupply, {"1", "777", kToday, kToday}), E("work", "commit"),
        E("work", "select", kFindSale, {"1", "s1"}),
        E("work", "select", kFindProductAny, {"1", "11"}),
        E("work", "select", kInsertNamedProduct, {"1", "Футболки"}),
        E("work", "exec", kInsertSku, {"102", "1", "11", "4600000000011", "A-11"}),
-       E("work", "commit"),
-       E("read", "select", kFindWarehouse, {"Коледино"}),
+       E("work", "commit"), E("read", "select", kFindWarehouse, {"Коледино"}),
        E("update", "exec", kInsertSale,
          {"1", "s1", "102", "7", "2024-03-11 09:15:00", "850.5", "999", region, "101"}),
        // s2: another order type adds its supply and product, no sales row.
        E("work", "select", kFindSupply, {"1", "0"}),
-       E("work", "select", kInsertSupply, {"1", "0", kToday, kToday}),
-       E("work", "commit"),
+       E("work", "select", kInsertSupply, {"1", "0", kToday, kToday}), E("work", "commit"),
        E("work", "select", kFindSale, {"1", "s2"}),
        E("work", "select", kFindProductAny, {"1", "11"}),
        E("work", "select", kInsertNamedProduct, {"1", "Футболки"}),
        E("work", "exec", kInsertSku, {"104", "1", "11", "4600000000011", "A-11"}),
-       E("work", "commit"),
-       E("read", "select", kFindWarehouse, {"Коледино"}),
+       E("work", "commit"), E("read", "select", kFindWarehouse, {"Коледино"}),
        // s3: known without a sale date: the date, price and supply are updated.
-       E("work", "select", kFindSupply, {"1", "888"}),
-       E("work", "select", kFindSale, {"1", "s3"}),
+       E("work", "select", kFindSupply, {"1", "888"}), E("work", "select", kFindSale, {"1", "s3"}),
        E("work", "exec", kUpdateSale, {"2024-03-11 09:15:00", "850.5", "9", "1", "s3"}),
        E("work", "commit"),
        E("update", "exec", kStoreTaskState, {"5", "1", kStart, kStart, "null"}),
@@ -154,15 +150,15 @@ TEST(WBSyncJournal, TheDateAskedFromFollowsTheLastSuccess) {
   };
   for (const Case& c : cases) {
     SyncRun run({Route("GET", "/api/v1/supplier/orders", {JsonAnswer("[]")})});
-    if (!c.Last.IsEmpty())
-      run.Rec.Answer(U(kLastSuccess), {u"last_success"}, {{c.Last}});
+    if (!c.Last.IsEmpty()) run.Rec.Answer(U(kLastSuccess), {u"last_success"}, {{c.Last}});
     run.Api->GetOrders(3);
     const auto reqs = run.Fake.Requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].Path, c.Path);
-    ExpectLines(run.Lines(), {E("read", "select", kLastSuccess, {"3", "1"}),
-                              E("update", "exec", kStoreTaskState, {"3", "1", kStart, kStart, "null"}),
-                              E("update", "commit")});
+    ExpectLines(run.Lines(),
+                {E("read", "select", kLastSuccess, {"3", "1"}),
+                 E("update", "exec", kStoreTaskState, {"3", "1", kStart, kStart, "null"}),
+                 E("update", "commit")});
   }
 }
 
@@ -183,8 +179,9 @@ TEST(WBSyncJournal, ErrorAnswersRaiseTheirRawContentAndStoreNothing) {
 }
 
 TEST(WBSyncJournal, AFailingRowRollsBackTheUpdateQueryAndRaises) {
-  SyncRun run({Route("GET", "/api/v1/supplier/sales",
-                     {JsonAnswer(Array({Sale("s1", "Клиентский", "777"), Sale("s2", "Клиентский", "778")}))})});
+  SyncRun run({Route(
+      "GET", "/api/v1/supplier/sales",
+      {JsonAnswer(Array({Sale("s1", "Клиентский", "777"), Sale("s2", "Клиентский", "778")}))})});
   run.Rec.Fail(U(kInsertSale), {}, u"violation of PRIMARY or UNIQUE KEY");
   try {
     run.Api->GetSales(5);
@@ -206,9 +203,11 @@ TEST(WBSyncJournal, AFailingRowRollsBackTheUpdateQueryAndRaises) {
 std::string Income(const std::string& IncomeId, const std::string& Status, int Quantity = 5) {
   std::string s = "{";
   if (!IncomeId.empty()) s += "\"incomeId\":" + IncomeId + ",";
-  return s + "\"date\":\"2024-03-05T00:00:00\",\"supplierArticle\":\"A-11\",\"barcode\":\"4600000000011\"," +
-         "\"quantity\":" + std::to_string(Quantity) + ",\"warehouseName\":\"Коледино\",\"nmId\":11," +
-         "\"status\":" + JStr(Status) + "}";
+  return s +
+         "\"date\":\"2024-03-05T00:00:00\",\"supplierArticle\":\"A-11\",\"barcode\":"
+         "\"4600000000011\"," +
+         "\"quantity\":" + std::to_string(Quantity) +
+         ",\"warehouseName\":\"Коледино\",\"nmId\":11," + "\"status\":" + JStr(Status) + "}";
 }
 
 TEST(WBSyncJournal, GetIncomesStoresAcceptedLotsOnly) {
@@ -249,39 +248,41 @@ TEST(WBSyncJournal, GetIncomesStoresAcceptedLotsOnly) {
 
 std::string Order(const std::string& Srid, const std::string& OrderType, bool Cancel,
                   const std::string& Income = "777") {
-  return "{\"date\":\"2024-03-10T08:00:00\",\"warehouseName\":\"Коледино\",\"regionName\":\"Москва\","
+  return "{\"date\":\"2024-03-10T08:00:00\",\"warehouseName\":\"Коледино\",\"regionName\":"
+         "\"Москва\","
          "\"nmId\":11,\"incomeId\":" +
-         Income + ",\"finishedPrice\":1200.25,\"srid\":" + JStr(Srid) + ",\"orderType\":" +
-         JStr(OrderType) + ",\"barcode\":\"4600000000011\",\"subject\":\"Футболки\"," +
+         Income + ",\"finishedPrice\":1200.25,\"srid\":" + JStr(Srid) +
+         ",\"orderType\":" + JStr(OrderType) +
+         ",\"barcode\":\"4600000000011\",\"subject\":\"Футболки\"," +
          "\"supplierArticle\":\"A-11\",\"isCancel\":" + (Cancel ? "true" : "false") +
          ",\"cancelDate\":\"2024-03-11T12:00:00\"}";
 }
 
 TEST(WBSyncJournal, GetOrdersCancelsAndAddsNewClientOrders) {
-  SyncRun run({Route("GET", "/api/v1/supplier/orders",
-                     {JsonAnswer(Array({Order("o1", "Клиентский", true), Order("o2", "Клиентский", false),
-                                        Order("o3", "Клиентский", false), Order("o4", "Возврат", false)}))})});
+  SyncRun run({Route(
+      "GET", "/api/v1/supplier/orders",
+      {JsonAnswer(Array({Order("o1", "Клиентский", true), Order("o2", "Клиентский", false),
+                         Order("o3", "Клиентский", false), Order("o4", "Возврат", false)}))})});
   run.Rec.Answer(U(kFindOrder), {Variant(1), V("o3")}, {u"sale_id"}, {{V("o3")}});
   run.Rec.Answer(U(kFindProductAny), {Variant(1), V("11")}, {u"product_id"}, {{Variant(55)}});
   run.Rec.Answer(U(kFindSupply), {Variant(1), V("777")}, {u"supply_id"}, {{Variant(9)}});
   run.Api->GetOrders(4);
-  ExpectLines(run.Lines(),
-              {E("read", "select", kLastSuccess, {"4", "1"}),
-               E("work", "exec", kCancelOrder, {"2024-03-11 12:00:00", "1", "o1"}),
-               E("work", "commit"),
-               E("work", "select", kFindOrder, {"1", "o2"}),
-               E("work", "select", kFindProductAny, {"1", "11"}),
-               E("read", "select", kFindWarehouse, {"Коледино"}),
-               E("work", "select", kFindSupply, {"1", "777"}),
-               E("update", "exec", kInsertOrder,
-                 {"1", "o2", "55", "null", "2024-03-10 08:00:00", "1200.25", "Москва", "9"}),
-               E("work", "select", kFindOrder, {"1", "o3"}),
-               E("work", "select", kFindOrder, {"1", "o4"}),
-               E("work", "select", kFindProductAny, {"1", "11"}),
-               E("read", "select", kFindWarehouse, {"Коледино"}),
-               E("work", "select", kFindSupply, {"1", "777"}),
-               E("update", "exec", kStoreTaskState, {"4", "1", kStart, kStart, "null"}),
-               E("update", "commit")});
+  ExpectLines(
+      run.Lines(),
+      {E("read", "select", kLastSuccess, {"4", "1"}),
+       E("work", "exec", kCancelOrder, {"2024-03-11 12:00:00", "1", "o1"}), E("work", "commit"),
+       E("work", "select", kFindOrder, {"1", "o2"}),
+       E("work", "select", kFindProductAny, {"1", "11"}),
+       E("read", "select", kFindWarehouse, {"Коледино"}),
+       E("work", "select", kFindSupply, {"1", "777"}),
+       E("update", "exec", kInsertOrder,
+         {"1", "o2", "55", "null", "2024-03-10 08:00:00", "1200.25", "Москва", "9"}),
+       E("work", "select", kFindOrder, {"1", "o3"}), E("work", "select", kFindOrder, {"1", "o4"}),
+       E("work", "select", kFindProductAny, {"1", "11"}),
+       E("read", "select", kFindWarehouse, {"Коледино"}),
+       E("work", "select", kFindSupply, {"1", "777"}),
+       E("update", "exec", kStoreTaskState, {"4", "1", kStart, kStart, "null"}),
+       E("update", "commit")});
   EXPECT_EQ(run.Fake.Requests().at(0).Path, "/api/v1/supplier/orders?dateFrom=2023-01-01");
 }
 

@@ -37,9 +37,10 @@ class TFirebird {
     const std::string in = Dir + "in.sql", err = Dir + "err.txt";
     std::ofstream(in, std::ios::binary) << "set bail on;\nset list on;\n" << Text << "\ncommit;\n";
     int status = 0;
-    const std::string out = RunCommand("FIREBIRD_LOCK=" + Dir + "lock isql-fb -q -ch UTF8 -user SYSDBA " +
-                                           (OnDb ? Db + " " : std::string()) + "-i " + in + " 2>" + err,
-                                       &status);
+    const std::string out =
+        RunCommand("FIREBIRD_LOCK=" + Dir + "lock isql-fb -q -ch UTF8 -user SYSDBA " +
+                       (OnDb ? Db + " " : std::string()) + "-i " + in + " 2>" + err,
+                   &status);
     const std::string e = ReadFile(err);
     if (status != 0 || !e.empty()) throw std::runtime_error(e.empty() ? "isql failed" : e);
     return out;
@@ -56,7 +57,8 @@ class TFirebird {
     return r;
   }
   // isql's list output: records apart by blank lines, a field a line.
-  static std::vector<std::vector<std::pair<std::string, std::string>>> Parse(const std::string& Out) {
+  static std::vector<std::vector<std::pair<std::string, std::string>>> Parse(
+      const std::string& Out) {
     std::vector<std::vector<std::pair<std::string, std::string>>> rows(1);
     std::istringstream in(Out);
     std::string line;
@@ -131,8 +133,8 @@ void Connect(app::TSyncRecorder& Rec, TFirebird& Fb, std::vector<std::string>& S
         if (value == "<null>")
           r.push_back(Variant::Null());
         else if (std::regex_match(value, stamp))
-          r.push_back(Variant::FromDate(
-              ht::StrToDateTimeMask(ht::Utf8ToString(value.substr(0, 19)), u"yyyy-mm-dd hh:nn:ss")));
+          r.push_back(Variant::FromDate(ht::StrToDateTimeMask(ht::Utf8ToString(value.substr(0, 19)),
+                                                              u"yyyy-mm-dd hh:nn:ss")));
         else
           r.push_back(V(value.c_str()));
       }
@@ -191,27 +193,30 @@ TEST_F(SyncOracle, CatalogueAndStock) {
       "insert into product_stock values (7, 60, 100, 100, 100);\n");
   const std::string title(230, 'x');
   SyncRun run(
-      {Route("POST", kWBPath,
-             {JsonAnswer(WBPage({WBCard(11, "Same", {{"0", "4600000000011"}}, "http://p/11.jpg"),
-                                 WBCard(12, "Moved", {{"0", "4600000000012"}}, "http://p/12-new.jpg"),
-                                 WBCard(13, title, {{"S", "4600000000013"}, {"M", "4600000000014"}},
-                                        "http://p/13.jpg", "0,5")},
-                                "3"))}),
+      {Route(
+           "POST", kWBPath,
+           {JsonAnswer(WBPage({WBCard(11, "Same", {{"0", "4600000000011"}}, "http://p/11.jpg"),
+                               WBCard(12, "Moved", {{"0", "4600000000012"}}, "http://p/12-new.jpg"),
+                               WBCard(13, title, {{"S", "4600000000013"}, {"M", "4600000000014"}},
+                                      "http://p/13.jpg", "0,5")},
+                              "3"))}),
        Route("GET", "/api/v3/offices",
-             {JsonAnswer("[{\"id\":1,\"name\":\"Подольск-1\",\"city\":\"Подольск\",\"address\":\"ул. 1\","
-                         "\"longitude\":37.5,\"latitude\":55.25},"
-                         "{\"id\":2,\"name\":\"Казань\",\"city\":\"Казань\",\"address\":\"ул. 2\","
-                         "\"longitude\":49.1,\"latitude\":55.8}]")}),
+             {JsonAnswer(
+                 "[{\"id\":1,\"name\":\"Подольск-1\",\"city\":\"Подольск\",\"address\":\"ул. 1\","
+                 "\"longitude\":37.5,\"latitude\":55.25},"
+                 "{\"id\":2,\"name\":\"Казань\",\"city\":\"Казань\",\"address\":\"ул. 2\","
+                 "\"longitude\":49.1,\"latitude\":55.8}]")}),
        Route("GET", "/api/v3/warehouses",
              {JsonAnswer("[{\"name\":\"Склад А\",\"officeId\":2,\"id\":501},"
                          "{\"name\":\"Склад Б\",\"officeId\":9,\"id\":502}]")}),
        Route("GET", "/api/v1/supplier/stocks",
-             {JsonAnswer("[{\"nmId\":11,\"warehouseName\":\"Коледино\",\"quantity\":5,\"inWayToClient\":1,"
-                         "\"inWayFromClient\":0},"
-                         "{\"nmId\":11,\"warehouseName\":\"Коледино\",\"quantity\":2,\"inWayToClient\":0,"
-                         "\"inWayFromClient\":1},"
-                         "{\"nmId\":12,\"warehouseName\":\"Новый\",\"quantity\":3,\"inWayToClient\":0,"
-                         "\"inWayFromClient\":0}]")})});
+             {JsonAnswer(
+                 "[{\"nmId\":11,\"warehouseName\":\"Коледино\",\"quantity\":5,\"inWayToClient\":1,"
+                 "\"inWayFromClient\":0},"
+                 "{\"nmId\":11,\"warehouseName\":\"Коледино\",\"quantity\":2,\"inWayToClient\":0,"
+                 "\"inWayFromClient\":1},"
+                 "{\"nmId\":12,\"warehouseName\":\"Новый\",\"quantity\":3,\"inWayToClient\":0,"
+                 "\"inWayFromClient\":0}]")})});
   std::vector<std::string> sent;
   Connect(run.Rec, fb, sent);
   run.Api->GetProducts();
@@ -222,21 +227,21 @@ TEST_F(SyncOracle, CatalogueAndStock) {
   run.Api->GetProductsStock();
   EXPECT_EQ(fb.Rows("select name, weight, length, width, height, image_url from products order by "
                     "name"),
-            (std::vector<std::string>{
-                "Moved|<null>|<null>|<null>|<null>|http://p/12-new.jpg",
-                "Same|<null>|<null>|<null>|<null>|http://p/11.jpg",
-                std::string(200, 'x') + "|0.5000000000000000|10.00000000000000|20.00000000000000|"
-                                        "5.000000000000000|http://p/13.jpg"}));
-  EXPECT_EQ(fb.Rows("select p.name, s.mp_id, s.sku, s.barcode, s.vendor_sku from sku s join products "
-                    "p on p.product_id=s.product_id where s.sku='13'"),
-            (std::vector<std::string>{std::string(200, 'x') +
-                                      "|1|13|4600000000013, 4600000000014|V13"}));
-  EXPECT_EQ(fb.Rows("select mp_id, mp_wh_id, name, city, address, coordinates from mp_warehouses "
-                    "order by name"),
-            (std::vector<std::string>{"1|2|Казань|<null>|<null>|<null>",
-                                      "1|<null>|Коледино|<null>|<null>|<null>",
-                                      "1|<null>|Новый|<null>|<null>|<null>",
-                                      "1|1|Подольск-1|Подольск|ул. 1|37.5,55.25"}));
+            (std::vector<std::string>{"Moved|<null>|<null>|<null>|<null>|http://p/12-new.jpg",
+                                      "Same|<null>|<null>|<null>|<null>|http://p/11.jpg",
+                                      std::string(200, 'x') +
+                                          "|0.5000000000000000|10.00000000000000|20.00000000000000|"
+                                          "5.000000000000000|http://p/13.jpg"}));
+  EXPECT_EQ(
+      fb.Rows("select p.name, s.mp_id, s.sku, s.barcode, s.vendor_sku from sku s join products "
+              "p on p.product_id=s.product_id where s.sku='13'"),
+      (std::vector<std::string>{std::string(200, 'x') + "|1|13|4600000000013, 4600000000014|V13"}));
+  EXPECT_EQ(
+      fb.Rows("select mp_id, mp_wh_id, name, city, address, coordinates from mp_warehouses "
+              "order by name"),
+      (std::vector<std::string>{
+          "1|2|Казань|<null>|<null>|<null>", "1|<null>|Коледино|<null>|<null>|<null>",
+          "1|<null>|Новый|<null>|<null>|<null>", "1|1|Подольск-1|Подольск|ул. 1|37.5,55.25"}));
   EXPECT_EQ(fb.Rows("select s.seller_id, s.stock_name, m.mp_id, m.stock_mp_id, w.name, "
                     "m.stock_mp_name from stock_mp m join stocks s on s.stock_id=m.stock_id left "
                     "join mp_warehouses w on w.wh_id=m.wh_id order by m.stock_mp_id"),
@@ -262,14 +267,16 @@ TEST_F(SyncOracle, Journals) {
       "insert into task_state(task_id, seller_id, last_success) values (5, 1, '2024-03-10 "
       "15:00:00');\n");
   auto sale = [](const std::string& Srid, const std::string& Type, const std::string& Income) {
-    return "{\"date\":\"2024-03-11T09:15:00\",\"warehouseName\":\"Коледино\",\"regionName\":\"Москва\","
+    return "{\"date\":\"2024-03-11T09:15:00\",\"warehouseName\":\"Коледино\",\"regionName\":"
+           "\"Москва\","
            "\"nmId\":11,\"incomeId\":" +
            Income + ",\"forPay\":850.5,\"finishedPrice\":999,\"srid\":" + JStr(Srid) +
            ",\"orderType\":" + JStr(Type) +
            ",\"barcode\":\"4600000000011\",\"subject\":\"Футболки\",\"supplierArticle\":\"A-11\"}";
   };
   auto order = [](const std::string& Srid, const std::string& Type, bool Cancel) {
-    return "{\"date\":\"2024-03-10T08:00:00\",\"warehouseName\":\"Коледино\",\"regionName\":\"Тверь\","
+    return "{\"date\":\"2024-03-10T08:00:00\",\"warehouseName\":\"Коледино\",\"regionName\":"
+           "\"Тверь\","
            "\"nmId\":11,\"incomeId\":777,\"finishedPrice\":1200.25,\"srid\":" +
            JStr(Srid) + ",\"orderType\":" + JStr(Type) +
            ",\"barcode\":\"4600000000011\",\"subject\":\"Футболки\",\"supplierArticle\":\"A-11\","
@@ -278,17 +285,19 @@ TEST_F(SyncOracle, Journals) {
   };
   auto income = [](const std::string& Id, const std::string& Status) {
     return "{\"incomeId\":" + Id +
-           ",\"date\":\"2024-03-05T00:00:00\",\"supplierArticle\":\"A-11\",\"barcode\":\"4600000000011\","
+           ",\"date\":\"2024-03-05T00:00:00\",\"supplierArticle\":\"A-11\",\"barcode\":"
+           "\"4600000000011\","
            "\"quantity\":5,\"warehouseName\":\"Коледино\",\"nmId\":11,\"status\":" +
            JStr(Status) + "}";
   };
   SyncRun run(
       {Route("GET", "/api/v1/supplier/orders",
-             {JsonAnswer("[" + order("o1", "Клиентский", true) + "," + order("o2", "Клиентский", false) +
-                         "," + order("o3", "Возврат", false) + "]")}),
+             {JsonAnswer("[" + order("o1", "Клиентский", true) + "," +
+                         order("o2", "Клиентский", false) + "," + order("o3", "Возврат", false) +
+                         "]")}),
        Route("GET", "/api/v1/supplier/sales",
-             {JsonAnswer("[" + sale("s1", "Клиентский", "777") + "," + sale("s2", "Возврат", "0") + "," +
-                         sale("s3", "Клиентский", "888") + "]")}),
+             {JsonAnswer("[" + sale("s1", "Клиентский", "777") + "," + sale("s2", "Возврат", "0") +
+                         "," + sale("s3", "Клиентский", "888") + "]")}),
        Route("GET", "/api/v1/supplier/incomes",
              {JsonAnswer("[" + income("300", "Принято") + "," + income("301", "Не принято") + "," +
                          income("null", "Принято") + "]")})});
@@ -328,11 +337,11 @@ TEST_F(SyncOracle, Journals) {
                     "supplies u on u.supply_id=l.supply_id join products p on "
                     "p.product_id=l.product_id"),
             (std::vector<std::string>{"300|Футболки|5|44"}));
-  EXPECT_EQ(fb.Rows("select task_id, seller_id, last_run, last_success, last_error from task_state "
-                    "order by task_id"),
-            (std::vector<std::string>{
-                "4|1|2024-03-12 10:30:00.0000|2024-03-12 10:30:00.0000|<null>",
-                "5|1|2024-03-12 10:30:00.0000|2024-03-12 10:30:00.0000|<null>"}));
+  EXPECT_EQ(
+      fb.Rows("select task_id, seller_id, last_run, last_success, last_error from task_state "
+              "order by task_id"),
+      (std::vector<std::string>{"4|1|2024-03-12 10:30:00.0000|2024-03-12 10:30:00.0000|<null>",
+                                "5|1|2024-03-12 10:30:00.0000|2024-03-12 10:30:00.0000|<null>"}));
 }
 
 }  // namespace
