@@ -28,6 +28,7 @@
 #include "app/key_store.h"
 #include "app/label_preview.h"
 #include "app/marketplace_download.h"
+#include "app/template_library.h"
 #include "controls/notify_window.h"
 #include "controls/html_label.h"
 #include "controls/list_view.h"
@@ -175,6 +176,7 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
 
 TForm4::~TForm4() {
   StopDownload();
+  StopTemplateFetch();
   if (!FDestroyed) {
     try {
       FormDestroy();
@@ -186,6 +188,7 @@ TForm4::~TForm4() {
 
 void TForm4::closeEvent(QCloseEvent* Event) {
   StopDownload();
+  StopTemplateFetch();
   if (!FDestroyed) Guard([this] { FormDestroy(); });
   Event->accept();
 }
@@ -412,14 +415,14 @@ void TForm4::BuildSettingsTab() {
 void TForm4::BuildOtherTabs() {
   BuildPalletTab();
   BuildBoxTab();
-  new QVBoxLayout(TabItem4);
+  BuildTemplatesTab();
 }
 
 void TForm4::TabBarClicked(int Index) {
   QWidget* w = TabControl1->widget(Index);
   if (w == TabItem2) TabItem2Click();
   if (w == TabItem3) TabItem3Click();
-  if (w == TabItem4) TabItem4Click();
+  if (w == TabItem4) Guard([this] { TabItem4Click(); });
 }
 
 void TForm4::TabItem2Click() {
@@ -781,6 +784,116 @@ void TForm4::StopDownload() {
   d->Cancel = true;
   d->Wait();
   IsLoading = false;
+}
+
+}  // namespace app
+
+namespace app {
+
+// --- the template library
+
+void TForm4::BuildTemplatesTab() {
+  auto* v = new QVBoxLayout(TabItem4);
+  v->setContentsMargins(4, 4, 4, 4);
+  auto* top = new QHBoxLayout;
+  auto* search = new QWidget(TabItem4);
+  search->setObjectName(QStringLiteral("SearchBox"));
+  search->setStyleSheet(QStringLiteral("#SearchBox{background:white;border-radius:8px}"));
+  auto* sh = new QHBoxLayout(search);
+  sh->setContentsMargins(6, 2, 6, 2);
+  Edit3 = NewEdit(search, "Edit3");
+  Edit3->setPlaceholderText(QStringLiteral("Поиск"));
+  Edit3->setFrame(false);
+  sh->addWidget(Edit3, 1);
+  auto* searchButton = NewButton(search, "SearchEditButton1", u"⌕");
+  searchButton->setFlat(true);
+  sh->addWidget(searchButton);
+  top->addWidget(search, 1);
+  Button6 = NewButton(TabItem4, "Button6", u"Добавить в библиотеку");
+  top->addWidget(Button6);
+  top->addStretch(1);
+  HtLabel5 = new ht::THtLabel(TabItem4, FEngine);
+  HtLabel5->setObjectName(QStringLiteral("HtLabel5"));
+  HtLabel5->AutoSize = true;
+  HtLabel5->SetText(
+      u"Нет нужного шаблона? Пишите "
+      u"<a href=\"mailto:support@quorvine.example\">support@quorvine.example</a>");
+  HtLabel5->OnUrlClick = [this](TElement* E) { HtLabel1UrlClick(E); };
+  top->addWidget(HtLabel5);
+  v->addLayout(top);
+
+  TemplatesPanel = new THtListview(TabItem4, FEngine);
+  TemplatesPanel->setObjectName(QStringLiteral("TemplatesPanel"));
+  TemplatesPanel->SetStyles(kGalleryStyles);
+  TemplatesPanel->SetTemplate(kGalleryTemplate);
+  TemplatesPanel->SetEnableSelection(false);
+  TemplatesPanel->AllowScaling = false;
+  // The samples come from the library server: their documents run no script
+  // and load nothing, neither from the network nor from files.
+  TemplatesPanel->DocumentClass = [](const THtCanvasClass* C, THtEngineConfig* E) {
+    auto d = std::make_unique<THtDocument>(C, false, E);
+    d->SetScriptAdapter(&NoScriptAdapter());
+    return d;
+  };
+  TemplatesPanel->OnGetImage = [](THtDocument*, StringView, TElement*) { return TBytes(); };
+  TemplatesPanel->OnGetURL = [](THtDocument*, StringView, TElement*) { return String(); };
+  auto* stack = new QGridLayout;
+  stack->addWidget(TemplatesPanel, 0, 0);
+  TemplatesIndicator = new QProgressBar(TabItem4);
+  TemplatesIndicator->setObjectName(QStringLiteral("TemplatesIndicator"));
+  TemplatesIndicator->setRange(0, 1);  // still until a fetch runs
+  TemplatesIndicator->setValue(0);
+  TemplatesIndicator->setTextVisible(false);
+  TemplatesIndicator->setFixedSize(120, 12);
+  stack->addWidget(TemplatesIndicator, 0, 0, Qt::AlignCenter);
+  v->addLayout(stack, 1);
+  connect(Edit3, &QLineEdit::textChanged, this, [this] { Guard([this] { Edit3ChangeTracking(); }); });
+}
+
+void TForm4::Edit3ChangeTracking() {
+  TemplatesPanel->SetFilter(Trim(S(Edit3->text())));
+}
+
+void TForm4::LoadTemplates() {
+  if (FTemplateFetch) return;  // the running fetch fills the gallery
+  TemplatesPanel->Clear();
+  const String folder = Root + u"templates";
+  if (LabelTemplates) {
+    MarkLocalTemplates(*LabelTemplates, folder);
+    TemplatesPanel->Load(LabelTemplates.get());
+    return;
+  }
+  const String url = TemplateLibraryURL();
+  if (url.empty()) return;  // no library set: nothing is asked for
+  TemplatesIndicator->setRange(0, 0);
+  FTemplateFetch = std::make_shared<TTemplateFetch>();
+  FTemplateFetch->URL = url;
+  FTemplateFetch->OnFinish = [this](TTemplateFetch& F) { Guard([&] { TemplatesFetched(F); }); };
+  InstallQtMainThreadDispatcher();
+  FTemplateFetch->Start();
+}
+
+void TForm4::TemplatesFetched(TTemplateFetch& F) {
+  const std::shared_ptr<TTemplateFetch> keep = std::move(FTemplateFetch);
+  F.Drop();
+  TemplatesIndicator->setRange(0, 1);
+  TemplatesIndicator->hide();
+  if (F.Text.empty()) {
+    Dialogs().ShowError(this, F.Error);
+    return;
+  }
+  // A list that does not parse raises here, and the next visit asks again.
+  LabelTemplates = THtXMLNode::Create(F.Text);
+  MarkLocalTemplates(*LabelTemplates, Root + u"templates");
+  TemplatesPanel->Load(LabelTemplates.get());
+}
+
+void TForm4::StopTemplateFetch() {
+  if (!FTemplateFetch) return;
+  const std::shared_ptr<TTemplateFetch> f = std::move(FTemplateFetch);
+  f->Drop();
+  f->Cancel = true;
+  f->Wait();
 }
 
 }  // namespace app

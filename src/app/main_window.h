@@ -47,6 +47,7 @@ struct TLabelFields;
 class TBox3dView;
 struct TOptimalBox;
 class TGoodsDownload;
+class TTemplateFetch;
 
 // What the window is given from outside (tests give their own).
 struct TForm4Options {
@@ -104,7 +105,13 @@ class TForm4 : public QWidget {
   void HtLabel1UrlClick(ht::TElement* Sender);
   void TabItem2Click();
   void TabItem3Click();
-  void TabItem4Click() {}
+  // The template library (template_library.h): fetched on the first visit,
+  // drawn again from LabelTemplates on later ones.
+  void TabItem4Click() { LoadTemplates(); }
+  void LoadTemplates();
+  void Edit3ChangeTracking();
+  // A fetch of the library is running (clicks on the tab are ignored then).
+  bool TemplatesFetching() const { return FTemplateFetch != nullptr; }
   void Edit1ChangeTracking();
   void SearchTimerTimer();
   void LabelsChange();
@@ -185,6 +192,12 @@ class TForm4 : public QWidget {
   QPushButton *Button2, *Button3, *CalcBoxBtn, *Button7, *OptimalBox;
   ht::THtPanel *PalletInfo, *BoxGood, *HtPanel3;
   TBox3dView *PalletView, *BoxView;
+  // The tab "Шаблоны".
+  QLineEdit* Edit3;
+  QPushButton* Button6;
+  ht::THtLabel* HtLabel5;
+  ht::THtListview* TemplatesPanel;
+  QProgressBar* TemplatesIndicator;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -198,6 +211,10 @@ class TForm4 : public QWidget {
   void BuildPalletTab();
   void BuildBoxTab();
   void BuildScanTab();
+  void BuildTemplatesTab();
+  void TemplatesFetched(TTemplateFetch& F);
+  void StopTemplateFetch();
+  std::shared_ptr<TTemplateFetch> FTemplateFetch;
   void UpdateBoxHeading();
   // Makes the label printer of the settings the printer's queue; false (the
   // settings tab and "Пожалуйста выберите принтер") when none is chosen.

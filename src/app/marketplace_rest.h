@@ -36,6 +36,10 @@ inline constexpr char16_t kWBContentURL[] = u"https://content-api.wildberries.ru
 inline constexpr char16_t kOzonURL[] = u"https://api-seller.ozon.ru";
 inline constexpr char kWBContentURLEnv[] = "QUORVINE_WB_CONTENT_URL";
 inline constexpr char kOzonURLEnv[] = "QUORVINE_OZON_URL";
+inline constexpr char16_t kWBMarketplaceURL[] = u"https://marketplace-api.wildberries.ru";
+inline constexpr char16_t kWBStatisticsURL[] = u"https://statistics-api.wildberries.ru";
+inline constexpr char kWBMarketplaceURLEnv[] = "QUORVINE_WB_MARKETPLACE_URL";
+inline constexpr char kWBStatisticsURLEnv[] = "QUORVINE_WB_STATISTICS_URL";
 
 // Raises ht::Exception unless URL is https, or http to a loopback host.
 void CheckMarketplaceURL(StringView URL);

@@ -33,7 +33,9 @@ TWBAPI::TWBAPI(int32_t ASellerID, TDMProviderPool* APool, StringView AKey)
       Response(std::make_unique<TRESTResponse>()),
       Pool(APool),
       SellerID(ASellerID),
-      ContentURL(MarketplaceBaseURL(kWBContentURLEnv, kWBContentURL)) {
+      ContentURL(MarketplaceBaseURL(kWBContentURLEnv, kWBContentURL)),
+      MarketplaceURL(MarketplaceBaseURL(kWBMarketplaceURLEnv, kWBMarketplaceURL)),
+      StatisticsURL(MarketplaceBaseURL(kWBStatisticsURLEnv, kWBStatisticsURL)) {
   Request = std::make_unique<TRESTRequest>(Client.get(), Response.get());
   if (!AKey.empty()) {
     APIKey = String(AKey);

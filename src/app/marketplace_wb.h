@@ -5,13 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "app/marketplace_rest.h"
+#include "core/base/datetime.h"
+#include "core/values/variant.h"
 #include "sql/execution/sql_result.h"
 
 namespace ht {
 class TDMProviderPool;
+class TDMQuery;
+class IDMProvider;
 }
 
 namespace app {
@@ -41,6 +47,31 @@ class TWBAPI {
   int32_t SellerID = 0;
   // The content API's scheme and host (kWBContentURL unless the environment says).
   String ContentURL;
+  // The marketplace and statistics APIs of the database synchronisation
+  // (kWBMarketplaceURL, kWBStatisticsURL unless the environment says).
+  String MarketplaceURL, StatisticsURL;
+  // The start moment of a journal run and "today" (null: the local clock).
+  std::function<ht::TDateTime()> Clock;
+
+  // The database synchronisation (wb_sync.cpp) over a provider of Pool: goods
+  // cards into products and sku, the marketplace's offices, the seller's
+  // warehouses, stock per product and office; the sales, incomes and orders
+  // journals from one day before the task's last success. Each raises on the
+  // first failure; a failing row rolls the update query back first.
+  void GetProducts();
+  void GetWarehouses();
+  void GetSellerStockList();
+  void GetProductsStock();
+  void GetSales(int32_t TaskID);
+  void GetIncomes(int32_t TaskID);
+  void GetOrders(int32_t TaskID);
+
+  // The row steps of one answer (the text a GET of the method's address gave)
+  // on a provider of Pool, without the request and without the task state:
+  // the select list of the method, each row through its step. A failing row
+  // rolls the update query back and is raised again.
+  enum class TSyncPage { spSales, spIncomes, spOrders, spStocks, spOffices, spSellerStocks };
+  void SyncPage(TSyncPage Kind, const String& Content);
 
   // Every card of the seller, one Callback call each; raises on the first failure
   // (rows already handed over stay with the caller).
@@ -56,6 +87,26 @@ class TWBAPI {
   // The body of the first page, and of a page after the cursor NmID, UpdatedAt.
   static String FirstPageBody();
   static String NextPageBody(StringView NmID, StringView UpdatedAt);
+
+ private:
+  ht::TDateTime ClockNow() const;
+  // A GET of URL; a status other than 200 raises the raw content.
+  const String& GetRaw(const String& URL);
+  // The journal's "dateFrom": one day before the task's last success.
+  String JournalDateFrom(ht::IDMProvider& P, int32_t TaskID);
+  ht::Variant FindOrAddSupply(const ht::Variant& IncomeID, ht::TDMQuery& Q, ht::TDateTime Day);
+  ht::Variant FindWarehouse(const ht::Variant& Name, ht::IDMProvider& P);
+  ht::Variant FindOrAddProduct(const ht::Variant& NmID, ht::TDMQuery& Q, const String& Name,
+                               const ht::Variant& Barcode, const ht::Variant& VendorCode,
+                               const String& Select);
+  void SalesRow(std::span<const ht::Variant> Row, ht::IDMProvider& P, ht::TDMQuery& Work);
+  void IncomesRow(std::span<const ht::Variant> Row, ht::IDMProvider& P, ht::TDMQuery& Work);
+  void OrdersRow(std::span<const ht::Variant> Row, ht::IDMProvider& P, ht::TDMQuery& Work);
+  void JournalRows(TSyncPage Kind, const String& Content, ht::IDMProvider& P);
+  void StockRows(const String& Content, ht::IDMProvider& P);
+  void OfficeRows(const String& Content, ht::IDMProvider& P);
+  void SellerStockRows(const String& Content, ht::IDMProvider& P);
+  void RunJournal(int32_t TaskID, TSyncPage Kind, StringView Path, bool WriteState);
 };
 
 // A page's reported total: the text as an integer, 0 when it is not one.
