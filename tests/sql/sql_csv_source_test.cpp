@@ -90,7 +90,7 @@ TEST(CSVDatasource, HeaderNames) {
   EXPECT_EQ(s->FindField(u"ID"), 1);
   EXPECT_EQ(s->FindField(u"name4"), 5);
   EXPECT_EQ(s->FindField(u"G"), 7);
-  EXPECT_EQ(s->FindField(u"A"), -1);
+  EXPECT_EQ(s->FindField(u"A"), 1);  // letters after the names
   // The header record counts: the first data row is record 1.
   EXPECT_EQ(AllRows(*s), (Rows{{"1", "1", "2", "3", "4", "5", "6", "7"}}));
 }

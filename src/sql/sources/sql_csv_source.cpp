@@ -102,9 +102,8 @@ int32_t THtCSVDatasource::FindField(const String& Name) {
   for (size_t i = 0; i < FFields.size(); ++i)
     if (SameSQLName(FFields[i], Name)) return int32_t(i + 1);
   const int32_t index = LettersToColumnIndex(UnicodeUpper(Name));
+  // Letters name every cell column, after the header's names.
   if (index < 0 || index >= FCSV->Columns) return -1;
-  // With a header, letters name only the cells past the header's.
-  if (FFirstRowHeader && size_t(index) < FFields.size()) return -1;
   return index + 1;
 }
 

@@ -3,7 +3,8 @@
 // THtCSVDatasource presents the records of a THtCSVFile: column 0 is "_row" (the
 // record's index in the file from 0, a header record counted), columns 1 to
 // Columns are the cells as strings, named by the header or by their letters ("A"
-// is the first cell; "b" finds the second). Header names are trimmed; an empty
+// is the first cell; "b" finds the second; with a header, letters find what no
+// header name does). Header names are trimmed; an empty
 // one is the column's letters, one used before (any case) gets its column index
 // appended; cells beyond the header's are named by their letters.
 //
