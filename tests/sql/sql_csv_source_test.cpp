@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "file_sources_util.h"
 #include "sql/sources/dm_virtual.h"
 #include "sql/sources/sql_csv_source.h"
@@ -217,6 +219,49 @@ TEST(CSVDatasource, QueriedThroughASchema) {
   EXPECT_EQ(ResultRows(r), (Rows{{"apple", "10"}}));
   IHtSQLResult h = THtSQL::FromSchema(*schema, u"select x.apple, x._row from data(True) x");
   EXPECT_EQ(ResultRows(h), (Rows{{"pear", "1"}, {"apple", "2"}}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ht;
+using namespace httest;
+
+// Tiny blocks make every record, quoted cell and UTF-8 sequence cross block edges.
+TEST(CSVFile, TinyBlocksReadTheSameCells) {
+  const std::string text =
+      "id;name;note\r\n1;\xD0\x96\xD1\x83\xD0\xBA;\"multi\nline \"\"q\"\"\"\n\n2;\xE2\x82\xAC;x\n"
+      "3;;\"unterminated\n";
+  for (int64_t block : {4, 5, 7, 16, 64}) {
+    for (bool once : {false, true}) {
+      auto f = std::make_shared<THtCSVFile>();
+      f->BlockSize = block;
+      f->RefillChars = size_t(block);
+      f->Unidirect = once;
+      f->LoadFromStream(BytesStream(text));
+      THtCSVDatasource s(f, true);
+      EXPECT_EQ(AllRows(s), (Rows{{"1", "1", "\xD0\x96\xD1\x83\xD0\xBA", "multi\nline \"q\""},
+                                  {"2", "2", "\xE2\x82\xAC", "x"},
+                                  {"3", "3", "", "unterminated\n"}}))
+          << block << " " << once;
+      EXPECT_EQ(f->Delimiter, u';');
+    }
+  }
+}
+
+TEST(SQLFileCommands, RowsAsJSONLines) {
+  const std::string dir = TempDir() + "cli/";
+  std::filesystem::create_directories(dir);
+  TempFile("cli/x.csv", "n,v\n1,\"a \"\"b\"\"\"\n");
+  int status = 0;
+  EXPECT_EQ(RunCommand(Htcli("sql-file " + dir + "x.csv 'select A, B, _row from data'"), &status),
+            "[\"A\",\"B\",\"_row\"]\n[\"n\",\"v\",0]\n[\"1\",\"a \\\"b\\\"\",1]\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(RunCommand(Htcli("sql-folder " + dir + " 'select Name, Size from directory'"), &status),
+            "[\"Name\",\"Size\"]\n[\"x.csv\",16]\n");
+  RunCommand(Htcli("sql-file " + dir + "x.doc 'select 1 from data' 2>&1"), &status);
+  EXPECT_NE(status, 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ void THtSQLFile::Restart() {
 }
 
 void THtSQLFile::Refill() {
-  if (FEof || FTokenizer->Rest() >= int32_t(kRefillChars)) return;
+  if (FEof || FTokenizer->Rest() >= int32_t(RefillChars)) return;
   ReadNextBlock(0);
   FTokenizer->AppendNextSQL(FTextData);
 }

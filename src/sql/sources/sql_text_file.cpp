@@ -66,8 +66,9 @@ void THtTextFile::Restart() {
     s.clear();
     s.seekg(0, std::ios::end);
     const std::streamoff end = s.tellg();
-    int64_t size = end < 0 ? kBlockSize : int64_t(end) - FStartPos;
-    FBuf.resize(size_t(std::clamp<int64_t>(size + 1, 16, kBlockSize)));
+    const int64_t block = std::max<int64_t>(BlockSize, 4);
+    int64_t size = end < 0 ? block : int64_t(end) - FStartPos;
+    FBuf.resize(size_t(std::clamp<int64_t>(size + 1, std::min<int64_t>(16, block), block)));
   }
   const int64_t want = int64_t(FBuf.size());
   const int64_t got = ReadBytes(FBuf.data(), want);
@@ -218,7 +219,7 @@ void THtCSVFile::ScanLayout() {
 }
 
 void THtCSVFile::RefillForRecord() {
-  if (!FEof && FTextData.size() - p < kRefillChars) {
+  if (!FEof && FTextData.size() - p < RefillChars) {
     RefillFrom(p);
     p = 0;
   }

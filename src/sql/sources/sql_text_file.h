@@ -50,6 +50,10 @@ class THtTextFile {
   // Reads the first block again (from the position the text starts at).
   virtual void Restart();
   const std::shared_ptr<std::istream>& Stream() const { return FinStream; }
+  // The block size and the refill mark; smaller values (set before loading) make
+  // tests and fuzzing reach the block edges with little text.
+  int64_t BlockSize = kBlockSize;
+  size_t RefillChars = kRefillChars;
   // Nothing was consumed since the last Restart.
   bool Bof() const { return FBof; }
   // The encoding decided on the first block.
