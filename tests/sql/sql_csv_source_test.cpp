@@ -250,6 +250,23 @@ TEST(CSVFile, TinyBlocksReadTheSameCells) {
   }
 }
 
+TEST(CSVFile, TinyBlocksOfUTF16) {
+  // "a;\u0416\n\U0001F600;b\n" in UTF-16 little-endian after its mark: odd block
+  // sizes cut code units and the surrogate pair.
+  const std::string text(
+      "\xFF\xFE"
+      "a\0;\0\x16\x04\n\0\x3D\xD8\x00\xDE;\0b\0\n\0",
+      20);
+  for (int64_t block : {4, 5, 7, 9}) {
+    auto f = std::make_shared<THtCSVFile>();
+    f->BlockSize = block;
+    f->RefillChars = size_t(block);
+    f->LoadFromStream(BytesStream(text));
+    THtCSVDatasource s(f, false);
+    EXPECT_EQ(AllRows(s, 1), (Rows{{"a", "\xD0\x96"}, {"\xF0\x9F\x98\x80", "b"}})) << block;
+  }
+}
+
 TEST(SQLFileCommands, RowsAsJSONLines) {
   const std::string dir = TempDir() + "cli/";
   std::filesystem::create_directories(dir);

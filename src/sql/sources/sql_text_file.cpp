@@ -159,6 +159,9 @@ THtCSVFile::THtCSVFile() : Data(std::make_unique<THtSQLData>()) {}
 
 void THtCSVFile::Restart() {
   THtTextFile::Restart();
+  // The layout is judged on as much text as a record start keeps at least.
+  while (!FEof && FTextData.size() < RefillChars) ReadNextBlock(FTextData.size());
+  FBof = true;
   p = 0;
   ScanLayout();
   Data->Clear();
