@@ -3,6 +3,7 @@
 #include "core/xml_json/xml_node.h"
 #include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
+#include "sql/sources/sql_file_schemas.h"
 #include "sql/sources/xml_datasource.h"
 
 namespace ht {
@@ -49,6 +50,21 @@ IHtSQLResult THtSQL::FromDataset(std::shared_ptr<DataSet> ADataset, const String
                                  std::span<const Variant> AParams, TSQLDialectClass ADialect) {
   std::shared_ptr<TDMVirtualSchema> s =
       SingleSourceSchema(std::make_shared<TDMDatasetSource>(std::move(ADataset)), false);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
+IHtSQLResult THtSQL::FromFile(const String& AFile, const String& ASQL,
+                              std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  if (!TDMVirtualFolderSchema::HasFileClasses()) throw ESQLException(u"No file classes registered");
+  auto s = std::make_shared<TDMVirtualFileSchema>(AFile);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
+IHtSQLResult THtSQL::FromFolder(const String& AFolder, const String& ASQL,
+                                std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  auto s = std::make_shared<TDMVirtualFolderSchema>(AFolder);
   TDMSchema& use = *s;
   return Run(std::move(s), use, ASQL, AParams, ADialect);
 }

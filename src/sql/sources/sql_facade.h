@@ -66,6 +66,16 @@ class THtSQL {
   static IHtSQLResult FromDataset(std::shared_ptr<DataSet> ADataset, const String& ASQL,
                                   std::span<const Variant> AParams = {},
                                   TSQLDialectClass ADialect = nullptr);
+  // A SELECT over one file, the table "data" (sql_file_schemas.h): "No file classes
+  // registered" when the registry is empty, "No class registered for file
+  // extension %s" when no class reads the file.
+  static IHtSQLResult FromFile(const String& AFile, const String& ASQL,
+                               std::span<const Variant> AParams = {},
+                               TSQLDialectClass ADialect = nullptr);
+  // A SELECT over the files of a folder, each a table named after the file.
+  static IHtSQLResult FromFolder(const String& AFolder, const String& ASQL,
+                                 std::span<const Variant> AParams = {},
+                                 TSQLDialectClass ADialect = nullptr);
   // A SELECT over the caller's schema, which stays the caller's.
   static IHtSQLResult FromSchema(TDMSchema& ASchema, const String& ASQL,
                                  std::span<const Variant> AParams = {},
