@@ -32,7 +32,7 @@ TCharstringInterpreter::TCharstringInterpreter(TOTFGlyph& AGlyph, const TPSSubro
                                                THtCustomPath& APath)
     : FGlyph(AGlyph), FGlobal(AGlobal), FLocal(ALocal), FType2(AType2), FPath(APath) {}
 
-void TCharstringInterpreter::Run(const TBytes& Program) {
+void TCharstringInterpreter::Run(TCharstring Program) {
   Count = 0;
   Hints = 0;
   WidthPending = FType2;
@@ -152,7 +152,7 @@ void TCharstringInterpreter::CallOtherSubr() {
   }
 }
 
-void TCharstringInterpreter::Execute(const TBytes& Program, int32_t Depth) {
+void TCharstringInterpreter::Execute(TCharstring Program, int32_t Depth) {
   const uint8_t* d = Program.data();
   const size_t n = Program.size();
   size_t i = 0;
@@ -509,7 +509,7 @@ void TCharstringInterpreter::Execute(const TBytes& Program, int32_t Depth) {
   }
 }
 
-std::vector<int32_t> InterpretCharstring(TOTFGlyph& Glyph, const TBytes& Charstring,
+std::vector<int32_t> InterpretCharstring(TOTFGlyph& Glyph, TCharstring Charstring,
                                          const TPSSubroutines& Global, const TPSSubroutines& Local,
                                          bool Type2, THtCustomPath& Path) {
   auto it = std::make_unique<TCharstringInterpreter>(Glyph, Global, Local, Type2, Path);

@@ -74,8 +74,8 @@ std::vector<TOTFGlyph> ConvertOutlines(const TCFFFont& C, TOTFFont* Wanted) {
     auto run = [&](size_t From, size_t To) {
       for (size_t k = From; k < To; ++k) {
         const uint32_t i = Batch[k];
-        ConvertGlyph(outlines[i], C.CharStrings[i], C.GlobalSubrs,
-                     C.LocalSubrsForGlyph(int32_t(i)), C.IsCFF, C);
+        ConvertGlyph(outlines[i], C.CharStrings[i], C.GlobalSubrs, C.LocalSubrsForGlyph(int32_t(i)),
+                     C.IsCFF, C);
       }
     };
     const size_t count = Batch.size();
@@ -258,7 +258,7 @@ void PathToGlyph(TOTFGlyph& Glyph, const THtCustomPath& Path) {
   Glyph.Empty = !hadPoints && Glyph.endPtsOfContours.empty();
 }
 
-void ConvertGlyph(TOTFGlyph& Glyph, const TBytes& Charstring, const TPSSubroutines& Global,
+void ConvertGlyph(TOTFGlyph& Glyph, TCharstring Charstring, const TPSSubroutines& Global,
                   const TPSSubroutines* Local, bool Type2, const TCFFFont& Font) {
   Glyph.AdvanceWidth = kUnset;
   THtCustomPath path;
@@ -536,6 +536,8 @@ void TOTFFont::ConvertOpenTypeCFF() {
     THtCMap unicode;
     try {
       TOTFReader r(CFF->Data);
+      // The table's bytes outlive the conversion: the glyph programs stay in them.
+      c.ViewCharStrings = true;
       c.LoadFromStream(r);
       if (!cmap) {
         unicode = UnicodeCMap(c);

@@ -30,7 +30,7 @@ namespace ht {
 // Runs one glyph program into the glyph: a simple glyph from its path, a composite of
 // base and accent for endchar with accented-character arguments, or an empty glyph.
 // Local may be null (the global subroutines then serve as both).
-void ConvertGlyph(TOTFGlyph& Glyph, const TBytes& Charstring, const TPSSubroutines& Global,
+void ConvertGlyph(TOTFGlyph& Glyph, TCharstring Charstring, const TPSSubroutines& Global,
                   const TPSSubroutines* Local, bool Type2, const TCFFFont& Font);
 // Fills a simple glyph from a path of move, line, cubic and close records.
 void PathToGlyph(TOTFGlyph& Glyph, const THtCustomPath& Path);

@@ -132,31 +132,86 @@ StringView StandardGlyphName(int32_t Code) {
 // ---------------------------------------------------------------------------
 // INDEX and DICT
 
-TCFFIndex ReadIndex(TOTFReader& S) {
-  TCFFIndex out;
+namespace {
+
+// Reads the offsets of an INDEX (relative to its data, from 0) and leaves the reader at
+// its data; false for an empty INDEX.
+bool ReadIndexOffsets(TOTFReader& S, std::vector<uint32_t>& Offsets) {
+  Offsets.clear();
   if (S.Position() > S.Size()) BadData();
   const uint16_t count = S.ReadUInt16();
-  if (count == 0) return out;  // an empty INDEX is two bytes
+  if (count == 0) return false;  // an empty INDEX is two bytes
   const uint8_t offSize = S.ReadUInt8();
   if (offSize < 1 || offSize > 4) BadData();
   if (S.Remaining() / offSize < size_t(count) + 1) BadData();
-  std::vector<uint32_t> offsets(size_t(count) + 1);
-  for (uint32_t& o : offsets) {
+  Offsets.resize(size_t(count) + 1);
+  const uint8_t* p = S.Data() + S.Position();
+  for (uint32_t& o : Offsets) {
     uint32_t v = 0;
-    for (uint8_t k = 0; k < offSize; ++k) v = v << 8 | S.ReadUInt8();
+    for (uint8_t k = 0; k < offSize; ++k) v = v << 8 | *p++;
     o = v;
   }
-  const size_t dataStart = S.Position();
+  S.Seek(S.Position() + Offsets.size() * offSize);
   const size_t left = S.Remaining();
-  if (offsets[0] < 1) BadData();
+  if (Offsets[0] < 1) BadData();
   for (size_t i = 0; i < count; ++i)
-    if (offsets[i + 1] < offsets[i]) BadData();
-  if (size_t(offsets[count]) - 1 > left) BadData();
+    if (Offsets[i + 1] < Offsets[i]) BadData();
+  if (size_t(Offsets[count]) - 1 > left) BadData();
+  for (uint32_t& o : Offsets) --o;
+  return true;
+}
+
+}  // namespace
+
+TCFFIndex ReadIndex(TOTFReader& S) {
+  TCFFIndex out;
+  std::vector<uint32_t> offsets;
+  if (!ReadIndexOffsets(S, offsets)) return out;
+  const size_t count = offsets.size() - 1;
+  const size_t dataStart = S.Position();
   out.reserve(count);
   const uint8_t* d = S.Data() + dataStart;
-  for (size_t i = 0; i < count; ++i) out.emplace_back(d + offsets[i] - 1, d + offsets[i + 1] - 1);
-  S.Seek(dataStart + offsets[count] - 1);
+  for (size_t i = 0; i < count; ++i) out.emplace_back(d + offsets[i], d + offsets[i + 1]);
+  S.Seek(dataStart + offsets[count]);
   return out;
+}
+
+void ReadIndex(TOTFReader& S, TCFFCharStrings& Out, bool View) {
+  std::vector<uint32_t> offsets;
+  if (!ReadIndexOffsets(S, offsets)) return Out.clear();
+  const size_t dataStart = S.Position();
+  Out.Assign(S.Data() + dataStart, offsets, View);
+  S.Seek(dataStart + offsets.back());
+}
+
+void TCFFCharStrings::push_back(TCharstring Program) {
+  if (FView) {
+    // A view becomes a copy before it grows.
+    FData.assign(FView, FView + (FOffsets.empty() ? 0 : FOffsets.back()));
+    FView = nullptr;
+  }
+  if (FOffsets.empty()) FOffsets.push_back(0);
+  FData.insert(FData.end(), Program.begin(), Program.end());
+  FOffsets.push_back(uint32_t(FData.size()));
+}
+
+void TCFFCharStrings::clear() {
+  FData.clear();
+  FView = nullptr;
+  FOffsets.clear();
+}
+
+void TCFFCharStrings::Assign(const uint8_t* Data, const std::vector<uint32_t>& Offsets, bool View) {
+  FOffsets = Offsets;
+  const uint32_t first = FOffsets.front();
+  if (View) {
+    FData.clear();
+    FView = Data;
+    return;
+  }
+  FView = nullptr;
+  FData.assign(Data + first, Data + FOffsets.back());
+  for (uint32_t& o : FOffsets) o -= first;
 }
 
 TCFFDict ParseDict(const TBytes& Data) {
@@ -386,7 +441,7 @@ void TCFFFont::LoadFromStream(TOTFReader& S) {
   };
   if (FindDictValue(TopDict, 17)) {
     seekTo(DictInt(TopDict, 17, 0));
-    CharStrings = ReadIndex(S);
+    ReadIndex(S, CharStrings, ViewCharStrings);
   }
   if (FindDictValue(TopDict, 3072 + 36)) {
     seekTo(DictInt(TopDict, 3072 + 36, 0));

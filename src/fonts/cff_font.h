@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,32 @@ struct TOTFGlyph;
 using TCFFIndex = std::vector<TBytes>;
 // Subroutines (or any list of glyph programs).
 using TPSSubroutines = std::vector<TBytes>;
+// The bytes of one glyph program.
+using TCharstring = std::span<const uint8_t>;
+
+// The glyph programs of a font as one block of bytes and the offset of each program in
+// it (a record per glyph cost a third of cutting a CJK font). The bytes are its own, or,
+// for a view, the loaded data's, which must then outlive it.
+class TCFFCharStrings {
+ public:
+  size_t size() const { return FOffsets.empty() ? 0 : FOffsets.size() - 1; }
+  bool empty() const { return size() == 0; }
+  TCharstring operator[](size_t I) const {
+    return TCharstring(Base() + FOffsets[I], FOffsets[I + 1] - FOffsets[I]);
+  }
+  // Appends a program (copied).
+  void push_back(TCharstring Program);
+  void clear();
+  // Count programs whose offsets (relative to Data, ascending, already checked) are
+  // Offsets[0..Count]; copies the bytes unless View.
+  void Assign(const uint8_t* Data, const std::vector<uint32_t>& Offsets, bool View);
+
+ private:
+  const uint8_t* Base() const { return FView ? FView : FData.data(); }
+  TBytes FData;
+  const uint8_t* FView = nullptr;
+  std::vector<uint32_t> FOffsets;
+};
 
 // One DICT entry: the operator (one-byte operators as is, escaped ones 12 x 256 + b, so
 // 12 7 is 3079) and its operands.
@@ -45,6 +72,8 @@ using TCFFDict = std::vector<TCFFDictValue>;
 // Reads an INDEX at the reader's position and leaves the reader after it. An empty
 // INDEX is two bytes. Offsets that leave the data raise "Incorrect CFF data".
 TCFFIndex ReadIndex(TOTFReader& S);
+// The same into one block of programs (a view of the reader's data when View).
+void ReadIndex(TOTFReader& S, TCFFCharStrings& Out, bool View);
 // Parses DICT data into its entries in file order.
 TCFFDict ParseDict(const TBytes& Data);
 // The last entry of the operator, or nullptr.
@@ -79,6 +108,9 @@ class TCFFFont {
 
   // Loads a CFF program from the reader's data (offsets relative to its start).
   void LoadFromStream(TOTFReader& S);
+  // Set before loading: the glyph programs stay in the loaded data (no copy), which must
+  // then outlive the font.
+  bool ViewCharStrings = false;
   void LoadFromBytes(const TBytes& Bytes);
   // Loads a Type 1 font program through the PostScript interpreter.
   void LoadType1(const TBytes& Bytes);
@@ -96,7 +128,8 @@ class TCFFFont {
 
   // The glyph-name index: name to glyph entry number.
   std::unordered_map<String, int32_t> GlyphNames;
-  TCFFIndex NameIndex, TopDictIndex, StringIndex, GlobalSubrs, CharStrings, FDArray;
+  TCFFIndex NameIndex, TopDictIndex, StringIndex, GlobalSubrs, FDArray;
+  TCFFCharStrings CharStrings;
   std::vector<TPSSubroutines> LocalSubrs;  // per Private DICT (0: top-level or FD 0)
   TCFFDict TopDict;
   std::vector<TCFFDict> PrivateDicts;
@@ -143,7 +176,7 @@ class TCharstringInterpreter {
 
   TCharstringInterpreter(TOTFGlyph& AGlyph, const TPSSubroutines& AGlobal,
                          const TPSSubroutines& ALocal, bool AType2, THtCustomPath& APath);
-  void Run(const TBytes& Program);
+  void Run(TCharstring Program);
 
   int32_t Stack[kMaxStack];
   int32_t Count = 0;
@@ -151,7 +184,7 @@ class TCharstringInterpreter {
   bool WidthPending = false;
 
  private:
-  void Execute(const TBytes& Program, int32_t Depth);
+  void Execute(TCharstring Program, int32_t Depth);
   void Push(int32_t V);
   int32_t Pop();
   void TakeWidth(bool Take);
@@ -181,7 +214,7 @@ class TCharstringInterpreter {
 
 // Runs one glyph program into Path (see TCharstringInterpreter); Local may be the
 // global subroutines when a font has no local ones. Returns what was left on the stack.
-std::vector<int32_t> InterpretCharstring(TOTFGlyph& Glyph, const TBytes& Charstring,
+std::vector<int32_t> InterpretCharstring(TOTFGlyph& Glyph, TCharstring Charstring,
                                          const TPSSubroutines& Global, const TPSSubroutines& Local,
                                          bool Type2, THtCustomPath& Path);
 

@@ -2,6 +2,8 @@
 // modes with its limits, Type 1 fonts, and the conversion to TrueType outlines.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "canvas/path.h"
@@ -452,6 +454,97 @@ TEST(Conversion, LargeFontsConvertOnThreads) {
   ht::TOTFFont none;
   EXPECT_EQ(Message([&] { none.ConvertFromCFF(bad, false); }), "Charstring stack overflow");
   EXPECT_EQ(none.glyf, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The glyph programs read as one block: copied or left in the data, the same programs
+// as the INDEX's elements; a view that grows becomes a copy first.
+TEST(CFFIndex, ProgramBlocksMatchTheElements) {
+  const std::vector<TBytes> elements = {{9, 8, 7}, {}, {6}, {5, 4}};
+  for (int off : {1, 2, 3, 4}) {
+    const TBytes data = Cat({Index(elements, off), {0xAA}});
+    for (bool view : {false, true}) {
+      ht::TOTFReader r(data);
+      ht::TCFFCharStrings cs;
+      ht::ReadIndex(r, cs, view);
+      EXPECT_EQ(r.Position(), data.size() - 1) << off << view;
+      ASSERT_EQ(cs.size(), elements.size());
+      for (size_t i = 0; i < elements.size(); ++i)
+        EXPECT_EQ(TBytes(cs[i].begin(), cs[i].end()), elements[i]) << off << view << i;
+      const bool inData = cs[0].data() >= data.data() && cs[0].data() < data.data() + data.size();
+      EXPECT_EQ(inData, view);
+      cs.push_back(TBytes{1, 2, 3});
+      ASSERT_EQ(cs.size(), elements.size() + 1);
+      EXPECT_EQ(TBytes(cs[0].begin(), cs[0].end()), elements[0]);
+      EXPECT_EQ(TBytes(cs[4].begin(), cs[4].end()), (TBytes{1, 2, 3}));
+      EXPECT_FALSE(cs[4].data() >= data.data() && cs[4].data() < data.data() + data.size());
+    }
+  }
+  const TBytes empty = Index({});
+  ht::TOTFReader r(empty);
+  ht::TCFFCharStrings cs;
+  cs.push_back(TBytes{1});
+  ht::ReadIndex(r, cs, true);
+  EXPECT_TRUE(cs.empty());
+  EXPECT_EQ(r.Position(), 2u);
+}
+
+// A font whose glyph programs stay in its data converts to the same glyphs and advances
+// as one whose programs are copied: a synthetic font and, when installed, Nimbus Sans.
+TEST(Conversion, ViewedProgramsConvertAsCopiedOnes) {
+  TCFFBuild b;
+  b.CharStrings.push_back(CS({}, {14}));
+  for (int i = 1; i < 3000; ++i) {
+    b.CharStrings.push_back(
+        Cat({CS({i % 900, 0}, {21}), CS({10, i % 700, 20, -5, 7, 30}, {8, 14})}));
+    b.SIDs.push_back(uint16_t(i < 391 ? i : 0));
+  }
+  std::vector<TBytes> programs = {BuildCFF(b)};
+  // The "CFF " table of an installed OpenType font.
+  const std::string path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+  if (std::ifstream in(path, std::ios::binary); in) {
+    const TBytes otf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ht::TOTFReader r(otf);
+    r.Seek(4);
+    const uint16_t n = r.ReadUInt16();
+    for (uint16_t i = 0; i < n; ++i) {
+      r.Seek(12 + 16 * size_t(i));
+      const uint32_t tag = r.ReadUInt32();
+      r.ReadUInt32();
+      const uint32_t at = r.ReadUInt32(), length = r.ReadUInt32();
+      if (tag == ht::OTFTag("CFF ") && uint64_t(at) + length <= otf.size())
+        programs.emplace_back(otf.begin() + at, otf.begin() + at + length);
+    }
+  }
+  for (const TBytes& data : programs) {
+    ht::TOTFFont out[2];
+    for (bool view : {false, true}) {
+      TCFFFont cff;
+      cff.ViewCharStrings = view;
+      cff.LoadFromBytes(data);
+      out[view].ConvertFromCFF(cff, false);
+    }
+    ASSERT_NE(out[0].glyf, nullptr);
+    ASSERT_NE(out[1].glyf, nullptr);
+    ASSERT_EQ(out[0].glyf->Glyphs.size(), out[1].glyf->Glyphs.size());
+    EXPECT_GT(out[0].glyf->Glyphs.size(), 100u);
+    for (size_t g = 0; g < out[0].glyf->Glyphs.size(); ++g) {
+      const ht::TOTFGlyph &a = out[0].glyf->Glyphs[g], &c = out[1].glyf->Glyphs[g];
+      ASSERT_EQ(a.data, c.data) << g;
+      ASSERT_EQ(a.endPtsOfContours, c.endPtsOfContours) << g;
+      ASSERT_EQ(a.xMin, c.xMin) << g;
+      ASSERT_EQ(a.yMax, c.yMax) << g;
+    }
+    ASSERT_EQ(out[0].hmtx->hMetrics.size(), out[1].hmtx->hMetrics.size());
+    for (size_t g = 0; g < out[0].hmtx->hMetrics.size(); ++g) {
+      EXPECT_EQ(out[0].hmtx->hMetrics[g].advanceWidth, out[1].hmtx->hMetrics[g].advanceWidth);
+      EXPECT_EQ(out[0].hmtx->hMetrics[g].lsb, out[1].hmtx->hMetrics[g].lsb);
+    }
+  }
+  EXPECT_FALSE(programs.empty());
 }
 
 }  // namespace
