@@ -37,6 +37,12 @@ TEST(SqlData, FieldNames) {
   EXPECT_EQ(d.Fields[3].Name, u"A3");
   EXPECT_EQ(d.FindField(u"field1"), 1);
   EXPECT_EQ(d.FindField(u"b"), -1);
+
+  // The renamed repeat never takes a name already there: a, a2, a gives a2_2.
+  THtSQLData e;
+  for (const char16_t* n : {u"a", u"a2", u"a", u"a"}) e.AddField(n, ftString, 0);
+  EXPECT_EQ(e.Fields[2].Name, u"a2_2");
+  EXPECT_EQ(e.Fields[3].Name, u"a3");
 }
 
 TEST(SqlData, RowsGrowOnDemand) {

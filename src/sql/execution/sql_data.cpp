@@ -157,7 +157,13 @@ void THtSQLData::AddField(const String& AName, TFieldType ADataType, int32_t ASi
   const int32_t n = FieldCount();
   String name = Trim(AName);
   if (name.empty()) name = u"Field" + IntToStr(n);
-  if (FindField(name) >= 0) name += IntToStr(n);
+  // A repeated name takes the field's index; should that name be taken too (fields
+  // a, a2, a), further suffixes follow until the name is new.
+  if (FindField(name) >= 0) {
+    const String base = name + IntToStr(n);
+    name = base;
+    for (int32_t k = 2; FindField(name) >= 0; ++k) name = base + u"_" + IntToStr(k);
+  }
   Fields.push_back({std::move(name), ADataType, ASize});
 }
 
