@@ -718,6 +718,8 @@ TEST(DMServerAdapters, FirebirdCatalogOverCannedRows) {
           Variant::Null(), u"GOODS"},
         V{u"NOTE", 261, Variant::Null(), Variant::Null(), 0, Variant::Null(), Variant::Null(), 1,
           Variant::Null(), u" price * 2 ", u"GOODS"},
+        V{u"BIG", 16, Variant::Null(), 0, 0, Variant::Null(), Variant::Null(), 0,
+          Variant::Null(), Variant::Null(), u"GOODS"},
         V{u"X", 8, Variant::Null(), Variant::Null(), 0, Variant::Null(), Variant::Null(), 0,
           Variant::Null(), Variant::Null(), u"GONE"}}},
       {u"from rdb$procedure_parameters",
@@ -728,7 +730,7 @@ TEST(DMServerAdapters, FirebirdCatalogOverCannedRows) {
        {V{u"GOODS", u"PK_GOODS", u"ID", Variant::Null(), 0, 1, u"PRIMARY KEY"},
         V{u"GOODS", u"I_EXPR", Variant::Null(), u"(upper(name))", 1, 0, Variant::Null()}}},
       {u"RDB$REF_CONSTRAINTS", {}},
-      {u"RDB$GENERATORS", {V{u"GEN_GOODS", Variant::Null()}}},
+      {u"RDB$GENERATORS", {V{u"GEN_GOODS   ", Variant::Null()}}},
   };
   TDMSchema& s = *fx.schema;
   ASSERT_EQ(s.Tables().Count(), 3);
@@ -738,7 +740,7 @@ TEST(DMServerAdapters, FirebirdCatalogOverCannedRows) {
   TDMTable* proc = s.TablebyName(u"GET_GOODS");
   EXPECT_EQ(proc->Kind(), tkProc);
   ASSERT_EQ(proc->Fields().Count(), 1);
-  ASSERT_EQ(g->Fields().Count(), 4);
+  ASSERT_EQ(g->Fields().Count(), 5);
   EXPECT_TRUE(g->Fields()[0]->IsNotNull());
   EXPECT_EQ(g->Fields()[1]->Name(), u"NAME");
   EXPECT_EQ(g->Fields()[1]->NativeSQLType(), u"VARCHAR(30)");
@@ -749,6 +751,9 @@ TEST(DMServerAdapters, FirebirdCatalogOverCannedRows) {
   EXPECT_EQ(g->Fields()[2]->DefaultValue(), u"0");
   EXPECT_EQ(g->Fields()[3]->DataType(), ftMemo);
   EXPECT_EQ(g->Fields()[3]->Calculated(), u"price * 2");
+  // Type 16 without sub-type or scale is a BIGINT, not a NUMERIC.
+  EXPECT_EQ(g->Fields()[4]->DataType(), ftLargeint);
+  EXPECT_EQ(g->Fields()[4]->NativeSQLType(), u"BIGINT");
   ASSERT_EQ(g->Indexes().size(), 2u);
   EXPECT_TRUE(g->Indexes()[0]->Flags() == TDMIndex::TFlags({TDMIndex::Primary, TDMIndex::Unique}));
   EXPECT_TRUE(g->Indexes()[1]->Flags() == TDMIndex::TFlags({TDMIndex::Descending}));
@@ -756,6 +761,10 @@ TEST(DMServerAdapters, FirebirdCatalogOverCannedRows) {
   EXPECT_EQ(g->Indexes()[1]->Fields().Count(), 0);
   EXPECT_EQ(g->PrimaryKey()->Fields().AsString(u","), u"ID");
   ASSERT_EQ(s.Sequences().size(), 1u);
+  EXPECT_EQ(s.Sequences()[0]->Name, u"GEN_GOODS");  // the CHAR padding trimmed
+  // A memo without native type is written as a text blob.
+  TDMField memo(g, u"M", ftMemo);
+  EXPECT_EQ(fx.A().FieldTypetoStr(&memo), u"BLOB SUB_TYPE 1");
   EXPECT_EQ(fx.A().TableDescriptionSQL(g),
             u"update rdb$relations set rdb$description='the goods'where rdb$relation_name='GOODS' "
             u"and (rdb$system_flag is null or rdb$system_flag = 0)");

@@ -101,6 +101,14 @@ String TDMFirebirdAdapter::FirebirdTypeToSQL(int32_t T, int32_t SubType, int32_t
   }
 }
 
+// A memo without native type is a text blob: a bare BLOB is binary (sub-type 0)
+// and would read back as a blob.
+String TDMFirebirdAdapter::FieldTypetoStr(const TDMField* F) {
+  if (F->NativeSQLType().empty() && (F->DataType() == ftMemo || F->DataType() == ftWideMemo))
+    return u"BLOB SUB_TYPE 1";
+  return TDMAdapter::FieldTypetoStr(F);
+}
+
 void TDMFirebirdAdapter::GetTableList() {
   ReadCatalog(
       u"select rdb$relation_name, rdb$description, iif(rdb$view_blr is null, 0, 1) from "
@@ -119,12 +127,22 @@ void TDMFirebirdAdapter::AddField(TDMQuery& q, TDMTable* T, TDMFieldList& FL, bo
   String deflt = Trim(Text(q, 6));
   if (StrStartsWith(UnicodeUpper(deflt), u"DEFAULT ")) deflt = deflt.substr(8);
   deflt = UnquoteString(deflt);
-  const int32_t type = Int(q, 1), len = Int(q, 2), prec = Int(q, 3), scale = Int(q, 4),
-                sub = Int(q, 7);
+  int32_t type = Int(q, 1);
+  const int32_t len = Int(q, 2), prec = Int(q, 3), scale = Int(q, 4), sub = Int(q, 7);
+  // Firebird stores NUMERIC and DECIMAL on its integer types (SMALLINT, INTEGER,
+  // BIGINT = 16) with sub-type 1 or 2 and a scale; a plain 16 is a BIGINT.
+  const bool exact = (type == 7 || type == 8 || type == 16) && (sub == 1 || sub == 2 || scale != 0);
+  TFieldType ft = exact ? ftBCD : FirebirdTypeToFieldType(type, sub);
+  String native = exact ? FirebirdTypeToSQL(16, sub, len, prec, scale)
+                        : FirebirdTypeToSQL(type, sub, len, prec, scale);
+  if (type == 16 && !exact) {
+    ft = ftLargeint;
+    native = u"BIGINT";
+  }
   const String descr = BothEnds ? Trim(Text(q, 8)) : TrimRight(Text(q, 8));
-  auto* f = new TDMField(T, Trim(Text(q, 0)), FirebirdTypeToFieldType(type, sub), len, prec, scale,
-                         Int(q, 5) == 1, descr, deflt, Trim(Text(q, 9)));
-  f->SetNativeSQLType(FirebirdTypeToSQL(type, sub, len, prec, scale));
+  auto* f = new TDMField(T, Trim(Text(q, 0)), ft, len, prec, scale, Int(q, 5) == 1, descr, deflt,
+                         Trim(Text(q, 9)));
+  f->SetNativeSQLType(native);
   FL.Add(f);
 }
 
@@ -220,7 +238,10 @@ void TDMFirebirdAdapter::GetAllSequences() {
   ReadCatalog(
       u"select RDB$GENERATOR_NAME, RDB$DESCRIPTION from RDB$GENERATORS where "
       u"RDB$SYSTEM_FLAG=0 order by 1",
-      {}, [&](TDMQuery& q) { TDMSequence::Create(FSchema, Text(q, 0), Text(q, 1)); });
+      {}, [&](TDMQuery& q) {
+        // The names arrive blank-padded (CHAR columns) like every other catalog name.
+        TDMSequence::Create(FSchema, Trim(Text(q, 0)), Trim(Text(q, 1)));
+      });
 }
 
 String TDMFirebirdAdapter::SequenceSQL(const TDMSequence* SQ) {

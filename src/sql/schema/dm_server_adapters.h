@@ -41,6 +41,7 @@ class TDMOracleAdapter : public TDMAdapter {
 
 class TDMFirebirdAdapter : public TDMAdapter {
  public:
+  String FieldTypetoStr(const TDMField* F) override;
   void GetTableList() override;
   void GetTableFields(TDMTable* T, TDMFieldList& FL) override;
   void GetAllFields() override;
