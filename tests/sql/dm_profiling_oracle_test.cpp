@@ -94,6 +94,17 @@ TEST(DMProfilingOracle, PickListsLengthsAndCountsAgreeWithSqlite) {
         << col;
   EXPECT_EQ(t->FieldbyName(u"qty")->MaxDataLength(), 0);
 
+  // htcli gives the same profile to outside tools.
+  int st = 0;
+  const std::string cli = httest::RunCommand(httest::Htcli("sql-profile " + db.path + " items"), &st);
+  EXPECT_EQ(st, 0) << cli;
+  EXPECT_EQ(cli.rfind("{\"RecordCount\": 1000}\n", 0), 0u) << cli;
+  EXPECT_NE(cli.find("{\"Name\": \"status\", \"ContentType\": \"\", \"MaxDataLength\": 4, "
+                     "\"UniqueValuesCount\": 4, \"UniqueValuesPercent\": 0.4, \"UniqueValues\": "
+                     "\"done,new,paid,sent\"}"),
+            std::string::npos)
+      << cli;
+
   // The XML form carries what profiling found.
   const String xml = t->AsXML();
   EXPECT_NE(xml.find(u"UNIQUEVALUES=\"done,new,paid,sent\" UNIQUEVALUESCOUNT=\"4\" "
