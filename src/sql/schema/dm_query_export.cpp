@@ -248,42 +248,7 @@ std::unique_ptr<THtXMLNode> AsXML(TDMQuery& Q, int32_t Limit) {
     f->SetAttr(u"name", names.back());
     const String caption = D.FieldDisplayName(int32_t(i));
     if (!caption.empty()) f->SetAttr(u"caption", caption);
-    f->SetAttr(u"type", [&] {
-      switch (c.Types[i]) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint:
-        case ftLongWord:
-        case ftShortint:
-        case ftByte:
-          return u"integer";
-        case ftBoolean:
-          return u"boolean";
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftExtended:
-        case ftSingle:
-          return u"float";
-        case ftDate:
-          return u"date";
-        case ftTime:
-          return u"time";
-        case ftDateTime:
-        case ftTimeStamp:
-          return u"datetime";
-        case ftBytes:
-        case ftBlob:
-        case ftGraphic:
-        case ftOraBlob:
-          return u"blob";
-        default:
-          return u"string";
-      }
-    }());
+    f->SetAttr(u"type", DatapacketFieldType(c.Types[i]));
   }
   THtXMLNode* rows = root->Add(u"ROWDATA");
   StartWalk(D);
@@ -425,6 +390,43 @@ TDMQuery& UpdateXML(TDMQuery& Q, const String& Table, const THtXMLNode& Fields, 
     params.push_back(Converted(v->View(), P->DataType()));
   }
   return Q.ExecWP(params, sql);
+}
+
+String DatapacketFieldType(TFieldType T) {
+  switch (T) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+      return u"integer";
+    case ftBoolean:
+      return u"boolean";
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
+      return u"float";
+    case ftDate:
+      return u"date";
+    case ftTime:
+      return u"time";
+    case ftDateTime:
+    case ftTimeStamp:
+      return u"datetime";
+    case ftBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftOraBlob:
+      return u"blob";
+    default:
+      return u"string";
+  }
 }
 
 }  // namespace ht

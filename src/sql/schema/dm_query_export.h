@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "core/base/string.h"
+#include "sql/language/field_type.h"
 
 namespace ht {
 
@@ -70,5 +71,8 @@ String SchemaSQLName(TDMSchema& Schema, StringView AName);
 // hold becomes "_" (blanks, colons, quotes, "<", ...), "_" goes before a name that
 // cannot start one; a valid name comes back unchanged.
 String XMLSafeName(StringView AName);
+
+// The packet type name of a field type ("integer", "float", "datetime", ...).
+String DatapacketFieldType(TFieldType T);
 
 }  // namespace ht

@@ -113,43 +113,6 @@ String DataSetAsJSON(DataSet& D) {
   return out.AsString();
 }
 
-String DatapacketFieldType(TFieldType T) {
-  switch (T) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-      return u"integer";
-    case ftBoolean:
-      return u"boolean";
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftExtended:
-    case ftSingle:
-      return u"float";
-    case ftDate:
-      return u"date";
-    case ftTime:
-      return u"time";
-    case ftDateTime:
-    case ftTimeStamp:
-      return u"datetime";
-    case ftBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-      return u"blob";
-    default:
-      return u"string";
-  }
-}
-
 std::unique_ptr<THtXMLNode> DataSetAsDatapacket(DataSet& D) {
   auto root = THtXMLNode::Create(u"<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>");
   THtXMLNode* fields = root->NodebyName(u"METADATA/FIELDS");

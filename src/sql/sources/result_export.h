@@ -9,6 +9,7 @@
 #include "core/values/reflect.h"
 #include "sql/execution/sql_result.h"
 #include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_query_export.h"  // DatapacketFieldType
 
 namespace ht {
 
@@ -54,8 +55,6 @@ String DataSetAsJSON(DataSet& D);
 // <ROWDATA><R field="value" .../>...</ROWDATA></DATAPACKET>; Null values are
 // left out, dates written "yyyy-mm-dd", date-times "yyyy-mm-ddThh:nn:ss".
 std::unique_ptr<THtXMLNode> DataSetAsDatapacket(DataSet& D);
-// The packet type name of a field type ("integer", "float", "datetime", ...).
-String DatapacketFieldType(TFieldType T);
 
 // Redefines ADest with D's fields (text fields become wide text with D's size)
 // and copies D's rows from its current one to its end; ADest ends on its first
