@@ -1,6 +1,7 @@
 // The PostgreSQL adapter: pg_catalog tables and views, types from type OIDs.
 #include "core/values/date_format.h"
 #include "sql/schema/dm_provider.h"
+#include "sql/schema/dm_query_export.h"
 #include "sql/schema/dm_server_adapters.h"
 
 namespace ht {
@@ -18,17 +19,6 @@ bool PlainLowerName(StringView s) {
 String BareName(const String& s) {
   const size_t dot = s.find(u'.');
   return dot == String::npos ? s : s.substr(dot + 1);
-}
-
-// Date and time texts of literals: "-" and ":" whatever the user's settings.
-const FormatSettings& Fixed() {
-  static const FormatSettings fs = [] {
-    FormatSettings f = DefaultFormatSettings();
-    f.DateSeparator = u'-';
-    f.TimeSeparator = u':';
-    return f;
-  }();
-  return fs;
 }
 
 }  // namespace
@@ -261,11 +251,13 @@ String TDMPostgresAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMF
   if (v.IsEmptyOrNull()) return u"NULL";
   switch (D.FieldType(Index)) {
     case ftDate:
-      return u"to_date('" + FormatDateTime(u"yyyy-mm-dd", v.AsDateTime(), Fixed()) + u"', 'YYYY-MM-DD')";
+      return u"to_date('" + FormatDateTime(u"yyyy-mm-dd", v.AsDateTime(), SQLFileSettings()) +
+             u"', 'YYYY-MM-DD')";
     case ftDateTime:
     case ftTimeStamp:
       // to_timestamp keeps the time (to_date drops it); ":" whatever the settings.
-      return u"to_timestamp('" + FormatDateTime(u"yyyy-mm-dd hh:nn:ss", v.AsDateTime(), Fixed()) +
+      return u"to_timestamp('" +
+             FormatDateTime(u"yyyy-mm-dd hh:nn:ss", v.AsDateTime(), SQLFileSettings()) +
              u"', 'YYYY-MM-DD HH24:MI:SS')";
     default:
       return TDMAdapter::FieldValuetoStr(D, Index, DMField);

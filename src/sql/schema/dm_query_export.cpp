@@ -21,17 +21,6 @@ namespace ht {
 
 namespace {
 
-const FormatSettings& FixedSettings() {
-  static const FormatSettings fs = [] {
-    FormatSettings s = FormatSettings::Invariant();
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u':';
-    s.DecimalSeparator = u'.';
-    return s;
-  }();
-  return fs;
-}
-
 bool IsFloatType(TFieldType t) {
   return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd || t == ftExtended ||
          t == ftSingle;
@@ -63,20 +52,21 @@ String CellText(const Variant& v, TFieldType t, bool& Quote) {
   if (IsFloatType(t)) {
     const double d = v.AsDouble();
     if (!std::isfinite(d)) return {};
-    return v.AsString(FixedSettings());
+    return v.AsString(SQLFileSettings());
   }
   if (t == ftDate) {
     const TDateTime d = v.AsDateTime();
     if (d == 0) return {};
     Quote = true;
-    return FormatDateTime(u"yyyy-mm-dd", d, FixedSettings());
+    return FormatDateTime(u"yyyy-mm-dd", d, SQLFileSettings());
   }
   if (t == ftDateTime || t == ftTimeStamp) {
     const TDateTime d = v.AsDateTime();
     if (d == 0) return {};
     Quote = true;
     // Only a value on day 0 is a bare time of day; any other keeps its date.
-    return FormatDateTime(Trunc(d) == 0 ? u"hh:nn:ss" : u"yyyy-mm-dd hh:nn:ss", d, FixedSettings());
+    return FormatDateTime(Trunc(d) == 0 ? u"hh:nn:ss" : u"yyyy-mm-dd hh:nn:ss", d,
+                          SQLFileSettings());
   }
   if (t == ftBlob) return {};
   Quote = true;
@@ -169,7 +159,7 @@ Variant Converted(StringView s, TFieldType t) {
     case ftBCD: {
       // Every digit counts: an exact reading with "." (not the lenient seven-decimal one).
       double d = 0;
-      if (!TryStrToFloat(s, d, FixedSettings()) || !std::isfinite(d))
+      if (!TryStrToFloat(s, d, SQLFileSettings()) || !std::isfinite(d))
         NotConvertible(s, u"floating point value");
       return Variant(d);
     }
@@ -427,6 +417,17 @@ String DatapacketFieldType(TFieldType T) {
     default:
       return u"string";
   }
+}
+
+const FormatSettings& SQLFileSettings() {
+  static const FormatSettings fs = [] {
+    FormatSettings s = FormatSettings::Invariant();
+    s.DateSeparator = u'-';
+    s.TimeSeparator = u':';
+    s.DecimalSeparator = u'.';
+    return s;
+  }();
+  return fs;
 }
 
 }  // namespace ht

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "core/base/string.h"
+#include "core/values/format_settings.h"
 #include "sql/language/field_type.h"
 
 namespace ht {
@@ -74,5 +75,9 @@ String XMLSafeName(StringView AName);
 
 // The packet type name of a field type ("integer", "float", "datetime", ...).
 String DatapacketFieldType(TFieldType T);
+
+// The settings of dates, times and numbers in files, packets and SQL literals: "-", ":"
+// and "." whatever the user's settings.
+const FormatSettings& SQLFileSettings();
 
 }  // namespace ht

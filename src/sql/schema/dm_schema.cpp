@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/templates/template.h"
-#include "core/xml_json/xml_node.h"
 #include "core/values/format.h"
+#include "core/xml_json/xml_node.h"
 #include "sql/language/dm_reserved_words.h"
 #include "sql/language/sql_dialect.h"
 #include "sql/schema/dm_provider.h"
@@ -57,8 +57,9 @@ bool DeleteThrough(String& s, Char c) {
   return true;
 }
 
-// A well-formed quoted name: "..." with every inner double quote doubled.
-bool IsQuotedName(StringView s) {
+}  // namespace
+
+bool DMIsQuotedName(StringView s) {
   if (s.size() < 2 || s.front() != u'"' || s.back() != u'"') return false;
   for (size_t i = 1; i + 1 < s.size(); ++i) {
     if (s[i] != u'"') continue;
@@ -69,8 +70,6 @@ bool IsQuotedName(StringView s) {
   }
   return true;
 }
-
-}  // namespace
 
 String DMQuoteDouble(StringView s) {
   String r = u"\"";
@@ -1110,7 +1109,7 @@ bool TDMSchema::NeedQuote(StringView s) {
 }
 
 String TDMSchema::SafeFieldName(StringView FieldName) {
-  if (IsQuotedName(FieldName) || !NeedQuote(FieldName)) return String(FieldName);
+  if (DMIsQuotedName(FieldName) || !NeedQuote(FieldName)) return String(FieldName);
   return DMQuoteDouble(FieldName);
 }
 

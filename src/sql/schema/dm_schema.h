@@ -592,6 +592,8 @@ TDMSchema* DMSchemaPoolFind(const String& AConnection);
 
 // s in double quotes with every inner double quote doubled.
 String DMQuoteDouble(StringView s);
+// A well-formed quoted name: "..." with every inner double quote doubled.
+bool DMIsQuotedName(StringView s);
 
 // The process-wide default schema that new root queries take (nullptr unless
 // the application sets one). Setting it frees the previous one; the last one

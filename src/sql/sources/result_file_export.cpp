@@ -54,24 +54,13 @@ Kind KindOf(TFieldType t) {
   }
 }
 
-const FormatSettings& FixedSettings() {
-  static const FormatSettings fs = [] {
-    FormatSettings s = FormatSettings::Invariant();
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u':';
-    s.DecimalSeparator = u'.';
-    return s;
-  }();
-  return fs;
-}
-
 void AppendDate(std::string& out, const Variant& v, Kind k, bool withT) {
   const TDateTime d = v.AsDateTime();
   const char16_t* pattern = k == Kind::Date   ? u"yyyy-mm-dd"
                             : k == Kind::Time ? u"hh:nn:ss"
                             : withT           ? u"yyyy-mm-dd\"T\"hh:nn:ss"
                                               : u"yyyy-mm-dd hh:nn:ss";
-  AppendUtf8(out, FormatDateTime(pattern, d, FixedSettings()));
+  AppendUtf8(out, FormatDateTime(pattern, d, SQLFileSettings()));
 }
 
 void AppendInt(std::string& out, int64_t i) {
@@ -234,18 +223,6 @@ void AppendXMLAttr(std::string& out, StringView s) {
 
 // --- SQL ---------------------------------------------------------------------------------
 
-bool IsQuotedSQLName(StringView s) {
-  if (s.size() < 2 || s.front() != u'"' || s.back() != u'"') return false;
-  for (size_t i = 1; i + 1 < s.size(); ++i) {
-    if (s[i] != u'"') continue;
-    if (i + 2 < s.size() && s[i + 1] == u'"')
-      ++i;
-    else
-      return false;
-  }
-  return true;
-}
-
 String SQLTypeText(TFieldType t, int32_t size) {
   switch (t) {
     case ftSmallint:
@@ -319,12 +296,12 @@ bool IsTextField(TFieldType t) {
 }  // namespace
 
 String ExportSQLName(StringView s) {
-  if (IsPlainSQLName(s) || IsQuotedSQLName(s)) return String(s);
+  if (IsPlainSQLName(s) || DMIsQuotedName(s)) return String(s);
   return DMQuoteDouble(s);
 }
 
 String ExportSQLTableName(StringView s) {
-  if (IsQuotedSQLName(s)) return String(s);
+  if (DMIsQuotedName(s)) return String(s);
   String r;
   size_t start = 0;
   while (true) {
