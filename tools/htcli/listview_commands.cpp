@@ -3,11 +3,14 @@
 // a hovered item, and the items' boxes printed); `toast` shows a notification
 // on a clock moved in 16-ms steps and reports its place and its fade.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -232,8 +235,23 @@ HTCLI_COMMAND(toast, "TEXT OUT.png [--info] [--at X,Y]",
       std::cout << "step " << t->Alfa() << " " << names[int(t->Stage())] << "\n";
       if (!shot && t->Stage() == TAniStage::asWait) {
         shot = true;
+        // On a busy machine the window may not be on the screen yet: wait for
+        // it to be exposed, paint it, and let the server catch up before the grab.
+        QElapsedTimer shown;
+        shown.start();
+        QWindow* w = t->Form()->windowHandle();
+        while (!(w && w->isExposed()) && shown.elapsed() < 30000) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+          QThread::msleep(10);
+          w = t->Form()->windowHandle();
+        }
+        if (!w || !w->isExposed()) {
+          std::cerr << "toast: the window was not shown\n";
+          return 1;
+        }
         t->Form()->repaint();
-        QApplication::processEvents();
+        for (int k = 0; k < 10; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::sync();
         QScreen* s = QGuiApplication::primaryScreen();
         const QImage im = s ? s->grabWindow(0).toImage() : t->Form()->grab().toImage();
         if (!im.save(QString::fromStdString(args[1]), "PNG")) {
