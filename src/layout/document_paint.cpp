@@ -35,6 +35,33 @@ int32_t Round(double X) {
   return int32_t(RoundHalfEven(X));
 }
 
+// The root box's declared height: a length, or a percentage of the initial
+// containing block (the view). It makes the root's height definite, so the
+// body's percentage height has a base, as in a browser. Without one the root is
+// as high as its content.
+void ResolveRootHeight(THtDocument& Doc, float ViewHeight) {
+  const TBaseElementStyle* s = Doc.BaseStyle();
+  if (!s) return;
+  const TMeasure h = s->Height();
+  if (h.GetAuto()) return;
+  float px;
+  if (h.MUnit() == TMeasureUnit::muPercent)
+    px = h.Value() * ViewHeight / 100;
+  else if (!h.Relative())
+    px = h.ToPixels();
+  else
+    return;
+  const TBoxSizing sizing = s->BoxSizing();
+  if (sizing == TBoxSizing::bsBorderbox)
+    px -= Doc.InnerDeltaY() + Doc.BorderTop + Doc.BorderBottom;
+  else if (sizing == TBoxSizing::bsPaddingbox)
+    px -= Doc.InnerDeltaY();
+  const float minH = Doc.MinHeight();
+  Doc.InnerHeight = std::clamp(std::max(0.0f, px), minH, std::max(minH, Doc.MaxHeight()));
+  Doc.SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
+  Doc.SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -94,9 +121,11 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     // surface's scale, so the box is as wide as the view divided by it: zoomed out,
     // more fits a row (the print preview's pages side by side).
     float rootWidth = float(ClientWidth);
+    float rootHeight = float(ClientHeight);
     if (AdaptiveZoom) {
       const float s = Surface().ScaleFactor() > 0 ? Surface().ScaleFactor() : 1.0f;
       rootWidth = std::ceil(float(ClientWidth) / s) * float(Surface().DPI) / 96.0f;
+      rootHeight = float(ClientHeight) / s * float(Surface().DPI) / 96.0f;
     }
     OuterRect = TRectF{0, 0, rootWidth, 0};
     InnerWidth = rootWidth;
@@ -106,6 +135,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
     SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
+    if (!Paged) ResolveRootHeight(*this, rootHeight);
     BeforeCalcLayout();
     CalcLayout();
     LayoutOutOfFlowElements();

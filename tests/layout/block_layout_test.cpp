@@ -189,6 +189,46 @@ TEST_F(BlockLayoutTest, DocumentSizeFollowsTheContent) {
   EXPECT_EQ(Doc->DocumentHeight, 60);
 }
 
+// The root box's height: a percentage of the view (the initial containing
+// block), a length, or its content's. Heights as headless Chromium gives them
+// for the same pages in a view 300 x 200.
+TEST_F(BlockLayoutTest, TheRootBoxTakesItsPercentageOfTheView) {
+  struct Case {
+    const char16_t* Page;
+    float Root, Body, Div;
+  } cases[] = {
+      {u"<!DOCTYPE html><html style=\"height:100%\"><body id=b style=\"margin:0;height:100%\">"
+       u"<div id=d style=\"height:50%\"></div></body></html>",
+       200, 200, 100},
+      // A root of a percentage height, a body of auto height: the content's.
+      {u"<!DOCTYPE html><html style=\"height:100%\"><body id=b style=\"margin:0\">"
+       u"<div id=d style=\"height:50px\"></div></body></html>",
+       200, 50, 50},
+      // A root of a length is the base of the body's percentage.
+      {u"<!DOCTYPE html><html style=\"height:300px\"><body id=b style=\"margin:0;height:50%\">"
+       u"<div id=d style=\"height:50px\"></div></body></html>",
+       300, 150, 50},
+      // An auto root gives the body's percentage no base.
+      {u"<!DOCTYPE html><html><body id=b style=\"margin:0;height:50%\">"
+       u"<div id=d style=\"height:50px\"></div></body></html>",
+       50, 50, 50},
+      // A border box root: its borders come off the view's height.
+      {u"<!DOCTYPE html><html style=\"height:100%;box-sizing:border-box;border:10px solid\">"
+       u"<body id=b style=\"margin:0;height:100%\"><div id=d></div></body></html>",
+       200, 180, 0},
+  };
+  for (const Case& c : cases) {
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(String(c.Page));
+    Doc->CalcSize(300, 200);
+    const std::string what = httest::U8(c.Page);
+    const TRectF root = Doc->BorderRect();
+    EXPECT_FLOAT_EQ(root.Bottom - root.Top, c.Root) << what;
+    EXPECT_FLOAT_EQ(Box(u"b").Bottom - Box(u"b").Top, c.Body) << what;
+    EXPECT_FLOAT_EQ(Box(u"d").Bottom - Box(u"d").Top, c.Div) << what;
+  }
+}
+
 TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
   std::string dir = httest::TempDir() + "doc_boxes_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);

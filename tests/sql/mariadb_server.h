@@ -36,8 +36,18 @@ struct MariaServer {
     RunCommand("(mariadbd --no-defaults --datadir=" + dir + "/data --socket=" + dir +
                "/sock --skip-networking --user=root --pid-file=" + dir + "/pid --log-error=" + dir +
                "/err.log >/dev/null 2>&1 &)");
-    for (int i = 0; i < 100 && !std::filesystem::exists(dir + "/sock"); ++i) usleep(100000);
-    up = std::filesystem::exists(dir + "/sock");
+    // Generous: a busy machine may take long to start it; the socket appears
+    // before the server takes queries, so it is pinged until it answers.
+    for (int i = 0; i < 300 && !std::filesystem::exists(dir + "/sock"); ++i) usleep(100000);
+    for (int i = 0; i < 100 && std::filesystem::exists(dir + "/sock"); ++i) {
+      RunCommand("mariadb-admin --no-defaults -S " + dir + "/sock -u root ping >/dev/null 2>&1",
+                 &st);
+      if (st == 0) {
+        up = true;
+        break;
+      }
+      usleep(100000);
+    }
   }
   ~MariaServer() {
     if (up) RunCommand("mariadb-admin --no-defaults -S " + dir + "/sock -u root shutdown 2>&1");
