@@ -243,16 +243,34 @@ float TStyledHTMLNode::MaxWidth() const {
   return kMaxCSSSize;
 }
 
+namespace {
+
+// A percentage of a height limit counts in a container of definite height: of
+// its inner height; in any other the limit is as if not declared.
+bool PercentOfContainerHeight(const TStyledHTMLNode& N, const TMeasure& M, float& Px) {
+  if (M.Calc || M.MUnit() != TMeasureUnit::muPercent) return false;
+  const TStyledHTMLNode* c = N.Container == &N ? nullptr : N.Container;
+  Px = c && c->SizeFlags.contains(F::sfDefiniteHeight) ? M.Value() * c->InnerHeight / 100 : -1;
+  return true;
+}
+
+}  // namespace
+
 float TStyledHTMLNode::MinHeight() const {
   if (!FStyle || !FStyle->Declares(P::cspMinHeight)) return 0;
   const TMeasure m = FStyle->MinHeight();
-  return m.GetAuto() ? 0 : float(m.ToPixelsRounded());
+  if (m.GetAuto()) return 0;
+  if (float px; PercentOfContainerHeight(*this, m, px)) return std::max(0.0f, px);
+  return float(m.ToPixelsRounded());
 }
 
 float TStyledHTMLNode::MaxHeight() const {
   if (FStyle && FStyle->Declares(P::cspMaxHeight)) {
     const TMeasure m = FStyle->MaxHeight();
-    if (!m.GetAuto()) return float(m.ToPixelsRounded());
+    if (!m.GetAuto()) {
+      if (float px; PercentOfContainerHeight(*this, m, px)) return px < 0 ? kMaxCSSSize : px;
+      return float(m.ToPixelsRounded());
+    }
   }
   return kMaxCSSSize;
 }

@@ -71,6 +71,30 @@ bool Definite(const TElement* E, TCSSSizeFlag Flag) {
   return E->SizeFlags.contains(Flag);
 }
 
+// A block-level box's height within its min-height and max-height (min wins), in
+// the content box; table parts and positioned boxes keep theirs, as do inline
+// boxes, which have no height of their own.
+void LimitBlockHeight(TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || E->IsText() || E->IsReplacedElement()) return;
+  if (!s->Declares(TCSSProperty::cspMinHeight) && !s->Declares(TCSSProperty::cspMaxHeight)) return;
+  if (!OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem, D::dsFlex, D::dsInlineBlock,
+                            D::dsInlineFlex}))
+    return;
+  const TElementPosition p = s->Position();
+  if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed) return;
+  float lo = E->MinHeight(), hi = E->MaxHeight();
+  // Border-box limits hold the paddings and borders.
+  float edges = 0;
+  if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+    edges = E->InnerDeltaY() + E->BorderTop + E->BorderBottom;
+  else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
+    edges = E->InnerDeltaY();
+  lo = std::max(0.0f, lo - edges);
+  if (hi < TStyledHTMLNode::kMaxCSSSize) hi = std::max(0.0f, hi - edges);
+  E->InnerHeight = std::clamp(E->InnerHeight, lo, std::max(lo, hi));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -354,6 +378,7 @@ bool TElement::CalcLayout() {
       ContentHeight = bottom;
       if (!Definite(this, TCSSSizeFlag::sfFixedHeight)) InnerHeight = bottom;
     }
+    LimitBlockHeight(this);
     // A scroll bar that came or went changes the room of the lines: they are
     // broken again, floats and atomic boxes placed again.
     const bool barChanged = UpdateScrollBars();
