@@ -272,12 +272,13 @@ void THtMIMEMessage::ReadSinglePartBody() {
     data.pop_back();
   const String type = ContentType();
   if (StartsNoCase(type, u"image/")) {
-    if (data.size() <= 10) {
-      Body = u"<img src=\"body\"/>";
-      return;
-    }
     // The transfer encoding is compared in lower case: "Base64" is base64 too.
     const std::string bytes = DecodeBody(View(data), AsciiLower(ContentTransferEncoding()));
+    if (data.size() <= 10) {
+      Body = u"<img src=\"body\"/>";
+      BodyImage.assign(bytes.begin(), bytes.end());
+      return;
+    }
     const size_t semi = type.find(u';');
     const String bare = Trim(StringView(type).substr(0, semi));
     Body =

@@ -113,6 +113,9 @@ class THtMIMEMessage {
   std::vector<THtMessagePart> Parts;
   // The body of a message that is not multipart.
   String Body;
+  // The decoded bytes of a single-part picture too small to show inline (Body is
+  // then <img src="body"/>).
+  TBytes BodyImage;
   // The entries of the To field, as written.
   std::vector<String> Recipients;
 
