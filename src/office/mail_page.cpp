@@ -188,7 +188,7 @@ void THtOfficeMailMessage::LoadFromMIME(THtMIMEMessage& AMsg) {
     a.Name = p.Name;
     a.ContentFile = p.ContentFile;
     a.MimeType = p.MimeType;
-    a.Data = std::move(p.RawContent);
+    a.Data = p.RawContent;
     a.Inline = p.Disposition.size() == 6 && StartsNoCase(p.Disposition, u"inline");
     Attachments.push_back(std::move(a));
   }

@@ -10,6 +10,7 @@
 #include "office/docx_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
+#include "office/mail_folders.h"
 #include "office/mail_page.h"
 #include "office/markdown_document.h"
 #include "office/outlook_message.h"
@@ -188,6 +189,8 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
   RegisterDocumentClass(THtOfficeMailMessage::Class());
+  RegisterDocumentClass(THtBatMailMessage::Class());
+  RegisterDocumentClass(THtMBoxMailMessage::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
