@@ -131,7 +131,9 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     InnerWidth = rootWidth;
     InnerHeight = 0;
     CalcBoxes(nullptr);
-    InnerWidth = rootWidth;
+    // The root's margins, borders and paddings come off the view's width, as a
+    // page's do off the page's.
+    InnerWidth = std::max(0.0f, rootWidth - OuterDeltaX() - InnerDeltaX());
     SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
     SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);

@@ -229,6 +229,21 @@ TEST_F(BlockLayoutTest, TheRootBoxTakesItsPercentageOfTheView) {
   }
 }
 
+// The root's paddings and borders come off the view's width (headless Chromium
+// in a view 300 wide: the root 300 wide, the body inside its padding).
+TEST_F(BlockLayoutTest, TheRootsEdgesComeOffTheViewWidth) {
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(String(
+      u"<!DOCTYPE html><html style=\"padding:10px;border:5px solid\"><body id=b style=\"margin:0\">"
+      u"<div id=d style=\"height:50px\"></div></body></html>"));
+  Doc->CalcSize(300, 200);
+  const TRectF root = Doc->BorderRect();
+  EXPECT_FLOAT_EQ(root.Right - root.Left, 300);
+  EXPECT_FLOAT_EQ(Box(u"b").Left, 15);
+  EXPECT_FLOAT_EQ(Box(u"b").Right - Box(u"b").Left, 270);
+  EXPECT_EQ(Doc->DocumentWidth, 300);  // nothing to scroll sideways
+}
+
 TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
   std::string dir = httest::TempDir() + "doc_boxes_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
