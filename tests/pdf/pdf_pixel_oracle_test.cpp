@@ -2,7 +2,10 @@
 // the same pages at 96 dpi, compared by ImageMagick (`compare -metric AE -fuzz
 // 15%`): text pages of XeLaTeX, Ghostscript, LibreOffice and our exporter and pages
 // of images (an img2pdf photo; Flate, JPEG, CMYK JPEG, masked and inline images)
-// differ on under 3 % of their pixels. Shading pages have a budget each: every
+// differ on under 3 % of their pixels. On text pages, once both pictures are
+// blurred by a pixel, under 35 % of the inked pixels differ (0.1-0.2 when the
+// glyphs are right; spaces drawn as letters gave 0.6, a share of the whole page
+// of 1.6 %). Shading pages have a budget each: every
 // shading is drawn as a two-stop linear gradient across the painted shape's box,
 // so a shading whose colours or direction that gradient cannot follow differs by
 // as much as its page says.
@@ -25,11 +28,17 @@ namespace {
 
 bool HaveOracle() {
   return HaveTool("chromium") && HaveTool("pdftoppm") && HaveTool("compare") &&
-         HaveTool("convert");
+         HaveTool("convert") &&
+         std::system((std::string(httest::Python()) + " -c 'import PIL' 2>/dev/null").c_str()) == 0;
 }
 
-// The share of differing pixels of each page of a file, by page index.
-std::map<int, double> PagesOff(const std::string& Pdf, const std::string& Name) {
+struct TPageOff {
+  double Page = 1;  // share of the page's pixels that differ
+  double Ink = 1;   // share of the inked pixels that differ after a blur
+};
+
+// The shares of differing pixels of each page of a file, by page index.
+std::map<int, TPageOff> PagesOff(const std::string& Pdf, const std::string& Name) {
   TPDFDocument doc;
   doc.LoadFromBytes(httest::ReadFile(Pdf));
   const std::string html = httest::TempFile(Name + ".html", httest::U8(doc.AsStyledHTML()));
@@ -42,11 +51,11 @@ std::map<int, double> PagesOff(const std::string& Pdf, const std::string& Name) 
                                              "/pdf_page_pixels.py '" + html + "' '" + Pdf +
                                              "' '" + dir + "'" + pages + " 2>&1",
                                              &status);
-  std::map<int, double> r;
+  std::map<int, TPageOff> r;
   std::istringstream in(out);
   int page = 0;
-  double off = 0;
-  while (in >> page >> off) r[page] = off;
+  TPageOff off;
+  while (in >> page >> off.Page >> off.Ink) r[page] = off;
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(int(r.size()), doc.PageCount()) << out;
   return r;
@@ -130,7 +139,7 @@ struct PixelOracle : CodecFixture {
   void SetUp() override {
     CodecFixture::SetUp();
     if (!HaveOracle())
-      GTEST_SKIP() << "chromium, pdftoppm or ImageMagick is not installed";
+      GTEST_SKIP() << "chromium, pdftoppm, ImageMagick or python3-pil is not installed";
   }
 };
 
@@ -142,8 +151,10 @@ TEST_F(PixelOracle, TextPagesOfEachMakerMatchPdftoppm) {
   for (const auto& f : files) {
     SCOPED_TRACE(f.Maker);
     for (const auto& [page, off] : PagesOff(f.Path, f.Maker)) {
-      EXPECT_LT(off, 0.03) << "page " << page;
-      std::printf("%-12s page %d: %.4f of the page\n", f.Maker.c_str(), page, off);
+      EXPECT_LT(off.Page, 0.03) << "page " << page;
+      EXPECT_LT(off.Ink, 0.35) << "page " << page;
+      std::printf("%-12s page %d: %.4f of the page, %.4f of the ink\n", f.Maker.c_str(), page,
+                  off.Page, off.Ink);
     }
   }
 }
@@ -151,8 +162,8 @@ TEST_F(PixelOracle, TextPagesOfEachMakerMatchPdftoppm) {
 TEST_F(PixelOracle, ImagePagesMatchPdftoppm) {
   const std::string page = httest::TempFile("images.pdf", ImagePage());
   for (const auto& [n, off] : PagesOff(page, "images")) {
-    EXPECT_LT(off, 0.03) << "page " << n;
-    std::printf("images page %d: %.4f of the page\n", n, off);
+    EXPECT_LT(off.Page, 0.03) << "page " << n;
+    std::printf("images page %d: %.4f of the page\n", n, off.Page);
   }
   // A photo album page as img2pdf writes it (the JPEG passed through).
   if (!HaveTool("img2pdf")) return;
@@ -164,8 +175,8 @@ TEST_F(PixelOracle, ImagePagesMatchPdftoppm) {
                      &status);
   ASSERT_EQ(status, 0);
   for (const auto& [n, off] : PagesOff(dir + "album.pdf", "album")) {
-    EXPECT_LT(off, 0.03) << "album page " << n;
-    std::printf("album page %d: %.4f of the page\n", n, off);
+    EXPECT_LT(off.Page, 0.03) << "album page " << n;
+    std::printf("album page %d: %.4f of the page\n", n, off.Page);
   }
 }
 
@@ -228,7 +239,8 @@ TEST_F(PixelOracle, ShadingPagesStayWithinTheirBudgets) {
   for (size_t i = 0; i < pages.size(); ++i) {
     auto it = off.find(int(i));
     ASSERT_NE(it, off.end()) << pages[i].Name;
-    EXPECT_LT(it->second, pages[i].Budget) << pages[i].Name;
-    std::printf("%-24s %.4f of the page (budget %.2f)\n", pages[i].Name, it->second, pages[i].Budget);
+    EXPECT_LT(it->second.Page, pages[i].Budget) << pages[i].Name;
+    std::printf("%-24s %.4f of the page (budget %.2f)\n", pages[i].Name, it->second.Page,
+                pages[i].Budget);
   }
 }

@@ -1,7 +1,11 @@
 # Shows pages of our HTML of a PDF file in headless Chromium and compares each with
 # pdftoppm's picture of the same page at 96 dpi through ImageMagick's
-# `compare -metric AE -fuzz 15%`. Prints, a line per page, the page index (from 0)
-# and the share of its pixels that differ.
+# `compare -metric AE -fuzz 15%`. Prints, a line per page, the page index (from 0),
+# the share of its pixels that differ and the share of the inked pixels (darker
+# than 200 of 255 in either picture) that differ by more than 38 levels once both
+# pictures are blurred by a pixel: anti-aliasing and hinting go in the blur, a wrong
+# glyph or a lost space stays (text pages: 0.1-0.2 when right, 0.6 with spaces
+# drawn as letters).
 # Usage: pdf_page_pixels.py OUR_HTML PDF WORK_DIR PAGE...
 import os
 import re
@@ -10,6 +14,16 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'oracle_py'))
 import chromium  # noqa: E402
+from PIL import Image, ImageChops, ImageFilter  # noqa: E402
+
+
+def ink_off(a_path, b_path):
+    a = Image.open(a_path).convert('L').filter(ImageFilter.GaussianBlur(1))
+    b = Image.open(b_path).convert('L').filter(ImageFilter.GaussianBlur(1))
+    ink = ImageChops.darker(a, b).point(lambda v: 255 if v < 200 else 0)
+    off = ImageChops.multiply(ImageChops.difference(a, b).point(lambda v: 255 if v > 38 else 0), ink)
+    inked = ink.histogram()[255]
+    return off.histogram()[255] / float(inked) if inked else 0.0
 
 page_html, pdf, work = sys.argv[1:4]
 pages = [int(p) for p in sys.argv[4:]]
@@ -43,4 +57,4 @@ for page in pages:
     m = re.match(r'\s*([0-9.e+]+)', r.stderr)
     if not m:
         sys.exit('compare: ' + r.stderr)
-    print('%d %.6f' % (page, float(m.group(1)) / float(w * h)))
+    print('%d %.6f %.6f' % (page, float(m.group(1)) / float(w * h), ink_off(a, b)))
