@@ -1,13 +1,17 @@
-// Image-heavy PDF files to HTML beside poppler's SVG output, whole processes:
+// PDF files to HTML beside poppler's and MuPDF's SVG output, whole processes:
 // - BM_PdfAlbumProcess: an img2pdf album of 50 photos (JPEG pages, passed through
-//   as stored) and BM_PdfGroup4Process: 200 CCITT Group 4 pages (decoded and
-//   written as pictures), each `htcli pdf-html FILE` timed from outside beside
-//   `pdftocairo -svg FILE OUT.svg` on the same file; "vs_pdftocairo" is our time
+//   as stored), BM_PdfGroup4Process: 200 CCITT Group 4 pages (decoded and written
+//   as pictures) and BM_PdfBookProcess: a 300-page XeLaTeX book (CID-keyed CFF
+//   fonts rebuilt as web fonts, text pages), each `htcli pdf-html FILE` timed from
+//   outside beside `pdftocairo -svg FILE OUT.svg` and `mutool draw -F svg -o
+//   OUT%d.svg FILE` on the same file; "vs_pdftocairo" and "vs_mutool" are our time
 //   over theirs, each side's start-up (the same command on a blank one-page file)
 //   taken off. Below 1: we are faster. The fixtures are made once per run with
-//   ImageMagick (the pictures) and img2pdf (the files).
+//   ImageMagick (the pictures), img2pdf (the files) and XeLaTeX (the book, from a
+//   source this file writes).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +63,54 @@ const std::string& Group4() {
   return path;
 }
 
+// A 300-page book by XeLaTeX (Latin Modern, CID-keyed CFF): chapters of plain
+// paragraphs of words drawn from a fixed list by a fixed sequence, sections, an
+// emphasised word now and then. XeLaTeX keeps its caches under HOME, here the run's
+// folder.
+const std::string& Book() {
+  static const std::string path = [] {
+    const std::string dir = htbench::RunFolder();
+    if (dir.empty() || !Make("command -v xelatex >/dev/null 2>&1")) return std::string();
+    static const char* const words[] = {
+        "warehouse", "parcel", "seller", "order", "delivery", "stock", "price", "label",
+        "barcode", "return", "customer", "market", "supply", "invoice", "box", "pallet",
+        "quarter", "report", "review", "shipment", "the", "a", "of", "and", "to", "in",
+        "with", "for", "each", "every", "from", "office", "affine", "fluffy", "effect"};
+    const size_t count = sizeof words / sizeof words[0];
+    uint32_t seed = 12345;
+    auto next = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % count;
+    };
+    std::string tex = "\\documentclass{book}\n\\usepackage{fontspec}\n\\begin{document}\n";
+    // Twelve pages a chapter: 25 chapters of 6 sections give 300 pages.
+    for (int c = 0; c < 25; ++c) {
+      tex += "\\chapter{Chapter " + std::to_string(c + 1) + "}\n";
+      for (int sct = 0; sct < 6; ++sct) {
+        tex += "\\section{Section " + std::to_string(sct + 1) + "}\n";
+        for (int para = 0; para < 9; ++para) {
+          for (int w = 0; w < 110; ++w) {
+            const char* word = words[next()];
+            if (w % 37 == 36)
+              tex += std::string("\\emph{") + word + "} ";
+            else
+              tex += std::string(word) + (w % 13 == 12 ? ". " : " ");
+          }
+          tex += "\n\n";
+        }
+      }
+    }
+    tex += "\\end{document}\n";
+    std::ofstream(dir + "/book.tex", std::ios::binary) << tex;
+    if (!Make("cd '" + dir + "' && HOME='" + dir + "' TEXMFVAR='" + dir +
+              "/texmf-var' xelatex -interaction=nonstopmode -halt-on-error book.tex "
+              ">/dev/null 2>&1"))
+      return std::string();
+    return dir + "/book.pdf";
+  }();
+  return path;
+}
+
 const std::string& BlankFile() {
   static const std::string path = [] {
     const std::string objects[] = {"<</Type /Catalog /Pages 2 0 R>>",
@@ -90,6 +142,10 @@ std::string Theirs(const std::string& File) {
   return "pdftocairo -svg '" + File + "' '" + htbench::RunFolder() + "/theirs.svg'";
 }
 
+std::string Mutool(const std::string& File) {
+  return "mutool draw -q -F svg -o '" + htbench::RunFolder() + "/mu%d.svg' '" + File + "'";
+}
+
 double Best(const std::string& Command) {
   double best = -1;
   for (int i = 0; i < 3; ++i) {
@@ -103,14 +159,27 @@ double Best(const std::string& Command) {
 // One file by one side, start-up taken off; negative on failure.
 double FileSeconds(std::string (*Command)(const std::string&), const std::string& File) {
   const double startup = Best(Command(BlankFile()));
-  const double s = htbench::RunSeconds(Command(File));
+  // The best of three runs on either side: one run of a few milliseconds is mostly
+  // the machine's noise.
+  const double s = Best(Command(File));
   if (startup < 0 || s < 0) return -1;
   return std::max(0.0, s - startup);
 }
 
+// The mean of three runs of a peer, start-up taken off; negative on failure.
+double PeerSeconds(std::string (*Command)(const std::string&), const std::string& File) {
+  double sum = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double s = FileSeconds(Command, File);
+    if (s < 0) return -1;
+    sum += s;
+  }
+  return sum / 3;
+}
+
 void Compare(benchmark::State& state, const std::string& File) {
   if (File.empty()) {
-    state.SkipWithError("ImageMagick or img2pdf could not make the file");
+    state.SkipWithError("ImageMagick, img2pdf or XeLaTeX could not make the file");
     return;
   }
   double ours = 0;
@@ -125,13 +194,12 @@ void Compare(benchmark::State& state, const std::string& File) {
     ours += s;
     ++runs;
   }
-  double theirs = 0;
-  for (int i = 0; i < 3; ++i) {
-    const double s = FileSeconds(Theirs, File);
-    if (s < 0) return;
-    theirs += s;
-  }
-  if (runs > 0 && theirs > 0) state.counters["vs_pdftocairo"] = ours / double(runs) / (theirs / 3);
+  if (runs == 0) return;
+  const double mean = ours / double(runs);
+  const double cairo = PeerSeconds(Theirs, File);
+  if (cairo > 0) state.counters["vs_pdftocairo"] = mean / cairo;
+  const double mu = PeerSeconds(Mutool, File);
+  if (mu > 0) state.counters["vs_mutool"] = mean / mu;
 }
 
 void BM_PdfAlbumProcess(benchmark::State& state) {
@@ -143,5 +211,10 @@ void BM_PdfGroup4Process(benchmark::State& state) {
   Compare(state, Group4());
 }
 BENCHMARK(BM_PdfGroup4Process)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PdfBookProcess(benchmark::State& state) {
+  Compare(state, Book());
+}
+BENCHMARK(BM_PdfBookProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

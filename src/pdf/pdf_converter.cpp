@@ -154,6 +154,10 @@ void TPDFDocument::BuildCSS() {
       u".pdfpage image {position:absolute;left:0px;top:0px;width:1px;height:1px;transform-origin:0 "
       u"0} .pdfpage "
       u"svg {position:absolute;stroke:none;fill:none;white-space:pre}");
+  // Browsers give SVG text elements white-space of their own, so the svg's does not
+  // reach them: without this rule a run's leading and trailing spaces collapsed (a
+  // word after a change of font stood against the one before it).
+  b.Add(u" .pdfpage svg text {white-space:pre}");
   b.Add(u"clipPath path {clip-rule: evenodd}");
   if (EmbedFonts) BuildFontFaces(b);
   StyleIndexer.WriteCSS(b);

@@ -210,6 +210,15 @@ class TFaceBuilder {
         set.clear();
       }
     } else if (F.Kind == pfkTrueType && ttf.cmap) {
+      // A program without a Unicode subtable (a symbolic font's (3,0) or (1,0) map,
+      // as LibreOffice's subsets carry) maps codes, not characters: its map is asked
+      // for the code first, or a space (code 6, character 32) became glyph 32.
+      bool unicode = false;
+      for (int32_t i = 0; i < ttf.cmap->Count(); ++i) {
+        const TCMAPFormatTable* t = ttf.cmap->Subtable(i);
+        if (t->platformID == 0 || (t->platformID == 3 && (t->encodingID == 1 || t->encodingID == 10)))
+          unicode = true;
+      }
       const uint32_t last = F.LastChar == 0 ? 0xFF : uint32_t(std::min(F.LastChar, 0xFFFF));
       for (uint32_t code = uint32_t(std::max(F.FirstChar, 0)); code <= last; ++code) {
         bool found = false, lig = false;
@@ -224,9 +233,10 @@ class TFaceBuilder {
         }
         if (!found || lig) ch = code;
         // The program's own map: by the character, the code, or the symbol area.
-        uint32_t glyph = ttf.cmap->GlyphIndex(ch);
+        uint32_t glyph = unicode ? ttf.cmap->GlyphIndex(ch) : 0;
         if (glyph == 0) glyph = ttf.cmap->GlyphIndex(code);
         if (glyph == 0) glyph = ttf.cmap->GlyphIndex(0xF000 + code);
+        if (glyph == 0 && !unicode) glyph = ttf.cmap->GlyphIndex(ch);
         if (glyph == 0 || int32_t(glyph) >= count) continue;
         Add(ch, glyph);
         Mark(set, glyph);

@@ -189,3 +189,71 @@ TEST_F(ImagesOracle, DecodedPixelsMatchPikepdf) {
   }
   EXPECT_EQ(size_t(checked), images.size()) << out;
 }
+
+// A CMYK JPEG with the Adobe marker and inverted samples, as ImageMagick and
+// Photoshop write it: not passed through (browsers take no CMYK) but decoded,
+// inverted, converted and re-encoded as JPEG. Its colours are those of a Flate
+// image of the same CMYK samples as Pillow decodes them (Pillow undoes the
+// inversion by the marker), within what two JPEG passes change; a Decode array
+// [1 0 1 0 1 0 1 0] beside it changes nothing.
+TEST(ImagesCMYKOracle, AdobeInvertedCMYKJPEGIsReencodedAsJPEG) {
+  if (!Have("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  if (std::system((std::string(httest::Python()) + " -c 'import PIL' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3-pil is not installed";
+  THtDocumentConverter::RegisterImageConverter(std::make_shared<TCodecConverter>());
+  const std::string jpgPath = httest::TempDir() + "cmyk-adobe.jpg";
+  int rc = 0;
+  httest::RunCommand("convert -size 16x8 gradient:cyan-yellow -rotate 90 -resize 16x8! "
+                     "-colorspace CMYK -quality 98 '" + jpgPath + "' 2>&1",
+                     &rc);
+  ASSERT_EQ(rc, 0);
+  const std::string jpeg = httest::ReadFile(jpgPath);
+  ASSERT_NE(jpeg.find("Adobe"), std::string::npos) << "no Adobe marker";
+  const std::string py = httest::TempFile(
+      "cmyk.py",
+      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nassert im.mode == 'CMYK'\n"
+      "sys.stdout.write(im.tobytes().hex())\n");
+  const std::string hex =
+      httest::RunCommand(std::string(httest::Python()) + " " + py + " '" + jpgPath + "'", &rc);
+  ASSERT_EQ(rc, 0) << hex;
+  ASSERT_EQ(hex.size(), size_t(16 * 8 * 4 * 2));
+  std::string samples;
+  for (size_t i = 0; i < hex.size(); i += 2) samples += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (const char* decode : {"", "/Decode [1 0 1 0 1 0 1 0] "}) {
+    SCOPED_TRACE(*decode ? "with Decode" : "without Decode");
+    const std::string head = "/Type /XObject /Subtype /Image /Width 16 /Height 8 "
+                             "/BitsPerComponent 8 /ColorSpace /DeviceCMYK ";
+    TPDFDocument doc;
+    doc.LoadFromBytes(PagesFile(
+        {"/MediaBox [0 0 612 792] /Contents 9 0 R /Resources <</XObject <</Im1 10 0 R /Im2 11 "
+         "0 R>>>>"},
+        {{9, Stream("", "q 160 0 0 80 0 0 cm /Im1 Do Q q 160 0 0 80 200 0 cm /Im2 Do Q")},
+         {10, Stream(head + decode + "/Filter /DCTDecode", jpeg)},
+         {11, Stream(head, samples)}}));
+    TFastString b;
+    doc.GetPage(0)->WriteSVG(b);
+    const auto pics = Pictures(U8(b.AsString()));
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_EQ(pics[0].Media, "image/jpeg");
+    EXPECT_NE(pics[0].Bytes, jpeg);
+    auto ours = DecodePicture(pics[0].Bytes);
+    auto flate = DecodePicture(pics[1].Bytes);
+    ASSERT_TRUE(ours && flate);
+    ASSERT_EQ(ours->Width(), 16);
+    ASSERT_EQ(ours->Height(), 8);
+    int worst = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t p = Pixel(*ours, x, y), q = Pixel(*flate, x, y);
+        for (int s : {0, 8, 16}) worst = std::max(worst, std::abs(int(p >> s & 255) - int(q >> s & 255)));
+      }
+    EXPECT_LE(worst, 12);
+    // Yellow on the left, cyan on the right.
+    const uint32_t left = Pixel(*ours, 0, 4), right = Pixel(*ours, 15, 4);
+    EXPECT_GT(int(left >> 16 & 255), 200);
+    EXPECT_LT(int(left & 255), 80);
+    EXPECT_LT(int(right >> 16 & 255), 80);
+    EXPECT_GT(int(right & 255), 180);
+  }
+  THtDocumentConverter::UnRegisterImageConverter();
+}

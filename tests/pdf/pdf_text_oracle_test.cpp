@@ -67,7 +67,9 @@ const std::vector<std::string>& TexFixtures() {
       int status = 0;
       // Twice, so that the table of contents is filled.
       for (int i = 0; i < 2 && status == 0; ++i)
-        httest::RunCommand("cd '" + dir + "' && " + Tool + " -interaction=nonstopmode -halt-on-error " +
+        // TeX keeps its font caches under HOME: the run's own folder, which is writable.
+        httest::RunCommand("cd '" + dir + "' && HOME='" + dir + "home' TEXMFVAR='" + dir +
+                               "home/texmf-var' " + Tool + " -interaction=nonstopmode -halt-on-error " +
                                Name + ".tex >/dev/null 2>&1",
                            &status);
       if (status == 0 && std::filesystem::exists(dir + Name + ".pdf")) c.push_back(dir + Name + ".pdf");

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "core/encoding/base64.h"
 #include "pdf/pdf_document.h"
+#include "pdf_maker_fixtures.h"
 #include "pdf_test_file.h"
 #include "test_util.h"
 
@@ -28,14 +30,20 @@ struct TFace {
 };
 
 std::vector<TFace> Faces(const std::string& CSS) {
+  // Found by hand: std::regex recurses a level a character and overflows the stack
+  // on a whole font's Base64 text.
   std::vector<TFace> r;
-  static const std::regex re(
-      "@font-face \\{font-family: '([^']*)';src:url\\('data:font/woff;base64,([^']*)'\\) "
-      "format\\('woff'\\);\\}\r\n");
-  for (auto it = std::sregex_iterator(CSS.begin(), CSS.end(), re); it != std::sregex_iterator();
-       ++it) {
-    const TBytes b = Base64DecodeBytes((*it)[2].str());
-    r.push_back({(*it)[1].str(), std::string(b.begin(), b.end())});
+  const std::string head = "@font-face {font-family: '", mid = "';src:url('data:font/woff;base64,",
+                    tail = "') format('woff');}\r\n";
+  for (size_t at = CSS.find(head); at != std::string::npos; at = CSS.find(head, at + 1)) {
+    const size_t name = at + head.size();
+    const size_t m = CSS.find(mid, name);
+    if (m == std::string::npos) break;
+    const size_t data = m + mid.size();
+    const size_t end = CSS.find(tail, data);
+    if (end == std::string::npos) break;
+    const TBytes b = Base64DecodeBytes(CSS.substr(data, end - data));
+    r.push_back({CSS.substr(name, m - name), std::string(b.begin(), b.end())});
   }
   return r;
 }
@@ -157,6 +165,186 @@ TEST(WebFontsOracle, CIDSetLimitsTheCharactersOfATrueTypeType0Font) {
       EXPECT_EQ(glyphOf(0xE008), 8);
     } else {
       for (int g = 1; g < 11; ++g) EXPECT_EQ(glyphOf(0xE000 + g), g) << g;
+    }
+  }
+}
+
+namespace {
+
+// The characters of the text elements of each font family of our page SVG.
+std::map<std::string, std::u32string> TextByFamily(const std::string& HTML, const std::string& CSS) {
+  std::map<std::string, std::string> family;  // class -> family
+  static const std::regex cls("\\.(f[0-9]+)\\{[^}]*font-family:'([^']*)'");
+  for (auto it = std::sregex_iterator(CSS.begin(), CSS.end(), cls); it != std::sregex_iterator();
+       ++it)
+    family[(*it)[1].str()] = (*it)[2].str();
+  std::map<std::string, std::u32string> r;
+  static const std::regex text("<text class=\"(f[0-9]+)\"[^>]*>([^<]*)</text>");
+  for (auto it = std::sregex_iterator(HTML.begin(), HTML.end(), text); it != std::sregex_iterator();
+       ++it) {
+    std::string s = (*it)[2].str();
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+      for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1))
+        s.replace(at, from.size(), to);
+    std::u32string& chars = r[family[(*it)[1].str()]];
+    for (size_t i = 0; i < s.size();) {
+      const uint8_t b = uint8_t(s[i]);
+      const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t c = n == 1 ? b : b & (0x7F >> n);
+      for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) c = c << 6 | (uint8_t(s[i + size_t(k)]) & 0x3F);
+      chars += c;
+      i += size_t(n);
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+// Fonts of XeLaTeX (CID-keyed CFF, CID TrueType), Ghostscript (CFF), LibreOffice
+// (simple TrueType subsets whose programs map codes through a (1,0) subtable) and
+// our exporter (CID TrueType): each payload opens as WOFF, its sfnt passes
+// ots-sanitize, every character of its family's text is in its cmap, and a space
+// in the cmap is a glyph without outline (LibreOffice's spaces drew an 'm').
+TEST(WebFontsOracle, FontsOfEachMakerBecomeSoundWOFF) {
+  if (!Have("ots-sanitize") || !Have("woff2sfnt"))
+    GTEST_SKIP() << "ots-sanitize or woff-tools is not installed";
+  if (std::system((std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null").c_str()) !=
+      0)
+    GTEST_SKIP() << "python3-fonttools is not installed";
+  const auto& files = pdftest::MakerFixtures();
+  EXPECT_EQ(files.size(), 4u) << "a maker is missing (texlive-xetex, ghostscript, libreoffice)";
+  const std::string py = httest::TempFile(
+      "faces.py",
+      "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+      "assert f.flavor == 'woff', f.flavor\ncmap = f.getBestCmap()\n"
+      "g = f['glyf'][cmap[32]] if 32 in cmap else None\n"
+      "print('space-outline' if g is not None and g.numberOfContours != 0 else 'space-ok')\n"
+      "print(' '.join(str(c) for c in sorted(cmap)))\n");
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.Maker);
+    TPDFDocument doc;
+    doc.LoadFromBytes(httest::ReadFile(file.Path));
+    const std::string html = StringToUtf8(doc.AsStyledHTML());
+    const std::string css = StringToUtf8(doc.CSS());
+    const auto faces = Faces(css);
+    const auto text = TextByFamily(html, css);
+    EXPECT_GE(faces.size(), 3u);
+    for (size_t i = 0; i < faces.size(); ++i) {
+      SCOPED_TRACE(faces[i].Family);
+      const std::string woff =
+          httest::TempFile(file.Maker + std::to_string(i) + ".woff", faces[i].Woff);
+      int rc = 0;
+      std::istringstream out(
+          httest::RunCommand(std::string(httest::Python()) + " " + py + " " + woff + " 2>&1", &rc));
+      ASSERT_EQ(rc, 0) << out.str();
+      std::string space;
+      out >> space;
+      EXPECT_EQ(space, "space-ok");
+      std::set<uint32_t> cmap;
+      for (uint32_t c = 0; out >> c;) cmap.insert(c);
+      auto it = text.find(faces[i].Family);
+      ASSERT_NE(it, text.end()) << "no text in the family";
+      for (char32_t c : it->second) {
+        // Spaces are blank whatever font draws them; U+200B ends a run. A ligature
+        // glyph whose ToUnicode text is several characters (XeLaTeX's ffi is
+        // U+FB00 U+0069) gets no character, as the rebuild gives ligatures none:
+        // the browser draws such text from another font.
+        if (c == 0x20 || c == 0xA0 || c == 0x200B || (c >= 0xFB00 && c <= 0xFB06)) continue;
+        EXPECT_TRUE(cmap.count(uint32_t(c))) << "U+" << std::hex << uint32_t(c) << " not in the cmap";
+      }
+      const std::string ttf = woff + ".ttf";
+      httest::RunCommand("woff2sfnt " + woff + " > " + ttf, &rc);
+      ASSERT_EQ(rc, 0);
+      const std::string ots = httest::RunCommand("ots-sanitize " + ttf + " 2>&1", &rc);
+      EXPECT_EQ(rc, 0) << ots;
+    }
+  }
+}
+
+namespace {
+
+// A page of two fonts over one embedded TrueType program (object 8): a Type0
+// font (Identity-H, glyph = CID) and a simple TrueType font, both with a ToUnicode
+// map sending their code of 'A' (glyph 2; code 65 of the simple font) to a tab.
+std::string TabFile(const std::string& Program, bool SecondType0) {
+  std::map<int, std::string> objects;
+  objects[1] = "<</Type /Catalog /Pages 2 0 R>>";
+  objects[2] = "<</Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792]>>";
+  objects[3] = "<</Type /Page /Parent 2 0 R /Contents 4 0 R /Resources <</Font <</F1 5 0 R "
+               "/F2 10 0 R>>>>>>";
+  objects[4] = pdftest::Stream("", SecondType0
+                                       ? "BT /F1 12 Tf 72 700 Td <00020001> Tj /F2 12 Tf 0 -20 Td "
+                                         "<00020001> Tj ET"
+                                       : "BT /F1 12 Tf 72 700 Td <00020001> Tj /F2 12 Tf 0 -20 Td "
+                                         "(A1) Tj ET");
+  objects[5] = "<</Type /Font /Subtype /Type0 /BaseFont /AAAAAA+One /Encoding /Identity-H "
+               "/DescendantFonts [6 0 R] /ToUnicode 9 0 R>>";
+  objects[6] = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /AAAAAA+One /CIDSystemInfo "
+               "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 7 0 R "
+               "/DW 500>>";
+  objects[7] = "<</Type /FontDescriptor /FontName /AAAAAA+One /Flags 4 /Ascent 800 /Descent -200 "
+               "/FontFile2 8 0 R>>";
+  objects[8] = pdftest::Stream("", Program);
+  objects[9] = pdftest::Stream(
+      "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+          "<0000> <FFFF> endcodespacerange 2 beginbfchar <0002> <0009> <0001> <0031> endbfchar "
+          "endcmap CMapName currentdict /CMap defineresource pop end end");
+  if (SecondType0) {
+    objects[10] = "<</Type /Font /Subtype /Type0 /BaseFont /BBBBBB+Two /Encoding /Identity-H "
+                  "/DescendantFonts [11 0 R] /ToUnicode 9 0 R>>";
+    objects[11] = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /BBBBBB+Two /CIDSystemInfo "
+                  "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 12 0 R "
+                  "/DW 500>>";
+    objects[12] = "<</Type /FontDescriptor /FontName /BBBBBB+Two /Flags 4 /Ascent 800 "
+                  "/Descent -200 /FontFile2 8 0 R>>";
+  } else {
+    objects[10] = "<</Type /Font /Subtype /TrueType /BaseFont /BBBBBB+Two /FirstChar 49 "
+                  "/LastChar 65 /Widths [" + [] {
+                    std::string w;
+                    for (int i = 0; i < 17; ++i) w += "500 ";
+                    return w;
+                  }() +
+                  "] /FontDescriptor 12 0 R /ToUnicode 13 0 R>>";
+    objects[12] = "<</Type /FontDescriptor /FontName /BBBBBB+Two /Flags 32 /Ascent 800 "
+                  "/Descent -200 /FontFile2 8 0 R>>";
+    objects[13] = pdftest::Stream(
+        "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+            "<00> <FF> endcodespacerange 2 beginbfchar <41> <0009> <31> <0031> endbfchar "
+            "endcmap CMapName currentdict /CMap defineresource pop end end");
+  }
+  return pdftest::Build(objects).Bytes;
+}
+
+}  // namespace
+
+// A tab character becomes U+2005 in the map of a Type0 font only; two fonts over
+// one program give two rules, each with its own map.
+TEST(WebFontsOracle, TabIsU2005ForType0OnlyAndTwoFontsOnOneProgramGiveTwoRules) {
+  if (std::system((std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null").c_str()) !=
+      0)
+    GTEST_SKIP() << "python3-fonttools is not installed";
+  const std::string program = httest::ReadFile(std::string(HT_TEST_DATA) +
+                                               "/../../../fuzz/seeds/font_sfnt/dejavu_subset.ttf");
+  ASSERT_FALSE(program.empty());
+  for (const bool bothType0 : {true, false}) {
+    SCOPED_TRACE(bothType0 ? "two Type0 fonts" : "Type0 and TrueType");
+    TPDFDocument doc;
+    doc.LoadFromBytes(TabFile(program, bothType0));
+    doc.AsStyledHTML();
+    const auto faces = Faces(StringToUtf8(doc.CSS()));
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_NE(faces[0].Family, faces[1].Family);
+    for (const TFace& face : faces) {
+      SCOPED_TRACE(face.Family);
+      const std::map<int, int> cmap = CmapOf(face.Woff);
+      const bool type0 = bothType0 || face.Family.find("One") != std::string::npos;
+      // 'A' (glyph 2 of the program) is reached from U+2005 or from the tab.
+      auto it = cmap.find(type0 ? 0x2005 : 9);
+      EXPECT_NE(it, cmap.end());
+      EXPECT_EQ(cmap.count(type0 ? 9 : 0x2005), 0u);
+      EXPECT_EQ(cmap.count('1'), 1u);
     }
   }
 }
