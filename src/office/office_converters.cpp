@@ -8,6 +8,7 @@
 #include "office/cdf_container.h"
 #include "office/chm_container.h"
 #include "office/docx_document.h"
+#include "office/epub_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
 #include "office/markdown_document.h"
@@ -186,6 +187,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtRarDocument::Class());
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
+  RegisterDocumentClass(TEPUBDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
