@@ -9,6 +9,7 @@
 #include "office/chm_container.h"
 #include "office/docx_document.h"
 #include "office/epub_document.h"
+#include "office/fb2_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
 #include "office/markdown_document.h"
@@ -188,6 +189,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
   RegisterDocumentClass(TEPUBDocument::Class());
+  RegisterDocumentClass(TFB2Document::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
