@@ -152,3 +152,22 @@ TEST(EPUBOracle, TextModeStopsWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EPUBOracle, HtcliConvertServesEPUB) {
+  ASSERT_FALSE(Fixtures().empty());
+  int status = 0;
+  const std::string html = httest::RunCommand(httest::Htcli("convert '" + Fixtures() + "book.epub'"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(html.find("<h1>Chapter one</h1>"), std::string::npos);
+  EXPECT_NE(html.find("url('data:font/woff;base64,"), std::string::npos);
+  EXPECT_NE(html.find("src=\"data:image/bitmap;base64,"), std::string::npos);
+  const std::string text = httest::RunCommand(httest::Htcli("convert '" + Fixtures() + "plain.epub' --text"), &status);
+  ASSERT_EQ(status, 0);
+  std::string theirs = httest::RunCommand("pandoc -f epub -t plain '" + Fixtures() + "plain.epub'");
+  theirs = std::regex_replace(theirs, std::regex("(^|\n)[ \t]*([0-9]+\\.|-)[ \t]+"), "$1");
+  EXPECT_EQ(Normalize(text), Normalize(theirs));
+}
+
+}  // namespace

@@ -89,3 +89,19 @@ TEST(FB2Oracle, HTMLReadsBackInXmllint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FB2Oracle, HtcliConvertServesFB2) {
+  const std::string file = httest::TempFile("cli.fb2", kBook);
+  int status = 0;
+  const std::string text = httest::RunCommand(httest::Htcli("convert '" + file + "' --text"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Normalize(text), Pandoc(file));
+  const std::string html = httest::RunCommand(httest::Htcli("convert '" + file + "'"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(html.find("<div class=\"title\"><p>Part one</p><p>The beginning</p></div>"), std::string::npos);
+  EXPECT_NE(html.find("<img src=\"data:image/jpeg;base64,iVBORw0KGgo=\"/>"), std::string::npos);
+}
+
+}  // namespace
