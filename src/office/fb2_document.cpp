@@ -102,16 +102,25 @@ void TFB2Document::ParseTextOnly() {
   ExtractFB2Text(in, Builder());
 }
 
-const THtXMLNode* TFB2Document::FindBinary(StringView Id) const {
+const THtXMLNode* TFB2Document::FindBinary(StringView Id) {
   if (Id.empty() || !DocumentTree()) return nullptr;
-  const THtNode* n = DocumentTree()->FindNodebyAttr(u"binary", u"id", Id);
-  if (!n) return nullptr;
-  const auto* x = static_cast<const THtXMLNode*>(n);
-  if (int64_t(x->Content().size()) > kMaxBinarySize) return nullptr;
-  return x;
+  // One walk of the tree for all pictures: a book of many pictures is not searched
+  // once per picture.
+  if (!FBinariesIndexed) {
+    FBinariesIndexed = true;
+    for (const THtNode* n = DocumentTree()->NextNode(); n; n = n->NextNode())
+      if (n->Tag() == u"binary" && n->HasAttribute(u"id"))
+        FBinaries.emplace(n->GetAttribute(u"id"), static_cast<const THtXMLNode*>(n));
+  }
+  const auto it = FBinaries.find(String(Id));
+  if (it == FBinaries.end()) return nullptr;
+  if (int64_t(it->second->Content().size()) > kMaxBinarySize) return nullptr;
+  return it->second;
 }
 
 void TFB2Document::Parse() {
+  FBinaries.clear();
+  FBinariesIndexed = false;
   SetDocumentTree(nullptr);
   if (TextOnly()) {
     ParseTextOnly();

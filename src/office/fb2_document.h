@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "core/base/string.h"
 #include "office/docx_package.h"
@@ -46,9 +47,12 @@ class TFB2Document : public TOODocument {
   void WriteNode(const THtXMLNode* N, bool InText);
   void ParseTextOnly();
   // The binary element of that id, nullptr when none or too large.
-  const THtXMLNode* FindBinary(StringView Id) const;
+  const THtXMLNode* FindBinary(StringView Id);
 
   String FCSS;
+  // The binary elements by id (the first of an id), made on first use.
+  std::unordered_map<String, const THtXMLNode*> FBinaries;
+  bool FBinariesIndexed = false;
 };
 
 }  // namespace ht
