@@ -78,6 +78,35 @@ bool IsTextNode(const THtXMLNode* N) {
           N->TagType == THTMLTokenType::htUnknown);
 }
 
+// The book's text with xml:space="preserve" on the start tags of the paragraph-like
+// elements (those without it already): the XML reader moves white-space-only text
+// to the start of an element's content unless asked to keep it, and a space between
+// two inline elements ("<emphasis>a</emphasis> <strong>b</strong>") would be lost.
+String PreserveParagraphSpace(const String& T) {
+  static constexpr std::u16string_view kNames[] = {u"p", u"v", u"subtitle", u"text-author", u"td", u"th"};
+  String out;
+  out.reserve(T.size() + T.size() / 16);
+  size_t from = 0;
+  for (size_t lt = T.find(u'<'); lt != String::npos; lt = T.find(u'<', lt + 1)) {
+    size_t nameEnd = lt + 1;
+    while (nameEnd < T.size() && T[nameEnd] != u'>' && T[nameEnd] != u'/' && T[nameEnd] > u' ') ++nameEnd;
+    const StringView name = StringView(T).substr(lt + 1, nameEnd - lt - 1);
+    bool known = false;
+    for (std::u16string_view n : kNames) known = known || n == name;
+    if (!known || nameEnd >= T.size()) continue;
+    const size_t gt = T.find(u'>', nameEnd);
+    if (gt == String::npos) break;
+    // A self-closing tag has no content to keep.
+    if (T[gt - 1] == u'/') continue;
+    if (StringView(T).substr(nameEnd, gt - nameEnd).find(u"xml:space") != StringView::npos) continue;
+    out.append(T, from, nameEnd - from);
+    out += u" xml:space=\"preserve\"";
+    from = nameEnd;
+  }
+  out.append(T, from, String::npos);
+  return out;
+}
+
 }  // namespace
 
 TFB2Document::TFB2Document() = default;
@@ -141,7 +170,7 @@ void TFB2Document::Parse() {
   }
 
   auto tree = std::make_unique<THtXMLNode>();
-  tree->LoadFromString(BytesToStringCP(bytes, codePage));
+  tree->LoadFromString(PreserveParagraphSpace(BytesToStringCP(bytes, codePage)));
   SetDocumentTree(std::move(tree));
 
   // Every stylesheet element of the book follows the default sheet.

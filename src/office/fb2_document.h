@@ -1,8 +1,9 @@
 // FictionBook 2 books: one XML file whose pictures are Base64 text in binary
 // elements. TFB2Document writes the first body as HTML, FictionBook elements mapped
 // to HTML ones, and its pictures embedded or linked through ImagePrefix; the book's
-// stylesheet elements follow the default sheet in CSS. In text mode the text is
-// streamed out without building a tree.
+// stylesheet elements follow the default sheet in CSS. Paragraph-like elements keep
+// the white space between their inline elements. In text mode the text is streamed
+// out without building a tree.
 //
 // Outside data: the book is decoded by the encoding its declaration names in the
 // first 100 bytes (else UTF-8); element names outside the FictionBook schema become

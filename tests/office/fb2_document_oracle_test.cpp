@@ -25,7 +25,7 @@ const char* kBook =
     "<epigraph><p>Wise words.</p><text-author>Somebody</text-author></epigraph>\n"
     "<p>First para<emphasis>graph</emphasis> of text.</p>\n"
     "<empty-line/>\n"
-    "<p>Second paragraph with <strong>strong</strong> words and a <strikethrough>struck</strikethrough> one.</p>\n"
+    "<p>Second paragraph with <strong>strong</strong> <emphasis>words</emphasis> and a <strikethrough>struck</strikethrough> one.</p>\n"
     "<image l:href=\"#pic.png\"/>\n"
     "<cite><p>A quotation.</p><text-author>Author</text-author></cite>\n"
     "<poem><stanza><v>Line one</v><v>Line two</v></stanza></poem>\n"

@@ -88,6 +88,11 @@ TEST(FB2Document, ElementMapping) {
        "<s>x</s></p></section>"},
       {"<table><tr><th>h</th><td>d</td></tr></table>", "<table><tr><th>h</th><td>d</td></tr></table>"},
       {"<p>1 &lt; 2 &amp; 3</p>", "<p>1 &lt; 2 &amp; 3</p>"},
+      // A space between two inline elements stays between them.
+      {"<p><emphasis>a</emphasis> <strong>b</strong></p>", "<p><em>a</em> <strong>b</strong></p>"},
+      // A book's own setting stays.
+      {"<p xml:space=\"default\"> <emphasis>a</emphasis>\n<strong>b</strong></p>", "<p> \n<em>a</em><strong>b</strong></p>"},
+      {"<p/><p ><v>x</v></p>", "<p/><p><div class=\"v\">x</div></p>"},
       // The schema's inline style element is a span.
       {"<p><style name=\"x\">y</style></p>", "<p><span>y</span></p>"},
       // Names outside the schema: a div in block context, a span in text.
