@@ -8,6 +8,8 @@
 #include "office/cdf_container.h"
 #include "office/chm_container.h"
 #include "office/docx_document.h"
+#include "office/epub_document.h"
+#include "office/fb2_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
 #include "office/mail_folders.h"
@@ -191,6 +193,8 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtOfficeMailMessage::Class());
   RegisterDocumentClass(THtBatMailMessage::Class());
   RegisterDocumentClass(THtMBoxMailMessage::Class());
+  RegisterDocumentClass(TEPUBDocument::Class());
+  RegisterDocumentClass(TFB2Document::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;

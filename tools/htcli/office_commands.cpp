@@ -7,6 +7,7 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/encoding/md5.h"
+#include "css/css_engine.h"
 #include "office/cdf_container.h"
 #include "office/office_converters.h"
 #include "pdf/pdf_converter.h"
@@ -89,6 +90,7 @@ HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
       return 2;
   }
   ht::InitPDFConverters();  // the office formats and PDF
+  ht::InitCssEngine();      // style sheets read inside documents (EPUB fonts)
   std::istringstream in(htcli::ReadFileBytes(args[0]));
   const ht::String type = type8.empty() ? FileType(args[0], in) : ht::Utf8ToString(type8);
   auto conv = ht::THtDocumentConverter::GetConverter(type);
