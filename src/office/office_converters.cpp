@@ -8,6 +8,7 @@
 #include "office/cdf_container.h"
 #include "office/chm_container.h"
 #include "office/docx_document.h"
+#include "office/excel_datasource.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
 #include "office/markdown_document.h"
@@ -20,6 +21,7 @@
 #include "office/text_document.h"
 #include "office/tiff_document.h"
 #include "office/word_document.h"
+#include "office/xlsx_document.h"
 #include "office/zip_listing.h"
 
 namespace ht {
@@ -186,6 +188,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtRarDocument::Class());
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
+  RegisterDocumentClass(TXLSXDocument::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -224,6 +227,8 @@ void InitOfficeConverters() {
                                             std::make_shared<TBaseConverterInt>(r.Class));
   THtDocumentConverter::RegisterFormatQualifier(std::make_shared<THtFormatQualifier>());
   if (gPDFExporter) gPDFExporter();
+  // Workbooks as tables of the SQL file and folder schemas.
+  RegisterWorkbookFileClasses();
 }
 
 void FinalizeOfficeConverters() {
@@ -233,6 +238,7 @@ void FinalizeOfficeConverters() {
   FinalizeRTFControlWords();
   FreeDOCXElementClasses();
   TMDParser::UnregisterExtensions();
+  UnregisterWorkbookFileClasses();
 }
 
 }  // namespace ht

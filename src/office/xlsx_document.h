@@ -1,0 +1,57 @@
+// Excel workbooks (Office Open XML, .xlsx): the text of every cell of every
+// worksheet (shared and inline strings, numbers, Booleans, errors and the cached
+// results of formulas), each worksheet a TExcelSheet part written as one table in a
+// div of the classes "part sheet". Text only: no pictures, charts or styles.
+//
+// An .xlsb workbook (its workbook part binary) raises EHtOfficeException "XLSB
+// workbooks are not supported".
+//
+// Outside data: every part goes through the package's ZIP reader and its size
+// limits; a cell outside Excel's grid (1,048,576 rows by 16,384 columns) is damage,
+// and a workbook whose sheets would hold more than MaxCellSlots cells (the empty
+// ones before a cell of its row included) raises EHtOfficeException "Workbook too
+// large".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "office/docx_package.h"
+#include "office/excel_document.h"
+
+namespace ht {
+
+class TXLSXDocument : public TOODocument {
+ public:
+  static const TOfficeDocumentClass& Class();
+  const TOfficeDocumentClass& ClassInfo() const override { return Class(); }
+
+  static constexpr int64_t MaxCellSlots = int64_t(1) << 23;
+
+  void Parse() override;
+  String AsHTML() override;
+  int32_t PartCount() override { return int32_t(sheets_.size()); }
+  TOfficeObject* Parts(int32_t Index) override;
+  TExcelSheet* Sheet(int32_t Index) { return sheets_.at(size_t(Index)).get(); }
+
+ private:
+  void ReadSharedStrings(std::string Bytes);
+  void ReadSheet(TExcelSheet& Sheet, std::string Bytes);
+
+  std::vector<std::unique_ptr<TExcelSheet>> sheets_;
+  std::vector<String> strings_;
+  int64_t slots_ = 0;
+};
+
+// The package path a relationship target of the part at PartPath names: relative
+// to the part's folder, or from the root when it starts with "/"; "." and ".."
+// segments are resolved and never climb above the root.
+String OOResolveTarget(StringView PartPath, StringView Target);
+// The relationships of the part at PartPath as (id, package path, type) triples.
+struct TOORelationTarget {
+  String Id, Path, Type;
+};
+std::vector<TOORelationTarget> OOPartRelations(const TOODocument& Doc, StringView PartPath);
+
+}  // namespace ht
