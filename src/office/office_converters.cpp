@@ -17,7 +17,9 @@
 #include "office/powerpoint_document.h"
 #include "office/rar_archive.h"
 #include "office/rtf_control_words.h"
+#include "office/pptx_document.h"
 #include "office/rtf_document.h"
+#include "office/sxc_document.h"
 #include "office/text_document.h"
 #include "office/tiff_document.h"
 #include "office/word_document.h"
@@ -189,6 +191,8 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
   RegisterDocumentClass(TXLSXDocument::Class());
+  RegisterDocumentClass(TPPTXDocument::Class());
+  RegisterDocumentClass(TSXCConverter::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;

@@ -41,7 +41,7 @@ String TOOXMLReader::AttrLocal(StringView Local) const {
   for (int32_t i = 0; i < a.Count(); ++i) {
     const String& n = a.GetName(i);
     const size_t colon = n.find(u':');
-    if (StringView(n).substr(colon == String::npos ? 0 : colon + 1) == Local)
+    if (colon != String::npos && StringView(n).substr(colon + 1) == Local)
       return String(a.GetValue(i).View());
   }
   return {};

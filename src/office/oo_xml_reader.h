@@ -29,7 +29,8 @@ class TOOXMLReader {
   const String& Tag() const;
   // An attribute of the last start tag by its name as written (any case), else "".
   String Attr(StringView Name) const;
-  // An attribute by its local name, whatever its prefix, else "".
+  // An attribute of a namespace prefix (any) by its local name ("r:id" for "id"),
+  // else "".
   String AttrLocal(StringView Local) const;
   // The text of the last text event.
   const String& Text() const;
