@@ -34,10 +34,20 @@ TOfficeObject* TSXCConverter::Parts(int32_t Index) {
   return sheets_[size_t(Index)].get();
 }
 
+void TSXCConverter::BuildBody() {
+  if (bodyBuilt_) return;
+  bodyBuilt_ = true;
+  for (auto& s : sheets_) Builder().Add(s->AsHTML());
+}
+
 String TSXCConverter::AsHTML() {
-  String h;
-  for (auto& s : sheets_) h += s->AsHTML();
-  return h;
+  BuildBody();
+  return THtOfficeDocument::AsHTML();
+}
+
+void TSXCConverter::SavetoStream(std::ostream& Stream) {
+  BuildBody();
+  THtOfficeDocument::SavetoStream(Stream);
 }
 
 void TSXCConverter::Parse() {
@@ -125,7 +135,6 @@ void TSXCConverter::Parse() {
         break;
     }
   }
-  for (auto& s : sheets_) Builder().Add(s->AsHTML());
 }
 
 }  // namespace ht

@@ -24,12 +24,16 @@ class TSXCConverter : public TOODocument {
   const TOfficeDocumentClass& ClassInfo() const override { return Class(); }
 
   void Parse() override;
+  // The body is written on first use: a workbook read as tables never needs it.
   String AsHTML() override;
+  void SavetoStream(std::ostream& Stream) override;
   int32_t PartCount() override { return int32_t(sheets_.size()); }
   TOfficeObject* Parts(int32_t Index) override;
   TExcelSheet* Sheet(int32_t Index) { return sheets_.at(size_t(Index)).get(); }
 
  private:
+  void BuildBody();
+  bool bodyBuilt_ = false;
   std::vector<std::unique_ptr<TExcelSheet>> sheets_;
 };
 

@@ -112,10 +112,20 @@ TOfficeObject* TXLSXDocument::Parts(int32_t Index) {
   return sheets_[size_t(Index)].get();
 }
 
+void TXLSXDocument::BuildBody() {
+  if (bodyBuilt_) return;
+  bodyBuilt_ = true;
+  for (auto& s : sheets_) Builder().Add(s->AsHTML());
+}
+
 String TXLSXDocument::AsHTML() {
-  String h;
-  for (auto& s : sheets_) h += s->AsHTML();
-  return h;
+  BuildBody();
+  return THtOfficeDocument::AsHTML();
+}
+
+void TXLSXDocument::SavetoStream(std::ostream& Stream) {
+  BuildBody();
+  THtOfficeDocument::SavetoStream(Stream);
 }
 
 void TXLSXDocument::ReadSharedStrings(std::string Bytes) {
@@ -305,7 +315,6 @@ void TXLSXDocument::Parse() {
     if (HasPart(r.Path)) ReadSheet(*sheet, PartBytes(r.Path));
     sheets_.push_back(std::move(sheet));
   }
-  for (auto& s : sheets_) Builder().Add(s->AsHTML());
 }
 
 }  // namespace ht

@@ -30,12 +30,16 @@ class TXLSXDocument : public TOODocument {
   static constexpr int64_t MaxCellSlots = int64_t(1) << 23;
 
   void Parse() override;
+  // The body is written on first use: a workbook read as tables never needs it.
   String AsHTML() override;
+  void SavetoStream(std::ostream& Stream) override;
   int32_t PartCount() override { return int32_t(sheets_.size()); }
   TOfficeObject* Parts(int32_t Index) override;
   TExcelSheet* Sheet(int32_t Index) { return sheets_.at(size_t(Index)).get(); }
 
  private:
+  void BuildBody();
+  bool bodyBuilt_ = false;
   void ReadSharedStrings(std::string Bytes);
   void ReadSheet(TExcelSheet& Sheet, std::string Bytes);
 
