@@ -3,6 +3,9 @@
 #include "core/base/str_utils.h"
 #include "core/io/zip.h"
 
+#include <cstring>
+#include <sstream>
+
 namespace ht {
 
 HT_NODE_CLASS_IMPL(TOORelations, THtXMLNode)
@@ -84,10 +87,67 @@ int64_t TOODocument::MaxPartSize() {
 }
 
 void TOODocument::OpenPackage() {
+  zip_.reset();
+  packageFiles_.clear();
   if (!Source()) throw EZipReadError(u"Invalid zip file");
-  zip_ = std::make_unique<THtZipReader>(*Source());
+  std::istream& s = *Source();
+  s.clear();
+  const std::streampos start = s.tellg();
+  char head[8] = {};
+  s.read(head, sizeof head);
+  const bool full = s.gcount() == std::streamsize(sizeof head);
+  s.clear();
+  s.seekg(start);
+  static constexpr unsigned char kCompoundFile[8] = {0xD0, 0xCF, 0x11, 0xE0,
+                                                     0xA1, 0xB1, 0x1A, 0xE1};
+  if (full && std::memcmp(head, kCompoundFile, sizeof head) == 0)
+    throw EHtOfficeFileEncrypted(u"The file is encrypted");
+  zip_ = std::make_unique<THtZipReader>(s);
   packageFiles_.clear();
   for (int32_t i = 0; i < zip_->Count(); ++i) packageFiles_.push_back(zip_->Name(i));
+}
+
+void TOODocument::Parse() {
+  OpenPackage();
+}
+
+const String& TOODocument::MemberName(int32_t Index) const {
+  if (Index < 0 || Index >= MemberCount()) throw EZipReadError(u"Invalid zip member");
+  return packageFiles_[size_t(Index)];
+}
+
+int32_t TOODocument::IndexOfMember(StringView Name) const {
+  return zip_ ? zip_->IndexOf(Name) : -1;
+}
+
+std::string TOODocument::ReadMember(int32_t Index) const {
+  if (!zip_) throw EZipReadError(u"Invalid zip member");
+  return zip_->Read(Index, MaxPartSize());
+}
+
+std::string TOODocument::ReadMember(StringView Name) const {
+  const int32_t i = IndexOfMember(Name);
+  if (i < 0) throw EZipReadError(u"File not found in zip");
+  return ReadMember(i);
+}
+
+std::unique_ptr<std::istream> TOODocument::MemberStream(int32_t Index) const {
+  return std::make_unique<std::istringstream>(ReadMember(Index));
+}
+
+std::unique_ptr<std::istream> TOODocument::MemberStream(StringView Name) const {
+  return std::make_unique<std::istringstream>(ReadMember(Name));
+}
+
+std::unique_ptr<THtXMLNode> TOODocument::LoadPartAt(int32_t Index) const {
+  const std::string bytes = ReadMember(Index);
+  auto node = std::make_unique<THtXMLNode>();
+  if (bytes.size() < 3) return node;
+  const bool utf16 = ((uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) ||
+                      (uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF));
+  node->LoadFromString(
+      THtXMLNode::StreamtoText(bytes, utf16 ? THtmlEncoding::heDefault : THtmlEncoding::heUTF8));
+  return node;
 }
 
 bool TOODocument::HasPart(StringView FileName) const {

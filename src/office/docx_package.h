@@ -5,10 +5,12 @@
 //
 // Outside data: the archive goes through the core ZIP reader (its directory checks
 // and the inflated-size bound hold for every part); a part missing from the package
-// loads as an empty tree, never as an error.
+// loads as an empty tree, never as an error. A source that starts with the
+// compound-file signature is an encrypted package and raises EHtOfficeFileEncrypted.
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +52,36 @@ class TOODocument : public THtOfficeDocument {
   ~TOODocument() override;
 
   // Opens the package over the source stream (EZipReadError "Invalid zip file"
-  // when it is no archive).
+  // when it is no archive; EHtOfficeFileEncrypted "The file is encrypted" when it
+  // starts with the compound-file signature, as an encrypted package does).
   void OpenPackage();
+  // The base behaviour of a package reader: OpenPackage.
+  void Parse() override;
+  bool PackageOpen() const { return zip_ != nullptr; }
+
+  // The archive's members, in archive order; lookup by name ignores ASCII case.
+  int32_t MemberCount() const { return int32_t(packageFiles_.size()); }
+  // Raises EZipReadError "Invalid zip member" for an index outside the list.
+  const String& MemberName(int32_t Index) const;
+  // The index of a member, -1 when absent (or no package is open).
+  int32_t IndexOfMember(StringView Name) const;
+  // The inflated bytes of a member (at most MaxPartSize); a damaged, encrypted or
+  // too large member raises EZipReadError.
+  std::string ReadMember(int32_t Index) const;
+  // As above by name; a missing name raises EZipReadError "File not found in zip".
+  std::string ReadMember(StringView Name) const;
+  // A member as a stream of its inflated bytes (owned by the caller; it does not
+  // depend on the document). Fails as ReadMember.
+  std::unique_ptr<std::istream> MemberStream(int32_t Index) const;
+  std::unique_ptr<std::istream> MemberStream(StringView Name) const;
+  // The member at Index decoded as UTF-8 (UTF-16 by a byte-order mark) and parsed
+  // into a new XML node tree owned by the caller. Fails as ReadMember; XML errors
+  // propagate.
+  std::unique_ptr<THtXMLNode> LoadPartAt(int32_t Index) const;
+
+  // The document tree of a package reader (its main part); nullptr when none.
+  THtXMLNode* DocumentTree() const { return tree_.get(); }
+  void SetDocumentTree(std::unique_ptr<THtXMLNode> Value) { tree_ = std::move(Value); }
   // The names of the package's parts, in archive order.
   const std::vector<String>& PackageFiles() const { return packageFiles_; }
   bool HasPart(StringView FileName) const;
@@ -96,6 +126,7 @@ class TOODocument : public THtOfficeDocument {
   std::unique_ptr<THtZipReader> zip_;
   std::vector<String> packageFiles_;
   std::unique_ptr<THtXMLNode> theme_;
+  std::unique_ptr<THtXMLNode> tree_;
 };
 
 }  // namespace ht
