@@ -147,6 +147,9 @@ TEST(XLSXDocument, FaultsAndLimits) {
   const Case cases[] = {
       {archtest::Zip(xlsb), "XLSB workbooks are not supported"},
       {"not a zip at all, just some text to fill the stream up", "Invalid zip file"},
+      // An encrypted package is a compound file.
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+       "The file is encrypted"},
       {Xlsx({{"S", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"}}),
        "Office container file is corrupted"},
       {Xlsx({{"S", R"(<row r="1048577"><c><v>1</v></c></row>)"}}),
