@@ -197,4 +197,6 @@ TEST(WorkbookTablesOracle, SqlFileOverBothForms) {
               "[2,\"1.25\",\"Item 1, \xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80 \\\"q\\\"\"]\n")
         << name;
   }
+  EXPECT_EQ(RunCommand(Htcli("sql-tables " + BookFolder() + "book.xls")),
+            "BOOK.SHEET1\nBOOK.SHEET2\nBOOK\n");
 }

@@ -22,7 +22,8 @@ const bool kWorkbookClasses = [] {
 
 HTCLI_NAMED_COMMAND(sql_tables, "sql-tables", "FILE",
                     "list the tables a folder schema registers for workbook FILE (.xls, "
-                    ".xlsx), one name a line, in registration order") {
+                    ".xlsx), one name a line (upper case, as table names are kept), in "
+                    "registration order") {
   if (args.size() != 1) return 2;
   try {
     const ht::String path = ht::Utf8ToString(args[0]);
@@ -37,7 +38,8 @@ HTCLI_NAMED_COMMAND(sql_tables, "sql-tables", "FILE",
     auto file = cls.Create(stream, path.substr(from), {});
     file->RegisterDatasources(schema);
     std::string out;
-    for (ht::TDMTable* t : schema.Tables().Items()) out += ht::StringToUtf8(t->Name()) + "\n";
+    for (const auto& e : schema.VirtualProvider().Datasources())
+      out += ht::StringToUtf8(e.Name) + "\n";
     htcli::WriteStdout(out);
   } catch (const ht::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
