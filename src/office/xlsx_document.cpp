@@ -178,7 +178,7 @@ void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
   String type, value;
   auto finish = [&] {
     inCell = false;
-    if (!hasValue || row >= MaxItems) return;
+    if (!hasValue || cellRow >= MaxItems) return;
     String text;
     if (type == u"s") {
       const int64_t i = ParseCount(Trim(value));

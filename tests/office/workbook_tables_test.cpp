@@ -166,6 +166,11 @@ TEST(XLSXDocument, FaultsAndLimits) {
             "\"><v>1</v></c></row>";
   TXLSXDocument far;
   EXPECT_EQ(ErrorOf([&] { Load(far, Xlsx({{"S", rows}})); }), "Workbook too large");
+  // MaxItems bounds the rows read.
+  TXLSXDocument first;
+  first.MaxItems = 1;
+  Load(first, Book());
+  EXPECT_EQ(first.Sheet(0)->RowCount(), 1);
   // The last row and column of the grid are in it.
   TXLSXDocument edge;
   Load(edge, Xlsx({{"S", R"(<row r="3"><c r="XFD3"><v>5</v></c></row>)"}}));
