@@ -1,5 +1,6 @@
 #include "office/pptx_document.h"
 
+#include "core/base/str_utils.h"
 #include "core/html/html_encode.h"
 #include "office/oo_xml_reader.h"
 #include "office/xlsx_document.h"
@@ -7,10 +8,6 @@
 namespace ht {
 
 namespace {
-
-bool EndsWith(StringView S, StringView Tail) {
-  return S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
-}
 
 // The paragraphs of a slide part: the a:t texts of each a:p, a:br as a line break.
 std::vector<String> SlideParagraphs(std::string Bytes, int32_t MaxItems) {
@@ -87,13 +84,7 @@ String TPPTXDocument::AsHTML() {
 
 void TPPTXDocument::Parse() {
   OpenPackage();
-  String main;
-  for (const TOORelationTarget& r : OOPartRelations(*this, u""))
-    if (EndsWith(r.Type, u"/officeDocument")) {
-      main = r.Path;
-      break;
-    }
-  if (main.empty() || !HasPart(main)) main = u"ppt/presentation.xml";
+  const String main = OOMainPart(*this, u"ppt/presentation.xml");
   if (!HasPart(main)) return;  // no presentation part: no slides
   const std::vector<TOORelationTarget> rels = OOPartRelations(*this, main);
   std::vector<String> paths;
@@ -103,7 +94,7 @@ void TPPTXDocument::Parse() {
       if (p.Event() != TOOXMLReader::evStart || p.Tag() != u"sldId") continue;
       const String id = p.AttrLocal(u"id");
       for (const TOORelationTarget& r : rels)
-        if (r.Id == id && EndsWith(r.Type, u"/slide")) {
+        if (r.Id == id && StrEndsWith(r.Type, u"/slide")) {
           paths.push_back(r.Path);
           break;
         }

@@ -9,10 +9,6 @@ namespace ht {
 
 namespace {
 
-bool EndsWith(StringView S, StringView Tail) {
-  return S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
-}
-
 // A cell reference ("B12") as 0-based row and column; false when it is none.
 bool ParseCellRef(StringView Ref, int32_t& Row, int32_t& Col) {
   size_t i = 0;
@@ -81,6 +77,12 @@ String OOResolveTarget(StringView PartPath, StringView Target) {
   String out;
   for (const String& s : segs) out += (out.empty() ? u"" : u"/") + s;
   return out;
+}
+
+String OOMainPart(const TOODocument& Doc, StringView Fallback) {
+  for (const TOORelationTarget& r : OOPartRelations(Doc, u""))
+    if (StrEndsWith(r.Type, u"/officeDocument") && Doc.HasPart(r.Path)) return r.Path;
+  return String(Fallback);
 }
 
 std::vector<TOORelationTarget> OOPartRelations(const TOODocument& Doc, StringView PartPath) {
@@ -270,23 +272,16 @@ void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
 
 void TXLSXDocument::Parse() {
   OpenPackage();
-  // The workbook part the package's relationships name, else the usual one.
-  String main;
-  for (const TOORelationTarget& r : OOPartRelations(*this, u""))
-    if (EndsWith(r.Type, u"/officeDocument")) {
-      main = r.Path;
-      break;
-    }
-  if (main.empty() || !HasPart(main)) main = u"xl/workbook.xml";
-  if (!HasPart(main) || EndsWith(AsciiLower(main), u".bin")) {
-    if (HasPart(u"xl/workbook.bin") || EndsWith(AsciiLower(main), u".bin"))
+  const String main = OOMainPart(*this, u"xl/workbook.xml");
+  if (!HasPart(main) || StrEndsWith(AsciiLower(main), u".bin")) {
+    if (HasPart(u"xl/workbook.bin") || StrEndsWith(AsciiLower(main), u".bin"))
       throw EHtOfficeException(u"XLSB workbooks are not supported");
     return;  // no workbook part: no sheets
   }
   const std::vector<TOORelationTarget> rels = OOPartRelations(*this, main);
   String shared = u"xl/sharedStrings.xml";
   for (const TOORelationTarget& r : rels)
-    if (EndsWith(r.Type, u"/sharedStrings")) shared = r.Path;
+    if (StrEndsWith(r.Type, u"/sharedStrings")) shared = r.Path;
   if (HasPart(shared)) ReadSharedStrings(PartBytes(shared));
 
   // The sheets in workbook order; chart and dialog sheets hold no cells.
@@ -300,7 +295,7 @@ void TXLSXDocument::Parse() {
       if (p.Event() != TOOXMLReader::evStart || p.Tag() != u"sheet") continue;
       const String id = p.AttrLocal(u"id");
       for (const TOORelationTarget& r : rels)
-        if (r.Id == id && EndsWith(r.Type, u"/worksheet")) {
+        if (r.Id == id && StrEndsWith(r.Type, u"/worksheet")) {
           refs.push_back({p.Attr(u"name"), r.Path});
           break;
         }

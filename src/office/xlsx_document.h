@@ -57,5 +57,8 @@ struct TOORelationTarget {
   String Id, Path, Type;
 };
 std::vector<TOORelationTarget> OOPartRelations(const TOODocument& Doc, StringView PartPath);
+// The main part the package's relationships name (when the package holds it), else
+// Fallback.
+String OOMainPart(const TOODocument& Doc, StringView Fallback);
 
 }  // namespace ht
