@@ -28,28 +28,6 @@ const TOfficeDocumentClass& TSXCConverter::Class() {
   return c;
 }
 
-TOfficeObject* TSXCConverter::Parts(int32_t Index) {
-  if (Index < 0 || size_t(Index) >= sheets_.size())
-    throw EHtOfficeException(u"Part index out of range");
-  return sheets_[size_t(Index)].get();
-}
-
-void TSXCConverter::BuildBody() {
-  if (bodyBuilt_) return;
-  bodyBuilt_ = true;
-  for (auto& s : sheets_) Builder().Add(s->AsHTML());
-}
-
-String TSXCConverter::AsHTML() {
-  BuildBody();
-  return THtOfficeDocument::AsHTML();
-}
-
-void TSXCConverter::SavetoStream(std::ostream& Stream) {
-  BuildBody();
-  THtOfficeDocument::SavetoStream(Stream);
-}
-
 void TSXCConverter::Parse() {
   OpenPackage();
   TOOXMLReader p(PartBytes(u"content.xml"));
@@ -57,7 +35,6 @@ void TSXCConverter::Parse() {
   int32_t tables = 0;  // depth of tables: tables inside cells are left out
   int32_t row = 0, col = 0, rowRepeat = 1, colRepeat = 1, paragraphs = 0;
   bool inCell = false, inPara = false, skipping = false;
-  int64_t slots = 0;
   String text;
   std::vector<std::pair<int32_t, String>> cells;  // the current row's cells with text
   while (p.Next()) {
@@ -70,11 +47,7 @@ void TSXCConverter::Parse() {
             skipping = true;
             break;
           }
-          sheets_.push_back(std::make_unique<TExcelSheet>(this));
-          sheet = sheets_.back().get();
-          sheet->Name = p.AttrLocal(u"name");
-          sheet->MaxRows = kMaxRows;
-          sheet->MaxColumns = kMaxColumns;
+          sheet = &AddSheet(p.AttrLocal(u"name"));
           row = 0;
         } else if (tables != 1 || skipping) {
           break;
@@ -119,10 +92,9 @@ void TSXCConverter::Parse() {
           if (!cells.empty() && row < MaxItems) {
             for (int32_t r = 0; r < rowRepeat && row + r < kMaxRows; ++r) {
               const int32_t at = row + r;
-              if (size_t(at) >= sheet->Rows.size()) slots += at + 1 - int64_t(sheet->Rows.size());
-              slots += cells.back().first + 1;
-              if (slots > TXLSXDocument::MaxCellSlots)
-                throw EHtOfficeException(u"Workbook too large");
+              if (size_t(at) >= sheet->Rows.size())
+                CountSlots(at + 1 - int64_t(sheet->Rows.size()));
+              CountSlots(cells.back().first + 1);
               for (auto& [c, t] : cells) {
                 TExcelCell& cell = sheet->Cell(at, c);
                 cell.Text = t;

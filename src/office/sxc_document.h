@@ -6,35 +6,23 @@
 //
 // Outside data: the parts go through the package's ZIP reader and its limits; cells
 // beyond 1,048,576 rows or 16,384 columns are left out, and a workbook whose sheets
-// would hold more than TXLSXDocument::MaxCellSlots cells raises EHtOfficeException
+// would hold more than TOOWorkbookDocument::MaxCellSlots cells raises EHtOfficeException
 // "Workbook too large".
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "office/docx_package.h"
-#include "office/excel_document.h"
+#include "office/xlsx_document.h"
 
 namespace ht {
 
-class TSXCConverter : public TOODocument {
+class TSXCConverter : public TOOWorkbookDocument {
  public:
   static const TOfficeDocumentClass& Class();
   const TOfficeDocumentClass& ClassInfo() const override { return Class(); }
 
   void Parse() override;
-  // The body is written on first use: a workbook read as tables never needs it.
-  String AsHTML() override;
-  void SavetoStream(std::ostream& Stream) override;
-  int32_t PartCount() override { return int32_t(sheets_.size()); }
-  TOfficeObject* Parts(int32_t Index) override;
-  TExcelSheet* Sheet(int32_t Index) { return sheets_.at(size_t(Index)).get(); }
-
- private:
-  void BuildBody();
-  bool bodyBuilt_ = false;
-  std::vector<std::unique_ptr<TExcelSheet>> sheets_;
 };
 
 }  // namespace ht

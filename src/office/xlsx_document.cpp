@@ -108,27 +108,45 @@ const TOfficeDocumentClass& TXLSXDocument::Class() {
   return c;
 }
 
-TOfficeObject* TXLSXDocument::Parts(int32_t Index) {
+// --- TOOWorkbookDocument
+
+TOfficeObject* TOOWorkbookDocument::Parts(int32_t Index) {
   if (Index < 0 || size_t(Index) >= sheets_.size())
     throw EHtOfficeException(u"Part index out of range");
   return sheets_[size_t(Index)].get();
 }
 
-void TXLSXDocument::BuildBody() {
+void TOOWorkbookDocument::BuildBody() {
   if (bodyBuilt_) return;
   bodyBuilt_ = true;
   for (auto& s : sheets_) Builder().Add(s->AsHTML());
 }
 
-String TXLSXDocument::AsHTML() {
+String TOOWorkbookDocument::AsHTML() {
   BuildBody();
   return THtOfficeDocument::AsHTML();
 }
 
-void TXLSXDocument::SavetoStream(std::ostream& Stream) {
+void TOOWorkbookDocument::SavetoStream(std::ostream& Stream) {
   BuildBody();
   THtOfficeDocument::SavetoStream(Stream);
 }
+
+TExcelSheet& TOOWorkbookDocument::AddSheet(const String& Name) {
+  sheets_.push_back(std::make_unique<TExcelSheet>(this));
+  TExcelSheet& s = *sheets_.back();
+  s.Name = Name;
+  s.MaxRows = 1048576;
+  s.MaxColumns = 16384;
+  return s;
+}
+
+void TOOWorkbookDocument::CountSlots(int64_t N) {
+  slots_ += N;
+  if (slots_ > MaxCellSlots) throw EHtOfficeException(u"Workbook too large");
+}
+
+// --- TXLSXDocument
 
 void TXLSXDocument::ReadSharedStrings(std::string Bytes) {
   TOOXMLReader p(std::move(Bytes));
@@ -197,9 +215,8 @@ void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
     const size_t have =
         size_t(cellRow) < Sheet.Rows.size() ? Sheet.Rows[size_t(cellRow)].size() : 0;
     if (size_t(cellRow) >= Sheet.Rows.size())
-      slots_ += int64_t(cellRow) + 1 - int64_t(Sheet.Rows.size());
-    if (size_t(cellCol) >= have) slots_ += int64_t(cellCol) + 1 - int64_t(have);
-    if (slots_ > MaxCellSlots) throw EHtOfficeException(u"Workbook too large");
+      CountSlots(int64_t(cellRow) + 1 - int64_t(Sheet.Rows.size()));
+    if (size_t(cellCol) >= have) CountSlots(int64_t(cellCol) + 1 - int64_t(have));
     TExcelCell& c = Sheet.Cell(cellRow, cellCol);
     c.Text = std::move(text);
     c.Used = true;
@@ -303,12 +320,8 @@ void TXLSXDocument::Parse() {
   }
   for (const Ref& r : refs) {
     if (int32_t(sheets_.size()) >= MaxParts) break;
-    auto sheet = std::make_unique<TExcelSheet>(this);
-    sheet->Name = r.Name;
-    sheet->MaxRows = 1048576;
-    sheet->MaxColumns = 16384;
-    if (HasPart(r.Path)) ReadSheet(*sheet, PartBytes(r.Path));
-    sheets_.push_back(std::move(sheet));
+    TExcelSheet& sheet = AddSheet(r.Name);
+    if (HasPart(r.Path)) ReadSheet(sheet, PartBytes(r.Path));
   }
 }
 

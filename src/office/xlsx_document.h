@@ -22,30 +22,48 @@
 
 namespace ht {
 
-class TXLSXDocument : public TOODocument {
+// The base of the workbook readers over a package: the sheets are its parts, and
+// the body (their tables) is written on first use: a workbook read as SQL tables
+// never needs it.
+class TOOWorkbookDocument : public TOODocument {
  public:
-  static const TOfficeDocumentClass& Class();
-  const TOfficeDocumentClass& ClassInfo() const override { return Class(); }
-
+  // The most cells a workbook's sheets may hold (the empty ones before a cell of
+  // its row, and its rows, counted).
   static constexpr int64_t MaxCellSlots = int64_t(1) << 23;
 
-  void Parse() override;
-  // The body is written on first use: a workbook read as tables never needs it.
   String AsHTML() override;
   void SavetoStream(std::ostream& Stream) override;
   int32_t PartCount() override { return int32_t(sheets_.size()); }
   TOfficeObject* Parts(int32_t Index) override;
   TExcelSheet* Sheet(int32_t Index) { return sheets_.at(size_t(Index)).get(); }
 
+ protected:
+  // A new sheet of Excel's grid (1,048,576 rows by 16,384 columns) at the end.
+  TExcelSheet& AddSheet(const String& Name);
+  // Counts N more cell slots; past MaxCellSlots EHtOfficeException "Workbook too
+  // large".
+  void CountSlots(int64_t N);
+
+  std::vector<std::unique_ptr<TExcelSheet>> sheets_;
+
  private:
   void BuildBody();
   bool bodyBuilt_ = false;
+  int64_t slots_ = 0;
+};
+
+class TXLSXDocument : public TOOWorkbookDocument {
+ public:
+  static const TOfficeDocumentClass& Class();
+  const TOfficeDocumentClass& ClassInfo() const override { return Class(); }
+
+  void Parse() override;
+
+ private:
   void ReadSharedStrings(std::string Bytes);
   void ReadSheet(TExcelSheet& Sheet, std::string Bytes);
 
-  std::vector<std::unique_ptr<TExcelSheet>> sheets_;
   std::vector<String> strings_;
-  int64_t slots_ = 0;
 };
 
 // The package path a relationship target of the part at PartPath names: relative
