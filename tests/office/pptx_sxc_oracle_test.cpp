@@ -82,4 +82,9 @@ for r, row in enumerate(csv.reader(open(sys.argv[1], newline='', encoding='utf-8
       if (!v.empty()) ours += std::to_string(r) + "\t" + std::to_string(c) + "\t" + v + "\n";
     }
   EXPECT_EQ(ours, want);
+  // Through the converter registry: content.xml in a ZIP archive is SXC.
+  const std::string html = RunCommand(Htcli("convert " + ods));
+  EXPECT_NE(html.find("<div class=\"part sheet\"><table><tr><td>Name</td><td>Count</td>"),
+            std::string::npos)
+      << html.substr(0, 200);
 }

@@ -197,6 +197,10 @@ TEST(WorkbookTablesOracle, SqlFileOverBothForms) {
               "[2,\"1.25\",\"Item 1, \xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80 \\\"q\\\"\"]\n")
         << name;
   }
+  // The converter registry serves the Open XML workbook: one table per sheet.
+  const std::string html = RunCommand(Htcli("convert " + BookFolder() + "book.xlsx"));
+  EXPECT_NE(html.find("<div class=\"part sheet\"><table><tr><td> Price </td>"), std::string::npos);
+  EXPECT_NE(html.find("<div class=\"part sheet\"><table><tr><td>alone</td>"), std::string::npos);
   EXPECT_EQ(RunCommand(Htcli("sql-tables " + BookFolder() + "book.xls")),
             "BOOK.SHEET1\nBOOK.SHEET2\nBOOK\n");
 }
