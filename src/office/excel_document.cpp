@@ -126,8 +126,6 @@ std::vector<String> ReadSST(std::string_view d, const std::vector<size_t>& bound
   return out;
 }
 
-constexpr uint32_t kMaxRows = 65536, kMaxCols = 256;
-
 }  // namespace
 
 String ExcelNumberText(double Value) {
@@ -143,7 +141,7 @@ String ExcelNumberText(double Value) {
 }
 
 TExcelCell& TExcelSheet::Cell(int32_t Row, int32_t Column) {
-  if (Row < 0 || Column < 0 || uint32_t(Row) >= kMaxRows || uint32_t(Column) >= kMaxCols) Bad();
+  if (Row < 0 || Column < 0 || Row >= MaxRows || Column >= MaxColumns) Bad();
   if (size_t(Row) >= Rows.size()) Rows.resize(size_t(Row) + 1);
   auto& row = Rows[size_t(Row)];
   if (size_t(Column) >= row.size()) row.resize(size_t(Column) + 1);

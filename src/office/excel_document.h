@@ -22,23 +22,29 @@ struct TExcelColumn {
   int32_t Width = 0;
 };
 
+// A worksheet of a workbook reader (this reader or the Open XML one): its cells'
+// text by row, each row as long as its last cell.
 class TExcelSheet : public TOfficeObject {
  public:
-  explicit TExcelSheet(TExcelDocument* ADocument) : document_(ADocument) {}
+  explicit TExcelSheet(THtOfficeDocument* ADocument) : document_(ADocument) {}
   String Name;
+  // The size of the grid (cells outside it are damage): BIFF8's by default.
+  int32_t MaxRows = 65536;
+  int32_t MaxColumns = 256;
   int32_t RowCount() const { return int32_t(Rows.size()); }
   // The index of the last used column (0-based), -1 when the sheet is empty.
   int32_t LastColumn = -1;
   std::vector<TExcelColumn> Columns;
   std::vector<std::vector<TExcelCell>> Rows;
-  // The cell at Row, Column, made when missing.
+  // The cell at Row, Column, made when missing; outside the grid raises
+  // EHtOfficeException "Office container file is corrupted".
   TExcelCell& Cell(int32_t Row, int32_t Column);
 
   String AsHTML() override;
   THtOfficeDocument* Document() override;
 
  private:
-  TExcelDocument* document_;
+  THtOfficeDocument* document_;
 };
 
 class TExcelDocument : public THtOfficeBinaryDocument {

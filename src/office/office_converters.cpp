@@ -9,8 +9,9 @@
 #include "office/chm_container.h"
 #include "office/docx_document.h"
 #include "office/epub_document.h"
-#include "office/fb2_document.h"
+#include "office/excel_datasource.h"
 #include "office/excel_document.h"
+#include "office/fb2_document.h"
 #include "office/html_container.h"
 #include "office/mail_folders.h"
 #include "office/mail_page.h"
@@ -20,10 +21,13 @@
 #include "office/powerpoint_document.h"
 #include "office/rar_archive.h"
 #include "office/rtf_control_words.h"
+#include "office/pptx_document.h"
 #include "office/rtf_document.h"
+#include "office/sxc_document.h"
 #include "office/text_document.h"
 #include "office/tiff_document.h"
 #include "office/word_document.h"
+#include "office/xlsx_document.h"
 #include "office/zip_listing.h"
 
 namespace ht {
@@ -195,6 +199,9 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtMBoxMailMessage::Class());
   RegisterDocumentClass(TEPUBDocument::Class());
   RegisterDocumentClass(TFB2Document::Class());
+  RegisterDocumentClass(TXLSXDocument::Class());
+  RegisterDocumentClass(TPPTXDocument::Class());
+  RegisterDocumentClass(TSXCConverter::Class());
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -238,6 +245,8 @@ void InitOfficeConverters() {
                                             std::make_shared<TBaseConverterInt>(r.Class));
   THtDocumentConverter::RegisterFormatQualifier(std::make_shared<THtFormatQualifier>());
   if (gPDFExporter) gPDFExporter();
+  // Workbooks as tables of the SQL file and folder schemas.
+  RegisterWorkbookFileClasses();
 }
 
 void FinalizeOfficeConverters() {
@@ -247,6 +256,7 @@ void FinalizeOfficeConverters() {
   FinalizeRTFControlWords();
   FreeDOCXElementClasses();
   TMDParser::UnregisterExtensions();
+  UnregisterWorkbookFileClasses();
 }
 
 }  // namespace ht

@@ -208,7 +208,8 @@ TEST(OfficeConverters, RegistersTheFormatsInOrder) {
   EXPECT_EQ(xlsb->DocumentClass(), "TXLSXDocument");
   std::istringstream in("x");
   try {
-    xlsb->ConvertStream(in, {});
+    // The PDF reader stands above this library: its class is not part of it.
+    THtDocumentConverter::GetConverter(u"pdf")->ConvertStream(in, {});
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"DocumentClass not implemented");

@@ -1,0 +1,328 @@
+#include "office/xlsx_document.h"
+
+#include <charconv>
+
+#include "core/base/str_utils.h"
+#include "office/oo_xml_reader.h"
+
+namespace ht {
+
+namespace {
+
+// A cell reference ("B12") as 0-based row and column; false when it is none.
+bool ParseCellRef(StringView Ref, int32_t& Row, int32_t& Col) {
+  size_t i = 0;
+  int64_t c = 0, r = 0;
+  while (i < Ref.size() &&
+         ((Ref[i] >= u'A' && Ref[i] <= u'Z') || (Ref[i] >= u'a' && Ref[i] <= u'z'))) {
+    c = c * 26 + (AsciiUpperChar(Ref[i]) - u'A' + 1);
+    if (c > (int64_t(1) << 30)) return false;
+    ++i;
+  }
+  const size_t digits = i;
+  while (i < Ref.size() && Ref[i] >= u'0' && Ref[i] <= u'9') {
+    r = r * 10 + (Ref[i] - u'0');
+    if (r > (int64_t(1) << 30)) return false;
+    ++i;
+  }
+  if (i != Ref.size() || digits == 0 || i == digits || r == 0) return false;
+  Row = int32_t(r - 1);
+  Col = int32_t(c - 1);
+  return true;
+}
+
+// A decimal count as written ("12"); -1 when it is none.
+int64_t ParseCount(StringView S) {
+  if (S.empty() || S.size() > 10) return -1;
+  int64_t v = 0;
+  for (Char c : S) {
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// The cell text of a number as written in a <v> element.
+String NumberText(const String& V) {
+  const std::string s = StringToUtf8(Trim(V));
+  double d = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return V;
+  return ExcelNumberText(d);
+}
+
+String Folder(StringView Path) {
+  const size_t slash = Path.rfind(u'/');
+  return slash == StringView::npos ? String() : String(Path.substr(0, slash + 1));
+}
+
+}  // namespace
+
+String OOResolveTarget(StringView PartPath, StringView Target) {
+  String path = !Target.empty() && Target[0] == u'/' ? String(Target.substr(1))
+                                                     : Folder(PartPath) + String(Target);
+  std::vector<String> segs;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t to = path.find(u'/', from);
+    if (to == String::npos) to = path.size();
+    const String seg = path.substr(from, to - from);
+    if (seg == u"..") {
+      if (!segs.empty()) segs.pop_back();
+    } else if (!seg.empty() && seg != u".") {
+      segs.push_back(seg);
+    }
+    from = to + 1;
+  }
+  String out;
+  for (const String& s : segs) out += (out.empty() ? u"" : u"/") + s;
+  return out;
+}
+
+String OOMainPart(const TOODocument& Doc, StringView Fallback) {
+  for (const TOORelationTarget& r : OOPartRelations(Doc, u""))
+    if (StrEndsWith(r.Type, u"/officeDocument") && Doc.HasPart(r.Path)) return r.Path;
+  return String(Fallback);
+}
+
+std::vector<TOORelationTarget> OOPartRelations(const TOODocument& Doc, StringView PartPath) {
+  const size_t slash = PartPath.rfind(u'/');
+  const String relsPath = Folder(PartPath) + u"_rels/" +
+                          String(PartPath.substr(slash == StringView::npos ? 0 : slash + 1)) +
+                          u".rels";
+  std::vector<TOORelationTarget> out;
+  std::string bytes = Doc.PartBytes(relsPath);
+  if (bytes.empty()) return out;
+  TOOXMLReader p(std::move(bytes));
+  while (p.Next()) {
+    if (p.Event() != TOOXMLReader::evStart || p.Tag() != u"Relationship") continue;
+    if (SameTextAscii(p.Attr(u"TargetMode"), u"External")) continue;
+    out.push_back({p.Attr(u"Id"), OOResolveTarget(PartPath, p.Attr(u"Target")), p.Attr(u"Type")});
+  }
+  return out;
+}
+
+const TOfficeDocumentClass& TXLSXDocument::Class() {
+  static const TOfficeDocumentClass c{"TXLSXDocument",
+                                      [] { return std::make_unique<TXLSXDocument>(); }, true};
+  return c;
+}
+
+// --- TOOWorkbookDocument
+
+TOfficeObject* TOOWorkbookDocument::Parts(int32_t Index) {
+  if (Index < 0 || size_t(Index) >= sheets_.size())
+    throw EHtOfficeException(u"Part index out of range");
+  return sheets_[size_t(Index)].get();
+}
+
+void TOOWorkbookDocument::BuildBody() {
+  if (bodyBuilt_) return;
+  bodyBuilt_ = true;
+  for (auto& s : sheets_) Builder().Add(s->AsHTML());
+}
+
+String TOOWorkbookDocument::AsHTML() {
+  BuildBody();
+  return THtOfficeDocument::AsHTML();
+}
+
+void TOOWorkbookDocument::SavetoStream(std::ostream& Stream) {
+  BuildBody();
+  THtOfficeDocument::SavetoStream(Stream);
+}
+
+TExcelSheet& TOOWorkbookDocument::AddSheet(const String& Name) {
+  sheets_.push_back(std::make_unique<TExcelSheet>(this));
+  TExcelSheet& s = *sheets_.back();
+  s.Name = Name;
+  s.MaxRows = 1048576;
+  s.MaxColumns = 16384;
+  return s;
+}
+
+void TOOWorkbookDocument::CountSlots(int64_t N) {
+  slots_ += N;
+  if (slots_ > MaxCellSlots) throw EHtOfficeException(u"Workbook too large");
+}
+
+// --- TXLSXDocument
+
+void TXLSXDocument::ReadSharedStrings(std::string Bytes) {
+  TOOXMLReader p(std::move(Bytes));
+  bool inItem = false, inText = false;
+  int32_t phonetic = 0;
+  String text;
+  while (p.Next()) {
+    switch (p.Event()) {
+      case TOOXMLReader::evStart: {
+        const String& t = p.Tag();
+        if (t == u"si") {
+          inItem = true;
+          text.clear();
+        } else if (t == u"rPh") {
+          ++phonetic;
+        } else if (t == u"t" && inItem && phonetic == 0) {
+          inText = true;
+        }
+        break;
+      }
+      case TOOXMLReader::evText:
+        if (inText) text += p.Text();
+        break;
+      case TOOXMLReader::evEnd: {
+        const String& t = p.Tag();
+        if (t == u"t") {
+          inText = false;
+        } else if (t == u"rPh") {
+          if (phonetic > 0) --phonetic;
+        } else if (t == u"si" && inItem) {
+          if (int64_t(strings_.size()) >= MaxCellSlots)
+            throw EHtOfficeException(u"Workbook too large");
+          strings_.push_back(std::move(text));
+          text.clear();
+          inItem = false;
+        }
+        break;
+      }
+    }
+  }
+}
+
+void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
+  TOOXMLReader p(std::move(Bytes));
+  int32_t row = -1, col = -1;
+  int32_t cellRow = 0, cellCol = 0;
+  bool inCell = false, inValue = false, inInline = false, inText = false, hasValue = false;
+  int32_t phonetic = 0;
+  String type, value;
+  auto finish = [&] {
+    inCell = false;
+    if (!hasValue || cellRow >= MaxItems) return;
+    String text;
+    if (type == u"s") {
+      const int64_t i = ParseCount(Trim(value));
+      if (i >= 0 && size_t(i) < strings_.size()) text = strings_[size_t(i)];
+    } else if (type == u"b") {
+      const String v = Trim(value);
+      text = v == u"1" || SameTextAscii(v, u"true") ? u"TRUE" : u"FALSE";
+    } else if (type == u"inlineStr" || type == u"str" || type == u"e" || type == u"d") {
+      text = std::move(value);
+    } else {
+      text = NumberText(value);
+    }
+    // The row grows to the cell: count what that makes.
+    const size_t have =
+        size_t(cellRow) < Sheet.Rows.size() ? Sheet.Rows[size_t(cellRow)].size() : 0;
+    if (size_t(cellRow) >= Sheet.Rows.size())
+      CountSlots(int64_t(cellRow) + 1 - int64_t(Sheet.Rows.size()));
+    if (size_t(cellCol) >= have) CountSlots(int64_t(cellCol) + 1 - int64_t(have));
+    TExcelCell& c = Sheet.Cell(cellRow, cellCol);
+    c.Text = std::move(text);
+    c.Used = true;
+  };
+  while (p.Next()) {
+    switch (p.Event()) {
+      case TOOXMLReader::evStart: {
+        const String& t = p.Tag();
+        if (t == u"c") {
+          if (inCell) finish();
+          int32_t r = 0, c = 0;
+          if (ParseCellRef(p.Attr(u"r"), r, c)) {
+            cellRow = r, cellCol = c;
+            row = std::max(row, 0);
+          } else {
+            cellRow = std::max(row, 0), cellCol = col + 1;
+          }
+          col = cellCol;
+          type = p.Attr(u"t");
+          value.clear();
+          inCell = true;
+          hasValue = false;
+          phonetic = 0;
+        } else if (t == u"row") {
+          const int64_t r = ParseCount(p.Attr(u"r"));
+          row = r > 0 && r <= int64_t(1) << 30 ? int32_t(r - 1) : row + 1;
+          col = -1;
+        } else if (!inCell) {
+          break;
+        } else if (t == u"v") {
+          inValue = true;
+          hasValue = true;
+          value.clear();
+        } else if (t == u"is") {
+          inInline = true;
+          hasValue = true;
+          type = u"inlineStr";
+        } else if (t == u"rPh") {
+          ++phonetic;
+        } else if (t == u"t" && inInline && phonetic == 0) {
+          inText = true;
+        }
+        break;
+      }
+      case TOOXMLReader::evText:
+        if ((inValue && !inInline) || inText) value += p.Text();
+        break;
+      case TOOXMLReader::evEnd: {
+        const String& t = p.Tag();
+        if (t == u"v") {
+          inValue = false;
+        } else if (t == u"t") {
+          inText = false;
+        } else if (t == u"rPh") {
+          if (phonetic > 0) --phonetic;
+        } else if (t == u"is") {
+          inInline = false;
+        } else if (t == u"c" && inCell) {
+          finish();
+        } else if (t == u"sheetData") {
+          if (inCell) finish();
+          return;
+        }
+        break;
+      }
+    }
+  }
+  if (inCell) finish();
+}
+
+void TXLSXDocument::Parse() {
+  OpenPackage();
+  const String main = OOMainPart(*this, u"xl/workbook.xml");
+  if (!HasPart(main) || StrEndsWith(AsciiLower(main), u".bin")) {
+    if (HasPart(u"xl/workbook.bin") || StrEndsWith(AsciiLower(main), u".bin"))
+      throw EHtOfficeException(u"XLSB workbooks are not supported");
+    return;  // no workbook part: no sheets
+  }
+  const std::vector<TOORelationTarget> rels = OOPartRelations(*this, main);
+  String shared = u"xl/sharedStrings.xml";
+  for (const TOORelationTarget& r : rels)
+    if (StrEndsWith(r.Type, u"/sharedStrings")) shared = r.Path;
+  if (HasPart(shared)) ReadSharedStrings(PartBytes(shared));
+
+  // The sheets in workbook order; chart and dialog sheets hold no cells.
+  struct Ref {
+    String Name, Path;
+  };
+  std::vector<Ref> refs;
+  {
+    TOOXMLReader p(PartBytes(main));
+    while (p.Next()) {
+      if (p.Event() != TOOXMLReader::evStart || p.Tag() != u"sheet") continue;
+      const String id = p.AttrLocal(u"id");
+      for (const TOORelationTarget& r : rels)
+        if (r.Id == id && StrEndsWith(r.Type, u"/worksheet")) {
+          refs.push_back({p.Attr(u"name"), r.Path});
+          break;
+        }
+    }
+  }
+  for (const Ref& r : refs) {
+    if (int32_t(sheets_.size()) >= MaxParts) break;
+    TExcelSheet& sheet = AddSheet(r.Name);
+    if (HasPart(r.Path)) ReadSheet(sheet, PartBytes(r.Path));
+  }
+}
+
+}  // namespace ht

@@ -1,0 +1,275 @@
+// The Open XML workbook reader and workbooks as SQL tables, on packages written
+// here (stored ZIP entries).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "archive_writers.h"
+#include "office/excel_datasource.h"
+#include "office/office_converters.h"
+#include "office/xlsx_document.h"
+#include "sql/file_sources_util.h"
+#include "sql/language/sql_tokenizer.h"
+#include "sql/sources/sql_facade.h"
+#include "test_util.h"
+
+using namespace ht;
+using namespace httest;
+
+namespace {
+
+const char* kContentTypes =
+    R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
+const char* kRootRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+
+std::string SheetXml(const std::string& Rows) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+         Rows + "</sheetData></worksheet>";
+}
+
+// A workbook of the named sheets (name, sheetData rows) and shared strings.
+std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& Sheets,
+                 const std::string& SharedStrings = {}) {
+  std::string wb =
+      R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+  std::string rels =
+      R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  std::vector<archtest::Entry> entries{{"[Content_Types].xml", kContentTypes},
+                                       {"_rels/.rels", kRootRels}};
+  for (size_t i = 0; i < Sheets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    wb += "<sheet name=\"" + Sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "worksheet\" Target=\"worksheets/sheet" +
+            n + ".xml\"/>";
+    entries.push_back({"xl/worksheets/sheet" + n + ".xml", SheetXml(Sheets[i].second)});
+  }
+  if (!SharedStrings.empty()) {
+    rels +=
+        R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="/xl/sharedStrings.xml"/>)";
+    entries.push_back(
+        {"xl/sharedStrings.xml",
+         R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+             SharedStrings + "</sst>"});
+  }
+  entries.push_back({"xl/workbook.xml", wb + "</sheets></workbook>"});
+  entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+  return archtest::Zip(entries);
+}
+
+// The book of the table tests: a header row with " Price " between blanks, a short
+// row, and a second sheet.
+std::string Book() {
+  return Xlsx(
+      {{"Sheet1",
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>Name</t></is></c><c r="C1" t="s"><v>1</v></c></row>)"
+        R"(<row r="2"><c r="A2"><v>10</v></c><c r="B2" t="s"><v>2</v></c><c r="C2" t="b"><v>1</v></c></row>)"
+        R"(<row r="3"><c r="A3"><v>2.5</v></c><c r="B3" t="str"><f>X</f><v>pear</v></c></row>)"},
+       {"Sheet2", R"(<row r="2"><c r="B2"><v>7</v></c></row>)"}},
+      R"(<si><t xml:space="preserve"> Price </t></si><si><t>Flag</t></si><si><r><t>ap</t></r><r><t>ple</t></r><rPh><t>X</t></rPh></si>)");
+}
+
+std::string Cells(TXLSXDocument& Doc) {
+  std::string out;
+  for (int32_t i = 0; i < Doc.PartCount(); ++i) {
+    TExcelSheet* s = Doc.Sheet(i);
+    out += "[" + U8(s->Name) + "]";
+    for (const auto& row : s->Rows) {
+      out += "|";
+      for (const TExcelCell& c : row) out += U8(c.Text) + (c.Used ? ";" : "_;");
+    }
+  }
+  return out;
+}
+
+TXLSXDocument& Load(TXLSXDocument& Doc, const std::string& Bytes) {
+  Doc.SetTextOnly(true);
+  Doc.LoadfromBytes(TBytes(Bytes.begin(), Bytes.end()));
+  return Doc;
+}
+
+std::string Folder(const std::string& name) {
+  const std::string dir = TempDir() + name + "/";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Converters {
+  Converters() { InitOfficeConverters(); }
+  ~Converters() { FinalizeOfficeConverters(); }
+};
+
+std::vector<std::string> TableNames(const std::string& Bytes, const char16_t* FileName) {
+  auto schema = std::make_shared<TDMVirtualSchema>();
+  TDMVirtualSchemaXLSX file(BytesStream(Bytes), FileName, u"");
+  file.RegisterDatasources(*schema);
+  std::vector<std::string> names;
+  for (const auto& e : schema->VirtualProvider().Datasources()) names.push_back(U8(e.Name));
+  return names;
+}
+
+}  // namespace
+
+TEST(XLSXDocument, CellsOfEachKind) {
+  TXLSXDocument doc;
+  Load(doc, Book());
+  EXPECT_EQ(Cells(doc), "[Sheet1]| Price ;Name;Flag;|10;apple;TRUE;|2.5;pear;[Sheet2]||_;7;");
+  EXPECT_EQ(U8(doc.AsHTML()).substr(0, 64),
+            "<div class=\"part sheet\"><table><tr><td> Price </td><td>Name</td>");
+  EXPECT_EQ(doc.Parts(1)->Document(), &doc);
+}
+
+TEST(XLSXDocument, CellsWithoutReferencesFollowEachOther) {
+  TXLSXDocument doc;
+  Load(
+      doc,
+      Xlsx(
+          {{"S",
+            R"(<row><c><v>1</v></c><c t="e"><v>#N/A</v></c></row><row><c r="C2"><v>1e20</v></c><c><v>-0.125</v></c></row>)"}}));
+  EXPECT_EQ(Cells(doc), "[S]|1;#N/A;|_;_;1e+20;-0.125;");
+}
+
+TEST(XLSXDocument, FaultsAndLimits) {
+  struct Case {
+    std::string Bytes;
+    const char* Error;
+  };
+  std::vector<archtest::Entry> xlsb{{"[Content_Types].xml", kContentTypes},
+                                    {"xl/workbook.bin", std::string("\x83\x01\x00", 3)}};
+  const Case cases[] = {
+      {archtest::Zip(xlsb), "XLSB workbooks are not supported"},
+      {"not a zip at all, just some text to fill the stream up", "Invalid zip file"},
+      // An encrypted package is a compound file.
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+       "The file is encrypted"},
+      {Xlsx({{"S", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"}}),
+       "Office container file is corrupted"},
+      {Xlsx({{"S", R"(<row r="1048577"><c><v>1</v></c></row>)"}}),
+       "Office container file is corrupted"},
+  };
+  for (const Case& c : cases) {
+    TXLSXDocument doc;
+    EXPECT_EQ(ErrorOf([&] { Load(doc, c.Bytes); }), c.Error);
+  }
+  // Far cells in many rows: the grid the reader would make stays bounded.
+  std::string rows;
+  for (int r = 1; r <= 600; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) +
+            "\"><v>1</v></c></row>";
+  TXLSXDocument far;
+  EXPECT_EQ(ErrorOf([&] { Load(far, Xlsx({{"S", rows}})); }), "Workbook too large");
+  // MaxItems bounds the rows read.
+  TXLSXDocument first;
+  first.MaxItems = 1;
+  Load(first, Book());
+  EXPECT_EQ(first.Sheet(0)->RowCount(), 1);
+  // The last row and column of the grid are in it.
+  TXLSXDocument edge;
+  Load(edge, Xlsx({{"S", R"(<row r="3"><c r="XFD3"><v>5</v></c></row>)"}}));
+  EXPECT_EQ(edge.Sheet(0)->LastColumn, 16383);
+  EXPECT_EQ(U8(edge.Sheet(0)->Rows[2][16383].Text), "5");
+}
+
+TEST(WorkbookTables, NamesOfAnOpenXMLWorkbook) {
+  EXPECT_EQ(TableNames(Book(), u"book"),
+            (std::vector<std::string>{"BOOK.SHEET1", "BOOK.SHEET1(TRUE)", "BOOK.SHEET2",
+                                      "BOOK.SHEET2(TRUE)", "BOOK.SHEETS", "BOOK"}));
+  // A schema over the one file: the sheets by their names, the first one as data.
+  auto schema = std::make_shared<TDMVirtualSchema>();
+  TDMVirtualSchemaXLSX file(BytesStream(Book()), u"", u"data");
+  file.RegisterDatasources(*schema);
+  std::vector<std::string> names;
+  for (const auto& e : schema->VirtualProvider().Datasources()) names.push_back(U8(e.Name));
+  EXPECT_EQ(names, (std::vector<std::string>{"SHEET1", "SHEET1(TRUE)", "SHEET2", "SHEET2(TRUE)",
+                                             "SHEETS", "DATA"}));
+}
+
+TEST(WorkbookTables, SheetSource) {
+  TXLSXDocument* raw = new TXLSXDocument();
+  std::shared_ptr<THtOfficeDocument> doc(raw);
+  Load(*raw, Book());
+  TExcelSheetDatasource plain(doc, raw->Sheet(0), false);
+  EXPECT_EQ(plain.FieldCount(), 4);
+  EXPECT_EQ(U8(plain.FieldName(0)), "_row");
+  EXPECT_EQ(U8(plain.FieldName(3)), "C");
+  EXPECT_EQ(plain.FieldType(0), ftInteger);
+  EXPECT_EQ(plain.FieldType(1), ftString);
+  // Letters find columns up to the last used one; anything else finds none.
+  struct Find {
+    const char16_t* Name;
+    int32_t Plain, Header;
+  };
+  TExcelSheetDatasource header(doc, raw->Sheet(0), true);
+  for (const Find& f :
+       {Find{u"_ROW", 0, 0}, Find{u"b", 2, -1}, Find{u"C", 3, -1}, Find{u"D", -1, -1},
+        Find{u"A1", -1, -1}, Find{u"price", -1, 1}, Find{u"NAME", -1, 2}, Find{u"", -1, -1}}) {
+    EXPECT_EQ(plain.FindField(f.Name), f.Plain) << U8(f.Name);
+    EXPECT_EQ(header.FindField(f.Name), f.Header) << U8(f.Name);
+  }
+  EXPECT_EQ(U8(header.FieldName(1)), "Price");
+  EXPECT_EQ(AllRows(plain), (Rows{{"0", " Price ", "Name", "Flag"},
+                                  {"1", "10", "apple", "TRUE"},
+                                  {"2", "2.5", "pear", "<null>"}}));
+  EXPECT_EQ(AllRows(header), (Rows{{"1", "10", "apple", "TRUE"}, {"2", "2.5", "pear", "<null>"}}));
+  // Without a current row every column is Null.
+  header.SetRow(-1);
+  EXPECT_EQ(CurrentRow(header), (std::vector<std::string>{"<null>", "<null>", "<null>", "<null>"}));
+  // A clone keeps the header setting, or takes one from its argument.
+  const Variant yes(true), no(false);
+  EXPECT_TRUE(std::static_pointer_cast<TExcelSheetDatasource>(plain.Clone({&yes, 1}, false))
+                  ->FirstRowHeader());
+  EXPECT_FALSE(std::static_pointer_cast<TExcelSheetDatasource>(plain.Clone({&no, 1}, false))
+                   ->FirstRowHeader());
+  EXPECT_TRUE(std::static_pointer_cast<TExcelSheetDatasource>(header.Clone({&no, 1}, false))
+                  ->FirstRowHeader());
+  EXPECT_TRUE(
+      std::static_pointer_cast<TExcelSheetDatasource>(header.Clone({}, false))->FirstRowHeader());
+  // The sheets function picks a sheet by its index.
+  TExcelAllSheetsDatasource all(doc);
+  EXPECT_EQ(all.Sheet(), raw->Sheet(0));
+  EXPECT_EQ(ErrorOf<ESQLException>([&] { all.Clone({}, false); }), "Sheet index missed");
+  const Variant second[] = {Variant(1), Variant(true)};
+  auto s2 = std::static_pointer_cast<TExcelSheetDatasource>(all.Clone(second, false));
+  EXPECT_EQ(s2->Sheet(), raw->Sheet(1));
+  EXPECT_TRUE(s2->FirstRowHeader());
+  const Variant nine(9);
+  EXPECT_EQ(ErrorOf([&] { all.Clone({&nine, 1}, false); }), "Part index out of range");
+  // The sources share the workbook: a clone outlives the first source.
+  IDMDatasourcePtr keep = plain.Clone({}, false);
+  doc.reset();
+  keep->First();
+  EXPECT_EQ(CurrentRow(*keep)[1], " Price ");
+}
+
+TEST(WorkbookTables, QueriesOverFilesAndFolders) {
+  Converters converters;
+  const std::string dir = Folder("workbooks");
+  Write(dir + "book.xlsx", Book());
+  const String folder = Utf8ToString(dir);
+  EXPECT_EQ(ResultRows(THtSQL::FromFolder(folder, u"select _row, price from book.Sheet1(true)")),
+            (Rows{{"1", "10"}, {"2", "2.5"}}));
+  EXPECT_EQ(ResultRows(THtSQL::FromFolder(folder, u"select _row, b from book where _row > 0")),
+            (Rows{{"1", "apple"}, {"2", "pear"}}));
+  EXPECT_EQ(ResultRows(THtSQL::FromFolder(
+                folder, u"select name from \"book.Sheet1(true)\" where flag = 'TRUE'")),
+            (Rows{{"apple"}}));
+  EXPECT_EQ(ResultRows(THtSQL::FromFolder(folder, u"select B from book.sheets(1)")),
+            (Rows{{"<null>"}, {"7"}}));
+  // An empty row has no cells; an empty cell before a used one is empty text.
+  EXPECT_EQ(ResultRows(THtSQL::FromFolder(folder, u"select A, B from book.Sheet2")),
+            (Rows{{"<null>", "<null>"}, {"", "7"}}));
+  EXPECT_EQ(ErrorOf([&] { THtSQL::FromFolder(folder, u"select * from book.sheets"); }),
+            "Sheet index missed");
+  EXPECT_EQ(
+      ResultRows(THtSQL::FromFile(Utf8ToString(dir + "book.xlsx"),
+                                  u"select count(*) from data d join Sheet2 s on s._row = d._row")),
+      (Rows{{"2"}}));
+}
