@@ -67,6 +67,7 @@ void TOTFFont::LoadFromBytes(const TBytes& Bytes) {
 }
 
 void TOTFFont::LoadFromStream(TOTFReader& S) {
+  FPacked.clear();
   S.Seek(0);
   sfntVersion = S.ReadUInt32();
   numTables = S.ReadUInt16();
@@ -123,6 +124,7 @@ void TOTFFont::LoadFromStream(TOTFReader& S) {
       if (t->Tag != OTFTag("GPOS") && t->Tag != OTFTag("GSUB")) throw;
     }
   }
+  if (PackWhileLoading) StartPacking();
   // CFF outlines become TrueType ones (the conversion works on glyph records).
   if (sfntVersion != OTF_TRUETYPE && CFF) {
     if (glyf) glyf->Materialize();
