@@ -227,6 +227,10 @@ class TOTFFont {
   // The conversion; with KeepFileTables only tables the font lacks are filled, with
   // OnlyUsed only the outlines of used glyphs (and their components) are converted.
   void ConvertCFFTables(TCFFFont& C, bool KeepFileTables, bool OnlyUsed = false);
+  // ConvertOpenTypeCFF from the "CFF " bytes in Program, a window of the loaded bytes
+  // (which outlive the font) that the table has not copied: it takes them only when
+  // the conversion fails and the table stays.
+  void ConvertOpenTypeCFF(const TOTFReader& Program);
   // Starts deflating the tables PackWhileLoading covers (otf_writer.cpp).
   void StartPacking();
 

@@ -50,6 +50,15 @@ TEST(OTFFont, MissingHeaderTablesAreRequiredOnlyWithoutCFF) {
   ASSERT_NE(a.CFF, nullptr);
   EXPECT_EQ(a.CFF->Data, cff);
   EXPECT_EQ(a.UnitsPerEm(), 2048);
+  // Loaded lazily, the outlines convert from the loaded bytes: a program that does not
+  // convert still leaves the table its bytes, written back.
+  const TBytes lazyBytes = Sfnt(ht::OTF_OTTO, {{"CFF ", cff}});
+  TOTFFont lazy;
+  lazy.LazyGlyphs = true;
+  lazy.LoadFromBytes(lazyBytes);
+  ASSERT_NE(lazy.CFF, nullptr);
+  EXPECT_EQ(lazy.CFF->Data, cff);
+  EXPECT_EQ(TableBytes(lazy.SaveToBytes(), "CFF "), cff);
   TOTFFont b;
   EXPECT_EQ(Message([&] {
               b.LoadFromBytes(Sfnt(ht::OTF_OTTO, {{"name", TBytes(6, 0)}}));
