@@ -318,11 +318,14 @@ struct TPDFCCITTFaxDecoder::TState {
   // The rows as their changing elements: the ascending positions where the colour changes,
   // starting from white, so that even entries turn black and odd ones white (the colour at
   // a0 is the parity of the changes so far). The reference row ends with three entries of
-  // Columns, so that b1 and b2 are found without a bound check, and both rows have an entry
-  // -1 before their first one, which no position equals and every a0 passes. A row has fewer
-  // changes than pixels: each buffer holds Columns + 4 entries.
+  // Columns, so that b1 and b2 are found without a bound check, and both rows have two
+  // entries -1 before their first one, which no position equals and every a0 passes. A row
+  // has fewer changes than pixels: each buffer holds Columns + 6 entries (four of Columns
+  // after the reference row: the vertical loop reads two entries beyond b1).
   std::vector<int32_t> RowA, RowB;
-  // A row's pixels while it is written out (64 per word).
+  // The row being decoded as 64-bit words, pixel 0 in the top bit: each change (and each
+  // change cancelled) flips its pixel's bit, so that the row's pixels are the parity of
+  // the bits up to them.
   std::vector<uint64_t> Words;
   int32_t* Cur;
   int32_t* Ref;
@@ -341,12 +344,12 @@ struct TPDFCCITTFaxDecoder::TState {
       : P(AP), Bits(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()), Columns(AP.Columns),
         RowBytes((size_t(AP.Columns) + 7) / 8), Expected(uint64_t(RowBytes) * uint64_t(AP.Rows)) {
     LastMask = uint8_t(0xFF << ((8 - Columns % 8) % 8));
-    RowA.assign(size_t(Columns) + 4, int32_t(Columns));
-    RowB.assign(size_t(Columns) + 4, int32_t(Columns));
-    RowA[0] = RowB[0] = -1;
+    RowA.assign(size_t(Columns) + 6, int32_t(Columns));
+    RowB.assign(size_t(Columns) + 6, int32_t(Columns));
+    RowA[0] = RowA[1] = RowB[0] = RowB[1] = -1;
     Words.assign((size_t(Columns) + 63) / 64, 0);
-    Cur = RowA.data() + 1;
-    Ref = RowB.data() + 1;  // above the first row: white
+    Cur = RowA.data() + 2;
+    Ref = RowB.data() + 2;  // above the first row: white
     if (Expected > 0) Out.reserve(size_t(Expected));
   }
 
@@ -358,6 +361,7 @@ struct TPDFCCITTFaxDecoder::TState {
   // cancels the last one (a run of no pixels).
   [[gnu::always_inline]] void Change(int64_t X) {
     if (X >= Columns) return;
+    Toggle(Words.data(), X);
     if (Cur[CurCount - 1] == X)  // Cur[-1] is -1
       --CurCount;
     else
@@ -378,28 +382,10 @@ struct TPDFCCITTFaxDecoder::TState {
   void EmitRow() {
     ++RowsDone;
     if (P.Rows == 0 && RowsDone * int64_t(Columns) > THtBitmapData::MaxPixels) BadCCITT();
-    // The row as 64-bit words, pixel 0 in the top bit: a 1 at each change, then each
-    // bit made the parity of the changes up to it (a prefix XOR within the word and
-    // the carry from the words before), so that 1 is black.
+    // Each bit made the parity of the bits up to it (a prefix XOR within the word and the
+    // carry from the words before), so that 1 is black.
     uint64_t* const words = Words.data();
-    const size_t n = CurCount, wordCount = Words.size();
-    std::fill_n(words, wordCount, 0);
-    const int32_t* const cur = Cur;
-    if (n > 0) {
-      // The bits of a word gather in a register (a store to memory per change would
-      // wait on the one before); each change stores the word so far, so that the last
-      // store of a word holds all of it.
-      size_t w = uint32_t(cur[0]) >> 6;
-      uint64_t acc = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const uint32_t x = uint32_t(cur[i]);
-        const size_t wi = x >> 6;
-        words[w] = acc;
-        acc = (acc & (0 - uint64_t(wi == w))) ^ (uint64_t(1) << (63 - (x & 63)));
-        w = wi;
-      }
-      words[w] = acc;
-    }
+    const size_t wordCount = Words.size();
     // White is 1 unless BlackIs1.
     const uint64_t flip = P.BlackIs1 ? 0 : ~uint64_t(0);
     uint64_t carry = 0;
@@ -428,10 +414,16 @@ struct TPDFCCITTFaxDecoder::TState {
     }
   }
 
+  [[gnu::always_inline]] static void Toggle(uint64_t* Row, int64_t X) {
+    Row[uint64_t(X) >> 6] ^= uint64_t(1) << (63 - (X & 63));
+  }
+  void ClearWords() { std::fill(Words.begin(), Words.end(), 0); }
+
   void StartRow() {
     std::swap(Cur, Ref);
-    std::fill_n(Ref + CurCount, 3, int32_t(Columns));
+    std::fill_n(Ref + CurCount, 4, int32_t(Columns));
     CurCount = 0;
+    ClearWords();
     RefIndex = 0;  // a0 stands before the first pixel: b1 is the first change
     White = true;
     A0 = 0;
@@ -439,6 +431,7 @@ struct TPDFCCITTFaxDecoder::TState {
 
   bool DecodeRow1D() {
     CurCount = 0;
+    ClearWords();
     do {
       int run = ReadRun(White);
       if (run < 0) {
@@ -472,29 +465,36 @@ struct TPDFCCITTFaxDecoder::TState {
   // state in registers and no call on the way: up to the first other code, left unread
   // (false), or the end of the row (true). The colour at a0 is the parity of the changes
   // so far and b1's entry has that parity: each code flips it, and the next b1 is the
-  // entry before the last one or one of those after it, two at a time.
+  // entry before the last one or one of those after it, two at a time. The entries
+  // beside b1 are kept at hand, so that choosing the next b1 waits for no load; the bits
+  // are kept in a word whose top bit is the next one.
   [[gnu::noinline]] bool VerticalCodes() {
     const uint8_t* const in = Bits.In;
     const size_t inSize = Bits.InSize;
-    uint64_t pos = Bits.Pos, win = Bits.Win, winBit = Bits.WinBit;
+    uint64_t pos = Bits.Pos;
+    uint64_t bits = TCCITTBits::Window(in, inSize, pos >> 3) << (pos & 7);
+    uint64_t left = 64 - (pos & 7);  // bits of the word that are the input's
     const int64_t cols = Columns;
     int64_t a0 = A0;
     ptrdiff_t bi = ptrdiff_t(RefIndex);
     size_t n = CurCount;
     int32_t* const cur = Cur;
     const int32_t* const ref = Ref;
+    uint64_t* const words = Words.data();
+    int64_t b1 = ref[bi], before = ref[bi - 1], after = ref[bi + 1];
     bool rowEnd = false;
     for (;;) {
-      uint64_t off = pos - winBit;
-      if (off > 32) {
-        winBit = (pos >> 3) * 8;
-        win = TCCITTBits::Window(in, inSize, pos >> 3);
-        off = pos & 7;
+      if (left < 8) {
+        bits = TCCITTBits::Window(in, inSize, pos >> 3) << (pos & 7);
+        left = 64 - (pos & 7);
       }
-      const uint32_t m = kModeCodes[(win << off) >> 57];
+      const uint32_t m = kModeCodes[bits >> 57];
       if ((m & 0xFF) != cmVertical) break;
-      pos += (m >> 8) & 0xFF;
-      const int64_t a1 = ref[bi] + int64_t(m >> 16) - 3;
+      const uint32_t length = (m >> 8) & 0xFF;
+      pos += length;
+      left -= length;
+      bits <<= length;
+      const int64_t a1 = b1 + int64_t(m >> 16) - 3;
       // a1 lies beyond a0 (and so beyond the last change), or at the start of the row,
       // where a change back at 0 cancels the one before.
       if ((a1 <= a0 && (a0 | a1) != 0) || a1 > cols) BadCCITT();
@@ -503,14 +503,31 @@ struct TPDFCCITTFaxDecoder::TState {
         rowEnd = true;
         break;
       }
+      Toggle(words, a1);
       if (cur[n - 1] == a1)
         --n;
       else
         cur[n++] = int32_t(a1);
-      bi = ref[bi - 1] > a1 ? bi - 1 : bi + 1;
-      while (ref[bi] <= a1) bi += 2;
+      const int64_t before2 = ref[bi - 2], after2 = ref[bi + 2];
+      if (before > a1) {
+        bi -= 1;
+        after = b1;
+        b1 = before;
+        before = before2;
+      } else {
+        bi += 1;
+        before = b1;
+        b1 = after;
+        after = after2;
+      }
+      while (b1 <= a1) {
+        bi += 2;
+        before = ref[bi - 1];
+        b1 = ref[bi];
+        after = ref[bi + 1];
+      }
     }
-    Bits.Pos = pos, Bits.Win = win, Bits.WinBit = winBit;
+    Bits.Pos = pos;
     A0 = a0;
     RefIndex = size_t(bi), CurCount = n;
     return rowEnd;
