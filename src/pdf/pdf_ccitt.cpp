@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -362,7 +363,7 @@ struct TPDFCCITTFaxDecoder::TState {
   [[gnu::always_inline]] void Change(int64_t X) {
     if (X >= Columns) return;
     Toggle(Words.data(), X);
-    if (Cur[CurCount - 1] == X)  // Cur[-1] is -1
+    if (Cur[ptrdiff_t(CurCount) - 1] == X)  // Cur[-1] is -1
       --CurCount;
     else
       Cur[CurCount++] = int32_t(X);
@@ -504,7 +505,7 @@ struct TPDFCCITTFaxDecoder::TState {
         break;
       }
       Toggle(words, a1);
-      if (cur[n - 1] == a1)
+      if (cur[ptrdiff_t(n) - 1] == a1)
         --n;
       else
         cur[n++] = int32_t(a1);
