@@ -530,12 +530,21 @@ void TOTFFont::ConvertFromCFF(TCFFFont& CFFFont, bool Flag) {
 }
 
 void TOTFFont::ConvertOpenTypeCFF() {
+  if (CFF) ConvertOpenTypeCFF(TOTFReader(CFF->Data));
+}
+
+void TOTFFont::ConvertOpenTypeCFF(const TOTFReader& Program) {
   if (!CFF) return;
+  // The table keeps its bytes when it stays (a view of the loaded ones held none).
+  auto keep = [&] {
+    if (CFF && CFF->Data.empty() && Program.Size() && Program.Data() != CFF->Data.data())
+      CFF->Data.assign(Program.Data(), Program.Data() + Program.Size());
+  };
   if (!glyf) {
     TCFFFont c;
     THtCMap unicode;
     try {
-      TOTFReader r(CFF->Data);
+      TOTFReader r(Program.Data(), Program.Size());
       // The table's bytes outlive the conversion: the glyph programs stay in them.
       c.ViewCharStrings = true;
       c.LoadFromStream(r);
@@ -554,6 +563,7 @@ void TOTFFont::ConvertOpenTypeCFF() {
       ConvertCFFTables(c, true, onlyUsed);
     } catch (const Exception&) {
       // Outlines that do not convert: the font stays as the file has it.
+      keep();
       if (!glyf) return;
       throw;
     }

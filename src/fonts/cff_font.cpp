@@ -396,6 +396,8 @@ void TCFFFont::ReadCharset(TOTFReader& S) {
     } else {
       BadData();
     }
+    Glyphs.reserve(values.size() + 1);
+    if (!IsCID) GlyphNames.reserve(values.size() + 1);
     AddGlyph(0, 0, u".notdef", u"");
     for (uint16_t v : values) {
       if (IsCID) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -187,6 +188,11 @@ class TOTFFont {
   // The glyph table stays a view of the loaded bytes, which must then outlive the font
   // (LoadFromBytes and LoadFromStream only; WOFF input is decoded into the records).
   bool LazyGlyphs = false;
+  // For a font about to be written as WOFF: the large tables kept as their bytes start
+  // deflating on threads as soon as they are loaded, while the rest of loading (CFF
+  // conversion) goes on. The WOFF writer takes such a table's deflated bytes when it
+  // writes the very bytes that were deflated, and deflates it itself otherwise.
+  bool PackWhileLoading = false;
 
   uint32_t sfntVersion = 0;
   uint16_t numTables = 0;
@@ -221,8 +227,24 @@ class TOTFFont {
   // The conversion; with KeepFileTables only tables the font lacks are filled, with
   // OnlyUsed only the outlines of used glyphs (and their components) are converted.
   void ConvertCFFTables(TCFFFont& C, bool KeepFileTables, bool OnlyUsed = false);
+  // ConvertOpenTypeCFF from the "CFF " bytes in Program, a window of the loaded bytes
+  // (which outlive the font) that the table has not copied: it takes them only when
+  // the conversion fails and the table stays.
+  void ConvertOpenTypeCFF(const TOTFReader& Program);
+  // Starts deflating the tables PackWhileLoading covers (otf_writer.cpp).
+  void StartPacking();
+
+  // A table's bytes as loaded and their deflated form, made on a thread of its own
+  // (empty when deflating does not pay). Packed is declared last: it is destroyed
+  // first, waiting for the thread, which reads Source.
+  struct TPackedTable {
+    const TOTFTable* Table = nullptr;
+    TBytes Source;
+    std::shared_future<TBytes> Packed;
+  };
 
   std::vector<std::unique_ptr<TOTFTable>> FTables;
+  std::vector<std::unique_ptr<TPackedTable>> FPacked;
 };
 
 // sfnt bytes to WOFF bytes, the family renamed when Name is given.

@@ -67,6 +67,7 @@ void TOTFFont::LoadFromBytes(const TBytes& Bytes) {
 }
 
 void TOTFFont::LoadFromStream(TOTFReader& S) {
+  FPacked.clear();
   S.Seek(0);
   sfntVersion = S.ReadUInt32();
   numTables = S.ReadUInt16();
@@ -112,7 +113,20 @@ void TOTFFont::LoadFromStream(TOTFReader& S) {
   cmap = static_cast<TOTFCMAPTable*>(bind("cmap", false));
   name = static_cast<TOTFNameTable*>(bind("name", false));
   post = static_cast<TOTFPostScriptTable*>(bind("post", false));
-  CFF = static_cast<TOTFUnknownTable*>(bind("CFF ", false));
+  // A font loaded lazily converts its "CFF " outlines straight from the loaded bytes,
+  // which outlive it: the table (megabytes for a CJK font) is copied only when the
+  // conversion fails and the font keeps it.
+  TOTFReader program;
+  bool viewed = false;
+  if (LazyGlyphs && sfntVersion != OTF_TRUETYPE && !glyf) {
+    CFF = static_cast<TOTFUnknownTable*>(FindTable(TAG_CFF));
+    if (CFF) {
+      program = S.Window(CFF->Offset, CFF->Length);
+      CFF->Loaded = viewed = true;
+    }
+  } else {
+    CFF = static_cast<TOTFUnknownTable*>(bind("CFF ", false));
+  }
   for (const auto& t : FTables) {
     if (t->Loaded) continue;
     try {
@@ -123,10 +137,14 @@ void TOTFFont::LoadFromStream(TOTFReader& S) {
       if (t->Tag != OTFTag("GPOS") && t->Tag != OTFTag("GSUB")) throw;
     }
   }
+  if (PackWhileLoading) StartPacking();
   // CFF outlines become TrueType ones (the conversion works on glyph records).
   if (sfntVersion != OTF_TRUETYPE && CFF) {
     if (glyf) glyf->Materialize();
-    ConvertOpenTypeCFF();
+    if (viewed)
+      ConvertOpenTypeCFF(program);
+    else
+      ConvertOpenTypeCFF();
   }
 }
 

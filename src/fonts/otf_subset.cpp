@@ -281,6 +281,8 @@ TBytes SubsetFontToWOFF(const TBytes& Bytes, THtBaseFont& Description) {
   font.KeepLayoutRaw = true;
   // The bytes outlive the font: its glyphs stay where they are.
   font.LazyGlyphs = true;
+  // The layout tables, written back whole, deflate while the outlines convert.
+  font.PackWhileLoading = true;
   // The glyphs of the map, chosen before loading so that outlines needing conversion are
   // converted only for them (glyph ids are 16-bit: the set covers every one).
   if (const THtCMap* map = Description.ToUnicode(); map && !map->List().empty()) {

@@ -1,7 +1,9 @@
 // Writing a font as sfnt and as WOFF 1.0, and the conversions between them.
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
+#include <typeinfo>
 
 #include "core/io/zip.h"
 #include "fonts/otf_cmap.h"
@@ -20,17 +22,21 @@ constexpr size_t kWOFFCompressMinimum = 256;
 // Tables from this size up are compressed on threads of their own (each table is
 // compressed alone, so the bytes do not depend on it).
 constexpr size_t kWOFFParallelMinimum = 64 * 1024;
+// Tables kept as their bytes from this size up start deflating while the font loads
+// (PackWhileLoading).
+constexpr size_t kWOFFPackWhileLoadingMinimum = 16 * 1024;
 
-// Each table's deflated bytes (empty when it stays uncompressed).
+// Each table's deflated bytes (empty when it stays uncompressed); tables marked Done
+// have theirs already.
 template <class Tables>
-std::vector<TBytes> CompressTables(const Tables& Written) {
+std::vector<TBytes> CompressTables(const Tables& Written, const std::vector<bool>& Done) {
   std::vector<TBytes> packed(Written.size());
   std::vector<std::thread> pool;
   std::vector<std::exception_ptr> errors(Written.size());
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   for (size_t i = 0; i < Written.size(); ++i) {
     const TBytes& bytes = Written[i].Bytes;
-    if (bytes.size() < kWOFFCompressMinimum) continue;
+    if (bytes.size() < kWOFFCompressMinimum || Done[i]) continue;
     if (bytes.size() < kWOFFParallelMinimum || cores < 2 || pool.size() + 1 >= cores) {
       THtZIP::Compress(bytes, packed[i]);
       continue;
@@ -72,6 +78,44 @@ void WriteDirectory(TOTFWriter& S, std::vector<TOTFTableRec>& Dir) {
 }
 
 }  // namespace
+
+void TOTFFont::StartPacking() {
+  FPacked.clear();
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  if (cores < 2) return;
+  // The tables written back as the bytes they were loaded with: those without a class
+  // of their own, and the layout tables kept raw. The largest go first.
+  std::vector<const TOTFUnknownTable*> raw;
+  for (const auto& t : FTables) {
+    const auto* u = dynamic_cast<const TOTFUnknownTable*>(t.get());
+    if (!u || u->Data.size() < kWOFFPackWhileLoadingMinimum || t.get() == CFF) continue;
+    const bool plain = typeid(*u) == typeid(TOTFUnknownTable) && u->Tag != OTFTag("CFF ") &&
+                       u->Tag != OTFTag("CFF2");
+    const bool layout = KeepLayoutRaw && (u->Tag == OTFTag("GSUB") || u->Tag == OTFTag("GPOS") ||
+                                          u->Tag == OTFTag("kern"));
+    if (plain || layout) raw.push_back(u);
+  }
+  std::stable_sort(raw.begin(), raw.end(), [](const TOTFUnknownTable* a, const TOTFUnknownTable* b) {
+    return a->Data.size() > b->Data.size();
+  });
+  for (const TOTFUnknownTable* u : raw) {
+    if (FPacked.size() + 1 >= cores) break;
+    auto p = std::make_unique<TPackedTable>();
+    p->Table = u;
+    p->Source = u->Data;
+    const TBytes* source = &p->Source;
+    try {
+      p->Packed = std::async(std::launch::async, [source] {
+                    TBytes out;
+                    THtZIP::Compress(*source, out);
+                    return out;
+                  }).share();
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the writer deflates the rest
+    }
+    FPacked.push_back(std::move(p));
+  }
+}
 
 std::vector<TOTFTable*> TOTFFont::WriteOrder() const {
   std::vector<TOTFTable*> order;
@@ -167,7 +211,19 @@ void TOTFFont::SaveAsWOFF(TOTFWriter& S) {
   S.WriteZeros(44);
   S.WriteZeros(20 * n);
   S.PadTo4(start);
-  const std::vector<TBytes> compressed = CompressTables(tables);
+  // The tables deflated while loading, where the bytes written are those deflated.
+  std::vector<const TPackedTable*> early(n, nullptr);
+  std::vector<bool> done(n, false);
+  for (size_t i = 0; i < n; ++i)
+    for (const auto& p : FPacked)
+      if (p->Table == tables[i].Table && p->Source == tables[i].Bytes) {
+        early[i] = p.get();
+        done[i] = true;
+        break;
+      }
+  std::vector<TBytes> compressed = CompressTables(tables, done);
+  for (size_t i = 0; i < n; ++i)
+    if (early[i]) compressed[i] = early[i]->Packed.get();
   std::vector<TWOFFTableEntry> entries;
   uint32_t sfntSize = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -225,6 +281,7 @@ TBytes TOTFFont::SaveAsWOFFBytes() {
 TBytes FontToWOFF(const TBytes& Bytes, const std::optional<String>& Name) {
   TOTFFont font;
   font.KeepLayoutRaw = true;
+  font.PackWhileLoading = true;
   font.LoadFromBytes(Bytes);
   if (Name && font.name) font.name->SetFamilyName(*Name);
   return font.SaveAsWOFFBytes();

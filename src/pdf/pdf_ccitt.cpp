@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -222,16 +223,20 @@ struct TCCITTBits {
     Load();
   }
 
+  // The 64 bits from byte Byte on, the first in the top bit.
+  static uint64_t Window(const uint8_t* In, size_t InSize, uint64_t Byte) {
+    uint64_t v = 0;
+    if (Byte + 8 <= InSize) {
+      std::memcpy(&v, In + Byte, 8);
+      return __builtin_bswap64(v);
+    }
+    for (uint64_t i = 0; i < 8; ++i) v = (v << 8) | (Byte + i < InSize ? In[Byte + i] : 0);
+    return v;
+  }
+
   void Load() {
     const uint64_t byte = Pos >> 3;
-    uint64_t v = 0;
-    if (byte + 8 <= InSize) {
-      std::memcpy(&v, In + byte, 8);
-      v = __builtin_bswap64(v);
-    } else {
-      for (uint64_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < InSize ? In[byte + i] : 0);
-    }
-    Win = v;
+    Win = Window(In, InSize, byte);
     WinBit = byte * 8;
   }
 
@@ -244,7 +249,8 @@ struct TCCITTBits {
     }
     return uint32_t((Win << off) >> 32);
   }
-  [[gnu::always_inline]] void Skip(uint32_t N) { Pos = std::min<uint64_t>(Pos + N, Total); }
+  // Positions past the end stay as they are: they all read as 0 and count as the end.
+  [[gnu::always_inline]] void Skip(uint32_t N) { Pos += N; }
   [[gnu::always_inline]] int ReadBit() {
     const int b = int(Peek32() >> 31);
     Skip(1);
@@ -311,16 +317,25 @@ struct TPDFCCITTFaxDecoder::TState {
   uint64_t Expected;
   uint8_t LastMask;  // the pixel bits of a row's last byte
   // The rows as their changing elements: the ascending positions where the colour changes,
-  // starting from white, so that even entries turn black and odd ones white; the reference row
-  // ends with three entries of Columns, so that b1 and b2 are found without a bound check.
-  // A row has fewer changes than pixels: each buffer holds Columns + 3 entries.
+  // starting from white, so that even entries turn black and odd ones white (the colour at
+  // a0 is the parity of the changes so far). The reference row ends with three entries of
+  // Columns, so that b1 and b2 are found without a bound check, and both rows have two
+  // entries -1 before their first one, which no position equals and every a0 passes. A row
+  // has fewer changes than pixels: each buffer holds Columns + 6 entries (four of Columns
+  // after the reference row: the vertical loop reads two entries beyond b1).
   std::vector<int32_t> RowA, RowB;
+  // The row being decoded as 64-bit words, pixel 0 in the top bit: each change (and each
+  // change cancelled) flips its pixel's bit, so that the row's pixels are the parity of
+  // the bits up to them.
+  std::vector<uint64_t> Words;
   int32_t* Cur;
   int32_t* Ref;
   size_t CurCount = 0;
-  size_t RefIndex = 0;  // the first entry of Ref beyond every a0 of the row so far
-  int64_t A0 = 0, B1, B2;
-  bool White = true;
+  // b1's entry in Ref: the first entry beyond a0 whose index has the parity of CurCount
+  // (a change to the other colour than a0's); b2 is the entry after it.
+  size_t RefIndex = 0;
+  int64_t A0 = 0;
+  bool White = true;  // the colour at A0 (one-dimensional rows)
   int64_t RowsDone = 0;
   std::string Out;
   const THuffmanTreeBranch& WTree = WhiteTree();
@@ -330,11 +345,12 @@ struct TPDFCCITTFaxDecoder::TState {
       : P(AP), Bits(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()), Columns(AP.Columns),
         RowBytes((size_t(AP.Columns) + 7) / 8), Expected(uint64_t(RowBytes) * uint64_t(AP.Rows)) {
     LastMask = uint8_t(0xFF << ((8 - Columns % 8) % 8));
-    RowA.assign(size_t(Columns) + 3, int32_t(Columns));
-    RowB.assign(size_t(Columns) + 3, int32_t(Columns));
-    Cur = RowA.data();
-    Ref = RowB.data();  // above the first row: white
-    B1 = B2 = Columns;
+    RowA.assign(size_t(Columns) + 6, int32_t(Columns));
+    RowB.assign(size_t(Columns) + 6, int32_t(Columns));
+    RowA[0] = RowA[1] = RowB[0] = RowB[1] = -1;
+    Words.assign((size_t(Columns) + 63) / 64, 0);
+    Cur = RowA.data() + 2;
+    Ref = RowB.data() + 2;  // above the first row: white
     if (Expected > 0) Out.reserve(size_t(Expected));
   }
 
@@ -346,7 +362,8 @@ struct TPDFCCITTFaxDecoder::TState {
   // cancels the last one (a run of no pixels).
   [[gnu::always_inline]] void Change(int64_t X) {
     if (X >= Columns) return;
-    if (CurCount > 0 && Cur[CurCount - 1] == X)
+    Toggle(Words.data(), X);
+    if (Cur[ptrdiff_t(CurCount) - 1] == X)  // Cur[-1] is -1
       --CurCount;
     else
       Cur[CurCount++] = int32_t(X);
@@ -358,34 +375,6 @@ struct TPDFCCITTFaxDecoder::TState {
     if (A0 >= To || To > Columns) BadCCITT();
   }
 
-  // b1, the first change of the reference row beyond Beyond to the other colour than
-  // a0's, and b2, the change after it.
-  [[gnu::always_inline]] void FindB(int64_t Beyond) {
-    while (Ref[RefIndex] <= Beyond) ++RefIndex;
-    const size_t i = RefIndex + ((RefIndex & 1) != (White ? 0u : 1u));
-    B1 = Ref[i];
-    B2 = Ref[i + 1];
-  }
-
-  // Pixels From to To of Row (bits, first pixel in the high bit) made Bit.
-  static void FillBits(uint8_t* Row, int32_t From, int32_t To, bool Bit) {
-    const size_t first = size_t(From) >> 3, last = size_t(To - 1) >> 3;
-    const uint8_t headMask = uint8_t(0xFF >> (From & 7));
-    const uint8_t tailMask = uint8_t(0xFF << (7 - ((To - 1) & 7)));
-    if (first == last) {
-      const uint8_t m = headMask & tailMask;
-      Row[first] = Bit ? uint8_t(Row[first] | m) : uint8_t(Row[first] & ~m);
-      return;
-    }
-    Row[first] = Bit ? uint8_t(Row[first] | headMask) : uint8_t(Row[first] & ~headMask);
-    const uint8_t fill = Bit ? 0xFF : 0;
-    if (last - first <= 9)
-      for (size_t i = first + 1; i < last; ++i) Row[i] = fill;
-    else
-      std::memset(Row + first + 1, fill, last - first - 1);
-    Row[last] = Bit ? uint8_t(Row[last] | tailMask) : uint8_t(Row[last] & ~tailMask);
-  }
-
   bool Complete() const { return Expected > 0 ? Out.size() >= Expected : AtEnd(); }
 
   // More than 10 zero bits ahead: an EOL (or the end), whose reading takes the fill.
@@ -394,18 +383,29 @@ struct TPDFCCITTFaxDecoder::TState {
   void EmitRow() {
     ++RowsDone;
     if (P.Rows == 0 && RowsDone * int64_t(Columns) > THtBitmapData::MaxPixels) BadCCITT();
-    // White is 1 unless BlackIs1: the row is filled with white and its black runs drawn.
-    const size_t at = Out.size();
-    Out.resize(at + RowBytes, P.BlackIs1 ? '\0' : '\xFF');
-    auto* row = reinterpret_cast<uint8_t*>(Out.data() + at);
-    // Locals: the byte stores below could alias the members.
-    const int32_t* const cur = Cur;
-    const size_t n = CurCount;
-    const bool black = P.BlackIs1;
-    for (size_t i = 0; i < n; i += 2) {
-      const int32_t to = i + 1 < n ? cur[i + 1] : int32_t(Columns);
-      FillBits(row, cur[i], to, black);
+    // Each bit made the parity of the bits up to it (a prefix XOR within the word and the
+    // carry from the words before), so that 1 is black.
+    uint64_t* const words = Words.data();
+    const size_t wordCount = Words.size();
+    // White is 1 unless BlackIs1.
+    const uint64_t flip = P.BlackIs1 ? 0 : ~uint64_t(0);
+    uint64_t carry = 0;
+    for (size_t w = 0; w < wordCount; ++w) {
+      uint64_t v = words[w];
+      v ^= v >> 1;
+      v ^= v >> 2;
+      v ^= v >> 4;
+      v ^= v >> 8;
+      v ^= v >> 16;
+      v ^= v >> 32;
+      v ^= carry;
+      carry = 0 - (v & 1);
+      words[w] = __builtin_bswap64(v ^ flip);
     }
+    const size_t at = Out.size();
+    Out.resize(at + RowBytes);
+    auto* row = reinterpret_cast<uint8_t*>(Out.data() + at);
+    std::memcpy(row, words, RowBytes);
     row[RowBytes - 1] &= LastMask;
     if (P.EncodedByteAlign && (Bits.Pos & 7) != 0) {
       // With EOLs (K >= 0) the fill stands before the EOL, which ends on the byte
@@ -415,18 +415,24 @@ struct TPDFCCITTFaxDecoder::TState {
     }
   }
 
+  [[gnu::always_inline]] static void Toggle(uint64_t* Row, int64_t X) {
+    Row[uint64_t(X) >> 6] ^= uint64_t(1) << (63 - (X & 63));
+  }
+  void ClearWords() { std::fill(Words.begin(), Words.end(), 0); }
+
   void StartRow() {
     std::swap(Cur, Ref);
-    std::fill_n(Ref + CurCount, 3, int32_t(Columns));
+    std::fill_n(Ref + CurCount, 4, int32_t(Columns));
     CurCount = 0;
-    RefIndex = 0;
+    ClearWords();
+    RefIndex = 0;  // a0 stands before the first pixel: b1 is the first change
     White = true;
     A0 = 0;
-    FindB(-1);  // a0 stands before the first pixel
   }
 
   bool DecodeRow1D() {
     CurCount = 0;
+    ClearWords();
     do {
       int run = ReadRun(White);
       if (run < 0) {
@@ -450,92 +456,126 @@ struct TPDFCCITTFaxDecoder::TState {
     return !Complete();
   }
 
-  // The row state lives in locals while codes are read; it goes back to the members
-  // around the calls that finish a row.
-  int64_t DecodeRows2D() {
-    int64_t count = 0;
-    TCCITTBits b = Bits;
+  // b1's entry after a0 moved on with the colour unchanged: the next entry of the same
+  // parity beyond a0.
+  void NextB1() {
+    while (Ref[RefIndex] <= A0) RefIndex += 2;
+  }
+
+  // Vertical-mode codes (nine in ten of a page's codes) in a loop of their own, the row
+  // state in registers and no call on the way: up to the first other code, left unread
+  // (false), or the end of the row (true). The colour at a0 is the parity of the changes
+  // so far and b1's entry has that parity: each code flips it, and the next b1 is the
+  // entry before the last one or one of those after it, two at a time. The entries
+  // beside b1 are kept at hand, so that choosing the next b1 waits for no load; the bits
+  // are kept in a word whose top bit is the next one.
+  [[gnu::noinline]] bool VerticalCodes() {
+    const uint8_t* const in = Bits.In;
+    const size_t inSize = Bits.InSize;
+    uint64_t pos = Bits.Pos;
+    uint64_t bits = TCCITTBits::Window(in, inSize, pos >> 3) << (pos & 7);
+    uint64_t left = 64 - (pos & 7);  // bits of the word that are the input's
     const int64_t cols = Columns;
-    int64_t a0 = A0, b1 = B1, b2 = B2;
-    bool white = White;
-    size_t refIndex = RefIndex, curCount = CurCount;
-    int32_t* cur = Cur;
-    const int32_t* ref = Ref;
-    auto save = [&] {
-      Bits = b;
-      A0 = a0, B1 = b1, B2 = b2;
-      White = white;
-      RefIndex = refIndex, CurCount = curCount;
-    };
-    auto load = [&] {
-      b = Bits;
-      a0 = A0, b1 = B1, b2 = B2;
-      white = White;
-      refIndex = RefIndex, curCount = CurCount;
-      cur = Cur, ref = Ref;
-    };
-    // The colour changes at X; a change back at the same place cancels the last one.
-    auto change = [&](int64_t X) {
-      if (X >= cols) return;
-      if (curCount > 0 && cur[curCount - 1] == X)
-        --curCount;
-      else
-        cur[curCount++] = int32_t(X);
-    };
-    auto checkRun = [&](int64_t To) {
-      if (a0 == 0 && To == 0) return;
-      if (a0 >= To || To > cols) BadCCITT();
-    };
-    // b1, the first change of the reference row beyond Beyond to the other colour than
-    // a0's, and b2, the change after it.
-    auto findB = [&](int64_t Beyond) {
-      while (ref[refIndex] <= Beyond) ++refIndex;
-      const size_t i = refIndex + ((refIndex & 1) != (white ? 0u : 1u));
-      b1 = ref[i];
-      b2 = ref[i + 1];
-    };
+    int64_t a0 = A0;
+    ptrdiff_t bi = ptrdiff_t(RefIndex);
+    size_t n = CurCount;
+    int32_t* const cur = Cur;
+    const int32_t* const ref = Ref;
+    uint64_t* const words = Words.data();
+    int64_t b1 = ref[bi], before = ref[bi - 1], after = ref[bi + 1];
+    bool rowEnd = false;
     for (;;) {
-      const uint32_t m = kModeCodes[b.Peek32() >> 25];
-      const uint32_t mode = m & 0xFF;
-      if (mode == cmNone) {
-        // An EOL or an extension: the zeros up to the first one bit are read.
-        while (!b.AtEnd() && b.ReadBit() == 0) {
-        }
+      if (left < 8) {
+        bits = TCCITTBits::Window(in, inSize, pos >> 3) << (pos & 7);
+        left = 64 - (pos & 7);
+      }
+      const uint32_t m = kModeCodes[bits >> 57];
+      if ((m & 0xFF) != cmVertical) break;
+      const uint32_t length = (m >> 8) & 0xFF;
+      pos += length;
+      left -= length;
+      bits <<= length;
+      const int64_t a1 = b1 + int64_t(m >> 16) - 3;
+      // a1 lies beyond a0 (and so beyond the last change), or at the start of the row,
+      // where a change back at 0 cancels the one before.
+      if ((a1 <= a0 && (a0 | a1) != 0) || a1 > cols) BadCCITT();
+      a0 = a1;
+      if (a1 == cols) {
+        rowEnd = true;
         break;
       }
-      b.Skip((m >> 8) & 0xFF);
-      if (mode == cmPass) {
-        checkRun(b2);
-        a0 = b2;
-      } else if (mode == cmHorizontal) {
-        const int r1 = b.ReadRun(white ? WTree : BTree, cols);
-        const int r2 = b.ReadRun(white ? BTree : WTree, cols);
-        if (r1 < 0 || r2 < 0) BadCCITT();
-        const int64_t a1 = a0 + r1, a2 = a1 + r2;
-        if (a1 > cols || a2 > cols) BadCCITT();
-        change(a1);
-        change(a2);
-        a0 = a2;
+      Toggle(words, a1);
+      if (cur[ptrdiff_t(n) - 1] == a1)
+        --n;
+      else
+        cur[n++] = int32_t(a1);
+      const int64_t before2 = ref[bi - 2], after2 = ref[bi + 2];
+      if (before > a1) {
+        bi -= 1;
+        after = b1;
+        b1 = before;
+        before = before2;
       } else {
-        const int64_t a1 = b1 + int64_t(m >> 16) - 3;
-        checkRun(a1);
-        change(a1);
-        a0 = a1;
-        white = !white;
+        bi += 1;
+        before = b1;
+        b1 = after;
+        after = after2;
       }
-      if (a0 == cols) {
-        save();
-        EmitRow();
-        ++count;
-        if (Complete()) return count;
-        StartRow();
-        load();
-      } else {
-        findB(a0);
+      while (b1 <= a1) {
+        bi += 2;
+        before = ref[bi - 1];
+        b1 = ref[bi];
+        after = ref[bi + 1];
       }
     }
-    save();
+    Bits.Pos = pos;
+    A0 = a0;
+    RefIndex = size_t(bi), CurCount = n;
+    return rowEnd;
+  }
+
+  int64_t DecodeRows2D() {
+    int64_t count = 0;
+    for (;;) {
+      if (!VerticalCodes()) {
+        const uint32_t m = kModeCodes[Bits.Peek32() >> 25];
+        const uint32_t mode = m & 0xFF;
+        if (mode == cmNone) {
+          // An EOL or an extension: the zeros up to the first one bit are read.
+          while (!Bits.AtEnd() && Bits.ReadBit() == 0) {
+          }
+          break;
+        }
+        Bits.Skip((m >> 8) & 0xFF);
+        if (mode == cmPass) {
+          const int64_t b2 = Ref[RefIndex + 1];
+          if (b2 <= A0 && (A0 | b2) != 0) BadCCITT();
+          A0 = b2;
+        } else {
+          const bool white = (CurCount & 1) == 0;
+          const int r1 = ReadRun(white);
+          const int r2 = ReadRun(!white);
+          if (r1 < 0 || r2 < 0) BadCCITT();
+          const int64_t a1 = A0 + r1, a2 = a1 + r2;
+          if (a2 > Columns) BadCCITT();
+          // A run of no pixels cancels the change before it.
+          Change(a1);
+          Change(a2);
+          A0 = a2;
+        }
+        if (A0 != Columns) {
+          NextB1();
+          continue;
+        }
+      }
+      // a0 reached the end of the row.
+      EmitRow();
+      ++count;
+      if (Complete()) return count;
+      StartRow();
+    }
     if (A0 != 0) BadCCITT();
+    White = (CurCount & 1) == 0;  // a one-dimensional row after an abandoned one starts there
     return count;
   }
 

@@ -50,6 +50,15 @@ TEST(OTFFont, MissingHeaderTablesAreRequiredOnlyWithoutCFF) {
   ASSERT_NE(a.CFF, nullptr);
   EXPECT_EQ(a.CFF->Data, cff);
   EXPECT_EQ(a.UnitsPerEm(), 2048);
+  // Loaded lazily, the outlines convert from the loaded bytes: a program that does not
+  // convert still leaves the table its bytes, written back.
+  const TBytes lazyBytes = Sfnt(ht::OTF_OTTO, {{"CFF ", cff}});
+  TOTFFont lazy;
+  lazy.LazyGlyphs = true;
+  lazy.LoadFromBytes(lazyBytes);
+  ASSERT_NE(lazy.CFF, nullptr);
+  EXPECT_EQ(lazy.CFF->Data, cff);
+  EXPECT_EQ(TableBytes(lazy.SaveToBytes(), "CFF "), cff);
   TOTFFont b;
   EXPECT_EQ(Message([&] {
               b.LoadFromBytes(Sfnt(ht::OTF_OTTO, {{"name", TBytes(6, 0)}}));
@@ -398,6 +407,62 @@ TEST(OTFWOFF, StorageAndRoundTrip) {
   // totalSfntSize is the size of the sfnt the WOFF rebuilds.
   EXPECT_EQ(U32(woff, 16), 12 + 16 * 8 + 300 + 200 + (40 * 52) + 56 + 36 + 4 * 40 + 84 +
                                32);  // short loca: 41 entries padded
+}
+
+// Tables deflated while loading give the WOFF the writer alone gives, and a table whose
+// bytes changed after loading is deflated again from what is written.
+TEST(OTFWOFF, TablesDeflatedWhileLoadingAsTheWriterDeflatesThem) {
+  // Large enough to start deflating while loading: an unknown table, a raw GSUB and a
+  // raw kern table (compressible, with some noise), and a small one that is not.
+  auto table = [](size_t n, uint32_t seed) {
+    TBytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t((seed = seed * 1103515245 + 12345) >> 28);
+    return b;
+  };
+  const TBytes big = table(70000, 1), gsub = table(40000, 2), kern = table(20000, 3),
+               small = table(3000, 4);
+  std::vector<GlyphBytes> glyphs(40, {1, 0, 0, 10, 10, TBytes(40, 7)});
+  const TBytes sfnt = GlyphFont(
+      glyphs, {{"bigT", big}, {"GSUB", gsub}, {"kern", kern}, {"smal", small}});
+  auto write = [&](bool Early, const std::function<void(TOTFFont&)>& Edit) {
+    TOTFFont f;
+    f.KeepLayoutRaw = true;
+    f.PackWhileLoading = Early;
+    f.Clock = [] { return ht::EncodeDateTime(2024, 2, 29, 12, 30, 15, 600); };
+    f.LoadFromBytes(sfnt);
+    if (Edit) Edit(f);
+    return f.SaveAsWOFFBytes();
+  };
+  const TBytes plain = write(false, nullptr);
+  EXPECT_EQ(write(true, nullptr), plain);
+  // A second write of the same font takes the deflated bytes again.
+  {
+    TOTFFont f;
+    f.KeepLayoutRaw = true;
+    f.PackWhileLoading = true;
+    f.Clock = [] { return ht::EncodeDateTime(2024, 2, 29, 12, 30, 15, 600); };
+    f.LoadFromBytes(sfnt);
+    EXPECT_EQ(f.SaveAsWOFFBytes(), plain);
+    EXPECT_EQ(f.SaveAsWOFFBytes(), plain);
+  }
+  // Changed after loading: the table is written as it is now, in both roads.
+  auto edit = [](TOTFFont& f) {
+    auto* t = static_cast<ht::TOTFUnknownTable*>(f.FindTable(Tag("bigT")));
+    std::fill(t->Data.begin(), t->Data.begin() + 5000, uint8_t(9));
+  };
+  const TBytes edited = write(true, edit);
+  EXPECT_EQ(edited, write(false, edit));
+  TOTFFont back;
+  back.LoadWOFF(edited);
+  const TBytes& data = static_cast<ht::TOTFUnknownTable*>(back.FindTable(Tag("bigT")))->Data;
+  ASSERT_EQ(data.size(), big.size());
+  EXPECT_EQ(data[0], 9);
+  EXPECT_TRUE(std::equal(big.begin() + 5000, big.end(), data.begin() + 5000));
+  EXPECT_EQ(static_cast<ht::TOTFUnknownTable*>(back.FindTable(Tag("GSUB")))->Data, gsub);
+  // A font dropped before it is written waits for its threads (no leak, no race).
+  TOTFFont dropped;
+  dropped.PackWhileLoading = true;
+  dropped.LoadFromBytes(sfnt);
 }
 
 }  // namespace

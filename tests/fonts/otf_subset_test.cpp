@@ -490,6 +490,36 @@ TEST(OTFSubset, LazyGlyphsCutAsTheRecords) {
   }
 }
 
+// An OpenType-CFF font loaded lazily converts its outlines from the loaded bytes (the
+// "CFF " table is not copied): the same font as one whose table was copied, every glyph
+// converted or only those of a selection made before loading.
+TEST(OTFSubset, LazyOpenTypeCFFConvertsAsTheCopiedTable) {
+  const char* kFreeSansOTF = "/usr/share/fonts/opentype/freefont/FreeSans.otf";
+  int fonts = 0;
+  for (const char* path : {kNimbusSans, kFreeSansOTF}) {
+    if (!Exists(path)) continue;
+    ++fonts;
+    const TBytes bytes = ReadBytes(path);
+    for (bool selection : {false, true}) {
+      auto load = [&](bool Lazy) {
+        TOTFFont font;
+        font.LazyGlyphs = Lazy;
+        font.Clock = FixedClock;
+        if (selection) {
+          font.GlyphUsed.assign(65536 / 8, 0);
+          for (int32_t g : {0, 3, 36, 37, 68, 90}) font.SetGlyphUsed(g);
+        }
+        font.LoadFromBytes(bytes);
+        EXPECT_EQ(font.CFF, nullptr) << path;
+        EXPECT_TRUE(font.IsTrueType()) << path;
+        return font.SaveToBytes();
+      };
+      EXPECT_EQ(load(true), load(false)) << path << " selection " << selection;
+    }
+  }
+  if (!fonts) GTEST_SKIP() << "no OpenType-CFF font installed";
+}
+
 TEST(OTFSubset, LazyGlyphTableMaterializesIntoTheRecords) {
   std::vector<GlyphBytes> g = Glyphs(8);
   g[4] = Composite({1, 2});

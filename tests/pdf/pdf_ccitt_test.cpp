@@ -110,6 +110,15 @@ TEST(PDFCCITT, DecodesTableOfCases) {
        Bits(g4Row + "000000" + "111" + "00000" + kEOL + kEOL), kRow10Hex + kRow10Hex},
       {"Group 4 VL1", -1, 10, 0, false, false, Bits(g4Row + "010 010 1" + kEOL + kEOL),
        kRow10Hex + "CFC0"},
+      // Row 1: white 1, black 1, white 8. Row 2: VL1 turns black at 0, VL2 back to white
+      // at 0 (the change cancelled), then V0 V0 V0 follow row 1 again.
+      {"Group 4 change back at the row start", -1, 10, 0, false, false,
+       Bits("001 000111 010" "001 10011 0000110111" "010 000010 1 1 1" + kEOL + kEOL), "BFC0BFC0"},
+      // Row 1 changes at 1, 2, 3 and 4. Row 2: VR3 from b1 = 1 turns black at 4; b1 for
+      // white then steps over 2, 3 and 4 to the row's end, where V0 ends the row.
+      {"Group 4 b1 steps over the reference row", -1, 10, 0, false, false,
+       Bits("001 000111 010" "001 000111 010" "001 1110 0000110111" "0000011 1" + kEOL + kEOL),
+       "AFC0" "F000"},
       {"mixed: 1D then 2D rows", 1, 10, 0, false, false,
        Bits(kEOL + "1" + kRow10 + kEOL + "0" + "111" + kEOL + "0" + "111" + Repeat(kEOL + "1", 6)),
        kRow10Hex + kRow10Hex + kRow10Hex},
