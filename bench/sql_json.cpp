@@ -120,16 +120,17 @@ BENCHMARK_CAPTURE(Ours, OrderBy, kOrderBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sqlite, OrderBy, kOrderBy)->Unit(benchmark::kMillisecond);
 
 // The marketplace's row of a goods card, per downloaded page of 100 cards.
+const char16_t* const kCardSelect =
+    u"select \"nmID\", \"imtID\", \"vendorCode\", \"title\", \"dimensions/@length\", "
+    u"\"dimensions/@width\", \"dimensions/@height\", "
+    u"\"characteristics/object[@id='88952']/@value\", \"sizes/object/skus/value\", "
+    u"\"photos/object/@tm\", \"characteristics/object[@id='14177449']/value/value\", "
+    u"\"/sizes\" from data";
+
 void BM_CardSelectPerPage(benchmark::State& state) {
   const String page = Utf8ToString(Goods(100, 3));
-  const String sql =
-      u"select \"nmID\", \"imtID\", \"vendorCode\", \"title\", \"dimensions/@length\", "
-      u"\"dimensions/@width\", \"dimensions/@height\", "
-      u"\"characteristics/object[@id='88952']/@value\", \"sizes/object/skus/value\", "
-      u"\"photos/object/@tm\", \"characteristics/object[@id='14177449']/value/value\", "
-      u"\"/sizes\" from data";
   for (auto _ : state) {
-    IHtSQLResult r = THtSQL::FromJSON(page, sql, {}, u"//cards/object");
+    IHtSQLResult r = THtSQL::FromJSON(page, kCardSelect, {}, u"//cards/object");
     int64_t n = 0;
     r->ForEach([&](std::span<const Variant> row) {
       n += int64_t(row.size());
@@ -140,6 +141,24 @@ void BM_CardSelectPerPage(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 100);
 }
 BENCHMARK(BM_CardSelectPerPage)->Unit(benchmark::kMicrosecond);
+
+// The same select over the page's tree (the road before rows were read from the
+// text).
+void BM_CardSelectPerPageTree(benchmark::State& state) {
+  const String page = Utf8ToString(Goods(100, 3));
+  for (auto _ : state) {
+    const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(page);
+    IHtSQLResult r = THtSQL::FromXML(*tree, kCardSelect, {}, u"//cards/object");
+    int64_t n = 0;
+    r->ForEach([&](std::span<const Variant> row) {
+      n += int64_t(row.size());
+      return true;
+    });
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100);
+}
+BENCHMARK(BM_CardSelectPerPageTree)->Unit(benchmark::kMicrosecond);
 
 // The total of a closed box, 10,000 calls.
 void BM_BoxTotals(benchmark::State& state) {

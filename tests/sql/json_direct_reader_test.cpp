@@ -52,6 +52,8 @@ const char* const kDocs[] = {
     "{\"cards\":[{\"a\":\"tab\there\"}]}",
     R"({"cards":[{"a":1}]},)",
     // Deep nesting.
+    R"({"cards":[{"a":1,"characteristics":[{"id":88952,"value":"7"},{"id":1,"value":["red"]}]},
+       {"a":"1","characteristics":[{"id":1,"value":"x"},{"id":"88952","value":""}]}]})",
     R"({"cards":[{"a":{"b":{"c":{"d":{"e":[[[[{"f":"deep"}]]]]}}}}}]})",
 };
 
@@ -101,6 +103,19 @@ std::vector<String> Probes(const std::string& doc) {
                                 u"object/@a",
                                 u"photos/object[@tm='b.jpg']/@tm",
                                 u"sizes/object[1]/skus/value",
+                                u"characteristics/object[@id='88952']/@value",
+                                u"characteristics/object[@id=1]/value/value",
+                                u"dim[@l>1]/@w",
+                                u"dim[last()]/@l",
+                                u"dim[@w]/@l",
+                                u"c[@a='5']",
+                                u"h/array[2]/value",
+                                u"value[value]/value",
+                                u"dim[@l=../a]/@w",
+                                u"dim[/cards]/@w",
+                                u"dim[@l='a/b']/@w",
+                                u"photos/*/@tm",
+                                u"*/value",
                                 u"//a",
                                 u"../a",
                                 u"sizes//value",
@@ -174,7 +189,9 @@ TEST(JSONDirectReader, ReadsTheTextUnlessAPathNeedsTheTree) {
   EXPECT_GE(src->FindField(u"s/object/k/value"), 0);
   EXPECT_GE(src->FindField(u"/s"), 0);  // inner markup comes from the row's own tree
   EXPECT_TRUE(src->ReadsText());
-  EXPECT_GE(src->FindField(u"s/object[1]/k/value"), 0);
+  EXPECT_GE(src->FindField(u"s/object[1]/k/value"), 0);  // conditions: the row's tree too
+  EXPECT_TRUE(src->ReadsText());
+  EXPECT_GE(src->FindField(u"s//value"), 0);
   EXPECT_FALSE(src->ReadsText());
   // Rows inside rows: the tree gives them in its own order.
   EXPECT_FALSE(THtJSONDatasource::CreatefromJSON(u"{\"cards\":[{\"cards\":[{}]}]}", u"//cards/object")

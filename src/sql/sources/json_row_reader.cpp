@@ -225,7 +225,8 @@ std::shared_ptr<THtXMLNode> TJSONRowText::Tree() {
 }
 
 std::unique_ptr<THtXMLNode> TJSONRowText::RowTree(const TJSONRowSpan& ARow) const {
-  const Char open = ARow.Kind == TJSONRowSpan::rkArray ? u'[' : u'{';
+  // A scalar row is read as the element of an array.
+  const Char open = ARow.Kind == TJSONRowSpan::rkObject ? u'{' : u'[';
   String text(1, open);
   if (FWide) {
     text.append(FText.data() + ARow.Begin, FText.data() + ARow.End);
@@ -233,6 +234,7 @@ std::unique_ptr<THtXMLNode> TJSONRowText::RowTree(const TJSONRowSpan& ARow) cons
     text += Utf8ToString(
         std::string_view(reinterpret_cast<const char*>(FU8) + ARow.Begin, ARow.End - ARow.Begin));
   }
+  if (ARow.Kind == TJSONRowSpan::rkValue) text += u']';
   return THtXMLNode::CreatefromJSON(std::move(text));
 }
 

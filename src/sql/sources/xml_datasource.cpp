@@ -123,20 +123,7 @@ void THtXMLDatasource::GetFieldValue(int32_t Index, Variant& Res) {
   }
   THtNode* row = (*FRows)[size_t(FRow)];
   Field& f = FFields[size_t(Index)];
-  if (!f.XPathName.empty()) {
-    if (f.IsAttr) {
-      Res = Variant(row->XPathValue(f.XPathName, row));
-      return;
-    }
-    String joined;
-    if (std::shared_ptr<IHtNodeList> list = row->XPath(f.XPathName, false, row))
-      for (int32_t i = 0; i < list->GetCount(); ++i) {
-        if (i) joined += u", ";
-        if (auto* x = dynamic_cast<THtXMLNode*>(list->GetNode(i))) joined += x->InnerCode();
-      }
-    Res = Variant(std::move(joined));
-    return;
-  }
+  if (!f.XPathName.empty()) return TreeValue(*row, f, Res);
   const THtAttributes* attrs = row->Attributes();
   if (!attrs || attrs->Count() == 0) {
     Res = Variant::Null();
@@ -153,6 +140,21 @@ void THtXMLDatasource::GetFieldValue(int32_t Index, Variant& Res) {
     f.AttrIndex = i;
   }
   Res = Variant(list[size_t(f.AttrIndex)].Value);
+}
+
+void THtXMLDatasource::TreeValue(THtNode& ARow, const Field& F, Variant& Res) {
+  THtNode* row = &ARow;
+  if (F.IsAttr) {
+    Res = Variant(row->XPathValue(F.XPathName, row));
+    return;
+  }
+  String joined;
+  if (std::shared_ptr<IHtNodeList> list = row->XPath(F.XPathName, false, row))
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+      if (i) joined += u", ";
+      if (auto* x = dynamic_cast<THtXMLNode*>(list->GetNode(i))) joined += x->InnerCode();
+    }
+  Res = Variant(std::move(joined));
 }
 
 IDMDatasourcePtr THtXMLDatasource::Clone(std::span<const Variant> AParams, bool) {
@@ -200,12 +202,41 @@ bool PlainColumn(const String& XPathName, bool IsAttr, std::vector<String>& Step
   return true;
 }
 
+// A path whose matches and conditions stay inside the row, so the row's own tree
+// answers it as the tree of the text would: no step up or to the current node, no
+// "//", no absolute path, and no "/" inside a condition.
+bool RowLocalPath(StringView Path) {
+  if (Path.empty() || Path[0] == u'/') return false;
+  Char quote = 0;
+  int32_t depth = 0;
+  for (size_t i = 0; i < Path.size(); ++i) {
+    const Char c = Path[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (c == u'[') {
+      ++depth;
+    } else if (c == u']') {
+      --depth;
+    } else if (c == u'.' || c == u'$') {
+      return false;
+    } else if (c == u'/') {
+      if (depth > 0 || (i + 1 < Path.size() && Path[i + 1] == u'/')) return false;
+    }
+  }
+  return quote == 0 && depth == 0;
+}
+
 }  // namespace
 
 class THtJSONDatasource::TRowCache {
  public:
   struct TColumn {
     bool Known = false;
+    bool Plain = false;  // else from the row's tree
     std::vector<String> Steps;
     String Attr;
   };
@@ -216,6 +247,18 @@ class THtJSONDatasource::TRowCache {
   int32_t TreeRow = -1;
   std::vector<TColumn> Columns;  // by field
   std::vector<int32_t> Matches;
+
+  // The row's node in a tree of its own text (a scalar row in an array of its own).
+  THtNode& RowTree(const TJSONRowText& AText, int32_t ARow) {
+    const TJSONRowSpan& span = (*Rows)[size_t(ARow)];
+    if (TreeRow != ARow) {
+      TreeRow = -1;
+      Tree = AText.RowTree(span);
+      TreeRow = ARow;
+    }
+    if (span.Kind == TJSONRowSpan::rkValue) return *Tree->GetNode(0);
+    return *Tree;
+  }
 
   const TJSONLightRow& Row(TJSONRowText& AText, int32_t ARow) {
     if (LightRow != ARow) {
@@ -293,7 +336,8 @@ int32_t THtJSONDatasource::FindField(const String& Name) {
     // A path the text cannot answer: the tree answers every column from now on.
     std::vector<String> steps;
     String attr;
-    if (!PlainColumn(FFields.back().XPathName, FFields.back().IsAttr, steps, attr)) UseTree();
+    const Field& f = FFields.back();
+    if (!PlainColumn(f.XPathName, f.IsAttr, steps, attr) && !RowLocalPath(f.XPathName)) UseTree();
   }
   return i;
 }
@@ -315,9 +359,10 @@ void THtJSONDatasource::GetFieldValue(int32_t Index, Variant& Res) {
   if (c.Columns.size() < FFields.size()) c.Columns.resize(FFields.size());
   TRowCache::TColumn& col = c.Columns[size_t(Index)];
   if (!col.Known) {
-    PlainColumn(f.XPathName, f.IsAttr, col.Steps, col.Attr);
+    col.Plain = PlainColumn(f.XPathName, f.IsAttr, col.Steps, col.Attr);
     col.Known = true;
   }
+  if (!col.Plain) return TreeValue(c.RowTree(*FText, FRow), f, Res);
   row.Match(col.Steps, c.Matches);
   if (f.IsAttr) {
     // The first match with a value of the attribute that is not empty.
@@ -332,23 +377,9 @@ void THtJSONDatasource::GetFieldValue(int32_t Index, Variant& Res) {
   String joined;
   for (size_t i = 0; i < c.Matches.size(); ++i) {
     const TJSONLightRow::TNode& n = row.Node(c.Matches[i]);
-    if (n.Kind != TJSONRowSpan::rkValue && n.FirstChild >= 0) {
-      // Inner markup: from the tree of the row.
-      if (c.TreeRow != FRow) {
-        c.TreeRow = -1;
-        c.Tree = FText->RowTree((*c.Rows)[size_t(FRow)]);
-        c.TreeRow = FRow;
-      }
-      THtNode* top = c.Tree.get();
-      joined.clear();
-      if (std::shared_ptr<IHtNodeList> list = top->XPath(f.XPathName, false, top))
-        for (int32_t k = 0; k < list->GetCount(); ++k) {
-          if (k) joined += u", ";
-          if (auto* x = dynamic_cast<THtXMLNode*>(list->GetNode(k))) joined += x->InnerCode();
-        }
-      Res = Variant(std::move(joined));
-      return;
-    }
+    // Inner markup: from the tree of the row.
+    if (n.Kind != TJSONRowSpan::rkValue && n.FirstChild >= 0)
+      return TreeValue(c.RowTree(*FText, FRow), f, Res);
     if (i) joined += u", ";
     if (n.Kind == TJSONRowSpan::rkValue) joined += n.Value;
   }
