@@ -187,12 +187,18 @@ TEST(JSONDirectReader, ReadsTheTextUnlessAPathNeedsTheTree) {
   EXPECT_TRUE(src->ReadsText());
   EXPECT_GE(src->FindField(u"d/@l"), 0);
   EXPECT_GE(src->FindField(u"s/object/k/value"), 0);
-  EXPECT_GE(src->FindField(u"/s"), 0);  // inner markup comes from the row's own tree
+  EXPECT_GE(src->FindField(u"/d"), 0);  // plain, and no inner markup in this row
   EXPECT_TRUE(src->ReadsText());
-  EXPECT_GE(src->FindField(u"s/object[1]/k/value"), 0);  // conditions: the row's tree too
+  Variant v;
+  src->GetFieldValue(src->FindField(u"/d"), v);
+  EXPECT_EQ(v.AsString(), u"");
   EXPECT_TRUE(src->ReadsText());
-  EXPECT_GE(src->FindField(u"s//value"), 0);
+  src->GetFieldValue(src->FindField(u"/s"), v);  // inner markup: from the tree
+  EXPECT_EQ(v.AsString(), u"<object><k><value>x</value></k></object>");
   EXPECT_FALSE(src->ReadsText());
+  auto cond = THtJSONDatasource::CreatefromJSON(u"{\"cards\":[{\"a\":1}]}", u"//cards/object");
+  EXPECT_GE(cond->FindField(u"s/object[1]/k/value"), 0);  // conditions: the tree
+  EXPECT_FALSE(cond->ReadsText());
   // Rows inside rows: the tree gives them in its own order.
   EXPECT_FALSE(THtJSONDatasource::CreatefromJSON(u"{\"cards\":[{\"cards\":[{}]}]}", u"//cards/object")
                    ->ReadsText());

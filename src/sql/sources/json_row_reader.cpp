@@ -1,6 +1,7 @@
 #include "sql/sources/json_row_reader.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/base/exception.h"
 #include "core/xml_json/json_bytes.h"
@@ -138,9 +139,244 @@ class TRowFinder {
   std::vector<TOpen> open_;
 };
 
+// The tag-matching rules of TRowFinder over the strict form of JSON: names and
+// strings in double quotes with the standard escapes, strict numbers, true, false
+// and null, one object or array at the top. What it reads is read alike by the
+// grammar, which gives the same rows; anything else (and any error) it leaves to
+// the grammar's walk. Over UTF-8 the text must have been checked as well formed.
+template <class TUnit>
+class TFastRowScan {
+ public:
+  TFastRowScan(const TUnit* Begin, const TUnit* End, const TJSONRowPath& Path,
+               std::vector<TJSONRowSpan>& Rows)
+      : b_(Begin), p_(Begin), e_(End), path_(Path), rows_(Rows),
+        last_(uint64_t(1) << (Path.Steps.size() - 1)) {}
+
+  bool Run() {
+    Blanks();
+    if (p_ >= e_ || (*p_ != u'{' && *p_ != u'[')) return false;
+    if (!Container(false, nullptr, nullptr)) return false;
+    Blanks();
+    return p_ == e_;
+  }
+
+ private:
+  struct TOpen {
+    uint64_t Mask;
+    bool IsArray;
+    bool InFirst;
+    int32_t Row;
+  };
+
+  static bool Digit(TUnit c) { return c >= u'0' && c <= u'9'; }
+  void Blanks() {
+    while (p_ < e_ && *p_ <= 32) ++p_;
+  }
+  uint32_t Offset() const { return uint32_t(p_ - b_); }
+
+  static bool SameTag(const TUnit* NameB, const TUnit* NameE, const String& Step) {
+    if (size_t(NameE - NameB) != Step.size()) return false;
+    for (size_t i = 0; i < Step.size(); ++i)
+      if (Char(NameB[i]) != Step[i]) return false;
+    return true;
+  }
+
+  // The child of the open element for a tag [NameB, NameE) (Tag when NameB is null).
+  bool Child(const TUnit* NameB, const TUnit* NameE, StringView Tag, TOpen& Out) const {
+    const TOpen& parent = open_.back();
+    uint64_t bits = 0;
+    if (path_.Mode == TJSONRowPath::rmChildren) {
+      bits = 1;
+    } else {
+      for (size_t i = 0; i < path_.Steps.size(); ++i)
+        if (NameB ? SameTag(NameB, NameE, path_.Steps[i]) : path_.Steps[i] == Tag)
+          bits |= uint64_t(1) << i;
+    }
+    uint64_t mask = (parent.Mask << 1) & bits;
+    bool inFirst = parent.InFirst;
+    if (path_.Mode == TJSONRowPath::rmDeep) {
+      if (bits & 1) {
+        if (inFirst) return false;
+        mask |= 1;
+        inFirst = true;
+      }
+    } else if (open_.size() == 1) {
+      mask |= bits & 1;
+    }
+    Out = {mask, false, inFirst, -1};
+    return true;
+  }
+
+  // A string on its opening quote; false for what the strict form has not.
+  // Escaped is set when it holds an escape.
+  bool String_(bool& Escaped) {
+    ++p_;
+    for (;;) {
+      if constexpr (std::is_same_v<TUnit, uint8_t>) {
+        using namespace json_detail;
+        while (kWords && e_ - p_ >= 8) {
+          const uint64_t w = Load8(p_);
+          const uint64_t stop = BytesEqual(w, '"') | BytesEqual(w, '\\') | BytesBelow(w, 32);
+          if (stop) {
+            p_ += FirstMarked(stop);
+            break;
+          }
+          p_ += 8;
+        }
+      }
+      if (p_ >= e_) return false;
+      const TUnit c = *p_;
+      if (c == u'"') {
+        ++p_;
+        return true;
+      }
+      if (c < 32) return false;
+      if (c != u'\\') {
+        ++p_;
+        continue;
+      }
+      Escaped = true;
+      if (++p_ >= e_) return false;
+      const TUnit x = *p_;
+      if (x == u'u') {
+        if (e_ - p_ < 5) return false;
+        for (int i = 1; i <= 4; ++i)
+          if (HexDigitValue(Char(p_[i])) < 0) return false;
+        p_ += 5;
+      } else if (x == u'"' || x == u'\\' || x == u'/' || x == u'b' || x == u'f' || x == u'n' ||
+                 x == u'r' || x == u't') {
+        ++p_;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  bool Word(const char* W) {
+    const TUnit* q = p_;
+    for (; *W; ++W, ++q)
+      if (q >= e_ || *q != TUnit(*W)) return false;
+    if (q < e_ && json_detail::IsIdentUnit(*q)) return false;
+    p_ = q;
+    return true;
+  }
+
+  bool Scalar() {
+    const TUnit c = *p_;
+    if (c == u'"') {
+      bool escaped = false;
+      return String_(escaped);
+    }
+    if (c == u't') return Word("true");
+    if (c == u'f') return Word("false");
+    if (c == u'n') return Word("null");
+    if (c != u'-' && !Digit(c)) return false;
+    const TUnit* q = p_;
+    if (*q == u'-') ++q;
+    if (q >= e_ || !Digit(*q)) return false;
+    if (*q == u'0' && q + 1 < e_ && Digit(q[1])) return false;
+    while (q < e_ && Digit(*q)) ++q;
+    if (q < e_ && *q == u'.') {
+      ++q;
+      if (q >= e_ || !Digit(*q)) return false;
+      while (q < e_ && Digit(*q)) ++q;
+    }
+    if (q < e_ && (*q == u'e' || *q == u'E')) {
+      ++q;
+      if (q < e_ && (*q == u'+' || *q == u'-')) ++q;
+      const TUnit* digits = q;
+      while (q < e_ && Digit(*q)) ++q;
+      // The lexer reads at most as many exponent digits as keep it below 214748364.
+      if (q == digits || q - digits > 8) return false;
+    }
+    p_ = q;
+    return true;
+  }
+
+  // A container on its opening bracket; NameB/NameE: the member name that holds it.
+  bool Container(bool InArray, const TUnit* NameB, const TUnit* NameE) {
+    const bool isArray = *p_ == u'[';
+    TOpen o{0, isArray, false, -1};
+    if (!open_.empty()) {
+      if (open_.size() > 1000) return false;
+      const bool named = !InArray && NameB && NameB != NameE;
+      if (named) {
+        for (const TUnit* q = NameB; q < NameE; ++q)
+          if (*q == u'/') return false;
+      }
+      if (!(named ? Child(NameB, NameE, {}, o)
+                  : Child(nullptr, nullptr, isArray ? StringView(u"array") : StringView(u"object"), o)))
+        return false;
+      o.IsArray = isArray;
+    }
+    ++p_;
+    Blanks();
+    if (p_ >= e_) return false;
+    if (o.Mask & last_) {
+      o.Row = int32_t(rows_.size());
+      rows_.push_back({Offset(), 0, isArray ? TJSONRowSpan::rkArray : TJSONRowSpan::rkObject});
+    }
+    open_.push_back(o);
+    const TUnit close = isArray ? u']' : u'}';
+    if (*p_ != close) {
+      for (;;) {
+        if (isArray) {
+          if (*p_ == u'{' || *p_ == u'[') {
+            if (!Container(true, nullptr, nullptr)) return false;
+          } else {
+            TOpen v;
+            if (!Child(nullptr, nullptr, u"value", v)) return false;
+            const uint32_t start = Offset();
+            if (!Scalar()) return false;
+            if (v.Mask & last_) rows_.push_back({start, Offset(), TJSONRowSpan::rkValue});
+          }
+        } else {
+          if (*p_ != u'"') return false;
+          bool escaped = false;
+          const TUnit* nameB = p_ + 1;
+          if (!String_(escaped) || escaped) return false;
+          const TUnit* nameE = p_ - 1;
+          Blanks();
+          if (p_ >= e_ || *p_ != u':') return false;
+          ++p_;
+          Blanks();
+          if (p_ >= e_) return false;
+          if (*p_ == u'{' || *p_ == u'[') {
+            if (!Container(false, nameB, nameE)) return false;
+          } else {
+            // A scalar member needs a name.
+            if (nameB == nameE || !Scalar()) return false;
+          }
+        }
+        Blanks();
+        if (p_ >= e_) return false;
+        if (*p_ == close) break;
+        if (*p_ != u',') return false;
+        ++p_;
+        Blanks();
+        if (p_ >= e_ || *p_ == close) return false;
+      }
+    }
+    ++p_;  // the closing bracket
+    if (o.Row >= 0) rows_[size_t(o.Row)].End = Offset();
+    open_.pop_back();
+    return true;
+  }
+
+  const TUnit* b_;
+  const TUnit* p_;
+  const TUnit* e_;
+  const TJSONRowPath& path_;
+  std::vector<TJSONRowSpan>& rows_;
+  const uint64_t last_;
+  std::vector<TOpen> open_;
+};
+
 template <class TUnit>
 bool FindRowsIn(const TUnit* Begin, const TUnit* End, const TJSONRowPath& Path,
-                std::vector<TJSONRowSpan>& Rows) {
+                std::vector<TJSONRowSpan>& Rows, bool Fast) {
+  Rows.clear();
+  if (Fast && TFastRowScan<TUnit>(Begin, End, Path, Rows).Run()) return true;
   Rows.clear();
   TRowWalk<TUnit> walk(Begin, End);
   TRowFinder<TJSONLexer<TUnit>> finder(walk, Path, Rows);
@@ -201,7 +437,8 @@ TJSONRowText::TJSONRowText(std::string ABytes, THtmlEncoding AEncoding)
 bool TJSONRowText::FindRows(const TJSONRowPath& APath, std::vector<TJSONRowSpan>& Rows) {
   if (!FWide) {
     try {
-      return FindRowsIn(FU8, FU8 + FU8Count, APath, Rows);
+      const bool valid = IsValidUtf8(std::string_view(reinterpret_cast<const char*>(FU8), FU8Count));
+      return FindRowsIn(FU8, FU8 + FU8Count, APath, Rows, valid);
     } catch (const json_detail::TNotUtf8&) {
     } catch (const Exception&) {
       // The error stands when the bytes are UTF-8; otherwise their text is another.
@@ -213,7 +450,7 @@ bool TJSONRowText::FindRows(const TJSONRowPath& APath, std::vector<TJSONRowSpan>
     FU8 = nullptr;
     FU8Count = 0;
   }
-  return FindRowsIn(FText.data(), FText.data() + FText.size(), APath, Rows);
+  return FindRowsIn(FText.data(), FText.data() + FText.size(), APath, Rows, true);
 }
 
 std::shared_ptr<THtXMLNode> TJSONRowText::Tree() {
@@ -222,20 +459,6 @@ std::shared_ptr<THtXMLNode> TJSONRowText::Tree() {
                        : std::shared_ptr<THtXMLNode>(THtXMLNode::CreatefromJSON(FText));
   });
   return FTree;
-}
-
-std::unique_ptr<THtXMLNode> TJSONRowText::RowTree(const TJSONRowSpan& ARow) const {
-  // A scalar row is read as the element of an array.
-  const Char open = ARow.Kind == TJSONRowSpan::rkObject ? u'{' : u'[';
-  String text(1, open);
-  if (FWide) {
-    text.append(FText.data() + ARow.Begin, FText.data() + ARow.End);
-  } else {
-    text += Utf8ToString(
-        std::string_view(reinterpret_cast<const char*>(FU8) + ARow.Begin, ARow.End - ARow.Begin));
-  }
-  if (ARow.Kind == TJSONRowSpan::rkValue) text += u']';
-  return THtXMLNode::CreatefromJSON(std::move(text));
 }
 
 // ---------------------------------------------------------------------------------

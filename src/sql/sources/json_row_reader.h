@@ -53,10 +53,6 @@ class TJSONRowText {
   bool FindRows(const TJSONRowPath& APath, std::vector<TJSONRowSpan>& Rows);
   // The tree of the whole text (built once; the text's reader raises as before).
   std::shared_ptr<THtXMLNode> Tree();
-  // The tree of one row, as a node with the row's attributes and children (a
-  // scalar row: as the one element of an array).
-  std::unique_ptr<THtXMLNode> RowTree(const TJSONRowSpan& ARow) const;
-
   bool Wide() const { return FWide; }
   const uint8_t* Bytes() const { return FU8; }
   size_t ByteCount() const { return FU8Count; }

@@ -202,62 +202,62 @@ bool PlainColumn(const String& XPathName, bool IsAttr, std::vector<String>& Step
   return true;
 }
 
-// A path whose matches and conditions stay inside the row, so the row's own tree
-// answers it as the tree of the text would: no step up or to the current node, no
-// "//", no absolute path, and no "/" inside a condition.
-bool RowLocalPath(StringView Path) {
-  if (Path.empty() || Path[0] == u'/') return false;
-  Char quote = 0;
-  int32_t depth = 0;
-  for (size_t i = 0; i < Path.size(); ++i) {
-    const Char c = Path[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == u'\'' || c == u'"') {
-      quote = c;
-    } else if (c == u'[') {
-      ++depth;
-    } else if (c == u']') {
-      --depth;
-    } else if (c == u'.' || c == u'$') {
-      return false;
-    } else if (c == u'/') {
-      if (depth > 0 || (i + 1 < Path.size() && Path[i + 1] == u'/')) return false;
-    }
-  }
-  return quote == 0 && depth == 0;
-}
-
 }  // namespace
 
 class THtJSONDatasource::TRowCache {
  public:
   struct TColumn {
     bool Known = false;
-    bool Plain = false;  // else from the row's tree
+    bool Plain = false;  // else through the tree's XPath
     std::vector<String> Steps;
     String Attr;
   };
   std::shared_ptr<const std::vector<TJSONRowSpan>> Rows;
   TJSONLightRow Light;
   int32_t LightRow = -1;
-  std::unique_ptr<THtXMLNode> Tree;  // the tree of row TreeRow
-  int32_t TreeRow = -1;
   std::vector<TColumn> Columns;  // by field
   std::vector<int32_t> Matches;
+  std::vector<THtNode*> Nodes, Next;
 
-  // The row's node in a tree of its own text (a scalar row in an array of its own).
-  THtNode& RowTree(const TJSONRowText& AText, int32_t ARow) {
-    const TJSONRowSpan& span = (*Rows)[size_t(ARow)];
-    if (TreeRow != ARow) {
-      TreeRow = -1;
-      Tree = AText.RowTree(span);
-      TreeRow = ARow;
+  TColumn& Column(const Field& F, size_t Index) {
+    if (Columns.size() <= Index) Columns.resize(Index + 1);
+    TColumn& col = Columns[Index];
+    if (!col.Known) {
+      col.Plain = PlainColumn(F.XPathName, F.IsAttr, col.Steps, col.Attr);
+      col.Known = true;
     }
-    if (span.Kind == TJSONRowSpan::rkValue) return *Tree->GetNode(0);
-    return *Tree;
+    return col;
+  }
+
+  // A plain column's value at row node ARow, as the XPath of the tree gives it.
+  void TreeValue(THtNode& ARow, const TColumn& Col, bool IsAttr, Variant& Res) {
+    Nodes.assign(1, &ARow);
+    for (const String& step : Col.Steps) {
+      Next.clear();
+      for (THtNode* n : Nodes)
+        if (const THtNodeList* kids = n->ChildNodeList())
+          for (THtNode* c : kids->Items())
+            if (c->Tag() == step) Next.push_back(c);
+      Nodes.swap(Next);
+      if (Nodes.empty()) break;
+    }
+    if (IsAttr) {
+      // The first match with a value of the attribute that is not empty.
+      for (THtNode* n : Nodes)
+        if (const THtAttributes* a = n->Attributes())
+          if (const THtText* v = a->FindValue(StringView(Col.Attr)); v && !v->View().empty()) {
+            Res = Variant(String(v->View()));
+            return;
+          }
+      Res = Variant(String());
+      return;
+    }
+    String joined;
+    for (size_t i = 0; i < Nodes.size(); ++i) {
+      if (i) joined += u", ";
+      if (auto* x = dynamic_cast<THtXMLNode*>(Nodes[i])) joined += x->InnerCode();
+    }
+    Res = Variant(std::move(joined));
   }
 
   const TJSONLightRow& Row(TJSONRowText& AText, int32_t ARow) {
@@ -308,7 +308,6 @@ void THtJSONDatasource::UseTree() {
   FXML = FText->Tree();
   FindRows(FXPathString);
   FTreeMode = true;
-  FCache.reset();
   for (Field& f : FFields) f.AttrIndex = 0;
 }
 
@@ -337,32 +336,32 @@ int32_t THtJSONDatasource::FindField(const String& Name) {
     std::vector<String> steps;
     String attr;
     const Field& f = FFields.back();
-    if (!PlainColumn(f.XPathName, f.IsAttr, steps, attr) && !RowLocalPath(f.XPathName)) UseTree();
+    if (!PlainColumn(f.XPathName, f.IsAttr, steps, attr)) UseTree();
   }
   return i;
 }
 
 void THtJSONDatasource::GetFieldValue(int32_t Index, Variant& Res) {
-  if (!ReadsText()) return THtXMLDatasource::GetFieldValue(Index, Res);
   if (FRow < 0 || FRow >= RowCount() || Index < 0 || Index >= FieldCount()) {
     Res = Variant::Null();
     return;
   }
-  TRowCache& c = *FCache;
-  const TJSONLightRow& row = c.Row(*FText, FRow);
   const Field& f = FFields[size_t(Index)];
+  if (!FCache) FCache = std::make_shared<TRowCache>();
+  TRowCache& c = *FCache;
+  if (!ReadsText()) {
+    if (f.XPathName.empty()) return THtXMLDatasource::GetFieldValue(Index, Res);
+    const TRowCache::TColumn& col = c.Column(f, size_t(Index));
+    if (!col.Plain) return THtXMLDatasource::GetFieldValue(Index, Res);
+    return c.TreeValue(*(*FRows)[size_t(FRow)], col, f.IsAttr, Res);
+  }
+  const TJSONLightRow& row = c.Row(*FText, FRow);
   if (f.XPathName.empty()) {
     const String* v = row.Attribute(f.Name);
     Res = v ? Variant(*v) : Variant::Null();
     return;
   }
-  if (c.Columns.size() < FFields.size()) c.Columns.resize(FFields.size());
-  TRowCache::TColumn& col = c.Columns[size_t(Index)];
-  if (!col.Known) {
-    col.Plain = PlainColumn(f.XPathName, f.IsAttr, col.Steps, col.Attr);
-    col.Known = true;
-  }
-  if (!col.Plain) return TreeValue(c.RowTree(*FText, FRow), f, Res);
+  const TRowCache::TColumn& col = c.Column(f, size_t(Index));
   row.Match(col.Steps, c.Matches);
   if (f.IsAttr) {
     // The first match with a value of the attribute that is not empty.
@@ -377,9 +376,11 @@ void THtJSONDatasource::GetFieldValue(int32_t Index, Variant& Res) {
   String joined;
   for (size_t i = 0; i < c.Matches.size(); ++i) {
     const TJSONLightRow::TNode& n = row.Node(c.Matches[i]);
-    // Inner markup: from the tree of the row.
-    if (n.Kind != TJSONRowSpan::rkValue && n.FirstChild >= 0)
-      return TreeValue(c.RowTree(*FText, FRow), f, Res);
+    if (n.Kind != TJSONRowSpan::rkValue && n.FirstChild >= 0) {
+      // Inner markup: the tree of the text answers from now on.
+      UseTree();
+      return c.TreeValue(*(*FRows)[size_t(FRow)], col, false, Res);
+    }
     if (i) joined += u", ";
     if (n.Kind == TJSONRowSpan::rkValue) joined += n.Value;
   }

@@ -12,11 +12,11 @@
 // THtJSONDatasource over JSON text reads its rows and plain column paths (names,
 // "@name" at the end) straight from the text, without building the tree: a first
 // walk finds each row's place in the text, and each row is read when it is reached.
-// Column paths with conditions inside the row, and cells that need inner markup,
-// are read from the row's own tree; what cannot be read so (other row paths,
-// column paths with "//", "..", "." or "/" inside a condition, documents whose tree
-// is shaped otherwise) from the tree of the text, built when first needed: the rows
-// and values are always those of the tree.
+// What it cannot read so (other row paths, column paths with conditions, "//" or
+// "..", a cell that needs inner markup, documents whose tree is shaped otherwise)
+// it reads from the tree of the text, built when first needed (plain column paths
+// then walk the tree's children without an XPath query): the rows and values are
+// always those of the tree.
 #pragma once
 
 #include <memory>
