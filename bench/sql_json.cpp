@@ -1,9 +1,9 @@
 // SELECT over JSON beside SQLite's json_each and json_extract on the same UTF-8
 // bytes: WHERE, GROUP BY and ORDER BY over a 100,000-card goods page. Both sides
-// start each iteration from the bytes in memory: ours reads them into a tree as
-// the stream and file loaders do (CreatefromJSONBytes) and runs the query over it
-// (FromXML, what FromJSON does after its text is decoded), SQLite parses them in
-// json_each; both read every value of every row. Without a peer: the
+// start each iteration from the bytes in memory: ours reads the rows straight from
+// them (FromJSONBytes, what htcli sql-json does; OursTree the tree road beside it:
+// the bytes read into a tree as the stream and file loaders do, then FromXML),
+// SQLite parses them in json_each; both read every value of every row. Without a peer: the
 // marketplace's twelve-column card select per 100-card page; 10,000 box totals
 // through FromXML.
 #include <benchmark/benchmark.h>
@@ -70,6 +70,25 @@ void Ours(benchmark::State& state, const Query& q) {
   const std::string& page = Page();
   int64_t rows = 0;
   for (auto _ : state) {
+    // The rows read straight from the bytes (a copy of them, which the source keeps).
+    IHtSQLResult r = THtSQL::FromJSONBytes(page, q.Ours, {}, u"//cards/object");
+    rows = 0;
+    r->ForEach([&](std::span<const Variant> row) {
+      // Read the values as text, as SQLite's are read.
+      for (const Variant& v : row) benchmark::DoNotOptimize(v.AsString());
+      ++rows;
+      return true;
+    });
+  }
+  state.counters["rows"] = double(rows);
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+
+// The same over the tree of the bytes (the road before rows were read from them).
+void OursTree(benchmark::State& state, const Query& q) {
+  const std::string& page = Page();
+  int64_t rows = 0;
+  for (auto _ : state) {
     const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSONBytes(page);
     IHtSQLResult r = THtSQL::FromXML(*tree, q.Ours, {}, u"//cards/object");
     rows = 0;
@@ -113,6 +132,7 @@ void Sqlite(benchmark::State& state, const Query& q) {
 }
 
 BENCHMARK_CAPTURE(Ours, Where, kWhere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursTree, Where, kWhere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sqlite, Where, kWhere)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, GroupBy, kGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sqlite, GroupBy, kGroupBy)->Unit(benchmark::kMillisecond);
@@ -120,16 +140,17 @@ BENCHMARK_CAPTURE(Ours, OrderBy, kOrderBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sqlite, OrderBy, kOrderBy)->Unit(benchmark::kMillisecond);
 
 // The marketplace's row of a goods card, per downloaded page of 100 cards.
+const char16_t* const kCardSelect =
+    u"select \"nmID\", \"imtID\", \"vendorCode\", \"title\", \"dimensions/@length\", "
+    u"\"dimensions/@width\", \"dimensions/@height\", "
+    u"\"characteristics/object[@id='88952']/@value\", \"sizes/object/skus/value\", "
+    u"\"photos/object/@tm\", \"characteristics/object[@id='14177449']/value/value\", "
+    u"\"/sizes\" from data";
+
 void BM_CardSelectPerPage(benchmark::State& state) {
   const String page = Utf8ToString(Goods(100, 3));
-  const String sql =
-      u"select \"nmID\", \"imtID\", \"vendorCode\", \"title\", \"dimensions/@length\", "
-      u"\"dimensions/@width\", \"dimensions/@height\", "
-      u"\"characteristics/object[@id='88952']/@value\", \"sizes/object/skus/value\", "
-      u"\"photos/object/@tm\", \"characteristics/object[@id='14177449']/value/value\", "
-      u"\"/sizes\" from data";
   for (auto _ : state) {
-    IHtSQLResult r = THtSQL::FromJSON(page, sql, {}, u"//cards/object");
+    IHtSQLResult r = THtSQL::FromJSON(page, kCardSelect, {}, u"//cards/object");
     int64_t n = 0;
     r->ForEach([&](std::span<const Variant> row) {
       n += int64_t(row.size());
@@ -140,6 +161,24 @@ void BM_CardSelectPerPage(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 100);
 }
 BENCHMARK(BM_CardSelectPerPage)->Unit(benchmark::kMicrosecond);
+
+// The same select over the page's tree (the road before rows were read from the
+// text).
+void BM_CardSelectPerPageTree(benchmark::State& state) {
+  const String page = Utf8ToString(Goods(100, 3));
+  for (auto _ : state) {
+    const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(page);
+    IHtSQLResult r = THtSQL::FromXML(*tree, kCardSelect, {}, u"//cards/object");
+    int64_t n = 0;
+    r->ForEach([&](std::span<const Variant> row) {
+      n += int64_t(row.size());
+      return true;
+    });
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 100);
+}
+BENCHMARK(BM_CardSelectPerPageTree)->Unit(benchmark::kMicrosecond);
 
 // The total of a closed box, 10,000 calls.
 void BM_BoxTotals(benchmark::State& state) {

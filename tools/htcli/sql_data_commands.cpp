@@ -128,10 +128,9 @@ HTCLI_NAMED_COMMAND(sql_json, "sql-json", "FILE ROWPATH SQL [--json]",
                     "or JSON lines") {
   if (args.size() < 3) return 2;
   // The file's bytes read as the file loaders read them (encoding detected, UTF-8
-  // without a UTF-16 copy of the text).
-  const std::unique_ptr<THtXMLNode> tree =
-      THtXMLNode::CreatefromJSONBytes(htcli::ReadFileBytes(args[0]));
-  return PrintResult(THtSQL::FromXML(*tree, Utf8ToString(args[2]), {}, Utf8ToString(args[1])),
+  // without a UTF-16 copy of the text), the rows straight from them.
+  return PrintResult(THtSQL::FromJSONBytes(htcli::ReadFileBytes(args[0]), Utf8ToString(args[2]),
+                                           {}, Utf8ToString(args[1])),
                      JsonFlag(args));
 }
 

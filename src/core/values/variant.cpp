@@ -32,7 +32,7 @@ struct Variant::ArrayRep {
   std::vector<Variant> items;
 };
 
-void Variant::AddRef() const noexcept {
+void Variant::AddRefRep() const noexcept {
   if (vt_ == varUString) {
     if (p_.s) p_.s->refs.fetch_add(1, std::memory_order_relaxed);
   } else if (vt_ & varArray) {
@@ -40,14 +40,12 @@ void Variant::AddRef() const noexcept {
   }
 }
 
-void Variant::Release() noexcept {
+void Variant::ReleaseRep() noexcept {
   if (vt_ == varUString) {
     if (p_.s && p_.s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p_.s;
   } else if (vt_ & varArray) {
     if (p_.a->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p_.a;
   }
-  vt_ = varEmpty;
-  p_.u = 0;
 }
 
 Variant::Variant(const String& s) : vt_(varUString) {

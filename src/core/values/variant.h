@@ -341,6 +341,11 @@ class Variant {
 
   // The text of a String value without copying (others: the cast error).
   const String& StringRef() const;
+  // The value as stored, for a kind the caller has checked (no conversion): an
+  // integer kind other than UInt64, a Double or Date, a Boolean.
+  int64_t IntegerPayload() const noexcept { return p_.i; }
+  double DoublePayload() const noexcept { return p_.d; }
+  bool BooleanPayload() const noexcept { return p_.b; }
 
   // Arrays: bounds, elements by index (low bound based). A non-array raises
   // EVariantNotAnArrayError, an index out of the bounds EVariantBadIndexError.
@@ -369,8 +374,18 @@ class Variant {
   };
 
   bool HasRep() const { return (vt_ == varUString && p_.s) || (vt_ & varArray); }
-  void AddRef() const noexcept;
-  void Release() noexcept;
+  // Only strings and arrays hold a counted representation; the checks are inline so
+  // copying and dropping numbers costs no call.
+  void AddRef() const noexcept {
+    if (HasRep()) AddRefRep();
+  }
+  void Release() noexcept {
+    if (HasRep()) ReleaseRep();
+    vt_ = varEmpty;
+    p_.u = 0;
+  }
+  void AddRefRep() const noexcept;
+  void ReleaseRep() noexcept;
   [[noreturn]] void CastError(TVarType to) const;
   [[noreturn]] void OverflowError(TVarType to) const;
   int64_t ToInt64Checked(TVarType to, int64_t lo, int64_t hi, const FormatSettings& fs) const;

@@ -10,6 +10,7 @@
 
 #include "core/encoding/codepage.h"
 #include "core/encoding/text_input.h"
+#include "core/xml_json/json_bytes.h"
 #include "core/xml_json/json_lexer.h"
 #include "core/xml_json/json_tokenizer.h"
 #include "core/xml_json/xml_node.h"
@@ -241,10 +242,12 @@ void THtXMLNode::LoadFromJSON(String JSON) {
   ReadJSONTree(*this, JSON.data(), JSON.data() + JSON.size());
 }
 
-void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncoding) {
+TJSONBytesPlan PlanJSONBytes(std::string_view Bytes, THtmlEncoding AEncoding) {
+  TJSONBytesPlan plan;
+  plan.Bytes = Bytes;
   // The encoding as StreamtoText decides it (for fewer than three bytes as for text
   // of unknown origin).
-  TTextDecodeRules rules;
+  TTextDecodeRules& rules = plan.Rules;
   if (Bytes.size() >= 3) {
     if (AEncoding == THtmlEncoding::heUTF8) rules.Assume = TTextDecodeRules::tiUtf8;
     if (AEncoding == THtmlEncoding::heUTF16) rules.Assume = TTextDecodeRules::tiUtf16LE;
@@ -256,15 +259,21 @@ void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncodi
   // The bytes are read as they stand when they are (or may be) UTF-8: decided so,
   // or else UTF-8 when well-formed and the ANSI code page when they are ASCII only,
   // which gives the same text when that page keeps ASCII.
-  bool direct;
   if (head.Kind == TTextEncoding::tkUtf16LE || head.Kind == TTextEncoding::tkUtf16BE)
-    direct = false;
+    plan.Direct = false;
   else if (head.Start > 0 || rules.Assume == TTextDecodeRules::tiUtf8)
-    direct = head.Kind == TTextEncoding::tkUtf8;
+    plan.Direct = head.Kind == TTextEncoding::tkUtf8;
   else
-    direct = AnsiKeepsAscii();
-  if (!direct) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
-  const std::string_view text = Bytes.substr(head.Start);
+    plan.Direct = AnsiKeepsAscii();
+  if (plan.Direct) plan.Text = Bytes.substr(head.Start);
+  return plan;
+}
+
+void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncoding) {
+  const TJSONBytesPlan plan = PlanJSONBytes(Bytes, AEncoding);
+  const TTextDecodeRules& rules = plan.Rules;
+  if (!plan.Direct) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
+  const std::string_view text = plan.Text;
   // A node that holds something already cannot be taken back to how it was, so the
   // bytes are checked first.
   const bool empty = Tag().empty() && Content().empty() && Count() == 0 &&

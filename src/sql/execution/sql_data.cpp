@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/base/hash.h"
@@ -302,9 +304,14 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     std::vector<uint8_t> null;
     std::vector<int64_t> i;
     std::vector<double> d;
-    std::vector<std::string> text;
+    std::string keys;          // the text keys of all rows, one after another
+    std::vector<size_t> at;    // row r's key: keys[at[r], at[r + 1])
     std::vector<uint64_t> prefix;  // the first 8 key bytes, big-endian
+    std::string_view Key(uint32_t r) const {
+      return std::string_view(keys.data() + at[r], at[r + 1] - at[r]);
+    }
   };
+  std::string key;
   std::vector<Column> cols;
   cols.reserve(SortColumns.size());
   for (const THtSQLDataSortColumn& sc : SortColumns) {
@@ -317,7 +324,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     if (c.how == How::Int) c.i.assign(n, 0);
     if (c.how == How::Float) c.d.assign(n, 0);
     if (c.how == How::Text) {
-      c.text.resize(n);
+      c.at.assign(n + 1, 0);
       c.prefix.assign(n, 0);
     }
     // Text keys: the cheap form when every text of the column has one (the
@@ -331,6 +338,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
       }
     }
     for (size_t r = 0; r < n; ++r) {
+      if (c.how == How::Text) c.at[r] = c.keys.size();
       const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
       if (v.IsEmptyOrNull()) continue;
       c.null[r] = 0;
@@ -341,18 +349,19 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
       else {
         if (ascii) {
           if (v.IsString())
-            AsciiCollationKey(v.StringRef(), c.text[r]);
+            AsciiCollationKey(v.StringRef(), key);
           else
-            AsciiCollationKey(SQLVarToStr(v), c.text[r]);
+            AsciiCollationKey(SQLVarToStr(v), key);
         } else {
-          c.text[r] = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
+          key = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
         }
+        c.keys += key;
         uint64_t p = 0;
-        for (size_t b = 0; b < 8; ++b)
-          p = (p << 8) | (b < c.text[r].size() ? uint8_t(c.text[r][b]) : 0);
+        for (size_t b = 0; b < 8; ++b) p = (p << 8) | (b < key.size() ? uint8_t(key[b]) : 0);
         c.prefix[r] = p;
       }
     }
+    if (c.how == How::Text) c.at[n] = c.keys.size();
   }
   auto less = [&](uint32_t x, uint32_t y) {
     for (const Column& c : cols) {
@@ -369,7 +378,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
         else if (c.prefix[x] != c.prefix[y])
           r = c.prefix[x] < c.prefix[y] ? -1 : 1;
         else
-          r = c.text[x].compare(c.text[y]);
+          r = c.Key(x).compare(c.Key(y));
         if (c.sc->Desc) r = r < 0 ? 1 : (r > 0 ? -1 : 0);
       }
       if (r != 0) return r < 0;

@@ -15,6 +15,7 @@ namespace ht::sqleval {
 
 // Truth of a value: -1 unknown (Null), 0 false, 1 true.
 inline int Truth(const Variant& v) {
+  if (v.IsBoolean()) return v.BooleanPayload() ? 1 : 0;
   if (v.IsNull()) return -1;
   return v.AsBoolean() ? 1 : 0;
 }
@@ -32,7 +33,10 @@ inline bool SameKindEquals(const Variant& l, const Variant& r) {
       case varUString:
         return l.StringRef() == r.StringRef();
       case varBoolean:
-        return l.AsBoolean() == r.AsBoolean();
+        return l.BooleanPayload() == r.BooleanPayload();
+      case varInteger:
+      case varInt64:
+        return l.IntegerPayload() == r.IntegerPayload();
       default:
         break;
     }
@@ -50,8 +54,9 @@ inline bool IsSmallInt(TVarType t) {
 inline bool FastCompare(const Variant& l, const Variant& r, TVariantRelationship& rel) {
   const TVarType a = l.VarType(), b = r.VarType();
   const bool ia = IsSmallInt(a) || a == varInt64, ib = IsSmallInt(b) || b == varInt64;
+  // Integer kinds up to Int64 hold their value as it is, Doubles too.
   if (ia && ib) {
-    const int64_t x = l.AsInt64(), y = r.AsInt64();
+    const int64_t x = l.IntegerPayload(), y = r.IntegerPayload();
     rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
     return true;
   }
@@ -59,12 +64,15 @@ inline bool FastCompare(const Variant& l, const Variant& r, TVariantRelationship
   auto exact = [](const Variant& v, TVarType t) {
     if (t == varDouble || IsSmallInt(t)) return true;
     if (t != varInt64) return false;
-    const int64_t i = v.AsInt64();
+    const int64_t i = v.IntegerPayload();
     return i >= -(int64_t(1) << 53) && i <= (int64_t(1) << 53);
+  };
+  auto number = [](const Variant& v, TVarType t) {
+    return t == varDouble ? v.DoublePayload() : double(v.IntegerPayload());
   };
   if ((a == varDouble || b == varDouble || (IsSmallInt(a) && IsSmallInt(b))) && exact(l, a) &&
       exact(r, b)) {
-    const double x = l.AsDouble(), y = r.AsDouble();
+    const double x = number(l, a), y = number(r, b);
     if (x != x || y != y) return false;
     rel = x < y ? vrLessThan : (y < x ? vrGreaterThan : vrEqual);
     return true;

@@ -1,5 +1,7 @@
 #include "sql/execution/sql_result.h"
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "core/base/str_utils.h"
@@ -39,7 +41,18 @@ THtSQLResult::THtSQLResult(std::shared_ptr<THtSQLData> AData)
     : FData(AData ? std::move(AData) : std::make_shared<THtSQLData>()) {}
 
 THtSQLResult::~THtSQLResult() {
-  // The rowset first, then the query, then the schema it ran on.
+  // The rowset first, then the query, then the schema it ran on. The rows of a
+  // large sorted rowset of its own go in the order they were made (by address)
+  // rather than the order the sort left them in: freeing them then reads memory
+  // in turn.
+  if (FData && FData.use_count() == 1 && !FData->SortColumns.empty() &&
+      FData->Data.size() > 4096) {
+    const auto made = [](const THtSQLRow& a, const THtSQLRow& b) {
+      return std::less<>()(a.get(), b.get());
+    };
+    if (!std::is_sorted(FData->Data.begin(), FData->Data.end(), made))
+      std::sort(FData->Data.begin(), FData->Data.end(), made);
+  }
   FData.reset();
   Query.reset();
   Schema.reset();

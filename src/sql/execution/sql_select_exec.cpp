@@ -54,7 +54,7 @@ class RunScope {
 bool CalcBoolean(TSQLExpression& E) {
   Variant v;
   E.Calc(v);
-  return v.VarType() == varBoolean && v.AsBoolean();
+  return v.VarType() == varBoolean && v.BooleanPayload();
 }
 
 void UpdateSize(THtSQLData& Res, int32_t Col, const Variant& V) {

@@ -38,6 +38,15 @@ IHtSQLResult THtSQL::FromJSON(String AJSON, const String& ASQL, std::span<const 
   return Run(std::move(s), use, ASQL, AParams, ADialect);
 }
 
+IHtSQLResult THtSQL::FromJSONBytes(std::string ABytes, const String& ASQL,
+                                   std::span<const Variant> AParams, const String& AXPath,
+                                   TSQLDialectClass ADialect) {
+  std::shared_ptr<TDMVirtualSchema> s = SingleSourceSchema(
+      THtJSONDatasource::CreatefromJSONBytes(std::move(ABytes), AXPath), true);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
 IHtSQLResult THtSQL::FromXML(THtXMLNode& AXML, const String& ASQL, std::span<const Variant> AParams,
                              const String& AXPath, TSQLDialectClass ADialect) {
   std::shared_ptr<TDMVirtualSchema> s = SingleSourceSchema(

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "core/base/string.h"
 #include "core/values/variant.h"
@@ -57,6 +58,12 @@ class THtSQL {
   static IHtSQLResult FromJSON(String AJSON, const String& ASQL,
                                std::span<const Variant> AParams = {}, const String& AXPath = {},
                                TSQLDialectClass ADialect = nullptr);
+  // The same over JSON bytes, read as THtXMLNode::LoadFromJSONBytes reads them
+  // (the encoding detected).
+  static IHtSQLResult FromJSONBytes(std::string ABytes, const String& ASQL,
+                                    std::span<const Variant> AParams = {},
+                                    const String& AXPath = {},
+                                    TSQLDialectClass ADialect = nullptr);
   // The same over the caller's tree, which the result reads but never changes.
   static IHtSQLResult FromXML(THtXMLNode& AXML, const String& ASQL,
                               std::span<const Variant> AParams = {}, const String& AXPath = {},
