@@ -54,6 +54,20 @@ IHtSQLResult THtSQL::FromDataset(std::shared_ptr<DataSet> ADataset, const String
   return Run(std::move(s), use, ASQL, AParams, ADialect);
 }
 
+IHtSQLResult THtSQL::FromObjectSource(std::shared_ptr<THtRttiDatasource> ASource, bool AReload,
+                                      const String& ASQL, std::span<const Variant> AParams,
+                                      TSQLDialectClass ADialect) {
+  std::shared_ptr<TDMVirtualSchema> s = SingleSourceSchema(std::move(ASource), AReload);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
+IHtSQLResult THtSQL::FromList(const ReflectObject& ASource, const String& ASQL,
+                              std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  return FromObjectSource(THtRttiDatasource::CreateFromList(ASource), false, ASQL, AParams,
+                          ADialect);
+}
+
 IHtSQLResult THtSQL::FromFile(const String& AFile, const String& ASQL,
                               std::span<const Variant> AParams, TSQLDialectClass ADialect) {
   if (!TDMVirtualFolderSchema::HasFileClasses()) throw ESQLException(u"No file classes registered");
