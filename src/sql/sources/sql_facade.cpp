@@ -3,6 +3,7 @@
 #include "core/xml_json/xml_node.h"
 #include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
+#include "sql/sources/sql_datamodule_schema.h"
 #include "sql/sources/sql_file_schemas.h"
 #include "sql/sources/xml_datasource.h"
 
@@ -66,6 +67,13 @@ IHtSQLResult THtSQL::FromList(const ReflectObject& ASource, const String& ASQL,
                               std::span<const Variant> AParams, TSQLDialectClass ADialect) {
   return FromObjectSource(THtRttiDatasource::CreateFromList(ASource), false, ASQL, AParams,
                           ADialect);
+}
+
+IHtSQLResult THtSQL::FromDatamodule(TScriptComponent* ADatamodule, const String& ASQL,
+                                    std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  auto s = std::make_shared<TDMVirtualDatamoduleSchema>(ADatamodule);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
 }
 
 IHtSQLResult THtSQL::FromFile(const String& AFile, const String& ASQL,

@@ -35,6 +35,7 @@ class THtXMLNode;
 class TDMSchema;
 class TSQLSelectQuery;
 class DataSet;
+class TScriptComponent;
 
 class THtSQL {
  public:
@@ -98,6 +99,13 @@ class THtSQL {
     return FromObjectSource(THtRttiDatasource::CreateFromList(ASource), false, ASQL, AParams,
                             ADialect);
   }
+  // A SELECT over the data sets of a form or data module: a table is a named
+  // component of ADatamodule that holds a data set (TDataSetComponent,
+  // sql_datamodule_schema.h); other components are not tables. The module stays
+  // the caller's and must outlive the result.
+  static IHtSQLResult FromDatamodule(TScriptComponent* ADatamodule, const String& ASQL,
+                                     std::span<const Variant> AParams = {},
+                                     TSQLDialectClass ADialect = nullptr);
   // A SELECT over one file, the table "data" (sql_file_schemas.h): "No file classes
   // registered" when the registry is empty, "No class registered for file
   // extension %s" when no class reads the file.
