@@ -158,8 +158,8 @@ class THtXMLAdapter : public THtSQLAdapter {
 
 // Registers "directory" (once; any thread; done by the first lookup too).
 void RegisterDirectoryAdapter();
-// Registers "xml", "json" (the report engine's, report_document.cpp) and
-// "directory" (once; any thread).
+// Registers "xml", "json" (the report engine's, report_document.cpp),
+// "directory" and the SQL adapters (report_sql_adapters.h) (once; any thread).
 void RegisterReportAdapters();
 
 }  // namespace ht

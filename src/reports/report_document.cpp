@@ -130,6 +130,9 @@ const String& ReportDefaultStyle() {
   return style;
 }
 
+// The SQL adapters' start-up (report_sql_adapters.cpp).
+void RegisterSQLAdapters();
+
 void RegisterReportAdapters() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -137,6 +140,7 @@ void RegisterReportAdapters() {
     for (const char16_t* name : {u"xml", u"json"})
       RegisterSQLAdapterClass(name,
                               [](const String& p) { return std::make_unique<THtXMLAdapter>(p); });
+    RegisterSQLAdapters();
   });
 }
 

@@ -172,6 +172,13 @@ TEST(DataPacketWriter, InternalProgress) {
 
 TEST(AdapterRegistry, TypesAndParameters) {
   String made;
+  // The real "object" adapter comes back at the end: the stand-in refers to this test's locals.
+  InitReportEngine();
+  THtSQLAdapterClass real = FindSQLAdapterClass(u"object");
+  struct Restore {
+    THtSQLAdapterClass& Real;
+    ~Restore() { RegisterSQLAdapterClass(u"object", Real); }
+  } restore{real};
   RegisterSQLAdapterClass(u"Object", [&made](const String& p) {
     made = p;
     return std::make_unique<THtSQLAdapter>(p);

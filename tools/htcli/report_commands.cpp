@@ -14,17 +14,28 @@ using ht::String;
 
 }  // namespace
 
-HTCLI_COMMAND(report,
-              "TEMPLATE [--set K=V]... [--var NAME=FILE.xml]... [--trusted] [--decimal C]",
-              "render a report template file (data packets become tables): context values, XML "
-              "variables; --decimal C: invariant number and time texts with C as decimal "
-              "separator; prints the HTML") {
+HTCLI_COMMAND(
+    report,
+    "TEMPLATE [--set K=V]... [--var NAME=FILE.xml]... [--base DIR] [--trusted] [--decimal C]",
+    "render a report template file (data packets become tables): context values, XML "
+    "variables (the \"object\" adapter's tables); --base DIR: the folder the "
+    "\"file\", \"folder\" and \"directory\" adapters read beneath (default: the "
+    "template's folder); --decimal C: invariant number and time texts with C as "
+    "decimal separator; prints the HTML") {
   if (args.empty()) return 2;
   auto doc = ht::THtReportDocument::CreatefromFile(ht::Utf8ToString(args[0]));
+  // Template paths stay beneath the template's folder unless --base names another.
+  const size_t slash = args[0].rfind('/');
+  ht::THtDirectoryAdapter::SetBaseFolder(
+      ht::Utf8ToString(slash == std::string::npos ? std::string(".") : args[0].substr(0, slash)));
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--trusted") {
       doc->Trusted = true;
+      continue;
+    }
+    if (a == "--base" && i + 1 < args.size()) {
+      ht::THtDirectoryAdapter::SetBaseFolder(ht::Utf8ToString(args[++i]));
       continue;
     }
     if (a == "--decimal" && i + 1 < args.size() && args[i + 1].size() == 1) {

@@ -281,6 +281,10 @@ double AsDouble(THtSQLResult& R) {
   return FirstValue(R).AsDouble();
 }
 
+ReflectValue AsValue(THtSQLResult& R) {
+  return ReflectValue::FromVariant(FirstValue(R));
+}
+
 THtSQLRow AsRow(THtSQLResult& R) {
   THtSQLData& d = R.SQLData();
   if (d.RowCount() > 0)

@@ -77,6 +77,9 @@ void DataSetUnserialize(DataSet& D, const THtUnserializeCreate& AConstructor);
 String AsString(THtSQLResult& R);
 int32_t AsInteger(THtSQLResult& R);
 double AsDouble(THtSQLResult& R);
+// The first value of the first row as a run-time-typed value (a Variant-typed
+// ReflectValue holding the value unchanged; Null without rows).
+ReflectValue AsValue(THtSQLResult& R);
 // Row 0 itself (shared, not copied); an empty row when there is none.
 THtSQLRow AsRow(THtSQLResult& R);
 // Every row (shared), after fetching what a streaming query still holds.

@@ -3,6 +3,7 @@
 #include "core/xml_json/xml_node.h"
 #include "sql/execution/sql_select.h"
 #include "sql/sources/dm_virtual.h"
+#include "sql/sources/sql_datamodule_schema.h"
 #include "sql/sources/sql_file_schemas.h"
 #include "sql/sources/xml_datasource.h"
 
@@ -59,6 +60,27 @@ IHtSQLResult THtSQL::FromDataset(std::shared_ptr<DataSet> ADataset, const String
                                  std::span<const Variant> AParams, TSQLDialectClass ADialect) {
   std::shared_ptr<TDMVirtualSchema> s =
       SingleSourceSchema(std::make_shared<TDMDatasetSource>(std::move(ADataset)), false);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
+IHtSQLResult THtSQL::FromObjectSource(std::shared_ptr<THtRttiDatasource> ASource, bool AReload,
+                                      const String& ASQL, std::span<const Variant> AParams,
+                                      TSQLDialectClass ADialect) {
+  std::shared_ptr<TDMVirtualSchema> s = SingleSourceSchema(std::move(ASource), AReload);
+  TDMSchema& use = *s;
+  return Run(std::move(s), use, ASQL, AParams, ADialect);
+}
+
+IHtSQLResult THtSQL::FromList(const ReflectObject& ASource, const String& ASQL,
+                              std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  return FromObjectSource(THtRttiDatasource::CreateFromList(ASource), false, ASQL, AParams,
+                          ADialect);
+}
+
+IHtSQLResult THtSQL::FromDatamodule(TScriptComponent* ADatamodule, const String& ASQL,
+                                    std::span<const Variant> AParams, TSQLDialectClass ADialect) {
+  auto s = std::make_shared<TDMVirtualDatamoduleSchema>(ADatamodule);
   TDMSchema& use = *s;
   return Run(std::move(s), use, ASQL, AParams, ADialect);
 }

@@ -22,11 +22,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/base/string.h"
 #include "core/values/variant.h"
 #include "sql/execution/sql_result.h"
 #include "sql/language/sql_dialect.h"
+#include "sql/sources/sql_object_source.h"
 
 namespace ht {
 
@@ -34,6 +36,7 @@ class THtXMLNode;
 class TDMSchema;
 class TSQLSelectQuery;
 class DataSet;
+class TScriptComponent;
 
 class THtSQL {
  public:
@@ -73,6 +76,43 @@ class THtSQL {
   static IHtSQLResult FromDataset(std::shared_ptr<DataSet> ADataset, const String& ASQL,
                                   std::span<const Variant> AParams = {},
                                   TSQLDialectClass ADialect = nullptr);
+  // A SELECT over program objects (sql_object_source.h), the table "data": the
+  // elements of an array of pointers to objects of one declared class, or of
+  // declared records read by their fields. The caller keeps the elements alive
+  // while the result lives.
+  template <class T>
+  static IHtSQLResult FromArray(std::span<T> ASource, const String& ASQL,
+                                std::span<const Variant> AParams = {},
+                                TSQLDialectClass ADialect = nullptr) {
+    return FromObjectSource(THtRttiDatasource::CreateFromArray(ASource), true, ASQL, AParams,
+                            ADialect);
+  }
+  template <class T>
+  static IHtSQLResult FromArray(const std::vector<T>& ASource, const String& ASQL,
+                                std::span<const Variant> AParams = {},
+                                TSQLDialectClass ADialect = nullptr) {
+    return FromArray(std::span<const T>(ASource), ASQL, AParams, ADialect);
+  }
+  // The items of an object whose class has a script-library enumerator (string
+  // lists, lists, collections, node lists), or the objects of a vector. "Class %s
+  // do not have enumerator" for an object that has none.
+  static IHtSQLResult FromList(const ReflectObject& ASource, const String& ASQL,
+                               std::span<const Variant> AParams = {},
+                               TSQLDialectClass ADialect = nullptr);
+  template <class T>
+  static IHtSQLResult FromList(const std::vector<T*>& ASource, const String& ASQL,
+                               std::span<const Variant> AParams = {},
+                               TSQLDialectClass ADialect = nullptr) {
+    return FromObjectSource(THtRttiDatasource::CreateFromList(ASource), false, ASQL, AParams,
+                            ADialect);
+  }
+  // A SELECT over the data sets of a form or data module: a table is a named
+  // component of ADatamodule that holds a data set (TDataSetComponent,
+  // sql_datamodule_schema.h); other components are not tables. The module stays
+  // the caller's and must outlive the result.
+  static IHtSQLResult FromDatamodule(TScriptComponent* ADatamodule, const String& ASQL,
+                                     std::span<const Variant> AParams = {},
+                                     TSQLDialectClass ADialect = nullptr);
   // A SELECT over one file, the table "data" (sql_file_schemas.h): "No file classes
   // registered" when the registry is empty, "No class registered for file
   // extension %s" when no class reads the file.
@@ -92,6 +132,9 @@ class THtSQL {
   // Binds AParams and runs the query into a new result that shares it and
   // keeps ASchema (null: none).
   IHtSQLResult Execute(std::span<const Variant> AParams, std::shared_ptr<TDMSchema> ASchema);
+  static IHtSQLResult FromObjectSource(std::shared_ptr<THtRttiDatasource> ASource, bool AReload,
+                                       const String& ASQL, std::span<const Variant> AParams,
+                                       TSQLDialectClass ADialect);
   static IHtSQLResult Run(std::shared_ptr<TDMSchema> AOwned, TDMSchema& ASchema, const String& ASQL,
                           std::span<const Variant> AParams, TSQLDialectClass ADialect);
 };

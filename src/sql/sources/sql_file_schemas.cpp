@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -280,12 +281,16 @@ std::vector<std::pair<String, CDMVirtualSchemaFile>> TDMVirtualFolderSchema::Fil
 
 // --- TDMVirtualFileSchema --------------------------------------------------------------------
 
-TDMVirtualFileSchema::TDMVirtualFileSchema(const String& AFile) {
+TDMVirtualFileSchema::TDMVirtualFileSchema(const String& AFile)
+    : TDMVirtualFileSchema(nullptr, AFile) {}
+
+TDMVirtualFileSchema::TDMVirtualFileSchema(std::shared_ptr<std::istream> AStream,
+                                           const String& AFile) {
   CDMVirtualSchemaFile cls;
   if (!TDMVirtualFolderSchema::FindFileClass(FileExtension(AFile), cls))
     throw ESQLException(
         Format(u"No class registered for file extension %s", {ExtensionAsWritten(AFile)}));
-  SchemaFile = cls.Create(OpenFileStream(AFile), u"", u"data");
+  SchemaFile = cls.Create(AStream ? std::move(AStream) : OpenFileStream(AFile), u"", u"data");
   SchemaFile->RegisterDatasources(*this);
 }
 
@@ -300,6 +305,16 @@ TDMVirtualFolderSchema::TDMVirtualFolderSchema(const String& AFolder)
   if (FDirFd < 0)
     throw EFOpenError(
         Format(u"Cannot open folder \"%s\". %s", {AFolder, Utf8ToString(strerror(errno))}));
+  ListFiles();
+}
+
+TDMVirtualFolderSchema::TDMVirtualFolderSchema(int ADirFd, const String& AFolder)
+    : FFolder(AFolder.empty() || AFolder.back() == u'/' ? AFolder : AFolder + u"/"),
+      FDirFd(ADirFd) {
+  ListFiles();
+}
+
+void TDMVirtualFolderSchema::ListFiles() {
   const int listFd = ::dup(FDirFd);
   DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
   if (!d) {
@@ -324,6 +339,88 @@ TDMVirtualFolderSchema::TDMVirtualFolderSchema(const String& AFolder)
     ::closedir(d);
   }
   Reload();
+}
+
+// --- paths beneath a base folder ------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void Outside(const String& ARelative) {
+  throw ESQLException(Format(u"Path outside the base folder: %s", {ARelative}));
+}
+
+// ARelative with "/" separators, checked to stay beneath its base.
+String CheckedRelative(const String& ARelative) {
+  String rel = ARelative;
+  std::replace(rel.begin(), rel.end(), u'\\', u'/');
+  if (rel.find(u'\0') != String::npos || (!rel.empty() && rel[0] == u'/') ||
+      (rel.size() > 1 && rel[1] == u':'))
+    Outside(ARelative);
+  for (size_t start = 0; start <= rel.size();) {
+    size_t end = rel.find(u'/', start);
+    if (end == String::npos) end = rel.size();
+    if (rel.compare(start, end - start, u"..") == 0) Outside(ARelative);
+    start = end + 1;
+  }
+  return rel;
+}
+
+int OpenBase(const String& ABase) {
+  const std::string path = StringToUtf8(ABase.empty() ? String(u".") : ABase);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    throw EFOpenError(
+        Format(u"Cannot open folder \"%s\". %s", {ABase, Utf8ToString(strerror(errno))}));
+  return fd;
+}
+
+// Opens rel beneath the base; raises for links, escapes and other failures.
+int OpenChecked(const String& ABase, const String& ARelative, const String& rel, int Flags,
+                const char16_t* What) {
+  const int base = OpenBase(ABase);
+  const int fd = OpenBeneath(base, FileNameToPath(rel), Flags | O_NOFOLLOW);
+  // A folder asked for at a link says "not a folder": tell it as the link it is.
+  struct stat st {};
+  const bool isLink = fd == -ENOTDIR &&
+                      ::fstatat(base, StringToUtf8(rel).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(st.st_mode);
+  ::close(base);
+  if (fd >= 0) return fd;
+  if (-fd == ELOOP || isLink)
+    throw ESQLException(Format(u"Path leads through a link: %s", {ARelative}));
+  if (-fd == EXDEV) Outside(ARelative);
+  throw EFOpenError(
+      Format(u"Cannot open %s \"%s\". %s", {String(What), ARelative, Utf8ToString(strerror(-fd))}));
+}
+
+String Joined(const String& ABase, const String& rel) {
+  if (ABase.empty()) return rel;
+  return ABase.back() == u'/' ? ABase + rel : ABase + u"/" + rel;
+}
+
+}  // namespace
+
+std::shared_ptr<std::istream> OpenFileBeneath(const String& ABase, const String& ARelative) {
+  const String rel = CheckedRelative(ARelative);
+  if (rel.empty() || rel.back() == u'/') Outside(ARelative);
+  const int fd = OpenChecked(ABase, ARelative, rel, O_RDONLY, u"file");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw ESQLException(Format(u"Not a regular file: %s", {ARelative}));
+  }
+  return std::make_shared<TFdStream>(fd);
+}
+
+int OpenFolderBeneath(const String& ABase, const String& ARelative, String& APath) {
+  const String rel = CheckedRelative(ARelative);
+  if (rel.empty() || rel == u"." || rel == u"./") {
+    APath = ABase;
+    return OpenBase(ABase);
+  }
+  const int fd = OpenChecked(ABase, ARelative, rel, O_RDONLY | O_DIRECTORY, u"folder");
+  APath = Joined(ABase, rel);
+  return fd;
 }
 
 TDMVirtualFolderSchema::~TDMVirtualFolderSchema() {

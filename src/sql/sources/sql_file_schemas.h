@@ -74,6 +74,9 @@ class TDMVirtualFileSchema : public TDMVirtualSchema {
   // "No class registered for file extension %s" (the extension as written) when
   // no class reads the file; the file's own errors pass on.
   explicit TDMVirtualFileSchema(const String& AFile);
+  // The same over a file opened already (OpenFileBeneath); AFile names it and
+  // chooses the class by its extension.
+  TDMVirtualFileSchema(std::shared_ptr<std::istream> AStream, const String& AFile);
   ~TDMVirtualFileSchema() override;
 
   std::unique_ptr<TDMVirtualSchemaFile> SchemaFile;
@@ -84,6 +87,9 @@ class TDMVirtualFolderSchema : public TDMVirtualSchema {
   // Lists the folder; no file is opened yet. A folder that cannot be opened raises
   // EFOpenError.
   explicit TDMVirtualFolderSchema(const String& AFolder);
+  // The same over a folder opened already (OpenFolderBeneath), which the schema
+  // takes over; AFolder is its path (the "directory" table lists it).
+  TDMVirtualFolderSchema(int ADirFd, const String& AFolder);
   ~TDMVirtualFolderSchema() override;
 
   TDMTable* FindTable(StringView TableName, StringView SchemaName = {}) override;
@@ -104,6 +110,7 @@ class TDMVirtualFolderSchema : public TDMVirtualSchema {
     std::vector<String> Others;  // names of the same key
     std::unique_ptr<TDMVirtualSchemaFile> SchemaFile;
   };
+  void ListFiles();
   String FFolder;  // with its trailing "/"
   int FDirFd = -1;
   bool FRegistering = false;
@@ -112,5 +119,18 @@ class TDMVirtualFolderSchema : public TDMVirtualSchema {
 
 // The lower-cased extension of a file name, with its point ("" without one).
 String FileExtension(StringView AFileName);
+
+// Paths that come from outside (report templates) stay inside a base folder the
+// host names. ARelative is relative to ABase ("\\" reads as "/"); absolute paths,
+// drive letters, ".." components and NUL characters are refused ("Path outside the
+// base folder: %s"), so is a path that passes a symbolic link, even inside the base
+// ("Path leads through a link: %s"); nothing is opened then. A name that does not
+// exist raises EFOpenError.
+//
+// A regular file beneath ABase, open for reading ("Not a regular file: %s").
+std::shared_ptr<std::istream> OpenFileBeneath(const String& ABase, const String& ARelative);
+// A folder beneath ABase (ABase itself for "" or "."), as an open descriptor the
+// caller owns; APath receives its path.
+int OpenFolderBeneath(const String& ABase, const String& ARelative, String& APath);
 
 }  // namespace ht
