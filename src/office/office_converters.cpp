@@ -14,6 +14,7 @@
 #include "office/outlook_message.h"
 #include "office/pict_image.h"
 #include "office/powerpoint_document.h"
+#include "office/pst_sql_source.h"
 #include "office/rar_archive.h"
 #include "office/rtf_control_words.h"
 #include "office/rtf_document.h"
@@ -186,6 +187,8 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtRarDocument::Class());
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
+  // Outlook stores as SQL tables inside folder schemas.
+  RegisterOutlookSchemaFile();
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -233,6 +236,7 @@ void FinalizeOfficeConverters() {
   FinalizeRTFControlWords();
   FreeDOCXElementClasses();
   TMDParser::UnregisterExtensions();
+  UnregisterOutlookSchemaFile();
 }
 
 }  // namespace ht
