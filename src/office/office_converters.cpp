@@ -10,6 +10,8 @@
 #include "office/docx_document.h"
 #include "office/excel_document.h"
 #include "office/html_container.h"
+#include "office/mail_folders.h"
+#include "office/mail_page.h"
 #include "office/markdown_document.h"
 #include "office/outlook_message.h"
 #include "office/pict_image.h"
@@ -187,6 +189,9 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtRarDocument::Class());
   RegisterDocumentClass(THtZipDocument::Class());
   RegisterDocumentClass(TCHMContainer::Class());
+  RegisterDocumentClass(THtOfficeMailMessage::Class());
+  RegisterDocumentClass(THtBatMailMessage::Class());
+  RegisterDocumentClass(THtMBoxMailMessage::Class());
   // Outlook stores as SQL tables inside folder schemas.
   RegisterOutlookSchemaFile();
   struct Rec {
@@ -221,6 +226,11 @@ void InitOfficeConverters() {
       {u"TIF", u"*.tif", u"TIF", "THtTiffImage"},
       {u"RAR", u"*.rar", u"RAR archive", "THtRarDocument"},
       {u"ZIP", u"*.zip", u"ZIP archive", "THtZipDocument"},
+      // The mail converters; the last three open the body files of the mail folders.
+      {u"EML", u"*.eml", u"Email", "THtOfficeMailMessage"},
+      {u"TBM", u"*.tbm", u"The Bat", "THtBatMailMessage"},
+      {u"OLM", u"*.olm", u"Outlook", "TPSTMailMessage"},
+      {u"MBM", u"*.mbm", u"MBox", "THtMBoxMailMessage"},
   };
   for (const Rec& r : kRecs)
     THtDocumentConverter::RegisterConverter(r.Type, r.Mask, r.Name,

@@ -199,7 +199,7 @@ TEST(OfficeConverters, RegistersTheFormatsInOrder) {
   THtDocumentConverter::Finalize();
   InitOfficeConverters();
   InitOfficeConverters();  // nested start-up does nothing more
-  ASSERT_EQ(THtDocumentConverter::ConverterCount(), 27);
+  ASSERT_EQ(THtDocumentConverter::ConverterCount(), 31);
   EXPECT_EQ(THtDocumentConverter::Converters(0).FileType, u"DOC");
   EXPECT_EQ(THtDocumentConverter::Converters(4).Name, u"Excel Binary");
   EXPECT_EQ(THtDocumentConverter::Converters(24).FileExt, u"*.tif");

@@ -1,0 +1,205 @@
+// The MIME reader against python3's email package (subjects, senders, recipients,
+// dates) and against munpack (mpack) and ripmime (attachment bytes), on a corpus of
+// messages that python3's email package writes at test time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../test_util.h"
+
+namespace {
+
+// Writes the corpus into DIR: one .eml file per message and beside it a .expect file
+// with the subject, sender, recipients and date lines that mail-info should print.
+const char* kCorpus = R"PY(
+import sys, os, random, email.utils
+from email.message import EmailMessage
+from email.headerregistry import Address
+from email import policy
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+from email.mime.base import MIMEBase
+from email.mime.image import MIMEImage
+from email.mime.application import MIMEApplication
+from email import encoders
+from email.header import Header
+import datetime
+
+out = sys.argv[1]
+rnd = random.Random(7)
+
+def q(s):
+    return '"' + ''.join(c if 32 <= ord(c) < 127 and c not in '"\\' else '\\u%04x' % ord(c) for c in s) + '"'
+
+def blob(n):
+    return bytes(rnd.randrange(256) for _ in range(n))
+
+def png(n):
+    return b'\x89PNG\r\n\x1a\n' + blob(n)
+
+def save(name, msg):
+    data = msg.as_bytes(policy=msg.policy.clone(linesep='\r\n'))
+    with open(os.path.join(out, name + '.eml'), 'wb') as f:
+        f.write(data)
+    parsed = email.message_from_bytes(data, policy=policy.default)
+    lines = ['subject\t' + q(str(parsed['subject'] or ''))]
+    name_, addr = email.utils.parseaddr(str(parsed['from']))
+    lines.append('from\t' + q(name_) + '\t' + q(addr))
+    for n, a in email.utils.getaddresses([str(parsed['to'])]):
+        lines.append('to\t' + q(n) + '\t' + q(a))
+    d = email.utils.parsedate_to_datetime(str(parsed['date']))
+    lines.append('date\t' + d.astimezone(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M:%S'))
+    with open(os.path.join(out, name + '.expect'), 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+def date(y, mo, d, h, mi, off):
+    tz = datetime.timezone(datetime.timedelta(minutes=off))
+    return email.utils.format_datetime(datetime.datetime(y, mo, d, h, mi, 7, tzinfo=tz))
+
+# 1: plain text, non-ASCII subject and sender, a recipient whose name holds a comma.
+m = EmailMessage()
+m['Subject'] = 'Привет, мир: отчёт за квартал с очень длинной темой, которая переносится'
+m['From'] = Address('Анна Ли', 'anna', 'example.org')
+m['To'] = [Address('B, A', 'a', 'x.org'), Address('', 'c', 'y.org')]
+m['Date'] = date(2022, 3, 1, 10, 15, 180)
+m.set_content('Здравствуйте!\nТекст письма.\n')
+save('plain', m)
+
+# 2: text and HTML alternatives with a picture and a binary file.
+m = EmailMessage()
+m['Subject'] = 'Report'
+m['From'] = 'Bob Stone <bob@example.com>'
+m['To'] = 'team@example.com'
+m['Date'] = date(2021, 7, 30, 23, 59, -420)
+m.set_content('See attached.')
+m.add_alternative('<p>See <b>attached</b>.</p>', subtype='html')
+m.add_attachment(png(3000), maintype='image', subtype='png', filename='chart.png')
+m.add_attachment(blob(70000), maintype='application', subtype='octet-stream', filename='data.bin')
+save('mixed', m)
+
+# 3: an HTML body with a cid picture (multipart/related).
+m = EmailMessage()
+m['Subject'] = 'Inline picture'
+m['From'] = 'carol@example.net'
+m['To'] = '"Dan, D." <dan@example.net>, Eve <eve@example.net>'
+m['Date'] = date(2023, 12, 31, 0, 30, 0)
+m.set_content('<p><img src="cid:logo@x"></p>', subtype='html')
+m.add_related(png(500), maintype='image', subtype='png', cid='<logo@x>', filename='logo.png')
+m.add_attachment(blob(10), maintype='application', subtype='pdf', filename='tiny.pdf')
+save('related', m)
+
+# 4: KOI8-R and windows-1251 words in the subject, a KOI8-R body, a
+# Word file.
+m = MIMEMultipart()
+h = Header('Тема', 'koi8-r')
+h.append(' письма', 'windows-1251')
+m['Subject'] = h
+m['From'] = '%s <ivan@example.ru>' % Header('Иван', 'koi8-r').encode()
+m['To'] = 'petr@example.ru'
+m['Date'] = date(2020, 2, 29, 12, 0, 240)
+m.attach(MIMEText('Текст в KOI8-R', 'plain', 'koi8-r'))
+part = MIMEBase('application', 'msword')
+part.set_payload(blob(4000))
+encoders.encode_base64(part)
+part.add_header('Content-Disposition', 'attachment', filename='report.doc')
+m.attach(part)
+part = MIMEApplication(blob(20000), 'zip')
+part.add_header('Content-Disposition', 'attachment', filename='archive.zip')
+m.attach(part)
+save('koi', m)
+)PY";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class MailOracle : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = httest::TempDir() + "mail_corpus/";
+    std::filesystem::create_directories(dir_);
+    httest::TempFile("mail_corpus/make.py", kCorpus);
+    int status = 0;
+    httest::RunCommand(std::string(httest::Python()) + " " + dir_ + "make.py " + dir_, &status);
+    ASSERT_EQ(status, 0);
+  }
+  static std::string dir_;
+};
+std::string MailOracle::dir_;
+
+const char* kNames[] = {"plain", "mixed", "related", "koi"};
+
+TEST_F(MailOracle, HeaderValuesEqualPythonEmail) {
+  for (const char* name : kNames) {
+    const std::string eml = dir_ + name + ".eml";
+    ASSERT_TRUE(std::filesystem::exists(eml)) << eml;
+    const std::vector<std::string> ours =
+        Lines(httest::RunCommand("TZ=UTC " + httest::Htcli("mail-info " + eml)));
+    const std::vector<std::string> expect = Lines(FileBytes(dir_ + name + ".expect"));
+    std::vector<std::string> head;
+    for (const std::string& l : ours)
+      if (l.rfind("part\t", 0) != 0) head.push_back(l);
+    EXPECT_EQ(head, expect) << name;
+  }
+}
+
+TEST_F(MailOracle, AttachmentBytesEqualMunpackAndRipmime) {
+  int checked = 0;
+  for (const char* name : kNames) {
+    const std::string eml = dir_ + name + ".eml";
+    const std::string ours = dir_ + name + "_ours", mp = dir_ + name + "_munpack",
+                      rm = dir_ + name + "_ripmime";
+    for (const std::string& d : {ours, mp, rm}) std::filesystem::create_directories(d);
+    int status = 0;
+    httest::RunCommand(httest::Htcli("mail-info " + eml + " --extract " + ours) + " >/dev/null",
+                       &status);
+    ASSERT_EQ(status, 0) << name;
+    httest::RunCommand("munpack -q -t -C " + mp + " " + eml + " >/dev/null 2>&1");
+    httest::RunCommand("ripmime -i " + eml + " -d " + rm + " >/dev/null 2>&1");
+    for (const auto& e : std::filesystem::directory_iterator(ours)) {
+      const std::string file = e.path().filename().string();
+      const std::string bytes = FileBytes(e.path());
+      ASSERT_TRUE(std::filesystem::exists(mp + "/" + file)) << name << " " << file;
+      ASSERT_TRUE(std::filesystem::exists(rm + "/" + file)) << name << " " << file;
+      // Compared whole, reported by size: the bytes are random.
+      const std::string a = FileBytes(mp + "/" + file), b = FileBytes(rm + "/" + file);
+      EXPECT_TRUE(bytes == a) << name << " " << file << ": " << bytes.size() << " bytes, munpack "
+                              << a.size();
+      EXPECT_TRUE(bytes == b) << name << " " << file << ": " << bytes.size() << " bytes, ripmime "
+                              << b.size();
+      ++checked;
+    }
+  }
+  // chart.png, data.bin, logo.png, tiny.pdf, report.doc, archive.zip
+  EXPECT_EQ(checked, 6);
+}
+
+TEST_F(MailOracle, ConvertAndFolderListReachTheMailReaders) {
+  const std::string eml = dir_ + "mixed.eml";
+  const std::string html = httest::RunCommand(httest::Htcli("convert " + eml));
+  EXPECT_NE(html.find("<style>.msg_head"), std::string::npos);
+  EXPECT_NE(html.find("<p>See <b>attached</b>.</p>"), std::string::npos);
+  EXPECT_NE(html.find("chart.png</a>"), std::string::npos);
+  const std::string list = httest::RunCommand(httest::Htcli("vfolder-list " + eml));
+  const std::vector<std::string> lines = Lines(list);
+  ASSERT_EQ(lines.size(), 3u) << list;
+  EXPECT_NE(lines[0].find("mixed.eml/body.mbm\"\tfile\t"), std::string::npos);
+  EXPECT_NE(lines[1].find("mixed.eml/chart.png\"\tfile\t3008"), std::string::npos);
+  EXPECT_NE(lines[2].find("mixed.eml/data.bin\"\tfile\t70000"), std::string::npos);
+}
+
+}  // namespace
