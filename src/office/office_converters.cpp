@@ -16,6 +16,7 @@
 #include "office/outlook_message.h"
 #include "office/pict_image.h"
 #include "office/powerpoint_document.h"
+#include "office/pst_mail_message.h"
 #include "office/pst_sql_source.h"
 #include "office/rar_archive.h"
 #include "office/rtf_control_words.h"
@@ -192,6 +193,7 @@ void InitOfficeConverters() {
   RegisterDocumentClass(THtOfficeMailMessage::Class());
   RegisterDocumentClass(THtBatMailMessage::Class());
   RegisterDocumentClass(THtMBoxMailMessage::Class());
+  RegisterDocumentClass(TPSTMailMessage::Class());
   // Outlook stores as SQL tables inside folder schemas.
   RegisterOutlookSchemaFile();
   struct Rec {
