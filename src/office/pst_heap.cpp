@@ -304,7 +304,7 @@ const uint8_t* TPSTTableContext::RowBytes(int32_t Row) const {
   return a.Data + at;
 }
 
-const uint8_t* TPSTTableContext::GetValue(int32_t Row, uint16_t Id) const {
+const uint8_t* TPSTTableContext::GetValue(int32_t Row, uint16_t Id, uint8_t* Size) const {
   const TColDesc* col = nullptr;
   for (const TColDesc& c : ColDesc)
     if ((c.Tag >> 16) == Id) {
@@ -316,12 +316,14 @@ const uint8_t* TPSTTableContext::GetValue(int32_t Row, uint16_t Id) const {
   if (!r) return nullptr;
   const uint8_t ceb = r[CEBStart + col->Bit / 8];
   if ((ceb & (0x80 >> (col->Bit % 8))) == 0) return nullptr;
+  if (Size) *Size = col->Size;
   return r + col->Offset;
 }
 
 String TPSTTableContext::GetStringValue(int32_t Row, uint16_t Id, TPSTFile& AFile) const {
-  const uint8_t* p = GetValue(Row, Id);
-  if (!p) return {};
+  uint8_t size = 0;
+  const uint8_t* p = GetValue(Row, Id, &size);
+  if (!p || size < 4) return {};
   const uint32_t hnid = PSTGetU32(p);
   if (hnid == 0) return {};
   String s;

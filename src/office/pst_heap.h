@@ -88,7 +88,7 @@ class TPSTTableContext : public TPSTHeapBase {
   void Init(TPSTDataBlocks AData, const TPSTDataBlocks& ASubBlocks, TPSTFile& AFile);
   // The cell of property Id in row position Row and its size, or null when the
   // column is missing or the cell does not exist.
-  const uint8_t* GetValue(int32_t Row, uint16_t Id) const;
+  const uint8_t* GetValue(int32_t Row, uint16_t Id, uint8_t* Size = nullptr) const;
   String GetStringValue(int32_t Row, uint16_t Id, TPSTFile& AFile) const;
   uint32_t GetRowNID(int32_t Row) const;
   uint32_t GetRowIndex(int32_t Row) const;
