@@ -19,6 +19,8 @@
 #include "office/outlook_message.h"
 #include "office/pict_image.h"
 #include "office/powerpoint_document.h"
+#include "office/pst_mail_message.h"
+#include "office/pst_sql_source.h"
 #include "office/rar_archive.h"
 #include "office/rtf_control_words.h"
 #include "office/pptx_document.h"
@@ -202,6 +204,9 @@ void InitOfficeConverters() {
   RegisterDocumentClass(TXLSXDocument::Class());
   RegisterDocumentClass(TPPTXDocument::Class());
   RegisterDocumentClass(TSXCConverter::Class());
+  RegisterDocumentClass(TPSTMailMessage::Class());
+  // Outlook stores as SQL tables inside folder schemas.
+  RegisterOutlookSchemaFile();
   struct Rec {
     const char16_t *Type, *Mask, *Name;
     const char* Class;
@@ -257,6 +262,7 @@ void FinalizeOfficeConverters() {
   FreeDOCXElementClasses();
   TMDParser::UnregisterExtensions();
   UnregisterWorkbookFileClasses();
+  UnregisterOutlookSchemaFile();
 }
 
 }  // namespace ht

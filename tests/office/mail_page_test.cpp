@@ -211,7 +211,7 @@ TEST_F(MailPage, MailConvertersRegisterInOrder) {
     THtDocumentConverter::GetConverter(u"OLM")->ConvertStream(olm, {});
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), u"DocumentClass not implemented");
+    EXPECT_EQ(e.Message(), u"PSTMailMessage can be loaded from TagStream only");
   }
   FinalizeOfficeConverters();
   THtDocumentConverter::Finalize();
