@@ -265,7 +265,10 @@ void TEPUBDocument::Parse() {
     return;
   }
 
-  if (const THtXMLNode* meta = DocumentTree()->NodebyName(u"opf:metadata")) {
+  // Most books write the metadata element without the "opf:" prefix.
+  const THtXMLNode* meta = DocumentTree()->NodebyName(u"opf:metadata");
+  if (!meta) meta = DocumentTree()->NodebyName(u"metadata");
+  if (meta) {
     for (int32_t i = 0, n = meta->Count(); i < n; ++i) {
       const THtXMLNode* m = meta->GetNode(i);
       if (!m) continue;

@@ -111,11 +111,12 @@ TEST(EPUBDocument, PackageFolderAndMetadata) {
   }
 }
 
-TEST(EPUBDocument, UnprefixedMetadataIsNotRead) {
+// Most books (ebooklib's, Calibre's) write the element without the prefix.
+TEST(EPUBDocument, UnprefixedMetadataIsReadToo) {
   auto d = Load(archtest::Zip({{"OEBPS/content.opf",
                                 Package({}, {}, "<metadata><dc:title>T</dc:title><dc:creator>A</dc:creator></metadata>")}}));
-  EXPECT_TRUE(d->Title.empty());
-  EXPECT_TRUE(d->Author.empty());
+  EXPECT_EQ(U8(d->Title), "T");
+  EXPECT_EQ(U8(d->Author), "A ");
 }
 
 TEST(EPUBDocument, WithoutSpineOrManifestTheDocumentIsEmpty) {

@@ -114,8 +114,11 @@ TEST(ScriptCompletion, NamesWithoutFilter) {
   EXPECT_TRUE(Has(list, "class TBar"));
   EXPECT_TRUE(Has(list, "class TStringList"));
   EXPECT_FALSE(Has(list, "var tmp: Integer"));  // a local, outside its function
-  for (const std::string& line : list)
-    if (line.rfind("class ", 0) == 0) EXPECT_EQ(line.find('>'), std::string::npos) << line;
+  for (const std::string& line : list) {
+    if (line.rfind("class ", 0) == 0) {
+      EXPECT_EQ(line.find('>'), std::string::npos) << line;
+    }
+  }
   // Variables, then the program's functions, then the library's, then classes.
   EXPECT_LT(IndexOf(list, "var name: String"), IndexOf(list, "function Twice(a: integer): integer;"));
   EXPECT_LT(IndexOf(list, "function Twice(a: integer): integer;"),

@@ -27,6 +27,7 @@
 #include "pdf/pdf_converter.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
+#include "reports/report_adapter.h"
 
 #ifndef QUORVINE_ASSET_DIR
 #define QUORVINE_ASSET_DIR ""
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
         args, S(qEnvironmentVariable("QUORVINE_DATA_DIR")),
         S(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     app::PrepareDataFolder(o.Root, AssetDir());
+    // Templates read files and folders (the "file", "folder" and "directory"
+    // adapters) beneath the data folder only.
+    ht::THtDirectoryAdapter::SetBaseFolder(o.Root);
     o.Keys = app::CreateKeyringStore(o.Root);
     {
       app::TForm4 window(std::move(o));
