@@ -4,6 +4,7 @@
 
 #include "core/base/date_parse.h"
 #include "core/base/exception.h"
+#include "core/base/string.h"
 #include "core/encoding/base64.h"
 #include "core/encoding/codepage.h"
 #include "core/html/html_parser.h"
@@ -23,17 +24,6 @@ String Widen(std::string_view b) {
   String s(b.size(), u'\0');
   for (size_t i = 0; i < b.size(); ++i) s[i] = char16_t(uint8_t(b[i]));
   return s;
-}
-
-bool EqualsNoCase(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -220,14 +210,14 @@ std::string QuotedPrintableDecode(std::string_view AData) {
 }
 
 String DecodeText(std::string_view AData, StringView AEncoding, StringView ACharset) {
-  if (EqualsNoCase(AEncoding, u"7bit"))
+  if (SameTextAscii(AEncoding, u"7bit"))
     return ACharset.empty() ? Widen(AData) : DecodeCharset(AData, ACharset);
-  if (EqualsNoCase(AEncoding, u"base64")) {
+  if (SameTextAscii(AEncoding, u"base64")) {
     const TBytes b = Base64DecodeBytes(AData);
     return DecodeCharset(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()),
                          ACharset);
   }
-  if (EqualsNoCase(AEncoding, u"quoted-printable"))
+  if (SameTextAscii(AEncoding, u"quoted-printable"))
     return DecodeCharset(QuotedPrintableDecode(AData), ACharset);
   return DecodeCharset(AData, ACharset);
 }
@@ -259,11 +249,11 @@ TDateTime ParseMailDate(StringView AValue) {
   }
   TDateTime t = StrToDateTimeMask(
       s, s.size() > 4 && s[4] == u'-' ? u"yyyy-mm-dd hh:nn:ss" : u"d mmm yyyy hh:nn:ss");
-  if (EqualsNoCase(zone, u"GMT") || EqualsNoCase(zone, u"UTC") || EqualsNoCase(zone, u"UT") ||
-      EqualsNoCase(zone, u"Z")) {
-  } else if (EqualsNoCase(zone, u"BST")) {
+  if (SameTextAscii(zone, u"GMT") || SameTextAscii(zone, u"UTC") || SameTextAscii(zone, u"UT") ||
+      SameTextAscii(zone, u"Z")) {
+  } else if (SameTextAscii(zone, u"BST")) {
     t -= 1.0 / 24;
-  } else if (EqualsNoCase(zone, u"PDT")) {
+  } else if (SameTextAscii(zone, u"PDT")) {
     t += 7.0 / 24;
   } else {
     int sign = 1;

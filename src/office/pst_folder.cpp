@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+#include "core/base/string.h"
 #include "core/encoding/codepage.h"
 #include "core/html/html_encode.h"
 
 namespace ht {
 
 namespace {
-
-bool SameTextIgnoringCase(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 String ExtensionOf(StringView Name) {
   const size_t p = Name.find_last_of(u'.');
@@ -410,11 +400,11 @@ IHtVirtualFolderPtr TPSTMessage::FindNext() {
 }
 
 IHtVirtualFolderPtr TPSTMessage::Find(StringView AFileName) {
-  if (SameTextIgnoringCase(AFileName, u"body.olm"))
+  if (SameTextAscii(AFileName, u"body.olm"))
     return std::make_shared<TPSTMessageBody>(Self());
   IHtVirtualFolderPtr found;
   for (int32_t row = 0; row < FAttachments.RowCount; ++row)
-    if (SameTextIgnoringCase(FAttachments.GetStringValue(row, 0x3704, *FFile), AFileName))
+    if (SameTextAscii(FAttachments.GetStringValue(row, 0x3704, *FFile), AFileName))
       if (IHtVirtualFolderPtr c = ChildOf(row)) found = c;
   return found;
 }

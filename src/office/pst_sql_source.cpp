@@ -1,6 +1,7 @@
 #include "office/pst_sql_source.h"
 
 #include "core/base/exception.h"
+#include "core/base/string.h"
 
 namespace ht {
 
@@ -9,17 +10,6 @@ namespace {
 constexpr const char16_t* kFieldNames[11] = {
     u"FromName",  u"FromAddress",    u"Recipients", u"Subject",  u"Sent",    u"Received",
     u"MessageID", u"HasAttachments", u"Size",       u"TextBody", u"HTMLBody"};
-
-bool SameNameIgnoringCase(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 void RegisterFolders(TDMVirtualSchema& ASchema, TPSTFolder& AFolder, const String& APrefix) {
   for (const std::unique_ptr<TPSTFolder>& f : AFolder.SubFolders) {
@@ -53,7 +43,7 @@ TOutlookFolderDatasource::~TOutlookFolderDatasource() {
 
 int32_t TOutlookFolderDatasource::FindField(const String& Name) {
   for (int32_t i = 0; i < 11; ++i)
-    if (SameNameIgnoringCase(Name, kFieldNames[i])) return i;
+    if (SameTextAscii(Name, kFieldNames[i])) return i;
   return -1;
 }
 

@@ -193,8 +193,9 @@ TEST_P(PSTOracle, AgreesWithReadpstAndPffexport) {
     // values of such stores differently from both, so its bodies and attachments
     // are not compared there.
     const bool bothEncodings = o.Compress && o.Crypt;
-    if (!bothEncodings)
+    if (!bothEncodings) {
       EXPECT_TRUE(NoCR(httest::ReadFile(md + "Message.txt")) == NoCR(it->Body)) << subject;
+    }
     const std::string recipients = "\n" + httest::ReadFile(md + "Recipients.txt");
     std::vector<std::pair<std::string, std::string>> got;
     for (size_t p = 0; (p = recipients.find("\nDisplay name:", p)) != std::string::npos; ++p)
