@@ -71,7 +71,9 @@ TEST(DMFirebirdOracle, CatalogReadsBack) {
     SCOPED_TRACE(StringToUtf8(cols[i].name));
     EXPECT_EQ(f->Name(), cols[i].name);
     EXPECT_EQ(f->DataType(), cols[i].type);
-    if (cols[i].type == ftString) EXPECT_EQ(f->Size(), cols[i].size);
+    if (cols[i].type == ftString) {
+      EXPECT_EQ(f->Size(), cols[i].size);
+    }
     EXPECT_EQ(f->Scale(), cols[i].scale);
     EXPECT_EQ(f->NativeSQLType(), cols[i].native);
     EXPECT_EQ(f->IsNotNull(), cols[i].notNull);
@@ -181,7 +183,9 @@ TEST(DMFirebirdOracle, UpdateScriptRunsAndReadsBackEqual) {
       EXPECT_EQ(f->DataType(), w->DataType());
       EXPECT_EQ(f->Size(), w->Size());
       EXPECT_EQ(f->Scale(), w->Scale());
-      if (w->DataType() == ftBCD) EXPECT_EQ(f->Precision(), w->Precision());
+      if (w->DataType() == ftBCD) {
+        EXPECT_EQ(f->Precision(), w->Precision());
+      }
       EXPECT_EQ(f->IsNotNull(), w->IsNotNull());
     }
     ASSERT_TRUE(t->PrimaryKey());
