@@ -35,6 +35,28 @@ TEST(SelectResult, CallbackReturningFalseAtOnceIsCalledOnce) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST(SelectResult, FieldReadInPlaceIsTheFieldValue) {
+  auto data = std::make_shared<THtSQLData>();
+  data->AddField(u"a", ftInteger, 0);
+  data->AddField(u"b", ftWideString, 0);
+  data->SetValue(0, 0, Variant(int32_t(7)));
+  data->SetValue(0, 1, Variant(u"x"));
+  data->SetValue(1, 0, Variant(int32_t(8)));  // a short row: b reads as Null
+  THtSQLResult r(data);
+  for (int32_t row : {-1, 0, 1, 2})
+    for (int32_t col : {-1, 0, 1, 2}) {
+      r.SetRow(row);
+      Variant v;
+      r.GetFieldValue(col, v);
+      const Variant* p = r.FieldRef(col);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->VarType(), v.VarType()) << row << " " << col;
+      EXPECT_TRUE(SQLValuesSame(*p, v) || (p->IsNull() && v.IsNull())) << row << " " << col;
+    }
+  r.SetRow(0);
+  EXPECT_EQ(r.FieldRef(1)->AsString(), u"x");
+}
+
 TEST(SelectResult, StreamingWalkKeepsOneRow) {
   Db db = Numbers(6);
   IHtSQLResult r = db.Run(u"select v, s from n where v <> 2");

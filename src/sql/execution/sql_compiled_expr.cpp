@@ -33,6 +33,11 @@ TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& 
   FNull = int32_t(n);
   FRegs[size_t(FNull)] = Variant::Null();
   FResult = Emit(Root);
+  FVal.resize(FRegs.size());
+  for (size_t r = 0; r < FRegs.size(); ++r) FVal[r] = &FRegs[r];
+  // A tree walk may run a query that moves a cursor the fields read: then
+  // every field is copied when read.
+  FInPlace = FallbackCount() == 0;
 }
 
 int32_t TSQLCompiledExpr::Idx(const TSQLExpressionNode* n) const {
@@ -204,6 +209,8 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
 
 void TSQLCompiledExpr::Run(Variant& Res) {
   Variant* const R = FRegs.data();
+  // Operands are read through V: a field read in place points into its source.
+  const Variant* const* const V = FVal.data();
   const Instr* const code = FCode.data();
   const size_t count = FCode.size();
   size_t pc = 0;
@@ -212,19 +219,24 @@ void TSQLCompiledExpr::Run(Variant& Res) {
     Variant& d = R[in.Dst];
     switch (in.Code) {
       case Op::Field:
-        if (in.Table && in.Table->IsOuterJoinRecord())
+        if (in.Table && in.Table->IsOuterJoinRecord()) {
           d = Variant::Null();
-        else
+          FVal[size_t(in.Dst)] = &d;
+        } else if (const Variant* p = FInPlace ? in.Source->FieldRef(in.Node) : nullptr) {
+          FVal[size_t(in.Dst)] = p;
+        } else {
           in.Source->GetFieldValue(in.Node, d);
+          FVal[size_t(in.Dst)] = &d;
+        }
         break;
       case Op::Fallback:
         FHost.WalkNode(in.Node, d);
         break;
       case Op::Compare:
-        d = Compare(in.Operation, R[in.A], R[in.B]);
+        d = Compare(in.Operation, *V[in.A], *V[in.B]);
         break;
       case Op::Arith: {
-        const double a = SQLVarToFloat(R[in.A]), b = SQLVarToFloat(R[in.B]);
+        const double a = SQLVarToFloat(*V[in.A]), b = SQLVarToFloat(*V[in.B]);
         switch (in.Operation) {
           case eoPlus:
             d = a + b;
@@ -246,7 +258,7 @@ void TSQLCompiledExpr::Run(Variant& Res) {
       }
       case Op::IntArith: {
         auto whole = [](const Variant& v) -> int64_t { return v.IsEmptyOrNull() ? 0 : v.AsInt64(); };
-        const int64_t a = whole(R[in.A]), b = whole(R[in.B]);
+        const int64_t a = whole(*V[in.A]), b = whole(*V[in.B]);
         if (b == 0) throw EDivByZero(u"Division by zero");
         if (b == -1)
           d = in.Operation == eoDivInt ? int64_t(0 - uint64_t(a)) : int64_t(0);
@@ -255,21 +267,21 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       }
       case Op::Concat:
-        d = SQLVarToStr(R[in.A]) + SQLVarToStr(R[in.B]);
+        d = SQLVarToStr(*V[in.A]) + SQLVarToStr(*V[in.B]);
         break;
       case Op::Neg:
-        d = -SQLVarToFloat(R[in.A]);
+        d = -SQLVarToFloat(*V[in.A]);
         break;
       case Op::Not: {
-        const int a = Truth(R[in.A]);
+        const int a = Truth(*V[in.A]);
         d = FromTruth(a < 0 ? -1 : 1 - a);
         break;
       }
       case Op::IsNull:
-        d = in.Operation == eoIsNull ? R[in.A].IsEmptyOrNull() : !R[in.A].IsEmptyOrNull();
+        d = in.Operation == eoIsNull ? V[in.A]->IsEmptyOrNull() : !V[in.A]->IsEmptyOrNull();
         break;
       case Op::Distinct: {
-        const Variant &l = R[in.A], &r = R[in.B];
+        const Variant &l = *V[in.A], &r = *V[in.B];
         const bool same = (l.IsEmptyOrNull() || r.IsEmptyOrNull())
                               ? l.IsEmptyOrNull() == r.IsEmptyOrNull()
                               : SameKindEquals(l, r);
@@ -277,14 +289,14 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       }
       case Op::Like: {
-        const Variant &l = R[in.A], &r = R[in.B];
+        const Variant &l = *V[in.A], &r = *V[in.B];
         const bool m = (l.IsString() && r.IsString()) ? SQLLike(l.StringRef(), r.StringRef())
                                                       : SQLLike(SQLVarToStr(l), SQLVarToStr(r));
         d = in.Operation == eoLike ? m : !m;
         break;
       }
       case Op::Containing: {
-        const String a = UnicodeLower(SQLVarToStr(R[in.A])), b = UnicodeLower(SQLVarToStr(R[in.B]));
+        const String a = UnicodeLower(SQLVarToStr(*V[in.A])), b = UnicodeLower(SQLVarToStr(*V[in.B]));
         if (in.Operation == eoContaining)
           d = a.find(b) != String::npos;
         else
@@ -292,7 +304,7 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       }
       case Op::LogicTest: {
-        const int a = Truth(R[in.A]);
+        const int a = Truth(*V[in.A]);
         FTruth[size_t(in.Dst)] = int8_t(a);
         if (in.Operation == eoAnd && a == 0) {
           d = false;
@@ -305,7 +317,7 @@ void TSQLCompiledExpr::Run(Variant& Res) {
       }
       case Op::LogicEnd: {
         const int a = FTruth[size_t(in.Dst)];
-        const int b = Truth(R[in.B]);
+        const int b = Truth(*V[in.B]);
         if (in.Operation == eoAnd)
           d = b == 0 ? Variant(false) : FromTruth(a < 0 || b < 0 ? -1 : 1);
         else
@@ -313,18 +325,18 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       }
       case Op::BetweenLow:
-        if (!VarGreaterEqual(R[in.A], R[in.B])) {
+        if (!VarGreaterEqual(*V[in.A], *V[in.B])) {
           d = in.Operation != eoBetween;
           pc = size_t(in.Jump);
         }
         break;
       case Op::BetweenHigh: {
-        const bool inside = VarLessEqual(R[in.A], R[in.B]);
+        const bool inside = VarLessEqual(*V[in.A], *V[in.B]);
         d = in.Operation == eoBetween ? inside : !inside;
         break;
       }
       case Op::InTest:
-        if (VarEquals(R[in.A], R[in.B])) {
+        if (VarEquals(*V[in.A], *V[in.B])) {
           d = in.Operation == eoIn;
           pc = size_t(in.Jump);
         }
@@ -334,7 +346,7 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
     }
   }
-  Res = R[FResult];
+  Res = *V[FResult];
 }
 
 }  // namespace ht

@@ -47,6 +47,8 @@ class TSQLCompiledExpr {
   // Lays out node Root of the prepared expression; the host and the expression
   // must outlive the compiled form.
   TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& Expr, int32_t Root);
+  TSQLCompiledExpr(const TSQLCompiledExpr&) = delete;  // FVal points into FRegs
+  TSQLCompiledExpr& operator=(const TSQLCompiledExpr&) = delete;
   void Run(Variant& Res);
   // The number of nodes that run through the tree walk (for tests).
   int32_t FallbackCount() const;
@@ -95,6 +97,10 @@ class TSQLCompiledExpr {
   const TSQLExpression& FExpr;
   std::vector<Instr> FCode;
   std::vector<Variant> FRegs;  // one per node, then the Null register
+  // Per register: where its value is read, the register itself or, for a field
+  // read in place, the stored value in its source.
+  std::vector<const Variant*> FVal;
+  bool FInPlace = false;
   std::vector<int8_t> FTruth;  // per node: the first operand's truth of AND / OR
   int32_t FNull = 0;           // a register that always holds Null
   int32_t FResult = 0;

@@ -238,19 +238,23 @@ void TSQLEvaluator::Calc(Variant& Res) {
     Res = Variant::Null();
     return;
   }
-  Prepare();
-  const int32_t root = Idx(FExpr.Node);
+  if (!FPrepared) Prepare();
   if (tTreeWalk > 0 || FRunning > 0) {
-    CalcNode(root, Res);
+    CalcNode(Idx(FExpr.Node), Res);
     return;
   }
-  TSQLCompiledExpr& c = Compiled(root);
-  if (c.WalksWholeTree()) {
-    CalcNode(root, Res);
+  if (FExpr.Node != FRootNode) {
+    FRootNode = FExpr.Node;
+    FRootIndex = Idx(FRootNode);
+    TSQLCompiledExpr& c = Compiled(FRootIndex);
+    FRoot = c.WalksWholeTree() ? nullptr : &c;
+  }
+  if (!FRoot) {
+    CalcNode(FRootIndex, Res);
     return;
   }
   RunningScope running(FRunning);
-  c.Run(Res);
+  FRoot->Run(Res);
 }
 
 void TSQLEvaluator::CalcNode(int32_t i, Variant& Res) {

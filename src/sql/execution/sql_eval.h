@@ -122,6 +122,11 @@ class TSQLEvaluator final : public ISQLExpressionEvaluator, private ISQLCompileH
   bool FPrepared = false;
   int32_t FRunning = 0;  // compiled runs under way (a nested one walks the tree)
   std::vector<std::unique_ptr<TSQLCompiledExpr>> FCompiled;  // by node index
+  // Calc's root as last seen, its index and its compiled form (nullptr: the
+  // tree walk does as well).
+  const TSQLExpressionNode* FRootNode = nullptr;
+  int32_t FRootIndex = 0;
+  TSQLCompiledExpr* FRoot = nullptr;
 
 };
 

@@ -108,15 +108,15 @@ bool THtSQLResult::Next() {
 }
 
 void THtSQLResult::GetFieldValue(int32_t Index, Variant& Res) {
-  if (FRow < 0 || FRow >= FData->RowCount() || Index < 0) {
-    Res = Variant::Null();
-    return;
-  }
+  Res = *FieldRef(Index);
+}
+
+const Variant* THtSQLResult::FieldRef(int32_t Index) {
+  static const Variant kNull = Variant::Null();  // holds nothing counted: shared read-only
+  if (FRow < 0 || FRow >= FData->RowCount() || Index < 0) return &kNull;
   const THtSQLRow& r = FData->Data[size_t(FRow)];
-  if (!r || size_t(Index) >= r->size())
-    Res = Variant::Null();
-  else
-    Res = (*r)[size_t(Index)];
+  if (!r || size_t(Index) >= r->size()) return &kNull;
+  return &(*r)[size_t(Index)];
 }
 
 std::span<const Variant> THtSQLResult::CurrentRow() {

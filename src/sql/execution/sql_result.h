@@ -109,7 +109,8 @@ class THtSQLResult : public IDMDatasource {
   String FieldName(int32_t Index) override;
   TFieldType FieldType(int32_t Index) override;
   int32_t FieldSize(int32_t Index) override;
-  void GetFieldValue(int32_t Index, Variant& Res) override;
+  void GetFieldValue(int32_t Index, Variant& Res) final;
+  const Variant* FieldRef(int32_t Index) final;
   void GetFunctionValue(int32_t Index, std::span<const Variant>, Variant& Res) override {
     GetFieldValue(Index, Res);
   }

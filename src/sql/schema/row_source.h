@@ -43,6 +43,13 @@ class IDMDatasource {
   // Size in characters, 0 when not fixed.
   virtual int32_t FieldSize(int32_t Index) = 0;
   virtual void GetFieldValue(int32_t Index, Variant& Res) = 0;
+  // The value GetFieldValue would give, read in place: valid until the cursor
+  // moves or the source changes. nullptr when the source does not keep its
+  // values (the caller then asks GetFieldValue).
+  virtual const Variant* FieldRef(int32_t Index) {
+    (void)Index;
+    return nullptr;
+  }
   // A column that takes arguments; plain sources answer with the column value.
   virtual void GetFunctionValue(int32_t Index, std::span<const Variant> Args, Variant& Res) = 0;
   virtual int32_t RecordCount() = 0;
