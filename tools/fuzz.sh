@@ -10,7 +10,10 @@ budget=${1:-240}
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 shopt -s nullglob
 targets=()
-for t in "$root"/build-fuzz/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$t"); done
+# One launcher per target beside the program that holds them all (fuzz/CMakeLists.txt).
+for t in "$root"/build-fuzz/fuzz/fuzz_*; do
+  [ "$(basename "$t")" != fuzz_all ] && [ -x "$t" ] && targets+=("$t")
+done
 count=${#targets[@]}
 [ "$count" -gt 0 ] || { echo "fuzz: no targets"; exit 1; }
 jobs=$(( $(nproc) / 2 ))  # half the cores: each target may take up to 4 GB

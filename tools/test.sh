@@ -16,4 +16,8 @@ if ! grep -q 'ninja: no work to do' <<<"$again"; then
   exit 1
 fi
 cd "$root/build"
+# A fresh tree has no test times yet: start from the recorded ones, so the long oracle tests
+# start first instead of running on alone at the end.
+mkdir -p Testing/Temporary
+[ -f Testing/Temporary/CTestCostData.txt ] || cp "$root/tools/ctest_costs.txt" Testing/Temporary/CTestCostData.txt
 QT_QPA_PLATFORM=offscreen ctest -j "$(nproc)" --output-on-failure --timeout 600

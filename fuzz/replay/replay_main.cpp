@@ -1,8 +1,9 @@
-// Runs a fuzz target's entry point over saved inputs, without libFuzzer: every
-// file named on the command line, and every file in a folder named there. The
-// normal build links each target with this driver and runs it over the target's
-// seeds as a unit test, so a target that no longer compiles, or a seed that
-// crashes again, fails the ordinary test run and not only the fuzz run.
+// Runs a fuzz target's entry point over saved inputs, without libFuzzer:
+//   fuzz_replay TARGET [FILE|FOLDER]...
+// every file named, and every file in a folder named. The normal build links every target
+// into this program and runs it over each target's seeds as a unit test, so a target that no
+// longer compiles, or a seed that crashes again, fails the ordinary test run and not only the
+// fuzz run.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +13,13 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
+#include "fuzz_table.h"
+
+extern "C" const char* __lsan_default_suppressions() { return htfuzz::AllSuppressions(); }
 
 namespace {
 
-bool RunFile(const std::filesystem::path& Path) {
+bool RunFile(htfuzz::FuzzEntry Entry, const std::filesystem::path& Path) {
   std::ifstream in(Path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "replay: cannot read %s\n", Path.c_str());
@@ -24,7 +27,7 @@ bool RunFile(const std::filesystem::path& Path) {
   }
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  Entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return true;
 }
 
@@ -32,9 +35,18 @@ bool RunFile(const std::filesystem::path& Path) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fuzz_replay TARGET [FILE|FOLDER]...\n");
+    return 2;
+  }
+  const htfuzz::FuzzEntry entry = htfuzz::FindTarget(argv[1]);
+  if (entry == nullptr) {
+    std::fprintf(stderr, "replay: no fuzz target %s\n", argv[1]);
+    return 2;
+  }
   size_t count = 0;
   bool ok = true;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     const fs::path arg(argv[i]);
     std::vector<fs::path> files;
     if (fs::is_directory(arg)) {
@@ -45,10 +57,10 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
-      ok = RunFile(f) && ok;
+      ok = RunFile(entry, f) && ok;
       ++count;
     }
   }
-  std::printf("replay: %zu inputs\n", count);
+  std::printf("replay: %s, %zu inputs\n", argv[1], count);
   return ok ? 0 : 1;
 }
