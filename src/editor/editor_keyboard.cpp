@@ -166,7 +166,7 @@ void THtmlEditor::inputMethodEvent(QInputMethodEvent* Event) {
 
 bool THtmlEditor::focusNextPrevChild(bool Next) {
   int32_t key = vkTab;
-  DialogKey(key, Next ? 0 : ssShift);
+  DialogKey(key, Next ? 0u : uint32_t(ssShift));
   if (key == 0) return true;
   return THtPanel::focusNextPrevChild(Next);
 }

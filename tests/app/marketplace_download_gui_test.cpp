@@ -35,13 +35,13 @@ struct Download : AppWindow {
   void Run(QPushButton* B) {
     QTest::mouseClick(B, Qt::LeftButton);
     Captions.clear();
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
           const std::string c = B->text().toStdString();
           if (Captions.empty() || Captions.back() != c) Captions.push_back(c);
           return W->GetWBGoodsBtn->isEnabled() && !W->IsLoading;
         },
-        20000);
+        20000));
   }
   std::vector<ht::THtXMLNode*> Labels(const char16_t* Node = u"wb:goods") {
     std::vector<ht::THtXMLNode*> r;
@@ -195,7 +195,7 @@ TEST_F(Download, WhileRunningButtonsAreOffAndNothingIsSaved) {
   W->OzonSellerID->setText("changed");
   W->SaveConfig();
   EXPECT_EQ(Read("config.xml"), before);
-  QTest::qWaitFor([&] { return !W->IsLoading; }, 20000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !W->IsLoading; }, 20000));
   EXPECT_TRUE(W->GetWBGoodsBtn->isEnabled());
   EXPECT_TRUE(W->GetOzonGoodsBtn->isEnabled());
   EXPECT_NE(Read("config.xml"), before);

@@ -65,8 +65,9 @@ TEST(PDFPaintOracle, VectorPagesInChromiumMatchPdftoppm) {
   for (const auto& [maker, pdf] : files) {
     SCOPED_TRACE(maker);
     // Text-free: no font on the page.
-    if (Have("pdffonts"))
+    if (Have("pdffonts")) {
       EXPECT_EQ(httest::RunCommand("pdffonts '" + pdf + "' | tail -n +3"), "");
+    }
     EXPECT_LT(PixelsOff(pdf, maker), 0.01);
   }
 }

@@ -177,7 +177,9 @@ TEST(JSONDirectReader, BytesOfOtherEncodings) {
         },
         {u"a"});
     EXPECT_EQ(tree, direct);
-    if (bytes.size() > 10) EXPECT_NE(tree.find("0.0 '"), std::string::npos) << tree;
+    if (bytes.size() > 10) {
+      EXPECT_NE(tree.find("0.0 '"), std::string::npos) << tree;
+    }
   }
 }
 

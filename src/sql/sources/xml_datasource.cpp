@@ -291,7 +291,7 @@ THtJSONDatasource::THtJSONDatasource(std::shared_ptr<TJSONRowText> AText, const 
 }
 
 THtJSONDatasource::THtJSONDatasource(const THtJSONDatasource& ASource)
-    : FText(ASource.FText), FTreeMode(ASource.FTreeMode) {
+    : THtXMLDatasource(), FText(ASource.FText), FTreeMode(ASource.FTreeMode) {
   FXML = ASource.FXML;
   FXPathString = ASource.FXPathString;
   FRows = ASource.FRows;
