@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ht::DecodeCharset(rest, charset);
   ht::GetHeaderParam(text, charset);
   ht::GetHeaderParam(text, u"boundary");
+  ht::GetHeaderParam(text, u"filename");
   ht::QuotedPrintableDecode(rest);
   ht::QDecodeWord(text);
   ht::DecodeText(rest, u"base64", charset);

@@ -351,14 +351,15 @@ void THtBitmapData::Convertto32(const THtColorSpace* AColorSpace) {
       for (int32_t x = 0; x < w; ++x) Put32(d + 4 * x, (s[x / 8] >> (7 - x % 8)) & 1 ? c1 : c0);
     }
   } else if (FBits == 4) {
+    // The first pixel of a byte is its high nibble; gray levels 0..15 spread over 0..255.
     uint32_t table[16];
     for (uint32_t n = 0; n < 16; ++n)
-      table[n] = identity ? 0xFF000000u | n * 0x010101u : AColorSpace->ConvertColor(n);
+      table[n] = identity ? 0xFF000000u | n * 17 * 0x010101u : AColorSpace->ConvertColor(n);
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* s = GetScanLine(y);
       uint8_t* d = dstRow(y);
       for (int32_t x = 0; x < w; ++x)
-        Put32(d + 4 * x, table[x % 2 == 0 ? s[x / 2] & 15 : s[x / 2] >> 4]);
+        Put32(d + 4 * x, table[x % 2 == 0 ? s[x / 2] >> 4 : s[x / 2] & 15]);
     }
   } else if (FBits == 8) {
     bool done = false;

@@ -131,6 +131,33 @@ void TFB2Document::ParseTextOnly() {
   ExtractFB2Text(in, Builder());
 }
 
+namespace {
+
+// The length of a binary element's text: its own content and that of its text
+// children (a comment among them is no part of the picture), counted without joining.
+int64_t BinaryTextLength(const THtXMLNode* N) {
+  int64_t n = int64_t(N->Content().size());
+  for (int32_t i = 0, c = N->Count(); i < c; ++i) {
+    const THtXMLNode* k = N->GetNode(i);
+    if (k && IsTextNode(k)) n += int64_t(k->Content().size());
+  }
+  return n;
+}
+
+// The Base64 text of a binary element, joined.
+String BinaryText(const THtXMLNode* N) {
+  String r;
+  r.reserve(size_t(BinaryTextLength(N)));
+  r.append(N->Content().View());
+  for (int32_t i = 0, c = N->Count(); i < c; ++i) {
+    const THtXMLNode* k = N->GetNode(i);
+    if (k && IsTextNode(k)) r.append(k->Content().View());
+  }
+  return r;
+}
+
+}  // namespace
+
 const THtXMLNode* TFB2Document::FindBinary(StringView Id) {
   if (Id.empty() || !DocumentTree()) return nullptr;
   // One walk of the tree for all pictures: a book of many pictures is not searched
@@ -143,7 +170,7 @@ const THtXMLNode* TFB2Document::FindBinary(StringView Id) {
   }
   const auto it = FBinaries.find(String(Id));
   if (it == FBinaries.end()) return nullptr;
-  if (int64_t(it->second->Content().size()) > kMaxBinarySize) return nullptr;
+  if (BinaryTextLength(it->second) > MaxBinarySize) return nullptr;
   return it->second;
 }
 
@@ -202,7 +229,7 @@ void TFB2Document::WriteNode(const THtXMLNode* N, bool InText) {
     }
     if (EmbedImages) {
       if (const THtXMLNode* bin = FindBinary(ref))
-        attrs = u"src=\"data:image/jpeg;base64," + HTMLEncodeAttr(bin->Value()) + u"\"";
+        attrs = u"src=\"data:image/jpeg;base64," + HTMLEncodeAttr(BinaryText(bin)) + u"\"";
     } else if (!ref.empty()) {
       attrs = u"src=\"" + HTMLEncodeAttr(ImagePrefix + ref) + u"\"";
     }
@@ -229,7 +256,7 @@ String TFB2Document::AsText(const THtTextCallback&) {
 
 TBytes TFB2Document::GetImageData(StringView URL) {
   const THtXMLNode* bin = FindBinary(URL);
-  return bin ? Base64DecodetoBytes(bin->Value()) : TBytes();
+  return bin ? Base64DecodetoBytes(BinaryText(bin)) : TBytes();
 }
 
 }  // namespace ht

@@ -10,7 +10,7 @@
 // div (in block context) or span (in text), so no script, iframe, object or style
 // element reaches the output; attribute values written are HTML-escaped; a "</" in a
 // stylesheet cannot end the style element; a binary larger than 64 MiB is not
-// embedded. XML errors (nesting deeper than the XML reader allows among them) pass
+// embedded nor served, and a comment inside a binary is no part of its picture. XML errors (nesting deeper than the XML reader allows among them) pass
 // on.
 #pragma once
 
@@ -28,6 +28,8 @@ class TFB2Document : public TOODocument {
  public:
   // The largest binary element embedded or served, in characters of Base64 text.
   static constexpr int64_t kMaxBinarySize = int64_t(64) << 20;
+  // The limit this document keeps to (kMaxBinarySize unless a caller sets less).
+  int64_t MaxBinarySize = kMaxBinarySize;
 
   TFB2Document();
   ~TFB2Document() override;

@@ -1,6 +1,8 @@
 #include "office/mime_decode.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "core/base/date_parse.h"
 #include "core/base/exception.h"
@@ -144,7 +146,10 @@ String DecodeHeader(StringView AHeader) {
   return result;
 }
 
-String GetHeaderParam(StringView AValue, StringView AName) {
+namespace {
+
+// The plain form name=value; APos receives where it was found (npos: absent).
+String PlainHeaderParam(StringView AValue, StringView AName, size_t& APos) {
   const String lower = AsciiLower(AValue);
   const String name = AsciiLower(AName);
   size_t p = lower.find(name + u"=");
@@ -153,9 +158,11 @@ String GetHeaderParam(StringView AValue, StringView AName) {
     after = p + name.size() + 1;
   } else {
     p = lower.find(name + u" =");
+    APos = p;
     if (p == String::npos) return {};
     after = p + name.size() + 2;
   }
+  APos = p;
   String v = Trim(AValue.substr(after));
   if (!v.empty() && v[0] == u'"') {
     const size_t close = v.find(u'"', 1);
@@ -167,6 +174,140 @@ String GetHeaderParam(StringView AValue, StringView AName) {
   const size_t space = v.find(u' ');
   if (space != String::npos && v.find(u'=') != String::npos) return v.substr(0, space);
   return v;
+}
+
+// Bytes of an extended parameter in its charset: an empty, unknown or ASCII charset
+// reads them as UTF-8, as mail programs mean when they name none.
+String ExtendedParamText(std::string_view ABytes, StringView ACharset) {
+  int32_t cp = int32_t(THtmlParser::CharsettoCodepage(AsciiLower(Trim(ACharset))));
+  if (cp == 0 || cp == 20127) cp = CP_UTF8;
+  try {
+    return DecodeCodePage(ABytes, cp);
+  } catch (const Exception&) {
+    return DecodeCodePage(ABytes, CP_UTF8);
+  }
+}
+
+struct TParamSection {
+  int32_t Number;
+  bool Encoded;
+  String Text;
+  size_t Pos;
+};
+
+// A parameter in its extended forms: name*=charset'language'%XX... and the sections
+// name*0, name*1*, ... (a "*" after the number marks percent-encoded text; the
+// charset and language stand at the start of section 0 when it is encoded). The
+// sections join in number order up to the first one missing; a number given twice
+// keeps its first section. Percent-encoded bytes of adjacent encoded sections are
+// decoded together, so a character may be split between them. False when there is
+// no section 0; APos receives where it was found.
+bool ExtendedHeaderParam(StringView AValue, StringView AName, String& AOut, size_t& APos) {
+  constexpr int32_t MaxSections = 1000;
+  const String name = AsciiLower(AName);
+  std::vector<TParamSection> sections;
+  const size_t n = AValue.size();
+  size_t i = 0;
+  while (i < n) {
+    // One "name=value" (or a bare word) up to a ";" outside quotes.
+    const size_t start = i;
+    while (i < n && AValue[i] != u';' && AValue[i] != u'=') ++i;
+    if (i >= n || AValue[i] == u';') {
+      ++i;
+      continue;
+    }
+    const String key = AsciiLower(Trim(AValue.substr(start, i - start)));
+    ++i;
+    while (i < n && (AValue[i] == u' ' || AValue[i] == u'\t')) ++i;
+    String text;
+    if (i < n && AValue[i] == u'"') {
+      for (++i; i < n && AValue[i] != u'"'; ++i) {
+        if (AValue[i] == u'\\' && i + 1 < n) ++i;
+        text += AValue[i];
+      }
+      while (i < n && AValue[i] != u';') ++i;
+    } else {
+      const size_t b = i;
+      while (i < n && AValue[i] != u';') ++i;
+      text = Trim(AValue.substr(b, i - b));
+    }
+    ++i;
+    if (key.size() <= name.size() || key.compare(0, name.size(), name) != 0 ||
+        key[name.size()] != u'*')
+      continue;
+    const StringView rest = StringView(key).substr(name.size() + 1);
+    TParamSection s{0, true, std::move(text), start};
+    if (!rest.empty()) {
+      size_t d = 0;
+      int32_t number = 0;
+      while (d < rest.size() && rest[d] >= u'0' && rest[d] <= u'9' && number < MaxSections)
+        number = number * 10 + (rest[d++] - u'0');
+      if (d == 0 || number >= MaxSections) continue;
+      if (d < rest.size() && !(d + 1 == rest.size() && rest[d] == u'*')) continue;
+      s.Number = number;
+      s.Encoded = d < rest.size();
+    }
+    bool seen = false;
+    for (const TParamSection& o : sections) seen = seen || o.Number == s.Number;
+    if (!seen) sections.push_back(std::move(s));
+  }
+  std::sort(sections.begin(), sections.end(),
+            [](const TParamSection& a, const TParamSection& b) { return a.Number < b.Number; });
+  if (sections.empty() || sections[0].Number != 0) return false;
+  APos = sections[0].Pos;
+  String charset;
+  StringView first = sections[0].Text;
+  if (sections[0].Encoded) {
+    const size_t tick = first.find(u'\'');
+    const size_t tick2 = tick == StringView::npos ? tick : first.find(u'\'', tick + 1);
+    if (tick2 != StringView::npos) {
+      charset = String(first.substr(0, tick));
+      first = first.substr(tick2 + 1);
+    }
+  }
+  AOut.clear();
+  std::string bytes;
+  auto flush = [&] {
+    if (bytes.empty()) return;
+    AOut += ExtendedParamText(bytes, charset);
+    bytes.clear();
+  };
+  for (size_t k = 0; k < sections.size() && sections[k].Number == int32_t(k); ++k) {
+    const StringView t = k == 0 ? first : StringView(sections[k].Text);
+    if (!sections[k].Encoded) {
+      flush();
+      AOut.append(t);
+      continue;
+    }
+    for (size_t j = 0; j < t.size(); ++j) {
+      const char16_t c = t[j];
+      if (c == u'%' && j + 2 < t.size() && t[j + 1] < 128 && t[j + 2] < 128 &&
+          HexValue(t[j + 1]) >= 0 && HexValue(t[j + 2]) >= 0) {
+        bytes += char(HexValue(t[j + 1]) * 16 + HexValue(t[j + 2]));
+        j += 2;
+      } else if (c < 128) {
+        bytes += char(c);
+      } else {
+        flush();
+        AOut += c;
+      }
+    }
+  }
+  flush();
+  return true;
+}
+
+}  // namespace
+
+String GetHeaderParam(StringView AValue, StringView AName) {
+  size_t plainPos = String::npos, extendedPos = String::npos;
+  String plain = PlainHeaderParam(AValue, AName, plainPos);
+  if (AValue.find(u'*') == StringView::npos) return plain;
+  String extended;
+  if (ExtendedHeaderParam(AValue, AName, extended, extendedPos) &&
+      (plainPos == String::npos || extendedPos < plainPos))
+    return extended;
+  return plain;
 }
 
 std::string QuotedPrintableDecode(std::string_view AData) {

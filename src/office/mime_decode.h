@@ -30,7 +30,10 @@ String DecodeCharset(std::string_view AText, StringView ACharset);
 String DecodeHeader(StringView AHeader);
 // The value of a parameter of a header value ("boundary", "charset", "name"): quoted,
 // up to the next quote; else up to ";", else up to a space when another "=" follows,
-// else the rest. Empty when absent. The first occurrence of the name wins.
+// else the rest. Empty when absent. The first occurrence of the name wins, and so
+// does an extended form written before the plain one: name*=charset'language'%XX
+// and the sections name*0=, name*1*=, ... joined in number order and decoded in the
+// charset (none, an unknown one or us-ascii: UTF-8).
 String GetHeaderParam(StringView AValue, StringView AName);
 // Quoted-printable bytes decoded: soft line breaks removed, "=XY" a byte, "=X" and a
 // character that is no hex digit the byte X0 (the character is dropped), a final "="

@@ -2,7 +2,11 @@
 // WOFF font in an @font-face rule, one rule per font that got a name of its own.
 // The program is rebuilt as TrueType whose Unicode character map sends exactly
 // the characters the page text carries (the font's mapping mode) to the glyphs
-// the codes select, keeping only the glyphs that were drawn where it can.
+// the codes select, keeping only the glyphs that were drawn where it can. A code
+// whose ToUnicode text is several characters (a ligature: "fi") is written as those
+// letters, so the font gets a GSUB 'liga' substitution of their glyphs into the
+// ligature's glyph: the page shows the glyph the file drew and keeps the letters
+// for search and copy. A program with substitutions of its own keeps those.
 //
 // Outside data: a program whose rebuild fails goes to OnObjectError like a broken
 // object and, when the error is swallowed, gets no rule; rule families are made
@@ -17,6 +21,7 @@
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
 #include "fonts/otf_glyf.h"
+#include "fonts/otf_layout.h"
 #include "fonts/otf_stream.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_fonts.h"
@@ -47,6 +52,35 @@ uint32_t MapCode(const THtCMap* Map, uint32_t Code, bool& Found, bool& Ligature)
   return r->CBase + Code - r->CStart;
 }
 
+// The characters of a ligature text (surrogate pairs joined); empty when one of them
+// cannot stand in a character map.
+std::vector<uint32_t> CodePoints(StringView Text) {
+  std::vector<uint32_t> r;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    uint32_t c = Text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
+        Text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (Text[++i] - 0xDC00);
+    if (c == 0 || (c >= 0xD800 && c < 0xE000)) return {};
+    r.push_back(c);
+  }
+  return r;
+}
+
+// Longer ligatures first in every set: a shaper takes the first that matches, so "ff"
+// listed before "ffi" would never let "ffi" form.
+void OrderLigatures(TOTFFont& Font) {
+  auto* gsub = dynamic_cast<TOTFGSUBTable*>(Font.FindTable(OTFTag("GSUB")));
+  if (gsub == nullptr) return;
+  for (const auto& lookup : gsub->Lookups)
+    for (const auto& sub : lookup->Subtables)
+      if (auto* l = dynamic_cast<TLigatureSubAdjustmentTable*>(sub.get()))
+        for (std::vector<TLigature>& set : l->Sets)
+          std::stable_sort(set.begin(), set.end(), [](const TLigature& a, const TLigature& b) {
+            return a.Components.size() > b.Components.size();
+          });
+}
+
 class TFaceBuilder {
  public:
   TFaceBuilder(TPDFFont& AFont, TPDFFontStream& AProgram) : F(AFont), P(AProgram) {}
@@ -65,6 +99,69 @@ class TFaceBuilder {
   void Add(uint32_t Char, uint32_t Glyph) {
     if (Char == 0 || Char > 0x10FFFF) return;
     Map.AddRec(Char, Char, int32_t(Glyph), {}, {});
+  }
+
+  // A code whose record stands for several characters: the page text carries those
+  // characters, so the glyph is reached from them through a ligature substitution.
+  void KeepLigature(const THtCMap* M, uint32_t Code, uint32_t Glyph) {
+    const THtCMapRec* r = M ? M->Find(Code) : nullptr;
+    if (r != nullptr && !r->Ligature.empty()) Ligatures.push_back({r->Ligature, Glyph});
+  }
+
+  // Gives every ligature's characters a glyph (a character no code of the font gives
+  // only ever appears inside a ligature: it takes the ligature's glyph, which the
+  // substitution then replaces), names the ligature text on the glyph for the
+  // conversion's GSUB table, and keeps the glyph.
+  void MapLigatures(TCFFFont& CFF, TBytes& Set) {
+    if (Ligatures.empty()) return;
+    Map.Sort();
+    for (const auto& [text, glyph] : Ligatures) {
+      const std::vector<uint32_t> chars = CodePoints(text);
+      // The conversion looks the letters up one UTF-16 unit at a time.
+      if (chars.size() < 2 || glyph >= CFF.Glyphs.size() ||
+          std::any_of(chars.begin(), chars.end(), [](uint32_t c) { return c > 0xFFFF; }))
+        continue;
+      for (uint32_t c : chars)
+        if (Map.Find(c) == nullptr) {
+          Add(c, glyph);
+          Map.Sort();
+        }
+      CFF.Glyphs[glyph].Ligature = text;
+      Mark(Set, glyph);
+    }
+  }
+
+  // The same for a TrueType program without substitutions of its own: a GSUB table
+  // with a ligature of the characters' glyphs for each.
+  void AddSfntLigatures(TOTFFont& TTF, int32_t Count, TBytes& Set) {
+    Map.Sort();
+    TOTFGSUBTable* gsub = nullptr;
+    for (const auto& [text, glyph] : Ligatures) {
+      const std::vector<uint32_t> chars = CodePoints(text);
+      if (chars.size() < 2 || int32_t(glyph) >= Count || glyph > 0xFFFF) continue;
+      std::vector<uint16_t> parts;
+      for (uint32_t c : chars) {
+        const THtCMapRec* r = Map.Find(c);
+        if (r == nullptr) {
+          Add(c, glyph);
+          Map.Sort();
+          r = Map.Find(c);
+        }
+        const uint32_t g = r ? uint32_t(r->CBase) + c - r->CStart : 0;
+        if (g == 0 || int32_t(g) >= Count) break;
+        parts.push_back(uint16_t(g));
+        if (!Set.empty()) Mark(Set, g);
+      }
+      if (parts.size() != chars.size()) continue;
+      if (gsub == nullptr) {
+        gsub = TTF.AddTable<TOTFGSUBTable>();
+        gsub->Tag = OTFTag("GSUB");
+        gsub->Loaded = true;
+      }
+      gsub->AddLigature(OTFScriptKey("DFLT"), parts, uint16_t(glyph));
+      if (!Set.empty()) Mark(Set, glyph);
+    }
+    if (gsub) OrderLigatures(TTF);
   }
 
   uint32_t Shifted(uint32_t Code) const {
@@ -89,8 +186,12 @@ class TFaceBuilder {
         uint32_t ch = 0;
         bool found = false, lig = false;
         if (mode == pfmEncoding || mode == pfmToUnicode) {
-          ch = MapCode(mode == pfmEncoding ? F.EncodingMap : F.ToUnicodeMap, code, found, lig);
-          if (lig) continue;
+          const THtCMap* m = mode == pfmEncoding ? F.EncodingMap : F.ToUnicodeMap;
+          ch = MapCode(m, code, found, lig);
+          if (lig) {
+            if (mode == pfmToUnicode) KeepLigature(m, code, uint32_t(i));
+            continue;
+          }
           if (!found) ch = Shifted(code);
         } else {
           ch = (code + uint32_t(F.Shift)) & 0xFFFF;
@@ -114,6 +215,7 @@ class TFaceBuilder {
           } else if (mode == pfmToUnicode) {
             bool found = false, lig = false;
             ch = MapCode(F.ToUnicodeMap, code, found, lig);
+            if (lig) KeepLigature(F.ToUnicodeMap, code, uint32_t(glyph));
             if (lig || (ch == 32 && code == 160)) continue;
             if (!found) ch = code;
           } else {
@@ -132,7 +234,10 @@ class TFaceBuilder {
         if (mode == pfmToUnicode) {
           bool found = false, lig = false;
           ch = MapCode(F.ToUnicodeMap, code, found, lig);
-          if (lig) continue;
+          if (lig) {
+            KeepLigature(F.ToUnicodeMap, code, uint32_t(i));
+            continue;
+          }
         } else if (mode == pfmDirect) {
           ch = code + uint32_t(F.Shift);
         }
@@ -149,12 +254,14 @@ class TFaceBuilder {
       cff.Descent = int32_t(std::round(F.Descent / scale));
     }
     cff.FontName = F.FontName;
+    MapLigatures(cff, set);
     Map.Sort();
     cff.CMap = Map.Count() ? &Map : nullptr;
     TOTFFont ttf;
     ttf.GlyphUsed = set;
     ttf.ConvertFromCFF(cff, mode == pfmToUnicode);
     cff.CMap = nullptr;
+    OrderLigatures(ttf);
     ttf.AsFontFaceCSS(PDFFontFamilyName(F.FontName), CSS);
     CSS.Add(u"\r\n");
   }
@@ -192,6 +299,7 @@ class TFaceBuilder {
           uint32_t ch = MapCode(F.ToUnicodeMap, cid, found, lig);
           if (!found || lig) ch = cid + uint32_t(F.Shift);
           if (int32_t(glyph) >= count) continue;
+          if (lig && glyph != 0) KeepLigature(F.ToUnicodeMap, cid, glyph);
           Mark(set, glyph);
           if (glyph != 0) Add(ch, glyph);
         }
@@ -200,6 +308,7 @@ class TFaceBuilder {
           bool found = false, lig = false;
           uint32_t ch = MapCode(F.ToUnicodeMap, uint32_t(g), found, lig);
           if (!found || lig) ch = uint32_t(g + F.Shift);
+          if (lig && g != 0) KeepLigature(F.ToUnicodeMap, uint32_t(g), uint32_t(g));
           if (ch == 9) ch = kTabReplacement;
           if (F.IsUsed(uint32_t(g))) Mark(set, uint32_t(g));
           Add(ch, uint32_t(g));
@@ -238,11 +347,17 @@ class TFaceBuilder {
         if (glyph == 0) glyph = ttf.cmap->GlyphIndex(0xF000 + code);
         if (glyph == 0 && !unicode) glyph = ttf.cmap->GlyphIndex(ch);
         if (glyph == 0 || int32_t(glyph) >= count) continue;
+        if (lig && mode == pfmToUnicode) KeepLigature(F.ToUnicodeMap, code, glyph);
         Add(ch, glyph);
         Mark(set, glyph);
       }
     }
-    if (ttf.FindTable(OTFTag("GSUB")) != nullptr) set.clear();
+    if (ttf.FindTable(OTFTag("GSUB")) != nullptr) {
+      // The program's own substitutions stay as they are, with every glyph.
+      set.clear();
+    } else if (!Ligatures.empty()) {
+      AddSfntLigatures(ttf, count, set);
+    }
     ttf.GlyphUsed = set;
     Map.Sort();
     ttf.Subset(F, Map.Count() ? &Map : nullptr);
@@ -253,6 +368,8 @@ class TFaceBuilder {
   TPDFFont& F;
   TPDFFontStream& P;
   THtCMap Map;
+  // Ligature texts and their glyphs, in the order met.
+  std::vector<std::pair<String, uint32_t>> Ligatures;
 
  public:
   // The program as loaded, for fonts that share it (nullptr or empty: none).

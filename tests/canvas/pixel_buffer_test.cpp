@@ -38,12 +38,19 @@ TEST(PixelBuffer, SizesAreCheckedBeforeAllocating) {
 }
 
 TEST(PixelBuffer, ConversionsToThirtyTwoBits) {
-  THtBitmapData four(2, 1, 4);
+  // Four bits: the high nibble is the first pixel, levels 0..15 scale by 17 to 0..255
+  // (an odd width leaves the last byte's low nibble unused).
+  THtBitmapData four(5, 2, 4);
   four.Bytes()[0] = 0x3A;
+  four.Bytes()[1] = 0x0F;
+  four.Bytes()[2] = 0x8C;
+  four.Bytes()[size_t(four.Stride())] = 0xF0;
   four.Convertto32(nullptr);
   EXPECT_EQ(four.PixelBits(), 32);
-  EXPECT_EQ(Px(four, 0, 0), 0xFF0A0A0Au);
-  EXPECT_EQ(Px(four, 1, 0), 0xFF030303u);
+  const uint32_t row0[] = {0xFF333333u, 0xFFAAAAAAu, 0xFF000000u, 0xFFFFFFFFu, 0xFF888888u};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(Px(four, x, 0), row0[x]) << x;
+  EXPECT_EQ(Px(four, 0, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(Px(four, 1, 1), 0xFF000000u);
 
   THtBitmapData sixteen(2, 1, 16);
   sixteen.Bytes() = {0xFF, 0x7F, 0x1F, 0x00};
@@ -70,7 +77,20 @@ struct InvertSpace : THtColorSpace {
   bool IsIdentity() const override { return false; }
 };
 
+struct EchoSpace : THtColorSpace {
+  uint32_t ConvertColor(uint32_t c) const override { return 0xFF000000u | c; }
+  bool IsIdentity() const override { return false; }
+};
+
 TEST(PixelBuffer, ColorSpacesMapPixels) {
+  // A colour space takes four-bit samples as they are (0..15, an index), high nibble first.
+  EchoSpace echo;
+  THtBitmapData indexed(2, 1, 4);
+  indexed.Bytes()[0] = 0x3A;
+  indexed.Convertto32(&echo);
+  EXPECT_EQ(Px(indexed, 0, 0), 0xFF000003u);
+  EXPECT_EQ(Px(indexed, 1, 0), 0xFF00000Au);
+
   InvertSpace cs;
   THtBitmapData grey(2, 1, 8);
   grey.Bytes()[0] = 0x10;

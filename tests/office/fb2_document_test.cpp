@@ -155,6 +155,44 @@ TEST(FB2Document, PicturesEmbeddedOrLinked) {
   EXPECT_FALSE(Has(U8(d->AsHTML()), "src=")) << U8(d->AsHTML());
 }
 
+TEST(FB2Document, BinariesOverTheLimitAreSkipped) {
+  // The limit is lowered for the test: a binary of exactly the limit's Base64 text is
+  // embedded and served, one character more is neither (counted over all of its text,
+  // here split by a comment); the default is 64 MiB.
+  EXPECT_EQ(TFB2Document::kMaxBinarySize, int64_t(64) << 20);
+  EXPECT_EQ(TFB2Document().MaxBinarySize, TFB2Document::kMaxBinarySize);
+  const std::string small = U8(BytesToBase64(std::string("12345678")));  // 12 characters
+  const std::string large = U8(BytesToBase64(std::string("1234567890")));  // 16 characters
+  const std::string book =
+      Book("<image l:href=\"#s\"/><image l:href=\"#l\"/>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+           "<binary id=\"s\" content-type=\"image/png\">" + small + "</binary><binary id=\"l\" content-type=\"image/png\">" +
+               large.substr(0, 4) + "<!-- split -->" + large.substr(4) + "</binary>");
+  for (const int64_t limit : {int64_t(12), int64_t(15), int64_t(16)}) {
+    for (const bool embed : {true, false}) {
+      auto d = std::make_unique<TFB2Document>();
+      d->MaxBinarySize = limit;
+      d->EmbedImages = embed;
+      d->ImagePrefix = u"img?";
+      d->LoadfromBytes(TBytes(book.begin(), book.end()));
+      const std::string html = U8(d->AsHTML());
+      const bool largeFits = limit >= 16;
+      if (embed) {
+        EXPECT_TRUE(Has(html, "<img src=\"data:image/jpeg;base64," + small + "\"/>")) << limit << html;
+        EXPECT_EQ(Has(html, "<img src=\"data:image/jpeg;base64," + large + "\"/>"), largeFits) << limit << html;
+        // The skipped picture keeps its place, without a source.
+        EXPECT_EQ(Has(html, "<img/>"), !largeFits) << limit << html;
+      } else {
+        // Linked pictures name their binary either way; serving it keeps the limit.
+        EXPECT_TRUE(Has(html, "<img src=\"img?l\"/>")) << html;
+      }
+      const TBytes s = d->GetImageData(u"s");
+      EXPECT_EQ(std::string(s.begin(), s.end()), "12345678");
+      const TBytes l = d->GetImageData(u"l");
+      EXPECT_EQ(std::string(l.begin(), l.end()), largeFits ? "1234567890" : "") << limit;
+    }
+  }
+}
+
 TEST(FB2Document, TextMode) {
   const Loaded t = Load(Book("<title><p>Head</p></title><section><p>Hal<emphasis>f</emphasis>way <strong>there</strong></p>"
                              "<p>Second</p></section>",

@@ -113,6 +113,80 @@ m.attach(part)
 save('koi', m)
 )PY";
 
+// Writes messages whose attachments are named in every form a header parameter takes
+// (plain, quoted, RFC 2047 words, RFC 2231 extended values and sections, language
+// tags, charsets, folded lines) into DIR, each as nameN.eml with nameN.names beside
+// it: the file name python3's email package gives each leaf part, one a line.
+const char* kNamesCorpus = R"PY(
+import sys, os, email
+from email import policy
+from email.message import EmailMessage
+
+out = sys.argv[1]
+
+def q(s):
+    return '"' + ''.join(c if 32 <= ord(c) < 127 and c not in '"\\' else '\\u%04x' % ord(c) for c in s) + '"'
+
+# Content-Type and Content-Disposition of one attachment, as written.
+table = [
+    ('application/pdf; name="plain.pdf"', 'attachment; filename="plain disposition.pdf"'),
+    ('application/pdf; name="only-type.pdf"', ''),
+    ('application/pdf', 'attachment; filename=token.pdf'),
+    ('application/pdf', 'attachment; filename="=?utf-8?B?0L7RgtGH0ZHRgg==?=.pdf"'),
+    ('application/pdf; name="=?koi8-r?Q?=D0=D2?=.doc"', 'attachment'),
+    ('application/pdf', "attachment; filename*=utf-8''%D0%BE%D1%82%D1%87%D1%91%D1%82.pdf"),
+    ('application/pdf', "attachment; filename*=UTF-8'ru-RU'%D0%BF%D1%80.txt"),
+    ('application/pdf', "attachment; filename*=windows-1251'ru'%EF%F0%E8%EC%E5%F0.xls"),
+    ('application/pdf; name*=koi8-r\'\'%D0%D2.zip', ''),
+    ('application/pdf', "attachment; filename*=iso-8859-5''%DF.txt"),
+    ('application/pdf', "attachment; filename*=\"utf-8''%D0%BF quoted\""),
+    ('application/pdf', "attachment;\r\n filename*0*=utf-8''%D0%B4%D0%BB%D0%B8;\r\n filename*1*=%D0%BD%D0%BD;\r\n filename*2=\".txt\""),
+    ('application/pdf', "attachment; filename*1=\"def.txt\"; filename*0=\"abc\""),
+    ('application/pdf', "attachment; filename*0*=utf-8''%D0; filename*1*=%BF.bin"),
+    ('application/pdf', "attachment; filename*0=\"a\"; filename*2=\"c\""),
+    ('application/pdf', "attachment; filename*0*=utf-8''%D0%BF; filename*1=\"%41\""),
+    ('application/pdf', "attachment; filename=\"first.txt\"; filename*=utf-8''second.txt"),
+    ('application/pdf', "attachment; filename*=utf-8''first.txt; filename=\"second.txt\""),
+    ('application/pdf; name="type.txt"', "attachment; filename*=utf-8''%D1%84.txt"),
+    ('application/pdf; name*=utf-8\'\'%D1%84.txt', 'attachment'),
+    ('application/pdf', "attachment; filename*=''%D0%BF.txt"),
+    ('application/pdf', "attachment; FileName*=UTF-8''%41%42.txt"),
+    ('application/pdf', "attachment; filename*=utf-8''a%20b%zz.txt"),
+]
+for i, (ctype, disp) in enumerate(table):
+    head = 'Content-Type: ' + ctype + '\r\nContent-Transfer-Encoding: base64\r\n'
+    if disp:
+        head += 'Content-Disposition: ' + disp + '\r\n'
+    data = ('From: a@x\r\nTo: b@y\r\nSubject: names %d\r\nMIME-Version: 1.0\r\n'
+            'Content-Type: multipart/mixed; boundary="b0"\r\n\r\n'
+            '--b0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n'
+            '--b0\r\n%s\r\nYWJj\r\n--b0--\r\n' % (i, head)).encode('utf-8')
+    with open(os.path.join(out, 'raw%d.eml' % i), 'wb') as f:
+        f.write(data)
+
+# Names the email package itself folds into sections.
+made = ['Очень длинное имя файла вложения для проверки переноса параметров.pdf',
+        'отчёт за квартал.xlsx', 'plain name.txt', 'ascii-but-a-rather-long-name-' * 4 + '.txt']
+m = EmailMessage()
+m['From'] = 'a@x'
+m['To'] = 'b@y'
+m['Subject'] = 'made'
+m.set_content('body')
+for n in made:
+    m.add_attachment(b'abc', maintype='application', subtype='octet-stream', filename=n)
+with open(os.path.join(out, 'made0.eml'), 'wb') as f:
+    f.write(m.as_bytes(policy=m.policy.clone(linesep='\r\n')))
+
+for name in sorted(os.listdir(out)):
+    if not name.endswith('.eml'):
+        continue
+    with open(os.path.join(out, name), 'rb') as f:
+        parsed = email.message_from_bytes(f.read(), policy=policy.default)
+    lines = [q(p.get_filename() or '') for p in parsed.walk() if not p.is_multipart()]
+    with open(os.path.join(out, name[:-4] + '.names'), 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+)PY";
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -200,6 +274,41 @@ TEST_F(MailOracle, ConvertAndFolderListReachTheMailReaders) {
   EXPECT_NE(lines[0].find("mixed.eml/body.mbm\"\tfile\t"), std::string::npos);
   EXPECT_NE(lines[1].find("mixed.eml/chart.png\"\tfile\t3008"), std::string::npos);
   EXPECT_NE(lines[2].find("mixed.eml/data.bin\"\tfile\t70000"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MailNamesOracle, AttachmentNamesEqualPythonEmail) {
+  const std::string dir = httest::TempDir() + "mail_names/";
+  std::filesystem::create_directories(dir);
+  const std::string script = httest::TempFile("mail_names.py", kNamesCorpus);
+  int status = 0;
+  httest::RunCommand(std::string(httest::Python()) + " " + script + " " + dir, &status);
+  ASSERT_EQ(status, 0);
+  int messages = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".eml") continue;
+    const std::string eml = e.path().string();
+    std::vector<std::string> names;
+    for (const std::string& l :
+         Lines(httest::RunCommand(httest::Htcli("mail-info " + eml), &status))) {
+      if (l.rfind("part\t", 0) != 0) continue;
+      // part, index, type, file name, size, MD5
+      std::vector<std::string> f;
+      std::istringstream in(l);
+      for (std::string t; std::getline(in, t, '\t');) f.push_back(t);
+      ASSERT_GE(f.size(), 4u) << l;
+      names.push_back(f[3]);
+    }
+    EXPECT_EQ(status, 0) << eml;
+    std::filesystem::path expect = e.path();
+    expect.replace_extension(".names");
+    EXPECT_EQ(names, Lines(FileBytes(expect))) << eml;
+    ++messages;
+  }
+  EXPECT_EQ(messages, 24);
 }
 
 }  // namespace

@@ -143,6 +143,42 @@ TEST(MimeDecode, HeaderParameters) {
     EXPECT_EQ(U8(GetHeaderParam(c.Value, c.Name)), U8(c.Out)) << U8(c.Value);
 }
 
+TEST(MimeDecode, ExtendedHeaderParameters) {
+  struct Case {
+    const char16_t *Value, *Name;
+    const char* Out;
+  };
+  const Case cases[] = {
+      {u"attachment; filename*=utf-8''%D0%BF%D1%80.txt", u"filename", "пр.txt"},
+      {u"attachment; FILENAME*=UTF-8'ru-RU'%D0%BF", u"filename", "п"},
+      {u"attachment; filename*=\"windows-1251''%EF%F0\"", u"filename", "пр"},
+      {u"application/x; name*=koi8-r''%D0%D2", u"name", "пр"},
+      // Sections in number order; a character split between two encoded sections.
+      {u"attachment; filename*1*=%BF.txt; filename*0*=utf-8''%D0", u"filename", "п.txt"},
+      {u"attachment; filename*0=\"a b\"; filename*1=\"%41\"", u"filename", "a b%41"},
+      {u"attachment; filename*0*=utf-8''%D0%BF; filename*1=\"-\\\"x\"", u"filename",
+       "п-\"x"},
+      // Up to the first missing section; the first of a number given twice.
+      {u"attachment; filename*0=a; filename*2=c", u"filename", "a"},
+      {u"attachment; filename*0=a; filename*0=b; filename*1=c", u"filename", "ac"},
+      {u"attachment; filename*1=b", u"filename", ""},
+      // No, an unknown or an ASCII charset: UTF-8. A bad escape stays as written.
+      {u"attachment; filename*=''%D0%BF", u"filename", "п"},
+      {u"attachment; filename*=x-unknown''%D0%BF", u"filename", "п"},
+      {u"attachment; filename*=us-ascii''%D0%BF%zz%4", u"filename", "п%zz%4"},
+      // Plain and extended: the first written wins; a longer name is another one.
+      {u"attachment; filename=\"a.txt\"; filename*=utf-8''b.txt", u"filename", "a.txt"},
+      {u"attachment; filename*=utf-8''b.txt; filename=\"a.txt\"", u"filename", "b.txt"},
+      {u"attachment; filename*=utf-8''b.txt", u"name", ""},
+      {u"application/x; xname*=utf-8''b; name*=utf-8''c", u"name", "c"},
+      {u"multipart/mixed; boundary*0=\"ab\"; boundary*1=\"cd\"", u"boundary", "abcd"},
+      // A huge section number is no section.
+      {u"attachment; filename*0=a; filename*99999999999999999999=b", u"filename", "a"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(GetHeaderParam(c.Value, c.Name)), c.Out) << U8(c.Value);
+}
+
 TEST(MimeDecode, TextAndBodyTransferEncodings) {
   EXPECT_EQ(U8(DecodeText("\xcf\xf0", u"7BIT", u"")), "\u00cf\u00f0");
   EXPECT_EQ(U8(DecodeText("\xcf\xf0", u"7bit", u"windows-1251")), "Пр");

@@ -60,4 +60,32 @@ inline const std::vector<TMadeFile>& MakerFixtures() {
   return files;
 }
 
+// Pages of text full of "fi", "ffi", "ff", "fl" and "ffl" ligatures whose ToUnicode
+// maps give each ligature code its letters, made once per run: pdfTeX's Type 1
+// Computer Modern fonts ("pdftex") and XeLaTeX's CID TrueType DejaVu Serif
+// ("xelatex-truetype"). A maker that is missing is left out.
+inline const std::vector<TMadeFile>& LigatureFixtures() {
+  static const std::vector<TMadeFile> files = [] {
+    std::vector<TMadeFile> r;
+    const std::string dir = httest::TempDir() + "ligatures/";
+    std::filesystem::create_directories(dir);
+    auto make = [&](const char* Tool, const std::string& Name, const std::string& Maker) {
+      if (!HaveTool(Tool)) return;
+      int status = 0;
+      // TeX keeps its font caches under HOME: the run's own folder.
+      httest::RunCommand("cp " HT_TEST_DATA "/" + Name + ".tex '" + dir + "' && cd '" + dir +
+                             "' && HOME='" + dir + "home' TEXMFVAR='" + dir + "home/texmf-var' " +
+                             Tool + " -interaction=nonstopmode -halt-on-error " + Name +
+                             ".tex >/dev/null 2>&1",
+                         &status);
+      if (status == 0 && std::filesystem::exists(dir + Name + ".pdf"))
+        r.push_back({Maker, dir + Name + ".pdf"});
+    };
+    make("pdflatex", "ligature_fixture", "pdftex");
+    make("xelatex", "ligature_truetype", "xelatex-truetype");
+    return r;
+  }();
+  return files;
+}
+
 }  // namespace pdftest

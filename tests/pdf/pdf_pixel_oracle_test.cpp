@@ -11,6 +11,7 @@
 // as much as its page says.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -156,6 +157,61 @@ TEST_F(PixelOracle, TextPagesOfEachMakerMatchPdftoppm) {
       std::printf("%-12s page %d: %.4f of the page, %.4f of the ink\n", f.Maker.c_str(), page,
                   off.Page, off.Ink);
     }
+  }
+}
+
+namespace {
+
+// The letters of the text elements of our HTML, entities decoded, white space left out.
+std::string TextLetters(const std::string& Html) {
+  // Found by hand: std::regex recurses a level a character.
+  std::string r;
+  for (size_t at = Html.find("<text "); at != std::string::npos; at = Html.find("<text ", at + 1)) {
+    const size_t open = Html.find('>', at), close = Html.find("</text>", at);
+    if (open == std::string::npos || close == std::string::npos || close < open) break;
+    std::string t = Html.substr(open + 1, close - open - 1);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                   {"&gt;", ">"},
+                                   {"&quot;", "\""},
+                                   {"&#39;", "'"},
+                                   {"&amp;", "&"}})
+      for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size()))
+        t.replace(at, from.size(), to);
+    r += t;
+  }
+  std::erase_if(r, [](char c) { return std::isspace(uint8_t(c)); });
+  return r;
+}
+
+}  // namespace
+
+// Ligature glyphs of pdfTeX (Type 1) and XeLaTeX (TrueType) pages: the text elements
+// carry the letters ("fi"), the web font turns them back into the ligature glyph.
+// Without the substitution the letters were drawn one by one and the rest of each
+// line drifted: over a third of the inked pixels differed (0.36 and 0.45, against
+// 0.08 and 0.15 now).
+TEST_F(PixelOracle, LigaturesKeepTheirGlyphsAndTheirLetters) {
+  const auto& files = LigatureFixtures();
+  if (files.empty()) GTEST_SKIP() << "pdflatex and xelatex (texlive) are not installed";
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.Maker);
+    for (const auto& [page, off] : PagesOff(f.Path, "ligatures-" + f.Maker)) {
+      EXPECT_LT(off.Page, 0.03) << "page " << page;
+      EXPECT_LT(off.Ink, 0.25) << "page " << page;
+      std::printf("%-16s page %d: %.4f of the page, %.4f of the ink\n", f.Maker.c_str(), page,
+                  off.Page, off.Ink);
+    }
+    // The text layer holds what pdftotext reads: letters, not ligature characters.
+    TPDFDocument doc;
+    doc.LoadFromBytes(httest::ReadFile(f.Path));
+    const std::string ours = TextLetters(httest::U8(doc.AsStyledHTML()));
+    int status = 0;
+    std::string theirs =
+        httest::RunCommand("pdftotext -raw -enc UTF-8 '" + f.Path + "' - 2>&1", &status);
+    ASSERT_EQ(status, 0) << theirs;
+    std::erase_if(theirs, [](char c) { return std::isspace(uint8_t(c)); });
+    EXPECT_EQ(ours, theirs);
+    EXPECT_NE(ours.find("Thefirstofficialstaffofthefluffyoffshoot"), std::string::npos) << ours;
   }
 }
 

@@ -348,3 +348,49 @@ TEST(WebFontsOracle, TabIsU2005ForType0OnlyAndTwoFontsOnOneProgramGiveTwoRules) 
     }
   }
 }
+
+// A pdfTeX page full of ligatures: each face passes ots-sanitize, and HarfBuzz shapes
+// the letters the page text carries back into the ligature glyphs pdfTeX drew ("ffi"
+// of "official" is one glyph), none of them missing.
+TEST(WebFontsOracle, PdfTeXLigaturesShapeToTheirGlyphs) {
+  if (!Have("ots-sanitize") || !Have("woff2sfnt") || !Have("hb-shape"))
+    GTEST_SKIP() << "ots-sanitize, woff-tools or hb-shape (libharfbuzz-bin) is not installed";
+  std::string pdf;
+  for (const auto& f : pdftest::LigatureFixtures())
+    if (f.Maker == "pdftex") pdf = f.Path;
+  if (pdf.empty()) GTEST_SKIP() << "pdflatex (texlive) is not installed";
+  TPDFDocument doc;
+  doc.LoadFromBytes(httest::ReadFile(pdf));
+  doc.AsStyledHTML();
+  const auto faces = Faces(StringToUtf8(doc.CSS()));
+  ASSERT_GE(faces.size(), 4u);
+  // Glyphs of each word in the roman face: o-ffi-c-i-a-l, fl-u-ff-y, e-ffi-c-i-e-n-t,
+  // w-a-ffl-e-s, s-t-a-ff, fi-r-s-t.
+  const std::map<std::string, int> words = {{"official", 6}, {"fluffy", 4}, {"efficient", 7},
+                                            {"waffles", 5},  {"staff", 4},  {"first", 4}};
+  int roman = 0;
+  for (size_t i = 0; i < faces.size(); ++i) {
+    SCOPED_TRACE(faces[i].Family);
+    const std::string base = httest::TempDir() + "lig" + std::to_string(i);
+    const std::string woff = httest::TempFile("lig" + std::to_string(i) + ".woff", faces[i].Woff);
+    int rc = 0;
+    httest::RunCommand("woff2sfnt " + woff + " > " + base + ".ttf", &rc);
+    ASSERT_EQ(rc, 0);
+    const std::string ots = httest::RunCommand("ots-sanitize " + base + ".ttf 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << ots;
+    if (faces[i].Family.find("+CMR10") == std::string::npos) continue;
+    ++roman;
+    for (const auto& [word, glyphs] : words) {
+      const std::string shaped = httest::RunCommand(
+          "hb-shape --no-positions --no-clusters --no-glyph-names " + base + ".ttf " + word, &rc);
+      ASSERT_EQ(rc, 0) << shaped;
+      // "[g|g|...]"
+      std::vector<int> ids;
+      std::istringstream in(shaped.substr(shaped.find('[') + 1));
+      for (std::string g; std::getline(in, g, '|');) ids.push_back(std::atoi(g.c_str()));
+      EXPECT_EQ(int(ids.size()), glyphs) << word << " " << shaped;
+      for (int g : ids) EXPECT_NE(g, 0) << word << " " << shaped;
+    }
+  }
+  EXPECT_EQ(roman, 1);
+}
