@@ -1,5 +1,7 @@
 #include "office/excel_datasource.h"
 
+#include <algorithm>
+
 #include "canvas/path.h"
 #include "office/xlsx_document.h"
 #include "sql/language/sql_tokenizer.h"
@@ -26,6 +28,28 @@ TExcelSheetDatasource::TExcelSheetDatasource(std::shared_ptr<THtOfficeDocument> 
                                              TExcelSheet* ASheet, bool AFirstRowHeader)
     : FDoc(std::move(ADoc)), FSheet(ASheet), FFirstRowHeader(AFirstRowHeader) {
   First();
+  if (!FSheet || FSheet->LastColumn < 0) return;
+  // 0: no cell yet, 1: dates only, 2: something else.
+  std::vector<uint8_t> seen(size_t(FSheet->LastColumn) + 1, 0);
+  for (size_t r = FFirstRowHeader ? 1 : 0; r < FSheet->Rows.size(); ++r) {
+    const std::vector<TExcelCell>& row = FSheet->Rows[r];
+    for (size_t c = 0; c < row.size() && c < seen.size(); ++c) {
+      const TExcelCell& cell = row[c];
+      if (cell.IsDate)
+        seen[c] = std::max<uint8_t>(seen[c], 1);
+      else if (cell.Used && !cell.Text.empty())
+        seen[c] = 2;
+    }
+  }
+  FDateColumns.resize(seen.size());
+  for (size_t c = 0; c < seen.size(); ++c) FDateColumns[c] = seen[c] == 1;
+}
+
+TFieldType TExcelSheetDatasource::FieldType(int32_t Index) {
+  if (Index == 0) return ftInteger;
+  return Index > 0 && size_t(Index) <= FDateColumns.size() && FDateColumns[size_t(Index - 1)]
+             ? ftDateTime
+             : ftString;
 }
 
 int32_t TExcelSheetDatasource::FindField(const String& Name) {
@@ -67,7 +91,12 @@ void TExcelSheetDatasource::GetFieldValue(int32_t Index, Variant& Res) {
     Res = Variant::Null();
     return;
   }
-  Res = Variant(row[size_t(Index - 1)].Text);
+  const TExcelCell& cell = row[size_t(Index - 1)];
+  if (size_t(Index) <= FDateColumns.size() && FDateColumns[size_t(Index - 1)]) {
+    Res = cell.IsDate ? Variant::FromDate(cell.Date) : Variant::Null();
+    return;
+  }
+  Res = Variant(cell.Text);
 }
 
 IDMDatasourcePtr TExcelSheetDatasource::Clone(std::span<const Variant> AParams, bool) {

@@ -42,7 +42,9 @@ class TExcelSheetDatasource : public IDMDatasource {
   bool Next() override;
   int32_t FieldCount() override { return (FSheet ? FSheet->LastColumn : -1) + 2; }
   String FieldName(int32_t Index) override;
-  TFieldType FieldType(int32_t Index) override { return Index == 0 ? ftInteger : ftString; }
+  // A column whose cells below the header are all dates (one at least) is of
+  // date-time values; every other column is text (a date in it reads as its text).
+  TFieldType FieldType(int32_t Index) override;
   int32_t FieldSize(int32_t) override { return 0; }
   void GetFieldValue(int32_t Index, Variant& Res) override;
   void GetFunctionValue(int32_t Index, std::span<const Variant>, Variant& Res) override {
@@ -66,6 +68,7 @@ class TExcelSheetDatasource : public IDMDatasource {
   TExcelSheet* FSheet;
   int32_t FRow = 0;
   bool FFirstRowHeader;
+  std::vector<uint8_t> FDateColumns;  // per sheet column: all its data cells are dates
 };
 
 // The table function over all sheets of a workbook; as a plain table the first

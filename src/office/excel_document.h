@@ -16,6 +16,11 @@ class TExcelDocument;
 struct TExcelCell {
   String Text;
   bool Used = false;
+  // A date or time cell (a date or time number format, or an OpenDocument date or
+  // time value): its value as a TDateTime, Text its "yyyy-mm-dd", "hh:nn:ss" or
+  // "yyyy-mm-dd hh:nn:ss" text.
+  bool IsDate = false;
+  double Date = 0;
 };
 
 struct TExcelColumn {

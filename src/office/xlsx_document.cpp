@@ -1,8 +1,12 @@
 #include "office/xlsx_document.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "core/base/str_utils.h"
+#include "core/values/date_format.h"
+#include "core/values/format_settings.h"
 #include "office/oo_xml_reader.h"
 
 namespace ht {
@@ -57,6 +61,98 @@ String Folder(StringView Path) {
 }
 
 }  // namespace
+
+TExcelDateKind ExcelDateFormatKind(int32_t Id, StringView Code) {
+  if (Code.empty()) {
+    if (Id >= 14 && Id <= 17) return TExcelDateKind::Date;
+    if ((Id >= 18 && Id <= 21) || (Id >= 45 && Id <= 47)) return TExcelDateKind::Time;
+    if (Id == 22) return TExcelDateKind::DateTime;
+    return TExcelDateKind::None;
+  }
+  // The date and time tokens of the first section, as (letter, position) runs.
+  std::vector<Char> tokens;
+  for (size_t i = 0; i < Code.size(); ++i) {
+    const Char c = Code[i];
+    if (c == u';') break;
+    if (c == u'"') {
+      while (++i < Code.size() && Code[i] != u'"') {
+      }
+      continue;
+    }
+    if (c == u'[') {
+      // Colours, conditions and locales are left out; elapsed time ([h], [mm],
+      // [ss]) counts.
+      const size_t from = i + 1;
+      while (++i < Code.size() && Code[i] != u']') {
+      }
+      const StringView inside = Code.substr(from, std::min(i, Code.size()) - from);
+      const Char l = inside.empty() ? 0 : AsciiLowerChar(inside[0]);
+      if ((l == u'h' || l == u'm' || l == u's') &&
+          std::all_of(inside.begin(), inside.end(), [&](Char x) { return AsciiLowerChar(x) == l; }))
+        tokens.push_back(l == u'm' ? u'n' : l);  // n: minutes
+      continue;
+    }
+    if (c == u'\\' || c == u'_' || c == u'*') {
+      ++i;
+      continue;
+    }
+    const StringView rest = Code.substr(i);
+    if (rest.size() >= 5 && SameTextAscii(rest.substr(0, 5), u"am/pm")) {
+      i += 4;
+      continue;
+    }
+    if (rest.size() >= 3 && SameTextAscii(rest.substr(0, 3), u"a/p")) {
+      i += 2;
+      continue;
+    }
+    const Char l = AsciiLowerChar(c);
+    if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's') {
+      if (tokens.empty() || tokens.back() != l || (i > 0 && AsciiLowerChar(Code[i - 1]) != l))
+        tokens.push_back(l);
+    }
+  }
+  bool date = false, time = false;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const Char t = tokens[k];
+    if (t == u'y' || t == u'd') {
+      date = true;
+    } else if (t == u'h' || t == u's' || t == u'n') {
+      time = true;
+    } else {  // m: minutes after an hour or before a second, else the month
+      const bool minutes = (k > 0 && tokens[k - 1] == u'h') ||
+                           (k + 1 < tokens.size() && tokens[k + 1] == u's');
+      (minutes ? time : date) = true;
+    }
+  }
+  if (date && time) return TExcelDateKind::DateTime;
+  if (date) return TExcelDateKind::Date;
+  if (time) return TExcelDateKind::Time;
+  return TExcelDateKind::None;
+}
+
+double ExcelSerialToDateTime(double Serial, bool Date1904) {
+  if (Date1904) return Serial + 1462;
+  // Day 1 is 1900-01-01 (TDateTime 2); day 60 is the 29th of February 1900 Excel
+  // counts, and from day 61 the two count alike.
+  if (Serial >= 1 && Serial < 60) return Serial + 1;
+  if (Serial >= 60 && Serial < 61) return 61 + (Serial - 60);
+  return Serial;
+}
+
+void SetExcelDateCell(TExcelCell& Cell, double Value, TExcelDateKind Kind) {
+  if (Kind == TExcelDateKind::None || !(Value > -693593.0 && Value < 2958466.0)) return;
+  // To the nearest second, so that 0.1 second short of a minute reads as it.
+  const double rounded = std::round(Value * 86400.0) / 86400.0;
+  FormatSettings fs = FormatSettings::Invariant();
+  fs.DateSeparator = u'-';
+  fs.TimeSeparator = u':';
+  const char16_t* pattern = Kind == TExcelDateKind::Date   ? u"yyyy-mm-dd"
+                            : Kind == TExcelDateKind::Time ? u"hh:nn:ss"
+                                                           : u"yyyy-mm-dd hh:nn:ss";
+  Cell.Text = FormatDateTime(pattern, rounded, fs);
+  Cell.IsDate = true;
+  Cell.Date = Value;
+}
 
 String OOResolveTarget(StringView PartPath, StringView Target) {
   String path = !Target.empty() && Target[0] == u'/' ? String(Target.substr(1))
@@ -189,6 +285,34 @@ void TXLSXDocument::ReadSharedStrings(std::string Bytes) {
   }
 }
 
+void TXLSXDocument::ReadStyles(std::string Bytes) {
+  TOOXMLReader p(std::move(Bytes));
+  std::vector<std::pair<int64_t, String>> codes;  // the custom (or rewritten) formats
+  bool inCellXfs = false;
+  while (p.Next()) {
+    const String& t = p.Tag();
+    if (p.Event() == TOOXMLReader::evEnd) {
+      if (t == u"cellXfs") inCellXfs = false;
+      continue;
+    }
+    if (p.Event() != TOOXMLReader::evStart) continue;
+    if (t == u"numFmt") {
+      codes.emplace_back(ParseCount(Trim(p.Attr(u"numFmtId"))), p.Attr(u"formatCode"));
+    } else if (t == u"cellXfs") {
+      inCellXfs = true;
+    } else if (t == u"xf" && inCellXfs) {
+      if (int64_t(styleDates_.size()) >= MaxCellSlots)
+        throw EHtOfficeException(u"Workbook too large");
+      const int64_t id = ParseCount(Trim(p.Attr(u"numFmtId")));
+      StringView code;
+      for (const auto& [i, c] : codes)
+        if (i == id) code = c;
+      styleDates_.push_back(id < 0 ? TExcelDateKind::None
+                                   : ExcelDateFormatKind(int32_t(id), code));
+    }
+  }
+}
+
 void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
   TOOXMLReader p(std::move(Bytes));
   int32_t row = -1, col = -1;
@@ -196,6 +320,7 @@ void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
   bool inCell = false, inValue = false, inInline = false, inText = false, hasValue = false;
   int32_t phonetic = 0;
   String type, value;
+  TExcelDateKind dateKind = TExcelDateKind::None;
   auto finish = [&] {
     inCell = false;
     if (!hasValue || cellRow >= MaxItems) return;
@@ -220,6 +345,17 @@ void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
     TExcelCell& c = Sheet.Cell(cellRow, cellCol);
     c.Text = std::move(text);
     c.Used = true;
+    // A number in a date or time format is that date.
+    if (dateKind != TExcelDateKind::None && (type.empty() || type == u"n")) {
+      const std::string v = StringToUtf8(Trim(value));
+      double d = 0;
+      const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+      if (r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(d))
+        // A time of day (or a duration) has no date to count from: the day
+        // count stays as it is, in either date system.
+        SetExcelDateCell(
+            c, dateKind == TExcelDateKind::Time ? d : ExcelSerialToDateTime(d, date1904_), dateKind);
+    }
   };
   while (p.Next()) {
     switch (p.Event()) {
@@ -236,6 +372,9 @@ void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
           }
           col = cellCol;
           type = p.Attr(u"t");
+          const int64_t style = ParseCount(Trim(p.Attr(u"s")));
+          dateKind = style >= 0 && size_t(style) < styleDates_.size() ? styleDates_[size_t(style)]
+                                                                      : TExcelDateKind::None;
           value.clear();
           inCell = true;
           hasValue = false;
@@ -300,6 +439,11 @@ void TXLSXDocument::Parse() {
   for (const TOORelationTarget& r : rels)
     if (StrEndsWith(r.Type, u"/sharedStrings")) shared = r.Path;
   if (HasPart(shared)) ReadSharedStrings(PartBytes(shared));
+  for (const TOORelationTarget& r : rels)
+    if (StrEndsWith(r.Type, u"/styles") && HasPart(r.Path)) {
+      ReadStyles(PartBytes(r.Path));
+      break;
+    }
 
   // The sheets in workbook order; chart and dialog sheets hold no cells.
   struct Ref {
@@ -309,6 +453,10 @@ void TXLSXDocument::Parse() {
   {
     TOOXMLReader p(PartBytes(main));
     while (p.Next()) {
+      if (p.Event() == TOOXMLReader::evStart && p.Tag() == u"workbookPr") {
+        const String v = Trim(p.Attr(u"date1904"));
+        date1904_ = v == u"1" || SameTextAscii(v, u"true");
+      }
       if (p.Event() != TOOXMLReader::evStart || p.Tag() != u"sheet") continue;
       const String id = p.AttrLocal(u"id");
       for (const TOORelationTarget& r : rels)

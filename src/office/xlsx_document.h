@@ -1,7 +1,8 @@
 // Excel workbooks (Office Open XML, .xlsx): the text of every cell of every
 // worksheet (shared and inline strings, numbers, Booleans, errors and the cached
 // results of formulas), each worksheet a TExcelSheet part written as one table in a
-// div of the classes "part sheet". Text only: no pictures, charts or styles.
+// div of the classes "part sheet". Text only: no pictures, charts or styles, but a
+// number in a date or time format reads as a date (TExcelCell::IsDate).
 //
 // An .xlsb workbook (its workbook part binary) raises EHtOfficeException "XLSB
 // workbooks are not supported".
@@ -21,6 +22,23 @@
 #include "office/excel_document.h"
 
 namespace ht {
+
+// What a number format shows of a cell's number.
+enum class TExcelDateKind : uint8_t { None, Date, Time, DateTime };
+// The kind of the number format Id: the built-in date formats 14-17 and time formats
+// 18-21 and 45-47, 22 (both); with a format Code (a custom one, or a built-in one
+// written out) its first section decides: day, month or year tokens make a date,
+// hour or second tokens (and "m" after an hour or before a second: minutes) a time;
+// text in quotes or brackets (but for elapsed time, "[h]"), escaped characters and
+// AM/PM do not count.
+TExcelDateKind ExcelDateFormatKind(int32_t Id, StringView Code);
+// Makes Cell a date cell of Kind with Value (a TDateTime): its Text "yyyy-mm-dd",
+// "hh:nn:ss" or "yyyy-mm-dd hh:nn:ss" to the nearest second. A value outside the
+// years 1..9999 leaves the cell as it is.
+void SetExcelDateCell(TExcelCell& Cell, double Value, TExcelDateKind Kind);
+// A workbook's serial day number as a TDateTime: the 1900 system counts the day
+// 1900-02-29 that never was, the 1904 system starts 1,462 days later.
+double ExcelSerialToDateTime(double Serial, bool Date1904);
 
 // The base of the workbook readers over a package: the sheets are its parts, and
 // the body (their tables) is written on first use: a workbook read as SQL tables
@@ -61,9 +79,13 @@ class TXLSXDocument : public TOOWorkbookDocument {
 
  private:
   void ReadSharedStrings(std::string Bytes);
+  // The date kind of every cell format (cellXfs) of the styles part.
+  void ReadStyles(std::string Bytes);
   void ReadSheet(TExcelSheet& Sheet, std::string Bytes);
 
   std::vector<String> strings_;
+  std::vector<TExcelDateKind> styleDates_;
+  bool date1904_ = false;
 };
 
 // The package path a relationship target of the part at PartPath names: relative

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_writers.h"
+#include "core/base/datetime.h"
 #include "office/pptx_document.h"
 #include "office/sxc_document.h"
 #include "office/xlsx_document.h"
@@ -106,6 +107,29 @@ TEST(PPTXDocument, SlidesInPresentationOrderWithTheirRuns) {
   few.MaxParts = 1;
   Load(few, bytes);
   EXPECT_EQ(few.PartCount(), 1);
+}
+
+TEST(SXCConverter, DateAndTimeValuesReadAsDates) {
+  TSXCConverter doc;
+  Load(
+      doc,
+      Sxc(R"(<table:table table:name="S"><table:table-row>)"
+          R"(<table:table-cell table:value-type="date" table:date-value="2023-03-15"><text:p>15.03.23</text:p></table:table-cell>)"
+          R"(<table:table-cell table:value-type="date" table:date-value="2023-03-15T10:30:05.7"><text:p>x</text:p></table:table-cell>)"
+          R"(<table:table-cell table:value-type="time" table:time-value="PT10H30M05S"><text:p>10:30</text:p></table:table-cell>)"
+          R"(<table:table-cell table:value-type="float" table:value="5"><text:p>5</text:p></table:table-cell>)"
+          R"(<table:table-cell table:value-type="date" table:date-value="soon"><text:p>soon</text:p></table:table-cell>)"
+          R"(<table:table-cell table:value-type="date" table:date-value="1900-01-01" table:number-columns-repeated="2"/>)"
+          R"(</table:table-row></table:table>)"));
+  EXPECT_EQ(Cells(doc),
+            "[S]|2023-03-15;2023-03-15 10:30:06;10:30:05;5;soon;1900-01-01;1900-01-01;");
+  const std::vector<TExcelCell>& row = doc.Sheet(0)->Rows[0];
+  EXPECT_TRUE(row[0].IsDate);
+  EXPECT_EQ(row[0].Date, EncodeDate(2023, 3, 15));
+  EXPECT_DOUBLE_EQ(row[2].Date, (10 * 3600 + 30 * 60 + 5) / 86400.0);
+  EXPECT_FALSE(row[3].IsDate);
+  EXPECT_FALSE(row[4].IsDate);  // a date value that is none keeps its text
+  EXPECT_EQ(row[6].Date, EncodeDate(1900, 1, 1));
 }
 
 TEST(SXCConverter, OneTablePerSheetWithRepeatsLaidOut) {

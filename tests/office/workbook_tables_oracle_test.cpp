@@ -3,8 +3,11 @@
 // gnumeric's ssconvert exports as CSV, openpyxl reads and python3-xlrd reads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "core/values/date_format.h"
+#include "core/values/format_settings.h"
 #include "office/excel_datasource.h"
 #include "office/xlsx_document.h"
 #include "sql/file_sources_util.h"
@@ -203,4 +206,74 @@ TEST(WorkbookTablesOracle, SqlFileOverBothForms) {
   EXPECT_NE(html.find("<div class=\"part sheet\"><table><tr><td>alone</td>"), std::string::npos);
   EXPECT_EQ(RunCommand(Htcli("sql-tables " + BookFolder() + "book.xls")),
             "BOOK.SHEET1\nBOOK.SHEET2\nBOOK\n");
+}
+
+// Dates: a workbook openpyxl writes with dates, date-times, times and numbers in
+// built-in and custom formats (and one in the 1904 system); the cells that read
+// as dates, and their values to the second, are those openpyxl reads as dates.
+TEST(WorkbookTablesOracle, DatesAgreeWithOpenpyxl) {
+  const std::string dir = BookFolder();
+  const std::string make = TempFile("make_dates.py", R"(import sys, datetime, openpyxl
+for name, epoch1904 in (('dates.xlsx', False), ('dates1904.xlsx', True)):
+    wb = openpyxl.Workbook()
+    if epoch1904:
+        wb.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
+    s = wb.active
+    s.append(['Due', 'At', 'Plain'])
+    for i in range(40):
+        d = datetime.datetime(1900, 1, 1) + datetime.timedelta(days=i * 997, seconds=i * 3671)
+        s.append([d.date(), d, 45000 + i])
+        s.cell(row=i + 2, column=3).number_format = '0.00'
+    s['D2'] = datetime.time(18, 30, 5)
+    s['D3'] = 45000.25
+    s['D3'].number_format = 'dd.mm.yyyy hh:mm'
+    s['D4'] = 45000
+    s['D4'].number_format = '"Day" 0'
+    s['D5'] = 45000
+    s['D5'].number_format = '[$-409]mmmm d, yyyy;@'
+    s['D6'] = 0.5
+    s['D6'].number_format = 'h:mm AM/PM'
+    s['D7'] = 45000
+    s['D7'].number_format = '#,##0.00'
+    wb.save(sys.argv[1] + name)
+)");
+  int status = 0;
+  const std::string made = RunCommand(std::string(Python()) + " " + make + " " + dir, &status);
+  ASSERT_EQ(status, 0) << made;
+  const std::string read = TempFile("read_dates.py", R"(import sys, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for row in wb.active.iter_rows():
+    for cell in row:
+        v = cell.value
+        if isinstance(v, datetime.datetime):
+            v = v + datetime.timedelta(microseconds=500000)
+            print('%d\t%d\t%s' % (cell.row - 1, cell.column - 1, v.strftime('%Y-%m-%d %H:%M:%S')))
+        elif isinstance(v, datetime.date):
+            print('%d\t%d\t%s 00:00:00' % (cell.row - 1, cell.column - 1, v.isoformat()))
+        elif isinstance(v, datetime.time):
+            print('%d\t%d\t1899-12-30 %s' % (cell.row - 1, cell.column - 1, v.strftime('%H:%M:%S')))
+)");
+  FormatSettings fs = FormatSettings::Invariant();
+  fs.DateSeparator = u'-';
+  fs.TimeSeparator = u':';
+  for (const char* name : {"dates.xlsx", "dates1904.xlsx"}) {
+    const std::string file = dir + name;
+    TXLSXDocument doc;
+    doc.SetTextOnly(true);
+    doc.LoadfromFile(Utf8ToString(file));
+    std::string ours;
+    int dates = 0;
+    const TExcelSheet& s = *doc.Sheet(0);
+    for (int32_t r = 0; r < s.RowCount(); ++r)
+      for (size_t c = 0; c < s.Rows[size_t(r)].size(); ++c) {
+        const TExcelCell& cell = s.Rows[size_t(r)][c];
+        if (!cell.IsDate) continue;
+        ++dates;
+        const double second = std::floor(cell.Date * 86400.0 + 0.5) / 86400.0;
+        ours += std::to_string(r) + "\t" + std::to_string(c) + "\t" +
+                U8(FormatDateTime(u"yyyy-mm-dd hh:nn:ss", second, fs)) + "\n";
+      }
+    EXPECT_GT(dates, 80) << name;
+    EXPECT_EQ(ours, RunCommand(std::string(Python()) + " " + read + " " + file)) << name;
+  }
 }

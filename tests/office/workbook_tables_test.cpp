@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "archive_writers.h"
+#include "core/base/datetime.h"
 #include "office/excel_datasource.h"
 #include "office/office_converters.h"
 #include "office/xlsx_document.h"
@@ -31,10 +32,14 @@ std::string SheetXml(const std::string& Rows) {
 }
 
 // A workbook of the named sheets (name, sheetData rows) and shared strings.
+// Styles: the inside of a styleSheet part; WorkbookPr: attributes of workbookPr.
 std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& Sheets,
-                 const std::string& SharedStrings = {}) {
+                 const std::string& SharedStrings = {}, const std::string& Styles = {},
+                 const std::string& WorkbookPr = {}) {
   std::string wb =
-      R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+      R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)";
+  if (!WorkbookPr.empty()) wb += "<workbookPr " + WorkbookPr + "/>";
+  wb += "<sheets>";
   std::string rels =
       R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
   std::vector<archtest::Entry> entries{{"[Content_Types].xml", kContentTypes},
@@ -55,6 +60,14 @@ std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& Sheets,
         {"xl/sharedStrings.xml",
          R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
              SharedStrings + "</sst>"});
+  }
+  if (!Styles.empty()) {
+    rels +=
+        R"(<Relationship Id="rIdT" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
+    entries.push_back(
+        {"xl/styles.xml",
+         R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+             Styles + "</styleSheet>"});
   }
   entries.push_back({"xl/workbook.xml", wb + "</sheets></workbook>"});
   entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
@@ -125,6 +138,131 @@ TEST(XLSXDocument, CellsOfEachKind) {
   EXPECT_EQ(U8(doc.AsHTML()).substr(0, 64),
             "<div class=\"part sheet\"><table><tr><td> Price </td><td>Name</td>");
   EXPECT_EQ(doc.Parts(1)->Document(), &doc);
+}
+
+TEST(XLSXDocument, DateFormatKinds) {
+  struct Case {
+    int32_t Id;
+    const char16_t* Code;
+    TExcelDateKind Kind;
+  } cases[] = {
+      {14, u"", TExcelDateKind::Date},
+      {17, u"", TExcelDateKind::Date},
+      {18, u"", TExcelDateKind::Time},
+      {21, u"", TExcelDateKind::Time},
+      {22, u"", TExcelDateKind::DateTime},
+      {45, u"", TExcelDateKind::Time},
+      {47, u"", TExcelDateKind::Time},
+      {0, u"", TExcelDateKind::None},
+      {2, u"", TExcelDateKind::None},
+      {23, u"", TExcelDateKind::None},
+      {48, u"", TExcelDateKind::None},
+      {164, u"yyyy-mm-dd", TExcelDateKind::Date},
+      {164, u"m/d", TExcelDateKind::Date},
+      {164, u"mmm\\-yy", TExcelDateKind::Date},
+      {164, u"h:mm", TExcelDateKind::Time},
+      {164, u"mm:ss.0", TExcelDateKind::Time},
+      {164, u"[h]:mm:ss", TExcelDateKind::Time},
+      {164, u"[h]", TExcelDateKind::Time},
+      {164, u"[mm]:ss", TExcelDateKind::Time},
+      {164, u"[m]", TExcelDateKind::Time},
+      {164, u"d-mmm-yy h:mm AM/PM", TExcelDateKind::DateTime},
+      {164, u"[$-409]mmmm d, yyyy;@", TExcelDateKind::Date},
+      {164, u"DD.MM.YYYY HH:MM:SS", TExcelDateKind::DateTime},
+      {164, u"General", TExcelDateKind::None},
+      {164, u"0.00E+00", TExcelDateKind::None},
+      {164, u"#,##0.00\"days\"", TExcelDateKind::None},
+      {164, u"[Red]0.00", TExcelDateKind::None},
+      {164, u"\\d0", TExcelDateKind::None},
+      {164, u"_(* #,##0_);_(* (#,##0)", TExcelDateKind::None},
+      {164, u"0;[Red]yyyy", TExcelDateKind::None},
+      {164, u"0 AM/PM", TExcelDateKind::None},
+      // A built-in id written out with a code of its own: the code decides.
+      {14, u"0.00", TExcelDateKind::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExcelDateFormatKind(c.Id, c.Code), c.Kind) << c.Id << " " << U8(c.Code);
+  // Serial days: 1900's day 1 and the 29th of February that never was, and 1904's.
+  EXPECT_EQ(ExcelSerialToDateTime(45000, false), EncodeDate(2023, 3, 15));
+  EXPECT_EQ(ExcelSerialToDateTime(1, false), EncodeDate(1900, 1, 1));
+  EXPECT_EQ(ExcelSerialToDateTime(59, false), EncodeDate(1900, 2, 28));
+  EXPECT_EQ(ExcelSerialToDateTime(61, false), EncodeDate(1900, 3, 1));
+  EXPECT_EQ(ExcelSerialToDateTime(0.25, false), 0.25);
+  EXPECT_EQ(ExcelSerialToDateTime(0, true), EncodeDate(1904, 1, 1));
+  EXPECT_EQ(ExcelSerialToDateTime(43538, true), EncodeDate(2023, 3, 15));
+}
+
+// Cells in date and time formats: custom and built-in ones, a string and a
+// number format in date-styled and plain cells, the cell-style formats
+// (cellStyleXfs) not counted.
+std::string DatesBook(const std::string& WorkbookPr = {}) {
+  return Xlsx(
+      {{"S",
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Due</t></is></c><c r="B1" t="inlineStr"><is><t>Qty</t></is></c><c r="C1" t="inlineStr"><is><t>At</t></is></c><c r="D1" t="inlineStr"><is><t>Mixed</t></is></c></row>)"
+        R"(<row r="2"><c r="A2" s="1"><v>45000</v></c><c r="B2" s="3"><v>5</v></c><c r="C2" s="4"><v>0.75</v></c><c r="D2" s="1"><v>45001</v></c></row>)"
+        R"(<row r="3"><c r="A3" s="2"><v>45000.5</v></c><c r="B3"><v>7</v></c><c r="C3" s="5"><v>0.5000001</v></c><c r="D3" s="1" t="inlineStr"><is><t>soon</t></is></c></row>)"
+        R"(<row r="4"><c r="A4" s="6"><v>45100.25</v></c><c r="B4" s="6"><v>45100</v></c></row>)"}},
+      {},
+      R"(<numFmts count="3"><numFmt numFmtId="164" formatCode="yyyy\-mm\-dd\ hh:mm"/><numFmt numFmtId="165" formatCode="&quot;Qty&quot; 0"/><numFmt numFmtId="166" formatCode="[h]:mm"/></numFmts>)"
+      R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
+      R"(<cellXfs count="7"><xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="166"/><xf numFmtId="20"/><xf numFmtId="22"/></cellXfs>)",
+      WorkbookPr);
+}
+
+TEST(XLSXDocument, DatesReadAsDates) {
+  TXLSXDocument doc;
+  Load(doc, DatesBook());
+  EXPECT_EQ(Cells(doc),
+            "[S]|Due;Qty;At;Mixed;|2023-03-15;5;18:00:00;2023-03-16;"
+            "|2023-03-15 12:00:00;7;12:00:00;soon;|2023-06-23 06:00:00;2023-06-23 00:00:00;");
+  const TExcelCell& a2 = doc.Sheet(0)->Rows[1][0];
+  EXPECT_TRUE(a2.IsDate);
+  EXPECT_EQ(a2.Date, EncodeDate(2023, 3, 15));
+  EXPECT_FALSE(doc.Sheet(0)->Rows[1][1].IsDate);
+  EXPECT_FALSE(doc.Sheet(0)->Rows[2][3].IsDate);  // a string in a date format
+  EXPECT_NE(U8(doc.AsHTML()).find("<td>2023-03-15 12:00:00</td>"), std::string::npos);
+  // The 1904 date system starts 1,462 days later.
+  TXLSXDocument mac;
+  Load(mac, DatesBook("date1904=\"1\""));
+  EXPECT_EQ(U8(mac.Sheet(0)->Rows[1][0].Text), "2027-03-16");
+}
+
+TEST(WorkbookTables, DateColumnsHoldDateTimeValues) {
+  TXLSXDocument* raw = new TXLSXDocument();
+  std::shared_ptr<THtOfficeDocument> doc(raw);
+  Load(*raw, DatesBook());
+  TExcelSheetDatasource src(doc, raw->Sheet(0), true);
+  // Due and At hold only dates below the header; Qty numbers; Mixed a text too.
+  EXPECT_EQ(src.FieldType(1), ftDateTime);
+  EXPECT_EQ(src.FieldType(2), ftString);
+  EXPECT_EQ(src.FieldType(3), ftDateTime);
+  EXPECT_EQ(src.FieldType(4), ftString);
+  Variant v;
+  src.GetFieldValue(1, v);
+  EXPECT_EQ(v.VarType(), varDate);
+  EXPECT_EQ(v.AsDateTime(), EncodeDate(2023, 3, 15));
+  src.GetFieldValue(4, v);
+  EXPECT_EQ(U8(v.AsString()), "2023-03-16");
+  src.Next();
+  src.Next();
+  src.GetFieldValue(3, v);  // no cell in a date column
+  EXPECT_TRUE(v.IsNull());
+  // Without the header the header texts make every column text.
+  TExcelSheetDatasource plain(doc, raw->Sheet(0), false);
+  EXPECT_EQ(plain.FieldType(1), ftString);
+  // Through SQL: dates compare and sort as dates.
+  const std::string dir = Folder("dates");
+  Write(dir + "dates.xlsx", DatesBook());
+  Converters conv;
+  IHtSQLResult r = THtSQL::FromFile(Utf8ToString(dir + "dates.xlsx"),
+                                    u"select Qty from \"S(true)\" where Due > Due - 1 order by Due desc");
+  std::vector<std::string> qty;
+  for (r->First(); !r->Eof(); r->Next()) {
+    Variant q;
+    r->GetFieldValue(0, q);
+    qty.push_back(U8(q.AsString()));
+  }
+  EXPECT_EQ(qty, (std::vector<std::string>{"2023-06-23 00:00:00", "7", "5"}));
 }
 
 TEST(XLSXDocument, CellsWithoutReferencesFollowEachOther) {

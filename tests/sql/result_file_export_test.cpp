@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "core/base/exception.h"
 #include "core/values/format_settings.h"
 #include "sql/execution/sql_result.h"
 #include "sql/language/sql_tokenizer.h"
 #include "sql/sources/result_file_export.h"
+#include "sql/sources/sql_csv_source.h"
 #include "test_util.h"
 
 namespace {
@@ -39,19 +41,63 @@ TEST(ResultFileExport, CSVQuotingTable) {
       {u"two\nlines", "\"two\nlines\""},
       {u"cr\rhere", "\"cr\rhere\""},
       {u"comma,ok", "comma,ok"},
-      {u"", ""},
+      {u"tab\there", "tab\there"},
+      // Readers end a record at any control character, not only at a line break.
+      {u"vt\x0b" u"ff\x0c", "\"vt\x0b" "ff\x0c\""},
+      {u"a\x01", "\"a\x01\""},
+      {String(u"nul\0x", 5), std::string("\"nul\0x\"", 7)},
+      // A single empty cell would be a blank line, which reads as no row.
+      {u"", "\"\""},
   };
   for (const Case& c : cases) {
-    // The same text as the field name (an empty one would be renamed) and value.
-    auto r = Result({{c.Text.empty() ? u"x" : c.Text, ftWideString, 20}}, {{c.Text}});
-    const std::string head = c.Text.empty() ? "x" : c.Written;
-    EXPECT_EQ(CSVExportBytes(*r, true, u';'), BOM + head + "\r" + c.Written + "\r")
+    // The value under the name x, and the same text as the name when the name
+    // keeps it (names are trimmed, an empty one renamed).
+    auto r = Result({{u"x", ftWideString, 20}}, {{c.Text}});
+    EXPECT_EQ(CSVExportBytes(*r, true, u';'), BOM + "x\r" + c.Written + "\r")
+        << httest::U8(c.Text);
+    if (c.Text.empty() || c.Text.back() < u' ') continue;
+    r = Result({{c.Text, ftWideString, 20}}, {{c.Text}});
+    EXPECT_EQ(CSVExportBytes(*r, true, u';'), BOM + c.Written + "\r" + c.Written + "\r")
         << httest::U8(c.Text);
   }
   // A comma delimiter quotes the comma instead.
   auto r = Result({{u"a,b", ftWideString, 5}}, {{u"x,y"}});
   EXPECT_EQ(CSVExportBytes(*r, true, u','), BOM + "\"a,b\"\r\"x,y\"\r");
   EXPECT_EQ(CSVExportBytes(*r, false, u','), BOM + "\"x,y\"\r");
+  // Empty and Null rows of one column stay rows; with more columns the
+  // delimiters keep the line.
+  auto one = Result({{u"a", ftWideString, 5}}, {{u"x"}, {Variant::Null()}, {u""}, {u"y"}});
+  EXPECT_EQ(CSVExportBytes(*one, false, u';'), BOM + "x\r\"\"\r\"\"\ry\r");
+  auto two = Result({{u"a", ftWideString, 5}, {u"b", ftInteger, 0}},
+                    {{Variant::Null(), Variant::Null()}});
+  EXPECT_EQ(CSVExportBytes(*two, false, u';'), BOM + ";\r");
+}
+
+TEST(ResultFileExport, CSVReadsBackWhatItWrote) {
+  // Each text alone in a column and beside others, through the CSV reader.
+  const String texts[] = {u"",  u"\x0b", u"a\x01" u"b", u"\r\n", u"\"",  u";",
+                          u"Ёлка, \"ж\"", u"\t", u" x ", u"\x1f\x1f", String(u"a\0b", 3)};
+  for (const String& t : texts)
+    for (int cols = 1; cols <= 2; ++cols) {
+      std::vector<std::tuple<String, TFieldType, int32_t>> fields = {{u"a", ftWideString, 5}};
+      std::vector<Variant> row = {Variant(t)};
+      if (cols == 2) {
+        fields.push_back({u"b", ftWideString, 5});
+        row.push_back(Variant(u"z"));
+      }
+      auto r = Result(fields, {row, row});
+      auto csv = std::make_shared<THtCSVFile>();
+      csv->LoadFromStream(std::make_shared<std::istringstream>(CSVExportBytes(*r, true, u';')));
+      csv->Delimiter = u';';  // one column shows no delimiter to find
+      THtCSVDatasource src(csv, true);
+      int rows = 0;
+      for (src.First(); !src.Eof(); src.Next(), ++rows) {
+        Variant v;
+        src.GetFieldValue(1, v);
+        EXPECT_EQ(v.IsNull() ? String() : v.AsString(), t) << httest::U8(t) << " " << cols;
+      }
+      EXPECT_EQ(rows, 2) << httest::U8(t) << " " << cols;
+    }
 }
 
 TEST(ResultFileExport, NumbersAndDatesInEveryFormat) {

@@ -254,7 +254,14 @@ TEST(SelectExec, PlanningErrors) {
       {u"select a + 1, count(*) from s group by b",
        "Cannot match group by expression b with columns"},
       {u"select a from nothing", "Table nothing not found"},
-      {u"select a from s order by a + b", "Order column 1 not found in query"},
+      {u"select a from s union select a from s order by a + b",
+       "Order column 1 not found in query"},
+      {u"select distinct a from s order by b",
+       "ORDER BY expression b must appear in the select list of SELECT DISTINCT"},
+      {u"select a from s order by count(*)",
+       "Non-aggregate columns cannot be mixed with aggregate columns"},
+      {u"select count(*) from s order by b",
+       "Non-aggregate columns cannot be mixed with aggregate columns"},
       {u"with w as (select a from w) select a from w", "Recursive CTE is not supported"},
       {u"with w (a, b) as (select a from s) select a from w", "CTE w has 1 values for 2 columns"},
       {u"select * from s join s t using (nothing)", "Column nothing not found for USING"},
@@ -264,6 +271,32 @@ TEST(SelectExec, PlanningErrors) {
        "Aggregate functions cannot be nested"},
   };
   for (const Case& c : cases) EXPECT_EQ(db.Error(c.sql), c.message) << StringToUtf8(c.sql);
+}
+
+TEST(SelectExec, OrderKeysOutsideTheSelectListStayOutOfTheResult) {
+  Db db = Sales();
+  for (const char16_t* sql : {u"select a from s order by b desc, a",
+                              u"select a from s order by b desc, a limit 5",
+                              u"select a from s order by -b, upper(a)"}) {
+    IHtSQLResult r = db.Run(sql);
+    ASSERT_EQ(r->FieldCount(), 1) << StringToUtf8(sql);
+    std::vector<std::string> rows;
+    r->ForEach([&](std::span<const Variant> row) {
+      EXPECT_EQ(row.size(), 1u) << StringToUtf8(sql);
+      rows.push_back(StringToUtf8(row[0].AsString()));
+      return true;
+    });
+    EXPECT_EQ(rows, Lines({"x", "x", "y"})) << StringToUtf8(sql);
+  }
+  // A sub-query's hidden key is gone before the outer query reads its rows.
+  EXPECT_EQ(db.Rows(u"select * from (select a from s order by b desc limit 1) t"), Lines({"x"}));
+  IHtSQLResult g = db.Run(u"select a from s group by a order by sum(b) desc");
+  EXPECT_EQ(g->FieldCount(), 1);
+  EXPECT_EQ(db.Rows(u"select a from s group by a order by sum(b) desc"), Lines({"x", "y"}));
+  EXPECT_EQ(db.Rows(u"select a from s group by a order by count(*), a desc"), Lines({"y", "x"}));
+  // The query written again reads back to the same order.
+  const String text = db.Parse(u"select a from s order by -b, upper(a) desc")->SQLText();
+  EXPECT_EQ(db.Rows(text), Lines({"x", "y", "x"})) << StringToUtf8(text);
 }
 
 TEST(SelectExec, AsteriskExpandsWithNamesThatNeedQuotes) {

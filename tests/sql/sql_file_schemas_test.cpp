@@ -149,6 +149,27 @@ TEST(FolderSchema, ZipEntries) {
   EXPECT_EQ(FileRows(dir + "pack.zip", u"select B from orders where A = '20'"), (Rows{{"y"}}));
 }
 
+TEST(FolderSchema, ZipEntryOverTheRatioLimitIsRefused) {
+  const std::string dir = Folder("zip_ratio");
+  // 8 MB of one line again and again deflate more than 100 to 1; the same count
+  // of numbered lines far less.
+  const std::string script =
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1] + 'bomb.zip', 'w', zipfile.ZIP_DEFLATED)\n"
+      "z.writestr('orders.csv', b'1,x\\n' * (2 << 20))\n"
+      "z.close()\n"
+      "z = zipfile.ZipFile(sys.argv[1] + 'fine.zip', 'w', zipfile.ZIP_DEFLATED)\n"
+      "z.writestr('orders.csv', ''.join('%d,x\\n' % i for i in range(1 << 20)).encode())\n"
+      "z.close()\n";
+  int status = 0;
+  RunCommand(std::string(Python()) + " '" + TempFile("ratio_zip.py", script) + "' '" + dir + "'",
+             &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ErrorOf([&] { FileRows(dir + "bomb.zip", u"select count(*) from orders"); }),
+            "Zip member compression ratio too high");
+  EXPECT_EQ(FileRows(dir + "fine.zip", u"select count(*) from orders"), (Rows{{"1048576"}}));
+}
+
 TEST(FolderSchema, AmbiguousNames) {
   const std::string dir = Folder("ambiguous");
   Write(dir + "data.csv", "1\n");

@@ -3,6 +3,8 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <memory>
 
 namespace ht {
@@ -91,7 +93,25 @@ bool IsEmptyArchive(Src& S) {
   return false;
 }
 
+std::atomic<int64_t> gMaxRatio{100};
+
+// Inflated bytes past the grace size and past the ratio limit for Stored bytes.
+bool PassesRatio(int64_t Inflated, int64_t Stored) {
+  const int64_t ratio = gMaxRatio.load(std::memory_order_relaxed);
+  if (ratio <= 0 || Inflated <= THtZipReader::kRatioGrace) return false;
+  const int64_t stored = std::max<int64_t>(Stored, 1);
+  return stored > INT64_MAX / ratio ? false : Inflated > stored * ratio;
+}
+
 }  // namespace
+
+int64_t THtZipReader::MaxCompressionRatio() {
+  return gMaxRatio.load(std::memory_order_relaxed);
+}
+
+void THtZipReader::SetMaxCompressionRatio(int64_t Ratio) {
+  gMaxRatio.store(Ratio, std::memory_order_relaxed);
+}
 
 THtZipReader::THtZipReader(std::istream& Stream) {
   auto src = std::make_unique<Source>();
@@ -136,7 +156,9 @@ THtZipReader::THtZipReader(std::istream& Stream) {
       names_.push_back((fi.flag & 0x800) != 0 ? Utf8ToString(raw) : String(raw.begin(), raw.end()));
       unz64_file_pos pos{};
       if (unzGetFilePos64(z, &pos) != UNZ_OK) throw EZipReadError(u"Invalid zip file");
-      positions_.push_back({pos.pos_in_zip_directory, pos.num_of_file});
+      const auto clamp = [](ZPOS64_T v) { return int64_t(std::min<ZPOS64_T>(v, INT64_MAX)); };
+      positions_.push_back({pos.pos_in_zip_directory, pos.num_of_file,
+                            clamp(fi.compressed_size), clamp(fi.uncompressed_size)});
       rc = unzGoToNextFile(z);
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE) throw EZipReadError(u"Invalid zip file");
@@ -169,7 +191,13 @@ std::string THtZipReader::Read(int32_t Index, int64_t MaxSize) {
   if ((fi.flag & 1) != 0) throw EZipReadError(u"Invalid zip member");
   if (MaxSize >= 0 && fi.uncompressed_size > uint64_t(MaxSize))
     throw EZipReadError(u"Zip member too large");
+  const int64_t stored = positions_[size_t(Index)].Compressed;
+  if (PassesRatio(positions_[size_t(Index)].Uncompressed, stored))
+    throw EZipReadError(u"Zip member compression ratio too high");
   if (unzOpenCurrentFile(z) != UNZ_OK) throw EZipReadError(u"Invalid zip member");
+  // While inflating, the ratio is judged on the stored bytes taken so far (a
+  // directory may claim more than the member holds).
+  const ZPOS64_T start = unzGetCurrentFileZStreamPos64(z);
   std::string out;
   // The size the directory gives is only a hint: the data decides.
   out.reserve(size_t(std::min<uint64_t>(fi.uncompressed_size, 1u << 24)));
@@ -179,6 +207,11 @@ std::string THtZipReader::Read(int32_t Index, int64_t MaxSize) {
     if (MaxSize >= 0 && int64_t(out.size()) + n > MaxSize) {
       unzCloseCurrentFile(z);
       throw EZipReadError(u"Zip member too large");
+    }
+    const ZPOS64_T taken = unzGetCurrentFileZStreamPos64(z) - start;
+    if (PassesRatio(int64_t(out.size()) + n, int64_t(std::min<ZPOS64_T>(taken, INT64_MAX)))) {
+      unzCloseCurrentFile(z);
+      throw EZipReadError(u"Zip member compression ratio too high");
     }
     out.append(buf, size_t(n));
   }

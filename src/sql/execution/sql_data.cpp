@@ -260,6 +260,11 @@ void THtSQLData::ExchangeRows(int32_t Row1, int32_t Row2) {
   std::swap(Data[size_t(Row1)], Data[size_t(Row2)]);
 }
 
+TFieldType THtSQLData::KeyType(const THtSQLDataSortColumn& K) const {
+  if (K.DataType != ftUnknown) return K.DataType;
+  return K.Index >= 0 && K.Index < FieldCount() ? Fields[size_t(K.Index)].DataType : ftFloat;
+}
+
 int32_t THtSQLData::Compare(int32_t L, int32_t R) const {
   const TVarDynArray* lr = Data[size_t(L)].get();
   const TVarDynArray* rr = Data[size_t(R)].get();
@@ -272,8 +277,7 @@ int32_t THtSQLData::Compare(int32_t L, int32_t R) const {
     } else if (b.IsEmptyOrNull()) {
       c = -k.Nulls;
     } else {
-      const TFieldType t =
-          k.Index >= 0 && k.Index < FieldCount() ? Fields[size_t(k.Index)].DataType : ftFloat;
+      const TFieldType t = KeyType(k);
       if (IsIntegerField(t))
         c = Sign(a.AsInt64(), b.AsInt64());
       else if (IsFloatField(t))
@@ -316,7 +320,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
   cols.reserve(SortColumns.size());
   for (const THtSQLDataSortColumn& sc : SortColumns) {
     const int32_t col = sc.Index;
-    const TFieldType t = col >= 0 && col < FieldCount() ? Fields[size_t(col)].DataType : ftFloat;
+    const TFieldType t = KeyType(sc);
     Column& c = cols.emplace_back();
     c.sc = &sc;
     c.how = IsIntegerField(t) ? How::Int : IsFloatField(t) ? How::Float : How::Text;

@@ -2,7 +2,8 @@
 //
 // A rowset is a list of fields and a growable array of rows; each row is a shared,
 // reference-counted array of variants in select-list order (one optional extra
-// value at index FieldCount holds a relevance score). Moving, exchanging,
+// value at index FieldCount holds a relevance score; while a query runs, the
+// ORDER BY keys it does not select follow it). Moving, exchanging,
 // deleting and merging rows moves references only, never values.
 //
 // Rules:
@@ -58,6 +59,9 @@ struct THtSQLDataSortColumn {
   int32_t Index = 0;
   bool Desc = false;
   int32_t Nulls = 1;
+  // How a key past the fields compares (a hidden ORDER BY key); ftUnknown: by
+  // its field's type, past the fields as a number.
+  TFieldType DataType = ftUnknown;
 };
 
 class THtSQLData {
@@ -116,6 +120,8 @@ class THtSQLData {
   std::vector<THtSQLDataSortColumn> SortColumns;
 
  private:
+  // The type a sort key compares by.
+  TFieldType KeyType(const THtSQLDataSortColumn& K) const;
   void CheckRow(int32_t Row) const;
   void Grow(int32_t Count);
   THtSQLRow& EnsureRow(int32_t Row);

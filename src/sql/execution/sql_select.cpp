@@ -69,6 +69,7 @@ TSQLSelectStatement::TSQLSelectStatement(TSQLObject* AParent) : TSQLStatement(AP
 
 TSQLSelectStatement::~TSQLSelectStatement() {
   Context.reset();
+  FHiddenKeys.clear();
   FAggContext = &MainAggContext;
   Columns.Clear();
   Where.reset();

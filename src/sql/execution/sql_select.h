@@ -176,6 +176,17 @@ class TSQLSelectStatement : public TSQLStatement {
   void TopN();
   void ApplyHaving();
   void StoreCell(int32_t Row, int32_t Col, TSQLExpression* E, Variant& Cell);
+  // ORDER BY keys that are not in the select list: evaluated over the source
+  // rows (a group's, for an aggregate) and kept in each row after the select
+  // list and its relevance slot, at Columns.Count() + 1 + k, until the query
+  // has sorted its rows and cut them back.
+  struct THiddenOrderKey {
+    std::unique_ptr<TSQLExpression> Expr;
+    bool Aggregate = false;
+  };
+  enum class THiddenKeys : uint8_t { All, Plain, Aggregates };
+  void StoreHiddenKeys(int32_t Row, THiddenKeys Which);
+  std::vector<THiddenOrderKey> FHiddenKeys;
   std::vector<uint8_t> FMatched;  // per table: a row passed its ON for the current outer rows
   bool FHasCombination = false;
 
@@ -309,8 +320,12 @@ class TSQLSelectQuery : public TSQLQuery {
  private:
   friend class TSQLSelectStatement;
   void Run(THtSQLData& Res, bool IsExists, bool AllowStreaming);
-  // The sort keys of ORDER BY over the select list of St.
-  void BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res);
+  // The sort keys of ORDER BY over the select list of St; with AllowHidden an
+  // item the select list does not hold becomes a hidden key of St (a query of
+  // one SELECT block without DISTINCT or PIVOT).
+  void BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res, bool AllowHidden);
+  // Drops the hidden ORDER BY keys from the sorted rows.
+  void CutHiddenKeys(TSQLSelectStatement& St, THtSQLData& Res);
 };
 
 // A named query of a WITH list.

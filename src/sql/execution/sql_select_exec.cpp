@@ -550,7 +550,14 @@ void TSQLSelectStatement::Prepare(TSQLRunContext& Ctx) {
   for (auto& c : Columns)
     Ctx.AggColumns.push_back(c->IsAggregate() ? c->Expression.get() : nullptr);
   if (Group) PrepareGroups(Ctx);
-  if (q->FOrder && Res.SortColumns.empty()) q->BuildSortColumns(*this, Res);
+  FHiddenKeys.clear();
+  // Keys past the fields and their relevance slot are the hidden keys of an
+  // earlier run of the rowset: they are made again.
+  if (q->FOrder &&
+      (Res.SortColumns.empty() ||
+       std::any_of(Res.SortColumns.begin(), Res.SortColumns.end(),
+                   [&](const THtSQLDataSortColumn& k) { return k.Index > Res.FieldCount(); })))
+    q->BuildSortColumns(*this, Res, true);
   FMatched.assign(size_t(Tables.Count()), 0);
 }
 
@@ -660,6 +667,20 @@ void TSQLSelectStatement::PlainRow() {
     Res.SetValue(Ctx.Row, n, double(Ctx.Relevance));
   else if (row.size() > size_t(std::max(n, 1)))
     row.resize(size_t(std::max(n, 1)));  // a reused row's old relevance score
+  if (!FHiddenKeys.empty()) StoreHiddenKeys(Ctx.Row, THiddenKeys::All);
+}
+
+void TSQLSelectStatement::StoreHiddenKeys(int32_t Row, THiddenKeys Which) {
+  THtSQLData& Res = *Context->Res;
+  const int32_t base = Columns.Count() + 1;
+  for (size_t k = 0; k < FHiddenKeys.size(); ++k) {
+    const THiddenOrderKey& h = FHiddenKeys[k];
+    if ((Which == THiddenKeys::Plain && h.Aggregate) ||
+        (Which == THiddenKeys::Aggregates && !h.Aggregate))
+      continue;
+    Variant* cell = Res.PValue(Row, base + int32_t(k));
+    h.Expr->Calc(*cell);
+  }
 }
 
 namespace {
@@ -741,6 +762,7 @@ void TSQLSelectStatement::FindOrCreateGroup(TSQLAggObjects& H, const String& K) 
     UpdateSize(Res, c, v);
     Res.SetValue(g->Row, c, v);
   }
+  if (!FHiddenKeys.empty()) StoreHiddenKeys(g->Row, THiddenKeys::Plain);
   Ctx.AggObj = g.get();
   H.emplace(K, std::move(g));
 }
@@ -786,6 +808,7 @@ bool TSQLSelectStatement::GroupRow() {
       StoreCell(g.Row, i, Ctx.AggColumns[size_t(i)], v);
       Res.SetValue(g.Row, i, v);
     }
+    if (!FHiddenKeys.empty()) StoreHiddenKeys(g.Row, THiddenKeys::Aggregates);
   }
   if (Having) g.HavingResult = CalcBoolean(*Having);
   if (HasRollup || HasCube) ProcessRollup();
@@ -828,6 +851,7 @@ void TSQLSelectStatement::AddSubtotal() {
     StoreCell(g.Row, i, Ctx.AggColumns[size_t(i)], v);
     Res.SetValue(g.Row, i, v);
   }
+  if (!FHiddenKeys.empty()) StoreHiddenKeys(g.Row, THiddenKeys::Aggregates);
 }
 
 void TSQLSelectStatement::TopN() {
@@ -930,12 +954,15 @@ void TSQLSelectStatement::ConvertWheretoJoins() {
 
 // --- query -----------------------------------------------------------------------------------
 
-void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res) {
+void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res,
+                                       bool AllowHidden) {
   Res.SortColumns.clear();
+  St.FHiddenKeys.clear();
   int32_t k = 0;
   for (auto& item : *FOrder) {
     ++k;
     int32_t idx = -1;
+    TFieldType type = ftUnknown;
     if (item->Items.size() == 1 && item->Items[0].Kind == nkNumber) {
       int64_t pos = 0;
       if (TryStrToInt64(item->Items[0].Name, pos) && pos >= 1 && pos <= St.Columns.Count())
@@ -943,7 +970,8 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res)
     } else if (item->Node) {
       TSQLFormatter f;
       item->Node->AsInfixString(f, Dialect());
-      const String text = Unquoted(f.AsString());
+      const String written = f.AsString();
+      const String text = Unquoted(written);
       for (int32_t c = 0; c < St.Columns.Count() && idx < 0; ++c) {
         TSQLColumn& col = St.Columns[c];
         if ((!col.Alias.empty() && SameSQLName(Unquoted(col.Alias), text)) ||
@@ -961,10 +989,34 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res)
         const size_t sp = t.find_first_of(u" (");
         if (SameSQLName(t.substr(0, sp), u"relevance")) idx = Res.FieldCount();
       }
+      // Not selected: a key computed over the source rows, which only a single
+      // SELECT block has (a set operator's rows have only their columns).
+      if (idx < 0 && AllowHidden && Statements.size() == 1 && Statements[0].get() == &St &&
+          !St.Pivot) {
+        if (St.Distinct)
+          throw ESQLException(Format(
+              u"ORDER BY expression %s must appear in the select list of SELECT DISTINCT",
+              {written}));
+        TSQLSelectStatement::THiddenOrderKey h;
+        h.Expr = std::make_unique<TSQLExpression>(&St);
+        h.Expr->ParseString(written);
+        h.Aggregate = h.Expr->IsAggregate();
+        const bool aggregated = St.Group || St.Columns.HasAggregateColumns();
+        if (h.Aggregate != aggregated && !St.Group)
+          throw ESQLException(u"Non-aggregate columns cannot be mixed with aggregate columns");
+        try {
+          type = h.Expr->DataType();
+        } catch (const ESQLException&) {
+        }
+        if (type == ftUnknown) type = ftString;
+        idx = St.Columns.Count() + 1 + int32_t(St.FHiddenKeys.size());
+        St.FHiddenKeys.push_back(std::move(h));
+      }
     }
     if (idx < 0) throw ESQLException(Format(u"Order column %d not found in query", {k}));
     THtSQLDataSortColumn sc;
     sc.Index = idx;
+    sc.DataType = type;
     sc.Desc = item->Desc;
     sc.Nulls = item->Nulls == soNullsFirst ? -1 : 1;
     Res.SortColumns.push_back(sc);
@@ -1025,11 +1077,23 @@ void TSQLSelectQuery::Run(THtSQLData& Res, bool IsExists, bool AllowStreaming) {
   }
   FCurrentStatement = n;
   if (!Res.FInplaceSort && FOrder && Res.RowCount() > 1) {
-    if (Res.SortColumns.empty()) BuildSortColumns(first, Res);
+    if (Res.SortColumns.empty()) BuildSortColumns(first, Res, false);
     Res.SortRows(0, Res.RowCount() - 1);
   }
   if (n == 1 && first.TopRowLimit) ApplyLimit(Res, *first.TopRowLimit);
   if (BottomRowLimit) ApplyLimit(Res, *BottomRowLimit);
+  if (!first.FHiddenKeys.empty()) CutHiddenKeys(first, Res);
+}
+
+void TSQLSelectQuery::CutHiddenKeys(TSQLSelectStatement& St, THtSQLData& Res) {
+  const size_t n = size_t(St.Columns.Count());
+  if (n == 0) return;
+  for (int32_t r = 0; r < Res.RowCount(); ++r) {
+    TVarDynArray* row = Res.Data[size_t(r)].get();
+    if (!row || row->size() <= n) continue;
+    // The relevance slot stays where a score was written.
+    row->resize((*row)[n].IsEmptyOrNull() ? n : n + 1);
+  }
 }
 
 void TSQLSelectQuery::Execute(THtSQLData& Rows, bool IsExists) {

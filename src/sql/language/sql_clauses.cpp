@@ -45,7 +45,8 @@ bool BeginsColumn(const TSQLToken& t) {
 
 // Token kinds that begin an ORDER BY item.
 bool BeginsOrderItem(const TSQLToken& t) {
-  if (t.TokenType == stOperation) return false;
+  // Of the operators only a sign starts an item ("order by -price").
+  if (t.TokenType == stOperation) return t.Name == u"-" || t.Name == u"+";
   if (t.TokenType == stReserved)
     return t.ReservedType == srCase || t.ReservedType == srCast || t.ReservedType == srExists;
   return BeginsColumn(t);

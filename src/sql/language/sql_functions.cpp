@@ -658,6 +658,18 @@ void TSQLWithinGroupStatement::AddAllExpressions(TSQLExpressionArray& List) {
 
 // --- TSQLDialect: function calls ---------------------------------------------------
 
+namespace {
+
+// Within a SELECT statement, or in a clause of a SELECT query (its ORDER BY).
+bool InSelectQuery(const TSQLObject& O) {
+  if (O.SelectStatement()) return true;
+  for (const TSQLObject* o = &O; o; o = o->Parent())
+    if (auto* st = dynamic_cast<const TSQLStatement*>(o); st && st->IsSelectQuery()) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TSQLDialect::ParseFunction(TSQLObject* AOwner, std::unique_ptr<TSQLStatement>& ST) const {
   TSQLTokenizer& T = *AOwner->Tokenizer();
   const TSQLFunction* f = FindFunction(T.Token.Name);
@@ -677,7 +689,7 @@ bool TSQLDialect::ParseFunction(TSQLObject* AOwner, std::unique_ptr<TSQLStatemen
   }
   if (f->Pending()) throw ESQLException(Format(u"Function %s is not implemented yet", {f->Name}));
   if (!f->Func) return false;
-  if (!AOwner->SelectStatement()) throw ESQLException(u"Cannot use function in non-select query");
+  if (!InSelectQuery(*AOwner)) throw ESQLException(u"Cannot use function in non-select query");
   auto st = std::make_unique<TSQLFuncStatement>(AOwner);
   st->Func = f->Func;
   st->ResultType = f->ResultType;

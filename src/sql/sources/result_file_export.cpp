@@ -142,9 +142,11 @@ struct Columns {
 
 // --- CSV ---------------------------------------------------------------------------------
 
+// Readers end a record at any control character but TAB, not only at a line
+// break: a text holding one is quoted as well.
 bool NeedsCSVQuote(StringView s, Char delimiter) {
   for (Char c : s)
-    if (c == delimiter || c == u'"' || c == u'\r' || c == u'\n') return true;
+    if (c == delimiter || c == u'"' || (c < u' ' && c != u'\t')) return true;
   return false;
 }
 
@@ -332,6 +334,7 @@ std::string CSVExportBytes(THtSQLResult& R, bool AddHeader, Char ADelimiter) {
   }
   Variant v;
   for (R.First(); !R.Eof(); R.Next()) {
+    const size_t start = out.size();
     for (size_t i = 0; i < c.Count(); ++i) {
       if (i) out += delim;
       R.GetFieldValue(int32_t(i), v);
@@ -357,6 +360,8 @@ std::string CSVExportBytes(THtSQLResult& R, bool AddHeader, Char ADelimiter) {
             AppendCSVText(out, v.AsString(), ADelimiter);
       }
     }
+    // A row of one empty cell would be a blank line, which readers skip.
+    if (c.Count() == 1 && out.size() == start) out += "\"\"";
     out += '\r';
   }
   return out;

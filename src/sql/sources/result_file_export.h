@@ -36,8 +36,10 @@ class TDMSchema;
 // CSV: the header line of field names (with AddHeader), then a line per row, fields
 // joined by ADelimiter. Null is empty; floats as above; dates, times and date-times
 // "yyyy-mm-dd", "hh:nn:ss", "yyyy-mm-dd hh:nn:ss"; Booleans, integers and text their
-// variant text. A name or value holding ADelimiter, a double quote, a carriage return
-// or a line feed is enclosed in double quotes, inner ones doubled.
+// variant text. A name or value holding ADelimiter, a double quote or a control
+// character other than TAB (a carriage return, a line feed, ...) is enclosed in double
+// quotes, inner ones doubled. A row of a single empty cell is written "" (a blank line
+// would read as no row).
 void ToCSVFile(THtSQLResult& R, const String& AFileName, bool AddHeader = true,
                Char ADelimiter = u';');
 // JSON: one object per row, members of the non-Null values joined by ", " (keys and
