@@ -38,7 +38,14 @@ bool TForm4::SelectLabelPrinter() {
 
 void TForm4::PrintBtnClick() {
   if (!SelectLabelPrinter()) return;
-  if (TemplateCombo->currentIndex() < 0) throw Exception(u"No label template is chosen");
+  if (TemplateCombo->currentIndex() < 0) {
+    // A first start has no templates at all: say where they go.
+    Dialogs().ShowMessage(this, TemplateCombo->count() == 0
+                                    ? u"Нет шаблонов этикеток: положите шаблон (файл .xml) в папку " +
+                                          Root + u"templates"
+                                    : String(u"Выберите шаблон этикетки"));
+    return;
+  }
   const TLabelFields f = CurrentFields();
   const String text =
       LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));

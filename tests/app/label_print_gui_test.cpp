@@ -168,6 +168,29 @@ TEST_F(LabelPrintWindow, WithoutAPrinterTheSettingsOpen) {
   EXPECT_FALSE(Exists("out.pdf"));
 }
 
+// A first start has no templates: the seller is told, in the window's language,
+// where they go; a saved template no longer there asks for another one.
+TEST_F(LabelPrintWindow, WithoutATemplateTheSellerIsToldWhereTemplatesGo) {
+  std::filesystem::remove(Root + "templates/ctx.xml");
+  Open();
+  ASSERT_EQ(W->TemplateCombo->count(), 0);
+  W->PrintBtn->click();
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{"Нет шаблонов этикеток: положите шаблон "
+                                                        "(файл .xml) в папку " +
+                                                        Root + "templates"});
+  EXPECT_FALSE(Exists("out.pdf"));
+  Close();
+  Write("templates/other.xml", kContextTemplate);
+  Dialogs->Messages.clear();
+  Open();
+  W->TemplateCombo->setCurrentIndex(-1);
+  W->PrintBtn->click();
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{"Выберите шаблон этикетки"});
+  EXPECT_FALSE(Exists("out.pdf"));
+}
+
 TEST_F(LabelPrintWindow, AGonePrinterIsReported) {
   SelectPrinter = nullptr;  // the real queues: this one is not among them
   Open();
