@@ -819,6 +819,9 @@ void TForm4::BuildTemplatesTab() {
       u"Нет нужного шаблона? Пишите "
       u"<a href=\"mailto:support@quorvine.example\">support@quorvine.example</a>");
   HtLabel5->OnUrlClick = [this](TElement* E) { HtLabel1UrlClick(E); };
+  // The row's layout knows no size of the label's own: it is given the size its
+  // text was laid out to (else a few pixels, one letter, at the window's edge).
+  HtLabel5->setMinimumSize(HtLabel5->size());
   top->addWidget(HtLabel5);
   v->addLayout(top);
 
