@@ -593,6 +593,8 @@ void TForm4::LabelsChange() {
   SizeEdit->setText(Q(n->GetAttribute(u"size")));
   VendorCodeEdit->setText(Q(n->GetAttribute(u"vendorcode")));
   ColorEdit->setText(Q(n->GetAttribute(u"color")));
+  // A long name shows its beginning, not its end (setText leaves the cursor there).
+  for (QLineEdit* e : {NameEdit, BarcodeEdit, SizeEdit, VendorCodeEdit, ColorEdit}) e->home(false);
   // A missing or broken orientation reads as horizontal, so the text editor
   // always shows this label's own text (Save then writes it back, not another's).
   OrientationCombo->setCurrentIndex(LabelOrientation(n->GetAttribute(u"orientation")));

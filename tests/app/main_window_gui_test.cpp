@@ -232,6 +232,19 @@ TEST_F(Editor, ABarcodeEditEnablesSaveAndAddUntilTypedBack) {
   EXPECT_FALSE(W->AddBtn->isEnabled());
 }
 
+// A selected label's fields show their beginnings: a name longer than its field
+// showed only its end.
+TEST_F(Editor, ALongNameShowsItsBeginning) {
+  W->Goods->GetNode(0)->SetAttr(u"name", u"Футболка синяя оверсайз с длинным названием для проверки "
+                                         u"переноса строк на этикетке и ещё немного");
+  W->Labels->UpdateItem(W->Goods->GetNode(0));
+  Select(1);
+  Select(0);
+  ASSERT_GT(W->NameEdit->fontMetrics().horizontalAdvance(W->NameEdit->text()), W->NameEdit->width());
+  for (QLineEdit* e : {W->NameEdit, W->BarcodeEdit, W->VendorCodeEdit, W->ColorEdit, W->SizeEdit})
+    EXPECT_EQ(e->cursorPosition(), 0) << Str(e->objectName());
+}
+
 TEST_F(Editor, FreeTextReplacesNameInTheContext) {
   Select(0);
   auto ctx = [&] {
