@@ -2,6 +2,7 @@
 // closing, printers, the marketplace switch, links, and the label editor of the
 // tab "Печать" (search, button states, save, add, delete, template sizes).
 #include <QComboBox>
+#include <QImage>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,27 @@ TEST_F(AppWindow, LinksOpenOnlyWebAndMail) {
   for (ht::TElement* e = probe.Doc(); e; e = e->NextElement())
     if (e->Tag() == u"a") W->HtLabel1UrlClick(e);
   EXPECT_EQ(Opened.size(), 3u);
+}
+
+// A goods item without a photo shows the placeholder picture in the goods list,
+// as the other lists do (the list loads its pictures in the background).
+TEST_F(AppWindow, AGoodsItemWithoutAPhotoShowsThePlaceholder) {
+  Write("config.xml", kGoods);
+  Write("images/no-image.svg", httest::ReadFile(std::string(HT_SOURCE_DIR) + "/assets/no-image.svg"));
+  Open();
+  W->TabControl1->setCurrentWidget(W->TabItem1);
+  // The placeholder's grey (#c8c8c8) in the first item's picture place.
+  const auto greyPixels = [&] {
+    const QImage shot = W->Labels->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < 40 && y < shot.height(); ++y)
+      for (int x = 0; x < 40 && x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += std::abs(c.red() - 0xc8) < 12 && std::abs(c.green() - 0xc8) < 12 && std::abs(c.blue() - 0xc8) < 12;
+      }
+    return n;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return greyPixels() > 20; }, 3000)) << greyPixels();
 }
 
 struct Editor : AppWindow {
