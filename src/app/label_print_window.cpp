@@ -38,6 +38,7 @@ bool TForm4::SelectLabelPrinter() {
 
 void TForm4::PrintBtnClick() {
   if (!SelectLabelPrinter()) return;
+  if (TemplateCombo->count() == 0) RefreshTemplates();
   if (TemplateCombo->currentIndex() < 0) {
     // A first start has no templates at all: say where they go.
     Dialogs().ShowMessage(this, TemplateCombo->count() == 0

@@ -420,9 +420,27 @@ void TForm4::BuildOtherTabs() {
 
 void TForm4::TabBarClicked(int Index) {
   QWidget* w = TabControl1->widget(Index);
+  if (w == TabItem1) Guard([this] { TabItem1Click(); });
   if (w == TabItem2) TabItem2Click();
   if (w == TabItem3) TabItem3Click();
   if (w == TabItem4) Guard([this] { TabItem4Click(); });
+}
+
+void TForm4::RefreshTemplates() {
+  const std::vector<String> names = ListTemplates(Root + u"templates");
+  std::vector<String> shown;
+  for (int i = 0; i < TemplateCombo->count(); ++i) shown.push_back(S(TemplateCombo->itemText(i)));
+  if (names == shown) return;
+  const bool chosen = TemplateCombo->currentIndex() >= 0;
+  const QString current = TemplateCombo->currentText();
+  {
+    const QSignalBlocker b(TemplateCombo);
+    TemplateCombo->clear();
+    for (const String& n : names) TemplateCombo->addItem(Q(n));
+    TemplateCombo->setCurrentIndex(chosen ? TemplateCombo->findText(current, Qt::MatchExactly) : -1);
+  }
+  // The first template of a box that had none is chosen, as at start.
+  if (!chosen && TemplateCombo->count() > 0) TemplateCombo->setCurrentIndex(0);
 }
 
 void TForm4::TabItem2Click() {

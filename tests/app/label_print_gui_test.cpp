@@ -180,7 +180,15 @@ TEST_F(LabelPrintWindow, WithoutATemplateTheSellerIsToldWhereTemplatesGo) {
                                                         "(файл .xml) в папку " +
                                                         Root + "templates"});
   EXPECT_FALSE(Exists("out.pdf"));
+  // The seller puts one there and presses again: it is taken and the label prints.
+  Write("templates/ctx.xml", kContextTemplate);
+  W->Labels->SetSelected(W->Labels->GetItem(0));
+  W->PrintBtn->click();
+  EXPECT_EQ(W->TemplateCombo->currentText().toStdString(), "ctx");
+  EXPECT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_TRUE(Exists("out.pdf"));
   Close();
+  std::filesystem::remove(Pdf);
   Write("templates/other.xml", kContextTemplate);
   Dialogs->Messages.clear();
   Open();

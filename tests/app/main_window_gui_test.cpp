@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <fstream>
@@ -187,6 +188,33 @@ TEST_F(AppWindow, AGoodsItemWithoutAPhotoShowsThePlaceholder) {
     return n;
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return greyPixels() > 20; }, 3000)) << greyPixels();
+}
+
+// A template copied into the data folder while the window runs joins the
+// template box when the seller comes to "Печать" (or presses "Печать"); the first
+// becomes the chosen one, as at start, and a chosen one stays chosen.
+TEST_F(AppWindow, TemplatesCopiedWhileRunningJoinTheBox) {
+  Write("config.xml", kGoods);
+  PrinterNames = {u"XPrinter"};
+  Open();
+  ASSERT_EQ(W->TemplateCombo->count(), 0);
+  Write("templates/label.xml", kTemplate);
+  // The seller comes to the tab through the tab bar.
+  W->TabControl1->setCurrentWidget(W->SettingsTab);
+  QTabBar* bar = W->TabControl1->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(W->TabControl1->indexOf(W->TabItem1)).center());
+  ASSERT_EQ(W->TemplateCombo->count(), 1);
+  EXPECT_EQ(Str(W->TemplateCombo->currentText()), "label");
+  EXPECT_EQ(W->HSize->value(), 58);
+  EXPECT_EQ(W->VSize->value(), 30);
+  W->Labels->SetSelected(W->Labels->GetItem(0));
+  EXPECT_NE(U8(W->HtPanel1->Doc()->InnerText()).find("other"), std::string::npos);  // its free text
+  Write("templates/a-first.xml", "<div id=\"main\" printwidth=\"40\" printheight=\"20\"></div>");
+  W->TabItem1Click();
+  ASSERT_EQ(W->TemplateCombo->count(), 2);
+  EXPECT_EQ(Str(W->TemplateCombo->currentText()), "label");
+  EXPECT_EQ(W->HSize->value(), 58);
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
 }
 
 struct Editor : AppWindow {
