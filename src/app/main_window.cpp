@@ -439,8 +439,18 @@ void TForm4::RefreshTemplates() {
     for (const String& n : names) TemplateCombo->addItem(Q(n));
     TemplateCombo->setCurrentIndex(chosen ? TemplateCombo->findText(current, Qt::MatchExactly) : -1);
   }
-  // The first template of a box that had none is chosen, as at start.
-  if (!chosen && TemplateCombo->count() > 0) TemplateCombo->setCurrentIndex(0);
+  // The first template of a box that had none is chosen, as at start (its size
+  // loaded without counting as an edit of the label), and the preview shows it.
+  if (chosen || TemplateCombo->count() == 0) return;
+  DisableUpdate = true;
+  try {
+    TemplateCombo->setCurrentIndex(0);
+  } catch (...) {
+    DisableUpdate = false;
+    throw;
+  }
+  DisableUpdate = false;
+  RenderPreview();
 }
 
 void TForm4::TabItem2Click() {

@@ -207,6 +207,9 @@ TEST_F(AppWindow, TemplatesCopiedWhileRunningJoinTheBox) {
   EXPECT_EQ(Str(W->TemplateCombo->currentText()), "label");
   EXPECT_EQ(W->HSize->value(), 58);
   EXPECT_EQ(W->VSize->value(), 30);
+  // Its size is no edit of a label: nothing to save; the preview shows it.
+  EXPECT_FALSE(W->SaveBtn->isEnabled());
+  EXPECT_NE(U8(W->HtPanel1->Doc()->InnerText()).find("Товар не выбран"), std::string::npos);
   W->Labels->SetSelected(W->Labels->GetItem(0));
   EXPECT_NE(U8(W->HtPanel1->Doc()->InnerText()).find("other"), std::string::npos);  // its free text
   Write("templates/a-first.xml", "<div id=\"main\" printwidth=\"40\" printheight=\"20\"></div>");
