@@ -32,7 +32,13 @@ bool TForm4::SelectLabelPrinter() {
     Dialogs().ShowMessage(this, u"Пожалуйста выберите принтер");
     return false;
   }
-  FSelectPrinter(FPrinterNames[size_t(i)]);
+  const String name = FPrinterNames[size_t(i)];
+  try {
+    FSelectPrinter(name);
+  } catch (const Exception&) {
+    // The printing layer says it in English; the seller reads the window's language.
+    throw Exception(u"Принтер не найден: " + name);
+  }
   return true;
 }
 

@@ -204,7 +204,8 @@ TEST_F(LabelPrintWindow, AGonePrinterIsReported) {
   Open();
   W->PrintBtn->click();
   ASSERT_EQ(Dialogs->Errors.size(), 1u);
-  EXPECT_EQ(Dialogs->Errors[0], "Printer not found: XPrinter XP-365B");
+  // In the window's language (the printing layer's own text is English).
+  EXPECT_EQ(Dialogs->Errors[0], "Принтер не найден: XPrinter XP-365B");
 }
 
 TEST_F(LabelPrintWindow, ALabelTooBigPrintsNothingAndIsMarked) {
