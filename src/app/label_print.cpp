@@ -89,7 +89,7 @@ bool PrintLabelHtml(StringView Html, int32_t Copies, THtEngineConfig* Config) {
   const std::unique_ptr<THtDocument> d = PagedPrintDocument(Html, Config);
   if (!FitsOnePage(*d)) return false;
   Printer().SetCopies(Copies);
-  if (!d->Print(nullptr, true)) throw Exception(u"The printer did not start");
+  if (!d->Print(nullptr, true)) throw Exception(u"Принтер не начал печать");
   return true;
 }
 
@@ -140,7 +140,7 @@ String PrintBoxLabel(THtXMLNode& ScanTotal, int32_t BoxNumber, TDateTime Now, fl
   d->Title = u"Опись короба";
   // One inventory label a box, whatever the last goods label's copies were.
   p.SetCopies(1);
-  if (!d->Print(nullptr, true)) throw Exception(u"The printer did not start");
+  if (!d->Print(nullptr, true)) throw Exception(u"Принтер не начал печать");
   return html;
 }
 
@@ -154,7 +154,7 @@ void PrintAsBitmap(THtDocument& D, const TRect& R) {
   const std::unique_ptr<THtBitmap> picture = D.AsBitmap(source, page, float(scale));
   p.Title = D.Title;
   p.BeginDoc();
-  if (!p.Printing()) throw Exception(u"The printer did not start");
+  if (!p.Printing()) throw Exception(u"Принтер не начал печать");
   auto* bmp = dynamic_cast<THtBitmapFMX*>(picture.get());
   try {
     if (bmp) {

@@ -32,13 +32,27 @@ bool TForm4::SelectLabelPrinter() {
     Dialogs().ShowMessage(this, u"Пожалуйста выберите принтер");
     return false;
   }
-  FSelectPrinter(FPrinterNames[size_t(i)]);
+  const String name = FPrinterNames[size_t(i)];
+  try {
+    FSelectPrinter(name);
+  } catch (const Exception&) {
+    // The printing layer says it in English; the seller reads the window's language.
+    throw Exception(u"Принтер не найден: " + name);
+  }
   return true;
 }
 
 void TForm4::PrintBtnClick() {
   if (!SelectLabelPrinter()) return;
-  if (TemplateCombo->currentIndex() < 0) throw Exception(u"No label template is chosen");
+  if (TemplateCombo->count() == 0) RefreshTemplates();
+  if (TemplateCombo->currentIndex() < 0) {
+    // A first start has no templates at all: say where they go.
+    Dialogs().ShowMessage(this, TemplateCombo->count() == 0
+                                    ? u"Нет шаблонов этикеток: положите шаблон (файл .xml) в папку " +
+                                          Root + u"templates"
+                                    : String(u"Выберите шаблон этикетки"));
+    return;
+  }
   const TLabelFields f = CurrentFields();
   const String text =
       LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));

@@ -420,9 +420,37 @@ void TForm4::BuildOtherTabs() {
 
 void TForm4::TabBarClicked(int Index) {
   QWidget* w = TabControl1->widget(Index);
+  if (w == TabItem1) Guard([this] { TabItem1Click(); });
   if (w == TabItem2) TabItem2Click();
   if (w == TabItem3) TabItem3Click();
   if (w == TabItem4) Guard([this] { TabItem4Click(); });
+}
+
+void TForm4::RefreshTemplates() {
+  const std::vector<String> names = ListTemplates(Root + u"templates");
+  std::vector<String> shown;
+  for (int i = 0; i < TemplateCombo->count(); ++i) shown.push_back(S(TemplateCombo->itemText(i)));
+  if (names == shown) return;
+  const bool chosen = TemplateCombo->currentIndex() >= 0;
+  const QString current = TemplateCombo->currentText();
+  {
+    const QSignalBlocker b(TemplateCombo);
+    TemplateCombo->clear();
+    for (const String& n : names) TemplateCombo->addItem(Q(n));
+    TemplateCombo->setCurrentIndex(chosen ? TemplateCombo->findText(current, Qt::MatchExactly) : -1);
+  }
+  // The first template of a box that had none is chosen, as at start (its size
+  // loaded without counting as an edit of the label), and the preview shows it.
+  if (chosen || TemplateCombo->count() == 0) return;
+  DisableUpdate = true;
+  try {
+    TemplateCombo->setCurrentIndex(0);
+  } catch (...) {
+    DisableUpdate = false;
+    throw;
+  }
+  DisableUpdate = false;
+  RenderPreview();
 }
 
 void TForm4::TabItem2Click() {
@@ -593,6 +621,8 @@ void TForm4::LabelsChange() {
   SizeEdit->setText(Q(n->GetAttribute(u"size")));
   VendorCodeEdit->setText(Q(n->GetAttribute(u"vendorcode")));
   ColorEdit->setText(Q(n->GetAttribute(u"color")));
+  // A long name shows its beginning, not its end (setText leaves the cursor there).
+  for (QLineEdit* e : {NameEdit, BarcodeEdit, SizeEdit, VendorCodeEdit, ColorEdit}) e->home(false);
   // A missing or broken orientation reads as horizontal, so the text editor
   // always shows this label's own text (Save then writes it back, not another's).
   OrientationCombo->setCurrentIndex(LabelOrientation(n->GetAttribute(u"orientation")));
@@ -819,6 +849,9 @@ void TForm4::BuildTemplatesTab() {
       u"Нет нужного шаблона? Пишите "
       u"<a href=\"mailto:support@quorvine.example\">support@quorvine.example</a>");
   HtLabel5->OnUrlClick = [this](TElement* E) { HtLabel1UrlClick(E); };
+  // The row's layout knows no size of the label's own: it is given the size its
+  // text was laid out to (else a few pixels, one letter, at the window's edge).
+  HtLabel5->setMinimumSize(HtLabel5->size());
   top->addWidget(HtLabel5);
   v->addLayout(top);
 

@@ -103,6 +103,10 @@ class TForm4 : public QWidget {
   void HtPanel2ElementClick(ht::TElement* Sender);
   ht::TBytes LabelsOldGetImage(StringView URL);
   void HtLabel1UrlClick(ht::TElement* Sender);
+  // Templates copied into the data folder while the window runs join the
+  // template box (it is filled at start).
+  void TabItem1Click() { RefreshTemplates(); }
+  void RefreshTemplates();
   void TabItem2Click();
   void TabItem3Click();
   // The template library (template_library.h): fetched on the first visit,

@@ -170,13 +170,15 @@ void TForm4::BuildBoxTab() {
   GoodsInSupply->setDecimals(0);
   g->addWidget(GoodsInSupply, 1, 2, 1, 2);
   right->addLayout(g);
-  auto* buttons = new QHBoxLayout;
+  // Three buttons in one row are wider than the room beside the view (which
+  // then covers the column's left edge): the search gets a row of its own.
+  auto* buttons = new QGridLayout;
   CalcBoxBtn = Button(TabItem3, "CalcBoxBtn", u"Рассчитать");
   Button7 = Button(TabItem3, "Button7", u"Печать");
   OptimalBox = Button(TabItem3, "OptimalBox", u"Оптимальный короб");
-  buttons->addWidget(CalcBoxBtn);
-  buttons->addWidget(Button7);
-  buttons->addWidget(OptimalBox);
+  buttons->addWidget(CalcBoxBtn, 0, 0);
+  buttons->addWidget(Button7, 0, 1);
+  buttons->addWidget(OptimalBox, 1, 0, 1, 2);
   right->addLayout(buttons);
   HtPanel3 = ResultPanel(TabItem3, FEngine, "HtPanel3", kBoxResultStart);
   right->addWidget(HtPanel3, 1);

@@ -319,6 +319,9 @@ void TImageElement::DrawImage(const TRectF& Rect, const THtDrawInfo& DI) {
   THtDocument* d = Document();
   TBaseElementStyle* s = BaseStyle();
   if (!d || !s || !d->ShowImages) return;
+  // An SVG picture the background loader brought is recorded once it is there:
+  // LoadSource met it still empty, its format unknown.
+  if (HI && HI->Format == ifSVG && !HI->IsMeta && HI->LoadState.load() == 2) RecordSvgPicture(*d, *HI);
   if ((ContentWidth == 0 || ContentHeight == 0) && PictureReady() && !FSizeUpdated) {
     if (!OutOfFlowPositioned()) d->NeedRecalc = true;
     d->NeedRepaint = true;

@@ -13,6 +13,7 @@
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "core/xml_json/xml_node.h"
+#include "reports/report_document.h"
 
 namespace {
 
@@ -72,6 +73,28 @@ TEST_F(AppWindow, ConfigPassesXmllint) {
             "XPrinter <XP> & \"365B\"\n");
   EXPECT_EQ(RunCommand("xmllint --xpath 'string(//label/@text)' '" + Root + "config.xml' 2>/dev/null"),
             "<p class=\"x\">a &amp; b</p>\n");
+}
+
+// The sheet of scanner commands installed with the program: every barcode on it
+// reads, with zbarimg, as the command the scan field acts on (lower-case letters
+// need the Code 128 B set; the A set writes them as control characters).
+TEST(ScannerCommands, TheSheetsBarcodesReadAsTheirCommands) {
+  for (const char* t : {"zbarimg", "rsvg-convert"})
+    if (!Has(t)) GTEST_SKIP() << t << " is not installed";
+  httest::AppForTests();
+  const auto report = ht::THtReportDocument::CreatefromFile(
+      ht::Utf8ToString(std::string(HT_SOURCE_DIR) + "/assets/commands.txt"));
+  const std::string html = ht::StringToUtf8(report->Render());
+  std::vector<std::string> read;
+  const std::regex svg("<svg[^]*?</svg>");
+  int n = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), svg); it != std::sregex_iterator(); ++it) {
+    const std::string file = httest::TempFile("command-" + std::to_string(++n) + ".svg", it->str());
+    RunCommand("rsvg-convert -z 4 -b white '" + file + "' -o '" + file + ".png'");
+    read.push_back(RunCommand("zbarimg -q '" + file + ".png' 2>/dev/null"));
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"CODE-128:newbox\n", "CODE-128:closebox\n",
+                                            "CODE-128:newpallet\n", "CODE-128:cancel\n"}));
 }
 
 // Runs the keyring probe twice in one session bus with an unlocked

@@ -168,12 +168,44 @@ TEST_F(LabelPrintWindow, WithoutAPrinterTheSettingsOpen) {
   EXPECT_FALSE(Exists("out.pdf"));
 }
 
+// A first start has no templates: the seller is told, in the window's language,
+// where they go; a saved template no longer there asks for another one.
+TEST_F(LabelPrintWindow, WithoutATemplateTheSellerIsToldWhereTemplatesGo) {
+  std::filesystem::remove(Root + "templates/ctx.xml");
+  Open();
+  ASSERT_EQ(W->TemplateCombo->count(), 0);
+  W->PrintBtn->click();
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{"Нет шаблонов этикеток: положите шаблон "
+                                                        "(файл .xml) в папку " +
+                                                        Root + "templates"});
+  EXPECT_FALSE(Exists("out.pdf"));
+  // The seller puts one there and presses again: it is taken and the label prints.
+  Write("templates/ctx.xml", kContextTemplate);
+  W->Labels->SetSelected(W->Labels->GetItem(0));
+  W->PrintBtn->click();
+  EXPECT_EQ(W->TemplateCombo->currentText().toStdString(), "ctx");
+  EXPECT_EQ(Dialogs->Messages.size(), 1u);
+  EXPECT_TRUE(Exists("out.pdf"));
+  Close();
+  std::filesystem::remove(Pdf);
+  Write("templates/other.xml", kContextTemplate);
+  Dialogs->Messages.clear();
+  Open();
+  W->TemplateCombo->setCurrentIndex(-1);
+  W->PrintBtn->click();
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{"Выберите шаблон этикетки"});
+  EXPECT_FALSE(Exists("out.pdf"));
+}
+
 TEST_F(LabelPrintWindow, AGonePrinterIsReported) {
   SelectPrinter = nullptr;  // the real queues: this one is not among them
   Open();
   W->PrintBtn->click();
   ASSERT_EQ(Dialogs->Errors.size(), 1u);
-  EXPECT_EQ(Dialogs->Errors[0], "Printer not found: XPrinter XP-365B");
+  // In the window's language (the printing layer's own text is English).
+  EXPECT_EQ(Dialogs->Errors[0], "Принтер не найден: XPrinter XP-365B");
 }
 
 TEST_F(LabelPrintWindow, ALabelTooBigPrintsNothingAndIsMarked) {

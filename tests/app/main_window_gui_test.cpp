@@ -2,10 +2,12 @@
 // closing, printers, the marketplace switch, links, and the label editor of the
 // tab "Печать" (search, button states, save, add, delete, template sizes).
 #include <QComboBox>
+#include <QImage>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <fstream>
@@ -167,6 +169,57 @@ TEST_F(AppWindow, LinksOpenOnlyWebAndMail) {
   EXPECT_EQ(Opened.size(), 3u);
 }
 
+// A goods item without a photo shows the placeholder picture in the goods list,
+// as the other lists do (the list loads its pictures in the background).
+TEST_F(AppWindow, AGoodsItemWithoutAPhotoShowsThePlaceholder) {
+  Write("config.xml", kGoods);
+  Write("images/no-image.svg", httest::ReadFile(std::string(HT_SOURCE_DIR) + "/assets/no-image.svg"));
+  Open();
+  W->TabControl1->setCurrentWidget(W->TabItem1);
+  // The placeholder's grey (#c8c8c8) in the first item's picture place.
+  const auto greyPixels = [&] {
+    const QImage shot = W->Labels->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < 40 && y < shot.height(); ++y)
+      for (int x = 0; x < 40 && x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += std::abs(c.red() - 0xc8) < 12 && std::abs(c.green() - 0xc8) < 12 && std::abs(c.blue() - 0xc8) < 12;
+      }
+    return n;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return greyPixels() > 20; }, 3000)) << greyPixels();
+}
+
+// A template copied into the data folder while the window runs joins the
+// template box when the seller comes to "Печать" (or presses "Печать"); the first
+// becomes the chosen one, as at start, and a chosen one stays chosen.
+TEST_F(AppWindow, TemplatesCopiedWhileRunningJoinTheBox) {
+  Write("config.xml", kGoods);
+  PrinterNames = {u"XPrinter"};
+  Open();
+  ASSERT_EQ(W->TemplateCombo->count(), 0);
+  Write("templates/label.xml", kTemplate);
+  // The seller comes to the tab through the tab bar.
+  W->TabControl1->setCurrentWidget(W->SettingsTab);
+  QTabBar* bar = W->TabControl1->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(W->TabControl1->indexOf(W->TabItem1)).center());
+  ASSERT_EQ(W->TemplateCombo->count(), 1);
+  EXPECT_EQ(Str(W->TemplateCombo->currentText()), "label");
+  EXPECT_EQ(W->HSize->value(), 58);
+  EXPECT_EQ(W->VSize->value(), 30);
+  // Its size is no edit of a label: nothing to save; the preview shows it.
+  EXPECT_FALSE(W->SaveBtn->isEnabled());
+  EXPECT_NE(U8(W->HtPanel1->Doc()->InnerText()).find("Товар не выбран"), std::string::npos);
+  W->Labels->SetSelected(W->Labels->GetItem(0));
+  EXPECT_NE(U8(W->HtPanel1->Doc()->InnerText()).find("other"), std::string::npos);  // its free text
+  Write("templates/a-first.xml", "<div id=\"main\" printwidth=\"40\" printheight=\"20\"></div>");
+  W->TabItem1Click();
+  ASSERT_EQ(W->TemplateCombo->count(), 2);
+  EXPECT_EQ(Str(W->TemplateCombo->currentText()), "label");
+  EXPECT_EQ(W->HSize->value(), 58);
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+}
+
 struct Editor : AppWindow {
   void SetUp() override {
     AppWindow::SetUp();
@@ -230,6 +283,19 @@ TEST_F(Editor, ABarcodeEditEnablesSaveAndAddUntilTypedBack) {
   QTest::keyClicks(W->NameEdit, "!");
   EXPECT_TRUE(W->SaveBtn->isEnabled());
   EXPECT_FALSE(W->AddBtn->isEnabled());
+}
+
+// A selected label's fields show their beginnings: a name longer than its field
+// showed only its end.
+TEST_F(Editor, ALongNameShowsItsBeginning) {
+  W->Goods->GetNode(0)->SetAttr(u"name", u"Футболка синяя оверсайз с длинным названием для проверки "
+                                         u"переноса строк на этикетке и ещё немного");
+  W->Labels->UpdateItem(W->Goods->GetNode(0));
+  Select(1);
+  Select(0);
+  ASSERT_GT(W->NameEdit->fontMetrics().horizontalAdvance(W->NameEdit->text()), W->NameEdit->width());
+  for (QLineEdit* e : {W->NameEdit, W->BarcodeEdit, W->VendorCodeEdit, W->ColorEdit, W->SizeEdit})
+    EXPECT_EQ(e->cursorPosition(), 0) << Str(e->objectName());
 }
 
 TEST_F(Editor, FreeTextReplacesNameInTheContext) {

@@ -78,6 +78,34 @@ TEST_F(PackingTabs, GoodsCardAndBoxCalculator) {
   EXPECT_TRUE(Dialogs->Errors.empty());
 }
 
+// The inputs, buttons and panels of both calculator tabs stand right of the 3D
+// view and inside the tab: the box tab's three buttons in one row were wider than
+// the room beside the view, and the view covered the column's left edge.
+TEST_F(PackingTabs, TheControlsStandBesideTheView) {
+  Open();
+  struct Tab {
+    QWidget* Page;
+    QWidget* View;
+    std::vector<QWidget*> Controls;
+  } tabs[] = {{W->TabItem3, W->BoxView->Widget(),
+               {W->BoxGood, W->XBoxX, W->XBoxY, W->XBoxZ, W->GoodsInSupply, W->CalcBoxBtn,
+                W->Button7, W->OptimalBox, W->HtPanel3}},
+              {W->TabItem5, W->PalletView->Widget(),
+               {W->PalletBoxes[0], W->PalletBoxes[1], W->PalletBoxes[2], W->BoxMax, W->Switch1, W->Button2,
+                W->Button3, W->PalletInfo}}};
+  for (const Tab& t : tabs) {
+    W->TabControl1->setCurrentWidget(t.Page);
+    QApplication::processEvents();
+    const int viewRight = t.View->mapTo(t.Page, QPoint(t.View->width(), 0)).x();
+    for (QWidget* c : t.Controls) {
+      const QRect r(c->mapTo(t.Page, QPoint(0, 0)), c->size());
+      EXPECT_GE(r.left(), viewRight) << c->objectName().toStdString();
+      EXPECT_TRUE(t.Page->rect().contains(r)) << c->objectName().toStdString();
+      EXPECT_GE(c->width(), c->minimumSizeHint().width()) << c->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(PackingTabs, DownloadedItemInTheBoxAndOnThePallet) {
   OpenWithGoods();
   W->TabControl1->setCurrentWidget(W->TabItem3);

@@ -10,6 +10,7 @@
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
 #include "app/template_library.h"
+#include "controls/html_label.h"
 #include "controls/list_view.h"
 #include "core/base/exception.h"
 #include "core/xml_json/xml_node.h"
@@ -211,6 +212,22 @@ TEST_F(Templates, WithoutAnAddressNothingIsAsked) {
   EXPECT_FALSE(W->TemplatesFetching());
   EXPECT_EQ(W->TemplatesPanel->Count(), 0);
   EXPECT_TRUE(Dialogs->Errors.empty());
+}
+
+// The support link at the top right shows whole: the row's layout gives it the
+// width its text needs (it had a few pixels, one letter of the text).
+TEST_F(Templates, TheSupportLinkShowsWhole) {
+  Open();
+  W->TabControl1->setCurrentWidget(W->TabItem4);
+  QApplication::processEvents();
+  ht::THtDocument* d = W->HtLabel5->Doc();
+  ASSERT_NE(d, nullptr);
+  EXPECT_GE(W->HtLabel5->width() + 1, int(d->MaxContentWidth()));
+  EXPECT_GT(W->HtLabel5->width(), 200);
+  EXPECT_GE(W->HtLabel5->height() + 1, int(d->ContentHeight));
+  const QRect r(W->HtLabel5->mapTo(W->TabItem4, QPoint(0, 0)), W->HtLabel5->size());
+  EXPECT_TRUE(W->TabItem4->rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x"
+                                               << r.height();
 }
 
 TEST_F(Templates, PlainHttpOnlyToThisComputer) {

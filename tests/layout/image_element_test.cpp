@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "canvas/document_converter.h"
@@ -308,6 +311,36 @@ TEST_F(ImageElementTest, SvgPictureTextPlaysAfterItsDrawingDocumentIsGone) {
   std::string lines;
   for (const std::string& l : rec.Lines()) lines += l + "\n";
   EXPECT_TRUE(Has(lines, "Logo")) << lines;
+}
+
+// An SVG picture the background loader brings (the host's bytes, the format
+// unknown until they come) is drawn as one read at once is: its size comes from
+// the picture, and the element is laid out again with it.
+TEST_F(ImageElementTest, SvgPictureFromTheBackgroundLoaderIsDrawn) {
+  Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+  Doc->BackgroundImageLoading = true;
+  std::atomic<int> loaded{0};
+  Doc->OnGetImage = [](THtDocument*, StringView, TElement*) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"32\"><rect width=\"64\" "
+        "height=\"32\" fill=\"#c8c8c8\"/></svg>";
+    return TBytes(svg.begin(), svg.end());
+  };
+  Doc->AfterImageLoaded = [&](THtImage*) { ++loaded; };
+  Doc->Parse(u"<html><body style='margin:0'><img id='i' style='width:30px' src='a.jpg'></body></html>");
+  Doc->CalcSize(400, 300);
+  Paint();
+  for (int i = 0; i < 2000 && loaded == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(loaded, 1);
+  Paint();
+  if (Doc->NeedRecalc) Doc->CalcSize(400, 300);
+  Paint();
+  TImageElement* i = Img();
+  ASSERT_TRUE(i && i->HI);
+  EXPECT_EQ(i->HI->Format, ifSVG);
+  EXPECT_TRUE(i->HI->Meta());
+  EXPECT_FLOAT_EQ(i->ContentWidth, 30);
+  EXPECT_FLOAT_EQ(i->ContentHeight, 15);
 }
 
 TEST_F(ImageElementTest, PlaceholderOutline) {
