@@ -97,8 +97,9 @@ class THtSQLData {
   int32_t Compare(int32_t L, int32_t R) const;
   // Sorts all rows by one column, Nulls last.
   void Sort(int32_t AColumn, bool ADesc);
-  // Sorts rows Lo..Hi by SortColumns (not stable) with each key computed once;
-  // rows past FRowLimit are left unordered.
+  // Sorts rows Lo..Hi by SortColumns with each key computed once; rows equal in
+  // every key keep their order (unless Nulls is 0, a key is NaN or a row budget
+  // applies); rows past FRowLimit are left unordered.
   void SortRows(int32_t Lo, int32_t Hi);
   // Sorts rows Lo..Hi with any comparer (not stable); rows past FRowLimit are
   // only partitioned.
