@@ -274,7 +274,7 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       case Op::Not: {
         const int a = Truth(*V[in.A]);
-        d = FromTruth(a < 0 ? -1 : 1 - a);
+        SetTruth(d, a < 0 ? -1 : 1 - a);
         break;
       }
       case Op::IsNull:
@@ -319,9 +319,9 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         const int a = FTruth[size_t(in.Dst)];
         const int b = Truth(*V[in.B]);
         if (in.Operation == eoAnd)
-          d = b == 0 ? Variant(false) : FromTruth(a < 0 || b < 0 ? -1 : 1);
+          SetTruth(d, b == 0 ? 0 : (a < 0 || b < 0 ? -1 : 1));
         else
-          d = b == 1 ? Variant(true) : FromTruth(a < 0 || b < 0 ? -1 : 0);
+          SetTruth(d, b == 1 ? 1 : (a < 0 || b < 0 ? -1 : 0));
         break;
       }
       case Op::BetweenLow:
