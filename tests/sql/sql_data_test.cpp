@@ -66,6 +66,39 @@ TEST(SqlData, RowsGrowOnDemand) {
   EXPECT_EQ(d.Capacity(), 15);
 }
 
+// A row is one block: growing past its room moves its values but keeps the
+// row (every rowset holding it sees the change), shrinking releases values and
+// growing again gives Empty ones.
+TEST(SqlData, RowsGrowInPlaceAndStayShared) {
+  THtSQLData a, b;
+  a.AddField(u"x", ftString, 0);
+  b.AddField(u"x", ftString, 0);
+  a.SetValue(0, 0, String(u"one"));
+  b.AppendRow(a.RowData(0));
+  EXPECT_EQ(a.RowData(0).use_count(), 2);
+  a.SetValue(0, 5, String(u"six"));
+  ASSERT_EQ(b.RowData(0).get(), a.RowData(0).get());
+  EXPECT_EQ(b.RowData(0)->size(), 6u);
+  EXPECT_EQ(b.GetValue(0, 0).AsString(), u"one");
+  EXPECT_TRUE(b.GetValue(0, 3).IsEmpty());
+  EXPECT_EQ(b.GetValue(0, 5).AsString(), u"six");
+  a.RowData(0)->resize(1);
+  a.RowData(0)->resize(7);
+  EXPECT_TRUE(b.GetValue(0, 5).IsEmpty());
+  EXPECT_EQ(b.GetValue(0, 0).AsString(), u"one");
+  TVarDynArray cells = {Variant(String(u"p")), Variant(int32_t(2))};
+  a.RowData(0)->Assign(std::move(cells));
+  EXPECT_TRUE(cells.empty());
+  EXPECT_EQ(b.RowData(0)->size(), 2u);
+  EXPECT_EQ(b.GetValue(0, 1).AsInteger(), 2);
+  THtSQLRow r = THtSQLRow::Make(TVarDynArray{Variant(String(u"q"))});
+  THtSQLRow copy = r;
+  EXPECT_EQ(r.use_count(), 2);
+  copy = THtSQLRow();
+  EXPECT_EQ(r.use_count(), 1);
+  EXPECT_EQ((*r)[0].AsString(), u"q");
+}
+
 TEST(SqlData, CompareNullsAndKinds) {
   THtSQLData d = Column(ftInteger, {Variant::Null(), 3});
   for (bool desc : {false, true}) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -22,7 +25,7 @@ namespace {
 const THtSQLRow kNoRow;
 const Variant kNull = Variant::Null();
 
-const Variant& ValueAt(const TVarDynArray* Row, int32_t Col) {
+const Variant& ValueAt(const TSQLRowValues* Row, int32_t Col) {
   if (!Row || Col < 0 || size_t(Col) >= Row->size()) return kNull;
   return (*Row)[size_t(Col)];
 }
@@ -84,7 +87,7 @@ ValueClass ClassOf(const Variant& v) {
 }
 
 struct RowKey {
-  const TVarDynArray* Row;
+  const TSQLRowValues* Row;
 };
 
 struct RowKeyHash {
@@ -143,16 +146,79 @@ bool SQLValuesSame(const Variant& A, const Variant& B) {
   }
 }
 
-uint32_t SQLRowHash(const TVarDynArray* Row, int32_t Count) {
+uint32_t SQLRowHash(const TSQLRowValues* Row, int32_t Count) {
   uint32_t h = 0;
   for (int32_t i = 0; i < Count; ++i) h = h * 31u + SQLValueHash(ValueAt(Row, i));
   return h;
 }
 
-bool SQLRowsSame(const TVarDynArray* A, const TVarDynArray* B, int32_t Count) {
+bool SQLRowsSame(const TSQLRowValues* A, const TSQLRowValues* B, int32_t Count) {
   for (int32_t i = 0; i < Count; ++i)
     if (!SQLValuesSame(ValueAt(A, i), ValueAt(B, i))) return false;
   return true;
+}
+
+THtSQLRow THtSQLRow::Make(size_t Count, size_t Room) {
+  const size_t room = std::max<size_t>({Count, Room, 1});
+  if (room > std::numeric_limits<uint32_t>::max())
+    throw ESQLException(u"Too many values in one row");
+  static_assert(sizeof(TSQLRowValues) % alignof(Variant) == 0);
+  void* mem = ::operator new(sizeof(TSQLRowValues) + room * sizeof(Variant));
+  TSQLRowValues* v = new (mem) TSQLRowValues();
+  Variant* slots = reinterpret_cast<Variant*>(static_cast<char*>(mem) + sizeof(TSQLRowValues));
+  std::uninitialized_value_construct_n(slots, room);
+  v->FValues = std::launder(slots);
+  v->FCapacity = uint32_t(room);
+  v->FSize = uint32_t(Count);
+  THtSQLRow r;
+  r.P = v;
+  return r;
+}
+
+THtSQLRow THtSQLRow::Make(TVarDynArray&& Cells) {
+  THtSQLRow r = Make(Cells.size());
+  std::move(Cells.begin(), Cells.end(), r->begin());
+  Cells.clear();
+  return r;
+}
+
+void THtSQLRow::Free(TSQLRowValues* P) noexcept {
+  if (P->FOnHeap)
+    delete[] P->FValues;
+  else
+    std::destroy_n(P->FValues, P->FCapacity);
+  P->~TSQLRowValues();
+  ::operator delete(static_cast<void*>(P));
+}
+
+void TSQLRowValues::Grow(size_t Count) {
+  if (Count > std::numeric_limits<uint32_t>::max())
+    throw ESQLException(u"Too many values in one row");
+  const size_t room = std::max<size_t>(Count, size_t(FCapacity) * 2);
+  Variant* values = new Variant[room];
+  std::move(FValues, FValues + FSize, values);
+  if (FOnHeap)
+    delete[] FValues;
+  else
+    std::destroy_n(FValues, FCapacity);  // the slots behind the header stay unused
+  FValues = values;
+  FOnHeap = true;
+  FCapacity = uint32_t(std::min<size_t>(room, std::numeric_limits<uint32_t>::max()));
+}
+
+void TSQLRowValues::resize(size_t Count) {
+  if (Count <= FSize) {
+    for (size_t i = Count; i < FSize; ++i) FValues[i] = Variant();
+  } else if (Count > FCapacity) {
+    Grow(Count);
+  }
+  FSize = uint32_t(Count);
+}
+
+void TSQLRowValues::Assign(TVarDynArray&& Cells) {
+  resize(Cells.size());
+  std::move(Cells.begin(), Cells.end(), FValues);
+  Cells.clear();
 }
 
 void THtSQLData::AddField(const String& AName, TFieldType ADataType, int32_t ASize) {
@@ -198,7 +264,7 @@ THtSQLRow& THtSQLData::EnsureRow(int32_t Row) {
     throw ESQLException(Format(u"Row index %d out of range (%d rows)", {Row, FRowCount}));
   if (Row >= FRowCount) Grow(Row + 1);
   THtSQLRow& r = Data[size_t(Row)];
-  if (!r) r = std::make_shared<TVarDynArray>();
+  if (!r) r = THtSQLRow::Make(0, size_t(FieldCount()));
   return r;
 }
 
@@ -261,8 +327,8 @@ void THtSQLData::ExchangeRows(int32_t Row1, int32_t Row2) {
 }
 
 int32_t THtSQLData::Compare(int32_t L, int32_t R) const {
-  const TVarDynArray* lr = Data[size_t(L)].get();
-  const TVarDynArray* rr = Data[size_t(R)].get();
+  const TSQLRowValues* lr = Data[size_t(L)].get();
+  const TSQLRowValues* rr = Data[size_t(R)].get();
   for (const THtSQLDataSortColumn& k : SortColumns) {
     const Variant& a = ValueAt(lr, k.Index);
     const Variant& b = ValueAt(rr, k.Index);

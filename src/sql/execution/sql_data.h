@@ -1,7 +1,7 @@
 // Result rows: the rowset every SELECT produces.
 //
 // A rowset is a list of fields and a growable array of rows; each row is a shared,
-// reference-counted array of variants in select-list order (one optional extra
+// reference-counted array of variants in select-list order, in one heap block (one optional extra
 // value at index FieldCount holds a relevance score). Moving, exchanging,
 // deleting and merging rows moves references only, never values.
 //
@@ -22,10 +22,13 @@
 //   never meets a text.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/base/string.h"
@@ -35,8 +38,81 @@
 namespace ht {
 
 using TVarDynArray = std::vector<Variant>;
-// One row, shared by every rowset that holds it.
-using THtSQLRow = std::shared_ptr<TVarDynArray>;
+
+// One row's values: a count of holders, the values' count and room, and the
+// values themselves right behind, in one heap block (a row that outgrows its
+// room moves its values to an array of their own and keeps its identity).
+// Slots past size() hold Empty.
+class TSQLRowValues {
+ public:
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  Variant* data() { return FValues; }
+  const Variant* data() const { return FValues; }
+  Variant* begin() { return FValues; }
+  Variant* end() { return FValues + FSize; }
+  const Variant* begin() const { return FValues; }
+  const Variant* end() const { return FValues + FSize; }
+  Variant& operator[](size_t i) { return FValues[i]; }
+  const Variant& operator[](size_t i) const { return FValues[i]; }
+  // As a vector's: new values are Empty, dropped ones are released.
+  void resize(size_t Count);
+  // Takes the values of Cells, leaving it empty.
+  void Assign(TVarDynArray&& Cells);
+
+ private:
+  friend class THtSQLRow;
+  TSQLRowValues() = default;
+  void Grow(size_t Count);
+
+  std::atomic<uint32_t> FRefs{1};
+  uint32_t FSize = 0;
+  uint32_t FCapacity = 0;
+  bool FOnHeap = false;  // the values live in an array of their own
+  Variant* FValues = nullptr;
+};
+
+// One row, shared by every rowset that holds it: a counted reference to its
+// values (null for a row that never got a value).
+class THtSQLRow {
+ public:
+  THtSQLRow() noexcept = default;
+  THtSQLRow(std::nullptr_t) noexcept {}
+  THtSQLRow(const THtSQLRow& o) noexcept : P(o.P) {
+    if (P) P->FRefs.fetch_add(1, std::memory_order_relaxed);
+  }
+  THtSQLRow(THtSQLRow&& o) noexcept : P(o.P) { o.P = nullptr; }
+  THtSQLRow& operator=(const THtSQLRow& o) noexcept {
+    THtSQLRow(o).swap(*this);
+    return *this;
+  }
+  THtSQLRow& operator=(THtSQLRow&& o) noexcept {
+    THtSQLRow(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~THtSQLRow() { reset(); }
+
+  // A new row of Count Empty values with room for at least Room.
+  static THtSQLRow Make(size_t Count, size_t Room = 0);
+  // A new row holding the values of Cells (moved).
+  static THtSQLRow Make(TVarDynArray&& Cells);
+
+  void reset() noexcept {
+    if (P && P->FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(P);
+    P = nullptr;
+  }
+  void swap(THtSQLRow& o) noexcept { std::swap(P, o.P); }
+  TSQLRowValues* get() const { return P; }
+  TSQLRowValues* operator->() const { return P; }
+  TSQLRowValues& operator*() const { return *P; }
+  explicit operator bool() const { return P != nullptr; }
+  long use_count() const { return P ? long(P->FRefs.load(std::memory_order_relaxed)) : 0; }
+
+ private:
+  static void Free(TSQLRowValues* P) noexcept;
+  TSQLRowValues* P = nullptr;
+};
+
 using TVar2DynArray = std::vector<THtSQLRow>;
 
 enum TSQLUnion : uint8_t {
@@ -127,8 +203,8 @@ class THtSQLData {
 // Set-operator identity of a value and of a row.
 uint32_t SQLValueHash(const Variant& V);
 bool SQLValuesSame(const Variant& A, const Variant& B);
-uint32_t SQLRowHash(const TVarDynArray* Row, int32_t Count);
-bool SQLRowsSame(const TVarDynArray* A, const TVarDynArray* B, int32_t Count);
+uint32_t SQLRowHash(const TSQLRowValues* Row, int32_t Count);
+bool SQLRowsSame(const TSQLRowValues* A, const TSQLRowValues* B, int32_t Count);
 
 }  // namespace ht
 
