@@ -2,6 +2,7 @@
 
 #include "core/base/math_errors.h"
 #include "core/base/str_utils.h"
+#include "sql/execution/sql_data.h"
 #include "sql/execution/sql_eval_ops.h"
 #include "sql/execution/sql_table.h"
 #include "sql/language/sql_values.h"
@@ -89,6 +90,11 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
       in.Node = s.FieldIndex;
       in.Source = s.Source;
       in.Table = s.Table;
+      if (s.Source) {
+        const IDMDatasource::TRowsetInPlace rows = s.Source->RowsetInPlace();
+        in.Rows = rows.Rows;
+        in.Row = rows.Row;
+      }
       FCode.push_back(in);
       return i;
     }
@@ -222,7 +228,9 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         if (in.Table && in.Table->IsOuterJoinRecord()) {
           d = Variant::Null();
           FVal[size_t(in.Dst)] = &d;
-        } else if (const Variant* p = FInPlace ? in.Source->FieldRef(in.Node) : nullptr) {
+        } else if (const Variant* p = !FInPlace ? nullptr
+                                      : in.Rows ? in.Rows->FieldRef(*in.Row, in.Node)
+                                                : in.Source->FieldRef(in.Node)) {
           FVal[size_t(in.Dst)] = p;
         } else {
           in.Source->GetFieldValue(in.Node, d);

@@ -268,6 +268,10 @@ THtSQLRow& THtSQLData::EnsureRow(int32_t Row) {
   return r;
 }
 
+const Variant& THtSQLData::NullValue() {
+  return kNull;  // holds nothing counted: shared read-only
+}
+
 Variant THtSQLData::GetValue(int32_t Row, int32_t Col) const {
   CheckRow(Row);
   return ValueAt(Data[size_t(Row)].get(), Col);

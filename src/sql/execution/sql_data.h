@@ -153,6 +153,15 @@ class THtSQLData {
   int32_t FindField(const String& FieldName) const;
 
   Variant GetValue(int32_t Row, int32_t Col) const;
+  // The value of a field read in place; a shared Null outside the rows, past
+  // the row's values and for a row that never got one.
+  const Variant* FieldRef(int32_t Row, int32_t Col) const {
+    if (Row < 0 || Row >= FRowCount || Col < 0) return &NullValue();
+    const TSQLRowValues* r = Data[size_t(Row)].get();
+    if (!r || size_t(Col) >= r->size()) return &NullValue();
+    return &(*r)[size_t(Col)];
+  }
+  static const Variant& NullValue();
   // The slot of a value, creating the row (and rows before it) and the slot.
   Variant* PValue(int32_t Row, int32_t Col);
   void SetValue(int32_t Row, int32_t Col, const Variant& Value) { *PValue(Row, Col) = Value; }
