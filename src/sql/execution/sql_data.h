@@ -42,8 +42,9 @@ using TVarDynArray = std::vector<Variant>;
 // One row's values: a count of holders, the values' count and room, and the
 // values themselves right behind, in one heap block (a row that outgrows its
 // room moves its values to an array of their own and keeps its identity).
-// Slots past size() hold Empty.
-class TSQLRowValues {
+// Slots past size() hold Empty. The header takes 32 bytes so that the values
+// keep the heap's 16-byte alignment: none of them straddles two cache lines.
+class alignas(16) TSQLRowValues {
  public:
   size_t size() const { return FSize; }
   bool empty() const { return FSize == 0; }
