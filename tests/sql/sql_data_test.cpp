@@ -147,8 +147,9 @@ TEST(SqlData, PartialSortKeepsTheBestRowsUnderABudget) {
 // order. The last column tags each row with its place before the sort.
 TEST(SqlData, SortRowsAgreesWithAStableSortByCompare) {
   std::mt19937 rng(11);
-  const std::vector<Variant> texts = {u"a", u"A", u"b", u"ab", u"aB", u"", u"b a", u"abcdefghij",
-                                      u"abcdefghik", u"abcdefgh", u"zz", u"-x"};
+  const std::vector<Variant> texts = {u"a",          u"A",        u"b",   u"ab",
+                                      u"aB",         u"",         u"b a", u"abcdefghij",
+                                      u"abcdefghik", u"abcdefgh", u"zz",  u"-x"};
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<Variant> doubles = {0.0, -0.0, 1.5, -1.5, inf, -inf, 1e300, -2.0, 3};
   for (int round = 0; round < 300; ++round) {

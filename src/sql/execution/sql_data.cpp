@@ -162,7 +162,8 @@ THtSQLRow THtSQLRow::Make(size_t Count, size_t Room) {
   const size_t room = std::max<size_t>({Count, Room, 1});
   if (room > std::numeric_limits<uint32_t>::max())
     throw ESQLException(u"Too many values in one row");
-  static_assert(sizeof(TSQLRowValues) % 16 == 0 && alignof(TSQLRowValues) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static_assert(sizeof(TSQLRowValues) % 16 == 0 &&
+                alignof(TSQLRowValues) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   void* mem = ::operator new(sizeof(TSQLRowValues) + room * sizeof(Variant));
   TSQLRowValues* v = new (mem) TSQLRowValues();
   Variant* slots = reinterpret_cast<Variant*>(static_cast<char*>(mem) + sizeof(TSQLRowValues));
