@@ -117,6 +117,24 @@ TEST(VariantConversions, Table) {
   }
 }
 
+// A bool assigned in place replaces any kind (a counted string released) with
+// a Boolean; other kinds still assign through their constructors: a text
+// pointer stays text, an integer an integer.
+TEST(VariantConversions, AssigningABoolReplacesTheValue) {
+  Variant v = String(u"text that is counted");
+  v = true;
+  EXPECT_TRUE(v.IsBoolean());
+  EXPECT_TRUE(v.AsBoolean());
+  v = 1.5 > 2.0;
+  EXPECT_TRUE(v.IsBoolean());
+  EXPECT_FALSE(v.AsBoolean());
+  EXPECT_TRUE(Variant::Identical(v, Variant(false)));
+  v = u"x";
+  EXPECT_TRUE(v.IsString());
+  v = int32_t(3);
+  EXPECT_EQ(v.VarType(), varInteger);
+}
+
 TEST(VariantConversions, MessagesNameTheTypes) {
   const struct {
     std::function<void()> f;

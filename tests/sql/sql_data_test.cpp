@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "sql/execution/sql_data.h"
@@ -65,6 +66,39 @@ TEST(SqlData, RowsGrowOnDemand) {
   EXPECT_EQ(d.Capacity(), 15);
 }
 
+// A row is one block: growing past its room moves its values but keeps the
+// row (every rowset holding it sees the change), shrinking releases values and
+// growing again gives Empty ones.
+TEST(SqlData, RowsGrowInPlaceAndStayShared) {
+  THtSQLData a, b;
+  a.AddField(u"x", ftString, 0);
+  b.AddField(u"x", ftString, 0);
+  a.SetValue(0, 0, String(u"one"));
+  b.AppendRow(a.RowData(0));
+  EXPECT_EQ(a.RowData(0).use_count(), 2);
+  a.SetValue(0, 5, String(u"six"));
+  ASSERT_EQ(b.RowData(0).get(), a.RowData(0).get());
+  EXPECT_EQ(b.RowData(0)->size(), 6u);
+  EXPECT_EQ(b.GetValue(0, 0).AsString(), u"one");
+  EXPECT_TRUE(b.GetValue(0, 3).IsEmpty());
+  EXPECT_EQ(b.GetValue(0, 5).AsString(), u"six");
+  a.RowData(0)->resize(1);
+  a.RowData(0)->resize(7);
+  EXPECT_TRUE(b.GetValue(0, 5).IsEmpty());
+  EXPECT_EQ(b.GetValue(0, 0).AsString(), u"one");
+  TVarDynArray cells = {Variant(String(u"p")), Variant(int32_t(2))};
+  a.RowData(0)->Assign(std::move(cells));
+  EXPECT_TRUE(cells.empty());
+  EXPECT_EQ(b.RowData(0)->size(), 2u);
+  EXPECT_EQ(b.GetValue(0, 1).AsInteger(), 2);
+  THtSQLRow r = THtSQLRow::Make(TVarDynArray{Variant(String(u"q"))});
+  THtSQLRow copy = r;
+  EXPECT_EQ(r.use_count(), 2);
+  copy = THtSQLRow();
+  EXPECT_EQ(r.use_count(), 1);
+  EXPECT_EQ((*r)[0].AsString(), u"q");
+}
+
 TEST(SqlData, CompareNullsAndKinds) {
   THtSQLData d = Column(ftInteger, {Variant::Null(), 3});
   for (bool desc : {false, true}) {
@@ -103,6 +137,51 @@ TEST(SqlData, PartialSortKeepsTheBestRowsUnderABudget) {
     cut.Sort(0, false);
     for (int32_t i = 0; i < 10; ++i)
       EXPECT_EQ(cut.GetValue(i, 0).AsInteger(), full.GetValue(i, 0).AsInteger()) << i;
+  }
+}
+
+// SortRows against a stable sort by Compare over random rows of integers,
+// doubles (negative, -0, infinities) and texts (ASCII, then with a non-ASCII
+// row that sends the column to the collator's keys), with Nulls first and last,
+// in both directions and one to three keys: rows equal in every key keep their
+// order. The last column tags each row with its place before the sort.
+TEST(SqlData, SortRowsAgreesWithAStableSortByCompare) {
+  std::mt19937 rng(11);
+  const std::vector<Variant> texts = {u"a",          u"A",        u"b",   u"ab",
+                                      u"aB",         u"",         u"b a", u"abcdefghij",
+                                      u"abcdefghik", u"abcdefgh", u"zz",  u"-x"};
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Variant> doubles = {0.0, -0.0, 1.5, -1.5, inf, -inf, 1e300, -2.0, 3};
+  for (int round = 0; round < 300; ++round) {
+    THtSQLData d;
+    d.AddField(u"i", ftLargeint, 0);
+    d.AddField(u"f", ftFloat, 0);
+    d.AddField(u"s", ftString, 0);
+    d.AddField(u"tag", ftInteger, 0);
+    const int32_t n = 1 + int32_t(rng() % 60);
+    const bool wide = round % 5 == 4;
+    for (int32_t r = 0; r < n; ++r) {
+      const bool null = rng() % 6 == 0;
+      const int64_t big = int64_t(rng() % 5) - 2 + (rng() % 4 == 0 ? (int64_t(1) << 62) : 0);
+      d.SetValue(r, 0, null ? Variant::Null() : Variant(rng() % 3 ? big : -big));
+      d.SetValue(r, 1, rng() % 6 == 0 ? Variant::Null() : doubles[rng() % doubles.size()]);
+      Variant t = rng() % 6 == 0 ? Variant::Null() : texts[rng() % texts.size()];
+      if (wide && r == n / 2) t = Variant(String(u"\u00e9t\u00e9"));
+      d.SetValue(r, 2, t);
+      d.SetValue(r, 3, r);
+    }
+    d.SortColumns.clear();
+    const int keys = 1 + int(rng() % 3);
+    for (int k = 0; k < keys; ++k)
+      d.SortColumns.push_back({int32_t(rng() % 3), rng() % 2 == 0, rng() % 2 ? 1 : -1});
+    std::vector<int32_t> expect(static_cast<size_t>(n));
+    for (int32_t r = 0; r < n; ++r) expect[size_t(r)] = r;
+    std::stable_sort(expect.begin(), expect.end(),
+                     [&](int32_t a, int32_t b) { return d.Compare(a, b) < 0; });
+    d.SortRows(0, n - 1);
+    std::vector<int32_t> got;
+    for (int32_t r = 0; r < n; ++r) got.push_back(d.GetValue(r, 3).AsInteger());
+    ASSERT_EQ(got, expect) << "round " << round;
   }
 }
 

@@ -254,6 +254,16 @@ class Variant {
     p_.u = 0;
     p_.b = v;
   }
+  // A Boolean stored in place: no temporary whose payload is read back right
+  // after two narrower stores (a stall on every such assignment). Only bool
+  // itself: a pointer or a number still converts through the constructors.
+  template <class T>
+  requires std::is_same_v<T, bool> Variant& operator=(T v) noexcept {
+    Release();
+    vt_ = varBoolean;
+    p_.b = v;
+    return *this;
+  }
   // Integers keep their C++ width: int8 ShortInt, uint8 Byte, int16 Smallint,
   // uint16 Word, int32 Integer, uint32 LongWord, int64 Int64, uint64 UInt64.
   template <class T>

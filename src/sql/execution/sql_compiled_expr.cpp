@@ -2,6 +2,7 @@
 
 #include "core/base/math_errors.h"
 #include "core/base/str_utils.h"
+#include "sql/execution/sql_data.h"
 #include "sql/execution/sql_eval_ops.h"
 #include "sql/execution/sql_table.h"
 #include "sql/language/sql_values.h"
@@ -89,6 +90,11 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
       in.Node = s.FieldIndex;
       in.Source = s.Source;
       in.Table = s.Table;
+      if (s.Source) {
+        const IDMDatasource::TRowsetInPlace rows = s.Source->RowsetInPlace();
+        in.Rows = rows.Rows;
+        in.Row = rows.Row;
+      }
       FCode.push_back(in);
       return i;
     }
@@ -222,7 +228,9 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         if (in.Table && in.Table->IsOuterJoinRecord()) {
           d = Variant::Null();
           FVal[size_t(in.Dst)] = &d;
-        } else if (const Variant* p = FInPlace ? in.Source->FieldRef(in.Node) : nullptr) {
+        } else if (const Variant* p = !FInPlace ? nullptr
+                                      : in.Rows ? in.Rows->FieldRef(*in.Row, in.Node)
+                                                : in.Source->FieldRef(in.Node)) {
           FVal[size_t(in.Dst)] = p;
         } else {
           in.Source->GetFieldValue(in.Node, d);
@@ -274,7 +282,7 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       case Op::Not: {
         const int a = Truth(*V[in.A]);
-        d = FromTruth(a < 0 ? -1 : 1 - a);
+        SetTruth(d, a < 0 ? -1 : 1 - a);
         break;
       }
       case Op::IsNull:
@@ -319,9 +327,9 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         const int a = FTruth[size_t(in.Dst)];
         const int b = Truth(*V[in.B]);
         if (in.Operation == eoAnd)
-          d = b == 0 ? Variant(false) : FromTruth(a < 0 || b < 0 ? -1 : 1);
+          SetTruth(d, b == 0 ? 0 : (a < 0 || b < 0 ? -1 : 1));
         else
-          d = b == 1 ? Variant(true) : FromTruth(a < 0 || b < 0 ? -1 : 0);
+          SetTruth(d, b == 1 ? 1 : (a < 0 || b < 0 ? -1 : 0));
         break;
       }
       case Op::BetweenLow:

@@ -23,6 +23,7 @@
 namespace ht {
 
 class IDMDatasource;
+class THtSQLData;
 class TSQLTable;
 
 // What the compiler asks of the prepared expression's evaluator.
@@ -85,6 +86,9 @@ class TSQLCompiledExpr {
     int32_t Node = 0;  // Fallback: the node; Field: the field index
     IDMDatasource* Source = nullptr;
     TSQLTable* Table = nullptr;
+    // Source's rowset and current row when it reads them in place.
+    const THtSQLData* Rows = nullptr;
+    const int32_t* Row = nullptr;
   };
 
   // The register holding node i's value once its code ran.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -22,7 +25,7 @@ namespace {
 const THtSQLRow kNoRow;
 const Variant kNull = Variant::Null();
 
-const Variant& ValueAt(const TVarDynArray* Row, int32_t Col) {
+const Variant& ValueAt(const TSQLRowValues* Row, int32_t Col) {
   if (!Row || Col < 0 || size_t(Col) >= Row->size()) return kNull;
   return (*Row)[size_t(Col)];
 }
@@ -84,7 +87,7 @@ ValueClass ClassOf(const Variant& v) {
 }
 
 struct RowKey {
-  const TVarDynArray* Row;
+  const TSQLRowValues* Row;
 };
 
 struct RowKeyHash {
@@ -143,16 +146,80 @@ bool SQLValuesSame(const Variant& A, const Variant& B) {
   }
 }
 
-uint32_t SQLRowHash(const TVarDynArray* Row, int32_t Count) {
+uint32_t SQLRowHash(const TSQLRowValues* Row, int32_t Count) {
   uint32_t h = 0;
   for (int32_t i = 0; i < Count; ++i) h = h * 31u + SQLValueHash(ValueAt(Row, i));
   return h;
 }
 
-bool SQLRowsSame(const TVarDynArray* A, const TVarDynArray* B, int32_t Count) {
+bool SQLRowsSame(const TSQLRowValues* A, const TSQLRowValues* B, int32_t Count) {
   for (int32_t i = 0; i < Count; ++i)
     if (!SQLValuesSame(ValueAt(A, i), ValueAt(B, i))) return false;
   return true;
+}
+
+THtSQLRow THtSQLRow::Make(size_t Count, size_t Room) {
+  const size_t room = std::max<size_t>({Count, Room, 1});
+  if (room > std::numeric_limits<uint32_t>::max())
+    throw ESQLException(u"Too many values in one row");
+  static_assert(sizeof(TSQLRowValues) % 16 == 0 &&
+                alignof(TSQLRowValues) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  void* mem = ::operator new(sizeof(TSQLRowValues) + room * sizeof(Variant));
+  TSQLRowValues* v = new (mem) TSQLRowValues();
+  Variant* slots = reinterpret_cast<Variant*>(static_cast<char*>(mem) + sizeof(TSQLRowValues));
+  std::uninitialized_value_construct_n(slots, room);
+  v->FValues = std::launder(slots);
+  v->FCapacity = uint32_t(room);
+  v->FSize = uint32_t(Count);
+  THtSQLRow r;
+  r.P = v;
+  return r;
+}
+
+THtSQLRow THtSQLRow::Make(TVarDynArray&& Cells) {
+  THtSQLRow r = Make(Cells.size());
+  std::move(Cells.begin(), Cells.end(), r->begin());
+  Cells.clear();
+  return r;
+}
+
+void THtSQLRow::Free(TSQLRowValues* P) noexcept {
+  if (P->FOnHeap)
+    delete[] P->FValues;
+  else
+    std::destroy_n(P->FValues, P->FCapacity);
+  P->~TSQLRowValues();
+  ::operator delete(static_cast<void*>(P));
+}
+
+void TSQLRowValues::Grow(size_t Count) {
+  if (Count > std::numeric_limits<uint32_t>::max())
+    throw ESQLException(u"Too many values in one row");
+  const size_t room = std::max<size_t>(Count, size_t(FCapacity) * 2);
+  Variant* values = new Variant[room];
+  std::move(FValues, FValues + FSize, values);
+  if (FOnHeap)
+    delete[] FValues;
+  else
+    std::destroy_n(FValues, FCapacity);  // the slots behind the header stay unused
+  FValues = values;
+  FOnHeap = true;
+  FCapacity = uint32_t(std::min<size_t>(room, std::numeric_limits<uint32_t>::max()));
+}
+
+void TSQLRowValues::resize(size_t Count) {
+  if (Count <= FSize) {
+    for (size_t i = Count; i < FSize; ++i) FValues[i] = Variant();
+  } else if (Count > FCapacity) {
+    Grow(Count);
+  }
+  FSize = uint32_t(Count);
+}
+
+void TSQLRowValues::Assign(TVarDynArray&& Cells) {
+  resize(Cells.size());
+  std::move(Cells.begin(), Cells.end(), FValues);
+  Cells.clear();
 }
 
 void THtSQLData::AddField(const String& AName, TFieldType ADataType, int32_t ASize) {
@@ -198,8 +265,12 @@ THtSQLRow& THtSQLData::EnsureRow(int32_t Row) {
     throw ESQLException(Format(u"Row index %d out of range (%d rows)", {Row, FRowCount}));
   if (Row >= FRowCount) Grow(Row + 1);
   THtSQLRow& r = Data[size_t(Row)];
-  if (!r) r = std::make_shared<TVarDynArray>();
+  if (!r) r = THtSQLRow::Make(0, size_t(FieldCount()));
   return r;
+}
+
+const Variant& THtSQLData::NullValue() {
+  return kNull;  // holds nothing counted: shared read-only
 }
 
 Variant THtSQLData::GetValue(int32_t Row, int32_t Col) const {
@@ -266,8 +337,8 @@ TFieldType THtSQLData::KeyType(const THtSQLDataSortColumn& K) const {
 }
 
 int32_t THtSQLData::Compare(int32_t L, int32_t R) const {
-  const TVarDynArray* lr = Data[size_t(L)].get();
-  const TVarDynArray* rr = Data[size_t(R)].get();
+  const TSQLRowValues* lr = Data[size_t(L)].get();
+  const TSQLRowValues* rr = Data[size_t(R)].get();
   for (const THtSQLDataSortColumn& k : SortColumns) {
     const Variant& a = ValueAt(lr, k.Index);
     const Variant& b = ValueAt(rr, k.Index);
@@ -330,17 +401,12 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     if (c.how == How::Text) {
       c.at.assign(n + 1, 0);
       c.prefix.assign(n, 0);
+      c.keys.reserve(n * 20);
     }
-    // Text keys: the cheap form when every text of the column has one (the
-    // two forms do not compare with each other), else the collator's.
+    // Text keys: the cheap form while every text of the column has one (the
+    // two forms do not compare with each other); the first text without one
+    // starts the column over with the collator's.
     bool ascii = c.how == How::Text;
-    if (ascii) {
-      for (size_t r = 0; r < n && ascii; ++r) {
-        const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
-        if (v.IsEmptyOrNull()) continue;
-        ascii = HasAsciiCollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
-      }
-    }
     for (size_t r = 0; r < n; ++r) {
       if (c.how == How::Text) c.at[r] = c.keys.size();
       const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
@@ -352,10 +418,14 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
         c.d[r] = SQLVarToFloat(v);
       else {
         if (ascii) {
-          if (v.IsString())
-            AsciiCollationKey(v.StringRef(), key);
-          else
-            AsciiCollationKey(SQLVarToStr(v), key);
+          if (!(v.IsString() ? AsciiCollationKey(v.StringRef(), key)
+                             : AsciiCollationKey(SQLVarToStr(v), key))) {
+            ascii = false;
+            c.keys.clear();
+            std::fill(c.null.begin(), c.null.end(), uint8_t(1));
+            r = size_t(-1);  // again from the first row
+            continue;
+          }
         } else {
           key = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
         }
@@ -367,7 +437,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     }
     if (c.how == How::Text) c.at[n] = c.keys.size();
   }
-  auto less = [&](uint32_t x, uint32_t y) {
+  auto cmp = [&](uint32_t x, uint32_t y) {
     for (const Column& c : cols) {
       int32_t r;
       if (c.null[x])
@@ -385,17 +455,63 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
           r = c.Key(x).compare(c.Key(y));
         if (c.sc->Desc) r = r < 0 ? 1 : (r > 0 ? -1 : 0);
       }
-      if (r != 0) return r < 0;
+      if (r != 0) return r;
     }
-    return false;
+    return int32_t(0);
   };
+  auto less = [&](uint32_t x, uint32_t y) { return cmp(x, y) < 0; };
   std::vector<uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
   const int64_t budget = int64_t(FRowLimit) - Lo;
-  if (budget > 0 && budget < int64_t(n))
-    std::partial_sort(order.begin(), order.begin() + budget, order.end(), less);
-  else
-    std::sort(order.begin(), order.end(), less);
+  const bool partial = budget > 0 && budget < int64_t(n);
+  // The first column's order as one unsigned number per row, kept beside the
+  // row's index so that the sort compares neighbouring memory and consults the
+  // full comparison only on a tie (rows equal in every key keep their order):
+  // its null rank (nulls first 0, last 2), then its value mapped to 64 bits in
+  // the same order (descending: inverted). Not for nulls equal to anything nor
+  // NaN, whose comparisons are no order.
+  bool packed = !partial && cols[0].sc->Nulls != 0;
+  if (packed && cols[0].how == How::Float)
+    for (size_t r = 0; r < n && packed; ++r) packed = cols[0].null[r] || !std::isnan(cols[0].d[r]);
+  if (packed) {
+    struct Packed {
+      uint64_t Major;
+      uint32_t Rank;
+      uint32_t Row;
+    };
+    const Column& c = cols[0];
+    const bool single = cols.size() == 1 && c.how != How::Text;
+    std::vector<Packed> p(n);
+    for (size_t r = 0; r < n; ++r) {
+      uint64_t m = 0;
+      uint32_t rank = 1;
+      if (c.null[r]) {
+        rank = c.sc->Nulls < 0 ? 0 : 2;
+      } else if (c.how == How::Int) {
+        m = uint64_t(c.i[r]) ^ (uint64_t(1) << 63);
+      } else if (c.how == How::Float) {
+        const double d = c.d[r] == 0 ? 0.0 : c.d[r];  // -0 sorts with 0
+        std::memcpy(&m, &d, sizeof m);
+        m = (m >> 63) ? ~m : m | (uint64_t(1) << 63);
+      } else {
+        m = c.prefix[r];
+      }
+      if (rank == 1 && c.sc->Desc) m = ~m;
+      p[r] = {m, rank, uint32_t(r)};
+    }
+    std::sort(p.begin(), p.end(), [&](const Packed& x, const Packed& y) {
+      if (x.Rank != y.Rank) return x.Rank < y.Rank;
+      if (x.Major != y.Major) return x.Major < y.Major;
+      const int32_t r = single ? 0 : cmp(x.Row, y.Row);
+      return r != 0 ? r < 0 : x.Row < y.Row;  // equal rows keep their order
+    });
+    for (size_t r = 0; r < n; ++r) order[r] = p[r].Row;
+  } else {
+    std::iota(order.begin(), order.end(), 0u);
+    if (partial)
+      std::partial_sort(order.begin(), order.begin() + budget, order.end(), less);
+    else
+      std::sort(order.begin(), order.end(), less);
+  }
   TVar2DynArray sorted(n);
   for (size_t r = 0; r < n; ++r) sorted[r] = std::move(Data[size_t(Lo) + order[r]]);
   for (size_t r = 0; r < n; ++r) Data[size_t(Lo) + r] = std::move(sorted[r]);

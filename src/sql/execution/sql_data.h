@@ -1,7 +1,7 @@
 // Result rows: the rowset every SELECT produces.
 //
 // A rowset is a list of fields and a growable array of rows; each row is a shared,
-// reference-counted array of variants in select-list order (one optional extra
+// reference-counted array of variants in select-list order, in one heap block (one optional extra
 // value at index FieldCount holds a relevance score; while a query runs, the
 // ORDER BY keys it does not select follow it). Moving, exchanging,
 // deleting and merging rows moves references only, never values.
@@ -23,10 +23,13 @@
 //   never meets a text.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/base/string.h"
@@ -36,8 +39,82 @@
 namespace ht {
 
 using TVarDynArray = std::vector<Variant>;
-// One row, shared by every rowset that holds it.
-using THtSQLRow = std::shared_ptr<TVarDynArray>;
+
+// One row's values: a count of holders, the values' count and room, and the
+// values themselves right behind, in one heap block (a row that outgrows its
+// room moves its values to an array of their own and keeps its identity).
+// Slots past size() hold Empty. The header takes 32 bytes so that the values
+// keep the heap's 16-byte alignment: none of them straddles two cache lines.
+class alignas(16) TSQLRowValues {
+ public:
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  Variant* data() { return FValues; }
+  const Variant* data() const { return FValues; }
+  Variant* begin() { return FValues; }
+  Variant* end() { return FValues + FSize; }
+  const Variant* begin() const { return FValues; }
+  const Variant* end() const { return FValues + FSize; }
+  Variant& operator[](size_t i) { return FValues[i]; }
+  const Variant& operator[](size_t i) const { return FValues[i]; }
+  // As a vector's: new values are Empty, dropped ones are released.
+  void resize(size_t Count);
+  // Takes the values of Cells, leaving it empty.
+  void Assign(TVarDynArray&& Cells);
+
+ private:
+  friend class THtSQLRow;
+  TSQLRowValues() = default;
+  void Grow(size_t Count);
+
+  std::atomic<uint32_t> FRefs{1};
+  uint32_t FSize = 0;
+  uint32_t FCapacity = 0;
+  bool FOnHeap = false;  // the values live in an array of their own
+  Variant* FValues = nullptr;
+};
+
+// One row, shared by every rowset that holds it: a counted reference to its
+// values (null for a row that never got a value).
+class THtSQLRow {
+ public:
+  THtSQLRow() noexcept = default;
+  THtSQLRow(std::nullptr_t) noexcept {}
+  THtSQLRow(const THtSQLRow& o) noexcept : P(o.P) {
+    if (P) P->FRefs.fetch_add(1, std::memory_order_relaxed);
+  }
+  THtSQLRow(THtSQLRow&& o) noexcept : P(o.P) { o.P = nullptr; }
+  THtSQLRow& operator=(const THtSQLRow& o) noexcept {
+    THtSQLRow(o).swap(*this);
+    return *this;
+  }
+  THtSQLRow& operator=(THtSQLRow&& o) noexcept {
+    THtSQLRow(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~THtSQLRow() { reset(); }
+
+  // A new row of Count Empty values with room for at least Room.
+  static THtSQLRow Make(size_t Count, size_t Room = 0);
+  // A new row holding the values of Cells (moved).
+  static THtSQLRow Make(TVarDynArray&& Cells);
+
+  void reset() noexcept {
+    if (P && P->FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(P);
+    P = nullptr;
+  }
+  void swap(THtSQLRow& o) noexcept { std::swap(P, o.P); }
+  TSQLRowValues* get() const { return P; }
+  TSQLRowValues* operator->() const { return P; }
+  TSQLRowValues& operator*() const { return *P; }
+  explicit operator bool() const { return P != nullptr; }
+  long use_count() const { return P ? long(P->FRefs.load(std::memory_order_relaxed)) : 0; }
+
+ private:
+  static void Free(TSQLRowValues* P) noexcept;
+  TSQLRowValues* P = nullptr;
+};
+
 using TVar2DynArray = std::vector<THtSQLRow>;
 
 enum TSQLUnion : uint8_t {
@@ -81,6 +158,15 @@ class THtSQLData {
   int32_t FindField(const String& FieldName) const;
 
   Variant GetValue(int32_t Row, int32_t Col) const;
+  // The value of a field read in place; a shared Null outside the rows, past
+  // the row's values and for a row that never got one.
+  const Variant* FieldRef(int32_t Row, int32_t Col) const {
+    if (Row < 0 || Row >= FRowCount || Col < 0) return &NullValue();
+    const TSQLRowValues* r = Data[size_t(Row)].get();
+    if (!r || size_t(Col) >= r->size()) return &NullValue();
+    return &(*r)[size_t(Col)];
+  }
+  static const Variant& NullValue();
   // The slot of a value, creating the row (and rows before it) and the slot.
   Variant* PValue(int32_t Row, int32_t Col);
   void SetValue(int32_t Row, int32_t Col, const Variant& Value) { *PValue(Row, Col) = Value; }
@@ -101,8 +187,9 @@ class THtSQLData {
   int32_t Compare(int32_t L, int32_t R) const;
   // Sorts all rows by one column, Nulls last.
   void Sort(int32_t AColumn, bool ADesc);
-  // Sorts rows Lo..Hi by SortColumns (not stable) with each key computed once;
-  // rows past FRowLimit are left unordered.
+  // Sorts rows Lo..Hi by SortColumns with each key computed once; rows equal in
+  // every key keep their order (unless Nulls is 0, a key is NaN or a row budget
+  // applies); rows past FRowLimit are left unordered.
   void SortRows(int32_t Lo, int32_t Hi);
   // Sorts rows Lo..Hi with any comparer (not stable); rows past FRowLimit are
   // only partitioned.
@@ -132,8 +219,8 @@ class THtSQLData {
 // Set-operator identity of a value and of a row.
 uint32_t SQLValueHash(const Variant& V);
 bool SQLValuesSame(const Variant& A, const Variant& B);
-uint32_t SQLRowHash(const TVarDynArray* Row, int32_t Count);
-bool SQLRowsSame(const TVarDynArray* A, const TVarDynArray* B, int32_t Count);
+uint32_t SQLRowHash(const TSQLRowValues* Row, int32_t Count);
+bool SQLRowsSame(const TSQLRowValues* A, const TSQLRowValues* B, int32_t Count);
 
 }  // namespace ht
 

@@ -24,6 +24,14 @@ inline Variant FromTruth(int t) {
   return t < 0 ? Variant::Null() : Variant(t != 0);
 }
 
+// Res := FromTruth(t), a Boolean stored in place.
+inline void SetTruth(Variant& Res, int t) {
+  if (t < 0)
+    Res = Variant::Null();
+  else
+    Res = t != 0;
+}
+
 inline bool SameKindEquals(const Variant& l, const Variant& r) {
   if (l.VarType() == r.VarType()) {
     switch (l.VarType()) {

@@ -111,14 +111,6 @@ void THtSQLResult::GetFieldValue(int32_t Index, Variant& Res) {
   Res = *FieldRef(Index);
 }
 
-const Variant* THtSQLResult::FieldRef(int32_t Index) {
-  static const Variant kNull = Variant::Null();  // holds nothing counted: shared read-only
-  if (FRow < 0 || FRow >= FData->RowCount() || Index < 0) return &kNull;
-  const THtSQLRow& r = FData->Data[size_t(FRow)];
-  if (!r || size_t(Index) >= r->size()) return &kNull;
-  return &(*r)[size_t(Index)];
-}
-
 std::span<const Variant> THtSQLResult::CurrentRow() {
   if (Eof()) return {};
   const THtSQLRow& r = FData->Data[size_t(FRow)];

@@ -110,7 +110,8 @@ class THtSQLResult : public IDMDatasource {
   TFieldType FieldType(int32_t Index) override;
   int32_t FieldSize(int32_t Index) override;
   void GetFieldValue(int32_t Index, Variant& Res) final;
-  const Variant* FieldRef(int32_t Index) final;
+  const Variant* FieldRef(int32_t Index) final { return FData->FieldRef(FRow, Index); }
+  TRowsetInPlace RowsetInPlace() final { return {FData.get(), &FRow}; }
   void GetFunctionValue(int32_t Index, std::span<const Variant>, Variant& Res) override {
     GetFieldValue(Index, Res);
   }
@@ -130,7 +131,7 @@ class THtSQLResult : public IDMDatasource {
   std::shared_ptr<THtSQLResultController> Controller;
 
  private:
-  std::shared_ptr<THtSQLData> FData;
+  std::shared_ptr<THtSQLData> FData;  // the same rowset for the result's life
 
  public:
   bool FOwnsData = true;

@@ -660,7 +660,7 @@ void TSQLSelectStatement::PlainRow() {
   if (!Ctx.HasAggregate && !FUnidirectional) Ctx.Row = Res.RowCount();
   const int32_t n = Columns.Count();
   Res.PRow(Ctx.Row, n);
-  TVarDynArray& row = *Res.RowData(Ctx.Row);
+  TSQLRowValues& row = *Res.RowData(Ctx.Row);
   for (int32_t c = 0; c < n; ++c)
     StoreCell(Ctx.Row, c, Columns[c].Expression.get(), row[size_t(c)]);
   if (Ctx.Relevance != 0)
@@ -701,7 +701,7 @@ bool TSQLSelectStatement::DistinctRow() {
   if (!FUnidirectional) Ctx.Row = Res.RowCount();
   const int32_t n = Columns.Count();
   Res.PRow(Ctx.Row, n);
-  TVarDynArray& row = *Res.RowData(Ctx.Row);
+  TSQLRowValues& row = *Res.RowData(Ctx.Row);
   String key;
   for (int32_t c = 0; c < n; ++c) {
     StoreCell(Ctx.Row, c, Columns[c].Expression.get(), row[size_t(c)]);

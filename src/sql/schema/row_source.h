@@ -26,6 +26,7 @@
 namespace ht {
 
 class IDMDatasource;
+class THtSQLData;
 using IDMDatasourcePtr = std::shared_ptr<IDMDatasource>;
 
 class IDMDatasource {
@@ -50,6 +51,14 @@ class IDMDatasource {
     (void)Index;
     return nullptr;
   }
+  // A source whose rows are a rowset and whose current row is an index into it
+  // answers both, fixed for its life, so that a reader can find a field in
+  // place without a call per read; {nullptr, nullptr} otherwise.
+  struct TRowsetInPlace {
+    const THtSQLData* Rows = nullptr;
+    const int32_t* Row = nullptr;
+  };
+  virtual TRowsetInPlace RowsetInPlace() { return {}; }
   // A column that takes arguments; plain sources answer with the column value.
   virtual void GetFunctionValue(int32_t Index, std::span<const Variant> Args, Variant& Res) = 0;
   virtual int32_t RecordCount() = 0;

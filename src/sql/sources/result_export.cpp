@@ -289,7 +289,7 @@ THtSQLRow AsRow(THtSQLResult& R) {
   THtSQLData& d = R.SQLData();
   if (d.RowCount() > 0)
     if (const THtSQLRow& row = d.RowData(0)) return row;
-  return std::make_shared<TVarDynArray>();
+  return THtSQLRow::Make(0);
 }
 
 TVar2DynArray AsRowSet(THtSQLResult& R) {

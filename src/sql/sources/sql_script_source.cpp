@@ -162,7 +162,7 @@ bool THtSQLFile::Next() {
   FRow = Unidirect ? 0 : FRow + 1;
   Data->PRow(FRow, int32_t(FFields.size()));
   if (Unidirect && fresh) {
-    TVarDynArray& row = *Data->RowData(FRow);
+    TSQLRowValues& row = *Data->RowData(FRow);
     std::fill(row.begin(), row.end(), Variant());
   }
   size_t i = 0;

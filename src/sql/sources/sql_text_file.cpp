@@ -293,11 +293,11 @@ void THtCSVFile::FinishRecord(int32_t Cells) {
   Columns = std::max(Columns, Cells);
   if (Unidirect) {
     if (Data->RowCount() == 0)
-      Data->AppendRow(std::make_shared<TVarDynArray>(std::move(FCells)));
+      Data->AppendRow(THtSQLRow::Make(std::move(FCells)));
     else
-      Data->RowData(0)->swap(FCells);
+      Data->RowData(0)->Assign(std::move(FCells));
   } else {
-    Data->AppendRow(std::make_shared<TVarDynArray>(std::move(FCells)));
+    Data->AppendRow(THtSQLRow::Make(std::move(FCells)));
     ++FRow;
   }
   FCells.clear();
