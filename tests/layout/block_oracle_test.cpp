@@ -14,6 +14,17 @@ TEST(BlockLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("block_corpus.txt", 8);
 }
 
+// Pages without a DOCTYPE declaration, laid out in quirks mode by both: the
+// root and a body of auto height fill the view (less their margins, the body's
+// collapsed ones too) and percentage heights inside take the body's stretched
+// height, looking past containers of auto height (not past table cells,
+// positioned boxes or flex containers); a declared root or body height, a
+// floated body and content taller than the view are kept as declared.
+TEST(QuirksLayoutOracle, BoxesAgreeWithChromium) {
+  httest::ExpectViewBoxesAgreeWithChromium("quirks_corpus.txt", 20, "--quirks --root-ids ",
+                                           "--host ");
+}
+
 // Flex containers (rows, wrapping, justify-content, growing and shrinking,
 // the reverse directions, alignment across, columns, lines sharing a definite
 // height, margins and paddings, text items, nesting). Left out where our flex

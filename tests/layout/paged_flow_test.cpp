@@ -292,6 +292,26 @@ TEST_F(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
   EXPECT_FLOAT_EQ(x.at("cccc"), 20);
 }
 
+// A page without a DOCTYPE (a label template) in quirks mode: the body fills the
+// page's content box, so percentage heights inside it take the page's height,
+// as Chromium prints such a page; with a DOCTYPE they have no base.
+TEST_F(PagedFlowTest, QuirksBodyFillsThePage) {
+  const StringView html = u"<div id=a style=\"height:100%\"><div id=b style=\"height:40%\"></div>"
+                          u"x</div>";
+  EXPECT_EQ(Pages(html, 200, 150), "b a");  // (b's box is met first)
+  EXPECT_FLOAT_EQ(Box(u"a").Bottom - Box(u"a").Top, 150);
+  EXPECT_FLOAT_EQ(Box(u"b").Bottom - Box(u"b").Top, 60);
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(u"<!DOCTYPE html>" + LayoutTestPage(html));
+  LayoutPages(*Doc, 200, 150);
+  EXPECT_FLOAT_EQ(Box(u"a").Bottom - Box(u"a").Top, 20);
+  EXPECT_FLOAT_EQ(Box(u"b").Bottom - Box(u"b").Top, 0);
+  // Content taller than a page still goes on to the next.
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:100%\"></div><div id=c style=\"height:40px\"></div>",
+                  200, 150),
+            "a|c");
+}
+
 TEST(PagedFlowCli, DocPagesPrintsTheFirstIdOfEachPage) {
   std::string dir = httest::TempDir() + "doc_pages_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
