@@ -267,6 +267,12 @@ bool PercentOfContainerHeight(const TStyledHTMLNode& N, const TMeasure& M, float
   if (c && SkippedForPercentHeight(c))
     if (TStyledHTMLNode* root = N.HtmlRoot(); root && root->QuirksMode())
       while (c && SkippedForPercentHeight(c)) c = c->Container;
+  // The root's limits: of the view's (or the page's) height.
+  if (!N.Parent())
+    if (const float* base = N.PageHeightRef()) {
+      Px = M.Value() * *base / 100;
+      return true;
+    }
   Px = c && c->SizeFlags.contains(F::sfDefiniteHeight) ? M.Value() * c->InnerHeight / 100 : -1;
   return true;
 }

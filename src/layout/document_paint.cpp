@@ -137,6 +137,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
     SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
+    RootHeightBase = rootHeight;
     if (!Paged) ResolveRootHeight(*this, rootHeight);
     BeforeCalcLayout();
     // In quirks mode a root of auto height fills the view less its margins (the

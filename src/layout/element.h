@@ -817,6 +817,10 @@ class THtDocument : public TElement {
   virtual void Parse(String HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
                      uint32_t ACodePage = 0);
   bool IsQuirksMode() const override { return FQuirksMode; }
+  // The base of the root's percentage heights and height limits: the view's
+  // height on screen, the page's content height when paged.
+  const float* PageHeightRef() const override { return &RootHeightBase; }
+  float RootHeightBase = 0;
   THtQuirksMode QuirksModeSelector() const noexcept { return FQuirksModeSelector; }
   void SetQuirksModeSelector(THtQuirksMode Value);
   // Adds the rules of a style text to Styles (through the shared inline-style

@@ -25,6 +25,13 @@ TEST(QuirksLayoutOracle, BoxesAgreeWithChromium) {
                                            "--host ");
 }
 
+// The root's percentage min-height and max-height (of the view's height, with
+// its paddings and borders and box-sizing), and the body's against a root of
+// height 100% or of auto height (no base), in a view 600 pixels high.
+TEST(RootHeightOracle, BoxesAgreeWithChromium) {
+  httest::ExpectViewBoxesAgreeWithChromium("root_corpus.txt", 10, "--root-ids ", "--host ");
+}
+
 // Flex containers (rows, wrapping, justify-content, growing and shrinking,
 // the reverse directions, alignment across, columns, lines sharing a definite
 // height, margins and paddings, text items, nesting). Left out where our flex

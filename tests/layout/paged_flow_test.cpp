@@ -312,6 +312,32 @@ TEST_F(PagedFlowTest, QuirksBodyFillsThePage) {
             "a|c");
 }
 
+// On a page the root's percentage height limits are of the page's content
+// height, as on screen of the view's (a declared root height is not used when
+// paged: each page's root box is the page's content box).
+TEST_F(PagedFlowTest, RootHeightLimitsTakeThePage) {
+  struct Case {
+    const char16_t* Style;
+    float Root, Body;
+  } cases[] = {
+      {u"html{min-height:100%}", 150, 20},
+      {u"html{min-height:50%;padding:5px;border:5px solid;box-sizing:border-box}", 75, 20},
+      {u"html{max-height:10%}", 15, 20},
+      {u"html{min-height:100%} body{min-height:50%}", 150, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Style));
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(u"<!DOCTYPE html><style>" + String(c.Style) + u"</style>" +
+               LayoutTestPage(u"<div id=a>x</div>"));
+    LayoutPages(*Doc, 200, 150);
+    const TRectF root = Doc->BorderRect();
+    EXPECT_FLOAT_EQ(root.Bottom - root.Top, c.Root);
+    const TRectF body = DocumentBorderBox(Doc->Body());
+    EXPECT_FLOAT_EQ(body.Bottom - body.Top, c.Body);
+  }
+}
+
 TEST(PagedFlowCli, DocPagesPrintsTheFirstIdOfEachPage) {
   std::string dir = httest::TempDir() + "doc_pages_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
