@@ -245,11 +245,34 @@ float TStyledHTMLNode::MaxWidth() const {
 
 namespace {
 
+// A container that a percentage height looks past in quirks mode: one of auto
+// height that is not definite, nor a table cell, positioned or a flex container.
+bool SkippedForPercentHeight(const TStyledHTMLNode* C) {
+  const TBaseElementStyle* s = C->BaseStyle();
+  if (!s || C->Container == C || C->SizeFlags.contains(F::sfDefiniteHeight)) return false;
+  if (s->Declares(P::cspHeight) && !s->Height().GetAuto()) return false;
+  const TElementPosition p = s->Position();
+  return s->Display() != D::dsTableCell && s->Display() != D::dsFlex &&
+         s->Display() != D::dsInlineFlex && p != TElementPosition::epAbsolute &&
+         p != TElementPosition::epFixed;
+}
+
 // A percentage of a height limit counts in a container of definite height: of
-// its inner height; in any other the limit is as if not declared.
+// its inner height; in any other the limit is as if not declared. In quirks mode
+// the container is the nearest one above of definite height, past those of auto
+// height (as a percentage height's is).
 bool PercentOfContainerHeight(const TStyledHTMLNode& N, const TMeasure& M, float& Px) {
   if (M.Calc || M.MUnit() != TMeasureUnit::muPercent) return false;
   const TStyledHTMLNode* c = N.Container == &N ? nullptr : N.Container;
+  if (c && SkippedForPercentHeight(c))
+    if (TStyledHTMLNode* root = N.HtmlRoot(); root && root->QuirksMode())
+      while (c && SkippedForPercentHeight(c)) c = c->Container;
+  // The root's limits: of the view's (or the page's) height.
+  if (!N.Parent())
+    if (const float* base = N.PageHeightRef()) {
+      Px = M.Value() * *base / 100;
+      return true;
+    }
   Px = c && c->SizeFlags.contains(F::sfDefiniteHeight) ? M.Value() * c->InnerHeight / 100 : -1;
   return true;
 }

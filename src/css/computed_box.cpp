@@ -96,7 +96,11 @@ TMeasure TBaseElementStyle::MaxWidth() const {
 }
 
 TMeasure TBaseElementStyle::MinHeight() const {
-  return OwnMeasure(P::cspMinHeight, ContainerHeight());
+  TMeasure m = OwnMeasure(P::cspMinHeight, ContainerHeight());
+  // The root's: a percentage of the view's (or page's) height.
+  if (Element && !Element->Parent())
+    if (const float* view = Element->PageHeightRef()) m.Parent = view;
+  return m;
 }
 
 TMeasure TBaseElementStyle::MaxHeight() const {
@@ -110,6 +114,8 @@ TMeasure TBaseElementStyle::MaxHeight() const {
     if (c->Container == c) break;
     c = c->Container;
   }
+  if (Element && !Element->Parent())
+    if (const float* view = Element->PageHeightRef()) base = view;
   return OwnMeasure(P::cspMaxHeight, base);
 }
 

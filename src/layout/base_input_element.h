@@ -20,6 +20,13 @@ class TBaseInputElement : public TElement {
   // The text shown for the value: the value itself here.
   virtual String DisplayValue() const { return Value(); }
   bool IsReplacedElement() const override { return true; }
+  // As for any element, then an inline control is laid out as an inline-block
+  // (as pictures are): its margins and borders count in its line.
+  bool CalcStyle(TCSSStyleSheet& Styles) override;
+  using TElement::CalcStyle;
+  // One replaced run of the control's size (floated or block-level as the style
+  // says), as a picture's; the children get no runs.
+  void CalcBoxes(TFlow* Flow) override;
 };
 
 }  // namespace ht

@@ -207,6 +207,7 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   const float top = float(PageMargins.Top), bottom = float(PageMargins.Bottom);
   InnerWidth = float(PageWidthPixels) - OuterDeltaX() - InnerDeltaX() - right - left;
   InnerHeight = float(PageHeightPixels) - OuterDeltaY() - InnerDeltaY() - top - bottom;
+  RootHeightBase = std::max(0.0f, float(PageHeightPixels) - top - bottom);
   OuterRect =
       TRectF{0, 0, float(PageWidthPixels) - right - left, float(PageHeightPixels) - top - bottom};
   CalcRects();

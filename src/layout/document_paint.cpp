@@ -137,8 +137,18 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
     SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
+    RootHeightBase = rootHeight;
     if (!Paged) ResolveRootHeight(*this, rootHeight);
     BeforeCalcLayout();
+    // In quirks mode a root of auto height fills the view less its margins (the
+    // vertical ones are known now), and the body it (see QuirksStretchHeight).
+    QuirksStretch = -1;
+    if (!Paged && IsQuirksMode() && !SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) &&
+        GetUserHeight() == 0) {
+      QuirksStretch = std::max(0.0f, rootHeight - OuterDeltaY() - InnerDeltaY());
+      InnerHeight = QuirksStretch;
+      SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
+    }
     CalcLayout();
     LayoutOutOfFlowElements();
     // The content extent: every block-level box's border box in document pixels.

@@ -366,6 +366,10 @@ class TElement : public TStyledHTMLNode {
   // The line builder of the element's own content (owned), or null.
   std::unique_ptr<TFlow> SelfFlow;
   float ContentWidth = 0, ContentHeight = 0;
+  // The inner height a root or body of auto height stretches to in quirks mode
+  // during the current layout (-1: it does not stretch): at least so high, and
+  // definite, while its own boxes keep the content's extent.
+  float QuirksStretch = -1;
   // Builds the element's runs into Flow (the container's line builder; null:
   // built but not appended).
   virtual void CalcBoxes(TFlow* Flow);
@@ -813,6 +817,10 @@ class THtDocument : public TElement {
   virtual void Parse(String HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
                      uint32_t ACodePage = 0);
   bool IsQuirksMode() const override { return FQuirksMode; }
+  // The base of the root's percentage heights and height limits: the view's
+  // height on screen, the page's content height when paged.
+  const float* PageHeightRef() const override { return &RootHeightBase; }
+  float RootHeightBase = 0;
   THtQuirksMode QuirksModeSelector() const noexcept { return FQuirksModeSelector; }
   void SetQuirksModeSelector(THtQuirksMode Value);
   // Adds the rules of a style text to Styles (through the shared inline-style

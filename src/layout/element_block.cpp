@@ -42,6 +42,67 @@ bool InFlowBlockBox(const TElement* E) {
          p != TElementPosition::epFixed && p != TElementPosition::epRunning;
 }
 
+namespace {
+
+bool AutoHeight(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  return s && (!s->Declares(TCSSProperty::cspHeight) || s->Height().GetAuto()) &&
+         (E->IsReplacedElement() || E->GetUserHeight() == 0);
+}
+
+}  // namespace
+
+float QuirksStretchHeight(const TElement* E) {
+  if (!E || !InFlowBlockBox(E) || !AutoHeight(E)) return -1;
+  const THtDocument* d = E->Document();
+  if (!d || d->Body() != E || E->Parent() != d || !d->IsQuirksMode()) return -1;
+  return std::max(0.0f, d->InnerHeight - E->OuterDeltaY() - E->InnerDeltaY());
+}
+
+float QuirksStretchExcess(const TElement* E) {
+  if (!E || E->QuirksStretch < 0) return 0;
+  return std::max(0.0f, E->InnerHeight - std::max(E->ContentHeight, E->MinHeight()));
+}
+
+TElement* PercentHeightBase(const TElement* E) {
+  TElement* c = FlowContainer(E);
+  if (!c || !E->IsQuirksMode()) return c;
+  while (c && c->Parent() && !c->SizeFlags.contains(SF::sfDefiniteHeight) && AutoHeight(c)) {
+    const TBaseElementStyle* s = c->BaseStyle();
+    const TElementPosition p = s->Position();
+    if (s->Display() == D::dsTableCell || IsFlexContainer(c) || p == TElementPosition::epAbsolute ||
+        p == TElementPosition::epFixed)
+      break;
+    c = FlowContainer(c);
+  }
+  return c;
+}
+
+void ResolvePercentHeight(TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return;
+  const TBoxSizing sizing = s->BoxSizing();
+  const TMeasure h = s->Height();
+  if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
+    if (const TElement* base = PercentHeightBase(E);
+        base && base->SizeFlags.contains(SF::sfDefiniteHeight)) {
+      float px = h.Value() * base->InnerHeight / 100;
+      if (sizing == TBoxSizing::bsBorderbox)
+        px -= E->InnerDeltaY() + BordersY(E);
+      else if (sizing == TBoxSizing::bsPaddingbox)
+        px -= E->InnerDeltaY();
+      else
+        px -= float(E->HScrollBarHeight());
+      E->InnerHeight = std::clamp(px, E->MinHeight(), std::max(E->MinHeight(), E->MaxHeight()));
+      E->SizeFlags.include(SF::sfFixedHeight);
+      E->SizeFlags.include(SF::sfDefiniteHeight);
+    } else {
+      E->SizeFlags.exclude(SF::sfFixedHeight);
+      E->SizeFlags.exclude(SF::sfDefiniteHeight);
+    }
+  }
+}
+
 void ResolveBlockSize(TElement* E) {
   TElement* c = FlowContainer(E);
   const TBaseElementStyle* s = E->BaseStyle();
@@ -91,26 +152,7 @@ void ResolveBlockSize(TElement* E) {
   }
   E->InnerWidth = std::max(0.0f, width);
   if (containerDefinite || specified) E->SizeFlags.include(SF::sfDefiniteWidth);
-  // A percentage height counts only in a container of definite height; in any
-  // other it is the content's height.
-  const TMeasure h = s->Height();
-  if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
-    if (c->SizeFlags.contains(SF::sfDefiniteHeight)) {
-      float px = h.Value() * c->InnerHeight / 100;
-      if (sizing == TBoxSizing::bsBorderbox)
-        px -= E->InnerDeltaY() + BordersY(E);
-      else if (sizing == TBoxSizing::bsPaddingbox)
-        px -= E->InnerDeltaY();
-      else
-        px -= float(E->HScrollBarHeight());
-      E->InnerHeight = std::clamp(px, E->MinHeight(), std::max(E->MinHeight(), E->MaxHeight()));
-      E->SizeFlags.include(SF::sfFixedHeight);
-      E->SizeFlags.include(SF::sfDefiniteHeight);
-    } else {
-      E->SizeFlags.exclude(SF::sfFixedHeight);
-      E->SizeFlags.exclude(SF::sfDefiniteHeight);
-    }
-  }
+  ResolvePercentHeight(E);
   if (const int32_t userH = E->IsReplacedElement() ? 0 : E->GetUserHeight(); userH != 0) {
     E->InnerHeight = float(userH);
     E->SizeFlags.include(SF::sfFixedHeight);

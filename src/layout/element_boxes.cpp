@@ -361,7 +361,19 @@ float TElement::MaxContentWidth() const {
 // Layout of the own flow
 
 bool TElement::CalcLayout() {
-  if (InFlowBlockBox(this)) ResolveBlockSize(this);
+  if (InFlowBlockBox(this))
+    ResolveBlockSize(this);
+  else if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&
+           (OneOf(DisplayOf(this), {D::dsInlineBlock, D::dsInlineFlex}) ||
+            (BaseStyle()->Float() != TFloat::fNone &&
+             OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsFlex}))))
+    ResolvePercentHeight(this);
+  // The root's stretch is set by the document before its layout.
+  if (Parent()) QuirksStretch = QuirksStretchHeight(this);
+  if (QuirksStretch >= 0) {
+    InnerHeight = QuirksStretch;
+    SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
+  }
   bool result = true;
   for (int pass = 0;; ++pass) {
     if (SelfFlow) {
@@ -375,10 +387,17 @@ bool TElement::CalcLayout() {
       float bottom = SelfFlow->ContentBottom;
       if (AvoidsFloats(this) && FFloatMap)
         bottom = std::max({bottom, FFloatMap->Left.ClearTop(), FFloatMap->Right.ClearTop()});
+      // The root's content is as high as without the body's stretch: a document
+      // sized by its content (a label, a picture of HTML) keeps its size.
+      if (const THtDocument* d = Parent() ? nullptr : Document(); d && d->Body() != this)
+        bottom = std::max(0.0f, bottom - QuirksStretchExcess(d->Body()));
       ContentHeight = bottom;
       if (!Definite(this, TCSSSizeFlag::sfFixedHeight)) InnerHeight = bottom;
     }
     LimitBlockHeight(this);
+    // The body's margins may have grown by collapsing with its children's.
+    if (QuirksStretch >= 0 && Parent()) QuirksStretch = QuirksStretchHeight(this);
+    InnerHeight = std::max(InnerHeight, QuirksStretch);
     // A scroll bar that came or went changes the room of the lines: they are
     // broken again, floats and atomic boxes placed again.
     const bool barChanged = UpdateScrollBars();

@@ -455,7 +455,8 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom) {
     }
     growth[e] = g;
     if (d == D::dsInline || (!g.X && !g.Y)) continue;
-    const TRectF b = DocumentBorderBox(e);
+    TRectF b = DocumentBorderBox(e);
+    b.Bottom -= QuirksStretchExcess(e);
     if (g.X) Right = std::max(Right, b.Right);
     if (g.Y) Bottom = std::max(Bottom, b.Bottom);
   }

@@ -871,8 +871,10 @@ bool TFlow::CalcLines() {
 void TFlow::CollapseLastMargin() {
   THtLineInfo& last = Lines[size_t(Line)];
   TElement* e = last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
+  // (A body stretched in quirks mode has an auto height: the margin leaves it.)
   if (!e || Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) ||
-      Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) || !e->CollapsesMargins() ||
+      (Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && Owner->QuirksStretch < 0) ||
+      !e->CollapsesMargins() ||
       !Owner->CanCollapseMargin(2))
     return;
   e->CollapseBottomMargin(this);

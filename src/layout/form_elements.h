@@ -48,6 +48,8 @@ class TInputElement : public TBaseInputElement {
   // Makes the widget of a text input (see the file comment), lays the box out,
   // then sets the baseline of text inputs and check boxes.
   void CalcBoxes(TFlow* Flow) override;
+  // As any inline-block's, then the baseline again (the box's own).
+  bool CalcLayout() override;
   // Check boxes and radios 14 x 14 (ratio kept); buttons as wide as their
   // caption + 16; others 150; as high as the widget, else the font size + 4.
   bool HasIntrinsicSize(float& W, float& H, bool& HasRatio) override;
@@ -101,6 +103,10 @@ class TInputElement : public TBaseInputElement {
  private:
   void CreateInputControl();
   void SyncControlFont();
+  // The run's ascent (from its top margin edge): a text input's centred text's
+  // baseline, 0.9 of a check box's height, a radio's bottom border edge, a
+  // button's centred caption's.
+  void PlaceBaseline();
   // :valid / :invalid from "required" and the value; true when they changed.
   bool UpdateValidity(TBaseElementStyle& S);
   void DrawCheck(const TRectF& R);
@@ -132,6 +138,8 @@ class TSelectElement : public TBaseInputElement {
   bool CalcStyle(TCSSStyleSheet& Styles) override;
   using TElement::CalcStyle;
   void CalcBoxes(TFlow* Flow) override;
+  // As any inline-block's, then the baseline again (0.7 of the box less 4, plus 2).
+  bool CalcLayout() override;
   // Makes the widget when the document has a host (a combo box without "size",
   // else a list box), the width of the widest option.
   virtual void CreateControl();
@@ -165,6 +173,7 @@ class TSelectElement : public TBaseInputElement {
   int32_t NaturalWidth = 0;
 
  private:
+  void PlaceBaseline();
   void MeasureOptions();
   // A list box of several selected items.
   bool MultiSelect() const;

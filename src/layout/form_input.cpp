@@ -91,17 +91,36 @@ bool TInputElement::UpdateValidity(TBaseElementStyle& S) {
   return true;
 }
 
+bool TBaseInputElement::CalcStyle(TCSSStyleSheet& Styles) {
+  const bool changed = TElement::CalcStyle(Styles);
+  if (TBaseElementStyle* s = BaseStyle(); s && s->Display() == TDisplayStyle::dsInline)
+    s->SetDisplay(TDisplayStyle::dsInlineBlock);
+  return changed;
+}
+
+void TBaseInputElement::CalcBoxes(TFlow* Flow) {
+  if (Flags.contains(TElementFlag::efDestroying)) return;
+  if (!Parent() || DisplayOf(this) == TDisplayStyle::dsNone) {
+    TElement::CalcBoxes(Flow);
+    return;
+  }
+  CalcEdges();
+  CalcSizeFlags(true);
+  ContentWidth = ContentHeight = 0;
+  CalcInlineBoxes(Flow);
+}
+
 bool TInputElement::CalcStyle(TCSSStyleSheet& Styles) {
   TBaseElementStyle* s = BaseStyle();
   if (s && InputType == TInputType::itText && UpdateValidity(*s)) SetStyleCalculated(false);
-  bool changed = TElement::CalcStyle(Styles);
+  bool changed = TBaseInputElement::CalcStyle(Styles);
   if (FControl) SyncControlFont();
   THtDocument* d = Document();
   s = BaseStyle();
   if (d && d->Paged && s && InputType == TInputType::itText && GetAttribute(u"border") != u"0" &&
       !s->BorderPresent()) {
     AddCSS(u"border: solid gray 1px", false, 0);
-    TElement::CalcStyle(Styles);
+    TBaseInputElement::CalcStyle(Styles);
     changed = true;
   }
   return changed;
@@ -361,8 +380,8 @@ bool TInputElement::HasIntrinsicSize(float& W, float& H, bool& HasRatio) {
     W = 150;
   }
   if (FControl) {
+    // (The box's borders count beside its content, as an inline-block's.)
     H = float(RoundPx(WidgetHeightInDocument(this, *FControl)));
-    if (Flags.contains(TElementFlag::efHasBorder)) H += float(RoundPx(BorderTop + BorderBottom));
   } else {
     H = FormFontSize(this) + 4;
   }
@@ -373,25 +392,39 @@ void TInputElement::CalcBoxes(TFlow* Flow) {
   if (Flags.contains(TElementFlag::efDestroying)) return;
   // The widget first: the box takes its height.
   CreateInputControl();
-  TElement::CalcBoxes(Flow);
+  TBaseInputElement::CalcBoxes(Flow);
   if (FControl) MarkHasWidget(this);
+  PlaceBaseline();
+}
+
+bool TInputElement::CalcLayout() {
+  const bool r = TBaseInputElement::CalcLayout();
+  PlaceBaseline();
+  return r;
+}
+
+void TInputElement::PlaceBaseline() {
   THtLineBlock* run = FirstRun();
   if (!run) return;
   auto* s = dynamic_cast<TElementStyle*>(BaseStyle());
   THtFont* font = s ? s->GetFont() : nullptr;
+  // The run spans the margin box: the ascent runs from the top margin edge.
+  const float box = run->LogicalHeight - MarginTop - MarginBottom;
   if (InputType == TInputType::itText && font) {
     // A widget shows its text centred in its height: the line's baseline is
     // that text's. Printed, the value stands a little below the top.
     if (FControl)
-      run->Ascent = BorderTop + PaddingTop +
+      run->Ascent = MarginTop + BorderTop + PaddingTop +
                     (WidgetHeightInDocument(this, *FControl) - font->LineHeight) / 2 + font->Ascent;
     else
-      run->Ascent = font->Ascent + 4 - BorderTop + PaddingTop;
+      run->Ascent = MarginTop + font->Ascent + 4 - BorderTop + PaddingTop;
   } else if (InputType == TInputType::itCheck) {
-    run->Ascent = 0.9f * run->LogicalHeight;
+    run->Ascent = MarginTop + 0.9f * box;
+  } else if (InputType == TInputType::itRadio) {
+    run->Ascent = MarginTop + box;  // the bottom border edge
   } else if (InputType == TInputType::itButton && font) {
     // The baseline of the caption, centred in the box.
-    run->Ascent = float(RoundPx((run->LogicalHeight - font->LineHeight) / 2)) + font->Ascent;
+    run->Ascent = MarginTop + float(RoundPx((box - font->LineHeight) / 2)) + font->Ascent;
   }
 }
 

@@ -155,9 +155,9 @@ void TSelectElement::AddString(StringView AName, StringView AKey) {
 }
 
 bool TSelectElement::CalcStyle(TCSSStyleSheet& Styles) {
-  bool changed = TElement::CalcStyle(Styles);
+  bool changed = TBaseInputElement::CalcStyle(Styles);
   if (AddPrintBorder(this)) {
-    TElement::CalcStyle(Styles);
+    TBaseInputElement::CalcStyle(Styles);
     changed = true;
   }
   MeasureOptions();
@@ -269,9 +269,21 @@ bool TSelectElement::HasIntrinsicSize(float& W, float& H, bool& HasRatio) {
 void TSelectElement::CalcBoxes(TFlow* Flow) {
   if (Flags.contains(TElementFlag::efDestroying)) return;
   CreateControl();
-  TElement::CalcBoxes(Flow);
+  TBaseInputElement::CalcBoxes(Flow);
   if (FControl) MarkHasWidget(this);
-  if (THtLineBlock* run = FirstRun()) run->Ascent = (run->LogicalHeight - 4) * 0.7f + 2;
+  PlaceBaseline();
+}
+
+bool TSelectElement::CalcLayout() {
+  const bool r = TBaseInputElement::CalcLayout();
+  PlaceBaseline();
+  return r;
+}
+
+void TSelectElement::PlaceBaseline() {
+  // The run spans the margin box: the ascent runs from the top margin edge.
+  if (THtLineBlock* run = FirstRun())
+    run->Ascent = MarginTop + (run->LogicalHeight - MarginTop - MarginBottom - 4) * 0.7f + 2;
 }
 
 void TSelectElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
@@ -437,7 +449,7 @@ void TTextAreaElement::CreateMemo() {
 void TTextAreaElement::CalcBoxes(TFlow* Flow) {
   if (Flags.contains(TElementFlag::efDestroying)) return;
   CreateMemo();
-  TElement::CalcBoxes(Flow);
+  TBaseInputElement::CalcBoxes(Flow);
   if (FControl) MarkHasWidget(this);
 }
 

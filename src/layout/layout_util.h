@@ -62,6 +62,24 @@ bool InFlowBlockBox(const TElement* E);
 // margins centre a narrower box, box-sizing applied) and a percentage height
 // against a container of definite height.
 void ResolveBlockSize(TElement* E);
+// A percentage height against PercentHeightBase's box where that has a definite
+// height (the inner height set, fixed and definite); in any other the height is
+// the content's.
+void ResolvePercentHeight(TElement* E);
+// In quirks mode the body of auto height stretches to its root's content box
+// less its own margins (the root stretches to the view less its margins, see
+// the document's CalcSize; on a page the root's content box is the page's):
+// the inner height the body stretches to, or -1 for any element that does not.
+float QuirksStretchHeight(const TElement* E);
+// How much higher than its content (and min-height) a quirks-mode stretch made
+// E (0 for an element that did not stretch): the document's extent leaves it
+// out, so a panel that takes the document's height does not keep the view's.
+float QuirksStretchExcess(const TElement* E);
+// The box a percentage height of E's is taken of: its flow container, and in
+// quirks mode the nearest one above it whose height is definite, past
+// containers of auto height that are not table cells, positioned or flex
+// containers (null where there is none).
+TElement* PercentHeightBase(const TElement* E);
 // Displayed flex or inline-flex.
 bool IsFlexContainer(const TElement* E);
 // A flex container whose flow lays out flex lines (a paged document lays flex

@@ -141,9 +141,16 @@ TEST_F(BlockLayoutTest, Sizes) {
       {u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"
        u"padding:10px\"></div>",
        u"a", 0, 0, 100, 100},
-      // A percentage height in a container of no definite height: the content's.
+      // A percentage height in a container of no definite height: the content's
+      // (a positioned container: the page is in quirks mode, where a percentage
+      // looks past a static container of auto height up to the body, which fills
+      // the view).
+      {u"<div style=\"position:absolute;width:300px\"><div id=a style=\"height:50%\"><div "
+       u"style=\"height:20px\"></div></div></div>",
+       u"a", 0, 0, 300, 20},
+      // ... there the body's: half of the view's 200 px.
       {u"<div><div id=a style=\"height:50%\"><div style=\"height:20px\"></div></div></div>", u"a",
-       0, 0, 300, 20},
+       0, 0, 300, 100},
       // Auto height: the lines of text (20 px per line at 20 px Arial).
       {u"<div id=a style=\"width:60px\">aaaa bbbb</div>", u"a", 0, 0, 60, 40},
       // Stacked: the second block starts where the first ends.
@@ -253,8 +260,10 @@ TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
          "height:10px;width:50%\"></div><div style=\"height:5px\"></div>"
          "<p id=\"x y\" style=\"margin:0 auto;width:20px;height:2.5px\"></p></body>";
   int status = 0;
+  // The page has no DOCTYPE: the body fills the view (600 high) less its margins,
+  // the top one collapsed with the div's.
   EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-boxes " + page + " 100"), &status),
-            "b 8 20 84 17.5\na 8 20 42 10\nx\\x20y 40 35 20 2.5\n");
+            "b 8 20 84 572\na 8 20 42 10\nx\\x20y 40 35 20 2.5\n");
   EXPECT_EQ(status, 0);
   for (const char* width : {"0", "-5", "abc", "1e9"}) {
     httest::RunCommand(httest::Htcli("doc-boxes " + page + " " + width) + " 2>/dev/null", &status);

@@ -14,6 +14,24 @@ TEST(BlockLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("block_corpus.txt", 8);
 }
 
+// Pages without a DOCTYPE declaration, laid out in quirks mode by both: the
+// root and a body of auto height fill the view (less their margins, the body's
+// collapsed ones too) and percentage heights inside take the body's stretched
+// height, looking past containers of auto height (not past table cells,
+// positioned boxes or flex containers); a declared root or body height, a
+// floated body and content taller than the view are kept as declared.
+TEST(QuirksLayoutOracle, BoxesAgreeWithChromium) {
+  httest::ExpectViewBoxesAgreeWithChromium("quirks_corpus.txt", 20, "--quirks --root-ids ",
+                                           "--host ");
+}
+
+// The root's percentage min-height and max-height (of the view's height, with
+// its paddings and borders and box-sizing), and the body's against a root of
+// height 100% or of auto height (no base), in a view 600 pixels high.
+TEST(RootHeightOracle, BoxesAgreeWithChromium) {
+  httest::ExpectViewBoxesAgreeWithChromium("root_corpus.txt", 10, "--root-ids ", "--host ");
+}
+
 // Flex containers (rows, wrapping, justify-content, growing and shrinking,
 // the reverse directions, alignment across, columns, lines sharing a definite
 // height, margins and paddings, text items, nesting). Left out where our flex

@@ -102,4 +102,32 @@ inline void ExpectBoxesAgreeWithChromium(const std::string& Corpus, size_t MinCa
   std::filesystem::remove_all(corpus.Dir);
 }
 
+// As ExpectBoxesAgreeWithChromium for chromium_boxes.py run with --view and
+// ScriptOptions (e.g. "--quirks "): each case's first line is Chromium's view,
+// which must be as wide as the case and 600 pixels high (htcli's view).
+inline void ExpectViewBoxesAgreeWithChromium(const std::string& Corpus, size_t MinCases,
+                                             const std::string& ScriptOptions,
+                                             const std::string& Options = "") {
+  const ChromiumCorpus corpus =
+      RunChromiumCorpus("chromium_boxes.py", Corpus, "--view " + ScriptOptions);
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  ASSERT_GE(corpus.Cases.size(), MinCases);
+  int status = 0;
+  for (const auto& [head, text] : corpus.Cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    std::vector<CorpusBox> theirs = ParseBoxes(text);
+    ASSERT_FALSE(theirs.empty()) << name;
+    EXPECT_EQ(theirs[0].Id, "view") << name;
+    EXPECT_EQ(theirs[0].Left, std::stod(width)) << name;
+    EXPECT_EQ(theirs[0].Top, 600) << name;
+    theirs.erase(theirs.begin());
+    const std::string ours = RunCommand(
+        Htcli("doc-boxes " + Options + "'" + corpus.Dir + "/" + name + ".html' " + width), &status);
+    ASSERT_EQ(status, 0) << name;
+    ExpectBoxesAgree(name, ours, theirs, text);
+  }
+  std::filesystem::remove_all(corpus.Dir);
+}
+
 }  // namespace httest

@@ -427,9 +427,12 @@ TEST_F(MouseTest, ElementsFromPointTopmostLayerFirstAndEmptyOutside) {
   };
   EXPECT_EQ(names(30, 30), (Strings{"z", "b", "a", "body", "html"}));
   EXPECT_EQ(names(10, 10), (Strings{"b", "a", "body", "html"}));
-  EXPECT_TRUE(names(300, 250).empty());
+  // The page has no DOCTYPE: in quirks mode the body and the root fill the view
+  // (400 x 300), and below it there is nothing.
+  EXPECT_EQ(names(300, 250), (Strings{"body", "html"}));
+  EXPECT_TRUE(names(300, 350).empty());
   EXPECT_EQ(Doc->GetElementAt(30, 30, u"", u""), ById(u"z"));
-  EXPECT_EQ(Doc->GetElementAt(300, 250, u"", u""), nullptr);
+  EXPECT_EQ(Doc->GetElementAt(300, 350, u"", u""), nullptr);
   // A clipping box clips its content at its border box, not in its margins;
   // pointer-events: none is not listed (its children are).
   Load(

@@ -284,9 +284,10 @@ TEST_F(FormTest, PrintedTextInput) {
   EXPECT_TRUE(ById(u"a")->BaseStyle()->BorderPresent());
   EXPECT_FALSE(ById(u"b")->BaseStyle()->BorderPresent());
   const std::string rec = PageRecords();
-  // The border box of a from y 1, of b from y 0; each value 3/16 of the font
-  // size (3.75) and one pixel below it.
-  for (const char* want : {"Anchor (2,1,154,25) \"a\"\nRect 2,1 152x24 stroke #ff808080 1\n"
+  // The border box of a from y 1 (24 high inside its borders of 1, which count
+  // as an inline-block's do), of b from y 0; each value 3/16 of the font size
+  // (3.75) and one pixel below it.
+  for (const char* want : {"Anchor (2,1,154,27) \"a\"\nRect 2,1 152x26 stroke #ff808080 1\n"
                            "Text \"Val\" (2,5.75,",
                            "Anchor (158,0,308,24) \"b\"\nText \"Two\" (158,4.75,"})
     EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;

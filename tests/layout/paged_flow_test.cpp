@@ -292,6 +292,52 @@ TEST_F(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
   EXPECT_FLOAT_EQ(x.at("cccc"), 20);
 }
 
+// A page without a DOCTYPE (a label template) in quirks mode: the body fills the
+// page's content box, so percentage heights inside it take the page's height,
+// as Chromium prints such a page; with a DOCTYPE they have no base.
+TEST_F(PagedFlowTest, QuirksBodyFillsThePage) {
+  const StringView html = u"<div id=a style=\"height:100%\"><div id=b style=\"height:40%\"></div>"
+                          u"x</div>";
+  EXPECT_EQ(Pages(html, 200, 150), "b a");  // (b's box is met first)
+  EXPECT_FLOAT_EQ(Box(u"a").Bottom - Box(u"a").Top, 150);
+  EXPECT_FLOAT_EQ(Box(u"b").Bottom - Box(u"b").Top, 60);
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(u"<!DOCTYPE html>" + LayoutTestPage(html));
+  LayoutPages(*Doc, 200, 150);
+  EXPECT_FLOAT_EQ(Box(u"a").Bottom - Box(u"a").Top, 20);
+  EXPECT_FLOAT_EQ(Box(u"b").Bottom - Box(u"b").Top, 0);
+  // Content taller than a page still goes on to the next.
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:100%\"></div><div id=c style=\"height:40px\"></div>",
+                  200, 150),
+            "a|c");
+}
+
+// On a page the root's percentage height limits are of the page's content
+// height, as on screen of the view's (a declared root height is not used when
+// paged: each page's root box is the page's content box).
+TEST_F(PagedFlowTest, RootHeightLimitsTakeThePage) {
+  struct Case {
+    const char16_t* Style;
+    float Root, Body;
+  } cases[] = {
+      {u"html{min-height:100%}", 150, 20},
+      {u"html{min-height:50%;padding:5px;border:5px solid;box-sizing:border-box}", 75, 20},
+      {u"html{max-height:10%}", 15, 20},
+      {u"html{min-height:100%} body{min-height:50%}", 150, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Style));
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(u"<!DOCTYPE html><style>" + String(c.Style) + u"</style>" +
+               LayoutTestPage(u"<div id=a>x</div>"));
+    LayoutPages(*Doc, 200, 150);
+    const TRectF root = Doc->BorderRect();
+    EXPECT_FLOAT_EQ(root.Bottom - root.Top, c.Root);
+    const TRectF body = DocumentBorderBox(Doc->Body());
+    EXPECT_FLOAT_EQ(body.Bottom - body.Top, c.Body);
+  }
+}
+
 TEST(PagedFlowCli, DocPagesPrintsTheFirstIdOfEachPage) {
   std::string dir = httest::TempDir() + "doc_pages_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);

@@ -12,6 +12,7 @@
 #include "layout/flow.h"
 #include "layout/paint_recorder.h"
 #include "layout/svg_element.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -123,13 +124,14 @@ TEST_F(SvgTest, RootSizing) {
 }
 
 // A document declared as XHTML is parsed keeping the case of attribute names,
-// an HTML one lower-cases them: SVG's mixed-case names are read either way.
+// an HTML one lower-cases them and gives SVG's mixed-case names their capitals
+// back (as browsers do): they are read, and written back, with them either way.
 TEST_F(SvgTest, AttributeNamesMatchIgnoringCase) {
   struct TCase {
     const char16_t* Declaration;
     const char16_t* ViewBoxName;  // as the parse keeps it
   };
-  const TCase cases[] = {{u"<!DOCTYPE xhtml>", u"viewBox"}, {u"", u"viewbox"}};
+  const TCase cases[] = {{u"<!DOCTYPE xhtml>", u"viewBox"}, {u"", u"viewBox"}};
   for (const TCase& c : cases) {
     const std::u16string name(c.ViewBoxName);
     SCOPED_TRACE(std::string(name.begin(), name.end()));
@@ -149,6 +151,9 @@ TEST_F(SvgTest, AttributeNamesMatchIgnoringCase) {
     if (const THtAttributes* a = svg->Attributes())
       for (int32_t i = 0; i < a->Count(); ++i) named |= a->GetName(i) == name;
     EXPECT_TRUE(named);
+    const std::string html = httest::U8(svg->OuterHTML());
+    for (const char* written : {"viewBox=", "preserveAspectRatio=", "gradientUnits="})
+      EXPECT_NE(html.find(written), std::string::npos) << written << "\n" << html;
     EXPECT_TRUE(svg->HasViewBox);
     EXPECT_FLOAT_EQ(svg->InnerWidth, 190);
     EXPECT_NEAR(svg->VXRatio, 2, 1e-6);
@@ -160,6 +165,24 @@ TEST_F(SvgTest, AttributeNamesMatchIgnoringCase) {
     EXPECT_FLOAT_EQ(r->FillBrush->GradientRect.Left, 10);
     EXPECT_FLOAT_EQ(r->FillBrush->GradientRect.Right, 110);
   }
+}
+
+// Content put into an SVG element later is SVG content too: its names get their
+// capitals; an HTML element's stay folded.
+TEST_F(SvgTest, InnerHtmlOfAnSvgElementAdjustsItsNames) {
+  Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+  Doc->Parse(u"<html><body><svg id=s width='10' height='10'></svg><p id=p></p></body></html>");
+  ById<TElement>(u"s")->SetInnerHTML(u"<pattern id=t patternunits='userSpaceOnUse'></pattern>");
+  ById<TElement>(u"p")->SetInnerHTML(u"<span id=q viewbox='1'></span>");
+  const auto nameOf = [this](const char16_t* Id) {
+    const THtAttributes* a = ById<TElement>(Id)->Attributes();
+    std::string r;
+    for (int32_t i = 0; a && i < a->Count(); ++i)
+      if (a->GetName(i) != u"id") r += httest::U8(a->GetName(i));
+    return r;
+  };
+  EXPECT_EQ(nameOf(u"t"), "patternUnits");
+  EXPECT_EQ(nameOf(u"q"), "viewbox");
 }
 
 TEST_F(SvgTest, LocalPointInvertsTheMapping) {

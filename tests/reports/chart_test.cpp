@@ -565,7 +565,8 @@ TEST_F(Chart, ElementLeftAlone) {
             "<chart width=\"10\"><rowdata><r x=\"1\"></r></rowdata></chart>");
   const std::string plain = U8(ReportElementsToHtml(
       u"<chart width=\"10\" height=\"20\"><series/><rowdata></rowdata></chart>"));
-  EXPECT_EQ(plain, "<svg height=\"20\" viewbox=\"0 0 100 100\" width=\"10\"></svg>");
+  // (Read back as HTML, the SVG attribute has its capital: viewBox.)
+  EXPECT_EQ(plain, "<svg height=\"20\" viewBox=\"0 0 100 100\" width=\"10\"></svg>");
 }
 
 TEST_F(Chart, ActiveElement) {

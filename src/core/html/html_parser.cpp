@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/encoding/codepage.h"
@@ -20,6 +21,37 @@ using TT = THTMLTokenType;
 
 inline bool IsBlankItem(TT t) {
   return t == TT::htSpace || t == TT::htComment || t == TT::htDirective;
+}
+
+// The SVG attribute names with capitals, by the lower-case form a case-folding
+// reader gives them (the HTML standard's adjustment of SVG attributes).
+const std::unordered_map<StringView, StringView>& SvgAttributeNames() {
+  static const std::unordered_map<StringView, StringView> m = [] {
+    static constexpr StringView kNames[] = {
+        u"attributeName",     u"attributeType",       u"baseFrequency",     u"baseProfile",
+        u"calcMode",          u"clipPathUnits",       u"diffuseConstant",   u"edgeMode",
+        u"filterUnits",       u"glyphRef",            u"gradientTransform", u"gradientUnits",
+        u"kernelMatrix",      u"kernelUnitLength",    u"keyPoints",         u"keySplines",
+        u"keyTimes",          u"lengthAdjust",        u"limitingConeAngle", u"markerHeight",
+        u"markerUnits",       u"markerWidth",         u"maskContentUnits",  u"maskUnits",
+        u"numOctaves",        u"pathLength",          u"patternContentUnits", u"patternTransform",
+        u"patternUnits",      u"pointsAtX",           u"pointsAtY",         u"pointsAtZ",
+        u"preserveAlpha",     u"preserveAspectRatio", u"primitiveUnits",    u"refX",
+        u"refY",              u"repeatCount",         u"repeatDur",         u"requiredExtensions",
+        u"requiredFeatures",  u"specularConstant",    u"specularExponent",  u"spreadMethod",
+        u"startOffset",       u"stdDeviation",        u"stitchTiles",       u"surfaceScale",
+        u"systemLanguage",    u"tableValues",         u"targetX",           u"targetY",
+        u"textLength",        u"viewBox",             u"viewTarget",        u"xChannelSelector",
+        u"yChannelSelector",  u"zoomAndPan"};
+    static String lower[std::size(kNames)];
+    std::unordered_map<StringView, StringView> r;
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+      lower[i] = AsciiLower(kNames[i]);
+      r.emplace(lower[i], kNames[i]);
+    }
+    return r;
+  }();
+  return m;
 }
 
 // Content and attribute values of Node's subtree: back to bytes through the ANSI
@@ -172,7 +204,15 @@ bool THtmlParser::NextItem() {
 
 tag:
   Value.clear();  // a raw body (script, style) is read into it, nothing else
+  if (FSvgDepth < 0) {
+    FSvgDepth = 0;
+    for (const THtNode* n = Root; n; n = n->Parent()) {
+      if (SameTextAscii(n->Tag(), u"svg")) ++FSvgDepth;
+      if (SameTextAscii(n->Tag(), u"math")) ++FMathDepth;
+    }
+  }
   if (!ReadTagAttributes()) return false;
+  CountForeignTag();
   if (!FXMLMode && !IsCloseTag && !TagClosed &&
       (SameTextAscii(Tag.Text(), u"script") || SameTextAscii(Tag.Text(), u"style"))) {
     TagClosed = true;
@@ -197,6 +237,31 @@ bool THtmlParser::SkipRawEndTag() {
     if (!T.NextToken(true)) return false;
   } while (T.TokenType != TT::htTagEnd);
   return true;
+}
+
+void THtmlParser::AdjustForeignName() {
+  if (FXMLMode) return;
+  if (FSvgDepth > 0 || SameTextAscii(Tag.Text(), u"svg")) {
+    const auto& names = SvgAttributeNames();
+    if (const auto it = names.find(StringView(FAttrname)); it != names.end())
+      FAttrname = String(it->second);
+  } else if ((FMathDepth > 0 || SameTextAscii(Tag.Text(), u"math")) &&
+             FAttrname == u"definitionurl") {
+    FAttrname = u"definitionURL";
+  }
+}
+
+void THtmlParser::CountForeignTag() {
+  if (FXMLMode) return;
+  int32_t* depth = SameTextAscii(Tag.Text(), u"svg")    ? &FSvgDepth
+                   : SameTextAscii(Tag.Text(), u"math") ? &FMathDepth
+                                                        : nullptr;
+  if (!depth) return;
+  if (IsCloseTag) {
+    if (*depth > 0) --*depth;
+  } else if (!TagClosed) {
+    ++*depth;
+  }
 }
 
 bool THtmlParser::ReadTagAttributes() {
@@ -250,8 +315,10 @@ bool THtmlParser::ScanTagAttributes() {
         if (IsCloseTag) break;  // attributes of end tags are ignored
         FAttrname = T.Token;
         const bool keepCase = FCaseSensitive || FAttrname.find(u'{') != String::npos;
-        if (!keepCase)
+        if (!keepCase) {
           for (Char& c : FAttrname) c = AsciiLowerChar(c);
+          AdjustForeignName();
+        }
         do {
           if (!T.NextToken(false)) return false;
         } while (IsBlankItem(T.TokenType));

@@ -214,9 +214,19 @@ class THtmlParser {
   bool FXMLMode;
   bool FEncodingProcessed = false;
   bool FCaseSensitive = false;
+  // Open "svg" and "math" elements around the current tag (-1: not counted yet;
+  // the first tag counts those around Root). Folded attribute names of SVG and
+  // MathML elements get back their capitals (AdjustForeignName).
+  int32_t FSvgDepth = -1;
+  int32_t FMathDepth = 0;
 
   // Reads the attributes of a tag up to its end; false at the end of the text.
   bool ReadTagAttributes();
+  // FAttrname, folded, as the HTML standard names it in SVG content ("viewBox")
+  // and in MathML ("definitionURL").
+  void AdjustForeignName();
+  // Counts the current tag's "svg" or "math" element in or out.
+  void CountForeignTag();
   bool ScanTagAttributes();
   // THtAttributes::Find over the pending attributes: true when Name is there; Index
   // is its place (or the insertion place) in FPendingOrder.

@@ -13,7 +13,11 @@ corpus, "{png W H}" stands for the data URL of a W x H PNG picture of one colour
 made here with Pillow: the same page goes to Chromium and, as NAME.html in
 OUTDIR, to htcli.
 
-Usage: chromium_boxes.py [--view] CORPUS OUTDIR
+With --quirks the pages have no DOCTYPE declaration: Chromium lays them out in
+quirks mode. With --root-ids the root and the body have the ids "html" and
+"body" (their boxes are listed first).
+
+Usage: chromium_boxes.py [--view] [--quirks] [--root-ids] CORPUS OUTDIR
   CORPUS and OUTDIR as for chromium_lines.py (NAME.html is written for htcli).
 Prints "=== NAME WIDTH", then Chromium's boxes, per case.
 """
@@ -51,8 +55,11 @@ def png_url(m):
 
 def main():
     args = sys.argv[1:]
-    view = args[0] == '--view'
-    if view:
+    view = quirks = root_ids = False
+    while args and args[0] in ('--view', '--quirks', '--root-ids'):
+        view = view or args[0] == '--view'
+        quirks = quirks or args[0] == '--quirks'
+        root_ids = root_ids or args[0] == '--root-ids'
         args = args[1:]
     corpus, outdir = args[0], args[1]
     script = SCRIPT.replace('%VIEW%', 'true' if view else 'false')
@@ -61,7 +68,8 @@ def main():
     filled = os.path.join(outdir, 'corpus.txt')
     with open(filled, 'w', encoding='utf-8') as f:
         f.write(text)
-    chromium_lines.run_corpus(filled, outdir, script, view_width=view)
+    chromium_lines.run_corpus(filled, outdir, script, view_width=view, quirks=quirks,
+                             root_ids=root_ids)
     os.remove(filled)
 
 

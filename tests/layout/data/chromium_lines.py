@@ -116,24 +116,30 @@ def read_corpus(path):
     return cases
 
 
-def page(case, font_url):
-    return ('<!DOCTYPE html><html><head><meta charset="utf-8"><style>@font-face{font-family:"%s";'
-            'src:url(%s) format("truetype")}</style></head><body style="margin:0;'
+def page(case, font_url, quirks=False, root_ids=False):
+    """The whole page of CASE; with QUIRKS without the DOCTYPE declaration (the
+    document is laid out in quirks mode); with ROOT_IDS the root and the body
+    carry the ids "html" and "body", so that their boxes are measured too."""
+    ids = (' id=html', ' id=body') if root_ids else ('', '')
+    return ('%s<html%s><head><meta charset="utf-8"><style>@font-face{font-family:"%s";'
+            'src:url(%s) format("truetype")}</style></head><body%s style="margin:0;'
             'font-family:%s;font-size:20px;%s">%s</body></html>\n'
-            % (FAMILY, font_url, FAMILY, case['style'], case['html'].strip('\n')))
+            % ('' if quirks else '<!DOCTYPE html>', ids[0], FAMILY, font_url, ids[1], FAMILY,
+               case['style'], case['html'].strip('\n')))
 
 
-def run_corpus(corpus, outdir, script, view_width=False):
+def run_corpus(corpus, outdir, script, view_width=False, quirks=False, root_ids=False):
     """Writes each case of the file CORPUS to OUTDIR as NAME.html, lays the
     cases out in Chromium with SCRIPT (%WIDTH% and %FAMILY% filled in) and prints
     "=== NAME WIDTH" and the script's items per case. The window is 800 by 600
     pixels, or with VIEW_WIDTH as wide as the case says and tall enough for a
     view 600 pixels high (headless Chromium takes 143 pixels of the window's
-    height for itself, and makes no window narrower than 500)."""
+    height for itself, and makes no window narrower than 500). QUIRKS and
+    ROOT_IDS are as for page()."""
     cases = read_corpus(corpus)
     font_url = 'data:font/ttf;base64,' + base64.b64encode(build_font()).decode('ascii')
     for c in cases:
-        c['page'] = page(c, font_url)
+        c['page'] = page(c, font_url, quirks, root_ids)
         with open(os.path.join(outdir, c['name'] + '.html'), 'w', encoding='utf-8') as f:
             f.write(c['page'])
 

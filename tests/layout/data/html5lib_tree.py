@@ -35,7 +35,8 @@ def walk(out, e, depth):
     if not isinstance(e.tag, str):  # comments
         text(out, e.tail, depth)
         return
-    out.append("  " * depth + "<" + e.tag + ">")
+    # SVG and MathML elements by their local names, as doc-parse prints them.
+    out.append("  " * depth + "<" + e.tag.rsplit("}", 1)[-1] + ">")
     for k in sorted(e.attrib):
         out.append("  " * (depth + 1) + esc(k) + '="' + esc(e.attrib[k]) + '"')
     text(out, e.text, depth + 1)
