@@ -1089,7 +1089,7 @@ void TSQLSelectQuery::CutHiddenKeys(TSQLSelectStatement& St, THtSQLData& Res) {
   const size_t n = size_t(St.Columns.Count());
   if (n == 0) return;
   for (int32_t r = 0; r < Res.RowCount(); ++r) {
-    TVarDynArray* row = Res.Data[size_t(r)].get();
+    TSQLRowValues* row = Res.Data[size_t(r)].get();
     if (!row || row->size() <= n) continue;
     // The relevance slot stays where a score was written.
     row->resize((*row)[n].IsEmptyOrNull() ? n : n + 1);
