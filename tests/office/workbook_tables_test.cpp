@@ -263,6 +263,16 @@ TEST(WorkbookTables, DateColumnsHoldDateTimeValues) {
     qty.push_back(U8(q.AsString()));
   }
   EXPECT_EQ(qty, (std::vector<std::string>{"2023-06-23 00:00:00", "7", "5"}));
+  // A date column against a date written as SQL writes it.
+  r = THtSQL::FromFile(Utf8ToString(dir + "dates.xlsx"),
+                       u"select Qty from \"S(true)\" where Due > '2023-03-15' order by Due");
+  qty.clear();
+  for (r->First(); !r->Eof(); r->Next()) {
+    Variant q;
+    r->GetFieldValue(0, q);
+    qty.push_back(U8(q.AsString()));
+  }
+  EXPECT_EQ(qty, (std::vector<std::string>{"7", "2023-06-23 00:00:00"}));
 }
 
 TEST(XLSXDocument, CellsWithoutReferencesFollowEachOther) {

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "core/base/date_parse.h"
 #include "core/base/math.h"
 #include "core/base/math_errors.h"
 #include "core/values/date_format.h"
@@ -1072,6 +1073,40 @@ TVariantRelationship CompareNums(CmpNum x, CmpNum y) {
   return Rel(a, b);
 }
 
+// A date written as SQL, JSON and the data files write it, whatever the format settings:
+// yyyy-mm-dd, optionally followed by " " or "T" and hh:nn or hh:nn:ss.
+bool TryISODateTime(StringView s, TDateTime& value) {
+  auto digits = [&](size_t at, size_t n) {
+    for (size_t i = at; i < at + n; ++i)
+      if (i >= s.size() || s[i] < u'0' || s[i] > u'9') return false;
+    return true;
+  };
+  if (!(digits(0, 4) && s.size() >= 10 && s[4] == u'-' && digits(5, 2) && s[7] == u'-' &&
+        digits(8, 2)))
+    return false;
+  String text(s.substr(0, 10));
+  String mask = u"yyyy-mm-dd";
+  if (s.size() > 10) {
+    if ((s[10] != u' ' && s[10] != u'T') || !digits(11, 2) || s.size() < 16 || s[13] != u':' ||
+        !digits(14, 2))
+      return false;
+    text += u' ';
+    text += s.substr(11, 5);
+    mask += u" hh:nn";
+    if (s.size() > 16) {
+      if (s.size() != 19 || s[16] != u':' || !digits(17, 2)) return false;
+      text += s.substr(16, 3);
+      mask += u":ss";
+    }
+  }
+  try {
+    value = StrToDateTimeMask(text, mask);
+  } catch (const Exception&) {
+    return false;  // 30 February and the like
+  }
+  return true;
+}
+
 }  // namespace
 
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b, const FormatSettings& fs) {
@@ -1099,7 +1134,7 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b, const F
     if (other.VarType() == varDate) {
       TDateTime d;
       double f;
-      if (TryStrToDateTime(str.StringRef(), d, fs))
+      if (TryStrToDateTime(str.StringRef(), d, fs) || TryISODateTime(str.StringRef(), d))
         converted = Variant::FromDate(d);
       else if (TryStrToFloat(str.StringRef(), f, fs))
         converted = Variant::FromDate(f);
