@@ -205,10 +205,11 @@ void TBlockFloats::InheritFloats() {
   const TStyledHTMLNode* c = Owner->Container;
   const TBlockFloats* from = c->FloatMap();
   if (!from) return;
-  Left.InheritFrom(from->Left, Owner->OuterRect.Left + Owner->LeftDelta(),
-                   Owner->OuterRect.Top + Owner->TopDelta());
   const TRectF ir = Owner->InnerRect();
-  Right.InheritFrom(from->Right, c->InnerWidth - ir.Right, ir.Top);
+  Left.InheritFrom(from->Left, ir.Left, ir.Top);
+  // The right edge of the content box from its width (the box's own right edge
+  // may still be the one of an earlier layout).
+  Right.InheritFrom(from->Right, c->InnerWidth - (ir.Left + Owner->InnerWidth), ir.Top);
 }
 
 float TBlockFloats::AvailableWidth(float Y, float H, float& LeftWidth, float& RightWidth) {

@@ -378,6 +378,24 @@ bool TElement::CalcLayout() {
   for (int pass = 0;; ++pass) {
     if (SelfFlow) {
       if (FFloatMap) FFloatMap->Clear();
+      // A block in its container's formatting context shortens its lines beside
+      // the floats placed before it there.
+      if (Container && Container != this && Container->FloatMap() && !AvoidsFloats(this)) {
+        const TBlockFloats* from = Container->FloatMap();
+        if (!from->Left.Areas.empty() || !from->Right.Areas.empty()) {
+          TBlockFloats& map = GetFloatMap();
+          map.InheritFloats();
+          // Its own floats of an earlier pass, passed on to the container, are
+          // placed again by this pass.
+          auto own = [this](const TBlockSideRec& R) {
+            for (const THtNode* n = R.Element; n; n = n->Parent())
+              if (n == this) return true;
+            return false;
+          };
+          std::erase_if(map.Left.Areas, own);
+          std::erase_if(map.Right.Areas, own);
+        }
+      }
       // A page goes on where the last one ended.
       THtLineBlock* const resume = SelfFlow->FirstNonPrintedBlock;
       SelfFlow->BeforeCalcLayout();

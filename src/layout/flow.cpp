@@ -656,6 +656,9 @@ bool TFlow::CalcLines() {
   // absurd height must not keep it searching).
   constexpr int kMaxLowerings = 64;
   int lowered = 0;
+  // The line keeps a first piece too wide for the room beside the floats where
+  // it is (it found no lower place).
+  bool overflowBesideFloats = false;
   for (;;) {
     THtLineBlock* breakAfter = nullptr;
     THtLineBlock* breakAnywhere = nullptr;
@@ -748,7 +751,10 @@ bool TFlow::CalcLines() {
           PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
           TabEnd = PenX + Width(r);
         } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(ws) &&
-                   (breakAfter || breakAnywhere || wb == TCSSWordBreak::wbBreakWord)) {
+                   (breakAfter || breakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
+                    (!overflowBesideFloats && lineWidth < BaseLineWidth()))) {
+          // (Without a break before it, a piece too wide for the room a float
+          // leaves moves the line down.)
           overflow = true;
           break;
         }
@@ -792,10 +798,23 @@ bool TFlow::CalcLines() {
         y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY, std::max(1.0f, ls.MarginHeight()),
                                            nullptr, l, rr, false, false);
       }
-      if (y > PenY && ++lowered <= kMaxLowerings) {
+      // A line with a break before the run ends there, beside the floats; only a
+      // line whose first unbreakable piece does not fit beside them moves down.
+      if (y > PenY && !breakAfter && !breakAnywhere && ++lowered <= kMaxLowerings) {
         // The same line, lower down where it fits beside the floats.
         PenY = y;
         Lines[size_t(Line)].Y = y;
+        PenX = Line == 0 ? float(TextIndent) : 0;
+        ls = THtLineSize{};
+        FHasContent = false;
+        FLastMeasured = nullptr;
+        lineWidth = LineWidthAt(true, ls.MarginHeight());
+        continue;
+      }
+      if (!breakAfter && !breakAnywhere && wb != TCSSWordBreak::wbBreakWord &&
+          !overflowBesideFloats) {
+        // No lower place: the line is built again here, overflowing.
+        overflowBesideFloats = true;
         PenX = Line == 0 ? float(TextIndent) : 0;
         ls = THtLineSize{};
         FHasContent = false;
@@ -864,6 +883,7 @@ bool TFlow::CalcLines() {
     NextLine();
     beginLine();
     lowered = 0;
+    overflowBesideFloats = false;
   }
   return result;
 }

@@ -265,12 +265,20 @@ TEST_F(InlineLayoutTest, TooWideFloatGoesBelowTheLine) {
   EXPECT_EQ(f->OuterRect.Left, 0);
   EXPECT_EQ(Run(u"aaaa")->Left, 40);
   EXPECT_EQ(Run(u"bbbb")->Left, 85);
-  // A line that no longer fits beside a float moves down below it whole.
+  // A float that fits beside the text before it stays on the line, and the
+  // line breaks before the word that no longer fits beside it (as Chromium).
   Layout(u"aaaa <span id=f style=\"float:left;width:40px\">x</span>bbbb", 100);
   EXPECT_EQ(ById(u"f")->OuterRect.Top, 0);
-  EXPECT_EQ(Run(u"aaaa")->Top, 20);
-  EXPECT_EQ(Run(u"aaaa")->Left, 0);
-  EXPECT_EQ(Run(u"bbbb")->Left, 45);
+  EXPECT_EQ(Run(u"aaaa")->Top, 0);
+  EXPECT_EQ(Run(u"aaaa")->Left, 40);
+  EXPECT_EQ(Run(u"bbbb")->Top, 20);
+  EXPECT_EQ(Run(u"bbbb")->Left, 0);
+  // A first word too wide for the room beside a float moves the line down
+  // below it.
+  Layout(u"<span id=f style=\"float:left;width:40px\">x</span>aaaaaaaa bb", 100);
+  EXPECT_EQ(ById(u"f")->OuterRect.Top, 0);
+  EXPECT_EQ(Run(u"aaaaaaaa")->Top, 20);
+  EXPECT_EQ(Run(u"aaaaaaaa")->Left, 0);
 }
 
 TEST_F(InlineLayoutTest, TabStops) {

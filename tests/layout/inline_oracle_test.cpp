@@ -49,11 +49,7 @@ Layout Parse(const std::string& Text) {
 }
 
 // Cases where this engine's line building deliberately differs from CSS.
-const std::map<std::string, std::string> kDifferences = {
-    // A word that overflows a line shortened by a float moves the whole line
-    // down below the float instead of breaking before the word.
-    {"floatbreak", "a line that no longer fits beside a float moves below it"},
-};
+const std::map<std::string, std::string> kDifferences = {};
 
 TEST(InlineLayoutOracle, LinesAndWordsAgreeWithChromium) {
   const httest::ChromiumCorpus corpus =
