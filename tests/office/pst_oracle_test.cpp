@@ -121,11 +121,13 @@ TEST_P(PSTOracle, AgreesWithReadpstAndPffexport) {
   EXPECT_NE(info.find(o.FourK ? "64-bit with 4k page" : "64-bit"), std::string::npos) << info;
 
   // readpst -S: one file per message named by number, attachments beside it as
-  // "<number>-<name>"; only folders holding messages are written.
+  // "<number>-<name>"; only folders holding messages are written. "-j 0": readpst
+  // otherwise forks a writer per folder, and one run on a loaded machine came back
+  // without one of the messages.
   const std::string rp = dir + "readpst/";
   fs::create_directories(rp);
   const std::string log =
-      httest::RunCommand("readpst -S -o '" + rp + "' '" + store + "' 2>&1", &status);
+      httest::RunCommand("readpst -j 0 -S -o '" + rp + "' '" + store + "' 2>&1", &status);
   ASSERT_EQ(status, 0) << log;
   const std::string rpRoot = rp + "Personal Folders/";
   std::set<std::string> rpFolders, ourFull;
