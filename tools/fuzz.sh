@@ -2,12 +2,15 @@
 # Builds the libFuzzer targets with clang and runs them all, in parallel, within one
 # total time budget shared by every target (so CI time does not grow with their number).
 # Usage: tools/fuzz.sh [TOTAL_SECONDS]   (default 240)
+# The targets live in build-fuzz, the tree the sanitizer stage shares (tools/sanitized_tree.sh);
+# HT_SKIP_BUILD=1: it is built already.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 budget=${1:-240}
-"$root/tools/setup.sh"
-"$root/tools/build.sh" "$root/build-fuzz" -DHT_FUZZ=ON -DHT_BENCH=OFF -DHT_TESTS=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+if [ "${HT_SKIP_BUILD:-}" != 1 ]; then
+  "$root/tools/setup.sh"
+  "$root/tools/sanitized_tree.sh" fuzz_all
+fi
 shopt -s nullglob
 targets=()
 # One launcher per target beside the program that holds them all (fuzz/CMakeLists.txt).

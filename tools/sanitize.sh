@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer + UndefinedBehaviorSanitizer and runs the unit label.
+# Runs the unit label under AddressSanitizer + UndefinedBehaviorSanitizer, in the clang tree
+# build-fuzz that also holds the fuzz targets (tools/sanitized_tree.sh builds it).
+# HT_SKIP_BUILD=1: the tree is built already (CI builds it once for this stage and the fuzz stage).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh"
-BUILD_TARGET=ht_unit_tests "$root/tools/build.sh" "$root/build-asan" -DHT_SANITIZE=ON -DHT_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-cd "$root/build-asan"
+if [ "${HT_SKIP_BUILD:-}" != 1 ]; then
+  "$root/tools/setup.sh"
+  "$root/tools/sanitized_tree.sh" ht_unit_tests
+fi
+cd "$root/build-fuzz"
 # A fresh tree has no test times yet: start from the recorded ones, so the long oracle tests
 # start first instead of running on alone at the end.
 mkdir -p Testing/Temporary

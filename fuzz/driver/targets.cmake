@@ -3,9 +3,28 @@
 # and a generated table lets the program pick the target by name. One program links once where
 # a program per target linked 140 times the same libraries.
 #
-# ht_fuzz_program(TARGET DRIVER_SOURCE) makes TARGET from every fuzz source and DRIVER_SOURCE,
+# The targets are compiled once, into the object library ht_fuzz_targets, whichever programs a
+# tree links from them: the replay program of the test build, libFuzzer's program of the fuzz
+# build, or both in the sanitized tree that serves the unit tests and the fuzzers alike.
+#
+# ht_fuzz_program(TARGET DRIVER_SOURCE) makes TARGET from those objects and DRIVER_SOURCE,
 # which defines what runs the chosen entry point (libFuzzer's or the replay's main).
 function(ht_fuzz_program target driver)
+  ht_fuzz_objects()
+  add_executable(${target} ${driver})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/driver)
+  target_link_libraries(${target} PRIVATE ht_fuzz_targets ht_all)
+  foreach(lib ht_controls ht_editor ht_app)
+    if(TARGET ${lib})
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
+  endforeach()
+endfunction()
+
+function(ht_fuzz_objects)
+  if(TARGET ht_fuzz_targets)
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
   set(decls "")
   set(rows "")
@@ -34,14 +53,14 @@ function(ht_fuzz_program target driver)
     string(APPEND rows "    {\"${name}\", ht_fuzz_entry_${name}},\n")
   endforeach()
   # Written only when its text changes, so configuring again rebuilds nothing.
-  set(table ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
+  set(table ${CMAKE_CURRENT_BINARY_DIR}/fuzz_table.cpp)
   configure_file(${PROJECT_SOURCE_DIR}/fuzz/driver/fuzz_table.cpp.in ${table} @ONLY)
-  add_executable(${target} ${sources} ${table} ${driver})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/driver)
-  target_link_libraries(${target} PRIVATE ht_all)
+  add_library(ht_fuzz_targets OBJECT ${sources} ${table})
+  target_include_directories(ht_fuzz_targets PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/driver)
+  target_link_libraries(ht_fuzz_targets PRIVATE ht_all)
   foreach(lib ht_controls ht_editor ht_app)
     if(TARGET ${lib})
-      target_link_libraries(${target} PRIVATE ${lib})
+      target_link_libraries(ht_fuzz_targets PRIVATE ${lib})
     endif()
   endforeach()
 endfunction()

@@ -123,10 +123,13 @@ TEST(QrCode, Capacity) {
 
 TEST(QrCode, Failures) {
   const TQRSegmentArray none;
-  for (auto [lo, hi, mask] : {std::tuple{0, 40, -1}, {1, 41, -1}, {1, 40, 8}, {5, 4, -1}})
-    EXPECT_EQ(MessageOf<EArgumentInvalidQRCodeGenLibException>(
-                  [&] { TQrCode::EncodeSegments(none, TQRCodeEcc::eccLow, lo, hi, mask, true); }),
+  for (const auto& range : {std::tuple{0, 40, -1}, {1, 41, -1}, {1, 40, 8}, {5, 4, -1}}) {
+    const auto [lo, hi, mask] = range;
+    EXPECT_EQ(MessageOf<EArgumentInvalidQRCodeGenLibException>([&, lo = lo, hi = hi, mask = mask] {
+                TQrCode::EncodeSegments(none, TQRCodeEcc::eccLow, lo, hi, mask, true);
+              }),
               "Invalid value");
+  }
   EXPECT_EQ(
       MessageOf<EArgumentInvalidQRCodeGenLibException>([] { TQrSegment::MakeNumeric(u"12a"); }),
       "String contains non-numeric characters");
