@@ -3,6 +3,8 @@
 # Sheet "Cells": a label in column A, a value in its number format in column B.
 # Sheet "Due": a header row, then a column of dates and a column of text.
 # Sheet "Days": a column of dates and a column of numbers without a header.
+# lo1900.xls and lo1904.xls are LibreOffice's from the .fods beside them:
+#   soffice --headless --convert-to xls lo1900.fods lo1904.fods
 import datetime as dt
 import xlwt
 
