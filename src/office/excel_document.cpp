@@ -3,8 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
+#include "core/base/str_utils.h"
 #include "core/html/html_encode.h"
+#include "core/values/date_format.h"
+#include "core/values/format_settings.h"
 #include "office/cdf_container.h"
 
 namespace ht {
@@ -140,6 +144,104 @@ String ExcelNumberText(double Value) {
   return String(buf, r.ptr);
 }
 
+TExcelDateKind ExcelDateFormatKind(int32_t Id, StringView Code) {
+  if (Code.empty()) {
+    if (Id >= 14 && Id <= 17) return TExcelDateKind::Date;
+    if ((Id >= 18 && Id <= 21) || (Id >= 45 && Id <= 47)) return TExcelDateKind::Time;
+    if (Id == 22) return TExcelDateKind::DateTime;
+    return TExcelDateKind::None;
+  }
+  // The date and time tokens of the first section, as (letter, position) runs.
+  std::vector<Char> tokens;
+  for (size_t i = 0; i < Code.size(); ++i) {
+    const Char c = Code[i];
+    if (c == u';') break;
+    if (c == u'"') {
+      while (++i < Code.size() && Code[i] != u'"') {
+      }
+      continue;
+    }
+    if (c == u'[') {
+      // Colours, conditions and locales are left out; elapsed time ([h], [mm],
+      // [ss]) counts.
+      const size_t from = i + 1;
+      while (++i < Code.size() && Code[i] != u']') {
+      }
+      const StringView inside = Code.substr(from, std::min(i, Code.size()) - from);
+      const Char l = inside.empty() ? 0 : AsciiLowerChar(inside[0]);
+      if ((l == u'h' || l == u'm' || l == u's') &&
+          std::all_of(inside.begin(), inside.end(), [&](Char x) { return AsciiLowerChar(x) == l; }))
+        tokens.push_back(l == u'm' ? u'n' : l);  // n: minutes
+      continue;
+    }
+    if (c == u'\\' || c == u'_' || c == u'*') {
+      ++i;
+      continue;
+    }
+    const StringView rest = Code.substr(i);
+    if (rest.size() >= 5 && SameTextAscii(rest.substr(0, 5), u"am/pm")) {
+      i += 4;
+      continue;
+    }
+    if (rest.size() >= 3 && SameTextAscii(rest.substr(0, 3), u"a/p")) {
+      i += 2;
+      continue;
+    }
+    const Char l = AsciiLowerChar(c);
+    if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's') {
+      if (tokens.empty() || tokens.back() != l || (i > 0 && AsciiLowerChar(Code[i - 1]) != l))
+        tokens.push_back(l);
+    }
+  }
+  bool date = false, time = false;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const Char t = tokens[k];
+    if (t == u'y' || t == u'd') {
+      date = true;
+    } else if (t == u'h' || t == u's' || t == u'n') {
+      time = true;
+    } else {  // m: minutes after an hour or before a second, else the month
+      const bool minutes =
+          (k > 0 && tokens[k - 1] == u'h') || (k + 1 < tokens.size() && tokens[k + 1] == u's');
+      (minutes ? time : date) = true;
+    }
+  }
+  if (date && time) return TExcelDateKind::DateTime;
+  if (date) return TExcelDateKind::Date;
+  if (time) return TExcelDateKind::Time;
+  return TExcelDateKind::None;
+}
+
+double ExcelSerialToDateTime(double Serial, bool Date1904) {
+  if (Date1904) return Serial + 1462;
+  // Day 1 is 1900-01-01 (TDateTime 2); day 60 is the 29th of February 1900 Excel
+  // counts, and from day 61 the two count alike.
+  if (Serial >= 1 && Serial < 60) return Serial + 1;
+  if (Serial >= 60 && Serial < 61) return 61 + (Serial - 60);
+  return Serial;
+}
+
+void SetExcelDateCell(TExcelCell& Cell, double Value, TExcelDateKind Kind) {
+  if (Kind == TExcelDateKind::None || !(Value > -693593.0 && Value < 2958466.0)) return;
+  // To the nearest second, so that 0.1 second short of a minute reads as it.
+  const double rounded = std::round(Value * 86400.0) / 86400.0;
+  FormatSettings fs = FormatSettings::Invariant();
+  fs.DateSeparator = u'-';
+  fs.TimeSeparator = u':';
+  const char16_t* pattern = Kind == TExcelDateKind::Date   ? u"yyyy-mm-dd"
+                            : Kind == TExcelDateKind::Time ? u"hh:nn:ss"
+                                                           : u"yyyy-mm-dd hh:nn:ss";
+  Cell.Text = FormatDateTime(pattern, rounded, fs);
+  Cell.IsDate = true;
+  Cell.Date = Value;
+}
+
+void SetExcelSerialCell(TExcelCell& Cell, double Serial, TExcelDateKind Kind, bool Date1904) {
+  if (Kind == TExcelDateKind::None || !std::isfinite(Serial)) return;
+  SetExcelDateCell(
+      Cell, Kind == TExcelDateKind::Time ? Serial : ExcelSerialToDateTime(Serial, Date1904), Kind);
+}
+
 TExcelCell& TExcelSheet::Cell(int32_t Row, int32_t Column) {
   if (Row < 0 || Column < 0 || Row >= MaxRows || Column >= MaxColumns) Bad();
   if (size_t(Row) >= Rows.size()) Rows.resize(size_t(Row) + 1);
@@ -206,6 +308,12 @@ void TExcelDocument::Parse() {
   };
   std::vector<SheetRef> refs;
   std::vector<String> sst;
+  // The number formats: the code of each FORMAT record by its index, the format
+  // index of each XF record in order (cells name their XF by that order), and the
+  // date system.
+  std::unordered_map<uint16_t, String> formatCodes;
+  std::vector<uint16_t> xfFormats;
+  bool date1904 = false;
   bool first = true;
   records(0, [&](uint16_t type, size_t at, size_t len) {
     const std::string_view r = d.substr(at, len);
@@ -242,12 +350,36 @@ void TExcelDocument::Parse() {
         sst = ReadSST(joined, bounds, wb.size());
         break;
       }
+      case 0x041E:  // FORMAT
+        formatCodes[U16(r, 0)] = UnicodeString(r, 2);
+        break;
+      case 0x00E0:  // XF
+        xfFormats.push_back(U16(r, 2));
+        break;
+      case 0x0022:  // DATEMODE
+        date1904 = U16(r, 0) != 0;
+        break;
       case 0x000A:
         return false;
     }
     return true;
   });
   if (first) Bad();
+  // What each XF's format shows of a number.
+  std::vector<TExcelDateKind> xfDates(xfFormats.size(), TExcelDateKind::None);
+  {
+    std::unordered_map<uint16_t, TExcelDateKind> kinds;
+    for (size_t i = 0; i < xfFormats.size(); ++i) {
+      const uint16_t f = xfFormats[i];
+      auto k = kinds.find(f);
+      if (k == kinds.end()) {
+        const auto code = formatCodes.find(f);
+        const StringView text = code == formatCodes.end() ? StringView() : StringView(code->second);
+        k = kinds.emplace(f, ExcelDateFormatKind(f, text)).first;
+      }
+      xfDates[i] = k->second;
+    }
+  }
 
   for (const SheetRef& ref : refs) {
     if (int32_t(sheets_.size()) >= MaxParts) break;
@@ -258,11 +390,17 @@ void TExcelDocument::Parse() {
     bool pendingString = false;
     int32_t pendingRow = 0, pendingCol = 0;
     bool bof = false;
-    auto set = [&](uint16_t row, uint16_t col, String text) {
-      if (row >= uint32_t(MaxItems)) return;
+    auto set = [&](uint16_t row, uint16_t col, String text) -> TExcelCell* {
+      if (row >= uint32_t(MaxItems)) return nullptr;
       TExcelCell& c = s->Cell(row, col);
       c.Text = std::move(text);
       c.Used = true;
+      return &c;
+    };
+    // A number in the format of the XF Xf: in a date or time format, that date.
+    auto number = [&](uint16_t row, uint16_t col, uint16_t xf, double value) {
+      TExcelCell* c = set(row, col, ExcelNumberText(value));
+      if (c && xf < xfDates.size()) SetExcelSerialCell(*c, value, xfDates[xf], date1904);
     };
     records(ref.Pos, [&](uint16_t type, size_t at, size_t len) {
       const std::string_view r = d.substr(at, len);
@@ -280,18 +418,20 @@ void TExcelDocument::Parse() {
         case 0x0204:
           set(U16(r, 0), U16(r, 2), UnicodeString(r, 6));
           break;
-        case 0x0203:
-          set(U16(r, 0), U16(r, 2), ExcelNumberText(F64(r, 6)));
+        case 0x0203:  // NUMBER
+          number(U16(r, 0), U16(r, 2), U16(r, 4), F64(r, 6));
           break;
-        case 0x027E:
-          set(U16(r, 0), U16(r, 2), ExcelNumberText(RK(U32(r, 6))));
+        case 0x027E:  // RK
+          number(U16(r, 0), U16(r, 2), U16(r, 4), RK(U32(r, 6)));
           break;
         case 0x00BD: {  // MULRK
           if (len < 6) Bad();
           const uint16_t row = U16(r, 0), col0 = U16(r, 2), last = U16(r, len - 2);
           if (last < col0 || size_t(last - col0 + 1) * 6 + 6 != len) Bad();
-          for (uint32_t c = col0; c <= last; ++c)
-            set(row, uint16_t(c), ExcelNumberText(RK(U32(r, 4 + (c - col0) * 6 + 2))));
+          for (uint32_t c = col0; c <= last; ++c) {
+            const size_t at = 4 + size_t(c - col0) * 6;
+            number(row, uint16_t(c), U16(r, at), RK(U32(r, at + 2)));
+          }
           break;
         }
         case 0x0205: {  // BOOLERR
@@ -319,7 +459,7 @@ void TExcelDocument::Parse() {
                 break;
             }
           } else {
-            set(row, col, ExcelNumberText(F64(r, 6)));
+            number(row, col, U16(r, 4), F64(r, 6));
           }
           break;
         }

@@ -1,6 +1,8 @@
 // Excel 97-2003 workbooks (BIFF8 in the "Workbook" stream of a compound file): the
 // text of every cell (strings, numbers, Booleans, errors and formula results), one
-// table per worksheet.
+// table per worksheet. A number (or a formula's number) in a date or time format
+// reads as a date (TExcelCell::IsDate): the format of a cell is that of its XF
+// record, built in or a FORMAT record's code, and DATEMODE picks the 1904 system.
 #pragma once
 
 #include <cstdint>
@@ -70,5 +72,26 @@ class TExcelDocument : public THtOfficeBinaryDocument {
 // The cell text of a number as the reader writes it: integers without a point, others
 // in the shortest form that reads back the same.
 String ExcelNumberText(double Value);
+
+// What a number format shows of a cell's number.
+enum class TExcelDateKind : uint8_t { None, Date, Time, DateTime };
+// The kind of the number format Id: the built-in date formats 14-17 and time formats
+// 18-21 and 45-47, 22 (both); with a format Code (a custom one, or a built-in one
+// written out) its first section decides: day, month or year tokens make a date,
+// hour or second tokens (and "m" after an hour or before a second: minutes) a time;
+// text in quotes or brackets (but for elapsed time, "[h]"), escaped characters and
+// AM/PM do not count.
+TExcelDateKind ExcelDateFormatKind(int32_t Id, StringView Code);
+// Makes Cell a date cell of Kind with Value (a TDateTime): its Text "yyyy-mm-dd",
+// "hh:nn:ss" or "yyyy-mm-dd hh:nn:ss" to the nearest second. A value outside the
+// years 1..9999 leaves the cell as it is.
+void SetExcelDateCell(TExcelCell& Cell, double Value, TExcelDateKind Kind);
+// A workbook's serial day number as a TDateTime: the 1900 system counts the day
+// 1900-02-29 that never was, the 1904 system starts 1,462 days later.
+double ExcelSerialToDateTime(double Serial, bool Date1904);
+// Makes Cell the date cell of a number Serial in a format of Kind (None leaves it as
+// it is), in the 1900 or the 1904 date system. A time of day (or a duration) has no
+// date to count from: its day count stays as it is, in either system.
+void SetExcelSerialCell(TExcelCell& Cell, double Serial, TExcelDateKind Kind, bool Date1904);
 
 }  // namespace ht

@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "core/base/str_utils.h"
-#include "core/values/date_format.h"
-#include "core/values/format_settings.h"
 #include "office/oo_xml_reader.h"
 
 namespace ht {
@@ -61,98 +59,6 @@ String Folder(StringView Path) {
 }
 
 }  // namespace
-
-TExcelDateKind ExcelDateFormatKind(int32_t Id, StringView Code) {
-  if (Code.empty()) {
-    if (Id >= 14 && Id <= 17) return TExcelDateKind::Date;
-    if ((Id >= 18 && Id <= 21) || (Id >= 45 && Id <= 47)) return TExcelDateKind::Time;
-    if (Id == 22) return TExcelDateKind::DateTime;
-    return TExcelDateKind::None;
-  }
-  // The date and time tokens of the first section, as (letter, position) runs.
-  std::vector<Char> tokens;
-  for (size_t i = 0; i < Code.size(); ++i) {
-    const Char c = Code[i];
-    if (c == u';') break;
-    if (c == u'"') {
-      while (++i < Code.size() && Code[i] != u'"') {
-      }
-      continue;
-    }
-    if (c == u'[') {
-      // Colours, conditions and locales are left out; elapsed time ([h], [mm],
-      // [ss]) counts.
-      const size_t from = i + 1;
-      while (++i < Code.size() && Code[i] != u']') {
-      }
-      const StringView inside = Code.substr(from, std::min(i, Code.size()) - from);
-      const Char l = inside.empty() ? 0 : AsciiLowerChar(inside[0]);
-      if ((l == u'h' || l == u'm' || l == u's') &&
-          std::all_of(inside.begin(), inside.end(), [&](Char x) { return AsciiLowerChar(x) == l; }))
-        tokens.push_back(l == u'm' ? u'n' : l);  // n: minutes
-      continue;
-    }
-    if (c == u'\\' || c == u'_' || c == u'*') {
-      ++i;
-      continue;
-    }
-    const StringView rest = Code.substr(i);
-    if (rest.size() >= 5 && SameTextAscii(rest.substr(0, 5), u"am/pm")) {
-      i += 4;
-      continue;
-    }
-    if (rest.size() >= 3 && SameTextAscii(rest.substr(0, 3), u"a/p")) {
-      i += 2;
-      continue;
-    }
-    const Char l = AsciiLowerChar(c);
-    if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's') {
-      if (tokens.empty() || tokens.back() != l || (i > 0 && AsciiLowerChar(Code[i - 1]) != l))
-        tokens.push_back(l);
-    }
-  }
-  bool date = false, time = false;
-  for (size_t k = 0; k < tokens.size(); ++k) {
-    const Char t = tokens[k];
-    if (t == u'y' || t == u'd') {
-      date = true;
-    } else if (t == u'h' || t == u's' || t == u'n') {
-      time = true;
-    } else {  // m: minutes after an hour or before a second, else the month
-      const bool minutes = (k > 0 && tokens[k - 1] == u'h') ||
-                           (k + 1 < tokens.size() && tokens[k + 1] == u's');
-      (minutes ? time : date) = true;
-    }
-  }
-  if (date && time) return TExcelDateKind::DateTime;
-  if (date) return TExcelDateKind::Date;
-  if (time) return TExcelDateKind::Time;
-  return TExcelDateKind::None;
-}
-
-double ExcelSerialToDateTime(double Serial, bool Date1904) {
-  if (Date1904) return Serial + 1462;
-  // Day 1 is 1900-01-01 (TDateTime 2); day 60 is the 29th of February 1900 Excel
-  // counts, and from day 61 the two count alike.
-  if (Serial >= 1 && Serial < 60) return Serial + 1;
-  if (Serial >= 60 && Serial < 61) return 61 + (Serial - 60);
-  return Serial;
-}
-
-void SetExcelDateCell(TExcelCell& Cell, double Value, TExcelDateKind Kind) {
-  if (Kind == TExcelDateKind::None || !(Value > -693593.0 && Value < 2958466.0)) return;
-  // To the nearest second, so that 0.1 second short of a minute reads as it.
-  const double rounded = std::round(Value * 86400.0) / 86400.0;
-  FormatSettings fs = FormatSettings::Invariant();
-  fs.DateSeparator = u'-';
-  fs.TimeSeparator = u':';
-  const char16_t* pattern = Kind == TExcelDateKind::Date   ? u"yyyy-mm-dd"
-                            : Kind == TExcelDateKind::Time ? u"hh:nn:ss"
-                                                           : u"yyyy-mm-dd hh:nn:ss";
-  Cell.Text = FormatDateTime(pattern, rounded, fs);
-  Cell.IsDate = true;
-  Cell.Date = Value;
-}
 
 String OOResolveTarget(StringView PartPath, StringView Target) {
   String path = !Target.empty() && Target[0] == u'/' ? String(Target.substr(1))
@@ -350,11 +256,8 @@ void TXLSXDocument::ReadSheet(TExcelSheet& Sheet, std::string Bytes) {
       const std::string v = StringToUtf8(Trim(value));
       double d = 0;
       const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-      if (r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(d))
-        // A time of day (or a duration) has no date to count from: the day
-        // count stays as it is, in either date system.
-        SetExcelDateCell(
-            c, dateKind == TExcelDateKind::Time ? d : ExcelSerialToDateTime(d, date1904_), dateKind);
+      if (r.ec == std::errc() && r.ptr == v.data() + v.size())
+        SetExcelSerialCell(c, d, dateKind, date1904_);
     }
   };
   while (p.Next()) {

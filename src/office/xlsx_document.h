@@ -23,23 +23,6 @@
 
 namespace ht {
 
-// What a number format shows of a cell's number.
-enum class TExcelDateKind : uint8_t { None, Date, Time, DateTime };
-// The kind of the number format Id: the built-in date formats 14-17 and time formats
-// 18-21 and 45-47, 22 (both); with a format Code (a custom one, or a built-in one
-// written out) its first section decides: day, month or year tokens make a date,
-// hour or second tokens (and "m" after an hour or before a second: minutes) a time;
-// text in quotes or brackets (but for elapsed time, "[h]"), escaped characters and
-// AM/PM do not count.
-TExcelDateKind ExcelDateFormatKind(int32_t Id, StringView Code);
-// Makes Cell a date cell of Kind with Value (a TDateTime): its Text "yyyy-mm-dd",
-// "hh:nn:ss" or "yyyy-mm-dd hh:nn:ss" to the nearest second. A value outside the
-// years 1..9999 leaves the cell as it is.
-void SetExcelDateCell(TExcelCell& Cell, double Value, TExcelDateKind Kind);
-// A workbook's serial day number as a TDateTime: the 1900 system counts the day
-// 1900-02-29 that never was, the 1904 system starts 1,462 days later.
-double ExcelSerialToDateTime(double Serial, bool Date1904);
-
 // The base of the workbook readers over a package: the sheets are its parts, and
 // the body (their tables) is written on first use: a workbook read as SQL tables
 // never needs it.
