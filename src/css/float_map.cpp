@@ -1,6 +1,7 @@
 #include "css/float_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "css/element_style.h"
 #include "css/measure.h"
@@ -147,6 +148,37 @@ bool KeepsFloats(const TStyledHTMLNode* N) {
   return !N->Parent() || N->IsBlockContainer() || !N->Container || N->Container == N;
 }
 
+float OffsetPx(TMeasure M, bool& Auto) {
+  Auto = M.GetAuto();
+  const float base = M.Parent ? *M.Parent : 0;
+  M.Parent = &base;
+  const float v = M.ToPixels();
+  return std::isfinite(v) ? v : 0;
+}
+
+// How far position: relative moved N's box from where the flow put it (a float
+// keeps its own offset: it is placed with it). Floats inside such a box are
+// drawn with it, but the room they take in the formatting context around it is
+// where the box stands unmoved.
+TPointF RelativeShift(const TStyledHTMLNode* N) {
+  const TBaseElementStyle* s = N->BaseStyle();
+  if (!s || s->Position() != TElementPosition::epRelative || s->Float() != TFloat::fNone)
+    return {0, 0};
+  bool leftAuto, rightAuto, topAuto, bottomAuto;
+  const float left = OffsetPx(s->Left(), leftAuto), right = OffsetPx(s->Right(), rightAuto);
+  const float top = OffsetPx(s->Top(), topAuto), bottom = OffsetPx(s->Bottom(), bottomAuto);
+  return {!leftAuto ? left : (!rightAuto ? -right : 0.0f),
+          !topAuto ? top : (!bottomAuto ? -bottom : 0.0f)};
+}
+
+// N's content box in its container's content coordinates, as the flow placed
+// it (before a relative offset).
+TRectF FlowInnerRect(const TStyledHTMLNode* N) {
+  TRectF r = N->InnerRect();
+  const TPointF d = RelativeShift(N);
+  return {r.Left - d.X, r.Top - d.Y, r.Right - d.X, r.Bottom - d.Y};
+}
+
 }  // namespace
 
 void TBlockFloats::Clear() {
@@ -165,7 +197,7 @@ void TBlockFloats::AddAreas(float Top, float Bottom, float LeftWidth, float Righ
     TStyledHTMLNode* owner = map->Owner;
     if (KeepsFloats(owner)) return;
     TStyledHTMLNode* c = owner->Container;
-    const TRectF ir = owner->InnerRect();
+    const TRectF ir = FlowInnerRect(owner);
     Top += ir.Top;
     Bottom += ir.Top;
     if (LeftWidth > 0) LeftWidth += ir.Left;
@@ -205,7 +237,7 @@ void TBlockFloats::InheritFloats() {
   const TStyledHTMLNode* c = Owner->Container;
   const TBlockFloats* from = c->FloatMap();
   if (!from) return;
-  const TRectF ir = Owner->InnerRect();
+  const TRectF ir = FlowInnerRect(Owner);
   Left.InheritFrom(from->Left, ir.Left, ir.Top);
   // The right edge of the content box from its width (the box's own right edge
   // may still be the one of an earlier layout).

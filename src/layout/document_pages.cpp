@@ -212,8 +212,14 @@ bool THtDocument::NextPage(int32_t TopOffset) {
       TRectF{0, 0, float(PageWidthPixels) - right - left, float(PageHeightPixels) - top - bottom};
   CalcRects();
   Container = this;
-  CalcLayout();
-  PagedOutOfFlowPass(this);
+  BeginPagedRoot(*this, RootHeightBase);
+  const bool rootOnly = RootOnlyPage;
+  if (rootOnly)
+    LayOutRootOnlyPage(*this);
+  else
+    CalcLayout();
+  const bool rootGoesOn = EndPagedRoot(*this, RootHeightBase);
+  if (!rootOnly) PagedOutOfFlowPass(this);
   Changed = false;
   NeedRecalc = false;
   // Something placed below the page bottom did not fit even an empty page. The page's
@@ -231,7 +237,9 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   Draw(nullptr, viewPort, clip, 0, 0, 0);
   // Every flow goes on where this page ended it, drawn or not.
   if (SelfFlow) EndPrintedPage(*SelfFlow, nullptr);
-  if (Flags.contains(EF::efCompletelyDrawn) || !PageHasContent) return false;
+  const bool contentDone = Flags.contains(EF::efCompletelyDrawn) || !PageHasContent;
+  RootOnlyPage = rootGoesOn && contentDone;
+  if (contentDone && !rootGoesOn) return false;
   if (Round(PageHeightPixels) - PageMargins.Bottom < 0) return false;
   ForcedPage = ForcedBreakCount;
   return true;

@@ -35,6 +35,11 @@ int32_t Round(double X) {
   return int32_t(RoundHalfEven(X));
 }
 
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Layout
+
 // The root box's declared height: a length, or a percentage of the initial
 // containing block (the view). It makes the root's height definite, so the
 // body's percentage height has a base, as in a browser. Without one the root is
@@ -61,11 +66,6 @@ void ResolveRootHeight(THtDocument& Doc, float ViewHeight) {
   Doc.SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
   Doc.SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
 }
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------
-// Layout
 
 void THtDocument::CalcSize(int32_t AWidth, int32_t AHeight) {
   CalcSize(TRect{0, 0, AWidth, AHeight});
@@ -138,7 +138,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
     RootHeightBase = rootHeight;
-    if (!Paged) ResolveRootHeight(*this, rootHeight);
+    ResolveRootHeight(*this, rootHeight);
     BeforeCalcLayout();
     // In quirks mode a root of auto height fills the view less its margins (the
     // vertical ones are known now), and the body it (see QuirksStretchHeight).

@@ -821,6 +821,12 @@ class THtDocument : public TElement {
   // height on screen, the page's content height when paged.
   const float* PageHeightRef() const override { return &RootHeightBase; }
   float RootHeightBase = 0;
+  // Paged: how much of the root's content box the pages before this one held,
+  // the content box's whole height as the last page found it, and whether this
+  // page is one the root box goes on to past the content (nothing else on it).
+  float RootHeightPrinted = 0;
+  float RootHeightWhole = 0;
+  bool RootOnlyPage = false;
   THtQuirksMode QuirksModeSelector() const noexcept { return FQuirksModeSelector; }
   void SetQuirksModeSelector(THtQuirksMode Value);
   // Adds the rules of a style text to Styles (through the shared inline-style

@@ -16,6 +16,7 @@ namespace ht {
 using F = THtTextRunFlag;
 using EF = TElementFlag;
 using D = TDisplayStyle;
+using SF = TCSSSizeFlag;
 
 namespace {
 
@@ -104,6 +105,46 @@ void BeginPageFlags(THtDocument& Doc) {
   if (Doc.PageResetWhole) Doc.PageOutOfFlowChildren.clear();
   Doc.PageUnfinished.clear();
   Doc.PageResetWhole = false;
+}
+
+void BeginPagedRoot(THtDocument& Doc, float PageArea) {
+  if (Doc.Page <= 0) {
+    Doc.RootHeightPrinted = 0;
+    Doc.RootOnlyPage = false;
+  }
+  ResolveRootHeight(Doc, PageArea);
+}
+
+void LayOutRootOnlyPage(THtDocument& Doc) {
+  Doc.InnerHeight = Doc.RootHeightWhole;
+  Doc.ContentHeight = 0;
+  if (TFlow* f = Doc.SelfFlow.get()) {
+    // An empty stretch of the chain: the page draws no run.
+    f->FirstBlocktoPrint = f->LastBlocktoPrint = f->FirstBlock;
+    f->LastBlockContinues = false;
+    f->ContentBottom = 0;
+  }
+}
+
+bool EndPagedRoot(THtDocument& Doc, float PageArea) {
+  // Pages printed for the root alone, past its content.
+  constexpr int32_t kMaxRootPages = 1000;
+  const TBaseElementStyle* s = Doc.BaseStyle();
+  if (!s) return false;
+  const bool fixed = !s->Height().GetAuto() && Doc.SizeFlags.contains(SF::sfFixedHeight);
+  if (!fixed && !s->Declares(TCSSProperty::cspMinHeight)) return false;
+  Doc.RootHeightWhole = Doc.InnerHeight;
+  float part = Doc.InnerHeight - Doc.RootHeightPrinted;
+  if (!fixed) part = std::max(part, Doc.ContentHeight);
+  Doc.InnerHeight = std::max(0.0f, part);
+  Doc.OuterRect.Bottom = Doc.OuterRect.Top + Doc.InnerHeight + Doc.InnerDeltaY() + Doc.OuterDeltaY();
+  // Each page starts the root's content box below its top margin, border and padding.
+  const float top = Doc.MarginTop + Doc.BorderTop + Doc.PaddingTop;
+  const float held = PageArea - top;
+  if (held < 1) return false;
+  Doc.RootHeightPrinted += held;
+  // (Up to a pixel over is the rounding of the page's and the box's sizes.)
+  return Doc.OuterRect.Bottom > PageArea + 1.0f && Doc.Page < kMaxRootPages;
 }
 
 void PagedOutOfFlowPass(TElement* E) {
@@ -511,7 +552,8 @@ String RunOwnerId(const THtLineBlock* Run) {
 
 std::vector<std::vector<String>> LayoutPages(
     THtDocument& Doc, int32_t PageWidth, int32_t PageHeight, int32_t MaxPages,
-    const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun) {
+    const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun,
+    const std::function<void(int32_t Page)>& OnPage) {
   std::vector<std::vector<String>> pages;
   Doc.Paged = true;
   Doc.PageWidthPixels = PageWidth;
@@ -524,18 +566,27 @@ std::vector<std::vector<String>> LayoutPages(
   Doc.NextPageOrientation = TCSSOrientation::coDefault;
   // Every flow from its start.
   Doc.BeforeCalcLayout();
+  // The page is printed for the root box that went on below the last page.
+  bool rootPage = false;
   for (int32_t page = 0; page < MaxPages; ++page) {
     Doc.Page = page;
     if (page == 0) Doc.PageResetWhole = true;
     BeginPageFlags(Doc);
     Doc.PageHasContent = false;
     Doc.OuterRect = TRectF{0, 0, float(PageWidth), 0};
-    Doc.InnerWidth = float(PageWidth);
+    // The root's margins, borders and paddings come off the page, as the print's pages do.
+    Doc.InnerWidth = std::max(0.0f, float(PageWidth) - Doc.OuterDeltaX() - Doc.InnerDeltaX());
     Doc.InnerHeight = float(PageHeight);
-    Doc.CalcLayout();
+    BeginPagedRoot(Doc, float(PageHeight));
+    if (Doc.RootOnlyPage)
+      LayOutRootOnlyPage(Doc);
+    else
+      Doc.CalcLayout();
+    const bool rootGoesOn = EndPagedRoot(Doc, float(PageHeight));
     // Drawn as the printed page is: drawing tells which boxes the page finished.
     const TRect view{0, 0, PageWidth, PageHeight};
     Doc.Draw(nullptr, view, view, 0, 0, 0);
+    if (OnPage && (Doc.PageHasContent || rootPage)) OnPage(page);
     std::vector<String> ids;
     if (Doc.SelfFlow)
       EndPrintedPage(*Doc.SelfFlow, [&](THtLineBlock* b) {
@@ -546,9 +597,12 @@ std::vector<std::vector<String>> LayoutPages(
         if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
           ids.push_back(std::move(id));
       });
-    if (!Doc.PageHasContent) break;
+    if (!Doc.PageHasContent && !rootPage) break;
     pages.push_back(std::move(ids));
-    if (Doc.Flags.contains(EF::efCompletelyDrawn)) break;
+    rootPage = rootGoesOn;
+    Doc.RootOnlyPage =
+        rootGoesOn && (Doc.Flags.contains(EF::efCompletelyDrawn) || !Doc.PageHasContent);
+    if (Doc.Flags.contains(EF::efCompletelyDrawn) && !rootGoesOn) break;
   }
   return pages;
 }

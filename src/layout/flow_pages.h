@@ -40,6 +40,23 @@ void MarkUnfinished(TElement* E, bool Descendants);
 // page's content and not the document's length.
 void BeginPageFlags(THtDocument& Doc);
 
+// Before a page's layout: a root box of declared height (a length, or a
+// percentage of PageArea, the page's content height) is that high on every
+// page, so percentage heights inside it have their base.
+void BeginPagedRoot(THtDocument& Doc, float PageArea);
+
+// After a page's layout: a root box of declared height or min-height keeps on
+// the page the part of that height the pages before did not hold (at least its
+// content on the page when only min-height holds it up). True when the box goes
+// on below the page's bottom: the next page is printed for it even when no
+// content is left for that page (a page count limited for a box of absurd height).
+bool EndPagedRoot(THtDocument& Doc, float PageArea);
+
+// The layout of a page the root box goes on to past its content
+// (Doc.RootOnlyPage): nothing of the content is laid out or drawn again on it,
+// only the root's box, as high as its whole height (Doc.RootHeightWhole).
+void LayOutRootOnlyPage(THtDocument& Doc);
+
 // The out-of-flow pass of a page: positioned boxes placed as the screen's
 // pass places them, going into the children of a long container through a
 // list made once per paging.
@@ -55,10 +72,13 @@ String RunOwnerId(const THtLineBlock* Run);
 // pages were made. Per page, the ids of the elements whose content the page
 // holds (the nearest element with an id of each run that shows something), in
 // the order met, each once. OnRun, when given, sees every run of every page
-// (as EndPrintedPage visits them) while the page's layout is in place.
+// (as EndPrintedPage visits them) while the page's layout is in place; OnPage,
+// when given, sees every page made, before its runs (a page may hold none: the
+// root box of declared height going on past its content).
 std::vector<std::vector<String>> LayoutPages(
     THtDocument& Doc, int32_t PageWidth, int32_t PageHeight, int32_t MaxPages = 10000,
-    const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun = nullptr);
+    const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun = nullptr,
+    const std::function<void(int32_t Page)>& OnPage = nullptr);
 
 // Lines of E's flow never break at a page end: E or a box it is in is floated,
 // atomic, replaced or out of flow (such a box cannot go on on the next page).

@@ -97,4 +97,10 @@ TElement* AbsoluteContainingBlock(const TElement* E);
 // Widens Right and Bottom to the border boxes of the document's block-level
 // boxes, except fixed and running ones and what scroll boxes clip.
 void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom);
+
+// The root box's declared height: a length, or a percentage of ViewHeight (the
+// view's height on screen, the page's content height when paged). It makes the
+// root's height fixed and definite; nothing changes when the root's height is auto.
+void ResolveRootHeight(THtDocument& Doc, float ViewHeight);
+
 }  // namespace ht

@@ -3,7 +3,10 @@
 // auto widths, percentages, centring, box-sizing, percentage heights, text
 // heights, text beside left and right floats of its own block and of blocks
 // before it, floats too wide for the rest of their line, a first word too wide
-// for the room beside a float) is laid out by Chromium with a web font of the
+// for the room beside a float; floats inside relatively positioned blocks,
+// nested and moved by top/left/right/bottom, whose room the text after them
+// keeps where the block stands unmoved, against blocks that keep their floats:
+// overflow hidden, inline-block) is laid out by Chromium with a web font of the
 // test canvas's metrics and by `htcli doc-boxes` with the test canvas: every
 // element with an id must have the same border box within 1 px.
 #include <gtest/gtest.h>

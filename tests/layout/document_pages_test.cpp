@@ -167,6 +167,32 @@ TEST_F(DocumentPagesTest, ABoxAsTallAsThePageBetweenRoundedMarginsFits) {
   }
 }
 
+// A label template whose root box has a declared height is printed on as many
+// pages as the box takes (a page 40 mm high here): its content only on the
+// first, the pages after that for the rest of the box; paging again gives the same.
+TEST_F(DocumentPagesTest, RootHeightDecidesTheLabelsPages) {
+  struct Case {
+    const char16_t* RootStyle;
+    int32_t Pages;
+  } cases[] = {{u"height:20mm", 1}, {u"height:40mm", 1}, {u"height:50mm", 2},
+               {u"height:120mm", 3}, {u"height:150%", 2}, {u"min-height:70mm", 2},
+               {u"min-height:10mm", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.RootStyle));
+    auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    d->Parse(u"<!DOCTYPE html><html style=\"" + String(c.RootStyle) +
+             u"\"><head><style>@page {size: 58mm 40mm; margin: 0}</style></head><body "
+             u"style=\"margin:0;font-size:20px\"><p style=\"margin:0\">Label</p></body></html>");
+    for (int run = 0; run < 2; ++run) {
+      d->GeneratePagesForPrint(0, 0, false, 0);
+      ASSERT_EQ(d->Surface().PageCount(), c.Pages);
+      EXPECT_EQ(PageText(*d, 0), "Label");
+      for (int32_t i = 1; i < c.Pages; ++i) EXPECT_EQ(PageText(*d, i), "") << i;
+      EXPECT_FALSE(d->PageOverflow);
+    }
+  }
+}
+
 TEST_F(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
   auto d = Doc(u"<p>x</p>");
   d->GeneratePagesForPrint(0, 0, false, 0);

@@ -5,7 +5,11 @@
 // corpus of paged layouts (forced breaks, page-break-inside: avoid, a line
 // taller than a page, nested blocks; orphans and widows 1) into a PDF whose
 // text pdftotext reads: `htcli doc-pages` must make as many pages, each
-// beginning with the same block.
+// beginning with the same block. Chromium prints a corpus of root boxes of
+// declared height (smaller and larger than the page, in millimetres, a
+// percentage of the page, border-box, min-height and max-height, content taller
+// than the root) with percentage heights inside: `htcli doc-page-boxes` must
+// make as many pages, each showing the same boxes within 1 px.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +24,44 @@ namespace {
 
 TEST(PagedFlowOracle, ColumnsAndVerticalWritingAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("flow_corpus.txt", 6);
+}
+
+// The pages of a doc-page-boxes or chromium_print_boxes.py listing, each the
+// text of its boxes.
+std::vector<std::string> PageSections(const std::string& Text) {
+  std::vector<std::string> pages;
+  std::istringstream in(Text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("page ", 0) == 0)
+      pages.emplace_back();
+    else if (!pages.empty())
+      pages.back() += line + "\n";
+  }
+  return pages;
+}
+
+TEST(PagedFlowOracle, RootHeightPagesAgreeWithChromiumsPrint) {
+  const httest::ChromiumCorpus corpus =
+      httest::RunChromiumCorpus("chromium_print_boxes.py", "print_root_corpus.txt");
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  ASSERT_GE(corpus.Cases.size(), 10u);
+  int status = 0;
+  for (const auto& [head, text] : corpus.Cases) {
+    std::istringstream h(head);
+    std::string name, width, height;
+    h >> name >> width >> height;
+    const std::string ours = httest::RunCommand(
+        httest::Htcli("doc-page-boxes '" + corpus.Dir + "/" + name + ".html' " + width + " " +
+                      height),
+        &status);
+    ASSERT_EQ(status, 0) << name;
+    const std::vector<std::string> a = PageSections(ours), b = PageSections(text);
+    ASSERT_EQ(a.size(), b.size()) << name << "\n" << ours << "---\n" << text;
+    for (size_t i = 0; i < a.size(); ++i)
+      httest::ExpectBoxesAgree(name + " page " + std::to_string(i + 1), a[i],
+                               httest::ParseBoxes(b[i]), text);
+  }
+  std::filesystem::remove_all(corpus.Dir);
 }
 
 TEST(PagedFlowOracle, PagesAgreeWithWeasyPrint) {

@@ -1,0 +1,82 @@
+// Paged layout commands: the boxes of each page a document is laid out in.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "layout/element.h"
+#include "layout/engine_config.h"
+#include "layout/flow.h"
+#include "layout/flow_pages.h"
+#include "layout/layout_util.h"
+#include "layout_documents.h"
+
+namespace {
+
+using namespace ht;
+
+std::string Px(float V) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.2f", double(V));
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(doc_page_boxes, "doc-page-boxes", "FILE WIDTH HEIGHT",
+                    "lay FILE out (test canvas) in pages WIDTH x HEIGHT pixels without page "
+                    "margins; per page a line \"page N\" (from 1), then the border box on that "
+                    "page of every element with an id that the page shows a part of, in document "
+                    "order (\"id left top width height\"), the part the page holds: cut at the "
+                    "page's top and bottom; boxes of no height on a page are left out") {
+  if (args.size() != 3) return 2;
+  double size[2];
+  for (int i = 0; i < 2; ++i) {
+    char* end = nullptr;
+    size[i] = strtod(args[size_t(i) + 1].c_str(), &end);
+    if (!end || *end || !(size[i] >= 1) || size[i] > 1e6) {
+      std::cerr << "doc-page-boxes: WIDTH and HEIGHT must be positive numbers of pixels\n";
+      return 2;
+    }
+  }
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  const std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
+  // Per page, the box of each element met on it, taken while its layout is in place.
+  std::vector<std::map<const TElement*, TRectF>> pages;
+  LayoutPages(*doc, int32_t(size[0]), int32_t(size[1]), 10000,
+              [&](int32_t Page, THtLineBlock* Run) {
+                auto& boxes = pages[size_t(Page)];
+                for (const TElement* e = Run ? Run->E : nullptr; e; e = e->Parent())
+                  if (!e->IsText() && !boxes.count(e)) boxes[e] = DocumentBorderBox(e);
+              },
+              [&](int32_t Page) {
+                if (size_t(Page) >= pages.size()) pages.resize(size_t(Page) + 1);
+                pages[size_t(Page)][doc.get()] = DocumentBorderBox(doc.get());
+              });
+  std::string out;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    out += "page " + std::to_string(i + 1) + "\n";
+    for (THtNode* n = doc.get(); n; n = n->NextNode()) {
+      auto* e = dynamic_cast<TElement*>(n);
+      if (!e || e->IsText()) continue;
+      const auto it = pages[i].find(e);
+      const String id = e->GetAttribute(u"id");
+      if (it == pages[i].end() || id.empty()) continue;
+      // The part of the box the page holds.
+      TRectF r = it->second;
+      r.Top = std::max(r.Top, 0.0f);
+      r.Bottom = std::min(r.Bottom, float(size[1]));
+      if (!(r.Bottom > r.Top) || !(r.Right > r.Left)) continue;
+      out += StringToUtf8(id) + " " + Px(r.Left) + " " + Px(r.Top) + " " + Px(r.Right - r.Left) +
+             " " + Px(r.Bottom - r.Top) + "\n";
+    }
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
