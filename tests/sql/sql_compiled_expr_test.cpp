@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "compiled_diff.h"
@@ -61,6 +63,69 @@ TEST(SqlCompiledExpr, AgreesOnChosenCases) {
           << compiled_diff::Show(compiled);
     }
   }
+}
+
+// A comparison of a column with a number constant takes its own path when the
+// column holds a double or an integer: over every operator, both sides, and
+// values at the edges (NULL, Empty, +-0, NaN, infinities, integers about 2^53,
+// the narrow integer kinds, texts, dates, Booleans), it gives what the tree
+// walk gives.
+TEST(SqlCompiledExpr, ComparisonWithNumberConstantAgrees) {
+  using ht::Variant;
+  const Variant values[] = {
+      Variant::Null(),
+      Variant(),
+      Variant(int32_t(0)),
+      Variant(int32_t(49)),
+      Variant(int32_t(50)),
+      Variant(int32_t(-1)),
+      Variant(int64_t(50)),
+      Variant(int64_t(1) << 53),
+      Variant((int64_t(1) << 53) + 1),
+      Variant(-(int64_t(1) << 53) - 1),
+      Variant(INT64_MAX),
+      Variant(int16_t(50)),
+      Variant(int8_t(-1)),
+      Variant(uint8_t(50)),
+      Variant(uint32_t(4000000000u)),
+      Variant(0.0),
+      Variant(-0.0),
+      Variant(0.5),
+      Variant(0.5000001),
+      Variant(50.0),
+      Variant(std::nan("")),
+      Variant(HUGE_VAL),
+      Variant(-HUGE_VAL),
+      Variant(9007199254740992.0),
+      Variant(ht::String(u"0.5")),
+      Variant(ht::String(u"abc")),
+      Variant::FromDate(0.5),
+      Variant(true),
+      Variant(false),
+  };
+  const char* const constants[] = {"0",    "50",   "-1",  "0.5", "-0.0", "0.0", "1e300",
+                                   "9007199254740993", "9007199254740992", "(50)", "-(2.5)",
+                                   "9223372036854775807"};
+  const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+  int checked = 0;
+  for (const Variant& v : values) {
+    compiled_diff::RowSource source;
+    source.Names.push_back(u"c0");
+    source.Values.push_back(v);
+    for (const char* c : constants)
+      for (const char* op : ops)
+        for (int swapped = 0; swapped < 2; ++swapped) {
+          const std::string text = swapped ? std::string(c) + " " + op + " c0"
+                                           : "c0 " + std::string(op) + " " + c;
+          const auto walk = compiled_diff::Evaluate(ht::Utf8ToString(text), source, true);
+          const auto compiled = compiled_diff::Evaluate(ht::Utf8ToString(text), source, false);
+          EXPECT_TRUE(compiled_diff::Same(walk, compiled))
+              << text << " over " << compiled_diff::Show({false, v, {}}) << ": tree walk "
+              << compiled_diff::Show(walk) << ", compiled " << compiled_diff::Show(compiled);
+          ++checked;
+        }
+  }
+  EXPECT_EQ(checked, int(std::size(values) * std::size(constants) * std::size(ops) * 2));
 }
 
 }  // namespace

@@ -122,6 +122,52 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
     }
     const int32_t a = Operand(n, 0);
     const int32_t b = Operand(n, 1);
+    // A number constant on one side: its kind is known here.
+    const bool ca = a != FNull && FHost.StateOf(a).Constant,
+               cb = b != FNull && FHost.StateOf(b).Constant;
+    if (ca != cb) {
+      const Variant& c = FRegs[size_t(cb ? b : a)];
+      const TVarType t = c.VarType();
+      Instr in{Op::CompareConst, op};
+      in.Dst = i;
+      in.A = cb ? a : b;
+      in.B = cb ? b : a;
+      in.Swapped = ca;
+      switch (op) {
+        case eoNotEQ:
+          in.Accept = 5;
+          break;
+        case eoAbove:
+          in.Accept = ca ? 1 : 4;
+          break;
+        case eoAboveEq:
+          in.Accept = ca ? 3 : 6;
+          break;
+        case eoLess:
+          in.Accept = ca ? 4 : 1;
+          break;
+        case eoLessEq:
+          in.Accept = ca ? 6 : 3;
+          break;
+        default:  // eoEq
+          in.Accept = 2;
+          break;
+      }
+      if (IsSmallInt(t) || t == varInt64) {
+        in.ConstIsInt = true;
+        in.ConstInt = c.IntegerPayload();
+        in.ConstExact = IsSmallInt(t) || (in.ConstInt >= -(int64_t(1) << 53) &&
+                                          in.ConstInt <= (int64_t(1) << 53));
+        in.ConstDouble = double(in.ConstInt);
+      } else if (t == varDouble && c.DoublePayload() == c.DoublePayload()) {
+        in.ConstDouble = c.DoublePayload();
+        in.ConstExact = true;
+      }
+      if (in.ConstIsInt || in.ConstExact) {  // an integer or a double other than NaN
+        FCode.push_back(in);
+        return i;
+      }
+    }
     return emit(Op::Compare, a, b);
   }
   switch (op) {
@@ -213,6 +259,36 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
   }
 }
 
+inline bool TSQLCompiledExpr::CompareWithConst(const Instr& in, const Variant& v,
+                                               const Variant& c) {
+  // The same order as FastCompare gives for these kinds; what it leaves to the
+  // variant rules (NaN, an Int64 a double cannot hold against a double, other
+  // kinds, "=" but of two Integers or two Int64s) goes to Compare. The order
+  // is found without branches: it is as good as random over the rows.
+  const TVarType t = v.VarType();
+  if (t == varDouble) {
+    const double x = v.DoublePayload();
+    if (in.ConstExact && x == x && in.Operation != eoEq) {
+      const int order = int(in.ConstDouble < x) - int(x < in.ConstDouble) + 1;
+      return (in.Accept >> order) & 1;
+    }
+  } else if (IsSmallInt(t) || t == varInt64) {
+    const int64_t x = v.IntegerPayload();
+    if (in.ConstIsInt) {
+      if (in.Operation != eoEq || (t == c.VarType() && (t == varInteger || t == varInt64))) {
+        const int order = int(in.ConstInt < x) - int(x < in.ConstInt) + 1;
+        return (in.Accept >> order) & 1;
+      }
+    } else if (in.Operation != eoEq &&
+               (t != varInt64 || (x >= -(int64_t(1) << 53) && x <= (int64_t(1) << 53)))) {
+      const double y = double(x);
+      const int order = int(in.ConstDouble < y) - int(y < in.ConstDouble) + 1;
+      return (in.Accept >> order) & 1;
+    }
+  }
+  return in.Swapped ? Compare(in.Operation, c, v) : Compare(in.Operation, v, c);
+}
+
 void TSQLCompiledExpr::Run(Variant& Res) {
   Variant* const R = FRegs.data();
   // Operands are read through V: a field read in place points into its source.
@@ -242,6 +318,9 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       case Op::Compare:
         d = Compare(in.Operation, *V[in.A], *V[in.B]);
+        break;
+      case Op::CompareConst:
+        d = CompareWithConst(in, *V[in.A], R[in.B]);
         break;
       case Op::Arith: {
         const double a = SQLVarToFloat(*V[in.A]), b = SQLVarToFloat(*V[in.B]);
