@@ -39,6 +39,38 @@ TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& 
   // A tree walk may run a query that moves a cursor the fields read: then
   // every field is copied when read.
   FInPlace = FallbackCount() == 0;
+  if (FInPlace) FuseFieldCompares();
+}
+
+void TSQLCompiledExpr::FuseFieldCompares() {
+  // A field's register is read by its parent alone, so a comparison right
+  // after the read of its field can do the read itself.
+  std::vector<int32_t> moved(FCode.size() + 1);
+  std::vector<Instr> code;
+  code.reserve(FCode.size());
+  for (size_t k = 0; k < FCode.size(); ++k) {
+    moved[k] = int32_t(code.size());
+    const Instr& f = FCode[k];
+    if (f.Code == Op::Field && f.Rows && k + 1 < FCode.size() &&
+        FCode[k + 1].Code == Op::CompareConst && FCode[k + 1].A == f.Dst && f.Dst != FResult) {
+      Instr c = FCode[k + 1];
+      c.Code = Op::FieldCompareConst;
+      c.Node = f.Node;
+      c.Source = f.Source;
+      c.Table = f.Table;
+      c.Rows = f.Rows;
+      c.Row = f.Row;
+      code.push_back(c);
+      moved[++k] = int32_t(code.size()) - 1;
+      continue;
+    }
+    code.push_back(f);
+  }
+  moved[FCode.size()] = int32_t(code.size());
+  for (Instr& in : code)
+    if (in.Code == Op::LogicTest || in.Code == Op::BetweenLow || in.Code == Op::InTest)
+      in.Jump = moved[size_t(in.Jump)];
+  FCode = std::move(code);
 }
 
 int32_t TSQLCompiledExpr::Idx(const TSQLExpressionNode* n) const {
@@ -322,6 +354,13 @@ void TSQLCompiledExpr::Run(Variant& Res) {
       case Op::CompareConst:
         d = CompareWithConst(in, *V[in.A], R[in.B]);
         break;
+      case Op::FieldCompareConst: {
+        const Variant& v = in.Table && in.Table->IsOuterJoinRecord()
+                               ? R[FNull]
+                               : *in.Rows->FieldRef(*in.Row, in.Node);
+        d = CompareWithConst(in, v, R[in.B]);
+        break;
+      }
       case Op::Arith: {
         const double a = SQLVarToFloat(*V[in.A]), b = SQLVarToFloat(*V[in.B]);
         switch (in.Operation) {

@@ -65,6 +65,7 @@ class TSQLCompiledExpr {
     Compare,     // Dst := the plain comparison Sub of A and B
     CompareConst, // Compare of A with a number constant B (swapped: B with A): a
                   // double or integer A compares at once, any other kind as Compare
+    FieldCompareConst, // a Field read in place of A, then its CompareConst
     Arith,       // Dst := A Sub B as doubles
     IntArith,    // Dst := A div / mod B as 64-bit integers
     Concat,      // Dst := A || B
@@ -109,6 +110,8 @@ class TSQLCompiledExpr {
   int32_t Operand(const TSQLExpressionNode& n, int32_t c);
   void Fallback(int32_t i);
   int32_t Idx(const TSQLExpressionNode* n) const;
+  // Joins each field read in place with the comparison that reads it alone.
+  void FuseFieldCompares();
 
   ISQLCompileHost& FHost;
   const TSQLExpression& FExpr;
