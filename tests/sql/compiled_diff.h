@@ -74,7 +74,9 @@ inline Variant RandomValue(Bytes& b) {
   static const char16_t* const kTexts[] = {u"",    u"abc", u"Abc", u"12",   u"1.5", u"-3",
                                            u"a%",  u"x_y", u"True", u"false", u"0",  u" 7 ",
                                            u"1e3", u"ä",   u"Ünï",  u"2020-01-02"};
-  static const double kDoubles[] = {0.0, -0.0, 0.5, 1.0, -2.25, 3.0, 1e300, -1e-300, 123456.789};
+  static const double kDoubles[] = {0.0,   -0.0,    0.5,        1.0,
+                                    -2.25, 3.0,     1e300,      -1e-300,
+                                    123456.789, std::nan(""), -HUGE_VAL, 9007199254740993.0};
   switch (b.Pick(9)) {
     case 0:
       return Variant::Null();
@@ -83,7 +85,14 @@ inline Variant RandomValue(Bytes& b) {
     case 2:
       return Variant(int32_t(int32_t(b.Pick(11)) - 5));
     case 3:
-      return Variant(int64_t(b.Pick(2) ? (int64_t(1) << 40) + b.Pick(5) : int64_t(b.Pick(7)) - 3));
+      switch (b.Pick(3)) {
+        case 0:
+          return Variant(int64_t((int64_t(1) << 40) + b.Pick(5)));
+        case 1:  // about 2^53, where a double stops holding every integer
+          return Variant(int64_t((int64_t(1) << 53) - 2 + b.Pick(5)) * (b.Pick(2) ? 1 : -1));
+        default:
+          return Variant(int64_t(int64_t(b.Pick(7)) - 3));
+      }
     case 4:
       return Variant(kDoubles[b.Pick(std::size(kDoubles))]);
     case 5:
@@ -99,7 +108,8 @@ inline Variant RandomValue(Bytes& b) {
 inline std::string Gen(Bytes& b, int depth) {
   static const char* const kLeaves[] = {"c0", "c1", "c2", "c3", "c4", "c5", "t.c0", "nosuch",
                                         "1",  "0",  "-2", "2.5", "'abc'", "'1.5'", "''", "NULL",
-                                        "true", "'A%'", "'_b%'", ":p", "7", "1e2", "0x10"};
+                                        "true", "'A%'", "'_b%'", ":p", "7", "1e2", "0x10",
+                                        "9007199254740993", "-0.0", "0.5"};
   if (depth <= 0 || b.Pick(4) == 0) return kLeaves[b.Pick(std::size(kLeaves))];
   const int d = depth - 1;
   static const char* const kBinary[] = {"+",  "-",   "*",     "/",   "div", "mod", "||",

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <random>
+#include <typeinfo>
 
 #include "compiled_diff.h"
+#include "select_test_util.h"
 
 namespace {
 
@@ -59,6 +63,151 @@ TEST(SqlCompiledExpr, AgreesOnChosenCases) {
       EXPECT_TRUE(compiled_diff::Same(walk, compiled))
           << c << ": tree walk " << compiled_diff::Show(walk) << ", compiled "
           << compiled_diff::Show(compiled);
+    }
+  }
+}
+
+// A comparison of a column with a number constant takes its own path when the
+// column holds a double or an integer: over every operator, both sides, and
+// values at the edges (NULL, Empty, +-0, NaN, infinities, integers about 2^53,
+// the narrow integer kinds, texts, dates, Booleans), it gives what the tree
+// walk gives.
+TEST(SqlCompiledExpr, ComparisonWithNumberConstantAgrees) {
+  using ht::Variant;
+  const Variant values[] = {
+      Variant::Null(),
+      Variant(),
+      Variant(int32_t(0)),
+      Variant(int32_t(49)),
+      Variant(int32_t(50)),
+      Variant(int32_t(-1)),
+      Variant(int64_t(50)),
+      Variant(int64_t(1) << 53),
+      Variant((int64_t(1) << 53) + 1),
+      Variant(-(int64_t(1) << 53) - 1),
+      Variant(INT64_MAX),
+      Variant(int16_t(50)),
+      Variant(int8_t(-1)),
+      Variant(uint8_t(50)),
+      Variant(uint32_t(4000000000u)),
+      Variant(0.0),
+      Variant(-0.0),
+      Variant(0.5),
+      Variant(0.5000001),
+      Variant(50.0),
+      Variant(std::nan("")),
+      Variant(HUGE_VAL),
+      Variant(-HUGE_VAL),
+      Variant(9007199254740992.0),
+      Variant(ht::String(u"0.5")),
+      Variant(ht::String(u"abc")),
+      Variant::FromDate(0.5),
+      Variant(true),
+      Variant(false),
+  };
+  const char* const constants[] = {"0",    "50",   "-1",  "0.5", "-0.0", "0.0", "1e300",
+                                   "9007199254740993", "9007199254740992", "(50)", "-(2.5)",
+                                   "9223372036854775807"};
+  const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+  int checked = 0;
+  for (const Variant& v : values) {
+    compiled_diff::RowSource source;
+    source.Names.push_back(u"c0");
+    source.Values.push_back(v);
+    for (const char* c : constants)
+      for (const char* op : ops)
+        for (int swapped = 0; swapped < 2; ++swapped) {
+          const std::string text = swapped ? std::string(c) + " " + op + " c0"
+                                           : "c0 " + std::string(op) + " " + c;
+          const auto walk = compiled_diff::Evaluate(ht::Utf8ToString(text), source, true);
+          const auto compiled = compiled_diff::Evaluate(ht::Utf8ToString(text), source, false);
+          EXPECT_TRUE(compiled_diff::Same(walk, compiled))
+              << text << " over " << compiled_diff::Show({false, v, {}}) << ": tree walk "
+              << compiled_diff::Show(walk) << ", compiled " << compiled_diff::Show(compiled);
+          ++checked;
+        }
+  }
+  EXPECT_EQ(checked, int(std::size(values) * std::size(constants) * std::size(ops) * 2));
+}
+
+// Over a table, a comparison reads its field in place and compares it with the
+// constant in one step; the rows a WHERE keeps, and the values and kinds of
+// their cells, are those of the tree walk, for edge values of every kind, both
+// ways round, under AND / OR (the jumps past a joined step), and on the
+// all-null rows of a left join.
+TEST(SqlCompiledExpr, WhereComparisonOverTableAgrees) {
+  using ht::Variant;
+  selecttest::Db db;
+  // Text that does not read as a number raises the same error both ways.
+  const Variant values[] = {Variant::Null(),
+                            Variant(),
+                            Variant(int32_t(0)),
+                            Variant(int32_t(50)),
+                            Variant(int32_t(49)),
+                            Variant(int64_t(1) << 53),
+                            Variant((int64_t(1) << 53) + 1),
+                            Variant(int16_t(50)),
+                            Variant(0.5),
+                            Variant(-0.0),
+                            Variant(0.75),
+                            Variant(std::nan("")),
+                            Variant(-HUGE_VAL),
+                            Variant(ht::String(u"0.75")),
+                            Variant(ht::String(u"x")),
+                            Variant::FromDate(1.5),
+                            Variant(true)};
+  std::vector<std::vector<Variant>> rows;
+  for (size_t i = 0; i < std::size(values); ++i)
+    for (size_t j = 0; j < std::size(values); j += 3)
+      rows.push_back({Variant(int32_t(rows.size())), values[i], values[j]});
+  db.Table(u"t", {{u"id", ht::ftInteger}, {u"c", ht::ftUnknown}, {u"g", ht::ftUnknown}}, rows);
+  db.Table(u"b", {{u"k", ht::ftInteger}, {u"w", ht::ftFloat}},
+           {{Variant(int32_t(1)), Variant(0.25)}, {Variant(int32_t(2)), Variant(0.75)}});
+  const char* const queries[] = {
+      "select id, c from t where c > 0.5",
+      "select id, c from t where 0.5 >= c",
+      "select id, c from t where c <> 50",
+      "select id, c from t where c = 50",
+      "select id, c from t where c <= -0.0",
+      "select id, c from t where c < 9007199254740993",
+      "select id, c, g from t where c > 0.5 and g < 50",
+      "select id, c, g from t where c >= 0 or g = 0",
+      "select id, c, g from t where not (c < 1) and (g > 0.5 or g <= 0)",
+      "select id, g from t where g between 0 and 1 and c > 0",
+      "select id, g from t where g in (0, 50) and c < 1",
+      "select t.id, b.w from t left join b on b.k = t.id where b.w > 0.5 or t.id > 200",
+      "select t.id, b.w from t left join b on b.k = t.id where b.w < 0.5",
+  };
+  // The rows, or an error's type and message as a last row of one text.
+  auto run = [&](const char* sql) {
+    std::vector<std::vector<Variant>> out;
+    try {
+      ht::IHtSQLResult r = db.Run(ht::Utf8ToString(sql));
+      r->ForEach([&](std::span<const Variant> row) {
+        out.emplace_back(row.begin(), row.end());
+        return true;
+      });
+    } catch (const std::exception& x) {
+      out.push_back({Variant(ht::Utf8ToString(std::string(typeid(x).name()) + ": " + x.what()))});
+    }
+    return out;
+  };
+  for (const char* sql : queries) {
+    std::vector<std::vector<Variant>> walk;
+    {
+      ht::TSQLEvaluator::TTreeWalkScope scope;
+      walk = run(sql);
+    }
+    const std::vector<std::vector<Variant>> compiled = run(sql);
+    ASSERT_EQ(walk.size(), compiled.size()) << sql;
+    EXPECT_FALSE(walk.empty()) << sql;
+    for (size_t i = 0; i < walk.size(); ++i) {
+      ASSERT_EQ(walk[i].size(), compiled[i].size()) << sql;
+      for (size_t c = 0; c < walk[i].size(); ++c)
+        EXPECT_TRUE(compiled_diff::Same({false, walk[i][c], {}}, {false, compiled[i][c], {}}))
+            << sql << " row " << i << " cell " << c << ": tree walk "
+            << compiled_diff::Show({false, walk[i][c], {}}) << ", compiled "
+            << compiled_diff::Show({false, compiled[i][c], {}});
     }
   }
 }

@@ -39,6 +39,38 @@ TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& 
   // A tree walk may run a query that moves a cursor the fields read: then
   // every field is copied when read.
   FInPlace = FallbackCount() == 0;
+  if (FInPlace) FuseFieldCompares();
+}
+
+void TSQLCompiledExpr::FuseFieldCompares() {
+  // A field's register is read by its parent alone, so a comparison right
+  // after the read of its field can do the read itself.
+  std::vector<int32_t> moved(FCode.size() + 1);
+  std::vector<Instr> code;
+  code.reserve(FCode.size());
+  for (size_t k = 0; k < FCode.size(); ++k) {
+    moved[k] = int32_t(code.size());
+    const Instr& f = FCode[k];
+    if (f.Code == Op::Field && f.Rows && k + 1 < FCode.size() &&
+        FCode[k + 1].Code == Op::CompareConst && FCode[k + 1].A == f.Dst && f.Dst != FResult) {
+      Instr c = FCode[k + 1];
+      c.Code = Op::FieldCompareConst;
+      c.Node = f.Node;
+      c.Source = f.Source;
+      c.Table = f.Table;
+      c.Rows = f.Rows;
+      c.Row = f.Row;
+      code.push_back(c);
+      moved[++k] = int32_t(code.size()) - 1;
+      continue;
+    }
+    code.push_back(f);
+  }
+  moved[FCode.size()] = int32_t(code.size());
+  for (Instr& in : code)
+    if (in.Code == Op::LogicTest || in.Code == Op::BetweenLow || in.Code == Op::InTest)
+      in.Jump = moved[size_t(in.Jump)];
+  FCode = std::move(code);
 }
 
 int32_t TSQLCompiledExpr::Idx(const TSQLExpressionNode* n) const {
@@ -122,6 +154,52 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
     }
     const int32_t a = Operand(n, 0);
     const int32_t b = Operand(n, 1);
+    // A number constant on one side: its kind is known here.
+    const bool ca = a != FNull && FHost.StateOf(a).Constant,
+               cb = b != FNull && FHost.StateOf(b).Constant;
+    if (ca != cb) {
+      const Variant& c = FRegs[size_t(cb ? b : a)];
+      const TVarType t = c.VarType();
+      Instr in{Op::CompareConst, op};
+      in.Dst = i;
+      in.A = cb ? a : b;
+      in.B = cb ? b : a;
+      in.Swapped = ca;
+      switch (op) {
+        case eoNotEQ:
+          in.Accept = 5;
+          break;
+        case eoAbove:
+          in.Accept = ca ? 1 : 4;
+          break;
+        case eoAboveEq:
+          in.Accept = ca ? 3 : 6;
+          break;
+        case eoLess:
+          in.Accept = ca ? 4 : 1;
+          break;
+        case eoLessEq:
+          in.Accept = ca ? 6 : 3;
+          break;
+        default:  // eoEq
+          in.Accept = 2;
+          break;
+      }
+      if (IsSmallInt(t) || t == varInt64) {
+        in.ConstIsInt = true;
+        in.ConstInt = c.IntegerPayload();
+        in.ConstExact = IsSmallInt(t) || (in.ConstInt >= -(int64_t(1) << 53) &&
+                                          in.ConstInt <= (int64_t(1) << 53));
+        in.ConstDouble = double(in.ConstInt);
+      } else if (t == varDouble && c.DoublePayload() == c.DoublePayload()) {
+        in.ConstDouble = c.DoublePayload();
+        in.ConstExact = true;
+      }
+      if (in.ConstIsInt || in.ConstExact) {  // an integer or a double other than NaN
+        FCode.push_back(in);
+        return i;
+      }
+    }
     return emit(Op::Compare, a, b);
   }
   switch (op) {
@@ -213,6 +291,36 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
   }
 }
 
+inline bool TSQLCompiledExpr::CompareWithConst(const Instr& in, const Variant& v,
+                                               const Variant& c) {
+  // The same order as FastCompare gives for these kinds; what it leaves to the
+  // variant rules (NaN, an Int64 a double cannot hold against a double, other
+  // kinds, "=" but of two Integers or two Int64s) goes to Compare. The order
+  // is found without branches: it is as good as random over the rows.
+  const TVarType t = v.VarType();
+  if (t == varDouble) {
+    const double x = v.DoublePayload();
+    if (in.ConstExact && x == x && in.Operation != eoEq) {
+      const int order = int(in.ConstDouble < x) - int(x < in.ConstDouble) + 1;
+      return (in.Accept >> order) & 1;
+    }
+  } else if (IsSmallInt(t) || t == varInt64) {
+    const int64_t x = v.IntegerPayload();
+    if (in.ConstIsInt) {
+      if (in.Operation != eoEq || (t == c.VarType() && (t == varInteger || t == varInt64))) {
+        const int order = int(in.ConstInt < x) - int(x < in.ConstInt) + 1;
+        return (in.Accept >> order) & 1;
+      }
+    } else if (in.Operation != eoEq &&
+               (t != varInt64 || (x >= -(int64_t(1) << 53) && x <= (int64_t(1) << 53)))) {
+      const double y = double(x);
+      const int order = int(in.ConstDouble < y) - int(y < in.ConstDouble) + 1;
+      return (in.Accept >> order) & 1;
+    }
+  }
+  return in.Swapped ? Compare(in.Operation, c, v) : Compare(in.Operation, v, c);
+}
+
 void TSQLCompiledExpr::Run(Variant& Res) {
   Variant* const R = FRegs.data();
   // Operands are read through V: a field read in place points into its source.
@@ -243,6 +351,16 @@ void TSQLCompiledExpr::Run(Variant& Res) {
       case Op::Compare:
         d = Compare(in.Operation, *V[in.A], *V[in.B]);
         break;
+      case Op::CompareConst:
+        d = CompareWithConst(in, *V[in.A], R[in.B]);
+        break;
+      case Op::FieldCompareConst: {
+        const Variant& v = in.Table && in.Table->IsOuterJoinRecord()
+                               ? R[FNull]
+                               : *in.Rows->FieldRef(*in.Row, in.Node);
+        d = CompareWithConst(in, v, R[in.B]);
+        break;
+      }
       case Op::Arith: {
         const double a = SQLVarToFloat(*V[in.A]), b = SQLVarToFloat(*V[in.B]);
         switch (in.Operation) {

@@ -63,6 +63,9 @@ class TSQLCompiledExpr {
     Field,       // Dst := the field of Source (Null on an outer-join filler row)
     Fallback,    // Dst := the tree walk of node Node
     Compare,     // Dst := the plain comparison Sub of A and B
+    CompareConst, // Compare of A with a number constant B (swapped: B with A): a
+                  // double or integer A compares at once, any other kind as Compare
+    FieldCompareConst, // a Field read in place of A, then its CompareConst
     Arith,       // Dst := A Sub B as doubles
     IntArith,    // Dst := A div / mod B as 64-bit integers
     Concat,      // Dst := A || B
@@ -89,13 +92,26 @@ class TSQLCompiledExpr {
     // Source's rowset and current row when it reads them in place.
     const THtSQLData* Rows = nullptr;
     const int32_t* Row = nullptr;
+    // CompareConst: the constant as an integer (ConstIsInt) and as a double
+    // (ConstExact: the double holds the integer exactly), and whether the
+    // constant is the left operand.
+    int64_t ConstInt = 0;
+    double ConstDouble = 0;
+    bool ConstIsInt = false, ConstExact = false, Swapped = false;
+    // The orders of A against the constant that make the comparison true: bit
+    // 0 less, bit 1 equal, bit 2 greater (the operands' swap applied).
+    uint8_t Accept = 0;
   };
+  // Dst := the comparison of a CompareConst instruction.
+  static bool CompareWithConst(const Instr& in, const Variant& v, const Variant& c);
 
   // The register holding node i's value once its code ran.
   int32_t Emit(int32_t i);
   int32_t Operand(const TSQLExpressionNode& n, int32_t c);
   void Fallback(int32_t i);
   int32_t Idx(const TSQLExpressionNode* n) const;
+  // Joins each field read in place with the comparison that reads it alone.
+  void FuseFieldCompares();
 
   ISQLCompileHost& FHost;
   const TSQLExpression& FExpr;

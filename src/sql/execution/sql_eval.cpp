@@ -248,6 +248,23 @@ void TSQLEvaluator::Calc(Variant& Res) {
     FRootIndex = Idx(FRootNode);
     TSQLCompiledExpr& c = Compiled(FRootIndex);
     FRoot = c.WalksWholeTree() ? nullptr : &c;
+    FRootRows = nullptr;
+    FRootRow = nullptr;
+    const State& s = FState[size_t(FRootIndex)];
+    if (FRootNode->Kind == nkField && !s.IsConst && s.Source && s.FieldIndex >= 0) {
+      const IDMDatasource::TRowsetInPlace rows = s.Source->RowsetInPlace();
+      FRootRows = rows.Rows;
+      FRootRow = rows.Row;
+    }
+  }
+  if (FRootRows) {
+    // One field read in place: what the tree walk's read of it gives.
+    const State& s = FState[size_t(FRootIndex)];
+    if (s.Table && s.Table->IsOuterJoinRecord())
+      Res = Variant::Null();
+    else
+      Res = *FRootRows->FieldRef(*FRootRow, s.FieldIndex);
+    return;
   }
   if (!FRoot) {
     CalcNode(FRootIndex, Res);

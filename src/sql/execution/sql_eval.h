@@ -127,6 +127,10 @@ class TSQLEvaluator final : public ISQLExpressionEvaluator, private ISQLCompileH
   const TSQLExpressionNode* FRootNode = nullptr;
   int32_t FRootIndex = 0;
   TSQLCompiledExpr* FRoot = nullptr;
+  // A root that reads one field of a source whose rows are in place (a select
+  // list's plain column): its rowset and current row, else nullptr.
+  const THtSQLData* FRootRows = nullptr;
+  const int32_t* FRootRow = nullptr;
 
 };
 
