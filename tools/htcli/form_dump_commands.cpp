@@ -11,15 +11,7 @@
 namespace {
 
 using namespace ht;
-
-std::string Px(float V) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%.2f", double(V));
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
+using htcli::Px;
 
 const char* TypeName(TInputType T) {
   switch (T) {

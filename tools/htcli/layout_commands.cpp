@@ -273,14 +273,7 @@ HTCLI_NAMED_COMMAND(doc_pages, "doc-pages", "FILE WIDTH HEIGHT",
                     "the page holds (\"-\" for none; blanks written \\x20)") {
   if (args.size() != 3) return 2;
   double size[2];
-  for (int i = 0; i < 2; ++i) {
-    char* end = nullptr;
-    size[i] = strtod(args[size_t(i) + 1].c_str(), &end);
-    if (!end || *end || !(size[i] >= 1) || size[i] > 1e6) {
-      std::cerr << "doc-pages: WIDTH and HEIGHT must be positive numbers of pixels\n";
-      return 2;
-    }
-  }
+  if (!htcli::ParsePageSize(args, "doc-pages", size)) return 2;
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
   const std::vector<std::vector<String>> pages =

@@ -1,8 +1,12 @@
 // Documents of the layout commands, loaded from files.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "canvas/test_canvas.h"
 #include "command.h"
@@ -50,6 +54,32 @@ inline const char* CursorName(ht::THtCursor C) {
                                       "hcHSplit",  "hcVSplit"};
   const size_t i = size_t(C);
   return i < sizeof names / sizeof names[0] ? names[i] : "?";
+}
+
+// A length in pixels as the layout commands print it: at most two decimals, no trailing
+// zeros, "0" for minus zero.
+inline std::string Px(float V) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", double(V));
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+// The page size of a paged layout command, Args[1] and Args[2] in pixels; false (with a
+// message naming Command) unless both are numbers from 1 to a million.
+inline bool ParsePageSize(const std::vector<std::string>& Args, const char* Command,
+                          double (&Size)[2]) {
+  for (int i = 0; i < 2; ++i) {
+    char* end = nullptr;
+    Size[i] = std::strtod(Args[size_t(i) + 1].c_str(), &end);
+    if (!end || *end || !(Size[i] >= 1) || Size[i] > 1e6) {
+      std::cerr << Command << ": WIDTH and HEIGHT must be positive numbers of pixels\n";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace htcli

@@ -17,15 +17,7 @@
 namespace {
 
 using namespace ht;
-
-std::string Px(float V) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%.2f", double(V));
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
+using htcli::Px;
 
 }  // namespace
 
@@ -37,14 +29,7 @@ HTCLI_NAMED_COMMAND(doc_page_boxes, "doc-page-boxes", "FILE WIDTH HEIGHT",
                     "page's top and bottom; boxes of no height on a page are left out") {
   if (args.size() != 3) return 2;
   double size[2];
-  for (int i = 0; i < 2; ++i) {
-    char* end = nullptr;
-    size[i] = strtod(args[size_t(i) + 1].c_str(), &end);
-    if (!end || *end || !(size[i] >= 1) || size[i] > 1e6) {
-      std::cerr << "doc-page-boxes: WIDTH and HEIGHT must be positive numbers of pixels\n";
-      return 2;
-    }
-  }
+  if (!htcli::ParsePageSize(args, "doc-page-boxes", size)) return 2;
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   const std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   // Per page, the box of each element met on it, taken while its layout is in place.

@@ -14,19 +14,12 @@
 #include "layout/engine_config.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"
+#include "layout_documents.h"
 
 namespace {
 
 using namespace ht;
-
-std::string Px(float V) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", double(V));
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
+using htcli::Px;
 
 // The document of FILE (test canvas) laid out in a view Width pixels wide.
 std::unique_ptr<THtDocument> TableDocument(const std::string& Path, THtEngineConfig& Config,
