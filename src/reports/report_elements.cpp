@@ -53,10 +53,42 @@ const TElementClasses& ReportElementClasses() {
   return Table();
 }
 
+namespace {
+
+// The declarations (<!DOCTYPE ...>) that open a page, past leading blanks and
+// comments: the written page keeps them, or a page of standards mode would be
+// laid out in quirks mode (percentage heights in an auto-height body would
+// take the root's height).
+String LeadingDeclarations(StringView Text) {
+  String r;
+  size_t i = 0;
+  const auto blank = [](char16_t C) {
+    return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r' || C == u'\f';
+  };
+  for (;;) {
+    while (i < Text.size() && blank(Text[i])) ++i;
+    if (Text.substr(i, 4) == u"<!--") {
+      const size_t end = Text.find(u"-->", i + 4);
+      if (end == StringView::npos) break;
+      i = end + 3;
+    } else if (Text.substr(i, 2) == u"<!") {
+      const size_t end = Text.find(u'>', i + 2);
+      if (end == StringView::npos) break;
+      r += String(Text.substr(i, end + 1 - i));
+      i = end + 1;
+    } else {
+      break;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
 String ReportElementsToHtml(StringView Template) {
   TReportRoot root;
   root.Parse(String(Template));
-  return root.InnerHTML();
+  return LeadingDeclarations(Template) + root.InnerHTML();
 }
 
 }  // namespace ht

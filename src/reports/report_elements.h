@@ -15,7 +15,8 @@ void RegisterReportElementClass(StringView Name, THtNodeClass ElementClass);
 const TElementClasses& ReportElementClasses();
 // A report template (a fragment or a whole HTML page) parsed with the report
 // elements and written back as HTML: barcode and qrcode elements become their
-// inline SVG, so a layout document draws them.
+// inline SVG, so a layout document draws them. The page's opening declarations
+// (<!DOCTYPE ...>) are kept: the page keeps its mode (standards or quirks).
 String ReportElementsToHtml(StringView Template);
 
 }  // namespace ht

@@ -93,6 +93,36 @@ struct LabelPrint : ::testing::Test {
   }
 };
 
+// A template with a DOCTYPE keeps standards mode through the report elements:
+// a percentage height in a body of auto height is auto, as on screen and in
+// Chromium's print (a root 50 mm high on a 40 mm page takes two pages, nothing
+// overflows); without one the template stays in quirks mode.
+TEST_F(LabelPrint, TemplateKeepsItsModeOnThePrintRoad) {
+  struct Case {
+    const char16_t* Head;
+    bool Quirks;
+  } cases[] = {{u"<!DOCTYPE html>", false}, {u"<!-- label -->\n<!DOCTYPE html>\n", false},
+               {u"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Head));
+    auto d = std::make_unique<THtDocument>(CanvasFMXClass().PrintCanvasClass(), false, &Config);
+    d->Parse(ReportElementsToHtml(
+        String(c.Head) +
+        u"<html><head><style>@page {size: 50mm 40mm; margin: 0} html {height: 50mm}</style>"
+        u"</head><body><div id=a style=\"height:50%\"></div></body></html>"));
+    EXPECT_EQ(d->IsQuirksMode(), c.Quirks);
+    if (c.Quirks) continue;
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_EQ(d->Surface().PageCount(), 2);
+    EXPECT_FALSE(d->PageOverflow);
+    const TElement* a = nullptr;
+    for (THtNode* n = d.get(); n && !a; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n); e && e->GetAttribute(u"id") == u"a") a = e;
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->BorderRect().Bottom - a->BorderRect().Top, 0);
+  }
+}
+
 TEST_F(LabelPrint, VectorLabelsToAPdfFile) {
   struct Case {
     const char16_t* Size;

@@ -23,6 +23,22 @@ std::string Utf8(const String& s) {
 
 }  // namespace
 
+// The declarations that open a page stay in front of it (its mode depends on
+// them; the comments before them follow), a fragment gets none.
+TEST(ReportElements, PageKeepsItsDeclarations) {
+  struct Case {
+    const char16_t* In;
+    const char* Out;
+  } cases[] = {
+      {u"<!DOCTYPE html><p>a</p>", "<!DOCTYPE html><p>a</p>"},
+      {u" <!-- x -->\n<!DOCTYPE html>\n<html><body>b</body></html>",
+       "<!DOCTYPE html><!-- x -->\n\n<html><body>b</body></html>"},
+      {u"<p>c</p><!DOCTYPE html>", "<p>c</p>"},
+      {u"<!DOCTYPE html", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8(Render(c.In)), c.Out) << Utf8(c.In);
+}
+
 TEST(ReportElements, RegisteredClasses) {
   EXPECT_EQ(ReportElementClasses().GetElementClass(u"BarCode"), &TBarcodeElement::StaticClass());
   EXPECT_EQ(ReportElementClasses().GetElementClass(u"qrcode"), &TQRCodeElement::StaticClass());
