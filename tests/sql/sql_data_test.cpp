@@ -99,6 +99,15 @@ TEST(SqlData, RowsGrowInPlaceAndStayShared) {
   EXPECT_EQ((*r)[0].AsString(), u"q");
 }
 
+TEST(SqlData, SortWithoutSortColumnsKeepsTheOrder) {
+  // An ORDER BY that names no column (the fuzzer found "... union ... order by,") left the
+  // sort list empty, and the sort read its first column anyway.
+  THtSQLData d = Column(ftInteger, {3, Variant::Null(), 1, 2});
+  d.SortColumns.clear();
+  d.SortRows(0, d.RowCount() - 1);
+  EXPECT_EQ(Texts(d), (std::vector<std::string>{"3", "null", "1", "2"}));
+}
+
 TEST(SqlData, CompareNullsAndKinds) {
   THtSQLData d = Column(ftInteger, {Variant::Null(), 3});
   for (bool desc : {false, true}) {

@@ -368,7 +368,8 @@ void THtSQLData::Sort(int32_t AColumn, bool ADesc) {
 }
 
 void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
-  if (Lo < 0 || Hi >= FRowCount || Hi - Lo < 1) return;
+  // No sort column (an ORDER BY that names none): every row ties, so they keep their order.
+  if (SortColumns.empty() || Lo < 0 || Hi >= FRowCount || Hi - Lo < 1) return;
   const size_t n = size_t(Hi - Lo + 1);
   // The keys of every row, computed once per sort column: a null flag, then an
   // integer, a double or the collation bytes of the text.
