@@ -659,6 +659,14 @@ bool TFlow::CalcLines() {
   // The line keeps a first piece too wide for the room beside the floats where
   // it is (it found no lower place).
   bool overflowBesideFloats = false;
+  // The current line built again from its start (lower down, or overflowing where it is).
+  auto restartLine = [&] {
+    PenX = Line == 0 ? float(TextIndent) : 0;
+    ls = THtLineSize{};
+    FHasContent = false;
+    FLastMeasured = nullptr;
+    lineWidth = LineWidthAt(true, ls.MarginHeight());
+  };
   for (;;) {
     THtLineBlock* breakAfter = nullptr;
     THtLineBlock* breakAnywhere = nullptr;
@@ -804,22 +812,14 @@ bool TFlow::CalcLines() {
         // The same line, lower down where it fits beside the floats.
         PenY = y;
         Lines[size_t(Line)].Y = y;
-        PenX = Line == 0 ? float(TextIndent) : 0;
-        ls = THtLineSize{};
-        FHasContent = false;
-        FLastMeasured = nullptr;
-        lineWidth = LineWidthAt(true, ls.MarginHeight());
+        restartLine();
         continue;
       }
       if (!breakAfter && !breakAnywhere && wb != TCSSWordBreak::wbBreakWord &&
           !overflowBesideFloats) {
         // No lower place: the line is built again here, overflowing.
         overflowBesideFloats = true;
-        PenX = Line == 0 ? float(TextIndent) : 0;
-        ls = THtLineSize{};
-        FHasContent = false;
-        FLastMeasured = nullptr;
-        lineWidth = LineWidthAt(true, ls.MarginHeight());
+        restartLine();
         continue;
       }
       if (!SplitsWords(wb) || breakAfter) {
