@@ -183,6 +183,39 @@ TRectF DocumentBoxOf(const TElement* E) {
   return TRectF{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
+// The options of the box commands before their files.
+struct TBoxOptions {
+  bool Qt = false;      // --qt: the Qt canvas and the installed fonts
+  bool Host = false;    // --host: laid out as shown in a host control
+  bool Client = false;  // --client (where the command takes it)
+};
+
+// Reads the options at the start of args into O; the index of the first other
+// argument.
+size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient) {
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    if (args[i] == "--qt")
+      O.Qt = true;
+    else if (args[i] == "--host")
+      O.Host = true;
+    else if (TakesClient && args[i] == "--client")
+      O.Client = true;
+    else
+      break;
+  }
+  return i;
+}
+
+// The canvas the options lay out on; with --qt the Qt application is started
+// and Config gets the Qt layout binding.
+const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
+  if (!O.Qt) return TestCanvasClass();
+  htcli::EnsureQtApp();
+  InstallQtLayoutBinding(Config);
+  return CanvasFMXClass();
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
@@ -220,30 +253,15 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
                     "control, whose scroll boxes have scroll bars 15 pixels thick; --client: "
                     "the view painted once, the box as it is shown (through the transforms, "
                     "GetBoundingClientRect)") {
-  bool qt = false, host = false, client = false;
-  size_t first = 0;
-  for (; first < args.size(); ++first) {
-    if (args[first] == "--qt")
-      qt = true;
-    else if (args[first] == "--host")
-      host = true;
-    else if (args[first] == "--client")
-      client = true;
-    else
-      break;
-  }
+  TBoxOptions o;
+  const size_t first = ReadBoxOptions(args, o, true);
   const htcli::Args rest(args.begin() + std::ptrdiff_t(first), args.end());
   if (rest.size() != 2) return 2;
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  if (qt) {
-    htcli::EnsureQtApp();
-    InstallQtLayoutBinding(config);
-  }
-  const std::unique_ptr<THtDocument> doc = LaidOutDocument(
-      "doc-boxes", rest, config,
-      qt ? static_cast<const THtCanvasClass&>(CanvasFMXClass()) : TestCanvasClass(), host);
+  const std::unique_ptr<THtDocument> doc =
+      LaidOutDocument("doc-boxes", rest, config, BoxCanvas(o, config), o.Host);
   if (!doc) return 2;
-  if (client) {
+  if (o.Client) {
     // One paint of the view places the boxes on the surface and joins their
     // transforms.
     THtPaintRecorder recorder;
@@ -259,7 +277,7 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
     if (!e || e->IsText()) continue;
     const String id = e->GetAttribute(u"id");
     if (id.empty()) continue;
-    const TRectF r = client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
+    const TRectF r = o.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
     out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }
@@ -316,29 +334,16 @@ HTCLI_NAMED_COMMAND(
     "the box of the layout before it (a step that moved boxes becomes the measure of the "
     "next). Per file \"== FILE\", a line \"STEP: tag#id BOX -> BOX\" for each box that "
     "moved (at most three a step), then \"N elements, M steps moved boxes\"") {
-  bool qt = false, host = false;
-  size_t first = 0;
-  for (; first < args.size(); ++first) {
-    if (args[first] == "--qt")
-      qt = true;
-    else if (args[first] == "--host")
-      host = true;
-    else
-      break;
-  }
+  TBoxOptions o;
+  const size_t first = ReadBoxOptions(args, o, false);
   if (first == args.size() || (args.size() - first) % 2) return 2;
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  if (qt) {
-    htcli::EnsureQtApp();
-    InstallQtLayoutBinding(config);
-  }
-  const THtCanvasClass& canvas =
-      qt ? static_cast<const THtCanvasClass&>(CanvasFMXClass()) : TestCanvasClass();
+  const THtCanvasClass& canvas = BoxCanvas(o, config);
   static const String kProbe = u"ht-restyle-probe";
   for (size_t i = first; i < args.size(); i += 2) {
     const htcli::Args page{args[i], args[i + 1]};
     const std::unique_ptr<THtDocument> doc =
-        LaidOutDocument("doc-restyle", page, config, canvas, host);
+        LaidOutDocument("doc-restyle", page, config, canvas, o.Host);
     if (!doc) return 2;
     const int32_t width = int32_t(strtod(page[1].c_str(), nullptr));
     std::vector<std::string> before = AllBoxes(*doc);
