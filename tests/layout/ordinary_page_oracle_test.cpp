@@ -71,10 +71,10 @@ std::string BoxText(const httest::CorpusBox& B) {
 TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
   const std::string list = httest::DataPath("ordinary_pages/pages.txt");
   int status = 0;
-  const std::string theirs = httest::RunCommand(
-      std::string(httest::Python()) + " '" + httest::DataPath("chromium_ordinary_pages.py") +
-          "' '" + list + "'",
-      &status);
+  const std::string theirs =
+      httest::RunCommand(std::string(httest::Python()) + " '" +
+                             httest::DataPath("chromium_ordinary_pages.py") + "' '" + list + "'",
+                         &status);
   ASSERT_EQ(status, 0) << theirs;
   std::vector<std::pair<std::string, std::string>> pages;  // ("NAME WIDTH", boxes)
   {
@@ -89,7 +89,8 @@ TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
   ASSERT_GE(pages.size(), 40u);
 
   // (page, id) -> the causes the list gives the box.
-  const std::vector<TKnownOff> known = ReadKnownOff(httest::DataPath("ordinary_pages/known_off.txt"));
+  const std::vector<TKnownOff> known =
+      ReadKnownOff(httest::DataPath("ordinary_pages/known_off.txt"));
   std::map<std::pair<std::string, std::string>, std::vector<const TKnownOff*>> listed;
   for (const TKnownOff& k : known)
     for (const std::string& id : k.Ids) listed[{k.Page, id}].push_back(&k);
@@ -101,10 +102,10 @@ TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
     const std::string name = head.substr(0, head.find(' '));
     const std::string width = head.substr(head.find(' ') + 1);
     SCOPED_TRACE(name);
-    const std::string ours = httest::RunCommand(
-        httest::Htcli("doc-boxes --qt '" + httest::DataPath("ordinary_pages/" + name) + "' " +
-                      width),
-        &status);
+    const std::string ours =
+        httest::RunCommand(httest::Htcli("doc-boxes --qt '" +
+                                         httest::DataPath("ordinary_pages/" + name) + "' " + width),
+                           &status);
     ASSERT_EQ(status, 0) << ours;
     std::map<std::string, httest::CorpusBox> byId;
     for (const httest::CorpusBox& b : httest::ParseBoxes(ours)) byId[b.Id] = b;
@@ -139,8 +140,8 @@ TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
   for (const TKnownOff& k : known) {
     bool all = true;
     for (const std::string& id : k.Ids) {
-      EXPECT_TRUE(measured.count({k.Page, id})) << "known_off.txt names no box: " << k.Page << " "
-                                                << id;
+      EXPECT_TRUE(measured.count({k.Page, id}))
+          << "known_off.txt names no box: " << k.Page << " " << id;
       all = all && agreeing.count({k.Page, id});
     }
     if (all) stale += "  " + k.Page + " | " + k.Cause + "\n";

@@ -38,7 +38,8 @@ struct TKnownBreak {
 //   by turns, layout after layout (restyle_floatsfill).
 constexpr const char* kStaleWidth =
     "box building sizes blocks from their container's width of the previous layout";
-constexpr const char* kEmptyCell = "a box without content answers its laid-out width as its content width";
+constexpr const char* kEmptyCell =
+    "a box without content answers its laid-out width as its content width";
 constexpr const char* kFloatsFill = "floats that fill their line exactly move between layouts";
 
 const TKnownBreak kKnownBreaks[] = {
@@ -79,10 +80,10 @@ TEST(RestyleCorpus, LayoutAfterAClassRoundTripKeepsEveryBox) {
   std::string dir = httest::TempDir() + "restyle_corpus_XXXXXX";
   ASSERT_TRUE(mkdtemp(dir.data()));
   int status = 0;
-  const std::string listing = httest::RunCommand(std::string(httest::Python()) + " '" +
-                                                     httest::DataPath("corpus_pages.py") + "' '" +
-                                                     dir + "'",
-                                                 &status);
+  const std::string listing =
+      httest::RunCommand(std::string(httest::Python()) + " '" +
+                             httest::DataPath("corpus_pages.py") + "' '" + dir + "'",
+                         &status);
   ASSERT_EQ(status, 0) << listing;
 
   // One htcli for each set of options: "FILE WIDTH [options]" lines.

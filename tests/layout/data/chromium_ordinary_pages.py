@@ -4,11 +4,12 @@ Courier New are the Liberation fonts through fontconfig, as for the Qt canvas),
 in the spelling of `htcli doc-boxes` ("id left top width height" per element,
 from the page's top left, in document order).
 
-All pages go to one Chromium: a frame page holds each page in a frame as wide
-as its view and 600 pixels high, without scroll bars (htcli's view has none);
-each page, once loaded with its pictures and fonts, sends its boxes to the
-frame page. The pages are copied with their pictures into a folder of the
-run's own, so their relative links hold as their author wrote them.
+All pages go to one Chromium: a frame page holds each page (with a script put
+before its closing body tag) in a frame as wide as its view and 600 pixels
+high, without scroll bars (htcli's view has none); each page, once loaded with
+its pictures and fonts, sends its boxes to the frame page. The frames' base is
+the pages' folder, so their relative links hold as their author wrote them
+(a frame's page is in standards mode, as every one of these pages declares).
 
 Usage: chromium_ordinary_pages.py LIST
   LIST: lines "FILE WIDTH" (files relative to the list's folder; blank lines
@@ -19,7 +20,6 @@ import html
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -45,9 +45,9 @@ parent.postMessage({page: %INDEX%, boxes: out}, "*");
 });
 </script>'''
 
-FRAME_PAGE = r'''<!DOCTYPE html><html><head><meta charset="utf-8"></head><body style="margin:0">
-%FRAMES%
+FRAME_PAGE = r'''<!DOCTYPE html><html><head><meta charset="utf-8"><base href="%BASE%">
 <script>
+// Listening before the frames come: a frame may answer while the page still loads.
 const answers = {};
 let left = %COUNT%;
 addEventListener("message", m => {
@@ -56,7 +56,9 @@ addEventListener("message", m => {
     if (--left === 0) document.body.setAttribute("data-result", JSON.stringify(answers));
   }
 });
-</script>
+</script></head>
+<body style="margin:0">
+%FRAMES%
 </body></html>'''
 
 
@@ -76,23 +78,20 @@ def main():
     folder = os.path.dirname(os.path.abspath(listing))
     pages = read_list(listing)
     with tempfile.TemporaryDirectory() as d:
-        # The pages with their pictures are copied, so that each can carry its
-        # measuring script and keep its relative links.
-        copy = os.path.join(d, 'pages')
-        shutil.copytree(folder, copy)
+        # The frames' pages take the frame page's base: the pages' folder, so
+        # their relative links hold.
         frames = []
         for i, (name, width) in enumerate(pages):
-            path = os.path.join(copy, name)
-            with open(path, encoding='utf-8') as f:
-                text = f.read()
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(chromium.with_script(text, PAGE_SCRIPT.replace('%INDEX%', str(i))))
-            frames.append('<iframe src="%s" style="display:block;border:0;width:%dpx;height:%dpx">'
-                          '</iframe>' % (html.escape(name), width, VIEW_HEIGHT))
-        frame_page = os.path.join(copy, '.frames.html')
+            with open(os.path.join(folder, name), encoding='utf-8') as f:
+                text = chromium.with_script(f.read(), PAGE_SCRIPT.replace('%INDEX%', str(i)))
+            frames.append('<iframe srcdoc="%s" style="position:absolute;left:0;top:0;border:0;'
+                          'width:%dpx;height:%dpx"></iframe>'
+                          % (html.escape(text), width, VIEW_HEIGHT))
+        frame_page = os.path.join(d, 'frames.html')
         with open(frame_page, 'w', encoding='utf-8') as f:
             f.write(FRAME_PAGE.replace('%FRAMES%', '\n'.join(frames))
-                    .replace('%COUNT%', str(len(pages))))
+                    .replace('%COUNT%', str(len(pages)))
+                    .replace('%BASE%', html.escape('file://' + folder + '/')))
         args = ['chromium', '--headless', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
                 '--disable-background-networking', '--user-data-dir=' + os.path.join(d, 'profile'),
                 '--window-size=1100,800', '--virtual-time-budget=20000', '--dump-dom',
