@@ -76,16 +76,8 @@ TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
                              httest::DataPath("chromium_ordinary_pages.py") + "' '" + list + "'",
                          &status);
   ASSERT_EQ(status, 0) << theirs;
-  std::vector<std::pair<std::string, std::string>> pages;  // ("NAME WIDTH", boxes)
-  {
-    std::istringstream in(theirs);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("=== ", 0) == 0)
-        pages.push_back({line.substr(4), ""});
-      else if (!pages.empty())
-        pages.back().second += line + "\n";
-    }
-  }
+  // ("NAME WIDTH", Chromium's boxes) per page.
+  const std::vector<std::pair<std::string, std::string>> pages = httest::CorpusSections(theirs);
   ASSERT_GE(pages.size(), 40u);
 
   // (page, id) -> the causes the list gives the box.
