@@ -376,9 +376,9 @@ TEST(SelectExec, RowBudgetGuardStopsRunawayQueries) {
   EXPECT_EQ(db.Rows(u"select s1.a from s s1, s s2, s s3, s s4").size(), 81u);
 }
 
-// Without a budget of the thread's own, every query run from the top counts its
-// FROM row combinations against the default budget, joins included, and a run
-// over the default budget ends with the budget's error, also while it streams.
+// Without a budget of the thread's own, every query run from the top counts the
+// joined rows it produces against the default budget, and a run over the default
+// budget ends with the budget's error, also while it streams.
 TEST(SelectExec, JoinsStayWithinTheDefaultRowBudget) {
   Db db;
   std::vector<std::vector<Variant>> rows;
@@ -411,6 +411,34 @@ TEST(SelectExec, JoinsStayWithinTheDefaultRowBudget) {
   EXPECT_EQ(db.Error(u"select count(*) from p, q"), "Row budget exceeded");
   SetSQLRowBudget(0);
   EXPECT_EQ(db.Rows(u"select count(*) from p, q, q q2").front(), "1000000");
+  SetSQLDefaultRowBudget(saved);
+}
+
+// The default budget counts what a join produces, not what it looks at: a small
+// answer from many combinations is given, while the combinations themselves are
+// bounded apart.
+TEST(SelectExec, TheDefaultBudgetCountsTheRowsAJoinProduces) {
+  Db db;
+  std::vector<std::vector<Variant>> a, b;
+  for (int32_t i = 0; i < 1001; ++i) a.push_back({Variant(i)});
+  for (int32_t i = 0; i < 1000; ++i) b.push_back({Variant(i)});
+  db.Table(u"a", {{u"id", ftInteger}}, a);
+  db.Table(u"b", {{u"id", ftInteger}}, b);
+  const int64_t saved = SQLDefaultRowBudget();
+  SetSQLRowBudget(0);
+  // 1,001,000 combinations, 1,000 rows: under the default budget of a million.
+  EXPECT_EQ(db.Rows(u"select count(*) from a, b where a.id = b.id").front(), "1000");
+  EXPECT_EQ(db.Rows(u"select count(*) from a, b where a.id + 0 = b.id").front(), "1000");
+  EXPECT_EQ(db.Rows(u"select count(*) from a join b on a.id + 0 = b.id - 0").front(), "1000");
+  // A small budget still stops a join that produces more than it.
+  SetSQLDefaultRowBudget(999);
+  EXPECT_EQ(db.Error(u"select count(*) from a, b where a.id < 1"), "Row budget exceeded");
+  // The combinations examined are bounded at a thousand times the budget.
+  SetSQLDefaultRowBudget(1100);
+  EXPECT_EQ(db.Rows(u"select count(*) from a, b where a.id + 0 = b.id").front(), "1000");
+  SetSQLDefaultRowBudget(100);
+  EXPECT_EQ(db.Error(u"select count(*) from a, b where a.id + 0 = b.id and a.id < 50"),
+            "Join work budget exceeded");
   SetSQLDefaultRowBudget(saved);
 }
 

@@ -19,20 +19,33 @@ constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 
 thread_local int64_t tRowBudget = 0;
 thread_local int64_t tRowsUsed = 0;
+// Combinations of joined rows examined by this thread's run from the top (the
+// default budget's work bound).
+thread_local int64_t tJoinWork = 0;
 // Query runs and row fetches under way on this thread; the outermost one starts
 // the default budget's count again.
 thread_local int32_t tRunDepth = 0;
 std::atomic<int64_t> gDefaultRowBudget{kSQLDefaultRowBudget};
 
-// Joined: the row comes from a table joined to the ones before it. A budget the
-// host set counts every row; the default one only joined rows, so that reading
-// one table stays linear in its size whatever it holds.
-void CountRow(bool Joined) {
+// A budget the host set counts every row examined. The default one counts the
+// joined rows a statement produces (those that pass the join conditions and
+// WHERE), so that a small answer is never refused however many combinations a
+// join looked at; the combinations examined are bounded apart, by a work budget
+// of kSQLJoinWorkFactor times as many, so that a filtered join over large
+// tables still ends in bounded time.
+void CountExamined(bool Joined) {
   if (tRowBudget > 0) {
     if (++tRowsUsed > tRowBudget) throw ESQLException(u"Row budget exceeded");
     return;
   }
   if (!Joined) return;
+  const int64_t budget = gDefaultRowBudget.load(std::memory_order_relaxed);
+  if (budget > 0 && ++tJoinWork > budget * kSQLJoinWorkFactor)
+    throw ESQLException(u"Join work budget exceeded");
+}
+
+void CountProduced() {
+  if (tRowBudget > 0) return;
   const int64_t budget = gDefaultRowBudget.load(std::memory_order_relaxed);
   if (budget > 0 && ++tRowsUsed > budget) throw ESQLException(u"Row budget exceeded");
 }
@@ -42,7 +55,7 @@ class RunScope {
   // StartsCount: a run (not a fetch of the next row) from the top starts the
   // default budget's count again; a budget the host set counts on.
   explicit RunScope(bool StartsCount) {
-    if (StartsCount && tRunDepth == 0 && tRowBudget == 0) tRowsUsed = 0;
+    if (StartsCount && tRunDepth == 0 && tRowBudget == 0) tRowsUsed = tJoinWork = 0;
     ++tRunDepth;
   }
   ~RunScope() { --tRunDepth; }
@@ -566,7 +579,7 @@ void TSQLSelectStatement::Prepare(TSQLRunContext& Ctx) {
 bool TSQLSelectStatement::SeekPassing(int32_t i) {
   TSQLTable& t = Tables[i];
   while (!t.Eof()) {
-    CountRow(i > 0);
+    CountExamined(i > 0);
     if (t.IsOuterJoinRecord() || i == 0 || !t.Join || !t.Join->Node ||
         (t.FJoinIndexHasAllConditions && t.FLookedUp) || CalcBoolean(*t.Join)) {
       FMatched[size_t(i)] = 1;
@@ -630,6 +643,7 @@ bool TSQLSelectStatement::Next() {
     Ctx.Relevance = 0;
     bool produced = false;
     if (!Where || !Where->Node || CalcBoolean(*Where)) {
+      if (Tables.Count() > 1) CountProduced();
       produced = true;
       if (Group)
         produced = GroupRow();
