@@ -95,7 +95,18 @@ TEST(SelectExec, PlainStatementsWhereOrderGroupDistinct) {
             Lines({"2|2", "4|1", "6|1", "10|1"}));
   EXPECT_EQ(db.Rows(u"select distinct a from t"), Lines({"x", "y", "NULL"}));
   EXPECT_EQ(db.Rows(u"select count(*), max(c), min(a) from t"), Lines({"5|4|"}));
-  EXPECT_EQ(db.Rows(u"select count(*) from t where b > 100"), Lines({}));
+  // An aggregate over no qualifying rows still gives its one row.
+  EXPECT_EQ(db.Rows(u"select count(*) from t where b > 100"), Lines({"0"}));
+  EXPECT_EQ(db.Rows(u"select count(*), sum(b), min(a), max(c), avg(b), count(a) from t where 1 = 0"),
+            Lines({"0|NULL|NULL|NULL|NULL|0"}));
+  EXPECT_EQ(db.Rows(u"select count(*) + 1, coalesce(sum(b), -1) from t where 1 = 0"),
+            Lines({"1|-1"}));
+  // GROUP BY over no rows gives no group.
+  EXPECT_EQ(db.Rows(u"select a, count(*) from t where 1 = 0 group by a"), Lines({}));
+  // Each statement of a UNION ALL gives its own row after those before it.
+  EXPECT_EQ(db.Rows(u"select count(*) from t union all select count(*) from t where 1 = 0 "
+                    u"union all select max(b) from t"),
+            Lines({"5", "0", "5"}));
   // An aggregate is not cut short by the row budget.
   EXPECT_EQ(db.Rows(u"select count(*) from t limit 1"), Lines({"5"}));
   // A streaming query keeps its limit.
@@ -202,10 +213,12 @@ TEST(SelectExec, SubQueries) {
            {{u"x", 1}, {u"x", 2}, {u"y", 1}, {u"z", 9}});
   db.Table(u"u", {{u"b", ftInteger}, {u"name", ftWideString}},
            {{1, u"one"}, {2, u"two"}, {2, u"deux"}});
-  // A correlated aggregate starts from zero for every outer row; a sub-select
-  // without a row is Null.
+  // A correlated aggregate starts from zero for every outer row, and counts 0
+  // where no row qualifies; a sub-select without a row is Null.
   EXPECT_EQ(db.Rows(u"select a, (select count(name) from u where u.b = t.b) from t"),
-            Lines({"x|1", "x|2", "y|1", "z|NULL"}));
+            Lines({"x|1", "x|2", "y|1", "z|0"}));
+  EXPECT_EQ(db.Rows(u"select a, (select name from u where u.b = t.b and u.b = 1) from t"),
+            Lines({"x|one", "x|NULL", "y|one", "z|NULL"}));
   EXPECT_EQ(db.Rows(u"select a from t where exists (select 1 from u where u.b = t.b)"),
             Lines({"x", "x", "y"}));
   EXPECT_EQ(db.Rows(u"select a from t where b in (select b from u where name = 'two')"),

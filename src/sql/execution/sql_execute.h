@@ -53,6 +53,8 @@ class TSQLRunContext : public TSQLExecuteContext {
   std::unique_ptr<TSQLAggObjects> RollupKeys;
   std::unique_ptr<std::unordered_set<String>> DistinctKeys;
   bool HasAggregate = false;
+  // A combination of rows passed WHERE and went into the result.
+  bool Produced = false;
   TSQLAggObject* AggObj = nullptr;
   String LastKey;
   bool HasLastKey = false;

@@ -167,6 +167,7 @@ class TSQLSelectStatement : public TSQLStatement {
   bool NextInTable(int32_t i);
   bool SeekPassing(int32_t i);
   void PlainRow();
+  void AggregateOverNoRows();
   bool DistinctRow();
   bool GroupRow();
   String BuildGroupKey();

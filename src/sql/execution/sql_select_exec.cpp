@@ -207,6 +207,9 @@ bool TSQLSelectStatement::Open(THtSQLData& Res) {
   Abandon();
   Context = std::make_unique<TSQLRunContext>(this);
   Context->Res = &Res;
+  // An aggregate's one row (and a streamed row) goes after the rows already
+  // there, which a statement before this one under UNION ALL wrote.
+  Context->Row = Res.RowCount();
   Prepare(*Context);
   if (Res.FRowLimit == kNoLimit || Group) Res.FInplaceSort = false;
   TSQLSelectQuery* q = Query();
@@ -216,8 +219,25 @@ bool TSQLSelectStatement::Open(THtSQLData& Res) {
 }
 
 void TSQLSelectStatement::Close() {
+  if (Context && Context->HasAggregate && !Group && !Pivot && !Context->Produced)
+    AggregateOverNoRows();
   if (Context && Having) ApplyHaving();
   Abandon();
+}
+
+// An aggregate without GROUP BY gives its one row also when no row qualified, as
+// SQL has it: COUNT 0, every other aggregate Null, and every field Null.
+void TSQLSelectStatement::AggregateOverNoRows() {
+  TSQLRunContext& Ctx = *Context;
+  for (int32_t i = 0; i < Tables.Count(); ++i) {
+    TSQLTable& t = Tables[i];
+    if (!t.Datasource) continue;
+    t.Datasource->SetRow(-1);
+    t.FIsOuterJoinRecord = true;
+  }
+  Ctx.NoRows = true;
+  PlainRow();
+  Ctx.NoRows = false;
 }
 
 void TSQLSelectStatement::Abandon() {
@@ -654,7 +674,10 @@ bool TSQLSelectStatement::Next() {
       if (produced && Res.FInplaceSort && Res.FRowLimit < kNoLimit && !Group) TopN();
     }
     FHasCombination = WalkCombination(Tables.Count() - 1, false);
-    if (produced) return true;
+    if (produced) {
+      Ctx.Produced = true;
+      return true;
+    }
   }
   return false;
 }
