@@ -61,16 +61,36 @@ TEST(SelectRewrite, RowLimitsAndOrderBy) {
        "select k from t order by k limit 1 offset 4"},
       {u"select first 10 k from t order by k", 1, 2, TSQLDialectFireBird::Class(),
        "select first 2 skip 1 k from t order by k"},
+      // SQL Server: TOP while nothing is skipped, else OFFSET ... FETCH after an
+      // ORDER BY (one that keeps the server's order where the query has none).
+      {u"select top 10 k from t order by k", 0, 3, TSQLDialectMSSQLServer::Class(),
+       "select top 3 k from t order by k"},
+      {u"select top 10 k from t order by k", 4, 3, TSQLDialectMSSQLServer::Class(),
+       "select k from t order by k offset 4 rows fetch next 3 rows only"},
+      {u"select k from t order by k", 0, 5, TSQLDialectMSSQLServer::Class(),
+       "select k from t order by k offset 0 rows fetch next 5 rows only"},
+      {u"select k from t order by k offset 1 rows fetch next 2 rows only", 6, 2,
+       TSQLDialectMSSQLServer::Class(),
+       "select k from t order by k offset 6 rows fetch next 2 rows only"},
+      {u"select a from t union select a from u", 0, 5, TSQLDialectMSSQLServer::Class(),
+       "select a from t UNION select a from u order by (select null) offset 0 rows fetch next 5 "
+       "rows only"},
+      // One "with" heads the entries in the rewritten text.
+      {u"with a as (select k from t), b as (select k from a) select k from b", 1, 2,
+       TSQLDialectPostgres::Class(),
+       "with a as ( select k from t), b as ( select k from a) select k from b limit 2 offset 1"},
+      {u"with recursive a (n) as (select 1) select n from a", 0, 2, TSQLDialectPostgres::Class(),
+       "with recursive a(n) as ( select 1) select n from a limit 2"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Flat(TSQLSelectQuery::ChangeRowLimit(c.sql, c.skip, c.fetch, c.dialect)), c.want)
         << U8(c.sql);
-  // Two statements and no trailing form: nothing can say it.
+  // A dialect without any row-limit form: nothing can say it.
   EXPECT_EQ(Message([] {
               TSQLSelectQuery::ChangeRowLimit(u"select a from t union select a from u", 0, 5,
-                                              TSQLDialectMSSQLServer::Class());
+                                              TSQLDialect::Base());
             }),
-            "SQL dialect TSQLDialectMSSQLServer does not support row limits");
+            "SQL dialect TSQLDialect does not support row limits");
   // ORDER BY replaced; what follows the list stays.
   EXPECT_EQ(U8(TSQLSelectQuery::ChangeOrderBy(u"select a, b from t order by a limit 5 offset 2",
                                               u"b desc, a", TSQLDialectSQLite::Class())),
@@ -94,11 +114,12 @@ TEST(SelectRewrite, ParametersAndWithLists) {
   ASSERT_EQ(params.Count(), 1);
   EXPECT_EQ(U8(params[0].Name), "p");
 
-  // Every entry of a WITH list gets its own "with", and the text reads back the same.
+  // One "with" heads a WITH list, its entries separated by commas, and the text
+  // reads back the same.
   TSQLSelectQuery q(nullptr);
   q.ParseSQL(u"with a (x) as (select k from t), b as (select x from a) select * from b");
   const String text = q.AsSQLString();
-  EXPECT_EQ(Flat(text), "with a(x) as ( select k from t), with b as ( select x from a) select * from b");
+  EXPECT_EQ(Flat(text), "with a(x) as ( select k from t), b as ( select x from a) select * from b");
   TSQLSelectQuery again(nullptr);
   again.ParseSQL(text);
   ASSERT_TRUE(again.CTE);
@@ -342,8 +363,8 @@ TEST(SelectRewrite, Htcli) {
       {"params all 'select :a, :b from t where c = :a'", "a\nb\n"},
       {"edit all 'select t.a, t.b, t.c from t order by 2, 3' remove t b",
        "select \n  t.a, \n  t.c\nfrom \n  t\norder by 2\n"},
-      {"rowlimit mssql 0 3 'select a from t union select a from u'",
-       "error \"SQL dialect TSQLDialectMSSQLServer does not support row limits\"\n"},
+      {"rowlimit base 0 3 'select a from t union select a from u'",
+       "error \"SQL dialect TSQLDialect does not support row limits\"\n"},
   };
   for (const Case& c : cases) {
     int st = 0;

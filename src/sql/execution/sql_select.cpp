@@ -797,6 +797,11 @@ void TSQLSelectQuery::AsString(TSQLFormatter& F) {
   if (FOrder && FOrder->Count() > 0) {
     F.AddReserved(u"order by", F.LineFeedOrder);
     FOrder->ItemsAsString(F);
+  } else if (BottomRowLimit && d->InheritsFrom(TSQLDialectMSSQLServer::Class())) {
+    // SQL Server's OFFSET ... FETCH stands only after an ORDER BY: one that
+    // keeps the rows in the order the server gives them.
+    F.AddReserved(u"order by", F.LineFeedOrder);
+    F.Add(u"(select null)");
   }
   if (BottomRowLimit) BottomRowLimit->AsString(F);
   if (FQueryHint) {
@@ -1006,8 +1011,10 @@ void TSQLCTEStatements::Parse() {
     }
     if (IsReserved(T.Token, srWith)) {
       if (!T.NextNonSpaceEx(u"Table name expected")) return;
-      if (!oracle && IsReserved(T.Token, srRecursive) && !T.NextNonSpaceEx(u"Table name expected"))
-        return;
+      if (!oracle && IsReserved(T.Token, srRecursive)) {
+        Recursive = true;
+        if (!T.NextNonSpaceEx(u"Table name expected")) return;
+      }
     }
     if (!ParseEntry()) return;
     if (T.Empty || T.Token.TokenType != stComma) break;
@@ -1016,10 +1023,13 @@ void TSQLCTEStatements::Parse() {
   EndPos = T.Empty ? int32_t(T.SourceString.size()) : T.Token.StartPos - 1;
 }
 
+// One "with" heads the list and its entries follow separated by commas, as every
+// server reads it ("with a as (...), with b as (...)" is refused by all of them).
 void TSQLCTEStatements::AsString(TSQLFormatter& F) {
+  if (Items.empty()) return;
+  F.AddReserved(Recursive ? u"with recursive" : u"with");
   for (size_t i = 0; i < Items.size(); ++i) {
     TSQLCTE& c = *Items[i];
-    F.AddReserved(u"with");
     F.Add(Dialect()->Quote(c.Alias, c.AliasQuote));
     if (!c.ColumnAliases.empty()) {
       F.Add(u"(");

@@ -355,6 +355,8 @@ class TSQLCTEStatements : public TSQLObject {
   void AsString(TSQLFormatter& Formatter) override;
   void AddAllExpressions(TSQLExpressionArray& List) override;
   std::vector<std::unique_ptr<TSQLCTE>> Items;
+  // The list was written WITH RECURSIVE (kept when it is written back).
+  bool Recursive = false;
 
  protected:
   // Reads "name [(columns)] AS (query)" of one entry.
