@@ -169,6 +169,46 @@ TEST(SelectRewrite, ColumnsAndOrderBy) {
   EXPECT_EQ(Flat(Text(r)), "select x.z from t x");
 }
 
+// A WITH entry's columns are known from its text before the query runs: from
+// its column list, else from its select list.
+TEST(SelectRewrite, WithEntryColumnsBeforeTheRun) {
+  {
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with c (n, s) as (select k, a from t) select * from c");
+    TSQLColumn* n = q.FindColumn(u"n");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(U8(n->ColumnName()), "k");
+    ASSERT_TRUE(q.FindColumn(u"S"));
+    EXPECT_FALSE(q.FindColumn(u"k"));  // the column list renames it
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)), "with c(n, s) as ( select k, a from t) select n, s from c");
+  }
+  {
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with c as (select k, a + 1 m from t) select x.*, y from c x, u");
+    ASSERT_TRUE(q.FindColumn(u"m"));
+    EXPECT_FALSE(q.FindColumn(u"zz"));
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)),
+              "with c as ( select k, a + 1 as m from t) select x.k, x.m, y from c x, u");
+  }
+  {
+    // "*" over a CTE and a table the schema-less query does not know stays.
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with c as (select k from t) select * from c, u");
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)), "with c as ( select k from t) select * from c, u");
+  }
+  {
+    // An entry that reads itself answers nothing, and does not ask itself for ever.
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with w as (select * from w) select * from w");
+    EXPECT_FALSE(q.FindColumn(u"a"));
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)), "with w as ( select * from w) select * from w");
+  }
+}
+
 TEST(SelectRewrite, CaretFollowsItsObject) {
   TSQLSelectQuery q(nullptr);
   q.ParseSQL(u"select a,   b from t   join u on u.a = t.a");

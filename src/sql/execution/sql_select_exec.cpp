@@ -88,11 +88,6 @@ void UpdateSize(THtSQLData& Res, int32_t Col, const Variant& V) {
   }
 }
 
-String Unquoted(const String& S) {
-  if (S.size() >= 2 && S.front() == u'"' && S.back() == u'"') return S.substr(1, S.size() - 2);
-  return S;
-}
-
 // The row limit's skip and fetch counts (fetch -1: none).
 void LimitCounts(TSQLRowLimit& L, int64_t& Skip, int64_t& Fetch) {
   auto value = [](TSQLExpression* e, int32_t plain) -> int64_t {
@@ -404,6 +399,14 @@ bool TSQLSelectStatement::TableColumns(TSQLTable& T, const String& Qualifier, bo
       const String n = T.Datasource->FieldName(f);
       if (!SameTextAscii(n, u"_row")) names.push_back(n);
     }
+  } else if (T.Kind == stkCTE) {
+    // A WITH entry's columns are known from its text before it runs.
+    const TSQLCTE* entry = nullptr;
+    try {
+      entry = dynamic_cast<const TSQLCTE*>(T.CTE());
+    } catch (const ESQLException&) {
+    }
+    if (!entry || !entry->ColumnNames(names)) return false;
   } else {
     TDMSchema* schema = DMSchema();
     TDMTable* dm = schema && T.Kind == stkTable ? schema->FindTable(T.FullName()) : nullptr;
@@ -428,12 +431,19 @@ bool TSQLSelectStatement::TableColumns(TSQLTable& T, const String& Qualifier, bo
   return true;
 }
 
+// A table's fields come from its row source while the statement is planned,
+// from a WITH entry's text, or from the schema; a table none of them knows
+// leaves its asterisk as it stands. Without a schema only the WITH entries of a
+// statement that is not running are expanded.
 void TSQLSelectStatement::ExpandAsterisk() {
-  if (Columns.Count() == 0 || !DMSchema()) return;
+  if (Columns.Count() == 0) return;
+  const bool schema = DMSchema() != nullptr;
+  auto known = [&](const TSQLTable& t) { return schema || (t.Kind == stkCTE && !t.Datasource); };
   for (int32_t k = Columns.Count() - 1; k >= 0; --k) {
     TSQLColumn& c = Columns[k];
     std::vector<std::unique_ptr<TSQLColumn>> added;
     if (c.Kind == ckAsterisk) {
+      if (!std::all_of(Tables.begin(), Tables.end(), [&](auto& t) { return known(*t); })) continue;
       // Every table's fields in FROM order; over several tables each column
       // names its table.
       bool complete = Tables.Count() > 0;
@@ -445,7 +455,7 @@ void TSQLSelectStatement::ExpandAsterisk() {
     }
     if (c.Expression && c.Expression->Kind() == seField && c.Expression->SimpleValue() == u"*" &&
         c.Expression->Node && !c.Expression->Node->Table.empty())
-      if (TSQLTable* t = Tables.ByAlias(c.Expression->Node->Table))
+      if (TSQLTable* t = Tables.ByAlias(c.Expression->Node->Table); t && known(*t))
         if (TableColumns(*t, t->Qualifier(), false, added)) Columns.Replace(k, std::move(added));
   }
 }
@@ -463,7 +473,7 @@ void TSQLSelectStatement::DeclareFields(THtSQLData& Res) {
     } catch (const ESQLException&) {
     }
     if (t == ftUnknown) t = ftString;
-    Res.AddField(Unquoted(c->ColumnName()), t, size);
+    Res.AddField(UnquotedColumnName(c->ColumnName()), t, size);
   }
 }
 
@@ -486,7 +496,7 @@ void TSQLSelectStatement::PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res) {
       TSQLColumn& a = pivot->Aggregate[j];
       TFieldType t = a.DataType();
       if (t == ftUnknown) t = ftString;
-      Res.AddField(aggs == 1 ? V : V + u" " + Unquoted(a.ColumnName()), t, 0);
+      Res.AddField(aggs == 1 ? V : V + u" " + UnquotedColumnName(a.ColumnName()), t, 0);
     }
   };
   if (pivot->Subquery) {
@@ -1008,17 +1018,17 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res,
       TSQLFormatter f;
       item->Node->AsInfixString(f, Dialect());
       const String written = f.AsString();
-      const String text = Unquoted(written);
+      const String text = UnquotedColumnName(written);
       for (int32_t c = 0; c < St.Columns.Count() && idx < 0; ++c) {
         TSQLColumn& col = St.Columns[c];
-        if ((!col.Alias.empty() && SameSQLName(Unquoted(col.Alias), text)) ||
-            SameSQLName(Unquoted(col.ColumnName()), text))
+        if ((!col.Alias.empty() && SameSQLName(UnquotedColumnName(col.Alias), text)) ||
+            SameSQLName(UnquotedColumnName(col.ColumnName()), text))
           idx = c;
       }
       for (int32_t c = 0; c < St.Columns.Count() && idx < 0; ++c) {
         TSQLColumn& col = St.Columns[c];
-        if ((!col.FieldName().empty() && SameSQLName(Unquoted(col.FieldName()), text)) ||
-            (!col.FullFieldName().empty() && SameSQLName(Unquoted(col.FullFieldName()), text)))
+        if ((!col.FieldName().empty() && SameSQLName(UnquotedColumnName(col.FieldName()), text)) ||
+            (!col.FullFieldName().empty() && SameSQLName(UnquotedColumnName(col.FullFieldName()), text)))
           idx = c;
       }
       if (idx < 0) {
