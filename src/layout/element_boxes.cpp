@@ -199,7 +199,9 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   THtLineBlock* run = LineBlocks.Count() ? LineBlocks.GetBlock(0) : LineBlocks.CreateBlock(this);
   run->UpdateFlags();
   run->Flags.exclude(F::trfProcessed);
-  run->LogicalWidth = CalcWidth();
+  // (Not right less left: the box still stands where the last layout put it,
+  // and that difference is off the sum by a rounding that depends on the place.)
+  run->LogicalWidth = InnerWidth + deltaX;
   run->VAlign = s ? s->VerticalAlign() : TVAlign::vaBaseLine;
   run->Bidi = THtTextRunBidi::bdNeutral;
   if (s && s->Float() != TFloat::fNone)
@@ -347,14 +349,21 @@ void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {
     SelfFlow->MaxContentWidth = std::min(SelfFlow->MaxContentWidth, AMaxWidth);
 }
 
+// A box without content has no content width of its own: only a replaced
+// element's size or a fixed width counts, never the width the last layout gave
+// the box (an empty cell would widen its column at every layout).
 float TElement::MinContentWidth() const {
   if (SelfFlow) return SelfFlow->MinWidth;
-  return IsReplacedElement() || DisplayOf(this) != D::dsInline ? InnerWidth : 0;
+  if (IsReplacedElement()) return InnerWidth;
+  return Definite(this, TCSSSizeFlag::sfFixedWidth) && DisplayOf(this) != D::dsInline &&
+                 !IsTableCellElement()
+             ? InnerWidth
+             : 0;
 }
 
 float TElement::MaxContentWidth() const {
   if (SelfFlow) return SelfFlow->MaxContentWidth;
-  return IsReplacedElement() || DisplayOf(this) != D::dsInline ? InnerWidth : 0;
+  return IsReplacedElement() ? InnerWidth : ContentWidth;
 }
 
 // ---------------------------------------------------------------------------------
