@@ -235,16 +235,21 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
                               ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
                               : 0;
     if (moved >= Value) return moved;
-    const float grow = float(std::max(0, Value - moved - RoundPx(c->MarginTop)));
+    // The container stands below the larger of its own margin and what stands
+    // above it (moved): it grows to Value, the larger of all, not by Value.
+    const float grow = float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))));
     c->MarginTop += grow;
     c->MarkMarginsUsed();
     c->OuterRect.Bottom += grow;
     return Value;
   }
-  // The previous sibling block.
+  // The previous sibling block. (The margin that collapses with it is Value: a
+  // child's margin passed up through its first-child parent, whose own margin
+  // may be 0, as well as the element's own.)
   if (!neighbour->BlockMarginSet(2)) return 0;
+  const float value = float(Value);
   if (neighbour->InnerHeight == 0)
-    return RoundPx(std::min(MarginTop, neighbour->MarginBottom + MarginTop));
+    return RoundPx(std::min(value, neighbour->MarginBottom + value));
   int32_t below = RoundPx(neighbour->MarginBottom);
   if (below == 0 && neighbour->SelfFlow && neighbour->SelfFlow->LineCount() > 0 &&
       !neighbour->SizeFlags.contains(SF::sfFixedHeight) &&
@@ -253,7 +258,7 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->BlockMarginSet(2))
       below = RoundPx(last.FirstBox->E->MarginBottom);
   }
-  const int32_t top = RoundPx(MarginTop);
+  const int32_t top = Value;
   if (below >= top) {
     if (top >= 0) return top;
     return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);
