@@ -103,13 +103,28 @@ void ResolvePercentHeight(TElement* E) {
   }
 }
 
+void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
+  Min = E->MinWidth();
+  Max = E->MaxWidth();
+  const TBaseElementStyle* s = E->BaseStyle();
+  float edges = 0;
+  if (s && s->BoxSizing() == TBoxSizing::bsBorderbox)
+    edges = E->InnerDeltaX() + BordersX(E);
+  else if (s && s->BoxSizing() == TBoxSizing::bsPaddingbox)
+    edges = E->InnerDeltaX();
+  Min = std::max(0.0f, Min - edges);
+  if (Max < TStyledHTMLNode::kMaxCSSSize) Max = std::max(0.0f, Max - edges);
+  Max = std::max(Min, Max);
+}
+
 void ResolveBlockSize(TElement* E) {
   TElement* c = FlowContainer(E);
   const TBaseElementStyle* s = E->BaseStyle();
   if (!c || !s) return;
   const float a = ColumnInnerWidth(c);
   const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
-  const float minW = E->MinWidth(), maxW = std::max(minW, E->MaxWidth());
+  float minW, maxW;
+  ContentWidthLimits(E, minW, maxW);
   const float inX = E->InnerDeltaX();
   const TBoxSizing sizing = s->BoxSizing();
   const TMeasure w = s->Width();
@@ -132,23 +147,24 @@ void ResolveBlockSize(TElement* E) {
   }
   if (specified) {
     width = std::clamp(width, minW, maxW);
-    // Auto side margins share the room the box leaves.
-    const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
-    if (leftAuto || rightAuto) {
-      const float room = a - width - inX - BordersX(E);
-      if (leftAuto && rightAuto) {
-        E->MarginLeft = E->MarginRight = std::max(0.0f, room / 2);
-      } else if (leftAuto) {
-        E->MarginLeft = std::max(0.0f, room - E->MarginRight);
-      } else if (rightAuto) {
-        E->MarginRight = std::max(0.0f, room - E->MarginLeft);
-      }
-      E->MarkMarginsUsed();
-    }
     E->SizeFlags.include(SF::sfFixedWidth);
   } else {
     width = std::clamp(a - inX - E->OuterDeltaX(), minW, maxW);
     E->SizeFlags.exclude(SF::sfFixedWidth);
+  }
+  // Auto side margins share the room the box leaves (a declared width or a
+  // max-width narrower than the container).
+  const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
+  if (leftAuto || rightAuto) {
+    const float room = a - width - inX - BordersX(E);
+    if (leftAuto && rightAuto) {
+      E->MarginLeft = E->MarginRight = std::max(0.0f, room / 2);
+    } else if (leftAuto) {
+      E->MarginLeft = std::max(0.0f, room - E->MarginRight);
+    } else if (rightAuto) {
+      E->MarginRight = std::max(0.0f, room - E->MarginLeft);
+    }
+    E->MarkMarginsUsed();
   }
   E->InnerWidth = std::max(0.0f, width);
   if (containerDefinite || specified) E->SizeFlags.include(SF::sfDefiniteWidth);
