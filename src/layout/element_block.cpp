@@ -117,6 +117,35 @@ void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
   Max = std::max(Min, Max);
 }
 
+void ShareAutoMargins(TElement* E, float Rest) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return;
+  bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
+  // A table's align=center is two auto margins, unless its style sets margins.
+  if (E->Tag() == u"table" && !s->Declares(TCSSProperty::cspMarginLeft) &&
+      !s->Declares(TCSSProperty::cspMarginRight) &&
+      TStyledHTMLNode::HAlignFromText(E->GetAttribute(u"align")) == THAlign::thCenter)
+    leftAuto = rightAuto = true;
+  if (!leftAuto && !rightAuto) {
+    // A container centred by align=center (or a center element) centres the
+    // margin box of a box narrower than its line.
+    const TElement* c = FlowContainer(E);
+    const TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
+    if (!cs || (cs->TextAlign() != THAlign::thXCenter && c->Tag() != u"center")) return;
+    const float shift = std::max(0.0f, (Rest - E->MarginLeft - E->MarginRight) / 2);
+    if (shift <= 0) return;
+    E->MarginLeft += shift;
+    E->MarginRight += shift;
+  } else if (leftAuto && rightAuto) {
+    E->MarginLeft = E->MarginRight = std::max(0.0f, Rest / 2);
+  } else if (leftAuto) {
+    E->MarginLeft = std::max(0.0f, Rest - E->MarginRight);
+  } else {
+    E->MarginRight = std::max(0.0f, Rest - E->MarginLeft);
+  }
+  E->MarkMarginsUsed();
+}
+
 void ResolveBlockSize(TElement* E) {
   TElement* c = FlowContainer(E);
   const TBaseElementStyle* s = E->BaseStyle();
@@ -152,20 +181,8 @@ void ResolveBlockSize(TElement* E) {
     width = std::clamp(a - inX - E->OuterDeltaX(), minW, maxW);
     E->SizeFlags.exclude(SF::sfFixedWidth);
   }
-  // Auto side margins share the room the box leaves (a declared width or a
-  // max-width narrower than the container).
-  const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
-  if (leftAuto || rightAuto) {
-    const float room = a - width - inX - BordersX(E);
-    if (leftAuto && rightAuto) {
-      E->MarginLeft = E->MarginRight = std::max(0.0f, room / 2);
-    } else if (leftAuto) {
-      E->MarginLeft = std::max(0.0f, room - E->MarginRight);
-    } else if (rightAuto) {
-      E->MarginRight = std::max(0.0f, room - E->MarginLeft);
-    }
-    E->MarkMarginsUsed();
-  }
+  // The room a declared width or a max-width narrower than the container leaves.
+  ShareAutoMargins(E, a - width - inX - BordersX(E));
   E->InnerWidth = std::max(0.0f, width);
   if (containerDefinite || specified) E->SizeFlags.include(SF::sfDefiniteWidth);
   ResolvePercentHeight(E);
