@@ -166,6 +166,19 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
   MoveItem(E, E->OuterRect.Left, top);
 }
 
+// The height E's min-height gives its content box (box-sizing applied); 0
+// without one.
+float MinInnerHeight(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || !s->Declares(TCSSProperty::cspMinHeight)) return 0;
+  float edges = 0;
+  if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+    edges = E->InnerDeltaY() + E->BorderTop + E->BorderBottom;
+  else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
+    edges = E->InnerDeltaY();
+  return std::max(0.0f, E->MinHeight() - edges);
+}
+
 struct TFlexItem {
   TElement* E = nullptr;
   float Size = 0;     // outer main size
@@ -432,10 +445,11 @@ bool TFlow::CalcFlexLines() {
   }
 
   if (!column) {
-    // A container of definite height shares the room below its lines among them.
-    if (definiteHeight && stretchable > 0 && !lineItems.empty() &&
-        Owner->InnerHeight > PenY - float(StartY) + 0.01f) {
-      const float share = (Owner->InnerHeight - (PenY - float(StartY))) / float(lineItems.size());
+    // A container of definite height, or one that its min-height makes higher
+    // than its lines, shares the room below its lines among them.
+    const float crossSize = definiteHeight ? Owner->InnerHeight : MinInnerHeight(Owner);
+    if (stretchable > 0 && !lineItems.empty() && crossSize > PenY - float(StartY) + 0.01f) {
+      const float share = (crossSize - (PenY - float(StartY))) / float(lineItems.size());
       float y = float(StartY);
       for (size_t i = 0; i < lineItems.size(); ++i) {
         THtLineInfo& l = Lines[i];
