@@ -247,20 +247,20 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
       const bool hasW = !mw.GetAuto(), hasH = !mh.GetAuto();
       const bool border = s->BoxSizing() == TBoxSizing::bsBorderbox;
       const float minH = MinHeight(), maxH = std::max(MinHeight(), MaxHeight());
+      // A border box holds the paddings and the borders the box counts (an
+      // inline box counts no vertical ones).
+      const bool borders = s->GeneralProps.contains(TCSSGeneralProperty::cgBorder);
+      const bool vertical = borders && s->Display() != TDisplayStyle::dsInline;
+      const float bx = border ? InnerDeltaX() + (borders ? BorderLeft + BorderRight : 0) : 0;
+      const float by = border ? InnerDeltaY() + (vertical ? BorderTop + BorderBottom : 0) : 0;
       if (hasW && hasH) {
-        // A border box holds the paddings and the borders the box counts (an
-        // inline box counts no vertical ones).
-        const bool borders = s->GeneralProps.contains(TCSSGeneralProperty::cgBorder);
-        const bool vertical = borders && s->Display() != TDisplayStyle::dsInline;
-        const float bx = border ? InnerDeltaX() + (borders ? BorderLeft + BorderRight : 0) : 0;
-        const float by = border ? InnerDeltaY() + (vertical ? BorderTop + BorderBottom : 0) : 0;
         InnerWidth = std::clamp(mw.ToPixels() - bx, minW, std::max(minW, maxW));
         InnerHeight = std::clamp(mh.ToPixels() - by, minH, maxH);
       } else if (hasH) {
-        InnerHeight = std::clamp(std::round(mh.ToPixels()), minH, maxH);
+        InnerHeight = std::clamp(std::round(mh.ToPixels()) - by, minH, maxH);
         if (ratioHolds) InnerWidth = InnerHeight * ratio;
       } else if (hasW) {
-        InnerWidth = std::clamp(std::round(mw.ToPixels()), minW, std::max(minW, maxW));
+        InnerWidth = std::clamp(std::round(mw.ToPixels()) - bx, minW, std::max(minW, maxW));
         if (ratioHolds && ratio != 0) InnerHeight = std::clamp(InnerWidth / ratio, minH, maxH);
       }
     }

@@ -121,6 +121,54 @@ TEST_F(TableTest, BorderAttribute) {
   }
 }
 
+// The table's cell padding and its border attribute fill only the sides no
+// rule of the cell sets: a style sheet's padding and border win, side by side.
+TEST_F(TableTest, CellDefaultsGoToTheSidesRulesLeaveUnset) {
+  Layout(
+      u"<style>td{padding:4px 6px} td.x{border:3px solid red} td.t{padding-top:9px}"
+      u" td.b{border-bottom:2px solid} td.w{border-width:5px}</style>"
+      u"<table border=1 cellpadding=7><tr><td id=a>a<td id=x class=x>x<th id=h>h</table>"
+      u"<table cellpadding=7><tr><td id=t class=t>t<td id=p style='padding:0'>p</table>"
+      u"<table border=2><tr><td id=b class=b>b<td id=w class=w>w</table>");
+  struct Edges {
+    float T, R, B, L;
+  };
+  auto padding = [&](StringView Id) {
+    TElement* e = ById(Id);
+    return Edges{e->PaddingTop, e->PaddingRight(), e->PaddingBottom, e->PaddingLeft()};
+  };
+  auto border = [&](StringView Id) {
+    TElement* e = ById(Id);
+    return Edges{e->BorderTop, e->BorderRight, e->BorderBottom, e->BorderLeft};
+  };
+  const struct {
+    const char16_t* Id;
+    Edges Padding, Border;
+  } cases[] = {
+      {u"a", {4, 6, 4, 6}, {1, 1, 1, 1}},  // the sheet's padding, the attribute's border
+      {u"x", {4, 6, 4, 6}, {3, 3, 3, 3}},  // the class's border
+      {u"h", {7, 7, 7, 7}, {1, 1, 1, 1}},  // a th: no rule, the table's both
+      {u"t", {9, 6, 4, 6}, {0, 0, 0, 0}},
+      {u"p", {0, 0, 0, 0}, {0, 0, 0, 0}},  // padding 0 is set
+      {u"b", {4, 6, 4, 6}, {2, 2, 2, 2}},  // the rule's bottom, the table's others
+      {u"w", {4, 6, 4, 6}, {5, 5, 5, 5}},  // a width alone: the table's style, the rule's width
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Id));
+    const Edges p = padding(c.Id), b = border(c.Id);
+    EXPECT_EQ(std::vector<float>({p.T, p.R, p.B, p.L}),
+              std::vector<float>({c.Padding.T, c.Padding.R, c.Padding.B, c.Padding.L}));
+    EXPECT_EQ(std::vector<float>({b.T, b.R, b.B, b.L}),
+              std::vector<float>({c.Border.T, c.Border.R, c.Border.B, c.Border.L}));
+  }
+  EXPECT_EQ(ById(u"x")->BaseStyle()->BorderTopColor(), 0xFFFF0000u);
+  // The defaults follow a change of the attributes.
+  Table()->SetAttribute(u"cellpadding", u"3");
+  Doc->CalcSize(400, 300);
+  EXPECT_FLOAT_EQ(ById(u"h")->PaddingTop, 3);
+  EXPECT_FLOAT_EQ(ById(u"a")->PaddingTop, 4);
+}
+
 TEST_F(TableTest, HeadOnlyAndImplicitBody) {
   Layout(u"<table><thead><tr><td>a<tr><td>b</thead></table>");
   EXPECT_TRUE(Table()->Header.empty());
@@ -243,6 +291,11 @@ TEST_F(TableTest, VerticalAlignOffsets) {
                   u"style=\"height:60px\"></div><td id=c style=\"padding:0;vertical-align:") +
            c.Align + u"\"><div style=\"height:20px\"></div></table>");
     EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, c.Offset) << httest::U8(c.Align);
+    // A cell made as tall by its own height aligns its content alike.
+    Layout(String(u"<table style=\"border-spacing:0\"><tr><td id=c style=\"padding:0;height:60px;"
+                  u"vertical-align:") +
+           c.Align + u"\"><div style=\"height:20px\"></div></table>");
+    EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, c.Offset) << httest::U8(c.Align) << " own height";
   }
 }
 
