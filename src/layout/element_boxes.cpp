@@ -361,6 +361,8 @@ float TElement::MaxContentWidth() const {
 // Layout of the own flow
 
 bool TElement::CalcLayout() {
+  // Elements displayed as table parts make a table of their own.
+  if (IsCSSTableBox(this)) return LayoutCSSTable(this);
   if (InFlowBlockBox(this))
     ResolveBlockSize(this);
   else if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&

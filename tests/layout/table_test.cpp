@@ -16,6 +16,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"
 #include "layout_test_page.h"
@@ -656,6 +657,67 @@ TEST_F(TableTest, AddMarksFollowThePointer) {
   // A pressed button leaves the marks alone.
   t->MouseMove(b.Left - 5, b.Top + 20, ssLeft, false, di);
   EXPECT_EQ(t->AddColMark, 1);
+}
+
+// --- tables of elements displayed as table parts
+
+// Cells of a row, with or without a table around it, or standing alone in a
+// box, sit side by side in one row: each in its column, as high as the row,
+// its content aligned in that height.
+TEST_F(TableTest, DisplayedTablePartsMakeATable) {
+  const char16_t* cell = u"<style>.c{display:table-cell;padding:0}</style>";
+  const struct {
+    const char* Name;
+    String Html;
+  } cases[] = {
+      {"table", String(cell) + u"<div style='display:table;width:300px'><div id=r "
+                               u"style='display:table-row'><div class=c id=a style='width:100px'>"
+                               u"a</div><div class=c id=b style='vertical-align:middle'><div "
+                               u"style='height:60px'></div></div><div class=c id=c "
+                               u"style='vertical-align:bottom'><span>c</span></div></div></div>"},
+      {"row", String(cell) + u"<div id=r style='display:table-row'><div class=c id=a "
+                             u"style='width:100px'>a</div> <div class=c id=b><div "
+                             u"style='height:60px'></div></div> <div class=c id=c "
+                             u"style='vertical-align:bottom'>c</div></div>"},
+      {"cells", String(cell) + u"<div id=r><div class=c id=a style='width:100px'>a</div>\n"
+                               u"<div class=c id=b><div style='height:60px'></div></div>\n"
+                               u"<div class=c id=c style='vertical-align:bottom'>c</div></div>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Layout(c.Html);
+    TElement *a = ById(u"a"), *b = ById(u"b"), *cc = ById(u"c");
+    const TRectF ra = DocumentBorderBox(a), rb = DocumentBorderBox(b), rc = DocumentBorderBox(cc);
+    EXPECT_FLOAT_EQ(ra.Top, rb.Top);
+    EXPECT_FLOAT_EQ(ra.Top, rc.Top);
+    EXPECT_FLOAT_EQ(ra.Right, rb.Left);
+    EXPECT_FLOAT_EQ(rb.Right, rc.Left);
+    EXPECT_FLOAT_EQ(ra.Width(), 100);
+    for (const TRectF& r : {ra, rb, rc}) EXPECT_FLOAT_EQ(r.Height(), 60);
+    // "a" at the top (baseline stands as middle, and the line is 20 high: it
+    // goes 20 down), "c" at the bottom.
+    EXPECT_FLOAT_EQ(a->VDelta, 20);
+    EXPECT_FLOAT_EQ(cc->VDelta, 40);
+    EXPECT_FLOAT_EQ(ById(u"r")->CalcHeight(), 60);
+  }
+  // A table of a given width gives its automatic column the rest.
+  Layout(String(cell) + u"<div style='display:table;width:300px'><div class=c id=a "
+                        u"style='width:100px'>a</div><div class=c id=b>b</div></div>");
+  EXPECT_FLOAT_EQ(ById(u"b")->CalcWidth(), 200);
+}
+
+// In pages a table of displayed parts is not broken: when it does not fit
+// below what the page holds it starts the next page.
+TEST_F(TableTest, DisplayedTableMovesToTheNextPageWhole) {
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(LayoutTestPage(
+      u"<div id=top style='height:90px'></div><div id=t style='display:table'><div "
+      u"style='display:table-row'><div id=x style='display:table-cell;height:60px'>x</div>"
+      u"</div></div><div id=after>after</div>"));
+  const std::vector<std::vector<String>> pages = LayoutPages(*Doc, 300, 120);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], (std::vector<String>{u"top"}));
+  EXPECT_EQ(pages[1], (std::vector<String>{u"x", u"after"}));
 }
 
 // --- text export
