@@ -63,6 +63,9 @@ struct TRowParts {
   TElement* Row = nullptr;    // the row element; null for the row cells make by themselves
   TElement* Group = nullptr;  // the row group holding the row, if any
   std::vector<TElement*> Cells;
+  // A box of the table that is no table part (a caption, say): it stands as
+  // a row of its own, as wide as the rows.
+  TElement* Block = nullptr;
 };
 
 void AddCellsOf(TElement* Row, TRowParts& R) {
@@ -104,6 +107,9 @@ std::vector<TRowParts> RowsOf(TElement* T) {
         rows.back().Group = c;
         AddCellsOf(r, rows.back());
       }
+    } else if (!IsInlineLevelDisplay(d)) {
+      rows.emplace_back();
+      rows.back().Block = c;
     }
   }
   return rows;
@@ -351,6 +357,21 @@ bool LayoutCSSTable(TElement* T) {
       closeGroup(y - vs);
       group = r.Group;
       groupTop = y;
+    }
+    if (TElement* b = r.Block) {
+      b->OuterRect = TRectF{hs, y, hs + rowWidth, y};
+      b->InnerWidth = std::max(0.0f, rowWidth - b->InnerDeltaX() - b->OuterDeltaX());
+      b->SizeFlags.include(SF::sfDefiniteWidth);
+      if (b->CalcLayout()) result = true;
+      const float h = b->CalcHeight();
+      b->OuterRect = TRectF{hs, y, hs + rowWidth, y + h};
+      b->CalcRects();
+      if (THtLineBlock* run = b->FirstRun()) {
+        run->Left = hs;
+        run->Top = y;
+      }
+      y += h + vs;
+      continue;
     }
     // Cells stand in their row's box, or in the table's when they make the row.
     const float top = r.Row ? 0 : y, left = r.Row ? -hs : 0;

@@ -347,14 +347,27 @@ void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {
     SelfFlow->MaxContentWidth = std::min(SelfFlow->MaxContentWidth, AMaxWidth);
 }
 
+namespace {
+
+// The content width of a box without content: a replaced box's size, a
+// box's declared width; none else (its laid-out width is not its content's:
+// an empty table cell would widen its column at every layout).
+float EmptyContentWidth(const TElement* E) {
+  if (E->IsReplacedElement()) return E->InnerWidth;
+  return DisplayOf(E) != D::dsInline && Definite(E, TCSSSizeFlag::sfFixedWidth) ? E->InnerWidth
+                                                                                 : 0;
+}
+
+}  // namespace
+
 float TElement::MinContentWidth() const {
   if (SelfFlow) return SelfFlow->MinWidth;
-  return IsReplacedElement() || DisplayOf(this) != D::dsInline ? InnerWidth : 0;
+  return EmptyContentWidth(this);
 }
 
 float TElement::MaxContentWidth() const {
   if (SelfFlow) return SelfFlow->MaxContentWidth;
-  return IsReplacedElement() || DisplayOf(this) != D::dsInline ? InnerWidth : 0;
+  return EmptyContentWidth(this);
 }
 
 // ---------------------------------------------------------------------------------
