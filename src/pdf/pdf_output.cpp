@@ -57,6 +57,7 @@ TPDFOutput::TPDFOutput(TPDFDocument* ADocument, TPDFPage* APage)
 TPDFOutput::~TPDFOutput() = default;
 
 TPDFOutputElement& TPDFOutput::AddElement(uint8_t Kind) {
+  Chars += ElementOverhead;
   Elements.emplace_back();
   Elements.back().Kind = Kind;
   return Elements.back();
@@ -110,6 +111,7 @@ void TPDFOutput::ApplyClip() {
     }
   } else {
     id = Document->ClipCounter++;
+    Chars += int64_t(PendingClip.size());
     Clips.emplace(PendingClip, id);
     ClipOrder.push_back({PendingClip, id});
   }
@@ -125,6 +127,7 @@ void TPDFOutput::AddPath(StringView Head, THtCustomPath& Path, const THtMatrixDa
   if (Matrix) Path.Transform(*Matrix);
   const String data = Path.AsString();
   if (data.empty()) return;
+  Chars += int64_t(data.size());
   for (size_t i = Elements.size(); i-- > 0;) {
     TPDFOutputElement& e = Elements[i];
     if (e.Kind == oeText) continue;
@@ -193,6 +196,7 @@ void TPDFOutput::FlushText() {
   if (!(Run.HasClip && !RectFIntersects(box, Run.ClipRect))) {
     TPDFOutputElement& e = AddElement(oeText);
     e.Body = Scratch.AsString();
+    Chars += int64_t(e.Body.size());
     e.Bounds = box;
   }
   Run.Count = 0;
@@ -212,7 +216,9 @@ void TPDFOutput::FlushPlainText() {
   // dot leaders step by -166 and -167) counts as that sixth.
   const float wordGap = Run.FontHeight / 6 * 0.99f;
   for (int32_t k = 0; k + 1 < Run.Count; ++k) {
-    if (Run.Offsets[size_t(k)] > wordGap) {
+    // Word spacing widens the spaces that are there: they get no second one.
+    if (Run.Offsets[size_t(k)] > wordGap && Run.Chars[size_t(k)] != u' ' &&
+        Run.Chars[size_t(k + 1)] != u' ') {
       Text.Add(Run.Chars.data() + from, k + 1 - from).AddChar(u' ');
       from = k + 1;
     }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/document_converter.h"
 #include "canvas/matrix.h"
 #include "canvas/path.h"
 #include "core/base/fast_string.h"
@@ -25,6 +26,9 @@ namespace ht {
 
 class TPDFDocument;
 class TPDFPage;
+
+// A page that runs more operators, or makes more output, than its budget allows.
+HT_DECLARE_EXCEPTION(EPDFPageBudget, EHtOfficeException);
 class TPDFArray;
 class TPDFDictionary;
 class TPDFObject;
@@ -124,6 +128,16 @@ class TPDFOutput {
   // Type 3 glyph procedures run for this page (bounded: glyphs may show glyphs).
   int64_t Type3Glyphs = 0;
   static constexpr int64_t MaxType3Glyphs = 200000;
+  // The page's budget: operators run (forms, patterns and glyphs included) and
+  // characters of output made (each element counted with a fixed overhead).
+  int64_t Operators = 0;
+  int64_t Chars = 0;
+  static constexpr int64_t MaxOperators = 10000000;
+  static constexpr int64_t MaxChars = 32000000;
+  static constexpr int64_t ElementOverhead = 64;
+  // A nested run (a form, a pattern cell, a Type 3 glyph) counts as this many
+  // operators: setting it up costs about as much.
+  static constexpr int64_t NestedRunCost = 16;
 
  private:
   void AddLink(TPDFDictionary& Annot, const TRectF& R);

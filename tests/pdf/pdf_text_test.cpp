@@ -330,6 +330,16 @@ TEST_F(TextFixture, TextMode) {
        "( next) Tj ET",
        "word.1 next"},
       {"BT /F1 10 Tf 72 700 Td (line) Tj 0 -6 Td (next) Tj ET", "line\rnext"},
+      // ' and " go to the next line, then show; word spacing widens the spaces there.
+      {"BT /F1 10 Tf 12 TL 72 700 Td (Line one) ' (Line two) ' (Line three) ' ET",
+       "Line one\rLine two\rLine three"},
+      {"BT /F1 10 Tf 12 TL 3 Tw 72 700 Td (Line one) ' (Line two) ' ET", "Line one\rLine two"},
+      {"BT /F1 10 Tf 12 TL 72 700 Td 0 0 (Line one) \" 4 0 (Line two) \" ET",
+       "Line one\rLine two"},
+      // Lines placed by cm each (as our export writes them) are lines of their own.
+      {"q 1 0 0 -1 0 700 cm BT /F1 10 Tf 72 -8 Td (Heading) Tj ET Q q 1 0 0 -1 0 680 cm BT /F1 "
+       "10 Tf 72 -8 Td (Paragraph) Tj ET Q",
+       "Heading\rParagraph"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.Content), c.Text) << c.Content;
   // Type 3 text is left out.
