@@ -380,6 +380,37 @@ TEST_F(TextFixture, TextModeTakesTheProgramsOwnEncoding) {
   EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td (ab:) Tj ET", base, extra), "ab:");
 }
 
+// A font program the font engine cannot rebuild (a charstring operator it does not
+// know, as cm-super's fonts hold) costs its own web font, never the document: the
+// page keeps its text and OnObjectError is told.
+TEST_F(TextFixture, AFontThatCannotBeReadCostsOnlyItsOwnRule) {
+  using cfftest::CS;
+  const ht::TBytes program = cfftest::Type1Font(
+      "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for\n"
+      "dup 97 /a put dup 98 /b put readonly def",
+      {{"a", CS({0, 500, 10, 20}, {13, 15, 14})}, {"b", CS({0, 500}, {13, 14})}});
+  const std::map<int, std::string> extra = {
+      {13, "<< /Type /FontDescriptor /FontName /SFRM1000 /FontFile 14 0 R >>"},
+      {14, pdftest::Stream("/Length1 0", std::string(program.begin(), program.end()))}};
+  const std::string font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /SFRM1000 /FontDescriptor 13 0 R /FirstChar 97 "
+      "/LastChar 98 /Widths [500 500] /Encoding << /Differences [97 /a /b] >> >>";
+  for (const bool handler : {false, true}) {
+    Load(font, extra, "BT /F1 10 Tf 72 700 Td (ab) Tj ET");
+    std::string message;
+    if (handler)
+      doc->OnObjectError = [&](TPDFDocument*, const std::exception& E) {
+        message = E.what();
+        return true;
+      };
+    std::string html;
+    ASSERT_NO_THROW(html = U8(doc->AsStyledHTML()));
+    EXPECT_NE(html.find(">ab</text>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("@font-face"), std::string::npos);
+    EXPECT_EQ(message, handler ? "unknown charpath command" : "");
+  }
+}
+
 // A Type0 font without a program and without ToUnicode names its CIDs through the
 // installed font of its name, its character map read from glyph to character.
 TEST_F(TextFixture, Type0WithoutProgramTakesTheInstalledFontsMap) {
