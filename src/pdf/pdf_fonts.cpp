@@ -501,15 +501,17 @@ class TPDFFontLoader {
     F.Program = Doc->FontProgram(*s, kind);
   }
 
-  // Text mode reads no font programs, yet a Type 1 font without ToUnicode and
-  // without a base encoding names its characters only through the program's own
-  // encoding (TeX's fonts: a ligature, a dash or a dot leader would come out as its
-  // bare code). The program is parsed for its glyph names alone; codes the
-  // Differences give keep theirs.
+  // A Type 1 font without ToUnicode and without a base encoding names its characters
+  // only through the program's own encoding (TeX's fonts: a ligature, a dash or a dot
+  // leader would come out as its bare code, and the page's text in private-use
+  // characters that no search finds). Text mode, which reads no font programs,
+  // parses the program for its glyph names alone; the page output uses the program
+  // it has. Codes the Differences give keep theirs. On the page a glyph whose name
+  // has no character keeps a private-use one (U+E000 + its code), so that the web
+  // font still reaches it.
   void BuiltInEncoding() {
-    if (!Doc->TextMode() || F.Program || F.ToUnicodeMap || F.Kind != pfkType1 ||
-        F.Descriptor == nullptr)
-      return;
+    if (F.ToUnicodeMap || F.Kind != pfkType1 || F.Descriptor == nullptr) return;
+    if (!Doc->TextMode() && F.Program == nullptr) return;
     if (F.EncodingObject && !(dynamic_cast<TPDFDictionary*>(F.EncodingObject) &&
                               !static_cast<TPDFDictionary*>(F.EncodingObject)->GetValue("BaseEncoding")))
       return;
@@ -558,7 +560,11 @@ class TPDFFontLoader {
       uint16_t u = 0;
       String text;
       GlyphNameToUnicode(name, u, text);
-      if (u == 0 && text.empty()) continue;
+      if (u == 0 && text.empty()) {
+        if (!Doc->TextMode() && code < 0x1000)
+          byCode.emplace(code, THtCMapRec{code, code, 0xE000 + code, name, {}});
+        continue;
+      }
       byCode.emplace(code, THtCMapRec{code, code, u ? u : uint32_t(text[0]), name, text});
     }
     recs.clear();

@@ -308,6 +308,12 @@ void TPDFProcessor::AppendLine(const TTextPlacement& T, bool Replace) {
   else
     run.Offsets[size_t(run.Count - 1)] -= adj0 * k * T.Scale;
   tx -= adj0 * k;
+  // A word space that a TJ adjustment makes (TeX writes every word space so) becomes a
+  // zero width space after the word on the page, as a gap between strings does: the
+  // page's text then keeps its words apart for search, selection and copy.
+  const bool words =
+      Replace && (font->Mapping == pfmEncoding || font->Mapping == pfmToUnicode);
+  const float wordGap = run.FontHeight / 6;
   for (int32_t i = 1; i <= Line.CharCount; ++i) {
     Char& c = Line.Text[size_t(i - 1)];
     if (Replace) {
@@ -316,7 +322,11 @@ void TPDFProcessor::AppendLine(const TTextPlacement& T, bool Replace) {
     }
     const bool space = c == u' ';
     const float adj = float(Line.Ints[size_t(i)]);
-    run.AddChar(c, (space ? wsp * T.Scale : 0) - adj * k * T.Scale + csp * T.Scale);
+    const float shift = (space ? wsp * T.Scale : 0) - adj * k * T.Scale + csp * T.Scale;
+    run.AddChar(c, shift);
+    if (words && adj != 0 && -adj * k * T.Scale >= wordGap && !space && c != kZeroWidthSpace &&
+        i < Line.CharCount && Line.Text[size_t(i)] != u' ')
+      run.AddChar(kZeroWidthSpace, 0);
     tx += (space ? wsp : 0) - adj * k + csp;
   }
   tx += font->RunWidth(Line, float(std::abs(State->FontSize)));

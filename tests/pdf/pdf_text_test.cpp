@@ -215,14 +215,20 @@ TEST_F(TextFixture, EncodingsAndFailures) {
 
 TEST_F(TextFixture, ShowingShiftsAndAdvances) {
   // TJ [(A) -250 (B)] at 10: a shift of 2.5 after A; the matrix advances by the
-  // widths (667 + 667) x 10 / 1000 plus 2.5.
+  // widths (667 + 667) x 10 / 1000 plus 2.5. A shift of a sixth of the font height
+  // or more is a word space: a zero width space keeps the words apart.
   TPDFProcessor& p = Exec("BT /F1 10 Tf [(A) -250 (B)] TJ");
-  EXPECT_EQ(Run(), "AB");
+  EXPECT_EQ(Run(), "A\u200B" "B");
   EXPECT_FLOAT_EQ(out->Run.Offsets[0], 2.5f);
+  EXPECT_FLOAT_EQ(out->Run.Offsets[1], 0.0f);
   EXPECT_NEAR(p.State->TextMatrix->Matrix.dx(), 13.34 + 2.5, 1e-4);
-  // The integer part of a TJ number: 120.9 adjusts by 120.
+  // The integer part of a TJ number: 120.9 adjusts by 120 (a kerning, no word space).
   Exec("BT /F1 10 Tf [(A) -120.9 (B)] TJ");
+  EXPECT_EQ(Run(), "AB");
   EXPECT_FLOAT_EQ(out->Run.Offsets[0], 1.2f);
+  // A word space before a space character gets none.
+  Exec("BT /F1 10 Tf [(A) -250 ( B)] TJ");
+  EXPECT_EQ(Run(), "A B");
   // Word spacing on a decoded space, here a two-byte code through ToUnicode.
   Exec("BT /F1 10 Tf 5 Tw <00010003> Tj", Type0("/ToUnicode 15 0 R"),
        {{12, kCIDFont},
@@ -351,7 +357,8 @@ TEST_F(TextFixture, TextMode) {
 }
 
 // Text mode reads no font programs, but a Type 1 font without ToUnicode and base
-// encoding names its characters by the program's own encoding (TeX's fonts).
+// encoding names its characters by the program's own encoding (TeX's fonts); so does
+// the page.
 TEST_F(TextFixture, TextModeTakesTheProgramsOwnEncoding) {
   using cfftest::CS;
   const ht::TBytes program = cfftest::Type1Font(
@@ -378,6 +385,11 @@ TEST_F(TextFixture, TextModeTakesTheProgramsOwnEncoding) {
       "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor 13 0 R /FirstChar 0 "
       "/LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding >> >>";
   EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td (ab:) Tj ET", base, extra), "ab:");
+  // The page takes the same characters (searchable text, not private-use codes), and
+  // its web font maps them.
+  const std::string svg = Svg("BT /F1 10 Tf 72 700 Td (\014ab:) Tj ET", font, extra);
+  EXPECT_NE(svg.find(">\xEF\xAC\x81" "ab.</text>"), std::string::npos) << svg;
+  EXPECT_NE(U8(doc->AsStyledHTML()).find("@font-face {font-family: 'CMR10"), std::string::npos);
 }
 
 // A font program the font engine cannot rebuild (a charstring operator it does not
