@@ -41,11 +41,13 @@ String Px(double V) {
 
 }  // namespace
 
-void TPDFRun::AddChar(Char C, float Offset) {
+void TPDFRun::AddChar(Char C, float Offset, bool InLigature) {
   if (int32_t(Chars.size()) <= Count) Chars.resize(size_t(Count) * 2 + 32);
   if (int32_t(Offsets.size()) <= Count) Offsets.resize(size_t(Count) * 2 + 32, 0.0f);
+  if (int32_t(Ligature.size()) <= Count) Ligature.resize(size_t(Count) * 2 + 32, 0);
   Chars[size_t(Count)] = C;
   Offsets[size_t(Count)] = Offset;
+  Ligature[size_t(Count)] = InLigature ? 1 : 0;
   ++Count;
 }
 
@@ -188,9 +190,20 @@ void TPDFOutput::FlushText() {
       Scratch.AddChar(u' ').Add(double(Run.Offsets[size_t(k)]), digits, false);
     Scratch.Add(u"\"");
   }
-  Scratch.AddChar(u'>')
-      .Add(XmlText(StringView(Run.Chars).substr(0, size_t(Run.Count))))
-      .Add(u"</text>");
+  Scratch.AddChar(u'>');
+  // The letters of a ligature the page drew go in a span that lets the web font join
+  // them; elsewhere the page's style sheet keeps letters apart as the PDF drew them.
+  const StringView chars(Run.Chars.data(), size_t(Run.Count));
+  for (int32_t k = 0; k < Run.Count;) {
+    int32_t e = k;
+    const bool lig = Run.Ligature[size_t(k)] != 0;
+    while (e < Run.Count && (Run.Ligature[size_t(e)] != 0) == lig) ++e;
+    if (lig) Scratch.Add(u"<tspan class=\"lg\">");
+    Scratch.Add(XmlText(chars.substr(size_t(k), size_t(e - k))));
+    if (lig) Scratch.Add(u"</tspan>");
+    k = e;
+  }
+  Scratch.Add(u"</text>");
   TRectF box{p.X, p.Y - 0.8f * Run.FontHeight, Run.EndPoint.X,
              Run.EndPoint.Y + 0.2f * Run.FontHeight};
   if (!(Run.HasClip && !RectFIntersects(box, Run.ClipRect))) {

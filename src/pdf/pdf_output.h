@@ -64,6 +64,9 @@ struct TPDFRun {
   int32_t Count = 0;
   // Offsets[k]: extra shift after character k; grown with the run.
   std::vector<float> Offsets = std::vector<float>(8193, 0.0f);
+  // Ligature[k]: character k is a letter of a ligature the page drew (the web font
+  // joins those letters, and no others).
+  std::vector<uint8_t> Ligature = std::vector<uint8_t>(8193, 0);
   float StartOffset = 0;
   float FontHeight = 0;
   float Width = 0;
@@ -78,7 +81,7 @@ struct TPDFRun {
   TRectF ClipRect;
 
   // Appends a character with the shift that follows it.
-  void AddChar(Char C, float Offset = 0);
+  void AddChar(Char C, float Offset = 0, bool InLigature = false);
 };
 
 class TPDFOutput {

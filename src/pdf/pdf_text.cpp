@@ -314,7 +314,14 @@ void TPDFProcessor::AppendLine(const TTextPlacement& T, bool Replace) {
   const bool words =
       Replace && (font->Mapping == pfmEncoding || font->Mapping == pfmToUnicode);
   const float wordGap = run.FontHeight / 6;
+  size_t lig = 0;  // the next ligature of Line
   for (int32_t i = 1; i <= Line.CharCount; ++i) {
+    while (lig < Line.Ligatures.size() &&
+           Line.Ligatures[lig].first + Line.Ligatures[lig].second < i)
+      ++lig;
+    const bool inLigature = Replace && lig < Line.Ligatures.size() &&
+                            Line.Ligatures[lig].first < i &&
+                            i <= Line.Ligatures[lig].first + Line.Ligatures[lig].second;
     Char& c = Line.Text[size_t(i - 1)];
     if (Replace) {
       if (c == 0x0009) c = 0x2005;
@@ -323,7 +330,7 @@ void TPDFProcessor::AppendLine(const TTextPlacement& T, bool Replace) {
     const bool space = c == u' ';
     const float adj = float(Line.Ints[size_t(i)]);
     const float shift = (space ? wsp * T.Scale : 0) - adj * k * T.Scale + csp * T.Scale;
-    run.AddChar(c, shift);
+    run.AddChar(c, shift, inLigature);
     if (words && adj != 0 && -adj * k * T.Scale >= wordGap && !space && c != kZeroWidthSpace &&
         i < Line.CharCount && Line.Text[size_t(i)] != u' ')
       run.AddChar(kZeroWidthSpace, 0);

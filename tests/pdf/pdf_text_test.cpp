@@ -456,6 +456,36 @@ TEST_F(TextFixture, Type0WithoutProgramTakesTheInstalledFontsMap) {
     hex += b;
   }
   EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td <" + hex + "> Tj ET", font, extra), "Hi 42");
+  // The installed font is read once per name and style: a second font of the name
+  // shares the map.
+  std::map<int, std::string> two = extra;
+  two[11] = font;
+  Load(font, two);
+  TPDFFont* a = doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10))));
+  TPDFFont* b = doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(11))));
+  ASSERT_TRUE(a && b && a != b);
+  EXPECT_NE(a->ToUnicodeMap, nullptr);
+  EXPECT_EQ(a->ToUnicodeMap, b->ToUnicodeMap);
+  EXPECT_EQ(doc->InstalledToUnicode.size(), 1u);
+}
+
+// A code whose ToUnicode text is several letters (a ligature the page drew) puts them in
+// a span of class lg, where the web font may join them; letters drawn one by one stay
+// plain, and the page's style sheet keeps the web font from joining those.
+TEST_F(TextFixture, OnlyTheLigaturesThePageDrewJoin) {
+  const std::string font = Type0("/ToUnicode 15 0 R");
+  const std::map<int, std::string> extra = {
+      {12, kCIDFont},
+      {15, pdftest::Stream("", "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                               "3 beginbfchar <0001> <0066> <0002> <00660066> <0003> <0075> "
+                               "endbfchar")}};
+  // "shelf" + "ful" drawn letter by letter, then the ff ligature.
+  const std::string svg = Svg("BT /F1 10 Tf 72 700 Td <000100010003> Tj <0002> Tj ET", font, extra);
+  EXPECT_NE(svg.find(">ffu<tspan class=\"lg\">ff</tspan></text>"), std::string::npos) << svg;
+  const std::string html = U8(doc->AsStyledHTML());
+  EXPECT_NE(html.find(".pdfpage svg text {font-variant-ligatures:none}"), std::string::npos);
+  EXPECT_NE(html.find(".pdfpage svg tspan.lg {font-variant-ligatures:common-ligatures}"),
+            std::string::npos);
 }
 
 TEST_F(TextFixture, PagesOfTextStayApart) {
