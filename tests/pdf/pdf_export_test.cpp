@@ -387,6 +387,25 @@ TEST(PDFExport, EmbeddedProgramsKeepOnlyWhatThePagesDraw) {
   EXPECT_EQ(h, installed.cmap->GlyphIndex(u'H'));  // ids stay: the pages show them
 }
 
+// Our text mode reads our export line by line: each line is placed by cm of its own,
+// and a heading came back glued to the paragraph under it.
+TEST(PDFExport, TextModeReadsTheExportsLinesApart) {
+  const std::string pdf = ExportOne(400, 200, [](THtCanvas& c) {
+    THtTextStyle ts;
+    ts.Color = 0xFF000000;
+    c.DrawString(u"Heading", {10, 10, 200, 34},
+                 c.FontCollection->GetFont(u"DejaVu Sans", 20, {THtFontStyle::hfsBold}), ts, 1, -1);
+    c.DrawString(u"First line of text", {10, 40, 300, 56},
+                 c.FontCollection->GetFont(u"DejaVu Sans", 12, {}), ts, 1, -1);
+    c.DrawString(u"second line", {10, 58, 300, 74}, c.FontCollection->GetFont(u"DejaVu Sans", 12, {}),
+                 ts, 1, -1);
+  });
+  TPDFDocument doc;
+  doc.LoadFromBytes(pdf);
+  doc.SetTextMode(true);
+  EXPECT_EQ(httest::U8(doc.AsText()), "Heading\rFirst line of text\rsecond line");
+}
+
 TEST(PDFExport, RegisteredAsPDF) {
   RegisterPDFExporter();
   THtPagedExporterClass cls = THtPagedExporter::FindExporter(u"PDF");
