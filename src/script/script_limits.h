@@ -31,7 +31,13 @@ struct THtRunBudget {
   int32_t TimeBudget = 0;
   int64_t StepsLeft = 0;  // counted when StepBudget > 0
   std::chrono::steady_clock::time_point Deadline{};  // when TimeBudget > 0
+  // The clock is read every StepsPerRead steps: often while steps are slow (a
+  // step over a long string takes milliseconds), seldom while they are quick, so
+  // that a run ends within about a quarter of a millisecond of work past its
+  // deadline, whatever its steps cost.
   uint32_t Ticks = 0;
+  uint32_t StepsPerRead = 1;
+  std::chrono::steady_clock::time_point LastRead{};
   bool Expired = false;
 
   bool CountsSteps() const { return StepBudget > 0; }

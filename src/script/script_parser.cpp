@@ -177,15 +177,36 @@ THtScriptParser::RunScope::~RunScope() {
   p_.chainRun_ = false;
 }
 
+void THtScriptParser::ReadClock(THtRunBudget& b) {
+  using namespace std::chrono;
+  constexpr auto kWorkPerRead = microseconds(250);
+  constexpr uint32_t kMostStepsPerRead = 1024;
+  const auto now = steady_clock::now();
+  b.Ticks = 0;
+  if (now >= b.Deadline) {
+    b.Expired = true;
+    return;
+  }
+  const nanoseconds spent = b.LastRead == steady_clock::time_point{}
+                                ? nanoseconds(0)
+                                : duration_cast<nanoseconds>(now - b.LastRead);
+  b.LastRead = now;
+  if (spent > kWorkPerRead) {
+    const int64_t steps =
+        int64_t(b.StepsPerRead) * duration_cast<nanoseconds>(kWorkPerRead).count() / spent.count();
+    b.StepsPerRead = uint32_t(std::max<int64_t>(steps, 1));
+  } else if (spent < kWorkPerRead / 4) {
+    b.StepsPerRead = std::min(b.StepsPerRead * 2, kMostStepsPerRead);
+  }
+}
+
 void THtScriptParser::CheckBudget() {
   THtRunBudget& b = *budget_;
   if (b.CountsSteps() && --b.StepsLeft < 0) {
     b.StepsLeft = -1;
     RaiseScriptError(u"Script stopped: more than " + IntToStr(b.StepBudget) + u" steps");
   }
-  if (b.HasDeadline() && !b.Expired && (++b.Ticks & 1023u) == 0 &&
-      std::chrono::steady_clock::now() >= b.Deadline)
-    b.Expired = true;
+  if (b.HasDeadline() && !b.Expired && ++b.Ticks >= b.StepsPerRead) ReadClock(b);
   if (b.Expired)
     RaiseScriptError(u"Script stopped: it ran longer than " + IntToStr(b.TimeBudget) + u" ms");
 }

@@ -398,6 +398,9 @@ class THtScriptParser {
  private:
   void Init(String s);
   void CheckBudget();
+  // Reads the clock for the run's deadline and sets how many steps go before
+  // the next reading.
+  static void ReadClock(THtRunBudget& b);
   int32_t nesting_ = 0;
   // The running run's budget (null: not running, or no limits); guarded by RunLock.
   int32_t runDepth_ = 0;

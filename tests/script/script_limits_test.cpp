@@ -130,6 +130,19 @@ TEST(ScriptLimits, LoopsEndWithTheBudgetError) {
   EXPECT_EQ(RunError("x := 0; for i := 1 to 200000 do x := x + 1;"), "");
 }
 
+// Steps that each take milliseconds (copies of a 16M-character string) end the
+// run close to its deadline: the clock is read every step while steps are slow.
+TEST(ScriptLimits, SlowStepsEndCloseToTheDeadline) {
+  const auto start = Clock::now();
+  const std::string error =
+      RunError("s := 'x'; for i := 1 to 24 do s := s + s;\nwhile true do t := s + 'y';", {0, 300});
+  const auto took = Clock::now() - start;
+  EXPECT_TRUE(StartsWith(error, "Script stopped: it ran longer than 300 ms")) << error;
+  // A reading every 1,024 steps let this run for ten seconds and more (the
+  // bound leaves room for a loaded machine).
+  EXPECT_LT(took, std::chrono::seconds(3));
+}
+
 TEST(ScriptLimits, EachRunHasItsOwnBudget) {
   THtScriptParser p(
       u"function f: integer; var i: integer; begin result := 0; for i := 1 to 300 "
