@@ -40,7 +40,6 @@ const TKnownBreak kKnownBreaks[] = {
     {"ordinary_pages/card_grid_floats.html", kStaleWidth},
     {"ordinary_pages/card_grid_inline_blocks.html", kStaleWidth},
     {"ordinary_pages/catalog_figure_float.html", kStaleWidth},
-    {"ordinary_pages/dashboard_table_cells.html", kStaleWidth},
     {"ordinary_pages/footer_columns.html", kStaleWidth},
     {"ordinary_pages/form_inline_labels.html", kStaleWidth},
     {"ordinary_pages/holy_grail_floats.html", kStaleWidth},
