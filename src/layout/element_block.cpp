@@ -281,8 +281,7 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   // may be 0, as well as the element's own.)
   if (!neighbour->BlockMarginSet(2)) return 0;
   const float value = float(Value);
-  if (neighbour->InnerHeight == 0)
-    return RoundPx(std::min(value, neighbour->MarginBottom + value));
+  if (neighbour->InnerHeight == 0) return RoundPx(std::min(value, neighbour->MarginBottom + value));
   int32_t below = RoundPx(neighbour->MarginBottom);
   if (below == 0 && neighbour->SelfFlow && neighbour->SelfFlow->LineCount() > 0 &&
       !neighbour->SizeFlags.contains(SF::sfFixedHeight) &&

@@ -143,7 +143,8 @@ void TTableElement::CalcTableColumns() {
   if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
   Columns->ResolveColumnWidths(x);
   // Auto side margins (and align=center) place the table in its container.
-  if (s && c) ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
+  if (s && c)
+    ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
 }
 
 float TTableElement::CaptionHeight() const {
