@@ -103,18 +103,34 @@ void ResolvePercentHeight(TElement* E) {
   }
 }
 
-void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
-  Min = E->MinWidth();
-  Max = E->MaxWidth();
+namespace {
+
+// Limits of a border box (or padding box) less its Borders and Paddings, as
+// box-sizing says.
+void ContentLimits(const TElement* E, float Paddings, float Borders, float& Min, float& Max) {
   const TBaseElementStyle* s = E->BaseStyle();
   float edges = 0;
   if (s && s->BoxSizing() == TBoxSizing::bsBorderbox)
-    edges = E->InnerDeltaX() + BordersX(E);
+    edges = Paddings + Borders;
   else if (s && s->BoxSizing() == TBoxSizing::bsPaddingbox)
-    edges = E->InnerDeltaX();
+    edges = Paddings;
   Min = std::max(0.0f, Min - edges);
   if (Max < TStyledHTMLNode::kMaxCSSSize) Max = std::max(0.0f, Max - edges);
   Max = std::max(Min, Max);
+}
+
+}  // namespace
+
+void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
+  Min = E->MinWidth();
+  Max = E->MaxWidth();
+  ContentLimits(E, E->InnerDeltaX(), BordersX(E), Min, Max);
+}
+
+void ContentHeightLimits(const TElement* E, float& Min, float& Max) {
+  Min = E->MinHeight();
+  Max = E->MaxHeight();
+  ContentLimits(E, E->InnerDeltaY(), BordersY(E), Min, Max);
 }
 
 void ShareAutoMargins(TElement* E, float Rest) {

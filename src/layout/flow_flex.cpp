@@ -83,9 +83,12 @@ bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px
     Px -= inner + (Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight);
   else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
     Px -= inner;
-  const float lo = Vertical ? E->MinHeight() : E->MinWidth();
-  const float hi = Vertical ? E->MaxHeight() : E->MaxWidth();
-  Px = std::max(0.0f, std::clamp(Px, lo, std::max(lo, hi)));
+  float lo, hi;
+  if (Vertical)
+    ContentHeightLimits(E, lo, hi);
+  else
+    ContentWidthLimits(E, lo, hi);
+  Px = std::max(0.0f, std::clamp(Px, lo, hi));
   return true;
 }
 
@@ -171,12 +174,9 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
 float MinInnerHeight(const TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s || !s->Declares(TCSSProperty::cspMinHeight)) return 0;
-  float edges = 0;
-  if (s->BoxSizing() == TBoxSizing::bsBorderbox)
-    edges = E->InnerDeltaY() + E->BorderTop + E->BorderBottom;
-  else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
-    edges = E->InnerDeltaY();
-  return std::max(0.0f, E->MinHeight() - edges);
+  float lo, hi;
+  ContentHeightLimits(E, lo, hi);
+  return lo;
 }
 
 struct TFlexItem {
@@ -267,9 +267,10 @@ bool TFlow::CalcFlexLines() {
       float w = 0;
       const bool declared = DeclaredWidth(e, Owner, w);
       if (!declared) {
-        const float minW = e->MinWidth();
+        float minW, maxW;
+        ContentWidthLimits(e, minW, maxW);
         w = column ? Owner->InnerWidth - inX - outX : ItemMaxContent(e);
-        w = std::clamp(w, minW, std::max(minW, e->MaxWidth()));
+        w = std::clamp(w, minW, maxW);
       }
       LayItemOut(e, Owner, w, -1);
       TFlexItem it;

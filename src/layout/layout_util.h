@@ -106,6 +106,8 @@ void ShareAutoMargins(TElement* E, float Rest);
 // E's min-width and max-width for its content box: with box-sizing border-box
 // (padding-box) they hold the paddings and borders (the paddings). Max >= Min.
 void ContentWidthLimits(const TElement* E, float& Min, float& Max);
+// The same for min-height and max-height.
+void ContentHeightLimits(const TElement* E, float& Min, float& Max);
 
 // The root box's declared height: a length, or a percentage of ViewHeight (the
 // view's height on screen, the page's content height when paged). It makes the
