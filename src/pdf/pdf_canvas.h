@@ -20,6 +20,7 @@
 
 #include "canvas/canvas.h"
 #include "fonts/otf_font.h"
+#include "fonts/otf_layout.h"
 #include "pdf/pdf_writer.h"
 
 namespace ht {
@@ -76,9 +77,17 @@ class THtPDFFontCollection : public THtFontCollection {
   };
   const std::vector<std::unique_ptr<TEntry>>& Entries() const { return FEntries; }
 
+  // The font that draws the character Ch in place of Font, whose program lacks it: the
+  // installed family the system falls back on for it, in Font's size and style. Null
+  // when no other font has the character.
+  THtFontPDF* FallbackFont(THtFontPDF& Font, char32_t Ch);
+
   // The program bytes for a family and style (fontconfig's choice, the matched face of
   // a collection); empty when the system has none. Tests replace it.
   std::function<TBytes(StringView Family, THtFontStyles Style)> OnGetFontFile;
+  // The family the system draws a character with that Family lacks (fontconfig's
+  // choice among the fonts that have it); empty when none has it. Tests replace it.
+  std::function<String(StringView Family, THtFontStyles Style, char32_t Ch)> OnGetFallbackFamily;
 
  private:
   std::unordered_map<String, std::unique_ptr<THtFontPDF>> FFonts;
@@ -209,6 +218,9 @@ class THtPDFCanvas : public THtCanvas {
   void WriteFill(THtBrush* Brush);
   void WriteTextColor(uint32_t Color);
   THtFontPDF* PDFFont(THtFont* Font);
+  // Bookkeeping of a drawn run: glyph and code ranges, used glyphs, each glyph's text.
+  static void RecordGlyphs(TPDFFontData& Data, const THtLayout& Layout, StringView Text,
+                           StringView Codes);
 
   std::string FStream;
   THtPDFWriter FOut{FStream};

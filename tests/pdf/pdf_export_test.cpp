@@ -250,6 +250,53 @@ TEST(PDFCanvas, MissingFontFileFallsBackToArial) {
   ASSERT_NE(f->FontData->OTFFont, nullptr);
 }
 
+// Characters the font's program lacks are drawn with the family the system falls back
+// on for them, in the same text object: the font changes with Tf between the pieces.
+TEST(PDFCanvas, MissingCharactersComeFromTheFallbackFamily) {
+  TPage p;
+  auto* fonts = static_cast<THtPDFFontCollection*>(p.C.FontCollection);
+  std::vector<std::pair<String, char32_t>> asked;
+  fonts->OnGetFallbackFamily = [&](StringView Family, THtFontStyles, char32_t Ch) {
+    asked.emplace_back(Family, Ch);
+    return String(u"DejaVu Sans");
+  };
+  THtFont* f = fonts->GetFont(u"Liberation Sans", 16, {});
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  p.C.DrawString(u"349 \u20BD.", {10, 100, 90, 120}, f, black, 1, -1);
+  const std::string s = p.Content();
+  const size_t bt = s.find("BT /F0 16 Tf 10 ");
+  ASSERT_NE(bt, std::string::npos) << s;
+  const size_t f1 = s.find("Tj /F1 16 Tf <", bt);
+  ASSERT_NE(f1, std::string::npos) << s;
+  EXPECT_NE(s.find("Tj /F0 16 Tf <", f1), std::string::npos) << s;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, u"Liberation Sans");
+  EXPECT_EQ(asked[0].second, char32_t(0x20BD));
+  ASSERT_EQ(fonts->Entries().size(), 2u);
+  const THtPDFFontCollection::TEntry& fb = *fonts->Entries()[1];
+  EXPECT_EQ(fb.FirstFont->Family(), u"DejaVu Sans");
+  ASSERT_EQ(fb.Data->GlyphText.size(), 1u);
+  EXPECT_EQ(fb.Data->GlyphText.begin()->second, u"\u20BD");
+  EXPECT_EQ(fb.Data->CIDMin, 0x20BD);
+  // The font's own program draws the rest, the missing-glyph box nowhere.
+  for (const auto& [glyph, text] : fonts->Entries()[0]->Data->GlyphText) {
+    EXPECT_NE(glyph, 0);
+    EXPECT_EQ(text.find(u'\u20BD'), String::npos);
+  }
+}
+
+TEST(PDFCanvas, WithoutAFallbackTheFontDrawsAlone) {
+  TPage p;
+  auto* fonts = static_cast<THtPDFFontCollection*>(p.C.FontCollection);
+  fonts->OnGetFallbackFamily = [](StringView, THtFontStyles, char32_t) { return String(); };
+  THtFont* f = fonts->GetFont(u"Liberation Sans", 16, {});
+  p.C.DrawString(u"349 \u20BD", {10, 100, 90, 120}, f, THtTextStyle(), 1, -1);
+  const std::string s = p.Content();
+  EXPECT_EQ(s.find("/F1"), std::string::npos) << s;
+  EXPECT_EQ(fonts->Entries().size(), 1u);
+}
+
 TEST(PDFCanvas, ClassAnswersAndMeasuring) {
   const THtPDFCanvasClass& cls = PDFCanvasClass();
   std::vector<String> list;
