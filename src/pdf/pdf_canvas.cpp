@@ -266,6 +266,35 @@ void THtPDFCanvas::EndText() {
   FLastFont = nullptr;
 }
 
+bool THtPDFCanvas::BeginAlpha(uint8_t Alpha) {
+  if (Alpha == 255) return false;
+  Alphas.insert(Alpha);
+  FOut.Name("q /A").Int(Alpha).Name("gs ");
+  return true;
+}
+
+namespace {
+
+uint8_t AlphaOf(uint32_t Color) {
+  return uint8_t(Color >> 24);
+}
+uint8_t AlphaOf(THtPen* Pen) {
+  return Pen ? AlphaOf(Pen->Color()) : 255;
+}
+// A shading carries no alpha of its own: a gradient whose stops share one alpha paints
+// under it; stops of different alphas paint opaque.
+uint8_t AlphaOf(THtBrush* Brush) {
+  if (!Brush) return 255;
+  if (Brush->Kind == THtBrushKind::hbSolid) return AlphaOf(Brush->Color());
+  const TCardinalArray& stops = Brush->GradientColors;
+  if (stops.empty()) return 255;
+  for (uint32_t c : stops)
+    if (AlphaOf(c) != AlphaOf(stops[0])) return 255;
+  return AlphaOf(stops[0]);
+}
+
+}  // namespace
+
 void THtPDFCanvas::BeginScene(const THtCanvasScene& AScene) {
   const int64_t h = PageHeightPoints >= 0 ? PageHeightPoints
                                           : RoundHalfEven(double(AScene.ViewPort.Bottom) * 72 / 96);
@@ -402,45 +431,64 @@ void THtPDFCanvas::IntersectClip(THtPath* ClipPath) {
   FOut.Name("W n ");
 }
 
+// Colours that are not opaque paint under a graphics state of their alpha, saved and
+// restored around the one operation.
+
 void THtPDFCanvas::DrawPath(THtPen* Pen, THtPath* Path) {
+  EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   WritePath(Path);
   WriteStroke(Pen);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::FillPath(THtBrush* Brush, THtPath* Path) {
+  EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Brush));
   WritePath(Path);
   WriteFill(Brush);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   FOut.Color(Pen ? Pen->Color() : 0xFF000000).Name("RG ").Float(Pen ? Pen->Width() : 1);
   FOut.Name(" w ").Float(x1).Float(y1).Name("m ").Float(x2).Float(y2).Name("l S ");
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   const float pw = Pen ? Pen->Width() : 1;
   FOut.Float(X + pw / 2).Float(Y + pw / 2).Float(w - pw).Float(h - pw).Name("re ");
   WriteStroke(Pen);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Brush));
   FOut.Float(X).Float(Y).Float(w).Float(h).Name("re ");
   WriteFill(Brush);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   FOut.Ellipse(X, Y, w, h);
   WriteStroke(Pen);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::FillEllipse(THtBrush* Brush, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Brush));
   FOut.Ellipse(X, Y, w, h);
   WriteFill(Brush);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
@@ -455,8 +503,11 @@ void THtPDFCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
   EndText();
   const int32_t index = FImageList->IndexOf(*bytes, Image->Width, Image->Height);
   if (index < 0) return;
+  const double opacity = std::clamp(double(Opacity), 0.0, 1.0);
+  const bool alpha = BeginAlpha(uint8_t(RoundHalfEven(opacity * 255)));
   FOut.Name("q ").Float(R.Right - R.Left).Name("0 0 ").Float(R.Top - R.Bottom);
   FOut.Float(R.Left).Float(R.Bottom).Name("cm /Im").Int(index).Name(" Do Q\r");
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawLink(const TRectF& R, StringView Href, bool IsAnchor) {
@@ -560,6 +611,14 @@ void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
         FOut.Name("Tf ");
         FLastFontY = top;
         FLastFontX = 0;
+        FLastFontAlpha = 255;
+      }
+      // Text that is not opaque: the alpha as the text object's constant opacity (the
+      // object's "Q" restores it).
+      if (AlphaOf(color) != FLastFontAlpha) {
+        FLastFontAlpha = AlphaOf(color);
+        Alphas.insert(FLastFontAlpha);
+        FOut.Name("/A").Int(FLastFontAlpha).Name("gs ");
       }
       FLastFontColor = color;
       FOut.Float(x).Float(-dy).Name("Td ");

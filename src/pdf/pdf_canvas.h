@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -204,6 +205,9 @@ class THtPDFCanvas : public THtCanvas {
   // Clones of the gradient brushes of the page; index = shading name number.
   std::vector<std::unique_ptr<THtBrush>> Brushes;
   std::vector<THtPDFAnnotaion> Annotations;
+  // The alpha values of the colours and images drawn on the page that are not
+  // opaque; each is the graphics state "/A" + alpha of the page's ExtGState resources.
+  std::set<uint8_t> Alphas;
   // The page height in points the content is flipped over; negative: the scene's
   // bottom x 72 / 96, rounded. The export sets the MediaBox height, so that the two
   // never differ by a rounding.
@@ -217,6 +221,9 @@ class THtPDFCanvas : public THtCanvas {
   void WriteStroke(THtPen* Pen);
   void WriteFill(THtBrush* Brush);
   void WriteTextColor(uint32_t Color);
+  // Before a painting operation in a colour that is not opaque: "q" and its alpha as
+  // the constant opacity of fills and strokes; true when the caller ends it with "Q".
+  bool BeginAlpha(uint8_t Alpha);
   THtFontPDF* PDFFont(THtFont* Font);
   // Bookkeeping of a drawn run: glyph and code ranges, used glyphs, each glyph's text.
   static void RecordGlyphs(TPDFFontData& Data, const THtLayout& Layout, StringView Text,
@@ -233,6 +240,7 @@ class THtPDFCanvas : public THtCanvas {
   float FLastFontX = 0;
   float FLastFontY = 0;
   uint32_t FLastFontColor = 0;
+  uint8_t FLastFontAlpha = 255;  // the constant opacity set in the open text object
   int64_t FHeightPt = 0;  // of the current scene
 };
 

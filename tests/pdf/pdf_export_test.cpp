@@ -166,6 +166,19 @@ TEST(PDFCanvas, ContentOfDrawingCalls) {
        "0 0 10 10 re q W n /B0  sh Q 20 0 10 10 re q W n /B1  sh Q "},
       {"shadow writes nothing", [](THtPDFCanvas& c) { c.DrawShadow(nullptr, THtShadowProps()); },
        ""},
+      // Colours that are not opaque paint under the graphics state of their alpha.
+      {"fill with alpha",
+       [](THtPDFCanvas& c) { c.FillRectangle(c.GetBrush(0x99008800), 1, 2, 3, 4); },
+       "q /A153 gs 1 2 3 4 re 0 0.53333 0 rg f Q "},
+      {"stroke with alpha", [](THtPDFCanvas& c) { c.DrawLine(c.GetPen(0x80FF0000, 1), 0, 1, 2, 3); },
+       "q /A128 gs 1 0 0 RG 1  w 0 1 m 2 3 l S Q "},
+      {"gradient of one alpha",
+       [](THtPDFCanvas& c) {
+         auto b = c.ClassType()->CreateGradientBrush({0, 0, 10, 0}, 0, 0, 90, {0, 0, 10, 10});
+         b->SetGradientColors({0, 1}, {0x80FF0000, 0x800000FF});
+         c.FillRectangle(b.get(), 0, 0, 10, 10);
+       },
+       "q /A128 gs 0 0 10 10 re q W n /B0  sh Q Q "},
   };
   for (const Case& k : cases) {
     TPage p;
@@ -323,9 +336,26 @@ TEST(PDFCanvas, SameImageTwiceIsOneXObject) {
   THtImagePDF again;
   again.SetData(TBytes(jpeg.begin(), jpeg.end()), false);
   p.C.DrawImage(&again, {0, 0, 5, 5}, 1);
-  EXPECT_EQ(p.Content(),
-            kStart + "q 20 0 0 -40 10 60 cm /Im0  Do Q\rq 5 0 0 -5 0 5 cm /Im0  Do Q\r");
+  p.C.DrawImage(&again, {0, 0, 5, 5}, 0.5f);
+  EXPECT_EQ(p.Content(), kStart +
+                             "q 20 0 0 -40 10 60 cm /Im0  Do Q\rq 5 0 0 -5 0 5 cm /Im0  Do Q\r"
+                             "q /A128 gs q 5 0 0 -5 0 5 cm /Im0  Do Q\rQ ");
   EXPECT_EQ(p.C.ImageList()->Count(), 1);
+}
+
+// The alphas drawn on a page are its ExtGState resources; a page of opaque colours has none.
+TEST(PDFExport, AlphasAreGraphicsStatesOfThePage) {
+  const std::string pdf = ExportOne(100, 100, [](THtCanvas& c) {
+    c.FillRectangle(c.GetBrush(0x99008800), 0, 0, 10, 10);
+    c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10);
+  });
+  EXPECT_NE(pdf.find("/ExtGState <</A153 <</Type /ExtGState /ca 0.6 /CA 0.6 >>\r\n>>"),
+            std::string::npos)
+      << pdf;
+  EXPECT_EQ(ExportOne(100, 100, [](THtCanvas& c) {
+              c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10);
+            }).find("ExtGState"),
+            std::string::npos);
 }
 
 TEST(PDFCanvas, ImagesThatCannotBeWrittenAreLeftOff) {
