@@ -123,9 +123,10 @@ class TCompiler {
     bool style = false, weight = false, size = false;
     for (size_t i = 0; i < t.size(); ++i) {
       const TCSSToken& k = t[i];
-      const bool family = k.CType == ctString ||
-                          (k.CType == ctIdent && !(!style && Names<TCSSFontStyle>(u"cfs", k.Name)) &&
-                           !(!weight && Names<TCSSFontWeight>(u"fw", k.Name)));
+      const bool family =
+          k.CType == ctString ||
+          (k.CType == ctIdent && !(!style && Names<TCSSFontStyle>(u"cfs", k.Name)) &&
+           !(!weight && Names<TCSSFontWeight>(u"fw", k.Name)));
       if (family && size) {
         // The family list ends the shorthand: all of it, commas and names of several
         // words included, is one font-family ("9pt DejaVu Sans, sans-serif").

@@ -68,11 +68,16 @@ TEST(FontManagerOracle, InstalledFamilyIsTheNameOrItsMetricEqual) {
     const char16_t* name;
     const char* family;  // "": not installed
   } cases[] = {
-      {u"DejaVu Sans", "DejaVu Sans"},         {u"dejavu serif", "DejaVu Serif"},
-      {u"Arial", "Liberation Sans"},           {u"Times New Roman", "Liberation Serif"},
-      {u"Courier New", "Liberation Mono"},     {u"Calibri", "Carlito"},
-      {u"Cambria", "Caladea"},                 {u"Segoe UI", ""},
-      {u"Tahoma", ""},                         {u"No Such Family Here", ""},
+      {u"DejaVu Sans", "DejaVu Sans"},
+      {u"dejavu serif", "DejaVu Serif"},
+      {u"Arial", "Liberation Sans"},
+      {u"Times New Roman", "Liberation Serif"},
+      {u"Courier New", "Liberation Mono"},
+      {u"Calibri", "Carlito"},
+      {u"Cambria", "Caladea"},
+      {u"Segoe UI", ""},
+      {u"Tahoma", ""},
+      {u"No Such Family Here", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(httest::U8(c.name));
@@ -99,8 +104,8 @@ TEST(FontManagerOracle, FallbackFamilyIsFontconfigsChoiceForTheCharacter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
-    const std::string family = httest::RunCommand("fc-match -f '%{family[0]}' '" +
-                                                  std::string(c.pattern) + "'");
+    const std::string family =
+        httest::RunCommand("fc-match -f '%{family[0]}' '" + std::string(c.pattern) + "'");
     ASSERT_FALSE(family.empty());
     EXPECT_EQ(httest::U8(ht::THtFontManager::FallbackFamily(c.family, c.style, c.ch)), family);
   }

@@ -47,15 +47,15 @@ struct FamilyCase {
 TEST_F(StyleObjectsTest, FontFamilyTakesFirstFamilyTheCanvasHas) {
   const FamilyCase cases[] = {
       {"font-family: NoSuchFont, Arial, sans-serif", "Arial"},
-      {"font-family: NoSuchFont, sans-serif", "Arial"},            // generic decoded
-      {"font-family: \"Courier New\", Arial", "Courier New"},      // quoted name
-      {"font-family: Times New Roman, Arial", "Times New Roman"},  // words joined
-      {"font-family: Arial Bold", "Arial Bold"},                   // a style suffix of Arial
-      {"font-family: NoSuchFont, OtherMissing", "OtherMissing"},   // none: the last one
-      {"font-family: inherit", "Times New Roman"},                 // the document default
+      {"font-family: NoSuchFont, sans-serif", "Arial"},                  // generic decoded
+      {"font-family: \"Courier New\", Arial", "Courier New"},            // quoted name
+      {"font-family: Times New Roman, Arial", "Times New Roman"},        // words joined
+      {"font-family: Arial Bold", "Arial Bold"},                         // a style suffix of Arial
+      {"font-family: NoSuchFont, OtherMissing", "OtherMissing"},         // none: the last one
+      {"font-family: inherit", "Times New Roman"},                       // the document default
       {"font: 12px NoSuchFont, \"Courier New\", serif", "Courier New"},  // the shorthand's list
-      {"font: bold 12px/2 Times New Roman", "Times New Roman"},    // words of one family
-      {"", "Times New Roman"},                                     // nothing declared
+      {"font: bold 12px/2 Times New Roman", "Times New Roman"},          // words of one family
+      {"", "Times New Roman"},                                           // nothing declared
   };
   for (const FamilyCase& c : cases) {
     SCOPED_TRACE(c.css);

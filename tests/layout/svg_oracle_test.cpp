@@ -345,9 +345,10 @@ TEST(SvgOracle, OpacityIsBlendedOnceOnEveryOutput) {
     if (!Tool(t)) GTEST_SKIP() << t << " missing";
   const std::string svg = httest::ReadFile(httest::DataPath("svg_opacity.svg"));
   const std::string page =
-      httest::TempFile("opacity.html", "<!DOCTYPE html><html><head><style>@page {size: 150mm 30mm; margin: 0} body "
-                    "{margin: 0}</style></head><body>" +
-                                           svg + "</body></html>");
+      httest::TempFile("opacity.html",
+                       "<!DOCTYPE html><html><head><style>@page {size: 150mm 30mm; margin: 0} body "
+                       "{margin: 0}</style></head><body>" +
+                           svg + "</body></html>");
   const std::string ref = TempDir() + "opacity_rsvg.png";
   RunCommand("rsvg-convert -b white '" + httest::DataPath("svg_opacity.svg") + "' -o '" + ref +
              "'");
@@ -363,7 +364,8 @@ TEST(SvgOracle, OpacityIsBlendedOnceOnEveryOutput) {
   outputs.push_back({"screen", screen});
   for (const char* road : {"print-pdf", "html-to-pdf"}) {
     const std::string pdf = TempDir() + "opacity_" + road + ".pdf";
-    const std::string out = RunCommand(Htcli(std::string(road) + " '" + page + "' '" + pdf + "' 2>&1"), &status);
+    const std::string out =
+        RunCommand(Htcli(std::string(road) + " '" + page + "' '" + pdf + "' 2>&1"), &status);
     ASSERT_EQ(status, 0) << out;
     const std::string base = TempDir() + "opacity_" + road;
     RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + base + "'");
@@ -385,10 +387,14 @@ TEST(SvgOracle, OpacityIsBlendedOnceOnEveryOutput) {
     const char* Case;
     int X;
     bool InSvgCanvas;  // the SVG canvas writes a gradient as its brush's single colour
-  } points[] = {{"group", 30, true},          {"own opacity", 90, true},
-                {"nested groups", 150, true}, {"fill-opacity", 210, true},
-                {"gradient", 270, false},     {"stroke", 305, true},
-                {"text in a group", 395, true}, {"text of its own", 485, true}};
+  } points[] = {{"group", 30, true},
+                {"own opacity", 90, true},
+                {"nested groups", 150, true},
+                {"fill-opacity", 210, true},
+                {"gradient", 270, false},
+                {"stroke", 305, true},
+                {"text in a group", 395, true},
+                {"text of its own", 485, true}};
   for (const auto& p : points) {
     const std::array<int, 3> want = Pixel(ref, p.X, 40);
     for (const TOutput& o : outputs) {

@@ -122,7 +122,7 @@ TEST_F(PDFExportQtOracle, LabelMatchesQtAndTheCodeReads) {
 // installed first: both print roads (the Qt printer of htcli print-pdf and our PDF
 // writer) give the text back through pdftotext, pdffonts names the family the list
 // falls through to (our writer by the style's name, Qt by its installed equal) and the
-// sign's own font, and our file looks like Qt's.
+// sign's own font, and our file looks like Qt's; the SVG canvas names that family too.
 TEST_F(PDFExportQtOracle, PriceWithARoubleSignOnBothRoads) {
   for (const char* t : {"pdftotext", "pdffonts"})
     if (!Have(t)) GTEST_SKIP() << t << " not installed";
@@ -137,8 +137,8 @@ TEST_F(PDFExportQtOracle, PriceWithARoubleSignOnBothRoads) {
   ExpectClean(ours);
   const std::string printed = httest::TempDir() + "price-printed.pdf";
   int status = 0;
-  const std::string out =
-      httest::RunCommand(httest::Htcli("print-pdf '" + label + "' '" + printed + "' 2>&1"), &status);
+  const std::string out = httest::RunCommand(
+      httest::Htcli("print-pdf '" + label + "' '" + printed + "' 2>&1"), &status);
   ASSERT_EQ(status, 0) << out;
   for (const std::string& pdf : {ours, printed}) {
     SCOPED_TRACE(pdf);
@@ -161,9 +161,15 @@ TEST_F(PDFExportQtOracle, PriceWithARoubleSignOnBothRoads) {
     return n;
   };
   EXPECT_EQ(names(ours), (std::vector<std::string>{"Arial", "Arial,Bold", "DejaVuSans,Bold"}));
-  EXPECT_EQ(names(printed), (std::vector<std::string>{"DejaVuSans-Bold", "LiberationSans",
-                                                      "LiberationSans-Bold"}));
+  EXPECT_EQ(names(printed),
+            (std::vector<std::string>{"DejaVuSans-Bold", "LiberationSans", "LiberationSans-Bold"}));
   EXPECT_LE(Difference(ours, qt, "price"), 0.02);
+  // The SVG canvas names the same family; an SVG reader falls back for the sign.
+  const std::string svg =
+      httest::RunCommand(httest::Htcli("html-to-svg '" + label + "' 2>/dev/null"));
+  EXPECT_NE(svg.find("font-family: Arial;font-size:16px"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("font-family: Arial;font-size:28px"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("349 ₽"), std::string::npos) << svg;
 }
 
 TEST_F(PDFExportQtOracle, ReportMatchesQt) {

@@ -170,7 +170,8 @@ TEST(PDFCanvas, ContentOfDrawingCalls) {
       {"fill with alpha",
        [](THtPDFCanvas& c) { c.FillRectangle(c.GetBrush(0x99008800), 1, 2, 3, 4); },
        "q /A153 gs 1 2 3 4 re 0 0.53333 0 rg f Q "},
-      {"stroke with alpha", [](THtPDFCanvas& c) { c.DrawLine(c.GetPen(0x80FF0000, 1), 0, 1, 2, 3); },
+      {"stroke with alpha",
+       [](THtPDFCanvas& c) { c.DrawLine(c.GetPen(0x80FF0000, 1), 0, 1, 2, 3); },
        "q /A128 gs 1 0 0 RG 1  w 0 1 m 2 3 l S Q "},
       {"gradient of one alpha",
        [](THtPDFCanvas& c) {
@@ -352,9 +353,9 @@ TEST(PDFExport, AlphasAreGraphicsStatesOfThePage) {
   EXPECT_NE(pdf.find("/ExtGState <</A153 <</Type /ExtGState /ca 0.6 /CA 0.6 >>\r\n>>"),
             std::string::npos)
       << pdf;
-  EXPECT_EQ(ExportOne(100, 100, [](THtCanvas& c) {
-              c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10);
-            }).find("ExtGState"),
+  EXPECT_EQ(ExportOne(100, 100,
+                      [](THtCanvas& c) { c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10); })
+                .find("ExtGState"),
             std::string::npos);
 }
 

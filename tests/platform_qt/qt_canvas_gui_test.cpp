@@ -73,8 +73,8 @@ TEST(QtCanvas, HasFontKnowsInstalledFamiliesAndMetricAliases) {
                                u"Times New Roman", u"Courier New", u"Calibri", u"Cambria",
                                u"Helvetica", u"Arial Bold", u"Calibri Light", u"DejaVu Sans Bold"})
     EXPECT_TRUE(c.HasFont(name)) << httest::U8(name);
-  for (const char16_t* name : {u"Segoe UI", u"Tahoma", u"Verdana", u"No Such Family",
-                               u"Segoe UI Bold", u"sans-serif"})
+  for (const char16_t* name :
+       {u"Segoe UI", u"Tahoma", u"Verdana", u"No Such Family", u"Segoe UI Bold", u"sans-serif"})
     EXPECT_FALSE(c.HasFont(name)) << httest::U8(name);
 }
 

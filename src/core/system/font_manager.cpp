@@ -35,9 +35,9 @@ struct CharSetDeleter {
 };
 
 void AddStyle(FcPattern* P, THtFontStyles FontStyle) {
-  if (FontStyle.contains(THtFontStyle::hfsBold))
-    FcPatternAddInteger(P, FC_WEIGHT, FC_WEIGHT_BOLD);
-  if (FontStyle.contains(THtFontStyle::hfsItalic)) FcPatternAddInteger(P, FC_SLANT, FC_SLANT_ITALIC);
+  if (FontStyle.contains(THtFontStyle::hfsBold)) FcPatternAddInteger(P, FC_WEIGHT, FC_WEIGHT_BOLD);
+  if (FontStyle.contains(THtFontStyle::hfsItalic))
+    FcPatternAddInteger(P, FC_SLANT, FC_SLANT_ITALIC);
 }
 
 // The lookups below keep their answers: fontconfig's configuration does not change
@@ -58,7 +58,8 @@ const std::unordered_map<String, String>& InstalledFamilies() {
     if (!set) return m;
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* name = nullptr;
-      for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+      for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch;
+           ++k) {
         const String family = Utf8ToString(reinterpret_cast<const char*>(name));
         m.emplace(UnicodeLower(family), family);
       }
@@ -88,9 +89,8 @@ String THtFontManager::InstalledFamily(StringView FontFamily) {
     FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
     FcValue v;
     FcValueBinding binding = FcValueBindingWeak;
-    for (int k = 0; FcPatternGetWithBinding(request.get(), FC_FAMILY, k, &v, &binding) ==
-                    FcResultMatch;
-         ++k) {
+    for (int k = 0;
+         FcPatternGetWithBinding(request.get(), FC_FAMILY, k, &v, &binding) == FcResultMatch; ++k) {
       if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
       auto it = installed.find(UnicodeLower(Utf8ToString(reinterpret_cast<const char*>(v.u.s))));
       if (it != installed.end()) {
