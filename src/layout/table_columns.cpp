@@ -238,10 +238,11 @@ void TTableColumns::MeasureColumns() {
     // The descriptor's width: its style's (a width attribute is one too), or the
     // attribute as written when the style has none.
     const TBaseElementStyle* ds = c.ColDesc ? c.ColDesc->BaseStyle() : nullptr;
-    const TMeasure dw = ds && ds->Declares(TCSSProperty::cspWidth) ? ds->Width() : TMeasure();
+    const bool styled = ds && ds->Declares(TCSSProperty::cspWidth) && !ds->Width().GetAuto();
+    const TMeasure dw = styled ? ds->Width() : TMeasure();
     if (c.ColDesc && c.ColDesc->GetAttribute(u"width") == u"*") {
       // "*" leaves the column automatic.
-    } else if (ds && !dw.GetAuto() && ds->Declares(TCSSProperty::cspWidth)) {
+    } else if (styled) {
       if (dw.MUnit() == TMeasureUnit::muPercent)
         c.Width = {dw.Value(), true};
       else
