@@ -205,6 +205,15 @@ TEST_F(TableTest, BorderSpacingTwoValues) {
   EXPECT_EQ(Table()->VCellSpacing, 0);
 }
 
+// Auto side margins are part of the table's box: margin: 0 auto centres a
+// 100 px table in 400 px (its border box was -200 px wide).
+TEST_F(TableTest, AutoMarginsCentreTheTable) {
+  Layout(u"<table id=t style=\"margin:0 auto;width:100px\"><tr><td>a</td></tr></table>");
+  const TRectF box = DocumentBorderBox(ById(u"t"));
+  EXPECT_FLOAT_EQ(box.Left, 150);
+  EXPECT_FLOAT_EQ(box.Right - box.Left, 100);
+}
+
 TEST_F(TableTest, FixedWidthCells) {
   Layout(
       u"<table style=\"border-spacing:0\"><tr><td id=a style=\"padding:0\"><div "
