@@ -89,6 +89,33 @@ TEST_F(TableTest, TooManyColumns) {
   }
 }
 
+// Tables nested past 64 levels end the layout with a message that says so (the
+// parser flattens what is deeper still into rows of thousands of cells, whose
+// column limit told of columns); 60 levels lay out.
+TEST_F(TableTest, TablesNestedTooDeeply) {
+  const auto nested = [](int n) {
+    String s;
+    for (int i = 0; i < n; ++i) s += u"<table><tr><td>";
+    s += u"x";
+    for (int i = 0; i < n; ++i) s += u"</td></tr></table>";
+    return s;
+  };
+  for (const int n : {70, 10000}) {
+    SCOPED_TRACE(n);
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    try {
+      Doc->Parse(LayoutTestPage(nested(n)));
+      Doc->CalcSize(400, 300);
+      FAIL() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(httest::U8(e.Message()), "Tables nested too deeply (more than 64 levels)");
+    }
+  }
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(LayoutTestPage(nested(60)));
+  EXPECT_NO_THROW(Doc->CalcSize(400, 300));
+}
+
 TEST_F(TableTest, RowIndexOutOfRange) {
   Layout(u"<table><tr><td>a</table>");
   TTableElement* t = Table();
