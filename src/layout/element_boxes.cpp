@@ -37,7 +37,8 @@ bool AvoidsFloats(const TElement* E) {
   if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
       p == TElementPosition::epRunning || s->Float() != TFloat::fNone)
     return true;
-  if (s->OverflowX() != TElementOverflow::eoVisible) return true;
+  if (s->OverflowX() != TElementOverflow::eoVisible || s->OverflowY() != TElementOverflow::eoVisible)
+    return true;
   return E->Tag() == u"body";
 }
 
@@ -361,13 +362,18 @@ float TElement::MaxContentWidth() const {
 // Layout of the own flow
 
 bool TElement::CalcLayout() {
-  if (InFlowBlockBox(this))
+  // The container's width is known now: percentages of it hold.
+  UpdateRelativeEdges();
+  if (InFlowBlockBox(this)) {
     ResolveBlockSize(this);
-  else if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&
-           (OneOf(DisplayOf(this), {D::dsInlineBlock, D::dsInlineFlex}) ||
-            (BaseStyle()->Float() != TFloat::fNone &&
-             OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsFlex}))))
-    ResolvePercentHeight(this);
+  } else {
+    ResolveShrinkWidth(this);
+    if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&
+        (OneOf(DisplayOf(this), {D::dsInlineBlock, D::dsInlineFlex}) ||
+         (BaseStyle()->Float() != TFloat::fNone &&
+          OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsFlex}))))
+      ResolvePercentHeight(this);
+  }
   // The root's stretch is set by the document before its layout.
   if (Parent()) QuirksStretch = QuirksStretchHeight(this);
   if (QuirksStretch >= 0) {
