@@ -922,6 +922,9 @@ bool TFlow::CalcLines() {
     if (r == LastBlock) lastLine = true;
     const float bottomBefore = ContentBottom;
     if (CalcCurrentLine(start, r, ls, LineWidthAt(false, 0), 0, lastLine, hasRTL)) result = true;
+    // What follows a <br clear> starts below the floats, and the owner holds them.
+    const uint8_t clearAfter = lineBreak ? ClearSides(lineBreak->E) : 0;
+    if (clearAfter) ContentBottom = ClearedY(std::max(ContentBottom, PenY + Lines[size_t(Line)].Height), clearAfter);
     LastBlocktoPrint = r->NextBlock();
     if (FPage.Paged && FinishPagedLine(start, r, bottomBefore)) {
       FinishPass();
@@ -935,8 +938,8 @@ bool TFlow::CalcLines() {
     PenX = 0;
     TabEnd = -1;
     NextLine();
-    if (const uint8_t clear = lineBreak ? ClearSides(lineBreak->E) : 0) {
-      PenY = ClearedY(PenY, clear);
+    if (clearAfter) {
+      PenY = ClearedY(PenY, clearAfter);
       Lines[size_t(Line)].Y = PenY;
     }
     beginLine();
