@@ -37,8 +37,8 @@ bool AvoidsFloats(const TElement* E) {
   if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
       p == TElementPosition::epRunning || s->Float() != TFloat::fNone)
     return true;
-  if (s->OverflowX() != TElementOverflow::eoVisible || s->OverflowY() != TElementOverflow::eoVisible)
-    return true;
+  using O = TElementOverflow;
+  if (s->OverflowX() != O::eoVisible || s->OverflowY() != O::eoVisible) return true;
   return E->Tag() == u"body";
 }
 

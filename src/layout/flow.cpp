@@ -924,7 +924,9 @@ bool TFlow::CalcLines() {
     if (CalcCurrentLine(start, r, ls, LineWidthAt(false, 0), 0, lastLine, hasRTL)) result = true;
     // What follows a <br clear> starts below the floats, and the owner holds them.
     const uint8_t clearAfter = lineBreak ? ClearSides(lineBreak->E) : 0;
-    if (clearAfter) ContentBottom = ClearedY(std::max(ContentBottom, PenY + Lines[size_t(Line)].Height), clearAfter);
+    if (clearAfter)
+      ContentBottom =
+          ClearedY(std::max(ContentBottom, PenY + Lines[size_t(Line)].Height), clearAfter);
     LastBlocktoPrint = r->NextBlock();
     if (FPage.Paged && FinishPagedLine(start, r, bottomBefore)) {
       FinishPass();
