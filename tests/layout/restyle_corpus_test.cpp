@@ -28,9 +28,7 @@ struct TKnownBreak {
 // - kStaleWidth: box building sizes a block from its container's width of the
 //   previous layout (0 in the first), so a shrink-to-fit box (float,
 //   inline-block, flex item, table cell) once laid out wider keeps that width
-//   after its content narrows again (restyle_floatshrink, restyle_cellshrink),
-//   and percentages of the container's width come out otherwise in the first
-//   layout and in later ones (restyle_percentmargin);
+//   after its content narrows again (restyle_floatshrink, restyle_cellshrink);
 // - kEmptyCell: a box without content answers its laid-out width as its
 //   min-content and max-content widths, so a table with an empty cell widens
 //   that column at every layout (restyle_emptycell);
@@ -47,33 +45,16 @@ const TKnownBreak kKnownBreaks[] = {
     {"restyle_inlineblockshrink.html", kStaleWidth},
     {"restyle_flexitemshrink.html", kStaleWidth},
     {"restyle_cellshrink.html", kStaleWidth},
-    {"restyle_percentmargin.html", kStaleWidth},
-    {"restyle_percentpadding.html", kStaleWidth},
     {"restyle_emptycell.html", kEmptyCell},
     {"restyle_floatsfill.html", kFloatsFill},
     {"ordinary_pages/blog_post.html", kStaleWidth},
     {"ordinary_pages/box_inventory.html", kEmptyCell},
-    {"ordinary_pages/card_grid_floats.html", kStaleWidth},
-    {"ordinary_pages/card_grid_inline_blocks.html", kStaleWidth},
-    {"ordinary_pages/catalog_figure_float.html", kStaleWidth},
-    {"ordinary_pages/dashboard_table_cells.html", kStaleWidth},
-    {"ordinary_pages/footer_columns.html", kStaleWidth},
     {"ordinary_pages/form_inline_labels.html", kStaleWidth},
-    {"ordinary_pages/holy_grail_floats.html", kStaleWidth},
-    {"ordinary_pages/invoice.html", kStaleWidth},
     {"ordinary_pages/invoice_table_css.html", kEmptyCell},
     {"ordinary_pages/label_sheet_a4.html", kFloatsFill},
-    {"ordinary_pages/login_form.html", kStaleWidth},
-    {"ordinary_pages/news_page.html", kStaleWidth},
-    {"ordinary_pages/page_header_columns.html", kStaleWidth},
-    {"ordinary_pages/pallet_sheet.html", kStaleWidth},
-    {"ordinary_pages/product_page.html", kStaleWidth},
-    {"ordinary_pages/report_summary.html", kStaleWidth},
     {"ordinary_pages/settings_form.html", kStaleWidth},
     {"ordinary_pages/sidebar_flex_layout.html", kStaleWidth},
     {"ordinary_pages/supply_report.html", kStaleWidth},
-    {"ordinary_pages/thumb_gallery.html", kStaleWidth},
-    {"ordinary_pages/two_column_float.html", kStaleWidth},
 };
 
 TEST(RestyleCorpus, LayoutAfterAClassRoundTripKeepsEveryBox) {
