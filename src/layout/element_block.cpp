@@ -178,16 +178,20 @@ void ResolveBlockSize(TElement* E) {
 
 void ResolveShrinkWidth(TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
-  if (!s || E->IsText() || E->IsReplacedElement() || !E->Parent() || IsFlexItem(E)) return;
+  // (Flex items and the cells of a table of displayed parts are sized by
+  // their container, positioned boxes by their containing block.)
+  if (!s || E->IsText() || E->IsReplacedElement() || !E->Parent() || IsFlexItem(E) ||
+      E->Flags.contains(TElementFlag::efTableCell))
+    return;
   const TElementPosition p = s->Position();
   if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
       p == TElementPosition::epRunning)
     return;
   const D d = s->Display();
   const bool floated = s->Float() != TFloat::fNone;
-  const bool shrinks = OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) ||
-                       (floated && OneOf(d, {D::dsBlock, D::dsListItem, D::dsFlex}));
-  if (!shrinks && !(d == D::dsTable || d == D::dsInlineTable)) return;
+  if (!OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) &&
+      !(floated && OneOf(d, {D::dsBlock, D::dsListItem, D::dsFlex})))
+    return;
   TElement* c = FlowContainer(E);
   if (!c) return;
   const float a = ColumnInnerWidth(c);
@@ -212,19 +216,13 @@ void ResolveShrinkWidth(TElement* E) {
       width -= float(E->VScrollBarWidth());
     E->SizeFlags.include(SF::sfFixedWidth);
     E->SizeFlags.include(SF::sfDefiniteWidth);
-  } else if (shrinks) {
+  } else {
     // As wide as the content's widest line, at most the container's width,
     // at least the content's narrowest.
     const float avail = a - inX - E->OuterDeltaX();
     width = std::max(E->MinContentWidth(), std::min(E->MaxContentWidth(), avail));
-  } else {
-    return;
   }
   E->InnerWidth = std::max(0.0f, std::clamp(width, minW, maxW));
-  if (d == D::dsTable && !floated) {
-    const float room = AvoidsFloats(E) && c->FloatMap() ? RoomBesideFloats(E, c) : a;
-    ShareAutoMargins(E, room - E->InnerWidth - inX - BordersX(E));
-  }
   E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
 }
 

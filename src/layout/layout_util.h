@@ -62,10 +62,9 @@ bool InFlowBlockBox(const TElement* E);
 // margins centre a narrower box, box-sizing applied) and a percentage height
 // against a container of definite height.
 void ResolveBlockSize(TElement* E);
-// The width of a float, an inline-block or inline-flex box or a box displayed
-// as a table: a declared width (a percentage of its container's, as for a
-// block), else, but for a table, shrunk to its content within the container's
-// width; min-width and max-width applied.
+// The width of a float or an inline-block or inline-flex box: a declared width
+// (a percentage of its container's, as for a block), else shrunk to its
+// content within the container's width; min-width and max-width applied.
 void ResolveShrinkWidth(TElement* E);
 // The width left beside the floats of Container over E's margin box (in
 // Container's content coordinates).
@@ -110,5 +109,13 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom);
 // view's height on screen, the page's content height when paged). It makes the
 // root's height fixed and definite; nothing changes when the root's height is auto.
 void ResolveRootHeight(THtDocument& Doc, float ViewHeight);
+
+// A box that lays out a table of elements displayed as table parts without
+// being of the table classes: a box displayed as a table, a row without a
+// table, a block or inline-block holding nothing but cells.
+bool IsCSSTableBox(const TElement* E);
+// Lays that table out: columns, rows as high as their cells, the cells'
+// content aligned; the result as CalcLayout's.
+bool LayoutCSSTable(TElement* E);
 
 }  // namespace ht

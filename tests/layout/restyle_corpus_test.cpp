@@ -29,15 +29,10 @@ struct TKnownBreak {
 //   previous layout (0 in the first), so a shrink-to-fit box (float,
 //   inline-block, flex item, table cell) once laid out wider keeps that width
 //   after its content narrows again (restyle_floatshrink, restyle_cellshrink);
-// - kEmptyCell: a box without content answers its laid-out width as its
-//   min-content and max-content widths, so a table with an empty cell widens
-//   that column at every layout (restyle_emptycell);
 // - kFloatsFill: floats that fill their line exactly go to the line or below it
 //   by turns, layout after layout (restyle_floatsfill).
 constexpr const char* kStaleWidth =
     "box building sizes blocks from their container's width of the previous layout";
-constexpr const char* kEmptyCell =
-    "a box without content answers its laid-out width as its content width";
 constexpr const char* kFloatsFill = "floats that fill their line exactly move between layouts";
 
 const TKnownBreak kKnownBreaks[] = {
@@ -45,16 +40,12 @@ const TKnownBreak kKnownBreaks[] = {
     {"restyle_inlineblockshrink.html", kStaleWidth},
     {"restyle_flexitemshrink.html", kStaleWidth},
     {"restyle_cellshrink.html", kStaleWidth},
-    {"restyle_emptycell.html", kEmptyCell},
     {"restyle_floatsfill.html", kFloatsFill},
     {"ordinary_pages/blog_post.html", kStaleWidth},
-    {"ordinary_pages/box_inventory.html", kEmptyCell},
     {"ordinary_pages/form_inline_labels.html", kStaleWidth},
-    {"ordinary_pages/invoice_table_css.html", kEmptyCell},
     {"ordinary_pages/label_sheet_a4.html", kFloatsFill},
     {"ordinary_pages/settings_form.html", kStaleWidth},
     {"ordinary_pages/sidebar_flex_layout.html", kStaleWidth},
-    {"ordinary_pages/supply_report.html", kStaleWidth},
 };
 
 TEST(RestyleCorpus, LayoutAfterAClassRoundTripKeepsEveryBox) {
