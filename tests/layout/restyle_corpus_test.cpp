@@ -24,28 +24,22 @@ struct TKnownBreak {
   const char* Cause;
 };
 
-// The causes (each with a page of the restyle corpus that shows it alone):
-// - kStaleWidth: box building sizes a block from its container's width of the
-//   previous layout (0 in the first), so a shrink-to-fit box (float,
-//   inline-block, flex item, table cell) once laid out wider keeps that width
-//   after its content narrows again (restyle_floatshrink, restyle_cellshrink);
-// - kFloatsFill: floats that fill their line exactly go to the line or below it
-//   by turns, layout after layout (restyle_floatsfill).
-constexpr const char* kStaleWidth =
-    "box building sizes blocks from their container's width of the previous layout";
-constexpr const char* kFloatsFill = "floats that fill their line exactly move between layouts";
+// The causes:
+// - kControlPercent: a percentage width of an input, select or textarea is
+//   taken of the width its container had in the previous layout (none in the
+//   first), so the first layout and later ones differ;
+// - kInlineFigure: a block picture of width 100% in an inline figure (the
+//   default sheet gives figure no rule) takes the width of the previous
+//   layout, so the figure's box follows it.
+constexpr const char* kControlPercent =
+    "percentage widths of form controls are taken of the container's width of the previous layout";
+constexpr const char* kInlineFigure =
+    "a percentage picture in an inline figure takes the previous layout's width";
 
 const TKnownBreak kKnownBreaks[] = {
-    {"restyle_floatshrink.html", kStaleWidth},
-    {"restyle_inlineblockshrink.html", kStaleWidth},
-    {"restyle_flexitemshrink.html", kStaleWidth},
-    {"restyle_cellshrink.html", kStaleWidth},
-    {"restyle_floatsfill.html", kFloatsFill},
-    {"ordinary_pages/blog_post.html", kStaleWidth},
-    {"ordinary_pages/form_inline_labels.html", kStaleWidth},
-    {"ordinary_pages/label_sheet_a4.html", kFloatsFill},
-    {"ordinary_pages/settings_form.html", kStaleWidth},
-    {"ordinary_pages/sidebar_flex_layout.html", kStaleWidth},
+    {"ordinary_pages/blog_post.html", kInlineFigure},
+    {"ordinary_pages/form_inline_labels.html", kControlPercent},
+    {"ordinary_pages/settings_form.html", kControlPercent},
 };
 
 TEST(RestyleCorpus, LayoutAfterAClassRoundTripKeepsEveryBox) {
