@@ -259,13 +259,16 @@ class TDOCXTableNode : public TDOCXNode {
   String InlineCellStyle;
   String CellClass;
 
-  String StyleName() override { return GetNode1(u"w:tblPr/w:tblStyle/@w:val"); }
+  String StyleName() override;
   void SetStyleName(StringView Value) override;
   void AsHTML(TFastString& AOut) override;
 
   String TableWidth();
-  bool UseHBand() const { return GetNode1(u"w:tblPr/w:tblLook/@w:noHBand") != u"1"; }
-  bool UseVBand() const { return GetNode1(u"w:tblPr/w:tblLook/@w:noVBand") != u"1"; }
+  bool UseHBand() const { return LookFlag(u"w:noHBand") != u"1"; }
+  bool UseVBand() const { return LookFlag(u"w:noVBand") != u"1"; }
+  // The w:tblPr child, looked for before the first row only (where the schema puts
+  // it): every cell asks, and a path lookup would walk all rows.
+  const THtXMLNode* TableProps() const;
   THtXMLNode* FindTableProperty(StringView Path);
   float CellMarginTop() { return CellMargin(u"w:top"); }
   float CellMarginLeft() { return CellMargin(u"w:left"); }
@@ -281,6 +284,7 @@ class TDOCXTableNode : public TDOCXNode {
 
  private:
   float CellMargin(StringView Side);
+  String LookFlag(StringView Name) const;
 };
 
 class TDOCXTableRowNode : public TDOCXNode {
@@ -290,9 +294,15 @@ class TDOCXTableRowNode : public TDOCXNode {
   void AsHTML(TFastString& AOut) override;
   String Height() const;
   int32_t SkippedColumns() const;
+  // The row's index among the table's rows: numbered once while the table renders
+  // (so its cells ask in constant time), counted otherwise.
   int32_t Row() const;
   THtXMLNode* CellAtColumn(int32_t Column) const;
   TDOCXTableCellNode* AddCell();
+
+ private:
+  friend class TDOCXTableNode;
+  int32_t renderedRow_ = -1;
 };
 
 class TDOCXTableCellNode : public TDOCXNode {
