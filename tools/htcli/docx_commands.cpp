@@ -9,6 +9,7 @@
 #include "core/xml_json/xml_node.h"
 #include "office/docx_document.h"
 #include "office/office_converters.h"
+#include "qt_app.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ HTCLI_NAMED_COMMAND(docx_html, "docx-html", "FILE [--max-items N] [--max-pages N
                     "element, then the body), as UTF-8") {
   if (args.empty()) return 2;
   try {
+    // Charts measure their labels on the default canvas, Qt's in this program.
+    htcli::EnsureQtApp();
     ht::InitOfficeConverters();
     ht::TDOCXDocument doc;
     for (size_t i = 1; i < args.size(); i += 2) {
