@@ -329,6 +329,9 @@ class TDOCXTableCellNode : public TDOCXNode {
 
 // The DOCX border name of a CSS line style.
 String BorderStyleToDOCX(TLineStyle Style);
+// Writes Color as the w:fill of a w:shd element (six lower-case hex digits), with the
+// pattern "clear" that the schema asks for unless the element has one.
+void SetShadingFill(THtXMLNode* Shd, uint32_t Color);
 
 class TDOCXSectionNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXSectionNode);
@@ -497,6 +500,18 @@ class TDOCXDocument : public TOODocument {
   // Renders the main part into the builder.
   void RenderBody();
 
+  // --- writing (HTML to DOCX)
+  // Builds the document from HTML (styled by the CSS engine with the page's style
+  // elements): the main part through the builder operations of the nodes, a styles
+  // part (Normal, Heading1 to Heading6), a numbering part for the lists and the
+  // pictures; relative picture sources are files below BaseFolder (none when empty).
+  void BuildFromHTML(StringView HTML, StringView BaseFolder);
+  // The built document as a DOCX package; EHtOfficeException "No document was built"
+  // before BuildFromHTML.
+  std::string DOCXBytes();
+  // DOCXBytes saved as the file FileName (a temporary file renamed over it).
+  void SaveDOCX(StringView FileName);
+
  private:
   void BuildStyleClasses();
   void ParseStyleChain(THtXMLNode* Style, TCSSStyleSet& Set, int32_t Depth,
@@ -515,6 +530,8 @@ class TDOCXDocument : public TOODocument {
   std::vector<TDOCXNumbering*> numberingOrder_;
   String docParaCSS_;
   int32_t tableCounter_ = 0;
+  // The numbering part the writer made (empty without lists).
+  String numberingXML_;
 };
 
 }  // namespace ht

@@ -77,6 +77,93 @@ String TOORelations::AbsolutetoRelative(StringView AbsolutePath) const {
   return result;
 }
 
+// --- writing a package
+
+namespace {
+
+void Put16(std::string& B, uint32_t V) {
+  B += char(V & 0xFF);
+  B += char((V >> 8) & 0xFF);
+}
+
+void Put32(std::string& B, uint32_t V) {
+  Put16(B, V & 0xFFFF);
+  Put16(B, V >> 16);
+}
+
+}  // namespace
+
+void TOOPackageWriter::Add(StringView Name, std::string_view Data) {
+  if (Data.size() > 0xFFFFFFF0u) throw EHtOfficeException(u"Package too large");
+  TPart p;
+  p.Name = StringToUtf8(Name);
+  p.Size = uint32_t(Data.size());
+  p.Crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(Data.data()), uInt(Data.size())));
+  // Raw deflate (no zlib header), as ZIP method 8 stores it.
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK) {
+    std::string out(deflateBound(&z, uLong(Data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+    z.avail_in = uInt(Data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    const size_t made = out.size() - z.avail_out;
+    deflateEnd(&z);
+    if (rc == Z_STREAM_END && made < Data.size()) {
+      out.resize(made);
+      p.Data = std::move(out);
+      p.Deflated = true;
+    }
+  }
+  if (!p.Deflated) p.Data.assign(Data.data(), Data.size());
+  parts_.push_back(std::move(p));
+}
+
+std::string TOOPackageWriter::Bytes() const {
+  std::string out, central;
+  for (const TPart& p : parts_) {
+    const uint32_t offset = uint32_t(out.size());
+    const auto header = [&](std::string& b, bool isCentral) {
+      Put32(b, isCentral ? 0x02014b50 : 0x04034b50);
+      if (isCentral) Put16(b, 20);
+      Put16(b, 20);
+      Put16(b, 0x0800);  // names in UTF-8
+      Put16(b, p.Deflated ? 8 : 0);
+      Put16(b, 0);  // 00:00
+      Put16(b, 0x21);  // 1980-01-01
+      Put32(b, p.Crc);
+      Put32(b, uint32_t(p.Data.size()));
+      Put32(b, p.Size);
+      Put16(b, uint32_t(p.Name.size()));
+      Put16(b, 0);
+      if (isCentral) {
+        Put16(b, 0);
+        Put16(b, 0);
+        Put16(b, 0);
+        Put32(b, 0);
+        Put32(b, offset);
+      }
+      b += p.Name;
+    };
+    header(out, false);
+    out += p.Data;
+    header(central, true);
+    if (out.size() > 0xFFFFFFF0u) throw EHtOfficeException(u"Package too large");
+  }
+  const uint32_t at = uint32_t(out.size());
+  out += central;
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, uint32_t(parts_.size()));
+  Put16(out, uint32_t(parts_.size()));
+  Put32(out, uint32_t(central.size()));
+  Put32(out, at);
+  Put16(out, 0);
+  return out;
+}
+
 // --- the package
 
 TOODocument::TOODocument() = default;

@@ -286,7 +286,7 @@ void TDOCXTableCellNode::StartVMerge() {
 }
 
 void TDOCXTableCellNode::SetShading(uint32_t Color) {
-  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HTMLColortoHex(Color));
+  SetShadingFill(Props()->GetCreateNode(u"w:shd"), Color);
 }
 
 void TDOCXTableCellNode::SetVerticalAlign(TVAlign Value) {

@@ -401,6 +401,8 @@ void TXLSXDocument::Parse() {
     TExcelSheet& sheet = AddSheet(r.Name);
     if (!HasPart(r.Path)) continue;
     ReadSheet(sheet, PartBytes(r.Path));
+    // Shapes are drawn for the page, not for the text (nor for SQL tables).
+    if (TextOnly()) continue;
     for (const TOORelationTarget& d : OOPartRelations(*this, r.Path))
       if (StrEndsWith(d.Type, u"/drawing") && HasPart(d.Path)) ReadDrawing(sheet, d.Path);
   }

@@ -230,7 +230,8 @@ TEST(DOCXDrawings, BuildersAddPicture) {
   EXPECT_EQ(rels.Target(u"rId7"), u"media/image7.png");
   EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:extent/@cx"), u"952500");
   EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/wp:align"), u"left");
-  EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/@relativeFrom"), u"leftMargin");
+  // In the text column: against the left margin area the picture stood in the margin.
+  EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/@relativeFrom"), u"column");
   ASSERT_NE(doc->AddedPackageFile(u"word/media/image7.png"), nullptr);
   EXPECT_EQ(doc->ContentTypes()->NodebyAttr(u"Extension", u"png")->GetAttribute(u"ContentType"),
             u"image/png");
