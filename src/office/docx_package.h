@@ -45,21 +45,6 @@ class TOORelations : public THtXMLNode {
   String AbsolutetoRelative(StringView AbsolutePath) const;
 };
 
-// Writes a package: its parts in the order added, deflated, as one ZIP archive.
-class TOOPackageWriter {
- public:
-  void Add(StringView Name, std::string_view Data);
-  std::string Bytes() const;
-
- private:
-  struct TPart {
-    std::string Name, Data;
-    uint32_t Crc = 0, Size = 0;
-    bool Deflated = false;
-  };
-  std::vector<TPart> parts_;
-};
-
 // The base of the OOXML readers: the package, its parts and relationships.
 class TOODocument : public THtOfficeDocument {
  public:

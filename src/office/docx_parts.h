@@ -165,6 +165,11 @@ class TDOCXWordShapeNode : public TDOCXNode {
 
  protected:
   THtXMLNode* SpPr() const;
+
+ private:
+  // The bytes and package path of a picture fill's (a:blip) picture; null when
+  // pictures are not loaded or the relationship is missing, else the document.
+  TDOCXDocument* FillPicture(const THtXMLNode* Node, std::string& Data, String& Target) const;
 };
 
 // pic:pic: a picture (an img, or SVG for a metafile).

@@ -428,14 +428,20 @@ bool TDOCXWordShapeNode::InGroup() const {
   return p && p->Tag() == u"wpg:wgp";
 }
 
-String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int32_t H, StringView Style) const {
+TDOCXDocument* TDOCXWordShapeNode::FillPicture(const THtXMLNode* Node, std::string& Data, String& Target) const {
   TDOCXDocument* doc = Document();
-  if (!doc || !Node || !doc->LoadImages || !doc->CurrentRelations) return {};
+  if (!doc || !Node || !doc->LoadImages || !doc->CurrentRelations) return nullptr;
   const String id = Node->GetAttribute(u"r:embed");
-  if (doc->CurrentRelations->Target(id).empty()) return {};
+  if (doc->CurrentRelations->Target(id).empty()) return nullptr;
+  doc->RelationData(id, Data, Target);
+  return doc;
+}
+
+String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int32_t H, StringView Style) const {
   std::string data;
   String target;
-  doc->RelationData(id, data, target);
+  TDOCXDocument* doc = FillPicture(Node, data, target);
+  if (!doc) return {};
   String ext;
   if (const size_t dot = target.rfind(u'.'); dot != String::npos) ext = AsciiUpper(target.substr(dot + 1));
   if (W == 0) W = R(doc->PageWidth);
@@ -495,13 +501,10 @@ bool BlipCropRect(const THtXMLNode* BlipFill, TRectF& Rect) {
 }
 
 String TDOCXWordShapeNode::PictureFill(const THtXMLNode* Node) const {
-  TDOCXDocument* doc = Document();
-  if (!doc || !Node || !doc->LoadImages || !doc->CurrentRelations) return {};
-  const String id = Node->GetAttribute(u"r:embed");
-  if (doc->CurrentRelations->Target(id).empty()) return {};
   std::string data;
   String target;
-  doc->RelationData(id, data, target);
+  TDOCXDocument* doc = FillPicture(Node, data, target);
+  if (!doc) return {};
   const String lower = AsciiLower(target);
   if (target.empty() || StrEndsWith(lower, u".emf") || StrEndsWith(lower, u".wmf")) return {};
   if (doc->EmbedImages)

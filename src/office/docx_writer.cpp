@@ -28,6 +28,7 @@
 #include "core/encoding/base64.h"
 #include "core/encoding/url.h"
 #include "core/io/files.h"
+#include "core/io/zip_writer.h"
 #include "core/values/number_text.h"
 #include "css/cascade.h"
 #include "css/css_engine.h"
@@ -865,7 +866,7 @@ void TDOCXDocument::BuildFromHTML(StringView HTML, StringView BaseFolder) {
 
 std::string TDOCXDocument::DOCXBytes() {
   if (!main_ || !relations_) throw EHtOfficeException(u"No document was built");
-  TOOPackageWriter z;
+  THtZipWriter z;
   THtXMLNode* types = ContentTypes();
   AddContentType(u".rels");
   AddContentType(u".xml");
