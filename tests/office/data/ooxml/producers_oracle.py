@@ -52,6 +52,22 @@ def soffice(folder, target, files, infilter=None):
         env=dict(os.environ, HOME=folder))
 
 
+def produced_part(d, name, text, target, folder):
+    """LibreOffice converts NAME (TEXT written in D) to TARGET; the root of its first
+    XML part under FOLDER, read with ElementTree, and the file (None when none was
+    written)."""
+    with open(os.path.join(d, name), 'w') as f:
+        f.write(text)
+    soffice(d, target, [name])
+    out = os.path.join(d, os.path.splitext(name)[0] + '.' + target)
+    if not os.path.exists(out):
+        problems.append('LibreOffice wrote no %s' % target.upper())
+        return None, None
+    with zipfile.ZipFile(out) as z:
+        part = [n for n in z.namelist() if n.startswith(folder) and n.endswith('.xml')]
+        return out, ET.fromstring(z.read(part[0]))
+
+
 ODF = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
        'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
@@ -112,16 +128,9 @@ def chart(htcli, d):
             '</table:table></chart:chart></office:chart></office:body></office:document>'
             '</draw:object></draw:frame></text:p></office:text></office:body></office:document>'
             % (ODF, cell('Apples'), cell('Pears'), body))
-    with open(os.path.join(d, 'chart.fodt'), 'w') as f:
-        f.write(fodt)
-    soffice(d, 'docx', ['chart.fodt'])
-    docx = os.path.join(d, 'chart.docx')
-    if not os.path.exists(docx):
-        problems.append('LibreOffice wrote no DOCX')
+    docx, root = produced_part(d, 'chart.fodt', fodt, 'docx', 'word/charts/')
+    if docx is None:
         return
-    with zipfile.ZipFile(docx) as z:
-        part = [n for n in z.namelist() if n.startswith('word/charts/') and n.endswith('.xml')]
-        root = ET.fromstring(z.read(part[0]))
     theirs = [''.join(t.text or '' for t in ser.find(C + 'tx').iter() if t.tag in (C + 'v', A + 't'))
               for ser in root.iter(C + 'ser')]
     if theirs != ['Apples', 'Pears']:
@@ -199,16 +208,9 @@ def sheet(htcli, d):
             '</draw:custom-shape></table:table-cell></table:table-row>'
             '</table:table></office:spreadsheet></office:body></office:document>')
     fods = fods % (ODF, cell('Top'), cell('D3'))
-    with open(os.path.join(d, 'shapes.fods'), 'w') as f:
-        f.write(fods)
-    soffice(d, 'xlsx', ['shapes.fods'])
-    xlsx = os.path.join(d, 'shapes.xlsx')
-    if not os.path.exists(xlsx):
-        problems.append('LibreOffice wrote no XLSX')
+    xlsx, root = produced_part(d, 'shapes.fods', fods, 'xlsx', 'xl/drawings/')
+    if xlsx is None:
         return
-    with zipfile.ZipFile(xlsx) as z:
-        part = [n for n in z.namelist() if n.startswith('xl/drawings/') and n.endswith('.xml')]
-        root = ET.fromstring(z.read(part[0]))
     shapes = []
     for anchor in root:
         sp = anchor.find(XDR + 'sp')
