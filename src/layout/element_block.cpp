@@ -174,6 +174,7 @@ TRectF DocumentBorderBox(const TElement* E) {
 void TElement::BeforeCalcLayout() {
   Flags.exclude(TElementFlag::efPBBeforeProcessed);
   Flags.exclude(TElementFlag::efPBAfterProcessed);
+  PagedContentTop = -1;
   const TBaseElementStyle* s = BaseStyle();
   if (s && !IsText()) {
     const D d = s->Display();
@@ -228,7 +229,8 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   if (!neighbour) return 0;
   if (neighbour == Flow->Owner) {
     TElement* c = Flow->Owner;
-    if (c == this || !c->CanCollapseMargin(0)) return 0;
+    // (A container that began on an earlier page has its top there.)
+    if (c == this || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
     if (c->MarginTop >= float(Value)) return Value;
     TElement* outer = FlowContainer(c);
     const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)

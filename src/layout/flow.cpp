@@ -9,6 +9,7 @@
 #include "css/element_style.h"
 #include "css/float_map.h"
 #include "layout/element.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 
 namespace ht {
@@ -1023,16 +1024,20 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     THtLineBlock* run = blockRun ? blockRun : FirstBox;
     l.IsBlock = true;
     l.FirstBox = run;
+    // A box that began on an earlier page goes on at the line's top (the part
+    // of it above is not on this page).
+    const float above = FPage.Paged ? PagedPartAbove(e) : 0;
     // A positive top margin collapses with the block above or the container.
-    if (e->MarginTop > 0) PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
+    if (e->MarginTop > 0 && above == 0)
+      PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
     l.Y = PenY;
-    run->Top = PenY;
+    run->Top = PenY - above;
     run->Left = 0;
     e->PositionElement(run);
     e->CalcLayout();
     run->LogicalWidth = e->CalcWidth();
     run->LogicalHeight = e->CalcHeight();
-    l.Height = std::max(l.Height, e->CalcHeight());
+    l.Height = std::max(l.Height, std::max(0.0f, e->CalcHeight() - above));
     l.Width = ClampI(std::ceil(run->LogicalWidth));
     l.BottomMargin = 0;
     l.LeftOffset = 0;

@@ -208,6 +208,10 @@ class TFlow {
   bool PlacedOnPage() const { return FPage.Kept > 0; }
   // For owners that place their content themselves (tables place rows).
   void SetPlacedOnPage(bool On) { FPage.Kept = On ? 1 : 0; }
+  // The page's bottom in the owner's content box as the last paged pass found
+  // it, in one column of horizontal lines; false otherwise (not paged, columns,
+  // vertical writing).
+  bool PageEnd(float& Y) const;
   // In paged layout: LastBlocktoPrint is a block child that begins on this
   // page and goes on on the next.
   bool LastBlockContinues = false;

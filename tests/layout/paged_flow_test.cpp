@@ -178,8 +178,9 @@ TEST_F(PagedFlowTest, LinesTallerThanAPageStillPaginate) {
       {u"<div id=a style=\"height:50px\"></div><div id=b style=\"line-height:150px\">x</div>"
        u"<div id=c style=\"height:30px\"></div>",
        100, "a|b|c"},
+      // A box taller than a page goes on on the pages after it, as high as it is.
       {u"<div id=a style=\"height:250px\"></div><div id=b style=\"height:30px\"></div>", 100,
-       "a|b"},
+       "a|a|a b"},
       // Columns on a page: a line taller than a column still goes on a page.
       {u"<div style=\"column-count:2;line-height:150px\"><span id=a>x</span><br>"
        u"<span id=b>y</span></div>",
