@@ -242,6 +242,48 @@ int32_t DetectImageFormat(const uint8_t* p, size_t n) {
   return -1;
 }
 
+bool ImageDataSize(const TBytes& B, int32_t& Width, int32_t& Height) {
+  const size_t n = B.size();
+  const auto be16 = [&](size_t At) { return int32_t(B[At]) << 8 | int32_t(B[At + 1]); };
+  if (n >= 24 && B[0] == 0x89 && B[1] == 'P' && B[2] == 'N' && B[3] == 'G') {
+    const auto be31 = [&](size_t At) { return (be16(At) & 0x7FFF) << 16 | be16(At + 2); };
+    Width = be31(16);
+    Height = be31(20);
+    return true;
+  }
+  if (n >= 10 && B[0] == 'G' && B[1] == 'I' && B[2] == 'F') {
+    Width = B[6] | B[7] << 8;
+    Height = B[8] | B[9] << 8;
+    return true;
+  }
+  if (n >= 4 && B[0] == 0xFF && B[1] == 0xD8) {
+    size_t p = 2;
+    while (p + 4 <= n) {
+      if (B[p] != 0xFF) return false;
+      const uint8_t m = B[p + 1];
+      if (m == 0xFF) {
+        ++p;
+        continue;
+      }
+      if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+        p += 2;
+        continue;
+      }
+      const size_t len = size_t(be16(p + 2));
+      // A frame header (SOFn; C4, C8 and CC are other markers).
+      if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+        if (p + 9 > n) return false;
+        Height = be16(p + 5);
+        Width = be16(p + 7);
+        return true;
+      }
+      if (len < 2) return false;
+      p += 2 + len;
+    }
+  }
+  return false;
+}
+
 bool IsImageData(const TBytes& Bytes) {
   const size_t n = Bytes.size();
   const uint8_t* p = Bytes.data();

@@ -268,6 +268,9 @@ class THtImage : public TBaseHtImage, public THtEncodedImage {
 bool IsImageData(const TBytes& Bytes);
 // The Format byte for the first bytes, or -1 when no test matches.
 int32_t DetectImageFormat(const uint8_t* p, size_t n);
+// The pixel size a PNG, GIF or JPEG gives in its header (the JPEG's first frame
+// header); false for other or truncated data.
+bool ImageDataSize(const TBytes& Bytes, int32_t& Width, int32_t& Height);
 
 // ---------------------------------------------------------------------------
 // Pages, bitmaps and text objects

@@ -734,11 +734,14 @@ std::vector<std::vector<String>> LayoutPages(
     Doc.InnerWidth = std::max(0.0f, float(PageWidth) - Doc.OuterDeltaX() - Doc.InnerDeltaX());
     Doc.InnerHeight = float(PageHeight);
     BeginPagedRoot(Doc, float(PageHeight));
-    if (Doc.RootOnlyPage)
+    const bool rootOnly = Doc.RootOnlyPage;
+    if (rootOnly)
       LayOutRootOnlyPage(Doc);
     else
       Doc.CalcLayout();
     const bool rootGoesOn = EndPagedRoot(Doc, float(PageHeight));
+    // Positioned boxes where the page's layout puts their containing blocks.
+    if (!rootOnly) PagedOutOfFlowPass(&Doc);
     // Drawn as the printed page is: drawing tells which boxes the page finished.
     const TRect view{0, 0, PageWidth, PageHeight};
     Doc.Draw(nullptr, view, view, 0, 0, 0);

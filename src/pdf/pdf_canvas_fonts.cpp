@@ -95,42 +95,7 @@ std::unique_ptr<TOTFFont> LoadPDFFontProgram(const TBytes& Bytes) {
 }
 
 bool PDFImageSize(const TBytes& B, int32_t& Width, int32_t& Height) {
-  const size_t n = B.size();
-  if (n >= 24 && B[0] == 0x89 && B[1] == 'P' && B[2] == 'N' && B[3] == 'G') {
-    Width = int32_t(BE32(B, 16) & 0x7FFFFFFF);
-    Height = int32_t(BE32(B, 20) & 0x7FFFFFFF);
-    return true;
-  }
-  if (n >= 10 && B[0] == 'G' && B[1] == 'I' && B[2] == 'F') {
-    Width = B[6] | B[7] << 8;
-    Height = B[8] | B[9] << 8;
-    return true;
-  }
-  if (n >= 4 && B[0] == 0xFF && B[1] == 0xD8) {
-    size_t p = 2;
-    while (p + 4 <= n) {
-      if (B[p] != 0xFF) return false;
-      const uint8_t m = B[p + 1];
-      if (m == 0xFF) {
-        ++p;
-        continue;
-      }
-      if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
-        p += 2;
-        continue;
-      }
-      const size_t len = BE16(B, p + 2);
-      if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-        if (p + 9 > n) return false;
-        Height = BE16(B, p + 5);
-        Width = BE16(B, p + 7);
-        return true;
-      }
-      if (len < 2) return false;
-      p += 2 + len;
-    }
-  }
-  return false;
+  return ImageDataSize(B, Width, Height);
 }
 
 namespace {
