@@ -384,7 +384,9 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   const TBaseElementStyle* s = BaseStyle();
   TFlow* flow = SelfFlow.get();
   if (!d || !s || !flow || !flow->FirstBlock) return;
-  if (s->Display() == D::dsListItem && DI.ZIndex == s->ZIndex) DrawListMarker(DI);
+  // (A list item that began on an earlier page has its marker there.)
+  if (s->Display() == D::dsListItem && DI.ZIndex == s->ZIndex && PagedContentTop < 0)
+    DrawListMarker(DI);
   const TRectF inner = InnerRect();
   const bool paged = d->Paged;
   if (!Flags.contains(EF::efHasOutOfFlowElements) && s->Display() != D::dsTableRow &&

@@ -9,7 +9,6 @@
 #include "css/element_style.h"
 #include "css/float_map.h"
 #include "layout/element.h"
-#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 
 namespace ht {
@@ -1025,8 +1024,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     l.IsBlock = true;
     l.FirstBox = run;
     // A box that began on an earlier page goes on at the line's top (the part
-    // of it above is not on this page).
-    const float above = FPage.Paged ? PagedPartAbove(e) : 0;
+    // of it above is not on this page), as does a margin a page's top cuts off.
+    const float above = PartAbovePage(e);
     // A positive top margin collapses with the block above or the container.
     if (e->MarginTop > 0 && above == 0)
       PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));

@@ -248,6 +248,10 @@ class TFlow {
   // it back; true when the pass stops.
   bool FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBefore);
   void DropLine(float BottomBefore);
+  // The part of the box of the block child E above the page: all the pages
+  // before held of a box that began there, the top margin of one at the top of
+  // a page its owner goes on to after a break that was not forced; 0 otherwise.
+  float PartAbovePage(const TElement* E) const;
   // The end of a pass: the last child's bottom margin, columns, vertical writing.
   void FinishPass();
 };

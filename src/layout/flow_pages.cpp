@@ -62,8 +62,8 @@ void MakeIncomplete(TElement* E, bool Descendants) {
   MarkUnfinished(E, Descendants);
 }
 
-// Pages printed for a box past its content, at most (a box of absurd height
-// must not make pages without end).
+// The pages a box goes on over, at most, once its content is placed (a box of
+// absurd height must not make pages without end).
 constexpr int32_t kMaxBoxPages = 1000;
 
 // A block box whose box and content the page's bottom may cut: laid out in
@@ -146,7 +146,7 @@ float PlacedContentBottom(const TFlow& Flow) {
       if (l.Height > 0) bottom = std::max(bottom, top + l.Y + l.Height);
       continue;
     }
-    // A box the page cuts is on the page down to its bottom.
+    // The box itself, unless the page cuts it (it goes on on the next page).
     if (!Sliceable(c) || c->Flags.contains(EF::efCompletelyDrawn))
       bottom = std::max(bottom, top + c->OuterRect.Bottom - c->MarginBottom);
     const TBaseElementStyle* s = c->BaseStyle();
@@ -156,8 +156,23 @@ float PlacedContentBottom(const TFlow& Flow) {
   return bottom;
 }
 
-float PagedPartAbove(const TElement* E) {
-  return E->PagedContentTop >= 0 ? E->PagedContentTop + E->TopDelta() : 0;
+float TFlow::PartAbovePage(const TElement* E) const {
+  if (!FPage.Paged) return 0;
+  if (E->PagedContentTop >= 0) return E->PagedContentTop + E->TopDelta();
+  // A box at the top of a page its container goes on to: a break that was not
+  // forced leaves its top margin out.
+  if (Owner->PagedContentTop < 0 || PenY > float(StartY) || !(E->MarginTop > 0)) return 0;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (s && s->PageBreakBefore() == TCSSPageBreak::pbAlways) return 0;
+  // (The block before it in the chain ends the page by force.)
+  for (const THtLineBlock* b = E->FirstRun(); b && b != FirstBlock;) {
+    b = b->PreviousBlock();
+    if (!b || b->IsHidden() || !b->InFlow() || !b->E || b->IsText()) continue;
+    const TBaseElementStyle* ps = b->E->BaseStyle();
+    if (ps && ps->PageBreakAfter() == TCSSPageBreak::pbAlways) return 0;
+    break;
+  }
+  return E->MarginTop;
 }
 
 void TElement::PageDone() {
@@ -499,7 +514,7 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
     const float boxTop = box ? box->OuterRect.Top + box->MarginTop : 0;
     const float boxBottom = box ? box->OuterRect.Bottom - box->MarginBottom : 0;
     // At least a pixel of the box is on the page, and the box has not gone on
-    // past its content for too many pages.
+    // over too many pages with its content placed.
     const bool partFits = box && FPage.Room - std::max(l.Y, boxTop) >= 1 &&
                           !(box->PagedContentTop >= 0 && box->StartPage >= 0 &&
                             d->Page - box->StartPage >= kMaxBoxPages &&

@@ -100,10 +100,6 @@ TRectF PagePart(const THtDocument& Doc, const TElement* E);
 // own flows placed), margins left out; -1e9 when the flow placed nothing.
 float PlacedContentBottom(const TFlow& Flow);
 
-// In pages: the part of E's box above the current page's top when E is a block
-// box that began on an earlier page (its top margin, border and padding and the
-// height of content the pages before held); 0 otherwise.
-float PagedPartAbove(const TElement* E);
 
 // Lines of E's flow never break at a page end: E or a box it is in is floated,
 // atomic, replaced or out of flow (such a box cannot go on on the next page).

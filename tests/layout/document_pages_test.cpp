@@ -391,6 +391,32 @@ TEST_F(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
   EXPECT_FALSE(fits->PageOverflow);
 }
 
+// An article of several pages with headings and the body's and paragraphs'
+// margins prints every line whole inside its pages: no overflow (the margins
+// at the page breaks counted as content below the page's bottom).
+TEST_F(DocumentPagesTest, ArticleWithHeadingsOverSeveralPagesDoesNotOverflow) {
+  String html = u"<div style=\"margin:8px\">";
+  std::string all;
+  for (int s = 1; s <= 6; ++s) {
+    const String h = u"S" + IntToStr(s);
+    html += u"<h2>" + h + u"</h2><p style=\"margin:16px 0\">";
+    all += (all.empty() ? "" : " ") + httest::U8(h);
+    for (int w = 0; w < 30; ++w) {
+      html += u"g" + IntToStr(s) + u" ";
+      all += " g" + std::to_string(s);
+    }
+    html += u"</p>";
+  }
+  auto d = Doc(html + u"</div>", u"@page {size: 300px 200px; margin: 20px}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_GE(d->Surface().PageCount(), 5);
+  EXPECT_FALSE(d->PageOverflow);
+  std::string seen;
+  for (int32_t i = 0; i < d->Surface().PageCount(); ++i)
+    seen += (seen.empty() ? "" : " ") + PageText(*d, i);
+  EXPECT_EQ(seen, all);
+}
+
 TEST_F(DocumentPagesTest, LastPageHeightWithoutLinesIsTheTopReserve) {
   auto d = Doc(u"", u"@page {margin: 33px}");
   d->GeneratePagesForPrint(0, 0, false, 0);
