@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "canvas/document_converter.h"
@@ -166,6 +167,20 @@ TEST(PDFCanvas, ContentOfDrawingCalls) {
        "0 0 10 10 re q W n /B0  sh Q 20 0 10 10 re q W n /B1  sh Q "},
       {"shadow writes nothing", [](THtPDFCanvas& c) { c.DrawShadow(nullptr, THtShadowProps()); },
        ""},
+      // Colours that are not opaque paint under the graphics state of their alpha.
+      {"fill with alpha",
+       [](THtPDFCanvas& c) { c.FillRectangle(c.GetBrush(0x99008800), 1, 2, 3, 4); },
+       "q /A153 gs 1 2 3 4 re 0 0.53333 0 rg f Q "},
+      {"stroke with alpha",
+       [](THtPDFCanvas& c) { c.DrawLine(c.GetPen(0x80FF0000, 1), 0, 1, 2, 3); },
+       "q /A128 gs 1 0 0 RG 1  w 0 1 m 2 3 l S Q "},
+      {"gradient of one alpha",
+       [](THtPDFCanvas& c) {
+         auto b = c.ClassType()->CreateGradientBrush({0, 0, 10, 0}, 0, 0, 90, {0, 0, 10, 10});
+         b->SetGradientColors({0, 1}, {0x80FF0000, 0x800000FF});
+         c.FillRectangle(b.get(), 0, 0, 10, 10);
+       },
+       "q /A128 gs 0 0 10 10 re q W n /B0  sh Q Q "},
   };
   for (const Case& k : cases) {
     TPage p;
@@ -250,6 +265,53 @@ TEST(PDFCanvas, MissingFontFileFallsBackToArial) {
   ASSERT_NE(f->FontData->OTFFont, nullptr);
 }
 
+// Characters the font's program lacks are drawn with the family the system falls back
+// on for them, in the same text object: the font changes with Tf between the pieces.
+TEST(PDFCanvas, MissingCharactersComeFromTheFallbackFamily) {
+  TPage p;
+  auto* fonts = static_cast<THtPDFFontCollection*>(p.C.FontCollection);
+  std::vector<std::pair<String, char32_t>> asked;
+  fonts->OnGetFallbackFamily = [&](StringView Family, THtFontStyles, char32_t Ch) {
+    asked.emplace_back(Family, Ch);
+    return String(u"DejaVu Sans");
+  };
+  THtFont* f = fonts->GetFont(u"Liberation Sans", 16, {});
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  p.C.DrawString(u"349 \u20BD.", {10, 100, 90, 120}, f, black, 1, -1);
+  const std::string s = p.Content();
+  const size_t bt = s.find("BT /F0 16 Tf 10 ");
+  ASSERT_NE(bt, std::string::npos) << s;
+  const size_t f1 = s.find("Tj /F1 16 Tf <", bt);
+  ASSERT_NE(f1, std::string::npos) << s;
+  EXPECT_NE(s.find("Tj /F0 16 Tf <", f1), std::string::npos) << s;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, u"Liberation Sans");
+  EXPECT_EQ(asked[0].second, char32_t(0x20BD));
+  ASSERT_EQ(fonts->Entries().size(), 2u);
+  const THtPDFFontCollection::TEntry& fb = *fonts->Entries()[1];
+  EXPECT_EQ(fb.FirstFont->Family(), u"DejaVu Sans");
+  ASSERT_EQ(fb.Data->GlyphText.size(), 1u);
+  EXPECT_EQ(fb.Data->GlyphText.begin()->second, u"\u20BD");
+  EXPECT_EQ(fb.Data->CIDMin, 0x20BD);
+  // The font's own program draws the rest, the missing-glyph box nowhere.
+  for (const auto& [glyph, text] : fonts->Entries()[0]->Data->GlyphText) {
+    EXPECT_NE(glyph, 0);
+    EXPECT_EQ(text.find(u'\u20BD'), String::npos);
+  }
+}
+
+TEST(PDFCanvas, WithoutAFallbackTheFontDrawsAlone) {
+  TPage p;
+  auto* fonts = static_cast<THtPDFFontCollection*>(p.C.FontCollection);
+  fonts->OnGetFallbackFamily = [](StringView, THtFontStyles, char32_t) { return String(); };
+  THtFont* f = fonts->GetFont(u"Liberation Sans", 16, {});
+  p.C.DrawString(u"349 \u20BD", {10, 100, 90, 120}, f, THtTextStyle(), 1, -1);
+  const std::string s = p.Content();
+  EXPECT_EQ(s.find("/F1"), std::string::npos) << s;
+  EXPECT_EQ(fonts->Entries().size(), 1u);
+}
+
 TEST(PDFCanvas, ClassAnswersAndMeasuring) {
   const THtPDFCanvasClass& cls = PDFCanvasClass();
   std::vector<String> list;
@@ -276,9 +338,26 @@ TEST(PDFCanvas, SameImageTwiceIsOneXObject) {
   THtImagePDF again;
   again.SetData(TBytes(jpeg.begin(), jpeg.end()), false);
   p.C.DrawImage(&again, {0, 0, 5, 5}, 1);
-  EXPECT_EQ(p.Content(),
-            kStart + "q 20 0 0 -40 10 60 cm /Im0  Do Q\rq 5 0 0 -5 0 5 cm /Im0  Do Q\r");
+  p.C.DrawImage(&again, {0, 0, 5, 5}, 0.5f);
+  EXPECT_EQ(p.Content(), kStart +
+                             "q 20 0 0 -40 10 60 cm /Im0  Do Q\rq 5 0 0 -5 0 5 cm /Im0  Do Q\r"
+                             "q /A128 gs q 5 0 0 -5 0 5 cm /Im0  Do Q\rQ ");
   EXPECT_EQ(p.C.ImageList()->Count(), 1);
+}
+
+// The alphas drawn on a page are its ExtGState resources; a page of opaque colours has none.
+TEST(PDFExport, AlphasAreGraphicsStatesOfThePage) {
+  const std::string pdf = ExportOne(100, 100, [](THtCanvas& c) {
+    c.FillRectangle(c.GetBrush(0x99008800), 0, 0, 10, 10);
+    c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10);
+  });
+  EXPECT_NE(pdf.find("/ExtGState <</A153 <</Type /ExtGState /ca 0.6 /CA 0.6 >>\r\n>>"),
+            std::string::npos)
+      << pdf;
+  EXPECT_EQ(ExportOne(100, 100,
+                      [](THtCanvas& c) { c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10); })
+                .find("ExtGState"),
+            std::string::npos);
 }
 
 TEST(PDFCanvas, ImagesThatCannotBeWrittenAreLeftOff) {
@@ -331,8 +410,10 @@ TEST(PDFExport, FontObjectsAndProgram) {
                                            {THtFontStyle::hfsBold, THtFontStyle::hfsItalic}),
                  ts, 1, -1);
   });
-  EXPECT_NE(pdf.find("/BaseFont /DejaVuSans "), std::string::npos);
-  EXPECT_NE(pdf.find("/BaseFont /TimesNewRoman,BoldItalic "), std::string::npos);
+  // A subset's name: six capitals, "+" and the family.
+  const std::regex subset("/BaseFont /[A-Z]{6}\\+DejaVuSans ");
+  EXPECT_TRUE(std::regex_search(pdf, subset));
+  EXPECT_TRUE(std::regex_search(pdf, std::regex("/FontName /[A-Z]{6}\\+TimesNewRoman,BoldItalic ")));
   EXPECT_NE(pdf.find("/Subtype /CIDFontType2 "), std::string::npos);
   EXPECT_NE(pdf.find("/Encoding /Identity-H "), std::string::npos);
   EXPECT_NE(pdf.find("/CIDToGIDMap /Identity "), std::string::npos);
@@ -341,6 +422,66 @@ TEST(PDFExport, FontObjectsAndProgram) {
   TPDFDocument doc;
   doc.LoadFromBytes(pdf);
   EXPECT_EQ(doc.PageCount(), 1);
+}
+
+// The embedded program keeps the glyphs drawn and what a viewer reads of them: the
+// layout tables go, glyphs not drawn keep their ids with no outline and no advance,
+// and the character map holds the characters drawn.
+TEST(PDFExport, EmbeddedProgramsKeepOnlyWhatThePagesDraw) {
+  const std::string pdf = ExportOne(400, 200, [](THtCanvas& c) {
+    THtTextStyle ts;
+    ts.Color = 0xFF000000;
+    c.DrawString(u"Hi Жук", {10, 10, 200, 30}, c.FontCollection->GetFont(u"DejaVu Sans", 14, {}),
+                 ts, 1, -1);
+  });
+  TPDFDocument doc;
+  doc.LoadFromBytes(pdf);
+  TPDFStreamObject* file = nullptr;
+  for (int32_t n = 1; n < 40 && !file; ++n) {
+    auto* d = dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc.GetObject(n)));
+    if (d && d->GetString("Type") == "FontDescriptor")
+      file = dynamic_cast<TPDFStreamObject*>(d->GetValue("FontFile2"));
+  }
+  ASSERT_NE(file, nullptr);
+  const std::string& bytes = file->GetData();
+  EXPECT_LT(bytes.size(), 60000u);  // the installed face is over 700 KB
+  TOTFFont f;
+  f.LoadFromBytes(TBytes(bytes.begin(), bytes.end()));
+  for (uint32_t tag : {OTFTag("GPOS"), OTFTag("GSUB"), OTFTag("GDEF"), OTFTag("kern")})
+    EXPECT_EQ(f.FindTable(tag), nullptr) << tag;
+  ASSERT_TRUE(f.glyf && f.cmap && f.hmtx);
+  const uint32_t h = f.cmap->GlyphIndex(u'H'), zhe = f.cmap->GlyphIndex(u'Ж');
+  EXPECT_NE(h, 0u);
+  EXPECT_NE(zhe, 0u);
+  EXPECT_EQ(f.cmap->GlyphIndex(u'A'), 0u);
+  EXPECT_GT(f.GetAdvanceWidth(int32_t(h)), 0);
+  // A glyph not drawn: "A" of the installed face.
+  TOTFFont installed;
+  installed.LoadFromBytes(THtFontManager::GetFont(u"DejaVu Sans", {}));
+  const uint32_t a = installed.cmap->GlyphIndex(u'A');
+  ASSERT_LT(a, f.glyf->Glyphs.size());
+  EXPECT_EQ(f.glyf->Glyphs[a].numberOfContours, 0);
+  EXPECT_EQ(f.GetAdvanceWidth(int32_t(a)), 0);
+  EXPECT_EQ(h, installed.cmap->GlyphIndex(u'H'));  // ids stay: the pages show them
+}
+
+// Our text mode reads our export line by line: each line is placed by cm of its own,
+// and a heading came back glued to the paragraph under it.
+TEST(PDFExport, TextModeReadsTheExportsLinesApart) {
+  const std::string pdf = ExportOne(400, 200, [](THtCanvas& c) {
+    THtTextStyle ts;
+    ts.Color = 0xFF000000;
+    c.DrawString(u"Heading", {10, 10, 200, 34},
+                 c.FontCollection->GetFont(u"DejaVu Sans", 20, {THtFontStyle::hfsBold}), ts, 1, -1);
+    c.DrawString(u"First line of text", {10, 40, 300, 56},
+                 c.FontCollection->GetFont(u"DejaVu Sans", 12, {}), ts, 1, -1);
+    c.DrawString(u"second line", {10, 58, 300, 74}, c.FontCollection->GetFont(u"DejaVu Sans", 12, {}),
+                 ts, 1, -1);
+  });
+  TPDFDocument doc;
+  doc.LoadFromBytes(pdf);
+  doc.SetTextMode(true);
+  EXPECT_EQ(httest::U8(doc.AsText()), "Heading\rFirst line of text\rsecond line");
 }
 
 TEST(PDFExport, RegisteredAsPDF) {

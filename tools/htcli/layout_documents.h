@@ -19,9 +19,9 @@
 namespace htcli {
 
 // A document of the configuration on Canvas (the test canvas by default),
-// parsed from the file's bytes the way a document loads them, the file its
-// current file: pictures and style sheets named relative to the page are read
-// beside it, as the program reads them; Reports: its report elements (barcode,
+// parsed from the file's bytes the way a document loads them, with the file as
+// its own (pictures and style sheets named relative to the page are read beside
+// it, as the program reads them); Reports: its report elements (barcode,
 // qrcode) written as their SVG first, as a report template prints.
 inline std::unique_ptr<ht::THtDocument> LoadDocument(
     const std::string& Path, ht::THtEngineConfig& Config,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command.h"
+#include "core/html/html_parser.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout_documents.h"
