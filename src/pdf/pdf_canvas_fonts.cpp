@@ -103,32 +103,10 @@ namespace {
 // The component count of a JPEG's frame and whether it carries an Adobe marker;
 // false when no frame header is found.
 bool JPEGComponents(const TBytes& B, int32_t& Components, bool& Adobe) {
-  const size_t n = B.size();
-  Adobe = false;
-  if (n < 4 || B[0] != 0xFF || B[1] != 0xD8) return false;
-  size_t p = 2;
-  while (p + 4 <= n) {
-    if (B[p] != 0xFF) return false;
-    const uint8_t m = B[p + 1];
-    if (m == 0xFF) {
-      ++p;
-      continue;
-    }
-    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
-      p += 2;
-      continue;
-    }
-    const size_t len = BE16(B, p + 2);
-    if (m == 0xEE && p + 9 <= n && std::memcmp(&B[p + 4], "Adobe", 5) == 0) Adobe = true;
-    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-      if (p + 10 > n) return false;
-      Components = B[p + 9];
-      return Components == 1 || Components == 3 || Components == 4;
-    }
-    if (len < 2) return false;
-    p += 2 + len;
-  }
-  return false;
+  size_t at = 0;
+  if (!JPEGFrameHeader(B, at, &Adobe) || at + 10 > B.size()) return false;
+  Components = B[at + 9];
+  return Components == 1 || Components == 3 || Components == 4;
 }
 
 }  // namespace
