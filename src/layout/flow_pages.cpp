@@ -129,7 +129,8 @@ std::vector<THtLineBlock*> TakeHeldRuns(const TFlow& Flow) {
 TRectF PagePart(const THtDocument& Doc, const TElement* E) {
   constexpr float kFar = 1e7f;
   TRectF r{-kFar, -kFar, kFar, kFar};
-  if (!Doc.Paged || !Sliceable(E)) return r;
+  // (The body's background fills every page.)
+  if (!Doc.Paged || !Sliceable(E) || E == Doc.Body()) return r;
   if (E->PagedContentTop >= 0) r.Top = Doc.TopDelta();
   if (!E->Flags.contains(EF::efCompletelyDrawn)) r.Bottom = Doc.PageBottom();
   return r;

@@ -92,7 +92,8 @@ std::vector<THtLineBlock*> TakeHeldRuns(const TFlow& Flow);
 
 // In pages: the span of the page, in drawing coordinates, that the box of E
 // shows on: cut at the page's top when it began on an earlier page and at its
-// bottom when it goes on on the next one; unbounded on the other sides.
+// bottom when it goes on on the next one; unbounded on the other sides (and for
+// the body, whose background fills the page).
 TRectF PagePart(const THtDocument& Doc, const TElement* E);
 
 // In pages: the lowest y on the page that what Flow placed on it reaches (its
