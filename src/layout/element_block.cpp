@@ -316,6 +316,7 @@ void TElement::UpdateRelativeEdges() {
 void TElement::BeforeCalcLayout() {
   Flags.exclude(TElementFlag::efPBBeforeProcessed);
   Flags.exclude(TElementFlag::efPBAfterProcessed);
+  PagedContentTop = -1;
   if (const TBaseElementStyle* s = BaseStyle(); s && !IsText()) ReadMargins(this, s);
   if (SelfFlow) SelfFlow->BeforeCalcLayout();
   if (THtLineBlock* run = FirstRun()) run->Flags.exclude(THtTextRunFlag::trfProcessed);
@@ -352,7 +353,8 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   if (!neighbour) return 0;
   if (neighbour == Flow->Owner) {
     TElement* c = Flow->Owner;
-    if (c == this || !c->CanCollapseMargin(0)) return 0;
+    // (A container that began on an earlier page has its top there.)
+    if (c == this || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
     if (c->MarginTop >= float(Value)) return Value;
     TElement* outer = FlowContainer(c);
     const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)

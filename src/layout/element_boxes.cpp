@@ -420,13 +420,27 @@ bool TElement::CalcLayout() {
           std::erase_if(map.Right.Areas, own);
         }
       }
-      // A page goes on where the last one ended.
+      // A page goes on where the last one ended; a box that began on an earlier
+      // page, at the height its content box reached there.
       THtLineBlock* const resume = SelfFlow->FirstNonPrintedBlock;
       SelfFlow->BeforeCalcLayout();
-      if (const THtDocument* d = Document(); d && d->Paged) SelfFlow->FirstNonPrintedBlock = resume;
+      const THtDocument* doc = Document();
+      const bool paged = doc && doc->Paged;
+      if (paged) {
+        SelfFlow->FirstNonPrintedBlock = resume;
+        if (PagedContentTop > 0)
+          SelfFlow->StartY = int32_t(std::nearbyint(std::min(PagedContentTop, 1.0e9f)));
+      }
       result = SelfFlow->CalcLines();
       ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
       float bottom = SelfFlow->ContentBottom;
+      // A block box that goes on on the next page fills this one to its bottom.
+      if (paged && InFlowBlockBox(this)) {
+        float end = 0;
+        bottom = std::max(bottom, PagedContentTop);
+        if (!Flags.contains(TElementFlag::efCompletelyDrawn) && SelfFlow->PageEnd(end))
+          bottom = std::max(bottom, end);
+      }
       if (AvoidsFloats(this) && FFloatMap)
         bottom = std::max({bottom, FFloatMap->Left.ClearTop(), FFloatMap->Right.ClearTop()});
       // The root's content is as high as without the body's stretch: a document

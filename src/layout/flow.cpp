@@ -1094,6 +1094,9 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     l.IsBlock = true;
     l.FirstBox = run;
     e->UpdateRelativeEdges();
+    // A box that began on an earlier page goes on at the line's top (the part
+    // of it above is not on this page), as does a margin a page's top cuts off.
+    const float above = PartAbovePage(e);
     // A block that clears floats goes below them: its margin box starts there
     // and does not collapse with the margins above.
     const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
@@ -1102,20 +1105,21 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       PenY = cleared;
     } else {
       // A positive top margin collapses with the block above or the container.
-      if (e->MarginTop > 0) PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
+      if (e->MarginTop > 0 && above == 0)
+        PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
       PenY = ClearedY(PenY, clear);
     }
     float left = 0, right = 0;
     if (Owner->FloatMap() && AvoidsFloats(e))
-      PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight()), left, right);
+      PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight() - above), left, right);
     l.Y = PenY;
-    run->Top = PenY;
+    run->Top = PenY - above;
     run->Left = left;
     e->PositionElement(run);
     e->CalcLayout();
     run->LogicalWidth = e->CalcWidth();
     run->LogicalHeight = e->CalcHeight();
-    l.Height = std::max(l.Height, e->CalcHeight());
+    l.Height = std::max(l.Height, std::max(0.0f, e->CalcHeight() - above));
     l.Width = ClampI(std::ceil(run->LogicalWidth));
     l.BottomMargin = 0;
     l.LeftOffset = RoundI(left);

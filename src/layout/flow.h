@@ -216,6 +216,10 @@ class TFlow {
   bool PlacedOnPage() const { return FPage.Kept > 0; }
   // For owners that place their content themselves (tables place rows).
   void SetPlacedOnPage(bool On) { FPage.Kept = On ? 1 : 0; }
+  // The page's bottom in the owner's content box as the last paged pass found
+  // it, in one column of horizontal lines; false otherwise (not paged, columns,
+  // vertical writing).
+  bool PageEnd(float& Y) const;
   // In paged layout: LastBlocktoPrint is a block child that begins on this
   // page and goes on on the next.
   bool LastBlockContinues = false;
@@ -252,6 +256,10 @@ class TFlow {
   // it back; true when the pass stops.
   bool FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBefore);
   void DropLine(float BottomBefore);
+  // The part of the box of the block child E above the page: all the pages
+  // before held of a box that began there, the top margin of one at the top of
+  // a page its owner goes on to after a break that was not forced; 0 otherwise.
+  float PartAbovePage(const TElement* E) const;
   // The end of a pass: the last child's bottom margin, columns, vertical writing.
   void FinishPass();
 };
