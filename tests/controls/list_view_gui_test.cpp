@@ -237,6 +237,56 @@ TEST_F(ListView, UpdateAndDeleteOfFreedOrUnboundNodesRaise) {
   EXPECT_EQ(L->Source(), G);
 }
 
+// Counts the paint events a widget gets.
+struct TPaintCounter : QObject {
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* E) override {
+    Paints += E->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+// A changed item shows at once (a count going up while scanning): it is laid
+// out and painted again without a mouse move, and it keeps its selection and
+// the filter.
+TEST_F(ListView, AnUpdatedItemIsLaidOutAndPaintedAtOnce) {
+  Make(u"<goods><label name=\"one\" count=\"1\"/><label name=\"two\" count=\"1\"/></goods>",
+       u"<div class=\"item\">{{name}} <span class=\"count\" style=\"display:inline-block\">{{count}}</span></div>");
+  TPaintCounter paints;
+  L->viewport()->installEventFilter(&paints);
+  QApplication::processEvents();
+  TElement* count = nullptr;
+  const auto countWidth = [&] {
+    for (TElement* e = L->GetItem(0); e; e = e->NextElement())
+      if (e->HasClass(u"count")) {
+        count = e;
+        return e->GetBoundingClientRect().Right - e->GetBoundingClientRect().Left;
+      }
+    return -1.0f;
+  };
+  const float before = countWidth();
+  L->SetSelected(L->GetItem(0));
+  QApplication::processEvents();
+  paints.Paints = 0;
+  Node(0)->SetAttr(u"count", u"20000");
+  L->UpdateItem(Node(0));
+  QApplication::processEvents();
+  EXPECT_GT(paints.Paints, 0);
+  EXPECT_GT(countWidth(), before);  // laid out with the new text
+  EXPECT_EQ(Trim(L->GetItem(0)->GetInnerText()), u"one 20000");
+  EXPECT_TRUE(L->GetItem(0)->HasClass(u"selected"));
+  EXPECT_EQ(L->Selected(), L->GetItem(0));
+  // A filtered list hides an item whose new text no longer holds the filter.
+  L->SetFilter(u"two");
+  Node(1)->SetAttr(u"name", u"three");
+  L->UpdateItem(Node(1));
+  EXPECT_TRUE(L->GetItem(1)->HasClass(u"hide"));
+  Node(1)->SetAttr(u"name", u"two again");
+  L->UpdateItem(Node(1));
+  EXPECT_FALSE(L->GetItem(1)->HasClass(u"hide"));
+  L->viewport()->removeEventFilter(&paints);
+}
+
 TEST_F(ListView, ARebuildAfterTheOldTreeOrANodeWasFreedTouchesNeitherOfThem) {
   Make(kThree);
   // A node leaves the source without DeleteItem, then the list is rebuilt.
