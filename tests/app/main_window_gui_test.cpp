@@ -98,6 +98,24 @@ TEST_F(AppWindow, AnUnparsableConfigIsKeptAsideAndReported) {
   EXPECT_TRUE(Read("config.xml").starts_with("\xEF\xBB\xBF"));
 }
 
+// A config.xml cut inside a label: the window says so and starts afresh; the
+// cut file is kept as it was, and closing writes none of its half back.
+TEST_F(AppWindow, AConfigCutShortIsKeptAsideAndNeverWrittenBack) {
+  const std::string cut =
+      "<config printer=\"XPrinter\"><wb:goods><label name=\"Футболка\" barcode=\"4600000000008\"/>"
+      "<label name=\"Шорты\" barc";
+  Write("config.xml", cut);
+  Open();
+  QApplication::processEvents();
+  ASSERT_EQ(Dialogs->Errors.size(), 1u);
+  EXPECT_NE(Dialogs->Errors[0].find("wb:goods"), std::string::npos) << Dialogs->Errors[0];
+  EXPECT_EQ(W->Goods->Count(), 0);
+  EXPECT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
+  Close();
+  EXPECT_EQ(Read("config.xml.bad-20260101-120000"), cut);
+  EXPECT_EQ(Read("config.xml").find("Футболка"), std::string::npos) << Read("config.xml");
+}
+
 TEST_F(AppWindow, TheXPrinterIsChosenAndSavedAtOnce) {
   PrinterNames = {u"Office Laser", u"XPrinter XP-365B"};
   Open();
