@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QRunnable>
 #include <QThreadPool>
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <mutex>
 
@@ -57,6 +59,47 @@ void TGoodsIndex::Add(StringView Barcode, THtXMLNode* Label) {
   FMap.emplace(String(Barcode), Label);
 }
 
+void TGoodsIndex::Given(THtXMLNode* Label) {
+  FRanks.emplace(Label, int64_t(FRanks.size()));
+}
+
+int64_t TGoodsIndex::Rank(const THtXMLNode* Label) const {
+  const auto it = FRanks.find(Label);
+  return it == FRanks.end() ? -1 : it->second;
+}
+
+void SortGoods(THtXMLNode& Goods, const TGoodsIndex& Index) {
+  THtNodeList* list = Goods.ChildNodeList();
+  if (!list || list->Count() < 2) return;
+  struct TKey {
+    THtNode* Node;
+    String Name;
+    int64_t Rank;
+  };
+  std::vector<TKey> keys;
+  keys.reserve(size_t(list->Count()));
+  for (THtNode* n : *list) {
+    const int64_t r = Index.Rank(static_cast<const THtXMLNode*>(n));
+    keys.push_back({n, n->GetAttribute(u"name"), r < 0 ? INT64_MAX : r});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const TKey& A, const TKey& B) {
+    const int c = A.Name.compare(B.Name);
+    return c != 0 ? c < 0 : A.Rank < B.Rank;
+  });
+  // The order applied by exchanges, each node brought to its place once.
+  std::unordered_map<const THtNode*, int32_t> at;
+  for (int32_t i = 0; i < list->Count(); ++i) at[list->Items()[size_t(i)]] = i;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    THtNode* want = keys[size_t(i)].Node;
+    const int32_t j = at[want];
+    if (j == i) continue;
+    THtNode* there = list->Items()[size_t(i)];
+    list->Exchange(i, j);
+    at[there] = j;
+    at[want] = i;
+  }
+}
+
 namespace {
 
 THtXMLNode* FindLabel(THtXMLNode& Goods, StringView Barcode, TGoodsIndex* Index) {
@@ -88,6 +131,7 @@ bool WBGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row, TGoodsIndex* In
       label->SetAttr(u"size", tech);
       label->SetAttr(u"orientation", u"0");
     }
+    if (Index) Index->Given(label);
     RefreshLabel(*label, u"wb", Row);
   }
   return true;
@@ -106,6 +150,7 @@ bool OzonGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row, TGoodsIndex* 
     label->SetAttr(u"color", RowText(Row[10]));
     label->SetAttr(u"orientation", u"0");
   }
+  if (Index) Index->Given(label);
   RefreshLabel(*label, u"ozon", Row);
   return true;
 }
@@ -177,7 +222,7 @@ void TGoodsDownload::Run() {
       api.ProcessProducts(
           [&](std::span<const Variant> Row) { return OzonGoodsRow(goods, Row, &index); });
     }
-    goods.SortbyAttr(u"name", true);
+    SortGoods(goods, index);
     std::filesystem::create_directories(FileNameToPath(PhotoFolder));
 
     THtInetClient http;

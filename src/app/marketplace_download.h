@@ -48,10 +48,18 @@ class TGoodsIndex {
   explicit TGoodsIndex(THtXMLNode& Goods);
   THtXMLNode* Find(StringView Barcode) const;
   void Add(StringView Barcode, THtXMLNode* Label);
+  // The labels the rows gave, in the order they came (a card's sizes in the
+  // card's order); the rank of a label not given is -1.
+  void Given(THtXMLNode* Label);
+  int64_t Rank(const THtXMLNode* Label) const;
 
  private:
   std::unordered_map<String, THtXMLNode*> FMap;
+  std::unordered_map<const THtXMLNode*, int64_t> FRanks;
 };
+// Sorts the labels by name, stably: labels of one name (a card's sizes) keep the
+// order the rows gave them in, before the labels no row gave, which keep theirs.
+void SortGoods(THtXMLNode& Goods, const TGoodsIndex& Index);
 bool WBGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row, TGoodsIndex* Index = nullptr);
 bool OzonGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row,
                   TGoodsIndex* Index = nullptr);

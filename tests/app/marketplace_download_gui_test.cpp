@@ -52,6 +52,41 @@ struct Download : AppWindow {
   std::string A(ht::THtXMLNode* N, const char16_t* Name) { return U8(N->GetAttribute(Name)); }
 };
 
+// The sizes of a card keep the card's order, download after download and among
+// names that sort around them; a list of an earlier download in another order
+// takes the card's.
+TEST_F(Download, ACardsSizesKeepTheCardsOrder) {
+  const std::vector<std::string> sizes = {"XS", "S", "M", "L", "XL", "XXL", "3XL"};
+  std::vector<WBSize> card;
+  for (size_t i = 0; i < sizes.size(); ++i) card.push_back({sizes[i], std::to_string(700 + i)});
+  std::vector<std::string> cards = {WBCard(9, "Я последний", {{"0", "999"}}), WBCard(5, "Платье", card),
+                                    WBCard(1, "Аа первый", {{"0", "100"}}), WBCard(6, "Платье", {{"0", "800"}})};
+  for (int i = 0; i < 6; ++i)
+    cards.push_back(WBCard(20 + i, "Платье " + std::to_string(i), {{"0", std::to_string(900 + i)}}));
+  Serve({Route("POST", kWBPath, {JsonAnswer(WBPage(cards, "11")), JsonAnswer(WBPage(cards, "11"))})});
+  // Labels of an earlier download, in another order.
+  Write("config.xml",
+        "<config><wb:goods><label name=\"Платье\" barcode=\"703\" size=\"L\"/><label "
+        "name=\"Платье\" barcode=\"701\" size=\"S\"/></wb:goods></config>");
+  Open();
+  W->WBApiKey->setText("key-1");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Run(W->GetWBGoodsBtn);
+    EXPECT_TRUE(Dialogs->Errors.empty()) << (Dialogs->Errors.empty() ? "" : Dialogs->Errors[0]);
+    const auto l = Labels();
+    ASSERT_EQ(l.size(), 16u);
+    EXPECT_EQ(A(l[0], u"name"), "Аа первый");
+    std::vector<std::string> got;
+    for (size_t i = 1; i <= sizes.size() + 1; ++i) got.push_back(A(l[i], u"name") + " " + A(l[i], u"size"));
+    std::vector<std::string> want;
+    for (const std::string& s : sizes) want.push_back("Платье " + s);
+    want.push_back("Платье ");  // the other card of that name, after the first
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(A(l[15], u"name"), "Я последний");
+  }
+}
+
 TEST_F(Download, SizesBecomeLabelsSortedByName) {
   Serve({Route("POST", kWBPath,
                {JsonAnswer(WBPage({WBCard(1, "Шорты", {{"0", "111"}}),
@@ -63,12 +98,12 @@ TEST_F(Download, SizesBecomeLabelsSortedByName) {
   EXPECT_TRUE(Dialogs->Errors.empty()) << (Dialogs->Errors.empty() ? "" : Dialogs->Errors[0]);
   const auto l = Labels();
   ASSERT_EQ(l.size(), 3u);
-  // Sorted by name; labels of one name (one card's sizes) in any order.
+  // Sorted by name; labels of one name (one card's sizes) in the card's order.
   EXPECT_EQ(A(l[0], u"name"), "Футболка");
   EXPECT_EQ(A(l[1], u"name"), "Футболка");
   EXPECT_EQ(A(l[2], u"name"), "Шорты");
-  std::set<std::string> sizes = {A(l[0], u"size"), A(l[1], u"size")};
-  EXPECT_EQ(sizes, (std::set<std::string>{"M", "L"}));
+  EXPECT_EQ(A(l[0], u"size"), "M");
+  EXPECT_EQ(A(l[1], u"size"), "L");
   EXPECT_EQ(A(l[2], u"size"), "");
   EXPECT_EQ(A(l[2], u"barcode"), "111");
   for (auto* n : l) {
