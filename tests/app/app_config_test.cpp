@@ -412,3 +412,46 @@ TEST(LabelPrintCommand, TheSampleTemplatePrintsOrdinaryGoods) {
 }
 
 }  // namespace
+
+namespace {
+
+// htcli commands that start Qt print nothing of Qt's on a machine without a
+// login session: the driver gives Qt a private runtime folder (under $TMPDIR)
+// when XDG_RUNTIME_DIR is not set, and leaves a set one alone.
+TEST(HtcliStartUp, QtStartsQuietlyWithoutARuntimeFolder) {
+  const std::string tmp = NewFolder("runtime");
+  const std::string page = httest::TempFile("runtime/page.html", "<p>x</p>");
+  const std::string goods = httest::TempFile("runtime/goods.xml", "<goods><label name=\"a\"/></goods>");
+  const std::string item = httest::TempFile("runtime/item.html", "<div class=\"item\">{{name}}</div>");
+  // A Qt GUI application and a widget application.
+  for (const std::string& command :
+       {"label-png '" + page + "' 100 '" + tmp + "out.png'",
+        "listview '" + goods + "' '" + item + "' '" + tmp + "list.png'"}) {
+    SCOPED_TRACE(command);
+    int status = -1;
+    const std::string err = httest::RunCommand(
+        "env -u XDG_RUNTIME_DIR TMPDIR='" + tmp + "' " + httest::Htcli(command) + " 2>&1 >/dev/null",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+  }
+  struct stat st {};
+  const std::string dir = tmp + "htcli-runtime-" + std::to_string(::getuid());
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A runtime folder of the session's stays the one Qt is given.
+  const std::string own = tmp + "session/";
+  fs::create_directories(own);
+  ::chmod(own.c_str(), 0700);
+  fs::remove_all(dir);
+  int status = -1;
+  const std::string err = httest::RunCommand(
+      "env XDG_RUNTIME_DIR='" + own + "' TMPDIR='" + tmp + "' " +
+          httest::Htcli("label-png '" + page + "' 100 '" + tmp + "out.png' 2>&1 >/dev/null"),
+      &status);
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+}  // namespace
