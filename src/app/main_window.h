@@ -5,6 +5,7 @@
 // every control's objectName is its name.
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -67,6 +68,9 @@ struct TForm4Options {
   // The time printed on box labels (null: now).
   std::function<ht::TDateTime()> Clock;
 };
+
+// The window's client area: fixed, single border.
+inline const QSize kClientSize{992, 460};
 
 // The style sheet of the window's template list views.
 extern const char16_t* const kListStyles;
@@ -205,6 +209,8 @@ class TForm4 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Any other size is taken back to the fixed one.
+  void resizeEvent(QResizeEvent* Event) override;
   // Digits typed on the scan tab's panels, lists and buttons go to ScanEdit.
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
