@@ -286,25 +286,20 @@ class ExactFill:
         remaining = limit - len(items)
         if remaining <= 0:
             return items
+        # Each slab in turn; the later ones leave the bounds of what the last filled.
         scratch = [Fraction(0)] * 6
-        got = ExactFill.best(s1, b, remaining)
-        if got:
-            scratch = ExactFill.bounds(got)
-        remaining -= len(got)
-        items += got
-        if remaining <= 0:
-            return items
-        s2 = ExactFill.exclude(s2, scratch)
-        s3 = ExactFill.exclude(s3, scratch)
-        got = ExactFill.best(s2, b, remaining)
-        if got:
-            scratch = ExactFill.bounds(got)
-        remaining -= len(got)
-        items += got
-        if remaining <= 0:
-            return items
-        s3 = ExactFill.exclude(s3, scratch)
-        return items + ExactFill.best(s3, b, remaining)
+        slabs = [s1, s2, s3]
+        for k in range(3):
+            got = ExactFill.best(slabs[k], b, remaining)
+            if got:
+                scratch = ExactFill.bounds(got)
+            remaining -= len(got)
+            items += got
+            if remaining <= 0:
+                break
+            for later in range(k + 1, 3):
+                slabs[later] = ExactFill.exclude(slabs[later], scratch)
+        return items
 
     @staticmethod
     def best(rng, b, limit):

@@ -276,21 +276,6 @@ TEST_F(SupplyWindow, NewPalletClosesAFilledBoxFirst) {
   EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
 }
 
-TEST_F(SupplyWindow, WithoutAPrinterNewPalletKeepsTheFilledBoxOpen) {
-  W.reset();
-  PrinterNames = {};
-  Open();
-  W->TabControl1->setCurrentWidget(W->TabItem2);
-  Scan("newbox");
-  Scan("4600000000008");
-  Scan("newpallet");
-  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{"Пожалуйста выберите принтер"});
-  EXPECT_TRUE(W->BoxOpened);
-  EXPECT_EQ(W->PalletIndex, 1);
-  EXPECT_EQ(W->ScanTotal->Count(), 1);
-  EXPECT_EQ(W->SupplyTotal->Count(), 0);
-}
-
 // 20 scans of 205 g read 4.1 kg on the line, in the supply and on the label.
 TEST_F(SupplyWindow, TwentyScansWeighTheirGrams) {
   W->Goods->Add(u"label")->SetAttr(u"barcode", u"2000000000206");
@@ -405,6 +390,13 @@ TEST_F(SupplyWindow, WithoutAPrinterTheBoxStaysOpen) {
   EXPECT_TRUE(W->CloseBox->isEnabled());
   EXPECT_EQ(W->SupplyTotal->Count(), 0);
   EXPECT_EQ(Printer().Documents, 0);
+  // "newpallet" closes the filled box first: it cannot either, and the pallet stays.
+  Scan("newpallet");
+  EXPECT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_TRUE(W->BoxOpened);
+  EXPECT_EQ(W->PalletIndex, 1);
+  EXPECT_EQ(W->ScanTotal->Count(), 1);
+  EXPECT_EQ(W->SupplyTotal->Count(), 0);
 }
 
 TEST_F(SupplyWindow, ThePrintedCommandsOpenInThePreview) {
