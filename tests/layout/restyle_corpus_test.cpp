@@ -31,15 +31,10 @@ struct TKnownBreak {
 //   after its content narrows again (restyle_floatshrink, restyle_cellshrink),
 //   and percentages of the container's width come out otherwise in the first
 //   layout and in later ones (restyle_percentmargin);
-// - kEmptyCell: a box without content answers its laid-out width as its
-//   min-content and max-content widths, so a table with an empty cell widens
-//   that column at every layout (restyle_emptycell);
 // - kFloatsFill: floats that fill their line exactly go to the line or below it
 //   by turns, layout after layout (restyle_floatsfill).
 constexpr const char* kStaleWidth =
     "box building sizes blocks from their container's width of the previous layout";
-constexpr const char* kEmptyCell =
-    "a box without content answers its laid-out width as its content width";
 constexpr const char* kFloatsFill = "floats that fill their line exactly move between layouts";
 
 const TKnownBreak kKnownBreaks[] = {
@@ -49,19 +44,15 @@ const TKnownBreak kKnownBreaks[] = {
     {"restyle_cellshrink.html", kStaleWidth},
     {"restyle_percentmargin.html", kStaleWidth},
     {"restyle_percentpadding.html", kStaleWidth},
-    {"restyle_emptycell.html", kEmptyCell},
     {"restyle_floatsfill.html", kFloatsFill},
     {"ordinary_pages/blog_post.html", kStaleWidth},
-    {"ordinary_pages/box_inventory.html", kEmptyCell},
     {"ordinary_pages/card_grid_floats.html", kStaleWidth},
     {"ordinary_pages/card_grid_inline_blocks.html", kStaleWidth},
     {"ordinary_pages/catalog_figure_float.html", kStaleWidth},
-    {"ordinary_pages/dashboard_table_cells.html", kStaleWidth},
     {"ordinary_pages/footer_columns.html", kStaleWidth},
     {"ordinary_pages/form_inline_labels.html", kStaleWidth},
     {"ordinary_pages/holy_grail_floats.html", kStaleWidth},
     {"ordinary_pages/invoice.html", kStaleWidth},
-    {"ordinary_pages/invoice_table_css.html", kEmptyCell},
     {"ordinary_pages/label_sheet_a4.html", kFloatsFill},
     {"ordinary_pages/login_form.html", kStaleWidth},
     {"ordinary_pages/news_page.html", kStaleWidth},
@@ -71,7 +62,6 @@ const TKnownBreak kKnownBreaks[] = {
     {"ordinary_pages/report_summary.html", kStaleWidth},
     {"ordinary_pages/settings_form.html", kStaleWidth},
     {"ordinary_pages/sidebar_flex_layout.html", kStaleWidth},
-    {"ordinary_pages/supply_report.html", kStaleWidth},
     {"ordinary_pages/thumb_gallery.html", kStaleWidth},
     {"ordinary_pages/two_column_float.html", kStaleWidth},
 };
