@@ -130,6 +130,7 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
       FClock(std::move(Options.Clock)),
       FEngine(Options.Engine ? Options.Engine : &MainEngineConfig()) {
   setObjectName(QStringLiteral("Form4"));
+  DownloadLimit = DownloadTimeLimit();
   setWindowTitle(QStringLiteral("Quorvine v1.01"));
   setFixedSize(kClientSize);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -792,6 +793,7 @@ void TForm4::StartDownload(bool WB) {
   SaveConfig();
   FDownload = TGoodsDownload::Prepare(WB ? TMarketplaceKind::mkWB : TMarketplaceKind::mkOzon,
                                       *Config, Root, key, WB ? String() : S(OzonSellerID->text()));
+  FDownload->TimeLimit = DownloadLimit;
   QPushButton* button = WB ? GetWBGoodsBtn : GetOzonGoodsBtn;
   QProgressBar* indicator = WB ? WBIndicator : OzonIndicator;
   GetWBGoodsBtn->setEnabled(false);

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -89,6 +90,8 @@ class TForm4 : public QWidget {
   std::unique_ptr<THtXMLNode> LabelTemplates;
   bool DisableUpdate = false;
   bool IsLoading = false;
+  // The most a goods download may take (DownloadTimeLimit, read at start).
+  std::chrono::milliseconds DownloadLimit{};
   int32_t PalletIndex = 1;
   int32_t BoxIndex = 0;
   bool BoxOpened = false;

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -208,17 +209,33 @@ void TGoodsDownload::Drop() {
   OnFinish = nullptr;
 }
 
+std::chrono::minutes DownloadTimeLimit() {
+  const char* v = std::getenv(kDownloadMinutesEnv);
+  int32_t minutes = 0;
+  if (v && TryStrToInt(Utf8ToString(v), minutes) && minutes >= 1 && minutes <= 60)
+    return std::chrono::minutes(minutes);
+  return std::chrono::minutes(10);
+}
+
+String DownloadTooLongText(std::chrono::milliseconds Limit) {
+  const int64_t minutes = std::max<int64_t>(1, (Limit.count() + 59999) / 60000);
+  return u"Загрузка товаров не завершилась за " + IntToStr(minutes) + u" мин.";
+}
+
 void TGoodsDownload::Run() {
   try {
     THtXMLNode& goods = *Goods;
     TGoodsIndex index(goods);
+    const auto deadline = std::chrono::steady_clock::now() + TimeLimit;
     if (Kind == TMarketplaceKind::mkWB) {
       TWBAPI api(1, nullptr, Key);
       api.Client->Cancel = &Cancel;
+      api.Client->Http.Deadline = deadline;
       api.ProcessProducts([&](std::span<const Variant> Row) { return WBGoodsRow(goods, Row, &index); });
     } else {
       TOzonAPI api(1, nullptr, Key, ClientID);
       api.Client->Cancel = &Cancel;
+      api.Client->Http.Deadline = deadline;
       api.ProcessProducts(
           [&](std::span<const Variant> Row) { return OzonGoodsRow(goods, Row, &index); });
     }
@@ -227,6 +244,7 @@ void TGoodsDownload::Run() {
 
     THtInetClient http;
     http.AbortFlag = &Cancel;
+    http.Deadline = deadline;
     http.MaxResponseSize = kMaxPhotoBytes;
     const int32_t n = goods.Count();
     for (int32_t i = 0; i < n && !Cancel.load(); ++i) {
@@ -245,6 +263,8 @@ void TGoodsDownload::Run() {
           SaveBytesAtomically(PhotoFolder + u"/" + barcode + u".jpg",
                               std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                bytes.size()));
+      } catch (const ht::EHtInetDeadline&) {
+        throw;
       } catch (const std::exception&) {
         // A photo that cannot be fetched or written is skipped.
       }
@@ -253,6 +273,9 @@ void TGoodsDownload::Run() {
       Failed = true;
       Error = u"Operation aborted";
     }
+  } catch (const ht::EHtInetDeadline&) {
+    Failed = true;
+    Error = DownloadTooLongText(TimeLimit);
   } catch (const Exception& e) {
     Failed = true;
     Error = e.Message();

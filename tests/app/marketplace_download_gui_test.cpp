@@ -1,7 +1,11 @@
 // The goods downloads of the main window against the fake marketplace: labels
 // made and refreshed, sorting, photos and the progress caption, the busy state,
 // errors, a missing key and closing the window while a download runs.
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <cstdlib>
@@ -9,6 +13,8 @@
 
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
+#include "app/dialog_service.h"
+#include "app/marketplace_download.h"
 #include "app/marketplace_rest.h"
 #include "controls/list_view.h"
 #include "core/xml_json/xml_node.h"
@@ -262,6 +268,95 @@ TEST_F(Download, AnErrorWithoutTextStillFails) {
   EXPECT_EQ(Dialogs->Errors, std::vector<std::string>{""});
   EXPECT_EQ(Labels().size(), 1u);
   EXPECT_TRUE(W->LastNotice.empty());
+}
+
+// A server's error page reaches the real message box as plain text, cut short:
+// its heading is not drawn and its picture not loaded.
+TEST_F(Download, AServersErrorPageShowsAsPlainText) {
+  const std::string page = "<h1 style=\\\"color:red\\\">Сбой</h1><img src=\\\"file:///tmp/x.png\\\">" +
+                           std::string(3000, 'x');
+  Serve({Route("POST", kWBPath, {"{\"status\":500,\"body\":\"" + page + "\"}"})});
+  Open();
+  app::SetDialogs(nullptr);  // the message boxes themselves
+  Dialogs = nullptr;
+  W->WBApiKey->setText("k");
+  // The box runs its own event loop: a timer looks at it from inside and closes it.
+  bool seen = false;
+  Qt::TextFormat format = Qt::AutoText, labelFormat = Qt::AutoText;
+  QString text;
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen) return;
+    seen = true;
+    format = box->textFormat();
+    if (const QLabel* l = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      labelFormat = l->textFormat();
+    text = box->text();
+    box->accept();
+  });
+  look.start();
+  QTest::mouseClick(W->GetWBGoodsBtn, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && W->GetWBGoodsBtn->isEnabled() && !W->IsLoading; }, 20000));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(labelFormat, Qt::PlainText);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("<h1 style=\"color:red\">Сбой</h1><img"))) << text.left(80).toStdString();
+  EXPECT_EQ(text.size(), qsizetype(app::kDialogTextMax) + 1);
+  EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+  EXPECT_EQ(Labels().size(), 0u);
+}
+
+// Dialog texts are cut between characters, never inside a surrogate pair.
+TEST(DialogText, CutsLongTextsWhole) {
+  EXPECT_EQ(app::DialogText(u"short"), u"short");
+  const ht::String exact(app::kDialogTextMax, u'a');
+  EXPECT_EQ(app::DialogText(exact), exact);
+  // The last unit that fits is the first half of a pair: the pair goes whole.
+  ht::String pairs = u"a";
+  while (pairs.size() < app::kDialogTextMax + 10) pairs += u"\U0001F600";
+  const ht::String cut = app::DialogText(pairs);
+  EXPECT_EQ(cut.size(), app::kDialogTextMax);
+  EXPECT_EQ(cut.back(), u'\u2026');
+  EXPECT_FALSE(cut[cut.size() - 2] >= 0xD800 && cut[cut.size() - 2] <= 0xDBFF);
+}
+
+// A server that drips its answer a byte at a time never reaches the idle limit:
+// the download's own time limit ends it, says so, and leaves the list as it was.
+TEST_F(Download, ADownloadPastItsTimeLimitFailsAndKeepsTheGoods) {
+  Write("config.xml", "<config><wb/><ozon/><wb:goods><label name=\"old\" barcode=\"5\"/></wb:goods></config>");
+  Serve({Route("POST", kWBPath,
+               {"{\"json\":" + WBPage({WBCard(1, "new", {{"0", "1"}})}, "1") + ",\"drip\":0.5}"})});
+  Open();
+  W->DownloadLimit = std::chrono::milliseconds(1500);
+  W->WBApiKey->setText("k");
+  const auto start = std::chrono::steady_clock::now();
+  Run(W->GetWBGoodsBtn);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(Dialogs->Errors, std::vector<std::string>{"Загрузка товаров не завершилась за 1 мин."});
+  ASSERT_EQ(Labels().size(), 1u);
+  EXPECT_EQ(A(Labels()[0], u"name"), "old");
+  EXPECT_TRUE(W->LastNotice.empty());
+  EXPECT_TRUE(W->GetOzonGoodsBtn->isEnabled());
+}
+
+// The setting: whole minutes from 1 to 60, else the default of 10.
+TEST(DownloadTimeLimit, TheSettingInMinutes) {
+  const std::pair<const char*, int> cases[] = {{nullptr, 10}, {"3", 3}, {"60", 60}, {"61", 10},
+                                               {"0", 10},     {"-5", 10}, {"2.5", 10}, {"x", 10}};
+  for (const auto& [value, minutes] : cases) {
+    if (value)
+      setenv(app::kDownloadMinutesEnv, value, 1);
+    else
+      unsetenv(app::kDownloadMinutesEnv);
+    EXPECT_EQ(app::DownloadTimeLimit(), std::chrono::minutes(minutes)) << (value ? value : "unset");
+  }
+  unsetenv(app::kDownloadMinutesEnv);
+  EXPECT_EQ(ht::StringToUtf8(app::DownloadTooLongText(std::chrono::minutes(10))),
+            "Загрузка товаров не завершилась за 10 мин.");
+  EXPECT_EQ(ht::StringToUtf8(app::DownloadTooLongText(std::chrono::seconds(61))),
+            "Загрузка товаров не завершилась за 2 мин.");
 }
 
 TEST_F(Download, OzonProducts) {
