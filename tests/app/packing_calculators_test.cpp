@@ -89,7 +89,7 @@ TEST_F(BoxCalc, TableAndFractions) {
   EXPECT_NE(html.find("<td>Паллет на 100 шт.:</td>"), std::string::npos) << html;
 }
 
-// Exact fits always fit: a box side of 20 to 200 cm (300 for the height) and
+// Exact fits always fit: a box side of 20 to 200 cm (300 along XBoxZ) and
 // goods whose size divides it, on each axis of the calculator's main orientation
 // (length along XBoxX, width along XBoxZ, height along XBoxY) with the other two
 // axes exact as well. The calculator works in tenths, which are not exact in
