@@ -8,14 +8,10 @@ namespace app {
 
 namespace {
 
-QString Q(StringView S) {
-  return ht::ToQString(S);
-}
-
 // A message box that shows its text as it is: a server's answer in an error
 // ("<h1>...</h1><img src=...>") is never read as rich text.
 int Run(QWidget* Parent, QMessageBox::Icon Icon, StringView Text, QMessageBox::StandardButtons Buttons) {
-  QMessageBox box(Icon, QStringLiteral("Quorvine"), Q(DialogText(Text)), Buttons, Parent);
+  QMessageBox box(Icon, QStringLiteral("Quorvine"), ht::ToQString(DialogText(Text)), Buttons, Parent);
   box.setTextFormat(Qt::PlainText);
   return box.exec();
 }
