@@ -53,7 +53,7 @@ void BM_Download10000Cards(benchmark::State& state) {
     api.ContentURL = fake.UrlU();
     api.ProcessProducts(
         [&](std::span<const ht::Variant> Row) { return app::WBGoodsRow(*goods, Row, &index); });
-    goods->SortbyAttr(u"name", true);
+    app::SortGoods(*goods, index);
     cards += 10000;
     if (goods->Count() != 20000) state.SkipWithError("wrong label count");
   }

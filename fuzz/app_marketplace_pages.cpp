@@ -19,28 +19,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       std::string_view(reinterpret_cast<const char*>(Data), Size), ht::TTextDecodeRules{});
   {
     auto goods = ht::THtXMLNode::Create(u"<wb:goods/>");
+    app::TGoodsIndex index(*goods);
     try {
-      const app::TWBAPI::TPageCursor c = app::TWBAPI::HandlePage(
-          text, [&](std::span<const ht::Variant> Row) { return app::WBGoodsRow(*goods, Row); });
+      const app::TWBAPI::TPageCursor c = app::TWBAPI::HandlePage(text, [&](std::span<const ht::Variant> Row) {
+        return app::WBGoodsRow(*goods, Row, &index);
+      });
       (void)app::TWBAPI::NextPageBody(c.NmID, c.UpdatedAt);
     } catch (const ht::Exception&) {
     }
-    goods->SortbyAttr(u"name", true);
+    app::SortGoods(*goods, index);
     for (int32_t i = 0; i < goods->Count(); ++i)
       (void)app::PhotoNameAllowed(goods->GetNode(i)->GetAttribute(u"barcode"));
     (void)goods->Code();
   }
   {
     auto goods = ht::THtXMLNode::Create(u"<ozon:goods/>");
+    app::TGoodsIndex index(*goods);
     try {
       ht::String last;
       app::TOzonAPI::HandlePage(
-          text, [&](std::span<const ht::Variant> Row) { return app::OzonGoodsRow(*goods, Row); },
+          text, [&](std::span<const ht::Variant> Row) { return app::OzonGoodsRow(*goods, Row, &index); },
           last);
       (void)app::TOzonAPI::PageBody(last);
     } catch (const ht::Exception&) {
     }
-    goods->SortbyAttr(u"name", true);
+    app::SortGoods(*goods, index);
     (void)goods->Code();
   }
   try {

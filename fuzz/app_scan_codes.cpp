@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     const TBoxTotals t = BoxTotals(*box);
     if (open) Check(t.Count == inBox);
-    Check(t.Weight >= 0 && t.Volume >= 0);
-    Check(t.Weight <= float(inBox) * 0.25f + 0.01f * float(t.Kinds + 1));
+    Check(t.Grams >= 0 && t.Cm3 >= 0);
+    Check(t.Grams <= int64_t(inBox) * 250);  // exact: the sums are whole grams
   }
   Check(supplied == counted);
   return 0;

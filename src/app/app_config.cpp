@@ -37,6 +37,25 @@ struct TFd {
   }
 };
 
+// The outermost element the text leaves open (empty when every element it opens
+// is closed): the reader takes a text that ends early as if it ended there, so a
+// cut file would load as half a configuration. Mismatched end tags are the
+// reader's own error already.
+String UnclosedElement(String Text) {
+  THtmlParser p(std::move(Text), true);
+  p.SetCaseSensitive(true);
+  std::vector<String> open;
+  while (p.NextItem()) {
+    if (p.TagType != THTMLTokenType::htIdent) continue;
+    if (p.IsCloseTag) {
+      if (!open.empty()) open.pop_back();
+    } else if (!p.TagClosed) {
+      open.emplace_back(p.Tag.Text());
+    }
+  }
+  return open.empty() ? String() : open.back();
+}
+
 }  // namespace
 
 String ChooseDataFolder(const std::vector<String>& Args, StringView EnvValue,
@@ -78,8 +97,15 @@ TConfigLoad LoadConfig(StringView Root, StringView Now) {
     return r;
   }
   try {
-    auto c = THtXMLNode::CreateFromFile(file);
+    const std::string bytes = LoadFileToRaw(file);
+    auto c = std::make_unique<THtXMLNode>();
+    c->LoadFromBytes(bytes);
     if (c->Tag() != u"config") throw EHtXML(u"The root element of config.xml is not config");
+    // Only a file read to its end is the configuration: one cut short (an
+    // element left open) is set aside like one that does not parse.
+    const String open = UnclosedElement(THtXMLNode::StreamtoText(bytes, THtmlEncoding::heDefault));
+    if (!open.empty())
+      throw EHtXML(u"config.xml ends before the element " + open + u" is closed");
     r.Config = std::move(c);
     r.Existed = true;
     return r;

@@ -7,8 +7,10 @@
 //
 // config.xml is created with the mode 0600 (it may hold API keys) and every save
 // replaces it atomically, as UTF-8 after a byte-order mark. A file that does not
-// parse is renamed "config.xml.bad-<date-time>" so that nothing is lost, and the
-// application starts from "<config/>" with the parser's message to show.
+// parse, or parses only in part (it ends with an element still open), is renamed
+// "config.xml.bad-<date-time>" so that nothing is lost, and the application
+// starts from "<config/>" with the parser's message to show: only a file read
+// whole is ever written back.
 #pragma once
 
 #include <array>
@@ -46,8 +48,9 @@ struct TConfigLoad {
   String Error;                        // the parser's message when it did not parse
   String BadFile;                      // where the unparsable file went
 };
-// Reads Root + "config.xml". Missing: "<config/>", Existed false. Unparsable (or not
-// a `config` root): the file is renamed beside itself, "<config/>", Error set.
+// Reads Root + "config.xml". Missing: "<config/>", Existed false. Unparsable, cut
+// short or not a `config` root: the file is renamed beside itself, "<config/>",
+// Error set.
 TConfigLoad LoadConfig(StringView Root, StringView Now);
 
 // Writes Config to Root + "config.xml" (mode 0600 when created, atomic replace).

@@ -5,7 +5,7 @@
 #include <Qt3DExtras/QCuboidMesh>
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QForwardRenderer>
-#include <Qt3DExtras/QText2DEntity>
+#include <Qt3DExtras/QPlaneMesh>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QCamera>
 #include <Qt3DRender/QDirectionalLight>
@@ -14,6 +14,7 @@
 #include <Qt3DRender/QSpotLight>
 #include <Qt3DRender/QTexture>
 #include <QEasingCurve>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/string.h"
@@ -43,16 +45,16 @@ QVector3D V(const TVec3& v) {
   return QVector3D(float(v.X), float(v.Y), float(v.Z));
 }
 
-// A turn as laid out (degrees about X, Y, Z) as a quaternion, read as the camera
-// rig reads turns (box3d_view_model.h): left-handed, Z first, then X, then Y.
-QQuaternion Turn(const TVec3& t) {
-  return QQuaternion::fromAxisAndAngle(0, 1, 0, float(-t.Y)) *
-         QQuaternion::fromAxisAndAngle(1, 0, 0, float(-t.X)) *
-         QQuaternion::fromAxisAndAngle(0, 0, 1, float(-t.Z));
-}
-
-QVector3D Direction(const TVec3& t) {
-  return Turn(t).rotatedVector(QVector3D(0, 0, 1));
+// Where a light turned as laid out shines: its +Z axis under the turns' own
+// rotation matrices (about Z, then X, then Y, each by the angle as given). The
+// camera rig reads the same turns through the camera's half roll; a light has
+// none, so its turns are not negated (negated, every light shone away from the
+// scene and the lower front boxes stood in the dark).
+QVector3D LightDirection(const TVec3& t) {
+  const QQuaternion q = QQuaternion::fromAxisAndAngle(0, 1, 0, float(t.Y)) *
+                        QQuaternion::fromAxisAndAngle(1, 0, 0, float(t.X)) *
+                        QQuaternion::fromAxisAndAngle(0, 0, 1, float(t.Z));
+  return q.rotatedVector(QVector3D(0, 0, 1));
 }
 
 // The textures of the form are ours to choose: a cardboard box with a band of
@@ -74,6 +76,26 @@ QImage TexturePicture(bool Pallet) {
   return img;
 }
 
+// The face of a box of Width x Height (scene units) with its size text: the
+// box texture with the text across its middle, black. Qt 3D's own 3D text needs
+// distance-field glyphs, which the software OpenGL of a machine without a
+// graphics card does not draw; a face picture draws wherever textures do.
+QImage TextFacePicture(const QString& Text, double Width, double Height) {
+  const int w = 256;
+  const int h = std::clamp(int(std::lround(w * Height / std::max(Width, 0.01))), 32, 1024);
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.drawImage(QRect(0, 0, w, h), TexturePicture(false));
+  QFont f(QStringLiteral("Arial"));
+  f.setBold(true);
+  f.setPixelSize(std::max(8, std::min(h / 3, w / 4)));
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, Text);
+  p.end();
+  return img.mirrored(true, false);
+}
+
 Qt3DRender::QAbstractTexture* FileTexture(const QString& File, Qt3DCore::QNode* Parent) {
   auto* t = new Qt3DRender::QTexture2D(Parent);
   auto* i = new Qt3DRender::QTextureImage(t);
@@ -93,6 +115,16 @@ Qt3DExtras::QDiffuseSpecularMaterial* Material(Qt3DRender::QAbstractTexture* Tex
   return m;
 }
 
+// 673 pixels wide and as high as its tab lets it, up to 434: the tab's page is
+// a little lower than that in this window (its tab bar and frame take more), and
+// a view taller than its page is cut at the bottom.
+void FixSize(QWidget* W) {
+  W->setFixedWidth(673);
+  W->setMinimumHeight(380);
+  W->setMaximumHeight(434);
+  W->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
 bool PlatformDraws() {
   const QString p = QGuiApplication::platformName();
   return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
@@ -104,14 +136,14 @@ TBox3dView::TBox3dView(const TCameraRig& ARig, float BoxShininess, QWidget* Pare
     : QObject(Parent), Rig(ARig) {
   if (!PlatformDraws()) {
     FWidget = new QWidget(Parent);
-    FWidget->setFixedSize(673, 434);
+    FixSize(FWidget);
     return;
   }
   if (qEnvironmentVariableIsEmpty("QT3D_RENDERER")) qputenv("QT3D_RENDERER", "opengl");
   FWindow = new Qt3DExtras::Qt3DWindow();
   FWindow->defaultFrameGraph()->setClearColor(QColor(0xf2, 0xf2, 0xf2));
   FWidget = QWidget::createWindowContainer(FWindow, Parent);
-  FWidget->setFixedSize(673, 434);
+  FixSize(FWidget);
   FWindow->installEventFilter(this);
 
   // The capture node above the forward renderer.
@@ -128,16 +160,16 @@ TBox3dView::TBox3dView(const TCameraRig& ARig, float BoxShininess, QWidget* Pare
     e->addComponent(L);
   };
   auto* s1 = new Qt3DRender::QSpotLight();
-  s1->setLocalDirection(Direction({45, 120, 0}));
+  s1->setLocalDirection(LightDirection({45, 120, 0}));
   s1->setCutOffAngle(60);
   s1->setIntensity(0.7f);
   light(s1, {-20, 15, 10});
   auto* s2 = new Qt3DRender::QSpotLight();
-  s2->setLocalDirection(Direction({20, 0, 0}));
+  s2->setLocalDirection(LightDirection({20, 0, 0}));
   s2->setIntensity(0.5f);
   light(s2, {0, 5, -20});
   auto* d = new Qt3DRender::QDirectionalLight();
-  d->setWorldDirection(Direction({90, 0, 90}));
+  d->setWorldDirection(LightDirection({90, 0, 90}));
   d->setIntensity(0.6f);
   light(d, {0, 20, 0});
   auto* p = new Qt3DRender::QPointLight();
@@ -155,6 +187,20 @@ TBox3dView::TBox3dView(const TCameraRig& ARig, float BoxShininess, QWidget* Pare
                                                       0.1f, 1000.0f);
   UpdateCamera();
   FWindow->setRootEntity(FRoot);
+}
+
+Qt3DExtras::QDiffuseSpecularMaterial* TBox3dView::TextMaterial(const QString& Text, double Width,
+                                                                 double Height) {
+  const QString key = Text + QStringLiteral("|%1|%2").arg(Width).arg(Height);
+  auto it = FTextMaterials.find(key);
+  if (it != FTextMaterials.end()) return it->second;
+  const QString file =
+      FFolder.filePath(QStringLiteral("text-%1.png").arg(qsizetype(FTextMaterials.size())));
+  TextFacePicture(Text, Width, Height).save(file);
+  auto* m = Material(FileTexture(file, FRoot), QColor(0x20, 0x20, 0x20), FBoxMaterial->shininess(),
+                     FRoot);
+  FTextMaterials.emplace(key, m);
+  return m;
 }
 
 TBox3dView::~TBox3dView() {
@@ -200,20 +246,25 @@ void TBox3dView::Show(std::vector<TSceneCube> Cubes, const ht::String& GoodsPict
   }
   Qt3DExtras::QDiffuseSpecularMaterial* boxMaterial = FBoxMaterial;
   if (!GoodsPicture.empty() && QFileInfo::exists(Q(GoodsPicture))) {
-    if (!FGoodsMaterial) {
-      FGoodsTexture = new Qt3DRender::QTexture2D(FRoot);
-      FGoodsMaterial = Material(FGoodsTexture, QColor(0x20, 0x20, 0x20),
-                                FBoxMaterial->shininess(), FRoot);
+    // A texture of its own each time: a texture whose picture is swapped for
+    // another (of the same file, too) drew every piece black from the second
+    // calculation on. The picture is copied first, so that a photo replaced by
+    // a download meanwhile is read afresh.
+    const QString copy = FFolder.filePath(QStringLiteral("goods-%1.png").arg(++FGoodsPictures));
+    QImage photo(Q(GoodsPicture));
+    if (!photo.isNull() && photo.save(copy)) {
+      Qt3DRender::QAbstractTexture* texture = FileTexture(copy, FRoot);
+      if (!FGoodsMaterial)
+        FGoodsMaterial =
+            Material(texture, QColor(0x20, 0x20, 0x20), FBoxMaterial->shininess(), FRoot);
+      else
+        FGoodsMaterial->setDiffuse(QVariant::fromValue(texture));
+      delete FGoodsTexture;
+      if (!FGoodsFile.isEmpty()) QFile::remove(FGoodsFile);
+      FGoodsTexture = texture;
+      FGoodsFile = copy;
+      boxMaterial = FGoodsMaterial;
     }
-    for (Qt3DRender::QAbstractTextureImage* i : FGoodsTexture->textureImages()) {
-      FGoodsTexture->removeTextureImage(i);
-      delete i;
-    }
-    auto* img = new Qt3DRender::QTextureImage(FGoodsTexture);
-    img->setSource(QUrl::fromLocalFile(Q(GoodsPicture)));
-    img->setMirrored(false);
-    FGoodsTexture->addTextureImage(img);
-    boxMaterial = FGoodsMaterial;
   }
   FDrops = new QParallelAnimationGroup(this);
   for (const TSceneCube& c : Scene) {
@@ -229,27 +280,28 @@ void TBox3dView::Show(std::vector<TSceneCube> Cubes, const ht::String& GoodsPict
     e->addComponent(c.Base ? FPalletMaterial : boxMaterial);
     FCubes.push_back(e);
     for (const TSceneText& s : c.Texts) {
-      // The texts' glyphs grow along -Y of their own frame as laid out: a half
-      // turn about X puts them upright. The text is centred on its position and
-      // spans most of the face it stands on.
-      auto* frame = new Qt3DCore::QEntity(e);
-      auto* ft = new Qt3DCore::QTransform(frame);
-      ft->setTranslation(V(s.Position));
-      ft->setRotation(Turn(s.Turn) * QQuaternion::fromAxisAndAngle(1, 0, 0, 180));
-      const double face = s.FontSize < 0.5 ? c.Size.X : c.Size.Z;
-      ft->setScale(float(0.6 * face * 1.5 / 100));
-      frame->addComponent(ft);
-      auto* text = new Qt3DExtras::QText2DEntity(frame);
-      QFont font(QStringLiteral("Arial"));
-      font.setPointSizeF(12);
-      text->setFont(font);
-      text->setColor(Qt::black);
-      text->setText(Q(s.Text));
-      text->setWidth(100);
-      text->setHeight(20);
-      auto* tt = new Qt3DCore::QTransform(text);
-      tt->setTranslation(QVector3D(-50, -10, 0));
-      text->addComponent(tt);
+      // A size text is a picture of its face laid over the face it stands on,
+      // just outside the cube so that it wins the depth test: the front text
+      // (the small font) on the near face across X, the side text on the face
+      // across Z that the camera sees. The layout's numbers are a left-handed
+      // scene's, which a right-handed renderer draws mirrored: the side the
+      // layout puts at -X shows at +X, and the pictures are drawn mirrored.
+      const bool front = s.FontSize < 0.5;
+      const double w = front ? c.Size.X : c.Size.Z;
+      auto* face = new Qt3DCore::QEntity(e);
+      auto* mesh = new Qt3DExtras::QPlaneMesh(face);
+      mesh->setWidth(float(w));
+      mesh->setHeight(float(c.Size.Y));
+      auto* ft = new Qt3DCore::QTransform(face);
+      ft->setTranslation(front ? QVector3D(0, 0, float(-c.Size.Z / 2 - 0.01))
+                               : QVector3D(float(c.Size.X / 2 + 0.01), 0, 0));
+      // The plane lies in XZ facing +Y with its picture's top towards -Z: stood
+      // up to face -Z (front) or -X (side), the picture upright.
+      const QQuaternion up = QQuaternion::fromAxisAndAngle(1, 0, 0, -90);
+      ft->setRotation(front ? up : QQuaternion::fromAxisAndAngle(0, 1, 0, -90) * up);
+      face->addComponent(mesh);
+      face->addComponent(ft);
+      face->addComponent(TextMaterial(Q(s.Text), w, c.Size.Y));
       ++FTextCount;
     }
     if (c.Base) continue;

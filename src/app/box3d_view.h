@@ -1,5 +1,5 @@
-// One 3D view of the calculators: a Qt 3D window in a widget container, 673 x
-// 434, with the four lights of the form, a camera in its rig (box3d_view_model.h),
+// One 3D view of the calculators: a Qt 3D window in a widget container, 673
+// wide and as high as its tab (434 at most), with the four lights of the form, a camera in its rig (box3d_view_model.h),
 // textured cubes that drop into place and the size texts of the pallet boxes.
 // The mouse turns the rig and the wheel moves the camera. Where the platform has
 // no OpenGL (the offscreen platform of the unit tests) the view keeps its scene
@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "app/box3d_view_model.h"
@@ -64,7 +65,7 @@ class TBox3dView : public QObject {
   void Capture(std::function<void(QImage)> Done);
   // The drops still running (0 once every cube has landed).
   int RunningDrops() const;
-  // The size texts shown (for tests): one per text entity.
+  // The size texts shown (for tests): one per text face.
   int TextCount() const { return FTextCount; }
 
  protected:
@@ -78,6 +79,12 @@ class TBox3dView : public QObject {
   Qt3DExtras::QDiffuseSpecularMaterial *FBoxMaterial = nullptr, *FGoodsMaterial = nullptr,
                                        *FPalletMaterial = nullptr;
   Qt3DRender::QAbstractTexture* FGoodsTexture = nullptr;
+  QString FGoodsFile;
+  int FGoodsPictures = 0;
+  // The materials of the size texts' faces, one a text and face size.
+  std::map<QString, Qt3DExtras::QDiffuseSpecularMaterial*> FTextMaterials;
+  Qt3DExtras::QDiffuseSpecularMaterial* TextMaterial(const QString& Text, double Width,
+                                                     double Height);
   std::vector<Qt3DCore::QEntity*> FCubes;
   QParallelAnimationGroup* FDrops = nullptr;
   int FTextCount = 0;

@@ -108,10 +108,11 @@ String BoxLabelHtml(THtXMLNode& ScanTotal, int32_t BoxNumber, TDateTime Now, int
   THtReportDocument report;
   report.Parse(kBoxLabelTemplate);
   double weight = 0, count = 0;
-  THtSQL::FromXML(ScanTotal, u"select sum(weight), sum(count) from data")
+  // The lines' exact grams, not their kilograms rounded for the list.
+  THtSQL::FromXML(ScanTotal, u"select sum(grams), sum(count) from data")
       ->ForEach([&](std::span<const Variant> Row) {
         if (Row.size() >= 2) {
-          if (!Row[0].IsEmptyOrNull()) weight = Row[0].AsDouble();
+          if (!Row[0].IsEmptyOrNull()) weight = Row[0].AsDouble() / 1000;
           if (!Row[1].IsEmptyOrNull()) count = Row[1].AsDouble();
         }
         return false;

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <filesystem>
 #include <QComboBox>
 #include <QDateTime>
@@ -129,8 +130,10 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
       FClock(std::move(Options.Clock)),
       FEngine(Options.Engine ? Options.Engine : &MainEngineConfig()) {
   setObjectName(QStringLiteral("Form4"));
+  DownloadLimit = DownloadTimeLimit();
   setWindowTitle(QStringLiteral("Quorvine v1.01"));
-  setFixedSize(992, 460);
+  setFixedSize(kClientSize);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   FPrinterNames = Options.Printers ? Options.Printers() : InstalledPrinters();
   if (!FOpenUrl)
     FOpenUrl = [](StringView Url) { QDesktopServices::openUrl(QUrl(Q(Url))); };
@@ -193,6 +196,17 @@ void TForm4::closeEvent(QCloseEvent* Event) {
   StopTemplateFetch();
   if (!FDestroyed) Guard([this] { FormDestroy(); });
   Event->accept();
+}
+
+void TForm4::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  // The fixed size is only a hint to a window manager; without one (or with one
+  // that does not honour it) a resize reaches the window anyway, and at any other
+  // size the fixed 3D views cover the inputs beside them. The window goes back.
+  if (isWindow() && size() != kClientSize)
+    QTimer::singleShot(0, this, [this] {
+      if (isWindow() && size() != kClientSize) resize(kClientSize);
+    });
 }
 
 void TForm4::Guard(const std::function<void()>& Handler) {
@@ -779,6 +793,7 @@ void TForm4::StartDownload(bool WB) {
   SaveConfig();
   FDownload = TGoodsDownload::Prepare(WB ? TMarketplaceKind::mkWB : TMarketplaceKind::mkOzon,
                                       *Config, Root, key, WB ? String() : S(OzonSellerID->text()));
+  FDownload->TimeLimit = DownloadLimit;
   QPushButton* button = WB ? GetWBGoodsBtn : GetOzonGoodsBtn;
   QProgressBar* indicator = WB ? WBIndicator : OzonIndicator;
   GetWBGoodsBtn->setEnabled(false);
@@ -887,6 +902,7 @@ void TForm4::BuildTemplatesTab() {
   TemplatesIndicator->setValue(0);
   TemplatesIndicator->setTextVisible(false);
   TemplatesIndicator->setFixedSize(120, 12);
+  TemplatesIndicator->hide();  // shown while a fetch runs, over the empty gallery
   stack->addWidget(TemplatesIndicator, 0, 0, Qt::AlignCenter);
   v->addLayout(stack, 1);
   connect(Edit3, &QLineEdit::textChanged, this, [this] { Guard([this] { Edit3ChangeTracking(); }); });
@@ -908,6 +924,7 @@ void TForm4::LoadTemplates() {
   const String url = TemplateLibraryURL();
   if (url.empty()) return;  // no library set: nothing is asked for
   TemplatesIndicator->setRange(0, 0);
+  TemplatesIndicator->show();
   FTemplateFetch = std::make_shared<TTemplateFetch>();
   FTemplateFetch->URL = url;
   FTemplateFetch->OnFinish = [this](TTemplateFetch& F) { Guard([&] { TemplatesFetched(F); }); };

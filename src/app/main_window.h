@@ -5,8 +5,10 @@
 // every control's objectName is its name.
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,6 +70,9 @@ struct TForm4Options {
   std::function<ht::TDateTime()> Clock;
 };
 
+// The window's client area: fixed, single border.
+inline const QSize kClientSize{992, 460};
+
 // The style sheet of the window's template list views.
 extern const char16_t* const kListStyles;
 
@@ -85,6 +90,8 @@ class TForm4 : public QWidget {
   std::unique_ptr<THtXMLNode> LabelTemplates;
   bool DisableUpdate = false;
   bool IsLoading = false;
+  // The most a goods download may take (DownloadTimeLimit, read at start).
+  std::chrono::milliseconds DownloadLimit{};
   int32_t PalletIndex = 1;
   int32_t BoxIndex = 0;
   bool BoxOpened = false;
@@ -205,6 +212,8 @@ class TForm4 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Any other size is taken back to the fixed one.
+  void resizeEvent(QResizeEvent* Event) override;
   // Digits typed on the scan tab's panels, lists and buttons go to ScanEdit.
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QRunnable>
 #include <QThreadPool>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -57,6 +60,47 @@ void TGoodsIndex::Add(StringView Barcode, THtXMLNode* Label) {
   FMap.emplace(String(Barcode), Label);
 }
 
+void TGoodsIndex::Given(THtXMLNode* Label) {
+  FRanks.emplace(Label, int64_t(FRanks.size()));
+}
+
+int64_t TGoodsIndex::Rank(const THtXMLNode* Label) const {
+  const auto it = FRanks.find(Label);
+  return it == FRanks.end() ? -1 : it->second;
+}
+
+void SortGoods(THtXMLNode& Goods, const TGoodsIndex& Index) {
+  THtNodeList* list = Goods.ChildNodeList();
+  if (!list || list->Count() < 2) return;
+  struct TKey {
+    THtNode* Node;
+    String Name;
+    int64_t Rank;
+  };
+  std::vector<TKey> keys;
+  keys.reserve(size_t(list->Count()));
+  for (THtNode* n : *list) {
+    const int64_t r = Index.Rank(static_cast<const THtXMLNode*>(n));
+    keys.push_back({n, n->GetAttribute(u"name"), r < 0 ? INT64_MAX : r});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const TKey& A, const TKey& B) {
+    const int c = A.Name.compare(B.Name);
+    return c != 0 ? c < 0 : A.Rank < B.Rank;
+  });
+  // The order applied by exchanges, each node brought to its place once.
+  std::unordered_map<const THtNode*, int32_t> at;
+  for (int32_t i = 0; i < list->Count(); ++i) at[list->Items()[size_t(i)]] = i;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    THtNode* want = keys[size_t(i)].Node;
+    const int32_t j = at[want];
+    if (j == i) continue;
+    THtNode* there = list->Items()[size_t(i)];
+    list->Exchange(i, j);
+    at[there] = j;
+    at[want] = i;
+  }
+}
+
 namespace {
 
 THtXMLNode* FindLabel(THtXMLNode& Goods, StringView Barcode, TGoodsIndex* Index) {
@@ -88,6 +132,7 @@ bool WBGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row, TGoodsIndex* In
       label->SetAttr(u"size", tech);
       label->SetAttr(u"orientation", u"0");
     }
+    if (Index) Index->Given(label);
     RefreshLabel(*label, u"wb", Row);
   }
   return true;
@@ -106,6 +151,7 @@ bool OzonGoodsRow(THtXMLNode& Goods, std::span<const Variant> Row, TGoodsIndex* 
     label->SetAttr(u"color", RowText(Row[10]));
     label->SetAttr(u"orientation", u"0");
   }
+  if (Index) Index->Given(label);
   RefreshLabel(*label, u"ozon", Row);
   return true;
 }
@@ -163,25 +209,42 @@ void TGoodsDownload::Drop() {
   OnFinish = nullptr;
 }
 
+std::chrono::minutes DownloadTimeLimit() {
+  const char* v = std::getenv(kDownloadMinutesEnv);
+  int32_t minutes = 0;
+  if (v && TryStrToInt(Utf8ToString(v), minutes) && minutes >= 1 && minutes <= 60)
+    return std::chrono::minutes(minutes);
+  return std::chrono::minutes(10);
+}
+
+String DownloadTooLongText(std::chrono::milliseconds Limit) {
+  const int64_t minutes = std::max<int64_t>(1, (Limit.count() + 59999) / 60000);
+  return u"Загрузка товаров не завершилась за " + IntToStr(minutes) + u" мин.";
+}
+
 void TGoodsDownload::Run() {
   try {
     THtXMLNode& goods = *Goods;
     TGoodsIndex index(goods);
+    const auto deadline = std::chrono::steady_clock::now() + TimeLimit;
     if (Kind == TMarketplaceKind::mkWB) {
       TWBAPI api(1, nullptr, Key);
       api.Client->Cancel = &Cancel;
+      api.Client->Http.Deadline = deadline;
       api.ProcessProducts([&](std::span<const Variant> Row) { return WBGoodsRow(goods, Row, &index); });
     } else {
       TOzonAPI api(1, nullptr, Key, ClientID);
       api.Client->Cancel = &Cancel;
+      api.Client->Http.Deadline = deadline;
       api.ProcessProducts(
           [&](std::span<const Variant> Row) { return OzonGoodsRow(goods, Row, &index); });
     }
-    goods.SortbyAttr(u"name", true);
+    SortGoods(goods, index);
     std::filesystem::create_directories(FileNameToPath(PhotoFolder));
 
     THtInetClient http;
     http.AbortFlag = &Cancel;
+    http.Deadline = deadline;
     http.MaxResponseSize = kMaxPhotoBytes;
     const int32_t n = goods.Count();
     for (int32_t i = 0; i < n && !Cancel.load(); ++i) {
@@ -200,6 +263,8 @@ void TGoodsDownload::Run() {
           SaveBytesAtomically(PhotoFolder + u"/" + barcode + u".jpg",
                               std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                bytes.size()));
+      } catch (const ht::EHtInetDeadline&) {
+        throw;
       } catch (const std::exception&) {
         // A photo that cannot be fetched or written is skipped.
       }
@@ -208,6 +273,9 @@ void TGoodsDownload::Run() {
       Failed = true;
       Error = u"Operation aborted";
     }
+  } catch (const ht::EHtInetDeadline&) {
+    Failed = true;
+    Error = DownloadTooLongText(TimeLimit);
   } catch (const Exception& e) {
     Failed = true;
     Error = e.Message();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -48,10 +49,18 @@ class TGoodsIndex {
   explicit TGoodsIndex(THtXMLNode& Goods);
   THtXMLNode* Find(StringView Barcode) const;
   void Add(StringView Barcode, THtXMLNode* Label);
+  // The labels the rows gave, in the order they came (a card's sizes in the
+  // card's order); the rank of a label not given is -1.
+  void Given(THtXMLNode* Label);
+  int64_t Rank(const THtXMLNode* Label) const;
 
  private:
   std::unordered_map<String, THtXMLNode*> FMap;
+  std::unordered_map<const THtXMLNode*, int64_t> FRanks;
 };
+// Sorts the labels by name, stably: labels of one name (a card's sizes) keep the
+// order the rows gave them in, before the labels no row gave, which keep theirs.
+void SortGoods(THtXMLNode& Goods, const TGoodsIndex& Index);
 bool WBGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row, TGoodsIndex* Index = nullptr);
 bool OzonGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row,
                   TGoodsIndex* Index = nullptr);
@@ -61,6 +70,16 @@ bool OzonGoodsRow(THtXMLNode& Goods, std::span<const ht::Variant> Row,
 bool PhotoNameAllowed(StringView Barcode);
 // The most a photo may weigh.
 inline constexpr int64_t kMaxPhotoBytes = int64_t(20) << 20;
+
+// The most a whole download (the goods pages and the photos) may take: the
+// setting QUORVINE_DOWNLOAD_MINUTES in whole minutes (1 to 60), else 10 minutes.
+// A server that keeps sending a byte now and then never reaches the idle limit
+// of a request; this one ends the download all the same.
+inline constexpr char kDownloadMinutesEnv[] = "QUORVINE_DOWNLOAD_MINUTES";
+std::chrono::minutes DownloadTimeLimit();
+// The window's error when a download ran out of Limit: "Загрузка товаров не
+// завершилась за 10 мин." (the minutes rounded up).
+String DownloadTooLongText(std::chrono::milliseconds Limit);
 
 // Makes posted work run in the Qt event loop (once; needs the application).
 void InstallQtMainThreadDispatcher();
@@ -73,6 +92,10 @@ class TGoodsDownload : public std::enable_shared_from_this<TGoodsDownload> {
   String Key;                         // as typed (Ozon: the memo's text)
   String ClientID;
   String PhotoFolder;  // Root + "images/wb" or "images/ozon"
+  // From the start of Run to the end of the last photo (Prepare sets the
+  // setting's; tests shorten it). Past it the download fails and the live goods
+  // stay as they were.
+  std::chrono::milliseconds TimeLimit{DownloadTimeLimit()};
   std::atomic<bool> Cancel{false};
   // Set by the task, read by the finishing step. A failure may have an empty
   // message (an error answer without "detail"), so Failed tells, not Error.

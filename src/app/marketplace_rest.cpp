@@ -1,5 +1,6 @@
 #include "app/marketplace_rest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -164,7 +165,10 @@ void TRESTRequest::Execute() {
       if (FClient->OnRetryWait) {
         FClient->OnRetryWait(wait);
       } else {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+        // The wait ends at the client's deadline too; the next request then fails.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+        if (http.Deadline != std::chrono::steady_clock::time_point{})
+          until = std::min(until, http.Deadline);
         while (std::chrono::steady_clock::now() < until) {
           if (FClient->Cancel && FClient->Cancel->load()) break;
           std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -11,8 +11,11 @@ namespace app {
 
 using namespace ht;
 
+// The card's own members are read as attribute paths ("/@imtID"): a page none of
+// whose cards has one gives its empty value, where a column name no row holds
+// fails the whole select.
 const char16_t* const kWBCardSelect =
-    u"select \"nmID\", \"imtID\", \"vendorCode\", \"title\", \"dimensions/@length\", "
+    u"select \"/@nmID\", \"/@imtID\", \"/@vendorCode\", \"/@title\", \"dimensions/@length\", "
     u"\"dimensions/@width\", \"dimensions/@height\", "
     u"\"characteristics/object[@id='88952']/@value\", \"sizes/object/skus/value\", "
     u"\"photos/object/@tm\", \"characteristics/object[@id='14177449']/value/value\", "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/base/fast_string.h"
 
@@ -12,6 +13,18 @@ namespace {
 // double arithmetic, stored back as a float
 inline float Sub(float A, float B) {
   return float(double(A) - double(B));
+}
+
+// The share of a box's extent by which room may fall short of it and still hold
+// it. Lengths of tenths are not exact in floats (five 0.6f make more than 3.0f),
+// so an exact fit could lose its last row or layer; a ten-thousandth of the
+// extent is far above those errors and far below a real shortfall (a millimetre
+// of a 60 cm box is a six-hundredth).
+constexpr double kFitSlack = 1e-4;
+
+// Room holds a box of extent Need along one axis.
+inline bool Holds(double Room, double Need) {
+  return Room >= Need - std::fabs(Need) * kFitSlack;
 }
 
 }  // namespace
@@ -44,7 +57,7 @@ bool TBox3d::FitInto(const TBox3d& C) const {
                                                        {C.DZ, C.DX, C.DY},
                                                        {C.DZ, C.DY, C.DX}}};
   for (const auto& o : orders)
-    if (o[0] >= DX && o[1] >= DY && o[2] >= DZ) return true;
+    if (Holds(o[0], DX) && Holds(o[1], DY) && Holds(o[2], DZ)) return true;
   return false;
 }
 
@@ -119,33 +132,39 @@ void TBox3dContainer::FillGrid(const TBox3d& ARange, float BX, float BY, float B
                                int32_t MaxCount) {
   Space = ASpace;
   const double maxX = ARange.MaxX(), maxY = ARange.MaxY(), maxZ = ARange.MaxZ();
+  // The n-th column, row and layer start n steps from the near corner (a sum of
+  // n float steps would drift).
+  const auto at = [](float Start, int64_t N, float Step) {
+    return float(double(Start) + double(N) * double(Step));
+  };
   float x = ARange.X, y = ARange.Y, z = ARange.Z;
   bool full = Count() >= MaxCount;
   // A row or layer that places nothing places nothing at any later position
   // either (the inner loops do not depend on it): the loop ends there, where with
-  // a step of 0 (or one too small to move a float) it would never end.
-  z = ARange.Z;
-  while (!full && maxZ >= double(z) + BZ) {
+  // a step of 0 it would never end.
+  for (int64_t k = 0; !full && Holds(maxZ - double(z), BZ);) {
     const int32_t layerStart = Count();
     y = ARange.Y;
-    while (!full && maxY >= double(y) + BY) {
+    for (int64_t j = 0; !full && Holds(maxY - double(y), BY);) {
       const int32_t rowStart = Count();
       x = ARange.X;
-      while (!full && maxX >= double(x) + BX) {
+      for (int64_t i = 0; !full && Holds(maxX - double(x), BX);) {
         Add(TBox3d::Create(x, y, z, BX, BY, BZ));
         full = Count() >= MaxCount;
-        if (!full) x = float(double(x) + BX);
+        if (!full) x = at(ARange.X, ++i, BX);
       }
       if (Count() == rowStart) break;
-      if (!full) y = float(double(y) + BY);
+      if (!full) y = at(ARange.Y, ++j, BY);
     }
     if (Count() == layerStart) break;
-    if (!full) z = float(double(z) + BZ);
+    if (!full) z = at(ARange.Z, ++k, BZ);
   }
   if (Count() == 0) return;
-  TBox3d s1 = TBox3d::Create(x, ARange.Y, ARange.Z, Sub(ARange.MaxX(), x), ARange.DY, ARange.DZ);
-  TBox3d s2 = TBox3d::Create(ARange.X, y, ARange.Z, ARange.DX, Sub(ARange.MaxY(), y), ARange.DZ);
-  TBox3d s3 = TBox3d::Create(ARange.X, ARange.Y, z, ARange.DX, ARange.DY, Sub(ARange.MaxZ(), z));
+  // A last column that fitted by the slack leaves no room beyond it.
+  const auto rest = [](float Max, float From) { return std::max(0.0f, Sub(Max, From)); };
+  TBox3d s1 = TBox3d::Create(x, ARange.Y, ARange.Z, rest(ARange.MaxX(), x), ARange.DY, ARange.DZ);
+  TBox3d s2 = TBox3d::Create(ARange.X, y, ARange.Z, ARange.DX, rest(ARange.MaxY(), y), ARange.DZ);
+  TBox3d s3 = TBox3d::Create(ARange.X, ARange.Y, z, ARange.DX, ARange.DY, rest(ARange.MaxZ(), z));
   int64_t remaining = int64_t(MaxCount) - Count();
   if (remaining <= 0) return;
   TBox3dContainer scratch;

@@ -4,8 +4,10 @@
 // range between two box sizes, and the JSON form the 3D views read.
 //
 // Plain values without Qt. Coordinates are 32-bit floats; every computation is
-// done in double precision and its result stored back as a float, so that the
-// counts come out as the calculators have always given them.
+// done in double precision and its result stored back as a float. A box fits
+// where the room falls short of its extent by no more than a ten-thousandth of
+// that extent, so that an exact fit of lengths in tenths (not exact in floats)
+// always fits.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,8 @@ struct TBox3d {
   void SetMaxZ(float V);
   // The boxes overlap on all three axes; touching faces count as overlapping.
   bool Crossed(const TBox3d& B) const;
-  // This box fits the extents of AContainer in at least one of the six orientations.
+  // This box fits the extents of AContainer in at least one of the six
+  // orientations (within the slack above).
   bool FitInto(const TBox3d& AContainer) const;
   // Shrinks this box along its longest axis so that it leaves B.
   void Exclude(const TBox3d& B);

@@ -42,6 +42,14 @@ constexpr const char16_t* kGoodsCardTemplate =
     u"<b>{{size}}</b></p><p>Артикул: <b>{{vendorcode}}</b></p><p>{{weight}} г. &nbsp; {{length}} "
     u"x {{width}} x {{height}} см.</p>";
 
+// The goods card beside the 3D view: the photo at its left, the fields beside
+// it, so that the card, the inputs, the buttons and the result table all fit the
+// column without scroll bars.
+constexpr const char16_t* kGoodsCardStyles =
+    u"body{margin:4px;font-family:'Segoe UI';font-size:8pt}p{margin:0 0 2px 0}"
+    u"p:first-child{float:left;margin:0 8px 0 0}p:first-child img{width:auto;max-width:80px;max-height:100px}"
+    u".name{font-weight:bold;color:navy}h3{text-align:center;color:gray;font-size:10pt}";
+
 QDoubleSpinBox* NumberBox(QWidget* Parent, const char* Name, double Min, double Max,
                           double Value) {
   auto* b = new QDoubleSpinBox(Parent);
@@ -152,11 +160,12 @@ void TForm4::BuildBoxTab() {
   BoxGood = new THtPanel(TabItem3, FEngine);
   BoxGood->setObjectName(QStringLiteral("BoxGood"));
   BoxGood->setFocusPolicy(Qt::NoFocus);
-  BoxGood->setMinimumHeight(120);
+  BoxGood->SetStyles(kGoodsCardStyles);
+  BoxGood->setFixedHeight(112);
   BoxGood->OnGetImage = [this](THtDocument*, StringView Url, TElement*) {
     return LabelsOldGetImage(Url);
   };
-  right->addWidget(BoxGood, 1);
+  right->addWidget(BoxGood);
   auto* g = new QGridLayout;
   g->addWidget(new QLabel(QStringLiteral("Короб"), TabItem3), 0, 0);
   XBoxX = NumberBox(TabItem3, "XBoxX", 20, 200, 60);

@@ -1,7 +1,9 @@
 #include "app/supply_assembly.h"
 
+#include "core/base/math.h"
 #include "core/base/str_utils.h"
 #include "core/values/float_format.h"
+#include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
 
 namespace app {
@@ -23,12 +25,26 @@ THtXMLNode* XmlChild(const THtXMLNode& N, int32_t I) {
   return dynamic_cast<THtXMLNode*>(N.GetNode(I));
 }
 
-// Kilograms of a label's grams and litres of its centimetres.
-double LabelKg(const THtXMLNode& L) {
-  return L.GetAttrF(u"weight") / 1000;
+// One piece of a label: its whole grams and its cubic centimetres.
+int64_t LabelGrams(const THtXMLNode& L) {
+  return RoundHalfEven(L.GetAttrF(u"weight"));
 }
-double LabelLitres(const THtXMLNode& L) {
-  return L.GetAttrF(u"length") * L.GetAttrF(u"width") * L.GetAttrF(u"height") / 1000;
+double LabelCm3(const THtXMLNode& L) {
+  return L.GetAttrF(u"length") * L.GetAttrF(u"width") * L.GetAttrF(u"height");
+}
+
+int64_t ItemGrams(const THtXMLNode& Item) {
+  int64_t g = 0;
+  TryStrToInt64(Item.GetAttribute(u"grams"), g);
+  return g;
+}
+
+// The line's sums, kept exact, and their kilograms and litres for the list.
+void SetLineSums(THtXMLNode& Item, int64_t Grams, double Cm3) {
+  Item.SetAttr(u"grams", IntToStr(Grams));
+  Item.SetAttr(u"cm3", FloatToStr(Cm3, FormatSettings::Invariant()));
+  Item.SetAttrF(u"weight", double(Grams) / 1000);
+  Item.SetAttrF(u"volume", Cm3 / 1000);
 }
 
 }  // namespace
@@ -69,8 +85,7 @@ THtXMLNode* CountGoods(THtXMLNode& ScanTotal, const THtXMLNode& Label, bool& New
     int32_t count = 0;
     TryStrToInt(item->GetAttribute(u"count"), count);
     item->SetAttr(u"count", IntToStr(int64_t(count) + 1));
-    item->SetAttrF(u"weight", item->GetAttrF(u"weight") + LabelKg(Label));
-    item->SetAttrF(u"volume", item->GetAttrF(u"volume") + LabelLitres(Label));
+    SetLineSums(*item, ItemGrams(*item) + LabelGrams(Label), item->GetAttrF(u"cm3") + LabelCm3(Label));
     New = false;
     return item;
   }
@@ -78,8 +93,7 @@ THtXMLNode* CountGoods(THtXMLNode& ScanTotal, const THtXMLNode& Label, bool& New
   item->Assign(&Label);
   item->SetTag(u"item");
   item->SetAttr(u"count", u"1");
-  item->SetAttrF(u"weight", LabelKg(Label));
-  item->SetAttrF(u"volume", LabelLitres(Label));
+  SetLineSums(*item, LabelGrams(Label), LabelCm3(Label));
   New = true;
   return item;
 }
@@ -99,6 +113,9 @@ THtXMLNode* CountUnknown(THtXMLNode& ScanTotal, bool& New) {
   item->SetAttr(u"name", u"Код не найден");
   item->SetAttr(u"style", u"color:red");
   item->SetAttr(u"count", u"1");
+  // No weight, but the column the box label sums: a box of unknown codes only
+  // has it too.
+  item->SetAttr(u"grams", u"0");
   New = true;
   return item;
 }
@@ -115,8 +132,8 @@ TBoxTotals BoxTotals(const THtXMLNode& ScanTotal) {
     int32_t count = 0;
     TryStrToInt(item->GetAttribute(u"count"), count);
     t.Count += count;
-    t.Weight += float(item->GetAttrF(u"weight"));
-    t.Volume += float(item->GetAttrF(u"volume"));
+    t.Grams += ItemGrams(*item);
+    t.Cm3 += item->GetAttrF(u"cm3");
     ++t.Kinds;
   }
   return t;
@@ -128,8 +145,8 @@ THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal, S
   String name(Heading);
   if (t.Unknown) box->SetAttr(u"style", u"color:red");
   box->SetAttr(u"count", IntToStr(t.Count));
-  box->SetAttr(u"weight", FormatFloat(u"0.##", double(t.Weight)));
-  box->SetAttr(u"volume", FormatFloat(u"0.###", double(t.Volume / 1000)));
+  box->SetAttr(u"weight", FormatFloat(u"0.##", double(t.Grams) / 1000));
+  box->SetAttr(u"volume", FormatFloat(u"0.###", t.Cm3 / 1e6));
   if (t.Kinds > 1) {
     name += u" микс (" + IntToStr(t.Kinds) + u")";
     if (box->GetAttribute(u"style").empty()) box->SetAttr(u"style", u"color:navy");

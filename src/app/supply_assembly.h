@@ -3,8 +3,10 @@
 // closed box (SupplyTotal). The window's tab "Проверка" drives these.
 //
 // Box items: an `item` per goods kind, copying the goods label, with `count`,
-// `weight` (kilograms) and `volume` (litres) written "0.##" with a point; an
-// unknown code counts on the red line of barcode "0". A supply line: `name` (the
+// `weight` (kilograms) and `volume` (litres) written "0.##" with a point; the
+// sums themselves are kept exact beside them, `grams` (whole grams of every
+// piece) and `cm3` (cubic centimetres), so that rounding for the list never adds
+// up. An unknown code counts on the red line of barcode "0". A supply line: `name` (the
 // box heading, " микс (N)" after it for N > 1 kinds), `count`, `weight` "0.##"
 // and `volume` in cubic metres "0.###" in the process's number format, `style`
 // "color:red" with unknown codes, else "color:navy" when mixed.
@@ -45,11 +47,12 @@ THtXMLNode* CountGoods(THtXMLNode& ScanTotal, const THtXMLNode& Label, bool& New
 // Counts one unknown code on the line of barcode "0".
 THtXMLNode* CountUnknown(THtXMLNode& ScanTotal, bool& New);
 
-// The totals of a box's items: pieces, kilograms and litres of the known goods
-// (summed in 32-bit floats), goods kinds and whether unknown codes were scanned.
+// The totals of a box's items: pieces, grams and cubic centimetres of the known
+// goods, goods kinds and whether unknown codes were scanned.
 struct TBoxTotals {
   int64_t Count = 0;
-  float Weight = 0, Volume = 0;
+  int64_t Grams = 0;
+  double Cm3 = 0;
   int32_t Kinds = 0;
   bool Unknown = false;
 };

@@ -223,7 +223,6 @@ void TForm4::ScanEditKeyDown() {
       if (CloseBox->isEnabled()) CloseBoxClick();
       return;
     case TScanCommand::scNewPallet:
-      if (ScanTotal->Count() > 0 && NewBox->isEnabled()) NewBoxClick();
       if (NewPallet->isEnabled()) NewPalletClick();
       return;
     case TScanCommand::scNone:
@@ -264,6 +263,15 @@ void TForm4::CloseBoxClick() {
 }
 
 void TForm4::NewPalletClick() {
+  // A box holding scans is closed first, its label printed, as "Закрыть короб"
+  // closes it (without a printer it stays open and the pallet does not change).
+  if (BoxOpened && ScanTotal->Count() > 0) {
+    CloseBoxClick();
+    if (BoxOpened) return;
+  }
+  // The new pallet starts with its first box open: an empty open box goes on
+  // as that box, else one is opened (no box open would leave no button to open one).
+  if (!BoxOpened) NewBoxClick();
   ++PalletIndex;
   BoxIndex = 1;
   UpdateBoxHeading();

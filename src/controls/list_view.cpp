@@ -176,8 +176,25 @@ void THtListview::UpdateItem(THtXMLNode* ANode) {
   auto* e = static_cast<TElement*>(ANode->TagObject);
   auto it = FBound.find(e);
   if (it == FBound.end() || it->second != ANode) throw EAssertionFailed(u"Assertion failure");
-  e->SetOuterHTML(THtTemplate::RenderTemplate(FTemplate.Text(), ANode, false));
-  FSearchText.erase(e);
+  // The same bracket as adding and deleting one: the list is laid out again and
+  // repainted at once (a count that changes must show without a mouse move).
+  BeginUpdate();
+  try {
+    e->SetOuterHTML(THtTemplate::RenderTemplate(FTemplate.Text(), ANode, false));
+    FSearchText.erase(e);
+    // The new outer HTML keeps the item's selection.
+    if (e == FSelected) e->AddClass(u"selected");
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  // And the filter, read from the item as it now is.
+  if (!FFilter.empty() && FUpdateCounter == 0 && Doc()) {
+    FilterItem(e, UnicodeLower(FFilter));
+    Doc()->Refresh();
+    viewport()->update();
+  }
 }
 
 void THtListview::DeleteItem(TElement* AItem) {
@@ -229,26 +246,28 @@ void THtListview::SetFilter(StringView Value) {
   if (FUpdateCounter != 0) return;
   if (!FItems) return;
   const String f = UnicodeLower(Value);
-  for (int32_t i = 0; i < FItems->GetCount(); ++i) {
-    auto* e = static_cast<TElement*>(FItems->GetNode(i));
-    if (f.empty()) {
-      e->RemoveClass(u"hide");
-      continue;
-    }
-    auto it = FSearchText.find(e);
-    if (it == FSearchText.end()) {
-      // A hidden item has no inner text: it counts as shown while it is read.
-      if (TElementStyle* s = e->Style()) s->SetDisplay(TDisplayStyle::dsInline);
-      it = FSearchText.emplace(e, UnicodeLower(e->GetInnerText())).first;
-    }
-    if (it->second.find(f) != String::npos)
-      e->RemoveClass(u"hide");
-    else
-      e->AddClass(u"hide");
-  }
+  for (int32_t i = 0; i < FItems->GetCount(); ++i)
+    FilterItem(static_cast<TElement*>(FItems->GetNode(i)), f);
   if (Doc()) Doc()->Refresh();
   UpdateContentBounds();
   viewport()->update();
+}
+
+void THtListview::FilterItem(TElement* E, const String& LowerFilter) {
+  if (LowerFilter.empty()) {
+    E->RemoveClass(u"hide");
+    return;
+  }
+  auto it = FSearchText.find(E);
+  if (it == FSearchText.end()) {
+    // A hidden item has no inner text: it counts as shown while it is read.
+    if (TElementStyle* s = E->Style()) s->SetDisplay(TDisplayStyle::dsInline);
+    it = FSearchText.emplace(E, UnicodeLower(E->GetInnerText())).first;
+  }
+  if (it->second.find(LowerFilter) != String::npos)
+    E->RemoveClass(u"hide");
+  else
+    E->AddClass(u"hide");
 }
 
 bool THtListview::Selectable(TElement* E) {

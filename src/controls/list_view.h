@@ -44,6 +44,8 @@ class THtListview : public THtPanel {
 
   void Load(THtXMLNode* ASource);
   TElement* AddItem(THtXMLNode* ANode);
+  // Renders the node's item again inside an update bracket (laid out and
+  // repainted at once); the item stays selected and filtered as it was.
   void UpdateItem(THtXMLNode* ANode);
   void DeleteItem(TElement* AItem);
   void DeleteItem(THtXMLNode* ANode);
@@ -79,6 +81,8 @@ class THtListview : public THtPanel {
   // current source's children.
   void UnbindAll();
   void Changed();
+  // Hides the item unless its text holds the (lower-cased) filter.
+  void FilterItem(TElement* E, const String& LowerFilter);
   static bool Selectable(TElement* E);
 
   std::shared_ptr<IHtNodeList> FItems;

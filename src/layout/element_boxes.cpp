@@ -280,9 +280,13 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
     run->Bidi = THtTextRunBidi::bdNeutral;
     run->Flags.include(F::trfBreakBefore);
     run->Flags.include(F::trfBreakAfter);
-    // A floated or block-level replaced box is a run of that kind, not an
-    // inline atom (a floated inline-block still floats).
-    if ((s && s->Float() != TFloat::fNone) || !IsInlineLevelDisplay(DisplayOf(this)))
+    // A floated, absolutely positioned or block-level replaced box is a run of
+    // that kind, not an inline atom (a floated inline-block still floats; an
+    // absolute picture adds nothing to its line, whatever its display).
+    const TElementPosition pos = s ? s->Position() : TElementPosition::epStatic;
+    if ((s && s->Float() != TFloat::fNone) || !IsInlineLevelDisplay(DisplayOf(this)) ||
+        pos == TElementPosition::epAbsolute || pos == TElementPosition::epFixed ||
+        pos == TElementPosition::epRunning)
       run->UpdateFlags();
     OuterRect.Right = OuterRect.Left + run->LogicalWidth;
     OuterRect.Bottom = OuterRect.Top + run->LogicalHeight;

@@ -68,8 +68,7 @@ TEST(ConfigFile, MissingStartsEmpty) {
 
 TEST(ConfigFile, UnparsableFileIsKeptBesideAndReported) {
   const std::string root = NewFolder("bad");
-  // No element at all, another root, an empty file (the reader recovers from
-  // unclosed elements, which a crash in the middle of a save cannot leave).
+  // No element at all, another root, an empty file.
   for (const char* bad : {"not xml at all", "<other><wb/></other>", "\xEF\xBB\xBF"}) {
     SCOPED_TRACE(bad);
     fs::remove_all(root);
@@ -86,6 +85,43 @@ TEST(ConfigFile, UnparsableFileIsKeptBesideAndReported) {
     httest::TempFile("bad/config.xml", bad);
     EXPECT_EQ(U8(LoadConfig(U(root), u"20260101-120000").BadFile),
               root + "config.xml.bad-20260101-120000-2");
+  }
+}
+
+// A file cut short (a copy or a disk that stopped) parses as far as it goes: it
+// is set aside like one that does not parse, never read as half a configuration
+// that the next save would write back.
+TEST(ConfigFile, AFileCutShortIsKeptBesideAndReported) {
+  const std::string root = NewFolder("cut");
+  const std::string whole =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+      "<config printer=\"XPrinter\"><wb/><ozon/><wb:goods><label name=\"A\" barcode=\"1\"/>"
+      "<label name=\"B\" barcode=\"2\">text</label></wb:goods><ozon:goods><label name=\"C\"/>"
+      "</ozon:goods><pallet palletx=\"120\"/></config>\r\n";
+  const size_t inLabel = whole.find("barcode=\"2\"") + 4, afterLabel = whole.find("</wb:goods>"),
+               inText = whole.find("text") + 2, inEnd = whole.rfind("</config>") + 5;
+  for (const size_t cut : {inLabel, afterLabel, inText, whole.find("<pallet"), inEnd}) {
+    SCOPED_TRACE(cut);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string bytes = whole.substr(0, cut);
+    httest::TempFile("cut/config.xml", bytes);
+    TConfigLoad l = LoadConfig(U(root), u"20260101-120000");
+    EXPECT_FALSE(l.Existed);
+    EXPECT_NE(U8(l.Error).find("ends before the element"), std::string::npos) << U8(l.Error);
+    EXPECT_EQ(U8(l.Config->Code()), "<config/>");
+    EXPECT_EQ(httest::ReadFile(root + "config.xml.bad-20260101-120000"), bytes);
+    EXPECT_FALSE(fs::exists(root + "config.xml"));
+  }
+  // The whole file, and one whose root closes itself, load.
+  for (const std::string& ok : {whole, std::string("<config printer=\"x\"/>")}) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    httest::TempFile("cut/config.xml", ok);
+    TConfigLoad l = LoadConfig(U(root), u"20260101-120000");
+    EXPECT_TRUE(l.Existed) << U8(l.Error);
+    EXPECT_TRUE(l.Error.empty());
+    EXPECT_EQ(U8(l.Config->GetAttribute(u"printer")).size() > 0, true);
   }
 }
 
@@ -378,6 +414,49 @@ TEST(LabelPrintCommand, TheSampleTemplatePrintsOrdinaryGoods) {
     EXPECT_NE(out.find("overflow no"), std::string::npos) << out;
     EXPECT_NE(out.find("printed yes"), std::string::npos) << out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// htcli commands that start Qt print nothing of Qt's on a machine without a
+// login session: the driver gives Qt a private runtime folder (under $TMPDIR)
+// when XDG_RUNTIME_DIR is not set, and leaves a set one alone.
+TEST(HtcliStartUp, QtStartsQuietlyWithoutARuntimeFolder) {
+  const std::string tmp = NewFolder("runtime");
+  const std::string page = httest::TempFile("runtime/page.html", "<p>x</p>");
+  const std::string goods = httest::TempFile("runtime/goods.xml", "<goods><label name=\"a\"/></goods>");
+  const std::string item = httest::TempFile("runtime/item.html", "<div class=\"item\">{{name}}</div>");
+  // A Qt GUI application and a widget application.
+  for (const std::string& command :
+       {"label-png '" + page + "' 100 '" + tmp + "out.png'",
+        "listview '" + goods + "' '" + item + "' '" + tmp + "list.png'"}) {
+    SCOPED_TRACE(command);
+    int status = -1;
+    const std::string err = httest::RunCommand(
+        "env -u XDG_RUNTIME_DIR TMPDIR='" + tmp + "' " + httest::Htcli(command) + " 2>&1 >/dev/null",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+  }
+  struct stat st {};
+  const std::string dir = tmp + "htcli-runtime-" + std::to_string(::getuid());
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A runtime folder of the session's stays the one Qt is given.
+  const std::string own = tmp + "session/";
+  fs::create_directories(own);
+  ::chmod(own.c_str(), 0700);
+  fs::remove_all(dir);
+  int status = -1;
+  const std::string err = httest::RunCommand(
+      "env XDG_RUNTIME_DIR='" + own + "' TMPDIR='" + tmp + "' " +
+          httest::Htcli("label-png '" + page + "' 100 '" + tmp + "out.png' 2>&1 >/dev/null"),
+      &status);
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(fs::exists(dir));
 }
 
 }  // namespace

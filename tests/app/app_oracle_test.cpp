@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "app/app_fixture.h"
 #include "controls/list_view.h"
@@ -137,6 +139,44 @@ TEST(Keyring, WithoutOneTheKeyStaysInAnOwnerOnlyFile) {
   ASSERT_EQ(::stat((root + "config.xml").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_NE(httest::ReadFile(root + "config.xml").find("wb:key=\"FILEKEY-1\""), std::string::npos);
+}
+
+// The README's first label, step 2, run as written on a fresh home (no
+// Documents folder yet), then the program started there: it finds the template
+// and chooses it (its cp failed as written before: the folder did not exist).
+TEST(Readme, TheFirstLabelsCopyRunsOnAFreshHome) {
+  const std::string readme = httest::ReadFile(std::string(HT_SOURCE_DIR) + "/README.md");
+  const size_t section = readme.find("## Your first label");
+  ASSERT_NE(section, std::string::npos);
+  const size_t step = readme.find("\n2. ", section);
+  ASSERT_NE(step, std::string::npos);
+  const size_t open = readme.find("```sh\n", step), close = readme.find("```", open + 6);
+  ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+  std::string commands;
+  std::istringstream lines(readme.substr(open + 6, close - open - 6));
+  for (std::string line; std::getline(lines, line);)
+    commands += line.substr(line.find_first_not_of(' ') == std::string::npos ? line.size()
+                                                                              : line.find_first_not_of(' ')) +
+                "\n";
+  EXPECT_NE(commands.find("cp examples/templates/label-58x40.xml"), std::string::npos) << commands;
+  const std::string home = httest::TempDir() + "fresh-home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  const std::string script = httest::TempFile("readme-step2.sh", "set -e\n" + commands);
+  const std::string env = "env -u QUORVINE_DATA_DIR -u XDG_DOCUMENTS_DIR HOME='" + home +
+                          "' XDG_CONFIG_HOME='" + home + "/.config' QUORVINE_NO_KEYRING=1 ";
+  int status = -1;
+  std::string out = RunCommand("cd '" + std::string(HT_SOURCE_DIR) + "' && " + env + "bash '" +
+                                   script + "' 2>&1",
+                               &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(std::filesystem::exists(home + "/Documents/Quorvine/templates/label-58x40.xml"));
+  out = RunCommand(env + "QT_QPA_PLATFORM=offscreen '" + HT_QUORVINE + "' --screenshot '" + home +
+                       "/shot.png' 2>&1",
+                   &status);
+  EXPECT_EQ(status, 0) << out;
+  const std::string config = httest::ReadFile(home + "/Documents/Quorvine/config.xml");
+  EXPECT_NE(config.find("template=\"label-58x40\""), std::string::npos) << config;
 }
 
 TEST(Program, ShowsItsWindowUnderXvfb) {

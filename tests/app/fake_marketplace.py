@@ -26,6 +26,8 @@ A request no route matches gets 404 "no route". A RESPONSE holds:
   "truncate" N: Content-Length tells the whole body, N bytes are sent, the
              connection is closed
   "delay"    seconds to wait before answering
+  "drip"     seconds between the body's bytes: the body goes one byte at a time
+             (a connection that never falls silent and never ends in time)
 """
 import base64
 import gzip
@@ -129,6 +131,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(data[:int(cut)])
             self.wfile.flush()
             self.close_connection = True
+            return
+        if r.get("drip"):
+            try:
+                for i in range(len(data)):
+                    self.wfile.write(data[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(float(r["drip"]))
+            except OSError:
+                self.close_connection = True
             return
         self.wfile.write(data)
 

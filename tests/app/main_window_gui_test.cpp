@@ -1,7 +1,10 @@
 // The main window off screen: start on an empty data folder, config.xml on
 // closing, printers, the marketplace switch, links, and the label editor of the
 // tab "Печать" (search, button states, save, add, delete, template sizes).
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
 #include <QImage>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -13,6 +16,7 @@
 #include <fstream>
 
 #include "app/app_fixture.h"
+#include "app/box3d_view.h"
 #include "app/label_preview.h"
 #include "controls/html_label.h"
 #include "controls/list_view.h"
@@ -96,6 +100,98 @@ TEST_F(AppWindow, AnUnparsableConfigIsKeptAsideAndReported) {
   EXPECT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
   Close();
   EXPECT_TRUE(Read("config.xml").starts_with("\xEF\xBB\xBF"));
+}
+
+// A config.xml cut inside a label: the window says so and starts afresh; the
+// cut file is kept as it was, and closing writes none of its half back.
+TEST_F(AppWindow, AConfigCutShortIsKeptAsideAndNeverWrittenBack) {
+  const std::string cut =
+      "<config printer=\"XPrinter\"><wb:goods><label name=\"Футболка\" barcode=\"4600000000008\"/>"
+      "<label name=\"Шорты\" barc";
+  Write("config.xml", cut);
+  Open();
+  QApplication::processEvents();
+  ASSERT_EQ(Dialogs->Errors.size(), 1u);
+  EXPECT_NE(Dialogs->Errors[0].find("wb:goods"), std::string::npos) << Dialogs->Errors[0];
+  EXPECT_EQ(W->Goods->Count(), 0);
+  EXPECT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
+  Close();
+  EXPECT_EQ(Read("config.xml.bad-20260101-120000"), cut);
+  EXPECT_EQ(Read("config.xml").find("Футболка"), std::string::npos) << Read("config.xml");
+}
+
+// At the window's fixed size every control of every tab is visible and
+// reachable: inside its tab, at no less than its smallest size, over no other
+// control, every tab of the bar shown, and the goods card and the result tables
+// whole (at 800 x 600 the fixed 3D views covered the calculators' inputs; at the
+// fixed size the box tab's card and table needed scroll bars).
+TEST_F(AppWindow, EveryControlOfEveryTabIsReachableAtTheFixedSize) {
+  Write("config.xml",
+        "<config><wb:goods><label name=\"Кружка керамическая с длинным названием\" "
+        "barcode=\"2041234567890\" size=\"42\" vendorcode=\"MUG-20\" color=\"белый\" mp=\"wb\" "
+        "weight=\"250\" length=\"20\" width=\"20\" height=\"20\" orientation=\"0\"/></wb:goods></config>");
+  QImage photo(300, 400, QImage::Format_RGB32);
+  photo.fill(QColor(0x30, 0x80, 0xd0));
+  std::filesystem::create_directories(Root + "images/wb");
+  ASSERT_TRUE(photo.save(QString::fromStdString(Root + "images/wb/2041234567890.jpg"), "JPG"));
+  Open();
+  EXPECT_EQ(W->size(), QSize(992, 460));
+  W->Labels->SetSelected(W->Labels->GetItem(0));
+  QTabBar* bar = W->TabControl1->tabBar();
+  for (int i = 0; i < bar->count(); ++i)
+    EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << Str(bar->tabText(i));
+  for (int t = 0; t < W->TabControl1->count(); ++t) {
+    QWidget* page = W->TabControl1->widget(t);
+    SCOPED_TRACE(Str(W->TabControl1->tabText(t)));
+    W->TabControl1->setCurrentWidget(page);
+    if (page == W->TabItem3) {
+      W->TabItem3Click();
+      W->CalcBoxBtn->click();
+    }
+    if (page == W->TabItem5) W->Button2->click();
+    QApplication::processEvents();
+    W->grab();  // every panel laid out
+    // The controls: buttons, edits, number and combo boxes, captions, HTML
+    // panels and the 3D views, without the parts of one another.
+    std::vector<QWidget*> controls;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(page)) continue;
+      const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                           qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                           qobject_cast<QAbstractScrollArea*>(w) ||
+                           (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().isEmpty()) ||
+                           w == W->BoxView->Widget() || w == W->PalletView->Widget();
+      if (!control) continue;
+      bool part = false;
+      for (QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+        part |= qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+                qobject_cast<QAbstractScrollArea*>(p);
+      if (!part) controls.push_back(w);
+    }
+    EXPECT_GE(controls.size(), 4u);
+    std::vector<QRect> rects;
+    for (QWidget* c : controls) {
+      const QRect r(c->mapTo(page, QPoint(0, 0)), c->size());
+      rects.push_back(r);
+      EXPECT_TRUE(page->rect().contains(r)) << Str(c->objectName()) << " " << r.x() << "," << r.y();
+      if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractSpinBox*>(c)) {
+        EXPECT_GE(c->width(), c->minimumSizeHint().width()) << Str(c->objectName());
+      }
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j)
+        EXPECT_FALSE(rects[i].intersects(rects[j]))
+            << Str(controls[i]->objectName()) << " over " << Str(controls[j]->objectName());
+  }
+  // The card and the result tables show whole.
+  for (ht::THtPanel* p : {W->BoxGood, W->HtPanel3, W->PalletInfo}) {
+    W->TabControl1->setCurrentWidget(p->parentWidget());
+    QApplication::processEvents();
+    p->grab();
+    EXPECT_FALSE(p->verticalScrollBar()->isVisible()) << Str(p->objectName());
+  }
+  EXPECT_NE(U8(W->BoxGood->Doc()->InnerText()).find("Кружка"), std::string::npos);
+  EXPECT_NE(U8(W->HtPanel3->Doc()->InnerText()).find("Паллет на 100"), std::string::npos);
 }
 
 TEST_F(AppWindow, TheXPrinterIsChosenAndSavedAtOnce) {

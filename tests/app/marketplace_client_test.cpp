@@ -119,6 +119,32 @@ TEST(WBClient, TheCardRow) {
   EXPECT_NE(r[11].find("techSize=\"M\""), std::string::npos) << r[11];
 }
 
+// A card without a member the row reads: empty there, on a page where no card
+// has it (the select used to fail: "Field imtID not found in query tables") as
+// on a page where others have it.
+TEST(WBClient, ACardWithoutAMemberReadsItEmpty) {
+  const auto without = [](std::string Card, const std::string& Member) {
+    const size_t at = Card.find(",\"" + Member + "\":");
+    const size_t end = Card.find(',', at + 1);
+    return Card.erase(at, end - at);
+  };
+  const std::string a = WBCard(1, "A", {{"S", "111"}}), b = WBCard(2, "B", {{"M", "222"}});
+  for (const std::string member : {"imtID", "vendorCode", "title"}) {
+    SCOPED_TRACE(member);
+    for (const bool others : {false, true}) {
+      const std::string page = WBPage({without(a, member), others ? b : without(b, member)}, "2");
+      Rows.clear();
+      EXPECT_NO_THROW(app::TWBAPI::HandlePage(ht::Utf8ToString(page), Collect()));
+      ASSERT_EQ(Rows.size(), 2u);
+      const size_t col = member == "imtID" ? 1 : member == "vendorCode" ? 2 : 3;
+      EXPECT_EQ(Rows[0][col], "");
+      EXPECT_EQ(Rows[1][col], others ? (col == 1 ? "1002" : col == 2 ? "V2" : "B") : "");
+      EXPECT_EQ(Rows[0][0], "1");  // the rest reads as ever
+      EXPECT_EQ(Rows[1][8], "222");
+    }
+  }
+}
+
 struct ErrorCase {
   std::string Answer;
   std::string Message;

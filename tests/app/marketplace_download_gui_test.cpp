@@ -1,7 +1,11 @@
 // The goods downloads of the main window against the fake marketplace: labels
 // made and refreshed, sorting, photos and the progress caption, the busy state,
 // errors, a missing key and closing the window while a download runs.
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <cstdlib>
@@ -9,6 +13,8 @@
 
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
+#include "app/dialog_service.h"
+#include "app/marketplace_download.h"
 #include "app/marketplace_rest.h"
 #include "controls/list_view.h"
 #include "core/xml_json/xml_node.h"
@@ -52,6 +58,41 @@ struct Download : AppWindow {
   std::string A(ht::THtXMLNode* N, const char16_t* Name) { return U8(N->GetAttribute(Name)); }
 };
 
+// The sizes of a card keep the card's order, download after download and among
+// names that sort around them; a list of an earlier download in another order
+// takes the card's.
+TEST_F(Download, ACardsSizesKeepTheCardsOrder) {
+  const std::vector<std::string> sizes = {"XS", "S", "M", "L", "XL", "XXL", "3XL"};
+  std::vector<WBSize> card;
+  for (size_t i = 0; i < sizes.size(); ++i) card.push_back({sizes[i], std::to_string(700 + i)});
+  std::vector<std::string> cards = {WBCard(9, "Я последний", {{"0", "999"}}), WBCard(5, "Платье", card),
+                                    WBCard(1, "Аа первый", {{"0", "100"}}), WBCard(6, "Платье", {{"0", "800"}})};
+  for (int i = 0; i < 6; ++i)
+    cards.push_back(WBCard(20 + i, "Платье " + std::to_string(i), {{"0", std::to_string(900 + i)}}));
+  Serve({Route("POST", kWBPath, {JsonAnswer(WBPage(cards, "11")), JsonAnswer(WBPage(cards, "11"))})});
+  // Labels of an earlier download, in another order.
+  Write("config.xml",
+        "<config><wb:goods><label name=\"Платье\" barcode=\"703\" size=\"L\"/><label "
+        "name=\"Платье\" barcode=\"701\" size=\"S\"/></wb:goods></config>");
+  Open();
+  W->WBApiKey->setText("key-1");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Run(W->GetWBGoodsBtn);
+    EXPECT_TRUE(Dialogs->Errors.empty()) << (Dialogs->Errors.empty() ? "" : Dialogs->Errors[0]);
+    const auto l = Labels();
+    ASSERT_EQ(l.size(), 16u);
+    EXPECT_EQ(A(l[0], u"name"), "Аа первый");
+    std::vector<std::string> got;
+    for (size_t i = 1; i <= sizes.size() + 1; ++i) got.push_back(A(l[i], u"name") + " " + A(l[i], u"size"));
+    std::vector<std::string> want;
+    for (const std::string& s : sizes) want.push_back("Платье " + s);
+    want.push_back("Платье ");  // the other card of that name, after the first
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(A(l[15], u"name"), "Я последний");
+  }
+}
+
 TEST_F(Download, SizesBecomeLabelsSortedByName) {
   Serve({Route("POST", kWBPath,
                {JsonAnswer(WBPage({WBCard(1, "Шорты", {{"0", "111"}}),
@@ -63,12 +104,12 @@ TEST_F(Download, SizesBecomeLabelsSortedByName) {
   EXPECT_TRUE(Dialogs->Errors.empty()) << (Dialogs->Errors.empty() ? "" : Dialogs->Errors[0]);
   const auto l = Labels();
   ASSERT_EQ(l.size(), 3u);
-  // Sorted by name; labels of one name (one card's sizes) in any order.
+  // Sorted by name; labels of one name (one card's sizes) in the card's order.
   EXPECT_EQ(A(l[0], u"name"), "Футболка");
   EXPECT_EQ(A(l[1], u"name"), "Футболка");
   EXPECT_EQ(A(l[2], u"name"), "Шорты");
-  std::set<std::string> sizes = {A(l[0], u"size"), A(l[1], u"size")};
-  EXPECT_EQ(sizes, (std::set<std::string>{"M", "L"}));
+  EXPECT_EQ(A(l[0], u"size"), "M");
+  EXPECT_EQ(A(l[1], u"size"), "L");
   EXPECT_EQ(A(l[2], u"size"), "");
   EXPECT_EQ(A(l[2], u"barcode"), "111");
   for (auto* n : l) {
@@ -227,6 +268,95 @@ TEST_F(Download, AnErrorWithoutTextStillFails) {
   EXPECT_EQ(Dialogs->Errors, std::vector<std::string>{""});
   EXPECT_EQ(Labels().size(), 1u);
   EXPECT_TRUE(W->LastNotice.empty());
+}
+
+// A server's error page reaches the real message box as plain text, cut short:
+// its heading is not drawn and its picture not loaded.
+TEST_F(Download, AServersErrorPageShowsAsPlainText) {
+  const std::string page = "<h1 style=\\\"color:red\\\">Сбой</h1><img src=\\\"file:///tmp/x.png\\\">" +
+                           std::string(3000, 'x');
+  Serve({Route("POST", kWBPath, {"{\"status\":500,\"body\":\"" + page + "\"}"})});
+  Open();
+  app::SetDialogs(nullptr);  // the message boxes themselves
+  Dialogs = nullptr;
+  W->WBApiKey->setText("k");
+  // The box runs its own event loop: a timer looks at it from inside and closes it.
+  bool seen = false;
+  Qt::TextFormat format = Qt::AutoText, labelFormat = Qt::AutoText;
+  QString text;
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen) return;
+    seen = true;
+    format = box->textFormat();
+    if (const QLabel* l = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      labelFormat = l->textFormat();
+    text = box->text();
+    box->accept();
+  });
+  look.start();
+  QTest::mouseClick(W->GetWBGoodsBtn, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen && W->GetWBGoodsBtn->isEnabled() && !W->IsLoading; }, 20000));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(labelFormat, Qt::PlainText);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("<h1 style=\"color:red\">Сбой</h1><img"))) << text.left(80).toStdString();
+  EXPECT_EQ(text.size(), qsizetype(app::kDialogTextMax) + 1);
+  EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+  EXPECT_EQ(Labels().size(), 0u);
+}
+
+// Dialog texts are cut between characters, never inside a surrogate pair.
+TEST(DialogText, CutsLongTextsWhole) {
+  EXPECT_EQ(app::DialogText(u"short"), u"short");
+  const ht::String exact(app::kDialogTextMax, u'a');
+  EXPECT_EQ(app::DialogText(exact), exact);
+  // The last unit that fits is the first half of a pair: the pair goes whole.
+  ht::String pairs = u"a";
+  while (pairs.size() < app::kDialogTextMax + 10) pairs += u"\U0001F600";
+  const ht::String cut = app::DialogText(pairs);
+  EXPECT_EQ(cut.size(), app::kDialogTextMax);
+  EXPECT_EQ(cut.back(), u'\u2026');
+  EXPECT_FALSE(cut[cut.size() - 2] >= 0xD800 && cut[cut.size() - 2] <= 0xDBFF);
+}
+
+// A server that drips its answer a byte at a time never reaches the idle limit:
+// the download's own time limit ends it, says so, and leaves the list as it was.
+TEST_F(Download, ADownloadPastItsTimeLimitFailsAndKeepsTheGoods) {
+  Write("config.xml", "<config><wb/><ozon/><wb:goods><label name=\"old\" barcode=\"5\"/></wb:goods></config>");
+  Serve({Route("POST", kWBPath,
+               {"{\"json\":" + WBPage({WBCard(1, "new", {{"0", "1"}})}, "1") + ",\"drip\":0.5}"})});
+  Open();
+  W->DownloadLimit = std::chrono::milliseconds(1500);
+  W->WBApiKey->setText("k");
+  const auto start = std::chrono::steady_clock::now();
+  Run(W->GetWBGoodsBtn);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(Dialogs->Errors, std::vector<std::string>{"Загрузка товаров не завершилась за 1 мин."});
+  ASSERT_EQ(Labels().size(), 1u);
+  EXPECT_EQ(A(Labels()[0], u"name"), "old");
+  EXPECT_TRUE(W->LastNotice.empty());
+  EXPECT_TRUE(W->GetOzonGoodsBtn->isEnabled());
+}
+
+// The setting: whole minutes from 1 to 60, else the default of 10.
+TEST(DownloadTimeLimit, TheSettingInMinutes) {
+  const std::pair<const char*, int> cases[] = {{nullptr, 10}, {"3", 3}, {"60", 60}, {"61", 10},
+                                               {"0", 10},     {"-5", 10}, {"2.5", 10}, {"x", 10}};
+  for (const auto& [value, minutes] : cases) {
+    if (value)
+      setenv(app::kDownloadMinutesEnv, value, 1);
+    else
+      unsetenv(app::kDownloadMinutesEnv);
+    EXPECT_EQ(app::DownloadTimeLimit(), std::chrono::minutes(minutes)) << (value ? value : "unset");
+  }
+  unsetenv(app::kDownloadMinutesEnv);
+  EXPECT_EQ(ht::StringToUtf8(app::DownloadTooLongText(std::chrono::minutes(10))),
+            "Загрузка товаров не завершилась за 10 мин.");
+  EXPECT_EQ(ht::StringToUtf8(app::DownloadTooLongText(std::chrono::seconds(61))),
+            "Загрузка товаров не завершилась за 2 мин.");
 }
 
 TEST_F(Download, OzonProducts) {

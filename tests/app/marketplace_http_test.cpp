@@ -1,6 +1,6 @@
 // The HTTP layer of the marketplace clients against the fake marketplace: request
 // headers in order, any status with its body, response headers, gzip, cut bodies,
-// the abort flag, header values with line breaks, and the rules of base URLs.
+// the abort flag, the deadline of a dripping answer, header values with line breaks, and the rules of base URLs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@ namespace {
 
 using namespace httest;
 using ht::EHtInetAborted;
+using ht::EHtInetDeadline;
 using ht::EHtInetException;
 using ht::THtInetClient;
 
@@ -96,6 +97,29 @@ TEST(MarketplaceHttp, AbortFlagStopsAWaitingRequest) {
   // A set flag stops the next request before it is sent.
   EXPECT_THROW(c.Request("GET", fake.UrlU() + u"/slow", ""), EHtInetAborted);
   EXPECT_EQ(fake.Requests().size(), 1u);
+}
+
+// A server that drips a byte a second never falls silent for the idle limit;
+// the deadline ends the request, and a request after it is not sent.
+TEST(MarketplaceHttp, ADeadlineEndsADrippingAnswer) {
+  FakeMarketplace fake(
+      Scenario({Route("GET", "/drip", {"{\"body\":\"0123456789abcdef\",\"drip\":0.5}"})}));
+  THtInetClient c;
+  c.TimeOut = 1500;  // longer than the drip's pauses: the idle limit never ends it
+  const auto start = std::chrono::steady_clock::now();
+  c.Deadline = start + std::chrono::milliseconds(1200);
+  EXPECT_THROW(c.Request("GET", fake.UrlU() + u"/drip", ""), EHtInetDeadline);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(1200));
+  EXPECT_LT(took, std::chrono::milliseconds(3500));
+  EXPECT_THROW(c.Request("GET", fake.UrlU() + u"/drip", ""), EHtInetDeadline);
+  EXPECT_EQ(fake.Requests().size(), 1u);
+  // Without a deadline the same answer arrives whole.
+  THtInetClient patient;
+  patient.TimeOut = 1500;
+  FakeMarketplace quick(
+      Scenario({Route("GET", "/drip", {"{\"body\":\"0123\",\"drip\":0.2}"})}));
+  EXPECT_EQ(patient.Request("GET", quick.UrlU() + u"/drip", "").Body, "0123");
 }
 
 TEST(MarketplaceHttp, BaseUrlsAndTheirRules) {

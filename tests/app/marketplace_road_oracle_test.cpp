@@ -6,12 +6,17 @@
 // the three scanned into a box and the box closed: its totals are the goods'.
 // The template is a 58 x 40 mm one of the data folder, chosen in the combo box.
 // Screenshots of each step are kept in the test's working folder
-// (marketplace_road_N.png).
+// (marketplace_road_N.png), and of every tab at the window's fixed size
+// (seller_tab_N.png). Then the window as a seller meets it: a resize from outside
+// leaves it at 992 x 460; 20 scans of one code show "20" and 4.1 kg on screen at
+// once; "newpallet" with a filled box prints that box's label first; a config.xml
+// cut inside a label is kept aside and never overwritten.
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <regex>
 #include <sstream>
@@ -167,6 +172,131 @@ TEST_F(SellerRoad, FromTheKeyToTheBoxLabel) {
   EXPECT_NEAR(r.W, 58 * 72 / 25.4, 0.5);
   for (const char* word : {"Носки", "Футболка", "Шорты"})
     EXPECT_NE(r.Ocr.find(word), std::string::npos) << word << " in " << r.Ocr;
+}
+
+// The window's X geometry as xwininfo reads it ("W H").
+std::string XSize(QWidget* W) {
+  const std::string info =
+      RunCommand("xwininfo -id " + std::to_string(W->winId()) + " 2>/dev/null");
+  std::smatch w, h;
+  if (!std::regex_search(info, w, std::regex("Width: (\\d+)")) ||
+      !std::regex_search(info, h, std::regex("Height: (\\d+)")))
+    return info;
+  return w[1].str() + " " + h[1].str();
+}
+
+// What the X server shows of a widget (not a fresh paint of it).
+QImage OnScreen(QWidget* W) {
+  QApplication::processEvents();
+  QTest::qWait(150);
+  const QPoint at = W->mapTo(W->window(), QPoint(0, 0));
+  return W->screen()
+      ->grabWindow(W->window()->winId(), at.x(), at.y(), W->width(), W->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Goods of the scanning road: a mug of 205 g and a plate.
+const char kScanGoods[] =
+    "<config><wb:goods><label name=\"Кружка\" barcode=\"2000000002057\" weight=\"205\" "
+    "length=\"10\" width=\"10\" height=\"10\" mp=\"wb\" orientation=\"0\"/><label "
+    "name=\"Тарелка\" barcode=\"2000000003009\" weight=\"300\" mp=\"wb\" orientation=\"0\"/>"
+    "</wb:goods></config>";
+
+// The window at its fixed size: a resize request from outside leaves it at
+// 992 x 460; each tab as the X server shows it is kept as seller_tab_N.png.
+TEST_F(SellerRoad, TheWindowKeepsItsSizeAndShowsEveryTab) {
+  Write("config.xml", kScanGoods);
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  for (const char* size : {"800 600", "1920 1080"}) {
+    SCOPED_TRACE(size);
+    RunCommand("xdotool windowsize " + std::to_string(W->winId()) + " " + size);
+    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return W->size() == QSize(992, 460); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return XSize(W.get()) == "992 460"; }, 3000)) << XSize(W.get());
+  }
+  W->Labels->SetSelected(W->Labels->GetItem(0));
+  for (int t = 0; t < W->TabControl1->count(); ++t) {
+    W->TabControl1->setCurrentIndex(t);
+    if (W->TabControl1->currentWidget() == W->TabItem3) W->TabItem3Click();
+    const QImage shot = OnScreen(W.get());
+    EXPECT_EQ(shot.size(), QSize(992, 460));
+    shot.save(QString::fromStdString("seller_tab_" + std::to_string(t + 1) + ".png"));
+  }
+}
+
+// Scanning as a seller meets it: 20 scans of one code show "20" and 4.1 kg at
+// once (the line was not painted again until the pointer passed over it, and
+// the weight drifted to 4.2), the box label says so; "newpallet" with a filled
+// box prints that box's label first.
+TEST_F(SellerRoad, ScanningShowsWhatItCounts) {
+  Write("config.xml", kScanGoods);
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  W->LabelPrinterCombo->setCurrentIndex(0);
+  W->TabControl1->setCurrentWidget(W->TabItem2);
+  QTest::mouseMove(W->TabItem2, QPoint(1, 1));  // the pointer stays off the lists
+  const auto scan = [&](const std::string& Code) {
+    QTest::keyClicks(W->ScanEdit, QString::fromStdString(Code));
+    QTest::keyClick(W->ScanEdit, Qt::Key_Return);
+  };
+  scan("newbox");
+  scan("2000000002057");
+  ASSERT_EQ(W->ScanTotalPanel->Count(), 1);
+  (void)OnScreen(W->ScanTotalPanel);
+  for (int i = 1; i < 20; ++i) scan("2000000002057");
+  EXPECT_EQ(ht::StringToUtf8(W->ScanTotal->GetNode(0)->GetAttribute(u"count")), "20");
+  EXPECT_EQ(ht::StringToUtf8(W->ScanTotal->GetNode(0)->GetAttribute(u"weight")), "4.1");
+  // The screen shows what a fresh paint of the list shows.
+  const QImage screen = OnScreen(W->ScanTotalPanel);
+  const QImage paint = W->ScanTotalPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  screen.save("seller_scan_screen.png");
+  paint.save("seller_scan_paint.png");
+  EXPECT_EQ(screen, paint) << "the list on screen is not the list as it is";
+  EXPECT_NE(ht::StringToUtf8(W->ScanTotalPanel->Doc()->InnerText()).find("4.1 кг."), std::string::npos);
+  scan("closebox");
+  EXPECT_NE(ht::StringToUtf8(W->LastPrintHtml).find("20шт. 4"), std::string::npos);
+  EXPECT_NE(ht::StringToUtf8(W->LastPrintHtml).find("1кг."), std::string::npos)
+      << ht::StringToUtf8(W->LastPrintHtml);
+  ASSERT_EQ(Queue->WaitForPdfs(1).size(), 1u) << Queue->Log();
+
+  // A filled box and "newpallet": its label first, then pallet 2 with box 1 open.
+  scan("newbox");
+  scan("2000000003009");
+  scan("2000000002057");
+  scan("newpallet");
+  EXPECT_EQ(W->SupplyTotal->Count(), 2);
+  EXPECT_EQ(W->Label14->text().toStdString(), "Паллета #2 Короб #1");
+  EXPECT_TRUE(W->BoxOpened);
+  const std::vector<std::string> pdfs = Queue->WaitForPdfs(2);
+  ASSERT_EQ(pdfs.size(), 2u) << Queue->Log();
+  const TPageReading r = ReadPage(pdfs[1]);
+  for (const char* word : {"Тарелка", "Кружка"})
+    EXPECT_NE(r.Ocr.find(word), std::string::npos) << word << " in " << r.Ocr;
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+}
+
+// A config.xml cut inside a label is kept as config.xml.bad-* and never
+// overwritten: the window starts afresh and says why.
+TEST_F(SellerRoad, ACutConfigIsKeptAside) {
+  const std::string whole = Read("config.xml").empty() ? std::string(kScanGoods) : Read("config.xml");
+  const std::string cut = whole.substr(0, whole.find("name=\"Тарелка\"") + 8);
+  Write("config.xml", cut);
+  Open();
+  QApplication::processEvents();
+  ASSERT_EQ(Dialogs->Errors.size(), 1u);
+  EXPECT_EQ(W->Labels->Count(), 0);
+  Close();
+  int bad = 0;
+  for (const auto& e : std::filesystem::directory_iterator(Root)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("config.xml.bad-", 0) != 0) continue;
+    ++bad;
+    EXPECT_EQ(ReadFile(e.path().string()), cut);
+  }
+  EXPECT_EQ(bad, 1);
+  EXPECT_EQ(Read("config.xml").find("Кружка"), std::string::npos);
 }
 
 }  // namespace

@@ -89,6 +89,48 @@ TEST_F(BoxCalc, TableAndFractions) {
   EXPECT_NE(html.find("<td>Паллет на 100 шт.:</td>"), std::string::npos) << html;
 }
 
+// Exact fits always fit: a box side of 20 to 200 cm (300 along XBoxZ) and
+// goods whose size divides it, on each axis of the calculator's main orientation
+// (length along XBoxX, width along XBoxZ, height along XBoxY) with the other two
+// axes exact as well. The calculator works in tenths, which are not exact in
+// floats; a row or layer was lost in a third of these fits.
+TEST_F(BoxCalc, ExactFitsCountTheProductOfTheQuotients) {
+  struct Axis {
+    double TBoxCalcInput::*Side;
+    double TGoodsItem::*Goods;
+    int Max;
+  };
+  const Axis axes[] = {{&TBoxCalcInput::XBoxX, &TGoodsItem::Length, 200},
+                       {&TBoxCalcInput::XBoxZ, &TGoodsItem::Width, 300},
+                       {&TBoxCalcInput::XBoxY, &TGoodsItem::Height, 200}};
+  int fits = 0, wrong = 0;
+  for (const Axis& a : axes)
+    for (int side = 20; side <= a.Max; ++side)
+      for (int g = 1; g <= side; ++g) {
+        if (side % g != 0) continue;
+        // The other two axes: goods of 30 and 40 cm in sides of 30 and 40.
+        TBoxCalcInput in;
+        in.XBoxX = 30;
+        in.XBoxZ = 40;
+        in.XBoxY = 40;
+        in.Goods = {30, 40, 40, 0};
+        in.*a.Side = side;
+        in.Goods.*a.Goods = g;
+        const int64_t product = int64_t(in.XBoxX / in.Goods.Length) *
+                                int64_t(in.XBoxZ / in.Goods.Width) *
+                                int64_t(in.XBoxY / in.Goods.Height);
+        if (product > 128) continue;  // the calculator's limit
+        ++fits;
+        const int32_t n = CalcBox(in).PiecesPerBox;
+        if (n != product) {
+          ++wrong;
+          if (wrong <= 20) ADD_FAILURE() << side << " cm / " << g << " cm: " << n << " for " << product;
+        }
+      }
+  EXPECT_GT(fits, 2500);
+  EXPECT_EQ(wrong, 0) << "of " << fits;
+}
+
 TEST_F(BoxCalc, GoodsWithoutSizesAreBoundByTheLimit) {
   TBoxCalcInput in;
   const TBoxCalcResult r = CalcBox(in);

@@ -9,11 +9,16 @@ On the named cases the count must equal a memoised guillotine-cut brute force
 axis); over 500 seeded random cases the ratio of the count to that brute force is
 reported (it is not held to 1: the grid's leftover filling is a heuristic).
 
-Usage: packing_oracle.py HTCLI [named|random|split|all]
+Sizes of whole centimetres given in tenths, as the calculators pass them, are
+also counted against the same algorithm in exact arithmetic: an exact fit must
+fit though tenths are not exact in floats.
+
+Usage: packing_oracle.py HTCLI [named|random|split|tenths|all]
 Prints one line per failure and a summary; exits 1 on any failure.
 """
 
 import functools
+from fractions import Fraction
 import itertools
 import json
 import random
@@ -44,14 +49,15 @@ def check_answer(ans, rng, boxes):
                 or z + dz > rng[2] + EPS:
             errs.append("item %d %r outside the range %r" % (i, it, rng))
         for size, start, end in boxes:
-            if start <= i < end and sorted((dx, dy, dz)) != sorted(size):
+            if start <= i < end and any(abs(a - b) > EPS * max(1, b) for a, b in
+                                        zip(sorted((dx, dy, dz)), sorted(size))):
                 errs.append("item %d extents %r are not a turn of %r" % (i, (dx, dy, dz), size))
     for i, j in itertools.combinations(range(len(items)), 2):
         a, b = items[i], items[j]
-        ov = 1.0
-        for k in range(3):
-            ov *= max(0.0, min(a[k] + a[k + 3], b[k] + b[k + 3]) - max(a[k], b[k]))
-        if ov > EPS:
+        # Overlapping on every axis by more than float noise (sizes given in
+        # tenths come back a few millionths off).
+        if all(min(a[k] + a[k + 3], b[k] + b[k + 3]) - max(a[k], b[k]) >
+               EPS * max(1.0, min(a[k + 3], b[k + 3])) for k in range(3)):
             errs.append("items %d and %d overlap (%r, %r)" % (i, j, a, b))
             break
     return errs
@@ -203,6 +209,139 @@ def split_cases(htcli, count=100, seed=87):
     return fails
 
 
+class ExactFill:
+    """BestFill and FillGrid in exact rational arithmetic, as the records work
+    them out: what a count is when no length is rounded (the records keep
+    32-bit floats, in which tenths are not exact)."""
+
+    @staticmethod
+    def overlap(a1, a2, b1, b2):
+        return b1 <= a2 <= b2 or a1 <= b2 <= a2
+
+    @staticmethod
+    def crossed(a, b):
+        return all(ExactFill.overlap(a[k], a[k] + a[k + 3], b[k], b[k] + b[k + 3])
+                   for k in range(3))
+
+    @staticmethod
+    def fits(box, rng):
+        for o in ((3, 4, 5), (3, 5, 4), (4, 3, 5), (4, 5, 3), (5, 3, 4), (5, 4, 3)):
+            if all(rng[o[k]] >= box[k] for k in range(3)):
+                return True
+        return False
+
+    @staticmethod
+    def exclude(s, b):
+        if not ExactFill.crossed(s, b):
+            return s
+        s = list(s)
+        dx, dy, dz = s[3], s[4], s[5]
+        ax = 0 if dx > dy and dx > dz else (1 if dy > dz else 2)
+        p, d, bp, bd = s[ax], s[ax + 3], b[ax], b[ax + 3]
+        far = bp + bd
+        if p + d / 2 > far:
+            old_far = p + d
+            p = max(p, far)
+            d = old_far - p
+        else:
+            d = max(Fraction(0), bp - p)
+        s[ax], s[ax + 3] = p, d
+        return s
+
+    @staticmethod
+    def bounds(items):
+        lo = [min(it[k] for it in items) for k in range(3)]
+        hi = [max(it[k] + it[k + 3] for it in items) for k in range(3)]
+        return lo + [hi[k] - lo[k] for k in range(3)]
+
+    @staticmethod
+    def grid(rng, b, limit):
+        items = []
+        x, y, z = rng[0], rng[1], rng[2]
+        full = len(items) >= limit
+        while not full and rng[2] + rng[5] >= z + b[2]:
+            layer = len(items)
+            y = rng[1]
+            while not full and rng[1] + rng[4] >= y + b[1]:
+                row = len(items)
+                x = rng[0]
+                while not full and rng[0] + rng[3] >= x + b[0]:
+                    items.append([x, y, z, b[0], b[1], b[2]])
+                    full = len(items) >= limit
+                    if not full:
+                        x += b[0]
+                if len(items) == row:
+                    break
+                if not full:
+                    y += b[1]
+            if len(items) == layer:
+                break
+            if not full:
+                z += b[2]
+        if not items:
+            return items
+        s1 = [x, rng[1], rng[2], rng[0] + rng[3] - x, rng[4], rng[5]]
+        s2 = [rng[0], y, rng[2], rng[3], rng[1] + rng[4] - y, rng[5]]
+        s3 = [rng[0], rng[1], z, rng[3], rng[4], rng[2] + rng[5] - z]
+        remaining = limit - len(items)
+        if remaining <= 0:
+            return items
+        # Each slab in turn; the later ones leave the bounds of what the last filled.
+        scratch = [Fraction(0)] * 6
+        slabs = [s1, s2, s3]
+        for k in range(3):
+            got = ExactFill.best(slabs[k], b, remaining)
+            if got:
+                scratch = ExactFill.bounds(got)
+            remaining -= len(got)
+            items += got
+            if remaining <= 0:
+                break
+            for later in range(k + 1, 3):
+                slabs[later] = ExactFill.exclude(slabs[later], scratch)
+        return items
+
+    @staticmethod
+    def best(rng, b, limit):
+        if not ExactFill.fits([0, 0, 0] + list(b), rng):
+            return []
+        bx, by, bz = b
+        best = None
+        for o in ((bx, by, bz), (bx, bz, by), (by, bx, bz), (by, bz, bx), (bz, bx, by),
+                  (bz, by, bx)):
+            got = ExactFill.grid(rng, o, limit)
+            if best is None or len(got) > len(best):
+                best = got
+            if len(best) >= limit:
+                break
+        return best
+
+
+def tenths_cases(htcli, count=200, seed=88):
+    """Sizes in whole centimetres given in tenths, as the calculators give them:
+    the count must be the exact count, and an exact fit always fits."""
+    r = random.Random(seed)
+    cases = [((50, 30, 30), (24, 10, 6))]  # 30 standing in rows, one more in the rest
+    while len(cases) < count:
+        box = tuple(r.randint(1, 60) for _ in range(3))
+        # Mostly sides the goods divide on one axis or more.
+        rng = tuple(min(200, b * r.randint(1, 8)) if r.random() < 0.7 else r.randint(20, 200)
+                    for b in box)
+        cases.append((rng, box))
+    fails = 0
+    for rng, box in cases:
+        n, errs = fill_case(htcli, rng, box, 128, 0.0, 10)
+        want = len(ExactFill.best([Fraction(0)] * 3 + [Fraction(v, 10) for v in rng],
+                                  [Fraction(v, 10) for v in box], 128))
+        if n != want:
+            errs.append("count %d, exactly %d" % (n, want))
+        for e in errs:
+            print("tenths %r %r: %s" % (rng, box, e))
+        fails += bool(errs)
+    print("tenths: %d cases" % len(cases))
+    return fails
+
+
 def main():
     htcli = sys.argv[1]
     what = sys.argv[2] if len(sys.argv) > 2 else "all"
@@ -213,6 +352,8 @@ def main():
         fails += random_cases(htcli)
     if what in ("split", "all"):
         fails += split_cases(htcli)
+    if what in ("tenths", "all"):
+        fails += tenths_cases(htcli)
     print("failures: %d" % fails)
     sys.exit(1 if fails else 0)
 

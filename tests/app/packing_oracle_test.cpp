@@ -1,7 +1,9 @@
 // htcli pack judged from outside (packing_oracle.py): placements inside the
 // range, no overlaps, turns of the box, counts between the best pure grid and the
 // volume bound, equal to a guillotine-cut brute force on the named cases; the
-// ratio to the brute force over 500 seeded random cases is printed.
+// ratio to the brute force over 500 seeded random cases is printed; sizes in
+// tenths (as the calculators pass them) count as the same fill does in exact
+// arithmetic.
 #include <gtest/gtest.h>
 
 #include "test_util.h"
@@ -24,6 +26,6 @@ TEST_P(PackingOracle, HoldsItsChecks) {
   std::printf("%s", out.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PackingOracle, testing::Values("named", "random", "split"));
+INSTANTIATE_TEST_SUITE_P(Cases, PackingOracle, testing::Values("named", "random", "split", "tenths"));
 
 }  // namespace

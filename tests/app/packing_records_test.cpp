@@ -6,6 +6,7 @@
 
 #include "app/packing_records.h"
 #include "core/base/string.h"
+#include "test_util.h"
 
 namespace app {
 namespace {
@@ -140,6 +141,15 @@ TEST(PackingRecords, BestFillTable) {
       {"pallet 126 x 86 x 180, boxes 60 x 40 x 40", TBox3d::Create(0, 0, 0, 12.6f, 8.6f, 18), 6,
        4, 4, 128, 18, 4, 4, 6},
       {"pallet limited to 10", TBox3d::Create(0, 0, 0, 12.6f, 8.6f, 18), 6, 4, 4, 10, 10, 6, 4, 4},
+      // Tenths are not exact in floats (five 0.6f exceed 3.0f): exact fits fit.
+      // 24 x 10 x 6 cm in 50 x 30 x 30: 25 standing on their 10 cm side and 6
+      // more in the 6 cm left beside them (30 lying flat in rows and layers).
+      {"tenths: 24 x 10 x 6 in 50 x 30 x 30", TBox3d::Create(0, 0, 0, 5, 3, 3), 2.4f, 1, 0.6f, 128,
+       31, 1, 2.4f, 0.6f},
+      {"tenths: 0.6 x 0.7 x 0.3 in 1.8 x 2.1 x 0.9", TBox3d::Create(0, 0, 0, 1.8f, 2.1f, 0.9f), 0.6f,
+       0.7f, 0.3f, 128, 27, 0.6f, 0.7f, 0.3f},
+      {"a millimetre short of two", TBox3d::Create(0, 0, 0, 4.79f, 1, 1), 2.4f, 1, 1, 128, 1, 2.4f,
+       1, 1},
   };
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -151,11 +161,12 @@ TEST(PackingRecords, BestFillTable) {
     EXPECT_FLOAT_EQ(r.Items[0].DX, c.FirstDX);
     EXPECT_FLOAT_EQ(r.Items[0].DY, c.FirstDY);
     EXPECT_FLOAT_EQ(r.Items[0].DZ, c.FirstDZ);
+    // Within the range, but for the float noise of tenths.
     for (const TBox3d& b : r.Items) {
       EXPECT_GE(b.X, c.Range.X);
-      EXPECT_LE(b.MaxX(), c.Range.MaxX());
-      EXPECT_LE(b.MaxY(), c.Range.MaxY());
-      EXPECT_LE(b.MaxZ(), c.Range.MaxZ());
+      EXPECT_LE(b.MaxX(), c.Range.MaxX() + 1e-5f * c.Range.DX);
+      EXPECT_LE(b.MaxY(), c.Range.MaxY() + 1e-5f * c.Range.DY);
+      EXPECT_LE(b.MaxZ(), c.Range.MaxZ() + 1e-5f * c.Range.DZ);
     }
   }
 }
@@ -249,6 +260,16 @@ TEST(PackingRecords, BestFillSplit) {
         EXPECT_GE(b.Y, c.Split);
     }
   }
+}
+
+// The calculator's case through the command-line driver, as the box tab
+// passes it (centimetres in tenths, the gap of the box's depth / 70).
+TEST(PackingRecords, HtcliPackCountsAnExactFit) {
+  int status = -1;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("pack 5,3,3 2.4,1,0.6 0.0428571 128"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(out.starts_with("{\"count\":31,")) << out.substr(0, 60);
 }
 
 }  // namespace

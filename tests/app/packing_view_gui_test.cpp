@@ -5,6 +5,8 @@
 // OpenGL; its captures and JPEG pictures are judged by pixels and ImageMagick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
@@ -346,6 +348,79 @@ TEST_F(PackingXvfb, RoadFromDownloadToSchemeSheet) {
   EXPECT_NE(U8(W->LastSchemeHtml).find("<p>Разделить картоном вдоль длинной стороны</p>"),
             std::string::npos);
   EXPECT_TRUE(Dialogs->Errors.empty());
+}
+
+// The pixels of a capture that show the scene (not the clear colour).
+struct TScenePixels {
+  int64_t All = 0, Dark = 0, Photo = 0;
+  double TopLight = 0, BottomLight = 0;  // mean lightness of the upper and lower third
+};
+TScenePixels ScenePixels(const QImage& I, QColor PhotoColour) {
+  TScenePixels r;
+  int top = I.height(), bottom = -1;
+  const auto scene = [](QColor c) {
+    return std::abs(c.red() - 0xf2) + std::abs(c.green() - 0xf2) + std::abs(c.blue() - 0xf2) > 18;
+  };
+  for (int y = 0; y < I.height(); ++y)
+    for (int x = 0; x < I.width(); ++x)
+      if (scene(I.pixelColor(x, y))) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  int64_t upper = 0, lower = 0;
+  const int third = (bottom - top) / 3;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = 0; x < I.width(); ++x) {
+      const QColor c = I.pixelColor(x, y);
+      if (!scene(c)) continue;
+      ++r.All;
+      r.Dark += std::max({c.red(), c.green(), c.blue()}) < 40;
+      r.Photo += std::abs(c.hue() - PhotoColour.hue()) < 20 && c.saturation() > 80 && c.value() > 50;
+      if (y < top + third) r.TopLight += c.lightness(), ++upper;
+      if (y > bottom - third) r.BottomLight += c.lightness(), ++lower;
+    }
+  if (upper) r.TopLight /= double(upper);
+  if (lower) r.BottomLight /= double(lower);
+  return r;
+}
+
+// Readable in a capture of the software OpenGL: the pieces wear the goods photo
+// at every calculation (from the second on they were drawn black), and every
+// pallet box is lit, down to the lowest front row (the lights shone away from
+// the scene), with its size texts on it (Qt 3D's own texts did not show).
+TEST_F(PackingXvfb, EveryPieceAndEveryBoxIsReadable) {
+  OpenWithGoods();
+  const QColor photo(0x30, 0x80, 0xd0);
+  W->TabControl1->setCurrentWidget(W->TabItem3);
+  for (int calculation = 1; calculation <= 3; ++calculation) {
+    SCOPED_TRACE(calculation);
+    W->CalcBoxBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(W->BoxView->RunningDrops(), 0, 10000);
+    QTest::qWait(200);
+    const QImage box = CaptureOf(W->BoxView);
+    box.save(QString::fromStdString(Root + "box-" + std::to_string(calculation) + ".png"));
+    const TScenePixels p = ScenePixels(box, photo);
+    ASSERT_GT(p.All, 10000);
+    EXPECT_GT(double(p.Photo) / double(p.All), 0.5) << p.Photo << " of " << p.All;
+    EXPECT_LT(double(p.Dark) / double(p.All), 0.05) << p.Dark << " of " << p.All;
+  }
+  W->TabControl1->setCurrentWidget(W->TabItem5);
+  W->Button2->click();
+  QTRY_COMPARE_WITH_TIMEOUT(W->PalletView->RunningDrops(), 0, 10000);
+  QTest::qWait(200);
+  const QImage pallet = CaptureOf(W->PalletView);
+  pallet.save(QString::fromStdString(Root + "pallet-lit.png"));
+  const TScenePixels p = ScenePixels(pallet, photo);
+  ASSERT_GT(p.All, 10000);
+  // Lit from top to bottom (in the dark the lightness was about 70 throughout).
+  EXPECT_GT(p.TopLight, 90);
+  EXPECT_GT(p.BottomLight, 90);
+  // The black of the size texts, and little else that dark (in the dark, a
+  // quarter of the pallet).
+  const double dark = double(p.Dark) / double(p.All);
+  EXPECT_GT(dark, 0.005);
+  EXPECT_LT(dark, 0.08);
+  EXPECT_EQ(W->PalletView->TextCount(), 2 * (int(W->PalletView->Scene.size()) - 1));
 }
 
 TEST_F(PackingXvfb, MouseTurnsAndWheelZooms) {

@@ -63,4 +63,29 @@ TEST(SupplyAssembly, ThreeScansMakeOneLineAndTheSupplyAddsUp) {
   ht::SetDefaultFormatSettings(saved);
 }
 
+// Sums are kept in whole grams and cubic centimetres and rounded only for the
+// list: 20 pieces of 205 g weigh 4.1 kg (adding 0.205 kg to a sum rounded to
+// two decimals at every scan gave 4.2), and so does the supply line.
+TEST(SupplyAssembly, TwentyScansAddUpExactly) {
+  auto goods = THtXMLNode::Create(
+      u"<goods><label barcode=\"1\" name=\"A\" weight=\"205\" length=\"15\" width=\"11\" "
+      u"height=\"7\"/><label barcode=\"2\" name=\"B\" weight=\"205\"/></goods>");
+  auto box = THtXMLNode::Create(u"<items/>");
+  bool added = false;
+  for (int i = 0; i < 20; ++i) CountGoods(*box, *FindGoods(goods.get(), u"1"), added);
+  auto* line = dynamic_cast<THtXMLNode*>(box->GetNode(0));
+  EXPECT_EQ(line->GetAttribute(u"count"), u"20");
+  EXPECT_EQ(line->GetAttribute(u"weight"), u"4.1");
+  EXPECT_EQ(line->GetAttribute(u"grams"), u"4100");
+  EXPECT_EQ(line->GetAttribute(u"volume"), u"23.1");  // 1.155 l a piece
+  auto supply = THtXMLNode::Create(u"<items/>");
+  THtXMLNode* s = AddSupplyBox(*supply, *box, BoxHeading(1, 1));
+  EXPECT_EQ(s->GetAttribute(u"weight"), u"4.1");
+  EXPECT_EQ(s->GetAttribute(u"volume"), u"0.023");
+  // Kinds add up in grams as well: 20 x 205 g and 2 x 205 g.
+  for (int i = 0; i < 2; ++i) CountGoods(*box, *FindGoods(goods.get(), u"2"), added);
+  EXPECT_EQ(AddSupplyBox(*supply, *box, BoxHeading(1, 2))->GetAttribute(u"weight"), u"4.51");
+  EXPECT_EQ(BoxTotals(*box).Grams, 4510);
+}
+
 }  // namespace

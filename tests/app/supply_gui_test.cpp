@@ -237,6 +237,75 @@ TEST_F(SupplyWindow, NewPalletAfterAClosedBoxOpensItsFirstBox) {
   EXPECT_EQ(Attr(*W->SupplyTotal, 1, u"name"), "Паллета #2 Короб #1");
 }
 
+// "newpallet" (or "Новая паллета") with scans in the open box closes that box
+// first, as "Закрыть короб" does: its label prints and it joins the supply;
+// then the next pallet starts with box 1 open and empty.
+TEST_F(SupplyWindow, NewPalletClosesAFilledBoxFirst) {
+  for (const bool button : {false, true}) {
+    SCOPED_TRACE(button ? "button" : "scan");
+    const int boxes = W->SupplyTotal->Count();
+    W->LastPrintHtml.clear();
+    if (W->NewBox->isEnabled()) Scan("newbox");
+    Scan("4600000000008");
+    Scan("4600000000015");
+    const std::string heading = Str(W->Label14->text());
+    if (button)
+      W->NewPallet->click();
+    else
+      Scan("newpallet");
+    ASSERT_EQ(W->SupplyTotal->Count(), boxes + 1);
+    EXPECT_EQ(Attr(*W->SupplyTotal, boxes, u"name"), heading + " микс (2)");
+    EXPECT_EQ(Attr(*W->SupplyTotal, boxes, u"count"), "2");
+    EXPECT_EQ(Attr(*W->SupplyTotal, boxes, u"weight"), "0,35");
+    EXPECT_NE(U8(W->LastPrintHtml).find("2шт. 0,4кг."), std::string::npos) << U8(W->LastPrintHtml);
+    EXPECT_EQ(Str(W->Label14->text()), "Паллета #" + std::to_string(button ? 3 : 2) + " Короб #1");
+    EXPECT_TRUE(W->BoxOpened);
+    EXPECT_EQ(W->ScanTotal->Count(), 0);
+    EXPECT_EQ(W->ScanTotalPanel->Count(), 0);
+  }
+  // An empty open box goes on as box 1 of the next pallet: nothing prints.
+  Scan("4600000000015");  // enables "newpallet"
+  W->ScanTotal->DeleteAllChildren();
+  W->LastPrintHtml.clear();
+  const int boxes = W->SupplyTotal->Count();
+  Scan("newpallet");
+  EXPECT_EQ(W->LastPrintHtml, u"");
+  EXPECT_EQ(W->SupplyTotal->Count(), boxes);
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #4 Короб #1");
+  EXPECT_TRUE(W->BoxOpened);
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+}
+
+// 20 scans of 205 g read 4.1 kg on the line, in the supply and on the label.
+TEST_F(SupplyWindow, TwentyScansWeighTheirGrams) {
+  W->Goods->Add(u"label")->SetAttr(u"barcode", u"2000000000206");
+  auto* l = dynamic_cast<ht::THtXMLNode*>(W->Goods->LastChild());
+  l->SetAttr(u"name", u"Кружка");
+  l->SetAttr(u"weight", u"205");
+  Scan("newbox");
+  for (int i = 0; i < 20; ++i) Scan("2000000000206");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"count"), "20");
+  EXPECT_EQ(Attr(*W->ScanTotal, 0, u"weight"), "4.1");
+  EXPECT_NE(U8(W->ScanTotalPanel->Doc()->InnerText()).find("4.1 кг."), std::string::npos)
+      << U8(W->ScanTotalPanel->Doc()->InnerText());
+  Scan("closebox");
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"weight"), "4,1");
+  EXPECT_NE(U8(W->LastPrintHtml).find("20шт. 4,1кг."), std::string::npos) << U8(W->LastPrintHtml);
+}
+
+// A box of unknown codes only closes and prints (its lines have no weight).
+TEST_F(SupplyWindow, ABoxOfUnknownCodesOnlyCloses) {
+  Scan("newbox");
+  Scan("999");
+  Scan("4600000000008");  // enables "Закрыть короб"
+  W->ScanTotal->DeleteChild(W->ScanTotal->GetNode(1));
+  Scan("closebox");
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_FALSE(W->BoxOpened);
+  EXPECT_EQ(Attr(*W->SupplyTotal, 0, u"style"), "color:red");
+  EXPECT_NE(U8(W->LastPrintHtml).find("1шт. 0кг."), std::string::npos) << U8(W->LastPrintHtml);
+}
+
 TEST_F(SupplyWindow, DigitsTypedOnTheTabGoToTheScanField) {
   W->ScanEdit->setText(QStringLiteral("old"));
   for (QWidget* w : {static_cast<QWidget*>(W->ScanPanel), static_cast<QWidget*>(W->ScanTotalPanel),
@@ -294,12 +363,14 @@ TEST_F(SupplyWindow, TheStateTableRowByRow) {
   expect("known code", {1, 1, true, false, true, true, false});
   W->CloseBox->click();
   expect("CloseBoxClick", {1, 1, false, true, false, true, false});
+  // The new pallet starts with its first box open (with none open every box
+  // button would stay off for good).
   W->NewPallet->click();
-  expect("NewPalletClick", {1, 2, false, false, false, false, true});
+  expect("NewPalletClick", {1, 2, true, false, false, false, true});
   Scan("4600000000008");
-  expect("known code, no box", {1, 2, false, false, false, true, true});
+  expect("known code", {1, 2, true, false, true, true, true});
   W->NewSupply->click();
-  expect("NewSupplyClick", {1, 1, false, false, false, true, true});
+  expect("NewSupplyClick", {1, 1, true, false, true, true, true});
   EXPECT_EQ(Str(W->Label14->text()), "Паллета #1 Короб #1");
   EXPECT_EQ(W->SupplyTotal->Count(), 1);  // nothing empties the supply
   EXPECT_TRUE(W->ScanEdit->hasFocus());
@@ -319,6 +390,13 @@ TEST_F(SupplyWindow, WithoutAPrinterTheBoxStaysOpen) {
   EXPECT_TRUE(W->CloseBox->isEnabled());
   EXPECT_EQ(W->SupplyTotal->Count(), 0);
   EXPECT_EQ(Printer().Documents, 0);
+  // "newpallet" closes the filled box first: it cannot either, and the pallet stays.
+  Scan("newpallet");
+  EXPECT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_TRUE(W->BoxOpened);
+  EXPECT_EQ(W->PalletIndex, 1);
+  EXPECT_EQ(W->ScanTotal->Count(), 1);
+  EXPECT_EQ(W->SupplyTotal->Count(), 0);
 }
 
 TEST_F(SupplyWindow, ThePrintedCommandsOpenInThePreview) {

@@ -2,11 +2,14 @@
 // rebuilds, the filter, single-item changes and the bindings of freed items.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTest>
 
 #include "controls/list_view.h"
+#include "layout/image_element.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/xml_node.h"
 #include "panel_test_app.h"
@@ -234,6 +237,56 @@ TEST_F(ListView, UpdateAndDeleteOfFreedOrUnboundNodesRaise) {
   EXPECT_EQ(L->Source(), G);
 }
 
+// Counts the paint events a widget gets.
+struct TPaintCounter : QObject {
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* E) override {
+    Paints += E->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+// A changed item shows at once (a count going up while scanning): it is laid
+// out and painted again without a mouse move, and it keeps its selection and
+// the filter.
+TEST_F(ListView, AnUpdatedItemIsLaidOutAndPaintedAtOnce) {
+  Make(u"<goods><label name=\"one\" count=\"1\"/><label name=\"two\" count=\"1\"/></goods>",
+       u"<div class=\"item\">{{name}} <span class=\"count\" style=\"display:inline-block\">{{count}}</span></div>");
+  TPaintCounter paints;
+  L->viewport()->installEventFilter(&paints);
+  QApplication::processEvents();
+  TElement* count = nullptr;
+  const auto countWidth = [&] {
+    for (TElement* e = L->GetItem(0); e; e = e->NextElement())
+      if (e->HasClass(u"count")) {
+        count = e;
+        return e->GetBoundingClientRect().Right - e->GetBoundingClientRect().Left;
+      }
+    return -1.0f;
+  };
+  const float before = countWidth();
+  L->SetSelected(L->GetItem(0));
+  QApplication::processEvents();
+  paints.Paints = 0;
+  Node(0)->SetAttr(u"count", u"20000");
+  L->UpdateItem(Node(0));
+  QApplication::processEvents();
+  EXPECT_GT(paints.Paints, 0);
+  EXPECT_GT(countWidth(), before);  // laid out with the new text
+  EXPECT_EQ(Trim(L->GetItem(0)->GetInnerText()), u"one 20000");
+  EXPECT_TRUE(L->GetItem(0)->HasClass(u"selected"));
+  EXPECT_EQ(L->Selected(), L->GetItem(0));
+  // A filtered list hides an item whose new text no longer holds the filter.
+  L->SetFilter(u"two");
+  Node(1)->SetAttr(u"name", u"three");
+  L->UpdateItem(Node(1));
+  EXPECT_TRUE(L->GetItem(1)->HasClass(u"hide"));
+  Node(1)->SetAttr(u"name", u"two again");
+  L->UpdateItem(Node(1));
+  EXPECT_FALSE(L->GetItem(1)->HasClass(u"hide"));
+  L->viewport()->removeEventFilter(&paints);
+}
+
 TEST_F(ListView, ARebuildAfterTheOldTreeOrANodeWasFreedTouchesNeitherOfThem) {
   Make(kThree);
   // A node leaves the source without DeleteItem, then the list is rebuilt.
@@ -266,6 +319,108 @@ TEST_F(ListView, ListBoxRowsDrawHtml) {
   const QImage shot = w.grab().toImage();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(w.visualItemRect(w.item(0)).height(), w.visualItemRect(w.item(1)).height());
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+// The goods list of the window: the size floats right, the photo stands
+// absolutely in the padding, the name follows as text.
+constexpr StringView kGoodsTemplate =
+    u"<div barcode=\"{{barcode}}\" class=\"item\">\r\n"
+    u"  <div class=\"detail\">{{size}}</div>\r\n"
+    u"  <div class=\"icon\"><img src=\"images/{{mp}}/{{barcode}}.jpg\"/>\r\n"
+    u"  </div>{{name}}\r\n"
+    u"</div>";
+constexpr StringView kGoodsStyles =
+    u"body{margin:0}"
+    u".item{min-height:30px;padding:10px 10px 10px 45px;border-bottom:1px solid #eee;"
+    u"font-family:'Segoe UI';font-size:9pt;background-color:window;position:relative;"
+    u"transition:background-color 0.1s}"
+    u".item:hover{background-color:#eef5ff}"
+    u".item.selected{background-color:highlight;color:highlighttext}"
+    u".detail{float:right;font-weight:bold}"
+    u".icon img{position:absolute;left:5px;top:5px;width:30px}"
+    u".hide{display:none}";
+constexpr StringView kGoods =
+    u"<goods><label name=\"Футболка хлопковая белая с длинным названием\" barcode=\"1\" "
+    u"size=\"XL\" mp=\"wb\"/><label name=\"Кружка\" barcode=\"2\" size=\"\" mp=\"wb\"/>"
+    u"<label name=\"Носки\" barcode=\"3\" size=\"42\" mp=\"wb\"/></goods>";
+
+// Every element's box (viewport pixels, nothing scrolled) and tag, in document order.
+std::string Boxes(THtPanel& P) {
+  std::string s;
+  for (TElement* e = P.Doc(); e; e = e->NextElement()) {
+    const TRectF r = e->GetBoundingClientRect();
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %.2f %.2f %.2f %.2f\n", StringToUtf8(e->Tag()).c_str(),
+                  r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    s += line;
+  }
+  return s;
+}
+
+// The rows of a list view after any restyle (a selection, its move, the pointer
+// on a row and off it) lie where a fresh document of the same HTML puts them,
+// whether the photos are still coming (the first layout a seller sees) or are
+// there: the photos stand absolutely, so they move no row.
+TEST_F(ListView, ARestyledRowLaysOutAsAFreshDocumentOfItsHtml) {
+  Make(kGoods, kGoodsTemplate);
+  L->resize(300, 400);  // nothing scrolls
+  QImage photo(60, 80, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  photo.save(&buf, "PNG");
+  const auto getImage = [png](THtDocument*, StringView, TElement*) {
+    return TBytes(png.begin(), png.end());
+  };
+  // The photos come as the window's do: lazily, from the loader thread.
+  L->OnGetImage = getImage;
+  L->LazyImageLoading = true;
+  L->BackgroundImageLoading = true;
+  L->SetStyles(kGoodsStyles);
+  L->viewport()->grab();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    L->viewport()->grab();
+    for (TElement* e = L->Doc(); e; e = e->NextElement())
+      if (auto* i = dynamic_cast<TImageElement*>(e); i && !(i->HI && i->HI->Height > 0))
+        return false;
+    return true;
+  }));
+  const auto fresh = [&](bool Lazy) {
+    auto p = std::make_unique<THtPanel>(nullptr, &C.Config);
+    p->resize(L->size());
+    p->show();
+    p->OnGetImage = getImage;
+    p->LazyImageLoading = Lazy;
+    p->BackgroundImageLoading = Lazy;
+    p->SetStyles(kGoodsStyles);
+    p->SetHTML(L->Doc()->Body()->GetInnerHTML());
+    p->viewport()->grab();
+    return Boxes(*p);
+  };
+  const std::function<void()> steps[] = {
+      [&] { L->SetSelected(L->GetItem(0)); },
+      [&] { L->SetSelected(L->GetItem(2)); },
+      [&] { QTest::mouseMove(L->viewport(), Centre(1)); },
+      [&] { QTest::mouseMove(L->viewport(), QPoint(1, 399)); },
+      [&] { L->SetSelected(L->GetItem(1)); },
+  };
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(step++);
+    s();
+    for (int i = 0; i < 5; ++i) C.Cycle(50);
+    L->viewport()->grab();
+    const std::string now = Boxes(*L);
+    EXPECT_EQ(now, fresh(true));
+    EXPECT_EQ(now, fresh(false));
+  }
 }
 
 }  // namespace

@@ -108,6 +108,14 @@ TEST_F(PositionedLayoutTest, AbsoluteBoxes) {
        u"a", 10, 5, 300, 10},
       {u"<div id=a style=\"position:relative;right:10px;bottom:5px;height:10px\"></div>", u"a", -10,
        -5, 300, 10},
+      // An absolute picture leaves its line: the block holding only it (and
+      // white space) is empty, the text after it starts at the top.
+      {u"<div style=\"position:relative;padding-left:45px\"><div id=a><img width=30 height=40 "
+       u"style=\"position:absolute;left:5px;top:5px\">\n </div><span id=b>x</span></div>",
+       u"a", 45, 0, 255, 0},
+      {u"<div style=\"position:relative;padding-left:45px\"><div><img width=30 height=40 "
+       u"style=\"position:absolute;left:5px;top:5px\"></div><div id=b>x</div></div>",
+       u"b", 45, 0, 255, 20},
       // Viewport units measure the view (300 x 200), inside any container.
       {u"<div style=\"width:100px\"><div id=a style=\"width:50vw;height:10vh\"></div></div>", u"a", 0,
        0, 150, 20},

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "command.h"
+#include "runtime_dir.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
 #include "core/io/files.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& c : htcli::Commands()) {
     if (std::strcmp(c.name, argv[1]) != 0) continue;
+    htcli::EnsureRuntimeDir();  // before any command starts Qt
     htcli::Args args(argv + 2, argv + argc);
     try {
       const int rc = c.run(args);

@@ -154,6 +154,8 @@ struct ProgressWatch {
   bool stalled = false;
   const std::atomic<bool>* abort = nullptr;  // the client's AbortFlag
   bool aborted = false;
+  std::chrono::steady_clock::time_point deadline{};  // the client's Deadline
+  bool late = false;
 };
 
 int WatchProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
@@ -163,6 +165,10 @@ int WatchProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off
     return 1;  // aborts the transfer
   }
   const auto now = std::chrono::steady_clock::now();
+  if (w->deadline != std::chrono::steady_clock::time_point{} && now >= w->deadline) {
+    w->late = true;
+    return 1;  // aborts the transfer
+  }
   if (!w->connected) {
     curl_off_t connect = 0, pretransfer = 0;
     curl_easy_getinfo(w->handle, CURLINFO_CONNECT_TIME_T, &connect);
@@ -278,6 +284,10 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
   for (const auto& [name, value] : RequestHeaders)
     extraHeaders.push_back(HeaderName(name) + ": " + HeaderValue(value));
   if (AbortFlag && AbortFlag->load()) throw EHtInetAborted("Operation aborted");
+  const auto late = [] { return EHtInetDeadline("The transfer did not finish before its deadline"); };
+  if (Deadline != std::chrono::steady_clock::time_point{} &&
+      std::chrono::steady_clock::now() >= Deadline)
+    throw late();
   const std::string credentials = StringToUtf8(User) + ":" + StringToUtf8(Password);
 
   for (int32_t hop = 0;; ++hop) {
@@ -317,6 +327,7 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TimeOut != 0 ? 10000L : 60000L);
     reply.progress.handle = c;
     reply.progress.abort = AbortFlag;
+    reply.progress.deadline = Deadline;
     reply.progress.limit = std::chrono::milliseconds(TimeOut != 0 ? TimeOut : 30000);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchProgress);
@@ -378,6 +389,7 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     LastPath = Utf8ToString(parts.pathAndQuery);
     if (rc != CURLE_OK) {
       if (reply.progress.aborted) throw EHtInetAborted("Operation aborted");
+      if (reply.progress.late) throw late();
       if (reply.progress.stalled)
         throw EHtInetException("Operation timed out: nothing was sent or received for " +
                                std::to_string(reply.progress.limit.count()) + " ms (curl error " +

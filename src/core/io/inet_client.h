@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ namespace ht {
 HT_DECLARE_EXCEPTION(EHtInetException, Exception);
 // A transfer stopped because the client's AbortFlag was set: "Operation aborted".
 HT_DECLARE_EXCEPTION(EHtInetAborted, EHtInetException);
+// A transfer stopped because the client's Deadline passed.
+HT_DECLARE_EXCEPTION(EHtInetDeadline, EHtInetException);
 
 // One answer of THtInetClient::Request, whatever its status.
 struct THtInetResponse {
@@ -100,6 +103,11 @@ class THtInetClient {
   // (checked before sending and while waiting or moving bytes, at least once
   // a second). The flag is the caller's; it must outlive the requests.
   const std::atomic<bool>* AbortFlag = nullptr;
+  // When set (not the clock's epoch), a request stops with EHtInetDeadline once
+  // the clock passes it, however slowly bytes keep coming (checked as AbortFlag
+  // is); a request that would start after it is not sent. It bounds a whole
+  // series of requests, where TimeOut bounds only a silence.
+  std::chrono::steady_clock::time_point Deadline{};
   String CAFile;          // PEM file of trusted certificates; empty: the system store
   String ClientCertFile;  // PEM client certificate, presented only when set
   String ClientKeyFile;   // its private key (empty: in ClientCertFile)
