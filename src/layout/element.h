@@ -721,6 +721,18 @@ class TTextElement : public TElement {
   // The caret position in run LB nearest to the point (element coordinates):
   // never inside a surrogate pair or before an Arabic combining mark.
   int32_t NearestSpace(float X, float Y, THtLineBlock* LB) const;
+  // The character (1-based) under a point in the coordinates of the element's
+  // runs: on the first of its lines whose rectangle holds the point, the
+  // characters from that line's first run are measured until they reach the
+  // point; 0 when no line holds it.
+  int32_t CharAtPoint(float X, float Y) const;
+  // The line (counted from StartLine) whose rectangle holds the rounded point;
+  // -1 when none does.
+  int32_t LineAt(float X, float Y) const;
+  // The place of the character CharIndex in the document's running text: the
+  // element's AbsoluteLinePosition, the visible lengths of the runs before the
+  // one holding it, and its offset in that run.
+  int32_t AbsoluteCharPosition(int32_t CharIndex) const;
   // The document point (top of the run) of the caret before CharIndex; with
   // AfterPrevious an index that starts a run is shown at the end of the run
   // before it. X is -1 when the element has no visible run.
