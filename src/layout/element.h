@@ -832,7 +832,8 @@ class THtDocument : public TElement {
 
   // --- parsing
   // Builds the tree from HTML; only once per document ("THtDOcument.Parse should
-  // be called only once").
+  // be called only once"). Last, a script adapter the document has compiles the
+  // scripts it was given (a script error reaches the caller, the tree built).
   virtual void Parse(String HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
                      uint32_t ACodePage = 0);
   bool IsQuirksMode() const override { return FQuirksMode; }
@@ -1001,6 +1002,8 @@ class THtDocument : public TElement {
 
   // --- layout and painting
   // Lays the document out for a view port of AWidth x AHeight device pixels.
+  // After the first layout of a parsed document its script adapter's OnLoad
+  // runs, once (a script error reaches the caller, the layout done).
   void CalcSize(int32_t AWidth, int32_t AHeight);
   virtual void CalcSize(const TRect& AViewPort);
   // CalcSize of the scene's view port; the cached picture is stale afterwards.
@@ -1508,6 +1511,8 @@ class THtDocument : public TElement {
   THtQuirksMode FQuirksModeSelector = THtQuirksMode::qmAuto;
   bool FQuirksMode = true;
   bool FParsed = false;
+  // The script adapter was told that the document is loaded.
+  bool FLoadAnnounced = false;
   int32_t FDPI = 96;
   TCSSOrientation FOrientation = TCSSOrientation::coPortrait;
   bool FOrientationRead = false;
