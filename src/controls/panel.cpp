@@ -338,6 +338,7 @@ void THtPanel::CreateDocument() {
   if (FScript.Count() > 0)
     if (THtScriptAdapter* a = d.EnsureScriptAdapter()) a->AddScript(FScript.Text(), u"passcript");
   d.Control = viewport();
+  d.HostHandlers = FHostHandlers;
   d.DefaultBackgroundColor = FBackground;
   d.DefaultTextColor = HTMLColorToAlphaColor(u"windowtext");
   d.OnElementDragEnd = [this](TElement* E, float X, float Y) {

@@ -169,6 +169,12 @@ class THtPanel : public QAbstractScrollArea {
   // CurrentFile as an address ("file://" before a file name).
   String Location() const;
 
+  // The handlers that "form." scripts of the panel's documents call by name
+  // (without case), for example onclick="form.Button1Click": the panel's window
+  // registers them here, and every document the panel builds offers them. A name
+  // nobody registered calls nothing.
+  THtHostHandlers& HostHandlers() const { return *FHostHandlers; }
+
   // --- settings
   uint32_t BackgroundColor() const { return FBackground; }
   void SetBackgroundColor(uint32_t Value);
@@ -357,6 +363,7 @@ class THtPanel : public QAbstractScrollArea {
   bool ElementBusy() const;
 
   THtEngineConfig* FConfig;
+  std::shared_ptr<THtHostHandlers> FHostHandlers = std::make_shared<THtHostHandlers>();
   std::unique_ptr<THtDocument> FDoc;
   THtStrings FHTML, FStyles, FScript;
   uint32_t FBackground;
