@@ -1309,6 +1309,12 @@ class THtDocument : public TElement {
   // the page after it.
   int32_t ForcedBreakCount = 0;
   TCSSOrientation NextPageOrientation = TCSSOrientation::coDefault;
+  // The orientation a forced break asks of the page it stands at the top of
+  // (met before the page held anything): that page is turned and laid out again.
+  TCSSOrientation EmptyPageOrientation = TCSSOrientation::coDefault;
+  // The elements whose forced breaks the current page's layout counted (laying
+  // the page out again counts them again).
+  std::vector<TElement*> PageBreaksMet;
   // The page's margins in whole pixels (running elements sit in them).
   TRect PageMargins;
   // The bottom of the page's content area in document pixels (paged), else the
