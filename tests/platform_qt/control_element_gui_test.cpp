@@ -283,16 +283,15 @@ TEST(FormPng, FormWidgetsAreDrawnOverTheirContentBoxes) {
   QImage image(QString::fromStdString(png));
   ASSERT_FALSE(image.isNull());
   image = image.convertToFormat(QImage::Format_RGB32);
-  // Each widget over its element's content box, as high as the widget is (a
-  // select's and a text area's is the box less 2).
+  // Each widget fills its element's content box: the CSS height given.
   const struct {
     uint32_t Colour;
     int Left, Top, Width, Height;
   } cases[] = {
       {0xE01010, 20, 10, 100, 24},
-      {0x10A010, 130, 10, 80, 24},
-      {0x1010E0, 220, 10, 90, 40},
-      {0xD0D010, 320, 10, 70, 48},
+      {0x10A010, 130, 10, 80, 26},
+      {0x1010E0, 220, 10, 90, 42},
+      {0xD0D010, 320, 10, 70, 50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Colour);
