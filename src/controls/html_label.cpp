@@ -9,6 +9,7 @@
 #include "core/base/math.h"
 #include "layout/element_events.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_layout_binding.h"
 
 namespace ht {
 
@@ -46,6 +47,7 @@ THtLabel::THtLabel(QWidget* Parent, THtEngineConfig* Config)
 }
 
 THtLabel::~THtLabel() {
+  MarkQtHostClosing(this);
   fStyles.OnChange = nullptr;
   FDoc.reset();
 }
