@@ -19,6 +19,15 @@
 #include "layout/style_objects.h"
 #include "platform/qt/qt_canvas.h"
 
+HT_REFLECT_DEFINE(ht::THtListview) {
+  c.Unit(u"htcontrols");
+  c.Field(u"OnChange", &ht::THtListview::OnChange);
+  c.Property(u"Count", [](ht::THtListview& L) { return L.Count(); });
+  c.Property(
+      u"Filter", [](ht::THtListview& L) { return ht::String(L.Filter()); },
+      [](ht::THtListview& L, ht::String V) { L.SetFilter(V); });
+}
+
 namespace ht {
 
 namespace {
@@ -256,7 +265,7 @@ bool THtListview::Selectable(TElement* E) {
 }
 
 void THtListview::Changed() {
-  if (OnChange) OnChange(this);
+  if (OnChange) OnChange(Reflect::ObjectOf(this));
 }
 
 void THtListview::SetSelected(TElement* Value) {

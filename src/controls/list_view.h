@@ -25,6 +25,7 @@
 #include <unordered_set>
 
 #include "controls/panel.h"
+#include "core/values/events.h"
 
 namespace ht {
 
@@ -33,8 +34,6 @@ class IHtNodeList;
 
 class THtListview : public THtPanel {
  public:
-  using TNotifyEvent = std::function<void(THtListview* Sender)>;
-
   explicit THtListview(QWidget* Parent = nullptr, THtEngineConfig* Config = nullptr);
   ~THtListview() override;
 
@@ -61,6 +60,8 @@ class THtListview : public THtPanel {
   void SetFilter(StringView Value);
   THtXMLNode* Source() const { return FSource; }
 
+  // The selection changed (the sender is the list view; scripts assign it
+  // through the event adapters).
   TNotifyEvent OnChange;
 
   void HTMLChanged() override;

@@ -10,6 +10,7 @@
 #include "core/base/str_utils.h"
 #include "core/xml_json/xml_node.h"
 #include "panel_test_app.h"
+#include "script/script_parser.h"
 
 namespace ht {
 namespace {
@@ -39,7 +40,7 @@ struct ListView : testing::Test {
     L->resize(300, 200);
     L->show();
     L->SetTemplate(Template);
-    L->OnChange = [this](THtListview*) { ++Changes; };
+    L->OnChange = [this](ReflectObject) { ++Changes; };
     L->Load(G);
     L->viewport()->grab();
   }
@@ -266,6 +267,27 @@ TEST_F(ListView, ListBoxRowsDrawHtml) {
   const QImage shot = w.grab().toImage();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(w.visualItemRect(w.item(0)).height(), w.visualItemRect(w.item(1)).height());
+}
+
+TEST_F(ListView, AScriptHandlesTheSelectionChangeThroughTheEventAdapter) {
+  Make(kThree);
+  Changes = 0;
+  L->OnChange = nullptr;
+  auto p = std::make_unique<THtScriptParser>(
+      u"var n: integer; seen: integer;\n"
+      u"procedure Changed(Sender); begin n := n + 1; seen := Sender.Count; end;\n"
+      u"lv.OnChange := @Changed;\n");
+  p->SetObj(u"lv", L.get());
+  p->Run();
+  ASSERT_TRUE(bool(L->OnChange));
+  L->SetSelected(L->GetItem(1));
+  L->SetSelected(L->GetItem(2));
+  EXPECT_EQ(p->GetVar(u"n").AsInteger(), 2);
+  EXPECT_EQ(p->GetVar(u"seen").AsInteger(), 3);
+  // A freed program's handler does nothing.
+  p.reset();
+  L->SetSelected(L->GetItem(0));
+  EXPECT_EQ(L->Selected(), L->GetItem(0));
 }
 
 }  // namespace
