@@ -102,16 +102,31 @@ class THtListBoxItem : public QStyledItemDelegate {
  public:
   explicit THtListBoxItem(QObject* Parent = nullptr, THtEngineConfig* Config = nullptr);
   ~THtListBoxItem() override;
+  // Keep each row's document between paints (else it is built for each paint).
   bool Active = false;
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
              const QModelIndex& Index) const override;
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  // Presses, moves and releases over a row reach the row's document in the row's
+  // pixels, so that its links and handlers work; the row under the pointer (and
+  // one pressed until its release) keeps its document meanwhile. Moving on to
+  // another row moves the pointer of the one left to (-100, -100).
+  bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                   const QModelIndex& Index) override;
 
  private:
   struct TRowDoc;
   TRowDoc& Row(const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
+  static const void* RowKey(const QModelIndex& Index);
+  // Frees the documents of inactive rows, but the pointer's.
+  void DropRows() const;
   THtEngineConfig* FConfig;
   mutable std::unordered_map<const void*, std::unique_ptr<TRowDoc>> FRows;
+  // The row the pointer is over, and whether a press on it waits for its release.
+  const void* FPointerRow = nullptr;
+  bool FPressed = false;
 };
 
 }  // namespace ht
+
+HT_REFLECT_CLASS_DECL(ht::THtListview, void);

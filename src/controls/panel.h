@@ -38,6 +38,7 @@ class QMenu;
 class QAction;
 class QTimer;
 class QGestureEvent;
+class QMouseEvent;
 class QPainter;
 class QScroller;
 
@@ -123,6 +124,10 @@ enum class THtScrollingDirection : uint8_t { hsdHorizontal, hsdVertical };
 using THtScrollingDirections = EnumSet<THtScrollingDirection, 8>;
 
 enum class THtMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// The shift state of a mouse event: its modifiers, the buttons held and the
+// button that changed.
+uint32_t QtMouseShift(const QMouseEvent* Event);
 
 // The tag of the popup-menu items a panel appends.
 constexpr int32_t kPanelPopupTag = 9928837;

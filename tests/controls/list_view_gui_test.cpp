@@ -5,12 +5,16 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "controls/list_view.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/xml_node.h"
 #include "panel_test_app.h"
 #include "script/script_parser.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -288,6 +292,47 @@ TEST_F(ListView, AScriptHandlesTheSelectionChangeThroughTheEventAdapter) {
   p.reset();
   L->SetSelected(L->GetItem(0));
   EXPECT_EQ(L->Selected(), L->GetItem(0));
+}
+
+// Records the scripts the rows' documents run.
+struct RowScripts : THtScriptAdapter {
+  std::vector<std::string>* Log;
+  explicit RowScripts(std::vector<std::string>* L) : Log(L) {}
+  void Run(TElement* E, StringView Event, StringView Code) override {
+    Log->push_back(httest::U8(E->GetAttribute(u"id")) + " " + httest::U8(Event) + " " +
+                   httest::U8(Code));
+  }
+};
+
+TEST_F(ListView, ListBoxRowsTakeThePointerInTheirOwnPixels) {
+  std::vector<std::string> log;
+  C.Config.Global().SetScriptAdapterClass([&log] { return std::make_unique<RowScripts>(&log); });
+  QListWidget w;
+  auto* d = new THtListBoxItem(&w, &C.Config);
+  w.setItemDelegate(d);
+  w.viewport()->setMouseTracking(true);
+  for (const char* id : {"one", "two"})
+    w.addItem(QString::fromStdString(
+        std::string("<div style=\"margin:0;height:30px\"><a id=") + id +
+        " href=\"x\" onclick=\"go\" onmouseover=\"over\" style=\"display:inline-block;"
+        "width:40px;height:20px\">" +
+        id + "</a></div>"));
+  w.resize(200, 200);
+  w.show();
+  w.viewport()->grab();
+  const QRect second = w.visualItemRect(w.item(1));
+  ASSERT_GT(second.top(), 20);
+  // A click on the second row's link: the row's document gets it at (10, 10).
+  QTest::mouseMove(w.viewport(), second.topLeft() + QPoint(10, 10));
+  QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, second.topLeft() + QPoint(10, 10));
+  EXPECT_NE(std::find(log.begin(), log.end(), "two mouseover over"), log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "two click go"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "one click go"), 0);
+  // Right of the link, in the same row: no click.
+  log.clear();
+  QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, second.topLeft() + QPoint(120, 10), 600);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "two click go"), 0);
+  C.Config.Global().SetScriptAdapterClass([] { return std::make_unique<THtScriptAdapter>(); });
 }
 
 }  // namespace
