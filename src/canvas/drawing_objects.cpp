@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "canvas/caches.h"
 #include "canvas/canvas.h"
@@ -240,6 +241,58 @@ int32_t DetectImageFormat(const uint8_t* p, size_t n) {
     if ((p[0] == 'I' && p[1] == 'I') || (p[0] == 'M' && p[1] == 'M')) return ifTIFF;
   }
   return -1;
+}
+
+bool JPEGFrameHeader(const TBytes& B, size_t& At, bool* Adobe) {
+  const size_t n = B.size();
+  if (Adobe) *Adobe = false;
+  if (n < 4 || B[0] != 0xFF || B[1] != 0xD8) return false;
+  size_t p = 2;
+  while (p + 4 <= n) {
+    if (B[p] != 0xFF) return false;
+    const uint8_t m = B[p + 1];
+    if (m == 0xFF) {
+      ++p;
+      continue;
+    }
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+      p += 2;
+      continue;
+    }
+    const size_t len = size_t(B[p + 2]) << 8 | B[p + 3];
+    if (Adobe && m == 0xEE && p + 9 <= n && std::memcmp(&B[p + 4], "Adobe", 5) == 0)
+      *Adobe = true;
+    // A frame header (SOFn; C4, C8 and CC are other markers).
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+      if (p + 9 > n) return false;
+      At = p;
+      return true;
+    }
+    if (len < 2) return false;
+    p += 2 + len;
+  }
+  return false;
+}
+
+bool ImageDataSize(const TBytes& B, int32_t& Width, int32_t& Height) {
+  const size_t n = B.size();
+  const auto be16 = [&](size_t At) { return int32_t(B[At]) << 8 | int32_t(B[At + 1]); };
+  if (n >= 24 && B[0] == 0x89 && B[1] == 'P' && B[2] == 'N' && B[3] == 'G') {
+    const auto be31 = [&](size_t At) { return (be16(At) & 0x7FFF) << 16 | be16(At + 2); };
+    Width = be31(16);
+    Height = be31(20);
+    return true;
+  }
+  if (n >= 10 && B[0] == 'G' && B[1] == 'I' && B[2] == 'F') {
+    Width = B[6] | B[7] << 8;
+    Height = B[8] | B[9] << 8;
+    return true;
+  }
+  size_t at = 0;
+  if (!JPEGFrameHeader(B, at)) return false;
+  Height = be16(at + 5);
+  Width = be16(at + 7);
+  return true;
 }
 
 bool IsImageData(const TBytes& Bytes) {

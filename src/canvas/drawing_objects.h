@@ -268,6 +268,13 @@ class THtImage : public TBaseHtImage, public THtEncodedImage {
 bool IsImageData(const TBytes& Bytes);
 // The Format byte for the first bytes, or -1 when no test matches.
 int32_t DetectImageFormat(const uint8_t* p, size_t n);
+// The pixel size a PNG, GIF or JPEG gives in its header (the JPEG's first frame
+// header); false for other or truncated data.
+bool ImageDataSize(const TBytes& Bytes, int32_t& Width, int32_t& Height);
+// The offset of a JPEG's first frame header (its SOFn marker) with at least its
+// first nine bytes (up to the width) in the data, and whether an Adobe APP14 marker comes before
+// it; false when there is none.
+bool JPEGFrameHeader(const TBytes& Bytes, size_t& At, bool* Adobe = nullptr);
 
 // ---------------------------------------------------------------------------
 // Pages, bitmaps and text objects

@@ -4,6 +4,7 @@
 
 #include "canvas/box_blur.h"
 #include "canvas/memory_bitmap.h"
+#include "canvas/pixel_buffer.h"
 
 namespace ht {
 
@@ -94,6 +95,26 @@ void THtTestCanvas::DrawString(StringView s, const TRectF& R, THtFont*, const TH
 std::unique_ptr<THtBitmap> THtTestCanvasClass::CreateBitmap(int32_t AWidth, int32_t AHeight,
                                                             bool DIB) const {
   return std::make_unique<THtMemoryBitmap>(AWidth, AHeight, DIB);
+}
+
+namespace {
+
+// A picture sized by its header (one too large to be decoded counts as none).
+class THtTestImage : public THtImage {
+ public:
+  void SetData(const TBytes& ABytes, bool Delayed) override {
+    THtImage::SetData(ABytes, Delayed);
+    int32_t w = 0, h = 0;
+    Loaded = ImageDataSize(ABytes, w, h) && w > 0 && h > 0 && ImageSizeAllowed(w, h);
+    Width = Loaded ? w : 0;
+    Height = Loaded ? h : 0;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<THtImage> THtTestCanvasClass::CreateImage() const {
+  return std::make_unique<THtTestImage>();
 }
 
 THtCanvasFlags THtTestCanvasClass::GetFlags() const {

@@ -16,7 +16,8 @@
 //   "DrawBitmap 124x124 0 0 124 124 -> -2 -2 122 122 1"  bitmap size, source, target, opacity
 //   "BlurRect 0 0 124 124 2"                the rectangle and radius
 // Off-screen bitmaps are plain memory bitmaps (THtMemoryBitmap); BlurRect blurs
-// the pixels of the scene's bitmap with BoxBlur.
+// the pixels of the scene's bitmap with BoxBlur. A picture (PNG, GIF, JPEG) is
+// as large as its header says, as a decoded one is; nothing is decoded.
 //
 // Usage:
 //   ht::TestCanvasClass()                   the descriptor
@@ -48,6 +49,7 @@ class THtTestCanvasClass : public THtCanvasClass {
   float MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                       int32_t AFirstChar, int32_t ALength) const override;
   std::unique_ptr<THtBitmap> CreateBitmap(int32_t AWidth, int32_t AHeight, bool DIB) const override;
+  std::unique_ptr<THtImage> CreateImage() const override;
   // The base flags and hcfSupportsSimpleLayouts, as the Qt canvas announces, so
   // that text is drawn the way it is on screen.
   THtCanvasFlags GetFlags() const override;

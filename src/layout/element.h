@@ -405,9 +405,20 @@ class TElement : public TStyledHTMLNode {
   // Prepares the subtree for a layout pass: vertical margins from the style
   // (margins collapsed in an earlier pass are forgotten), flows rewound.
   virtual void BeforeCalcLayout();
+  // Margins and paddings given in percentages (or ems) again from the style,
+  // against the container's width as it is now: the layout of the container
+  // sets that width after box building and BeforeCalcLayout read them.
+  void UpdateRelativeEdges();
   // In pages: the page that placed the element's flow is done (printed or
-  // only laid out); what the element keeps of its own goes on from there.
-  virtual void PageDone() {}
+  // only laid out); what the element keeps of its own goes on from there. A
+  // block box that goes on on the next page notes how far its content box
+  // reached (PagedContentTop).
+  virtual void PageDone();
+  // In pages: where a block box that began on an earlier page goes on, in the
+  // coordinates of its content box (the height of it the pages before held);
+  // -1 while the box begins on the current page. The box is laid out whole, its
+  // part above the page's top left out: its content goes on at the page's top.
+  float PagedContentTop = -1;
   // Margin collapsing with the neighbour above in Flow (the previous block, or
   // the container for a first child); Value is the top margin in whole pixels.
   // The answer is how far the element moves up.
@@ -1355,6 +1366,15 @@ class THtDocument : public TElement {
     std::vector<TElement*> Children;
   };
   std::vector<TOutOfFlowChildren> PageOutOfFlowChildren;
+  // Positioned boxes held for a later page: their run's flow placed them below
+  // the page's bottom in a box that goes on there. Page: the page that printed
+  // the run, -1 while it waits.
+  struct THeldRun {
+    const TFlow* Flow;
+    THtLineBlock* Run;
+    int32_t Page;
+  };
+  std::vector<THeldRun> PageHeldRuns;
   // The content width the whole document was checked against before paging
   // (pages made narrower by a section check their own content).
   int32_t PageCheckedWidth = 0;

@@ -81,7 +81,8 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
     if (body) {
       r = TRectF{MarginLeft, MarginTop, float(d->DocumentWidth) - MarginRight,
                  std::max(r.Bottom, float(d->PageHeightPixels))};
-    } else {
+    } else if (PagedContentTop < 0) {
+      // (A box that began on an earlier page is cut at the page's top instead.)
       r.Top = std::max(r.Top, d->MarginTop + d->PaddingTop);
     }
   }

@@ -375,7 +375,8 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
   }
 
   TRectF box = OffsetRectF(LineRect(0), DI.CX, DI.CY);
-  if (d->Paged) {
+  // (A box that began on an earlier page is cut at the page's top instead.)
+  if (d->Paged && PagedContentTop < 0) {
     const P pos = s->Position();
     if (pos != P::epAbsolute && pos != P::epFixed && pos != P::epRunning &&
         s->Float() == TFloat::fNone && !InFixedContext()) {

@@ -117,8 +117,9 @@ void TElement::DrawBoxShadow(const THtDrawInfo& DI, bool Inset) {
     r = TRectF{0, 0, float(RoundPx(d->ViewRect.Width())), float(RoundPx(d->ViewRect.Height()))};
   if (r.Width() < 2 || r.Height() < 2) return;
   const P pos = s->Position();
-  if (d->Paged && pos != P::epAbsolute && pos != P::epFixed && pos != P::epRunning &&
-      s->Float() == TFloat::fNone)
+  // (A box that began on an earlier page is cut at the page's top instead.)
+  if (d->Paged && PagedContentTop < 0 && pos != P::epAbsolute && pos != P::epFixed &&
+      pos != P::epRunning && s->Float() == TFloat::fNone)
     r.Top = std::max(r.Top, float(RoundPx(d->TopDelta())));
   THtShadowProps props;
   const float rad = float(s->MaxBorderRadius());

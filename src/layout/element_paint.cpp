@@ -9,6 +9,7 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/style_objects.h"
@@ -285,6 +286,16 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   const bool collapsed = !d->Paged && clips && border.Height() == 0;
   const bool opaque = s->Opacity() > 0;
   if (paintBox && !collapsed && opaque) {
+    // A box the page cuts shows the part on this page: the page's edges cut
+    // its decorations.
+    TSurfaceStateGuard cut;
+    if (d->Paged) {
+      const TRectF part = PagePart(*d, this);
+      if (part.Top > -1e6f || part.Bottom < 1e6f) {
+        cut.Save(surface);
+        surface.IntersectClip(part);
+      }
+    }
     if (s->Declares(TCSSProperty::cspFilter)) DrawFilterBlur(DI);
     const bool shadow = s->Declares(TCSSProperty::cspBoxShadow) && display != D::dsTableRow &&
                         display != D::dsTableCell && !s->NoShadow();
@@ -373,7 +384,9 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   const TBaseElementStyle* s = BaseStyle();
   TFlow* flow = SelfFlow.get();
   if (!d || !s || !flow || !flow->FirstBlock) return;
-  if (s->Display() == D::dsListItem && DI.ZIndex == s->ZIndex) DrawListMarker(DI);
+  // (A list item that began on an earlier page has its marker there.)
+  if (s->Display() == D::dsListItem && DI.ZIndex == s->ZIndex && PagedContentTop < 0)
+    DrawListMarker(DI);
   const TRectF inner = InnerRect();
   const bool paged = d->Paged;
   if (!Flags.contains(EF::efHasOutOfFlowElements) && s->Display() != D::dsTableRow &&
@@ -402,9 +415,13 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
 
   if (paged) {
     THtLineBlock* from = flow->FirstBlocktoPrint ? flow->FirstBlocktoPrint : flow->FirstBlock;
+    // A box whose content earlier pages printed shows none of it here.
+    if (!flow->FirstBlocktoPrint && PagedContentTop >= 0) from = nullptr;
     THtLineBlock* to = flow->LastBlocktoPrint;
     // A block child that goes on on the next page shows its share here too.
     THtLineBlock* const end = to && flow->LastBlockContinues ? to->NextBlock() : to;
+    // Positioned boxes that earlier pages held for this one.
+    for (THtLineBlock* b : TakeHeldRuns(*flow)) b->E->DrawRun(flow, b, di);
     if (from == end) return;
     const bool link = CurrentPC().contains(TCSSPseudoClass::pcLink);
     if (link) DrawLinkAreas(DI);
@@ -414,7 +431,9 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
       if (!owner) continue;
       const TBaseElementStyle* os = owner->BaseStyle();
       if (!b->IsHidden() && (b->IsText() || !os || os->Position() != P::epRunning)) {
-        if (b->IsText() && merges) {
+        if (HoldForLaterPage(*flow, b)) {
+          // Printed on a later page.
+        } else if (b->IsText() && merges) {
           THtLineBlock* last = DrawTextRun(b, di, mask);
           if (last && last != b) {
             // The merged runs are drawn; bookkeeping covers them as one.

@@ -142,6 +142,14 @@ class TFlow {
   void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
   void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
+  // The first height from Y below the floats of the cleared Sides (bit 1 left,
+  // bit 2 right) of the owner.
+  float ClearedY(float Y, uint8_t Sides) const;
+  // Where the block B, Height high, that keeps clear of the floats stands: at
+  // PenY beside them, or lower down where the room is wide enough for it
+  // (PenY moves there); Left and Right receive the room the floats take there.
+  void PlaceBesideFloats(const TElement* B, float LineSpace, float Height, float& Left,
+                         float& Right);
   bool HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth);
   void CollapseTrailingSpace(THtLineBlock*& R);
   // Takes the last block child's collapsing bottom margin out of the flow.
@@ -208,6 +216,10 @@ class TFlow {
   bool PlacedOnPage() const { return FPage.Kept > 0; }
   // For owners that place their content themselves (tables place rows).
   void SetPlacedOnPage(bool On) { FPage.Kept = On ? 1 : 0; }
+  // The page's bottom in the owner's content box as the last paged pass found
+  // it, in one column of horizontal lines; false otherwise (not paged, columns,
+  // vertical writing).
+  bool PageEnd(float& Y) const;
   // In paged layout: LastBlocktoPrint is a block child that begins on this
   // page and goes on on the next.
   bool LastBlockContinues = false;
@@ -244,6 +256,10 @@ class TFlow {
   // it back; true when the pass stops.
   bool FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBefore);
   void DropLine(float BottomBefore);
+  // The part of the box of the block child E above the page: all the pages
+  // before held of a box that began there, the top margin of one at the top of
+  // a page its owner goes on to after a break that was not forced; 0 otherwise.
+  float PartAbovePage(const TElement* E) const;
   // The end of a pass: the last child's bottom margin, columns, vertical writing.
   void FinishPass();
 };

@@ -62,6 +62,16 @@ void MakeIncomplete(TElement* E, bool Descendants) {
   MarkUnfinished(E, Descendants);
 }
 
+// The pages a box goes on over, at most, once its content is placed (a box of
+// absurd height must not make pages without end).
+constexpr int32_t kMaxBoxPages = 1000;
+
+// A block box whose box and content the page's bottom may cut: laid out in
+// one column of horizontal lines, in the flow of its container.
+bool Sliceable(const TElement* E) {
+  return InFlowBlockBox(E) && !E->IsReplacedElement() && E->ColumnCount() <= 1 && !Vertical(E);
+}
+
 // A forced break's "orientation" attribute sets the next page's, or, when the
 // break does not end the page (ThisPage: nothing is on it yet), this page's.
 void TakeOrientation(TElement* E, THtDocument* Doc, bool ThisPage = false) {
@@ -88,23 +98,131 @@ void MarkUnfinished(TElement* E, bool Descendants) {
   d->PageUnfinished.push_back({E, Descendants});
 }
 
+bool HoldForLaterPage(const TFlow& Flow, THtLineBlock* Run) {
+  TElement* e = Run->E;
+  THtDocument* d = Flow.Owner->Document();
+  if (!d || !d->Paged || !e || Run->IsText() || Run->IsInlineMarker() || !Run->E->BaseStyle() ||
+      Run->E->BaseStyle()->Position() != TElementPosition::epAbsolute ||
+      Flow.Owner->Flags.contains(EF::efCompletelyDrawn) || !Sliceable(Flow.Owner) ||
+      DocumentBorderBox(e).Top < d->PageBottom())
+    return false;
+  for (const THtDocument::THeldRun& h : d->PageHeldRuns)
+    if (h.Run == Run) return true;
+  d->PageHeldRuns.push_back({&Flow, Run, -1});
+  return true;
+}
+
+std::vector<THtLineBlock*> TakeHeldRuns(const TFlow& Flow) {
+  std::vector<THtLineBlock*> runs;
+  THtDocument* d = Flow.Owner->Document();
+  if (!d) return runs;
+  for (THtDocument::THeldRun& h : d->PageHeldRuns) {
+    if (h.Flow != &Flow || h.Page >= 0) continue;
+    // Still below this page while the owner goes on: held on.
+    if (!Flow.Owner->Flags.contains(EF::efCompletelyDrawn) &&
+        DocumentBorderBox(h.Run->E).Top >= d->PageBottom())
+      continue;
+    h.Page = d->Page;
+    runs.push_back(h.Run);
+  }
+  return runs;
+}
+
+TRectF PagePart(const THtDocument& Doc, const TElement* E) {
+  constexpr float kFar = 1e7f;
+  TRectF r{-kFar, -kFar, kFar, kFar};
+  // (The body's background fills every page.)
+  if (!Doc.Paged || !Sliceable(E) || E == Doc.Body()) return r;
+  if (E->PagedContentTop >= 0) r.Top = Doc.TopDelta();
+  if (!E->Flags.contains(EF::efCompletelyDrawn)) r.Bottom = Doc.PageBottom();
+  return r;
+}
+
+float PlacedContentBottom(const TFlow& Flow) {
+  float bottom = -1e9f;
+  const float top = ContentTopOnPage(Flow.Owner);
+  const int32_t n = std::min(Flow.Line + 1, Flow.LineCount());
+  for (int32_t i = 0; i < n; ++i) {
+    const THtLineInfo& l = Flow.Lines[size_t(i)];
+    const TElement* c = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+    if (!c) {
+      if (l.Height > 0) bottom = std::max(bottom, top + l.Y + l.Height);
+      continue;
+    }
+    // The box itself, unless the page cuts it (it goes on on the next page).
+    if (!Sliceable(c) || c->Flags.contains(EF::efCompletelyDrawn))
+      bottom = std::max(bottom, top + c->OuterRect.Bottom - c->MarginBottom);
+    const TBaseElementStyle* s = c->BaseStyle();
+    if (c->SelfFlow && s && s->OverflowY() == TElementOverflow::eoVisible && Sliceable(c))
+      bottom = std::max(bottom, PlacedContentBottom(*c->SelfFlow));
+  }
+  return bottom;
+}
+
+float TFlow::PartAbovePage(const TElement* E) const {
+  if (!FPage.Paged) return 0;
+  if (E->PagedContentTop >= 0) return E->PagedContentTop + E->TopDelta();
+  // A box at the top of a page its container goes on to: a break that was not
+  // forced leaves its top margin out.
+  if (Owner->PagedContentTop < 0 || PenY > float(StartY) || !(E->MarginTop > 0)) return 0;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (s && s->PageBreakBefore() == TCSSPageBreak::pbAlways) return 0;
+  // (The block before it in the chain ends the page by force.)
+  for (const THtLineBlock* b = E->FirstRun(); b && b != FirstBlock;) {
+    b = b->PreviousBlock();
+    if (!b || b->IsHidden() || !b->InFlow() || !b->E || b->IsText()) continue;
+    const TBaseElementStyle* ps = b->E->BaseStyle();
+    if (ps && ps->PageBreakAfter() == TCSSPageBreak::pbAlways) return 0;
+    break;
+  }
+  return E->MarginTop;
+}
+
+void TElement::PageDone() {
+  const THtDocument* d = Document();
+  float end = 0;
+  if (!d || !d->Paged || Flags.contains(EF::efCompletelyDrawn) || !Sliceable(this)) {
+    PagedContentTop = -1;
+  } else if (SelfFlow && SelfFlow->PageEnd(end)) {
+    PagedContentTop = end;
+  } else if (const TElement* c = FlowContainer(this); c && c->SelfFlow && c->SelfFlow->PageEnd(end)) {
+    // (A box without lines of its own: the page's bottom in its container.)
+    PagedContentTop = std::max(0.0f, end - OuterRect.Top - TopDelta());
+  } else {
+    PagedContentTop = -1;
+  }
+}
+
+bool TFlow::PageEnd(float& Y) const {
+  if (!FPage.Paged || FPage.Columns > 1 || Vertical(Owner)) return false;
+  Y = FPage.Room;
+  return true;
+}
+
 void BeginPageFlags(THtDocument& Doc) {
   if (Doc.PageResetWhole) {
     // (::before and ::after boxes included.)
     Doc.SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
   } else {
+    // Subtrees first: marking one stops at an element already finished, and
+    // the walks up below finish ancestors (a subtree's element among them).
+    for (const THtDocument::TUnfinishedElement& u : Doc.PageUnfinished)
+      if (u.Subtree) u.E->SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
     for (const THtDocument::TUnfinishedElement& u : Doc.PageUnfinished) {
-      if (u.Subtree)
-        u.E->SetFlag(EF::efCompletelyDrawn, true, false, true, nullptr);
-      else
-        u.E->Flags.include(EF::efCompletelyDrawn);
+      u.E->Flags.include(EF::efCompletelyDrawn);
       // Ancestors already finished had theirs finished before.
       for (TElement* p = u.E->Parent(); p && !p->Flags.contains(EF::efCompletelyDrawn);
            p = p->Parent())
         p->Flags.include(EF::efCompletelyDrawn);
     }
   }
-  if (Doc.PageResetWhole) Doc.PageOutOfFlowChildren.clear();
+  if (Doc.PageResetWhole) {
+    Doc.PageOutOfFlowChildren.clear();
+    Doc.PageHeldRuns.clear();
+  }
+  // Runs held before and printed on an earlier page are done.
+  std::erase_if(Doc.PageHeldRuns,
+                [&](const THtDocument::THeldRun& H) { return H.Page >= 0 && H.Page < Doc.Page; });
   Doc.PageUnfinished.clear();
   Doc.PageResetWhole = false;
 }
@@ -129,8 +247,6 @@ void LayOutRootOnlyPage(THtDocument& Doc) {
 }
 
 bool EndPagedRoot(THtDocument& Doc, float PageArea) {
-  // Pages printed for the root alone, past its content.
-  constexpr int32_t kMaxRootPages = 1000;
   const TBaseElementStyle* s = Doc.BaseStyle();
   if (!s) return false;
   const bool fixed = !s->Height().GetAuto() && Doc.SizeFlags.contains(SF::sfFixedHeight);
@@ -146,7 +262,7 @@ bool EndPagedRoot(THtDocument& Doc, float PageArea) {
   if (held < 1) return false;
   Doc.RootHeightPrinted += held;
   // (Up to a pixel over is the rounding of the page's and the box's sizes.)
-  return Doc.OuterRect.Bottom > PageArea + 1.0f && Doc.Page < kMaxRootPages;
+  return Doc.OuterRect.Bottom > PageArea + 1.0f && Doc.Page < kMaxBoxPages;
 }
 
 void PagedOutOfFlowPass(TElement* E) {
@@ -366,6 +482,8 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
   }
   TElement* child = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
   const bool childLines = child && child->SelfFlow && child->SelfFlow->FirstBlock;
+  // A block box the page's bottom may cut: its part below goes on on the next page.
+  TElement* const box = child && FPage.Columns <= 1 && Sliceable(child) ? child : nullptr;
   // The page held nothing when the pass began and the flow kept no line yet:
   // such a page always takes the line, so that paging goes on.
   const bool emptyPage = !FPage.HadContent && FPage.Kept == 0;
@@ -385,19 +503,61 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
     ContentBottom = 0;
     return true;
   };
-  if (l.Y + l.Height > FPage.Room && !FPage.Unbreakable && !(childLines && !FPage.Avoid)) {
-    if (moveWhole(l.Y + l.Height)) return true;
-    if (!emptyPage) {
-      MakeIncomplete(Owner, false);
-      LastBlocktoPrint = Start;
-      DropLine(BottomBefore);
-      return true;
+  auto stopBefore = [&] {
+    MakeIncomplete(Owner, false);
+    LastBlocktoPrint = Start;
+    DropLine(BottomBefore);
+    return true;
+  };
+  // The box child goes on on the next page, cut at this one's bottom.
+  bool boxCut = false;
+  if (l.Y + l.Height > FPage.Room && !FPage.Unbreakable) {
+    // (Up to a pixel past the room is the rounding of the page's margins, each a
+    // whole number of pixels.)
+    const float room = FPage.Room + 1.0f;
+    const float boxTop = box ? box->OuterRect.Top + box->MarginTop : 0;
+    const float boxBottom = box ? box->OuterRect.Bottom - box->MarginBottom : 0;
+    // At least a pixel of the box is on the page, and the box has not gone on
+    // over too many pages with its content placed.
+    const bool partFits = box && FPage.Room - std::max(l.Y, boxTop) >= 1 &&
+                          !(box->PagedContentTop >= 0 && box->StartPage >= 0 &&
+                            d->Page - box->StartPage >= kMaxBoxPages &&
+                            box->Flags.contains(EF::efCompletelyDrawn));
+    // A box that avoids breaks inside, lower than half a page, starts on the next page whole.
+    if (box && !emptyPage && box->PagedContentTop < 0 && boxBottom > room &&
+        boxBottom - boxTop < float(d->PageHeightPixels) / 2 && RunStyle(box) &&
+        RunStyle(box)->PageBreakInside() == TCSSPageBreak::pbAvoid && !box->InFixedContext())
+      return stopBefore();
+    // A box whose own lines wait for the next page (none fitted) goes there whole.
+    const bool linesWait = box && box->SelfFlow && box->SelfFlow->FirstBlocktoPrint &&
+                           !box->SelfFlow->PlacedOnPage();
+    // Only the box's bottom margin crosses, or a part of the box fits (into an
+    // owner that avoids breaks inside only on a page that held nothing).
+    const bool cuts = box && !linesWait &&
+                      (boxBottom <= room || ((!FPage.Avoid || emptyPage) && partFits));
+    // Other block children with lines of their own break them themselves.
+    const bool ownLines = childLines && !FPage.Avoid && (!box || linesWait);
+    if (!cuts && !ownLines) {
+      if (moveWhole(l.Y + l.Height)) return true;
+      if (!emptyPage) return stopBefore();
+    }
+    if (cuts) {
+      if (boxBottom > room) {
+        MakeIncomplete(box, false);
+        boxCut = true;
+      }
+      // The page ends the line: the margins at the break are left out.
+      l.Height = std::max(0.0f, FPage.Room - l.Y);
+      ContentBottom = std::max(BottomBefore, l.Y + l.Height);
     }
   }
   // The line stays on this page.
   ++FPage.Kept;
-  // A block child's lines tell for themselves whether they hold something.
-  if (l.Height > 0 && !childLines) d->PageHasContent = true;
+  // A block child's lines tell for themselves whether they hold something; a
+  // box's part without lines of its own here holds itself.
+  const bool linesTell = childLines && !(box && (boxCut || box->PagedContentTop >= 0) &&
+                                         !box->SelfFlow->PlacedOnPage());
+  if (l.Height > 0 && !linesTell) d->PageHasContent = true;
   // page-break-after: always ends the page after its run.
   if (R && !R->IsText() && R->E && !FPage.Unbreakable && R->E->BaseStyle() &&
       R->E->BaseStyle()->PageBreakAfter() == TCSSPageBreak::pbAlways &&
@@ -417,7 +577,7 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
   // child that goes on is met again there; one that placed nothing here does
   // not stay on this page at all.
   if (child && !child->Flags.contains(EF::efCompletelyDrawn)) {
-    const bool placed = child->SelfFlow && child->SelfFlow->PlacedOnPage();
+    const bool placed = boxCut || (child->SelfFlow && child->SelfFlow->PlacedOnPage());
     if (moveWhole(placed ? l.Y + l.Height : l.Y)) return true;
     LastBlocktoPrint = l.FirstBox;
     LastBlockContinues = placed;
@@ -528,14 +688,26 @@ void EndPrintedPage(TFlow& Flow, const std::function<void(THtLineBlock*)>& Visit
   auto enter = [&](THtLineBlock* b) {
     if (Visit) Visit(b);
     TElement* e = b->E;
-    if (e && !b->IsText() && !b->IsInlineMarker() && e != Flow.Owner && e->SelfFlow) {
-      EndPrintedPage(*e->SelfFlow, Visit);
+    if (e && !b->IsText() && !b->IsInlineMarker() && e != Flow.Owner) {
+      if (e->SelfFlow) EndPrintedPage(*e->SelfFlow, Visit);
       e->PageDone();
     }
   };
+  // Runs held on earlier pages that this one printed, then the page's own
+  // but those held for a later page.
+  const THtDocument* d = Flow.Owner->Document();
+  const bool holds = d && !d->PageHeldRuns.empty();
+  const auto waits = [&](const THtLineBlock* B) {
+    for (const THtDocument::THeldRun& h : d->PageHeldRuns)
+      if (h.Flow == &Flow && h.Run == B && h.Page < 0) return true;
+    return false;
+  };
+  if (holds)
+    for (const THtDocument::THeldRun& h : d->PageHeldRuns)
+      if (h.Flow == &Flow && h.Page == d->Page) enter(h.Run);
   THtLineBlock* const stop = Flow.LastBlocktoPrint;
   for (THtLineBlock* b = Flow.FirstBlocktoPrint; b && b != stop; b = b->NextBlock()) {
-    enter(b);
+    if (!holds || !waits(b)) enter(b);
     // Marks behind the cursor are no longer ahead of it.
     if (b->Flags.contains(F::trfProcessed) && Flow.FProcessedAhead > 0) --Flow.FProcessedAhead;
     if (b == Flow.LastBlock) break;
@@ -582,11 +754,14 @@ std::vector<std::vector<String>> LayoutPages(
     Doc.InnerWidth = std::max(0.0f, float(PageWidth) - Doc.OuterDeltaX() - Doc.InnerDeltaX());
     Doc.InnerHeight = float(PageHeight);
     BeginPagedRoot(Doc, float(PageHeight));
-    if (Doc.RootOnlyPage)
+    const bool rootOnly = Doc.RootOnlyPage;
+    if (rootOnly)
       LayOutRootOnlyPage(Doc);
     else
       Doc.CalcLayout();
     const bool rootGoesOn = EndPagedRoot(Doc, float(PageHeight));
+    // Positioned boxes where the page's layout puts their containing blocks.
+    if (!rootOnly) PagedOutOfFlowPass(&Doc);
     // Drawn as the printed page is: drawing tells which boxes the page finished.
     const TRect view{0, 0, PageWidth, PageHeight};
     Doc.Draw(nullptr, view, view, 0, 0, 0);

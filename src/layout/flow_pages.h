@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/base/geometry.h"
 #include "core/base/string.h"
 
 namespace ht {
@@ -79,6 +80,27 @@ std::vector<std::vector<String>> LayoutPages(
     THtDocument& Doc, int32_t PageWidth, int32_t PageHeight, int32_t MaxPages = 10000,
     const std::function<void(int32_t Page, THtLineBlock* Run)>& OnRun = nullptr,
     const std::function<void(int32_t Page)>& OnPage = nullptr);
+
+// In pages, while Flow's owner is painted: true when the positioned box of Run
+// lies below the page's bottom while the owner goes on on the next page; the
+// run is then held, and printed on the page its box's top falls on.
+bool HoldForLaterPage(const TFlow& Flow, THtLineBlock* Run);
+
+// The runs Flow held on earlier pages whose boxes begin on the current page:
+// the owner prints them there (EndPrintedPage visits them with the page's runs).
+std::vector<THtLineBlock*> TakeHeldRuns(const TFlow& Flow);
+
+// In pages: the span of the page, in drawing coordinates, that the box of E
+// shows on: cut at the page's top when it began on an earlier page and at its
+// bottom when it goes on on the next one; unbounded on the other sides (and for
+// the body, whose background fills the page).
+TRectF PagePart(const THtDocument& Doc, const TElement* E);
+
+// In pages: the lowest y on the page that what Flow placed on it reaches (its
+// lines, the boxes of its block children, in boxes that do not clip what their
+// own flows placed), margins left out; -1e9 when the flow placed nothing.
+float PlacedContentBottom(const TFlow& Flow);
+
 
 // Lines of E's flow never break at a page end: E or a box it is in is floated,
 // atomic, replaced or out of flow (such a box cannot go on on the next page).

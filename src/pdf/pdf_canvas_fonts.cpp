@@ -95,42 +95,7 @@ std::unique_ptr<TOTFFont> LoadPDFFontProgram(const TBytes& Bytes) {
 }
 
 bool PDFImageSize(const TBytes& B, int32_t& Width, int32_t& Height) {
-  const size_t n = B.size();
-  if (n >= 24 && B[0] == 0x89 && B[1] == 'P' && B[2] == 'N' && B[3] == 'G') {
-    Width = int32_t(BE32(B, 16) & 0x7FFFFFFF);
-    Height = int32_t(BE32(B, 20) & 0x7FFFFFFF);
-    return true;
-  }
-  if (n >= 10 && B[0] == 'G' && B[1] == 'I' && B[2] == 'F') {
-    Width = B[6] | B[7] << 8;
-    Height = B[8] | B[9] << 8;
-    return true;
-  }
-  if (n >= 4 && B[0] == 0xFF && B[1] == 0xD8) {
-    size_t p = 2;
-    while (p + 4 <= n) {
-      if (B[p] != 0xFF) return false;
-      const uint8_t m = B[p + 1];
-      if (m == 0xFF) {
-        ++p;
-        continue;
-      }
-      if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
-        p += 2;
-        continue;
-      }
-      const size_t len = BE16(B, p + 2);
-      if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-        if (p + 9 > n) return false;
-        Height = BE16(B, p + 5);
-        Width = BE16(B, p + 7);
-        return true;
-      }
-      if (len < 2) return false;
-      p += 2 + len;
-    }
-  }
-  return false;
+  return ImageDataSize(B, Width, Height);
 }
 
 namespace {
@@ -138,32 +103,10 @@ namespace {
 // The component count of a JPEG's frame and whether it carries an Adobe marker;
 // false when no frame header is found.
 bool JPEGComponents(const TBytes& B, int32_t& Components, bool& Adobe) {
-  const size_t n = B.size();
-  Adobe = false;
-  if (n < 4 || B[0] != 0xFF || B[1] != 0xD8) return false;
-  size_t p = 2;
-  while (p + 4 <= n) {
-    if (B[p] != 0xFF) return false;
-    const uint8_t m = B[p + 1];
-    if (m == 0xFF) {
-      ++p;
-      continue;
-    }
-    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
-      p += 2;
-      continue;
-    }
-    const size_t len = BE16(B, p + 2);
-    if (m == 0xEE && p + 9 <= n && std::memcmp(&B[p + 4], "Adobe", 5) == 0) Adobe = true;
-    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-      if (p + 10 > n) return false;
-      Components = B[p + 9];
-      return Components == 1 || Components == 3 || Components == 4;
-    }
-    if (len < 2) return false;
-    p += 2 + len;
-  }
-  return false;
+  size_t at = 0;
+  if (!JPEGFrameHeader(B, at, &Adobe) || at + 10 > B.size()) return false;
+  Components = B[at + 9];
+  return Components == 1 || Components == 3 || Components == 4;
 }
 
 }  // namespace

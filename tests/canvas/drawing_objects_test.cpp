@@ -121,6 +121,46 @@ TEST(Image, IsImageData) {
   EXPECT_TRUE(IsImageData(b("GIF89a")));
 }
 
+// The size a picture's header gives: PNG, GIF, a JPEG whose frame header
+// follows other markers; truncated and other data give none. The test canvas's
+// pictures take it (one too large to decode counts as none).
+TEST(Image, SizeFromTheHeader) {
+  auto b = [](const std::string& s) { return TBytes(s.begin(), s.end()); };
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) +
+                          std::string("\0\0\x01\x2c\0\0\0\x96", 8);
+  const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x04" "ab\xff\xc4\0\x02", 12) +
+                           std::string("\xff\xc2\0\x11\x08\0\x28\0\x50", 9);
+  struct Case {
+    std::string Data;
+    bool Found;
+    int32_t W, H;
+  } cases[] = {
+      {png, true, 300, 150},
+      {std::string("GIF89a\x20\x03\x58\x02", 10), true, 800, 600},
+      {jpeg, true, 80, 40},
+      {jpeg.substr(0, 18), false, 0, 0},
+      {png.substr(0, 20), false, 0, 0},
+      {"BM not read", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ImageDataSize(b(c.Data), w, h), c.Found) << c.Data.size();
+    if (!c.Found) continue;
+    EXPECT_EQ(w, c.W);
+    EXPECT_EQ(h, c.H);
+    std::unique_ptr<THtImage> im = TestCanvasClass().CreateImage();
+    im->SetData(b(c.Data), false);
+    EXPECT_TRUE(im->IsLoaded());
+    EXPECT_EQ(im->Width, c.W);
+    EXPECT_EQ(im->Height, c.H);
+  }
+  std::unique_ptr<THtImage> huge = TestCanvasClass().CreateImage();
+  huge->SetData(b(png.substr(0, 16) + std::string("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8)),
+                false);
+  EXPECT_FALSE(huge->IsLoaded());
+  EXPECT_EQ(huge->Width, 0);
+}
+
 TEST(Page, SizeAndOrientation) {
   THtPage p(297, 210, 1, 96);
   EXPECT_EQ(p.Orientation, TCSSOrientation::coLandscape);

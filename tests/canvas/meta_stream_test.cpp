@@ -87,9 +87,10 @@ TEST_F(MetaStreamTest, EveryKindSurvivesTheRoundTrip) {
   for (int32_t i = 0; i < m.Meta()->Count(); ++i)
     if (m.Meta()->GetRec(i)->Describe().rfind("Anchor", 0) != 0)
       recorded += m.Meta()->GetRec(i)->Describe() + "\n";
-  // The image read back is one of its own, made from the bytes (size unknown here).
+  // The image read back is one of its own, made from the bytes (as large as the
+  // GIF's header says).
   std::string dump = back->Dump();
-  dump.replace(dump.find(" 0x0 bytes"), 4, "");
+  dump.replace(dump.find(" 1x1 bytes"), 4, "");
   EXPECT_EQ(dump, recorded);
   const std::string second = Save(*back);
   EXPECT_EQ(second.size(), first.size() - 2);

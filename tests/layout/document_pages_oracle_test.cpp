@@ -1,7 +1,9 @@
 // Printed pages against WeasyPrint: a corpus of documents with @page sizes and
-// margins, forced breaks and running headers and footers, printed by WeasyPrint
-// and paginated by `htcli paginate`, must give the same page count, page sizes
-// and words on each page (weasyprint_paged.py compares them).
+// margins, forced breaks, running headers and footers, boxes of declared height
+// across the page's end, an avoided break and an article of several pages with
+// headings, printed by WeasyPrint and paginated by `htcli paginate`, must give the
+// same page count, page sizes and words on each page, and no overflow
+// (weasyprint_paged.py compares them).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +22,7 @@ TEST(DocumentPagesOracle, PagesAgreeWithWeasyPrint) {
           httest::DataPath("paged_corpus.txt") + "' '" + dir + "' '" + HT_HTCLI + "' 2>&1",
       &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("5 cases, 0 disagreements"), std::string::npos) << out;
+  EXPECT_NE(out.find("8 cases, 0 disagreements"), std::string::npos) << out;
   std::filesystem::remove_all(dir);
 }
 

@@ -150,19 +150,24 @@ TEST_F(DocumentPagesTest, LabelPageRuleGivesOnePageAndItsMargins) {
 // Margins are whole pixels, each rounded: 2 mm is 7.56 px and counts 8, so a
 // label box as tall as the paper's 36 mm between them (136 px) stands 0.9 px past
 // the page's content bottom; that is rounding, not content cut off. A box taller
-// than the page is still flagged.
+// than the page goes on on a second page (so the label does not fit), and
+// nothing of it lies outside a page; a picture taller than the page does.
 TEST_F(DocumentPagesTest, ABoxAsTallAsThePageBetweenRoundedMarginsFits) {
   const String rule = u"@page {size: 58mm 40mm; margin: 2mm 4mm 2mm 4mm}";
   struct Case {
-    const char16_t* Height;
+    const char16_t* Html;
+    int32_t Pages;
     bool Overflow;
-  } cases[] = {{u"136px", false}, {u"138px", true}};
+  } cases[] = {
+      {u"<div style=\"width:189px;overflow:hidden;height:136px\">x</div>", 1, false},
+      {u"<div style=\"width:189px;overflow:hidden;height:138px\">x</div>", 2, false},
+      {u"<img style=\"display:block;width:189px;height:138px\">", 2, true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(StringToUtf8(c.Height));
-    auto d = Doc(u"<div style=\"width:189px;overflow:hidden;height:" + String(c.Height) + u"\">x</div>",
-                 rule);
+    SCOPED_TRACE(StringToUtf8(c.Html));
+    auto d = Doc(c.Html, rule);
     d->GeneratePagesForPrint(0, 0, false, 0);
-    EXPECT_EQ(d->Surface().PageCount(), 1);
+    EXPECT_EQ(d->Surface().PageCount(), c.Pages);
     EXPECT_EQ(d->PageOverflow, c.Overflow);
   }
 }
@@ -418,6 +423,32 @@ TEST_F(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
   auto fits = Doc(u"<p style=\"margin:0\">ok</p>", u"@page {size: 58mm 40mm; margin: 2mm}");
   fits->GeneratePagesForPrint(0, 0, false, 0);
   EXPECT_FALSE(fits->PageOverflow);
+}
+
+// An article of several pages with headings and the body's and paragraphs'
+// margins prints every line whole inside its pages: no overflow (the margins
+// at the page breaks counted as content below the page's bottom).
+TEST_F(DocumentPagesTest, ArticleWithHeadingsOverSeveralPagesDoesNotOverflow) {
+  String html = u"<div style=\"margin:8px\">";
+  std::string all;
+  for (int s = 1; s <= 6; ++s) {
+    const String h = u"S" + IntToStr(s);
+    html += u"<h2>" + h + u"</h2><p style=\"margin:16px 0\">";
+    all += (all.empty() ? "" : " ") + httest::U8(h);
+    for (int w = 0; w < 30; ++w) {
+      html += u"g" + IntToStr(s) + u" ";
+      all += " g" + std::to_string(s);
+    }
+    html += u"</p>";
+  }
+  auto d = Doc(html + u"</div>", u"@page {size: 300px 200px; margin: 20px}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_GE(d->Surface().PageCount(), 5);
+  EXPECT_FALSE(d->PageOverflow);
+  std::string seen;
+  for (int32_t i = 0; i < d->Surface().PageCount(); ++i)
+    seen += (seen.empty() ? "" : " ") + PageText(*d, i);
+  EXPECT_EQ(seen, all);
 }
 
 TEST_F(DocumentPagesTest, LastPageHeightWithoutLinesIsTheTopReserve) {

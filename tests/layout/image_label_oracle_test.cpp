@@ -3,15 +3,16 @@
 // size CSS gives the picture, for each picture format a label may carry.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
+#include "ppm_image.h"
 #include "test_util.h"
 
 namespace {
 
 using httest::Htcli;
 using httest::RunCommand;
+using httest::TPpm;
 
 // 40 x 20 pixels: the left half #1e1ec8 (blue), the right half #c81e1e (red).
 const char kPng[] =
@@ -38,33 +39,6 @@ const char kSvg[] =
 bool Has(const std::string& Tool) {
   return RunCommand("command -v " + Tool + " >/dev/null 2>&1 && echo yes") == "yes\n";
 }
-
-// A binary PPM (P6) read into rows of RGB bytes.
-struct TPpm {
-  int W = 0, H = 0;
-  std::string Pixels;
-  bool Read(const std::string& Bytes) {
-    std::istringstream in(Bytes);
-    std::string magic;
-    int maxv = 0;
-    in >> magic >> W >> H >> maxv;
-    in.get();
-    if (magic != "P6" || W <= 0 || H <= 0 || maxv != 255) return false;
-    Pixels.assign(std::istreambuf_iterator<char>(in), {});
-    return Pixels.size() >= size_t(W) * size_t(H) * 3;
-  }
-  // "r,g,b" of the pixel.
-  std::string At(int X, int Y) const {
-    const size_t o = (size_t(Y) * size_t(W) + size_t(X)) * 3;
-    return std::to_string(uint8_t(Pixels[o])) + "," + std::to_string(uint8_t(Pixels[o + 1])) +
-           "," + std::to_string(uint8_t(Pixels[o + 2]));
-  }
-  bool Near(int X, int Y, int R, int G, int B, int Tol = 24) const {
-    const size_t o = (size_t(Y) * size_t(W) + size_t(X)) * 3;
-    return std::abs(uint8_t(Pixels[o]) - R) <= Tol && std::abs(uint8_t(Pixels[o + 1]) - G) <= Tol &&
-           std::abs(uint8_t(Pixels[o + 2]) - B) <= Tol;
-  }
-};
 
 TEST(ImageLabelOracle, LogoPictureOfEveryFormatPrintsOnTheLabel) {
   for (const char* tool : {"pdftoppm"})

@@ -8,8 +8,12 @@
 // beginning with the same block. Chromium prints a corpus of root boxes of
 // declared height (smaller and larger than the page, in millimetres, a
 // percentage of the page, border-box, min-height and max-height, content taller
-// than the root) with percentage heights inside: `htcli doc-page-boxes` must
-// make as many pages, each showing the same boxes within 1 px.
+// than the root) with percentage heights inside, and of boxes of declared height
+// across the page's end (a stack of them, empty, bordered, nested, taller than a
+// page, one that avoids breaks inside, one holding a positioned signature line)
+// and of margins at breaks (left out at a break that was not forced):
+// `htcli doc-page-boxes` must make as many pages, each showing the same boxes
+// (the part the page holds) within 1 px.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,7 +48,7 @@ TEST(PagedFlowOracle, RootHeightPagesAgreeWithChromiumsPrint) {
   const httest::ChromiumCorpus corpus =
       httest::RunChromiumCorpus("chromium_print_boxes.py", "print_root_corpus.txt");
   ASSERT_EQ(corpus.Status, 0) << corpus.Output;
-  ASSERT_GE(corpus.Cases.size(), 10u);
+  ASSERT_GE(corpus.Cases.size(), 28u);
   int status = 0;
   for (const auto& [head, text] : corpus.Cases) {
     std::istringstream h(head);

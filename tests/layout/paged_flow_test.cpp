@@ -163,6 +163,11 @@ TEST_F(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
                   u"avoid\"><div id=b>l1<br>l2</div><div id=c>l3<br>l4</div></div>",
                   300, 200),
             "a|b c");
+  // So does a box of declared height whose lines would fit on the page.
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:130px\"></div><div id=b style=\"height:80px;"
+                  u"page-break-inside:avoid\">l1</div>",
+                  300, 200),
+            "a|b");
   // So does a float (floats are never broken, and would cross the bottom).
   const String box =
       u"<div id=b style=\"float:left;page-break-inside:avoid\">" + String(kFourLines) + u"</div>";
@@ -178,8 +183,9 @@ TEST_F(PagedFlowTest, LinesTallerThanAPageStillPaginate) {
       {u"<div id=a style=\"height:50px\"></div><div id=b style=\"line-height:150px\">x</div>"
        u"<div id=c style=\"height:30px\"></div>",
        100, "a|b|c"},
+      // A box taller than a page goes on on the pages after it, as high as it is.
       {u"<div id=a style=\"height:250px\"></div><div id=b style=\"height:30px\"></div>", 100,
-       "a|b"},
+       "a|a|a b"},
       // Columns on a page: a line taller than a column still goes on a page.
       {u"<div style=\"column-count:2;line-height:150px\"><span id=a>x</span><br>"
        u"<span id=b>y</span></div>",
@@ -215,6 +221,50 @@ TEST_F(PagedFlowTest, EveryLineOnExactlyOnePage) {
   for (const std::string& w : Words) seen += w;
   EXPECT_EQ(seen, all) << pages;
   EXPECT_EQ(pages.substr(pages.size() - 1), "r");
+}
+
+// A box of declared height that crosses the page's end goes on on the next
+// page with the height that is left, also when its lines ended above the end
+// (they did: its content was drawn whole and the rest of its box lost), and a
+// positioned box in its part below the end prints there: a stack of 100-px
+// boxes on pages of 250 px, a signature line at the bottom of the third box.
+TEST_F(PagedFlowTest, BoxOfDeclaredHeightGoesOnWithTheHeightLeft) {
+  Load(u"<div id=a style=\"height:100px\">a</div><div id=b style=\"height:100px\">b</div>"
+       u"<div id=c style=\"height:100px;position:relative\">c<div id=s "
+       u"style=\"position:absolute;left:0;bottom:0;width:50px;height:20px\">sig</div></div>"
+       u"<div id=d style=\"height:100px\">d</div>");
+  // Per page, each box met as the page holds it (cut at its top and bottom) and the words.
+  std::vector<std::map<std::string, TRectF>> boxes;
+  std::vector<std::string> words;
+  const auto pages = LayoutPages(*Doc, 300, 250, 50, [&](int32_t Page, THtLineBlock* B) {
+    if (size_t(Page) >= boxes.size()) boxes.resize(size_t(Page) + 1), words.resize(boxes.size());
+    if (B->IsText() && RunShowsSomething(B)) words[size_t(Page)] += httest::U8(B->Text()) + " ";
+    for (TElement* e = B->E; e; e = e->Parent()) {
+      const String id = e->GetAttribute(u"id");
+      if (id.empty() || e->IsText()) continue;
+      TRectF r = DocumentBorderBox(e);
+      r.Top = std::max(r.Top, 0.0f);
+      r.Bottom = std::min(r.Bottom, 250.0f);
+      boxes[size_t(Page)].emplace(httest::U8(id), r);
+    }
+  });
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(words[0], "a b c ");
+  EXPECT_EQ(words[1], "sig d ");
+  EXPECT_EQ(boxes[0].at("c"), (TRectF{0, 200, 300, 250}));
+  EXPECT_EQ(boxes[1].at("c"), (TRectF{0, 0, 300, 50}));
+  EXPECT_EQ(boxes[1].at("s"), (TRectF{0, 30, 50, 50}));
+  EXPECT_EQ(boxes[1].at("d"), (TRectF{0, 50, 300, 150}));
+  EXPECT_EQ(boxes[0].count("s"), 0u);
+  // An empty box too, and one taller than a page over as many pages as it takes.
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:200px\"></div><div id=b style=\"height:100px\">"
+                  u"</div><div id=c style=\"height:10px\"></div>",
+                  300, 250),
+            "a b|b c");
+  EXPECT_EQ(Pages(u"<div id=a style=\"height:600px\"></div><div id=b style=\"height:10px\">"
+                  u"</div>",
+                  300, 250),
+            "a|a|a b");
 }
 
 TEST_F(PagedFlowTest, ColumnsSplitAtHalfTheContent) {

@@ -159,7 +159,7 @@ TEST_F(PositionedLayoutTest, RunningBoxesSitInThePageMargins) {
   Load(
       u"<div id=h style=\"position:running(heading);height:12px\">head</div>"
       u"<div id=f style=\"position:running(footer);height:16px\">foot</div>"
-      u"<div style=\"height:700px\">body</div>");
+      u"<div id=b style=\"height:700px\">body</div>");
   Doc->Paged = true;
   Doc->PageWidthPixels = 400;
   Doc->PageHeightPixels = 300;
@@ -185,9 +185,11 @@ TEST_F(PositionedLayoutTest, RunningBoxesSitInThePageMargins) {
     EXPECT_FLOAT_EQ(h.Left, -20) << p;
     EXPECT_FLOAT_EQ(h.Right - h.Left, 400) << p;
   }
-  // They take no room in the flow.
+  // They take no room in the flow (whose box, cut at the page's bottom, goes on
+  // on the next page).
   EXPECT_FLOAT_EQ(Box(u"h").Top + 30, 0);
-  EXPECT_FLOAT_EQ(Doc->Body()->SelfFlow->ContentBottom, 700);
+  EXPECT_FLOAT_EQ(Box(u"b").Top, 0);
+  EXPECT_FLOAT_EQ(Box(u"b").Bottom, 700);
 }
 
 // --- scroll boxes

@@ -10,8 +10,9 @@ case is then "view WIDTH HEIGHT", the size of the view Chromium had.
 
 Boxes are read once the page has loaded (pictures have their size then). In the
 corpus, "{png W H}" stands for the data URL of a W x H PNG picture of one colour,
-made here with Pillow: the same page goes to Chromium and, as NAME.html in
-OUTDIR, to htcli.
+made here with Pillow, and "{pngfile W H}" for such a picture in a file of its
+own, named relative to the page (img/W-H.png in OUTDIR): the same page goes to
+Chromium and, as NAME.html in OUTDIR, to htcli.
 
 With --quirks the pages have no DOCTYPE declaration: Chromium lays them out in
 quirks mode. With --root-ids the root and the body have the ids "html" and
@@ -47,10 +48,21 @@ document.body.setAttribute("data-result", out.join("|"));
 </script>'''
 
 
+def png_picture(m):
+    return Image.new('RGB', (int(m.group(1)), int(m.group(2))), (40, 90, 200))
+
+
 def png_url(m):
     b = io.BytesIO()
-    Image.new('RGB', (int(m.group(1)), int(m.group(2))), (40, 90, 200)).save(b, 'PNG')
+    png_picture(m).save(b, 'PNG')
     return 'data:image/png;base64,' + base64.b64encode(b.getvalue()).decode('ascii')
+
+
+def png_file(m, outdir):
+    name = 'img/%s-%s.png' % (m.group(1), m.group(2))
+    os.makedirs(os.path.join(outdir, 'img'), exist_ok=True)
+    png_picture(m).save(os.path.join(outdir, name), 'PNG')
+    return name
 
 
 def main():
@@ -65,11 +77,14 @@ def main():
     script = SCRIPT.replace('%VIEW%', 'true' if view else 'false')
     with open(corpus, encoding='utf-8') as f:
         text = re.sub(r'\{png (\d+) (\d+)\}', png_url, f.read())
+    files = re.search(r'\{pngfile \d+ \d+\}', text) is not None
+    text = re.sub(r'\{pngfile (\d+) (\d+)\}', lambda m: png_file(m, outdir), text)
     filled = os.path.join(outdir, 'corpus.txt')
     with open(filled, 'w', encoding='utf-8') as f:
         f.write(text)
+    base = 'file://' + os.path.abspath(outdir) + '/' if files else None
     chromium_lines.run_corpus(filled, outdir, script, view_width=view, quirks=quirks,
-                             root_ids=root_ids)
+                             root_ids=root_ids, base=base)
     os.remove(filled)
 
 

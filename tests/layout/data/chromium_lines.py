@@ -128,14 +128,16 @@ def page(case, font_url, quirks=False, root_ids=False):
                case['style'], case['html'].strip('\n')))
 
 
-def run_corpus(corpus, outdir, script, view_width=False, quirks=False, root_ids=False):
+def run_corpus(corpus, outdir, script, view_width=False, quirks=False, root_ids=False,
+               base=None):
     """Writes each case of the file CORPUS to OUTDIR as NAME.html, lays the
     cases out in Chromium with SCRIPT (%WIDTH% and %FAMILY% filled in) and prints
     "=== NAME WIDTH" and the script's items per case. The window is 800 by 600
     pixels, or with VIEW_WIDTH as wide as the case says and tall enough for a
     view 600 pixels high (headless Chromium takes 143 pixels of the window's
     height for itself, and makes no window narrower than 500). QUIRKS and
-    ROOT_IDS are as for page()."""
+    ROOT_IDS are as for page(). BASE: the URL Chromium resolves relative URLs
+    against (its copy of the page is read elsewhere; NAME.html has none)."""
     cases = read_corpus(corpus)
     font_url = 'data:font/ttf;base64,' + base64.b64encode(build_font()).decode('ascii')
     for c in cases:
@@ -145,6 +147,8 @@ def run_corpus(corpus, outdir, script, view_width=False, quirks=False, root_ids=
 
     def run(c):
         text = chromium.with_script(c['page'], script.replace('%WIDTH%', c['width']).replace('%FAMILY%', FAMILY))
+        if base:
+            text = text.replace('<head>', '<head><base href="%s">' % base, 1)
         window = '%s,743' % c['width'] if view_width else '800,600'
         return chromium.results(text, window, ['--virtual-time-budget=3000'])
 

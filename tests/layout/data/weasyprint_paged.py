@@ -1,7 +1,9 @@
 """Paged documents judged by WeasyPrint: a corpus of documents with an @page
-rule (size, margins), forced breaks and running headers and footers is printed
-by WeasyPrint into PDF and paginated by `htcli paginate`; per case the page
-count, each page's size (within 0.2 mm) and each page's words must agree.
+rule (size, margins), forced breaks, running headers and footers, boxes of
+declared height across the page's end and avoided breaks is printed by
+WeasyPrint into PDF and paginated by `htcli paginate`; per case the page count,
+each page's size (within 0.2 mm) and each page's words must agree, and since
+WeasyPrint prints every case whole, htcli must report no overflow.
 
 Usage: weasyprint_paged.py CORPUS OUTDIR HTCLI
   CORPUS: cases, each a line "=== NAME", a line with the @page rule, then the
@@ -69,6 +71,7 @@ def weasyprint_pages(html_path):
 
 
 def our_pages(htcli, html_path):
+    """([(width mm, height mm, sorted words)], overflow) of `htcli paginate`."""
     out = subprocess.run([htcli, 'paginate', html_path], check=True, capture_output=True,
                          text=True, timeout=120).stdout.splitlines()
     pages = []
@@ -77,7 +80,7 @@ def our_pages(htcli, html_path):
         if m:
             words = out[i + 1][len('text'):].split()
             pages.append((float(m.group(1)), float(m.group(2)), sorted(words)))
-    return pages
+    return pages, 'overflow yes' in out
 
 
 def main():
@@ -96,7 +99,10 @@ def main():
     with ThreadPoolExecutor(max_workers=4) as pool:
         answers = list(pool.map(lambda j: (weasyprint_pages(j[2]), our_pages(htcli, j[1])), jobs))
     bad = 0
-    for (name, _, _), (want, got) in zip(jobs, answers):
+    for (name, _, _), (want, (got, overflow)) in zip(jobs, answers):
+        if overflow:
+            print('%s: overflow yes, WeasyPrint prints it whole' % name)
+            bad += 1
         if len(want) != len(got):
             print('%s: %d pages, WeasyPrint %d' % (name, len(got), len(want)))
             bad += 1
