@@ -241,7 +241,7 @@ void TForm4::BuildPrintTab() {
   Labels->OnGetImage = [this](THtDocument*, StringView Url, TElement*) {
     return LabelsOldGetImage(Url);
   };
-  Labels->OnChange = [this](THtListview*) { Guard([this] { LabelsChange(); }); };
+  Labels->OnChange = [this](ReflectObject) { Guard([this] { LabelsChange(); }); };
   left->addWidget(Labels, 1);
   h->addLayout(left, 3);
 
@@ -273,7 +273,7 @@ void TForm4::BuildPrintTab() {
   HtmlEditor1->setObjectName(QStringLiteral("HtmlEditor1"));
   HtmlEditor1->SetStyles(u"body{font-family:Arial;font-size:9pt}");
   HtmlEditor1->SetHTML(u"<p>&nbsp;</p>");
-  HtmlEditor1->OnChange = [this](THtmlEditor*) { Guard([this] { NameEditChangeTracking(); }); };
+  HtmlEditor1->OnChange = [this](ReflectObject) { Guard([this] { NameEditChangeTracking(); }); };
   mid->addWidget(HtmlEditor1, 5, 0, 1, 4);
   mid->setRowStretch(5, 1);
 

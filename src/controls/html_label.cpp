@@ -9,6 +9,7 @@
 #include "core/base/math.h"
 #include "layout/element_events.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_layout_binding.h"
 
 namespace ht {
 
@@ -22,19 +23,6 @@ int32_t Round(double X) {
   return int32_t(RoundHalfEven(X));
 }
 
-uint32_t MouseShift(const QMouseEvent* E) {
-  uint32_t s = 0;
-  const Qt::KeyboardModifiers m = E->modifiers();
-  if (m & Qt::ShiftModifier) s |= ssShift;
-  if (m & Qt::AltModifier) s |= ssAlt;
-  if (m & Qt::ControlModifier) s |= ssCtrl;
-  const Qt::MouseButtons b = E->buttons() | E->button();
-  if (b & Qt::LeftButton) s |= ssLeft;
-  if (b & Qt::RightButton) s |= ssRight;
-  if (b & Qt::MiddleButton) s |= ssMiddle;
-  return s;
-}
-
 }  // namespace
 
 THtLabel::THtLabel(QWidget* Parent, THtEngineConfig* Config)
@@ -46,6 +34,7 @@ THtLabel::THtLabel(QWidget* Parent, THtEngineConfig* Config)
 }
 
 THtLabel::~THtLabel() {
+  MarkQtHostClosing(this);
   fStyles.OnChange = nullptr;
   FDoc.reset();
 }
@@ -168,7 +157,7 @@ void THtLabel::paintEvent(QPaintEvent*) {
 void THtLabel::mousePressEvent(QMouseEvent* Event) {
   if (FDoc)
     FDoc->OnMouseDown(Round(Event->position().x()), Round(Event->position().y()), true,
-                      MouseShift(Event));
+                      QtMouseShift(Event));
   QWidget::mousePressEvent(Event);
 }
 
@@ -176,14 +165,14 @@ void THtLabel::mouseMoveEvent(QMouseEvent* Event) {
   QWidget::mouseMoveEvent(Event);
   if (FDoc)
     FDoc->OnMouseMove(Round(Event->position().x()), Round(Event->position().y()),
-                      MouseShift(Event));
+                      QtMouseShift(Event));
 }
 
 void THtLabel::mouseReleaseEvent(QMouseEvent* Event) {
   QWidget::mouseReleaseEvent(Event);
   if (FDoc)
     FDoc->OnMouseDown(Round(Event->position().x()), Round(Event->position().y()), false,
-                      MouseShift(Event));
+                      QtMouseShift(Event));
 }
 
 void THtLabel::leaveEvent(QEvent* Event) {

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,15 @@
 #include "css/element_style.h"
 #include "layout/style_objects.h"
 #include "platform/qt/qt_canvas.h"
+
+HT_REFLECT_DEFINE(ht::THtListview) {
+  c.Unit(u"htcontrols");
+  c.Field(u"OnChange", &ht::THtListview::OnChange);
+  c.Property(u"Count", [](ht::THtListview& L) { return L.Count(); });
+  c.Property(
+      u"Filter", [](ht::THtListview& L) { return ht::String(L.Filter()); },
+      [](ht::THtListview& L, ht::String V) { L.SetFilter(V); });
+}
 
 namespace ht {
 
@@ -275,7 +285,7 @@ bool THtListview::Selectable(TElement* E) {
 }
 
 void THtListview::Changed() {
-  if (OnChange) OnChange(this);
+  if (OnChange) OnChange(Reflect::ObjectOf(this));
 }
 
 void THtListview::SetSelected(TElement* Value) {
@@ -368,11 +378,20 @@ THtListBoxItem::THtListBoxItem(QObject* Parent, THtEngineConfig* Config)
 
 THtListBoxItem::~THtListBoxItem() = default;
 
+const void* THtListBoxItem::RowKey(const QModelIndex& Index) {
+  return Index.internalPointer() ? Index.internalPointer()
+                                 : reinterpret_cast<const void*>(intptr_t(Index.row()));
+}
+
+void THtListBoxItem::DropRows() const {
+  if (Active) return;
+  for (auto it = FRows.begin(); it != FRows.end();)
+    it = it->first == FPointerRow ? std::next(it) : FRows.erase(it);
+}
+
 THtListBoxItem::TRowDoc& THtListBoxItem::Row(const QStyleOptionViewItem& Option,
                                              const QModelIndex& Index) const {
-  auto& slot =
-      FRows[Index.internalPointer() ? Index.internalPointer()
-                                    : reinterpret_cast<const void*>(intptr_t(Index.row()))];
+  auto& slot = FRows[RowKey(Index)];
   if (!slot) slot = std::make_unique<TRowDoc>();
   TRowDoc& r = *slot;
   const String text = Index.data(Qt::DisplayRole).toString().toStdU16String();
@@ -392,6 +411,10 @@ THtListBoxItem::TRowDoc& THtListBoxItem::Row(const QStyleOptionViewItem& Option,
     d.DefaultFontSize = float(Option.font.pointSizeF() > 0 ? Option.font.pointSizeF() : 9);
     d.DefaultTextColor = 0xFF000000u | (Option.palette.text().color().rgb() & 0xFFFFFF);
     d.DoubleBuffered = false;
+    // A row repaints through its view (its canvas has no painter between paints).
+    d.OnRepaint = [this](THtDocument*) {
+      if (auto* view = qobject_cast<QAbstractItemView*>(parent())) view->viewport()->update();
+    };
     d.Parse(text, THtmlEncoding::heUTF16, 0);
     r.Text = text;
     r.LastWidth = -1;
@@ -406,7 +429,7 @@ THtListBoxItem::TRowDoc& THtListBoxItem::Row(const QStyleOptionViewItem& Option,
 QSize THtListBoxItem::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
   TRowDoc& r = Row(Option, Index);
   QSize s(Option.rect.width(), std::max(1, int(std::ceil(float(r.Doc->DocumentHeight)))));
-  if (!Active) FRows.clear();
+  DropRows();
   return s;
 }
 
@@ -423,8 +446,53 @@ void THtListBoxItem::paint(QPainter* Painter, const QStyleOptionViewItem& Option
   } catch (...) {
   }
   Painter->restore();
-  if (!Active) FRows.clear();
-  (void)Round;
+  DropRows();
+}
+
+bool THtListBoxItem::editorEvent(QEvent* Event, QAbstractItemModel* Model,
+                                 const QStyleOptionViewItem& Option, const QModelIndex& Index) {
+  const QEvent::Type t = Event->type();
+  if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
+      t != QEvent::MouseButtonRelease && t != QEvent::MouseMove)
+    return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
+  const auto* e = static_cast<const QMouseEvent*>(Event);
+  const void* key = RowKey(Index);
+  // The row left: its document's pointer goes away.
+  if (key != FPointerRow && !FPressed) {
+    const auto old = FRows.find(FPointerRow);
+    if (old != FRows.end() && old->second->Doc) old->second->Doc->OnMouseMove(-100, -100, 0);
+    FPointerRow = key;
+    DropRows();
+  }
+  TRowDoc& r = Row(Option, Index);
+  THtDocument& d = *r.Doc;
+  // A document the pointer reaches before its first paint is drawn once (off
+  // screen), so that it knows where its boxes are.
+  if (!d.Flags.contains(TElementFlag::efDrawn)) {
+    QImage scratch(std::max(1, Option.rect.width()), std::max(1, Option.rect.height()),
+                   QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    const TRect vp{0, 0, scratch.width(), scratch.height()};
+    try {
+      d.Draw(&p, vp, vp, 0, 0, 0);
+    } catch (...) {
+    }
+  }
+  const QPointF at = e->position() - QPointF(Option.rect.topLeft());
+  const int32_t x = Round(at.x()), y = Round(at.y());
+  uint32_t shift = QtMouseShift(e);
+  if (t == QEvent::MouseButtonDblClick) shift |= ssDouble;
+  if (t == QEvent::MouseMove) {
+    d.OnMouseMove(x, y, shift);
+  } else if (t == QEvent::MouseButtonRelease) {
+    FPressed = false;
+    d.OnMouseDown(x, y, false, shift);
+  } else {
+    FPressed = true;
+    d.OnMouseDown(x, y, true, shift);
+  }
+  if (auto* view = qobject_cast<QAbstractItemView*>(parent())) view->viewport()->update();
+  return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
 }
 
 }  // namespace ht

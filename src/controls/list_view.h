@@ -25,6 +25,7 @@
 #include <unordered_set>
 
 #include "controls/panel.h"
+#include "core/values/events.h"
 
 namespace ht {
 
@@ -33,8 +34,6 @@ class IHtNodeList;
 
 class THtListview : public THtPanel {
  public:
-  using TNotifyEvent = std::function<void(THtListview* Sender)>;
-
   explicit THtListview(QWidget* Parent = nullptr, THtEngineConfig* Config = nullptr);
   ~THtListview() override;
 
@@ -63,6 +62,8 @@ class THtListview : public THtPanel {
   void SetFilter(StringView Value);
   THtXMLNode* Source() const { return FSource; }
 
+  // The selection changed (the sender is the list view; scripts assign it
+  // through the event adapters).
   TNotifyEvent OnChange;
 
   void HTMLChanged() override;
@@ -105,16 +106,31 @@ class THtListBoxItem : public QStyledItemDelegate {
  public:
   explicit THtListBoxItem(QObject* Parent = nullptr, THtEngineConfig* Config = nullptr);
   ~THtListBoxItem() override;
+  // Keep each row's document between paints (else it is built for each paint).
   bool Active = false;
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
              const QModelIndex& Index) const override;
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  // Presses, moves and releases over a row reach the row's document in the row's
+  // pixels, so that its links and handlers work; the row under the pointer (and
+  // one pressed until its release) keeps its document meanwhile. Moving on to
+  // another row moves the pointer of the one left to (-100, -100).
+  bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                   const QModelIndex& Index) override;
 
  private:
   struct TRowDoc;
   TRowDoc& Row(const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
+  static const void* RowKey(const QModelIndex& Index);
+  // Frees the documents of inactive rows, but the pointer's.
+  void DropRows() const;
   THtEngineConfig* FConfig;
   mutable std::unordered_map<const void*, std::unique_ptr<TRowDoc>> FRows;
+  // The row the pointer is over, and whether a press on it waits for its release.
+  const void* FPointerRow = nullptr;
+  bool FPressed = false;
 };
 
 }  // namespace ht
+
+HT_REFLECT_CLASS_DECL(ht::THtListview, void);

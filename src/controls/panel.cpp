@@ -37,6 +37,7 @@
 #include "layout/animation_thread.h"
 #include "layout/text_words.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_layout_services.h"
 
 namespace ht {
@@ -170,6 +171,8 @@ THtPanel::THtPanel(QWidget* Parent, THtEngineConfig* Config)
 }
 
 THtPanel::~THtPanel() {
+  // From here on the documents see a closing host (no new hosted controls).
+  MarkQtHostClosing(this);
   // The clock never steps a freed panel: unsubscribing waits for a tick in
   // flight.
   UnsubscribeClock();
@@ -338,6 +341,7 @@ void THtPanel::CreateDocument() {
   if (FScript.Count() > 0)
     if (THtScriptAdapter* a = d.EnsureScriptAdapter()) a->AddScript(FScript.Text(), u"passcript");
   d.Control = viewport();
+  d.HostHandlers = FHostHandlers;
   d.DefaultBackgroundColor = FBackground;
   d.DefaultTextColor = HTMLColorToAlphaColor(u"windowtext");
   d.OnElementDragEnd = [this](TElement* E, float X, float Y) {

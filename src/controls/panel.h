@@ -38,6 +38,7 @@ class QMenu;
 class QAction;
 class QTimer;
 class QGestureEvent;
+class QMouseEvent;
 class QPainter;
 class QScroller;
 
@@ -124,6 +125,10 @@ using THtScrollingDirections = EnumSet<THtScrollingDirection, 8>;
 
 enum class THtMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 
+// The shift state of a mouse event: its modifiers, the buttons held and the
+// button that changed.
+uint32_t QtMouseShift(const QMouseEvent* Event);
+
 // The tag of the popup-menu items a panel appends.
 constexpr int32_t kPanelPopupTag = 9928837;
 
@@ -168,6 +173,12 @@ class THtPanel : public QAbstractScrollArea {
   TPoint Screen2Doc(float X, float Y) const;
   // CurrentFile as an address ("file://" before a file name).
   String Location() const;
+
+  // The handlers that "form." scripts of the panel's documents call by name
+  // (without case), for example onclick="form.Button1Click": the panel's window
+  // registers them here, and every document the panel builds offers them. A name
+  // nobody registered calls nothing.
+  THtHostHandlers& HostHandlers() const { return *FHostHandlers; }
 
   // --- settings
   uint32_t BackgroundColor() const { return FBackground; }
@@ -357,6 +368,7 @@ class THtPanel : public QAbstractScrollArea {
   bool ElementBusy() const;
 
   THtEngineConfig* FConfig;
+  std::shared_ptr<THtHostHandlers> FHostHandlers = std::make_shared<THtHostHandlers>();
   std::unique_ptr<THtDocument> FDoc;
   THtStrings FHTML, FStyles, FScript;
   uint32_t FBackground;

@@ -89,6 +89,10 @@ float THtPanelSurfaceScale(const THtDocument& D) {
 
 }  // namespace
 
+uint32_t QtMouseShift(const QMouseEvent* Event) {
+  return ShiftState(Event->modifiers(), Event->buttons() | Event->button());
+}
+
 bool THtPanel::ElementBusy() const {
   return FDoc && (FDoc->DragElement || FDoc->SizingElement);
 }

@@ -297,7 +297,7 @@ void THtmlEditor::RecalcCaretPoint() {
 }
 
 void THtmlEditor::DoCaretMoved() {
-  if (OnCaretMoved) OnCaretMoved(this);
+  Notify(OnCaretMoved);
 }
 
 // ---------------------------------------------------------------------------------

@@ -388,7 +388,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
   const auto finish = [&] {
     SetModified(true);
     Refresh(false);
-    if (AfterChange) AfterChange(this);
+    Notify(AfterChange);
     viewport()->update();
   };
   if (!IsEditable(E)) {
@@ -492,7 +492,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
         }
       }
       Refresh(false);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       viewport()->update();
       return;
     }
@@ -502,7 +502,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
     if (text.empty() && !E->Next()) text = u"\u00A0";
     T->SetAndPrepareContent(text);
     RelayoutAround(E);
-    if (AfterChange) AfterChange(this);
+    Notify(AfterChange);
     viewport()->update();
     return;
   }
@@ -554,7 +554,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
       SetModified(true);
       d->NeedRecalc = true;
       Refresh(false);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       viewport()->update();
       return;
     }
@@ -833,7 +833,7 @@ void THtmlEditor::DeletePreviousChar() {
         }
       }
       Refresh(false);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       viewport()->update();
       return;
     }
@@ -848,7 +848,7 @@ void THtmlEditor::DeletePreviousChar() {
     Caret.CurrentChar = std::max(1, from);
     if (!T->Content().empty()) {
       RelayoutAround(T);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       viewport()->update();
       return;
     }
@@ -870,7 +870,7 @@ void THtmlEditor::DeletePreviousChar() {
     // The snapshot above already holds the run's parent.
     DeleteElement(T, false, false);
     if (!fCurrent) CaretStart();
-    if (AfterChange) AfterChange(this);
+    Notify(AfterChange);
     Refresh(true);
     return;
   }
@@ -895,7 +895,7 @@ void THtmlEditor::DeletePreviousChar() {
     if (P->Tag() == u"hr") {
       DeleteElement(P, true, false);
       Refresh(false);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       return;
     }
     if (P->Tag() == u"li" && T->HasAsParent(P)) {
@@ -911,7 +911,7 @@ void THtmlEditor::DeletePreviousChar() {
         while (P->Count() > 0) list->Parent()->InsertBefore(list, P->Element(0));
         list->DeleteChild(P);
         Refresh(true);
-        if (AfterChange) AfterChange(this);
+        Notify(AfterChange);
         return;
       }
     }
@@ -931,7 +931,7 @@ void THtmlEditor::DeletePreviousChar() {
     if (fCurrent->HasAsParent(X)) continue;
     if ((X->Tag() == u"p" || X->Tag() == DefaultParaTag) && X != d->Body()) {
       DeleteElement(X, true, false);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       return;
     }
   }
@@ -992,7 +992,7 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       Refresh(true);
       CaretStart();
       SetModified(true);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       return;
     }
     sel.ShrinktoText();
@@ -1038,7 +1038,7 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
         Refresh(true);
         CarettoStartof(S);
         UpdateCaret();
-        if (AfterChange) AfterChange(this);
+        Notify(AfterChange);
         return;
       }
       sel.Clear();
@@ -1046,7 +1046,7 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       Refresh(true);
       if (!fCurrent) CaretStart();
       SetModified(true);
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       return;
     }
     // Within one run.
@@ -1092,7 +1092,7 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
         Refresh(true);
         if (!fCurrent) CaretStart();
         SetModified(true);
-        if (AfterChange) AfterChange(this);
+        Notify(AfterChange);
         return;
       }
       if (s.empty()) s = u"\u00A0";
@@ -1236,7 +1236,7 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       CaretStart();
     }
     if (DoRefresh) Refresh(true);
-    if (AfterChange) AfterChange(this);
+    Notify(AfterChange);
   } catch (const Exception& e) {
     throw Exception(u"DeleteSelection: " + e.Message());
   }

@@ -513,7 +513,7 @@ void THtmlEditor::KeyPressed(Char& Key) {
         ShiftElement = nullptr;
         d->Selection.Clear();
       }
-      if (AfterChange) AfterChange(this);
+      Notify(AfterChange);
       return;
     }
     case 27:

@@ -434,7 +434,7 @@ void THtmlEditor::AddChar(Char Key) {
       ShiftElement = fCurrent;
       ShiftPos = Caret.CurrentChar;
     }
-    if (AfterChange) AfterChange(this);
+    Notify(AfterChange);
     if (HtWordPredictionService) PredictWord();
   } catch (const Exception& e) {
     throw Exception(u"AddChar: " + e.Message());

@@ -13,6 +13,17 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 
+HT_REFLECT_DEFINE(ht::THtmlEditor) {
+  c.Unit(u"htmleditor");
+  c.Field(u"OnCaretMoved", &ht::THtmlEditor::OnCaretMoved);
+  c.Field(u"OnChange", &ht::THtmlEditor::OnChange);
+  c.Field(u"AfterChange", &ht::THtmlEditor::AfterChange);
+  c.Field(u"AfterLoad", &ht::THtmlEditor::AfterLoad);
+  c.Field(u"AfterSave", &ht::THtmlEditor::AfterSave);
+  c.Field(u"OnBeforePopup", &ht::THtmlEditor::OnBeforePopup);
+  c.Property(u"Modified", [](ht::THtmlEditor& E) { return E.Modified(); });
+}
+
 namespace ht {
 
 const char16_t* const kEditorDefaultStyles =
@@ -131,7 +142,7 @@ void THtmlEditor::SetReadOnly(bool Value) {
 
 void THtmlEditor::SetModified(bool Value) {
   fChanged = Value;
-  if (Value && OnChange) OnChange(this);
+  if (Value) Notify(OnChange);
 }
 
 // ---------------------------------------------------------------------------------
@@ -172,7 +183,7 @@ void THtmlEditor::HTMLChanged() {
   } else {
     RecalcCaretPoint();
   }
-  if (AfterLoad) AfterLoad(this);
+  Notify(AfterLoad);
 }
 
 void THtmlEditor::ElementDeleted(TElement* E) {

@@ -37,6 +37,7 @@ class QInputMethodEvent;
 #include "core/base/enum_set.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
+#include "core/values/events.h"
 #include "css/css_enums.h"
 #include "css/measure.h"
 
@@ -202,7 +203,6 @@ class THtEditorStateStack {
 
 class THtmlEditor : public THtPanel {
  public:
-  using TNotifyEvent = std::function<void(THtmlEditor* Sender)>;
   using THtSurrogatePairEvent = std::function<bool(THtmlEditor* Sender, Char cHigh, Char cLow)>;
   using TWordCorrectionEvent = std::function<bool(TElement* E, StringView AWord, String& NewWord)>;
   using TElementNotifyEvent = std::function<void(TElement* Sender)>;
@@ -242,8 +242,13 @@ class THtmlEditor : public THtPanel {
   THtCursor DefaultCursor = THtCursor::hcText;
   THtmlEncoding Encoding = THtmlEncoding::heUTF8;
 
-  // --- events
+  // --- events (the sender is the editor; scripts assign them through the
+  // event adapters)
   TNotifyEvent OnCaretMoved, OnChange, AfterChange, AfterLoad, AfterSave, OnBeforePopup;
+  // Calls Event, when set, with the editor as its sender.
+  void Notify(const TNotifyEvent& Event) {
+    if (Event) Event(Reflect::ObjectOf(this));
+  }
   std::function<bool(TElement* Element, StringView Word)> OnSpellCheck;
   THtSurrogatePairEvent OnSurrogatePair;
   TWordCorrectionEvent OnWordCorrection;
@@ -563,3 +568,5 @@ class THtmlEditor : public THtPanel {
 extern const char16_t* const kEditorDefaultStyles;
 
 }  // namespace ht
+
+HT_REFLECT_CLASS_DECL(ht::THtmlEditor, void);

@@ -264,6 +264,7 @@ void THtDocument::Parse(String HTML, THtmlEncoding AEncoding, uint32_t ACodePage
   // page uses one of their classes.
   TCSSExtension::AddExtensions(FDocumentClasses, *FStyles);
   CalcStyle();
+  if (FScriptAdapter) FScriptAdapter->Compile();
 }
 
 namespace {

@@ -198,26 +198,61 @@ bool THtDocument::NextPage(int32_t TopOffset) {
     NextPageOrientation = TCSSOrientation::coDefault;
   }
   std::lock_guard<std::recursive_mutex> g(LayoutLock);
-  CalcPageMargins();
-  PageMargins.Bottom = PageReserve(double(PageMargins.Bottom) + TopOffset);
-  FootNotes.clear();
-  BeginPageFlags(*this);
-  PageHasContent = false;
-  const float right = float(PageMargins.Right), left = float(PageMargins.Left);
-  const float top = float(PageMargins.Top), bottom = float(PageMargins.Bottom);
-  InnerWidth = float(PageWidthPixels) - OuterDeltaX() - InnerDeltaX() - right - left;
-  InnerHeight = float(PageHeightPixels) - OuterDeltaY() - InnerDeltaY() - top - bottom;
-  RootHeightBase = std::max(0.0f, float(PageHeightPixels) - top - bottom);
-  OuterRect =
-      TRectF{0, 0, float(PageWidthPixels) - right - left, float(PageHeightPixels) - top - bottom};
-  CalcRects();
-  Container = this;
-  BeginPagedRoot(*this, RootHeightBase);
-  const bool rootOnly = RootOnlyPage;
-  if (rootOnly)
-    LayOutRootOnlyPage(*this);
-  else
-    CalcLayout();
+  bool rootOnly = false;
+  const int32_t forcedBefore = ForcedBreakCount;
+  const auto layOut = [&] {
+    PageBreaksMet.clear();
+    CalcPageMargins();
+    PageMargins.Bottom = PageReserve(double(PageMargins.Bottom) + TopOffset);
+    FootNotes.clear();
+    BeginPageFlags(*this);
+    PageHasContent = false;
+    EmptyPageOrientation = TCSSOrientation::coDefault;
+    const float right = float(PageMargins.Right), left = float(PageMargins.Left);
+    const float top = float(PageMargins.Top), bottom = float(PageMargins.Bottom);
+    InnerWidth = float(PageWidthPixels) - OuterDeltaX() - InnerDeltaX() - right - left;
+    InnerHeight = float(PageHeightPixels) - OuterDeltaY() - InnerDeltaY() - top - bottom;
+    RootHeightBase = std::max(0.0f, float(PageHeightPixels) - top - bottom);
+    OuterRect =
+        TRectF{0, 0, float(PageWidthPixels) - right - left, float(PageHeightPixels) - top - bottom};
+    CalcRects();
+    Container = this;
+    BeginPagedRoot(*this, RootHeightBase);
+    rootOnly = RootOnlyPage;
+    if (rootOnly)
+      LayOutRootOnlyPage(*this);
+    else
+      CalcLayout();
+  };
+  layOut();
+  // A forced break at the top of the page asked for the other shape: the page
+  // is turned (the page after it is the document's again) and laid out anew.
+  const TCSSOrientation turn = EmptyPageOrientation;
+  if (turn != TCSSOrientation::coDefault && PageWidthMM != PageHeightMM &&
+      (PageWidthMM > PageHeightMM) != (turn == TCSSOrientation::coLandscape)) {
+    std::swap(PageWidthMM, PageHeightMM);
+    FBreakTurnedPage = !FBreakTurnedPage;
+    surface.SetPageWidthMM(PageWidthMM);
+    surface.SetPageHeightMM(PageHeightMM);
+    if (THtPage* page = surface.GetPage(surface.PageCount() - 1)) {
+      std::swap(page->WidthMM, page->HeightMM);
+      std::swap(page->WidthPx, page->HeightPx);
+      page->Orientation = turn;
+    }
+    PageWidthPixels = Round(surface.PageWidthPixels() / scale);
+    PageHeightPixels = Round(surface.PageHeightPixels() / scale);
+    ClientWidth = Round(double(PageWidthPixels) - PageMargins.Right - PageMargins.Left);
+    ClientHeight = PageHeightPixels;
+    // The breaks met count again on the turned page.
+    for (TElement* e : PageBreaksMet) {
+      e->Flags.exclude(EF::efPBBeforeProcessed);
+      e->Flags.exclude(EF::efPBAfterProcessed);
+    }
+    ForcedBreakCount = forcedBefore;
+    layOut();
+  }
+  EmptyPageOrientation = TCSSOrientation::coDefault;
+  PageBreaksMet.clear();
   const bool rootGoesOn = EndPagedRoot(*this, RootHeightBase);
   if (!rootOnly) PagedOutOfFlowPass(this);
   Changed = false;

@@ -161,6 +161,15 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
   if ((std::abs(DocumentWidth - oldWidth) > 1 || std::abs(DocumentHeight - oldHeight) > 1) &&
       !Painting && OnSizeChanged)
     OnSizeChanged(this);
+  // The first whole layout of the parsed page: its scripts hear that it loaded.
+  if (FParsed && !FLoadAnnounced && !Destroying) {
+    FLoadAnnounced = true;
+    if (FScriptAdapter) {
+      Calculating = false;  // the handler may lay the document out again
+      InLayout = false;
+      FScriptAdapter->OnLoad(this);
+    }
+  }
 }
 
 void THtDocument::Recalc() {

@@ -732,6 +732,18 @@ class TTextElement : public TElement {
   // The caret position in run LB nearest to the point (element coordinates):
   // never inside a surrogate pair or before an Arabic combining mark.
   int32_t NearestSpace(float X, float Y, THtLineBlock* LB) const;
+  // The character (1-based) under a point in the coordinates of the element's
+  // runs: on the first of its lines whose rectangle holds the point, the
+  // characters from that line's first run are measured until they reach the
+  // point; 0 when no line holds it.
+  int32_t CharAtPoint(float X, float Y) const;
+  // The line (counted from StartLine) whose rectangle holds the rounded point;
+  // -1 when none does.
+  int32_t LineAt(float X, float Y) const;
+  // The place of the character CharIndex in the document's running text: the
+  // element's AbsoluteLinePosition, the visible lengths of the runs before the
+  // one holding it, and its offset in that run.
+  int32_t AbsoluteCharPosition(int32_t CharIndex) const;
   // The document point (top of the run) of the caret before CharIndex; with
   // AfterPrevious an index that starts a run is shown at the end of the run
   // before it. X is -1 when the element has no visible run.
@@ -831,7 +843,8 @@ class THtDocument : public TElement {
 
   // --- parsing
   // Builds the tree from HTML; only once per document ("THtDOcument.Parse should
-  // be called only once").
+  // be called only once"). Last, a script adapter the document has compiles the
+  // scripts it was given (a script error reaches the caller, the tree built).
   virtual void Parse(String HTML, THtmlEncoding AEncoding = THtmlEncoding::heUTF16,
                      uint32_t ACodePage = 0);
   bool IsQuirksMode() const override { return FQuirksMode; }
@@ -1000,6 +1013,8 @@ class THtDocument : public TElement {
 
   // --- layout and painting
   // Lays the document out for a view port of AWidth x AHeight device pixels.
+  // After the first layout of a parsed document its script adapter's OnLoad
+  // runs, once (a script error reaches the caller, the layout done).
   void CalcSize(int32_t AWidth, int32_t AHeight);
   virtual void CalcSize(const TRect& AViewPort);
   // CalcSize of the scene's view port; the cached picture is stale afterwards.
@@ -1305,6 +1320,12 @@ class THtDocument : public TElement {
   // the page after it.
   int32_t ForcedBreakCount = 0;
   TCSSOrientation NextPageOrientation = TCSSOrientation::coDefault;
+  // The orientation a forced break asks of the page it stands at the top of
+  // (met before the page held anything): that page is turned and laid out again.
+  TCSSOrientation EmptyPageOrientation = TCSSOrientation::coDefault;
+  // The elements whose forced breaks the current page's layout counted (laying
+  // the page out again counts them again).
+  std::vector<TElement*> PageBreaksMet;
   // The page's margins in whole pixels (running elements sit in them).
   TRect PageMargins;
   // The bottom of the page's content area in document pixels (paged), else the
@@ -1516,6 +1537,8 @@ class THtDocument : public TElement {
   THtQuirksMode FQuirksModeSelector = THtQuirksMode::qmAuto;
   bool FQuirksMode = true;
   bool FParsed = false;
+  // The script adapter was told that the document is loaded.
+  bool FLoadAnnounced = false;
   int32_t FDPI = 96;
   TCSSOrientation FOrientation = TCSSOrientation::coPortrait;
   bool FOrientationRead = false;

@@ -42,27 +42,51 @@ int32_t Clamp(int32_t Value, const TOverflowBar& R) {
 // TOverflowData
 
 TOverflowData::TOverflowData(TElement* AElement) : FElement(AElement) {
-  THtDocument* d = AElement ? AElement->Document() : nullptr;
-  if (!d || !d->Control) return;
+  CreateBars();
+  if (VBar.Bar) InitialVBarHeight = VBar.Bar->Bounds().Height();
+}
+
+TOverflowData::~TOverflowData() {
+  for (TOverflowBar* bar : {&HBar, &VBar})
+    if (bar->Bar) bar->Bar->OnChange = nullptr;
+}
+
+void TOverflowData::CreateBars() {
+  THtDocument* d = FElement ? FElement->Document() : nullptr;
+  FHost = d ? d->Control : nullptr;
+  if (!FHost) return;
   IHtBinding& b = d->Config().Binding();
-  HBar.Bar = b.CreateScrollBar(d->Control, false);
-  VBar.Bar = b.CreateScrollBar(d->Control, true);
+  HBar.Bar = b.CreateScrollBar(FHost, false);
+  VBar.Bar = b.CreateScrollBar(FHost, true);
   for (TOverflowBar* bar : {&HBar, &VBar})
     if (bar->Bar) {
       bar->Bar->SetVisible(false);
       bar->Bar->OnChange = [this] { Change(); };
     }
   if (VBar.Bar) {
-    InitialVBarHeight = VBar.Bar->Bounds().Height();
     // The layout gives the bar the room the framework bar takes.
     const float t = VBar.Bar->Thickness();
     if (t >= 1 && t <= 100) BarSize = t;
   }
 }
 
-TOverflowData::~TOverflowData() {
+void TOverflowData::FollowHost() {
+  const THtDocument* d = FElement ? FElement->Document() : nullptr;
+  if (!d || d->Control == FHost) return;
   for (TOverflowBar* bar : {&HBar, &VBar})
-    if (bar->Bar) bar->Bar->OnChange = nullptr;
+    if (bar->Bar) {
+      bar->Bar->OnChange = nullptr;
+      bar->Bar.reset();
+    }
+  CreateBars();
+  // The new bars show what the old ones did.
+  ShowValue(HBar, FHOffset);
+  ShowValue(VBar, FVOffset);
+  for (TOverflowBar* bar : {&HBar, &VBar})
+    if (bar->Bar) {
+      bar->Bar->SetBounds(bar->Bounds);
+      bar->Bar->SetVisible(bar->Visible);
+    }
 }
 
 void TOverflowData::ShowValue(TOverflowBar& B, int32_t Value) {
@@ -110,6 +134,7 @@ void TOverflowData::Change() {
 }
 
 void TOverflowData::RangesChanged() {
+  FollowHost();
   FHOffset = Clamp(FHOffset, HBar);
   FVOffset = Clamp(FVOffset, VBar);
   ShowValue(HBar, FHOffset);
@@ -135,6 +160,7 @@ void TOverflowData::Updatepos() {
   TElement* e = FElement;
   THtDocument* d = e ? e->Document() : nullptr;
   const TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
+  FollowHost();
   if (!d || !s || !e->Visible() || d->Paged) {
     Hide();
     return;

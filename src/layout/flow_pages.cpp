@@ -72,13 +72,15 @@ bool Sliceable(const TElement* E) {
   return InFlowBlockBox(E) && !E->IsReplacedElement() && E->ColumnCount() <= 1 && !Vertical(E);
 }
 
-// A forced break's "orientation" attribute sets the next page's.
-void TakeOrientation(TElement* E, THtDocument* Doc) {
+// A forced break's "orientation" attribute sets the next page's, or, when the
+// break does not end the page (ThisPage: nothing is on it yet), this page's.
+void TakeOrientation(TElement* E, THtDocument* Doc, bool ThisPage = false) {
   const String o = E->GetAttribute(u"orientation");
+  TCSSOrientation& target = ThisPage ? Doc->EmptyPageOrientation : Doc->NextPageOrientation;
   if (o == u"portrait")
-    Doc->NextPageOrientation = TCSSOrientation::coPortrait;
+    target = TCSSOrientation::coPortrait;
   else if (o == u"landscape")
-    Doc->NextPageOrientation = TCSSOrientation::coLandscape;
+    target = TCSSOrientation::coLandscape;
 }
 
 }  // namespace
@@ -428,8 +430,9 @@ bool TFlow::PageBreakBefore(THtLineBlock* R) {
     return false;
   // Counted once; a page that holds nothing yet is not ended, so no page is empty.
   e->Flags.include(EF::efPBBeforeProcessed);
+  d->PageBreaksMet.push_back(e);
   ++d->ForcedBreakCount;
-  TakeOrientation(e, d);
+  TakeOrientation(e, d, !d->PageHasContent);
   if (!d->PageHasContent) return false;
   MakeIncomplete(Owner, false);
   return true;
@@ -561,6 +564,7 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
       !R->E->Flags.contains(EF::efPBAfterProcessed) &&
       Owner->Flags.contains(EF::efCompletelyDrawn)) {
     R->E->Flags.include(EF::efPBAfterProcessed);
+    d->PageBreaksMet.push_back(R->E);
     ++d->ForcedBreakCount;
     TakeOrientation(R->E, d);
     if (d->PageHasContent) {

@@ -255,7 +255,7 @@ void TInputElement::UpdateControlPositions(bool Shown) {
   }
   if (LineBlocks.Count() == 0) return;
   FControl->SetScale(d->Surface().ScaleFactor());
-  const TRectF r = WidgetBoundsOver(this, FControl->Bounds().Height());
+  const TRectF r = WidgetBoundsOver(this, WidgetHeightOver(this, *FControl));
   if (PlaceWidget(*FControl, r) && FKind == u"edit" &&
       (Flags.contains(TElementFlag::efHasBorder) || Flags.contains(TElementFlag::efHasBackground)))
     FControl->SetTransparent(true);
@@ -413,11 +413,15 @@ void TInputElement::PlaceBaseline() {
   if (InputType == TInputType::itText && font) {
     // A widget shows its text centred in its height: the line's baseline is
     // that text's. Printed, the value stands a little below the top.
-    if (FControl)
-      run->Ascent = MarginTop + BorderTop + PaddingTop +
-                    (WidgetHeightInDocument(this, *FControl) - font->LineHeight) / 2 + font->Ascent;
-    else
+    if (FControl) {
+      const THtDocument* d = Document();
+      const float scale = d && d->Surface().ScaleFactor() > 0 ? d->Surface().ScaleFactor() : 1.0f;
+      const float widget = WidgetHeightOver(this, *FControl) / scale;
+      run->Ascent =
+          MarginTop + BorderTop + PaddingTop + (widget - font->LineHeight) / 2 + font->Ascent;
+    } else {
       run->Ascent = MarginTop + font->Ascent + 4 - BorderTop + PaddingTop;
+    }
   } else if (InputType == TInputType::itCheck) {
     run->Ascent = MarginTop + 0.9f * box;
   } else if (InputType == TInputType::itRadio) {

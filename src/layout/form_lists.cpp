@@ -311,7 +311,7 @@ void TSelectElement::UpdateControlPositions(bool Shown) {
   }
   if (LineBlocks.Count() == 0) return;
   FControl->SetScale(d->Surface().ScaleFactor());
-  PlaceWidget(*FControl, WidgetBoundsOver(this, FControl->Bounds().Height()));
+  PlaceWidget(*FControl, WidgetBoundsOver(this, WidgetHeightOver(this, *FControl)));
   const bool v = Visible();
   if (v != FControl->Visible()) FControl->SetVisible(v);
 }
@@ -511,7 +511,7 @@ void TTextAreaElement::UpdateControlPositions(bool Shown) {
   }
   if (LineBlocks.Count() == 0) return;
   FControl->SetScale(d->Surface().ScaleFactor());
-  PlaceWidget(*FControl, WidgetBoundsOver(this, FControl->Bounds().Height()));
+  PlaceWidget(*FControl, WidgetBoundsOver(this, WidgetHeightOver(this, *FControl)));
   const bool v = Visible() && s->Opacity() > 0;
   if (v != FControl->Visible()) FControl->SetVisible(v);
 }

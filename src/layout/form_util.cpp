@@ -48,10 +48,17 @@ TRectF WidgetBoundsOver(const TElement* E, float Height) {
   return TRectF{left, top, left + std::max(0.0f, w), top + std::max(0.0f, Height)};
 }
 
+float WidgetHeightOver(const TElement* E, const IHtHostedControl& C) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  const THtDocument* d = E->Document();
+  if (!s || !d || s->Height().GetAuto() || !(E->InnerHeight > 0)) return C.Bounds().Height();
+  return float(RoundPx(double(E->InnerHeight) * d->Surface().ScaleFactor()));
+}
+
 bool PlaceWidget(IHtHostedControl& C, const TRectF& R) {
   const TRectF b = C.Bounds();
   if (std::fabs(b.Left - R.Left) <= 1 && std::fabs(b.Top - R.Top) <= 1 &&
-      std::fabs(b.Width() - R.Width()) <= 1)
+      std::fabs(b.Width() - R.Width()) <= 1 && std::fabs(b.Height() - R.Height()) <= 1)
     return false;
   C.SetBounds(R);
   return true;

@@ -26,7 +26,12 @@ void SyncWidgetFont(TElement* E, IHtHostedControl& C);
 // view port's otherwise.
 TRectF WidgetBoundsOver(const TElement* E, float Height);
 
-// Moves the widget to R when its place or width differs by more than a pixel.
+// The device-pixel height of E's widget over its content box: the box's height
+// when E's CSS gives it one (the widget fills the box, as a browser draws the
+// control), else the widget's own (and the box follows that).
+float WidgetHeightOver(const TElement* E, const IHtHostedControl& C);
+
+// Moves the widget to R when its place or size differs by more than a pixel.
 // True when it was moved.
 bool PlaceWidget(IHtHostedControl& C, const TRectF& R);
 

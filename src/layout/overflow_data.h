@@ -55,6 +55,10 @@ class TOverflowData {
   void Updatepos();
   // Hides both bars (the element is not shown).
   void Hide();
+  // When the document's host (Control) is no longer the one the bars were made
+  // in, the old bars go and the new host gets bars showing the same state (none
+  // without a host). Placing and new ranges call it first.
+  void FollowHost();
 
   TOverflowBar HBar, VBar;
   // The content overflows in that direction (or the overflow is scroll).
@@ -71,7 +75,10 @@ class TOverflowData {
   void ShowValue(TOverflowBar& B, int32_t Value);
   void SetBarVisible(TOverflowBar& B, bool Value);
   void SetBarBounds(TOverflowBar& B, const TRect& R);
+  void CreateBars();
   TElement* FElement;
+  // The host the framework bars are children of.
+  void* FHost = nullptr;
   int32_t FHOffset = 0, FVOffset = 0;
 };
 

@@ -11,15 +11,25 @@ namespace ht {
 THtLanguageScriptAdapter::THtLanguageScriptAdapter() = default;
 THtLanguageScriptAdapter::~THtLanguageScriptAdapter() = default;
 
-THtScriptParser& THtLanguageScriptAdapter::Program() {
+THtScriptParser& THtLanguageScriptAdapter::Parsed() {
   if (!FProgram) {
     FProgram = std::make_unique<THtScriptParser>(FText);
     FProgram->Restricted = true;
     FProgram->AllowNativeCalls = false;
     FProgram->SetLimits(Limits);
-    FProgram->Run();
+    FProgram->Parse();
   }
   return *FProgram;
+}
+
+THtScriptParser& THtLanguageScriptAdapter::Program() {
+  THtScriptParser& p = Parsed();
+  if (!FMainRun) {
+    // Once, also when it fails: the functions stay callable.
+    FMainRun = true;
+    p.Run();
+  }
+  return p;
 }
 
 void THtLanguageScriptAdapter::UseLimitsOf(const TElement* Element) {
@@ -37,6 +47,23 @@ void THtLanguageScriptAdapter::AddScript(StringView Script, StringView ScriptTyp
   if (FProgram) return;  // the program already runs
   FText += Script;
   FText += u"\r\n";
+}
+
+void THtLanguageScriptAdapter::Compile() {
+  Parsed();
+}
+
+void THtLanguageScriptAdapter::OnLoad(THtDocument* ADocument) {
+  if (!ADocument) return;
+  UseLimitsOf(ADocument);
+  Program();
+  TElement* target = ADocument->BodyElement ? ADocument->BodyElement : ADocument;
+  String code = target->GetAttribute(u"onload");
+  if (code.empty() && target != ADocument) {
+    target = ADocument;
+    code = target->GetAttribute(u"onload");
+  }
+  if (!Trim(code).empty()) Run(target, u"load", code);
 }
 
 void THtLanguageScriptAdapter::Run(TElement* Element, StringView Event, StringView Code) {

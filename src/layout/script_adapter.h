@@ -28,6 +28,13 @@ class THtLanguageScriptAdapter : public THtScriptAdapter {
   // Scripts of other languages (types naming JavaScript, ECMAScript, JSON or a
   // module) are left out; the rest is appended to the program's text.
   void AddScript(StringView Script, StringView ScriptType) override;
+  // Parses the program now, so that a broken script shows when the document is
+  // parsed; its main block waits for the load or the first run.
+  void Compile() override;
+  // Under the document's limits: the main block (when it has not run yet), then
+  // the "onload" code of the document's body (else of the document itself) as
+  // the handler of "load".
+  void OnLoad(THtDocument* ADocument) override;
   // Code runs with Sender := the element and EventName := Event.
   void Run(TElement* Element, StringView Event, StringView Code) override;
   // Handler is a TScriptFunc of the program; it gets no arguments.
@@ -38,6 +45,8 @@ class THtLanguageScriptAdapter : public THtScriptAdapter {
   // The program: the scripts added so far, parsed and their main block run on
   // first use (scripts added later are left out).
   THtScriptParser& Program();
+  // The program parsed, its main block not run by this call.
+  THtScriptParser& Parsed();
 
   // The limits of runs that no document's configuration gives.
   THtScriptLimits Limits = THtScriptLimits::Document();
@@ -46,6 +55,7 @@ class THtLanguageScriptAdapter : public THtScriptAdapter {
   // The element's document's limits become the adapter's and the program's.
   void UseLimitsOf(const TElement* Element);
   std::unique_ptr<THtScriptParser> FProgram;
+  bool FMainRun = false;
   String FText;
 };
 

@@ -536,7 +536,11 @@ void TTableRow::UpdateHeight(float NewHeight) {
   TTableElement* t = Table;
   if (!t) return;
   const bool collapsed = t->BorderCollapsed;
-  const float tb = collapsed ? t->BorderBottom : 0;
+  // A framed table's outer borders: its bottom one, and above the first row its
+  // top one together with the row's widest cell top border.
+  const bool framed = collapsed && t->Flags.contains(TElementFlag::efHasBorder);
+  const float tb = framed ? t->BorderBottom : 0;
+  const float a = framed && RowIndex < 1 ? t->BorderTop + MaxTopBorder : 0;
   float tallest = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     auto* cell = dynamic_cast<TTableCell*>(Element(i));
@@ -546,9 +550,7 @@ void TTableRow::UpdateHeight(float NewHeight) {
     float bottom = t->RowsHeight(RowIndex, span);
     float top = 0;
     if (collapsed) {
-      const float a = RowIndex < 1 ? t->BorderTop + MaxTopBorder : 0;
-      top = -(cell->BorderTop + (RowIndex < 1 ? t->BorderTop : 0)) / 2;
-      (void)a;
+      top = -(cell->BorderTop + a) / 2;
       if (RowIndex + span >= t->RowCount())
         bottom += (cell->BorderBottom + tb) / 2;
       else

@@ -5,6 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "core/base/fast_string.h"
+#include "core/base/math.h"
 #include "core/base/string.h"
 #include "core/base/text_direction.h"
 #include "css/element_style.h"
@@ -515,6 +516,44 @@ int32_t TTextElement::NearestSpace(float X, float Y, THtLineBlock* LB) const {
   };
   while (ans < end && (IsHighSurrogateChar(at(ans - 1)) || IsArabicMark(at(ans)))) ++ans;
   return ans;
+}
+
+// --- characters under a point
+
+int32_t TTextElement::CharAtPoint(float X, float Y) const {
+  const TPointF p{X, Y};
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const TRectF r = Rects(i);
+    if (!RectFContainsPoint(r, p)) continue;
+    // The line's text is measured from its first run on, in one piece.
+    const THtLineBlock* first = nullptr;
+    for (int32_t k = 0; k < LineBlocks.Count() && !first; ++k)
+      if (LineBlocks.GetBlock(k)->Line >= StartLine() + i) first = LineBlocks.GetBlock(k);
+    if (!first) return 0;
+    const double x = RoundHalfEven(double(X) - double(r.Left));
+    const int32_t rest = int32_t(Text.size()) - first->Start + 1;
+    int32_t c = 0;
+    while (c + 1 < rest && RoundHalfEven(double(TextWidth(Text, first->Start, c + 1))) < x) ++c;
+    return first->Start + c;
+  }
+  return 0;
+}
+
+int32_t TTextElement::LineAt(float X, float Y) const {
+  const TPointF p{float(RoundHalfEven(X)), float(RoundHalfEven(Y))};
+  const int32_t first = StartLine(), last = EndLine();
+  for (int32_t l = first; l <= last; ++l)
+    if (RectFContainsPoint(Rects(l - first), p)) return l - first;
+  return -1;
+}
+
+int32_t TTextElement::AbsoluteCharPosition(int32_t CharIndex) const {
+  int32_t pos = AbsoluteLinePosition();
+  const THtLineBlock* holder = CharBlock(CharIndex);
+  if (!holder) return pos + std::max(0, CharIndex - 1);
+  for (int32_t i = 0; i < LineBlocks.Count() && LineBlocks.GetBlock(i) != holder; ++i)
+    pos += LineBlocks.GetBlock(i)->VisibleLength();
+  return pos + CharIndex - holder->Start;
 }
 
 // --- editing

@@ -7,12 +7,17 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "controls/list_view.h"
 #include "layout/image_element.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/xml_node.h"
 #include "panel_test_app.h"
+#include "script/script_parser.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -42,7 +47,7 @@ struct ListView : testing::Test {
     L->resize(300, 200);
     L->show();
     L->SetTemplate(Template);
-    L->OnChange = [this](THtListview*) { ++Changes; };
+    L->OnChange = [this](ReflectObject) { ++Changes; };
     L->Load(G);
     L->viewport()->grab();
   }
@@ -319,6 +324,68 @@ TEST_F(ListView, ListBoxRowsDrawHtml) {
   const QImage shot = w.grab().toImage();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(w.visualItemRect(w.item(0)).height(), w.visualItemRect(w.item(1)).height());
+}
+
+TEST_F(ListView, AScriptHandlesTheSelectionChangeThroughTheEventAdapter) {
+  Make(kThree);
+  Changes = 0;
+  L->OnChange = nullptr;
+  auto p = std::make_unique<THtScriptParser>(
+      u"var n: integer; seen: integer;\n"
+      u"procedure Changed(Sender); begin n := n + 1; seen := Sender.Count; end;\n"
+      u"lv.OnChange := @Changed;\n");
+  p->SetObj(u"lv", L.get());
+  p->Run();
+  ASSERT_TRUE(bool(L->OnChange));
+  L->SetSelected(L->GetItem(1));
+  L->SetSelected(L->GetItem(2));
+  EXPECT_EQ(p->GetVar(u"n").AsInteger(), 2);
+  EXPECT_EQ(p->GetVar(u"seen").AsInteger(), 3);
+  // A freed program's handler does nothing.
+  p.reset();
+  L->SetSelected(L->GetItem(0));
+  EXPECT_EQ(L->Selected(), L->GetItem(0));
+}
+
+// Records the scripts the rows' documents run.
+struct RowScripts : THtScriptAdapter {
+  std::vector<std::string>* Log;
+  explicit RowScripts(std::vector<std::string>* L) : Log(L) {}
+  void Run(TElement* E, StringView Event, StringView Code) override {
+    Log->push_back(httest::U8(E->GetAttribute(u"id")) + " " + httest::U8(Event) + " " +
+                   httest::U8(Code));
+  }
+};
+
+TEST_F(ListView, ListBoxRowsTakeThePointerInTheirOwnPixels) {
+  std::vector<std::string> log;
+  C.Config.Global().SetScriptAdapterClass([&log] { return std::make_unique<RowScripts>(&log); });
+  QListWidget w;
+  auto* d = new THtListBoxItem(&w, &C.Config);
+  w.setItemDelegate(d);
+  w.viewport()->setMouseTracking(true);
+  for (const char* id : {"one", "two"})
+    w.addItem(QString::fromStdString(
+        std::string("<div style=\"margin:0;height:30px\"><a id=") + id +
+        " href=\"x\" onclick=\"go\" onmouseover=\"over\" style=\"display:inline-block;"
+        "width:40px;height:20px\">" +
+        id + "</a></div>"));
+  w.resize(200, 200);
+  w.show();
+  w.viewport()->grab();
+  const QRect second = w.visualItemRect(w.item(1));
+  ASSERT_GT(second.top(), 20);
+  // A click on the second row's link: the row's document gets it at (10, 10).
+  QTest::mouseMove(w.viewport(), second.topLeft() + QPoint(10, 10));
+  QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, second.topLeft() + QPoint(10, 10));
+  EXPECT_NE(std::find(log.begin(), log.end(), "two mouseover over"), log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "two click go"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "one click go"), 0);
+  // Right of the link, in the same row: no click.
+  log.clear();
+  QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, second.topLeft() + QPoint(120, 10), 600);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "two click go"), 0);
+  C.Config.Global().SetScriptAdapterClass([] { return std::make_unique<THtScriptAdapter>(); });
 }
 
 }  // namespace

@@ -201,6 +201,32 @@ TEST_F(PanelInput, ALinkClickFiresEachClickEventOnce) {
   EXPECT_EQ(clickEx, 1);
 }
 
+TEST_F(PanelInput, FormScriptsCallTheHandlersTheWindowRegistered) {
+  P = httest::ShownPanel(C.Config, 400, 300);
+  std::vector<std::string> calls;
+  P->HostHandlers().RegisterHandler(
+      u"Button1Click", [&](TElement* E) { calls.push_back(httest::U8(E->GetAttribute(u"id"))); });
+  P->SetHTML(
+      u"<body style=\"margin:0\"><div id=b onclick=\"form.Button1Click\" "
+      u"style=\"height:40px\">B</div><div id=n onclick=\"form.Button2Click\" "
+      u"style=\"height:40px\">N</div></body>");
+  P->viewport()->grab();
+  QTest::mouseClick(P->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(calls, (std::vector<std::string>{"b"}));
+  QTest::mouseClick(P->viewport(), Qt::LeftButton, {}, QPoint(10, 10), 600);
+  EXPECT_EQ(calls.size(), 2u);
+  // A name the window did not register does nothing.
+  QTest::mouseClick(P->viewport(), Qt::LeftButton, {}, QPoint(10, 50), 600);
+  EXPECT_EQ(calls.size(), 2u);
+  // A rebuilt document offers the same handlers.
+  P->SetHTML(
+      u"<body style=\"margin:0\"><p id=p onclick=\"FORM.button1click\" "
+      u"style=\"margin:0\">P</p></body>");
+  P->viewport()->grab();
+  QTest::mouseClick(P->viewport(), Qt::LeftButton, {}, QPoint(5, 8), 600);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b", "b", "p"}));
+}
+
 TEST_F(PanelInput, ADragOfMoreThanAPixelScrollsAndClicksNothing) {
   Show(kLinks);
   int clicks = 0;

@@ -4,6 +4,7 @@
 
 #include "editor_fixture.h"
 #include "layout/line_blocks.h"
+#include "script/script_parser.h"
 
 namespace httest {
 namespace {
@@ -48,13 +49,32 @@ TEST_F(EditorFixture, ConstructionDefaults) {
 
 TEST_F(EditorFixture, LoadedGivesOneEmptyParagraph) {
   int loads = 0;
-  Ed->AfterLoad = [&](THtmlEditor*) { ++loads; };
+  Ed->AfterLoad = [&](ReflectObject) { ++loads; };
   Ed->Loaded();
   EXPECT_EQ(BodyHtml(), "<p>&nbsp;</p>");
   EXPECT_EQ(loads, 1);
   // A second Loaded keeps what is there.
   Ed->Loaded();
   EXPECT_EQ(loads, 1);
+}
+
+TEST_F(EditorFixture, ScriptsHandleTheEditorsEventsThroughTheEventAdapters) {
+  Load("<p id=a>a|b</p>");
+  auto p = std::make_unique<THtScriptParser>(
+      u"var changes: integer; loads: integer;\n"
+      u"procedure Changed(Sender); begin changes := changes + 1; end;\n"
+      u"procedure Loaded(Sender); begin loads := loads + 1; end;\n"
+      u"ed.OnChange := @Changed; ed.AfterLoad := @Loaded;\n");
+  p->SetObj(u"ed", Ed.get());
+  p->Run();
+  Ed->SetModified(false);
+  Ed->SetModified(true);
+  EXPECT_EQ(p->GetVar(u"changes").AsInteger(), 1);
+  // A freed program's handlers do nothing.
+  p.reset();
+  Ed->SetModified(false);
+  Ed->SetModified(true);
+  EXPECT_TRUE(Ed->Modified());
 }
 
 TEST_F(EditorFixture, StylesChangeRebuildsAndKeepsStacks) {
@@ -70,8 +90,8 @@ TEST_F(EditorFixture, StylesChangeRebuildsAndKeepsStacks) {
 TEST_F(EditorFixture, ChangeNotification) {
   Load("<p id=a>a|b</p>");
   int changes = 0, moves = 0;
-  Ed->OnChange = [&](THtmlEditor*) { ++changes; };
-  Ed->OnCaretMoved = [&](THtmlEditor*) { ++moves; };
+  Ed->OnChange = [&](ReflectObject) { ++changes; };
+  Ed->OnCaretMoved = [&](ReflectObject) { ++moves; };
   Ed->DocChanged(ById("a"), THtEditorOperation::eopOther, true);
   Ed->Undo();
   ASSERT_EQ(Ed->RedoHistory->Count(), 1);
@@ -390,7 +410,7 @@ TEST_F(EditorFixture, UndoRedoRestoreTheBody) {
   Ed->CarettoElement(two, 7, true, false);
   const std::string after = Marked();
   int changes = 0;
-  Ed->OnChange = [&](THtmlEditor*) { ++changes; };
+  Ed->OnChange = [&](ReflectObject) { ++changes; };
   Ed->Undo();
   EXPECT_EQ(Marked(), before);
   EXPECT_EQ(changes, 1);

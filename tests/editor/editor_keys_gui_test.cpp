@@ -308,7 +308,7 @@ TEST_F(EditorFixture, LabelEditorRoad) {
   QApplication::processEvents();
   Ed->SetHTML(u"<p>&nbsp;</p>");
   int changes = 0;
-  Ed->OnChange = [&](THtmlEditor*) { ++changes; };
+  Ed->OnChange = [&](ReflectObject) { ++changes; };
   TElement* t = Body()->Element(0)->Element(0);
   QTest::mouseClick(Ed->viewport(), Qt::LeftButton, Qt::NoModifier, PointAt(*Ed, t, 1));
   ASSERT_NE(Ed->Current(), nullptr);

@@ -257,5 +257,33 @@ TEST_F(DefaultAdapterTest, DocumentsWithoutHandlerCodeMakeNoAdapterForImmediateE
   EXPECT_EQ(Doc->ScriptAdapter(), a);
 }
 
+// Records what the document asks of its adapter, in order.
+struct LifeAdapter : THtScriptAdapter {
+  Strings Calls;
+  void AddScript(StringView Script, StringView) override { Calls.push_back("add " + U8(Script)); }
+  void Compile() override { Calls.push_back("compile"); }
+  void OnLoad(THtDocument* D) override {
+    Calls.push_back(std::string("load ") + (D && D->Body() ? "laid out" : "?"));
+  }
+};
+
+TEST_F(DefaultAdapterTest, TheDocumentCompilesAfterParsingAndLoadsOnceAfterTheFirstLayout) {
+  LifeAdapter a;
+  Doc->SetScriptAdapter(&a);
+  Doc->Parse(u"<script>one</script><p id=p>x</p><script>two</script>");
+  EXPECT_EQ(a.Calls, (Strings{"add one", "add two", "compile"}));
+  Doc->CalcSize(300, 200);
+  Doc->CalcSize(200, 200);
+  Doc->Recalc();
+  EXPECT_EQ(a.Calls, (Strings{"add one", "add two", "compile", "load laid out"}));
+  // An unparsed document has nothing to announce.
+  auto empty = MakeDoc();
+  LifeAdapter b;
+  empty->SetScriptAdapter(&b);
+  empty->CalcSize(300, 200);
+  EXPECT_TRUE(b.Calls.empty());
+  Doc->SetScriptAdapter(nullptr);
+}
+
 }  // namespace
 }  // namespace ht

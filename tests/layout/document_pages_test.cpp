@@ -361,6 +361,40 @@ TEST_F(DocumentPagesTest, ForcedBreakWithOrientationTurnsTheNextPage) {
   EXPECT_EQ(e->Surface().GetPage(1)->HeightMM, 210);
 }
 
+TEST_F(DocumentPagesTest, ABreakWithOrientationAtTheTopOfTheFirstPageTurnsThatPage) {
+  // The break does not end the empty first page: that page is the landscape one.
+  auto d =
+      Doc(u"<div id=\"a\" style=\"page-break-before:always\" orientation=\"landscape\">a</div>"
+          u"<div id=\"b\" style=\"page-break-before:always\">b</div>",
+          u"@page {size: A5; margin: 10px}");
+  float widthOfA = -1;
+  d->OnNewPage = [&](THtDocument* D, int32_t Page) {
+    if (Page == 1) widthOfA = ElementById(*D, u"a")->OuterRect.Width();
+    return true;
+  };
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 2);
+  const THtPage* first = d->Surface().GetPage(0);
+  EXPECT_EQ(first->Orientation, O::coLandscape);
+  EXPECT_EQ(first->WidthMM, 210);
+  EXPECT_EQ(first->HeightMM, 148);
+  EXPECT_GT(first->WidthPx, first->HeightPx);
+  EXPECT_EQ(widthOfA, 794 - 20);
+  EXPECT_EQ(PageText(*d, 0), "a");
+  // The page after it is the document's again.
+  EXPECT_EQ(d->Surface().GetPage(1)->WidthMM, 148);
+  EXPECT_EQ(PageText(*d, 1), "b");
+  EXPECT_EQ(ElementById(*d, u"b")->OuterRect.Width(), 559 - 20);
+  EXPECT_EQ(d->ForcedPage, 2);
+  // The shape the page has already: nothing turns.
+  auto e = Doc(u"<p style=\"page-break-before:always;margin:0\" orientation=\"portrait\">x</p>",
+               u"@page {size: A5}");
+  e->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(e->Surface().PageCount(), 1);
+  EXPECT_EQ(e->Surface().GetPage(0)->WidthMM, 148);
+  EXPECT_EQ(PageText(*e, 0), "x");
+}
+
 TEST_F(DocumentPagesTest, FitInOnePageShrinksTheTextDownToItsFloor) {
   // Three pages of text: the scale stops at 0.4877 and it still takes two pages.
   String many;

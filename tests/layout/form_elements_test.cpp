@@ -484,6 +484,38 @@ TEST_F(FormTest, HostedEditFollowsItsBox) {
   EXPECT_TRUE(c->Visible());
 }
 
+TEST_F(FormTest, AWidgetTakesTheCssHeightOfItsBox) {
+  Load(
+      u"<input id=i style=\"height:40px;padding:0;border:0\"><select id=s style=\"height:50px;"
+      u"padding:0;border:2px solid\"><option>a</select><textarea id=t style=\"height:70px;"
+      u"padding:0;border:0\">x</textarea><input id=n style=\"padding:0;border:0\"><select "
+      u"id=m><option>b</select>",
+      true);
+  Paint();
+  // A CSS height: the widget fills the content box.
+  for (const char16_t* id : {u"i", u"s", u"t"}) {
+    TElement* e = ById(id);
+    auto* b = dynamic_cast<TBaseInputElement*>(e);
+    ASSERT_NE(b, nullptr);
+    IHtHostedControl* c = id == String(u"i")   ? Input(id)->Control()
+                          : id == String(u"s") ? Select(id)->Control()
+                                               : TextArea(id)->Control();
+    ASSERT_NE(c, nullptr) << U8(id);
+    EXPECT_NEAR(c->Bounds().Height(), ContentBox(e).Height(), 1) << U8(id);
+    EXPECT_NEAR(c->Bounds().Top, ContentBox(e).Top, 1) << U8(id);
+  }
+  EXPECT_FLOAT_EQ(Input(u"i")->Control()->Bounds().Height(), 40);
+  EXPECT_FLOAT_EQ(Select(u"s")->Control()->Bounds().Height(), 46);
+  // Without one the box follows the widget: an edit the font size + 4, a select 2 more.
+  EXPECT_FLOAT_EQ(Input(u"n")->Control()->Bounds().Height(), 24);
+  EXPECT_FLOAT_EQ(Input(u"n")->InnerHeight, 24);
+  EXPECT_FLOAT_EQ(Select(u"m")->InnerHeight, Select(u"m")->Control()->Bounds().Height() + 2);
+  // The edit's text is centred in its height: the line's baseline follows it.
+  Paint();
+  const float ascent = Input(u"i")->FirstRun()->Ascent;
+  EXPECT_NEAR(ascent - Input(u"n")->FirstRun()->Ascent, (40 - 24) / 2.0f, 0.01);
+}
+
 TEST_F(FormTest, WidgetsFollowTheBindingsPlacement) {
   const char16_t* page =
       u"<div style=\"height:300px\"></div><input id=i style=\"border:1px solid\">"

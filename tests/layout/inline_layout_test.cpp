@@ -396,6 +396,44 @@ TEST_F(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
   }
 }
 
+TEST_F(InlineLayoutTest, CharacterAndLineUnderAPoint) {
+  // Lines "abc", "defg" and "hi" of 10-px characters, 20 px high.
+  Layout(u"abc defg hi", 60);
+  auto* t = TextOf(Body, u"abc defg hi");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->EndLine() - t->StartLine(), 2);
+  struct Case {
+    float X, Y;
+    int32_t Char, Line;
+  } cases[] = {
+      {4, 5, 1, 0},   {15, 5, 2, 0},   {29, 19, 3, 0},
+      {25, 25, 7, 1},  // the second line is measured from its own first run
+      {1, 45, 10, 2}, {15, 45, 11, 2}, {35, 5, 0, -1},  // right of the first line
+      {5, 70, 0, -1},                                   // below the last
+      {-1, 5, 0, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t->CharAtPoint(c.X, c.Y), c.Char) << c.X << "," << c.Y;
+    EXPECT_EQ(t->LineAt(c.X, c.Y), c.Line) << c.X << "," << c.Y;
+  }
+}
+
+TEST_F(InlineLayoutTest, AbsoluteCharPositionSkipsCollapsedSpaces) {
+  Layout(u"<b id=x>xy</b>aa  bb", 300);
+  auto* t = TextOf(Body, u"aa  bb");
+  ASSERT_NE(t, nullptr);
+  const int32_t base = t->AbsoluteLinePosition();
+  EXPECT_EQ(base, TextOf(Body, u"xy")->AbsoluteLinePosition() + 2);
+  // Runs "aa", " ", a collapsed " " and "bb": the hidden one adds nothing.
+  struct Case {
+    int32_t Char, Offset;
+  } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 4}};
+  for (const Case& c : cases) EXPECT_EQ(t->AbsoluteCharPosition(c.Char), base + c.Offset) << c.Char;
+  // The running text of the document holds that character there.
+  TElement* e = Doc->GetElementbyAbsolutePosition(base + 4, false);
+  EXPECT_EQ(e, t);
+}
+
 TEST_F(InlineLayoutTest, VisiblePositionsCountOverRuns) {
   Layout(u"aa  bb", 300);
   auto* t = TextOf(Body, u"aa  bb");

@@ -5,6 +5,7 @@
 // scroll position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,13 @@ struct FakeBar : IHtScrollBar {
   bool Shown = false;
   TRect R{};
   int32_t Sets = 0;
+  // The bars alive, kept by the binding (null: not kept).
+  std::vector<FakeBar*>* Live = nullptr;
+  void* Host = nullptr;
   explicit FakeBar(bool V) : Vertical(V) {}
+  ~FakeBar() override {
+    if (Live) Live->erase(std::find(Live->begin(), Live->end(), this));
+  }
   void SetRange(float ViewportSize, float Max) override {
     Vp = ViewportSize;
     Mx = Max;
@@ -59,11 +66,23 @@ struct FakeBar : IHtScrollBar {
 struct BarBinding : THtHeadlessBinding {
   std::vector<FakeBar*> Bars;
   std::vector<void*> Hosts;
+  std::vector<FakeBar*> Live;
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override {
     auto b = std::make_unique<FakeBar>(Vertical);
     Bars.push_back(b.get());
     Hosts.push_back(Host);
+    b->Live = &Live;
+    b->Host = Host;
+    Live.push_back(b.get());
     return b;
+  }
+  ~BarBinding() override {
+    for (FakeBar* b : Live) b->Live = nullptr;
+  }
+  // The live bars that are children of Host.
+  int32_t BarsIn(void* Host) const {
+    return int32_t(
+        std::count_if(Live.begin(), Live.end(), [Host](FakeBar* b) { return b->Host == Host; }));
   }
 };
 
@@ -283,6 +302,39 @@ TEST_F(OverflowScrollTest, HeadlessHostsKeepTheState) {
     if (auto* e = dynamic_cast<TElement*>(n)) {
       EXPECT_EQ(e->Overflow, nullptr);
     }
+}
+
+TEST_F(OverflowScrollTest, BarsFollowTheDocumentToANewHost) {
+  Load(
+      u"<div id=s style=\"overflow:auto;width:100px;height:100px\">"
+      u"<div style=\"height:250px\"></div></div>");
+  TElement* s = ById(u"s");
+  s->SetScrollTop(40);
+  ASSERT_EQ(Binding->BarsIn(&HostStandIn), 2);
+  const TRect bounds = Bar(s, true)->R;
+  int other = 0;
+  Doc->Control = &other;
+  Doc->PaintScene();
+  // The old host keeps none; the new one shows the same bar at the same place.
+  EXPECT_EQ(Binding->BarsIn(&HostStandIn), 0);
+  EXPECT_EQ(Binding->BarsIn(&other), 2);
+  FakeBar* v = Bar(s, true);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Host, &other);
+  EXPECT_TRUE(v->Shown);
+  EXPECT_FALSE(Bar(s, false)->Shown);
+  EXPECT_EQ(v->R, bounds);
+  EXPECT_EQ(v->Value, 40);
+  EXPECT_EQ(v->Mx, 250);
+  // The new bar scrolls the box.
+  v->Move(70);
+  EXPECT_EQ(s->ScrollTop(), 70);
+  // A layout sees the change too; without a host no bars are left anywhere.
+  Doc->Control = nullptr;
+  Doc->CalcSize(400, 300);
+  EXPECT_TRUE(Binding->Live.empty());
+  EXPECT_EQ(s->ScrollTop(), 70);
+  EXPECT_TRUE(s->Overflow->VBar.Visible);
 }
 
 TEST_F(OverflowScrollTest, PagedAndHiddenBoxesShowNoBars) {

@@ -152,6 +152,41 @@ TEST(ScriptAdapterLimits, LoopingScriptsEndWithTheBudgetError) {
   }
 }
 
+TEST(ScriptAdapterLoad, TheOnloadCodeRunsOnceAfterTheFirstLayout) {
+  LoopingPage page(
+      "<body id=b onload=\"loads := loads + 1; who := Sender.GetAttribute('id') + ' ' + "
+      "EventName\"><script>loads := 10; who := '';</script><p>x</p></body>",
+      THtScriptLimits::Document());
+  page.Doc->CalcSize(300, 200);
+  page.Doc->CalcSize(200, 200);
+  // The main block ran before the handler, each once.
+  EXPECT_EQ(page.Adapter.Program().GetVar(u"loads").AsInteger(), 11);
+  EXPECT_EQ(U8(page.Adapter.Program().GetVar(u"who").AsString()), "b load");
+}
+
+TEST(ScriptAdapterLoad, ABrokenScriptShowsWhenTheDocumentIsParsed) {
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  THtLanguageScriptAdapter adapter;
+  THtDocument doc(&TestCanvasClass(), false, &config);
+  doc.SetScriptAdapter(&adapter);
+  EXPECT_THROW(doc.Parse(u"<script>begin x := ; end.</script><p>x</p>"), Exception);
+  EXPECT_NE(doc.Body(), nullptr);  // the tree is built
+}
+
+TEST(ScriptAdapterLimits, ALoopingOnloadHandlerEndsWithTheBudgetError) {
+  using Clock = std::chrono::steady_clock;
+  LoopingPage page("<body onload=\"while true do ;\"><p id=e onclick=\"x := 1\">x</p></body>",
+                   {0, 100});
+  const auto start = Clock::now();
+  EXPECT_EQ(ErrorOf([&] { page.Doc->CalcSize(300, 200); }).substr(0, 42),
+            "Script stopped: it ran longer than 100 ms ");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  // The layout was done, and the load is not announced again.
+  EXPECT_GT(page.Doc->DocumentHeight, 0);
+  EXPECT_EQ(ErrorOf([&] { page.Doc->CalcSize(300, 200); }), "");
+}
+
 TEST(ScriptAdapterNone, WithoutAnAdapterNothingRuns) {
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();

@@ -347,6 +347,27 @@ TEST_F(TableTest, CollapsedBordersHaveNoSpacing) {
   EXPECT_LT(Cell(u"b")->OuterRect.Left, Cell(u"a")->OuterRect.Right);
 }
 
+TEST_F(TableTest, TheFirstRowOfAFramedCollapsedTableSitsUnderTheTablesTopBorder) {
+  // Cells above the first row reach up by half of the table's top border, the
+  // row's widest cell top border and their own.
+  struct Case {
+    const char16_t* Table;
+    float A, B, C;
+  } cases[] = {
+      {u"border:4px solid", -(2 + 4 + 6) / 2.0f, -(6 + 4 + 6) / 2.0f, -1},
+      {u"border:0", -1, -3, -1},  // no frame: their own half only
+  };
+  for (const Case& c : cases) {
+    Layout(String(u"<table style=\"border-collapse:collapse;") + c.Table +
+           u"\"><tr><td id=a style=\"border-top:2px solid\">a</td><td id=b "
+           u"style=\"border-top:6px solid\">b</td></tr><tr><td id=c style=\"border-top:2px "
+           u"solid\">c</td><td>d</td></tr></table>");
+    EXPECT_FLOAT_EQ(Cell(u"a")->OuterRect.Top, c.A) << httest::U8(c.Table);
+    EXPECT_FLOAT_EQ(Cell(u"b")->OuterRect.Top, c.B) << httest::U8(c.Table);
+    EXPECT_FLOAT_EQ(Cell(u"c")->OuterRect.Top, c.C) << httest::U8(c.Table);
+  }
+}
+
 TEST_F(TableTest, TableHeightSharedByRows) {
   Layout(
       u"<table style=\"height:300px;border-spacing:0;box-sizing:content-box\">"

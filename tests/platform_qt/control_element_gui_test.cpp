@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -124,6 +125,37 @@ TEST_F(ControlElement, TypesTheHostDoesNotAllowLeaveAnEmptyBox) {
     Paint(*d);
     EXPECT_EQ(Host->children().size(), children);
   }
+}
+
+TEST_F(ControlElement, AHostBeingDestroyedGetsNoWidget) {
+  // A window whose destructor lays a document out on its child, as a panel's
+  // freeing may: the binding sees the closing host and makes no widget.
+  struct Window : QWidget {
+    std::function<void()> Closing;
+    ~Window() override {
+      MarkQtHostClosing(this);
+      if (Closing) Closing();
+    }
+  };
+  auto window = std::make_unique<Window>();
+  auto* host = new QWidget(window.get());
+  EXPECT_FALSE(Binding->HostClosing(host));
+  bool closing = false;
+  int widgets = -1;
+  window->Closing = [&] {
+    closing = Binding->HostClosing(host);
+    auto d = std::make_unique<THtDocument>(nullptr, false, Config.get());
+    d->Control = host;
+    d->Parse(u"<body><control type=\"TButton\" text=\"OK\"></control></body>");
+    d->CalcSize(500, 400);
+    widgets = int(host->findChildren<QPushButton*>().size());
+  };
+  window.reset();
+  EXPECT_TRUE(closing);
+  EXPECT_EQ(widgets, 0);
+  // Other hosts are not closing.
+  EXPECT_FALSE(Binding->HostClosing(Host.get()));
+  EXPECT_FALSE(Binding->HostClosing(nullptr));
 }
 
 TEST_F(ControlElement, PagedOutputMakesNoWidget) {
@@ -283,16 +315,15 @@ TEST(FormPng, FormWidgetsAreDrawnOverTheirContentBoxes) {
   QImage image(QString::fromStdString(png));
   ASSERT_FALSE(image.isNull());
   image = image.convertToFormat(QImage::Format_RGB32);
-  // Each widget over its element's content box, as high as the widget is (a
-  // select's and a text area's is the box less 2).
+  // Each widget fills its element's content box: the CSS height given.
   const struct {
     uint32_t Colour;
     int Left, Top, Width, Height;
   } cases[] = {
       {0xE01010, 20, 10, 100, 24},
-      {0x10A010, 130, 10, 80, 24},
-      {0x1010E0, 220, 10, 90, 40},
-      {0xD0D010, 320, 10, 70, 48},
+      {0x10A010, 130, 10, 80, 26},
+      {0x1010E0, 220, 10, 90, 42},
+      {0xD0D010, 320, 10, 70, 50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Colour);

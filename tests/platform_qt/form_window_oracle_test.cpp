@@ -13,11 +13,11 @@
 // - met by the corpus, within the 2 px: a check box stands 10 % of its height
 //   below the baseline (Chromium: on it); a select's baseline is 0.7 of its
 //   height less 4, plus 2 (Chromium: its centred text's);
-// - left out of the corpus: a hosted widget keeps its own height (an edit the
-//   font size + 4, a select or text area the box's height less 2), so a taller
-//   CSS height leaves it at the top of the box; and, a fault still open, an
-//   inline control's vertical margins, and its vertical borders in its height,
-//   do not count (Chromium counts both).
+// - left out of the corpus, a fault still open: an inline control's vertical
+//   margins, and its vertical borders in its height, do not count (Chromium
+//   counts both).
+// A widget takes the CSS height of its box (the "tall" page); without one the
+// box follows the widget's own height.
 // More cases are more sections of data/form_corpus.txt.
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ TEST(FormWindowOracle, HostedWidgetsFillTheContentBoxesChromiumGivesTheirControl
   const httest::ChromiumCorpus corpus =
       httest::RunChromiumCorpus("chromium_control_boxes.py", "form_corpus.txt");
   ASSERT_EQ(corpus.Status, 0) << corpus.Output;
-  ASSERT_GE(corpus.Cases.size(), 9u);
+  ASSERT_GE(corpus.Cases.size(), 10u);
   size_t swatches = 0, drawnCount = 0;
   for (const auto& [head, text] : corpus.Cases) {
     const std::string name = head.substr(0, head.find(' '));

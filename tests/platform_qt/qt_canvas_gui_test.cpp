@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "canvas/meta_list.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_drawing_objects.h"
 #include "platform/qt/qt_layout_services.h"
@@ -269,6 +270,51 @@ TEST(QtText, LetterSpacingWidensMeasureAndDrawing) {
   const QRect i0 = Ink(DrawText(u"abc", f, plain)), i1 = Ink(DrawText(u"abc", f, spaced));
   EXPECT_EQ(i1.left(), i0.left());
   EXPECT_NEAR(i1.right() - i0.right(), 4, 1);
+}
+
+TEST(QtText, TextCutByAnEllipsisEndsInOneWithinItsRectangle) {
+  Fonts fonts;
+  THtFontFMX* f = fonts.Get(u"Arial", 20);
+  THtTextStyle clip, ellipsis;
+  clip.Color = ellipsis.Color = 0xFF000000;
+  ellipsis.Overflow = TCSSTextOverflow::toEllipsis;
+  const TRectF r{10, 10, 80, 50};
+  auto draw = [&](StringView Text, const THtTextStyle& Ts) {
+    BitmapScene s(200, 60);
+    s.canvas.FillRectangle(s.canvas.GetBrush(0xFFFFFFFF), 0, 0, 200, 60);
+    s.canvas.DrawString(Text, r, f, Ts, 1, -1);
+    return s.End().copy();
+  };
+  const String longText = u"WWWWWWWWWWWW";
+  const QRect clipped = Ink(draw(longText, clip));
+  const QImage cut = draw(longText, ellipsis);
+  const QRect inked = Ink(cut);
+  EXPECT_GT(clipped.right(), 150);  // without: the text runs on past the rectangle
+  EXPECT_LT(inked.right(), 80);
+  EXPECT_GT(inked.right(), 60);
+  // The end is the ellipsis: dots on the baseline, nothing at the letters' height.
+  const int baseline = int(std::lround(10 + f->Ascent));
+  bool dotsLow = false, tallInk = false;
+  for (int x = inked.right() - 4; x <= inked.right(); ++x)
+    for (int y = 0; y < 60; ++y)
+      if (qGray(cut.pixel(x, y)) < 128) {
+        if (y >= baseline - 4) dotsLow = true;
+        if (y < baseline - 6) tallInk = true;
+      }
+  EXPECT_TRUE(dotsLow);
+  EXPECT_FALSE(tallInk);
+  // Text that fits is drawn as it is.
+  EXPECT_EQ(draw(u"WW", ellipsis), draw(u"WW", clip));
+  // A recording of the cut text played to the canvas draws the same.
+  THtMetaCanvasFMX rec;
+  rec.FontCollection = fonts.col.get();
+  rec.BeginPaging(100, 50, 96, TCSSOrientation::coPortrait);
+  rec.FillRectangle(rec.GetBrush(0xFFFFFFFF), 0, 0, 200, 60);
+  rec.DrawString(longText, r, f, ellipsis, 1, -1);
+  rec.EndPaging();
+  BitmapScene played(200, 60);
+  rec.PageMeta(0)->Meta->Play(played.canvas, 1);
+  EXPECT_EQ(played.End(), cut);
 }
 
 TEST(QtText, UnderlinedSpacesDrawOnlyTheUnderline) {

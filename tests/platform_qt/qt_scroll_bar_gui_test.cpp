@@ -110,6 +110,33 @@ TEST_F(QtScrollBars, ABarAtTheBoxsRightEdgeThatScrollsIt) {
   d.Paged = false;
 }
 
+TEST_F(QtScrollBars, TheBarsMoveWithTheDocumentToAnotherHost) {
+  THtDocument d(nullptr, false, &Config);
+  d.Control = HostWidget.get();
+  d.Parse(
+      u"<body style=\"margin:0\"><div id=s style=\"overflow-y:scroll;width:100px;height:80px\">"
+      u"<div style=\"height:300px\"></div></div></body>");
+  d.CalcSize(400, 300);
+  d.PaintScene();
+  ASSERT_EQ(HostWidget->findChildren<QScrollBar*>().size(), 2);
+  QWidget other;
+  other.resize(400, 300);
+  d.Control = &other;
+  d.PaintScene();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(HostWidget->findChildren<QScrollBar*>().isEmpty());
+  const QList<QScrollBar*> bars = other.findChildren<QScrollBar*>();
+  ASSERT_EQ(bars.size(), 2);
+  TElement* s = ById(d, u"s");
+  QScrollBar* v = QtScrollBarWidget(s->Overflow->VBar.Bar.get());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->parentWidget(), &other);
+  EXPECT_FALSE(v->isHidden());
+  EXPECT_EQ(v->maximum(), 300 - 80);
+  v->setValue(40);
+  EXPECT_EQ(s->ScrollTop(), 40);
+}
+
 TEST_F(QtScrollBars, NoBarsWithoutAHostOrAWidgetApplication) {
   THtQtBinding b;
   EXPECT_EQ(b.CreateScrollBar(nullptr, true), nullptr);

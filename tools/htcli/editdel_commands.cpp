@@ -81,7 +81,7 @@ HTCLI_NAMED_COMMAND(
       TElement* b = ed->Doc() ? ed->Doc()->Body() : nullptr;
       return b ? htcli::EscapeLine(b->GetInnerHTML(), false) : std::string();
     };
-    ed->OnChange = [&](THtmlEditor*) {
+    ed->OnChange = [&](ReflectObject) {
       // After the change is made: the body is read once the event is done.
       QMetaObject::invokeMethod(
           ed, [&] { std::printf("body: %s\n", body().c_str()); std::fflush(stdout); },

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_canvas.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainterPathStroker>
 #include <QTextLayout>
 #include <cmath>
@@ -571,7 +572,7 @@ void THtCanvasFMX::DrawString(StringView s, const TRectF& R, THtFont* Font,
   DrawText(Q(text), R, f, TextStyle);
 }
 
-void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Font,
+void THtCanvasFMX::DrawText(const QString& AText, const TRectF& R, THtFontFMX* Font,
                             const THtTextStyle& TextStyle) {
   // Horizontal text changes only the painter's font, pen, opacity and direction: every drawing
   // call sets its own pen, and the other two are put back below, so the painter's whole state is
@@ -589,6 +590,15 @@ void THtCanvasFMX::DrawText(const QString& Text, const TRectF& R, THtFontFMX* Fo
     FPainter->setFont(tf.Font);
     FTextFont = tf.Font;
     FPainterTextFont = FPainter->font();
+  }
+  // Text cut by text-overflow: ellipsis ends in an ellipsis within R (half a pixel
+  // of measuring difference from the layout's widths is not a cut).
+  QString Text = AText;
+  if (TextStyle.Overflow == TCSSTextOverflow::toEllipsis && !turned && R.Right > R.Left) {
+    const QFontMetricsF fm(tf.Font);
+    const qreal room = qreal(R.Right - R.Left) / k;
+    if (fm.horizontalAdvance(Text) > room + 0.5 / k)
+      Text = fm.elidedText(Text, Qt::ElideRight, room, Qt::TextSingleLine);
   }
   FPainter->setPen(QtColor(TextStyle.Color));
   // Left-to-right text without a struck-out line draws the glyphs shaped once.

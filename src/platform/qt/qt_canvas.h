@@ -114,7 +114,8 @@ class THtCanvasFMX : public THtCanvas {
   QPainter* Canvas() const { return FPainter; }
 
  protected:
-  // Draws the text (already cut and cleaned) with the font at R.
+  // Draws the text (already cut and cleaned) with the font at R; with
+  // text-overflow: ellipsis, text wider than R ends in an ellipsis inside it.
   void DrawText(const QString& Text, const TRectF& R, THtFontFMX* Font,
                 const THtTextStyle& TextStyle);
 

@@ -201,7 +201,19 @@ uint32_t THtQtBinding::HighlightTextColor() const {
   return PaletteColor(QPalette::HighlightedText, 0xFFFFFFFFu);
 }
 
-bool THtQtBinding::HostClosing(void*) const {
+namespace {
+
+constexpr const char* kClosingProperty = "htHostClosing";
+
+}  // namespace
+
+void MarkQtHostClosing(QWidget* Widget) {
+  if (Widget) Widget->setProperty(kClosingProperty, true);
+}
+
+bool THtQtBinding::HostClosing(void* Host) const {
+  for (const QWidget* w = static_cast<QWidget*>(Host); w; w = w->parentWidget())
+    if (w->property(kClosingProperty).toBool()) return true;
   return false;
 }
 

@@ -56,8 +56,9 @@ class THtQtBinding : public IHtBinding {
   uint32_t SystemColor(StringView Name, bool& Found) const override;
   uint32_t HighlightColor() const override;
   uint32_t HighlightTextColor() const override;
-  // Qt hosts have no closing state; design mode is the host's "designMode"
-  // property.
+  // A host closes while it or a widget above it is being destroyed (marked by
+  // MarkQtHostClosing from its destructor); design mode is the host's
+  // "designMode" property.
   bool HostClosing(void* Host) const override;
   bool HostInDesignMode(void* Host) const override;
   // Queued into the event loop of the application's thread (into the core's
@@ -68,6 +69,11 @@ class THtQtBinding : public IHtBinding {
   THtBindingTraits FTraits;
   THtQtControlClasses FClasses;
 };
+
+// Marks Widget as being destroyed: from then on it and the widgets below it are
+// closing hosts, which get no new hosted controls. A widget that shows documents
+// calls it first thing in its destructor.
+void MarkQtHostClosing(QWidget* Widget);
 
 // The QScrollBar behind a bar of the Qt binding, or nullptr.
 QScrollBar* QtScrollBarWidget(IHtScrollBar* Bar);
