@@ -60,9 +60,10 @@ TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
 }
 
 // doc-boxes --qt measures with the Qt canvas and the installed fonts, which
-// Chromium uses too for these pages (DejaVu Sans, Liberation Serif). The pages
-// set their line height: for line-height normal Blink rounds a font's ascent
-// and descent to whole pixels, Qt's metrics keep their fractions.
+// Chromium uses too for these pages (DejaVu Sans, Liberation Sans and Serif):
+// lines of a set line height, and long texts at 12, 16 and 22 px of normal
+// line height, whose lines are whole pixels high (the font's ascent, descent
+// and line gap each rounded), so a page of them does not drift.
 TEST(QtLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("qt_boxes_corpus.txt", 2, "--qt ");
 }
