@@ -141,6 +141,12 @@ class TFlow {
   void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);
   void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
   void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
+  // Whether the line from FirstBox to LastBox holds anything that makes it a
+  // line box of the container's height at least (text, an atomic box, a line
+  // break, an inline box with room across); never in quirks mode.
+  bool NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const;
+  // Enters the container's own font and line height into the line size.
+  void AddStrut(THtLineSize& LS);
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
   bool HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth);
   void CollapseTrailingSpace(THtLineBlock*& R);

@@ -63,9 +63,11 @@ TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
 // Chromium uses too for these pages (DejaVu Sans, Liberation Sans and Serif):
 // lines of a set line height, and long texts at 12, 16 and 22 px of normal
 // line height, whose lines are whole pixels high (the font's ascent, descent
-// and line gap each rounded), so a page of them does not drift.
+// and line gap each rounded), so a page of them does not drift; articles with
+// sup, sub, small and code in other fonts, whose lines are as high as
+// Chromium's.
 TEST(QtLayoutOracle, BoxesAgreeWithChromium) {
-  httest::ExpectBoxesAgreeWithChromium("qt_boxes_corpus.txt", 2, "--qt ");
+  httest::ExpectBoxesAgreeWithChromium("qt_boxes_corpus.txt", 5, "--qt ");
 }
 
 }  // namespace

@@ -81,4 +81,14 @@ TEST(InlineLayoutOracle, LinesAndWordsAgreeWithChromium) {
   std::filesystem::remove_all(dir);
 }
 
+// Line boxes against Chromium's boxes: every line box starts with its
+// container's font and line height (a paragraph of small print, of a picture
+// or of a line break is as high as a line of the paragraph's text), each
+// inline box shares out its own leading, and sub and super move a baseline by
+// a fifth and a third of the parent's font size (and a pixel), so lines with
+// them grow as they do in the browser.
+TEST(LineBoxOracle, BoxesAgreeWithChromium) {
+  httest::ExpectBoxesAgreeWithChromium("line_box_corpus.txt", 12);
+}
+
 }  // namespace
