@@ -117,6 +117,11 @@ void TFlow::Reset() {
     TMeasure m = s->TextIndent();
     m.Parent = &Owner->InnerWidth;
     TextIndent = RoundI(m.ToPixels());
+    // A marker inside the content box takes the first 20 pixels of the first line.
+    if (s->Display() == D::dsListItem &&
+        s->ListStylePosition() == TCSSListStylePosition::lspInside &&
+        s->ListStyleType() != TListStyleType::lstNone)
+      TextIndent += 20;
   }
   MaxContentWidth = MinWidth = RunMinWidth = LineMaxWidth = float(TextIndent);
   LineFloatWidth = 0;
