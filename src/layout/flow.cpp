@@ -472,16 +472,19 @@ bool TFlow::NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const {
 void TFlow::AddStrut(THtLineSize& LS) {
   // Every line box starts with the container's own font and line height, an
   // inline box of no width: a line of smaller text (or of a picture) is
-  // still as high as a line of the container's text.
-  auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(Owner)));
-  const THtFont* f = st ? st->GetFont() : nullptr;
-  if (!f) return;
-  float lh = f->LineHeight;
-  SpecifiedLineHeight(Owner, lh);
-  float up = 0, down = 0;
-  LeadedBox(f->Ascent, f->Descent, lh, up, down);
-  LS.Ascent = std::max(LS.Ascent, up);
-  LS.Descent = std::max(LS.Descent, down);
+  // still as high as a line of the container's text. (Worked out once a pass.)
+  if (!FStrutReady) {
+    FStrutReady = true;
+    FStrutAscent = FStrutDescent = 0;
+    auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(Owner)));
+    if (const THtFont* f = st ? st->GetFont() : nullptr) {
+      float lh = f->LineHeight;
+      SpecifiedLineHeight(Owner, lh);
+      LeadedBox(f->Ascent, f->Descent, lh, FStrutAscent, FStrutDescent);
+    }
+  }
+  LS.Ascent = std::max(LS.Ascent, FStrutAscent);
+  LS.Descent = std::max(LS.Descent, FStrutDescent);
 }
 
 void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
@@ -674,6 +677,7 @@ bool TFlow::CalcLines() {
   ContentRect.Left = std::min(ContentRect.Left, PenX);
   FloatTop = 0;
   TabEnd = -1;
+  FStrutReady = false;
   BeginPagePass(start);
   if (!start) {
     LastBlocktoPrint = nullptr;

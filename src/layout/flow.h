@@ -136,6 +136,9 @@ class TFlow {
   TElement* FLastMeasured = nullptr;
   const THtLanguage* FLanguage = nullptr;
   bool FHasContent = false;
+  // The container's own line (AddStrut), once a pass.
+  bool FStrutReady = false;
+  float FStrutAscent = 0, FStrutDescent = 0;
   // The width of the text of a decimal-tab run up to its separator.
   float DecimalAlignOffset(THtLineBlock* LB) const;
   void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);
