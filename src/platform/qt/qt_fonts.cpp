@@ -231,53 +231,36 @@ void THtFontFMX::ApplyStyle() {
 
 namespace {
 
-// The vertical metrics of a font face in ems, as the browsers read them from
-// its tables: the OS/2 typographic values when the face asks for them
-// (USE_TYPO_METRICS), else the horizontal header's (or, where those are 0, the
-// typographic and then the Windows values, as FreeType takes them). False for a
-// face without the tables (a bitmap font).
-struct TVerticalMetrics {
-  double Ascent = 0, Descent = 0, LineGap = 0;
-};
-
 int32_t BigEndian(const QByteArray& T, int Offset, bool Signed) {
   const auto b = [&](int i) { return int32_t(uint8_t(T[Offset + i])); };
   const int32_t v = (b(0) << 8) | b(1);
   return Signed && v >= 0x8000 ? v - 0x10000 : v;
 }
 
-bool FaceVerticalMetrics(const QFont& F, TVerticalMetrics& M) {
+// The vertical metrics of the face Qt draws the font with, from its tables;
+// false for a face without them (a bitmap font).
+bool FaceVerticalMetrics(const QFont& F, THtFaceVerticalMetrics& M) {
   const QRawFont raw = QRawFont::fromFont(F);
   if (!raw.isValid()) return false;
   const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"),
                    os2 = raw.fontTable("OS/2");
   if (head.size() < 20 || hhea.size() < 10) return false;
-  const int32_t upem = BigEndian(head, 18, false);
-  if (upem < 16) return false;
-  double ascent = BigEndian(hhea, 4, true), descent = -BigEndian(hhea, 6, true),
-         gap = BigEndian(hhea, 8, true);
-  const bool typoMetrics = os2.size() >= 74;
-  const bool winMetrics = os2.size() >= 78;
-  if (typoMetrics && (BigEndian(os2, 62, false) & 0x80)) {
-    ascent = BigEndian(os2, 68, true);
-    descent = -BigEndian(os2, 70, true);
-    gap = BigEndian(os2, 72, true);
-  } else if (ascent == 0 && descent == 0) {
-    if (typoMetrics) {
-      ascent = BigEndian(os2, 68, true);
-      descent = -BigEndian(os2, 70, true);
-      gap = BigEndian(os2, 72, true);
-    }
-    if (ascent == 0 && descent == 0 && winMetrics) {
-      ascent = BigEndian(os2, 74, false);
-      descent = BigEndian(os2, 76, false);
-      gap = 0;
-    }
+  M.UnitsPerEm = BigEndian(head, 18, false);
+  M.HheaAscender = BigEndian(hhea, 4, true);
+  M.HheaDescender = BigEndian(hhea, 6, true);
+  M.HheaLineGap = BigEndian(hhea, 8, true);
+  M.HasTypo = os2.size() >= 74;
+  if (M.HasTypo) {
+    M.FsSelection = uint16_t(BigEndian(os2, 62, false));
+    M.TypoAscender = BigEndian(os2, 68, true);
+    M.TypoDescender = BigEndian(os2, 70, true);
+    M.TypoLineGap = BigEndian(os2, 72, true);
   }
-  if (ascent <= 0) return false;
-  M.Ascent = ascent / upem;
-  M.Descent = descent / upem;
-  M.LineGap = gap / upem;
+  M.HasWin = os2.size() >= 78;
+  if (M.HasWin) {
+    M.WinAscent = BigEndian(os2, 74, false);
+    M.WinDescent = BigEndian(os2, 76, false);
+  }
   return true;
 }
 
@@ -295,16 +278,13 @@ void THtFontFMX::CalcMetrics() {
     // normal line is as high as their sum, so lines of text stack at whole
     // pixels and a long page does not drift from the browser's by a pixel
     // every few lines.
-    TVerticalMetrics v;
-    if (!FaceVerticalMetrics(Font, v)) {
-      v.Ascent = m.ascent() * k / FHeight;
-      v.Descent = m.descent() * k / FHeight;
-      v.LineGap = m.leading() * k / FHeight;
+    THtFaceVerticalMetrics face;
+    if (!FaceVerticalMetrics(Font, face) || !SetFaceVerticalMetrics(face)) {
+      const auto whole = [k](qreal V) { return float(std::floor(V * k + 0.5)); };
+      Ascent = whole(m.ascent());
+      Descent = whole(m.descent());
+      LineHeight = Ascent + Descent + std::max(0.0f, whole(m.leading()));
     }
-    const auto whole = [this](double Em) { return float(std::floor(Em * FHeight + 0.5)); };
-    Ascent = whole(v.Ascent);
-    Descent = whole(v.Descent);
-    LineHeight = Ascent + Descent + std::max(0.0f, whole(v.LineGap));
     Underline = float(m.underlinePos() * k);
     UnderlineHeight = std::max(1, int(m.lineWidth() * k));
     Strike = float(m.strikeOutPos() * k);
