@@ -589,6 +589,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   ua->GetElementSelectors(this, wl, ua->Main, {});
   Styles.GetElementSelectors(this, wl, Styles.Main, {});
   if (SelfStyleSheet) SelfStyleSheet->GetAllSelectors(wl);
+  AddMarkupDefaults(wl);
   s->SetProps(wl, false);
   // The root is a block.
   if (!Parent()) s->SetDisplay(D::dsBlock);

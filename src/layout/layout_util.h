@@ -103,4 +103,12 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom);
 // root's height fixed and definite; nothing changes when the root's height is auto.
 void ResolveRootHeight(THtDocument& Doc, float ViewHeight);
 
+// A box that lays out a table of elements displayed as table parts without
+// being of the table classes: a box displayed as a table, a row without a
+// table, a block or inline-block holding nothing but cells.
+bool IsCSSTableBox(const TElement* E);
+// Lays that table out: columns, rows as high as their cells, the cells'
+// content aligned; the result as CalcLayout's.
+bool LayoutCSSTable(TElement* E);
+
 }  // namespace ht

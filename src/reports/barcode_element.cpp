@@ -13,6 +13,10 @@ void TBarcodeElement::FastInnerHTML(TFastString& FS) {
     THtmlNode::FastInnerHTML(FS);
     return;
   }
+  if (code.empty())
+    if (auto* host = dynamic_cast<const IBarcodeHost*>(Root());
+        host && host->DrawsNothingForEmptyBarcodes())
+      return;
   TBarCode bc;
   int32_t height = 0;
   if (!GetAttribute(u"height").empty()) height = GetAttrI(u"height");

@@ -23,6 +23,20 @@ struct ChromiumCorpus {
   std::vector<std::pair<std::string, std::string>> Cases;  // ("NAME WIDTH", section text)
 };
 
+// The sections of a corpus script's output: ("NAME ...", the lines under the
+// heading "=== NAME ..."), in order.
+inline std::vector<std::pair<std::string, std::string>> CorpusSections(const std::string& Output) {
+  std::vector<std::pair<std::string, std::string>> r;
+  std::istringstream in(Output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("=== ", 0) == 0)
+      r.push_back({line.substr(4), ""});
+    else if (!r.empty())
+      r.back().second += line + "\n";
+  }
+  return r;
+}
+
 // Options go to the script before its arguments (e.g. "--view").
 inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::string& Corpus,
                                         const std::string& Options = "") {
@@ -35,13 +49,7 @@ inline ChromiumCorpus RunChromiumCorpus(const std::string& Script, const std::st
   r.Output = RunCommand(std::string(Python()) + " '" + DataPath(Script) + "' " + Options + " '" +
                             DataPath(Corpus) + "' '" + r.Dir + "'",
                         &r.Status);
-  std::istringstream in(r.Output);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("=== ", 0) == 0)
-      r.Cases.push_back({line.substr(4), ""});
-    else if (!r.Cases.empty())
-      r.Cases.back().second += line + "\n";
-  }
+  r.Cases = CorpusSections(r.Output);
   return r;
 }
 

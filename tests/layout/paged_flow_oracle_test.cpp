@@ -73,14 +73,7 @@ TEST(PagedFlowOracle, PagesAgreeWithWeasyPrint) {
           httest::DataPath("pages_corpus.txt") + "' '" + dir + "'",
       &status);
   ASSERT_EQ(status, 0) << out;
-  std::vector<std::pair<std::string, std::string>> cases;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("=== ", 0) == 0)
-      cases.push_back({line.substr(4), ""});
-    else if (!cases.empty())
-      cases.back().second += line + "\n";
-  }
+  const std::vector<std::pair<std::string, std::string>> cases = httest::CorpusSections(out);
   ASSERT_GE(cases.size(), 5u);
   for (const auto& [head, theirs] : cases) {
     std::istringstream h(head);

@@ -95,7 +95,18 @@ TEST(SelectExec, PlainStatementsWhereOrderGroupDistinct) {
             Lines({"2|2", "4|1", "6|1", "10|1"}));
   EXPECT_EQ(db.Rows(u"select distinct a from t"), Lines({"x", "y", "NULL"}));
   EXPECT_EQ(db.Rows(u"select count(*), max(c), min(a) from t"), Lines({"5|4|"}));
-  EXPECT_EQ(db.Rows(u"select count(*) from t where b > 100"), Lines({}));
+  // An aggregate over no qualifying rows still gives its one row.
+  EXPECT_EQ(db.Rows(u"select count(*) from t where b > 100"), Lines({"0"}));
+  EXPECT_EQ(db.Rows(u"select count(*), sum(b), min(a), max(c), avg(b), count(a) from t where 1 = 0"),
+            Lines({"0|NULL|NULL|NULL|NULL|0"}));
+  EXPECT_EQ(db.Rows(u"select count(*) + 1, coalesce(sum(b), -1) from t where 1 = 0"),
+            Lines({"1|-1"}));
+  // GROUP BY over no rows gives no group.
+  EXPECT_EQ(db.Rows(u"select a, count(*) from t where 1 = 0 group by a"), Lines({}));
+  // Each statement of a UNION ALL gives its own row after those before it.
+  EXPECT_EQ(db.Rows(u"select count(*) from t union all select count(*) from t where 1 = 0 "
+                    u"union all select max(b) from t"),
+            Lines({"5", "0", "5"}));
   // An aggregate is not cut short by the row budget.
   EXPECT_EQ(db.Rows(u"select count(*) from t limit 1"), Lines({"5"}));
   // A streaming query keeps its limit.
@@ -202,10 +213,12 @@ TEST(SelectExec, SubQueries) {
            {{u"x", 1}, {u"x", 2}, {u"y", 1}, {u"z", 9}});
   db.Table(u"u", {{u"b", ftInteger}, {u"name", ftWideString}},
            {{1, u"one"}, {2, u"two"}, {2, u"deux"}});
-  // A correlated aggregate starts from zero for every outer row; a sub-select
-  // without a row is Null.
+  // A correlated aggregate starts from zero for every outer row, and counts 0
+  // where no row qualifies; a sub-select without a row is Null.
   EXPECT_EQ(db.Rows(u"select a, (select count(name) from u where u.b = t.b) from t"),
-            Lines({"x|1", "x|2", "y|1", "z|NULL"}));
+            Lines({"x|1", "x|2", "y|1", "z|0"}));
+  EXPECT_EQ(db.Rows(u"select a, (select name from u where u.b = t.b and u.b = 1) from t"),
+            Lines({"x|one", "x|NULL", "y|one", "z|NULL"}));
   EXPECT_EQ(db.Rows(u"select a from t where exists (select 1 from u where u.b = t.b)"),
             Lines({"x", "x", "y"}));
   EXPECT_EQ(db.Rows(u"select a from t where b in (select b from u where name = 'two')"),
@@ -376,9 +389,9 @@ TEST(SelectExec, RowBudgetGuardStopsRunawayQueries) {
   EXPECT_EQ(db.Rows(u"select s1.a from s s1, s s2, s s3, s s4").size(), 81u);
 }
 
-// Without a budget of the thread's own, every query run from the top counts its
-// FROM row combinations against the default budget, joins included, and a run
-// over the default budget ends with the budget's error, also while it streams.
+// Without a budget of the thread's own, every query run from the top counts the
+// joined rows it produces against the default budget, and a run over the default
+// budget ends with the budget's error, also while it streams.
 TEST(SelectExec, JoinsStayWithinTheDefaultRowBudget) {
   Db db;
   std::vector<std::vector<Variant>> rows;
@@ -411,6 +424,34 @@ TEST(SelectExec, JoinsStayWithinTheDefaultRowBudget) {
   EXPECT_EQ(db.Error(u"select count(*) from p, q"), "Row budget exceeded");
   SetSQLRowBudget(0);
   EXPECT_EQ(db.Rows(u"select count(*) from p, q, q q2").front(), "1000000");
+  SetSQLDefaultRowBudget(saved);
+}
+
+// The default budget counts what a join produces, not what it looks at: a small
+// answer from many combinations is given, while the combinations themselves are
+// bounded apart.
+TEST(SelectExec, TheDefaultBudgetCountsTheRowsAJoinProduces) {
+  Db db;
+  std::vector<std::vector<Variant>> a, b;
+  for (int32_t i = 0; i < 1001; ++i) a.push_back({Variant(i)});
+  for (int32_t i = 0; i < 1000; ++i) b.push_back({Variant(i)});
+  db.Table(u"a", {{u"id", ftInteger}}, a);
+  db.Table(u"b", {{u"id", ftInteger}}, b);
+  const int64_t saved = SQLDefaultRowBudget();
+  SetSQLRowBudget(0);
+  // 1,001,000 combinations, 1,000 rows: under the default budget of a million.
+  EXPECT_EQ(db.Rows(u"select count(*) from a, b where a.id = b.id").front(), "1000");
+  EXPECT_EQ(db.Rows(u"select count(*) from a, b where a.id + 0 = b.id").front(), "1000");
+  EXPECT_EQ(db.Rows(u"select count(*) from a join b on a.id + 0 = b.id - 0").front(), "1000");
+  // A small budget still stops a join that produces more than it.
+  SetSQLDefaultRowBudget(999);
+  EXPECT_EQ(db.Error(u"select count(*) from a, b where a.id < 1"), "Row budget exceeded");
+  // The combinations examined are bounded at a thousand times the budget.
+  SetSQLDefaultRowBudget(1100);
+  EXPECT_EQ(db.Rows(u"select count(*) from a, b where a.id + 0 = b.id").front(), "1000");
+  SetSQLDefaultRowBudget(100);
+  EXPECT_EQ(db.Error(u"select count(*) from a, b where a.id + 0 = b.id and a.id < 50"),
+            "Join work budget exceeded");
   SetSQLDefaultRowBudget(saved);
 }
 

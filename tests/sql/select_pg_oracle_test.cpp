@@ -1,8 +1,8 @@
 // SELECT execution against PostgreSQL on what SQLite cannot judge: text order
 // under the engine's collation (ICU root, PostgreSQL's COLLATE "und-x-icu"),
-// and INTERSECT ALL and EXCEPT ALL. Random tables with mixed case, accented
-// letters, digits, blanks, hyphens and NULLs run through `htcli sql-select` and
-// through a private PostgreSQL server.
+// INTERSECT ALL and EXCEPT ALL, and aggregates over no rows. Random tables with
+// mixed case, accented letters, digits, blanks, hyphens and NULLs run through
+// `htcli sql-select` and through a private PostgreSQL server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +95,10 @@ TEST(SelectPgOracle, TextOrderAndMultisetOperatorsAgreeWithPostgres) {
        "select a, b from t1 except all select a, b from t2", true},
       {"select b from t1 union select b from t2 order by 1",
        "select b from t1 union select b from t2 order by 1 nulls last", false},
+      // An aggregate over no qualifying rows: one row, COUNT 0 and the rest NULL.
+      {"select count(*), sum(k), min(b), max(a), count(b) from t1 where k > 100",
+       "select count(*), sum(k), min(b), max(a), count(b) from t1 where k > 100", false},
+      {"select count(*) from t1 where 1 = 0", "select count(*) from t1 where 1 = 0", false},
   };
   std::mt19937 rng(17);
   for (int round = 0; round < 25; ++round) {

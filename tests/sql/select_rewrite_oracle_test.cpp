@@ -37,8 +37,9 @@ struct Limit {
   int32_t skip, fetch;
 };
 const Limit kLimits[] = {{0, 1}, {0, 5}, {3, 4}, {11, 5}, {15, 2}, {2, 0}};
-const char16_t* const kQueries[] = {u"select k from t order by k",
-                                    u"select k from t where k > 0 order by k limit 2 offset 1"};
+const char16_t* const kQueries[] = {
+    u"select k from t order by k", u"select k from t where k > 0 order by k limit 2 offset 1",
+    u"with a as (select k from t), b as (select k from a where k > 0) select k from b order by k"};
 
 // Rows skip + 1 .. skip + fetch of k = 1 .. 12.
 std::vector<std::string> Expected(const Limit& l) {

@@ -61,16 +61,36 @@ TEST(SelectRewrite, RowLimitsAndOrderBy) {
        "select k from t order by k limit 1 offset 4"},
       {u"select first 10 k from t order by k", 1, 2, TSQLDialectFireBird::Class(),
        "select first 2 skip 1 k from t order by k"},
+      // SQL Server: TOP while nothing is skipped, else OFFSET ... FETCH after an
+      // ORDER BY (one that keeps the server's order where the query has none).
+      {u"select top 10 k from t order by k", 0, 3, TSQLDialectMSSQLServer::Class(),
+       "select top 3 k from t order by k"},
+      {u"select top 10 k from t order by k", 4, 3, TSQLDialectMSSQLServer::Class(),
+       "select k from t order by k offset 4 rows fetch next 3 rows only"},
+      {u"select k from t order by k", 0, 5, TSQLDialectMSSQLServer::Class(),
+       "select k from t order by k offset 0 rows fetch next 5 rows only"},
+      {u"select k from t order by k offset 1 rows fetch next 2 rows only", 6, 2,
+       TSQLDialectMSSQLServer::Class(),
+       "select k from t order by k offset 6 rows fetch next 2 rows only"},
+      {u"select a from t union select a from u", 0, 5, TSQLDialectMSSQLServer::Class(),
+       "select a from t UNION select a from u order by (select null) offset 0 rows fetch next 5 "
+       "rows only"},
+      // One "with" heads the entries in the rewritten text.
+      {u"with a as (select k from t), b as (select k from a) select k from b", 1, 2,
+       TSQLDialectPostgres::Class(),
+       "with a as ( select k from t), b as ( select k from a) select k from b limit 2 offset 1"},
+      {u"with recursive a (n) as (select 1) select n from a", 0, 2, TSQLDialectPostgres::Class(),
+       "with recursive a(n) as ( select 1) select n from a limit 2"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Flat(TSQLSelectQuery::ChangeRowLimit(c.sql, c.skip, c.fetch, c.dialect)), c.want)
         << U8(c.sql);
-  // Two statements and no trailing form: nothing can say it.
+  // A dialect without any row-limit form: nothing can say it.
   EXPECT_EQ(Message([] {
               TSQLSelectQuery::ChangeRowLimit(u"select a from t union select a from u", 0, 5,
-                                              TSQLDialectMSSQLServer::Class());
+                                              TSQLDialect::Base());
             }),
-            "SQL dialect TSQLDialectMSSQLServer does not support row limits");
+            "SQL dialect TSQLDialect does not support row limits");
   // ORDER BY replaced; what follows the list stays.
   EXPECT_EQ(U8(TSQLSelectQuery::ChangeOrderBy(u"select a, b from t order by a limit 5 offset 2",
                                               u"b desc, a", TSQLDialectSQLite::Class())),
@@ -94,11 +114,12 @@ TEST(SelectRewrite, ParametersAndWithLists) {
   ASSERT_EQ(params.Count(), 1);
   EXPECT_EQ(U8(params[0].Name), "p");
 
-  // Every entry of a WITH list gets its own "with", and the text reads back the same.
+  // One "with" heads a WITH list, its entries separated by commas, and the text
+  // reads back the same.
   TSQLSelectQuery q(nullptr);
   q.ParseSQL(u"with a (x) as (select k from t), b as (select x from a) select * from b");
   const String text = q.AsSQLString();
-  EXPECT_EQ(Flat(text), "with a(x) as ( select k from t), with b as ( select x from a) select * from b");
+  EXPECT_EQ(Flat(text), "with a(x) as ( select k from t), b as ( select x from a) select * from b");
   TSQLSelectQuery again(nullptr);
   again.ParseSQL(text);
   ASSERT_TRUE(again.CTE);
@@ -146,6 +167,46 @@ TEST(SelectRewrite, ColumnsAndOrderBy) {
   EXPECT_EQ(Flat(Text(r)), "select x.b from t x");
   r.ReplaceField(u"t", u"b", u"t", u"z");
   EXPECT_EQ(Flat(Text(r)), "select x.z from t x");
+}
+
+// A WITH entry's columns are known from its text before the query runs: from
+// its column list, else from its select list.
+TEST(SelectRewrite, WithEntryColumnsBeforeTheRun) {
+  {
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with c (n, s) as (select k, a from t) select * from c");
+    TSQLColumn* n = q.FindColumn(u"n");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(U8(n->ColumnName()), "k");
+    ASSERT_TRUE(q.FindColumn(u"S"));
+    EXPECT_FALSE(q.FindColumn(u"k"));  // the column list renames it
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)), "with c(n, s) as ( select k, a from t) select n, s from c");
+  }
+  {
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with c as (select k, a + 1 m from t) select x.*, y from c x, u");
+    ASSERT_TRUE(q.FindColumn(u"m"));
+    EXPECT_FALSE(q.FindColumn(u"zz"));
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)),
+              "with c as ( select k, a + 1 as m from t) select x.k, x.m, y from c x, u");
+  }
+  {
+    // "*" over a CTE and a table the schema-less query does not know stays.
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with c as (select k from t) select * from c, u");
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)), "with c as ( select k from t) select * from c, u");
+  }
+  {
+    // An entry that reads itself answers nothing, and does not ask itself for ever.
+    TSQLSelectQuery q(nullptr);
+    q.ParseSQL(u"with w as (select * from w) select * from w");
+    EXPECT_FALSE(q.FindColumn(u"a"));
+    q.ExpandAsterisk();
+    EXPECT_EQ(Flat(Text(q)), "with w as ( select * from w) select * from w");
+  }
 }
 
 TEST(SelectRewrite, CaretFollowsItsObject) {
@@ -342,8 +403,8 @@ TEST(SelectRewrite, Htcli) {
       {"params all 'select :a, :b from t where c = :a'", "a\nb\n"},
       {"edit all 'select t.a, t.b, t.c from t order by 2, 3' remove t b",
        "select \n  t.a, \n  t.c\nfrom \n  t\norder by 2\n"},
-      {"rowlimit mssql 0 3 'select a from t union select a from u'",
-       "error \"SQL dialect TSQLDialectMSSQLServer does not support row limits\"\n"},
+      {"rowlimit base 0 3 'select a from t union select a from u'",
+       "error \"SQL dialect TSQLDialect does not support row limits\"\n"},
   };
   for (const Case& c : cases) {
     int st = 0;

@@ -188,6 +188,11 @@ TEST(SQLFacade, RowsOfTheSource) {
       {u"[{\"nmID\":5}]", u"", u"select \"NMID\" from data", {{u"5"}}},
       // A row path that matches nothing: no rows, any column resolves.
       {u"{\"cards\":[{\"a\":1}]}", u"//none/object", u"select a, zz from data", {}},
+      // An aggregate over no rows: one row (COUNT 0, the rest Null).
+      {u"{\"cards\":[{\"a\":1}]}", u"//none/object", u"select count(*), max(a) from data",
+       {{u"0", u"<null>"}}},
+      {u"[{\"a\":1},{\"a\":2}]", u"", u"select count(*), sum(a) from data where a > 5",
+       {{u"0", u"<null>"}}},
       {u"[{\"a\":\"x\"},{\"a\":\"y\"}]", u"", u"select a from data where a = 'y'", {{u"y"}}},
   };
   for (const Case& c : cases) {

@@ -183,6 +183,39 @@ TRectF DocumentBoxOf(const TElement* E) {
   return TRectF{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
+// The options of the box commands before their files.
+struct TBoxOptions {
+  bool Qt = false;      // --qt: the Qt canvas and the installed fonts
+  bool Host = false;    // --host: laid out as shown in a host control
+  bool Client = false;  // --client (where the command takes it)
+};
+
+// Reads the options at the start of args into O; the index of the first other
+// argument.
+size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient) {
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    if (args[i] == "--qt")
+      O.Qt = true;
+    else if (args[i] == "--host")
+      O.Host = true;
+    else if (TakesClient && args[i] == "--client")
+      O.Client = true;
+    else
+      break;
+  }
+  return i;
+}
+
+// The canvas the options lay out on; with --qt the Qt application is started
+// and Config gets the Qt layout binding.
+const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
+  if (!O.Qt) return TestCanvasClass();
+  htcli::EnsureQtApp();
+  InstallQtLayoutBinding(Config);
+  return CanvasFMXClass();
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
@@ -220,30 +253,15 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
                     "control, whose scroll boxes have scroll bars 15 pixels thick; --client: "
                     "the view painted once, the box as it is shown (through the transforms, "
                     "GetBoundingClientRect)") {
-  bool qt = false, host = false, client = false;
-  size_t first = 0;
-  for (; first < args.size(); ++first) {
-    if (args[first] == "--qt")
-      qt = true;
-    else if (args[first] == "--host")
-      host = true;
-    else if (args[first] == "--client")
-      client = true;
-    else
-      break;
-  }
+  TBoxOptions o;
+  const size_t first = ReadBoxOptions(args, o, true);
   const htcli::Args rest(args.begin() + std::ptrdiff_t(first), args.end());
   if (rest.size() != 2) return 2;
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  if (qt) {
-    htcli::EnsureQtApp();
-    InstallQtLayoutBinding(config);
-  }
-  const std::unique_ptr<THtDocument> doc = LaidOutDocument(
-      "doc-boxes", rest, config,
-      qt ? static_cast<const THtCanvasClass&>(CanvasFMXClass()) : TestCanvasClass(), host);
+  const std::unique_ptr<THtDocument> doc =
+      LaidOutDocument("doc-boxes", rest, config, BoxCanvas(o, config), o.Host);
   if (!doc) return 2;
-  if (client) {
+  if (o.Client) {
     // One paint of the view places the boxes on the surface and joins their
     // transforms.
     THtPaintRecorder recorder;
@@ -259,11 +277,109 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
     if (!e || e->IsText()) continue;
     const String id = e->GetAttribute(u"id");
     if (id.empty()) continue;
-    const TRectF r = client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
+    const TRectF r = o.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
     out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
   }
   htcli::WriteStdout(out);
+  return 0;
+}
+
+namespace {
+
+// The border box of every element of Doc (texts left out) in document order,
+// as "tag#id left top width height" (the tree's order is the same from one
+// layout to the next, so two lists compare line by line).
+std::vector<std::string> AllBoxes(THtDocument& Doc) {
+  std::vector<std::string> out;
+  for (THtNode* n = Doc.NextNode(); n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    if (!e || e->IsText()) continue;
+    const TRectF r = DocumentBoxOf(e);
+    out.push_back(htcli::ElementName(e) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+                  FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top));
+  }
+  return out;
+}
+
+// Lays Doc out again in its view and appends to Out what moved against Before
+// (at most three boxes), each line headed by What; true when nothing moved.
+bool SameBoxesAfter(THtDocument& Doc, int32_t Width, const std::vector<std::string>& Before,
+                    const std::string& What, std::string& Out) {
+  Doc.CalcSize(Width, 600);
+  const std::vector<std::string> after = AllBoxes(Doc);
+  if (after == Before) return true;
+  if (after.size() != Before.size()) {
+    Out += What + ": " + std::to_string(Before.size()) + " boxes before, " +
+           std::to_string(after.size()) + " after\n";
+    return false;
+  }
+  int shown = 0;
+  for (size_t i = 0; i < after.size() && shown < 3; ++i)
+    if (after[i] != Before[i]) {
+      Out += What + ": " + Before[i] + " -> " + after[i].substr(after[i].find(' ') + 1) + "\n";
+      ++shown;
+    }
+  return false;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(
+    doc_restyle, "doc-restyle", "[--qt] [--host] FILE WIDTH [FILE WIDTH ...]",
+    "lay out each FILE (as doc-boxes) in a view WIDTH pixels wide, then lay it out again "
+    "(step \"again\"); then for each element with an id in turn: add a class no rule names "
+    "and lay out, take it away and lay out, and, when the element has classes, take its first "
+    "class away and lay out, give it back and lay out. Every step must leave every element "
+    "the box of the layout before it (a step that moved boxes becomes the measure of the "
+    "next). Per file \"== FILE\", a line \"STEP: tag#id BOX -> BOX\" for each box that "
+    "moved (at most three a step), then \"N elements, M steps moved boxes\"") {
+  TBoxOptions o;
+  const size_t first = ReadBoxOptions(args, o, false);
+  if (first == args.size() || (args.size() - first) % 2) return 2;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  const THtCanvasClass& canvas = BoxCanvas(o, config);
+  static const String kProbe = u"ht-restyle-probe";
+  for (size_t i = first; i < args.size(); i += 2) {
+    const htcli::Args page{args[i], args[i + 1]};
+    const std::unique_ptr<THtDocument> doc =
+        LaidOutDocument("doc-restyle", page, config, canvas, o.Host);
+    if (!doc) return 2;
+    const int32_t width = int32_t(strtod(page[1].c_str(), nullptr));
+    std::vector<std::string> before = AllBoxes(*doc);
+    std::string out = "== " + page[0] + "\n";
+    int moved = 0;
+    // After a step that moved boxes, the next steps are measured against its
+    // layout, so that each step shows only what it moved itself.
+    const auto step = [&](const std::string& What) {
+      if (SameBoxesAfter(*doc, width, before, What, out)) return;
+      ++moved;
+      before = AllBoxes(*doc);
+    };
+    // A second layout of the unchanged page must give the same boxes.
+    step("again");
+    std::vector<TElement*> targets;
+    for (THtNode* n = doc.get(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n); e && !e->IsText() && e->HasAttribute(u"id"))
+        targets.push_back(e);
+    for (TElement* e : targets) {
+      const std::string name = htcli::ElementName(e);
+      e->AddClass(kProbe);
+      step(name + " +" + U8(kProbe));
+      e->RemoveClass(kProbe);
+      step(name + " -" + U8(kProbe));
+      const String cls = Trim(e->GetAttribute(u"class"));
+      if (cls.empty()) continue;
+      const String firstClass = cls.substr(0, cls.find_first_of(u" \t\r\n"));
+      e->RemoveClass(firstClass);
+      doc->CalcSize(width, 600);
+      e->AddClass(firstClass);
+      step(name + " -+" + U8(firstClass));
+    }
+    out += std::to_string(targets.size()) + " elements, " + std::to_string(moved) +
+           " steps moved boxes\n";
+    htcli::WriteStdout(out);
+  }
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,9 +19,10 @@
 namespace htcli {
 
 // A document of the configuration on Canvas (the test canvas by default),
-// parsed from the file's bytes the way a document loads them; Reports: its
-// report elements (barcode, qrcode) written as their SVG first, as a report
-// template prints.
+// parsed from the file's bytes the way a document loads them, with the file as
+// its own (pictures and style sheets named relative to the page are read beside
+// it, as the program reads them); Reports: its report elements (barcode,
+// qrcode) written as their SVG first, as a report template prints.
 inline std::unique_ptr<ht::THtDocument> LoadDocument(
     const std::string& Path, ht::THtEngineConfig& Config,
     const ht::THtCanvasClass& Canvas = ht::TestCanvasClass(), bool Reports = false) {
@@ -31,6 +33,9 @@ inline std::unique_ptr<ht::THtDocument> LoadDocument(
   if (Reports) text = ht::ReportElementsToHtml(text);
   Config.Start();
   auto doc = std::make_unique<ht::THtDocument>(&Canvas, false, &Config);
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(Path, ec);
+  doc->CurrentFile = ht::Utf8ToString(ec ? Path : file.string());
   doc->Parse(std::move(text), encoding, codepage);
   return doc;
 }

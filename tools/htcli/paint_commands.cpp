@@ -2,7 +2,6 @@
 // people and outside tools can judge it from a file.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "core/html/html_parser.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout_documents.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_app.h"
 
@@ -33,17 +33,7 @@ bool ViewWidth(const char* Command, const htcli::Args& args, int& W) {
 // painted height is the document's, at least 1 and at most Cap pixels.
 std::unique_ptr<THtDocument> LaidOut(const std::string& Path, const THtCanvasClass& C,
                                      THtEngineConfig& Config, int W, int Cap, int& H) {
-  const std::string bytes = htcli::ReadFileBytes(Path);
-  THtmlEncoding encoding = THtmlEncoding::heDefault;
-  uint32_t codepage = 0;
-  String text = DecodeHtmlBytes(bytes, encoding, codepage);
-  Config.Start();
-  auto doc = std::make_unique<THtDocument>(&C, false, &Config);
-  // Images and style sheets named relative to the page are read beside it.
-  std::error_code ec;
-  const std::filesystem::path file = std::filesystem::absolute(Path, ec);
-  doc->CurrentFile = Utf8ToString(ec ? Path : file.string());
-  doc->Parse(std::move(text), encoding, codepage);
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(Path, Config, C);
   doc->CalcSize(W, 600);
   H = std::clamp(doc->DocumentHeight, 1, Cap);
   return doc;

@@ -53,6 +53,8 @@ class TSQLRunContext : public TSQLExecuteContext {
   std::unique_ptr<TSQLAggObjects> RollupKeys;
   std::unique_ptr<std::unordered_set<String>> DistinctKeys;
   bool HasAggregate = false;
+  // A combination of rows passed WHERE and went into the result.
+  bool Produced = false;
   TSQLAggObject* AggObj = nullptr;
   String LastKey;
   bool HasLastKey = false;
@@ -75,13 +77,17 @@ void AppendKeyPart(String& Key, const String& Part);
 void SetSQLRowBudget(int64_t Rows);
 int64_t SQLRowBudget();
 
-// The budget of a thread that has none of its own. It counts the rows of joined
-// tables (each combination a join produces or examines; the rows of the first
-// FROM table are free), and each query run from the top (not a sub-query inside
-// one) starts a new count, so a join over outside data cannot grow without
-// bound; ending it raises the same "Row budget exceeded". Shared by all
-// threads; 0 turns it off. Starts at kSQLDefaultRowBudget.
+// The budget of a thread that has none of its own. It counts the joined rows a
+// statement produces (each combination of rows of joined tables that passes the
+// join conditions and WHERE; the rows of the first FROM table are free), and each
+// query run from the top (not a sub-query inside one) starts a new count, so a
+// join over outside data cannot grow without bound; ending it raises the same
+// "Row budget exceeded". The combinations a join examines are bounded apart, at
+// kSQLJoinWorkFactor times the budget ("Join work budget exceeded"), so that a
+// join that filters away nearly everything still ends. Shared by all threads; 0
+// turns both off. Starts at kSQLDefaultRowBudget.
 constexpr int64_t kSQLDefaultRowBudget = 1'000'000;
+constexpr int64_t kSQLJoinWorkFactor = 1000;
 void SetSQLDefaultRowBudget(int64_t Rows);
 int64_t SQLDefaultRowBudget();
 

@@ -61,6 +61,21 @@ const Char* UnionWord(TSQLUnion u) {
   }
 }
 
+// The WITH entry a FROM table reads; nullptr when the name leads to none.
+const TSQLCTE* EntryOf(const TSQLTable& T) {
+  try {
+    return dynamic_cast<const TSQLCTE*>(T.CTE());
+  } catch (const ESQLException&) {
+    return nullptr;
+  }
+}
+
+TSQLColumn* EntryColumnOf(const TSQLTable& T, const String& N) {
+  const TSQLCTE* e = EntryOf(T);
+  return e ? e->EntryColumn(N) : nullptr;
+}
+
+
 }  // namespace
 
 // --- TSQLSelectStatement --------------------------------------------------------------------
@@ -617,13 +632,20 @@ TSQLColumn* TSQLSelectStatement::ColumnbyName(const String& AColumnName) {
     if (c->Kind != ckAsterisk && !c->IsAsterisk()) continue;
     if (c->Kind == ckAsterisk) {
       for (auto& t : Tables) {
-        if (t->Kind == stkSubquery && t->Statement) {
+        if (t->Kind == stkCTE) {
+          if (TSQLColumn* e = EntryColumnOf(*t, AColumnName)) return e;
+        } else if (t->Kind == stkSubquery && t->Statement) {
           auto* q = dynamic_cast<TSQLSelectQuery*>(t->Statement.get());
           if (q && q->FindColumn(AColumnName)) return q->FindColumn(AColumnName);
         } else if (TDMTable* dm = t->DMTable(); dm && dm->HasField(AColumnName)) {
           return c.get();
         }
       }
+    } else if (TSQLTable* t = c->Expression && c->Expression->Node
+                                  ? Tables.ByAlias(c->Expression->Node->Table)
+                                  : nullptr;
+               t && t->Kind == stkCTE) {
+      if (EntryColumnOf(*t, AColumnName)) return c.get();
     } else if (TDMTable* dm = c->DMTable(); dm && dm->HasField(AColumnName)) {
       return c.get();
     }
@@ -797,6 +819,11 @@ void TSQLSelectQuery::AsString(TSQLFormatter& F) {
   if (FOrder && FOrder->Count() > 0) {
     F.AddReserved(u"order by", F.LineFeedOrder);
     FOrder->ItemsAsString(F);
+  } else if (BottomRowLimit && d->InheritsFrom(TSQLDialectMSSQLServer::Class())) {
+    // SQL Server's OFFSET ... FETCH stands only after an ORDER BY: one that
+    // keeps the rows in the order the server gives them.
+    F.AddReserved(u"order by", F.LineFeedOrder);
+    F.Add(u"(select null)");
   }
   if (BottomRowLimit) BottomRowLimit->AsString(F);
   if (FQueryHint) {
@@ -900,6 +927,43 @@ TFieldType TSQLSelectQuery::DataType() {
   if (Statements.empty() || Statements[0]->Columns.Count() == 0) return ftUnknown;
   return Statements[0]->Columns[0].DataType();
 }
+
+String UnquotedColumnName(const String& S) {
+  if (S.size() >= 2 && S.front() == u'"' && S.back() == u'"') return S.substr(1, S.size() - 2);
+  return S;
+}
+
+TSQLColumn* TSQLCTE::EntryColumn(const String& N) const {
+  if (Statements.empty() || FResolving) return nullptr;
+  TSQLColumns& cols = Statements[0]->Columns;
+  if (ColumnAliases.empty()) {
+    FResolving = true;
+    TSQLColumn* c = nullptr;
+    try {
+      c = FindColumn(N);
+    } catch (...) {
+      FResolving = false;
+      throw;
+    }
+    FResolving = false;
+    return c;
+  }
+  for (size_t i = 0; i < ColumnAliases.size(); ++i)
+    if (SameSQLName(ColumnAliases[i], N))
+      return int32_t(i) < cols.Count() ? &cols[int32_t(i)] : nullptr;
+  return nullptr;
+}
+
+bool TSQLCTE::ColumnNames(std::vector<String>& Names) const {
+  if (!ColumnAliases.empty()) {
+    Names.insert(Names.end(), ColumnAliases.begin(), ColumnAliases.end());
+    return true;
+  }
+  if (Statements.empty() || Statements[0]->Columns.HasAsteriskColumn()) return false;
+  for (auto& c : Statements[0]->Columns) Names.push_back(UnquotedColumnName(c->ColumnName()));
+  return true;
+}
+
 
 TSQLSelectQuery* TSQLSelectQuery::FindCTE(const String& CTEName) const {
   if (!CTE) return nullptr;
@@ -1006,8 +1070,10 @@ void TSQLCTEStatements::Parse() {
     }
     if (IsReserved(T.Token, srWith)) {
       if (!T.NextNonSpaceEx(u"Table name expected")) return;
-      if (!oracle && IsReserved(T.Token, srRecursive) && !T.NextNonSpaceEx(u"Table name expected"))
-        return;
+      if (!oracle && IsReserved(T.Token, srRecursive)) {
+        Recursive = true;
+        if (!T.NextNonSpaceEx(u"Table name expected")) return;
+      }
     }
     if (!ParseEntry()) return;
     if (T.Empty || T.Token.TokenType != stComma) break;
@@ -1016,10 +1082,13 @@ void TSQLCTEStatements::Parse() {
   EndPos = T.Empty ? int32_t(T.SourceString.size()) : T.Token.StartPos - 1;
 }
 
+// One "with" heads the list and its entries follow separated by commas, as every
+// server reads it ("with a as (...), with b as (...)" is refused by all of them).
 void TSQLCTEStatements::AsString(TSQLFormatter& F) {
+  if (Items.empty()) return;
+  F.AddReserved(Recursive ? u"with recursive" : u"with");
   for (size_t i = 0; i < Items.size(); ++i) {
     TSQLCTE& c = *Items[i];
-    F.AddReserved(u"with");
     F.Add(Dialect()->Quote(c.Alias, c.AliasQuote));
     if (!c.ColumnAliases.empty()) {
       F.Add(u"(");

@@ -167,6 +167,7 @@ class TSQLSelectStatement : public TSQLStatement {
   bool NextInTable(int32_t i);
   bool SeekPassing(int32_t i);
   void PlainRow();
+  void AggregateOverNoRows();
   bool DistinctRow();
   bool GroupRow();
   String BuildGroupKey();
@@ -204,6 +205,9 @@ class TSQLSelectStatement : public TSQLStatement {
 };
 
 class TSQLCTEStatements;
+
+// A column name without the double quotes it was written with.
+String UnquotedColumnName(const String& S);
 
 class TSQLSelectQuery : public TSQLQuery {
  public:
@@ -340,10 +344,21 @@ class TSQLCTE : public TSQLSelectQuery {
   // supported" when the entry is asked for while it runs.
   IDMDatasourcePtr Rows();
   void ResetRows() { FRows.reset(); }
+  // The entry's column N before it runs: the column of its query's select list
+  // that the column list names N (by position), or, without a column list, the
+  // column of that name; nullptr when none.
+  TSQLColumn* EntryColumn(const String& N) const;
+  // The names of the entry's columns before it runs (its column list, or the
+  // names of its query's select list); false when a select-list asterisk leaves
+  // them unknown.
+  bool ColumnNames(std::vector<String>& Names) const;
 
  private:
   IDMDatasourcePtr FRows;
   bool FRunning = false;
+  // Set while EntryColumn or ColumnNames looks into the entry: an entry that
+  // reads itself answers nothing instead of asking itself for ever.
+  mutable bool FResolving = false;
 };
 
 // The WITH list of a query; its items have the query as parent.
@@ -354,6 +369,8 @@ class TSQLCTEStatements : public TSQLObject {
   void AsString(TSQLFormatter& Formatter) override;
   void AddAllExpressions(TSQLExpressionArray& List) override;
   std::vector<std::unique_ptr<TSQLCTE>> Items;
+  // The list was written WITH RECURSIVE (kept when it is written back).
+  bool Recursive = false;
 
  protected:
   // Reads "name [(columns)] AS (query)" of one entry.

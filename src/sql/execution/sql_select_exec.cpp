@@ -19,20 +19,33 @@ constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 
 thread_local int64_t tRowBudget = 0;
 thread_local int64_t tRowsUsed = 0;
+// Combinations of joined rows examined by this thread's run from the top (the
+// default budget's work bound).
+thread_local int64_t tJoinWork = 0;
 // Query runs and row fetches under way on this thread; the outermost one starts
 // the default budget's count again.
 thread_local int32_t tRunDepth = 0;
 std::atomic<int64_t> gDefaultRowBudget{kSQLDefaultRowBudget};
 
-// Joined: the row comes from a table joined to the ones before it. A budget the
-// host set counts every row; the default one only joined rows, so that reading
-// one table stays linear in its size whatever it holds.
-void CountRow(bool Joined) {
+// A budget the host set counts every row examined. The default one counts the
+// joined rows a statement produces (those that pass the join conditions and
+// WHERE), so that a small answer is never refused however many combinations a
+// join looked at; the combinations examined are bounded apart, by a work budget
+// of kSQLJoinWorkFactor times as many, so that a filtered join over large
+// tables still ends in bounded time.
+void CountExamined(bool Joined) {
   if (tRowBudget > 0) {
     if (++tRowsUsed > tRowBudget) throw ESQLException(u"Row budget exceeded");
     return;
   }
   if (!Joined) return;
+  const int64_t budget = gDefaultRowBudget.load(std::memory_order_relaxed);
+  if (budget > 0 && ++tJoinWork > budget * kSQLJoinWorkFactor)
+    throw ESQLException(u"Join work budget exceeded");
+}
+
+void CountProduced() {
+  if (tRowBudget > 0) return;
   const int64_t budget = gDefaultRowBudget.load(std::memory_order_relaxed);
   if (budget > 0 && ++tRowsUsed > budget) throw ESQLException(u"Row budget exceeded");
 }
@@ -42,7 +55,7 @@ class RunScope {
   // StartsCount: a run (not a fetch of the next row) from the top starts the
   // default budget's count again; a budget the host set counts on.
   explicit RunScope(bool StartsCount) {
-    if (StartsCount && tRunDepth == 0 && tRowBudget == 0) tRowsUsed = 0;
+    if (StartsCount && tRunDepth == 0 && tRowBudget == 0) tRowsUsed = tJoinWork = 0;
     ++tRunDepth;
   }
   ~RunScope() { --tRunDepth; }
@@ -73,11 +86,6 @@ void UpdateSize(THtSQLData& Res, int32_t Col, const Variant& V) {
     default:
       break;
   }
-}
-
-String Unquoted(const String& S) {
-  if (S.size() >= 2 && S.front() == u'"' && S.back() == u'"') return S.substr(1, S.size() - 2);
-  return S;
 }
 
 // The row limit's skip and fetch counts (fetch -1: none).
@@ -194,6 +202,9 @@ bool TSQLSelectStatement::Open(THtSQLData& Res) {
   Abandon();
   Context = std::make_unique<TSQLRunContext>(this);
   Context->Res = &Res;
+  // An aggregate's one row (and a streamed row) goes after the rows already
+  // there, which a statement before this one under UNION ALL wrote.
+  Context->Row = Res.RowCount();
   Prepare(*Context);
   if (Res.FRowLimit == kNoLimit || Group) Res.FInplaceSort = false;
   TSQLSelectQuery* q = Query();
@@ -203,8 +214,25 @@ bool TSQLSelectStatement::Open(THtSQLData& Res) {
 }
 
 void TSQLSelectStatement::Close() {
+  if (Context && Context->HasAggregate && !Group && !Pivot && !Context->Produced)
+    AggregateOverNoRows();
   if (Context && Having) ApplyHaving();
   Abandon();
+}
+
+// An aggregate without GROUP BY gives its one row also when no row qualified, as
+// SQL has it: COUNT 0, every other aggregate Null, and every field Null.
+void TSQLSelectStatement::AggregateOverNoRows() {
+  TSQLRunContext& Ctx = *Context;
+  for (int32_t i = 0; i < Tables.Count(); ++i) {
+    TSQLTable& t = Tables[i];
+    if (!t.Datasource) continue;
+    t.Datasource->SetRow(-1);
+    t.FIsOuterJoinRecord = true;
+  }
+  Ctx.NoRows = true;
+  PlainRow();
+  Ctx.NoRows = false;
 }
 
 void TSQLSelectStatement::Abandon() {
@@ -371,6 +399,14 @@ bool TSQLSelectStatement::TableColumns(TSQLTable& T, const String& Qualifier, bo
       const String n = T.Datasource->FieldName(f);
       if (!SameTextAscii(n, u"_row")) names.push_back(n);
     }
+  } else if (T.Kind == stkCTE) {
+    // A WITH entry's columns are known from its text before it runs.
+    const TSQLCTE* entry = nullptr;
+    try {
+      entry = dynamic_cast<const TSQLCTE*>(T.CTE());
+    } catch (const ESQLException&) {
+    }
+    if (!entry || !entry->ColumnNames(names)) return false;
   } else {
     TDMSchema* schema = DMSchema();
     TDMTable* dm = schema && T.Kind == stkTable ? schema->FindTable(T.FullName()) : nullptr;
@@ -395,12 +431,19 @@ bool TSQLSelectStatement::TableColumns(TSQLTable& T, const String& Qualifier, bo
   return true;
 }
 
+// A table's fields come from its row source while the statement is planned,
+// from a WITH entry's text, or from the schema; a table none of them knows
+// leaves its asterisk as it stands. Without a schema only the WITH entries of a
+// statement that is not running are expanded.
 void TSQLSelectStatement::ExpandAsterisk() {
-  if (Columns.Count() == 0 || !DMSchema()) return;
+  if (Columns.Count() == 0) return;
+  const bool schema = DMSchema() != nullptr;
+  auto known = [&](const TSQLTable& t) { return schema || (t.Kind == stkCTE && !t.Datasource); };
   for (int32_t k = Columns.Count() - 1; k >= 0; --k) {
     TSQLColumn& c = Columns[k];
     std::vector<std::unique_ptr<TSQLColumn>> added;
     if (c.Kind == ckAsterisk) {
+      if (!std::all_of(Tables.begin(), Tables.end(), [&](auto& t) { return known(*t); })) continue;
       // Every table's fields in FROM order; over several tables each column
       // names its table.
       bool complete = Tables.Count() > 0;
@@ -412,7 +455,7 @@ void TSQLSelectStatement::ExpandAsterisk() {
     }
     if (c.Expression && c.Expression->Kind() == seField && c.Expression->SimpleValue() == u"*" &&
         c.Expression->Node && !c.Expression->Node->Table.empty())
-      if (TSQLTable* t = Tables.ByAlias(c.Expression->Node->Table))
+      if (TSQLTable* t = Tables.ByAlias(c.Expression->Node->Table); t && known(*t))
         if (TableColumns(*t, t->Qualifier(), false, added)) Columns.Replace(k, std::move(added));
   }
 }
@@ -430,7 +473,7 @@ void TSQLSelectStatement::DeclareFields(THtSQLData& Res) {
     } catch (const ESQLException&) {
     }
     if (t == ftUnknown) t = ftString;
-    Res.AddField(Unquoted(c->ColumnName()), t, size);
+    Res.AddField(UnquotedColumnName(c->ColumnName()), t, size);
   }
 }
 
@@ -453,7 +496,7 @@ void TSQLSelectStatement::PreparePivot(TSQLRunContext& Ctx, THtSQLData& Res) {
       TSQLColumn& a = pivot->Aggregate[j];
       TFieldType t = a.DataType();
       if (t == ftUnknown) t = ftString;
-      Res.AddField(aggs == 1 ? V : V + u" " + Unquoted(a.ColumnName()), t, 0);
+      Res.AddField(aggs == 1 ? V : V + u" " + UnquotedColumnName(a.ColumnName()), t, 0);
     }
   };
   if (pivot->Subquery) {
@@ -566,7 +609,7 @@ void TSQLSelectStatement::Prepare(TSQLRunContext& Ctx) {
 bool TSQLSelectStatement::SeekPassing(int32_t i) {
   TSQLTable& t = Tables[i];
   while (!t.Eof()) {
-    CountRow(i > 0);
+    CountExamined(i > 0);
     if (t.IsOuterJoinRecord() || i == 0 || !t.Join || !t.Join->Node ||
         (t.FJoinIndexHasAllConditions && t.FLookedUp) || CalcBoolean(*t.Join)) {
       FMatched[size_t(i)] = 1;
@@ -630,6 +673,7 @@ bool TSQLSelectStatement::Next() {
     Ctx.Relevance = 0;
     bool produced = false;
     if (!Where || !Where->Node || CalcBoolean(*Where)) {
+      if (Tables.Count() > 1) CountProduced();
       produced = true;
       if (Group)
         produced = GroupRow();
@@ -640,7 +684,10 @@ bool TSQLSelectStatement::Next() {
       if (produced && Res.FInplaceSort && Res.FRowLimit < kNoLimit && !Group) TopN();
     }
     FHasCombination = WalkCombination(Tables.Count() - 1, false);
-    if (produced) return true;
+    if (produced) {
+      Ctx.Produced = true;
+      return true;
+    }
   }
   return false;
 }
@@ -971,17 +1018,17 @@ void TSQLSelectQuery::BuildSortColumns(TSQLSelectStatement& St, THtSQLData& Res,
       TSQLFormatter f;
       item->Node->AsInfixString(f, Dialect());
       const String written = f.AsString();
-      const String text = Unquoted(written);
+      const String text = UnquotedColumnName(written);
       for (int32_t c = 0; c < St.Columns.Count() && idx < 0; ++c) {
         TSQLColumn& col = St.Columns[c];
-        if ((!col.Alias.empty() && SameSQLName(Unquoted(col.Alias), text)) ||
-            SameSQLName(Unquoted(col.ColumnName()), text))
+        if ((!col.Alias.empty() && SameSQLName(UnquotedColumnName(col.Alias), text)) ||
+            SameSQLName(UnquotedColumnName(col.ColumnName()), text))
           idx = c;
       }
       for (int32_t c = 0; c < St.Columns.Count() && idx < 0; ++c) {
         TSQLColumn& col = St.Columns[c];
-        if ((!col.FieldName().empty() && SameSQLName(Unquoted(col.FieldName()), text)) ||
-            (!col.FullFieldName().empty() && SameSQLName(Unquoted(col.FullFieldName()), text)))
+        if ((!col.FieldName().empty() && SameSQLName(UnquotedColumnName(col.FieldName()), text)) ||
+            (!col.FullFieldName().empty() && SameSQLName(UnquotedColumnName(col.FullFieldName()), text)))
           idx = c;
       }
       if (idx < 0) {

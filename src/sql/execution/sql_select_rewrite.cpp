@@ -56,9 +56,12 @@ String TSQLSelectQuery::ChangeRowLimit(const String& SQL, int32_t Skip, int32_t 
   TSQLRowLimit* limit = nullptr;
   if (q.BottomRowLimit) {
     limit = q.BottomRowLimit.get();
-  } else if (q.Statements.size() == 1 && q.Statements[0]->TopRowLimit) {
+  } else if (q.Statements.size() == 1 && q.Statements[0]->TopRowLimit &&
+             (Skip <= 0 || d->SupportsReserved(srSkip) || !d->BottomRowLimitClass())) {
     limit = q.Statements[0]->TopRowLimit.get();
   } else if (CSQLRowLimit cls = d->BottomRowLimitClass()) {
+    // A TOP that cannot skip rows gives way to the form after the query.
+    if (q.Statements.size() == 1) q.Statements[0]->TopRowLimit.reset();
     q.BottomRowLimit = CreateSQLObjectAs<TSQLRowLimit>(*cls, &q, u"Row limit");
     limit = q.BottomRowLimit.get();
   } else if (CSQLRowLimit top = d->TopRowLimitClass(); top && q.Statements.size() == 1) {

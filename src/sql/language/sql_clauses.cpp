@@ -465,6 +465,10 @@ void TSQLBottomRowLimit::AsString(TSQLFormatter& F) {
       F.AddReserved(u"offset");
       writeSkip();
       F.AddReserved(u"rows");
+    } else if (d->InheritsFrom(TSQLDialectMSSQLServer::Class())) {
+      F.AddReserved(u"offset");  // SQL Server reads FETCH only after an OFFSET
+      F.Add(u"0 ");
+      F.AddReserved(u"rows");
     }
     if (last) {
       F.AddReserved(u"fetch");

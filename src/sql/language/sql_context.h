@@ -46,6 +46,10 @@ class TSQLExecuteContext {
   std::unique_ptr<std::unordered_map<String, std::unique_ptr<THtTemplate>>> FTemplateMap;
   // True while the row loop updates the subtotal rows of ROLLUP or CUBE.
   bool IsGrouping = false;
+  // True while an aggregate statement without GROUP BY that no row qualified
+  // for makes its one row: each aggregate gives its value over no rows (COUNT 0,
+  // the others Null) without reading its argument.
+  bool NoRows = false;
   // Scratch value of the functions.
   Variant temp;
   // The CONTAINS query of the last parse, its upper case and its terms.

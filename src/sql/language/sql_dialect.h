@@ -256,6 +256,11 @@ class TSQLDialectMSSQLServer : public TSQLDialect {
   bool IsOptimizerQueryHint(TSQLReservedType R) const override { return R == srOption; }
   CSQLStatement GetStatementClass(const TSQLToken& T) const override;
   CSQLRowLimit GetRowLimitClass(const TSQLToken& T) const override;
+  // TOP n inside the SELECT; a skip, or a limit over set operators, as
+  // "OFFSET m ROWS FETCH NEXT n ROWS ONLY" after the query's ORDER BY (the
+  // server reads that form only after an ORDER BY and with an OFFSET).
+  CSQLRowLimit TopRowLimitClass() const override { return &sqlclass::TSQLTopRowLimit; }
+  CSQLRowLimit BottomRowLimitClass() const override { return &sqlclass::TSQLBottomRowLimit; }
 
  protected:
   using TSQLDialect::TSQLDialect;

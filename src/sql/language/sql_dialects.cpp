@@ -364,7 +364,9 @@ CSQLStatement TSQLDialectMSSQLServer::GetStatementClass(const TSQLToken& T) cons
 }
 
 CSQLRowLimit TSQLDialectMSSQLServer::GetRowLimitClass(const TSQLToken& T) const {
-  return T.ReservedType == srTop ? &sc::TSQLTopRowLimit : nullptr;
+  if (T.ReservedType == srTop) return &sc::TSQLTopRowLimit;
+  if (T.ReservedType == srOffset) return &sc::TSQLBottomRowLimit;
+  return nullptr;
 }
 
 void TSQLDialectMSSQLServer::RegisterFunctions(FunctionRegistry& R) const {

@@ -2,6 +2,7 @@
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/language/sql_context.h"
 #include "sql/language/sql_dialect.h"
 #include "sql/language/sql_values.h"
 
@@ -158,6 +159,13 @@ TSQLExpressionArray TSQLFuncStatement::GetAllExpressions() {
 
 void TSQLFuncStatement::Calc(Variant& Res) {
   if (!Func) throw ESQLException(Format(u"Function %s is not implemented yet", {Name}));
+  if (FIsAggregate) {
+    const TSQLExecuteContext* c = ExecuteContext();
+    if (c && c->NoRows) {
+      Res = Variant::Null();
+      return;
+    }
+  }
   FArgs.clear();  // keeps its storage: no allocation per row
   for (auto& e : Expressions) FArgs.push_back(e.get());
   TSQLFuncArgs a(Name, FArgs, ExecuteContext());
@@ -205,6 +213,11 @@ TSQLAggValue& TSQLAggFunction::Slot() {
   return c.Slot(AggIndex);
 }
 
+bool TSQLAggFunction::OverNoRows() const {
+  const TSQLExecuteContext* c = ExecuteContext();
+  return c && c->NoRows;
+}
+
 void TSQLAggFunction::EvalValue(Variant& Res) {
   if (Value)
     Value->Calc(Res);
@@ -227,6 +240,10 @@ void TSQLMinFunction::AsString(TSQLFormatter& F) {
 // which can move the slots of the context.
 
 void TSQLMaxFunction::Calc(Variant& Res) {
+  if (OverNoRows()) {
+    Res = Variant::Null();
+    return;
+  }
   const bool first = AggIndex < 0;
   Slot();
   if (first) {
@@ -250,6 +267,10 @@ TFieldType TSQLSumFunction::DataType() {
 }
 
 void TSQLSumFunction::Calc(Variant& Res) {
+  if (OverNoRows()) {
+    Res = Variant::Null();
+    return;
+  }
   Slot();
   EvalValue(v);
   TSQLAggValue& s = Slot();
@@ -263,6 +284,10 @@ void TSQLAvgFunction::AsString(TSQLFormatter& F) {
 }
 
 void TSQLAvgFunction::Calc(Variant& Res) {
+  if (OverNoRows()) {
+    Res = Variant::Null();
+    return;
+  }
   Slot();
   EvalValue(v);
   TSQLAggValue& s = Slot();
@@ -299,6 +324,10 @@ void TSQLCountFunction::AsString(TSQLFormatter& F) {
 }
 
 void TSQLCountFunction::Calc(Variant& Res) {
+  if (OverNoRows()) {
+    Res = int32_t(0);
+    return;
+  }
   Slot();
   if (IsDistinct) {
     EvalValue(Res);
@@ -321,6 +350,10 @@ void TSQLCountFunction::Calc(Variant& Res) {
 // --- list aggregates -------------------------------------------------------------------
 
 void TSQLListStatement::Calc(Variant& Res) {
+  if (const TSQLExecuteContext* c = ExecuteContext(); c && c->NoRows) {
+    Res = Variant::Null();
+    return;
+  }
   TSQLAggContext& c = ContextOf(*this, u"LIST");
   if (AggIndex < 0) AggIndex = c.GetIndex();
   if (Value)

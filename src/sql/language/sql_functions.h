@@ -81,6 +81,8 @@ class TSQLAggFunction : public TSQLStatement {
   // The slot of this node in the current group's context.
   TSQLAggValue& Slot();
   void EvalValue(Variant& Res);
+  // The statement makes the row of an aggregate over no rows.
+  bool OverNoRows() const;
 };
 
 class TSQLMaxFunction : public TSQLAggFunction {

@@ -17,8 +17,6 @@ to the common ground or writes the SQLite side so that it asks the same:
   LIKE on SQLite reads coalesce(x, '');
 - AVG counts NULL as 0, SUM of NULLs only is 0: AVG and SUM only read the
   non-null column k;
-- an aggregate without GROUP BY over no rows gives no row, not one row of
-  zeros and NULLs: that case is accepted as agreeing;
 - arithmetic reads NULL as 0: no arithmetic on nullable columns;
 - comparisons with NULL are false rather than unknown: no NOT;
 - USING (col) meets NULL with NULL as "=" does: unless every USING column is
@@ -435,9 +433,6 @@ def main():
             compared += 1
             if err is not None:
                 failures.append("round %d: %s\n  error: %s" % (rnd, ours_sql, err.strip()))
-                continue
-            if agg_nogroup and not got and len(expected) == 1 and all(
-                    c is None or c == 0 for c in expected[0]):
                 continue
             if not ordered:
                 got = sorted(got, key=sort_key)
