@@ -143,6 +143,14 @@ TEST(ScriptLimits, SlowStepsEndCloseToTheDeadline) {
   EXPECT_LT(took, std::chrono::seconds(3));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HT_UNDER_ASAN 1
+#endif
+#endif
+
 // A run that makes more than its memory budget ends with the budget's error
 // (a string doubled to 2^22 characters put into a list again and again; through
 // arrays as well), and what it made is given back.
@@ -161,7 +169,11 @@ TEST(ScriptLimits, MemoryBudgetEndsARunThatGrowsTooMuch) {
     const std::string error = RunError(text, limits);
     EXPECT_TRUE(StartsWith(error, "Script stopped: it used more than 96 MB of memory"))
         << text << "\n" << error;
+#ifndef HT_UNDER_ASAN  // the address sanitizer keeps freed memory in quarantine
     EXPECT_LT(MemoryInUse() - before, int64_t(200) << 20) << text;
+#else
+    (void)before;
+#endif
   }
   // Within the budget a run ends as it would.
   EXPECT_EQ(RunError("s := 'x'; for i := 1 to 20 do s := s + s; t := s + s;", limits), "");
