@@ -158,6 +158,8 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   const float deltaX = InnerDeltaX() + OuterDeltaX();
   const float deltaY = InnerDeltaY() + OuterDeltaY();
   const float minW = MinWidth(), maxW = MaxWidth();
+  float loW, hiW;  // the limits of the content box
+  ContentWidthLimits(this, loW, hiW);
   const TBaseElementStyle* s = BaseStyle();
   const D d = DisplayOf(this);
   // A declared width that does not depend on the container.
@@ -166,7 +168,7 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     if (!w.GetAuto() && !w.Relative()) {
       float px = w.ToPixels();
       if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
-      InnerWidth = std::clamp(std::max(0.0f, px), minW, std::max(minW, maxW));
+      InnerWidth = std::clamp(std::max(0.0f, px), loW, hiW);
       SizeFlags.include(TCSSSizeFlag::sfFixedWidth);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
     }
@@ -192,14 +194,16 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   const bool shrinks =
       OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) || (s && s->Float() != TFloat::fNone);
   if (shrinks && !Definite(this, TCSSSizeFlag::sfDefiniteWidth))
-    InnerWidth = std::min(MaxContentWidth(), std::max(minW, maxW));
+    InnerWidth = std::clamp(MaxContentWidth(), loW, hiW);
   OuterRect.Right = OuterRect.Left + InnerWidth + deltaX;
 
   if (!Parent()) return;  // the root has no run
   THtLineBlock* run = LineBlocks.Count() ? LineBlocks.GetBlock(0) : LineBlocks.CreateBlock(this);
   run->UpdateFlags();
   run->Flags.exclude(F::trfProcessed);
-  run->LogicalWidth = CalcWidth();
+  // (Not right less left: the box still stands where the last layout put it,
+  // and that difference is off the sum by a rounding that depends on the place.)
+  run->LogicalWidth = InnerWidth + deltaX;
   run->VAlign = s ? s->VerticalAlign() : TVAlign::vaBaseLine;
   run->Bidi = THtTextRunBidi::bdNeutral;
   if (s && s->Float() != TFloat::fNone)

@@ -142,11 +142,9 @@ void TTableElement::CalcTableColumns() {
   }
   if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
   Columns->ResolveColumnWidths(x);
-  // Auto side margins centre the table.
-  if (s && c && s->MarginLeft().GetAuto() && s->MarginRight().GetAuto()) {
-    const float room = containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight;
-    MarginLeft = MarginRight = std::max(0.0f, room / 2);
-  }
+  // Auto side margins (and align=center) place the table in its container.
+  if (s && c)
+    ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
 }
 
 float TTableElement::CaptionHeight() const {

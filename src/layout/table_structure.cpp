@@ -19,6 +19,10 @@ HT_NODE_CLASS_IMPL(TTableCell, TElement)
 namespace {
 
 constexpr int32_t kMaxColumns = 2048;
+// Tables inside tables: layout measures each level again for every level around
+// it, and the markup of deeper ones is flattened by the parser into rows of
+// thousands of cells.
+constexpr int32_t kMaxTableNesting = 64;
 constexpr int32_t kMaxColSpan = 1024;
 constexpr uint16_t kNoColumn = 0xFFFF;
 
@@ -126,6 +130,11 @@ void TTableElement::ForgetStructure() {
 }
 
 void TTableElement::Prepare() {
+  int32_t depth = 0;
+  for (const TElement* p = Parent(); p; p = p->Parent())
+    if (dynamic_cast<const TTableElement*>(p) && ++depth >= kMaxTableNesting)
+      throw Exception(u"Tables nested too deeply (more than " + IntToStr(kMaxTableNesting) +
+                      u" levels)");
   ResetStructure();
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = Element(i);

@@ -89,6 +89,33 @@ TEST_F(TableTest, TooManyColumns) {
   }
 }
 
+// Tables nested past 64 levels end the layout with a message that says so (the
+// parser flattens what is deeper still into rows of thousands of cells, whose
+// column limit told of columns); 60 levels lay out.
+TEST_F(TableTest, TablesNestedTooDeeply) {
+  const auto nested = [](int n) {
+    String s;
+    for (int i = 0; i < n; ++i) s += u"<table><tr><td>";
+    s += u"x";
+    for (int i = 0; i < n; ++i) s += u"</td></tr></table>";
+    return s;
+  };
+  for (const int n : {70, 10000}) {
+    SCOPED_TRACE(n);
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    try {
+      Doc->Parse(LayoutTestPage(nested(n)));
+      Doc->CalcSize(400, 300);
+      FAIL() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(httest::U8(e.Message()), "Tables nested too deeply (more than 64 levels)");
+    }
+  }
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(LayoutTestPage(nested(60)));
+  EXPECT_NO_THROW(Doc->CalcSize(400, 300));
+}
+
 TEST_F(TableTest, RowIndexOutOfRange) {
   Layout(u"<table><tr><td>a</table>");
   TTableElement* t = Table();
@@ -203,6 +230,15 @@ TEST_F(TableTest, BorderSpacingTwoValues) {
   Layout(u"<table style=\"border-spacing:4px 8px;border-collapse:collapse\"><tr><td>a</table>");
   EXPECT_EQ(Table()->HCellSpacing, 0);
   EXPECT_EQ(Table()->VCellSpacing, 0);
+}
+
+// Auto side margins are part of the table's box: margin: 0 auto centres a
+// 100 px table in 400 px (its border box was -200 px wide).
+TEST_F(TableTest, AutoMarginsCentreTheTable) {
+  Layout(u"<table id=t style=\"margin:0 auto;width:100px\"><tr><td>a</td></tr></table>");
+  const TRectF box = DocumentBorderBox(ById(u"t"));
+  EXPECT_FLOAT_EQ(box.Left, 150);
+  EXPECT_FLOAT_EQ(box.Right - box.Left, 100);
 }
 
 TEST_F(TableTest, FixedWidthCells) {

@@ -143,14 +143,6 @@ TEST(ScriptLimits, SlowStepsEndCloseToTheDeadline) {
   EXPECT_LT(took, std::chrono::seconds(3));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HT_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HT_UNDER_ASAN 1
-#endif
-#endif
-
 // A run that makes more than its memory budget ends with the budget's error
 // (a string doubled to 2^22 characters put into a list again and again; through
 // arrays as well), and what it made is given back.
