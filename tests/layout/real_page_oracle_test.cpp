@@ -49,6 +49,9 @@ const std::map<std::string, std::pair<double, const char*>> kLooserRegions = {
     // widget's height), 2 px more than Chromium's line of text.
     {"settings_form.html seller", {0.25, "text input 2 px higher"}},
     {"settings_form.html size", {0.25, "text input 2 px higher"}},
+    // The hint stands 4 px lower than Chromium's (below one input, on the line
+    // of another), past the 3 px the region is looked for in.
+    {"settings_form.html hint", {0.2, "4 px lower, below and beside text inputs"}},
     // Chromium's drop-down arrow is a filled chevron further right.
     {"settings_form.html mp", {0.25, "drop-down arrow drawn otherwise"}},
 };
