@@ -202,6 +202,30 @@ THtFont::THtFont(THtFontCollection* AOwner, StringView AFamily, float AHeight, T
   FScale = 1.0f;
 }
 
+bool THtFont::SetFaceVerticalMetrics(const THtFaceVerticalMetrics& M) {
+  if (M.UnitsPerEm < 16) return false;
+  double ascent = M.HheaAscender, descent = -M.HheaDescender, gap = M.HheaLineGap;
+  const bool typo = M.HasTypo && (M.FsSelection & 0x80);
+  if (typo || (ascent == 0 && descent == 0 && M.HasTypo)) {
+    ascent = M.TypoAscender;
+    descent = -M.TypoDescender;
+    gap = M.TypoLineGap;
+  }
+  if (ascent == 0 && descent == 0 && M.HasWin) {
+    ascent = M.WinAscent;
+    descent = M.WinDescent;
+    gap = 0;
+  }
+  if (ascent <= 0) return false;
+  const auto whole = [&](double Units) {
+    return float(std::floor(Units / M.UnitsPerEm * FHeight + 0.5));
+  };
+  Ascent = whole(ascent);
+  Descent = whole(descent);
+  LineHeight = Ascent + Descent + std::max(0.0f, whole(gap));
+  return true;
+}
+
 bool THtFont::GetWidth(StringView s, int32_t AFirstChar, int32_t ALength, float& W) const {
   if (AFirstChar < 1 || ALength < 0 || size_t(AFirstChar - 1) + size_t(ALength) > s.size())
     return false;

@@ -147,6 +147,18 @@ struct THtFontWidthRec {
   float width = 0;
 };
 
+// A face's vertical metrics in its own units, as its tables give them (the
+// values of a table it lacks stay 0).
+struct THtFaceVerticalMetrics {
+  int32_t UnitsPerEm = 0;
+  int32_t HheaAscender = 0, HheaDescender = 0, HheaLineGap = 0;  // hhea (descender < 0)
+  bool HasTypo = false;                                            // OS/2 up to its line gap
+  uint16_t FsSelection = 0;
+  int32_t TypoAscender = 0, TypoDescender = 0, TypoLineGap = 0;
+  bool HasWin = false;  // OS/2 up to its Windows descent
+  int32_t WinAscent = 0, WinDescent = 0;
+};
+
 class THtFont {
  public:
   // Family, height in pixels and style; RealName is the family passed through the
@@ -164,6 +176,14 @@ class THtFont {
   THtFontCollection* Owner() const { return FOwner; }
   virtual void SetScale(float V) { FScale = V; }
   virtual void SetStyle(THtFontStyles V) { FStyle = V; }
+
+  // Ascent, Descent and LineHeight at the font's height from a face's vertical
+  // metrics as the browsers take them: the typographic ones when the face asks
+  // for them (USE_TYPO_METRICS), else the horizontal header's (where it has
+  // none, the typographic and then the Windows ones); ascent, descent and line
+  // gap each rounded to whole pixels, LineHeight their sum (the normal line
+  // height). False, and nothing set, when they give no ascent.
+  bool SetFaceVerticalMetrics(const THtFaceVerticalMetrics& M);
 
   // The cached width of ALength characters of s from the 1-based AFirstChar.
   virtual bool GetWidth(StringView s, int32_t AFirstChar, int32_t ALength, float& W) const;

@@ -173,7 +173,10 @@ TRectF TElement::LineRect(int32_t Line) const {
   for (const THtLineBlock* b = open; b; b = b->NextBlock()) {
     if (b->Line == target && !b->IsHidden()) {
       TRectF br = b->R();
-      if (br.Right < br.Left) br.Right = br.Left + std::fabs(b->LogicalWidth);
+      // White space ending the line (its width stored negated) takes no room:
+      // the box's background ends with the last word of the line.
+      br.Right = std::max(br.Right, br.Left);
+      br.Bottom = std::max(br.Bottom, br.Top);
       if (b == open) br.Left += MarginLeft;
       if (b == close) br.Right -= MarginRight;
       if (!horizontal) {
@@ -184,6 +187,11 @@ TRectF TElement::LineRect(int32_t Line) const {
         r.Right = std::max(r.Right, br.Right);
       }
       if (b->IsText() && b->YSize() > 0) {
+        // Across the line the box spans the text's ascent and descent (not
+        // the font's line gap below them).
+        if (auto* t = dynamic_cast<const TTextElement*>(b->E);
+            t && t->Font && !t->Flags.contains(TElementFlag::efVertical))
+          br.Bottom = std::min(br.Bottom, br.Top + b->Ascent + t->Font->Descent);
         top = vertical ? std::min(top, br.Top) : br.Top;
         bottom = vertical ? std::max(bottom, br.Bottom) : br.Bottom;
         vertical = true;

@@ -10,6 +10,7 @@
 #include "css/float_map.h"
 #include "layout/element.h"
 #include "layout/layout_util.h"
+#include "layout/style_objects.h"
 
 namespace ht {
 
@@ -104,6 +105,27 @@ THAlign OwnerAlign(const TElement* Owner, bool RTL) {
   return a;
 }
 
+// An inline box's ascent and descent with its half of the leading: the
+// leading (LineHeight less the font's ascent and descent) is shared out with
+// the whole pixels of its upper half above (the rest below), as the browsers
+// share it.
+void LeadedBox(float Ascent, float Descent, float LineHeight, float& A, float& D) {
+  // (A hair's breadth below a whole pixel, from a sum of fractions, counts as
+  // the pixel.)
+  A = Ascent + std::floor((LineHeight - Ascent - Descent) / 2 + 0.001f);
+  D = LineHeight - A;
+}
+
+// How far vertical-align sub (down) or super (up) moves a run's baseline: a
+// fifth or a third of the font size of the parent of the box that is aligned,
+// and a pixel.
+float BaselineShift(const THtLineBlock* B) {
+  const TElement* box = B->E && B->E->IsText() ? B->E->Parent() : B->E;
+  const TElement* parent = box && box->Parent() ? box->Parent() : box;
+  const float size = parent ? OwnerFontSize(parent) : 16.0f;
+  return B->VAlign == TVAlign::vaSub ? size / 5 + 1 : size / 3 + 1;
+}
+
 }  // namespace
 
 float THtLineSize::InnerHeight() const {
@@ -123,6 +145,11 @@ void TFlow::Reset() {
     TMeasure m = s->TextIndent();
     m.Parent = &Owner->InnerWidth;
     TextIndent = RoundI(m.ToPixels());
+    // A marker inside the content box takes the first 20 pixels of the first line.
+    if (s->Display() == D::dsListItem &&
+        s->ListStylePosition() == TCSSListStylePosition::lspInside &&
+        s->ListStyleType() != TListStyleType::lstNone)
+      TextIndent += 20;
   }
   MaxContentWidth = MinWidth = RunMinWidth = LineMaxWidth = float(TextIndent);
   LineFloatWidth = 0;
@@ -395,11 +422,32 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
       !(blank && Block->IsText() &&
         (ws == TWhiteSpace::wsNowrap || ws == TWhiteSpace::wsPre || ws == TWhiteSpace::wsPreWrap)))
     return false;
-  LS.Inner = std::max(LS.Inner, Block->LogicalHeight);
+  const TVAlign align = Block->VAlign;
+  const auto* text = Block->IsText() ? dynamic_cast<const TTextElement*>(e) : nullptr;
+  if (text && (align == TVAlign::vaBaseLine || align == TVAlign::vaSub || align == TVAlign::vaSuper)) {
+    // Text on the baseline (or moved off it by sub and super) is an inline box
+    // of its own line height with its own half-leadings.
+    const float a = Block->Ascent;
+    const float d = text->Font ? text->Font->Descent : Block->Descent();
+    float lh = Block->LogicalHeight;
+    SpecifiedLineHeight(e, lh);
+    float up = 0, down = 0;
+    LeadedBox(a, d, lh, up, down);
+    const float shift = align == TVAlign::vaBaseLine ? 0
+                        : align == TVAlign::vaSuper  ? BaselineShift(Block)
+                                                     : -BaselineShift(Block);
+    LS.Ascent = std::max(LS.Ascent, up + shift);
+    LS.Descent = std::max(LS.Descent, down - shift);
+    ALine.Height = LS.InnerHeight();
+    return true;
+  }
+  float lh = Block->LogicalHeight;
+  if (text) SpecifiedLineHeight(e, lh);
+  LS.Inner = std::max(LS.Inner, lh);
   if (e && !Block->IsText()) LS.Outer = std::max(LS.Outer, e->CalcHeight());
   const bool atomic = !Block->IsText() && e &&
                       OneOf(DisplayOf(e), {D::dsInlineBlock, D::dsInlineFlex, D::dsInlineTable});
-  switch (Block->VAlign) {
+  switch (align) {
     case TVAlign::vaBaseLine:
       LS.Ascent = std::max(LS.Ascent, Block->Ascent);
       LS.Descent = std::max(LS.Descent, Block->Descent());
@@ -411,12 +459,12 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
       }
       break;
     case TVAlign::vaSub:
-      LS.Ascent = std::max(LS.Ascent, Block->Ascent);
-      LS.Descent = std::max(LS.Descent, Block->Descent() + Block->LogicalHeight / 4);
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent - BaselineShift(Block));
+      LS.Descent = std::max(LS.Descent, Block->Descent() + BaselineShift(Block));
       break;
     case TVAlign::vaSuper:
-      LS.Ascent = std::max(LS.Ascent, Block->Ascent + Block->LogicalHeight / 4);
-      LS.Descent = std::max(LS.Descent, Block->Descent());
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent + BaselineShift(Block));
+      LS.Descent = std::max(LS.Descent, Block->Descent() - BaselineShift(Block));
       break;
     case TVAlign::vaTextTop:
       if (atomic) LS.AboveTop = std::max(LS.AboveTop, e->MarginTop);
@@ -431,44 +479,50 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
   ALine.Height = LS.InnerHeight();
   if (!Block->IsText() && AvoidsFloats(Owner))
     ContentBottom = std::max(ContentBottom, LS.MarginHeight());
-  if (Block->IsText()) {
-    float lh = 0;
-    if (SpecifiedLineHeight(e, lh)) LS.Inner = std::max(LS.Inner, lh);
-  }
   return true;
 }
 
-void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
-  LS.Inner = std::max(LS.Inner, LS.Ascent + LS.Descent);
-  float ownerLH = 0;
-  if (SpecifiedLineHeight(Owner, ownerLH)) {
-    float c = 0;
-    bool any = false, atomic = false;
-    for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
-      if (b->InFlow() && !b->IsHidden() && !b->IsInlineMarker()) {
-        TElement* e = b->E;
-        const D d = DisplayOf(e);
-        if (!b->IsText() && (e->IsReplacedElement() || d == D::dsInlineBlock || d == D::dsInlineFlex ||
-                             d == D::dsInlineTable)) {
-          c = std::max(c, b->LogicalHeight);
-          any = atomic = true;
-        } else if (b->IsText()) {
-          float lh = 0;
-          const bool blank = Has(b, F::trfBlank);
-          if (!blank || !Collapses(b->WhiteSpace())) {
-            any = true;
-            if (SpecifiedLineHeight(e, lh)) c = std::max(c, lh);
-            else c = std::max(c, ownerLH);
-          }
-        }
+bool TFlow::NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const {
+  // In quirks mode a line is as high as what it holds.
+  if (!Owner || Owner->IsText() || Owner->IsQuirksMode()) return false;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (b->InFlow() && !b->IsHidden() && !Has(b, F::trfBlock)) {
+      if (b->IsLineBreak()) return true;
+      if (b->IsInlineMarker()) {
+        // An inline box with margins, borders or paddings across is content.
+        if (Width(b) > 0) return true;
+      } else if (!b->IsText() || !Has(b, F::trfBlank) || !Collapses(b->WhiteSpace())) {
+        return true;
       }
-      if (b == LastBox) break;
     }
-    if (any) {
-      if (atomic) c = std::max(c, LS.Inner);
-      LS.Inner = c;
+    if (b == LastBox) break;
+  }
+  return false;
+}
+
+void TFlow::AddStrut(THtLineSize& LS) {
+  // Every line box starts with the container's own font and line height, an
+  // inline box of no width: a line of smaller text (or of a picture) is
+  // still as high as a line of the container's text. (Worked out once a pass.)
+  if (!FStrutReady) {
+    FStrutReady = true;
+    FStrutAscent = FStrutDescent = 0;
+    auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(Owner)));
+    if (const THtFont* f = st ? st->GetFont() : nullptr) {
+      float lh = f->LineHeight;
+      SpecifiedLineHeight(Owner, lh);
+      LeadedBox(f->Ascent, f->Descent, lh, FStrutAscent, FStrutDescent);
     }
   }
+  LS.Ascent = std::max(LS.Ascent, FStrutAscent);
+  LS.Descent = std::max(LS.Descent, FStrutDescent);
+}
+
+void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
+  if (NeedsStrut(FirstBox, LastBox)) AddStrut(LS);
+  // Boxes aligned to the line's top, middle or bottom that are taller than
+  // what stands on the baseline make the line taller on both sides.
+  LS.Inner = std::max(LS.Inner, LS.Ascent + LS.Descent);
   const float dd = LS.Inner - (LS.Ascent + LS.Descent);
   if (dd != 0) {
     LS.Ascent += dd / 2;
@@ -681,6 +735,7 @@ bool TFlow::CalcLines() {
   ContentRect.Left = std::min(ContentRect.Left, PenX);
   FloatTop = 0;
   TabEnd = -1;
+  FStrutReady = false;
   BeginPagePass(start);
   if (!start) {
     LastBlocktoPrint = nullptr;
@@ -1166,8 +1221,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
           b->Top = Y + std::max(0.0f, A - ownerFont / 3.5f - h / 2);
           if (b->Top + h > Y + H) b->Top = Y + H - h;
           break;
-        case TVAlign::vaSub: b->Top = Y + A - a + h / 4; break;
-        case TVAlign::vaSuper: b->Top = Y + A - a - h / 4; break;
+        case TVAlign::vaSub: b->Top = Y + A - a + BaselineShift(b); break;
+        case TVAlign::vaSuper: b->Top = Y + A - a - BaselineShift(b); break;
         case TVAlign::vaTextTop: b->Top = Y + A - h; break;
         case TVAlign::vaTextBottom: b->Top = Y + A + LS.Descent - h; break;
         default:

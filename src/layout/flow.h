@@ -136,11 +136,20 @@ class TFlow {
   TElement* FLastMeasured = nullptr;
   const THtLanguage* FLanguage = nullptr;
   bool FHasContent = false;
+  // The container's own line (AddStrut), once a pass.
+  bool FStrutReady = false;
+  float FStrutAscent = 0, FStrutDescent = 0;
   // The width of the text of a decimal-tab run up to its separator.
   float DecimalAlignOffset(THtLineBlock* LB) const;
   void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);
   void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
   void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
+  // Whether the line from FirstBox to LastBox holds anything that makes it a
+  // line box of the container's height at least (text, an atomic box, a line
+  // break, an inline box with room across); never in quirks mode.
+  bool NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const;
+  // Enters the container's own font and line height into the line size.
+  void AddStrut(THtLineSize& LS);
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
   // The first height from Y below the floats of the cleared Sides (bit 1 left,
   // bit 2 right) of the owner.

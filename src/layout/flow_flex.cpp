@@ -104,6 +104,21 @@ float SaneSize(float V) {
   return std::clamp(V, -1.0e9f, 1.0e9f);
 }
 
+// The outer main size a flex-basis of Basis pixels gives an item: the basis
+// is the box within the item's borders (its paddings included), or with
+// box-sizing border-box its border box; the margins and borders are added, and
+// the content is never narrower (Vertical: lower) than its own minimum.
+float BasisSize(const TElement* E, bool Vertical, float Basis) {
+  const float borders =
+      Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight;
+  const float paddings = Vertical ? E->InnerDeltaY() : E->InnerDeltaX();
+  const float margins = (Vertical ? E->OuterDeltaY() : E->OuterDeltaX()) - borders;
+  float box = Basis;  // within the borders
+  if (E->BaseStyle()->BoxSizing() == TBoxSizing::bsBorderbox) box -= borders;
+  const float content = std::max(Vertical ? E->ContentHeight : ItemMinContent(E), box - paddings);
+  return content + paddings + borders + margins;
+}
+
 // Lays the item out with a content box InnerW wide at the top left of its
 // OuterRect; InnerH < 0: the declared height, else the content's. Its own size
 // flags come back afterwards.
@@ -286,8 +301,7 @@ bool TFlow::CalcFlexLines() {
         basisPx = SaneSize(basisPx);
       }
       if (basisPx != 0)
-        it.Size = column ? std::max(e->ContentHeight, basisPx) + inY + outY
-                         : std::max(ItemMinContent(e), basisPx) + inX + outX;
+        it.Size = BasisSize(e, column, basisPx);
       else
         it.Size = column ? e->CalcHeight() : e->CalcWidth();
       it.MinSize = column ? std::max(e->MinHeight(), e->ContentHeight) + outY + inY

@@ -182,22 +182,31 @@ void TImageElement::CalcContentSize() {
   }
   if (s) {
     const TMeasure w = s->Width(), h = s->Height();
-    const bool borderBox = s->BoxSizing() == TBoxSizing::bsBorderbox;
+    // What box-sizing counts into a declared size besides the picture: with
+    // border-box the paddings and borders, with padding-box the paddings.
+    float outX = 0, outY = 0;
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox) {
+      outX = InnerDeltaX() + BorderLeft + BorderRight;
+      outY = InnerDeltaY() + BorderTop + BorderBottom;
+    } else if (s->BoxSizing() == TBoxSizing::bsPaddingbox) {
+      outX = InnerDeltaX();
+      outY = InnerDeltaY();
+    }
     if (!w.GetAuto()) {
-      ContentWidth = std::max(0.0f, w.ToPixels() - (borderBox ? InnerDeltaX() : 0));
+      ContentWidth = std::max(0.0f, w.ToPixels() - outX);
       if (h.GetAuto() && ready) ContentHeight = ContentWidth / ratio;
     }
     if (!h.GetAuto()) {
-      ContentHeight = std::max(0.0f, float(h.ToPixelsRounded()) - (borderBox ? InnerDeltaY() : 0));
+      ContentHeight = std::max(0.0f, float(h.ToPixelsRounded()) - outY);
       if (w.GetAuto() && ready) ContentWidth = ContentHeight * ratio;
     }
     const bool sized = ready || (!w.GetAuto() && !h.GetAuto());
     if (const TMeasure mh = s->MaxHeight(); !mh.GetAuto() && sized) {
-      ContentHeight = std::min(ContentHeight, mh.ToPixels());
+      ContentHeight = std::min(ContentHeight, std::max(0.0f, mh.ToPixels() - outY));
       if (w.GetAuto()) ContentWidth = ContentHeight * ratio;
     }
     if (const TMeasure mw = s->MaxWidth(); !mw.GetAuto() && sized) {
-      ContentWidth = std::min(ContentWidth, mw.ToPixels());
+      ContentWidth = std::min(ContentWidth, std::max(0.0f, mw.ToPixels() - outX));
       if (ratio != 0 && h.GetAuto()) ContentHeight = ContentWidth / ratio;
     }
   }

@@ -117,16 +117,32 @@ THtFont* THtPDFFontCollection::GetFont(StringView AFamily, float ASize, THtFontS
     TEntry& entry = *FEntries[index];
     font->FontData = entry.Data.get();
     if (TOTFFont* p = entry.Program.get()) {
-      font->Ascent = float(p->ScaledAscent(font->Height()));
-      font->Descent = float(p->ScaledDescent(font->Height()));
-      const int32_t em = p->UnitsPerEm() > 0 ? p->UnitsPerEm() : 1000;
-      const float gap = p->OS2 ? float(p->OS2->sTypoLineGap) : 0;
-      font->LineHeight = font->Ascent + font->Descent + gap * font->Height() / float(em);
-      const bool typo = p->OS2 && (p->OS2->fsSelection & 0x80);
-      const double asc = typo || !p->hhea || p->hhea->ascender == 0
-                             ? (p->OS2 ? p->OS2->sTypoAscender : 0)
-                             : p->hhea->ascender;
-      font->BaselineOffset = float(asc * font->Height() / em);
+      // The vertical metrics the screen and printer canvases take (whole
+      // pixels, as the browsers round them), so a page exported here breaks
+      // into the same lines at the same heights; the baseline stands the
+      // ascent below a line's top, where they put it.
+      THtFaceVerticalMetrics face;
+      face.UnitsPerEm = p->UnitsPerEm();
+      if (p->hhea) {
+        face.HheaAscender = p->hhea->ascender;
+        face.HheaDescender = p->hhea->descender;
+        face.HheaLineGap = p->hhea->lineGap;
+      }
+      if (p->OS2) {
+        face.HasTypo = face.HasWin = true;
+        face.FsSelection = p->OS2->fsSelection;
+        face.TypoAscender = p->OS2->sTypoAscender;
+        face.TypoDescender = p->OS2->sTypoDescender;
+        face.TypoLineGap = p->OS2->sTypoLineGap;
+        face.WinAscent = p->OS2->usWinAscent;
+        face.WinDescent = p->OS2->usWinDescent;
+      }
+      if (!font->SetFaceVerticalMetrics(face)) {
+        font->Ascent = float(p->ScaledAscent(font->Height()));
+        font->Descent = float(p->ScaledDescent(font->Height()));
+        font->LineHeight = font->Ascent + font->Descent;
+      }
+      font->BaselineOffset = font->Ascent;
     }
     font->RealName = u"F" + Utf8ToString(std::to_string(index));
   }

@@ -53,8 +53,8 @@ class THtFontPDF : public THtFont {
   // The family after the fall-back to Arial when the system has no font file.
   void SetFamily(StringView AFamily) { FFamily = String(AFamily); }
   TPDFFontData* FontData = nullptr;  // owned by the collection
-  // From the top of the line to the baseline: the ascender the font rasterisers
-  // place glyphs with (OS/2 typographic when the font asks for it, else hhea).
+  // From the top of the line to the baseline: the font's ascent, as the screen
+  // and printer canvases place glyphs.
   float BaselineOffset = 0;
 };
 

@@ -375,6 +375,19 @@ TEST_F(ElementPaintTest, OrderedListStartsAtItsStartAttribute) {
   EXPECT_GE(Find(l, "Text \"1.\""), 0) << Joined(l);
 }
 
+// A marker inside the content box takes the first 20 pixels of the item's
+// first line: the shape and the number are drawn there, inside the box, and
+// the text follows them.
+TEST_F(ElementPaintTest, InsideMarkersStandInTheContentBox) {
+  auto l = PaintHtml(u"<style>body{margin:0;font:16px Arial}ul,ol{margin:0;padding:0;"
+                     u"list-style-position:inside}</style><ul style='list-style-type:square'>"
+                     u"<li>ab</li></ul><ol><li>ab</li></ol>");
+  EXPECT_GE(Find(l, "Rect 12,5.9 5x5 fill #ff000000"), 0) << Joined(l);
+  EXPECT_GE(Find(l, "Text \"ab\" (20,0,36,16)"), 0) << Joined(l);
+  EXPECT_GE(Find(l, "Text \"1.\" (4,16,20,32)"), 0) << Joined(l);
+  EXPECT_GE(Find(l, "Text \"ab\" (20,16,36,32)"), 0) << Joined(l);
+}
+
 TEST_F(ElementPaintTest, ListMarkerNumberSaturatesInsteadOfOverflowing) {
   auto l = PaintHtml(std::u16string(kFont) + u"<ol start='2147483647'><li>a</li><li>b</li></ol>");
   EXPECT_EQ(CountOf(l, "Text \"2147483647.\""), 2) << Joined(l);

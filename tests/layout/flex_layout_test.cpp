@@ -147,6 +147,22 @@ TEST_F(FlexLayoutTest, ItemBoxes) {
        u"<div style=\"display:flex;width:100px\"><div id=a style=\"width:20px;height:10px;"
        u"flex-grow:1\"></div></div>",
        u"a", 0, 0, 20, 10},
+      // A flex-basis is the box within the item's borders (its paddings in
+      // it); with box-sizing border-box it is the border box.
+      {"a basis takes the paddings in and adds the borders",
+       u"<div style=\"display:flex;width:300px\"><div id=a style=\"flex:0 0 100px;"
+       u"padding:0 10px;border:2px solid;height:10px\"></div></div>",
+       u"a", 0, 0, 104, 14},
+      {"a border-box basis is the border box",
+       u"<div style=\"display:flex;width:300px\"><div id=a style=\"flex:0 0 100px;"
+       u"padding:0 10px;border:2px solid;margin-left:5px;box-sizing:border-box;"
+       u"height:10px\"></div></div>",
+       u"a", 5, 0, 100, 10},
+      {"a column's border-box basis is the border box",
+       u"<div style=\"display:flex;flex-direction:column;height:200px\"><div id=a "
+       u"style=\"flex:0 0 50px;padding:5px;border:3px solid;box-sizing:border-box\"></div>"
+       u"</div>",
+       u"a", 0, 0, 300, 50},
       {"a percentage basis is resolved against the main size",
        u"<div style=\"display:flex;width:200px\"><div id=a style=\"flex-basis:25%;height:10px\">"
        u"</div></div>",

@@ -494,17 +494,19 @@ TEST_F(InlineLayoutTest, AlignmentOffsetsAreWholePixels) {
   }
 }
 
+// sub moves a run's baseline down by a fifth of its parent's font size and a
+// pixel, super up by a third and a pixel (the 20 px of the body here).
 TEST_F(InlineLayoutTest, VerticalAlignShiftsRuns) {
   struct Case {
     const char16_t* VAlign;
     float Shift;  // against the baseline run
-  } cases[] = {{u"baseline", 0}, {u"sub", 5}, {u"super", -5}};
+  } cases[] = {{u"baseline", 0}, {u"sub", 20.0f / 5 + 1}, {u"super", -(20.0f / 3 + 1)}};
   for (const Case& c : cases) {
     String html = u"x<span style=\"vertical-align:";
     html += c.VAlign;
     html += u"\">y</span>";
     Layout(html, 300);
-    EXPECT_EQ(Run(u"y")->Top - Run(u"x")->Top, c.Shift) << StringToUtf8(c.VAlign);
+    EXPECT_FLOAT_EQ(Run(u"y")->Top - Run(u"x")->Top, c.Shift) << StringToUtf8(c.VAlign);
   }
 }
 

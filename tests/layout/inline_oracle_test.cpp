@@ -81,4 +81,19 @@ TEST(InlineLayoutOracle, LinesAndWordsAgreeWithChromium) {
   std::filesystem::remove_all(dir);
 }
 
+// Line boxes against Chromium's boxes: every line box starts with its
+// container's font and line height (a paragraph of small print, of a picture
+// or of a line break is as high as a line of the paragraph's text, and a
+// picture alone on a line, in a cell or a link, has the font's descent below
+// it; a middle-aligned logo and caption sit on that line as in Chromium), each
+// inline box shares out its own leading, and sub and super move a baseline by
+// a fifth and a third of the parent's font size (and a pixel), so lines with
+// them grow as they do in the browser; list items with their markers inside
+// give their first line's first 20 pixels to the marker (as wide as
+// Chromium's discs and numbers of these 16 px; its markers are as wide as
+// their text, ours 20 px whatever the font).
+TEST(LineBoxOracle, BoxesAgreeWithChromium) {
+  httest::ExpectBoxesAgreeWithChromium("line_box_corpus.txt", 12);
+}
+
 }  // namespace

@@ -8,7 +8,8 @@
 // getBoundingClientRect, unless the page's list of known-off boxes
 // (ordinary_pages/known_off.txt) names it with its cause. The share of boxes
 // within 3 px is printed per page and overall, and so are the entries whose
-// boxes all agree now (to be removed from the list).
+// boxes all agree now and the boxes of other entries that agree (to be removed
+// from the list).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,16 +128,23 @@ TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
   }
 
   // Every listed box is one of the pages' boxes; entries whose boxes all agree
-  // now are named for removal.
-  std::string stale;
+  // now, and the agreeing boxes of the others, are named for removal.
+  std::string stale, partly;
   for (const TKnownOff& k : known) {
-    bool all = true;
+    std::string agree;
+    size_t agreeCount = 0;
     for (const std::string& id : k.Ids) {
       EXPECT_TRUE(measured.count({k.Page, id}))
           << "known_off.txt names no box: " << k.Page << " " << id;
-      all = all && agreeing.count({k.Page, id});
+      if (!agreeing.count({k.Page, id})) continue;
+      agree += " " + id;
+      ++agreeCount;
     }
-    if (all) stale += "  " + k.Page + " | " + k.Cause + "\n";
+    if (agreeCount == 0) continue;
+    if (agreeCount == k.Ids.size())
+      stale += "  " + k.Page + " | " + k.Cause + "\n";
+    else
+      partly += "  " + k.Page + " |" + agree + " | " + k.Cause + "\n";
   }
   char overall[128];
   std::snprintf(overall, sizeof overall, "overall: %zu/%zu boxes within %g px (%.1f%%)\n", within,
@@ -145,6 +153,9 @@ TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
   if (!stale.empty())
     std::printf("known_off.txt entries whose boxes all agree now (remove them):\n%s",
                 stale.c_str());
+  if (!partly.empty())
+    std::printf("boxes of known_off.txt entries that agree now (remove them):\n%s",
+                partly.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // HTMLtoSVG: an HTML text laid out in printed pages on the SVG canvas (Qt fonts)
 // and joined into one HTML text, compared exactly. The pages' sizes come from
-// the @page rule (A4 without one); text is in Liberation Sans, whose ascent as
-// Qt measures it is 10.859 at 12px and 14.484 at 16px.
+// the @page rule (A4 without one); text is in Liberation Sans, whose ascent is
+// 11 px at 12px and 14 px at 16px (rounded to whole pixels, as Chromium takes it).
 #include <gtest/gtest.h>
 
 #include "canvas/document_converter.h"
@@ -43,12 +43,12 @@ TEST(HTMLtoSVG, PagedTextExactly) {
        "</style><body><div class=\"part\">" +
            kRoot +
            "width=\"227\" height=\"151\"><g transform=\"translate(19,19)\">"
-           "<text x=\"0\" y=\"10.859\" class=\"f0\">First &amp; page</text>\r\n"
+           "<text x=\"0\" y=\"11\" class=\"f0\">First &amp; page</text>\r\n"
            "</g></svg></div><div class=\"part\">" +
            kRoot +
            "width=\"227\" height=\"151\"><g transform=\"translate(19,19)\">"
            "<rect x=\"0\" y=\"0\" width=\"50\" height=\"20\" fill=\"#ff0000\"/>"
-           "<text x=\"0\" y=\"30.859\" class=\"f1\">Second</text>\r\n"
+           "<text x=\"0\" y=\"31\" class=\"f1\">Second</text>\r\n"
            "</g></svg></div></body>"},
       {"A4 without a page rule; the caller's style first; an anchor id with a quote stays "
        "inside its attribute",
@@ -60,7 +60,7 @@ TEST(HTMLtoSVG, PagedTextExactly) {
        "</style><body><div class=\"part\">" +
            kRoot +
            "width=\"794\" height=\"1123\"><g transform=\"translate(15,15)\">"
-           "<a href=\"#x\" title=\"\"><text x=\"0\" y=\"14.484\" id=\"t&quot;1\" class=\"f0\" "
+           "<a href=\"#x\" title=\"\"><text x=\"0\" y=\"14\" id=\"t&quot;1\" class=\"f0\" "
            "style=\"text-decoration:underline;\">go</text>\r\n"
            "</a></g></svg></div></body>"},
   };

@@ -376,6 +376,32 @@ TEST(QtText, MetricsAndMeasuringAgree) {
   EXPECT_EQ(CanvasFMXClass().MeasureString(u"abc", f, {}, 1, 9, 2), 0);
 }
 
+// The normal line height is whole pixels, the sum of the face's ascent,
+// descent and line gap each rounded at the font's size, as Chromium gives
+// them: Liberation Sans (Arial) is 18 px high at 16 px (14 + 3 + 1), 14 at 12
+// and 26 at 22, not 18.41, 13.8 and 25.3; Carlito (Calibri) takes its 11, 4 and 3
+// at 15 px from the face's horizontal header, not from its Windows metrics.
+TEST(QtText, NormalLineHeightIsTheSumOfTheRoundedMetrics) {
+  Fonts fonts;
+  struct Case {
+    const char16_t* Family;
+    float Size;
+    float Ascent, Descent, LineHeight;
+  } cases[] = {{u"Arial", 16, 14, 3, 18},           {u"Arial", 12, 11, 3, 14},
+               {u"Arial", 22, 20, 5, 26},           {u"Arial", 10.6667f, 10, 2, 12},
+               {u"Liberation Serif", 16, 14, 3, 18}, {u"DejaVu Sans", 16, 15, 4, 19},
+               {u"Liberation Mono", 13, 11, 4, 15},  {u"Carlito", 15, 11, 4, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Family) + " " + std::to_string(c.Size));
+    THtFontFMX* f = fonts.Get(c.Family, c.Size);
+    EXPECT_EQ(f->Ascent, c.Ascent);
+    EXPECT_EQ(f->Descent, c.Descent);
+    EXPECT_EQ(f->LineHeight, c.LineHeight);
+    EXPECT_EQ(fonts.Get(c.Family, c.Size, THtFontStyles{THtFontStyle::hfsBold})->LineHeight,
+              c.LineHeight);
+  }
+}
+
 // Qt makes its font engines at whole pixel sizes; a label's 8 pt (10.67 px) or
 // 11 pt text must still measure and draw at its own size, not at 11 or 15 px.
 TEST(QtText, FractionalSizesMeasureAndDrawAtTheirOwnSize) {
@@ -393,8 +419,9 @@ TEST(QtText, FractionalSizesMeasureAndDrawAtTheirOwnSize) {
       THtFontFMX* f = fonts.Get(family, size);
       const float k = size / 21;
       EXPECT_NEAR(CanvasFMXClass().MeasureString(s, f, ts, 1, 1, -1), w21 * k, 0.2);
-      EXPECT_NEAR(f->Ascent, whole->Ascent * k, 0.05);
-      EXPECT_NEAR(f->Descent, whole->Descent * k, 0.05);
+      // (The vertical metrics are whole pixels at each size.)
+      EXPECT_NEAR(f->Ascent, whole->Ascent * k, 1);
+      EXPECT_NEAR(f->Descent, whole->Descent * k, 1);
       EXPECT_NEAR(f->SpaceWidth, whole->SpaceWidth * k, 0.05);
       const QRect ink = Ink(DrawText(s, f, ts, 400, 60));
       EXPECT_NEAR(ink.width(), ink21.width() * k, 1.5);

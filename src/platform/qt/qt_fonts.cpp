@@ -230,6 +230,43 @@ void THtFontFMX::ApplyStyle() {
   Font = f;
 }
 
+namespace {
+
+int32_t BigEndian(const QByteArray& T, int Offset, bool Signed) {
+  const auto b = [&](int i) { return int32_t(uint8_t(T[Offset + i])); };
+  const int32_t v = (b(0) << 8) | b(1);
+  return Signed && v >= 0x8000 ? v - 0x10000 : v;
+}
+
+// The vertical metrics of the face Qt draws the font with, from its tables;
+// false for a face without them (a bitmap font).
+bool FaceVerticalMetrics(const QFont& F, THtFaceVerticalMetrics& M) {
+  const QRawFont raw = QRawFont::fromFont(F);
+  if (!raw.isValid()) return false;
+  const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"),
+                   os2 = raw.fontTable("OS/2");
+  if (head.size() < 20 || hhea.size() < 10) return false;
+  M.UnitsPerEm = BigEndian(head, 18, false);
+  M.HheaAscender = BigEndian(hhea, 4, true);
+  M.HheaDescender = BigEndian(hhea, 6, true);
+  M.HheaLineGap = BigEndian(hhea, 8, true);
+  M.HasTypo = os2.size() >= 74;
+  if (M.HasTypo) {
+    M.FsSelection = uint16_t(BigEndian(os2, 62, false));
+    M.TypoAscender = BigEndian(os2, 68, true);
+    M.TypoDescender = BigEndian(os2, 70, true);
+    M.TypoLineGap = BigEndian(os2, 72, true);
+  }
+  M.HasWin = os2.size() >= 78;
+  if (M.HasWin) {
+    M.WinAscent = BigEndian(os2, 74, false);
+    M.WinDescent = BigEndian(os2, 76, false);
+  }
+  return true;
+}
+
+}  // namespace
+
 void THtFontFMX::CalcMetrics() {
   LineHeight = FHeight * 1.25f;
   Ascent = LineHeight * 0.8f;
@@ -237,9 +274,18 @@ void THtFontFMX::CalcMetrics() {
   const QFontMetricsF m(Font, MeasureDevice());
   const qreal k = SizeScale;
   if (m.ascent() > 0) {
-    Ascent = float(m.ascent() * k);
-    Descent = float(m.descent() * k);
-    LineHeight = float((m.height() + std::max<qreal>(m.leading(), 0)) * k);
+    // The ascent, the descent and the line gap, from the face's tables at the
+    // font's own size, each in whole pixels as the browsers round them: a
+    // normal line is as high as their sum, so lines of text stack at whole
+    // pixels and a long page does not drift from the browser's by a pixel
+    // every few lines.
+    THtFaceVerticalMetrics face;
+    if (!FaceVerticalMetrics(Font, face) || !SetFaceVerticalMetrics(face)) {
+      const auto whole = [k](qreal V) { return float(std::floor(V * k + 0.5)); };
+      Ascent = whole(m.ascent());
+      Descent = whole(m.descent());
+      LineHeight = Ascent + Descent + std::max(0.0f, whole(m.leading()));
+    }
     Underline = float(m.underlinePos() * k);
     UnderlineHeight = std::max(1, int(m.lineWidth() * k));
     Strike = float(m.strikeOutPos() * k);

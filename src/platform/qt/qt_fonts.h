@@ -82,6 +82,8 @@ QPaintDevice* MeasureDevice();
 // True when Qt has an installed or application family of this name (ignoring case).
 bool QtHasFamily(StringView AName);
 
+// Its Ascent and Descent are the font's rounded to whole pixels, and its
+// LineHeight their sum with the rounded line gap (the normal line height).
 class THtFontFMX : public THtFont {
  public:
   THtFontFMX(THtFontCollection* AOwner, StringView AFamily, float AHeight, THtFontStyles AStyle);
