@@ -357,7 +357,7 @@ void StartSection(TRTFProcessor& P, bool Header) {
   P.Sections.push_back(std::move(d));
   TRTFDestination*& last = Header ? P.LastSectionHeader : P.LastSectionFooter;
   if (last || !P.SectionPara) {
-    P.SectionPara = P.MainDestination->AddPara(std::make_unique<TRTFPara>());
+    P.SectionPara = P.MainDestination->AddPara(P.MakePara());
     (Header ? P.LastSectionFooter : P.LastSectionHeader) = nullptr;
   }
   last = raw;

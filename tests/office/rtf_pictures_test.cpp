@@ -187,6 +187,36 @@ TEST(RTFPictures, RowBegunInTextBoxEndsWithIt) {
       << html;
 }
 
+TEST(RTFPictures, ShapeInsideAFieldOfAShapeKeepsTheFieldsParagraph) {
+  // Found by the fuzzer: the inner shape's end freed the paragraph the field of the
+  // outer shape writes into (heap use after free).
+  const std::string html = RenderMain("{\\rtf1\\ansi {\\*\\shpinst x\\fldinst{\\shpinst}}}");
+  EXPECT_EQ(html,
+            "<p class=\"MsoNormal\" style=\"\"><div class=\"textbox\" style=\"position:absolute; "
+            "\"></div></p><p class=\"MsoNormal\" style=\"\"><div class=\"textbox\" "
+            "style=\"position:absolute; \"><p class=\"MsoNormal\" style=\"\"><span >x</span></p>"
+            "</div></p>");
+  // The same with text on both sides of the field.
+  const std::string more =
+      RenderMain("{\\rtf1 {\\*\\shpinst a{\\field{\\*\\fldinst{\\shpinst{\\shptxt c}}}}b}z}");
+  EXPECT_NE(more.find("<span >a</span><span >b</span>"), std::string::npos) << more;
+  EXPECT_NE(more.find("z"), std::string::npos) << more;
+}
+
+TEST(RTFPictures, NestedTextBoxesKeepTheirOwnTextAndPlace) {
+  const std::string html = RenderMain(
+      "{\\rtf1 {\\shp{\\*\\shpinst\\shpleft1440{\\shptxt one\\par"
+      "{\\shp{\\*\\shpinst\\shpleft2880{\\shptxt inner\\par}}}two\\par}}}after\\par}");
+  const size_t inner = html.find("left:192px;\"><p class=\"MsoNormal\" style=\"\"><span "
+                                 ">inner</span></p></div>");
+  const size_t outer = html.find("left:96px;\"><p class=\"MsoNormal\" style=\"\"><span "
+                                 ">one</span></p><p class=\"MsoNormal\" style=\"\"><span "
+                                 ">two</span></p></div>");
+  EXPECT_NE(inner, std::string::npos) << html;
+  EXPECT_NE(outer, std::string::npos) << html;
+  EXPECT_EQ(Count(html, "one"), 1);
+}
+
 TEST(RTFPictures, EmbeddedObjectPlaceholder) {
   EXPECT_EQ(RenderMain("{\\rtf1 a\\objattph b}"),
             "<p class=\"MsoNormal\" style=\"\"><span >a</span><img src=\"_embedded\"/><span "
