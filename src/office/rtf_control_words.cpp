@@ -146,7 +146,7 @@ void DoF(TRTFProcessor& P) {
   auto it = P.Fonts.find(P.Tokenizer->Param);
   if (it == P.Fonts.end() || SameTextAscii(it->second->Name, u"Symbol")) return;
   P.SetCharProp(u"font-family", u"'" + it->second->Name + u"'");
-  P.Tokenizer->Font = it->second.get();
+  P.Tokenizer->Font = P.State->Font = it->second.get();
 }
 void DoCf(TRTFProcessor& P) {
   const int64_t i = P.Tokenizer->Param;

@@ -15,6 +15,7 @@ void TRTFState::Assign(const TRTFState& Other) {
   ParaStyle = Other.ParaStyle;
   CharStyle = Other.CharStyle;
   CodePage = Other.CodePage;
+  Font = Other.Font;
   Destination = Other.Destination;
   InTable = Other.InTable;
   CellEnd = Other.CellEnd;
@@ -221,6 +222,9 @@ void TRTFProcessor::PopState() {
   if (back != Destination) FinishPara();
   if (back) Destination = back;
   Tokenizer->UnicodeSymbolTail = State->UnicodeSkip;
+  // A font chosen inside the group ends with it (a list item's bullet in a symbol
+  // font must not turn the item's text into Greek); the code page does not.
+  Tokenizer->Font = State->Font;
 }
 
 void TRTFProcessor::PushWord() {

@@ -48,6 +48,8 @@ class TRTFState {
   TCSSStyleSet ParaStyle;
   TCSSStyleSet CharStyle;
   int32_t CodePage = 0;
+  // The font text decodes in (\f); the group's end gives the enclosing group's back.
+  const TRTFFont* Font = nullptr;
   bool HasPard = false;  // on a finished paragraph's state: it followed \pard
   TRTFBorder Borders;
   bool InTable = false;
@@ -61,9 +63,9 @@ class TRTFState {
   // destination of its own, one level deeper, and the level ends with its group.
   int32_t ShapeLevel = 0;
 
-  // Copies the styles, code page, destination, in table, cell end, row end, list id,
-  // list level, unicode skip and shape level; has pard, borders and last row stay
-  // cleared.
+  // Copies the styles, code page, font, destination, in table, cell end, row end,
+  // list id, list level, unicode skip and shape level; has pard, borders and last row
+  // stay cleared.
   void Assign(const TRTFState& Other);
 };
 
