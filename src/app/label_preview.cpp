@@ -39,6 +39,9 @@ void FillLabelContext(THtXMLNode& Context, const TLabelFields& F) {
 
 String RenderLabelHtml(StringView TemplateText, const TLabelFields& F) {
   THtReportDocument report;
+  // Fields are still being typed: a label without its code yet shows without a
+  // symbol (its print is refused).
+  report.EmptyBarcodesDrawNothing = true;
   report.Parse(String(TemplateText));
   FillLabelContext(*report.ReportContext, F);
   return report.Render();

@@ -35,6 +35,7 @@
 #include "controls/panel.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "core/html/html_encode.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
 #include "editor/html_editor.h"
@@ -42,6 +43,7 @@
 #include "layout/engine_config.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/qt/qt_print.h"
+#include "reports/barcode.h"
 
 namespace app {
 
@@ -743,7 +745,14 @@ void TForm4::RenderPreview() {
   if (TemplateCombo->currentIndex() < 0) return;
   const String text =
       LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
-  HtPanel1->SetHTML(RenderLabelHtml(text, CurrentFields()));
+  try {
+    HtPanel1->SetHTML(RenderLabelHtml(text, CurrentFields()));
+  } catch (const EBarcodeException& e) {
+    // The fields are being typed: the preview says what the code lacks (a
+    // print of it is refused with the same message).
+    HtPanel1->SetHTML(u"<p style=\"color: red; margin: 10px\">" + HTMLEncode(e.Message()) +
+                      u"</p>");
+  }
 }
 
 }  // namespace app

@@ -46,6 +46,12 @@ int32_t Round(double X) {
   return int32_t(RoundHalfEven(X));
 }
 
+// The event a step posts to its toast.
+QEvent::Type ApplyEventType() {
+  static const auto t = QEvent::Type(QEvent::registerEventType());
+  return t;
+}
+
 }  // namespace
 
 THtNotifyWindow::THtNotifyWindow(THtEngineConfig* Config)
@@ -182,10 +188,24 @@ void THtNotifyWindow::Step(int32_t Elapsed) {
         break;
     }
     alfa = FAlfa;
+    FPendingAlfa = alfa;
+    FPendingClose = FPendingClose || close;
   }
-  // Window work belongs to the GUI thread; a toast freed before it runs drops it.
-  QMetaObject::invokeMethod(
-      this, [this, alfa, close] { Apply(alfa, close); }, Qt::QueuedConnection);
+  // Window work belongs to the GUI thread; a toast freed before the event runs
+  // drops it with its queue.
+  QCoreApplication::postEvent(this, new QEvent(ApplyEventType()));
+}
+
+void THtNotifyWindow::customEvent(QEvent* Event) {
+  if (Event->type() != ApplyEventType()) return QObject::customEvent(Event);
+  int32_t alfa = 0;
+  bool close = false;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    alfa = FPendingAlfa;
+    close = FPendingClose;
+  }
+  Apply(alfa, close);
 }
 
 void THtNotifyWindow::Apply(int32_t A, bool Close) {

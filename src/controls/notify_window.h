@@ -4,9 +4,12 @@
 //
 // Threads: the fade runs on the animation clock of the panel's configuration.
 // The clock's step only advances the stage and computes Alfa (under the toast
-// lock) and posts the new value to the GUI thread, which sets the opacity,
-// restyles the document and, at the end, closes the window; a closed toast
-// frees itself (deleteLater). The clock reaches a toast through a registry of
+// lock, where it also leaves the value for the GUI thread) and posts a bare event
+// to the toast; the GUI thread takes the value under the lock, sets the opacity,
+// restyles the document and, at the end, closes the window; a closed toast frees
+// itself (deleteLater). The event carries no code of ours: what the GUI thread
+// frees of it, or drops with a toast freed before it runs, the clock thread never
+// touched but through Qt's queue. The clock reaches a toast through a registry of
 // live toasts keyed by a number never used twice, so a freed toast (which
 // leaves the registry and the clock first, waiting for a step in flight) is
 // never stepped, and a new toast at the same address is not mistaken for it.
@@ -58,6 +61,10 @@ class THtNotifyWindow : public QObject {
   // One clock step of Elapsed ms (the clock thread; tests call it too).
   void Step(int32_t Elapsed);
 
+ protected:
+  // The posted step: applies the value the last step left.
+  void customEvent(QEvent* Event) override;
+
  private:
   static void ClockStep(void* Id, int32_t Elapsed);
   void Apply(int32_t Alfa, bool Close);
@@ -71,6 +78,8 @@ class THtNotifyWindow : public QObject {
   int32_t FAlfa = 0;
   TAniStage FStage = TAniStage::asShow;
   int32_t FWaitTime = 0;
+  int32_t FPendingAlfa = 0;  // what the last step left for the GUI thread
+  bool FPendingClose = false;
   bool FStepping = false;    // subscribed and not yet finished
   uintptr_t FId = 0;         // the key of the registry of live toasts
   bool FSubscribed = false;  // GUI thread

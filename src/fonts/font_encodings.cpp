@@ -196,6 +196,9 @@ struct TCMapCache {
 
 // Created on first use, freed with every cached CMap by FreeEncodings.
 std::atomic<TCMapCache*> gCache{nullptr};
+// Counts the caches freed: a thread's remembered maps belong to one cache, the one
+// of the generation they were remembered in.
+std::atomic<uint64_t> gCacheGeneration{1};
 std::mutex gCacheBuild;
 
 TCMapCache& Cache() {
@@ -281,6 +284,7 @@ void TPDFEncoding::FreeEncodings() {
   }
   std::lock_guard g(gCacheBuild);
   delete gCache.exchange(nullptr);
+  gCacheGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const THtCMap* TPDFEncoding::StandardEncoding() {
@@ -302,18 +306,22 @@ const THtCMap* TPDFEncoding::SymbolEncoding() {
 namespace {
 
 // Each thread remembers the last few CMaps it was given, so that repeated lookups
-// touch no shared cache line (the maps live until the process ends).
+// touch no shared cache line. The maps live as long as the cache: an entry counts
+// only in the generation it was made in (after the engine stops and starts again
+// it would point into a freed cache).
 struct TLocalCMap {
   String Key;
   const THtCMap* Map = nullptr;
+  uint64_t Generation = 0;
 };
 thread_local std::array<TLocalCMap, 8> tLocalCMaps;
 thread_local uint32_t tLocalNext = 0;
 
-const THtCMap* Remember(const String& Key, const THtCMap* Map) {
+const THtCMap* Remember(const String& Key, const THtCMap* Map, uint64_t Generation) {
   TLocalCMap& e = tLocalCMaps[tLocalNext++ % tLocalCMaps.size()];
   e.Key = Key;
   e.Map = Map;
+  e.Generation = Generation;
   return Map;
 }
 
@@ -332,13 +340,14 @@ const THtCMap* TPDFEncoding::GetCMap(StringView Name) {
     longKey = AsciiUpper(Name);
     upper = longKey;
   }
+  const uint64_t generation = gCacheGeneration.load(std::memory_order_acquire);
   for (const TLocalCMap& e : tLocalCMaps)
-    if (e.Map && e.Key == upper) return e.Map;
+    if (e.Map && e.Generation == generation && e.Key == upper) return e.Map;
   TCMapCache& c = Cache();
   const String key(upper);
   {
     std::shared_lock lock(c.Lock);
-    if (THtCMap* m = c.Maps.GetObject(key)) return Remember(key, m);
+    if (THtCMap* m = c.Maps.GetObject(key)) return Remember(key, m, generation);
   }
   std::unique_ptr<THtCMap> map;
   try {
@@ -351,10 +360,10 @@ const THtCMap* TPDFEncoding::GetCMap(StringView Name) {
   }
   std::unique_lock lock(c.Lock);
   // Another thread may have stored the same CMap meanwhile: its copy wins.
-  if (THtCMap* m = c.Maps.GetObject(key)) return Remember(key, m);
+  if (THtCMap* m = c.Maps.GetObject(key)) return Remember(key, m, generation);
   THtCMap* raw = map.get();
   c.Maps.AddObject(key, std::move(map));
-  return Remember(key, raw);
+  return Remember(key, raw, generation);
 }
 
 void DecodeBinaryCMap(std::string_view Data, THtCMap& Map, String* Parent) {

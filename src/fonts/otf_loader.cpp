@@ -74,7 +74,10 @@ void TOTFFont::LoadFromStream(TOTFReader& S) {
   searchRange = S.ReadUInt16();
   entrySelector = S.ReadUInt16();
   rangeShift = S.ReadUInt16();
-  Directory.resize(S.Fit(numTables, 16));
+  // A directory longer than the file would read table data as table records.
+  if (S.Size() < 12 || (S.Size() - 12) / 16 < numTables)
+    throw EHtFontException(u"Incorrect font file: its table directory does not fit the file");
+  Directory.resize(numTables);
   for (TOTFTableRec& r : Directory) {
     r.tag = S.ReadUInt32();
     r.checkSum = S.ReadUInt32();
@@ -160,7 +163,8 @@ void TOTFFont::LoadWOFF(TOTFReader& S) {
   S.ReadUInt32();  // length
   const uint16_t count = S.ReadUInt16();
   S.Seek(44);
-  std::vector<TWOFFTableEntry> entries(S.Fit(count, 20));
+  if (S.Size() < 44 || (S.Size() - 44) / 20 < count) throw EHtFontException("Incorrect WOFF file");
+  std::vector<TWOFFTableEntry> entries(count);
   for (TWOFFTableEntry& e : entries) {
     e.tag = S.ReadUInt32();
     e.offset = S.ReadUInt32();

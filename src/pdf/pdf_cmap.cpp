@@ -276,6 +276,7 @@ void TPDFCMap::DecodeToLine(const THtCMap& Map, std::string_view Bytes, TPDFLine
       put(Char(uint16_t(code + uint32_t(Map.CIDShift))));
     } else if (UseLigatures && !r->Ligature.empty()) {
       Line.Reserve(int32_t(r->Ligature.size()) + 1);
+      if (r->Ligature.size() > 1) Line.Ligatures.emplace_back(Line.CharCount, int32_t(r->Ligature.size()));
       for (Char c : r->Ligature) put(c);
     } else {
       const uint32_t v = code + r->CBase - r->CStart;

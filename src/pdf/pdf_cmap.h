@@ -30,12 +30,16 @@ struct TPDFLine {
   int32_t CodeCount = 0;
   // Ints[0] applies before the first character, Ints[k] after the k-th.
   std::vector<int32_t> Ints;
+  // The characters that one code stands for together (a ligature spelt out, "ffi"):
+  // first character and count.
+  std::vector<std::pair<int32_t, int32_t>> Ligatures;
 
   // Room for N more characters and codes.
   void Reserve(int32_t N);
   void Clear() {
     CharCount = 0;
     CodeCount = 0;
+    Ligatures.clear();
   }
   String Chars() const { return Text.substr(0, size_t(CharCount)); }
 };

@@ -158,6 +158,10 @@ void TPDFDocument::BuildCSS() {
   // reach them: without this rule a run's leading and trailing spaces collapsed (a
   // word after a change of font stood against the one before it).
   b.Add(u" .pdfpage svg text {white-space:pre}");
+  // The PDF placed every glyph: letters it drew one by one stay apart (a web font's
+  // ligatures join only the letters of a ligature the page drew, in spans of class lg).
+  b.Add(u" .pdfpage svg text {font-variant-ligatures:none} .pdfpage svg tspan.lg "
+        u"{font-variant-ligatures:common-ligatures}");
   b.Add(u"clipPath path {clip-rule: evenodd}");
   if (EmbedFonts) BuildFontFaces(b);
   StyleIndexer.WriteCSS(b);

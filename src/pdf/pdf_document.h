@@ -87,6 +87,9 @@ class TPDFDocument {
   // (Shared pointers so that this header needs no font declarations.)
   std::vector<std::shared_ptr<TPDFFont>> Fonts;
   std::vector<std::shared_ptr<TPDFFontStream>> FontPrograms;
+  // The ToUnicode maps read from installed fonts for fonts without a program, by
+  // name and style (nullptr: none to be had), shared by the fonts that ask.
+  std::unordered_map<String, std::shared_ptr<class TPDFCMap>> InstalledToUnicode;
 
   int32_t PageCount() const { return int32_t(Pages.size()); }
   TPDFPage* GetPage(int32_t Index) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "canvas/meta_list.h"
 #include "core/base/exception.h"
@@ -86,6 +87,64 @@ void BuildToUnicode(const TPDFFontData& Data, THtCMap& Map) {
   }
   flush();
   Map.Sort();
+}
+
+// The six capital letters that tag a subset's name ("ABCDEF+Arial"): a hash of the
+// family and the glyphs kept, so that two different subsets are told apart.
+std::string SubsetTag(const std::string& Base, const TPDFFontData& Data) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](uint64_t V) {
+    h ^= V;
+    h *= 1099511628211ull;
+  };
+  for (char c : Base) mix(uint8_t(c));
+  for (size_t g = 0; g < Data.Used.size(); ++g)
+    if (Data.Used[g]) mix(g);
+  std::string tag;
+  for (int i = 0; i < 6; ++i) {
+    tag += char('A' + h % 26);
+    h /= 26;
+  }
+  return tag;
+}
+
+// Keeps what a viewer reads of an embedded CIDFontType2 program (and what font
+// checkers ask for): outlines, metrics, hinting, names and a character map of the
+// characters drawn. Layout tables (GPOS, GSUB, kern ...) are of no use once the page
+// has placed every glyph, and they were most of a face's bytes.
+void ShrinkForEmbedding(TOTFFont& Program, const TPDFFontData& Data) {
+  static const uint32_t kKeep[] = {OTFTag("head"), OTFTag("hhea"), OTFTag("maxp"), OTFTag("loca"),
+                                   OTFTag("glyf"), OTFTag("hmtx"), OTFTag("cvt "), OTFTag("fpgm"),
+                                   OTFTag("prep"), OTFTag("gasp"), OTFTag("name"), OTFTag("OS/2"),
+                                   OTFTag("post"), OTFTag("cmap")};
+  for (int32_t i = Program.TableCount(); i-- > 0;) {
+    const uint32_t tag = Program.Table(i)->Tag;
+    if (std::find(std::begin(kKeep), std::end(kKeep), tag) == std::end(kKeep))
+      Program.RemoveTable(tag);
+  }
+  std::map<uint32_t, uint16_t> chars;  // the first glyph drawn for a character
+  for (const auto& [glyph, text] : Data.GlyphText) {
+    uint32_t c = text.size() == 1 ? text[0] : 0;
+    if (text.size() == 2 && text[0] >= 0xD800 && text[0] < 0xDC00 && text[1] >= 0xDC00 &&
+        text[1] < 0xE000)
+      c = 0x10000 + ((uint32_t(text[0]) - 0xD800) << 10) + (uint32_t(text[1]) - 0xDC00);
+    if (c != 0 && (c < 0xD800 || c >= 0xE000)) chars.emplace(c, glyph);
+  }
+  THtCMap map;
+  for (const auto& [c, glyph] : chars) map.AddRec(c, c, int32_t(glyph), u"", u"");
+  map.Sort();
+  Program.BuildCMap(map);
+  // Unused glyphs keep their ids (the pages show glyph ids) with no outline and
+  // zero metrics.
+  Program.GlyphUsed.assign(Data.Used.size() / 8 + 1, 0);
+  if (Program.glyf) {
+    const std::vector<TOTFGlyph>& glyphs = Program.glyf->Glyphs;
+    for (size_t g = 0; g < glyphs.size(); ++g)
+      if (glyphs[g].Used) {
+        if (g / 8 >= Program.GlyphUsed.size()) Program.GlyphUsed.resize(g / 8 + 1, 0);
+        Program.SetGlyphUsed(int32_t(g));
+      }
+  }
 }
 
 }  // namespace
@@ -176,7 +235,8 @@ void TPDFWriteDocument::AddFonts(int32_t CIDSystemInfo, TPDFDictionary& FontReso
     TPDFFontData& data = *e.Data;
     TOTFFont* program = e.Program.get();
     if (!program || data.Used.empty() || data.GIDMin > data.GIDMax) continue;
-    const std::string base = BaseFontName(*e.FirstFont);
+    const std::string base = SubsetTag(BaseFontName(*e.FirstFont), data) + "+" +
+                             BaseFontName(*e.FirstFont);
     program->RemoveTable(OTFTag("DSIG"));
     const int64_t em = program->UnitsPerEm() > 0 ? program->UnitsPerEm() : 1000;
     auto units = [&](int64_t v) { return double(PDFMulDiv(v, 1000, em)); };
@@ -217,13 +277,17 @@ void TPDFWriteDocument::AddFonts(int32_t CIDSystemInfo, TPDFDictionary& FontReso
     }
     if (program->hhea) desc->SetFloat("MaxWidth", units(program->hhea->advanceWidthMax));
 
-    // Widths of GIDMin .. GIDMax.
+    // Widths of the glyphs drawn, one run of widths per run of consecutive glyphs (the
+    // whole range GIDMin .. GIDMax took kilobytes for a label in Latin and Cyrillic).
     auto w = std::make_unique<TPDFArray>(this);
-    w->AddNumber(data.GIDMin);
-    auto widths = std::make_unique<TPDFArray>(this);
-    for (int32_t g = data.GIDMin; g <= data.GIDMax; ++g)
-      widths->AddNumber(units(uint16_t(program->GetAdvanceWidth(g))));
-    w->Add(std::move(widths));
+    for (int32_t g = data.GIDMin; g <= data.GIDMax; ++g) {
+      if (!data.IsUsed(uint16_t(g))) continue;
+      w->AddNumber(g);
+      auto widths = std::make_unique<TPDFArray>(this);
+      for (; g <= data.GIDMax && data.IsUsed(uint16_t(g)); ++g)
+        widths->AddNumber(units(uint16_t(program->GetAdvanceWidth(g))));
+      w->Add(std::move(widths));
+    }
     cid->Add("W", std::move(w));
 
     // ToUnicode.
@@ -242,6 +306,7 @@ void TPDFWriteDocument::AddFonts(int32_t CIDSystemInfo, TPDFDictionary& FontReso
     }
     program->GlyphUsed.clear();
     program->ResetTables();
+    ShrinkForEmbedding(*program, data);
     TOTFWriter fw;
     program->SaveToStream(fw);
     auto ff = std::make_unique<TPDFStreamObject>(this);

@@ -501,15 +501,17 @@ class TPDFFontLoader {
     F.Program = Doc->FontProgram(*s, kind);
   }
 
-  // Text mode reads no font programs, yet a Type 1 font without ToUnicode and
-  // without a base encoding names its characters only through the program's own
-  // encoding (TeX's fonts: a ligature, a dash or a dot leader would come out as its
-  // bare code). The program is parsed for its glyph names alone; codes the
-  // Differences give keep theirs.
+  // A Type 1 font without ToUnicode and without a base encoding names its characters
+  // only through the program's own encoding (TeX's fonts: a ligature, a dash or a dot
+  // leader would come out as its bare code, and the page's text in private-use
+  // characters that no search finds). Text mode, which reads no font programs,
+  // parses the program for its glyph names alone; the page output uses the program
+  // it has. Codes the Differences give keep theirs. On the page a glyph whose name
+  // has no character keeps a private-use one (U+E000 + its code), so that the web
+  // font still reaches it.
   void BuiltInEncoding() {
-    if (!Doc->TextMode() || F.Program || F.ToUnicodeMap || F.Kind != pfkType1 ||
-        F.Descriptor == nullptr)
-      return;
+    if (F.ToUnicodeMap || F.Kind != pfkType1 || F.Descriptor == nullptr) return;
+    if (!Doc->TextMode() && F.Program == nullptr) return;
     if (F.EncodingObject && !(dynamic_cast<TPDFDictionary*>(F.EncodingObject) &&
                               !static_cast<TPDFDictionary*>(F.EncodingObject)->GetValue("BaseEncoding")))
       return;
@@ -558,7 +560,11 @@ class TPDFFontLoader {
       uint16_t u = 0;
       String text;
       GlyphNameToUnicode(name, u, text);
-      if (u == 0 && text.empty()) continue;
+      if (u == 0 && text.empty()) {
+        if (!Doc->TextMode() && code < 0x1000)
+          byCode.emplace(code, THtCMapRec{code, code, 0xE000 + code, name, {}});
+        continue;
+      }
       byCode.emplace(code, THtCMapRec{code, code, u ? u : uint32_t(text[0]), name, text});
     }
     recs.clear();
@@ -577,14 +583,29 @@ class TPDFFontLoader {
   // character), names its CIDs.
   void SystemToUnicode() {
     if (F.Kind != pfkType0 || F.HasFontProgram() || F.ToUnicodeMap) return;
-    const TBytes bytes = THtFontManager::GetFont(F.FontName, F.Style);
-    if (bytes.empty()) return;
-    auto map = std::make_unique<TPDFCMap>();
+    // Looked up once per name and style: a document may hold hundreds of such fonts
+    // (one per page), and each lookup reads and parses an installed font file.
+    const String key = F.FontName + u"|" + IntToStr(int32_t(F.Style.toBits()));
+    auto [it, added] = Doc->InstalledToUnicode.try_emplace(key);
+    if (added) it->second = InstalledFontMap(F.FontName, F.Style);
+    THtCMap* map = it->second.get();
+    if (map == nullptr) return;
+    F.ToUnicodeMap = map;
+    F.SystemToUnicode = map;
+    F.ToUnicodeShared = true;
+  }
+
+  // The installed font's format 4 character map read backwards (glyph to character),
+  // or nullptr when there is no such font or map.
+  static std::shared_ptr<TPDFCMap> InstalledFontMap(const String& Name, THtFontStyles Style) {
+    const TBytes bytes = THtFontManager::GetFont(Name, Style);
+    if (bytes.empty()) return nullptr;
+    auto map = std::make_shared<TPDFCMap>();
     try {
       TOTFFont otf;
       otf.LoadFromBytes(bytes);
       const TCMAPFormat4Table* f4 = otf.cmap ? otf.cmap->Format4 : nullptr;
-      if (f4 == nullptr) return;
+      if (f4 == nullptr) return nullptr;
       for (int32_t i = 0; i < f4->SegCount() && size_t(i) < f4->startCode.size(); ++i) {
         const uint32_t first = f4->startCode[size_t(i)], last = f4->endCode[size_t(i)];
         if (first > last || first == 0xFFFF) continue;
@@ -601,15 +622,13 @@ class TPDFFontLoader {
         }
       }
     } catch (const std::exception&) {
-      return;  // an unreadable font file names nothing
+      return nullptr;  // an unreadable font file names nothing
     }
-    if (map->Count() == 0) return;
+    if (map->Count() == 0) return nullptr;
     map->Sort();
-    map->CIDShift = F.Shift;
-    F.ToUnicodeMap = map.get();
-    F.SystemToUnicode = map.get();
-    F.ownToUnicode_ = std::move(map);
-    F.ToUnicodeShared = false;
+    // Fonts without a program show codes with no shift.
+    map->CIDShift = 0;
+    return map;
   }
 
   void Encoding() {

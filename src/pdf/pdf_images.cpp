@@ -379,6 +379,7 @@ void TPDFImage::WriteSVG(TPDFOutput& Output, TPDFProcessor& Processor, TPointF O
     if (!inside) Output.ApplyClip();
   }
   TPDFOutputElement& e = Output.AddElement(oeImage);
+  Output.Chars += int64_t(body.size());
   e.Body = std::move(body);
   e.Tail = u"/>";
 }

@@ -167,6 +167,7 @@ void TPDFProcessor::RunOperators() {
       Tokenizer.Next();
       continue;
     }
+    CountOperator();
     // An unknown operator is dropped with its operands.
     if (const TCommandRec* rec = FindOperator(cur.Code)) (this->*rec->Handler)();
     Tokenizer.TokenCount = 0;
@@ -174,9 +175,29 @@ void TPDFProcessor::RunOperators() {
   }
 }
 
+void TPDFProcessor::CountOperator(int64_t Cost) {
+  if (Output == nullptr) return;
+  const int64_t before = Output->Operators;
+  const int64_t n = Output->Operators += Cost;
+  const int32_t page = (Page ? Page->Index : 0) + 1;
+  if (n > TPDFOutput::MaxOperators)
+    throw EPDFPageBudget("Too many operators on PDF page " + std::to_string(page) +
+                         " (more than " + std::to_string(TPDFOutput::MaxOperators) + ")");
+  // The output grows only through operators; it is looked at now and then.
+  if ((n >> 10) != (before >> 10) && Output->Chars + Output->Text.TotalLength() + Output->Graphics.TotalLength() >
+                             TPDFOutput::MaxChars)
+    throw EPDFPageBudget("Too much output from PDF page " + std::to_string(page) +
+                         " (more than " + std::to_string(TPDFOutput::MaxChars) + " characters)");
+}
+
 // Graphics state
 
 void TPDFProcessor::PushState() {
+  // Past the deepest stack a q is ignored, and so is the Q that closes it.
+  if (StateStack->Count() >= MaxStateDepth) {
+    ++IgnoredSaves;
+    return;
+  }
   if (Output) State->SavedGroupDepth = Output->GroupDepth;
   auto copy = std::make_unique<TPDFState>(Document);
   copy->Assign(*State);
@@ -185,7 +206,12 @@ void TPDFProcessor::PushState() {
 }
 
 void TPDFProcessor::PushTextState() {
+  if (StateStack->Count() >= MaxStateDepth) {
+    ++IgnoredSaves;
+    return;
+  }
   auto copy = std::make_unique<TPDFState>(Document);
+  copy->CTM = State->CTM;
   copy->Font = State->Font;
   copy->CharSpacing = State->CharSpacing;
   copy->WordSpacing = State->WordSpacing;
@@ -196,6 +222,10 @@ void TPDFProcessor::PushTextState() {
 }
 
 void TPDFProcessor::PopState() {
+  if (IgnoredSaves > 0) {
+    --IgnoredSaves;
+    return;
+  }
   // A Q without its q changes nothing.
   if (StateStack->Count() == 0) return;
   std::unique_ptr<TPDFState> old = std::move(State);

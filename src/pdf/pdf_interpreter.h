@@ -6,7 +6,12 @@
 // Outside data: an unknown operator is dropped with its operands, an operator
 // short of operands is skipped, an operand that should be a number and is not
 // reads 0, at most 65,536 operands wait for an operator (older ones are dropped),
-// and nested interpreters (forms, patterns, Type 3 glyphs) stop 32 deep.
+// nested interpreters (forms, patterns, Type 3 glyphs) stop 32 deep, a form is
+// not entered again while it is being drawn, at most 256 states are saved (a q
+// past that is ignored with its Q), and one page runs at most
+// TPDFOutput::MaxOperators operators and writes at most TPDFOutput::MaxChars
+// characters: past either the page raises EPDFPageBudget (what came before stays
+// in the page output).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +48,8 @@ class TPDFProcessor {
   static constexpr int MaxOperands = 65536;
   // Deepest nesting of processors; deeper streams are not run.
   static constexpr int MaxNesting = 32;
+  // Most states saved by q at once; a q past it is ignored, and so is its Q.
+  static constexpr int MaxStateDepth = 256;
 
   TPDFProcessor(std::string Data, TPDFPage* APage, TPDFDictionary* AResources, TPDFOutput* AOutput);
   TPDFProcessor(const TPDFProcessor&) = delete;
@@ -86,6 +93,15 @@ class TPDFProcessor {
   THtCustomPath ClipPath;
   // Nesting level of this processor: 0 for a page, parent's + 1 for nested ones.
   int32_t Depth = 0;
+  // The processor that runs this one (a form's, pattern's or glyph's), and the form
+  // or pattern stream this one runs (nullptr for pages and glyphs).
+  const TPDFProcessor* Parent = nullptr;
+  const TPDFStreamObject* FormStream = nullptr;
+  // q operators ignored past MaxStateDepth, whose Q are ignored too.
+  int32_t IgnoredSaves = 0;
+  // Counts one operator against the page's budget; raises EPDFPageBudget past it
+  // (or past the page's output budget).
+  void CountOperator(int64_t Cost = 1);
   // A clip operator waits for the path-ending operator.
   bool ClipPending = false;
   bool ClipEvenOdd = false;

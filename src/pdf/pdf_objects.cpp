@@ -138,7 +138,8 @@ std::unique_ptr<TPDFObject> TPDFObject::ReadObject(TPDFTokenizer& T, TPDFDocumen
       T.ObjectNumber = o->ObjectNumber;
       T.ObjectGeneration = o->Generation;
       o->Value = ReadObject(T, Document);
-      if (o->Value) {
+      // A reference keeps the number it refers to ("6 0 obj 7 0 R" is no reference to 6).
+      if (o->Value && dynamic_cast<TPDFObjectRef*>(o->Value.get()) == nullptr) {
         o->Value->ObjectNumber = o->ObjectNumber;
         o->Value->Generation = o->Generation;
       }
@@ -287,8 +288,16 @@ int32_t TPDFDictionary::GetInt(std::string_view Key, int32_t Default) const {
   }
   const std::string text = v->GetText();
   int32_t out = 0;
-  if (!TryStrToInt(Utf8ToString(text), out))
-    throw EConvertError("'" + text + "' is not a valid integer value");
+  if (!TryStrToInt(Utf8ToString(text), out)) {
+    // Named with its key and object: an object whose value is a reference (to itself,
+    // say) would otherwise read as an empty text.
+    std::string what = text;
+    if (auto* r = dynamic_cast<TPDFObjectRef*>(v))
+      what = std::to_string(r->ObjectNumber) + " " + std::to_string(r->Generation) + " R";
+    std::string where = "/" + std::string(Key);
+    if (ObjectNumber != 0) where += " of object " + std::to_string(ObjectNumber);
+    throw EConvertError("'" + what + "' is not a valid integer value (" + where + ")");
+  }
   return out;
 }
 
@@ -524,6 +533,11 @@ void TPDFStreamObject::Parse(TPDFTokenizer& T) {
   if (p < T.DataEnd && d[p] == '\r') ++p;
   if (p < T.DataEnd && d[p] == '\n') ++p;
   const size_t start = p;
+  // The dictionary is the object's (its errors name the object).
+  if (Dictionary && Dictionary->ObjectNumber == 0) {
+    Dictionary->ObjectNumber = T.ObjectNumber;
+    Dictionary->Generation = T.ObjectGeneration;
+  }
   int64_t length = Dictionary ? Dictionary->GetInt("Length", -1) : -1;
   auto scan = [&]() {
     const size_t found = std::string_view(d).substr(0, T.DataEnd).find("endstream", start);

@@ -41,11 +41,13 @@ String Px(double V) {
 
 }  // namespace
 
-void TPDFRun::AddChar(Char C, float Offset) {
+void TPDFRun::AddChar(Char C, float Offset, bool InLigature) {
   if (int32_t(Chars.size()) <= Count) Chars.resize(size_t(Count) * 2 + 32);
   if (int32_t(Offsets.size()) <= Count) Offsets.resize(size_t(Count) * 2 + 32, 0.0f);
+  if (int32_t(Ligature.size()) <= Count) Ligature.resize(size_t(Count) * 2 + 32, 0);
   Chars[size_t(Count)] = C;
   Offsets[size_t(Count)] = Offset;
+  Ligature[size_t(Count)] = InLigature ? 1 : 0;
   ++Count;
 }
 
@@ -57,6 +59,7 @@ TPDFOutput::TPDFOutput(TPDFDocument* ADocument, TPDFPage* APage)
 TPDFOutput::~TPDFOutput() = default;
 
 TPDFOutputElement& TPDFOutput::AddElement(uint8_t Kind) {
+  Chars += ElementOverhead;
   Elements.emplace_back();
   Elements.back().Kind = Kind;
   return Elements.back();
@@ -110,6 +113,7 @@ void TPDFOutput::ApplyClip() {
     }
   } else {
     id = Document->ClipCounter++;
+    Chars += int64_t(PendingClip.size());
     Clips.emplace(PendingClip, id);
     ClipOrder.push_back({PendingClip, id});
   }
@@ -125,6 +129,7 @@ void TPDFOutput::AddPath(StringView Head, THtCustomPath& Path, const THtMatrixDa
   if (Matrix) Path.Transform(*Matrix);
   const String data = Path.AsString();
   if (data.empty()) return;
+  Chars += int64_t(data.size());
   for (size_t i = Elements.size(); i-- > 0;) {
     TPDFOutputElement& e = Elements[i];
     if (e.Kind == oeText) continue;
@@ -185,14 +190,26 @@ void TPDFOutput::FlushText() {
       Scratch.AddChar(u' ').Add(double(Run.Offsets[size_t(k)]), digits, false);
     Scratch.Add(u"\"");
   }
-  Scratch.AddChar(u'>')
-      .Add(XmlText(StringView(Run.Chars).substr(0, size_t(Run.Count))))
-      .Add(u"</text>");
+  Scratch.AddChar(u'>');
+  // The letters of a ligature the page drew go in a span that lets the web font join
+  // them; elsewhere the page's style sheet keeps letters apart as the PDF drew them.
+  const StringView chars(Run.Chars.data(), size_t(Run.Count));
+  for (int32_t k = 0; k < Run.Count;) {
+    int32_t e = k;
+    const bool lig = Run.Ligature[size_t(k)] != 0;
+    while (e < Run.Count && (Run.Ligature[size_t(e)] != 0) == lig) ++e;
+    if (lig) Scratch.Add(u"<tspan class=\"lg\">");
+    Scratch.Add(XmlText(chars.substr(size_t(k), size_t(e - k))));
+    if (lig) Scratch.Add(u"</tspan>");
+    k = e;
+  }
+  Scratch.Add(u"</text>");
   TRectF box{p.X, p.Y - 0.8f * Run.FontHeight, Run.EndPoint.X,
              Run.EndPoint.Y + 0.2f * Run.FontHeight};
   if (!(Run.HasClip && !RectFIntersects(box, Run.ClipRect))) {
     TPDFOutputElement& e = AddElement(oeText);
     e.Body = Scratch.AsString();
+    Chars += int64_t(e.Body.size());
     e.Bounds = box;
   }
   Run.Count = 0;
@@ -212,7 +229,9 @@ void TPDFOutput::FlushPlainText() {
   // dot leaders step by -166 and -167) counts as that sixth.
   const float wordGap = Run.FontHeight / 6 * 0.99f;
   for (int32_t k = 0; k + 1 < Run.Count; ++k) {
-    if (Run.Offsets[size_t(k)] > wordGap) {
+    // Word spacing widens the spaces that are there: they get no second one.
+    if (Run.Offsets[size_t(k)] > wordGap && Run.Chars[size_t(k)] != u' ' &&
+        Run.Chars[size_t(k + 1)] != u' ') {
       Text.Add(Run.Chars.data() + from, k + 1 - from).AddChar(u' ');
       from = k + 1;
     }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/document_converter.h"
 #include "canvas/matrix.h"
 #include "canvas/path.h"
 #include "core/base/fast_string.h"
@@ -25,6 +26,9 @@ namespace ht {
 
 class TPDFDocument;
 class TPDFPage;
+
+// A page that runs more operators, or makes more output, than its budget allows.
+HT_DECLARE_EXCEPTION(EPDFPageBudget, EHtOfficeException);
 class TPDFArray;
 class TPDFDictionary;
 class TPDFObject;
@@ -60,6 +64,9 @@ struct TPDFRun {
   int32_t Count = 0;
   // Offsets[k]: extra shift after character k; grown with the run.
   std::vector<float> Offsets = std::vector<float>(8193, 0.0f);
+  // Ligature[k]: character k is a letter of a ligature the page drew (the web font
+  // joins those letters, and no others).
+  std::vector<uint8_t> Ligature = std::vector<uint8_t>(8193, 0);
   float StartOffset = 0;
   float FontHeight = 0;
   float Width = 0;
@@ -74,7 +81,7 @@ struct TPDFRun {
   TRectF ClipRect;
 
   // Appends a character with the shift that follows it.
-  void AddChar(Char C, float Offset = 0);
+  void AddChar(Char C, float Offset = 0, bool InLigature = false);
 };
 
 class TPDFOutput {
@@ -124,6 +131,16 @@ class TPDFOutput {
   // Type 3 glyph procedures run for this page (bounded: glyphs may show glyphs).
   int64_t Type3Glyphs = 0;
   static constexpr int64_t MaxType3Glyphs = 200000;
+  // The page's budget: operators run (forms, patterns and glyphs included) and
+  // characters of output made (each element counted with a fixed overhead).
+  int64_t Operators = 0;
+  int64_t Chars = 0;
+  static constexpr int64_t MaxOperators = 10000000;
+  static constexpr int64_t MaxChars = 32000000;
+  static constexpr int64_t ElementOverhead = 64;
+  // A nested run (a form, a pattern cell, a Type 3 glyph) counts as this many
+  // operators: setting it up costs about as much.
+  static constexpr int64_t NestedRunCost = 16;
 
  private:
   void AddLink(TPDFDictionary& Annot, const TRectF& R);

@@ -94,14 +94,21 @@ void TPDFPage::LoadContents() {
 // Content streams decode in place, so their decoded data is the only copy and stays.
 void TPDFPage::ReleaseContents() {}
 
+void TPDFPage::RunContents(TPDFOutput& Output, const THtMatrixData& M) {
+  LoadContents();
+  try {
+    TPDFProcessor processor(std::move(ContentData), this, Resources(), &Output);
+    ContentData.clear();
+    processor.Run(M);
+  } catch (const EPDFPageBudget& e) {
+    // A page past its budget keeps what it drew before, when the error is dropped.
+    if (!Document->OnObjectError || !Document->OnObjectError(Document, e)) throw;
+  }
+}
+
 void TPDFPage::WriteSVG(TFastString& Builder) {
   TPDFOutput output(Document, this);
-  LoadContents();
-  {
-    TPDFProcessor processor(std::move(ContentData), this, Resources(), &output);
-    ContentData.clear();
-    processor.Run(Matrix);
-  }
+  RunContents(output, Matrix);
   output.Finish(this);
   Builder.Add(
       u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
@@ -152,12 +159,8 @@ String TPDFPage::AsHTML() {
 
 String TPDFPage::AsText() {
   TPDFOutput output(Document, this);
-  LoadContents();
-  {
-    TPDFProcessor processor(std::move(ContentData), this, Resources(), &output);
-    ContentData.clear();
-    processor.Run(THtMatrixData::Identity());
-  }
+  RunContents(output, THtMatrixData::Identity());
+  output.FlushPlainText();
   ReleaseContents();
   return output.Text.AsString();
 }

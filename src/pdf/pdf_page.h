@@ -4,7 +4,9 @@
 // plain text.
 //
 // MediaBox, Resources and Rotate are inherited along the whole Parent chain
-// (each node visited once); Rotate is brought into 0-359.
+// (each node visited once); Rotate is brought into 0-359. A page past its budget of
+// operators or output (EPDFPageBudget) goes to OnObjectError; dropped there, the page
+// keeps what it drew before.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ class TPDFDocument;
 class TPDFDictionary;
 class TPDFArray;
 class TPDFObject;
+class TPDFOutput;
 
 class TPDFPage {
  public:
@@ -39,6 +42,8 @@ class TPDFPage {
   // The page's resource dictionary (inherited), or nullptr.
   TPDFDictionary* Resources() const;
   void LoadContents();
+  // Runs the content streams into Output with the matrix M.
+  void RunContents(TPDFOutput& Output, const THtMatrixData& M);
   void ReleaseContents();
 
   // A value of the page or, when absent, of the nearest Pages node above it.

@@ -308,7 +308,20 @@ void TPDFProcessor::AppendLine(const TTextPlacement& T, bool Replace) {
   else
     run.Offsets[size_t(run.Count - 1)] -= adj0 * k * T.Scale;
   tx -= adj0 * k;
+  // A word space that a TJ adjustment makes (TeX writes every word space so) becomes a
+  // zero width space after the word on the page, as a gap between strings does: the
+  // page's text then keeps its words apart for search, selection and copy.
+  const bool words =
+      Replace && (font->Mapping == pfmEncoding || font->Mapping == pfmToUnicode);
+  const float wordGap = run.FontHeight / 6;
+  size_t lig = 0;  // the next ligature of Line
   for (int32_t i = 1; i <= Line.CharCount; ++i) {
+    while (lig < Line.Ligatures.size() &&
+           Line.Ligatures[lig].first + Line.Ligatures[lig].second < i)
+      ++lig;
+    const bool inLigature = Replace && lig < Line.Ligatures.size() &&
+                            Line.Ligatures[lig].first < i &&
+                            i <= Line.Ligatures[lig].first + Line.Ligatures[lig].second;
     Char& c = Line.Text[size_t(i - 1)];
     if (Replace) {
       if (c == 0x0009) c = 0x2005;
@@ -316,7 +329,11 @@ void TPDFProcessor::AppendLine(const TTextPlacement& T, bool Replace) {
     }
     const bool space = c == u' ';
     const float adj = float(Line.Ints[size_t(i)]);
-    run.AddChar(c, (space ? wsp * T.Scale : 0) - adj * k * T.Scale + csp * T.Scale);
+    const float shift = (space ? wsp * T.Scale : 0) - adj * k * T.Scale + csp * T.Scale;
+    run.AddChar(c, shift, inLigature);
+    if (words && adj != 0 && -adj * k * T.Scale >= wordGap && !space && c != kZeroWidthSpace &&
+        i < Line.CharCount && Line.Text[size_t(i)] != u' ')
+      run.AddChar(kZeroWidthSpace, 0);
     tx += (space ? wsp : 0) - adj * k + csp;
   }
   tx += font->RunWidth(Line, float(std::abs(State->FontSize)));
@@ -427,8 +444,10 @@ void TPDFProcessor::ShowType3Text() {
         dynamic_cast<TPDFStreamObject*>(font->CharProcs->GetValue(StringToUtf8(rec->Name)));
     if (glyph == nullptr) continue;
     if (++Output->Type3Glyphs > TPDFOutput::MaxType3Glyphs) return;
+    CountOperator(TPDFOutput::NestedRunCost);
     TPDFProcessor child(glyph->GetData(), Page, Resources, Output);
     child.Depth = Depth + 1;
+    child.Parent = this;
     PushState();
     // Glyph space -> text space (font matrix, size, scaling) -> text matrix -> CTM.
     THtMatrixData ctm = State->CTM;
@@ -457,7 +476,10 @@ void TPDFProcessor::ShowType3Text() {
 // Text mode
 
 void TPDFProcessor::NewLineTest() {
-  const THtMatrixData& t = State->TextMatrix->Matrix;
+  // The text matrix on the page (producers that place each line with cm, as our
+  // export does, keep the text matrix itself the same from line to line).
+  THtMatrixData t = State->CTM;
+  t.Multiply(State->TextMatrix->Matrix);
   const float a = std::abs(std::abs(t.m11()) + std::abs(t.m12()));
   const TPDFRun& run = Output->Run;
   // A baseline raised or lowered by less than half the larger of the two sizes is a
@@ -496,7 +518,6 @@ void TPDFProcessor::SkipInlineImage() {
 
 void TPDFProcessor::RunTextOnly() {
   if (Output == nullptr) return;
-  auto is = [](const std::string_view W, const char* Name) { return W == Name; };
   while (!Tokenizer.Eof) {
     TPDFToken& cur = Tokenizer.Current();
     if (cur.Kind != tkWord) {
@@ -508,42 +529,72 @@ void TPDFProcessor::RunTextOnly() {
       Tokenizer.Next();
       continue;
     }
-    const std::string_view w = Tokenizer.RawText(cur);
-    if (is(w, "\"")) {
-      DoSpacingShowText();
-    } else if (is(w, "'")) {
-      ShowNextLine();
-    } else if (is(w, "Q")) {
-      PopState();
-    } else if (is(w, "q")) {
-      PushTextState();
-    } else if (is(w, "T*")) {
-      Output->FlushPlainText();
-      if (State->LineOffset != 0) LineBreak(*Output);
-      NextLine();
-    } else if (is(w, "Td") || is(w, "TD") || is(w, "Tm")) {
-      if (w == "Tm")
+    CountOperator();
+    // By the word's code, as the operator table dispatches; longer words whose first
+    // four letters match are not these operators.
+    const bool exact = cur.Finish - cur.Start <= 4;
+    switch (exact ? cur.Code : 0) {
+      case PDFWordCode("\""):
+        DoSpacingShowText();
+        break;
+      case PDFWordCode("'"):
+        ShowNextLine();
+        break;
+      case PDFWordCode("Q"):
+        PopState();
+        break;
+      case PDFWordCode("q"):
+        PushTextState();
+        break;
+      case PDFWordCode("cm"):
+        DoConcat();
+        break;
+      case PDFWordCode("T*"):
+        Output->FlushPlainText();
+        if (State->LineOffset != 0) LineBreak(*Output);
+        NextLine();
+        break;
+      case PDFWordCode("Tm"):
         DoTextMatrix();
-      else if (w == "Td")
+        NewLineTest();
+        break;
+      case PDFWordCode("Td"):
         DoMoveText();
-      else
+        NewLineTest();
+        break;
+      case PDFWordCode("TD"):
         DoMoveTextLeading();
-      NewLineTest();
-    } else if (is(w, "BI")) {
-      SkipInlineImage();
-    } else if (is(w, "BT")) {
-      // The line matrix starts all zero: without BT every Td would stay at the origin.
-      DoBeginText();
-    } else if (is(w, "TJ") || is(w, "Tj")) {
-      ShowText();
-    } else if (is(w, "TL")) {
-      DoLeading();
-    } else if (is(w, "Tc")) {
-      DoCharSpacing();
-    } else if (is(w, "Tf")) {
-      DoFont();
-    } else if (is(w, "Tw")) {
-      DoWordSpacing();
+        NewLineTest();
+        break;
+      case PDFWordCode("BI"):
+        SkipInlineImage();
+        break;
+      case PDFWordCode("BT"):
+        // The line matrix starts all zero: without BT every Td would stay at the origin.
+        DoBeginText();
+        break;
+      case PDFWordCode("TJ"):
+      case PDFWordCode("Tj"):
+        ShowText();
+        break;
+      case PDFWordCode("TL"):
+        DoLeading();
+        break;
+      case PDFWordCode("Tc"):
+        DoCharSpacing();
+        break;
+      case PDFWordCode("Tf"):
+        DoFont();
+        break;
+      case PDFWordCode("Tw"):
+        DoWordSpacing();
+        break;
+      case PDFWordCode("Do"):
+        // Form XObjects run in text mode too; images draw nothing here.
+        DoXObject();
+        break;
+      default:
+        break;
     }
     Tokenizer.TokenCount = 0;
     Tokenizer.Next();

@@ -126,8 +126,10 @@ bool TPDFTokenizer::Next() {
       break;
     }
     default:
+      // A one-byte word (' and ", or a stray delimiter): its raw text is that byte.
       t.Code = b;
-      ++Position;
+      t.Start = Position;
+      t.Finish = ++Position;
       break;
   }
   Eof = false;

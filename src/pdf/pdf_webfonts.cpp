@@ -8,9 +8,9 @@
 // ligature's glyph: the page shows the glyph the file drew and keeps the letters
 // for search and copy. A program with substitutions of its own keeps those.
 //
-// Outside data: a program whose rebuild fails goes to OnObjectError like a broken
-// object and, when the error is swallowed, gets no rule; rule families are made
-// CSS-safe as the page's font classes are.
+// Outside data: a program whose rebuild fails (a charstring operator the engine
+// does not know) gets no rule and goes to OnObjectError; the conversion goes on.
+// Rule families are made CSS-safe as the page's font classes are.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -397,9 +397,10 @@ void TPDFDocument::BuildFontFaces(TFastString& CSS) {
         builder.Snapshot = &snapshot;
         builder.Build(rule);
       } catch (const std::exception& e) {
-        // A font that cannot be rebuilt is a broken object: without a handler
-        // that swallows the error the conversion ends; swallowed, no rule.
-        if (!OnObjectError || !OnObjectError(this, e)) throw;
+        // A font that cannot be rebuilt costs its own text, never the document: it
+        // gets no rule (its text shows in the reader's fallback font, as the text
+        // of a font the page cannot use) and OnObjectError is told.
+        if (OnObjectError) OnObjectError(this, e);
         continue;
       }
       CSS.Grab(rule);

@@ -1,9 +1,10 @@
 // The XObject operator (forms and images) and inline images of the interpreter.
 //
 // Outside data: a name missing from the XObject resources or naming anything
-// but a stream is ignored; forms nest at most MaxNesting deep (a form that draws
-// itself stops there); an inline image without ID draws nothing, and without an
-// EI between line breaks the rest of the content becomes its data.
+// but a stream is ignored; forms nest at most MaxNesting deep and a form is not
+// entered while it is being drawn (a form that draws itself draws once); an
+// inline image without ID draws nothing, and without an EI between line breaks
+// the rest of the content becomes its data.
 #include <array>
 #include <typeinfo>
 
@@ -82,6 +83,9 @@ void TPDFProcessor::DoXObject() {
 
 void TPDFProcessor::RunForm(TPDFStreamObject& Stream) {
   if (Depth + 1 >= MaxNesting || !Stream.Dictionary) return;
+  // A form that draws itself (directly or through others) is not entered again.
+  for (const TPDFProcessor* p = this; p; p = p->Parent)
+    if (p->FormStream == &Stream) return;
   THtMatrixData m = State->CTM;
   // A Matrix of fewer than six numbers is the identity.
   if (auto* a = dynamic_cast<TPDFArray*>(Stream.Dictionary->GetValue("Matrix"));
@@ -96,10 +100,13 @@ void TPDFProcessor::RunForm(TPDFStreamObject& Stream) {
     m.Multiply(f);
     m.UpdateFlags();
   }
+  CountOperator(TPDFOutput::NestedRunCost);
   auto* r = dynamic_cast<TPDFDictionary*>(Stream.Dictionary->GetValue("Resources"));
   if (r == nullptr) r = Resources;
   TPDFProcessor child(Stream.GetData(), Page, r, Output);
   child.Depth = Depth + 1;
+  child.Parent = this;
+  child.FormStream = &Stream;
   child.State->Assign(*State);
   child.InPattern = InPattern;
   if (State->BlendMode != "Darken") child.Run(m);

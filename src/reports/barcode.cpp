@@ -254,12 +254,24 @@ Char UpcECheck(Char NumberSystem, std::u16string_view d) {
   return AppendModulo10Check(a).back();
 }
 
+// A code of FullLength digits carries its own check digit: with the check
+// option on, it must be the one Check gives, else the symbol would stand for
+// another code (EAN: one no scanner reads; UPC: the code with its check digit
+// put right) and the label would carry it.
+void RequireOwnCheck(StringView Code, size_t FullLength, TBarcodeChecksum CheckSum,
+                     const String& Checked) {
+  if (CheckSum == TBarcodeChecksum::bsModule10 && Code.size() == FullLength &&
+      Checked.back() != Code.back())
+    InvalidBarcode(Code);
+}
+
 std::string EncodeUPCE(StringView Code, TBarcodeChecksum CheckSum, bool System1) {
   RequireDigits(Code, 7);
   String s = PadLeftZeros(Code, 7);
   if (CheckSum == TBarcodeChecksum::bsModule10) {
     s.resize(6);
     s += UpcECheck(System1 ? u'1' : u'0', s);
+    RequireOwnCheck(Code, 7, CheckSum, s);
   }
   std::string_view parity = kUpcEParity[Digit(s[6])];
   std::string r = "505";
@@ -537,8 +549,9 @@ std::string EncodeCodabar(StringView Code) {
 std::string EncodeEAN8(StringView Code, TBarcodeChecksum CheckSum) {
   RequireDigits(Code, 8);
   const String s = CheckSum == TBarcodeChecksum::bsModule10
-                       ? AppendModulo10Check(PadLeftZeros(Code, 7))
+                       ? AppendModulo10Check(PadLeftZeros(Code.substr(0, 7), 7))
                        : PadLeftZeros(Code, 8);
+  RequireOwnCheck(Code, 8, CheckSum, s);
   std::string r = "505";
   for (int i = 0; i < 4; ++i) r.append(kEanA[Digit(s[i])]);
   r.append("05050");
@@ -550,8 +563,9 @@ std::string EncodeEAN8(StringView Code, TBarcodeChecksum CheckSum) {
 std::string EncodeEAN13(StringView Code, TBarcodeChecksum CheckSum) {
   RequireDigits(Code, 13);
   const String s = CheckSum == TBarcodeChecksum::bsModule10
-                       ? AppendModulo10Check(PadLeftZeros(Code, 12))
+                       ? AppendModulo10Check(PadLeftZeros(Code.substr(0, 12), 12))
                        : PadLeftZeros(Code, 13);
+  RequireOwnCheck(Code, 13, CheckSum, s);
   std::string_view parity = kEan13Parity[Digit(s[0])];
   std::string r = "505";
   r.reserve(95);
@@ -566,8 +580,10 @@ std::string EncodeEAN13(StringView Code, TBarcodeChecksum CheckSum) {
 std::string EncodeUPCA(StringView Code, TBarcodeChecksum CheckSum) {
   RequireDigits(Code, 12);
   String s = PadLeftZeros(Code, 12);
-  if (CheckSum == TBarcodeChecksum::bsModule10)
+  if (CheckSum == TBarcodeChecksum::bsModule10) {
     s = AppendModulo10Check(StringView(s).substr(0, 11));
+    RequireOwnCheck(Code, 12, CheckSum, s);
+  }
   std::string r = "505";
   for (int i = 0; i < 6; ++i) r.append(kEanA[Digit(s[i])]);
   r.append("05050");
@@ -652,7 +668,9 @@ void TBarCode::SetWidths(TBarcodeKind Kind) {
 std::string TBarCode::MakeBarcodeModules(TBarcodeKind Kind, StringView Code) {
   using K = TBarcodeKind;
   SetWidths(Kind);
-  if (IsDigitOnlyKind(Kind) && !AllDigits(Code)) InvalidBarcode(Code);
+  // An empty code stands for no goods: drawing a symbol of zeros, or a Code 128
+  // of no data, would put a code on the label that nobody asked for.
+  if (Code.empty() || (IsDigitOnlyKind(Kind) && !AllDigits(Code))) InvalidBarcode(Code);
   const bool check39 = CheckSum != TBarcodeChecksum::bsNone;
   switch (Kind) {
     case K::bkCode25interleaved:
@@ -777,9 +795,19 @@ bool TryBarcodeKindFromName(StringView Type, TBarcodeKind& Kind) {
 TBarcodeKind BarcodeKindFromType(StringView Type, StringView Code) {
   TBarcodeKind kind;
   if (TryBarcodeKindFromName(Type, kind)) return kind;
-  if (Type == u"auto" && AllDigits(Code)) {
-    if (Code.size() <= 8) return TBarcodeKind::bkCodeEAN8;
-    if (Code.size() <= 13) return TBarcodeKind::bkCodeEAN13;
+  if (Type == u"auto") {
+    if (AllDigits(Code)) {
+      if (Code.size() <= 8) return TBarcodeKind::bkCodeEAN8;
+      if (Code.size() <= 13) return TBarcodeKind::bkCodeEAN13;
+    }
+    // Set A has no lower-case letters (they would print as spaces); set B has
+    // them and every other printable character but the control codes.
+    bool control = false, lower = false;
+    for (Char c : Code) {
+      control = control || c < 32;
+      lower = lower || (c >= 96 && c <= 127);
+    }
+    if (lower && !control) return TBarcodeKind::bkCode128B;
   }
   return TBarcodeKind::bkCode128A;
 }

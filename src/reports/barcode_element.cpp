@@ -2,6 +2,7 @@
 
 #include "core/base/fast_string.h"
 #include "reports/barcode.h"
+#include "reports/report_document.h"
 
 namespace ht {
 
@@ -13,6 +14,10 @@ void TBarcodeElement::FastInnerHTML(TFastString& FS) {
     THtmlNode::FastInnerHTML(FS);
     return;
   }
+  if (code.empty())
+    if (auto* report = dynamic_cast<THtReportDocument*>(Root());
+        report && report->EmptyBarcodesDrawNothing)
+      return;
   TBarCode bc;
   int32_t height = 0;
   if (!GetAttribute(u"height").empty()) height = GetAttrI(u"height");

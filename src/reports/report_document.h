@@ -114,6 +114,9 @@ class THtReportDocument : public THtmlNode {
   std::vector<String> AllowedNames;
   // The limits an untrusted document's scripts and values run under.
   THtScriptLimits ScriptLimits = THtScriptLimits::Document();
+  // A barcode without a code draws no symbol (a preview of fields still being
+  // typed) instead of ending Render with "Invalid barcode: " (what a print gets).
+  bool EmptyBarcodesDrawNothing = false;
 
  private:
   String fText;

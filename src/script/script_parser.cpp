@@ -131,12 +131,25 @@ THtScriptParser::RunScope::RunScope(THtScriptParser& p, std::shared_ptr<THtRunBu
   enclosing_ = threadBudget;
   std::shared_ptr<THtRunBudget> b = chain ? *chain : nullptr;
   const auto now = std::chrono::steady_clock::now();
-  if (!b && (p.StepBudget > 0 || p.TimeBudget > 0 || enclosing_)) {
+  if (b) {
+    // The next run of a chain: its memory is counted from here.
+    b->MemoryAtStart = b->BoundsMemory() ? MemoryInUse() : 0;
+    b->OverMemory = false;
+  } else if (p.StepBudget > 0 || p.TimeBudget > 0 || p.MemoryBudget > 0 || enclosing_) {
     b = std::make_shared<THtRunBudget>();
     b->StepBudget = std::max<int64_t>(p.StepBudget, 0);
     b->TimeBudget = std::max(p.TimeBudget, 0);
     b->StepsLeft = b->StepBudget;
     b->Deadline = now + std::chrono::milliseconds(b->TimeBudget);
+    b->MemoryBudget = std::max<int64_t>(p.MemoryBudget, 0);
+    // A program the run started counts its memory for that run.
+    if (enclosing_ && enclosing_->BoundsMemory() &&
+        (!b->BoundsMemory() || enclosing_->MemoryBudget <= b->MemoryBudget)) {
+      b->MemoryBudget = enclosing_->MemoryBudget;
+      b->MemoryAtStart = enclosing_->MemoryAtStart;
+    } else if (b->BoundsMemory()) {
+      b->MemoryAtStart = MemoryInUse();
+    }
     // No more than what is left of the run that called this program.
     if (enclosing_ && enclosing_->CountsSteps() &&
         (!b->CountsSteps() || enclosing_->StepsLeft < b->StepsLeft)) {
@@ -153,7 +166,7 @@ THtScriptParser::RunScope::RunScope(THtScriptParser& p, std::shared_ptr<THtRunBu
   }
   p.chainRun_ = chain != nullptr;
   p.runBudget_ = b;
-  p.budget_ = b && (b->CountsSteps() || b->HasDeadline()) ? b.get() : nullptr;
+  p.budget_ = b && (b->CountsSteps() || b->Samples()) ? b.get() : nullptr;
   // A chain's time may have run out while its timer waited.
   if (p.budget_ && p.budget_->HasDeadline() && now >= p.budget_->Deadline)
     p.budget_->Expired = true;
@@ -170,6 +183,8 @@ THtScriptParser::RunScope::~RunScope() {
     if (b->Expired && b->HasDeadline() && enclosing_->HasDeadline() &&
         b->Deadline >= enclosing_->Deadline)
       enclosing_->Expired = true;
+    if (b->OverMemory && enclosing_->BoundsMemory() && b->MemoryBudget >= enclosing_->MemoryBudget)
+      enclosing_->OverMemory = true;
   }
   threadBudget = enclosing_;
   p_.budget_ = nullptr;
@@ -177,14 +192,18 @@ THtScriptParser::RunScope::~RunScope() {
   p_.chainRun_ = false;
 }
 
-void THtScriptParser::ReadClock(THtRunBudget& b) {
+void THtScriptParser::Sample(THtRunBudget& b) {
   using namespace std::chrono;
   constexpr auto kWorkPerRead = microseconds(250);
   constexpr uint32_t kMostStepsPerRead = 1024;
   const auto now = steady_clock::now();
   b.Ticks = 0;
-  if (now >= b.Deadline) {
+  if (b.HasDeadline() && now >= b.Deadline) {
     b.Expired = true;
+    return;
+  }
+  if (b.BoundsMemory() && MemoryInUse() - b.MemoryAtStart > b.MemoryBudget) {
+    b.OverMemory = true;
     return;
   }
   const nanoseconds spent = b.LastRead == steady_clock::time_point{}
@@ -206,9 +225,12 @@ void THtScriptParser::CheckBudget() {
     b.StepsLeft = -1;
     RaiseScriptError(u"Script stopped: more than " + IntToStr(b.StepBudget) + u" steps");
   }
-  if (b.HasDeadline() && !b.Expired && ++b.Ticks >= b.StepsPerRead) ReadClock(b);
+  if (b.Samples() && !b.Expired && !b.OverMemory && ++b.Ticks >= b.StepsPerRead) Sample(b);
   if (b.Expired)
     RaiseScriptError(u"Script stopped: it ran longer than " + IntToStr(b.TimeBudget) + u" ms");
+  if (b.OverMemory)
+    RaiseScriptError(u"Script stopped: it used more than " + IntToStr(b.MemoryBudget >> 20) +
+                     u" MB of memory");
 }
 
 // ---------------------------------------------------------------------------

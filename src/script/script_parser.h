@@ -267,13 +267,16 @@ class THtScriptParser {
   // set them.
   int64_t StepBudget = 0;
   int32_t TimeBudget = 0;
+  int64_t MemoryBudget = 0;
   void SetLimits(const THtScriptLimits& limits) {
     StepBudget = limits.StepBudget;
     TimeBudget = limits.TimeBudget;
+    MemoryBudget = limits.MemoryBudget;
   }
-  THtScriptLimits Limits() const { return {StepBudget, TimeBudget}; }
+  THtScriptLimits Limits() const { return {StepBudget, TimeBudget, MemoryBudget}; }
   // One step of script code (an evaluation or a loop round): past the run's budget
-  // "Script stopped: more than %d steps" or "Script stopped: it ran longer than %d ms".
+  // "Script stopped: more than %d steps", "Script stopped: it ran longer than %d ms"
+  // or "Script stopped: it used more than %d MB of memory".
   void Step() {
     if (budget_) CheckBudget();
   }
@@ -398,9 +401,9 @@ class THtScriptParser {
  private:
   void Init(String s);
   void CheckBudget();
-  // Reads the clock for the run's deadline and sets how many steps go before
-  // the next reading.
-  static void ReadClock(THtRunBudget& b);
+  // Reads the clock for the run's deadline and the memory in use, and sets
+  // how many steps go before the next reading.
+  static void Sample(THtRunBudget& b);
   int32_t nesting_ = 0;
   // The running run's budget (null: not running, or no limits); guarded by RunLock.
   int32_t runDepth_ = 0;

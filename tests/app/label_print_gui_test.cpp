@@ -230,6 +230,38 @@ TEST_F(LabelPrintWindow, ALabelTooBigPrintsNothingAndIsMarked) {
   EXPECT_EQ(RedPixels(), 0);
 }
 
+// A label whose barcode is empty or has a wrong check digit prints nothing and
+// says why; its preview shows the label without a symbol, or the same message.
+TEST_F(LabelPrintWindow, ALabelWithoutAValidCodePrintsNothing) {
+  Write("templates/ctx.xml",
+        "<div id=\"main\" printwidth=\"50\" printheight=\"40\">N={{name}} "
+        "<barcode code=\"{{barcode}}\" type=\"auto\"/></div>");
+  Open();
+  W->Labels->SetSelected(W->Labels->GetItem(0));
+  for (const char* code : {"", "4600000000006"}) {
+    SCOPED_TRACE(code);
+    W->BarcodeEdit->setText(QString::fromUtf8(code));
+    const std::string preview = U8(W->HtPanel1->Doc()->InnerText());
+    if (*code)
+      EXPECT_NE(preview.find("Invalid barcode: 4600000000006"), std::string::npos) << preview;
+    else
+      EXPECT_NE(preview.find("N=Мыло"), std::string::npos) << preview;
+    Printer().ResetDocuments();
+    Dialogs->Errors.clear();
+    W->PrintBtn->click();
+    EXPECT_EQ(Printer().Documents, 0);
+    ASSERT_EQ(Dialogs->Errors.size(), 1u);
+    EXPECT_EQ(Dialogs->Errors[0], std::string("Invalid barcode: ") + code);
+  }
+  // A right code prints.
+  W->BarcodeEdit->setText(QStringLiteral("4600000000008"));
+  Printer().ResetDocuments();
+  Dialogs->Errors.clear();
+  W->PrintBtn->click();
+  EXPECT_TRUE(Dialogs->Errors.empty());
+  EXPECT_EQ(Printer().Documents, 1);
+}
+
 // A region of a document printed as one picture filling the page.
 TEST_F(LabelPrintWindow, PrintAsBitmapFillsThePage) {
   httest::AppForTests();

@@ -10,6 +10,7 @@
 #include "core/base/datetime.h"
 #include "font_test_util.h"
 #include "fonts/font_encodings.h"
+#include "fonts/font_resources.h"
 #include "fonts/font_service.h"
 #include "fonts/glyph_names.h"
 #include "fonts/otf_cmap.h"
@@ -70,6 +71,25 @@ TEST(FontService, InitAndDoneCountUses) {
   EXPECT_NE(ht::TPDFEncoding::GetCMap(u"UniGB-UCS2-H"), nullptr);
   ht::FontEngineDone();
   EXPECT_EQ(ht::THtCanvas::FontService(), nullptr);
+}
+
+// The maps a thread remembers belong to one start of the engine: after a stop and a
+// start the same name gives the new cache's map, never the freed one.
+TEST(FontService, CMapsOfAnEarlierStartAreNotHandedOut) {
+  // One CID character each: code 0x10 to CID 7, later to CID 9.
+  ht::RegisterFontResource(u"CTEST-GENERATION", std::string("\x00\x40\x01\x10\x07", 5));
+  ht::FontEngineInit();
+  const ht::THtCMap* first = ht::TPDFEncoding::GetCMap(u"Test-Generation");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Decode(0x10), 7u);
+  ht::FontEngineDone();
+  ht::RegisterFontResource(u"CTEST-GENERATION", std::string("\x00\x40\x01\x10\x09", 5));
+  ht::FontEngineInit();
+  const ht::THtCMap* again = ht::TPDFEncoding::GetCMap(u"Test-Generation");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Decode(0x10), 9u);
+  EXPECT_EQ(again, ht::TPDFEncoding::GetCMap(u"TEST-GENERATION"));
+  ht::FontEngineDone();
 }
 
 TEST(FontService, SubsetToWOFFAndBack) {

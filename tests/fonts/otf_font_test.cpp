@@ -88,6 +88,17 @@ TEST(OTFFont, FFTMDroppedDuplicateKeptUnknownWrittenBack) {
   EXPECT_EQ(dsigEntries, 2);
 }
 
+// A table count the file cannot hold is an error: the bytes after the records would be
+// read as more records (junk named as tables).
+TEST(OTFFont, DirectoryLongerThanTheFileFails) {
+  TBytes b = Sfnt(0x00010000, {{"head", Head()}, {"hhea", Hhea(0)}, {"maxp", Maxp(0)}});
+  b[4] = 0xFF;
+  b[5] = 0xFF;
+  TOTFFont f;
+  EXPECT_EQ(Message([&] { f.LoadFromBytes(b); }),
+            "Incorrect font file: its table directory does not fit the file");
+}
+
 // Tables and counts are cut to what the file holds: a font cut anywhere loads.
 TEST(OTFFont, TruncatedFontLoads) {
   FONTTEST_REQUIRE(kDejaVuSans);
@@ -362,7 +373,11 @@ TEST(OTFWOFF, IncorrectFiles) {
   // A table past the end of the file, and tables whose sizes add up past 128 MiB.
   const TBytes past = Woff({{"head", 64, 60, 60}}, 40);
   const TBytes huge = Woff({{"aaaa", 84, 4, 0x5000000}, {"bbbb", 84, 4, 0x3000001}}, 8);
-  for (const TBytes& b : {past, huge}) {
+  // A table count whose entries the file cannot hold.
+  TBytes count = Woff({{"head", 64, 60, 60}}, 60);
+  count[12] = 0xFF;
+  count[13] = 0xFF;
+  for (const TBytes& b : {past, huge, count}) {
     TOTFFont f;
     EXPECT_EQ(Message([&] { f.LoadWOFF(b); }), "Incorrect WOFF file");
   }

@@ -251,6 +251,35 @@ TEST(PDFDocument, DeepChainsEndCleanly) {
   EXPECT_EQ(last->Data, "ab");
 }
 
+// A value that is no integer where one is wanted names its key and its object: an
+// object that is a reference to itself, a name, a stream.
+TEST(PDFDocument, NonIntegerValuesNameTheirKeyAndObject) {
+  struct Case {
+    const char* Length;
+    std::string Object6;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"6 0 R", "6 0 R", "'6 0 R' is not a valid integer value (/Length of object 5)"},
+      {"/Long", "1", "'Long' is not a valid integer value (/Length of object 5)"},
+      {"6 0 R", "7 0 R", "'7 0 R' is not a valid integer value (/Length of object 5)"},
+  };
+  for (const Case& c : cases) {
+    auto objects = kTwoPages;
+    objects[5] = "<</Length " + std::string(c.Length) + ">>stream\nab\nendstream";
+    objects[6] = c.Object6;
+    objects[7] = "7 0 R";
+    TPDFDocument doc;
+    doc.LoadFromBytes(Build(objects).Bytes);
+    try {
+      doc.GetObject(5);
+      ADD_FAILURE() << c.Length << ": no error";
+    } catch (const EConvertError& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+  }
+}
+
 TEST(PDFDocument, ObjectErrors) {
   auto objects = kTwoPages;
   objects[5] = "stream";

@@ -5,6 +5,7 @@
 // picture once, a PNG with its soft mask; pikepdf reads the link annotation.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,18 +99,22 @@ TEST(PDFExportOracle, PageSizeAndFonts) {
   EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
   const std::string fonts = httest::RunCommand("pdffonts '" + path + "'");
   // name, type, encoding, emb, sub, uni
-  for (const char* name : {"DejaVuSans ", "LiberationSans ", "TimesNewRoman,BoldItalic "}) {
-    const size_t at = fonts.find(std::string("\n") + name);
+  // Subsets: six capitals and "+" before the family.
+  for (const char* name : {"+DejaVuSans ", "+LiberationSans ", "+TimesNewRoman,BoldItalic "}) {
+    const size_t at = fonts.find(name);
     ASSERT_NE(at, std::string::npos) << name << "\n" << fonts;
-    const std::string line = fonts.substr(at + 1, fonts.find('\n', at + 1) - at - 1);
+    ASSERT_GE(at, 7u);
+    EXPECT_EQ(fonts[at - 7], '\n') << fonts;
+    for (size_t i = at - 6; i < at; ++i) EXPECT_TRUE(std::isupper(uint8_t(fonts[i]))) << fonts;
+    const std::string line = fonts.substr(at - 6, fonts.find('\n', at) - at + 6);
     EXPECT_NE(line.find("CID TrueType"), std::string::npos) << line;
     EXPECT_NE(line.find("Identity-H"), std::string::npos) << line;
-    EXPECT_NE(line.find("yes no  yes"), std::string::npos) << line;  // emb, sub, uni
+    EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;  // emb, sub, uni
   }
   // Two sizes of DejaVu Sans: one font.
   size_t count = 0;
-  for (size_t p = fonts.find("\nDejaVuSans "); p != std::string::npos;
-       p = fonts.find("\nDejaVuSans ", p + 1))
+  for (size_t p = fonts.find("+DejaVuSans "); p != std::string::npos;
+       p = fonts.find("+DejaVuSans ", p + 1))
     ++count;
   EXPECT_EQ(count, 1u) << fonts;
   const std::string text = httest::RunCommand("pdftotext -raw -enc UTF-8 '" + path + "' -");

@@ -3,9 +3,10 @@
 // pdf-export, with and without --qt); both files go through pdftoppm -r 150, and
 // ImageMagick's compare must find at most 2% of the pixels different by more than
 // 10%. zbarimg reads the label's EAN-13 code from our rendering; qpdf --check finds
-// nothing in our files.
+// nothing in our files; a label of text is at most twice the size of Qt's.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/encoding/base64.h"
@@ -113,6 +114,22 @@ TEST_F(PDFExportQtOracle, LabelMatchesQtAndTheCodeReads) {
         httest::RunCommand("zbarimg -q '" + httest::TempDir() + "label-ours.png' 2>/dev/null");
     EXPECT_EQ(code, "EAN-13:4600000000008\n");
   }
+}
+
+// A goods label of text and a barcode: its fonts are subsets, so the file stays within
+// twice the size of Qt's (a face of every glyph made it nine times as large).
+TEST_F(PDFExportQtOracle, TextLabelIsWithinTwiceTheSizeOfQts) {
+  const std::string label =
+      "<html><head><style>@page {size: 58mm 40mm; margin: 2mm} body {margin: 0; font-family: "
+      "Arial; font-size: 10pt}</style></head><body><div>Футболка мужская хлопок</div><div "
+      "style=\"font-weight:bold\">Артикул: TS-4711</div><div>Размер: XL, цвет: синий</div><div "
+      "style=\"padding: 2px 10px\"><barcode code=\"460000000000\" type=\"CodeEAN13\" "
+      "height=\"40\" width=\"150\"/></div></body></html>";
+  std::string ours, qt;
+  Make("html-to-pdf", httest::TempFile("text-label.html", label), "text-label", ours, qt);
+  ExpectClean(ours);
+  const auto size = [](const std::string& F) { return std::filesystem::file_size(F); };
+  EXPECT_LE(size(ours), 2 * size(qt)) << size(ours) << " against Qt's " << size(qt);
 }
 
 TEST_F(PDFExportQtOracle, ReportMatchesQt) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "canvas/document_converter.h"
@@ -331,8 +332,10 @@ TEST(PDFExport, FontObjectsAndProgram) {
                                            {THtFontStyle::hfsBold, THtFontStyle::hfsItalic}),
                  ts, 1, -1);
   });
-  EXPECT_NE(pdf.find("/BaseFont /DejaVuSans "), std::string::npos);
-  EXPECT_NE(pdf.find("/BaseFont /TimesNewRoman,BoldItalic "), std::string::npos);
+  // A subset's name: six capitals, "+" and the family.
+  const std::regex subset("/BaseFont /[A-Z]{6}\\+DejaVuSans ");
+  EXPECT_TRUE(std::regex_search(pdf, subset));
+  EXPECT_TRUE(std::regex_search(pdf, std::regex("/FontName /[A-Z]{6}\\+TimesNewRoman,BoldItalic ")));
   EXPECT_NE(pdf.find("/Subtype /CIDFontType2 "), std::string::npos);
   EXPECT_NE(pdf.find("/Encoding /Identity-H "), std::string::npos);
   EXPECT_NE(pdf.find("/CIDToGIDMap /Identity "), std::string::npos);
@@ -341,6 +344,66 @@ TEST(PDFExport, FontObjectsAndProgram) {
   TPDFDocument doc;
   doc.LoadFromBytes(pdf);
   EXPECT_EQ(doc.PageCount(), 1);
+}
+
+// The embedded program keeps the glyphs drawn and what a viewer reads of them: the
+// layout tables go, glyphs not drawn keep their ids with no outline and no advance,
+// and the character map holds the characters drawn.
+TEST(PDFExport, EmbeddedProgramsKeepOnlyWhatThePagesDraw) {
+  const std::string pdf = ExportOne(400, 200, [](THtCanvas& c) {
+    THtTextStyle ts;
+    ts.Color = 0xFF000000;
+    c.DrawString(u"Hi Жук", {10, 10, 200, 30}, c.FontCollection->GetFont(u"DejaVu Sans", 14, {}),
+                 ts, 1, -1);
+  });
+  TPDFDocument doc;
+  doc.LoadFromBytes(pdf);
+  TPDFStreamObject* file = nullptr;
+  for (int32_t n = 1; n < 40 && !file; ++n) {
+    auto* d = dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc.GetObject(n)));
+    if (d && d->GetString("Type") == "FontDescriptor")
+      file = dynamic_cast<TPDFStreamObject*>(d->GetValue("FontFile2"));
+  }
+  ASSERT_NE(file, nullptr);
+  const std::string& bytes = file->GetData();
+  EXPECT_LT(bytes.size(), 60000u);  // the installed face is over 700 KB
+  TOTFFont f;
+  f.LoadFromBytes(TBytes(bytes.begin(), bytes.end()));
+  for (uint32_t tag : {OTFTag("GPOS"), OTFTag("GSUB"), OTFTag("GDEF"), OTFTag("kern")})
+    EXPECT_EQ(f.FindTable(tag), nullptr) << tag;
+  ASSERT_TRUE(f.glyf && f.cmap && f.hmtx);
+  const uint32_t h = f.cmap->GlyphIndex(u'H'), zhe = f.cmap->GlyphIndex(u'Ж');
+  EXPECT_NE(h, 0u);
+  EXPECT_NE(zhe, 0u);
+  EXPECT_EQ(f.cmap->GlyphIndex(u'A'), 0u);
+  EXPECT_GT(f.GetAdvanceWidth(int32_t(h)), 0);
+  // A glyph not drawn: "A" of the installed face.
+  TOTFFont installed;
+  installed.LoadFromBytes(THtFontManager::GetFont(u"DejaVu Sans", {}));
+  const uint32_t a = installed.cmap->GlyphIndex(u'A');
+  ASSERT_LT(a, f.glyf->Glyphs.size());
+  EXPECT_EQ(f.glyf->Glyphs[a].numberOfContours, 0);
+  EXPECT_EQ(f.GetAdvanceWidth(int32_t(a)), 0);
+  EXPECT_EQ(h, installed.cmap->GlyphIndex(u'H'));  // ids stay: the pages show them
+}
+
+// Our text mode reads our export line by line: each line is placed by cm of its own,
+// and a heading came back glued to the paragraph under it.
+TEST(PDFExport, TextModeReadsTheExportsLinesApart) {
+  const std::string pdf = ExportOne(400, 200, [](THtCanvas& c) {
+    THtTextStyle ts;
+    ts.Color = 0xFF000000;
+    c.DrawString(u"Heading", {10, 10, 200, 34},
+                 c.FontCollection->GetFont(u"DejaVu Sans", 20, {THtFontStyle::hfsBold}), ts, 1, -1);
+    c.DrawString(u"First line of text", {10, 40, 300, 56},
+                 c.FontCollection->GetFont(u"DejaVu Sans", 12, {}), ts, 1, -1);
+    c.DrawString(u"second line", {10, 58, 300, 74}, c.FontCollection->GetFont(u"DejaVu Sans", 12, {}),
+                 ts, 1, -1);
+  });
+  TPDFDocument doc;
+  doc.LoadFromBytes(pdf);
+  doc.SetTextMode(true);
+  EXPECT_EQ(httest::U8(doc.AsText()), "Heading\rFirst line of text\rsecond line");
 }
 
 TEST(PDFExport, RegisteredAsPDF) {

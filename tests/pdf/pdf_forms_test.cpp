@@ -1,7 +1,9 @@
 // Form XObjects of the PDF reader: nested drawing, matrices, resources, blend
-// modes and the nesting limit.
+// modes, forms that draw themselves, the page's budgets and the bound of saved
+// states; the text of forms in text mode.
 #include <gtest/gtest.h>
 
+#include "pdf/pdf_output.h"
 #include "pdf_images_test_util.h"
 
 using namespace ht;
@@ -65,14 +67,103 @@ TEST_F(FormsTest, DarkenBlendModeDrawsNoFormButImages) {
   EXPECT_NE(svg.find("<image"), std::string::npos) << svg;
 }
 
-TEST_F(FormsTest, ASelfDrawingFormStopsAtTheNestingLimit) {
-  // Each level draws a rectangle and then itself.
+// A form is not entered again while it is being drawn: one that draws itself, or
+// two that draw each other, draw once each.
+TEST_F(FormsTest, AFormBeingDrawnIsNotEnteredAgain) {
   Load("/F1 Do", "/XObject <</F1 10 0 R>>",
-       {{10, Stream("/Subtype /Form /Resources <</XObject <</F1 10 0 R>>>>",
-                    "0 0 1 1 re f 1 0 0 1 2 0 cm /F1 Do")}});
+       {{10, Stream("/Subtype /Form /Resources <</XObject <</F1 10 0 R /F2 11 0 R>>>>",
+                    "0 0 1 1 re f 1 0 0 1 2 0 cm /F1 Do /F1 Do /F2 Do")},
+        {11, Stream("/Subtype /Form /Resources <</XObject <</F1 10 0 R>>>>",
+                    "5 5 1 1 re f /F1 Do")}});
   const std::string svg = Svg();
-  // Levels 1 to 31 below the page.
-  EXPECT_EQ(Count(svg, "M"), 31u) << svg;
+  EXPECT_EQ(Count(svg, "M"), 2u) << svg;
+  // A form drawn by two others that are not nested in each other draws in both.
+  Load("/A Do /B Do", "/XObject <</A 10 0 R /B 11 0 R>>",
+       {{10, Stream("/Subtype /Form /Resources <</XObject <</C 12 0 R>>>>", "/C Do")},
+        {11, Stream("/Subtype /Form /Resources <</XObject <</C 12 0 R>>>>", "/C Do")},
+        {12, Stream("/Subtype /Form", "0 0 1 1 re f")}});
+  EXPECT_EQ(Count(Svg(), "M"), 2u);
+}
+
+// Twelve forms each drawing the next four times would run 4^12 forms: the page's
+// operator budget ends the page with a message; dropped by OnObjectError, the page
+// keeps what came before.
+TEST_F(FormsTest, APageHasABudgetOfOperators) {
+  std::map<int, std::string> forms;
+  for (int i = 0; i < 12; ++i) {
+    const std::string next = std::to_string(11 + i);
+    forms[10 + i] = Stream("/Subtype /Form" + (i < 11 ? " /Resources <</XObject <</N " + next +
+                                                        " 0 R>>>>"
+                                                  : std::string()),
+                           i < 11 ? "/N Do /N Do /N Do /N Do" : "0 0 1 1 re n");
+  }
+  Load("0 0 5 5 re f /N Do", "/XObject <</N 10 0 R>>", forms);
+  try {
+    Svg();
+    ADD_FAILURE() << "no error";
+  } catch (const EPDFPageBudget& e) {
+    EXPECT_STREQ(e.what(), "Too many operators on PDF page 1 (more than 10000000)");
+  }
+  std::string message;
+  doc->OnObjectError = [&](TPDFDocument*, const std::exception& E) {
+    message = E.what();
+    return true;
+  };
+  const std::string svg = Svg();
+  EXPECT_EQ(message, "Too many operators on PDF page 1 (more than 10000000)");
+  EXPECT_NE(svg.find(" d=\"M0 1056h6.6667 "), std::string::npos) << svg.substr(0, 400);
+}
+
+// Output is bounded as well: a form that fills a page with paths stops past the
+// budget of characters.
+TEST_F(FormsTest, APageHasABudgetOfOutput) {
+  std::string cell;
+  for (int i = 0; i < 200; ++i) cell += std::to_string(i) + ".123 " + std::to_string(i) + ".456 m 7.77 8.88 l ";
+  cell += "S";
+  std::string page;
+  for (int i = 0; i < 40; ++i) page += "/F Do /F Do /F Do /F Do /F Do ";
+  std::map<int, std::string> forms;
+  forms[10] = Stream("/Subtype /Form /Resources <</XObject <</G 11 0 R>>>>",
+                     "/G Do /G Do /G Do /G Do /G Do /G Do /G Do /G Do /G Do /G Do");
+  forms[11] = Stream("/Subtype /Form /Resources <</XObject <</H 12 0 R>>>>",
+                     "/H Do /H Do /H Do /H Do /H Do /H Do /H Do /H Do /H Do /H Do");
+  forms[12] = Stream("/Subtype /Form", cell);
+  Load(page, "/XObject <</F 10 0 R>>", forms);
+  std::string message;
+  doc->OnObjectError = [&](TPDFDocument*, const std::exception& E) {
+    message = E.what();
+    return true;
+  };
+  Svg();
+  EXPECT_EQ(message, "Too much output from PDF page 1 (more than 32000000 characters)");
+}
+
+// q nests at most 256 deep: a q past that is ignored, and so is its Q, so the
+// states saved before stay paired with theirs.
+TEST_F(FormsTest, SavedStatesAreBounded) {
+  std::string content = "1 0 0 rg q 0 0 1 rg ";
+  for (int i = 0; i < 299; ++i) content += "q ";
+  content += "0 1 0 rg ";
+  for (int i = 0; i < 299; ++i) content += "Q ";
+  content += "0 0 1 1 re f Q 2 2 1 1 re f";
+  Load(content, "");
+  const std::string svg = Svg();
+  // Blue again after the 299 inner Q, red after the last.
+  EXPECT_NE(svg.find("fill=\"#0000ff\" d=\"M0 1056"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("fill=\"#ff0000\" d=\"M2.67"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("#00ff00"), std::string::npos) << svg;
+}
+
+// Text mode runs form XObjects too: their text is the page's.
+TEST_F(FormsTest, TextModeReadsTheTextOfForms) {
+  Load("BT /F1 10 Tf 72 700 Td (before) Tj ET q 1 0 0 1 0 -100 cm /Fm Do Q BT /F1 10 Tf 72 500 Td "
+       "(after) Tj ET",
+       "/Font <</F1 20 0 R>> /XObject <</Fm 10 0 R>>",
+       {{10, Stream("/Subtype /Form /Resources <</Font <</F1 20 0 R>> /XObject <</Fm 10 0 R>>>>",
+                    "BT /F1 10 Tf 72 700 Td (in the) Tj 0 -12 Td (form) Tj ET /Fm Do")},
+        {20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+  doc->SetTextMode(true);
+  EXPECT_EQ(U8(doc->AsText()), "before\rin the\rform\rafter");
 }
 
 TEST_F(FormsTest, MissingOrWrongXObjectsAreIgnored) {

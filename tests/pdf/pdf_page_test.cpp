@@ -184,7 +184,9 @@ TEST(PDFPage, StyleSheet) {
       "{white-space: pre-wrap}.pdfpage image "
       "{position:absolute;left:0px;top:0px;width:1px;height:1px;"
       "transform-origin:0 0} .pdfpage svg {position:absolute;stroke:none;fill:none;white-space:pre}"
-      " .pdfpage svg text {white-space:pre}clipPath path {clip-rule: evenodd}</style>");
+      " .pdfpage svg text {white-space:pre} .pdfpage svg text {font-variant-ligatures:none} "
+      ".pdfpage svg tspan.lg {font-variant-ligatures:common-ligatures}clipPath path {clip-rule: "
+      "evenodd}</style>");
 }
 
 TEST(PDFPage, EmbeddedPageText) {

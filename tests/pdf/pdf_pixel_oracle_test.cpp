@@ -162,7 +162,8 @@ TEST_F(PixelOracle, TextPagesOfEachMakerMatchPdftoppm) {
 
 namespace {
 
-// The letters of the text elements of our HTML, entities decoded, white space left out.
+// The letters of the text elements of our HTML (the spans of ligatures opened),
+// entities decoded, white space and zero width spaces left out.
 std::string TextLetters(const std::string& Html) {
   // Found by hand: std::regex recurses a level a character.
   std::string r;
@@ -170,6 +171,8 @@ std::string TextLetters(const std::string& Html) {
     const size_t open = Html.find('>', at), close = Html.find("</text>", at);
     if (open == std::string::npos || close == std::string::npos || close < open) break;
     std::string t = Html.substr(open + 1, close - open - 1);
+    for (const std::string tag : {"<tspan class=\"lg\">", "</tspan>", "\xE2\x80\x8B"})
+      for (size_t p = t.find(tag); p != std::string::npos; p = t.find(tag, p)) t.erase(p, tag.size());
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"},
                                    {"&gt;", ">"},
                                    {"&quot;", "\""},
@@ -186,7 +189,8 @@ std::string TextLetters(const std::string& Html) {
 }  // namespace
 
 // Ligature glyphs of pdfTeX (Type 1) and XeLaTeX (TrueType) pages: the text elements
-// carry the letters ("fi"), the web font turns them back into the ligature glyph.
+// carry the letters ("fi"), the web font turns them back into the ligature glyph, and
+// letters pdfTeX drew one by one ("shelf{}ful") stay apart.
 // Without the substitution the letters were drawn one by one and the rest of each
 // line drifted: over a third of the inked pixels differed (0.36 and 0.45, against
 // 0.08 and 0.15 now).

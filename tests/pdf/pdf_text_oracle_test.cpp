@@ -84,6 +84,44 @@ const std::vector<std::string>& TexFixtures() {
   return files;
 }
 
+// Documents of outside producers, made at test time: Ghostscript's lines shown with
+// ' (ps2pdf), a LaTeX figure included from a PDF (a form XObject) and LaTeX in the T1
+// encoding (cm-super's Type 1 fonts, whose programs hold charstring operator 15).
+// The ones whose tool or fonts are missing are left out.
+const std::vector<std::string>& ProducerFixtures() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> c;
+    const std::string dir = httest::TempDir() + "producers/";
+    std::filesystem::create_directories(dir);
+    int status = 0;
+    if (Have("ps2pdf")) {
+      httest::RunCommand("ps2pdf " HT_TEST_DATA "/producers_lines.ps '" + dir + "lines.pdf' 2>&1",
+                         &status);
+      if (status == 0) c.push_back(dir + "lines.pdf");
+    }
+    // TeX keeps its font caches under HOME: the run's own folder.
+    auto tex = [&](const std::string& Name) {
+      httest::RunCommand("cp " HT_TEST_DATA "/" + Name + ".tex '" + dir + "' && cd '" + dir +
+                             "' && HOME='" + dir + "home' TEXMFVAR='" + dir +
+                             "home/texmf-var' pdflatex -interaction=nonstopmode -halt-on-error " +
+                             Name + ".tex >/dev/null 2>&1",
+                         &status);
+      if (status == 0 && std::filesystem::exists(dir + Name + ".pdf")) c.push_back(dir + Name + ".pdf");
+    };
+    if (Have("pdflatex") && Have("ps2pdf")) {
+      httest::RunCommand("ps2pdf -dEPSCrop " HT_TEST_DATA "/producers_figure_inner.ps '" + dir +
+                             "producers_figure_inner.pdf' 2>&1",
+                         &status);
+      if (status == 0) tex("producers_figure");
+    }
+    if (Have("pdflatex") && Have("kpsewhich") &&
+        !httest::RunCommand("kpsewhich sfrm1000.pfb 2>/dev/null").empty())
+      tex("producers_cmsuper");
+    return c;
+  }();
+  return files;
+}
+
 // pdftotext -raw keeps a word hyphenated at a line end in two pieces; text mode
 // joins them, so the two are compared joined.
 std::string JoinHyphenated(std::string Text) {
@@ -207,7 +245,10 @@ TEST(PDFTextOracle, TextModeWordsMatchPdftotext) {
   if (!Have("pdftotext") || Corpus().empty()) GTEST_SKIP() << "pdftotext or the corpus missing";
   std::vector<std::string> files = Corpus();
   files.insert(files.end(), TexFixtures().begin(), TexFixtures().end());
+  files.insert(files.end(), ProducerFixtures().begin(), ProducerFixtures().end());
   EXPECT_EQ(TexFixtures().size(), 3u) << "pdflatex or xelatex missing (texlive-latex-base, texlive-xetex)";
+  EXPECT_EQ(ProducerFixtures().size(), 3u)
+      << "ps2pdf, pdflatex or cm-super missing (ghostscript, texlive-latex-base, cm-super-minimal)";
   size_t common = 0, total = 0;
   for (const std::string& file : files) {
     // At most 60 pages a file keep the comparison quick.
@@ -329,4 +370,39 @@ TEST(PDFTextOracle, TextElementsStandWherePdftotextFindsTheirWords) {
   }
   EXPECT_GT(compared, 1000);
   EXPECT_GE(double(matched), 0.98 * double(compared)) << matched << " of " << compared;
+}
+
+// The page's text as a reader sees it: headless Chromium's innerText of our HTML holds
+// the words pdftotext finds, in order (TeX's word spaces, made by TJ adjustments, are
+// zero width spaces there; fonts without ToUnicode name their characters through their
+// programs' encodings, and the fonts of cm-super do not stop the conversion).
+TEST(PDFTextOracle, PageTextInChromiumMatchesPdftotext) {
+  if (!Have("pdftotext") || !Have("chromium")) GTEST_SKIP() << "pdftotext or chromium missing";
+  std::vector<std::string> files = TexFixtures();
+  files.insert(files.end(), ProducerFixtures().begin(), ProducerFixtures().end());
+  if (files.empty()) GTEST_SKIP() << "no fixture";
+  size_t common = 0, total = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    auto doc = Open(file);
+    const std::string page =
+        httest::TempFile("inner.html", "<html><body>" + httest::U8(doc->AsStyledHTML()) + "</body></html>");
+    int status = 0;
+    const std::string inner = httest::RunCommand(
+        std::string(httest::Python()) + " " HT_SOURCE_DIR "/tests/layout/data/chromium_inner_text.py '" +
+            page + "'",
+        &status);
+    ASSERT_EQ(status, 0) << inner;
+    const std::vector<std::string> a = Words(JoinHyphenated(inner));
+    const std::vector<std::string> b = Words(JoinHyphenated(
+        httest::RunCommand("pdftotext -raw -l 30 '" + file + "' - 2>/dev/null")));
+    const size_t c = CommonWords(a, b);
+    // A footnote mark is a text element of its own, which innerText puts on a line of
+    // its own ("footnote. 1" against pdftotext's "footnote.1"): two words of a page of
+    // 171 in the TeX fixture.
+    EXPECT_GE(double(c), 0.98 * double(b.size())) << c << " of " << b.size();
+    common += c;
+    total += b.size();
+  }
+  EXPECT_GE(double(common), 0.99 * double(total)) << common << " of " << total;
 }

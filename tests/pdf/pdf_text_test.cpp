@@ -215,14 +215,20 @@ TEST_F(TextFixture, EncodingsAndFailures) {
 
 TEST_F(TextFixture, ShowingShiftsAndAdvances) {
   // TJ [(A) -250 (B)] at 10: a shift of 2.5 after A; the matrix advances by the
-  // widths (667 + 667) x 10 / 1000 plus 2.5.
+  // widths (667 + 667) x 10 / 1000 plus 2.5. A shift of a sixth of the font height
+  // or more is a word space: a zero width space keeps the words apart.
   TPDFProcessor& p = Exec("BT /F1 10 Tf [(A) -250 (B)] TJ");
-  EXPECT_EQ(Run(), "AB");
+  EXPECT_EQ(Run(), "A\u200B" "B");
   EXPECT_FLOAT_EQ(out->Run.Offsets[0], 2.5f);
+  EXPECT_FLOAT_EQ(out->Run.Offsets[1], 0.0f);
   EXPECT_NEAR(p.State->TextMatrix->Matrix.dx(), 13.34 + 2.5, 1e-4);
-  // The integer part of a TJ number: 120.9 adjusts by 120.
+  // The integer part of a TJ number: 120.9 adjusts by 120 (a kerning, no word space).
   Exec("BT /F1 10 Tf [(A) -120.9 (B)] TJ");
+  EXPECT_EQ(Run(), "AB");
   EXPECT_FLOAT_EQ(out->Run.Offsets[0], 1.2f);
+  // A word space before a space character gets none.
+  Exec("BT /F1 10 Tf [(A) -250 ( B)] TJ");
+  EXPECT_EQ(Run(), "A B");
   // Word spacing on a decoded space, here a two-byte code through ToUnicode.
   Exec("BT /F1 10 Tf 5 Tw <00010003> Tj", Type0("/ToUnicode 15 0 R"),
        {{12, kCIDFont},
@@ -330,6 +336,16 @@ TEST_F(TextFixture, TextMode) {
        "( next) Tj ET",
        "word.1 next"},
       {"BT /F1 10 Tf 72 700 Td (line) Tj 0 -6 Td (next) Tj ET", "line\rnext"},
+      // ' and " go to the next line, then show; word spacing widens the spaces there.
+      {"BT /F1 10 Tf 12 TL 72 700 Td (Line one) ' (Line two) ' (Line three) ' ET",
+       "Line one\rLine two\rLine three"},
+      {"BT /F1 10 Tf 12 TL 3 Tw 72 700 Td (Line one) ' (Line two) ' ET", "Line one\rLine two"},
+      {"BT /F1 10 Tf 12 TL 72 700 Td 0 0 (Line one) \" 4 0 (Line two) \" ET",
+       "Line one\rLine two"},
+      // Lines placed by cm each (as our export writes them) are lines of their own.
+      {"q 1 0 0 -1 0 700 cm BT /F1 10 Tf 72 -8 Td (Heading) Tj ET Q q 1 0 0 -1 0 680 cm BT /F1 "
+       "10 Tf 72 -8 Td (Paragraph) Tj ET Q",
+       "Heading\rParagraph"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.Content), c.Text) << c.Content;
   // Type 3 text is left out.
@@ -341,7 +357,8 @@ TEST_F(TextFixture, TextMode) {
 }
 
 // Text mode reads no font programs, but a Type 1 font without ToUnicode and base
-// encoding names its characters by the program's own encoding (TeX's fonts).
+// encoding names its characters by the program's own encoding (TeX's fonts); so does
+// the page.
 TEST_F(TextFixture, TextModeTakesTheProgramsOwnEncoding) {
   using cfftest::CS;
   const ht::TBytes program = cfftest::Type1Font(
@@ -368,6 +385,42 @@ TEST_F(TextFixture, TextModeTakesTheProgramsOwnEncoding) {
       "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor 13 0 R /FirstChar 0 "
       "/LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding >> >>";
   EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td (ab:) Tj ET", base, extra), "ab:");
+  // The page takes the same characters (searchable text, not private-use codes), and
+  // its web font maps them.
+  const std::string svg = Svg("BT /F1 10 Tf 72 700 Td (\014ab:) Tj ET", font, extra);
+  EXPECT_NE(svg.find(">\xEF\xAC\x81" "ab.</text>"), std::string::npos) << svg;
+  EXPECT_NE(U8(doc->AsStyledHTML()).find("@font-face {font-family: 'CMR10"), std::string::npos);
+}
+
+// A font program the font engine cannot rebuild (a charstring operator it does not
+// know, as cm-super's fonts hold) costs its own web font, never the document: the
+// page keeps its text and OnObjectError is told.
+TEST_F(TextFixture, AFontThatCannotBeReadCostsOnlyItsOwnRule) {
+  using cfftest::CS;
+  const ht::TBytes program = cfftest::Type1Font(
+      "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for\n"
+      "dup 97 /a put dup 98 /b put readonly def",
+      {{"a", CS({0, 500, 10, 20}, {13, 15, 14})}, {"b", CS({0, 500}, {13, 14})}});
+  const std::map<int, std::string> extra = {
+      {13, "<< /Type /FontDescriptor /FontName /SFRM1000 /FontFile 14 0 R >>"},
+      {14, pdftest::Stream("/Length1 0", std::string(program.begin(), program.end()))}};
+  const std::string font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /SFRM1000 /FontDescriptor 13 0 R /FirstChar 97 "
+      "/LastChar 98 /Widths [500 500] /Encoding << /Differences [97 /a /b] >> >>";
+  for (const bool handler : {false, true}) {
+    Load(font, extra, "BT /F1 10 Tf 72 700 Td (ab) Tj ET");
+    std::string message;
+    if (handler)
+      doc->OnObjectError = [&](TPDFDocument*, const std::exception& E) {
+        message = E.what();
+        return true;
+      };
+    std::string html;
+    ASSERT_NO_THROW(html = U8(doc->AsStyledHTML()));
+    EXPECT_NE(html.find(">ab</text>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("@font-face"), std::string::npos);
+    EXPECT_EQ(message, handler ? "unknown charpath command" : "");
+  }
 }
 
 // A Type0 font without a program and without ToUnicode names its CIDs through the
@@ -403,6 +456,36 @@ TEST_F(TextFixture, Type0WithoutProgramTakesTheInstalledFontsMap) {
     hex += b;
   }
   EXPECT_EQ(Text("BT /F1 10 Tf 72 700 Td <" + hex + "> Tj ET", font, extra), "Hi 42");
+  // The installed font is read once per name and style: a second font of the name
+  // shares the map.
+  std::map<int, std::string> two = extra;
+  two[11] = font;
+  Load(font, two);
+  TPDFFont* a = doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10))));
+  TPDFFont* b = doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(11))));
+  ASSERT_TRUE(a && b && a != b);
+  EXPECT_NE(a->ToUnicodeMap, nullptr);
+  EXPECT_EQ(a->ToUnicodeMap, b->ToUnicodeMap);
+  EXPECT_EQ(doc->InstalledToUnicode.size(), 1u);
+}
+
+// A code whose ToUnicode text is several letters (a ligature the page drew) puts them in
+// a span of class lg, where the web font may join them; letters drawn one by one stay
+// plain, and the page's style sheet keeps the web font from joining those.
+TEST_F(TextFixture, OnlyTheLigaturesThePageDrewJoin) {
+  const std::string font = Type0("/ToUnicode 15 0 R");
+  const std::map<int, std::string> extra = {
+      {12, kCIDFont},
+      {15, pdftest::Stream("", "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                               "3 beginbfchar <0001> <0066> <0002> <00660066> <0003> <0075> "
+                               "endbfchar")}};
+  // "shelf" + "ful" drawn letter by letter, then the ff ligature.
+  const std::string svg = Svg("BT /F1 10 Tf 72 700 Td <000100010003> Tj <0002> Tj ET", font, extra);
+  EXPECT_NE(svg.find(">ffu<tspan class=\"lg\">ff</tspan></text>"), std::string::npos) << svg;
+  const std::string html = U8(doc->AsStyledHTML());
+  EXPECT_NE(html.find(".pdfpage svg text {font-variant-ligatures:none}"), std::string::npos);
+  EXPECT_NE(html.find(".pdfpage svg tspan.lg {font-variant-ligatures:common-ligatures}"),
+            std::string::npos);
 }
 
 TEST_F(TextFixture, PagesOfTextStayApart) {

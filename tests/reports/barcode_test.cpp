@@ -46,9 +46,8 @@ TEST(Barcode, SameSymbolPairs) {
     const char16_t* b;
   } cases[] = {
       {K::bkCodeEAN8, u"1234567", u"12345670"},
-      {K::bkCodeUPC_A, u"036000291452", u"036000291459"},
       {K::bkCodeEAN13, u"460000000000", u"4600000000008"},
-      {K::bkCodeUPC_E0, u"425261", u"0425261"},  // padded to seven, check recomputed
+      {K::bkCodeUPC_E0, u"425261", u"0425261"},  // padded to seven, check put after six
   };
   TBarCode bc;
   for (const Case& c : cases)
@@ -71,12 +70,12 @@ TEST(Barcode, CheckCharacters) {
 TEST(Barcode, UpcECheckDigitIsTheExpandedNumbers) {
   // 425261 stands for the UPC-A number 04210000526, whose check digit is 4: parity
   // row 4 (EoEEoo), where a check over the six digits alone would give 0 (EEEooo).
-  const std::string m = EncodeUPCE0(u"4252610", TBarcodeChecksum::bsModule10);
+  const std::string m = EncodeUPCE0(u"4252614", TBarcodeChecksum::bsModule10);
   EXPECT_EQ(m, EncodeUPCE0(u"4252614", TBarcodeChecksum::bsNone));
   EXPECT_NE(m, EncodeUPCE0(u"4252610", TBarcodeChecksum::bsNone));
   // Number system 1: check digit 1 (14210000526), row EEoEoo with the parities
   // swapped, so the first digit is odd.
-  EXPECT_EQ(EncodeUPCE1(u"4252610", TBarcodeChecksum::bsModule10).substr(3, 4), "0526");
+  EXPECT_EQ(EncodeUPCE1(u"4252611", TBarcodeChecksum::bsModule10).substr(3, 4), "0526");
 }
 
 TEST(Barcode, Code39SkipsUnknownAndAddsMod43) {
@@ -168,7 +167,7 @@ TEST(Barcode, CodesTheSymbolCannotHoldAreRefused) {
       {K::bkCodeEAN13, u"5901234123457", true}, {K::bkCodeEAN13, u"59012341234579", false},
       {K::bkCodeUPC_A, u"036000291452", true},  {K::bkCodeUPC_A, u"0360002914521", false},
       {K::bkCodeUPC_E0, u"4252614", true},      {K::bkCodeUPC_E0, u"04252614", false},
-      {K::bkCodeUPC_E1, u"4252614", true},      {K::bkCodeUPC_E1, u"14252614", false},
+      {K::bkCodeUPC_E1, u"4252611", true},      {K::bkCodeUPC_E1, u"14252611", false},
       {K::bkCodeUPC_Supp2, u"53", true},        {K::bkCodeUPC_Supp2, u"534", false},
       {K::bkCodeUPC_Supp5, u"52495", true},     {K::bkCodeUPC_Supp5, u"524950", false},
       {K::bkCodeCodabar, u"A40156B", true},     {K::bkCodeCodabar, u"40156-$:/.+", true},
@@ -193,22 +192,62 @@ TEST(Barcode, CodesTheSymbolCannotHoldAreRefused) {
     }
 }
 
+// A code that carries its own check digit must carry the right one: the symbol
+// would stand for another code (for EAN one no scanner reads). Without the check
+// option the digits are taken as they are.
+TEST(Barcode, AWrongCheckDigitIsRefused) {
+  using K = TBarcodeKind;
+  struct Case {
+    K kind;
+    const char16_t* code;
+  } cases[] = {
+      {K::bkCodeEAN8, u"12345671"},        {K::bkCodeEAN13, u"5901234123458"},
+      {K::bkCodeEAN13, u"4600000000006"},  {K::bkCodeUPC_A, u"036000291459"},
+      {K::bkCodeUPC_E0, u"4252610"},       {K::bkCodeUPC_E1, u"4252614"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = StringToUtf8(EnumName(c.kind)) + " " + StringToUtf8(c.code);
+    TBarCode bc;
+    try {
+      bc.MakeBarcodeModules(c.kind, c.code);
+      ADD_FAILURE() << what << " was encoded";
+    } catch (const EBarcodeException& e) {
+      EXPECT_EQ(e.Message(), u"Invalid barcode: " + String(c.code)) << what;
+    }
+    bc.CheckSum = TBarcodeChecksum::bsNone;
+    EXPECT_NO_THROW(bc.MakeBarcodeModules(c.kind, c.code)) << what;
+  }
+}
+
+// An empty code stands for no goods: no symbol of any kind is drawn for it.
+TEST(Barcode, AnEmptyCodeIsRefused) {
+  TBarCode bc;
+  for (int k = 0; k < BarcodeKindCount; ++k) {
+    try {
+      bc.AsSVG(TBarcodeKind(k), u"", 0, 0, 20, u"");
+      ADD_FAILURE() << StringToUtf8(EnumName(TBarcodeKind(k))) << " drew an empty code";
+    } catch (const EBarcodeException& e) {
+      EXPECT_EQ(e.Message(), u"Invalid barcode: ");
+    }
+  }
+}
+
 TEST(Barcode, ElementSvgOfEan13) {
   TBarCode bc;
   const String svg =
-      bc.AsSVG(BarcodeKindFromType(u"auto", u"4600000000006"), u"4600000000006", 0, 0, 20, u"");
+      bc.AsSVG(BarcodeKindFromType(u"auto", u"4600000000008"), u"4600000000008", 0, 0, 20, u"");
   EXPECT_TRUE(svg.starts_with(
       u"<svg preserveaspectratio=\"none\" viewbox=\"0 0 95 20\" width=\"95\" height=\"20\" "
       u"shape-rendering=\"crispEdges\"><path fill=\"black\" stroke=\"none\" d=\"M0 0 h1 v"));
   EXPECT_TRUE(svg.ends_with(u"z\"/></svg>"));
 }
 
-TEST(Barcode, EmptyCode128Svg) {
+TEST(Barcode, Code128Svg) {
   TBarCode bc;
-  EXPECT_EQ(bc.BarWidth(TBarcodeKind::bkCode128A, u""), 35);
-  const String svg = bc.AsSVG(TBarcodeKind::bkCode128A, u"", 0, 0, 20, u"");
+  EXPECT_EQ(bc.BarWidth(TBarcodeKind::bkCode128A, u"1"), 46);
+  const String svg = bc.AsSVG(TBarcodeKind::bkCode128A, u"1", 0, 0, 20, u"");
   EXPECT_NE(svg.find(u"d=\"M0 0 h2 v20 h-2 zM3 0 h1 v20 h-1 z"), String::npos);
-  EXPECT_NE(svg.find(u"viewbox=\"0 0 35 20\""), String::npos);
+  EXPECT_NE(svg.find(u"viewbox=\"0 0 46 20\""), String::npos);
 }
 
 TEST(Barcode, ModulesToSvgShortBars) {
@@ -241,6 +280,10 @@ TEST(Barcode, KindFromType) {
       {u"auto", u"123456789", K::bkCodeEAN13},
       {u"auto", u"12345678901234", K::bkCode128A},
       {u"auto", u"ABC-123", K::bkCode128A},
+      // Set A has no lower case: "auto" takes set B for it (not with control codes).
+      {u"auto", u"abc-123", K::bkCode128B},
+      {u"auto", u"Sku~1", K::bkCode128B},
+      {u"auto", u"a\tb", K::bkCode128A},
       {u"", u"1", K::bkCode128A},
       {u"Code-UPC_E1", u"1", K::bkCodeUPC_E1},
   };
@@ -299,7 +342,7 @@ TEST(Barcode, EveryKindEncodesEveryDigitString) {
   };
   TBarCode bc;
   for (int k = 0; k < BarcodeKindCount; ++k)
-    for (const std::u16string code : {u"", u"0", u"12", u"12345", u"123456789"}) {
+    for (const std::u16string code : {u"0", u"12", u"12345", u"123456789"}) {
       if (!holds(K(k), code.size())) continue;
       const std::string m = bc.MakeBarcodeModules(TBarcodeKind(k), code);
       EXPECT_FALSE(m.empty());

@@ -46,7 +46,7 @@ TEST(ReportElements, RegisteredClasses) {
 }
 
 TEST(ReportElements, BarcodeAutoEan13) {
-  const std::string svg = Utf8(Render(u"<barcode code=\"4600000000006\" type=\"auto\"/>"));
+  const std::string svg = Utf8(Render(u"<barcode code=\"4600000000008\" type=\"auto\"/>"));
   EXPECT_TRUE(svg.starts_with(
       "<svg preserveaspectratio=\"none\" viewbox=\"0 0 95 20\" width=\"95\" height=\"20\" "
       "shape-rendering=\"crispEdges\"><path fill=\"black\" stroke=\"none\" d=\"M0 0 h1 v20 h-1 "
@@ -61,12 +61,11 @@ TEST(ReportElements, BarcodeAttributes) {
     const char16_t* html;
     const char* part;
   } cases[] = {
-      {u"<barcode/>", "viewbox=\"0 0 35 20\" width=\"35\" height=\"20\""},
-      {u"<barcode/>", "d=\"M0 0 h2 v20 h-2 zM3 0 h1 v20 h-1 z"},
+      {u"<barcode code=\"1\"/>", "viewbox=\"0 0 46 20\" width=\"46\" height=\"20\""},
+      {u"<barcode code=\"1\"/>", "d=\"M0 0 h2 v20 h-2 zM3 0 h1 v20 h-1 z"},
       {u"<barcode code=\"1\" height=\"0\"/>", "viewbox=\"0 0 "},
       {u"<barcode code=\"1\" height=\"30\" width=\"100%\"/>", "width=\"100%\" height=\"30\""},
       {u"<barcode code=\"12345\" type=\"CodePostNet\"/>", "M3 12 h1 v20 h-1 z"},
-      {u"<barcode code=\"\" type=\"auto\"/>", "viewbox=\"0 0 67 20\""},
       {u"<p><barcode code=\"{{barcode}}\" type=\"auto\"></barcode></p>",
        "<p><barcode code=\"{{barcode}}\" type=\"auto\"></barcode></p>"},
   };
@@ -77,11 +76,20 @@ TEST(ReportElements, BarcodeAttributes) {
 }
 
 TEST(ReportElements, BarcodeFailures) {
-  try {
-    Render(u"<barcode code=\"12A\" type=\"CodeEAN13\"/>");
-    FAIL();
-  } catch (const EBarcodeException& e) {
-    EXPECT_EQ(e.Message(), u"Invalid barcode: 12A");
+  // A non-digit, no code at all, a wrong check digit: no symbol, the error ends Render.
+  for (const auto& [html, message] : {
+           std::pair{u"<barcode code=\"12A\" type=\"CodeEAN13\"/>", u"Invalid barcode: 12A"},
+           std::pair{u"<barcode/>", u"Invalid barcode: "},
+           std::pair{u"<barcode code=\"\" type=\"auto\"/>", u"Invalid barcode: "},
+           std::pair{u"<barcode code=\"4600000000006\" type=\"auto\"/>",
+                     u"Invalid barcode: 4600000000006"},
+       }) {
+    try {
+      Render(html);
+      ADD_FAILURE() << StringToUtf8(html);
+    } catch (const EBarcodeException& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
   }
   try {
     Render(u"<barcode code=\"1\" height=\"20px\"/>");

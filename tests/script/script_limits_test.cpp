@@ -143,6 +143,32 @@ TEST(ScriptLimits, SlowStepsEndCloseToTheDeadline) {
   EXPECT_LT(took, std::chrono::seconds(3));
 }
 
+// A run that makes more than its memory budget ends with the budget's error
+// (a string doubled to 2^22 characters put into a list again and again; through
+// arrays as well), and what it made is given back.
+TEST(ScriptLimits, MemoryBudgetEndsARunThatGrowsTooMuch) {
+  const THtScriptLimits limits{0, 0, int64_t(96) << 20};
+  const char* texts[] = {
+      "s := 'x'; for i := 1 to 22 do s := s + s;\nl := TList.Create;\n"
+      "for i := 1 to 1000 do l.Add(s + IntToStr(i));",
+      "s := 'x'; for i := 1 to 22 do s := s + s;\nl := TStringList.Create;\n"
+      "while true do l.Add(s + 'y');",
+      "a := [1];\ns := 'x'; for i := 1 to 22 do s := s + s;\nSetLength(a, 1000);\n"
+      "for i := 0 to 999 do a[i] := s + 'z';",
+  };
+  for (const char* text : texts) {
+    const int64_t before = MemoryInUse();
+    const std::string error = RunError(text, limits);
+    EXPECT_TRUE(StartsWith(error, "Script stopped: it used more than 96 MB of memory"))
+        << text << "\n" << error;
+    EXPECT_LT(MemoryInUse() - before, int64_t(200) << 20) << text;
+  }
+  // Within the budget a run ends as it would.
+  EXPECT_EQ(RunError("s := 'x'; for i := 1 to 20 do s := s + s; t := s + s;", limits), "");
+  // Documents run under one.
+  EXPECT_GT(THtScriptLimits::Document().MemoryBudget, 0);
+}
+
 TEST(ScriptLimits, EachRunHasItsOwnBudget) {
   THtScriptParser p(
       u"function f: integer; var i: integer; begin result := 0; for i := 1 to 300 "
@@ -261,6 +287,10 @@ TEST(ScriptLimits, HtcliEndsALoopingDocumentScript) {
   const std::string rearm =
       file("rearm.pas", "procedure T; begin SetTimeout(@T, 1); end;\nSetTimeout(@T, 1);\n");
   const std::string ok = file("ok.pas", "x := 0; for i := 1 to 5000 do x := x + 1; WriteLn(x);\n");
+  // 2^24 characters put into a list a thousand times: 32 GB without a budget.
+  const std::string grow = file("grow.pas",
+                                "s := 'x'; for i := 1 to 24 do s := s + s;\nl := TList.Create;\n"
+                                "for i := 1 to 1000 do l.Add(s + IntToStr(i));\n");
   struct Case {
     std::string args;
     std::string output;  // the start of the output
@@ -280,6 +310,8 @@ TEST(ScriptLimits, HtcliEndsALoopingDocumentScript) {
       {"--document --steps 1000 " + ok, "error: Script stopped: more than 1000 steps", true},
       {"--document " + ok, "5000\n", false},
       {"--steps 1000 " + ok, "error: Script stopped: more than 1000 steps", true},
+      {"--document " + grow, "error: Script stopped: it used more than 512 MB of memory", true},
+      {"--document --memory 64 " + grow, "error: Script stopped: it used more than 64 MB", true},
       {"--steps x " + ok, "", true},
       {"--time " + ok, "", true},
   };

@@ -189,27 +189,28 @@ bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
 
 }  // namespace
 
-HTCLI_COMMAND(script, "[--document] [--steps N] [--time MS] FILE",
+HTCLI_COMMAND(script, "[--document] [--steps N] [--time MS] [--memory MB] FILE",
               "parse and run a script program; its WriteLn and Write print their arguments. "
               "--document runs it as a document runs its scripts: no files, folders, network or "
               "native calls, and each run (the main block, each timer and background call) under "
-              "the document budgets of steps and milliseconds, which --steps and --time change "
-              "(0: no limit; without --document there is none unless given). Console messages "
+              "the document budgets of steps, milliseconds and memory, which --steps, --time and "
+              "--memory change (0: no limit; without --document there is none unless given). "
+              "Console messages "
               "print as lines; waits for its timers and background calls; an error of one of "
               "them prints \"error: \" and the message and the exit code is 1") {
   bool document = false;
-  int64_t steps = -1, ms = -1;
+  int64_t steps = -1, ms = -1, mb = -1;
   std::string path;
   ht::MainThread::SetMainThreadId(std::this_thread::get_id());
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--document") {
       document = true;
-    } else if (a == "--steps" || a == "--time") {
+    } else if (a == "--steps" || a == "--time" || a == "--memory") {
       int64_t v = 0;
-      if (i + 1 >= args.size() || !ParseCount(args[i + 1], a == "--time" ? INT32_MAX : INT64_MAX, v))
-        return 2;
-      (a == "--steps" ? steps : ms) = v;
+      const int64_t max = a == "--time" ? INT32_MAX : a == "--memory" ? (INT64_MAX >> 20) : INT64_MAX;
+      if (i + 1 >= args.size() || !ParseCount(args[i + 1], max, v)) return 2;
+      (a == "--steps" ? steps : a == "--time" ? ms : mb) = v;
       ++i;
     } else if (!path.empty()) {
       return 2;
@@ -227,6 +228,7 @@ HTCLI_COMMAND(script, "[--document] [--steps N] [--time MS] FILE",
     ht::THtScriptLimits limits = document ? ht::THtScriptLimits::Document() : ht::THtScriptLimits{};
     if (steps >= 0) limits.StepBudget = steps;
     if (ms >= 0) limits.TimeBudget = int32_t(ms);
+    if (mb >= 0) limits.MemoryBudget = mb << 20;
     program.SetLimits(limits);
     program.OnConsoleLog = [](uint8_t, const ht::String& text) {
       htcli::WriteStdout(Utf8(text) + "\n");

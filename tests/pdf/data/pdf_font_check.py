@@ -2,7 +2,7 @@
 
 Usage: pdf_font_check.py PDF OUTDIR BASEFONT=SOURCE.ttf ...
 
-For every Type0 font whose BaseFont is named: the FontFile2 program is written to
+For every Type0 font whose BaseFont (without a subset tag) is named: the FontFile2 program is written to
 OUTDIR/<n>.ttf and must open in fontTools; every glyph the W array lists that has an
 outline keeps the source's outline (same coordinates, same components); W equals the
 source advances x 1000 / unitsPerEm rounded. Prints one line per font ("ok NAME
@@ -25,6 +25,9 @@ def main():
         for key in fonts.keys():
             f = fonts[key]
             base = str(f.BaseFont)[1:]
+            # A subset's tag ("ABCDEF+") is not part of the family.
+            if len(base) > 7 and base[6] == "+" and base[:6].isupper():
+                base = base[7:]
             if base in seen:
                 continue
             seen.add(base)
@@ -40,13 +43,15 @@ def main():
             src = TTFont(sources[base])
             upem = src["head"].unitsPerEm
             w = desc.W
-            first = int(w[0])
-            widths = [int(x) for x in w[1]]
+            # Runs of a first glyph and its widths.
+            listed = []
+            for k in range(0, len(w) - 1, 2):
+                first = int(w[k])
+                listed += [(first + i, int(x)) for i, x in enumerate(w[k + 1])]
             sg = sub.getGlyphOrder()
             og = src.getGlyphOrder()
             glyphs = 0
-            for i, width in enumerate(widths):
-                gid = first + i
+            for gid, width in listed:
                 adv = src["hmtx"][og[gid]][0]
                 expect = int(adv * 1000 / upem + 0.5)
                 if width != expect:
@@ -57,7 +62,10 @@ def main():
                 b = src["glyf"][og[gid]]
                 glyphs += 1
                 if a.isComposite():
-                    if [c.glyphName for c in a.components] != [c.glyphName for c in b.components]:
+                    # By glyph id: a subset names its glyphs by number.
+                    if [sub.getGlyphID(c.glyphName) for c in a.components] != [
+                        src.getGlyphID(c.glyphName) for c in b.components
+                    ]:
                         print("error %s glyph %d components differ" % (base, gid))
                     continue
                 ca = a.getCoordinates(sub["glyf"])[0]
