@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/html/html_encode.h"
+#include "core/html/html_node.h"
 #include "core/nodes/attributes.h"
 #include "core/nodes/node.h"
 #include "core/nodes/node_list.h"
@@ -201,6 +203,27 @@ void MakeInertHTML(THtNode& Root, StringView OwnPrefix) {
   }
   MakeElementInert(Root, OwnPrefix);
   MakeTreeInert(Root, OwnPrefix);
+}
+
+String InertFragmentHTML(THtmlNode& Root, StringView OwnPrefix) {
+  MakeInertHTML(Root, OwnPrefix);
+  auto* body = static_cast<THtmlNode*>(Root.FindNode(u"body"));
+  if (!body) return Root.InnerHTML();
+  // The style rules of the head still apply to the body's content.
+  String out;
+  Root.XPath(u"//style", [&](THtNode* n, bool&) {
+    if (!n->HasAsParent(body)) out += static_cast<THtmlNode*>(n)->OuterHTML();
+  });
+  const String style = body->GetAttribute(u"style");
+  if (style.empty()) return out + body->InnerHTML();
+  return out + u"<div style=\"" + HTMLEncodeAttr(style) + u"\">" + body->InnerHTML() + u"</div>";
+}
+
+String InertFragmentHTML(StringView Html, StringView OwnPrefix) {
+  if (Html.empty()) return {};
+  THtmlNode root;
+  root.Parse(String(Html));
+  return InertFragmentHTML(root, OwnPrefix);
 }
 
 }  // namespace ht

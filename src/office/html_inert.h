@@ -28,8 +28,15 @@
 namespace ht {
 
 class THtNode;
+class THtmlNode;
 
 void MakeInertHTML(THtNode& Root, StringView OwnPrefix = {});
+// A parsed page made inert and written as a fragment for another page: the style
+// elements of its head, then its body's content (in a div that keeps the body's style
+// attribute, when it has one); a tree without a body is written whole.
+String InertFragmentHTML(THtmlNode& Root, StringView OwnPrefix = {});
+// The same for HTML text.
+String InertFragmentHTML(StringView Html, StringView OwnPrefix = {});
 String MakeInertCSS(StringView CSS);
 // An address that a viewer would fetch from somewhere else than the document: a
 // scheme other than data:, or a host ("//host/path").

@@ -164,17 +164,7 @@ String MailBodyHTML(StringView ABody, StringView AImagePrefix, const TMailPictur
         n->SetAttribute(u"src", body);
     }
   }
-  MakeInertHTML(root, AImagePrefix);
-  auto* body = static_cast<THtmlNode*>(root.FindNode(u"body"));
-  if (!body) return root.InnerHTML();
-  // The style rules of the head still apply to the body's content.
-  String out;
-  root.XPath(u"//style", [&](THtNode* n, bool&) {
-    if (!n->HasAsParent(body)) out += static_cast<THtmlNode*>(n)->OuterHTML();
-  });
-  const String style = body->GetAttribute(u"style");
-  if (style.empty()) return out + body->InnerHTML();
-  return out + u"<div style=\"" + HTMLEncodeAttr(style) + u"\">" + body->InnerHTML() + u"</div>";
+  return InertFragmentHTML(root, AImagePrefix);
 }
 
 // --- the .eml reader ------------------------------------------------------------------

@@ -64,11 +64,10 @@ struct TMailPictureRule {
 
 // The HTML body of a message made ready for the page: pictures pointed at their
 // attachments by the rule (a src beginning with "http" is not looked up; the src
-// "body" becomes AImagePrefix + "-1"), the whole made inert (html_inert.h: no
-// script, frame or link element, no event attribute, no picture or style address
-// that would be fetched from elsewhere), and written without a document of its own
-// around it: the style elements of its head, then its body's content (in a div that
-// keeps the body's style attribute, when it has one).
+// "body" becomes AImagePrefix + "-1"), the whole made inert and written without a
+// document of its own around it (InertFragmentHTML of html_inert.h: no script,
+// frame or link element, no event attribute, no picture or style address that would
+// be fetched from elsewhere).
 String MailBodyHTML(StringView ABody, StringView AImagePrefix, const TMailPictureRule& ARule);
 
 // --- the .eml reader ------------------------------------------------------------------
