@@ -332,6 +332,10 @@ void DoPnText(TRTFProcessor& P) {
   P.PopState();
   P.PopWord();
 }
+// The picture for readers that do not know \shppict: this one reads that one.
+void DoNonShpPict(TRTFProcessor& P) {
+  DoPnText(P);
+}
 
 // --- running headers and footers ----------------------------------------------------
 
@@ -475,6 +479,7 @@ const TWordEntry kWords[] = {
     {u"pn", DoPn},
     {u"pnlvlblt", DoPnLvlBlt},
     {u"pntext", DoPnText},
+    {u"nonshppict", DoNonShpPict},
     // Tables.
     {u"trowd", DoTrowd},
     {u"intbl", DoIntbl},

@@ -284,8 +284,13 @@ void ReadPictureGroup(TRTFProcessor& P, bool Write) {
   String html;
   std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
   if (converter && (pic.Ext == u".emf" || pic.Ext == u".wmf")) {
-    html = converter->EMFtoSVG(P.Document, pic.Data, int32_t(Px(pic.Width)),
-                               int32_t(Px(pic.Height)), position, false);
+    // The picture is shown at its goal size (twips, as a bitmap is): \picw and \pich
+    // of a metafile are in pixels (LibreOffice) or hundredths of a millimetre (Word),
+    // never twips, so a picture sized by them came out a few pixels wide.
+    const int64_t w = pic.GoalWidth != 0 ? pic.GoalWidth : pic.Width;
+    const int64_t h = pic.GoalHeight != 0 ? pic.GoalHeight : pic.Height;
+    html = converter->EMFtoSVG(P.Document, pic.Data, int32_t(Px(w)), int32_t(Px(h)), position,
+                               false);
   } else {
     if (!P.Document || P.Document->EmbedImages) {
       html = u"<img src=\"data:image/bitmap;base64," + BytesToBase64(pic.Data) + u"\" ";

@@ -323,4 +323,43 @@ TEST(RTFDocumentOracle, RTFsWithBulletsReadLikeLibreOfficesTextExport) {
   EXPECT_NE(html.find("<a href=\"https://ctan.org/pkg/latex\">"), std::string::npos) << html;
 }
 
+// An RTF LibreOffice writes with an EMF picture (an SVG drawing made EMF by
+// LibreOffice, then placed in a page): htcli convert shows it once, at its size, as
+// the program's image service draws it, and rsvg-convert renders it with its colours.
+TEST(RTFDocumentOracle, LibreOfficeEMFPictureRendersThroughRsvg) {
+  if (!Have("soffice") || !Have("rsvg-convert")) GTEST_SKIP() << "LibreOffice or rsvg missing";
+  const std::string dir = httest::TempDir() + "rtfemf/";
+  std::filesystem::create_directories(dir);
+  httest::TempFile("rtfemf/pic.svg",
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" "
+                   "viewBox=\"0 0 200 100\"><rect x=\"10\" y=\"10\" width=\"180\" height=\"80\" "
+                   "fill=\"#3060c0\"/><circle cx=\"100\" cy=\"50\" r=\"30\" fill=\"#e04020\"/></svg>");
+  httest::TempFile("rtfemf/page.html",
+                   "<html><body><p>Before.</p><p><img src=\"pic.emf\" width=\"200\" "
+                   "height=\"100\"></p><p>After.</p></body></html>");
+  const std::string office = "cd " + dir + " && HOME=" + dir +
+                             " soffice --headless --norestore -env:UserInstallation=file://" + dir +
+                             "profile ";
+  httest::RunCommand(office + "--convert-to emf pic.svg >/dev/null 2>&1");
+  httest::RunCommand(office + "--convert-to 'rtf:Rich Text Format' page.html >/dev/null 2>&1");
+  ASSERT_TRUE(std::filesystem::exists(dir + "page.rtf"));
+  ASSERT_NE(httest::ReadFile(dir + "page.rtf").find("\\emfblip"), std::string::npos);
+  int status = 0;
+  const std::string html = httest::RunCommand(httest::Htcli("convert " + dir + "page.rtf"), &status);
+  ASSERT_EQ(status, 0);
+  const size_t from = html.find("<svg"), to = html.find("</svg>");
+  ASSERT_NE(from, std::string::npos) << html;
+  EXPECT_EQ(html.find("<svg", from + 1), std::string::npos) << "one picture: " << html;
+  httest::TempFile("rtfemf/ours.svg", html.substr(from, to + 6 - from));
+  httest::RunCommand("rsvg-convert " + dir + "ours.svg -o " + dir + "ours.png", &status);
+  ASSERT_EQ(status, 0);
+  const std::string colours = httest::RunCommand(
+      std::string(httest::Python()) + " -c \"from PIL import Image; im = Image.open('" + dir +
+      "ours.png').convert('RGB'); w, h = im.size; c = im.getpixel((w // 2, h // 2)); e = "
+      "im.getpixel((w // 10, h // 2)); print(w, h, '%02x%02x%02x' % c, '%02x%02x%02x' % e)\"");
+  // 2831 x 1331 twips scaled by 105 and 112 percent: 198 x 99 pixels; the circle in the
+  // middle, the rectangle beside it.
+  EXPECT_EQ(colours, "198 99 e04020 3060c0\n") << html.substr(from, 300);
+}
+
 }  // namespace

@@ -95,6 +95,14 @@ TEST(RTFPictures, MetafilesThroughTheImageConverter) {
     EXPECT_NE(RenderMain(wmf).find("<svg w=\"100\" h=\"50\" s=\"\" b=\"10\" t=\"0\"/>"),
               std::string::npos)
         << RenderMain(wmf);
+    // A goal size wins over \picw and \pich, which are no twips for a metafile
+    // (LibreOffice writes pixels: this picture was 13 x 6 pixels).
+    const std::string lo =
+        "{\\rtf1 {\\*\\shppict{\\pict\\picscalex105\\picscaley112\\picw189\\pich89\\picwgoal2831"
+        "\\pichgoal1331\\emfblip 0102}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal2831\\pichgoal1331 0a}}}";
+    EXPECT_EQ(RenderMain(lo),
+              "<p class=\"MsoNormal\" style=\"\"><svg w=\"198\" h=\"99\" s=\"\" b=\"1\" t=\"0\"/></p>")
+        << "the picture once, at its goal size; the \\nonshppict copy is for other readers";
     // Bitmaps stay img elements with a converter too.
     EXPECT_NE(RenderMain(kPng).find("<img "), std::string::npos);
   }
