@@ -21,6 +21,16 @@
 
 #include "core/base/string.h"
 
+// Defined in builds the address sanitizer instruments (it keeps freed memory in
+// quarantine, so measures of memory given back do not hold there).
+#if defined(__SANITIZE_ADDRESS__)
+#define HT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HT_UNDER_ASAN 1
+#endif
+#endif
+
 namespace httest {
 
 // Text as UTF-8, for comparing with UTF-8 literals and for readable failures.

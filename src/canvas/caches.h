@@ -56,6 +56,9 @@ class THtFontCollection {
   // Adds the font file's data under AFontName; a missing file does nothing.
   virtual void AddFontFile(StringView AFontName, StringView AFileName);
   virtual void AddFontStream(StringView /*AFontName*/, const std::string& /*AStream*/) {}
+  // True when font data were added under AFontName (ignoring case) and the output
+  // can draw them.
+  virtual bool HasCustomFont(StringView /*AFontName*/) { return false; }
   // Appends the family of every cached font not yet in List.
   void GetFamilies(std::vector<String>& List) const;
 

@@ -174,15 +174,19 @@ bool THtCanvasClass::HasFont(StringView FontName) const {
     GetFonts(names);
     for (const String& n : names) list.AddObject(UnicodeLower(n), nullptr);
   }
-  String name = UnicodeLower(FontName);
-  if (list.Contains(name)) return true;
+  const String name = UnicodeLower(FontName);
+  return list.Contains(name) || list.Contains(WithoutStyleSuffixes(name));
+}
+
+String THtCanvasClass::WithoutStyleSuffixes(StringView LowerName) {
+  String name(LowerName);
   static const StringView kSuffixes[] = {u" narrow", u" black", u" bold",       u" extrabold",
                                          u" medium", u" light", u" extralight", u" regular"};
   for (StringView suffix : kSuffixes)
     if (name.size() >= suffix.size() &&
         StringView(name).substr(name.size() - suffix.size()) == suffix)
       name.resize(name.size() - suffix.size());
-  return list.Contains(name);
+  return name;
 }
 
 void THtCanvasClass::SplitString(StringView s, THtTextRuns& Runs, THtTextRunClass RunClass) const {

@@ -205,6 +205,10 @@ class THtCanvasClass {
   virtual void GetFonts(std::vector<String>& /*List*/) const {}
   // True when the font is installed (suffixes such as " bold" are tried off).
   virtual bool HasFont(StringView FontName) const;
+  // A lower-case font name without the style words HasFont tries off, each at most
+  // once, in the order " narrow", " black", " bold", " extrabold", " medium",
+  // " light", " extralight", " regular".
+  static String WithoutStyleSuffixes(StringView LowerName);
   virtual TBytes ImageListItemtoBytes(void* /*ImageList*/, int32_t /*Index*/) const { return {}; }
   // Advance width of ALength characters of s from the 1-based AFirstChar
   // (ALength < 0: to the end).

@@ -44,13 +44,14 @@ inline void SetPacked(uint8_t* Row, int32_t X, int32_t Bits, uint32_t V) {
 
 void THtBitmapData::UnpackMask() {
   if (FBits != 2 && FBits != 4) return;
-  const int32_t bits = FBits, perByte = 8 / bits;
+  const int32_t bits = FBits;
   std::vector<uint8_t> out(size_t(FWidth) * size_t(FHeight));
   for (int32_t y = 0; y < FHeight; ++y) {
     const uint8_t* s = GetScanLine(y);
-    for (int32_t x = 0; x < FWidth; ++x)  // lowest bits first
-      out[size_t(y) * size_t(FWidth) + size_t(x)] =
-          uint8_t((s[x / perByte] >> (bits * (x % perByte))) & ((1u << bits) - 1));
+    // The leftmost pixel in the high bits, as every packed buffer here is read
+    // (Convertto32) and as PDF and PNG pack their samples.
+    for (int32_t x = 0; x < FWidth; ++x)
+      out[size_t(y) * size_t(FWidth) + size_t(x)] = uint8_t(PackedAt(s, x, bits));
   }
   Take(std::move(out), 8, FWidth);
 }

@@ -561,6 +561,13 @@ TBytes THtPanel::DefaultGetImage(THtDocument* Sender, StringView Url, TElement* 
       if (!WebLoading()) return {};
       return WebBytes(Url, base);
     }
+    // The host's rule for what a page may open, as documents keep it: where the
+    // configuration has a URL handler, the handler answers for local files too
+    // (a host that gives no leave answers nothing); without one the file is read.
+    if (const TGetUrlEvent handler = FConfig->Global().OnGetUrl()) {
+      const std::string text = StringToUtf8(handler(Sender, Url, Element));
+      return TBytes(text.begin(), text.end());
+    }
     return ReadPanelImageFile(PanelImageFileName(Url, base, ProgramFolder()));
   } catch (...) {
     return {};

@@ -120,22 +120,31 @@ class TCompiler {
 
   void Font(const TCSSValue& v) {
     const TCSSTokens& t = v.Tokens;
-    bool style = false, weight = false;
+    bool style = false, weight = false, size = false;
     for (size_t i = 0; i < t.size(); ++i) {
       const TCSSToken& k = t[i];
-      if (k.CType == ctIdent) {
+      const bool family =
+          k.CType == ctString ||
+          (k.CType == ctIdent && !(!style && Names<TCSSFontStyle>(u"cfs", k.Name)) &&
+           !(!weight && Names<TCSSFontWeight>(u"fw", k.Name)));
+      if (family && size) {
+        // The family list ends the shorthand: all of it, commas and names of several
+        // words included, is one font-family ("9pt DejaVu Sans, sans-serif").
+        Longhand(v, u"font-family", &k, &t.back());
+        break;
+      }
+      if (family) {
+        Longhand(v, u"font-family", k);
+      } else if (k.CType == ctIdent) {
         if (!style && Names<TCSSFontStyle>(u"cfs", k.Name)) {
           Longhand(v, u"font-style", k);
           style = true;
-        } else if (!weight && Names<TCSSFontWeight>(u"fw", k.Name)) {
+        } else {
           Longhand(v, u"font-weight", k);
           weight = true;
-        } else {
-          Longhand(v, u"font-family", k);
         }
-      } else if (k.CType == ctString) {
-        Longhand(v, u"font-family", k);
       } else if (k.CType == ctNumber || k.CType == ctPercentage || k.CType == ctDimension) {
+        size = true;
         Longhand(v, u"font-size", k);
         if (i + 2 < t.size() && t[i + 1].CType == ctSlash) {
           Longhand(v, u"line-height", t[i + 2]);

@@ -43,6 +43,8 @@ i, cite, em, var, address {font-style: italic}
 pre, tt, code, kbd, samp {font-family: monospace}
 pre {white-space: pre}
 textarea, input, select {display: inline; margin: 0 2 0 2; box-sizing: border-box}
+textarea, input {box-sizing: content-box}
+input[type=submit], input[type=reset], input[type=button], input[type=color], input[type=checkbox], input[type=radio] {box-sizing: border-box}
 input[type=submit] {padding: 3px 3px;}
 input[type=hidden] {display: none}
 input[type=radio] {appearance: radio}

@@ -444,6 +444,8 @@ bool THtDocument::CalcStyle() {
     if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth))
       Flags.exclude(TElementFlag::efStyleCalculated);
     TElement::CalcStyle(*FStyles);
+    // What the pass built (a table's missing parts) takes keys in document order.
+    if (IndexesStale) RecalcIndexes();
     Changed = false;
     LayoutChanged();
   }

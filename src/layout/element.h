@@ -209,6 +209,10 @@ class TElement : public TStyledHTMLNode {
   virtual void UpdateStyleFlags();
   // Fills PseudoClasses from the user-agent sheet and the document's sheet.
   virtual void CollectPseudoClasses();
+  // Adds to the element's matched declarations (Rules) the defaults its markup
+  // gives for what no rule sets (a table's cell padding and border for its
+  // cells); nothing here.
+  virtual void AddMarkupDefaults(TCSSWeightList& /*Rules*/) {}
   // Empties the style for a new pass; it starts from the text style (bold,
   // italic, underline, strike-out) the body element's style calculated (an
   // element with a parent then inherits its parent's). The body and its
@@ -366,6 +370,9 @@ class TElement : public TStyledHTMLNode {
   // The line builder of the element's own content (owned), or null.
   std::unique_ptr<TFlow> SelfFlow;
   float ContentWidth = 0, ContentHeight = 0;
+  // Offset of the content from the top of the content box: the vertical
+  // alignment of a table cell's content (UpdateVAlign); 0 for other elements.
+  float VDelta = 0;
   // The inner height a root or body of auto height stretches to in quirks mode
   // during the current layout (-1: it does not stretch): at least so high, and
   // definite, while its own boxes keep the content's extent.

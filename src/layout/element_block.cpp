@@ -103,13 +103,73 @@ void ResolvePercentHeight(TElement* E) {
   }
 }
 
+namespace {
+
+// Limits of a border box (or padding box) less its Borders and Paddings, as
+// box-sizing says.
+void ContentLimits(const TElement* E, float Paddings, float Borders, float& Min, float& Max) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  float edges = 0;
+  if (s && s->BoxSizing() == TBoxSizing::bsBorderbox)
+    edges = Paddings + Borders;
+  else if (s && s->BoxSizing() == TBoxSizing::bsPaddingbox)
+    edges = Paddings;
+  Min = std::max(0.0f, Min - edges);
+  if (Max < TStyledHTMLNode::kMaxCSSSize) Max = std::max(0.0f, Max - edges);
+  Max = std::max(Min, Max);
+}
+
+}  // namespace
+
+void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
+  Min = E->MinWidth();
+  Max = E->MaxWidth();
+  ContentLimits(E, E->InnerDeltaX(), BordersX(E), Min, Max);
+}
+
+void ContentHeightLimits(const TElement* E, float& Min, float& Max) {
+  Min = E->MinHeight();
+  Max = E->MaxHeight();
+  ContentLimits(E, E->InnerDeltaY(), BordersY(E), Min, Max);
+}
+
+void ShareAutoMargins(TElement* E, float Rest) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return;
+  bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
+  // A table's align=center is two auto margins, unless its style sets margins.
+  if (E->Tag() == u"table" && !s->Declares(TCSSProperty::cspMarginLeft) &&
+      !s->Declares(TCSSProperty::cspMarginRight) &&
+      TStyledHTMLNode::HAlignFromText(E->GetAttribute(u"align")) == THAlign::thCenter)
+    leftAuto = rightAuto = true;
+  if (!leftAuto && !rightAuto) {
+    // A container centred by align=center (or a center element) centres the
+    // margin box of a box narrower than its line.
+    const TElement* c = FlowContainer(E);
+    const TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
+    if (!cs || (cs->TextAlign() != THAlign::thXCenter && c->Tag() != u"center")) return;
+    const float shift = std::max(0.0f, (Rest - E->MarginLeft - E->MarginRight) / 2);
+    if (shift <= 0) return;
+    E->MarginLeft += shift;
+    E->MarginRight += shift;
+  } else if (leftAuto && rightAuto) {
+    E->MarginLeft = E->MarginRight = std::max(0.0f, Rest / 2);
+  } else if (leftAuto) {
+    E->MarginLeft = std::max(0.0f, Rest - E->MarginRight);
+  } else {
+    E->MarginRight = std::max(0.0f, Rest - E->MarginLeft);
+  }
+  E->MarkMarginsUsed();
+}
+
 void ResolveBlockSize(TElement* E) {
   TElement* c = FlowContainer(E);
   const TBaseElementStyle* s = E->BaseStyle();
   if (!c || !s) return;
   const float a = ColumnInnerWidth(c);
   const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
-  const float minW = E->MinWidth(), maxW = std::max(minW, E->MaxWidth());
+  float minW, maxW;
+  ContentWidthLimits(E, minW, maxW);
   const float inX = E->InnerDeltaX();
   const TBoxSizing sizing = s->BoxSizing();
   const TMeasure w = s->Width();
@@ -132,24 +192,13 @@ void ResolveBlockSize(TElement* E) {
   }
   if (specified) {
     width = std::clamp(width, minW, maxW);
-    // Auto side margins share the room the box leaves.
-    const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
-    if (leftAuto || rightAuto) {
-      const float room = a - width - inX - BordersX(E);
-      if (leftAuto && rightAuto) {
-        E->MarginLeft = E->MarginRight = std::max(0.0f, room / 2);
-      } else if (leftAuto) {
-        E->MarginLeft = std::max(0.0f, room - E->MarginRight);
-      } else if (rightAuto) {
-        E->MarginRight = std::max(0.0f, room - E->MarginLeft);
-      }
-      E->MarkMarginsUsed();
-    }
     E->SizeFlags.include(SF::sfFixedWidth);
   } else {
     width = std::clamp(a - inX - E->OuterDeltaX(), minW, maxW);
     E->SizeFlags.exclude(SF::sfFixedWidth);
   }
+  // The room a declared width or a max-width narrower than the container leaves.
+  ShareAutoMargins(E, a - width - inX - BordersX(E));
   E->InnerWidth = std::max(0.0f, width);
   if (containerDefinite || specified) E->SizeFlags.include(SF::sfDefiniteWidth);
   ResolvePercentHeight(E);
@@ -235,16 +284,20 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
                               ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
                               : 0;
     if (moved >= Value) return moved;
-    const float grow = float(std::max(0, Value - moved - RoundPx(c->MarginTop)));
+    // The container stands below the larger of its own margin and what stands
+    // above it (moved): it grows to Value, the larger of all, not by Value.
+    const float grow = float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))));
     c->MarginTop += grow;
     c->MarkMarginsUsed();
     c->OuterRect.Bottom += grow;
     return Value;
   }
-  // The previous sibling block.
+  // The previous sibling block. (The margin that collapses with it is Value: a
+  // child's margin passed up through its first-child parent, whose own margin
+  // may be 0, as well as the element's own.)
   if (!neighbour->BlockMarginSet(2)) return 0;
-  if (neighbour->InnerHeight == 0)
-    return RoundPx(std::min(MarginTop, neighbour->MarginBottom + MarginTop));
+  const float value = float(Value);
+  if (neighbour->InnerHeight == 0) return RoundPx(std::min(value, neighbour->MarginBottom + value));
   int32_t below = RoundPx(neighbour->MarginBottom);
   if (below == 0 && neighbour->SelfFlow && neighbour->SelfFlow->LineCount() > 0 &&
       !neighbour->SizeFlags.contains(SF::sfFixedHeight) &&
@@ -253,7 +306,7 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->BlockMarginSet(2))
       below = RoundPx(last.FirstBox->E->MarginBottom);
   }
-  const int32_t top = RoundPx(MarginTop);
+  const int32_t top = Value;
   if (below >= top) {
     if (top >= 0) return top;
     return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);

@@ -158,6 +158,8 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   const float deltaX = InnerDeltaX() + OuterDeltaX();
   const float deltaY = InnerDeltaY() + OuterDeltaY();
   const float minW = MinWidth(), maxW = MaxWidth();
+  float loW, hiW;  // the limits of the content box
+  ContentWidthLimits(this, loW, hiW);
   const TBaseElementStyle* s = BaseStyle();
   const D d = DisplayOf(this);
   // A declared width that does not depend on the container.
@@ -166,7 +168,7 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     if (!w.GetAuto() && !w.Relative()) {
       float px = w.ToPixels();
       if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
-      InnerWidth = std::clamp(std::max(0.0f, px), minW, std::max(minW, maxW));
+      InnerWidth = std::clamp(std::max(0.0f, px), loW, hiW);
       SizeFlags.include(TCSSSizeFlag::sfFixedWidth);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
     }
@@ -192,14 +194,16 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   const bool shrinks =
       OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) || (s && s->Float() != TFloat::fNone);
   if (shrinks && !Definite(this, TCSSSizeFlag::sfDefiniteWidth))
-    InnerWidth = std::min(MaxContentWidth(), std::max(minW, maxW));
+    InnerWidth = std::clamp(MaxContentWidth(), loW, hiW);
   OuterRect.Right = OuterRect.Left + InnerWidth + deltaX;
 
   if (!Parent()) return;  // the root has no run
   THtLineBlock* run = LineBlocks.Count() ? LineBlocks.GetBlock(0) : LineBlocks.CreateBlock(this);
   run->UpdateFlags();
   run->Flags.exclude(F::trfProcessed);
-  run->LogicalWidth = CalcWidth();
+  // (Not right less left: the box still stands where the last layout put it,
+  // and that difference is off the sum by a rounding that depends on the place.)
+  run->LogicalWidth = InnerWidth + deltaX;
   run->VAlign = s ? s->VerticalAlign() : TVAlign::vaBaseLine;
   run->Bidi = THtTextRunBidi::bdNeutral;
   if (s && s->Float() != TFloat::fNone)
@@ -247,20 +251,20 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
       const bool hasW = !mw.GetAuto(), hasH = !mh.GetAuto();
       const bool border = s->BoxSizing() == TBoxSizing::bsBorderbox;
       const float minH = MinHeight(), maxH = std::max(MinHeight(), MaxHeight());
+      // A border box holds the paddings and the borders the box counts (an
+      // inline box counts no vertical ones).
+      const bool borders = s->GeneralProps.contains(TCSSGeneralProperty::cgBorder);
+      const bool vertical = borders && s->Display() != TDisplayStyle::dsInline;
+      const float bx = border ? InnerDeltaX() + (borders ? BorderLeft + BorderRight : 0) : 0;
+      const float by = border ? InnerDeltaY() + (vertical ? BorderTop + BorderBottom : 0) : 0;
       if (hasW && hasH) {
-        // A border box holds the paddings and the borders the box counts (an
-        // inline box counts no vertical ones).
-        const bool borders = s->GeneralProps.contains(TCSSGeneralProperty::cgBorder);
-        const bool vertical = borders && s->Display() != TDisplayStyle::dsInline;
-        const float bx = border ? InnerDeltaX() + (borders ? BorderLeft + BorderRight : 0) : 0;
-        const float by = border ? InnerDeltaY() + (vertical ? BorderTop + BorderBottom : 0) : 0;
         InnerWidth = std::clamp(mw.ToPixels() - bx, minW, std::max(minW, maxW));
         InnerHeight = std::clamp(mh.ToPixels() - by, minH, maxH);
       } else if (hasH) {
-        InnerHeight = std::clamp(std::round(mh.ToPixels()), minH, maxH);
+        InnerHeight = std::clamp(std::round(mh.ToPixels()) - by, minH, maxH);
         if (ratioHolds) InnerWidth = InnerHeight * ratio;
       } else if (hasW) {
-        InnerWidth = std::clamp(std::round(mw.ToPixels()), minW, std::max(minW, maxW));
+        InnerWidth = std::clamp(std::round(mw.ToPixels()) - bx, minW, std::max(minW, maxW));
         if (ratioHolds && ratio != 0) InnerHeight = std::clamp(InnerWidth / ratio, minH, maxH);
       }
     }
@@ -347,20 +351,35 @@ void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {
     SelfFlow->MaxContentWidth = std::min(SelfFlow->MaxContentWidth, AMaxWidth);
 }
 
+namespace {
+
+// The content width of a box without content: a replaced box's size, a
+// box's declared width; none else (its laid-out width is not its content's:
+// an empty table cell would widen its column at every layout).
+float EmptyContentWidth(const TElement* E) {
+  if (E->IsReplacedElement()) return E->InnerWidth;
+  return DisplayOf(E) != D::dsInline && Definite(E, TCSSSizeFlag::sfFixedWidth) ? E->InnerWidth
+                                                                                 : 0;
+}
+
+}  // namespace
+
 float TElement::MinContentWidth() const {
   if (SelfFlow) return SelfFlow->MinWidth;
-  return IsReplacedElement() || DisplayOf(this) != D::dsInline ? InnerWidth : 0;
+  return EmptyContentWidth(this);
 }
 
 float TElement::MaxContentWidth() const {
   if (SelfFlow) return SelfFlow->MaxContentWidth;
-  return IsReplacedElement() || DisplayOf(this) != D::dsInline ? InnerWidth : 0;
+  return EmptyContentWidth(this);
 }
 
 // ---------------------------------------------------------------------------------
 // Layout of the own flow
 
 bool TElement::CalcLayout() {
+  // Elements displayed as table parts make a table of their own.
+  if (IsCSSTableBox(this)) return LayoutCSSTable(this);
   if (InFlowBlockBox(this))
     ResolveBlockSize(this);
   else if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&

@@ -68,7 +68,7 @@ bool ViewSpan(THtCanvas& Surface, float& Top, float& Bottom) {
 
 void TElement::ClientToParent(float& X, float& Y) const {
   X += OuterRect.Left + LeftDelta();
-  Y += OuterRect.Top + TopDelta();
+  Y += OuterRect.Top + TopDelta() + VDelta;
 }
 
 void TElement::PositionOffset(THtDrawInfo& DI) {
@@ -385,7 +385,7 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
     }
   }
   flow->PenX = DI.CX + inner.Left;
-  flow->PenY = DI.CY + inner.Top;
+  flow->PenY = DI.CY + inner.Top + VDelta;
   const THtCanvasFlags cf = d->CanvasClass()->GetFlags();
   const bool merges = cf.contains(THtCanvasFlag::hcfSupportsTextLayouts) ||
                       cf.contains(THtCanvasFlag::hcfSupportsSimpleLayouts);

@@ -155,8 +155,11 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
     RunMinWidth = std::max(RunMinWidth, e->MinContentWidth() + d);
     MinWidth = std::max(MinWidth, RunMinWidth);
     RunMinWidth = 0;
-    MaxContentWidth = std::max({MaxContentWidth, ABlock->XSize(), e->MaxContentWidth() + d,
-                                LineMaxWidth, LineFloatWidth});
+    // A block's run is as wide as the last layout made it unless its width is
+    // fixed: only its content widths count then.
+    const float run = e->SizeFlags.contains(TCSSSizeFlag::sfFixedWidth) ? ABlock->XSize() : 0;
+    MaxContentWidth =
+        std::max({MaxContentWidth, run, e->MaxContentWidth() + d, LineMaxWidth, LineFloatWidth});
     LineMaxWidth = LineFloatWidth = 0;
     return true;
   }
@@ -547,6 +550,10 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   R->Top = std::max(PenY, FloatTop);
   R->Left = 0;
   MarkProcessed(R);
+  // The box moves to its run first: its width (right less left) is then taken
+  // where it stands in this layout, not where the last one put it, and a float
+  // that fills its line exactly fits or does not fit the same way every time.
+  e->OffsetRects(R->Left - e->OuterRect.Left, R->Top - e->OuterRect.Top);
   e->CalcLayout();
   R->LogicalWidth = e->CalcWidth();
   R->LogicalHeight = e->CalcHeight();

@@ -83,9 +83,12 @@ bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px
     Px -= inner + (Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight);
   else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
     Px -= inner;
-  const float lo = Vertical ? E->MinHeight() : E->MinWidth();
-  const float hi = Vertical ? E->MaxHeight() : E->MaxWidth();
-  Px = std::max(0.0f, std::clamp(Px, lo, std::max(lo, hi)));
+  float lo, hi;
+  if (Vertical)
+    ContentHeightLimits(E, lo, hi);
+  else
+    ContentWidthLimits(E, lo, hi);
+  Px = std::max(0.0f, std::clamp(Px, lo, hi));
   return true;
 }
 
@@ -164,6 +167,16 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
     default: break;
   }
   MoveItem(E, E->OuterRect.Left, top);
+}
+
+// The height E's min-height gives its content box (box-sizing applied); 0
+// without one.
+float MinInnerHeight(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || !s->Declares(TCSSProperty::cspMinHeight)) return 0;
+  float lo, hi;
+  ContentHeightLimits(E, lo, hi);
+  return lo;
 }
 
 struct TFlexItem {
@@ -254,9 +267,10 @@ bool TFlow::CalcFlexLines() {
       float w = 0;
       const bool declared = DeclaredWidth(e, Owner, w);
       if (!declared) {
-        const float minW = e->MinWidth();
+        float minW, maxW;
+        ContentWidthLimits(e, minW, maxW);
         w = column ? Owner->InnerWidth - inX - outX : ItemMaxContent(e);
-        w = std::clamp(w, minW, std::max(minW, e->MaxWidth()));
+        w = std::clamp(w, minW, maxW);
       }
       LayItemOut(e, Owner, w, -1);
       TFlexItem it;
@@ -432,10 +446,11 @@ bool TFlow::CalcFlexLines() {
   }
 
   if (!column) {
-    // A container of definite height shares the room below its lines among them.
-    if (definiteHeight && stretchable > 0 && !lineItems.empty() &&
-        Owner->InnerHeight > PenY - float(StartY) + 0.01f) {
-      const float share = (Owner->InnerHeight - (PenY - float(StartY))) / float(lineItems.size());
+    // A container of definite height, or one that its min-height makes higher
+    // than its lines, shares the room below its lines among them.
+    const float crossSize = definiteHeight ? Owner->InnerHeight : MinInnerHeight(Owner);
+    if (stretchable > 0 && !lineItems.empty() && crossSize > PenY - float(StartY) + 0.01f) {
+      const float share = (crossSize - (PenY - float(StartY))) / float(lineItems.size());
       float y = float(StartY);
       for (size_t i = 0; i < lineItems.size(); ++i) {
         THtLineInfo& l = Lines[i];

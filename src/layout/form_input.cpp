@@ -515,7 +515,6 @@ void TInputElement::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
         UpdateControlVisibility();
         break;
       }
-      if (!d->Paged) break;
       THtFont* font = s->GetFont();
       const String v = Value();
       if (!font || v.empty()) break;
@@ -523,7 +522,15 @@ void TInputElement::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
       ts.Color = TElementStyle::ApplyOpacity(s->TextColor(), s->CalculatedOpacity);
       ts.RTL = RTL();
       TRectF r = R;
-      r.Top += FormFontSize(this) * 3 / 16;
+      if (d->Paged) {
+        // Printed: a little below the top of the box.
+        r.Top += FormFontSize(this) * 3 / 16;
+      } else {
+        // Without a widget the value shows where a widget shows it: in the
+        // content box, centred in its height.
+        r = OffsetRectF(InnerRect(), DI.CX, DI.CY);
+        r.Top += float(RoundPx((double(r.Height()) - font->LineHeight) / 2));
+      }
       c.DrawString(v, r, font, ts, 1, int32_t(v.size()));
       break;
     }

@@ -288,8 +288,18 @@ void TSelectElement::PlaceBaseline() {
 
 void TSelectElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   THtDocument* d = Document();
-  if (!d || !d->Paged) return;
-  DrawValueText(this, DisplayValue(), OffsetRectF(InnerRect(), DI.CX + 1, DI.CY + 1));
+  // A widget shows the choice itself.
+  if (!d || (FControl && !d->Paged)) return;
+  const TRectF inner = OffsetRectF(InnerRect(), DI.CX, DI.CY);
+  DrawValueText(this, DisplayValue(), OffsetRectF(inner, 1, 1));
+  const TBaseElementStyle* s = BaseStyle();
+  if (d->Paged || !IsComboBox || !s || inner.Width() < 16) return;
+  // On screen a drop-down list shows its arrow at the right end.
+  const float cx = inner.Right - 9, cy = (inner.Top + inner.Bottom) / 2;
+  THtPen* pen = d->Surface().GetPen(
+      TElementStyle::ApplyOpacity(s->TextColor(), s->CalculatedOpacity), 1.5f);
+  d->Surface().DrawLine(pen, cx - 4, cy - 2, cx, cy + 2);
+  d->Surface().DrawLine(pen, cx, cy + 2, cx + 4, cy - 2);
 }
 
 void TSelectElement::UpdateControlPositions(bool Shown) {
@@ -472,10 +482,11 @@ void TTextAreaElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI)
   THtDocument* d = Document();
   auto* s = dynamic_cast<TElementStyle*>(BaseStyle());
   THtFont* font = s ? s->GetFont() : nullptr;
-  if (!d || !d->Paged || FControl || !font) return;
+  // A memo shows the text itself.
+  if (!d || (FControl && !d->Paged) || !font) return;
   // The text line by line, as far as the box reaches.
   const TRectF inner = OffsetRectF(InnerRect(), DI.CX + 1, DI.CY + 1);
-  const String text = ChildText();
+  const String text = FControl ? FControl->GetValue() : ChildText();
   const float step = font->LineHeight > 0 ? font->LineHeight : FormFontSize(this);
   float y = inner.Top;
   size_t from = 0;

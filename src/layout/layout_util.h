@@ -98,9 +98,28 @@ TElement* AbsoluteContainingBlock(const TElement* E);
 // boxes, except fixed and running ones and what scroll boxes clip.
 void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom);
 
+// Auto side margins of a block-level box share the room Rest its border box
+// leaves in its container's width (a table's align=center counts as both
+// auto); without auto margins a container centred by align=center centres the
+// margin box.
+void ShareAutoMargins(TElement* E, float Rest);
+// E's min-width and max-width for its content box: with box-sizing border-box
+// (padding-box) they hold the paddings and borders (the paddings). Max >= Min.
+void ContentWidthLimits(const TElement* E, float& Min, float& Max);
+// The same for min-height and max-height.
+void ContentHeightLimits(const TElement* E, float& Min, float& Max);
+
 // The root box's declared height: a length, or a percentage of ViewHeight (the
 // view's height on screen, the page's content height when paged). It makes the
 // root's height fixed and definite; nothing changes when the root's height is auto.
 void ResolveRootHeight(THtDocument& Doc, float ViewHeight);
+
+// A box that lays out a table of elements displayed as table parts without
+// being of the table classes: a box displayed as a table, a row without a
+// table, a block or inline-block holding nothing but cells.
+bool IsCSSTableBox(const TElement* E);
+// Lays that table out: columns, rows as high as their cells, the cells'
+// content aligned; the result as CalcLayout's.
+bool LayoutCSSTable(TElement* E);
 
 }  // namespace ht

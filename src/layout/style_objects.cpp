@@ -103,6 +103,13 @@ String TElementStyle::FontFamily() {
   if (!v || v->Tokens.empty() || v->Inherit || v->Tokens[0].Name == u"inherit")
     return doc ? doc->DefaultFontName : TBaseElementStyle::FontFamily();
   const THtCanvasClass* cc = doc ? doc->CanvasClass() : nullptr;
+  // A family draws when the output has it installed, or when the document's fonts
+  // hold it (an @font-face family, under the name its data were added with).
+  auto drawable = [&](const String& family) {
+    if (cc->HasFont(family)) return true;
+    THtFontCollection* fonts = doc->FontCollection();
+    return fonts && fonts->HasCustomFont(doc->CustomFontName(family));
+  };
   String last;
   const TCSSTokens& toks = v->Tokens;
   size_t i = 0;
@@ -117,7 +124,7 @@ String TElementStyle::FontFamily() {
     if (candidate.empty()) continue;
     if (!cc) return candidate;
     cc->DecodeFontFamily(candidate);
-    if (cc->HasFont(candidate)) return candidate;
+    if (drawable(candidate)) return candidate;
     last = std::move(candidate);
   }
   return last.empty() ? (doc ? doc->DefaultFontName : TBaseElementStyle::FontFamily()) : last;

@@ -205,7 +205,10 @@ void TSVGTextElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
     THtFont* font = es ? es->GetFont() : nullptr;
     if (!font) continue;
     THtTextStyle ts;
-    ts.Color = os->Fill != 0 && os->Fill != kSVGNone ? os->Fill : os->TextColor();
+    // The text takes the opacity of its element and of the groups around it, as the
+    // shapes' brushes do; its fill-opacity goes with the text style.
+    ts.Color = TElementStyle::ApplyOpacity(
+        os->Fill != 0 && os->Fill != kSVGNone ? os->Fill : os->TextColor(), o);
     ts.Opacity = os->FillOpacity();
     const TSVGTextElement* spacingOf = dynamic_cast<TSVGTextElement*>(owner);
     TSingleArray spacing;
@@ -498,7 +501,8 @@ uint32_t StopColorOf(THtNode* Stop, float& Opacity) {
 
 }  // namespace
 
-std::unique_ptr<THtBrush> CreateGradientBrush(TSVGBaseElement& Element, const TRectF& Rect) {
+std::unique_ptr<THtBrush> CreateGradientBrush(TSVGBaseElement& Element, const TRectF& Rect,
+                                              float Opacity) {
   TSVGElementStyle* s = Element.SVGStyle();
   TSVGElement* root = Element.SVGRoot();
   THtDocument* d = Element.Document();
@@ -593,7 +597,7 @@ std::unique_ptr<THtBrush> CreateGradientBrush(TSVGBaseElement& Element, const TR
     if (!has) continue;
     float stopOpacity = 1;
     const uint32_t color = StopColorOf(stops[i], stopOpacity);
-    colors[i] = TElementStyle::ApplyOpacity(color, stopOpacity * fillOpacity);
+    colors[i] = TElementStyle::ApplyOpacity(color, stopOpacity * fillOpacity * Opacity);
     TMeasure mo;
     mo.Parse(off);
     if (mo.FMUnit == TMeasureUnit::muPercent) {

@@ -58,8 +58,8 @@ class TSVGElementStyle : public TElementStyle {
   float StrokeOpacity() const;
   // The stroke-width length (percentages of the element's inner width).
   TMeasure StrokeWidth() const;
-  // Fill with its alpha multiplied by Opacity x FillOpacity x min(opacity, 1);
-  // 0 when Fill is not set or none.
+  // Fill with its alpha multiplied by Opacity (the element's calculated opacity, its
+  // own opacity times its ancestors') x FillOpacity; 0 when Fill is not set or none.
   uint32_t FillColor(float Opacity) const;
 
   uint32_t Fill = 0;
@@ -118,6 +118,7 @@ class TSVGBaseElement : public TElement {
   THtBrush* GetFillBrush(float Opacity, const TRectF& Rect);
   // The stroke pen, or null when it paints nothing.
   THtPen* GetStrokePen(float Opacity);
+  // A fill url, or a fill colour that shows at the element's own opacity times Opacity.
   bool HasFill(float Opacity) const;
   bool HasVisibleStroke() const;
   // Pushes the clip path; true when a state was saved (the caller restores it).
@@ -135,6 +136,7 @@ class TSVGBaseElement : public TElement {
   String FilterId;
   THtNode* ClipNode = nullptr;
   std::unique_ptr<THtBrush> FillBrush;
+  float FillBrushOpacity = 1;  // the opacity FillBrush was made for
   // The geometry box in user units.
   TRectF GeometryBox;
   // Set while the element is drawn or outlined (a `use` reaching it draws nothing).
@@ -360,9 +362,10 @@ class TSVGClipPathElement : public TSVGBaseElement {
 // A transform list ("translate(10,0) scale(2)") as a matrix; the first item
 // maps last, as written.
 THtMatrixData ParseTransformList(StringView Text, TBaseElementStyle* Style = nullptr);
-// The brush of an element's fill url, for its geometry box; null when the
-// reference names nothing usable.
-std::unique_ptr<THtBrush> CreateGradientBrush(TSVGBaseElement& Element, const TRectF& Rect);
+// The brush of an element's fill url, for its geometry box, its stops' alpha
+// multiplied by Opacity; null when the reference names nothing usable.
+std::unique_ptr<THtBrush> CreateGradientBrush(TSVGBaseElement& Element, const TRectF& Rect,
+                                              float Opacity);
 // SVG attribute names compare without ASCII case.
 bool SVGAttrIs(StringView Name, StringView Expected);
 // The attribute of a node under a name compared without ASCII case.

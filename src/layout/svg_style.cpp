@@ -238,7 +238,8 @@ TMeasure TSVGElementStyle::StrokeWidth() const {
 
 uint32_t TSVGElementStyle::FillColor(float Opacity) const {
   if (Fill == 0 || Fill == kSVGNone) return 0;
-  return ApplyOpacity(Fill, Opacity * FillOpacity() * std::min(this->Opacity(), 1.0f));
+  // Opacity is the element's calculated opacity, which holds its own opacity already.
+  return ApplyOpacity(Fill, Opacity * FillOpacity());
 }
 
 // ---------------------------------------------------------------------------------
@@ -584,7 +585,8 @@ bool TSVGBaseElement::ContainsPoint(float X, float Y) {
 
 bool TSVGBaseElement::HasFill(float Opacity) const {
   const TSVGElementStyle* s = SVGStyle();
-  return s && (!s->FillUrl.empty() || AlphaOf(s->FillColor(Opacity)) != 0);
+  return s && (!s->FillUrl.empty() ||
+               AlphaOf(s->FillColor(Opacity * std::min(s->Opacity(), 1.0f))) != 0);
 }
 
 bool TSVGBaseElement::HasVisibleStroke() const {
@@ -600,7 +602,11 @@ THtBrush* TSVGBaseElement::GetFillBrush(float Opacity, const TRectF& Rect) {
   THtCanvas* c = Surface();
   if (!s || !c) return nullptr;
   if (!s->FillUrl.empty()) {
-    if (!FillBrush) FillBrush = CreateGradientBrush(*this, Rect);
+    // The stops' colours carry the opacity the brush was made for.
+    if (!FillBrush || FillBrushOpacity != Opacity) {
+      FillBrush = CreateGradientBrush(*this, Rect, Opacity);
+      FillBrushOpacity = Opacity;
+    }
     return FillBrush.get();
   }
   const uint32_t color = s->FillColor(Opacity);

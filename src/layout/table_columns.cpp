@@ -235,7 +235,20 @@ void TTableColumns::MeasureColumns() {
     c.SpanMinWidths.clear();
     c.SpanWidths.clear();
     c.ColDesc = i < t->ColDescCount && i < int32_t(t->ColDesc.size()) ? t->ColDesc[size_t(i)] : nullptr;
-    if (c.ColDesc) {
+    // The descriptor's width: its style's (a width attribute is one too), or the
+    // attribute as written when the style has none.
+    const TBaseElementStyle* ds = c.ColDesc ? c.ColDesc->BaseStyle() : nullptr;
+    const bool styled = ds && ds->Declares(TCSSProperty::cspWidth) && !ds->Width().GetAuto();
+    const TMeasure dw = styled ? ds->Width() : TMeasure();
+    if (c.ColDesc && c.ColDesc->GetAttribute(u"width") == u"*") {
+      // "*" leaves the column automatic.
+    } else if (styled) {
+      if (dw.MUnit() == TMeasureUnit::muPercent)
+        c.Width = {dw.Value(), true};
+      else
+        c.Width = {dw.ToPixels(), false};
+      c.Auto = false;
+    } else if (c.ColDesc) {
       const String a = c.ColDesc->GetAttribute(u"width");
       if (!a.empty() && a != u"*") {
         // "50%", "120" or "120px".

@@ -225,6 +225,10 @@ class TTableElement : public TElement {
   int32_t CellBorderWidth = 0;
   int32_t HCellSpacing = 2, VCellSpacing = 2;
   int32_t CellPadding = 1;
+  // The declarations of CellPadding and of a CellBorderWidth solid border, one
+  // per side, that cells take for the sides no rule of theirs sets; null when
+  // both are 0.
+  std::shared_ptr<const TCSSStyleSheet> CellDefaults();
   int32_t SelectedColumn = -1, AddRowMark = -1, AddColMark = -1;
   TElement* THead = nullptr;
   TElement* TFoot = nullptr;
@@ -269,6 +273,8 @@ class TTableElement : public TElement {
   int32_t FColCount = 0;
   int32_t FRowCount = 0;
   float FMinWidth = 0, FMaxWidth = 0;
+  std::shared_ptr<const TCSSStyleSheet> FCellDefaults;
+  int32_t FCellDefaultsPadding = 0, FCellDefaultsBorder = 0;
   friend class TTableColumns;
   friend class TTableRow;
   friend class TTableCell;
@@ -325,6 +331,9 @@ class TTableCell : public TElement {
   uint32_t DefaultBorderColor() const override;
   bool CalcStyle(TCSSStyleSheet& Styles) override;
   using TElement::CalcStyle;
+  // The table's cell padding and border attribute, for each side that no rule
+  // of the cell sets.
+  void AddMarkupDefaults(TCSSWeightList& Rules) override;
   // User column sizing: the column gets the width; tables of the same id follow.
   void SetUserWidth(int32_t Value) override;
   void ApplyColumnWidth(float Width);
@@ -334,14 +343,14 @@ class TTableCell : public TElement {
   // by it.
   void EndDrag(float X, float Y) override;
 
-  void ClientToParent(float& X, float& Y) const override;
-
   uint16_t Col = 0;
   uint16_t ColSpan = 1;
-  // Offset of the content from the top of the cell (vertical alignment), and
-  // the content's height before the cell was stretched to its row.
-  float VDelta = 0;
+  // The content's height before the cell was stretched to its row.
   float ContentHeightUsed = 0;
+
+ private:
+  // The table's defaults the cell's declarations point into, kept alive with them.
+  std::shared_ptr<const TCSSStyleSheet> FDefaults;
 };
 
 

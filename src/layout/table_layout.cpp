@@ -142,11 +142,9 @@ void TTableElement::CalcTableColumns() {
   }
   if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
   Columns->ResolveColumnWidths(x);
-  // Auto side margins centre the table.
-  if (s && c && s->MarginLeft().GetAuto() && s->MarginRight().GetAuto()) {
-    const float room = containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight;
-    MarginLeft = MarginRight = std::max(0.0f, room / 2);
-  }
+  // Auto side margins (and align=center) place the table in its container.
+  if (s && c)
+    ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
 }
 
 float TTableElement::CaptionHeight() const {
@@ -503,7 +501,9 @@ bool TTableRow::CalcLayout() {
     const float bt = collapsed ? cell->BorderTop / 2 : cell->BorderTop;
     const float bb = collapsed ? cell->BorderBottom / 2 : cell->BorderBottom;
     const float o = cell->InnerHeight + cell->InnerDeltaY() + bt + bb;
-    cell->ContentHeightUsed = cell->InnerHeight;
+    // A cell made taller than its content by its own height aligns the content
+    // in that height too.
+    cell->ContentHeightUsed = std::min(cell->InnerHeight, cell->ContentHeight);
     const int32_t rs = cell->RowSpan();
     if (rs > 1) {
       SetSpanHeight(rs, std::max(GetSpanHeight(rs), o));
@@ -570,11 +570,6 @@ void TTableRow::UpdateHeight(float NewHeight) {
     tallest = std::max(tallest, cell->CalcHeight());
   }
   (void)tallest;
-}
-
-void TTableCell::ClientToParent(float& X, float& Y) const {
-  TElement::ClientToParent(X, Y);
-  Y += VDelta;
 }
 
 }  // namespace ht

@@ -5,6 +5,7 @@
 
 #include "core/base/fast_string.h"
 #include "css/element_style.h"
+#include "css/style_sheet.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"
@@ -18,6 +19,10 @@ HT_NODE_CLASS_IMPL(TTableCell, TElement)
 namespace {
 
 constexpr int32_t kMaxColumns = 2048;
+// Tables inside tables: layout measures each level again for every level around
+// it, and the markup of deeper ones is flattened by the parser into rows of
+// thousands of cells.
+constexpr int32_t kMaxTableNesting = 64;
 constexpr int32_t kMaxColSpan = 1024;
 constexpr uint16_t kNoColumn = 0xFFFF;
 
@@ -117,9 +122,19 @@ void TTableElement::ForgetStructure() {
   if (Columns)
     for (TTableColumn& c : Columns->Cols) c.ColDesc = nullptr;
   SetTableFlag(TTableFlag::tfNeedPrepare, true);
+  // The next style pass comes by the table, which prepares again then (an edit
+  // that restyles only the changed part would not reach it).
+  if (THtDocument* d = Document();
+      d && !d->Destroying && !Flags.contains(TElementFlag::efDestroying))
+    StyleChanged(true);
 }
 
 void TTableElement::Prepare() {
+  int32_t depth = 0;
+  for (const TElement* p = Parent(); p; p = p->Parent())
+    if (dynamic_cast<const TTableElement*>(p) && ++depth >= kMaxTableNesting)
+      throw Exception(u"Tables nested too deeply (more than " + IntToStr(kMaxTableNesting) +
+                      u" levels)");
   ResetStructure();
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = Element(i);
@@ -500,15 +515,63 @@ uint32_t TTableCell::DefaultBorderColor() const {
   return TElement::DefaultBorderColor();
 }
 
-bool TTableCell::CalcStyle(TCSSStyleSheet& Styles) {
-  // The table's cell padding and border attribute come in below the author's rules.
-  if (TTableElement* t = Table()) {
-    String want;
-    if (t->CellPadding != 0) want += u"padding:" + IntToStr(t->CellPadding) + u"px;";
-    if (t->CellBorderWidth != 0)
-      want += u"border-width:" + IntToStr(t->CellBorderWidth) + u"px;border-style:solid;";
-    if (!want.empty() && VirtualSelfStyle().find(want) == String::npos) AddVirtualCSS(want);
+std::shared_ptr<const TCSSStyleSheet> TTableElement::CellDefaults() {
+  if (CellPadding == 0 && CellBorderWidth == 0) return nullptr;
+  if (FCellDefaults && FCellDefaultsPadding == CellPadding && FCellDefaultsBorder == CellBorderWidth)
+    return FCellDefaults;
+  String css;
+  for (const char16_t* side : {u"top", u"right", u"bottom", u"left"}) {
+    if (CellPadding != 0) css += u"padding-" + String(side) + u":" + IntToStr(CellPadding) + u"px;";
+    if (CellBorderWidth != 0)
+      css += u"border-" + String(side) + u"-width:" + IntToStr(CellBorderWidth) + u"px;border-" +
+             String(side) + u"-style:solid;";
   }
+  auto sheet = std::make_shared<TCSSStyleSheet>();
+  sheet->ParseValues(css, 0);
+  FCellDefaults = std::move(sheet);
+  FCellDefaultsPadding = CellPadding;
+  FCellDefaultsBorder = CellBorderWidth;
+  return FCellDefaults;
+}
+
+void TTableCell::AddMarkupDefaults(TCSSWeightList& Rules) {
+  using P = TCSSProperty;
+  TTableElement* t = Table();
+  std::shared_ptr<const TCSSStyleSheet> sheet = t ? t->CellDefaults() : nullptr;
+  FDefaults = sheet;
+  if (!sheet) return;
+  // Per side: whether a rule sets its padding, and its border (the side's
+  // shorthand or line style; a width alone leaves the side to the default's style).
+  struct TSide {
+    P Padding, Border, BorderStyle, BorderWidth;
+  };
+  static constexpr TSide kSides[4] = {
+      {P::cspPaddingTop, P::cspBorderTop, P::cspBorderTopStyle, P::cspBorderTopWidth},
+      {P::cspPaddingRight, P::cspBorderRight, P::cspBorderRightStyle, P::cspBorderRightWidth},
+      {P::cspPaddingBottom, P::cspBorderBottom, P::cspBorderBottomStyle, P::cspBorderBottomWidth},
+      {P::cspPaddingLeft, P::cspBorderLeft, P::cspBorderLeftStyle, P::cspBorderLeftWidth}};
+  bool padded[4] = {}, bordered[4] = {};
+  for (const TCSSWeightList::TItem& item : Rules.Items()) {
+    const P p = item.FObject->Prop();
+    for (int i = 0; i < 4; ++i) {
+      padded[i] = padded[i] || p == P::cspPadding || p == kSides[i].Padding;
+      bordered[i] = bordered[i] || p == P::cspBorder || p == P::cspBorderStyle ||
+                    p == kSides[i].Border || p == kSides[i].BorderStyle;
+    }
+  }
+  TCSSWeightList defaults;
+  sheet->GetAllSelectors(defaults);
+  for (const TCSSWeightList::TItem& item : defaults.Items()) {
+    const P p = item.FObject->Prop();
+    for (int i = 0; i < 4; ++i)
+      if ((p == kSides[i].Padding && !padded[i]) ||
+          ((p == kSides[i].BorderStyle || p == kSides[i].BorderWidth) && !bordered[i]))
+        // Below every rule: the first of the weakest.
+        Rules.AddValue(0, INT32_MIN, item.FObject);
+  }
+}
+
+bool TTableCell::CalcStyle(TCSSStyleSheet& Styles) {
   const bool r = TElement::CalcStyle(Styles);
   TBaseElementStyle* s = BaseStyle();
   if (!s) return r;

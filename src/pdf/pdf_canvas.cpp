@@ -69,7 +69,9 @@ void TPDFFontData::MarkUsed(uint16_t Glyph) {
 // Font collection
 
 THtPDFFontCollection::THtPDFFontCollection(const THtCanvasClass* ACanvasClass)
-    : THtFontCollection(ACanvasClass, false), OnGetFontFile(SystemFontFile) {}
+    : THtFontCollection(ACanvasClass, false),
+      OnGetFontFile(SystemFontFile),
+      OnGetFallbackFamily(THtFontManager::FallbackFamily) {}
 
 THtPDFFontCollection::~THtPDFFontCollection() = default;
 
@@ -130,6 +132,19 @@ THtFont* THtPDFFontCollection::GetFont(StringView AFamily, float ASize, THtFontS
   }
   font->SetStyle(AStyle);
   return font;
+}
+
+THtFontPDF* THtPDFFontCollection::FallbackFont(THtFontPDF& Font, char32_t Ch) {
+  if (!OnGetFallbackFamily || Ch > 0xFFFF) return nullptr;
+  const String family = OnGetFallbackFamily(Font.Family(), Font.Style(), Ch);
+  if (family.empty() || SameTextAscii(family, Font.Family())) return nullptr;
+  auto* f = static_cast<THtFontPDF*>(GetFont(family, Font.Height(), Font.Style()));
+  if (!f || !f->FontData || f->FontData == Font.FontData || !f->FontData->OTFFont) return nullptr;
+  // The family's program must have the character itself (a family without a font
+  // file is drawn with the Arial program).
+  THtLayout probe;
+  const Char c = Char(Ch);
+  return f->FontData->OTFFont->LayoutText(StringView(&c, 1), f->Height(), probe) ? f : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -250,6 +265,35 @@ void THtPDFCanvas::EndText() {
   FOut.Name("ET Q\r");
   FLastFont = nullptr;
 }
+
+bool THtPDFCanvas::BeginAlpha(uint8_t Alpha) {
+  if (Alpha == 255) return false;
+  Alphas.insert(Alpha);
+  FOut.Name("q /A").Int(Alpha).Name("gs ");
+  return true;
+}
+
+namespace {
+
+uint8_t AlphaOf(uint32_t Color) {
+  return uint8_t(Color >> 24);
+}
+uint8_t AlphaOf(THtPen* Pen) {
+  return Pen ? AlphaOf(Pen->Color()) : 255;
+}
+// A shading carries no alpha of its own: a gradient whose stops share one alpha paints
+// under it; stops of different alphas paint opaque.
+uint8_t AlphaOf(THtBrush* Brush) {
+  if (!Brush) return 255;
+  if (Brush->Kind == THtBrushKind::hbSolid) return AlphaOf(Brush->Color());
+  const TCardinalArray& stops = Brush->GradientColors;
+  if (stops.empty()) return 255;
+  for (uint32_t c : stops)
+    if (AlphaOf(c) != AlphaOf(stops[0])) return 255;
+  return AlphaOf(stops[0]);
+}
+
+}  // namespace
 
 void THtPDFCanvas::BeginScene(const THtCanvasScene& AScene) {
   const int64_t h = PageHeightPoints >= 0 ? PageHeightPoints
@@ -387,45 +431,64 @@ void THtPDFCanvas::IntersectClip(THtPath* ClipPath) {
   FOut.Name("W n ");
 }
 
+// Colours that are not opaque paint under a graphics state of their alpha, saved and
+// restored around the one operation.
+
 void THtPDFCanvas::DrawPath(THtPen* Pen, THtPath* Path) {
+  EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   WritePath(Path);
   WriteStroke(Pen);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::FillPath(THtBrush* Brush, THtPath* Path) {
+  EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Brush));
   WritePath(Path);
   WriteFill(Brush);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   FOut.Color(Pen ? Pen->Color() : 0xFF000000).Name("RG ").Float(Pen ? Pen->Width() : 1);
   FOut.Name(" w ").Float(x1).Float(y1).Name("m ").Float(x2).Float(y2).Name("l S ");
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   const float pw = Pen ? Pen->Width() : 1;
   FOut.Float(X + pw / 2).Float(Y + pw / 2).Float(w - pw).Float(h - pw).Name("re ");
   WriteStroke(Pen);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Brush));
   FOut.Float(X).Float(Y).Float(w).Float(h).Name("re ");
   WriteFill(Brush);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Pen));
   FOut.Ellipse(X, Y, w, h);
   WriteStroke(Pen);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::FillEllipse(THtBrush* Brush, float X, float Y, float w, float h) {
   EndText();
+  const bool alpha = BeginAlpha(AlphaOf(Brush));
   FOut.Ellipse(X, Y, w, h);
   WriteFill(Brush);
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
@@ -440,8 +503,11 @@ void THtPDFCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
   EndText();
   const int32_t index = FImageList->IndexOf(*bytes, Image->Width, Image->Height);
   if (index < 0) return;
+  const double opacity = std::clamp(double(Opacity), 0.0, 1.0);
+  const bool alpha = BeginAlpha(uint8_t(RoundHalfEven(opacity * 255)));
   FOut.Name("q ").Float(R.Right - R.Left).Name("0 0 ").Float(R.Top - R.Bottom);
   FOut.Float(R.Left).Float(R.Bottom).Name("cm /Im").Int(index).Name(" Do Q\r");
+  if (alpha) FOut.Name("Q ");
 }
 
 void THtPDFCanvas::DrawLink(const TRectF& R, StringView Href, bool IsAnchor) {
@@ -470,82 +536,137 @@ void THtPDFCanvas::WriteTextColor(uint32_t Color) {
     FOut.Color(Color).Name("rg ");
 }
 
+namespace {
+
+// Characters that show nothing: no font is sought for them when the font lacks a glyph.
+// Surrogates stay with the font too: programs are looked up one UTF-16 unit at a time.
+bool ShowsNothing(Char C) {
+  return C < 0x20 || (C >= 0x7F && C < 0xA0) || (C >= 0x200B && C <= 0x200F) ||
+         (C >= 0x2028 && C <= 0x202E) || (C >= 0x2060 && C <= 0x2064) || C == 0xFEFF ||
+         (C >= 0xD800 && C <= 0xDFFF);
+}
+
+}  // namespace
+
 void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
                               const THtTextStyle& TextStyle, int32_t AFirstChar, int32_t ALength) {
   THtFontPDF* font = PDFFont(Font);
   if (!font || !font->FontData || !font->FontData->OTFFont) return;
-  TPDFFontData& data = *font->FontData;
-  TOTFFont& program = *data.OTFFont;
   const size_t first = AFirstChar > 0 ? size_t(AFirstChar - 1) : 0;
   if (first >= s.size()) return;
   const StringView part =
       ALength < 0 ? s.substr(first) : s.substr(first, std::min(size_t(ALength), s.size() - first));
   if (part.empty()) return;
+
+  // Each character is drawn with the font when its program has it, else with the
+  // installed font the system falls back on for it; consecutive characters of one
+  // font make one piece, shown one after the other in the same text object.
+  struct TPiece {
+    THtFontPDF* Font;
+    size_t Start, Count;
+  };
+  std::vector<TPiece> pieces;
   THtLayout layout;
-  program.LayoutText(part, font->Height(), layout);
-  program.ApplyFeatures(layout);
-  std::vector<uint16_t> glyphs;
-  glyphs.reserve(layout.Glyphs.size());
-  for (const THtLayoutGlyph& g : layout.Glyphs) glyphs.push_back(g.Glyph);
-  if (glyphs.empty()) return;
-
-  float x = R.Left;
-  const float top = R.Top;
-  // The baseline where the screen and printer canvases put it, the line's top plus
-  // the font's ascender.
-  float dy = font->BaselineOffset;
-  const uint32_t color = TextStyle.Color;
-  if (FLastFont == &data && SameValueF(FLastFontSize, font->Height()) &&
-      SameValueF(FLastFontY, top)) {
-    if (color != FLastFontColor) WriteTextColor(color);
-    x -= FLastFontX;
-    dy = 0;
+  if (font->FontData->OTFFont->LayoutText(part, font->Height(), layout) || !FFonts) {
+    pieces.push_back({font, 0, part.size()});
   } else {
-    EndText();
-    FOut.Name("q 1 0 0 -1 0 ").Float(top).Name("cm ");
-    WriteTextColor(color);
-    FOut.Name("BT /").Name(StringToUtf8(font->RealName)).Name(" ").Float(font->Height());
-    FOut.Name("Tf ");
-    FLastFont = &data;
-    FLastFontSize = font->Height();
-    FLastFontY = top;
-    FLastFontX = 0;
-  }
-  FLastFontColor = color;
-  FOut.Float(x).Float(-dy).Name("Td ").HexString(glyphs).Name("Tj ");
-
-  // Bookkeeping: glyph and code ranges, used glyphs, and each glyph's text (a
-  // ligature stands for the characters up to the next glyph's).
-  if (data.CIDMin == 0) {
-    data.CIDMin = 0xFFFF;
-    data.GIDMin = 0xFFFF;
-  }
-  size_t pos = 0;
-  for (size_t k = 0; k < layout.Glyphs.size(); ++k) {
-    const uint16_t g = layout.Glyphs[k].Glyph;
-    data.GIDMin = std::min<int32_t>(data.GIDMin, g);
-    data.GIDMax = std::max<int32_t>(data.GIDMax, g);
-    data.MarkUsed(g);
-    size_t end = pos + 1;
-    if (k + 1 < layout.Glyphs.size()) {
-      const uint32_t next = layout.Glyphs[k + 1].CharCode;
-      while (end < part.size() && part[end] != next) ++end;
-    } else {
-      end = part.size();
+    for (size_t i = 0; i < part.size(); ++i) {
+      THtFontPDF* f = font;
+      if (layout.Glyphs[i].Glyph == 0 && !ShowsNothing(part[i]))
+        if (THtFontPDF* fb = FFonts->FallbackFont(*font, part[i])) f = fb;
+      if (!pieces.empty() && pieces.back().Font == f)
+        ++pieces.back().Count;
+      else
+        pieces.push_back({f, i, 1});
     }
-    if (pos < part.size() && g != 0 && !data.GlyphText.count(g))
-      data.GlyphText.emplace(g, String(part.substr(pos, std::min(end, part.size()) - pos)));
-    pos = end;
   }
-  for (Char c : s) {
-    data.CIDMin = std::min<int32_t>(data.CIDMin, c);
-    data.CIDMax = std::max<int32_t>(data.CIDMax, c);
+
+  const uint32_t color = TextStyle.Color;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    THtFontPDF& pf = *pieces[k].Font;
+    TPDFFontData& data = *pf.FontData;
+    const StringView text = part.substr(pieces[k].Start, pieces[k].Count);
+    data.OTFFont->LayoutText(text, pf.Height(), layout);
+    data.OTFFont->ApplyFeatures(layout);
+    std::vector<uint16_t> glyphs;
+    glyphs.reserve(layout.Glyphs.size());
+    for (const THtLayoutGlyph& g : layout.Glyphs) glyphs.push_back(g.Glyph);
+    if (glyphs.empty()) continue;
+    if (k == 0) {
+      float x = R.Left;
+      const float top = R.Top;
+      // The baseline where the screen and printer canvases put it, the line's top plus
+      // the font's ascender.
+      float dy = pf.BaselineOffset;
+      if (FLastFont == &data && SameValueF(FLastFontSize, pf.Height()) &&
+          SameValueF(FLastFontY, top)) {
+        if (color != FLastFontColor) WriteTextColor(color);
+        x -= FLastFontX;
+        dy = 0;
+      } else {
+        EndText();
+        FOut.Name("q 1 0 0 -1 0 ").Float(top).Name("cm ");
+        WriteTextColor(color);
+        FOut.Name("BT /").Name(StringToUtf8(pf.RealName)).Name(" ").Float(pf.Height());
+        FOut.Name("Tf ");
+        FLastFontY = top;
+        FLastFontX = 0;
+        FLastFontAlpha = 255;
+      }
+      // Text that is not opaque: the alpha as the text object's constant opacity (the
+      // object's "Q" restores it).
+      if (AlphaOf(color) != FLastFontAlpha) {
+        FLastFontAlpha = AlphaOf(color);
+        Alphas.insert(FLastFontAlpha);
+        FOut.Name("/A").Int(FLastFontAlpha).Name("gs ");
+      }
+      FLastFontColor = color;
+      FOut.Float(x).Float(-dy).Name("Td ");
+      FLastFontX += x;
+    } else {
+      // A piece in another font goes on where the one before it ended.
+      FOut.Name("/").Name(StringToUtf8(pf.RealName)).Name(" ").Float(pf.Height()).Name("Tf ");
+    }
+    FLastFont = &data;
+    FLastFontSize = pf.Height();
+    FOut.HexString(glyphs).Name("Tj ");
+    // The code range of a font drawn alone covers the whole text passed in.
+    RecordGlyphs(data, layout, text, pieces.size() == 1 ? s : text);
   }
-  FLastFontX += x;
 
   if (font->Style().contains(THtFontStyle::hfsUnderline)) {
     EndText();
     DrawLine(GetPen(TextStyle.DecorationColor, 1), R.Left, R.Bottom, R.Right, R.Bottom);
+  }
+}
+
+void THtPDFCanvas::RecordGlyphs(TPDFFontData& Data, const THtLayout& Layout, StringView Text,
+                                StringView Codes) {
+  // A ligature stands for the characters up to the next glyph's.
+  if (Data.CIDMin == 0) {
+    Data.CIDMin = 0xFFFF;
+    Data.GIDMin = 0xFFFF;
+  }
+  size_t pos = 0;
+  for (size_t k = 0; k < Layout.Glyphs.size(); ++k) {
+    const uint16_t g = Layout.Glyphs[k].Glyph;
+    Data.GIDMin = std::min<int32_t>(Data.GIDMin, g);
+    Data.GIDMax = std::max<int32_t>(Data.GIDMax, g);
+    Data.MarkUsed(g);
+    size_t end = pos + 1;
+    if (k + 1 < Layout.Glyphs.size()) {
+      const uint32_t next = Layout.Glyphs[k + 1].CharCode;
+      while (end < Text.size() && Text[end] != next) ++end;
+    } else {
+      end = Text.size();
+    }
+    if (pos < Text.size() && g != 0 && !Data.GlyphText.count(g))
+      Data.GlyphText.emplace(g, String(Text.substr(pos, std::min(end, Text.size()) - pos)));
+    pos = end;
+  }
+  for (Char c : Codes) {
+    Data.CIDMin = std::min<int32_t>(Data.CIDMin, c);
+    Data.CIDMax = std::max<int32_t>(Data.CIDMax, c);
   }
 }
 

@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "fonts/otf_font.h"
+#include "fonts/otf_layout.h"
 #include "pdf/pdf_writer.h"
 
 namespace ht {
@@ -76,9 +78,17 @@ class THtPDFFontCollection : public THtFontCollection {
   };
   const std::vector<std::unique_ptr<TEntry>>& Entries() const { return FEntries; }
 
+  // The font that draws the character Ch in place of Font, whose program lacks it: the
+  // installed family the system falls back on for it, in Font's size and style. Null
+  // when no other font has the character.
+  THtFontPDF* FallbackFont(THtFontPDF& Font, char32_t Ch);
+
   // The program bytes for a family and style (fontconfig's choice, the matched face of
   // a collection); empty when the system has none. Tests replace it.
   std::function<TBytes(StringView Family, THtFontStyles Style)> OnGetFontFile;
+  // The family the system draws a character with that Family lacks (fontconfig's
+  // choice among the fonts that have it); empty when none has it. Tests replace it.
+  std::function<String(StringView Family, THtFontStyles Style, char32_t Ch)> OnGetFallbackFamily;
 
  private:
   std::unordered_map<String, std::unique_ptr<THtFontPDF>> FFonts;
@@ -195,6 +205,9 @@ class THtPDFCanvas : public THtCanvas {
   // Clones of the gradient brushes of the page; index = shading name number.
   std::vector<std::unique_ptr<THtBrush>> Brushes;
   std::vector<THtPDFAnnotaion> Annotations;
+  // The alpha values of the colours and images drawn on the page that are not
+  // opaque; each is the graphics state "/A" + alpha of the page's ExtGState resources.
+  std::set<uint8_t> Alphas;
   // The page height in points the content is flipped over; negative: the scene's
   // bottom x 72 / 96, rounded. The export sets the MediaBox height, so that the two
   // never differ by a rounding.
@@ -208,7 +221,13 @@ class THtPDFCanvas : public THtCanvas {
   void WriteStroke(THtPen* Pen);
   void WriteFill(THtBrush* Brush);
   void WriteTextColor(uint32_t Color);
+  // Before a painting operation in a colour that is not opaque: "q" and its alpha as
+  // the constant opacity of fills and strokes; true when the caller ends it with "Q".
+  bool BeginAlpha(uint8_t Alpha);
   THtFontPDF* PDFFont(THtFont* Font);
+  // Bookkeeping of a drawn run: glyph and code ranges, used glyphs, each glyph's text.
+  static void RecordGlyphs(TPDFFontData& Data, const THtLayout& Layout, StringView Text,
+                           StringView Codes);
 
   std::string FStream;
   THtPDFWriter FOut{FStream};
@@ -221,6 +240,7 @@ class THtPDFCanvas : public THtCanvas {
   float FLastFontX = 0;
   float FLastFontY = 0;
   uint32_t FLastFontColor = 0;
+  uint8_t FLastFontAlpha = 255;  // the constant opacity set in the open text object
   int64_t FHeightPt = 0;  // of the current scene
 };
 

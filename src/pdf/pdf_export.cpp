@@ -406,6 +406,20 @@ void TPDFWriteDocument::SaveToStream(std::string& Stream) {
     if (FXObjects && !res->HasKey("XObject")) res->SetRef("XObject", *FXObjects);
     AddShadings(*page, *res);
     AddAnnotations(*page);
+    // The constant opacities of the colours that are not opaque.
+    if (!page->Canvas->Alphas.empty()) {
+      auto states = std::make_unique<TPDFDictionary>(this);
+      for (const uint8_t a : page->Canvas->Alphas) {
+        auto gs = std::make_unique<TPDFDictionary>(this);
+        gs->SetName("Type", "ExtGState");
+        // Rounded to the five places numbers are written with (they are cut there).
+        const double opacity = a / 255.0 + 0.000005;
+        gs->SetFloat("ca", opacity);
+        gs->SetFloat("CA", opacity);
+        states->Add("A" + std::to_string(a), std::move(gs));
+      }
+      res->Add("ExtGState", std::move(states));
+    }
     res->Add("ProcSet", std::make_unique<TPDFArray>(this));
     auto* procset = static_cast<TPDFArray*>(res->Entries.back().Value.get());
     for (const char* n : {"PDF", "Text", "ImageC"}) procset->AddName(n);

@@ -2,7 +2,6 @@
 
 #include "core/base/fast_string.h"
 #include "reports/barcode.h"
-#include "reports/report_document.h"
 
 namespace ht {
 
@@ -15,8 +14,8 @@ void TBarcodeElement::FastInnerHTML(TFastString& FS) {
     return;
   }
   if (code.empty())
-    if (auto* report = dynamic_cast<THtReportDocument*>(Root());
-        report && report->EmptyBarcodesDrawNothing)
+    if (auto* host = dynamic_cast<const IBarcodeHost*>(Root());
+        host && host->DrawsNothingForEmptyBarcodes())
       return;
   TBarCode bc;
   int32_t height = 0;

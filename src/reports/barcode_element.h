@@ -12,12 +12,23 @@
 
 namespace ht {
 
+// What a barcode asks of the document it is written in (the report document).
+class IBarcodeHost {
+ public:
+  // A barcode without a code draws no symbol instead of raising "Invalid barcode: ".
+  virtual bool DrawsNothingForEmptyBarcodes() const = 0;
+
+ protected:
+  ~IBarcodeHost() = default;
+};
+
 class TBarcodeElement : public THtmlNode {
   HT_NODE_CLASS(TBarcodeElement);
 
  public:
   // The SVG, or the element itself while its code still holds an unfilled
-  // template placeholder ("{").
+  // template placeholder ("{"), or nothing for an empty code where the host says
+  // so; any other code the symbol cannot carry raises EBarcodeException.
   void FastInnerHTML(TFastString& FS) override;
   bool HasCustomWriters() const noexcept override { return true; }
 };

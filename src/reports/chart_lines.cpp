@@ -13,6 +13,7 @@
 #include "core/xml_json/xml_node.h"
 #include "reports/chart_processor.h"
 #include "reports/chart_standard_types.h"
+#include "reports/datapacket.h"
 
 namespace ht {
 
@@ -194,7 +195,7 @@ void THtChartTypeLine::Process(THtChartProcessor& C, THtXMLNode* Series, THtXMLN
       double p;
       if (IsNumberX) {
         const bool expr = !xfield.empty() && xfield[0] == u'=';
-        if (!expr && ChartRowAttr(C.Row(i), xfield).empty()) continue;
+        if (!expr && DatapacketRowAttr(C.Row(i), xfield).empty()) continue;
         p = position(xoffset(C.GetRowValue(i, xfield)));
       } else {
         p = slotPos(i);

@@ -14,6 +14,7 @@
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
 #include "core/values/float_format.h"
+#include "reports/datapacket.h"
 #include "reports/report_document.h"
 #include "script/script_expression.h"
 #include "script/script_parser.h"
@@ -76,18 +77,6 @@ double VariantNumber(const Variant& v) {
 }
 
 }  // namespace
-
-String ChartRowAttr(const THtNode* Row, StringView Name) {
-  const THtAttributes* a = Row ? Row->Attributes() : nullptr;
-  if (!a || Name.empty()) return {};
-  if (const THtText* v = a->FindValue(Name)) return String(v->View());
-  for (Char c : Name)
-    if (c >= u'A' && c <= u'Z') {
-      if (const THtText* v = a->FindValue(AsciiLower(Name))) return String(v->View());
-      break;
-    }
-  return {};
-}
 
 namespace {
 
@@ -215,20 +204,20 @@ String THtChartProcessor::GetRowText(int32_t Index, const String& Field) {
     const Variant v = Evaluate(*Expression(StringView(Field).substr(1)), row);
     return v.IsEmptyOrNull() ? String() : v.AsString();
   }
-  return ChartRowAttr(row, Field);
+  return DatapacketRowAttr(row, Field);
 }
 
 double THtChartProcessor::GetRowValue(int32_t Index, const String& Field) {
   THtXMLNode* row = Row(Index);
   if (IsExpression(Field))
     return VariantNumber(Evaluate(*Expression(StringView(Field).substr(1)), row));
-  return iStrToFloat(ChartRowAttr(row, Field));
+  return iStrToFloat(DatapacketRowAttr(row, Field));
 }
 
 double THtChartProcessor::FieldNumber(const String& Field, THtXMLNode* Row) {
   if (IsExpression(Field))
     return LenientNumber(Evaluate(*Expression(StringView(Field).substr(1)), Row));
-  return iStrToFloat(ChartRowAttr(Row, Field));
+  return iStrToFloat(DatapacketRowAttr(Row, Field));
 }
 
 String THtChartProcessor::FieldText(const String& Field, THtXMLNode* Row) {
@@ -237,7 +226,7 @@ String THtChartProcessor::FieldText(const String& Field, THtXMLNode* Row) {
     if (IsNumberVariant(v)) return FormatFloat(ValueMarkFormat(), v.AsDouble());
     return v.IsEmptyOrNull() ? String() : v.AsString();
   }
-  return ChartRowAttr(Row, Field);
+  return DatapacketRowAttr(Row, Field);
 }
 
 bool THtChartProcessor::FilterRecord(StringView AStackValue) const {
@@ -486,7 +475,7 @@ void THtChartProcessor::CalcSeries(THtXMLNode* ASeries) {
           miny = std::min(miny, FieldNumber(q[3], row));
           maxy = std::max(maxy, FieldNumber(q[4], row));
         } else if (stacked) {
-          AddStackValue(ChartRowAttr(row, stackfield), ChartRowAttr(row, xfield), y, error);
+          AddStackValue(DatapacketRowAttr(row, stackfield), DatapacketRowAttr(row, xfield), y, error);
         } else if (!efield.empty()) {
           miny = std::min({miny, y - error / 2, y});
           maxy = std::max({maxy, y + error / 2, y});
@@ -566,14 +555,14 @@ void THtChartProcessor::CollectStacks(TXList& XValues, THtXMLNode* ASeries, bool
   index.reserve(100);
   for (int32_t i = 0; i < RowCount(); ++i) {
     THtXMLNode* row = Row(i);
-    if (!all) StackList->Add(ChartRowAttr(row, stackfield));
+    if (!all) StackList->Add(DatapacketRowAttr(row, stackfield));
     const String x = GetRowText(i, xfield);
     auto [it, added] = index.emplace(x, XValues.size());
     if (added) XValues.push_back({x, 0});
     TXListValue& entry = XValues[it->second];
     if (!all) {
       const double v =
-          IsExpression(yfield) ? GetRowValue(i, yfield) : iStrToFloat(ChartRowAttr(row, yfield));
+          IsExpression(yfield) ? GetRowValue(i, yfield) : iStrToFloat(DatapacketRowAttr(row, yfield));
       if (SideBySide) {
         miny = std::min(miny, v);
         maxy = std::max(maxy, v);
@@ -582,7 +571,7 @@ void THtChartProcessor::CollectStacks(TXList& XValues, THtXMLNode* ASeries, bool
       }
     } else {
       for (const String& stack : StackList->Items) {
-        const double v = iStrToFloat(ChartRowAttr(row, stack));
+        const double v = iStrToFloat(DatapacketRowAttr(row, stack));
         if (SideBySide) {
           miny = std::min(miny, v);
           maxy = std::max(maxy, v);
@@ -700,7 +689,7 @@ void THtChartProcessor::LimitCount(String& XField, String& YField, int32_t MaxCo
   }
   std::vector<std::pair<double, THtXMLNode*>> keys;
   for (int32_t i = 0; i < Rows->Count(); ++i)
-    keys.emplace_back(iStrToFloat(ChartRowAttr(Row(i), YField)), Row(i));
+    keys.emplace_back(iStrToFloat(DatapacketRowAttr(Row(i), YField)), Row(i));
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<THtXMLNode*> order;

@@ -239,10 +239,6 @@ class THtChartProcessor {
   bool FXReverse = false, FYReverse = false, FXLog = false, FYLog = false;
 };
 
-// The row attribute Name, else (for a name with capitals) its ASCII lower-cased
-// form: rows written in a template reach the chart through the HTML parser, which
-// lower-cases attribute names.
-String ChartRowAttr(const THtNode* Row, StringView Name);
 
 // The seed of the id generator of GenerateID (tests make ids repeatable).
 void SetChartIDSeed(uint64_t Seed);

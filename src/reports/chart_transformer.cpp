@@ -10,6 +10,7 @@
 #include "css/styled_node.h"
 #include "reports/chart_element.h"
 #include "reports/chart_processor.h"
+#include "reports/datapacket.h"
 #include "script/script_host.h"
 #include "script/script_xml.h"
 
@@ -187,7 +188,7 @@ void THtChartTransformer::ToggleStack(THtNode* Sender) {
     if (THtXMLNode* rows = d.NodebyName(u"rowdata"); rows && !former.empty()) {
       // Rows written in a template reach the definition through the HTML reader,
       // which lower-cases attribute names: they sort by the name they carry (as
-      // the chart reads them, ChartRowAttr).
+      // the chart reads them, DatapacketRowAttr).
       String key = former;
       bool named = false, lower = false;
       const String folded = AsciiLower(former);

@@ -10,6 +10,7 @@
 #include "core/html/html_encode.h"
 #include "core/values/date_format.h"
 #include "core/values/float_format.h"
+#include "core/xml_json/xml_writer.h"
 #include "reports/report_document.h"
 #include "script/script_expression.h"
 #include "script/script_host.h"
@@ -176,16 +177,30 @@ void TDatapacketElement::FastInnerHTML(TFastString& FS) {
 
 // --- helpers ------------------------------------------------------------------------------
 
+namespace {
+
+const THtText* FindRowValue(const THtAttributes& A, StringView Name) {
+  if (const THtText* v = A.FindValue(Name)) return v;
+  for (Char c : Name)
+    if (c >= u'A' && c <= u'Z') return A.FindValue(AsciiLower(Name));
+  return nullptr;
+}
+
+}  // namespace
+
 String DatapacketRowAttr(const THtNode* Row, StringView Name) {
   const THtAttributes* a = Row ? Row->Attributes() : nullptr;
   if (!a || Name.empty()) return {};
-  if (const THtText* v = a->FindValue(Name)) return String(v->View());
-  bool upper = false;
-  for (Char c : Name)
-    if (c >= u'A' && c <= u'Z') upper = true;
-  if (!upper) return {};
-  if (const THtText* v = a->FindValue(AsciiLower(Name))) return String(v->View());
-  return {};
+  const THtText* v = FindRowValue(*a, Name);
+  // A field whose name is not an XML name: its value stands under the escaped
+  // form, of the name as written or lower-cased (a chart upper-cases the names
+  // it is given), itself lower-cased where the rows went through the HTML parser.
+  if (!v)
+    if (const String x = XMLNameOf(Name); x != Name) {
+      v = FindRowValue(*a, x);
+      if (!v) v = a->FindValue(XMLNameOf(AsciiLower(Name)));
+    }
+  return v ? String(v->View()) : String();
 }
 
 void DatapacketSetRows(THtXMLNode* Parent, const std::vector<THtXMLNode*>& Order) {

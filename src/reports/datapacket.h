@@ -73,8 +73,11 @@ struct TDatapacketFieldDesc {
   int32_t Precision = 0;
 };
 
-// Reads the row attribute Name, else its ASCII lower-cased form; empty when
-// neither is there.
+// Reads the row attribute Name, else (for a name with capitals) its ASCII
+// lower-cased form (rows written in a template reach a chart through the HTML
+// parser, which lower-cases attribute names), else, for a name that is not an
+// XML name, the attribute of its escaped form (XMLNameOf); empty when none is
+// there.
 String DatapacketRowAttr(const THtNode* Row, StringView Name);
 
 class TDatapacketProcessor {

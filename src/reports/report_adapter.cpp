@@ -15,6 +15,7 @@
 #include "core/io/files.h"
 #include "core/system/main_thread.h"
 #include "core/values/date_format.h"
+#include "core/xml_json/xml_writer.h"
 #include "script/script_values.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/sources/result_export.h"
@@ -200,11 +201,15 @@ std::unique_ptr<THtXMLNode> THtSQLAdapter::DataSetToDatapacket(DataSet& D, int32
   if (n > kMaxDatapacketFields) throw ETooManyFields(u"Too many fields in dataset");
   std::vector<TFieldType> kinds(size_t(std::max(n, 0)));
   std::vector<String> names(kinds.size());
+  // The rows carry each value under the field's name as an XML name (a name
+  // like "COUNT *" is escaped); the FIELD keeps the name itself.
+  std::vector<String> attrs(kinds.size());
   // Repeated texts of a string field share one string.
   std::vector<std::unordered_set<String>> pools(kinds.size());
   for (int32_t i = 0; i < n; ++i) {
     kinds[size_t(i)] = D.FieldType(i);
     names[size_t(i)] = UnicodeUpper(D.FieldName(i));
+    attrs[size_t(i)] = XMLNameOf(names[size_t(i)]);
     THtXMLNode* f = fields->Add(u"FIELD");
     f->SetAttr(u"name", names[size_t(i)]);
     const String caption = D.FieldDisplayName(i);
@@ -264,7 +269,7 @@ std::unique_ptr<THtXMLNode> THtSQLAdapter::DataSetToDatapacket(DataSet& D, int32
         }
       if (text.empty() && !AddEmptyValues) continue;
       if (IsStringKind(kind)) text = *pools[size_t(i)].insert(std::move(text)).first;
-      r->SetAttr(names[size_t(i)], text);
+      r->SetAttr(attrs[size_t(i)], text);
     }
     D.Next();
     ++j;

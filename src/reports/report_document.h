@@ -27,6 +27,7 @@
 #include "core/templates/template.h"
 #include "core/values/reflect.h"
 #include "core/xml_json/xml_node.h"
+#include "reports/barcode_element.h"
 #include "reports/report_adapter.h"
 #include "script/script_limits.h"
 #include "script/script_values.h"
@@ -50,7 +51,7 @@ const String& ReportDefaultStyle();
 // adapter tables (once; any thread).
 void InitReportEngine();
 
-class THtReportDocument : public THtmlNode {
+class THtReportDocument : public THtmlNode, public IBarcodeHost {
   HT_NODE_CLASS(THtReportDocument);
 
  public:
@@ -117,6 +118,7 @@ class THtReportDocument : public THtmlNode {
   // A barcode without a code draws no symbol (a preview of fields still being
   // typed) instead of ending Render with "Invalid barcode: " (what a print gets).
   bool EmptyBarcodesDrawNothing = false;
+  bool DrawsNothingForEmptyBarcodes() const override { return EmptyBarcodesDrawNothing; }
 
  private:
   String fText;

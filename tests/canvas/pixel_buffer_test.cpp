@@ -234,10 +234,10 @@ TEST(PixelMask, EightBitMaskGivesAlpha) {
   } catch (const EHtBitmapError& e) {
     EXPECT_STREQ(e.what(), "Mask bits 4");
   }
-  // Two-bit masks are unpacked, lowest bits first.
+  // Two-bit masks are unpacked, the leftmost pixel in the high bits.
   THtBitmapData d(3, 1, 24);
   THtBitmapData two(3, 1, 2);
-  two.Bytes()[0] = 0b00'11'10'01;
+  two.Bytes()[0] = 0b01'10'11'00;
   d.ApplyMask(two);
   EXPECT_EQ(two.PixelBits(), 8);
   EXPECT_EQ(Px(d, 0, 0) >> 24, 1u);

@@ -288,6 +288,19 @@ TEST_F(Panel, LocalPicturesNumberedPicturesAndFormPictures) {
     else
       EXPECT_EQ(SizeOf(b), c.Size);
   }
+  // A configuration whose host answers URLs itself: no local file is opened
+  // without its leave, as no document of it opens one.
+  std::vector<std::string> asked;
+  p->Config().Global().SetOnGetUrl([&asked](THtDocument*, StringView Url, TElement*) {
+    asked.push_back(StringToUtf8(Url));
+    return String();
+  });
+  p->SetCurrentFile(base);
+  for (const String& url : {S("file://" + Dir + "pic.png"), S(Dir + "pic.png"), String(u"pic.png")})
+    EXPECT_TRUE(p->DefaultGetImage(p->Doc(), url, nullptr).empty()) << StringToUtf8(url);
+  EXPECT_EQ(asked.size(), 3u);
+  p->Config().Global().SetOnGetUrl(nullptr);
+  EXPECT_EQ(SizeOf(p->DefaultGetImage(p->Doc(), u"pic.png", nullptr)), QSize(4, 4));
   fs::remove(exePath);
 }
 

@@ -61,4 +61,56 @@ TEST(FontManagerOracle, DejaVuBoldIsTheBoldFile) {
   EXPECT_EQ(bytes, httest::ReadFile(file));
 }
 
+// A name is installed as itself or as the family fontconfig's metric aliases bind it to
+// (fc-list lists that family); a name it only substitutes is not.
+TEST(FontManagerOracle, InstalledFamilyIsTheNameOrItsMetricEqual) {
+  const struct {
+    const char16_t* name;
+    const char* family;  // "": not installed
+  } cases[] = {
+      {u"DejaVu Sans", "DejaVu Sans"},
+      {u"dejavu serif", "DejaVu Serif"},
+      {u"Arial", "Liberation Sans"},
+      {u"Times New Roman", "Liberation Serif"},
+      {u"Courier New", "Liberation Mono"},
+      {u"Calibri", "Carlito"},
+      {u"Cambria", "Caladea"},
+      {u"Segoe UI", ""},
+      {u"Tahoma", ""},
+      {u"No Such Family Here", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(httest::U8(c.name));
+    EXPECT_EQ(httest::U8(ht::THtFontManager::InstalledFamily(c.name)), c.family);
+    if (*c.family) {
+      EXPECT_NE(httest::RunCommand("fc-list -f '%{family}\\n' '" + std::string(c.family) + "'"),
+                "");
+    }
+  }
+}
+
+// The family a missing character is drawn with is the one fc-match picks for the family
+// and the character.
+TEST(FontManagerOracle, FallbackFamilyIsFontconfigsChoiceForTheCharacter) {
+  const struct {
+    const char16_t* family;
+    THtFontStyles style;
+    char32_t ch;
+    const char* pattern;
+  } cases[] = {
+      {u"Liberation Sans", {}, 0x20BD, "Liberation Sans:charset=20bd"},
+      {u"Arial", {THtFontStyle::hfsBold}, 0x20BD, "Arial:bold:charset=20bd"},
+      {u"Liberation Serif", {}, 0x4E2D, "Liberation Serif:charset=4e2d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const std::string family =
+        httest::RunCommand("fc-match -f '%{family[0]}' '" + std::string(c.pattern) + "'");
+    ASSERT_FALSE(family.empty());
+    EXPECT_EQ(httest::U8(ht::THtFontManager::FallbackFamily(c.family, c.style, c.ch)), family);
+  }
+  // No font has a noncharacter.
+  EXPECT_EQ(ht::THtFontManager::FallbackFamily(u"Liberation Sans", {}, 0xFFFE), u"");
+}
+
 }  // namespace

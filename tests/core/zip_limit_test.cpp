@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "core/io/zip.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -59,14 +60,6 @@ TEST_F(ZipLimit, ResultNeverHoldsMoreThanTheLimit) {
   THtZIP::ZDecompress(bomb, out);
   EXPECT_EQ(out.size(), size_t(40) << 20);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HT_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HT_UNDER_ASAN 1
-#endif
-#endif
 
 TEST_F(ZipLimit, PeakMemoryStaysNearTheLimit) {
 #ifdef HT_UNDER_ASAN

@@ -137,6 +137,26 @@ TEST_F(ElementTreeTest, ManyInsertsAtOnePlaceAreRenumberedBeforeRestyling) {
   ExpectRisingKeys();
 }
 
+// Broken table markup set in place of an element: what the restyle builds of it
+// (the table's missing parts) is numbered too.
+TEST_F(ElementTreeTest, BrokenTableMarkupLeavesTheKeysRenumbered) {
+  for (const char16_t* markup : {u"<i<table<tr><", u"<table><td>1<tr>2", u"<tr><td>x</td></tr>"}) {
+    SCOPED_TRACE(U8(markup));
+    Doc = NewDoc();
+    Parse("<div id=a>1</div><p id=b>2</p><div id=c>3</div>");
+    ById("b")->SetOuterHTML(markup);
+    Doc->RecalcStyles();
+    EXPECT_FALSE(Doc->IndexesStale);
+    ExpectRisingKeys();
+    ById("c")->SetOuterHTML(markup);
+    Doc->CalcStyle();
+    Doc->CalcSize(400, 300);
+    Doc->RecalcStyles();
+    EXPECT_FALSE(Doc->IndexesStale);
+    ExpectRisingKeys();
+  }
+}
+
 TEST_F(ElementTreeTest, ParsedChildrenTakeCounterKeysAndAskForRenumbering) {
   Parse("<p id=a>x</p><p id=b>y</p>");
   EXPECT_FALSE(Doc->IndexesStale);

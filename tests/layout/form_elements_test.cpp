@@ -217,7 +217,8 @@ TEST_F(FormTest, Inputs) {
 
 TEST_F(FormTest, BorderBoxSizeHoldsPaddingsAndBorders) {
   Load(
-      u"<input id=a style='width:130px;height:34px;border:3px solid;padding:2px 6px'>"
+      u"<input id=a style='width:130px;height:34px;border:3px solid;padding:2px 6px;"
+      u"box-sizing:border-box'>"
       u"<select id=s style='width:120px;height:32px;border:2px solid;padding:2px 4px'>"
       u"<option>x</select><input id=c type=button style='display:inline-block;width:60px;"
       u"height:28px;border:4px solid;padding:1px'>");
@@ -231,6 +232,61 @@ TEST_F(FormTest, BorderBoxSizeHoldsPaddingsAndBorders) {
     EXPECT_FLOAT_EQ(e->InnerWidth, b.Width() - e->BorderLeft - e->BorderRight - e->PaddingLeft() -
                                        e->PaddingRight());
   }
+}
+
+// As in a browser: a text input and a text area are sized by their content
+// box, a select and the buttons by their border box (a width alone or with a
+// height).
+TEST_F(FormTest, DefaultBoxSizingIsTheBrowsersPerControl) {
+  Load(
+      u"<style>input,select,textarea{border:2px solid;padding:3px 5px}</style>"
+      u"<input id=a style='width:100px'><input id=b style='width:100px;height:30px'>"
+      u"<textarea id=c style='width:100px'></textarea>"
+      u"<textarea id=d style='width:100px;height:30px'></textarea>"
+      u"<select id=e style='width:100px'><option>x</select>"
+      u"<select id=f style='width:100px;height:30px'><option>x</select>"
+      u"<input id=g type=submit style='width:100px'><input id=h type=checkbox "
+      u"style='width:20px;height:20px'>");
+  for (const auto& [id, border] : std::vector<std::pair<const char16_t*, float>>{
+           {u"a", 114}, {u"b", 114}, {u"c", 114}, {u"d", 114}, {u"e", 100}, {u"f", 100},
+           {u"g", 100}, {u"h", 20}}) {
+    SCOPED_TRACE(U8(id));
+    EXPECT_FLOAT_EQ(ById(id)->BorderRect().Width(), border);
+  }
+  EXPECT_FLOAT_EQ(ById(u"b")->BorderRect().Height(), 40);
+  EXPECT_FLOAT_EQ(ById(u"d")->BorderRect().Height(), 40);
+  EXPECT_FLOAT_EQ(ById(u"f")->BorderRect().Height(), 30);
+}
+
+// A document shown without widgets (no host: a picture of the page) paints the
+// values where the widgets would show them: a text input's in its content
+// box, the chosen option of a select, the text of a text area.
+TEST_F(FormTest, WithoutWidgetsTheValuesArePainted) {
+  const char16_t* page =
+      u"<input id=i value=Ivan style='padding:4px 6px;border:1px solid'>"
+      u"<select id=s><option>First<option selected>Chosen</select>"
+      u"<textarea id=t>Line one\nLine two</textarea>";
+  Load(page);
+  Paint();
+  const std::string rec = LastPaint();
+  for (const char* want : {"Text \"Ivan\"", "Text \"Chosen\"", "Text \"Line one\"",
+                           "Text \"Line two\""})
+    EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
+  EXPECT_EQ(rec.find("Text \"First\""), std::string::npos) << rec;
+  // The value starts at the content box's left, centred in its height.
+  const TRectF inner = ContentBox(ById(u"i"));
+  const size_t at = rec.find("Text \"Ivan\" (");
+  ASSERT_NE(at, std::string::npos);
+  float x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(rec.c_str() + at, "Text \"Ivan\" (%f,%f", &x, &y), 2) << rec;
+  EXPECT_FLOAT_EQ(x, inner.Left);
+  EXPECT_NEAR(y, inner.Top, 2);
+  // With widgets the widgets show them: nothing is painted.
+  Load(page, true);
+  Paint();
+  const std::string hosted = LastPaint();
+  for (const char* gone : {"Text \"Ivan\"", "Text \"Chosen\"", "Text \"Line one\""})
+    EXPECT_EQ(hosted.find(gone), std::string::npos) << gone << "\n" << hosted;
 }
 
 TEST_F(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {

@@ -1,6 +1,7 @@
 // Painting against headless Chromium: a corpus of painted boxes (borders,
-// backgrounds, gradients, outlines, shadows, list markers) is screenshot by
-// Chromium and drawn by `htcli doc-png` with the Qt canvas; ImageMagick's
+// backgrounds, gradients, outlines, shadows, list markers, the text of table
+// cells in their vertical alignment) is screenshot by Chromium and drawn by
+// `htcli doc-png` with the Qt canvas; ImageMagick's
 // compare counts the pixels that differ by more than 15 %, and each case has
 // its budget of such pixels (anti-aliasing of corners, arcs and blurs differ).
 #include <gtest/gtest.h>

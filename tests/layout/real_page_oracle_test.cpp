@@ -1,6 +1,6 @@
-// Real pages against headless Chromium: a goods card and two 58 x 40 mm labels
-// (Cyrillic names, prices, Arial and Times New Roman text, which are Liberation
-// Sans and Serif on both sides). Every element with an id must have its border
+// Real pages against headless Chromium: a goods card, two 58 x 40 mm labels,
+// an invoice and a settings form (Cyrillic names, prices, Arial and Times New
+// Roman text, which are Liberation Sans and Serif on both sides). Every element with an id must have its border
 // box within 3 px of Chromium's getBoundingClientRect (`htcli doc-boxes --qt`),
 // and the picture `htcli doc-png` paints must show every innermost box with an
 // id at most 3 px off Chromium's screenshot and within a budget of differing
@@ -44,12 +44,24 @@ const std::map<std::string, std::pair<double, const char*>> kLooserRegions = {
     // Liberation Serif has no rouble sign; Chromium and Qt take it from other
     // fallback fonts.
     {"label_58x40_positioned.html price", {0.2, "rouble sign from another font"}},
+    // A text input without a widget is the font size + 4 high inside (a
+    // widget's height), 2 px more than Chromium's line of text.
+    {"settings_form.html seller", {0.25, "text input 2 px higher"}},
+    {"settings_form.html size", {0.25, "text input 2 px higher"}},
+    // Chromium's drop-down arrow is a filled chevron further right.
+    {"settings_form.html mp", {0.25, "drop-down arrow drawn otherwise"}},
 };
 
 const TRealPage kPages[] = {
     {"goods_card.html", 500, 360, 360, 5000},
     {"label_58x40.html", 500, 219, 151, 3000},
     {"label_58x40_positioned.html", 500, 219, 151, 3000},
+    // An invoice styled by its style sheet: cell padding and borders of the
+    // rules, collapsed borders, a totals row, signature cells of a given height.
+    {"invoice.html", 500, 500, 280, 6000},
+    // A settings form: text inputs, a select and a text area showing their
+    // values, a row of cells displayed as a table.
+    {"settings_form.html", 500, 500, 290, 12000},
 };
 
 TEST(RealPageOracle, BoxesAndPicturesAgreeWithChromium) {

@@ -24,45 +24,26 @@ struct TKnownBreak {
   const char* Cause;
 };
 
-// The causes (each with a page of the restyle corpus that shows it alone):
-// - kStaleWidth: box building sizes a block from its container's width of the
-//   previous layout (0 in the first), so a shrink-to-fit box (float,
-//   inline-block, flex item, table cell) once laid out wider keeps that width
-//   after its content narrows again (restyle_floatshrink, restyle_cellshrink),
-//   and percentages of the container's width come out otherwise in the first
-//   layout and in later ones (restyle_percentmargin);
-// - kEmptyCell: a box without content answers its laid-out width as its
-//   min-content and max-content widths, so a table with an empty cell widens
-//   that column at every layout (restyle_emptycell);
-// - kFloatsFill: floats that fill their line exactly go to the line or below it
-//   by turns, layout after layout (restyle_floatsfill).
+// The cause (with a page of the restyle corpus that shows it alone):
+// - kStaleWidth: percentages of the container's width (the margins and
+//   paddings of a block, the widths of floats, inline-blocks and form
+//   controls) are taken against the width the container had in the previous
+//   layout (0 in the first), so they come out otherwise in the first layout
+//   and in later ones (restyle_percentmargin, restyle_percentpadding).
 constexpr const char* kStaleWidth =
-    "box building sizes blocks from their container's width of the previous layout";
-constexpr const char* kEmptyCell =
-    "a box without content answers its laid-out width as its content width";
-constexpr const char* kFloatsFill = "floats that fill their line exactly move between layouts";
+    "percentages are taken of the container's width of the previous layout";
 
 const TKnownBreak kKnownBreaks[] = {
-    {"restyle_floatshrink.html", kStaleWidth},
-    {"restyle_inlineblockshrink.html", kStaleWidth},
-    {"restyle_flexitemshrink.html", kStaleWidth},
-    {"restyle_cellshrink.html", kStaleWidth},
     {"restyle_percentmargin.html", kStaleWidth},
     {"restyle_percentpadding.html", kStaleWidth},
-    {"restyle_emptycell.html", kEmptyCell},
-    {"restyle_floatsfill.html", kFloatsFill},
     {"ordinary_pages/blog_post.html", kStaleWidth},
-    {"ordinary_pages/box_inventory.html", kEmptyCell},
     {"ordinary_pages/card_grid_floats.html", kStaleWidth},
     {"ordinary_pages/card_grid_inline_blocks.html", kStaleWidth},
     {"ordinary_pages/catalog_figure_float.html", kStaleWidth},
-    {"ordinary_pages/dashboard_table_cells.html", kStaleWidth},
     {"ordinary_pages/footer_columns.html", kStaleWidth},
     {"ordinary_pages/form_inline_labels.html", kStaleWidth},
     {"ordinary_pages/holy_grail_floats.html", kStaleWidth},
     {"ordinary_pages/invoice.html", kStaleWidth},
-    {"ordinary_pages/invoice_table_css.html", kEmptyCell},
-    {"ordinary_pages/label_sheet_a4.html", kFloatsFill},
     {"ordinary_pages/login_form.html", kStaleWidth},
     {"ordinary_pages/news_page.html", kStaleWidth},
     {"ordinary_pages/page_header_columns.html", kStaleWidth},
@@ -70,8 +51,6 @@ const TKnownBreak kKnownBreaks[] = {
     {"ordinary_pages/product_page.html", kStaleWidth},
     {"ordinary_pages/report_summary.html", kStaleWidth},
     {"ordinary_pages/settings_form.html", kStaleWidth},
-    {"ordinary_pages/sidebar_flex_layout.html", kStaleWidth},
-    {"ordinary_pages/supply_report.html", kStaleWidth},
     {"ordinary_pages/thumb_gallery.html", kStaleWidth},
     {"ordinary_pages/two_column_float.html", kStaleWidth},
 };

@@ -47,19 +47,39 @@ struct FamilyCase {
 TEST_F(StyleObjectsTest, FontFamilyTakesFirstFamilyTheCanvasHas) {
   const FamilyCase cases[] = {
       {"font-family: NoSuchFont, Arial, sans-serif", "Arial"},
-      {"font-family: NoSuchFont, sans-serif", "Arial"},            // generic decoded
-      {"font-family: \"Courier New\", Arial", "Courier New"},      // quoted name
-      {"font-family: Times New Roman, Arial", "Times New Roman"},  // words joined
-      {"font-family: Arial Bold", "Arial Bold"},                   // a style suffix of Arial
-      {"font-family: NoSuchFont, OtherMissing", "OtherMissing"},   // none: the last one
-      {"font-family: inherit", "Times New Roman"},                 // the document default
-      {"", "Times New Roman"},                                     // nothing declared
+      {"font-family: NoSuchFont, sans-serif", "Arial"},                  // generic decoded
+      {"font-family: \"Courier New\", Arial", "Courier New"},            // quoted name
+      {"font-family: Times New Roman, Arial", "Times New Roman"},        // words joined
+      {"font-family: Arial Bold", "Arial Bold"},                         // a style suffix of Arial
+      {"font-family: NoSuchFont, OtherMissing", "OtherMissing"},         // none: the last one
+      {"font-family: inherit", "Times New Roman"},                       // the document default
+      {"font: 12px NoSuchFont, \"Courier New\", serif", "Courier New"},  // the shorthand's list
+      {"font: bold 12px/2 Times New Roman", "Times New Roman"},          // words of one family
+      {"", "Times New Roman"},                                           // nothing declared
   };
   for (const FamilyCase& c : cases) {
     SCOPED_TRACE(c.css);
     Parse(std::string("<div><p id=e style='") + c.css + "'>x</p></div>");
     EXPECT_EQ(U8(StyleOf("e").FontFamily()), c.family);
   }
+}
+
+// A family the document's fonts hold (an @font-face family whose data were added to
+// the document's font collection) draws although the output has no such font installed.
+TEST_F(StyleObjectsTest, FontFamilyTakesTheDocumentsOwnFonts) {
+  struct TFonts : THtFontCollection {
+    using THtFontCollection::THtFontCollection;
+    bool HasCustomFont(StringView Name) override { return Name == u"BrandRegistered"; }
+  } fonts(&TestCanvasClass(), false);
+  Parse(
+      "<style>@font-face { font-family: Brand; src: url(brand.ttf) }</style>"
+      "<p id=e style='font-family: Brand, Courier New'>x</p>"
+      "<p id=f style='font-family: Other, Courier New'>x</p>");
+  Doc->UseFontCollection(&fonts);
+  EXPECT_EQ(U8(StyleOf("e").FontFamily()), "Courier New");  // its data are not loaded
+  Doc->Styles().CustomFonts[u"brand"].FontName = u"BrandRegistered";
+  EXPECT_EQ(U8(StyleOf("e").FontFamily()), "Brand");
+  EXPECT_EQ(U8(StyleOf("f").FontFamily()), "Courier New");
 }
 
 TEST_F(StyleObjectsTest, FontFamilyIsInherited) {

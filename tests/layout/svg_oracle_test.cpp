@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -319,6 +320,92 @@ TEST(SvgOracle, CorpusMatchesRsvgConvert) {
     EXPECT_LE(differ, 0.01 * a.W * a.H) << ae;
   }
   EXPECT_GE(files, 6);
+}
+
+// The colour of pixel (X, Y) of a PNG as "r,g,b".
+std::array<int, 3> Pixel(const std::string& Png, int X, int Y) {
+  const std::string out =
+      RunCommand("/usr/bin/convert '" + Png + "' -format '%[fx:int(255*p{" + std::to_string(X) +
+                 "," + std::to_string(Y) + "}.r)],%[fx:int(255*p{" + std::to_string(X) + "," +
+                 std::to_string(Y) + "}.g)],%[fx:int(255*p{" + std::to_string(X) + "," +
+                 std::to_string(Y) + "}.b)]' info: 2>/dev/null");
+  std::array<int, 3> c{-1, -1, -1};
+  std::sscanf(out.c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]);
+  return c;
+}
+
+// Opacity is blended once, on every output: a group's, a shape's own (with its
+// fill-opacity), nested groups', a gradient's and a stroke's in a group, text in a
+// group and text of its own opacity, each 60 pixels wide. rsvg-convert gives the
+// colours (Chromium gives the same within one step); the Qt screen (doc-png), the
+// Qt printer (print-pdf), the PDF export (html-to-pdf) and the SVG canvas
+// (html-to-svg, drawn by rsvg-convert) must match them within 3 steps.
+TEST(SvgOracle, OpacityIsBlendedOnceOnEveryOutput) {
+  for (const char* t : {"rsvg-convert", "pdftoppm"})
+    if (!Tool(t)) GTEST_SKIP() << t << " missing";
+  const std::string svg = httest::ReadFile(httest::DataPath("svg_opacity.svg"));
+  const std::string page =
+      httest::TempFile("opacity.html",
+                       "<!DOCTYPE html><html><head><style>@page {size: 150mm 30mm; margin: 0} body "
+                       "{margin: 0}</style></head><body>" +
+                           svg + "</body></html>");
+  const std::string ref = TempDir() + "opacity_rsvg.png";
+  RunCommand("rsvg-convert -b white '" + httest::DataPath("svg_opacity.svg") + "' -o '" + ref +
+             "'");
+  struct TOutput {
+    const char* Name;
+    std::string Png;
+  };
+  std::vector<TOutput> outputs;
+  int status = 0;
+  const std::string screen = TempDir() + "opacity_screen.png";
+  RunCommand(Htcli("doc-png '" + page + "' 540 '" + screen + "' 80 2>&1"), &status);
+  ASSERT_EQ(status, 0);
+  outputs.push_back({"screen", screen});
+  for (const char* road : {"print-pdf", "html-to-pdf"}) {
+    const std::string pdf = TempDir() + "opacity_" + road + ".pdf";
+    const std::string out =
+        RunCommand(Htcli(std::string(road) + " '" + page + "' '" + pdf + "' 2>&1"), &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string base = TempDir() + "opacity_" + road;
+    RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + base + "'");
+    outputs.push_back({road, base + ".png"});
+  }
+  // The SVG canvas's page, its text classes put inside the svg element.
+  std::string text = RunCommand(Htcli("html-to-svg '" + page + "' 2>/dev/null"), &status);
+  ASSERT_EQ(status, 0);
+  const size_t styleEnd = text.find("</style>"), svgAt = text.find("<svg");
+  ASSERT_NE(styleEnd, std::string::npos);
+  ASSERT_NE(svgAt, std::string::npos);
+  std::string doc = text.substr(svgAt, text.find("</svg>") + 6 - svgAt);
+  doc.insert(doc.find('>') + 1, text.substr(0, styleEnd + 8));
+  const std::string svgOut = httest::TempFile("opacity_canvas.svg", doc);
+  RunCommand("rsvg-convert -b white '" + svgOut + "' -o '" + TempDir() + "opacity_canvas.png'");
+  outputs.push_back({"svg canvas", TempDir() + "opacity_canvas.png"});
+
+  const struct {
+    const char* Case;
+    int X;
+    bool InSvgCanvas;  // the SVG canvas writes a gradient as its brush's single colour
+  } points[] = {{"group", 30, true},
+                {"own opacity", 90, true},
+                {"nested groups", 150, true},
+                {"fill-opacity", 210, true},
+                {"gradient", 270, false},
+                {"stroke", 305, true},
+                {"text in a group", 395, true},
+                {"text of its own", 485, true}};
+  for (const auto& p : points) {
+    const std::array<int, 3> want = Pixel(ref, p.X, 40);
+    for (const TOutput& o : outputs) {
+      if (!p.InSvgCanvas && std::string(o.Name) == "svg canvas") continue;
+      const std::array<int, 3> got = Pixel(o.Png, p.X, 40);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_LE(std::abs(got[size_t(k)] - want[size_t(k)]), 3)
+            << p.Case << " on " << o.Name << ": " << got[0] << "," << got[1] << "," << got[2]
+            << " for " << want[0] << "," << want[1] << "," << want[2];
+    }
+  }
 }
 
 }  // namespace

@@ -100,6 +100,27 @@ TEST_F(TablePaintTest, TableBorderOverCellsOnScreenUnderThemOnPaper) {
   EXPECT_LT(pborder, pcell) << Joined(paper);
 }
 
+// The text of a cell is painted where its vertical alignment puts it: the
+// cell of a 60-pixel row centres its 20-pixel line 20 pixels down, a bottom
+// cell 40 down, a top cell at its top.
+TEST_F(TablePaintTest, CellTextFollowsTheVerticalAlignment) {
+  const auto l = Paint(
+      u"<table style=\"border-spacing:0;font-size:20px;line-height:20px\"><tr>"
+      u"<td style=\"padding:0\"><div style=\"height:60px;width:10px\"></div>"
+      u"<td style=\"padding:0\">mid<td style=\"padding:0;vertical-align:bottom\">bot"
+      u"<td style=\"padding:0;vertical-align:top\">top</table>");
+  for (const auto& [text, top] : std::vector<std::pair<std::string, int>>{
+           {"mid", 20}, {"bot", 40}, {"top", 0}}) {
+    const int at = Find(l, "Text \"" + text + "\"");
+    ASSERT_GE(at, 0) << Joined(l);
+    const std::string& line = l[size_t(at)];
+    const size_t open = line.find('(');
+    ASSERT_NE(open, std::string::npos) << line;
+    const float y = std::stof(line.substr(line.find(',', open) + 1));
+    EXPECT_NEAR(y, float(top), 0.5) << line;
+  }
+}
+
 // The add-row mark after the last row sits at its bottom; none is drawn while
 // an add-column mark shows.
 TEST_F(TablePaintTest, AddRowMarkAtTheLastRowsBottom) {

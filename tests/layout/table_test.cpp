@@ -16,6 +16,7 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"
 #include "layout_test_page.h"
@@ -88,6 +89,33 @@ TEST_F(TableTest, TooManyColumns) {
   }
 }
 
+// Tables nested past 64 levels end the layout with a message that says so (the
+// parser flattens what is deeper still into rows of thousands of cells, whose
+// column limit told of columns); 60 levels lay out.
+TEST_F(TableTest, TablesNestedTooDeeply) {
+  const auto nested = [](int n) {
+    String s;
+    for (int i = 0; i < n; ++i) s += u"<table><tr><td>";
+    s += u"x";
+    for (int i = 0; i < n; ++i) s += u"</td></tr></table>";
+    return s;
+  };
+  for (const int n : {70, 10000}) {
+    SCOPED_TRACE(n);
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    try {
+      Doc->Parse(LayoutTestPage(nested(n)));
+      Doc->CalcSize(400, 300);
+      FAIL() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(httest::U8(e.Message()), "Tables nested too deeply (more than 64 levels)");
+    }
+  }
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(LayoutTestPage(nested(60)));
+  EXPECT_NO_THROW(Doc->CalcSize(400, 300));
+}
+
 TEST_F(TableTest, RowIndexOutOfRange) {
   Layout(u"<table><tr><td>a</table>");
   TTableElement* t = Table();
@@ -119,6 +147,54 @@ TEST_F(TableTest, BorderAttribute) {
     Layout(String(u"<table ") + c.Attr + u"><tr><td>a</table>");
     EXPECT_EQ(Table()->CellBorderWidth, c.Width) << httest::U8(c.Attr);
   }
+}
+
+// The table's cell padding and its border attribute fill only the sides no
+// rule of the cell sets: a style sheet's padding and border win, side by side.
+TEST_F(TableTest, CellDefaultsGoToTheSidesRulesLeaveUnset) {
+  Layout(
+      u"<style>td{padding:4px 6px} td.x{border:3px solid red} td.t{padding-top:9px}"
+      u" td.b{border-bottom:2px solid} td.w{border-width:5px}</style>"
+      u"<table border=1 cellpadding=7><tr><td id=a>a<td id=x class=x>x<th id=h>h</table>"
+      u"<table cellpadding=7><tr><td id=t class=t>t<td id=p style='padding:0'>p</table>"
+      u"<table border=2><tr><td id=b class=b>b<td id=w class=w>w</table>");
+  struct Edges {
+    float T, R, B, L;
+  };
+  auto padding = [&](StringView Id) {
+    TElement* e = ById(Id);
+    return Edges{e->PaddingTop, e->PaddingRight(), e->PaddingBottom, e->PaddingLeft()};
+  };
+  auto border = [&](StringView Id) {
+    TElement* e = ById(Id);
+    return Edges{e->BorderTop, e->BorderRight, e->BorderBottom, e->BorderLeft};
+  };
+  const struct {
+    const char16_t* Id;
+    Edges Padding, Border;
+  } cases[] = {
+      {u"a", {4, 6, 4, 6}, {1, 1, 1, 1}},  // the sheet's padding, the attribute's border
+      {u"x", {4, 6, 4, 6}, {3, 3, 3, 3}},  // the class's border
+      {u"h", {7, 7, 7, 7}, {1, 1, 1, 1}},  // a th: no rule, the table's both
+      {u"t", {9, 6, 4, 6}, {0, 0, 0, 0}},
+      {u"p", {0, 0, 0, 0}, {0, 0, 0, 0}},  // padding 0 is set
+      {u"b", {4, 6, 4, 6}, {2, 2, 2, 2}},  // the rule's bottom, the table's others
+      {u"w", {4, 6, 4, 6}, {5, 5, 5, 5}},  // a width alone: the table's style, the rule's width
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Id));
+    const Edges p = padding(c.Id), b = border(c.Id);
+    EXPECT_EQ(std::vector<float>({p.T, p.R, p.B, p.L}),
+              std::vector<float>({c.Padding.T, c.Padding.R, c.Padding.B, c.Padding.L}));
+    EXPECT_EQ(std::vector<float>({b.T, b.R, b.B, b.L}),
+              std::vector<float>({c.Border.T, c.Border.R, c.Border.B, c.Border.L}));
+  }
+  EXPECT_EQ(ById(u"x")->BaseStyle()->BorderTopColor(), 0xFFFF0000u);
+  // The defaults follow a change of the attributes.
+  Table()->SetAttribute(u"cellpadding", u"3");
+  Doc->CalcSize(400, 300);
+  EXPECT_FLOAT_EQ(ById(u"h")->PaddingTop, 3);
+  EXPECT_FLOAT_EQ(ById(u"a")->PaddingTop, 4);
 }
 
 TEST_F(TableTest, HeadOnlyAndImplicitBody) {
@@ -154,6 +230,15 @@ TEST_F(TableTest, BorderSpacingTwoValues) {
   Layout(u"<table style=\"border-spacing:4px 8px;border-collapse:collapse\"><tr><td>a</table>");
   EXPECT_EQ(Table()->HCellSpacing, 0);
   EXPECT_EQ(Table()->VCellSpacing, 0);
+}
+
+// Auto side margins are part of the table's box: margin: 0 auto centres a
+// 100 px table in 400 px (its border box was -200 px wide).
+TEST_F(TableTest, AutoMarginsCentreTheTable) {
+  Layout(u"<table id=t style=\"margin:0 auto;width:100px\"><tr><td>a</td></tr></table>");
+  const TRectF box = DocumentBorderBox(ById(u"t"));
+  EXPECT_FLOAT_EQ(box.Left, 150);
+  EXPECT_FLOAT_EQ(box.Right - box.Left, 100);
 }
 
 TEST_F(TableTest, FixedWidthCells) {
@@ -243,6 +328,11 @@ TEST_F(TableTest, VerticalAlignOffsets) {
                   u"style=\"height:60px\"></div><td id=c style=\"padding:0;vertical-align:") +
            c.Align + u"\"><div style=\"height:20px\"></div></table>");
     EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, c.Offset) << httest::U8(c.Align);
+    // A cell made as tall by its own height aligns its content alike.
+    Layout(String(u"<table style=\"border-spacing:0\"><tr><td id=c style=\"padding:0;height:60px;"
+                  u"vertical-align:") +
+           c.Align + u"\"><div style=\"height:20px\"></div></table>");
+    EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, c.Offset) << httest::U8(c.Align) << " own height";
   }
 }
 
@@ -603,6 +693,67 @@ TEST_F(TableTest, AddMarksFollowThePointer) {
   // A pressed button leaves the marks alone.
   t->MouseMove(b.Left - 5, b.Top + 20, ssLeft, false, di);
   EXPECT_EQ(t->AddColMark, 1);
+}
+
+// --- tables of elements displayed as table parts
+
+// Cells of a row, with or without a table around it, or standing alone in a
+// box, sit side by side in one row: each in its column, as high as the row,
+// its content aligned in that height.
+TEST_F(TableTest, DisplayedTablePartsMakeATable) {
+  const char16_t* cell = u"<style>.c{display:table-cell;padding:0}</style>";
+  const struct {
+    const char* Name;
+    String Html;
+  } cases[] = {
+      {"table", String(cell) + u"<div style='display:table;width:300px'><div id=r "
+                               u"style='display:table-row'><div class=c id=a style='width:100px'>"
+                               u"a</div><div class=c id=b style='vertical-align:middle'><div "
+                               u"style='height:60px'></div></div><div class=c id=c "
+                               u"style='vertical-align:bottom'><span>c</span></div></div></div>"},
+      {"row", String(cell) + u"<div id=r style='display:table-row'><div class=c id=a "
+                             u"style='width:100px'>a</div> <div class=c id=b><div "
+                             u"style='height:60px'></div></div> <div class=c id=c "
+                             u"style='vertical-align:bottom'>c</div></div>"},
+      {"cells", String(cell) + u"<div id=r><div class=c id=a style='width:100px'>a</div>\n"
+                               u"<div class=c id=b><div style='height:60px'></div></div>\n"
+                               u"<div class=c id=c style='vertical-align:bottom'>c</div></div>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Layout(c.Html);
+    TElement *a = ById(u"a"), *b = ById(u"b"), *cc = ById(u"c");
+    const TRectF ra = DocumentBorderBox(a), rb = DocumentBorderBox(b), rc = DocumentBorderBox(cc);
+    EXPECT_FLOAT_EQ(ra.Top, rb.Top);
+    EXPECT_FLOAT_EQ(ra.Top, rc.Top);
+    EXPECT_FLOAT_EQ(ra.Right, rb.Left);
+    EXPECT_FLOAT_EQ(rb.Right, rc.Left);
+    EXPECT_FLOAT_EQ(ra.Width(), 100);
+    for (const TRectF& r : {ra, rb, rc}) EXPECT_FLOAT_EQ(r.Height(), 60);
+    // "a" at the top (baseline stands as middle, and the line is 20 high: it
+    // goes 20 down), "c" at the bottom.
+    EXPECT_FLOAT_EQ(a->VDelta, 20);
+    EXPECT_FLOAT_EQ(cc->VDelta, 40);
+    EXPECT_FLOAT_EQ(ById(u"r")->CalcHeight(), 60);
+  }
+  // A table of a given width gives its automatic column the rest.
+  Layout(String(cell) + u"<div style='display:table;width:300px'><div class=c id=a "
+                        u"style='width:100px'>a</div><div class=c id=b>b</div></div>");
+  EXPECT_FLOAT_EQ(ById(u"b")->CalcWidth(), 200);
+}
+
+// In pages a table of displayed parts is not broken: when it does not fit
+// below what the page holds it starts the next page.
+TEST_F(TableTest, DisplayedTableMovesToTheNextPageWhole) {
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(LayoutTestPage(
+      u"<div id=top style='height:90px'></div><div id=t style='display:table'><div "
+      u"style='display:table-row'><div id=x style='display:table-cell;height:60px'>x</div>"
+      u"</div></div><div id=after>after</div>"));
+  const std::vector<std::vector<String>> pages = LayoutPages(*Doc, 300, 120);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], (std::vector<String>{u"top"}));
+  EXPECT_EQ(pages[1], (std::vector<String>{u"x", u"after"}));
 }
 
 // --- text export

@@ -6,8 +6,11 @@
 // nothing in our files; a label of text is at most twice the size of Qt's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/encoding/base64.h"
 #include "test_util.h"
@@ -114,6 +117,60 @@ TEST_F(PDFExportQtOracle, LabelMatchesQtAndTheCodeReads) {
         httest::RunCommand("zbarimg -q '" + httest::TempDir() + "label-ours.png' 2>/dev/null");
     EXPECT_EQ(code, "EAN-13:4600000000008\n");
   }
+}
+
+// A price in a font without the rouble sign, the family list naming a font that is not
+// installed first: both print roads (the Qt printer of htcli print-pdf and our PDF
+// writer) give the text back through pdftotext, pdffonts names the family the list
+// falls through to (our writer by the style's name, Qt by its installed equal) and the
+// sign's own font, and our file looks like Qt's; the SVG canvas names that family too.
+TEST_F(PDFExportQtOracle, PriceWithARoubleSignOnBothRoads) {
+  for (const char* t : {"pdftotext", "pdffonts"})
+    if (!Have(t)) GTEST_SKIP() << t << " not installed";
+  const std::string label = httest::TempFile(
+      "price.html",
+      "<!DOCTYPE html><html><head><style>@page {size: 58mm 40mm; margin: 2mm} body {margin: "
+      "0; font-family: 'Segoe UI', Arial, sans-serif} .price {font: bold 28px 'Segoe UI', "
+      "Arial, sans-serif}</style></head><body><div>Футболка хлопковая</div><div "
+      "class=\"price\">349 ₽</div></body></html>");
+  std::string ours, qt;
+  Make("html-to-pdf", label, "price", ours, qt);
+  ExpectClean(ours);
+  const std::string printed = httest::TempDir() + "price-printed.pdf";
+  int status = 0;
+  const std::string out = httest::RunCommand(
+      httest::Htcli("print-pdf '" + label + "' '" + printed + "' 2>&1"), &status);
+  ASSERT_EQ(status, 0) << out;
+  for (const std::string& pdf : {ours, printed}) {
+    SCOPED_TRACE(pdf);
+    const std::string text = httest::RunCommand("pdftotext -enc UTF-8 '" + pdf + "' -");
+    EXPECT_NE(text.find("Футболка хлопковая"), std::string::npos) << text;
+    EXPECT_NE(text.find("349 ₽"), std::string::npos) << text;
+  }
+  // Font names as pdffonts lists them (a subset's tag cut off).
+  auto names = [](const std::string& Pdf) {
+    std::vector<std::string> n;
+    std::istringstream in(httest::RunCommand("pdffonts '" + Pdf + "'"));
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i) {
+      if (i < 2) continue;
+      std::string name = line.substr(0, line.find(' '));
+      if (name.size() > 7 && name[6] == '+') name.erase(0, 7);
+      n.push_back(name);
+    }
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  EXPECT_EQ(names(ours), (std::vector<std::string>{"Arial", "Arial,Bold", "DejaVuSans,Bold"}));
+  EXPECT_EQ(names(printed),
+            (std::vector<std::string>{"DejaVuSans-Bold", "LiberationSans", "LiberationSans-Bold"}));
+  EXPECT_LE(Difference(ours, qt, "price"), 0.02);
+  // The SVG canvas names the same family; an SVG reader falls back for the sign.
+  const std::string svg =
+      httest::RunCommand(httest::Htcli("html-to-svg '" + label + "' 2>/dev/null"));
+  EXPECT_NE(svg.find("font-family: Arial;font-size:16px"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("font-family: Arial;font-size:28px"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("349 ₽"), std::string::npos) << svg;
 }
 
 // A goods label of text and a barcode: its fonts are subsets, so the file stays within

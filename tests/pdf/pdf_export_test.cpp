@@ -167,6 +167,20 @@ TEST(PDFCanvas, ContentOfDrawingCalls) {
        "0 0 10 10 re q W n /B0  sh Q 20 0 10 10 re q W n /B1  sh Q "},
       {"shadow writes nothing", [](THtPDFCanvas& c) { c.DrawShadow(nullptr, THtShadowProps()); },
        ""},
+      // Colours that are not opaque paint under the graphics state of their alpha.
+      {"fill with alpha",
+       [](THtPDFCanvas& c) { c.FillRectangle(c.GetBrush(0x99008800), 1, 2, 3, 4); },
+       "q /A153 gs 1 2 3 4 re 0 0.53333 0 rg f Q "},
+      {"stroke with alpha",
+       [](THtPDFCanvas& c) { c.DrawLine(c.GetPen(0x80FF0000, 1), 0, 1, 2, 3); },
+       "q /A128 gs 1 0 0 RG 1  w 0 1 m 2 3 l S Q "},
+      {"gradient of one alpha",
+       [](THtPDFCanvas& c) {
+         auto b = c.ClassType()->CreateGradientBrush({0, 0, 10, 0}, 0, 0, 90, {0, 0, 10, 10});
+         b->SetGradientColors({0, 1}, {0x80FF0000, 0x800000FF});
+         c.FillRectangle(b.get(), 0, 0, 10, 10);
+       },
+       "q /A128 gs 0 0 10 10 re q W n /B0  sh Q Q "},
   };
   for (const Case& k : cases) {
     TPage p;
@@ -251,6 +265,53 @@ TEST(PDFCanvas, MissingFontFileFallsBackToArial) {
   ASSERT_NE(f->FontData->OTFFont, nullptr);
 }
 
+// Characters the font's program lacks are drawn with the family the system falls back
+// on for them, in the same text object: the font changes with Tf between the pieces.
+TEST(PDFCanvas, MissingCharactersComeFromTheFallbackFamily) {
+  TPage p;
+  auto* fonts = static_cast<THtPDFFontCollection*>(p.C.FontCollection);
+  std::vector<std::pair<String, char32_t>> asked;
+  fonts->OnGetFallbackFamily = [&](StringView Family, THtFontStyles, char32_t Ch) {
+    asked.emplace_back(Family, Ch);
+    return String(u"DejaVu Sans");
+  };
+  THtFont* f = fonts->GetFont(u"Liberation Sans", 16, {});
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  p.C.DrawString(u"349 \u20BD.", {10, 100, 90, 120}, f, black, 1, -1);
+  const std::string s = p.Content();
+  const size_t bt = s.find("BT /F0 16 Tf 10 ");
+  ASSERT_NE(bt, std::string::npos) << s;
+  const size_t f1 = s.find("Tj /F1 16 Tf <", bt);
+  ASSERT_NE(f1, std::string::npos) << s;
+  EXPECT_NE(s.find("Tj /F0 16 Tf <", f1), std::string::npos) << s;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, u"Liberation Sans");
+  EXPECT_EQ(asked[0].second, char32_t(0x20BD));
+  ASSERT_EQ(fonts->Entries().size(), 2u);
+  const THtPDFFontCollection::TEntry& fb = *fonts->Entries()[1];
+  EXPECT_EQ(fb.FirstFont->Family(), u"DejaVu Sans");
+  ASSERT_EQ(fb.Data->GlyphText.size(), 1u);
+  EXPECT_EQ(fb.Data->GlyphText.begin()->second, u"\u20BD");
+  EXPECT_EQ(fb.Data->CIDMin, 0x20BD);
+  // The font's own program draws the rest, the missing-glyph box nowhere.
+  for (const auto& [glyph, text] : fonts->Entries()[0]->Data->GlyphText) {
+    EXPECT_NE(glyph, 0);
+    EXPECT_EQ(text.find(u'\u20BD'), String::npos);
+  }
+}
+
+TEST(PDFCanvas, WithoutAFallbackTheFontDrawsAlone) {
+  TPage p;
+  auto* fonts = static_cast<THtPDFFontCollection*>(p.C.FontCollection);
+  fonts->OnGetFallbackFamily = [](StringView, THtFontStyles, char32_t) { return String(); };
+  THtFont* f = fonts->GetFont(u"Liberation Sans", 16, {});
+  p.C.DrawString(u"349 \u20BD", {10, 100, 90, 120}, f, THtTextStyle(), 1, -1);
+  const std::string s = p.Content();
+  EXPECT_EQ(s.find("/F1"), std::string::npos) << s;
+  EXPECT_EQ(fonts->Entries().size(), 1u);
+}
+
 TEST(PDFCanvas, ClassAnswersAndMeasuring) {
   const THtPDFCanvasClass& cls = PDFCanvasClass();
   std::vector<String> list;
@@ -277,9 +338,26 @@ TEST(PDFCanvas, SameImageTwiceIsOneXObject) {
   THtImagePDF again;
   again.SetData(TBytes(jpeg.begin(), jpeg.end()), false);
   p.C.DrawImage(&again, {0, 0, 5, 5}, 1);
-  EXPECT_EQ(p.Content(),
-            kStart + "q 20 0 0 -40 10 60 cm /Im0  Do Q\rq 5 0 0 -5 0 5 cm /Im0  Do Q\r");
+  p.C.DrawImage(&again, {0, 0, 5, 5}, 0.5f);
+  EXPECT_EQ(p.Content(), kStart +
+                             "q 20 0 0 -40 10 60 cm /Im0  Do Q\rq 5 0 0 -5 0 5 cm /Im0  Do Q\r"
+                             "q /A128 gs q 5 0 0 -5 0 5 cm /Im0  Do Q\rQ ");
   EXPECT_EQ(p.C.ImageList()->Count(), 1);
+}
+
+// The alphas drawn on a page are its ExtGState resources; a page of opaque colours has none.
+TEST(PDFExport, AlphasAreGraphicsStatesOfThePage) {
+  const std::string pdf = ExportOne(100, 100, [](THtCanvas& c) {
+    c.FillRectangle(c.GetBrush(0x99008800), 0, 0, 10, 10);
+    c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10);
+  });
+  EXPECT_NE(pdf.find("/ExtGState <</A153 <</Type /ExtGState /ca 0.6 /CA 0.6 >>\r\n>>"),
+            std::string::npos)
+      << pdf;
+  EXPECT_EQ(ExportOne(100, 100,
+                      [](THtCanvas& c) { c.FillRectangle(c.GetBrush(0xFF008800), 0, 0, 10, 10); })
+                .find("ExtGState"),
+            std::string::npos);
 }
 
 TEST(PDFCanvas, ImagesThatCannotBeWrittenAreLeftOff) {

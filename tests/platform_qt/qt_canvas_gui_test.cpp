@@ -61,7 +61,21 @@ TEST(QtCanvas, StartUpInstallsTheQtDescriptor) {
   EXPECT_EQ(CanvasFMXClass().PrintCanvasClass(), &MetaCanvasFMXClass());
   // The recording canvas measures and makes its objects with the Qt class.
   EXPECT_EQ(MetaCanvasFMXClass().RefCanvas(), &CanvasFMXClass());
-  EXPECT_TRUE(CanvasFMXClass().HasFont(u"No Such Family"));
+}
+
+// A font-family list falls through the names that are not installed: a family Qt lists
+// and a name fontconfig binds to a metric-compatible family are installed, a name it
+// only substitutes is not.
+TEST(QtCanvas, HasFontKnowsInstalledFamiliesAndMetricAliases) {
+  httest::TestApp();
+  const THtCanvasClass& c = CanvasFMXClass();
+  for (const char16_t* name : {u"DejaVu Sans", u"dejavu sans", u"Liberation Serif", u"Arial",
+                               u"Times New Roman", u"Courier New", u"Calibri", u"Cambria",
+                               u"Helvetica", u"Arial Bold", u"Calibri Light", u"DejaVu Sans Bold"})
+    EXPECT_TRUE(c.HasFont(name)) << httest::U8(name);
+  for (const char16_t* name :
+       {u"Segoe UI", u"Tahoma", u"Verdana", u"No Such Family", u"Segoe UI Bold", u"sans-serif"})
+    EXPECT_FALSE(c.HasFont(name)) << httest::U8(name);
 }
 
 TEST(QtCanvas, RectangleStrokeLiesInsideTheRectangle) {
@@ -289,6 +303,14 @@ TEST(QtText, FamiliesResolveToInstalledSubstitutes) {
   THtFontFMX* bi = fonts.Get(u"Liberation Serif Bold Italic", 16);
   EXPECT_TRUE(QFontInfo(bi->Font).italic());
   EXPECT_EQ(QFontInfo(bi->Font).weight(), 700);
+  // A metric alias with a style word: Arial's installed equal in bold.
+  const TFontResolution ab = ResolveFontFamily(u"Arial Bold", nullptr);
+  EXPECT_EQ(httest::U8(ab.Family), "Arial");
+  EXPECT_TRUE(ab.Found);
+  EXPECT_EQ(ab.Weight, 700);
+  THtFontFMX* arialBold = fonts.Get(u"Arial Bold", 16);
+  EXPECT_EQ(QFontInfo(arialBold->Font).family().toStdString(), "Liberation Sans");
+  EXPECT_EQ(QFontInfo(arialBold->Font).weight(), 700);
   const TFontResolution mono = ResolveFontFamily(u"monospace", nullptr);
   EXPECT_EQ(httest::U8(mono.Family), "Courier New");
 }

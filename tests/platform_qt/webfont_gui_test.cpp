@@ -62,8 +62,10 @@ TEST(QtWebFonts, InlineWOFFTextIsAsWideAsTheFontsAdvances) {
       return span ? double(span->OuterRect.Width()) : 0.0;
     };
     EXPECT_NEAR(measure(u"F1, sans-serif"), ours, 2.0);
-    // Without the web font the text is set in another face, of another width.
-    EXPECT_GT(std::abs(measure(u"F2, sans-serif") - ours), 20.0);
+    // Without the web font the list falls through to the next family, a face of
+    // another width (monospace: the sans-serif and serif faces have these fonts'
+    // metrics).
+    EXPECT_GT(std::abs(measure(u"F2, monospace") - ours), 20.0);
   }
   FontEngineDone();
 }

@@ -14,6 +14,7 @@
 #include "css/styled_node.h"
 #include "reports/chart_processor.h"
 #include "reports/chart_transformer.h"
+#include "reports/datapacket.h"
 #include "reports/report_document.h"
 #include "reports/report_elements.h"
 #include "script/script_parser.h"
@@ -184,7 +185,7 @@ TEST_F(ChartTransformer, ToggleStackSwapsAndSorts) {
   ASSERT_NE(rows, nullptr);
   ASSERT_EQ(rows->Count(), 3);
   std::string order;
-  for (int32_t i = 0; i < rows->Count(); ++i) order += U8(ChartRowAttr(rows->GetNode(i), u"K"));
+  for (int32_t i = 0; i < rows->Count(); ++i) order += U8(DatapacketRowAttr(rows->GetNode(i), u"K"));
   EXPECT_EQ(order, "pqr");
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "reports/datapacket.h"
 #include "reports/report_document.h"
 #include "reports/report_sql_adapters.h"
 #include "test_util.h"
@@ -43,7 +44,8 @@ std::vector<std::string> Sqlite(const std::string& Csv, const std::string& SQL) 
   return rows;
 }
 
-// The rows of a packet (its ROWDATA) in FIELD order.
+// The rows of a packet (its ROWDATA) in FIELD order, read by the fields' names as
+// the report's readers read them.
 std::vector<std::string> PacketRows(const THtXMLNode& P) {
   std::vector<String> fields;
   if (const THtXMLNode* f = P.NodebyName(u"METADATA/FIELDS"))
@@ -55,7 +57,7 @@ std::vector<std::string> PacketRows(const THtXMLNode& P) {
     const auto* r = static_cast<const THtXMLNode*>(rows->GetNode(i));
     std::string line;
     for (size_t k = 0; k < fields.size(); ++k)
-      line += (k ? "|" : "") + U8(r->GetAttribute(fields[k]));
+      line += (k ? "|" : "") + U8(DatapacketRowAttr(r, fields[k]));
     out.push_back(line);
   }
   return out;
@@ -136,6 +138,18 @@ TEST(ReportSQLOracle, ObjectAndFileTotalsMatchSqlite) {
   THtSQLFileAdapter file(u"orders/sql_orders.csv");
   ExpectSameRows(PacketRows(*file.GetXML(Utf8ToString(kBySku), {})), bySku);
   ExpectSameRows(PacketRows(*file.GetXML(Utf8ToString(kTotals), {})), Sqlite(fx.Csv, kTotals));
+  {
+    // Unaliased columns ("COUNT(*)", "SUM(B * C)") are no XML names: the packet
+    // written out is well-formed XML (xmllint), and read back its rows give the
+    // same values.
+    const std::string xml = U8(file.GetXML(Utf8ToString(kTotals), {})->Code());
+    int status = 0;
+    const std::string lint =
+        RunCommand("xmllint --noout " + Quote(httest::TempFile("totals_packet.xml", xml)) + " 2>&1",
+                   &status);
+    EXPECT_EQ(status, 0) << lint << "\n" << xml;
+    ExpectSameRows(PacketRows(*THtXMLNode::Create(Utf8ToString(xml))), Sqlite(fx.Csv, kTotals));
+  }
   // The folder adapter finds the file by its name without extension.
   THtSQLFolderAdapter folder(u"orders");
   std::string folderSql = kBySku;

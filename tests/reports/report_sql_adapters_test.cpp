@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "core/html/html_node.h"
+#include "reports/chart_processor.h"
+#include "reports/datapacket.h"
 #include "reports/report_document.h"
 #include "reports/report_sql_adapters.h"
 #include "script/script_classes.h"
@@ -32,7 +34,9 @@ std::string Message(F&& f) {
   return "no error";
 }
 
-// The rows of a packet, each "v1|v2|..." in FIELD order (a missing value "~").
+// The rows of a packet, each "v1|v2|..." in FIELD order (a missing value "~"),
+// read by the fields' names as the report's readers read them (a field named
+// "SUM(QTY)" stands under its XML name in the rows).
 std::vector<std::string> PacketRows(const THtXMLNode& P) {
   std::vector<String> fields;
   if (const THtXMLNode* f = P.NodebyName(u"METADATA/FIELDS"))
@@ -45,7 +49,8 @@ std::vector<std::string> PacketRows(const THtXMLNode& P) {
     std::string line;
     for (size_t k = 0; k < fields.size(); ++k) {
       if (k) line += "|";
-      line += r->HasAttribute(fields[k]) ? U8(r->GetAttribute(fields[k])) : "~";
+      const std::string v = U8(DatapacketRowAttr(r, fields[k]));
+      line += v.empty() ? "~" : v;
     }
     out.push_back(line);
   }
@@ -163,6 +168,33 @@ TEST(ReportSQLAdapters, ObjectAdapterReadsTheReportsObjects) {
   EXPECT_EQ(Query(a, u"select B from page where A = '2'"), Rows{"q"});
   EXPECT_EQ(Query(a, u"select name, id from goods order by id"), (Rows{"pen|1", "ink|2"}));
   EXPECT_NE(Query(a, u"select * from plain")[0].find("error: "), std::string::npos);
+}
+
+// A chart over an unaliased aggregate ("count *" is no XML name) keeps its rows
+// through the page it is drawn in: drawn again from its stored definition (as
+// every menu action draws it), each bar still has its value.
+TEST(ReportSQLAdapters, AChartKeepsTheRowsOfUnaliasedColumns) {
+  auto doc = THtReportDocument::CreatefromString(
+      u"<chart width=\"300\" height=\"200\" active=\"true\"><series>"
+      u"<s name=\"n\" type=\"vbar\" x=\"SKU\" y=\"count *\"/></series>"
+      u"<sql type=\"object\">select sku, count(*) from items group by sku order by sku</sql>"
+      u"</chart>");
+  doc->RegisterVariable(u"items",
+                        THtXMLNode::Create(u"<items><i sku=\"a\"/><i sku=\"b\"/><i sku=\"a\"/>"
+                                           u"</items>"));
+  const std::string html = U8(doc->Render());
+  const size_t open = html.find("<!--");
+  ASSERT_NE(open, std::string::npos) << html;
+  const String stored =
+      Utf8ToString(html.substr(open + 4, html.find("-->", open) - open - 4));
+  std::unique_ptr<THtXMLNode> el;
+  ASSERT_NO_THROW(el = THtXMLNode::Create(stored)) << U8(stored);
+  THtChartProcessor p;
+  p.Parse(el.get(), stored);
+  ASSERT_EQ(p.RowCount(), 2);
+  EXPECT_EQ(U8(p.GetRowText(0, u"SKU")), "a");
+  EXPECT_EQ(p.GetRowValue(0, u"COUNT *"), 2) << U8(stored);
+  EXPECT_EQ(p.GetRowValue(1, u"count *"), 1);
 }
 
 // A base folder with files, a sub-folder, links out of it and inside it.

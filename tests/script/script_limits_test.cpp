@@ -161,7 +161,11 @@ TEST(ScriptLimits, MemoryBudgetEndsARunThatGrowsTooMuch) {
     const std::string error = RunError(text, limits);
     EXPECT_TRUE(StartsWith(error, "Script stopped: it used more than 96 MB of memory"))
         << text << "\n" << error;
+#ifndef HT_UNDER_ASAN  // the address sanitizer keeps freed memory in quarantine
     EXPECT_LT(MemoryInUse() - before, int64_t(200) << 20) << text;
+#else
+    (void)before;
+#endif
   }
   // Within the budget a run ends as it would.
   EXPECT_EQ(RunError("s := 'x'; for i := 1 to 20 do s := s + s; t := s + s;", limits), "");

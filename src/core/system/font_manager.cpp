@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/io/files.h"
 
@@ -22,7 +24,118 @@ bool IsSfnt(std::string_view b) {
   return tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf";
 }
 
+struct FontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct ObjectSetDeleter {
+  void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+struct CharSetDeleter {
+  void operator()(FcCharSet* s) const { FcCharSetDestroy(s); }
+};
+
+void AddStyle(FcPattern* P, THtFontStyles FontStyle) {
+  if (FontStyle.contains(THtFontStyle::hfsBold)) FcPatternAddInteger(P, FC_WEIGHT, FC_WEIGHT_BOLD);
+  if (FontStyle.contains(THtFontStyle::hfsItalic))
+    FcPatternAddInteger(P, FC_SLANT, FC_SLANT_ITALIC);
+}
+
+// The lookups below keep their answers: fontconfig's configuration does not change
+// while the program runs, and substituting a pattern costs far more than a lookup.
+std::mutex& CacheLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Every installed family name (a font may carry several), lower case -> as installed.
+const std::unordered_map<String, String>& InstalledFamilies() {
+  static const std::unordered_map<String, String> families = [] {
+    std::unordered_map<String, String> m;
+    Pattern all(FcPatternCreate());
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> os(FcObjectSetBuild(FC_FAMILY, nullptr));
+    if (!all || !os) return m;
+    std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(nullptr, all.get(), os.get()));
+    if (!set) return m;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* name = nullptr;
+      for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch;
+           ++k) {
+        const String family = Utf8ToString(reinterpret_cast<const char*>(name));
+        m.emplace(UnicodeLower(family), family);
+      }
+    }
+    return m;
+  }();
+  return families;
+}
+
 }  // namespace
+
+String THtFontManager::InstalledFamily(StringView FontFamily) {
+  std::lock_guard<std::mutex> lock(CacheLock());
+  static std::unordered_map<String, String> cache;
+  const String key = UnicodeLower(FontFamily);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  const auto& installed = InstalledFamilies();
+  String result;
+  if (auto it = installed.find(key); it != installed.end()) {
+    result = it->second;
+  } else if (Pattern request{FcPatternCreate()}) {
+    // fontconfig's metric aliases (Arial -> Liberation Sans, Arimo) join the name
+    // with the name's own strong binding; the families it merely falls back on
+    // (sans-serif and the like) are appended weakly.
+    const std::string family = StringToUtf8(FontFamily);
+    FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+    FcValue v;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int k = 0;
+         FcPatternGetWithBinding(request.get(), FC_FAMILY, k, &v, &binding) == FcResultMatch; ++k) {
+      if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
+      auto it = installed.find(UnicodeLower(Utf8ToString(reinterpret_cast<const char*>(v.u.s))));
+      if (it != installed.end()) {
+        result = it->second;
+        break;
+      }
+    }
+  }
+  cache.emplace(key, result);
+  return result;
+}
+
+String THtFontManager::FallbackFamily(StringView FontFamily, THtFontStyles FontStyle, char32_t Ch) {
+  std::lock_guard<std::mutex> lock(CacheLock());
+  static std::unordered_map<String, String> cache;
+  String key = UnicodeLower(FontFamily);
+  key += u'|';
+  key += Char(u'0' + (FontStyle.contains(THtFontStyle::hfsBold) ? 1 : 0) +
+              (FontStyle.contains(THtFontStyle::hfsItalic) ? 2 : 0));
+  key += Utf8ToString(std::to_string(uint32_t(Ch)));
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  String result;
+  Pattern request(FcPatternCreate());
+  std::unique_ptr<FcCharSet, CharSetDeleter> chars(FcCharSetCreate());
+  if (request && chars && FcCharSetAddChar(chars.get(), Ch)) {
+    const std::string family = StringToUtf8(FontFamily);
+    FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    AddStyle(request.get(), FontStyle);
+    // The character set ranks above the family in matching: the best font that has
+    // the character, the family's nearest relatives first.
+    FcPatternAddCharSet(request.get(), FC_CHARSET, chars.get());
+    FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+    FcDefaultSubstitute(request.get());
+    FcResult r = FcResultNoMatch;
+    Pattern match(FcFontMatch(nullptr, request.get(), &r));
+    FcCharSet* has = nullptr;
+    FcChar8* name = nullptr;
+    if (match && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) == FcResultMatch && has &&
+        FcCharSetHasChar(has, Ch) &&
+        FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch && name)
+      result = Utf8ToString(reinterpret_cast<const char*>(name));
+  }
+  cache.emplace(key, result);
+  return result;
+}
 
 String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles FontStyle) {
   int32_t index = 0;
@@ -36,10 +149,7 @@ String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles Font
   if (!request) return String();
   const std::string family = StringToUtf8(FontFamily);
   FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  if (FontStyle.contains(THtFontStyle::hfsBold))
-    FcPatternAddInteger(request.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
-  if (FontStyle.contains(THtFontStyle::hfsItalic))
-    FcPatternAddInteger(request.get(), FC_SLANT, FC_SLANT_ITALIC);
+  AddStyle(request.get(), FontStyle);
   FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
   FcDefaultSubstitute(request.get());
   FcResult result = FcResultNoMatch;

@@ -22,6 +22,17 @@ class THtFontManager {
   // The same, with the index of the selected face inside the file (0 unless the
   // file is a font collection).
   static String GetFontFileName(StringView FontFamily, THtFontStyles FontStyle, int32_t& FaceIndex);
+
+  // The installed family that draws FontFamily as that very font: the family itself
+  // when it is installed, else the first installed family the system binds to the
+  // name as a metric-compatible equal ("Arial" is "Liberation Sans"). Empty when the
+  // system would only substitute some other font ("Segoe UI"). Answers are cached.
+  static String InstalledFamily(StringView FontFamily);
+
+  // The family of the installed font the system picks to draw the character Ch in
+  // place of FontFamily, which lacks it: among the fonts that have the character,
+  // the one closest to the family and style. Empty when no installed font has it.
+  static String FallbackFamily(StringView FontFamily, THtFontStyles FontStyle, char32_t Ch);
 };
 
 }  // namespace ht

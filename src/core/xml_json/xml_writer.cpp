@@ -589,4 +589,63 @@ void THtXMLNode::SaveToFileANSI(StringView FileName) const {
   SaveBytesAtomically(FileName, EncodeCodePage(Code(), 0));
 }
 
+namespace {
+
+bool IsNameStartChar(Char c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+         (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool IsNameChar(Char c) {
+  return IsNameStartChar(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' ||
+         c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// "_x" and four hex digits and "_": what reads as an escape.
+bool LooksEscaped(StringView s, size_t i) {
+  if (i + 7 > s.size() || s[i] != u'_' || s[i + 1] != u'x' || s[i + 6] != u'_') return false;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    const Char c = s[k];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+String XMLNameOf(StringView Name) {
+  bool plain = !Name.empty();
+  for (size_t i = 0; plain && i < Name.size(); ++i)
+    plain = (i == 0 ? IsNameStartChar(Name[i]) : IsNameChar(Name[i])) && !LooksEscaped(Name, i);
+  if (plain) return String(Name);
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  String r;
+  r.reserve(Name.size() + 16);
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const Char c = Name[i];
+    // A surrogate pair is two characters a name may hold.
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < Name.size() &&
+                      Name[i + 1] >= 0xDC00 && Name[i + 1] <= 0xDFFF;
+    if (pair) {
+      r += c;
+      r += Name[++i];
+      continue;
+    }
+    if ((i == 0 ? IsNameStartChar(c) : IsNameChar(c)) && !LooksEscaped(Name, i)) {
+      r += c;
+      continue;
+    }
+    r += u"_x";
+    for (int shift = 12; shift >= 0; shift -= 4) r += kHex[(c >> shift) & 0xF];
+    r += u'_';
+  }
+  if (r.empty()) r = u"_x0000_";  // an empty name: no name at all
+  return r;
+}
+
 }  // namespace ht

@@ -28,4 +28,13 @@ int32_t XMLEncodeExtraLength(StringView s) noexcept;
 // no escaping comes back unchanged.
 String XMLEncode(StringView s, int32_t NewLength = -1);
 
+// Name as an XML element or attribute name: Name itself when it is one (the
+// usual field name, Cyrillic ones too), else Name with each character a name
+// cannot hold (a blank, "*", "(", a leading digit) written "_xHHHH_" with four
+// upper-case hex digits, and a "_" that would read as such an escape written
+// "_x005F_", so that two texts never share one name. A data packet's rows carry
+// the values of a field named "count *" under "count_x0020__x002A_"; its FIELD
+// element keeps the name itself.
+String XMLNameOf(StringView Name);
+
 }  // namespace ht

@@ -8,6 +8,7 @@
 #include "canvas/box_blur.h"
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
+#include "core/system/font_manager.h"
 #include "platform/qt/qt_layout_services.h"
 
 namespace ht {
@@ -93,6 +94,14 @@ THtCanvasFlags THtCanvasFMXClass::GetFlags() const {
 }
 void THtCanvasFMXClass::GetFonts(std::vector<String>& List) const {
   GetFontNames(List);
+}
+
+bool THtCanvasFMXClass::HasFont(StringView FontName) const {
+  if (THtCanvasClass::HasFont(FontName)) return true;
+  if (!THtFontManager::InstalledFamily(FontName).empty()) return true;
+  const String lower = UnicodeLower(FontName);
+  const String family = WithoutStyleSuffixes(lower);
+  return family != lower && !THtFontManager::InstalledFamily(family).empty();
 }
 
 float THtCanvasFMXClass::MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle,

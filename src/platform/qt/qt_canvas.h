@@ -52,8 +52,11 @@ class THtCanvasFMXClass : public THtCanvasClass {
   // hcfCacheTextWidth, hcfSupportsSimpleLayouts.
   THtCanvasFlags GetFlags() const override;
   void GetFonts(std::vector<String>& List) const override;
-  // Always true: a family that is not installed draws with its substitute.
-  bool HasFont(StringView) const override { return true; }
+  // True for the families Qt lists (with the style words of the name tried off) and
+  // for the names fontconfig binds to an installed metric-compatible family (Arial is
+  // Liberation Sans); false for a name fontconfig only substitutes, so that a
+  // font-family list falls through to its next family.
+  bool HasFont(StringView FontName) const override;
   // Advance width; the font's width cache is used and filled, letter spacing is
   // added per character.
   float MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/base/string.h"
+#include "core/system/font_manager.h"
 
 namespace ht {
 
@@ -99,6 +100,11 @@ void THtFMXFontCollection::AddFontStream(StringView AFontName, const std::string
   FCustomFonts->AddFontStream(AFontName, AStream);
 }
 
+bool THtFMXFontCollection::HasCustomFont(StringView AFontName) {
+  String family;
+  return FCustomFonts && FCustomFonts->HasFont(AFontName, family);
+}
+
 // ---------------------------------------------------------------------------
 // Family resolution
 
@@ -125,7 +131,12 @@ TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts) {
   String name(AName);
   // fontconfig lists the generic names as families of their own.
   const bool generic = SameTextAscii(name, u"serif") || SameTextAscii(name, u"monospace");
-  while (!generic && !QtHasFamily(name)) {
+  // A name fontconfig binds to a metric-compatible installed family (Arial) is drawn by
+  // that name; Helvetica keeps its own substitute below.
+  auto alias = [](const String& n) {
+    return !SameTextAscii(n, u"Helvetica") && !THtFontManager::InstalledFamily(n).empty();
+  };
+  while (!generic && !QtHasFamily(name) && !alias(name)) {
     const size_t sp = name.rfind(u' ');
     if (sp == String::npos) break;
     const String word = UnicodeUpper(StringView(name).substr(sp + 1));
@@ -149,7 +160,7 @@ TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts) {
     else if (word == u"ITALIC")
       r.Italic = true;
   }
-  if (!generic && QtHasFamily(name)) {
+  if (!generic && (QtHasFamily(name) || alias(name))) {
     r.Family = name;
     r.Found = true;
     return r;

@@ -3,7 +3,8 @@
 // the private-font registry of a font collection.
 //
 // Family names resolve in this order: the collection's private fonts (added under
-// a name, found ignoring case); the installed families; the name with its last
+// a name, found ignoring case); the installed families and the names fontconfig
+// binds to an installed metric-compatible family; the name with its last
 // word cut off and applied as a weight, stretch or style ("X Bold Italic" is X,
 // italic, weight 700), as long as words remain; then "Helvetica" as "Arial",
 // "serif" as "Times New Roman", "monospace" as "Courier New", anything else as
@@ -66,6 +67,7 @@ class THtFMXFontCollection : public THtFontCollection {
   THtFMXFontCollection(const THtCanvasClass* ACanvasClass, bool AShared)
       : THtFontCollection(ACanvasClass, AShared) {}
   void AddFontStream(StringView AFontName, const std::string& AStream) override;
+  bool HasCustomFont(StringView AFontName) override;
   // Null until the first font is added.
   TDXCustomFonts* CustomFonts() const { return FCustomFonts.get(); }
 

@@ -8,6 +8,7 @@
 #include "core/values/date_format.h"
 #include "core/values/format.h"
 #include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_writer.h"
 #include "sql/execution/sql_select.h"
 #include "sql/schema/dm_schema.h"
 #include "sql/sources/mem_dataset.h"
@@ -117,11 +118,13 @@ std::unique_ptr<THtXMLNode> DataSetAsDatapacket(DataSet& D) {
   auto root = THtXMLNode::Create(u"<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>");
   THtXMLNode* fields = root->NodebyName(u"METADATA/FIELDS");
   const int32_t n = D.FieldCount();
+  // The rows carry each value under the field's name as an XML name (a name
+  // like "count *" is escaped); the FIELD keeps the name itself.
   std::vector<String> names;
   for (int32_t i = 0; i < n; ++i) {
     THtXMLNode* f = fields->Add(u"FIELD");
-    names.push_back(D.FieldName(i));
-    f->SetAttr(u"name", names.back());
+    f->SetAttr(u"name", D.FieldName(i));
+    names.push_back(XMLNameOf(D.FieldName(i)));
     f->SetAttr(u"type", DatapacketFieldType(D.FieldType(i)));
   }
   THtXMLNode* rows = root->Add(u"ROWDATA");
