@@ -10,9 +10,7 @@ using namespace ht;
 namespace {
 
 std::string W(const std::u16string& s) {
-  std::string b;
-  for (char16_t c : s) b += char(c & 0xFF), b += char(c >> 8);
-  return b;
+  return httest::Utf16LEBytes(s);
 }
 
 // An HTML body that is a document of its own is written inert and without its html

@@ -255,17 +255,6 @@ std::vector<std::string> Words(const std::string& Text) {
   return w;
 }
 
-// The length of the longest common subsequence of two word lists (in order).
-size_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B) {
-  std::vector<size_t> prev(B.size() + 1, 0), cur(B.size() + 1, 0);
-  for (size_t i = 1; i <= A.size(); ++i) {
-    for (size_t j = 1; j <= B.size(); ++j)
-      cur[j] = A[i - 1] == B[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], cur[j - 1]);
-    std::swap(prev, cur);
-  }
-  return prev[B.size()];
-}
-
 // RTFs with bullets from LibreOffice (from HTML, from python3-docx's DOCX and from
 // pandoc's DOCX) and pandoc's own RTF: our text reads like LibreOffice's text export
 // of the same RTF. LibreOffice writes a bullet in a group of its symbol font
@@ -314,7 +303,7 @@ TEST(RTFDocumentOracle, RTFsWithBulletsReadLikeLibreOfficesTextExport) {
     const std::vector<std::string> theirs = Words(httest::ReadFile(txt));
     ASSERT_GT(theirs.size(), 50u);
     const double similarity =
-        double(CommonWords(ours, theirs)) / double(std::max(ours.size(), theirs.size()));
+        double(httest::CommonWords(ours, theirs)) / double(std::max(ours.size(), theirs.size()));
     EXPECT_GE(similarity, 0.99);
   }
   // The links of LibreOffice's RTF of the page, in the list and outside it.
