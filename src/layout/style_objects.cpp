@@ -71,6 +71,8 @@ void TElementStyle::ResolveVariable(TCSSTokenSequence& Tokens) {
   TElement* e = GetElement();
   THtDocument* doc = e ? e->Document() : nullptr;
   const String& name = Tokens.T->Name;
+  TCSSTokens* const outer = Tokens.FPTokens;
+  const size_t outerName = size_t(Tokens.Index);
   if (doc && name.size() >= 2) {
     auto& vars = doc->Styles().Variables;
     auto it = vars.find(name.substr(2));
@@ -89,6 +91,11 @@ void TElementStyle::ResolveVariable(TCSSTokenSequence& Tokens) {
           return;
         }
         Tokens.Init(&nested->second.Tokens);
+      }
+      // Still at var(): the variables name each other in a ring, so none of them
+      // has a value and the reference takes its own fallback, as browsers do.
+      if (Tokens.T && IsVarToken(*Tokens.T)) {
+        if (auto fb = FallbackTokens(*outer, outerName + 1)) Tokens.InitStore(fb);
       }
       return;
     }

@@ -348,13 +348,22 @@ void TSVGUseElement::ResolveTarget() {
     }
 }
 
+bool TSVGUseElement::TakeInstance() const {
+  TSVGElement* outermost = nullptr;
+  for (TElement* p = Parent(); p; p = p->Parent())
+    if (auto* r = dynamic_cast<TSVGElement*>(p)) outermost = r;
+  if (!outermost || outermost->UseInstancesLeft <= 0) return false;
+  --outermost->UseInstancesLeft;
+  return true;
+}
+
 void TSVGUseElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
   ResolveTarget();
   THtCanvas* c = Surface();
   TSVGElementStyle* s = SVGStyle();
   // A target already being drawn (a `use` reaching back into what draws it)
-  // draws nothing.
-  if (!Target || !c || !s || Target->Drawing) return;
+  // draws nothing, and past the root's budget of instances nothing more is made.
+  if (!Target || !c || !s || Target->Drawing || !TakeInstance()) return;
   TSVGElementStyle* ts = Target->SVGStyle();
   if (!ts) return;
   TSurfaceStateGuard state;
@@ -379,7 +388,7 @@ void TSVGUseElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
 
 void TSVGUseElement::AddGeometry(THtPath& Path) {
   ResolveTarget();
-  if (!Target || Target->Drawing || Drawing) return;
+  if (!Target || Target->Drawing || Drawing || !TakeInstance()) return;
   Drawing = true;
   Target->AddGeometry(Path);
   Drawing = false;

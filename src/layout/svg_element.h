@@ -180,6 +180,11 @@ class TSVGElement : public TElement {
 
   std::unique_ptr<THtCustomMatrix> PointMatrix;
   bool Nested = false;
+  // What the `use` instances of one draw of an outermost root may still make, its
+  // nested roots included: groups that each use the level below twice double at
+  // every level, so thirty levels of a small file would draw 2^30 shapes.
+  static constexpr int64_t kUseInstanceBudget = 100000;
+  int64_t UseInstancesLeft = 0;
   bool HasViewBox = false;
   bool ChildrenPrepared = false;
   TRectF ViewBox;
@@ -325,6 +330,8 @@ class TSVGUseElement : public TSVGBaseElement {
   void DrawInline(TFlow* Flow, const THtDrawInfo& DI) override;
   void AddGeometry(THtPath& Path) override;
   void ResolveTarget();
+  // Counts one instance against the outermost root's budget; false past it.
+  bool TakeInstance() const;
   TSVGBaseElement* Target = nullptr;
   bool TargetResolved = false;
 };

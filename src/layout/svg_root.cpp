@@ -209,6 +209,7 @@ void TSVGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   if (!d || !s) return;
   if (!d->Paged && s->ZIndex != DI.ZIndex) return;
   if (!d->Paged && !Nested && !IntersectsView(DI.CX, DI.CY)) return;
+  if (!Nested) UseInstancesLeft = kUseInstanceBudget;
   PrepareChildren(Flow);
   TElement::Draw(Flow, DI);
 }

@@ -134,17 +134,6 @@ THtReportDocument* THtChartProcessor::Report() const {
   return dynamic_cast<THtReportDocument*>(Document);
 }
 
-void THtChartProcessor::ConfigureParser(THtScriptParser& P) const {
-  if (THtReportDocument* r = Report()) {
-    P.Restricted = !r->Trusted;
-    P.AllowedNames = r->AllowedNames;
-    if (!r->Trusted) P.SetLimits(r->ScriptLimits);
-  } else {
-    P.Restricted = true;
-    P.SetLimits(THtScriptLimits::Document());
-  }
-}
-
 THtChartProcessor::TExpr* THtChartProcessor::Expression(StringView Text) {
   const String key(Text);
   auto it = FExprCache.find(key);
@@ -152,7 +141,7 @@ THtChartProcessor::TExpr* THtChartProcessor::Expression(StringView Text) {
   auto c = std::make_unique<TExpr>();
   c->Parser = std::make_unique<THtScriptParser>(key);
   THtScriptParser& p = *c->Parser;
-  ConfigureParser(p);
+  SandboxReportScript(p, Report());
   p.fOnGetVar = [this](TExVariable& V) { GetRowVariable(V); };
   c->Expr = std::make_unique<TScriptExpression>(c->Parser.get());
   p.Tokenizer->NextNonSpace();

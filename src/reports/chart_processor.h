@@ -216,7 +216,6 @@ class THtChartProcessor {
   // The parsed expression of Text (parsed once per processor, evaluated per row).
   TExpr* Expression(StringView Text);
   Variant Evaluate(TExpr& E, THtXMLNode* Row);
-  void ConfigureParser(THtScriptParser& P) const;
   THtReportDocument* Report() const;
   void LegendItemPos(int32_t i, float& x, float& y, float& tx, float& vx, String& anchor) const;
   // A row's number for a field reference (an expression's numbers as they are,

@@ -258,17 +258,6 @@ THtReportDocument* TDatapacketProcessor::Report() const {
   return dynamic_cast<THtReportDocument*>(Document);
 }
 
-void TDatapacketProcessor::ConfigureParser(THtScriptParser& P) const {
-  if (THtReportDocument* r = Report()) {
-    P.Restricted = !r->Trusted;
-    P.AllowedNames = r->AllowedNames;
-    if (!r->Trusted) P.SetLimits(r->ScriptLimits);
-  } else {
-    P.Restricted = true;
-    P.SetLimits(THtScriptLimits::Document());
-  }
-}
-
 void TDatapacketProcessor::ResolveVar(TExVariable& V) {
   const String lower = UnicodeLower(V.Name);
   for (const auto& [name, node] : FObjectVars)
@@ -326,7 +315,7 @@ TScriptExpression* TDatapacketProcessor::Expression(const String& Text) {
   auto c = std::make_unique<TCachedExpression>();
   c->Parser = std::make_unique<THtScriptParser>(Text.substr(1));
   THtScriptParser& p = *c->Parser;
-  ConfigureParser(p);
+  SandboxReportScript(p, Report());
   p.fOnGetVar = [this](TExVariable& V) { ResolveVar(V); };
   RegisterFunc(p, u"totals(field, kind: string): extended", [this](String f, String k) {
     return Totals ? Totals->Totals(f, k) : 0.0;
@@ -547,7 +536,7 @@ void TDatapacketProcessor::LoadData() {
   std::unique_ptr<THtScriptParser> script;
   if (THtXMLNode* s = Meta->NodebyName(u"script")) {
     script = std::make_unique<THtScriptParser>(s->Value());
-    ConfigureParser(*script);
+    SandboxReportScript(*script, Report());
     if (report) {
       for (const auto& [vname, node] : report->Vars) script->SetObj(vname, static_cast<THtNode*>(node));
       for (const auto& [oname, obj] : report->ReportScriptObjects) script->SetObj(oname, obj);

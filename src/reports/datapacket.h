@@ -148,7 +148,6 @@ class TDatapacketProcessor {
   int32_t FFieldIndex = -1;
 
   THtReportDocument* Report() const;
-  void ConfigureParser(THtScriptParser& P) const;
   void ResolveVar(TExVariable& V);
   TScriptExpression* Expression(const String& Text);
   void LoadRows();

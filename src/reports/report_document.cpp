@@ -144,6 +144,17 @@ void RegisterReportAdapters() {
   });
 }
 
+void SandboxReportScript(THtScriptParser& P, const THtReportDocument* Report) {
+  if (!Report) {
+    P.Restricted = true;
+    P.SetLimits(THtScriptLimits::Document());
+    return;
+  }
+  P.Restricted = !Report->Trusted;
+  P.AllowedNames = Report->AllowedNames;
+  if (!Report->Trusted) P.SetLimits(Report->ScriptLimits);
+}
+
 // The chart transformer's script class (chart_transformer.cpp).
 void RegisterChartTransformer(THtScriptParser& g);
 
@@ -503,9 +514,7 @@ void THtReportDocument::RunObject(THtmlNode* Obj) {
     TScriptExpression e;
     e.Parse(value);
     THtScriptParser* p = e.Parser();
-    p->Restricted = !Trusted;
-    p->AllowedNames = AllowedNames;
-    if (!Trusted) p->SetLimits(ScriptLimits);
+    SandboxReportScript(*p, this);
     p->fOnGetVar = [this](TExVariable& V) { ReportGetVar(V); };
     String text = e.Calc().AsString();
     if (text.find(u"{{") != String::npos) text = ProcessTemplate(text);
@@ -521,9 +530,7 @@ void THtReportDocument::RunObject(THtmlNode* Obj) {
     if (sqlText.empty()) RegisterVariable(name, THtXMLNode::Create(u"<Object/>"));
     THtScriptParser p(script);
     p.FProgramName = FName + u"." + name;
-    p.Restricted = !Trusted;
-    p.AllowedNames = AllowedNames;
-    if (!Trusted) p.SetLimits(ScriptLimits);
+    SandboxReportScript(p, this);
     for (const auto& [vname, node] : Vars) p.SetObj(vname, node);
     for (const auto& [oname, obj] : ReportScriptObjects) p.SetObj(oname, obj);
     p.SetObj(u"report", this);

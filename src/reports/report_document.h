@@ -47,6 +47,15 @@ std::vector<String> GetSQLParamNames(StringView SQL);
 // The style sheet the document stores on its context as "defaultstyle".
 const String& ReportDefaultStyle();
 
+class THtReportDocument;
+
+// Sets up the parser of a report's script or value expression: a document the host
+// does not trust runs its scripts restricted to its allowed names and within its
+// limits. Without a report (a processor of a plain document) a script is always
+// restricted, within the document limits. Every entry point that runs report code
+// goes through here, so none can leave out a line of the rule.
+void SandboxReportScript(THtScriptParser& P, const THtReportDocument* Report);
+
 // Registers the report engine with the script library and the element and
 // adapter tables (once; any thread).
 void InitReportEngine();

@@ -10,6 +10,7 @@
 #include "script/script_parser.h"
 #include "script/script_statements.h"
 #include "script/script_type_check.h"
+#include "script/script_values.h"
 
 namespace ht {
 
@@ -684,16 +685,8 @@ Variant BindParameter(const Variant& v, int32_t type) {
 
 // The starting value of a local variable or result without an initial value.
 Variant EmptyLocal(int32_t type) {
+  if (IsIntegerType(type)) return Variant(uint8_t(0));
   switch (type) {
-    case 2:
-    case 3:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return Variant(uint8_t(0));
     case 4:
     case 5:
     case 10:

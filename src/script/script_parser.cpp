@@ -10,6 +10,7 @@
 #include "script/script_debugger_interface.h"
 #include "script/script_expression.h"
 #include "script/script_statements.h"
+#include "script/script_values.h"
 
 namespace ht {
 
@@ -378,16 +379,8 @@ TScriptClass* THtScriptParser::ScriptClassOf(const ReflectClass* cls) const {
 }
 
 TScriptClass* THtScriptParser::HelperClassForType(int32_t code) const {
+  if (IsIntegerType(code)) return FindScriptClass(u"integer");
   switch (code) {
-    case 2:
-    case 3:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FindScriptClass(u"integer");
     case 4:
       return FindScriptClass(u"single");
     case 5:

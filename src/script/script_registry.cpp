@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "script/script_statements.h"
+#include "script/script_values.h"
 
 namespace ht {
 
@@ -330,17 +331,8 @@ bool IsTypeAssignable(int32_t dest, int32_t src, const TScriptClass* destClass,
   auto in = [src](std::initializer_list<int32_t> codes) {
     return std::find(codes.begin(), codes.end(), src) != codes.end();
   };
-  auto isInt = [](int32_t c) { return c == 2 || c == 3 || (c >= 16 && c <= 21); };
+  if (IsIntegerType(dest)) return IsIntegerType(src) || src == 12 || src == 13;
   switch (dest) {
-    case 2:
-    case 3:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return isInt(src) || src == 12 || src == 13;
     case 4:
     case 5:
     case 6:

@@ -99,7 +99,11 @@ int32_t TypeCodeFromName(StringView name) {
 }
 
 bool IsNumericType(int32_t c) {
-  return (c >= 2 && c <= 6) || c == 10 || (c >= 16 && c <= 21);
+  return IsIntegerType(c) || (c >= 4 && c <= 6) || c == 10;
+}
+
+bool IsIntegerType(int32_t c) {
+  return c == 2 || c == 3 || (c >= 16 && c <= 21);
 }
 
 bool IsStringType(int32_t c) {

@@ -59,6 +59,8 @@ int32_t TypeCodeFromName(StringView lowerName);
 bool IsTypeAssignable(int32_t dest, int32_t src, const TScriptClass* destClass = nullptr,
                       const TScriptClass* srcClass = nullptr);
 bool IsNumericType(int32_t code);
+// Smallint, Integer and the other whole-number codes (ShortInt to UInt64).
+bool IsIntegerType(int32_t code);
 bool IsStringType(int32_t code);
 // The type code of a host member type.
 int32_t RttiTypeToDataType(const ReflectType* type);

@@ -352,6 +352,11 @@ TEST(LabelHtmlCommand, PrintsThePreviewHtml) {
   EXPECT_NE(vertical.find("width:121px;height:199px"), std::string::npos) << vertical;
   EXPECT_NE(vertical.find("<p>Состав</p>"), std::string::npos) << vertical;
   EXPECT_EQ(vertical.find("Футболка"), std::string::npos) << vertical;
+  // --page: the @page style comes after the document type declaration (before it,
+  // every reader takes the page in quirks mode).
+  const std::string page =
+      httest::RunCommand(httest::Htcli("label-html '" + tpl + "' '" + fields + "' --page"));
+  EXPECT_EQ(page.rfind("<!DOCTYPE html><style>@page {size: 58mm 40mm;", 0), 0u) << page.substr(0, 200);
 }
 
 // The sample template prints a label of ordinary goods onto its 58 x 40 paper, either

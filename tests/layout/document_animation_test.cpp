@@ -160,7 +160,9 @@ TEST_F(DocumentAnimationTest, StyleChangingAnimationRestylesAndRepaints) {
   EXPECT_FALSE(d->Changed);
 }
 
-// The real clock thread with documents coming and going (run under TSan too).
+// The real clock thread with documents coming and going. It asserts nothing of its
+// own: ThreadSanitizer (tools/tsan.sh) is its judge, which reports a document freed
+// while the clock thread still steps its animations; here it only must not crash.
 TEST(DocumentAnimationThreads, DocumentsFreedWhileTheClockRuns) {
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();

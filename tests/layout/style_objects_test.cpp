@@ -154,7 +154,8 @@ TEST_F(StyleObjectsTest, SelfReferringVariableDoesNotHang) {
   Parse(
       "<style>:root { --a: var(--b); --b: var(--a) }</style>"
       "<p id=e style='padding-left: var(--a, 3px)'>x</p>");
-  StyleOf("e").GetBoxPropPx(TCSSProperty::cspPaddingLeft);  // terminates
+  // Variables that name each other have no value: the reference takes its fallback.
+  EXPECT_FLOAT_EQ(StyleOf("e").GetBoxPropPx(TCSSProperty::cspPaddingLeft), 3);
 }
 
 }  // namespace

@@ -390,6 +390,24 @@ TEST_F(SvgTest, MutualUseDrawsNothingFurther) {
   EXPECT_EQ(CountOf(l, "Save"), CountOf(l, "Restore")) << all;
 }
 
+// Each level uses the one below twice: without a bound 2^24 rectangles (minutes of
+// drawing from a few hundred bytes). The root's budget of instances stops the
+// doubling; what came before it is drawn.
+TEST_F(SvgTest, UsesThatDoubleAtEveryLevelStopAtTheBudget) {
+  std::u16string svg = u"<defs><rect id='l0' width='1' height='1' fill='red'/>";
+  for (int i = 1; i <= 24; ++i) {
+    const std::u16string me = u"l" + Utf8ToString(std::to_string(i));
+    const std::u16string below = u"#l" + Utf8ToString(std::to_string(i - 1));
+    svg += u"<g id='" + me + u"'><use xlink:href='" + below + u"'/><use xlink:href='" + below +
+           u"' x='1'/></g>";
+  }
+  svg += u"</defs><use xlink:href='#l24'/>";
+  const auto l = PaintSvg(svg);
+  const int rects = CountOf(l, "Rect 0,0 1x1");
+  EXPECT_GT(rects, 1000);
+  EXPECT_LE(rects, int(TSVGElement::kUseInstanceBudget));
+}
+
 TEST_F(SvgTest, UseOfAnAncestorDrawsNothing) {
   const auto l = PaintSvg(
       u"<g id='a'><rect width='1' height='1' fill='red'/>"

@@ -423,15 +423,20 @@ TEST(ScriptClasses, CommaAfterAClosedCallIsAnError) {
   THtScriptParser parser(text);
   TScriptTokenizer& tk = *parser.Tokenizer;
   tk.NextNonSpace();
+  std::vector<String> errors;
   for (int guard = 0; !tk.Empty && guard < 100; ++guard) {
     try {
       TScriptExpression e(&parser);
       e.ParseExpressionItems(&parser);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      errors.push_back(e.Message());
     }
     if (!tk.Empty) tk.NextNonSpace();
   }
-  SUCCEED();
+  // The expression ends at the comma with the parser's error (no crash, no hang),
+  // and the reader goes on to the next statement.
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), u"Error in expression at line 1");
 }
 
 }  // namespace

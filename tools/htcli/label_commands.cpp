@@ -1,5 +1,6 @@
 // The application's label preview: a label template rendered for the fields of
 // the label editor, as the window's preview shows it.
+#include <cctype>
 #include <string>
 
 #include "app/label_preview.h"
@@ -39,6 +40,18 @@ HTCLI_NAMED_COMMAND(label_html, "label-html", "TEMPLATE FIELDS.json [--page]",
     page = "<style>@page {size: " + std::to_string(w) + "mm " + std::to_string(h) +
            "mm; margin: 1mm} body {margin: 0}</style>";
   }
-  htcli::WriteStdout(page + ht::StringToUtf8(app::RenderLabelHtml(tpl, l)));
+  std::string html = ht::StringToUtf8(app::RenderLabelHtml(tpl, l));
+  // The style goes after the document type declaration: before it, every reader
+  // takes the page in quirks mode.
+  size_t at = 0;
+  while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at]))) ++at;
+  if (html.size() - at >= 9 && ht::SameTextAscii(ht::Utf8ToString(html.substr(at, 9)), u"<!doctype")) {
+    const size_t end = html.find('>', at);
+    at = end == std::string::npos ? html.size() : end + 1;
+  } else {
+    at = 0;
+  }
+  html.insert(at, page);
+  htcli::WriteStdout(html);
   return 0;
 }

@@ -19,7 +19,11 @@ namespace ht {
 using TSQLQueryErrorEvent = std::function<void(TSQLTokenizer* Sender, const String& Error,
                                                int32_t SourcePos, int32_t SourceLine)>;
 
-// The dialect class a schema's provider type implies (nullptr for none).
+// The dialect class a schema's provider type implies (nullptr for none), the parse
+// dialect of a query without one. It differs on purpose from
+// TSQLDialect::DialectFromProviderType (sql/language/sql_dialect.h), the schema
+// layer's map for quoting: here Oracle and Firebird give their base dialects, not
+// the Oracle 12 and Firebird 3 ones, and the in-memory database gives none.
 TSQLDialectClass SchemaDialectClass(const TDMSchema* Schema);
 
 class TSQLQuery : public TSQLStatement {

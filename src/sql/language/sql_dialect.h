@@ -207,6 +207,10 @@ class TSQLDialect {
 
   // The dialect of a database provider type (Oracle 12, MySQL, PostgreSQL, SQL
   // Server, Firebird 3, SQLite; the base dialect for the in-memory database).
+  // The schema layer quotes and collects parameters with this map. A query parsed
+  // for a schema chooses its dialect with SchemaDialectClass (sql/execution/
+  // sql_query.h) instead, which on purpose gives the base Oracle and Firebird
+  // dialects, and none for the in-memory database; keep the two apart.
   static TSQLDialectClass DialectFromProviderType(TDMProviderType ProviderType);
 
   // Quote(s, sqtDouble) when IsReservedWord(s), else s.

@@ -15,15 +15,6 @@ namespace {
 
 constexpr const Char* CRLF = u"\r\n";
 
-String SingleQuoted(StringView s) {
-  String r = u"'";
-  for (Char c : s) {
-    if (c == u'\'') r += u'\'';
-    r += c;
-  }
-  return r + u"'";
-}
-
 // A table name shown in a /* */ heading: "*/" would end the comment early and
 // "/*" would open a nested one where comments nest (PostgreSQL, SQL Server), so
 // either pair gets a blank between its two characters.
@@ -329,7 +320,7 @@ String TDMAdapter::CreateUpdateScript(TDMSchema* DestSchema) {
 }
 
 String TDMAdapter::SQLString(StringView s) const {
-  return SingleQuoted(s);
+  return DMQuoteSingle(s);
 }
 
 String TDMAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField) {

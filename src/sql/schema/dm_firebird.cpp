@@ -11,15 +11,6 @@ namespace {
 
 constexpr const Char* CRLF = u"\r\n";
 
-String SingleQuoted(StringView s) {
-  String r = u"'";
-  for (Char c : s) {
-    if (c == u'\'') r += u'\'';
-    r += c;
-  }
-  return r + u"'";
-}
-
 String UnquoteString(const String& s) {
   return StrStartsWith(s, u"'") && s.size() >= 2 ? s.substr(1, s.size() - 2) : s;
 }
@@ -260,15 +251,15 @@ String TDMFirebirdAdapter::AutoIncrementTriggerSQL(TDMTable* T, TDMSequence* SQ)
 }
 
 String TDMFirebirdAdapter::TableDescriptionSQL(const TDMTable* T) {
-  return u"update rdb$relations set rdb$description=" + SingleQuoted(T->Description()) +
-         u"where rdb$relation_name=" + SingleQuoted(T->Name()) +
+  return u"update rdb$relations set rdb$description=" + DMQuoteSingle(T->Description()) +
+         u"where rdb$relation_name=" + DMQuoteSingle(T->Name()) +
          u" and (rdb$system_flag is null or rdb$system_flag = 0)";
 }
 
 String TDMFirebirdAdapter::FieldDescriptionSQL(const TDMField* F) {
-  return u"update rdb$relation_fields set rdb$description=" + SingleQuoted(F->Description()) +
-         u" where rdb$relation_name=" + SingleQuoted(F->Table()->Name()) + u" and rdb$field_name=" +
-         SingleQuoted(F->Name());
+  return u"update rdb$relation_fields set rdb$description=" + DMQuoteSingle(F->Description()) +
+         u" where rdb$relation_name=" + DMQuoteSingle(F->Table()->Name()) + u" and rdb$field_name=" +
+         DMQuoteSingle(F->Name());
 }
 
 void TDMFirebirdAdapter::SetTableDescription(const String& TableName, const String& Value) {

@@ -11,15 +11,6 @@ namespace {
 
 constexpr const Char* CRLF = u"\r\n";
 
-String SingleQuoted(StringView s) {
-  String r = u"'";
-  for (Char c : s) {
-    if (c == u'\'') r += u'\'';
-    r += c;
-  }
-  return r + u"'";
-}
-
 // The dictionary view: all_x when the schema names an owner, else user_x.
 String View(const TDMSchema* S, const char16_t* name) {
   return (S->Name.empty() ? u"user_" : u"all_") + String(name);
@@ -240,17 +231,17 @@ String TDMOracleAdapter::AutoIncrementTriggerSQL(TDMTable* T, TDMSequence* SQ) {
 }
 
 String TDMOracleAdapter::TableDescriptionSQL(const TDMTable* T) {
-  return u"COMMENT ON TABLE " + Quote(T->Name()) + u" IS " + SingleQuoted(T->Description());
+  return u"COMMENT ON TABLE " + Quote(T->Name()) + u" IS " + DMQuoteSingle(T->Description());
 }
 
 String TDMOracleAdapter::FieldDescriptionSQL(const TDMField* F) {
   return u"COMMENT ON COLUMN " + Quote(F->Table()->Name()) + u"." + QuoteName(F->Name()) + u" IS " +
-         SingleQuoted(F->Description());
+         DMQuoteSingle(F->Description());
 }
 
 void TDMOracleAdapter::SetTableDescription(const String& TableName, const String& Value) {
   std::unique_ptr<TDMQuery> q = FSchema->Provider().CreateQuery(false, true);
-  q->ExecWP({}, u"COMMENT ON TABLE " + Quote(TableName) + u" IS " + SingleQuoted(Value));
+  q->ExecWP({}, u"COMMENT ON TABLE " + Quote(TableName) + u" IS " + DMQuoteSingle(Value));
   q->Commit();
 }
 
@@ -258,7 +249,7 @@ void TDMOracleAdapter::SetFieldDescription(const String& TableName, const String
                                            const String& Value) {
   std::unique_ptr<TDMQuery> q = FSchema->Provider().CreateQuery(false, true);
   q->ExecWP({}, u"COMMENT ON COLUMN " + Quote(TableName) + u"." + Quote(FieldName) + u" IS " +
-                    SingleQuoted(Value));
+                    DMQuoteSingle(Value));
   q->Commit();
 }
 

@@ -80,6 +80,15 @@ String DMQuoteDouble(StringView s) {
   return r + u"\"";
 }
 
+String DMQuoteSingle(StringView s) {
+  String r = u"'";
+  for (Char c : s) {
+    if (c == u'\'') r += u'\'';
+    r += c;
+  }
+  return r + u"'";
+}
+
 // --- TDMFieldList ------------------------------------------------------------------
 
 TDMFieldList::~TDMFieldList() {
@@ -462,19 +471,10 @@ bool IsStringLiteral(StringView s) {
   return true;
 }
 
-String StringLiteral(StringView s) {
-  String r = u"'";
-  for (Char c : s) {
-    if (c == u'\'') r += u'\'';
-    r += c;
-  }
-  return r + u"'";
-}
-
 // The default text of a new column: a literal the server reads back as written
 // (the adapter's own quoting of its content) stays; any other text becomes one.
 String DefaultLiteral(const TDMSchemaAdapter* A, StringView s) {
-  if (!A) return IsStringLiteral(s) ? String(s) : StringLiteral(s);
+  if (!A) return IsStringLiteral(s) ? String(s) : DMQuoteSingle(s);
   if (IsStringLiteral(s)) {
     String content;
     for (size_t i = 1; i + 1 < s.size(); ++i) {
