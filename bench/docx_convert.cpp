@@ -1,8 +1,9 @@
-// DOCX to HTML: a 1,000-page pandoc document and a 2,000-row table with vertical and
-// horizontal merges, converted by whole processes (htcli docx-html beside pandoc
-// -f docx -t html and soffice --headless --convert-to html; the counters give our
-// time over theirs, start-up included on both sides), and the table's rendering in
-// process at growing row counts (the time must grow linearly with the rows).
+// DOCX to HTML: a 1,000-page pandoc document, a 2,000-row table with vertical and
+// horizontal merges and a 2,000-row table in a banded table style, converted by whole
+// processes (htcli docx-html beside pandoc -f docx -t html and soffice --headless
+// --convert-to html on the same files; the counters give our time over theirs,
+// start-up included on both sides), and the tables' rendering in process at growing
+// row counts (the time must grow linearly with the rows).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,6 +42,33 @@ std::string TableBody(int Rows) {
   return t + "</w:tbl>";
 }
 
+// A table of Rows rows and three columns in the table style "Banded", whose odd rows
+// and columns are shaded: every cell takes its band formatting.
+std::string BandedBody(int Rows) {
+  std::string t = "<w:tbl><w:tblPr><w:tblStyle w:val=\"Banded\"/><w:tblW w:w=\"5000\" "
+                  "w:type=\"pct\"/><w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>"
+                  "<w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/>"
+                  "</w:tblGrid>";
+  for (int r = 0; r < Rows; ++r) {
+    t += "<w:tr>";
+    for (int c = 0; c < 3; ++c)
+      t += "<w:tc><w:p><w:r><w:t>r" + std::to_string(r) + "c" + std::to_string(c) +
+           "</w:t></w:r></w:p></w:tc>";
+    t += "</w:tr>";
+  }
+  return t + "</w:tbl>";
+}
+
+const char* kBandedStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles "
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:style w:type=\"table\" w:styleId=\"Banded\"><w:name w:val=\"Banded\"/><w:tblPr>"
+    "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\" w:color=\"000000\"/><w:bottom "
+    "w:val=\"single\" w:sz=\"4\" w:color=\"000000\"/></w:tblBorders></w:tblPr>"
+    "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" w:fill=\"DDEEFF\"/>"
+    "</w:tcPr></w:tblStylePr><w:tblStylePr w:type=\"band1Vert\"><w:rPr><w:b/></w:rPr>"
+    "</w:tblStylePr></w:style></w:styles>";
+
 const char* kNS =
     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
@@ -52,7 +80,7 @@ std::string DocumentXML(const std::string& Body) {
 
 // The two inputs, made once in the run's folder; empty when a tool is missing.
 struct Inputs {
-  std::string Pages, Table;
+  std::string Pages, Table, Banded;
 };
 
 const Inputs& Files() {
@@ -80,19 +108,35 @@ const Inputs& Files() {
       std::ofstream x(dir + "/table.xml");
       x << DocumentXML(TableBody(2000));
     }
+    {
+      std::ofstream x(dir + "/banded.xml");
+      x << DocumentXML(BandedBody(2000));
+      std::ofstream st(dir + "/styles.xml");
+      st << kBandedStyles;
+    }
+    // document.xml from argv[1] into the package argv[2], with the styles part argv[3].
     const std::string py =
         "import zipfile,sys\n"
         "z=zipfile.ZipFile(sys.argv[2],'w',zipfile.ZIP_DEFLATED)\n"
+        "styles=len(sys.argv)>3\n"
         "z.writestr('[Content_Types].xml','<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
         "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
         "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
         "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "'+('<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>' if styles else '')+'"
         "</Types>')\n"
         "z.writestr('_rels/.rels','<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
         "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
         "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>')\n"
-        "z.write(sys.argv[1],'word/document.xml')\n";
+        "z.write(sys.argv[1],'word/document.xml')\n"
+        "if styles:\n"
+        " z.write(sys.argv[3],'word/styles.xml')\n"
+        " z.writestr('word/_rels/document.xml.rels','<Relationships xmlns=\"http://schemas."
+        "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>')\n";
     {
       std::ofstream s(dir + "/pack.py");
       s << py;
@@ -101,6 +145,10 @@ const Inputs& Files() {
                      " " + Quote(dir + "/table.docx"))
                         .c_str()) == 0)
       r.Table = dir + "/table.docx";
+    if (std::system(("/usr/bin/python3 " + Quote(dir + "/pack.py") + " " + Quote(dir + "/banded.xml") +
+                     " " + Quote(dir + "/banded.docx") + " " + Quote(dir + "/styles.xml"))
+                        .c_str()) == 0)
+      r.Banded = dir + "/banded.docx";
     return r;
   }();
   return in;
@@ -133,10 +181,14 @@ void BM_MergedTableVsPandoc(benchmark::State& state) {
 void BM_MergedTableVsSoffice(benchmark::State& state) {
   Compare(state, Files().Table, true);
 }
+void BM_BandedTableVsPandoc(benchmark::State& state) {
+  Compare(state, Files().Banded, false);
+}
 BENCHMARK(BM_PagesVsPandoc)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagesVsSoffice)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergedTableVsPandoc)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergedTableVsSoffice)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandedTableVsPandoc)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The merged table parsed and rendered in process.
 void BM_MergedTableRows(benchmark::State& state) {
@@ -150,5 +202,20 @@ void BM_MergedTableRows(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MergedTableRows)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// The banded table parsed and rendered in process: every cell asks its row's index.
+void BM_BandedTableRows(benchmark::State& state) {
+  const ht::String xml = ht::Utf8ToString(DocumentXML(BandedBody(int(state.range(0)))));
+  const ht::String styles = ht::Utf8ToString(kBandedStyles);
+  for (auto _ : state) {
+    ht::TDOCXDocument doc;
+    doc.SetStylesXML(styles);
+    doc.LoadMainPartXML(xml);
+    doc.RenderBody();
+    benchmark::DoNotOptimize(doc.Builder().TotalLength());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BandedTableRows)->RangeMultiplier(2)->Range(500, 8000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Any bytes as an Excel (Open XML) workbook: the package, the workbook, the shared
 // strings and the sheets are read and written as HTML, and every sheet is read as
-// an SQL table (with and without its header row); the only acceptable failure is
-// the library's own clear error.
+// an SQL table (with and without its header row); read as a page, the shapes of the
+// sheet drawings are drawn into their cells. The only acceptable failure is the
+// library's own clear error.
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (table.First(); !table.Eof(); table.Next())
           for (int32_t f = 0; f < table.FieldCount() && f < 64; ++f) table.GetFieldValue(f, v);
       }
+  } catch (const ht::Exception&) {
+  }
+  // As a page: the sheet drawings' shapes in their cells too.
+  ht::TXLSXDocument page;
+  page.MaxParts = 4;
+  try {
+    page.LoadfromBytes(ht::TBytes(bytes.begin(), bytes.end()));
+    page.AsHTML();
   } catch (const ht::Exception&) {
   }
   return 0;

@@ -17,13 +17,6 @@ namespace {
 constexpr const char16_t* kWB = u"wb:key";
 constexpr const char16_t* kOzon = u"ozon:key";
 
-QString Q(StringView S) {
-  return ToQString(S);
-}
-String S(const QString& Q) {
-  return FromQString(Q);
-}
-
 // Runs a job to its end (or a time-out) in a local event loop.
 bool RunJob(QKeychain::Job& Job, int TimeoutMs) {
   QEventLoop loop;
@@ -62,7 +55,7 @@ class TKeyringStore : public TKeyStore {
     job.setInsecureFallback(false);
     job.setKey(Entry(Name));
     if (!RunJob(job, 10000) || job.error() != QKeychain::NoError) return false;
-    Value = S(job.textData());
+    Value = FromQString(job.textData());
     return true;
   }
 
@@ -78,12 +71,14 @@ class TKeyringStore : public TKeyStore {
     QKeychain::WritePasswordJob job(QStringLiteral("quorvine"));
     job.setInsecureFallback(false);
     job.setKey(Entry(Name));
-    job.setTextData(Q(Value));
+    job.setTextData(ToQString(Value));
     return RunJob(job, 10000) && job.error() == QKeychain::NoError;
   }
 
  private:
-  QString Entry(StringView Name) const { return Q(Name) + QStringLiteral("@") + Q(FRoot); }
+  QString Entry(StringView Name) const {
+    return ToQString(Name) + QStringLiteral("@") + ToQString(FRoot);
+  }
   String FRoot;
   bool FChecked = false;
   bool FAvailable = false;

@@ -12,18 +12,11 @@
 #include "controls/panel.h"
 #include "layout/element.h"
 #include "platform/qt/qt_print.h"
+#include "platform/qt/qt_strings.h"
 
 namespace app {
 
 using namespace ht;
-
-namespace {
-
-String S(const QString& Q) {
-  return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size()));
-}
-
-}  // namespace
 
 bool TForm4::SelectLabelPrinter() {
   const int i = LabelPrinterCombo->currentIndex();
@@ -54,8 +47,8 @@ void TForm4::PrintBtnClick() {
     return;
   }
   const TLabelFields f = CurrentFields();
-  const String text =
-      LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
+  const String text = LoadTemplateText(
+      TemplateFile(Root + u"templates", FromQString(TemplateCombo->currentText())));
   LastPrintHtml = LabelPrintHtml(text, f);
   Printer().SetResolution(Printer().DPI());
   SelectLabelPaper(float(f.Width), float(f.Height));

@@ -81,8 +81,11 @@ void TBlockSide::Clear() {
   MaxTop = 0;
 }
 
-float TBlockSide::ClearTop() const {
-  return Areas.empty() ? 0 : Areas.back().Bottom;
+float TBlockSide::ClearTop(const TStyledHTMLNode* Except) const {
+  // Bands do not overlap and are sorted by Top: the last one is the lowest.
+  for (auto r = Areas.rbegin(); r != Areas.rend(); ++r)
+    if (!Except || r->Element != Except) return r->Bottom;
+  return 0;
 }
 
 float TBlockSide::WidthAt(float Y1, float Y2) const {
@@ -264,13 +267,15 @@ float TBlockFloats::FindSpace(float W, float Y, float H, const TStyledHTMLNode* 
   Width = Owner->InnerWidth;
   float cur = Y;
   if (Left.Areas.empty() && Right.Areas.empty()) return cur;
+  // A cleared side: below all its floats, also those that start lower down.
+  if (ClearLeft) cur = std::max(cur, Left.ClearTop(Element));
+  if (ClearRight) cur = std::max(cur, Right.ClearTop(Element));
   const bool wider = W > Width;
   auto clearLeftSide = [&] {
-    if ((ClearLeft || wider) && Left.WidthAt(cur, cur + H) > 0)
-      cur = std::max(cur, Left.ClearTop());
+    if (wider && Left.WidthAt(cur, cur + H) > 0) cur = std::max(cur, Left.ClearTop());
   };
   clearLeftSide();
-  if ((ClearRight || wider) && Right.WidthAt(cur, cur + H) > 0) {
+  if (wider && Right.WidthAt(cur, cur + H) > 0) {
     cur = std::max(cur, Right.ClearTop());
     clearLeftSide();
   }

@@ -38,8 +38,9 @@ class TBlockSide {
   // wholly above the top are dropped.
   void InheritFrom(const TBlockSide& Source, float DX, float DY);
   void Clear();
-  // The bottom of the lowest band; 0 without bands.
-  float ClearTop() const;
+  // The bottom of the lowest band (of another float than Except, when given); 0
+  // without bands.
+  float ClearTop(const TStyledHTMLNode* Except = nullptr) const;
   // The widest band that overlaps [Y1, Y2) by at least one pixel; 0 when none.
   float WidthAt(float Y1, float Y2) const;
   // The width and bottom of the widest band (the later of equally wide ones).
@@ -77,7 +78,8 @@ class TBlockFloats {
   // The width left for a line from Y, H high, between the floats.
   float AvailableWidth(float Y, float H, float& LeftWidth, float& RightWidth);
   // The first height from Y where a box W wide and H high fits between the floats
-  // (below them for the cleared sides); gives up 3000 pixels below Y.
+  // (below every float of the cleared sides but Element); gives up 3000 pixels
+  // below Y.
   float FindSpace(float W, float Y, float H, const TStyledHTMLNode* Element, float& LeftWidth,
                   float& RightWidth, bool ClearLeft, bool ClearRight);
 };

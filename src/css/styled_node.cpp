@@ -198,6 +198,9 @@ void TStyledHTMLNode::ParseAttribute(StringView Param, StringView Value) {
         if (Value.find(u' ') != StringView::npos) Flags.include(TElementFlag::efMultiClass);
         UpdateClassHashes();
         StyleChanged(true);
+      } else if (is(u"clear") && tag == u"br" && value) {
+        // clear=all of old pages is both sides.
+        AddVirtualCSS2(u"clear", AsciiLower(Value) == u"all" ? StringView(u"both") : Value);
       } else if (is(u"color") && value) {
         AddVirtualCSS2(u"color", Value);
       } else if (is(u"contenteditable")) {

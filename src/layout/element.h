@@ -405,6 +405,10 @@ class TElement : public TStyledHTMLNode {
   // Prepares the subtree for a layout pass: vertical margins from the style
   // (margins collapsed in an earlier pass are forgotten), flows rewound.
   virtual void BeforeCalcLayout();
+  // Margins and paddings given in percentages (or ems) again from the style,
+  // against the container's width as it is now: the layout of the container
+  // sets that width after box building and BeforeCalcLayout read them.
+  void UpdateRelativeEdges();
   // In pages: the page that placed the element's flow is done (printed or
   // only laid out); what the element keeps of its own goes on from there.
   virtual void PageDone() {}

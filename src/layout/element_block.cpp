@@ -162,11 +162,19 @@ void ShareAutoMargins(TElement* E, float Rest) {
   E->MarkMarginsUsed();
 }
 
+float RoomBesideFloats(const TElement* E, const TElement* Container) {
+  const float top = E->OuterRect.Top, bottom = std::max(top + 1, E->OuterRect.Bottom);
+  return std::max(0.0f, ColumnInnerWidth(Container) - Container->GetLeft(top, bottom) -
+                            Container->GetRight(top, bottom));
+}
+
 void ResolveBlockSize(TElement* E) {
   TElement* c = FlowContainer(E);
   const TBaseElementStyle* s = E->BaseStyle();
   if (!c || !s) return;
   const float a = ColumnInnerWidth(c);
+  // A box that keeps clear of the floats fills, or centres in, the room beside them.
+  const float room = AvoidsFloats(E) && c->FloatMap() ? RoomBesideFloats(E, c) : a;
   const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
   float minW, maxW;
   ContentWidthLimits(E, minW, maxW);
@@ -194,11 +202,12 @@ void ResolveBlockSize(TElement* E) {
     width = std::clamp(width, minW, maxW);
     E->SizeFlags.include(SF::sfFixedWidth);
   } else {
-    width = std::clamp(a - inX - E->OuterDeltaX(), minW, maxW);
+    width = std::clamp(room - inX - E->OuterDeltaX(), minW, maxW);
     E->SizeFlags.exclude(SF::sfFixedWidth);
   }
-  // The room a declared width or a max-width narrower than the container leaves.
-  ShareAutoMargins(E, a - width - inX - BordersX(E));
+  // The room a declared width or a max-width narrower than the container (or
+  // the room beside its floats) leaves.
+  ShareAutoMargins(E, room - width - inX - BordersX(E));
   E->InnerWidth = std::max(0.0f, width);
   if (containerDefinite || specified) E->SizeFlags.include(SF::sfDefiniteWidth);
   ResolvePercentHeight(E);
@@ -207,6 +216,57 @@ void ResolveBlockSize(TElement* E) {
     E->SizeFlags.include(SF::sfFixedHeight);
     E->SizeFlags.include(SF::sfDefiniteHeight);
   }
+  E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
+}
+
+void ResolveShrinkWidth(TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  // (Flex items and the cells of a table of displayed parts are sized by
+  // their container, positioned boxes by their containing block.)
+  if (!s || E->IsText() || E->IsReplacedElement() || !E->Parent() || IsFlexItem(E) ||
+      E->Flags.contains(TElementFlag::efTableCell))
+    return;
+  const TElementPosition p = s->Position();
+  if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
+      p == TElementPosition::epRunning)
+    return;
+  const D d = s->Display();
+  const bool floated = s->Float() != TFloat::fNone;
+  if (!OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) &&
+      !(floated && OneOf(d, {D::dsBlock, D::dsListItem, D::dsFlex})))
+    return;
+  TElement* c = FlowContainer(E);
+  if (!c) return;
+  const float a = ColumnInnerWidth(c);
+  const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
+  float minW, maxW;
+  ContentWidthLimits(E, minW, maxW);
+  const float inX = E->InnerDeltaX();
+  const TMeasure w = s->Width();
+  const bool percent = w.MUnit() == TMeasureUnit::muPercent;
+  const int32_t userW = E->GetUserWidth();
+  float width;
+  if (userW != 0) {
+    width = float(userW);
+  } else if (!w.GetAuto() && (!w.Relative() || containerDefinite)) {
+    TMeasure m = w;
+    m.Parent = &a;
+    width = percent ? w.Value() * a / 100 : m.ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+      width -= inX + BordersX(E);
+    else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
+      width -= inX;
+    else
+      width -= float(E->VScrollBarWidth());
+    E->SizeFlags.include(SF::sfFixedWidth);
+    E->SizeFlags.include(SF::sfDefiniteWidth);
+  } else {
+    // As wide as the content's widest line, at most the container's width,
+    // at least the content's narrowest.
+    const float avail = a - inX - E->OuterDeltaX();
+    width = std::max(E->MinContentWidth(), std::min(E->MaxContentWidth(), avail));
+  }
+  E->InnerWidth = std::max(0.0f, std::clamp(width, minW, maxW));
   E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
 }
 
@@ -220,28 +280,43 @@ TRectF DocumentBorderBox(const TElement* E) {
   return r;
 }
 
+namespace {
+
+// The margins from the style in pixels (none for table rows, row groups and
+// cells; an inline box keeps its vertical ones).
+void ReadMargins(TElement* E, const TBaseElementStyle* S) {
+  const D d = S->Display();
+  if (S->GeneralProps.contains(G::cgMargin) && d != D::dsTableRow && d != D::dsTableRowGroup &&
+      d != D::dsTableCell) {
+    if (d != D::dsInline) {
+      E->MarginTop = S->MarginTopPx();
+      E->MarginBottom = S->MarginBottomPx();
+    }
+    E->MarginRight = S->MarginRightPx();
+    E->MarginLeft = S->MarginLeftPx();
+    if (E->Flags.contains(TElementFlag::efVertical)) {
+      std::swap(E->MarginTop, E->MarginLeft);
+      std::swap(E->MarginBottom, E->MarginRight);
+    }
+  } else {
+    E->MarginTop = E->MarginRight = E->MarginBottom = E->MarginLeft = 0;
+  }
+}
+
+}  // namespace
+
+void TElement::UpdateRelativeEdges() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || IsText() || !Parent() || s->Display() == D::dsInline) return;
+  if (s->RelativeProps.contains(G::cgPadding) || s->RelativeProps.contains(G::cgBorder))
+    CalcRelativeEdges();
+  if (s->RelativeProps.contains(G::cgMargin)) ReadMargins(this, s);
+}
+
 void TElement::BeforeCalcLayout() {
   Flags.exclude(TElementFlag::efPBBeforeProcessed);
   Flags.exclude(TElementFlag::efPBAfterProcessed);
-  const TBaseElementStyle* s = BaseStyle();
-  if (s && !IsText()) {
-    const D d = s->Display();
-    if (s->GeneralProps.contains(G::cgMargin) && d != D::dsTableRow && d != D::dsTableRowGroup &&
-        d != D::dsTableCell) {
-      if (d != D::dsInline) {
-        MarginTop = s->MarginTopPx();
-        MarginBottom = s->MarginBottomPx();
-      }
-      MarginRight = s->MarginRightPx();
-      MarginLeft = s->MarginLeftPx();
-      if (Flags.contains(TElementFlag::efVertical)) {
-        std::swap(MarginTop, MarginLeft);
-        std::swap(MarginBottom, MarginRight);
-      }
-    } else {
-      MarginTop = MarginRight = MarginBottom = MarginLeft = 0;
-    }
-  }
+  if (const TBaseElementStyle* s = BaseStyle(); s && !IsText()) ReadMargins(this, s);
   if (SelfFlow) SelfFlow->BeforeCalcLayout();
   if (THtLineBlock* run = FirstRun()) run->Flags.exclude(THtTextRunFlag::trfProcessed);
   if (auto* b = dynamic_cast<TElement*>(Before.get())) b->BeforeCalcLayout();

@@ -37,7 +37,8 @@ bool AvoidsFloats(const TElement* E) {
   if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
       p == TElementPosition::epRunning || s->Float() != TFloat::fNone)
     return true;
-  if (s->OverflowX() != TElementOverflow::eoVisible) return true;
+  using O = TElementOverflow;
+  if (s->OverflowX() != O::eoVisible || s->OverflowY() != O::eoVisible) return true;
   return E->Tag() == u"body";
 }
 
@@ -157,7 +158,6 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   if (own || SelfFlow) EnsureSelfFlow().Reset();
   const float deltaX = InnerDeltaX() + OuterDeltaX();
   const float deltaY = InnerDeltaY() + OuterDeltaY();
-  const float minW = MinWidth(), maxW = MaxWidth();
   float loW, hiW;  // the limits of the content box
   ContentWidthLimits(this, loW, hiW);
   const TBaseElementStyle* s = BaseStyle();
@@ -190,7 +190,7 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     CalcChildBoxes(SelfFlow.get());
     if (auto* a = dynamic_cast<TElement*>(After.get())) a->CalcBoxes(SelfFlow.get());
   }
-  UpdateMinMaxWidths(minW, maxW);
+  UpdateMinMaxWidths(loW, hiW);
   const bool shrinks =
       OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) || (s && s->Float() != TFloat::fNone);
   if (shrinks && !Definite(this, TCSSSizeFlag::sfDefiniteWidth))
@@ -380,13 +380,18 @@ float TElement::MaxContentWidth() const {
 bool TElement::CalcLayout() {
   // Elements displayed as table parts make a table of their own.
   if (IsCSSTableBox(this)) return LayoutCSSTable(this);
-  if (InFlowBlockBox(this))
+  // The container's width is known now: percentages of it hold.
+  UpdateRelativeEdges();
+  if (InFlowBlockBox(this)) {
     ResolveBlockSize(this);
-  else if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&
-           (OneOf(DisplayOf(this), {D::dsInlineBlock, D::dsInlineFlex}) ||
-            (BaseStyle()->Float() != TFloat::fNone &&
-             OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsFlex}))))
-    ResolvePercentHeight(this);
+  } else {
+    ResolveShrinkWidth(this);
+    if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&
+        (OneOf(DisplayOf(this), {D::dsInlineBlock, D::dsInlineFlex}) ||
+         (BaseStyle()->Float() != TFloat::fNone &&
+          OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsFlex}))))
+      ResolvePercentHeight(this);
+  }
   // The root's stretch is set by the document before its layout.
   if (Parent()) QuirksStretch = QuirksStretchHeight(this);
   if (QuirksStretch >= 0) {

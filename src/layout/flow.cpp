@@ -67,6 +67,34 @@ int32_t RoundI(float V) {
   return ClampI(std::nearbyint(V));
 }
 
+// The sides E clears (bit 1 left, bit 2 right).
+uint8_t ClearSides(const TElement* E) {
+  const TBaseElementStyle* s = E && (!E->IsText() || E->IsLineBreak()) ? E->BaseStyle() : nullptr;
+  return s ? s->Clear : 0;
+}
+
+// The narrowest a block that keeps clear of the floats can be, margins
+// included: its declared width (of ContainerWidth when a percentage), its
+// min-width, a table's narrowest columns. A block of auto width fits any room.
+float NarrowestWidth(const TElement* E, float ContainerWidth) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return 0;
+  const float edges = E->InnerDeltaX() + E->BorderLeft + E->BorderRight;
+  float w = 0;
+  const TMeasure m = s->Width();
+  if (!m.GetAuto()) {
+    TMeasure px = m;
+    px.Parent = &ContainerWidth;
+    w = FiniteLength(px.ToPixels());
+    if (s->BoxSizing() == TBoxSizing::bsContentbox) w += edges;
+    else if (s->BoxSizing() == TBoxSizing::bsPaddingbox) w += E->BorderLeft + E->BorderRight;
+  }
+  w = std::max(w, E->MinWidth() + edges);
+  if (OneOf(DisplayOf(E), {D::dsTable, D::dsInlineTable}))
+    w = std::max(w, E->MinContentWidth() + edges);
+  return w + std::max(0.0f, E->MarginLeft) + std::max(0.0f, E->MarginRight);
+}
+
 // The owner's text-align with start and end resolved.
 THAlign OwnerAlign(const TElement* Owner, bool RTL) {
   const TBaseElementStyle* s = RunStyle(Owner);
@@ -563,8 +591,9 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   map.Width = float(RoundI(Owner->InnerWidth));
   float l = 0, r = 0;
   const bool right = e->BaseStyle()->Float() == TFloat::fRight;
+  const uint8_t clear = ClearSides(e);
   const float top = map.FindSpace(R->LogicalWidth, R->Top, R->LogicalHeight, e, l, r,
-                                  false, false);
+                                  (clear & 1) != 0, (clear & 2) != 0);
   R->Top = top;
   R->Left = right ? Owner->InnerWidth - r - R->LogicalWidth : l;
   e->PositionElement(R);
@@ -574,6 +603,28 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   Owner->ContentHeight = std::max(Owner->ContentHeight, e->OuterRect.Bottom);
   MinWidth = std::max(MinWidth, std::ceil(e->MinContentWidth() + e->InnerDeltaX() +
                                           e->OuterDeltaX()));
+}
+
+float TFlow::ClearedY(float Y, uint8_t Sides) const {
+  TBlockFloats* map = Owner->FloatMap();
+  if (!map || !Sides) return Y;
+  float l = 0, r = 0;
+  return map->FindSpace(0, Y, 0, nullptr, l, r, (Sides & 1) != 0, (Sides & 2) != 0);
+}
+
+void TFlow::PlaceBesideFloats(const TElement* B, float LineSpace, float Height, float& Left,
+                              float& Right) {
+  const float h = std::max(1.0f, Height);
+  Left = Owner->GetLeft(PenY, PenY + h);
+  Right = Owner->GetRight(PenY, PenY + h);
+  if (Left + Right <= 0) return;
+  // Too narrow a room beside the floats: down to where the block fits.
+  const float need = std::max(1.0f, NarrowestWidth(B, Owner->InnerWidth));
+  if (LineSpace - Left - Right >= need) return;
+  float l = 0, r = 0;
+  PenY = Owner->GetFloatMap().FindSpace(need, PenY, h, nullptr, l, r, false, false);
+  Left = Owner->GetLeft(PenY, PenY + h);
+  Right = Owner->GetRight(PenY, PenY + h);
 }
 
 void TFlow::CollapseTrailingSpace(THtLineBlock*& R) {
@@ -680,6 +731,8 @@ bool TFlow::CalcLines() {
     THtLineBlock* prev = nullptr;
     THtLineBlock* r = start;
     bool forced = false, overflow = false, lastLine = false;
+    // The line break that ends the line (a <br clear> puts the next line below floats).
+    THtLineBlock* lineBreak = nullptr;
     TCSSWordBreak wb = TCSSWordBreak::wbNormal;
     for (;;) {
       wb = WordBreakOf(r->E);
@@ -736,6 +789,7 @@ bool TFlow::CalcLines() {
       } else {
         if (r->IsLineBreak()) {
           if (!FHasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
+          lineBreak = r;
           forced = lastLine = true;
           break;
         }
@@ -875,6 +929,11 @@ bool TFlow::CalcLines() {
     if (r == LastBlock) lastLine = true;
     const float bottomBefore = ContentBottom;
     if (CalcCurrentLine(start, r, ls, LineWidthAt(false, 0), 0, lastLine, hasRTL)) result = true;
+    // What follows a <br clear> starts below the floats, and the owner holds them.
+    const uint8_t clearAfter = lineBreak ? ClearSides(lineBreak->E) : 0;
+    if (clearAfter)
+      ContentBottom =
+          ClearedY(std::max(ContentBottom, PenY + Lines[size_t(Line)].Height), clearAfter);
     LastBlocktoPrint = r->NextBlock();
     if (FPage.Paged && FinishPagedLine(start, r, bottomBefore)) {
       FinishPass();
@@ -888,6 +947,10 @@ bool TFlow::CalcLines() {
     PenX = 0;
     TabEnd = -1;
     NextLine();
+    if (clearAfter) {
+      PenY = ClearedY(PenY, clearAfter);
+      Lines[size_t(Line)].Y = PenY;
+    }
     beginLine();
     lowered = 0;
     overflowBesideFloats = false;
@@ -1030,11 +1093,24 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     THtLineBlock* run = blockRun ? blockRun : FirstBox;
     l.IsBlock = true;
     l.FirstBox = run;
-    // A positive top margin collapses with the block above or the container.
-    if (e->MarginTop > 0) PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
+    e->UpdateRelativeEdges();
+    // A block that clears floats goes below them: its margin box starts there
+    // and does not collapse with the margins above.
+    const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
+    const float cleared = ClearedY(PenY, clear);
+    if (cleared > PenY) {
+      PenY = cleared;
+    } else {
+      // A positive top margin collapses with the block above or the container.
+      if (e->MarginTop > 0) PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
+      PenY = ClearedY(PenY, clear);
+    }
+    float left = 0, right = 0;
+    if (Owner->FloatMap() && AvoidsFloats(e))
+      PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight()), left, right);
     l.Y = PenY;
     run->Top = PenY;
-    run->Left = 0;
+    run->Left = left;
     e->PositionElement(run);
     e->CalcLayout();
     run->LogicalWidth = e->CalcWidth();
@@ -1042,8 +1118,9 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     l.Height = std::max(l.Height, e->CalcHeight());
     l.Width = ClampI(std::ceil(run->LogicalWidth));
     l.BottomMargin = 0;
-    l.LeftOffset = 0;
-    ContentWidth = std::max(ContentWidth, l.Width);
+    l.LeftOffset = RoundI(left);
+    l.RightOffset = RoundI(right);
+    ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
     ContentBottom = std::max(ContentBottom, l.Y + l.Height);
     UpdateContentRect(run->R());
     PenY = l.Y;

@@ -142,6 +142,14 @@ class TFlow {
   void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
   void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
+  // The first height from Y below the floats of the cleared Sides (bit 1 left,
+  // bit 2 right) of the owner.
+  float ClearedY(float Y, uint8_t Sides) const;
+  // Where the block B, Height high, that keeps clear of the floats stands: at
+  // PenY beside them, or lower down where the room is wide enough for it
+  // (PenY moves there); Left and Right receive the room the floats take there.
+  void PlaceBesideFloats(const TElement* B, float LineSpace, float Height, float& Left,
+                         float& Right);
   bool HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth);
   void CollapseTrailingSpace(THtLineBlock*& R);
   // Takes the last block child's collapsing bottom margin out of the flow.

@@ -62,6 +62,13 @@ bool InFlowBlockBox(const TElement* E);
 // margins centre a narrower box, box-sizing applied) and a percentage height
 // against a container of definite height.
 void ResolveBlockSize(TElement* E);
+// The width of a float or an inline-block or inline-flex box: a declared width
+// (a percentage of its container's, as for a block), else shrunk to its
+// content within the container's width; min-width and max-width applied.
+void ResolveShrinkWidth(TElement* E);
+// The width left beside the floats of Container over E's margin box (in
+// Container's content coordinates).
+float RoomBesideFloats(const TElement* E, const TElement* Container);
 // A percentage height against PercentHeightBase's box where that has a definite
 // height (the inner height set, fixed and definite); in any other the height is
 // the content's.

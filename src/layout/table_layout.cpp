@@ -125,7 +125,9 @@ void TTableElement::CalcTableColumns() {
   const TBaseElementStyle* s = BaseStyle();
   TElement* c = FlowContainer(this);
   float containerW = c ? ColumnInnerWidth(c) : InnerWidth;
-  float x = containerW - OuterDeltaX() - InnerDeltaX();
+  // Beside floats a block table of auto width has the room they leave.
+  const bool besideFloats = c && c->FloatMap() && s && s->Display() == D::dsTable;
+  float x = (besideFloats ? RoomBesideFloats(this, c) : containerW) - OuterDeltaX() - InnerDeltaX();
   SizeFlags.exclude(SF::sfDefiniteWidth);
   if (s) {
     const TMeasure w = s->Width();

@@ -41,6 +41,11 @@ String BorderStyleToDOCX(TLineStyle Style) {
   }
 }
 
+void SetShadingFill(THtXMLNode* Shd, uint32_t Color) {
+  if (!Shd->HasAttribute(u"w:val")) Shd->SetAttr(u"w:val", u"clear");
+  Shd->SetAttr(u"w:fill", HTMLColortoHex(Color));
+}
+
 void TDOCXPNode::ApplyHTMLParagraphStyle(TBaseElementStyle& ASource) {
   const bool ltr = StartsLTR(ASource);
   const float startPad = ltr ? ASource.PaddingLeftPx() : ASource.PaddingRightPx();

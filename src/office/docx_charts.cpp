@@ -46,10 +46,14 @@ std::vector<String> CachedPoints(const THtXMLNode* Ref) {
   return r;
 }
 
+// The text of a c:tx: rich text, a literal value (c:v, as producers write a name that
+// names no cell) or the first cached point of a reference.
 String TextOf(const THtXMLNode* Node) {
   if (!Node) return {};
   String s;
   ForEachDescendant(Node, u"a:t", [&](THtNode* t) { s += t->TextContent(); });
+  if (s.empty())
+    if (const THtXMLNode* v = Node->NodebyName(u"c:v")) s = v->TextContent();
   if (s.empty()) {
     const std::vector<String> p = CachedPoints(Node);
     if (!p.empty()) s = p.front();
@@ -57,8 +61,12 @@ String TextOf(const THtXMLNode* Node) {
   return s;
 }
 
-const char16_t* EngineType(StringView Tag) {
-  if (Tag == u"c:barChart" || Tag == u"c:bar3DChart") return u"bar";
+// The chart engine's type of a plot (its tag; a bar plot's c:barDir: "bar" draws
+// horizontal bars, "col", the default, columns).
+const char16_t* EngineType(const THtXMLNode* Group) {
+  const String& Tag = Group->Tag();
+  if (Tag == u"c:barChart" || Tag == u"c:bar3DChart")
+    return Group->GetNode1(u"c:barDir/@val") == u"bar" ? u"bar" : u"vbar";
   if (Tag == u"c:lineChart" || Tag == u"c:line3DChart") return u"line";
   if (Tag == u"c:pieChart" || Tag == u"c:pie3DChart" || Tag == u"c:doughnutChart") return u"pie";
   if (Tag == u"c:areaChart" || Tag == u"c:area3DChart") return u"area";
@@ -84,7 +92,7 @@ String TOODocument::ChartToHTML(const THtXMLNode* Chart, int32_t Width, int32_t 
   for (int32_t i = 0, n = plot->Count(); i < n; ++i) {
     const THtXMLNode* group = THtXMLNode::Cast(plot->THtNode::GetNode(i));
     if (!group) continue;
-    const char16_t* type = EngineType(group->Tag());
+    const char16_t* type = EngineType(group);
     if (!type) continue;
     for (int32_t j = 0, m = group->Count(); j < m; ++j) {
       const THtXMLNode* ser = THtXMLNode::Cast(group->THtNode::GetNode(j));

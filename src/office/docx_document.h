@@ -259,13 +259,16 @@ class TDOCXTableNode : public TDOCXNode {
   String InlineCellStyle;
   String CellClass;
 
-  String StyleName() override { return GetNode1(u"w:tblPr/w:tblStyle/@w:val"); }
+  String StyleName() override;
   void SetStyleName(StringView Value) override;
   void AsHTML(TFastString& AOut) override;
 
   String TableWidth();
-  bool UseHBand() const { return GetNode1(u"w:tblPr/w:tblLook/@w:noHBand") != u"1"; }
-  bool UseVBand() const { return GetNode1(u"w:tblPr/w:tblLook/@w:noVBand") != u"1"; }
+  bool UseHBand() const { return LookFlag(u"w:noHBand") != u"1"; }
+  bool UseVBand() const { return LookFlag(u"w:noVBand") != u"1"; }
+  // The w:tblPr child, looked for before the first row only (where the schema puts
+  // it): every cell asks, and a path lookup would walk all rows.
+  const THtXMLNode* TableProps() const;
   THtXMLNode* FindTableProperty(StringView Path);
   float CellMarginTop() { return CellMargin(u"w:top"); }
   float CellMarginLeft() { return CellMargin(u"w:left"); }
@@ -281,6 +284,7 @@ class TDOCXTableNode : public TDOCXNode {
 
  private:
   float CellMargin(StringView Side);
+  String LookFlag(StringView Name) const;
 };
 
 class TDOCXTableRowNode : public TDOCXNode {
@@ -290,9 +294,15 @@ class TDOCXTableRowNode : public TDOCXNode {
   void AsHTML(TFastString& AOut) override;
   String Height() const;
   int32_t SkippedColumns() const;
+  // The row's index among the table's rows: numbered once while the table renders
+  // (so its cells ask in constant time), counted otherwise.
   int32_t Row() const;
   THtXMLNode* CellAtColumn(int32_t Column) const;
   TDOCXTableCellNode* AddCell();
+
+ private:
+  friend class TDOCXTableNode;
+  int32_t renderedRow_ = -1;
 };
 
 class TDOCXTableCellNode : public TDOCXNode {
@@ -319,6 +329,9 @@ class TDOCXTableCellNode : public TDOCXNode {
 
 // The DOCX border name of a CSS line style.
 String BorderStyleToDOCX(TLineStyle Style);
+// Writes Color as the w:fill of a w:shd element (six lower-case hex digits), with the
+// pattern "clear" that the schema asks for unless the element has one.
+void SetShadingFill(THtXMLNode* Shd, uint32_t Color);
 
 class TDOCXSectionNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXSectionNode);
@@ -487,6 +500,18 @@ class TDOCXDocument : public TOODocument {
   // Renders the main part into the builder.
   void RenderBody();
 
+  // --- writing (HTML to DOCX)
+  // Builds the document from HTML (styled by the CSS engine with the page's style
+  // elements): the main part through the builder operations of the nodes, a styles
+  // part (Normal, Heading1 to Heading6), a numbering part for the lists and the
+  // pictures; relative picture sources are files below BaseFolder (none when empty).
+  void BuildFromHTML(StringView HTML, StringView BaseFolder);
+  // The built document as a DOCX package; EHtOfficeException "No document was built"
+  // before BuildFromHTML.
+  std::string DOCXBytes();
+  // DOCXBytes saved as the file FileName (a temporary file renamed over it).
+  void SaveDOCX(StringView FileName);
+
  private:
   void BuildStyleClasses();
   void ParseStyleChain(THtXMLNode* Style, TCSSStyleSet& Set, int32_t Depth,
@@ -505,6 +530,8 @@ class TDOCXDocument : public TOODocument {
   std::vector<TDOCXNumbering*> numberingOrder_;
   String docParaCSS_;
   int32_t tableCounter_ = 0;
+  // The numbering part the writer made (empty without lists).
+  String numberingXML_;
 };
 
 }  // namespace ht

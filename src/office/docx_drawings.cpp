@@ -395,8 +395,10 @@ void TDOCXDrawingNode::SetFloat(uint8_t Value) {
       break;
     case 1:
     case 2:
+      // Aligned in the text column, as an HTML float stands in its container (against
+      // the page's margin areas the picture would stand outside the text).
       SetNode(u"wp:anchor/wp:positionH/wp:align", Value == 1 ? u"left" : u"right");
-      GetCreateNode(u"wp:anchor/wp:positionH")->SetAttr(u"relativeFrom", Value == 1 ? u"leftMargin" : u"rightMargin");
+      GetCreateNode(u"wp:anchor/wp:positionH")->SetAttr(u"relativeFrom", u"column");
       GetCreateNode(u"wp:anchor/wp:positionV")->SetAttr(u"relativeFrom", u"line");
       SetNode(u"wp:anchor/wp:positionV/wp:posOffset", u"0");
       break;

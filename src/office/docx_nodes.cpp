@@ -603,7 +603,10 @@ void TDOCXRNode::SetText(StringView Value) {
     if (!piece.empty() && piece[0] == u'\n') piece.erase(0, 1);
     THtXMLNode* t = Add(u"w:t");
     t->SetContent(piece);
-    if (!piece.empty() && (piece.front() == u' ' || piece.back() == u' '))
+    // Spaces at an end, or two in a row, are kept only with xml:space (readers
+    // collapse them otherwise).
+    if (!piece.empty() &&
+        (piece.front() == u' ' || piece.back() == u' ' || piece.find(u"  ") != String::npos))
       t->SetAttr(u"xml:space", u"preserve");
     if (hadCR) Add(u"w:t/w:br");
   }
@@ -633,7 +636,7 @@ void TDOCXRNode::SetTextColor(uint32_t Color) {
 }
 
 void TDOCXRNode::SetHighlightColor(uint32_t Color) {
-  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HTMLColortoHex(Color));
+  SetShadingFill(Props()->GetCreateNode(u"w:shd"), Color);
 }
 
 void TDOCXRNode::SetTextStyle(int32_t Flags) {

@@ -429,7 +429,7 @@ void TDOCXPNode::SetMargins(const TRectF& R) {
 }
 
 void TDOCXPNode::SetShading(uint32_t Color) {
-  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HTMLColortoHex(Color));
+  SetShadingFill(Props()->GetCreateNode(u"w:shd"), Color);
 }
 
 void TDOCXPNode::SetAlignment(THAlign Align) {

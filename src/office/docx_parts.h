@@ -8,6 +8,7 @@
 // page margins, comment title).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,11 @@ float EMUToPixelsF(StringView EMU);
 int32_t EMUToPixels(StringView EMU);
 // The CSS angle of a DrawingML gradient (from a:lin/@ang); 90 without one.
 int32_t GradientAngle(const THtXMLNode* GradFill);
+// A DrawingML gradient (a:gradFill, or a theme fill style of that kind) as a CSS
+// radial-gradient (path "circle") or linear-gradient with every stop of its a:gsLst in
+// order, StopColor giving each stop's colour; empty without stops.
+String GradientToCSS(const THtXMLNode* GradFill,
+                     const std::function<String(const THtXMLNode* Stop)>& StopColor);
 
 // A shape outline.
 struct THtStroke {
@@ -151,9 +157,19 @@ class TDOCXWordShapeNode : public TDOCXNode {
   bool InGroup() const;
   // The HTML of a picture fill (a:blip) at W by H pixels.
   String ImageFillHTML(const THtXMLNode* Node, int32_t W, int32_t H, StringView Style) const;
+  // The picture of a picture fill (a:blip) as the geometry's SVG takes it: a data URL
+  // with EmbedImages, else ImagePrefix and the package path (a relative one starting
+  // "./"); empty when pictures are not loaded, the relationship is missing or the
+  // picture is a metafile or a link that is neither.
+  String PictureFill(const THtXMLNode* Node) const;
 
  protected:
   THtXMLNode* SpPr() const;
+
+ private:
+  // The bytes and package path of a picture fill's (a:blip) picture; null when
+  // pictures are not loaded or the relationship is missing, else the document.
+  TDOCXDocument* FillPicture(const THtXMLNode* Node, std::string& Data, String& Target) const;
 };
 
 // pic:pic: a picture (an img, or SVG for a metafile).
@@ -241,5 +257,9 @@ HT_DOCX_MATH_NODE(TDOCXMTNode)     // m:t: the encoded text
 
 // The media type of a picture's package path, by its extension.
 String PictureMediaType(StringView Target);
+// The crop of a picture fill (a:blipFill, pic:blipFill): when its a:srcRect has
+// attributes, Rect = their l, t, r, b / 1000 (percentages; missing or invalid values
+// 0) and true; else false.
+bool BlipCropRect(const THtXMLNode* BlipFill, TRectF& Rect);
 
 }  // namespace ht

@@ -191,7 +191,7 @@ double TOOShape::Guide(StringView Name, double W, double H) {
 }
 
 String TOOShape::AsSVG(const TRectF& Rect, StringView Fill, StringView StrokeColor, StringView StrokeWidth,
-                       int32_t& ImageCounter, const TRectF&, StringView Style, StringView InnerHTML,
+                       int32_t& ImageCounter, const TRectF& Crop, StringView Style, StringView InnerHTML,
                        uint8_t StrokeStyle) {
   const double W = std::max(0.0f, Rect.Right - Rect.Left), H = std::max(0.0f, Rect.Bottom - Rect.Top);
   Evaluate(W, H);
@@ -212,9 +212,22 @@ String TOOShape::AsSVG(const TRectF& Rect, StringView Fill, StringView StrokeCol
     fillRef = u"url(#" + id + u")";
   } else if (StrStartsWith(fill, u"data:") || StrStartsWith(fill, u".")) {
     const String id = u"img" + IntToStr(++ImageCounter);
+    // The crop cuts percentages of the picture's width and height away at each side:
+    // the rest is stretched over the shape, so the whole picture is larger by the cut
+    // and starts before the shape's left and top edges.
+    // A crop that leaves nothing of a side is not applied to it.
+    const auto cut = [](double Size, double Cut1, double Cut2, double& Full, double& Offset) {
+      const double rest = 100 - Cut1 - Cut2;
+      Full = rest > 1e-6 ? Size * 100 / rest : Size;
+      Offset = rest > 1e-6 ? -Cut1 * Full / 100 : 0;
+    };
+    double fw, fh, ix, iy;
+    cut(W, Crop.Left, Crop.Right, fw, ix);
+    cut(H, Crop.Top, Crop.Bottom, fh, iy);
     defs.Add(u"<pattern id=\"").Add(id).Add(u"\" patternUnits=\"userSpaceOnUse\" width=\"").Add(Num(W))
-        .Add(u"\" height=\"").Add(Num(H)).Add(u"\"><image href=\"").Add(HTMLEncodeAttr(fill)).Add(u"\" width=\"")
-        .Add(Num(W)).Add(u"\" height=\"").Add(Num(H)).Add(u"\" preserveAspectRatio=\"none\"/></pattern>");
+        .Add(u"\" height=\"").Add(Num(H)).Add(u"\"><image href=\"").Add(HTMLEncodeAttr(fill)).Add(u"\"");
+    if (ix != 0 || iy != 0) defs.Add(u" x=\"").Add(Num(ix)).Add(u"\" y=\"").Add(Num(iy)).Add(u"\"");
+    defs.Add(u" width=\"").Add(Num(fw)).Add(u"\" height=\"").Add(Num(fh)).Add(u"\" preserveAspectRatio=\"none\"/></pattern>");
     fillRef = u"url(#" + id + u")";
   } else if (!fill.empty()) {
     fillRef = HTMLEncodeAttr(fill);

@@ -358,8 +358,14 @@ String TDOCXWordShapeNode::GradientFill() const {
     if (!e || e->Tag() != u"a:gradFill") return {};
     src = e;
   }
+  return GradientToCSS(src, [&](const THtXMLNode* Stop) { return doc->GetColor(Stop, ph, false, false); });
+}
+
+String GradientToCSS(const THtXMLNode* GradFill,
+                     const std::function<String(const THtXMLNode* Stop)>& StopColor) {
+  if (!GradFill) return {};
   TFastString out;
-  const THtXMLNode* path = src->NodebyName(u"a:path");
+  const THtXMLNode* path = GradFill->NodebyName(u"a:path");
   if (path && path->GetAttribute(u"path") == u"circle") {
     out.Add(u"radial-gradient(circle at ");
     if (const THtXMLNode* f = path->NodebyName(u"a:fillToRect"))
@@ -369,9 +375,9 @@ String TDOCXWordShapeNode::GradientFill() const {
       out.Add(u"center,");
   } else {
     out.Add(u"linear-gradient(");
-    const THtXMLNode* lin = src->NodebyName(u"a:lin");
+    const THtXMLNode* lin = GradFill->NodebyName(u"a:lin");
     if (lin && lin->HasAttribute(u"ang")) {
-      const int32_t a = GradientAngle(src);
+      const int32_t a = GradientAngle(GradFill);
       if (a == 180)
         out.Add(u"to bottom,");
       else
@@ -379,11 +385,11 @@ String TDOCXWordShapeNode::GradientFill() const {
     }
   }
   bool any = false;
-  if (const THtXMLNode* gs = src->NodebyName(u"a:gsLst"))
+  if (const THtXMLNode* gs = GradFill->NodebyName(u"a:gsLst"))
     for (int32_t i = 0, n = gs->Count(); i < n; ++i) {
       const THtXMLNode* stop = THtXMLNode::Cast(gs->THtNode::GetNode(i));
       if (!stop || stop->Tag() != u"a:gs") continue;
-      out.Add(doc->GetColor(stop, ph, false, false)).Add(u" ").Add(int32_t(IntAttr(stop, u"pos") / 1000)).Add(u"%,");
+      out.Add(StopColor(stop)).Add(u" ").Add(int32_t(IntAttr(stop, u"pos") / 1000)).Add(u"%,");
       any = true;
     }
   String r = out.AsString();
@@ -422,14 +428,20 @@ bool TDOCXWordShapeNode::InGroup() const {
   return p && p->Tag() == u"wpg:wgp";
 }
 
-String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int32_t H, StringView Style) const {
+TDOCXDocument* TDOCXWordShapeNode::FillPicture(const THtXMLNode* Node, std::string& Data, String& Target) const {
   TDOCXDocument* doc = Document();
-  if (!doc || !Node || !doc->LoadImages || !doc->CurrentRelations) return {};
+  if (!doc || !Node || !doc->LoadImages || !doc->CurrentRelations) return nullptr;
   const String id = Node->GetAttribute(u"r:embed");
-  if (doc->CurrentRelations->Target(id).empty()) return {};
+  if (doc->CurrentRelations->Target(id).empty()) return nullptr;
+  doc->RelationData(id, Data, Target);
+  return doc;
+}
+
+String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int32_t H, StringView Style) const {
   std::string data;
   String target;
-  doc->RelationData(id, data, target);
+  TDOCXDocument* doc = FillPicture(Node, data, target);
+  if (!doc) return {};
   String ext;
   if (const size_t dot = target.rfind(u'.'); dot != String::npos) ext = AsciiUpper(target.substr(dot + 1));
   if (W == 0) W = R(doc->PageWidth);
@@ -448,11 +460,9 @@ String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int3
     else
       out.Add(u"\" loading=\"lazy\" src=\"").Add(HTMLEncodeAttr(doc->ImagePrefix)).Add(HTMLEncodeAttr(target));
   };
-  const THtXMLNode* fill = THtXMLNode::Cast(Node->Parent());
-  const THtXMLNode* src = fill ? fill->NodebyName(u"a:srcRect") : nullptr;
-  if (src && src->Attributes() && src->Attributes()->Count() > 0) {
-    const double l = double(IntAttr(src, u"l")) / 1000, t = double(IntAttr(src, u"t")) / 1000,
-                 r = double(IntAttr(src, u"r")) / 1000, b = double(IntAttr(src, u"b")) / 1000;
+  TRectF crop;
+  if (BlipCropRect(THtXMLNode::Cast(Node->Parent()), crop)) {
+    const double l = crop.Left, t = crop.Top, r = crop.Right, b = crop.Bottom;
     double cl = 0, cr = 0, ct = 0, cb = 0;
     out.Add(u"<div style=\"position:absolute;max-width:100%;max-height:100%;overflow:hidden;");
     if (W != 0) {
@@ -480,6 +490,31 @@ String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int3
     out.Add(u"\"/>");
   }
   return out.AsString();
+}
+
+bool BlipCropRect(const THtXMLNode* BlipFill, TRectF& Rect) {
+  const THtXMLNode* src = BlipFill ? BlipFill->NodebyName(u"a:srcRect") : nullptr;
+  if (!src || !src->Attributes() || src->Attributes()->Count() == 0) return false;
+  Rect = TRectF{float(double(IntAttr(src, u"l")) / 1000), float(double(IntAttr(src, u"t")) / 1000),
+                float(double(IntAttr(src, u"r")) / 1000), float(double(IntAttr(src, u"b")) / 1000)};
+  return true;
+}
+
+String TDOCXWordShapeNode::PictureFill(const THtXMLNode* Node) const {
+  std::string data;
+  String target;
+  TDOCXDocument* doc = FillPicture(Node, data, target);
+  if (!doc) return {};
+  const String lower = AsciiLower(target);
+  if (target.empty() || StrEndsWith(lower, u".emf") || StrEndsWith(lower, u".wmf")) return {};
+  if (doc->EmbedImages)
+    return data.empty() ? String()
+                        : u"data:" + PictureMediaType(target) + u";base64," +
+                              BytesToBase64NoWrap(std::string_view(data));
+  const String link = doc->ImagePrefix + target;
+  if (StrStartsWith(link, u".")) return link;
+  if (link.find(u':') == String::npos && !StrStartsWith(link, u"/")) return u"./" + link;
+  return {};
 }
 
 void TDOCXWordShapeNode::AsHTML(TFastString& AOut) {
@@ -511,6 +546,14 @@ void TDOCXWordShapeNode::AsHTML(TFastString& AOut) {
   if (dir == 2) AOut.Add(u"writing-mode:vertical-lr;");
   String fill = GradientFill();
   if (fill.empty()) fill = SolidFill();
+  // A picture fill of a geometry drawn as SVG fills its path, cropped as its
+  // a:srcRect says (rectangles and ellipses take their picture as an img below).
+  String pathFill = fill;
+  TRectF crop;
+  if (const THtXMLNode* blip = ImageFill(); fill.empty() && blip) {
+    pathFill = PictureFill(blip);
+    if (!pathFill.empty()) BlipCropRect(THtXMLNode::Cast(blip->Parent()), crop);
+  }
   TFastString text;
   ChildrenHTML(text);
   const String t = text.AsString();
@@ -521,8 +564,8 @@ void TDOCXWordShapeNode::AsHTML(TFastString& AOut) {
   if (custom) {
     AOut.Add(u"\">");
     TOOShape shape(custom->Code(), u"a:");
-    AOut.Add(shape.AsSVG(TRectF{0, 0, float(w), float(h)}, fill, stroke.IsEmpty() ? String() : stroke.Color,
-                         strokeWidth, counter, TRectF{}, u"", t, stroke.Style));
+    AOut.Add(shape.AsSVG(TRectF{0, 0, float(w), float(h)}, pathFill, stroke.IsEmpty() ? String() : stroke.Color,
+                         strokeWidth, counter, crop, u"", t, stroke.Style));
     AOut.Add(u"</div>\r\n");
   } else if (preset == u"ellipse" || preset == u"rect") {
     if (!fill.empty()) AOut.Add(u"background:").Add(HTMLEncodeAttr(fill)).Add(u";");
@@ -539,8 +582,8 @@ void TDOCXWordShapeNode::AsHTML(TFastString& AOut) {
     if (const THtXMLNode* def = TOOShapeLibrary::GetShapeLibrary().FindShape(preset)) {
       TOOShape shape(def->Code(), u"");
       shape.AdjustValues = NodebyName(Prefix() + u"spPr/a:prstGeom/a:avLst");
-      AOut.Add(shape.AsSVG(TRectF{0, 0, float(w), float(h)}, fill, stroke.IsEmpty() ? String() : stroke.Color,
-                           strokeWidth, counter, TRectF{}, u"", t, stroke.Style));
+      AOut.Add(shape.AsSVG(TRectF{0, 0, float(w), float(h)}, pathFill, stroke.IsEmpty() ? String() : stroke.Color,
+                           strokeWidth, counter, crop, u"", t, stroke.Style));
       AOut.Add(u"</div>\r\n");
     } else {
       AOut.Add(t).Add(u"</div>\r\n");

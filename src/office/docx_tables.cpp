@@ -1,5 +1,7 @@
 // DOCX tables: grid widths, floating position, indent, borders, default cell
 // margins, row heights, spans, vertical merges, banding, and the table builders.
+#include <vector>
+
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
@@ -22,6 +24,27 @@ String Px2(double v) {
 }
 
 }  // namespace
+
+const THtXMLNode* TDOCXTableNode::TableProps() const {
+  for (int32_t i = 0, n = Count(); i < n; ++i) {
+    const THtNode* c = THtNode::GetNode(i);
+    if (c->Tag() == u"w:tblPr") return THtXMLNode::Cast(const_cast<THtNode*>(c));
+    if (c->Tag() == u"w:tr") break;
+  }
+  return nullptr;
+}
+
+String TDOCXTableNode::StyleName() {
+  const THtXMLNode* pr = TableProps();
+  const THtXMLNode* st = pr ? pr->NodebyName(u"w:tblStyle") : nullptr;
+  return st ? st->GetAttribute(u"w:val") : String();
+}
+
+String TDOCXTableNode::LookFlag(StringView Name) const {
+  const THtXMLNode* pr = TableProps();
+  const THtXMLNode* look = pr ? pr->NodebyName(u"w:tblLook") : nullptr;
+  return look ? look->GetAttribute(Name) : String();
+}
 
 void TDOCXTableNode::SetStyleName(StringView Value) {
   GetCreateNode(u"w:tblPr/w:tblStyle")->SetAttr(u"w:val", Value);
@@ -142,6 +165,21 @@ void TDOCXTableNode::AsHTML(TFastString& AOut) {
     else if (doc)
       CellClass = doc->StyleIndexer.IndexStyle(set.AsString());
   }
+  // The rows are numbered for the banding of their cells, and only while they render:
+  // a row asked later (the tree may have changed) counts again.
+  std::vector<TDOCXTableRowNode*> rows;
+  for (int32_t i = 0, n = Count(); i < n; ++i)
+    if (THtNode* c = THtNode::GetNode(i); &c->ClassType() == &TDOCXTableRowNode::StaticClass()) {
+      auto* r = static_cast<TDOCXTableRowNode*>(c);
+      r->renderedRow_ = int32_t(rows.size());
+      rows.push_back(r);
+    }
+  struct Unnumber {
+    std::vector<TDOCXTableRowNode*>& Rows;
+    ~Unnumber() {
+      for (TDOCXTableRowNode* r : Rows) r->renderedRow_ = -1;
+    }
+  } unnumber{rows};
   ChildrenHTML(AOut);
   for (int32_t i = 0, n = GridColumnCount(); i < n; ++i) {
     const THtXMLNode* c = GridColumn(i);
@@ -166,6 +204,7 @@ int32_t TDOCXTableRowNode::SkippedColumns() const {
 }
 
 int32_t TDOCXTableRowNode::Row() const {
+  if (renderedRow_ >= 0) return renderedRow_;
   int32_t r = 0;
   const THtNode* parent = THtNode::Parent();
   if (!parent) return 0;
@@ -247,7 +286,7 @@ void TDOCXTableCellNode::StartVMerge() {
 }
 
 void TDOCXTableCellNode::SetShading(uint32_t Color) {
-  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HTMLColortoHex(Color));
+  SetShadingFill(Props()->GetCreateNode(u"w:shd"), Color);
 }
 
 void TDOCXTableCellNode::SetVerticalAlign(TVAlign Value) {

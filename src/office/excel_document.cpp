@@ -1,5 +1,6 @@
 #include "office/excel_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -256,11 +257,33 @@ THtOfficeDocument* TExcelSheet::Document() {
 }
 
 String TExcelSheet::AsHTML() {
+  // The drawings by anchor, in the order added within a cell.
+  std::vector<const TDrawing*> drawings;
+  for (const TDrawing& d : Drawings) drawings.push_back(&d);
+  std::stable_sort(drawings.begin(), drawings.end(), [](const TDrawing* a, const TDrawing* b) {
+    return a->Row != b->Row ? a->Row < b->Row : a->Column < b->Column;
+  });
+  size_t next = 0;
+  size_t rows = Rows.size();
+  if (!drawings.empty()) rows = std::max(rows, size_t(drawings.back()->Row) + 1);
   String h = u"<div class=\"part sheet\"><table>";
-  for (const auto& row : Rows) {
+  for (size_t r = 0; r < rows; ++r) {
     h += u"<tr>";
-    // A row ends with its last cell: the output stays in proportion to the cells read.
-    for (const TExcelCell& cell : row) h += u"<td>" + HTMLEncode(cell.Text) + u"</td>";
+    // A row ends with its last cell (or drawing): the output stays in proportion to
+    // what was read.
+    const size_t cells = r < Rows.size() ? Rows[r].size() : 0;
+    size_t width = cells;
+    for (size_t k = next; k < drawings.size() && size_t(drawings[k]->Row) == r; ++k)
+      width = std::max(width, size_t(drawings[k]->Column) + 1);
+    for (size_t c = 0; c < width; ++c) {
+      h += u"<td>";
+      if (c < cells) h += HTMLEncode(Rows[r][c].Text);
+      for (; next < drawings.size() && size_t(drawings[next]->Row) == r &&
+             size_t(drawings[next]->Column) == c;
+           ++next)
+        h += drawings[next]->HTML;
+      h += u"</td>";
+    }
     h += u"</tr>";
   }
   return h + u"</table></div>";

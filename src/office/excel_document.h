@@ -43,6 +43,14 @@ class TExcelSheet : public TOfficeObject {
   int32_t LastColumn = -1;
   std::vector<TExcelColumn> Columns;
   std::vector<std::vector<TExcelCell>> Rows;
+  // Markup drawn on the sheet (the shapes of its drawing), each written into its
+  // anchor cell after the cell's text, in the order added. Rows and cells that hold
+  // only a drawing are written for it; the cells above (Rows) stay as read.
+  struct TDrawing {
+    int32_t Row = 0, Column = 0;
+    String HTML;
+  };
+  std::vector<TDrawing> Drawings;
   // The cell at Row, Column, made when missing; outside the grid raises
   // EHtOfficeException "Office container file is corrupted".
   TExcelCell& Cell(int32_t Row, int32_t Column);

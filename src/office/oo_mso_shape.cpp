@@ -6,7 +6,7 @@
 #include "core/base/fast_string.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
-#include "office/docx_document.h"
+#include "office/docx_parts.h"
 #include "office/oo_shape.h"
 
 namespace ht {
@@ -42,7 +42,12 @@ String TMSOShape::AsHTML(TOORelations*, int32_t& ImageCounter, int32_t Width, in
   } else if (const THtXMLNode* f = sp ? sp->NodebyName(u"a:solidFill") : nullptr) {
     GetColor(fill, f, u"", false);
   } else if (const THtXMLNode* g = sp ? sp->NodebyName(u"a:gradFill") : nullptr) {
-    if (const THtXMLNode* gs = g->NodebyName(u"a:gsLst/a:gs")) GetColor(fill, gs, u"", false);
+    // Every stop, in its place: the geometry's SVG draws the CSS gradient.
+    fill = GradientToCSS(g, [&](const THtXMLNode* Stop) {
+      String c;
+      GetColor(c, Stop, u"", false);
+      return c;
+    });
   } else if (const THtXMLNode* b = sp ? sp->NodebyName(u"a:blipFill/a:blip") : nullptr) {
     blip = BlipHTML(b, Width, Height, u"");
   } else if (const THtXMLNode* ref = style ? style->NodebyName(u"a:fillRef") : nullptr) {

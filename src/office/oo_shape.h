@@ -39,7 +39,9 @@ class TOOShape {
   // The shape as an svg element sized to Rect: Fill a colour, a CSS gradient
   // (linear-gradient(...) or radial-gradient(...)), a gradient element text starting
   // with "<", or a picture reference starting with "data:" or "." (a pattern
-  // "img" + ImageCounter); no stroke when StrokeColor is empty; StrokeStyle 1 "8",
+  // "img" + ImageCounter) whose picture loses the percentages of its width and height
+  // that Crop gives at each side (a:srcRect / 1000), the rest stretched over the
+  // shape; no stroke when StrokeColor is empty; StrokeStyle 1 "8",
   // 2 "1", 3 "8,1,1,1", 4 "8,1,1,1,1,1". InnerHTML goes into a foreignObject at the
   // text rectangle (an empty centred placeholder when empty).
   String AsSVG(const TRectF& Rect, StringView Fill, StringView StrokeColor, StringView StrokeWidth,

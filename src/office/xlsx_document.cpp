@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/base/math.h"
 #include "core/base/str_utils.h"
+#include "office/oo_mso_shape.h"
 #include "office/oo_xml_reader.h"
 
 namespace ht {
@@ -57,6 +59,25 @@ String Folder(StringView Path) {
   const size_t slash = Path.rfind(u'/');
   return slash == StringView::npos ? String() : String(Path.substr(0, slash + 1));
 }
+
+// An EMU count written in a drawing (text that is no integer counts 0) in pixels.
+double EMUPixels(const THtXMLNode* Node, StringView Path) {
+  int64_t v = 0;
+  if (!Node || !TryStrToInt64(Trim(Node->GetNode1(Path)), v)) return 0;
+  return double(v) / 9525.0;
+}
+
+// A cell index of a drawing anchor (xdr:col, xdr:row): -1 when it is none.
+int32_t AnchorIndex(const THtXMLNode* Marker, StringView Name) {
+  const int64_t v = Marker ? ParseCount(Trim(Marker->GetNode1(Name))) : -1;
+  return v < 0 || v > int64_t(1) << 24 ? -1 : int32_t(v);
+}
+
+// The grid a shape's size falls back on without extents of its own: Excel's default
+// column width and row height in pixels.
+constexpr double kDefaultColumnPx = 64, kDefaultRowPx = 20;
+// The largest shape drawn, a side in pixels.
+constexpr double kMaxShapePx = 8192;
 
 }  // namespace
 
@@ -369,10 +390,71 @@ void TXLSXDocument::Parse() {
         }
     }
   }
+  // Shapes take their theme colours from the workbook's theme.
+  for (const TOORelationTarget& r : rels)
+    if (StrEndsWith(r.Type, u"/theme") && HasPart(r.Path)) {
+      SetTheme(LoadPart(r.Path, nullptr, nullptr));
+      break;
+    }
   for (const Ref& r : refs) {
     if (int32_t(sheets_.size()) >= MaxParts) break;
     TExcelSheet& sheet = AddSheet(r.Name);
-    if (HasPart(r.Path)) ReadSheet(sheet, PartBytes(r.Path));
+    if (!HasPart(r.Path)) continue;
+    ReadSheet(sheet, PartBytes(r.Path));
+    // Shapes are drawn for the page, not for the text (nor for SQL tables).
+    if (TextOnly()) continue;
+    for (const TOORelationTarget& d : OOPartRelations(*this, r.Path))
+      if (StrEndsWith(d.Type, u"/drawing") && HasPart(d.Path)) ReadDrawing(sheet, d.Path);
+  }
+}
+
+void TXLSXDocument::ReadDrawing(TExcelSheet& Sheet, StringView Path) {
+  const std::unique_ptr<THtXMLNode> drawing = LoadPart(Path, nullptr, nullptr);
+  for (int32_t i = 0, n = drawing->Count(); i < n; ++i) {
+    const THtXMLNode* anchor = THtXMLNode::Cast(drawing->THtNode::GetNode(i));
+    if (!anchor) continue;
+    const String& kind = anchor->Tag();
+    const bool two = kind == u"xdr:twoCellAnchor", one = kind == u"xdr:oneCellAnchor";
+    if (!two && !one && kind != u"xdr:absoluteAnchor") continue;
+    // The anchor cell; an absolute anchor has none and takes the first.
+    const THtXMLNode* from = anchor->NodebyName(u"xdr:from");
+    int32_t row = 0, col = 0;
+    if (two || one) {
+      row = AnchorIndex(from, u"xdr:row");
+      col = AnchorIndex(from, u"xdr:col");
+      if (row < 0 || col < 0 || row >= Sheet.MaxRows || col >= Sheet.MaxColumns) continue;
+    }
+    if (row >= MaxItems) continue;
+    // The anchor's own size: its extent, or the cells it spans at the default sizes.
+    double w = EMUPixels(anchor, u"xdr:ext/@cx"), h = EMUPixels(anchor, u"xdr:ext/@cy");
+    if (two) {
+      const THtXMLNode* to = anchor->NodebyName(u"xdr:to");
+      const int32_t r2 = AnchorIndex(to, u"xdr:row"), c2 = AnchorIndex(to, u"xdr:col");
+      if (r2 >= 0 && c2 >= 0) {
+        w = (c2 - col) * kDefaultColumnPx + EMUPixels(to, u"xdr:colOff") - EMUPixels(from, u"xdr:colOff");
+        h = (r2 - row) * kDefaultRowPx + EMUPixels(to, u"xdr:rowOff") - EMUPixels(from, u"xdr:rowOff");
+      }
+    }
+    // The shapes of the anchor, those of its groups too, in document order.
+    std::vector<const THtXMLNode*> shapes;
+    const THtNode* end = anchor->NextSibling();
+    for (THtNode* d = anchor->Count() ? anchor->THtNode::GetNode(0) : nullptr; d && d != end; d = d->NextNode())
+      if (d->Tag() == u"xdr:sp" || d->Tag() == u"xdr:cxnSp")
+        if (const THtXMLNode* x = THtXMLNode::Cast(d)) shapes.push_back(x);
+    for (const THtXMLNode* sp : shapes) {
+      // A shape's own extent wins over the anchor's.
+      double sw = EMUPixels(sp, u"xdr:spPr/a:xfrm/a:ext/@cx"), sh = EMUPixels(sp, u"xdr:spPr/a:xfrm/a:ext/@cy");
+      if (sw <= 0 || sh <= 0) sw = w, sh = h;
+      const auto px = [](double v) { return int32_t(RoundHalfEven(std::clamp(v, 0.0, kMaxShapePx))); };
+      // The rows and cells a drawing adds to the written grid count as cells.
+      const size_t rowsHave = Sheet.Rows.size();
+      const size_t cellsHave = size_t(row) < rowsHave ? Sheet.Rows[size_t(row)].size() : 0;
+      CountSlots(int64_t(row) + 1 > int64_t(rowsHave) ? int64_t(row) + 1 - int64_t(rowsHave) : 0);
+      CountSlots(int64_t(col) + 1 > int64_t(cellsHave) ? int64_t(col) + 1 - int64_t(cellsHave) : 0);
+      TXLSXShape shape(this);
+      shape.Node = sp;
+      Sheet.Drawings.push_back({row, col, shape.AsHTML(nullptr, ImageCounter, px(sw), px(sh))});
+    }
   }
 }
 

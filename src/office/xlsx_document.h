@@ -1,8 +1,10 @@
 // Excel workbooks (Office Open XML, .xlsx): the text of every cell of every
 // worksheet (shared and inline strings, numbers, Booleans, errors and the cached
 // results of formulas), each worksheet a TExcelSheet part written as one table in a
-// div of the classes "part sheet". Text only: no pictures, charts or styles, but a
-// number in a date or time format reads as a date (TExcelCell::IsDate).
+// div of the classes "part sheet", with the shapes of the sheet's drawing (geometry,
+// fill, outline and text, colours from the workbook's theme) in their anchor cells.
+// No pictures, charts or cell styles, but a number in a date or time format reads as
+// a date (TExcelCell::IsDate).
 //
 // An .xlsb workbook (its workbook part binary) raises EHtOfficeException "XLSB
 // workbooks are not supported".
@@ -65,6 +67,9 @@ class TXLSXDocument : public TOOWorkbookDocument {
   // The date kind of every cell format (cellXfs) of the styles part.
   void ReadStyles(std::string Bytes);
   void ReadSheet(TExcelSheet& Sheet, std::string Bytes);
+  // The shapes (xdr:sp, xdr:cxnSp, also inside groups) of the drawing part at Path,
+  // each rendered through TXLSXShape into its anchor cell.
+  void ReadDrawing(TExcelSheet& Sheet, StringView Path);
 
   std::vector<String> strings_;
   std::vector<TExcelDateKind> styleDates_;

@@ -12,6 +12,7 @@
 #include "core/io/files.h"
 #include "core/io/inet_client.h"
 #include "core/io/zip.h"
+#include "core/io/zip_writer.h"
 #include "core/values/float_format.h"
 #include "script/script_classes.h"
 #include "script/script_host.h"
@@ -249,14 +250,6 @@ uint32_t Get16(const std::string& b, size_t at) {
 uint32_t Get32(const std::string& b, size_t at) {
   return Get16(b, at) | Get16(b, at + 2) << 16;
 }
-void Put16(std::string& b, uint32_t v) {
-  b += char(v & 0xFF);
-  b += char((v >> 8) & 0xFF);
-}
-void Put32(std::string& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 
 [[noreturn]] void Corrupt() {
   throw EZipException(u"Invalid zip file");
@@ -396,16 +389,7 @@ void TScriptZipFile::AddBytes(const std::string& data, const String& archiveFile
   localtime_r(&now, &tm);
   e.Time = uint16_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
   e.Date = uint16_t((std::max(tm.tm_year - 80, 0)) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  // zlib's stream without its 2-byte header and 4-byte checksum is the raw deflate data.
-  TBytes packed;
-  THtZIP::Compress(TBytes(data.begin(), data.end()), packed);
-  if (packed.size() > 6 && packed.size() - 6 < data.size()) {
-    e.Method = 8;
-    e.Data.assign(reinterpret_cast<const char*>(packed.data()) + 2, packed.size() - 6);
-  } else {
-    e.Method = 0;
-    e.Data = data;
-  }
+  e.Method = ZipPack(data, e.Data);
   std::erase_if(entries_, [&](const Entry& old) { return old.Name == e.Name; });
   entries_.push_back(std::move(e));
 }
@@ -461,48 +445,9 @@ String TScriptZipFile::FileName(int32_t index) const {
 }
 
 std::string TScriptZipFile::ArchiveBytes() const {
-  std::string out, central;
-  for (const Entry& e : entries_) {
-    const std::string name = StringToUtf8(e.Name);
-    const uint32_t offset = uint32_t(out.size());
-    auto header = [&](std::string& b, bool isCentral) {
-      Put32(b, isCentral ? 0x02014b50 : 0x04034b50);
-      if (isCentral) Put16(b, 0x0314);  // made by: Unix, 2.0
-      Put16(b, 20);
-      Put16(b, 0x0800);  // names in UTF-8
-      Put16(b, e.Method);
-      Put16(b, e.Time);
-      Put16(b, e.Date);
-      Put32(b, e.Crc);
-      Put32(b, uint32_t(e.Data.size()));
-      Put32(b, e.Size);
-      Put16(b, uint32_t(name.size()));
-      Put16(b, 0);
-      if (isCentral) {
-        Put16(b, 0);  // comment
-        Put16(b, 0);  // disk
-        Put16(b, 0);  // internal attributes
-        Put32(b, 0100644u << 16);
-        Put32(b, offset);
-      }
-      b += name;
-    };
-    header(out, false);
-    out += e.Data;
-    header(central, true);
-  }
-  if (out.size() + central.size() > 0xFFFFFFF0u) throw EZipException(u"Archive too large");
-  const uint32_t cdOffset = uint32_t(out.size());
-  out += central;
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, uint32_t(entries_.size()));
-  Put16(out, uint32_t(entries_.size()));
-  Put32(out, uint32_t(central.size()));
-  Put32(out, cdOffset);
-  Put16(out, 0);
-  return out;
+  THtZipWriter w;
+  for (const Entry& e : entries_) w.AddStored(e.Name, e.Method, e.Crc, e.Size, e.Time, e.Date, e.Data);
+  return w.Bytes();
 }
 
 void TScriptZipFile::Close() {

@@ -1,6 +1,10 @@
-// htcli's zlib output judged by Python's zlib, and Python's output read back by us.
+// htcli's zlib output judged by Python's zlib, and Python's output read back by us;
+// the archives THtZipWriter writes read by Python's zipfile.
+#include <sstream>
 #include <string>
 
+#include "core/io/zip_reader.h"
+#include "core/io/zip_writer.h"
 #include "test_util.h"
 
 namespace {
@@ -59,4 +63,34 @@ TEST(ZipOracle, CorruptInputFailsTheCommand) {
   EXPECT_NE(status, 0);
 }
 
+TEST(ZipOracle, PythonReadsOurArchives) {
+  // Members deflated (text), stored (noise that deflate cannot shrink, and nothing),
+  // in a folder and with a name beyond ASCII, one with a time of its own.
+  const std::string text(5000, 'x'), noise("\x01\x9f\x42", 3);
+  ht::THtZipWriter w;
+  w.Add(u"[Content_Types].xml", text);
+  w.Add(u"word/media/n\u00e4me.bin", noise);
+  w.Add(u"empty", "");
+  w.Add(u"timed.txt", "at noon", uint16_t(12 << 11), uint16_t(44 << 9 | 3 << 5 | 7));
+  const std::string bytes = w.Bytes();
+  const std::string path = TempFile("ours.zip", bytes);
+  const std::string check = RunCommand(
+      std::string(httest::Python()) +
+      " -c \"import sys,zipfile;z=zipfile.ZipFile(sys.argv[1]);print(z.testzip());"
+      "[print(i.filename,i.compress_type,i.file_size,i.date_time,len(z.read(i))) for i in z.infolist()]\" " +
+      path);
+  EXPECT_EQ(check,
+            "None\n"
+            "[Content_Types].xml 8 5000 (1980, 1, 1, 0, 0, 0) 5000\n"
+            "word/media/n\u00e4me.bin 0 3 (1980, 1, 1, 0, 0, 0) 3\n"
+            "empty 0 0 (1980, 1, 1, 0, 0, 0) 0\n"
+            "timed.txt 0 7 (2024, 3, 7, 12, 0, 0) 7\n");
+  std::istringstream in(bytes);
+  ht::THtZipReader r(in);
+  ASSERT_EQ(r.Count(), 4);
+  EXPECT_EQ(r.Read(r.IndexOf(u"[Content_Types].xml"), 1 << 20), text);
+  EXPECT_EQ(r.Read(r.IndexOf(u"word/media/n\u00e4me.bin"), 1 << 20), noise);
+}
+
 }  // namespace
+

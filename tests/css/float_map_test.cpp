@@ -125,6 +125,22 @@ TEST(FloatMap, FindSpace) {
   EXPECT_EQ(b.Map.FindSpace(10, 90, 20, nullptr, l, r, false, false), 90);
 }
 
+TEST(FloatMap, ClearedSidesGoBelowAllTheirFloats) {
+  TBlock b(400);
+  TStyledHTMLNode self;
+  b.Map.Left.AddArea(30, 60, 100, nullptr);  // starts below the box
+  b.Map.Right.AddArea(0, 20, 50, nullptr);
+  b.Map.Right.AddArea(40, 90, 50, &self);
+  float l, r;
+  EXPECT_EQ(b.Map.FindSpace(10, 0, 10, nullptr, l, r, false, false), 0);
+  EXPECT_EQ(b.Map.FindSpace(10, 0, 10, nullptr, l, r, true, false), 60);
+  EXPECT_EQ(b.Map.FindSpace(10, 0, 10, nullptr, l, r, false, true), 90);
+  // A float placed again does not clear its own band.
+  EXPECT_EQ(b.Map.FindSpace(10, 0, 10, &self, l, r, false, true), 20);
+  EXPECT_EQ(b.Map.Right.ClearTop(&self), 20);
+  EXPECT_EQ(b.Map.Right.ClearTop(), 90);
+}
+
 TEST(FloatMap, FindSpaceGivesUp3000PixelsBelow) {
   TBlock b(400);
   b.Map.Left.AddArea(0, 10000, 250, nullptr);

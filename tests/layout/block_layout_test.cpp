@@ -251,6 +251,81 @@ TEST_F(BlockLayoutTest, TheRootsEdgesComeOffTheViewWidth) {
   EXPECT_EQ(Doc->DocumentWidth, 300);  // nothing to scroll sideways
 }
 
+// --- floats where this layout departs from Chromium's on purpose
+
+struct FloatCase {
+  const char16_t* Html;
+  const char16_t* Id;
+  float Left, Top, Width;  // border box in the page
+};
+
+TEST_F(BlockLayoutTest, ClearedAndFloatAvoidingBlocksKeepTheirMarginBoxesOffTheFloats) {
+  const FloatCase cases[] = {
+      // A cleared block's margin box starts below the floats: its margin stays
+      // (Chromium gives the border box top 50).
+      {u"<div style=\"float:left;width:100px;height:50px\"></div>"
+       u"<h2 id=h style=\"clear:both;margin:10px 0\">Heading</h2>",
+       u"h", 0, 60, 300},
+      // Nor does its margin collapse with the body's: the float stays at the top.
+      {u"<div id=f style=\"float:left;width:100px;height:50px\"></div>"
+       u"<h2 style=\"clear:both;margin:10px 0\">Heading</h2>",
+       u"f", 0, 0, 100},
+      // Floats that end above the block leave it where it is, margins collapsing.
+      {u"<div style=\"float:left;width:100px;height:20px\"></div>"
+       u"<p style=\"margin:0 0 5px;height:30px\"></p>"
+       u"<div id=c style=\"clear:left;margin-top:10px\">Text</div>",
+       u"c", 0, 40, 300},
+      // A block beside floats starts its margin box at their edge (Chromium lets
+      // the margin reach under the float: border box left 100).
+      {u"<div style=\"float:left;width:100px;height:50px\"></div>"
+       u"<div id=o style=\"overflow:hidden;margin-left:20px\">Box</div>",
+       u"o", 120, 0, 180},
+      // A percentage inside a float of auto width is as if auto (Chromium: 50 %
+      // of the float's width).
+      {u"<div style=\"float:left\"><div id=a style=\"width:50%\">Half of it</div>"
+       u"<div>A longer line</div></div>",
+       u"a", 0, 0, 120},
+  };
+  for (const FloatCase& c : cases) {
+    Layout(c.Html, 300);
+    const std::string what = httest::U8(c.Html);
+    const TRectF b = Box(c.Id);
+    EXPECT_FLOAT_EQ(b.Left, c.Left) << what;
+    EXPECT_FLOAT_EQ(b.Top, c.Top) << what;
+    EXPECT_FLOAT_EQ(b.Right - b.Left, c.Width) << what;
+  }
+}
+
+// Percentage widths, margins and paddings follow the container's width from
+// one layout to the next (they are read again once it is laid out).
+TEST_F(BlockLayoutTest, PercentagesFollowTheContainerFromLayoutToLayout) {
+  Layout(u"<div id=a style=\"float:left;width:30%;margin-left:5%;padding:0 5%\">x</div>"
+         u"<div id=b style=\"display:inline-block;width:25%;padding-left:4%\">y</div>"
+         u"<div id=c style=\"clear:both;margin:0 10%;padding:0 5%\">z</div>",
+         400);
+  struct Boxes {
+    float A, B, C, CW;
+  };
+  auto boxes = [&] {
+    return Boxes{Box(u"a").Left, Box(u"b").Right - Box(u"b").Left, Box(u"c").Left,
+                 Box(u"c").Right - Box(u"c").Left};
+  };
+  const Boxes first = boxes();
+  EXPECT_FLOAT_EQ(first.A, 20);
+  EXPECT_FLOAT_EQ(first.B, 116);
+  EXPECT_FLOAT_EQ(first.C, 40);
+  EXPECT_FLOAT_EQ(first.CW, 320);
+  Doc->CalcSize(200, 200);
+  EXPECT_FLOAT_EQ(boxes().A, 10);
+  EXPECT_FLOAT_EQ(boxes().CW, 160);
+  Doc->CalcSize(400, 200);
+  const Boxes again = boxes();
+  EXPECT_FLOAT_EQ(again.A, first.A);
+  EXPECT_FLOAT_EQ(again.B, first.B);
+  EXPECT_FLOAT_EQ(again.C, first.C);
+  EXPECT_FLOAT_EQ(again.CW, first.CW);
+}
+
 TEST(BlockLayoutCli, DocBoxesPrintsBorderBoxesOfIds) {
   std::string dir = httest::TempDir() + "doc_boxes_XXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);

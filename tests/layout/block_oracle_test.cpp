@@ -19,6 +19,23 @@ TEST(BlockLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("block_corpus.txt", 8);
 }
 
+// Floats on pages written the ordinary way: clearfix rows and footers, rows of
+// cleared label and value floats, clear on blocks, on floats and on <br
+// clear=all>; the media object (a picture floated beside an overflow: hidden
+// column), tables, scroll boxes, flex rows and fixed-width boxes beside floats
+// (in the room beside them, or below them when it is too narrow); card grids of
+// inline-blocks and of floats, two-column pages and sidebars in percentages,
+// with percentage margins, paddings, min- and max-widths, and a table box of a
+// percentage width. Left out where our layout departs from Chromium's on
+// purpose: a block that clears floats starts its margin box below them (so
+// its top margin stays; Chromium puts its border box there, dropping the
+// margin); a block beside floats starts its margin box beside them (Chromium
+// lets its margins reach under the floats); percentages inside a float of
+// auto width are as if auto.
+TEST(FloatLayoutOracle, BoxesAgreeWithChromium) {
+  httest::ExpectBoxesAgreeWithChromium("float_corpus.txt", 20);
+}
+
 // Pages without a DOCTYPE declaration, laid out in quirks mode by both: the
 // root and a body of auto height fill the view (less their margins, the body's
 // collapsed ones too) and percentage heights inside take the body's stretched

@@ -24,35 +24,22 @@ struct TKnownBreak {
   const char* Cause;
 };
 
-// The cause (with a page of the restyle corpus that shows it alone):
-// - kStaleWidth: percentages of the container's width (the margins and
-//   paddings of a block, the widths of floats, inline-blocks and form
-//   controls) are taken against the width the container had in the previous
-//   layout (0 in the first), so they come out otherwise in the first layout
-//   and in later ones (restyle_percentmargin, restyle_percentpadding).
-constexpr const char* kStaleWidth =
-    "percentages are taken of the container's width of the previous layout";
+// The causes:
+// - kControlPercent: a percentage width of an input, select or textarea is
+//   taken of the width its container had in the previous layout (none in the
+//   first), so the first layout and later ones differ;
+// - kInlineFigure: a block picture of width 100% in an inline figure (the
+//   default sheet gives figure no rule) takes the width of the previous
+//   layout, so the figure's box follows it.
+constexpr const char* kControlPercent =
+    "percentage widths of form controls are taken of the container's width of the previous layout";
+constexpr const char* kInlineFigure =
+    "a percentage picture in an inline figure takes the previous layout's width";
 
 const TKnownBreak kKnownBreaks[] = {
-    {"restyle_percentmargin.html", kStaleWidth},
-    {"restyle_percentpadding.html", kStaleWidth},
-    {"ordinary_pages/blog_post.html", kStaleWidth},
-    {"ordinary_pages/card_grid_floats.html", kStaleWidth},
-    {"ordinary_pages/card_grid_inline_blocks.html", kStaleWidth},
-    {"ordinary_pages/catalog_figure_float.html", kStaleWidth},
-    {"ordinary_pages/footer_columns.html", kStaleWidth},
-    {"ordinary_pages/form_inline_labels.html", kStaleWidth},
-    {"ordinary_pages/holy_grail_floats.html", kStaleWidth},
-    {"ordinary_pages/invoice.html", kStaleWidth},
-    {"ordinary_pages/login_form.html", kStaleWidth},
-    {"ordinary_pages/news_page.html", kStaleWidth},
-    {"ordinary_pages/page_header_columns.html", kStaleWidth},
-    {"ordinary_pages/pallet_sheet.html", kStaleWidth},
-    {"ordinary_pages/product_page.html", kStaleWidth},
-    {"ordinary_pages/report_summary.html", kStaleWidth},
-    {"ordinary_pages/settings_form.html", kStaleWidth},
-    {"ordinary_pages/thumb_gallery.html", kStaleWidth},
-    {"ordinary_pages/two_column_float.html", kStaleWidth},
+    {"ordinary_pages/blog_post.html", kInlineFigure},
+    {"ordinary_pages/form_inline_labels.html", kControlPercent},
+    {"ordinary_pages/settings_form.html", kControlPercent},
 };
 
 TEST(RestyleCorpus, LayoutAfterAClassRoundTripKeepsEveryBox) {

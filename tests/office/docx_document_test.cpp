@@ -384,6 +384,26 @@ TEST(DOCXTable, BandingAndSharedCellClass) {
       << large.HTML;
 }
 
+TEST(DOCXTable, RowIndexDuringAndAfterRendering) {
+  // The rows' indexes are numbered while the table renders (the banding of 2,000 rows
+  // asks 6,000 times); asked afterwards, after the rows changed, they count again.
+  std::string t = "<w:tbl><w:tblPr/><w:bookmarkStart w:id=\"1\" w:name=\"b\"/>";
+  for (int i = 0; i < 3; ++i) t += "<w:tr>" + Cell("", "c" + std::to_string(i)) + "</w:tr>";
+  Rendered r = Render(t + "</w:tbl>");
+  auto* table = dynamic_cast<TDOCXTableNode*>(r.Doc->Body()->GetNode(0));
+  ASSERT_NE(table, nullptr);
+  auto* last = dynamic_cast<TDOCXTableRowNode*>(table->GetNode(table->Count() - 1));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->Row(), 2);
+  auto* first = dynamic_cast<TDOCXTableRowNode*>(table->GetNode(2));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Row(), 0);
+  TDOCXTableRowNode* added = table->AddRow();
+  table->Exchange(added, first);
+  EXPECT_EQ(added->Row(), 0);
+  EXPECT_EQ(first->Row(), 3);
+}
+
 TEST(DOCXTable, Builders) {
   TDOCXTableNode t;
   t.SetTableWidth(u"50%");

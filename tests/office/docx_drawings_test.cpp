@@ -230,7 +230,8 @@ TEST(DOCXDrawings, BuildersAddPicture) {
   EXPECT_EQ(rels.Target(u"rId7"), u"media/image7.png");
   EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:extent/@cx"), u"952500");
   EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/wp:align"), u"left");
-  EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/@relativeFrom"), u"leftMargin");
+  // In the text column: against the left margin area the picture stood in the margin.
+  EXPECT_EQ(d->GetNode1(u"wp:anchor/wp:positionH/@relativeFrom"), u"column");
   ASSERT_NE(doc->AddedPackageFile(u"word/media/image7.png"), nullptr);
   EXPECT_EQ(doc->ContentTypes()->NodebyAttr(u"Extension", u"png")->GetAttribute(u"ContentType"),
             u"image/png");
@@ -290,6 +291,53 @@ TEST(DOCXShapes, RectanglesEllipsesLinesAndOutlines) {
     const std::string html = ShapeDoc(Shape(c.SpPr));
     EXPECT_NE(html.find(c.Expect), std::string::npos) << c.SpPr << "\n" << html;
   }
+}
+
+// A preset or custom geometry with a picture fill fills its path with the picture,
+// cropped as the fill's a:srcRect says; rectangles keep their img.
+TEST(DOCXShapes, PictureFillOfDrawnGeometry) {
+  const std::string fill =
+      "<a:blipFill><a:blip r:embed=\"rIdP\"/><a:srcRect l=\"25000\" t=\"10000\" r=\"5000\" "
+      "b=\"20000\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill>";
+  std::string html = ShapeDoc(Shape("<a:prstGeom prst=\"roundRect\"/>" + fill));
+  EXPECT_NE(html.find("<pattern id=\"img1\" patternUnits=\"userSpaceOnUse\" width=\"100\" "
+                      "height=\"50\"><image href=\"data:image/png;base64,"),
+            std::string::npos)
+      << html;
+  // 70 % of the width and height stay: the picture is 100/0.7 by 50/0.7 pixels, its
+  // left quarter and top tenth before the shape.
+  EXPECT_NE(html.find("\" x=\"-35.71\" y=\"-7.14\" width=\"142.86\" height=\"71.43\" "
+                      "preserveAspectRatio=\"none\"/></pattern>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("fill=\"url(#img1)\""), std::string::npos);
+  // Linked pictures are named relative to the document.
+  html = Doc(Inline(Shape("<a:prstGeom prst=\"triangle\"/>" + fill)), "media/p.png", false);
+  EXPECT_NE(html.find("<image href=\"./word/media/p.png\""), std::string::npos) << html;
+  html = ShapeDoc(Shape("<a:prstGeom prst=\"rect\"/>" + fill));
+  EXPECT_EQ(html.find("<pattern"), std::string::npos);
+  EXPECT_NE(html.find("<img style=\"position:relative;left:-25px;top:-5px;"), std::string::npos) << html;
+}
+
+TEST(DOCXPresets, CropOfAPictureFill) {
+  TOOShape s(TOOShapeLibrary::GetShapeLibrary().FindShape(u"rect")->Code(), u"");
+  int32_t counter = 0;
+  const String none = s.AsSVG(TRectF{0, 0, 192, 144}, u"data:image/png;base64,AA", u"", u"0px", counter,
+                              TRectF{}, u"", u"", 0);
+  EXPECT_NE(none.find(u"<image href=\"data:image/png;base64,AA\" width=\"192\" height=\"144\" "),
+            String::npos)
+      << StringToUtf8(none);
+  const String cut = s.AsSVG(TRectF{0, 0, 192, 144}, u".p.png", u"", u"0px", counter,
+                             TRectF{25, 10, 5, 20}, u"", u"", 0);
+  EXPECT_NE(cut.find(u"<image href=\".p.png\" x=\"-68.57\" y=\"-20.57\" width=\"274.29\" "
+                     u"height=\"205.71\" "),
+            String::npos)
+      << StringToUtf8(cut);
+  // A crop that leaves nothing keeps the picture at the shape's size.
+  const String all = s.AsSVG(TRectF{0, 0, 192, 144}, u".p.png", u"", u"0px", counter,
+                             TRectF{60, 0, 40, 0}, u"", u"", 0);
+  EXPECT_NE(all.find(u"<image href=\".p.png\" width=\"192\" height=\"144\" "), String::npos)
+      << StringToUtf8(all);
 }
 
 TEST(DOCXShapes, GradientAngles) {

@@ -287,6 +287,27 @@ TEST_F(DOCXCharts, BarChartHasTitleNamesAndValues) {
   EXPECT_NE(r.HTML.find("width=\"640\""), std::string::npos) << r.HTML;
 }
 
+// Series names reach the legend whether a reference's cache or a literal value
+// (c:tx/c:v) gives them; a column plot draws columns, a bar plot bars.
+TEST_F(DOCXCharts, SeriesNamesAndBarDirections) {
+  std::string literal = Ser("unused", {"Jan", "Feb"}, {"3", "4"});
+  literal.replace(literal.find("<c:tx>"), literal.find("</c:tx>") - literal.find("<c:tx>"),
+                  "<c:tx><c:v>Pears &amp; co</c:v>");
+  for (const char* dir : {"col", "bar"}) {
+    const std::string plot = std::string("<c:barChart><c:barDir val=\"") + dir + "\"/>" +
+                             Ser("Apples", {"Jan", "Feb"}, {"1", "2"}) + literal + "</c:barChart>";
+    const auto r = Render(Package(ChartBody("rIdC"), Rel("rIdC", "chart", "charts/chart1.xml"),
+                                  {{"word/charts/chart1.xml", ChartPart(plot, "")}}));
+    EXPECT_NE(r.HTML.find("<g class=\"chart-legend-item\" value=\"Apples\">"), std::string::npos) << r.HTML;
+    EXPECT_NE(r.HTML.find("<g class=\"chart-legend-item\" value=\"Pears &amp; co\">"), std::string::npos)
+        << r.HTML;
+    EXPECT_EQ(r.HTML.find("Series 2"), std::string::npos);
+    EXPECT_NE(r.HTML.find(std::string("class=\"") + (dir == std::string("col") ? "vbar" : "bar") + "\""),
+              std::string::npos)
+        << dir;
+  }
+}
+
 TEST_F(DOCXCharts, OtherPlotsAndEmptyPlots) {
   const std::string other = "<c:radarChart>" + Ser("R", {"a"}, {"1"}) + "</c:radarChart>";
   auto r = Render(Package(ChartBody("rIdC"), Rel("rIdC", "chart", "charts/chart1.xml"),

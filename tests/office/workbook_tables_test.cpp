@@ -140,6 +140,82 @@ TEST(XLSXDocument, CellsOfEachKind) {
   EXPECT_EQ(doc.Parts(1)->Document(), &doc);
 }
 
+// A sheet drawing's shapes (xdr:sp, xdr:cxnSp, groups too) render into their anchor
+// cells, with the workbook theme's colours and every stop of a gradient; anchors that
+// name no cell are left out, and the cells read as tables stay as they were.
+TEST(XLSXDocument, DrawingShapesInAnchorCells) {
+  const std::string ns =
+      R"(xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
+  const auto from = [](int col, int row) {
+    return "<xdr:from><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>";
+  };
+  const std::string xfrm = R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="952500" cy="476250"/></a:xfrm>)";
+  const std::string drawing =
+      "<?xml version=\"1.0\"?><xdr:wsDr " + ns + "><xdr:twoCellAnchor>" + from(2, 2) +
+      "<xdr:to><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>5</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+      "<xdr:sp><xdr:spPr>" + xfrm +
+      R"(<a:prstGeom prst="roundRect"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val="accent1"/></a:solidFill></xdr:spPr>)"
+      "<xdr:txBody><a:p><a:r><a:t>Shape text</a:t></a:r></a:p></xdr:txBody></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>"
+      "<xdr:oneCellAnchor>" + from(1, 7) + R"(<xdr:ext cx="952500" cy="476250"/><xdr:grpSp><xdr:sp><xdr:spPr>)" + xfrm +
+      R"(<a:prstGeom prst="ellipse"><a:avLst/></a:prstGeom><a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="0000FF"/></a:gs>)"
+      R"(<a:gs pos="50000"><a:srgbClr val="FFFF00"/></a:gs><a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs></a:gsLst>)"
+      R"(<a:lin ang="0"/></a:gradFill></xdr:spPr></xdr:sp><xdr:cxnSp><xdr:spPr>)" + xfrm +
+      R"(<a:prstGeom prst="line"><a:avLst/></a:prstGeom><a:ln><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:ln></xdr:spPr></xdr:cxnSp></xdr:grpSp><xdr:clientData/></xdr:oneCellAnchor>)"
+      "<xdr:twoCellAnchor>" + from(-1, 1) + R"(<xdr:sp><xdr:spPr><a:prstGeom prst="rect"/></xdr:spPr><xdr:txBody><a:p><a:r><a:t>lost</a:t></a:r></a:p></xdr:txBody></xdr:sp></xdr:twoCellAnchor>)"
+      R"(<xdr:absoluteAnchor><xdr:pos x="0" y="0"/><xdr:ext cx="95250" cy="95250"/><xdr:sp><xdr:spPr><a:prstGeom prst="rect"/></xdr:spPr>)"
+      "<xdr:txBody><a:p><a:r><a:t>first cell</a:t></a:r></a:p></xdr:txBody></xdr:sp></xdr:absoluteAnchor></xdr:wsDr>";
+  const std::string rel =
+      R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::vector<archtest::Entry> entries{
+      {"[Content_Types].xml", kContentTypes},
+      {"_rels/.rels", kRootRels},
+      {"xl/workbook.xml",
+       R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels", rel + "<Relationship Id=\"rId1\" Type=\"" + type +
+                                         "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                                         type + "theme\" Target=\"theme/theme1.xml\"/></Relationships>"},
+      {"xl/theme/theme1.xml",
+       R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements><a:clrScheme><a:accent1><a:srgbClr val="4472C4"/></a:accent1></a:clrScheme></a:themeElements></a:theme>)"},
+      {"xl/worksheets/sheet1.xml",
+       SheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Top</t></is></c></row><row r="3"><c r="D3" t="inlineStr"><is><t>D3</t></is></c></row>)")},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       rel + "<Relationship Id=\"rId1\" Type=\"" + type + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+      {"xl/drawings/drawing1.xml", drawing}};
+  const std::string zip = archtest::Zip(entries);
+  TXLSXDocument doc;
+  doc.LoadfromBytes(TBytes(zip.begin(), zip.end()));
+  EXPECT_EQ(Cells(doc), "[S]|Top;||_;_;_;D3;");
+  const std::string html = U8(doc.AsHTML());
+  // Rows as <tr> ... </tr>, cells split at <td>.
+  std::vector<std::vector<std::string>> rows;
+  for (size_t p = html.find("<tr>"); p != std::string::npos; p = html.find("<tr>", p + 1)) {
+    const std::string row = html.substr(p + 4, html.find("</tr>", p) - p - 4);
+    std::vector<std::string> cells;
+    for (size_t c = row.find("<td>"); c != std::string::npos; c = row.find("<td>", c + 1))
+      cells.push_back(row.substr(c + 4, row.find("</td>", c) == std::string::npos ? std::string::npos
+                                                                                 : row.find("</td>", c) - c - 4));
+    rows.push_back(cells);
+  }
+  ASSERT_EQ(rows.size(), 8u) << html;
+  EXPECT_EQ(rows[0][0].substr(0, 3), "Top");
+  EXPECT_NE(rows[0][0].find("first cell"), std::string::npos);
+  ASSERT_EQ(rows[2].size(), 4u);
+  EXPECT_NE(rows[2][2].find("Shape text"), std::string::npos) << rows[2][2];
+  EXPECT_NE(rows[2][2].find("fill=\"#4472c4\""), std::string::npos) << rows[2][2];
+  EXPECT_NE(rows[2][2].find("width:100px;height:50px"), std::string::npos) << rows[2][2];
+  EXPECT_EQ(rows[2][3], "D3");
+  ASSERT_EQ(rows[7].size(), 2u);
+  const std::string& group = rows[7][1];
+  EXPECT_NE(group.find("<stop offset=\"0%\" stop-color=\"#0000ff\"/><stop offset=\"50%\" "
+                       "stop-color=\"#ffff00\"/><stop offset=\"100%\" stop-color=\"#0000ff\"/>"),
+            std::string::npos)
+      << group;
+  EXPECT_NE(group.find("stroke=\"#00ff00\""), std::string::npos) << group;
+  EXPECT_EQ(html.find("lost"), std::string::npos);
+}
+
 TEST(XLSXDocument, DateFormatKinds) {
   struct Case {
     int32_t Id;

@@ -1,14 +1,19 @@
 // The DOCX reader: a package to HTML or to its paragraph texts, one property element
-// to CSS, and the relationship path rules.
+// to CSS, and the relationship path rules; the DOCX writer: an HTML file to a package.
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "command.h"
+#include <filesystem>
+
 #include "core/base/exception.h"
+#include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
 #include "office/docx_document.h"
 #include "office/office_converters.h"
+#include "platform/qt/qt_image_converter.h"
+#include "qt_app.h"
 
 namespace {
 
@@ -24,6 +29,8 @@ HTCLI_NAMED_COMMAND(docx_html, "docx-html", "FILE [--max-items N] [--max-pages N
                     "element, then the body), as UTF-8") {
   if (args.empty()) return 2;
   try {
+    // Charts measure their labels on the default canvas, Qt's in this program.
+    htcli::EnsureQtApp();
     ht::InitOfficeConverters();
     ht::TDOCXDocument doc;
     for (size_t i = 1; i < args.size(); i += 2) {
@@ -38,6 +45,32 @@ HTCLI_NAMED_COMMAND(docx_html, "docx-html", "FILE [--max-items N] [--max-pages N
     }
     doc.LoadfromFile(ht::Utf8ToString(args[0]));
     htcli::WriteStdout(ht::StringToUtf8(doc.FullHTML()));
+  } catch (const ht::Exception& e) {
+    return Fail(e.what());
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(html_docx, "html-docx", "FILE OUT.docx",
+                    "write the HTML file FILE (styled with its style elements) as the DOCX "
+                    "package OUT.docx: blocks as paragraphs, h1-h6 as Heading1-6, text as runs "
+                    "with their fonts, sizes, colours and styles, lists as numbered or bulleted "
+                    "paragraphs, tables with their spans and cell styles, pictures (files below "
+                    "FILE's folder, data URLs, inline svg drawn by the image service) inline or "
+                    "floated left or right") {
+  if (args.size() != 2) return 2;
+  try {
+    // Inline svg pictures are drawn by Qt's image service.
+    htcli::EnsureQtApp();
+    ht::InstallQtImageConverter();
+    ht::InitOfficeConverters();
+    const ht::String html = ht::LoadFileToStr(ht::Utf8ToString(args[0]));
+    const std::string folder = std::filesystem::absolute(args[0]).parent_path().string();
+    ht::TDOCXDocument doc;
+    doc.BuildFromHTML(html, ht::Utf8ToString(folder));
+    doc.SaveDOCX(ht::Utf8ToString(args[1]));
   } catch (const ht::Exception& e) {
     return Fail(e.what());
   } catch (const std::exception& e) {

@@ -27,6 +27,7 @@
 #include "pdf/pdf_converter.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
+#include "platform/qt/qt_strings.h"
 #include "reports/report_adapter.h"
 
 #ifndef QUORVINE_ASSET_DIR
@@ -35,14 +36,10 @@
 
 namespace {
 
-ht::String S(const QString& Q) {
-  return ht::String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size()));
-}
-
 // The installed assets: "assets" beside the program, else the source tree's.
 ht::String AssetDir() {
   const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
-  if (QDir(beside).exists()) return S(beside);
+  if (QDir(beside).exists()) return ht::FromQString(beside);
   return ht::Utf8ToString(QUORVINE_ASSET_DIR);
 }
 
@@ -66,14 +63,14 @@ int main(int argc, char** argv) {
     if (arguments[i] == QStringLiteral("--screenshot") && i + 1 < arguments.size())
       screenshot = arguments[++i];
     else
-      args.push_back(S(arguments[i]));
+      args.push_back(ht::FromQString(arguments[i]));
   }
   int rc = 0;
   try {
     app::TForm4Options o;
     o.Root = app::ChooseDataFolder(
-        args, S(qEnvironmentVariable("QUORVINE_DATA_DIR")),
-        S(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        args, ht::FromQString(qEnvironmentVariable("QUORVINE_DATA_DIR")),
+        ht::FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     app::PrepareDataFolder(o.Root, AssetDir());
     // Templates read files and folders (the "file", "folder" and "directory"
     // adapters) beneath the data folder only.

@@ -9,19 +9,9 @@
 
 #include "core/base/string.h"
 #include "core/system/font_manager.h"
+#include "platform/qt/qt_strings.h"
 
 namespace ht {
-
-namespace {
-
-QString Q(StringView s) {
-  return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
-String S(const QString& s) {
-  return s.toStdU16String();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Private fonts
@@ -64,7 +54,7 @@ bool TDXCustomFonts::HasFont(StringView FontName, String& QtFamily) {
       const int id = QFontDatabase::addApplicationFontFromData(
           QByteArray(f.FontData->data(), qsizetype(f.FontData->size())));
       const QStringList fams = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-      if (!fams.isEmpty()) f.QtFamily = S(fams.first());
+      if (!fams.isEmpty()) f.QtFamily = FromQString(fams.first());
       f.Registered = true;
     }
     ++FCollections;
@@ -115,7 +105,7 @@ bool QtHasFamily(StringView AName) {
   // Application fonts may have been added since: list again when not found.
   for (int pass = 0; pass < 2; ++pass) {
     if (families.isEmpty() || pass == 1) families = QFontDatabase::families();
-    if (families.contains(Q(AName), Qt::CaseInsensitive)) return true;
+    if (families.contains(ToQString(AName), Qt::CaseInsensitive)) return true;
   }
   return false;
 }
@@ -174,7 +164,7 @@ TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts) {
   else if (SameTextAscii(name, u"monospace"))
     name = u"Courier New";
   else
-    name = S(QFontInfo(QFont(Q(name))).family());
+    name = FromQString(QFontInfo(QFont(ToQString(name))).family());
   r = TFontResolution();
   r.Family = name;
   return r;
@@ -198,7 +188,7 @@ THtFontFMX::THtFontFMX(THtFontCollection* AOwner, StringView AFamily, float AHei
     : THtFont(AOwner, AFamily, AHeight, AStyle) {
   auto* col = dynamic_cast<THtFMXFontCollection*>(AOwner);
   Resolution = ResolveFontFamily(RealName, col ? col->CustomFonts() : nullptr);
-  Font.setFamily(Q(Resolution.Family));
+  Font.setFamily(ToQString(Resolution.Family));
   ApplyStyle();
   CalcMetrics();
 }

@@ -23,18 +23,11 @@
 #include "core/base/math.h"
 #include "core/values/date_format.h"
 #include "core/values/format_settings.h"
+#include "platform/qt/qt_strings.h"
 
 namespace ht {
 
 namespace {
-
-QString Q(StringView S) {
-  return QString::fromUtf16(S.data(), qsizetype(S.size()));
-}
-
-String S(const QString& Q) {
-  return Q.toStdU16String();
-}
 
 bool OnGuiThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -62,7 +55,7 @@ bool ParseInt32(StringView T, int32_t& Value) {
 // A number with "." as decimal separator whatever the locale.
 bool ParseFloat(StringView T, double& Value) {
   bool ok = false;
-  const double v = Q(T).trimmed().toDouble(&ok);
+  const double v = ToQString(T).trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(v)) return false;
   Value = v;
   return true;
@@ -113,7 +106,7 @@ QString QtDisplayFormat(StringView P, const FormatSettings& Fs, bool Time) {
     if (c == u'\'' || c == u'"') {
       size_t j = i + 1;
       while (j < P.size() && P[j] != c) ++j;
-      lit += Q(P.substr(i + 1, j - i - 1));
+      lit += ToQString(P.substr(i + 1, j - i - 1));
       i = j < P.size() ? j + 1 : j;
       continue;
     }
@@ -425,13 +418,13 @@ bool TQtHostedControl::Focused() const {
 }
 
 String TQtHostedControl::Name() const {
-  return FWidget ? S(FWidget->objectName()) : String();
+  return FWidget ? FromQString(FWidget->objectName()) : String();
 }
 
 void TQtHostedControl::SetFont(StringView Family, float SizePx, bool Bold, bool Italic) {
   if (!FWidget) return;
   QFont f = FWidget->font();
-  if (!Family.empty()) f.setFamily(Q(Family));
+  if (!Family.empty()) f.setFamily(ToQString(Family));
   if (SizePx > 0 && std::isfinite(SizePx))
     f.setPixelSize(int(std::clamp<double>(std::nearbyint(double(SizePx) * FScale), 1, 4096)));
   f.setBold(Bold);
@@ -463,29 +456,30 @@ String TQtHostedControl::GetValue() const {
   if (!w) return String();
   switch (FKind) {
     case THtQtControlKind::ckEdit:
-      if (auto* e = qobject_cast<QLineEdit*>(w)) return S(e->text());
+      if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQString(e->text());
       break;
     case THtQtControlKind::ckNumber:
       if (auto* n = qobject_cast<QDoubleSpinBox*>(w))
-        return S(QString::number(n->value(), 'f', n->decimals()));
+        return FromQString(QString::number(n->value(), 'f', n->decimals()));
       break;
     case THtQtControlKind::ckDate:
       return DateToStr(DateTime());
     case THtQtControlKind::ckTime:
       return TimeToStr(DateTime());
     case THtQtControlKind::ckComboBox:
-      if (auto* c = qobject_cast<QComboBox*>(w)) return S(c->currentText());
+      if (auto* c = qobject_cast<QComboBox*>(w)) return FromQString(c->currentText());
       break;
     case THtQtControlKind::ckListBox:
       if (auto* l = qobject_cast<QListWidget*>(w))
-        if (QListWidgetItem* i = l->currentItem(); i && i->isSelected()) return S(i->text());
+        if (QListWidgetItem* i = l->currentItem(); i && i->isSelected())
+          return FromQString(i->text());
       break;
     case THtQtControlKind::ckMemo:
-      if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return S(m->toPlainText());
+      if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return FromQString(m->toPlainText());
       break;
     case THtQtControlKind::ckHostClass: {
       const QVariant v = w->property("text");
-      if (v.isValid()) return S(v.toString());
+      if (v.isValid()) return FromQString(v.toString());
       break;
     }
   }
@@ -502,7 +496,7 @@ void TQtHostedControl::SetValue(StringView Value) {
   } done{FSetting};
   switch (FKind) {
     case THtQtControlKind::ckEdit:
-      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(Value));
+      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(ToQString(Value));
       break;
     case THtQtControlKind::ckNumber: {
       double v = 0;
@@ -522,19 +516,19 @@ void TQtHostedControl::SetValue(StringView Value) {
       break;
     }
     case THtQtControlKind::ckComboBox:
-      if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(c->findText(Q(Value)));
+      if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(c->findText(ToQString(Value)));
       break;
     case THtQtControlKind::ckListBox:
       if (auto* l = qobject_cast<QListWidget*>(w)) {
-        const QList<QListWidgetItem*> found = l->findItems(Q(Value), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found = l->findItems(ToQString(Value), Qt::MatchExactly);
         l->setCurrentRow(found.isEmpty() ? -1 : l->row(found.first()));
       }
       break;
     case THtQtControlKind::ckMemo:
-      if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(Q(Value));
+      if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(ToQString(Value));
       break;
     case THtQtControlKind::ckHostClass:
-      if (w->property("text").isValid()) w->setProperty("text", Q(Value));
+      if (w->property("text").isValid()) w->setProperty("text", ToQString(Value));
       break;
   }
 }
@@ -546,9 +540,9 @@ void TQtHostedControl::SetMaxLength(int32_t Value) {
 
 void TQtHostedControl::SetPlaceholder(StringView Value) {
   if (auto* e = qobject_cast<QLineEdit*>(FWidget.data()))
-    e->setPlaceholderText(Q(Value));
+    e->setPlaceholderText(ToQString(Value));
   else if (auto* m = qobject_cast<QPlainTextEdit*>(FWidget.data()))
-    m->setPlaceholderText(Q(Value));
+    m->setPlaceholderText(ToQString(Value));
 }
 
 void TQtHostedControl::SetPassword(bool Value) {
@@ -631,7 +625,7 @@ void TQtHostedControl::ApplyDateTimeFormat() {
 
 void TQtHostedControl::SetItems(const std::vector<String>& Items) {
   QStringList l;
-  for (const String& s : Items) l << Q(s);
+  for (const String& s : Items) l << ToQString(s);
   ++FSetting;
   if (auto* c = qobject_cast<QComboBox*>(FWidget.data())) {
     c->clear();
@@ -704,7 +698,7 @@ QMetaProperty TQtHostedControl::FindProperty(StringView Name) const {
   const QMetaObject* mo = w->metaObject();
   for (int i = 0; i < mo->propertyCount(); ++i) {
     const QMetaProperty p = mo->property(i);
-    if (ControlNameKey(S(QString::fromLatin1(p.name()))) == key) return p;
+    if (ControlNameKey(FromQString(QString::fromLatin1(p.name()))) == key) return p;
   }
   return QMetaProperty();
 }
@@ -730,7 +724,7 @@ bool TQtHostedControl::SetProperty(StringView Name, StringView Value) {
     const QMetaEnum e = p.enumerator();
     const String key = ControlNameKey(Value);
     for (int i = 0; i < e.keyCount(); ++i)
-      if (ControlNameKey(S(QString::fromLatin1(e.key(i)))) == key)
+      if (ControlNameKey(FromQString(QString::fromLatin1(e.key(i)))) == key)
         return p.write(w, QVariant(e.value(i))) ||
                p.write(w, QVariant(QString::fromLatin1(e.key(i))));
     return false;
@@ -752,7 +746,7 @@ bool TQtHostedControl::SetProperty(StringView Name, StringView Value) {
     QVariant var(v);
     return var.convert(p.metaType()) && p.write(w, var);
   }
-  return p.write(w, QVariant(Q(Value)));
+  return p.write(w, QVariant(ToQString(Value)));
 }
 
 String TQtHostedControl::Property(StringView Name) const {
@@ -765,13 +759,13 @@ String TQtHostedControl::Property(StringView Name) const {
     const QMetaEnum e = p.enumerator();
     const int i = v.toInt();
     const QByteArray k = e.isFlag() ? e.valueToKeys(i) : QByteArray(e.valueToKey(i));
-    return k.isEmpty() ? S(QString::number(i)) : S(QString::fromLatin1(k));
+    return k.isEmpty() ? FromQString(QString::number(i)) : FromQString(QString::fromLatin1(k));
   }
   if (id == QMetaType::Bool) return v.toBool() ? u"true" : u"false";
-  if (IsIntegerType(id)) return S(QString::number(v.toLongLong()));
+  if (IsIntegerType(id)) return FromQString(QString::number(v.toLongLong()));
   if (id == QMetaType::Double || id == QMetaType::Float)
-    return S(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
-  return S(v.toString());
+    return FromQString(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+  return FromQString(v.toString());
 }
 
 // ---------------------------------------------------------------------------------
@@ -862,7 +856,7 @@ std::unique_ptr<TQtHostedControl> CreateQtClassControl(QWidget* Host,
 
 std::unique_ptr<TQtHostedControl> FindQtControl(QWidget* Host, StringView Name) {
   if (!Host || Name.empty() || !OnGuiThread()) return nullptr;
-  const QString name = Q(Name);
+  const QString name = ToQString(Name);
   // Depth first, without recursion (a child, then its children, then the next).
   std::vector<QWidget*> work;
   const auto pushChildren = [&work](QWidget* W) {
