@@ -31,7 +31,7 @@ void Process(const ht::TBytes& bytes, bool textOnly) {
       p.Colors.size() > size_t(ht::TRTFProcessor::kMaxTableEntries))
     std::abort();
   for (const auto& para : p.MainDestination->Paras)
-    if (!para->Raw && para->State == nullptr && para.get() != p.SectionPara) std::abort();
+    if (!para->Raw && para->State == nullptr && para != p.SectionPara) std::abort();
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ namespace {
 
 class TTiffConverter : public ht::IHtImageConverter {
  public:
-  bool DecodeTiff(std::string_view Data, ht::TBytesArray& Res) override {
-    return ht::DecodeTiffBytes(Data, Res);
+  bool DecodeTiff(std::string_view Data, ht::TBytesArray& Res,
+                  ht::String* Error = nullptr) override {
+    return ht::DecodeTiffBytes(Data, Res, Error);
   }
 };
 

@@ -109,6 +109,18 @@ inline std::pair<double, double> PdfInfoPageSize(const std::string& info) {
   return {0, 0};
 }
 
+// The length of the longest common subsequence of two word lists (in order): how many
+// words of a text an extractor gives as a reference extractor does.
+inline size_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B) {
+  std::vector<size_t> prev(B.size() + 1, 0), cur(B.size() + 1, 0);
+  for (size_t i = 1; i <= A.size(); ++i) {
+    for (size_t j = 1; j <= B.size(); ++j)
+      cur[j] = A[i - 1] == B[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], cur[j - 1]);
+    std::swap(prev, cur);
+  }
+  return prev[B.size()];
+}
+
 // The page count from pdfinfo's output (-1 when missing).
 inline int PdfInfoPages(const std::string& info) {
   std::smatch m;

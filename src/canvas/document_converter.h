@@ -116,7 +116,12 @@ class IHtImageConverter {
                            int32_t /*Height*/, bool /*Paged*/) {
     return {};
   }
-  virtual bool DecodeTiff(std::string_view /*Data*/, TBytesArray& /*Res*/) { return false; }
+  // Every page of a TIFF file as PNG bytes; on failure Error, when given, receives
+  // what is wrong in the reader's words.
+  virtual bool DecodeTiff(std::string_view /*Data*/, TBytesArray& /*Res*/,
+                          String* /*Error*/ = nullptr) {
+    return false;
+  }
   virtual TBytes FileIcon(StringView /*Ext*/, int32_t /*Height*/) { return {}; }
 };
 

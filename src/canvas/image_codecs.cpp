@@ -3,6 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -177,6 +179,128 @@ void InstallTiffHandlers() {
 
 constexpr int32_t kMaxTiffPages = 4096;
 
+// PNG through libpng's own interface, written once into a growing buffer (the
+// simplified interface writes twice to learn the size). Row(y) gives row y in the
+// layout the colour type and depth name.
+void PngSinkWrite(png_structp Png, png_bytep Data, png_size_t Count) {
+  auto* out = static_cast<TBytes*>(png_get_io_ptr(Png));
+  out->insert(out->end(), Data, Data + Count);
+}
+void PngSinkFlush(png_structp) {}
+[[noreturn]] void PngFail(png_structp Png, png_const_charp) {
+  png_longjmp(Png, 1);
+}
+void PngQuiet(png_structp, png_const_charp) {}
+
+template <class TRow>
+bool PngWriteRows(uint32_t Width, uint32_t Height, int ColorType, int BitDepth, const TRow& Row,
+                  TBytes& Res) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  // Made before the jump point and changed only through the pointer, so a jump back
+  // leaves it whole.
+  const auto out = std::make_unique<TBytes>();
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, out.get(), PngSinkWrite, PngSinkFlush);
+  png_set_IHDR(png, info, Width, Height, BitDepth, ColorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < Height; ++y) png_write_row(png, Row(y));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  Res = std::move(*out);
+  return true;
+}
+
+// How a page of strips whose rows PNG can take as they are is read: one-bit or
+// eight-bit grey (a fax page, a scan) and eight-bit RGB, each with an unassociated
+// alpha or without. Such a page is read row by row, without a raster of the whole.
+struct TTiffRows {
+  int ColorType = 0;     // PNG's
+  int BitDepth = 0;      // 1 or 8
+  bool Invert = false;   // white is zero
+  uint16_t Samples = 0;  // per pixel
+};
+
+bool TiffRowLayout(TIFF* Tif, TTiffRows& L) {
+  uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(Tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(Tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(Tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(Tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (!TIFFGetField(Tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  if (TIFFIsTiled(Tif) || planar != PLANARCONFIG_CONTIG) return false;
+  const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+  const uint16_t colours = grey ? 1 : photometric == PHOTOMETRIC_RGB ? 3 : 0;
+  if (colours == 0 || samples < colours || samples > colours + 1) return false;
+  const bool alpha = samples == colours + 1;
+  if (alpha && (extraCount != 1 || !extra || extra[0] != EXTRASAMPLE_UNASSALPHA)) return false;
+  if (bits == 1 && samples != 1) return false;
+  if (bits != 1 && bits != 8) return false;
+  L.Samples = samples;
+  L.BitDepth = bits;
+  L.Invert = photometric == PHOTOMETRIC_MINISWHITE;
+  L.ColorType = grey ? (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
+                     : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+  return true;
+}
+
+bool TiffRowsPage(TIFF* Tif, const TTiffRows& L, uint32_t W, uint32_t H, TBytes& Png) {
+  const tmsize_t size = TIFFScanlineSize(Tif);
+  const size_t bytes = (size_t(W) * L.Samples * L.BitDepth + 7) / 8;
+  if (size <= 0 || size_t(size) < bytes) return false;
+  std::vector<uint8_t> row(static_cast<size_t>(size));
+  // Only the colour samples of a white-is-zero page are inverted, never its alpha.
+  const size_t step = L.Samples == 2 ? 2 : 1;
+  auto at = [&](uint32_t y) {
+    // A row the data cannot give stays black, as the raster reader leaves it.
+    if (TIFFReadScanline(Tif, row.data(), y, 0) < 0) std::fill(row.begin(), row.end(), uint8_t(0));
+    if (L.Invert)
+      for (size_t i = 0; i < bytes; i += step) row[i] = uint8_t(~row[i]);
+    return row.data();
+  };
+  return PngWriteRows(W, H, L.ColorType, L.BitDepth, at, Png);
+}
+
+// Any other page (tiles, planes, palettes, CMYK, YCbCr, 16-bit samples) through
+// libtiff's RGBA raster; written as grey, RGB or RGBA, the least that holds its
+// pixels.
+bool TiffRGBAPage(TIFF* Tif, uint32_t W, uint32_t H, TBytes& Png) {
+  // Pixels as 0xAABBGGRR: bytes red, green, blue, alpha.
+  std::vector<uint32_t> raster(size_t(W) * size_t(H));
+  if (!TIFFReadRGBAImageOriented(Tif, W, H, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;
+  bool grey = true, opaque = true;
+  for (const uint32_t p : raster) {
+    opaque = opaque && (p >> 24) == 0xFF;
+    grey = grey && (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == ((p >> 16) & 0xFF);
+    if (!grey && !opaque) break;
+  }
+  const int channels = opaque ? (grey ? 1 : 3) : 4;
+  std::vector<uint8_t> row(size_t(W) * size_t(channels));
+  auto at = [&](uint32_t y) {
+    const uint32_t* p = raster.data() + size_t(y) * W;
+    uint8_t* d = row.data();
+    for (uint32_t x = 0; x < W; ++x, ++p) {
+      *d++ = uint8_t(*p);
+      if (channels == 1) continue;
+      *d++ = uint8_t(*p >> 8);
+      *d++ = uint8_t(*p >> 16);
+      if (channels == 4) *d++ = uint8_t(*p >> 24);
+    }
+    return row.data();
+  };
+  const int type = channels == 1   ? PNG_COLOR_TYPE_GRAY
+                   : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                   : PNG_COLOR_TYPE_RGB_ALPHA;
+  return PngWriteRows(W, H, type, 8, at, Png);
+}
+
 }  // namespace
 
 bool DecodeJPEGBytes(std::string_view Data, std::unique_ptr<THtBitmapData>& Res) {
@@ -220,37 +344,62 @@ bool DecodePNGBytes(std::string_view Data, std::unique_ptr<THtBitmapData>& Res) 
   return true;
 }
 
-bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res) {
+bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res, String* Error) {
   InstallTiffHandlers();
   TTiffSource src{Data, 0};
   TIFF* tif = TIFFClientOpen("memory", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose,
                              TiffSize, TiffMap, TiffUnmap);
-  if (!tif) return false;
+  String error;
+  auto fail = [&](String Message) {
+    if (Error) *Error = std::move(Message);
+    return false;
+  };
+  if (!tif) return fail(u"Not a TIFF file");
   TBytesArray pages;
+  // The bytes the pages may make, shared by every page of the file (see the header).
+  int64_t budget = TTiffBudget::FreeBytes + TTiffBudget::BytesPerFileByte * int64_t(Data.size());
   bool ok = true;
   do {
     uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    // A page over the pixel cap, or past the page limit, ends the list there.
-    if (!SizeAllowed(w, h) || pages.size() >= size_t(kMaxTiffPages)) break;
-    // Pixels as 0xAABBGGRR: bytes red, green, blue, alpha.
-    std::vector<uint32_t> raster(size_t(w) * size_t(h));
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
-      ok = false;
+    // A page over the pixel cap or the file's budget, or past the page limit, ends the
+    // list there.
+    const String page = u"TIFF page " + IntToStr(int64_t(pages.size()) + 1);
+    const String size = u" (" + IntToStr(int64_t(w)) + u" x " + IntToStr(int64_t(h)) + u" pixels)";
+    if (pages.size() >= size_t(kMaxTiffPages)) break;
+    if (!SizeAllowed(w, h)) {
+      error = w == 0 || h == 0 ? page + u" has no pixels"
+                               : page + size + u" is larger than the pixel limit";
       break;
     }
-    for (uint32_t& p : raster) p = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    // JPEG data in YCbCr comes out as RGB rows.
+    uint16_t photometric = 0, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_JPEG && TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) &&
+        photometric == PHOTOMETRIC_YCBCR && TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TTiffRows rows;
+    const bool byRows = TiffRowLayout(tif, rows);
+    // Rows: the page's samples; the raster: its 32-bit pixels and libtiff's decoded
+    // strip or tile beside them.
+    const int64_t pixels = int64_t(w) * int64_t(h);
+    const int64_t cost = byRows ? (pixels * rows.Samples * rows.BitDepth + 7) / 8 : pixels * 8;
+    if (cost > budget) {
+      error = page + size + u" is larger than the data of its file can hold";
+      break;
+    }
+    budget -= cost;
     TBytes png;
-    if (!PngWriteBGRA(reinterpret_cast<const uint8_t*>(raster.data()), int32_t(w), int32_t(h),
-                      int32_t(w) * 4, png)) {
+    if (!(byRows ? TiffRowsPage(tif, rows, w, h, png) : TiffRGBAPage(tif, w, h, png))) {
+      error = page + u" cannot be decoded";
       ok = false;
       break;
     }
     pages.push_back(std::move(png));
   } while (TIFFReadDirectory(tif));
   TIFFClose(tif);
-  if (!ok || pages.empty()) return false;
+  if (!ok || pages.empty()) return fail(error.empty() ? u"TIFF page 1 cannot be decoded" : error);
   Res = std::move(pages);
   return true;
 }

@@ -13,8 +13,11 @@ void ExtractXHTMLText(std::istream& Stream, TFastString& FS) {
 
 namespace {
 
-// Puts the stream after an XML declaration at its start (after a UTF-8 mark), so
-// that the declaration's encoding does not switch the reading away from UTF-8.
+// Puts the stream where a book's text is read from. A book whose first 100 bytes
+// declare an encoding is read from its start, so that the reader decodes it by the
+// declaration, as the book's HTML is; otherwise the stream goes past an XML
+// declaration at its start (after a UTF-8 mark), which then cannot switch the
+// reading away from UTF-8.
 void SkipXMLDeclaration(std::istream& Stream) {
   Stream.clear();
   const std::streampos start = Stream.tellg();
@@ -22,6 +25,10 @@ void SkipXMLDeclaration(std::istream& Stream) {
   Stream.read(head, sizeof head);
   const std::string_view h(head, size_t(Stream.gcount()));
   Stream.clear();
+  if (h.substr(0, 100).find("encoding=\"") != std::string_view::npos) {
+    Stream.seekg(start);
+    return;
+  }
   size_t at = h.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const size_t end = h.find("?>");
   if (h.substr(at).starts_with("<?xml") && end != std::string_view::npos)

@@ -13,8 +13,8 @@ namespace ht {
 // head. The stream is read as UTF-8; XML errors pass on.
 void ExtractXHTMLText(std::istream& Stream, TFastString& FS);
 
-// The text of a FictionBook book appended to FS, the stream read as UTF-8 whatever
-// its XML declaration says: a space
+// The text of a FictionBook book appended to FS, the stream decoded as the book's
+// HTML is (by the encoding declared in its first 100 bytes, else UTF-8): a space
 // for every start and end tag but those of emphasis, strikethrough and strong (so a
 // word they split stays whole), a line break after each paragraph and section,
 // stylesheet elements skipped, and nothing from the first binary element on.

@@ -112,7 +112,13 @@ String ConvertCHMPage(TCHMDocument& Doc, StringView Name) {
   if (Doc.Entries().empty()) Doc.LoadDirectory();
   const TCHMContentObject* e = Doc.FindEntry(Name);
   if (!e) return {};
-  std::istringstream page(Doc.ReadEntry(*e));
+  std::string bytes = Doc.ReadEntry(*e);
+  // A member whose section cannot be decoded is not an empty page.
+  if (bytes.empty() && e->Length > 0)
+    throw ECHMError(u"Cannot read \"" + String(Name) + u"\": " +
+                    (e->Section == 0 ? u"its bytes lie outside the file"
+                                     : u"its compressed section is damaged"));
+  std::istringstream page(std::move(bytes));
   TStreamClone clone(page, 0, int64_t(page.str().size()));
   clone.FOwner = &Doc;
   TCHMContainer c;

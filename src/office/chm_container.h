@@ -17,6 +17,7 @@ class TCHMContainer : public THtOfficeDocument {
 };
 
 // The page Name of an open archive converted by TCHMContainer; empty when absent.
+// Raises ECHMError "Cannot read ..." when the member's bytes cannot be decoded.
 String ConvertCHMPage(TCHMDocument& Doc, StringView Name);
 
 }  // namespace ht

@@ -49,6 +49,16 @@ float TEMFReader::F32() {
   return f;
 }
 
+size_t TEMFReader::Count32(size_t ItemSize) {
+  const size_t declared = U32();
+  return std::min(declared, Remaining() / ItemSize);
+}
+
+size_t TEMFReader::Count16(size_t ItemSize) {
+  const size_t declared = U16();
+  return std::min(declared, Remaining() / ItemSize);
+}
+
 std::string_view TEMFReader::Bytes(size_t Count) {
   const size_t n = std::min(Count, Remaining());
   std::string_view r = FData.substr(FPos, n);

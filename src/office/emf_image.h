@@ -97,6 +97,10 @@ class TEMFReader {
   uint32_t U32();
   int32_t I32() { return int32_t(U32()); }
   float F32();
+  // A 32-bit (16-bit) count of items of ItemSize bytes that follow it, cut to as many
+  // as the record holds. The count is read first, then compared with what remains.
+  size_t Count32(size_t ItemSize);
+  size_t Count16(size_t ItemSize);
   // Count bytes (fewer when the record ends first).
   std::string_view Bytes(size_t Count);
 

@@ -298,7 +298,7 @@ TRectF THtEMFImage::PlusRect(uint16_t Flags, TEMFReader& R) const {
 void THtEMFImage::PlusFillRects(uint16_t Flags, TEMFReader& R) {
   R.Skip(4);
   const uint32_t brush = R.U32();
-  const size_t count = std::min<size_t>(R.U32(), R.Remaining() / ((Flags & 0x4000) ? 8 : 16));
+  const size_t count = R.Count32((Flags & 0x4000) ? 8 : 16);
   const String fill = HTMLColortoStr(PlusColor(Flags, brush));
   for (size_t i = 0; i < count; ++i) {
     const TRectF r = PlusRect(Flags, R);
@@ -309,7 +309,7 @@ void THtEMFImage::PlusFillRects(uint16_t Flags, TEMFReader& R) {
 
 void THtEMFImage::PlusDrawRects(uint16_t Flags, TEMFReader& R) {
   R.Skip(4);
-  const size_t count = std::min<size_t>(R.U32(), R.Remaining() / ((Flags & 0x4000) ? 8 : 16));
+  const size_t count = R.Count32((Flags & 0x4000) ? 8 : 16);
   for (size_t i = 0; i < count; ++i) {
     const TRectF r = PlusRect(Flags, R);
     Body(u"<rect x=\"" + Num2(r.Left) + u"\" y=\"" + Num2(r.Top) + u"\" width=\"" +
@@ -333,7 +333,7 @@ void THtEMFImage::PlusFillPolygon(uint16_t Flags, TEMFReader& R) {
   R.Skip(4);
   const uint32_t brush = R.U32();
   const bool small = Flags & 0x4000;
-  const size_t count = std::min<size_t>(R.U32(), R.Remaining() / (small ? 4 : 8));
+  const size_t count = R.Count32(small ? 4 : 8);
   if (count == 0) return;
   FlushPath(true, true);
   EnsurePath();

@@ -411,7 +411,7 @@ void THtEMFImage::Poly(uint32_t Type, TEMFReader& R) {
   const bool wide = Type == 3 || Type == 4 || Type == 6;
   const bool to = Type == 6 || Type == 89;
   const bool polygon = Type == 3 || Type == 86;
-  const size_t count = std::min<size_t>(R.U32(), R.Remaining() / (wide ? 8 : 4));
+  const size_t count = R.Count32(wide ? 8 : 4);
   if (count == 0) return;
   std::vector<TPoint> pts(count);
   for (TPoint& p : pts) {
@@ -441,7 +441,7 @@ void THtEMFImage::PolyPoly(uint32_t Type, TEMFReader& R) {
   R.Skip(16);
   const bool wide = Type == 7 || Type == 8;
   const bool closed = Type == 8 || Type == 91;
-  const size_t polys = std::min<size_t>(R.U32(), R.Remaining() / 4);
+  const size_t polys = R.Count32(4);
   R.U32();  // the total, recomputed from the counts
   std::vector<uint32_t> counts(polys);
   for (uint32_t& c : counts) c = R.U32();
@@ -465,7 +465,7 @@ void THtEMFImage::PolyPoly(uint32_t Type, TEMFReader& R) {
 }
 
 void THtEMFImage::PolyWMF(uint16_t Func, TEMFReader& R) {
-  const size_t count = std::min<size_t>(R.U16(), R.Remaining() / 4);
+  const size_t count = R.Count16(4);
   if (count == 0) return;
   EnsurePath();
   for (size_t i = 0; i < count; ++i) {
@@ -485,7 +485,7 @@ void THtEMFImage::PolyWMF(uint16_t Func, TEMFReader& R) {
 }
 
 void THtEMFImage::PolyPolyWMF(TEMFReader& R) {
-  const size_t polys = std::min<size_t>(R.U16(), R.Remaining() / 2);
+  const size_t polys = R.Count16(2);
   std::vector<uint16_t> counts(polys);
   for (uint16_t& c : counts) c = R.U16();
   EnsurePath();
@@ -511,7 +511,7 @@ void THtEMFImage::PolyBezier(uint32_t Type, TEMFReader& R) {
   R.Skip(16);
   const bool wide = Type == 2 || Type == 5;
   const bool to = Type == 5 || Type == 88;
-  const size_t count = std::min<size_t>(R.U32(), R.Remaining() / (wide ? 8 : 4));
+  const size_t count = R.Count32(wide ? 8 : 4);
   if (count == 0) return;
   std::vector<TPoint> pts(count);
   for (TPoint& p : pts) {

@@ -14,6 +14,7 @@
 #include "css/style_sheet.h"
 #include "fonts/otf_font.h"
 #include "office/book_text.h"
+#include "office/html_inert.h"
 
 namespace ht {
 
@@ -298,8 +299,9 @@ void TEPUBDocument::Parse() {
     String css = ReadZipText(path);
     if (css.empty()) continue;
     if (LoadFonts) EmbedFontFaces(css, FolderOf(NormalizePath(path)));
-    // A "</" would end the style element and let the sheet's text become markup.
-    out.Add(ReplaceStr(css, u"</", u"<\\/"));
+    // A "</" would end the style element and let the sheet's text become markup; an
+    // address elsewhere would be fetched when the book is shown.
+    out.Add(ReplaceStr(MakeInertCSS(css), u"</", u"<\\/"));
   }
   out.Add(u"</style><div class=\"part docbody\">");
 
@@ -311,12 +313,14 @@ void TEPUBDocument::Parse() {
     const String text = ReadZipText(FBaseFolder + href);
     if (text.empty()) continue;
     ++chapters;
-    if (!LoadImages) {
-      out.Add(text);
-      continue;
-    }
     THtmlNode root;
     root.Parse(text);
+    if (!LoadImages) {
+      // The chapter's whole markup, made inert as the bodies are.
+      MakeInertHTML(root, ImagePrefix);
+      out.Add(root.InnerHTML());
+      continue;
+    }
     auto* body = static_cast<THtmlNode*>(root.FindNode(u"body"));
     if (!body) continue;
     const String folder = FolderOf(NormalizePath(FBaseFolder + href));
@@ -338,6 +342,8 @@ void TEPUBDocument::Parse() {
         img->SetAttribute(name, address);
       }
     }
+    // Nothing the chapter carries runs or fetches when the book is shown.
+    MakeInertHTML(*body, ImagePrefix);
     out.Add(body->GetInnerHTML());
     out.Add(u"<p>&nbsp;</p>");
   }

@@ -11,6 +11,7 @@
 #include "core/html/html_encode.h"
 #include "core/html/html_node.h"
 #include "core/values/date_format.h"
+#include "office/html_inert.h"
 #include "office/mime_message.h"
 
 namespace ht {
@@ -141,6 +142,31 @@ String MailPreWrap(StringView AText) {
   return u"<div style=\"white-space:pre-wrap\">" + HTMLEncode(AText) + u"</div>";
 }
 
+String MailBodyHTML(StringView ABody, StringView AImagePrefix, const TMailPictureRule& ARule) {
+  if (ABody.empty()) return {};
+  THtmlNode root;
+  root.Parse(String(ABody));
+  if (auto images = root.XPath(u"//img")) {
+    for (int32_t i = 0; i < images->GetCount(); ++i) {
+      THtNode* n = images->GetNode(i);
+      const String src = n->GetAttribute(u"src");
+      if (src.starts_with(u"http")) continue;
+      const String body = String(AImagePrefix) + u"-1";
+      if (ARule.BodyFirst && src == u"body") {
+        n->SetAttribute(u"src", body);
+        continue;
+      }
+      const String cid = src.starts_with(u"cid:") ? src.substr(4) : src;
+      const String to = ARule.FindAttachment ? ARule.FindAttachment(cid) : String();
+      if (!to.empty())
+        n->SetAttribute(u"src", to);
+      else if (!ARule.BodyFirst && cid == u"body")
+        n->SetAttribute(u"src", body);
+    }
+  }
+  return InertFragmentHTML(root, AImagePrefix);
+}
+
 // --- the .eml reader ------------------------------------------------------------------
 
 const TOfficeDocumentClass& THtOfficeMailMessage::Class() {
@@ -209,35 +235,16 @@ int32_t THtOfficeMailMessage::FindAttachmentByCID(StringView ACID) const {
 }
 
 void THtOfficeMailMessage::FixImageSources() {
-  if (HTMLBody.empty()) return;
-  THtmlNode root;
-  root.Parse(HTMLBody);
-  bool changed = false;
-  if (auto images = root.XPath(u"//img")) {
-    for (int32_t i = 0; i < images->GetCount(); ++i) {
-      changed = true;
-      THtNode* n = images->GetNode(i);
-      String src = n->GetAttribute(u"src");
-      if (src.starts_with(u"http")) continue;
-      if (src.starts_with(u"cid:")) src.erase(0, 4);
-      const int32_t index = FindAttachmentByCID(src);
-      if (index >= 0) {
-        TOutlookMessageAttachment& a = Attachments[size_t(index)];
-        a.Inline = true;
-        n->SetAttribute(u"src", EmbedImages ? u"data:image/bitmap;base64," + BytesToBase64(a.Data)
-                                            : ImagePrefix + IntToStr(index));
-      } else if (src == u"body") {
-        n->SetAttribute(u"src", ImagePrefix + u"-1");
-      }
-    }
-  }
-  if (auto bases = root.XPath(u"//base", true)) {
-    if (bases->GetCount() > 0) {
-      changed = true;
-      bases->GetNode(0)->SetAttribute(u"href", u"");
-    }
-  }
-  if (changed) HTMLBody = static_cast<THtmlNode&>(root).OuterHTML();
+  TMailPictureRule rule;
+  rule.FindAttachment = [this](StringView ACID) -> String {
+    const int32_t index = FindAttachmentByCID(ACID);
+    if (index < 0) return {};
+    TOutlookMessageAttachment& a = Attachments[size_t(index)];
+    a.Inline = true;
+    return EmbedImages ? u"data:image/bitmap;base64," + BytesToBase64(a.Data)
+                       : ImagePrefix + IntToStr(index);
+  };
+  HTMLBody = MailBodyHTML(HTMLBody, ImagePrefix, rule);
 }
 
 String THtOfficeMailMessage::AsHTML() {

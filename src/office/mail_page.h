@@ -50,6 +50,26 @@ void WriteMailPicture(TFastString& Out, StringView AImagePrefix, int32_t AIndex)
 // Plain text as a pre-wrap block, encoded.
 String MailPreWrap(StringView AText);
 
+// How the pictures of a mail body find their attachments (the two mail readers
+// differ here).
+struct TMailPictureRule {
+  // The new address of a picture given by a content id (its src without a leading
+  // "cid:"); empty: the picture keeps its src.
+  std::function<String(StringView ContentId)> FindAttachment;
+  // The src "body" (the picture of a tiny single-part message) before content ids
+  // are looked up (the store's reader) or, as the content id "body", after them (the
+  // .eml reader).
+  bool BodyFirst = false;
+};
+
+// The HTML body of a message made ready for the page: pictures pointed at their
+// attachments by the rule (a src beginning with "http" is not looked up; the src
+// "body" becomes AImagePrefix + "-1"), the whole made inert and written without a
+// document of its own around it (InertFragmentHTML of html_inert.h: no script,
+// frame or link element, no event attribute, no picture or style address that would
+// be fetched from elsewhere).
+String MailBodyHTML(StringView ABody, StringView AImagePrefix, const TMailPictureRule& ARule);
+
 // --- the .eml reader ------------------------------------------------------------------
 
 class THtOfficeMailMessage : public THtOfficeBinaryDocument {

@@ -2,6 +2,7 @@
 
 #include "core/html/html_encode.h"
 #include "office/cdf_container.h"
+#include "office/html_inert.h"
 #include "office/office_routines.h"
 
 namespace ht {
@@ -101,11 +102,12 @@ void TOutlookMessage::Parse() {
       Attachments.push_back(std::move(a));
     }
   }
+  // An HTML body is written inert, without a document of its own around it.
   if (p.Has(u"10130102")) {
     const std::string html = p.Raw(u"10130102");
-    Body = BytesToStringCP(html, 65001);
+    Body = InertFragmentHTML(BytesToStringCP(html, 65001));
   } else if (p.Has(u"1013001F")) {
-    Body = StripNul(p.Text(u"1013"));
+    Body = InertFragmentHTML(StripNul(p.Text(u"1013")));
   } else {
     Body = u"<pre>" + HTMLEncode(StripNul(p.Text(u"1000"))) + u"</pre>";
   }

@@ -45,14 +45,6 @@ bool IsInternalBID(uint64_t BID) {
 
 }  // namespace
 
-void PSTAssertionFailed(const char* File, int Line) {
-  std::string f(File);
-  const size_t p = f.find_last_of('/');
-  if (p != std::string::npos) f.erase(0, p + 1);
-  throw EAssertionFailed(u"Assertion failure (" + Utf8ToString(f) + u", line " +
-                         Utf8ToString(std::to_string(Line)) + u")");
-}
-
 void PSTCryptPermute(uint8_t* Data, size_t Size, bool Encode) {
   const uint8_t* table = Encode ? kCryptR : CryptTables().Inverse;
   for (size_t i = 0; i < Size; ++i) Data[i] = table[Data[i]];
@@ -124,9 +116,9 @@ void TPSTFile::Open() {
   if (h[8] == 'S' && h[9] == 'O') FileType = TPSTFileType::PST64BIT_4KPAGE;
   CryptMethod = crypt;
   ReadPage(int64_t(PSTGetU64(h + 224)), PSTGetU64(h + 216), RootNodePage);
-  HT_PST_ASSERT(RootNodePage.PageType == 0x81);
+  HT_PST_CHECK(RootNodePage.PageType == 0x81, u"the node B-tree's root is not a node page");
   ReadPage(int64_t(PSTGetU64(h + 240)), PSTGetU64(h + 232), RootBlockPage);
-  HT_PST_ASSERT(RootBlockPage.PageType == 0x80);
+  HT_PST_CHECK(RootBlockPage.PageType == 0x80, u"the block B-tree's root is not a block page");
 
   OpenFolders();
 }
@@ -160,8 +152,8 @@ void TPSTFile::ReadPage(int64_t Offset, uint64_t ExpectedBID, TOSTBTPage& Page) 
     Page.CRC = PSTGetU32(b + 500);
     Page.BID = PSTGetU64(b + 504);
   }
-  HT_PST_ASSERT(Page.PageType == Page.PageTypeRepeat);
-  HT_PST_ASSERT(Page.BID == ExpectedBID);
+  HT_PST_CHECK(Page.PageType == Page.PageTypeRepeat, u"a B-tree page has no valid page type");
+  HT_PST_CHECK(Page.BID == ExpectedBID, u"a B-tree page is not the one its parent names");
 }
 
 bool TPSTFile::Search(const TOSTBTPage& Root, uint64_t Key, bool NodeTree, const uint8_t*& Entry,
@@ -175,7 +167,8 @@ bool TPSTFile::Search(const TOSTBTPage& Root, uint64_t Key, bool NodeTree, const
   auto keyOf = [&](const uint8_t* e) -> uint64_t { return NodeTree ? PSTGetU32(e) : PSTGetU64(e); };
   if (NodeTree) Key &= 0xFFFFFFFFu;
   while (page->Level > 0) {
-    HT_PST_ASSERT(page->EntSize >= 24 && size_t(page->Ent) * page->EntSize <= room);
+    HT_PST_CHECK(page->EntSize >= 24 && size_t(page->Ent) * page->EntSize <= room,
+                 u"a B-tree page holds more entries than fit in it");
     if (page->Ent == 0) return false;
     const uint8_t* base = page->Entries.data();
     int chosen = page->Ent - 1;
@@ -189,16 +182,18 @@ bool TPSTFile::Search(const TOSTBTPage& Root, uint64_t Key, bool NodeTree, const
     const int64_t childOffset = int64_t(PSTGetU64(e + 16));
     const uint8_t parentLevel = page->Level;
     // A deeper walk than any store needs, or a page met twice, is a cycle.
-    HT_PST_ASSERT(depth <= kMaxBTreeLevels);
-    for (int i = 0; i < depth; ++i) HT_PST_ASSERT(visited[i] != childBID);
+    HT_PST_CHECK(depth <= kMaxBTreeLevels, u"a B-tree is deeper than a store's can be");
+    for (int i = 0; i < depth; ++i)
+      HT_PST_CHECK(visited[i] != childBID, u"the pages of a B-tree form a loop");
     visited[depth++] = childBID;
     ReadPage(childOffset, childBID, Scratch);
-    HT_PST_ASSERT(Scratch.PageType == type);
-    HT_PST_ASSERT(Scratch.Level < parentLevel);
+    HT_PST_CHECK(Scratch.PageType == type, u"a B-tree page belongs to the other tree");
+    HT_PST_CHECK(Scratch.Level < parentLevel, u"the pages of a B-tree form a loop");
     page = &Scratch;
   }
   const size_t need = NodeTree ? 32 : 24;
-  HT_PST_ASSERT(page->EntSize >= need && size_t(page->Ent) * page->EntSize <= room);
+  HT_PST_CHECK(page->EntSize >= need && size_t(page->Ent) * page->EntSize <= room,
+               u"a B-tree page holds more entries than fit in it");
   const uint8_t* base = page->Entries.data();
   for (int i = 0; i < page->Ent; ++i) {
     const uint8_t* e = base + size_t(i) * page->EntSize;
@@ -240,15 +235,15 @@ TBytes TPSTFile::ReadRawBlock(uint64_t BID) {
     ReadAt(offset + aligned - 24, t, sizeof t);
     const uint16_t trailerCount = PSTGetU16(t);
     const uint16_t inflated = PSTGetU16(t + 18);
-    HT_PST_ASSERT(trailerCount == count);
-    HT_PST_ASSERT(PSTGetU64(t + 8) == BID);
+    HT_PST_CHECK(trailerCount == count && PSTGetU64(t + 8) == BID,
+                 u"a block's trailer does not match its entry");
     if (trailerCount != inflated) {
       // Inflated into exactly the room the trailer states, never more.
       TBytes out(inflated);
       try {
         THtZIP::Decompress(data, out);
       } catch (const EZDecompressionError&) {
-        PSTAssertionFailed(__FILE__, __LINE__);
+        throw EPSTException(kDamaged + String(u"a compressed block cannot be inflated"));
       }
       data = std::move(out);
     }
@@ -256,8 +251,8 @@ TBytes TPSTFile::ReadRawBlock(uint64_t BID) {
     const int64_t aligned = (int64_t(count + 15) / 64 + 1) * 64;
     uint8_t t[16];
     ReadAt(offset + aligned - 16, t, sizeof t);
-    HT_PST_ASSERT(PSTGetU16(t) == count);
-    HT_PST_ASSERT(PSTGetU64(t + 8) == BID);
+    HT_PST_CHECK(PSTGetU16(t) == count && PSTGetU64(t + 8) == BID,
+                 u"a block's trailer does not match its entry");
   }
   if (CryptMethod == 1 && !IsInternalBID(BID)) PSTCryptPermute(data.data(), data.size(), false);
   return data;
@@ -268,11 +263,13 @@ void TPSTFile::ReadBlockInto(uint64_t BID, int Depth, std::vector<uint64_t>& Vis
   TBytes data = ReadRawBlock(BID);
   if (IsInternalBID(BID) && !data.empty() && data[0] == 1) {
     // A data tree: its leaves in listed order.
-    HT_PST_ASSERT(Depth < kMaxDataTreeLevels && data.size() >= 8);
-    HT_PST_ASSERT(std::find(Visited.begin(), Visited.end(), BID) == Visited.end());
+    HT_PST_CHECK(Depth < kMaxDataTreeLevels && data.size() >= 8,
+                 u"a data tree is deeper than a store's can be");
+    HT_PST_CHECK(std::find(Visited.begin(), Visited.end(), BID) == Visited.end(),
+                 u"the blocks of a data tree form a loop");
     Visited.push_back(BID);
     const uint16_t n = PSTGetU16(data.data() + 2);
-    HT_PST_ASSERT(8 + size_t(n) * 8 <= data.size());
+    HT_PST_CHECK(8 + size_t(n) * 8 <= data.size(), u"a data tree lists more blocks than it holds");
     for (uint16_t i = 0; i < n; ++i)
       ReadBlockInto(PSTGetU64(data.data() + 8 + size_t(i) * 8), Depth + 1, Visited, Result, Total);
     return;

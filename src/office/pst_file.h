@@ -7,8 +7,8 @@
 // size. Damage never loops or overruns: B-tree walks descend at most 16 levels and
 // data trees at most 4, each with a set of the BIDs already visited; a value joined
 // from a data tree is capped at 1 GiB; an inflated block never exceeds the size its
-// trailer states. Page types, repeated types and BIDs are checked (EAssertionFailed
-// "Assertion failure (...)"); CRCs are not computed.
+// trailer states. Page types, repeated types and BIDs are checked (EPSTException
+// "Damaged PST file: ..." saying what is damaged); CRCs are not computed.
 //
 // One store is used by one thread at a time; the folder and message objects built
 // over it (pst_folder.h) share it.
@@ -126,11 +126,12 @@ inline uint64_t PSTGetU64(const uint8_t* p) {
   return uint64_t(PSTGetU32(p)) | (uint64_t(PSTGetU32(p + 4)) << 32);
 }
 
-// The assertion error of a consistency check, naming the source line.
-[[noreturn]] void PSTAssertionFailed(const char* File, int Line);
-#define HT_PST_ASSERT(cond)                                    \
-  do {                                                         \
-    if (!(cond)) ::ht::PSTAssertionFailed(__FILE__, __LINE__); \
+// A consistency check of the store's structures: when Cond fails, EPSTException
+// "Damaged PST file: " followed by What (a u"" literal saying what is damaged).
+inline constexpr char16_t kDamaged[] = u"Damaged PST file: ";
+#define HT_PST_CHECK(Cond, What)                                           \
+  do {                                                                     \
+    if (!(Cond)) throw ::ht::EPSTException(::ht::String(::ht::kDamaged) + What); \
   } while (0)
 
 }  // namespace ht

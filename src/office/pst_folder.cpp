@@ -89,9 +89,10 @@ void TPSTFolder::Load(uint32_t NID) {
 }
 
 void TPSTFolder::LoadLevel(uint32_t NID, int Depth, std::vector<uint32_t>& Visited) {
-  HT_PST_ASSERT(Depth < kMaxFolderLevels);
+  HT_PST_CHECK(Depth < kMaxFolderLevels, u"its folders nest deeper than a store's can");
   const uint32_t base = NID & ~uint32_t(0x1F);
-  HT_PST_ASSERT(std::find(Visited.begin(), Visited.end(), base) == Visited.end());
+  HT_PST_CHECK(std::find(Visited.begin(), Visited.end(), base) == Visited.end(),
+               u"a folder holds itself");
   Visited.push_back(base);
   uint64_t data = 0, sub = 0;
   if (!FFile->FindNode(base + 2, data, sub)) return;

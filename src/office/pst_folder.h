@@ -6,7 +6,7 @@
 //
 // The folder tree is loaded once when the store opens, with a set of the NIDs
 // already loaded and at most 64 levels: a folder met twice (a folder that is its
-// own parent) raises the assertion error.
+// own parent) raises "Damaged PST file: a folder holds itself".
 #pragma once
 
 #include <cstdint>

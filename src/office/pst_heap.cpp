@@ -66,7 +66,8 @@ bool TPSTSubtree::FindBlock(uint32_t NID, TPSTFile& AFile, uint64_t& DataBID,
   for (int depth = 0;; ++depth) {
     const uint8_t* d = t->Data.data();
     if (t->Level > 0) {
-      HT_PST_ASSERT(depth < kMaxSubtreeLevels && 8 + size_t(t->Count) * 16 <= t->Data.size());
+      HT_PST_CHECK(depth < kMaxSubtreeLevels && 8 + size_t(t->Count) * 16 <= t->Data.size(),
+                   u"a subnode block is damaged");
       if (t->Count == 0) return false;
       int chosen = t->Count - 1;
       for (int i = 0; i < t->Count; ++i)
@@ -75,17 +76,19 @@ bool TPSTSubtree::FindBlock(uint32_t NID, TPSTFile& AFile, uint64_t& DataBID,
           break;
         }
       const uint64_t bid = PSTGetU64(d + 8 + size_t(chosen) * 16 + 8);
-      HT_PST_ASSERT(std::find(visited.begin(), visited.end(), bid) == visited.end());
+      HT_PST_CHECK(std::find(visited.begin(), visited.end(), bid) == visited.end(),
+                   u"the blocks of a subnode tree form a loop");
       visited.push_back(bid);
       const uint8_t level = t->Level;
       TPSTSubtree next;
       next.Set(JoinBlocks(AFile.ReadBlock(bid)));
-      HT_PST_ASSERT(next.Data.size() >= 8 && next.Level < level);
+      HT_PST_CHECK(next.Data.size() >= 8 && next.Level < level,
+                   u"the blocks of a subnode tree form a loop");
       lower = std::move(next);
       t = &lower;
       continue;
     }
-    HT_PST_ASSERT(8 + size_t(t->Count) * 24 <= t->Data.size());
+    HT_PST_CHECK(8 + size_t(t->Count) * 24 <= t->Data.size(), u"a subnode block is damaged");
     for (int i = 0; i < t->Count; ++i) {
       const uint8_t* e = d + 8 + size_t(i) * 24;
       if (PSTGetU32(e) == NID) {
@@ -103,16 +106,17 @@ TPSTAllocation TPSTHeapBase::HeapAllocation(uint32_t HID) const {
   if (HID == 0) return {};
   if (h.BlockIndex() >= Data.size()) throw EPSTException(u"HID block index out of range");
   const TBytes& b = Data[h.BlockIndex()].Data;
-  HT_PST_ASSERT(b.size() >= 2);
+  HT_PST_CHECK(b.size() >= 2, u"a heap block has no page map");
   const size_t map = PSTGetU16(b.data());
-  HT_PST_ASSERT(map + 4 <= b.size());
+  HT_PST_CHECK(map + 4 <= b.size(), u"a heap block's page map lies outside it");
   const uint16_t count = PSTGetU16(b.data() + map);
   const int32_t index = h.Index();
-  HT_PST_ASSERT(index >= 0 && index < count);
-  HT_PST_ASSERT(map + 4 + (size_t(count) + 1) * 2 <= b.size());
+  HT_PST_CHECK(index >= 0 && index < count, u"a heap id names no allocation of its block");
+  HT_PST_CHECK(map + 4 + (size_t(count) + 1) * 2 <= b.size(),
+               u"a heap block's page map lies outside it");
   const uint16_t start = PSTGetU16(b.data() + map + 4 + size_t(index) * 2);
   const uint16_t end = PSTGetU16(b.data() + map + 4 + size_t(index + 1) * 2);
-  HT_PST_ASSERT(start <= end && end <= b.size());
+  HT_PST_CHECK(start <= end && end <= b.size(), u"a heap allocation lies outside its block");
   return {b.data() + start, uint32_t(end - start)};
 }
 
@@ -122,16 +126,16 @@ void TPSTHeapTree::Init(TPSTDataBlocks AData, const TPSTDataBlocks& ASubBlocks) 
   FHasHeader = false;
   if (Data.empty()) return;
   const TBytes& first = Data[0].Data;
-  HT_PST_ASSERT(first.size() >= 12);
+  HT_PST_CHECK(first.size() >= 12, u"a heap has no header");
   const TPSTAllocation a = HeapAllocation(PSTGetU32(first.data() + 4));
-  HT_PST_ASSERT(a.Size >= 8);
+  HT_PST_CHECK(a.Size >= 8, u"a property context has no header");
   BType = a.Data[0];
   KeySize = a.Data[1];
   DataSize = a.Data[2];
   MaxLevels = a.Data[3];
   hidRoot = PSTGetU32(a.Data + 4);
-  HT_PST_ASSERT(KeySize == 2 || KeySize == 4 || KeySize == 8);
-  HT_PST_ASSERT(DataSize >= 6);
+  HT_PST_CHECK((KeySize == 2 || KeySize == 4 || KeySize == 8) && DataSize >= 6,
+               u"a property context's header is damaged");
   RecSize = KeySize + DataSize;
   FHasHeader = true;
 }
@@ -139,7 +143,7 @@ void TPSTHeapTree::Init(TPSTDataBlocks AData, const TPSTDataBlocks& ASubBlocks) 
 const uint8_t* TPSTHeapTree::FindProp(uint16_t Id) const {
   if (!FHasHeader || hidRoot == 0) return nullptr;
   TPSTAllocation node = HeapAllocation(hidRoot);
-  HT_PST_ASSERT(MaxLevels <= kMaxHeapLevels);
+  HT_PST_CHECK(MaxLevels <= kMaxHeapLevels, u"a property context is deeper than a store's can be");
   for (int level = 0; level < MaxLevels; ++level) {
     const size_t rec = size_t(KeySize) + 4;
     const size_t n = node.Size / rec;
@@ -215,7 +219,7 @@ namespace {
 // Appends the records of a row-index B-tree node, following index levels.
 void CollectRowIndex(const TPSTTableContext& T, uint32_t HID, int Levels, uint8_t KeySize,
                      uint8_t EntSize, int Depth, std::vector<std::pair<uint32_t, uint32_t>>& Out) {
-  HT_PST_ASSERT(Depth <= kMaxHeapLevels);
+  HT_PST_CHECK(Depth <= kMaxHeapLevels, u"a table's row index is deeper than a store's can be");
   const TPSTAllocation a = T.HeapAllocation(HID);
   if (Levels > 0) {
     const size_t rec = size_t(KeySize) + 4;
@@ -241,21 +245,21 @@ void TPSTTableContext::Init(TPSTDataBlocks AData, const TPSTDataBlocks& ASubBloc
   RowCount = 0;
   if (Data.empty()) return;
   const TBytes& first = Data[0].Data;
-  HT_PST_ASSERT(first.size() >= 12);
+  HT_PST_CHECK(first.size() >= 12, u"a heap has no header");
   const TPSTAllocation h = HeapAllocation(PSTGetU32(first.data() + 4));
-  HT_PST_ASSERT(h.Size >= 22 && h.Data[0] == 0x7C);
+  HT_PST_CHECK(h.Size >= 22 && h.Data[0] == 0x7C, u"a table has no table header");
   const uint8_t cols = h.Data[1];
-  HT_PST_ASSERT(22 + size_t(cols) * 8 <= h.Size);
+  HT_PST_CHECK(22 + size_t(cols) * 8 <= h.Size, u"a table's header is damaged");
   const uint16_t end4 = PSTGetU16(h.Data + 2), end2 = PSTGetU16(h.Data + 4),
                  end1 = PSTGetU16(h.Data + 6), endBm = PSTGetU16(h.Data + 8);
-  HT_PST_ASSERT(end4 <= end2 && end2 <= end1 && end1 <= endBm);
+  HT_PST_CHECK(end4 <= end2 && end2 <= end1 && end1 <= endBm, u"a table's header is damaged");
   const uint32_t hidRowIndex = PSTGetU32(h.Data + 10);
   HNIDRowMatrix = PSTGetU32(h.Data + 14);
   for (int i = 0; i < cols; ++i) {
     const uint8_t* c = h.Data + 22 + size_t(i) * 8;
     TColDesc d{PSTGetU32(c), PSTGetU16(c + 4), c[6], c[7]};
-    HT_PST_ASSERT(size_t(d.Offset) + d.Size <= endBm);
-    HT_PST_ASSERT(size_t(end1) + d.Bit / 8 < endBm);
+    HT_PST_CHECK(size_t(d.Offset) + d.Size <= endBm && size_t(end1) + d.Bit / 8 < endBm,
+                 u"a table column lies outside its row");
     ColDesc.push_back(d);
   }
   RowSize = endBm;
@@ -267,7 +271,8 @@ void TPSTTableContext::Init(TPSTDataBlocks AData, const TPSTDataBlocks& ASubBloc
   if (bth.Size >= 8) {
     const uint8_t keySize = bth.Data[1], entSize = bth.Data[2], levels = bth.Data[3];
     const uint32_t root = PSTGetU32(bth.Data + 4);
-    HT_PST_ASSERT(keySize == 4 && entSize >= 4 && levels <= kMaxHeapLevels);
+    HT_PST_CHECK(keySize == 4 && entSize >= 4 && levels <= kMaxHeapLevels,
+                 u"a table's row index is damaged");
     if (root != 0) CollectRowIndex(*this, root, levels, keySize, entSize, 0, RowIndexData);
   }
   RowCount = int32_t(RowIndexData.size());
@@ -280,7 +285,7 @@ void TPSTTableContext::Init(TPSTDataBlocks AData, const TPSTDataBlocks& ASubBloc
     if (RowData.size() > 1) {
       // Every block holds whole rows; the first is full.
       RowsPerBlock = int32_t(RowData[0].Data.size()) / RowSize;
-      HT_PST_ASSERT(RowsPerBlock > 0);
+      HT_PST_CHECK(RowsPerBlock > 0, u"a table's rows do not fit in their blocks");
     }
   }
 }
@@ -295,12 +300,13 @@ const uint8_t* TPSTTableContext::RowBytes(int32_t Row) const {
       block = rn / uint32_t(RowsPerBlock);
       at = size_t(rn % uint32_t(RowsPerBlock)) * size_t(RowSize);
     }
-    HT_PST_ASSERT(block < RowData.size() && at + size_t(RowSize) <= RowData[block].Data.size());
+    HT_PST_CHECK(block < RowData.size() && at + size_t(RowSize) <= RowData[block].Data.size(),
+                 u"a table row lies outside its data");
     return RowData[block].Data.data() + at;
   }
   const TPSTAllocation a = HeapAllocation(HNIDRowMatrix);
   const size_t at = size_t(rn) * size_t(RowSize);
-  HT_PST_ASSERT(at + size_t(RowSize) <= a.Size);
+  HT_PST_CHECK(at + size_t(RowSize) <= a.Size, u"a table row lies outside its data");
   return a.Data + at;
 }
 

@@ -4,7 +4,7 @@
 //
 // Every heap id, allocation, record, row and column offset is checked against the
 // bytes of its block: a heap id past the heap raises "HID block index out of range",
-// any other reach outside its block the assertion error. A row matrix spanning
+// any other reach outside its block "Damaged PST file: ..." (EPSTException). A row matrix spanning
 // several blocks is addressed as the store format lays it out: every block holds
 // whole rows, so row r lies in block r div RowsPerBlock at (r mod RowsPerBlock) x
 // RowSize.
@@ -48,7 +48,7 @@ class TPSTHeapBase {
   TPSTDataBlocks Data;
   TPSTSubtree SubTree;
   // "HID block index out of range" for a block past the heap; an allocation
-  // outside its block raises the assertion error. HID 0 gives an empty allocation.
+  // outside its block raises "Damaged PST file: ...". HID 0 gives an empty allocation.
   TPSTAllocation HeapAllocation(uint32_t HID) const;
 };
 

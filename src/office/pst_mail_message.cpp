@@ -3,7 +3,6 @@
 #include "core/base/exception.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_encode.h"
-#include "core/html/html_node.h"
 
 namespace ht {
 
@@ -51,42 +50,18 @@ void TPSTMailMessage::Parse() {
 }
 
 String TPSTMailMessage::FixedHTMLBody() {
-  const String body = Message->HTMLBodyText();
-  if (body.empty()) return body;
-  THtmlNode root;
-  root.Parse(body);
-  bool changed = false;
-  if (auto images = root.XPath(u"//img")) {
-    for (int32_t i = 0; i < images->GetCount(); ++i) {
-      changed = true;
-      THtNode* n = images->GetNode(i);
-      String src = n->GetAttribute(u"src");
-      if (src.starts_with(u"http")) continue;
-      if (src == u"body") {
-        n->SetAttribute(u"src", ImagePrefix + u"-1");
-        continue;
-      }
-      if (src.starts_with(u"cid:")) src.erase(0, 4);
-      if (!EmbedImages) {
-        n->SetAttribute(u"src", ImagePrefix + src);
-        continue;
-      }
-      for (int32_t a = 0; a < Message->AttachmentCount; ++a) {
-        auto att = Message->GetAttachment(a);
-        if (att && att->ContentID() == src) {
-          n->SetAttribute(u"src", u"data:image/bitmap;base64," + BytesToBase64(att->Data()));
-          break;
-        }
-      }
+  TMailPictureRule rule;
+  rule.BodyFirst = true;
+  rule.FindAttachment = [this](StringView ACID) -> String {
+    if (!EmbedImages) return ImagePrefix + String(ACID);
+    for (int32_t a = 0; a < Message->AttachmentCount; ++a) {
+      auto att = Message->GetAttachment(a);
+      if (att && att->ContentID() == ACID)
+        return u"data:image/bitmap;base64," + BytesToBase64(att->Data());
     }
-  }
-  if (auto bases = root.XPath(u"//base", true)) {
-    if (bases->GetCount() > 0) {
-      changed = true;
-      bases->GetNode(0)->SetAttribute(u"href", u"");
-    }
-  }
-  return changed ? static_cast<THtmlNode&>(root).OuterHTML() : body;
+    return {};
+  };
+  return MailBodyHTML(Message->HTMLBodyText(), ImagePrefix, rule);
 }
 
 String TPSTMailMessage::AsHTML() {

@@ -146,7 +146,7 @@ void DoF(TRTFProcessor& P) {
   auto it = P.Fonts.find(P.Tokenizer->Param);
   if (it == P.Fonts.end() || SameTextAscii(it->second->Name, u"Symbol")) return;
   P.SetCharProp(u"font-family", u"'" + it->second->Name + u"'");
-  P.Tokenizer->Font = it->second.get();
+  P.Tokenizer->Font = P.State->Font = it->second.get();
 }
 void DoCf(TRTFProcessor& P) {
   const int64_t i = P.Tokenizer->Param;
@@ -332,6 +332,10 @@ void DoPnText(TRTFProcessor& P) {
   P.PopState();
   P.PopWord();
 }
+// The picture for readers that do not know \shppict: this one reads that one.
+void DoNonShpPict(TRTFProcessor& P) {
+  DoPnText(P);
+}
 
 // --- running headers and footers ----------------------------------------------------
 
@@ -357,7 +361,7 @@ void StartSection(TRTFProcessor& P, bool Header) {
   P.Sections.push_back(std::move(d));
   TRTFDestination*& last = Header ? P.LastSectionHeader : P.LastSectionFooter;
   if (last || !P.SectionPara) {
-    P.SectionPara = P.MainDestination->AddPara(std::make_unique<TRTFPara>());
+    P.SectionPara = P.MainDestination->AddPara(P.MakePara());
     (Header ? P.LastSectionFooter : P.LastSectionHeader) = nullptr;
   }
   last = raw;
@@ -475,6 +479,7 @@ const TWordEntry kWords[] = {
     {u"pn", DoPn},
     {u"pnlvlblt", DoPnLvlBlt},
     {u"pntext", DoPnText},
+    {u"nonshppict", DoNonShpPict},
     // Tables.
     {u"trowd", DoTrowd},
     {u"intbl", DoIntbl},

@@ -284,8 +284,13 @@ void ReadPictureGroup(TRTFProcessor& P, bool Write) {
   String html;
   std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
   if (converter && (pic.Ext == u".emf" || pic.Ext == u".wmf")) {
-    html = converter->EMFtoSVG(P.Document, pic.Data, int32_t(Px(pic.Width)),
-                               int32_t(Px(pic.Height)), position, false);
+    // The picture is shown at its goal size (twips, as a bitmap is): \picw and \pich
+    // of a metafile are in pixels (LibreOffice) or hundredths of a millimetre (Word),
+    // never twips, so a picture sized by them came out a few pixels wide.
+    const int64_t w = pic.GoalWidth != 0 ? pic.GoalWidth : pic.Width;
+    const int64_t h = pic.GoalHeight != 0 ? pic.GoalHeight : pic.Height;
+    html = converter->EMFtoSVG(P.Document, pic.Data, int32_t(Px(w)), int32_t(Px(h)), position,
+                               false);
   } else {
     if (!P.Document || P.Document->EmbedImages) {
       html = u"<img src=\"data:image/bitmap;base64," + BytesToBase64(pic.Data) + u"\" ";
@@ -311,21 +316,23 @@ struct TInstructionScope {
   TRTFProcessor& P;
   TRTFDestination* Destination;
   TRTFPara* Para;
-  std::unique_ptr<TRTFPlainDestination> Plain;
+  TRTFPlainDestination* Plain;
   explicit TInstructionScope(TRTFProcessor& AP)
-      : P(AP), Destination(AP.Destination), Para(AP.Para),
-        Plain(std::make_unique<TRTFPlainDestination>(AP)) {
-    P.Destination = Plain.get();
+      : P(AP), Destination(AP.Destination), Para(AP.Para), Plain(AP.EnterInstruction()) {
+    P.Destination = Plain;
     P.Para = nullptr;
   }
   ~TInstructionScope() {
-    // Nothing may keep pointing into the instruction's paragraphs.
-    for (const auto& p : Plain->Paras)
-      if (p.get() == P.RowPara) P.RowPara = nullptr;
+    // A row begun inside the instruction ends with it.
+    for (TRTFPara* p : Plain->Paras)
+      if (p == P.RowPara) P.RowPara = nullptr;
     P.RunBuffer.Clear();
     P.Destination = Destination;
     P.Para = Para;
+    P.LeaveInstruction();
   }
+  TInstructionScope(const TInstructionScope&) = delete;
+  TInstructionScope& operator=(const TInstructionScope&) = delete;
 };
 
 bool StartsWith(StringView S, StringView Prefix) {
@@ -400,7 +407,9 @@ void ReadBackground(TRTFProcessor& P) {
 
 void DoShpInst(TRTFProcessor& P) {
   P.FinishPara();
-  P.Destination = P.ShapeDestination.get();
+  TRTFShapeDestination* d = P.EnterShape();
+  d->OuterStyle = P.ShapeStyle;
+  P.Destination = d;
   P.ShapeStyle.Clear();
   P.Tokenizer->NextToken();
 }
@@ -456,26 +465,27 @@ void TRTFShapeDestination::EndGroup() {
   TRTFDestination::EndGroup();
   if (Processor.GroupWord != u"shpinst") return;
   TRTFProcessor& P = Processor;
-  // The box's last paragraph is finished before its list is rendered and freed.
+  // The box's last paragraph is finished before its list is rendered.
   P.FlushRun();
   if (P.Para) P.FinishPara();
   TFastString text;
   if (!P.TextOnly()) RenderParas(P, *this, text);
-  auto box = std::make_unique<TRTFPara>();
-  box->State = std::make_unique<TRTFState>();
-  box->Text = u"<div class=\"textbox\" style=\"position:absolute; " + P.ShapeStyle.AsString() +
-              u"\">" + text.AsString() + u"</div>";
   if (P.TextOnly()) {
     // Text output keeps the box's paragraphs as paragraphs of their own.
-    for (auto& p : Paras)
-      if (p->State) P.MainDestination->AddPara(std::move(p));
+    for (TRTFPara* p : Paras)
+      if (p->State) P.MainDestination->AddPara(p);
   } else {
-    P.MainDestination->AddPara(std::move(box));
+    TRTFPara* box = P.MakePara();
+    box->State = std::make_unique<TRTFState>();
+    box->Text = u"<div class=\"textbox\" style=\"position:absolute; " + P.ShapeStyle.AsString() +
+                u"\">" + text.AsString() + u"</div>";
+    P.MainDestination->AddPara(box);
   }
-  P.ShapeStyle.Clear();
+  P.ShapeStyle = OuterStyle;
+  OuterStyle.Clear();
   // A row begun inside the box ends with it.
-  for (const auto& p : Paras)
-    if (p && p.get() == P.RowPara) P.RowPara = nullptr;
+  for (TRTFPara* p : Paras)
+    if (p == P.RowPara) P.RowPara = nullptr;
   Paras.clear();
 }
 
@@ -493,6 +503,7 @@ void ReadFieldInstruction(TRTFProcessor& P) {
     TInstructionScope scope(P);
     P.ProcessGroup();
     instruction = Trim(scope.Plain->Text);
+    scope.Plain->Text.clear();
   }
   const bool text = P.TextOnly();
   if (StartsWith(instruction, u"SYMBOL")) {

@@ -15,6 +15,7 @@ void TRTFState::Assign(const TRTFState& Other) {
   ParaStyle = Other.ParaStyle;
   CharStyle = Other.CharStyle;
   CodePage = Other.CodePage;
+  Font = Other.Font;
   Destination = Other.Destination;
   InTable = Other.InTable;
   CellEnd = Other.CellEnd;
@@ -22,6 +23,7 @@ void TRTFState::Assign(const TRTFState& Other) {
   ListId = Other.ListId;
   ListLevel = Other.ListLevel;
   UnicodeSkip = Other.UnicodeSkip;
+  ShapeLevel = Other.ShapeLevel;
   HasPard = false;
   Borders = TRTFBorder();
   LastRow = false;
@@ -66,9 +68,9 @@ void TRTFDestination::EndGroup() {
   }
 }
 
-TRTFPara* TRTFDestination::AddPara(std::unique_ptr<TRTFPara> Para) {
-  Paras.push_back(std::move(Para));
-  return Paras.back().get();
+TRTFPara* TRTFDestination::AddPara(TRTFPara* Para) {
+  Paras.push_back(Para);
+  return Para;
 }
 
 void TRTFInfoDestination::EndGroup() {
@@ -90,9 +92,9 @@ void TRTFHTMLDestination::AddText(StringView Text) {
   Processor.CurrentPara().Text += Text;
 }
 
-TRTFPara* TRTFHTMLDestination::AddPara(std::unique_ptr<TRTFPara> Para) {
+TRTFPara* TRTFHTMLDestination::AddPara(TRTFPara* Para) {
   Para->Raw = true;
-  return Processor.MainDestination->AddPara(std::move(Para));
+  return Processor.MainDestination->AddPara(Para);
 }
 
 // --- the processor ------------------------------------------------------------------
@@ -109,7 +111,6 @@ TRTFProcessor::TRTFProcessor(TBytes Bytes, THtOfficeDocument* ADocument) : Docum
   State->UnicodeSkip = 1;
   Tokenizer->UnicodeSymbolTail = 1;
   InfoDestination = std::make_unique<TRTFInfoDestination>(*this);
-  ShapeDestination = std::make_unique<TRTFShapeDestination>(*this);
   NoneDestination = std::make_unique<TRTFNoneDestination>(*this);
   ListDestination = std::make_unique<TRTFListDestination>(*this);
   HTMLDestination = std::make_unique<TRTFHTMLDestination>(*this);
@@ -221,6 +222,9 @@ void TRTFProcessor::PopState() {
   if (back != Destination) FinishPara();
   if (back) Destination = back;
   Tokenizer->UnicodeSymbolTail = State->UnicodeSkip;
+  // A font chosen inside the group ends with it (a list item's bullet in a symbol
+  // font must not turn the item's text into Greek); the code page does not.
+  Tokenizer->Font = State->Font;
 }
 
 void TRTFProcessor::PushWord() {
@@ -280,11 +284,42 @@ void TRTFProcessor::FlushRun() {
   RunBuffer.Clear();
 }
 
+TRTFPara* TRTFProcessor::MakePara() {
+  FParas.push_back(std::make_unique<TRTFPara>());
+  return FParas.back().get();
+}
+
+TRTFShapeDestination* TRTFProcessor::EnterShape() {
+  // Deeper than groups nest only through words outside their own group; those
+  // share the last level.
+  const size_t level = size_t(std::clamp(State->ShapeLevel, 0, kMaxGroupWords));
+  while (FShapeDestinations.size() <= level)
+    FShapeDestinations.push_back(std::make_unique<TRTFShapeDestination>(*this));
+  TRTFShapeDestination* d = FShapeDestinations[level].get();
+  // What a shape left behind without reaching its end is not this one's.
+  d->Paras.clear();
+  State->ShapeLevel = int32_t(level) + 1;
+  return d;
+}
+
+TRTFPlainDestination* TRTFProcessor::EnterInstruction() {
+  if (FInstructionDepth == FInstructionDestinations.size())
+    FInstructionDestinations.push_back(std::make_unique<TRTFPlainDestination>(*this));
+  TRTFPlainDestination* d = FInstructionDestinations[FInstructionDepth++].get();
+  d->Text.clear();
+  d->Paras.clear();
+  return d;
+}
+
+void TRTFProcessor::LeaveInstruction() {
+  if (FInstructionDepth > 0) --FInstructionDepth;
+}
+
 void TRTFProcessor::NewPara() {
   // FinishPara clears the pard flag; a \pard read before the paragraph's first
   // text belongs to the paragraph it starts, so it is kept here.
   if (Para) FinishPara();
-  Para = Destination->AddPara(std::make_unique<TRTFPara>());
+  Para = Destination->AddPara(MakePara());
 }
 
 void TRTFProcessor::FinishPara() {

@@ -48,6 +48,8 @@ class TRTFState {
   TCSSStyleSet ParaStyle;
   TCSSStyleSet CharStyle;
   int32_t CodePage = 0;
+  // The font text decodes in (\f); the group's end gives the enclosing group's back.
+  const TRTFFont* Font = nullptr;
   bool HasPard = false;  // on a finished paragraph's state: it followed \pard
   TRTFBorder Borders;
   bool InTable = false;
@@ -57,9 +59,13 @@ class TRTFState {
   int32_t ListId = 0;
   int32_t ListLevel = 0;
   int32_t UnicodeSkip = 0;
+  // Shape instances open around this state: a \shpinst inside a text box writes into a
+  // destination of its own, one level deeper, and the level ends with its group.
+  int32_t ShapeLevel = 0;
 
-  // Copies the styles, code page, destination, in table, cell end, row end, list id,
-  // list level and unicode skip; has pard, borders and last row stay cleared.
+  // Copies the styles, code page, font, destination, in table, cell end, row end,
+  // list id, list level, unicode skip and shape level; has pard, borders and last row
+  // stay cleared.
   void Assign(const TRTFState& Other);
 };
 
@@ -103,7 +109,11 @@ struct TRTFPara {
   String TableAlignment;
 };
 
-using TRTFParaList = std::vector<std::unique_ptr<TRTFPara>>;
+// The paragraphs of a destination, in order. The processor owns every paragraph it
+// makes until it is freed itself, so a paragraph that a handler holds (the current
+// one, a table row, a section marker) stays valid whatever happens to the list that
+// shows it (a text box that ends empties its list).
+using TRTFParaList = std::vector<TRTFPara*>;
 
 // Where text goes. The base appends text to the processor's run buffer and HTML to
 // the current paragraph, and keeps its own list of paragraphs.
@@ -118,8 +128,8 @@ class TRTFDestination {
   virtual void AddHTML(StringView Html);
   // The group that ends is the processor's current group word.
   virtual void EndGroup();
-  // Takes the paragraph; returns it.
-  virtual TRTFPara* AddPara(std::unique_ptr<TRTFPara> Para);
+  // Lists the paragraph (made by the processor's MakePara); returns it.
+  virtual TRTFPara* AddPara(TRTFPara* Para);
 
   TRTFProcessor& Processor;
   TRTFParaList Paras;
@@ -171,15 +181,18 @@ class TRTFHTMLDestination : public TRTFDestination {
  public:
   using TRTFDestination::TRTFDestination;
   void AddText(StringView Text) override;
-  TRTFPara* AddPara(std::unique_ptr<TRTFPara> Para) override;
+  TRTFPara* AddPara(TRTFPara* Para) override;
 };
 
 // The text of a shape instance; the end of the \shpinst group writes it as a text
-// box paragraph of the main destination (rtf_pictures.cpp).
+// box paragraph of the main destination (rtf_pictures.cpp). Each level of nested
+// shape instances has a destination of its own.
 class TRTFShapeDestination : public TRTFDestination {
  public:
   using TRTFDestination::TRTFDestination;
   void EndGroup() override;
+  // The shape style of the enclosing shape, given back when this one ends.
+  TCSSStyleSet OuterStyle;
 };
 
 // One level of a list definition.
@@ -243,6 +256,15 @@ class TRTFProcessor {
   // remain), so binary data never reads as tokens.
   void SkipBinary();
   void FlushRun();
+  // A new paragraph owned by the processor, in no destination's list yet.
+  TRTFPara* MakePara();
+  // The destination of a shape instance opened at the current state's shape level;
+  // the state moves one level deeper.
+  TRTFShapeDestination* EnterShape();
+  // The destination that collects a field instruction, one per nesting depth of
+  // instructions (emptied when it is taken); LeaveInstruction gives it back.
+  TRTFPlainDestination* EnterInstruction();
+  void LeaveInstruction();
   void NewPara();
   void FinishPara();
   TRTFPara& CurrentPara();
@@ -273,7 +295,6 @@ class TRTFProcessor {
   TRTFDestination* Destination = nullptr;  // current
   std::unique_ptr<TRTFMainDestination> MainDestination;
   std::unique_ptr<TRTFInfoDestination> InfoDestination;
-  std::unique_ptr<TRTFShapeDestination> ShapeDestination;
   std::unique_ptr<TRTFNoneDestination> NoneDestination;
   std::unique_ptr<TRTFListDestination> ListDestination;
   std::unique_ptr<TRTFHTMLDestination> HTMLDestination;
@@ -281,7 +302,7 @@ class TRTFProcessor {
   std::unique_ptr<TRTFDestination> FooterDestination;
   std::vector<std::unique_ptr<TRTFDestination>> Sections;
 
-  TRTFPara* Para = nullptr;  // current paragraph, owned by its destination
+  TRTFPara* Para = nullptr;  // current paragraph
 
   std::vector<String> GroupWords = std::vector<String>(size_t(kMaxGroupWords));
   int32_t GroupWordCount = 0;
@@ -324,6 +345,14 @@ class TRTFProcessor {
   std::vector<TBytes> Pictures;
   // Paragraphs and table rows rendered so far (bounded by the document's MaxItems).
   int64_t ItemsRendered = 0;
+
+ private:
+  // Every paragraph made, listed or not. Destinations are never freed before the
+  // processor either: a saved state may still name one.
+  std::vector<std::unique_ptr<TRTFPara>> FParas;
+  std::vector<std::unique_ptr<TRTFShapeDestination>> FShapeDestinations;
+  std::vector<std::unique_ptr<TRTFPlainDestination>> FInstructionDestinations;
+  size_t FInstructionDepth = 0;
 };
 
 }  // namespace ht

@@ -21,13 +21,13 @@ int32_t Param32(const TRTFProcessor& P) {
 
 void EnsureRowPara(TRTFProcessor& P) {
   if (P.RowPara) return;
-  auto row = std::make_unique<TRTFPara>();
+  TRTFPara* row = P.MakePara();
   row->IsRow = true;
   row->State = std::make_unique<TRTFState>();
   row->State->InTable = true;
   // Straight into the list: a row definition never becomes the current paragraph.
-  P.Destination->Paras.push_back(std::move(row));
-  P.RowPara = P.Destination->Paras.back().get();
+  P.Destination->Paras.push_back(row);
+  P.RowPara = row;
 }
 
 int32_t TwipsPx(double Twips) {

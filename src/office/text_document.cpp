@@ -112,6 +112,38 @@ bool TTextDocument::ReadChunk(int32_t Count) {
   return true;
 }
 
+namespace {
+
+// The longest start of Bytes that ends between two characters of a multi-byte code
+// page (Bytes begins with a character): a lead byte (and, in GB 18030, the rest of a
+// four-byte character) left at the end is read with the next chunk. Other code
+// pages take every byte.
+size_t WholeCharacters(std::string_view Bytes, int32_t CodePage) {
+  auto lead = [CodePage](uint8_t b) {
+    if (CodePage == 932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    return b >= 0x81 && b <= 0xFE;
+  };
+  if (CodePage != 932 && CodePage != 936 && CodePage != 949 && CodePage != 950 &&
+      CodePage != 54936)
+    return Bytes.size();
+  size_t i = 0;
+  while (i < Bytes.size()) {
+    const uint8_t b = uint8_t(Bytes[i]);
+    size_t n = 1;
+    if (lead(b)) {
+      n = 2;
+      if (CodePage == 54936 && i + 1 < Bytes.size() && uint8_t(Bytes[i + 1]) >= 0x30 &&
+          uint8_t(Bytes[i + 1]) <= 0x39)
+        n = 4;
+    }
+    if (i + n > Bytes.size()) break;
+    i += n;
+  }
+  return i;
+}
+
+}  // namespace
+
 void TTextDocument::DecodeChunk(int32_t Count) {
   std::string_view bytes(FBuffer.data(), size_t(Count));
   const bool last = FStreamPos + int64_t(bytes.size()) >= SourceSize();
@@ -159,6 +191,11 @@ void TTextDocument::DecodeChunk(int32_t Count) {
       }
       break;
     case TDocumentEncoding::deCodePage:
+      if (!last) {
+        const size_t whole =
+            WholeCharacters(bytes, encoding_.CodePage != 0 ? encoding_.CodePage : AnsiCodePage());
+        if (whole > 0) use = whole;
+      }
       break;
   }
   bytes = bytes.substr(0, use);

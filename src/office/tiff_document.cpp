@@ -21,7 +21,10 @@ void THtTiffImage::Parse() {
   if (!LoadImages || !conv) return;
   const std::string bytes = RemainingSourceBytes();
   TBytesArray pages;
-  if (!conv->DecodeTiff(bytes, pages)) return;
+  String error;
+  // A file no page of which can be shown is an error, not an empty page.
+  if (!conv->DecodeTiff(bytes, pages, &error))
+    throw EHtOfficeException(error.empty() ? String(u"The TIFF file cannot be decoded") : error);
   if (pages.size() > kMaxPages) pages.resize(kMaxPages);
   FPages = std::move(pages);
   TFastString& b = Builder();

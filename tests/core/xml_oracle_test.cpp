@@ -62,6 +62,24 @@ TEST(XMLOracle, TreesAgreeWithElementTree) {
   ExpectSameLines(ours, theirs);
 }
 
+// Line ends and the blanks of attribute values as ElementTree reads them: CR LF and
+// lone CRs in text, CDATA and attributes, tabs in attributes, and the same characters
+// written as references (kept).
+TEST(XMLOracle, LineEndsAndAttributeBlanksAsElementTreeReadsThem) {
+  const std::string file = httest::TempFile(
+      "line_ends.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r xml:space=\"preserve\" a=\"x\r\ny\tz\" "
+      "b='1\r2\n3\r\n' c='&#13;&#10;&#9;'>l1\r\nl2\rl3&#13;\r\n<e f=\"\t\">\r\r\n</e>"
+      "<![CDATA[c\r\nd\r]]>\r\n\xD0\xB6\r\n</r>\r\n");
+  int status = 0;
+  const std::string ours = RunCommand(httest::Htcli("xml-dump " + file), &status);
+  EXPECT_EQ(status, 0) << ours;
+  const std::string theirs = RunCommand(Script() + " dump " + file, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ours, theirs);
+  EXPECT_NE(theirs.find("x y z"), std::string::npos) << theirs;
+}
+
 TEST(XMLOracle, Utf8FilesPassXmllintAndKeepTheTree) {
   const std::string dir = Generated("xml_roundtrip", Script() + " gen 777 120");
   const std::string out = httest::TempDir() + "xml_roundtrip_out/";

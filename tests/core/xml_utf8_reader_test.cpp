@@ -106,6 +106,10 @@ const TCase kCases[] = {
     {"instruction forms", "<a><?x?><?y z?b><?" "?></a>", true},
     {"controls in text", "<a>\x01\x1F</a>", true},
     {"four-byte character", "<a>\xF0\x9F\x98\x80</a>", true},
+    {"line ends and blanks",
+     "<r a=\"x\r\ny\tz\" b='1\r2\n3\r' c='&#13;&#10;&#9;'>l1\r\nl2\rl3&amp;\r<![CDATA[c\r\nd]]>"
+     "<!--e\r\nf--></r>",
+     true},
     {"empty comment", "<a><!----></a>", true},
     {"doctype", "<!DOCTYPE a><a/>", true},
     {"doctype with public identifier",
@@ -198,6 +202,27 @@ TEST(XMLUtf8Reader, ReadsOrHandsOverAsTheGeneralReader) {
       EXPECT_EQ(n.ProcessingInstructins(), nullptr);
     }
     EXPECT_EQ(ViaBytes(c.Bytes, c.Encoding), general);
+  }
+}
+
+// Line ends and the blanks of attribute values as XML 1.0 reads them (both readers):
+// CR LF and a lone CR become LF, and tab, CR and LF in an attribute value a space;
+// characters written as references stay. Both kept CR LF and tabs before.
+TEST(XMLUtf8Reader, LineEndsAndAttributeBlanksAreNormalised) {
+  const std::string xml =
+      "<r a=\"x\r\ny\tz\" b='1\r2\n3' c='&#13;&#10;&#9;'>l1\r\nl2\rl3<![CDATA[c\r\nd]]></r>";
+  for (const bool bytes : {false, true}) {
+    THtXMLNode n;
+    if (bytes)
+      n.LoadFromBytes(xml, THtmlEncoding::heUTF8);
+    else
+      n.LoadFromString(Utf8ToString(xml));
+    const THtNode* r = n.Tag() == u"r" ? &n : n.NodebyName(u"r");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(U8(r->GetAttribute(u"a")), "x y z") << bytes;
+    EXPECT_EQ(U8(r->GetAttribute(u"b")), "1 2 3") << bytes;
+    EXPECT_EQ(U8(r->GetAttribute(u"c")), "\r\n\t") << bytes;
+    EXPECT_EQ(U8(r->TextContent()), "l1\nl2\nl3c\nd") << bytes;
   }
 }
 

@@ -8,6 +8,13 @@
 
 namespace httest {
 
+// UTF-16LE bytes of a text (how a .msg file stores its string properties).
+inline std::string Utf16LEBytes(const std::u16string& s) {
+  std::string b;
+  for (char16_t c : s) b += char(c & 0xFF), b += char(c >> 8);
+  return b;
+}
+
 struct CdfItem {
   std::u16string Name;
   int Parent = 0;  // 0: the root; k: the k-th item (1-based), a storage

@@ -113,6 +113,30 @@ TEST_F(CHMPage, PageBecomesSelfContained) {
   EXPECT_NE(html.find("src=\"nothere.gif\""), std::string::npos);
 }
 
+TEST_F(CHMPage, AMemberThatCannotBeDecodedIsAnError) {
+  // The compressed section's data overwritten: its pages cannot be decoded, and the page
+  // says so (it was an empty page).
+  std::string bad = httest::ReadFile(Fixture());
+  int64_t at = 0;
+  {
+    TCHMDocument chm(Utf8ToString(Fixture()));
+    chm.LoadDirectory();
+    const TCHMContentObject* content = chm.FindEntry(u"::DataSpace/Storage/MSCompressed/Content");
+    ASSERT_NE(content, nullptr);
+    at = chm.FContentOffset + content->Offset;
+  }
+  for (size_t i = 0; i < 64; ++i) bad[size_t(at) + i] = '\xFF';
+  TCHMDocument chm(new std::istringstream(bad), u"x.chm", true);
+  chm.LoadDirectory();
+  ASSERT_NE(chm.FindEntry(u"index.htm"), nullptr);
+  try {
+    ConvertCHMPage(chm, u"index.htm");
+    FAIL() << "no error";
+  } catch (const ECHMError& e) {
+    EXPECT_EQ(httest::U8(e.Message()), "Cannot read \"index.htm\": its compressed section is damaged");
+  }
+}
+
 TEST_F(CHMPage, OnlyWindowsOfAnArchiveConvert) {
   InitOfficeConverters();
   auto conv = THtDocumentConverter::GetConverter(u"CHM");

@@ -306,6 +306,41 @@ TEST(EMFImageRecords, HostileCountsNeverReadPastTheRecord) {
   EXPECT_NE(svg.find("d=\"M1 2 3 4z\""), std::string::npos) << svg;
 }
 
+TEST(EMFImageRecords, ACountIsReadBeforeWhatRemainsIsMeasured) {
+  // A record declaring one item more than it holds draws the items it holds: the
+  // space left was measured before the count was read, so with 16-bit points one
+  // point (0, 0) more was drawn.
+  struct Case {
+    uint32_t Type;  // 16-bit point records: polygon, polyline, polyline-to
+    const char* Path;
+  };
+  for (const Case& c : {Case{86, "d=\"M1 2 3 4z\""}, Case{87, "d=\"M1 2 3 4\""},
+                        Case{89, "d=\"M1 2 3 4\""}}) {
+    SCOPED_TRACE(c.Type);
+    auto svg = [&](int32_t Declared) {
+      std::string p = I32s({0, 0, 100, 100, Declared});
+      p += I16s({1, 2, 3, 4});
+      Emf e;
+      e.Rec(c.Type, p);
+      return Utf8(Svg(e.Build()));
+    };
+    const std::string declared3 = svg(3);
+    EXPECT_NE(declared3.find(c.Path), std::string::npos) << declared3;
+    EXPECT_EQ(declared3, svg(2));
+  }
+  // The same in the EMF+ fill-polygon record of 16-bit points.
+  auto plus = [](int32_t Declared) {
+    std::string d = I32s({int32_t(0xFF00FF00), Declared});
+    d += I16s({1, 2, 3, 4, 5, 6});
+    Emf e;
+    e.Plus(PlusRec(0x400C, 0xC000, d));
+    return Utf8(Svg(e.Build()));
+  };
+  const std::string plus4 = plus(4);
+  EXPECT_NE(plus4.find("d=\"M1 2 3 4 5 6z\""), std::string::npos) << plus4;
+  EXPECT_EQ(plus4, plus(3));
+}
+
 TEST(EMFImageRecords, PieStartsAtTheCentreOfItsBox) {
   Emf e;
   e.Rec(47, I32s({0, 0, 100, 100, 100, 50, 50, 0}));

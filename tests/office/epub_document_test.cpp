@@ -171,6 +171,38 @@ TEST(EPUBDocument, ChaptersInSpineOrder) {
   EXPECT_TRUE(Has(U8(raw->AsHTML()), Chapter("<p>Alpha</p>")));
 }
 
+// A book's chapters and style sheets carry nothing that runs or fetches when the book
+// is shown (they were written as they stood).
+TEST(EPUBDocument, NothingOfTheBookRunsOrFetches) {
+  const std::string zip = archtest::Zip({
+      {"META-INF/container.xml", Container("OEBPS/content.opf")},
+      {"OEBPS/content.opf", Package({{"c", "c.xhtml", "application/xhtml+xml"},
+                                     {"s", "s.css", "text/css"}},
+                                    {"c"})},
+      {"OEBPS/c.xhtml",
+       Chapter("<p onclick=\"go()\">Text<script>alert(1)</script></p><img "
+               "src=\"http://tracker.example/p.gif\" alt=\"p\"/><iframe src=\"file:///etc/passwd\">"
+               "</iframe><a href=\"javascript:alert(2)\">j</a><a href=\"https://example.org/\">w</a>"
+               "<div style=\"background:url(http://tracker.example/b.png)\">d</div>")},
+      {"OEBPS/s.css", "@import url(http://tracker.example/more.css); p {background: "
+                      "url('https://tracker.example/bg.png')}"},
+  });
+  for (const bool images : {true, false}) {
+    SCOPED_TRACE(images);
+    InitCssEngine();
+    TEPUBDocument d;
+    d.LoadImages = images;
+    d.LoadfromBytes(TBytes(zip.begin(), zip.end()));
+    const std::string html = U8(d.AsHTML());
+    for (const char* gone : {"<script", "alert(1)", "<iframe", "/etc/passwd", "onclick", "javascript:",
+                             " src=\"http", "url(http", "url('http", "@import"})
+      EXPECT_FALSE(Has(html, gone)) << gone << "\n" << html;
+    for (const char* kept : {"Text", "alt=\"p\"", "data-src=\"http://tracker.example/p.gif\"",
+                             "href=\"https://example.org/\""})
+      EXPECT_TRUE(Has(html, kept)) << kept << "\n" << html;
+  }
+}
+
 TEST(EPUBDocument, TextModeAndItsCallback) {
   const std::string zip = archtest::Zip({
       {"OEBPS/content.opf", Package({{"a", "a.xhtml", "application/xhtml+xml"},

@@ -105,3 +105,27 @@ TEST(FB2Oracle, HtcliConvertServesFB2) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same book in windows-1251 (the usual encoding of Russian books), written by
+// iconv: its text comes out in UTF-8, as pandoc reads the UTF-8 book (it came out in
+// U+FFFD replacement characters).
+TEST(FB2Oracle, AWindows1251BookGivesItsTextInUTF8) {
+  std::string book(kBook);
+  const std::string declared = "encoding=\"utf-8\"";
+  book.replace(book.find(declared), declared.size(), "encoding=\"windows-1251\"");
+  const std::string utf8 = httest::TempFile("cp_utf8.fb2", kBook);
+  const std::string source = httest::TempFile("cp_source.fb2", book);
+  const std::string cp1251 = source + ".1251";
+  int status = 0;
+  httest::RunCommand("iconv -f UTF-8 -t WINDOWS-1251 '" + source + "' > '" + cp1251 + "'", &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(httest::ReadFile(cp1251), book);
+  const std::string text =
+      httest::RunCommand(httest::Htcli("convert '" + cp1251 + "' --type FB2 --text"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Normalize(text), Pandoc(utf8));
+}
+
+}  // namespace

@@ -62,9 +62,12 @@ TEST(FB2Document, EncodingByTheDeclarationInTheFirst100Bytes) {
   // A declaration past byte 100 is not looked at: UTF-8.
   const std::string late = "<?xml version=\"1.0\"" + std::string(100, ' ') + " encoding=\"windows-1251\"?>";
   EXPECT_TRUE(Has(Load(Book("<p>" + kHelloUtf8 + "</p>", late)).HTML, "<p>" + kHelloUtf8 + "</p>"));
-  // Text mode always reads UTF-8.
-  const Loaded t = Load(Book("<p>" + kHelloUtf8 + "</p>", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"), true);
+  // Text mode decodes as the HTML does: a windows-1251 book (the usual encoding of
+  // Russian books) gave U+FFFD for every letter when text mode read UTF-8 always.
+  const Loaded t = Load(Book("<p>" + kHello1251 + "</p>", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"), true);
   EXPECT_TRUE(Has(t.HTML, kHelloUtf8)) << t.HTML;
+  const Loaded u = Load(Book("<p>" + kHelloUtf8 + "</p>", late), true);
+  EXPECT_TRUE(Has(u.HTML, kHelloUtf8)) << u.HTML;
 }
 
 TEST(FB2Document, ElementMapping) {

@@ -111,6 +111,48 @@ part = MIMEApplication(blob(20000), 'zip')
 part.add_header('Content-Disposition', 'attachment', filename='archive.zip')
 m.attach(part)
 save('koi', m)
+
+# 5: an HTML body that is a whole document of its own: a style sheet in its head, a
+# script, a frame of a local file, a picture from the network, event handlers and a
+# script link.
+m = EmailMessage()
+m['Subject'] = 'Newsletter'
+m['From'] = 'news@example.com'
+m['To'] = 'reader@example.com'
+m['Date'] = date(2024, 5, 6, 7, 8, 0)
+m.set_content('<!DOCTYPE html><html><head><style>p {color: red; background: '
+              'url(http://track.example.com/bg.png)}</style><script>alert(1)</script></head>'
+              '<body onload="alert(2)" style="margin: 0"><p onclick="alert(4)">Hello <a '
+              'href="javascript:alert(3)">reader</a> and <a href="https://example.com/">site</a>.'
+              '</p><img src="http://track.example.com/pixel.gif" alt="pixel"><iframe '
+              'src="file:///etc/passwd"></iframe></body></html>', subtype='html')
+save('document', m)
+)PY";
+
+// Reads a page with html5lib as a browser would and prints what it finds: the start
+// tags of body and html met inside the body ("nested"), and every element, attribute
+// and style address that would run or fetch when the page is shown.
+const char* kPageCheck = R"PY(
+import sys, html5lib
+data = open(sys.argv[1], encoding='utf-8').read()
+p = html5lib.HTMLParser(namespaceHTMLElements=False)
+doc = p.parse(data)
+nested = [e for e in p.errors if e[1] == 'unexpected-start-tag' and e[2].get('name') in ('body', 'html')]
+print('nested', len(nested))
+print('bodies', len(doc.findall('.//body')))
+for e in doc.iter():
+    tag = e.tag if isinstance(e.tag, str) else ''
+    if tag in ('script', 'iframe', 'frame', 'object', 'embed', 'link', 'base'):
+        print('active', tag)
+    for k, v in e.attrib.items():
+        if k.lower().startswith('on'):
+            print('handler', tag, k)
+        if k in ('src', 'srcset', 'background', 'poster') and ('://' in v or v.startswith('//')):
+            print('fetch', tag, v)
+        if k == 'href' and v.strip().lower().startswith(('javascript:', 'vbscript:', 'data:', 'file:')):
+            print('unsafe', tag, v)
+    if tag == 'style' and 'url(http' in (e.text or ''):
+        print('css', e.text)
 )PY";
 
 // Writes messages whose attachments are named in every form a header parameter takes
@@ -215,7 +257,7 @@ class MailOracle : public ::testing::Test {
 };
 std::string MailOracle::dir_;
 
-const char* kNames[] = {"plain", "mixed", "related", "koi"};
+const char* kNames[] = {"plain", "mixed", "related", "koi", "document"};
 
 TEST_F(MailOracle, HeaderValuesEqualPythonEmail) {
   for (const char* name : kNames) {
@@ -260,6 +302,28 @@ TEST_F(MailOracle, AttachmentBytesEqualMunpackAndRipmime) {
   }
   // chart.png, data.bin, logo.png, tiny.pdf, report.doc, archive.zip
   EXPECT_EQ(checked, 6);
+}
+
+// A body that is a document of its own is written into the page without its own html
+// and body elements, and nothing of it runs or fetches when the page is shown.
+TEST_F(MailOracle, APageIsOneInertDocumentForHtml5lib) {
+  const std::string html = httest::RunCommand(httest::Htcli("convert " + dir_ + "document.eml"));
+  const std::string page = httest::TempFile("mail_page.html", "<!DOCTYPE html><html><head>"
+                                                              "<meta charset=\"utf-8\"></head><body>" +
+                                                                  html + "</body></html>");
+  const std::string check = httest::TempFile("mail_page_check.py", kPageCheck);
+  int status = 0;
+  const std::string found =
+      httest::RunCommand(std::string(httest::Python()) + " " + check + " " + page, &status);
+  ASSERT_EQ(status, 0) << found;
+  EXPECT_EQ(found, "nested 0\nbodies 1\n") << html;
+  // What the page keeps: its text, its style rules, a link to the web, the picture's
+  // element with its text and its address where nothing reads it.
+  EXPECT_NE(html.find("Hello"), std::string::npos);
+  EXPECT_NE(html.find("color: red"), std::string::npos);
+  EXPECT_NE(html.find("href=\"https://example.com/\""), std::string::npos);
+  EXPECT_NE(html.find("data-src=\"http://track.example.com/pixel.gif\""), std::string::npos);
+  EXPECT_NE(html.find("alt=\"pixel\""), std::string::npos);
 }
 
 TEST_F(MailOracle, ConvertAndFolderListReachTheMailReaders) {

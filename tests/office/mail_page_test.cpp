@@ -105,7 +105,9 @@ const std::string kPictures =
 TEST_F(MailPage, ReferencedPicturesAreNeitherListedNorAppended) {
   const String html = Page(kPictures, false, u"/mail/x.eml");
   EXPECT_NE(html.find(u"<img src=\"img:0\"/>"), String::npos) << U8(html);
-  EXPECT_NE(html.find(u"<img src=\"http://h/x.png\"/>"), String::npos);
+  // A picture from the network is not fetched when the page is shown: its address is
+  // kept where nothing reads it.
+  EXPECT_NE(html.find(u"<img data-src=\"http://h/x.png\"/>"), String::npos);
   EXPECT_EQ(html.find(u"a.png"), String::npos);
   EXPECT_EQ(html.find(u"max-width:100%\" src=\"img:0\""), String::npos);
   // The unreferenced picture is linked (an attachment) and appended.
@@ -150,6 +152,30 @@ TEST_F(MailPage, TinyPictureMessage) {
   EXPECT_EQ(U8(doc.ShortName), "a@x");
   const TBytes gif = doc.GetImageData(u"-1");
   EXPECT_EQ(std::string(gif.begin(), gif.end()), "GIF");
+}
+
+// The body rewrite both mail readers share: pictures by content id through the
+// reader's rule, and no document of its own inside the page.
+TEST(MailBody, PicturesByTheReadersRuleAndNoNestedDocument) {
+  const String doc = u"<html><head><style>p {color: red}</style><title>t</title></head><body "
+                     u"style=\"margin: 0\"><p><img src=\"cid:a\"><img src=\"body\"><img "
+                     u"src=\"cid:body\"><img src=\"x\"></p></body></html>";
+  TMailPictureRule eml;
+  eml.FindAttachment = [](StringView Cid) { return Cid == u"a" ? String(u"i:0") : String(); };
+  EXPECT_EQ(U8(MailBodyHTML(doc, u"i:", eml)),
+            "<style>p {color: red}</style><div style=\"margin: 0\"><p><img src=\"i:0\"/><img "
+            "src=\"i:-1\"/><img src=\"i:-1\"/><img src=\"x\"/></p></div>");
+  // The store's reader: "body" alone is the single-part picture, and every other
+  // content id is looked up (here: kept as a link through the prefix).
+  TMailPictureRule pst;
+  pst.BodyFirst = true;
+  pst.FindAttachment = [](StringView Cid) { return u"i:" + String(Cid); };
+  EXPECT_EQ(U8(MailBodyHTML(doc, u"i:", pst)),
+            "<style>p {color: red}</style><div style=\"margin: 0\"><p><img src=\"i:a\"/><img "
+            "src=\"i:-1\"/><img src=\"i:body\"/><img src=\"i:x\"/></p></div>");
+  // A fragment stays a fragment.
+  EXPECT_EQ(U8(MailBodyHTML(u"<p>a</p>", u"i:", eml)), "<p>a</p>");
+  EXPECT_EQ(U8(MailBodyHTML(u"", u"i:", eml)), "");
 }
 
 TEST_F(MailPage, DateWords) {

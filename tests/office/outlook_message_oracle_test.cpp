@@ -11,9 +11,7 @@ using namespace ht;
 namespace {
 
 std::string W(const std::u16string& s) {
-  std::string b;
-  for (char16_t c : s) b += char(c & 0xFF), b += char(c >> 8);
-  return b;
+  return httest::Utf16LEBytes(s);
 }
 
 // The fixed-size properties stream of a top-level message: a 32-byte header.

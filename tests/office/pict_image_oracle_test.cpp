@@ -36,8 +36,8 @@ class TCodecs : public IHtImageConverter {
   bool EncodePNG(THtBitmapData& ABitmap, TBytes& Res) override {
     return EncodePNGBytes(ABitmap, Res);
   }
-  bool DecodeTiff(std::string_view Data, TBytesArray& Res) override {
-    return DecodeTiffBytes(Data, Res);
+  bool DecodeTiff(std::string_view Data, TBytesArray& Res, String* Error = nullptr) override {
+    return DecodeTiffBytes(Data, Res, Error);
   }
 };
 

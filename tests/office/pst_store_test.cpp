@@ -193,7 +193,6 @@ TEST(PSTStore, DamagedStoresRaiseAndNeverHang) {
   }
   Writer w;
   const Bytes good = w.Build(big);
-  auto startsWith = [](const std::string& s, const char* p) { return s.rfind(p, 0) == 0; };
   {
     // A node-tree page whose first child is the page itself.
     Bytes b = good;
@@ -204,7 +203,7 @@ TEST(PSTStore, DamagedStoresRaiseAndNeverHang) {
       b[at + 8 + size_t(i)] = uint8_t(bid >> (8 * i));
       b[at + 16 + size_t(i)] = uint8_t(at >> (8 * i));
     }
-    EXPECT_TRUE(startsWith(ErrorOf([&] { OpenBytes(b); }), "Assertion failure"));
+    EXPECT_EQ(ErrorOf([&] { OpenBytes(b); }), "Damaged PST file: the pages of a B-tree form a loop");
   }
   {
     // The message store's heap names its root past the heap.
@@ -227,22 +226,22 @@ TEST(PSTStore, DamagedStoresRaiseAndNeverHang) {
     auto it = std::search(block.begin(), block.end(), from.begin(), from.end());
     ASSERT_NE(it, block.end());
     b[at + size_t(it - block.begin()) + 4] = 7;
-    const std::string e = ErrorOf([&] { OpenBytes(b); });
-    EXPECT_TRUE(startsWith(e, "Assertion failure")) << e;
+    EXPECT_EQ(ErrorOf([&] { OpenBytes(b); }), "Damaged PST file: a table row lies outside its data");
   }
   {
     // Inbox's hierarchy table lists Inbox itself.
     Bytes b = good;
     const uint32_t inbox = (0x500 << 5) | 2, archive = (0x502 << 5) | 2;
     ASSERT_GT(Patch(b, Cat(Le32(archive), Le32(0)), Cat(Le32(inbox), Le32(0))), 0);
-    EXPECT_TRUE(startsWith(ErrorOf([&] { OpenBytes(b); }), "Assertion failure"));
+    EXPECT_EQ(ErrorOf([&] { OpenBytes(b); }), "Damaged PST file: a folder holds itself");
   }
   {
     // A page of the wrong type.
     Bytes b = good;
     b[w.NodeRootOffset + 496] = 0x80;
     b[w.NodeRootOffset + 497] = 0x80;
-    EXPECT_TRUE(startsWith(ErrorOf([&] { OpenBytes(b); }), "Assertion failure"));
+    EXPECT_EQ(ErrorOf([&] { OpenBytes(b); }),
+              "Damaged PST file: the node B-tree's root is not a node page");
   }
 }
 

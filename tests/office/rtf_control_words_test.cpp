@@ -157,8 +157,10 @@ TEST(RTFHeaderTables, Fonts) {
 
 TEST(RTFHeaderTables, SymbolFontChangesNeitherFamilyNorDecoding) {
   SetAnsiCodePage(1251);
+  // The file's group left open: the decoding font is read before a group end gives
+  // the enclosing group's back.
   auto p = Process(
-      "{\\rtf1{\\fonttbl{\\f0\\fcharset161 Greek;}{\\f1\\fcharset2 Symbol;}}\\f0 \\'e1\\f1 \\'e1}");
+      "{\\rtf1{\\fonttbl{\\f0\\fcharset161 Greek;}{\\f1\\fcharset2 Symbol;}}\\f0 \\'e1\\f1 \\'e1");
   EXPECT_EQ(rtftest::Texts(*p->MainDestination),
             "<span  style=\"font-family:'Greek';\">\xCE\xB1\xCE\xB1</span>");
   EXPECT_EQ(p->Tokenizer->Font, p->Fonts[0].get());

@@ -95,6 +95,14 @@ TEST(RTFPictures, MetafilesThroughTheImageConverter) {
     EXPECT_NE(RenderMain(wmf).find("<svg w=\"100\" h=\"50\" s=\"\" b=\"10\" t=\"0\"/>"),
               std::string::npos)
         << RenderMain(wmf);
+    // A goal size wins over \picw and \pich, which are no twips for a metafile
+    // (LibreOffice writes pixels: this picture was 13 x 6 pixels).
+    const std::string lo =
+        "{\\rtf1 {\\*\\shppict{\\pict\\picscalex105\\picscaley112\\picw189\\pich89\\picwgoal2831"
+        "\\pichgoal1331\\emfblip 0102}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal2831\\pichgoal1331 0a}}}";
+    EXPECT_EQ(RenderMain(lo),
+              "<p class=\"MsoNormal\" style=\"\"><svg w=\"198\" h=\"99\" s=\"\" b=\"1\" t=\"0\"/></p>")
+        << "the picture once, at its goal size; the \\nonshppict copy is for other readers";
     // Bitmaps stay img elements with a converter too.
     EXPECT_NE(RenderMain(kPng).find("<img "), std::string::npos);
   }
@@ -185,6 +193,36 @@ TEST(RTFPictures, RowBegunInTextBoxEndsWithIt) {
   EXPECT_NE(html.find("<div class=\"textbox\" style=\"position:absolute; \"><table "),
             std::string::npos)
       << html;
+}
+
+TEST(RTFPictures, ShapeInsideAFieldOfAShapeKeepsTheFieldsParagraph) {
+  // Found by the fuzzer: the inner shape's end freed the paragraph the field of the
+  // outer shape writes into (heap use after free).
+  const std::string html = RenderMain("{\\rtf1\\ansi {\\*\\shpinst x\\fldinst{\\shpinst}}}");
+  EXPECT_EQ(html,
+            "<p class=\"MsoNormal\" style=\"\"><div class=\"textbox\" style=\"position:absolute; "
+            "\"></div></p><p class=\"MsoNormal\" style=\"\"><div class=\"textbox\" "
+            "style=\"position:absolute; \"><p class=\"MsoNormal\" style=\"\"><span >x</span></p>"
+            "</div></p>");
+  // The same with text on both sides of the field.
+  const std::string more =
+      RenderMain("{\\rtf1 {\\*\\shpinst a{\\field{\\*\\fldinst{\\shpinst{\\shptxt c}}}}b}z}");
+  EXPECT_NE(more.find("<span >a</span><span >b</span>"), std::string::npos) << more;
+  EXPECT_NE(more.find("z"), std::string::npos) << more;
+}
+
+TEST(RTFPictures, NestedTextBoxesKeepTheirOwnTextAndPlace) {
+  const std::string html = RenderMain(
+      "{\\rtf1 {\\shp{\\*\\shpinst\\shpleft1440{\\shptxt one\\par"
+      "{\\shp{\\*\\shpinst\\shpleft2880{\\shptxt inner\\par}}}two\\par}}}after\\par}");
+  const size_t inner = html.find("left:192px;\"><p class=\"MsoNormal\" style=\"\"><span "
+                                 ">inner</span></p></div>");
+  const size_t outer = html.find("left:96px;\"><p class=\"MsoNormal\" style=\"\"><span "
+                                 ">one</span></p><p class=\"MsoNormal\" style=\"\"><span "
+                                 ">two</span></p></div>");
+  EXPECT_NE(inner, std::string::npos) << html;
+  EXPECT_NE(outer, std::string::npos) << html;
+  EXPECT_EQ(Count(html, "one"), 1);
 }
 
 TEST(RTFPictures, EmbeddedObjectPlaceholder) {

@@ -88,14 +88,22 @@ TEST(RTFProcessor, SectionHeadersAndFooters) {
   EXPECT_EQ(rtftest::Texts(*p->Sections[1]), "<span >b</span>");
 }
 
-TEST(RTFProcessor, UnicodeSkipEndsWithItsGroupCodePageAndFontStay) {
+TEST(RTFProcessor, UnicodeSkipAndFontEndWithTheirGroupCodePageStays) {
   SetAnsiCodePage(1251);
   EXPECT_EQ(MainTexts("{\\rtf1\\uc1 {\\uc0 \\u1072?}\\u1073?}"), "<span >\xD0\xB0?\xD0\xB1</span>");
   // \lang 1032 (Greek) inside a group still decodes after it.
   EXPECT_EQ(MainTexts("{\\rtf1 {\\lang1032 \\'e1}\\'e1}"), "<span >\xCE\xB1\xCE\xB1</span>");
   EXPECT_EQ(
       MainTexts("{\\rtf1{\\fonttbl{\\f0\\fcharset161 G;}{\\f1\\fcharset0 L;}}{\\f0 \\'e1}\\'e1}"),
-      "<span  style=\"font-family:'G';\">\xCE\xB1</span><span >\xCE\xB1</span>");
+      "<span  style=\"font-family:'G';\">\xCE\xB1</span><span >\xD0\xB1</span>");
+  // LibreOffice writes a list item's bullet in a group of its symbol font: the item's
+  // text and field instructions after it decode as before it.
+  EXPECT_EQ(MainTexts("{\\rtf1{\\fonttbl{\\f3\\fcharset0 Serif;}{\\f5\\fcharset2 OpenSymbol;}}\\f3 "
+                      "{\\listtext\\pard\\plain \\f5 \\u8226\\'95\\tab}tug.org"
+                      "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" }{\\fldrslt y}}}"),
+            "<span  style=\"font-family:'OpenSymbol';\">\xE2\x80\xA2</span><span "
+            "style=\"font-family: Arial\">\t</span><span  style=\"font-family:'Serif';\">tug.org</span>"
+            "<a href=\"http://x/\"><span  style=\"font-family:'Serif';\">y</span></a>");
 }
 
 TEST(RTFProcessor, TextOnly) {

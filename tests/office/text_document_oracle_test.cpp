@@ -8,6 +8,7 @@
 #include "../test_util.h"
 #include "office/html_container.h"
 #include "office/text_document.h"
+#include "core/encoding/codepage.h"
 
 using namespace ht;
 
@@ -70,9 +71,9 @@ std::string Ours(const std::string& bytes) {
   return out;
 }
 
-std::string Python(const std::string& path, char sep) {
+std::string Python(const std::string& path, char sep, const std::string& encoding = "utf-8-sig") {
   const std::string script = httest::TempFile("cells.py", R"(import csv, json, sys
-with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+with open(sys.argv[1], newline='', encoding=sys.argv[3]) as f:
     for row in csv.reader(f, delimiter=sys.argv[2]):
         while row and row[-1] == '':
             row.pop()
@@ -80,7 +81,7 @@ with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
             print('[' + ', '.join(json.dumps(c) for c in row) + ']')
 )");
   return httest::RunCommand(std::string(httest::Python()) + " " + script + " " + path + " '" + sep +
-                            "'");
+                            "' " + encoding);
 }
 
 // Cells with separators, quotes, line breaks of both kinds, Cyrillic and blanks.
@@ -164,6 +165,43 @@ TEST(CSVDocumentOracle, CellsEqualPythonCsv) {
     d.LoadfromBytes(TBytes(bytes.begin(), bytes.end()));
     EXPECT_EQ(d.Separator(), Char(f.sep)) << f.path;
   }
+}
+
+// A GBK file (the ANSI code page 936) whose 512,000th byte starts a character, as
+// python3 writes it: the text is iconv's, the cells python3's csv module's (the
+// chunk's end cut the character in two).
+TEST(CSVDocumentOracle, DoubleByteCharacterAcrossTheChunkEnd) {
+  const std::string script = httest::TempFile("gbk.py", R"(import sys
+rows, size = [], 0
+while True:
+    row = '%d,商品 %d,"价格, 元",%d\r\n' % (len(rows), len(rows), len(rows) * 3)
+    data = row.encode('gbk')
+    if size + len(data) > 511990:
+        break
+    rows.append(data)
+    size += len(data)
+# Pad the next row so that its first Chinese character begins at byte 512,000.
+pad = 511999 - size - len('x,'.encode('gbk'))
+rows.append(('x,' + 'y' * pad + '中文,末尾\r\n').encode('gbk'))
+rows.append('最后,一行\r\n'.encode('gbk'))
+open(sys.argv[1], 'wb').write(b''.join(rows))
+)");
+  const std::string path = httest::TempDir() + "gbk.csv";
+  int status = 0;
+  httest::RunCommand(std::string(httest::Python()) + " " + script + " " + path, &status);
+  ASSERT_EQ(status, 0);
+  const std::string bytes = httest::ReadFile(path);
+  ASSERT_EQ(bytes.substr(511999, 2), "\xD6\xD0");  // 中, beginning at byte 512,000
+  const int32_t page = AnsiCodePage();
+  SetAnsiCodePage(936);
+  const std::string cells = Ours(bytes);
+  TTextDocument d;
+  d.LoadfromBytes(TBytes(bytes.begin(), bytes.end()));
+  const std::string text = StringToUtf8(d.AsText({}));
+  SetAnsiCodePage(page);
+  EXPECT_TRUE(cells == Python(path, ',', "gbk"));
+  EXPECT_TRUE(text == httest::RunCommand("iconv -f GBK -t UTF-8 " + path));
+  EXPECT_NE(text.find("\xE4\xB8\xAD\xE6\x96\x87,\xE6\x9C\xAB"), std::string::npos);  // 中文,末
 }
 
 TEST(TextDocumentOracle, HtmlParsesCleanly) {

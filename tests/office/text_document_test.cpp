@@ -144,6 +144,38 @@ TEST(TextDocument, ChunksNeverSplitACharacter) {
   }
 }
 
+TEST(TextDocument, DoubleByteCodePagesKeepACharacterWhole) {
+  struct Restore {
+    int32_t Page = AnsiCodePage();
+    ~Restore() { SetAnsiCodePage(Page); }
+  } restore;
+  // A character whose lead byte is the chunk's last byte, in the ANSI page and named.
+  const struct {
+    int32_t Page;
+    std::string Char;
+  } cases[] = {{936, "\xD6\xD0"}, {950, "\xA4\xA4"}, {932, "\x93\xFA"}, {949, "\xC7\xD1"},
+               {54936, "\x81\x30\x81\x30"}};
+  for (const auto& c : cases) {
+    SetAnsiCodePage(c.Page);
+    for (size_t before = 511996; before <= 512000; ++before) {
+      std::string bytes = c.Char;
+      bytes += std::string(before - bytes.size(), 'a');
+      while (bytes.size() < 600000) bytes += c.Char + "b";
+      EXPECT_EQ(Diff(TextOf(bytes), DecodeCodePage(bytes, c.Page)), "") << c.Page << " " << before;
+    }
+  }
+  // The cells of a CSV file likewise.
+  SetAnsiCodePage(936);
+  std::string csv = "\xD6\xD0;x\r\n";
+  while (csv.size() < 511999) csv += "a;b\r\n";
+  csv.resize(511999, 'a');
+  csv += "\xD6\xD0;\xCE\xC4\r\nc;d\r\n";
+  ASSERT_EQ(csv.substr(511990, 9), "\na;b\r\na;b");
+  const auto rows = Cells(csv);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[rows.size() - 2], (std::vector<String>{u"a", u"b\u4E2D", u"\u6587"}));
+}
+
 TEST(TextDocument, PlainAsciiChunksLeaveTheDecisionToLaterOnes) {
   const std::string ascii(700000, 'a');
   EXPECT_EQ(Diff(TextOf(ascii + "\xD0\x96\xD1\x83\xD0\xBA"), Utf8ToString(ascii) + u"Жук"), "");

@@ -76,8 +76,9 @@ HTCLI_NAMED_COMMAND(image_decode, "image-decode", "FILE OUT.png",
     const int32_t format = ht::DetectImageFormat(data.data(), data.size());
     if (format == ht::ifTIFF) {
       ht::TBytesArray pages;
-      if (!conv->DecodeTiff(bytes, pages)) {
-        std::cerr << "cannot decode " << args[0] << "\n";
+      ht::String error;
+      if (!conv->DecodeTiff(bytes, pages, &error)) {
+        std::cerr << "cannot decode " << args[0] << ": " << ht::StringToUtf8(error) << "\n";
         return 1;
       }
       std::string stem = args[1];

@@ -11,6 +11,7 @@
 #include "office/cdf_container.h"
 #include "office/office_converters.h"
 #include "pdf/pdf_converter.h"
+#include "platform/qt/qt_image_converter.h"
 
 namespace {
 
@@ -98,9 +99,8 @@ HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
     std::fprintf(stderr, "No converter for \"%s\"\n", ht::StringToUtf8(type).c_str());
     return 1;
   }
-  // Pictures are not rendered here: the image service without capabilities will do.
-  if (!ht::THtDocumentConverter::ImageConverter())
-    ht::THtDocumentConverter::RegisterImageConverter(std::make_shared<ht::IHtImageConverter>());
+  // The program's image service: metafiles become SVG, bitmaps PNG, TIFF pages pictures.
+  ht::InstallQtImageConverter();
   try {
     const ht::TOfficeDocumentClass* cls = ht::FindDocumentClass(conv->DocumentClass());
     ht::String out;

@@ -67,6 +67,12 @@ class THtTagDictionary {
   THtObjectDictionary<THtTagRec, TKey, true> dict_;
 };
 
+// XML 1.0's reading of the raw characters of [From, To) (references are no part of
+// them): line ends (CR LF and a lone CR) become LF, and in an attribute value
+// (Attribute) every tab, CR and LF becomes a space, CR LF one space. Rewrites in
+// place and returns the new end.
+Char* NormaliseXMLBlanks(Char* From, Char* To, bool Attribute) noexcept;
+
 class THTMLTokenizer {
  public:
   // Skips every leading character with a code of 32 or less.
@@ -105,6 +111,8 @@ class THTMLTokenizer {
   void ReadIdent();
   void ReadText();
   void ReadString();
+  // Appends [From, To) to Out; in XML mode through NormaliseXMLBlanks.
+  void AppendRaw(String& Out, const Char* From, const Char* To, bool Attribute);
   // At the "&" of a reference: appends the decoded character(s) to Out.
   void ReadEntity(String& Out);
   void ReadComment();

@@ -318,13 +318,43 @@ void THTMLTokenizer::ReadIdent() {
   TokenType = TT::htIdent;
 }
 
+Char* NormaliseXMLBlanks(Char* From, Char* To, bool Attribute) noexcept {
+  Char* d = From;
+  for (Char* s = From; s < To; ++s) {
+    Char c = *s;
+    if (c == u'\r') {
+      if (s + 1 < To && s[1] == u'\n') ++s;
+      c = Attribute ? u' ' : u'\n';
+    } else if (Attribute && (c == u'\n' || c == u'\t')) {
+      c = u' ';
+    }
+    *d++ = c;
+  }
+  return d;
+}
+
+// Appends [From, To) to Out, in XML mode as XML 1.0 reads raw characters.
+void THTMLTokenizer::AppendRaw(String& Out, const Char* From, const Char* To, bool Attribute) {
+  const size_t at = Out.size();
+  Out.append(From, To);
+  if (!XMLMode) return;
+  Char* const b = Out.data() + at;
+  Char* const e = Out.data() + Out.size();
+  // Most runs hold nothing to change.
+  if (std::find_if(b, e, [Attribute](Char c) {
+        return c == u'\r' || (Attribute && (c == u'\n' || c == u'\t'));
+      }) == e)
+    return;
+  Out.resize(size_t(NormaliseXMLBlanks(b, e, Attribute) - Out.data()));
+}
+
 void THTMLTokenizer::ReadText() {
   TStringParser& P = Parser;
   Token.clear();
   const Char* q = P.p;
   for (;;) {
     const Char* r = ScanText(q, P.pend);
-    Token.append(q, r);
+    AppendRaw(Token, q, r, false);
     P.p = r;
     if (r >= P.pend || *r == u'<') break;
     ++P.p;  // the "&"
@@ -341,7 +371,7 @@ void THTMLTokenizer::ReadString() {
   const Char* q = P.p;
   for (;;) {
     const Char* r = ScanString(q, P.pend, quote);
-    Token.append(q, r);
+    AppendRaw(Token, q, r, true);
     P.p = r;
     if (r >= P.pend) break;
     ++P.p;
@@ -459,7 +489,8 @@ void THTMLTokenizer::ReadCData() {
   const Char* start = P.p;
   const Char* q = start;
   while (q < P.pend && !(q[0] == u']' && q[1] == u']' && q[2] == u'>')) ++q;
-  Token.assign(start, q);
+  Token.clear();
+  AppendRaw(Token, start, q, false);
   P.p = q < P.pend ? q + 3 : q;
   TokenType = TT::htCData;
 }

@@ -179,11 +179,15 @@ class TUtf8XMLItems {
   void SkipBlanks() {
     while (p_ < end_ && ClassOf(*p_) == bcBlank) ++p_;
   }
+  // How the raw characters of a text are read (NormaliseXMLBlanks): as they are
+  // (comments, instructions, declarations), line ends made LF (text, CDATA), or
+  // blanks made spaces too (attribute values).
+  enum class TRaw : uint8_t { Kept, LineEnds, Attribute };
   // Out becomes the text of [s, e): UTF-8 decoded, with character references
   // decoded when References (the text holds an "&").
-  void DecodeInto(const char* s, const char* e, String& Out, bool References);
+  void DecodeInto(const char* s, const char* e, String& Out, bool References, TRaw Raw);
   // The same into d (room for e - s units); returns the units written.
-  size_t DecodeTo(const char* s, const char* e, Char* d, bool References);
+  size_t DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw);
   // Decodes UTF-8 [s, e) to d; returns the end of the units written.
   Char* DecodeRun(const char* s, const char* e, Char* d);
   // At the "&" of a reference at s: writes its character(s) at d and returns the
@@ -201,7 +205,7 @@ bool TUtf8XMLItems::NextItem() {
   if (*p_ != '<') {
     bool amp;
     const char* e = FindStop(p_, end_, '<', amp);
-    DecodeInto(p_, e, Value, amp);
+    DecodeInto(p_, e, Value, amp, TRaw::LineEnds);
     p_ = e;
     TagType = TT::htString;
     return true;
@@ -291,7 +295,7 @@ void TUtf8XMLItems::ReadStartTag() {
     THtText value;
     if (e > p_) {
       Char* d = value.Resize(size_t(e - p_), THtNodeArena::Current());
-      value.Truncate(DecodeTo(p_, e, d, amp));
+      value.Truncate(DecodeTo(p_, e, d, amp, TRaw::Attribute));
       value.ShrinkToFit();
     }
     p_ = e + 1;
@@ -337,7 +341,7 @@ void TUtf8XMLItems::ReadComment() {
   const void* f = memmem(s, size_t(end_ - s), "-->", 3);
   if (!f) HandOver();
   const char* e = static_cast<const char*>(f);
-  DecodeInto(s, e, Value, false);
+  DecodeInto(s, e, Value, false, TRaw::Kept);
   p_ = e + 3;
   TagType = TT::htComment;
 }
@@ -347,7 +351,7 @@ void TUtf8XMLItems::ReadCData() {
   const void* f = memmem(s, size_t(end_ - s), "]]>", 3);
   if (!f) HandOver();
   const char* e = static_cast<const char*>(f);
-  DecodeInto(s, e, Value, false);
+  DecodeInto(s, e, Value, false, TRaw::LineEnds);
   p_ = e + 3;
   TagType = TT::htCData;
 }
@@ -360,7 +364,7 @@ void TUtf8XMLItems::ReadDirective() {
   if (!f) HandOver();
   const char* gt = static_cast<const char*>(f);
   if (std::memchr(s, 0, size_t(gt - s))) HandOver();
-  DecodeInto(s, gt > s && gt[-1] == '?' ? gt - 1 : gt, Value, false);
+  DecodeInto(s, gt > s && gt[-1] == '?' ? gt - 1 : gt, Value, false, TRaw::Kept);
   p_ = gt + 1;
   TagType = TT::htDirective;
 }
@@ -468,7 +472,7 @@ void TUtf8XMLItems::ReadDoctype() {
   // The declaration as the general reader's first item would hold it does not
   // matter; its bytes are decoded all the same, so that ill-formed UTF-8 is handed
   // over and characters above U+007F count for the encoding.
-  DecodeInto(p_ + 2, q, Value, false);
+  DecodeInto(p_ + 2, q, Value, false, TRaw::Kept);
   p_ = q + 1;
   TagType = TT::htCustom;
   doctypeSeen_ = true;
@@ -484,19 +488,30 @@ Char* TUtf8XMLItems::DecodeRun(const char* s, const char* e, Char* d) {
   return d + units;
 }
 
-void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool References) {
+void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool References,
+                               TRaw Raw) {
   Out.resize(size_t(e - s));
-  Out.resize(DecodeTo(s, e, Out.data(), References));
+  Out.resize(DecodeTo(s, e, Out.data(), References, Raw));
 }
 
-size_t TUtf8XMLItems::DecodeTo(const char* s, const char* e, Char* d, bool References) {
+size_t TUtf8XMLItems::DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw) {
   // Each byte gives at most one unit; a reference gives at most two and has four
   // bytes at least.
   Char* const start = d;
   for (;;) {
     const void* amp = References ? std::memchr(s, '&', size_t(e - s)) : nullptr;
     const char* r = amp ? static_cast<const char*>(amp) : e;
+    Char* const run = d;
     d = DecodeRun(s, r, d);
+    // Raw characters only: a reference's character is never changed.
+    if (Raw != TRaw::Kept) {
+      const bool attribute = Raw == TRaw::Attribute;
+      for (Char* c = run; c < d; ++c)
+        if (*c == u'\r' || (attribute && (*c == u'\n' || *c == u'\t'))) {
+          d = NormaliseXMLBlanks(run, d, attribute);
+          break;
+        }
+    }
     if (r == e) break;
     s = ReadReference(r, e, d);
   }

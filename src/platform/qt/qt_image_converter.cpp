@@ -33,8 +33,8 @@ bool THtImageConverter::DecodePNG(const TBytes& Data, std::unique_ptr<THtBitmapD
   return DecodePNGBytes(View(Data), Res);
 }
 
-bool THtImageConverter::DecodeTiff(std::string_view Data, TBytesArray& Res) {
-  return DecodeTiffBytes(Data, Res);
+bool THtImageConverter::DecodeTiff(std::string_view Data, TBytesArray& Res, String* Error) {
+  return DecodeTiffBytes(Data, Res, Error);
 }
 
 bool THtImageConverter::EncodePNG(THtBitmapData& ABitmap, TBytes& Res) {

@@ -25,7 +25,7 @@ class THtImageConverter : public IHtImageConverter {
   bool DecodeGIF(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) override;
   bool EncodePNG(THtBitmapData& ABitmap, TBytes& Res) override;
   bool EncodeJPEG(THtBitmapData& ABitmap, TBytes& Res) override;
-  bool DecodeTiff(std::string_view Data, TBytesArray& Res) override;
+  bool DecodeTiff(std::string_view Data, TBytesArray& Res, String* Error = nullptr) override;
   // Metafile bytes (EMF, EMF+, WMF) to SVG by the office library's player; a Width
   // gives the output size Width x Height. "" when the bytes cannot be played.
   String EMFtoSVG(void* Sender, TBytes& PictData, int32_t Width, int32_t Height,
