@@ -32,14 +32,11 @@
 #include <cmath>
 
 #include "core/base/string.h"
+#include "platform/qt/qt_strings.h"
 
 namespace app {
 
 namespace {
-
-QString Q(const ht::String& S) {
-  return QString::fromUtf16(S.data(), qsizetype(S.size()));
-}
 
 QVector3D V(const TVec3& v) {
   return QVector3D(float(v.X), float(v.Y), float(v.Z));
@@ -245,13 +242,13 @@ void TBox3dView::Show(std::vector<TSceneCube> Cubes, const ht::String& GoodsPict
     return;
   }
   Qt3DExtras::QDiffuseSpecularMaterial* boxMaterial = FBoxMaterial;
-  if (!GoodsPicture.empty() && QFileInfo::exists(Q(GoodsPicture))) {
+  if (!GoodsPicture.empty() && QFileInfo::exists(ht::ToQString(GoodsPicture))) {
     // A texture of its own each time: a texture whose picture is swapped for
     // another (of the same file, too) drew every piece black from the second
     // calculation on. The picture is copied first, so that a photo replaced by
     // a download meanwhile is read afresh.
     const QString copy = FFolder.filePath(QStringLiteral("goods-%1.png").arg(++FGoodsPictures));
-    QImage photo(Q(GoodsPicture));
+    QImage photo(ht::ToQString(GoodsPicture));
     if (!photo.isNull() && photo.save(copy)) {
       Qt3DRender::QAbstractTexture* texture = FileTexture(copy, FRoot);
       if (!FGoodsMaterial)
@@ -301,7 +298,7 @@ void TBox3dView::Show(std::vector<TSceneCube> Cubes, const ht::String& GoodsPict
       ft->setRotation(front ? up : QQuaternion::fromAxisAndAngle(0, 1, 0, -90) * up);
       face->addComponent(mesh);
       face->addComponent(ft);
-      face->addComponent(TextMaterial(Q(s.Text), w, c.Size.Y));
+      face->addComponent(TextMaterial(ht::ToQString(s.Text), w, c.Size.Y));
       ++FTextCount;
     }
     if (c.Base) continue;

@@ -42,8 +42,8 @@
 #include "editor/html_editor.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
-#include "platform/qt/qt_strings.h"
 #include "platform/qt/qt_print.h"
+#include "platform/qt/qt_strings.h"
 #include "reports/barcode.h"
 
 namespace app {
@@ -51,13 +51,6 @@ namespace app {
 using namespace ht;
 
 namespace {
-
-QString Q(StringView S) {
-  return ToQString(S);
-}
-String S(const QString& Q) {
-  return FromQString(Q);
-}
 
 const char16_t* const kSwitchHtml =
     u"<a id=\"wb\" class=\"selected\" href=\"#wb\" style=\"color:#c12ede;font-family:Arial\">"
@@ -102,7 +95,7 @@ const char16_t* const kPreviewStyles =
 
 std::vector<String> InstalledPrinters() {
   std::vector<String> r;
-  for (const QString& n : QPrinterInfo::availablePrinterNames()) r.push_back(S(n));
+  for (const QString& n : QPrinterInfo::availablePrinterNames()) r.push_back(FromQString(n));
   return r;
 }
 
@@ -113,7 +106,7 @@ QLineEdit* NewEdit(QWidget* Parent, const char* Name) {
 }
 
 QPushButton* NewButton(QWidget* Parent, const char* Name, StringView Caption) {
-  auto* b = new QPushButton(Q(Caption), Parent);
+  auto* b = new QPushButton(ToQString(Caption), Parent);
   b->setObjectName(QString::fromLatin1(Name));
   return b;
 }
@@ -135,8 +128,7 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
   setFixedSize(kClientSize);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   FPrinterNames = Options.Printers ? Options.Printers() : InstalledPrinters();
-  if (!FOpenUrl)
-    FOpenUrl = [](StringView Url) { QDesktopServices::openUrl(QUrl(Q(Url))); };
+  if (!FOpenUrl) FOpenUrl = [](StringView Url) { QDesktopServices::openUrl(QUrl(ToQString(Url))); };
   if (!FSelectPrinter) FSelectPrinter = [](StringView Name) { Printer().SetPrinterName(Name); };
   if (!FClock) FClock = [] { return ht::Now(); };
 
@@ -148,7 +140,7 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
   auto tab = [this](QWidget*& W, const char* Name, StringView Caption) {
     W = new QWidget;
     W->setObjectName(QString::fromLatin1(Name));
-    TabControl1->addTab(W, Q(Caption));
+    TabControl1->addTab(W, ToQString(Caption));
   };
   tab(TabItem1, "TabItem1", u"Печать");
   tab(TabItem2, "TabItem2", u"Проверка");
@@ -256,7 +248,7 @@ void TForm4::BuildPrintTab() {
   auto* mid = new QGridLayout;
   auto field = [&](QLineEdit*& E, const char* Name, StringView Caption, int Row) {
     E = NewEdit(TabItem1, Name);
-    auto* l = new QLabel(Q(Caption), TabItem1);
+    auto* l = new QLabel(ToQString(Caption), TabItem1);
     l->setBuddy(E);
     mid->addWidget(l, Row, 0);
     mid->addWidget(E, Row, 1, 1, 3);
@@ -445,14 +437,15 @@ void TForm4::TabBarClicked(int Index) {
 void TForm4::RefreshTemplates() {
   const std::vector<String> names = ListTemplates(Root + u"templates");
   std::vector<String> shown;
-  for (int i = 0; i < TemplateCombo->count(); ++i) shown.push_back(S(TemplateCombo->itemText(i)));
+  for (int i = 0; i < TemplateCombo->count(); ++i)
+    shown.push_back(FromQString(TemplateCombo->itemText(i)));
   if (names == shown) return;
   const bool chosen = TemplateCombo->currentIndex() >= 0;
   const QString current = TemplateCombo->currentText();
   {
     const QSignalBlocker b(TemplateCombo);
     TemplateCombo->clear();
-    for (const String& n : names) TemplateCombo->addItem(Q(n));
+    for (const String& n : names) TemplateCombo->addItem(ToQString(n));
     TemplateCombo->setCurrentIndex(chosen ? TemplateCombo->findText(current, Qt::MatchExactly) : -1);
   }
   // The first template of a box that had none is chosen, as at start (its size
@@ -480,8 +473,8 @@ void TForm4::FormCreate() {
   {
     const QSignalBlocker b1(LabelPrinterCombo), b2(DocPrinterCombo);
     for (const String& n : FPrinterNames) {
-      LabelPrinterCombo->addItem(Q(n));
-      DocPrinterCombo->addItem(Q(n));
+      LabelPrinterCombo->addItem(ToQString(n));
+      DocPrinterCombo->addItem(ToQString(n));
     }
     LabelPrinterCombo->setCurrentIndex(-1);
     DocPrinterCombo->setCurrentIndex(-1);
@@ -489,7 +482,7 @@ void TForm4::FormCreate() {
 
   String now = FNow;
   if (now.empty())
-    now = S(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    now = FromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
   TConfigLoad load = LoadConfig(Root, now);
   Config = std::move(load.Config);
   ConfigError = load.Error;
@@ -500,9 +493,9 @@ void TForm4::FormCreate() {
   {
     const QSignalBlocker b1(LabelPrinterCombo), b2(DocPrinterCombo);
     LabelPrinterCombo->setCurrentIndex(
-        LabelPrinterCombo->findText(Q(Config->GetAttribute(u"printer")), Qt::MatchExactly));
-    DocPrinterCombo->setCurrentIndex(
-        DocPrinterCombo->findText(Q(Config->GetAttribute(u"docprinter")), Qt::MatchExactly));
+        LabelPrinterCombo->findText(ToQString(Config->GetAttribute(u"printer")), Qt::MatchExactly));
+    DocPrinterCombo->setCurrentIndex(DocPrinterCombo->findText(
+        ToQString(Config->GetAttribute(u"docprinter")), Qt::MatchExactly));
   }
   bool save = false;
   if (LabelPrinterCombo->currentIndex() < 0 && LabelPrinterCombo->count() > 0) {
@@ -522,9 +515,9 @@ void TForm4::FormCreate() {
 
   // The keys are shown before the first save below writes them back.
   const TApiKeys keys = RestoreKeys(*Config, FKeys.get());
-  WBApiKey->setText(Q(keys.WB));
-  OzonAPIKey->setText(Q(keys.Ozon));
-  OzonSellerID->setText(Q(Config->GetAttribute(u"ozon:seller")));
+  WBApiKey->setText(ToQString(keys.WB));
+  OzonAPIKey->setText(ToQString(keys.Ozon));
+  OzonSellerID->setText(ToQString(Config->GetAttribute(u"ozon:seller")));
   if (save) SaveConfig();
 
   ShowGoods();
@@ -532,14 +525,14 @@ void TForm4::FormCreate() {
   std::filesystem::create_directories(FileNameToPath(Root + u"templates"));
   {
     const QSignalBlocker b(TemplateCombo);
-    for (const String& n : ListTemplates(Root + u"templates")) TemplateCombo->addItem(Q(n));
+    for (const String& n : ListTemplates(Root + u"templates")) TemplateCombo->addItem(ToQString(n));
     TemplateCombo->setCurrentIndex(-1);
   }
   DisableUpdate = true;
   try {
     const String t = Config->GetAttribute(u"template");
     if (!t.empty())
-      TemplateCombo->setCurrentIndex(TemplateCombo->findText(Q(t), Qt::MatchExactly));
+      TemplateCombo->setCurrentIndex(TemplateCombo->findText(ToQString(t), Qt::MatchExactly));
     else if (TemplateCombo->count() > 0)
       TemplateCombo->setCurrentIndex(0);
   } catch (...) {
@@ -571,13 +564,14 @@ void TForm4::FormDestroy() {
 void TForm4::SaveConfig() {
   if (IsLoading || !Config) return;
   if (LabelPrinterCombo->currentIndex() >= 0)
-    Config->SetAttr(u"printer", S(LabelPrinterCombo->currentText()));
+    Config->SetAttr(u"printer", FromQString(LabelPrinterCombo->currentText()));
   if (DocPrinterCombo->currentIndex() >= 0)
-    Config->SetAttr(u"docprinter", S(DocPrinterCombo->currentText()));
+    Config->SetAttr(u"docprinter", FromQString(DocPrinterCombo->currentText()));
   if (TemplateCombo->currentIndex() >= 0)
-    Config->SetAttr(u"template", S(TemplateCombo->currentText()));
-  StoreKeys(*Config, FKeys.get(), {S(WBApiKey->text()), Trim(S(OzonAPIKey->text()))});
-  Config->SetAttr(u"ozon:seller", S(OzonSellerID->text()));
+    Config->SetAttr(u"template", FromQString(TemplateCombo->currentText()));
+  StoreKeys(*Config, FKeys.get(),
+            {FromQString(WBApiKey->text()), Trim(FromQString(OzonAPIKey->text()))});
+  Config->SetAttr(u"ozon:seller", FromQString(OzonSellerID->text()));
   WriteConfig(*Config, Root);
 }
 
@@ -624,7 +618,7 @@ void TForm4::Edit1ChangeTracking() {
 
 void TForm4::SearchTimerTimer() {
   SearchTimer->stop();
-  Labels->SetFilter(Trim(S(Edit1->text())));
+  Labels->SetFilter(Trim(FromQString(Edit1->text())));
 }
 
 void TForm4::LabelsChange() {
@@ -632,11 +626,11 @@ void TForm4::LabelsChange() {
   if (!n) return;
   DelBtn->setEnabled(true);
   DisableUpdate = true;
-  NameEdit->setText(Q(n->GetAttribute(u"name")));
-  BarcodeEdit->setText(Q(n->GetAttribute(u"barcode")));
-  SizeEdit->setText(Q(n->GetAttribute(u"size")));
-  VendorCodeEdit->setText(Q(n->GetAttribute(u"vendorcode")));
-  ColorEdit->setText(Q(n->GetAttribute(u"color")));
+  NameEdit->setText(ToQString(n->GetAttribute(u"name")));
+  BarcodeEdit->setText(ToQString(n->GetAttribute(u"barcode")));
+  SizeEdit->setText(ToQString(n->GetAttribute(u"size")));
+  VendorCodeEdit->setText(ToQString(n->GetAttribute(u"vendorcode")));
+  ColorEdit->setText(ToQString(n->GetAttribute(u"color")));
   // A long name shows its beginning, not its end (setText leaves the cursor there).
   for (QLineEdit* e : {NameEdit, BarcodeEdit, SizeEdit, VendorCodeEdit, ColorEdit}) e->home(false);
   // A missing or broken orientation reads as horizontal, so the text editor
@@ -656,7 +650,7 @@ void TForm4::NameEditChangeTracking() {
   RenderPreview();
   SaveBtn->setEnabled(true);
   if (THtXMLNode* n = Labels->SelectedNode())
-    AddBtn->setEnabled(S(BarcodeEdit->text()) != n->GetAttribute(u"barcode"));
+    AddBtn->setEnabled(FromQString(BarcodeEdit->text()) != n->GetAttribute(u"barcode"));
   else
     AddBtn->setEnabled(false);
 }
@@ -668,15 +662,15 @@ static String EditorOuterHtml(THtmlEditor* E) {
 void TForm4::SaveBtnClick() {
   THtXMLNode* n = Labels->SelectedNode();
   if (!n) return;
-  if (Trim(S(NameEdit->text())).empty()) {
+  if (Trim(FromQString(NameEdit->text())).empty()) {
     Dialogs().ShowMessage(this, u"Укажите имя");
     return;
   }
-  n->SetAttr(u"name", S(NameEdit->text()));
-  n->SetAttr(u"barcode", Trim(S(BarcodeEdit->text())));
-  n->SetAttr(u"size", Trim(S(SizeEdit->text())));
-  n->SetAttr(u"vendorcode", Trim(S(VendorCodeEdit->text())));
-  n->SetAttr(u"color", Trim(S(ColorEdit->text())));
+  n->SetAttr(u"name", FromQString(NameEdit->text()));
+  n->SetAttr(u"barcode", Trim(FromQString(BarcodeEdit->text())));
+  n->SetAttr(u"size", Trim(FromQString(SizeEdit->text())));
+  n->SetAttr(u"vendorcode", Trim(FromQString(VendorCodeEdit->text())));
+  n->SetAttr(u"color", Trim(FromQString(ColorEdit->text())));
   n->SetAttr(u"orientation", IntToStr(OrientationCombo->currentIndex()));
   n->SetAttr(u"text", EditorOuterHtml(HtmlEditor1));
   SaveConfig();
@@ -686,7 +680,7 @@ void TForm4::SaveBtnClick() {
 }
 
 void TForm4::AddBtnClick() {
-  const String name = S(NameEdit->text());
+  const String name = FromQString(NameEdit->text());
   if (Trim(name).empty()) {
     Dialogs().ShowMessage(this, u"Укажите имя");
     return;
@@ -697,13 +691,13 @@ void TForm4::AddBtnClick() {
   }
   THtXMLNode* n = Goods->Add(u"label");
   n->SetAttr(u"name", name);
-  n->SetAttr(u"barcode", Trim(S(BarcodeEdit->text())));
-  n->SetAttr(u"size", Trim(S(SizeEdit->text())));
-  n->SetAttr(u"vendorcode", Trim(S(VendorCodeEdit->text())));
-  n->SetAttr(u"color", Trim(S(ColorEdit->text())));
+  n->SetAttr(u"barcode", Trim(FromQString(BarcodeEdit->text())));
+  n->SetAttr(u"size", Trim(FromQString(SizeEdit->text())));
+  n->SetAttr(u"vendorcode", Trim(FromQString(VendorCodeEdit->text())));
+  n->SetAttr(u"color", Trim(FromQString(ColorEdit->text())));
   n->SetAttr(u"orientation", IntToStr(OrientationCombo->currentIndex()));
   n->SetAttr(u"text", EditorOuterHtml(HtmlEditor1));
-  n->SetAttr(u"template", S(TemplateCombo->currentText()));
+  n->SetAttr(u"template", FromQString(TemplateCombo->currentText()));
   if (Labels->Count() == 0) {
     // The first label replaces the heading of the empty list.
     Labels->Load(Goods);
@@ -725,8 +719,8 @@ void TForm4::DelBtnClick() {
 
 void TForm4::TemplateComboChange() {
   if (TemplateCombo->currentIndex() < 0) return;
-  const String text =
-      LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
+  const String text = LoadTemplateText(
+      TemplateFile(Root + u"templates", FromQString(TemplateCombo->currentText())));
   int32_t w = HSize->value(), h = VSize->value();
   if (TemplateLabelSize(text, w, h)) {
     HSize->setValue(w);
@@ -737,11 +731,11 @@ void TForm4::TemplateComboChange() {
 
 TLabelFields TForm4::CurrentFields() const {
   TLabelFields f;
-  f.Name = S(NameEdit->text());
-  f.Barcode = S(BarcodeEdit->text());
-  f.VendorCode = S(VendorCodeEdit->text());
-  f.Color = S(ColorEdit->text());
-  f.Size = S(SizeEdit->text());
+  f.Name = FromQString(NameEdit->text());
+  f.Barcode = FromQString(BarcodeEdit->text());
+  f.VendorCode = FromQString(VendorCodeEdit->text());
+  f.Color = FromQString(ColorEdit->text());
+  f.Size = FromQString(SizeEdit->text());
   if (THtDocument* d = HtmlEditor1->Doc()) {
     const String inner = d->InnerText();
     f.EditorBlank = BlankPChar(inner.c_str());
@@ -757,8 +751,8 @@ TLabelFields TForm4::CurrentFields() const {
 void TForm4::RenderPreview() {
   // Without a template there is nothing to render (a first start has none).
   if (TemplateCombo->currentIndex() < 0) return;
-  const String text =
-      LoadTemplateText(TemplateFile(Root + u"templates", S(TemplateCombo->currentText())));
+  const String text = LoadTemplateText(
+      TemplateFile(Root + u"templates", FromQString(TemplateCombo->currentText())));
   try {
     HtPanel1->SetHTML(RenderLabelHtml(text, CurrentFields()));
   } catch (const EBarcodeException& e) {
@@ -785,14 +779,15 @@ void TForm4::GetOzonGoodsBtnClick() {
 
 void TForm4::StartDownload(bool WB) {
   if (FDownload) return;  // one at a time
-  const String key = WB ? S(WBApiKey->text()) : S(OzonAPIKey->text());
+  const String key = WB ? FromQString(WBApiKey->text()) : FromQString(OzonAPIKey->text());
   if (Trim(key).empty()) {
     Dialogs().ShowError(this, u"Не указан API ключ");
     return;
   }
   SaveConfig();
-  FDownload = TGoodsDownload::Prepare(WB ? TMarketplaceKind::mkWB : TMarketplaceKind::mkOzon,
-                                      *Config, Root, key, WB ? String() : S(OzonSellerID->text()));
+  FDownload =
+      TGoodsDownload::Prepare(WB ? TMarketplaceKind::mkWB : TMarketplaceKind::mkOzon, *Config, Root,
+                              key, WB ? String() : FromQString(OzonSellerID->text()));
   FDownload->TimeLimit = DownloadLimit;
   QPushButton* button = WB ? GetWBGoodsBtn : GetOzonGoodsBtn;
   QProgressBar* indicator = WB ? WBIndicator : OzonIndicator;
@@ -801,7 +796,7 @@ void TForm4::StartDownload(bool WB) {
   indicator->show();
   IsLoading = true;
   FDownload->OnProgress = [button](int32_t Index, int32_t Count) {
-    button->setText(Q(u"Карточка " + IntToStr(Index + 1) + u" из " + IntToStr(Count)));
+    button->setText(ToQString(u"Карточка " + IntToStr(Index + 1) + u" из " + IntToStr(Count)));
   };
   FDownload->OnFinish = [this](TGoodsDownload& D) { DownloadFinished(D); };
   InstallQtMainThreadDispatcher();
@@ -909,7 +904,7 @@ void TForm4::BuildTemplatesTab() {
 }
 
 void TForm4::Edit3ChangeTracking() {
-  TemplatesPanel->SetFilter(Trim(S(Edit3->text())));
+  TemplatesPanel->SetFilter(Trim(FromQString(Edit3->text())));
 }
 
 void TForm4::LoadTemplates() {

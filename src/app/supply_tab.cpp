@@ -23,21 +23,14 @@
 #include "core/html/html_encode.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
-#include "reports/report_document.h"
 #include "platform/qt/qt_strings.h"
+#include "reports/report_document.h"
 
 namespace app {
 
 using namespace ht;
 
 namespace {
-
-QString Q(StringView S) {
-  return ToQString(S);
-}
-String S(const QString& Q) {
-  return FromQString(Q);
-}
 
 const char16_t* const kScanPanelStyles =
     u"body{font-family:'Segoe UI';font-size:10pt;padding:10px}"
@@ -125,7 +118,7 @@ void TForm4::BuildScanTab() {
   grid->addLayout(right, 0, 2, 2, 1);
 
   auto button = [this](QPushButton*& B, const char* Name, StringView Caption) {
-    B = new QPushButton(Q(Caption), TabItem2);
+    B = new QPushButton(ToQString(Caption), TabItem2);
     B->setObjectName(QString::fromLatin1(Name));
     B->installEventFilter(this);
     return B;
@@ -189,11 +182,11 @@ bool TForm4::ScanTotalPanelKeyDown(QKeyEvent* Event) {
 }
 
 void TForm4::UpdateBoxHeading() {
-  Label14->setText(Q(BoxHeading(PalletIndex, BoxIndex)));
+  Label14->setText(ToQString(BoxHeading(PalletIndex, BoxIndex)));
 }
 
 void TForm4::ScanEditKeyDown() {
-  const String code = S(ScanEdit->text());
+  const String code = FromQString(ScanEdit->text());
   struct TClear {
     QLineEdit* E;
     ~TClear() { E->clear(); }
@@ -256,7 +249,7 @@ void TForm4::CloseBoxClick() {
   CloseBox->setEnabled(false);
   NewBox->setEnabled(true);
   if (BoxOpened) {
-    AddSupplyBox(*SupplyTotal, *ScanTotal, S(Label14->text()));
+    AddSupplyBox(*SupplyTotal, *ScanTotal, FromQString(Label14->text()));
     SupplyPanel->Load(SupplyTotal.get());
   }
   BoxOpened = false;

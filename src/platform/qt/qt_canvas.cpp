@@ -11,14 +11,12 @@
 #include "core/base/math.h"
 #include "core/system/font_manager.h"
 #include "platform/qt/qt_layout_services.h"
+#include "platform/qt/qt_strings.h"
 
 namespace ht {
 
 namespace {
 
-QString Q(StringView s) {
-  return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 QRectF QR(const TRectF& R) {
   return QRectF(R.Left, R.Top, R.Width(), R.Height());
 }
@@ -115,7 +113,8 @@ float THtCanvasFMXClass::MeasureString(StringView s, THtFont* Font, const THtTex
   String sub(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
   for (Char& c : sub)
     if (c == u'\n' || c == u'\r' || c == 0xA0) c = u' ';
-  w = float(QFontMetricsF(f->Font, MeasureDevice()).horizontalAdvance(Q(sub)) * f->SizeScale);
+  w = float(QFontMetricsF(f->Font, MeasureDevice()).horizontalAdvance(ToQString(sub)) *
+            f->SizeScale);
   f->AddWidth(s, AFirstChar, ALength, w);
   return w + spacing;
 }
@@ -569,7 +568,7 @@ void THtCanvasFMX::DrawString(StringView s, const TRectF& R, THtFont* Font,
   const THtFontStyles st = f->Style();
   if (blank && !st.contains(THtFontStyle::hfsUnderline) && !st.contains(THtFontStyle::hfsStrikeOut))
     return;
-  DrawText(Q(text), R, f, TextStyle);
+  DrawText(ToQString(text), R, f, TextStyle);
 }
 
 void THtCanvasFMX::DrawText(const QString& AText, const TRectF& R, THtFontFMX* Font,

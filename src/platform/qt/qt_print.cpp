@@ -8,14 +8,11 @@
 
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
+#include "platform/qt/qt_strings.h"
 
 namespace ht {
 
 namespace {
-
-QString Q(StringView s) {
-  return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 
 // The way round the printer's paper takes a page: turned when the page's shape
 // is not the paper's. Recorded pages hold the size they were laid out at (a
@@ -44,7 +41,7 @@ TPrinterFMX::TPrinterFMX() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighR
 
 void TPrinterFMX::SetPrinterName(StringView AName) {
   // QPrinter accepts any name; only an installed queue will do.
-  const QPrinterInfo info = QPrinterInfo::printerInfo(Q(AName));
+  const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(AName));
   if (info.isNull()) throw Exception(u"Printer not found: " + String(AName));
   FOutputFile.clear();
   FPrinter->setOutputFileName(QString());
@@ -87,7 +84,7 @@ TPointF TPrinterFMX::PageSizeMM() const {
 }
 
 void TPrinterFMX::SetOutputFile(StringView AFileName) {
-  FOutputFile = Q(AFileName);
+  FOutputFile = ToQString(AFileName);
   FPrinter->setOutputFormat(QPrinter::PdfFormat);
   FPrinter->setOutputFileName(FOutputFile);
   FPrinter->setResolution(FResolution);
@@ -111,7 +108,7 @@ void TPrinterFMX::SetOrientation(QPageLayout::Orientation AValue) {
 void TPrinterFMX::BeginDoc() {
   if (FPainter) return;
   ++Documents;
-  FPrinter->setDocName(Q(Title));
+  FPrinter->setDocName(ToQString(Title));
   // Copies played into the job are not asked of the printer again.
   FPrinter->setCopyCount(CopiesToPlay() > 1 ? 1 : FCopies);
   if (!FOutputFile.isEmpty()) {
@@ -124,7 +121,7 @@ void TPrinterFMX::BeginDoc() {
     FPrinter->setOutputFileName(name);
   } else if (!FPaperSource.empty()) {
     FPrinter->printEngine()->setProperty(
-        kCupsOptions, QStringList{QStringLiteral("media-source"), Q(FPaperSource)});
+        kCupsOptions, QStringList{QStringLiteral("media-source"), ToQString(FPaperSource)});
   }
   auto p = std::make_unique<QPainter>();
   if (p->begin(FPrinter.get())) FPainter = std::move(p);
@@ -294,7 +291,7 @@ void THtCanvasFMXPrint::DrawString(StringView s, const TRectF& R, THtFont* Font,
   }
   THtTextStyle opaque = TextStyle;
   opaque.Opacity = 1;
-  DrawText(Q(text), R, f, opaque);
+  DrawText(ToQString(text), R, f, opaque);
 }
 
 }  // namespace ht
