@@ -64,6 +64,15 @@ String QuoteSQLName(StringView s, TSQLQuoteType QuoteType) {
   }
 }
 
+String SQLStringLiteral(StringView s) {
+  String r = u"'";
+  for (Char c : s) {
+    if (c == u'\'') r += u'\'';
+    r += c;
+  }
+  return r + u"'";
+}
+
 void SetSQLClassFactory(const TSQLClassInfo& Class,
                         std::unique_ptr<TSQLObject> (*Create)(TSQLObject* AParent)) {
   Class.Create = Create;

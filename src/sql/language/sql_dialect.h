@@ -161,6 +161,9 @@ struct TSQLDataType {
 
 // s between the quotes of QuoteType; inner quote characters are not doubled.
 String QuoteSQLName(StringView s, TSQLQuoteType QuoteType);
+// s as an SQL string literal: in single quotes with every inner one doubled (the
+// standard form; MySQL's adapter also doubles backslashes, see its SQLString).
+String SQLStringLiteral(StringView s);
 
 class TSQLDialect {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/values/format.h"
+#include "sql/language/sql_dialect.h"
 #include "sql/language/sql_hooks.h"
 
 namespace ht {
@@ -182,15 +183,6 @@ bool OperationOf(const TSQLToken& t, TSQLExOperation& op) {
   }
 }
 
-String QuoteString(StringView s) {
-  String r = u"'";
-  for (Char c : s) {
-    if (c == u'\'') r += u'\'';
-    r += c;
-  }
-  return r + u"'";
-}
-
 // A name in the formatter's case (quoted names keep theirs) and the dialect's quoting.
 String WriteName(const String& name, TSQLQuoteType q, TSQLFormatterCase c,
                  TSQLDialectClass dialect) {
@@ -316,7 +308,7 @@ void TSQLExpressionNode::AsInfixString(TSQLFormatter& F, TSQLDialectClass D) con
       F.Add(u":").Add(TSQLFormatter::SetCase(Name, F.CaseParams));
       break;
     case nkString:
-      F.Add(QuoteString(Name));
+      F.Add(SQLStringLiteral(Name));
       break;
     case nkNumber:
     case nkBoolean:

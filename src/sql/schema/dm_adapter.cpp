@@ -2,6 +2,7 @@
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/language/sql_dialect.h"
 #include "sql/schema/dm_provider.h"
 
 namespace ht {
@@ -320,7 +321,7 @@ String TDMAdapter::CreateUpdateScript(TDMSchema* DestSchema) {
 }
 
 String TDMAdapter::SQLString(StringView s) const {
-  return DMQuoteSingle(s);
+  return SQLStringLiteral(s);
 }
 
 String TDMAdapter::FieldValuetoStr(DataSet& D, int32_t Index, const TDMField* DMField) {

@@ -2,6 +2,7 @@
 // output parameters, indexes, constraints, generators).
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/language/sql_dialect.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/schema/dm_server_adapters.h"
 
@@ -251,15 +252,15 @@ String TDMFirebirdAdapter::AutoIncrementTriggerSQL(TDMTable* T, TDMSequence* SQ)
 }
 
 String TDMFirebirdAdapter::TableDescriptionSQL(const TDMTable* T) {
-  return u"update rdb$relations set rdb$description=" + DMQuoteSingle(T->Description()) +
-         u"where rdb$relation_name=" + DMQuoteSingle(T->Name()) +
+  return u"update rdb$relations set rdb$description=" + SQLStringLiteral(T->Description()) +
+         u"where rdb$relation_name=" + SQLStringLiteral(T->Name()) +
          u" and (rdb$system_flag is null or rdb$system_flag = 0)";
 }
 
 String TDMFirebirdAdapter::FieldDescriptionSQL(const TDMField* F) {
-  return u"update rdb$relation_fields set rdb$description=" + DMQuoteSingle(F->Description()) +
-         u" where rdb$relation_name=" + DMQuoteSingle(F->Table()->Name()) + u" and rdb$field_name=" +
-         DMQuoteSingle(F->Name());
+  return u"update rdb$relation_fields set rdb$description=" + SQLStringLiteral(F->Description()) +
+         u" where rdb$relation_name=" + SQLStringLiteral(F->Table()->Name()) + u" and rdb$field_name=" +
+         SQLStringLiteral(F->Name());
 }
 
 void TDMFirebirdAdapter::SetTableDescription(const String& TableName, const String& Value) {

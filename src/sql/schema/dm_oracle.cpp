@@ -2,6 +2,7 @@
 // owner, or the connected user's USER_ views), sequences, triggers, comments.
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
+#include "sql/language/sql_dialect.h"
 #include "sql/schema/dm_provider.h"
 #include "sql/schema/dm_server_adapters.h"
 
@@ -231,17 +232,17 @@ String TDMOracleAdapter::AutoIncrementTriggerSQL(TDMTable* T, TDMSequence* SQ) {
 }
 
 String TDMOracleAdapter::TableDescriptionSQL(const TDMTable* T) {
-  return u"COMMENT ON TABLE " + Quote(T->Name()) + u" IS " + DMQuoteSingle(T->Description());
+  return u"COMMENT ON TABLE " + Quote(T->Name()) + u" IS " + SQLStringLiteral(T->Description());
 }
 
 String TDMOracleAdapter::FieldDescriptionSQL(const TDMField* F) {
   return u"COMMENT ON COLUMN " + Quote(F->Table()->Name()) + u"." + QuoteName(F->Name()) + u" IS " +
-         DMQuoteSingle(F->Description());
+         SQLStringLiteral(F->Description());
 }
 
 void TDMOracleAdapter::SetTableDescription(const String& TableName, const String& Value) {
   std::unique_ptr<TDMQuery> q = FSchema->Provider().CreateQuery(false, true);
-  q->ExecWP({}, u"COMMENT ON TABLE " + Quote(TableName) + u" IS " + DMQuoteSingle(Value));
+  q->ExecWP({}, u"COMMENT ON TABLE " + Quote(TableName) + u" IS " + SQLStringLiteral(Value));
   q->Commit();
 }
 
@@ -249,7 +250,7 @@ void TDMOracleAdapter::SetFieldDescription(const String& TableName, const String
                                            const String& Value) {
   std::unique_ptr<TDMQuery> q = FSchema->Provider().CreateQuery(false, true);
   q->ExecWP({}, u"COMMENT ON COLUMN " + Quote(TableName) + u"." + Quote(FieldName) + u" IS " +
-                    DMQuoteSingle(Value));
+                    SQLStringLiteral(Value));
   q->Commit();
 }
 

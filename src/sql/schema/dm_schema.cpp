@@ -80,15 +80,6 @@ String DMQuoteDouble(StringView s) {
   return r + u"\"";
 }
 
-String DMQuoteSingle(StringView s) {
-  String r = u"'";
-  for (Char c : s) {
-    if (c == u'\'') r += u'\'';
-    r += c;
-  }
-  return r + u"'";
-}
-
 // --- TDMFieldList ------------------------------------------------------------------
 
 TDMFieldList::~TDMFieldList() {
@@ -474,7 +465,7 @@ bool IsStringLiteral(StringView s) {
 // The default text of a new column: a literal the server reads back as written
 // (the adapter's own quoting of its content) stays; any other text becomes one.
 String DefaultLiteral(const TDMSchemaAdapter* A, StringView s) {
-  if (!A) return IsStringLiteral(s) ? String(s) : DMQuoteSingle(s);
+  if (!A) return IsStringLiteral(s) ? String(s) : SQLStringLiteral(s);
   if (IsStringLiteral(s)) {
     String content;
     for (size_t i = 1; i + 1 < s.size(); ++i) {

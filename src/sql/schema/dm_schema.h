@@ -592,9 +592,6 @@ TDMSchema* DMSchemaPoolFind(const String& AConnection);
 
 // s in double quotes with every inner double quote doubled.
 String DMQuoteDouble(StringView s);
-// s as an SQL string literal: in single quotes with every inner one doubled (the
-// standard form; MySQL's adapter also doubles backslashes, see its SQLString).
-String DMQuoteSingle(StringView s);
 // A well-formed quoted name: "..." with every inner double quote doubled.
 bool DMIsQuotedName(StringView s);
 
