@@ -1,5 +1,21 @@
 #include "app/box3d_view.h"
 
+#include <QEasingCurve>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPauseAnimation>
+#include <QQuaternion>
+#include <QSequentialAnimationGroup>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+#include <QWidget>
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QCuboidMesh>
@@ -13,23 +29,9 @@
 #include <Qt3DRender/QRenderCapture>
 #include <Qt3DRender/QSpotLight>
 #include <Qt3DRender/QTexture>
-#include <QEasingCurve>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QParallelAnimationGroup>
-#include <QPauseAnimation>
-#include <QQuaternion>
-#include <QSequentialAnimationGroup>
-#include <QTemporaryDir>
-#include <QUrl>
-#include <QVariantAnimation>
-#include <QWheelEvent>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/base/string.h"
 #include "platform/qt/qt_strings.h"
@@ -326,19 +328,28 @@ int TBox3dView::RunningDrops() const {
   return n;
 }
 
-void TBox3dView::Capture(std::function<void(QImage)> Done) {
+void TBox3dView::Capture(std::function<void(QImage)> Done, std::function<void()> TimedOut) {
   if (!FCapture) {
     Done(QImage());
     return;
   }
   UpdateCamera();
   Qt3DRender::QRenderCaptureReply* reply = FCapture->requestCapture();
+  // Whichever comes first, the picture or the time limit, ends the capture.
+  auto ended = std::make_shared<bool>(false);
   connect(reply, &Qt3DRender::QRenderCaptureReply::completed, this,
-          [reply, Done = std::move(Done)] {
+          [reply, ended, Done = std::move(Done)] {
             QImage img = reply->isComplete() ? reply->image() : QImage();
             reply->deleteLater();
+            if (*ended) return;
+            *ended = true;
             Done(img);
           });
+  QTimer::singleShot(CaptureTimeoutMs, this, [ended, TimedOut = std::move(TimedOut)] {
+    if (*ended) return;
+    *ended = true;
+    if (TimedOut) TimedOut();
+  });
 }
 
 bool TBox3dView::eventFilter(QObject* Watched, QEvent* Event) {

@@ -61,8 +61,10 @@ class TBox3dView : public QObject {
   // Puts the camera where the rig says.
   void UpdateCamera();
   // A picture of what the view shows, handed to Done when it is ready (a null
-  // image when the view does not draw or the capture fails).
-  void Capture(std::function<void(QImage)> Done);
+  // image when the view does not draw or the capture fails). A capture that is
+  // not ready within CaptureTimeoutMs calls TimedOut instead (Done never comes).
+  void Capture(std::function<void(QImage)> Done, std::function<void()> TimedOut = {});
+  int CaptureTimeoutMs = 10000;
   // The drops still running (0 once every cube has landed).
   int RunningDrops() const;
   // The size texts shown (for tests): one per text face.

@@ -18,6 +18,7 @@
 
 #include "app/box3d_view.h"
 #include "app/box3d_view_model.h"
+#include "app/dialog_service.h"
 #include "app/main_window.h"
 #include "app/packing_calculators.h"
 #include "app/pallet_scheme.h"
@@ -35,6 +36,9 @@ namespace app {
 using namespace ht;
 
 namespace {
+
+constexpr const char16_t* kSchemeCaptureTimedOut =
+    u"Снимок 3D-вида не получен за 10 с: схема паллеты не построена.";
 
 constexpr const char16_t* kGoodsCardTemplate =
     u"<p style=\"text-align: center\"><img src=\"images\\{{mp}}\\{{barcode}}.jpg\" "
@@ -305,36 +309,49 @@ void TForm4::Button3Click() {
   rig.Reset({0, 13, -21});
   PalletView->UpdateCamera();
   QPointer<TForm4> self(this);
-  auto finish = [self, sx, sz, sy, was](const QImage& S1, const QImage& S2) {
-    if (!self) return;
+  // The user's turns and tab come back however the sheet ends.
+  auto restore = [self, sx, sz, sy, was] {
     TCameraRig& r = self->PalletView->Rig;
     r.OuterX = sx;
     r.OuterZ = sz;
     r.InnerY = sy;
     self->PalletView->UpdateCamera();
     if (was) self->TabControl1->setCurrentWidget(was);
+    self->SchemeRunning = false;
+  };
+  auto finish = [self, restore](const QImage& S1, const QImage& S2) {
+    if (!self) return;
+    restore();
     const int left = S1.width() / 5;
     const String html =
         PalletSchemeHtml(self->PalletInfoHtml, self->Switch1->isChecked(),
                          JpegBase64(SchemePicture(S1, left)), JpegBase64(SchemePicture(S2, left)));
     self->LastSchemeHtml = html;
-    self->SchemeRunning = false;
     self->Guard([&html] { ShowPrintPreview(html, u"", u"Print Preview", 1200, 800); });
   };
-  // Each picture is asked for once the view has drawn a frame at its new turns.
-  QTimer::singleShot(150, this, [self, finish] {
+  // A view that never delivers its picture (a stalled OpenGL driver) ends the
+  // sheet with a message instead of leaving the button dead for ever.
+  auto timedOut = [self, restore] {
     if (!self) return;
-    self->PalletView->Capture([self, finish](QImage S1) {
-      if (!self) return;
-      TCameraRig& r = self->PalletView->Rig;
-      r.OuterX = 0;
-      r.InnerY = 130;
-      self->PalletView->UpdateCamera();
-      QTimer::singleShot(150, self, [self, finish, S1] {
-        if (!self) return;
-        self->PalletView->Capture([finish, S1](QImage S2) { finish(S1, S2); });
-      });
-    });
+    restore();
+    Dialogs().ShowError(self, kSchemeCaptureTimedOut);
+  };
+  // Each picture is asked for once the view has drawn a frame at its new turns.
+  QTimer::singleShot(150, this, [self, finish, timedOut] {
+    if (!self) return;
+    self->PalletView->Capture(
+        [self, finish, timedOut](QImage S1) {
+          if (!self) return;
+          TCameraRig& r = self->PalletView->Rig;
+          r.OuterX = 0;
+          r.InnerY = 130;
+          self->PalletView->UpdateCamera();
+          QTimer::singleShot(150, self, [self, finish, timedOut, S1] {
+            if (!self) return;
+            self->PalletView->Capture([finish, S1](QImage S2) { finish(S1, S2); }, timedOut);
+          });
+        },
+        timedOut);
   });
 }
 

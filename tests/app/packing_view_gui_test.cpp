@@ -213,6 +213,31 @@ TEST_F(PackingTabs, SchemeSheetWithoutDrawing) {
   EXPECT_EQ(W->TabControl1->currentWidget(), W->TabItem3);  // the user's tab comes back
 }
 
+// A view whose picture does not come within the time limit ends the sheet with a
+// message; the button works again and the user's tab comes back.
+TEST_F(PackingTabs, ASchemeWhosePictureNeverComesEndsWithAMessage) {
+  Open();
+  W->Button2->click();
+  int previews = 0;
+  ht::PreviewWindowRunner = [&](ht::THackForm&) { ++previews; };
+  W->PalletView->CaptureTimeoutMs = 0;  // expires before any frame is drawn
+  W->TabControl1->setCurrentWidget(W->TabItem3);
+  W->Button7->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!Dialogs->Errors.empty(), 5000);
+  EXPECT_EQ(Dialogs->Errors.front(),
+            "Снимок 3D-вида не получен за 10 с: схема паллеты не построена.");
+  EXPECT_EQ(W->TabControl1->currentWidget(), W->TabItem3);
+  QTest::qWait(300);  // a picture that comes late is not used
+  EXPECT_EQ(previews, 0);
+  EXPECT_TRUE(W->LastSchemeHtml.empty());
+  // The button works again.
+  W->PalletView->CaptureTimeoutMs = 10000;
+  W->Button7->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!W->LastSchemeHtml.empty(), 5000);
+  ht::PreviewWindowRunner = nullptr;
+  EXPECT_EQ(previews, 1);
+}
+
 // --- under Xvfb: the views draw.
 
 int Colours(const QImage& I) {
