@@ -425,6 +425,8 @@ namespace {
 // when XDG_RUNTIME_DIR is not set, and leaves a set one alone.
 TEST(HtcliStartUp, QtStartsQuietlyWithoutARuntimeFolder) {
   const std::string tmp = NewFolder("runtime");
+  // Under the leak checker its own summary of suppressed leaks would be on stderr.
+  const std::string quietLeaks = "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" ";
   const std::string page = httest::TempFile("runtime/page.html", "<p>x</p>");
   const std::string goods = httest::TempFile("runtime/goods.xml", "<goods><label name=\"a\"/></goods>");
   const std::string item = httest::TempFile("runtime/item.html", "<div class=\"item\">{{name}}</div>");
@@ -435,7 +437,8 @@ TEST(HtcliStartUp, QtStartsQuietlyWithoutARuntimeFolder) {
     SCOPED_TRACE(command);
     int status = -1;
     const std::string err = httest::RunCommand(
-        "env -u XDG_RUNTIME_DIR TMPDIR='" + tmp + "' " + httest::Htcli(command) + " 2>&1 >/dev/null",
+        "env -u XDG_RUNTIME_DIR TMPDIR='" + tmp + "' " + quietLeaks + httest::Htcli(command) +
+            " 2>&1 >/dev/null",
         &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err, "");
@@ -452,7 +455,7 @@ TEST(HtcliStartUp, QtStartsQuietlyWithoutARuntimeFolder) {
   fs::remove_all(dir);
   int status = -1;
   const std::string err = httest::RunCommand(
-      "env XDG_RUNTIME_DIR='" + own + "' TMPDIR='" + tmp + "' " +
+      "env XDG_RUNTIME_DIR='" + own + "' TMPDIR='" + tmp + "' " + quietLeaks +
           httest::Htcli("label-png '" + page + "' 100 '" + tmp + "out.png' 2>&1 >/dev/null"),
       &status);
   EXPECT_EQ(err, "");
