@@ -58,7 +58,7 @@ std::string Reference(TUtf8Escape Mode, StringView s) {
       out += "&#9;";
     } else if (Mode == TUtf8Escape::XmlAttr && c == u'\n') {
       out += "&#10;";
-    } else if (Mode == TUtf8Escape::XmlAttr && c == u'\r') {
+    } else if ((Mode == TUtf8Escape::XmlAttr || Mode == TUtf8Escape::XmlText) && c == u'\r') {
       out += "&#13;";
     } else if (attr && c == u'"') {
       out += "&quot;";
@@ -91,10 +91,10 @@ TEST(Utf8Escape, Table) {
         "a&lt;b&gt;&amp;&quot;&#9;'"}},
       // Line breaks: escaped in XML attributes only (VT and FF stay, past the vector stop).
       {u"a\nb\rc\v\fd",
-       {"a\nb\rc\v\fd", "a\nb\rc\v\fd", "a&#10;b&#13;c\v\fd", "a\nb\rc\v\fd"}},
+       {"a\nb\rc\v\fd", "a\nb&#13;c\v\fd", "a&#10;b&#13;c\v\fd", "a\nb\rc\v\fd"}},
       {u"\u041F\u0440\u0438\u0432\u0435\u0442\n\u043C\u0438\u0440\r\n",
        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD0\xBC\xD0\xB8\xD1\x80\r\n",
-        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD0\xBC\xD0\xB8\xD1\x80\r\n",
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD0\xBC\xD0\xB8\xD1\x80&#13;\n",
         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82&#10;\xD0\xBC\xD0\xB8\xD1\x80&#13;&#10;",
         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD0\xBC\xD0\xB8\xD1\x80\r\n"}},
       {u"\u00A0\u00E9\u0416\u07FF",

@@ -37,6 +37,8 @@ TEST(XMLRoundTrip, SavedFormReadsBackToTheSameTree) {
       u"<a>&#xD800;x&#XDFFF;</a>",  // references to half a surrogate pair
       u"<a t=\"&#xDC00;\">\xD83D\xDE00</a>",
       u"<a><!--x--><?p q?><![CDATA[]]]]><![CDATA[>]]>z</a>",
+      u"<a>x&#13;y&#xD;&#10;z and a longer text after it</a>",  // a reader turns a raw CR into LF
+      u"<a t=\"x&#9;y&#10;z&#13;\"/>",
   };
   for (const char16_t* text : cases) {
     SCOPED_TRACE(StringToUtf8(text));

@@ -36,7 +36,7 @@ TEST(XMLEncode, Table) {
     const char* out;
   } cases[] = {
       {u"a<b & c>d", "a&lt;b &amp; c&gt;d"},
-      {u"say \"hi\"\t'x'\r\n", "say \"hi\"\t'x'\r\n"},
+      {u"say \"hi\"\t'x'\r\n", "say \"hi\"\t'x'&#13;\n"},  // a reader reads a raw CR LF as LF
       {String(u"\x01") + u"|" + String(1, u'\0') + u"|\x08|\x0B", "&#1;|&#0;|&#8;|\x0B"},
       {u"a\u00A0b", "a&#160;b"},
       {u"\U0001F600!", "&#x01F600;!"},

@@ -56,6 +56,8 @@ struct TAsciiEscapes {
     // A reader turns raw line breaks in an XML attribute into spaces.
     Set(1, '\n', "&#10;");
     Set(1, '\r', "&#13;");
+    // And a raw CR or CR LF in XML text into a line feed.
+    Set(0, '\r', "&#13;");
   }
 };
 constexpr TAsciiEscapes kAsciiEscapes;
@@ -91,6 +93,8 @@ inline unsigned StopBits(__m128i v) {
     stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16(0xA0)));
     if constexpr (M != TUtf8Escape::XmlText)
       stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+    else
+      stop = _mm_or_si128(stop, _mm_cmpeq_epi16(v, _mm_set1_epi16('\r')));
   }
   return LaneBits(stop);
 }

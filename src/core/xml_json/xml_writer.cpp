@@ -25,7 +25,8 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The ASCII characters an escaper looks at: codes 0 to 8, "&", "<", ">", and for
+// The ASCII characters an escaper looks at: codes 0 to 8, "&", "<", ">", carriage
+// return (a reader turns a raw CR or CR LF into a line feed), and for
 // attribute values TAB, line feed, carriage return and the double quote (a reader
 // turns the white space it finds raw in an attribute into plain spaces, so a value
 // with a line break would not read back as written).
@@ -34,7 +35,7 @@ struct TEscapeTable {
   bool Attr[128] = {};
   constexpr TEscapeTable() {
     for (int c = 0; c <= 8; ++c) Text[c] = Attr[c] = true;
-    for (const char c : {'&', '<', '>'}) Text[int(c)] = Attr[int(c)] = true;
+    for (const char c : {'&', '<', '>', '\r'}) Text[int(c)] = Attr[int(c)] = true;
     Attr[int('\t')] = Attr[int('\n')] = Attr[int('\r')] = Attr[int('"')] = true;
   }
 };
@@ -247,7 +248,7 @@ void Escape(Out& o, StringView s) {
       rep = "&#9;", len = 4;
     } else if (Attr && c == u'\n') {
       rep = "&#10;", len = 5;
-    } else if (Attr && c == u'\r') {
+    } else if (c == u'\r') {
       rep = "&#13;", len = 5;
     } else if (Attr && c == u'"') {
       rep = "&quot;", len = 6;
@@ -468,7 +469,7 @@ int32_t XMLEncodeExtraLength(StringView s) noexcept {
     if (!MayNeedEscape(c)) continue;
     if (c <= 8 || c == u'<' || c == u'>') {
       extra += 3;
-    } else if (c == u'&') {
+    } else if (c == u'&' || c == u'\r') {
       extra += 4;
     } else if (c == 0xA0) {
       extra += 5;
