@@ -228,7 +228,7 @@ def escape(s, attr):
             out.append('&#9;')
         elif attr and ch == '\n':
             out.append('&#10;')
-        elif attr and ch == '\r':
+        elif ch == '\r':  # a reader reads a raw CR (or CR LF) as LF, in text too
             out.append('&#13;')
         elif attr and ch == '"':
             out.append('&quot;')
