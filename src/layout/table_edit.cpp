@@ -535,6 +535,13 @@ void TTableElement::InsertGroupRow(int32_t Index, StringView V) {
 
 void TTableElement::Group(int32_t Col) {
   if (Body.empty()) return;
+  // A grouped column leaves the grid, and the headings of groups are not
+  // data: when no data row has a cell in the column (every column grouped
+  // already) there is nothing left to group by.
+  auto isGroupRow = [](TTableRow* R) { return R->GetAttribute(u"class") == u"group"; };
+  if (std::none_of(Body.begin(), Body.end(),
+                   [&](TTableRow* R) { return !isGroupRow(R) && R->Cells(Col); }))
+    return;
   for (TTableRow* r : Header)
     if (TTableCell* c = r->Cells(Col)) {
       c->SetTag(u"desc");
@@ -554,16 +561,24 @@ void TTableElement::Group(int32_t Col) {
       c->StyleChanged(true);
     }
   };
-  String v = valueOf(Body[0]);
-  hide(Body[0]);
-  InsertGroupRow(0, v);
-  for (size_t i = 1; i < Body.size(); ++i) {
+  // The rows of an earlier grouping's heading are headings, not data: the
+  // rows under each open their own groups (sorting kept them in place), so
+  // a grouping by a second column nests in the first.
+  String v;
+  bool open = false;
+  for (size_t i = 0; i < Body.size(); ++i) {
     TTableRow* b = Body[i];
-    if (b->GetAttribute(u"class") != u"total") {
+    if (isGroupRow(b)) {
+      open = false;
+      continue;
+    }
+    const bool total = b->GetAttribute(u"class") == u"total";
+    if (!open || !total) {
       const String w = valueOf(b);
-      if (w != v) {
+      if (!open || w != v) {
         InsertGroupRow(int32_t(i), w);
         v = w;
+        open = true;
         ++i;
       }
     }

@@ -575,6 +575,35 @@ TEST_F(TableTest, GroupRows) {
   EXPECT_EQ(t->AsCSV(), u"\"-\"\r\n\"4\"\r\n\"A\"\r\n\"1\"\r\n\"3\"\r\n\"B\"\r\n\"2\"");
 }
 
+// Grouping a grouped table: the grouped column has left the grid, so the
+// next grouping by column 0 takes the next column and nests its groups under
+// each heading of the first; an old heading is never taken for a value, and
+// with every column grouped nothing is left to group by (a table grouped
+// twenty times once grew a million rows).
+TEST_F(TableTest, GroupingAGroupedTable) {
+  Layout(u"<table><tr><td>A<td>x<tr><td>B<td>y<tr><td>A<td>x<tr><td>A<td>y</table>");
+  TTableElement* t = Table();
+  auto headings = [t] {
+    std::vector<String> out;
+    for (TTableRow* r : t->Body)
+      out.push_back(r->GetAttribute(u"class") == u"group" ? u"#" + r->Element(0)->RawInnerText()
+                                                          : String(u"row"));
+    return out;
+  };
+  t->Group(0);
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(headings(), (std::vector<String>{u"#A", u"row", u"row", u"row", u"#B", u"row"}));
+  t->Group(0);
+  Doc->CalcSize(400, 300);
+  const std::vector<String> nested{u"#A", u"#x", u"row", u"row", u"#y", u"row", u"#B", u"#y", u"row"};
+  EXPECT_EQ(headings(), nested);
+  for (int i = 0; i < 20; ++i) {
+    t->Group(i % 2);
+    Doc->CalcSize(400, 300);
+  }
+  EXPECT_EQ(headings(), nested);
+}
+
 TEST_F(TableTest, GroupValueIsText) {
   Layout(u"<table><tr><td>&lt;b&gt;x<td>1</table>");
   Table()->Group(0);
