@@ -275,6 +275,22 @@ int32_t THtPanel::ViewportHeight() const {
   return viewport()->height();
 }
 
+TSize THtPanel::ViewportSize() const {
+  return {viewport()->width(), viewport()->height()};
+}
+
+void THtPanel::Invalidate() {
+  viewport()->update();
+}
+
+void THtPanel::CloseWindow() {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->isWindow()) {
+      w->close();
+      return;
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Rebuild
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/base/enum_set.h"
+#include "controls/document_panel.h"
 #include "core/base/string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
@@ -123,8 +124,6 @@ class THtStrings {
 enum class THtScrollingDirection : uint8_t { hsdHorizontal, hsdVertical };
 using THtScrollingDirections = EnumSet<THtScrollingDirection, 8>;
 
-enum class THtMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
-
 // The shift state of a mouse event: its modifiers, the buttons held and the
 // button that changed.
 uint32_t QtMouseShift(const QMouseEvent* Event);
@@ -132,15 +131,10 @@ uint32_t QtMouseShift(const QMouseEvent* Event);
 // The tag of the popup-menu items a panel appends.
 constexpr int32_t kPanelPopupTag = 9928837;
 
-class THtPanel : public QAbstractScrollArea {
+class THtPanel : public QAbstractScrollArea, public THtDocumentPanel {
  public:
-  using TElementNotifyEvent = std::function<void(TElement* Sender)>;
-  using TElementClickEx =
-      std::function<void(TElement* Sender, THtMouseButton Button, uint32_t Shift)>;
   using TGetImageEvent =
       std::function<TBytes(THtDocument* Sender, StringView Url, TElement* Element)>;
-  using TGetImageObject = std::function<std::unique_ptr<THtImage>(
-      THtDocument* Sender, StringView Url, TElement* Element)>;
   using TGetParamEvent = std::function<String(TElement* Element, StringView Param)>;
 
   // Config null: the main configuration. The document is made at the first
@@ -149,13 +143,13 @@ class THtPanel : public QAbstractScrollArea {
   ~THtPanel() override;
 
   // --- the document
-  THtDocument* Doc() const { return FDoc.get(); }
+  THtDocument* Doc() const override { return FDoc.get(); }
   THtDocument* Document() const { return FDoc.get(); }
   THtEngineConfig& Config() const { return *FConfig; }
   THtStrings& HTML() { return FHTML; }
   THtStrings& Styles() { return FStyles; }
   THtStrings& Script() { return FScript; }
-  void SetHTML(StringView Text) { FHTML.SetText(Text); }
+  void SetHTML(StringView Text) override { FHTML.SetText(Text); }
   void SetStyles(StringView Text) { FStyles.SetText(Text); }
   void SetScript(StringView Text) { FScript.SetText(Text); }
   // Builds the document again from HTML, Styles and Script.
@@ -232,25 +226,18 @@ class THtPanel : public QAbstractScrollArea {
   int64_t LastPaintTime = 0;
 
   // --- events
-  TElementNotifyEvent OnUrlClick, OnURLEnter, OnURLExit, OnElementEnter, OnElementExit,
-      OnElementClick;
-  TElementClickEx OnElementClickEx;
+  // (OnUrlClick, OnElementClickEx, OnGetImageObject, OnMouseWheel and the
+  // viewport's press and move: see THtDocumentPanel.)
+  TElementNotifyEvent OnURLEnter, OnURLExit, OnElementEnter, OnElementExit, OnElementClick;
   std::function<void(TElement* Sender, float X, float Y)> OnElementDragEnd;
   TElementNotifyEvent OnElementResizeEnd;
   TGetUrlEvent OnGetURL;
   TGetImageEvent OnGetImage;
-  TGetImageObject OnGetImageObject;
   TGetParamEvent OnGetParam;
   decltype(THtDocument::OnCreateControl) OnCreateControl;
   decltype(THtDocument::AfterControlCreated) AfterControlCreated;
-  // The wheel turned (Handled: the panel does not scroll).
-  std::function<void(uint32_t Shift, int32_t WheelDelta, bool& Handled)> OnMouseWheel;
   // A press that the document took for dragging or sizing an element.
   std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnMouseDown;
-  // Every press and every move on the viewport, after the document's own
-  // handling (viewport pixels; Shift holds the buttons down).
-  std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnViewportMouseDown;
-  std::function<void(uint32_t Shift, float X, float Y)> OnViewportMouseMove;
   // A pan gesture.
   std::function<void(QGestureEvent* Event)> OnGesture;
 
@@ -267,10 +254,16 @@ class THtPanel : public QAbstractScrollArea {
   virtual int32_t ScaledDocumentHeight() const;
   int32_t ScaledDocumentWidth() const;
   virtual int32_t ViewportHeight() const;
+  // The viewport's size, its logical resolution, a repaint of it and closing
+  // the window around the panel (the document panel's view).
+  TSize ViewportSize() const override;
+  int32_t DPI() const override { return logicalDpiX(); }
+  void Invalidate() override;
+  void CloseWindow() override;
 
   // --- scrolling and zoom
-  float ContentScale() const { return FContentScale; }
-  virtual void SetContentScale(float Value);
+  float ContentScale() const override { return FContentScale; }
+  void SetContentScale(float Value) override;
   void ZoomTo(float Value, QPointF Focus = {});
   virtual void Scroll(float DX, float DY, bool AUpdateScrollBars = true);
   void ScrollX(float DX) { Scroll(DX, 0); }
@@ -287,7 +280,7 @@ class THtPanel : public QAbstractScrollArea {
   // The kinetic scrolling of the viewport (touch drags).
   THtScrollCalculations& ScrollCalculations() const { return *FScrollCalculations; }
   // Starts or retargets a smooth scroll.
-  void SetTargetPosition(float TargetX, float TargetY);
+  void SetTargetPosition(float TargetX, float TargetY) override;
   virtual void StartSmoothScroll();
   virtual void StopSmoothScroll();
   bool InSmoothScroll() const { return FInSmoothScroll; }
