@@ -139,6 +139,23 @@ class TRowFinder {
   std::vector<TOpen> open_;
 };
 
+// Past the bytes of a string that are neither a quote nor a backslash (nor, with
+// Controls, a control character), eight at a time while eight are left.
+template <bool Controls>
+const uint8_t* PassPlainWords(const uint8_t* p, const uint8_t* End) {
+  using namespace json_detail;
+  if constexpr (kWords) {
+    while (End - p >= 8) {
+      const uint64_t w = Load8(p);
+      uint64_t stop = BytesEqual(w, '"') | BytesEqual(w, '\\');
+      if constexpr (Controls) stop |= BytesBelow(w, 32);
+      if (stop) return p + FirstMarked(stop);
+      p += 8;
+    }
+  }
+  return p;
+}
+
 // The tag-matching rules of TRowFinder over the strict form of JSON: names and
 // strings in double quotes with the standard escapes, strict numbers, true, false
 // and null, one object or array at the top. What it reads is read alike by the
@@ -212,18 +229,7 @@ class TFastRowScan {
   bool String_(bool& Escaped) {
     ++p_;
     for (;;) {
-      if constexpr (std::is_same_v<TUnit, uint8_t>) {
-        using namespace json_detail;
-        while (kWords && e_ - p_ >= 8) {
-          const uint64_t w = Load8(p_);
-          const uint64_t stop = BytesEqual(w, '"') | BytesEqual(w, '\\') | BytesBelow(w, 32);
-          if (stop) {
-            p_ += FirstMarked(stop);
-            break;
-          }
-          p_ += 8;
-        }
-      }
+      if constexpr (std::is_same_v<TUnit, uint8_t>) p_ = PassPlainWords<true>(p_, e_);
       if (p_ >= e_) return false;
       const TUnit c = *p_;
       if (c == u'"') {
@@ -523,18 +529,7 @@ void TJSONLightRow::ReadStrict(const TUnit* Begin, const TUnit* End, const TJSON
   const auto string = [&p, End] {
     ++p;
     for (;;) {
-      if constexpr (std::is_same_v<TUnit, uint8_t>) {
-        using namespace json_detail;
-        while (kWords && End - p >= 8) {
-          const uint64_t w = Load8(p);
-          const uint64_t stop = BytesEqual(w, '"') | BytesEqual(w, '\\');
-          if (stop) {
-            p += FirstMarked(stop);
-            break;
-          }
-          p += 8;
-        }
-      }
+      if constexpr (std::is_same_v<TUnit, uint8_t>) p = PassPlainWords<false>(p, End);
       while (p < End && *p != u'"' && *p != u'\\') ++p;
       if (p >= End) return;
       if (*p == u'"') {
