@@ -1,11 +1,10 @@
 // SELECT over JSON beside SQLite's json_each and json_extract on the same UTF-8
-// bytes: WHERE, GROUP BY, ORDER BY (a number, and a text) over a 100,000-card goods page. Both sides
-// start each iteration from the bytes in memory: ours reads the rows straight from
-// them (FromJSONBytes, what htcli sql-json does; OursTree the tree road beside it:
-// the bytes read into a tree as the stream and file loaders do, then FromXML),
-// SQLite parses them in json_each; both read every value of every row. Without a peer: the
-// marketplace's twelve-column card select per 100-card page; 10,000 box totals
-// through FromXML.
+// bytes: WHERE, GROUP BY, ORDER BY (a number, and a text) over a 100,000-card goods page. Both
+// sides start each iteration from the bytes in memory: ours reads the rows straight from them
+// (FromJSONBytes, what htcli sql-json does; OursTree the tree road beside it: the bytes read into a
+// tree as the stream and file loaders do, then FromXML), SQLite parses them in json_each; both read
+// every value of every row. Without a peer: the marketplace's twelve-column card select per
+// 100-card page; 10,000 box totals through FromXML.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -409,6 +409,12 @@ class TSeekLexer : public TJSONLexer<TUnit> {
   }
 };
 
+// Whether C ends a number, true, false or null of the strict form.
+template <class TUnit>
+bool EndsWord(TUnit C) {
+  return C <= 32 || C == u',' || C == u'}' || C == u']';
+}
+
 void SetText(TJSONLightRow::TScalar& S, StringView Text) {
   S.Text.assign(Text);
   S.Decoded = true;
@@ -544,7 +550,7 @@ void TJSONLightRow::ReadStrict(const TUnit* Begin, const TUnit* End, const TJSON
     if (*p == u'"')
       string();
     else
-      while (p < End && *p > 32 && *p != u',' && *p != u'}' && *p != u']') ++p;
+      while (p < End && !EndsWord(*p)) ++p;
   };
   const auto after = [&] {
     blanks();
@@ -633,7 +639,7 @@ void TJSONLightRow::Decode(const TUnit* Begin, const TUnit* End, TScalar& S) con
   }
   // A number, true, false or null: its text as it stands.
   const TUnit* q = p;
-  while (q < End && *q > 32 && *q != u',' && *q != u'}' && *q != u']') ++q;
+  while (q < End && !EndsWord(*q)) ++q;
   json_detail::AppendUnits(S.Text, p, q);
 }
 
@@ -724,8 +730,8 @@ void TJSONLightRow::ReadUnits(const TUnit* Begin, const TUnit* End, const TJSONR
     if (v == jtObjectStart || v == jtArrayStart) {
       const bool isArray = v == jtArrayStart;
       const int32_t n = AddNode(cur, isArray ? TJSONRowSpan::rkArray : TJSONRowSpan::rkObject);
-      SetText(FNodes[size_t(n)].Tag, name.empty() ? StringView(isArray ? u"array" : u"object")
-                                                  : StringView(name));
+      SetText(FNodes[size_t(n)].Tag,
+              name.empty() ? StringView(isArray ? u"array" : u"object") : StringView(name));
       stack.push_back(n);
       lex.NextNSToken();
       continue;
