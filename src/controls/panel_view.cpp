@@ -1,5 +1,6 @@
 // THtPanel: the view over the document: content bounds and scroll bars,
-// painting, scrolling, smooth scrolling and zoom.
+// painting, the paint timer of a smooth scroll and what a new zoom does to the
+// widget (the offsets and their arithmetic: panel_core.cpp).
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,8 +14,6 @@
 #include "canvas/canvas.h"
 #include "controls/panel.h"
 #include "core/base/math.h"
-#include "css/animation.h"
-#include "layout/animation_thread.h"
 
 namespace ht {
 
@@ -23,9 +22,6 @@ namespace {
 int32_t Round(double X) {
   return int32_t(RoundHalfEven(X));
 }
-
-constexpr int32_t kSmoothScrollTime = 200;    // ms of one smooth scroll
-constexpr int32_t kVerticalStepSpacing = 11;  // ms between vertical steps
 
 }  // namespace
 
@@ -69,10 +65,7 @@ void THtPanel::UpdateContentBounds() {
 }
 
 void THtPanel::SetBars() {
-  FSettingBars = true;
-  horizontalScrollBar()->setValue(Round(OffsetX));
-  verticalScrollBar()->setValue(Round(OffsetY));
-  FSettingBars = false;
+  OffsetsMoved();
   DocOffsetsChanged();
 }
 

@@ -53,12 +53,7 @@ TEST_F(PreviewTest, PanelsFreedBeforeTheControllerAreLeftAlone) {
   Ctl->GeneratePreview();
   EXPECT_TRUE(Preview->Doc()->GetElementbyId(u"page1"));
   EXPECT_FALSE(Preview->Doc()->GetElementbyId(u"page2"));
-  Search.reset();
-  Preview.reset();
-  Ctl.reset();  // unhooks and empties the thumbnail panel only
-  EXPECT_FALSE(Thumbs->OnGetImageObject);
-  EXPECT_FALSE(Thumbs->OnElementClickEx);
-  EXPECT_FALSE(Thumbs->Doc()->GetElementbyId(u"page1"));
+  FreeTheOtherPanelsFirst();
   Thumbs->viewport()->grab();
 }
 
@@ -71,12 +66,7 @@ TEST_F(PreviewCoreTest, TheControllerAsksItsPanelsAndLetsGoOfFreedOnes) {
   Ctl->Close();
   EXPECT_EQ(Preview->Closes, 1);
   EXPECT_TRUE(Preview->OnViewportMouseDown && Preview->OnMouseWheel && Search->OnUrlClick);
-  Search.reset();
-  Preview.reset();
-  Ctl.reset();  // unhooks and empties the thumbnail panel only
-  EXPECT_FALSE(Thumbs->OnGetImageObject);
-  EXPECT_FALSE(Thumbs->OnElementClickEx);
-  EXPECT_FALSE(Thumbs->Doc()->GetElementbyId(u"page1"));
+  FreeTheOtherPanelsFirst();
 }
 
 TEST_F(PreviewCoreTest, ChangeRowStepsOverThePagesOfARow) {

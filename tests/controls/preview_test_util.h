@@ -144,6 +144,17 @@ struct TPreviewFixture : testing::Test {
     return s;
   }
 
+  // Frees the search and preview panels, then the controller: it unhooks and
+  // empties the thumbnail panel and leaves the freed ones alone.
+  void FreeTheOtherPanelsFirst() {
+    Search.reset();
+    Preview.reset();
+    Ctl.reset();
+    EXPECT_FALSE(Thumbs->OnGetImageObject);
+    EXPECT_FALSE(Thumbs->OnElementClickEx);
+    EXPECT_FALSE(Thumbs->Doc()->GetElementbyId(u"page1"));
+  }
+
   std::string Title() const {
     TElement* t = Thumbs->Doc()->GetElementbyId(u"title");
     return t ? StringToUtf8(t->GetInnerText()) : "?";
