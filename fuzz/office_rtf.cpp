@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "office/office_document.h"
-#include "office/rtf_control_words.h"
-#include "office/rtf_processor.h"
+#include "office/base/office_document.h"
+#include "office/rtf/rtf_control_words.h"
+#include "office/rtf/rtf_processor.h"
 
 namespace {
 

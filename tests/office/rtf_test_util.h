@@ -6,10 +6,10 @@
 #include <string>
 
 #include "../test_util.h"
-#include "office/office_document.h"
-#include "office/rtf_control_words.h"
-#include "office/rtf_paragraphs.h"
-#include "office/rtf_processor.h"
+#include "office/base/office_document.h"
+#include "office/rtf/rtf_control_words.h"
+#include "office/rtf/rtf_paragraphs.h"
+#include "office/rtf/rtf_processor.h"
 
 namespace rtftest {
 

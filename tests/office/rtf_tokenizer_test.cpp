@@ -7,7 +7,7 @@
 
 #include "../test_util.h"
 #include "core/encoding/codepage.h"
-#include "office/rtf_tokenizer.h"
+#include "office/rtf/rtf_tokenizer.h"
 
 using namespace ht;
 

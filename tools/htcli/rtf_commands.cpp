@@ -8,9 +8,9 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "office/office_converters.h"
-#include "office/office_document.h"
-#include "office/rtf_document.h"
-#include "office/rtf_processor.h"
+#include "office/base/office_document.h"
+#include "office/rtf/rtf_document.h"
+#include "office/rtf/rtf_processor.h"
 
 namespace {
 
