@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "core/base/string.h"
 #include "core/containers/dictionary.h"
@@ -15,35 +17,6 @@
 #include "office/rtf/rtf_processor.h"
 
 namespace ht {
-
-// The handlers of the table, picture, shape and field words live with their renderers
-// (rtf_tables.cpp, rtf_pictures.cpp); declared here, so the table does not include
-// the units that include the processor.
-void DoTrowd(TRTFProcessor& P);
-void DoIntbl(TRTFProcessor& P);
-void DoCellx(TRTFProcessor& P);
-void DoClwWidth(TRTFProcessor& P);
-void DoClftsWidth(TRTFProcessor& P);
-void DoClvmrg(TRTFProcessor& P);
-void DoClcbpat(TRTFProcessor& P);
-void DoClcfpat(TRTFProcessor& P);
-void DoCell(TRTFProcessor& P);
-void DoRow(TRTFProcessor& P);
-void DoLastrow(TRTFProcessor& P);
-void DoTrqc(TRTFProcessor& P);
-void DoTrql(TRTFProcessor& P);
-void DoTrqr(TRTFProcessor& P);
-void ReadPicture(TRTFProcessor& P);
-void ReadBackground(TRTFProcessor& P);
-void ReadShapeProperty(TRTFProcessor& P);
-void DoShpInst(TRTFProcessor& P);
-void DoShpLeft(TRTFProcessor& P);
-void DoShpTop(TRTFProcessor& P);
-void DoShpRight(TRTFProcessor& P);
-void DoShpBottom(TRTFProcessor& P);
-void DoObjAttPh(TRTFProcessor& P);
-void ReadFieldInstruction(TRTFProcessor& P);
-void DoFldRslt(TRTFProcessor& P);
 
 namespace {
 
@@ -381,12 +354,7 @@ void DoFooterF(TRTFProcessor& P) {
   StartSection(P, false);
 }
 
-struct TWordEntry {
-  const char16_t* Word;
-  TRTFCommandProc Handler;
-};
-
-const TWordEntry kWords[] = {
+const TRTFWordEntry kWords[] = {
     // Document settings and header tables.
     {u"ansicpg", DoAnsiCpg},
     {u"deff", DoDeff},
@@ -402,7 +370,6 @@ const TWordEntry kWords[] = {
     {u"margr", DoMargR},
     {u"margt", DoMargT},
     {u"margb", DoMargB},
-    {u"background", ReadBackground},
     // Character formatting.
     {u"b", Toggle<kFontWeight, kBold>},
     {u"i", Toggle<kFontStyle, kItalic>},
@@ -480,33 +447,6 @@ const TWordEntry kWords[] = {
     {u"pnlvlblt", DoPnLvlBlt},
     {u"pntext", DoPnText},
     {u"nonshppict", DoNonShpPict},
-    // Tables.
-    {u"trowd", DoTrowd},
-    {u"intbl", DoIntbl},
-    {u"cellx", DoCellx},
-    {u"clwWidth", DoClwWidth},
-    {u"clftsWidth", DoClftsWidth},
-    {u"clvmrg", DoClvmrg},
-    {u"clcbpat", DoClcbpat},
-    {u"clcfpat", DoClcfpat},
-    {u"cell", DoCell},
-    {u"row", DoRow},
-    {u"lastrow", DoLastrow},
-    {u"trqc", DoTrqc},
-    {u"trql", DoTrql},
-    {u"trqr", DoTrqr},
-    // Pictures, shapes and fields.
-    {u"pict", ReadPicture},
-    {u"shppict", ReadPicture},
-    {u"shpinst", DoShpInst},
-    {u"shpleft", DoShpLeft},
-    {u"shptop", DoShpTop},
-    {u"shpright", DoShpRight},
-    {u"shpbottom", DoShpBottom},
-    {u"sp", ReadShapeProperty},
-    {u"objattph", DoObjAttPh},
-    {u"fldinst", ReadFieldInstruction},
-    {u"fldrslt", DoFldRslt},
     // Other destinations.
     {u"htmltag", DoHtmlTag},
     {u"bin", DoBin},
@@ -520,14 +460,29 @@ const TWordEntry kWords[] = {
     {u"footerf", DoFooterF},
 };
 
+// The word lists the other units added at start-up.
+std::vector<std::span<const TRTFWordEntry>>& AddedWords() {
+  static std::vector<std::span<const TRTFWordEntry>> lists;
+  return lists;
+}
+
 }  // namespace
+
+bool AddRTFControlWords(std::span<const TRTFWordEntry> Words) {
+  AddedWords().push_back(Words);
+  return true;
+}
 
 void InitRTFControlWords() {
   std::lock_guard lock(gTableLock);
   if (gTableUses++ > 0) return;
   auto table = std::make_unique<TCommandTable>(511);
-  for (const TWordEntry& e : kWords)
-    table->Add(std::make_unique<TRTFCommandRec>(TRTFCommandRec{String(e.Word), e.Handler}));
+  auto add = [&table](std::span<const TRTFWordEntry> Words) {
+    for (const TRTFWordEntry& e : Words)
+      table->Add(std::make_unique<TRTFCommandRec>(TRTFCommandRec{String(e.Word), e.Handler}));
+  };
+  add(kWords);
+  for (std::span<const TRTFWordEntry> words : AddedWords()) add(words);
   gTable = table.release();
 }
 

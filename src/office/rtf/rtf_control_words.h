@@ -8,6 +8,8 @@
 // Words not in the table are ignored wherever they stand.
 #pragma once
 
+#include <span>
+
 #include "core/base/string.h"
 
 namespace ht {
@@ -20,6 +22,16 @@ struct TRTFCommandRec {
   String Word;
   TRTFCommandProc Handler = nullptr;
 };
+
+// A word and its handler. The units whose handlers live with their renderers (tables,
+// pictures, shapes and fields) add their lists at start-up, before main, so that the
+// table's unit includes none of them; InitRTFControlWords builds the table from the
+// words of this unit and every list added. Returns true, for a registrar constant.
+struct TRTFWordEntry {
+  const char16_t* Word;
+  TRTFCommandProc Handler;
+};
+bool AddRTFControlWords(std::span<const TRTFWordEntry> Words);
 
 // Builds the table once; later calls do nothing until FinalizeRTFControlWords.
 void InitRTFControlWords();

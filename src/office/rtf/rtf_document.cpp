@@ -5,9 +5,15 @@
 #include <memory>
 
 #include "office/rtf/rtf_paragraphs.h"
+#include "office/rtf/rtf_pictures.h"
 #include "office/rtf/rtf_processor.h"
+#include "office/rtf/rtf_tables.h"
 
 namespace ht {
+
+// The table, picture, shape and field words add themselves to the control-word table;
+// referring to them keeps their units in every program that reads RTF documents.
+[[gnu::used]] const bool* const kLinkRTFWords[] = {&kRTFTableWordsAdded, &kRTFPictureWordsAdded};
 
 const TOfficeDocumentClass& TRTFDocument::Class() {
   static const TOfficeDocumentClass c{"TRTFDocument", [] { return std::make_unique<TRTFDocument>(); },

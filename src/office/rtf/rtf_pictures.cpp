@@ -12,6 +12,7 @@
 #include "core/html/html_encode.h"
 #include "office/base/office_document.h"
 #include "office/base/office_routines.h"
+#include "office/rtf/rtf_control_words.h"
 #include "office/rtf/rtf_paragraphs.h"
 #include "office/rtf/rtf_processor.h"
 
@@ -544,5 +545,18 @@ void DoFldRslt(TRTFProcessor& P) {
   P.PopState();
   P.PopWord();
 }
+
+namespace {
+
+const TRTFWordEntry kPictureWords[] = {
+    {u"pict", ReadPicture},       {u"shppict", ReadPicture},     {u"background", ReadBackground},
+    {u"shpinst", DoShpInst},      {u"shpleft", DoShpLeft},       {u"shptop", DoShpTop},
+    {u"shpright", DoShpRight},    {u"shpbottom", DoShpBottom},   {u"sp", ReadShapeProperty},
+    {u"objattph", DoObjAttPh},    {u"fldinst", ReadFieldInstruction}, {u"fldrslt", DoFldRslt},
+};
+
+}  // namespace
+
+const bool kRTFPictureWordsAdded = AddRTFControlWords(kPictureWords);
 
 }  // namespace ht

@@ -17,6 +17,10 @@ namespace ht {
 
 class TRTFProcessor;
 
+// True once the words of this unit are added to the control-word table (at start-up);
+// a program that runs the processor refers to it so that the linker keeps this unit.
+extern const bool kRTFPictureWordsAdded;
+
 constexpr int64_t kMaxRTFPictureBytes = int64_t(256) << 20;
 
 void ReadPicture(TRTFProcessor& P);

@@ -9,6 +9,7 @@
 #include "core/values/number_text.h"
 #include "office/base/office_document.h"
 #include "office/base/office_routines.h"
+#include "office/rtf/rtf_control_words.h"
 
 namespace ht {
 
@@ -348,5 +349,19 @@ void RenderTable(TRTFProcessor& P, TRTFDestination& D, size_t& Index, TFastStrin
   if (align == u"right") Out.Add(u"</div>");
   Index = end;
 }
+
+namespace {
+
+const TRTFWordEntry kTableWords[] = {
+    {u"trowd", DoTrowd},     {u"intbl", DoIntbl},         {u"cellx", DoCellx},
+    {u"clwWidth", DoClwWidth}, {u"clftsWidth", DoClftsWidth}, {u"clvmrg", DoClvmrg},
+    {u"clcbpat", DoClcbpat}, {u"clcfpat", DoClcfpat},     {u"cell", DoCell},
+    {u"row", DoRow},         {u"lastrow", DoLastrow},     {u"trqc", DoTrqc},
+    {u"trql", DoTrql},       {u"trqr", DoTrqr},
+};
+
+}  // namespace
+
+const bool kRTFTableWordsAdded = AddRTFControlWords(kTableWords);
 
 }  // namespace ht

@@ -62,7 +62,11 @@ void BordersToCSS(const TRTFBorder& Borders, TCSSStyleSet& Style);
 // The colour of a side, opaque black when it is 0.
 uint32_t SideColor(const TRTFBorder& Borders, int32_t Side);
 
-// The handlers of the table words (registered in the control-word table).
+// True once the table words are added to the control-word table (at start-up); a
+// program that runs the processor refers to it so that the linker keeps this unit.
+extern const bool kRTFTableWordsAdded;
+
+// The handlers of the table words.
 void DoTrowd(TRTFProcessor& P);
 void DoIntbl(TRTFProcessor& P);
 void DoCellx(TRTFProcessor& P);
