@@ -128,8 +128,19 @@ struct TRTFTokenizer::TDecoder {
   std::array<Char, 256> Map{};
 };
 
-TRTFTokenizer::TRTFTokenizer(TBytes AData) : FData(std::move(AData)) {
+TRTFTokenizer::TRTFTokenizer(TBytes AData, TRTFTokenRules ARules)
+    : FData(std::move(AData)), FRules(ARules) {
   End = FData.size();
+}
+
+void TRTFTokenizer::SkipUnicodeFallback() {
+  const uint8_t* d = FData.data();
+  for (int32_t i = 0; i < UnicodeSymbolTail && Position < End; ++i) {
+    if (d[Position] == '\\' && Position + 1 < End && d[Position + 1] == '\'')
+      Position = std::min(End, Position + 4);
+    else
+      ++Position;
+  }
 }
 
 TRTFTokenizer::~TRTFTokenizer() = default;
@@ -213,7 +224,13 @@ void TRTFTokenizer::AppendBytes(const char* P, size_t N, int32_t CP) {
 void TRTFTokenizer::AppendPlain(size_t From, size_t To) {
   if (To <= From) return;
   const auto* p = reinterpret_cast<const char*>(FData.data()) + From;
-  if (NoCodePage())
+  if (FRules == TRTFTokenRules::Editor) {
+    if (CodePage == 0)
+      Text.append(reinterpret_cast<const uint8_t*>(p),
+                  reinterpret_cast<const uint8_t*>(p) + (To - From));
+    else
+      AppendBytes(p, To - From, CodePage);
+  } else if (NoCodePage())
     Text.append(reinterpret_cast<const uint8_t*>(p),
                 reinterpret_cast<const uint8_t*>(p) + (To - From));
   else
@@ -295,8 +312,9 @@ void TRTFTokenizer::ReadControl() {
       const bool negative = b == '-';
       if (negative) ++Position;
       constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+      const bool editor = FRules == TRTFTokenRules::Editor;
       int64_t v = 0;
-      while (Position < End && IsDigit(d[Position])) {
+      while (Position < End && IsDigit(d[Position]) && !(editor && v >= 214748364)) {
         const int digit = d[Position] - '0';
         v = v > (kMax - digit) / 10 ? kMax : v * 10 + digit;
         ++Position;
@@ -305,7 +323,7 @@ void TRTFTokenizer::ReadControl() {
       if (Position < End && d[Position] == ' ') ++Position;
     }
   }
-  if (Text.size() == 1 && Text[0] == u'u' && Position < End) {
+  if (Text.size() == 1 && Text[0] == u'u' && Position < End && FRules == TRTFTokenRules::Converter) {
     Kind = TRTFTokenKind::CharText;
     uint32_t unit = uint32_t(((Param % 65536) + 65536) % 65536);
     if (unit >= 0xF000 && unit <= 0xF0FF && !NoCodePage() && CurrentCodePage() == 2)
@@ -346,7 +364,7 @@ void TRTFTokenizer::ReadTextRun() {
       if (c == '\'') {
         ReadHexRun();
         Kind = TRTFTokenKind::CharText;
-      } else if (c == '-' || c == '_') {
+      } else if (c == '-' || (c == '_' && FRules == TRTFTokenRules::Converter)) {
         Text.push_back(u'-');
       } else if (c == '~') {
         Text.push_back(u'\u00A0');

@@ -15,6 +15,13 @@
 //
 // Limits: parameters accumulate in 64 bits and saturate; \'h followed by something
 // that is not a hexadecimal pair ends the escape without a character.
+//
+// The editor's RTF import reads with the same tokenizer under its own rules
+// (TRTFTokenRules::Editor), which differ in four places: \uN comes back as the word
+// "u" and the caller skips its fallback with SkipUnicodeFallback; the digits of a
+// parameter stop once the value reaches 214748364 (the rest is the next token, so the
+// value fits 32 bits); plain bytes are decoded in CodePage only (the font's code page
+// is for \'hh escapes); "\_" gives "_".
 #pragma once
 
 #include <array>
@@ -48,9 +55,11 @@ int32_t CharsetToCodePage(int64_t Charset);
 // then keeps its code page).
 int32_t LanguageToCodePage(int64_t Language);
 
+enum class TRTFTokenRules : uint8_t { Converter, Editor };
+
 class TRTFTokenizer {
  public:
-  explicit TRTFTokenizer(TBytes AData);
+  explicit TRTFTokenizer(TBytes AData, TRTFTokenRules ARules = TRTFTokenRules::Converter);
   ~TRTFTokenizer();
   TRTFTokenizer(const TRTFTokenizer&) = delete;
   TRTFTokenizer& operator=(const TRTFTokenizer&) = delete;
@@ -60,6 +69,9 @@ class TRTFTokenizer {
   bool NextToken();
 
   const TBytes& Data() const { return FData; }
+  // Editor rules: skips the UnicodeSymbolTail fallback characters after the word "u"
+  // (a \'hh escape counts as one).
+  void SkipUnicodeFallback();
 
   size_t Position = 0;             // next unread byte (the processor moves it only for \bin data)
   size_t End = 0;                  // one past the last byte
@@ -87,6 +99,7 @@ class TRTFTokenizer {
   int32_t CurrentCodePage() const { return Font && Font->CodePage ? Font->CodePage : CodePage; }
 
   TBytes FData;
+  TRTFTokenRules FRules;
   std::string FHex;
   std::vector<const TDecoder*> FDecoders;  // shared, process-wide
 };
