@@ -69,20 +69,7 @@ std::string Normalise(const std::string& text) {
   String folded = Utf8ToString(text);
   for (Char& c : folded)
     if (c >= 0xF020 && c <= 0xF0FF) c = Char(c - 0xF000);
-  const std::string s = httest::U8(folded);
-  std::string out;
-  bool space = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = s[i];
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += char(c);
-  }
-  return out;
+  return rtftest::NormaliseSpaces(httest::U8(folded));
 }
 
 // "&#N;" references (how the unrtf configuration below writes Unicode) as UTF-8.

@@ -1,7 +1,9 @@
-// Shared by the RTF reader's tests: a processor run over RTF text, and a document
-// that only carries the text-only switch and the properties the reader sets.
+// Shared by the RTF readers' tests: a processor run over RTF text, a document that
+// only carries the text-only switch and the properties the reader sets, the tokens
+// of a tokenizer as one line, and texts with their whitespace normalised.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "office/rtf/rtf_control_words.h"
 #include "office/rtf/rtf_paragraphs.h"
 #include "office/rtf/rtf_processor.h"
+#include "office/rtf/rtf_tokenizer.h"
 
 namespace rtftest {
 
@@ -66,6 +69,47 @@ inline int Count(const std::string& Text, const std::string& Needle) {
   int n = 0;
   for (size_t at = Text.find(Needle); at != std::string::npos; at = Text.find(Needle, at + 1)) ++n;
   return n;
+}
+
+// Every token as "kind:text" (a word with its parameter as "4:b=-1"), joined with "|";
+// characters outside printable ASCII are written as U+XXXX.
+inline std::string Tokens(ht::TRTFTokenizer& t) {
+  std::string out;
+  while (t.NextToken()) {
+    if (!out.empty()) out += '|';
+    out += std::to_string(int(t.Kind)) + ':';
+    for (ht::Char c : t.Text) {
+      if (c >= 0x20 && c < 0x7F) {
+        out += char(c);
+      } else {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+        out += buf;
+      }
+    }
+    if (t.Kind == ht::TRTFTokenKind::Word) out += '=' + std::to_string(t.Param);
+  }
+  return out;
+}
+
+// UTF-8 text with every run of whitespace (no-break spaces among it) as one blank and
+// none at the ends.
+inline std::string NormaliseSpaces(const std::string& s) {
+  std::string out;
+  bool space = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = s[i];
+    const bool nbsp = c == 0xC2 && i + 1 < s.size() && (unsigned char)s[i + 1] == 0xA0;
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || nbsp) {
+      if (nbsp) ++i;
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += char(c);
+  }
+  return out;
 }
 
 }  // namespace rtftest
