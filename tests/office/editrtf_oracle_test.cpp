@@ -1,4 +1,4 @@
-// The editor's RTF import over files LibreOffice writes (Russian, Greek and Western
+// The editor's RTF import over files LibreOffice and pandoc write (Russian, Greek and Western
 // text with bold, italic, underline, colours, sizes, spacing and a link): the text
 // of its paragraphs against LibreOffice's own text export of the same RTF, pandoc's
 // plain text and the converter's RTF reader (whitespace normalised); its bold,
@@ -154,6 +154,40 @@ TEST(EditRTFOracle, LibreOfficeFilesMatchLibreOfficePandocAndTheConverter) {
       EXPECT_EQ(Joined(Elements(html, "<a href=\"http://example.org/a?b=1&amp;c=2\">", "a")), "Verweis")
           << html;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// RTF that pandoc writes from HTML: the same texts as LibreOffice's reading and the
+// converter's, the bold and italic runs and the link. (pandoc's own RTF reader drops
+// the blank after a \uN character with its "?" fallback, so it is no judge here.)
+TEST(EditRTFOracle, PandocFilesMatchLibreOfficeAndTheConverter) {
+  const std::string dir = httest::TempDir() + "editrtf_pandoc/";
+  std::filesystem::create_directories(dir + "txt/");
+  httest::TempFile("editrtf_pandoc/p.html",
+                   "<p>Plain <b>fett</b> und <i>kursiv</i>, Ёлка «ёж» αβγ € 5&lt;6.</p>"
+                   "<p>Ein <a href=\"http://example.org/x?a=1&amp;b=2\">Verweis</a> hier.</p>"
+                   "<p>Zweite <b><i>Zeile</i></b></p>");
+  httest::RunCommand("pandoc -f html -t rtf -s " + dir + "p.html -o " + dir + "p.rtf");
+  ASSERT_TRUE(std::filesystem::exists(dir + "p.rtf"));
+  httest::RunCommand("HOME=" + dir + " soffice --headless --norestore -env:UserInstallation=file://" +
+                     dir + "profile --convert-to 'txt:Text (encoded):UTF8,LF' --outdir " + dir +
+                     "txt/ " + dir + "p.rtf >/dev/null 2>&1");
+  const std::string rtf = httest::ReadFile(dir + "p.rtf");
+  const std::string html = httest::U8(editrtf::RTFtoHTML(std::string_view(rtf)));
+  std::string ours;
+  for (const std::string& p : Elements(html, "<p class=\"MsoNormal\"", "p")) ours += p + "\n";
+  ours = NormaliseSpaces(ours);
+  std::string txt = httest::ReadFile(dir + "txt/p.txt");
+  if (txt.compare(0, 3, "\xEF\xBB\xBF") == 0) txt.erase(0, 3);
+  EXPECT_EQ(ours, "Plain fett und kursiv, Ёлка «ёж» αβγ € 5<6. Ein Verweis hier. Zweite Zeile");
+  EXPECT_EQ(ours, NormaliseSpaces(txt));
+  EXPECT_EQ(ours, NormaliseSpaces(ConverterText(rtf)));
+  EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-weight:bold;")), "fett|Zeile");
+  EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-style:italic;")), "kursiv|Zeile");
+  EXPECT_EQ(Joined(Elements(html, "<a href=\"http://example.org/x?a=1&amp;b=2\">", "a")), "Verweis");
 }
 
 }  // namespace
