@@ -156,9 +156,6 @@ TEST(EditRTFOracle, LibreOfficeFilesMatchLibreOfficePandocAndTheConverter) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // RTF that pandoc writes from HTML: the same texts as LibreOffice's reading and the
 // converter's, the bold and italic runs and the link. (pandoc's own RTF reader drops

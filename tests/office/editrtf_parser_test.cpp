@@ -243,16 +243,22 @@ TEST(EditRTFImport, Limits) {
   const std::string spaces = "a" + std::string(100000, ' ') + "b";
   const std::string body = Paras(spaces);
   EXPECT_EQ(body.size(), 3 + 50000 * 7 + 6u);
-  // Output stops past 64 times the input plus 1 MB.
-  std::string many;
-  for (int i = 0; i < 100000; ++i) many += "\\tab";
-  const std::string out = Body(many);
-  EXPECT_LE(out.size(), many.size() * 64 + (1u << 20) + 4096);
+  // Output stops at the limit (64 times the input plus 1 MB unless set): what was
+  // written stays, a paragraph at most beyond it.
+  std::string many = "{\\rtf1{\\stylesheet{\\s1\\qj\\li1440\\sb240 Body;}}\\pard\\s1 ";
+  for (int i = 0; i < 20000; ++i) many += "x\\par ";
+  TRTFParser whole(TBytes(many.begin(), many.end()));
+  whole.Parse();
+  EXPECT_EQ(whole.Paragraphs().size(), 20000u);
+  TRTFParser cut(TBytes(many.begin(), many.end()));
+  cut.SetOutputLimit(100000);
+  cut.Parse();
+  EXPECT_GT(cut.Paragraphs().size(), 100u);
+  EXPECT_LT(cut.Paragraphs().size(), 2000u);
+  EXPECT_LE(cut.Body().size(), 100000u + 200u);
+  EXPECT_TRUE(cut.Body().ends_with(u"</p></div>"));
 }
 
-}  // namespace
-
-namespace {
 
 TEST(EditRTFImport, HtcliRtfImport) {
   const std::string path = httest::TempFile("import.rtf", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard {\\b a}\\par}");

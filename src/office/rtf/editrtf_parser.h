@@ -82,6 +82,9 @@ class TRTFParser {
   // Bytes, one character each.
   explicit TRTFParser(TBytes RTF);
 
+  // The output at which reading and writing stop (64 times the input plus 1 MB unless
+  // set); set before Parse.
+  void SetOutputLimit(size_t Characters) { FLimit = Characters; }
   // Reads the text and writes the paragraphs; once.
   void Parse();
   // The CSS of the style block.
