@@ -14,7 +14,8 @@ std::string Formatted(size_t Size) {
   std::string s =
       "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl{\\f0\\froman\\fcharset204 Times New "
       "Roman;}{\\f1\\fswiss\\fcharset0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red192\\green0"
-      "\\blue0;}{\\stylesheet{\\s0\\ql\\f0\\fs24 Normal;}{\\s1\\sb240\\sa60\\b\\fs32 heading 1;}}\n";
+      "\\blue0;}{\\stylesheet{\\s0\\ql\\f0\\fs24 Normal;}{\\s1\\sb240\\sa60\\b\\fs32 heading "
+      "1;}}\n";
   for (int i = 0; s.size() < Size; ++i) {
     s += "\\pard\\plain\\s0\\ql\\li" + std::to_string(i % 5 * 360) + "\\f0\\fs24 ";
     s += "Paragraph " + std::to_string(i) + " of plain text with some words, ";

@@ -19,15 +19,8 @@ namespace {
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new rtftest::ControlWords);
 
-const char* kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
-    "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-    "<office:automatic-styles>"
+const char* kFontFaces = "";
+const char* kStyles =
     "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties "
     "fo:font-weight=\"bold\"/></style:style>"
     "<style:style style:name=\"I\" style:family=\"text\"><style:text-properties "
@@ -38,9 +31,7 @@ const char* kHead =
     "<style:style style:name=\"R\" style:family=\"text\"><style:text-properties "
     "fo:color=\"#c00000\" fo:font-size=\"16pt\"/></style:style>"
     "<style:style style:name=\"C\" style:family=\"paragraph\"><style:paragraph-properties "
-    "fo:text-align=\"center\" fo:margin-top=\"0.5cm\" fo:line-height=\"150%\"/></style:style>"
-    "</office:automatic-styles><office:body><office:text>";
-const char* kTail = "</office:text></office:body></office:document>";
+    "fo:text-align=\"center\" fo:margin-top=\"0.5cm\" fo:line-height=\"150%\"/></style:style>";
 
 struct Fixture {
   const char* Name;
@@ -116,13 +107,13 @@ TEST(EditRTFOracle, LibreOfficeFilesMatchLibreOfficePandocAndTheConverter) {
   for (const char* sub : {"", "rtf/", "txt/"}) std::filesystem::create_directories(dir + sub);
   std::string fodts;
   for (const Fixture& f : kFixtures) {
-    httest::TempFile(std::string("editrtf/") + f.Name + ".fodt", std::string(kHead) + f.Body + kTail);
+    httest::TempFile(std::string("editrtf/") + f.Name + ".fodt",
+                     rtftest::FlatOdt(kFontFaces, kStyles, f.Body));
     fodts += " " + dir + f.Name + ".fodt";
   }
-  const std::string office = "HOME=" + dir +
-                             " soffice --headless --norestore -env:UserInstallation=file://" + dir +
-                             "profile ";
-  httest::RunCommand(office + "--convert-to rtf --outdir " + dir + "rtf/" + fodts + " >/dev/null 2>&1");
+  const std::string office = rtftest::Soffice(dir);
+  httest::RunCommand(office + "--convert-to rtf --outdir " + dir + "rtf/" + fodts +
+                     " >/dev/null 2>&1");
   std::string rtfs;
   for (const Fixture& f : kFixtures) rtfs += " " + dir + "rtf/" + f.Name + ".rtf";
   httest::RunCommand(office + "--convert-to 'txt:Text (encoded):UTF8,LF' --outdir " + dir + "txt/" +
@@ -137,25 +128,30 @@ TEST(EditRTFOracle, LibreOfficeFilesMatchLibreOfficePandocAndTheConverter) {
     std::string ours;
     for (const std::string& p : paras) ours += p + "\n";
     ours = NormaliseSpaces(ours);
-    std::string txt = httest::ReadFile(dir + "txt/" + f.Name + ".txt");
-    if (txt.compare(0, 3, "\xEF\xBB\xBF") == 0) txt.erase(0, 3);
+    const std::string txt = rtftest::ReadText(dir + "txt/" + f.Name + ".txt");
     EXPECT_FALSE(ours.empty()) << path;
     EXPECT_EQ(ours, NormaliseSpaces(txt)) << path;
     // pandoc leaves out the result text of a field (the link's text).
-    if (std::string(f.Name) != "western")
-      EXPECT_EQ(ours, NormaliseSpaces(httest::RunCommand("pandoc -f rtf -t plain --wrap=none " + path)))
+    if (std::string(f.Name) != "western") {
+      EXPECT_EQ(ours,
+                NormaliseSpaces(httest::RunCommand("pandoc -f rtf -t plain --wrap=none " + path)))
           << path;
+    }
     EXPECT_EQ(ours, NormaliseSpaces(ConverterText(rtf))) << path;
-    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-weight:bold;")), f.Bold) << path;
-    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-style:italic;")), f.Italic) << path;
-    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "text-decoration:underline;")), f.Underline)
+    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-weight:bold;")), f.Bold)
         << path;
-    if (std::string(f.Name) == "western")
-      EXPECT_EQ(Joined(Elements(html, "<a href=\"http://example.org/a?b=1&amp;c=2\">", "a")), "Verweis")
+    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-style:italic;")), f.Italic)
+        << path;
+    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "text-decoration:underline;")),
+              f.Underline)
+        << path;
+    if (std::string(f.Name) == "western") {
+      EXPECT_EQ(Joined(Elements(html, "<a href=\"http://example.org/a?b=1&amp;c=2\">", "a")),
+                "Verweis")
           << html;
+    }
   }
 }
-
 
 // RTF that pandoc writes from HTML: the same texts as LibreOffice's reading and the
 // converter's, the bold and italic runs and the link. (pandoc's own RTF reader drops
@@ -169,22 +165,21 @@ TEST(EditRTFOracle, PandocFilesMatchLibreOfficeAndTheConverter) {
                    "<p>Zweite <b><i>Zeile</i></b></p>");
   httest::RunCommand("pandoc -f html -t rtf -s " + dir + "p.html -o " + dir + "p.rtf");
   ASSERT_TRUE(std::filesystem::exists(dir + "p.rtf"));
-  httest::RunCommand("HOME=" + dir + " soffice --headless --norestore -env:UserInstallation=file://" +
-                     dir + "profile --convert-to 'txt:Text (encoded):UTF8,LF' --outdir " + dir +
-                     "txt/ " + dir + "p.rtf >/dev/null 2>&1");
+  httest::RunCommand(rtftest::Soffice(dir) + "--convert-to 'txt:Text (encoded):UTF8,LF' --outdir " +
+                     dir + "txt/ " + dir + "p.rtf >/dev/null 2>&1");
   const std::string rtf = httest::ReadFile(dir + "p.rtf");
   const std::string html = httest::U8(editrtf::RTFtoHTML(std::string_view(rtf)));
   std::string ours;
   for (const std::string& p : Elements(html, "<p class=\"MsoNormal\"", "p")) ours += p + "\n";
   ours = NormaliseSpaces(ours);
-  std::string txt = httest::ReadFile(dir + "txt/p.txt");
-  if (txt.compare(0, 3, "\xEF\xBB\xBF") == 0) txt.erase(0, 3);
+  const std::string txt = rtftest::ReadText(dir + "txt/p.txt");
   EXPECT_EQ(ours, "Plain fett und kursiv, Ёлка «ёж» αβγ € 5<6. Ein Verweis hier. Zweite Zeile");
   EXPECT_EQ(ours, NormaliseSpaces(txt));
   EXPECT_EQ(ours, NormaliseSpaces(ConverterText(rtf)));
   EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-weight:bold;")), "fett|Zeile");
   EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-style:italic;")), "kursiv|Zeile");
-  EXPECT_EQ(Joined(Elements(html, "<a href=\"http://example.org/x?a=1&amp;b=2\">", "a")), "Verweis");
+  EXPECT_EQ(Joined(Elements(html, "<a href=\"http://example.org/x?a=1&amp;b=2\">", "a")),
+            "Verweis");
 }
 
 }  // namespace

@@ -105,14 +105,16 @@ TEST(EditRTFImport, FieldsCarryNoMarkup) {
   } cases[] = {
       {"{\\field{\\*\\fldinst SYMBOL 61 \\\\f \"Symbol\"}{\\fldrslt x}}",
        "<p><span style=\"font-family: Symbol\">&#61;</span>x</p>"},
-      {"{\\field{\\*\\fldinst SYMBOL 0x41 \\\\f \"Symbol\"}}", "<p><span style=\"font-family: Symbol\">&#65;</span></p>"},
+      {"{\\field{\\*\\fldinst SYMBOL 0x41 \\\\f \"Symbol\"}}",
+       "<p><span style=\"font-family: Symbol\">&#65;</span></p>"},
       {"{\\field{\\*\\fldinst SYMBOL 61<img> \\\\f \"Symbol\"}}x", "<p>x</p>"},
       {"{\\field{\\*\\fldinst SYMBOL 9999999999 }}x", "<p>x</p>"},
       {"{\\field{\\*\\fldinst HYPERLINK \"a.htm?x=<b>&y\"}{\\fldrslt x}}",
        "<p><a href=\"a.htm?x=&lt;b&gt;&amp;y\">x</a></p>"},
       {"{\\field{\\*\\fldinst HYPERLINK a\"><b>}{\\fldrslt x}}",
        "<p><a href=\"a&quot;&gt;&lt;b&gt;\">x</a></p>"},
-      {"{\\field{\\*\\fldinst HYPERLINK bare&x.htm}{\\fldrslt x}}", "<p><a href=\"bare&amp;x.htm\">x</a></p>"},
+      {"{\\field{\\*\\fldinst HYPERLINK bare&x.htm}{\\fldrslt x}}",
+       "<p><a href=\"bare&amp;x.htm\">x</a></p>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Paras(c.Rtf), c.Want) << c.Rtf;
 }
@@ -135,13 +137,15 @@ TEST(EditRTFImport, Formatting) {
       {colors + "{\\cf1\\cf0 a}", "<p>a</p>"},
       {colors + "{\\cf3 a}", "<p>a</p>"},
       {"{\\colortbl\\red255\\green0\\blue0;}{\\cf1 a}", "<p>a</p>"},
-      {"{\\colortbl;\\red10;\\green20;}{\\cf2 a}", "<p><span style=\"color:#0a1400;\">a</span></p>"},
+      {"{\\colortbl;\\red10;\\green20;}{\\cf2 a}",
+       "<p><span style=\"color:#0a1400;\">a</span></p>"},
       {"{\\fs21 a}", "<p><span style=\"font-size:10pt;\">a</span></p>"},
       {"{\\fs a}", "<p><span style=\"font-size:0pt;\">a</span></p>"},
       {"{\\dn3 a}", "<p><span style=\"position:relative;top:1.5pt;;\">a</span></p>"},
       {"{\\up6 a}", "<p><span style=\"position:relative;top:-3pt;;\">a</span></p>"},
       {"{\\b1 a}{\\b\\b0 b}{\\caps c}{\\ul\\ul0 d}",
-       "<p><span style=\"font-weight:bold;\">a</span>b<span style=\"text-transform:uppercase;\">c</span>d</p>"},
+       "<p><span style=\"font-weight:bold;\">a</span>b<span "
+       "style=\"text-transform:uppercase;\">c</span>d</p>"},
       {"{\\sub 2}x", "<p><sub>2</sub>x</p>"},
       {"{\\fs20\\super 2\\nosupersub x}",
        "<p><sup>2</sup><span style=\"font-size:10pt;\">x</span></p>"},
@@ -152,24 +156,19 @@ TEST(EditRTFImport, Formatting) {
     const char* Rtf;
     const char* Want;
   } paras[] = {
-      {"\\fi-360 a", "text-indent:-18pt;"},
-      {"\\li720 a", "margin-left:48px;"},
-      {"\\sb100 a", "margin-top:7px;"},
-      {"\\sa1 a", "margin-bottom:1px;"},
-      {"\\sl360 a", "line-height:150%;"},
-      {"\\sl276 a", "line-height:115%;"},
-      {"\\sl200 a", "line-height:100%;"},
-      {"\\sl-240 a", "line-height:100%;"},
-      {"\\sl-480 a", "line-height:200%;"},
-      {"\\sl1000 a", "line-height:normal;"},
-      {"\\qc a", "text-align:center;"},
-      {"\\qj\\pard a", ""},
+      {"\\fi-360 a", "text-indent:-18pt;"}, {"\\li720 a", "margin-left:48px;"},
+      {"\\sb100 a", "margin-top:7px;"},     {"\\sa1 a", "margin-bottom:1px;"},
+      {"\\sl360 a", "line-height:150%;"},   {"\\sl276 a", "line-height:115%;"},
+      {"\\sl200 a", "line-height:100%;"},   {"\\sl-240 a", "line-height:100%;"},
+      {"\\sl-480 a", "line-height:200%;"},  {"\\sl1000 a", "line-height:normal;"},
+      {"\\qc a", "text-align:center;"},     {"\\qj\\pard a", ""},
   };
   for (const auto& c : paras) EXPECT_EQ(ParaCss(c.Rtf), c.Want) << c.Rtf;
 }
 
 TEST(EditRTFImport, BordersAndShading) {
-  const std::string colors = "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;}";
+  const std::string colors =
+      "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green0\\blue255;}";
   EXPECT_EQ(Paras(colors + "\\pard\\brdrb\\brdrs\\brdrw30\\brdrcf1 a\\par"),
             "<div style=\"border-bottom:solid #ff0000 2px;;\"><p>a</p></div>");
   EXPECT_EQ(Paras("{\\pard\\brdrs a\\par}"),
@@ -206,8 +205,10 @@ TEST(EditRTFImport, FontsStylesAndCodePages) {
     EXPECT_EQ(p.FontTable()[0]->Font.Name, u"Arial");
     EXPECT_EQ(p.FontTable()[1]->Font.CodePage, 2);
   }
-  EXPECT_EQ(Paras(fonts + "{\\f1 \\'41}"), "<p><span style=\"font-family:'Symbol';\">\xCE\x91</span></p>");
-  EXPECT_EQ(Paras(fonts + "{\\f0 \\'e0}"), "<p><span style=\"font-family:'Arial';\">\xD0\xB0</span></p>");
+  EXPECT_EQ(Paras(fonts + "{\\f1 \\'41}"),
+            "<p><span style=\"font-family:'Symbol';\">\xCE\x91</span></p>");
+  EXPECT_EQ(Paras(fonts + "{\\f0 \\'e0}"),
+            "<p><span style=\"font-family:'Arial';\">\xD0\xB0</span></p>");
   // "fhiminor" is the default paragraph font of "pard", not a font of "f".
   const std::string minor = "{\\fonttbl{\\f0 Times;}{\\fhiminor\\f1 Minor;}}";
   EXPECT_EQ(ParaCss(minor + "\\pard a"), "font-family:Minor;");
@@ -222,9 +223,12 @@ TEST(EditRTFImport, FontsStylesAndCodePages) {
     const char* Rtf;
     int32_t Want;
   } pages[] = {
-      {"\\ansicpg1251 x", 1251}, {"\\ansicpg1251\\lang1032 x", 1253},
-      {"\\ansicpg1251\\lang1234 x", 1251}, {"\\ansicpg1251\\lang1093 x", 1251},
-      {"\\ansicpg1251\\ansicpg99999 x", 1251}, {"\\ansicpg1251{\\lang1032 x}y", 1251},
+      {"\\ansicpg1251 x", 1251},
+      {"\\ansicpg1251\\lang1032 x", 1253},
+      {"\\ansicpg1251\\lang1234 x", 1251},
+      {"\\ansicpg1251\\lang1093 x", 1251},
+      {"\\ansicpg1251\\ansicpg99999 x", 1251},
+      {"\\ansicpg1251{\\lang1032 x}y", 1251},
   };
   for (const auto& c : pages) {
     const std::string rtf = c.Rtf;
@@ -259,9 +263,9 @@ TEST(EditRTFImport, Limits) {
   EXPECT_TRUE(cut.Body().ends_with(u"</p></div>"));
 }
 
-
 TEST(EditRTFImport, HtcliRtfImport) {
-  const std::string path = httest::TempFile("import.rtf", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard {\\b a}\\par}");
+  const std::string path =
+      httest::TempFile("import.rtf", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard {\\b a}\\par}");
   const std::string want =
       "<style>\r\n@page {margin: 96px 120px 96px 120px;}.docbody {font-family: 'Arial'}"
       "p.MsoNormal, li.MsoNormal, ul.MsoNormal, div.MsoNormal{\tmargin-top:0px;\t"

@@ -16,8 +16,8 @@ namespace {
 
 using rtftest::Tokens;
 
-
-std::string EditorTokens(const std::string& rtf, int32_t codePage = 0, const TRTFFont* font = nullptr) {
+std::string EditorTokens(const std::string& rtf, int32_t codePage = 0,
+                         const TRTFFont* font = nullptr) {
   TRTFTokenizer t(TBytes(rtf.begin(), rtf.end()), TRTFTokenRules::Editor);
   t.CodePage = codePage;
   t.Font = font;
@@ -60,11 +60,8 @@ TEST(EditRTFTokenizer, UnicodeFallback) {
     int32_t Tail;
     const char* Rest;
   } cases[] = {
-      {"\\u1078\\'e6z", 1, "2:z"},
-      {"\\u1078?z", 1, "2:z"},
-      {"\\u1078\\'e6\\'e6z", 2, "2:z"},
-      {"\\u1078 x", 0, "2:x"},
-      {"\\u1078\\'e", 1, ""},
+      {"\\u1078\\'e6z", 1, "2:z"}, {"\\u1078?z", 1, "2:z"}, {"\\u1078\\'e6\\'e6z", 2, "2:z"},
+      {"\\u1078 x", 0, "2:x"},     {"\\u1078\\'e", 1, ""},
   };
   for (const auto& c : cases) {
     const std::string rtf = c.Rtf;

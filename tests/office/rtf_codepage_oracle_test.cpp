@@ -51,14 +51,15 @@ TEST(RTFCodePageOracle, SingleBytePagesMatchIconv) {
   for (int64_t c = 0; c < 256; ++c) pages.insert(CharsetToCodePage(c));
   for (int64_t l = 1024; l < 21000; ++l) pages.insert(LanguageToCodePage(l));
   const std::map<int32_t, std::string> names = {
-      {437, "CP437"},   {850, "CP850"},   {874, "CP874"},   {1250, "CP1250"}, {1251, "CP1251"},
-      {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"}, {1255, "CP1255"}, {1256, "CP1256"},
-      {1257, "CP1257"}, {1258, "CP1258"}, {10000, "MAC"},   {10007, "MAC-CYRILLIC"},
-      {10029, "MAC-CENTRALEUROPE"}};
+      {437, "CP437"},   {850, "CP850"},          {874, "CP874"},
+      {1250, "CP1250"}, {1251, "CP1251"},        {1252, "CP1252"},
+      {1253, "CP1253"}, {1254, "CP1254"},        {1255, "CP1255"},
+      {1256, "CP1256"}, {1257, "CP1257"},        {1258, "CP1258"},
+      {10000, "MAC"},   {10007, "MAC-CYRILLIC"}, {10029, "MAC-CENTRALEUROPE"}};
   // Bytes where ICU's table (ours) and glibc's differ, each a variant both sides have
   // a reason for: ICU's IBM PC pages swap the controls 0x1A, 0x1C and 0x7F as IBM
-  // tables do, where glibc keeps them; 0xE6 of 437 is the Greek mu U+03BC against the micro sign; Mac Roman's
-  // 0xC6 is U+2206 against U+0394 and its 0xF0 the Apple logo U+F8FF that glibc lacks;
+  // tables do, where glibc keeps them; 0xE6 of 437 is the Greek mu U+03BC against the micro sign;
+  // Mac Roman's 0xC6 is U+2206 against U+0394 and its 0xF0 the Apple logo U+F8FF that glibc lacks;
   // Mac Cyrillic's 0xFF is the euro sign (the table of Mac OS 9) against U+00A4.
   const std::map<int32_t, std::string> known = {
       {437, " 26 28 127 230"}, {850, " 26 28 127"}, {10000, " 198 240"}, {10007, " 255"}};
@@ -87,8 +88,8 @@ TEST(RTFCodePageOracle, SymbolTableMatchesAdobeSymbolEncoding) {
   ASSERT_NE(map.find("0x41 0x0391"), std::string::npos) << map.substr(0, 200);
   // The rows the import takes from the Symbol font as Windows shows it: the euro sign
   // and the pieces of large brackets, which the Adobe table keeps in private use.
-  const std::set<uint32_t> own = {0xF0, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
-                                  0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE};
+  const std::set<uint32_t> own = {0xF0, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE,
+                                  0xEF, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE};
   // Where the Adobe table reads a letter position as a mathematical sign, the
   // import keeps the Greek letter the font shows (0x44 U+0394 for U+2206 increment,
   // 0x57 U+03A9 for U+2126 ohm) and 0xA4 is the fraction slash U+2044 for the

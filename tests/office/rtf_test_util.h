@@ -112,4 +112,39 @@ inline std::string NormaliseSpaces(const std::string& s) {
   return out;
 }
 
+// A flat OpenDocument text (.fodt) with the font faces, automatic styles and body
+// (text:p elements) given.
+inline std::string FlatOdt(const std::string& FontFaces, const std::string& Styles,
+                           const std::string& Body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+         "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\" "
+         "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+         "<office:font-face-decls>" +
+         FontFaces +
+         "</office:font-face-decls>"
+         "<office:automatic-styles>" +
+         Styles +
+         "</office:automatic-styles>"
+         "<office:body><office:text>" +
+         Body + "</office:text></office:body></office:document>";
+}
+
+// The start of a LibreOffice command line with a profile of its own below Dir.
+inline std::string Soffice(const std::string& Dir) {
+  return "HOME=" + Dir + " soffice --headless --norestore -env:UserInstallation=file://" + Dir +
+         "profile ";
+}
+
+// A text file LibreOffice wrote, without its byte-order mark.
+inline std::string ReadText(const std::string& Path) {
+  std::string text = httest::ReadFile(Path);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  return text;
+}
+
 }  // namespace rtftest

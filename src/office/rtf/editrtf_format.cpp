@@ -44,7 +44,8 @@ bool TRTFParser::ParaProp(StringView Name, int64_t Param, TCSSStyleSet& Para, TR
   const size_t side = size_t(Border.BorderIndex);
   static constexpr StringView kSides[] = {u"brdrt", u"brdrr", u"brdrb", u"brdrl"};
   for (int32_t i = 0; i < 4; ++i)
-    if (Name == kSides[i] || (Name.size() == 7 && Name.substr(0, 2) == u"cl" && Name.substr(2) == kSides[i])) {
+    if (Name == kSides[i] ||
+        (Name.size() == 7 && Name.substr(0, 2) == u"cl" && Name.substr(2) == kSides[i])) {
       Border.BorderIndex = i;
       return true;
     }
@@ -60,8 +61,10 @@ bool TRTFParser::ParaProp(StringView Name, int64_t Param, TCSSStyleSet& Para, TR
   } else if (Name == u"brdrcf") {
     if (InColors(p)) Border.BorderColor[side] = FColors[size_t(p)] | 0xFF000000u;
   } else if (Name == u"cbpat") {
-    if (p == 0) Para.SetValue(u"background-color", u"");
-    else if (InColors(p)) Para.SetValue(u"background-color", Color(p));
+    if (p == 0)
+      Para.SetValue(u"background-color", u"");
+    else if (InColors(p))
+      Para.SetValue(u"background-color", Color(p));
   } else if (Name == u"clcbpat") {
     if (p >= 1 && InColors(p) && Para.GetValue(u"background-color").empty())
       Para.SetValue(u"background-color", Color(p));
@@ -76,7 +79,10 @@ bool TRTFParser::ParaProp(StringView Name, int64_t Param, TCSSStyleSet& Para, TR
     FParaHasText = true;
   } else if (Name == u"qr" || Name == u"qc" || Name == u"qj" || Name == u"ql") {
     const Char q = Name[1];
-    Para.SetValue(u"text-align", q == u'r' ? u"right" : q == u'c' ? u"center" : q == u'j' ? u"justify" : u"left");
+    Para.SetValue(u"text-align", q == u'r'   ? u"right"
+                                 : q == u'c' ? u"center"
+                                 : q == u'j' ? u"justify"
+                                             : u"left");
   } else if (Name == u"sb") {
     Para.SetValue(u"margin-top", Px(TwipsToPixels(p)));
   } else if (Name == u"sa") {
@@ -96,9 +102,12 @@ bool TRTFParser::CharProp(StringView Name, int64_t Param, TCSSStyleSet& Span) {
     StringView Word, Property, Value;
   };
   static constexpr TToggle kToggles[] = {
-      {u"b", u"font-weight", u"bold"},         {u"caps", u"text-transform", u"uppercase"},
-      {u"embo", u"text-shadow", u"-1px -1px white"}, {u"i", u"font-style", u"italic"},
-      {u"strike", u"text-decoration", u"line-through"}, {u"ul", u"text-decoration", u"underline"},
+      {u"b", u"font-weight", u"bold"},
+      {u"caps", u"text-transform", u"uppercase"},
+      {u"embo", u"text-shadow", u"-1px -1px white"},
+      {u"i", u"font-style", u"italic"},
+      {u"strike", u"text-decoration", u"line-through"},
+      {u"ul", u"text-decoration", u"underline"},
   };
   if (Name == u"ltrch") {
     Span.SetValue(u"direction", u"");
@@ -114,13 +123,15 @@ bool TRTFParser::CharProp(StringView Name, int64_t Param, TCSSStyleSet& Span) {
       Span.SetValue(t.Property, on ? t.Value : StringView());
       return true;
     }
-  static constexpr StringView kWords[] = {u"cf", u"dn", u"f", u"fs", u"highlight",
+  static constexpr StringView kWords[] = {u"cf",  u"dn",    u"f",      u"fs", u"highlight",
                                           u"sub", u"super", u"ulnone", u"up"};
   if (std::find(std::begin(kWords), std::end(kWords), Name) == std::end(kWords)) return false;
   FlushText();
   if (Name == u"cf") {
-    if (p == 0) Span.SetValue(u"color", u"");
-    else if (p >= 1 && InColors(p) && FColors[size_t(p)] != 0) Span.SetValue(u"color", Color(p));
+    if (p == 0)
+      Span.SetValue(u"color", u"");
+    else if (p >= 1 && InColors(p) && FColors[size_t(p)] != 0)
+      Span.SetValue(u"color", Color(p));
   } else if (Name == u"dn" || Name == u"up") {
     Span.SetValue(u"position", u"relative");
     Span.SetValue(u"top", Half(Name == u"dn" ? p : -p) + u"pt;");
@@ -172,9 +183,12 @@ void TRTFParser::ReadColorTable() {
       GroupEnd();
       return;
     }
-    if (IsWord(u"red")) red = uint32_t(FTok.Param) & 0xFFFF;
-    else if (IsWord(u"green")) green = uint32_t(FTok.Param);
-    else if (IsWord(u"blue")) blue = uint32_t(FTok.Param);
+    if (IsWord(u"red"))
+      red = uint32_t(FTok.Param) & 0xFFFF;
+    else if (IsWord(u"green"))
+      green = uint32_t(FTok.Param);
+    else if (IsWord(u"blue"))
+      blue = uint32_t(FTok.Param);
     else if (Is(TRTFTokenKind::Semicolon) && FColors.size() < 65536)
       FColors.push_back(red * 65536 + green * 256 + blue);
   } while (Next());
@@ -183,7 +197,8 @@ void TRTFParser::ReadColorTable() {
 void TRTFParser::ReadFontTable() {
   do {
     if (!Next()) return;
-  } while (!Is(TRTFTokenKind::GroupStart) && !Is(TRTFTokenKind::GroupEnd) && !Is(TRTFTokenKind::Word));
+  } while (!Is(TRTFTokenKind::GroupStart) && !Is(TRTFTokenKind::GroupEnd) &&
+           !Is(TRTFTokenKind::Word));
   if (Is(TRTFTokenKind::Word)) {
     ReadFont();
     GroupEnd();

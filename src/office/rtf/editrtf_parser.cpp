@@ -81,8 +81,10 @@ String HyperlinkTarget(StringView Instruction) {
     if (s[at] == u'\\' && at + 1 < s.size()) {
       const Char sw = s[at + 1];
       at += 2;
-      if (sw == u'l') bookmark = FieldArgument(s, at);
-      else if (sw == u'o' || sw == u't') FieldArgument(s, at);
+      if (sw == u'l')
+        bookmark = FieldArgument(s, at);
+      else if (sw == u'o' || sw == u't')
+        FieldArgument(s, at);
       continue;
     }
     String arg = FieldArgument(s, at);
@@ -107,10 +109,14 @@ uint32_t SymbolCode(StringView N) {
   uint64_t v = 0;
   for (Char c : N) {
     int d;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return 0;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return 0;
     v = v * uint64_t(base) + uint64_t(d);
     if (v > 0x10FFFF) return 0;
   }
@@ -241,10 +247,10 @@ void TRTFParser::GroupStart() {
     FieldInstruction();
   } else if (name == u"htmltag") {
     ReadHtmlTag();
-  } else if (ignorable || name == u"listtable" || name == u"listoverridetable" ||
-             name == u"shp" || name == u"shppict" || name == u"pict" ||
-             name == u"background" || name == u"nonshppict" || name == u"generator" ||
-             name == u"info" || name == u"footerr" || name == u"headerr") {
+  } else if (ignorable || name == u"listtable" || name == u"listoverridetable" || name == u"shp" ||
+             name == u"shppict" || name == u"pict" || name == u"background" ||
+             name == u"nonshppict" || name == u"generator" || name == u"info" ||
+             name == u"footerr" || name == u"headerr") {
     SkipGroup();
   } else {
     ControlWord();
@@ -279,8 +285,10 @@ void TRTFParser::GroupEnd() {
 
 void TRTFParser::SkipRaw() {
   for (int64_t depth = 1; depth > 0 && Next();) {
-    if (Is(TRTFTokenKind::GroupStart)) ++depth;
-    else if (Is(TRTFTokenKind::GroupEnd)) --depth;
+    if (Is(TRTFTokenKind::GroupStart))
+      ++depth;
+    else if (Is(TRTFTokenKind::GroupEnd))
+      --depth;
   }
 }
 
@@ -304,8 +312,10 @@ void TRTFParser::SkipGroup() {
         }
         if (!IsTextToken()) {
           StartLink(instruction);
-          if (Is(TRTFTokenKind::GroupStart)) ++depth;
-          else if (Is(TRTFTokenKind::GroupEnd) && depth-- == 1) break;
+          if (Is(TRTFTokenKind::GroupStart))
+            ++depth;
+          else if (Is(TRTFTokenKind::GroupEnd) && depth-- == 1)
+            break;
           continue;
         }
       }
@@ -563,13 +573,14 @@ void TRTFParser::WriteParagraphs() {
 }
 
 String TRTFParser::Style() const {
-  String css = u"@page {margin: " + IntToStr(FMargins[0]) + u"px " + IntToStr(FMargins[1]) + u"px " +
-               IntToStr(FMargins[2]) + u"px " + IntToStr(FMargins[3]) + u"px;}.docbody {";
+  String css = u"@page {margin: " + IntToStr(FMargins[0]) + u"px " + IntToStr(FMargins[1]) +
+               u"px " + IntToStr(FMargins[2]) + u"px " + IntToStr(FMargins[3]) + u"px;}.docbody {";
   if (const TRTFFontEntry* f = FindFont(IntToStr(FDefFont)))
     css += u"font-family: '" + f->Font.Name + u"'";
-  css += u"}p.MsoNormal, li.MsoNormal, ul.MsoNormal, div.MsoNormal{\tmargin-top:0px;\t"
-         u"margin-right:0px;\tmargin-bottom: 1.0pt; margin-left:0cm;line-height:1.07;\t"
-         u"font-size:11.0pt; white-space: pre-wrap}";
+  css +=
+      u"}p.MsoNormal, li.MsoNormal, ul.MsoNormal, div.MsoNormal{\tmargin-top:0px;\t"
+      u"margin-right:0px;\tmargin-bottom: 1.0pt; margin-left:0cm;line-height:1.07;\t"
+      u"font-size:11.0pt; white-space: pre-wrap}";
   return css;
 }
 

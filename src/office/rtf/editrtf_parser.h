@@ -110,7 +110,9 @@ class TRTFParser {
  private:
   bool Next();
   bool Is(TRTFTokenKind Kind) const { return FTok.Kind == Kind; }
-  bool IsWord(StringView Word) const { return FTok.Kind == TRTFTokenKind::Word && FTok.Text == Word; }
+  bool IsWord(StringView Word) const {
+    return FTok.Kind == TRTFTokenKind::Word && FTok.Text == Word;
+  }
   bool IsTextToken() const {
     return FTok.Kind == TRTFTokenKind::Text || FTok.Kind == TRTFTokenKind::CharText ||
            FTok.Kind == TRTFTokenKind::Semicolon;

@@ -132,8 +132,8 @@ void ReadPictProps(TRTFProcessor& P, TPicture& Pic) {
           Pic.Data.clear();
           if (t.Param > 0) {
             const uint64_t left = t.End - t.Position;
-            const uint64_t n = std::min<uint64_t>({uint64_t(t.Param), left,
-                                                   uint64_t(kMaxRTFPictureBytes)});
+            const uint64_t n =
+                std::min<uint64_t>({uint64_t(t.Param), left, uint64_t(kMaxRTFPictureBytes)});
             const TBytes& data = t.Data();
             Pic.Data.assign(data.begin() + std::ptrdiff_t(t.Position),
                             data.begin() + std::ptrdiff_t(t.Position + n));
@@ -183,8 +183,7 @@ void ReadShapeProps(TRTFProcessor& P, TPicture& Pic) {
       EnterGroup(t);
       if (IsWord(t, u"sn")) {
         t.NextToken();
-        if (t.Kind == TRTFTokenKind::Text || t.Kind == TRTFTokenKind::CharText)
-          name = Trim(t.Text);
+        if (t.Kind == TRTFTokenKind::Text || t.Kind == TRTFTokenKind::CharText) name = Trim(t.Text);
         SkipToEnd(P);
       } else if (IsWord(t, u"sv")) {
         const String value = ReadShapeValue(P, Pic);
@@ -279,9 +278,9 @@ void ReadPictureGroup(TRTFProcessor& P, bool Write) {
     x = Px(pic.Left - pic.GoalWidth / 2);
     y = Px(pic.Top - pic.GoalHeight / 2);
   }
-  const String position = placed ? u"position: absolute; left: " + IntToStr(x) + u"px; top: " +
-                                       IntToStr(y) + u"px;"
-                                 : String();
+  const String position =
+      placed ? u"position: absolute; left: " + IntToStr(x) + u"px; top: " + IntToStr(y) + u"px;"
+             : String();
   String html;
   std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
   if (converter && (pic.Ext == u".emf" || pic.Ext == u".wmf")) {
@@ -290,8 +289,8 @@ void ReadPictureGroup(TRTFProcessor& P, bool Write) {
     // never twips, so a picture sized by them came out a few pixels wide.
     const int64_t w = pic.GoalWidth != 0 ? pic.GoalWidth : pic.Width;
     const int64_t h = pic.GoalHeight != 0 ? pic.GoalHeight : pic.Height;
-    html = converter->EMFtoSVG(P.Document, pic.Data, int32_t(Px(w)), int32_t(Px(h)), position,
-                               false);
+    html =
+        converter->EMFtoSVG(P.Document, pic.Data, int32_t(Px(w)), int32_t(Px(h)), position, false);
   } else {
     if (!P.Document || P.Document->EmbedImages) {
       html = u"<img src=\"data:image/bitmap;base64," + BytesToBase64(pic.Data) + u"\" ";
@@ -352,7 +351,8 @@ uint32_t SymbolCode(StringView Code) {
   }
   if (i >= Code.size()) return 0;
   for (; i < Code.size(); ++i) {
-    const int d = base == 16 ? HexValue(Code[i]) : (Code[i] >= u'0' && Code[i] <= u'9' ? Code[i] - u'0' : -1);
+    const int d =
+        base == 16 ? HexValue(Code[i]) : (Code[i] >= u'0' && Code[i] <= u'9' ? Code[i] - u'0' : -1);
     if (d < 0) return 0;
     v = v * uint64_t(base) + uint64_t(d);
     if (v > 0x10FFFF) return 0;
@@ -549,10 +549,18 @@ void DoFldRslt(TRTFProcessor& P) {
 namespace {
 
 const TRTFWordEntry kPictureWords[] = {
-    {u"pict", ReadPicture},       {u"shppict", ReadPicture},     {u"background", ReadBackground},
-    {u"shpinst", DoShpInst},      {u"shpleft", DoShpLeft},       {u"shptop", DoShpTop},
-    {u"shpright", DoShpRight},    {u"shpbottom", DoShpBottom},   {u"sp", ReadShapeProperty},
-    {u"objattph", DoObjAttPh},    {u"fldinst", ReadFieldInstruction}, {u"fldrslt", DoFldRslt},
+    {u"pict", ReadPicture},
+    {u"shppict", ReadPicture},
+    {u"background", ReadBackground},
+    {u"shpinst", DoShpInst},
+    {u"shpleft", DoShpLeft},
+    {u"shptop", DoShpTop},
+    {u"shpright", DoShpRight},
+    {u"shpbottom", DoShpBottom},
+    {u"sp", ReadShapeProperty},
+    {u"objattph", DoObjAttPh},
+    {u"fldinst", ReadFieldInstruction},
+    {u"fldrslt", DoFldRslt},
 };
 
 }  // namespace

@@ -353,11 +353,20 @@ void RenderTable(TRTFProcessor& P, TRTFDestination& D, size_t& Index, TFastStrin
 namespace {
 
 const TRTFWordEntry kTableWords[] = {
-    {u"trowd", DoTrowd},     {u"intbl", DoIntbl},         {u"cellx", DoCellx},
-    {u"clwWidth", DoClwWidth}, {u"clftsWidth", DoClftsWidth}, {u"clvmrg", DoClvmrg},
-    {u"clcbpat", DoClcbpat}, {u"clcfpat", DoClcfpat},     {u"cell", DoCell},
-    {u"row", DoRow},         {u"lastrow", DoLastrow},     {u"trqc", DoTrqc},
-    {u"trql", DoTrql},       {u"trqr", DoTrqr},
+    {u"trowd", DoTrowd},
+    {u"intbl", DoIntbl},
+    {u"cellx", DoCellx},
+    {u"clwWidth", DoClwWidth},
+    {u"clftsWidth", DoClftsWidth},
+    {u"clvmrg", DoClvmrg},
+    {u"clcbpat", DoClcbpat},
+    {u"clcfpat", DoClcfpat},
+    {u"cell", DoCell},
+    {u"row", DoRow},
+    {u"lastrow", DoLastrow},
+    {u"trqc", DoTrqc},
+    {u"trql", DoTrql},
+    {u"trqr", DoTrqr},
 };
 
 }  // namespace

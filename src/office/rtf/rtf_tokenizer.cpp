@@ -323,7 +323,8 @@ void TRTFTokenizer::ReadControl() {
       if (Position < End && d[Position] == ' ') ++Position;
     }
   }
-  if (Text.size() == 1 && Text[0] == u'u' && Position < End && FRules == TRTFTokenRules::Converter) {
+  if (Text.size() == 1 && Text[0] == u'u' && Position < End &&
+      FRules == TRTFTokenRules::Converter) {
     Kind = TRTFTokenKind::CharText;
     uint32_t unit = uint32_t(((Param % 65536) + 65536) % 65536);
     if (unit >= 0xF000 && unit <= 0xF0FF && !NoCodePage() && CurrentCodePage() == 2)
