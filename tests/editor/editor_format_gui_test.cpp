@@ -432,3 +432,70 @@ TEST_F(EditorFixture, PageHeaderFromAStyleSheet) {
 
 }  // namespace
 }  // namespace httest
+
+namespace httest {
+namespace {
+
+using namespace ht;
+
+TEST_F(EditorFixture, FormatKeysAreOneUndoStep) {
+  struct Case {
+    const char* Name;
+    const char* Html;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    const char* Expected;
+  };
+  const auto ctrl = Qt::ControlModifier;
+  const auto cs = Qt::ControlModifier | Qt::ShiftModifier;
+  const auto ca = Qt::ControlModifier | Qt::AltModifier;
+  const Case cases[] = {
+      {"Ctrl+B", "<p>ab c|d</p>", Qt::Key_B, ctrl, "<p>ab <b>cd</b></p>"},
+      {"Ctrl+I", "<p>ab c|d</p>", Qt::Key_I, ctrl, "<p>ab <i>cd</i></p>"},
+      {"Ctrl+U", "<p>ab c|d</p>", Qt::Key_U, ctrl, "<p>ab <u>cd</u></p>"},
+      {"Ctrl+B on bold", "<p><b>c|d</b></p>", Qt::Key_B, ctrl, "<p>cd</p>"},
+      {"Ctrl+=", "<p>ab c|d</p>", Qt::Key_Equal, ctrl, "<p>ab <sub>cd</sub></p>"},
+      {"Ctrl+Shift+=", "<p>ab c|d</p>", Qt::Key_Equal, cs, "<p>ab <sup>cd</sup></p>"},
+      {"Ctrl+Alt+1", "<p>a|b</p>", Qt::Key_1, ca, "<h1>ab</h1>"},
+      {"Ctrl+Alt+5", "<p>a|b</p>", Qt::Key_5, ca, "<h5>ab</h5>"},
+      {"Ctrl+1", "<p>a|b</p>", Qt::Key_1, ctrl, "<p style=\"line-height:100%;\">ab</p>"},
+      {"Ctrl+2", "<p>a|b</p>", Qt::Key_2, ctrl, "<p style=\"line-height:200%;\">ab</p>"},
+      {"Ctrl+5", "<p>a|b</p>", Qt::Key_5, ctrl, "<p style=\"line-height:150%;\">ab</p>"},
+      {"Ctrl+Shift+A", "<p>ab c|d</p>", Qt::Key_A, cs,
+       "<p>ab <span style=\"text-transform: upper-case\">cd</span></p>"},
+      {"Ctrl+Shift+K", "<p>ab c|d</p>", Qt::Key_K, cs,
+       "<p>ab <span style=\"text-transform: lower-case\">cd</span></p>"},
+      {"Ctrl+E", "<p>a|b</p>", Qt::Key_E, ctrl, "<p style=\"text-align:center;\">ab</p>"},
+      {"Ctrl+L", "<p>a|b</p>", Qt::Key_L, ctrl, "<p style=\"text-align:left;\">ab</p>"},
+      {"Ctrl+R", "<p>a|b</p>", Qt::Key_R, ctrl, "<p style=\"text-align:right;\">ab</p>"},
+      {"Ctrl+M", "<ul><li>a</li><li>b|</li></ul>", Qt::Key_M, ctrl,
+       "<ul><li>a<ul><li>b</li></ul></li></ul>"},
+      {"Ctrl+Shift+M", "<ul><li>a<ul><li>b|</li></ul></li></ul>", Qt::Key_M, cs,
+       "<ul><li>a</li><li>b</li></ul>"},
+      {"Backspace in a lone first item", "<ul><li>|ab</li></ul>", Qt::Key_Backspace,
+       Qt::NoModifier, "<p>ab</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(c.Html);
+    const std::string before = BodyHtml();
+    const int32_t undo = Ed->History->Count();
+    QTest::keyClick(Ed.get(), c.Key, c.Mods);
+    EXPECT_EQ(BodyHtml(), c.Expected);
+    EXPECT_EQ(Ed->History->Count(), undo + 1);
+    Ed->Undo();
+    EXPECT_EQ(BodyHtml(), before);
+  }
+}
+
+TEST_F(EditorFixture, EnterKeepsTheAlignment) {
+  Load("<p>a|b</p>");
+  Ed->SetAlignment(u"right");
+  Ed->CarettoElement(TextOf("ab"), 2, true, false);
+  QTest::keyClick(Ed.get(), Qt::Key_Return);
+  EXPECT_EQ(BodyHtml(),
+            "<p style=\"text-align:right;\">a</p><p style=\"text-align:right;\">b</p>");
+}
+
+}  // namespace
+}  // namespace httest
