@@ -17,9 +17,8 @@ namespace {
 using D = TDisplayStyle;
 
 bool IsBlockDisplay(const TElement* E) {
-  return !E->IsText() &&
-         OneOf(DisplayOf(E), {D::dsBlock, D::dsTable, D::dsTableRow, D::dsTableRowGroup,
-                              D::dsListItem, D::dsFlex});
+  return !E->IsText() && OneOf(DisplayOf(E), {D::dsBlock, D::dsTable, D::dsTableRow,
+                                              D::dsTableRowGroup, D::dsListItem, D::dsFlex});
 }
 
 TElement* BlockParentOf(const TElement* E) {
@@ -42,6 +41,8 @@ void THtmlEditor::SetAlignment(StringView Align) {
   if (!sel.Empty() && fCurrent->IsLineElement()) {
     TElement* T = sel.TopElement();
     TElement* start = sel.RealStartElement();
+    // An inline top element does not hold the style of the block around it.
+    while (T && T->Parent() && (T->IsText() || DisplayOf(T) == D::dsInline)) T = T->Parent();
     DocChanged(T && start && T == start->Container && T->Parent() ? T->Parent() : T,
                THtEditorOperation::eopOther, true);
     if (sel.CellMode) {

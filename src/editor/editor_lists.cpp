@@ -95,6 +95,15 @@ TElement* OutdentScope(TElement* X) {
   return L ? L : X;
 }
 
+bool HoldsBlocks(const TElement* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    const TElement* c = E->Element(i);
+    if (!c->IsText() && !c->Tag().empty() && c->Tag()[0] != u'!' && DisplayOf(c) != D::dsInline)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TElement* THtmlEditor::IndentBlockOf(TElement* E) const {
@@ -184,8 +193,7 @@ void THtmlEditor::ListSelection(StringView ListTag, TElement* Target) {
       if (!L || B == realEnd || L->Index > realEnd->Index) break;
     }
     TElement* scope = sel.TopElement();
-    for (TElement* b : blocks)
-      scope = Covering(scope, IsCell(b) || !b->Parent() ? b : b->Parent());
+    for (TElement* b : blocks) scope = Covering(scope, IsCell(b) || !b->Parent() ? b : b->Parent());
     DocChanged(scope, THtEditorOperation::eopOther, true);
     for (TElement* b : blocks) MakeListItem(b, ListTag, Target);
   }
@@ -417,8 +425,11 @@ void THtmlEditor::OutdentBlock(TElement* E) {
   if (!d || !E || !E->Parent()) return;
   TElement* L = E->Parent();
   if (E->Tag() == u"blockquote") {
-    if (L == d->Body()) {
+    if (L == d->Body() && !HoldsBlocks(E)) {
       Retag(E, DefaultParaTag);
+    } else if (L == d->Body()) {
+      // A paragraph cannot hold the blocks quoted: they leave the quote.
+      MergeBlockInto(E, L, E, true);
     } else if (L->Tag() == u"blockquote" && L->FirstNonEmptyChild() == E &&
                L->LastNonEmptyChild() == E && L->Parent()) {
       MergeBlockInto(L, L->Parent(), L, true);

@@ -54,9 +54,17 @@ static void SetRunning(THtmlEditor& Ed, const TRunningForm& F, StringView Value)
   Ed.Refresh(false);
 }
 
-String THtmlEditor::GetPageHeader() { return GetRunning(*this, kHeader); }
-void THtmlEditor::SetPageHeader(StringView Value) { SetRunning(*this, kHeader, Value); }
-String THtmlEditor::GetPageFooter() { return GetRunning(*this, kFooter); }
-void THtmlEditor::SetPageFooter(StringView Value) { SetRunning(*this, kFooter, Value); }
+String THtmlEditor::GetPageHeader() {
+  return GetRunning(*this, kHeader);
+}
+void THtmlEditor::SetPageHeader(StringView Value) {
+  SetRunning(*this, kHeader, Value);
+}
+String THtmlEditor::GetPageFooter() {
+  return GetRunning(*this, kFooter);
+}
+void THtmlEditor::SetPageFooter(StringView Value) {
+  SetRunning(*this, kFooter, Value);
+}
 
 }  // namespace ht

@@ -68,12 +68,17 @@ void MapCase(String& S, size_t From, size_t To, TTextCaseAction Action) {
     }
     UChar32 m = c;
     switch (Action) {
-      case TTextCaseAction::tcaUpper: m = MapCodePoint(c, true); break;
-      case TTextCaseAction::tcaLower: m = MapCodePoint(c, false); break;
+      case TTextCaseAction::tcaUpper:
+        m = MapCodePoint(c, true);
+        break;
+      case TTextCaseAction::tcaLower:
+        m = MapCodePoint(c, false);
+        break;
       case TTextCaseAction::tcaChangeCase:
         m = u_isupper(c) ? MapCodePoint(c, false) : u_islower(c) ? MapCodePoint(c, true) : c;
         break;
-      default: break;
+      default:
+        break;
     }
     if (n == 1) {
       S[i] = Char(m);
@@ -170,7 +175,7 @@ void THtmlEditor::SetSelectionCSS(StringView CSS) {
           if (IsTextRun(Q))
             WrapbyTag(static_cast<TTextElement*>(Q), u"span", attrs, Set[0].Name, Set[0].Value,
                       Start, End);
-          else if (!Q->IsText())
+          else if (!Q->IsText() && Q->IsLineElement())
             WrapBlock(Q, u"span", attrs);
         }
       }
@@ -235,21 +240,22 @@ void THtmlEditor::SetSelectionCase(TTextCaseAction CaseAction) {
   TPendingTexts texts;
   THtLineBlock* R = B->Previous();
   while (R && IsMarkerRun(R)) R = R->Previous();
-  bool wordStart =
-      !R || R->Flags.contains(F::trfSpace) || R->Flags.contains(F::trfLineBreak) ||
-      R->Flags.contains(F::trfBlock);
+  bool wordStart = !R || R->Flags.contains(F::trfSpace) || R->Flags.contains(F::trfLineBreak) ||
+                   R->Flags.contains(F::trfBlock);
   bool sentenceStart = !R || R->Flags.contains(F::trfLineBreak) || R->Flags.contains(F::trfBlock);
   if (R && R->Flags.contains(F::trfSpace)) {
     THtLineBlock* R2 = R->Previous();
     while (R2 && (IsMarkerRun(R2) || R2->Flags.contains(F::trfSpace))) R2 = R2->Previous();
-    sentenceStart = !R2 || R2->Flags.contains(F::trfLineBreak) ||
-                    R2->Flags.contains(F::trfBlock) || EndsSentence(R2, texts);
+    sentenceStart = !R2 || R2->Flags.contains(F::trfLineBreak) || R2->Flags.contains(F::trfBlock) ||
+                    EndsSentence(R2, texts);
   }
   // The last run is converted only when the selection takes it whole: a word
   // the selection's end cuts keeps its case.
   const bool lastWhole = E->E != realEnd || !realEnd->IsText() || E->Start + E->Count <= endPos;
   for (THtLineBlock* X = B; X; X = X->Next()) {
-    if (X == E && !lastWhole) break;
+    // Never past the selection's end, also when the spaces skipped at its
+    // start lead beyond it.
+    if ((X == E && !lastWhole) || (X->E && X->E->Index > realEnd->Index)) break;
     const bool text = X->Flags.contains(F::trfText) && X->E && IsTextRun(X->E) && X->Count > 0;
     if (text) {
       String& t = texts.Of(X->E);
@@ -324,9 +330,9 @@ void THtmlEditor::ClearSelectionFormatting() {
       for (const char16_t* p : kProps) P->ClearCSS(p, true);
       changed = changed || P->GetAttribute(u"style") != before;
     }
-    if (TElement* parent = P->Parent();
-        parent && (parent->Count() == 1 || sel.FullSelected(parent)) &&
-        !parent->GetAttribute(u"style").empty()) {
+    if (TElement* parent = P->Parent(); parent &&
+                                        (parent->Count() == 1 || sel.FullSelected(parent)) &&
+                                        !parent->GetAttribute(u"style").empty()) {
       DropAttribute(parent, u"style");
       parent->DropSelfStyleSheet();
       parent->StyleChanged(true);

@@ -280,7 +280,8 @@ void THtmlEditor::TagSelection(StringView Tag, StringView attributes) {
         const int32_t End = Q == realEnd ? endPos - 1 : Q->LastChar();
         if (End >= Start) {
           if (!Q->IsText()) {
-            WrapBlock(Q, Tag, attributes);
+            // Only what flows in a line: an empty table cell is no picture.
+            if (Q->IsLineElement()) WrapBlock(Q, Tag, attributes);
           } else if (IsLineBreakRun(Q)) {
           } else if (static_cast<TTextElement*>(Q)->FirstVisibleChar() >= Start &&
                      End == Q->LastChar() && Q != realEnd) {

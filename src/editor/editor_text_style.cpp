@@ -29,11 +29,16 @@ TBaseElementStyle* StyleAt(const TElement* E) {
 
 String AlignWord(THAlign A) {
   switch (A) {
-    case THAlign::thLeft: return u"left";
-    case THAlign::thRight: return u"right";
-    case THAlign::thCenter: return u"center";
-    case THAlign::thJustify: return u"justify";
-    default: return String();
+    case THAlign::thLeft:
+      return u"left";
+    case THAlign::thRight:
+      return u"right";
+    case THAlign::thCenter:
+      return u"center";
+    case THAlign::thJustify:
+      return u"justify";
+    default:
+      return String();
   }
 }
 
@@ -56,11 +61,21 @@ bool SelectionFontSizeUniform(THtDocument& Doc) {
 }
 
 bool IsFormatPainterProperty(StringView Name) {
-  static const char16_t* const kNames[] = {
-      u"font",          u"font-family",      u"color",          u"text-decoration-color",
-      u"text-decoration-style", u"text-decoration-line", u"text-decoration", u"text-shadow",
-      u"text-transform", u"font-size",       u"font-style",     u"font-weight",
-      u"vertical-align", u"background-color", u"white-space"};
+  static const char16_t* const kNames[] = {u"font",
+                                           u"font-family",
+                                           u"color",
+                                           u"text-decoration-color",
+                                           u"text-decoration-style",
+                                           u"text-decoration-line",
+                                           u"text-decoration",
+                                           u"text-shadow",
+                                           u"text-transform",
+                                           u"font-size",
+                                           u"font-style",
+                                           u"font-weight",
+                                           u"vertical-align",
+                                           u"background-color",
+                                           u"white-space"};
   for (const char16_t* n : kNames)
     if (Name == n) return true;
   return false;
@@ -109,7 +124,12 @@ bool THtEditorTextStyle::StartUpdate(bool SelectWord) {
   }
   if (result) {
     if (line) {
-      if (SelectWord) ed->DocChanged(sel.TopElement(), THtEditorOperation::eopOther, true);
+      // Tagging and untagging move runs in and out of the inline elements
+      // around them: the snapshot is of the block that holds them all.
+      TElement* top = sel.TopElement();
+      while (top && top->Parent() && (top->IsText() || DisplayOf(top) == D::dsInline))
+        top = top->Parent();
+      if (SelectWord) ed->DocChanged(top, THtEditorOperation::eopOther, true);
     } else {
       ed->DocChanged(cur, THtEditorOperation::eopOther, true);
     }
@@ -192,7 +212,9 @@ void THtEditorTextStyle::SetBold(bool Value) {
     if (const TBaseElementStyle* s = StyleAt(fEditor->Current()))
       fBold = s->TextStyle().contains(THtFontStyle::hfsBold) || (fBold && fStyleChanged);
 }
-void THtEditorTextStyle::SetItalic(bool Value) { ApplyFlag(*this, fItalic, Value, kItalic); }
+void THtEditorTextStyle::SetItalic(bool Value) {
+  ApplyFlag(*this, fItalic, Value, kItalic);
+}
 void THtEditorTextStyle::SetUnderline(bool Value) {
   ApplyFlag(*this, fUnderline, Value, kUnderline);
 }
@@ -377,11 +399,20 @@ void THtEditorTextStyle::SetVAlign(TVAlign Value) {
   THtmlEditor* ed = fEditor;
   if (!ed) return;
   switch (Value) {
-    case TVAlign::vaBaseLine: ed->SetVerticalAlignment(u"baseline"); break;
-    case TVAlign::vaTop: ed->SetVerticalAlignment(u"top"); break;
-    case TVAlign::vaBottom: ed->SetVerticalAlignment(u"bottom"); break;
-    case TVAlign::vaMiddle: ed->SetVerticalAlignment(u"middle"); break;
-    default: break;
+    case TVAlign::vaBaseLine:
+      ed->SetVerticalAlignment(u"baseline");
+      break;
+    case TVAlign::vaTop:
+      ed->SetVerticalAlignment(u"top");
+      break;
+    case TVAlign::vaBottom:
+      ed->SetVerticalAlignment(u"bottom");
+      break;
+    case TVAlign::vaMiddle:
+      ed->SetVerticalAlignment(u"middle");
+      break;
+    default:
+      break;
   }
   ed->viewport()->update();
 }
@@ -401,10 +432,14 @@ float THtEditorTextStyle::GetFontSizeValue(TMeasureUnit AUnit) const {
     case U::muPercent:
       if (!M.Parent || *M.Parent == 0) return 0;
       return float(RoundHalfAway(double(P) * 100.0 / double(*M.Parent)));
-    case U::muIN: return P / 96;
-    case U::muMM: return float(double(P) * 25.4 / 96);
-    case U::muPt: return P * 72 / 96;
-    case U::muCM: return float(double(P) * 2.54 / 96);
+    case U::muIN:
+      return P / 96;
+    case U::muMM:
+      return float(double(P) * 25.4 / 96);
+    case U::muPt:
+      return P * 72 / 96;
+    case U::muCM:
+      return float(double(P) * 2.54 / 96);
     case U::muEM: {
       // The nearest ancestor with a style object of its own gives the
       // reference size (a text run shares its parent's).
@@ -415,8 +450,10 @@ float THtEditorTextStyle::GetFontSizeValue(TMeasureUnit AUnit) const {
         }
       return float(RoundHalfAway(P));
     }
-    case U::muEX: return P / 11;
-    case U::muPC: return P * 6 / 96;
+    case U::muEX:
+      return P / 11;
+    case U::muPC:
+      return P * 6 / 96;
     case U::muREM: {
       THtDocument* d = cur->Document();
       TElement* root = d ? static_cast<TElement*>(d->FirstChildTag()) : nullptr;
@@ -430,7 +467,8 @@ float THtEditorTextStyle::GetFontSizeValue(TMeasureUnit AUnit) const {
       const int32_t size = AUnit == U::muVW ? vp.Width() : vp.Height();
       return size > 0 ? float(RoundHalfAway(double(P) * 100.0 / size)) : P;
     }
-    default: return P;
+    default:
+      return P;
   }
 }
 

@@ -45,8 +45,9 @@ TEST_F(EditorFixture, ItalicBetweenSpacesStaysPending) {
 }
 
 TEST_F(EditorFixture, FlagsOnAFloatedImageGoToItsOwnStyle) {
-  Load("<p>|a<img id=\"m\" width=\"10\" height=\"10\" style=\"float: left; "
-       "text-decoration: underline; font-weight: bold\">b</p>");
+  Load(
+      "<p>|a<img id=\"m\" width=\"10\" height=\"10\" style=\"float: left; "
+      "text-decoration: underline; font-weight: bold\">b</p>");
   TElement* img = ById("m");
   ASSERT_FALSE(img->IsLineElement());
   Ed->SetCurrent(img);
@@ -94,8 +95,9 @@ TEST_F(EditorFixture, FontSizeValueInUnits) {
 }
 
 TEST_F(EditorFixture, TwoFontsReadNoFontName) {
-  Load("<p><span style=\"font-family: Arial\">[ab</span><span style=\"font-family: "
-       "Courier\">cd|]</span></p>");
+  Load(
+      "<p><span style=\"font-family: Arial\">[ab</span><span style=\"font-family: "
+      "Courier\">cd|]</span></p>");
   Ed->TextStyle.Assign(Ed->Current());
   EXPECT_EQ(Ed->TextStyle.FontName(), u"");
 }
@@ -105,9 +107,10 @@ TEST_F(EditorFixture, FormatFromSelectionOfABoldSpan) {
   Ed->GetFormatFromSelection();
   const std::string f = StringToUtf8(Ed->FormatPainter());
   // In name order, with the computed colour, family and size.
-  const char* const parts[] = {"background:none;", "color:", "font-family:'", "font-size:",
-                               "font-style:normal;", "font-weight:bold;", "text-decoration:none;",
-                               "vertical-align:inherit;"};
+  const char* const parts[] = {"background:none;",      "color:",
+                               "font-family:'",         "font-size:",
+                               "font-style:normal;",    "font-weight:bold;",
+                               "text-decoration:none;", "vertical-align:inherit;"};
   size_t at = 0;
   for (const char* p : parts) {
     const size_t i = f.find(p, at);
@@ -286,6 +289,11 @@ TEST_F(EditorFixture, IndentOutsideListsUsesBlockquotes) {
   EXPECT_EQ(BodyHtml(), "<blockquote style=\"margin-right:0px\"><p>ab</p></blockquote>");
   Ed->Undo();
   EXPECT_EQ(BodyHtml(), "<p>ab</p>");
+  // Outdented again, the quoted paragraph leaves the quote (a paragraph holds
+  // no paragraphs).
+  Ed->IncreaseIdent();
+  Ed->DecreaseIdent();
+  EXPECT_EQ(BodyHtml(), "<p>ab</p>");
   Load("<div>a|b</div>");
   Ed->IncreaseIdent();
   EXPECT_EQ(BodyHtml(), "<blockquote style=\"margin-right:0px;\">ab</blockquote>");
@@ -375,9 +383,13 @@ TEST_F(EditorFixture, SelectionCaseTable) {
 
 TEST_F(EditorFixture, CaseKeepsTheLengthOfEveryRun) {
   // "ß" upper-cases to "SS" in full mapping; code point by code point it stays.
-  Load("<p>[stra\xC3\x9F" "e|]</p>");
+  Load(
+      "<p>[stra\xC3\x9F"
+      "e|]</p>");
   Ed->SetSelectionCase(TTextCaseAction::tcaUpper);
-  EXPECT_EQ(BodyHtml(), "<p>STRA\xC3\x9F" "E</p>");
+  EXPECT_EQ(BodyHtml(),
+            "<p>STRA\xC3\x9F"
+            "E</p>");
 }
 
 TEST_F(EditorFixture, ClearSelectionFormatting) {
@@ -416,13 +428,15 @@ TEST_F(EditorFixture, PageFooterIsCreatedOnceAndUndoes) {
   EXPECT_EQ(BodyHtml(), "<p>ab</p>");
   Ed->SetPageFooter(u"");
   EXPECT_EQ(Ed->GetPageFooter(), u"");
-  EXPECT_EQ(BodyHtml(), "<div class=\"footer\" style=\"position: running(footer)\"></div><p>ab</p>");
+  EXPECT_EQ(BodyHtml(),
+            "<div class=\"footer\" style=\"position: running(footer)\"></div><p>ab</p>");
 }
 
 TEST_F(EditorFixture, PageHeaderFromAStyleSheet) {
-  Load("<style>.pageheader { position: running(heading) }</style>"
-       "<div class=\"pageheader\">top</div><div style=\"position: running(header)\">no</div>"
-       "<p>a|b</p>");
+  Load(
+      "<style>.pageheader { position: running(heading) }</style>"
+      "<div class=\"pageheader\">top</div><div style=\"position: running(header)\">no</div>"
+      "<p>a|b</p>");
   EXPECT_EQ(Ed->GetPageHeader(), u"top");
   const std::string before = BodyHtml();
   Ed->SetPageHeader(u"new");
@@ -472,8 +486,8 @@ TEST_F(EditorFixture, FormatKeysAreOneUndoStep) {
        "<ul><li>a<ul><li>b</li></ul></li></ul>"},
       {"Ctrl+Shift+M", "<ul><li>a<ul><li>b|</li></ul></li></ul>", Qt::Key_M, cs,
        "<ul><li>a</li><li>b</li></ul>"},
-      {"Backspace in a lone first item", "<ul><li>|ab</li></ul>", Qt::Key_Backspace,
-       Qt::NoModifier, "<p>ab</p>"},
+      {"Backspace in a lone first item", "<ul><li>|ab</li></ul>", Qt::Key_Backspace, Qt::NoModifier,
+       "<p>ab</p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -493,8 +507,7 @@ TEST_F(EditorFixture, EnterKeepsTheAlignment) {
   Ed->SetAlignment(u"right");
   Ed->CarettoElement(TextOf("ab"), 2, true, false);
   QTest::keyClick(Ed.get(), Qt::Key_Return);
-  EXPECT_EQ(BodyHtml(),
-            "<p style=\"text-align:right;\">a</p><p style=\"text-align:right;\">b</p>");
+  EXPECT_EQ(BodyHtml(), "<p style=\"text-align:right;\">a</p><p style=\"text-align:right;\">b</p>");
 }
 
 }  // namespace
