@@ -76,15 +76,6 @@ void Retag(TElement* E, StringView Tag) {
   E->StyleChanged(true);
 }
 
-// The smallest element that holds A and B.
-TElement* Covering(TElement* A, TElement* B) {
-  if (!A) return B;
-  if (!B) return A;
-  for (TElement* a = A; a; a = a->Parent())
-    if (a == B || B->HasAsParent(a)) return a;
-  return nullptr;
-}
-
 // The element OutdentBlock changes at most: a nested item moves into the
 // outer list, any other item or blockquote into its grandparent.
 TElement* OutdentScope(TElement* X) {
@@ -326,7 +317,6 @@ void THtmlEditor::IncreaseIdent() {
   } else {
     TElement* T = sel.TopElement();
     if (TElement* list = Up(T, {u"ul", u"ol"})) T = list;
-    DocChanged(T, THtEditorOperation::eopOther, true);
     TElement* realEnd = sel.RealEndElement();
     for (TElement* L = sel.RealStartElement(); L;) {
       TElement* X = IndentBlockOf(L);
@@ -335,6 +325,12 @@ void THtmlEditor::IncreaseIdent() {
       L = LastOf(X)->NextLineElement();
       if (!L || X == realEnd || L->Index > realEnd->Index) break;
     }
+    // The snapshot holds every block that is wrapped or moved.
+    for (TElement* x : items) {
+      TElement* list = Up(x, {u"ul", u"ol"});
+      T = Covering(T, list ? list : x->Parent() ? x->Parent() : x);
+    }
+    DocChanged(T, THtEditorOperation::eopOther, true);
   }
   bool changed = false;
   const auto giveUp = [&] {

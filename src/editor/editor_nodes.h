@@ -48,6 +48,15 @@ inline bool IsBlankText(StringView S) {
   return true;
 }
 
+// The smallest element that holds A and B (either alone when the other is null).
+inline TElement* Covering(TElement* A, TElement* B) {
+  if (!A) return B;
+  if (!B) return A;
+  for (TElement* a = A; a; a = a->Parent())
+    if (a == B || B->HasAsParent(a)) return a;
+  return nullptr;
+}
+
 // Removes the attribute Name from E when it has it.
 inline void DropAttribute(TElement* E, StringView Name) {
   if (E && E->Attributes()) E->Attributes()->ClearAttr(Name);
