@@ -183,35 +183,42 @@ const TFlagForm kStrikeout{u"s", u"text-decoration: line-through;", u"text-decor
 
 }  // namespace
 
-// One pattern for the four flags: the selection is tagged or untagged; a block
-// or a floated image takes the declaration in its own style instead.
-static void ApplyFlag(THtEditorTextStyle& TS, bool& Field, bool Value, const TFlagForm& F) {
-  if (Field == Value) return;
-  Field = Value;
-  THtmlEditor* ed = TS.fEditor;
+// Runs Change between StartUpdate(true) and EndUpdate, or raises the caret-moved
+// notification when there is nothing to change.
+template <class F>
+static void Update(THtEditorTextStyle& TS, F&& Change) {
   if (!TS.StartUpdate(true)) {
-    if (ed) ed->DoCaretMoved();
+    if (TS.fEditor) TS.fEditor->DoCaretMoved();
     return;
   }
   try {
-    TElement* cur = ed->Current();
-    if (cur->IsLineElement()) {
-      if (Value)
-        ed->TagSelection(F.Tag, u"");
-      else
-        ed->UntagSelection(F.Tag, u"");
-    } else {
-      if (Value)
-        cur->AddCSS(F.Declaration, true, 0);
-      else
-        cur->ClearCSS(F.Property, F.RewriteOnRemoval);
-      ed->Refresh(true);
-    }
+    Change(*TS.fEditor, *TS.fEditor->Current());
   } catch (...) {
     TS.EndUpdate();
     throw;
   }
   TS.EndUpdate();
+}
+
+// One pattern for the four flags: the selection is tagged or untagged; a block
+// or a floated image takes the declaration in its own style instead.
+static void ApplyFlag(THtEditorTextStyle& TS, bool& Field, bool Value, const TFlagForm& F) {
+  if (Field == Value) return;
+  Field = Value;
+  Update(TS, [&](THtmlEditor& ed, TElement& cur) {
+    if (cur.IsLineElement()) {
+      if (Value)
+        ed.TagSelection(F.Tag, u"");
+      else
+        ed.UntagSelection(F.Tag, u"");
+    } else {
+      if (Value)
+        cur.AddCSS(F.Declaration, true, 0);
+      else
+        cur.ClearCSS(F.Property, F.RewriteOnRemoval);
+      ed.Refresh(true);
+    }
+  });
 }
 
 void THtEditorTextStyle::SetBold(bool Value) {
@@ -238,33 +245,24 @@ static void ApplyScript(THtEditorTextStyle& TS, bool& Field, bool Value, const c
                         const char16_t* Other) {
   if (Field == Value) return;
   Field = Value;
-  THtmlEditor* ed = TS.fEditor;
-  if (!TS.StartUpdate(true)) {
-    if (ed) ed->DoCaretMoved();
-    return;
-  }
-  try {
+  Update(TS, [&](THtmlEditor& ed, TElement& cur) {
     if (Value) {
-      ed->UntagSelection(Other, u"");
-      ed->TagSelection(Tag, u"");
-    } else if (auto* S = static_cast<TElement*>(ed->Current()->UpTo(Tag)); S && S->Parent()) {
+      ed.UntagSelection(Other, u"");
+      ed.TagSelection(Tag, u"");
+    } else if (auto* S = static_cast<TElement*>(cur.UpTo(Tag)); S && S->Parent()) {
       TElement* p = S->Parent();
-      ed->DocChanged(p, THtEditorOperation::eopOther, true);
+      ed.DocChanged(p, THtEditorOperation::eopOther, true);
       if (S->Attributes() && S->Attributes()->Count() > 0) {
         S->SetTag(u"span");
       } else {
         while (S->Count() > 0) p->InsertBefore(S, S->Element(0));
         p->DeleteChild(S);
       }
-      ed->Refresh(true);
+      ed.Refresh(true);
     } else {
-      ed->UntagSelection(Tag, u"");
+      ed.UntagSelection(Tag, u"");
     }
-  } catch (...) {
-    TS.EndUpdate();
-    throw;
-  }
-  TS.EndUpdate();
+  });
 }
 
 void THtEditorTextStyle::SetSubscript(bool Value) {
@@ -276,23 +274,6 @@ void THtEditorTextStyle::SetSuperscript(bool Value) {
 
 // ---------------------------------------------------------------------------------
 // Colours, font name, text transform
-
-// Runs Change between StartUpdate(true) and EndUpdate, or raises the caret-moved
-// notification when there is nothing to change.
-template <class F>
-static void Update(THtEditorTextStyle& TS, F&& Change) {
-  if (!TS.StartUpdate(true)) {
-    if (TS.fEditor) TS.fEditor->DoCaretMoved();
-    return;
-  }
-  try {
-    Change(*TS.fEditor, *TS.fEditor->Current());
-  } catch (...) {
-    TS.EndUpdate();
-    throw;
-  }
-  TS.EndUpdate();
-}
 
 void THtEditorTextStyle::SetColor(uint32_t Value) {
   if (fColor == Value) return;
