@@ -169,7 +169,10 @@ TTextElement* THtmlEditor::WrapbyTag(TTextElement* T, StringView Tag, StringView
     TElement* W = NewWrapper(*d, P, C, Tag, Attributes);
     W->AppendChild(C);
     if (Whole) {
-      d->RecalcIndexes();
+      // The wrapper took a key between its neighbours; the document renumbers
+      // only when none was free (a pass per wrapped run made tagging a long
+      // selection quadratic).
+      if (d->IndexesStale) d->RecalcIndexes();
       return T;
     }
     String S(T->Content());
