@@ -122,6 +122,9 @@ class TMathElement : public THtXMLNode {
   virtual float ScriptScale() const;
 
   float OuterWidth() const noexcept { return InnerWidth + MarginLeft + MarginRight; }
+  // OuterRect in the coordinates of the formula's origin (where Paint puts the
+  // document's content box).
+  TRectF FormulaRect() const;
   // Font height / 10.
   float StrokeUnit() const;
   // Measures children First..Last as one row and takes the row's metrics.

@@ -103,6 +103,15 @@ float TMathSubSupElement::ScriptScale() const {
   return 0.72f * (p ? p->ScriptScale() : 1.0f);
 }
 
+TRectF TMathElement::FormulaRect() const {
+  TRectF r = OuterRect;
+  for (const TMathElement* p = Parent(); p; p = p->Parent()) {
+    const float dx = p->OuterRect.Left + p->MarginLeft, dy = p->OuterRect.Top;
+    r = TRectF{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+  }
+  return r;
+}
+
 void TMathElement::Measure(const TMathCalcContext& Context) {
   Font = Context.Font;
   CanvasClass = Context.CanvasClass;
