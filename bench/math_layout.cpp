@@ -29,7 +29,8 @@ std::string Table() {
   std::string s = "<math><mtable>";
   for (int r = 0; r < 30; ++r) {
     s += "<mtr>";
-    for (int c = 0; c < 30; ++c) s += "<mtd><msub><mi>a</mi><mn>" + std::to_string(r * 30 + c) + "</mn></msub></mtd>";
+    for (int c = 0; c < 30; ++c)
+      s += "<mtd><msub><mi>a</mi><mn>" + std::to_string(r * 30 + c) + "</mn></msub></mtd>";
     s += "</mtr>";
   }
   return s + "</mtable></math>";
@@ -39,7 +40,8 @@ std::string Sum() {
   std::string s = "<math>";
   for (int i = 0; i < 200; ++i) {
     if (i) s += "<mo>+</mo>";
-    s += "<mfrac><mn>1</mn><mrow><mi>x</mi><mo>+</mo><mn>" + std::to_string(i) + "</mn></mrow></mfrac>";
+    s += "<mfrac><mn>1</mn><mrow><mi>x</mi><mo>+</mo><mn>" + std::to_string(i) +
+         "</mn></mrow></mfrac>";
   }
   return s + "</math>";
 }
@@ -100,7 +102,8 @@ void BM_MathDocument(benchmark::State& state) {
   Setup();
   std::string html = "<html><body>";
   for (int i = 0; i < 500; ++i)
-    html += "<p>Item " + std::to_string(i) + ": <math><msup><mi>x</mi><mn>2</mn></msup><mo>+</mo>"
+    html += "<p>Item " + std::to_string(i) +
+            ": <math><msup><mi>x</mi><mn>2</mn></msup><mo>+</mo>"
             "<mfrac><mi>a</mi><mi>b</mi></mfrac></math> holds.</p>";
   html += "</body></html>";
   const String text = Utf8ToString(html);
@@ -118,8 +121,9 @@ BENCHMARK(BM_MathDocument)->Unit(benchmark::kMillisecond);
 std::map<std::string, double> MathJaxSeconds() {
   std::map<std::string, double> r;
   const std::string dir = std::string(HT_BENCH_WORK_DIR) + "/npm_mathjax";
-  const std::string install = "[ -d '" + dir + "/node_modules/mathjax-full' ] || npm install --prefix '" +
-                              dir + "' --no-audit --no-fund --silent mathjax-full@3 >&2";
+  const std::string install = "[ -d '" + dir +
+                              "/node_modules/mathjax-full' ] || npm install --prefix '" + dir +
+                              "' --no-audit --no-fund --silent mathjax-full@3 >&2";
   if (std::system(install.c_str()) != 0) return r;
   for (int i = 0; i < 3; ++i) std::ofstream(dir + "/" + kNames[i] + ".mml") << Input(i);
   const std::string script = dir + "/convert.js";
@@ -133,7 +137,8 @@ std::map<std::string, double> MathJaxSeconds() {
          "const {RegisterHTMLHandler} = require(m + 'handlers/html.js');\n"
          "const fs = require('fs');\n"
          "const adaptor = liteAdaptor(); RegisterHTMLHandler(adaptor);\n"
-         "const doc = mathjax.document('', {InputJax: new MathML(), OutputJax: new SVG({fontCache: 'none'})});\n"
+         "const doc = mathjax.document('', {InputJax: new MathML(), OutputJax: new SVG({fontCache: "
+         "'none'})});\n"
          "for (const name of ['table30x30', 'sum200', 'nested20']) {\n"
          "  const mml = fs.readFileSync(dir + '/' + name + '.mml', 'utf8');\n"
          "  adaptor.outerHTML(doc.convert(mml));\n"

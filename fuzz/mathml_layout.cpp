@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   if (size < 1) return 0;
   const uint8_t flags = data[0];
-  const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  const String text =
+      Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   TMathDocument d(text);
   d.InitialFontSize = 4 + flags % 60;
   d.EditorMode = flags & 0x80;

@@ -65,8 +65,8 @@ TMathPaintContext TMathElement::ContentContext(const TMathPaintContext& Context)
 void TMathElement::DrawFocus(const TMathPaintContext& Context) {
   if (!Focused()) return;
   auto brush = Context.Canvas->ClassType()->CreateBrush(FocusColor);
-  Context.Canvas->FillRectangle(brush.get(), OuterRect.Left + Context.CX, OuterRect.Top + Context.CY,
-                                OuterRect.Width(), OuterRect.Height());
+  Context.Canvas->FillRectangle(brush.get(), OuterRect.Left + Context.CX,
+                                OuterRect.Top + Context.CY, OuterRect.Width(), OuterRect.Height());
 }
 
 void TMathElement::DrawChildren(const TMathPaintContext& Context) {
@@ -254,8 +254,7 @@ void TMathElement::DrawTopBrace(const TMathPaintContext& Context, float X, float
   c.DrawPath(pen.get(), path.get());
 }
 
-void TMathElement::DrawBottomBrace(const TMathPaintContext& Context, float X, float Width,
-                                   Char C) {
+void TMathElement::DrawBottomBrace(const TMathPaintContext& Context, float X, float Width, Char C) {
   THtCanvas& c = *Context.Canvas;
   float x0 = Context.CX + X + OuterRect.Left + MarginLeft;
   const float y0 = Context.CY + OuterRect.Top, w = Width / 10, u = StrokeUnit();
@@ -283,8 +282,8 @@ void TMathElement::DrawBottomBrace(const TMathPaintContext& Context, float X, fl
 // --- rows, tokens, boxes ----------------------------------------------------------
 
 void TMathMrowElement::DrawEmptyBox(const TMathPaintContext& Context) {
-  auto pen = Context.Canvas->ClassType()->CreatePen((DocumentColor() & 0x00FFFFFFu) | 0xAA000000u,
-                                                    1.0f);
+  auto pen =
+      Context.Canvas->ClassType()->CreatePen((DocumentColor() & 0x00FFFFFFu) | 0xAA000000u, 1.0f);
   pen->SetStyle(THtPenStyle::hpsDot);
   TRectF r{OuterRect.Left + MarginLeft, OuterRect.Top + MarginTop, OuterRect.Right - MarginRight,
            OuterRect.Bottom};

@@ -114,8 +114,8 @@ class TMathElement : public THtXMLNode {
   // --- layout (math_layout.cpp)
   // The font of a token: Size 0 is the context font's rounded height, an empty
   // Family the context font's family; the "style" attribute may change them.
-  virtual THtFont* MakeFont(const TMathCalcContext& Context, THtFontStyles Style,
-                            StringView Family, float Size);
+  virtual THtFont* MakeFont(const TMathCalcContext& Context, THtFontStyles Style, StringView Family,
+                            float Size);
   // Stores font and canvas class, lays out, and puts OuterRect at (0, Context.Y).
   virtual void Measure(const TMathCalcContext& Context);
   virtual void Layout(TMathCalcContext& Context);

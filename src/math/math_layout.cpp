@@ -74,8 +74,8 @@ float TMathElement::StrokeUnit() const {
 THtFont* TMathElement::MakeFont(const TMathCalcContext& Context, THtFontStyles Style,
                                 StringView Family, float Size) {
   if (Size == 0) Size = RoundF(FontHeight(Context));
-  String family = Family.empty() ? (Context.Font ? Context.Font->Family() : String(u"Arial"))
-                                 : String(Family);
+  String family =
+      Family.empty() ? (Context.Font ? Context.Font->Family() : String(u"Arial")) : String(Family);
   if (family == u"Cambria Math") family = u"Cambria";
   const String css = GetAttribute(u"style");
   if (!css.empty()) ApplyStyleAttribute(css, Style, family, Size);
@@ -247,8 +247,9 @@ void TMathTextElement::Layout(TMathCalcContext& Context) {
   if (GetAttribute(u"mathsize") == u"small") size = RoundF(size * 0.7f);
   Font = MakeFont(Context, style, family, size);
   const String text = Text();
-  InnerWidth = text.empty() ? 0.0f
-                            : Context.CanvasClass->MeasureString(text, Font, THtTextStyle(), 1, 1, -1);
+  InnerWidth = text.empty()
+                   ? 0.0f
+                   : Context.CanvasClass->MeasureString(text, Font, THtTextStyle(), 1, 1, -1);
   InnerHeight = Font->LineHeight;
   Ascent = Font->Ascent;
   Center = InnerHeight / 2;

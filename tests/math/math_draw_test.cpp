@@ -34,8 +34,8 @@ class LogCanvas : public THtTestCanvas {
  public:
   LogCanvas() : THtTestCanvas(&TestCanvasClass()) {}
   void DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) override {
-    Log.push_back("DrawLine " + PenText(Pen) + " " + Num(x1) + " " + Num(y1) + " " + Num(x2) +
-                  " " + Num(y2));
+    Log.push_back("DrawLine " + PenText(Pen) + " " + Num(x1) + " " + Num(y1) + " " + Num(x2) + " " +
+                  Num(y2));
   }
   void DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) override {
     Log.push_back("DrawRectangle " + PenText(Pen) + " " + Num(X) + " " + Num(Y) + " " + Num(w) +
@@ -99,7 +99,9 @@ TEST_F(MathDraw, LowFencesAreGlyphsTallOnesDrawnPaths) {
   EXPECT_EQ(Canvas.CountOf("DrawString ')'"), 1);
   EXPECT_EQ(Canvas.CountOf("DrawPath"), 0);
   Canvas.Log.clear();
-  Paint(u"<math><mfenced open=\"[\" close=\"}\"><mfrac><mi>a</mi><mi>b</mi></mfrac></mfenced></math>");
+  Paint(
+      u"<math><mfenced open=\"[\" "
+      u"close=\"}\"><mfrac><mi>a</mi><mi>b</mi></mfrac></mfenced></math>");
   EXPECT_EQ(Canvas.CountOf("DrawString '['"), 0) << Canvas.Joined();
   EXPECT_EQ(Canvas.CountOf("DrawPath"), 2);
 }
@@ -121,15 +123,16 @@ TEST_F(MathDraw, EncloseNotations) {
     const char* Figure;
     int Count;
   } cases[] = {
-      {u"box", "DrawRectangle w1 ", 1},     {u"circle", "DrawEllipse", 1},
-      {u"roundedbox", "RoundRect", 1},      {u"updiagonalstrike", "DrawLine", 1},
-      {u"actuarial", "DrawLine", 2},        {u"box circle", "DrawRectangle w1 ", 0},
-      {u"box circle", "DrawEllipse", 0},    {u"unknown", "DrawLine", 0},
+      {u"box", "DrawRectangle w1 ", 1},  {u"circle", "DrawEllipse", 1},
+      {u"roundedbox", "RoundRect", 1},   {u"updiagonalstrike", "DrawLine", 1},
+      {u"actuarial", "DrawLine", 2},     {u"box circle", "DrawRectangle w1 ", 0},
+      {u"box circle", "DrawEllipse", 0}, {u"unknown", "DrawLine", 0},
   };
   for (const auto& c : cases) {
     Canvas.Log.clear();
     Paint(u"<math><menclose notation=\"" + String(c.Notation) + u"\"><mi>x</mi></menclose></math>");
-    EXPECT_EQ(Canvas.CountOf(c.Figure), c.Count) << httest::U8(c.Notation) << "\n" << Canvas.Joined();
+    EXPECT_EQ(Canvas.CountOf(c.Figure), c.Count) << httest::U8(c.Notation) << "\n"
+                                                 << Canvas.Joined();
   }
 }
 
@@ -166,7 +169,8 @@ TEST_F(MathDraw, DeepFormulaDrawsItsCutAsOneBox) {
 
 TEST_F(MathDraw, RecordingCanvasRecordsTheFormula) {
   UseTestCanvasClass();
-  auto d = std::make_unique<TMathDocument>(String(u"<math><msup><mi>x</mi><mn>2</mn></msup></math>"));
+  auto d =
+      std::make_unique<TMathDocument>(String(u"<math><msup><mi>x</mi><mn>2</mn></msup></math>"));
   d->Color = 0xFF000000;
   d->Calc(&TestCanvasClass());
   auto meta = MetaCanvasClass().CreateCanvas();

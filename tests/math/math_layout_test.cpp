@@ -139,8 +139,9 @@ TEST_F(MathLayout, OverDashReservesAThirdOfTheScript) {
 }
 
 TEST_F(MathLayout, FractionAndRootWithOnePartAreRows) {
-  for (const char16_t* xml : {u"<math><mfrac><mi>a</mi></mfrac></math>",
-                              u"<math><mroot><mi>a</mi></mroot></math>", u"<math><mfrac/></math>"}) {
+  for (const char16_t* xml :
+       {u"<math><mfrac><mi>a</mi></mfrac></math>", u"<math><mroot><mi>a</mi></mroot></math>",
+        u"<math><mfrac/></math>"}) {
     auto d = Calc(xml);
     auto row = Calc(u"<math><mrow><mi>a</mi></mrow></math>");
     TMathElement* e = d->GetElement(0);

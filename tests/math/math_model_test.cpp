@@ -51,10 +51,8 @@ TEST_F(MathModel, TokenTextDropsTrailingBreaksAndJoinsLines) {
     const char16_t* Xml;
     const char* Text;
   } cases[] = {
-      {u"<math><mi>a \n</mi></math>", "a"},
-      {u"<math><mi>a\r\nb</mi></math>", "a b"},
-      {u"<math><mi>a\nb</mi></math>", "a b"},
-      {u"<math><mo>&#x2192;</mo></math>", "\u2192"},
+      {u"<math><mi>a \n</mi></math>", "a"},           {u"<math><mi>a\r\nb</mi></math>", "a b"},
+      {u"<math><mi>a\nb</mi></math>", "a b"},         {u"<math><mo>&#x2192;</mo></math>", "\u2192"},
       {u"<math><mi>x<!--note-->y</mi></math>", "xy"},
   };
   for (const auto& c : cases) {

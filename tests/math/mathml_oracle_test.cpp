@@ -127,7 +127,8 @@ TEST_F(MathMLOracle, SvgOfEachFormulaIsWellFormedAndNotBlank) {
     const std::string dark = RunCommand(
         std::string(httest::Python()) +
             " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('LA'); "
-            "print(sum(1 for l, a in im.getdata() if a > 128 and l < 128))\" '" + png + "'",
+            "print(sum(1 for l, a in im.getdata() if a > 128 and l < 128))\" '" +
+            png + "'",
         &status);
     ASSERT_EQ(status, 0) << dark;
     EXPECT_GT(std::stoi(dark), 20) << png;

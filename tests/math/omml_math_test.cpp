@@ -28,12 +28,13 @@ TEST(OMMLFormulas, LayOutAndDraw) {
           "</m:sup></m:sSubSup>",
       "<m:f><m:num>" + MR("1") + "</m:num><m:den>" + MR("y") + "</m:den></m:f>",
       "<m:rad><m:deg>" + MR("3") + "</m:deg><m:e>" + MR("z") + "</m:e></m:rad>",
-      "<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg/><m:e>" + MR("z") + "</m:e></m:rad>",
+      "<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg/><m:e>" + MR("z") +
+          "</m:e></m:rad>",
       "<m:nary><m:naryPr><m:chr m:val=\"\xE2\x88\x91\"/></m:naryPr><m:sub>" + MR("k") +
           "</m:sub><m:sup>" + MR("n") + "</m:sup><m:e>" + MR("k") + "</m:e></m:nary>",
       "<m:d><m:e>" + MR("a") + MR("+") + MR("b") + "</m:e></m:d>",
-      "<m:m><m:mr><m:e>" + MR("1") + "</m:e><m:e>" + MR("0") + "</m:e></m:mr><m:mr><m:e>" + MR("0") +
-          "</m:e><m:e>" + MR("1") + "</m:e></m:mr></m:m>",
+      "<m:m><m:mr><m:e>" + MR("1") + "</m:e><m:e>" + MR("0") + "</m:e></m:mr><m:mr><m:e>" +
+          MR("0") + "</m:e><m:e>" + MR("1") + "</m:e></m:mr></m:m>",
       "<m:acc><m:e>" + MR("v") + "</m:e></m:acc>",
       "<m:bar><m:e>" + MR("x") + "</m:e></m:bar>",
       "<m:f><m:num><m:sSub><m:e>" + MR("p") + "</m:e><m:sub>" + MR("k") +
@@ -43,7 +44,8 @@ TEST(OMMLFormulas, LayOutAndDraw) {
   for (const std::string& f : formulas) xml += "<m:oMath>" + f + "</m:oMath>";
   const std::string file = httest::TempFile("omml.xml", xml);
   int status = 0;
-  const std::string out = httest::RunCommand("'" + std::string(HT_HTCLI) + "' omml-mathml '" + file + "'", &status);
+  const std::string out =
+      httest::RunCommand("'" + std::string(HT_HTCLI) + "' omml-mathml '" + file + "'", &status);
   ASSERT_EQ(status, 0) << out;
   std::istringstream lines(out);
   int n = 0;
