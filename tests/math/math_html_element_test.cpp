@@ -111,6 +111,17 @@ TEST_F(MathHtmlElement, MathMLChildrenAreNotLaidOutAsHtml) {
   EXPECT_EQ(formula, 1);
 }
 
+TEST_F(MathHtmlElement, ParsedAgainTheFormulaIsBuiltAgain) {
+  Load(u"<math><mi>a</mi></math>");
+  THtMathElement* m = First();
+  ASSERT_TRUE(m && m->MathDocument);
+  m->AfterParse();
+  ASSERT_TRUE(m->MathDocument);
+  EXPECT_EQ(m->MathDocument->Count(), 1);
+  Doc->CalcSize(400, 300);
+  EXPECT_FLOAT_EQ(m->InnerWidth, 10);
+}
+
 TEST_F(MathHtmlElement, ConfigurationWithoutMathTagsKeepsAPlainElement) {
   THtEngineConfig wx(std::make_unique<THtHeadlessBinding>(WxBindingTraits()));
   wx.Start();
