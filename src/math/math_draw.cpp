@@ -229,44 +229,21 @@ void TMathElement::DrawCloseFence(const TMathPaintContext& Context, float Offset
   c.SetSmoothingMode(true);
 }
 
-void TMathElement::DrawTopBrace(const TMathPaintContext& Context, float X, float Width, Char C) {
+void TMathElement::DrawBrace(const TMathPaintContext& Context, float X, float Width, Char C,
+                             Char Brace, float Dir) {
   THtCanvas& c = *Context.Canvas;
   float x0 = Context.CX + X + OuterRect.Left + MarginLeft;
-  const float y0 = Context.CY + OuterRect.Top, w = Width / 10, u = StrokeUnit();
+  const float y0 = Context.CY + OuterRect.Top, w = Width / 10, u = Dir * StrokeUnit();
   if (Font->LineHeight >= InnerHeight) {
     DrawText(c, StringView(&C, 1), TRectF{x0, y0, x0 + 5 * w, y0 + InnerHeight}, Font,
              DocumentColor());
     return;
   }
-  if (C != u'\u23DE') return;
+  if (C != Brace) return;
   x0 += MarginLeft;
   auto pen = MakePen(Context);
   auto path = c.NewPath();
-  path->MoveTo(x0, y0 + 3 * u);
-  path->AddQBeziers({{x0, y0},
-                     {x0 + 3 * w, y0 + u},
-                     {x0 + 4 * w, y0 + u},
-                     {x0 + 5 * w, y0 - u},
-                     {x0 + 5 * w, y0 + u},
-                     {x0 + 8 * w, y0 + u},
-                     {x0 + 10 * w, y0 + u},
-                     {x0 + 10 * w, y0 + 3 * u}});
-  c.DrawPath(pen.get(), path.get());
-}
-
-void TMathElement::DrawBottomBrace(const TMathPaintContext& Context, float X, float Width, Char C) {
-  THtCanvas& c = *Context.Canvas;
-  float x0 = Context.CX + X + OuterRect.Left + MarginLeft;
-  const float y0 = Context.CY + OuterRect.Top, w = Width / 10, u = StrokeUnit();
-  if (Font->LineHeight >= InnerHeight) {
-    DrawText(c, StringView(&C, 1), TRectF{x0, y0, x0 + 5 * w, y0 + InnerHeight}, Font,
-             DocumentColor());
-    return;
-  }
-  if (C != u'\u23DF') return;
-  x0 += MarginLeft;
-  auto pen = MakePen(Context);
-  auto path = c.NewPath();
+  // Dir turns the offsets from y0 over: the tip points up over the content.
   path->MoveTo(x0, y0 - 3 * u);
   path->AddQBeziers({{x0, y0},
                      {x0 + 3 * w, y0 - u},
@@ -277,6 +254,14 @@ void TMathElement::DrawBottomBrace(const TMathPaintContext& Context, float X, fl
                      {x0 + 10 * w, y0 - u},
                      {x0 + 10 * w, y0 - 3 * u}});
   c.DrawPath(pen.get(), path.get());
+}
+
+void TMathElement::DrawTopBrace(const TMathPaintContext& Context, float X, float Width, Char C) {
+  DrawBrace(Context, X, Width, C, u'\u23DE', -1);
+}
+
+void TMathElement::DrawBottomBrace(const TMathPaintContext& Context, float X, float Width, Char C) {
+  DrawBrace(Context, X, Width, C, u'\u23DF', 1);
 }
 
 // --- rows, tokens, boxes ----------------------------------------------------------

@@ -151,6 +151,10 @@ class TMathElement : public THtXMLNode {
   void DrawBottomBrace(const TMathPaintContext& Context, float X, float Width, Char C);
 
  protected:
+  // A horizontal brace of character Brace (Dir -1 opens downward: over the
+  // content; 1 upward: under it).
+  void DrawBrace(const TMathPaintContext& Context, float X, float Width, Char C, Char Brace,
+                 float Dir);
   // The content context of this element's children.
   TMathPaintContext ContentContext(const TMathPaintContext& Context) const;
   // The focus background, then every child with the content context.
@@ -162,6 +166,11 @@ class TMathElement : public THtXMLNode {
   void LayoutPlaceholder();
   // A row layout over every child.
   void LayoutRow(TMathCalcContext& Context);
+  // mover and munder: the base as a row and the script in the script font (a
+  // third of its height when it is FlatMark, "~", "-" or AccentAttr is "true"),
+  // the width of both and their heights; false, with the base measured alone,
+  // without a script.
+  bool LayoutBaseAndScript(TMathCalcContext& Context, StringView FlatMark, StringView AccentAttr);
   // The font a script gets: the context font's family at Size, no style.
   static THtFont* ScriptFont(const TMathCalcContext& Context, float Size);
   // The context's font height.

@@ -441,23 +441,31 @@ bool FlatScript(const TMathElement& Script, const TMathElement& Owner, StringVie
 
 }  // namespace
 
-void TMathOverElement::Layout(TMathCalcContext& Context) {
+bool TMathElement::LayoutBaseAndScript(TMathCalcContext& Context, StringView FlatMark,
+                                       StringView AccentAttr) {
   if (Count() < 2) {
     if (Count() == 1) MeasureRow(Context, 0, 0);
-    return;
+    return false;
   }
   MeasureRow(Context, 0, 0);
   ArrangeRow(Context, 0, 0);
   TMathElement* base = GetElement(0);
   TMathElement* script = GetElement(1);
-  if (!base || !script) return;
+  if (!base || !script) return false;
   TMathCalcContext sc = Context;
   sc.Font = ScriptFont(Context, ScriptSize(Font->Height()));
   script->Separate = true;
   script->Measure(sc);
   InnerWidth = std::max(base->OuterWidth(), script->OuterWidth());
-  if (FlatScript(*script, *this, u"\u23DE", u"accent")) script->InnerHeight /= 3;
+  if (FlatScript(*script, *this, FlatMark, AccentAttr)) script->InnerHeight /= 3;
   InnerHeight = base->InnerHeight + script->InnerHeight;
+  return true;
+}
+
+void TMathOverElement::Layout(TMathCalcContext& Context) {
+  if (!LayoutBaseAndScript(Context, u"\u23DE", u"accent")) return;
+  TMathElement* base = GetElement(0);
+  TMathElement* script = GetElement(1);
   Ascent = script->InnerHeight + base->Ascent;
   Center = script->InnerHeight + base->Center;
   base->AlignIn(Ascent, Center, InnerWidth);
@@ -466,22 +474,9 @@ void TMathOverElement::Layout(TMathCalcContext& Context) {
 }
 
 void TMathUnderElement::Layout(TMathCalcContext& Context) {
-  if (Count() < 2) {
-    if (Count() == 1) MeasureRow(Context, 0, 0);
-    return;
-  }
-  MeasureRow(Context, 0, 0);
-  ArrangeRow(Context, 0, 0);
+  if (!LayoutBaseAndScript(Context, u"\u23DF", u"accentunder")) return;
   TMathElement* base = GetElement(0);
   TMathElement* script = GetElement(1);
-  if (!base || !script) return;
-  TMathCalcContext sc = Context;
-  sc.Font = ScriptFont(Context, ScriptSize(Font->Height()));
-  script->Separate = true;
-  script->Measure(sc);
-  InnerWidth = std::max(base->OuterWidth(), script->OuterWidth());
-  if (FlatScript(*script, *this, u"\u23DF", u"accentunder")) script->InnerHeight /= 3;
-  InnerHeight = base->InnerHeight + script->InnerHeight;
   Ascent = base->Ascent;
   Center = base->Center;
   base->AlignIn(Ascent, Center, InnerWidth);

@@ -117,6 +117,17 @@ TEST_F(MathDraw, OverArrowIsDrawnAndOtherScriptsAreGlyphs) {
   EXPECT_EQ(Canvas.CountOf("DrawLine"), 0);
 }
 
+TEST_F(MathDraw, HorizontalBracesAreDrawnOverAndUnder) {
+  Paint(u"<math><mover><mi>abc</mi><mo>\u23DE</mo></mover></math>");
+  // Over the content the brace is a path from y 3u below its top, tip up.
+  ASSERT_EQ(Canvas.CountOf("DrawPath"), 1) << Canvas.Joined();
+  EXPECT_EQ(Canvas.CountOf("DrawString '\u23DE'"), 0);
+  Canvas.Log.clear();
+  Paint(u"<math><munder><mi>abc</mi><mo>\u23DF</mo></munder></math>");
+  ASSERT_EQ(Canvas.CountOf("DrawPath"), 1) << Canvas.Joined();
+  EXPECT_EQ(Canvas.CountOf("DrawString 'abc'"), 1);
+}
+
 TEST_F(MathDraw, EncloseNotations) {
   const struct {
     const char16_t* Notation;
