@@ -27,6 +27,9 @@ class TBaseInputElement : public TElement {
   // One replaced run of the control's size (floated or block-level as the style
   // says), as a picture's; the children get no runs.
   void CalcBoxes(TFlow* Flow) override;
+  // As for any element; a width, min-width or max-width given in percent is
+  // then taken again of the container's width, which it has only now.
+  bool CalcLayout() override;
 };
 
 }  // namespace ht

@@ -428,7 +428,13 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     // Text on the baseline (or moved off it by sub and super) is an inline box
     // of its own line height with its own half-leadings.
     const float a = Block->Ascent;
-    const float d = text->Font ? text->Font->Descent : Block->Descent();
+    // (The font's descent, and as much more as a fallback font's line reaches
+    // lower, which the run's height holds beside the font's.)
+    const float d =
+        text->Font ? text->Font->Descent +
+                         std::max(0.0f, Block->Descent() -
+                                            (text->Font->LineHeight - text->Font->Ascent))
+                   : Block->Descent();
     float lh = Block->LogicalHeight;
     SpecifiedLineHeight(e, lh);
     float up = 0, down = 0;
@@ -885,8 +891,14 @@ bool TFlow::CalcLines() {
         PenX += Width(r);
         if (!r->IsInlineMarker()) FHasContent = true;
         const THtLineSize saved = ls;
-        if (r->E != FLastMeasured && AddToLineSize(Lines[size_t(Line)], r, ls))
-          FLastMeasured = r->E;
+        // The runs of one element stand alike in its line: the first is
+        // measured, and a later one only when it is as high as a fallback font
+        // makes it (not as the one before).
+        const THtLineBlock* before = r->PreviousBlock();
+        const bool alike = r->E == FLastMeasured && before && before->E == r->E &&
+                           before->Ascent == r->Ascent &&
+                           before->LogicalHeight == r->LogicalHeight;
+        if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) FLastMeasured = r->E;
         if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
           lineWidth = LineWidthAt(true, ls.MarginHeight());
           if (PenX - 0.5f > lineWidth && Wraps(ws) && breakAfter) {

@@ -198,6 +198,7 @@ struct TFlexItem {
   TElement* E = nullptr;
   float Size = 0;     // outer main size
   float MinSize = 0;  // the smallest outer main size shrinking may give
+  float MaxSize = 0;  // the largest outer main size growing may give (its max-width)
   float Grow = 0, Shrink = 0;
   bool Frozen = false;
   bool Clamped = false;
@@ -309,6 +310,15 @@ bool TFlow::CalcFlexLines() {
       // A declared size below the content's is the item's minimum (shrinking
       // never makes an item larger).
       it.MinSize = std::min(it.MinSize, it.Size);
+      {
+        float lo, hi;
+        if (column)
+          ContentHeightLimits(e, lo, hi);
+        else
+          ContentWidthLimits(e, lo, hi);
+        // (Growing never makes an item smaller either.)
+        it.MaxSize = std::max(it.Size, SaneSize(hi) + (column ? inY + outY : inX + outX));
+      }
       // A declared width inside a container of fixed width keeps its width.
       it.Frozen = !column && declared && Owner->SizeFlags.contains(SF::sfFixedWidth);
       it.Grow = std::max(0.0f, SaneSize(s->FlexGrow()));
@@ -325,29 +335,60 @@ bool TFlow::CalcFlexLines() {
     const float free = lineMain - total;
     const size_t n = items.size();
     float start = 0, gap = 0;
-    switch (justify) {
-      case JC::jcFlexEnd:
-        // In the reverse directions the end of the main axis is its start.
-        start = reverse ? 0 : free;
-        break;
-      case JC::jcCenter:
-        start = std::max(0.0f, free / 2);
-        break;
-      case JC::jcSpaceBetween:
-        gap = n > 1 ? free / float(n - 1) : free;
-        if (gap < 0) gap = 0;
-        break;
-      case JC::jcSpaceAround:
-        start = gap = free / float(n + 1);
-        if (start < 0) start = gap = 0;
-        break;
-      default:
-        break;
-    }
-    float growFactor = 0, shrinkFactor = 0;
-    if (growSum > 0 && total < lineMain) {
-      growFactor = free / growSum;
+    // The start offset and the gap between the items that justify-content
+    // gives the room Free left on the line.
+    const auto justifyRoom = [&](float Free) {
       start = gap = 0;
+      switch (justify) {
+        case JC::jcFlexEnd:
+          // In the reverse directions the end of the main axis is its start.
+          start = reverse ? 0 : Free;
+          break;
+        case JC::jcCenter:
+          start = std::max(0.0f, Free / 2);
+          break;
+        case JC::jcSpaceBetween:
+          gap = n > 1 ? Free / float(n - 1) : Free;
+          if (gap < 0) gap = 0;
+          break;
+        case JC::jcSpaceAround:
+          start = gap = Free / float(n + 1);
+          if (start < 0) start = gap = 0;
+          break;
+        default:
+          break;
+      }
+    };
+    justifyRoom(free);
+    float shrinkFactor = 0;
+    if (growSum > 0 && total < lineMain) {
+      // Growing: the free room is shared by the grow factors; an item that
+      // would pass its max-width stops there, and the others share what it
+      // leaves, until no item passes its limit. Room that no item can take
+      // is justified.
+      float room = free;
+      for (size_t round = 0; round <= n && room > 0.01f; ++round) {
+        float sum = 0;
+        for (const TFlexItem& it : items)
+          if (!it.Frozen && !it.Clamped && it.Grow > 0) sum += it.Grow;
+        if (sum <= 0) break;
+        const float factor = room / sum;
+        bool passed = false;
+        for (TFlexItem& it : items)
+          if (!it.Frozen && !it.Clamped && it.Grow > 0 &&
+              it.Size + it.Grow * factor > it.MaxSize + 0.01f) {
+            room -= it.MaxSize - it.Size;
+            it.Size = it.MaxSize;
+            it.Clamped = true;
+            passed = true;
+          }
+        if (passed) continue;
+        for (TFlexItem& it : items)
+          if (!it.Frozen && !it.Clamped && it.Grow > 0) it.Size = SaneSize(it.Size + it.Grow * factor);
+        room = 0;
+      }
+      for (TFlexItem& it : items) it.Clamped = false;
+      justifyRoom(std::max(0.0f, room));
     }
     if (shrinkSum > 0 && total > lineMain) {
       shrinkFactor = (total - lineMain) / shrinkSum;
@@ -356,13 +397,12 @@ bool TFlow::CalcFlexLines() {
     float overflow = total - lineMain;
     // Resolving the flexible lengths: shrinking again, without the items that
     // reached their minimum, while that still takes overflow away.
-    for (size_t round = 0; round <= n; ++round) {
+    for (size_t round = 0; shrinkFactor > 0 && round <= n; ++round) {
       const float before = overflow;
       for (size_t k = 0; k < n; ++k) {
         TFlexItem& it = items[reverse ? n - 1 - k : k];
         if (it.Frozen) continue;
         const float was = it.Size;
-        if (growFactor > 0 && it.Grow > 0) it.Size += it.Grow * growFactor;
         if (shrinkFactor > 0 && it.Shrink > 0 && !it.Clamped) {
           it.Size -= shrinkFactor * it.Shrink;
           if (it.Size < it.MinSize) {
@@ -374,7 +414,6 @@ bool TFlow::CalcFlexLines() {
         it.Size = SaneSize(it.Size);
         overflow += it.Size - was;
       }
-      growFactor = 0;
       if (!(overflow > 0.01f && overflow < before - 0.01f) || shrinkSum <= 0) break;
       shrinkFactor = std::max(0.0f, overflow / shrinkSum);
     }

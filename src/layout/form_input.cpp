@@ -110,6 +110,25 @@ void TBaseInputElement::CalcBoxes(TFlow* Flow) {
   CalcInlineBoxes(Flow);
 }
 
+bool TBaseInputElement::CalcLayout() {
+  const bool result = TElement::CalcLayout();
+  // While the boxes were built the container had the width of the last layout
+  // (none in the first): a percentage of it is sized again now. A block-level
+  // control took its width from the container's block layout already.
+  const TBaseElementStyle* s = BaseStyle();
+  THtLineBlock* run = FirstRun();
+  if (!s || !run || !Parent() || InFlowBlockBox(this)) return result;
+  const auto percent = [](const TMeasure& M) {
+    return !M.GetAuto() && M.MUnit() == TMeasureUnit::muPercent;
+  };
+  if (!percent(s->Width()) && !percent(s->MinWidth()) && !percent(s->MaxWidth())) return result;
+  // The run keeps its place and state in the line being built.
+  const THtTextRunFlags flags = run->Flags;
+  CalcInlineBoxes(nullptr);
+  run->Flags = flags;
+  return result;
+}
+
 bool TInputElement::CalcStyle(TCSSStyleSheet& Styles) {
   TBaseElementStyle* s = BaseStyle();
   if (s && InputType == TInputType::itText && UpdateValidity(*s)) SetStyleCalculated(false);

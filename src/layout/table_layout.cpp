@@ -477,6 +477,16 @@ bool TTableRow::CalcLayout() {
   const bool collapsed = t->BorderCollapsed;
   const float tr = collapsed ? t->BorderRight : 0, tt = collapsed ? t->BorderTop : 0;
   const float e = RowIndex < 1 ? tt : 0;
+  // Collapsed, the border between this row and the one above is the wider of
+  // the two, and its upper half is this row's (the row above took the lower
+  // half of its own bottom border only).
+  float sharedTop = 0;
+  if (collapsed)
+    for (int32_t i = RowIndex - 1; i >= 0; --i)
+      if (const TTableRow* above = t->Row(i); above && !Hidden(above)) {
+        sharedTop = above->MaxBottomBorder;
+        break;
+      }
   bool result = false, any = false, first = true;
   for (int32_t i = 0; i < Count(); ++i) {
     auto* cell = dynamic_cast<TTableCell*>(Element(i));
@@ -500,7 +510,7 @@ bool TTableRow::CalcLayout() {
     if (cell->CalcLayout()) result = true;
     cell->OuterRect.Left = left;
     cell->OuterRect.Right = right;
-    const float bt = collapsed ? cell->BorderTop / 2 : cell->BorderTop;
+    const float bt = collapsed ? std::max(cell->BorderTop, sharedTop) / 2 : cell->BorderTop;
     const float bb = collapsed ? cell->BorderBottom / 2 : cell->BorderBottom;
     const float o = cell->InnerHeight + cell->InnerDeltaY() + bt + bb;
     // A cell made taller than its content by its own height aligns the content

@@ -322,6 +322,8 @@ void TTextElement::CreateBlocks(TFlow* Flow) {
     const bool tabStops = cs && cs->TabStops();
     const TVAlign valign =
         st && st->Display() == TDisplayStyle::dsInline ? st->VerticalAlign() : TVAlign::vaBaseLine;
+    float specified = 0;
+    const bool normalLineHeight = !SpecifiedLineHeight(this, specified);
     for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
       const THtTextRun* r = TextRuns->GetRun(i);
       const bool lineBreak = r->Flags.contains(F::trfLineBreak);
@@ -337,6 +339,9 @@ void TTextElement::CreateBlocks(TFlow* Flow) {
       b->Left = b->Top = 0;
       b->LogicalHeight = Font ? Font->LineHeight : 0;
       b->Ascent = Font ? Font->Ascent : 0;
+      // A normal line is as high as the fallback fonts of its characters make it.
+      if (Font && normalLineHeight)
+        Font->TextLineMetrics(Text, r->Start, r->Count, b->Ascent, b->LogicalHeight);
       b->VAlign = valign;
       THtTextRunFlags f = r->Flags;
       f.exclude(F::trfHidden);
