@@ -19,7 +19,7 @@
 
 #include "app/label_print.h"
 #include "core/base/string.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"

@@ -16,6 +16,7 @@
 #include "canvas/test_canvas.h"
 #include "core/base/string.h"
 #include "headless_config.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/paint_recorder.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "core/html/html_parser.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "process_timing.h"

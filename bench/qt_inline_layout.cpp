@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <random>
 
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_bench_app.h"

@@ -22,7 +22,7 @@
 
 #include "controls/panel.h"
 #include "controls/preview_controller.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"

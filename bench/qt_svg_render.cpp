@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/base/string.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"

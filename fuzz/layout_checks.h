@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "canvas/test_canvas.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

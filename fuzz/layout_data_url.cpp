@@ -7,7 +7,7 @@
 
 #include "canvas/drawing_objects.h"
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,6 +12,7 @@
 
 #include "canvas/test_canvas.h"
 #include "core/nodes/node_list.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/paint_recorder.h"

@@ -13,7 +13,7 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "layout/document.h"
 #include "layout/image_element.h"
 #include "layout_checks.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"

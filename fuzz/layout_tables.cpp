@@ -10,7 +10,7 @@
 
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"

@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "canvas/test_canvas.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/text_element.h"
 #include "layout/text_words.h"
 #include "layout_checks.h"
 

@@ -15,6 +15,7 @@
 
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

@@ -15,6 +15,7 @@
 #include "core/encoding/codepage.h"
 #include "core/xml_json/language.h"
 #include "core/xml_json/xml_node.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "platform/qt/qt_layout_services.h"
 

@@ -14,6 +14,7 @@
 #include "controls/panel.h"
 #include "core/base/math.h"
 #include "core/html/html_colors.h"
+#include "layout/document.h"
 #include "layout/element.h"
 
 namespace ht {

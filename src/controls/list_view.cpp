@@ -17,6 +17,7 @@
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/style_objects.h"
 #include "platform/qt/qt_canvas.h"
 

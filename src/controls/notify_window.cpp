@@ -9,6 +9,7 @@
 #include "controls/icon_fonts.h"
 #include "core/base/math.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 
 namespace ht {
 

@@ -35,6 +35,7 @@
 #include "css/animation.h"
 #include "css/css_enums.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/text_words.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"

@@ -31,6 +31,7 @@
 
 #include "core/base/enum_set.h"
 #include "core/base/string.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

@@ -18,6 +18,8 @@
 #include "canvas/canvas.h"
 #include "controls/panel.h"
 #include "core/base/math.h"
+#include "layout/document.h"
+#include "layout/text_element.h"
 #include "layout/text_words.h"
 
 namespace ht {

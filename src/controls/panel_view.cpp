@@ -15,6 +15,8 @@
 #include "core/base/math.h"
 #include "css/animation.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

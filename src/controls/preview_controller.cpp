@@ -11,6 +11,7 @@
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "core/io/files.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/element_events.h"
 #include "layout/table_element.h"

@@ -3,6 +3,7 @@
 #include "controls/panel.h"
 #include "controls/preview_controller.h"
 #include "core/base/string.h"
+#include "layout/document.h"
 #include "layout/element.h"
 
 namespace ht {

@@ -17,6 +17,7 @@
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/text_words.h"
 

@@ -7,6 +7,7 @@
 #include "controls/icon_fonts.h"
 #include "core/base/math.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element_events.h"
 
 namespace ht {

@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 
 #include "editor/html_editor.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/element_events.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

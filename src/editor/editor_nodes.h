@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "layout/element.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

@@ -10,9 +10,11 @@
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "editor/html_editor.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
+#include "layout/text_element.h"
 #include "layout/text_words.h"
 
 namespace ht {

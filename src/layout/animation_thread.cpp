@@ -1,6 +1,6 @@
 #include "layout/animation_thread.h"
 
-#include "layout/element.h"
+#include "layout/document.h"
 
 namespace ht {
 

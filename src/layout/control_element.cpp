@@ -7,6 +7,7 @@
 #include "core/base/math.h"
 #include "core/nodes/attributes.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/form_util.h"
 #include "layout/layout_util.h"

@@ -16,6 +16,7 @@
 
 #include "core/base/str_utils.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"
 #include "layout/layout_util.h"

@@ -13,6 +13,7 @@
 #include "layout/label_element.h"
 #include "layout/page_break_element.h"
 #include "layout/table_element.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

@@ -1,6 +1,7 @@
 // The default script adapter and the host's handler registry it calls.
 #include "layout/element_events.h"
 
+#include "layout/document.h"
 #include "layout/element.h"
 
 namespace ht {

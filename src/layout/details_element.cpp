@@ -2,6 +2,7 @@
 #include "layout/details_element.h"
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 

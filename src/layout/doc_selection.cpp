@@ -1,6 +1,7 @@
 #include "layout/doc_selection.h"
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/table_element.h"
 

@@ -10,10 +10,12 @@
 #include "core/values/float_format.h"
 #include "css/element_style.h"
 #include "layout/doc_selection.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/image_element.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

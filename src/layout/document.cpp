@@ -1,3 +1,7 @@
+// The document: its elements made through the configuration's tag registry, HTML
+// parsed into its tree and the top-level structure normalised (one declaration list,
+// quirks mode, html, head and body), the canvas class, DPI and fonts it measures
+// with (custom fonts included), its style sheets and the style pass over its tree.
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -16,8 +20,10 @@
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

@@ -1,6 +1,7 @@
 // The document on the configuration's animation clock.
 #include "canvas/caches.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

@@ -2,6 +2,7 @@
 // hover enter and exit.
 #include "core/base/string.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

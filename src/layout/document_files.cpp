@@ -13,6 +13,7 @@
 #include "core/encoding/codepage.h"
 #include "core/encoding/text_input.h"
 #include "core/io/files.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/image_element.h"
 

@@ -7,6 +7,7 @@
 #include "core/encoding/base64.h"
 #include "core/encoding/url.h"
 #include "core/io/files.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_loader.h"

@@ -13,9 +13,11 @@
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
 #include "layout/binding.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

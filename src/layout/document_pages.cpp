@@ -9,6 +9,7 @@
 #include "core/base/math.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"

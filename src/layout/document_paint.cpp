@@ -9,6 +9,7 @@
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/binding.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

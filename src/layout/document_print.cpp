@@ -11,7 +11,7 @@
 #include "core/base/math.h"
 #include "core/html/html_parser.h"
 #include "core/values/number_text.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 
 namespace ht {

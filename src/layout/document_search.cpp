@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "core/html/html_encode.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
+#include "layout/text_element.h"
 #include "layout/text_words.h"
 
 namespace ht {

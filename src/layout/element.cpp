@@ -1,4 +1,9 @@
+// The element: its making and freeing (the runs it owns, the document forgetting it),
+// its document and parent links, attribute parsing, event listeners and script,
+// mouse enter and leave, and its style object.
+#include "layout/document.h"
 #include "layout/element.h"
+#include "layout/text_element.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -10,6 +10,7 @@
 #include "css/css_values.h"
 #include "css/element_style.h"
 #include "layout/binding.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"

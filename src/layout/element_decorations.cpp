@@ -11,6 +11,7 @@
 #include "css/css_values.h"
 #include "css/element_style.h"
 #include "layout/binding.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
@@ -18,6 +19,7 @@
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

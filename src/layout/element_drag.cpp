@@ -10,6 +10,7 @@
 #include "css/css_values.h"
 #include "css/element_style.h"
 #include "css/keyframes.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/image_element.h"

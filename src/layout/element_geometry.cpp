@@ -10,6 +10,7 @@
 #include "css/css_value.h"
 #include "css/css_values.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"

@@ -3,6 +3,7 @@
 #include "css/element_style.h"
 #include "layout/element.h"
 #include "layout/layout_util.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

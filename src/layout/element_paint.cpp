@@ -7,12 +7,14 @@
 
 #include "canvas/canvas.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

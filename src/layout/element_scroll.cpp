@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

@@ -5,7 +5,9 @@
 #include "core/base/str_utils.h"
 #include "core/html/html_encode.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

@@ -6,6 +6,7 @@
 
 #include "core/base/string.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/image_element.h"
 

@@ -9,10 +9,12 @@
 #include "css/css_properties.h"
 #include "css/keyframes.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

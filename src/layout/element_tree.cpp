@@ -8,6 +8,7 @@
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
 #include "layout/base_input_element.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/table_element.h"

@@ -11,8 +11,10 @@
 #include "css/css_engine.h"
 #include "css/style_sheet.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/image_loader.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

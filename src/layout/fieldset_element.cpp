@@ -6,6 +6,7 @@
 
 #include "canvas/path.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"

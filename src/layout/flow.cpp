@@ -8,9 +8,11 @@
 #include "css/css_value.h"
 #include "css/element_style.h"
 #include "css/float_map.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/layout_util.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"

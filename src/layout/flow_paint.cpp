@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"

@@ -5,6 +5,7 @@
 
 #include "core/values/date_format.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/form_elements.h"

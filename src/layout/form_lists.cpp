@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/form_elements.h"

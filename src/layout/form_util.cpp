@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/paint_util.h"
 #include "layout/style_objects.h"

@@ -12,6 +12,7 @@
 #include "core/encoding/url.h"
 #include "css/element_style.h"
 #include "layout/binding.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "layout/document.h"
 #include "layout/element.h"
 
 namespace ht {

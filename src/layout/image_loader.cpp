@@ -7,7 +7,7 @@
 #include "canvas/drawing_objects.h"
 #include "core/encoding/base64.h"
 #include "layout/binding.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 
 namespace ht {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/layout_util.h"
 
 namespace ht {

@@ -1,4 +1,5 @@
 // Sections of printed documents.
+#include "layout/document.h"
 #include "layout/page_break_element.h"
 
 #include "css/element_style.h"

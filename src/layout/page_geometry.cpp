@@ -12,10 +12,11 @@
 #include "css/element_style.h"
 #include "css/measure.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/element.h"
-#include "layout/paper_sizes.h"
 #include "layout/flow.h"
 #include "layout/page_break_element.h"
+#include "layout/paper_sizes.h"
 
 namespace ht {
 

@@ -7,6 +7,7 @@
 #include "core/base/math.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/page_break_element.h"

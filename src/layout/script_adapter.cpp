@@ -1,6 +1,7 @@
 #include "layout/script_adapter.h"
 
 #include "core/base/str_utils.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "script/script_parser.h"

@@ -13,6 +13,7 @@
 #include "css/keyframes.h"
 #include "css/measure.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/element.h"
 
 namespace ht {

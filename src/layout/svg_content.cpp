@@ -8,9 +8,11 @@
 #include "core/encoding/url.h"
 #include "core/html/html_colors.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/svg_element.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

@@ -17,6 +17,7 @@
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

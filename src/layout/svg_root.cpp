@@ -6,6 +6,7 @@
 #include "core/base/math.h"
 #include "core/base/string_parser.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/svg_element.h"

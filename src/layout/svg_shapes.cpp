@@ -6,6 +6,7 @@
 
 #include "core/base/str_utils.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/paint_util.h"
 #include "layout/svg_element.h"
 

@@ -13,6 +13,7 @@
 #include "css/css_values.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"

@@ -16,6 +16,7 @@
 #include "core/values/float_format.h"
 #include "core/values/format_settings.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"

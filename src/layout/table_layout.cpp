@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "layout/flow_pages.h"
 #include "layout/layout_util.h"

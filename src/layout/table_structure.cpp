@@ -6,9 +6,11 @@
 #include "core/base/fast_string.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

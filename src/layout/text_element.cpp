@@ -9,10 +9,12 @@
 #include "core/base/string.h"
 #include "core/base/text_direction.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

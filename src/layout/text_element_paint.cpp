@@ -10,12 +10,14 @@
 #include "core/base/string.h"
 #include "css/element_style.h"
 #include "layout/binding.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 #include "layout/text_words.h"
 
 namespace ht {

@@ -7,9 +7,11 @@
 
 #include "canvas/canvas.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
 #include "layout/style_objects.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

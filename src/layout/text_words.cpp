@@ -4,7 +4,9 @@
 
 #include <unicode/uchar.h>
 
+#include "layout/document.h"
 #include "layout/element.h"
+#include "layout/text_element.h"
 
 namespace ht {
 

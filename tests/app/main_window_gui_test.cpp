@@ -22,6 +22,7 @@
 #include "controls/list_view.h"
 #include "core/xml_json/xml_node.h"
 #include "editor/html_editor.h"
+#include "layout/document.h"
 #include "layout/element.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "controls/list_view.h"
 #include "core/base/exception.h"
 #include "core/xml_json/xml_node.h"
+#include "layout/document.h"
 #include "layout/element.h"
 
 namespace {

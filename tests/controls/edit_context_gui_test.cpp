@@ -18,6 +18,7 @@
 #include "core/encoding/codepage.h"
 #include "core/xml_json/language.h"
 #include "core/xml_json/xml_node.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "panel_test_app.h"
 #include "test_util.h"

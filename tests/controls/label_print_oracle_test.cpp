@@ -13,6 +13,7 @@
 
 #include "controls/printer_paper.h"
 #include "cups_pdf_queue.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"

@@ -8,6 +8,7 @@
 #include <QScroller>
 #include <QTest>
 
+#include "layout/document.h"
 #include "layout/flow.h"
 #include "panel_test_app.h"
 #include "test_util.h"

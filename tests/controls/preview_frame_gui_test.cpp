@@ -22,6 +22,7 @@
 #include "controls/preview_frame.h"
 #include "controls/preview_items.h"
 #include "controls/preview_service.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "panel_test_app.h"
 #include "platform/qt/qt_canvas.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/preview_controller.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "panel_test_app.h"
 #include "platform/qt/qt_canvas.h"

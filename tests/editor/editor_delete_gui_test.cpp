@@ -5,6 +5,7 @@
 
 #include "editor_fixture.h"
 #include "layout/element.h"
+#include "layout/text_element.h"
 
 namespace httest {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "editor_fixture.h"
 #include "layout/line_blocks.h"
+#include "layout/text_element.h"
 #include "script/script_parser.h"
 
 namespace httest {

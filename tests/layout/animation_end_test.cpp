@@ -9,6 +9,7 @@
 #include "canvas/test_canvas.h"
 #include "core/system/main_thread.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/element_events.h"
 #include "layout/engine_config.h"

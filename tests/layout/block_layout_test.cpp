@@ -11,6 +11,7 @@
 #include "canvas/test_canvas.h"
 #include "core/base/fast_string.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

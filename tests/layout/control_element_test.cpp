@@ -13,6 +13,7 @@
 
 #include "canvas/test_canvas.h"
 #include "layout/control_element.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/layout_util.h"

@@ -7,6 +7,7 @@
 #include "canvas/test_canvas.h"
 #include "css/element_style.h"
 #include "layout/details_element.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/layout_util.h"

@@ -8,6 +8,7 @@
 #include "core/system/main_thread.h"
 #include "css/keyframes.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/manual_clock.h"

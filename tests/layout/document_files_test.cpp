@@ -12,6 +12,7 @@
 #include "canvas/test_canvas.h"
 #include "core/encoding/codepage.h"
 #include "core/io/files.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"

@@ -10,6 +10,7 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
 #include "core/encoding/base64.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_loader.h"

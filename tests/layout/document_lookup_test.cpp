@@ -5,6 +5,7 @@
 #include "canvas/test_canvas.h"
 #include "core/nodes/node_list.h"
 #include "layout/base_input_element.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "test_util.h"

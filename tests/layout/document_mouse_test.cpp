@@ -11,12 +11,14 @@
 #include "canvas/test_canvas.h"
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
 #include "layout/image_element.h"
 #include "layout/layout_test_page.h"
 #include "layout/paint_recorder.h"
+#include "layout/text_element.h"
 #include "test_util.h"
 
 namespace ht {

@@ -9,6 +9,7 @@
 #include "core/base/exception.h"
 #include "css/element_style.h"
 #include "layout/base_input_element.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

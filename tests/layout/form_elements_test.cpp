@@ -16,6 +16,7 @@
 #include "core/values/format_settings.h"
 #include "css/element_style.h"
 #include "fake_controls.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/form_elements.h"

@@ -14,6 +14,7 @@
 #include "core/system/main_thread.h"
 #include "css/element_style.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

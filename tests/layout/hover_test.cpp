@@ -5,6 +5,7 @@
 
 #include "canvas/test_canvas.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "test_util.h"

@@ -14,6 +14,7 @@
 #include "canvas/pixel_buffer.h"
 #include "canvas/test_canvas.h"
 #include "core/encoding/base64.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"
 #include "layout/paint_recorder.h"

@@ -12,9 +12,11 @@
 #include "core/base/exception.h"
 #include "core/base/fast_string.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/text_element.h"
 #include "layout_test_page.h"
 #include "test_util.h"
 

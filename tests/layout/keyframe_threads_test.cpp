@@ -10,6 +10,7 @@
 #include "canvas/test_canvas.h"
 #include "core/system/main_thread.h"
 #include "css/keyframes.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

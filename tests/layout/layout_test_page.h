@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/document.h"
 #include "layout/element.h"
 #include "test_util.h"
 

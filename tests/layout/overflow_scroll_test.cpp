@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "test_util.h"

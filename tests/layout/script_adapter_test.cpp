@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "canvas/test_canvas.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/script_adapter.h"

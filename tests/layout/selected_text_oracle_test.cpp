@@ -7,7 +7,7 @@
 #include <string>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "test_util.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/test_canvas.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "test_util.h"

@@ -3,6 +3,7 @@
 #include "canvas/drawing_objects.h"
 #include "canvas/test_canvas.h"
 #include "css/style_sheet.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/style_objects.h"

@@ -4,6 +4,7 @@
 #include "css/css_extension.h"
 #include "css/element_style.h"
 #include "layout/animation_thread.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"

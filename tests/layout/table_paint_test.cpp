@@ -9,6 +9,7 @@
 
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/layout_util.h"

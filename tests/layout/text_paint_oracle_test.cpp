@@ -19,6 +19,7 @@
 #include "chromium_corpus.h"
 #include "core/base/string.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

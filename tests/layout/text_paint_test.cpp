@@ -14,9 +14,11 @@
 #include "canvas/test_canvas.h"
 #include "core/base/string.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
+#include "layout/text_element.h"
 #include "test_util.h"
 
 namespace ht {

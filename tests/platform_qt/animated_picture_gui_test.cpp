@@ -9,7 +9,7 @@
 #include "core/encoding/base64.h"
 #include "core/system/main_thread.h"
 #include "layout/animation_thread.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"
 #include "layout/manual_clock.h"

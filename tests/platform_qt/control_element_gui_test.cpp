@@ -20,6 +20,7 @@
 #include <string>
 
 #include "layout/control_element.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"

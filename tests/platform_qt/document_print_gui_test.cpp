@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"

@@ -10,7 +10,7 @@
 
 #include "canvas/document_converter.h"
 #include "core/encoding/base64.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"
 #include "platform/qt/qt_canvas.h"

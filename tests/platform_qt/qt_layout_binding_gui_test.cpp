@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <thread>
 
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_drawing_objects.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"

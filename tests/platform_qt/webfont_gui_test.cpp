@@ -11,6 +11,7 @@
 #include "fonts/font_service.h"
 #include "fonts/otf_font.h"
 #include "fonts/otf_layout.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_test_app.h"

@@ -10,7 +10,7 @@
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/xml_node.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"

@@ -7,6 +7,7 @@
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/html/html_parser.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

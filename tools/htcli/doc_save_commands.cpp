@@ -5,6 +5,7 @@
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/io/files.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/image_element.h"

@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "core/nodes/node_list.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/paint_recorder.h"
 #include "layout_documents.h"

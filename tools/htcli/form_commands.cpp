@@ -33,6 +33,7 @@
 
 #include "command.h"
 #include "core/html/html_parser.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/form_elements.h"

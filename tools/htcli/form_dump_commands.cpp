@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/form_elements.h"
 #include "layout_documents.h"

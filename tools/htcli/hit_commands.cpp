@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "core/base/exception.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/paint_recorder.h"
 #include "layout_documents.h"

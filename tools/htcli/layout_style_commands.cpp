@@ -7,6 +7,7 @@
 #include "command.h"
 #include "core/html/html_parser.h"
 #include "css/element_style.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

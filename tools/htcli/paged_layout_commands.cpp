@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"

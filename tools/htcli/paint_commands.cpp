@@ -7,7 +7,7 @@
 
 #include "command.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout_documents.h"
 #include "platform/qt/qt_canvas.h"

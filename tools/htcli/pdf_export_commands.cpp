@@ -17,7 +17,7 @@
 #include "core/base/exception.h"
 #include "core/io/files.h"
 #include "layout/binding.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout_documents.h"
 #include "pdf/pdf_export.h"

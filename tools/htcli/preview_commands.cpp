@@ -11,6 +11,7 @@
 #include "command.h"
 #include "controls/panel.h"
 #include "controls/preview_controller.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "platform/qt/qt_canvas.h"

@@ -11,7 +11,7 @@
 #include "command.h"
 #include "core/base/string.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/svg_element.h"
 #include "platform/qt/qt_canvas.h"

@@ -10,7 +10,7 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
+#include "layout/document.h"
 #include "layout/engine_config.h"
 #include "layout/layout_util.h"
 #include "layout/table_element.h"

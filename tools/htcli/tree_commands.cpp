@@ -8,6 +8,7 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/html/html_parser.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 

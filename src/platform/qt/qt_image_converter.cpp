@@ -8,6 +8,7 @@
 #include "canvas/image_codecs.h"
 #include "canvas/meta_canvas.h"
 #include "core/base/fast_string.h"
+#include "layout/document.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "office/emf_image.h"
