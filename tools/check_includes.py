@@ -68,10 +68,10 @@ KNOWN_RINGS = [
      "object the program owns to the except part that catches it"),
     (["layout/animation_thread", "layout/doc_selection", "layout/document", "layout/element",
       "layout/engine_config", "layout/flow", "layout/image_loader", "layout/layout_util",
-      "layout/line_blocks", "layout/style_objects", "layout/table_element", "layout/text_element"],
+      "layout/line_blocks", "layout/style_objects", "layout/text_element"],
      "an element and its document know each other, as do an element and its style; a "
      "container lays out its children in a flow of the line blocks they own; the document's "
-     "selection holds elements and in cell mode spans table cells; a document reads its configuration, whose global object "
+     "selection holds elements; a document reads its configuration, whose global object "
      "fetches the document's addresses and pictures through the image loader and whose "
      "animation clock advances the documents"),
 ]

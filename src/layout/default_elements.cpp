@@ -20,6 +20,7 @@ namespace ht {
 void THtEngineConfig::RegisterDefaultElementClasses() {
   if (!FRegistry) FRegistry = std::make_unique<TElementClasses>();
   FRegistry->DefaultClass = &TElement::StaticClass();
+  PictureClass = &TImageElement::StaticClass();
   FRegistry->Add(u"", &TTextElement::StaticClass());
   FRegistry->Add(u"br", &TTextElement::StaticClass());
   FRegistry->Add(u"*", &TElement::StaticClass());

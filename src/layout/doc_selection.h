@@ -7,7 +7,8 @@
 //
 // In cell mode the selection is a rectangular range of table cells: both ends
 // are cells (td or th) at positions 0 and 1. Writing either end derives the mode
-// again from the cells holding the two ends.
+// again from the cells holding the two ends. The cell mode is defined with the
+// tables (table_selection.cpp), which know their cells' rows and columns.
 #pragma once
 
 #include <cstdint>
@@ -117,6 +118,14 @@ class TDocSelection {
 
  private:
   void DeriveCellMode();
+  // In single-table cell mode: E lies in the rectangle of the two end cells.
+  bool InCellRectangle(const TElement* E) const;
+  // One end is a cell of the table T.
+  bool EndInTable(const TElement* T) const;
+  // E is a table whose every cell the selection holds (from its first cell).
+  bool TableFullSelected(const TElement* E) const;
+  // After a rebuild in cell mode: both ends go up to their cells, or neither.
+  void RestoreCellEnds();
   // The element holding absolute position Value and the position in it
   // (AtEnd: an end, which may stand right after an element).
   bool FindAbsolute(int32_t Value, bool AtEnd, TElement*& E, int32_t& Pos) const;

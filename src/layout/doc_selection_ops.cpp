@@ -12,9 +12,7 @@
 #include "layout/doc_selection.h"
 #include "layout/document.h"
 #include "layout/element.h"
-#include "layout/image_element.h"
 #include "layout/layout_util.h"
-#include "layout/table_element.h"
 #include "layout/text_element.h"
 
 namespace ht {
@@ -28,8 +26,6 @@ bool Inside(const TElement* E, const TElement* A) {
     if (x == A) return true;
   return false;
 }
-
-TTableCell* AsCell(TElement* E) { return dynamic_cast<TTableCell*>(E); }
 
 bool BlockLike(D d) {
   return d == D::dsBlock || d == D::dsTable || d == D::dsTableRow || d == D::dsTableRowGroup ||
@@ -65,16 +61,10 @@ bool TDocSelection::FullSelected(const TElement* E) const {
   if (Empty() || !E) return false;
   TElement* s = RealStartElement();
   TElement* e = RealEndElement();
-  if (e == E && dynamic_cast<const TImageElement*>(E)) return true;
+  if (e == E && E->IsImageElement()) return true;
   if (CellMode) {
     if (SingleTable) return InSelection(E);
-    if (auto* t = dynamic_cast<const TTableElement*>(E)) {
-      const TTableCell* first = t->RowCount() && t->ColCount() ? t->GetCells(0, 0) : nullptr;
-      if (first && first == s) {
-        if (!Inside(e, E)) return true;
-        if (t->LastCell() == e) return true;
-      }
-    }
+    if (TableFullSelected(E)) return true;
     if (E->Index > s->Index && E->Index < e->Index) return true;
     if (E->Index > e->Index && Inside(E, e)) return true;
   }
@@ -232,19 +222,7 @@ void TDocSelection::RestoreSelection() {
   CellMode = SingleTable = false;
   SetAbsoluteStart(SavedStart);
   SetAbsoluteEnd(SavedEnd);
-  if (SavedCellMode && FStartElement && FEndElement) {
-    // Both ends go up to their cells, or neither: a cell end keeps no text position.
-    TTableCell* a = AsCell(CellAround(FStartElement));
-    TTableCell* b = AsCell(CellAround(FEndElement));
-    if (a && b) {
-      FStartElement = a;
-      FEndElement = b;
-      CellMode = true;
-      StartPos = 0;
-      EndPos = 1;
-      SingleTable = a->Table() == b->Table();
-    }
-  }
+  if (SavedCellMode && FStartElement && FEndElement) RestoreCellEnds();
 }
 
 void TDocSelection::ShrinktoText() {
@@ -323,68 +301,10 @@ TElement* TDocSelection::TopCell() const {
   return a && a == CellAround(FEndElement) ? a : nullptr;
 }
 
-TElement* TDocSelection::SelectedTable() const {
-  if (!CellMode || !SingleTable) return nullptr;
-  TTableCell* c = AsCell(FStartElement);
-  return c ? c->Table() : nullptr;
-}
-
-int32_t TDocSelection::SelectedRows() const {
-  if (!CellMode || !SingleTable) return 0;
-  TTableCell* s = AsCell(RealStartElement());
-  TTableCell* e = AsCell(RealEndElement());
-  if (!s || !e) return 0;
-  return std::abs(e->Row() - s->Row()) + 1;
-}
-
-int32_t TDocSelection::SelectedCols() const {
-  if (!CellMode || !SingleTable) return 0;
-  TTableCell* s = AsCell(RealStartElement());
-  TTableCell* e = AsCell(RealEndElement());
-  if (!s || !e) return 0;
-  if (s == e) return 1;
-  // The columns of the rectangle the two cells span, whichever way round.
-  const int32_t lo = std::min<int32_t>(s->Col, e->Col);
-  const int32_t hi = std::max<int32_t>(s->Col + s->ColSpan, e->Col + e->ColSpan);
-  return hi - lo;
-}
-
-TElement* TDocSelection::FirstCell() const {
-  if (Empty()) return nullptr;
-  TElement* e = RealEndElement();
-  for (TElement* x = RealStartElement(); x && x != e; x = x->NextElement())
-    if (AsCell(x)) return x;
-  return AsCell(e) ? e : nullptr;
-}
-
-TElement* TDocSelection::LastCell() const {
-  TTableCell* c = AsCell(FirstCell());
-  if (!c) return nullptr;
-  const int64_t end = RealEndElement()->Index;
-  while (c->Index < end) {
-    TTableCell* n = c->NextCell();
-    if (!n || n->Index > end) break;
-    c = n;
-  }
-  return c;
-}
-
 TElement* TDocSelection::LastSelected() const {
   TElement* e = RealEndElement();
   if (e && e->IsText() && RealEndPos() <= e->FirstChar()) return e->PreviousLineElement();
   return e;
-}
-
-bool TDocSelection::IsTopSelectedCell(const TElement* E) const {
-  if (Empty() || !CellMode || !E) return false;
-  const TTableCell* c = dynamic_cast<const TTableCell*>(E);
-  if (!c) return false;
-  TTableCell* a = AsCell(FStartElement);
-  TTableCell* b = AsCell(FEndElement);
-  const TTableElement* ta = a ? a->Table() : nullptr;
-  const TTableElement* tb = b ? b->Table() : nullptr;
-  if (c->Table() == ta || c->Table() == tb) return true;
-  return !(ta && Inside(E, ta)) && !(tb && Inside(E, tb));
 }
 
 int32_t TDocSelection::SelectedFontCount() const {
@@ -473,20 +393,16 @@ String THtDocument::GetSelectedText() {
 String THtDocument::ResizeHintText() const {
   const TElement* e = SizingElement;
   if (!e) return String();
-  const TRectF r = e->BorderRect();
-  if (const TTableCell* c = dynamic_cast<const TTableCell*>(e)) {
-    const TBaseElementStyle* st = c->BaseStyle();
-    const TTableElement* t = c->Table();
-    if (st && t && st->Width().MUnit() == TMeasureUnit::muPercent && t->BorderRect().Width() > 0)
-      return FormatFloat(u"0.#", double(r.Width()) * 100 / double(t->BorderRect().Width())) +
-             u"%";
-    return IntToStr(std::lround(r.Width())) + u" px";
-  }
-  if (e->Flags.contains(TElementFlag::efHSizeTracking)) {
-    const int32_t w = e->GetUserWidth();
+  return e->ResizeHintText();
+}
+
+String TElement::ResizeHintText() const {
+  const TRectF r = BorderRect();
+  if (Flags.contains(TElementFlag::efHSizeTracking)) {
+    const int32_t w = GetUserWidth();
     return IntToStr(w ? w : std::lround(r.Width())) + u" px";
   }
-  const int32_t h = e->GetUserHeight();
+  const int32_t h = GetUserHeight();
   return IntToStr(h ? h : std::lround(r.Height())) + u" px";
 }
 

@@ -7,15 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "canvas/drawing_objects.h"
 #include "core/base/fast_string.h"
-#include "core/encoding/base64.h"
 #include "core/encoding/codepage.h"
 #include "core/encoding/text_input.h"
 #include "core/io/files.h"
 #include "layout/document.h"
 #include "layout/element.h"
-#include "layout/image_element.h"
 
 namespace ht {
 
@@ -378,10 +375,7 @@ void THtDocument::SavetoLocalFile(StringView FileName, THtmlEncoding AEncoding) 
             folder, StoredName(src, pos),
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (ref.empty()) continue;
-        if (auto* img = dynamic_cast<TImageElement*>(e))
-          img->SetUrl(ref);
-        else
-          e->SetAttribute(u"src", ref);
+        e->SetStoredSource(ref);
       } catch (...) {
       }
     }
@@ -389,34 +383,11 @@ void THtDocument::SavetoLocalFile(StringView FileName, THtmlEncoding AEncoding) 
 }
 
 void THtDocument::EmbedAllImages() {
-  for (THtNode* n = NextNode(); n; n = n->NextNode()) {
-    auto* img = dynamic_cast<TImageElement*>(n);
-    if (!img || !img->InlinePrefix.empty()) continue;
-    if (!img->HI && !img->Url().empty()) img->LoadSource();
-    const std::string* data = img->HI ? img->HI->GetStream() : nullptr;
-    if (!data || data->empty()) continue;
-    const char16_t* word = u"bitmap";
-    switch (img->HI->Format) {
-      case ifJPEG:
-        word = u"jpeg";
-        break;
-      case ifPNG:
-        word = u"png";
-        break;
-      case ifGIF:
-        word = u"gif";
-        break;
-      case ifSVG:
-        // "image/svg" is no media type: browsers show SVG only as "svg+xml".
-        word = u"svg+xml";
-        break;
-      default:
-        break;
-    }
-    img->InlinePrefix = String(u"data:image/") + word + u";base64,";
-    img->SetUrl(img->InlinePrefix + BytesToBase64(*data));
-  }
+  for (THtNode* n = NextNode(); n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n)) e->EmbedPicture();
 }
+
+void TElement::SetStoredSource(const String& Ref) { SetAttribute(u"src", Ref); }
 
 TBytes THtDocument::ImageFiletoBytes(StringView FileName) {
   if (Trim(FileName).empty()) return {};

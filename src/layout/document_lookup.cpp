@@ -1,13 +1,11 @@
 // Finding elements: by id or attribute, by their number among tagged elements,
-// by a point of the laid-out document and by a position in its running text;
-// and the values of the document's form fields.
+// by a point of the laid-out document and by a position in its running text.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
-#include "layout/base_input_element.h"
 #include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
@@ -180,64 +178,6 @@ void THtDocument::GetNearestElement(int32_t x, int32_t y, TElement*& E, int32_t&
       CharPos = t->NearestSpace(float(x) - r.Left + own.Left, float(y) - r.Top + own.Top, b);
     }
   E = b->E;
-}
-
-// --- form values
-
-namespace {
-
-bool SameName(StringView A, StringView B) {
-  return SameTextAscii(A, B) || UnicodeLower(A) == UnicodeLower(B);
-}
-
-// Sets Name to Value in the list (a name compared without case); an empty value
-// takes the name out.
-void PutValue(std::vector<std::pair<String, String>>& L, const String& Name, const String& Value) {
-  for (size_t i = 0; i < L.size(); ++i)
-    if (SameName(L[i].first, Name)) {
-      if (Value.empty())
-        L.erase(L.begin() + std::ptrdiff_t(i));
-      else
-        L[i].second = Value;
-      return;
-    }
-  if (!Value.empty()) L.emplace_back(Name, Value);
-}
-
-}  // namespace
-
-const std::vector<std::pair<String, String>>& THtDocument::FormValues() {
-  FormValuesList.clear();
-  for (TElement* e = NextElement(); e; e = e->NextElement()) {
-    auto* in = dynamic_cast<TBaseInputElement*>(e);
-    if (!in) continue;
-    const String name = e->GetAttribute(u"name");
-    if (!name.empty()) PutValue(FormValuesList, name, in->Value());
-  }
-  return FormValuesList;
-}
-
-void THtDocument::SetFormValues(const std::vector<String>& Lines) {
-  for (const String& line : Lines) {
-    // A line without "=" names nothing.
-    const size_t eq = line.find(u'=');
-    if (eq == String::npos || eq == 0) continue;
-    const String name = line.substr(0, eq);
-    const String value = line.substr(eq + 1);
-    // Every field of the name takes the value, an empty one too; an empty
-    // value clears them.
-    for (TElement* e = NextElement(); e; e = e->NextElement())
-      if (auto* in = dynamic_cast<TBaseInputElement*>(e))
-        if (SameName(e->GetAttribute(u"name"), name)) in->SetValue(value);
-  }
-  FormValues();
-}
-
-bool THtDocument::FormValid() const {
-  for (TElement* e = NextElement(); e; e = e->NextElement())
-    if (dynamic_cast<TBaseInputElement*>(e) && e->CurrentPC().contains(TCSSPseudoClass::pcInvalid))
-      return false;
-  return true;
 }
 
 }  // namespace ht

@@ -11,17 +11,18 @@
 // Layers of the layout engine, from the bottom: the framework binding, the event
 // and script-adapter types, animations, paint helpers and paper sizes; the overflow
 // data. Above them one ring is part of the model and stays: the element, its text
-// runs and its document, the element's style (style_objects: an element and its
+// runs and its document with its engine configuration (whose global object fetches
+// the document's addresses and pictures through the image loader, and whose clock
+// advances the documents), the element's style (style_objects: an element and its
 // style know each other), the flow that lays out a container's children and the
 // line blocks the children own in it, with the small questions the passes ask of
 // elements (layout_util), and the document's selection, which holds elements.
 // Above the ring: the element classes (tables, images, SVG, forms, details,
-// frames ...) with the layout and paint passes in their own sources; then the
-// engine configuration with its image loader (a second ring of the model: the
-// configuration's global object owns the loader, and the loader fetches through
-// the global's URL handler) and the document's sources that read the
-// configuration; the element classes that read it; and at the top the
-// registration of the standard tags (default_elements.cpp).
+// frames ...) with the layout and paint passes in their own sources. The code
+// below them asks them only through the virtual queries and hooks of TElement
+// (IsTableCellElement, IsImageElement, ShapeAt, ForgetStructure ...); what only
+// a table knows of the selection, its cell mode, is defined with the tables. At
+// the top the registration of the standard tags (default_elements.cpp).
 #pragma once
 
 #include <atomic>
@@ -239,6 +240,40 @@ class TElement : public TStyledHTMLNode {
   TElementStyle* Style() const noexcept;
   // True for the table module's cell class.
   virtual bool IsTableCellElement() const { return false; }
+  // True for the table module's table class.
+  virtual bool IsTableElement() const { return false; }
+  // A table drops the structure of its rows, row groups and columns until the next
+  // style pass rebuilds it; other elements hold none.
+  virtual void ForgetStructure() {}
+  // True for the picture class (img) and the frames built on it.
+  virtual bool IsImageElement() const { return false; }
+  // True for the root of an inline SVG picture.
+  virtual bool IsSVGRootElement() const { return false; }
+  // In an inline picture of shapes (the SVG root): the topmost shape under the
+  // document point X, Y, hit by its geometry; null when none (and for others).
+  virtual TElement* ShapeAt(float X, float Y) {
+    (void)X;
+    (void)Y;
+    return nullptr;
+  }
+  // A picture shows the data URL Url that CSS content generated (::before,
+  // ::after); a new address drops the picture held. Others ignore it.
+  virtual void ShowGeneratedPicture(const String& Url) { (void)Url; }
+  // The element's picture now comes from Ref (a file of the page's local copy): a
+  // picture takes it as its address, others as their "src" attribute.
+  virtual void SetStoredSource(const String& Ref);
+  // A picture not embedded yet turns its address into a data URL of its bytes
+  // (loading them first); other elements have none.
+  virtual void EmbedPicture() {}
+  // A header cell that a grouping chip of Field was dropped on ungroups its table
+  // by Field at its column; true when it did (false for others).
+  virtual bool UngroupByChip(StringView Field) {
+    (void)Field;
+    return false;
+  }
+  // The size shown beside the element while the user resizes it ("120 px"; a
+  // table cell of a percentage width shows the percentage of its table).
+  virtual String ResizeHintText() const;
   // The z-index layers of a stacking context, ascending, 0 included; empty for
   // other elements.
   std::vector<int32_t> ZIndexes;

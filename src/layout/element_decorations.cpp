@@ -15,7 +15,6 @@
 #include "layout/element.h"
 #include "layout/engine_config.h"
 #include "layout/flow.h"
-#include "layout/image_element.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
 #include "layout/style_objects.h"
@@ -279,7 +278,7 @@ void TElement::DrawDesignerSelection(const THtDrawInfo& DI) {
     const float scale = c.ScaleFactor() > 0 ? c.ScaleFactor() : 1.0f;
     const float hs = float(RoundPx(5 / std::sqrt(scale)));
     const TElementResize rs = s->Resize();
-    const bool proportional = d->ProportionalImageResize && dynamic_cast<TImageElement*>(this);
+    const bool proportional = d->ProportionalImageResize && IsImageElement();
     const float mx = (r.Left + r.Right) / 2, my = (r.Top + r.Bottom) / 2;
     if (!proportional) {
       if (rs == TElementResize::erBoth || rs == TElementResize::erHorizontal) {

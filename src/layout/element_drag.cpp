@@ -13,9 +13,7 @@
 #include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
-#include "layout/image_element.h"
 #include "layout/paint_util.h"
-#include "layout/table_element.h"
 
 namespace ht {
 
@@ -38,7 +36,7 @@ String Px(float V) {
 
 // An image: its user sizing keeps the picture's ratio.
 bool IsImage(const TElement* E) {
-  return dynamic_cast<const TImageElement*>(E) || E->Tag() == u"img";
+  return E->IsImageElement() || E->Tag() == u"img";
 }
 
 bool IsInside(const TElement* E, const TElement* Ancestor) {
@@ -248,10 +246,8 @@ void TElement::EndDrag(float X, float Y) {
   if (moved && d->OnElementDragEnd) d->OnElementDragEnd(this, X, Y);
   d->DragX = d->DragY = 0;
   if (GetAttribute(u"class") == u"group-tag") {
-    auto* cell = dynamic_cast<TTableCell*>(ElementAt(*d, X, Y, u"th", u""));
-    TTableElement* table = cell ? cell->Table() : nullptr;
-    if (table && Parent()) {
-      table->Ungroup(GetAttribute(u"field"), cell->Col);
+    TElement* cell = ElementAt(*d, X, Y, u"th", u"");
+    if (cell && Parent() && cell->UngroupByChip(GetAttribute(u"field"))) {
       StyleChanged(true);
       d->NeedRecalc = true;
       // The chip leaves the tree now; the document frees it once the mouse

@@ -8,7 +8,6 @@
 #include "css/element_style.h"
 #include "layout/document.h"
 #include "layout/element.h"
-#include "layout/image_element.h"
 
 namespace ht {
 
@@ -81,7 +80,7 @@ void TElement::SizeMove(float X, float Y) {
     const float hh = (h == 1 || h == 2 || h == 3) ? b.Bottom - y - dy : y - b.Top - dy;
     SetUserHeight(RoundAtLeast1(hh));
     const bool corner = h == 1 || h == 3 || h == 6 || h == 8;
-    if ((corner || d->ProportionalImageResize) && (dynamic_cast<TImageElement*>(this) || img) &&
+    if ((corner || d->ProportionalImageResize) && (IsImageElement() || img) &&
         !d->FreeResize && InnerWidth != 0 && InnerHeight != 0)
       SetUserWidth(int32_t(std::lround(float(GetUserHeight()) * InnerWidth / InnerHeight)));
     d->Cursor = THtCursor::hcSizeNS;

@@ -7,15 +7,11 @@
 #include "core/base/exception.h"
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
-#include "layout/base_input_element.h"
 #include "layout/document.h"
 #include "layout/element.h"
 #include "layout/flow.h"
-#include "layout/table_element.h"
 
 namespace ht {
-
-HT_NODE_CLASS_IMPL(TBaseInputElement, TElement)
 
 namespace {
 
@@ -70,9 +66,9 @@ void CounterKey(TElement* Parent, THtNode* Child) {
 }
 
 // The nearest table at or above Place; null outside tables.
-TTableElement* TableAbove(THtNode* Place) {
+TElement* TableAbove(THtNode* Place) {
   for (THtNode* p = Place; p; p = p->Parent())
-    if (auto* table = dynamic_cast<TTableElement*>(p)) return table;
+    if (auto* e = dynamic_cast<TElement*>(p); e && e->IsTableElement()) return e;
   return nullptr;
 }
 
@@ -81,7 +77,7 @@ TTableElement* TableAbove(THtNode* Place) {
 // whole structure until the next style pass rebuilds it. Moves inside one table
 // are the table's own edits, which keep its structure up to date themselves.
 void ForgetTableAbove(THtNode* Place) {
-  if (TTableElement* table = TableAbove(Place)) table->ForgetStructure();
+  if (TElement* table = TableAbove(Place)) table->ForgetStructure();
 }
 
 // The nearest ancestor of E that is not being destroyed.
@@ -111,7 +107,7 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
   if (THtDocument* from = E->Document(); from && from != Document() && !from->Destroying)
     from->ForgetSubtree(E, false);
   if (THtNode* old = E->THtNode::Parent()) {
-    if (TTableElement* table = TableAbove(old); table && table != TableAbove(this))
+    if (TElement* table = TableAbove(old); table && table != TableAbove(this))
       table->ForgetStructure();
     // The containing blocks found at the old place may be freed before the next
     // layout finds the new ones (cells merged into one, then deleted): the style

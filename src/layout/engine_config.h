@@ -165,6 +165,9 @@ class THtEngineConfig {
   // The classes of the standard tags (default_elements.cpp).
   void RegisterDefaultElementClasses();
   THtNodeClass GetElementClass(StringView Tag) const;
+  // The picture that CSS content shows for a data URL in ::before and ::after (the
+  // image class, set with the standard tags).
+  THtNodeClass PictureClass = nullptr;
   const TElementClasses& ElementClasses() const { return *FRegistry; }
 
   THtGlobal& Global() { return *FGlobal; }

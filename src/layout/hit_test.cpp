@@ -11,7 +11,6 @@
 #include "layout/flow.h"
 #include "layout/layout_util.h"
 #include "layout/paint_util.h"
-#include "layout/svg_element.h"
 
 namespace ht {
 
@@ -32,32 +31,6 @@ bool ResizesH(R V) {
 }
 bool ResizesV(R V) {
   return V == R::erBoth || V == R::erVertical;
-}
-
-// The deepest shape among Parent's SVG children under the point (in Parent's
-// user units), or null. Shapes are hit by their geometry, the last drawn first.
-TElement* SVGShapeAt(TElement* Parent, float X, float Y) {
-  for (int32_t i = Parent->Count() - 1; i >= 0; --i) {
-    auto* e = dynamic_cast<TSVGBaseElement*>(Parent->Element(i));
-    if (!e) continue;
-    const TBaseElementStyle* s = e->BaseStyle();
-    if (!s || s->Display() == D::dsNone || !e->Visible() ||
-        s->PointerEvents() == TCSSPointerEvents::peNone)
-      continue;
-    TPointF p{X, Y};
-    e->UntransformPoint(p);
-    if (!e->ContainsPoint(p.X, p.Y)) continue;
-    if (TElement* inner = SVGShapeAt(e, p.X, p.Y)) return inner;
-    return e;
-  }
-  return nullptr;
-}
-
-// The same for an inline picture and a document point.
-TElement* SVGRootShapeAt(TSVGElement* Root, float X, float Y) {
-  TPointF p{X, Y};
-  Root->LocalPoint(p);
-  return SVGShapeAt(Root, p.X, p.Y);
 }
 
 }  // namespace
@@ -149,12 +122,11 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
   TPointF p{X, Y};
   UntransformPoint(p);
 
-  auto* svg = dynamic_cast<TSVGElement*>(this);
   const bool descend = SelfFlow || IsReplacedElement() || (Tag() == u"g" && Count() > 0);
-  if (svg) {
+  if (IsSVGRootElement()) {
     // An inline picture: its shapes by their geometry.
     if (s->ZIndex == DI.ZIndex && !Outside && !d->Event.Target && HitTestable())
-      if (TElement* shape = SVGRootShapeAt(svg, p.X, p.Y)) d->Event.Target = shape;
+      if (TElement* shape = ShapeAt(p.X, p.Y)) d->Event.Target = shape;
   } else if (descend) {
     bool search = true;
     if (SelfFlow && !Flags.contains(EF::efHasOutOfFlowElements) && display != D::dsTableRow &&

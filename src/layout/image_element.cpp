@@ -71,6 +71,40 @@ void TImageElement::SetUrl(StringView Value) {
   SetAttr(u"src", FUrl);
 }
 
+void TImageElement::ShowGeneratedPicture(const String& Url) {
+  if (FUrl == Url) return;
+  HI = nullptr;
+  InlinePrefix.clear();
+  SetUrl(Url);
+}
+
+void TImageElement::EmbedPicture() {
+  if (!InlinePrefix.empty()) return;
+  if (!HI && !Url().empty()) LoadSource();
+  const std::string* data = HI ? HI->GetStream() : nullptr;
+  if (!data || data->empty()) return;
+  const char16_t* word = u"bitmap";
+  switch (HI->Format) {
+    case ifJPEG:
+      word = u"jpeg";
+      break;
+    case ifPNG:
+      word = u"png";
+      break;
+    case ifGIF:
+      word = u"gif";
+      break;
+    case ifSVG:
+      // "image/svg" is no media type: browsers show SVG only as "svg+xml".
+      word = u"svg+xml";
+      break;
+    default:
+      break;
+  }
+  InlinePrefix = String(u"data:image/") + word + u";base64,";
+  SetUrl(InlinePrefix + BytesToBase64(*data));
+}
+
 void TImageElement::ParseAttribute(StringView Param, StringView Value) {
   const String old = FUrl;
   if (Param == u"src" || Param == u"xlink:href") {

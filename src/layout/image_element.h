@@ -34,6 +34,10 @@ class TImageElement : public TElement {
   // The source is a data URL.
   bool Embedded() const;
   bool IsReplacedElement() const override { return true; }
+  bool IsImageElement() const override { return true; }
+  void ShowGeneratedPicture(const String& Url) override;
+  void SetStoredSource(const String& Ref) override { SetUrl(Ref); }
+  void EmbedPicture() override;
   int32_t LastChar() const override { return 1; }
   int32_t AbsolutePositionDelta() const override { return 1; }
   String GetRawInnerText() override { return u" "; }

@@ -158,6 +158,9 @@ class TSVGElement : public TElement {
   std::unique_ptr<TBaseElementStyle> NewStyleObject() const override;
   void ParseAttribute(StringView Param, StringView Value) override;
   bool IsReplacedElement() const override { return true; }
+  bool IsSVGRootElement() const override { return true; }
+  // The topmost shape under the document point, hit by its geometry.
+  TElement* ShapeAt(float X, float Y) override;
   int32_t LastChar() const override { return 1; }
   bool HasIntrinsicSize(float& W, float& H, bool& HasRatio) override;
   // One atomic box of the intrinsic size, whatever the display (block and

@@ -1,5 +1,6 @@
 // The `svg` root: its size in the page, the mapping of its user units onto
-// its content box, and the lazy preparation of its subtree.
+// its content box, the lazy preparation of its subtree, and the shapes a point
+// hits, by their geometry.
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,29 @@ using D = TDisplayStyle;
 using EF = TElementFlag;
 
 HT_NODE_CLASS_IMPL(TSVGElement, TElement)
+
+namespace {
+
+// The deepest shape among Parent's SVG children under the point (in Parent's
+// user units), or null. Shapes are hit by their geometry, the last drawn first.
+TElement* SVGShapeAt(TElement* Parent, float X, float Y) {
+  for (int32_t i = Parent->Count() - 1; i >= 0; --i) {
+    auto* e = dynamic_cast<TSVGBaseElement*>(Parent->Element(i));
+    if (!e) continue;
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s || s->Display() == D::dsNone || !e->Visible() ||
+        s->PointerEvents() == TCSSPointerEvents::peNone)
+      continue;
+    TPointF p{X, Y};
+    e->UntransformPoint(p);
+    if (!e->ContainsPoint(p.X, p.Y)) continue;
+    if (TElement* inner = SVGShapeAt(e, p.X, p.Y)) return inner;
+    return e;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 TSVGElement::~TSVGElement() = default;
 
@@ -258,6 +282,12 @@ void TSVGElement::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
     e->Draw(&own, di);
   }
   (void)Flow;
+}
+
+TElement* TSVGElement::ShapeAt(float X, float Y) {
+  TPointF p{X, Y};
+  LocalPoint(p);
+  return SVGShapeAt(this, p.X, p.Y);
 }
 
 void TSVGElement::LocalPoint(TPointF& Point) {

@@ -589,6 +589,13 @@ void TTableElement::Group(int32_t Col) {
   AfterEdit();
 }
 
+bool TTableCell::UngroupByChip(StringView Field) {
+  TTableElement* table = Table();
+  if (!table) return false;
+  table->Ungroup(Field, Col);
+  return true;
+}
+
 void TTableElement::Ungroup(StringView ColName, int32_t NewIndex) {
   TTableCell* h = HeaderCell(NewIndex);
   TElement* e = nullptr;

@@ -127,7 +127,8 @@ class TTableElement : public TElement {
   void Prepare();
   // Drops every reference into the tree (rows, row groups, caption, col
   // elements) when part of it leaves; the next style pass prepares again.
-  void ForgetStructure();
+  bool IsTableElement() const override { return true; }
+  void ForgetStructure() override;
   // Numbers rows and gives every cell its first column; ColCount follows.
   void AssignCells();
   void SetInnerHTML(String Value) override;
@@ -315,6 +316,8 @@ class TTableCell : public TElement {
  public:
   TTableCell() noexcept;
   bool IsTableCellElement() const override { return true; }
+  bool UngroupByChip(StringView Field) override;
+  String ResizeHintText() const override;
   TTableElement* Table() const;
   TTableRow* ParentRow() const;
   int32_t Row() const;
