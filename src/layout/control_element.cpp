@@ -85,17 +85,9 @@ void TControlElement::CalcBoxes(TFlow* Flow) {
     SyncControlFont();
   }
   if (Control) MarkHasWidget(this);
-  CalcEdges();
-  CalcSizeFlags(true);
-  ContentWidth = ContentHeight = 0;
-  if (DisplayOf(this) == D::dsNone) return;
-  if (!Parent()) {
-    TElement::CalcBoxes(Flow);
-    return;
-  }
   // One replaced run of the widget's size (floated or block-level as the
   // style says); the children (component text and the like) get no runs.
-  CalcInlineBoxes(Flow);
+  StartReplacedBoxes(Flow);
 }
 
 void TControlElement::DrawInnerElements(TFlow*, const THtDrawInfo&) {}

@@ -30,11 +30,6 @@ using EF = TElementFlag;
 
 namespace {
 
-bool Displayed(const TElement* E) {
-  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Display() != D::dsNone;
-}
-
 bool OutOfFlow(const TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
   const TElementPosition p = s->Position();

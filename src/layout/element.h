@@ -412,6 +412,11 @@ class TElement : public TStyledHTMLNode {
   void DropSubtreeRuns();
   void CalcBlockBoxes(TFlow* Flow);
   void CalcInlineBoxes(TFlow* Flow);
+  // The start of a replaced element's box pass (image, control, SVG root): edges
+  // and size flags, no content size yet, then the one atomic run in Flow. An
+  // element shown as none makes no run and one without a parent is boxed as any
+  // element: false then, and the pass ends.
+  bool StartReplacedBoxes(TFlow* Flow);
   // The own line builder, created when missing.
   TFlow& EnsureSelfFlow();
   // Folds the element's own width limits into its flow's content widths.

@@ -228,6 +228,19 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   if (Flow) Flow->AddBlock(run);
 }
 
+bool TElement::StartReplacedBoxes(TFlow* Flow) {
+  CalcEdges();
+  CalcSizeFlags(true);
+  ContentWidth = ContentHeight = 0;
+  if (DisplayOf(this) == D::dsNone) return false;
+  if (!Parent()) {
+    TElement::CalcBoxes(Flow);
+    return false;
+  }
+  CalcInlineBoxes(Flow);
+  return true;
+}
+
 void TElement::CalcInlineBoxes(TFlow* Flow) {
   const TBaseElementStyle* s = BaseStyle();
   const float deltaX = InnerDeltaX() + OuterDeltaX();

@@ -10,6 +10,10 @@
 //
 // The flow owns only its line records; the blocks belong to their elements'
 // LineBlocks lists and are merely linked here.
+//
+// Floats are placed here, but their bands are kept in the container's float map
+// (css/float_map.h): a styled node owns the map and the CSS box metrics read it,
+// so it stands below the layout engine, in CSS.
 #pragma once
 
 #include <cstdint>

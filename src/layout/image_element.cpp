@@ -250,17 +250,9 @@ void TImageElement::CalcContentSize() {
 
 void TImageElement::CalcBoxes(TFlow* Flow) {
   if (Flags.contains(EF::efDestroying)) return;
-  CalcEdges();
-  CalcSizeFlags(true);
-  ContentWidth = ContentHeight = 0;
-  if (DisplayOf(this) == D::dsNone) return;
-  if (!Parent()) {
-    TElement::CalcBoxes(Flow);
-    return;
-  }
   // The run of a replaced element (the picture is fetched here), then the size
   // the picture's own rules give it.
-  CalcInlineBoxes(Flow);
+  if (!StartReplacedBoxes(Flow)) return;
   CalcContentSize();
   const float minW = MinWidth(), minH = MinHeight();
   InnerWidth = std::max(ContentWidth, minW);

@@ -14,6 +14,12 @@ inline TDisplayStyle DisplayOf(const TElement* E) {
   return s ? s->Display() : TDisplayStyle::dsInline;
 }
 
+// E has a style and is displayed (its display is not none).
+inline bool Displayed(const TElement* E) {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  return s && s->Display() != TDisplayStyle::dsNone;
+}
+
 inline bool OneOf(TDisplayStyle V, std::initializer_list<TDisplayStyle> L) {
   for (TDisplayStyle d : L)
     if (d == V) return true;

@@ -169,15 +169,7 @@ bool TSVGElement::HasIntrinsicSize(float& W, float& H, bool& HasRatio) {
 
 void TSVGElement::CalcBoxes(TFlow* Flow) {
   if (Flags.contains(EF::efDestroying)) return;
-  CalcEdges();
-  CalcSizeFlags(true);
-  ContentWidth = ContentHeight = 0;
-  if (DisplayOf(this) == D::dsNone) return;
-  if (!Parent()) {
-    TElement::CalcBoxes(Flow);
-    return;
-  }
-  CalcInlineBoxes(Flow);
+  if (!StartReplacedBoxes(Flow)) return;
   if (ChildrenPrepared) {
     TFlow& own = EnsureSelfFlow();
     own.Reset();

@@ -19,11 +19,6 @@ using EF = TElementFlag;
 
 namespace {
 
-bool Hidden(const TElement* E) {
-  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return !s || s->Display() == D::dsNone;
-}
-
 bool IsCol(const TElement* E) {
   return E && (E->Tag() == u"col" || E->Tag() == u"colgroup");
 }
@@ -151,7 +146,7 @@ void TTableElement::CalcTableColumns() {
 }
 
 float TTableElement::CaptionHeight() const {
-  return Caption && !Hidden(Caption) ? Caption->CalcHeight() : 0;
+  return Caption && Displayed(Caption) ? Caption->CalcHeight() : 0;
 }
 
 void TTableElement::BeforeCalcLayout() {
@@ -209,7 +204,7 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
   if (HeaderRepeat && heads > 0) {
     for (int32_t h = 0; h < heads; ++h) {
       TTableRow* r = Header[size_t(h)];
-      if (Hidden(r)) continue;
+      if (!Displayed(r)) continue;
       b += layOut(r, b) + float(VCellSpacing);
     }
     PageLastHeaderRow = heads - 1;
@@ -222,7 +217,7 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
   bool split = false;
   while (HeaderFit && i < bodies) {
     TTableRow* r = Body[size_t(i)];
-    if (Hidden(r)) {
+    if (!Displayed(r)) {
       ++i;
       continue;
     }
@@ -289,7 +284,7 @@ bool TTableElement::CalcLayout() {
   OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
   // The caption first, as wide as the table's content.
   float capH = 0;
-  if (Caption && !Hidden(Caption)) {
+  if (Caption && Displayed(Caption)) {
     Caption->OuterRect = {0, 0, InnerWidth, 0};
     Caption->InnerWidth =
         std::max(0.0f, InnerWidth - Caption->InnerDeltaX() - Caption->OuterDeltaX());
@@ -333,13 +328,13 @@ bool TTableElement::CalcLayout() {
     PageLastHeaderRow = heads - 1;
     HeaderFit = PageRowsComplete = PageHeaderComplete = true;
     for (int32_t i = 0; i < rows; ++i)
-      if (!Hidden(Row(i))) Row(i)->CalcLayout();
+      if (Displayed(Row(i))) Row(i)->CalcLayout();
   }
   FLastLaidRow = last;
   // The rows laid out: the header, then the body rows from first to last.
   auto laid = [&](int32_t I) { return I < heads || (I >= first && I <= last); };
   for (int32_t i = 0; i <= last; ++i)
-    if (laid(i) && !Hidden(Row(i))) DistributeSpanHeight(i);
+    if (laid(i) && Displayed(Row(i))) DistributeSpanHeight(i);
   // A table of a given height grows or shrinks its rows.
   if (!paged && !s->Height().GetAuto() && !s->Height().Relative() &&
       s->OverflowY() == TElementOverflow::eoVisible && rows > 0) {
@@ -361,7 +356,7 @@ bool TTableElement::CalcLayout() {
     y += Row(0)->MaxTopBorder / 2;
   for (int32_t i = 0; i <= last; ++i) {
     TTableRow* r = Row(i);
-    if (!laid(i) || Hidden(r)) continue;
+    if (!laid(i) || !Displayed(r)) continue;
     const float h = r->CalcHeight();
     r->OuterRect = {0, y, r->OuterRect.Right - r->OuterRect.Left, y + h};
     r->CalcRects();
@@ -481,7 +476,7 @@ bool TTableRow::CalcLayout() {
   bool result = false, any = false, first = true;
   for (int32_t i = 0; i < Count(); ++i) {
     auto* cell = dynamic_cast<TTableCell*>(Element(i));
-    if (!cell || Hidden(cell) || !cols) continue;
+    if (!cell || !Displayed(cell) || !cols) continue;
     any = true;
     const float bl = cell->BorderLeft, br = cell->BorderRight;
     const float tl = collapsed && first ? t->BorderLeft : 0;
@@ -545,7 +540,7 @@ void TTableRow::UpdateHeight(float NewHeight) {
   float tallest = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     auto* cell = dynamic_cast<TTableCell*>(Element(i));
-    if (!cell || Hidden(cell)) continue;
+    if (!cell || !Displayed(cell)) continue;
     // A spanning cell ends with the last row laid out (the page's, in pages).
     const int32_t span = std::max(1, std::min(cell->RowSpan(), t->FLastLaidRow - RowIndex + 1));
     float bottom = t->RowsHeight(RowIndex, span);
