@@ -723,6 +723,62 @@ bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float Li
 }
 
 bool TFlow::CalcLines() {
+  THtLineBlock* start = BeginLinePass();
+  if (!start) {
+    LastBlocktoPrint = nullptr;
+    return false;
+  }
+  if (FlexLaidOut(Owner)) return CalcFlexLines();
+  const TBaseElementStyle* os = RunStyle(Owner);
+  FLanguage = nullptr;
+  if (os && os->WordBreak() == TCSSWordBreak::wbHyphens) {
+    const String lang = Owner->Lang();
+    if (!lang.empty()) FLanguage = &THtLanguage::GetLanguage(lang);
+  }
+  if (os && os->TextAlign() == THAlign::thJustify) RestoreSpaceWidths(start);
+
+  TLineScan S;
+  S.WS = os ? os->WhiteSpace : TWhiteSpace::wsNormal;
+  BeginLine(S);
+  for (;;) {
+    S.Start = start;
+    if (!ScanLine(S)) return S.Result;
+    if (S.Overflow && !S.Forced && BreakOverflowingLine(S)) continue;
+    THtLineBlock* r = S.R;
+    KeepLineEnd(r);
+    const bool lastLine = S.LastLine || r == LastBlock;
+    const float bottomBefore = ContentBottom;
+    if (CalcCurrentLine(start, r, S.LS, LineWidthAt(false, 0), 0, lastLine, S.HasRTL)) S.Result = true;
+    // What follows a <br clear> starts below the floats, and the owner holds them.
+    const uint8_t clearAfter = S.LineBreak ? ClearSides(S.LineBreak->E) : 0;
+    if (clearAfter)
+      ContentBottom =
+          ClearedY(std::max(ContentBottom, PenY + Lines[size_t(Line)].Height), clearAfter);
+    LastBlocktoPrint = r->NextBlock();
+    if (FPage.Paged && FinishPagedLine(start, r, bottomBefore)) {
+      FinishPass();
+      return S.Result;
+    }
+    if (r == LastBlock || !r->NextBlock()) {
+      FinishPass();
+      break;
+    }
+    start = r->NextBlock();
+    PenX = 0;
+    TabEnd = -1;
+    NextLine();
+    if (clearAfter) {
+      PenY = ClearedY(PenY, clearAfter);
+      Lines[size_t(Line)].Y = PenY;
+    }
+    BeginLine(S);
+    S.Lowered = 0;
+    S.OverflowBesideFloats = false;
+  }
+  return S.Result;
+}
+
+THtLineBlock* TFlow::BeginLinePass() {
   LayoutChanged();
   PenX = float(TextIndent);
   PenY = float(StartY);
@@ -739,280 +795,253 @@ bool TFlow::CalcLines() {
   TabEnd = -1;
   FStrutReady = false;
   BeginPagePass(start);
-  if (!start) {
-    LastBlocktoPrint = nullptr;
-    return false;
-  }
-  if (FlexLaidOut(Owner)) return CalcFlexLines();
-  const TWhiteSpace ws = os ? os->WhiteSpace : TWhiteSpace::wsNormal;
-  FLanguage = nullptr;
-  if (os && os->WordBreak() == TCSSWordBreak::wbHyphens) {
-    const String lang = Owner->Lang();
-    if (!lang.empty()) FLanguage = &THtLanguage::GetLanguage(lang);
-  }
-  if (os && os->TextAlign() == THAlign::thJustify) RestoreSpaceWidths(start);
+  return start;
+}
 
-  bool result = false;
-  THtLineSize ls;
-  float lineWidth = 0;
-  bool hasRTL = false;
-  auto beginLine = [&] {
-    const float y = Lines[size_t(Line)].Y;
-    Lines[size_t(Line)] = THtLineInfo{};
-    Lines[size_t(Line)].Y = y;
-    FHasContent = false;
-    ls = THtLineSize{};
-    lineWidth = LineWidthAt(true, ls.MarginHeight());
-    FLastMeasured = nullptr;
-    hasRTL = false;
-  };
-  beginLine();
-  // How often the current line moved down beside floats (bounded: a float of
-  // absurd height must not keep it searching).
-  constexpr int kMaxLowerings = 64;
-  int lowered = 0;
-  // The line keeps a first piece too wide for the room beside the floats where
-  // it is (it found no lower place).
-  bool overflowBesideFloats = false;
-  // The current line built again from its start (lower down, or overflowing where it is).
-  auto restartLine = [&] {
-    PenX = Line == 0 ? float(TextIndent) : 0;
-    ls = THtLineSize{};
-    FHasContent = false;
-    FLastMeasured = nullptr;
-    lineWidth = LineWidthAt(true, ls.MarginHeight());
-  };
+void TFlow::BeginLine(TLineScan& S) {
+  const float y = Lines[size_t(Line)].Y;
+  Lines[size_t(Line)] = THtLineInfo{};
+  Lines[size_t(Line)].Y = y;
+  FHasContent = false;
+  S.LS = THtLineSize{};
+  S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
+  FLastMeasured = nullptr;
+  S.HasRTL = false;
+}
+
+void TFlow::RestartLine(TLineScan& S) {
+  PenX = Line == 0 ? float(TextIndent) : 0;
+  S.LS = THtLineSize{};
+  FHasContent = false;
+  FLastMeasured = nullptr;
+  S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
+}
+
+bool TFlow::ScanLine(TLineScan& S) {
+  const TBaseElementStyle* os = RunStyle(Owner);
+  const TWhiteSpace ws = S.WS;
+  THtLineBlock* const start = S.Start;
+  THtLineBlock*& breakAfter = S.BreakAfter;
+  THtLineBlock*& breakAnywhere = S.BreakAnywhere;
+  THtLineBlock*& r = S.R;
+  bool& forced = S.Forced;
+  bool& overflow = S.Overflow;
+  bool& lastLine = S.LastLine;
+  TCSSWordBreak& wb = S.WB;
+  THtLineSize& ls = S.LS;
+  float& lineWidth = S.LineWidth;
+  breakAfter = breakAnywhere = nullptr;
+  THtLineBlock* prev = nullptr;
+  r = start;
+  forced = overflow = lastLine = false;
+  S.LineBreak = nullptr;
+  wb = TCSSWordBreak::wbNormal;
   for (;;) {
-    THtLineBlock* breakAfter = nullptr;
-    THtLineBlock* breakAnywhere = nullptr;
-    THtLineBlock* prev = nullptr;
-    THtLineBlock* r = start;
-    bool forced = false, overflow = false, lastLine = false;
-    // The line break that ends the line (a <br clear> puts the next line below floats).
-    THtLineBlock* lineBreak = nullptr;
-    TCSSWordBreak wb = TCSSWordBreak::wbNormal;
-    for (;;) {
-      wb = WordBreakOf(r->E);
-      if (r->IsHidden()) {
-        if (r == LastBlock || !r->NextBlock()) {
-          forced = lastLine = true;
-          break;
-        }
-        r = r->NextBlock();
-        continue;
-      }
-      if (FPage.Paged && PageBreakBefore(r)) {
-        // The page ends before r.
-        if (r == start) {
-          LastBlocktoPrint = r;
-          DropLine(ContentBottom);
-          FinishPass();
-          return result;
-        }
-        r = r->PreviousBlock();
-        forced = true;
-        break;
-      }
-      if (Has(r, F::trfBlock) || Has(r, F::trfOutofFlow)) {
-        if (!Has(r, F::trfOutofFlow)) {
-          if (FHasContent && r != start) {
-            r = r->PreviousBlock();
-          } else {
-            Lines[size_t(Line)].FirstBox = r;
-            Lines[size_t(Line)].IsBlock = true;
-          }
-          forced = true;
-          break;
-        }
-        if (IsFloatRun(r)) {
-          if (!Has(r, F::trfProcessed)) {
-            PlaceFloat(r, lineWidth, ls);
-            result = true;
-            lineWidth = LineWidthAt(true, ls.MarginHeight());
-            if (PenX > lineWidth && Wraps(ws) && (breakAfter || breakAnywhere)) {
-              r = breakAfter ? breakAfter : r;
-              forced = true;
-              break;
-            }
-          }
-        } else {
-          r->Top = PenY + Lines[size_t(Line)].Height;
-          r->Left = PenX;
-          // A footnote met on a page takes its height from the page's bottom.
-          if (FPage.Paged && r->E && r->E->BaseStyle() &&
-              r->E->BaseStyle()->Float() == TFloat::fFootNote)
-            if (THtDocument* d = Owner->Document()) d->AddFootNote(r->E);
-        }
-      } else {
-        if (r->IsLineBreak()) {
-          if (!FHasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
-          lineBreak = r;
-          forced = lastLine = true;
-          break;
-        }
-        if (prev &&
-            ((Has(prev, F::trfBreakAfter) && prev->WhiteSpace() != TWhiteSpace::wsNowrap) ||
-             (Has(r, F::trfBreakBefore) && r->WhiteSpace() != TWhiteSpace::wsNowrap)) &&
-            !Has(prev, F::trfProhibitRightBreak) && !Has(r, F::trfProhibitLeftBreak))
-          breakAfter = prev;
-        if (r->IsText() && (wb == TCSSWordBreak::wbBreakAll ||
-                            (wb == TCSSWordBreak::wbHyphens && r->Count > 3))) {
-          breakAnywhere = r;
-          breakAfter = nullptr;
-        }
-        const D disp = DisplayOf(r->E);
-        if (!r->IsText() && IsAtomicDisplay(disp) && !Has(r, F::trfProcessed)) {
-          r->Left = PenX;
-          r->Top = PenY;
-          MarkProcessed(r);
-          if (r->E->CalcLayout()) result = true;
-          r->LogicalWidth = r->E->CalcWidth();
-          r->LogicalHeight = r->E->CalcHeight();
-          r->E->PositionElement(r);
-        }
-        const bool tab = Has(r, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
-        if (tab) {
-          if (PenX == TabEnd) PenX += 2;
-          const float indent = Line == 0 ? float(TextIndent) : 0;
-          PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
-          TabEnd = PenX + Width(r);
-        } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(ws) &&
-                   (breakAfter || breakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
-                    (!overflowBesideFloats && lineWidth < BaseLineWidth()))) {
-          // (Without a break before it, a piece too wide for the room a float
-          // leaves moves the line down.)
-          overflow = true;
-          break;
-        }
-        PenX += Width(r);
-        if (!r->IsInlineMarker()) FHasContent = true;
-        const THtLineSize saved = ls;
-        if (r->E != FLastMeasured && AddToLineSize(Lines[size_t(Line)], r, ls))
-          FLastMeasured = r->E;
-        if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
-          lineWidth = LineWidthAt(true, ls.MarginHeight());
-          if (PenX - 0.5f > lineWidth && Wraps(ws) && breakAfter) {
-            PenX -= Width(r);
-            r = r->PreviousBlock();
-            ls = saved;
-            lineWidth = LineWidthAt(true, ls.MarginHeight());
-            forced = true;
-            break;
-          }
-        }
-        prev = r;
-        hasRTL = hasRTL || r->Bidi == THtTextRunBidi::bdRTL;
-      }
+    wb = WordBreakOf(r->E);
+    if (r->IsHidden()) {
       if (r == LastBlock || !r->NextBlock()) {
         forced = lastLine = true;
         break;
       }
-      if (EndsLineAfter(r)) {
+      r = r->NextBlock();
+      continue;
+    }
+    if (FPage.Paged && PageBreakBefore(r)) {
+      // The page ends before r.
+      if (r == start) {
+        LastBlocktoPrint = r;
+        DropLine(ContentBottom);
+        FinishPass();
+        return false;
+      }
+      r = r->PreviousBlock();
+      forced = true;
+      break;
+    }
+    if (Has(r, F::trfBlock) || Has(r, F::trfOutofFlow)) {
+      if (!Has(r, F::trfOutofFlow)) {
+        if (FHasContent && r != start) {
+          r = r->PreviousBlock();
+        } else {
+          Lines[size_t(Line)].FirstBox = r;
+          Lines[size_t(Line)].IsBlock = true;
+        }
         forced = true;
         break;
       }
-      r = r->NextBlock();
-    }
-
-    if (overflow && !forced) {
-      // The run r overflows the line (or r stepped back before an atomic box).
-      THtLineBlock* over = r;
-      float y = PenY;
-      if (Owner->FloatMap() && (Owner->GetLeft(PenY, PenY + ls.MarginHeight()) > 0 ||
-                                Owner->GetRight(PenY, PenY + ls.MarginHeight()) > 0)) {
-        float l = 0, rr = 0;
-        y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY, std::max(1.0f, ls.MarginHeight()),
-                                           nullptr, l, rr, false, false);
-      }
-      // A line with a break before the run ends there, beside the floats; only a
-      // line whose first unbreakable piece does not fit beside them moves down.
-      if (y > PenY && !breakAfter && !breakAnywhere && ++lowered <= kMaxLowerings) {
-        // The same line, lower down where it fits beside the floats.
-        PenY = y;
-        Lines[size_t(Line)].Y = y;
-        restartLine();
-        continue;
-      }
-      if (!breakAfter && !breakAnywhere && wb != TCSSWordBreak::wbBreakWord &&
-          !overflowBesideFloats) {
-        // No lower place: the line is built again here, overflowing.
-        overflowBesideFloats = true;
-        restartLine();
-        continue;
-      }
-      if (!SplitsWords(wb) || breakAfter) {
-        if (breakAfter) r = breakAfter;
-        else r = over == start ? over : over->PreviousBlock();
-      } else {
-        if (!breakAnywhere && over->IsText() &&
-            !(wb == TCSSWordBreak::wbHyphens && over->Count <= 3))
-          breakAnywhere = over;
-        r = breakAnywhere ? breakAnywhere : over;
-        // The pen before r.
-        PenX = Line == 0 ? float(TextIndent) : 0;
-        for (THtLineBlock* b = start; b && b != r; b = b->NextBlock())
-          if (!b->IsHidden() && b->InFlow()) PenX += Width(b);
-        auto* t = dynamic_cast<TTextElement*>(r->E);
-        if (!breakAnywhere || r->Count < 2 || !t) {
-          if (r != start) r = r->PreviousBlock();
-        } else if (wb == TCSSWordBreak::wbHyphens && FLanguage) {
-          if (!HyphenateBlock(r, breakAfter, lineWidth) && r != start) r = r->PreviousBlock();
-          if (!r) r = start;
-        } else {
-          THtLineBlock* second = t->SplitBlock(r, lineWidth - PenX);
-          if (second == r) {
-            if (r != start) r = r->PreviousBlock();
-          } else if (r == LastBlock) {
-            LastBlock = second;
+      if (IsFloatRun(r)) {
+        if (!Has(r, F::trfProcessed)) {
+          PlaceFloat(r, lineWidth, ls);
+          S.Result = true;
+          lineWidth = LineWidthAt(true, ls.MarginHeight());
+          if (PenX > lineWidth && Wraps(ws) && (breakAfter || breakAnywhere)) {
+            r = breakAfter ? breakAfter : r;
+            forced = true;
+            break;
           }
         }
+      } else {
+        r->Top = PenY + Lines[size_t(Line)].Height;
+        r->Left = PenX;
+        // A footnote met on a page takes its height from the page's bottom.
+        if (FPage.Paged && r->E && r->E->BaseStyle() &&
+            r->E->BaseStyle()->Float() == TFloat::fFootNote)
+          if (THtDocument* d = Owner->Document()) d->AddFootNote(r->E);
       }
-      if (!r || r == start->PreviousBlock()) r = start;
-    }
-    // Inline end markers and collapsible white space stay on the line they end.
-    CollapseTrailingSpace(r);
-    while (r != LastBlock && r->NextBlock() && Has(r->NextBlock(), F::trfInlineEnd)) {
-      r = r->NextBlock();
-      r->Line = Line;
-    }
-    CollapseTrailingSpace(r);
-    while (r != LastBlock && r->NextBlock() && Has(r->NextBlock(), F::trfCollapsible) &&
-           !r->NextBlock()->IsLineBreak() && Collapses(r->NextBlock()->WhiteSpace()) &&
-           !Lines[size_t(Line)].IsBlock) {
-      r = r->NextBlock();
-      r->LogicalWidth = -Width(r);
-      r->Line = Line;
-    }
-    if (r == LastBlock) lastLine = true;
-    const float bottomBefore = ContentBottom;
-    if (CalcCurrentLine(start, r, ls, LineWidthAt(false, 0), 0, lastLine, hasRTL)) result = true;
-    // What follows a <br clear> starts below the floats, and the owner holds them.
-    const uint8_t clearAfter = lineBreak ? ClearSides(lineBreak->E) : 0;
-    if (clearAfter)
-      ContentBottom =
-          ClearedY(std::max(ContentBottom, PenY + Lines[size_t(Line)].Height), clearAfter);
-    LastBlocktoPrint = r->NextBlock();
-    if (FPage.Paged && FinishPagedLine(start, r, bottomBefore)) {
-      FinishPass();
-      return result;
+    } else {
+      if (r->IsLineBreak()) {
+        if (!FHasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
+        S.LineBreak = r;
+        forced = lastLine = true;
+        break;
+      }
+      if (prev &&
+          ((Has(prev, F::trfBreakAfter) && prev->WhiteSpace() != TWhiteSpace::wsNowrap) ||
+           (Has(r, F::trfBreakBefore) && r->WhiteSpace() != TWhiteSpace::wsNowrap)) &&
+          !Has(prev, F::trfProhibitRightBreak) && !Has(r, F::trfProhibitLeftBreak))
+        breakAfter = prev;
+      if (r->IsText() && (wb == TCSSWordBreak::wbBreakAll ||
+                          (wb == TCSSWordBreak::wbHyphens && r->Count > 3))) {
+        breakAnywhere = r;
+        breakAfter = nullptr;
+      }
+      const D disp = DisplayOf(r->E);
+      if (!r->IsText() && IsAtomicDisplay(disp) && !Has(r, F::trfProcessed)) {
+        r->Left = PenX;
+        r->Top = PenY;
+        MarkProcessed(r);
+        if (r->E->CalcLayout()) S.Result = true;
+        r->LogicalWidth = r->E->CalcWidth();
+        r->LogicalHeight = r->E->CalcHeight();
+        r->E->PositionElement(r);
+      }
+      const bool tab = Has(r, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
+      if (tab) {
+        if (PenX == TabEnd) PenX += 2;
+        const float indent = Line == 0 ? float(TextIndent) : 0;
+        PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
+        TabEnd = PenX + Width(r);
+      } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(ws) &&
+                 (breakAfter || breakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
+                  (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
+        // (Without a break before it, a piece too wide for the room a float
+        // leaves moves the line down.)
+        overflow = true;
+        break;
+      }
+      PenX += Width(r);
+      if (!r->IsInlineMarker()) FHasContent = true;
+      const THtLineSize saved = ls;
+      if (r->E != FLastMeasured && AddToLineSize(Lines[size_t(Line)], r, ls))
+        FLastMeasured = r->E;
+      if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
+        lineWidth = LineWidthAt(true, ls.MarginHeight());
+        if (PenX - 0.5f > lineWidth && Wraps(ws) && breakAfter) {
+          PenX -= Width(r);
+          r = r->PreviousBlock();
+          ls = saved;
+          lineWidth = LineWidthAt(true, ls.MarginHeight());
+          forced = true;
+          break;
+        }
+      }
+      prev = r;
+      S.HasRTL = S.HasRTL || r->Bidi == THtTextRunBidi::bdRTL;
     }
     if (r == LastBlock || !r->NextBlock()) {
-      FinishPass();
+      forced = lastLine = true;
       break;
     }
-    start = r->NextBlock();
-    PenX = 0;
-    TabEnd = -1;
-    NextLine();
-    if (clearAfter) {
-      PenY = ClearedY(PenY, clearAfter);
-      Lines[size_t(Line)].Y = PenY;
+    if (EndsLineAfter(r)) {
+      forced = true;
+      break;
     }
-    beginLine();
-    lowered = 0;
-    overflowBesideFloats = false;
+    r = r->NextBlock();
   }
-  return result;
+  return true;
+}
+
+bool TFlow::BreakOverflowingLine(TLineScan& S) {
+  // How often the current line moved down beside floats (bounded: a float of
+  // absurd height must not keep it searching).
+  constexpr int kMaxLowerings = 64;
+  THtLineBlock* const start = S.Start;
+  THtLineBlock*& breakAfter = S.BreakAfter;
+  THtLineBlock*& breakAnywhere = S.BreakAnywhere;
+  THtLineBlock*& r = S.R;
+  const TCSSWordBreak wb = S.WB;
+  const THtLineSize& ls = S.LS;
+  // The run r overflows the line (or r stepped back before an atomic box).
+  THtLineBlock* over = r;
+  float y = PenY;
+  if (Owner->FloatMap() && (Owner->GetLeft(PenY, PenY + ls.MarginHeight()) > 0 ||
+                            Owner->GetRight(PenY, PenY + ls.MarginHeight()) > 0)) {
+    float l = 0, rr = 0;
+    y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY, std::max(1.0f, ls.MarginHeight()),
+                                       nullptr, l, rr, false, false);
+  }
+  // A line with a break before the run ends there, beside the floats; only a
+  // line whose first unbreakable piece does not fit beside them moves down.
+  if (y > PenY && !breakAfter && !breakAnywhere && ++S.Lowered <= kMaxLowerings) {
+    // The same line, lower down where it fits beside the floats.
+    PenY = y;
+    Lines[size_t(Line)].Y = y;
+    RestartLine(S);
+    return true;
+  }
+  if (!breakAfter && !breakAnywhere && wb != TCSSWordBreak::wbBreakWord &&
+      !S.OverflowBesideFloats) {
+    // No lower place: the line is built again here, overflowing.
+    S.OverflowBesideFloats = true;
+    RestartLine(S);
+    return true;
+  }
+  if (!SplitsWords(wb) || breakAfter) {
+    if (breakAfter) r = breakAfter;
+    else r = over == start ? over : over->PreviousBlock();
+  } else {
+    if (!breakAnywhere && over->IsText() &&
+        !(wb == TCSSWordBreak::wbHyphens && over->Count <= 3))
+      breakAnywhere = over;
+    r = breakAnywhere ? breakAnywhere : over;
+    // The pen before r.
+    PenX = Line == 0 ? float(TextIndent) : 0;
+    for (THtLineBlock* b = start; b && b != r; b = b->NextBlock())
+      if (!b->IsHidden() && b->InFlow()) PenX += Width(b);
+    auto* t = dynamic_cast<TTextElement*>(r->E);
+    if (!breakAnywhere || r->Count < 2 || !t) {
+      if (r != start) r = r->PreviousBlock();
+    } else if (wb == TCSSWordBreak::wbHyphens && FLanguage) {
+      if (!HyphenateBlock(r, breakAfter, S.LineWidth) && r != start) r = r->PreviousBlock();
+      if (!r) r = start;
+    } else {
+      THtLineBlock* second = t->SplitBlock(r, S.LineWidth - PenX);
+      if (second == r) {
+        if (r != start) r = r->PreviousBlock();
+      } else if (r == LastBlock) {
+        LastBlock = second;
+      }
+    }
+  }
+  if (!r || r == start->PreviousBlock()) r = start;
+  return false;
+}
+
+void TFlow::KeepLineEnd(THtLineBlock*& R) {
+  // Inline end markers and collapsible white space stay on the line they end.
+  CollapseTrailingSpace(R);
+  while (R != LastBlock && R->NextBlock() && Has(R->NextBlock(), F::trfInlineEnd)) {
+    R = R->NextBlock();
+    R->Line = Line;
+  }
+  CollapseTrailingSpace(R);
+  while (R != LastBlock && R->NextBlock() && Has(R->NextBlock(), F::trfCollapsible) &&
+         !R->NextBlock()->IsLineBreak() && Collapses(R->NextBlock()->WhiteSpace()) &&
+         !Lines[size_t(Line)].IsBlock) {
+    R = R->NextBlock();
+    R->LogicalWidth = -Width(R);
+    R->Line = Line;
+  }
 }
 
 void TFlow::CollapseLastMargin() {
@@ -1035,42 +1064,69 @@ void TFlow::CollapseLastMargin() {
 
 bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS,
                             float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL) {
-  using B = THtTextRunBidi;
   DecimalTabPending = false;
   THtLineBlock* lastVisible = LastBox;
   while (lastVisible != FirstBox && lastVisible->IsHidden()) lastVisible = lastVisible->PreviousBlock();
-  const TBaseElementStyle* os = RunStyle(Owner);
-  const bool ownerRTL = os && os->CalculatedDirection == TCSSDirection::cdRTL;
-  {
-    int visible = 0;
-    for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
-      if (!b->IsHidden()) ++visible;
-      if (b == lastVisible) break;
-    }
-    if (visible > 1 && (HasRTL || ownerRTL)) ResolveBidi(FirstBox, lastVisible);
-  }
+  const bool rtl = LineDirection(FirstBox, lastVisible, HasRTL);
   THtLineInfo& l = Lines[size_t(Line)];
   const bool blockLine = l.IsBlock;
   l.FirstBox = FirstBox;
   l.IsBlock = false;
   l.Y = PenY;
-  bool rtl = ownerRTL;
-  if (!rtl)
-    for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
-      if (b->IsText() && (b->Bidi == B::bdLTR || b->Bidi == B::bdRTL)) {
-        rtl = b->Bidi == B::bdRTL;
-        break;
-      }
-      if (b == lastVisible) break;
-    }
   l.Align = OwnerAlign(Owner, rtl);
   if (IsLastLine && l.Align == THAlign::thJustify) l.Align = rtl ? THAlign::thRight : THAlign::thLeft;
   PenX = float(StartX);
   if (l.Align == THAlign::thJustify) JustifyLine(FirstBox, lastVisible, LineSpace, StartX);
 
+  THtLineBlock* blockRun = nullptr;
+  const bool hasContent = PlaceRunsAlong(FirstBox, lastVisible, rtl, blockRun);
+  // Trailing white space takes no room.
+  for (THtLineBlock* b = lastVisible; b && b != FirstBox; b = b->PreviousBlock()) {
+    if (!(Has(b, F::trfSpace) && Has(b, F::trfBlank))) break;
+    if (rtl) PenX += Width(b);
+    else PenX -= Width(b);
+  }
+  PenX = std::fabs(PenX);
+  l.Width = ClampI(std::ceil(PenX - 0.001f));
+  CalcLineMetrics(FirstBox, lastVisible, LS);
+
+  if (blockLine || blockRun) {
+    PlaceBlockLine(blockRun ? blockRun : FirstBox, LineSpace);
+    return true;
+  }
+  const float o = LineAlignOffset(LineSpace);
+  PlaceRunsAcross(FirstBox, LastBox, LS, rtl, o);
+  l.LeftOffset = RoundI(o);
+  if (hasContent) ContentBottom = std::max(ContentBottom, l.Y + l.Height + l.BottomMargin);
+  PenY = l.Y;
+  return true;
+}
+
+bool TFlow::LineDirection(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool HasRTL) {
+  using B = THtTextRunBidi;
+  const TBaseElementStyle* os = RunStyle(Owner);
+  const bool ownerRTL = os && os->CalculatedDirection == TCSSDirection::cdRTL;
+  int visible = 0;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (!b->IsHidden()) ++visible;
+    if (b == LastVisible) break;
+  }
+  if (visible > 1 && (HasRTL || ownerRTL)) ResolveBidi(FirstBox, LastVisible);
+  if (ownerRTL) return true;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (b->IsText() && (b->Bidi == B::bdLTR || b->Bidi == B::bdRTL)) return b->Bidi == B::bdRTL;
+    if (b == LastVisible) break;
+  }
+  return false;
+}
+
+bool TFlow::PlaceRunsAlong(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool RTL,
+                           THtLineBlock*& BlockRun) {
+  using B = THtTextRunBidi;
+  const TBaseElementStyle* os = RunStyle(Owner);
   bool hasContent = false;
   float tabEnd = -1;
-  const B reversed = rtl ? B::bdLTR : B::bdRTL;
+  const B reversed = RTL ? B::bdLTR : B::bdRTL;
   // A run of the other direction opens a sequence laid out backwards inside
   // the room it takes once the paragraph's direction returns.
   THtLineBlock* seqStart = nullptr;
@@ -1079,7 +1135,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     float x = PenX;
     for (THtLineBlock* b = seqStart; b && b != Stop; b = b->NextBlock()) {
       if (!b->InFlow()) continue;
-      if (rtl) {
+      if (RTL) {
         x += Width(b);
         b->Left = x;
       } else {
@@ -1089,7 +1145,6 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     }
     seqStart = nullptr;
   };
-  THtLineBlock* blockRun = nullptr;
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
     b->Left = PenX;
     b->Line = Line;
@@ -1105,19 +1160,19 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
         }
       }
     } else if (Has(b, F::trfBlock) && b->InFlow()) {
-      blockRun = b;
+      BlockRun = b;
       hasContent = true;
     }
     if (b->InFlow() && !b->IsHidden()) {
-      if (rtl) PenX -= Width(b);
+      if (RTL) PenX -= Width(b);
       else PenX += Width(b);
     }
     const bool tab = Has(b, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
-    if (tab && !rtl) {
+    if (tab && !RTL) {
       float x = PenX - Width(b);
       if (x == tabEnd) x += 2;
       b->Left = x;
-      PenX = CustomTabStop(b, lastVisible, x);
+      PenX = CustomTabStop(b, LastVisible, x);
       b->LogicalWidth = PenX - b->Left;
       tabEnd = PenX;
     } else if (DecimalTabPending && b->IsText() && !Has(b, F::trfSpace)) {
@@ -1132,62 +1187,56 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       // only takes its static position.
       if (IsFloatRun(b)) b->E->CalcLayout();
     }
-    if (b == lastVisible) break;
+    if (b == LastVisible) break;
   }
-  closeSequence(lastVisible->NextBlock());
-  // Trailing white space takes no room.
-  for (THtLineBlock* b = lastVisible; b && b != FirstBox; b = b->PreviousBlock()) {
-    if (!(Has(b, F::trfSpace) && Has(b, F::trfBlank))) break;
-    if (rtl) PenX += Width(b);
-    else PenX -= Width(b);
-  }
-  PenX = std::fabs(PenX);
-  l.Width = ClampI(std::ceil(PenX - 0.001f));
-  CalcLineMetrics(FirstBox, lastVisible, LS);
+  closeSequence(LastVisible->NextBlock());
+  return hasContent;
+}
 
-  if (blockLine || blockRun) {
-    TElement* e = blockRun ? blockRun->E : FirstBox->E;
-    THtLineBlock* run = blockRun ? blockRun : FirstBox;
-    l.IsBlock = true;
-    l.FirstBox = run;
-    e->UpdateRelativeEdges();
-    // A box that began on an earlier page goes on at the line's top (the part
-    // of it above is not on this page), as does a margin a page's top cuts off.
-    const float above = PartAbovePage(e);
-    // A block that clears floats goes below them: its margin box starts there
-    // and does not collapse with the margins above.
-    const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
-    const float cleared = ClearedY(PenY, clear);
-    if (cleared > PenY) {
-      PenY = cleared;
-    } else {
-      // A positive top margin collapses with the block above or the container.
-      if (e->MarginTop > 0 && above == 0)
-        PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
-      PenY = ClearedY(PenY, clear);
-    }
-    float left = 0, right = 0;
-    if (Owner->FloatMap() && AvoidsFloats(e))
-      PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight() - above), left, right);
-    l.Y = PenY;
-    run->Top = PenY - above;
-    run->Left = left;
-    e->PositionElement(run);
-    e->CalcLayout();
-    run->LogicalWidth = e->CalcWidth();
-    run->LogicalHeight = e->CalcHeight();
-    l.Height = std::max(l.Height, std::max(0.0f, e->CalcHeight() - above));
-    l.Width = ClampI(std::ceil(run->LogicalWidth));
-    l.BottomMargin = 0;
-    l.LeftOffset = RoundI(left);
-    l.RightOffset = RoundI(right);
-    ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
-    ContentBottom = std::max(ContentBottom, l.Y + l.Height);
-    UpdateContentRect(run->R());
-    PenY = l.Y;
-    return true;
+void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
+  THtLineInfo& l = Lines[size_t(Line)];
+  TElement* e = Run->E;
+  l.IsBlock = true;
+  l.FirstBox = Run;
+  e->UpdateRelativeEdges();
+  // A box that began on an earlier page goes on at the line's top (the part
+  // of it above is not on this page), as does a margin a page's top cuts off.
+  const float above = PartAbovePage(e);
+  // A block that clears floats goes below them: its margin box starts there
+  // and does not collapse with the margins above.
+  const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
+  const float cleared = ClearedY(PenY, clear);
+  if (cleared > PenY) {
+    PenY = cleared;
+  } else {
+    // A positive top margin collapses with the block above or the container.
+    if (e->MarginTop > 0 && above == 0)
+      PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
+    PenY = ClearedY(PenY, clear);
   }
+  float left = 0, right = 0;
+  if (Owner->FloatMap() && AvoidsFloats(e))
+    PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight() - above), left, right);
+  l.Y = PenY;
+  Run->Top = PenY - above;
+  Run->Left = left;
+  e->PositionElement(Run);
+  e->CalcLayout();
+  Run->LogicalWidth = e->CalcWidth();
+  Run->LogicalHeight = e->CalcHeight();
+  l.Height = std::max(l.Height, std::max(0.0f, e->CalcHeight() - above));
+  l.Width = ClampI(std::ceil(Run->LogicalWidth));
+  l.BottomMargin = 0;
+  l.LeftOffset = RoundI(left);
+  l.RightOffset = RoundI(right);
+  ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
+  ContentBottom = std::max(ContentBottom, l.Y + l.Height);
+  UpdateContentRect(Run->R());
+  PenY = l.Y;
+}
 
+float TFlow::LineAlignOffset(float LineSpace) {
+  THtLineInfo& l = Lines[size_t(Line)];
   l.LeftOffset = RoundI(Owner->GetLeft(PenY, PenY + l.Height - 0.1f));
   if (l.LeftOffset > 0 && LineSpace < float(l.LeftOffset) + float(l.Width) && Owner->FloatMap()) {
     float lw = 0, rw = 0;
@@ -1209,7 +1258,12 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   else
     o = float(l.LeftOffset);
   if (SurfaceScaleOf(Owner) == 1) o = std::nearbyint(o);
+  return o;
+}
 
+void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize& LS,
+                            bool RTL, float Offset) {
+  THtLineInfo& l = Lines[size_t(Line)];
   l.Y += l.TopMargin;
   const float ownerFont = OwnerFontSize(Owner);
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
@@ -1236,19 +1290,15 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     }
     const bool floated = IsFloatRun(b);
     if (b->IsText() || (!floated && !Has(b, F::trfBlock) && b->InFlow())) {
-      if (rtl) b->Left = b->Left + PenX - Width(b) + o;
-      else b->Left += o;
+      if (RTL) b->Left = b->Left + PenX - Width(b) + Offset;
+      else b->Left += Offset;
       if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
     } else if (!floated && !b->InFlow()) {
       // A positioned box's static position follows the line's alignment.
-      b->Left += o;
+      b->Left += Offset;
     }
     if (b == LastBox) break;
   }
-  l.LeftOffset = RoundI(o);
-  if (hasContent) ContentBottom = std::max(ContentBottom, l.Y + l.Height + l.BottomMargin);
-  PenY = l.Y;
-  return true;
 }
 
 }  // namespace ht

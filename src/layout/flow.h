@@ -148,6 +148,64 @@ class TFlow {
   void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);
   void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
   void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
+  // The state of CalcLines while it breaks one line: the white space of the owner,
+  // the line's first run, its size and room, and what the scan of its runs found
+  // (the last run on it, break opportunities, why it ended).
+  struct TLineScan {
+    TWhiteSpace WS = TWhiteSpace::wsNormal;
+    THtLineBlock* Start = nullptr;
+    THtLineSize LS;
+    float LineWidth = 0;
+    bool HasRTL = false;
+    // How often the line moved down beside floats.
+    int Lowered = 0;
+    // The line keeps a first piece too wide for the room beside the floats where
+    // it is (it found no lower place).
+    bool OverflowBesideFloats = false;
+    // The layout of an atomic or block child changed.
+    bool Result = false;
+    THtLineBlock* R = nullptr;
+    THtLineBlock* BreakAfter = nullptr;
+    THtLineBlock* BreakAnywhere = nullptr;
+    // The line break that ends the line (a <br clear> puts the next line below floats).
+    THtLineBlock* LineBreak = nullptr;
+    bool Forced = false, Overflow = false, LastLine = false;
+    TCSSWordBreak WB = TCSSWordBreak::wbNormal;
+  };
+  // The steps of CalcLines. The pass's state reset from its first printed run,
+  // which it returns (null for a chain with nothing to show).
+  THtLineBlock* BeginLinePass();
+  // A new line at the pen (BeginLine), or the current one built again from its
+  // start, lower down or overflowing where it is (RestartLine).
+  void BeginLine(TLineScan& S);
+  void RestartLine(TLineScan& S);
+  // The runs from S.Start onto the line until one forces a break or overflows;
+  // false when a page ends before the line's first run (the pass is finished).
+  bool ScanLine(TLineScan& S);
+  // The line overflowed at S.R: true when it is to be built again (lower down
+  // beside the floats, or overflowing where it is), else S.R becomes the last run
+  // that stays on it (a break opportunity, a hyphenated or split word).
+  bool BreakOverflowingLine(TLineScan& S);
+  // Inline end markers and collapsible white space after R stay on R's line.
+  void KeepLineEnd(THtLineBlock*& R);
+  // The steps of CalcCurrentLine. The line's direction (its runs' bidirectional
+  // order resolved first): right to left for such an owner, else that of its first
+  // strong text run.
+  bool LineDirection(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool HasRTL);
+  // The runs placed along the line from PenX in its direction (sequences of the
+  // other direction backwards, tab stops, decimal tabs), floats laid out; true
+  // when the line has content. BlockRun receives the run of a block child.
+  bool PlaceRunsAlong(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool RTL,
+                      THtLineBlock*& BlockRun);
+  // A line that holds the block child of Run: the block below cleared floats or
+  // beside them, its top margin collapsed, laid out and measured.
+  void PlaceBlockLine(THtLineBlock* Run, float LineSpace);
+  // The line's offsets beside the floats (lower down where it does not fit) and
+  // the left edge its alignment gives it.
+  float LineAlignOffset(float LineSpace);
+  // The runs' tops by their vertical alignment and their lefts moved by Offset.
+  void PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize& LS,
+                       bool RTL, float Offset);
   // Whether the line from FirstBox to LastBox holds anything that makes it a
   // line box of the container's height at least (text, an atomic box, a line
   // break, an inline box with room across); never in quirks mode.
