@@ -11,7 +11,7 @@ Prints every cycle and exits 1 when there is one, else exits 0 silently.
 With --units the rings listed in KNOWN_RINGS below are let through: a ring passes
 when all its units lie within one entry, so only a new ring, or a known one that
 reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE from
-the folder below it.
+the folder below it, and of a higher layer of a library listed in LAYERED.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -85,13 +85,45 @@ LAYERS_ABOVE = [
 ]
 
 
+# Libraries whose sub-folders are its layers, from the bottom; a row holds layers side
+# by side, which do not use one another, and the library's own files stand on top of
+# them all. The build enforces the layers too (each has an include root of its own);
+# this names the use that goes up or sideways.
+LAYERED = {
+    "layout/": [["document"], ["flow"], ["paint"], ["interact"],
+                ["tables", "svg", "forms", "replaced"]],
+}
+
+
+def layer(unit, library, rows):
+    """(row, sub-folder) of a unit of a layered library; the top for its own files."""
+    rest = unit[len(library):]
+    if "/" not in rest:
+        return len(rows), None
+    folder = rest.split("/")[0]
+    for row, names in enumerate(rows):
+        if folder in names:
+            return row, folder
+    return len(rows), folder
+
+
 def upward(graph):
-    """The uses of a sub-folder layer from the folder below it, as (unit, used unit)."""
+    """The uses of a higher layer from a lower one, as (unit, used unit)."""
     found = []
     for node in sorted(graph):
         for upper, lower in LAYERS_ABOVE:
             if node.startswith(lower) and not node.startswith(upper):
                 found += [(node, dep) for dep in sorted(graph[node]) if dep.startswith(upper)]
+        for library, rows in LAYERED.items():
+            if not node.startswith(library):
+                continue
+            row, folder = layer(node, library, rows)
+            for dep in sorted(graph[node]):
+                if not dep.startswith(library):
+                    continue
+                dep_row, dep_folder = layer(dep, library, rows)
+                if dep_row > row or (dep_row == row and dep_folder != folder):
+                    found.append((node, dep))
     return found
 
 
