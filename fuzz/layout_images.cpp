@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "layout/document.h"
-#include "layout/image_element.h"
+#include "layout/document/document.h"
+#include "layout/replaced/image_element.h"
 #include "layout_checks.h"
 
 using namespace ht;

@@ -66,9 +66,11 @@ KNOWN_RINGS = [
      "a program owns its functions, statement tree and objects, a function owns its body, and "
      "statements and expressions run against the program that holds them; a raise carries an "
      "object the program owns to the except part that catches it"),
-    (["layout/animation_thread", "layout/doc_selection", "layout/document", "layout/element",
-      "layout/engine_config", "layout/flow", "layout/image_loader", "layout/layout_util",
-      "layout/line_blocks", "layout/style_objects", "layout/text_element"],
+    (["layout/document/animation_thread", "layout/document/doc_selection",
+      "layout/document/document", "layout/document/element", "layout/document/engine_config",
+      "layout/document/flow", "layout/document/image_loader", "layout/document/layout_util",
+      "layout/document/line_blocks", "layout/document/style_objects",
+      "layout/document/text_element"],
      "an element and its document know each other, as do an element and its style; a "
      "container lays out its children in a flow of the line blocks they own; the document's "
      "selection holds elements; a document reads its configuration, whose global object "

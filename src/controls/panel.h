@@ -31,9 +31,9 @@
 
 #include "core/base/enum_set.h"
 #include "core/base/string.h"
-#include "layout/document.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 
 class QMenu;
 class QAction;

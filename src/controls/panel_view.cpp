@@ -14,9 +14,9 @@
 #include "controls/panel.h"
 #include "core/base/math.h"
 #include "css/animation.h"
-#include "layout/animation_thread.h"
-#include "layout/document.h"
-#include "layout/text_element.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/document.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

@@ -11,10 +11,10 @@
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "core/io/files.h"
-#include "layout/document.h"
-#include "layout/element.h"
-#include "layout/element_events.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/element_events.h"
+#include "layout/tables/table_element.h"
 #include "platform/qt/qt_canvas.h"
 
 namespace ht {

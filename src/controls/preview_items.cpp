@@ -3,8 +3,8 @@
 #include "controls/panel.h"
 #include "controls/preview_controller.h"
 #include "core/base/string.h"
-#include "layout/document.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 
 namespace ht {
 

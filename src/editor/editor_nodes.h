@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "layout/element.h"
-#include "layout/text_element.h"
+#include "layout/document/element.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

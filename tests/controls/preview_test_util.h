@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "controls/preview_controller.h"
-#include "layout/document.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
