@@ -10,13 +10,6 @@ namespace ht {
 
 namespace {
 
-// E is A or lies inside it.
-bool Inside(const TElement* E, const TElement* A) {
-  for (const TElement* x = E; x; x = x->Parent())
-    if (x == A) return true;
-  return false;
-}
-
 const TElement* LastOf(const TElement* E) {
   return static_cast<const TElement*>(E->Last());
 }
@@ -24,6 +17,12 @@ const TElement* LastOf(const TElement* E) {
 bool IsCellTag(const TElement* E) { return E->Tag() == u"td" || E->Tag() == u"th"; }
 
 }  // namespace
+
+bool InsideElement(const TElement* E, const TElement* A) {
+  for (const TElement* x = E; x; x = x->Parent())
+    if (x == A) return true;
+  return false;
+}
 
 TElement* CellAround(TElement* E) {
   for (TElement* x = E; x; x = x->Parent())
@@ -112,7 +111,7 @@ bool TDocSelection::InSelection(const TElement* E) const {
   bool in = E->Index >= s->Index && E->Index <= e->Index;
   if (in && E == s && E->IsReplacedElement() && RealStartPos() == 1) in = false;
   if (in && E == e && E->IsText() && RealEndPos() < E->FirstChar()) in = false;
-  if (!in && CellMode && E->Index > e->Index && Inside(E, e)) in = true;
+  if (!in && CellMode && E->Index > e->Index && InsideElement(E, e)) in = true;
   return in;
 }
 

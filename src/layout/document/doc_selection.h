@@ -29,6 +29,9 @@ enum class THtTouchMarkerTracking : uint8_t { tmNone, tmLeft, tmRight };
 // E when it is a td or th, else its nearest td or th ancestor; null when none.
 TElement* CellAround(TElement* E);
 
+// E is A or lies inside it.
+bool InsideElement(const TElement* E, const TElement* A);
+
 class TDocSelection {
  public:
   explicit TDocSelection(THtDocument* ADocument) : Document(ADocument) {}

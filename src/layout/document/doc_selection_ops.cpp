@@ -21,12 +21,6 @@ namespace {
 
 using D = TDisplayStyle;
 
-bool Inside(const TElement* E, const TElement* A) {
-  for (const TElement* x = E; x; x = x->Parent())
-    if (x == A) return true;
-  return false;
-}
-
 bool BlockLike(D d) {
   return d == D::dsBlock || d == D::dsTable || d == D::dsTableRow || d == D::dsTableRowGroup ||
          d == D::dsListItem || d == D::dsFlex;
@@ -66,11 +60,11 @@ bool TDocSelection::FullSelected(const TElement* E) const {
     if (SingleTable) return InSelection(E);
     if (TableFullSelected(E)) return true;
     if (E->Index > s->Index && E->Index < e->Index) return true;
-    if (E->Index > e->Index && Inside(E, e)) return true;
+    if (E->Index > e->Index && InsideElement(E, e)) return true;
   }
   int64_t lower = s->Index;
   // A selection starting at the first text of E may count from E itself.
-  if (s->IsText() && s != E && Inside(s, E) && s->Parent() &&
+  if (s->IsText() && s != E && InsideElement(s, E) && s->Parent() &&
       s->Parent()->FirstNonEmptyChild() == s && RealStartPos() <= s->FirstChar()) {
     TElement* f = s->Parent();
     while (f != E && f->Parent() && f->Parent()->Count() == 1 &&
@@ -204,7 +198,7 @@ void TDocSelection::SaveSelection() {
   if (CellMode) {
     auto kept = [](TElement* Cell) {
       TElement* n = Cell->NextLineElement();
-      return n && Inside(n, Cell) ? n : Cell;
+      return n && InsideElement(n, Cell) ? n : Cell;
     };
     SavedStart = kept(FStartElement)->AbsoluteLinePosition();
     SavedEnd = kept(FEndElement)->AbsoluteLinePosition();
@@ -285,7 +279,7 @@ TElement* TDocSelection::TopElement() const {
   if (!s) throw EAssertionFailed(u"Assertion failure");
   TElement* e = RealEndElement();
   TElement* x = s->IsText() ? s->Parent() : s;
-  while (x && !(e && Inside(e, x))) x = x->Parent();
+  while (x && !(e && InsideElement(e, x))) x = x->Parent();
   while (x && x->Parent() && x->Count() == 1 &&
          (DisplayOf(x) == D::dsInline || DisplayOf(x) == D::dsInlineBlock))
     x = x->Parent();

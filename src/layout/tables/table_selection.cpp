@@ -17,13 +17,6 @@ namespace ht {
 
 namespace {
 
-// E is A or lies inside it.
-bool Inside(const TElement* E, const TElement* A) {
-  for (const TElement* x = E; x; x = x->Parent())
-    if (x == A) return true;
-  return false;
-}
-
 TTableCell* AsCell(const TElement* E) {
   return const_cast<TTableCell*>(dynamic_cast<const TTableCell*>(E));
 }
@@ -48,9 +41,9 @@ void TDocSelection::DeriveCellMode() {
     TTableElement* b = t2->Table();
     if (a && b && a != b) {
       // A cell of a table nested in the other one's cell stands for that cell.
-      if (Inside(a, b)) {
+      if (InsideElement(a, b)) {
         if (TElement* o = OuterCell(c1)) c1 = o;
-      } else if (Inside(b, a)) {
+      } else if (InsideElement(b, a)) {
         if (TElement* o = OuterCell(c2)) c2 = o;
       }
     }
@@ -93,7 +86,7 @@ bool TDocSelection::InCellRectangle(const TElement* E) const {
     const int32_t i = E->TagIndex();
     return i >= c0 && i <= c1;
   }
-  if (E->Index < s->Index || (E->Index > e->Index && !Inside(E, e))) {
+  if (E->Index < s->Index || (E->Index > e->Index && !InsideElement(E, e))) {
     return T && E == sc->Table() && sc->Row() == 0 && sc->Col == 0 &&
            ec->Row() + ec->RowSpan() == T->RowCount() && ec->Col + ec->ColSpan == T->ColCount();
   }
@@ -118,7 +111,7 @@ bool TDocSelection::TableFullSelected(const TElement* E) const {
   const TElement* s = RealStartElement();
   const TElement* e = RealEndElement();
   const TTableCell* first = t->RowCount() && t->ColCount() ? t->GetCells(0, 0) : nullptr;
-  return first && first == s && (!Inside(e, E) || t->LastCell() == e);
+  return first && first == s && (!InsideElement(e, E) || t->LastCell() == e);
 }
 
 void TDocSelection::RestoreCellEnds() {
@@ -190,7 +183,7 @@ bool TDocSelection::IsTopSelectedCell(const TElement* E) const {
   const TTableElement* ta = a ? a->Table() : nullptr;
   const TTableElement* tb = b ? b->Table() : nullptr;
   if (c->Table() == ta || c->Table() == tb) return true;
-  return !(ta && Inside(E, ta)) && !(tb && Inside(E, tb));
+  return !(ta && InsideElement(E, ta)) && !(tb && InsideElement(E, tb));
 }
 
 String TTableCell::ResizeHintText() const {
