@@ -48,7 +48,7 @@ KNOWN_RINGS = [
      "output; the output and the interpreter read the document's switches and counters "
      "and the page's resources, and the output runs the interpreter over form-field "
      "appearance strings"),
-    (["office/rtf_control_words", "office/rtf_header_tables", "office/rtf_processor"],
+    (["office/rtf/rtf_control_words", "office/rtf/rtf_header_tables", "office/rtf/rtf_processor"],
      "the RTF processor looks each control word up in the table, and the words' handlers "
      "(the header tables' readers among them) change the processor's state"),
     (["reports/datapacket", "reports/datapacket_totals", "reports/report_document",
@@ -86,7 +86,8 @@ LAYERS_ABOVE = [
     ("canvas/gif/", "canvas/"),
 ]
 
-
+# Folders built as a stack of sub-folder layers, lowest first: a unit of a layer may
+# use only its own layer and those before it (the folder's own files use them all).
 # Libraries whose sub-folders are its layers, from the bottom; a row holds layers side
 # by side, which do not use one another, and the library's own files stand on top of
 # them all. The build enforces the layers too (each has an include root of its own);
@@ -94,6 +95,8 @@ LAYERS_ABOVE = [
 LAYERED = {
     "layout/": [["document"], ["flow"], ["paint"], ["interact"],
                 ["tables", "svg", "forms", "replaced"]],
+    "office/": [["base"], ["images"], ["archives"], ["binary"], ["rtf"], ["text"], ["ooxml"],
+                ["mail"]],
 }
 
 

@@ -149,7 +149,7 @@ void THtStrings::Changed() {
 
 THtPanel::THtPanel(QWidget* Parent, THtEngineConfig* Config)
     : QAbstractScrollArea(Parent),
-      FConfig(Config ? Config : &MainEngineConfig()),
+      THtPanelCore(Config),
       FAlive(std::make_shared<THtPanel*>(this)) {
   RegisterPanelUnit();
   setFrameShape(QFrame::NoFrame);
@@ -190,17 +190,6 @@ THtPanel::~THtPanel() {
   fInetClient.reset();
   fUrlClickList.clear();
   FScreenshot.reset();
-}
-
-TAnimationThread& THtPanel::AnimationClock() const {
-  return FConfig->AnimationThread();
-}
-
-void THtPanel::UnsubscribeClock() {
-  if (!FSubscribedtoAnimation || !FClock) return;
-  FClock->Unsubscribe(TAnimationProc::Of<THtPanel, &THtPanel::AnimationTick>(this));
-  FSubscribedtoAnimation = false;
-  FClock = nullptr;
 }
 
 // ---------------------------------------------------------------------------------
@@ -274,6 +263,22 @@ int32_t THtPanel::InnerHeight() const {
 }
 int32_t THtPanel::ViewportHeight() const {
   return viewport()->height();
+}
+
+TSize THtPanel::ViewportSize() const {
+  return {viewport()->width(), viewport()->height()};
+}
+
+void THtPanel::Invalidate() {
+  viewport()->update();
+}
+
+void THtPanel::CloseWindow() {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->isWindow()) {
+      w->close();
+      return;
+    }
 }
 
 // ---------------------------------------------------------------------------------
