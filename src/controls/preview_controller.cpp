@@ -10,7 +10,10 @@
 #include "core/base/string.h"
 #include "core/io/files.h"
 #include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/element_events.h"
 #include "layout/document/engine_config.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 
