@@ -17,7 +17,7 @@
 #include "canvas/test_canvas.h"
 #include "core/base/string.h"
 #include "headless_config.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
 #include "math/math_element.h"
 #include "math/math_html_element.h"
 

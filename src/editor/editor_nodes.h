@@ -5,7 +5,8 @@
 #include <initializer_list>
 
 #include "core/nodes/attributes.h"
-#include "layout/element.h"
+#include "layout/document/element.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

@@ -7,9 +7,10 @@
 #include "core/base/math.h"
 #include "css/element_style.h"
 #include "css/measure.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
 
 namespace ht {
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "layout/element.h"
+#include "layout/document/element.h"
 #include "math/math_element.h"
 
 namespace ht {

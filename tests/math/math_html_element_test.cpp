@@ -8,8 +8,9 @@
 #include <string>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "math/math_html_element.h"
 #include "test_util.h"
 

@@ -23,7 +23,7 @@
 #include "core/base/exception.h"
 #include "css/css_engine.h"
 #include "fonts/font_service.h"
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 #include "math/math_html_element.h"
 #include "pdf/pdf_converter.h"
 #include "platform/qt/qt_canvas.h"
