@@ -231,7 +231,7 @@ std::pair<int, int> SceneColumns(const QImage& I) {
   return {first, last};
 }
 
-// A picture of the sheet holds the whole load of its snapshot: the Part's
+// A picture of the sheet holds the whole load of its snapshot: the sheet's
 // window (half the width from a fifth of it) where the load is within it, else
 // one moved onto the load, widened for a load wider than half the snapshot.
 TEST(SchemePicture, HoldsTheWholeLoad) {
