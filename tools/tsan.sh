@@ -24,4 +24,4 @@ TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$root/tools/tsan_qt.supp" \
   QT_QPA_PLATFORM=offscreen "$dir/tests/panel_threads_tests"
 # A download's pool task against the window closing while it runs.
 TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$root/tools/tsan_qt.supp" \
-  QT_QPA_PLATFORM=offscreen "$dir/tests/app_threads_tests" --gtest_filter='Download.Closing*'
+  QT_QPA_PLATFORM=offscreen "$dir/tests/app_threads_tests" --gtest_filter='Download.Closing*' --gtest_repeat=5
