@@ -36,12 +36,6 @@ bool IsTablePart(const THtNode* N) {
   return TagIn(N, {u"td", u"th", u"tr", u"tbody", u"tfoot", u"thead", u"col", u"colgroup"});
 }
 
-bool IsBlankText(StringView S) {
-  for (Char c : S)
-    if (c != 9 && c != 10 && c != 13 && c != u' ' && c != 0xA0) return false;
-  return true;
-}
-
 bool IsComment(const THtNode* N) {
   return N && !N->Tag().empty() && N->Tag()[0] == u'!';
 }
@@ -902,8 +896,11 @@ void THtmlEditor::DeletePreviousChar() {
       TElement* list = P->Parent();
       if (list && AsElement(list->FirstChildTag()) == P) {
         if (AsElement(list->LastChildTag()) == P) {
-          // Turning the lone item out of its list belongs to the list commands.
-          OutdentBlock();
+          if (!list->Parent()) return;
+          DocChanged(list->Parent(), THtEditorOperation::eopOther, true);
+          OutdentBlock(P);
+          Refresh(true);
+          Notify(AfterChange);
           return;
         }
         if (!list->Parent()) return;
@@ -1240,10 +1237,6 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
   } catch (const Exception& e) {
     throw Exception(u"DeleteSelection: " + e.Message());
   }
-}
-
-void THtmlEditor::OutdentBlock() {
-  // Built with the list commands.
 }
 
 }  // namespace ht

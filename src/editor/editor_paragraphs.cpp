@@ -21,12 +21,6 @@ namespace {
 
 using D = TDisplayStyle;
 
-bool IsBlankText(StringView S) {
-  for (Char c : S)
-    if (c != 9 && c != 10 && c != 13 && c != u' ' && c != 0xA0) return false;
-  return true;
-}
-
 TElement* BlockOf(const TElement* E) {
   return E ? static_cast<TElement*>(E->NearestBlockParent()) : nullptr;
 }

@@ -60,6 +60,9 @@ struct THtBindingTraits {
   bool SwallowPaintFailuresWhileClosing = false;
   // The configuration knows the SVG tags.
   bool HasSvgTags = true;
+  // The configuration knows the formula tag "math" (when the formula library
+  // installed its registrar).
+  bool HasMathTags = true;
   // Documents need a canvas class of their own (no default canvas class).
   bool RequiresCanvasClass = false;
 };

@@ -390,8 +390,10 @@ int32_t TDocSelection::SelectedFontCount() const {
   std::set<String> names;
   TElement* e = RealEndElement();
   for (TElement* x = RealStartElement(); x; x = x->NextElement()) {
-    if (x->IsText())
-      if (TBaseElementStyle* st = x->BaseStyle()) names.insert(UnicodeUpper(st->FontFamily()));
+    // A text element reads the style of its parent.
+    if (x->IsText() && x->Parent())
+      if (TBaseElementStyle* st = x->Parent()->BaseStyle())
+        names.insert(UnicodeUpper(st->FontFamily()));
     if (x == e) break;
   }
   return int32_t(names.size());

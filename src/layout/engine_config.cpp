@@ -1,6 +1,7 @@
 #include "layout/engine_config.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "canvas/canvas.h"
@@ -83,6 +84,7 @@ THtBindingTraits WxBindingTraits() {
   t.RepaintPerLoaderDelivery = true;
   t.SwallowPaintFailuresWhileClosing = true;
   t.HasSvgTags = false;
+  t.HasMathTags = false;
   t.RequiresCanvasClass = true;
   return t;
 }
@@ -261,6 +263,20 @@ void THtGlobal::StopImageLoader() {
 // ---------------------------------------------------------------------------------
 // Configuration
 
+namespace {
+
+std::atomic<THtElementRegistrar> gMathRegistrar{nullptr};
+
+}  // namespace
+
+void SetMathElementRegistrar(THtElementRegistrar Registrar) {
+  gMathRegistrar.store(Registrar);
+}
+
+THtElementRegistrar MathElementRegistrar() {
+  return gMathRegistrar.load();
+}
+
 THtEngineConfig::THtEngineConfig(std::unique_ptr<IHtBinding> Binding)
     : FBinding(Binding ? std::move(Binding) : std::make_unique<THtHeadlessBinding>()) {}
 
@@ -276,6 +292,8 @@ void THtEngineConfig::Start() {
   }
   RegisterDefaultElementClasses();
   if (FBinding->Traits().HasSvgTags) RegisterSVGElements(*this);
+  if (FBinding->Traits().HasMathTags)
+    if (const THtElementRegistrar r = MathElementRegistrar()) r(*this);
   FGlobal = std::make_unique<THtGlobal>(*this);
   FGlobal->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
   FStarted = true;

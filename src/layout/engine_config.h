@@ -216,6 +216,14 @@ String DocumentFolder(const THtDocument* Doc);
 // (svg_style.cpp); Start does it when the binding has SVG tags.
 void RegisterSVGElements(THtEngineConfig& Config);
 
+// Registers element classes of a library above the engine with a configuration.
+using THtElementRegistrar = void (*)(THtEngineConfig& Config);
+// The registrar of the formula tag "math": the formula library installs it at
+// its start-up (null again at its finalisation); Start runs it when the binding
+// has math tags.
+void SetMathElementRegistrar(THtElementRegistrar Registrar);
+THtElementRegistrar MathElementRegistrar();
+
 // The main configuration of the process, made on first use with a headless binding
 // and not started; the Qt layer gives it its binding and default canvas class, and
 // its first document starts it. It lives to the end of the process; its threads

@@ -17,6 +17,7 @@
 #include "layout/layout_util.h"
 #include "layout/paint_recorder.h"
 #include "layout_documents.h"
+#include "math/math_html_element.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_app.h"
@@ -272,14 +273,34 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
     recorder.EndScene();
   }
   std::string out;
+  const auto line = [&out](StringView Id, const TRectF& r) {
+    out += IdField(Id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+           FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
+  };
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {
     auto* e = dynamic_cast<TElement*>(n);
     if (!e || e->IsText()) continue;
     const String id = e->GetAttribute(u"id");
-    if (id.empty()) continue;
     const TRectF r = o.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
-    out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
-           FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
+    if (!id.empty()) line(id, r);
+    auto* m = dynamic_cast<THtMathElement*>(e);
+    if (!m) continue;
+    // A formula's parts are not laid out as HTML: their boxes are the
+    // formula's, from the element's content box.
+    if (m->MathDocument) {
+      const float x = r.Left + m->BorderLeft + m->PaddingLeft();
+      const float y = r.Top + m->BorderTop + m->PaddingTop;
+      for (THtNode* f = m->MathDocument->NextNode(); f; f = f->NextNode()) {
+        auto* fe = dynamic_cast<TMathElement*>(f);
+        const String fid = fe ? fe->GetAttribute(u"id") : String();
+        if (fid.empty()) continue;
+        const TRectF b = fe->FormulaRect();
+        line(fid, TRectF{x + b.Left, y + b.Top, x + b.Right, y + b.Bottom});
+      }
+    }
+    THtNode* last = n;
+    while (last->LastChild()) last = last->LastChild();
+    n = last;
   }
   htcli::WriteStdout(out);
   return 0;
