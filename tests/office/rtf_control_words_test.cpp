@@ -39,6 +39,22 @@ TEST(RTFControlWords, WordsOfTheRenderersAreInTheTable) {
   }
 }
 
+void DoLateWord(TRTFProcessor&) {}
+const TRTFWordEntry kLateWords[] = {{u"zzlateword", DoLateWord}};
+
+// A unit whose start-up runs after the table is built still has its words found,
+// at once and after a rebuild.
+TEST(RTFControlWords, WordsAddedAfterTheTableIsBuiltAreFoundAtOnce) {
+  ASSERT_TRUE(RTFControlWordsReady());
+  static const bool added = AddRTFControlWords(kLateWords);  // once, whatever the repeats
+  ASSERT_TRUE(added);
+  EXPECT_EQ(FindRTFControlWord(u"zzlateword"), DoLateWord);
+  int uses = 0;
+  for (; RTFControlWordsReady(); ++uses) FinalizeRTFControlWords();
+  for (int i = 0; i < uses; ++i) InitRTFControlWords();
+  EXPECT_EQ(FindRTFControlWord(u"zzlateword"), DoLateWord);
+}
+
 TEST(RTFControlWords, Toggles) {
   const std::pair<const char*, const char*> words[] = {
       {"b", "font-weight:bold;"},

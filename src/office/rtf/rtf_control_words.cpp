@@ -468,8 +468,22 @@ std::vector<std::span<const TRTFWordEntry>>& AddedWords() {
 
 }  // namespace
 
+namespace {
+
+void AddWords(TCommandTable& Table, std::span<const TRTFWordEntry> Words) {
+  for (const TRTFWordEntry& e : Words)
+    Table.Add(std::make_unique<TRTFCommandRec>(TRTFCommandRec{String(e.Word), e.Handler}));
+}
+
+}  // namespace
+
+// A unit's words go into the table at once when it is built already: the order
+// in which the units' start-up runs, and whether a caller builds the table in
+// its own start-up, is the linker's.
 bool AddRTFControlWords(std::span<const TRTFWordEntry> Words) {
+  std::lock_guard lock(gTableLock);
   AddedWords().push_back(Words);
+  if (gTable) AddWords(*gTable, Words);
   return true;
 }
 
@@ -477,12 +491,8 @@ void InitRTFControlWords() {
   std::lock_guard lock(gTableLock);
   if (gTableUses++ > 0) return;
   auto table = std::make_unique<TCommandTable>(511);
-  auto add = [&table](std::span<const TRTFWordEntry> Words) {
-    for (const TRTFWordEntry& e : Words)
-      table->Add(std::make_unique<TRTFCommandRec>(TRTFCommandRec{String(e.Word), e.Handler}));
-  };
-  add(kWords);
-  for (std::span<const TRTFWordEntry> words : AddedWords()) add(words);
+  AddWords(*table, kWords);
+  for (std::span<const TRTFWordEntry> words : AddedWords()) AddWords(*table, words);
   gTable = table.release();
 }
 

@@ -26,7 +26,9 @@ struct TRTFCommandRec {
 // A word and its handler. The units whose handlers live with their renderers (tables,
 // pictures, shapes and fields) add their lists at start-up, before main, so that the
 // table's unit includes none of them; InitRTFControlWords builds the table from the
-// words of this unit and every list added. Returns true, for a registrar constant.
+// words of this unit and every list added, and a list added to a built table goes
+// into it at once (a caller may build the table in its own start-up, before a unit's
+// list is added). Not while processors run. Returns true, for a registrar constant.
 struct TRTFWordEntry {
   const char16_t* Word;
   TRTFCommandProc Handler;
