@@ -297,4 +297,21 @@ TEST(RTFFields, InstructionWithRowDefinitionLeavesNothingBehind) {
   EXPECT_EQ(rtftest::Texts(*p->MainDestination), "<span >rt</span>");
 }
 
+TEST(RTFFields, HeaderTableEndingTheInstructionsGroupEndsTheInstruction) {
+  // A header table read to the "}" of the group the instruction stands in ends that
+  // group, and the instruction with it: the text after it is the body's, in the
+  // paragraph the field stands in, and no paragraph of the body is left unfinished.
+  const char* tables[] = {"\\listoverridetable{}", "\\listtable{}", "\\fonttbl{\\f0 A;}",
+                          "\\colortbl;", "\\stylesheet{\\s1 B;}"};
+  for (const char* table : tables) {
+    const std::string rtf = std::string("{\\rtf1 {a\\fldinst x") + table + "}b\\b c}";
+    auto p = rtftest::Process(rtf);
+    EXPECT_EQ(rtftest::Texts(*p->MainDestination),
+              "<span >a</span><span >b</span><span  style=\"font-weight:bold;\">c</span>")
+        << rtf;
+    for (const TRTFPara* para : p->MainDestination->Paras)
+      EXPECT_TRUE(para->Raw || para->State) << rtf;
+  }
+}
+
 }  // namespace

@@ -142,7 +142,10 @@ bool TRTFProcessor::RunControlWord() {
 void TRTFProcessor::ProcessGroup() {
   TRTFTokenizer& t = *Tokenizer;
   const int32_t entry = GroupWordCount;
-  while (!t.Empty) {
+  // A destination word inside the group (a header table after text) reads to the
+  // group's "}" and ends the group itself: this loop's group is over then as well,
+  // and what follows is the enclosing loop's.
+  while (!t.Empty && GroupWordCount >= entry) {
     switch (t.Kind) {
       case TRTFTokenKind::GroupStart: {
         if (GroupWordCount >= kMaxGroupWords) {

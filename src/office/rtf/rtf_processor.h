@@ -239,8 +239,9 @@ class TRTFProcessor {
   // Reads the whole file into the destinations; the caller then calls FinishPara.
   void Run();
 
-  // The main loop: returns at the end of the data, or at the "}" that closes the
-  // group that was open when it started (that "}" is not consumed).
+  // The main loop: returns at the end of the data, at the "}" that closes the group
+  // that was open when it started (that "}" is not consumed), or after a handler
+  // that ended that group itself.
   void ProcessGroup();
   void PushState();
   void PopState();
