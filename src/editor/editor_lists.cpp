@@ -76,14 +76,6 @@ void Retag(TElement* E, StringView Tag) {
   E->StyleChanged(true);
 }
 
-bool HoldsBlocks(const TElement* E) {
-  for (int32_t i = 0; i < E->Count(); ++i) {
-    const TElement* c = E->Element(i);
-    if (!c->IsText() && !c->Tag().empty() && c->Tag()[0] != u'!' && DisplayOf(c) != D::dsInline)
-      return true;
-  }
-  return false;
-}
 
 // A list item becomes a paragraph again; one that holds blocks becomes a division, as a
 // paragraph cannot hold them (the tree would no longer be what its HTML parses to, and an

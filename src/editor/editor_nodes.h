@@ -6,6 +6,7 @@
 
 #include "core/nodes/attributes.h"
 #include "layout/element.h"
+#include "layout/layout_util.h"
 
 namespace ht {
 
@@ -55,6 +56,18 @@ inline TElement* Covering(TElement* A, TElement* B) {
   for (TElement* a = A; a; a = a->Parent())
     if (a == B || B->HasAsParent(a)) return a;
   return nullptr;
+}
+
+// E has a child laid out as a block (comments and text runs aside): a paragraph or a
+// heading cannot hold it.
+inline bool HoldsBlocks(const TElement* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    const TElement* c = E->Element(i);
+    if (!c->IsText() && !c->Tag().empty() && c->Tag()[0] != u'!' &&
+        DisplayOf(c) != TDisplayStyle::dsInline)
+      return true;
+  }
+  return false;
 }
 
 // Removes the attribute Name from E when it has it.
