@@ -150,9 +150,13 @@ bool THtmlEditor::SplitBlock(StringView Tag, TElement* E, TElement*& Block, TEle
     for (size_t level = 0; level <= chain.size(); ++level) {
       TElement* into = level < chain.size() ? twins[level] : NewBlock;
       TElement* from = level == 0 ? start : chain[level - 1]->Next();
-      // In the body the new paragraph stands among the runs it takes: those after it stay.
+      // In the body the new paragraph stands among the runs it takes: those after it stay,
+      // and so do the blocks, which a paragraph cannot hold.
       std::vector<TElement*> items;
-      for (TElement* x = from; x && x != NewBlock; x = x->Next()) items.push_back(x);
+      for (TElement* x = from; x && x != NewBlock; x = x->Next()) {
+        if (isBody && into == NewBlock && !x->IsText() && DisplayOf(x) != D::dsInline) break;
+        items.push_back(x);
+      }
       for (TElement* x : items) into->AppendChild(x);
     }
   }

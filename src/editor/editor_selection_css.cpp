@@ -148,10 +148,13 @@ void THtmlEditor::SetSelectionCSS(StringView CSS) {
   TElement* realStart = sel.RealStartElement();
   TElement* realEnd = sel.RealEndElement();
   const int32_t startPos = sel.RealStartPos(), endPos = sel.RealEndPos();
+  // Elements taken whole are styled themselves, up to the one that holds the whole
+  // selection: what lies around it is not the selection's, nor in the callers' undo state.
+  TElement* top = sel.TopElement();
   TElement* Q = realStart;
   while (Q) {
     if (Q->IsText()) static_cast<TTextElement*>(Q)->TextPrepared = false;
-    while (Q->Parent() && Q->Parent() != d->Body() && sel.FullSelected(Q->Parent())) {
+    while (Q != top && Q->Parent() && Q->Parent() != d->Body() && sel.FullSelected(Q->Parent())) {
       TElement* Par = Q->Parent();
       for (TElement* X = Q; X && X->HasAsParent(Par); X = X->NextElement()) {
         ClearSet(X, Set, false);

@@ -130,9 +130,6 @@ bool THtEditorTextStyle::StartUpdate(bool SelectWord) {
           Covering(sel.TopElement(), Covering(sel.RealStartElement(), sel.RealEndElement()));
       while (top && top->Parent() && (top->IsText() || DisplayOf(top) == D::dsInline))
         top = top->Parent();
-      // Setting CSS on the selection styles the outermost block it takes whole.
-      while (top && top->Parent() && top->Parent() != d->Body() && sel.FullSelected(top->Parent()))
-        top = top->Parent();
       if (SelectWord) ed->DocChanged(top, THtEditorOperation::eopOther, true);
     } else {
       // The commands that tag the selection whatever the current element
