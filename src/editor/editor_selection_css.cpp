@@ -306,7 +306,6 @@ void THtmlEditor::ClearSelectionFormatting() {
   if (!d) return;
   TDocSelection& sel = d->Selection;
   if (sel.Empty()) return;
-  DocChanged(sel.TopElement(), THtEditorOperation::eopOther, true);
   static const char16_t* const kProps[] = {u"font-weight", u"font-size",  u"text-decoration",
                                            u"font-family", u"font-style", u"color"};
   TElement* realEnd = sel.RealEndElement();
@@ -315,6 +314,12 @@ void THtmlEditor::ClearSelectionFormatting() {
     while (P->Parent() && AsElement(P->Parent()->FirstNonEmptyChild()) == P &&
            IsFormattingTag(P->Parent()) && sel.InSelection(LastOf(P->Parent())))
       P = P->Parent();
+  // Formatting tags are taken out of their parents and parents lose their styles: the
+  // undo state holds the block around all of them.
+  TElement* scope = Covering(sel.TopElement(), P->Parent());
+  while (scope && scope->Parent() && (scope->IsText() || DisplayOf(scope) == D::dsInline))
+    scope = scope->Parent();
+  DocChanged(scope, THtEditorOperation::eopOther, true);
   bool changed = false;
   while (P) {
     if (IsFormattingTag(P) && P->Parent()) {
