@@ -70,6 +70,16 @@ inline bool HoldsBlocks(const TElement* E) {
   return false;
 }
 
+// E, or the nearest ancestor of it that is no part of a line (text runs, inline
+// elements, pictures and inline blocks are): the smallest element an inline change keeps to.
+inline TElement* BlockAround(TElement* E) {
+  while (E && E->Parent() &&
+         (E->IsText() || E->IsLineElement() || DisplayOf(E) == TDisplayStyle::dsInline ||
+          DisplayOf(E) == TDisplayStyle::dsInlineBlock))
+    E = E->Parent();
+  return E;
+}
+
 // Removes the attribute Name from E when it has it.
 inline void DropAttribute(TElement* E, StringView Name) {
   if (E && E->Attributes()) E->Attributes()->ClearAttr(Name);

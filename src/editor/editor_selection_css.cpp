@@ -316,10 +316,8 @@ void THtmlEditor::ClearSelectionFormatting() {
       P = P->Parent();
   // Formatting tags are taken out of their parents and parents lose their styles: the
   // undo state holds the block around all of them.
-  TElement* scope = Covering(sel.TopElement(), P->Parent());
-  while (scope && scope->Parent() && (scope->IsText() || DisplayOf(scope) == D::dsInline))
-    scope = scope->Parent();
-  DocChanged(scope, THtEditorOperation::eopOther, true);
+  DocChanged(BlockAround(Covering(sel.TopElement(), P->Parent())), THtEditorOperation::eopOther,
+             true);
   bool changed = false;
   while (P) {
     if (IsFormattingTag(P) && P->Parent()) {

@@ -126,20 +126,15 @@ bool THtEditorTextStyle::StartUpdate(bool SelectWord) {
     if (line) {
       // Tagging and untagging move runs in and out of the inline elements
       // around them: the snapshot is of the block that holds them all.
-      TElement* top =
-          Covering(sel.TopElement(), Covering(sel.RealStartElement(), sel.RealEndElement()));
-      while (top && top->Parent() && (top->IsText() || DisplayOf(top) == D::dsInline))
-        top = top->Parent();
+      TElement* top = BlockAround(
+          Covering(sel.TopElement(), Covering(sel.RealStartElement(), sel.RealEndElement())));
       if (SelectWord) ed->DocChanged(top, THtEditorOperation::eopOther, true);
     } else {
       // The commands that tag the selection whatever the current element
       // (sub- and superscript, colours) change the selection's block too.
       TElement* scope = cur;
-      if (!sel.Empty()) {
-        scope = Covering(cur, Covering(sel.RealStartElement(), sel.RealEndElement()));
-        while (scope && scope->Parent() && (scope->IsText() || DisplayOf(scope) == D::dsInline))
-          scope = scope->Parent();
-      }
+      if (!sel.Empty())
+        scope = BlockAround(Covering(cur, Covering(sel.RealStartElement(), sel.RealEndElement())));
       ed->DocChanged(scope, THtEditorOperation::eopOther, true);
     }
   } else {
