@@ -121,6 +121,8 @@ bool THtmlEditor::SplitBlock(StringView Tag, TElement* E, TElement*& Block, TEle
   } else {
     TElement* c = E;
     while (c->Parent() != Block) c = c->Parent();
+    // Within a block of the body there are no runs of the body to split.
+    if (!c->IsText() && DisplayOf(c) != D::dsInline) return false;
     while (c->Next() && TagIn(c->Next(), {u"span", u"font", u"i", u"u", u"b", u"s"})) c = c->Next();
     if (!AllowsTag(Block, DefaultParaTag)) return false;
     std::unique_ptr<TElement> n = d->CreateElement(DefaultParaTag);
