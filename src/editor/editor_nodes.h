@@ -5,8 +5,9 @@
 #include <initializer_list>
 
 #include "core/nodes/attributes.h"
-#include "layout/element.h"
-#include "layout/layout_util.h"
+#include "layout/document/element.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

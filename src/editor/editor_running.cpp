@@ -3,7 +3,8 @@
 // page, read and written as their inner HTML.
 #include "css/element_style.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 
 namespace ht {
 

@@ -11,10 +11,12 @@
 #include "css/style_set.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
-#include "layout/line_blocks.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/line_blocks.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

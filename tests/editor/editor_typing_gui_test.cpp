@@ -2,7 +2,7 @@
 #include "core/base/datetime.h"
 #include "core/values/date_format.h"
 #include "editor_fixture.h"
-#include "layout/layout_util.h"
+#include "layout/document/layout_util.h"
 
 namespace httest {
 namespace {
