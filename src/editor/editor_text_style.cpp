@@ -237,13 +237,25 @@ void THtEditorTextStyle::SetStrikeout(bool Value) {
 // ---------------------------------------------------------------------------------
 // Subscript and superscript
 
+// Some element of the selection is a Tag or lies in one.
+static bool SelectionInTag(const TDocSelection& Sel, StringView Tag) {
+  TElement* end = Sel.RealEndElement();
+  for (TElement* e = Sel.RealStartElement(); e; e = e->NextElement()) {
+    if (e->Tag() == Tag || e->UpTo(Tag)) return true;
+    if (e == end) break;
+  }
+  return false;
+}
+
 static void ApplyScript(THtEditorTextStyle& TS, bool& Field, bool Value, const char16_t* Tag,
                         const char16_t* Other) {
   if (Field == Value) return;
   Field = Value;
   Update(TS, [&](THtmlEditor& ed, TElement& cur) {
     if (Value) {
-      ed.UntagSelection(Other, u"");
+      // Untagging puts the selection back from its saved positions, which across table
+      // cells can land outside them: it runs only when there is something to untag.
+      if (SelectionInTag(ed.Doc()->Selection, Other)) ed.UntagSelection(Other, u"");
       ed.TagSelection(Tag, u"");
     } else if (auto* S = static_cast<TElement*>(cur.UpTo(Tag)); S && S->Parent()) {
       TElement* p = S->Parent();
