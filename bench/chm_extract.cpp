@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "office/chm_document.h"
+#include "office/archives/chm_document.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/base/string.h"
-#include "office/docx_document.h"
+#include "office/ooxml/docx_document.h"
 #include "process_timing.h"
 
 namespace {

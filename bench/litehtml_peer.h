@@ -22,8 +22,12 @@ class TLitehtmlNullContainer : public litehtml::document_container {
     return 1;
   }
   void delete_font(litehtml::uint_ptr) override {}
+  // 8 px a character (the test canvas's advance at 16 px), whatever its UTF-8
+  // length: the continuation bytes are not counted.
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr) override {
-    return int(std::char_traits<char>::length(text)) * 8;
+    int chars = 0;
+    for (const char* p = text; *p; ++p) chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return chars * 8;
   }
   void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr,
                  litehtml::web_color, const litehtml::position&) override {}
@@ -70,9 +74,15 @@ class TLitehtmlNullContainer : public litehtml::document_container {
   }
 };
 
-// The display rules of the common tags, as a user-agent sheet for the peer.
+// The display rules of the common tags, as a user-agent sheet for the peer; the
+// table tags get the table display values, so the peer lays out tables as tables.
 inline const char* kLitehtmlMasterCss =
-    "html,body,div,p,ul,ol,li,h1,h2,h3,table,form,header,footer,section{display:block}"
+    "html,body,div,p,ul,ol,li,h1,h2,h3,form,header,footer,section{display:block}"
+    "table{display:table;border-spacing:2px}thead{display:table-header-group}"
+    "tbody{display:table-row-group}tfoot{display:table-footer-group}tr{display:table-row}"
+    "td,th{display:table-cell;vertical-align:inherit}th{font-weight:bold;text-align:center}"
+    "thead,tbody,tfoot,tr{vertical-align:middle}col{display:table-column}"
+    "colgroup{display:table-column-group}caption{display:table-caption;text-align:center}"
     "li{display:list-item}head,style,script,title,meta,link{display:none}"
     "b,strong{font-weight:bold}body{margin:8px}p,ul{margin:1em 0}ul{padding-left:40px}"
     "a{color:#00e;text-decoration:underline}";

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/base/geometry.h"
-#include "office/emf_image.h"
+#include "office/images/emf_image.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cdf_writer.h"
-#include "office/cdf_container.h"
+#include "office/base/compound_file.h"
 
 namespace {
 

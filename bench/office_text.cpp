@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "office/markdown_document.h"
-#include "office/text_document.h"
+#include "office/text/markdown_document.h"
+#include "office/text/text_document.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "office/pict_image.h"
+#include "office/images/pict_image.h"
 #include "pict_writer.h"
 
 namespace {

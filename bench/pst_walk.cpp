@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../tests/office/pst_writer.h"
-#include "office/pst_folder.h"
+#include "office/mail/pst_folder.h"
 
 namespace {
 

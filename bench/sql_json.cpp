@@ -1,11 +1,10 @@
 // SELECT over JSON beside SQLite's json_each and json_extract on the same UTF-8
-// bytes: WHERE, GROUP BY and ORDER BY over a 100,000-card goods page. Both sides
-// start each iteration from the bytes in memory: ours reads the rows straight from
-// them (FromJSONBytes, what htcli sql-json does; OursTree the tree road beside it:
-// the bytes read into a tree as the stream and file loaders do, then FromXML),
-// SQLite parses them in json_each; both read every value of every row. Without a peer: the
-// marketplace's twelve-column card select per 100-card page; 10,000 box totals
-// through FromXML.
+// bytes: WHERE, GROUP BY, ORDER BY (a number, and a text) over a 100,000-card goods page. Both
+// sides start each iteration from the bytes in memory: ours reads the rows straight from them
+// (FromJSONBytes, what htcli sql-json does; OursTree the tree road beside it: the bytes read into a
+// tree as the stream and file loaders do, then FromXML), SQLite parses them in json_each; both read
+// every value of every row. Without a peer: the marketplace's twelve-column card select per
+// 100-card page; 10,000 box totals through FromXML.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -65,6 +64,11 @@ const Query kOrderBy = {
     u"select \"nmID\", cast(\"price\" as float) p from data order by p desc, \"nmID\"",
     "select json_extract(c.value, '$.nmID'), json_extract(c.value, '$.price') "
     "from json_each(?1, '$.cards') c order by 2 desc, 1"};
+// A text key: the vendor codes repeat (5,000 of them), the card id breaks ties.
+const Query kOrderByText = {
+    u"select \"vendorCode\", \"nmID\", \"title\" from data order by \"vendorCode\", \"nmID\"",
+    "select json_extract(c.value, '$.vendorCode'), json_extract(c.value, '$.nmID'), "
+    "json_extract(c.value, '$.title') from json_each(?1, '$.cards') c order by 1, 2"};
 
 void Ours(benchmark::State& state, const Query& q) {
   const std::string& page = Page();
@@ -138,6 +142,8 @@ BENCHMARK_CAPTURE(Ours, GroupBy, kGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sqlite, GroupBy, kGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, OrderBy, kOrderBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sqlite, OrderBy, kOrderBy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, OrderByText, kOrderByText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sqlite, OrderByText, kOrderByText)->Unit(benchmark::kMillisecond);
 
 // The marketplace's row of a goods card, per downloaded page of 100 cards.
 const char16_t* const kCardSelect =

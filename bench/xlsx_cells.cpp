@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/base/string.h"
-#include "office/excel_datasource.h"
-#include "office/xlsx_document.h"
+#include "office/ooxml/excel_datasource.h"
+#include "office/ooxml/xlsx_document.h"
 #include "process_timing.h"
 
 namespace {

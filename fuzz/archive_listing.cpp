@@ -7,8 +7,8 @@
 #include <string>
 
 #include "canvas/document_converter.h"
-#include "office/rar_archive.h"
-#include "office/zip_listing.h"
+#include "office/archives/rar_archive.h"
+#include "office/archives/zip_listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {

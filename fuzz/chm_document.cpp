@@ -7,7 +7,7 @@
 #include <string>
 
 #include "canvas/document_converter.h"
-#include "office/chm_container.h"
+#include "office/archives/chm_container.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "office/lzx_decoder.h"
+#include "office/base/lzx_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -7,7 +7,7 @@
 
 #include "canvas/document_converter.h"
 #include "core/base/exception.h"
-#include "office/mail_page.h"
+#include "office/mail/mail_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {

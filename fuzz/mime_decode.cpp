@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/base/exception.h"
-#include "office/mime_decode.h"
+#include "office/mail/mime_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

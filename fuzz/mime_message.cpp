@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/base/exception.h"
-#include "office/mail_folders.h"
-#include "office/mime_message.h"
+#include "office/mail/mail_folders.h"
+#include "office/mail/mime_message.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "office/docx_document.h"
+#include "office/ooxml/docx_document.h"
 #include "office_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

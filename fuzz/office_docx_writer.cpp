@@ -7,7 +7,7 @@
 
 #include "core/base/exception.h"
 #include "core/base/string.h"
-#include "office/docx_document.h"
+#include "office/ooxml/docx_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 
 #include "core/io/zip.h"
 #include "css/css_engine.h"
-#include "office/epub_document.h"
+#include "office/ooxml/epub_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "office/markdown_document.h"
+#include "office/text/markdown_document.h"
 #include "office_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,7 @@
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
 #include "core/xml_json/xml_node.h"
-#include "office/emf_image.h"
+#include "office/images/emf_image.h"
 
 namespace {
 

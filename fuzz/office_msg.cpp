@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../tests/office/cdf_writer.h"
-#include "office/outlook_message.h"
+#include "office/binary/outlook_message.h"
 #include "office_checks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/xml_json/xml_node.h"
-#include "office/oo_shape.h"
+#include "office/ooxml/oo_shape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/io/zip.h"
-#include "office/docx_package.h"
+#include "office/ooxml/ooxml_package.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../tests/office/cdf_writer.h"
-#include "office/powerpoint_document.h"
+#include "office/binary/powerpoint_document.h"
 #include "office_checks.h"
 
 namespace {

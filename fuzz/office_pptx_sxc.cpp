@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "office/pptx_document.h"
-#include "office/sxc_document.h"
+#include "office/ooxml/pptx_document.h"
+#include "office/ooxml/sxc_document.h"
 #include "office_checks.h"
 
 namespace {

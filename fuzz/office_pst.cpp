@@ -9,7 +9,7 @@
 
 #include "../tests/office/pst_writer.h"
 #include "core/base/exception.h"
-#include "office/pst_folder.h"
+#include "office/mail/pst_folder.h"
 
 namespace {
 

@@ -5,11 +5,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "office/office_document.h"
-#include "office/rtf_control_words.h"
-#include "office/rtf_processor.h"
+#include "office/base/office_document.h"
+#include "office/rtf/rtf_control_words.h"
+#include "office/rtf/rtf_pictures.h"
+#include "office/rtf/rtf_processor.h"
+#include "office/rtf/rtf_tables.h"
 
 namespace {
+
+// Keeps the units whose words add themselves to the control-word table.
+[[gnu::used]] const bool* const kLinkRTFWords[] = {&ht::kRTFTableWordsAdded,
+                                                   &ht::kRTFPictureWordsAdded};
 
 class TPlainDocument : public ht::THtOfficeDocument {
  public:

@@ -8,7 +8,7 @@
 
 #include "canvas/document_converter.h"
 #include "office/office_converters.h"
-#include "office/rtf_document.h"
+#include "office/rtf/rtf_document.h"
 
 namespace {
 

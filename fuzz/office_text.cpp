@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "office/html_container.h"
-#include "office/text_document.h"
+#include "office/text/html_container.h"
+#include "office/text/text_document.h"
 #include "office_checks.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "canvas/document_converter.h"
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
-#include "office/tiff_document.h"
+#include "office/images/tiff_document.h"
 
 namespace {
 

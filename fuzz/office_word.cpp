@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../tests/office/cdf_writer.h"
-#include "office/word_document.h"
+#include "office/binary/word_document.h"
 #include "office_checks.h"
 
 namespace {

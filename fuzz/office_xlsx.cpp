@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "office/excel_datasource.h"
-#include "office/xlsx_document.h"
+#include "office/ooxml/excel_datasource.h"
+#include "office/ooxml/xlsx_document.h"
 #include "office_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

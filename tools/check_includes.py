@@ -11,7 +11,7 @@ Prints every cycle and exits 1 when there is one, else exits 0 silently.
 With --units the rings listed in KNOWN_RINGS below are let through: a ring passes
 when all its units lie within one entry, so only a new ring, or a known one that
 reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE from
-the folder below it.
+the folder below it, and a use of a higher layer of a STACKS folder from a lower one.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -48,7 +48,7 @@ KNOWN_RINGS = [
      "output; the output and the interpreter read the document's switches and counters "
      "and the page's resources, and the output runs the interpreter over form-field "
      "appearance strings"),
-    (["office/rtf_control_words", "office/rtf_header_tables", "office/rtf_processor"],
+    (["office/rtf/rtf_control_words", "office/rtf/rtf_header_tables", "office/rtf/rtf_processor"],
      "the RTF processor looks each control word up in the table, and the words' handlers "
      "(the header tables' readers among them) change the processor's state"),
     (["reports/datapacket", "reports/datapacket_totals", "reports/report_document",
@@ -84,6 +84,20 @@ LAYERS_ABOVE = [
     ("canvas/gif/", "canvas/"),
 ]
 
+# Folders built as a stack of sub-folder layers, lowest first: a unit of a layer may
+# use only its own layer and those before it (the folder's own files use them all).
+STACKS = [
+    ("office/", ["base", "images", "archives", "binary", "rtf", "text", "ooxml", "mail"]),
+]
+
+
+def layer(node, folder, layers):
+    """The place of node in a stack, or None when it lies in none of its layers."""
+    for i, name in enumerate(layers):
+        if node.startswith(folder + name + "/"):
+            return i
+    return None
+
 
 def upward(graph):
     """The uses of a sub-folder layer from the folder below it, as (unit, used unit)."""
@@ -92,6 +106,12 @@ def upward(graph):
         for upper, lower in LAYERS_ABOVE:
             if node.startswith(lower) and not node.startswith(upper):
                 found += [(node, dep) for dep in sorted(graph[node]) if dep.startswith(upper)]
+        for folder, layers in STACKS:
+            here = layer(node, folder, layers)
+            if here is not None:
+                found += [(node, dep) for dep in sorted(graph[node])
+                          if (layer(dep, folder, layers) or 0) > here
+                          or (dep.startswith(folder) and layer(dep, folder, layers) is None)]
     return found
 
 

@@ -99,6 +99,15 @@ THtDocument* THtEditContextItem::Document() const {
   return FOwner ? FOwner->Document() : nullptr;
 }
 
+THtEditorRef THtEditContextItem::Editor() const {
+  return FOwner ? FOwner->Editor() : THtEditorRef();
+}
+
+void THtEditContextItem::Repaint() {
+  if (THtDocument* d = Document()) d->Refresh();
+  if (THtPanel* view = FOwner ? FOwner->Panel() : nullptr) view->Invalidate();
+}
+
 TElement* THtEditContextItem::SelfElement() const {
   if (THtDocument* d = Document()) {
     if (d->GetAttribute(u"id") == Id && !Id.empty()) return d;
@@ -127,7 +136,7 @@ int32_t THtEditContextItem::Scaled(double N) const {
 
 void THtEditContextItem::EnsureSubmenu(CHtEditContextItem SubmenuClass, int32_t DefaultWidth) {
   if (FSubmenu) return;
-  FSubmenu = std::make_unique<THtEditContextPanel>(FOwner ? FOwner->Editor() : THtEditorRef(),
+  FSubmenu = std::make_unique<THtEditContextPanel>(Editor(),
                                                    this);
   FSubmenu->ShowHint = FOwner ? FOwner->ShowHint : true;
   if (SubmenuClass) FSubmenu->Add(SubmenuClass);
@@ -253,7 +262,7 @@ void THtEditContextPanel::Show(int32_t X, int32_t Y, QObject* AOwner) {
   AutoHide = true;
   if (!FWindow) {
     QObject* owner = AOwner;
-    if (!owner) owner = FEditor.Component();
+    if (!owner) owner = static_cast<QObject*>(FEditor.Component());
     // A drop-down belongs where its toolbar belongs: a window outside a modal
     // window would take no clicks.
     if (!owner && FParent && FParent->FOwner && FParent->FOwner->Window())

@@ -148,7 +148,7 @@ void THtStrings::Changed() {
 
 THtPanel::THtPanel(QWidget* Parent, THtEngineConfig* Config)
     : QAbstractScrollArea(Parent),
-      FConfig(Config ? Config : &MainEngineConfig()),
+      THtPanelCore(Config),
       FAlive(std::make_shared<THtPanel*>(this)) {
   RegisterPanelUnit();
   setFrameShape(QFrame::NoFrame);
@@ -189,17 +189,6 @@ THtPanel::~THtPanel() {
   fInetClient.reset();
   fUrlClickList.clear();
   FScreenshot.reset();
-}
-
-TAnimationThread& THtPanel::AnimationClock() const {
-  return FConfig->AnimationThread();
-}
-
-void THtPanel::UnsubscribeClock() {
-  if (!FSubscribedtoAnimation || !FClock) return;
-  FClock->Unsubscribe(TAnimationProc::Of<THtPanel, &THtPanel::AnimationTick>(this));
-  FSubscribedtoAnimation = false;
-  FClock = nullptr;
 }
 
 // ---------------------------------------------------------------------------------
@@ -273,6 +262,22 @@ int32_t THtPanel::InnerHeight() const {
 }
 int32_t THtPanel::ViewportHeight() const {
   return viewport()->height();
+}
+
+TSize THtPanel::ViewportSize() const {
+  return {viewport()->width(), viewport()->height()};
+}
+
+void THtPanel::Invalidate() {
+  viewport()->update();
+}
+
+void THtPanel::CloseWindow() {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->isWindow()) {
+      w->close();
+      return;
+    }
 }
 
 // ---------------------------------------------------------------------------------

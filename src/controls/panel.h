@@ -7,10 +7,9 @@
 // Script lines on every change of them; a change made while a press or release
 // is inside the document waits until the release is done.
 //
-// Offsets (OffsetX, OffsetY) are control pixels: document pixels times
-// ContentScale. The panel's own scroll bars follow them. A smooth scroll (the
-// wheel) runs on the animation clock of the document's configuration, which only
-// counts time (AnimationTick); the paint timer on the GUI thread moves the view.
+// The offsets, the zoom, scrolling into view and the smooth scroll (the wheel)
+// are the framework-free core's (THtPanelCore): the panel's scroll bars follow
+// the offsets, and its paint timer on the GUI thread moves a smooth scroll.
 //
 // Resources: style sheets and pictures come from the panel's handlers, else
 // from local files (see panel_resources.h), numbered pictures of Images, the
@@ -29,6 +28,7 @@
 #include <mutex>
 #include <vector>
 
+#include "controls/panel_core.h"
 #include "core/base/enum_set.h"
 #include "core/base/string.h"
 #include "layout/element.h"
@@ -123,8 +123,6 @@ class THtStrings {
 enum class THtScrollingDirection : uint8_t { hsdHorizontal, hsdVertical };
 using THtScrollingDirections = EnumSet<THtScrollingDirection, 8>;
 
-enum class THtMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
-
 // The shift state of a mouse event: its modifiers, the buttons held and the
 // button that changed.
 uint32_t QtMouseShift(const QMouseEvent* Event);
@@ -132,15 +130,10 @@ uint32_t QtMouseShift(const QMouseEvent* Event);
 // The tag of the popup-menu items a panel appends.
 constexpr int32_t kPanelPopupTag = 9928837;
 
-class THtPanel : public QAbstractScrollArea {
+class THtPanel : public QAbstractScrollArea, public THtPanelCore {
  public:
-  using TElementNotifyEvent = std::function<void(TElement* Sender)>;
-  using TElementClickEx =
-      std::function<void(TElement* Sender, THtMouseButton Button, uint32_t Shift)>;
   using TGetImageEvent =
       std::function<TBytes(THtDocument* Sender, StringView Url, TElement* Element)>;
-  using TGetImageObject = std::function<std::unique_ptr<THtImage>(
-      THtDocument* Sender, StringView Url, TElement* Element)>;
   using TGetParamEvent = std::function<String(TElement* Element, StringView Param)>;
 
   // Config null: the main configuration. The document is made at the first
@@ -149,13 +142,10 @@ class THtPanel : public QAbstractScrollArea {
   ~THtPanel() override;
 
   // --- the document
-  THtDocument* Doc() const { return FDoc.get(); }
-  THtDocument* Document() const { return FDoc.get(); }
-  THtEngineConfig& Config() const { return *FConfig; }
   THtStrings& HTML() { return FHTML; }
   THtStrings& Styles() { return FStyles; }
   THtStrings& Script() { return FScript; }
-  void SetHTML(StringView Text) { FHTML.SetText(Text); }
+  void SetHTML(StringView Text) override { FHTML.SetText(Text); }
   void SetStyles(StringView Text) { FStyles.SetText(Text); }
   void SetScript(StringView Text) { FScript.SetText(Text); }
   // Builds the document again from HTML, Styles and Script.
@@ -216,7 +206,6 @@ class THtPanel : public QAbstractScrollArea {
   bool SmoothScrolling = false;
   THtScrollingDirections ScrollingDirections{THtScrollingDirection::hsdHorizontal,
                                              THtScrollingDirection::hsdVertical};
-  float ScaleMin = 0.1f, ScaleMax = 100.0f;
   const THtCanvasClass* CanvasClass = nullptr;
   // The class of the documents made (null: THtDocument).
   std::function<std::unique_ptr<THtDocument>(const THtCanvasClass*, THtEngineConfig*)>
@@ -224,33 +213,23 @@ class THtPanel : public QAbstractScrollArea {
   bool fDisableKeyboard = false;
   bool FTouchEnabled = false;
   bool fEditorMode = false;
-  // Height covered by an on-screen keyboard.
-  int32_t VirtualKeyboardOffset = 0;
   // While set, scroll bar changes do not move the offsets.
   bool ScrollLocked = false;
-  float OffsetX = 0, OffsetY = 0;
   int64_t LastPaintTime = 0;
 
   // --- events
-  TElementNotifyEvent OnUrlClick, OnURLEnter, OnURLExit, OnElementEnter, OnElementExit,
-      OnElementClick;
-  TElementClickEx OnElementClickEx;
+  // (OnUrlClick, OnElementClickEx, OnGetImageObject, OnMouseWheel and the
+  // viewport's press and move: see THtDocumentPanel.)
+  TElementNotifyEvent OnURLEnter, OnURLExit, OnElementEnter, OnElementExit, OnElementClick;
   std::function<void(TElement* Sender, float X, float Y)> OnElementDragEnd;
   TElementNotifyEvent OnElementResizeEnd;
   TGetUrlEvent OnGetURL;
   TGetImageEvent OnGetImage;
-  TGetImageObject OnGetImageObject;
   TGetParamEvent OnGetParam;
   decltype(THtDocument::OnCreateControl) OnCreateControl;
   decltype(THtDocument::AfterControlCreated) AfterControlCreated;
-  // The wheel turned (Handled: the panel does not scroll).
-  std::function<void(uint32_t Shift, int32_t WheelDelta, bool& Handled)> OnMouseWheel;
   // A press that the document took for dragging or sizing an element.
   std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnMouseDown;
-  // Every press and every move on the viewport, after the document's own
-  // handling (viewport pixels; Shift holds the buttons down).
-  std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnViewportMouseDown;
-  std::function<void(uint32_t Shift, float X, float Y)> OnViewportMouseMove;
   // A pan gesture.
   std::function<void(QGestureEvent* Event)> OnGesture;
 
@@ -264,42 +243,23 @@ class THtPanel : public QAbstractScrollArea {
   int32_t InnerHeight() const;
   int32_t OuterWidth() const { return InnerWidth(); }
   int32_t OuterHeight() const { return InnerHeight(); }
-  virtual int32_t ScaledDocumentHeight() const;
-  int32_t ScaledDocumentWidth() const;
   virtual int32_t ViewportHeight() const;
+  // The viewport's size, its logical resolution, a repaint of it and closing
+  // the window around the panel (the document panel's view).
+  TSize ViewportSize() const override;
+  int32_t DPI() const override { return logicalDpiX(); }
+  void Invalidate() override;
+  void CloseWindow() override;
 
-  // --- scrolling and zoom
-  float ContentScale() const { return FContentScale; }
-  virtual void SetContentScale(float Value);
-  void ZoomTo(float Value, QPointF Focus = {});
-  virtual void Scroll(float DX, float DY, bool AUpdateScrollBars = true);
-  void ScrollX(float DX) { Scroll(DX, 0); }
-  void ScrollY(float DY) { Scroll(0, DY); }
-  void PageDown();
-  void PageUp();
-  void ScrollIntoView(TElement* E);
-  void ScrollIntoTop(TElement* E);
-  void ScrollRectIntoView(const TRect& R);
-  void ScrollSelectionIntoView();
-  // Scrolls vertically so that the middle of the selection is at the middle
-  // of the view (as far as the document allows).
-  void ScrollSelectionIntoCenter();
+  // --- scrolling and zoom (the rest: THtPanelCore)
   // The kinetic scrolling of the viewport (touch drags).
   THtScrollCalculations& ScrollCalculations() const { return *FScrollCalculations; }
-  // Starts or retargets a smooth scroll.
-  void SetTargetPosition(float TargetX, float TargetY);
-  virtual void StartSmoothScroll();
-  virtual void StopSmoothScroll();
-  bool InSmoothScroll() const { return FInSmoothScroll; }
-  float TargetYOffset() const { return FTargetYOffset; }
-  float TargetXOffset() const { return FTargetXOffset; }
-  // The clock's step (any thread): counts time only.
-  void AnimationTick(int32_t StepTime);
+  // A smooth scroll runs the paint timer.
+  void StartSmoothScroll() override;
+  void StopSmoothScroll() override;
   // The paint timer's step (GUI thread): moves a smooth scroll, or polls images.
   void DoPaintTimer();
   QTimer* PaintTimer() const { return FPaintTimer; }
-  // The clock the smooth scroll runs on: the configuration's.
-  TAnimationThread& AnimationClock() const;
 
   // --- gestures
   // A gesture as Qt reports it: the zoom (259), pan (260) or long tap (264) in State, at a
@@ -336,6 +296,9 @@ class THtPanel : public QAbstractScrollArea {
   bool viewportEvent(QEvent* Event) override;
   bool event(QEvent* Event) override;
   void scrollContentsBy(int DX, int DY) override;
+  // The scroll bars follow the offsets; a new scale measures the document again.
+  void OffsetsMoved() override;
+  void ContentScaleChanged() override;
 
   virtual void AddClickedElement(TElement* E);
   virtual void RemoveClickedElement(TElement* E);
@@ -359,17 +322,13 @@ class THtPanel : public QAbstractScrollArea {
   void MousePress(QMouseEvent* Event, bool Double);
   void HandleGesture(QGestureEvent* Event);
   void OnBarMoved(bool Vertical, int Value);
-  void DocOffsetsChanged();
   void SetBars();
   void TakeScreenshot();
   void DoPopupMenuItemClick(QAction* Item);
   void EnsurePaintTimer();
-  void UnsubscribeClock();
   bool ElementBusy() const;
 
-  THtEngineConfig* FConfig;
   std::shared_ptr<THtHostHandlers> FHostHandlers = std::make_shared<THtHostHandlers>();
-  std::unique_ptr<THtDocument> FDoc;
   THtStrings FHTML, FStyles, FScript;
   uint32_t FBackground;
   bool FEnableSelection = true;
@@ -381,7 +340,6 @@ class THtPanel : public QAbstractScrollArea {
   const std::vector<QImage>* FImageList = nullptr;
   QMenu* FPopupMenu = nullptr;
   TElement* FPopupMenuOrigin = nullptr;
-  float FContentScale = 1.0f;
   float FStartScale = 1, FStartDistance = 0, StartOffsetY = 0, StartOffsetX = 0;
   bool FLastDoubleClick = false;
   std::unique_ptr<QImage> FScreenshot;
@@ -406,14 +364,6 @@ class THtPanel : public QAbstractScrollArea {
   bool FHTMLChanged = false;
   bool FSettingBars = false;
   float FLastPaintX = 0, FLastPaintY = 0, FLastPaintScale = 0;
-  float FTargetYOffset = 0, FInitialYOffset = 0, FTargetXOffset = 0, FInitialXOffset = 0;
-  bool FSubscribedtoAnimation = false;
-  std::atomic<bool> FInSmoothScroll{false};
-  bool FInSmoothZoom = false;
-  std::atomic<int32_t> FScrollTimeCounter{0};
-  int32_t FLastScrollCounter = 0;
-  std::atomic<bool> FScrollPaint{false};
-  TAnimationThread* FClock = nullptr;  // the clock subscribed to
   // Expires with the panel: GUI-thread work posted for it checks it.
   std::shared_ptr<THtPanel*> FAlive;
 };

@@ -411,7 +411,8 @@ void THtPanel::GestureInput(int32_t Gesture, Qt::GestureState State, QPointF At,
         FStartDistance = 1;
         FStartScale = FContentScale;
       }
-      ZoomTo(FStartScale * float(TotalScaleFactor) / FStartDistance, at);
+      ZoomTo(FStartScale * float(TotalScaleFactor) / FStartDistance,
+             TPointF{float(at.x()), float(at.y())});
     }
   } else if (id == kGestureLongTap) {
     if (FDoc->TouchMarkerTracking == THtTouchMarkerTracking::tmNone && !ElementBusy()) {

@@ -1,20 +1,18 @@
 #include "controls/preview_controller.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/canvas.h"
+#include "canvas/drawing_objects.h"
 #include "canvas/meta_canvas.h"
-#include "controls/panel.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "core/io/files.h"
 #include "layout/element.h"
 #include "layout/element_events.h"
+#include "layout/engine_config.h"
 #include "layout/table_element.h"
-#include "platform/qt/qt_canvas.h"
 
 namespace ht {
 
@@ -55,8 +53,8 @@ int32_t Sign(int32_t V) {
 
 }  // namespace
 
-THtPreviewController::THtPreviewController(THtPanel* APreviewPanel, THtPanel* AThumbPanel,
-                                           THtPanel* ASearchPanel)
+THtPreviewController::THtPreviewController(THtDocumentPanel* APreviewPanel, THtDocumentPanel* AThumbPanel,
+                                           THtDocumentPanel* ASearchPanel)
     : PreviewPanel(APreviewPanel),
       ThumbPanel(AThumbPanel),
       SearchPanel(ASearchPanel),
@@ -92,24 +90,24 @@ THtPreviewController::~THtPreviewController() {
   // The pictures the panels show play pages freed with the print document.
   if (FPrintDoc) DropPagePictures();
   // The panels may outlive the controller: their handlers must not reach it.
-  for (THtPanel* p : {FPreviewAlive.data(), FThumbAlive.data()}) {
+  for (THtDocumentPanel* p : {FPreviewAlive.Get(), FThumbAlive.Get()}) {
     if (!p) continue;
     p->OnGetImageObject = nullptr;
     p->OnElementClickEx = nullptr;
   }
-  if (THtPanel* p = FPreviewAlive.data()) {
+  if (THtDocumentPanel* p = FPreviewAlive.Get()) {
     p->OnViewportMouseDown = nullptr;
     p->OnViewportMouseMove = nullptr;
     p->OnMouseWheel = nullptr;
   }
-  if (THtPanel* p = FSearchAlive.data()) p->OnUrlClick = nullptr;
+  if (THtDocumentPanel* p = FSearchAlive.Get()) p->OnUrlClick = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // The print document and the preview HTML
 
 void THtPreviewController::DropPagePictures() {
-  for (THtPanel* p : {FPreviewAlive.data(), FThumbAlive.data()})
+  for (THtDocumentPanel* p : {FPreviewAlive.Get(), FThumbAlive.Get()})
     if (p && p->Doc()) p->SetHTML(u"");
 }
 
@@ -170,7 +168,7 @@ float THtPreviewController::PreviewScale() const {
 }
 
 int32_t THtPreviewController::CurrentDPI() const {
-  return PreviewPanel ? PreviewPanel->logicalDpiX() : 96;
+  return PreviewPanel ? PreviewPanel->DPI() : 96;
 }
 
 // ---------------------------------------------------------------------------
@@ -218,8 +216,8 @@ void THtPreviewController::ChangePage(int32_t Value, bool ChangeRow) {
 
 TSize THtPreviewController::PreviewArea() const {
   if (!PreviewPanel) return {};
-  const QWidget* v = PreviewPanel->viewport();
-  return {Round(double(v->width()) - double(PreviewScale()) * 30), v->height()};
+  const TSize v = PreviewPanel->ViewportSize();
+  return {Round(double(v.cx) - double(PreviewScale()) * 30), v.cy};
 }
 
 void THtPreviewController::SetZoom(int32_t Value) {
@@ -482,7 +480,7 @@ void THtPreviewController::PreviewMouseMove(uint32_t Shift, float X, float Y) {
       r.Right = r.Left + w;
       r.Bottom = r.Top + h;
       if (THtDocument* d = PreviewPanel->Doc()) d->ResetCache();
-      PreviewPanel->viewport()->update();
+      PreviewPanel->Invalidate();
     }
   } else if ((Shift & ssLeft) && (Shift & ssCtrl) && FDragPage) {
     if (std::fabs(X - float(FDragPageStart.X)) > 16 ||
@@ -565,32 +563,28 @@ void THtPreviewController::ExportToFile(StringView AFormat, StringView AFileName
 }
 
 void THtPreviewController::Close() {
-  if (!PreviewPanel) return;
-  for (QWidget* w = PreviewPanel->parentWidget(); w; w = w->parentWidget())
-    if (w->isWindow()) {
-      w->close();
-      return;
-    }
+  if (PreviewPanel) PreviewPanel->CloseWindow();
 }
 
-QImage THtPreviewController::PageThumbnail(int32_t Index, int32_t LongSide) {
+std::unique_ptr<THtBitmap> THtPreviewController::PageThumbnail(int32_t Index, int32_t LongSide) {
   std::unique_ptr<THtImage> img = GetPageImage(IntToStr(Index));
-  if (!img || img->Width <= 0 || img->Height <= 0 || LongSide <= 0) return {};
+  if (!img || img->Width <= 0 || img->Height <= 0 || LongSide <= 0) return nullptr;
+  const THtCanvasClass* cls = FPrintDoc->Config().DefaultCanvasClass();
+  if (!cls) cls = DefaultCanvasClass;
+  if (!cls) return nullptr;
   const double s = double(LongSide) / std::max(img->Width, img->Height);
   const int32_t w = std::max(1, Round(img->Width * s)), h = std::max(1, Round(img->Height * s));
-  QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::white);
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  THtCanvasFMX canvas;
+  std::unique_ptr<THtBitmap> out = cls->CreateBitmap(w, h, false);
+  if (!out || out->Width() != w || out->Height() != h) return nullptr;
   THtCanvasScene scene;
-  scene.Init(TRect{0, 0, w, h}, &painter);
+  scene.Init(TRect{0, 0, w, h}, out->Canvas());
+  scene.Bitmap = out.get();
   scene.Scale = float(s);
-  canvas.BeginScene(scene);
-  canvas.DrawImage(img.get(), TRectF{0, 0, float(img->Width), float(img->Height)}, 1);
-  canvas.EndScene();
-  painter.end();
+  std::unique_ptr<THtCanvas> canvas = cls->CreateCanvas();
+  canvas->BeginScene(scene);
+  canvas->Clear(0xFFFFFFFF);
+  canvas->DrawImage(img.get(), TRectF{0, 0, float(img->Width), float(img->Height)}, 1);
+  canvas->EndScene();
   return out;
 }
 

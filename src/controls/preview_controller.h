@@ -18,32 +18,24 @@
 // never reaches paper or a file.
 #pragma once
 
-#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "canvas/css_types.h"
+#include "controls/document_panel.h"
 #include "core/base/geometry.h"
 #include "core/base/string.h"
 
-class QImage;
-
 namespace ht {
 
-class THtPanel;
 class THtDocument;
 class TElement;
 class THtImage;
 class THtCanvas;
 class THtMetaCanvasRec;
 class THtMetaTextRec;
-enum class THtMouseButton : uint8_t;
-
-// A width and height in pixels.
-struct TSize {
-  int32_t cx = 0, cy = 0;
-};
+class THtBitmap;
 
 // One search hit: the whole text of the record holding the search text, the
 // record's rectangle in page coordinates and the 0-based recorded page.
@@ -64,7 +56,7 @@ class TMetaSearch {
 
 class THtPreviewController {
  public:
-  THtPreviewController(THtPanel* APreviewPanel, THtPanel* AThumbPanel, THtPanel* ASearchPanel);
+  THtPreviewController(THtDocumentPanel* APreviewPanel, THtDocumentPanel* AThumbPanel, THtDocumentPanel* ASearchPanel);
   virtual ~THtPreviewController();
   THtPreviewController(const THtPreviewController&) = delete;
   THtPreviewController& operator=(const THtPreviewController&) = delete;
@@ -92,7 +84,7 @@ class THtPreviewController {
   int32_t Merge() const { return FMerge; }
   // 1, 2, 4 or 6 pages on a sheet; regenerates the preview.
   void SetMerge(int32_t Value);
-  // The preview panel's screen resolution (logicalDpiX).
+  // The preview panel's screen resolution.
   virtual int32_t CurrentDPI() const;
 
   // --- selection and order
@@ -151,13 +143,14 @@ class THtPreviewController {
   void PreviewMouseMove(uint32_t Shift, float X, float Y);
   void PreviewMouseWheel(uint32_t Shift, int32_t WheelDelta, bool& Handled);
 
-  // Recorded page Index drawn into an image whose longer side is LongSide
-  // pixels (search marks included unless a TOutputGuard lives).
-  QImage PageThumbnail(int32_t Index, int32_t LongSide);
+  // Recorded page Index drawn on white into a bitmap of the default canvas
+  // class whose longer side is LongSide pixels (search marks included unless a
+  // TOutputGuard lives); null without such a page or bitmaps.
+  std::unique_ptr<THtBitmap> PageThumbnail(int32_t Index, int32_t LongSide);
 
-  THtPanel* PreviewPanel;
-  THtPanel* ThumbPanel;
-  THtPanel* SearchPanel;
+  THtDocumentPanel* PreviewPanel;
+  THtDocumentPanel* ThumbPanel;
+  THtDocumentPanel* SearchPanel;
   TCSSOrientation Orientation = TCSSOrientation::coDefault;
   TCSSOrientation MultipageOrientation = TCSSOrientation::coDefault;
   String PageSize;
@@ -202,7 +195,7 @@ class THtPreviewController {
   TPoint FDragPageStart;
   int32_t FOutputDepth = 0;
   // The panels as the destructor finds them (a panel freed first is null).
-  QPointer<THtPanel> FPreviewAlive, FThumbAlive, FSearchAlive;
+  THtDocumentPanelRef FPreviewAlive, FThumbAlive, FSearchAlive;
 };
 
 }  // namespace ht

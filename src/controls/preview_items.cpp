@@ -1,6 +1,5 @@
 #include "controls/preview_items.h"
 
-#include "controls/panel.h"
 #include "controls/preview_controller.h"
 #include "core/base/string.h"
 #include "layout/element.h"
@@ -134,16 +133,10 @@ String Entries(StringView Attr, std::initializer_list<std::pair<StringView, Stri
   return s;
 }
 
-void RepaintToolbar(THtEditContextItem& Item) {
-  if (THtDocument* d = Item.Document()) d->Refresh();
-  if (THtEditContextPanel* p = Item.Owner())
-    if (THtPanel* view = p->Panel()) view->viewport()->update();
-}
-
 }  // namespace
 
 THtPreviewController* THtPreviewItem::Controller() const {
-  return FOwner ? FOwner->Editor().As<THtPreviewController>() : nullptr;
+  return Editor().As<THtPreviewController>();
 }
 
 // --- buttons with an icon
@@ -237,7 +230,7 @@ void THtPreviewMerge::OnSubmenuClick(TElement* Sender, THtMouseButton, uint32_t)
   SelfElement()->SetInnerText(Sender->GetInnerText());
   if (THtPreviewController* c = Controller()) c->SetMerge(value);
   HideSubmenu();
-  RepaintToolbar(*this);
+  Repaint();
 }
 
 String THtPreviewZoom::Render() {
@@ -259,7 +252,7 @@ void THtPreviewZoom::OnSubmenuClick(TElement* Sender, THtMouseButton, uint32_t) 
     span->SetInnerText(Sender->GetInnerText());
   if (THtPreviewController* c = Controller()) c->SetZoom(value);
   HideSubmenu();
-  RepaintToolbar(*this);
+  Repaint();
 }
 
 // --- pages

@@ -1,5 +1,5 @@
 // The buttons of the print preview's floating toolbar, each an HTML toolbar
-// item (edit_context.h) whose panel's editor object is the preview controller:
+// item (edit_context_item.h) whose panel's editor object is the preview controller:
 // thumbnails, find, print, page setup, merge, first / previous / next / last
 // page and the page number, open in a browser, save as, columns and zoom.
 // Merge, save and zoom open a drop-down list (the three list classes) and
@@ -7,7 +7,7 @@
 // "zoom") of a div of class "ecitem fade".
 #pragma once
 
-#include "controls/edit_context.h"
+#include "controls/edit_context_item.h"
 
 namespace ht {
 

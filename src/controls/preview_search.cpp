@@ -11,7 +11,6 @@
 
 #include "canvas/matrix.h"
 #include "canvas/meta_canvas.h"
-#include "controls/panel.h"
 #include "controls/preview_controller.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"

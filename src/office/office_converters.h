@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "canvas/document_converter.h"
-#include "office/office_document.h"
+#include "office/base/office_document.h"
 
 namespace ht {
 

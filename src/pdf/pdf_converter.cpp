@@ -10,7 +10,7 @@
 #include "core/html/html_encode.h"
 #include "core/html/html_node.h"
 #include "office/office_converters.h"
-#include "office/office_document.h"
+#include "office/base/office_document.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_images.h"
 #include "pdf/pdf_export.h"

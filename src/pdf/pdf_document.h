@@ -21,7 +21,7 @@
 #include "core/base/fast_string.h"
 #include "core/base/string.h"
 #include "css/style_set.h"
-#include "office/office_document.h"
+#include "office/base/office_document.h"
 #include "pdf/pdf_page.h"
 
 namespace ht {

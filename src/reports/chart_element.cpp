@@ -7,17 +7,18 @@
 #include "core/xml_json/language.h"
 #include "reports/chart_processor.h"
 #include "reports/chart_types.h"
+#include "reports/report_elements.h"
 
 namespace ht {
 
 HT_NODE_CLASS_IMPL(TChartElement, THtmlNode)
 
-// The report element table's entry (report_elements.cpp).
-const THtNodeClassInfo& ChartElementClass() {
-  return TChartElement::StaticClass();
-}
-
 namespace {
+
+// The chart element enters the report element table at start-up, so that the table
+// does not depend on the chart engine.
+[[maybe_unused]] const bool kRegistered =
+    (RegisterReportElementClass(u"chart", &TChartElement::StaticClass()), true);
 
 THtNode* ChildByTag(const THtNode* Parent, StringView Tag) {
   for (int32_t i = 0; i < Parent->Count(); ++i) {

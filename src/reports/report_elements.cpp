@@ -9,10 +9,6 @@
 
 namespace ht {
 
-// The chart element's class (chart_element.cpp; declared here so that the
-// registry does not depend on the chart engine's headers).
-const THtNodeClassInfo& ChartElementClass();
-
 namespace {
 
 TElementClasses& Table() {
@@ -36,7 +32,6 @@ HT_NODE_CLASS_IMPL(TReportRoot, THtmlNode)
 void RegisterElements() {
   Table().Add(StringView(), &THtmlNode::StaticClass());
   Table().Add(u"barcode", &TBarcodeElement::StaticClass());
-  Table().Add(u"chart", &ChartElementClass());
   Table().Add(u"datapacket", &TDatapacketElement::StaticClass());
   Table().Add(u"qrcode", &TQRCodeElement::StaticClass());
 }

@@ -1,6 +1,8 @@
 // The report engine's table of element classes: which node class a tag of a report
 // template gets when the template is parsed. The report elements register here at
-// start-up; every other tag gets the plain HTML node.
+// start-up: this library's own on the table's first use, the chart element from its
+// own unit before main (the report document's chart transformer keeps that unit in
+// every program); every other tag gets the plain HTML node.
 #pragma once
 
 #include "core/base/string.h"

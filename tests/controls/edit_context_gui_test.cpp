@@ -386,7 +386,8 @@ TEST_F(EditContext, EditorRefCastsBackToItsOwnTypeOnly) {
   EXPECT_THROW(r.As<double>(), EInvalidCast);
   EXPECT_EQ(THtEditorRef().As<double>(), nullptr);
   QWidget w;
-  EXPECT_EQ(THtEditorRef(&w).Component(), &w);
+  EXPECT_EQ(QtEditorRef(&w).Component(), static_cast<QObject*>(&w));
+  EXPECT_EQ(THtEditorRef(&w).Component(), nullptr);
   EXPECT_EQ(r.Component(), nullptr);
 }
 

@@ -1,6 +1,8 @@
-// The print preview controller on shown panels: pages and rows, zoom, merging,
-// selection and page order, export (a Qt-drawn "PDF" exporter registered by the
-// test, pdfinfo and pdftotext judging it) and moving recorded text.
+// The print preview controller on document panels without widgets: pages and
+// rows, zoom, merging, selection and page order, export (a Qt-drawn "PDF"
+// exporter registered by the test, pdfinfo and pdftotext judging it) and moving
+// recorded text; and on shown Qt panels: the hooks, panels freed first, a page
+// dragged with the mouse.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -21,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using httest::RunCommand;
 
-TEST_F(PreviewTest, PagesClampAndTheCurrentPageScrollsNothing) {
+TEST_F(PreviewCoreTest, PagesClampAndTheCurrentPageScrollsNothing) {
   Show(PagesHtml(3, 200, 300));
   auto& c = *Ctl;
   c.ChangePage(-5, false);
@@ -51,16 +53,23 @@ TEST_F(PreviewTest, PanelsFreedBeforeTheControllerAreLeftAlone) {
   Ctl->GeneratePreview();
   EXPECT_TRUE(Preview->Doc()->GetElementbyId(u"page1"));
   EXPECT_FALSE(Preview->Doc()->GetElementbyId(u"page2"));
-  Search.reset();
-  Preview.reset();
-  Ctl.reset();  // unhooks and empties the thumbnail panel only
-  EXPECT_FALSE(Thumbs->OnGetImageObject);
-  EXPECT_FALSE(Thumbs->OnElementClickEx);
-  EXPECT_FALSE(Thumbs->Doc()->GetElementbyId(u"page1"));
+  FreeTheOtherPanelsFirst();
   Thumbs->viewport()->grab();
 }
 
-TEST_F(PreviewTest, ChangeRowStepsOverThePagesOfARow) {
+TEST_F(PreviewCoreTest, TheControllerAsksItsPanelsAndLetsGoOfFreedOnes) {
+  Show(PagesHtml(2, 200, 300));
+  // The zoom counts in the panel's resolution; closing closes the panel's window.
+  Preview->Dpi = 192;
+  Ctl->SetZoom(100);
+  EXPECT_FLOAT_EQ(Preview->ContentScale(), 0.5f);
+  Ctl->Close();
+  EXPECT_EQ(Preview->Closes, 1);
+  EXPECT_TRUE(Preview->OnViewportMouseDown && Preview->OnMouseWheel && Search->OnUrlClick);
+  FreeTheOtherPanelsFirst();
+}
+
+TEST_F(PreviewCoreTest, ChangeRowStepsOverThePagesOfARow) {
   Show(PagesHtml(8, 200, 300), 800);
   auto& c = *Ctl;
   // Three pages a row (the frame's style sheet sets them side by side).
@@ -75,10 +84,10 @@ TEST_F(PreviewTest, ChangeRowStepsOverThePagesOfARow) {
   EXPECT_EQ(c.Page(), 7);
 }
 
-TEST_F(PreviewTest, ZoomFitsPagesAcrossInWholeHundredths) {
+TEST_F(PreviewCoreTest, ZoomFitsPagesAcrossInWholeHundredths) {
   Show(PagesHtml(3, 570, 776), 1230, 800);
-  ASSERT_EQ(Preview->viewport()->width(), 1230);
-  ASSERT_EQ(Preview->viewport()->height(), 800);
+  ASSERT_EQ(Preview->ViewportSize().cx, 1230);
+  ASSERT_EQ(Preview->ViewportSize().cy, 800);
   ASSERT_EQ(Ctl->PrintDoc()->PageWidthPixels, 570);
   ASSERT_EQ(Ctl->PrintDoc()->PageHeightPixels, 776);
   ASSERT_EQ(Ctl->CurrentDPI(), 96);
@@ -101,7 +110,7 @@ TEST_F(PreviewTest, ZoomFitsPagesAcrossInWholeHundredths) {
   EXPECT_TRUE(Preview->Doc()->Body()->HasClass(u"column"));
 }
 
-TEST_F(PreviewTest, MergeTable) {
+TEST_F(PreviewCoreTest, MergeTable) {
   struct Case {
     bool Landscape;
     int32_t Merge, H, V;
@@ -129,7 +138,7 @@ TEST_F(PreviewTest, MergeTable) {
   }
 }
 
-TEST_F(PreviewTest, SelectionDimsTheOtherPagesAndDragReorders) {
+TEST_F(PreviewCoreTest, SelectionDimsTheOtherPagesAndPrintsInPreviewOrder) {
   Show(PagesHtml(3, 200, 300), 800);
   auto& c = *Ctl;
   THtDocument* d = Preview->Doc();
@@ -150,8 +159,29 @@ TEST_F(PreviewTest, SelectionDimsTheOtherPagesAndDragReorders) {
   EXPECT_EQ(Title(), "");
   EXPECT_EQ(c.SelectedCount, 0);
 
-  // Ctrl-drag page 3 onto the left half of page 1, through the panel's mouse.
+  // Page 3 put before page 1 in the preview: printed first, the unselected
+  // pages disabled.
   click(2, ssCtrl);
+  TElement* container = d->GetElementbyId(u"container");
+  ASSERT_TRUE(container);
+  container->InsertBefore(d->GetElementbyId(u"page1"), d->GetElementbyId(u"page3"));
+  c.SetSelectedPages();
+  auto* canvas = dynamic_cast<THtMetaCanvas*>(&c.PrintDoc()->Surface());
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas->PrintOrder, (std::vector<int32_t>{2, 0, 1}));
+  for (int32_t j = 0; j < 3; ++j)
+    EXPECT_EQ(canvas->GetPage(j)->Disabled, c.SelectionBlend()[size_t(j)]) << j;
+  EXPECT_FALSE(canvas->GetPage(1)->Disabled);
+  EXPECT_TRUE(canvas->GetPage(0)->Disabled);
+}
+
+TEST_F(PreviewTest, ACtrlDragThroughTheQtPanelReordersThePages) {
+  Show(PagesHtml(3, 200, 300), 800);
+  auto& c = *Ctl;
+  THtDocument* d = Preview->Doc();
+  c.PreviewElementClick(d->GetElementbyId(u"page2"), THtMouseButton::mbLeft, ssCtrl | ssLeft);
+  ASSERT_EQ(c.SelectedCount, 1);
+  // Ctrl-drag page 3 onto the left half of page 1, through the panel's mouse.
   TElement* p1 = d->GetElementbyId(u"page1");
   TElement* p3 = d->GetElementbyId(u"page3");
   const QPoint from(int(p3->PageX() + 100), int(p3->PageY() + 150));
@@ -173,13 +203,9 @@ TEST_F(PreviewTest, SelectionDimsTheOtherPagesAndDragReorders) {
   EXPECT_EQ(canvas->PrintOrder, (std::vector<int32_t>{2, 0, 1}));
   // The drop ended the drag: it was no selection click.
   EXPECT_EQ(c.SelectedCount, 1);
-  for (int32_t j = 0; j < 3; ++j)
-    EXPECT_EQ(canvas->GetPage(j)->Disabled, c.SelectionBlend()[size_t(j)]) << j;
-  EXPECT_FALSE(canvas->GetPage(1)->Disabled);
-  EXPECT_TRUE(canvas->GetPage(0)->Disabled);
 }
 
-TEST_F(PreviewTest, ExportTable) {
+TEST_F(PreviewCoreTest, ExportTable) {
   RegisterPDFExporter();
   const std::string dir = Dir();
   const String table =
@@ -232,7 +258,7 @@ TEST_F(PreviewTest, ExportTable) {
   THtPagedExporter::ClearExporters();
 }
 
-TEST_F(PreviewTest, PdfExportKeepsTheSelectionAndMerges) {
+TEST_F(PreviewCoreTest, PdfExportKeepsTheSelectionAndMerges) {
   if (!Has("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
   RegisterPDFExporter();
   const std::string dir = Dir();
@@ -257,7 +283,7 @@ TEST_F(PreviewTest, PdfExportKeepsTheSelectionAndMerges) {
   THtPagedExporter::ClearExporters();
 }
 
-TEST_F(PreviewTest, AShiftDragMovesRecordedTextPastEightPixels) {
+TEST_F(PreviewCoreTest, AShiftDragMovesRecordedTextPastEightPixels) {
   RegisterPDFExporter();
   Show(PagesHtml(1, 400, 300, u"",
                  u"<div style=\"position:absolute;left:50px;top:60px\">"
@@ -265,8 +291,7 @@ TEST_F(PreviewTest, AShiftDragMovesRecordedTextPastEightPixels) {
        800);
   Ctl->SetZoom(50);
   ASSERT_FLOAT_EQ(Preview->ContentScale(), 0.5f);
-  QApplication::processEvents();
-  Preview->viewport()->grab();
+  ASSERT_TRUE(Preview->Paint());
   THtDocument* d = Preview->Doc();
   TElement* img = d->GetElementbyId(u"pageimage0");
   ASSERT_TRUE(img);
@@ -289,6 +314,7 @@ TEST_F(PreviewTest, AShiftDragMovesRecordedTextPastEightPixels) {
   EXPECT_FLOAT_EQ(moved.Top, start.Top + 4 / 0.5f);
   EXPECT_FLOAT_EQ(moved.Width(), start.Width());
   EXPECT_FLOAT_EQ(moved.Height(), start.Height());
+  EXPECT_GT(Preview->Repaints, 0);
 
   if (!Has("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   const std::string pdf = Dir() + "moved.pdf";

@@ -72,7 +72,7 @@ TEST_F(PreviewOracle, SearchAndThumbnailsAgreeWithPoppler) {
     SCOPED_TRACE(i);
     const std::string p = std::to_string(i + 1);
     const std::string mine = dir + "ours-" + p + ".png", base = dir + "poppler-" + p;
-    ASSERT_TRUE(Ctl->PageThumbnail(i, 150).save(QString::fromStdString(mine), "PNG"));
+    ASSERT_TRUE(PageThumbnailImage(*Ctl, i, 150).save(QString::fromStdString(mine), "PNG"));
     RunCommand("pdftoppm -scale-to 150 -png -singlefile -f " + p + " -l " + p + " '" + pdf + "' '" +
                base + "'");
     const QImage theirs(QString::fromStdString(base + ".png"));

@@ -140,7 +140,7 @@ TEST_F(PreviewSearch, MarksUnderTheHitsOnThePagePictures) {
   EXPECT_NEAR(Ctl->HighlightRect.Top, hits[1].R.Top, 0.005) << List();
   for (size_t h = 0; h < hits.size(); ++h) {
     SCOPED_TRACE(h);
-    const QImage pic = Ctl->PageThumbnail(hits[h].Page, 300);
+    const QImage pic = PageThumbnailImage(*Ctl, hits[h].Page, 300);
     ASSERT_EQ(pic.width(), 300);
     // A corner of the record's box, above the letters.
     const QColor c = pic.pixelColor(int(hits[h].R.Left) + 1, int(hits[h].R.Top) + 1);
@@ -152,7 +152,7 @@ TEST_F(PreviewSearch, MarksUnderTheHitsOnThePagePictures) {
   // Output leaves the marks out.
   {
     THtPreviewController::TOutputGuard plain(*Ctl);
-    const QImage pic = Ctl->PageThumbnail(0, 300);
+    const QImage pic = PageThumbnailImage(*Ctl, 0, 300);
     EXPECT_EQ(pic.pixelColor(int(hits[0].R.Left) + 1, int(hits[0].R.Top) + 1), QColor(Qt::white));
   }
 }

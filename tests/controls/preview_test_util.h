@@ -1,17 +1,21 @@
-// The preview tests' fixture: a preview, a thumbnail and a search panel shown
-// off screen, a controller whose framework operations only count their calls,
-// and print documents of numbered pages.
+// The preview tests' fixtures: a preview, a thumbnail and a search panel (Qt
+// panels shown off screen, or document panels without widgets), a controller
+// whose framework operations only count their calls, and print documents of
+// numbered pages.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QImage>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "controls/preview_controller.h"
+#include "document_panel_fake.h"
 #include "layout/element.h"
 #include "panel_test_app.h"
 #include "platform/qt/qt_canvas.h"
@@ -32,9 +36,23 @@ class TRecordingPreviewController : public THtPreviewController {
   std::vector<std::string> Calls;
 };
 
-struct PreviewTest : testing::Test {
+// The frame's style sheet lays pages out side by side and dims blended ones.
+constexpr char16_t kPreviewPanelStyles[] =
+    u".row .page {display: inline-block; vertical-align: top} "
+    u".blended {opacity: 0.3}";
+
+// Recorded page Index as the controller's thumbnail of it (a null image when
+// there is none).
+inline QImage PageThumbnailImage(THtPreviewController& C, int32_t Index, int32_t LongSide) {
+  const std::unique_ptr<THtBitmap> b = C.PageThumbnail(Index, LongSide);
+  return b ? static_cast<THtBitmapFMX&>(*b).Bitmap : QImage();
+}
+
+// TPanel: THtPanel, or httest::TFakeDocumentPanel.
+template <class TPanel>
+struct TPreviewFixture : testing::Test {
   httest::TPanelConfig C;
-  std::unique_ptr<THtPanel> Preview, Thumbs, Search;
+  std::unique_ptr<TPanel> Preview, Thumbs, Search;
   std::unique_ptr<TRecordingPreviewController> Ctl;
 
   void SetUp() override { InstallQtCanvas(); }
@@ -80,18 +98,19 @@ struct PreviewTest : testing::Test {
     return d;
   }
 
-  static std::unique_ptr<THtPanel> NewPanel(THtEngineConfig& Config, int W, int H) {
-    auto p = std::make_unique<THtPanel>(nullptr, &Config);
-    p->setFrameShape(QFrame::NoFrame);
-    p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The frame's style sheet lays pages out side by side and dims blended ones.
-    p->SetStyles(
-        u".row .page {display: inline-block; vertical-align: top} "
-        u".blended {opacity: 0.3}");
-    p->resize(W, H);
-    p->show();
-    return p;
+  static std::unique_ptr<TPanel> NewPanel(THtEngineConfig& Config, int W, int H) {
+    if constexpr (std::is_same_v<TPanel, THtPanel>) {
+      auto p = std::make_unique<THtPanel>(nullptr, &Config);
+      p->setFrameShape(QFrame::NoFrame);
+      p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      p->SetStyles(kPreviewPanelStyles);
+      p->resize(W, H);
+      p->show();
+      return p;
+    } else {
+      return std::make_unique<TPanel>(Config, W, H, kPreviewPanelStyles);
+    }
   }
 
   // New panels and a new controller showing a print document of Html.
@@ -125,10 +144,26 @@ struct PreviewTest : testing::Test {
     return s;
   }
 
+  // Frees the search and preview panels, then the controller: it unhooks and
+  // empties the thumbnail panel and leaves the freed ones alone.
+  void FreeTheOtherPanelsFirst() {
+    Search.reset();
+    Preview.reset();
+    Ctl.reset();
+    EXPECT_FALSE(Thumbs->OnGetImageObject);
+    EXPECT_FALSE(Thumbs->OnElementClickEx);
+    EXPECT_FALSE(Thumbs->Doc()->GetElementbyId(u"page1"));
+  }
+
   std::string Title() const {
     TElement* t = Thumbs->Doc()->GetElementbyId(u"title");
     return t ? StringToUtf8(t->GetInnerText()) : "?";
   }
 };
+
+// On shown Qt panels.
+using PreviewTest = TPreviewFixture<THtPanel>;
+// On document panels without widgets.
+using PreviewCoreTest = TPreviewFixture<httest::TFakeDocumentPanel>;
 
 }  // namespace ht

@@ -20,6 +20,7 @@
 #include "cups_pdf_queue.h"
 #include "layout/element.h"
 #include "panel_test_app.h"
+#include "preview_test_util.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
 #include "test_util.h"
@@ -152,7 +153,7 @@ TEST(PreviewToolbarOracle, PrintsThroughACupsPdfQueueAsThePreviewShowsIt) {
   EXPECT_NEAR(pw, 595.28, 0.5) << info;
   EXPECT_NEAR(ph, 841.89, 0.5) << info;
   // Page 2: the printed page at 72 dpi beside the preview's picture of it.
-  QImage mine = form.PF->Controller->PageThumbnail(1, 842);
+  QImage mine = PageThumbnailImage(*form.PF->Controller, 1, 842);
   ASSERT_FALSE(mine.isNull());
   const std::string dir = httest::TempDir();
   const std::string ours = dir + "preview_page2.png";

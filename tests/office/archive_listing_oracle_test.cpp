@@ -10,8 +10,8 @@
 #include "canvas/document_converter.h"
 #include "core/io/zip_reader.h"
 #include "office/archive_writers.h"
-#include "office/rar_archive.h"
-#include "office/zip_listing.h"
+#include "office/archives/rar_archive.h"
+#include "office/archives/zip_listing.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "office/chm_document.h"
+#include "office/archives/chm_document.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "canvas/document_converter.h"
-#include "office/chm_container.h"
+#include "office/archives/chm_container.h"
 #include "office/office_converters.h"
 #include "test_util.h"
 

@@ -14,7 +14,7 @@
 
 #include "../test_util.h"
 #include "docx_test_util.h"
-#include "office/docx_document.h"
+#include "office/ooxml/docx_document.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "core/base/string.h"
 #include "docx_parts_util.h"
-#include "office/oo_mso_shape.h"
-#include "office/oo_shape.h"
+#include "office/ooxml/oo_mso_shape.h"
+#include "office/ooxml/oo_shape.h"
 
 namespace ht {
 namespace {

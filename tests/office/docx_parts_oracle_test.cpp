@@ -13,7 +13,7 @@
 
 #include "../test_util.h"
 #include "docx_parts_util.h"
-#include "office/oo_shape.h"
+#include "office/ooxml/oo_shape.h"
 
 namespace {
 

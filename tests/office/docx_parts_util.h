@@ -9,7 +9,7 @@
 
 #include "core/base/string.h"
 #include "docx_test_util.h"
-#include "office/docx_parts.h"
+#include "office/ooxml/docx_parts.h"
 
 namespace docx_parts_test {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "office/oo_shape.h"
+#include "office/ooxml/oo_shape.h"
 
 namespace ht {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/string.h"
-#include "office/docx_document.h"
+#include "office/ooxml/docx_document.h"
 
 namespace docx_test {
 

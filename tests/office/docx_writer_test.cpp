@@ -9,7 +9,7 @@
 
 #include "../test_util.h"
 #include "core/base/string.h"
-#include "office/docx_parts.h"
+#include "office/ooxml/docx_parts.h"
 
 namespace ht {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "emf_test_util.h"
-#include "office/emf_image.h"
+#include "office/images/emf_image.h"
 
 using namespace ht;
 using namespace emftest;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/string.h"
-#include "office/emf_image.h"
+#include "office/images/emf_image.h"
 
 namespace emftest {
 

@@ -8,7 +8,7 @@
 #include "canvas/pixel_buffer.h"
 #include "core/encoding/base64.h"
 #include "emf_test_util.h"
-#include "office/emf_image.h"
+#include "office/images/emf_image.h"
 
 using namespace ht;
 using namespace emftest;

@@ -9,7 +9,7 @@
 
 #include "core/encoding/base64.h"
 #include "css/css_engine.h"
-#include "office/epub_document.h"
+#include "office/ooxml/epub_document.h"
 #include "test_util.h"
 
 using namespace ht;

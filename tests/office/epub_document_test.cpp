@@ -11,7 +11,7 @@
 #include "core/base/string.h"
 #include "core/encoding/base64.h"
 #include "css/css_engine.h"
-#include "office/epub_document.h"
+#include "office/ooxml/epub_document.h"
 
 namespace ht {
 namespace {

@@ -7,7 +7,7 @@
 #include "../test_util.h"
 #include "core/values/date_format.h"
 #include "core/values/format_settings.h"
-#include "office/excel_document.h"
+#include "office/binary/excel_document.h"
 
 using namespace ht;
 

@@ -1,11 +1,11 @@
-#include "office/excel_document.h"
+#include "office/binary/excel_document.h"
 
 #include <gtest/gtest.h>
 
 #include "../test_util.h"
 #include "cdf_writer.h"
 #include "core/base/datetime.h"
-#include "office/excel_datasource.h"
+#include "office/ooxml/excel_datasource.h"
 #include "office/office_converters.h"
 #include "sql/sources/sql_facade.h"
 

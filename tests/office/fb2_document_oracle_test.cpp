@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/html/html_node.h"
-#include "office/fb2_document.h"
+#include "office/ooxml/fb2_document.h"
 #include "test_util.h"
 
 using namespace ht;

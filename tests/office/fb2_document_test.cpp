@@ -8,7 +8,7 @@
 
 #include "core/base/string.h"
 #include "core/encoding/base64.h"
-#include "office/fb2_document.h"
+#include "office/ooxml/fb2_document.h"
 
 namespace ht {
 namespace {

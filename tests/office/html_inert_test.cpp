@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/html/html_node.h"
-#include "office/html_inert.h"
+#include "office/base/html_inert.h"
 #include "test_util.h"
 
 using namespace ht;

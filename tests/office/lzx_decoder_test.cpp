@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "office/lzx_decoder.h"
+#include "office/base/lzx_decoder.h"
 #include "office/lzx_writer.h"
 
 using namespace ht;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "canvas/document_converter.h"
-#include "office/mail_folders.h"
+#include "office/mail/mail_folders.h"
 #include "office/office_converters.h"
 #include "test_util.h"
 

@@ -11,7 +11,7 @@
 #include "canvas/document_converter.h"
 #include "core/base/datetime.h"
 #include "core/encoding/base64.h"
-#include "office/mail_page.h"
+#include "office/mail/mail_page.h"
 #include "office/office_converters.h"
 #include "test_util.h"
 

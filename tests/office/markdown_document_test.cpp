@@ -1,4 +1,4 @@
-#include "office/markdown_document.h"
+#include "office/text/markdown_document.h"
 
 #include <gtest/gtest.h>
 

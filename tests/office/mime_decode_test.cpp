@@ -9,7 +9,7 @@
 #include "core/base/exception.h"
 #include "core/encoding/base64.h"
 #include "core/encoding/codepage.h"
-#include "office/mime_decode.h"
+#include "office/mail/mime_decode.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -7,7 +7,7 @@
 
 #include "core/encoding/base64.h"
 #include "core/encoding/codepage.h"
-#include "office/mime_message.h"
+#include "office/mail/mime_message.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -1,4 +1,4 @@
-#include "office/office_document.h"
+#include "office/base/office_document.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "cdf_writer.h"
 #include "office/office_converters.h"
-#include "office/office_routines.h"
+#include "office/base/office_routines.h"
 
 using namespace ht;
 

@@ -11,7 +11,7 @@
 #include "core/base/string.h"
 #include "core/io/zip_reader.h"
 #include "core/xml_json/xml_node.h"
-#include "office/docx_package.h"
+#include "office/ooxml/ooxml_package.h"
 
 namespace ht {
 namespace {

@@ -18,7 +18,7 @@
 #include "../test_util.h"
 #include "core/encoding/base64.h"
 #include "docx_test_util.h"
-#include "office/oo_shape.h"
+#include "office/ooxml/oo_shape.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "../test_util.h"
 #include "cdf_writer.h"
-#include "office/outlook_message.h"
+#include "office/binary/outlook_message.h"
 
 using namespace ht;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cdf_writer.h"
-#include "office/outlook_message.h"
+#include "office/binary/outlook_message.h"
 #include "test_util.h"
 
 using namespace ht;

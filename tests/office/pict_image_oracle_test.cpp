@@ -18,8 +18,8 @@
 #include "canvas/image_codecs.h"
 #include "core/base/string.h"
 #include "core/encoding/base64.h"
-#include "office/pict_image.h"
-#include "office/tiff_document.h"
+#include "office/images/pict_image.h"
+#include "office/images/tiff_document.h"
 #include "pict_writer.h"
 #include "test_util.h"
 

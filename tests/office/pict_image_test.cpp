@@ -15,7 +15,7 @@
 #include "core/base/string.h"
 #include "core/encoding/base64.h"
 #include "office/office_converters.h"
-#include "office/pict_image.h"
+#include "office/images/pict_image.h"
 #include "pict_writer.h"
 #include "test_util.h"
 

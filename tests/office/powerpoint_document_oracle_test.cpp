@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../test_util.h"
-#include "office/powerpoint_document.h"
+#include "office/binary/powerpoint_document.h"
 
 using namespace ht;
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "office/pptx_document.h"
-#include "office/sxc_document.h"
+#include "office/ooxml/pptx_document.h"
+#include "office/ooxml/sxc_document.h"
 #include "test_util.h"
 
 using namespace ht;

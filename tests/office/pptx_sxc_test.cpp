@@ -4,9 +4,9 @@
 
 #include "archive_writers.h"
 #include "core/base/datetime.h"
-#include "office/pptx_document.h"
-#include "office/sxc_document.h"
-#include "office/xlsx_document.h"
+#include "office/ooxml/pptx_document.h"
+#include "office/ooxml/sxc_document.h"
+#include "office/ooxml/xlsx_document.h"
 #include "sql/file_sources_util.h"
 #include "test_util.h"
 

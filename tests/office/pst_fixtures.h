@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "office/pst_file.h"
+#include "office/mail/pst_file.h"
 #include "office/pst_writer.h"
 
 namespace pstfix {

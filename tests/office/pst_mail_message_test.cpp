@@ -8,7 +8,7 @@
 #include "core/base/datetime.h"
 #include "office/office_converters.h"
 #include "office/pst_fixtures.h"
-#include "office/pst_mail_message.h"
+#include "office/mail/pst_mail_message.h"
 
 namespace {
 

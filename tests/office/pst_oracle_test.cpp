@@ -10,7 +10,7 @@
 #include <set>
 
 #include "office/pst_fixtures.h"
-#include "office/pst_folder.h"
+#include "office/mail/pst_folder.h"
 #include "test_util.h"
 
 namespace {

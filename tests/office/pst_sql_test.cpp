@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "office/pst_fixtures.h"
-#include "office/pst_sql_source.h"
+#include "office/mail/pst_sql_source.h"
 #include "sql/sources/sql_facade.h"
 #include "test_util.h"
 

@@ -5,8 +5,8 @@
 
 #include "canvas/matrix.h"
 #include "office/pst_fixtures.h"
-#include "office/pst_folder.h"
-#include "office/pst_heap.h"
+#include "office/mail/pst_folder.h"
+#include "office/mail/pst_heap.h"
 
 namespace {
 

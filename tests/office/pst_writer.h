@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/base/string.h"
-#include "office/pst_file.h"
+#include "office/mail/pst_file.h"
 
 namespace pstw {
 

@@ -12,7 +12,7 @@
 #include "canvas/document_converter.h"
 #include "office/archive_writers.h"
 #include "office/office_converters.h"
-#include "office/rar_archive.h"
+#include "office/archives/rar_archive.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/encoding/codepage.h"
+#include "office/rtf/rtf_pictures.h"
+#include "office/rtf/rtf_tables.h"
 #include "rtf_test_util.h"
 
 using namespace ht;
@@ -18,6 +20,23 @@ std::string ParaStyle(const std::string& rtf) {
   auto p = Process(rtf);
   if (p->MainDestination->Paras.empty() || !p->MainDestination->Paras[0]->State) return "-";
   return httest::U8(p->MainDestination->Paras[0]->State->ParaStyle.AsString());
+}
+
+// The table, picture, shape and field words live with their renderers and add
+// themselves to the table; a rebuilt table holds them again.
+TEST(RTFControlWords, WordsOfTheRenderersAreInTheTable) {
+  const std::pair<const char16_t*, TRTFCommandProc> words[] = {
+      {u"trowd", DoTrowd},         {u"cellx", DoCellx},       {u"trqr", DoTrqr},
+      {u"pict", ReadPicture},      {u"shppict", ReadPicture}, {u"background", ReadBackground},
+      {u"shpinst", DoShpInst},     {u"sp", ReadShapeProperty}, {u"objattph", DoObjAttPh},
+      {u"fldinst", ReadFieldInstruction}, {u"fldrslt", DoFldRslt}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [word, handler] : words)
+      EXPECT_EQ(FindRTFControlWord(word), handler) << httest::U8(word);
+    int uses = 0;
+    for (; RTFControlWordsReady(); ++uses) FinalizeRTFControlWords();
+    for (int i = 0; i < uses; ++i) InitRTFControlWords();
+  }
 }
 
 TEST(RTFControlWords, Toggles) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "canvas/document_converter.h"
-#include "office/rtf_document.h"
+#include "office/rtf/rtf_document.h"
 #include "rtf_test_util.h"
 
 using namespace ht;

@@ -16,17 +16,10 @@ namespace {
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new rtftest::ControlWords);
 
-const char* kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
-    "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-    "<office:font-face-decls><style:font-face style:name=\"Symbol\" svg:font-family=\"Symbol\" "
-    "style:font-charset=\"x-symbol\"/></office:font-face-decls>"
-    "<office:automatic-styles>"
+const char* kFontFaces =
+    "<style:font-face style:name=\"Symbol\" svg:font-family=\"Symbol\" "
+    "style:font-charset=\"x-symbol\"/>";
+const char* kStyles =
     "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties "
     "fo:font-weight=\"bold\"/></style:style>"
     "<style:style style:name=\"I\" style:family=\"text\"><style:text-properties "
@@ -34,9 +27,7 @@ const char* kHead =
     "<style:style style:name=\"S\" style:family=\"text\"><style:text-properties "
     "style:font-name=\"Symbol\"/></style:style>"
     "<style:style style:name=\"C\" style:family=\"paragraph\"><style:paragraph-properties "
-    "fo:text-align=\"center\" fo:margin-left=\"1cm\"/></style:style>"
-    "</office:automatic-styles><office:body><office:text>";
-const char* kTail = "</office:text></office:body></office:document>";
+    "fo:text-align=\"center\" fo:margin-left=\"1cm\"/></style:style>";
 
 struct Fixture {
   const char* Name;
@@ -69,20 +60,7 @@ std::string Normalise(const std::string& text) {
   String folded = Utf8ToString(text);
   for (Char& c : folded)
     if (c >= 0xF020 && c <= 0xF0FF) c = Char(c - 0xF000);
-  const std::string s = httest::U8(folded);
-  std::string out;
-  bool space = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = s[i];
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += char(c);
-  }
-  return out;
+  return rtftest::NormaliseSpaces(httest::U8(folded));
 }
 
 // "&#N;" references (how the unrtf configuration below writes Unicode) as UTF-8.
@@ -127,12 +105,11 @@ TEST(RTFOracle, ParagraphTextsEqualUnrtfAndLibreOffice) {
     std::filesystem::create_directories(dir + sub);
   std::string fodts;
   for (const Fixture& f : kFixtures) {
-    httest::TempFile(std::string("rtf/") + f.Name + ".fodt", std::string(kHead) + f.Body + kTail);
+    httest::TempFile(std::string("rtf/") + f.Name + ".fodt",
+                     rtftest::FlatOdt(kFontFaces, kStyles, f.Body));
     fodts += " " + dir + f.Name + ".fodt";
   }
-  const std::string office = "HOME=" + dir +
-                             " soffice --headless --norestore -env:UserInstallation=file://" + dir +
-                             "profile ";
+  const std::string office = rtftest::Soffice(dir);
   auto convert = [&](const std::string& to, const std::string& out, const std::string& files) {
     httest::RunCommand(office + "--convert-to '" + to + "' --outdir " + dir + out + files +
                        " >/dev/null 2>&1");
@@ -167,8 +144,7 @@ TEST(RTFOracle, ParagraphTextsEqualUnrtfAndLibreOffice) {
       const size_t body = unrtf.find("-----------------\n");
       ASSERT_NE(body, std::string::npos) << unrtf;
       unrtf = Normalise(DecodeReferences(unrtf.substr(body + 18)));
-      std::string txt = httest::ReadFile(dir + "txt/" + from + f.Name + ".txt");
-      if (txt.compare(0, 3, "\xEF\xBB\xBF") == 0) txt.erase(0, 3);
+      const std::string txt = rtftest::ReadText(dir + "txt/" + from + f.Name + ".txt");
       EXPECT_FALSE(ours.empty()) << rtf;
       EXPECT_EQ(ours, unrtf) << rtf;
       EXPECT_EQ(ours, Normalise(txt)) << rtf;

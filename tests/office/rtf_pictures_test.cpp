@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/document_converter.h"
-#include "office/rtf_pictures.h"
+#include "office/rtf/rtf_pictures.h"
 #include "rtf_test_util.h"
 
 using namespace ht;

@@ -2,7 +2,7 @@
 // preferred widths, alignment, shading and borders, and where a table ends.
 #include <gtest/gtest.h>
 
-#include "office/rtf_tables.h"
+#include "office/rtf/rtf_tables.h"
 #include "rtf_test_util.h"
 
 using namespace ht;

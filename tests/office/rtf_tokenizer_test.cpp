@@ -7,32 +7,15 @@
 
 #include "../test_util.h"
 #include "core/encoding/codepage.h"
-#include "office/rtf_tokenizer.h"
+#include "office/rtf/rtf_tokenizer.h"
+#include "rtf_test_util.h"
 
 using namespace ht;
 
 namespace {
 
-// Every token as "kind:text" (a word with its parameter as "4:b=-1"), joined with "|";
-// characters outside printable ASCII are written as U+XXXX.
-std::string Tokens(TRTFTokenizer& t) {
-  std::string out;
-  while (t.NextToken()) {
-    if (!out.empty()) out += '|';
-    out += std::to_string(int(t.Kind)) + ':';
-    for (Char c : t.Text) {
-      if (c >= 0x20 && c < 0x7F) {
-        out += char(c);
-      } else {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
-        out += buf;
-      }
-    }
-    if (t.Kind == TRTFTokenKind::Word) out += '=' + std::to_string(t.Param);
-  }
-  return out;
-}
+using rtftest::Tokens;
+
 
 TBytes Bytes(const std::string& s) {
   return TBytes(s.begin(), s.end());

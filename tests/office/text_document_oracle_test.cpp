@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "../test_util.h"
-#include "office/html_container.h"
-#include "office/text_document.h"
+#include "office/text/html_container.h"
+#include "office/text/text_document.h"
 #include "core/encoding/codepage.h"
 
 using namespace ht;

@@ -1,11 +1,11 @@
-#include "office/text_document.h"
+#include "office/text/text_document.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "core/encoding/codepage.h"
-#include "office/html_container.h"
+#include "office/text/html_container.h"
 #include "office/office_converters.h"
 #include "test_util.h"
 

@@ -11,7 +11,7 @@
 #include "canvas/document_converter.h"
 #include "canvas/image_codecs.h"
 #include "core/base/string.h"
-#include "office/tiff_document.h"
+#include "office/images/tiff_document.h"
 #include "test_util.h"
 
 using namespace ht;

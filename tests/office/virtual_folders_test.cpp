@@ -8,8 +8,8 @@
 #include "core/io/zip_reader.h"
 #include "office/archive_writers.h"
 #include "office/office_converters.h"
-#include "office/virtual_folders.h"
-#include "office/zip_listing.h"
+#include "office/base/virtual_folders.h"
+#include "office/archives/zip_listing.h"
 #include "test_util.h"
 
 using namespace ht;

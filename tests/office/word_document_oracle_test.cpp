@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../test_util.h"
-#include "office/word_document.h"
+#include "office/binary/word_document.h"
 
 using namespace ht;
 

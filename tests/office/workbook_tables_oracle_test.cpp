@@ -8,8 +8,8 @@
 
 #include "core/values/date_format.h"
 #include "core/values/format_settings.h"
-#include "office/excel_datasource.h"
-#include "office/xlsx_document.h"
+#include "office/ooxml/excel_datasource.h"
+#include "office/ooxml/xlsx_document.h"
 #include "sql/file_sources_util.h"
 #include "sql/sources/dm_virtual.h"
 #include "test_util.h"

@@ -8,9 +8,9 @@
 
 #include "archive_writers.h"
 #include "core/base/datetime.h"
-#include "office/excel_datasource.h"
+#include "office/ooxml/excel_datasource.h"
 #include "office/office_converters.h"
-#include "office/xlsx_document.h"
+#include "office/ooxml/xlsx_document.h"
 #include "sql/file_sources_util.h"
 #include "sql/language/sql_tokenizer.h"
 #include "sql/sources/sql_facade.h"

@@ -20,6 +20,13 @@ const char* const kDocs[] = {
     // Escapes, surrogate pairs (escaped and raw), a split \x escape, controls.
     R"({"cards":[{"s":"a\"b\\c\/d\b\f\n\r\t","u":"\u00fc\u20ac\ud83d\ude00","raw":"ü€😀",
        "x":"\x41\x4g","half":"\ud800","q":'single "quoted"'}]})",
+    // The same in the strict form (every value read from its place in the text):
+    // escapes, brackets, commas and a backslash last in strings, scalars of every
+    // kind before a closing bracket, blanks between all tokens.
+    R"({"cards":[{"s":"a\"b\\c\/d\b\f\n\r\t","u":"\u00fc\u20ac\ud83d\ude00","raw":"ü€😀",
+       "br":"]},{[","bs":"\\","n":-1.5e+3,"t":true,"f":false,"z":null,
+       "l":["\"]",1,[false],"\\",null]},
+       { "s" : "x\u0041" , "n" : 7 , "d" : { "l" : "\"" , "w" : 0 } , "l" : [ "a" , "b" ] } ]})",
     // Missing and duplicate members, members in any case, empty names.
     R"({"cards":[{"a":1,"a":2,"A":3,"b":null},{"b":"x","a":4},{"c":{"a":5}},{"":{"d":1}},
        {"a":1,"dim":{"l":1},"dim":{"l":2,"w":""},"dim":{"w":"3"}}]})",

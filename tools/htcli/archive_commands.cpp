@@ -8,8 +8,8 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/io/zip_reader.h"
-#include "office/chm_container.h"
-#include "office/rar_archive.h"
+#include "office/archives/chm_container.h"
+#include "office/archives/rar_archive.h"
 
 namespace {
 

@@ -33,6 +33,8 @@ void WriteStdout(const std::string& bytes);
 // Text for one line of output: UTF-8 with backslash escapes for backslash, tab,
 // CR, LF and other control characters (\xHH), and for '"' when escapeQuotes.
 std::string EscapeLine(std::u16string_view s, bool escapeQuotes);
+// The same appended to out.
+void AppendEscapedLine(std::string& out, std::u16string_view s, bool escapeQuotes);
 // s in double quotes with everything but printable ASCII (and '"' and '\\') written
 // as \uXXXX in lower case: one spelling for any text, easy to compare with Python.
 std::string QuoteAscii(std::u16string_view s);

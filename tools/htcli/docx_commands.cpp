@@ -10,7 +10,7 @@
 #include "core/base/exception.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
-#include "office/docx_document.h"
+#include "office/ooxml/docx_document.h"
 #include "office/office_converters.h"
 #include "platform/qt/qt_image_converter.h"
 #include "qt_app.h"

@@ -9,8 +9,8 @@
 #include "core/base/str_utils.h"
 #include "core/encoding/md5.h"
 #include "core/values/date_format.h"
-#include "office/mail_folders.h"
-#include "office/mime_message.h"
+#include "office/mail/mail_folders.h"
+#include "office/mail/mime_message.h"
 
 namespace {
 

@@ -45,9 +45,18 @@ void WriteStdout(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-std::string EscapeLine(std::u16string_view s, bool escapeQuotes) {
-  std::string out;
-  for (unsigned char c : ht::StringToUtf8(s)) {
+void AppendEscapedLine(std::string& out, std::u16string_view s, bool escapeQuotes) {
+  // Printable ASCII goes as it stands; from the first other unit on, the UTF-8 of
+  // the rest is escaped byte by byte.
+  size_t plain = 0;
+  while (plain < s.size() && s[plain] >= 0x20 && s[plain] < 0x80 && s[plain] != u'\\' &&
+         !(escapeQuotes && s[plain] == u'"'))
+    ++plain;
+  const size_t at = out.size();
+  out.resize(at + plain);
+  for (size_t i = 0; i < plain; ++i) out[at + i] = char(s[i]);
+  if (plain == s.size()) return;
+  for (unsigned char c : ht::StringToUtf8(s.substr(plain))) {
     switch (c) {
       case '\\':
         out += "\\\\";
@@ -73,6 +82,11 @@ std::string EscapeLine(std::u16string_view s, bool escapeQuotes) {
         }
     }
   }
+}
+
+std::string EscapeLine(std::u16string_view s, bool escapeQuotes) {
+  std::string out;
+  AppendEscapedLine(out, s, escapeQuotes);
   return out;
 }
 

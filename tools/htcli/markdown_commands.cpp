@@ -3,7 +3,7 @@
 
 #include "command.h"
 #include "core/base/exception.h"
-#include "office/markdown_document.h"
+#include "office/text/markdown_document.h"
 
 HTCLI_NAMED_COMMAND(md_inline, "md-inline", "TEXT",
                     "print the HTML a fresh Markdown parser's Escape gives TEXT (one line of "

@@ -6,7 +6,7 @@
 #include "canvas/document_converter.h"
 #include "command.h"
 #include "core/base/string.h"
-#include "office/emf_image.h"
+#include "office/images/emf_image.h"
 #include "platform/qt/qt_image_converter.h"
 
 HTCLI_NAMED_COMMAND(emf_svg, "emf-svg",

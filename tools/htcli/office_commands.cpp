@@ -8,7 +8,7 @@
 #include "core/base/exception.h"
 #include "core/encoding/md5.h"
 #include "css/css_engine.h"
-#include "office/cdf_container.h"
+#include "office/base/compound_file.h"
 #include "office/office_converters.h"
 #include "pdf/pdf_converter.h"
 #include "platform/qt/qt_image_converter.h"

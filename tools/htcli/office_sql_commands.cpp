@@ -8,7 +8,7 @@
 
 #include "command.h"
 #include "core/base/exception.h"
-#include "office/excel_datasource.h"
+#include "office/ooxml/excel_datasource.h"
 #include "sql/sources/dm_virtual.h"
 
 namespace {

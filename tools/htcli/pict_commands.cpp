@@ -6,8 +6,8 @@
 #include "canvas/document_converter.h"
 #include "command.h"
 #include "core/base/string.h"
-#include "office/pict_image.h"
-#include "office/tiff_document.h"
+#include "office/images/pict_image.h"
+#include "office/images/tiff_document.h"
 #include "platform/qt/qt_image_converter.h"
 
 HTCLI_NAMED_COMMAND(pict_svg, "pict-svg",

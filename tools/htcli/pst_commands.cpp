@@ -6,7 +6,7 @@
 
 #include "command.h"
 #include "core/base/exception.h"
-#include "office/pst_folder.h"
+#include "office/mail/pst_folder.h"
 
 namespace {
 

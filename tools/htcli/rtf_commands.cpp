@@ -8,9 +8,10 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "office/office_converters.h"
-#include "office/office_document.h"
-#include "office/rtf_document.h"
-#include "office/rtf_processor.h"
+#include "office/base/office_document.h"
+#include "office/rtf/editrtf_parser.h"
+#include "office/rtf/rtf_document.h"
+#include "office/rtf/rtf_processor.h"
 
 namespace {
 
@@ -156,6 +157,21 @@ HTCLI_NAMED_COMMAND(rtf_html, "rtf-html", "FILE [--text] [--no-images] [--prefix
       for (size_t i = 0; i < doc.Pictures().size(); ++i)
         out += "picture " + std::to_string(i) + " " + std::to_string(doc.Pictures()[i].size()) + "\n";
     htcli::WriteStdout(out);
+  } catch (const ht::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(rtf_import, "rtf-import", "FILE [--no-images]",
+                    "convert the RTF file FILE as the HTML editor's paste does and print the "
+                    "result as UTF-8: <style>, CR LF, the CSS, CR LF, </style>, then the body "
+                    "div; pictures are not imported yet, so --no-images changes nothing") {
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--no-images")) return 2;
+  try {
+    const std::string bytes = htcli::ReadFileBytes(args[0]);
+    htcli::WriteStdout(ht::StringToUtf8(ht::editrtf::RTFtoHTML(std::string_view(bytes))));
   } catch (const ht::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

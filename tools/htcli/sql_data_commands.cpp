@@ -89,11 +89,15 @@ int PrintResult(const IHtSQLResult& r, bool json) {
   const size_t n = size_t(d.FieldCount());
   r->ForEach([&](std::span<const Variant> row) {
     for (size_t i = 0; i < n; ++i) {
-      const bool null = i >= row.size() || row[i].IsEmptyOrNull();
-      out += (i ? "\t" : "") +
-             (null ? std::string("\\N") : htcli::EscapeLine(row[i].AsString(), false));
+      if (i) out += '\t';
+      if (i >= row.size() || row[i].IsEmptyOrNull())
+        out += "\\N";
+      else if (row[i].IsString())
+        htcli::AppendEscapedLine(out, row[i].StringRef(), false);
+      else
+        htcli::AppendEscapedLine(out, row[i].AsString(), false);
     }
-    out += "\n";
+    out += '\n';
     return true;
   });
   htcli::WriteStdout(out);

@@ -10,7 +10,7 @@
 #include "core/base/fast_string.h"
 #include "layout/element.h"
 #include "layout/engine_config.h"
-#include "office/emf_image.h"
+#include "office/images/emf_image.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_gif_bitmap.h"
 #include "platform/qt/qt_svg_canvas.h"

@@ -139,6 +139,23 @@ class TRowFinder {
   std::vector<TOpen> open_;
 };
 
+// Past the bytes of a string that are neither a quote nor a backslash (nor, with
+// Controls, a control character), eight at a time while eight are left.
+template <bool Controls>
+const uint8_t* PassPlainWords(const uint8_t* p, const uint8_t* End) {
+  using namespace json_detail;
+  if constexpr (kWords) {
+    while (End - p >= 8) {
+      const uint64_t w = Load8(p);
+      uint64_t stop = BytesEqual(w, '"') | BytesEqual(w, '\\');
+      if constexpr (Controls) stop |= BytesBelow(w, 32);
+      if (stop) return p + FirstMarked(stop);
+      p += 8;
+    }
+  }
+  return p;
+}
+
 // The tag-matching rules of TRowFinder over the strict form of JSON: names and
 // strings in double quotes with the standard escapes, strict numbers, true, false
 // and null, one object or array at the top. What it reads is read alike by the
@@ -212,18 +229,7 @@ class TFastRowScan {
   bool String_(bool& Escaped) {
     ++p_;
     for (;;) {
-      if constexpr (std::is_same_v<TUnit, uint8_t>) {
-        using namespace json_detail;
-        while (kWords && e_ - p_ >= 8) {
-          const uint64_t w = Load8(p_);
-          const uint64_t stop = BytesEqual(w, '"') | BytesEqual(w, '\\') | BytesBelow(w, 32);
-          if (stop) {
-            p_ += FirstMarked(stop);
-            break;
-          }
-          p_ += 8;
-        }
-      }
+      if constexpr (std::is_same_v<TUnit, uint8_t>) p_ = PassPlainWords<true>(p_, e_);
       if (p_ >= e_) return false;
       const TUnit c = *p_;
       if (c == u'"') {
@@ -374,9 +380,13 @@ class TFastRowScan {
 
 template <class TUnit>
 bool FindRowsIn(const TUnit* Begin, const TUnit* End, const TJSONRowPath& Path,
-                std::vector<TJSONRowSpan>& Rows, bool Fast) {
+                std::vector<TJSONRowSpan>& Rows, bool Fast, bool& Strict) {
   Rows.clear();
-  if (Fast && TFastRowScan<TUnit>(Begin, End, Path, Rows).Run()) return true;
+  if (Fast && TFastRowScan<TUnit>(Begin, End, Path, Rows).Run()) {
+    // The scan read the whole text: it is in the strict form.
+    Strict = true;
+    return true;
+  }
   Rows.clear();
   TRowWalk<TUnit> walk(Begin, End);
   TRowFinder<TJSONLexer<TUnit>> finder(walk, Path, Rows);
@@ -398,6 +408,17 @@ class TSeekLexer : public TJSONLexer<TUnit> {
     this->FP = Begin + At;
   }
 };
+
+// Whether C ends a number, true, false or null of the strict form.
+template <class TUnit>
+bool EndsWord(TUnit C) {
+  return C <= 32 || C == u',' || C == u'}' || C == u']';
+}
+
+void SetText(TJSONLightRow::TScalar& S, StringView Text) {
+  S.Text.assign(Text);
+  S.Decoded = true;
+}
 
 }  // namespace
 
@@ -438,7 +459,7 @@ bool TJSONRowText::FindRows(const TJSONRowPath& APath, std::vector<TJSONRowSpan>
   if (!FWide) {
     try {
       const bool valid = IsValidUtf8(std::string_view(reinterpret_cast<const char*>(FU8), FU8Count));
-      return FindRowsIn(FU8, FU8 + FU8Count, APath, Rows, valid);
+      return FindRowsIn(FU8, FU8 + FU8Count, APath, Rows, valid, FStrict);
     } catch (const json_detail::TNotUtf8&) {
     } catch (const Exception&) {
       // The error stands when the bytes are UTF-8; otherwise their text is another.
@@ -450,7 +471,7 @@ bool TJSONRowText::FindRows(const TJSONRowPath& APath, std::vector<TJSONRowSpan>
     FU8 = nullptr;
     FU8Count = 0;
   }
-  return FindRowsIn(FText.data(), FText.data() + FText.size(), APath, Rows, true);
+  return FindRowsIn(FText.data(), FText.data() + FText.size(), APath, Rows, true, FStrict);
 }
 
 std::shared_ptr<THtXMLNode> TJSONRowText::Tree() {
@@ -482,10 +503,183 @@ int32_t TJSONLightRow::AddNode(int32_t Parent, TJSONRowSpan::TKind Kind) {
 }
 
 void TJSONLightRow::Read(const TJSONRowText& AText, const TJSONRowSpan& ARow) {
-  if (AText.Wide())
-    ReadUnits(AText.Units(), AText.Units() + AText.UnitCount(), ARow);
-  else
-    ReadUnits(AText.Bytes(), AText.Bytes() + AText.ByteCount(), ARow);
+  FText = &AText;
+  const bool strict = AText.Strict() && ARow.Kind != TJSONRowSpan::rkValue;
+  if (AText.Wide()) {
+    const char16_t* b = AText.Units();
+    if (strict)
+      ReadStrict(b, b + AText.UnitCount(), ARow);
+    else
+      ReadUnits(b, b + AText.UnitCount(), ARow);
+  } else {
+    const uint8_t* b = AText.Bytes();
+    if (strict)
+      ReadStrict(b, b + AText.ByteCount(), ARow);
+    else
+      ReadUnits(b, b + AText.ByteCount(), ARow);
+  }
+}
+
+// The strict form of the text lets the row be read without a lexer, and each
+// scalar is only passed over: its place is kept and its text decoded when asked.
+template <class TUnit>
+void TJSONLightRow::ReadStrict(const TUnit* Begin, const TUnit* End, const TJSONRowSpan& ARow) {
+  FNodeCount = FAttrCount = 0;
+  FStack.assign(1, AddNode(-1, ARow.Kind));
+  const TUnit* p = Begin + ARow.Begin;
+  const auto blanks = [&p, End] {
+    while (p < End && *p <= 32) ++p;
+  };
+  // Past a string on its opening quote (an escape is passed over whole: what
+  // follows its backslash is never the quote that ends the string).
+  const auto string = [&p, End] {
+    ++p;
+    for (;;) {
+      if constexpr (std::is_same_v<TUnit, uint8_t>) p = PassPlainWords<false>(p, End);
+      while (p < End && *p != u'"' && *p != u'\\') ++p;
+      if (p >= End) return;
+      if (*p == u'"') {
+        ++p;
+        return;
+      }
+      p += 2;
+    }
+  };
+  // Past a scalar on its first unit.
+  const auto scalar = [&] {
+    if (*p == u'"')
+      string();
+    else
+      while (p < End && !EndsWord(*p)) ++p;
+  };
+  const auto after = [&] {
+    blanks();
+    if (p < End && *p == u',') ++p;
+  };
+  const auto nameAt = [Begin](TScalar& S, const TUnit* NameB, const TUnit* NameE) {
+    S.At = uint32_t(NameB - Begin);
+    S.Count = uint32_t(NameE - NameB);
+    S.Decoded = false;
+  };
+  const auto scalarAt = [&](TScalar& S) {
+    S.At = uint32_t(p - Begin);
+    S.Decoded = false;
+    scalar();
+    after();
+  };
+  while (!FStack.empty()) {
+    blanks();
+    if (p >= End) break;  // not reached over text in the strict form
+    const int32_t cur = FStack.back();
+    const TUnit c = *p;
+    if (c == u'}' || c == u']') {
+      ++p;
+      FStack.pop_back();
+      if (!FStack.empty()) after();
+      continue;
+    }
+    if (FNodes[size_t(cur)].Kind == TJSONRowSpan::rkArray) {
+      if (c == u'{' || c == u'[') {
+        const bool isArray = c == u'[';
+        const int32_t n = AddNode(cur, isArray ? TJSONRowSpan::rkArray : TJSONRowSpan::rkObject);
+        SetText(FNodes[size_t(n)].Tag, isArray ? u"array" : u"object");
+        FStack.push_back(n);
+        ++p;
+        continue;
+      }
+      const int32_t n = AddNode(cur, TJSONRowSpan::rkValue);
+      SetText(FNodes[size_t(n)].Tag, u"value");
+      scalarAt(FNodes[size_t(n)].Value);
+      continue;
+    }
+    // A member: its name holds no escape in the strict form.
+    const TUnit* nameB = p + 1;
+    string();
+    const TUnit* nameE = p - 1;
+    blanks();
+    ++p;  // the colon
+    blanks();
+    if (p >= End) break;
+    if (*p == u'{' || *p == u'[') {
+      const bool isArray = *p == u'[';
+      const int32_t n = AddNode(cur, isArray ? TJSONRowSpan::rkArray : TJSONRowSpan::rkObject);
+      if (nameB == nameE)
+        SetText(FNodes[size_t(n)].Tag, isArray ? u"array" : u"object");
+      else
+        nameAt(FNodes[size_t(n)].Tag, nameB, nameE);
+      FStack.push_back(n);
+      ++p;
+      continue;
+    }
+    if (FAttrCount == FAttrs.size()) FAttrs.emplace_back();
+    TAttr& a = FAttrs[FAttrCount++];
+    a.Node = cur;
+    nameAt(a.Name, nameB, nameE);
+    scalarAt(a.Value);
+  }
+}
+
+// The text of the scalar token at S.At, as the lexer reads it.
+template <class TUnit>
+void TJSONLightRow::Decode(const TUnit* Begin, const TUnit* End, TScalar& S) const {
+  const TUnit* p = Begin + S.At;
+  S.Text.clear();
+  if (*p == u'"') {
+    const TUnit* q = p + 1;
+    while (q < End && *q != u'"' && *q != u'\\') ++q;
+    if (q < End && *q == u'"') {
+      json_detail::AppendUnits(S.Text, p + 1, q);
+      return;
+    }
+    // Escapes: the lexer reads them.
+    TSeekLexer<TUnit> lex(Begin, End, S.At);
+    lex.NextToken();
+    S.Text.swap(lex.Value);
+    return;
+  }
+  // A number, true, false or null: its text as it stands.
+  const TUnit* q = p;
+  while (q < End && !EndsWord(*q)) ++q;
+  json_detail::AppendUnits(S.Text, p, q);
+}
+
+const String& TJSONLightRow::NameText(TScalar& S) const {
+  if (!S.Decoded) {
+    S.Text.clear();
+    if (FText->Wide()) {
+      const char16_t* b = FText->Units() + S.At;
+      S.Text.assign(b, b + S.Count);
+    } else {
+      const uint8_t* b = FText->Bytes() + S.At;
+      json_detail::AppendUnits(S.Text, b, b + S.Count);
+    }
+    S.Decoded = true;
+  }
+  return S.Text;
+}
+
+bool TJSONLightRow::SameName(TScalar& S, StringView AName) const {
+  if (S.Decoded) return S.Text == AName;
+  if (FText->Wide()) return StringView(FText->Units() + S.At, S.Count) == AName;
+  // ASCII compares unit by unit; anything else as its text.
+  const uint8_t* b = FText->Bytes() + S.At;
+  if (S.Count < AName.size()) return false;
+  for (uint32_t i = 0; i < S.Count; ++i) {
+    if (b[i] >= 0x80) return NameText(S) == AName;
+    if (i >= AName.size() || AName[i] != Char(b[i])) return false;
+  }
+  return S.Count == AName.size();
+}
+
+const String& TJSONLightRow::Text(TScalar& S) const {
+  if (!S.Decoded) {
+    if (FText->Wide())
+      Decode(FText->Units(), FText->Units() + FText->UnitCount(), S);
+    else
+      Decode(FText->Bytes(), FText->Bytes() + FText->ByteCount(), S);
+    S.Decoded = true;
+  }
+  return S.Text;
 }
 
 template <class TUnit>
@@ -495,7 +689,7 @@ void TJSONLightRow::ReadUnits(const TUnit* Begin, const TUnit* End, const TJSONR
   TSeekLexer<TUnit> lex(Begin, End, ARow.Begin);
   if (ARow.Kind == TJSONRowSpan::rkValue) {
     lex.NextToken();
-    FNodes[size_t(root)].Value = lex.Value;
+    SetText(FNodes[size_t(root)].Value, lex.Value);
     return;
   }
   // The text was read whole by the walk that found the row, so it is well formed.
@@ -518,14 +712,14 @@ void TJSONLightRow::ReadUnits(const TUnit* Begin, const TUnit* End, const TJSONR
       if (t == jtObjectStart || t == jtArrayStart) {
         const bool isArray = t == jtArrayStart;
         const int32_t n = AddNode(cur, isArray ? TJSONRowSpan::rkArray : TJSONRowSpan::rkObject);
-        FNodes[size_t(n)].Tag = isArray ? u"array" : u"object";
+        SetText(FNodes[size_t(n)].Tag, isArray ? u"array" : u"object");
         stack.push_back(n);
         lex.NextNSToken();
         continue;
       }
       const int32_t n = AddNode(cur, TJSONRowSpan::rkValue);
-      FNodes[size_t(n)].Tag = u"value";
-      FNodes[size_t(n)].Value = lex.Value;
+      SetText(FNodes[size_t(n)].Tag, u"value");
+      SetText(FNodes[size_t(n)].Value, lex.Value);
       after();
       continue;
     }
@@ -536,10 +730,8 @@ void TJSONLightRow::ReadUnits(const TUnit* Begin, const TUnit* End, const TJSONR
     if (v == jtObjectStart || v == jtArrayStart) {
       const bool isArray = v == jtArrayStart;
       const int32_t n = AddNode(cur, isArray ? TJSONRowSpan::rkArray : TJSONRowSpan::rkObject);
-      if (name.empty())
-        FNodes[size_t(n)].Tag = isArray ? u"array" : u"object";
-      else
-        FNodes[size_t(n)].Tag = name;
+      SetText(FNodes[size_t(n)].Tag,
+              name.empty() ? StringView(isArray ? u"array" : u"object") : StringView(name));
       stack.push_back(n);
       lex.NextNSToken();
       continue;
@@ -547,17 +739,17 @@ void TJSONLightRow::ReadUnits(const TUnit* Begin, const TUnit* End, const TJSONR
     if (FAttrCount == FAttrs.size()) FAttrs.emplace_back();
     TAttr& a = FAttrs[FAttrCount++];
     a.Node = cur;
-    a.Name = name;
-    a.Value = lex.Value;
+    SetText(a.Name, name);
+    SetText(a.Value, lex.Value);
     after();
   }
 }
 
 const String* TJSONLightRow::NodeAttribute(int32_t N, StringView AName) const {
-  const String* found = nullptr;
+  const TAttr* found = nullptr;
   for (size_t i = 0; i < FAttrCount; ++i)
-    if (FAttrs[i].Node == N && FAttrs[i].Name == AName) found = &FAttrs[i].Value;
-  return found;
+    if (FAttrs[i].Node == N && SameName(FAttrs[i].Name, AName)) found = &FAttrs[i];
+  return found ? &Text(found->Value) : nullptr;
 }
 
 const String* TJSONLightRow::Attribute(StringView AName) const {
@@ -574,7 +766,7 @@ std::vector<String> TJSONLightRow::AttributeNames() const {
   // The tree keeps one attribute of a name, its list ordered by name.
   std::vector<String> names;
   for (size_t i = 0; i < FAttrCount; ++i)
-    if (FAttrs[i].Node == 0) names.push_back(FAttrs[i].Name);
+    if (FAttrs[i].Node == 0) names.push_back(NameText(FAttrs[i].Name));
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
@@ -587,7 +779,7 @@ void TJSONLightRow::Match(const std::vector<String>& Steps, std::vector<int32_t>
     next.clear();
     for (const int32_t n : Out)
       for (int32_t c = FNodes[size_t(n)].FirstChild; c >= 0; c = FNodes[size_t(c)].Next)
-        if (FNodes[size_t(c)].Tag == step) next.push_back(c);
+        if (SameName(FNodes[size_t(c)].Tag, step)) next.push_back(c);
     Out.swap(next);
     if (Out.empty()) return;
   }

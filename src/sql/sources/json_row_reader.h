@@ -54,6 +54,9 @@ class TJSONRowText {
   // The tree of the whole text (built once; the text's reader raises as before).
   std::shared_ptr<THtXMLNode> Tree();
   bool Wide() const { return FWide; }
+  // Whether the text was found to be in the strict form of JSON (see FindRows):
+  // names without escapes, scalar members with names, well-formed UTF-8.
+  bool Strict() const { return FStrict; }
   const uint8_t* Bytes() const { return FU8; }
   size_t ByteCount() const { return FU8Count; }
   const char16_t* Units() const { return FText.data(); }
@@ -65,6 +68,7 @@ class TJSONRowText {
   bool FFromBytes = false;
   String FText;  // the UTF-16 text (given, or decoded from the bytes)
   bool FWide = true;
+  bool FStrict = false;
   const uint8_t* FU8 = nullptr;  // the UTF-8 text in FBytes
   size_t FU8Count = 0;
   std::once_flag FTreeOnce;
@@ -72,21 +76,30 @@ class TJSONRowText {
 };
 
 // One row read from the text: its elements as the tree holds them (the row is
-// element 0), and the scalar members of its objects (their attributes).
+// element 0), and the scalar members of its objects (their attributes). Over text
+// in the strict form a scalar's value is decoded only when it is asked for.
 class TJSONLightRow {
  public:
+  // A scalar's text, or a name: decoded, or where it stands in the text (a
+  // scalar's token; a name's units between its quotes, Count of them).
+  struct TScalar {
+    uint32_t At = 0;
+    uint32_t Count = 0;
+    bool Decoded = true;
+    String Text;
+  };
   struct TNode {
     int32_t FirstChild = -1;
     int32_t LastChild = -1;
     int32_t Next = -1;
     TJSONRowSpan::TKind Kind = TJSONRowSpan::rkObject;
-    String Tag;
-    String Value;  // a scalar element's text
+    mutable TScalar Tag;
+    mutable TScalar Value;  // a scalar element's text
   };
   struct TAttr {
     int32_t Node = 0;
-    String Name;
-    String Value;
+    mutable TScalar Name;
+    mutable TScalar Value;
   };
 
   // Reads ARow of AText.
@@ -105,11 +118,24 @@ class TJSONLightRow {
   // The value of attribute AName of element N, null when it has none.
   const String* NodeAttribute(int32_t N, StringView AName) const;
   const TNode& Node(int32_t N) const { return FNodes[size_t(N)]; }
+  // The text of scalar element N.
+  const String& NodeValue(int32_t N) const { return Text(FNodes[size_t(N)].Value); }
 
  private:
   template <class TUnit>
   void ReadUnits(const TUnit* Begin, const TUnit* End, const TJSONRowSpan& ARow);
+  template <class TUnit>
+  void ReadStrict(const TUnit* Begin, const TUnit* End, const TJSONRowSpan& ARow);
+  template <class TUnit>
+  void Decode(const TUnit* Begin, const TUnit* End, TScalar& S) const;
+  const String& Text(TScalar& S) const;
+  const String& NameText(TScalar& S) const;
+  // Whether name (or tag) S is AName.
+  bool SameName(TScalar& S, StringView AName) const;
   int32_t AddNode(int32_t Parent, TJSONRowSpan::TKind Kind);
+
+  const TJSONRowText* FText = nullptr;  // the text of the row read last
+  std::vector<int32_t> FStack;
 
   std::vector<TNode> FNodes;  // reused from row to row (their texts keep their room)
   size_t FNodeCount = 0;

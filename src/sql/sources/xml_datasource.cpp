@@ -382,7 +382,7 @@ void THtJSONDatasource::GetFieldValue(int32_t Index, Variant& Res) {
       return c.TreeValue(*(*FRows)[size_t(FRow)], col, false, Res);
     }
     if (i) joined += u", ";
-    if (n.Kind == TJSONRowSpan::rkValue) joined += n.Value;
+    if (n.Kind == TJSONRowSpan::rkValue) joined += row.NodeValue(c.Matches[i]);
   }
   Res = Variant(std::move(joined));
 }

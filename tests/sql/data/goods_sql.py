@@ -58,6 +58,19 @@ QUERIES = [
      'select count(*), count("vendorCode"), min("nmID"), max("nmID") from data',
      "select count(*), count(%s), min(%s), max(%s)%s" % (
          jx("vendorCode"), jx("nmID"), jx("nmID"), FROM)),
+    # Aggregates over no qualifying row: one row, COUNT 0 and the rest NULL; with
+    # GROUP BY no group, so no row.
+    ("ordered",
+     'select count(*), count("vendorCode"), sum(cast("price" as float)), min("nmID"), '
+     'max("vendorCode") from data where "vendorCode" = \'no such code\'',
+     "select count(*), count(%s), sum(%s), min(%s), max(%s)%s where %s = 'no such code'" % (
+         jx("vendorCode"), jx("price"), jx("nmID"), jx("vendorCode"), FROM, jx("vendorCode"))),
+    ("ordered",
+     'select count(*) from data where 1 = 0',
+     "select count(*)%s where 1 = 0" % FROM),
+    ("set",
+     'select "vendorCode", count(*) from data where 1 = 0 group by "vendorCode"',
+     "select %s, count(*)%s where 1 = 0 group by 1" % (jx("vendorCode"), FROM)),
     ("ordered",
      'select "nmID", "vendorCode" from data where "vendorCode" like \'plain%\' order by "nmID" desc',
      "select %s, %s%s where %s like 'plain%%' order by 1 desc" % (

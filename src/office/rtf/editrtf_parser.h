@@ -1,0 +1,185 @@
+// The editor's RTF import: RTF text (clipboard RTF pasted into the HTML editor) to
+// one HTML fragment in the form of word-processor HTML: paragraphs are p elements of
+// class "MsoNormal" with inline styles inside a div of the classes "part docbody",
+// and a style block carries the page margins, the default font and the rule of
+// "MsoNormal". It reads with the converter's tokenizer under the editor's rules
+// (rtf_tokenizer.h) and shares its code-page tables; its own classes live in
+// ht::editrtf, apart from the converter's reader of the same names.
+//
+// Reading interprets every token at once: text goes into the pending run, a change
+// of character formatting flushes the run as a styled span into the paragraph's
+// pieces, the end of a paragraph joins them. Writing puts the paragraphs out in
+// order, a border div around the paragraphs of one bordered "pard" block.
+// Lists, tables and pictures are not rendered: their destinations are skipped and
+// the paragraphs of a table are written as ordinary paragraphs.
+//
+// Never raises for malformed RTF: a "}" without a group is ignored, missing "}"s end
+// the text where it ends, unknown words do nothing and unknown starred destinations
+// are dropped. A code page the platform lacks leaves the current page as it was
+// ("ansicpg", "lang") or decodes as 1252 (a font's character set).
+//
+// Limits: groups nested deeper than 10,000 are skipped; once the output passes 64
+// times the input plus 1 MB, the conversion stops with what was written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/base/fast_string.h"
+#include "core/base/string.h"
+#include "css/style_set.h"
+#include "office/rtf/rtf_tokenizer.h"
+
+namespace ht::editrtf {
+
+// The borders of a paragraph or cell: the side the next border words describe
+// (0 top, 1 right, 2 bottom, 3 left), each side's width in pixels (0: none) and
+// colour as ARGB (0: not given, drawn black).
+struct TRTFBorder {
+  int32_t BorderIndex = 0;
+  std::array<int32_t, 4> BorderWidth{};
+  std::array<uint32_t, 4> BorderColor{};
+};
+
+// The formatting state of one group.
+struct TRTFState {
+  TCSSStyleSet Para;
+  TCSSStyleSet Span;
+  int32_t CodePage = 0;
+  String GroupName;
+  bool Deleted = false;
+  bool HasPard = false;
+  TRTFBorder Border;
+  bool InTable = false;
+  bool IsCellEnd = false;
+  bool IsRowEnd = false;
+  int32_t ListID = 0;
+  int32_t ListLevel = 0;
+  String ListText;
+
+  // A copy for a nested group or the next paragraph: the name, the pard, cell and row
+  // marks, the list text and the border side start afresh.
+  std::unique_ptr<TRTFState> Copy() const;
+};
+
+struct TRTFPara {
+  std::unique_ptr<TRTFState> Style;
+  String HTML;
+};
+
+struct TRTFFontEntry {
+  String Key;  // the font number in decimal, or "fhiminor"
+  TRTFFont Font;
+};
+
+class TRTFParser {
+ public:
+  static constexpr size_t kMaxDepth = 10000;
+
+  // Bytes, one character each.
+  explicit TRTFParser(TBytes RTF);
+
+  // The output at which reading and writing stop (64 times the input plus 1 MB unless
+  // set); set before Parse.
+  void SetOutputLimit(size_t Characters) { FLimit = Characters; }
+  // Reads the text and writes the paragraphs; once.
+  void Parse();
+  // The CSS of the style block.
+  String Style() const;
+  // The body: the div of the paragraphs.
+  String Body() const { return FOut.AsString(); }
+
+  // The formatting vocabulary (editrtf_format.cpp), public for the tests. Each
+  // returns whether it took the word; ParaProp works on the given paragraph CSS and
+  // border, CharProp on the given character CSS.
+  bool ParaProp(StringView Name, int64_t Param, TCSSStyleSet& Para, TRTFBorder& Border);
+  bool CharProp(StringView Name, int64_t Param, TCSSStyleSet& Span);
+  static void BorderCSS(const TRTFBorder& Border, TCSSStyleSet& Style);
+  // Twips to pixels at 96 per inch: 1 to 15 give 1, halves go to the even neighbour.
+  static int64_t TwipsToPixels(int64_t Twips);
+
+  const std::vector<uint32_t>& ColorTable() const { return FColors; }
+  const std::vector<std::unique_ptr<TRTFFontEntry>>& FontTable() const { return FFonts; }
+  const TRTFState& CurrentState() const { return *FState; }
+  const std::vector<std::unique_ptr<TRTFPara>>& Paragraphs() const { return FParas; }
+  int32_t CodePage() const { return FState->CodePage; }
+
+ private:
+  bool Next();
+  bool Is(TRTFTokenKind Kind) const { return FTok.Kind == Kind; }
+  bool IsWord(StringView Word) const {
+    return FTok.Kind == TRTFTokenKind::Word && FTok.Text == Word;
+  }
+  bool IsTextToken() const {
+    return FTok.Kind == TRTFTokenKind::Text || FTok.Kind == TRTFTokenKind::CharText ||
+           FTok.Kind == TRTFTokenKind::Semicolon;
+  }
+  bool OverLimit() const { return FSize > FLimit; }
+
+  // Reading (editrtf_parser.cpp).
+  void AddText(StringView Text);
+  void AppendText(StringView Html);
+  void AddPiece(String Piece);
+  void GroupStart();
+  void GroupEnd();
+  void PushState(StringView GroupName);
+  void SkipGroup();
+  void SkipRaw();
+  void FieldInstruction();
+  void ReadHtmlTag();
+  bool ControlWord();
+  void ControlSymbol();
+  void FlushText();
+  void NewPara();
+  void Pard();
+  void WriteParagraphs();
+  void SetCodePage(int32_t CP);
+  void StartLink(StringView Instruction);
+
+  // Header tables and styles (editrtf_format.cpp).
+  void ReadColorTable();
+  void ReadFontTable();
+  void ReadFont();
+  void ReadStyleSheet();
+  void ReadStyle();
+  void ApplyStyle(int64_t Number);
+  const TRTFFontEntry* FindFont(StringView Key) const;
+  bool InColors(int64_t I) const { return I >= 0 && I < int64_t(FColors.size()); }
+  String Color(int64_t I) const;
+
+  TRTFTokenizer FTok;
+  TFastString FOut;
+  std::unique_ptr<TRTFState> FState;
+  std::vector<std::unique_ptr<TRTFState>> FStack;
+  String FSectionText;
+  std::vector<String> FParaText;
+  bool FParaHasText = false;
+  bool FHasPard = false;
+  String FListText;
+  std::vector<std::unique_ptr<TRTFPara>> FParas;
+  String FHyperlink;
+  bool FHasBorderDiv = false;
+  std::array<int64_t, 4> FMargins{96, 120, 96, 120};  // top, right, bottom, left
+
+  std::vector<std::unique_ptr<TRTFFontEntry>> FFonts;
+  std::vector<uint32_t> FColors;
+  std::vector<std::pair<String, std::unique_ptr<TRTFState>>> FStyles;
+  int64_t FDefFont = 0;
+  int32_t FDocCodePage = 0;
+  String FFontSizeBeforeSubSuper;
+  String FFontAlignBeforeSubSuper;
+
+  size_t FSize = 0;   // the characters of output collected so far
+  size_t FLimit = 0;  // 64 times the input plus 1 MB
+  bool FParsed = false;
+};
+
+// The style block and the body: "<style>", CR LF, the CSS, CR LF, "</style>", the div.
+String RTFtoHTML(std::string_view RTF);
+// The same for a text whose units are bytes (a unit above 255 reads as "?").
+String RTFtoHTML(StringView RTF);
+
+}  // namespace ht::editrtf
