@@ -19,8 +19,8 @@
 
 #include "app/label_print.h"
 #include "core/base/string.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"

@@ -30,8 +30,8 @@
 
 #include "canvas/test_canvas.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_widgets_bench_app.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 
 namespace htbench {
 

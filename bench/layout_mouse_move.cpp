@@ -16,9 +16,10 @@
 #include "canvas/test_canvas.h"
 #include "core/base/string.h"
 #include "headless_config.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/paint_recorder.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/paint/paint_recorder.h"
 #include "litehtml_peer.h"
 #include "section_page.h"
 

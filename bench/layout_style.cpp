@@ -11,9 +11,10 @@
 
 #include "canvas/test_canvas.h"
 #include "core/base/string.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
 #include "headless_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "litehtml_peer.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <string>
 
 #include "core/html/html_parser.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "process_timing.h"
 #include "qt_bench_app.h"

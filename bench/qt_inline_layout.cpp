@@ -8,9 +8,10 @@
 #include <QTextLayout>
 #include <random>
 
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_bench_app.h"
 

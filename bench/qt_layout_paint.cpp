@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_bench_app.h"
 

@@ -23,7 +23,7 @@
 #include "controls/list_view.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 #include "litehtml_peer.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"

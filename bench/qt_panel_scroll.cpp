@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "controls/panel.h"
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_widgets_bench_app.h"

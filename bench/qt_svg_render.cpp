@@ -10,8 +10,9 @@
 #include <string>
 
 #include "core/base/string.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "reports/qrcode.h"
 

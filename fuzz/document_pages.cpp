@@ -10,8 +10,8 @@
 
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "layout_checks.h"
 
 using namespace ht;

@@ -4,7 +4,9 @@
 // caret motions, typed keys (surrogate halves and autoreplace keys among them),
 // clicks, tagging and untagging a selection, and the deletion, paragraph and
 // key operations (Delete, Backspace, Ctrl+Backspace, Enter and Shift+Enter,
-// deleting a selection, key events through the key table, mouse clicks).
+// deleting a selection, key events through the key table, mouse clicks), and
+// the formatting commands (text style, blocks, lists and indentation,
+// selection CSS and case, clearing, the running header and footer).
 // The first byte picks one of a few small documents; then each operation takes
 // two bytes. After every operation the tree's parents and keys are sound and
 // the caret stands in a live element within its range; after a recorded edit,
@@ -22,8 +24,10 @@
 
 #include "canvas/test_canvas.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
 #include "platform/qt/qt_layout_binding.h"
 
 using namespace ht;
@@ -168,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    const uint8_t op = data[i] % 18, arg = data[i + 1];
+    const uint8_t op = data[i] % 19, arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -354,6 +358,75 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QApplication::sendEvent(&ed, &r);
             break;
           }
+          case 18: {
+            // A formatting command, on a selection from the caret when bit 7 is set.
+            if (arg & 0x80) {
+              const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
+              d.Selection.SetAbsoluteStart(from);
+              d.Selection.SetAbsoluteEnd(from + 1 + ((arg >> 4) & 7));
+            }
+            THtEditorTextStyle& ts = ed.TextStyle;
+            const auto recorded = [&] {
+              ed.DocChanged(d.Selection.Empty() ? ed.Current() : d.Selection.TopElement(),
+                            THtEditorOperation::eopOther, true);
+            };
+            switch (arg % 16) {
+              case 0:
+                ts.SetBold(!ts.Bold());
+                break;
+              case 1:
+                ts.SetItalic(!ts.Italic());
+                break;
+              case 2:
+                ts.SetFontSizeValue(float(8 + (arg & 7)), TMeasureUnit::muPt);
+                break;
+              case 3:
+                ed.SetAlignment((arg & 16) ? u"right" : u"center");
+                break;
+              case 4:
+                ed.SetHeaderLevel((arg >> 4) & 7);
+                break;
+              case 5:
+                ed.SetListStyle((arg & 16) ? u"ol" : u"ul", (arg & 32) ? u"upper-roman" : u"");
+                break;
+              case 6:
+                ed.UnListSelection();
+                break;
+              case 7:
+                ed.IncreaseIdent();
+                break;
+              case 8:
+                ed.DecreaseIdent();
+                break;
+              case 9:
+                recorded();
+                ed.SetSelectionCSS((arg & 16) ? u"color: red;" : u"font-style: normal;");
+                break;
+              case 10:
+                recorded();
+                ed.SetSelectionCase(TTextCaseAction((arg >> 4) % 5));
+                break;
+              case 11:
+                ed.ClearSelectionFormatting();
+                break;
+              case 12:
+                ed.SetPageHeader(
+                    kFragments[(arg >> 4) % (sizeof kFragments / sizeof kFragments[0])]);
+                break;
+              case 13:
+                ed.SetPageFooter(
+                    kFragments[(arg >> 4) % (sizeof kFragments / sizeof kFragments[0])]);
+                break;
+              case 14:
+                ts.SetSuperscript(!ts.Superscript());
+                break;
+              case 15:
+                ed.SetLineHeight(u"150%");
+                break;
+            }
+            d.Selection.Clear();
+            break;
+          }
           case 17: {
             // A left click (press and release) at a point of the view.
             const int32_t w = ed.viewport()->width(), h = ed.viewport()->height();
@@ -380,7 +453,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           CheckSound(ed);
           for (int k = 0; k < pushed; ++k) ed.Redo();
           if (std::getenv("EDITOR_OPS_TRACE") && BodyHtml(ed) != after)
-            std::fprintf(stderr, "redone %s\n", StringToUtf8(BodyHtml(ed)).c_str());
+            std::fprintf(stderr, "after %s\nredone %s\n", StringToUtf8(after).c_str(),
+                         StringToUtf8(BodyHtml(ed)).c_str());
           Check(BodyHtml(ed) == after);
         } else if (pushed == 0 && op != 16 && op != 17) {
           // Nothing recorded: nothing changed.

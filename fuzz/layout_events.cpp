@@ -12,9 +12,10 @@
 
 #include "canvas/test_canvas.h"
 #include "core/nodes/node_list.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/paint_recorder.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/paint/paint_recorder.h"
 
 namespace {
 

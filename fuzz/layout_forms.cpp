@@ -13,11 +13,11 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/flow_pages.h"
-#include "layout/form_elements.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/flow/flow_pages.h"
+#include "layout/forms/form_elements.h"
 #include "layout_checks.h"
 
 using namespace ht;

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "layout/image_element.h"
+#include "layout/document/document.h"
+#include "layout/replaced/image_element.h"
 #include "layout_checks.h"
 
 using namespace ht;

@@ -15,9 +15,10 @@
 #include <string_view>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
 #include "layout_checks.h"
 
 using namespace ht;

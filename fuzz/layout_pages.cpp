@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/flow_pages.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/flow/flow_pages.h"
 #include "layout_checks.h"
 
 using namespace ht;

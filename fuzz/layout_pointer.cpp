@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/paint_recorder.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/paint/paint_recorder.h"
 
 namespace {
 

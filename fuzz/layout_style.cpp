@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/image_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/replaced/image_element.h"
 
 namespace {
 

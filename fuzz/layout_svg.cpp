@@ -11,9 +11,9 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/svg_element.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/svg/svg_element.h"
 #include "layout_checks.h"
 
 using namespace ht;

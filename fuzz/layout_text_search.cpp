@@ -13,9 +13,11 @@
 #include <string_view>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/text_words.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
+#include "layout/document/text_words.h"
 #include "layout_checks.h"
 
 using namespace ht;

@@ -15,8 +15,9 @@
 
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ Prints every cycle and exits 1 when there is one, else exits 0 silently.
 With --units the rings listed in KNOWN_RINGS below are let through: a ring passes
 when all its units lie within one entry, so only a new ring, or a known one that
 reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE from
-the folder below it, and a use of a higher layer of a STACKS folder from a lower one.
+the folder below it, and of a higher layer of a library listed in LAYERED.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -66,14 +66,16 @@ KNOWN_RINGS = [
      "a program owns its functions, statement tree and objects, a function owns its body, and "
      "statements and expressions run against the program that holds them; a raise carries an "
      "object the program owns to the except part that catches it"),
-    (["layout/doc_selection", "layout/element", "layout/flow", "layout/layout_util",
-      "layout/line_blocks", "layout/style_objects", "layout/table_element"],
+    (["layout/document/animation_thread", "layout/document/doc_selection",
+      "layout/document/document", "layout/document/element", "layout/document/engine_config",
+      "layout/document/flow", "layout/document/image_loader", "layout/document/layout_util",
+      "layout/document/line_blocks", "layout/document/style_objects",
+      "layout/document/text_element"],
      "an element and its document know each other, as do an element and its style; a "
      "container lays out its children in a flow of the line blocks they own; the document's "
-     "selection holds elements and in cell mode spans table cells"),
-    (["layout/engine_config", "layout/image_loader"],
-     "the configuration's global object owns the image loader, and the loader fetches "
-     "through the global's URL handler"),
+     "selection holds elements; a document reads its configuration, whose global object "
+     "fetches the document's addresses and pictures through the image loader and whose "
+     "animation clock advances the documents"),
 ]
 
 
@@ -86,32 +88,47 @@ LAYERS_ABOVE = [
 
 # Folders built as a stack of sub-folder layers, lowest first: a unit of a layer may
 # use only its own layer and those before it (the folder's own files use them all).
-STACKS = [
-    ("office/", ["base", "images", "archives", "binary", "rtf", "text", "ooxml", "mail"]),
-]
+# Libraries whose sub-folders are its layers, from the bottom; a row holds layers side
+# by side, which do not use one another, and the library's own files stand on top of
+# them all. The build enforces the layers too (each has an include root of its own);
+# this names the use that goes up or sideways.
+LAYERED = {
+    "layout/": [["document"], ["flow"], ["paint"], ["interact"],
+                ["tables", "svg", "forms", "replaced"]],
+    "office/": [["base"], ["images"], ["archives"], ["binary"], ["rtf"], ["text"], ["ooxml"],
+                ["mail"]],
+}
 
 
-def layer(node, folder, layers):
-    """The place of node in a stack, or None when it lies in none of its layers."""
-    for i, name in enumerate(layers):
-        if node.startswith(folder + name + "/"):
-            return i
-    return None
+def layer(unit, library, rows):
+    """(row, sub-folder) of a unit of a layered library; the top for its own files."""
+    rest = unit[len(library):]
+    if "/" not in rest:
+        return len(rows), None
+    folder = rest.split("/")[0]
+    for row, names in enumerate(rows):
+        if folder in names:
+            return row, folder
+    return len(rows), folder
 
 
 def upward(graph):
-    """The uses of a sub-folder layer from the folder below it, as (unit, used unit)."""
+    """The uses of a higher layer from a lower one, as (unit, used unit)."""
     found = []
     for node in sorted(graph):
         for upper, lower in LAYERS_ABOVE:
             if node.startswith(lower) and not node.startswith(upper):
                 found += [(node, dep) for dep in sorted(graph[node]) if dep.startswith(upper)]
-        for folder, layers in STACKS:
-            here = layer(node, folder, layers)
-            if here is not None:
-                found += [(node, dep) for dep in sorted(graph[node])
-                          if (layer(dep, folder, layers) or 0) > here
-                          or (dep.startswith(folder) and layer(dep, folder, layers) is None)]
+        for library, rows in LAYERED.items():
+            if not node.startswith(library):
+                continue
+            row, folder = layer(node, library, rows)
+            for dep in sorted(graph[node]):
+                if not dep.startswith(library):
+                    continue
+                dep_row, dep_folder = layer(dep, library, rows)
+                if dep_row > row or (dep_row == row and dep_folder != folder):
+                    found.append((node, dep))
     return found
 
 

@@ -10,7 +10,7 @@
 #include "core/values/date_format.h"
 #include "core/values/float_format.h"
 #include "core/xml_json/xml_node.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_drawing_objects.h"
 #include "platform/qt/qt_print.h"

@@ -10,7 +10,7 @@
 #include "app/label_print.h"
 #include "app/main_window.h"
 #include "controls/panel.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_strings.h"
 

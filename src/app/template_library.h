@@ -20,7 +20,7 @@
 #include <mutex>
 
 #include "core/base/string.h"
-#include "layout/element_events.h"
+#include "layout/document/element_events.h"
 
 namespace ht {
 class THtXMLNode;

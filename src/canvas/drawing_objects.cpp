@@ -203,6 +203,22 @@ THtFont::THtFont(THtFontCollection* AOwner, StringView AFamily, float AHeight, T
 }
 
 bool THtFont::SetFaceVerticalMetrics(const THtFaceVerticalMetrics& M) {
+  float a = 0, d = 0, gap = 0;
+  if (!FaceLineMetrics(M, FHeight, a, d, gap)) return false;
+  Ascent = a;
+  Descent = d;
+  LineHeight = a + d + gap;
+  return true;
+}
+
+void THtFont::TextLineMetrics(StringView, int32_t, int32_t, float& AAscent,
+                              float& ALineHeight) const {
+  AAscent = Ascent;
+  ALineHeight = LineHeight;
+}
+
+bool THtFont::FaceLineMetrics(const THtFaceVerticalMetrics& M, float AHeight, float& AAscent,
+                              float& ADescent, float& AGap) {
   if (M.UnitsPerEm < 16) return false;
   double ascent = M.HheaAscender, descent = -M.HheaDescender, gap = M.HheaLineGap;
   const bool typo = M.HasTypo && (M.FsSelection & 0x80);
@@ -218,11 +234,11 @@ bool THtFont::SetFaceVerticalMetrics(const THtFaceVerticalMetrics& M) {
   }
   if (ascent <= 0) return false;
   const auto whole = [&](double Units) {
-    return float(std::floor(Units / M.UnitsPerEm * FHeight + 0.5));
+    return float(std::floor(Units / M.UnitsPerEm * AHeight + 0.5));
   };
-  Ascent = whole(ascent);
-  Descent = whole(descent);
-  LineHeight = Ascent + Descent + std::max(0.0f, whole(gap));
+  AAscent = whole(ascent);
+  ADescent = whole(descent);
+  AGap = std::max(0.0f, whole(gap));
   return true;
 }
 

@@ -184,6 +184,17 @@ class THtFont {
   // gap each rounded to whole pixels, LineHeight their sum (the normal line
   // height). False, and nothing set, when they give no ascent.
   bool SetFaceVerticalMetrics(const THtFaceVerticalMetrics& M);
+  // The same rounded ascent, descent and line gap at AHeight pixels, set
+  // nowhere; false when the metrics give no ascent.
+  static bool FaceLineMetrics(const THtFaceVerticalMetrics& M, float AHeight, float& AAscent,
+                              float& ADescent, float& AGap);
+  // The ascent and the normal line height of a line of ALength characters of
+  // s from the 1-based AFirstChar: the font's own, or taller where a character
+  // the font lacks is drawn from a fallback font whose line reaches higher
+  // above the baseline or lower below it (each font's half line gap counted
+  // with it). Here: the font's own.
+  virtual void TextLineMetrics(StringView s, int32_t AFirstChar, int32_t ALength, float& AAscent,
+                               float& ALineHeight) const;
 
   // The cached width of ALength characters of s from the 1-based AFirstChar.
   virtual bool GetWidth(StringView s, int32_t AFirstChar, int32_t ALength, float& W) const;

@@ -14,7 +14,8 @@
 #include "controls/panel.h"
 #include "core/base/math.h"
 #include "core/html/html_colors.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 
 namespace ht {
 

@@ -7,7 +7,8 @@
 
 #include "controls/icon_fonts.h"
 #include "core/base/math.h"
-#include "layout/element_events.h"
+#include "layout/document/document.h"
+#include "layout/document/element_events.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 

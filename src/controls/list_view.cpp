@@ -17,7 +17,8 @@
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 #include "css/element_style.h"
-#include "layout/style_objects.h"
+#include "layout/document/document.h"
+#include "layout/document/style_objects.h"
 #include "platform/qt/qt_canvas.h"
 
 HT_REFLECT_DEFINE(ht::THtListview) {

@@ -8,7 +8,8 @@
 
 #include "controls/icon_fonts.h"
 #include "core/base/math.h"
-#include "layout/animation_thread.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/document.h"
 
 namespace ht {
 

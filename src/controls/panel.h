@@ -31,8 +31,9 @@
 #include "controls/panel_core.h"
 #include "core/base/enum_set.h"
 #include "core/base/string.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 
 class QMenu;
 class QAction;

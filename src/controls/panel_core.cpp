@@ -6,9 +6,11 @@
 #include "canvas/canvas.h"
 #include "core/base/math.h"
 #include "css/animation.h"
-#include "layout/animation_thread.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

@@ -18,7 +18,9 @@
 #include "canvas/canvas.h"
 #include "controls/panel.h"
 #include "core/base/math.h"
-#include "layout/text_words.h"
+#include "layout/document/document.h"
+#include "layout/document/text_element.h"
+#include "layout/document/text_words.h"
 
 namespace ht {
 

@@ -9,10 +9,11 @@
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "core/io/files.h"
-#include "layout/element.h"
-#include "layout/element_events.h"
-#include "layout/engine_config.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/element_events.h"
+#include "layout/document/engine_config.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 

@@ -31,8 +31,9 @@
 #include "controls/preview_service.h"
 #include "core/base/math.h"
 #include "core/html/html_colors.h"
-#include "layout/element.h"
-#include "layout/paper_sizes.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/paper_sizes.h"
 #include "platform/qt/qt_canvas.h"
 
 namespace ht {

@@ -2,7 +2,8 @@
 
 #include "controls/preview_controller.h"
 #include "core/base/string.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 
 namespace ht {
 

@@ -16,8 +16,9 @@
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
-#include "layout/element.h"
-#include "layout/text_words.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/text_words.h"
 
 namespace ht {
 

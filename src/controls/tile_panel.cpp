@@ -7,7 +7,8 @@
 #include "controls/icon_fonts.h"
 #include "core/base/math.h"
 #include "css/element_style.h"
-#include "layout/element_events.h"
+#include "layout/document/document.h"
+#include "layout/document/element_events.h"
 
 namespace ht {
 

@@ -8,6 +8,12 @@
 // is measured from the side it belongs to. A float registered in a block that
 // does not start a formatting context is passed on to the containers up to the
 // one that does, so its bands stand in every block in between.
+//
+// The map stands in CSS, below the layout engine, because a styled node owns it
+// (TStyledHTMLNode::GetFloatMap) and the box metrics of the CSS library read the
+// float widths and clearances from it; it works on styled nodes alone. The layout's
+// flow (layout/flow.h) places the floats: it registers each float here and asks
+// the map for the room of its lines and blocks.
 #pragma once
 
 #include <vector>

@@ -9,9 +9,11 @@
 #include "core/base/text_direction.h"
 #include "css/element_style.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

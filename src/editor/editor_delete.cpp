@@ -13,10 +13,12 @@
 #include "css/element_style.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 
@@ -34,12 +36,6 @@ bool IsWrapperOrLink(const THtNode* N) {
 
 bool IsTablePart(const THtNode* N) {
   return TagIn(N, {u"td", u"th", u"tr", u"tbody", u"tfoot", u"thead", u"col", u"colgroup"});
-}
-
-bool IsBlankText(StringView S) {
-  for (Char c : S)
-    if (c != 9 && c != 10 && c != 13 && c != u' ' && c != 0xA0) return false;
-  return true;
 }
 
 bool IsComment(const THtNode* N) {
@@ -902,8 +898,11 @@ void THtmlEditor::DeletePreviousChar() {
       TElement* list = P->Parent();
       if (list && AsElement(list->FirstChildTag()) == P) {
         if (AsElement(list->LastChildTag()) == P) {
-          // Turning the lone item out of its list belongs to the list commands.
-          OutdentBlock();
+          if (!list->Parent()) return;
+          DocChanged(list->Parent(), THtEditorOperation::eopOther, true);
+          OutdentBlock(P);
+          Refresh(true);
+          Notify(AfterChange);
           return;
         }
         if (!list->Parent()) return;
@@ -1240,10 +1239,6 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
   } catch (const Exception& e) {
     throw Exception(u"DeleteSelection: " + e.Message());
   }
-}
-
-void THtmlEditor::OutdentBlock() {
-  // Built with the list commands.
 }
 
 }  // namespace ht

@@ -12,9 +12,11 @@
 
 #include "css/element_style.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/element_events.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/element_events.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 
@@ -329,7 +331,7 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       break;
     case vkA:
       if (ctrl && sh && !alt) {
-        if (CanEdit()) SetTextTransform(TCSSTextTransform::cttUpperCase);
+        if (CanEdit()) TextStyle.SetTextTransform(TCSSTextTransform::cttUpperCase);
       } else if (ctrl && !alt && d) {
         DisableCaret();
         CaretEnd();
@@ -340,7 +342,7 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       }
       break;
     case vkA + 1:  // B
-      if (ctrl && !alt && CanEdit()) ToggleFormat(u"b");
+      if (ctrl && !alt && CanEdit()) TextStyle.SetBold(!TextStyle.Bold());
       break;
     case vkA + 2:  // C
       if (ctrl && leftAlt) {
@@ -353,10 +355,10 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       if (ctrl && !alt && CanEdit()) SetAlignment(u"center");
       break;
     case vkA + 8:  // I
-      if (ctrl && !alt && CanEdit()) ToggleFormat(u"i");
+      if (ctrl && !alt && CanEdit()) TextStyle.SetItalic(!TextStyle.Italic());
       break;
     case vkA + 10:  // K
-      if (ctrl && sh && !alt && CanEdit()) SetTextTransform(TCSSTextTransform::cttLowerCase);
+      if (ctrl && sh && !alt && CanEdit()) TextStyle.SetTextTransform(TCSSTextTransform::cttLowerCase);
       break;
     case vkA + 11:  // L
       if (ctrl && !alt && CanEdit()) SetAlignment(u"left");
@@ -377,7 +379,7 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       if (ctrl && leftAlt && CanEdit()) AddChar(0x2122);
       break;
     case vkA + 20:  // U
-      if (ctrl && !alt && CanEdit()) ToggleFormat(u"u");
+      if (ctrl && !alt && CanEdit()) TextStyle.SetUnderline(!TextStyle.Underline());
       break;
     case vkA + 21:  // V
       if (ctrl && !alt && CanEdit()) PastefromClipboard();
@@ -410,9 +412,9 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
     case vkEquals:
       if (!CanEdit()) break;
       if (ctrl && sh && !alt)
-        ToggleFormat(u"sup");
+        TextStyle.SetSuperscript(!TextStyle.Superscript());
       else if (ctrl && !alt)
-        ToggleFormat(u"sub");
+        TextStyle.SetSubscript(!TextStyle.Subscript());
       break;
     case vkMinus:
       if (!CanEdit()) break;
@@ -540,16 +542,9 @@ void THtmlEditor::KeyPressed(Char& Key) {
 }
 
 // ---------------------------------------------------------------------------------
-// Commands of the formatting, list, clipboard and spelling parts of the editor:
-// the keys reach them here; they do nothing until those parts are built.
+// Commands of the clipboard and spelling parts of the editor: the keys reach
+// them here; they do nothing until those parts are built.
 
-void THtmlEditor::SetHeaderLevel(int32_t) {}
-void THtmlEditor::SetLineHeight(StringView) {}
-void THtmlEditor::SetAlignment(StringView) {}
-void THtmlEditor::SetTextTransform(TCSSTextTransform) {}
-void THtmlEditor::ToggleFormat(StringView) {}
-void THtmlEditor::IncreaseIdent() {}
-void THtmlEditor::DecreaseIdent() {}
 void THtmlEditor::PastefromClipboard() {}
 void THtmlEditor::CutSelectiontoClipboard() {}
 void THtmlEditor::ShowNextMisspelledWord() {}

@@ -12,11 +12,13 @@
 #include "css/element_style.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
-#include "layout/table_element.h"
-#include "layout/text_words.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
+#include "layout/document/text_words.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 

@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/element_events.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/element_events.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

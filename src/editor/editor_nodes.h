@@ -4,7 +4,9 @@
 
 #include <initializer_list>
 
-#include "layout/element.h"
+#include "core/nodes/attributes.h"
+#include "layout/document/element.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 
@@ -38,6 +40,27 @@ inline bool TagIn(const THtNode* N, std::initializer_list<StringView> Tags) {
   for (StringView t : Tags)
     if (N->Tag() == t) return true;
   return false;
+}
+
+// Only tabs, line ends, spaces and no-break spaces.
+inline bool IsBlankText(StringView S) {
+  for (Char c : S)
+    if (c != 9 && c != 10 && c != 13 && c != u' ' && c != 0xA0) return false;
+  return true;
+}
+
+// The smallest element that holds A and B (either alone when the other is null).
+inline TElement* Covering(TElement* A, TElement* B) {
+  if (!A) return B;
+  if (!B) return A;
+  for (TElement* a = A; a; a = a->Parent())
+    if (a == B || B->HasAsParent(a)) return a;
+  return nullptr;
+}
+
+// Removes the attribute Name from E when it has it.
+inline void DropAttribute(TElement* E, StringView Name) {
+  if (E && E->Attributes()) E->Attributes()->ClearAttr(Name);
 }
 
 }  // namespace ht

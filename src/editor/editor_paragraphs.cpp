@@ -10,22 +10,18 @@
 #include "css/element_style.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 
 namespace {
 
 using D = TDisplayStyle;
-
-bool IsBlankText(StringView S) {
-  for (Char c : S)
-    if (c != 9 && c != 10 && c != 13 && c != u' ' && c != 0xA0) return false;
-  return true;
-}
 
 TElement* BlockOf(const TElement* E) {
   return E ? static_cast<TElement*>(E->NearestBlockParent()) : nullptr;

@@ -10,10 +10,12 @@
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
-#include "layout/text_words.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
+#include "layout/document/text_words.h"
 
 namespace ht {
 

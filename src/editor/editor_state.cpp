@@ -4,8 +4,10 @@
 #include "core/base/str_utils.h"
 #include "css/element_style.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 

@@ -11,10 +11,12 @@
 #include "css/style_set.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 
@@ -169,7 +171,10 @@ TTextElement* THtmlEditor::WrapbyTag(TTextElement* T, StringView Tag, StringView
     TElement* W = NewWrapper(*d, P, C, Tag, Attributes);
     W->AppendChild(C);
     if (Whole) {
-      d->RecalcIndexes();
+      // The wrapper took a key between its neighbours; the document renumbers
+      // only when none was free (a pass per wrapped run made tagging a long
+      // selection quadratic).
+      if (d->IndexesStale) d->RecalcIndexes();
       return T;
     }
     String S(T->Content());
@@ -280,7 +285,8 @@ void THtmlEditor::TagSelection(StringView Tag, StringView attributes) {
         const int32_t End = Q == realEnd ? endPos - 1 : Q->LastChar();
         if (End >= Start) {
           if (!Q->IsText()) {
-            WrapBlock(Q, Tag, attributes);
+            // Only what flows in a line: an empty table cell is no picture.
+            if (Q->IsLineElement()) WrapBlock(Q, Tag, attributes);
           } else if (IsLineBreakRun(Q)) {
           } else if (static_cast<TTextElement*>(Q)->FirstVisibleChar() >= Start &&
                      End == Q->LastChar() && Q != realEnd) {

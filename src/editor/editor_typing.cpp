@@ -18,11 +18,13 @@
 #include "css/element_style.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
-#include "layout/table_element.h"
-#include "layout/text_words.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
+#include "layout/document/text_words.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 
@@ -639,20 +641,53 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
       changed = true;
     }
   }
-  // 4. The autoreplace table. Block actions (lists, quotes, rules) belong to
-  // commands this control does not have yet: such entries do not match.
+  // 4. The autoreplace table. A block entry applies only at the start of a
+  // line with nothing but blanks before it, and at the end of the run; the
+  // horizontal rule has no command in this control yet and does not match.
   for (const THtAutoreplaceItem& it : AutoreplaceList) {
-    if (it.Key != Key || !it.Block.empty()) continue;
+    if (it.Key != Key) continue;
+    const bool block = !it.Block.empty();
+    if (block && (!cur || !LineStart || CharPos < int32_t(Text.size()) ||
+                  (it.Block != u"ul" && it.Block != u"ol" && it.Block != u"blockquote")))
+      continue;
     const int32_t n = int32_t(it.Template.size());
     const int32_t P = CharPos - n + 1;
     if (P < 1 || P + n - 1 > int32_t(Text.size())) continue;
     if (!SameFolded(StringView(Text).substr(size_t(P) - 1, size_t(n)), it.Template)) continue;
+    if (block && !IsBlankText(StringView(Text).substr(0, size_t(P) - 1))) continue;
     if (cur) DocChanged(parent, THtEditorOperation::eopOther, true);
     Text = Text.substr(0, size_t(P) - 1) + it.Value + Text.substr(size_t(P + n) - 1);
     CharPos += int32_t(it.Value.size()) - n;
+    if (block) RunAutoreplaceBlock(it, Text, CharPos);
     return true;
   }
   return changed;
+}
+
+void THtmlEditor::RunAutoreplaceBlock(const THtAutoreplaceItem& Item, const String& Text,
+                                      int32_t CharPos) {
+  auto* cur = dynamic_cast<TTextElement*>(fCurrent);
+  if (!cur) return;
+  // The replaced text first, so that the commands see the line as it will be.
+  cur->SetAndPrepareContent(Text);
+  Caret.CurrentChar = std::clamp(CharPos, 1, int32_t(Text.size()) + 1);
+  RelayoutDocument();
+  const auto blockTag = [&] {
+    auto* b = static_cast<TElement*>(fCurrent->NearestBlockParent());
+    return b ? b->Tag() : String();
+  };
+  if (Item.Block == u"ul" || Item.Block == u"ol") {
+    if (blockTag() == u"li") IncreaseIdent();
+    SetListStyle(Item.Block, u"");
+  } else if (Item.Block == u"blockquote") {
+    if (blockTag() != u"blockquote") IncreaseIdent();
+    if (!Item.Attributes.empty())
+      if (auto* b = static_cast<TElement*>(fCurrent->NearestBlockParent())) {
+        b->ParseAttributesString(Item.Attributes + u" ");
+        b->StyleChanged(true);
+        RelayoutDocument();
+      }
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 
 #include "core/base/math.h"
 #include "css/element_style.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/text_element.h"
 
 HT_REFLECT_DEFINE(ht::THtmlEditor) {
   c.Unit(u"htmleditor");

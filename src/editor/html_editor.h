@@ -135,7 +135,15 @@ struct THtEditorTextStyle {
   bool fOrderedList = false, fUnorderedList = false;
   TVAlign fVAlign = TVAlign::vaTop;
 
-  void Init(THtmlEditor* AEditor) { fEditor = AEditor; }
+  // The editor the font-size record belongs to (no operation reads it).
+  struct THtFontSize {
+    THtmlEditor* fEditor = nullptr;
+  } FontSizeValue;
+
+  void Init(THtmlEditor* AEditor) {
+    fEditor = AEditor;
+    FontSizeValue.fEditor = AEditor;
+  }
   // Reads the format of E and of the document's selection.
   void Assign(TElement* E);
   // Copies every field of TS but the editor and the pending flag.
@@ -143,6 +151,33 @@ struct THtEditorTextStyle {
   // The character part equals the format of E.
   bool Same(TElement* E) const;
   float FontSizePx() const { return fFontSize.ToPixels(); }
+
+  // The setters store the value and apply it at once to the selection, or to
+  // the word at the caret; with nothing to apply it to the value stays pending
+  // for the next typed character (editor_text_style.cpp).
+  void SetBold(bool Value);
+  void SetItalic(bool Value);
+  void SetUnderline(bool Value);
+  void SetStrikeout(bool Value);
+  void SetSubscript(bool Value);
+  void SetSuperscript(bool Value);
+  void SetColor(uint32_t Value);
+  void SetBgColor(uint32_t Value);
+  void SetFontName(StringView Value);
+  void SetTextTransform(TCSSTextTransform Value);
+  void SetParaAlign(THAlign Value);
+  void SetVAlign(TVAlign Value);
+  // The font size of the current element in AUnit ("Editor selection is
+  // empty" without one).
+  float GetFontSizeValue(TMeasureUnit AUnit) const;
+  // The font size of the selection, or the pending size.
+  void SetFontSizeValue(float Value, TMeasureUnit AUnit);
+  // Removes PropName from the own styles of every element below the current one.
+  void ClearCSS(StringView PropName);
+  // Prepares the selection (the word at the caret with SelectWord) and records
+  // the undo state; false when there is nothing to change.
+  bool StartUpdate(bool SelectWord);
+  void EndUpdate();
 
   bool Bold() const { return fBold; }
   bool Italic() const { return fItalic; }
@@ -358,6 +393,9 @@ class THtmlEditor : public THtPanel {
   void FillSelectedCells(StringView HTML);
   void PredictWord();
   void RemoveInlineTag(TElement* E, StringView Tag, StringView Attributes);
+  // The block action of an autoreplace entry once its text is replaced: a list
+  // ("ul", "ol") or a quote ("blockquote") at the caret's block.
+  void RunAutoreplaceBlock(const THtAutoreplaceItem& Item, const String& Text, int32_t CharPos);
   // The word-correction hook: OnWordCorrection, else the spelling service.
   virtual bool CorrectWord(TElement* E, StringView Word, String& NewWord);
   String PredictedWord() const { return FPredictedWord; }
@@ -408,8 +446,6 @@ class THtmlEditor : public THtPanel {
   void RemoveTextElement(TTextElement* T);
   // Marks E deleted (track changes): wrapped in a "_deleted" span.
   void TrackDeletion(TElement* E);
-  // Turns a list item out of its list (the list commands; nothing yet).
-  virtual void OutdentBlock();
 
   // --- paragraphs (editor_paragraphs.cpp)
   // Enter in a paragraph-like block: the block splits at the caret (at its
@@ -444,20 +480,62 @@ class THtmlEditor : public THtPanel {
   uint32_t LastShiftState() const { return fLastShiftState; }
   bool TableDrawMode() const { return fTableDrawMode; }
   void SetTableDrawMode(bool Value) { fTableDrawMode = Value; }
-  // Commands of the formatting, list, clipboard and spelling parts that keys
-  // reach; they do nothing until those parts are built.
-  virtual void SetHeaderLevel(int32_t Level);
-  virtual void SetLineHeight(StringView Value);
-  virtual void SetAlignment(StringView Value);
-  virtual void SetTextTransform(TCSSTextTransform Value);
-  // Toggles one of "b", "i", "u", "sup", "sub" in the pending format.
-  virtual void ToggleFormat(StringView Tag);
-  virtual void IncreaseIdent();
-  virtual void DecreaseIdent();
+  // Commands of the clipboard and spelling parts that keys reach; they do
+  // nothing until those parts are built.
   virtual void PastefromClipboard();
   virtual void CutSelectiontoClipboard();
   virtual void ShowNextMisspelledWord();
   virtual void HideAllToolbars();
+
+  // --- text style (editor_text_style.cpp)
+  // Captures the character format at the start of the selection as CSS for
+  // the format painter.
+  void GetFormatFromSelection();
+  const String& FormatPainter() const { return FFormatPainter; }
+
+  // --- block formatting (editor_blocks.cpp). Each records its own undo state.
+  // "text-align" of the blocks of the selection, or of the caret's block.
+  virtual void SetAlignment(StringView Align);
+  // "vertical-align" of the caret's cell or of the selected cells.
+  virtual void SetVerticalAlignment(StringView VAlign);
+  // The caret's block becomes "h" + Level, or a DefaultParaTag block for 0;
+  // any other level, table cells and the document itself are left alone.
+  virtual void SetHeaderLevel(int32_t Level);
+  // "line-height" of the caret's block, or of the blocks selected whole.
+  virtual void SetLineHeight(StringView LineHeight);
+
+  // --- lists and indentation (editor_lists.cpp)
+  // Retypes the list around the caret, or makes the selected blocks items of
+  // a list of that tag.
+  virtual void SetListStyle(StringView ListStyle, StringView ListStyleType);
+  // The selected items (or the caret's) become paragraphs.
+  virtual void UnListSelection();
+  virtual void IncreaseIdent();
+  virtual void DecreaseIdent();
+  // The caret's block, or the selected blocks, become list items of ListTag
+  // (in a new list inside Target when given).
+  void ListSelection(StringView ListTag, TElement* Target);
+  void MakeListItem(TElement* E, StringView ListTag, TElement* Target);
+  // Turns E (an "li" or a "blockquote") one level out.
+  void OutdentBlock(TElement* E);
+  // The "li" or "p" around E, else its nearest block; null at the document.
+  TElement* IndentBlockOf(TElement* E) const;
+
+  // --- selection CSS, letter case and clearing (editor_selection_css.cpp)
+  // CSS declarations on the selected text (no undo state: callers record).
+  void SetSelectionCSS(StringView CSS);
+  // Letter case of the selected text, code point by code point (no undo state).
+  void SetSelectionCase(TTextCaseAction CaseAction);
+  // Strips inline formatting from the selection (one undo state when it changed).
+  void ClearSelectionFormatting();
+
+  // --- running page header and footer (editor_running.cpp): inner HTML of the
+  // element running as "heading", resp. "footer"; writing creates the element
+  // first in the body when there is none, as one undo step.
+  String GetPageHeader();
+  void SetPageHeader(StringView Value);
+  String GetPageFooter();
+  void SetPageFooter(StringView Value);
 
   // --- undo and redo
   void Undo();
@@ -518,8 +596,10 @@ class THtmlEditor : public THtPanel {
   uint32_t fLastShiftState = 0;
   bool fLeftShiftDown = false, fRightShiftDown = false, fRightAltDown = false;
   bool fTableDrawMode = false;
+  String FFormatPainter;
 
  private:
+  friend struct THtEditorTextStyle;
   // Motion helpers.
   bool CaretAtEndOf(TElement* Node) const;
   // A new text run holding one no-break space after the table that holds E

@@ -4,7 +4,7 @@
 // which the parser makes of the same class, is handled as any element.
 #pragma once
 
-#include "layout/element.h"
+#include "layout/document/element.h"
 
 namespace ht {
 

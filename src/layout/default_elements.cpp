@@ -2,23 +2,25 @@
 // first. Kept apart from the configuration itself: the element classes read their
 // configuration, and the configuration does not need them.
 #include "layout/comment_element.h"
-#include "layout/control_element.h"
 #include "layout/details_element.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/fieldset_element.h"
-#include "layout/form_elements.h"
-#include "layout/frame_elements.h"
-#include "layout/image_element.h"
-#include "layout/label_element.h"
-#include "layout/page_break_element.h"
-#include "layout/table_element.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
+#include "layout/flow/page_break_element.h"
+#include "layout/forms/control_element.h"
+#include "layout/forms/fieldset_element.h"
+#include "layout/forms/form_elements.h"
+#include "layout/forms/label_element.h"
+#include "layout/replaced/frame_elements.h"
+#include "layout/replaced/image_element.h"
+#include "layout/tables/table_element.h"
 
 namespace ht {
 
 void THtEngineConfig::RegisterDefaultElementClasses() {
   if (!FRegistry) FRegistry = std::make_unique<TElementClasses>();
   FRegistry->DefaultClass = &TElement::StaticClass();
+  PictureClass = &TImageElement::StaticClass();
   FRegistry->Add(u"", &TTextElement::StaticClass());
   FRegistry->Add(u"br", &TTextElement::StaticClass());
   FRegistry->Add(u"*", &TElement::StaticClass());

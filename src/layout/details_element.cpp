@@ -2,8 +2,9 @@
 #include "layout/details_element.h"
 
 #include "css/element_style.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
 
 namespace ht {
 

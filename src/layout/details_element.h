@@ -5,7 +5,7 @@
 // sheets can match "details:checked"); an "open" attribute makes it start open.
 #pragma once
 
-#include "layout/element.h"
+#include "layout/document/element.h"
 
 namespace ht {
 

@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "controls/icon_fonts.h"
 #include "css/css_engine.h"
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "test_util.h"

@@ -10,7 +10,7 @@
 #include "app/key_store.h"
 #include "app/main_window.h"
 #include "css/css_engine.h"
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 

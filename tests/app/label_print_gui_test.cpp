@@ -16,8 +16,8 @@
 #include "controls/printer_paper.h"
 #include "css/style_sheet.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
 

@@ -22,7 +22,8 @@
 #include "controls/list_view.h"
 #include "core/xml_json/xml_node.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <QTest>
 #include <set>
 
+#include "app/app_fixture.h"
 #include "app/box3d_view.h"
 #include "app/main_window.h"
-#include "app/app_fixture.h"
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "controls/preview_frame.h"
@@ -26,7 +26,7 @@
 #include <fstream>
 #include "core/encoding/base64.h"
 #include "core/xml_json/xml_node.h"
-#include "layout/element.h"
+#include "layout/document/element.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "core/base/datetime.h"
 #include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
-#include "layout/element.h"
+#include "layout/document/element.h"
 #include "platform/qt/qt_print.h"
 
 namespace {

@@ -14,7 +14,8 @@
 #include "controls/list_view.h"
 #include "core/base/exception.h"
 #include "core/xml_json/xml_node.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 
 namespace {
 

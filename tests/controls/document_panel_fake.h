@@ -8,8 +8,9 @@
 
 #include "canvas/drawing_objects.h"
 #include "controls/document_panel.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 
 namespace httest {
 

@@ -18,7 +18,8 @@
 #include "core/encoding/codepage.h"
 #include "core/xml_json/language.h"
 #include "core/xml_json/xml_node.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "test_util.h"
 

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "controls/float_window.h"
 #include "controls/edit_context.h"
+#include "controls/float_window.h"
 #include "controls/panel.h"
 #include "controls/preview_frame.h"
-#include "layout/element.h"
+#include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "xvfb_child.h"
 

@@ -13,8 +13,9 @@
 
 #include "controls/printer_paper.h"
 #include "cups_pdf_queue.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"
 #include "platform_qt/qt_test_app.h"

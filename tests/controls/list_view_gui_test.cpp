@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "controls/list_view.h"
-#include "layout/image_element.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/xml_node.h"
+#include "layout/document/document.h"
+#include "layout/replaced/image_element.h"
 #include "panel_test_app.h"
 #include "script/script_parser.h"
 #include "test_util.h"

@@ -11,10 +11,11 @@
 #include "controls/panel_core.h"
 #include "core/system/main_thread.h"
 #include "css/animation.h"
-#include "layout/animation_thread.h"
-#include "layout/binding.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/binding.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "layout/manual_clock.h"
 
 namespace ht {

@@ -8,7 +8,8 @@
 #include <QScroller>
 #include <QTest>
 
-#include "layout/flow.h"
+#include "layout/document/document.h"
+#include "layout/document/flow.h"
 #include "panel_test_app.h"
 #include "test_util.h"
 

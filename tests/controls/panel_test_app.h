@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "controls/panel.h"
-#include "layout/animation_thread.h"
-#include "layout/engine_config.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/engine_config.h"
 #include "layout/manual_clock.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_clipboard.h"

@@ -16,7 +16,8 @@
 
 #include "controls/preview_controller.h"
 #include "document_panel_fake.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"

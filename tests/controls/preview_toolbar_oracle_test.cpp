@@ -18,7 +18,7 @@
 #include "controls/preview_items.h"
 #include "controls/printer_paper.h"
 #include "cups_pdf_queue.h"
-#include "layout/element.h"
+#include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "preview_test_util.h"
 #include "platform/qt/qt_canvas.h"

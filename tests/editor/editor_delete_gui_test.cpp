@@ -4,7 +4,8 @@
 #include <QTest>
 
 #include "editor_fixture.h"
-#include "layout/element.h"
+#include "layout/document/element.h"
+#include "layout/document/text_element.h"
 
 namespace httest {
 namespace {

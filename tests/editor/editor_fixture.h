@@ -17,8 +17,10 @@
 
 #include "canvas/test_canvas.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace httest {

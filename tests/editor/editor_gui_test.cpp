@@ -3,7 +3,8 @@
 #include <QImage>
 
 #include "editor_fixture.h"
-#include "layout/line_blocks.h"
+#include "layout/document/line_blocks.h"
+#include "layout/document/text_element.h"
 #include "script/script_parser.h"
 
 namespace httest {

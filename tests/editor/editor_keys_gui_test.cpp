@@ -6,7 +6,7 @@
 
 #include "core/base/str_utils.h"
 #include "editor_fixture.h"
-#include "layout/element.h"
+#include "layout/document/element.h"
 
 namespace httest {
 namespace {

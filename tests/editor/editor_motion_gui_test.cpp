@@ -1,8 +1,8 @@
 // Caret motion and the editor's selection commands, on the test canvas (16 px
 // text: a character 8 px wide, a space 4 px).
 #include "editor_fixture.h"
-#include "layout/layout_util.h"
-#include "layout/line_blocks.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/line_blocks.h"
 
 namespace httest {
 namespace {

@@ -2,7 +2,7 @@
 #include "core/base/datetime.h"
 #include "core/values/date_format.h"
 #include "editor_fixture.h"
-#include "layout/layout_util.h"
+#include "layout/document/layout_util.h"
 
 namespace httest {
 namespace {
@@ -174,10 +174,30 @@ TEST_F(EditorFixture, AutoreplaceEntries) {
   Load("<p>|&nbsp;</p>");
   Type(*Ed, u"(c) teh");
   EXPECT_EQ(Marked(), "<p>C! the|</p>");
-  // Block entries wait for their commands: "* " stays as typed.
-  Load("<p>|&nbsp;</p>");
-  Type(*Ed, u"* a");
-  EXPECT_EQ(Marked(), "<p>* a|</p>");
+}
+
+TEST_F(EditorFixture, AutoreplaceBlockEntries) {
+  struct Case {
+    const char* Html;
+    const char16_t* Typed;
+    const char* Expected;
+  } cases[] = {
+      {"<p>|&nbsp;</p>", u"* a", "<ul><li>a|</li></ul>"},
+      {"<p>|&nbsp;</p>", u"1. a", "<ol><li>a|</li></ol>"},
+      {"<p>|&nbsp;</p>", u"> a",
+       "<blockquote style=\"margin-right:0px\"><p type=\"cite\">&nbsp;&nbsp;a|</p></blockquote>"},
+      // Only at the start of a line.
+      {"<p>x|</p>", u" * a", "<p>x * a|</p>"},
+      // An item is indented first, then its list retyped.
+      {"<ul><li>a</li><li>|&nbsp;</li></ul>", u"1. b",
+       "<ul><li>a<ol><li>b|</li></ol></li></ul>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Html);
+    Load(c.Html);
+    Type(*Ed, c.Typed);
+    EXPECT_EQ(Marked(), c.Expected);
+  }
 }
 
 TEST_F(EditorFixture, AddString) {

@@ -8,10 +8,11 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
 #include "core/system/main_thread.h"
-#include "layout/animation_thread.h"
-#include "layout/element.h"
-#include "layout/element_events.h"
-#include "layout/engine_config.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/element_events.h"
+#include "layout/document/engine_config.h"
 #include "layout/manual_clock.h"
 
 namespace ht {

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "layout/control_element.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/layout_util.h"
+#include "layout/forms/control_element.h"
 #include "test_util.h"
 
 namespace ht {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/script_adapter.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/script_adapter.h"
 #include "test_util.h"
 
 namespace ht {

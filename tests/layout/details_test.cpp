@@ -7,9 +7,10 @@
 #include "canvas/test_canvas.h"
 #include "css/element_style.h"
 #include "layout/details_element.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/layout_util.h"
 #include "test_util.h"
 
 namespace ht {

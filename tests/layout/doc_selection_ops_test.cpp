@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/image_element.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
+#include "layout/replaced/image_element.h"
+#include "layout/tables/table_element.h"
 #include "test_util.h"
 
 namespace ht {

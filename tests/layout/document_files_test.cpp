@@ -12,9 +12,10 @@
 #include "canvas/test_canvas.h"
 #include "core/encoding/codepage.h"
 #include "core/io/files.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/image_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/replaced/image_element.h"
 #include "test_util.h"
 
 namespace ht {

@@ -10,9 +10,10 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
 #include "core/encoding/base64.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/image_loader.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/image_loader.h"
 #include "test_util.h"
 
 namespace ht {

@@ -3,8 +3,8 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "test_util.h"
 
 namespace ht {

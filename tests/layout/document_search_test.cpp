@@ -7,10 +7,12 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/text_words.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/text_element.h"
+#include "layout/document/text_words.h"
 #include "test_util.h"
 
 namespace ht {

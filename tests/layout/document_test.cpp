@@ -5,8 +5,10 @@
 #include "canvas/test_canvas.h"
 #include "core/html/html_parser.h"
 #include "css/style_sheet.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
 #include "test_util.h"
 
 namespace ht {

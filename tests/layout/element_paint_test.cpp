@@ -13,11 +13,12 @@
 #include "css/css_values.h"
 #include "css/element_style.h"
 #include "css/keyframes.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/paint_recorder.h"
-#include "layout/style_objects.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/style_objects.h"
+#include "layout/paint/paint_recorder.h"
 #include "test_util.h"
 
 namespace ht {

@@ -8,10 +8,11 @@
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
 #include "css/element_style.h"
-#include "layout/base_input_element.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/forms/base_input_element.h"
 #include "test_util.h"
 
 namespace ht {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/binding.h"
+#include "layout/document/binding.h"
 
 namespace ht {
 

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/flow_pages.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/flow/flow_pages.h"
 #include "test_util.h"
 
 namespace ht {

@@ -16,11 +16,12 @@
 #include "core/values/format_settings.h"
 #include "css/element_style.h"
 #include "fake_controls.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/form_elements.h"
-#include "layout/script_adapter.h"
-#include "layout/style_objects.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/script_adapter.h"
+#include "layout/document/style_objects.h"
+#include "layout/forms/form_elements.h"
 #include "layout_test_page.h"
 #include "test_util.h"
 
@@ -256,6 +257,31 @@ TEST_F(FormTest, DefaultBoxSizingIsTheBrowsersPerControl) {
   EXPECT_FLOAT_EQ(ById(u"b")->BorderRect().Height(), 40);
   EXPECT_FLOAT_EQ(ById(u"d")->BorderRect().Height(), 40);
   EXPECT_FLOAT_EQ(ById(u"f")->BorderRect().Height(), 30);
+}
+
+// A width in percent is of the container's width in the first layout already
+// (it was of the width the container had before its layout: none at first),
+// inline, floated and with a percentage min-width or max-width.
+TEST_F(FormTest, PercentageWidthsAreOfTheContainersWidthInTheFirstLayout) {
+  Load(
+      u"<div><input id=a style='width:50%;padding:4px;border:1px solid'>"
+      u"<select id=s style='width:25%'><option>x</select>"
+      u"<textarea id=t style='width:60%'></textarea>"
+      u"<input id=f style='float:left;width:10%;border:0;padding:0'>"
+      u"<input id=m style='min-width:75%;border:0;padding:0'>"
+      u"<input id=x style='max-width:20%;border:0;padding:0'></div>");
+  for (const auto& [id, border] : std::vector<std::pair<const char16_t*, float>>{
+           {u"a", 310}, {u"s", 150}, {u"f", 60}, {u"m", 450}, {u"x", 120}}) {
+    SCOPED_TRACE(U8(id));
+    EXPECT_FLOAT_EQ(ById(id)->BorderRect().Width(), border);
+  }
+  TElement* t = ById(u"t");
+  EXPECT_FLOAT_EQ(t->InnerWidth, 360);
+  // Laid out again, every box keeps its size.
+  const float before = ById(u"a")->BorderRect().Width();
+  Doc->NeedRecalc = true;
+  Doc->CalcSize(600, 400);
+  EXPECT_FLOAT_EQ(ById(u"a")->BorderRect().Width(), before);
 }
 
 // A document shown without widgets (no host: a picture of the page) paints the

@@ -14,9 +14,10 @@
 #include "canvas/pixel_buffer.h"
 #include "canvas/test_canvas.h"
 #include "core/encoding/base64.h"
-#include "layout/engine_config.h"
-#include "layout/image_element.h"
-#include "layout/paint_recorder.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/paint/paint_recorder.h"
+#include "layout/replaced/image_element.h"
 #include "test_util.h"
 
 namespace ht {

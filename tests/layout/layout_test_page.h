@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 #include "test_util.h"
 
 namespace ht {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/line_blocks.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/line_blocks.h"
 #include "test_util.h"
 
 namespace ht {

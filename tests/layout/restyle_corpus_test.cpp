@@ -25,21 +25,14 @@ struct TKnownBreak {
 };
 
 // The causes:
-// - kControlPercent: a percentage width of an input, select or textarea is
-//   taken of the width its container had in the previous layout (none in the
-//   first), so the first layout and later ones differ;
 // - kInlineFigure: a block picture of width 100% in an inline figure (the
 //   default sheet gives figure no rule) takes the width of the previous
 //   layout, so the figure's box follows it.
-constexpr const char* kControlPercent =
-    "percentage widths of form controls are taken of the container's width of the previous layout";
 constexpr const char* kInlineFigure =
     "a percentage picture in an inline figure takes the previous layout's width";
 
 const TKnownBreak kKnownBreaks[] = {
     {"ordinary_pages/blog_post.html", kInlineFigure},
-    {"ordinary_pages/form_inline_labels.html", kControlPercent},
-    {"ordinary_pages/settings_form.html", kControlPercent},
 };
 
 TEST(RestyleCorpus, LayoutAfterAClassRoundTripKeepsEveryBox) {

@@ -3,9 +3,10 @@
 #include "canvas/drawing_objects.h"
 #include "canvas/test_canvas.h"
 #include "css/style_sheet.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/style_objects.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/style_objects.h"
 #include "test_util.h"
 
 namespace ht {

@@ -3,10 +3,11 @@
 #include "canvas/test_canvas.h"
 #include "css/css_extension.h"
 #include "css/element_style.h"
-#include "layout/animation_thread.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/image_element.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/replaced/image_element.h"
 #include "test_util.h"
 
 namespace ht {
@@ -158,7 +159,7 @@ TEST_F(StylePassTest, PseudoClassesReachTheCascade) {
 
 #include "css/keyframes.h"
 #include "css/style_sheet.h"
-#include "layout/style_objects.h"
+#include "layout/document/style_objects.h"
 
 namespace ht {
 namespace {

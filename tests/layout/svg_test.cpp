@@ -7,11 +7,12 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/paint_recorder.h"
-#include "layout/svg_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/paint/paint_recorder.h"
+#include "layout/svg/svg_element.h"
 #include "test_util.h"
 
 namespace ht {

@@ -9,11 +9,12 @@
 
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/layout_util.h"
-#include "layout/paint_recorder.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/layout_util.h"
+#include "layout/paint/paint_recorder.h"
+#include "layout/tables/table_element.h"
 #include "layout_test_page.h"
 #include "test_util.h"
 

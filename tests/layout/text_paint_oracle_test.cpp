@@ -19,10 +19,11 @@
 #include "chromium_corpus.h"
 #include "core/base/string.h"
 #include "css/element_style.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
 #include "test_util.h"
 
 namespace ht {

@@ -19,9 +19,10 @@
 #include <memory>
 #include <string>
 
-#include "layout/control_element.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/forms/control_element.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_test_app.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"
 #include "qt_test_app.h"

@@ -10,9 +10,9 @@
 
 #include "canvas/document_converter.h"
 #include "core/encoding/base64.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/image_element.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/replaced/image_element.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_test_app.h"
 #include "test_util.h"

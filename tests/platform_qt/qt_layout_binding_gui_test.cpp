@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <thread>
 
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_drawing_objects.h"
 #include "platform/qt/qt_layout_binding.h"

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_test_app.h"
 #include "test_util.h"

@@ -7,8 +7,9 @@
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 
 namespace {
 

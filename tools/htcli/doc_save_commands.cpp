@@ -5,9 +5,10 @@
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/io/files.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/image_element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/replaced/image_element.h"
 
 namespace {
 

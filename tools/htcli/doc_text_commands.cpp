@@ -6,7 +6,9 @@
 
 #include "command.h"
 #include "core/base/exception.h"
-#include "layout/element.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/text_element.h"
 #include "layout_documents.h"
 
 namespace {

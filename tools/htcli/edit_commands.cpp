@@ -11,8 +11,10 @@
 #include "core/base/str_utils.h"
 #include "core/html/html_parser.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {
@@ -153,6 +155,91 @@ bool SendKey(THtmlEditor& Ed, StringView Name) {
   return true;
 }
 
+// A font-size unit by its CSS suffix.
+bool UnitOf(StringView S, TMeasureUnit& U) {
+  static const std::pair<const char16_t*, TMeasureUnit> kUnits[] = {
+      {u"px", TMeasureUnit::muPX},   {u"%", TMeasureUnit::muPercent}, {u"in", TMeasureUnit::muIN},
+      {u"mm", TMeasureUnit::muMM},   {u"pt", TMeasureUnit::muPt},     {u"cm", TMeasureUnit::muCM},
+      {u"em", TMeasureUnit::muEM},   {u"ex", TMeasureUnit::muEX},     {u"pc", TMeasureUnit::muPC},
+      {u"rem", TMeasureUnit::muREM}, {u"vw", TMeasureUnit::muVW},     {u"vh", TMeasureUnit::muVH}};
+  for (const auto& [name, unit] : kUnits)
+    if (S == name) {
+      U = unit;
+      return true;
+    }
+  return false;
+}
+
+// A size of at most 10000 with up to two decimals.
+float SizeOf(StringView S) {
+  const size_t dot = S.find(u'.');
+  const int32_t whole = Number(S.substr(0, dot));
+  float v = float(whole);
+  if (dot != StringView::npos) {
+    const StringView frac = S.substr(dot + 1);
+    if (frac.empty() || frac.size() > 2) throw Exception(u"size: not a number");
+    v += float(Number(frac)) / (frac.size() == 1 ? 10.0f : 100.0f);
+  }
+  if (v > 10000) throw Exception(u"size: too large");
+  return v;
+}
+
+// The formatting operations; false for an unknown one.
+bool Format(THtmlEditor& Ed, const String& op, const String& arg) {
+  THtEditorTextStyle& ts = Ed.TextStyle;
+  const auto recorded = [&](auto&& Change) {
+    Ed.DocChanged(Ed.Doc()->Selection.Empty() ? Ed.Current() : Ed.Doc()->Selection.TopElement(),
+                  THtEditorOperation::eopOther, true);
+    Change();
+  };
+  if (op == u"bold") {
+    ts.SetBold(!ts.Bold());
+  } else if (op == u"italic") {
+    ts.SetItalic(!ts.Italic());
+  } else if (op == u"size") {
+    const size_t c2 = arg.find(u':');
+    TMeasureUnit unit = TMeasureUnit::muPX;
+    if (c2 == String::npos || !UnitOf(StringView(arg).substr(c2 + 1), unit))
+      throw Exception(u"size: N:UNIT expected");
+    ts.SetFontSizeValue(SizeOf(StringView(arg).substr(0, c2)), unit);
+  } else if (op == u"align") {
+    Ed.SetAlignment(arg);
+  } else if (op == u"heading") {
+    Ed.SetHeaderLevel(Number(arg));
+  } else if (op == u"list") {
+    const size_t c2 = arg.find(u':');
+    Ed.SetListStyle(arg.substr(0, c2), c2 == String::npos ? String() : arg.substr(c2 + 1));
+  } else if (op == u"unlist") {
+    Ed.UnListSelection();
+  } else if (op == u"indent") {
+    Ed.IncreaseIdent();
+  } else if (op == u"outdent") {
+    Ed.DecreaseIdent();
+  } else if (op == u"css") {
+    recorded([&] { Ed.SetSelectionCSS(arg); });
+  } else if (op == u"case") {
+    static const std::pair<const char16_t*, TTextCaseAction> kModes[] = {
+        {u"upper", TTextCaseAction::tcaUpper},
+        {u"lower", TTextCaseAction::tcaLower},
+        {u"first-upper", TTextCaseAction::tcaFirstUpper},
+        {u"sentence", TTextCaseAction::tcaSentense},
+        {u"change", TTextCaseAction::tcaChangeCase}};
+    const auto* m = std::find_if(std::begin(kModes), std::end(kModes),
+                                 [&](const auto& p) { return arg == p.first; });
+    if (m == std::end(kModes)) throw Exception(u"case: unknown mode \"" + arg + u"\"");
+    recorded([&] { Ed.SetSelectionCase(m->second); });
+  } else if (op == u"clear-format") {
+    Ed.ClearSelectionFormatting();
+  } else if (op == u"header") {
+    Ed.SetPageHeader(arg);
+  } else if (op == u"footer") {
+    Ed.SetPageFooter(arg);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // One operation; false for an unknown one.
 bool Apply(THtmlEditor& Ed, const String& Op) {
   const size_t c1 = Op.find(u':');
@@ -231,8 +318,8 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
       Ed.TagSelection(tag, attrs);
     else
       Ed.UntagSelection(tag, attrs);
-  } else if (!Motion(Ed, op)) {
-    return false;
+  } else if (!Format(Ed, op, arg)) {
+    if (!Motion(Ed, op)) return false;
   }
   return true;
 }
@@ -248,7 +335,12 @@ HTCLI_COMMAND(
     "inner HTML), mark (the first \"|\" of the text leaves it and the caret goes "
     "there), type:TEXT (each UTF-16 unit typed), click:X:Y (control pixels), "
     "select:A:B (absolute positions), tag:T[:ATTRS] and untag:T[:ATTRS] (recorded, "
-    "on the selection), key:SEQ (keys separated by spaces, each a character or one of "
+    "on the selection), bold and italic (toggled at the caret or on the selection), "
+    "size:N:UNIT (font size, UNIT one of px % in mm pt cm em ex pc rem vw vh), align:W, "
+    "heading:N (0 a paragraph), list:TAG[:TYPE] (TAG ol or ul, TYPE a list-style-type), "
+    "unlist, indent, outdent, css:DECLS and case:MODE (recorded, on the selection; MODE "
+    "upper, lower, first-upper, sentence or change), clear-format, header:HTML and "
+    "footer:HTML (the running page header and footer), key:SEQ (keys separated by spaces, each a character or one of "
     "enter, backspace, delete, tab, backtab, escape, space, left, right, up, down, home, "
     "end, pageup, pagedown, insert, minus, plus, equal, period, shiftkey, f7, with ctrl+, "
     "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, prev, nextword, prevword, linestart, "

@@ -19,8 +19,9 @@
 #include "core/base/exception.h"
 #include "core/html/html_parser.h"
 #include "editor/html_editor.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {

@@ -8,8 +8,9 @@
 
 #include "command.h"
 #include "core/nodes/node_list.h"
-#include "layout/element.h"
-#include "layout/paint_recorder.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 
 namespace {

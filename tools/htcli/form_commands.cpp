@@ -33,9 +33,10 @@
 
 #include "command.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/form_elements.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/forms/form_elements.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_hosted_controls.h"
 #include "platform/qt/qt_layout_binding.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "command.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/form_elements.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/forms/form_elements.h"
 #include "layout_documents.h"
 
 namespace {

@@ -10,13 +10,15 @@
 #include "command.h"
 #include "core/html/html_parser.h"
 #include "css/element_style.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/flow_pages.h"
-#include "layout/layout_util.h"
-#include "layout/paint_recorder.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/flow/flow_pages.h"
+#include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
+#include "math/math_html_element.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_app.h"
@@ -272,14 +274,34 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
     recorder.EndScene();
   }
   std::string out;
+  const auto line = [&out](StringView Id, const TRectF& r) {
+    out += IdField(Id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+           FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
+  };
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {
     auto* e = dynamic_cast<TElement*>(n);
     if (!e || e->IsText()) continue;
     const String id = e->GetAttribute(u"id");
-    if (id.empty()) continue;
     const TRectF r = o.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
-    out += IdField(id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
-           FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
+    if (!id.empty()) line(id, r);
+    auto* m = dynamic_cast<THtMathElement*>(e);
+    if (!m) continue;
+    // A formula's parts are not laid out as HTML: their boxes are the
+    // formula's, from the element's content box.
+    if (m->MathDocument) {
+      const float x = r.Left + m->BorderLeft + m->PaddingLeft();
+      const float y = r.Top + m->BorderTop + m->PaddingTop;
+      for (THtNode* f = m->MathDocument->NextNode(); f; f = f->NextNode()) {
+        auto* fe = dynamic_cast<TMathElement*>(f);
+        const String fid = fe ? fe->GetAttribute(u"id") : String();
+        if (fid.empty()) continue;
+        const TRectF b = fe->FormulaRect();
+        line(fid, TRectF{x + b.Left, y + b.Top, x + b.Right, y + b.Bottom});
+      }
+    }
+    THtNode* last = n;
+    while (last->LastChild()) last = last->LastChild();
+    n = last;
   }
   htcli::WriteStdout(out);
   return 0;

@@ -12,8 +12,10 @@
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "math/math_html_element.h"
 #include "reports/report_elements.h"
 
 namespace htcli {
@@ -31,6 +33,8 @@ inline std::unique_ptr<ht::THtDocument> LoadDocument(
   uint32_t codepage = 0;
   ht::String text = ht::DecodeHtmlBytes(bytes, encoding, codepage);
   if (Reports) text = ht::ReportElementsToHtml(text);
+  // Formulas lay out as the program lays them out ("math" registered at start).
+  ht::InitMathElements();
   Config.Start();
   auto doc = std::make_unique<ht::THtDocument>(&Canvas, false, &Config);
   std::error_code ec;

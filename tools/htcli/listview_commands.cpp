@@ -23,8 +23,8 @@
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
 #include "css/animation.h"
-#include "layout/animation_thread.h"
-#include "layout/engine_config.h"
+#include "layout/document/animation_thread.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "command.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/flow.h"
-#include "layout/flow_pages.h"
-#include "layout/layout_util.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/flow/flow_pages.h"
 #include "layout_documents.h"
 
 namespace {

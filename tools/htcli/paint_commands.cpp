@@ -7,8 +7,8 @@
 
 #include "command.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "layout_documents.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_app.h"

@@ -10,7 +10,7 @@
 
 #include "command.h"
 #include "controls/panel.h"
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 

@@ -14,8 +14,8 @@
 #include "controls/panel.h"
 #include "controls/preview_frame.h"
 #include "core/io/files.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 

@@ -11,9 +11,9 @@
 #include "command.h"
 #include "core/base/string.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/svg_element.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/svg/svg_element.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_app.h"
 

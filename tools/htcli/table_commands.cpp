@@ -10,10 +10,10 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/html/html_parser.h"
-#include "layout/element.h"
-#include "layout/engine_config.h"
-#include "layout/layout_util.h"
-#include "layout/table_element.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/layout_util.h"
+#include "layout/tables/table_element.h"
 #include "layout_documents.h"
 
 namespace {

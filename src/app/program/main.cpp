@@ -23,7 +23,8 @@
 #include "core/base/exception.h"
 #include "css/css_engine.h"
 #include "fonts/font_service.h"
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
+#include "math/math_html_element.h"
 #include "pdf/pdf_converter.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   ht::FontEngineInit();  // web fonts of documents, font subsets of PDF files
   ht::InstallControlsUnit();
   ht::InstallQtLayoutBinding(ht::MainEngineConfig());
+  ht::InitMathElements();  // formulas: "math" in the main configuration
   ht::MainEngineConfig().Start();
   ht::InitPDFConverters();  // the document converters; PDF files are written by ours
   ht::InstallPreviewService();

@@ -268,6 +268,7 @@ bool FaceVerticalMetrics(const QFont& F, THtFaceVerticalMetrics& M) {
 }  // namespace
 
 void THtFontFMX::CalcMetrics() {
+  FFallbackReach.clear();
   LineHeight = FHeight * 1.25f;
   Ascent = LineHeight * 0.8f;
   Descent = LineHeight * 0.2f;
@@ -296,6 +297,49 @@ void THtFontFMX::CalcMetrics() {
       2 * k);
   FixedCharWidth = float(m.horizontalAdvance(QStringLiteral("W")) * k);
   Fixed = QFontInfo(Font).fixedPitch();
+}
+
+void THtFontFMX::TextLineMetrics(StringView s, int32_t AFirstChar, int32_t ALength,
+                                 float& AAscent, float& ALineHeight) const {
+  AAscent = Ascent;
+  ALineHeight = LineHeight;
+  if (AFirstChar < 1 || ALength <= 0 || size_t(AFirstChar - 1) >= s.size()) return;
+  const StringView text = s.substr(size_t(AFirstChar - 1), size_t(ALength));
+  // This font's line above and below the baseline, its half line gap in each
+  // (the upper half rounded down, as a line box leads it).
+  const float gap = std::max(0.0f, LineHeight - Ascent - Descent);
+  const float up = Ascent + std::floor(gap / 2 + 0.001f), down = LineHeight - up;
+  // (The face itself: QFontMetricsF answers for Qt's fallbacks too.)
+  const QRawFont face = QRawFont::fromFont(Font);
+  if (!face.isValid()) return;
+  float above = 0, below = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[++i]) - 0xDC00);
+    if (c <= 0x20 || c == 0xA0 || (c >= 0x200B && c <= 0x200F)) continue;
+    auto it = FFallbackReach.find(c);
+    if (it == FFallbackReach.end()) {
+      std::pair<float, float> reach{0, 0};
+      if (!face.supportsCharacter(uint(c))) {
+        const String family = THtFontManager::FallbackFamily(Resolution.Family, FStyle, c);
+        QFont f = Font;
+        f.setFamily(ToQString(family));
+        THtFaceVerticalMetrics m;
+        float a = 0, d = 0, g = 0;
+        if (!family.empty() && FaceVerticalMetrics(f, m) && FaceLineMetrics(m, FHeight, a, d, g)) {
+          const float fUp = a + std::floor(g / 2 + 0.001f), fDown = a + d + g - fUp;
+          reach = {std::max(0.0f, fUp - up), std::max(0.0f, fDown - down)};
+        }
+      }
+      it = FFallbackReach.emplace(c, reach).first;
+    }
+    above = std::max(above, it->second.first);
+    below = std::max(below, it->second.second);
+  }
+  AAscent += above;
+  ALineHeight += above + below;
 }
 
 }  // namespace ht

@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "canvas/caches.h"
@@ -88,6 +90,10 @@ class THtFontFMX : public THtFont {
  public:
   THtFontFMX(THtFontCollection* AOwner, StringView AFamily, float AHeight, THtFontStyles AStyle);
   void SetStyle(THtFontStyles Value) override;
+  // Taller where a character the face lacks comes from fontconfig's fallback
+  // for it, as Qt draws it.
+  void TextLineMetrics(StringView s, int32_t AFirstChar, int32_t ALength, float& AAscent,
+                       float& ALineHeight) const override;
 
   // The Qt font: resolved family, weight and style, at the whole pixel size
   // Qt makes font engines at (FHeight rounded up); SizeScale (FHeight / that
@@ -104,6 +110,9 @@ class THtFontFMX : public THtFont {
  private:
   void ApplyStyle();
   void CalcMetrics();
+  // Per character the face lacks: how far its fallback's line reaches above
+  // and below this font's (0 and 0 when it does not, or there is none).
+  mutable std::unordered_map<char32_t, std::pair<float, float>> FFallbackReach;
 };
 
 }  // namespace ht

@@ -27,7 +27,7 @@
 
 // The whole bitmap class, which the headless binding beside the interface frees.
 #include "canvas/drawing_objects.h"
-#include "layout/binding.h"
+#include "layout/document/binding.h"
 
 namespace ht {
 

@@ -2,7 +2,7 @@
 // the Qt canvas as the program's canvas class, the Qt layout binding of the main
 // engine configuration, and the image converter. Kept apart from the canvas, which
 // the binding and the converter draw with.
-#include "layout/engine_config.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_image_converter.h"
 #include "platform/qt/qt_layout_binding.h"

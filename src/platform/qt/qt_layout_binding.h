@@ -16,8 +16,8 @@
 #include <functional>
 #include <vector>
 
-#include "layout/binding.h"
-#include "layout/engine_config.h"
+#include "layout/document/binding.h"
+#include "layout/document/engine_config.h"
 #include "platform/qt/qt_hosted_controls.h"
 
 class QScrollBar;

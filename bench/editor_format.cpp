@@ -1,0 +1,73 @@
+// Formatting a large selection: bold on and off (tagging and untagging every
+// selected run) and CSS on the selection, over 1,000 paragraphs of five runs
+// each (5,000 runs, all selected, the test canvas). Ten bold toggles leave as
+// many nodes as they found: the benchmark fails otherwise.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "canvas/test_canvas.h"
+#include "editor/html_editor.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "platform/qt/qt_layout_binding.h"
+#include "qt_widgets_bench_app.h"
+
+namespace {
+
+using namespace ht;
+
+struct Editor {
+  std::unique_ptr<THtEngineConfig> Config;
+  std::unique_ptr<THtmlEditor> Ed;
+  Editor() {
+    htbench::StartQtWidgetsApp();
+    Config = std::make_unique<THtEngineConfig>(std::make_unique<THtQtBinding>());
+    InstallQtLayoutBinding(*Config);
+    Config->Start();
+    Ed = std::make_unique<THtmlEditor>(nullptr, Config.get());
+    Ed->CanvasClass = &TestCanvasClass();
+    Ed->resize(800, 600);
+    String html;
+    for (int i = 0; i < 1000; ++i)
+      html +=
+          u"<p>one <i>two</i> three <u>four</u> five " + Utf8ToString(std::to_string(i)) + u"</p>";
+    Ed->SetHTML(html);
+    Ed->CaretStart();
+  }
+  void SelectAll() {
+    Ed->Doc()->Selection.SelectAll();
+    Ed->TextStyle.Assign(Ed->Current());
+  }
+  int64_t Nodes() {
+    int64_t n = 0;
+    for (TElement* e = Ed->Doc(); e; e = e->NextElement()) ++n;
+    return n;
+  }
+};
+
+void BM_BoldOnAndOff(benchmark::State& State) {
+  Editor e;
+  e.SelectAll();
+  const int64_t nodes = e.Nodes();
+  for (auto _ : State) {
+    e.Ed->TextStyle.SetBold(true);
+    e.Ed->TextStyle.SetBold(false);
+  }
+  // Ten more toggles: the tree holds as many nodes as before.
+  for (int i = 0; i < 10; ++i) e.Ed->TextStyle.SetBold(!e.Ed->TextStyle.Bold());
+  if (e.Nodes() != nodes) State.SkipWithError("bold toggles changed the node count");
+  State.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_BoldOnAndOff)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_SelectionCss(benchmark::State& State) {
+  Editor e;
+  e.SelectAll();
+  int64_t i = 0;
+  for (auto _ : State) e.Ed->SetSelectionCSS(++i % 2 ? u"color: red;" : u"color: blue;");
+}
+BENCHMARK(BM_SelectionCss)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,300 @@
+// IHtBinding: everything of the layout engine that a window framework provides.
+//
+// The engine itself is framework-free. One binding per engine configuration
+// supplies hosted controls (form widgets and the classes a host allows, found by
+// name), scroll bars, cursors, bitmap files, system and highlight colours, the
+// state of the hosting window, and posting a repaint from any thread onto the
+// framework's thread.
+//
+// Two frameworks with different habits stand behind it: Qt places child widgets
+// in content coordinates, sizes its scroll bars by viewport size and maximum, sets
+// cursors directly and suppresses paint failures in design mode; wxWidgets places
+// them in viewport device pixels, sizes bars by page size, large change and
+// maximum, finds controls through the host's owner, pushes cursors, posts one
+// repaint per image delivered by the loader and swallows paint failures while the
+// host closes. The binding answers these as data (THtBindingTraits), so the engine
+// has one code path and no conditional compilation.
+//
+// THtHeadlessBinding is the binding of tests and command-line tools: no controls,
+// fixed colours, repaints queued until Pump.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/base/geometry.h"
+#include "core/base/string.h"
+
+namespace ht {
+
+class THtBitmap;
+class THtCanvasClass;
+
+// Where hosted widgets are placed.
+enum class THtWidgetSpace : uint8_t {
+  wsContent,        // content coordinates of the document (Qt)
+  wsViewportDevice  // device pixels of the visible viewport (wxWidgets)
+};
+
+// How a scroll bar's range is given.
+enum class THtScrollBarModel : uint8_t {
+  sbViewportSizeMax,        // viewport size and maximum (Qt)
+  sbPageSizeLargeChangeMax  // page size, large change and maximum (wxWidgets)
+};
+
+// What a framework answers differently; the engine reads these instead of
+// asking which framework it runs on.
+struct THtBindingTraits {
+  THtWidgetSpace WidgetSpace = THtWidgetSpace::wsContent;
+  THtScrollBarModel ScrollBarModel = THtScrollBarModel::sbViewportSizeMax;
+  // Hosted controls are looked up through the host window's owner.
+  bool FindControlsViaOwner = false;
+  // Cursors are pushed and popped rather than set.
+  bool PushCursor = false;
+  // The image loader posts a repaint for every image it delivers.
+  bool RepaintPerLoaderDelivery = false;
+  // Paint failures are swallowed while the host closes (else: in design mode).
+  bool SwallowPaintFailuresWhileClosing = false;
+  // The configuration knows the SVG tags.
+  bool HasSvgTags = true;
+  // The configuration knows the formula tag "math" (when the formula library
+  // installed its registrar).
+  bool HasMathTags = true;
+  // Documents need a canvas class of their own (no default canvas class).
+  bool RequiresCanvasClass = false;
+};
+
+// A hosted framework control: the widget behind a text input, a select, a text
+// area, or a class the host allows by name (the "control" element). The engine
+// drives it only through this interface, on the framework's thread. Bounds are
+// device pixels in the host window. Calls that do not apply to the widget kind
+// (items on an edit, a range on a memo) do nothing and answer empty values.
+class IHtHostedControl {
+ public:
+  virtual ~IHtHostedControl() = default;
+
+  // --- placement
+  virtual void SetBounds(const TRectF& R) = 0;
+  virtual TRectF Bounds() const = 0;
+  // The surface scale the widget is shown at (1: none).
+  virtual void SetScale(float Value) = 0;
+  virtual void SetVisible(bool Value) = 0;
+  virtual bool Visible() const = 0;
+
+  // --- state
+  virtual void SetEnabled(bool Value) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+  virtual void SetFocus() = 0;
+  virtual bool Focused() const = 0;
+  // The widget's name (the host's object name); "" when it has none.
+  virtual String Name() const = 0;
+
+  // --- font: family and size in pixels (unscaled). HasFont is false for a
+  // widget without a font of its own; SetFontPoints sets a whole point size.
+  virtual void SetFont(StringView Family, float SizePx, bool Bold, bool Italic) = 0;
+  virtual bool HasFont() const { return true; }
+  virtual int32_t FontPoints() const { return 0; }
+  virtual void SetFontPoints(int32_t Value) { (void)Value; }
+
+  // --- text: an edit's or memo's text, a number box's value as text, a date
+  // or time edit's value in the locale's short format, a combo's current text.
+  virtual String GetValue() const = 0;
+  virtual void SetValue(StringView Value) = 0;
+  // An edit's longest text (0: no limit) and the text shown while it is empty.
+  virtual void SetMaxLength(int32_t Value) { (void)Value; }
+  virtual void SetPlaceholder(StringView Value) { (void)Value; }
+  // An edit that shows its characters masked.
+  virtual void SetPassword(bool Value) { (void)Value; }
+  // An edit without frame and background of its own (the element's border and
+  // background show through it).
+  virtual void SetTransparent(bool Value) { (void)Value; }
+  // A memo's scroll bars.
+  virtual void SetScrollBars(bool Value) { (void)Value; }
+
+  // --- number box
+  virtual void SetRange(double Min, double Max, double Step, int32_t Digits) {
+    (void)Min, (void)Max, (void)Step, (void)Digits;
+  }
+  virtual double Number() const { return 0; }
+  virtual void SetNumber(double Value) { (void)Value; }
+
+  // --- date and time edits: a date-time (days since 1899-12-30, the time as
+  // the fraction of a day).
+  virtual double DateTime() const { return 0; }
+  virtual void SetDateTime(double Value) { (void)Value; }
+
+  // --- items of a combo box or list box
+  virtual void SetItems(const std::vector<String>& Items) { (void)Items; }
+  virtual int32_t ItemIndex() const { return -1; }
+  virtual void SetItemIndex(int32_t Value) { (void)Value; }
+  // A list box that selects several items.
+  virtual void SetMultiSelect(bool Value) { (void)Value; }
+  virtual bool ItemSelected(int32_t Index) const { return Index == ItemIndex(); }
+  virtual void SetItemSelected(int32_t Index, bool Value) { (void)Index, (void)Value; }
+
+  // --- properties of a host-allowed class, by name (ignoring case and "-"):
+  // the names this widget lets markup set, in a stable order; a write converts
+  // the text to the property's type (false: no such property, or the text does
+  // not convert); a read gives the current value as text (integers in
+  // decimal, enumerations by their key, floats with "." as decimal separator).
+  virtual std::vector<String> PropertyNames() const { return {}; }
+  virtual bool SetProperty(StringView Name, StringView Value) {
+    (void)Name, (void)Value;
+    return false;
+  }
+  virtual String Property(StringView Name) const {
+    (void)Name;
+    return String();
+  }
+
+  // --- notifications (the framework's thread). A handler may free the control
+  // (an event handler may remove its element): call a copy and touch nothing
+  // of the control afterwards.
+  std::function<void()> OnChange;
+  std::function<void()> OnEnter;
+  std::function<void()> OnExit;
+  // Mouse moves and releases over the widget, in its own pixels.
+  std::function<void(float X, float Y)> OnMouseMove;
+  std::function<void()> OnMouseUp;
+};
+
+// A scroll bar of an overflow element or of the document host: a child of the
+// host window, hidden until shown, never a tab stop.
+class IHtScrollBar {
+ public:
+  virtual ~IHtScrollBar() = default;
+  // Range in the engine's terms (the value runs from 0 to Max - ViewportSize);
+  // the binding maps it to its model.
+  virtual void SetRange(float ViewportSize, float Max) = 0;
+  virtual float ViewportSize() const = 0;
+  virtual float Max() const = 0;
+  // The value.
+  virtual float Position() const = 0;
+  virtual void SetPosition(float Value) = 0;
+  virtual void SetVisible(bool Value) = 0;
+  virtual bool Visible() const = 0;
+  // Bounds in the host window, device pixels.
+  virtual void SetBounds(const TRect& R) = 0;
+  virtual TRect Bounds() const = 0;
+  // Width of a vertical bar (height of a horizontal one) in pixels.
+  virtual float Thickness() const = 0;
+  // Called when the value changed. The engine clears it around the values it
+  // sets itself, so that only the user's moves reach it. The call may free the
+  // bar (a "scroll" handler may remove its element): call a copy, and touch
+  // nothing of the bar afterwards.
+  std::function<void()> OnChange;
+};
+
+// Cursor kinds the engine asks for (CSS cursor values and sizing handles).
+enum class THtCursor : uint8_t {
+  hcDefault,
+  hcPointer,
+  hcText,
+  hcMove,
+  hcWait,
+  hcHelp,
+  hcCrosshair,
+  hcNotAllowed,
+  hcSizeWE,
+  hcSizeNS,
+  hcSizeNWSE,
+  hcSizeNESW,
+  // The split cursors shown over an element's resize edge (right, bottom).
+  hcHSplit,
+  hcVSplit
+};
+
+// Whether Kind names one of the form widget kinds of CreateControl (ignoring
+// case), as opposed to a class the host allows by name.
+bool IsFormControlKind(StringView Kind);
+
+class IHtBinding {
+ public:
+  virtual ~IHtBinding() = default;
+
+  virtual String Name() const = 0;
+  virtual const THtBindingTraits& Traits() const = 0;
+
+  // --- hosted controls. Host is the framework window showing the document
+  // (nullptr: none). Kind is a widget kind ("edit", "transparentedit",
+  // "number", "date", "time", "combobox", "listbox", "memo") or a class the
+  // host allows by name; the new
+  // widget is a hidden child of Host, freed with the returned object. nullptr
+  // when the binding or the host has no such control.
+  virtual std::unique_ptr<IHtHostedControl> CreateControl(void* Host, StringView Kind) = 0;
+  // The host's child widget named Name (ignoring case; children first, then
+  // their children), re-parented to Host but not owned: the returned object
+  // leaves the widget alive. nullptr when there is none.
+  virtual std::unique_ptr<IHtHostedControl> FindControl(void* Host, StringView Name) {
+    (void)Host, (void)Name;
+    return nullptr;
+  }
+  virtual std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) = 0;
+
+  // --- cursor of the host window.
+  virtual void SetCursor(void* Host, THtCursor Cursor) = 0;
+
+  // --- bitmap files; nullptr / false on failure.
+  virtual std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass& CanvasClass,
+                                                    StringView FileName) = 0;
+  virtual bool SaveBitmapFile(THtBitmap& Bitmap, StringView FileName) = 0;
+
+  // --- colours (ARGB).
+  // A CSS system colour by name ("ButtonFace", "Highlight", ...); Found false when
+  // the name is not one.
+  virtual uint32_t SystemColor(StringView Name, bool& Found) const = 0;
+  virtual uint32_t HighlightColor() const = 0;
+  virtual uint32_t HighlightTextColor() const = 0;
+
+  // --- host state.
+  virtual bool HostClosing(void* Host) const = 0;
+  virtual bool HostInDesignMode(void* Host) const = 0;
+
+  // --- threads: runs Fn on the framework's thread, soon; callable from any thread.
+  virtual void PostToMainThread(std::function<void()> Fn) = 0;
+};
+
+// The binding of tests and tools: no framework at all.
+class THtHeadlessBinding : public IHtBinding {
+ public:
+  THtHeadlessBinding() = default;
+  explicit THtHeadlessBinding(const THtBindingTraits& ATraits) : FTraits(ATraits) {}
+
+  String Name() const override { return u"headless"; }
+  const THtBindingTraits& Traits() const override { return FTraits; }
+  std::unique_ptr<IHtHostedControl> CreateControl(void*, StringView) override { return nullptr; }
+  std::unique_ptr<IHtScrollBar> CreateScrollBar(void*, bool) override { return nullptr; }
+  void SetCursor(void*, THtCursor Cursor) override { LastCursor = Cursor; }
+  std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override {
+    return nullptr;
+  }
+  bool SaveBitmapFile(THtBitmap&, StringView) override { return false; }
+  uint32_t SystemColor(StringView Name, bool& Found) const override;
+  uint32_t HighlightColor() const override { return 0xFF3399FFu; }
+  uint32_t HighlightTextColor() const override { return 0xFFFFFFFFu; }
+  bool HostClosing(void*) const override { return false; }
+  bool HostInDesignMode(void*) const override { return false; }
+  // Queued until Pump.
+  void PostToMainThread(std::function<void()> Fn) override;
+
+  // Runs what was posted so far (also what those calls post); the number run.
+  int32_t Pump();
+  int32_t Pending() const;
+
+  THtCursor LastCursor = THtCursor::hcDefault;
+
+ private:
+  THtBindingTraits FTraits;
+  mutable std::mutex FLock;
+  std::vector<std::function<void()>> FQueue;
+};
+
+// The answers of the wxWidgets role, for configurations and tests that stand in
+// for it.
+THtBindingTraits WxBindingTraits();
+
+}  // namespace ht

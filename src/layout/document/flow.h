@@ -1,0 +1,341 @@
+// TFlow: the line builder of one block container (its Owner).
+//
+// Box building appends the container's inline content to the flow as a chain
+// of line blocks (text runs, the opening and closing markers of inline
+// elements, atomic boxes, line breaks, floats, positioned and block children),
+// accumulating the container's minimum and maximum content widths on the way.
+// CalcLines breaks the chain into lines and CalcCurrentLine finishes each line:
+// bidirectional order, horizontal positions, justification, tab stops, line
+// height and baseline, vertical alignment, float avoidance and alignment.
+//
+// The flow owns only its line records; the blocks belong to their elements'
+// LineBlocks lists and are merely linked here.
+//
+// Floats are placed here, but their bands are kept in the container's float map
+// (css/float_map.h): a styled node owns the map and the CSS box metrics read it,
+// so it stands below the layout engine, in CSS.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "css/css_enums.h"
+#include "layout/document/line_blocks.h"
+
+namespace ht {
+
+class TElement;
+class THtLanguage;
+class TBaseElementStyle;
+struct TCSSValue;
+
+// The drawing offsets passed down the draw and hit-test calls of the tree:
+// the z-index layer, the surface offset of the element's coordinate system and
+// the origin of the nearest positioned ancestor's padding box.
+struct THtDrawInfo {
+  int32_t ZIndex = 0;
+  float CX = 0, CY = 0;
+  float ACX = 0, ACY = 0;
+};
+
+// One line of a flow.
+struct THtLineInfo {
+  float Y = 0;  // top of the line box, below its top margin
+  float Height = 0;
+  float Ascent = 0;
+  float TopMargin = 0, BottomMargin = 0;
+  int32_t Width = 0;  // pen width of the content, rounded up
+  int32_t LeftOffset = 0, RightOffset = 0;
+  THAlign Align = THAlign::thInherit;
+  THtLineBlock* FirstBox = nullptr;
+  bool IsBlock = false;
+};
+using PHtLineInfo = THtLineInfo*;
+
+// What the runs of a line need above and below its baseline.
+struct THtLineSize {
+  float Ascent = 0, Descent = 0;
+  float MarginAscent = 0, MarginDescent = 0;
+  float AboveTop = 0, BelowBottom = 0;
+  float Inner = 0, Outer = 0;
+
+  float InnerHeight() const;
+  float MarginHeight() const;
+};
+
+class TFlow {
+ public:
+  explicit TFlow(TElement* AContainer);
+  TFlow(const TFlow&) = delete;
+  TFlow& operator=(const TFlow&) = delete;
+
+  // --- building the chain
+  // Empties the chain and starts the width accumulation at the text indent.
+  void Reset();
+  // Appends a run; false when the run was dropped (collapsed white space: it
+  // stays in its element's list, hidden, with width 0).
+  bool AddBlock(THtLineBlock* ABlock);
+  // Closes the min/max accumulation after the last run.
+  void UpdateMinMax();
+
+  // --- lines
+  // Rewinds the flow for a new layout pass.
+  void BeforeCalcLayout();
+  // Breaks the chain into lines and places every run; true when the layout of
+  // an atomic or block child changed. False for an empty chain.
+  bool CalcLines();
+  // Flex layout of a flex container's items (not in paged documents, which lay
+  // flex containers out as flows); always true.
+  bool CalcFlexLines();
+  // The content widths of a flex container's item E (outer deltas Delta): a
+  // row adds the items' widths, a column takes the widest; false when the
+  // owner lays out no flex lines.
+  bool AddFlexItemWidths(TElement* E, float Delta);
+  bool CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LineSize,
+                       float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL);
+  // Enters the element of Block into the line size; false when it does not count.
+  bool AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& LineSize);
+  // The pen position at which the tab run LB ends when it starts at X.
+  float CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X);
+  void NextLine();
+  // The record of line Index; outside 0 .. LineCount - 1 raises
+  // "flow line index out of range".
+  PHtLineInfo GetLine(int32_t Index);
+  int32_t LineCount() const { return int32_t(Lines.size()); }
+  PHtLineInfo CurrentLine() { return &Lines[size_t(Line)]; }
+  bool IsLineStart() const { return FirstBlock == nullptr; }
+  void UpdateContentRect(const TRectF& R);
+  void ShiftLine(int32_t Index, float dx, float dy);
+  // The owner's child nearest to x on Line (nil beyond 10000 pixels).
+  TElement* GetLineElement(int32_t ALine, float x) const;
+
+  std::vector<THtLineInfo> Lines;
+  float RunMinWidth = 0;
+  float LineMaxWidth = 0;
+  float LineFloatWidth = 0;
+  float PenX = 0;
+  float PenY = 0;
+  float ContentBottom = 0;
+  const TCSSValue* TabStops = nullptr;
+  bool DecimalTabPending = false;
+  int32_t Line = 0;
+  TElement* const Owner;
+  float MaxContentWidth = 0;
+  float MinWidth = 0;
+  int32_t TextIndent = 0;
+  int32_t ContentWidth = 0;
+  int32_t StartY = 0;
+  THtLineBlock* FirstBlock = nullptr;
+  THtLineBlock* LastBlock = nullptr;
+  THtLineBlock* FirstBlocktoPrint = nullptr;
+  THtLineBlock* LastBlocktoPrint = nullptr;
+  THtLineBlock* FirstNonPrintedBlock = nullptr;
+  TRectF ContentRect;
+
+ private:
+  float LineWidthAt(bool WithFloats, float Height) const;
+  float FloatTop = 0;
+  float TabEnd = -1;
+  TElement* FLastMeasured = nullptr;
+  const THtLanguage* FLanguage = nullptr;
+  bool FHasContent = false;
+  // The container's own line (AddStrut), once a pass.
+  bool FStrutReady = false;
+  float FStrutAscent = 0, FStrutDescent = 0;
+  // The width of the text of a decimal-tab run up to its separator.
+  float DecimalAlignOffset(THtLineBlock* LB) const;
+  void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);
+  void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
+  void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
+  // The state of CalcLines while it breaks one line: the white space of the owner,
+  // the line's first run, its size and room, and what the scan of its runs found
+  // (the last run on it, break opportunities, why it ended).
+  struct TLineScan {
+    TWhiteSpace WS = TWhiteSpace::wsNormal;
+    THtLineBlock* Start = nullptr;
+    THtLineSize LS;
+    float LineWidth = 0;
+    bool HasRTL = false;
+    // How often the line moved down beside floats.
+    int Lowered = 0;
+    // The line keeps a first piece too wide for the room beside the floats where
+    // it is (it found no lower place).
+    bool OverflowBesideFloats = false;
+    // The layout of an atomic or block child changed.
+    bool Result = false;
+    THtLineBlock* R = nullptr;
+    THtLineBlock* BreakAfter = nullptr;
+    THtLineBlock* BreakAnywhere = nullptr;
+    // The line break that ends the line (a <br clear> puts the next line below floats).
+    THtLineBlock* LineBreak = nullptr;
+    bool Forced = false, Overflow = false, LastLine = false;
+    TCSSWordBreak WB = TCSSWordBreak::wbNormal;
+  };
+  // The steps of CalcLines. The pass's state reset from its first printed run,
+  // which it returns (null for a chain with nothing to show).
+  THtLineBlock* BeginLinePass();
+  // A new line at the pen (BeginLine), or the current one built again from its
+  // start, lower down or overflowing where it is (RestartLine).
+  void BeginLine(TLineScan& S);
+  void RestartLine(TLineScan& S);
+  // The runs from S.Start onto the line until one forces a break or overflows;
+  // false when a page ends before the line's first run (the pass is finished).
+  bool ScanLine(TLineScan& S);
+  // The line overflowed at S.R: true when it is to be built again (lower down
+  // beside the floats, or overflowing where it is), else S.R becomes the last run
+  // that stays on it (a break opportunity, a hyphenated or split word).
+  bool BreakOverflowingLine(TLineScan& S);
+  // Inline end markers and collapsible white space after R stay on R's line.
+  void KeepLineEnd(THtLineBlock*& R);
+  // The steps of CalcCurrentLine. The line's direction (its runs' bidirectional
+  // order resolved first): right to left for such an owner, else that of its first
+  // strong text run.
+  bool LineDirection(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool HasRTL);
+  // The runs placed along the line from PenX in its direction (sequences of the
+  // other direction backwards, tab stops, decimal tabs), floats laid out; true
+  // when the line has content. BlockRun receives the run of a block child.
+  bool PlaceRunsAlong(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool RTL,
+                      THtLineBlock*& BlockRun);
+  // A line that holds the block child of Run: the block below cleared floats or
+  // beside them, its top margin collapsed, laid out and measured.
+  void PlaceBlockLine(THtLineBlock* Run, float LineSpace);
+  // The line's offsets beside the floats (lower down where it does not fit) and
+  // the left edge its alignment gives it.
+  float LineAlignOffset(float LineSpace);
+  // The runs' tops by their vertical alignment and their lefts moved by Offset.
+  void PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize& LS,
+                       bool RTL, float Offset);
+  // Whether the line from FirstBox to LastBox holds anything that makes it a
+  // line box of the container's height at least (text, an atomic box, a line
+  // break, an inline box with room across); never in quirks mode.
+  bool NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const;
+  // Enters the container's own font and line height into the line size.
+  void AddStrut(THtLineSize& LS);
+  void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
+  // The first height from Y below the floats of the cleared Sides (bit 1 left,
+  // bit 2 right) of the owner.
+  float ClearedY(float Y, uint8_t Sides) const;
+  // Where the block B, Height high, that keeps clear of the floats stands: at
+  // PenY beside them, or lower down where the room is wide enough for it
+  // (PenY moves there); Left and Right receive the room the floats take there.
+  void PlaceBesideFloats(const TElement* B, float LineSpace, float Height, float& Left,
+                         float& Right);
+  bool HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth);
+  void CollapseTrailingSpace(THtLineBlock*& R);
+  // Takes the last block child's collapsing bottom margin out of the flow.
+  void CollapseLastMargin();
+  void RestoreSpaceWidths(THtLineBlock* Start);
+
+  // The paint index: one entry per line of the chain, the first run of the line
+  // and the span its runs can paint over; Reach is the largest bottom up to each
+  // line, Floor the smallest top from each line on (of the bounded lines), so
+  // that the first and last lines to walk are found by binary search; Always
+  // holds the lines that may paint anywhere.
+  struct TPaintLine {
+    THtLineBlock* First = nullptr;
+    float Top = 0, Bottom = 0;
+  };
+  struct TPaintIndex {
+    std::vector<TPaintLine> Lines;
+    std::vector<float> Reach, Floor;
+    std::vector<int32_t> Always;
+    uint32_t Epoch = 0;
+    bool Built = false, Usable = false;
+    float CX = 0, CY = 0;
+    THtLineBlock* FirstBlock = nullptr;
+    THtLineBlock* LastBlock = nullptr;
+  };
+  TPaintIndex FPaintIndex;
+  void BuildPaintIndex(float CX, float CY);
+  // Marks the index stale (a layout step of the flow).
+  void LayoutChanged();
+
+  // --- the paint index (flow_paint.cpp)
+ public:
+  // A run chain of many lines is painted line by line only where a line can
+  // show: each line (a stretch of the chain with one Line number) keeps the
+  // vertical span its runs can paint over, with the boxes, list markers,
+  // content and shadows of block children and the backgrounds and borders of
+  // inline boxes over all their lines; a line whose runs may paint anywhere
+  // (positioned, transformed or special elements) is always walked. The index is
+  // built by the first paint after a change of the document's layout or style
+  // (THtDocument::LayoutEpoch) or of the flow's origin, and marks the runs'
+  // elements drawn as a walk over every run would.
+  struct TPaintRange {
+    THtLineBlock* From = nullptr;
+    THtLineBlock* To = nullptr;  // excluded; null: to the end of the chain
+  };
+  // The stretches of the chain to walk, in chain order, for a paint of the
+  // vertical span [Top, Bottom] in the coordinates of the flow's runs, with the
+  // runs' elements drawn at (CX, CY). False when the flow keeps no index (too
+  // few lines, or lines out of chain order): every run is walked.
+  bool PaintRanges(float CX, float CY, float Top, float Bottom, std::vector<TPaintRange>& Ranges);
+  // Flows of fewer lines are walked whole.
+  static constexpr int32_t kPaintIndexMinLines = 16;
+  // The runs the last screen paint of the flow walked (a measure of its work).
+  int32_t PaintedRuns = 0;
+
+  // --- pages, columns and vertical writing (flow_pages.cpp)
+ public:
+  // Spreads the lines over the owner's columns (after the lines are built).
+  void DistributeColumns();
+  // Turns the lines, built horizontally, into the lines of a vertical writing
+  // mode: they run from the right (vertical-rl) or from the left.
+  void TransposeVertical(TCSSWritingMode WritingMode);
+  // The pass kept lines of the flow on the current page.
+  bool PlacedOnPage() const { return FPage.Kept > 0; }
+  // For owners that place their content themselves (tables place rows).
+  void SetPlacedOnPage(bool On) { FPage.Kept = On ? 1 : 0; }
+  // The page's bottom in the owner's content box as the last paged pass found
+  // it, in one column of horizontal lines; false otherwise (not paged, columns,
+  // vertical writing).
+  bool PageEnd(float& Y) const;
+  // In paged layout: LastBlocktoPrint is a block child that begins on this
+  // page and goes on on the next.
+  bool LastBlockContinues = false;
+
+ private:
+  struct TPagePass {
+    bool Paged = false;        // the document is laid out in pages
+    bool Unbreakable = false;  // the owner's lines never break at a page end
+    bool Avoid = false;        // page-break-inside: avoid
+    bool HadContent = false;   // the page held content when the pass began
+    int32_t Kept = 0;          // lines kept on this page
+    float Room = 0;            // the room left on the page below the content top
+    float ColumnHeight = 0;    // paged columns: the height of one column
+    float Pushed = 0;          // room lost to lines moved to the next column
+    int32_t Columns = 1;
+    float Gap = 0;
+  };
+  TPagePass FPage;
+  // Runs from the print cursor on that line building marked processed (-1:
+  // not known), so that a page clears the marks without walking the rest of
+  // the flow.
+  int32_t FProcessedAhead = -1;
+  void MarkProcessed(THtLineBlock* R);
+  friend void EndPrintedPage(TFlow&, const std::function<void(THtLineBlock*)>&);
+  // The width of a line before floats: the owner's inner width (its inner
+  // height in vertical writing), one column's with columns.
+  float BaseLineWidth() const;
+  void BeginPagePass(THtLineBlock* Start);
+  // page-break-before: always on R ends the page before it.
+  bool PageBreakBefore(THtLineBlock* R);
+  // R ends its line (page-break-after: always, break-after: column).
+  bool EndsLineAfter(const THtLineBlock* R) const;
+  // After a line was finished in paged layout: keeps it on the page or takes
+  // it back; true when the pass stops.
+  bool FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBefore);
+  void DropLine(float BottomBefore);
+  // The part of the box of the block child E above the page: all the pages
+  // before held of a box that began there, the top margin of one at the top of
+  // a page its owner goes on to after a break that was not forced; 0 otherwise.
+  float PartAbovePage(const TElement* E) const;
+  // The end of a pass: the last child's bottom margin, columns, vertical writing.
+  void FinishPass();
+};
+
+// The style that rules a run's element: its own, or its parent's for text.
+const TBaseElementStyle* RunStyle(const TElement* E);
+
+}  // namespace ht

@@ -1,0 +1,353 @@
+#include "layout/document/line_blocks.h"
+
+#include <unicode/uchar.h>
+
+#include "css/element_style.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+
+namespace ht {
+
+namespace {
+
+bool BlockLikeDisplay(TDisplayStyle D) {
+  switch (D) {
+    case TDisplayStyle::dsBlock:
+    case TDisplayStyle::dsTable:
+    case TDisplayStyle::dsTableRow:
+    case TDisplayStyle::dsTableRowGroup:
+    case TDisplayStyle::dsListItem:
+    case TDisplayStyle::dsFlex:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OutOfFlow(const TElement& E) {
+  const TBaseElementStyle* s = E.BaseStyle();
+  if (!s) return false;
+  const TElementPosition p = s->Position();
+  return p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
+         p == TElementPosition::epRunning || s->Float() != TFloat::fNone;
+}
+
+// The character at the 1-based content index I of the block's element; 0 outside.
+Char CharAt(const THtLineBlock& B, int32_t I) {
+  if (!B.E || I <= 0) return 0;
+  const StringView c = B.E->Content();
+  return size_t(I) <= c.size() ? c[size_t(I) - 1] : 0;
+}
+
+}  // namespace
+
+THtLineBlock::~THtLineBlock() {
+  if (!FReleased) RemoveFromFlow();
+}
+
+void THtLineBlock::SetNextBlock(THtLineBlock* Value) {
+  if (Value == this) throw EAssertionFailed(u"Assertion failure");
+  if (FNextBlock != Value && FNextBlock && FNextBlock->FPreviousBlock == this)
+    FNextBlock->FPreviousBlock = nullptr;
+  FNextBlock = Value;
+  if (Value && Value->FPreviousBlock != this) Value->SetPreviousBlock(this);
+}
+
+void THtLineBlock::SetPreviousBlock(THtLineBlock* Value) {
+  if (Value == this) throw EAssertionFailed(u"Assertion failure");
+  if (FPreviousBlock != Value && FPreviousBlock && FPreviousBlock->FNextBlock == this)
+    FPreviousBlock->FNextBlock = nullptr;
+  FPreviousBlock = Value;
+  if (Value && Value->FNextBlock != this) Value->SetNextBlock(this);
+}
+
+void THtLineBlock::RemoveFromFlow() {
+  THtLineBlock* prev = FPreviousBlock;
+  THtLineBlock* next = FNextBlock;
+  FPreviousBlock = nullptr;
+  FNextBlock = nullptr;
+  if (prev && prev->FNextBlock == this) prev->FNextBlock = next;
+  if (next && next->FPreviousBlock == this) next->FPreviousBlock = prev;
+}
+
+bool THtLineBlock::Vertical() const {
+  // A text takes its writing mode from its parent.
+  if (!E) return false;
+  if (E->Flags.contains(TElementFlag::efVertical)) return true;
+  return E->IsText() && E->Parent() && E->Parent()->Flags.contains(TElementFlag::efVertical);
+}
+
+TRectF THtLineBlock::R() const {
+  if (Vertical()) return TRectF{Top, Left, Top + LogicalHeight, Left + LogicalWidth};
+  return TRectF{Left, Top, Left + LogicalWidth, Top + LogicalHeight};
+}
+
+bool THtLineBlock::IsPlainText() const {
+  return IsText() && !Flags.contains(THtTextRunFlag::trfHidden) &&
+         !Flags.contains(THtTextRunFlag::trfLineBreak) &&
+         !Flags.contains(THtTextRunFlag::trfBlank) && !Flags.contains(THtTextRunFlag::trfSpace);
+}
+
+bool THtLineBlock::IsInlineMarker() const {
+  return Flags.contains(THtTextRunFlag::trfInlineStart) ||
+         Flags.contains(THtTextRunFlag::trfInlineEnd);
+}
+
+bool THtLineBlock::IsLetters() const {
+  if (!IsText()) return false;
+  const Char c = CharAt(*this, Start);
+  if (c < 128) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  return u_isalpha(UChar32(c));
+}
+
+bool THtLineBlock::IsNumbers() const {
+  if (!IsText()) return false;
+  const Char c = CharAt(*this, Start);
+  return c >= u'0' && c <= u'9';
+}
+
+int32_t THtLineBlock::VisibleLength() const {
+  if (E && E->IsReplacedElement()) return 1;
+  if (IsHidden()) return 0;
+  return Count;
+}
+
+String THtLineBlock::Text() const {
+  if (!E || Start <= 0 || Count <= 0) return {};
+  const StringView c = E->Content();
+  if (size_t(Start) > c.size()) return {};
+  return String(c.substr(size_t(Start) - 1, size_t(Count)));
+}
+
+void THtLineBlock::UpdateFlags() {
+  Flags.clear();
+  if (!E || E->IsText()) return;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (s && BlockLikeDisplay(s->Display())) {
+    Flags.include(THtTextRunFlag::trfBlock);
+    if (OutOfFlow(*E)) Flags.include(THtTextRunFlag::trfOutofFlow);
+  } else if (OutOfFlow(*E)) {
+    Flags.include(THtTextRunFlag::trfOutofFlow);
+  }
+}
+
+TWhiteSpace THtLineBlock::WhiteSpace() const {
+  if (!E) return TWhiteSpace::wsNormal;
+  if (E->IsLineBreak() || (E->IsText() && E->Tag() == u"br")) return TWhiteSpace::wsPreLine;
+  if (!IsText() && !IsInlineLevelDisplay(DisplayOf(E))) return TWhiteSpace::wsNowrap;
+  const TBaseElementStyle* s = RunStyle(E);
+  return s ? s->WhiteSpace : TWhiteSpace::wsNormal;
+}
+
+namespace {
+
+bool CanBreak(const THtLineBlock& B, THtTextRunFlag Flag) {
+  if (!B.Flags.contains(Flag)) return false;
+  if (!B.E) return true;
+  if (B.E->IsLineBreak() || (B.E->IsText() && B.E->Tag() == u"br")) return true;
+  if (!B.IsText() && !IsInlineLevelDisplay(DisplayOf(B.E))) return false;
+  const TBaseElementStyle* s = RunStyle(B.E);
+  return !s || s->WhiteSpace != TWhiteSpace::wsNowrap;
+}
+
+bool BlockLike(const TElement* E) {
+  return !E->IsText() && IsBlockLikeDisplay(DisplayOf(E));
+}
+
+}  // namespace
+
+bool THtLineBlock::CanBreakBefore() const {
+  return CanBreak(*this, THtTextRunFlag::trfBreakBefore);
+}
+
+bool THtLineBlock::CanBreakAfter() const {
+  return CanBreak(*this, THtTextRunFlag::trfBreakAfter);
+}
+
+THtLineBlock* THtLineBlock::Next() const {
+  if (E && E->SelfFlow && E->SelfFlow->FirstBlock && E->FirstRun() == this)
+    return E->SelfFlow->FirstBlock;
+  if (FNextBlock) return FNextBlock;
+  for (TElement* c = E ? FlowContainer(E) : nullptr; c; c = FlowContainer(c)) {
+    if (c->LineBlocks.Count() == 0) continue;
+    if (THtLineBlock* n = c->LineBlocks.GetBlock(c->LineBlocks.Count() - 1)->NextBlock()) return n;
+  }
+  return nullptr;
+}
+
+THtLineBlock* THtLineBlock::Last() const {
+  const THtLineBlock* b = this;
+  for (int guard = 0; guard < 100000; ++guard) {
+    const TElement* e = b->E;
+    if (!e || !e->SelfFlow || !e->SelfFlow->LastBlock || e->FirstRun() != b) break;
+    b = e->SelfFlow->LastBlock;
+    while (b->NextBlock()) b = b->NextBlock();
+  }
+  return const_cast<THtLineBlock*>(b);
+}
+
+THtLineBlock* THtLineBlock::Previous() const {
+  if (FPreviousBlock) return FPreviousBlock->Last();
+  for (TElement* c = E ? FlowContainer(E) : nullptr; c; c = FlowContainer(c)) {
+    THtLineBlock* first = c->FirstRun();
+    if (first && first->PreviousBlock()) return first->PreviousBlock()->Last();
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool QualifiesVisible(const THtLineBlock* B) {
+  if (B->IsHidden()) return false;
+  if (B->IsText()) return B->IsLineBreak() || B->Count > 0;
+  return B->E && B->E->IsLineElement();
+}
+
+}  // namespace
+
+THtLineBlock* THtLineBlock::NextVisible() const {
+  THtLineBlock* b = Next();
+  while (b && !QualifiesVisible(b)) b = b->Next();
+  return b;
+}
+
+THtLineBlock* THtLineBlock::PreviousVisible() const {
+  THtLineBlock* b = Previous();
+  while (b && !QualifiesVisible(b)) b = b->Previous();
+  return b;
+}
+
+THtLineBlock* THtLineBlock::LineStart() const {
+  const THtLineBlock* b = this;
+  for (THtLineBlock* p = b->PreviousVisible(); p && !p->IsLineBreak() && b->SameLine(p);
+       p = b->PreviousVisible())
+    b = p;
+  return const_cast<THtLineBlock*>(b);
+}
+
+THtLineBlock* THtLineBlock::LineEnd() const {
+  const THtLineBlock* last = this;
+  const THtLineBlock* brk = nullptr;
+  for (const THtLineBlock* n = NextVisible(); n && SameLine(n); n = n->NextVisible()) {
+    if (n->IsLineBreak()) {
+      brk = n;
+      break;
+    }
+    last = n;
+  }
+  if (brk && !last->IsText()) return const_cast<THtLineBlock*>(brk);
+  return const_cast<THtLineBlock*>(last);
+}
+
+bool THtLineBlock::SameBlock(const THtLineBlock* ABlock) const {
+  return ABlock && E && ABlock->E && FlowContainer(E) == FlowContainer(ABlock->E);
+}
+
+namespace {
+
+// Whether B, counted out to the flow of container C, lies on line L of C.
+bool LineInContainer(const THtLineBlock* B, const TElement* C, int32_t L) {
+  int32_t sum = B->Line;
+  const TElement* e = FlowContainer(B->E);
+  while (e && FlowContainer(e) != C) {
+    if (BlockLike(e)) return false;
+    sum += e->StartLine();
+    e = FlowContainer(e);
+  }
+  if (!e || (BlockLike(e) && e != C)) return false;
+  return sum + e->StartLine() == L;
+}
+
+bool Inside(const TElement* E, const TElement* A) {
+  for (const TElement* x = E; x; x = x->Parent())
+    if (x == A) return true;
+  return false;
+}
+
+}  // namespace
+
+bool THtLineBlock::SameLine(const THtLineBlock* ABlock) const {
+  if (!ABlock || !E || !ABlock->E) return false;
+  const TElement* mine = FlowContainer(E);
+  const TElement* theirs = FlowContainer(ABlock->E);
+  if (mine == theirs) return Line == ABlock->Line;
+  if (mine && Inside(ABlock->E, mine)) return LineInContainer(ABlock, mine, Line);
+  if (theirs && Inside(E, theirs)) return LineInContainer(this, theirs, ABlock->Line);
+  return false;
+}
+
+bool THtLineBlock::GetWord(THtWord& W) {
+  if (!IsPlainText()) return false;
+  W.StartBlock = this;
+  for (THtLineBlock* p = W.StartBlock->PreviousBlock();
+       p && ((p->IsPlainText() && p->IsLetters()) || p->IsInlineMarker()); p = p->PreviousBlock())
+    W.StartBlock = p;
+  W.EndBlock = W.StartBlock;
+  for (THtLineBlock* n = W.EndBlock->NextBlock();
+       n && ((n->IsPlainText() && (n->IsLetters() || n->IsNumbers())) || n->IsInlineMarker());
+       n = n->NextBlock())
+    W.EndBlock = n;
+  return true;
+}
+
+String THtWord::Text() const {
+  String s;
+  for (const THtLineBlock* b = StartBlock; b; b = b->NextBlock()) {
+    s += b->Text();
+    if (b == EndBlock) break;
+  }
+  return s;
+}
+
+THtLineBlocks::~THtLineBlocks() {
+  Clear();
+}
+
+THtLineBlock* THtLineBlocks::CreateBlock(TElement* E) {
+  FItems.push_back(std::make_unique<THtLineBlock>(E));
+  FItems.back()->UpdateFlags();
+  return FItems.back().get();
+}
+
+THtLineBlock* THtLineBlocks::GetLineBlock(int32_t Line) const {
+  for (const auto& b : FItems)
+    if (b->Line == Line) return b.get();
+  return nullptr;
+}
+
+int32_t THtLineBlocks::IndexOf(const THtLineBlock* B) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == B) return int32_t(i);
+  return -1;
+}
+
+void THtLineBlocks::Delete(int32_t Index) {
+  FItems.erase(FItems.begin() + Index);
+}
+
+void THtLineBlocks::Truncate(int32_t Index) {
+  while (int32_t(FItems.size()) > Index) FItems.pop_back();
+}
+
+void THtLineBlocks::Move(int32_t CurIndex, int32_t NewIndex) {
+  if (CurIndex == NewIndex) return;
+  auto item = std::move(FItems[size_t(CurIndex)]);
+  FItems.erase(FItems.begin() + CurIndex);
+  FItems.insert(FItems.begin() + NewIndex, std::move(item));
+}
+
+THtLineBlock* THtLineBlocks::InsertBlock(int32_t Index, TElement* E) {
+  auto b = std::make_unique<THtLineBlock>(E);
+  b->UpdateFlags();
+  THtLineBlock* r = b.get();
+  FItems.insert(FItems.begin() + Index, std::move(b));
+  return r;
+}
+
+void THtLineBlocks::Clear() {
+  // The last first, so that each leaves a chain whose neighbours still exist.
+  while (!FItems.empty()) FItems.pop_back();
+}
+
+}  // namespace ht

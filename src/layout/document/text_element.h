@@ -1,0 +1,174 @@
+// Text runs of the element tree: TTextElement is the element of a run of text
+// (the empty tag) and of a line break ("br"). Its runs are cut into measured
+// line blocks and handed to the container's flow (text_element.cpp), and painted
+// with their decorations (text_element_paint.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "layout/document/element.h"
+
+namespace ht {
+
+class TFlow;
+class THtLineBlock;
+
+// A text run of the tree (the empty tag) and a line break ("br").
+class TTextElement : public TElement {
+  HT_NODE_CLASS(TTextElement);
+
+ public:
+  TTextElement() noexcept;
+  ~TTextElement() override;
+  bool IsText() const override { return true; }
+  // Once laid out, from the runs: the first run's Start, and the last run's
+  // last character (within the content); 0 without runs. Before the first box
+  // building, 1 and the content's length (0 and 0 when empty).
+  int32_t FirstChar() const override;
+  int32_t LastChar() const override;
+  // The same over the runs that are not hidden; 0 when there are none.
+  int32_t FirstVisibleChar() const;
+  int32_t LastVisibleChar() const;
+  // The selected part of the text, unescaped: all of it when the element is fully
+  // selected; empty outside the selection.
+  String SelectedHTMLText() const;
+
+  // --- text and runs
+  // A forced line break ("br", or marked efLineBreak).
+  bool IsForcedBreak() const;
+  void SetContent(StringView Value) override;
+  // Content typed by an editor: under white-space other than pre and pre-wrap,
+  // spaces that collapsing would swallow become no-break spaces (a leading one
+  // next to a block or at a line start, a trailing one next to a block, one of
+  // each pair of spaces).
+  void SetAndPrepareContent(StringView S);
+  // "\r\n" for a forced line break, else the visible text once laid out (the
+  // content before); under white-space normal line feeds become spaces.
+  String GetInnerText() override;
+  String GetRawInnerText() override;
+  bool HasCustomWriters() const noexcept override { return true; }
+  // "<br/>" for a forced line break without attributes.
+  void FastInnerHTML(TFastString& FS) override;
+  // Characters the element adds to the running text: 2 for a forced line
+  // break, else its visible length.
+  int32_t AbsolutePositionDelta() const override;
+  // Prepares the text, measures it and appends its runs to Flow.
+  void CalcBoxes(TFlow* Flow) override;
+  bool CalcLayout() override { return FirstRun() != nullptr; }
+  // Makes Font current (remeasuring the runs when needed); true when a new
+  // font was taken.
+  bool ApplyFont();
+  // The element's line height in pixels (never below the font's).
+  float LineHeight() const;
+  // Width of Alength characters of s from the 1-based AFirstChar (-1: to the
+  // end); 0 for an empty string, no length or a font of size 0.
+  float TextWidth(StringView s, int32_t AFirstChar, int32_t Alength) const;
+  THtLineBlock* LastRun() const override;
+  THtLineBlock* LastVisibleRun() const override;
+  // The last run whose Start <= CharIndex (the first run when before all).
+  THtLineBlock* CharBlock(int32_t CharIndex) const;
+  int32_t VisibleLength() const;
+  String VisibleText() const;
+  // Index in LineBlocks of CharBlock(n), moved back over hidden runs.
+  int32_t CharBlockIndex(int32_t n) const;
+  // The text position of the AVisibleIndex-th visible character (1-based;
+  // hidden runs skipped); the length of Text + 1 past the end.
+  int32_t CharIndex(int32_t AVisibleIndex) const;
+  // The same walk over the runs' visible lengths; LastVisibleChar + 1 past the end.
+  int32_t CharIndexOfVisible(int32_t a) const;
+  // The visible position (1-based) of a text position; past the end, the
+  // visible length + 1.
+  int32_t VisibleCharIndex(int32_t ACharIndex) const;
+  // The rectangle of the element's runs on its Line-th line (from StartLine);
+  // all zero when it has none there.
+  TRectF Rects(int32_t Line) const override;
+  // The caret position in run LB nearest to the point (element coordinates):
+  // never inside a surrogate pair or before an Arabic combining mark.
+  int32_t NearestSpace(float X, float Y, THtLineBlock* LB) const;
+  // The character (1-based) under a point in the coordinates of the element's
+  // runs: on the first of its lines whose rectangle holds the point, the
+  // characters from that line's first run are measured until they reach the
+  // point; 0 when no line holds it.
+  int32_t CharAtPoint(float X, float Y) const;
+  // The line (counted from StartLine) whose rectangle holds the rounded point;
+  // -1 when none does.
+  int32_t LineAt(float X, float Y) const;
+  // The place of the character CharIndex in the document's running text: the
+  // element's AbsoluteLinePosition, the visible lengths of the runs before the
+  // one holding it, and its offset in that run.
+  int32_t AbsoluteCharPosition(int32_t CharIndex) const;
+  // The document point (top of the run) of the caret before CharIndex; with
+  // AfterPrevious an index that starts a run is shown at the end of the run
+  // before it. X is -1 when the element has no visible run.
+  TPointF CharPoint(int32_t CharIndex, bool AfterPrevious) const override;
+  // Cuts LB where Offset pixels of it end (not for a run of under 2 characters
+  // or narrower than 8 pixels); the second part, or LB when nothing was cut.
+  THtLineBlock* SplitBlock(THtLineBlock* LB, float Offset);
+  // Cuts LB after CharPos characters; LB when CharPos is 0 or less, or when it
+  // leaves nothing for the second part.
+  THtLineBlock* SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos);
+
+  // The laid-out text: the content after text-transform.
+  String Text;
+  std::unique_ptr<THtTextRuns> TextRuns;
+  int32_t FirstRunIndex = 0, LastRunIndex = -1;
+  // --- drawing and selection
+  // Draws the element's runs in the layer DI.ZIndex (offset by DI.CX, DI.CY).
+  void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  // Draws one run at the flow's drawing offset (PenX, PenY).
+  void DrawRun(TFlow* Flow, THtLineBlock* LB, const THtDrawInfo& DI) override;
+  // Draws the run LB in R (surface coordinates): search matches, selection,
+  // text (with its shadow), spelling mark.
+  void DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtDrawInfo& DI);
+  // ApplyFont, then with ApplyColor the drawing colours, opacity COpacity,
+  // decoration and font style from the style.
+  bool ApplyFont(float COpacity, bool ApplyColor);
+  // The parts of a drawn run R of LB: the matches of the document's
+  // HighlightText, the selected range (alpha $40 of the binding's highlight
+  // colour), the wavy red line under a misspelt run.
+  void DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R);
+  void DrawSelection(THtLineBlock* LB, TFlow* Flow, const TRectF& R);
+  void DrawSpelling(THtLineBlock* LB, const TRectF& R);
+  // The left and right edge (offsets in R) of the selected part of LB; false
+  // when the run holds no selected character.
+  bool SelectionEdges(THtLineBlock* LB, float RunWidth, float& X1, float& X2) const;
+  // The touch marker of the selection's start (IsStart) or end at the caret
+  // rectangle R (caret x and y, 10 wide, the font size high): the magnifier
+  // while a marker is dragged, the handle below R and a line up to the caret;
+  // the handle's place goes to the selection (LeftPoint, RightPoint).
+  void DrawSelectionMarker(const TRectF& R, bool IsStart);
+  // The bubble above R showing the caret's line again at 1.5 times its size.
+  void DrawMagnifier(const TRectF& R, bool IsStart);
+  // The selected characters From .. To of the element's text of Length
+  // characters; false when the element is not in the document's selection.
+  bool SelectedRange(int32_t Length, int32_t& From, int32_t& To) const;
+  // Nothing but spaces, tabs, line feeds and carriage returns.
+  static bool IsBlank(StringView S);
+  // InSelection, SelStart and SelEnd from the document's selection (cleared
+  // when selection is off or has no two ends).
+  void UpdatePositions();
+  void GetSelectionRange();
+  // The selected part as plain text (no-break spaces as spaces; line feeds too
+  // under white-space normal); empty outside the selection.
+  String SelectedText();
+  // A part of the element is selected: SelStart .. SelEnd (1-based, inclusive).
+  bool InSelection = false;
+  int32_t SelStart = 0, SelEnd = 0;
+
+  THtFont* Font = nullptr;
+  bool Empty = true;
+  bool TextPrepared = false;
+  bool FontChanged = true;
+  bool LeftIsBlock = false, RightIsBlock = false, NearBlock = false;
+  THtTextStyle TextStyle;
+
+ private:
+  void PrepareText();
+  void MeasureRuns();
+  void MeasureSpaces();
+  void CreateBlocks(TFlow* Flow);
+  THtLineBlock* CutBlock(THtLineBlock* LB, int32_t A, float W);
+  float FontScale() const;
+};
+
+}  // namespace ht

@@ -1,0 +1,408 @@
+// Block layout of elements: the sizes of a block in its container, the
+// preparation of a layout pass and the collapsing of vertical margins.
+#include <algorithm>
+#include <cmath>
+
+#include "css/element_style.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/flow/flow_pages.h"
+
+namespace ht {
+
+using D = TDisplayStyle;
+using G = TCSSGeneralProperty;
+using SF = TCSSSizeFlag;
+
+namespace {
+
+int32_t RoundPx(float V) {
+  if (!(V > -1e9f)) return -1000000000;
+  if (V > 1e9f) return 1000000000;
+  return int32_t(std::nearbyint(V));
+}
+
+// Horizontal (or vertical) sum of the declared borders and paddings.
+float BordersX(const TElement* E) {
+  return E->BorderLeft + E->BorderRight;
+}
+float BordersY(const TElement* E) {
+  return E->BorderTop + E->BorderBottom;
+}
+
+}  // namespace
+
+bool InFlowBlockBox(const TElement* E) {
+  if (!E || E->IsText() || !E->Parent() || IsFlexItem(E)) return false;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || !OneOf(s->Display(), {D::dsBlock, D::dsListItem, D::dsFlex})) return false;
+  const TElementPosition p = s->Position();
+  return s->Float() == TFloat::fNone && p != TElementPosition::epAbsolute &&
+         p != TElementPosition::epFixed && p != TElementPosition::epRunning;
+}
+
+namespace {
+
+bool AutoHeight(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  return s && (!s->Declares(TCSSProperty::cspHeight) || s->Height().GetAuto()) &&
+         (E->IsReplacedElement() || E->GetUserHeight() == 0);
+}
+
+}  // namespace
+
+float QuirksStretchHeight(const TElement* E) {
+  if (!E || !InFlowBlockBox(E) || !AutoHeight(E)) return -1;
+  const THtDocument* d = E->Document();
+  if (!d || d->Body() != E || E->Parent() != d || !d->IsQuirksMode()) return -1;
+  return std::max(0.0f, d->InnerHeight - E->OuterDeltaY() - E->InnerDeltaY());
+}
+
+float QuirksStretchExcess(const TElement* E) {
+  if (!E || E->QuirksStretch < 0) return 0;
+  return std::max(0.0f, E->InnerHeight - std::max(E->ContentHeight, E->MinHeight()));
+}
+
+TElement* PercentHeightBase(const TElement* E) {
+  TElement* c = FlowContainer(E);
+  if (!c || !E->IsQuirksMode()) return c;
+  while (c && c->Parent() && !c->SizeFlags.contains(SF::sfDefiniteHeight) && AutoHeight(c)) {
+    const TBaseElementStyle* s = c->BaseStyle();
+    const TElementPosition p = s->Position();
+    if (s->Display() == D::dsTableCell || IsFlexContainer(c) || p == TElementPosition::epAbsolute ||
+        p == TElementPosition::epFixed)
+      break;
+    c = FlowContainer(c);
+  }
+  return c;
+}
+
+void ResolvePercentHeight(TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return;
+  const TBoxSizing sizing = s->BoxSizing();
+  const TMeasure h = s->Height();
+  if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
+    if (const TElement* base = PercentHeightBase(E);
+        base && base->SizeFlags.contains(SF::sfDefiniteHeight)) {
+      float px = h.Value() * base->InnerHeight / 100;
+      if (sizing == TBoxSizing::bsBorderbox)
+        px -= E->InnerDeltaY() + BordersY(E);
+      else if (sizing == TBoxSizing::bsPaddingbox)
+        px -= E->InnerDeltaY();
+      else
+        px -= float(E->HScrollBarHeight());
+      E->InnerHeight = std::clamp(px, E->MinHeight(), std::max(E->MinHeight(), E->MaxHeight()));
+      E->SizeFlags.include(SF::sfFixedHeight);
+      E->SizeFlags.include(SF::sfDefiniteHeight);
+    } else {
+      E->SizeFlags.exclude(SF::sfFixedHeight);
+      E->SizeFlags.exclude(SF::sfDefiniteHeight);
+    }
+  }
+}
+
+namespace {
+
+// Limits of a border box (or padding box) less its Borders and Paddings, as
+// box-sizing says.
+void ContentLimits(const TElement* E, float Paddings, float Borders, float& Min, float& Max) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  float edges = 0;
+  if (s && s->BoxSizing() == TBoxSizing::bsBorderbox)
+    edges = Paddings + Borders;
+  else if (s && s->BoxSizing() == TBoxSizing::bsPaddingbox)
+    edges = Paddings;
+  Min = std::max(0.0f, Min - edges);
+  if (Max < TStyledHTMLNode::kMaxCSSSize) Max = std::max(0.0f, Max - edges);
+  Max = std::max(Min, Max);
+}
+
+}  // namespace
+
+void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
+  Min = E->MinWidth();
+  Max = E->MaxWidth();
+  ContentLimits(E, E->InnerDeltaX(), BordersX(E), Min, Max);
+}
+
+void ContentHeightLimits(const TElement* E, float& Min, float& Max) {
+  Min = E->MinHeight();
+  Max = E->MaxHeight();
+  ContentLimits(E, E->InnerDeltaY(), BordersY(E), Min, Max);
+}
+
+void ShareAutoMargins(TElement* E, float Rest) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return;
+  bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
+  // A table's align=center is two auto margins, unless its style sets margins.
+  if (E->Tag() == u"table" && !s->Declares(TCSSProperty::cspMarginLeft) &&
+      !s->Declares(TCSSProperty::cspMarginRight) &&
+      TStyledHTMLNode::HAlignFromText(E->GetAttribute(u"align")) == THAlign::thCenter)
+    leftAuto = rightAuto = true;
+  if (!leftAuto && !rightAuto) {
+    // A container centred by align=center (or a center element) centres the
+    // margin box of a box narrower than its line.
+    const TElement* c = FlowContainer(E);
+    const TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
+    if (!cs || (cs->TextAlign() != THAlign::thXCenter && c->Tag() != u"center")) return;
+    const float shift = std::max(0.0f, (Rest - E->MarginLeft - E->MarginRight) / 2);
+    if (shift <= 0) return;
+    E->MarginLeft += shift;
+    E->MarginRight += shift;
+  } else if (leftAuto && rightAuto) {
+    E->MarginLeft = E->MarginRight = std::max(0.0f, Rest / 2);
+  } else if (leftAuto) {
+    E->MarginLeft = std::max(0.0f, Rest - E->MarginRight);
+  } else {
+    E->MarginRight = std::max(0.0f, Rest - E->MarginLeft);
+  }
+  E->MarkMarginsUsed();
+}
+
+float RoomBesideFloats(const TElement* E, const TElement* Container) {
+  const float top = E->OuterRect.Top, bottom = std::max(top + 1, E->OuterRect.Bottom);
+  return std::max(0.0f, ColumnInnerWidth(Container) - Container->GetLeft(top, bottom) -
+                            Container->GetRight(top, bottom));
+}
+
+void ResolveBlockSize(TElement* E) {
+  TElement* c = FlowContainer(E);
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!c || !s) return;
+  const float a = ColumnInnerWidth(c);
+  // A box that keeps clear of the floats fills, or centres in, the room beside them.
+  const float room = AvoidsFloats(E) && c->FloatMap() ? RoomBesideFloats(E, c) : a;
+  const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
+  float minW, maxW;
+  ContentWidthLimits(E, minW, maxW);
+  const float inX = E->InnerDeltaX();
+  const TBoxSizing sizing = s->BoxSizing();
+  const TMeasure w = s->Width();
+  const bool percent = w.MUnit() == TMeasureUnit::muPercent;
+  // A size the user is giving the box while resizing it is its content size.
+  const int32_t userW = E->IsReplacedElement() ? 0 : E->GetUserWidth();
+  const bool specified =
+      userW != 0 || (!w.GetAuto() && (!w.Relative() || (percent && containerDefinite)));
+  float width;
+  if (userW != 0) {
+    width = float(userW);
+  } else if (specified) {
+    width = percent ? w.Value() * a / 100 : w.ToPixels();
+    if (sizing == TBoxSizing::bsBorderbox)
+      width -= inX + BordersX(E);
+    else if (sizing == TBoxSizing::bsPaddingbox)
+      width -= inX;
+    else
+      width -= float(E->VScrollBarWidth());
+  }
+  if (specified) {
+    width = std::clamp(width, minW, maxW);
+    E->SizeFlags.include(SF::sfFixedWidth);
+  } else {
+    width = std::clamp(room - inX - E->OuterDeltaX(), minW, maxW);
+    E->SizeFlags.exclude(SF::sfFixedWidth);
+  }
+  // The room a declared width or a max-width narrower than the container (or
+  // the room beside its floats) leaves.
+  ShareAutoMargins(E, room - width - inX - BordersX(E));
+  E->InnerWidth = std::max(0.0f, width);
+  if (containerDefinite || specified) E->SizeFlags.include(SF::sfDefiniteWidth);
+  ResolvePercentHeight(E);
+  if (const int32_t userH = E->IsReplacedElement() ? 0 : E->GetUserHeight(); userH != 0) {
+    E->InnerHeight = float(userH);
+    E->SizeFlags.include(SF::sfFixedHeight);
+    E->SizeFlags.include(SF::sfDefiniteHeight);
+  }
+  E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
+}
+
+void ResolveShrinkWidth(TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  // (Flex items and the cells of a table of displayed parts are sized by
+  // their container, positioned boxes by their containing block.)
+  if (!s || E->IsText() || E->IsReplacedElement() || !E->Parent() || IsFlexItem(E) ||
+      E->Flags.contains(TElementFlag::efTableCell))
+    return;
+  const TElementPosition p = s->Position();
+  if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
+      p == TElementPosition::epRunning)
+    return;
+  const D d = s->Display();
+  const bool floated = s->Float() != TFloat::fNone;
+  if (!OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) &&
+      !(floated && OneOf(d, {D::dsBlock, D::dsListItem, D::dsFlex})))
+    return;
+  TElement* c = FlowContainer(E);
+  if (!c) return;
+  const float a = ColumnInnerWidth(c);
+  const bool containerDefinite = c->SizeFlags.contains(SF::sfDefiniteWidth) || !c->Parent();
+  float minW, maxW;
+  ContentWidthLimits(E, minW, maxW);
+  const float inX = E->InnerDeltaX();
+  const TMeasure w = s->Width();
+  const bool percent = w.MUnit() == TMeasureUnit::muPercent;
+  const int32_t userW = E->GetUserWidth();
+  float width;
+  if (userW != 0) {
+    width = float(userW);
+  } else if (!w.GetAuto() && (!w.Relative() || containerDefinite)) {
+    TMeasure m = w;
+    m.Parent = &a;
+    width = percent ? w.Value() * a / 100 : m.ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+      width -= inX + BordersX(E);
+    else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
+      width -= inX;
+    else
+      width -= float(E->VScrollBarWidth());
+    E->SizeFlags.include(SF::sfFixedWidth);
+    E->SizeFlags.include(SF::sfDefiniteWidth);
+  } else {
+    // As wide as the content's widest line, at most the container's width,
+    // at least the content's narrowest.
+    const float avail = a - inX - E->OuterDeltaX();
+    width = std::max(E->MinContentWidth(), std::min(E->MaxContentWidth(), avail));
+  }
+  E->InnerWidth = std::max(0.0f, std::clamp(width, minW, maxW));
+  E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
+}
+
+TRectF DocumentBorderBox(const TElement* E) {
+  TRectF r = E->BorderRect();
+  const float dx = E->GetRealLeft(), dy = E->GetRealTop();
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
+  return r;
+}
+
+namespace {
+
+// The margins from the style in pixels (none for table rows, row groups and
+// cells; an inline box keeps its vertical ones).
+void ReadMargins(TElement* E, const TBaseElementStyle* S) {
+  const D d = S->Display();
+  if (S->GeneralProps.contains(G::cgMargin) && d != D::dsTableRow && d != D::dsTableRowGroup &&
+      d != D::dsTableCell) {
+    if (d != D::dsInline) {
+      E->MarginTop = S->MarginTopPx();
+      E->MarginBottom = S->MarginBottomPx();
+    }
+    E->MarginRight = S->MarginRightPx();
+    E->MarginLeft = S->MarginLeftPx();
+    if (E->Flags.contains(TElementFlag::efVertical)) {
+      std::swap(E->MarginTop, E->MarginLeft);
+      std::swap(E->MarginBottom, E->MarginRight);
+    }
+  } else {
+    E->MarginTop = E->MarginRight = E->MarginBottom = E->MarginLeft = 0;
+  }
+}
+
+}  // namespace
+
+void TElement::UpdateRelativeEdges() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || IsText() || !Parent() || s->Display() == D::dsInline) return;
+  if (s->RelativeProps.contains(G::cgPadding) || s->RelativeProps.contains(G::cgBorder))
+    CalcRelativeEdges();
+  if (s->RelativeProps.contains(G::cgMargin)) ReadMargins(this, s);
+}
+
+void TElement::BeforeCalcLayout() {
+  Flags.exclude(TElementFlag::efPBBeforeProcessed);
+  Flags.exclude(TElementFlag::efPBAfterProcessed);
+  PagedContentTop = -1;
+  if (const TBaseElementStyle* s = BaseStyle(); s && !IsText()) ReadMargins(this, s);
+  if (SelfFlow) SelfFlow->BeforeCalcLayout();
+  if (THtLineBlock* run = FirstRun()) run->Flags.exclude(THtTextRunFlag::trfProcessed);
+  if (auto* b = dynamic_cast<TElement*>(Before.get())) b->BeforeCalcLayout();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = Element(i); c && DisplayOf(c) != D::dsNone) c->BeforeCalcLayout();
+  if (auto* a = dynamic_cast<TElement*>(After.get())) a->BeforeCalcLayout();
+}
+
+void TElement::MarkMarginsUsed() {
+  if (FStyle) FStyle->GeneralProps.include(G::cgMargin);
+}
+
+bool TElement::CollapsesMargins() const {
+  if (IsText() || !Parent() || Tag() == u"body") return false;
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Float() != TFloat::fNone) return false;
+  const TElementPosition p = s->Position();
+  if (p != TElementPosition::epStatic && p != TElementPosition::epRelative) return false;
+  return OneOf(s->Display(), {D::dsBlock, D::dsTable, D::dsTableRow, D::dsTableRowGroup,
+                              D::dsListItem, D::dsFlex});
+}
+
+int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
+  if (!Flow || !CollapsesMargins()) return 0;
+  TElement* neighbour;
+  if (Flow->Line > 0) {
+    const THtLineInfo& prev = Flow->Lines[size_t(Flow->Line - 1)];
+    if (!prev.IsBlock) return 0;
+    neighbour = prev.FirstBox ? prev.FirstBox->E : nullptr;
+  } else {
+    neighbour = Flow->Owner;
+  }
+  if (!neighbour) return 0;
+  if (neighbour == Flow->Owner) {
+    TElement* c = Flow->Owner;
+    // (A container that began on an earlier page has its top there.)
+    if (c == this || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
+    if (c->MarginTop >= float(Value)) return Value;
+    TElement* outer = FlowContainer(c);
+    const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
+                              ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
+                              : 0;
+    if (moved >= Value) return moved;
+    // The container stands below the larger of its own margin and what stands
+    // above it (moved): it grows to Value, the larger of all, not by Value.
+    const float grow = float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))));
+    c->MarginTop += grow;
+    c->MarkMarginsUsed();
+    c->OuterRect.Bottom += grow;
+    return Value;
+  }
+  // The previous sibling block. (The margin that collapses with it is Value: a
+  // child's margin passed up through its first-child parent, whose own margin
+  // may be 0, as well as the element's own.)
+  if (!neighbour->BlockMarginSet(2)) return 0;
+  const float value = float(Value);
+  if (neighbour->InnerHeight == 0) return RoundPx(std::min(value, neighbour->MarginBottom + value));
+  int32_t below = RoundPx(neighbour->MarginBottom);
+  if (below == 0 && neighbour->SelfFlow && neighbour->SelfFlow->LineCount() > 0 &&
+      !neighbour->SizeFlags.contains(SF::sfFixedHeight) &&
+      !neighbour->SizeFlags.contains(SF::sfDefiniteHeight)) {
+    const THtLineInfo& last = neighbour->SelfFlow->Lines.back();
+    if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->BlockMarginSet(2))
+      below = RoundPx(last.FirstBox->E->MarginBottom);
+  }
+  const int32_t top = Value;
+  if (below >= top) {
+    if (top >= 0) return top;
+    return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);
+  }
+  return below;
+}
+
+int32_t TElement::CollapseBottomMargin(TFlow* Flow) {
+  if (!Flow || !CollapsesMargins()) return 0;
+  TElement* c = Flow->Owner;
+  if (!c || c == this || !c->CanCollapseMargin(2)) return 0;
+  const float d = MarginBottom - c->MarginBottom;
+  if (d > 0) {
+    c->OuterRect.Bottom += d;
+    c->MarginBottom = MarginBottom;
+    c->MarkMarginsUsed();
+  }
+  return std::max(0, RoundPx(d));
+}
+
+}  // namespace ht

@@ -1,0 +1,466 @@
+// Positioned elements and element positions: the out-of-flow pass that sizes
+// and places absolute, fixed and running boxes against their containing
+// blocks, relative offsets, the document position of every box's frame, user
+// sizes, and the document's extent.
+//
+// Frames: an in-flow box's OuterRect is given in the content box of the block
+// whose flow holds it (less that block's scroll offsets); an absolute box's in
+// the padding box of its containing block (the view when that is the root); a
+// fixed box's in the view; a running box's in the page, from the page's left
+// edge and the top of its margin area.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "css/element_style.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+
+namespace ht {
+
+using D = TDisplayStyle;
+using P = TElementPosition;
+using SF = TCSSSizeFlag;
+
+namespace {
+
+P PositionOf(const TElement* E) {
+  const TBaseElementStyle* s = E && !E->IsText() ? E->BaseStyle() : nullptr;
+  return s ? s->Position() : P::epStatic;
+}
+
+bool IsHeading(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  return s && s->RunningBlock() == u"heading";
+}
+
+// A length of the style against Base (percentages), in pixels; Auto tells
+// an unspecified one.
+float Px(TMeasure M, float Base, bool& Auto) {
+  Auto = M.GetAuto();
+  M.Parent = &Base;
+  const float v = M.ToPixels();
+  return std::isfinite(v) ? v : 0;
+}
+
+// A declared width or height against Base, as a content size: box-sizing
+// takes out the paddings (InnerDelta, scroll bar included) and Borders; in a
+// content box a scroll bar takes its room from the content.
+float DeclaredSize(const TMeasure& M, float Base, TBoxSizing Sizing, float InnerDelta,
+                   float Borders, int32_t Bar) {
+  bool unused;
+  const float v = Px(M, Base, unused);
+  if (Sizing == TBoxSizing::bsBorderbox) return v - InnerDelta - Borders;
+  if (Sizing == TBoxSizing::bsPaddingbox) return v - InnerDelta;
+  return v - float(Bar);
+}
+
+// The origin of E's padding box in the frame E's own OuterRect is given in.
+TPointF PaddingOriginInFrame(const TElement* E) {
+  if (!E->Parent()) return TPointF{E->OuterRect.Left + E->MarginLeft + E->BorderLeft,
+                                   E->OuterRect.Top + E->MarginTop + E->BorderTop};
+  if (DisplayOf(E) == D::dsInline) {
+    // An inline containing block: where its first run starts on its line.
+    const THtLineBlock* run = E->FirstRun();
+    const float x = run ? run->Left : 0, y = run ? run->Top : 0;
+    return TPointF{x + E->MarginLeft + E->BorderLeft, y + E->BorderTop};
+  }
+  return TPointF{E->OuterRect.Left + E->MarginLeft + E->BorderLeft,
+                 E->OuterRect.Top + E->MarginTop + E->BorderTop};
+}
+
+}  // namespace
+
+TElement* AbsoluteContainingBlock(const TElement* E) {
+  for (TElement* p = E ? E->Parent() : nullptr; p; p = p->Parent())
+    if (!p->IsText() && p->IsAbsoluteContainer()) return p;
+  return FlowContainer(E);
+}
+
+namespace {
+
+// The containing block of E is the view: its ancestors are all static.
+bool ViewIsContainingBlock(const TElement* CB) {
+  if (!CB || CB->Parent()) return false;
+  const TBaseElementStyle* s = CB->BaseStyle();
+  return !s || (s->Position() == P::epStatic && s->Float() == TFloat::fNone && !s->HasTransform());
+}
+
+// The document position of the origin of E's frame (walks up without
+// recursion: trees may be deep).
+TPointF FrameOrigin(const TElement* E) {
+  TPointF o{0, 0};
+  const THtDocument* doc = E->Document();
+  for (const TElement* e = E;;) {
+    const P p = PositionOf(e);
+    if (p == P::epFixed) {
+      if (doc) {
+        o.X -= doc->FDocOffsetX;
+        o.Y -= doc->FDocOffsetY;
+      }
+      return o;
+    }
+    if (p == P::epRunning) {
+      if (doc) {
+        const TRect& m = doc->PageMargins;
+        o.X -= float(m.Left);
+        o.Y += IsHeading(e) ? -float(m.Top)
+                            : float(doc->PageHeightPixels - m.Bottom - m.Top);
+        o.Y -= doc->FDocOffsetY;
+      }
+      return o;
+    }
+    const TElement* c;
+    if (p == P::epAbsolute) {
+      c = AbsoluteContainingBlock(e);
+      if (!c || ViewIsContainingBlock(c)) return o;
+      const TPointF po = PaddingOriginInFrame(c);
+      o.X += po.X - float(c->OverflowOffsetX());
+      o.Y += po.Y - float(c->OverflowOffsetY());
+      // An inline containing block's runs are in its own flow container's frame.
+      if (DisplayOf(c) == D::dsInline && c->Parent()) {
+        const TElement* fc = FlowContainer(c);
+        if (!fc) return o;
+        o.X += fc->OuterRect.Left + fc->LeftDelta() - float(fc->OverflowOffsetX());
+        o.Y += fc->OuterRect.Top + fc->TopDelta() - float(fc->OverflowOffsetY());
+        c = fc;
+      }
+    } else {
+      c = FlowContainer(e);
+      if (!c) return o;
+      // (A table cell's content sits lower by its vertical alignment.)
+      c->ClientToParent(o.X, o.Y);
+      o.X -= float(c->OverflowOffsetX());
+      o.Y -= float(c->OverflowOffsetY());
+    }
+    e = c;
+  }
+}
+
+// The document position of the content box of E's flow.
+TPointF ContentOrigin(const TElement* E) {
+  const TPointF f = FrameOrigin(E);
+  return TPointF{f.X + E->OuterRect.Left + E->LeftDelta() - float(E->OverflowOffsetX()),
+                 f.Y + E->OuterRect.Top + E->TopDelta() - float(E->OverflowOffsetY())};
+}
+
+// The size of E's containing block (E absolute, fixed or running).
+TPointF ContainingBlockSize(const TElement* E, const THtDocument& Doc) {
+  const P p = PositionOf(E);
+  if (p == P::epFixed) return TPointF{Doc.ViewRect.Width(), Doc.ViewRect.Height()};
+  if (p == P::epRunning)
+    return TPointF{float(Doc.PageWidthPixels),
+                   float(IsHeading(E) ? Doc.PageMargins.Top : Doc.PageMargins.Bottom)};
+  const TElement* c = AbsoluteContainingBlock(E);
+  if (!c) return TPointF{Doc.ViewRect.Width(), Doc.ViewRect.Height()};
+  if (ViewIsContainingBlock(c))
+    return TPointF{Doc.ViewRect.Width() - c->MarginLeft, Doc.ViewRect.Height() - c->MarginTop};
+  if (DisplayOf(c) == D::dsInline && c->Parent()) {
+    // From the first run to the last one on the same line.
+    const THtLineBlock* a = c->FirstRun();
+    const THtLineBlock* b = c->LineBlocks.Count() > 1 ? c->LineBlocks.GetBlock(1) : a;
+    if (!a) return TPointF{0, 0};
+    const float w = b->Line == a->Line ? b->Left + b->XSize() - a->Left : a->XSize();
+    return TPointF{std::max(0.0f, w - c->MarginLeft - c->MarginRight - c->BorderLeft -
+                                      c->BorderRight),
+                   std::max(0.0f, a->YSize() - c->BorderTop - c->BorderBottom)};
+  }
+  const TRectF r = c->PaddingRect();
+  return TPointF{std::max(0.0f, r.Right - r.Left - float(c->VScrollBarWidth())),
+                 std::max(0.0f, r.Bottom - r.Top - float(c->HScrollBarHeight()))};
+}
+
+bool OutOfFlowPositioned(const TElement* E) {
+  const P p = PositionOf(E);
+  return p == P::epAbsolute || p == P::epFixed || p == P::epRunning;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// The out-of-flow pass
+
+void TElement::LayoutOutOfFlowElements() {
+  if (OutOfFlowPositioned(this) && Parent() && FirstRun()) PlaceAbsolute();
+  if (auto* b = dynamic_cast<TElement*>(Before.get())) b->LayoutOutOfFlowElements();
+  if (Flags.contains(TElementFlag::efHasOutOfFlowElements))
+    for (int32_t i = 0; i < Count(); ++i) {
+      TElement* c = Element(i);
+      if (!c || c->IsText() || DisplayOf(c) == D::dsNone) continue;
+      if (c->Flags.contains(TElementFlag::efHasOutOfFlowElements) || c->OutofFlow())
+        c->LayoutOutOfFlowElements();
+    }
+  if (auto* a = dynamic_cast<TElement*>(After.get())) a->LayoutOutOfFlowElements();
+}
+
+void TElement::PlaceAbsolute() {
+  THtDocument* doc = Document();
+  const TBaseElementStyle* s = BaseStyle();
+  if (!doc || !s) return;
+  const P pos = s->Position();
+  const TPointF cb = ContainingBlockSize(this, *doc);
+  bool leftAuto, rightAuto, topAuto, bottomAuto;
+  const float left = Px(s->Left(), cb.X, leftAuto), right = Px(s->Right(), cb.X, rightAuto);
+  const float top = Px(s->Top(), cb.Y, topAuto), bottom = Px(s->Bottom(), cb.Y, bottomAuto);
+  const float outX = OuterDeltaX(), outY = OuterDeltaY();
+  const float inX = InnerDeltaX(), inY = InnerDeltaY();
+  const float minW = MinWidth(), maxW = std::max(minW, MaxWidth());
+  const float minH = MinHeight(), maxH = std::max(minH, MaxHeight());
+  const TBoxSizing sizing = s->BoxSizing();
+  const float offsetsX = (leftAuto ? 0 : left) + (rightAuto ? 0 : right);
+
+  // Width.
+  float width;
+  const TMeasure w = s->Width();
+  const int32_t userW = IsReplacedElement() ? 0 : GetUserWidth();
+  if (userW != 0) {
+    width = float(userW);
+  } else if (!w.GetAuto() && w.MUnit() == TMeasureUnit::muPercent &&
+             !SizeFlags.contains(SF::sfDefiniteWidth) && (leftAuto || rightAuto)) {
+    // A percentage of a container whose width is not known yet: the room
+    // shrunk to the content's widest line.
+    width = std::min(MaxContentWidth(), cb.X - outX - inX - offsetsX);
+  } else if (!w.GetAuto()) {
+    width = DeclaredSize(w, cb.X, sizing, inX, BorderLeft + BorderRight, VScrollBarWidth());
+  } else if (pos == P::epRunning || (!leftAuto && !rightAuto)) {
+    width = cb.X - outX - inX - offsetsX;
+  } else {
+    // Shrink to fit: the widest line, at most the room, at least the
+    // narrowest the content can be.
+    const float room = cb.X - outX - inX - offsetsX;
+    width = std::min(std::max(MinContentWidth(), room), MaxContentWidth());
+  }
+  InnerWidth = std::max(0.0f, std::max(minW, std::min(width, maxW)));
+  SizeFlags.include(SF::sfFixedWidth);
+  SizeFlags.include(SF::sfDefiniteWidth);
+
+  // Height: declared, from the two offsets, or the content's.
+  const TMeasure h = s->Height();
+  const int32_t userH = IsReplacedElement() ? 0 : GetUserHeight();
+  bool fixedHeight = true;
+  float height = 0;
+  if (userH != 0) {
+    height = float(userH);
+  } else if (!h.GetAuto()) {
+    height = DeclaredSize(h, cb.Y, sizing, inY, BorderTop + BorderBottom, HScrollBarHeight());
+  } else if (!topAuto && !bottomAuto) {
+    height = cb.Y - top - bottom - outY - inY;
+  } else {
+    fixedHeight = false;
+  }
+  if (fixedHeight) {
+    InnerHeight = std::max(0.0f, std::max(minH, std::min(height, maxH)));
+    SizeFlags.include(SF::sfFixedHeight);
+    SizeFlags.include(SF::sfDefiniteHeight);
+  } else {
+    InnerHeight = 0;
+    SizeFlags.exclude(SF::sfFixedHeight);
+    SizeFlags.exclude(SF::sfDefiniteHeight);
+  }
+
+  OuterRect.Left = OuterRect.Top = 0;
+  OuterRect.Right = InnerWidth + inX + outX;
+  OuterRect.Bottom = InnerHeight + inY + outY;
+  CalcLayout();
+  if (!fixedHeight) InnerHeight = std::max(minH, std::min(InnerHeight, maxH));
+  const float ow = InnerWidth + InnerDeltaX() + outX, oh = InnerHeight + InnerDeltaY() + outY;
+
+  // The static position: where the box's run stands in its container's flow,
+  // in this box's frame.
+  TPointF st{0, 0};
+  if (pos != P::epRunning && (leftAuto || topAuto))
+    if (const THtLineBlock* run = FirstRun(); run && FlowContainer(this)) {
+      const TPointF c = ContentOrigin(FlowContainer(this));
+      const TPointF f = FrameOrigin(this);
+      st = TPointF{c.X + run->Left - f.X, c.Y + run->Top - f.Y};
+    }
+
+  float x, y;
+  if (!leftAuto) {
+    x = left;
+  } else if (!rightAuto) {
+    x = cb.X - right - ow;
+    if (x < 0 && w.GetAuto() && IsReplacedElement()) x = std::min(0.0f, cb.X - right - minW);
+  } else {
+    x = pos == P::epRunning ? 0 : st.X;
+  }
+  if (!topAuto)
+    y = top;
+  else if (!bottomAuto)
+    y = cb.Y - std::nearbyint(bottom) - oh;
+  else
+    y = pos == P::epRunning ? 0 : st.Y;
+  OuterRect = TRectF{x, y, x + ow, y + oh};
+  CalcRects();
+}
+
+void TElement::ApplyRelativeOffset() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s) return;
+  bool leftAuto, rightAuto, topAuto, bottomAuto;
+  const TMeasure l = s->Left(), r = s->Right(), t = s->Top(), b = s->Bottom();
+  const float left = Px(l, l.Parent ? *l.Parent : 0, leftAuto);
+  const float right = Px(r, r.Parent ? *r.Parent : 0, rightAuto);
+  const float top = Px(t, t.Parent ? *t.Parent : 0, topAuto);
+  const float bottom = Px(b, b.Parent ? *b.Parent : 0, bottomAuto);
+  const float dx = !leftAuto ? left : (!rightAuto ? -right : 0);
+  const float dy = !topAuto ? top : (!bottomAuto ? -bottom : 0);
+  if (dx == 0 && dy == 0) return;
+  OuterRect.Left += dx;
+  OuterRect.Right += dx;
+  OuterRect.Top += dy;
+  OuterRect.Bottom += dy;
+}
+
+// ---------------------------------------------------------------------------------
+// Positions
+
+float TElement::GetRealLeft() const {
+  return FrameOrigin(this).X;
+}
+
+float TElement::GetRealTop() const {
+  return FrameOrigin(this).Y;
+}
+
+float TElement::GetSurfaceLeft() const {
+  const THtDocument* doc = Document();
+  if (!doc) return GetRealLeft();
+  switch (PositionOf(this)) {
+    case P::epFixed:
+      return -doc->FDocOffsetX;
+    case P::epRunning:
+      return -doc->FDocOffsetX - float(doc->PageMargins.Left);
+    default:
+      return GetRealLeft();
+  }
+}
+
+float TElement::GetSurfaceTop() const {
+  const THtDocument* doc = Document();
+  if (!doc) return GetRealTop();
+  const TRect& m = doc->PageMargins;
+  switch (PositionOf(this)) {
+    case P::epFixed:
+      return -doc->FDocOffsetY;
+    case P::epRunning:
+      return IsHeading(this) ? -doc->FDocOffsetY - float(m.Top)
+                             : float(doc->PageHeightPixels - m.Bottom) - doc->FDocOffsetY -
+                                   float(m.Top);
+    default:
+      return GetRealTop();
+  }
+}
+
+const TRectF* TElement::ViewportRect() const {
+  const THtDocument* doc = Document();
+  return doc ? &doc->ViewRect : TStyledHTMLNode::ViewportRect();
+}
+
+int32_t TElement::GetUserWidth() const {
+  const THtDocument* doc = Document();
+  return doc && doc->SizingElement == this ? doc->SizingUserWidth : 0;
+}
+
+int32_t TElement::GetUserHeight() const {
+  const THtDocument* doc = Document();
+  return doc && doc->SizingElement == this ? doc->SizingUserHeight : 0;
+}
+
+TRectF TElement::Rects(int32_t Line) const {
+  if (DisplayOf(this) != D::dsInline || !Parent() || LineBlocks.Count() < 2) return BorderRect();
+  const THtLineBlock* first = FirstRun();
+  const THtLineBlock* close = LineBlocks.GetBlock(1);
+  const TElement* fc = FlowContainer(this);
+  const TFlow* flow = fc ? fc->SelfFlow.get() : nullptr;
+  const int32_t a = StartLine(), k = a + Line;
+  if (!flow || a >= flow->LineCount() || Line < 0 || k >= flow->LineCount()) return first->R();
+  const THtLineInfo& la = flow->Lines[size_t(a)];
+  const THtLineInfo& lk = flow->Lines[size_t(k)];
+  TRectF r = first->R();
+  if (Line != 0) {
+    // The first run's offset from its line's baseline, applied to line k.
+    r.Top = lk.Y + lk.Ascent - (la.Y + std::max(la.Ascent, first->Ascent) - first->Top);
+    r.Bottom = r.Top + InnerHeight;
+  }
+  // Across: the runs of the element on line k (a white space ending a line
+  // that is not the element's last does not count).
+  float lo = 2147483648.0f, hi = 0;
+  const THtLineBlock* last = nullptr;
+  for (const THtLineBlock* b = first; b; b = b->NextBlock()) {
+    if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden()) {
+      lo = std::min(lo, b->X());
+      hi = std::max(hi, b->X() + std::fabs(b->XSize()));
+      last = b;
+    }
+    if (b == close) break;
+  }
+  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) && k < EndLine()) {
+    hi = 0;
+    for (const THtLineBlock* b = first; b && b != last; b = b->NextBlock())
+      if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden())
+        hi = std::max(hi, b->X() + std::fabs(b->XSize()));
+  }
+  if (last) {
+    r.Left = lo;
+    r.Right = std::max(lo, hi);
+  } else {
+    r.Left = r.Right = float(lk.LeftOffset);
+  }
+  if (Line == 0) r.Left += MarginLeft;
+  if (k == EndLine()) r.Right -= MarginRight;
+  r.Top -= PaddingTop;
+  r.Bottom += PaddingBottom;
+  return r;
+}
+
+TPoint TElement::AbsolutePosition() const {
+  const THtDocument* doc = Document();
+  const TRectF r = Rects(0);
+  const float s = doc ? doc->Surface().ScaleFactor() : 1.0f;
+  const float ox = doc ? doc->FDocOffsetX : 0, oy = doc ? doc->FDocOffsetY : 0;
+  return TPoint{RoundHalfAwayInt32(double(GetSurfaceLeft() + r.Left + ox) * s),
+                RoundHalfAwayInt32(double(GetSurfaceTop() + r.Top + oy) * s)};
+}
+
+// ---------------------------------------------------------------------------------
+// The document's extent
+
+void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom) {
+  // Per box whether its frame lets the document grow across and down.
+  struct TGrowth {
+    bool X = true, Y = true;
+  };
+  std::unordered_map<const TElement*, TGrowth> growth{{&Doc, TGrowth{}}};
+  for (THtNode* n = Doc.NextNode(); n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    if (!e || e->IsText() || !e->BaseStyle()) continue;
+    const TBaseElementStyle* s = e->BaseStyle();
+    const D d = s->Display();
+    if (d == D::dsNone) continue;
+    const P p = s->Position();
+    TGrowth g;
+    if (p == P::epFixed || p == P::epRunning) {
+      g.X = g.Y = false;
+    } else {
+      const TElement* up = p == P::epAbsolute ? AbsoluteContainingBlock(e) : FlowContainer(e);
+      const auto found = growth.find(up);
+      if (found == growth.end()) continue;
+      g = found->second;
+      if (up && up->Parent() && up->BaseStyle()) {
+        if (up->BaseStyle()->OverflowX() != TElementOverflow::eoVisible) g.X = false;
+        if (up->BaseStyle()->OverflowY() != TElementOverflow::eoVisible) g.Y = false;
+      }
+    }
+    growth[e] = g;
+    if (d == D::dsInline || (!g.X && !g.Y)) continue;
+    TRectF b = DocumentBorderBox(e);
+    b.Bottom -= QuirksStretchExcess(e);
+    if (g.X) Right = std::max(Right, b.Right);
+    if (g.Y) Bottom = std::max(Bottom, b.Bottom);
+  }
+}
+
+}  // namespace ht

@@ -1,0 +1,366 @@
+// Scroll boxes: the scroll state of an element whose overflow is scroll or
+// auto (the ranges of its bars after its flow was laid out, its scroll offsets,
+// the framework bars that show them and the user's moves of those bars),
+// scrolling a descendant into view, and the document's view scroll position.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "css/element_style.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+
+namespace ht {
+
+namespace {
+
+// Whole pixels of a layout length, saturated at the ends of the 32-bit range.
+int32_t RoundSat(float V) {
+  if (!(V == V)) return 0;
+  const double r = std::nearbyint(double(V));
+  if (r >= 2147483647.0) return 2147483647;
+  if (r <= -2147483648.0) return int32_t(-2147483647 - 1);
+  return int32_t(r);
+}
+
+bool Scrolls(TElementOverflow O) {
+  return O == TElementOverflow::eoScroll || O == TElementOverflow::eoAuto;
+}
+
+int32_t Clamp(int32_t Value, const TOverflowBar& R) {
+  const int64_t most = std::max<int64_t>(0, int64_t(R.Max) - R.ViewportSize);
+  return int32_t(std::clamp<int64_t>(Value, 0, most));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// TOverflowData
+
+TOverflowData::TOverflowData(TElement* AElement) : FElement(AElement) {
+  CreateBars();
+  if (VBar.Bar) InitialVBarHeight = VBar.Bar->Bounds().Height();
+}
+
+TOverflowData::~TOverflowData() {
+  for (TOverflowBar* bar : {&HBar, &VBar})
+    if (bar->Bar) bar->Bar->OnChange = nullptr;
+}
+
+void TOverflowData::CreateBars() {
+  THtDocument* d = FElement ? FElement->Document() : nullptr;
+  FHost = d ? d->Control : nullptr;
+  if (!FHost) return;
+  IHtBinding& b = d->Config().Binding();
+  HBar.Bar = b.CreateScrollBar(FHost, false);
+  VBar.Bar = b.CreateScrollBar(FHost, true);
+  for (TOverflowBar* bar : {&HBar, &VBar})
+    if (bar->Bar) {
+      bar->Bar->SetVisible(false);
+      bar->Bar->OnChange = [this] { Change(); };
+    }
+  if (VBar.Bar) {
+    // The layout gives the bar the room the framework bar takes.
+    const float t = VBar.Bar->Thickness();
+    if (t >= 1 && t <= 100) BarSize = t;
+  }
+}
+
+void TOverflowData::FollowHost() {
+  const THtDocument* d = FElement ? FElement->Document() : nullptr;
+  if (!d || d->Control == FHost) return;
+  for (TOverflowBar* bar : {&HBar, &VBar})
+    if (bar->Bar) {
+      bar->Bar->OnChange = nullptr;
+      bar->Bar.reset();
+    }
+  CreateBars();
+  // The new bars show what the old ones did.
+  ShowValue(HBar, FHOffset);
+  ShowValue(VBar, FVOffset);
+  for (TOverflowBar* bar : {&HBar, &VBar})
+    if (bar->Bar) {
+      bar->Bar->SetBounds(bar->Bounds);
+      bar->Bar->SetVisible(bar->Visible);
+    }
+}
+
+void TOverflowData::ShowValue(TOverflowBar& B, int32_t Value) {
+  IHtScrollBar* bar = B.Bar.get();
+  if (!bar) return;
+  // Set from code: the change callback is detached meanwhile, so that only the
+  // user's moves come back through Change.
+  std::function<void()> saved = std::move(bar->OnChange);
+  bar->OnChange = nullptr;
+  struct TReattach {
+    IHtScrollBar* Bar;
+    std::function<void()>& Saved;
+    ~TReattach() { Bar->OnChange = std::move(Saved); }
+  } reattach{bar, saved};
+  if (bar->ViewportSize() != float(B.ViewportSize) || bar->Max() != float(B.Max))
+    bar->SetRange(float(B.ViewportSize), float(B.Max));
+  if (bar->Position() != float(Value)) bar->SetPosition(float(Value));
+}
+
+void TOverflowData::SetOffset(TOverflowBar& B, int32_t& Offset, int32_t Value) {
+  const int32_t v = Clamp(Value, B);
+  if (v == Offset) return;
+  ShowValue(B, v);
+  Offset = v;
+  if (THtDocument* d = FElement ? FElement->Document() : nullptr) d->Repaint();
+}
+
+void TOverflowData::SetHOffset(int32_t Value) {
+  SetOffset(HBar, FHOffset, Value);
+}
+
+void TOverflowData::SetVOffset(int32_t Value) {
+  SetOffset(VBar, FVOffset, Value);
+}
+
+void TOverflowData::Change() {
+  TElement* e = FElement;
+  THtDocument* d = e ? e->Document() : nullptr;
+  if (VBar.Bar) SetVOffset(RoundSat(VBar.Bar->Position()));
+  if (HBar.Bar) SetHOffset(RoundSat(HBar.Bar->Position()));
+  if (!d) return;
+  d->NeedRepaint = true;
+  // Last: the handler may take the element (and this object) away.
+  e->RunImmediateEvent(u"scroll");
+}
+
+void TOverflowData::RangesChanged() {
+  FollowHost();
+  FHOffset = Clamp(FHOffset, HBar);
+  FVOffset = Clamp(FVOffset, VBar);
+  ShowValue(HBar, FHOffset);
+  ShowValue(VBar, FVOffset);
+}
+
+void TOverflowData::SetBarVisible(TOverflowBar& B, bool Value) {
+  B.Visible = Value;
+  if (B.Bar && B.Bar->Visible() != Value) B.Bar->SetVisible(Value);
+}
+
+void TOverflowData::SetBarBounds(TOverflowBar& B, const TRect& R) {
+  B.Bounds = R;
+  if (B.Bar && !(B.Bar->Bounds() == R)) B.Bar->SetBounds(R);
+}
+
+void TOverflowData::Hide() {
+  SetBarVisible(HBar, false);
+  SetBarVisible(VBar, false);
+}
+
+void TOverflowData::Updatepos() {
+  TElement* e = FElement;
+  THtDocument* d = e ? e->Document() : nullptr;
+  const TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
+  FollowHost();
+  if (!d || !s || !e->Visible() || d->Paged) {
+    Hide();
+    return;
+  }
+  // The border box on the surface, in device pixels.
+  const TRectF b = e->BorderRect();
+  const TPoint tl = e->ClientToDestCanvas(TPoint{RoundSat(b.Left), RoundSat(b.Top)});
+  const TPoint br = e->ClientToDestCanvas(TPoint{RoundSat(b.Right), RoundSat(b.Bottom)});
+  const float scale = d->Surface().ScaleFactor();
+  // Bars placed in the document's content move with it: the view's scroll
+  // offset is taken out again (both ways alike).
+  const bool content = d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsContent;
+  const int32_t dx = content ? RoundSat(d->FDocOffsetX * scale) : 0;
+  const int32_t dy = content ? RoundSat(d->FDocOffsetY * scale) : 0;
+  const TElementOverflow ox = s->OverflowX(), oy = s->OverflowY();
+  const bool h = ox == TElementOverflow::eoScroll ||
+                 (ox == TElementOverflow::eoAuto && HBar.Max > HBar.ViewportSize);
+  const bool v = oy == TElementOverflow::eoScroll ||
+                 (oy == TElementOverflow::eoAuto && VBar.Max > VBar.ViewportSize);
+  const int32_t thick = RoundSat(BarSize);
+  SetBarVisible(HBar, h);
+  SetBarVisible(VBar, v);
+  if (h) {
+    const int32_t w = std::max(0, RoundSat((b.Right - b.Left) * scale) - (v ? thick : 0));
+    const int32_t left = tl.X - dx, top = br.Y - thick - dy;
+    SetBarBounds(HBar, TRect{left, top, left + w, top + thick});
+  }
+  if (v) {
+    const int32_t height =
+        std::max(0, RoundSat((e->InnerHeight + e->PaddingTop + e->PaddingBottom) * scale));
+    const int32_t left = br.X - thick - dx, top = tl.Y - dy;
+    const TRect& old = VBar.Bounds;
+    if (old.Left != left || old.Top != top || old.Height() != height) {
+      SetBarBounds(VBar, TRect{left, top, left + thick, top + height});
+      d->NeedRepaint = true;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The element's side
+
+int32_t TElement::VScrollBarWidth() const {
+  return Overflow && Overflow->VVisible ? RoundSat(Overflow->BarSize) : 0;
+}
+
+int32_t TElement::HScrollBarHeight() const {
+  return Overflow && Overflow->HVisible ? RoundSat(Overflow->BarSize) : 0;
+}
+
+int32_t TElement::ScrollLeft() const {
+  return Overflow ? Overflow->HOffset() : 0;
+}
+
+int32_t TElement::ScrollTop() const {
+  return Overflow ? Overflow->VOffset() : 0;
+}
+
+void TElement::SetScrollLeft(int32_t Value) {
+  if (Overflow) Overflow->SetHOffset(Value);
+}
+
+void TElement::SetScrollTop(int32_t Value) {
+  if (Overflow) Overflow->SetVOffset(Value);
+}
+
+void TElement::UpdateScrollBarPositions() {
+  // Without recursion: trees may be deep. Only branches holding scroll boxes
+  // or hosted widgets are entered (efHasOverflow marks them and their
+  // ancestors).
+  std::vector<std::pair<TElement*, bool>> work{{this, false}};
+  while (!work.empty()) {
+    auto [e, hidden] = work.back();
+    work.pop_back();
+    if (!e->Flags.contains(TElementFlag::efHasOverflow)) continue;
+    const TBaseElementStyle* s = e->BaseStyle();
+    hidden = hidden || !s || s->Display() == TDisplayStyle::dsNone || !e->Visible();
+    if (e->Overflow) {
+      if (hidden)
+        e->Overflow->Hide();
+      else
+        e->Overflow->Updatepos();
+    }
+    e->UpdateControlPositions(!hidden);
+    for (int32_t i = e->Count() - 1; i >= 0; --i)
+      if (auto* c = dynamic_cast<TElement*>(e->GetNode(i)); c && !c->IsText())
+        work.emplace_back(c, hidden);
+    for (TStyledHTMLNode* p : {e->After.get(), e->Before.get()})
+      if (auto* c = dynamic_cast<TElement*>(p)) work.emplace_back(c, hidden);
+  }
+}
+
+bool TElement::UpdateScrollBars() {
+  const TBaseElementStyle* s = IsText() ? nullptr : BaseStyle();
+  if (!s || !Parent()) return false;
+  const TElementOverflow ox = s->OverflowX(), oy = s->OverflowY();
+  if (!Scrolls(ox) && !Scrolls(oy)) {
+    // No longer a scroll box: its content is shown where it lies, unscrolled.
+    if (!Overflow) return false;
+    const int32_t oldBar = VScrollBarWidth();
+    if (SizeFlags.contains(TCSSSizeFlag::sfFixedHeight)) InnerHeight += float(HScrollBarHeight());
+    Overflow.reset();
+    if (oldBar == 0) return false;
+    if (!InFlowBlockBox(this)) InnerWidth += float(oldBar);
+    return true;
+  }
+  if (!Overflow) {
+    const THtDocument* doc = Document();
+    if (!doc || !doc->Control) return false;
+    Overflow = std::make_unique<TOverflowData>(this);
+    SetFlag(TElementFlag::efHasOverflow, true, true, false, nullptr);
+  }
+  TOverflowData& o = *Overflow;
+  const int32_t oldBar = VScrollBarWidth(), oldHBar = HScrollBarHeight();
+  // A box of fixed height gives a horizontal bar room from its content: the
+  // height it has without one.
+  const bool fixedHeight = SizeFlags.contains(TCSSSizeFlag::sfFixedHeight);
+  const float fullHeight = fixedHeight ? InnerHeight + float(oldHBar) : InnerHeight;
+  o.HVisible = o.VVisible = false;
+  if (Scrolls(oy)) {
+    o.VBar.ViewportSize = std::max(0, RoundSat(fullHeight));
+    if (ContentHeight > fullHeight) {
+      o.VBar.Max = RoundSat(std::max(ContentHeight, float(o.VBar.ViewportSize)));
+      o.VVisible = true;
+    } else {
+      o.VBar.Max = RoundSat(CalcHeight());
+      o.VVisible = oy == TElementOverflow::eoScroll;
+    }
+  }
+  float room = CalcWidth() - OuterDeltaX();
+  if (o.VVisible && o.VBar.Max > o.VBar.ViewportSize) room -= o.BarSize;
+  if ((room < ContentWidth - 1 && Scrolls(ox)) || ox == TElementOverflow::eoScroll) {
+    // The bar's view is the room the content is shown in.
+    o.HBar.Max = RoundSat(ContentWidth);
+    o.HBar.ViewportSize = std::max(0, RoundSat(room));
+    o.HVisible = true;
+    if (o.VVisible) o.VBar.ViewportSize = std::max(0, RoundSat(fullHeight - o.BarSize));
+  } else {
+    o.HBar.Max = o.HBar.ViewportSize;
+  }
+  o.RangesChanged();
+  if (fixedHeight) InnerHeight = std::max(0.0f, fullHeight - float(HScrollBarHeight()));
+  const int32_t bar = VScrollBarWidth();
+  if (bar == oldBar) return false;
+  // The bar takes its room from the content (in-flow blocks take their width
+  // from their container again).
+  if (!InFlowBlockBox(this)) InnerWidth = std::max(0.0f, InnerWidth - float(bar - oldBar));
+  return true;
+}
+
+// ---------------------------------------------------------------------------------
+// The document's view
+
+int32_t THtDocument::ScrollLeft() const {
+  return RoundSat(-FDocOffsetX);
+}
+
+int32_t THtDocument::ScrollTop() const {
+  return RoundSat(-FDocOffsetY);
+}
+
+void THtDocument::SetScrollLeft(int32_t Value) {
+  FDocOffsetX = -float(Value);
+  Repaint();
+}
+
+void THtDocument::SetScrollTop(int32_t Value) {
+  FDocOffsetY = -float(Value);
+  Repaint();
+}
+
+int32_t THtDocument::DocOffsetX() const {
+  return RoundSat(FDocOffsetX);
+}
+
+int32_t THtDocument::DocOffsetY() const {
+  return RoundSat(FDocOffsetY);
+}
+
+void TElement::ScrollIntoView(TElement* E) {
+  if (!Overflow || !E || E == this || !Overflow->VVisible) return;
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || !Scrolls(s->OverflowY())) return;
+  bool below = false;
+  for (const TElement* p = E->Parent(); p; p = p->Parent())
+    if (p == this) {
+      below = true;
+      break;
+    }
+  if (!below) return;
+  // E's box relative to the top of this box's content.
+  const float dy = E->GetRealTop() - GetRealTop() - (OuterRect.Top + TopDelta());
+  const float top = E->OuterRect.Top + dy, bottom = E->OuterRect.Bottom + dy;
+  const float h = InnerHeight;
+  const float v = float(Overflow->VOffset());
+  if (bottom > h)
+    Overflow->SetVOffset(RoundSat(std::min(top + v, bottom + v - h)));
+  else if (top < 0)
+    Overflow->SetVOffset(RoundSat(top + v));
+}
+
+}  // namespace ht

@@ -1,0 +1,1315 @@
+#include "layout/document/flow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/hyphenation.h"
+#include "core/base/exception.h"
+#include "css/css_value.h"
+#include "css/element_style.h"
+#include "css/float_map.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/layout_util.h"
+#include "layout/document/style_objects.h"
+#include "layout/document/text_element.h"
+
+namespace ht {
+
+using F = THtTextRunFlag;
+using D = TDisplayStyle;
+
+namespace {
+
+bool Has(const THtLineBlock* B, F Flag) {
+  return B->Flags.contains(Flag);
+}
+
+bool IsFloatRun(const THtLineBlock* B) {
+  const TBaseElementStyle* s = B->E ? B->E->BaseStyle() : nullptr;
+  // A footnote is a running element, taken out of the flow, not floated in it.
+  return Has(B, F::trfOutofFlow) && s && s->Float() != TFloat::fNone &&
+         s->Float() != TFloat::fFootNote;
+}
+
+bool Wraps(TWhiteSpace W) {
+  return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsPreLine || W == TWhiteSpace::wsPreWrap;
+}
+
+bool Collapses(TWhiteSpace W) {
+  return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsNowrap || W == TWhiteSpace::wsPreLine;
+}
+
+TCSSWordBreak WordBreakOf(const TElement* E) {
+  const TBaseElementStyle* s = RunStyle(E);
+  return s ? s->WordBreak() : TCSSWordBreak::wbNormal;
+}
+
+bool SplitsWords(TCSSWordBreak W) {
+  return W == TCSSWordBreak::wbBreakWord || W == TCSSWordBreak::wbBreakAll ||
+         W == TCSSWordBreak::wbHyphens;
+}
+
+float Width(const THtLineBlock* B) {
+  return std::fabs(B->LogicalWidth);
+}
+
+// Whole pixels of a float, within a range any layout can hold (absurd lengths
+// from style text, such as a tab stop of 1e19px, must not overflow).
+int32_t ClampI(float V) {
+  if (!(V == V)) return 0;
+  return int32_t(std::clamp(V, -1.0e9f, 1.0e9f));
+}
+
+// A length within the same range, fractions kept.
+float FiniteLength(float V) {
+  return V == V ? std::clamp(V, -1.0e9f, 1.0e9f) : 0.0f;
+}
+
+int32_t RoundI(float V) {
+  return ClampI(std::nearbyint(V));
+}
+
+// The sides E clears (bit 1 left, bit 2 right).
+uint8_t ClearSides(const TElement* E) {
+  const TBaseElementStyle* s = E && (!E->IsText() || E->IsLineBreak()) ? E->BaseStyle() : nullptr;
+  return s ? s->Clear : 0;
+}
+
+// The narrowest a block that keeps clear of the floats can be, margins
+// included: its declared width (of ContainerWidth when a percentage), its
+// min-width, a table's narrowest columns. A block of auto width fits any room.
+float NarrowestWidth(const TElement* E, float ContainerWidth) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return 0;
+  const float edges = E->InnerDeltaX() + E->BorderLeft + E->BorderRight;
+  float w = 0;
+  const TMeasure m = s->Width();
+  if (!m.GetAuto()) {
+    TMeasure px = m;
+    px.Parent = &ContainerWidth;
+    w = FiniteLength(px.ToPixels());
+    if (s->BoxSizing() == TBoxSizing::bsContentbox) w += edges;
+    else if (s->BoxSizing() == TBoxSizing::bsPaddingbox) w += E->BorderLeft + E->BorderRight;
+  }
+  w = std::max(w, E->MinWidth() + edges);
+  if (OneOf(DisplayOf(E), {D::dsTable, D::dsInlineTable}))
+    w = std::max(w, E->MinContentWidth() + edges);
+  return w + std::max(0.0f, E->MarginLeft) + std::max(0.0f, E->MarginRight);
+}
+
+// The owner's text-align with start and end resolved.
+THAlign OwnerAlign(const TElement* Owner, bool RTL) {
+  const TBaseElementStyle* s = RunStyle(Owner);
+  THAlign a = s ? s->TextAlign() : THAlign::thStart;
+  if (a == THAlign::thStart || a == THAlign::thInherit) a = RTL ? THAlign::thRight : THAlign::thLeft;
+  if (a == THAlign::thEnd) a = RTL ? THAlign::thLeft : THAlign::thRight;
+  return a;
+}
+
+// An inline box's ascent and descent with its half of the leading: the
+// leading (LineHeight less the font's ascent and descent) is shared out with
+// the whole pixels of its upper half above (the rest below), as the browsers
+// share it.
+void LeadedBox(float Ascent, float Descent, float LineHeight, float& A, float& D) {
+  // (A hair's breadth below a whole pixel, from a sum of fractions, counts as
+  // the pixel.)
+  A = Ascent + std::floor((LineHeight - Ascent - Descent) / 2 + 0.001f);
+  D = LineHeight - A;
+}
+
+// How far vertical-align sub (down) or super (up) moves a run's baseline: a
+// fifth or a third of the font size of the parent of the box that is aligned,
+// and a pixel.
+float BaselineShift(const THtLineBlock* B) {
+  const TElement* box = B->E && B->E->IsText() ? B->E->Parent() : B->E;
+  const TElement* parent = box && box->Parent() ? box->Parent() : box;
+  const float size = parent ? OwnerFontSize(parent) : 16.0f;
+  return B->VAlign == TVAlign::vaSub ? size / 5 + 1 : size / 3 + 1;
+}
+
+}  // namespace
+
+float THtLineSize::InnerHeight() const {
+  return std::max(Inner, Ascent + Descent);
+}
+
+float THtLineSize::MarginHeight() const {
+  return std::max({Outer, MarginAscent + MarginDescent, InnerHeight() + AboveTop + BelowBottom});
+}
+
+TFlow::TFlow(TElement* AContainer) : Lines(1), Owner(AContainer) {}
+
+void TFlow::Reset() {
+  LayoutChanged();
+  TextIndent = 0;
+  if (const TBaseElementStyle* s = RunStyle(Owner)) {
+    TMeasure m = s->TextIndent();
+    m.Parent = &Owner->InnerWidth;
+    TextIndent = RoundI(m.ToPixels());
+    // A marker inside the content box takes the first 20 pixels of the first line.
+    if (s->Display() == D::dsListItem &&
+        s->ListStylePosition() == TCSSListStylePosition::lspInside &&
+        s->ListStyleType() != TListStyleType::lstNone)
+      TextIndent += 20;
+  }
+  MaxContentWidth = MinWidth = RunMinWidth = LineMaxWidth = float(TextIndent);
+  LineFloatWidth = 0;
+  FirstBlock = LastBlock = nullptr;
+  FProcessedAhead = -1;
+  ContentWidth = TextIndent;
+  ContentRect = TRectF{};
+}
+
+bool TFlow::AddBlock(THtLineBlock* ABlock) {
+  // A run from an earlier pass leaves the chain it was in (also when it is
+  // dropped now), so no run keeps links to runs that may go away.
+  ABlock->RemoveFromFlow();
+  FProcessedAhead = -1;
+  THtLineBlock* last = LastBlock;
+  while (last && (last->IsInlineMarker() || Has(last, F::trfOutofFlow))) last = last->PreviousBlock();
+  if (Has(ABlock, F::trfCollapsible) &&
+      (!last || Has(last, F::trfCollapsible) || Has(last, F::trfBlock) || last->IsLineBreak())) {
+    ABlock->LogicalWidth = 0;
+    const bool breaks = Has(ABlock, F::trfBreakBefore) || Has(ABlock, F::trfBreakAfter);
+    if (!breaks || !last || Has(last, F::trfBreakAfter) || Has(last, F::trfBlock) ||
+        last->IsLineBreak() || Has(last, F::trfCollapsible)) {
+      ABlock->Flags.include(F::trfHidden);
+      return false;
+    }
+  }
+  if (Has(ABlock, F::trfBlock) && !Has(ABlock, F::trfOutofFlow)) {
+    // Collapsible white space before a block goes.
+    while (LastBlock && Has(LastBlock, F::trfCollapsible)) {
+      THtLineBlock* b = LastBlock;
+      RunMinWidth -= Width(b);
+      LineMaxWidth -= Width(b);
+      b->Flags.include(F::trfHidden);
+      LastBlock = b->PreviousBlock();
+      if (FirstBlock == b) FirstBlock = nullptr;
+      b->RemoveFromFlow();
+    }
+  }
+  if (LastBlock)
+    LastBlock->SetNextBlock(ABlock);
+  else
+    FirstBlock = ABlock;
+  LastBlock = ABlock;
+
+  if (ABlock->IsLineBreak()) {
+    MinWidth = std::max(MinWidth, RunMinWidth);
+    MaxContentWidth = std::max(MaxContentWidth, LineMaxWidth);
+    RunMinWidth = LineMaxWidth = LineFloatWidth = 0;
+  }
+  TElement* e = ABlock->E;
+  const float d = e ? e->InnerDeltaX() + e->OuterDeltaX() : 0;
+  const bool isFloat = IsFloatRun(ABlock);
+  if (!ABlock->IsText() && !ABlock->IsInlineMarker() && (!Has(ABlock, F::trfOutofFlow) || isFloat) &&
+      AddFlexItemWidths(e, d))
+    return true;
+  if (Has(ABlock, F::trfBlock) && !isFloat) {
+    if (Has(ABlock, F::trfOutofFlow)) return true;
+    RunMinWidth = std::max(RunMinWidth, e->MinContentWidth() + d);
+    MinWidth = std::max(MinWidth, RunMinWidth);
+    RunMinWidth = 0;
+    // A block's run is as wide as the last layout made it unless its width is
+    // fixed: only its content widths count then.
+    const float run = e->SizeFlags.contains(TCSSSizeFlag::sfFixedWidth) ? ABlock->XSize() : 0;
+    MaxContentWidth =
+        std::max({MaxContentWidth, run, e->MaxContentWidth() + d, LineMaxWidth, LineFloatWidth});
+    LineMaxWidth = LineFloatWidth = 0;
+    return true;
+  }
+  if (Has(ABlock, F::trfOutofFlow) && !isFloat) return true;
+  if (Has(ABlock, F::trfTab))
+    LineMaxWidth = std::max(RunMinWidth, CustomTabStop(ABlock, ABlock, LineMaxWidth));
+  float a, b;
+  const D disp = DisplayOf(e);
+  if (ABlock->IsText() || !IsAtomicDisplay(disp)) {
+    const TBaseElementStyle* s = RunStyle(e);
+    const TCSSWordBreak wb = s ? s->WordBreak() : TCSSWordBreak::wbNormal;
+    const bool wraps = Wraps(ABlock->WhiteSpace());
+    a = ((wb == TCSSWordBreak::wbBreakWord || wb == TCSSWordBreak::wbBreakAll) && wraps)
+            ? 0
+            : Width(ABlock);
+    b = Width(ABlock);
+    if (isFloat) LineFloatWidth += std::max(Width(ABlock), e->MaxContentWidth() + d);
+  } else {
+    a = e->MinContentWidth() + d;
+    b = std::max(a, e->MaxContentWidth() + d);
+  }
+  LineMaxWidth += b;
+  if (isFloat) return true;
+  const TBaseElementStyle* os = RunStyle(Owner);
+  const TWhiteSpace ows = os ? os->WhiteSpace : TWhiteSpace::wsNormal;
+  const bool noBreakBefore =
+      !Has(ABlock, F::trfBreakBefore) || (last && Has(last, F::trfProhibitRightBreak));
+  const bool noBreakAfter =
+      Has(ABlock, F::trfProhibitLeftBreak) || !last || !Has(last, F::trfBreakAfter);
+  if (ows == TWhiteSpace::wsNowrap || ows == TWhiteSpace::wsPre || (noBreakBefore && noBreakAfter)) {
+    RunMinWidth += a;
+  } else {
+    MinWidth = std::max(MinWidth, RunMinWidth);
+    RunMinWidth = a;
+  }
+  return true;
+}
+
+void TFlow::UpdateMinMax() {
+  for (THtLineBlock* b = LastBlock; b && b != FirstBlock; b = b->PreviousBlock()) {
+    if (Has(b, F::trfOutofFlow)) continue;
+    if (Has(b, F::trfCollapsible)) {
+      RunMinWidth -= Width(b);
+      LineMaxWidth -= Width(b);
+      b->LogicalWidth = 0;
+      b->Flags.include(F::trfHidden);
+      continue;
+    }
+    if (!b->IsInlineMarker()) break;
+  }
+  MinWidth = std::max(MinWidth, RunMinWidth);
+  LineMaxWidth = std::max(LineMaxWidth, LineFloatWidth);
+  MaxContentWidth = std::max(MaxContentWidth, LineMaxWidth);
+  const TBaseElementStyle* s = Owner->BaseStyle();
+  if (s && s->Float() != TFloat::fNone) {
+    const TMeasure w = s->Width();
+    if (!w.GetAuto() && !w.Relative()) MaxContentWidth = std::min(MaxContentWidth, w.ToPixels());
+  }
+}
+
+void TFlow::BeforeCalcLayout() {
+  LayoutChanged();
+  while (LastBlock && LastBlock->IsHidden() && LastBlock != FirstBlock)
+    LastBlock = LastBlock->PreviousBlock();
+  FirstNonPrintedBlock = FirstBlock;
+  FProcessedAhead = -1;
+  Line = 0;
+  Lines.assign(1, THtLineInfo{});
+  PenX = float(TextIndent);
+  StartY = 0;
+  ContentBottom = 0;
+}
+
+PHtLineInfo TFlow::GetLine(int32_t Index) {
+  if (Index < 0 || Index >= LineCount()) throw EListError(u"flow line index out of range");
+  return &Lines[size_t(Index)];
+}
+
+void TFlow::NextLine() {
+  THtLineInfo& cur = Lines[size_t(Line)];
+  PenY += cur.Height + cur.BottomMargin;
+  ContentBottom = std::max(ContentBottom, PenY);
+  const THAlign align = cur.Align;
+  ++Line;
+  if (size_t(Line) >= Lines.size()) Lines.resize(size_t(Line) + 1);
+  THtLineInfo& n = Lines[size_t(Line)];
+  n = THtLineInfo{};
+  n.Y = PenY;
+  n.Align = align;
+  PenX = 0;
+}
+
+void TFlow::UpdateContentRect(const TRectF& R) {
+  ContentRect.Left = std::min(ContentRect.Left, std::trunc(R.Left));
+  ContentRect.Top = std::min(ContentRect.Top, std::trunc(R.Top));
+  ContentRect.Right = std::max(ContentRect.Right, std::ceil(R.Right));
+  ContentRect.Bottom = std::max(ContentRect.Bottom, R.Bottom);
+}
+
+void TFlow::ShiftLine(int32_t Index, float dx, float dy) {
+  if (Index < 0 || Index >= LineCount()) return;
+  LayoutChanged();
+  for (THtLineBlock* b = Lines[size_t(Index)].FirstBox; b && b->Line == Index; b = b->NextBlock()) {
+    b->Left += dx;
+    b->Top += dy;
+    if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->OffsetRects(dx, dy);
+  }
+}
+
+TElement* TFlow::GetLineElement(int32_t ALine, float x) const {
+  TElement* best = nullptr;
+  float bestD = 10000;
+  for (int32_t i = 0; i < Owner->Count(); ++i) {
+    TElement* c = Owner->Element(i);
+    const TBaseElementStyle* s = c->BaseStyle();
+    if (s && (s->Position() == TElementPosition::epAbsolute ||
+              s->Position() == TElementPosition::epFixed ||
+              s->Position() == TElementPosition::epRunning))
+      continue;
+    if (!c->Visible() || !c->FirstRun()) continue;
+    if (ALine < c->StartLine() || ALine > c->EndLine()) continue;
+    const TRectF r = c->Rects(ALine - c->StartLine());
+    const float d = x < r.Left ? r.Left - x : (x > r.Right ? x - r.Right : 0);
+    if (d <= bestD && (!best || d < bestD)) {
+      best = c;
+      bestD = d;
+    }
+    if (d == 0) break;
+  }
+  return best;
+}
+
+float TFlow::LineWidthAt(bool WithFloats, float Height) const {
+  float w0 = BaseLineWidth();
+  if (WithFloats && Owner->FloatMap()) {
+    float l = 0, r = 0;
+    const float avail = Owner->FloatMap()->AvailableWidth(PenY, Height, l, r);
+    w0 -= float(RoundI(Owner->InnerWidth - avail));
+  }
+  return std::max(0.0f, w0);
+}
+
+float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
+  const TBaseElementStyle* s = RunStyle(Owner);
+  float interval = 0;
+  if (s && s->Declares(TCSSProperty::cspTabInterval))
+    interval = FiniteLength(s->TabInterval().ToPixels());
+  enum { kLeft, kRight, kCenter, kDecimal } kind = kLeft;
+  float stop = -1;
+  if (TabStops) {
+    int k = kLeft;
+    for (const TCSSToken& t : TabStops->Tokens) {
+      if (t.Name == u"right") k = kRight;
+      else if (t.Name == u"center") k = kCenter;
+      else if (t.Name == u"decimal") k = kDecimal;
+      else if (t.Name == u"left") k = kLeft;
+      else {
+        TMeasure m;
+        m.Parse(t.Name);
+        // Stops beyond any layout (1e60px) stay within it.
+        const float p = FiniteLength(m.ToPixels());
+        if (p > X) {
+          stop = p;
+          kind = decltype(kind)(k);
+          break;
+        }
+      }
+    }
+  }
+  if (stop < 0) {
+    kind = kLeft;
+    if (interval > 1) stop = (std::trunc((X - 1) / interval) + 1) * interval;
+    else return X;
+  }
+  if (kind == kDecimal) DecimalTabPending = true;
+  if (kind == kRight || kind == kCenter) {
+    float w = 0;
+    for (THtLineBlock* b = LB->NextBlock(); b; b = b->NextBlock()) {
+      if (Has(b, F::trfTab)) break;
+      if (b->InFlow()) w += Width(b);
+      if (b == LastBox) break;
+    }
+    return kind == kRight ? std::max(X, stop - w) : std::max(X, stop - w / 2);
+  }
+  return std::max(X, stop);
+}
+
+float TFlow::DecimalAlignOffset(THtLineBlock* LB) const {
+  auto* t = dynamic_cast<TTextElement*>(LB->E);
+  if (!t) return 0;
+  const String s = LB->Text();
+  int32_t cut = -1;
+  const size_t dot = s.find(u'.'), comma = s.find(u',');
+  if (dot != String::npos) cut = int32_t(dot);
+  if (comma != String::npos) cut = std::max(cut, int32_t(comma));
+  if (cut < 0) return 0;
+  return t->TextWidth(t->Text, LB->Start, cut);
+}
+
+bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& LS) {
+  TElement* e = Block->E;
+  const TWhiteSpace ws = Block->WhiteSpace();
+  const bool blank = Has(Block, F::trfBlank);
+  if ((blank || Block->IsInlineMarker()) && !Block->IsLineBreak() &&
+      !(blank && Block->IsText() &&
+        (ws == TWhiteSpace::wsNowrap || ws == TWhiteSpace::wsPre || ws == TWhiteSpace::wsPreWrap)))
+    return false;
+  const TVAlign align = Block->VAlign;
+  const auto* text = Block->IsText() ? dynamic_cast<const TTextElement*>(e) : nullptr;
+  if (text && (align == TVAlign::vaBaseLine || align == TVAlign::vaSub || align == TVAlign::vaSuper)) {
+    // Text on the baseline (or moved off it by sub and super) is an inline box
+    // of its own line height with its own half-leadings.
+    const float a = Block->Ascent;
+    // (The font's descent, and as much more as a fallback font's line reaches
+    // lower, which the run's height holds beside the font's.)
+    const float d =
+        text->Font ? text->Font->Descent +
+                         std::max(0.0f, Block->Descent() -
+                                            (text->Font->LineHeight - text->Font->Ascent))
+                   : Block->Descent();
+    float lh = Block->LogicalHeight;
+    SpecifiedLineHeight(e, lh);
+    float up = 0, down = 0;
+    LeadedBox(a, d, lh, up, down);
+    const float shift = align == TVAlign::vaBaseLine ? 0
+                        : align == TVAlign::vaSuper  ? BaselineShift(Block)
+                                                     : -BaselineShift(Block);
+    LS.Ascent = std::max(LS.Ascent, up + shift);
+    LS.Descent = std::max(LS.Descent, down - shift);
+    ALine.Height = LS.InnerHeight();
+    return true;
+  }
+  float lh = Block->LogicalHeight;
+  if (text) SpecifiedLineHeight(e, lh);
+  LS.Inner = std::max(LS.Inner, lh);
+  if (e && !Block->IsText()) LS.Outer = std::max(LS.Outer, e->CalcHeight());
+  const bool atomic = !Block->IsText() && e &&
+                      OneOf(DisplayOf(e), {D::dsInlineBlock, D::dsInlineFlex, D::dsInlineTable});
+  switch (align) {
+    case TVAlign::vaBaseLine:
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent);
+      LS.Descent = std::max(LS.Descent, Block->Descent());
+      // An atomic box's run spans its margin box already (its ascent runs from the top
+      // margin edge to the baseline): its margins are not added again.
+      if (atomic) {
+        LS.MarginAscent = std::max(LS.MarginAscent, Block->Ascent);
+        LS.MarginDescent = std::max(LS.MarginDescent, Block->Descent());
+      }
+      break;
+    case TVAlign::vaSub:
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent - BaselineShift(Block));
+      LS.Descent = std::max(LS.Descent, Block->Descent() + BaselineShift(Block));
+      break;
+    case TVAlign::vaSuper:
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent + BaselineShift(Block));
+      LS.Descent = std::max(LS.Descent, Block->Descent() - BaselineShift(Block));
+      break;
+    case TVAlign::vaTextTop:
+      if (atomic) LS.AboveTop = std::max(LS.AboveTop, e->MarginTop);
+      break;
+    case TVAlign::vaBottom:
+    case TVAlign::vaTextBottom:
+      if (atomic) LS.BelowBottom = std::max(LS.BelowBottom, e->MarginBottom);
+      break;
+    default:
+      break;
+  }
+  ALine.Height = LS.InnerHeight();
+  if (!Block->IsText() && AvoidsFloats(Owner))
+    ContentBottom = std::max(ContentBottom, LS.MarginHeight());
+  return true;
+}
+
+bool TFlow::NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const {
+  // In quirks mode a line is as high as what it holds.
+  if (!Owner || Owner->IsText() || Owner->IsQuirksMode()) return false;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (b->InFlow() && !b->IsHidden() && !Has(b, F::trfBlock)) {
+      if (b->IsLineBreak()) return true;
+      if (b->IsInlineMarker()) {
+        // An inline box with margins, borders or paddings across is content.
+        if (Width(b) > 0) return true;
+      } else if (!b->IsText() || !Has(b, F::trfBlank) || !Collapses(b->WhiteSpace())) {
+        return true;
+      }
+    }
+    if (b == LastBox) break;
+  }
+  return false;
+}
+
+void TFlow::AddStrut(THtLineSize& LS) {
+  // Every line box starts with the container's own font and line height, an
+  // inline box of no width: a line of smaller text (or of a picture) is
+  // still as high as a line of the container's text. (Worked out once a pass.)
+  if (!FStrutReady) {
+    FStrutReady = true;
+    FStrutAscent = FStrutDescent = 0;
+    auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(Owner)));
+    if (const THtFont* f = st ? st->GetFont() : nullptr) {
+      float lh = f->LineHeight;
+      SpecifiedLineHeight(Owner, lh);
+      LeadedBox(f->Ascent, f->Descent, lh, FStrutAscent, FStrutDescent);
+    }
+  }
+  LS.Ascent = std::max(LS.Ascent, FStrutAscent);
+  LS.Descent = std::max(LS.Descent, FStrutDescent);
+}
+
+void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
+  if (NeedsStrut(FirstBox, LastBox)) AddStrut(LS);
+  // Boxes aligned to the line's top, middle or bottom that are taller than
+  // what stands on the baseline make the line taller on both sides.
+  LS.Inner = std::max(LS.Inner, LS.Ascent + LS.Descent);
+  const float dd = LS.Inner - (LS.Ascent + LS.Descent);
+  if (dd != 0) {
+    LS.Ascent += dd / 2;
+    LS.Descent += dd / 2;
+  }
+  if (LS.Descent < 0) {
+    LS.Ascent += LS.Descent;
+    LS.Descent = 0;
+  }
+  if (LS.Ascent < 0) {
+    LS.Descent += LS.Ascent;
+    LS.Ascent = 0;
+  }
+  LS.AboveTop = std::max(LS.AboveTop, LS.MarginAscent - LS.Ascent);
+  LS.BelowBottom = std::max(LS.BelowBottom, LS.MarginDescent - LS.Descent);
+  const float e = LS.Outer - (LS.Ascent + LS.Descent + LS.AboveTop + LS.BelowBottom);
+  if (e > 0) {
+    LS.AboveTop += e / 2;
+    LS.BelowBottom += e / 2;
+  }
+  THtLineInfo& l = Lines[size_t(Line)];
+  l.Height = LS.Ascent + LS.Descent;
+  l.Ascent = LS.Ascent;
+  l.TopMargin = LS.AboveTop;
+  l.BottomMargin = LS.BelowBottom;
+}
+
+void TFlow::JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace,
+                        int32_t StartX) {
+  THtLineInfo& l = Lines[size_t(Line)];
+  l.LeftOffset = RoundI(Owner->GetLeft(PenY, PenY + l.Height));
+  l.RightOffset = RoundI(Owner->GetRight(PenY, PenY + l.Height));
+  // The last run that takes part: trailing spaces and end markers do not.
+  THtLineBlock* last = LastBox;
+  while (last != FirstBox && (Has(last, F::trfSpace) || Has(last, F::trfInlineEnd)))
+    last = last->PreviousBlock();
+  float s = 0, t = float(StartX);
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (b->InFlow() && !Has(b, F::trfBlock)) {
+      t += Width(b);
+      if (Has(b, F::trfSpace)) s += Width(b);
+    }
+    if (b == last) break;
+  }
+  if (s <= 0) return;
+  const float indent = Line == 0 ? float(TextIndent) : 0;
+  const float factor =
+      (LineSpace - float(l.LeftOffset) - float(l.RightOffset) - indent - t + s) / s;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (b->InFlow() && Has(b, F::trfSpace)) b->LogicalWidth *= factor;
+    if (b == last) break;
+  }
+}
+
+void TFlow::RestoreSpaceWidths(THtLineBlock* Start) {
+  for (THtLineBlock* b = Start; b; b = b->NextBlock()) {
+    if (!Has(b, F::trfSpace) || b->IsHidden()) continue;
+    auto* t = dynamic_cast<TTextElement*>(b->E);
+    if (!t || !t->Font) continue;
+    const float sign = b->LogicalWidth < 0 ? -1.0f : 1.0f;
+    float w;
+    if (Has(b, F::trfTab)) w = float(b->Count) * 24;
+    else if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace()))
+      w = t->Font->SpaceWidth + t->TextStyle.LetterSpacing * float(b->Count);
+    else
+      w = (t->Font->SpaceWidth + t->TextStyle.LetterSpacing) * float(b->Count);
+    if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace()))
+      w += t->TextStyle.WordSpacing;
+    b->LogicalWidth = sign * w;
+  }
+}
+
+void TFlow::ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox) {
+  using B = THtTextRunBidi;
+  const TBaseElementStyle* os = RunStyle(Owner);
+  const B p = os && os->CalculatedDirection == TCSSDirection::cdRTL ? B::bdRTL : B::bdLTR;
+  std::vector<THtLineBlock*> runs;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    runs.push_back(b);
+    if (b == LastBox) break;
+  }
+  auto weak = [](B x) { return x == B::bdNeutral || x == B::bdWeakLRT; };
+  // Neutral and weak runs between two runs of one direction take it.
+  B prevStrong = p;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    THtLineBlock* r = runs[i];
+    if (!weak(r->Bidi)) {
+      prevStrong = r->Bidi;
+      continue;
+    }
+    B nextStrong = p;
+    for (size_t j = i + 1; j < runs.size(); ++j)
+      if (!weak(runs[j]->Bidi)) {
+        nextStrong = runs[j]->Bidi;
+        break;
+      }
+    if (r->Bidi == B::bdWeakLRT && prevStrong != B::bdRTL) continue;
+    r->Bidi = nextStrong == prevStrong ? prevStrong : p;
+  }
+  // Numbers left weak read left to right.
+  for (THtLineBlock* r : runs)
+    if (r->Bidi == B::bdWeakLRT) r->Bidi = B::bdLTR;
+}
+
+void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) {
+  TElement* e = R->E;
+  R->Top = std::max(PenY, FloatTop);
+  R->Left = 0;
+  MarkProcessed(R);
+  // The box moves to its run first: its width (right less left) is then taken
+  // where it stands in this layout, not where the last one put it, and a float
+  // that fills its line exactly fits or does not fit the same way every time.
+  e->OffsetRects(R->Left - e->OuterRect.Left, R->Top - e->OuterRect.Top);
+  e->CalcLayout();
+  R->LogicalWidth = e->CalcWidth();
+  R->LogicalHeight = e->CalcHeight();
+  if (R->LogicalWidth > LineWidth - PenX) R->Top = std::max(R->Top, PenY + LS.MarginHeight());
+  // Beside the floats already there.
+  TBlockFloats& map = Owner->GetFloatMap();
+  map.Width = float(RoundI(Owner->InnerWidth));
+  float l = 0, r = 0;
+  const bool right = e->BaseStyle()->Float() == TFloat::fRight;
+  const uint8_t clear = ClearSides(e);
+  const float top = map.FindSpace(R->LogicalWidth, R->Top, R->LogicalHeight, e, l, r,
+                                  (clear & 1) != 0, (clear & 2) != 0);
+  R->Top = top;
+  R->Left = right ? Owner->InnerWidth - r - R->LogicalWidth : l;
+  e->PositionElement(R);
+  map.AddFloat(e, false);
+  FloatTop = std::max(FloatTop, R->Top);
+  Owner->ContentWidth = std::max(Owner->ContentWidth, e->OuterRect.Right);
+  Owner->ContentHeight = std::max(Owner->ContentHeight, e->OuterRect.Bottom);
+  MinWidth = std::max(MinWidth, std::ceil(e->MinContentWidth() + e->InnerDeltaX() +
+                                          e->OuterDeltaX()));
+}
+
+float TFlow::ClearedY(float Y, uint8_t Sides) const {
+  TBlockFloats* map = Owner->FloatMap();
+  if (!map || !Sides) return Y;
+  float l = 0, r = 0;
+  return map->FindSpace(0, Y, 0, nullptr, l, r, (Sides & 1) != 0, (Sides & 2) != 0);
+}
+
+void TFlow::PlaceBesideFloats(const TElement* B, float LineSpace, float Height, float& Left,
+                              float& Right) {
+  const float h = std::max(1.0f, Height);
+  Left = Owner->GetLeft(PenY, PenY + h);
+  Right = Owner->GetRight(PenY, PenY + h);
+  if (Left + Right <= 0) return;
+  // Too narrow a room beside the floats: down to where the block fits.
+  const float need = std::max(1.0f, NarrowestWidth(B, Owner->InnerWidth));
+  if (LineSpace - Left - Right >= need) return;
+  float l = 0, r = 0;
+  PenY = Owner->GetFloatMap().FindSpace(need, PenY, h, nullptr, l, r, false, false);
+  Left = Owner->GetLeft(PenY, PenY + h);
+  Right = Owner->GetRight(PenY, PenY + h);
+}
+
+void TFlow::CollapseTrailingSpace(THtLineBlock*& R) {
+  const TWhiteSpace ws = R->WhiteSpace();
+  if (Collapses(ws)) {
+    if (Has(R, F::trfBlank) && !R->IsLineBreak()) {
+      R->LogicalWidth = -Width(R);
+      while (R != LastBlock && R->NextBlock() && Has(R->NextBlock(), F::trfBlank) &&
+             !R->NextBlock()->IsLineBreak()) {
+        R = R->NextBlock();
+        R->LogicalWidth = -Width(R);
+        R->Line = Line;
+      }
+    }
+  } else if (R->IsLineBreak()) {
+    R->LogicalWidth = -Width(R);
+  }
+}
+
+bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth) {
+  auto* t = dynamic_cast<TTextElement*>(R->E);
+  const TCardinalArray pos = FLanguage->GetHyphenationPositions(R->Text());
+  if (pos.empty()) return false;
+  const float room = LineWidth - (t->Font ? t->Font->SpaceWidth : 0);
+  for (size_t i = pos.size(); i-- > 0;) {
+    const int32_t p = int32_t(pos[i]);
+    if (p < 2 || p > R->Count) continue;
+    if (PenX + t->TextWidth(t->Text, R->Start, p - 1) <= room) {
+      THtLineBlock* second = t->SplitBlockAtChar(R, p - 1);
+      if (second == R) continue;
+      if (R == LastBlock) LastBlock = second;
+      R->Flags.include(F::trfHyphen);
+      BreakAfter = second;
+      return true;
+    }
+  }
+  BreakAfter = R->PreviousBlock();
+  R = R->PreviousBlock();
+  return true;
+}
+
+bool TFlow::CalcLines() {
+  THtLineBlock* start = BeginLinePass();
+  if (!start) {
+    LastBlocktoPrint = nullptr;
+    return false;
+  }
+  if (FlexLaidOut(Owner)) return CalcFlexLines();
+  const TBaseElementStyle* os = RunStyle(Owner);
+  FLanguage = nullptr;
+  if (os && os->WordBreak() == TCSSWordBreak::wbHyphens) {
+    const String lang = Owner->Lang();
+    if (!lang.empty()) FLanguage = &THtLanguage::GetLanguage(lang);
+  }
+  if (os && os->TextAlign() == THAlign::thJustify) RestoreSpaceWidths(start);
+
+  TLineScan S;
+  S.WS = os ? os->WhiteSpace : TWhiteSpace::wsNormal;
+  BeginLine(S);
+  for (;;) {
+    S.Start = start;
+    if (!ScanLine(S)) return S.Result;
+    if (S.Overflow && !S.Forced && BreakOverflowingLine(S)) continue;
+    THtLineBlock* r = S.R;
+    KeepLineEnd(r);
+    const bool lastLine = S.LastLine || r == LastBlock;
+    const float bottomBefore = ContentBottom;
+    if (CalcCurrentLine(start, r, S.LS, LineWidthAt(false, 0), 0, lastLine, S.HasRTL)) S.Result = true;
+    // What follows a <br clear> starts below the floats, and the owner holds them.
+    const uint8_t clearAfter = S.LineBreak ? ClearSides(S.LineBreak->E) : 0;
+    if (clearAfter)
+      ContentBottom =
+          ClearedY(std::max(ContentBottom, PenY + Lines[size_t(Line)].Height), clearAfter);
+    LastBlocktoPrint = r->NextBlock();
+    if (FPage.Paged && FinishPagedLine(start, r, bottomBefore)) {
+      FinishPass();
+      return S.Result;
+    }
+    if (r == LastBlock || !r->NextBlock()) {
+      FinishPass();
+      break;
+    }
+    start = r->NextBlock();
+    PenX = 0;
+    TabEnd = -1;
+    NextLine();
+    if (clearAfter) {
+      PenY = ClearedY(PenY, clearAfter);
+      Lines[size_t(Line)].Y = PenY;
+    }
+    BeginLine(S);
+    S.Lowered = 0;
+    S.OverflowBesideFloats = false;
+  }
+  return S.Result;
+}
+
+THtLineBlock* TFlow::BeginLinePass() {
+  LayoutChanged();
+  PenX = float(TextIndent);
+  PenY = float(StartY);
+  const TBaseElementStyle* os = RunStyle(Owner);
+  TabStops = os ? os->TabStops() : nullptr;
+  THtLineBlock* start = FirstNonPrintedBlock;
+  while (start && start->IsHidden() && start != LastBlock) start = start->NextBlock();
+  if (start && start->IsHidden()) start = nullptr;
+  FirstBlocktoPrint = start;
+  ContentBottom = 0;
+  ContentRect = TRectF{400000, 400000, -400000, -400000};
+  ContentRect.Left = std::min(ContentRect.Left, PenX);
+  FloatTop = 0;
+  TabEnd = -1;
+  FStrutReady = false;
+  BeginPagePass(start);
+  return start;
+}
+
+void TFlow::BeginLine(TLineScan& S) {
+  const float y = Lines[size_t(Line)].Y;
+  Lines[size_t(Line)] = THtLineInfo{};
+  Lines[size_t(Line)].Y = y;
+  FHasContent = false;
+  S.LS = THtLineSize{};
+  S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
+  FLastMeasured = nullptr;
+  S.HasRTL = false;
+}
+
+void TFlow::RestartLine(TLineScan& S) {
+  PenX = Line == 0 ? float(TextIndent) : 0;
+  S.LS = THtLineSize{};
+  FHasContent = false;
+  FLastMeasured = nullptr;
+  S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
+}
+
+bool TFlow::ScanLine(TLineScan& S) {
+  const TBaseElementStyle* os = RunStyle(Owner);
+  const TWhiteSpace ws = S.WS;
+  THtLineBlock* const start = S.Start;
+  THtLineBlock*& breakAfter = S.BreakAfter;
+  THtLineBlock*& breakAnywhere = S.BreakAnywhere;
+  THtLineBlock*& r = S.R;
+  bool& forced = S.Forced;
+  bool& overflow = S.Overflow;
+  bool& lastLine = S.LastLine;
+  TCSSWordBreak& wb = S.WB;
+  THtLineSize& ls = S.LS;
+  float& lineWidth = S.LineWidth;
+  breakAfter = breakAnywhere = nullptr;
+  THtLineBlock* prev = nullptr;
+  r = start;
+  forced = overflow = lastLine = false;
+  S.LineBreak = nullptr;
+  wb = TCSSWordBreak::wbNormal;
+  for (;;) {
+    wb = WordBreakOf(r->E);
+    if (r->IsHidden()) {
+      if (r == LastBlock || !r->NextBlock()) {
+        forced = lastLine = true;
+        break;
+      }
+      r = r->NextBlock();
+      continue;
+    }
+    if (FPage.Paged && PageBreakBefore(r)) {
+      // The page ends before r.
+      if (r == start) {
+        LastBlocktoPrint = r;
+        DropLine(ContentBottom);
+        FinishPass();
+        return false;
+      }
+      r = r->PreviousBlock();
+      forced = true;
+      break;
+    }
+    if (Has(r, F::trfBlock) || Has(r, F::trfOutofFlow)) {
+      if (!Has(r, F::trfOutofFlow)) {
+        if (FHasContent && r != start) {
+          r = r->PreviousBlock();
+        } else {
+          Lines[size_t(Line)].FirstBox = r;
+          Lines[size_t(Line)].IsBlock = true;
+        }
+        forced = true;
+        break;
+      }
+      if (IsFloatRun(r)) {
+        if (!Has(r, F::trfProcessed)) {
+          PlaceFloat(r, lineWidth, ls);
+          S.Result = true;
+          lineWidth = LineWidthAt(true, ls.MarginHeight());
+          if (PenX > lineWidth && Wraps(ws) && (breakAfter || breakAnywhere)) {
+            r = breakAfter ? breakAfter : r;
+            forced = true;
+            break;
+          }
+        }
+      } else {
+        r->Top = PenY + Lines[size_t(Line)].Height;
+        r->Left = PenX;
+        // A footnote met on a page takes its height from the page's bottom.
+        if (FPage.Paged && r->E && r->E->BaseStyle() &&
+            r->E->BaseStyle()->Float() == TFloat::fFootNote)
+          if (THtDocument* d = Owner->Document()) d->AddFootNote(r->E);
+      }
+    } else {
+      if (r->IsLineBreak()) {
+        if (!FHasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
+        S.LineBreak = r;
+        forced = lastLine = true;
+        break;
+      }
+      if (prev &&
+          ((Has(prev, F::trfBreakAfter) && prev->WhiteSpace() != TWhiteSpace::wsNowrap) ||
+           (Has(r, F::trfBreakBefore) && r->WhiteSpace() != TWhiteSpace::wsNowrap)) &&
+          !Has(prev, F::trfProhibitRightBreak) && !Has(r, F::trfProhibitLeftBreak))
+        breakAfter = prev;
+      if (r->IsText() && (wb == TCSSWordBreak::wbBreakAll ||
+                          (wb == TCSSWordBreak::wbHyphens && r->Count > 3))) {
+        breakAnywhere = r;
+        breakAfter = nullptr;
+      }
+      const D disp = DisplayOf(r->E);
+      if (!r->IsText() && IsAtomicDisplay(disp) && !Has(r, F::trfProcessed)) {
+        r->Left = PenX;
+        r->Top = PenY;
+        MarkProcessed(r);
+        if (r->E->CalcLayout()) S.Result = true;
+        r->LogicalWidth = r->E->CalcWidth();
+        r->LogicalHeight = r->E->CalcHeight();
+        r->E->PositionElement(r);
+      }
+      const bool tab = Has(r, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
+      if (tab) {
+        if (PenX == TabEnd) PenX += 2;
+        const float indent = Line == 0 ? float(TextIndent) : 0;
+        PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
+        TabEnd = PenX + Width(r);
+      } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(ws) &&
+                 (breakAfter || breakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
+                  (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
+        // (Without a break before it, a piece too wide for the room a float
+        // leaves moves the line down.)
+        overflow = true;
+        break;
+      }
+      PenX += Width(r);
+      if (!r->IsInlineMarker()) FHasContent = true;
+      const THtLineSize saved = ls;
+      // The runs of one element stand alike in its line: the first is
+      // measured, and a later one only when it is as high as a fallback font
+      // makes it (not as the one before).
+      const THtLineBlock* before = r->PreviousBlock();
+      const bool alike = r->E == FLastMeasured && before && before->E == r->E &&
+                         before->Ascent == r->Ascent && before->LogicalHeight == r->LogicalHeight;
+      if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) FLastMeasured = r->E;
+      if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
+        lineWidth = LineWidthAt(true, ls.MarginHeight());
+        if (PenX - 0.5f > lineWidth && Wraps(ws) && breakAfter) {
+          PenX -= Width(r);
+          r = r->PreviousBlock();
+          ls = saved;
+          lineWidth = LineWidthAt(true, ls.MarginHeight());
+          forced = true;
+          break;
+        }
+      }
+      prev = r;
+      S.HasRTL = S.HasRTL || r->Bidi == THtTextRunBidi::bdRTL;
+    }
+    if (r == LastBlock || !r->NextBlock()) {
+      forced = lastLine = true;
+      break;
+    }
+    if (EndsLineAfter(r)) {
+      forced = true;
+      break;
+    }
+    r = r->NextBlock();
+  }
+  return true;
+}
+
+bool TFlow::BreakOverflowingLine(TLineScan& S) {
+  // How often the current line moved down beside floats (bounded: a float of
+  // absurd height must not keep it searching).
+  constexpr int kMaxLowerings = 64;
+  THtLineBlock* const start = S.Start;
+  THtLineBlock*& breakAfter = S.BreakAfter;
+  THtLineBlock*& breakAnywhere = S.BreakAnywhere;
+  THtLineBlock*& r = S.R;
+  const TCSSWordBreak wb = S.WB;
+  const THtLineSize& ls = S.LS;
+  // The run r overflows the line (or r stepped back before an atomic box).
+  THtLineBlock* over = r;
+  float y = PenY;
+  if (Owner->FloatMap() && (Owner->GetLeft(PenY, PenY + ls.MarginHeight()) > 0 ||
+                            Owner->GetRight(PenY, PenY + ls.MarginHeight()) > 0)) {
+    float l = 0, rr = 0;
+    y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY, std::max(1.0f, ls.MarginHeight()),
+                                       nullptr, l, rr, false, false);
+  }
+  // A line with a break before the run ends there, beside the floats; only a
+  // line whose first unbreakable piece does not fit beside them moves down.
+  if (y > PenY && !breakAfter && !breakAnywhere && ++S.Lowered <= kMaxLowerings) {
+    // The same line, lower down where it fits beside the floats.
+    PenY = y;
+    Lines[size_t(Line)].Y = y;
+    RestartLine(S);
+    return true;
+  }
+  if (!breakAfter && !breakAnywhere && wb != TCSSWordBreak::wbBreakWord &&
+      !S.OverflowBesideFloats) {
+    // No lower place: the line is built again here, overflowing.
+    S.OverflowBesideFloats = true;
+    RestartLine(S);
+    return true;
+  }
+  if (!SplitsWords(wb) || breakAfter) {
+    if (breakAfter) r = breakAfter;
+    else r = over == start ? over : over->PreviousBlock();
+  } else {
+    if (!breakAnywhere && over->IsText() &&
+        !(wb == TCSSWordBreak::wbHyphens && over->Count <= 3))
+      breakAnywhere = over;
+    r = breakAnywhere ? breakAnywhere : over;
+    // The pen before r.
+    PenX = Line == 0 ? float(TextIndent) : 0;
+    for (THtLineBlock* b = start; b && b != r; b = b->NextBlock())
+      if (!b->IsHidden() && b->InFlow()) PenX += Width(b);
+    auto* t = dynamic_cast<TTextElement*>(r->E);
+    if (!breakAnywhere || r->Count < 2 || !t) {
+      if (r != start) r = r->PreviousBlock();
+    } else if (wb == TCSSWordBreak::wbHyphens && FLanguage) {
+      if (!HyphenateBlock(r, breakAfter, S.LineWidth) && r != start) r = r->PreviousBlock();
+      if (!r) r = start;
+    } else {
+      THtLineBlock* second = t->SplitBlock(r, S.LineWidth - PenX);
+      if (second == r) {
+        if (r != start) r = r->PreviousBlock();
+      } else if (r == LastBlock) {
+        LastBlock = second;
+      }
+    }
+  }
+  if (!r || r == start->PreviousBlock()) r = start;
+  return false;
+}
+
+void TFlow::KeepLineEnd(THtLineBlock*& R) {
+  // Inline end markers and collapsible white space stay on the line they end.
+  CollapseTrailingSpace(R);
+  while (R != LastBlock && R->NextBlock() && Has(R->NextBlock(), F::trfInlineEnd)) {
+    R = R->NextBlock();
+    R->Line = Line;
+  }
+  CollapseTrailingSpace(R);
+  while (R != LastBlock && R->NextBlock() && Has(R->NextBlock(), F::trfCollapsible) &&
+         !R->NextBlock()->IsLineBreak() && Collapses(R->NextBlock()->WhiteSpace()) &&
+         !Lines[size_t(Line)].IsBlock) {
+    R = R->NextBlock();
+    R->LogicalWidth = -Width(R);
+    R->Line = Line;
+  }
+}
+
+void TFlow::CollapseLastMargin() {
+  THtLineInfo& last = Lines[size_t(Line)];
+  TElement* e = last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
+  // (A body stretched in quirks mode has an auto height: the margin leaves it.)
+  if (!e || Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) ||
+      (Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && Owner->QuirksStretch < 0) ||
+      !e->CollapsesMargins() ||
+      !Owner->CanCollapseMargin(2))
+    return;
+  e->CollapseBottomMargin(this);
+  // The child's whole bottom margin leaves the container, which now carries the
+  // larger of the two margins.
+  const float m = std::min(float(RoundI(e->MarginBottom)), Owner->MarginBottom);
+  if (m <= 0) return;
+  last.Height -= m;
+  ContentBottom = std::min(ContentBottom, last.Y + last.Height);
+}
+
+bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS,
+                            float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL) {
+  DecimalTabPending = false;
+  THtLineBlock* lastVisible = LastBox;
+  while (lastVisible != FirstBox && lastVisible->IsHidden()) lastVisible = lastVisible->PreviousBlock();
+  const bool rtl = LineDirection(FirstBox, lastVisible, HasRTL);
+  THtLineInfo& l = Lines[size_t(Line)];
+  const bool blockLine = l.IsBlock;
+  l.FirstBox = FirstBox;
+  l.IsBlock = false;
+  l.Y = PenY;
+  l.Align = OwnerAlign(Owner, rtl);
+  if (IsLastLine && l.Align == THAlign::thJustify) l.Align = rtl ? THAlign::thRight : THAlign::thLeft;
+  PenX = float(StartX);
+  if (l.Align == THAlign::thJustify) JustifyLine(FirstBox, lastVisible, LineSpace, StartX);
+
+  THtLineBlock* blockRun = nullptr;
+  const bool hasContent = PlaceRunsAlong(FirstBox, lastVisible, rtl, blockRun);
+  // Trailing white space takes no room.
+  for (THtLineBlock* b = lastVisible; b && b != FirstBox; b = b->PreviousBlock()) {
+    if (!(Has(b, F::trfSpace) && Has(b, F::trfBlank))) break;
+    if (rtl) PenX += Width(b);
+    else PenX -= Width(b);
+  }
+  PenX = std::fabs(PenX);
+  l.Width = ClampI(std::ceil(PenX - 0.001f));
+  CalcLineMetrics(FirstBox, lastVisible, LS);
+
+  if (blockLine || blockRun) {
+    PlaceBlockLine(blockRun ? blockRun : FirstBox, LineSpace);
+    return true;
+  }
+  const float o = LineAlignOffset(LineSpace);
+  PlaceRunsAcross(FirstBox, LastBox, LS, rtl, o);
+  l.LeftOffset = RoundI(o);
+  if (hasContent) ContentBottom = std::max(ContentBottom, l.Y + l.Height + l.BottomMargin);
+  PenY = l.Y;
+  return true;
+}
+
+bool TFlow::LineDirection(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool HasRTL) {
+  using B = THtTextRunBidi;
+  const TBaseElementStyle* os = RunStyle(Owner);
+  const bool ownerRTL = os && os->CalculatedDirection == TCSSDirection::cdRTL;
+  int visible = 0;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (!b->IsHidden()) ++visible;
+    if (b == LastVisible) break;
+  }
+  if (visible > 1 && (HasRTL || ownerRTL)) ResolveBidi(FirstBox, LastVisible);
+  if (ownerRTL) return true;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (b->IsText() && (b->Bidi == B::bdLTR || b->Bidi == B::bdRTL)) return b->Bidi == B::bdRTL;
+    if (b == LastVisible) break;
+  }
+  return false;
+}
+
+bool TFlow::PlaceRunsAlong(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool RTL,
+                           THtLineBlock*& BlockRun) {
+  using B = THtTextRunBidi;
+  const TBaseElementStyle* os = RunStyle(Owner);
+  bool hasContent = false;
+  float tabEnd = -1;
+  const B reversed = RTL ? B::bdLTR : B::bdRTL;
+  // A run of the other direction opens a sequence laid out backwards inside
+  // the room it takes once the paragraph's direction returns.
+  THtLineBlock* seqStart = nullptr;
+  auto closeSequence = [&](THtLineBlock* Stop) {
+    if (!seqStart) return;
+    float x = PenX;
+    for (THtLineBlock* b = seqStart; b && b != Stop; b = b->NextBlock()) {
+      if (!b->InFlow()) continue;
+      if (RTL) {
+        x += Width(b);
+        b->Left = x;
+      } else {
+        x -= Width(b);
+        b->Left = x;
+      }
+    }
+    seqStart = nullptr;
+  };
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    b->Left = PenX;
+    b->Line = Line;
+    if (Has(b, F::trfInlineStart) && b->E->LineBlocks.Count() > 1)
+      b->E->LineBlocks.GetBlock(1)->Line = Line;
+    if (b->InFlow() && !Has(b, F::trfBlock)) {
+      if ((!Has(b, F::trfBlank) && !Has(b, F::trfInlineEnd)) || b->IsLineBreak()) hasContent = true;
+      if (b->IsText() && !b->IsHidden()) {
+        if (b->Bidi == reversed) {
+          if (!seqStart) seqStart = b;
+        } else if (b->Bidi != B::bdNeutral && b->Bidi != B::bdWeakLRT) {
+          closeSequence(b);
+        }
+      }
+    } else if (Has(b, F::trfBlock) && b->InFlow()) {
+      BlockRun = b;
+      hasContent = true;
+    }
+    if (b->InFlow() && !b->IsHidden()) {
+      if (RTL) PenX -= Width(b);
+      else PenX += Width(b);
+    }
+    const bool tab = Has(b, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
+    if (tab && !RTL) {
+      float x = PenX - Width(b);
+      if (x == tabEnd) x += 2;
+      b->Left = x;
+      PenX = CustomTabStop(b, LastVisible, x);
+      b->LogicalWidth = PenX - b->Left;
+      tabEnd = PenX;
+    } else if (DecimalTabPending && b->IsText() && !Has(b, F::trfSpace)) {
+      const float off = DecimalAlignOffset(b);
+      b->Left -= off;
+      PenX -= off;
+      DecimalTabPending = false;
+    }
+    if (Has(b, F::trfOutofFlow) && !Has(b, F::trfProcessed)) {
+      MarkProcessed(b);
+      // Positioned boxes are laid out by the out-of-flow pass; here their run
+      // only takes its static position.
+      if (IsFloatRun(b)) b->E->CalcLayout();
+    }
+    if (b == LastVisible) break;
+  }
+  closeSequence(LastVisible->NextBlock());
+  return hasContent;
+}
+
+void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
+  THtLineInfo& l = Lines[size_t(Line)];
+  TElement* e = Run->E;
+  l.IsBlock = true;
+  l.FirstBox = Run;
+  e->UpdateRelativeEdges();
+  // A box that began on an earlier page goes on at the line's top (the part
+  // of it above is not on this page), as does a margin a page's top cuts off.
+  const float above = PartAbovePage(e);
+  // A block that clears floats goes below them: its margin box starts there
+  // and does not collapse with the margins above.
+  const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
+  const float cleared = ClearedY(PenY, clear);
+  if (cleared > PenY) {
+    PenY = cleared;
+  } else {
+    // A positive top margin collapses with the block above or the container.
+    if (e->MarginTop > 0 && above == 0)
+      PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
+    PenY = ClearedY(PenY, clear);
+  }
+  float left = 0, right = 0;
+  if (Owner->FloatMap() && AvoidsFloats(e))
+    PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight() - above), left, right);
+  l.Y = PenY;
+  Run->Top = PenY - above;
+  Run->Left = left;
+  e->PositionElement(Run);
+  e->CalcLayout();
+  Run->LogicalWidth = e->CalcWidth();
+  Run->LogicalHeight = e->CalcHeight();
+  l.Height = std::max(l.Height, std::max(0.0f, e->CalcHeight() - above));
+  l.Width = ClampI(std::ceil(Run->LogicalWidth));
+  l.BottomMargin = 0;
+  l.LeftOffset = RoundI(left);
+  l.RightOffset = RoundI(right);
+  ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
+  ContentBottom = std::max(ContentBottom, l.Y + l.Height);
+  UpdateContentRect(Run->R());
+  PenY = l.Y;
+}
+
+float TFlow::LineAlignOffset(float LineSpace) {
+  THtLineInfo& l = Lines[size_t(Line)];
+  l.LeftOffset = RoundI(Owner->GetLeft(PenY, PenY + l.Height - 0.1f));
+  if (l.LeftOffset > 0 && LineSpace < float(l.LeftOffset) + float(l.Width) && Owner->FloatMap()) {
+    float lw = 0, rw = 0;
+    PenY = Owner->GetFloatMap().FindSpace(float(l.Width), PenY, l.Height, nullptr, lw, rw, false,
+                                          false);
+    l.LeftOffset = RoundI(Owner->GetLeft(PenY, PenY + l.Height - 0.1f));
+    l.Y = std::max(l.Y, PenY);
+  }
+  if (Line == 0) l.LeftOffset += TextIndent;
+  l.RightOffset = RoundI(Owner->GetRight(PenY, PenY + l.Height));
+  ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
+
+  float o;
+  if (l.Align == THAlign::thRight)
+    o = LineSpace - float(l.RightOffset) - float(l.Width);
+  else if (l.Align == THAlign::thCenter || l.Align == THAlign::thXCenter)
+    o = float(l.LeftOffset) +
+        std::max(0.0f, (LineSpace - float(l.LeftOffset) - float(l.RightOffset) - float(l.Width)) / 2);
+  else
+    o = float(l.LeftOffset);
+  if (SurfaceScaleOf(Owner) == 1) o = std::nearbyint(o);
+  return o;
+}
+
+void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize& LS,
+                            bool RTL, float Offset) {
+  THtLineInfo& l = Lines[size_t(Line)];
+  l.Y += l.TopMargin;
+  const float ownerFont = OwnerFontSize(Owner);
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    const float Y = l.Y, A = l.Ascent, H = l.Height, TM = l.TopMargin, BM = l.BottomMargin;
+    const float a = b->Ascent, h = b->LogicalHeight;
+    if (b->InFlow()) {
+      switch (b->VAlign) {
+        case TVAlign::vaTop: b->Top = Y - TM; break;
+        case TVAlign::vaBottom: b->Top = Y + std::max(-TM, H + BM - h); break;
+        case TVAlign::vaMiddle:
+          b->Top = Y + std::max(0.0f, A - ownerFont / 3.5f - h / 2);
+          if (b->Top + h > Y + H) b->Top = Y + H - h;
+          break;
+        case TVAlign::vaSub: b->Top = Y + A - a + BaselineShift(b); break;
+        case TVAlign::vaSuper: b->Top = Y + A - a - BaselineShift(b); break;
+        case TVAlign::vaTextTop: b->Top = Y + A - h; break;
+        case TVAlign::vaTextBottom: b->Top = Y + A + LS.Descent - h; break;
+        default:
+          b->Top = Y + A - a;  // the top margin edge: the run's ascent includes the margin
+      }
+      if (!b->IsHidden()) UpdateContentRect(b->R());
+    } else if (!IsFloatRun(b)) {
+      b->Top = Y;
+    }
+    const bool floated = IsFloatRun(b);
+    if (b->IsText() || (!floated && !Has(b, F::trfBlock) && b->InFlow())) {
+      if (RTL) b->Left = b->Left + PenX - Width(b) + Offset;
+      else b->Left += Offset;
+      if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
+    } else if (!floated && !b->InFlow()) {
+      // A positioned box's static position follows the line's alignment.
+      b->Left += Offset;
+    }
+    if (b == LastBox) break;
+  }
+}
+
+}  // namespace ht

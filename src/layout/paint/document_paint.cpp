@@ -1,0 +1,513 @@
+// The document's layout pass frame and paint orchestration: view port and client
+// size, the style pass when the view changes, the back buffer, the surface's
+// cached picture, scenes, the blended selection outline, bitmaps.
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/canvas.h"
+#include "core/base/math.h"
+#include "css/element_style.h"
+#include "css/style_sheet.h"
+#include "layout/document/binding.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
+#include "layout/document/image_loader.h"
+#include "layout/document/layout_util.h"
+#include "layout/paint/paint_util.h"
+
+namespace ht {
+
+namespace {
+
+// Sets a flag for the lifetime of the guard.
+struct TFlagGuard {
+  bool& Flag;
+  explicit TFlagGuard(bool& F) : Flag(F) { Flag = true; }
+  ~TFlagGuard() { Flag = false; }
+};
+
+float VerticalOverlap(const TRectF& A, const TRectF& B) {
+  return std::max(0.0f, std::min(A.Bottom, B.Bottom) - std::max(A.Top, B.Top));
+}
+
+int32_t Round(double X) {
+  return int32_t(RoundHalfEven(X));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Layout
+
+// The root box's declared height: a length, or a percentage of the initial
+// containing block (the view). It makes the root's height definite, so the
+// body's percentage height has a base, as in a browser. Without one the root is
+// as high as its content.
+void ResolveRootHeight(THtDocument& Doc, float ViewHeight) {
+  const TBaseElementStyle* s = Doc.BaseStyle();
+  if (!s) return;
+  const TMeasure h = s->Height();
+  if (h.GetAuto()) return;
+  float px;
+  if (h.MUnit() == TMeasureUnit::muPercent)
+    px = h.Value() * ViewHeight / 100;
+  else if (!h.Relative())
+    px = h.ToPixels();
+  else
+    return;
+  const TBoxSizing sizing = s->BoxSizing();
+  if (sizing == TBoxSizing::bsBorderbox)
+    px -= Doc.InnerDeltaY() + Doc.BorderTop + Doc.BorderBottom;
+  else if (sizing == TBoxSizing::bsPaddingbox)
+    px -= Doc.InnerDeltaY();
+  const float minH = Doc.MinHeight();
+  Doc.InnerHeight = std::clamp(std::max(0.0f, px), minH, std::max(minH, Doc.MaxHeight()));
+  Doc.SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
+  Doc.SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
+}
+
+void THtDocument::CalcSize(int32_t AWidth, int32_t AHeight) {
+  CalcSize(TRect{0, 0, AWidth, AHeight});
+}
+
+void THtDocument::CalcSize(const TRect& AViewPort) {
+  if (Calculating) return;
+  struct TGuard {
+    THtDocument& D;
+    ~TGuard() {
+      D.Calculating = false;
+      D.InLayout = false;
+    }
+  } guard{*this};
+  Calculating = true;
+  InLayout = true;
+  LayoutChanged();
+  for (THtNode* n = this; n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n)) e->Flags.include(TElementFlag::efNeedRecalc);
+  const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
+
+  Scene.ViewPort = AViewPort;
+  ViewRect = RectToRectF(AViewPort);
+  const int32_t dpi = FDPI > 0 ? FDPI : 96;
+  if (AdaptiveZoom) {
+    const double f = 96.0 / dpi;
+    ViewRect.Right = float(ViewRect.Left + double(AViewPort.Width()) * f);
+    ViewRect.Bottom = float(ViewRect.Top + double(AViewPort.Height()) * f);
+  } else {
+    ViewRect.Right = ViewRect.Left + float(AViewPort.Width()) * 96.0f / float(dpi);
+    ViewRect.Bottom = ViewRect.Top + float(AViewPort.Height()) * 96.0f / float(dpi);
+  }
+  ClientWidth = Round(ViewRect.Width());
+  ClientHeight = Round(ViewRect.Height());
+  ScaledClientWidth = ClientWidth;
+  ScaledClientHeight = ClientHeight;
+
+  if (FStyles->TestMediaSets(Media, ClientWidth, DeviceWidth) || DependOnViewport)
+    RecalcStyles();
+  else if (Changed)
+    CalcStyle();
+  NeedRecalc = false;
+  LayoutInvalid = false;
+  NeedRepaint = true;
+  {
+    std::lock_guard<std::recursive_mutex> g(LayoutLock);
+    if (!Paged) {
+      PageWidthPixels = ClientWidth;
+      PageHeightPixels = ClientHeight;
+    }
+    // The document is the root box: as wide as the view, as high as its content. A
+    // view that zooms without reflowing (adaptive zoom) shows the root box at the
+    // surface's scale, so the box is as wide as the view divided by it: zoomed out,
+    // more fits a row (the print preview's pages side by side).
+    float rootWidth = float(ClientWidth);
+    float rootHeight = float(ClientHeight);
+    if (AdaptiveZoom) {
+      const float s = Surface().ScaleFactor() > 0 ? Surface().ScaleFactor() : 1.0f;
+      rootWidth = std::ceil(float(ClientWidth) / s) * float(Surface().DPI) / 96.0f;
+      rootHeight = float(ClientHeight) / s * float(Surface().DPI) / 96.0f;
+    }
+    OuterRect = TRectF{0, 0, rootWidth, 0};
+    InnerWidth = rootWidth;
+    InnerHeight = 0;
+    CalcBoxes(nullptr);
+    // The root's margins, borders and paddings come off the view's width, as a
+    // page's do off the page's.
+    InnerWidth = std::max(0.0f, rootWidth - OuterDeltaX() - InnerDeltaX());
+    SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
+    SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
+    SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
+    RootHeightBase = rootHeight;
+    ResolveRootHeight(*this, rootHeight);
+    BeforeCalcLayout();
+    // In quirks mode a root of auto height fills the view less its margins (the
+    // vertical ones are known now), and the body it (see QuirksStretchHeight).
+    QuirksStretch = -1;
+    if (!Paged && IsQuirksMode() && !SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) &&
+        GetUserHeight() == 0) {
+      QuirksStretch = std::max(0.0f, rootHeight - OuterDeltaY() - InnerDeltaY());
+      InnerHeight = QuirksStretch;
+      SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
+    }
+    CalcLayout();
+    LayoutOutOfFlowElements();
+    // The content extent: every block-level box's border box in document pixels.
+    float right = rootWidth, bottom = ContentHeight;
+    MeasureDocumentExtent(*this, right, bottom);
+    DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
+    DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
+  }
+  ResetCache();
+  if ((std::abs(DocumentWidth - oldWidth) > 1 || std::abs(DocumentHeight - oldHeight) > 1) &&
+      !Painting && OnSizeChanged)
+    OnSizeChanged(this);
+  // The first whole layout of the parsed page: its scripts hear that it loaded.
+  if (FParsed && !FLoadAnnounced && !Destroying) {
+    FLoadAnnounced = true;
+    if (FScriptAdapter) {
+      Calculating = false;  // the handler may lay the document out again
+      InLayout = false;
+      FScriptAdapter->OnLoad(this);
+    }
+  }
+}
+
+void THtDocument::Recalc() {
+  CalcSize(Scene.ViewPort);
+  fCacheReady = false;
+}
+
+void THtDocument::Refresh() {
+  RecalcIndexes();
+  RecalcStyles();
+  Recalc();
+  if (NeedRecalc) Recalc();
+  Repaint();
+}
+
+void THtDocument::ResetCache() {
+  LayoutChanged();
+  if (!FActiveSurface->Cached) return;
+  fCacheReady = false;
+  FActiveSurface->NeedCacheUpdate = true;
+}
+
+// ---------------------------------------------------------------------------------
+// Painting
+
+void THtDocument::Draw(void* Canvas, const TRect& DrawRect) {
+  TRect clip = DrawRect;
+  clip.Left = std::max(clip.Left, 0);
+  clip.Top = std::max(clip.Top, 0);
+  Draw(Canvas, DrawRect, clip, 0, 0, 0);
+}
+
+void THtDocument::Draw(void* Canvas, const TRect& AViewPort, const TRect& AClipRect,
+                       float ADocOffsetX, float ADocOffsetY, uint64_t AWindowHandle) {
+  if (Painting) {
+    NeedRepaint = true;
+    return;
+  }
+  if (Changed) CalcStyle();
+  TFlagGuard painting(Painting);
+  if (FActiveSurface->Paged()) DoubleBuffered = false;
+  Scene.Canvas = Canvas;
+  Scene.ViewPort = AViewPort;
+  FDocOffsetX = ADocOffsetX;
+  FDocOffsetY = ADocOffsetY;
+  Scene.OffsetX = ADocOffsetX;
+  Scene.OffsetY = ADocOffsetY;
+  Scene.ClipRect = AClipRect;
+  Scene.Window = AWindowHandle;
+  Scene.Scale = FActiveSurface->ScaleFactor();
+  if (FCanvasClass->GetFlags().contains(THtCanvasFlag::hcfFullRepaint) && !Paged)
+    Scene.ClipRect = Scene.ViewPort;
+  const int32_t dpi = FDPI > 0 ? FDPI : 96;
+  ViewRect = TRectF{float(AViewPort.Left), float(AViewPort.Top),
+                    float(AViewPort.Left) + float(AViewPort.Width()) * 96.0f / float(dpi),
+                    float(AViewPort.Top) + float(AViewPort.Height()) * 96.0f / float(dpi)};
+  ClientWidth = Round(ViewRect.Width());
+  if (NeedRecalc) Recalc();
+  try {
+    PaintScene();
+  } catch (...) {
+    const IHtBinding& b = FConfig->Binding();
+    const bool swallow = b.Traits().SwallowPaintFailuresWhileClosing ? b.HostClosing(Control)
+                                                                     : b.HostInDesignMode(Control);
+    if (!swallow) throw;
+  }
+}
+
+void THtDocument::Repaint() {
+  if (Painting) {
+    NeedRepaint = true;
+    return;
+  }
+  const THtImageLoader* loader = FConfig->Started() ? FConfig->Global().ImageLoader() : nullptr;
+  if (!loader || !loader->Terminated()) {
+    if (OnRepaint) {
+      OnRepaint(this);
+    } else {
+      TFlagGuard painting(Painting);
+      PaintScene();
+    }
+  }
+  NeedRepaint = false;
+}
+
+void THtDocument::PaintScene() {
+  THtCanvas& surface = *FActiveSurface;
+  THtCanvasScene sc = Scene;
+  ++PaintCount;
+  Flags.exclude(TElementFlag::efHasAnimatedImages);
+  if (BeforePaint) BeforePaint(this);
+  // The scroll boxes' bars follow their boxes (also when the cached picture is
+  // replayed at another scroll position).
+  // The same walk places the hosted widgets over their boxes.
+  UpdateScrollBarPositions();
+  if (!sc.Canvas && !sc.Bitmap && !Paged) return;
+
+  // The cached picture still shows this scroll position: replay it.
+  if (!Paged && surface.Cached && fCacheReady &&
+      (CacheCoversDocument || Round(FDocOffsetY) == CachedScrollOffsetY)) {
+    CachedScrollOffsetX = Round(FDocOffsetX);
+    CachedScrollOffsetY = Round(FDocOffsetY);
+    surface.CachedDraw(sc.Canvas, RectToRectF(sc.ViewPort), FDocOffsetX, FDocOffsetY,
+                       DefaultBackgroundColor, sc.Scale);
+    NeedRepaint = false;
+    return;
+  }
+
+  const TRect clip = sc.ClipRect;
+  const int32_t w = Round(double(clip.Width()) * surface.ScreenScale);
+  const int32_t h = Round(double(clip.Height()) * surface.ScreenScale);
+  if (w <= 0 || h <= 0) return;
+  NeedRepaint = false;
+  FSelectionRects.clear();
+
+  void* target = sc.Canvas;
+  const bool buffered = DoubleBuffered && !Paged;
+  if (buffered) {
+    if (!B)
+      B = FCanvasClass->CreateBitmap(w, h, false);
+    else if (B->Width() != w || B->Height() != h)
+      B->SetSize(w, h);
+    if (Transparent) B->FillRect(TRect{0, 0, w, h}, 0);
+    sc.Canvas = B->Canvas();
+    sc.Bitmap = B.get();
+  }
+
+  const float savedScale = sc.Scale;
+  const float savedOffsetX = FDocOffsetX, savedOffsetY = FDocOffsetY;
+  TRect targetRect = clip;
+  const bool intoCache = !Paged && surface.Cached;
+  if (intoCache) {
+    if (Round(FDocOffsetY) != CachedScrollOffsetY) {
+      CachedScrollOffsetX = Round(FDocOffsetX);
+      CachedScrollOffsetY = Round(FDocOffsetY);
+      targetRect = TRect{0, 0, Round(double(DocumentWidth) * savedScale),
+                         Round(double(DocumentHeight) * savedScale)};
+      CacheCoversDocument = true;
+    } else {
+      CacheCoversDocument = false;
+      targetRect = TRect{0, Round(-double(FDocOffsetY) * savedScale), DocumentWidth,
+                         Round(double(DocumentHeight) - double(FDocOffsetY) * savedScale)};
+    }
+    FDocOffsetX = 0;
+    FDocOffsetY = 0;
+    sc.ClipRect = targetRect;
+    sc.Scale = 1.0f;
+  } else if (buffered) {
+    const auto shift = [&clip](TRect& r) {
+      r = TRect{r.Left - clip.Left, r.Top - clip.Top, r.Right - clip.Left, r.Bottom - clip.Top};
+    };
+    shift(sc.ViewPort);
+    shift(sc.ClipRect);
+  }
+  sc.OffsetX = FDocOffsetX;
+  sc.OffsetY = FDocOffsetY;
+  sc.EditorMode = EditorMode;
+
+  if (BeforeBeginScene) BeforeBeginScene(this, sc);
+  surface.BeginScene(sc);
+  try {
+    if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
+        !BodyClearsView())
+      surface.Clear(DefaultBackgroundColor);
+    if (Paged) {
+      DrawFootNotes();
+      DrawRunningElements();
+      FootNoteHeight = 0;
+    }
+    DrawTree(surface);
+    if (BlendedSelection) DrawBlendedSelection();
+    surface.BeforeEndScene();
+    if (BeforeEndScene) BeforeEndScene(this, surface.Scene);
+  } catch (...) {
+    surface.EndScene();
+    throw;
+  }
+  surface.EndScene();
+  fCacheReady = true;
+
+  if (buffered) {
+    B->DrawOnCanvas(target, RectToRectF(targetRect), 255, Transparent);
+  } else if (intoCache) {
+    FDocOffsetX = savedOffsetX;
+    FDocOffsetY = savedOffsetY;
+    surface.CachedDraw(target, RectToRectF(Scene.ViewPort), FDocOffsetX, FDocOffsetY,
+                       DefaultBackgroundColor, savedScale);
+  }
+  HasAnimatedImages = Flags.contains(TElementFlag::efHasAnimatedImages);
+  if (HasAnimatedImages && !SubscribedtoAnimation) SubscribetoAnimation();
+}
+
+void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
+  ++PaintCount;
+  Scene = AScene;
+  THtCanvas* own = FActiveSurface;
+  struct TRestore {
+    THtCanvas*& Active;
+    THtCanvas* Own;
+    ~TRestore() { Active = Own; }
+  } restore{FActiveSurface, own};
+  FActiveSurface = &ASurface;
+  Flags.exclude(TElementFlag::efHasAnimatedImages);
+  if (BeforePaint) BeforePaint(this);
+  NeedRepaint = false;
+  const TRect& vp = AScene.ViewPort;
+  const int32_t w = Round(double(vp.Width()) * ASurface.ScreenScale);
+  const int32_t h = Round(double(vp.Height()) * ASurface.ScreenScale);
+  if (w <= 0 || h <= 0) return;
+  FSelectionRects.clear();
+  const float scale = ASurface.ScaleFactor() > 0 ? ASurface.ScaleFactor() : 1.0f;
+  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
+      !BodyClearsView()) {
+    ASurface.SaveState();
+    struct TRestore {
+      THtCanvas& S;
+      ~TRestore() { S.RestoreState(); }
+    } restore{ASurface};
+    ASurface.IntersectClip(TRectF{-FDocOffsetX, -FDocOffsetY,
+                                  -FDocOffsetX + float(vp.Width()) / scale,
+                                  -FDocOffsetY + float(vp.Height()) / scale});
+    ASurface.Clear(DefaultBackgroundColor);
+  }
+  ASurface.SaveState();
+  THtMatrixData m;
+  m.Translate(float(vp.Left), float(vp.Top));
+  ASurface.MatrixTransform(m, true);
+  const TRect oldClip = ASurface.ClipRect();
+  ASurface.SetClipRect(vp);
+  // The view port is in device pixels; the clip is in the document's, as drawing is.
+  ASurface.IntersectClip(TRectF{0, 0, float(vp.Width()) / scale, float(vp.Height()) / scale});
+  struct TRestoreClip {
+    THtCanvas& S;
+    TRect Clip;
+    ~TRestoreClip() {
+      S.SetClipRect(Clip);
+      S.RestoreState();
+    }
+  } restoreClip{ASurface, oldClip};
+  DrawTree(ASurface);
+}
+
+bool THtDocument::BodyClearsView() const {
+  // An opaque body background clears the whole view itself (on screen).
+  const TBaseElementStyle* s = BodyElement ? BodyElement->BaseStyle() : nullptr;
+  return s && !Paged && BodyElement->Flags.contains(TElementFlag::efHasBackground) &&
+         s->BackgroundPresent() && (s->BackgroundColor() >> 24) == 0xFF &&
+         s->Visibility == TCSSVisibility::cvVisible && s->Opacity() == 1 && Opacity == 1;
+}
+
+void THtDocument::DrawTree(THtCanvas& ASurface) {
+  // The tree draws in document coordinates, shifted by the scroll offset (fixed
+  // boxes take the shift back in their position offset).
+  ASurface.SaveState();
+  struct TRestore {
+    THtCanvas& S;
+    ~TRestore() { S.RestoreState(); }
+  } restore{ASurface};
+  if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
+  THtDrawInfo di;
+  TElement::Draw(SelfFlow.get(), di);
+}
+
+std::unique_ptr<THtBitmap> THtDocument::AsBitmap(const TRect& RSource, const TRect& RDest,
+                                                 float AScale) {
+  std::unique_ptr<THtBitmap> bmp = FCanvasClass->CreateBitmap(RDest.Right, RDest.Bottom, false);
+  FActiveSurface->SetScaleFactor(AScale);
+  SetDPI(Round(double(AScale) * 96.0));
+  void* const oldBitmap = Scene.Bitmap;
+  Scene.Bitmap = bmp.get();
+  try {
+    Draw(bmp->Canvas(), RSource);
+  } catch (...) {
+    Scene.Bitmap = oldBitmap;
+    throw;
+  }
+  Scene.Bitmap = oldBitmap;
+  return bmp;
+}
+
+// ---------------------------------------------------------------------------------
+// Selection outline
+
+void THtDocument::AddSelectionRect(const TRectF& R) {
+  std::vector<TRectF>& l = FSelectionRects;
+  if (!l.empty()) {
+    const TRectF& last = l.back();
+    if (R.Left >= last.Right && VerticalOverlap(R, last) > 0) {
+      l.push_back(R);
+      return;
+    }
+    if (last.Left >= R.Right && VerticalOverlap(R, last) > 0) {
+      l.insert(l.end() - 1, R);
+      return;
+    }
+  }
+  size_t at = l.size();
+  while (at > 0 && l[at - 1].Top > R.Top) --at;
+  l.insert(l.begin() + ptrdiff_t(at), R);
+}
+
+void THtDocument::DrawBlendedSelection() {
+  if (FSelectionRects.empty()) return;
+  std::vector<TRectF> rs = FSelectionRects;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    TRectF& r = rs[i];
+    while (i + 1 < rs.size()) {
+      const TRectF& s = rs[i + 1];
+      if (!(s.Left >= r.Left && VerticalOverlap(r, s) > std::max(r.Height(), s.Height()) / 2))
+        break;
+      r.Right = std::max(r.Right, s.Right);
+      r.Top = std::min(r.Top, s.Top);
+      r.Bottom = std::max(r.Bottom, s.Bottom);
+      rs.erase(rs.begin() + ptrdiff_t(i + 1));
+    }
+  }
+  THtCanvas& surface = *FActiveSurface;
+  std::unique_ptr<THtPath> path = surface.NewPath();
+  path->SetFillModeWinding(true);
+  path->MoveTo(rs[0].Left, rs[0].Top);
+  for (const TRectF& r : rs) {
+    path->LineTo(r.Right, r.Top);
+    path->LineTo(r.Right, r.Bottom);
+  }
+  for (size_t i = rs.size(); i-- > 0;) {
+    path->LineTo(rs[i].Left, rs[i].Bottom);
+    path->LineTo(rs[i].Left, rs[i].Top);
+  }
+  path->CloseFigure();
+  // The selection's edges stand on whole pixels; the guard gives smoothing back
+  // to whatever draws next.
+  TSmoothingGuard smoothing(surface);
+  surface.SetSmoothingMode(false);
+  std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(0x40536DA5u);
+  std::unique_ptr<THtPen> pen = FCanvasClass->CreatePen(0xFF536DA5u, 1.0f);
+  surface.FillPath(brush.get(), path.get());
+  surface.DrawPath(pen.get(), path.get());
+}
+
+}  // namespace ht

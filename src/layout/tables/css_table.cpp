@@ -1,0 +1,469 @@
+// Tables made of elements displayed as table parts: a div displayed as a
+// table, a row standing without a table, a box holding nothing but cells.
+//
+// Such elements are not of the table classes (those are made by the tags
+// "table", "tr", "td" and "th"); the missing parts are supplied as anonymous
+// table objects would be: cells directly in a table make a row, a row or a
+// run of cells without a table makes one. The table lays its rows and cells
+// out itself, as the table classes do: columns from the cells' content widths
+// and declared widths, every cell of a row as high as the row, the content of
+// a cell placed by its vertical alignment (baseline as middle, as in the
+// table classes). Cells are inline-block boxes of the element model
+// (efTableCell); there are no column or row spans.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/base/str_utils.h"
+#include "css/element_style.h"
+#include "layout/document/document.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/flow/flow_pages.h"
+#include "layout/tables/table_element.h"
+
+namespace ht {
+
+using D = TDisplayStyle;
+using SF = TCSSSizeFlag;
+using EF = TElementFlag;
+
+namespace {
+
+bool OutOfFlow(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  const TElementPosition p = s->Position();
+  return p == TElementPosition::epAbsolute || p == TElementPosition::epFixed ||
+         p == TElementPosition::epRunning || s->Float() != TFloat::fNone;
+}
+
+bool IsCell(const TElement* E) {
+  return Displayed(E) && E->Flags.contains(EF::efTableCell) && !OutOfFlow(E);
+}
+
+bool IsTableClass(const TElement* E) {
+  return dynamic_cast<const TTableElement*>(E) || dynamic_cast<const TTableRow*>(E) ||
+         dynamic_cast<const TTableCell*>(E);
+}
+
+D DisplayOfBox(const TElement* E) {
+  return E->BaseStyle()->Display();
+}
+
+// Text that shows nothing between cells and rows.
+bool BlankText(const TElement* E) {
+  return E->IsText() && BlankString(E->Content().View());
+}
+
+struct TRowParts {
+  TElement* Row = nullptr;    // the row element; null for the row cells make by themselves
+  TElement* Group = nullptr;  // the row group holding the row, if any
+  std::vector<TElement*> Cells;
+  // A box of the table that is no table part (a caption, say): it stands as
+  // a row of its own, as wide as the rows.
+  TElement* Block = nullptr;
+};
+
+void AddCellsOf(TElement* Row, TRowParts& R) {
+  for (int32_t i = 0; i < Row->Count(); ++i)
+    if (TElement* c = Row->Element(i); IsCell(c)) R.Cells.push_back(c);
+}
+
+// The rows of the table T, in order.
+std::vector<TRowParts> RowsOf(TElement* T) {
+  std::vector<TRowParts> rows;
+  if (DisplayOfBox(T) == D::dsTableRow) {
+    rows.emplace_back();
+    AddCellsOf(T, rows.back());
+    return rows;
+  }
+  bool cellRun = false;
+  for (int32_t i = 0; i < T->Count(); ++i) {
+    TElement* c = T->Element(i);
+    if (!c || c->IsText()) continue;
+    if (!Displayed(c) || OutOfFlow(c)) continue;
+    if (IsCell(c)) {
+      if (!cellRun) rows.emplace_back();
+      rows.back().Cells.push_back(c);
+      cellRun = true;
+      continue;
+    }
+    cellRun = false;
+    const D d = DisplayOfBox(c);
+    if (d == D::dsTableRow) {
+      rows.emplace_back();
+      rows.back().Row = c;
+      AddCellsOf(c, rows.back());
+    } else if (d == D::dsTableRowGroup) {
+      for (int32_t k = 0; k < c->Count(); ++k) {
+        TElement* r = c->Element(k);
+        if (!r || r->IsText() || !Displayed(r) || DisplayOfBox(r) != D::dsTableRow) continue;
+        rows.emplace_back();
+        rows.back().Row = r;
+        rows.back().Group = c;
+        AddCellsOf(r, rows.back());
+      }
+    } else if (!IsInlineLevelDisplay(d)) {
+      rows.emplace_back();
+      rows.back().Block = c;
+    }
+  }
+  return rows;
+}
+
+// A cell's horizontal padding and borders.
+float CellExtraX(const TElement* C) {
+  return C->InnerDeltaX() + C->BorderLeft + C->BorderRight;
+}
+
+struct TColumn {
+  float Min = 0, Max = 0;
+  float Fixed = 0;    // a declared width (border box), 0 when none
+  float Percent = 0;  // a declared percentage, 0 when none
+  float Width = 0;
+};
+
+// The column widths for Room pixels of columns (spacing taken out); Fill: the
+// table's width is given, so columns grow into all of it.
+void ResolveColumns(std::vector<TColumn>& Cols, float Room, bool Fill) {
+  float pctWidth = 0;
+  for (TColumn& c : Cols)
+    if (c.Percent > 0) {
+      c.Width = std::max(c.Min, c.Percent * Room / 100);
+      pctWidth += c.Width;
+    }
+  float minSum = 0, maxSum = 0, autoMax = 0;
+  int32_t autos = 0;
+  for (const TColumn& c : Cols) {
+    if (c.Percent > 0) continue;
+    minSum += c.Min;
+    maxSum += c.Max;
+    if (c.Fixed == 0) {
+      autoMax += c.Max;
+      ++autos;
+    }
+  }
+  const float rest = Room - pctWidth;
+  if (rest >= maxSum) {
+    // Every column as wide as its content wants; a given table width is
+    // shared out to the automatic columns (by their widths), else to all.
+    float extra = Fill ? rest - maxSum : 0;
+    const bool toAuto = autos > 0;
+    const float base = toAuto ? autoMax : maxSum;
+    int32_t n = 0;
+    for (const TColumn& c : Cols)
+      if (c.Percent == 0 && (!toAuto || c.Fixed == 0)) ++n;
+    for (TColumn& c : Cols) {
+      if (c.Percent > 0) continue;
+      c.Width = c.Max;
+      if (extra > 0 && (!toAuto || c.Fixed == 0) && n > 0)
+        c.Width += base > 0 ? extra * c.Max / base : extra / float(n);
+    }
+    if (n == 0 && extra > 0 && pctWidth > 0)
+      for (TColumn& c : Cols)
+        if (c.Percent > 0) c.Width += extra * c.Width / pctWidth;
+  } else if (rest > minSum && maxSum > minSum) {
+    // Between the narrowest and the widest: each column gets its share of
+    // the room above its narrowest width.
+    const float f = (rest - minSum) / (maxSum - minSum);
+    for (TColumn& c : Cols)
+      if (c.Percent == 0) c.Width = c.Min + (c.Max - c.Min) * f;
+  } else {
+    for (TColumn& c : Cols)
+      if (c.Percent == 0) c.Width = c.Min;
+  }
+}
+
+// The offset of a cell's content from the top of its content box.
+float AlignedOffset(const TElement* Cell, float Room) {
+  if (Room <= 0) return 0;
+  switch (Cell->BaseStyle()->VerticalAlign()) {
+    case TVAlign::vaTop:
+      return 0;
+    case TVAlign::vaBottom:
+      return Room;
+    case TVAlign::vaBaseLine:
+    case TVAlign::vaMiddle:
+      return Room / 2;
+    default:
+      return 0;
+  }
+}
+
+// The whole of a flow is drawn and printed at once.
+void ShowWholeFlow(TElement* E, float Width, float Height) {
+  if (!E->SelfFlow) return;
+  E->SelfFlow->ContentRect = TRectF{0, 0, Width, Height};
+  E->SelfFlow->FirstBlocktoPrint = E->SelfFlow->FirstBlock;
+  E->SelfFlow->LastBlocktoPrint = nullptr;
+}
+
+}  // namespace
+
+bool IsCSSTableBox(const TElement* E) {
+  if (!E || E->IsText() || !E->Parent() || E->IsReplacedElement() || IsTableClass(E))
+    return false;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return false;
+  const D d = s->Display();
+  if (d == D::dsTable || d == D::dsInlineTable) return true;
+  if (d == D::dsTableRow) {
+    // A row of a table is laid out by its table.
+    const TElement* p = E->Parent();
+    const TBaseElementStyle* ps = p ? p->BaseStyle() : nullptr;
+    return !ps || !OneOf(ps->Display(), {D::dsTable, D::dsInlineTable, D::dsTableRowGroup}) ||
+           IsTableClass(p);
+  }
+  if (d != D::dsBlock && d != D::dsInlineBlock) return false;
+  // A box holding cells and nothing else shown.
+  bool cells = false;
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    const TElement* c = E->Element(i);
+    if (!c) continue;
+    if (c->IsText()) {
+      if (!BlankText(c)) return false;
+      continue;
+    }
+    if (!Displayed(c) || OutOfFlow(c)) continue;
+    if (!IsCell(c)) return false;
+    cells = true;
+  }
+  return cells;
+}
+
+bool LayoutCSSTable(TElement* T) {
+  const TBaseElementStyle* s = T->BaseStyle();
+  TElement* container = FlowContainer(T);
+  const D d = s->Display();
+  const bool tableBox = d == D::dsTable || d == D::dsInlineTable || d == D::dsTableRow;
+  // The table's own box: a box holding cells keeps its width and holds the
+  // table; a table (or a row standing for one) is the table.
+  if (!tableBox && InFlowBlockBox(T)) ResolveBlockSize(T);
+  T->VDelta = 0;
+  const float available =
+      tableBox ? (container ? ColumnInnerWidth(container) : T->InnerWidth) - T->InnerDeltaX() -
+                     T->OuterDeltaX()
+               : T->InnerWidth;
+  float given = -1;  // the table's content width when its style gives one
+  if (tableBox) {
+    const TMeasure w = s->Width();
+    if (!w.GetAuto() && (!w.Relative() || w.MUnit() == TMeasureUnit::muPercent)) {
+      const float base = container ? ColumnInnerWidth(container) : T->InnerWidth;
+      float px = w.MUnit() == TMeasureUnit::muPercent ? w.Value() * base / 100 : w.ToPixels();
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+        px -= T->InnerDeltaX() + T->BorderLeft + T->BorderRight;
+      given = std::clamp(std::max(0.0f, px), T->MinWidth(), std::max(T->MinWidth(), T->MaxWidth()));
+    }
+  }
+  // Spacing between the cells: the table's own border-spacing (none when its
+  // borders collapse); the tables made for rows and cells have none.
+  float hs = 0, vs = 0;
+  if ((d == D::dsTable || d == D::dsInlineTable) &&
+      s->BorderCollapse() != TBorderCollapse::bcCollapse &&
+      s->Declares(TCSSProperty::cspBorderSpacing)) {
+    hs = std::round(s->BorderSpacingX().ToPixels());
+    vs = std::round(s->BorderSpacingY().ToPixels());
+  }
+
+  std::vector<TRowParts> rows = RowsOf(T);
+  size_t count = 0;
+  for (const TRowParts& r : rows) count = std::max(count, r.Cells.size());
+  std::vector<TColumn> cols(count);
+  for (const TRowParts& r : rows)
+    for (size_t j = 0; j < r.Cells.size(); ++j) {
+      TElement* c = r.Cells[j];
+      TColumn& col = cols[j];
+      const float extra = CellExtraX(c);
+      const TBaseElementStyle* cs = c->BaseStyle();
+      const TMeasure w = cs->Width();
+      if (!w.GetAuto() && w.MUnit() == TMeasureUnit::muPercent) {
+        col.Percent = std::max(col.Percent, w.Value());
+      } else if (!w.GetAuto() && !w.Relative()) {
+        const float px = cs->BoxSizing() == TBoxSizing::bsBorderbox ? w.ToPixels()
+                                                                      : w.ToPixels() + extra;
+        col.Fixed = std::max(col.Fixed, px);
+      }
+      // The content widths of a cell of a declared width are that width.
+      const bool fixedWidth = c->SizeFlags.contains(SF::sfFixedWidth) && !w.GetAuto() &&
+                              !w.Relative();
+      col.Min = std::max(col.Min, (fixedWidth ? 0 : c->MinContentWidth()) + extra);
+      col.Max = std::max(col.Max, (fixedWidth ? 0 : c->MaxContentWidth()) + extra);
+    }
+  // A column of a declared width is that wide, or as narrow as its content allows.
+  for (TColumn& c : cols) {
+    if (c.Fixed > 0) {
+      c.Min = std::max(c.Min, c.Fixed);
+      c.Max = c.Min;
+    }
+    c.Max = std::max(c.Max, c.Min);
+  }
+  const float spacing = float(cols.size() + 1) * hs;
+  float minSum = 0, maxSum = 0;
+  bool percent = false;
+  for (const TColumn& c : cols) {
+    minSum += c.Min;
+    maxSum += c.Max;
+    percent = percent || c.Percent > 0;
+  }
+  // The room of the columns: a given width, else as wide as the content wants
+  // within the room there is (and never narrower than the content's narrowest).
+  const bool fill = given >= 0 || (percent && tableBox);
+  float room = given >= 0 ? given - spacing
+                          : (fill ? available - spacing : std::min(available - spacing, maxSum));
+  room = std::max(room, minSum);
+  ResolveColumns(cols, room, fill);
+  float columns = 0;
+  for (const TColumn& c : cols) columns += c.Width;
+  const float tableWidth = cols.empty() ? std::max(0.0f, given) : columns + spacing;
+  if (tableBox) {
+    T->InnerWidth = std::max(0.0f, tableWidth);
+    T->SizeFlags.include(SF::sfDefiniteWidth);
+    // Auto side margins share the room a block-level table leaves.
+    const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
+    if (d != D::dsInlineTable && container && (leftAuto || rightAuto)) {
+      const float rest = ColumnInnerWidth(container) - T->InnerWidth - T->InnerDeltaX() -
+                         T->BorderLeft - T->BorderRight;
+      if (leftAuto && rightAuto)
+        T->MarginLeft = T->MarginRight = std::max(0.0f, rest / 2);
+      else if (leftAuto)
+        T->MarginLeft = std::max(0.0f, rest - T->MarginRight);
+      else
+        T->MarginRight = std::max(0.0f, rest - T->MarginLeft);
+      T->MarkMarginsUsed();
+    }
+  }
+
+  // The rows, each as high as its highest cell.
+  bool result = false;
+  float y = rows.empty() ? 0 : vs;
+  TElement* group = nullptr;
+  float groupTop = 0;
+  // Rows and row groups span the table's content box between the spacing at
+  // its sides.
+  const float rowWidth = std::max(0.0f, tableWidth - 2 * hs);
+  auto closeGroup = [&](float Bottom) {
+    if (!group) return;
+    group->OuterRect = TRectF{hs, groupTop, hs + rowWidth, Bottom};
+    group->CalcRects();
+    ShowWholeFlow(group, rowWidth, Bottom - groupTop);
+    group = nullptr;
+  };
+  for (TRowParts& r : rows) {
+    if (r.Group != group) {
+      closeGroup(y - vs);
+      group = r.Group;
+      groupTop = y;
+    }
+    if (TElement* b = r.Block) {
+      b->OuterRect = TRectF{hs, y, hs + rowWidth, y};
+      b->InnerWidth = std::max(0.0f, rowWidth - b->InnerDeltaX() - b->OuterDeltaX());
+      b->SizeFlags.include(SF::sfDefiniteWidth);
+      if (b->CalcLayout()) result = true;
+      const float h = b->CalcHeight();
+      b->OuterRect = TRectF{hs, y, hs + rowWidth, y + h};
+      b->CalcRects();
+      if (THtLineBlock* run = b->FirstRun()) {
+        run->Left = hs;
+        run->Top = y;
+      }
+      y += h + vs;
+      continue;
+    }
+    // Cells stand in their row's box, or in the table's when they make the row.
+    const float top = r.Row ? 0 : y, left = r.Row ? -hs : 0;
+    float height = 0;
+    if (r.Row) {
+      const TMeasure h = r.Row->BaseStyle()->Height();
+      if (!h.GetAuto() && !h.Relative()) height = h.ToPixels();
+    }
+    std::vector<float> contentHeights;
+    float x = left + hs;
+    for (size_t j = 0; j < r.Cells.size(); ++j) {
+      TElement* c = r.Cells[j];
+      const float w = cols[j].Width;
+      c->MarginLeft = c->MarginRight = c->MarginTop = c->MarginBottom = 0;
+      c->InnerWidth = std::max(0.0f, w - CellExtraX(c));
+      c->SizeFlags.include(SF::sfFixedWidth);
+      c->SizeFlags.include(SF::sfDefiniteWidth);
+      if (!c->SizeFlags.contains(SF::sfFixedHeight)) c->InnerHeight = 0;
+      c->OuterRect = TRectF{x, top, x + w, top};
+      if (c->CalcLayout()) result = true;
+      c->InnerWidth = std::max(0.0f, w - CellExtraX(c));
+      c->OuterRect.Left = x;
+      c->OuterRect.Right = x + w;
+      const float h = c->CalcHeight();
+      c->OuterRect.Top = top;
+      c->OuterRect.Bottom = top + h;
+      contentHeights.push_back(std::min(c->InnerHeight, c->ContentHeight));
+      height = std::max(height, h);
+      x += w + hs;
+    }
+    // Every cell as high as the row; its content where it aligns.
+    for (size_t j = 0; j < r.Cells.size(); ++j) {
+      TElement* c = r.Cells[j];
+      c->OuterRect.Bottom = top + height;
+      c->CalcRects();
+      c->VDelta = AlignedOffset(c, c->InnerHeight - contentHeights[j]);
+      ShowWholeFlow(c, c->CalcWidth(), c->CalcHeight());
+      if (THtLineBlock* run = c->FirstRun()) {
+        run->Left = c->OuterRect.Left;
+        run->Top = c->OuterRect.Top;
+        run->LogicalWidth = c->CalcWidth();
+        run->LogicalHeight = c->CalcHeight();
+      }
+    }
+    if (r.Row) {
+      TElement* row = r.Row;
+      row->MarginLeft = row->MarginRight = row->MarginTop = row->MarginBottom = 0;
+      const float rowTop = y - (group ? groupTop : 0), rowLeft = group ? 0 : hs;
+      row->OuterRect = TRectF{rowLeft, rowTop, rowLeft + rowWidth, rowTop + height};
+      row->CalcRects();
+      ShowWholeFlow(row, rowWidth, height);
+      if (THtLineBlock* run = row->FirstRun()) {
+        run->Left = rowLeft;
+        run->Top = rowTop;
+        run->LogicalWidth = rowWidth;
+        run->LogicalHeight = height;
+      }
+    }
+    y += height + vs;
+  }
+  closeGroup(y - vs);
+
+  // The table's height: its rows', at least the height its style gives.
+  float height = y;
+  if (T->SizeFlags.contains(SF::sfFixedHeight)) height = std::max(height, T->InnerHeight);
+  height = std::clamp(height, T->MinHeight(), std::max(T->MinHeight(), T->MaxHeight()));
+  T->InnerHeight = height;
+  T->ContentWidth = std::max(T->InnerWidth, tableWidth);
+  T->ContentHeight = y;
+  T->OuterRect.Right = T->OuterRect.Left + T->InnerWidth + T->InnerDeltaX() + T->OuterDeltaX();
+  T->OuterRect.Bottom = T->OuterRect.Top + height + T->InnerDeltaY() + T->OuterDeltaY();
+  T->CalcRects();
+  ShowWholeFlow(T, T->CalcWidth(), T->CalcHeight());
+  if (THtLineBlock* run = T->FirstRun()) {
+    run->LogicalWidth = T->CalcWidth();
+    run->LogicalHeight = T->CalcHeight();
+    run->Ascent = T->CalcHeight();
+  }
+  // In pages the table is not broken: one that does not fit below what the
+  // page holds already starts on the next page (one higher than a page stands
+  // on a page of its own).
+  THtDocument* doc = T->Document();
+  if (doc && doc->Paged && T->SelfFlow && !T->InFixedContext() && !Unbreakable(T)) {
+    float top = T->OuterRect.Top + T->TopDelta();
+    for (const TElement* c = container; c; c = FlowContainer(c))
+      top += c->OuterRect.Top + c->TopDelta();
+    if (top + height + T->BottomDelta() > doc->PageBottom() && doc->PageHasContent) {
+      MarkUnfinished(T, true);
+      T->SelfFlow->SetPlacedOnPage(false);
+      T->SelfFlow->LastBlocktoPrint = T->SelfFlow->FirstBlocktoPrint;
+      return false;
+    }
+    T->SelfFlow->SetPlacedOnPage(true);
+    doc->PageHasContent = true;
+  }
+  return result || rows.empty();
+}
+
+}  // namespace ht

@@ -1,0 +1,716 @@
+// Column widths of tables: cell content measured into per-column minimum and
+// preferred widths (spanning cells kept apart), then resolved against the room
+// the table has, in automatic and fixed table layout.
+#include <algorithm>
+#include <cmath>
+
+#include "css/element_style.h"
+#include "layout/document/document.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/tables/table_element.h"
+
+namespace ht {
+
+using SF = TCSSSizeFlag;
+
+namespace {
+
+// Whole pixels upwards (a positive fraction adds one).
+float CeilPx(float V) {
+  const float w = std::trunc(V);
+  return V - w > 0 ? w + 1 : w;
+}
+
+float RoundAway(float V) {
+  return std::round(V);
+}
+
+float RoundEven(float V) {
+  return std::nearbyint(V);
+}
+
+}  // namespace
+
+float TTableColumn::SpanMaxWidth(int32_t S) const {
+  const float w = SpanWidth(S);
+  if (w != 0) return std::max(w, SpanMinWidth(S));
+  return S >= 1 && S <= int32_t(SpanContentWidths.size()) ? SpanContentWidths[size_t(S - 1)] : 0;
+}
+
+void TTableColumn::Raise(std::vector<float>& A, int32_t S, float X) {
+  if (S < 1) return;
+  if (int32_t(A.size()) < S) A.resize(size_t(S), 0.0f);
+  A[size_t(S - 1)] = std::max(A[size_t(S - 1)], X);
+}
+
+TTableColumns::TTableColumns(TTableElement* ATable, int32_t ACount)
+    : Cols(size_t(std::max(0, ACount))), Table(ATable) {}
+
+float TTableColumns::WidthPx(int32_t I) const {
+  const TColumnWidth& w = Cols[size_t(I)].Width;
+  return w.Percent ? w.Value * Table->PercentBase / 100 : w.Value;
+}
+
+int32_t TTableColumns::FlagCount(uint32_t Flags) const {
+  int32_t n = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Selected(i, Flags)) ++n;
+  return n;
+}
+
+float TTableColumns::FlagTotalPixels(uint32_t Flags) const {
+  float t = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Selected(i, Flags)) t += Pixels(i);
+  return t;
+}
+
+float TTableColumns::FlagTotalMaxWidth(uint32_t Flags) const {
+  float t = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Selected(i, Flags)) t += Cols[size_t(i)].EffectiveMaxWidth();
+  return t;
+}
+
+float TTableColumns::TotalPixels() const {
+  float t = 0;
+  for (int32_t i = 0; i < Count(); ++i) t += Pixels(i);
+  return t;
+}
+
+float TTableColumns::AutoPixels() const {
+  float t = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Cols[size_t(i)].Auto) t += WidthPx(i);
+  return t;
+}
+
+float TTableColumns::FixedPixels() const {
+  float t = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (!Cols[size_t(i)].Auto && !Cols[size_t(i)].Width.Percent) t += WidthPx(i);
+  return t;
+}
+
+float TTableColumns::PercentPixels() const {
+  float t = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (!Cols[size_t(i)].Auto && (Cols[size_t(i)].Flag & cfPercent)) t += Pixels(i);
+  return t;
+}
+
+float TTableColumns::MaxPixelsInPercent() const {
+  float m = 0;
+  for (const TTableColumn& c : Cols)
+    if ((c.Flag & cfPercent) && c.Width.Value > 0) m = std::max(m, c.MaxContentWidth / c.Width.Value);
+  return m;
+}
+
+float TTableColumns::TotalMinWidth() const {
+  const int32_t n = Count();
+  std::vector<float> p(size_t(n) + 1, 0.0f);
+  for (int32_t i = 0; i < n; ++i) p[size_t(i) + 1] = p[size_t(i)] + Cols[size_t(i)].MinWidth;
+  for (size_t k = 1;; ++k) {
+    bool any = false;
+    for (int32_t c = 0; c < n; ++c) {
+      const auto& m = Cols[size_t(c)].SpanMinWidths;
+      if (m.size() <= k) continue;
+      any = true;
+      const size_t end = std::min(size_t(c) + k + 1, size_t(n));
+      const float a = p[size_t(c)] + m[k];
+      if (p[end] < a) {
+        const float d = a - p[end];
+        for (size_t j = end; j <= size_t(n); ++j) p[j] += d;
+      }
+    }
+    if (!any) break;
+  }
+  return p[size_t(n)];
+}
+
+float TTableColumns::TotalMaxWidth() const {
+  float total = 0;
+  std::vector<float> starts;
+  for (int32_t c = 0; c < Count(); ++c) {
+    const TTableColumn& col = Cols[size_t(c)];
+    starts.push_back(total);
+    if (!col.Auto && !col.Width.Percent)
+      total += std::max(WidthPx(c), col.SpanWidth(1));
+    else
+      total += col.EffectiveMaxWidth();
+    for (int32_t k = 0; k < c; ++k) {
+      const float span = Cols[size_t(k)].SpanMaxWidth(c - k + 1);
+      if (starts[size_t(k)] + span > total) total = starts[size_t(k)] + span;
+    }
+  }
+  return total;
+}
+
+float TTableColumns::ColRangeWidth(int32_t Start, int32_t End) const {
+  float t = 0;
+  for (int32_t i = std::max(0, Start); i <= End && i < Count(); ++i) t += WidthPx(i);
+  return t;
+}
+
+float TTableColumns::ColumnsWidth(int32_t Col, int32_t Span) const {
+  if (Col >= Count()) return 0;
+  float t = 0;
+  const int32_t end = std::min(Count(), Col + Span);
+  for (int32_t i = Col; i < end; ++i) t += Pixels(i) + float(Table->HCellSpacing);
+  return t - float(Table->HCellSpacing);
+}
+
+float TTableColumns::ColumnLeft(int32_t Col, int32_t Span) const {
+  const float sp = float(Table->HCellSpacing);
+  if (Table->RTL()) {
+    const int32_t n = Col + Span - 1;
+    float x = float(Count() - n) * sp;
+    if (Table->BorderCollapsed && Table->BorderRight > 0) x += -0.5f + Table->BorderRight / 2;
+    for (int32_t i = n + 1; i < Count(); ++i) x += Pixels(i);
+    return x;
+  }
+  float x = Table->BorderCollapsed ? 0 : float(Col + 1) * sp;
+  for (int32_t i = 0; i < Col && i < Count(); ++i) x += Pixels(i);
+  return x;
+}
+
+void TTableColumns::UpdateFlags() {
+  for (TTableColumn& c : Cols) {
+    c.Flag = c.Auto ? cfAuto : c.Width.Percent ? cfPercent : cfFixed;
+    if (c.MinWidth == 0 && c.MaxContentWidth == 0) c.Flag |= cfEmpty;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Measuring
+
+void TTableColumns::MeasureRowCells(TTableRow* Row) {
+  const TBaseElementStyle* ts = Table->BaseStyle();
+  const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
+  const bool tableWidthSet = ts && !ts->Width().GetAuto();
+  for (int32_t i = 0; i < Row->Count(); ++i) {
+    TElement* e = Row->Element(i);
+    if (!e || e->ClassType().InheritsFrom(&TTableCell::StaticClass()) == false) continue;
+    auto* cell = static_cast<TTableCell*>(e);
+    const TBaseElementStyle* s = cell->BaseStyle();
+    if (!s || s->Display() == TDisplayStyle::dsNone) continue;
+    if (cell->Col >= Count()) continue;
+    TTableColumn& c = Cols[cell->Col];
+    float b = cell->BorderLeft + cell->BorderRight;
+    if (Table->BorderCollapsed) b /= 2;
+    const float p = cell->InnerDeltaX();
+    const int32_t n = std::min<int32_t>(cell->ColSpan, Count() - cell->Col);
+    if (!(fixedLayout && tableWidthSet))
+      TTableColumn::Raise(c.SpanMinWidths, n, CeilPx(cell->MinContentWidth() + p + b));
+    TTableColumn::Raise(c.SpanContentWidths, n, CeilPx(cell->MaxContentWidth() + p + b));
+    const TMeasure w = s->Width();
+    if (w.GetAuto()) continue;
+    if (cell->ColSpan == 1 && c.Auto) {
+      c.Auto = false;
+      if (w.MUnit() == TMeasureUnit::muPercent)
+        c.Width = {w.Value(), true};
+      else if (w.Relative())
+        c.Auto = true;
+      else
+        c.Width = {w.ToPixels() + p + b, false};
+    } else if (cell->ColSpan > 1 && c.SpanWidth(n) == 0 && !w.Relative()) {
+      TTableColumn::Raise(c.SpanWidths, n, w.ToPixels() + p + b);
+    }
+  }
+}
+
+bool TTableColumns::AllColumnsSized() const {
+  for (const TTableColumn& c : Cols)
+    if (c.Auto) return false;
+  return true;
+}
+
+void TTableColumns::MeasureColumns() {
+  TTableElement* t = Table;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TTableColumn& c = Cols[size_t(i)];
+    c.Auto = true;
+    c.Width = {};
+    c.SpanContentWidths.clear();
+    c.SpanMinWidths.clear();
+    c.SpanWidths.clear();
+    c.ColDesc = i < t->ColDescCount && i < int32_t(t->ColDesc.size()) ? t->ColDesc[size_t(i)] : nullptr;
+    // The descriptor's width: its style's (a width attribute is one too), or the
+    // attribute as written when the style has none.
+    const TBaseElementStyle* ds = c.ColDesc ? c.ColDesc->BaseStyle() : nullptr;
+    const bool styled = ds && ds->Declares(TCSSProperty::cspWidth) && !ds->Width().GetAuto();
+    const TMeasure dw = styled ? ds->Width() : TMeasure();
+    if (c.ColDesc && c.ColDesc->GetAttribute(u"width") == u"*") {
+      // "*" leaves the column automatic.
+    } else if (styled) {
+      if (dw.MUnit() == TMeasureUnit::muPercent)
+        c.Width = {dw.Value(), true};
+      else
+        c.Width = {dw.ToPixels(), false};
+      c.Auto = false;
+    } else if (c.ColDesc) {
+      const String a = c.ColDesc->GetAttribute(u"width");
+      if (!a.empty() && a != u"*") {
+        // "50%", "120" or "120px".
+        double v = 0;
+        String num = a;
+        const bool pct = !num.empty() && num.back() == u'%';
+        if (pct) num.pop_back();
+        if (num.size() > 2 && num.ends_with(u"px")) num.resize(num.size() - 2);
+        bool ok = !num.empty();
+        for (Char ch : num)
+          if (!((ch >= u'0' && ch <= u'9') || ch == u'.')) ok = false;
+        if (ok) {
+          v = std::stod(std::string(num.begin(), num.end()));
+          c.Width = {float(v), pct};
+          c.Auto = false;
+        }
+      }
+    }
+  }
+  const TBaseElementStyle* ts = t->BaseStyle();
+  const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
+  if (Count() > 0) {
+    for (TTableRow* r : t->Header)
+      if (r->BaseStyle() && r->BaseStyle()->Display() != TDisplayStyle::dsNone) MeasureRowCells(r);
+    if (!(fixedLayout && !t->Header.empty()))
+      for (TTableRow* r : t->Body) {
+        if (r->BaseStyle() && r->BaseStyle()->Display() == TDisplayStyle::dsNone) continue;
+        MeasureRowCells(r);
+        if (fixedLayout && AllColumnsSized()) break;
+      }
+  }
+  FPercentCount = FAutoCount = 0;
+  FPercentSum = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TTableColumn& c = Cols[size_t(i)];
+    c.MinWidth = c.SpanMinWidth(1);
+    c.MaxContentWidth = std::max(c.MinWidth, c.SpanMaxWidth(1));
+    if (c.MaxWidth != 0) c.MaxContentWidth = std::min(c.MaxContentWidth, c.MaxWidth);
+    if (c.Auto) {
+      c.Width = {c.MaxContentWidth, false};
+      ++FAutoCount;
+    } else if (c.Width.Percent) {
+      ++FPercentCount;
+      FPercentSum += c.Width.Value;
+    } else if (RoundAway(c.Width.Value) < c.MinWidth) {
+      c.Width = {c.MinWidth, false};
+    }
+  }
+  UpdateFlags();
+}
+
+// ---------------------------------------------------------------------------------
+// Resolution
+
+void TTableColumns::ShrinkColumns(float Delta, uint32_t Flags) {
+  const float T = FlagTotalPixels(Flags);
+  if (std::fabs(T) < 0.0001f) return;
+  float S = 0, B = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (!Selected(i, Flags)) continue;
+    const float px = Pixels(i);
+    const float o = Delta * px / T - (px - Cols[size_t(i)].MinWidth);
+    if (o > 0) {
+      S += o;
+      B += px;
+    }
+  }
+  if (std::fabs(T - B) >= 0.0001f) S = S * T / (T - B);
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (!Selected(i, Flags)) continue;
+    const float px = Pixels(i);
+    const float r = std::min(px - Cols[size_t(i)].MinWidth, (Delta + S) * px / T);
+    if (r > 0) SetWidthPx(i, WidthPx(i) - r);
+  }
+  const TBaseElementStyle* ts = Table->BaseStyle();
+  if (!(ts && ts->TableLayout() == TCSSTableLayout::tlFixed))
+    for (int32_t i = 0; i < Count(); ++i) EnsureSpanMinWidths(i, cfAll);
+  UpdateFlags();
+}
+
+void TTableColumns::ShrinkAutoColumns(float Delta) {
+  for (int32_t i = 0; i < Count() && Delta > 0; ++i) {
+    if (!Cols[size_t(i)].Auto) continue;
+    const float r = WidthPx(i) - Cols[size_t(i)].MinWidth;
+    if (r <= 0) continue;
+    const float g = std::min(Delta, r);
+    SetWidthPx(i, WidthPx(i) - g);
+    Delta -= g;
+  }
+}
+
+void TTableColumns::SpreadToAuto(int32_t From, int32_t To, float Amount, float& Spent) {
+  int32_t n = 0;
+  for (int32_t i = From; i <= To && i < Count(); ++i)
+    if (Cols[size_t(i)].Auto) ++n;
+  Spent = 0;
+  if (n == 0) return;
+  for (int32_t i = From; i <= To && i < Count(); ++i)
+    if (Cols[size_t(i)].Auto) SetWidthPx(i, WidthPx(i) + Amount / float(n));
+  Spent = Amount;
+}
+
+void TTableColumns::GrowColumns(float Delta, uint32_t Flags, bool ToMaxWidthOnly) {
+  if (Delta <= 0) return;
+  float R = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Selected(i, Flags)) R += std::max(0.0f, Cols[size_t(i)].EffectiveMaxWidth() - Pixels(i));
+  if (Delta < R) {
+    const float M = FlagTotalMaxWidth(Flags);
+    float rest = Delta;
+    for (int32_t i = 0; i < Count() && M > 0; ++i) {
+      if (!Selected(i, Flags)) continue;
+      const float g = RoundEven(std::min(rest, Delta * Cols[size_t(i)].MaxContentWidth / M));
+      SetWidthPx(i, WidthPx(i) + g);
+      rest -= g;
+    }
+    return;
+  }
+  if (R > 0) {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (Selected(i, Flags)) {
+        const float g = std::max(0.0f, Cols[size_t(i)].EffectiveMaxWidth() - Pixels(i));
+        SetWidthPx(i, WidthPx(i) + g);
+      }
+    Delta -= R;
+    if (Delta <= 0) {
+      UpdateFlags();
+      return;
+    }
+  }
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TTableColumn& c = Cols[size_t(i)];
+    const int32_t lim = std::min(Count() - i - 1, int32_t(c.SpanContentWidths.size()) - 1);
+    for (int32_t j = 1; j <= lim; ++j) {
+      float need = c.SpanWidth(j + 1);
+      if (need == 0) need = c.SpanContentWidths[size_t(j)];
+      const float have = ColumnsWidth(i, j + 1);
+      if (need > have) {
+        float spent = 0;
+        SpreadToAuto(i, i + j, std::min(Delta, need - have), spent);
+        Delta -= spent;
+        if (Delta <= 0) return;
+      }
+    }
+  }
+  if (ToMaxWidthOnly) return;
+  const int32_t sel = FlagCount(Flags);
+  if (sel == 0) return;
+  const float T = FlagTotalPixels(Flags);
+  if (std::fabs(T) < 0.0001f) {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (Selected(i, Flags)) SetWidthPx(i, WidthPx(i) + Delta / float(sel));
+  } else {
+    int32_t first = -1;
+    for (int32_t i = 0; i < Count(); ++i)
+      if (Selected(i, Flags)) {
+        if (first < 0) first = i;
+        SetWidthPx(i, Pixels(i) * (T + Delta) / T);
+      }
+    const float shortfall = Delta - (FlagTotalPixels(Flags) - T);
+    if (shortfall > 0 && first >= 0) SetWidthPx(first, WidthPx(first) + shortfall);
+  }
+  UpdateFlags();
+}
+
+void TTableColumns::SetToMaxWidths(uint32_t Flags) {
+  const int32_t n = Count();
+  for (int32_t i = 0; i < n; ++i) {
+    if (!Selected(i, Flags)) continue;
+    const TTableColumn& c = Cols[size_t(i)];
+    SetWidthPx(i, std::max(c.MinWidth, c.MaxWidth > 0 ? c.MaxWidth : c.SpanMaxWidth(1)));
+  }
+  std::vector<float> p(size_t(n) + 1, 0.0f);
+  for (int32_t i = 0; i < n; ++i) p[size_t(i) + 1] = p[size_t(i)] + WidthPx(i);
+  for (int32_t c = 0; c < n; ++c) {
+    const TTableColumn& col = Cols[size_t(c)];
+    for (size_t k = 1; k < col.SpanContentWidths.size(); ++k) {
+      const size_t end = std::min(size_t(c) + k + 1, size_t(n));
+      float r;
+      if (!col.Auto && col.SpanWidth(int32_t(k) + 1) > 0)
+        r = p[size_t(c)] + std::max(col.SpanWidth(int32_t(k) + 1), col.SpanMinWidth(int32_t(k) + 1));
+      else
+        r = p[size_t(c)] + col.SpanContentWidths[k];
+      if (r > p[end]) {
+        const float d = r - p[end];
+        for (size_t j = end; j <= size_t(n); ++j) p[j] += d;
+      }
+    }
+  }
+  for (int32_t e = 0; e < n; ++e) {
+    float b = p[size_t(e) + 1] - ColRangeWidth(0, e);
+    if (b <= 0.0001f) continue;
+    for (int32_t i = 0; i <= e && b > 0; ++i) {
+      if (!Selected(i, Flags)) continue;
+      const float g = std::min(b, Cols[size_t(i)].DefaultPixels - Pixels(i));
+      if (g > 0) {
+        SetWidthPx(i, WidthPx(i) + g);
+        b -= g;
+      }
+    }
+    for (int32_t i = 0; i <= e && b > 0; ++i) {
+      if (!Selected(i, Flags) || !Cols[size_t(i)].Auto) continue;
+      const float g = std::min(b, Cols[size_t(i)].SpanMaxWidth(1) - WidthPx(i));
+      if (g > 0) {
+        SetWidthPx(i, WidthPx(i) + g);
+        b -= g;
+      }
+    }
+    if (b <= 0) continue;
+    int32_t target = -1;
+    for (int32_t i = 0; i <= e && target < 0; ++i)
+      if (Selected(i, Flags) && Cols[size_t(i)].Auto) target = i;
+    for (int32_t i = 0; i <= e && target < 0; ++i)
+      if (Selected(i, Flags)) target = i;
+    if (target >= 0) SetWidthPx(target, WidthPx(target) + b);
+  }
+}
+
+void TTableColumns::EnsureSpanMinWidths(int32_t End, uint32_t Flags) {
+  for (int32_t s = 0; s < End; ++s) {
+    const float m = Cols[size_t(s)].SpanMinWidth(End - s + 1);
+    if (m <= 0) continue;
+    float c = m - ColRangeWidth(s, End);
+    if (c <= 0) continue;
+    for (int32_t i = s; i <= End && c > 0; ++i) {
+      if (!Selected(i, Flags)) continue;
+      const float g = std::min(c, Cols[size_t(i)].DefaultPixels - Pixels(i));
+      if (g > 0) {
+        SetWidthPx(i, WidthPx(i) + g);
+        c -= g;
+      }
+    }
+    if (c <= 0) continue;
+    int32_t target = -1;
+    for (int32_t i = s; i <= End && target < 0; ++i)
+      if (Selected(i, Flags) && Cols[size_t(i)].Auto) target = i;
+    for (int32_t i = s; i <= End && target < 0; ++i)
+      if (Selected(i, Flags)) target = i;
+    if (target >= 0) SetWidthPx(target, WidthPx(target) + c);
+  }
+}
+
+void TTableColumns::SetToMinWidths(uint32_t Flags) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Selected(i, Flags)) SetWidthPx(i, Cols[size_t(i)].MinWidth);
+    EnsureSpanMinWidths(i, Flags);
+  }
+}
+
+void TTableColumns::Set100Percent() {
+  if (FPercentCount == 0 || std::fabs(FPercentSum) < 0.001f || std::fabs(FPercentSum - 100) < 0.001f)
+    return;
+  if (FPercentCount < Count() && FPercentSum < 100) return;
+  for (TTableColumn& c : Cols)
+    if (!c.Auto && c.Width.Percent) c.Width.Value = c.Width.Value * 100 / FPercentSum;
+  FPercentSum = 100;
+}
+
+void TTableColumns::ResolveColumnWidths(float X) {
+  TTableElement* t = Table;
+  const TBaseElementStyle* ts = t->BaseStyle();
+  const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
+  const float hs = float(t->HCellSpacing);
+  const float g = float(Count() + 1) * hs;
+  auto updateBase = [&] { t->PercentBase = t->InnerWidth - float(Count()) * hs; };
+  for (int32_t i = 0; i < Count(); ++i) {
+    TTableColumn& c = Cols[size_t(i)];
+    if (c.Auto) continue;
+    c.DefaultPixels = WidthPx(i);
+    c.DefaultPercent = c.Width.Percent;
+  }
+  SetToMaxWidths(cfAuto);
+  if (!t->SizeFlags.contains(SF::sfDefiniteWidth) && !fixedLayout) {
+    const float l = TotalMinWidth();
+    const float p = MaxPixelsInPercent();
+    Set100Percent();
+    t->InnerWidth = X - g;
+    updateBase();
+    const float b = std::max(l, 100 * p);
+    if (b >= X - g) {
+      t->InnerWidth = std::max(l, X - g);
+      updateBase();
+      if (TotalMaxWidth() <= X - g)
+        SetToMaxWidths(cfAuto);
+      else
+        SetToMinWidths(cfAuto);
+      const float tp = TotalPixels();
+      if (tp > X - g) {
+        ShrinkColumns(tp - (X - g), cfAuto);
+        const float t2 = TotalPixels();
+        if (t2 > X - g) ShrinkColumns(t2 - (X - g), cfAll);
+      } else {
+        GrowColumns(t->InnerWidth - TotalPixels(), cfAuto, false);
+      }
+    } else {
+      const float u = std::max(TotalMaxWidth(), 100 * p);
+      if (X - g >= u) {
+        t->InnerWidth = u;
+        updateBase();
+        SetToMaxWidths(cfAuto);
+        GrowColumns(u - TotalPixels(), cfAuto, false);
+      } else {
+        t->InnerWidth = X - g;
+        updateBase();
+        SetToMaxWidths(cfAuto);
+        ShrinkAutoColumns(u - (X - g));
+        if (TotalPixels() > t->InnerWidth) ShrinkColumns(TotalPixels() - (X - g), cfAll);
+      }
+    }
+    t->InnerWidth = TotalPixels() + g;
+    t->PercentBase = t->InnerWidth - g;
+    return;
+  }
+  if (!fixedLayout) {
+    if (TotalMinWidth() + g > X) X = TotalMinWidth() + g;
+  } else {
+    float m = 0;
+    bool others = false;
+    for (int32_t i = 0; i < Count(); ++i) {
+      const TTableColumn& c = Cols[size_t(i)];
+      if (!c.Auto && !c.Width.Percent)
+        m += WidthPx(i);
+      else
+        others = true;
+    }
+    X = others ? std::max(X, m) : m;
+  }
+  t->InnerWidth = X - g;
+  updateBase();
+  auto d = [&] { return double(t->InnerWidth) - double(TotalPixels()); };
+  double dd = d();
+  if (dd > 0.5) {
+    if (FAutoCount > 0) {
+      if (fixedLayout) {
+        const float share = (float(dd) + AutoPixels()) / float(FAutoCount);
+        for (int32_t i = 0; i < Count(); ++i)
+          if (Cols[size_t(i)].Auto) SetWidthPx(i, share);
+        UpdateFlags();
+        t->InnerWidth = TotalPixels() + g;
+        updateBase();
+        return;
+      }
+      GrowColumns(float(dd), cfAuto, true);
+      dd = d();
+    }
+    if (dd > 0.5 && FPercentCount > 0) {
+      GrowColumns(float(dd), cfPercent, true);
+      dd = d();
+    }
+    if (dd > 0.5) GrowColumns(float(dd), cfAll, true);
+    dd = d();
+    if (dd > 0.5) {
+      if (FAutoCount > 0)
+        GrowColumns(float(dd), cfAuto, false);
+      else if (FPercentCount > 0)
+        GrowColumns(float(dd), cfPercent, false);
+      else
+        GrowColumns(float(dd), cfAll, false);
+    }
+  } else if (dd < -0.5) {
+    if (FAutoCount > 0) {
+      ShrinkColumns(float(-dd), cfAuto);
+      dd = d();
+    }
+    if (dd < -0.5 && FPercentCount > 0) {
+      ShrinkColumns(float(-dd), cfPercent);
+      dd = d();
+    }
+    if (dd < -0.5) ShrinkColumns(float(-dd), cfEmpty);
+    dd = d();
+    if (dd < -0.5) ShrinkColumns(float(-dd), cfAll);
+  }
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Cols[size_t(i)].Width.Percent) SetWidthPx(i, WidthPx(i));
+  t->InnerWidth = TotalPixels() + g;
+  updateBase();
+}
+
+// ---------------------------------------------------------------------------------
+// User sizing and col elements
+
+void TTableColumns::SetColumnWidth(int32_t Col, float Width) {
+  if (Col < 0 || Col >= Count()) return;
+  const float w = Table->InnerWidth + std::max(0.0f, Width - Pixels(Col));
+  TTableColumn& c = Cols[size_t(Col)];
+  Width = std::max(Width, c.MinWidth);
+  const float old = WidthPx(Col);
+  if (std::fabs(Width - old) < 1) return;
+  c.Auto = false;
+  c.Width = {Width, false};
+  const TBaseElementStyle* ts = Table->BaseStyle();
+  if (ts && !ts->Width().GetAuto() && Col + 1 < Count()) {
+    TTableColumn& n = Cols[size_t(Col) + 1];
+    n.Auto = false;
+    n.Width = {std::max(n.MinWidth, WidthPx(Col + 1) + old - Width), false};
+  }
+  UpdateFlags();
+  ResolveColumnWidths(w);
+  WriteColTags();
+}
+
+namespace {
+
+// Pixels x 100 / total with at most one decimal ("33.3", "50").
+String PercentText(double V) {
+  double whole = std::floor(V);
+  double digit = std::nearbyint((V - whole) * 10);
+  if (digit >= 10) {
+    whole += 1;
+    digit = 0;
+  }
+  String s = IntToStr(int64_t(whole));
+  if (digit != 0) s += u"." + IntToStr(int64_t(digit));
+  return s;
+}
+
+}  // namespace
+
+void TTableColumns::WriteColTags() {
+  const float total = TotalPixels();
+  for (int32_t i = 0; i < Count(); ++i) {
+    TTableColumn& c = Cols[size_t(i)];
+    if (!c.ColDesc) continue;
+    String v;
+    if (c.Auto || !c.DefaultPercent) {
+      v = IntToStr(int64_t(RoundEven(Pixels(i))));
+      c.ColDesc->SetAttribute(u"width", v);
+      c.ColDesc->AddVirtualCSS2(u"width", v + u"px");
+      // Pixel columns keep their width.
+      c.Width = {float(std::nearbyint(Pixels(i))), false};
+    } else {
+      v = PercentText(total > 0 ? double(Pixels(i)) * 100 / total : 0) + u"%";
+      c.ColDesc->SetAttribute(u"width", v);
+      c.ColDesc->AddVirtualCSS2(u"width", v);
+    }
+    c.Auto = false;
+  }
+  UpdateFlags();
+}
+
+void TTableColumns::PrepareColTags() {
+  TTableElement* t = Table;
+  THtDocument* d = t->Document();
+  t->ColDesc.clear();
+  for (int32_t i = t->Count() - 1; i >= 0; --i)
+    if (TElement* e = t->Element(i); e && (e->Tag() == u"col" || e->Tag() == u"colgroup"))
+      t->DeleteElement(e);
+  t->ClearCellWidths();
+  if (t->SelfFlow) t->SelfFlow->Reset();
+  for (int32_t i = 0; i < Count(); ++i) {
+    std::unique_ptr<TElement> made = d ? d->CreateElement(u"col") : nullptr;
+    if (!made) break;
+    TElement* col = made.release();
+    // Column descriptors stand before the rows.
+    t->InsertAt(0 + i + (t->Caption ? t->Caption->ChildIndex() + 1 : 0), col);
+    Cols[size_t(i)].ColDesc = col;
+    t->ColDesc.push_back(col);
+  }
+  WriteColTags();
+  t->ColDescCount = Count();
+  if (d) d->NeedRecalc = true;
+}
+
+}  // namespace ht

@@ -1,0 +1,360 @@
+// Tables: the table element with its rows and cells, the grid of cells with
+// column and row spans, the resolution of column widths, the layout of rows
+// and cells, their painting, and the editing and data operations (rows and
+// columns inserted, deleted and moved, sorting, grouping, text export).
+//
+// The table keeps two row lists: Header (rows of thead) and Body (every other
+// row in document order). Rows are numbered across both, header rows first.
+// Cells carry their first grid column (Col) and their column span; the row
+// span is read from the "rowspan" attribute each time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layout/document/element.h"
+
+namespace ht {
+
+class TTableElement;
+class TTableRow;
+class TTableCell;
+
+enum class TTableFlag : uint8_t { tfHasColspans, tfHasRowspans, tfHasAutoColumns, tfNeedPrepare };
+
+// Column flag masks: 1 automatic, 2 percentage, 4 fixed, 7 all three, 8 empty.
+enum TColumnFlagMask : uint32_t { cfAuto = 1, cfPercent = 2, cfFixed = 4, cfAll = 7, cfEmpty = 8 };
+
+// A column width: pixels, or a percentage of the table's PercentBase.
+struct TColumnWidth {
+  float Value = 0;
+  bool Percent = false;
+};
+
+struct TTableColumn {
+  // Entry k-1: widest maximum / minimum content width, and first specified
+  // width, of the cells that start in this column and span k columns.
+  std::vector<float> SpanContentWidths, SpanMinWidths, SpanWidths;
+  uint32_t Flag = cfAuto;
+  float MinWidth = 0;
+  float MaxWidth = 0;  // 0: no limit
+  float MaxContentWidth = 0;
+  float DefaultPixels = 0;
+  bool DefaultPercent = false;
+  bool Auto = true;
+  TColumnWidth Width;
+  TElement* ColDesc = nullptr;
+
+  float SpanMinWidth(int32_t S) const { return At(SpanMinWidths, S); }
+  float SpanWidth(int32_t S) const { return At(SpanWidths, S); }
+  float SpanMaxWidth(int32_t S) const;
+  float EffectiveMaxWidth() const { return MaxWidth > 0 ? MaxWidth : SpanMaxWidth(1); }
+  static void Raise(std::vector<float>& A, int32_t S, float X);
+
+ private:
+  static float At(const std::vector<float>& A, int32_t S) {
+    return S >= 1 && S <= int32_t(A.size()) ? A[size_t(S - 1)] : 0.0f;
+  }
+};
+
+// The column widths of one table (owned by it).
+class TTableColumns {
+ public:
+  explicit TTableColumns(TTableElement* ATable, int32_t ACount);
+  std::vector<TTableColumn> Cols;
+  TTableElement* Table;
+
+  int32_t Count() const { return int32_t(Cols.size()); }
+  int32_t AutoCount() const { return FAutoCount; }
+  int32_t PercentCount() const { return FPercentCount; }
+  float PercentSum() const { return FPercentSum; }
+  // The width of column I in pixels (its Width, percentages of PercentBase).
+  float WidthPx(int32_t I) const;
+  // The larger of MinWidth and the width in pixels.
+  float Pixels(int32_t I) const { return std::max(Cols[size_t(I)].MinWidth, WidthPx(I)); }
+  void SetWidthPx(int32_t I, float Px) { Cols[size_t(I)].Width = {Px, false}; }
+  bool Selected(int32_t I, uint32_t Flags) const { return (Cols[size_t(I)].Flag & Flags) != 0; }
+  int32_t FlagCount(uint32_t Flags) const;
+  float FlagTotalPixels(uint32_t Flags) const;
+  float FlagTotalMaxWidth(uint32_t Flags) const;
+  float TotalPixels() const;
+  float AutoPixels() const;
+  float FixedPixels() const;
+  float PercentPixels() const;
+  float MaxPixelsInPercent() const;
+  float TotalMinWidth() const;
+  float TotalMaxWidth() const;
+  float ColRangeWidth(int32_t Start, int32_t End) const;
+  // The width of a cell spanning Span columns from Col, spacing between them included.
+  float ColumnsWidth(int32_t Col, int32_t Span) const;
+  // The left edge of such a cell in the table's content box.
+  float ColumnLeft(int32_t Col, int32_t Span) const;
+  void UpdateFlags();
+
+  void MeasureColumns();
+  void ResolveColumnWidths(float X);
+  void ShrinkColumns(float Delta, uint32_t Flags);
+  void ShrinkAutoColumns(float Delta);
+  void GrowColumns(float Delta, uint32_t Flags, bool ToMaxWidthOnly);
+  void SetToMaxWidths(uint32_t Flags);
+  void SetToMinWidths(uint32_t Flags);
+  void EnsureSpanMinWidths(int32_t End, uint32_t Flags);
+  void Set100Percent();
+  // User sizing: column Col becomes Width pixels wide; the col elements are rewritten.
+  void SetColumnWidth(int32_t Col, float Width);
+  // The current widths become col elements (cell widths are dropped).
+  void PrepareColTags();
+  void WriteColTags();
+
+ private:
+  void MeasureRowCells(TTableRow* Row);
+  bool AllColumnsSized() const;
+  void SpreadToAuto(int32_t From, int32_t To, float Amount, float& Spent);
+  int32_t FPercentCount = 0, FAutoCount = 0;
+  float FPercentSum = 0;
+};
+
+class TTableElement : public TElement {
+  HT_NODE_CLASS(TTableElement);
+
+ public:
+  TTableElement() noexcept;
+  ~TTableElement() override;
+
+  // --- structure
+  // Rebuilds the row lists and the grid from the element tree.
+  void Prepare();
+  // Drops every reference into the tree (rows, row groups, caption, col
+  // elements) when part of it leaves; the next style pass prepares again.
+  bool IsTableElement() const override { return true; }
+  void ForgetStructure() override;
+  // Numbers rows and gives every cell its first column; ColCount follows.
+  void AssignCells();
+  void SetInnerHTML(String Value) override;
+  void SetOuterHTML(String Value) override;
+  void ParseAttribute(StringView Name, StringView Value) override;
+  // Header[Index] or Body[Index - header rows].
+  TTableRow* Row(int32_t Index) const;
+  // The cell of row ARow covering column ACol, or null; "Table row index out
+  // of range" for a row outside the table.
+  TTableCell* GetCells(int32_t ACol, int32_t ARow) const;
+  TTableCell* LastCell() const;
+  TTableCell* HeaderCell(int32_t Col) const;
+  TTableCell* BodyCell(int32_t Col) const;
+  int32_t HeaderHeight() const;
+  void SetColumnStyle(int32_t ColumnIndex, StringView AStyle);
+  void FastInnerHTML(TFastString& FS) override;
+  bool HasCustomWriters() const noexcept override { return true; }
+  int32_t ColCount() const noexcept { return FColCount; }
+  int32_t RowCount() const noexcept { return FRowCount; }
+  // Columns are inserted or deleted at the end until there are Value.
+  void SetColCount(int32_t Value);
+  // Rows are inserted or deleted at the end; deleting the last row frees the
+  // table, and the setter stops there.
+  void SetRowCount(int32_t Value);
+
+  // --- styles and layout
+  bool CalcStyle(TCSSStyleSheet& Styles) override;
+  using TElement::CalcStyle;
+  void CalcBoxes(TFlow* Flow) override;
+  float MinContentWidth() const override;
+  float MaxContentWidth() const override;
+  void BeforeCalcLayout() override;
+  bool CalcLayout() override;
+  // Spacing, column measurement and the content widths of the table.
+  void CalcMinMaxWidth();
+  // Resolves the column widths for the room the table has.
+  void CalcTableColumns();
+  // Height of rows Index .. Index + Count - 1 with the spacing between them.
+  float RowsHeight(int32_t Index, int32_t Count) const;
+  void DistributeSpanHeight(int32_t Index);
+  void GrowRows(int32_t First, int32_t Last, float Extra);
+  void ShrinkRows(int32_t First, int32_t Last, float Excess);
+  float ColWidth(int32_t Col, int32_t Span) const;
+
+  // --- painting
+  void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  void DrawBlock(TFlow* Flow, const THtDrawInfo& DI) override { DrawTable(Flow, DI); }
+  void DrawInline(TFlow* Flow, const THtDrawInfo& DI) override { DrawTable(Flow, DI); }
+  void DrawTable(TFlow* Flow, const THtDrawInfo& DI) override;
+  void FillBackground(const THtDrawInfo& DI) override;
+
+  // --- editing and data
+  void InsertRow(int32_t NewRowIndex, StringView CellContent);
+  TElement* InsertCol(int32_t NewColIndex, StringView CellContent, StringView AWidth);
+  // Removes a row; removing the last one frees the table (the caller must not
+  // use it afterwards).
+  void DeleteRow(int32_t RowIndex);
+  void DeleteCol(int32_t ColIndex);
+  TTableRow* AddRow();
+  void MoveColumn(int32_t Index, int32_t NewIndex);
+  // Sorts the body rows by Col; the direction toggles on the same column.
+  void Sort(int32_t Col, bool Asc = true);
+  void SetSortColumn(int32_t Value) { Sort(Value, true); }
+  void Group(int32_t Col);
+  void Ungroup(StringView ColName, int32_t NewIndex);
+  void RemoveUnecessaryColspans();
+  String AsCSV();
+  // Hover over the table in the designer: the add-row and add-column marks
+  // nearest to the pointer (DI: the drawing origin of the table's container).
+  // True when a mark changed.
+  bool MouseMove(float X, float Y, uint32_t State, bool Outside, const THtDrawInfo& DI) override;
+  void ApplyUserSize() override;
+  void ClearCellWidths();
+  // Column count with the limit check ("Too many table columns").
+  void StoreColCount(int32_t Value);
+
+  int32_t SortColumn = -1;
+  bool SortAscending = false;
+  bool RowsReordered = false;
+  bool BorderCollapsed = false;
+  float PercentBase = 0;
+  std::vector<TTableRow*> Header, Body;
+  std::vector<TElement*> TBodies;
+  uint8_t TableFlags = 0;
+  bool HasFlag(TTableFlag F) const { return (TableFlags & (1u << uint8_t(F))) != 0; }
+  void SetTableFlag(TTableFlag F, bool On) {
+    if (On)
+      TableFlags |= uint8_t(1u << uint8_t(F));
+    else
+      TableFlags &= uint8_t(~(1u << uint8_t(F)));
+  }
+  std::unique_ptr<TTableColumns> Columns;
+  std::vector<TElement*> ColDesc;
+  int32_t ColDescCount = 0;
+  int32_t CellBorderWidth = 0;
+  int32_t HCellSpacing = 2, VCellSpacing = 2;
+  int32_t CellPadding = 1;
+  // The declarations of CellPadding and of a CellBorderWidth solid border, one
+  // per side, that cells take for the sides no rule of theirs sets; null when
+  // both are 0.
+  std::shared_ptr<const TCSSStyleSheet> CellDefaults();
+  int32_t SelectedColumn = -1, AddRowMark = -1, AddColMark = -1;
+  TElement* THead = nullptr;
+  TElement* TFoot = nullptr;
+  TElement* Caption = nullptr;
+  // Paging: the body rows (indexes into Body) and header rows (into Header)
+  // of the current page; the next page starts after PrevPageLastRow and
+  // PrevPageLastHeaderRow. PageRowsComplete is false when the page's last row
+  // was split and is drawn again on the next page.
+  int32_t PageFirstRow = 0, PageLastRow = -1, PrevPageLastRow = -1;
+  int32_t PageFirstHeaderRow = 0, PageLastHeaderRow = -1, PrevPageLastHeaderRow = -1;
+  bool PageRowsComplete = true, PageHeaderComplete = true;
+  bool HeaderFit = true, HeaderRepeat = true;
+  // True when the row (header-then-body numbering) avoids breaks inside or is
+  // lower than a tenth of a page, and never when it is higher than the page.
+  bool CanKeepRowTogether(int32_t Index) const;
+  void PageDone() override;
+
+ private:
+  // Set while an edit of the table frees elements of its own.
+  bool FOwnEdit = false;
+  void ResetStructure();
+  void AppendRow(std::vector<TTableRow*>& List, TElement* E);
+  void AddColDesc(TElement* Col);
+  void DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches);
+  void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
+  void DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI);
+  void DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& ChildDI);
+  void DrawRowGroupBorders(const THtDrawInfo& ChildDI, int32_t First, int32_t Last);
+  // Places the rows of the current page; false when the table starts on the
+  // next page.
+  bool CalcPagedRows(float CaptionHeight);
+  // The last row laid out (header-then-body numbering): spanning cells end there.
+  int32_t FLastLaidRow = -1;
+  // A body row split at the end of a page is drawn once more; one that is
+  // still too high then is clipped rather than split again.
+  int32_t FContinuedRow = -1;
+  bool FPagedLayout = false;  // the last layout placed the rows of one page
+  void InsertGroupRow(int32_t Index, StringView V);
+  void DeleteElement(TElement* E);
+  void AfterEdit();
+  float CaptionHeight() const;
+  int32_t FColCount = 0;
+  int32_t FRowCount = 0;
+  float FMinWidth = 0, FMaxWidth = 0;
+  std::shared_ptr<const TCSSStyleSheet> FCellDefaults;
+  int32_t FCellDefaultsPadding = 0, FCellDefaultsBorder = 0;
+  friend class TTableColumns;
+  friend class TTableRow;
+  friend class TTableCell;
+};
+
+class TTableRow : public TElement {
+  HT_NODE_CLASS(TTableRow);
+
+ public:
+  TTableRow() noexcept;
+  // The child cell covering column Index, or null.
+  TTableCell* Cells(int32_t Index) const;
+  TTableCell* AddCell(StringView CellHTML);
+  void MoveCell(int32_t Index, int32_t NewIndex);
+  int32_t MaxRowSpan() const { return int32_t(SpanHeights.size()) + 1; }
+  float MaxSpanHeight() const;
+  float GetSpanHeight(int32_t Span) const;
+  void SetSpanHeight(int32_t Span, float Value);
+  bool CalcStyle(TCSSStyleSheet& Styles) override;
+  using TElement::CalcStyle;
+  bool CalcLayout() override;
+  void UpdateHeight(float NewHeight);
+
+  std::vector<float> SpanHeights;
+  bool HasHeight = false;
+  bool HeightIsRelative = false;
+  int32_t RowIndex = 0;  // index of the row in the table, header rows first
+  float MaxTopBorder = 0, MaxBottomBorder = 0;
+  TTableElement* Table = nullptr;
+
+ private:
+  bool FStyled = false;
+};
+
+class TTableCell : public TElement {
+  HT_NODE_CLASS(TTableCell);
+
+ public:
+  TTableCell() noexcept;
+  bool IsTableCellElement() const override { return true; }
+  bool UngroupByChip(StringView Field) override;
+  String ResizeHintText() const override;
+  TTableElement* Table() const;
+  TTableRow* ParentRow() const;
+  int32_t Row() const;
+  int32_t RowSpan() const;
+  // Merge (larger) or split (smaller) across rows and columns.
+  void SetRowSpan(int32_t Value);
+  void SetColSpan(int32_t Value);
+  TTableCell* NextRowCell() const;
+  TTableCell* PreviousRowCell() const;
+  TTableCell* NextCell() const;
+  TTableCell* PreviousCell() const;
+  void ParseAttribute(StringView Name, StringView Value) override;
+  THAlign DefaultTextAlign() const override;
+  uint32_t DefaultBorderColor() const override;
+  bool CalcStyle(TCSSStyleSheet& Styles) override;
+  using TElement::CalcStyle;
+  // The table's cell padding and border attribute, for each side that no rule
+  // of the cell sets.
+  void AddMarkupDefaults(TCSSWeightList& Rules) override;
+  // User column sizing: the column gets the width; tables of the same id follow.
+  void SetUserWidth(int32_t Value) override;
+  void ApplyColumnWidth(float Width);
+  void ApplyUserSize() override;
+  // End of a drag of a header cell that moved: a drop on another header cell
+  // of the same table moves the column, a drop on a "table-group-box" groups
+  // by it.
+  void EndDrag(float X, float Y) override;
+
+  uint16_t Col = 0;
+  uint16_t ColSpan = 1;
+  // The content's height before the cell was stretched to its row.
+  float ContentHeightUsed = 0;
+
+ private:
+  // The table's defaults the cell's declarations point into, kept alive with them.
+  std::shared_ptr<const TCSSStyleSheet> FDefaults;
+};
+
+
+}  // namespace ht

@@ -1,0 +1,585 @@
+// Table layout: the table's style pass and box building, the content widths it
+// reports, the layout of rows and cells, row-span heights, tables of a given
+// height, and the vertical alignment of cell content.
+#include <algorithm>
+#include <cmath>
+
+#include "css/element_style.h"
+#include "layout/document/document.h"
+#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
+#include "layout/flow/flow_pages.h"
+#include "layout/tables/table_element.h"
+
+namespace ht {
+
+using D = TDisplayStyle;
+using SF = TCSSSizeFlag;
+using EF = TElementFlag;
+
+namespace {
+
+bool IsCol(const TElement* E) {
+  return E && (E->Tag() == u"col" || E->Tag() == u"colgroup");
+}
+
+// Column descriptors take no box: only their span and width are read.
+void HideColumns(TElement* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    TElement* c = E->Element(i);
+    if (!IsCol(c)) continue;
+    if (TBaseElementStyle* s = c->BaseStyle()) s->SetDisplay(D::dsNone);
+    HideColumns(c);
+  }
+}
+
+}  // namespace
+
+bool TTableElement::CalcStyle(TCSSStyleSheet& Styles) {
+  if (Header.empty() && Body.empty() && TBodies.empty()) Prepare();
+  bool r = TElement::CalcStyle(Styles);
+  HideColumns(this);
+  if (HasFlag(TTableFlag::tfNeedPrepare)) {
+    SetTableFlag(TTableFlag::tfNeedPrepare, false);
+    Prepare();
+    r = TElement::CalcStyle(Styles) || r;
+    HideColumns(this);
+  }
+  for (TElement* g : {THead, TFoot})
+    if (g && g->BaseStyle() && g->BaseStyle()->Display() != D::dsNone)
+      g->BaseStyle()->SetDisplay(D::dsTableRowGroup);
+  for (TElement* g : TBodies)
+    if (g->BaseStyle() && g->BaseStyle()->Display() != D::dsNone)
+      g->BaseStyle()->SetDisplay(D::dsTableRowGroup);
+  if (FRowCount > 0) AssignCells();
+  PageFirstRow = PageFirstHeaderRow = 0;
+  PrevPageLastRow = PrevPageLastHeaderRow = -1;
+  FContinuedRow = -1;
+  return r;
+}
+
+void TTableElement::CalcBoxes(TFlow* Flow) {
+  TElement::CalcBoxes(Flow);
+  if (DisplayOf(this) == D::dsNone) return;
+  CalcMinMaxWidth();
+  if (THtLineBlock* run = FirstRun(); run && !SizeFlags.contains(SF::sfDefiniteWidth))
+    run->LogicalWidth = FMaxWidth + OuterDeltaX() + InnerDeltaX();
+}
+
+void TTableElement::CalcMinMaxWidth() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s) return;
+  BorderCollapsed = s->BorderCollapse() == TBorderCollapse::bcCollapse;
+  if (BorderCollapsed) {
+    HCellSpacing = VCellSpacing = 0;
+  } else {
+    HCellSpacing = VCellSpacing = 2;
+    if (s->Declares(TCSSProperty::cspBorderSpacing)) {
+      HCellSpacing = int32_t(std::lround(s->BorderSpacingX().ToPixels()));
+      const TMeasure y = s->BorderSpacingY();
+      VCellSpacing = y.GetAuto() ? HCellSpacing : int32_t(std::lround(y.ToPixels()));
+    }
+  }
+  if (!Columns || Columns->Count() != FColCount)
+    Columns = std::make_unique<TTableColumns>(this, FColCount);
+  Columns->MeasureColumns();
+  const float sp = float(FColCount + 1) * float(HCellSpacing);
+  const bool fixedLayout = s->TableLayout() == TCSSTableLayout::tlFixed;
+  const TMeasure w = s->Width();
+  float widthPx = 0;
+  if (!w.GetAuto() && !w.Relative()) {
+    widthPx = w.ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox) widthPx -= InnerDeltaX() + BorderLeft + BorderRight;
+  }
+  FMinWidth = Columns->TotalMinWidth() + sp;
+  FMaxWidth = (fixedLayout && widthPx > 0 ? widthPx : Columns->TotalMaxWidth() + sp);
+  if (fixedLayout && widthPx > 0) FMinWidth = widthPx;
+  if (widthPx > 0 && !fixedLayout) {
+    FMinWidth = std::max(FMinWidth, widthPx);
+    FMaxWidth = std::max(FMaxWidth, FMinWidth);
+  }
+  FMaxWidth = std::max(FMaxWidth, FMinWidth);
+  if (SelfFlow) {
+    SelfFlow->MinWidth = FMinWidth;
+    SelfFlow->MaxContentWidth = FMaxWidth;
+  }
+}
+
+float TTableElement::MinContentWidth() const {
+  return FMinWidth;
+}
+
+float TTableElement::MaxContentWidth() const {
+  return FMaxWidth;
+}
+
+float TTableElement::ColWidth(int32_t Col, int32_t Span) const {
+  return Columns ? Columns->ColumnsWidth(Col, Span) : 0;
+}
+
+void TTableElement::CalcTableColumns() {
+  const TBaseElementStyle* s = BaseStyle();
+  TElement* c = FlowContainer(this);
+  float containerW = c ? ColumnInnerWidth(c) : InnerWidth;
+  // Beside floats a block table of auto width has the room they leave.
+  const bool besideFloats = c && c->FloatMap() && s && s->Display() == D::dsTable;
+  float x = (besideFloats ? RoomBesideFloats(this, c) : containerW) - OuterDeltaX() - InnerDeltaX();
+  SizeFlags.exclude(SF::sfDefiniteWidth);
+  if (s) {
+    const TMeasure w = s->Width();
+    if (!w.GetAuto() && (!w.Relative() || w.MUnit() == TMeasureUnit::muPercent)) {
+      float px = w.MUnit() == TMeasureUnit::muPercent ? w.Value() * containerW / 100 : w.ToPixels();
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
+      x = std::max(0.0f, px);
+      SizeFlags.include(SF::sfDefiniteWidth);
+    }
+  }
+  if (const int32_t uw = GetUserWidth(); uw != 0) {
+    x = float(uw);
+    SizeFlags.include(SF::sfDefiniteWidth);
+  }
+  if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
+  Columns->ResolveColumnWidths(x);
+  // Auto side margins (and align=center) place the table in its container.
+  if (s && c)
+    ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
+}
+
+float TTableElement::CaptionHeight() const {
+  return Caption && Displayed(Caption) ? Caption->CalcHeight() : 0;
+}
+
+void TTableElement::BeforeCalcLayout() {
+  TElement::BeforeCalcLayout();
+  PageFirstRow = PageFirstHeaderRow = 0;
+  PageLastHeaderRow = -1;
+  PrevPageLastRow = PrevPageLastHeaderRow = -1;
+  FContinuedRow = -1;
+  HeaderRepeat = HeaderFit = PageRowsComplete = PageHeaderComplete = true;
+}
+
+bool TTableElement::CanKeepRowTogether(int32_t Index) const {
+  const THtDocument* d = Document();
+  const TTableRow* r = Row(Index);
+  if (!d || !r) return false;
+  const float h = r->CalcHeight();
+  if (h > d->PageBottom()) return false;
+  const TBaseElementStyle* s = r->BaseStyle();
+  return (s && s->PageBreakInside() == TCSSPageBreak::pbAvoid) ||
+         h < float(d->PageHeightPixels) / 10;
+}
+
+void TTableElement::PageDone() {
+  // The next page goes on after the rows this one took; a split row again.
+  const THtDocument* d = Document();
+  if (!d || !d->Paged || !FPagedLayout || !HeaderFit) return;
+  if (PageLastRow >= PageFirstRow && PageLastRow >= 0) {
+    const int32_t next = PageRowsComplete ? PageLastRow + 1 : PageLastRow;
+    FContinuedRow = PageRowsComplete ? -1 : PageLastRow;
+    PrevPageLastRow = next - 1;
+  }
+}
+
+bool TTableElement::CalcPagedRows(float CaptionHeight) {
+  THtDocument* d = Document();
+  const int32_t heads = int32_t(Header.size()), bodies = int32_t(Body.size());
+  HeaderFit = PageRowsComplete = PageHeaderComplete = true;
+  float top = OuterRect.Top + TopDelta();
+  for (const TElement* c = FlowContainer(this); c; c = FlowContainer(c))
+    top += c->OuterRect.Top + c->TopDelta();
+  const float o = top + CaptionHeight, bb = BorderBottom, pageBottom = d->PageBottom();
+  const float rowWidth = InnerWidth;
+  auto layOut = [&](TTableRow* R, float Y) {
+    // Header rows shown again start from their beginning: the last page
+    // consumed their cells' lines.
+    if (R->RowIndex < heads) R->BeforeCalcLayout();
+    R->OuterRect = {0, Y, rowWidth, Y};
+    R->CalcLayout();
+    return R->CalcHeight();
+  };
+  float b = BorderCollapsed ? 0 : float(VCellSpacing);
+  // The header rows on every page (while they repeat): all or none of them.
+  PageFirstHeaderRow = 0;
+  PageLastHeaderRow = -1;
+  if (HeaderRepeat && heads > 0) {
+    for (int32_t h = 0; h < heads; ++h) {
+      TTableRow* r = Header[size_t(h)];
+      if (!Displayed(r)) continue;
+      b += layOut(r, b) + float(VCellSpacing);
+    }
+    PageLastHeaderRow = heads - 1;
+    // A header that does not fit below content already on the page moves on.
+    if (o + b + bb > pageBottom && d->PageHasContent) HeaderFit = false;
+  }
+  const float headerBottom = b;
+  int32_t i = std::max(0, PageFirstRow);
+  const int32_t s = i;
+  bool split = false;
+  while (HeaderFit && i < bodies) {
+    TTableRow* r = Body[size_t(i)];
+    if (!Displayed(r)) {
+      ++i;
+      continue;
+    }
+    const float h = layOut(r, b);
+    if (o + b + h + bb > pageBottom) {
+      const int32_t common = heads + i;
+      const bool pageHolds = d->PageHasContent || i > s || b > headerBottom;
+      if (CanKeepRowTogether(common) && pageHolds) break;
+      // Too high to keep together, or the first row of an empty page: the
+      // row is split at the page bottom and drawn again on the next page
+      // (once: a continued row still too high is clipped).
+      if (i == s && !pageHolds && i == FContinuedRow) {
+        ++i;
+        break;
+      }
+      if (i > s && CanKeepRowTogether(common)) break;
+      ++i;
+      split = true;
+      break;
+    }
+    ++i;
+    b += h + float(VCellSpacing);
+    // Cells spanning from rows above make the page's rows as high as they are.
+    for (int32_t k = s; k < i; ++k) {
+      TTableRow* rk = Body[size_t(k)];
+      if (!rk->SpanHeights.empty())
+        b = std::max(b, rk->OuterRect.Top + rk->GetSpanHeight(i - k + 1) + float(VCellSpacing));
+    }
+  }
+  PageFirstRow = s;
+  PageLastRow = HeaderFit ? i - 1 : -1;
+  if (split) PageRowsComplete = false;
+  const TBaseElementStyle* st = BaseStyle();
+  // A table that avoids breaks inside and does not fit starts on the next
+  // page when this one already holds something.
+  if (st && st->PageBreakInside() == TCSSPageBreak::pbAvoid && PageLastRow < bodies - 1 &&
+      !InFixedContext() && (PrevPageLastRow > 0 || d->PageHasContent)) {
+    PageLastRow = -1;
+    PageRowsComplete = true;
+    HeaderFit = false;
+    MarkUnfinished(this, true);
+    return false;
+  }
+  // An empty page takes at least one row, so that paging goes on.
+  if (PageLastRow < PageFirstRow && !d->PageHasContent && heads == 0 && bodies > 0) {
+    HeaderFit = true;
+    PageLastRow = std::min(bodies - 1, PageFirstRow);
+  }
+  if (!HeaderFit || (PageLastRow < PageFirstRow && bodies > 0)) {
+    HeaderFit = false;
+    PageLastRow = -1;
+  }
+  if (PageLastRow < bodies - 1 || !PageRowsComplete)
+    MarkUnfinished(this, false);
+  return true;
+}
+
+bool TTableElement::CalcLayout() {
+  PageFirstRow = std::max(0, PageFirstRow);
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Display() == D::dsNone) return true;
+  if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
+  CalcTableColumns();
+  OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
+  // The caption first, as wide as the table's content.
+  float capH = 0;
+  if (Caption && Displayed(Caption)) {
+    Caption->OuterRect = {0, 0, InnerWidth, 0};
+    Caption->InnerWidth =
+        std::max(0.0f, InnerWidth - Caption->InnerDeltaX() - Caption->OuterDeltaX());
+    Caption->SizeFlags.include(SF::sfDefiniteWidth);
+    Caption->CalcLayout();
+    capH = Caption->CalcHeight();
+  }
+  const int32_t rows = FRowCount;
+  const int32_t heads = int32_t(Header.size());
+  THtDocument* doc = Document();
+  // A table inside a box that never breaks at a page end lays out whole.
+  const bool paged = doc && doc->Paged && !InFixedContext() && !Unbreakable(this);
+  FPagedLayout = paged;
+  // In pages each page lays out its own rows, from where the last one ended;
+  // the caption stands on the first page only.
+  int32_t first = 0, last = rows - 1;
+  if (paged) {
+    PageFirstRow = PrevPageLastRow + 1;
+    if (PageFirstRow > 0) capH = 0;
+    const bool placed = CalcPagedRows(capH);
+    if (!placed || !HeaderFit) {
+      // Nothing of the table on this page: it takes no room here.
+      FLastLaidRow = -1;
+      OuterRect.Bottom = OuterRect.Top + InnerDeltaY() + OuterDeltaY();
+      InnerHeight = ContentHeight = 0;
+      if (SelfFlow) SelfFlow->SetPlacedOnPage(false);
+      if (THtLineBlock* run = FirstRun()) {
+        run->LogicalWidth = CalcWidth();
+        run->LogicalHeight = run->Ascent = CalcHeight();
+      }
+      MarkUnfinished(this, false);
+      return placed;
+    }
+    if (SelfFlow) SelfFlow->SetPlacedOnPage(true);
+    doc->PageHasContent = true;
+    first = heads + PageFirstRow;
+    last = heads + PageLastRow;
+  } else {
+    PageFirstRow = PageFirstHeaderRow = 0;
+    PageLastRow = rows - 1 - heads;
+    PageLastHeaderRow = heads - 1;
+    HeaderFit = PageRowsComplete = PageHeaderComplete = true;
+    for (int32_t i = 0; i < rows; ++i)
+      if (Displayed(Row(i))) Row(i)->CalcLayout();
+  }
+  FLastLaidRow = last;
+  // The rows laid out: the header, then the body rows from first to last.
+  auto laid = [&](int32_t I) { return I < heads || (I >= first && I <= last); };
+  for (int32_t i = 0; i <= last; ++i)
+    if (laid(i) && Displayed(Row(i))) DistributeSpanHeight(i);
+  // A table of a given height grows or shrinks its rows.
+  if (!paged && !s->Height().GetAuto() && !s->Height().Relative() &&
+      s->OverflowY() == TElementOverflow::eoVisible && rows > 0) {
+    float l = RowsHeight(0, rows);
+    if (!BorderCollapsed) l += 2 * float(VCellSpacing);
+    float h = s->Height().ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+      h -= InnerDeltaY() + BorderTop + BorderBottom;
+    h -= capH;
+    if (l < h)
+      GrowRows(0, rows - 1, h - l);
+    else
+      ShrinkRows(0, rows - 1, l - h);
+  }
+  float y = capH;
+  if (!BorderCollapsed)
+    y += float(VCellSpacing);
+  else if (rows > 0)
+    y += Row(0)->MaxTopBorder / 2;
+  for (int32_t i = 0; i <= last; ++i) {
+    TTableRow* r = Row(i);
+    if (!laid(i) || !Displayed(r)) continue;
+    const float h = r->CalcHeight();
+    r->OuterRect = {0, y, r->OuterRect.Right - r->OuterRect.Left, y + h};
+    r->CalcRects();
+    r->UpdateHeight(h);
+    y += h + float(VCellSpacing);
+  }
+  if (BorderCollapsed && rows > 0) y -= Row(rows - 1)->MaxBottomBorder > 0 ? 0 : 0;
+  InnerHeight = y;
+  ContentWidth = InnerWidth;
+  ContentHeight = y;
+  if (!paged && !s->Height().GetAuto() && !s->Height().Relative()) {
+    float h = s->Height().ToPixels();
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox) h -= InnerDeltaY() + BorderTop + BorderBottom;
+    if (s->OverflowY() != TElementOverflow::eoVisible && s->Display() == D::dsBlock)
+      InnerHeight = std::min(y, h);
+    else
+      InnerHeight = std::max(y, h);
+  }
+  OuterRect.Bottom = OuterRect.Top + InnerHeight + InnerDeltaY() + OuterDeltaY();
+  if (THtLineBlock* run = FirstRun()) {
+    run->LogicalWidth = CalcWidth();
+    run->LogicalHeight = CalcHeight();
+    run->Ascent = CalcHeight();
+  }
+  // Row groups have no box of their own.
+  auto groupBox = [](TElement* G) {
+    if (!G) return;
+    G->OuterRect = {};
+    G->InnerWidth = G->InnerHeight = 0;
+  };
+  groupBox(THead);
+  groupBox(TFoot);
+  for (TElement* g : TBodies) groupBox(g);
+  return true;
+}
+
+float TTableElement::RowsHeight(int32_t Index, int32_t Count) const {
+  const int32_t e = std::min(FRowCount, Index + Count);
+  float h = 0;
+  for (int32_t i = Index; i < e; ++i) h += Row(i)->CalcHeight() + float(VCellSpacing);
+  return h - float(VCellSpacing);
+}
+
+void TTableElement::DistributeSpanHeight(int32_t Index) {
+  TTableRow* row = Row(Index);
+  if (row->SpanHeights.empty() || row->MaxSpanHeight() <= row->CalcHeight()) return;
+  for (size_t i = 0; i < row->SpanHeights.size(); ++i) {
+    if (row->SpanHeights[i] == 0) continue;
+    const int32_t e = std::min(FLastLaidRow, Index + int32_t(i) + 1);
+    if (e < Index) continue;
+    float have = 0;
+    for (int32_t k = Index; k <= e; ++k) have += Row(k)->CalcHeight() + float(VCellSpacing);
+    // The spacing after the last spanned row is not the cell's.
+    have -= float(VCellSpacing);
+    float need = row->SpanHeights[i] - have;
+    if (need <= 0) continue;
+    const float f = std::nearbyint(need / float(e - Index + 1));
+    for (int32_t k = Index; k <= e && need > 0; ++k) {
+      const float g = std::nearbyint(std::min(need, f));
+      Row(k)->OuterRect.Bottom += (k == e ? need : g);
+      need -= (k == e ? need : f);
+    }
+  }
+}
+
+void TTableElement::GrowRows(int32_t First, int32_t Last, float Extra) {
+  int32_t n = 0;
+  for (int32_t i = First; i <= Last; ++i)
+    if (!Row(i)->HasHeight) ++n;
+  const bool all = n == 0;
+  if (all) n = Last - First + 1;
+  if (n <= 0) return;
+  const float share = Extra / float(n);
+  for (int32_t i = First; i <= Last && Extra > 0; ++i) {
+    TTableRow* r = Row(i);
+    if (!all && r->HasHeight) continue;
+    r->OuterRect.Bottom += std::min(Extra, share);
+    Extra -= share;
+  }
+}
+
+void TTableElement::ShrinkRows(int32_t First, int32_t Last, float Excess) {
+  float S = 0;
+  for (int32_t i = First; i <= Last; ++i)
+    if (Row(i)->HasHeight && Row(i)->HeightIsRelative) S += Row(i)->CalcHeight();
+  if (S == 0) return;
+  const float f = (S - std::min(Excess, S)) / std::max(S, 1.0f);
+  for (int32_t i = First; i <= Last; ++i) {
+    TTableRow* r = Row(i);
+    if (r->HasHeight && r->HeightIsRelative)
+      r->OuterRect.Bottom = r->OuterRect.Top + r->CalcHeight() * f;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Rows and cells
+
+bool TTableRow::CalcLayout() {
+  if (!Table) return TElement::CalcLayout();
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Display() == D::dsNone) {
+    InnerHeight = 0;
+    return true;
+  }
+  TTableElement* t = Table;
+  TTableColumns* cols = t->Columns.get();
+  SpanHeights.clear();
+  const TMeasure hm = s->Height();
+  const float cssH = hm.GetAuto() || hm.Relative() ? 0 : hm.ToPixels();
+  float content = cssH;
+  MaxTopBorder = MaxBottomBorder = 0;
+  HeightIsRelative = !hm.GetAuto() && hm.Relative();
+  HasHeight = !hm.GetAuto() && !hm.Relative();
+  const bool collapsed = t->BorderCollapsed;
+  const float tr = collapsed ? t->BorderRight : 0, tt = collapsed ? t->BorderTop : 0;
+  const float e = RowIndex < 1 ? tt : 0;
+  // Collapsed, the border between this row and the one above is the wider of
+  // the two, and its upper half is this row's (the row above took the lower
+  // half of its own bottom border only).
+  float sharedTop = 0;
+  if (collapsed)
+    for (int32_t i = RowIndex - 1; i >= 0; --i)
+      if (const TTableRow* above = t->Row(i); above && !Hidden(above)) {
+        sharedTop = above->MaxBottomBorder;
+        break;
+      }
+  bool result = false, any = false, first = true;
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* cell = dynamic_cast<TTableCell*>(Element(i));
+    if (!cell || !Displayed(cell) || !cols) continue;
+    any = true;
+    const float bl = cell->BorderLeft, br = cell->BorderRight;
+    const float tl = collapsed && first ? t->BorderLeft : 0;
+    first = false;
+    float left = cols->ColumnLeft(cell->Col, cell->ColSpan);
+    float right = left + cols->ColumnsWidth(cell->Col, cell->ColSpan);
+    if (collapsed) {
+      left -= (bl + tl) / 2;
+      right += cell->Col + cell->ColSpan >= t->ColCount() ? std::min(tr, br) : br / 2;
+    }
+    const float top = collapsed ? -(cell->BorderTop + e) / 2 : 0;
+    MaxTopBorder = std::max(MaxTopBorder, cell->BorderTop);
+    cell->InnerWidth = std::max(0.0f, right - left - cell->InnerDeltaX() - bl - br);
+    cell->SizeFlags.include(SF::sfDefiniteWidth);
+    if (!cell->SizeFlags.contains(SF::sfFixedHeight)) cell->InnerHeight = 0;
+    cell->OuterRect = {left, top, right, top};
+    if (cell->CalcLayout()) result = true;
+    cell->OuterRect.Left = left;
+    cell->OuterRect.Right = right;
+    const float bt = collapsed ? std::max(cell->BorderTop, sharedTop) / 2 : cell->BorderTop;
+    const float bb = collapsed ? cell->BorderBottom / 2 : cell->BorderBottom;
+    const float o = cell->InnerHeight + cell->InnerDeltaY() + bt + bb;
+    // A cell made taller than its content by its own height aligns the content
+    // in that height too.
+    cell->ContentHeightUsed = std::min(cell->InnerHeight, cell->ContentHeight);
+    const int32_t rs = cell->RowSpan();
+    if (rs > 1) {
+      SetSpanHeight(rs, std::max(GetSpanHeight(rs), o));
+    } else {
+      content = std::max(content, o);
+      MaxBottomBorder = std::max(MaxBottomBorder, cell->BorderBottom);
+      if (cell->SizeFlags.contains(SF::sfDefiniteHeight)) {
+        HasHeight = true;
+        HeightIsRelative = !cell->SizeFlags.contains(SF::sfFixedHeight);
+      }
+    }
+  }
+  float h = cssH > 0 ? std::max(cssH, content) : content;
+  h = std::min(h, std::max(content, MaxHeight()));
+  h = std::max(h, MinHeight());
+  h = std::max(h, float(GetUserHeight()));
+  InnerHeight = h;
+  InnerWidth = t->InnerWidth;
+  OuterRect.Right = OuterRect.Left + InnerWidth;
+  OuterRect.Bottom = OuterRect.Top + InnerHeight;
+  CalcRects();
+  return result || !any;
+}
+
+void TTableRow::UpdateHeight(float NewHeight) {
+  OuterRect.Bottom = OuterRect.Top + NewHeight;
+  CalcRects();
+  TTableElement* t = Table;
+  if (!t) return;
+  const bool collapsed = t->BorderCollapsed;
+  // A framed table's outer borders: its bottom one, and above the first row its
+  // top one together with the row's widest cell top border.
+  const bool framed = collapsed && t->Flags.contains(TElementFlag::efHasBorder);
+  const float tb = framed ? t->BorderBottom : 0;
+  const float a = framed && RowIndex < 1 ? t->BorderTop + MaxTopBorder : 0;
+  float tallest = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* cell = dynamic_cast<TTableCell*>(Element(i));
+    if (!cell || !Displayed(cell)) continue;
+    // A spanning cell ends with the last row laid out (the page's, in pages).
+    const int32_t span = std::max(1, std::min(cell->RowSpan(), t->FLastLaidRow - RowIndex + 1));
+    float bottom = t->RowsHeight(RowIndex, span);
+    float top = 0;
+    if (collapsed) {
+      top = -(cell->BorderTop + a) / 2;
+      if (RowIndex + span >= t->RowCount())
+        bottom += (cell->BorderBottom + tb) / 2;
+      else
+        bottom += cell->BorderBottom / 2;
+    }
+    cell->OuterRect.Top = top;
+    cell->OuterRect.Bottom = bottom;
+    cell->CalcRects();
+    // The content's place in the cell.
+    const float room = cell->InnerHeight - cell->ContentHeightUsed;
+    const TBaseElementStyle* cs = cell->BaseStyle();
+    const TVAlign va = cs ? cs->VerticalAlign() : TVAlign::vaMiddle;
+    if (va == TVAlign::vaTop)
+      cell->VDelta = 0;
+    else if (va == TVAlign::vaBottom)
+      cell->VDelta = std::max(0.0f, room);
+    else if (va == TVAlign::vaBaseLine || va == TVAlign::vaMiddle)
+      cell->VDelta = std::max(0.0f, room / 2);
+    else
+      cell->VDelta = 0;
+    tallest = std::max(tallest, cell->CalcHeight());
+  }
+  (void)tallest;
+}
+
+}  // namespace ht
