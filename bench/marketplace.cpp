@@ -85,13 +85,12 @@ const ht::String& OnePage() {
 }
 
 // Ours: the card select and cursor of one page, each row's values as text. It starts
-// from the page's UTF-8 bytes, as sqlite3 below does (the decoding counts on our side).
+// from the page's UTF-8 bytes, as sqlite3 below does and as the client reads an answer.
 void BM_PageRows_Ours(benchmark::State& state) {
   const std::string bytes = ht::StringToUtf8(OnePage());
   size_t chars = 0;
   for (auto _ : state) {
-    const ht::String page = ht::Utf8ToString(bytes);
-    app::TWBAPI::HandlePage(page, [&](std::span<const ht::Variant> Row) {
+    app::TWBAPI::HandlePage(std::string_view(bytes), [&](std::span<const ht::Variant> Row) {
       for (const ht::Variant& v : Row) chars += app::RowText(v).size();
       return true;
     });
@@ -99,6 +98,25 @@ void BM_PageRows_Ours(benchmark::State& state) {
   benchmark::DoNotOptimize(chars);
 }
 BENCHMARK(BM_PageRows_Ours)->Unit(benchmark::kMillisecond);
+
+// One long answer (20,000 cards, about 8 MB) read from its bytes: its rows go on
+// a batch at a time while it is read (the memory stays a few times the answer's).
+void BM_LongAnswerRows(benchmark::State& state) {
+  std::vector<std::string> cards;
+  for (int p = 0; p < 200; ++p) {
+    std::vector<std::string> page = PageCards(p);
+    cards.insert(cards.end(), page.begin(), page.end());
+  }
+  const std::string bytes = WBPage(cards, "99", "19999", "t");
+  int64_t rows = 0;
+  for (auto _ : state) {
+    app::TWBAPI::HandlePage(std::string_view(bytes),
+                            [&](std::span<const ht::Variant>) { return ++rows, true; });
+  }
+  if (rows != int64_t(state.iterations()) * 20000) state.SkipWithError("wrong row count");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_LongAnswerRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Ours with the window's row callback into a goods list.
 void BM_PageToLabels_Ours(benchmark::State& state) {

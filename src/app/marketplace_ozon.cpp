@@ -60,12 +60,25 @@ String TOzonAPI::PageBody(StringView LastID) {
   return w.Text();
 }
 
+namespace {
+
+const TAnswerRows kOzonProducts{u"result", kOzonProductSelect, u"//result/object"};
+
+int32_t PageEnd(const THtXMLNode& Tree, String& LastID) {
+  LastID = Tree.GetNode1(u"/@last_id");
+  return PageTotal(Tree.GetNode1(u"/@total"));
+}
+
+}  // namespace
+
 int32_t TOzonAPI::HandlePage(const String& Content, const THtSQLResultProc& Callback,
                              String& LastID) {
-  THtSQL::FromJSON(Content, kOzonProductSelect, {}, u"//result/object")->ForEach(Callback);
-  const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(Content);
-  LastID = tree->GetNode1(u"/@last_id");
-  return PageTotal(tree->GetNode1(u"/@total"));
+  return PageEnd(*ReadAnswerRows(Content, kOzonProducts, Callback), LastID);
+}
+
+int32_t TOzonAPI::HandlePage(std::string_view Bytes, const THtSQLResultProc& Callback,
+                             String& LastID) {
+  return PageEnd(*ReadAnswerRows(Bytes, kOzonProducts, Callback), LastID);
 }
 
 void TOzonAPI::ProcessProducts(const THtSQLResultProc& Callback) {
@@ -78,7 +91,9 @@ void TOzonAPI::ProcessProducts(const THtSQLResultProc& Callback) {
     Request->Execute();
     CheckMarketplaceResponse(*Response);
     String lastID;
-    const int32_t total = HandlePage(Response->Content, Callback, lastID);
+    const int32_t total =
+        Response->BodyIsUtf8() ? HandlePage(std::string_view(Response->RawBytes), Callback, lastID)
+                               : HandlePage(Response->Content, Callback, lastID);
     Request->ClearBody();
     Request->Method = TRESTRequestMethod::rmPOST;
     // Later bodies bring no content type: the client's stays.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "app/marketplace_rest.h"
 #include "sql/execution/sql_result.h"
@@ -43,6 +44,8 @@ class TOzonAPI {
   static String PageBody(StringView LastID);
   // One page's rows to Callback; its total (0 when not an integer) and last_id.
   static int32_t HandlePage(const String& Content, const ht::THtSQLResultProc& Callback,
+                            String& LastID);
+  static int32_t HandlePage(std::string_view Bytes, const ht::THtSQLResultProc& Callback,
                             String& LastID);
 };
 

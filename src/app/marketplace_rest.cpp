@@ -110,6 +110,11 @@ void TRESTResponse::Clear() {
   RawBytes.clear();
 }
 
+bool TRESTResponse::BodyIsUtf8() const {
+  const String charset = THtInetClient::CharsetFromContentType(ContentType);
+  return charset.empty() || SameTextAscii(charset, u"utf-8") || SameTextAscii(charset, u"utf8");
+}
+
 TRESTRequest::TRESTRequest(TRESTClient* AClient, TRESTResponse* AResponse)
     : FClient(AClient), FResponse(AResponse) {}
 

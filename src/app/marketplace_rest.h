@@ -69,6 +69,8 @@ class TRESTResponse {
   String ContentType;  // the Content-Type value
   std::string RawBytes;
   void Clear();
+  // RawBytes are the body's UTF-8 text: the content type names no other charset.
+  bool BodyIsUtf8() const;
 };
 
 class TRESTClient {

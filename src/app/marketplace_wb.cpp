@@ -84,14 +84,55 @@ String TWBAPI::NextPageBody(StringView NmID, StringView UpdatedAt) {
   return w.Text();
 }
 
-TWBAPI::TPageCursor TWBAPI::HandlePage(const String& Content, const THtSQLResultProc& Callback) {
-  THtSQL::FromJSON(Content, kWBCardSelect, {}, u"//cards/object")->ForEach(Callback);
-  const std::unique_ptr<THtXMLNode> tree = THtXMLNode::CreatefromJSON(Content);
-  TPageCursor c;
-  c.Total = PageTotal(tree->GetNode1(u"/cursor/@total"));
-  c.UpdatedAt = tree->GetNode1(u"/cursor/@updatedAt");
-  c.NmID = tree->GetNode1(u"/cursor/@nmID");
+namespace {
+
+// The rows read before a batch is handed on: a page of the marketplace's size
+// is one batch; a longer answer never holds more of its rows at once.
+constexpr int32_t kAnswerRowBatch = kMarketplacePageSize;
+
+// The batch callback of ReadAnswerRows.
+THtXMLNode::TJSONRowsProc RowBatches(const TAnswerRows& Rows, const THtSQLResultProc& Callback) {
+  return [&Rows, &Callback](THtXMLNode& Root) {
+    bool more = true;
+    THtSQL::FromXML(Root, Rows.Select, {}, String(Rows.RowPath))
+        ->ForEach([&](std::span<const Variant> Row) { return more = Callback(Row); });
+    return more;
+  };
+}
+
+const TAnswerRows kWBCards{u"cards", kWBCardSelect, u"//cards/object"};
+
+TWBAPI::TPageCursor PageCursor(const THtXMLNode& Tree) {
+  TWBAPI::TPageCursor c;
+  c.Total = PageTotal(Tree.GetNode1(u"/cursor/@total"));
+  c.UpdatedAt = Tree.GetNode1(u"/cursor/@updatedAt");
+  c.NmID = Tree.GetNode1(u"/cursor/@nmID");
   return c;
+}
+
+}  // namespace
+
+std::unique_ptr<THtXMLNode> ReadAnswerRows(const String& Text, const TAnswerRows& Rows,
+                                           const THtSQLResultProc& Callback) {
+  auto tree = std::make_unique<THtXMLNode>();
+  tree->LoadFromJSONRows(Text, Rows.RowTag, kAnswerRowBatch, RowBatches(Rows, Callback));
+  return tree;
+}
+
+std::unique_ptr<THtXMLNode> ReadAnswerRows(std::string_view Bytes, const TAnswerRows& Rows,
+                                           const THtSQLResultProc& Callback) {
+  auto tree = std::make_unique<THtXMLNode>();
+  tree->LoadFromJSONRowsBytes(Bytes, Rows.RowTag, kAnswerRowBatch, RowBatches(Rows, Callback),
+                              THtmlEncoding::heUTF8);
+  return tree;
+}
+
+TWBAPI::TPageCursor TWBAPI::HandlePage(const String& Content, const THtSQLResultProc& Callback) {
+  return PageCursor(*ReadAnswerRows(Content, kWBCards, Callback));
+}
+
+TWBAPI::TPageCursor TWBAPI::HandlePage(std::string_view Bytes, const THtSQLResultProc& Callback) {
+  return PageCursor(*ReadAnswerRows(Bytes, kWBCards, Callback));
 }
 
 void TWBAPI::ProcessProducts(const THtSQLResultProc& Callback) {
@@ -103,7 +144,9 @@ void TWBAPI::ProcessProducts(const THtSQLResultProc& Callback) {
   for (;;) {
     Request->Execute();
     CheckMarketplaceResponse(*Response);
-    const TPageCursor c = HandlePage(Response->Content, Callback);
+    const TPageCursor c = Response->BodyIsUtf8()
+                              ? HandlePage(std::string_view(Response->RawBytes), Callback)
+                              : HandlePage(Response->Content, Callback);
     const int32_t total = c.Total;
     const String& updatedAt = c.UpdatedAt;
     const String& nmID = c.NmID;

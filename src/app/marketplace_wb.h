@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "app/marketplace_rest.h"
 #include "core/base/datetime.h"
@@ -15,6 +16,7 @@
 #include "sql/execution/sql_result.h"
 
 namespace ht {
+class THtXMLNode;
 class TDMProviderPool;
 class TDMQuery;
 class IDMProvider;
@@ -77,12 +79,14 @@ class TWBAPI {
   // (rows already handed over stay with the caller).
   void ProcessProducts(const ht::THtSQLResultProc& Callback);
 
-  // One page's rows to Callback; its cursor (total 0 when not an integer).
+  // One page's rows to Callback, each as soon as it is read (the page is the
+  // answer's text, or its bytes); its cursor (total 0 when not an integer).
   struct TPageCursor {
     int32_t Total = 0;
     String NmID, UpdatedAt;
   };
   static TPageCursor HandlePage(const String& Content, const ht::THtSQLResultProc& Callback);
+  static TPageCursor HandlePage(std::string_view Bytes, const ht::THtSQLResultProc& Callback);
 
   // The body of the first page, and of a page after the cursor NmID, UpdatedAt.
   static String FirstPageBody();
@@ -108,6 +112,21 @@ class TWBAPI {
   void SellerStockRows(const String& Content, ht::IDMProvider& P);
   void RunJournal(int32_t TaskID, TSyncPage Kind, StringView Path, bool WriteState);
 };
+
+// The rows of a JSON answer handed on while it is read, so that a long answer is
+// never a whole tree: the elements of its containers tagged RowTag, a batch at a
+// time, through Select over the rows RowPath, to Callback until it returns false.
+// Returns the answer's tree without those rows (its cursor, its totals). The
+// answer is its text, or its bytes (UTF-8 read as it stands).
+struct TAnswerRows {
+  StringView RowTag;
+  const char16_t* Select = nullptr;
+  StringView RowPath;
+};
+std::unique_ptr<ht::THtXMLNode> ReadAnswerRows(const String& Text, const TAnswerRows& Rows,
+                                               const ht::THtSQLResultProc& Callback);
+std::unique_ptr<ht::THtXMLNode> ReadAnswerRows(std::string_view Bytes, const TAnswerRows& Rows,
+                                               const ht::THtSQLResultProc& Callback);
 
 // A page's reported total: the text as an integer, 0 when it is not one.
 int32_t PageTotal(StringView Text);

@@ -3,14 +3,51 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "core/encoding/base64.h"
 
 namespace app {
 
+namespace {
+
+// The first and last columns of Snapshot that show the scene, (-1, -1) for none.
+std::pair<int, int> LoadColumns(const QImage& Snapshot) {
+  const QImage img = Snapshot.convertToFormat(QImage::Format_RGB32);
+  const QRgb bg = img.pixel(0, 0);
+  const auto differs = [bg](QRgb c) {
+    return std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) +
+               std::abs(qBlue(c) - qBlue(bg)) >
+           18;
+  };
+  int first = -1, last = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (differs(row[x])) {
+        if (first < 0 || x < first) first = x;
+        last = std::max(last, x);
+      }
+  }
+  return {first, last};
+}
+
+}  // namespace
+
 QImage SchemePicture(const QImage& Snapshot, int Left) {
   if (Snapshot.isNull()) return {};
-  const int w = Snapshot.width() / 2, h = Snapshot.height();
+  const int h = Snapshot.height();
+  int w = Snapshot.width() / 2;
+  if (const auto [first, last] = LoadColumns(Snapshot); first >= 0) {
+    const int margin = std::max(2, Snapshot.width() / 40);
+    const int a = first - margin, b = last + margin;  // the load with its margins
+    if (a < Left || b >= Left + w) {
+      w = std::min(Snapshot.width(), std::max(w, b - a + 1));
+      Left = std::clamp((a + b + 1) / 2 - w / 2, 0, Snapshot.width() - w);
+    }
+  }
   QImage out(w, h, QImage::Format_RGB32);
   out.fill(Qt::white);
   QPainter p(&out);

@@ -8,8 +8,11 @@
 
 namespace app {
 
-// The middle half of a snapshot: (W div 2) x H from (Left, 0), where the sheet
-// takes Left = W1 div 5 of the first snapshot for both pictures.
+// The part of a snapshot the sheet shows: (W div 2) x H from (Left, 0), where the
+// sheet takes Left = W1 div 5 of the first snapshot for both pictures, when the
+// whole load (every column that is not the background of the snapshot's top left
+// pixel) stands within it with a margin of background. Otherwise the picture is
+// centred on the load, as wide as the load and its margins when that is wider.
 QImage SchemePicture(const QImage& Snapshot, int Left);
 // The picture as JPEG, Base64 in one line (empty for a null picture).
 ht::String JpegBase64(const QImage& Picture);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/fake_marketplace.h"
 #include "app/marketplace_download.h"
@@ -345,6 +346,68 @@ TEST(MarketplaceCli, RowsAsJsonLines) {
   out = RunCommand(Htcli("wb-cards " + bad.Url() + " k 2>&1"), &st);
   EXPECT_NE(st, 0);
   EXPECT_EQ(out, "down\n");
+}
+
+// A page longer than a batch of rows: every card, in its order, from the text
+// and from the answer's bytes alike.
+TEST(WBClient, APageOfManyBatches) {
+  const std::string page = WBPage(Cards(0, 250), "99", "9", "t9");
+  FakeMarketplace fake(Scenario({Route("POST", kWBPath, {JsonAnswer(page)})}));
+  WB(fake)->ProcessProducts(Collect());
+  const auto fromServer = Rows;
+  ASSERT_EQ(fromServer.size(), 250u);
+  for (int i = 0; i < 250; ++i) EXPECT_EQ(fromServer[size_t(i)][0], std::to_string(i));
+  const app::TWBAPI::TPageCursor c = app::TWBAPI::HandlePage(ht::Utf8ToString(page), Collect());
+  EXPECT_EQ(Rows, fromServer);
+  EXPECT_EQ(c.Total, 99);
+  EXPECT_EQ(U8(c.NmID), "9");
+  EXPECT_EQ(U8(c.UpdatedAt), "t9");
+  // A callback that stops stops the page's rows; the cursor is read all the same.
+  int seen = 0;
+  const auto stop = app::TWBAPI::HandlePage(std::string_view(page), [&](std::span<const Variant>) {
+    return ++seen < 150;
+  });
+  EXPECT_EQ(seen, 150);
+  EXPECT_EQ(stop.Total, 99);
+  ht::String lastID;
+  const std::string ozon = OzonPage({OzonProduct(1, "A", "11"), OzonProduct(2, "B", "22")}, 2, "x2");
+  EXPECT_EQ(app::TOzonAPI::HandlePage(std::string_view(ozon), Collect(), lastID), 2);
+  EXPECT_EQ(U8(lastID), "x2");
+  ASSERT_EQ(Rows.size(), 2u);
+  EXPECT_EQ(Rows[1][1], "22");
+}
+
+// The peak resident memory of `htcli wb-cards` (its rows thrown away) over the
+// fake marketplace's one answer, in bytes. A small Python parent runs it and
+// reads its children's peak: a child spawned from the test itself would count
+// the test's own memory, which a process keeps as its peak across exec.
+int64_t WBCardsPeak(const std::string& Page) {
+  FakeMarketplace fake(Scenario({Route("POST", kWBPath, {JsonAnswer(Page)})}, 300));
+  int status = -1;
+  const std::string out = RunCommand(
+      std::string(Python()) +
+          " -c 'import resource, subprocess, sys; "
+          "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True); "
+          "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' " +
+          HT_HTCLI + " wb-cards " + fake.Url() + " key",
+      &status);
+  return status == 0 ? std::atoll(out.c_str()) * 1024 : -1;
+}
+
+// A long answer is read in memory of a few times its size: its rows go on as
+// they are read, never the whole answer as a tree (a 58 MB answer took 893 MB,
+// 15 times its size, when the rows waited for the tree and the whole result).
+TEST(WBClient, ALongAnswerIsReadInBoundedMemory) {
+  const std::string small = WBPage(Cards(0, 10), "10");
+  const std::string large = WBPage(Cards(0, 60000), "10");
+  const int64_t base = WBCardsPeak(small), peak = WBCardsPeak(large);
+  ASSERT_GT(base, 0);
+  ASSERT_GT(peak, 0);
+  const double times = double(peak - base) / double(large.size());
+  RecordProperty("answer_mb", std::to_string(large.size() >> 20));
+  RecordProperty("growth_mb", std::to_string((peak - base) >> 20));
+  EXPECT_LT(times, 6.0) << "peak " << (peak >> 20) << " MB over " << (base >> 20)
+                        << " MB for an answer of " << (large.size() >> 20) << " MB";
 }
 
 }  // namespace

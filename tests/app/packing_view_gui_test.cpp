@@ -19,6 +19,7 @@
 #include "app/app_fixture.h"
 #include "app/box3d_view.h"
 #include "app/main_window.h"
+#include "app/pallet_scheme.h"
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "controls/preview_frame.h"
@@ -213,6 +214,57 @@ TEST_F(PackingTabs, SchemeSheetWithoutDrawing) {
   EXPECT_EQ(W->TabControl1->currentWidget(), W->TabItem3);  // the user's tab comes back
 }
 
+// The columns of a picture that differ from its top left pixel's colour.
+std::pair<int, int> SceneColumns(const QImage& I) {
+  const QColor bg = I.pixelColor(0, 0);
+  int first = -1, last = -1;
+  for (int y = 0; y < I.height(); ++y)
+    for (int x = 0; x < I.width(); ++x) {
+      const QColor c = I.pixelColor(x, y);
+      if (std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) +
+              std::abs(c.blue() - bg.blue()) >
+          18) {
+        if (first < 0 || x < first) first = x;
+        last = std::max(last, x);
+      }
+    }
+  return {first, last};
+}
+
+// A picture of the sheet holds the whole load of its snapshot: the sheet's
+// window (half the width from a fifth of it) where the load is within it, else
+// one moved onto the load, widened for a load wider than half the snapshot.
+TEST(SchemePicture, HoldsTheWholeLoad) {
+  struct Case {
+    int From, To;      // the load's columns in an 800 x 400 snapshot
+    int Left, Width;   // the picture's window
+  };
+  const Case cases[] = {
+      {200, 500, 160, 400},  // within the window: as it stands
+      {300, 600, 250, 400},  // past its right edge: centred on the load
+      {600, 780, 400, 400},  // at the snapshot's right: the window goes as far as it can
+      {40, 760, 20, 761},    // wider than half: as wide as the load and its margins
+      {-1, -1, 160, 400},    // no load
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.From << "-" << c.To);
+    QImage snap(800, 400, QImage::Format_RGB32);
+    snap.fill(QColor(0xf2, 0xf2, 0xf2));
+    if (c.From >= 0)
+      for (int x = c.From; x <= c.To; ++x)
+        for (int y = 100 + x % 50; y < 300; ++y) snap.setPixelColor(x, y, QColor(0xc9, 0x9e, 0x67));
+    const QImage pic = app::SchemePicture(snap, 800 / 5);
+    ASSERT_EQ(pic.size(), QSize(c.Width, 400));
+    EXPECT_EQ(pic, snap.copy(c.Left, 0, c.Width, 400));
+    if (c.From >= 0) {
+      const auto [first, last] = SceneColumns(pic);
+      EXPECT_EQ(last - first, c.To - c.From);  // every column of the load
+      EXPECT_GT(first, 0);
+      EXPECT_LT(last, pic.width() - 1);
+    }
+  }
+}
+
 // A view whose picture does not come within the time limit ends the sheet with a
 // message; the button works again and the user's tab comes back.
 TEST_F(PackingTabs, ASchemeWhosePictureNeverComesEndsWithAMessage) {
@@ -358,6 +410,10 @@ TEST_F(PackingXvfb, RoadFromDownloadToSchemeSheet) {
         << id;
     const QImage pic(QString::fromStdString(file));
     EXPECT_GT(Colours(pic), 16);
+    // The whole load is in the picture: background at both edges.
+    const auto [first, last] = SceneColumns(pic);
+    EXPECT_GT(first, 0) << file;
+    EXPECT_LT(last, pic.width() - 1) << file;
     ++pictures;
   }
   EXPECT_EQ(pictures, 2);

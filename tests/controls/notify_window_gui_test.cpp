@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "controls/notify_window.h"
+#include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "test_util.h"
 
@@ -123,6 +124,28 @@ TEST_F(Toast, InfoToastIsGreenWithTheIcon) {
   EXPECT_GT(mid.green(), 60) << mid.name().toStdString();
   EXPECT_LT(mid.red(), 40);
   EXPECT_LT(mid.blue(), 40);
+  delete t;
+}
+
+// The toast's box is 80 % of the body's height, and the body (of auto height)
+// fills the 150-pixel view: the user-agent sheet gives it no margin (its rule
+// for the body names "_body"), so 0.8 x 150 + 20 of padding + 2 of border = 142
+// pixels high and 0.95 x 600 + 22 = 592 wide, as Chromium draws the same page
+// with a body of no margin in a 600 x 150 frame (its own sheet's 8-pixel margin
+// gives 129.2 x 576.8 there).
+TEST_F(Toast, TheBoxIsEightyPercentOfTheBody) {
+  THtNotifyWindow* t = ShowInfoNotification(u"Товары загружены успешно", &C.Config);
+  ASSERT_TRUE(t->Panel() && t->Panel()->Doc());
+  t->Panel()->Doc()->Refresh();
+  TElement* body = t->Panel()->Doc()->Body();
+  ASSERT_TRUE(body);
+  TElement* box = nullptr;
+  for (int32_t i = 0; i < body->Count() && !box; ++i)
+    if (auto* e = dynamic_cast<TElement*>(body->GetNode(i)); e && !e->IsText()) box = e;
+  ASSERT_TRUE(box);
+  const TRectF r = box->BorderRect();
+  EXPECT_NEAR(r.Bottom - r.Top, 142, 0.1);
+  EXPECT_NEAR(r.Right - r.Left, 592, 0.1);
   delete t;
 }
 

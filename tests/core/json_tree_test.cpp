@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/nodes/node_list.h"
 #include "core/xml_json/json_tokenizer.h"
@@ -223,6 +224,92 @@ TEST(JsonTree, NestingLimit) {
   EXPECT_EQ(ErrorOf(objects), "JSON contains too many nested nodes");
   // The deep tree is written and freed without trouble.
   EXPECT_EQ(deep->Code().size(), size_t(1024 * 15 + 8));
+}
+
+// The outermost elements tagged Tag below N (N included), in document order.
+void RowContainers(THtXMLNode* N, StringView Tag, std::vector<THtXMLNode*>& Out) {
+  if (N->Tag() == Tag) {
+    Out.push_back(N);
+    return;
+  }
+  for (int32_t i = 0; i < N->Count(); ++i) RowContainers(N->GetNode(i), Tag, Out);
+}
+
+// The code of every row of the outermost "rows" containers of Root.
+std::vector<std::string> RowCodes(THtXMLNode& Root) {
+  std::vector<THtXMLNode*> containers;
+  RowContainers(&Root, u"rows", containers);
+  std::vector<std::string> rows;
+  for (THtXMLNode* c : containers)
+    for (int32_t i = 0; i < c->Count(); ++i) rows.push_back(U8(c->GetNode(i)->Code()));
+  return rows;
+}
+
+// Rows handed on while the text is read are the rows of its whole tree, in its
+// order, never more than a batch at a time; what stays is the tree without them.
+TEST(JsonTree, RowsHandedOnWhileReading) {
+  const char* const docs[] = {
+      // rows of every kind; a row holding a container of the tag is one row
+      R"({"rows":[{"a":1,"b":{"c":2}},{"a":3},[1,2],"s",{"rows":[{"x":1}]}],"cursor":{"total":5}})",
+      // two containers, one in an array; members after them
+      R"({"p":{"rows":[{"a":1},{"a":2},{"a":3}]},"q":[{"rows":[{"b":1}]}],"t":"x"})",
+      // the root's members come after its rows
+      R"({"rows":[{"a":1},{"a":2}],"total":2,"last_id":"z"})",
+      // a list of top-level objects
+      R"({"rows":[{"a":1}]},{"rows":[{"a":2},{"a":3}]})",
+      // an object of rows
+      R"({"rows":{"a":{"x":1},"b":{"y":2},"n":3}})",
+      R"({"a":1})",
+      R"({"rows":[],"b":"ü"})",
+  };
+  for (const char* doc : docs) {
+    SCOPED_TRACE(doc);
+    const auto whole = Json(doc);
+    const std::vector<std::string> expected = RowCodes(*whole);
+    std::vector<THtXMLNode*> containers;
+    RowContainers(whole.get(), u"rows", containers);
+    for (THtXMLNode* c : containers) c->DeleteAllChildren();
+    const std::string rest = U8(whole->Code());
+    for (const int32_t batch : {1, 2, 100}) {
+      for (const bool bytes : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "batch " << batch << (bytes ? " bytes" : " text"));
+        std::vector<std::string> got;
+        const THtXMLNode::TJSONRowsProc take = [&](THtXMLNode& Root) {
+          const std::vector<std::string> rows = RowCodes(Root);
+          EXPECT_GE(rows.size(), 1u);
+          EXPECT_LE(rows.size(), size_t(batch));
+          got.insert(got.end(), rows.begin(), rows.end());
+          return true;
+        };
+        THtXMLNode n;
+        if (bytes)
+          n.LoadFromJSONRowsBytes(doc, u"rows", batch, take);
+        else
+          n.LoadFromJSONRows(Utf8ToString(doc), u"rows", batch, take);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(U8(n.Code()), rest);
+      }
+    }
+  }
+}
+
+TEST(JsonTree, RowsStopWhenTheCallbackSaysSoAndTheReadingGoesOn) {
+  int calls = 0;
+  THtXMLNode n;
+  n.LoadFromJSONRows(u"{'rows':[{'a':1},{'a':2},{'a':3}],'total':3}", u"rows", 1,
+                     [&](THtXMLNode&) { return ++calls, false; });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(U8(n.GetAttribute(u"total")), "3");
+  EXPECT_EQ(U8(n.Code()), R"(<object total="3"><rows></rows></object>)");
+}
+
+TEST(JsonTree, RowsBeforeAnErrorStayHandedOn) {
+  int rows = 0;
+  THtXMLNode n;
+  EXPECT_THROW(n.LoadFromJSONRowsBytes(R"({"rows":[{"a":1},{"a":2},{"a":)", u"rows", 1,
+                                       [&](THtXMLNode&) { return ++rows, true; }),
+               EHtJSONParserException);
+  EXPECT_EQ(rows, 2);
 }
 
 TEST(JsonTree, LoadIntoExistingTaggedNode) {

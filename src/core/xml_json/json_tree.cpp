@@ -4,6 +4,7 @@
 // bytes are read as they are, without a UTF-16 copy of the document.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,14 @@ class TXMLJSONBuilder final : public THtJSONHandler {
  public:
   explicit TXMLJSONBuilder(THtXMLNode& Root) : root_(Root) {}
 
+  // Hands the elements of the outermost containers tagged RowTag on while the
+  // document is read (THtXMLNode::LoadFromJSONRows).
+  void StreamRows(StringView RowTag, int32_t BatchSize, const THtXMLNode::TJSONRowsProc& OnRows) {
+    rowTag_ = String(RowTag);
+    batchSize_ = std::max(1, BatchSize);
+    onRows_ = &OnRows;
+  }
+
   void OpenContainer(bool IsArray, const String* MemberName) override {
     THtXMLNode* n;
     if (open_.empty()) {
@@ -65,11 +74,25 @@ class TXMLJSONBuilder final : public THtJSONHandler {
       members_.emplace_back();
       shapes_.emplace_back();
     }
+    if (onRows_ && rowDepth_ == 0 && n->Tag() == rowTag_) {
+      rowDepth_ = open_.size();
+      rowNode_ = n;
+    }
   }
 
   void CloseContainer(bool) override {
     StoreMembers(open_.back().Node, open_.size() - 1);
     open_.pop_back();
+    if (rowDepth_ == 0) return;
+    if (open_.size() == rowDepth_) {
+      RowClosed();
+    } else if (open_.size() + 1 == rowDepth_) {
+      // The row container itself: its last rows go, and a later container of the
+      // tag holds rows again.
+      FlushRows(rowNode_);
+      rowDepth_ = 0;
+      rowNode_ = nullptr;
+    }
   }
 
   void Scalar(THtJSONTokenType, const String& Text, const String* MemberName) override {
@@ -78,6 +101,7 @@ class TXMLJSONBuilder final : public THtJSONHandler {
     } else if (open_.back().IsArray || !MemberName) {
       THtXMLNode* p = open_.back().Node;
       p->AttachChild(p->MakeElement(NameValue()))->SetValue(Text);
+      if (rowDepth_ != 0 && open_.size() == rowDepth_) RowClosed();
     } else {
       // Kept also when the value is empty, so no member is lost. The members of an
       // object are gathered and stored together when it closes.
@@ -99,6 +123,19 @@ class TXMLJSONBuilder final : public THtJSONHandler {
   }
 
  private:
+  // A row of the open row container is complete.
+  void RowClosed() {
+    if (++pendingRows_ >= batchSize_) FlushRows(rowNode_);
+  }
+
+  // The rows of Container go to the callback (unless it stopped them) and are freed.
+  void FlushRows(THtXMLNode* Container) {
+    if (pendingRows_ == 0) return;
+    pendingRows_ = 0;
+    if (!stopped_) stopped_ = !(*onRows_)(root_);
+    Container->DeleteAllChildren();
+  }
+
   // The interned tag of a member name. Names repeat from record to record, and
   // interning through the process-wide table takes its lock every time, so each
   // distinct name is interned once per document. A direct-mapped cache in front of
@@ -186,6 +223,15 @@ class TXMLJSONBuilder final : public THtJSONHandler {
   THtXMLNode& root_;
   std::vector<Open> open_;
   bool list_ = false;
+  // Row streaming: the tag of row containers, the depth (entries of open_) of the
+  // one open, 0 while none is; rows closed since the last batch went.
+  String rowTag_;
+  const THtXMLNode::TJSONRowsProc* onRows_ = nullptr;
+  int32_t batchSize_ = 1;
+  size_t rowDepth_ = 0;
+  THtXMLNode* rowNode_ = nullptr;
+  int32_t pendingRows_ = 0;
+  bool stopped_ = false;
   std::unordered_map<String, THtName> names_;
   static constexpr size_t kNameCache = 256;
   const THtName* nameCache_[kNameCache] = {};
@@ -217,6 +263,15 @@ template <class TUnit>
 void ReadJSONTree(THtXMLNode& Node, const TUnit* Begin, const TUnit* End) {
   TJSONTreeReader<TUnit> reader(Begin, End);
   TXMLJSONBuilder builder(Node);
+  reader.ReadDocument(builder);
+}
+
+template <class TUnit>
+void ReadJSONRows(THtXMLNode& Node, const TUnit* Begin, const TUnit* End, StringView RowTag,
+                  int32_t BatchSize, const THtXMLNode::TJSONRowsProc& OnRows) {
+  TJSONTreeReader<TUnit> reader(Begin, End);
+  TXMLJSONBuilder builder(Node);
+  builder.StreamRows(RowTag, BatchSize, OnRows);
   reader.ReadDocument(builder);
 }
 
@@ -298,6 +353,25 @@ void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncodi
   TagType = tagType;
   FIsArray = false;
   LoadFromJSON(DecodeTextBytes(Bytes, rules));
+}
+
+void THtXMLNode::LoadFromJSONRows(String JSON, StringView RowTag, int32_t BatchSize,
+                                  const TJSONRowsProc& OnRows) {
+  THtNodeArena::TScope scope(EnsureArena());
+  ReadJSONRows(*this, JSON.data(), JSON.data() + JSON.size(), RowTag, BatchSize, OnRows);
+}
+
+void THtXMLNode::LoadFromJSONRowsBytes(std::string_view Bytes, StringView RowTag,
+                                       int32_t BatchSize, const TJSONRowsProc& OnRows,
+                                       THtmlEncoding AEncoding) {
+  const TJSONBytesPlan plan = PlanJSONBytes(Bytes, AEncoding);
+  // Rows handed on cannot be taken back, so bytes that are not UTF-8 are known to
+  // be so before any row is read.
+  if (!plan.Direct || !IsValidUtf8(plan.Text))
+    return LoadFromJSONRows(DecodeTextBytes(Bytes, plan.Rules), RowTag, BatchSize, OnRows);
+  THtNodeArena::TScope scope(EnsureArena());
+  const auto* begin = reinterpret_cast<const uint8_t*>(plan.Text.data());
+  ReadJSONRows(*this, begin, begin + plan.Text.size(), RowTag, BatchSize, OnRows);
 }
 
 std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSONBytes(std::string_view Bytes,

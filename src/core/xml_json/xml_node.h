@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -122,6 +123,22 @@ class THtXMLNode : public THtNode {
   // bytes themselves, without a whole UTF-16 copy.
   void LoadFromJSONBytes(std::string_view Bytes,
                          THtmlEncoding AEncoding = THtmlEncoding::heDefault);
+  // Reads JSON into this (empty) node as LoadFromJSON and LoadFromJSONBytes do,
+  // handing the rows of a long list on while it reads, so that the whole tree is
+  // never held: the elements of every container tagged RowTag (the outermost ones;
+  // one inside a row is part of the row) stay in the tree until BatchSize of them
+  // are complete or their container closes; then OnRows is called with this node,
+  // whose tree holds those rows beside what was read outside them (an object's
+  // scalar members are its attributes once it has closed), and the rows are freed.
+  // OnRows returning false hands no later rows on; the reading goes on. At the end
+  // the node holds the whole tree less the rows of those containers. Errors are
+  // LoadFromJSON's; the rows handed on before one stay handed on.
+  using TJSONRowsProc = std::function<bool(THtXMLNode& Root)>;
+  void LoadFromJSONRows(String JSON, StringView RowTag, int32_t BatchSize,
+                        const TJSONRowsProc& OnRows);
+  void LoadFromJSONRowsBytes(std::string_view Bytes, StringView RowTag, int32_t BatchSize,
+                             const TJSONRowsProc& OnRows,
+                             THtmlEncoding AEncoding = THtmlEncoding::heDefault);
   // As CreateFromStream and CreateFromFile, into this node.
   void LoadFromStream(std::istream& AStream, THtmlEncoding AEncoding, bool IsJSON);
   void LoadFromFile(StringView FileName, THtmlEncoding Encoding = THtmlEncoding::heDefault);
