@@ -479,7 +479,7 @@ bool TTableRow::CalcLayout() {
   float sharedTop = 0;
   if (collapsed)
     for (int32_t i = RowIndex - 1; i >= 0; --i)
-      if (const TTableRow* above = t->Row(i); above && !Hidden(above)) {
+      if (const TTableRow* above = t->Row(i); above && Displayed(above)) {
         sharedTop = above->MaxBottomBorder;
         break;
       }
