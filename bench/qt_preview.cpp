@@ -126,7 +126,8 @@ void BM_PreviewThumbnails(benchmark::State& state) {
       QByteArray png;
       QBuffer out(&png);
       out.open(QIODevice::WriteOnly);
-      r.Ctl->PageThumbnail(i, 150).save(&out, "PNG");
+      const std::unique_ptr<THtBitmap> thumb = r.Ctl->PageThumbnail(i, 150);
+      if (thumb) static_cast<THtBitmapFMX&>(*thumb).Bitmap.save(&out, "PNG");
       benchmark::DoNotOptimize(png.size());
     }
     ++runs;
