@@ -10,6 +10,9 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "core/base/exception.h"
+#include "core/base/shared_library.h"
+
 namespace ht {
 
 namespace {
@@ -166,12 +169,51 @@ int TiffMap(thandle_t, void**, toff_t*) {
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
+// libtiff, opened the first time a TIFF is decoded (core/base/shared_library.h
+// says why it is not linked).
+struct TTiffLibrary {
+  decltype(&::TIFFClientOpen) clientOpen;
+  decltype(&::TIFFClose) close;
+  decltype(&::TIFFGetField) getField;
+  decltype(&::TIFFGetFieldDefaulted) getFieldDefaulted;
+  decltype(&::TIFFIsTiled) isTiled;
+  decltype(&::TIFFReadDirectory) readDirectory;
+  decltype(&::TIFFReadRGBAImageOriented) readRGBAImageOriented;
+  decltype(&::TIFFReadScanline) readScanline;
+  decltype(&::TIFFScanlineSize) scanlineSize;
+  decltype(&::TIFFSetErrorHandler) setErrorHandler;
+  decltype(&::TIFFSetField) setField;
+  decltype(&::TIFFSetWarningHandler) setWarningHandler;
+};
+
+const TTiffLibrary& Tiff() {
+  static const TTiffLibrary table = [] {
+    constexpr std::string_view what = "The TIFF library";
+    void* lib = OpenSharedLibrary("libtiff.so.6", what);
+    TTiffLibrary t{};
+    BindSymbol(lib, t.clientOpen, "TIFFClientOpen", what);
+    BindSymbol(lib, t.close, "TIFFClose", what);
+    BindSymbol(lib, t.getField, "TIFFGetField", what);
+    BindSymbol(lib, t.getFieldDefaulted, "TIFFGetFieldDefaulted", what);
+    BindSymbol(lib, t.isTiled, "TIFFIsTiled", what);
+    BindSymbol(lib, t.readDirectory, "TIFFReadDirectory", what);
+    BindSymbol(lib, t.readRGBAImageOriented, "TIFFReadRGBAImageOriented", what);
+    BindSymbol(lib, t.readScanline, "TIFFReadScanline", what);
+    BindSymbol(lib, t.scanlineSize, "TIFFScanlineSize", what);
+    BindSymbol(lib, t.setErrorHandler, "TIFFSetErrorHandler", what);
+    BindSymbol(lib, t.setField, "TIFFSetField", what);
+    BindSymbol(lib, t.setWarningHandler, "TIFFSetWarningHandler", what);
+    return t;
+  }();
+  return table;
+}
+
 // libtiff's messages go to stderr unless these are replaced; the answer (false)
 // carries the failure.
 void InstallTiffHandlers() {
   static const bool once = [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
+    Tiff().setErrorHandler(nullptr);
+    Tiff().setWarningHandler(nullptr);
     return true;
   }();
   (void)once;
@@ -230,12 +272,12 @@ bool TiffRowLayout(TIFF* Tif, TTiffRows& L) {
   uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
-  TIFFGetFieldDefaulted(Tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(Tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(Tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(Tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-  if (!TIFFGetField(Tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
-  if (TIFFIsTiled(Tif) || planar != PLANARCONFIG_CONTIG) return false;
+  Tiff().getFieldDefaulted(Tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  Tiff().getFieldDefaulted(Tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  Tiff().getFieldDefaulted(Tif, TIFFTAG_PLANARCONFIG, &planar);
+  Tiff().getFieldDefaulted(Tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (!Tiff().getField(Tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  if (Tiff().isTiled(Tif) || planar != PLANARCONFIG_CONTIG) return false;
   const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
   const uint16_t colours = grey ? 1 : photometric == PHOTOMETRIC_RGB ? 3 : 0;
   if (colours == 0 || samples < colours || samples > colours + 1) return false;
@@ -252,7 +294,7 @@ bool TiffRowLayout(TIFF* Tif, TTiffRows& L) {
 }
 
 bool TiffRowsPage(TIFF* Tif, const TTiffRows& L, uint32_t W, uint32_t H, TBytes& Png) {
-  const tmsize_t size = TIFFScanlineSize(Tif);
+  const tmsize_t size = Tiff().scanlineSize(Tif);
   const size_t bytes = (size_t(W) * L.Samples * L.BitDepth + 7) / 8;
   if (size <= 0 || size_t(size) < bytes) return false;
   std::vector<uint8_t> row(static_cast<size_t>(size));
@@ -260,7 +302,7 @@ bool TiffRowsPage(TIFF* Tif, const TTiffRows& L, uint32_t W, uint32_t H, TBytes&
   const size_t step = L.Samples == 2 ? 2 : 1;
   auto at = [&](uint32_t y) {
     // A row the data cannot give stays black, as the raster reader leaves it.
-    if (TIFFReadScanline(Tif, row.data(), y, 0) < 0) std::fill(row.begin(), row.end(), uint8_t(0));
+    if (Tiff().readScanline(Tif, row.data(), y, 0) < 0) std::fill(row.begin(), row.end(), uint8_t(0));
     if (L.Invert)
       for (size_t i = 0; i < bytes; i += step) row[i] = uint8_t(~row[i]);
     return row.data();
@@ -274,7 +316,7 @@ bool TiffRowsPage(TIFF* Tif, const TTiffRows& L, uint32_t W, uint32_t H, TBytes&
 bool TiffRGBAPage(TIFF* Tif, uint32_t W, uint32_t H, TBytes& Png) {
   // Pixels as 0xAABBGGRR: bytes red, green, blue, alpha.
   std::vector<uint32_t> raster(size_t(W) * size_t(H));
-  if (!TIFFReadRGBAImageOriented(Tif, W, H, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;
+  if (!Tiff().readRGBAImageOriented(Tif, W, H, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;
   bool grey = true, opaque = true;
   for (const uint32_t p : raster) {
     opaque = opaque && (p >> 24) == 0xFF;
@@ -345,9 +387,14 @@ bool DecodePNGBytes(std::string_view Data, std::unique_ptr<THtBitmapData>& Res) 
 }
 
 bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res, String* Error) {
-  InstallTiffHandlers();
+  try {
+    InstallTiffHandlers();
+  } catch (const Exception& e) {
+    if (Error) *Error = e.Message();
+    return false;
+  }
   TTiffSource src{Data, 0};
-  TIFF* tif = TIFFClientOpen("memory", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose,
+  TIFF* tif = Tiff().clientOpen("memory", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose,
                              TiffSize, TiffMap, TiffUnmap);
   String error;
   auto fail = [&](String Message) {
@@ -361,8 +408,8 @@ bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res, String* Error) {
   bool ok = true;
   do {
     uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    Tiff().getField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    Tiff().getField(tif, TIFFTAG_IMAGELENGTH, &h);
     // A page over the pixel cap or the file's budget, or past the page limit, ends the
     // list there.
     const String page = u"TIFF page " + IntToStr(int64_t(pages.size()) + 1);
@@ -375,10 +422,10 @@ bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res, String* Error) {
     }
     // JPEG data in YCbCr comes out as RGB rows.
     uint16_t photometric = 0, compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    if (compression == COMPRESSION_JPEG && TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) &&
-        photometric == PHOTOMETRIC_YCBCR && TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
-      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    Tiff().getFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_JPEG && Tiff().getField(tif, TIFFTAG_PHOTOMETRIC, &photometric) &&
+        photometric == PHOTOMETRIC_YCBCR && Tiff().setField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+      Tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TTiffRows rows;
     const bool byRows = TiffRowLayout(tif, rows);
     // Rows: the page's samples; the raster: its 32-bit pixels and libtiff's decoded
@@ -397,8 +444,8 @@ bool DecodeTiffBytes(std::string_view Data, TBytesArray& Res, String* Error) {
       break;
     }
     pages.push_back(std::move(png));
-  } while (TIFFReadDirectory(tif));
-  TIFFClose(tif);
+  } while (Tiff().readDirectory(tif));
+  Tiff().close(tif);
   if (!ok || pages.empty()) return fail(error.empty() ? u"TIFF page 1 cannot be decoded" : error);
   Res = std::move(pages);
   return true;

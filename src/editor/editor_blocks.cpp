@@ -101,7 +101,9 @@ void THtmlEditor::SetHeaderLevel(int32_t Level) {
   // Headings go from h1 to h6; other levels would make tags no reader knows.
   if (!d || !fCurrent || Level < 0 || Level > 6) return;
   TElement* T = BlockParentOf(fCurrent);
-  if (!T || T == d || TagIn(T, {u"td", u"th"})) return;
+  // A block that holds blocks (a division of paragraphs, an item holding a list) stays:
+  // as a paragraph or heading its HTML would parse back to another tree.
+  if (!T || T == d || TagIn(T, {u"td", u"th"}) || HoldsBlocks(T)) return;
   const String tag = Level == 0 ? DefaultParaTag : u"h" + IntToStr(Level);
   DocChanged(T, THtEditorOperation::eopOther, true);
   T->SetTag(tag);

@@ -78,6 +78,14 @@ void Retag(TElement* E, StringView Tag) {
   E->StyleChanged(true);
 }
 
+
+// A list item becomes a paragraph again; one that holds blocks becomes a division, as a
+// paragraph cannot hold them (the tree would no longer be what its HTML parses to, and an
+// undo snapshot of it would come back in another shape).
+void ItemToBlock(TElement* E, StringView ParaTag) {
+  Retag(E, HoldsBlocks(E) ? StringView(u"div") : ParaTag);
+}
+
 // The element OutdentBlock changes at most: a nested item moves into the
 // outer list, any other item or blockquote into its grandparent.
 TElement* OutdentScope(TElement* X) {
@@ -88,14 +96,6 @@ TElement* OutdentScope(TElement* X) {
   return L ? L : X;
 }
 
-bool HoldsBlocks(const TElement* E) {
-  for (int32_t i = 0; i < E->Count(); ++i) {
-    const TElement* c = E->Element(i);
-    if (!c->IsText() && !c->Tag().empty() && c->Tag()[0] != u'!' && DisplayOf(c) != D::dsInline)
-      return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -276,7 +276,7 @@ void THtmlEditor::UnListSelection() {
   DocChanged(parent, THtEditorOperation::eopOther, true);
   if (AsElement(C->FirstChildTag()) == Q && AsElement(C->LastChildTag()) == P) {
     for (int32_t i = 0; i < C->Count(); ++i)
-      if (C->Element(i)->Tag() == u"li") Retag(C->Element(i), DefaultParaTag);
+      if (C->Element(i)->Tag() == u"li") ItemToBlock(C->Element(i), DefaultParaTag);
     while (C->Count() > 0) parent->InsertBefore(C, C->Element(0));
     parent->DeleteChild(C);
   } else {
@@ -286,7 +286,7 @@ void THtmlEditor::UnListSelection() {
     for (TElement* x = Q; x;) {
       TElement* nx = x->Next();
       into->InsertBefore(After, x);
-      if (x->Tag() == u"li") Retag(x, DefaultParaTag);
+      if (x->Tag() == u"li") ItemToBlock(x, DefaultParaTag);
       if (x == P) break;
       x = nx;
     }
@@ -442,7 +442,7 @@ void THtmlEditor::OutdentBlock(TElement* E) {
   const int32_t index = ItemIndex(L, E);
   if (count == 1) {
     if (!OUTER) {
-      Retag(E, DefaultParaTag);
+      ItemToBlock(E, DefaultParaTag);
       L->Parent()->InsertBefore(L, E);
     } else {
       OUTER->Parent()->InsertAfter(OUTER, E);
@@ -452,7 +452,7 @@ void THtmlEditor::OutdentBlock(TElement* E) {
     if (IsCell(np) && np->Count() == 1) MergeBlockInto(E, np, E, true);
   } else if (index == count - 1) {
     if (!OUTER) {
-      Retag(E, DefaultParaTag);
+      ItemToBlock(E, DefaultParaTag);
       L->Parent()->InsertAfter(L, E);
     } else {
       OUTER->Parent()->InsertAfter(OUTER, E);
@@ -461,7 +461,7 @@ void THtmlEditor::OutdentBlock(TElement* E) {
     TElement *Before = nullptr, *After = nullptr;
     if (!SplitBlock(L->Tag(), E, Before, After, false) || !After) return;
     if (!OUTER) {
-      Retag(E, DefaultParaTag);
+      ItemToBlock(E, DefaultParaTag);
       After->Parent()->InsertBefore(After, E);
       DeleteIfNoItems(Before);
       DeleteIfNoItems(After);

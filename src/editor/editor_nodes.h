@@ -6,6 +6,7 @@
 
 #include "core/nodes/attributes.h"
 #include "layout/document/element.h"
+#include "layout/document/layout_util.h"
 #include "layout/document/text_element.h"
 
 namespace ht {
@@ -56,6 +57,28 @@ inline TElement* Covering(TElement* A, TElement* B) {
   for (TElement* a = A; a; a = a->Parent())
     if (a == B || B->HasAsParent(a)) return a;
   return nullptr;
+}
+
+// E has a child laid out as a block (comments and text runs aside): a paragraph or a
+// heading cannot hold it.
+inline bool HoldsBlocks(const TElement* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    const TElement* c = E->Element(i);
+    if (!c->IsText() && !c->Tag().empty() && c->Tag()[0] != u'!' &&
+        DisplayOf(c) != TDisplayStyle::dsInline)
+      return true;
+  }
+  return false;
+}
+
+// E, or the nearest ancestor of it that is no part of a line (text runs, inline
+// elements, pictures and inline blocks are): the smallest element an inline change keeps to.
+inline TElement* BlockAround(TElement* E) {
+  while (E && E->Parent() &&
+         (E->IsText() || E->IsLineElement() || DisplayOf(E) == TDisplayStyle::dsInline ||
+          DisplayOf(E) == TDisplayStyle::dsInlineBlock))
+    E = E->Parent();
+  return E;
 }
 
 // Removes the attribute Name from E when it has it.

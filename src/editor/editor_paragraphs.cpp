@@ -123,6 +123,8 @@ bool THtmlEditor::SplitBlock(StringView Tag, TElement* E, TElement*& Block, TEle
   } else {
     TElement* c = E;
     while (c->Parent() != Block) c = c->Parent();
+    // Within a block of the body there are no runs of the body to split.
+    if (!c->IsText() && DisplayOf(c) != D::dsInline) return false;
     while (c->Next() && TagIn(c->Next(), {u"span", u"font", u"i", u"u", u"b", u"s"})) c = c->Next();
     if (!AllowsTag(Block, DefaultParaTag)) return false;
     std::unique_ptr<TElement> n = d->CreateElement(DefaultParaTag);
@@ -152,8 +154,13 @@ bool THtmlEditor::SplitBlock(StringView Tag, TElement* E, TElement*& Block, TEle
     for (size_t level = 0; level <= chain.size(); ++level) {
       TElement* into = level < chain.size() ? twins[level] : NewBlock;
       TElement* from = level == 0 ? start : chain[level - 1]->Next();
+      // In the body the new paragraph stands among the runs it takes: those after it stay,
+      // and so do the blocks, which a paragraph cannot hold.
       std::vector<TElement*> items;
-      for (TElement* x = from; x; x = x->Next()) items.push_back(x);
+      for (TElement* x = from; x && x != NewBlock; x = x->Next()) {
+        if (isBody && into == NewBlock && !x->IsText() && DisplayOf(x) != D::dsInline) break;
+        items.push_back(x);
+      }
       for (TElement* x : items) into->AppendChild(x);
     }
   }

@@ -150,10 +150,13 @@ void THtmlEditor::SetSelectionCSS(StringView CSS) {
   TElement* realStart = sel.RealStartElement();
   TElement* realEnd = sel.RealEndElement();
   const int32_t startPos = sel.RealStartPos(), endPos = sel.RealEndPos();
+  // Elements taken whole are styled themselves, up to the one that holds the whole
+  // selection: what lies around it is not the selection's, nor in the callers' undo state.
+  TElement* top = sel.TopElement();
   TElement* Q = realStart;
   while (Q) {
     if (Q->IsText()) static_cast<TTextElement*>(Q)->TextPrepared = false;
-    while (Q->Parent() && Q->Parent() != d->Body() && sel.FullSelected(Q->Parent())) {
+    while (Q != top && Q->Parent() && Q->Parent() != d->Body() && sel.FullSelected(Q->Parent())) {
       TElement* Par = Q->Parent();
       for (TElement* X = Q; X && X->HasAsParent(Par); X = X->NextElement()) {
         ClearSet(X, Set, false);
@@ -305,7 +308,6 @@ void THtmlEditor::ClearSelectionFormatting() {
   if (!d) return;
   TDocSelection& sel = d->Selection;
   if (sel.Empty()) return;
-  DocChanged(sel.TopElement(), THtEditorOperation::eopOther, true);
   static const char16_t* const kProps[] = {u"font-weight", u"font-size",  u"text-decoration",
                                            u"font-family", u"font-style", u"color"};
   TElement* realEnd = sel.RealEndElement();
@@ -314,6 +316,10 @@ void THtmlEditor::ClearSelectionFormatting() {
     while (P->Parent() && AsElement(P->Parent()->FirstNonEmptyChild()) == P &&
            IsFormattingTag(P->Parent()) && sel.InSelection(LastOf(P->Parent())))
       P = P->Parent();
+  // Formatting tags are taken out of their parents and parents lose their styles: the
+  // undo state holds the block around all of them.
+  DocChanged(BlockAround(Covering(sel.TopElement(), P->Parent())), THtEditorOperation::eopOther,
+             true);
   bool changed = false;
   while (P) {
     if (IsFormattingTag(P) && P->Parent()) {

@@ -127,20 +127,15 @@ bool THtEditorTextStyle::StartUpdate(bool SelectWord) {
     if (line) {
       // Tagging and untagging move runs in and out of the inline elements
       // around them: the snapshot is of the block that holds them all.
-      TElement* top =
-          Covering(sel.TopElement(), Covering(sel.RealStartElement(), sel.RealEndElement()));
-      while (top && top->Parent() && (top->IsText() || DisplayOf(top) == D::dsInline))
-        top = top->Parent();
+      TElement* top = BlockAround(
+          Covering(sel.TopElement(), Covering(sel.RealStartElement(), sel.RealEndElement())));
       if (SelectWord) ed->DocChanged(top, THtEditorOperation::eopOther, true);
     } else {
       // The commands that tag the selection whatever the current element
       // (sub- and superscript, colours) change the selection's block too.
       TElement* scope = cur;
-      if (!sel.Empty()) {
-        scope = Covering(cur, Covering(sel.RealStartElement(), sel.RealEndElement()));
-        while (scope && scope->Parent() && (scope->IsText() || DisplayOf(scope) == D::dsInline))
-          scope = scope->Parent();
-      }
+      if (!sel.Empty())
+        scope = BlockAround(Covering(cur, Covering(sel.RealStartElement(), sel.RealEndElement())));
       ed->DocChanged(scope, THtEditorOperation::eopOther, true);
     }
   } else {
@@ -242,13 +237,25 @@ void THtEditorTextStyle::SetStrikeout(bool Value) {
 // ---------------------------------------------------------------------------------
 // Subscript and superscript
 
+// Some element of the selection is a Tag or lies in one.
+static bool SelectionInTag(const TDocSelection& Sel, StringView Tag) {
+  TElement* end = Sel.RealEndElement();
+  for (TElement* e = Sel.RealStartElement(); e; e = e->NextElement()) {
+    if (e->Tag() == Tag || e->UpTo(Tag)) return true;
+    if (e == end) break;
+  }
+  return false;
+}
+
 static void ApplyScript(THtEditorTextStyle& TS, bool& Field, bool Value, const char16_t* Tag,
                         const char16_t* Other) {
   if (Field == Value) return;
   Field = Value;
   Update(TS, [&](THtmlEditor& ed, TElement& cur) {
     if (Value) {
-      ed.UntagSelection(Other, u"");
+      // Untagging puts the selection back from its saved positions, which across table
+      // cells can land outside them: it runs only when there is something to untag.
+      if (SelectionInTag(ed.Doc()->Selection, Other)) ed.UntagSelection(Other, u"");
       ed.TagSelection(Tag, u"");
     } else if (auto* S = static_cast<TElement*>(cur.UpTo(Tag)); S && S->Parent()) {
       TElement* p = S->Parent();

@@ -1,6 +1,5 @@
 #include "pdf/pdf_encryption.h"
 
-#include <openssl/evp.h>
 #include <unicode/usprep.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "core/base/exception.h"
 #include "core/encoding/md5.h"
 #include "core/encoding/rc4.h"
+#include "pdf/crypto_library.h"
 
 namespace ht {
 
@@ -40,24 +40,24 @@ std::string Rc4(std::string_view Key, std::string Data) {
 }
 
 std::string Sha(int Bits, std::string_view Data) {
-  const EVP_MD* md = Bits == 256 ? EVP_sha256() : Bits == 384 ? EVP_sha384() : EVP_sha512();
+  const EVP_MD* md = Bits == 256 ? CryptoLibrary().sha256() : Bits == 384 ? CryptoLibrary().sha384() : CryptoLibrary().sha512();
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_Digest(Data.data(), Data.size(), out, &n, md, nullptr);
+  CryptoLibrary().digest(Data.data(), Data.size(), out, &n, md, nullptr);
   return std::string(reinterpret_cast<char*>(out), n);
 }
 
 struct CipherCtx {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+  EVP_CIPHER_CTX* ctx = CryptoLibrary().cipher_ctx_new();
+  ~CipherCtx() { CryptoLibrary().cipher_ctx_free(ctx); }
 };
 
 // AES-CBC over whole blocks without padding; a partial last block is left out.
 std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_view Data,
                    bool Encrypt) {
-  const EVP_CIPHER* cipher = Key.size() == 16   ? EVP_aes_128_cbc()
-                             : Key.size() == 24 ? EVP_aes_192_cbc()
-                                                : EVP_aes_256_cbc();
+  const EVP_CIPHER* cipher = Key.size() == 16   ? CryptoLibrary().aes_128_cbc()
+                             : Key.size() == 24 ? CryptoLibrary().aes_192_cbc()
+                                                : CryptoLibrary().aes_256_cbc();
   std::string key(Key);
   key.resize(Key.size() == 16 || Key.size() == 24 ? Key.size() : 32, '\0');
   const size_t whole = Data.size() / 16 * 16;
@@ -65,15 +65,15 @@ std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_vi
   CipherCtx c;
   int n = 0, m = 0;
   if (c.ctx == nullptr ||
-      EVP_CipherInit_ex(c.ctx, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+      CryptoLibrary().cipher_init_ex(c.ctx, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
                         IV, Encrypt ? 1 : 0) != 1)
     return {};
-  EVP_CIPHER_CTX_set_padding(c.ctx, 0);
-  EVP_CipherUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+  CryptoLibrary().cipher_ctx_set_padding(c.ctx, 0);
+  CryptoLibrary().cipher_update(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
                    reinterpret_cast<const unsigned char*>(Data.data()), int(whole));
-  EVP_CipherFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &m);
+  CryptoLibrary().cipher_final_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &m);
   out.resize(size_t(n + m));
-  OPENSSL_cleanse(key.data(), key.size());
+  CryptoLibrary().cleanse(key.data(), key.size());
   return out;
 }
 
@@ -81,15 +81,15 @@ std::string AesRaw(std::string_view Key, const unsigned char* IV, std::string_vi
 const EVP_MD* HashOf(int32_t HashAlg) {
   switch (HashAlg) {
     case CALG_MD5:
-      return EVP_md5();
+      return CryptoLibrary().md5();
     case CALG_SHA1:
-      return EVP_sha1();
+      return CryptoLibrary().sha1();
     case CALG_SHA_256:
-      return EVP_sha256();
+      return CryptoLibrary().sha256();
     case CALG_SHA_384:
-      return EVP_sha384();
+      return CryptoLibrary().sha384();
     case CALG_SHA_512:
-      return EVP_sha512();
+      return CryptoLibrary().sha512();
     default:
       return nullptr;
   }
@@ -112,13 +112,13 @@ const EVP_CIPHER* CheckedCipher(int32_t CipherAlg, size_t& KeyBytes) {
   switch (CipherAlg) {
     case CALG_AES_128:
       KeyBytes = 16;
-      return EVP_aes_128_ecb();
+      return CryptoLibrary().aes_128_ecb();
     case CALG_AES_192:
       KeyBytes = 24;
-      return EVP_aes_192_ecb();
+      return CryptoLibrary().aes_192_ecb();
     case CALG_AES_256:
       KeyBytes = 32;
-      return EVP_aes_256_ecb();
+      return CryptoLibrary().aes_256_ecb();
     default:
       throw EArgumentException("Unsupported cipher algorithm " + HexId(CipherAlg));
   }
@@ -127,7 +127,7 @@ const EVP_CIPHER* CheckedCipher(int32_t CipherAlg, size_t& KeyBytes) {
 std::string Digest(const EVP_MD* Md, std::string_view Data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  if (EVP_Digest(Data.data(), Data.size(), out, &n, Md, nullptr) != 1)
+  if (CryptoLibrary().digest(Data.data(), Data.size(), out, &n, Md, nullptr) != 1)
     throw EInvalidOperation("Hashing failed");
   return std::string(reinterpret_cast<char*>(out), n);
 }
@@ -151,7 +151,7 @@ TPDFEncryption::TPDFEncryption(TPDFEncryptParams Params, std::string DocumentID)
 }
 
 TPDFEncryption::~TPDFEncryption() {
-  OPENSSL_cleanse(key_.data(), key_.size());
+  CryptoLibrary().cleanse(key_.data(), key_.size());
 }
 
 std::string TPDFEncryption::PasswordBytes(const String& Password, int32_t Revision) {
@@ -221,7 +221,7 @@ std::string TPDFEncryption::DeriveKeyFromHash(std::string_view Hash, int32_t Has
   const EVP_MD* md = CheckedHash(HashAlg);
   size_t n = 0;
   CheckedCipher(CipherAlg, n);
-  if (Hash.size() != size_t(EVP_MD_get_size(md)))
+  if (Hash.size() != size_t(CryptoLibrary().md_get_size(md)))
     throw EArgumentException("The hash value does not fit hash algorithm " + HexId(HashAlg));
   if (HashAlg == CALG_SHA_256 || HashAlg == CALG_SHA_384 || HashAlg == CALG_SHA_512)
     return std::string(Hash.substr(0, n));
@@ -231,8 +231,8 @@ std::string TPDFEncryption::DeriveKeyFromHash(std::string_view Hash, int32_t Has
     outer[i] = char(outer[i] ^ Hash[i]);
   }
   std::string key = Digest(md, inner) + Digest(md, outer);
-  OPENSSL_cleanse(inner.data(), inner.size());
-  OPENSSL_cleanse(outer.data(), outer.size());
+  CryptoLibrary().cleanse(inner.data(), inner.size());
+  CryptoLibrary().cleanse(outer.data(), outer.size());
   key.resize(n);
   return key;
 }
@@ -244,30 +244,30 @@ void TPDFEncryption::DecryptWithHashedKey(std::string_view Key, int32_t HashAlg,
   const EVP_CIPHER* cipher = CheckedCipher(CipherAlg, n);
   std::string hash = Digest(md, Key);
   std::string key = DeriveKeyFromHash(hash, HashAlg, CipherAlg);
-  OPENSSL_cleanse(hash.data(), hash.size());
+  CryptoLibrary().cleanse(hash.data(), hash.size());
   // ECB without padding: every whole block decrypts on its own; a shorter last
   // piece cannot, so it gives no bytes.
   const size_t whole = Data.size() / 16 * 16;
   std::string out(whole + 16, '\0');
   CipherCtx c;
   bool ok = c.ctx != nullptr &&
-            EVP_DecryptInit_ex(c.ctx, cipher, nullptr,
+            CryptoLibrary().decrypt_init_ex(c.ctx, cipher, nullptr,
                                reinterpret_cast<const unsigned char*>(key.data()), nullptr) == 1 &&
-            EVP_CIPHER_CTX_set_padding(c.ctx, 0) == 1;
-  OPENSSL_cleanse(key.data(), key.size());
+            CryptoLibrary().cipher_ctx_set_padding(c.ctx, 0) == 1;
+  CryptoLibrary().cleanse(key.data(), key.size());
   size_t done = 0, produced = 0;
   constexpr size_t kChunk = size_t(1) << 30;  // the cipher call takes an int length
   while (ok && done < whole) {
     const size_t part = std::min(kChunk, whole - done);
     int n = 0;
-    ok = EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + produced, &n,
+    ok = CryptoLibrary().decrypt_update(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + produced, &n,
                            reinterpret_cast<const unsigned char*>(Data.data()) + done,
                            int(part)) == 1;
     done += part;
     produced += size_t(n);
   }
   int last = 0;
-  ok = ok && EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + produced,
+  ok = ok && CryptoLibrary().decrypt_final_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + produced,
                                  &last) == 1;
   if (!ok) throw EInvalidOperation("AES decryption failed");
   out.resize(produced + size_t(last));
@@ -306,7 +306,7 @@ bool TPDFEncryption::CheckUserKey(const std::string& Key) const {
 }
 
 bool TPDFEncryption::Authenticate(const String& Password) {
-  OPENSSL_cleanse(key_.data(), key_.size());
+  CryptoLibrary().cleanse(key_.data(), key_.size());
   key_.clear();
   const std::string pw = PasswordBytes(Password, R);
   if (R >= 2 && R <= 4) {
@@ -333,7 +333,7 @@ bool TPDFEncryption::Authenticate(const String& Password) {
       }
     }
     key = UserKey(user);
-    OPENSSL_cleanse(user.data(), user.size());
+    CryptoLibrary().cleanse(user.data(), user.size());
     if (!CheckUserKey(key)) return false;
     key_ = std::move(key);
     return true;
@@ -384,8 +384,8 @@ void TPDFEncryption::Decrypt(std::string& Data, int32_t ObjNum, int32_t Gen, boo
     } else {
       AESCrypt(objectKey, Data, true, false);
     }
-    OPENSSL_cleanse(k.data(), k.size());
-    OPENSSL_cleanse(objectKey.data(), objectKey.size());
+    CryptoLibrary().cleanse(k.data(), k.size());
+    CryptoLibrary().cleanse(objectKey.data(), objectKey.size());
     return;
   }
   throw EHtOfficeFileEncrypted("Unsupported PDF encryption");

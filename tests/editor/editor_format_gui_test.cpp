@@ -185,6 +185,8 @@ TEST_F(EditorFixture, HeaderLevelTable) {
        "<table><tbody><tr><td>ab</td></tr></tbody></table>"},
       {"<p>a|b</p>", 7, "<p>ab</p>"},
       {"<p>a|b</p>", -1, "<p>ab</p>"},
+      // A division of paragraphs is no heading: it would hold paragraphs.
+      {"<div><p>x</p><span>s|</span></div>", 1, "<div><p>x</p><span>s</span></div>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Html);
@@ -250,6 +252,8 @@ TEST_F(EditorFixture, UnListTable) {
       {"all items", "<ul><li>[a</li><li>b</li><li>c|]</li></ul>", "<p>a</p><p>b</p><p>c</p>"},
       {"the first item", "<ul><li>a|</li><li>b</li></ul>", "<p>a</p><ul><li>b</li></ul>"},
       {"a lone item", "<p>x</p><ul><li>a|</li></ul>", "<p>x</p><p>a</p>"},
+      {"an item holding paragraphs", "<ul><li><p>a|</p><p>b</p></li></ul>",
+       "<div><p>a</p><p>b</p></div>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -261,6 +265,8 @@ TEST_F(EditorFixture, UnListTable) {
     EXPECT_EQ(Ed->History->Count(), undo + 1);
     Ed->Undo();
     EXPECT_EQ(BodyHtml(), before);
+    Ed->Redo();
+    EXPECT_EQ(BodyHtml(), c.Expected);
   }
 }
 
@@ -409,6 +415,14 @@ TEST_F(EditorFixture, ClearSelectionFormatting) {
   Load("<p style=\"color: red\">[ab|]</p>");
   Ed->ClearSelectionFormatting();
   EXPECT_EQ(BodyHtml(), "<p>ab</p>");
+  // The tag that holds the whole selection leaves its parent, and comes back there.
+  Load("<p><sup>[ab|]</sup> <b>c</b></p>");
+  Ed->ClearSelectionFormatting();
+  EXPECT_EQ(BodyHtml(), "<p>ab <b>c</b></p>");
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), "<p><sup>ab</sup> <b>c</b></p>");
+  Ed->Redo();
+  EXPECT_EQ(BodyHtml(), "<p>ab <b>c</b></p>");
 }
 
 // --- header and footer

@@ -1,4 +1,7 @@
 // htcli: the library's command-line driver, for oracle tests and trying things by hand.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -103,8 +106,83 @@ std::string QuoteAscii(std::u16string_view s) {
 
 }  // namespace htcli
 
+namespace {
+
+// The folder of the running driver, where its module and the module's command list lie.
+std::string DriverDir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, size_t(n));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Loads the commands that need Qt (their registrars run as the module loads); once, and
+// false with a message when the module is missing or does not load.
+bool LoadGuiModule() {
+  static const bool loaded = [] {
+    const std::string path = DriverDir() + "/htcli_gui.so";
+    if (!dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      std::fprintf(stderr, "htcli: the commands that need Qt did not load: %s\n", dlerror());
+      return false;
+    }
+    return true;
+  }();
+  return loaded;
+}
+
+const htcli::Command* FindCommand(const char* name) {
+  for (const auto& c : htcli::Commands())
+    if (std::strcmp(c.name, name) == 0) return &c;
+  return nullptr;
+}
+
+std::string ModuleListPath() {
+  return DriverDir() + "/htcli_gui.commands";
+}
+
+// Writes the module's commands, one a line: name, usage and help, tab-separated.
+int WriteModuleCommands(const char* path) {
+  const size_t own = htcli::Commands().size();
+  if (!LoadGuiModule()) return 1;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto& all = htcli::Commands();
+  for (size_t i = own; i < all.size(); ++i)
+    out << all[i].name << '\t' << all[i].usage << '\t' << all[i].help << '\n';
+  return out.good() ? 0 : 1;
+}
+
+// The commands for the usage text: the driver's own and the module's, read from the list the
+// build wrote (the module is loaded only when there is no list).
+std::vector<htcli::Command> AllCommands() {
+  std::vector<htcli::Command> cmds = htcli::Commands();
+  static std::vector<std::string> texts;
+  std::ifstream in(ModuleListPath(), std::ios::binary);
+  if (!in) {
+    LoadGuiModule();
+    return htcli::Commands();
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  texts.reserve(lines.size() * 3);
+  for (const std::string& line : lines) {
+    const size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string::npos) continue;
+    texts.push_back(line.substr(0, t1));
+    const char* name = texts.back().c_str();
+    texts.push_back(line.substr(t1 + 1, t2 - t1 - 1));
+    const char* usage = texts.back().c_str();
+    texts.push_back(line.substr(t2 + 1));
+    cmds.push_back({name, usage, texts.back().c_str(), nullptr});
+  }
+  return cmds;
+}
+
+}  // namespace
+
 static void Usage() {
-  auto cmds = htcli::Commands();
+  auto cmds = AllCommands();
   std::sort(cmds.begin(), cmds.end(),
             [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
   std::printf("usage: htcli COMMAND [ARGS...]\n\ncommands:\n");
@@ -116,21 +194,24 @@ int main(int argc, char** argv) {
     Usage();
     return argc < 2 ? 2 : 0;
   }
-  for (const auto& c : htcli::Commands()) {
-    if (std::strcmp(c.name, argv[1]) != 0) continue;
-    htcli::EnsureRuntimeDir();  // before any command starts Qt
-    htcli::Args args(argv + 2, argv + argc);
-    try {
-      const int rc = c.run(args);
-      // Exit code 2 is a command's answer to wrong arguments.
-      if (rc == 2) std::fprintf(stderr, "usage: htcli %s %s\n  %s\n", c.name, c.usage, c.help);
-      return rc;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "htcli %s: %s\n", c.name, e.what());
-      return 1;
-    }
+  if (!std::strcmp(argv[1], "--write-module-commands") && argc == 3)
+    return WriteModuleCommands(argv[2]);
+  const htcli::Command* c = FindCommand(argv[1]);
+  if (!c && LoadGuiModule()) c = FindCommand(argv[1]);
+  if (!c) {
+    std::fprintf(stderr, "htcli: unknown command \"%s\"\n", argv[1]);
+    Usage();
+    return 2;
   }
-  std::fprintf(stderr, "htcli: unknown command \"%s\"\n", argv[1]);
-  Usage();
-  return 2;
+  htcli::EnsureRuntimeDir();  // before any command starts Qt
+  htcli::Args args(argv + 2, argv + argc);
+  try {
+    const int rc = c->run(args);
+    // Exit code 2 is a command's answer to wrong arguments.
+    if (rc == 2) std::fprintf(stderr, "usage: htcli %s %s\n  %s\n", c->name, c->usage, c->help);
+    return rc;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "htcli %s: %s\n", c->name, e.what());
+    return 1;
+  }
 }

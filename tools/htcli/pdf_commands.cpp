@@ -1,6 +1,5 @@
 // PDF syntax commands: the tokens of a file, one object at an offset as PDF text
 // or qpdf-style JSON, and the decoded data of a stream.
-#include <openssl/evp.h>
 
 #include <array>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "canvas/document_converter.h"
 #include "command.h"
 #include "core/encoding/base64.h"
+#include "pdf/crypto_library.h"
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_encryption.h"
@@ -86,7 +86,7 @@ std::string NumberJson(double v) {
 std::string Sha256(const std::string& bytes) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out, &n, EVP_sha256(), nullptr);
+  CryptoLibrary().digest(bytes.data(), bytes.size(), out, &n, CryptoLibrary().sha256(), nullptr);
   return std::string(reinterpret_cast<char*>(out), n);
 }
 

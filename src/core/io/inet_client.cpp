@@ -2,7 +2,7 @@
 
 #include "core/encoding/base64.h"
 
-#include <curl/curl.h>
+#include "core/io/curl_library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,16 +39,16 @@ void ShareUnlock(CURL*, curl_lock_data data, void* user) {
 // static storage may outlive any other owner).
 SharedState& Shared() {
   static SharedState* state = [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    if (CurlLibrary().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
       throw EHtInetException("The HTTP library could not be initialised");
     auto* s = new SharedState;
-    s->share = curl_share_init();
+    s->share = CurlLibrary().share_init();
     if (!s->share) throw EHtInetException("The HTTP library could not be initialised");
-    curl_share_setopt(s->share, CURLSHOPT_LOCKFUNC, ShareLock);
-    curl_share_setopt(s->share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
-    curl_share_setopt(s->share, CURLSHOPT_USERDATA, s);
-    curl_share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    CurlLibrary().share_setopt(s->share, CURLSHOPT_LOCKFUNC, ShareLock);
+    CurlLibrary().share_setopt(s->share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
+    CurlLibrary().share_setopt(s->share, CURLSHOPT_USERDATA, s);
+    CurlLibrary().share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    CurlLibrary().share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     return s;
   }();
   return *state;
@@ -81,22 +81,22 @@ struct UrlParts {
 };
 
 struct CurluDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  void operator()(CURLU* u) const { CurlLibrary().url_cleanup(u); }
 };
 
 std::string UrlPart(CURLU* u, CURLUPart what, unsigned flags = 0) {
   char* s = nullptr;
-  if (curl_url_get(u, what, &s, flags) != CURLUE_OK || !s) return {};
+  if (CurlLibrary().url_get(u, what, &s, flags) != CURLUE_OK || !s) return {};
   std::string r(s);
-  curl_free(s);
+  CurlLibrary().free(s);
   return r;
 }
 
 UrlParts CrackUrl(const std::string& text) {
-  std::unique_ptr<CURLU, CurluDeleter> u(curl_url());
+  std::unique_ptr<CURLU, CurluDeleter> u(CurlLibrary().url());
   if (!u) throw EHtInetException("Out of memory");
-  const CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, EscapeUrlBytes(text).c_str(), 0);
-  if (rc != CURLUE_OK) throw EHtInetException(std::string("Invalid URL: ") + curl_url_strerror(rc));
+  const CURLUcode rc = CurlLibrary().url_set(u.get(), CURLUPART_URL, EscapeUrlBytes(text).c_str(), 0);
+  if (rc != CURLUE_OK) throw EHtInetException(std::string("Invalid URL: ") + CurlLibrary().url_strerror(rc));
   UrlParts p;
   p.scheme = UrlPart(u.get(), CURLUPART_SCHEME);
   std::transform(p.scheme.begin(), p.scheme.end(), p.scheme.begin(),
@@ -116,7 +116,7 @@ UrlParts CrackUrl(const std::string& text) {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { CurlLibrary().slist_free_all(l); }
 };
 
 // A header value as UTF-8; line breaks would start another header, so they are refused.
@@ -171,8 +171,8 @@ int WatchProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off
   }
   if (!w->connected) {
     curl_off_t connect = 0, pretransfer = 0;
-    curl_easy_getinfo(w->handle, CURLINFO_CONNECT_TIME_T, &connect);
-    curl_easy_getinfo(w->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    CurlLibrary().easy_getinfo(w->handle, CURLINFO_CONNECT_TIME_T, &connect);
+    CurlLibrary().easy_getinfo(w->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     if (connect <= 0 && pretransfer <= 0) return 0;
     w->connected = true;
   }
@@ -248,17 +248,17 @@ THtInetClient::THtInetClient() {
 }
 
 THtInetClient::~THtInetClient() {
-  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+  if (curl_) CurlLibrary().easy_cleanup(static_cast<CURL*>(curl_));
 }
 
 // A fresh easy handle: the old one's connection is closed; the shared DNS and
 // TLS session caches stay.
 void THtInetClient::NewHandle() {
   SharedState& shared = Shared();
-  CURL* c = curl_easy_init();
+  CURL* c = CurlLibrary().easy_init();
   if (!c) throw EHtInetException("The HTTP library could not be initialised");
-  curl_easy_setopt(c, CURLOPT_SHARE, shared.share);
-  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+  CurlLibrary().easy_setopt(c, CURLOPT_SHARE, shared.share);
+  if (curl_) CurlLibrary().easy_cleanup(static_cast<CURL*>(curl_));
   curl_ = c;
   openOrigin_.clear();
 }
@@ -296,62 +296,62 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       NewHandle();
       c = static_cast<CURL*>(curl_);
     }
-    curl_easy_reset(c);
+    CurlLibrary().easy_reset(c);
     reply = Reply{};
     reply.limit = MaxResponseSize;
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_URL, parts.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed below
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);  // one open connection per client
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    CurlLibrary().easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    CurlLibrary().easy_setopt(c, CURLOPT_URL, parts.url.c_str());
+    CurlLibrary().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    CurlLibrary().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed below
+    CurlLibrary().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    CurlLibrary().easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);  // one open connection per client
+    CurlLibrary().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    CurlLibrary().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    CurlLibrary().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string caFile = StringToUtf8(CAFile);
-    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    if (!caFile.empty()) CurlLibrary().easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
     const std::string certFile = StringToUtf8(ClientCertFile);
     const std::string keyFile = StringToUtf8(ClientKeyFile);
     if (parts.scheme == "https") {
-      curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchTrace);
-      curl_easy_setopt(c, CURLOPT_DEBUGDATA, &reply);
-      curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+      CurlLibrary().easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchTrace);
+      CurlLibrary().easy_setopt(c, CURLOPT_DEBUGDATA, &reply);
+      CurlLibrary().easy_setopt(c, CURLOPT_VERBOSE, 1L);
     }
     if (!certFile.empty()) {
-      curl_easy_setopt(c, CURLOPT_SSLCERT, certFile.c_str());
-      if (!keyFile.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, keyFile.c_str());
+      CurlLibrary().easy_setopt(c, CURLOPT_SSLCERT, certFile.c_str());
+      if (!keyFile.empty()) CurlLibrary().easy_setopt(c, CURLOPT_SSLKEY, keyFile.c_str());
     }
     // 5 s resolve + 5 s connect with a TimeOut, else 60 s; then TimeOut (else 30 s)
     // without a byte sent or received ends the request.
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TimeOut != 0 ? 10000L : 60000L);
+    CurlLibrary().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TimeOut != 0 ? 10000L : 60000L);
     reply.progress.handle = c;
     reply.progress.abort = AbortFlag;
     reply.progress.deadline = Deadline;
     reply.progress.limit = std::chrono::milliseconds(TimeOut != 0 ? TimeOut : 30000);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &reply.progress);
+    CurlLibrary().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    CurlLibrary().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchProgress);
+    CurlLibrary().easy_setopt(c, CURLOPT_XFERINFODATA, &reply.progress);
     // Compressed answers are asked for and decoded; the size limit applies to the
     // decoded body (WriteBody sees it decoded).
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    CurlLibrary().easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
 
     if (verb == "GET") {
-      curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+      CurlLibrary().easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else {
-      if (verb != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.c_str());
+      if (verb != "POST") CurlLibrary().easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.c_str());
       if (withBody && (verb == "POST" || !Data.empty())) {
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Data.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, Data.data());
+        CurlLibrary().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Data.size()));
+        CurlLibrary().easy_setopt(c, CURLOPT_POSTFIELDS, Data.data());
       }
     }
 
     // The header block, in this order.
     curl_slist* list = nullptr;
     auto add = [&](const std::string& line) {
-      curl_slist* next = curl_slist_append(list, line.c_str());
+      curl_slist* next = CurlLibrary().slist_append(list, line.c_str());
       if (!next) {
-        curl_slist_free_all(list);
+        CurlLibrary().slist_free_all(list);
         throw EHtInetException("Out of memory");
       }
       list = next;
@@ -368,22 +368,22 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     add("Accept:");  // no default accept line
     add("Expect:");  // send bodies at once
     std::unique_ptr<curl_slist, SlistDeleter> headers(list);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    CurlLibrary().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &reply);
+    CurlLibrary().easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    CurlLibrary().easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+    CurlLibrary().easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+    CurlLibrary().easy_setopt(c, CURLOPT_HEADERDATA, &reply);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = CurlLibrary().easy_perform(c);
     openOrigin_ = parts.Origin();
     // Nothing of this call may be touched when the handle closes its connection later.
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, nullptr);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
+    CurlLibrary().easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    CurlLibrary().easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    CurlLibrary().easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    CurlLibrary().easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    CurlLibrary().easy_setopt(c, CURLOPT_HEADERFUNCTION, nullptr);
+    CurlLibrary().easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
     LastURL = URL;
     LastHost = Utf8ToString(parts.host);
     LastPath = Utf8ToString(parts.pathAndQuery);
@@ -397,21 +397,21 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       if (reply.tooLarge)
         throw EHtInetException("The response is larger than " + std::to_string(MaxResponseSize) +
                                " bytes");
-      std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+      std::string text = errbuf[0] ? errbuf : CurlLibrary().easy_strerror(rc);
       // The server wants a client certificate and none is configured.
       if (certFile.empty() && (rc == CURLE_SSL_CLIENTCERT || reply.certRequested))
         throw EHtInetException("No SSL certificates found");
       throw EHtInetException(text + " (curl error " + std::to_string(int(rc)) + ")");
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.code);
+    CurlLibrary().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.code);
     const char* ct = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &ct);
+    CurlLibrary().easy_getinfo(c, CURLINFO_CONTENT_TYPE, &ct);
     reply.contentType = ct ? ct : "";
 
     const long code = reply.code;
     const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     const char* location = nullptr;
-    if (redirect) curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    if (redirect) CurlLibrary().easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
     if (!redirect || !location || !*location) return;
 
     if (hop >= MaxRedirects) throw EHtInetException("Too many redirects");

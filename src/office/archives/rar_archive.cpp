@@ -8,37 +8,96 @@
 #include <ctime>
 #include <vector>
 
+#include "core/base/shared_library.h"
 #include "core/html/html_encode.h"
 #include "core/io/files.h"
 #include "office/archives/zip_listing.h"
 
 namespace ht {
 
+namespace {
+
+// libarchive, opened the first time a RAR file is read (core/base/shared_library.h
+// says why it is not linked).
+struct TArchiveLibrary {
+  decltype(&::archive_entry_filetype) entry_filetype;
+  decltype(&::archive_entry_is_data_encrypted) entry_is_data_encrypted;
+  decltype(&::archive_entry_mtime) entry_mtime;
+  decltype(&::archive_entry_mtime_is_set) entry_mtime_is_set;
+  decltype(&::archive_entry_pathname) entry_pathname;
+  decltype(&::archive_entry_pathname_utf8) entry_pathname_utf8;
+  decltype(&::archive_entry_size) entry_size;
+  decltype(&::archive_entry_size_is_set) entry_size_is_set;
+  decltype(&::archive_format) format;
+  decltype(&::archive_read_data) read_data;
+  decltype(&::archive_read_data_skip) read_data_skip;
+  decltype(&::archive_read_free) read_free;
+  decltype(&::archive_read_new) read_new;
+  decltype(&::archive_read_next_header) read_next_header;
+  decltype(&::archive_read_open_filename) read_open_filename;
+  decltype(&::archive_read_support_format_rar) read_support_format_rar;
+  decltype(&::archive_read_support_format_rar5) read_support_format_rar5;
+};
+
+const TArchiveLibrary& Lib() {
+  static const TArchiveLibrary table = [] {
+    constexpr std::string_view what = "The archive library";
+    void* lib = OpenSharedLibrary("libarchive.so.13", what);
+    TArchiveLibrary t{};
+    BindSymbol(lib, t.entry_filetype, "archive_entry_filetype", what);
+    BindSymbol(lib, t.entry_is_data_encrypted, "archive_entry_is_data_encrypted", what);
+    BindSymbol(lib, t.entry_mtime, "archive_entry_mtime", what);
+    BindSymbol(lib, t.entry_mtime_is_set, "archive_entry_mtime_is_set", what);
+    BindSymbol(lib, t.entry_pathname, "archive_entry_pathname", what);
+    BindSymbol(lib, t.entry_pathname_utf8, "archive_entry_pathname_utf8", what);
+    BindSymbol(lib, t.entry_size, "archive_entry_size", what);
+    BindSymbol(lib, t.entry_size_is_set, "archive_entry_size_is_set", what);
+    BindSymbol(lib, t.format, "archive_format", what);
+    BindSymbol(lib, t.read_data, "archive_read_data", what);
+    BindSymbol(lib, t.read_data_skip, "archive_read_data_skip", what);
+    BindSymbol(lib, t.read_free, "archive_read_free", what);
+    BindSymbol(lib, t.read_new, "archive_read_new", what);
+    BindSymbol(lib, t.read_next_header, "archive_read_next_header", what);
+    BindSymbol(lib, t.read_open_filename, "archive_read_open_filename", what);
+    BindSymbol(lib, t.read_support_format_rar, "archive_read_support_format_rar", what);
+    BindSymbol(lib, t.read_support_format_rar5, "archive_read_support_format_rar5", what);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 THtRar::THtRar() {
-  // A libarchive built without RAR refuses the format at once.
-  archive* probe = archive_read_new();
+  // A libarchive missing, or built without RAR, refuses the format at once.
+  try {
+    Lib();
+  } catch (const Exception&) {
+    throw ERarException(u"RAR reading is not available");
+  }
+  archive* probe = Lib().read_new();
   if (!probe) throw ERarException(u"RAR reading is not available");
-  const bool ok = archive_read_support_format_rar(probe) == ARCHIVE_OK &&
-                  archive_read_support_format_rar5(probe) == ARCHIVE_OK;
-  archive_read_free(probe);
+  const bool ok = Lib().read_support_format_rar(probe) == ARCHIVE_OK &&
+                  Lib().read_support_format_rar5(probe) == ARCHIVE_OK;
+  Lib().read_free(probe);
   if (!ok) throw ERarException(u"RAR reading is not available");
 }
 
 THtRar::~THtRar() {
-  if (FArchive) archive_read_free(FArchive);
+  if (FArchive) Lib().read_free(FArchive);
 }
 
 void THtRar::Open(StringView AFileName) {
   Close();
   FFileName = String(AFileName);
   FNeedSkipFile = false;
-  FArchive = archive_read_new();
+  FArchive = Lib().read_new();
   if (!FArchive) throw ERarException(u"Incorrect RAR archive " + FFileName);
-  archive_read_support_format_rar(FArchive);
-  archive_read_support_format_rar5(FArchive);
+  Lib().read_support_format_rar(FArchive);
+  Lib().read_support_format_rar5(FArchive);
   const std::string path = FileNameToPath(FFileName).string();
-  if (archive_read_open_filename(FArchive, path.c_str(), 65536) != ARCHIVE_OK) {
-    archive_read_free(FArchive);
+  if (Lib().read_open_filename(FArchive, path.c_str(), 65536) != ARCHIVE_OK) {
+    Lib().read_free(FArchive);
     FArchive = nullptr;
     throw ERarException(u"Incorrect RAR archive " + FFileName);
   }
@@ -48,23 +107,23 @@ bool THtRar::ReadNextHeader(TRarFileHeader& Res) {
   if (!FArchive) return false;
   if (FNeedSkipFile) SkipFile();
   archive_entry* e = nullptr;
-  const int rc = archive_read_next_header(FArchive, &e);
+  const int rc = Lib().read_next_header(FArchive, &e);
   if (rc == ARCHIVE_EOF) return false;
   if (rc < ARCHIVE_WARN || !e) throw ERarException(u"RAR file header broken");
   // The first header is read before libarchive is sure of the format.
-  const int format = archive_format(FArchive) & ARCHIVE_FORMAT_BASE_MASK;
+  const int format = Lib().format(FArchive) & ARCHIVE_FORMAT_BASE_MASK;
   if (format != ARCHIVE_FORMAT_RAR && format != ARCHIVE_FORMAT_RAR_V5)
     throw ERarException(u"Incorrect RAR archive " + FFileName);
-  const char* utf8 = archive_entry_pathname_utf8(e);
-  const char* raw = archive_entry_pathname(e);
+  const char* utf8 = Lib().entry_pathname_utf8(e);
+  const char* raw = Lib().entry_pathname(e);
   Res.FileName = utf8 ? Utf8ToString(utf8) : raw ? Utf8ToString(raw) : String();
-  Res.IsDirectory = archive_entry_filetype(e) == AE_IFDIR;
-  Res.Encrypted = archive_entry_is_data_encrypted(e) != 0;
+  Res.IsDirectory = Lib().entry_filetype(e) == AE_IFDIR;
+  Res.Encrypted = Lib().entry_is_data_encrypted(e) != 0;
   FEncrypted = Res.Encrypted;
-  Res.FileSize = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+  Res.FileSize = Lib().entry_size_is_set(e) ? Lib().entry_size(e) : 0;
   Res.Modified = 0;
-  if (archive_entry_mtime_is_set(e)) {
-    const time_t t = archive_entry_mtime(e);
+  if (Lib().entry_mtime_is_set(e)) {
+    const time_t t = Lib().entry_mtime(e);
     std::tm tm{};
     if (localtime_r(&t, &tm)) {
       TDateTime d = 0;
@@ -78,7 +137,7 @@ bool THtRar::ReadNextHeader(TRarFileHeader& Res) {
 
 void THtRar::SkipFile() {
   if (!FArchive) return;
-  if (archive_read_data_skip(FArchive) != ARCHIVE_OK) throw ERarException(u"Error reading RAR");
+  if (Lib().read_data_skip(FArchive) != ARCHIVE_OK) throw ERarException(u"Error reading RAR");
   FNeedSkipFile = false;
 }
 
@@ -89,7 +148,7 @@ void THtRar::ReadFile(std::string& Res) {
   std::vector<char> buf(65536);
   for (;;) {
     if (StopProcessing) throw ERarException(u"Error reading RAR");
-    const la_ssize_t n = archive_read_data(FArchive, buf.data(), buf.size());
+    const la_ssize_t n = Lib().read_data(FArchive, buf.data(), buf.size());
     if (n == 0) break;
     if (n < 0) throw ERarException(u"RAR file CRC error");
     if (int64_t(out.size()) + n > kMaxFileSize) throw ERarException(u"Error reading RAR");
@@ -109,7 +168,7 @@ bool THtRar::FindFile(StringView FileName) {
 
 void THtRar::Close() {
   if (!FArchive) return;
-  const int rc = archive_read_free(FArchive);
+  const int rc = Lib().read_free(FArchive);
   FArchive = nullptr;
   FNeedSkipFile = false;
   if (rc != ARCHIVE_OK) throw ERarException(u"Error closing RAR archive");
