@@ -32,9 +32,8 @@ struct TCurlLibrary {
   decltype(&::curl_free) free;
 };
 
-// The table, the library opened on the first call; raises EHtInetException
-// ("The HTTP library could not be loaded: ...") when it is missing or lacks a
-// function.
+// The table, the library opened on the first call; raises Exception ("The HTTP
+// library could not be loaded: ...") when it is missing or lacks a function.
 const TCurlLibrary& CurlLibrary();
 
 }  // namespace ht

@@ -35,20 +35,31 @@ void ShareUnlock(CURL*, curl_lock_data data, void* user) {
   static_cast<SharedState*>(user)->locks[data].unlock();
 }
 
+// The HTTP library; failing to load it is a failure of the request, as every other.
+const TCurlLibrary& Curl() {
+  try {
+    return CurlLibrary();
+  } catch (const EHtInetException&) {
+    throw;
+  } catch (const Exception& e) {
+    throw EHtInetException(e.Message());
+  }
+}
+
 // Created once, on first use, and kept for the life of the process (clients in
 // static storage may outlive any other owner).
 SharedState& Shared() {
   static SharedState* state = [] {
-    if (CurlLibrary().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    if (Curl().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
       throw EHtInetException("The HTTP library could not be initialised");
     auto* s = new SharedState;
-    s->share = CurlLibrary().share_init();
+    s->share = Curl().share_init();
     if (!s->share) throw EHtInetException("The HTTP library could not be initialised");
-    CurlLibrary().share_setopt(s->share, CURLSHOPT_LOCKFUNC, ShareLock);
-    CurlLibrary().share_setopt(s->share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
-    CurlLibrary().share_setopt(s->share, CURLSHOPT_USERDATA, s);
-    CurlLibrary().share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    CurlLibrary().share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    Curl().share_setopt(s->share, CURLSHOPT_LOCKFUNC, ShareLock);
+    Curl().share_setopt(s->share, CURLSHOPT_UNLOCKFUNC, ShareUnlock);
+    Curl().share_setopt(s->share, CURLSHOPT_USERDATA, s);
+    Curl().share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    Curl().share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     return s;
   }();
   return *state;
@@ -81,22 +92,22 @@ struct UrlParts {
 };
 
 struct CurluDeleter {
-  void operator()(CURLU* u) const { CurlLibrary().url_cleanup(u); }
+  void operator()(CURLU* u) const { Curl().url_cleanup(u); }
 };
 
 std::string UrlPart(CURLU* u, CURLUPart what, unsigned flags = 0) {
   char* s = nullptr;
-  if (CurlLibrary().url_get(u, what, &s, flags) != CURLUE_OK || !s) return {};
+  if (Curl().url_get(u, what, &s, flags) != CURLUE_OK || !s) return {};
   std::string r(s);
-  CurlLibrary().free(s);
+  Curl().free(s);
   return r;
 }
 
 UrlParts CrackUrl(const std::string& text) {
-  std::unique_ptr<CURLU, CurluDeleter> u(CurlLibrary().url());
+  std::unique_ptr<CURLU, CurluDeleter> u(Curl().url());
   if (!u) throw EHtInetException("Out of memory");
-  const CURLUcode rc = CurlLibrary().url_set(u.get(), CURLUPART_URL, EscapeUrlBytes(text).c_str(), 0);
-  if (rc != CURLUE_OK) throw EHtInetException(std::string("Invalid URL: ") + CurlLibrary().url_strerror(rc));
+  const CURLUcode rc = Curl().url_set(u.get(), CURLUPART_URL, EscapeUrlBytes(text).c_str(), 0);
+  if (rc != CURLUE_OK) throw EHtInetException(std::string("Invalid URL: ") + Curl().url_strerror(rc));
   UrlParts p;
   p.scheme = UrlPart(u.get(), CURLUPART_SCHEME);
   std::transform(p.scheme.begin(), p.scheme.end(), p.scheme.begin(),
@@ -116,7 +127,7 @@ UrlParts CrackUrl(const std::string& text) {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* l) const { CurlLibrary().slist_free_all(l); }
+  void operator()(curl_slist* l) const { Curl().slist_free_all(l); }
 };
 
 // A header value as UTF-8; line breaks would start another header, so they are refused.
@@ -171,8 +182,8 @@ int WatchProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off
   }
   if (!w->connected) {
     curl_off_t connect = 0, pretransfer = 0;
-    CurlLibrary().easy_getinfo(w->handle, CURLINFO_CONNECT_TIME_T, &connect);
-    CurlLibrary().easy_getinfo(w->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    Curl().easy_getinfo(w->handle, CURLINFO_CONNECT_TIME_T, &connect);
+    Curl().easy_getinfo(w->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     if (connect <= 0 && pretransfer <= 0) return 0;
     w->connected = true;
   }
@@ -248,17 +259,17 @@ THtInetClient::THtInetClient() {
 }
 
 THtInetClient::~THtInetClient() {
-  if (curl_) CurlLibrary().easy_cleanup(static_cast<CURL*>(curl_));
+  if (curl_) Curl().easy_cleanup(static_cast<CURL*>(curl_));
 }
 
 // A fresh easy handle: the old one's connection is closed; the shared DNS and
 // TLS session caches stay.
 void THtInetClient::NewHandle() {
   SharedState& shared = Shared();
-  CURL* c = CurlLibrary().easy_init();
+  CURL* c = Curl().easy_init();
   if (!c) throw EHtInetException("The HTTP library could not be initialised");
-  CurlLibrary().easy_setopt(c, CURLOPT_SHARE, shared.share);
-  if (curl_) CurlLibrary().easy_cleanup(static_cast<CURL*>(curl_));
+  Curl().easy_setopt(c, CURLOPT_SHARE, shared.share);
+  if (curl_) Curl().easy_cleanup(static_cast<CURL*>(curl_));
   curl_ = c;
   openOrigin_.clear();
 }
@@ -296,62 +307,62 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       NewHandle();
       c = static_cast<CURL*>(curl_);
     }
-    CurlLibrary().easy_reset(c);
+    Curl().easy_reset(c);
     reply = Reply{};
     reply.limit = MaxResponseSize;
     char errbuf[CURL_ERROR_SIZE] = {0};
-    CurlLibrary().easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    CurlLibrary().easy_setopt(c, CURLOPT_URL, parts.url.c_str());
-    CurlLibrary().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    CurlLibrary().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed below
-    CurlLibrary().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    CurlLibrary().easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);  // one open connection per client
-    CurlLibrary().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    CurlLibrary().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    CurlLibrary().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    Curl().easy_setopt(c, CURLOPT_URL, parts.url.c_str());
+    Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed below
+    Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);  // one open connection per client
+    Curl().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string caFile = StringToUtf8(CAFile);
-    if (!caFile.empty()) CurlLibrary().easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    if (!caFile.empty()) Curl().easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
     const std::string certFile = StringToUtf8(ClientCertFile);
     const std::string keyFile = StringToUtf8(ClientKeyFile);
     if (parts.scheme == "https") {
-      CurlLibrary().easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchTrace);
-      CurlLibrary().easy_setopt(c, CURLOPT_DEBUGDATA, &reply);
-      CurlLibrary().easy_setopt(c, CURLOPT_VERBOSE, 1L);
+      Curl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchTrace);
+      Curl().easy_setopt(c, CURLOPT_DEBUGDATA, &reply);
+      Curl().easy_setopt(c, CURLOPT_VERBOSE, 1L);
     }
     if (!certFile.empty()) {
-      CurlLibrary().easy_setopt(c, CURLOPT_SSLCERT, certFile.c_str());
-      if (!keyFile.empty()) CurlLibrary().easy_setopt(c, CURLOPT_SSLKEY, keyFile.c_str());
+      Curl().easy_setopt(c, CURLOPT_SSLCERT, certFile.c_str());
+      if (!keyFile.empty()) Curl().easy_setopt(c, CURLOPT_SSLKEY, keyFile.c_str());
     }
     // 5 s resolve + 5 s connect with a TimeOut, else 60 s; then TimeOut (else 30 s)
     // without a byte sent or received ends the request.
-    CurlLibrary().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TimeOut != 0 ? 10000L : 60000L);
+    Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TimeOut != 0 ? 10000L : 60000L);
     reply.progress.handle = c;
     reply.progress.abort = AbortFlag;
     reply.progress.deadline = Deadline;
     reply.progress.limit = std::chrono::milliseconds(TimeOut != 0 ? TimeOut : 30000);
-    CurlLibrary().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    CurlLibrary().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchProgress);
-    CurlLibrary().easy_setopt(c, CURLOPT_XFERINFODATA, &reply.progress);
+    Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchProgress);
+    Curl().easy_setopt(c, CURLOPT_XFERINFODATA, &reply.progress);
     // Compressed answers are asked for and decoded; the size limit applies to the
     // decoded body (WriteBody sees it decoded).
-    CurlLibrary().easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    Curl().easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
 
     if (verb == "GET") {
-      CurlLibrary().easy_setopt(c, CURLOPT_HTTPGET, 1L);
+      Curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else {
-      if (verb != "POST") CurlLibrary().easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.c_str());
+      if (verb != "POST") Curl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.c_str());
       if (withBody && (verb == "POST" || !Data.empty())) {
-        CurlLibrary().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Data.size()));
-        CurlLibrary().easy_setopt(c, CURLOPT_POSTFIELDS, Data.data());
+        Curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Data.size()));
+        Curl().easy_setopt(c, CURLOPT_POSTFIELDS, Data.data());
       }
     }
 
     // The header block, in this order.
     curl_slist* list = nullptr;
     auto add = [&](const std::string& line) {
-      curl_slist* next = CurlLibrary().slist_append(list, line.c_str());
+      curl_slist* next = Curl().slist_append(list, line.c_str());
       if (!next) {
-        CurlLibrary().slist_free_all(list);
+        Curl().slist_free_all(list);
         throw EHtInetException("Out of memory");
       }
       list = next;
@@ -368,22 +379,22 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
     add("Accept:");  // no default accept line
     add("Expect:");  // send bodies at once
     std::unique_ptr<curl_slist, SlistDeleter> headers(list);
-    CurlLibrary().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    Curl().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-    CurlLibrary().easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-    CurlLibrary().easy_setopt(c, CURLOPT_WRITEDATA, &reply);
-    CurlLibrary().easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
-    CurlLibrary().easy_setopt(c, CURLOPT_HEADERDATA, &reply);
+    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    Curl().easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+    Curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+    Curl().easy_setopt(c, CURLOPT_HEADERDATA, &reply);
 
-    const CURLcode rc = CurlLibrary().easy_perform(c);
+    const CURLcode rc = Curl().easy_perform(c);
     openOrigin_ = parts.Origin();
     // Nothing of this call may be touched when the handle closes its connection later.
-    CurlLibrary().easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    CurlLibrary().easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    CurlLibrary().easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
-    CurlLibrary().easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-    CurlLibrary().easy_setopt(c, CURLOPT_HEADERFUNCTION, nullptr);
-    CurlLibrary().easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
+    Curl().easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    Curl().easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    Curl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    Curl().easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    Curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, nullptr);
+    Curl().easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
     LastURL = URL;
     LastHost = Utf8ToString(parts.host);
     LastPath = Utf8ToString(parts.pathAndQuery);
@@ -397,21 +408,21 @@ void THtInetClient::SendRequest(const String& URL, const char* Verb, const std::
       if (reply.tooLarge)
         throw EHtInetException("The response is larger than " + std::to_string(MaxResponseSize) +
                                " bytes");
-      std::string text = errbuf[0] ? errbuf : CurlLibrary().easy_strerror(rc);
+      std::string text = errbuf[0] ? errbuf : Curl().easy_strerror(rc);
       // The server wants a client certificate and none is configured.
       if (certFile.empty() && (rc == CURLE_SSL_CLIENTCERT || reply.certRequested))
         throw EHtInetException("No SSL certificates found");
       throw EHtInetException(text + " (curl error " + std::to_string(int(rc)) + ")");
     }
-    CurlLibrary().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.code);
+    Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.code);
     const char* ct = nullptr;
-    CurlLibrary().easy_getinfo(c, CURLINFO_CONTENT_TYPE, &ct);
+    Curl().easy_getinfo(c, CURLINFO_CONTENT_TYPE, &ct);
     reply.contentType = ct ? ct : "";
 
     const long code = reply.code;
     const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     const char* location = nullptr;
-    if (redirect) CurlLibrary().easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    if (redirect) Curl().easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
     if (!redirect || !location || !*location) return;
 
     if (hop >= MaxRedirects) throw EHtInetException("Too many redirects");
