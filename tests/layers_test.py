@@ -47,7 +47,7 @@ def main():
             rc, err = compile_header(args.cxx, dirs, header, folder)
             if rc == 0:
                 failures.append("%s compiles in the layer below it" % header)
-            elif header not in err or "No such file" not in err:
+            elif header not in err or not ("No such file" in err or "file not found" in err):
                 failures.append("%s fails for another reason than not being found:\n%s" %
                                 (header, err[:2000]))
     for failure in failures:

@@ -11,6 +11,7 @@
 #include "app/marketplace_ozon.h"
 #include "app/marketplace_wb.h"
 #include "core/base/exception.h"
+#include "test_util.h"
 
 namespace {
 
@@ -398,6 +399,9 @@ int64_t WBCardsPeak(const std::string& Page) {
 // they are read, never the whole answer as a tree (a 58 MB answer took 893 MB,
 // 15 times its size, when the rows waited for the tree and the whole result).
 TEST(WBClient, ALongAnswerIsReadInBoundedMemory) {
+#ifdef HT_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer's quarantine and shadow memory change the peak";
+#endif
   const std::string small = WBPage(Cards(0, 10), "10");
   const std::string large = WBPage(Cards(0, 60000), "10");
   const int64_t base = WBCardsPeak(small), peak = WBCardsPeak(large);

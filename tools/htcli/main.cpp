@@ -121,6 +121,9 @@ std::string DriverDir() {
 // Loads the commands that need Qt (their registrars run as the module loads); once, and
 // false with a message when the module is missing or does not load.
 bool LoadGuiModule() {
+#ifdef HTCLI_ONE_PROGRAM
+  return false;  // every command is linked in
+#endif
   static const bool loaded = [] {
     const std::string path = DriverDir() + "/htcli_gui.so";
     if (!dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -157,6 +160,9 @@ int WriteModuleCommands(const char* path) {
 // build wrote (the module is loaded only when there is no list).
 std::vector<htcli::Command> AllCommands() {
   std::vector<htcli::Command> cmds = htcli::Commands();
+#ifdef HTCLI_ONE_PROGRAM
+  return cmds;
+#endif
   static std::vector<std::string> texts;
   std::ifstream in(ModuleListPath(), std::ios::binary);
   if (!in) {
