@@ -185,7 +185,22 @@ std::vector<htcli::Command> AllCommands() {
   return cmds;
 }
 
+htcli::QtCanvasStarter& QtStarter() {
+  static htcli::QtCanvasStarter start = nullptr;
+  return start;
+}
+
 }  // namespace
+
+void htcli::SetQtCanvasStarter(QtCanvasStarter Start) {
+  QtStarter() = Start;
+}
+
+const ht::THtCanvasClass& htcli::StartQtCanvas(ht::THtEngineConfig* Config) {
+  if (!QtStarter() && !LoadGuiModule()) throw ht::Exception("the Qt canvas did not load");
+  if (!QtStarter()) throw ht::Exception("the Qt module has no canvas");
+  return QtStarter()(Config);
+}
 
 static void Usage() {
   auto cmds = AllCommands();
