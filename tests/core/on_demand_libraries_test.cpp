@@ -1,6 +1,6 @@
 // A driver command maps the libraries it uses: the commands that lay out on the test canvas
-// unless given --qt load the module holding Qt only for --qt, and a query that sorts ASCII
-// text loads no ICU collation.
+// unless given --qt load the module holding Qt only for --qt, a query that sorts ASCII text
+// loads no ICU collation, and only a font lookup loads fontconfig.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +56,16 @@ TEST(OnDemandLibraries, AsciiSortNeedsNoCollationLibrary) {
   // Text beyond ASCII takes ICU's collator, opened then.
   EXPECT_TRUE(Opens("sql-json " + cards + " '' \"select name || 'é' from data order by 1\"",
                     "libicui18n"));
+}
+
+TEST(OnDemandLibraries, OnlyFontLookupsLoadFontconfig) {
+  const std::string cards = httest::TempFile("one.json", R"([{"name":"b"}])");
+  EXPECT_FALSE(Opens("sql-json " + cards + " '' 'select name from data'", "libfontconfig"));
+  EXPECT_FALSE(Opens("help", "libfontconfig"));
+  const std::string log = OpenedFiles("font-file Arial");
+  EXPECT_NE(log.find("libfontconfig"), std::string::npos);
+  int status = 0;
+  EXPECT_NE(httest::RunCommand(httest::Htcli("font-file Arial"), &status), "");
 }
 
 }  // namespace
