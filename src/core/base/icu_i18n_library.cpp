@@ -2,7 +2,6 @@
 
 #include <unicode/uvernum.h>
 
-#include "core/base/exception.h"
 #include "core/base/shared_library.h"
 
 // ICU's exported names carry its major version ("ucol_open_72"), as its headers
@@ -34,15 +33,7 @@ TIcuI18nLibrary Open() {
 }  // namespace
 
 const TIcuI18nLibrary* IcuI18nLibrary() {
-  static const TIcuI18nLibrary* const table = []() -> const TIcuI18nLibrary* {
-    try {
-      static const TIcuI18nLibrary t = Open();
-      return &t;
-    } catch (const Exception&) {
-      return nullptr;
-    }
-  }();
-  return table;
+  return SharedLibraryTableOrNull<TIcuI18nLibrary, Open>();
 }
 
 }  // namespace ht

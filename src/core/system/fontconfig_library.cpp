@@ -1,6 +1,5 @@
 #include "core/system/fontconfig_library.h"
 
-#include "core/base/exception.h"
 #include "core/base/shared_library.h"
 
 namespace ht {
@@ -37,15 +36,7 @@ TFontconfigLibrary Open() {
 }  // namespace
 
 const TFontconfigLibrary* FontconfigLibrary() {
-  static const TFontconfigLibrary* const table = []() -> const TFontconfigLibrary* {
-    try {
-      static const TFontconfigLibrary t = Open();
-      return &t;
-    } catch (const Exception&) {
-      return nullptr;
-    }
-  }();
-  return table;
+  return SharedLibraryTableOrNull<TFontconfigLibrary, Open>();
 }
 
 }  // namespace ht
