@@ -206,10 +206,13 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   return i;
 }
 
-// The canvas the options lay out on; with --qt the Qt application is started
+// The canvas the options lay out on, made the default canvas class (a paint's
+// recording canvas measures with it); with --qt the Qt application is started
 // and Config gets the Qt layout binding.
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
-  return O.Qt ? htcli::StartQtCanvas(&Config) : TestCanvasClass();
+  if (O.Qt) return htcli::StartQtCanvas(&Config);
+  UseTestCanvasClass();
+  return TestCanvasClass();
 }
 
 }  // namespace
