@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../test_util.h"
-#include "core/encoding/base64.h"
+#include "canvas/document_converter.h"
 #include "office/rtf/editrtf_parser.h"
 #include "office/rtf/rtf_tables.h"
 
@@ -264,6 +264,24 @@ TEST(EditRTFPictures, Options) {
   });
   EXPECT_EQ(seen, ".png1 .emf1 ");
   EXPECT_EQ(Count(httest::U8(html), "base64,eHl6\""), 2);
+}
+
+TEST(EditRTFPictures, MetafilesLeftToTheImageConverterAndBoundedBytes) {
+  const std::string rtf = "{\\rtf1{\\pict\\emfblip 0100}{\\pict\\wmetafile8 0100}{\\pict\\pngblip 89}}";
+  TRTFParser p(TBytes(rtf.begin(), rtf.end()));
+  p.ImageConverter = std::make_shared<IHtImageConverter>();
+  p.Parse();
+  EXPECT_EQ(Inner(p), "<p><img src=\"data:image/bitmap;base64,iQ==\" /></p>");
+  // A picture stops at 64 MiB; the text after it is read on.
+  std::string big = "{\\rtf1{\\pict\\pngblip\\bin70000000 ";
+  big.resize(big.size() + 70000000, 'x');
+  big += "}after}";
+  TRTFParser q(TBytes(big.begin(), big.end()));
+  q.EmbedImages = false;
+  q.Parse();
+  ASSERT_EQ(q.Pictures.size(), 1u);
+  EXPECT_EQ(q.Pictures[0].size(), size_t(64) << 20);
+  EXPECT_EQ(Inner(q), "<p><img src=\"0\"/>after</p>");
 }
 
 TEST(EditRTFPictures, DeviceIndependentBitmapGetsAFileHeader) {

@@ -198,8 +198,7 @@ HTCLI_NAMED_COMMAND(rtf_import, "rtf-import",
       p.ImageURL = ht::Utf8ToString(prefix);
     }
     p.Parse();
-    const std::string html =
-        ht::StringToUtf8(u"<style>\r\n" + p.Style() + u"\r\n</style>" + p.Body());
+    const std::string html = ht::StringToUtf8(p.Result());
     const std::filesystem::path folder =
         output.empty() ? std::filesystem::path() : std::filesystem::path(output).parent_path();
     for (size_t i = 0; i < p.Pictures.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/values/number_text.h"
+#include "office/base/office_routines.h"
 #include "office/rtf/editrtf_parser.h"
 
 namespace ht::editrtf {
@@ -43,35 +44,10 @@ const TRTFListLevel* TRTFListStyle::Level(int32_t Value) const {
 }
 
 String TRTFPara::CSSListType() const {
-  switch (ListStartType) {
-    case 0:
-    case 5:
-    case 18:
-    case 57:
-      return u"decimal";
-    case 1:
-      return u"upper-roman";
-    case 2:
-      return u"lower-roman";
-    case 3:
-    case 6:
-    case 7:
-    case 22:
-    case 59:
-    case 61:
-      return u"upper-alpha";
-    case 4:
-    case 58:
-    case 60:
-      return u"lower-alpha";
-    case 23:
-      return u"disc";
-    default:
-      return u"none";
-  }
+  return NfcToListStyleType(ListStartType);
 }
 
-void TRTFParser::ReadListTable() {
+void TRTFParser::ReadListTable(bool Overrides) {
   do {
     if (!Next()) return;
   } while (!Is(TRTFTokenKind::GroupStart) && !Is(TRTFTokenKind::GroupEnd) &&
@@ -79,7 +55,12 @@ void TRTFParser::ReadListTable() {
   for (;;) {
     if (Is(TRTFTokenKind::GroupEnd)) break;
     if (Is(TRTFTokenKind::GroupStart)) {
-      ReadList();
+      if (Overrides) {
+        if (!Next()) return;
+        ReadListOverride();
+      } else {
+        ReadList();
+      }
       if (FTok.Empty || OverLimit()) return;
       continue;
     }
@@ -141,24 +122,6 @@ void TRTFParser::ReadListLevel(TRTFListStyle& List) {
       level.LevelPicture = p;
   }
   if (List.Levels.size() <= size_t(kMaxListLevel)) List.Levels.push_back(level);
-  GroupEnd();
-}
-
-void TRTFParser::ReadListOverrideTable() {
-  do {
-    if (!Next()) return;
-  } while (!Is(TRTFTokenKind::GroupStart) && !Is(TRTFTokenKind::GroupEnd) &&
-           !Is(TRTFTokenKind::Word));
-  for (;;) {
-    if (Is(TRTFTokenKind::GroupEnd)) break;
-    if (Is(TRTFTokenKind::GroupStart)) {
-      if (!Next()) return;
-      ReadListOverride();
-      if (FTok.Empty || OverLimit()) return;
-      continue;
-    }
-    if (!Next()) return;
-  }
   GroupEnd();
 }
 

@@ -165,7 +165,12 @@ void TRTFParser::AppendText(StringView Html) {
 
 void TRTFParser::AddText(StringView Text) {
   if (FState->Deleted) return;
-  AppendText(HTMLEncode(Text));
+  String html = HTMLEncode(Text);
+  FSize += html.size();
+  if (FSectionText.empty())
+    FSectionText = std::move(html);
+  else
+    FSectionText += html;
   if (!Blank(Text)) FParaHasText = true;
 }
 
@@ -242,9 +247,9 @@ void TRTFParser::GroupStart() {
   } else if (name == u"fonttbl") {
     ReadFontTable();
   } else if (name == u"listtable") {
-    ReadListTable();
+    ReadListTable(false);
   } else if (name == u"listoverridetable") {
-    ReadListOverrideTable();
+    ReadListTable(true);
   } else if (name == u"stylesheet") {
     ReadStyleSheet();
   } else if (name == u"shp" || name == u"shppict" || name == u"pict") {
@@ -534,7 +539,14 @@ void TRTFParser::NewPara() {
   para->Style->HasPard = FHasPard;
   FState = para->Style->Copy();
   FState->GroupName = para->Style->GroupName;
-  for (const String& piece : FParaText) para->HTML += piece;
+  if (FParaText.size() == 1) {
+    para->HTML = std::move(FParaText[0]);
+  } else {
+    size_t length = 0;
+    for (const String& piece : FParaText) length += piece.size();
+    para->HTML.reserve(length);
+    for (const String& piece : FParaText) para->HTML += piece;
+  }
   if (para->HTML.empty() && !para->Style->InTable) para->HTML = u"&nbsp;";
   FSize += para->Style->Para.AsString().size() + kMaxPieceOverhead;
   FParas.push_back(std::move(para));
@@ -621,11 +633,22 @@ int64_t TRTFParser::TwipsToPixels(int64_t Twips) {
   return q;
 }
 
+String TRTFParser::Result() const {
+  const String css = Style();
+  String r;
+  r.reserve(css.size() + 19 + size_t(FOut.TotalLength()));
+  r += u"<style>\r\n";
+  r += css;
+  r += u"\r\n</style>";
+  for (const auto* c = &FOut.FirstChunk(); c; c = c->next) r.append(c->buffer, size_t(c->used));
+  return r;
+}
+
 String RTFtoHTML(std::string_view RTF, const TRTFPrepareImageEvent& OnPrepareImage) {
   TRTFParser p(TBytes(RTF.begin(), RTF.end()));
   p.OnPrepareImage = OnPrepareImage;
   p.Parse();
-  return u"<style>\r\n" + p.Style() + u"\r\n</style>" + p.Body();
+  return p.Result();
 }
 
 String RTFtoHTML(StringView RTF, const TRTFPrepareImageEvent& OnPrepareImage) {
@@ -643,7 +666,7 @@ String TRTFParser::ConvertFile(const std::string& FileName, TRTFPrepareImageEven
   p.OnPrepareImage = std::move(PrepareImage);
   p.ImageConverter = std::move(AImageConverter);
   p.Parse();
-  return u"<style>\r\n" + p.Style() + u"\r\n</style>" + p.Body();
+  return p.Result();
 }
 
 bool TRTFParser::EnterGroup() {

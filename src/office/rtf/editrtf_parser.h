@@ -168,6 +168,8 @@ class TRTFParser {
   String Style() const;
   // The body: the div of the paragraphs.
   String Body() const { return FOut.AsString(); }
+  // What RTFtoHTML returns: "<style>", CR LF, the CSS, CR LF, "</style>", the body.
+  String Result() const;
 
   // Pictures (set before Parse): written as Base64 data addresses (EmbedImages, the
   // default) or collected in Pictures and written as ImageURL plus their index;
@@ -246,10 +248,10 @@ class TRTFParser {
   bool EnterGroup();
 
   // Lists (editrtf_lists.cpp).
-  void ReadListTable();
+  // The list table, or with Overrides the list override table.
+  void ReadListTable(bool Overrides);
   void ReadList();
   void ReadListLevel(TRTFListStyle& List);
-  void ReadListOverrideTable();
   void ReadListOverride();
   void ResolveLists();
   void OpenList(TRTFPara& P);
