@@ -21,7 +21,8 @@
 // Limits: groups nested deeper than 10,000 are skipped; once the output passes 64
 // times the input plus 1 MB, the conversion stops with what was written (every list
 // it opened closed). List levels are 0 to 8; a row takes at most 1,000 cell
-// definitions and a picture at most 64 MiB, the rest is passed over.
+// definitions, a picture at most 64 MiB and a shape 1,024 properties; the rest is
+// passed over.
 #pragma once
 
 #include <array>
@@ -155,6 +156,7 @@ class TRTFParser {
   static constexpr int32_t kMaxListLevel = 8;
   static constexpr int32_t kMaxRowCells = 1000;
   static constexpr size_t kMaxPictureBytes = size_t(64) << 20;
+  static constexpr int32_t kMaxShapeProperties = 1024;
 
   // Bytes, one character each.
   explicit TRTFParser(TBytes RTF);

@@ -278,7 +278,8 @@ void TRTFParser::ReadShapeProperty(TPicture& Pict) {
     } else if (FState->GroupName == u"sv") {
       const String value = ReadShapeValue(Pict);
       if (name == u"fBehindDocument" && value == u"1") Pict.Behind = true;
-      if (!name.empty() && FShapeProps.Count() < 65536) FShapeProps.SetValue(name, value);
+      if (!name.empty() && FShapeProps.Count() < kMaxShapeProperties)
+        FShapeProps.SetValue(name, value);
     } else {
       SkipGroup();
     }
