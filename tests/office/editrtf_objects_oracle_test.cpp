@@ -87,7 +87,9 @@ TEST(EditRTFObjectsOracle, LibreOfficeAndPandocFilesMatchLibreOfficesExport) {
     const std::string want = Structure(theirs);
     EXPECT_NE(want.find("\nT "), std::string::npos) << want;
     EXPECT_NE(want.find("I 2"), std::string::npos) << want;
-    if (std::string(name) != "pandoc") EXPECT_NE(want.find("L 3 Deep"), std::string::npos) << want;
+    if (std::string(name) != "pandoc") {
+      EXPECT_NE(want.find("L 3 Deep"), std::string::npos) << want;
+    }
     EXPECT_EQ(got, want);
     EXPECT_EQ(Size(images + "0"), "PNG 40x30");
     EXPECT_EQ(Size(images + "1"), "JPEG 24x16");

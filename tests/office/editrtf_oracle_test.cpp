@@ -177,11 +177,11 @@ TEST(EditRTFOracle, LibreOfficeFilesFromWebPagesMatchLibreOfficeAndTheConverter)
        "\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8|\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xBD\xD0\xBE",
        "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5"},
       {"shop",
-       "<p align=\"center\">Gr\xC3\xB6\xC3\x9Fe <b>und</b> <i>Farbe</i>: "
+       "<p align=\"center\"><b>Gr\xC3\xB6\xC3\x9F" "e</b> und <i>Farbe</i>: "
        "<u>unterstrichen</u>, <font size=\"5\">gro\xC3\x9F</font>.</p>"
        "<p>Siehe <a href=\"http://example.org/p?a=1&amp;b=2\">Katalog</a> &amp; Preise &lt;5 "
        "\xE2\x82\xAC&gt;.</p>",
-       "und", "Farbe"},
+       "Gr\xC3\xB6\xC3\x9F" "e", "Farbe"},
   };
   std::string files;
   for (const auto& page : pages) {
