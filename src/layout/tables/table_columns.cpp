@@ -581,17 +581,20 @@ void TTableColumns::ResolveColumnWidths(float X) {
   updateBase();
   auto d = [&] { return double(t->InnerWidth) - double(TotalPixels()); };
   double dd = d();
+  // Fixed layout gives the automatic columns equal shares of the room the others
+  // leave, whether their measured content is narrower or wider than that: their
+  // widths never depend on what the cells hold.
+  if (fixedLayout && FAutoCount > 0 && (dd > 0.5 || (dd < -0.5 && dd + AutoPixels() >= 0))) {
+    const float share = (float(dd) + AutoPixels()) / float(FAutoCount);
+    for (int32_t i = 0; i < Count(); ++i)
+      if (Cols[size_t(i)].Auto) SetWidthPx(i, share);
+    UpdateFlags();
+    t->InnerWidth = TotalPixels() + g;
+    updateBase();
+    return;
+  }
   if (dd > 0.5) {
     if (FAutoCount > 0) {
-      if (fixedLayout) {
-        const float share = (float(dd) + AutoPixels()) / float(FAutoCount);
-        for (int32_t i = 0; i < Count(); ++i)
-          if (Cols[size_t(i)].Auto) SetWidthPx(i, share);
-        UpdateFlags();
-        t->InnerWidth = TotalPixels() + g;
-        updateBase();
-        return;
-      }
       GrowColumns(float(dd), cfAuto, true);
       dd = d();
     }
