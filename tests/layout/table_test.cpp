@@ -351,6 +351,22 @@ TEST_F(TableTest, VerticalAlignOffsets) {
   }
 }
 
+// A cell's own height is a least height: taller content makes the cell and its
+// row taller, and the content is not moved down by the alignment.
+TEST_F(TableTest, ContentTallerThanCellHeightGrowsTheRow) {
+  for (const char16_t* align : {u"middle", u"top", u"bottom"}) {
+    Layout(String(u"<table style=\"border-spacing:0\"><tr id=r><td id=c style=\"padding:0;"
+                  u"height:20px;vertical-align:") +
+           align +
+           u"\"><div style=\"height:50px\"></div></td><td style=\"padding:0\">x</td></tr>"
+           u"<tr id=n><td style=\"padding:0\">y</td></tr></table>");
+    EXPECT_FLOAT_EQ(ById(u"r")->CalcHeight(), 50) << httest::U8(align);
+    EXPECT_FLOAT_EQ(Cell(u"c")->CalcHeight(), 50) << httest::U8(align);
+    EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, 0) << httest::U8(align);
+    EXPECT_FLOAT_EQ(ById(u"n")->OuterRect.Top, 50) << httest::U8(align);
+  }
+}
+
 TEST_F(TableTest, CollapsedBordersHaveNoSpacing) {
   Layout(
       u"<table style=\"border-collapse:collapse\"><tr><td id=a style=\"border:2px solid;"
