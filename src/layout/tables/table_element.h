@@ -274,6 +274,10 @@ class TTableElement : public TElement {
   void DeleteElement(TElement* E);
   void AfterEdit();
   float CaptionHeight() const;
+  // The height the style gives the table in pixels (less its edges when it
+  // sizes its border box), -1 for none: a length, or a percentage of a
+  // containing box of definite height.
+  float GivenHeight() const;
   int32_t FColCount = 0;
   int32_t FRowCount = 0;
   float FMinWidth = 0, FMaxWidth = 0;

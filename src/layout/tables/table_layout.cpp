@@ -145,6 +145,25 @@ void TTableElement::CalcTableColumns() {
     ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
 }
 
+float TTableElement::GivenHeight() const {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Height().GetAuto()) return -1;
+  const TMeasure h = s->Height();
+  float px;
+  if (h.MUnit() == TMeasureUnit::muPercent) {
+    // A percentage of a box of auto height is auto.
+    const TElement* base = PercentHeightBase(this);
+    if (!base || !base->SizeFlags.contains(SF::sfDefiniteHeight)) return -1;
+    px = h.Value() * base->InnerHeight / 100;
+  } else if (h.Relative()) {
+    return -1;
+  } else {
+    px = h.ToPixels();
+  }
+  if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY() + BorderTop + BorderBottom;
+  return px;
+}
+
 float TTableElement::CaptionHeight() const {
   return Caption && Displayed(Caption) ? Caption->CalcHeight() : 0;
 }
@@ -371,14 +390,11 @@ bool TTableElement::CalcLayout() {
   for (int32_t i = 0; i <= last; ++i)
     if (laid(i) && Displayed(Row(i))) DistributeSpanHeight(i);
   // A table of a given height grows or shrinks its rows.
-  if (!paged && !s->Height().GetAuto() && !s->Height().Relative() &&
-      s->OverflowY() == TElementOverflow::eoVisible && rows > 0) {
+  const float given = paged ? -1 : GivenHeight();
+  if (given >= 0 && s->OverflowY() == TElementOverflow::eoVisible && rows > 0) {
     float l = RowsHeight(0, rows);
     if (!BorderCollapsed) l += 2 * float(VCellSpacing);
-    float h = s->Height().ToPixels();
-    if (s->BoxSizing() == TBoxSizing::bsBorderbox)
-      h -= InnerDeltaY() + BorderTop + BorderBottom;
-    h -= capH;
+    const float h = given - capH;
     if (l < h)
       GrowRows(0, rows - 1, h - l);
     else
@@ -402,9 +418,8 @@ bool TTableElement::CalcLayout() {
   InnerHeight = y;
   ContentWidth = InnerWidth;
   ContentHeight = y;
-  if (!paged && !s->Height().GetAuto() && !s->Height().Relative()) {
-    float h = s->Height().ToPixels();
-    if (s->BoxSizing() == TBoxSizing::bsBorderbox) h -= InnerDeltaY() + BorderTop + BorderBottom;
+  if (given >= 0) {
+    const float h = given;
     if (s->OverflowY() != TElementOverflow::eoVisible && s->Display() == D::dsBlock)
       InnerHeight = std::min(y, h);
     else
