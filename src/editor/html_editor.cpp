@@ -248,7 +248,8 @@ void THtmlEditor::RelayoutDocument() {
 
 void THtmlEditor::DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo) {
   if (TopElement) History->Push(TopElement, AOperation);
-  if (ClearRedo) RedoHistory->Clear();
+  // A toolbar's preview (history off) keeps the redo steps: it may be reverted.
+  if (ClearRedo && !fDisableHistory) RedoHistory->Clear();
   SetModified(true);
 }
 

@@ -225,6 +225,13 @@ class THtEditorStateStack {
   void DeleteLastState();
   const THtEditorState& Get(int32_t Index) const { return *Stack[size_t(Index)]; }
   void Clear() { Stack.clear(); }
+  // Takes a snapshot made earlier as the newest step, also under
+  // DisableHistory (a toolbar's committed preview); the oldest step goes past
+  // the limit, and on the undo stack the redo stack is emptied.
+  void Push(std::unique_ptr<THtEditorState> State);
+  // Puts the snapshot's HTML back into its element (SaveOpposite: the replaced
+  // state goes to the other stack first).
+  void ApplyState(THtEditorState& State, bool SaveOpposite);
 
   std::vector<std::unique_ptr<THtEditorState>> Stack;
   THtmlEditor& Editor;
@@ -233,7 +240,6 @@ class THtEditorStateStack {
   friend class THtmlEditor;
   void Push(TElement* Element, THtEditorOperation Operation);
   void Pop(bool Repaint);
-  void ApplyState(THtEditorState& State, bool SaveOpposite);
 };
 
 class THtmlEditor : public THtPanel {
