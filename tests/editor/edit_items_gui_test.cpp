@@ -10,6 +10,7 @@
 #include "core/base/str_utils.h"
 #include "core/values/format_settings.h"
 #include "editor/edit_items.h"
+#include "editor/edit_items_para.h"
 #include "editor_fixture.h"
 
 namespace httest {
@@ -351,6 +352,227 @@ TEST_F(Items, ALiveSubmenuClickWithoutAnIdCommitsNothing) {
   item.THtEditContextLiveItem::OnSubmenuClick(row, THtMouseButton::mbLeft, 0);
   EXPECT_TRUE(item.SubmenuShown());
   EXPECT_EQ(Ed->History->Count(), undo);
+}
+
+// --- paragraph items
+
+// An editor whose resolution a test sets.
+class TDpiEditor : public THtmlEditor {
+ public:
+  using THtmlEditor::THtmlEditor;
+  int32_t DPI() const override { return Dpi; }
+  int32_t Dpi = 96;
+};
+
+TEST_F(Items, DockedAlignmentNeedsAWideEditor) {
+  Ed.reset();
+  auto* ed = new TDpiEditor(nullptr, Config.get());
+  Ed.reset(ed);
+  Ed->CanvasClass = &TestCanvasClass();
+  Ed->show();
+  Load("<p>a|b</p>");
+  const THtEditorRef ref = QtEditorRef(static_cast<THtmlEditor*>(ed));
+  struct Case {
+    int32_t Dpi, Width;
+    bool Shown;
+  };
+  for (const Case c : {Case{96, 1000, false}, Case{96, 1001, true}, Case{192, 2000, false},
+                       Case{192, 2001, true}}) {
+    ed->Dpi = c.Dpi;
+    Ed->resize(c.Width, 400);
+    Ed->resize(c.Width + (c.Width - Ed->viewport()->width()), 400);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Ed->viewport()->width(), c.Width);
+    for (CHtEditContextItem k :
+         {THtEditContexAlignLeft::Class(), THtEditContexAlignCenter::Class(),
+          THtEditContexAlignRight::Class(), THtEditContexAlignFull::Class()}) {
+      EXPECT_EQ(k->IsApplicable(ref, true), c.Shown) << k->Name << " " << c.Dpi << " " << c.Width;
+      EXPECT_TRUE(k->IsApplicable(ref, false)) << k->Name;
+    }
+  }
+}
+
+TEST_F(Items, APictureHidesLeftAndRightAlignmentOnly) {
+  Load("<p>a|b<img id=\"m\" width=\"10\" height=\"10\">c</p>");
+  Ed->SetCurrent(ById("m"));
+  const THtEditorRef ref = QtEditorRef(Ed.get());
+  EXPECT_FALSE(THtEditContexAlignLeft::IsApplicable(ref, false));
+  EXPECT_FALSE(THtEditContexAlignRight::IsApplicable(ref, false));
+  EXPECT_TRUE(THtEditContexAlignCenter::IsApplicable(ref, false));
+  EXPECT_TRUE(THtEditContexAlignFull::IsApplicable(ref, false));
+}
+
+TEST_F(Items, AlignmentButtonsAlignAndShowTheState) {
+  Load("<p>a|b</p>");
+  NewPanel()
+      .Add(THtEditContexAlignLeft::Class())
+      .Add(THtEditContexAlignCenter::Class())
+      .Add(THtEditContexAlignRight::Class())
+      .Add(THtEditContexAlignFull::Class());
+  Panel->Show(100, 100, nullptr);
+  Click(*Panel->GetItem(2));
+  EXPECT_NE(BodyHtml().find("text-align:right"), std::string::npos) << BodyHtml();
+  EXPECT_TRUE(InDoc(Panel->Document(), u"right")->HasClass(u"active"));
+  EXPECT_FALSE(InDoc(Panel->Document(), u"left")->HasClass(u"active"));
+}
+
+TEST_F(Items, LineSpacingOneAndAHalf) {
+  Load("<p>a|b</p>");
+  FormatSettings fs = DefaultFormatSettings();
+  FormatSettings comma = fs;
+  comma.DecimalSeparator = u',';
+  SetDefaultFormatSettings(comma);
+  auto& item = Shown<THtEditContextLineHeight>();
+  const int32_t undo = Ed->History->Count();
+  EXPECT_EQ(Trim(InDoc(Panel->Document(), u"lineheight")->InnerText()), u"1,0");
+  Click(item);
+  std::vector<TElement*> rows = All(item.Submenu()->Document(), [](TElement* e) {
+    return !e->GetAttribute(u"lineheight").empty();
+  });
+  ASSERT_EQ(rows.size(), 6u);
+  item.Submenu()->OnElementEnter(rows[4]);
+  item.Submenu()->OnElementEnter(rows[2]);
+  EXPECT_EQ(rows[2]->GetAttribute(u"lineheight"), u"1,5");
+  item.Submenu()->OnElementClick(rows[2], THtMouseButton::mbLeft, 0);
+  SetDefaultFormatSettings(fs);
+  EXPECT_NE(BodyHtml().find("line-height:1.8"), std::string::npos) << BodyHtml();
+  EXPECT_EQ(Trim(InDoc(Panel->Document(), u"lineheight")->InnerText()), u"1,5");
+  EXPECT_EQ(Ed->History->Count(), undo + 1);
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), "<p>ab</p>");
+}
+
+TEST_F(Items, AListStyleChoiceIsOneOrdinaryStep) {
+  Load("<ul><li>a|b</li></ul><p>cd</p>");
+  auto& item = Shown<THtEditContextListStyle>();
+  Click(item);
+  std::vector<TElement*> samples = All(item.Submenu()->Document(), [](TElement* e) {
+    return !e->GetAttribute(u"listtype").empty();
+  });
+  std::vector<std::string> types;
+  for (TElement* e : samples) types.push_back(StringToUtf8(e->GetAttribute(u"listtype")));
+  EXPECT_EQ(types, (std::vector<std::string>{"none", "circle", "disc", "square", "decimal",
+                                             "lower-alpha", "lower-roman", "upper-alpha",
+                                             "upper-roman"}));
+  const int32_t undo = Ed->History->Count();
+  item.Submenu()->OnElementEnter(samples[1]);
+  EXPECT_NE(BodyHtml().find("circle"), std::string::npos) << BodyHtml();
+  item.Submenu()->OnElementEnter(samples[8]);
+  item.Submenu()->OnElementClick(samples[8], THtMouseButton::mbLeft, 0);
+  EXPECT_FALSE(item.SubmenuShown());
+  EXPECT_NE(BodyHtml().find("<ol"), std::string::npos) << BodyHtml();
+  EXPECT_NE(BodyHtml().find("upper-roman"), std::string::npos) << BodyHtml();
+  EXPECT_EQ(BodyHtml().find("<ul"), std::string::npos) << BodyHtml();
+  EXPECT_EQ(Ed->History->Count(), undo + 1);
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), "<ul><li>ab</li></ul><p>cd</p>");
+}
+
+TEST_F(Items, GalleryPreviewsBlockThenInlineAndLeavesThePageUntouched) {
+  Load("<p>he[ll|o] world</p>");
+  const std::string before = BodyHtml();
+  const int32_t undo = Ed->History->Count();
+  auto& item = Shown<THtEditContextTextStyle>();
+  Click(item);
+  THtDocument* sub = item.Submenu()->Document();
+  auto entry = [&](const char16_t* Name) {
+    for (TElement* e = sub; e; e = e->NextElement())
+      if (e->GetAttribute(u"id") == u"_style" && e->GetAttribute(u"name") == Name) return e;
+    ADD_FAILURE() << StringToUtf8(Name);
+    return static_cast<TElement*>(nullptr);
+  };
+  item.Submenu()->OnElementEnter(entry(u"Header 2"));
+  EXPECT_NE(BodyHtml().find("<h2>"), std::string::npos) << BodyHtml();
+  item.Submenu()->OnElementEnter(entry(u"Marked"));
+  EXPECT_EQ(BodyHtml().find("<h2>"), std::string::npos) << BodyHtml();
+  EXPECT_NE(BodyHtml().find("<mark>"), std::string::npos) << BodyHtml();
+  Click(item);
+  EXPECT_FALSE(item.SubmenuShown());
+  EXPECT_EQ(BodyHtml(), before);
+  EXPECT_EQ(Ed->History->Count(), undo);
+  // A choice is one step.
+  Click(item);
+  sub = item.Submenu()->Document();
+  item.Submenu()->OnElementEnter(entry(u"Header 3"));
+  item.Submenu()->OnElementClick(entry(u"Header 3"), THtMouseButton::mbLeft, 0);
+  EXPECT_EQ(BodyHtml(), "<h3>hello world</h3>");
+  EXPECT_EQ(Ed->History->Count(), undo + 1);
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), before);
+}
+
+TEST_F(Items, AStyleMadeFromBoldRedText) {
+  Load("<p>x <b style=\"color: red\">bo|ld</b> y</p>");
+  auto& item = Shown<THtEditContextTextStyle>();
+  Click(item);
+  THtDocument* sub = item.Submenu()->Document();
+  TElement* create = InDoc(sub, u"createstyle");
+  ASSERT_TRUE(create);
+  const int32_t styles = StyleBook().Count();
+  // Cancelled: nothing.
+  item.Submenu()->OnElementClick(create, THtMouseButton::mbLeft, 0);
+  EXPECT_EQ(Dialogs->Asked, 1);
+  EXPECT_EQ(StyleBook().Count(), styles);
+  Dialogs->Texts.push_back(u"Alarm");
+  item.Submenu()->OnElementClick(create, THtMouseButton::mbLeft, 0);
+  ASSERT_EQ(StyleBook().Count(), styles + 1);
+  const THtStyleBookItem& made = StyleBook().GetItem(styles);
+  EXPECT_EQ(made.Name, u"Alarm");
+  EXPECT_TRUE(made.Tag.empty());
+  EXPECT_FALSE(made.IsBlock);
+  EXPECT_NE(made.Style.find(u"color: "), String::npos) << StringToUtf8(made.Style);
+  EXPECT_NE(made.Style.find(u"font-weight: bold;"), String::npos) << StringToUtf8(made.Style);
+  EXPECT_TRUE(item.SubmenuShown());
+  TElement* prev = InDoc(sub, u"createstyle")->Previous();
+  ASSERT_TRUE(prev);
+  EXPECT_EQ(prev->GetAttribute(u"name"), u"Alarm");
+}
+
+TEST_F(Items, CreatingAStyleWithoutACurrentElementDoesNothing) {
+  Load("<p>ab</p>");
+  Ed->SetCurrent(nullptr);
+  ASSERT_FALSE(Ed->Current());
+  auto& item = Shown<THtEditContextTextStyle>();
+  item.Submenu() ? void() : void();
+  Click(item);
+  Dialogs->Texts.push_back(u"Nothing");
+  const int32_t styles = StyleBook().Count();
+  item.Submenu()->OnElementClick(InDoc(item.Submenu()->Document(), u"createstyle"),
+                                 THtMouseButton::mbLeft, 0);
+  EXPECT_EQ(StyleBook().Count(), styles);
+  EXPECT_EQ(Dialogs->Asked, 0);
+}
+
+TEST_F(Items, StyleBookDefaults) {
+  THtStyleBook book;
+  ASSERT_EQ(book.Count(), 10);
+  EXPECT_EQ(book.GetItem(0).Name, u"Normal");
+  EXPECT_EQ(book.GetItem(2).Tag, u"h2");
+  EXPECT_EQ(book.GetItem(7).Attr, u"type=\"cite\"");
+  EXPECT_TRUE(book.GetItem(8).IsBlock);
+  EXPECT_FALSE(book.GetItem(9).IsBlock);
+  EXPECT_EQ(book.GetItem(9).Name, u"Marked");
+}
+
+TEST_F(Items, ClearFormattingNeedsASelection) {
+  Load("<p><i><b>x|y</b></i></p>");
+  const THtEditorRef ref = QtEditorRef(Ed.get());
+  EXPECT_FALSE(THtEditContextClearFormat::IsApplicable(ref, false));
+  Load("<p><i><b>[x|y]</b></i></p>");
+  EXPECT_TRUE(THtEditContextClearFormat::IsApplicable(ref, false));
+  auto& item = Shown<THtEditContextClearFormat>();
+  Click(item);
+  EXPECT_EQ(BodyHtml(), "<p>xy</p>");
+}
+
+TEST_F(Items, IndentButtons) {
+  Load("<ul><li>a</li><li>b|b</li></ul>");
+  NewPanel().Add(THtEditContextDecreaseIndent::Class()).Add(THtEditContextIncreaseIndent::Class());
+  Panel->Show(100, 100, nullptr);
+  Click(*Panel->GetItem(1));
+  EXPECT_NE(BodyHtml().find("<ul><li>bb</li></ul>"), std::string::npos) << BodyHtml();
+  Click(*Panel->GetItem(0));
+  EXPECT_EQ(BodyHtml(), "<ul><li>a</li><li>bb</li></ul>");
 }
 
 }  // namespace
