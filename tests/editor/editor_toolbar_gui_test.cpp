@@ -8,6 +8,7 @@
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
 #include "editor_fixture.h"
+#include "test_util.h"
 
 namespace httest {
 namespace {
@@ -129,6 +130,53 @@ TEST_F(Docked, NarrowEditorsHideTheAlignmentButtons) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(shown(u"center"));
   EXPECT_TRUE(shown(u"bold"));
+}
+
+// The band as a person sees it: the same view with and without the toolbar
+// differs in the band's rows only.
+TEST_F(Docked, TheBandIsPaintedOverTheTextAtTheBottom) {
+  // Installed fonts: the picture a person sees.
+  MakeEditor(false);
+  THtEditorOptions o = Ed->Options();
+  o.include(THtEditorOption::eoContextToolbar);
+  Ed->SetOptions(o);
+  Ed->resize(1200, 500);
+  Ed->show();
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "<p>line of text " + std::to_string(i) + "</p>";
+  Load("<p>he|llo</p>" + lines);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Ed.get(), 3000));
+  Ed->activateWindow();
+  Ed->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Ed->Focused());
+  const int32_t top = Ed->ContextToolbarTop(), h = Ed->ContextToolbarHeight();
+  ASSERT_GT(h, 10);
+  const QImage with = Ed->viewport()->grab().toImage();
+  with.save(QString::fromStdString(TempDir() + "band_shown.png"));
+  // The same frame without the band: the toolbar hidden from painting.
+  std::unique_ptr<THtEditContextPanel> keep = std::move(Ed->ContextToolbar);
+  Ed->Doc()->ForceFullRepaint = true;
+  const QImage without = Ed->viewport()->grab().toImage();
+  without.save(QString::fromStdString(TempDir() + "band_hidden.png"));
+  Ed->ContextToolbar = std::move(keep);
+  if (const char* keepShots = std::getenv("HT_KEEP_SHOTS")) {
+    with.save(QString::fromUtf8(keepShots) + "/band_shown.png");
+    without.save(QString::fromUtf8(keepShots) + "/band_hidden.png");
+  }
+  ASSERT_EQ(with.size(), without.size());
+  const double dpr = with.devicePixelRatio();
+  int differing = 0, outside = 0;
+  for (int y = 0; y < with.height(); ++y) {
+    bool same = true;
+    for (int x = 0; x < with.width() && same; ++x) same = with.pixel(x, y) == without.pixel(x, y);
+    if (same) continue;
+    ++differing;
+    const double cy = y / dpr;
+    if (cy < top - 1 || cy > top + h + 1) ++outside;
+  }
+  EXPECT_GT(differing, h / 2);
+  EXPECT_EQ(outside, 0) << "band " << top << "+" << h;
 }
 
 // A prediction service for the overlay.
