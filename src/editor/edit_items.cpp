@@ -38,6 +38,12 @@ bool IsPictureTag(const TElement* E) {
   return t == u"img" || t == u"image" || t == u"svg";
 }
 
+bool SetInnerIfChanged(TElement* E, const String& Html) {
+  if (!E || E->GetInnerHTML() == Html) return false;
+  E->SetInnerHTML(Html);
+  return true;
+}
+
 int32_t IntOf(StringView S) {
   int32_t v = 0;
   return TryStrToInt(Trim(S), v) ? v : 0;
@@ -334,7 +340,10 @@ void THtEditContextTextColor::UpdateState() {
   THtEditContextLiveItem::UpdateState();
   TElement* e = FindById(Document(), u"textcolor-color");
   if (!e) return;
-  e->AddCSS(u"background: #" + HTMLColortoHex(Editor()->TextStyle.Color()), true, 0);
+  const String css = u"background: #" + HTMLColortoHex(Editor()->TextStyle.Color());
+  if (css == FShownColor) return;
+  FShownColor = css;
+  e->AddCSS(css, true, 0);
   Repaint();
 }
 
@@ -398,10 +407,10 @@ String THtEditContextFontSize::Render() {
 void THtEditContextFontSize::UpdateState() {
   THtEditContextLiveItem::UpdateState();
   THtmlEditor* ed = Editor();
-  if (ed->Current())
-    SelfElement()->SetInnerHTML(
-        FormatFloat(u"0.#", double(ed->TextStyle.GetFontSizeValue(TMeasureUnit::muPt))));
-  Repaint();
+  if (ed->Current() &&
+      SetInnerIfChanged(SelfElement(), FormatFloat(u"0.#", double(ed->TextStyle.GetFontSizeValue(
+                                                               TMeasureUnit::muPt)))))
+    Repaint();
 }
 
 void THtEditContextFontSize::OnSubmenuElementEnter(TElement* Sender) {
@@ -461,8 +470,7 @@ void THtEditContextFont::UpdateState() {
   for (int32_t i = 0; i < self->Count() && !box; ++i)
     if (!self->Element(i)->Tag().empty()) box = self->Element(i);
   // The name comes from the document's style: it is text, never markup.
-  if (box) box->SetInnerHTML(HTMLEncode(Editor()->TextStyle.FontName()));
-  Repaint();
+  if (SetInnerIfChanged(box, HTMLEncode(Editor()->TextStyle.FontName()))) Repaint();
 }
 
 void THtEditContextFont::OnSubmenuElementEnter(TElement* Sender) {

@@ -150,6 +150,8 @@ class THtEditContextTextColor : public THtEditContextLiveItem {
  protected:
   // Gives the selection (or the pending format) the colour.
   virtual void ApplyColor(uint32_t Color);
+  // The indicator's declaration last written.
+  String FShownColor;
 };
 
 class THtEditContextBGColor : public THtEditContextTextColor {

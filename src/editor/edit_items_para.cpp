@@ -572,8 +572,7 @@ void THtEditContextLineHeight::UpdateState() {
       else if (L.FMUnit == TMeasureUnit::muPercent)
         value = FormatFloat(u"0.0#", double(L.FValue) / 100.0);
     }
-  SelfElement()->SetInnerHTML(String(kLineHeightIcon) + value);
-  Repaint();
+  if (SetInnerIfChanged(SelfElement(), String(kLineHeightIcon) + value)) Repaint();
 }
 
 void THtEditContextLineHeight::OnSubmenuElementEnter(TElement* Sender) {

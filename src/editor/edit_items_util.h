@@ -14,6 +14,8 @@ TElement* FindById(THtDocument* D, StringView Id);
 String AttrOf(const TElement* E, StringView Name);
 // An image or SVG picture ("img", "image", "svg").
 bool IsPictureTag(const TElement* E);
+// Replaces E's inner HTML when it differs; true when it did.
+bool SetInnerIfChanged(TElement* E, const String& Html);
 // The number text read as an integer, 0 when it is none.
 int32_t IntOf(StringView S);
 
