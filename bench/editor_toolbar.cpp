@@ -51,7 +51,11 @@ void BM_TypingKeys(benchmark::State& State) {
     QApplication::sendEvent(&ed, &e);
   }
 }
-BENCHMARK(BM_TypingKeys)->ArgName("toolbar")->Arg(0)->Arg(1)->Iterations(2000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_TypingKeys)
+    ->ArgName("toolbar")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 
-
 namespace ht {
 
 namespace {

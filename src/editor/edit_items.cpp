@@ -255,18 +255,18 @@ void THtEditContexStrike::UpdateState() {
 namespace {
 
 constexpr const char16_t* kThemeRows[6][10] = {
-    {u"#FFFFFF", u"#000000", u"#EEECE1", u"#1F497D", u"#4F81BD", u"#C0504D", u"#9BBB59",
-     u"#8064A2", u"#4BACC6", u"#F79646"},
-    {u"#F2F2F2", u"#7F7F7F", u"#DDD9C3", u"#C6D9F0", u"#DBE5F1", u"#F2DCDB", u"#EBF1DD",
-     u"#E5E0EC", u"#DBEEF3", u"#FDEADA"},
-    {u"#D8D8D8", u"#595959", u"#C4BD97", u"#8DB3E2", u"#B8CCE4", u"#E5B9B7", u"#D7E3BC",
-     u"#CCC1D9", u"#B7DDE8", u"#FBD5B5"},
-    {u"#BFBFBF", u"#3F3F3F", u"#938953", u"#548DD4", u"#95B3D7", u"#D99694", u"#C3D69B",
-     u"#B2A2C7", u"#92CDDC", u"#FAC08F"},
-    {u"#A5A5A5", u"#262626", u"#494429", u"#17365D", u"#366092", u"#953734", u"#76923C",
-     u"#5F497A", u"#31859B", u"#E36C09"},
-    {u"#7F7F7F", u"#0C0C0C", u"#1D1B10", u"#0F243E", u"#244061", u"#632423", u"#4F6128",
-     u"#3F3151", u"#205867", u"#974806"}};
+    {u"#FFFFFF", u"#000000", u"#EEECE1", u"#1F497D", u"#4F81BD", u"#C0504D", u"#9BBB59", u"#8064A2",
+     u"#4BACC6", u"#F79646"},
+    {u"#F2F2F2", u"#7F7F7F", u"#DDD9C3", u"#C6D9F0", u"#DBE5F1", u"#F2DCDB", u"#EBF1DD", u"#E5E0EC",
+     u"#DBEEF3", u"#FDEADA"},
+    {u"#D8D8D8", u"#595959", u"#C4BD97", u"#8DB3E2", u"#B8CCE4", u"#E5B9B7", u"#D7E3BC", u"#CCC1D9",
+     u"#B7DDE8", u"#FBD5B5"},
+    {u"#BFBFBF", u"#3F3F3F", u"#938953", u"#548DD4", u"#95B3D7", u"#D99694", u"#C3D69B", u"#B2A2C7",
+     u"#92CDDC", u"#FAC08F"},
+    {u"#A5A5A5", u"#262626", u"#494429", u"#17365D", u"#366092", u"#953734", u"#76923C", u"#5F497A",
+     u"#31859B", u"#E36C09"},
+    {u"#7F7F7F", u"#0C0C0C", u"#1D1B10", u"#0F243E", u"#244061", u"#632423", u"#4F6128", u"#3F3151",
+     u"#205867", u"#974806"}};
 constexpr const char16_t* kStandardRow[10] = {u"#C00000", u"#FF0000", u"#FFC000", u"#FFFF00",
                                               u"#92D050", u"#00B050", u"#00B0F0", u"#0070C0",
                                               u"#002060", u"#7030C0"};
@@ -288,19 +288,18 @@ String PaletteTemplate() {
   s += PaletteRow(kStandardRow);
   s += u"<br/>";
   s += u"<div class=\"auto colors\" id=\"other\"><%OTHER_COLORS%></div>";
-  s +=
-      u"<style>"
-      u".colors div {float: left; border: solid transparent 1px; width: 12px; height: 12px; "
-      u"margin: 0px 2px}\r\n"
-      u".colors div:hover {z-index: 2; border-color: orange; box-shadow: 0px 0px 2px orange}\r\n"
-      u".colors2 div {margin-top: -1px; margin-bottom: -1px}\r\n"
-      u".colors2 {clear: both}\r\n"
-      u"div {max-width: 180px}\r\n"
-      u".title {clear: both; color: captiontext; font-size: 13px; font-family: 'Arial'; "
-      u"padding: 1px 3px 0px 3px; margin: 4px 0px}\r\n"
-      u".auto {color: menutext; font-size: 13px; font-family: 'Arial'; padding: 3px 3px}\r\n"
-      u".auto:hover {background: infobk}\r\n"
-      u"</style>";
+  s += u"<style>"
+       u".colors div {float: left; border: solid transparent 1px; width: 12px; height: 12px; "
+       u"margin: 0px 2px}\r\n"
+       u".colors div:hover {z-index: 2; border-color: orange; box-shadow: 0px 0px 2px orange}\r\n"
+       u".colors2 div {margin-top: -1px; margin-bottom: -1px}\r\n"
+       u".colors2 {clear: both}\r\n"
+       u"div {max-width: 180px}\r\n"
+       u".title {clear: both; color: captiontext; font-size: 13px; font-family: 'Arial'; "
+       u"padding: 1px 3px 0px 3px; margin: 4px 0px}\r\n"
+       u".auto {color: menutext; font-size: 13px; font-family: 'Arial'; padding: 3px 3px}\r\n"
+       u".auto:hover {background: infobk}\r\n"
+       u"</style>";
   return s;
 }
 
@@ -408,8 +407,9 @@ void THtEditContextFontSize::UpdateState() {
   THtEditContextLiveItem::UpdateState();
   THtmlEditor* ed = Editor();
   if (ed->Current() &&
-      SetInnerIfChanged(SelfElement(), FormatFloat(u"0.#", double(ed->TextStyle.GetFontSizeValue(
-                                                               TMeasureUnit::muPt)))))
+      SetInnerIfChanged(
+          SelfElement(),
+          FormatFloat(u"0.#", double(ed->TextStyle.GetFontSizeValue(TMeasureUnit::muPt)))))
     Repaint();
 }
 
@@ -459,8 +459,7 @@ String THtEditContextFont::Render() {
 String THtEditContextFontFlex::Render() {
   const bool narrow = FOwner && FOwner->AllowCollapse && !EditorIsWide(*Editor());
   const String width = narrow ? u"width:auto;min-width: 50px;" : u"min-width:110px;";
-  return RenderButton(width +
-                      u"border:solid btnface 1px; padding-right:14px; text-align: left; ");
+  return RenderButton(width + u"border:solid btnface 1px; padding-right:14px; text-align: left; ");
 }
 
 void THtEditContextFont::UpdateState() {

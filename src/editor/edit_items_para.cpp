@@ -1,9 +1,9 @@
 #include "editor/edit_items_para.h"
 
+#include "controls/dialog_service.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
-#include "controls/dialog_service.h"
 #include "core/values/float_format.h"
 #include "core/values/number_text.h"
 #include "css/element_style.h"
@@ -352,6 +352,25 @@ TElement* SampleOf(TElement* Sender) {
   return nullptr;
 }
 
+// Wraps the selection in Tag (a span only with WrapSpan) and gives it the
+// sample's CSS; the selection stays where it was.
+void ApplyInlineSample(THtmlEditor& Ed, const String& Tag, const String& Styles, bool WrapSpan) {
+  TDocSelection& sel = Ed.Doc()->Selection;
+  const int32_t a = sel.AbsoluteStart(), z = sel.AbsoluteEnd();
+  Ed.DisableCaret();
+  try {
+    if (WrapSpan || Tag != u"span") Ed.TagSelection(Tag, u"");
+    if (!Styles.empty()) Ed.SetSelectionCSS(Styles);
+  } catch (...) {
+    Ed.EnableCaret();
+    throw;
+  }
+  Ed.EnableCaret();
+  Ed.Refresh(false);
+  sel.SetAbsoluteStart(a);
+  sel.SetAbsoluteEnd(z);
+}
+
 }  // namespace
 
 String THtEditContextStyleList::Render() {
@@ -432,20 +451,7 @@ void THtEditContextTextStyle::OnSubmenuElementEnter(TElement* Sender) {
     return;
   }
   if (Changed) RestorePreview();
-  const String styles = AttrOf(Sender, u"styles");
-  const int32_t a = d->Selection.AbsoluteStart(), z = d->Selection.AbsoluteEnd();
-  ed->DisableCaret();
-  try {
-    if (tag != u"span") ed->TagSelection(tag, u"");
-    if (!styles.empty()) ed->SetSelectionCSS(styles);
-  } catch (...) {
-    ed->EnableCaret();
-    throw;
-  }
-  ed->EnableCaret();
-  ed->Refresh(false);
-  d->Selection.SetAbsoluteStart(a);
-  d->Selection.SetAbsoluteEnd(z);
+  ApplyInlineSample(*ed, tag, AttrOf(Sender, u"styles"), false);
   RepaintEditor();
   NeedRestore = true;
   FDocumentChanged = true;
@@ -518,20 +524,8 @@ void THtEditContextTextStyle::OnSubmenuClick(TElement* Sender, THtMouseButton, u
       ed->Refresh(true);
     }
   } else {
-    const int32_t a = d->Selection.AbsoluteStart(), z = d->Selection.AbsoluteEnd();
-    ed->DisableCaret();
-    try {
-      ed->TagSelection(tag, u"");
-      // A style made from text is its CSS.
-      if (!styles.empty()) ed->SetSelectionCSS(styles);
-    } catch (...) {
-      ed->EnableCaret();
-      throw;
-    }
-    ed->EnableCaret();
-    ed->Refresh(false);
-    d->Selection.SetAbsoluteStart(a);
-    d->Selection.SetAbsoluteEnd(z);
+    // A style made from text is its CSS.
+    ApplyInlineSample(*ed, tag, styles, true);
     RepaintEditor();
   }
   ed->SetModified(true);

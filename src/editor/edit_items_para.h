@@ -152,5 +152,4 @@ class THtEditContextClearFormat : public THtEditContextHTMLItem {
   void OnClick(TElement* Sender, THtMouseButton Button, uint32_t Shift) override;
 };
 
-
 }  // namespace ht

@@ -125,8 +125,7 @@ int32_t THtmlEditor::ScaledDocumentHeight() const {
   return h;
 }
 
-void THtmlEditor::DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX,
-                               float AOffsetY) {
+void THtmlEditor::DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY) {
   THtPanel* view = ContextToolbar ? ContextToolbar->Panel() : nullptr;
   if (!view || !view->Doc() || !Focused()) {
     THtPanel::DrawDocument(P, ViewPort, AOffsetX, AOffsetY);
@@ -173,7 +172,10 @@ void THtmlEditor::DrawPredictedWord(QPainter& P) {
   const QRect caret = CaretRect();
   const TBaseElementStyle* st = fCurrent->Parent() ? fCurrent->Parent()->BaseStyle() : nullptr;
   QFont f = font();
-  if (st) f.setPixelSize(std::max(1, int(std::lround(const_cast<TBaseElementStyle*>(st)->FontSize().ToPixels() * ContentScale()))));
+  if (st)
+    f.setPixelSize(
+        std::max(1, int(std::lround(const_cast<TBaseElementStyle*>(st)->FontSize().ToPixels() *
+                                    ContentScale()))));
   P.save();
   P.setFont(f);
   P.setOpacity(0.4);
@@ -206,8 +208,8 @@ bool THtmlEditor::RouteToContextToolbar(QMouseEvent& Event) {
   QMouseEvent routed(Event.type(), local, view->viewport()->mapToGlobal(local), Event.button(),
                      Event.buttons(), Event.modifiers());
   QCoreApplication::sendEvent(view->viewport(), &routed);
-  if (!wasInside) viewport()->update(0, ContextToolbarTop(), viewport()->width(),
-                                     ContextToolbarHeight() + 1);
+  if (!wasInside)
+    viewport()->update(0, ContextToolbarTop(), viewport()->width(), ContextToolbarHeight() + 1);
   return true;
 }
 

@@ -49,8 +49,7 @@ TElement* THtmlEditor::AddHR() {
     else
       hr = parent->InsertBefore(right, newRule());
     RelayoutDocument();
-    if (right)
-      CarettoElement(right, std::max(1, right->FirstChar()), true, false);
+    if (right) CarettoElement(right, std::max(1, right->FirstChar()), true, false);
   } else {
     TElement* F = cur;
     while (F->Parent() && !IsBlockLevel(F->Parent()) && F->Parent()->GetNode(0) == F)

@@ -240,9 +240,8 @@ TEST_F(Items, BackgroundColorGoesToTheBackground) {
   auto& item = Shown<THtEditContextBGColor>();
   EXPECT_EQ(item.Id, u"bgcolor");
   Click(item);
-  std::vector<TElement*> swatches = All(item.Submenu()->Document(), [](TElement* e) {
-    return e->GetAttribute(u"id") == u"c";
-  });
+  std::vector<TElement*> swatches =
+      All(item.Submenu()->Document(), [](TElement* e) { return e->GetAttribute(u"id") == u"c"; });
   item.Submenu()->OnElementClick(swatches[61], THtMouseButton::mbLeft, 0);
   EXPECT_NE(BodyHtml().find("background"), std::string::npos) << BodyHtml();
 }
@@ -258,13 +257,12 @@ TEST_F(Items, FontSizesAndTheSizeShownInPoints) {
   EXPECT_EQ(InDoc(Panel->Document(), u"fontsize")->GetInnerHTML(), u"10,5");
   SetDefaultFormatSettings(fs);
   Click(item);
-  std::vector<TElement*> sizes = All(item.Submenu()->Document(), [](TElement* e) {
-    return !e->GetAttribute(u"size").empty();
-  });
+  std::vector<TElement*> sizes = All(item.Submenu()->Document(),
+                                     [](TElement* e) { return !e->GetAttribute(u"size").empty(); });
   std::vector<std::string> got;
   for (TElement* e : sizes) got.push_back(StringToUtf8(e->GetAttribute(u"size")));
-  EXPECT_EQ(got, (std::vector<std::string>{"8", "9", "10", "11", "12", "14", "16", "18", "20",
-                                           "22", "24", "26", "28", "36", "48"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"8", "9", "10", "11", "12", "14", "16", "18", "20", "22",
+                                           "24", "26", "28", "36", "48"}));
   const std::string before = BodyHtml();
   const int32_t undo = Ed->History->Count();
   item.Submenu()->OnElementEnter(sizes[14]);
@@ -289,9 +287,8 @@ TEST_F(Items, ShortFontListAndTheExpandEntry) {
        {u"Arial", u"Courier New", u"Times New Roman", u"Tahoma", u"Verdana", u"Calibri"})
     EXPECT_EQ(std::count(names.begin(), names.end(), f), 1) << StringToUtf8(f);
   for (const String& n : names) EXPECT_NE(AsciiLower(n), u"fontawesome");
-  std::vector<TElement*> rows = All(item.Submenu()->Document(), [](TElement* e) {
-    return e->HasClass(u"ecitem");
-  });
+  std::vector<TElement*> rows =
+      All(item.Submenu()->Document(), [](TElement* e) { return e->HasClass(u"ecitem"); });
   ASSERT_EQ(rows.size(), names.size() + 1);
   EXPECT_EQ(rows.back()->GetAttribute(u"id"), u"expand");
   EXPECT_EQ(Trim(rows.back()->InnerText()), u"...");
@@ -451,9 +448,9 @@ TEST_F(Items, AListStyleChoiceIsOneOrdinaryStep) {
   });
   std::vector<std::string> types;
   for (TElement* e : samples) types.push_back(StringToUtf8(e->GetAttribute(u"listtype")));
-  EXPECT_EQ(types, (std::vector<std::string>{"none", "circle", "disc", "square", "decimal",
-                                             "lower-alpha", "lower-roman", "upper-alpha",
-                                             "upper-roman"}));
+  EXPECT_EQ(types,
+            (std::vector<std::string>{"none", "circle", "disc", "square", "decimal", "lower-alpha",
+                                      "lower-roman", "upper-alpha", "upper-roman"}));
   const int32_t undo = Ed->History->Count();
   item.Submenu()->OnElementEnter(samples[1]);
   EXPECT_NE(BodyHtml().find("circle"), std::string::npos) << BodyHtml();

@@ -56,15 +56,14 @@ TEST_F(ToolbarDocs, EveryDocumentParsesCleanlyInHtml5lib) {
   if (RunCommand(std::string(Python()) + " -c 'import html5lib' 2>&1") != "")
     GTEST_SKIP() << "python3-html5lib is not installed";
   const auto docs = Docs();
-  const std::string script = TempFile(
-      "html5lib_check.py",
-      "import sys, html5lib\n"
-      "for name in sys.argv[1:]:\n"
-      "    p = html5lib.HTMLParser(strict=False)\n"
-      "    p.parseFragment(open(name, encoding='utf-8').read())\n"
-      "    for pos, code, data in p.errors:\n"
-      "        print(name, pos, code, data)\n"
-      "    print(name, 'ok' if not p.errors else 'errors')\n");
+  const std::string script = TempFile("html5lib_check.py",
+                                      "import sys, html5lib\n"
+                                      "for name in sys.argv[1:]:\n"
+                                      "    p = html5lib.HTMLParser(strict=False)\n"
+                                      "    p.parseFragment(open(name, encoding='utf-8').read())\n"
+                                      "    for pos, code, data in p.errors:\n"
+                                      "        print(name, pos, code, data)\n"
+                                      "    print(name, 'ok' if not p.errors else 'errors')\n");
   std::string files;
   for (const auto& [name, html] : docs)
     files += " '" + TempFile("doc_" + name + ".html", StringToUtf8(html)) + "'";
@@ -115,7 +114,8 @@ TEST_F(ToolbarDocs, ChromiumPlacesEveryItemWhereWeDo) {
   const std::string script = TempFile(
       "toolbar_boxes.py",
       "import sys\n"
-      "sys.path.insert(0, '" HT_TEST_DATA "/../../oracle_py')\n"
+      "sys.path.insert(0, '" HT_TEST_DATA
+      "/../../oracle_py')\n"
       "import chromium\n"
       "js = ('<script>var r=[];document.querySelectorAll(\"[id]\").forEach(function(e){'\n"
       "      'var b=e.getBoundingClientRect();r.push(e.id+\" \"+b.left.toFixed(1)+\" \"+'\n"
