@@ -78,8 +78,8 @@ BENCHMARK(BM_SelectionCss)->Iterations(5)->Unit(benchmark::kMillisecond);
 // Chromium's median in-page time for bold on and off, as this benchmark's time.
 void BM_PeerChromiumBoldInPage(benchmark::State& State) {
   std::string out;
-  const std::string cmd = std::string("python3 '") + HT_BENCH_SOURCE_DIR +
-                          "/chromium_editor_bold.py' 2>/dev/null";
+  const std::string cmd =
+      std::string("python3 '") + HT_BENCH_SOURCE_DIR + "/chromium_editor_bold.py' 2>/dev/null";
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[256];
     while (fgets(buf, sizeof buf, p)) out += buf;

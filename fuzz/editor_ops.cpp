@@ -308,8 +308,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ed.UpdateContextToolbar();
         if (!ed.ContextToolbar) break;
         THtEditContextPanel& tb = *ed.ContextToolbar;
-        static const char16_t* const kLive[] = {u"textcolor", u"bgcolor",   u"fontsize",
-                                                u"font",      u"list",      u"lineheight"};
+        static const char16_t* const kLive[] = {u"textcolor", u"bgcolor", u"fontsize",
+                                                u"font",      u"list",    u"lineheight"};
         THtEditContextLiveItem* item = nullptr;
         for (int32_t k = 0; k < tb.Count() && !item; ++k)
           if (tb.GetItem(k)->Id == kLive[(arg >> 3) % 6])
@@ -333,7 +333,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const String id = e->GetAttribute(u"id");
           if (id == u"other" || id == u"expand" || id == u"auto") break;
           sub->OnElementClick(e, THtMouseButton::mbLeft, 0);
-          if (item->SubmenuShown()) tb.OnElementClick(item->SelfElement(), THtMouseButton::mbLeft, 0);
+          if (item->SubmenuShown())
+            tb.OnElementClick(item->SelfElement(), THtMouseButton::mbLeft, 0);
           Check(!ed.DisableHistory());
           if (ed.History->Count() > count) {
             Check(ed.RedoHistory->Count() == 0);
