@@ -208,6 +208,8 @@ TEST_F(PositionTest, SavedCellSelectionRestoresAsItWas) {
       {kGrid, "c21", "c02"},
       {kGrid, "c10", "c12"},
       {"<p>x</p><table><tr><td id=a></td><td id=b>y</td></tr></table>", "a", "b"},
+      {"<p>x</p><table><tr><td id=a></td><td id=b><img width=5 height=5></td></tr></table>", "a",
+       "b"},
       {"<table><tr><td id=a><b>x</b>y</td><td id=b>&nbsp;</td></tr></table>", "a", "b"},
       {"<table><tr><td id=a><table><tr><td>in</td></tr></table></td><td id=b>y</td></tr>"
        "</table>",

@@ -115,25 +115,39 @@ bool TDocSelection::TableFullSelected(const TElement* E) const {
   return first && first == s && (!InsideElement(e, E) || t->LastCell() == e);
 }
 
-TElement* TDocSelection::CellAtPosition(int32_t P) const {
+namespace {
+
+// The cell whose kept element (CellKeptBy) stands at absolute position P: the
+// first of several, or with Last the last.
+TElement* CellKeptAt(THtDocument* Document, int32_t P, bool Last) {
   if (!Document || P < 0) return nullptr;
-  // One walk in the order AbsoluteLinePosition counts.
+  // One walk in the order AbsoluteLinePosition counts. An empty cell stands at
+  // the position of the text that follows it: a start takes the first cell
+  // there, an end the last.
+  TElement* found = nullptr;
   int32_t pos = 0;
   for (THtNode* n = Document; n && pos <= P; n = n->NextNode()) {
     auto* e = dynamic_cast<TElement*>(n);
     if (!e) continue;
     if (pos == P) {
       TElement* cell = CellAround(e);
-      if (cell && CellKeptBy(cell) == e && AsCell(cell)) return cell;
+      if (cell && CellKeptBy(cell) == e && AsCell(cell)) {
+        found = cell;
+        if (!Last) break;
+      }
     }
     pos += e->AbsolutePositionDelta();
   }
-  return nullptr;
+  return found;
 }
+
+}  // namespace
+
+TElement* TDocSelection::CellAtPosition(int32_t P) const { return CellKeptAt(Document, P, false); }
 
 bool TDocSelection::RestoreCells(int32_t Start, int32_t End) {
   TElement* a = CellAtPosition(Start);
-  TElement* b = a ? CellAtPosition(End) : nullptr;
+  TElement* b = a ? CellKeptAt(Document, End, true) : nullptr;
   if (!b) return false;
   // The innermost cells were found; an outer cell keeping the same element is
   // the one meant when the other end lies in the outer table.
