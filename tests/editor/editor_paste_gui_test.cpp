@@ -296,3 +296,34 @@ TEST_F(EditorFixture, AddHTMLIntoAnEmptyDocument) {
 
 }  // namespace
 }  // namespace httest
+
+namespace httest {
+namespace {
+
+using namespace ht;
+
+TEST_F(ClipboardFixture, PasteTakesRtfBeforeHtmlAndPictures) {
+  Load("<p>ab|cd</p>");
+  Clip->Items = {{"text/rtf", "{\\rtf1\\ansi rtf text}"},
+                 {"image/png", "\x89PNG"},
+                 {"text/html", "<b>html</b>"},
+                 {"text/plain", "plain"}};
+  Ed->PastefromClipboard();
+  const std::string body = BodyHtml();
+  EXPECT_NE(body.find("rtf text"), std::string::npos) << body;
+  EXPECT_EQ(body.find("html"), std::string::npos) << body;
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), "<p>abcd</p>");
+  // Without RTF the HTML goes in, made inert.
+  Clip->Items = {{"text/html", "<b onclick=\"x()\">html</b>"}, {"text/plain", "plain"}};
+  Ed->PastefromClipboard();
+  EXPECT_EQ(BodyHtml(), "<p>ab<b>html</b>cd</p>");
+  // Text only: encoded, its line breaks as breaks.
+  Load("<p>ab|cd</p>");
+  Clip->Items = {{"text/plain", "x<y\r\nz"}};
+  Ed->PastefromClipboard();
+  EXPECT_EQ(BodyHtml(), "<p>abx&lt;y<br/>zcd</p>");
+}
+
+}  // namespace
+}  // namespace httest
