@@ -308,9 +308,10 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   virtual void DoUrlExit(TElement* E);
   virtual void DoElementEnter(TElement* E);
   virtual void DoElementExit(TElement* E);
+  // The picture at Url: OnGetImage's answer, else the default loader's.
+  TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element);
 
  private:
-  TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element);
   // A numbered or "/form/" picture (GUI thread only).
   bool GuiImage(StringView Url, TBytes& Bytes);
   bool IsGuiImageUrl(StringView Url) const;
