@@ -70,10 +70,10 @@ HTCLI_NAMED_COMMAND(paginate, "paginate", "[--qt] FILE",
                     "texts recorded on it, in order") {
   const bool qt = !args.empty() && args[0] == "--qt";
   if (args.size() != (qt ? 2u : 1u)) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   if (qt) {
     htcli::EnsureQtApp();
-    InstallQtLayoutBinding(config);
+    htcli::InstallQtBindingOfRole(config);
   } else {
     UseTestCanvasClass();
   }
@@ -130,8 +130,8 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [
     }
   }
   htcli::EnsureQtApp();
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  InstallQtLayoutBinding(config);
+  THtEngineConfig config{htcli::EngineBinding()};
+  htcli::InstallQtBindingOfRole(config);
   try {
     const std::unique_ptr<THtDocument> doc =
         PagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
