@@ -18,6 +18,7 @@
 
 #include "layout/document/binding.h"
 #include "layout/document/engine_config.h"
+#include "test_util.h"
 
 namespace ht {
 
@@ -96,6 +97,30 @@ inline bool RoleDiffers(TEngineRole Role, TRoleDifference Kind) {
 
 // A suite parameterised by the role.
 using TRoleTest = ::testing::TestWithParam<TEngineRole>;
+
+// Runs the shell command Cmd, which runs htcli (httest::Htcli), in the main role
+// and again with "--engine wx" after the htcli command's name, and expects the
+// same output and exit status of both: the oracle that judges the main role's
+// output judges the wx role's too. Answers the main role's output and status.
+inline std::string RunInBothRoles(const std::string& Cmd, int* Status = nullptr) {
+  int main = 0, wx = 0;
+  const std::string out = httest::RunCommand(Cmd, &main);
+  std::string wxCmd = Cmd;
+  const std::string cli = std::string(HT_HTCLI) + " ";
+  const size_t at = wxCmd.find(cli);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "not an htcli command: " << Cmd;
+  } else {
+    const size_t name = at + cli.size();
+    const size_t end = std::min(wxCmd.find(' ', name), wxCmd.size());
+    wxCmd.insert(end, " --engine wx");
+    const std::string wxOut = httest::RunCommand(wxCmd, &wx);
+    EXPECT_EQ(wx, main) << wxCmd;
+    EXPECT_TRUE(wxOut == out) << "the wx role differs: " << wxCmd;
+  }
+  if (Status) *Status = main;
+  return out;
+}
 
 }  // namespace ht
 

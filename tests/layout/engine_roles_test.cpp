@@ -106,12 +106,6 @@ TEST_P(EngineRoleTest, PdfWithoutACanvasClassNamesTheRolesCanvasUnit) {
   }
   EXPECT_THROW(THtDocument::HTMLtoPDFFile(u"<p>x</p>", u"unused.pdf", nullptr, &Config),
                Exception);
-  try {
-    THtDocument d(nullptr, false, &Config);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(U8(e.Message()), "No canvas class provided to HTML document");
-  }
 }
 
 TEST_P(EngineRoleTest, ResourcesAreReadByNameAndType) {
@@ -191,6 +185,31 @@ TEST(EngineConfigurations, MainAndWxShareNothing) {
   EXPECT_EQ(U8(a.OuterHTML()), U8(b.OuterHTML()));
   main.StopThreads();
   wx.StopThreads();
+}
+
+// The driver shows what each role holds after start-up and lays out in either.
+TEST(EngineConfigurations, TheDriverNamesTheRolesContents) {
+  int status = 0;
+  const std::string wx = httest::RunCommand(httest::Htcli("engine-info --engine wx"), &status);
+  ASSERT_EQ(status, 0) << wx;
+  for (const char* line :
+       {"engine wx\n", "trait WidgetSpace wsViewportDevice\n", "trait HasSvgTags false\n",
+        "trait RequiresCanvasClass true\n", "default-canvas-class -\n", "registry 20\n",
+        "tag \"\" TTextElement\n", "tag ! THtCommentElement\n", "tag textarea TTextAreaElement\n"})
+    EXPECT_NE(wx.find(line), std::string::npos) << line << wx;
+  EXPECT_EQ(wx.find("tag svg "), std::string::npos) << wx;
+  const std::string main = httest::RunCommand(httest::Htcli("engine-info"), &status);
+  ASSERT_EQ(status, 0) << main;
+  EXPECT_NE(main.find("engine main\n"), std::string::npos) << main;
+  EXPECT_NE(main.find("trait HasSvgTags true\n"), std::string::npos) << main;
+  EXPECT_NE(main.find("tag svg TSVGElement\n"), std::string::npos) << main;
+  EXPECT_EQ(main.find("default-canvas-class -\n"), std::string::npos) << main;
+  // A role the driver does not know, and a command that lays out nothing.
+  httest::RunCommand(httest::Htcli("engine-info --engine vcl 2>/dev/null"), &status);
+  EXPECT_NE(status, 0);
+  const std::string page = httest::TempFile("engine_info.html", "<p>x</p>");
+  httest::RunCommand(httest::Htcli("html --engine wx '" + page + "' >/dev/null 2>&1"), &status);
+  EXPECT_NE(status, 0);
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ uint32_t THtHeadlessBinding::SystemColor(StringView Name, bool& Found) const {
   return c;
 }
 
+std::unique_ptr<THtBitmap> THtHeadlessBinding::LoadBitmapFile(const THtCanvasClass&, StringView) {
+  return nullptr;
+}
+
 void THtHeadlessBinding::PostToMainThread(std::function<void()> Fn) {
   std::lock_guard<std::mutex> g(FLock);
   FQueue.push_back(std::move(Fn));
