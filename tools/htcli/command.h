@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace ht {
+class THtCanvasClass;
+class THtEngineConfig;
+}  // namespace ht
+
 namespace htcli {
 
 using Args = std::vector<std::string>;
@@ -45,6 +50,14 @@ std::string QuoteAscii(std::u16string_view s);
 // command that never asks while "--engine" was given fails, since its output
 // would not be the role's.
 bool EngineRoleWx();
+// The Qt canvas, for the commands whose --qt measures with the installed fonts: the first call
+// loads the module that holds Qt (raising ht::Exception when it does not load), starts the Qt
+// application and makes the Qt canvas the default canvas class; Config, when given, gets the
+// Qt layout binding. Without --qt those commands never load Qt.
+const ht::THtCanvasClass& StartQtCanvas(ht::THtEngineConfig* Config = nullptr);
+// The module's side of StartQtCanvas, set as the module loads.
+using QtCanvasStarter = const ht::THtCanvasClass& (*)(ht::THtEngineConfig* Config);
+void SetQtCanvasStarter(QtCanvasStarter Start);
 
 struct Registrar {
   explicit Registrar(const Command& c) { Register(c); }
