@@ -222,7 +222,7 @@ TEST_P(TablePagingTest, TableInACellIsLaidOutWhole) {
 // of the table, so paging ends. The header stands once when it is higher than a
 // page (else it is repeated), alone on its page when it leaves no room there,
 // and the caption stands on the table's first page only.
-TEST_F(TablePagingTest, HeaderAndCaptionHigherThanThePageStillEnd) {
+TEST_P(TablePagingTest, HeaderAndCaptionHigherThanThePageStillEnd) {
   struct Case {
     int CaptionLines, HeaderRows;
     const char16_t* Size;
