@@ -19,6 +19,7 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 #include "math/math_html_element.h"
+#include "platform/cairo/cairo_canvas.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_app.h"
@@ -194,7 +195,8 @@ TRectF DocumentBoxOf(const TElement* E) {
 
 // The options of the box commands before their files.
 struct TBoxOptions {
-  bool Qt = false;      // --qt: the Qt canvas and the installed fonts
+  bool Qt = false;      // --qt or --canvas qt: the Qt canvas and the installed fonts
+  bool Cairo = false;   // --canvas cairo: the Cairo canvas and the installed fonts
   bool Host = false;    // --host: laid out as shown in a host control
   bool Client = false;  // --client (where the command takes it)
 };
@@ -206,6 +208,9 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   for (; i < args.size(); ++i) {
     if (args[i] == "--qt")
       O.Qt = true;
+    else if (args[i] == "--canvas" && i + 1 < args.size() &&
+             (args[i + 1] == "qt" || args[i + 1] == "cairo"))
+      (args[++i] == "qt" ? O.Qt : O.Cairo) = true;
     else if (args[i] == "--host")
       O.Host = true;
     else if (TakesClient && args[i] == "--client")
@@ -219,6 +224,7 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
 // The canvas the options lay out on; with --qt the Qt application is started
 // and Config gets the Qt layout binding.
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
+  if (O.Cairo) return CairoCanvasClass();
   if (!O.Qt) return TestCanvasClass();
   htcli::EnsureQtApp();
   InstallQtLayoutBinding(Config);
@@ -254,8 +260,9 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WIDTH",
-                    "lay out FILE (test canvas; --qt: the Qt canvas and installed fonts) in a view "
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas qt|cairo] [--host] [--client] FILE WIDTH",
+                    "lay out FILE (test canvas; --qt or --canvas qt: the Qt canvas, --canvas "
+                    "cairo: the Cairo canvas, with the installed fonts) in a view "
                     "WIDTH pixels wide and 600 high; per element with an id, in document order, "
                     "its border box from the page's top left in CSS pixels (\"id left top width "
                     "height\"; blanks in an id written \\x20); --host: as shown in a host "
