@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_util.h"
 
@@ -83,7 +85,7 @@ long DifferingPixels(const std::string& A, const std::string& B) {
 
 TEST(CairoCanvasOracle, ShapesPaintAsOnTheQtCanvas) {
   if (!Have("compare")) GTEST_SKIP() << "ImageMagick missing";
-  for (const char* name : {"borders", "backgrounds", "transforms"}) {
+  for (const char* name : {"borders", "backgrounds", "transforms", "shadows"}) {
     SCOPED_TRACE(name);
     const std::string html = std::string(HT_TEST_DATA) + "/" + name + ".html";
     const std::string qt = httest::TempDir() + name + "_qt.png";
@@ -103,6 +105,48 @@ TEST(CairoCanvasOracle, ShapesPaintAsOnTheQtCanvas) {
     ASSERT_EQ(rc, 0);
     EXPECT_FALSE(cairoBoxes.empty());
     EXPECT_EQ(cairoBoxes, qtBoxes);
+  }
+}
+
+// Each line's id and its four numbers.
+std::vector<std::pair<std::string, std::vector<double>>> Boxes(const std::string& Out) {
+  std::vector<std::pair<std::string, std::vector<double>>> boxes;
+  std::istringstream in(Out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::pair<std::string, std::vector<double>> b;
+    l >> b.first;
+    for (double v; l >> v;) b.second.push_back(v);
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+TEST(CairoCanvasOracle, TextPaintsAndLaysOutAsOnTheQtCanvas) {
+  if (!Have("compare")) GTEST_SKIP() << "ImageMagick missing";
+  const std::string html = std::string(HT_TEST_DATA) + "/text.html";
+  const std::string qt = httest::TempDir() + "text_qt.png";
+  const std::string cairo = httest::TempDir() + "text_cairo.png";
+  int rc = 0;
+  RunCommand(Htcli("doc-png --canvas qt " + html + " 320 " + qt + " 320"), &rc);
+  ASSERT_EQ(rc, 0);
+  RunCommand(Htcli("doc-png --canvas cairo " + html + " 320 " + cairo + " 320"), &rc);
+  ASSERT_EQ(rc, 0);
+  // "compare -metric RMSE" writes the error and, in brackets, the normalised one.
+  const std::string out = RunCommand("compare -metric RMSE " + qt + " " + cairo + " null: 2>&1");
+  const size_t open = out.find('(');
+  ASSERT_NE(open, std::string::npos) << out;
+  EXPECT_LE(std::stod(out.substr(open + 1)), 0.05) << out;
+  const auto qtBoxes = Boxes(RunCommand(Htcli("doc-boxes --canvas qt " + html + " 320")));
+  const auto cairoBoxes = Boxes(RunCommand(Htcli("doc-boxes --canvas cairo " + html + " 320")));
+  ASSERT_EQ(cairoBoxes.size(), 3u);
+  ASSERT_EQ(cairoBoxes.size(), qtBoxes.size());
+  for (size_t i = 0; i < qtBoxes.size(); ++i) {
+    EXPECT_EQ(cairoBoxes[i].first, qtBoxes[i].first);
+    ASSERT_EQ(cairoBoxes[i].second.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(cairoBoxes[i].second[k], qtBoxes[i].second[k], 1.0) << cairoBoxes[i].first;
   }
 }
 

@@ -88,6 +88,33 @@ TEST(CairoCanvas, AHostContextGetsItsStateBack) {
   EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
 }
 
+TEST(CairoCanvas, DrawsIntoTheScenesBitmapAndBlursIt) {
+  // As a shadow is made: a scene on a bitmap, whose native canvas is its surface.
+  std::unique_ptr<THtBitmap> bmp = CairoCanvasClass().CreateBitmap(30, 30, true);
+  bmp->FillRect({0, 0, 30, 30}, 0xFF00FF00u);
+  std::unique_ptr<THtCanvas> c = CairoCanvasClass().CreateCanvas();
+  THtCanvasScene scene;
+  scene.Init({0, 0, 30, 30}, bmp->Canvas());
+  scene.Bitmap = bmp.get();
+  c->BeginScene(scene);
+  c->FillRectangle(c->GetBrush(0xFF000000u), 10, 10, 10, 10);
+  c->BlurRect({0, 0, 30, 30}, nullptr, 3);
+  c->EndScene();
+  auto* surface = static_cast<cairo_surface_t*>(bmp->Canvas());
+  EXPECT_EQ(PixelAt(surface, 0, 0), 0u);  // the bitmap scene starts transparent
+  const uint32_t edge = PixelAt(surface, 8, 15);
+  EXPECT_GT(edge >> 24, 0u);    // the blur spread the square
+  EXPECT_LT(edge >> 24, 255u);
+  const uint32_t centre = PixelAt(surface, 15, 15);
+  EXPECT_GT(centre >> 24, edge >> 24);
+  EXPECT_EQ(centre & 0xFFFFFF, 0u);  // black, premultiplied
+  // Drawn back onto another canvas.
+  Scene s(30, 30);
+  s.Canvas.DrawBitmap(bmp.get(), TRectF{0, 0, 30, 30}, TRect{0, 0, 30, 30}, 1);
+  s.Canvas.EndScene();
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 15, 15), centre);
+}
+
 TEST(CairoCanvas, LinearGradientRunsOverTheShape) {
   Scene s(100, 10);
   THtCanvasCairo& c = s.Canvas;

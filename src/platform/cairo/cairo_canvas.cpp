@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/box_blur.h"
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
 #include "core/base/exception.h"
@@ -501,7 +502,10 @@ void THtCanvasCairo::BeginScene(const THtCanvasScene& AScene) {
   if (FCr) EndScene();
   THtCanvas::BeginScene(AScene);
   FSaved = 0;
-  if (Scene.Canvas) {
+  auto* bitmap = static_cast<THtBitmap*>(Scene.Bitmap);
+  if (bitmap && !dynamic_cast<THtBitmapCairo*>(bitmap))
+    throw Exception(u"The scene's bitmap is not a Cairo bitmap");
+  if (!bitmap && Scene.Canvas) {
     FCr = static_cast<cairo_t*>(Scene.Canvas);
     if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS)
       throw Exception(u"The scene's Cairo context is in an error state");
@@ -511,14 +515,21 @@ void THtCanvasCairo::BeginScene(const THtCanvasScene& AScene) {
     cairo_get_matrix(FCr, &m);
     InitialMatrix.Init(float(m.xx), float(m.yx), float(m.xy), float(m.yy), float(m.x0),
                        float(m.y0));
+    cairo_surface_t* target = cairo_get_target(FCr);
+    FTarget = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE ? target : nullptr;
   } else {
-    const int32_t w = std::max(Scene.ViewPort.Right, 1), h = std::max(Scene.ViewPort.Bottom, 1);
-    if (int64_t(w) * h > THtBitmapData::MaxPixels)
-      throw Exception(u"The scene is larger than the largest bitmap");
-    if (!FSurface || cairo_image_surface_get_width(FSurface.get()) != w ||
-        cairo_image_surface_get_height(FSurface.get()) != h)
-      FSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    FOwnCr.reset(cairo_create(FSurface.get()));
+    if (bitmap) {
+      FTarget = static_cast<THtBitmapCairo*>(bitmap)->Surface();
+    } else {
+      const int32_t w = std::max(Scene.ViewPort.Right, 1), h = std::max(Scene.ViewPort.Bottom, 1);
+      if (int64_t(w) * h > THtBitmapData::MaxPixels)
+        throw Exception(u"The scene is larger than the largest bitmap");
+      if (!FSurface || cairo_image_surface_get_width(FSurface.get()) != w ||
+          cairo_image_surface_get_height(FSurface.get()) != h)
+        FSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+      FTarget = FSurface.get();
+    }
+    FOwnCr.reset(cairo_create(FTarget));
     FCr = FOwnCr.get();
     FHostSaved = 0;
     cairo_set_operator(FCr, CAIRO_OPERATOR_CLEAR);
@@ -546,11 +557,10 @@ void THtCanvasCairo::EndScene() {
     for (; FSaved > 0; --FSaved) cairo_restore(FCr);
     if (FHostSaved) cairo_restore(FCr);
     FHostSaved = 0;
-    if (FOwnCr) {
-      cairo_surface_flush(FSurface.get());
-      FOwnCr.reset();
-    }
+    if (FOwnCr) FOwnCr.reset();
+    if (FTarget) cairo_surface_flush(FTarget);
     FCr = nullptr;
+    FTarget = nullptr;
   }
   THtCanvas::EndScene();
 }
@@ -771,6 +781,17 @@ void THtCanvasCairo::DrawImage(THtImage* Image, const TRectF& R, float Opacity) 
   cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
   cairo_paint_with_alpha(FCr, Opacity);
   cairo_restore(FCr);
+}
+
+void THtCanvasCairo::BlurRect(const TRectF& R, THtPath*, float BlurRadius) {
+  if (!FCr || !FTarget || cairo_image_surface_get_format(FTarget) != CAIRO_FORMAT_ARGB32) return;
+  const TRectF d = InitialMatrix.TransformRect(FCurrentMatrix.TransformRect(R));
+  cairo_surface_flush(FTarget);
+  // The context draws straight into the surface's pixels; blur them in place.
+  BoxBlur(cairo_image_surface_get_data(FTarget), cairo_image_surface_get_width(FTarget),
+          cairo_image_surface_get_height(FTarget), cairo_image_surface_get_stride(FTarget),
+          RectFRound(d), int32_t(RoundHalfEven(BlurRadius)));
+  cairo_surface_mark_dirty(FTarget);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,11 @@
 // THtCanvasCairo: a canvas drawing with Cairo, its text laid out by Pango over
 // fontconfig, linking no widget toolkit.
 //
-// A scene draws onto the cairo_t the host gives (THtCanvasScene::Canvas, a
+// A scene draws into the scene's bitmap (THtCanvasScene::Bitmap, a
+// THtBitmapCairo), onto the cairo_t the host gives (THtCanvasScene::Canvas, a
 // cairo_t*, as a toolkit's paint event has it) or into the canvas's own ARGB32
 // image surface, as large as the view port, which Surface() answers after the
-// scene. Cairo's matrix is kept equal to InitialMatrix x FCurrentMatrix, and
+// scene. Bitmaps and the own surface start transparent. Cairo's matrix is kept equal to InitialMatrix x FCurrentMatrix, and
 // every SaveState is one cairo_save, undone by RestoreState (or by EndScene for
 // the states a scene leaves open).
 //
@@ -163,6 +164,8 @@ class THtCanvasCairo : public THtCanvas {
   using THtCanvas::FillRectangle;
   void DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR, float Opacity) override;
   void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
+  // Blurs the pixels of the scene's image surface under R with the box blur.
+  void BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadius) override;
   void DrawString(StringView s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
                   int32_t AFirstChar, int32_t ALength) override;
 
@@ -181,6 +184,7 @@ class THtCanvasCairo : public THtCanvas {
   cairo_t* FCr = nullptr;
   TCairoPtr<cairo_t> FOwnCr;
   TCairoPtr<cairo_surface_t> FSurface;
+  cairo_surface_t* FTarget = nullptr;  // the scene's image surface, when it has one
   int32_t FSaved = 0;
   int32_t FHostSaved = 0;  // the cairo_save of a host's context at BeginScene
 };
