@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "canvas/image_codecs.h"
 #include "core/base/exception.h"
 
@@ -228,6 +232,21 @@ TEST(CairoCanvas, DrawsTextWithinItsLine) {
   EXPECT_GE(inkTop, 10);
   EXPECT_GE(inkLeft, 10);
   EXPECT_LE(inkLeft, 13);
+}
+
+TEST(CairoCanvas, AProgramWithItLoadsNoWidgetToolkit) {
+  // This test program links the engine and the Cairo canvas only.
+  std::string libs;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  FILE* p = popen(("ldd '" + self + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) libs.append(buf, n);
+  pclose(p);
+  EXPECT_NE(libs.find("libcairo"), std::string::npos) << libs;
+  EXPECT_NE(libs.find("libpangocairo"), std::string::npos) << libs;
+  EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;
+  EXPECT_EQ(libs.find("libwx"), std::string::npos) << libs;
 }
 
 TEST(CairoCanvas, AnswersLikeTheOtherScreenCanvas) {

@@ -44,6 +44,18 @@ std::unique_ptr<THtDocument> LaidOut(const std::string& Path, const THtCanvasCla
 
 namespace {
 
+// Takes a leading "--canvas qt|cairo" off Args; false (and a message) for another canvas.
+bool TakeCanvasOption(const char* Command, htcli::Args& Args, bool& Cairo) {
+  if (Args.size() < 2 || Args[0] != "--canvas") return true;
+  if (Args[1] != "qt" && Args[1] != "cairo") {
+    std::cerr << Command << ": --canvas takes qt or cairo\n";
+    return false;
+  }
+  Cairo = Args[1] == "cairo";
+  Args.erase(Args.begin(), Args.begin() + 2);
+  return true;
+}
+
 // Paints the laid-out document on a white W x H picture with the Cairo canvas and
 // writes it as PNG; false when the file cannot be written.
 bool PaintCairoPng(THtDocument& Doc, int W, int H, const std::string& Out) {
@@ -67,14 +79,7 @@ HTCLI_NAMED_COMMAND(doc_png, "doc-png", "[--canvas qt|cairo] FILE WIDTH OUT.png 
                     "high, and write it as PNG") {
   bool cairo = false;
   htcli::Args rest(args);
-  if (rest.size() >= 2 && rest[0] == "--canvas") {
-    if (rest[1] != "qt" && rest[1] != "cairo") {
-      std::cerr << "doc-png: --canvas takes qt or cairo\n";
-      return 2;
-    }
-    cairo = rest[1] == "cairo";
-    rest.erase(rest.begin(), rest.begin() + 2);
-  }
+  if (!TakeCanvasOption("doc-png", rest, cairo)) return 2;
   if (rest.size() != 3 && rest.size() != 4) return 2;
   int w = 0, h = 0, fixedHeight = 0;
   if (!ViewWidth("doc-png", rest, w)) return 2;
@@ -130,14 +135,7 @@ HTCLI_NAMED_COMMAND(text_width, "text-width", "[--canvas qt|cairo] FAMILY PX TEX
                     "advance width and the font's ascent and descent (\"W ASCENT DESCENT\")") {
   bool cairo = false;
   htcli::Args rest(args);
-  if (rest.size() >= 2 && rest[0] == "--canvas") {
-    if (rest[1] != "qt" && rest[1] != "cairo") {
-      std::cerr << "text-width: --canvas takes qt or cairo\n";
-      return 2;
-    }
-    cairo = rest[1] == "cairo";
-    rest.erase(rest.begin(), rest.begin() + 2);
-  }
+  if (!TakeCanvasOption("text-width", rest, cairo)) return 2;
   if (rest.size() != 3) return 2;
   char* end = nullptr;
   const double px = strtod(rest[1].c_str(), &end);
