@@ -299,6 +299,11 @@ void THtmlEditor::RecalcCaretPoint() {
 }
 
 void THtmlEditor::DoCaretMoved() {
+  // A prediction belongs to the caret place it was made for.
+  FPredictedWord.clear();
+  FPredictedTail.clear();
+  if (HasOption(THtEditorOption::eoContextToolbar)) CreateContextToolbar();
+  UpdateContextToolbar();
   Notify(OnCaretMoved);
 }
 

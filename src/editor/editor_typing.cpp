@@ -642,18 +642,22 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     }
   }
   // 4. The autoreplace table. A block entry applies only at the start of a
-  // line with nothing but blanks before it, and at the end of the run; the
-  // horizontal rule has no command in this control yet and does not match.
+  // line with nothing but blanks before it, and at the end of the run. Enter
+  // is no character of the run: a template ending in it matches the text
+  // before the caret without its last character.
   for (const THtAutoreplaceItem& it : AutoreplaceList) {
     if (it.Key != Key) continue;
     const bool block = !it.Block.empty();
     if (block && (!cur || !LineStart || CharPos < int32_t(Text.size()) ||
-                  (it.Block != u"ul" && it.Block != u"ol" && it.Block != u"blockquote")))
+                  (it.Block != u"ul" && it.Block != u"ol" && it.Block != u"blockquote" &&
+                   it.Block != u"hr")))
       continue;
-    const int32_t n = int32_t(it.Template.size());
-    const int32_t P = CharPos - n + 1;
+    StringView tmpl = it.Template;
+    if (Key == 13 && !tmpl.empty() && tmpl.back() == 13) tmpl.remove_suffix(1);
+    const int32_t n = int32_t(tmpl.size());
+    const int32_t P = Key == 13 ? CharPos - n : CharPos - n + 1;
     if (P < 1 || P + n - 1 > int32_t(Text.size())) continue;
-    if (!SameFolded(StringView(Text).substr(size_t(P) - 1, size_t(n)), it.Template)) continue;
+    if (!SameFolded(StringView(Text).substr(size_t(P) - 1, size_t(n)), tmpl)) continue;
     if (block && !IsBlankText(StringView(Text).substr(0, size_t(P) - 1))) continue;
     if (cur) DocChanged(parent, THtEditorOperation::eopOther, true);
     Text = Text.substr(0, size_t(P) - 1) + it.Value + Text.substr(size_t(P + n) - 1);
@@ -687,6 +691,8 @@ void THtmlEditor::RunAutoreplaceBlock(const THtAutoreplaceItem& Item, const Stri
         b->StyleChanged(true);
         RelayoutDocument();
       }
+  } else if (Item.Block == u"hr") {
+    AddHR();
   }
 }
 

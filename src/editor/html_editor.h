@@ -225,6 +225,13 @@ class THtEditorStateStack {
   void DeleteLastState();
   const THtEditorState& Get(int32_t Index) const { return *Stack[size_t(Index)]; }
   void Clear() { Stack.clear(); }
+  // Takes a snapshot made earlier as the newest step, also under
+  // DisableHistory (a toolbar's committed preview); the oldest step goes past
+  // the limit, and on the undo stack the redo stack is emptied.
+  void Push(std::unique_ptr<THtEditorState> State);
+  // Puts the snapshot's HTML back into its element (SaveOpposite: the replaced
+  // state goes to the other stack first).
+  void ApplyState(THtEditorState& State, bool SaveOpposite);
 
   std::vector<std::unique_ptr<THtEditorState>> Stack;
   THtmlEditor& Editor;
@@ -233,7 +240,6 @@ class THtEditorStateStack {
   friend class THtmlEditor;
   void Push(TElement* Element, THtEditorOperation Operation);
   void Pop(bool Repaint);
-  void ApplyState(THtEditorState& State, bool SaveOpposite);
 };
 
 class THtmlEditor : public THtPanel {
@@ -419,6 +425,11 @@ class THtmlEditor : public THtPanel {
   // refuses the tag. Nothing is recalculated.
   TElement* WrapBlock(TElement* BL, StringView Tag, StringView Attributes);
 
+  // --- inserted elements
+  // A horizontal rule at the caret (the end of the body without one); null
+  // when the schema refuses it (editor_hr.cpp).
+  TElement* AddHR();
+
   // --- deletion (editor_delete.cpp)
   // Deletes what the selection covers: the whole document leaves one empty
   // default paragraph, a rectangle of cells empties them, a whole table goes;
@@ -492,6 +503,9 @@ class THtmlEditor : public THtPanel {
   // the format painter.
   void GetFormatFromSelection();
   const String& FormatPainter() const { return FFormatPainter; }
+  // A captured format goes to the selection just made with the mouse (one
+  // undo step), and is used up.
+  void ApplyFormatPainter();
 
   // --- block formatting (editor_blocks.cpp). Each records its own undo state.
   // "text-align" of the blocks of the selection, or of the caret's block.
@@ -556,6 +570,24 @@ class THtmlEditor : public THtPanel {
   void RegisterAutoreplace(StringView Template, StringView Value, StringView Block = u"",
                            StringView Attributes = u"");
 
+  // --- the docked context toolbar (editor_context_toolbar.cpp), with the
+  // option eoContextToolbar: made at the first caret move, painted by the
+  // editor over a blur of the band along its bottom edge (above an on-screen
+  // keyboard), freed when new HTML is loaded.
+  std::unique_ptr<THtEditContextPanel> ContextToolbar;
+  // The host fills a new toolbar itself (else the default items go in).
+  std::function<void(THtmlEditor* Sender, THtEditContextPanel& Toolbar)> OnCreateContextToolbar;
+  void CreateContextToolbar();
+  // Renders the toolbar again (a new toolbar document only when the text
+  // changed) and refreshes its items.
+  void UpdateContextToolbar();
+  int32_t ContextToolbarTop() const;
+  // The band's height in control pixels (0 without a toolbar).
+  int32_t ContextToolbarHeight() const;
+  bool InContextToolbar(int32_t X, int32_t Y) const;
+  TPoint ContextToolbarScreenPosition(THtEditContextPanel* Panel, TPoint P) const;
+  bool MouseInContextToolbar() const { return FMouseInContext; }
+
   // The panel's hooks.
   void HTMLChanged() override;
   void CreateDocument() override;
@@ -578,6 +610,14 @@ class THtmlEditor : public THtPanel {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   virtual void DoEnter();
   virtual void DoExit();
+  int32_t ScaledDocumentHeight() const override;
+  int32_t ViewportHeight() const override;
+  void DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY) override;
+  // A press, move or release inside the toolbar band goes to the toolbar;
+  // true when it was taken.
+  bool RouteToContextToolbar(QMouseEvent& Event);
+  void DrawPredictedWord(QPainter& P);
+  bool FMouseInContext = false;
   void ActivateCaret();
   void UpdateCaretHeight();
 

@@ -10,6 +10,7 @@
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_parser.h"
+#include "edit_toolbar_ops.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -340,12 +341,18 @@ HTCLI_COMMAND(
     "heading:N (0 a paragraph), list:TAG[:TYPE] (TAG ol or ul, TYPE a list-style-type), "
     "unlist, indent, outdent, css:DECLS and case:MODE (recorded, on the selection; MODE "
     "upper, lower, first-upper, sentence or change), clear-format, header:HTML and "
-    "footer:HTML (the running page header and footer), key:SEQ (keys separated by spaces, each a character or one of "
+    "footer:HTML (the running page header and footer), key:SEQ (keys separated by spaces, each a "
+    "character or one of "
     "enter, backspace, delete, tab, backtab, escape, space, left, right, up, down, home, "
     "end, pageup, pagedown, insert, minus, plus, equal, period, shiftkey, f7, with ctrl+, "
-    "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, prev, nextword, prevword, linestart, "
+    "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, "
+    "prev, nextword, prevword, linestart, "
     "lineend, parastart, paraend, start, end, up, down, pageup, pagedown, nextcell, "
-    "prevcell, firstcell, lastcell. After each: \"== OP\", \"body: \" and the body's inner HTML, "
+    "prevcell, firstcell, lastcell; toolbar (the docked toolbar made, \"toolbar: \" and its HTML), "
+    "item:ID[:ENTRY] (a click on a toolbar item, then on the entry of its submenu: an id or a "
+    "name, size, listtype or lineheight value, ENTRY@N the N-th) and hover:ID:ENTRY (the pointer "
+    "enters the entry, the submenu opened first). After each: \"== OP\", \"body: \" and the body's "
+    "inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
     "\"snapshot: \" with the newest undo snapshot's HTML. An operation that raises "
@@ -375,7 +382,8 @@ HTCLI_COMMAND(
     for (size_t i = first; i < args.size(); ++i) {
       out += "== " + htcli::EscapeLine(Utf8ToString(args[i]), false) + "\n";
       try {
-        if (!Apply(ed, Utf8ToString(args[i]))) return 2;
+        if (!htcli::ToolbarOp(ed, Utf8ToString(args[i]), out) && !Apply(ed, Utf8ToString(args[i])))
+          return 2;
       } catch (const Exception& e) {
         out += "error: " + StringToUtf8(e.Message()) + "\n";
       }

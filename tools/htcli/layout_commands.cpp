@@ -20,9 +20,6 @@
 #include "layout_documents.h"
 #include "math/math_html_element.h"
 #include "platform/cairo/cairo_canvas.h"
-#include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_layout_binding.h"
-#include "qt_app.h"
 
 namespace {
 
@@ -221,14 +218,16 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   return i;
 }
 
-// The canvas the options lay out on; with --qt the Qt application is started
-// and Config gets the Qt layout binding.
+// The canvas the options lay out on. The test and Qt canvases are made the
+// default canvas class (a paint's recording canvas measures with it); the Cairo
+// canvas never is. With --qt the Qt application is started and Config gets the
+// Qt layout binding.
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
+  if (O.Qt) return htcli::StartQtCanvas(&Config);
+  // The Cairo canvas is never the default class: it is given where it is used.
   if (O.Cairo) return CairoCanvasClass();
-  if (!O.Qt) return TestCanvasClass();
-  htcli::EnsureQtApp();
-  InstallQtLayoutBinding(Config);
-  return CanvasFMXClass();
+  UseTestCanvasClass();
+  return TestCanvasClass();
 }
 
 }  // namespace
