@@ -377,6 +377,10 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) const {
   if (d != D::dsBlock && d != D::dsTableRow && d != D::dsTableRowGroup && d != D::dsListItem)
     return false;
   if (OutofFlow()) return false;
+  // A box that clips its overflow holds its content's margins: it is a
+  // formatting context of its own (as beside floats).
+  using O = TElementOverflow;
+  if (FStyle->OverflowX() != O::eoVisible || FStyle->OverflowY() != O::eoVisible) return false;
   if (Side == 0) {
     if (FStyle->BorderTopStyle() != TLineStyle::lsNone) return false;
     return !FStyle->MarginTop().GetAuto() && PaddingTop == 0;

@@ -309,6 +309,20 @@ TEST_F(TableTest, FixedLayoutReadsHeaderOnly) {
   EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 150);
 }
 
+// The automatic columns of a fixed table share what the set columns leave
+// equally, also when their header text is wider than the room.
+TEST_F(TableTest, FixedLayoutSharesRoomEquallyBesidePercentColumn) {
+  Layout(
+      u"<table style=\"table-layout:fixed;width:600px;border-spacing:0;border-collapse:collapse\">"
+      u"<col style=\"width:40%\"><col><col><col>"
+      u"<thead><tr><th style=\"padding:0\"><th style=\"padding:0\">Xprinter XP-365B"
+      u"<th style=\"padding:0\">G500<th style=\"padding:0\">Zebra ZD220, thermal transfer printer"
+      u"</thead><tr><td>a<td>b<td>c<td>d</table>");
+  TTableElement* t = Table();
+  EXPECT_NEAR(t->Columns->Pixels(0), 240, 0.01);
+  for (int32_t i = 1; i < 4; ++i) EXPECT_NEAR(t->Columns->Pixels(i), 120, 0.01) << i;
+}
+
 TEST_F(TableTest, RowspanExtraSplitEvenly) {
   Layout(
       u"<table style=\"border-spacing:0\"><tr id=r1><td rowspan=2 style=\"padding:0\"><div "
@@ -334,6 +348,22 @@ TEST_F(TableTest, VerticalAlignOffsets) {
                   u"vertical-align:") +
            c.Align + u"\"><div style=\"height:20px\"></div></table>");
     EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, c.Offset) << httest::U8(c.Align) << " own height";
+  }
+}
+
+// A cell's own height is a least height: taller content makes the cell and its
+// row taller, and the content is not moved down by the alignment.
+TEST_F(TableTest, ContentTallerThanCellHeightGrowsTheRow) {
+  for (const char16_t* align : {u"middle", u"top", u"bottom"}) {
+    Layout(String(u"<table style=\"border-spacing:0\"><tr id=r><td id=c style=\"padding:0;"
+                  u"height:20px;vertical-align:") +
+           align +
+           u"\"><div style=\"height:50px\"></div></td><td style=\"padding:0\">x</td></tr>"
+           u"<tr id=n><td style=\"padding:0\">y</td></tr></table>");
+    EXPECT_FLOAT_EQ(ById(u"r")->CalcHeight(), 50) << httest::U8(align);
+    EXPECT_FLOAT_EQ(Cell(u"c")->CalcHeight(), 50) << httest::U8(align);
+    EXPECT_FLOAT_EQ(Cell(u"c")->VDelta, 0) << httest::U8(align);
+    EXPECT_FLOAT_EQ(ById(u"n")->OuterRect.Top, 50) << httest::U8(align);
   }
 }
 

@@ -361,6 +361,21 @@ TEST(QtText, FamiliesResolveToInstalledSubstitutes) {
   EXPECT_EQ(httest::U8(mono.Family), "Courier New");
 }
 
+// "Narrow" after an installed family asks for a condensed face of it: a family
+// without one draws at its own width (Qt would otherwise squeeze the normal
+// face), one with condensed faces keeps the stretch.
+TEST(QtText, NarrowNeedsACondensedFace) {
+  Fonts fonts;
+  THtFontFMX* arial = fonts.Get(u"Arial", 16);
+  THtFontFMX* narrow = fonts.Get(u"Arial Narrow", 16);
+  EXPECT_EQ(narrow->Resolution.Stretch, 100);
+  EXPECT_FLOAT_EQ(CanvasFMXClass().MeasureString(u"2000123456789", narrow, {}, 1, 1, -1),
+                  CanvasFMXClass().MeasureString(u"2000123456789", arial, {}, 1, 1, -1));
+  const TFontResolution dejavu = ResolveFontFamily(u"DejaVu Sans Narrow", nullptr);
+  EXPECT_EQ(httest::U8(dejavu.Family), "DejaVu Sans");
+  EXPECT_EQ(dejavu.Stretch, 75);
+}
+
 TEST(QtText, MetricsAndMeasuringAgree) {
   Fonts fonts;
   THtFontFMX* f = fonts.Get(u"Times New Roman", 32);

@@ -173,6 +173,13 @@ std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::A
 // out in runs, the union of its boxes on its lines (as getBoundingClientRect
 // answers).
 TRectF DocumentBoxOf(const TElement* E) {
+  if (E->IsText()) {
+    // A line break: the box of its run, no wider than a caret.
+    if (E->LineBlocks.Count() < 1) return {};
+    const TRectF r = E->Rects(0);
+    const float dx = E->GetRealLeft(), dy = E->GetRealTop();
+    return TRectF{r.Left + dx, r.Top + dy, r.Left + dx, r.Bottom + dy};
+  }
   if (DisplayOf(E) != TDisplayStyle::dsInline || E->LineBlocks.Count() < 2)
     return DocumentBorderBox(E);
   TRectF r = E->Rects(0);
@@ -280,7 +287,8 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
   };
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {
     auto* e = dynamic_cast<TElement*>(n);
-    if (!e || e->IsText()) continue;
+    // (A line break is a text element of its own, with the box of its run.)
+    if (!e || (e->IsText() && e->Tag() != u"br")) continue;
     const String id = e->GetAttribute(u"id");
     const TRectF r = o.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
     if (!id.empty()) line(id, r);

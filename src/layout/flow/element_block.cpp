@@ -377,7 +377,10 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   const float value = float(Value);
   if (neighbour->InnerHeight == 0) return RoundPx(std::min(value, neighbour->MarginBottom + value));
   int32_t below = RoundPx(neighbour->MarginBottom);
-  if (below == 0 && neighbour->SelfFlow && neighbour->SelfFlow->LineCount() > 0 &&
+  // (A last child's margin that left the sibling counts as the sibling's; one the
+  // sibling holds, by its overflow, padding or border, does not.)
+  if (below == 0 && neighbour->CanCollapseMargin(2) && neighbour->SelfFlow &&
+      neighbour->SelfFlow->LineCount() > 0 &&
       !neighbour->SizeFlags.contains(SF::sfFixedHeight) &&
       !neighbour->SizeFlags.contains(SF::sfDefiniteHeight)) {
     const THtLineInfo& last = neighbour->SelfFlow->Lines.back();

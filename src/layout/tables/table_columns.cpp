@@ -581,17 +581,28 @@ void TTableColumns::ResolveColumnWidths(float X) {
   updateBase();
   auto d = [&] { return double(t->InnerWidth) - double(TotalPixels()); };
   double dd = d();
+  // Fixed layout gives the automatic columns equal shares of the room the others
+  // leave, whether their measured content is narrower or wider than that (a
+  // share is never below a column's minimum, which only a table without a width
+  // measures).
+  const float share = FAutoCount > 0 ? (float(dd) + AutoPixels()) / float(FAutoCount) : 0;
+  const auto shareFits = [&] {
+    if (dd > 0.5) return true;
+    if (dd >= -0.5) return false;
+    for (const TTableColumn& c : Cols)
+      if (c.Auto && c.MinWidth > share) return false;
+    return share >= 0;
+  };
+  if (fixedLayout && FAutoCount > 0 && shareFits()) {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (Cols[size_t(i)].Auto) SetWidthPx(i, share);
+    UpdateFlags();
+    t->InnerWidth = TotalPixels() + g;
+    updateBase();
+    return;
+  }
   if (dd > 0.5) {
     if (FAutoCount > 0) {
-      if (fixedLayout) {
-        const float share = (float(dd) + AutoPixels()) / float(FAutoCount);
-        for (int32_t i = 0; i < Count(); ++i)
-          if (Cols[size_t(i)].Auto) SetWidthPx(i, share);
-        UpdateFlags();
-        t->InnerWidth = TotalPixels() + g;
-        updateBase();
-        return;
-      }
       GrowColumns(float(dd), cfAuto, true);
       dd = d();
     }

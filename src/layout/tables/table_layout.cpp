@@ -508,10 +508,12 @@ bool TTableRow::CalcLayout() {
     cell->OuterRect.Right = right;
     const float bt = collapsed ? std::max(cell->BorderTop, sharedTop) / 2 : cell->BorderTop;
     const float bb = collapsed ? cell->BorderBottom / 2 : cell->BorderBottom;
-    const float o = cell->InnerHeight + cell->InnerDeltaY() + bt + bb;
-    // A cell made taller than its content by its own height aligns the content
-    // in that height too.
-    cell->ContentHeightUsed = std::min(cell->InnerHeight, cell->ContentHeight);
+    // A cell's own height is the least it takes: content taller than that makes
+    // the cell, and its row, taller. A cell made taller than its content by its
+    // own height aligns the content in that height too.
+    const float o =
+        std::max(cell->InnerHeight, cell->ContentHeight) + cell->InnerDeltaY() + bt + bb;
+    cell->ContentHeightUsed = cell->ContentHeight;
     const int32_t rs = cell->RowSpan();
     if (rs > 1) {
       SetSpanHeight(rs, std::max(GetSpanHeight(rs), o));

@@ -110,6 +110,22 @@ bool QtHasFamily(StringView AName) {
   return false;
 }
 
+namespace {
+
+// Whether the family (or the installed family fontconfig binds the name to)
+// has a face of its own narrower than the normal one.
+bool HasCondensedFace(const String& Family) {
+  const String installed = THtFontManager::InstalledFamily(Family);
+  const QString family = ToQString(installed.empty() ? Family : installed);
+  for (const QString& style : QFontDatabase::styles(family))
+    if (style.contains(u"condensed", Qt::CaseInsensitive) ||
+        style.contains(u"narrow", Qt::CaseInsensitive))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts) {
   TFontResolution r;
   String family;
@@ -153,6 +169,9 @@ TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts) {
   if (!generic && (QtHasFamily(name) || alias(name))) {
     r.Family = name;
     r.Found = true;
+    // A stretch picks a condensed face of the family; Qt would squeeze the
+    // glyphs of the normal face itself where the family has none.
+    if (r.Stretch != 100 && !HasCondensedFace(name)) r.Stretch = 100;
     return r;
   }
   // Not installed: the usual substitutes, else whatever fontconfig picks.
