@@ -201,7 +201,7 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
 
   // Draws the document's view at the offsets (control pixels) with a painter
   // begun on the viewport or a picture of its size.
-  void DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY);
+  virtual void DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY);
 
   // Re-measures the document when the view changed and sets the scroll range.
   void UpdateContentBounds();

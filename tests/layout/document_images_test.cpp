@@ -74,6 +74,30 @@ TEST_F(DocumentImagesTest, DataUrlIsDecodedOnce) {
   EXPECT_EQ(d->ImageCache()->Count(), 1);
 }
 
+// The RTF import declares every embedded picture "image/bitmap": the bytes decide.
+TEST_F(DocumentImagesTest, DataUrlTypeComesFromTheBytes) {
+  const char16_t* kJpeg3x2 =
+      u"/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4R"
+      u"DgsLEBYQERMUFRUVDA8XGBYUGBIUFRT/2wBDAQMEBAUEBQkFBQkUDQsNFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU"
+      u"FBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBT/wAARCAACAAMDAREAAhEBAxEB/8QAFAABAAAAAAAAAAAAAAAAAAAA"
+      u"CP/EABQQAQAAAAAAAAAAAAAAAAAAAAD/xAAVAQEBAAAAAAAAAAAAAAAAAAAHCf/EABQRAQAAAAAAAAAAAAAAAAAA"
+      u"AAD/2gAMAwEAAhEDEQA/ADoDFU3/2Q==";
+  const struct {
+    const char16_t* Base64;
+    uint8_t Format;
+    int32_t Width, Height;
+  } cases[] = {{kPngBase64, ifPNG, 1, 1}, {kJpeg3x2, ifJPEG, 3, 2}};
+  for (const auto& c : cases) {
+    auto d = NewDoc();
+    THtImage* im = d->GetImage(String(u"data:image/bitmap;base64,") + c.Base64);
+    ASSERT_TRUE(im);
+    EXPECT_EQ(im->Format, c.Format);
+    EXPECT_TRUE(im->IsLoaded());
+    EXPECT_EQ(im->Width, c.Width);
+    EXPECT_EQ(im->Height, c.Height);
+  }
+}
+
 TEST_F(DocumentImagesTest, Utf8SvgDataUrlIsPercentDecoded) {
   auto d = NewDoc();
   THtImage* im =

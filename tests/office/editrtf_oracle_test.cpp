@@ -153,6 +153,74 @@ TEST(EditRTFOracle, LibreOfficeFilesMatchLibreOfficePandocAndTheConverter) {
   }
 }
 
+// RTF that LibreOffice writes from web pages of its own reading (Russian, Greek and
+// Western text, bold, italic, underline, colours, sizes, spacing, links): the same
+// texts as LibreOffice's text export and the converter's, and the same runs.
+TEST(EditRTFOracle, LibreOfficeFilesFromWebPagesMatchLibreOfficeAndTheConverter) {
+  const std::string dir = httest::TempDir() + "editrtf_html/";
+  for (const char* sub : {"", "rtf/", "txt/"}) std::filesystem::create_directories(dir + sub);
+  const struct {
+    const char* Name;
+    const char* Body;
+    const char* Bold;
+    const char* Italic;
+  } pages[] = {
+      {"news",
+       "<h2>\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8</h2>"
+       "<p style=\"margin-top:12pt;line-height:150%\">\xD0\xA1\xD0\xB5\xD0\xB3\xD0\xBE"
+       "\xD0\xB4\xD0\xBD\xD1\x8F <b>\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xBD\xD0\xBE</b> "
+       "<span style=\"color:#c00000;font-size:16pt\">\xD0\xBA\xD1\x80\xD0\xB0\xD1\x81"
+       "\xD0\xBD\xD0\xBE\xD0\xB5</span> \xC2\xAB\xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82"
+       "\xC2\xBB.</p><p>\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 "
+       "<i>\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5</i> \xE2\x82\xAC 10.</p>",
+       // LibreOffice makes the heading bold.
+       "\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8|\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xBD\xD0\xBE",
+       "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5"},
+      {"shop",
+       "<p align=\"center\"><b>Gr\xC3\xB6\xC3\x9F" "e</b> und <i>Farbe</i>: "
+       "<u>unterstrichen</u>, <font size=\"5\">gro\xC3\x9F</font>.</p>"
+       "<p>Siehe <a href=\"http://example.org/p?a=1&amp;b=2\">Katalog</a> &amp; Preise &lt;5 "
+       "\xE2\x82\xAC&gt;.</p>",
+       "Gr\xC3\xB6\xC3\x9F" "e", "Farbe"},
+  };
+  std::string files;
+  for (const auto& page : pages) {
+    httest::TempFile(std::string("editrtf_html/") + page.Name + ".html",
+                     std::string("<html><head><meta charset=\"utf-8\"></head><body>") + page.Body +
+                         "</body></html>");
+    files += " " + dir + page.Name + ".html";
+  }
+  const std::string office = rtftest::Soffice(dir);
+  httest::RunCommand(office + "--convert-to 'rtf:Rich Text Format' --outdir " + dir + "rtf/" +
+                     files + " >/dev/null 2>&1");
+  std::string rtfs;
+  for (const auto& page : pages) rtfs += " " + dir + "rtf/" + page.Name + ".rtf";
+  httest::RunCommand(office + "--convert-to 'txt:Text (encoded):UTF8,LF' --outdir " + dir + "txt/" +
+                     rtfs + " >/dev/null 2>&1");
+  for (const auto& page : pages) {
+    const std::string path = dir + "rtf/" + page.Name + ".rtf";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const std::string rtf = httest::ReadFile(path);
+    const std::string html = httest::U8(editrtf::RTFtoHTML(std::string_view(rtf)));
+    std::string ours;
+    for (const std::string& p : Elements(html, "<p class=\"MsoNormal\"", "p")) ours += p + "\n";
+    ours = NormaliseSpaces(ours);
+    EXPECT_FALSE(ours.empty()) << path;
+    EXPECT_EQ(ours, NormaliseSpaces(rtftest::ReadText(dir + "txt/" + page.Name + ".txt"))) << path;
+    EXPECT_EQ(ours, NormaliseSpaces(ConverterText(rtf))) << path;
+    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-weight:bold;")), page.Bold)
+        << path;
+    EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "font-style:italic;")), page.Italic)
+        << path;
+    if (std::string(page.Name) == "shop") {
+      EXPECT_EQ(Joined(Elements(html, "<span style=\"", "span", "text-decoration:underline;")),
+                "unterstrichen|Katalog");
+      EXPECT_EQ(Joined(Elements(html, "<a href=\"http://example.org/p?a=1&amp;b=2\">", "a")),
+                "Katalog");
+    }
+  }
+}
+
 // RTF that pandoc writes from HTML: the same texts as LibreOffice's reading and the
 // converter's, the bold and italic runs and the link. (pandoc's own RTF reader drops
 // the blank after a \uN character with its "?" fallback, so it is no judge here.)

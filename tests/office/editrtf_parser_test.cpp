@@ -90,7 +90,7 @@ TEST(EditRTFImport, Conversion) {
       {"a     b", "<p>a&nbsp; &nbsp;&nbsp; b</p>"},
       {"a    b", "<p>a&nbsp; &nbsp; b</p>"},
       {"a  b", "<p>a&nbsp; b</p>"},
-      {"{\\pict\\pngblip 0011}x", "<p>x</p>"},
+      {"{\\pict\\pngblip 0011}x", "<p><img src=\"data:image/bitmap;base64,ABE=\" />x</p>"},
       {"{\\*\\listtable{\\list x}}y", "<p>y</p>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Paras(c.Rtf), c.Want) << c.Rtf;

@@ -1,6 +1,8 @@
 // The RTF reader's layers: the tokens of a file, the paragraphs the processor
 // collects with their spans and formatting states, and the document's HTML.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -164,15 +166,63 @@ HTCLI_NAMED_COMMAND(rtf_html, "rtf-html", "FILE [--text] [--no-images] [--prefix
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(rtf_import, "rtf-import", "FILE [--no-images]",
+HTCLI_NAMED_COMMAND(rtf_import, "rtf-import",
+                    "FILE [--no-images] [--image-url PREFIX] [--output OUT]",
                     "convert the RTF file FILE as the HTML editor's paste does and print the "
-                    "result as UTF-8: <style>, CR LF, the CSS, CR LF, </style>, then the body "
-                    "div; pictures are not imported yet, so --no-images changes nothing") {
-  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--no-images")) return 2;
+                    "result as UTF-8 (or write it to OUT): <style>, CR LF, the CSS, CR LF, "
+                    "</style>, then the body div; pictures are embedded as data addresses, "
+                    "--no-images drops them, --image-url writes picture N to the file PREFIX N "
+                    "beside the output (in OUT's folder, else the current one) and refers to "
+                    "it as PREFIX N") {
+  if (args.empty()) return 2;
+  bool images = true, linked = false;
+  std::string prefix, output;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--no-images") {
+      images = false;
+    } else if (args[i] == "--image-url" && i + 1 < args.size()) {
+      prefix = args[++i];
+      linked = true;
+    } else if (args[i] == "--output" && i + 1 < args.size()) {
+      output = args[++i];
+    } else {
+      return 2;
+    }
+  }
   try {
     const std::string bytes = htcli::ReadFileBytes(args[0]);
-    htcli::WriteStdout(ht::StringToUtf8(ht::editrtf::RTFtoHTML(std::string_view(bytes))));
-  } catch (const ht::Exception& e) {
+    ht::editrtf::TRTFParser p(ht::TBytes(bytes.begin(), bytes.end()));
+    p.LoadImages = images;
+    if (linked) {
+      p.EmbedImages = false;
+      p.ImageURL = ht::Utf8ToString(prefix);
+    }
+    p.Parse();
+    const std::string html = ht::StringToUtf8(p.Result());
+    const std::filesystem::path folder =
+        output.empty() ? std::filesystem::path() : std::filesystem::path(output).parent_path();
+    for (size_t i = 0; i < p.Pictures.size(); ++i) {
+      const std::filesystem::path file = folder / (prefix + std::to_string(i));
+      if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(p.Pictures[i].data()),
+                std::streamsize(p.Pictures[i].size()));
+      if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+        return 1;
+      }
+    }
+    if (output.empty()) {
+      htcli::WriteStdout(html);
+    } else {
+      std::ofstream out(output, std::ios::binary);
+      out << html;
+      if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", output.c_str());
+        return 1;
+      }
+    }
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }

@@ -1,6 +1,8 @@
 #include "office/rtf/editrtf_parser.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "core/base/str_utils.h"
 #include "core/encoding/codepage.h"
@@ -163,7 +165,12 @@ void TRTFParser::AppendText(StringView Html) {
 
 void TRTFParser::AddText(StringView Text) {
   if (FState->Deleted) return;
-  AppendText(HTMLEncode(Text));
+  String html = HTMLEncode(Text);
+  FSize += html.size();
+  if (FSectionText.empty())
+    FSectionText = std::move(html);
+  else
+    FSectionText += html;
   if (!Blank(Text)) FParaHasText = true;
 }
 
@@ -196,7 +203,9 @@ void TRTFParser::Parse() {
   }
   FlushText();
   if (!FParaText.empty()) NewPara();
+  ResolveLists();
   WriteParagraphs();
+  FOut.Add(FBottomHTML);
   FOut.Add(u"</div>");
 }
 
@@ -237,8 +246,16 @@ void TRTFParser::GroupStart() {
     if (Next()) ReadColorTable();
   } else if (name == u"fonttbl") {
     ReadFontTable();
+  } else if (name == u"listtable") {
+    ReadListTable(false);
+  } else if (name == u"listoverridetable") {
+    ReadListTable(true);
   } else if (name == u"stylesheet") {
     ReadStyleSheet();
+  } else if (name == u"shp" || name == u"shppict" || name == u"pict") {
+    AppendText(ReadPicture());
+  } else if (name == u"background") {
+    ReadBackground();
   } else if (name == u"rtlch") {
     FState->Span.SetValue(u"direction", u"rtl");
   } else if (name == u"ltrch") {
@@ -247,9 +264,7 @@ void TRTFParser::GroupStart() {
     FieldInstruction();
   } else if (name == u"htmltag") {
     ReadHtmlTag();
-  } else if (ignorable || name == u"listtable" || name == u"listoverridetable" || name == u"shp" ||
-             name == u"shppict" || name == u"pict" || name == u"background" ||
-             name == u"nonshppict" || name == u"generator" || name == u"info" ||
+  } else if (ignorable || name == u"nonshppict" || name == u"generator" || name == u"info" ||
              name == u"footerr" || name == u"headerr") {
     SkipGroup();
   } else {
@@ -385,7 +400,13 @@ bool TRTFParser::ControlWord() {
   const String name = FTok.Text;
   const int64_t param = FTok.Param;
   if (name.empty()) return false;
-  if (ParaProp(name, param, FState->Para, FState->Border)) return true;
+  if (FInTRowd) {
+    // Paragraph words inside a row definition describe the current cell.
+    if (TRTFCellProp* cell = CurrentCell(); cell && ParaProp(name, param, cell->Style, cell->Border))
+      return true;
+  } else if (ParaProp(name, param, FState->Para, FState->Border)) {
+    return true;
+  }
   if (CharProp(name, param, FState->Span)) return true;
   if (name == u"ansicpg") {
     const int64_t cp = param < 0 ? ((param % 65536) + 65536) % 65536 : param;
@@ -410,12 +431,10 @@ bool TRTFParser::ControlWord() {
     AppendText(u"&#8216;");
   } else if (name == u"rquote") {
     AppendText(u"&#8217;");
-  } else if (name == u"par" || name == u"cell" || name == u"row") {
-    // Tables are not rendered: the end of a cell or row ends its paragraph.
-    FState->IsCellEnd = name == u"cell";
-    FState->IsRowEnd = name == u"row";
+  } else if (name == u"par") {
     FlushText();
     NewPara();
+  } else if (TableWord(name, param)) {
   } else if (name == u"pard") {
     Pard();
   } else if (name == u"plain") {
@@ -433,7 +452,7 @@ bool TRTFParser::ControlWord() {
   } else if (name == u"fldinst") {
     Next();
   } else if (name == u"ilvl") {
-    FState->ListLevel = int32_t(std::clamp<int64_t>(param, INT32_MIN, INT32_MAX));
+    FState->ListLevel = int32_t(std::clamp<int64_t>(param, 0, kMaxListLevel));
   } else if (name == u"ls") {
     FState->ListID = int32_t(std::clamp<int64_t>(param, INT32_MIN, INT32_MAX));
   } else if (name == u"margt" || name == u"margr" || name == u"margb" || name == u"margl") {
@@ -454,10 +473,7 @@ bool TRTFParser::ControlWord() {
     FTok.SkipUnicodeFallback();
   } else if (name == u"uc") {
     FTok.UnicodeSymbolTail = int32_t(std::clamp<int64_t>(param, 0, INT32_MAX));
-  } else if (name == u"contextualspace" || name == u"htmlrtf" || name == u"lastrow" ||
-             name == u"intbl" || name == u"trowd" || name == u"cellx" || name == u"clwWidth" ||
-             name == u"clftsWidth" || name == u"clvmrg") {
-    // Tables are not rendered; their words change nothing.
+  } else if (name == u"contextualspace" || name == u"htmlrtf") {
   } else {
     return false;
   }
@@ -523,7 +539,14 @@ void TRTFParser::NewPara() {
   para->Style->HasPard = FHasPard;
   FState = para->Style->Copy();
   FState->GroupName = para->Style->GroupName;
-  for (const String& piece : FParaText) para->HTML += piece;
+  if (FParaText.size() == 1) {
+    para->HTML = std::move(FParaText[0]);
+  } else {
+    size_t length = 0;
+    for (const String& piece : FParaText) length += piece.size();
+    para->HTML.reserve(length);
+    for (const String& piece : FParaText) para->HTML += piece;
+  }
   if (para->HTML.empty() && !para->Style->InTable) para->HTML = u"&nbsp;";
   FSize += para->Style->Para.AsString().size() + kMaxPieceOverhead;
   FParas.push_back(std::move(para));
@@ -537,7 +560,9 @@ void TRTFParser::Pard() {
   TRTFState& s = *FState;
   s.Para.Clear();
   FHasPard = true;
-  s.InTable = false;
+  // A "pard" inside a row definition begins the row's first cell.
+  if (!FInTRowd) s.InTable = false;
+  FInTRowd = false;
   s.ListLevel = 0;
   s.ListID = 0;
   s.Border.BorderWidth = {};
@@ -549,13 +574,19 @@ void TRTFParser::Pard() {
 }
 
 void TRTFParser::WriteParagraphs() {
-  for (const auto& p : FParas) {
+  for (size_t i = 0; i < FParas.size();) {
     if (size_t(FOut.TotalLength()) > FLimit) break;
-    const TRTFState& s = *p->Style;
-    if (FHasBorderDiv && s.HasPard) {
+    TRTFPara& p = *FParas[i];
+    const TRTFState& s = *p.Style;
+    if (FHasBorderDiv && (s.HasPard || p.IsRow)) {
       FOut.Add(u"</div>");
       FHasBorderDiv = false;
     }
+    if (s.InTable) {
+      WriteTable(i);
+      continue;
+    }
+    if (p.ListStartType >= 0) OpenList(p);
     if (s.HasPard) {
       TCSSStyleSet border;
       BorderCSS(s.Border, border);
@@ -564,10 +595,18 @@ void TRTFParser::WriteParagraphs() {
         FHasBorderDiv = true;
       }
     }
-    FOut.Add(u"<p class=\"MsoNormal\" style=\"" + s.Para.AsString() + u"\">");
-    FOut.Add(p->HTML);
-    FOut.Add(u"</p>");
+    if (p.List) {
+      WriteListItem(p);
+    } else {
+      FOut.Add(u"<p class=\"MsoNormal\" style=\"" + s.Para.AsString() + u"\">");
+      FOut.Add(p.HTML);
+      FOut.Add(u"</p>");
+    }
+    CloseLists(p);
+    ++i;
   }
+  // Cut short by the output limit: the lists still open are closed all the same.
+  for (; FOpenLists > 0; --FOpenLists) FOut.Add(FOpenLists > 1 ? u"</ul></li>" : u"</ul>");
   if (FHasBorderDiv) FOut.Add(u"</div>");
   FHasBorderDiv = false;
 }
@@ -577,6 +616,7 @@ String TRTFParser::Style() const {
                u"px " + IntToStr(FMargins[2]) + u"px " + IntToStr(FMargins[3]) + u"px;}.docbody {";
   if (const TRTFFontEntry* f = FindFont(IntToStr(FDefFont)))
     css += u"font-family: '" + f->Font.Name + u"'";
+  if (!FBodyBackground.empty()) css += u";background: " + FBodyBackground;
   css +=
       u"}p.MsoNormal, li.MsoNormal, ul.MsoNormal, div.MsoNormal{\tmargin-top:0px;\t"
       u"margin-right:0px;\tmargin-bottom: 1.0pt; margin-left:0cm;line-height:1.07;\t"
@@ -593,17 +633,47 @@ int64_t TRTFParser::TwipsToPixels(int64_t Twips) {
   return q;
 }
 
-String RTFtoHTML(std::string_view RTF) {
-  TRTFParser p(TBytes(RTF.begin(), RTF.end()));
-  p.Parse();
-  return u"<style>\r\n" + p.Style() + u"\r\n</style>" + p.Body();
+String TRTFParser::Result() const {
+  const String css = Style();
+  String r;
+  r.reserve(css.size() + 19 + size_t(FOut.TotalLength()));
+  r += u"<style>\r\n";
+  r += css;
+  r += u"\r\n</style>";
+  for (const auto* c = &FOut.FirstChunk(); c; c = c->next) r.append(c->buffer, size_t(c->used));
+  return r;
 }
 
-String RTFtoHTML(StringView RTF) {
+String RTFtoHTML(std::string_view RTF, const TRTFPrepareImageEvent& OnPrepareImage) {
+  TRTFParser p(TBytes(RTF.begin(), RTF.end()));
+  p.OnPrepareImage = OnPrepareImage;
+  p.Parse();
+  return p.Result();
+}
+
+String RTFtoHTML(StringView RTF, const TRTFPrepareImageEvent& OnPrepareImage) {
   std::string bytes(RTF.size(), '?');
   for (size_t i = 0; i < RTF.size(); ++i)
     if (RTF[i] < 256) bytes[i] = char(RTF[i]);
-  return RTFtoHTML(std::string_view(bytes));
+  return RTFtoHTML(std::string_view(bytes), OnPrepareImage);
+}
+
+String TRTFParser::ConvertFile(const std::string& FileName, TRTFPrepareImageEvent PrepareImage,
+                               std::shared_ptr<IHtImageConverter> AImageConverter) {
+  std::ifstream in(FileName, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TRTFParser p(TBytes(bytes.begin(), bytes.end()));
+  p.OnPrepareImage = std::move(PrepareImage);
+  p.ImageConverter = std::move(AImageConverter);
+  p.Parse();
+  return p.Result();
+}
+
+bool TRTFParser::EnterGroup() {
+  if (!Next()) return false;
+  if (Is(TRTFTokenKind::Symbol) && FTok.Text == u"*" && !Next()) return false;
+  PushState(Is(TRTFTokenKind::Word) ? StringView(FTok.Text) : StringView());
+  return true;
 }
 
 }  // namespace ht::editrtf

@@ -19,19 +19,28 @@
 // ("ansicpg", "lang") or decodes as 1252 (a font's character set).
 //
 // Limits: groups nested deeper than 10,000 are skipped; once the output passes 64
-// times the input plus 1 MB, the conversion stops with what was written.
+// times the input plus 1 MB, the conversion stops with what was written (every list
+// it opened closed). List levels are 0 to 8; a row takes at most 1,000 cell
+// definitions, a picture at most 64 MiB and a shape 1,024 properties; the rest is
+// passed over.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/fast_string.h"
 #include "core/base/string.h"
 #include "css/style_set.h"
 #include "office/rtf/rtf_tokenizer.h"
+
+namespace ht {
+class IHtImageConverter;
+}
 
 namespace ht::editrtf {
 
@@ -65,10 +74,76 @@ struct TRTFState {
   std::unique_ptr<TRTFState> Copy() const;
 };
 
+// One list level of the list table; only ListStyleType (the number format code)
+// shapes the output.
+struct TRTFListLevel {
+  int32_t LevelStart = 0;
+  int32_t ListStyleType = 0;
+  int32_t Align = 0;
+  int32_t LevelFollowText = 0;
+  int32_t LevelPicture = 0;
+};
+
+// One list definition of the list table.
+struct TRTFListStyle {
+  int32_t ListID = 0;
+  int32_t ListTemplateID = 0;
+  bool IsOneLevel = false;
+  int32_t ListStyleId = 0;
+  std::vector<TRTFListLevel> Levels;
+
+  // The level, or the last one past the end; nullptr without levels.
+  const TRTFListLevel* Level(int32_t Value) const;
+};
+
+// One entry of the list override table: the "ls" number and the list it names
+// (nullptr when the list table has no such list).
+struct TRTFListOverride {
+  int32_t ID = 0;
+  const TRTFListStyle* Style = nullptr;
+};
+
+// One cell definition of a table row: the right edge in pixels, the preferred width
+// (unit 2 fiftieths of a percent, 3 twips, others none), a vertical merge
+// continuation, the borders and the CSS of the cell.
+struct TRTFCellProp {
+  double ColPos = 0;
+  double Width = 0;
+  int32_t WidthUnit = 0;
+  bool VMerged = false;
+  TRTFBorder Border;
+  TCSSStyleSet Style;
+};
+
+// A paragraph, or (IsRow) the definition of a table row, which stands before the
+// paragraphs of its cells.
 struct TRTFPara {
   std::unique_ptr<TRTFState> Style;
   String HTML;
+  // List placement, set after reading: the list the paragraph is an item of, the
+  // number format of a list level that opens before it (-1: none), the next item
+  // being deeper (this li stays open), the ul closed after it.
+  const TRTFListOverride* List = nullptr;
+  int32_t ListStartType = -1;
+  int32_t ListCloseCount = 0;
+  bool IncListLevel = false;
+  // A row definition: its cells and the table's alignment ("left", "center", "right").
+  bool IsRow = false;
+  std::vector<TRTFCellProp> Row;
+  String TableAlign;
+
+  // The CSS list-style-type of ListStartType.
+  String CSSListType() const;
 };
+
+class TRTFParser;
+
+// Sees every picture before it is written and may replace its bytes and extension
+// (".png", ".jpg", ".emf", ".wmf", ".bmp"); Width and Height are the picture's own
+// size, MappingMode the metafile mapping mode (1 for other pictures).
+using TRTFPrepareImageEvent = std::function<void(TRTFParser& Sender, TBytes& PictData,
+                                                 String& Ext, int32_t Width, int32_t Height,
+                                                 int32_t MappingMode)>;
 
 struct TRTFFontEntry {
   String Key;  // the font number in decimal, or "fhiminor"
@@ -78,6 +153,10 @@ struct TRTFFontEntry {
 class TRTFParser {
  public:
   static constexpr size_t kMaxDepth = 10000;
+  static constexpr int32_t kMaxListLevel = 8;
+  static constexpr int32_t kMaxRowCells = 1000;
+  static constexpr size_t kMaxPictureBytes = size_t(64) << 20;
+  static constexpr int32_t kMaxShapeProperties = 1024;
 
   // Bytes, one character each.
   explicit TRTFParser(TBytes RTF);
@@ -91,6 +170,23 @@ class TRTFParser {
   String Style() const;
   // The body: the div of the paragraphs.
   String Body() const { return FOut.AsString(); }
+  // What RTFtoHTML returns: "<style>", CR LF, the CSS, CR LF, "</style>", the body.
+  String Result() const;
+
+  // Pictures (set before Parse): written as Base64 data addresses (EmbedImages, the
+  // default) or collected in Pictures and written as ImageURL plus their index;
+  // LoadImages false drops them all. With an image converter set, metafile pictures
+  // are left out (the caller draws them).
+  bool EmbedImages = true;
+  bool LoadImages = true;
+  String ImageURL;
+  TRTFPrepareImageEvent OnPrepareImage;
+  std::shared_ptr<IHtImageConverter> ImageConverter;
+  std::vector<TBytes> Pictures;
+
+  // Reads the file's bytes and converts them like RTFtoHTML, with the image converter.
+  static String ConvertFile(const std::string& FileName, TRTFPrepareImageEvent PrepareImage,
+                            std::shared_ptr<IHtImageConverter> AImageConverter);
 
   // The formatting vocabulary (editrtf_format.cpp), public for the tests. Each
   // returns whether it took the word; ParaProp works on the given paragraph CSS and
@@ -105,6 +201,15 @@ class TRTFParser {
   const std::vector<std::unique_ptr<TRTFFontEntry>>& FontTable() const { return FFonts; }
   const TRTFState& CurrentState() const { return *FState; }
   const std::vector<std::unique_ptr<TRTFPara>>& Paragraphs() const { return FParas; }
+  const std::unordered_map<int32_t, std::unique_ptr<TRTFListStyle>>& ListTable() const {
+    return FListTable;
+  }
+  const std::unordered_map<int32_t, std::unique_ptr<TRTFListOverride>>& ListOverrideTable()
+      const {
+    return FListOverrides;
+  }
+  // The document background for the style block ("#rrggbb"); empty when none.
+  const String& BodyBackground() const { return FBodyBackground; }
   int32_t CodePage() const { return FState->CodePage; }
 
  private:
@@ -138,6 +243,35 @@ class TRTFParser {
   void WriteParagraphs();
   void SetCodePage(int32_t CP);
   void StartLink(StringView Instruction);
+  void StartRow();
+  TRTFCellProp* CurrentCell();
+  // Pushes a state for the nested group whose "{" is the current token and reads its
+  // first word (passing over a "*"); false at the end of the text.
+  bool EnterGroup();
+
+  // Lists (editrtf_lists.cpp).
+  // The list table, or with Overrides the list override table.
+  void ReadListTable(bool Overrides);
+  void ReadList();
+  void ReadListLevel(TRTFListStyle& List);
+  void ReadListOverride();
+  void ResolveLists();
+  void OpenList(TRTFPara& P);
+  void WriteListItem(TRTFPara& P);
+  void CloseLists(const TRTFPara& P);
+
+  // Tables (editrtf_tables.cpp).
+  bool TableWord(StringView Name, int64_t Param);
+  void WriteTable(size_t& Index);
+
+  // Pictures, shapes and the background (editrtf_pictures.cpp).
+  struct TPicture;
+  String ReadPicture();
+  void ReadPictureData(TPicture& Pict);
+  void ReadShapeInstance(TPicture& Pict);
+  void ReadShapeProperty(TPicture& Pict);
+  String ReadShapeValue(TPicture& Pict);
+  void ReadBackground();
 
   // Header tables and styles (editrtf_format.cpp).
   void ReadColorTable();
@@ -172,14 +306,27 @@ class TRTFParser {
   String FFontSizeBeforeSubSuper;
   String FFontAlignBeforeSubSuper;
 
+  std::unordered_map<int32_t, std::unique_ptr<TRTFListStyle>> FListTable;
+  std::unordered_map<int32_t, std::unique_ptr<TRTFListOverride>> FListOverrides;
+  int32_t FOpenLists = 0;  // writing: ul elements open
+
+  TRTFPara* FRowPara = nullptr;
+  int32_t FCellIndex = 0;
+  bool FInTRowd = false;
+
+  TCSSStyleSet FShapeProps;
+  String FBottomHTML;
+  String FBodyBackground;
+
   size_t FSize = 0;   // the characters of output collected so far
   size_t FLimit = 0;  // 64 times the input plus 1 MB
   bool FParsed = false;
 };
 
 // The style block and the body: "<style>", CR LF, the CSS, CR LF, "</style>", the div.
-String RTFtoHTML(std::string_view RTF);
+// Pictures are embedded; OnPrepareImage, when given, sees each first.
+String RTFtoHTML(std::string_view RTF, const TRTFPrepareImageEvent& OnPrepareImage = {});
 // The same for a text whose units are bytes (a unit above 255 reads as "?").
-String RTFtoHTML(StringView RTF);
+String RTFtoHTML(StringView RTF, const TRTFPrepareImageEvent& OnPrepareImage = {});
 
 }  // namespace ht::editrtf
