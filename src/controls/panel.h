@@ -163,6 +163,7 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
 
   // --- resources (see the header comment)
   String DoGetURL(THtDocument* Sender, StringView Url, TElement* Element) override;
+  // The picture at Url: OnGetImage's answer, else the default loader's.
   TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element) override;
   virtual TBytes DefaultGetImage(THtDocument* Sender, StringView Url, TElement* Element);
   virtual String DoGetParam(TElement* Element, StringView Param);
