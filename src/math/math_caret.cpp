@@ -567,10 +567,12 @@ void TMathDocument::CaretStart() {
 }
 
 void TMathDocument::CaretEnd() {
+  // Without an end stop the step back from the end finds nothing (there is no
+  // end to step back from): the last position inside the formula instead.
   int32_t pos = 2;
   TMathElement* e = this;
-  if (!HasEndStop()) GetPreviousCaretPos(e, pos);
-  PlaceCaret(this, e ? e : this, e ? pos : 2);
+  if (!HasEndStop()) LastCaretPos(e, pos);
+  PlaceCaret(this, e, pos);
 }
 
 bool TMathDocument::CaretNext() {

@@ -107,6 +107,15 @@ TEST_F(MathCaret, ClicksOutsideInsideAndOnElementsWithoutStops) {
   EXPECT_EQ(CaretOf(*d), "0 2");
 }
 
+TEST_F(MathCaret, ClickRightOfATokenPutsTheCaretAfterItsLastCharacter) {
+  auto d = Make(u"<math><mfrac><mi>ab</mi><mi>wwwwwwww</mi></mfrac></math>");
+  const TRectF frac = At(*d, "0")->FormulaRect();
+  const TRectF num = At(*d, "0/0")->FormulaRect();
+  ASSERT_LT(num.Right + 2, frac.Right);
+  EXPECT_TRUE(d->Click(num.Right + 1, (num.Top + num.Bottom) / 2));
+  EXPECT_EQ(CaretOf(*d), "0/0 3");
+}
+
 TEST_F(MathCaret, AbsolutePositionComesBackInTheRebuiltFormula) {
   const char16_t* formulas[] = {
       u"<math><mi>ab</mi></math>",
@@ -126,6 +135,27 @@ TEST_F(MathCaret, AbsolutePositionComesBackInTheRebuiltFormula) {
       again->SetAbsoluteCaretPosition(n);
       EXPECT_EQ(CaretOf(*again), before) << U8(xml) << " index " << n;
     } while (d->CaretNext() && ++steps < 100);
+  }
+}
+
+TEST_F(MathCaret, StartAndEndOfTheFormula) {
+  const struct {
+    const char16_t* Xml;
+    const char* Start;
+    const char* End;
+  } cases[] = {
+      {u"<math><mi>ab</mi></math>", "0 1", "0 3"},
+      {u"<math><mfrac><mi>a</mi><mi>b</mi></mfrac></math>", " 1", " 2"},
+      {u"<math><mi>a</mi><msqrt><mi>b</mi></msqrt></math>", "0 1", " 2"},
+      {u"<math><msqrt><mi>b</mi></msqrt><mi>c</mi></math>", " 1", "1 2"},
+      {u"<math></math>", " 1", " 1"},
+  };
+  for (const auto& c : cases) {
+    auto d = Make(c.Xml);
+    d->CaretStart();
+    EXPECT_EQ(CaretOf(*d), c.Start) << U8(c.Xml);
+    d->CaretEnd();
+    EXPECT_EQ(CaretOf(*d), c.End) << U8(c.Xml);
   }
 }
 
