@@ -149,6 +149,36 @@ TEST_F(Toast, TheBoxIsEightyPercentOfTheBody) {
   delete t;
 }
 
+// The text stands in the middle of the box: the table of 100 % height fills
+// the box of 80 % height, and its cell centres the line (the light pixels of
+// the text and icon lie about the box's middle).
+TEST_F(Toast, TheTextIsCentredInTheBox) {
+  THtNotifyWindow* t = ShowInfoNotification(u"Товары загружены успешно", &C.Config);
+  for (int i = 0; i < 30; ++i) Step();
+  TElement* body = t->Panel()->Doc()->Body();
+  ASSERT_TRUE(body);
+  TElement* box = nullptr;
+  for (int32_t i = 0; i < body->Count() && !box; ++i)
+    if (auto* e = dynamic_cast<TElement*>(body->GetNode(i)); e && !e->IsText()) box = e;
+  ASSERT_TRUE(box);
+  const TRectF r = box->BorderRect();
+  const QImage shot = t->Panel()->viewport()->grab().toImage();
+  int64_t sum = 0, count = 0, top = shot.height(), bottom = 0;
+  for (int y = int(r.Top) + 3; y < int(r.Bottom) - 3 && y < shot.height(); ++y)
+    for (int x = 30; x < shot.width() - 30; ++x)
+      if (qGray(shot.pixel(x, y)) > 180) {
+        sum += y;
+        ++count;
+        top = std::min<int64_t>(top, y);
+        bottom = std::max<int64_t>(bottom, y);
+      }
+  ASSERT_GT(count, 100);
+  const double middle = (r.Top + r.Bottom) / 2;
+  EXPECT_NEAR(double(sum) / double(count), middle, 6) << top << " " << bottom;
+  EXPECT_NEAR((top + bottom) / 2.0, middle, 6) << top << " " << bottom;
+  delete t;
+}
+
 // On an X server of 1280 x 1024 (Xvfb, `htcli toast`): the information toast
 // is a 600 x 150 window at (340, 437); on 16-ms steps it fades in by 9, waits
 // 2000 ms, fades out, closes and frees itself; the screen shows a green box with

@@ -196,6 +196,47 @@ TEST_F(PositionTest, SaveAndRestore) {
   EXPECT_EQ(Sel().EndPos, 3);
 }
 
+// Saving a cell selection and restoring it unchanged gives the same selection
+// back: the same end cells, their positions and the cell flags.
+TEST_F(PositionTest, SavedCellSelectionRestoresAsItWas) {
+  const struct {
+    const char* Html;
+    const char* From;
+    const char* To;
+  } cases[] = {
+      {kGrid, "c02", "c21"},
+      {kGrid, "c21", "c02"},
+      {kGrid, "c10", "c12"},
+      {"<p>x</p><table><tr><td id=a></td><td id=b>y</td></tr></table>", "a", "b"},
+      {"<p>x</p><table><tr><td id=a></td><td id=b><img width=5 height=5></td></tr></table>", "a",
+       "b"},
+      {"<table><tr><td id=a><b>x</b>y</td><td id=b>&nbsp;</td></tr></table>", "a", "b"},
+      {"<table><tr><td id=a><table><tr><td>in</td></tr></table></td><td id=b>y</td></tr>"
+       "</table>",
+       "a", "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Html) + " " + c.From + ".." + c.To);
+    Load(c.Html);
+    Select(Id(c.From), 0, Id(c.To), 1);
+    ASSERT_TRUE(Sel().CellMode);
+    // One cell: the end brought back to the start cell keeps cell mode.
+    if (std::string(c.To) == "c12") Sel().SetEndElement(Id(c.From));
+    TElement* s = Sel().StartElement();
+    TElement* e = Sel().EndElement();
+    const int32_t sp = Sel().StartPos, ep = Sel().EndPos;
+    const bool single = Sel().SingleTable;
+    Sel().SaveSelection();
+    Sel().RestoreSelection();
+    EXPECT_EQ(Sel().StartElement(), s);
+    EXPECT_EQ(Sel().EndElement(), e);
+    EXPECT_EQ(Sel().StartPos, sp);
+    EXPECT_EQ(Sel().EndPos, ep);
+    EXPECT_TRUE(Sel().CellMode);
+    EXPECT_EQ(Sel().SingleTable, single);
+  }
+}
+
 TEST_F(PositionTest, RestoredCellRangeWithOneEndOutsideTheTable) {
   Load("<p id=p>ab</p><table><tr><td id=x>x</td><td>y</td><td>z</td><td id=w>w</td></tr></table>");
   Select(Id("x"), 0, Id("w"), 1);

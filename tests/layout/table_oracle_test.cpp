@@ -6,7 +6,8 @@
 // vertical alignment in rows made tall by other cells, by row spans or by the
 // cell's own height; tables of divs displayed as table parts: a table with
 // rows, a side bar and a main column, a row without a table, cells alone in a
-// box, a centred table of rows) laid out by Chromium with the test canvas's
+// box, a centred table of rows; percentage heights of a box of definite height,
+// of a percentage-height box and of an auto-height one) laid out by Chromium with the test canvas's
 // font and by `htcli doc-boxes`: the border box of every table and cell with
 // an id within 1 px.
 //

@@ -34,6 +34,18 @@ struct TablePagingTest : ::testing::Test {
                Html + u"</body></html>");
     Doc->GeneratePagesForPrint(0, 0, false, 0);
   }
+  // As Print, but stops after MaxPages pages (a paging that makes no progress
+  // shows as MaxPages pages instead of running for ever).
+  void PrintAtMost(const std::u16string& Html, const std::u16string& Size, int32_t MaxPages) {
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    Doc->Parse(u"<html><head><style>@page {size: " + Size +
+               u"; margin: 0}</style></head><body style=\"margin:0;font-size:20px\">" + Html +
+               u"</body></html>");
+    Doc->BeginPaging(0, 0, false, 0);
+    for (int32_t p = 0; p < MaxPages && Doc->NextPage(0); ++p) {
+    }
+    Doc->EndPaging();
+  }
   int32_t Pages() const { return Doc->Surface().PageCount(); }
   const THtMetaList* List(int32_t I) const {
     return static_cast<THtMetaCanvas&>(Doc->Surface()).PageMeta(I)->Meta.get();
@@ -202,6 +214,52 @@ TEST_F(TablePagingTest, TableInACellIsLaidOutWhole) {
   for (int32_t p = 0; p < Pages(); ++p) found += Count(p, "a29") + Count(p, "a0");
   EXPECT_GE(found, 2) << All();
   EXPECT_GE(Count(0, "InnerHead"), 1) << All();
+}
+
+// A caption and header rows higher than the page: every page takes something
+// of the table, so paging ends. The header stands once when it is higher than a
+// page (else it is repeated), alone on its page when it leaves no room there,
+// and the caption stands on the table's first page only.
+TEST_F(TablePagingTest, HeaderAndCaptionHigherThanThePageStillEnd) {
+  struct Case {
+    int CaptionLines, HeaderRows;
+    const char16_t* Size;
+  };
+  const Case cases[] = {{4, 5, u"200px 150px"}, {4, 5, u"200px 100px"}, {4, 5, u"200px 30px"},
+                        {4, 5, u"200px 10px"},  {0, 5, u"200px 60px"},  {8, 1, u"200px 60px"},
+                        {1, 12, u"200px 150px"}, {2, 2, u"200px 40px"}, {4, 5, u"200px 400px"}};
+  for (const Case& c : cases) {
+    std::u16string html = u"<table><caption>";
+    for (int k = 0; k < c.CaptionLines; ++k) html += k ? u"<br>cap" : u"cap";
+    html += u"</caption><thead>";
+    for (int k = 0; k < c.HeaderRows; ++k) html += u"<tr><th>H" + N(k);
+    html += u"</thead><tbody>";
+    for (int k = 0; k < 3; ++k) html += u"<tr><td>x" + N(k);
+    html += u"</table><p>after</p>";
+    if (c.CaptionLines == 0) html.replace(html.find(u"<caption></caption>"), 19, u"");
+    PrintAtMost(html, c.Size, 60);
+    const std::string what = "caption lines " + std::to_string(c.CaptionLines) + ", header rows " +
+                             std::to_string(c.HeaderRows) + ", page " + httest::U8(c.Size) +
+                             "\n" + All();
+    ASSERT_LT(Pages(), 20) << what;
+    int caps = 0, heads = 0;
+    std::vector<int> rows(3, 0);
+    for (int32_t p = 0; p < Pages(); ++p) {
+      caps += Count(p, "cap");
+      heads += Count(p, "H0");
+      for (int k = 0; k < 3; ++k) rows[size_t(k)] += Count(p, "x" + std::to_string(k));
+    }
+    // Each body row on one page (a row split over two shows on both).
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GE(rows[size_t(k)], 1) << k << " " << what;
+      EXPECT_LE(rows[size_t(k)], 2) << k << " " << what;
+    }
+    EXPECT_GE(heads, 1) << what;
+    EXPECT_LE(caps, c.CaptionLines) << what;
+    int after = 0;
+    for (int32_t p = 0; p < Pages(); ++p) after += Count(p, "after");
+    EXPECT_EQ(after, 1) << what;
+  }
 }
 
 }  // namespace

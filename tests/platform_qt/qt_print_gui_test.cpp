@@ -78,27 +78,38 @@ TEST(QtPrint, LabelPagePrintsAsOnePdfPageOfItsSize) {
   EXPECT_NE(Text(pdf).find("Page 1"), std::string::npos);
 }
 
-TEST(QtPrint, EachChangeOfOrientationStartsANewDocument) {
+// A change of orientation turns the paper from that page on, in the same
+// document: one file, no blank page, each page its own way round.
+TEST(QtPrint, ChangesOfOrientationStayInOneDocument) {
   Recording r(
       105, 148,
-      {TCSSOrientation::coPortrait, TCSSOrientation::coLandscape, TCSSOrientation::coLandscape});
+      {TCSSOrientation::coPortrait, TCSSOrientation::coLandscape, TCSSOrientation::coLandscape,
+       TCSSOrientation::coPortrait});
   const fs::path dir = OutDir("orientation");
   Printer().SetOutputFile((dir / "job.pdf").u16string());
   Printer().SetPageSizeMM(105, 148);
   ASSERT_TRUE(r.canvas.Print(nullptr, u"Labels"));
-  EXPECT_EQ(Printer().Documents, 2);
-  const std::string first = Info(dir / "job.pdf"), second = Info(dir / "job-2.pdf");
-  EXPECT_EQ(Field(first, "Pages"), "1");
-  EXPECT_EQ(Field(first, "Title"), "Labels");
-  EXPECT_EQ(Field(second, "Pages"), "2");  // no blank page at its start
-  const auto [w1, h1] = httest::PdfInfoPageSize(first);
-  const auto [w2, h2] = httest::PdfInfoPageSize(second);
-  EXPECT_LT(w1, h1);
-  EXPECT_GT(w2, h2);
-  const std::string text = Text(dir / "job-2.pdf");
+  EXPECT_EQ(Printer().Documents, 1);
+  const std::string info =
+      httest::RunCommand("pdfinfo -f 1 -l 4 '" + (dir / "job.pdf").string() + "' 2>&1");
+  EXPECT_EQ(Field(info, "Pages"), "4") << info;
+  EXPECT_EQ(Field(info, "Title"), "Labels") << info;
+  const bool landscape[] = {false, true, true, false};
+  for (int k = 0; k < 4; ++k) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        info, m, std::regex("Page +" + std::to_string(k + 1) + " size:\\s*([0-9.]+) x ([0-9.]+)")))
+        << info;
+    // pdfinfo gives each page's size in whole points.
+    const double w = std::stod(m[1]), h = std::stod(m[2]);
+    EXPECT_NEAR(landscape[k] ? h : w, 105 * 72 / 25.4, 1) << k << "\n" << info;
+    EXPECT_NEAR(landscape[k] ? w : h, 148 * 72 / 25.4, 1) << k << "\n" << info;
+  }
+  const std::string text = Text(dir / "job.pdf");
+  EXPECT_LT(text.find("Page 1"), text.find("Page 2"));
   EXPECT_LT(text.find("Page 2"), text.find("Page 3"));
-  EXPECT_EQ(text.find("Page 1"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "job-3.pdf"));
+  EXPECT_LT(text.find("Page 3"), text.find("Page 4"));
+  EXPECT_FALSE(fs::exists(dir / "job-2.pdf"));
 }
 
 TEST(QtPrint, DialogRangeIsCutToThePages) {

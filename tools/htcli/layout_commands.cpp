@@ -19,9 +19,6 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 #include "math/math_html_element.h"
-#include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_layout_binding.h"
-#include "qt_app.h"
 
 namespace {
 
@@ -216,13 +213,13 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   return i;
 }
 
-// The canvas the options lay out on; with --qt the Qt application is started
+// The canvas the options lay out on, made the default canvas class (a paint's
+// recording canvas measures with it); with --qt the Qt application is started
 // and Config gets the Qt layout binding.
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
-  if (!O.Qt) return TestCanvasClass();
-  htcli::EnsureQtApp();
-  InstallQtLayoutBinding(Config);
-  return CanvasFMXClass();
+  if (O.Qt) return htcli::StartQtCanvas(&Config);
+  UseTestCanvasClass();
+  return TestCanvasClass();
 }
 
 }  // namespace

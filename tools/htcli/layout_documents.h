@@ -44,6 +44,17 @@ inline std::unique_ptr<ht::THtDocument> LoadDocument(
   return doc;
 }
 
+// The document of the file on Canvas, paged with its own page rule; Reports: its report
+// elements become SVG first.
+inline std::unique_ptr<ht::THtDocument> LoadPagedDocument(const std::string& Path,
+                                                          ht::THtEngineConfig& Config,
+                                                          const ht::THtCanvasClass& Canvas,
+                                                          bool Reports = false) {
+  std::unique_ptr<ht::THtDocument> doc = LoadDocument(Path, Config, Canvas, Reports);
+  doc->GeneratePagesForPrint(0, 0, false, 0);
+  return doc;
+}
+
 // "tag#id" or "tag"; "#text" for a text run, "#document" for the document, "-"
 // for none.
 inline std::string ElementName(const ht::TElement* E) {

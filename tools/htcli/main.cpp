@@ -10,6 +10,8 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 
 #include "command.h"
 #include "runtime_dir.h"
@@ -25,11 +27,10 @@ static std::vector<Command>& Registry() {
 }
 
 void Register(const Command& c) {
-  for (const auto& r : Registry()) {
-    if (std::strcmp(r.name, c.name) == 0) {
-      std::fprintf(stderr, "htcli: command \"%s\" is registered twice\n", c.name);
-      std::abort();
-    }
+  static std::unordered_set<std::string_view> names;
+  if (!names.insert(c.name).second) {
+    std::fprintf(stderr, "htcli: command \"%s\" is registered twice\n", c.name);
+    std::abort();
   }
   Registry().push_back(c);
 }
@@ -185,7 +186,22 @@ std::vector<htcli::Command> AllCommands() {
   return cmds;
 }
 
+htcli::QtCanvasStarter& QtStarter() {
+  static htcli::QtCanvasStarter start = nullptr;
+  return start;
+}
+
 }  // namespace
+
+void htcli::SetQtCanvasStarter(QtCanvasStarter Start) {
+  QtStarter() = Start;
+}
+
+const ht::THtCanvasClass& htcli::StartQtCanvas(ht::THtEngineConfig* Config) {
+  if (!QtStarter() && !LoadGuiModule()) throw ht::Exception("the Qt canvas did not load");
+  if (!QtStarter()) throw ht::Exception("the Qt module has no canvas");
+  return QtStarter()(Config);
+}
 
 static void Usage() {
   auto cmds = AllCommands();

@@ -266,11 +266,18 @@ class TTableElement : public TElement {
   // A body row split at the end of a page is drawn once more; one that is
   // still too high then is clipped rather than split again.
   int32_t FContinuedRow = -1;
+  // An earlier page showed the table (and its caption); the header placed on
+  // this page is higher than a page and is not repeated after it.
+  bool FStartedOnEarlierPage = false, FHeaderFillsPage = false;
   bool FPagedLayout = false;  // the last layout placed the rows of one page
   void InsertGroupRow(int32_t Index, StringView V);
   void DeleteElement(TElement* E);
   void AfterEdit();
   float CaptionHeight() const;
+  // The height the style gives the table in pixels (less its edges when it
+  // sizes its border box), -1 for none: a length, or a percentage of a
+  // containing box of definite height.
+  float GivenHeight() const;
   int32_t FColCount = 0;
   int32_t FRowCount = 0;
   float FMinWidth = 0, FMaxWidth = 0;

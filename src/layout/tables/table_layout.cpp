@@ -145,6 +145,25 @@ void TTableElement::CalcTableColumns() {
     ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
 }
 
+float TTableElement::GivenHeight() const {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Height().GetAuto()) return -1;
+  const TMeasure h = s->Height();
+  float px;
+  if (h.MUnit() == TMeasureUnit::muPercent) {
+    // A percentage of a box of auto height is auto.
+    const TElement* base = PercentHeightBase(this);
+    if (!base || !base->SizeFlags.contains(SF::sfDefiniteHeight)) return -1;
+    px = h.Value() * base->InnerHeight / 100;
+  } else if (h.Relative()) {
+    return -1;
+  } else {
+    px = h.ToPixels();
+  }
+  if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaY() + BorderTop + BorderBottom;
+  return px;
+}
+
 float TTableElement::CaptionHeight() const {
   return Caption && Displayed(Caption) ? Caption->CalcHeight() : 0;
 }
@@ -155,6 +174,7 @@ void TTableElement::BeforeCalcLayout() {
   PageLastHeaderRow = -1;
   PrevPageLastRow = PrevPageLastHeaderRow = -1;
   FContinuedRow = -1;
+  FStartedOnEarlierPage = FHeaderFillsPage = false;
   HeaderRepeat = HeaderFit = PageRowsComplete = PageHeaderComplete = true;
 }
 
@@ -173,6 +193,9 @@ void TTableElement::PageDone() {
   // The next page goes on after the rows this one took; a split row again.
   const THtDocument* d = Document();
   if (!d || !d->Paged || !FPagedLayout || !HeaderFit) return;
+  // The caption stood here; a header higher than an empty page stood here once.
+  FStartedOnEarlierPage = true;
+  if (FHeaderFillsPage) HeaderRepeat = false;
   if (PageLastRow >= PageFirstRow && PageLastRow >= 0) {
     const int32_t next = PageRowsComplete ? PageLastRow + 1 : PageLastRow;
     FContinuedRow = PageRowsComplete ? -1 : PageLastRow;
@@ -184,6 +207,11 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
   THtDocument* d = Document();
   const int32_t heads = int32_t(Header.size()), bodies = int32_t(Body.size());
   HeaderFit = PageRowsComplete = PageHeaderComplete = true;
+  FHeaderFillsPage = false;
+  // Whether the page held something before the table: laying out the rows
+  // (their cells' lines) must not make it seem so, or a header higher than
+  // the room would move on to the next page for ever.
+  const bool pageHeld = d->PageHasContent;
   float top = OuterRect.Top + TopDelta();
   for (const TElement* c = FlowContainer(this); c; c = FlowContainer(c))
     top += c->OuterRect.Top + c->TopDelta();
@@ -195,9 +223,11 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
     if (R->RowIndex < heads) R->BeforeCalcLayout();
     R->OuterRect = {0, Y, rowWidth, Y};
     R->CalcLayout();
+    d->PageHasContent = pageHeld;
     return R->CalcHeight();
   };
   float b = BorderCollapsed ? 0 : float(VCellSpacing);
+  bool headerOnly = false;
   // The header rows on every page (while they repeat): all or none of them.
   PageFirstHeaderRow = 0;
   PageLastHeaderRow = -1;
@@ -209,13 +239,27 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
     }
     PageLastHeaderRow = heads - 1;
     // A header that does not fit below content already on the page moves on.
-    if (o + b + bb > pageBottom && d->PageHasContent) HeaderFit = false;
+    // On a page that holds nothing else it stands once and is not repeated
+    // when it is higher than a page of its own; when it leaves no room below
+    // it, the page holds the header alone (the body rows start on the next).
+    if (o + b + bb > pageBottom) {
+      if (pageHeld) {
+        HeaderFit = false;
+      } else if (o >= pageBottom) {
+        // The caption fills the page: the header starts the next one.
+        headerOnly = true;
+        PageLastHeaderRow = -1;
+      } else {
+        FHeaderFillsPage = top + b + bb > pageBottom;
+        headerOnly = o + b >= pageBottom;
+      }
+    }
   }
   const float headerBottom = b;
   int32_t i = std::max(0, PageFirstRow);
   const int32_t s = i;
   bool split = false;
-  while (HeaderFit && i < bodies) {
+  while (HeaderFit && !headerOnly && i < bodies) {
     TTableRow* r = Body[size_t(i)];
     if (!Displayed(r)) {
       ++i;
@@ -224,7 +268,7 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
     const float h = layOut(r, b);
     if (o + b + h + bb > pageBottom) {
       const int32_t common = heads + i;
-      const bool pageHolds = d->PageHasContent || i > s || b > headerBottom;
+      const bool pageHolds = pageHeld || i > s || b > headerBottom;
       if (CanKeepRowTogether(common) && pageHolds) break;
       // Too high to keep together, or the first row of an empty page: the
       // row is split at the page bottom and drawn again on the next page
@@ -254,7 +298,7 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
   // A table that avoids breaks inside and does not fit starts on the next
   // page when this one already holds something.
   if (st && st->PageBreakInside() == TCSSPageBreak::pbAvoid && PageLastRow < bodies - 1 &&
-      !InFixedContext() && (PrevPageLastRow > 0 || d->PageHasContent)) {
+      !InFixedContext() && (PrevPageLastRow > 0 || pageHeld)) {
     PageLastRow = -1;
     PageRowsComplete = true;
     HeaderFit = false;
@@ -262,11 +306,11 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
     return false;
   }
   // An empty page takes at least one row, so that paging goes on.
-  if (PageLastRow < PageFirstRow && !d->PageHasContent && heads == 0 && bodies > 0) {
+  if (PageLastRow < PageFirstRow && !pageHeld && heads == 0 && bodies > 0) {
     HeaderFit = true;
     PageLastRow = std::min(bodies - 1, PageFirstRow);
   }
-  if (!HeaderFit || (PageLastRow < PageFirstRow && bodies > 0)) {
+  if (!HeaderFit || (PageLastRow < PageFirstRow && bodies > 0 && !headerOnly)) {
     HeaderFit = false;
     PageLastRow = -1;
   }
@@ -282,30 +326,38 @@ bool TTableElement::CalcLayout() {
   if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
   CalcTableColumns();
   OuterRect.Right = OuterRect.Left + InnerWidth + InnerDeltaX() + OuterDeltaX();
-  // The caption first, as wide as the table's content.
+  THtDocument* doc = Document();
+  // A table inside a box that never breaks at a page end lays out whole.
+  const bool paged = doc && doc->Paged && !InFixedContext() && !Unbreakable(this);
+  FPagedLayout = paged;
+  // The caption first, as wide as the table's content; in pages on the
+  // table's first page only (a caption higher than the page is cut there).
+  // Its lines do not make the page hold something: the caption stands here
+  // only with the table's rows.
+  const bool hadContent = doc && doc->PageHasContent;
   float capH = 0;
-  if (Caption && Displayed(Caption)) {
+  if (Caption && Displayed(Caption) && !(paged && FStartedOnEarlierPage)) {
     Caption->OuterRect = {0, 0, InnerWidth, 0};
     Caption->InnerWidth =
         std::max(0.0f, InnerWidth - Caption->InnerDeltaX() - Caption->OuterDeltaX());
     Caption->SizeFlags.include(SF::sfDefiniteWidth);
     Caption->CalcLayout();
     capH = Caption->CalcHeight();
+    if (doc) doc->PageHasContent = hadContent;
   }
   const int32_t rows = FRowCount;
   const int32_t heads = int32_t(Header.size());
-  THtDocument* doc = Document();
-  // A table inside a box that never breaks at a page end lays out whole.
-  const bool paged = doc && doc->Paged && !InFixedContext() && !Unbreakable(this);
-  FPagedLayout = paged;
   // In pages each page lays out its own rows, from where the last one ended;
   // the caption stands on the first page only.
   int32_t first = 0, last = rows - 1;
   if (paged) {
     PageFirstRow = PrevPageLastRow + 1;
-    if (PageFirstRow > 0) capH = 0;
-    const bool placed = CalcPagedRows(capH);
-    if (!placed || !HeaderFit) {
+    // Laid out again after earlier pages took all its rows, the table has
+    // nothing left for this one.
+    const bool rowsDone = FStartedOnEarlierPage && PageFirstRow >= int32_t(Body.size());
+    const bool placed = rowsDone || CalcPagedRows(capH);
+    if (rowsDone) PageLastRow = PageLastHeaderRow = -1;
+    if (!placed || !HeaderFit || rowsDone) {
       // Nothing of the table on this page: it takes no room here.
       FLastLaidRow = -1;
       OuterRect.Bottom = OuterRect.Top + InnerDeltaY() + OuterDeltaY();
@@ -315,7 +367,7 @@ bool TTableElement::CalcLayout() {
         run->LogicalWidth = CalcWidth();
         run->LogicalHeight = run->Ascent = CalcHeight();
       }
-      MarkUnfinished(this, false);
+      if (!rowsDone) MarkUnfinished(this, false);
       return placed;
     }
     if (SelfFlow) SelfFlow->SetPlacedOnPage(true);
@@ -332,18 +384,17 @@ bool TTableElement::CalcLayout() {
   }
   FLastLaidRow = last;
   // The rows laid out: the header, then the body rows from first to last.
-  auto laid = [&](int32_t I) { return I < heads || (I >= first && I <= last); };
+  auto laid = [&](int32_t I) {
+    return I < heads ? !paged || I <= PageLastHeaderRow : I >= first && I <= last;
+  };
   for (int32_t i = 0; i <= last; ++i)
     if (laid(i) && Displayed(Row(i))) DistributeSpanHeight(i);
   // A table of a given height grows or shrinks its rows.
-  if (!paged && !s->Height().GetAuto() && !s->Height().Relative() &&
-      s->OverflowY() == TElementOverflow::eoVisible && rows > 0) {
+  const float given = paged ? -1 : GivenHeight();
+  if (given >= 0 && s->OverflowY() == TElementOverflow::eoVisible && rows > 0) {
     float l = RowsHeight(0, rows);
     if (!BorderCollapsed) l += 2 * float(VCellSpacing);
-    float h = s->Height().ToPixels();
-    if (s->BoxSizing() == TBoxSizing::bsBorderbox)
-      h -= InnerDeltaY() + BorderTop + BorderBottom;
-    h -= capH;
+    const float h = given - capH;
     if (l < h)
       GrowRows(0, rows - 1, h - l);
     else
@@ -367,9 +418,8 @@ bool TTableElement::CalcLayout() {
   InnerHeight = y;
   ContentWidth = InnerWidth;
   ContentHeight = y;
-  if (!paged && !s->Height().GetAuto() && !s->Height().Relative()) {
-    float h = s->Height().ToPixels();
-    if (s->BoxSizing() == TBoxSizing::bsBorderbox) h -= InnerDeltaY() + BorderTop + BorderBottom;
+  if (given >= 0) {
+    const float h = given;
     if (s->OverflowY() != TElementOverflow::eoVisible && s->Display() == D::dsBlock)
       InnerHeight = std::min(y, h);
     else

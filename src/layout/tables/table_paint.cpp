@@ -168,8 +168,9 @@ void TTableElement::DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo
   if (!s || (!HeaderFit && bodies > 0)) return;
   const bool bodyRows = bodies > 0 && PageLastRow >= std::max(0, PageFirstRow);
   const bool headRows = PageLastHeaderRow >= PageFirstHeaderRow && PageLastHeaderRow >= 0;
-  if (!bodyRows && !headRows) return;
-  const bool firstPage = PageFirstRow <= 0;
+  const bool firstPage = !FStartedOnEarlierPage;
+  // A page may hold the caption alone (a caption as high as the page).
+  if (!bodyRows && !headRows && !(firstPage && Caption && Shown(Caption))) return;
   const float capH = firstPage ? CaptionHeight() : 0;
   if (DI.ZIndex == s->ZIndex && s->CalculatedOpacity > 0) {
     TCaptionShift shift(*this, capH);

@@ -1,9 +1,14 @@
 #include "platform/qt/qt_print.h"
 
+#include <cups/cups.h>
+
+#include <QDir>
+#include <QFile>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <cmath>
 
 #include "canvas/meta_list.h"
@@ -105,7 +110,7 @@ void TPrinterFMX::SetOrientation(QPageLayout::Orientation AValue) {
   FPrinter->setPageOrientation(AValue);
 }
 
-void TPrinterFMX::BeginDoc() {
+void TPrinterFMX::BeginDoc(bool TurnsPages) {
   if (FPainter) return;
   ++Documents;
   FPrinter->setDocName(ToQString(Title));
@@ -119,6 +124,15 @@ void TPrinterFMX::BeginDoc() {
       name = dot > name.lastIndexOf(u'/') ? name.left(dot) + n + name.mid(dot) : name + n;
     }
     FPrinter->setOutputFileName(name);
+  } else if (TurnsPages && FPrinter->outputFormat() == QPrinter::NativeFormat) {
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quorvine_job_XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    if (!file.open()) return;
+    FJobFile = file.fileName();
+    FJobQueue = FPrinter->printerName();
+    FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    FPrinter->setOutputFileName(FJobFile);
+    FPrinter->setResolution(FResolution);
   } else if (!FPaperSource.empty()) {
     FPrinter->printEngine()->setProperty(
         kCupsOptions, QStringList{QStringLiteral("media-source"), ToQString(FPaperSource)});
@@ -131,6 +145,46 @@ void TPrinterFMX::EndDoc() {
   if (!FPainter) return;
   FPainter->end();
   FPainter.reset();
+  if (!FJobQueue.isEmpty()) SubmitJob();
+}
+
+void TPrinterFMX::SubmitJob() {
+  const QString queue = FJobQueue, path = FJobFile;
+  FJobQueue.clear();
+  FJobFile.clear();
+  // The printer is the queue's again.
+  FPrinter->setOutputFileName(QString());
+  FPrinter->setOutputFormat(QPrinter::NativeFormat);
+  FPrinter->setPrinterName(queue);
+  FPrinter->setResolution(FResolution);
+  struct TRemove {
+    QString Path;
+    ~TRemove() { QFile::remove(Path); }
+  } remove{path};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(u"Print job failed: " + String(FromQString(file.errorString())));
+  cups_option_t* options = nullptr;
+  int count = 0;
+  if (FCopies > 1) count = cupsAddOption("copies", std::to_string(FCopies).c_str(), count, &options);
+  if (!FPaperSource.empty())
+    count = cupsAddOption("media-source", StringToUtf8(FPaperSource).c_str(), count, &options);
+  const QByteArray name = queue.toUtf8(), title = ToQString(Title).toUtf8();
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), count,
+                                options);
+  cupsFreeOptions(count, options);
+  bool sent = job > 0 && cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job,
+                                           title.constData(), "application/vnd.cups-pdf",
+                                           1) == HTTP_STATUS_CONTINUE;
+  while (sent && !file.atEnd()) {
+    const QByteArray chunk = file.read(1 << 16);
+    sent = !chunk.isEmpty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(),
+                                                    size_t(chunk.size())) == HTTP_STATUS_CONTINUE;
+  }
+  if (job > 0 && cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK)
+    sent = false;
+  if (!sent)
+    throw Exception(u"Print job failed: " + Utf8ToString(cupsLastErrorString()));
 }
 
 void TPrinterFMX::NewPage() {
@@ -207,8 +261,15 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
   FirstPage = std::max(FirstPage, 1);
   LastPage = std::min(PageCount(), LastPage);
   P.ResetDocuments();
-  if (FirstPage <= LastPage) P.SetOrientation(PrintOrientation(P, *GetPage(FirstPage - 1)));
-  P.BeginDoc();
+  // The job starts the way round its first page is; a page of the other
+  // orientation turns the paper from there on, in the same job.
+  const QPageLayout::Orientation jobOrientation =
+      FirstPage <= LastPage ? PrintOrientation(P, *GetPage(FirstPage - 1)) : P.Orientation();
+  bool turns = false;
+  for (int32_t i = FirstPage; i < LastPage && !turns; ++i)
+    turns = PrintOrientation(P, *GetPage(i)) != jobOrientation;
+  P.SetOrientation(jobOrientation);
+  P.BeginDoc(turns);
   if (!P.Printing()) return false;
   const float scale = float(P.DPI()) / 96.0f;
   const int32_t copies = FirstPage <= LastPage ? P.CopiesToPlay() : 1;
@@ -219,14 +280,8 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
       const int32_t i = FirstPage - 1 + k % pages;
       THtPageMeta* page = PageMeta(i);
       const QPageLayout::Orientation o = PrintOrientation(P, *page);
-      if (P.Orientation() != o) {
-        // A new print document for each change of orientation.
-        P.EndDoc();
-        P.SetOrientation(o);
-        P.BeginDoc();
-        if (!P.Printing()) return false;
-        printed = false;
-      }
+      // Qt's PDF engine takes a new layout for the page it starts next.
+      if (P.Orientation() != o) P.SetOrientation(o);
       if (printed) P.NewPage();
       const TRect pageRect{0, 0, P.PageWidth(), P.PageHeight()};
       if (FPrintAsBitmap) {
@@ -260,9 +315,12 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
       printed = true;
     }
   } catch (...) {
+    P.SetOrientation(jobOrientation);
     P.EndDoc();
     throw;
   }
+  // The printer is left the way round the job began.
+  P.SetOrientation(jobOrientation);
   P.EndDoc();
   return true;
 }

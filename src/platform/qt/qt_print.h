@@ -56,7 +56,13 @@ class TPrinterFMX {
   String Title;
   QPageLayout::Orientation Orientation() const;
   void SetOrientation(QPageLayout::Orientation AValue);
-  void BeginDoc();
+  // TurnsPages: the document holds pages of both orientations. A queue then
+  // gets it as one job of pages at their own sizes: Qt's own submission lets
+  // the queue's first filter put every page on the job's paper, so the job is
+  // written to a file and sent as a PDF already filtered.
+  void BeginDoc(bool TurnsPages = false);
+  // Ends the document; a job sent by hand that the queue refuses raises
+  // "Print job failed: REASON".
   void EndDoc();
   void NewPage();
   bool Printing() const { return FPainter != nullptr; }
@@ -76,6 +82,9 @@ class TPrinterFMX {
   int32_t FResolution = 300;
   int32_t FCopies = 1;
   String FPaperSource;
+  // While a document that turns its pages is written for the queue FJobQueue.
+  QString FJobQueue, FJobFile;
+  void SubmitJob();
 };
 
 TPrinterFMX& Printer();
