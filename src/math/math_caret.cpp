@@ -575,21 +575,14 @@ void TMathDocument::CaretEnd() {
   PlaceCaret(this, e, pos);
 }
 
-bool TMathDocument::CaretNext() {
+bool TMathDocument::CaretStep(bool Forward) {
   if (!Caret.Element) return false;
   TMathElement* e = nullptr;
   int32_t pos = Caret.CharPos;
-  Caret.Element->GetNextCaretPos(e, pos);
-  if (!e) return false;
-  PlaceCaret(this, e, pos);
-  return true;
-}
-
-bool TMathDocument::CaretPrevious() {
-  if (!Caret.Element) return false;
-  TMathElement* e = nullptr;
-  int32_t pos = Caret.CharPos;
-  Caret.Element->GetPreviousCaretPos(e, pos);
+  if (Forward)
+    Caret.Element->GetNextCaretPos(e, pos);
+  else
+    Caret.Element->GetPreviousCaretPos(e, pos);
   if (!e) return false;
   PlaceCaret(this, e, pos);
   return true;

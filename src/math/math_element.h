@@ -410,8 +410,8 @@ class TMathDocument : public TMathMrowElement {
   // operations on the caret do nothing.
   void CaretStart();
   void CaretEnd();
-  bool CaretNext();
-  bool CaretPrevious();
+  bool CaretNext() { return CaretStep(true); }
+  bool CaretPrevious() { return CaretStep(false); }
   void CarettoStartOf(TMathElement* M);
   void CarettoEndOf(TMathElement* M);
   // The caret into the first empty "mrow" of M and its descendants.
@@ -446,6 +446,8 @@ class TMathDocument : public TMathMrowElement {
   bool EditorMode = false;
 
  private:
+  // The caret one position on (or back); false when there is none.
+  bool CaretStep(bool Forward);
   void ResetOwnFields() noexcept;
   const THtCanvasClass* FCalcClass = nullptr;
   THtFontCollection* FCalcFonts = nullptr;
