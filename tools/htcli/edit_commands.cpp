@@ -7,6 +7,7 @@
 
 #include "canvas/test_canvas.h"
 #include "command.h"
+#include "edit_review_ops.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_parser.h"
@@ -345,7 +346,9 @@ HTCLI_COMMAND(
     "end, pageup, pagedown, insert, minus, plus, equal, period, shiftkey, f7, with ctrl+, "
     "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, prev, nextword, prevword, linestart, "
     "lineend, parastart, paraend, start, end, up, down, pageup, pagedown, nextcell, "
-    "prevcell, firstcell, lastcell. After each: \"== OP\", \"body: \" and the body's inner HTML, "
+    "prevcell, firstcell, lastcell, and the review operations track:AUTHOR, changes, "
+    "accept-all, vars:FILE, template-mode:name|caption|value and var:PATH (the store's "
+    "variable for a path). After each: \"== OP\", \"body: \" and the body's inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
     "\"snapshot: \" with the newest undo snapshot's HTML. An operation that raises "
@@ -375,7 +378,8 @@ HTCLI_COMMAND(
     for (size_t i = first; i < args.size(); ++i) {
       out += "== " + htcli::EscapeLine(Utf8ToString(args[i]), false) + "\n";
       try {
-        if (!Apply(ed, Utf8ToString(args[i]))) return 2;
+        if (!htcli::ReviewOp(ed, Utf8ToString(args[i]), out) && !Apply(ed, Utf8ToString(args[i])))
+          return 2;
       } catch (const Exception& e) {
         out += "error: " + StringToUtf8(e.Message()) + "\n";
       }
