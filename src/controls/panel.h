@@ -274,7 +274,7 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
 
   // Draws the document's view at the offsets (control pixels) with a painter
   // begun on the viewport or a picture of its size.
-  void DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY);
+  virtual void DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY);
 
   // Re-measures the document when the view changed and sets the scroll range.
   void UpdateContentBounds();
@@ -308,9 +308,10 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   virtual void DoUrlExit(TElement* E);
   virtual void DoElementEnter(TElement* E);
   virtual void DoElementExit(TElement* E);
+  // The picture at Url: OnGetImage's answer, else the default loader's.
+  TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element);
 
  private:
-  TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element);
   // A numbered or "/form/" picture (GUI thread only).
   bool GuiImage(StringView Url, TBytes& Bytes);
   bool IsGuiImageUrl(StringView Url) const;

@@ -78,7 +78,7 @@ void THtmlEditor::ApplyAllChanges() {
         continue;
       }
       TElement* next = LastOf(e)->NextElement();
-      if (d->Selection.PartiallyInSelection(e)) d->Selection.Clear();
+      DetachCaretFrom(e);
       e->Parent()->DeleteChild(e);
       e = next;
     }

@@ -6,9 +6,40 @@
 
 #include <array>
 
+#include "core/base/exception.h"
+#include "core/base/shared_library.h"
 #include "script/script_parser.h"
 
 namespace ht {
+
+namespace {
+
+// libffi, opened on the first native call (core/base/shared_library.h says why it
+// is not linked): its two calls and the three argument types scripts pass.
+struct TFfiLibrary {
+  decltype(&::ffi_prep_cif) PrepareCall;
+  decltype(&::ffi_call) Call;
+  ffi_type* UInt16;
+  ffi_type* SInt32;
+  ffi_type* Pointer;
+};
+
+const TFfiLibrary& FfiLibrary() {
+  static const TFfiLibrary table = [] {
+    constexpr std::string_view what = "libffi";
+    void* lib = OpenSharedLibrary("libffi.so.8", what);
+    TFfiLibrary t{};
+    BindSymbol(lib, t.PrepareCall, "ffi_prep_cif", what);
+    BindSymbol(lib, t.Call, "ffi_call", what);
+    t.UInt16 = static_cast<ffi_type*>(SharedLibrarySymbol(lib, "ffi_type_uint16", what));
+    t.SInt32 = static_cast<ffi_type*>(SharedLibrarySymbol(lib, "ffi_type_sint32", what));
+    t.Pointer = static_cast<ffi_type*>(SharedLibrarySymbol(lib, "ffi_type_pointer", what));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
 
 Variant TScriptFunc::CallExternal(THtScriptParser* parser, TScriptStack& stack, int32_t stackTop,
                                   int32_t paramCount) {
@@ -25,6 +56,12 @@ Variant TScriptFunc::CallExternal(THtScriptParser* parser, TScriptStack& stack, 
       parser->RaiseScriptError(u"Function '" + exportName + u"' not found in module '" + DllName +
                                u"'");
   }
+  const TFfiLibrary* ffi = nullptr;
+  try {
+    ffi = &FfiLibrary();
+  } catch (const Exception& e) {
+    parser->RaiseScriptError(e.Message());
+  }
   constexpr int32_t kMaxExternalParams = 7;
   const int32_t count = std::min(ParamCount, kMaxExternalParams);
   std::array<ffi_type*, kMaxExternalParams> types{};
@@ -40,20 +77,20 @@ Variant TScriptFunc::CallExternal(THtScriptParser* parser, TScriptStack& stack, 
     switch (Params[size_t(i)].ParamType) {
       case 2:
         words[size_t(i)] = uint16_t(v.AsInt64());
-        types[size_t(i)] = &ffi_type_uint16;
+        types[size_t(i)] = ffi->UInt16;
         values[size_t(i)] = &words[size_t(i)];
         break;
       case 3:
       case 11:
       case 17:
         ints[size_t(i)] = v.IsBoolean() ? (v.AsBoolean() ? -1 : 0) : int32_t(v.AsInt64());
-        types[size_t(i)] = &ffi_type_sint32;
+        types[size_t(i)] = ffi->SInt32;
         values[size_t(i)] = &ints[size_t(i)];
         break;
       case 8:
         texts[size_t(i)] = VarToStr(v);
         pointers[size_t(i)] = texts[size_t(i)].c_str();
-        types[size_t(i)] = &ffi_type_pointer;
+        types[size_t(i)] = ffi->Pointer;
         values[size_t(i)] = &pointers[size_t(i)];
         break;
       default:
@@ -61,11 +98,11 @@ Variant TScriptFunc::CallExternal(THtScriptParser* parser, TScriptStack& stack, 
     }
   }
   ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(count), &ffi_type_sint32, types.data()) !=
+  if (ffi->PrepareCall(&cif, FFI_DEFAULT_ABI, unsigned(count), ffi->SInt32, types.data()) !=
       FFI_OK)
     throw EHtScriptException("Incorrect external function parameter type");
   ffi_arg result = 0;
-  ffi_call(&cif, FFI_FN(FuncPtr), &result, values.data());
+  ffi->Call(&cif, FFI_FN(FuncPtr), &result, values.data());
   return Variant(int32_t(result));
 }
 

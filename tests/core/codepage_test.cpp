@@ -22,6 +22,17 @@ TEST(CodePage, SingleBytePagesAreLosslessForAllBytes) {
   }
 }
 
+// The pages JSON reads ASCII bytes through without decoding them.
+TEST(CodePage, WindowsPagesKeepAscii) {
+  std::string ascii;
+  for (int i = 0; i < 128; ++i) ascii += char(i);
+  for (int32_t cp : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+    const String text = DecodeCodePage(ascii, cp);
+    ASSERT_EQ(text.size(), ascii.size()) << cp;
+    for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(text[i], Char(i)) << cp << " byte " << i;
+  }
+}
+
 TEST(CodePage, KnownCharacters) {
   EXPECT_EQ(DecodeCodePage("\xCF\xF0\xE8\xE2\xE5\xF2", 1251), u"\u041F\u0440\u0438\u0432\u0435\u0442");
   EXPECT_EQ(DecodeCodePage("\x98", 1251), u"\u0098");  // undefined in 1251: kept as U+0098

@@ -6,7 +6,6 @@
 #include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/base/string.h"
-#include "qt_app.h"
 #include "core/html/html_node.h"
 #include "reports/chart_transformer.h"
 #include "reports/chart_types.h"
@@ -81,7 +80,7 @@ HTCLI_COMMAND(chart, "[--qt] [--svg] [--type T] FILE",
   }
   if (file.empty()) return 2;
   if (qt)
-    htcli::EnsureQtApp();
+    htcli::StartQtCanvas();
   else
     ht::UseTestCanvasClass();
   ht::String text = ht::Utf8ToString(htcli::ReadFileBytes(file));

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace ht {
+class THtCanvasClass;
+class THtEngineConfig;
+}  // namespace ht
+
 namespace htcli {
 
 using Args = std::vector<std::string>;
@@ -38,6 +43,21 @@ void AppendEscapedLine(std::string& out, std::u16string_view s, bool escapeQuote
 // s in double quotes with everything but printable ASCII (and '"' and '\\') written
 // as \uXXXX in lower case: one spelling for any text, easy to compare with Python.
 std::string QuoteAscii(std::u16string_view s);
+
+// The engine role the document commands lay out in, chosen by "--engine main|wx"
+// among a command's words (the driver takes the two words out before the command
+// sees them): false for the main role. Asking marks the choice as used: a
+// command that never asks while "--engine" was given fails, since its output
+// would not be the role's.
+bool EngineRoleWx();
+// The Qt canvas, for the commands whose --qt measures with the installed fonts: the first call
+// loads the module that holds Qt (raising ht::Exception when it does not load), starts the Qt
+// application and makes the Qt canvas the default canvas class; Config, when given, gets the
+// Qt layout binding. Without --qt those commands never load Qt.
+const ht::THtCanvasClass& StartQtCanvas(ht::THtEngineConfig* Config = nullptr);
+// The module's side of StartQtCanvas, set as the module loads.
+using QtCanvasStarter = const ht::THtCanvasClass& (*)(ht::THtEngineConfig* Config);
+void SetQtCanvasStarter(QtCanvasStarter Start);
 
 struct Registrar {
   explicit Registrar(const Command& c) { Register(c); }

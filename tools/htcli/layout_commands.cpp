@@ -19,9 +19,6 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 #include "math/math_html_element.h"
-#include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_layout_binding.h"
-#include "qt_app.h"
 
 namespace {
 
@@ -216,13 +213,13 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   return i;
 }
 
-// The canvas the options lay out on; with --qt the Qt application is started
+// The canvas the options lay out on, made the default canvas class (a paint's
+// recording canvas measures with it); with --qt the Qt application is started
 // and Config gets the Qt layout binding.
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
-  if (!O.Qt) return TestCanvasClass();
-  htcli::EnsureQtApp();
-  InstallQtLayoutBinding(Config);
-  return CanvasFMXClass();
+  if (O.Qt) return htcli::StartQtCanvas(&Config);
+  UseTestCanvasClass();
+  return TestCanvasClass();
 }
 
 }  // namespace
@@ -232,7 +229,7 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
                     "word of its text: the line of the body it is on, its left edge and the word "
                     "(\"LINE X WORD\"); then \"lines N\"") {
   if (args.size() != 2) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-lines", args, config);
   if (!doc) return 2;
   TElement* body = doc->Body();
@@ -266,7 +263,7 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
   const size_t first = ReadBoxOptions(args, o, true);
   const htcli::Args rest(args.begin() + std::ptrdiff_t(first), args.end());
   if (rest.size() != 2) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> doc =
       LaidOutDocument("doc-boxes", rest, config, BoxCanvas(o, config), o.Host);
   if (!doc) return 2;
@@ -367,7 +364,7 @@ HTCLI_NAMED_COMMAND(
   TBoxOptions o;
   const size_t first = ReadBoxOptions(args, o, false);
   if (first == args.size() || (args.size() - first) % 2) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const THtCanvasClass& canvas = BoxCanvas(o, config);
   static const String kProbe = u"ht-restyle-probe";
   for (size_t i = first; i < args.size(); i += 2) {
@@ -420,7 +417,7 @@ HTCLI_NAMED_COMMAND(doc_pages, "doc-pages", "FILE WIDTH HEIGHT",
   if (args.size() != 3) return 2;
   double size[2];
   if (!htcli::ParsePageSize(args, "doc-pages", size)) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
   const std::vector<std::vector<String>> pages =
       LayoutPages(*doc, int32_t(size[0]), int32_t(size[1]));
@@ -437,7 +434,7 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
                     "without blank texts and comments") {
   const bool tree = args.size() == 2 && args[0] == "--tree";
   if (args.size() != 1 && !tree) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> loaded = LoadDocument(args.back(), config);
   THtDocument& doc = *loaded;
 
@@ -462,7 +459,7 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
                     "tag, id, display, position, z-index, stacking layers, flags, "
                     "pseudo-classes and ::before/::after text") {
   if (args.size() != 1) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> loaded = LoadDocument(args[0], config);
   THtDocument& doc = *loaded;
 

@@ -20,6 +20,22 @@
 
 namespace htcli {
 
+// The traits of the role "--engine" chose.
+inline ht::THtBindingTraits EngineTraits() {
+  return EngineRoleWx() ? ht::WxBindingTraits() : ht::THtBindingTraits();
+}
+
+// A headless binding of the role "--engine" chose, for a command's configuration.
+inline std::unique_ptr<ht::IHtBinding> EngineBinding() {
+  return std::make_unique<ht::THtHeadlessBinding>(EngineTraits());
+}
+
+// The process's configuration of the chosen role (MainEngineConfig() or
+// WxEngineConfig()).
+inline ht::THtEngineConfig& EngineConfig() {
+  return EngineRoleWx() ? ht::WxEngineConfig() : ht::MainEngineConfig();
+}
+
 // A document of the configuration on Canvas (the test canvas by default),
 // parsed from the file's bytes the way a document loads them, with the file as
 // its own (pictures and style sheets named relative to the page are read beside
@@ -41,6 +57,17 @@ inline std::unique_ptr<ht::THtDocument> LoadDocument(
   const std::filesystem::path file = std::filesystem::absolute(Path, ec);
   doc->CurrentFile = ht::Utf8ToString(ec ? Path : file.string());
   doc->Parse(std::move(text), encoding, codepage);
+  return doc;
+}
+
+// The document of the file on Canvas, paged with its own page rule; Reports: its report
+// elements become SVG first.
+inline std::unique_ptr<ht::THtDocument> LoadPagedDocument(const std::string& Path,
+                                                          ht::THtEngineConfig& Config,
+                                                          const ht::THtCanvasClass& Canvas,
+                                                          bool Reports = false) {
+  std::unique_ptr<ht::THtDocument> doc = LoadDocument(Path, Config, Canvas, Reports);
+  doc->GeneratePagesForPrint(0, 0, false, 0);
   return doc;
 }
 

@@ -1,17 +1,12 @@
-// Printed documents from files: the pages a document breaks into, and printing
-// them to a PDF file through the Qt printer.
-#include <cstdio>
+// Printed documents from files: printing them to a PDF file through the Qt printer.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "canvas/meta_canvas.h"
-#include "canvas/meta_list.h"
-#include "canvas/test_canvas.h"
 #include "command.h"
 #include "core/base/exception.h"
-#include "core/html/html_parser.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout_documents.h"
@@ -23,36 +18,6 @@ using namespace ht;
 
 namespace {
 
-std::string U8(StringView S) {
-  return htcli::EscapeLine(S, false);
-}
-
-std::string MM(double V) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f", V);
-  return b;
-}
-
-const char* OrientationName(TCSSOrientation O) {
-  switch (O) {
-    case TCSSOrientation::coPortrait:
-      return "portrait";
-    case TCSSOrientation::coLandscape:
-      return "landscape";
-    default:
-      return "default";
-  }
-}
-
-// The document of the file on Canvas, paged with its own page rule; Reports:
-// its report elements become SVG first.
-std::unique_ptr<THtDocument> PagedDocument(const std::string& Path, THtEngineConfig& Config,
-                                           const THtCanvasClass& Canvas, bool Reports = false) {
-  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(Path, Config, Canvas, Reports);
-  doc->GeneratePagesForPrint(0, 0, false, 0);
-  return doc;
-}
-
 // A whole number from Lo to Hi, or -1.
 int ReadCount(const std::string& S, int Lo, int Hi) {
   char* end = nullptr;
@@ -62,47 +27,6 @@ int ReadCount(const std::string& S, int Lo, int Hi) {
 }
 
 }  // namespace
-
-HTCLI_NAMED_COMMAND(paginate, "paginate", "[--qt] FILE",
-                    "break FILE into printed pages with its @page rule (test canvas; --qt: the "
-                    "Qt canvas and installed fonts); \"pages N\", \"overflow yes|no\", then per "
-                    "page \"page I WIDTHxHEIGHT ORIENTATION\" (millimetres) and \"text ...\": the "
-                    "texts recorded on it, in order") {
-  const bool qt = !args.empty() && args[0] == "--qt";
-  if (args.size() != (qt ? 2u : 1u)) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  if (qt) {
-    htcli::EnsureQtApp();
-    InstallQtLayoutBinding(config);
-  } else {
-    UseTestCanvasClass();
-  }
-  const THtCanvasClass& canvas = qt ? *CanvasFMXClass().PrintCanvasClass()
-                                    : static_cast<const THtCanvasClass&>(MetaCanvasClass());
-  try {
-    const std::unique_ptr<THtDocument> doc = PagedDocument(args.back(), config, canvas);
-    auto& meta = static_cast<THtMetaCanvas&>(doc->Surface());
-    std::string out = "pages " + std::to_string(meta.PageCount()) + "\n";
-    out += std::string("overflow ") + (doc->PageOverflow ? "yes" : "no") + "\n";
-    for (int32_t i = 0; i < meta.PageCount(); ++i) {
-      const THtPageMeta* p = meta.PageMeta(i);
-      out += "page " + std::to_string(i + 1) + " " + MM(p->WidthMM) + "x" + MM(p->HeightMM) + " " +
-             OrientationName(p->Orientation) + "\ntext";
-      const THtMetaList* l = p->Meta.get();
-      for (int32_t k = 0; l && k < l->Count(); ++k)
-        if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k))) {
-          const std::string s = U8(t->Text);
-          if (s.find_first_not_of(' ') != std::string::npos) out += " " + s;
-        }
-      out += "\n";
-    }
-    htcli::WriteStdout(out);
-  } catch (const Exception& e) {
-    std::cerr << "paginate: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
-}
 
 HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N]",
                     "print FILE (Qt canvas) the way the application prints: paged with its @page "
@@ -130,11 +54,11 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [
     }
   }
   htcli::EnsureQtApp();
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  InstallQtLayoutBinding(config);
+  THtEngineConfig config{htcli::EngineBinding()};
+  htcli::InstallQtBindingOfRole(config);
   try {
     const std::unique_ptr<THtDocument> doc =
-        PagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
+        htcli::LoadPagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
     const THtPage* first = doc->Surface().GetPage(0);
     TPrinterFMX& printer = Printer();
     printer.SetOutputFile(Utf8ToString(args[1]));

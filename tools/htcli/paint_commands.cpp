@@ -57,7 +57,7 @@ HTCLI_NAMED_COMMAND(doc_png, "doc-png", "FILE WIDTH OUT.png [HEIGHT]",
   }
   try {
     htcli::EnsureQtApp();
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     const int cap = std::max(1, std::min(16384, int((int64_t(1) << 26) / w)));
     std::unique_ptr<THtDocument> doc = LaidOut(args[0], CanvasFMXClass(), config, w, cap, h);
     if (fixedHeight > 0) h = fixedHeight;

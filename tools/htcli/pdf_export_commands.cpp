@@ -220,8 +220,8 @@ HTCLI_NAMED_COMMAND(html_to_pdf, "html-to-pdf", "FILE OUT.pdf [--qt]",
   try {
     htcli::EnsureQtApp();
     InstallQtImageConverter();
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-    InstallQtLayoutBinding(config);
+    THtEngineConfig config{htcli::EngineBinding()};
+    htcli::InstallQtBindingOfRole(config);
     std::unique_ptr<THtDocument> doc =
         htcli::LoadDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
     doc->GeneratePagesForPrint(0, 0, false, 0);

@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "core/base/exception.h"
+
 namespace ht {
 
 // Opens the library SoName; raises Exception("<What> could not be loaded: <reason>").
@@ -24,6 +26,21 @@ void* SharedLibrarySymbol(void* Library, const char* Name, std::string_view What
 template <class F>
 void BindSymbol(void* Library, F& Fn, const char* Name, std::string_view What) {
   Fn = reinterpret_cast<F>(SharedLibrarySymbol(Library, Name, What));
+}
+
+// The table Open (binding a library's functions) makes, made on the first call; null when
+// Open raises, for callers that carry on without the library.
+template <class T, T (*Open)()>
+const T* SharedLibraryTableOrNull() {
+  static const T* const table = []() -> const T* {
+    try {
+      static const T t = Open();
+      return &t;
+    } catch (const Exception&) {
+      return nullptr;
+    }
+  }();
+  return table;
 }
 
 }  // namespace ht

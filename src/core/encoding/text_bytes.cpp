@@ -13,30 +13,33 @@ namespace {
 struct Utf8Table {
   uint32_t bytes[65536];
   uint8_t length[65536];
-  Utf8Table() {
-    for (uint32_t c = 0; c < 65536; ++c) {
-      if (c < 0x80) {
-        bytes[c] = c;
-        length[c] = 1;
-      } else if (c < 0x800) {
-        bytes[c] = (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
-        length[c] = 2;
-      } else {
-        bytes[c] =
-            (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
-        length[c] = 3;
-      }
-    }
-  }
 };
 
-const Utf8Table& Table() {
-  static const Utf8Table table;
-  return table;
+constexpr Utf8Table MakeUtf8Table() {
+  Utf8Table t{};
+  for (uint32_t c = 0; c < 65536; ++c) {
+    if (c < 0x80) {
+      t.bytes[c] = c;
+      t.length[c] = 1;
+    } else if (c < 0x800) {
+      t.bytes[c] = (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
+      t.length[c] = 2;
+    } else {
+      t.bytes[c] =
+          (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
+      t.length[c] = 3;
+    }
+  }
+  return t;
 }
 
-// Filled at start-up so that the first conversion pays nothing.
-[[maybe_unused]] const Utf8Table& kWarmTable = Table();
+// Made by the compiler: read-only data the process pages in where a conversion
+// touches it, rather than 320 KB filled at every start.
+constexpr Utf8Table kUtf8Table = MakeUtf8Table();
+
+const Utf8Table& Table() {
+  return kUtf8Table;
+}
 
 }  // namespace
 

@@ -1,19 +1,18 @@
 #include "core/system/font_manager.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 #include "core/io/files.h"
+#include "core/system/fontconfig_library.h"
 
 namespace ht {
 
 namespace {
 
 struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+  void operator()(FcPattern* p) const { FontconfigLibrary()->PatternDestroy(p); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
@@ -25,19 +24,19 @@ bool IsSfnt(std::string_view b) {
 }
 
 struct FontSetDeleter {
-  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+  void operator()(FcFontSet* s) const { FontconfigLibrary()->FontSetDestroy(s); }
 };
 struct ObjectSetDeleter {
-  void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+  void operator()(FcObjectSet* s) const { FontconfigLibrary()->ObjectSetDestroy(s); }
 };
 struct CharSetDeleter {
-  void operator()(FcCharSet* s) const { FcCharSetDestroy(s); }
+  void operator()(FcCharSet* s) const { FontconfigLibrary()->CharSetDestroy(s); }
 };
 
-void AddStyle(FcPattern* P, THtFontStyles FontStyle) {
-  if (FontStyle.contains(THtFontStyle::hfsBold)) FcPatternAddInteger(P, FC_WEIGHT, FC_WEIGHT_BOLD);
+void AddStyle(const TFontconfigLibrary* fc, FcPattern* P, THtFontStyles FontStyle) {
+  if (FontStyle.contains(THtFontStyle::hfsBold)) fc->PatternAddInteger(P, FC_WEIGHT, FC_WEIGHT_BOLD);
   if (FontStyle.contains(THtFontStyle::hfsItalic))
-    FcPatternAddInteger(P, FC_SLANT, FC_SLANT_ITALIC);
+    fc->PatternAddInteger(P, FC_SLANT, FC_SLANT_ITALIC);
 }
 
 // The lookups below keep their answers: fontconfig's configuration does not change
@@ -51,14 +50,16 @@ std::mutex& CacheLock() {
 const std::unordered_map<String, String>& InstalledFamilies() {
   static const std::unordered_map<String, String> families = [] {
     std::unordered_map<String, String> m;
-    Pattern all(FcPatternCreate());
-    std::unique_ptr<FcObjectSet, ObjectSetDeleter> os(FcObjectSetBuild(FC_FAMILY, nullptr));
+    const TFontconfigLibrary* fc = FontconfigLibrary();
+    if (!fc) return m;
+    Pattern all(fc->PatternCreate());
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> os(fc->ObjectSetBuild(FC_FAMILY, nullptr));
     if (!all || !os) return m;
-    std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(nullptr, all.get(), os.get()));
+    std::unique_ptr<FcFontSet, FontSetDeleter> set(fc->FontList(nullptr, all.get(), os.get()));
     if (!set) return m;
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* name = nullptr;
-      for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch;
+      for (int k = 0; fc->PatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch;
            ++k) {
         const String family = Utf8ToString(reinterpret_cast<const char*>(name));
         m.emplace(UnicodeLower(family), family);
@@ -80,22 +81,26 @@ String THtFontManager::InstalledFamily(StringView FontFamily) {
   String result;
   if (auto it = installed.find(key); it != installed.end()) {
     result = it->second;
-  } else if (Pattern request{FcPatternCreate()}) {
-    // fontconfig's metric aliases (Arial -> Liberation Sans, Arimo) join the name
-    // with the name's own strong binding; the families it merely falls back on
-    // (sans-serif and the like) are appended weakly.
-    const std::string family = StringToUtf8(FontFamily);
-    FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
-    FcValue v;
-    FcValueBinding binding = FcValueBindingWeak;
-    for (int k = 0;
-         FcPatternGetWithBinding(request.get(), FC_FAMILY, k, &v, &binding) == FcResultMatch; ++k) {
-      if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
-      auto it = installed.find(UnicodeLower(Utf8ToString(reinterpret_cast<const char*>(v.u.s))));
-      if (it != installed.end()) {
-        result = it->second;
-        break;
+  } else if (const TFontconfigLibrary* fc = FontconfigLibrary()) {
+    if (Pattern request{fc->PatternCreate()}) {
+      // fontconfig's metric aliases (Arial -> Liberation Sans, Arimo) join the name
+      // with the name's own strong binding; the families it merely falls back on
+      // (sans-serif and the like) are appended weakly.
+      const std::string family = StringToUtf8(FontFamily);
+      fc->PatternAddString(request.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.c_str()));
+      fc->ConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+      FcValue v;
+      FcValueBinding binding = FcValueBindingWeak;
+      for (int k = 0; fc->PatternGetWithBinding(request.get(), FC_FAMILY, k, &v, &binding) ==
+                      FcResultMatch;
+           ++k) {
+        if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
+        auto it = installed.find(UnicodeLower(Utf8ToString(reinterpret_cast<const char*>(v.u.s))));
+        if (it != installed.end()) {
+          result = it->second;
+          break;
+        }
       }
     }
   }
@@ -113,24 +118,26 @@ String THtFontManager::FallbackFamily(StringView FontFamily, THtFontStyles FontS
   key += Utf8ToString(std::to_string(uint32_t(Ch)));
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   String result;
-  Pattern request(FcPatternCreate());
-  std::unique_ptr<FcCharSet, CharSetDeleter> chars(FcCharSetCreate());
-  if (request && chars && FcCharSetAddChar(chars.get(), Ch)) {
+  const TFontconfigLibrary* fc = FontconfigLibrary();
+  if (!fc) return result;
+  Pattern request(fc->PatternCreate());
+  std::unique_ptr<FcCharSet, CharSetDeleter> chars(fc->CharSetCreate());
+  if (request && chars && fc->CharSetAddChar(chars.get(), Ch)) {
     const std::string family = StringToUtf8(FontFamily);
-    FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    AddStyle(request.get(), FontStyle);
+    fc->PatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    AddStyle(fc, request.get(), FontStyle);
     // The character set ranks above the family in matching: the best font that has
     // the character, the family's nearest relatives first.
-    FcPatternAddCharSet(request.get(), FC_CHARSET, chars.get());
-    FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
-    FcDefaultSubstitute(request.get());
+    fc->PatternAddCharSet(request.get(), FC_CHARSET, chars.get());
+    fc->ConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+    fc->DefaultSubstitute(request.get());
     FcResult r = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, request.get(), &r));
+    Pattern match(fc->FontMatch(nullptr, request.get(), &r));
     FcCharSet* has = nullptr;
     FcChar8* name = nullptr;
-    if (match && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) == FcResultMatch && has &&
-        FcCharSetHasChar(has, Ch) &&
-        FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch && name)
+    if (match && fc->PatternGetCharSet(match.get(), FC_CHARSET, 0, &has) == FcResultMatch && has &&
+        fc->CharSetHasChar(has, Ch) &&
+        fc->PatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch && name)
       result = Utf8ToString(reinterpret_cast<const char*>(name));
   }
   cache.emplace(key, result);
@@ -145,20 +152,22 @@ String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles Font
 String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles FontStyle,
                                        int32_t& FaceIndex) {
   FaceIndex = 0;
-  Pattern request(FcPatternCreate());
+  const TFontconfigLibrary* fc = FontconfigLibrary();
+  if (!fc) return String();
+  Pattern request(fc->PatternCreate());
   if (!request) return String();
   const std::string family = StringToUtf8(FontFamily);
-  FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  AddStyle(request.get(), FontStyle);
-  FcConfigSubstitute(nullptr, request.get(), FcMatchPattern);
-  FcDefaultSubstitute(request.get());
+  fc->PatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  AddStyle(fc, request.get(), FontStyle);
+  fc->ConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+  fc->DefaultSubstitute(request.get());
   FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(nullptr, request.get(), &result));
+  Pattern match(fc->FontMatch(nullptr, request.get(), &result));
   if (!match) return String();
   FcChar8* file = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return String();
+  if (fc->PatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return String();
   int index = 0;
-  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch && index > 0)
+  if (fc->PatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch && index > 0)
     FaceIndex = index;
   return Utf8ToString(reinterpret_cast<const char*>(file));
 }

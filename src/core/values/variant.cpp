@@ -1,6 +1,5 @@
 #include "core/values/variant.h"
 
-#include <unicode/ucol.h>
 
 #include <cmath>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/base/date_parse.h"
+#include "core/base/icu_i18n_library.h"
 #include "core/base/math.h"
 #include "core/base/math_errors.h"
 #include "core/values/date_format.h"
@@ -998,19 +998,20 @@ Variant VarNot(const Variant& a, const FormatSettings& fs) {
 namespace {
 
 struct CollatorDeleter {
-  void operator()(UCollator* c) const { ucol_close(c); }
+  void operator()(UCollator* c) const { IcuI18nLibrary()->CollatorClose(c); }
 };
 
 int CollateStrings(const String& a, const String& b) {
   thread_local std::unique_ptr<UCollator, CollatorDeleter> coll = [] {
+    const TIcuI18nLibrary* icu = IcuI18nLibrary();
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* c = ucol_open("", &status);
+    UCollator* c = icu ? icu->CollatorOpen("", &status) : nullptr;
     if (U_FAILURE(status)) c = nullptr;
     return std::unique_ptr<UCollator, CollatorDeleter>(c);
   }();
   if (!coll) return a.compare(b);
   const UCollationResult r =
-      ucol_strcoll(coll.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+      IcuI18nLibrary()->CollatorCompare(coll.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
                    reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
   return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }

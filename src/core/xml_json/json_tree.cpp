@@ -280,6 +280,8 @@ void ReadJSONRows(THtXMLNode& Node, const TUnit* Begin, const TUnit* End, String
 bool AnsiKeepsAscii() {
   static std::atomic<int32_t> known{-1};  // the last ANSI page found to keep ASCII
   const int32_t cp = AnsiCodePage();
+  // UTF-8 and the Windows pages (874, 1250 to 1258) keep ASCII by their definition.
+  if (cp == CP_UTF8 || cp == 874 || (cp >= 1250 && cp <= 1258)) return true;
   if (known.load(std::memory_order_relaxed) == cp) return true;
   char ascii[128];
   for (int i = 0; i < 128; ++i) ascii[i] = char(i);

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include "core/base/icu_i18n_library.h"
 #include "core/values/date_format.h"
 #include "core/values/float_format.h"
 #include "core/values/format_settings.h"
@@ -353,7 +353,7 @@ void TTableElement::MoveColumn(int32_t Index, int32_t NewIndex) {
 namespace {
 
 struct CollatorDeleter {
-  void operator()(UCollator* c) const { ucol_close(c); }
+  void operator()(UCollator* c) const { IcuI18nLibrary()->CollatorClose(c); }
 };
 
 bool IsCLocale(std::string_view Name) {
@@ -388,12 +388,13 @@ UCollator* Collator() {
   if (!opened || now != locale) {
     opened = true;
     locale = std::move(now);
+    const TIcuI18nLibrary* icu = IcuI18nLibrary();
     UErrorCode status = U_ZERO_ERROR;
-    coll.reset(ucol_open(locale.c_str(), &status));
+    coll.reset(icu ? icu->CollatorOpen(locale.c_str(), &status) : nullptr);
     if (U_FAILURE(status)) {
       coll.reset();
     } else if (coll) {
-      ucol_setAttribute(coll.get(), UCOL_CASE_LEVEL, UCOL_ON, &status);
+      icu->CollatorSetAttribute(coll.get(), UCOL_CASE_LEVEL, UCOL_ON, &status);
     }
   }
   return coll.get();
@@ -402,7 +403,7 @@ UCollator* Collator() {
 int CompareText(UCollator* c, const String& A, const String& B) {
   if (!c) return A.compare(B) < 0 ? -1 : A == B ? 0 : 1;
   const UCollationResult r =
-      ucol_strcoll(c, reinterpret_cast<const UChar*>(A.data()), int32_t(A.size()),
+      IcuI18nLibrary()->CollatorCompare(c, reinterpret_cast<const UChar*>(A.data()), int32_t(A.size()),
                    reinterpret_cast<const UChar*>(B.data()), int32_t(B.size()));
   return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }

@@ -1,11 +1,11 @@
 #include "office/mail/mail_page.h"
 
-#include <unicode/udat.h>
 #include <unicode/uloc.h>
 
 #include <cmath>
 #include <mutex>
 
+#include "core/base/icu_i18n_library.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_encode.h"
@@ -28,20 +28,22 @@ TDateTime Today() {
 
 // "d MMMM" in the user's locale (the genitive month name where the language has one).
 String DayAndMonth(TDateTime ADate) {
+  const TIcuI18nLibrary* icu = IcuI18nLibrary();
+  if (!icu) return FormatDateTime(u"d mmmm", ADate);
   UErrorCode err = U_ZERO_ERROR;
   static const char16_t kPattern[] = u"d MMMM";
   // The wall-clock value is formatted as it stands: in UTC, no shift.
-  UDateFormat* f =
-      udat_open(UDAT_PATTERN, UDAT_PATTERN, uloc_getDefault(), u"UTC", 3, kPattern, 6, &err);
+  UDateFormat* f = icu->DateFormatOpen(UDAT_PATTERN, UDAT_PATTERN, uloc_getDefault(), u"UTC", 3,
+                                       kPattern, 6, &err);
   if (U_FAILURE(err) || !f) {
-    if (f) udat_close(f);
+    if (f) icu->DateFormatClose(f);
     return FormatDateTime(u"d mmmm", ADate);
   }
   const UDate when = (ADate - UnixDateDelta) * 86400000.0;
   char16_t buf[128];
   err = U_ZERO_ERROR;
-  const int32_t n = udat_format(f, when, buf, 128, nullptr, &err);
-  udat_close(f);
+  const int32_t n = icu->DateFormat(f, when, buf, 128, nullptr, &err);
+  icu->DateFormatClose(f);
   if (U_FAILURE(err) || n <= 0 || n > 128) return FormatDateTime(u"d mmmm", ADate);
   return String(buf, size_t(n));
 }

@@ -1,25 +1,25 @@
 #include "sql/execution/sql_collation.h"
 
-#include <unicode/ucol.h>
-
-#include <algorithm>
 #include <array>
 #include <memory>
-#include <vector>
+
+#include "core/base/icu_i18n_library.h"
 
 namespace ht {
 
 namespace {
 
 struct CollatorDeleter {
-  void operator()(UCollator* c) const { ucol_close(c); }
+  void operator()(UCollator* c) const { IcuI18nLibrary()->CollatorClose(c); }
 };
 
-// The ICU root collator (tertiary strength), one per thread.
+// The ICU root collator (tertiary strength), one per thread; null when ICU's
+// collation does not load.
 UCollator* RootCollator() {
   thread_local std::unique_ptr<UCollator, CollatorDeleter> coll = [] {
+    const TIcuI18nLibrary* icu = IcuI18nLibrary();
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* c = ucol_open("", &status);
+    UCollator* c = icu ? icu->CollatorOpen("", &status) : nullptr;
     if (U_FAILURE(status)) c = nullptr;
     return std::unique_ptr<UCollator, CollatorDeleter>(c);
   }();
@@ -29,97 +29,49 @@ UCollator* RootCollator() {
 // Per ASCII character: 0 not covered, 1 completely ignorable, else the rank of
 // its primary weight (from 2); the tertiary rank beside it (from 2).
 struct AsciiTable {
-  std::array<uint8_t, 128> Primary{};
-  std::array<uint8_t, 128> Tertiary{};
-  uint8_t MinTertiary = 2;
+  std::array<uint8_t, 128> Primary;
+  std::array<uint8_t, 128> Tertiary;
+  uint8_t MinTertiary;
 };
 
-bool PrefixFree(const std::vector<std::string>& sorted) {
-  for (size_t i = 1; i < sorted.size(); ++i)
-    if (sorted[i].compare(0, sorted[i - 1].size(), sorted[i - 1]) == 0) return false;
-  return true;
-}
-
-// Reads each character's weights from the collator's key of that character
-// alone: primary bytes, 01, secondary bytes, 01, tertiary bytes, 00.
-AsciiTable BuildTable() {
-  AsciiTable t;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCollator, CollatorDeleter> coll(ucol_open("", &status));
-  if (U_FAILURE(status) || !coll) return t;  // nothing covered: every text takes ICU's path
-  struct Weights {
-    std::string p, s, t;
-    bool ok = false;
-  };
-  std::array<Weights, 128> w;
-  for (int c = 0; c < 128; ++c) {
-    const UChar ch = UChar(c);
-    uint8_t key[64];
-    const int32_t n = ucol_getSortKey(coll.get(), &ch, 1, key, int32_t(sizeof key));
-    if (n <= 0 || n > int32_t(sizeof key)) continue;
-    std::string levels[3];
-    int level = 0;
-    bool bad = false;
-    for (int32_t i = 0; i < n - 1; ++i) {  // without the terminating zero
-      if (key[i] == 1) {
-        if (++level > 2) bad = true;
-        continue;
-      }
-      if (key[i] == 0) bad = true;
-      if (level <= 2) levels[level].push_back(char(key[i]));
-    }
-    if (bad || level != 2 || key[n - 1] != 0) continue;
-    w[size_t(c)] = {levels[0], levels[1], levels[2], true};
-  }
-  // Every covered character that is not ignorable must have the common
-  // secondary weight of "a", and a primary weight.
-  const std::string common = w[size_t('a')].ok ? w[size_t('a')].s : std::string();
-  std::vector<std::string> prim, tert;
-  for (int c = 0; c < 128; ++c) {
-    Weights& x = w[size_t(c)];
-    if (!x.ok) continue;
-    const bool ignorable = x.p.empty() && x.s.empty() && x.t.empty();
-    if (ignorable) continue;
-    if (x.p.empty() || x.s != common || x.t.empty() || common.empty()) {
-      x.ok = false;
-      continue;
-    }
-    prim.push_back(x.p);
-    tert.push_back(x.t);
-  }
-  auto unique = [](std::vector<std::string>& v) {
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-  };
-  unique(prim);
-  unique(tert);
-  // Ranks keep the order only when no weight is a prefix of another.
-  if (!PrefixFree(prim) || !PrefixFree(tert) || prim.size() > 250 || tert.size() > 250) return t;
-  for (int c = 0; c < 128; ++c) {
-    const Weights& x = w[size_t(c)];
-    if (!x.ok) continue;
-    if (x.p.empty()) {
-      t.Primary[size_t(c)] = 1;
-      continue;
-    }
-    t.Primary[size_t(c)] =
-        uint8_t(2 + (std::lower_bound(prim.begin(), prim.end(), x.p) - prim.begin()));
-    t.Tertiary[size_t(c)] =
-        uint8_t(2 + (std::lower_bound(tert.begin(), tert.end(), x.t) - tert.begin()));
-  }
-  return t;
-}
+// The ranks of the root collator's weights of each character alone (the key's
+// primary and tertiary bytes, ranked among those of all ASCII characters): the
+// controls but tab to carriage return are ignorable, a letter's two cases share a
+// primary rank, every character the common secondary weight. Written out rather
+// than read from the collator, so that text of ASCII alone sorts without loading
+// ICU's collation; the tests hold the table to the collator's own keys.
+constexpr AsciiTable kAscii = {
+    {
+      1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 4, 5, 6, 1, 1,
+      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+      7, 13, 17, 29, 39, 30, 28, 16, 18, 19, 25, 33, 10, 9, 15, 26,
+      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 12, 11, 34, 35, 36, 14,
+      24, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+      65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 20, 27, 21, 32, 8,
+      31, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+      65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 22, 37, 23, 38, 1,
+    },
+    {
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+      2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+      2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+      3, 3, 3, 3, 3, 3, 3, 4, 3, 3, 3, 2, 2, 2, 2, 2,
+      2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+      2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0,
+    },
+    2};
 
 const AsciiTable& Table() {
-  static const AsciiTable t = BuildTable();
-  return t;
+  return kAscii;
 }
 
 int32_t CollateWithICU(const String& a, const String& b) {
   UCollator* c = RootCollator();
   if (!c) return a < b ? -1 : (b < a ? 1 : 0);
   const UCollationResult r =
-      ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+      IcuI18nLibrary()->CollatorCompare(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
                    reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
   return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
@@ -196,11 +148,12 @@ std::string CollationKey(const String& S) {
   }
   std::string key(S.size() * 4 + 16, '\0');
   const UChar* src = reinterpret_cast<const UChar*>(S.data());
-  int32_t n = ucol_getSortKey(c, src, int32_t(S.size()), reinterpret_cast<uint8_t*>(key.data()),
+  const auto sortKey = IcuI18nLibrary()->CollatorSortKey;
+  int32_t n = sortKey(c, src, int32_t(S.size()), reinterpret_cast<uint8_t*>(key.data()),
                               int32_t(key.size()));
   if (n > int32_t(key.size())) {
     key.resize(size_t(n));
-    n = ucol_getSortKey(c, src, int32_t(S.size()), reinterpret_cast<uint8_t*>(key.data()),
+    n = sortKey(c, src, int32_t(S.size()), reinterpret_cast<uint8_t*>(key.data()),
                         int32_t(key.size()));
   }
   key.resize(n > 0 ? size_t(n - 1) : 0);  // without the terminating zero

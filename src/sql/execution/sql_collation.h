@@ -1,12 +1,12 @@
 // The text order of sorting: the ICU root collator (tertiary strength).
 //
 // Text made of ASCII characters only gets its keys and comparisons from a table
-// read once from the collator itself: each character's primary and tertiary
-// weight as a rank (completely ignorable characters drop out). Comparing the
-// primary ranks, then the tertiary ranks, is exactly the collator's order for
-// such text (no ASCII character contracts or expands there, and all have the
-// common secondary weight); the table is checked when it is built, and any
-// character that does not fit makes the text take the collator's own path.
+// of the collator's weights: each character's primary and tertiary weight as a
+// rank (completely ignorable characters drop out). Comparing the primary ranks,
+// then the tertiary ranks, is exactly the collator's order for such text (no
+// ASCII character contracts or expands there, and all have the common secondary
+// weight); the tests hold the table to the collator's own keys, and any other
+// text takes the collator's own path (ICU's collation, loaded on first use).
 #pragma once
 
 #include <cstdint>
