@@ -19,6 +19,7 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 #include "math/math_html_element.h"
+#include "platform/cairo/cairo_canvas.h"
 
 namespace {
 
@@ -191,7 +192,8 @@ TRectF DocumentBoxOf(const TElement* E) {
 
 // The options of the box commands before their files.
 struct TBoxOptions {
-  bool Qt = false;      // --qt: the Qt canvas and the installed fonts
+  bool Qt = false;      // --qt or --canvas qt: the Qt canvas and the installed fonts
+  bool Cairo = false;   // --canvas cairo: the Cairo canvas and the installed fonts
   bool Host = false;    // --host: laid out as shown in a host control
   bool Client = false;  // --client (where the command takes it)
 };
@@ -203,6 +205,9 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   for (; i < args.size(); ++i) {
     if (args[i] == "--qt")
       O.Qt = true;
+    else if (args[i] == "--canvas" && i + 1 < args.size() &&
+             (args[i + 1] == "qt" || args[i + 1] == "cairo"))
+      (args[++i] == "qt" ? O.Qt : O.Cairo) = true;
     else if (args[i] == "--host")
       O.Host = true;
     else if (TakesClient && args[i] == "--client")
@@ -213,11 +218,14 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   return i;
 }
 
-// The canvas the options lay out on, made the default canvas class (a paint's
-// recording canvas measures with it); with --qt the Qt application is started
-// and Config gets the Qt layout binding.
+// The canvas the options lay out on. The test and Qt canvases are made the
+// default canvas class (a paint's recording canvas measures with it); the Cairo
+// canvas never is. With --qt the Qt application is started and Config gets the
+// Qt layout binding.
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
   if (O.Qt) return htcli::StartQtCanvas(&Config);
+  // The Cairo canvas is never the default class: it is given where it is used.
+  if (O.Cairo) return CairoCanvasClass();
   UseTestCanvasClass();
   return TestCanvasClass();
 }
@@ -251,8 +259,9 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WIDTH",
-                    "lay out FILE (test canvas; --qt: the Qt canvas and installed fonts) in a view "
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas qt|cairo] [--host] [--client] FILE WIDTH",
+                    "lay out FILE (test canvas; --qt or --canvas qt: the Qt canvas, --canvas "
+                    "cairo: the Cairo canvas, with the installed fonts) in a view "
                     "WIDTH pixels wide and 600 high; per element with an id, in document order, "
                     "its border box from the page's top left in CSS pixels (\"id left top width "
                     "height\"; blanks in an id written \\x20); --host: as shown in a host "
