@@ -1036,7 +1036,11 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       TElement* table = cell->Table();
       if (table && !wholeTable) {
         fCurrent = nullptr;
-        FillSelectedCells(u"&nbsp;");
+        if (TrackChanges) {
+          for (TElement* c : SelectedCells()) TrackDeletion(c);
+        } else {
+          FillSelectedCells(u"&nbsp;");
+        }
         sel.Clear();
         Refresh(true);
         CarettoStartof(S);
@@ -1045,7 +1049,10 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
         return;
       }
       sel.Clear();
-      if (table) RemoveElement(table);
+      if (table && TrackChanges)
+        TrackDeletion(table);
+      else if (table)
+        RemoveElement(table);
       Refresh(true);
       if (!fCurrent) CaretStart();
       SetModified(true);

@@ -279,22 +279,26 @@ void THtmlEditor::RelayoutAround(TElement* E) {
     RecalcCaretPoint();
 }
 
-void THtmlEditor::FillSelectedCells(StringView HTML) {
+std::vector<TElement*> THtmlEditor::SelectedCells() const {
+  std::vector<TElement*> cells;
   THtDocument* d = Doc();
-  if (!d || d->Selection.Empty()) return;
+  if (!d || d->Selection.Empty()) return cells;
   const TDocSelection& sel = d->Selection;
   TElement* a = sel.RealStartElement();
   TElement* z = sel.RealEndElement();
-  if (!a || !z) return;
+  if (!a || !z) return cells;
   const TElement* stop = LastOf(z);
-  std::vector<TElement*> cells;
   for (TElement* e = a; e; e = e->NextElement()) {
     if (e->IsTableCellElement() && sel.InSelection(e) && sel.IsTopSelectedCell(e) &&
         IsEditable(e) && !(fCurrent && (fCurrent == e || fCurrent->HasAsParent(e))))
       cells.push_back(e);
     if (e == stop) break;
   }
-  for (TElement* c : cells) c->SetInnerHTML(String(HTML));
+  return cells;
+}
+
+void THtmlEditor::FillSelectedCells(StringView HTML) {
+  for (TElement* c : SelectedCells()) c->SetInnerHTML(String(HTML));
 }
 
 void THtmlEditor::PredictWord() {

@@ -12,6 +12,7 @@
 
 #include "core/base/math.h"
 #include "css/element_style.h"
+#include "editor/template_storage.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/text_element.h"
@@ -69,6 +70,7 @@ THtmlEditor::THtmlEditor(QWidget* Parent, THtEngineConfig* Config) : THtPanel(Pa
   RegisterAutoreplace(u"---\r", u"", u"hr");
   History = std::make_unique<THtEditorStateStack>(*this);
   RedoHistory = std::make_unique<THtEditorStateStack>(*this);
+  Templates = std::make_unique<THtTemplateStorage>(this);
   fBlockHighlightColor = 0x508080A0u;
   WantReturns = true;
   fBlinkTimer = new QTimer(this);

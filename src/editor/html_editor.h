@@ -46,6 +46,7 @@ namespace ht {
 class THtmlEditor;
 class THtEditorSchema;
 class THtmlAnalyzer;
+class THtTemplateStorage;
 class TTextElement;
 
 struct THtCaret {
@@ -399,6 +400,9 @@ class THtmlEditor : public THtPanel {
   static bool IsEditable(const TElement* E);
   bool AllowsTag(THtNode* Parent, StringView Tag) const;
   void FillSelectedCells(StringView HTML);
+  // The editable cells the selection covers whole, in document order (not the
+  // caret's).
+  std::vector<TElement*> SelectedCells() const;
   void PredictWord();
   void RemoveInlineTag(TElement* E, StringView Tag, StringView Attributes);
   // The block action of an autoreplace entry once its text is replaced: a list
@@ -606,6 +610,22 @@ class THtmlEditor : public THtPanel {
   // schema check answers from it from now on. A schema that does not parse, or
   // holds a bad "maxOccurs", raises and the previous one stays.
   void SetEditSchema(StringView XSDSchema);
+
+  // --- track changes (editor_track_changes.cpp)
+  // Every mark in document order as "<body>" + one link per mark + "</body>":
+  // the mark's absolute position, its title (markup only in the form typing
+  // writes it, else encoded) and its first 200 UTF-16 units of text, encoded.
+  String ChangesReport();
+  // Accepts every change: insertion marks lose their class, deletion marks go
+  // with their content; one undo state for the body when there was a mark.
+  void ApplyAllChanges();
+
+  // --- template variables (template_storage.cpp)
+  // The variables offered for templates; created and freed with the editor.
+  std::unique_ptr<THtTemplateStorage> Templates;
+  // The display text of a template expression: the host's OnGetParam first,
+  // else the variable by TemplateMode.
+  String DoGetParam(TElement* Element, StringView Param) override;
 
   // --- undo and redo
   void Undo();

@@ -11,6 +11,7 @@
 #include "core/base/str_utils.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_parser.h"
+#include "edit_review_ops.h"
 #include "edit_toolbar_ops.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
@@ -380,8 +381,10 @@ HTCLI_COMMAND(
     "lineend, parastart, paraend, start, end, up, down, pageup, pagedown, nextcell, "
     "prevcell, firstcell, lastcell; toolbar (the docked toolbar made, \"toolbar: \" and its HTML), "
     "item:ID[:ENTRY] (a click on a toolbar item, then on the entry of its submenu: an id or a "
-    "name, size, listtype or lineheight value, ENTRY@N the N-th) and hover:ID:ENTRY (the pointer "
-    "enters the entry, the submenu opened first). After each: \"== OP\", \"body: \" and the body's "
+    "name, size, listtype or lineheight value, ENTRY@N the N-th), hover:ID:ENTRY (the pointer "
+    "enters the entry, the submenu opened first), and the review operations track:AUTHOR, "
+    "changes, accept-all, vars:FILE, template-mode:name|caption|value and var:PATH (the "
+    "store's variable for a path). After each: \"== OP\", \"body: \" and the body's "
     "inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
@@ -412,7 +415,8 @@ HTCLI_COMMAND(
     for (size_t i = first; i < args.size(); ++i) {
       out += "== " + htcli::EscapeLine(Utf8ToString(args[i]), false) + "\n";
       try {
-        if (!htcli::ToolbarOp(ed, Utf8ToString(args[i]), out) && !Apply(ed, Utf8ToString(args[i])))
+        const String op = Utf8ToString(args[i]);
+        if (!htcli::ReviewOp(ed, op, out) && !htcli::ToolbarOp(ed, op, out) && !Apply(ed, op))
           return 2;
       } catch (const Exception& e) {
         out += "error: " + StringToUtf8(e.Message()) + "\n";
