@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
+#include "controls/edit_context.h"
+#include "editor/edit_items.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -172,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    const uint8_t op = data[i] % 19, arg = data[i + 1];
+    const uint8_t op = data[i] % 20, arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -287,6 +289,67 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
           ed.TagSelection(tag, attrs);
         d.Selection.Clear();
+        break;
+      }
+      case 19: {
+        // A live submenu of the docked toolbar: opened, entries hovered, then
+        // closed (nothing changed, nothing recorded) or an entry clicked (one
+        // undo step back to the state before opening).
+        if (ed.History->Count() > 20) ed.History->Clear();
+        if (arg & 0x40) {
+          const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
+          d.Selection.SetAbsoluteStart(from);
+          d.Selection.SetAbsoluteEnd(from + 1 + (arg & 7));
+        }
+        THtEditorOptions o = ed.Options();
+        o.include(THtEditorOption::eoContextToolbar);
+        ed.SetOptions(o);
+        ed.CreateContextToolbar();
+        ed.UpdateContextToolbar();
+        if (!ed.ContextToolbar) break;
+        THtEditContextPanel& tb = *ed.ContextToolbar;
+        static const char16_t* const kLive[] = {u"textcolor", u"bgcolor", u"fontsize",
+                                                u"font",      u"list",    u"lineheight"};
+        THtEditContextLiveItem* item = nullptr;
+        for (int32_t k = 0; k < tb.Count() && !item; ++k)
+          if (tb.GetItem(k)->Id == kLive[(arg >> 3) % 6])
+            item = dynamic_cast<THtEditContextLiveItem*>(tb.GetItem(k));
+        if (!item) break;
+        const String before = BodyHtml(ed);
+        const int32_t count = ed.History->Count();
+        tb.OnElementClick(item->SelfElement(), THtMouseButton::mbLeft, 0);
+        THtEditContextPanel* sub = item->Submenu();
+        if (!sub || !sub->Document()) break;
+        std::vector<TElement*> entries;
+        for (TElement* e = sub->Document(); e; e = e->NextElement())
+          if (!e->GetAttribute(u"id").empty() || !e->GetAttribute(u"size").empty() ||
+              !e->GetAttribute(u"name").empty() || !e->GetAttribute(u"listtype").empty())
+            entries.push_back(e);
+        if (entries.empty()) break;
+        for (int k = 0; k <= (arg & 3); ++k)
+          sub->OnElementEnter(entries[size_t(k * 7 + arg) % entries.size()]);
+        if (arg & 0x80) {
+          TElement* e = entries[size_t(arg) % entries.size()];
+          const String id = e->GetAttribute(u"id");
+          if (id == u"other" || id == u"expand" || id == u"auto") break;
+          sub->OnElementClick(e, THtMouseButton::mbLeft, 0);
+          if (item->SubmenuShown())
+            tb.OnElementClick(item->SelfElement(), THtMouseButton::mbLeft, 0);
+          Check(!ed.DisableHistory());
+          if (ed.History->Count() > count) {
+            Check(ed.RedoHistory->Count() == 0);
+            while (ed.History->Count() > count) ed.Undo();
+            Check(BodyHtml(ed) == before);
+          }
+        } else {
+          tb.OnElementClick(item->SelfElement(), THtMouseButton::mbLeft, 0);
+          Check(!item->SubmenuShown());
+          Check(!ed.DisableHistory());
+          Check(BodyHtml(ed) == before);
+          Check(ed.History->Count() == count);
+        }
+        d.Selection.Clear();
+        CheckSound(ed);
         break;
       }
       default: {
@@ -467,9 +530,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (std::getenv("EDITOR_OPS_TRACE"))
-      std::fprintf(stderr, "op %d arg %d: caret %d char %d in \"%s\"\n", op, arg,
+      std::fprintf(stderr, "op %d arg %d: caret %d char %d in \"%s\"\n  %s\n", op, arg,
                    ed.AbsoluteCaretPosition(), ed.Caret.CurrentChar,
-                   ed.Current() ? StringToUtf8(ed.Current()->Content()).c_str() : "-");
+                   ed.Current() ? StringToUtf8(ed.Current()->Content()).c_str() : "-",
+                   StringToUtf8(BodyHtml(ed)).c_str());
     CheckSound(ed);
   }
   return 0;

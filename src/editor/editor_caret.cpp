@@ -299,6 +299,11 @@ void THtmlEditor::RecalcCaretPoint() {
 }
 
 void THtmlEditor::DoCaretMoved() {
+  // A prediction belongs to the caret place it was made for.
+  FPredictedWord.clear();
+  FPredictedTail.clear();
+  if (HasOption(THtEditorOption::eoContextToolbar)) CreateContextToolbar();
+  UpdateContextToolbar();
   Notify(OnCaretMoved);
 }
 
@@ -334,9 +339,14 @@ void THtmlEditor::SetAbsoluteCaretPosition(int32_t Value) {
     return;
   }
   SetCurrent(e);
-  if (e->IsText() && !IsLineBreakElement(e))
-    Caret.CurrentChar = Value + e->FirstChar() - e->AbsoluteLinePosition();
-  else
+  if (e->IsText() && !IsLineBreakElement(e)) {
+    // The index stays within the run: a run whose first visible character is
+    // not known (not laid out yet, or emptied) would otherwise take index 0.
+    const int32_t len = int32_t(e->Content().size());
+    const int32_t first = std::clamp(e->FirstChar(), 1, len + 1);
+    Caret.CurrentChar =
+        std::clamp(Value + e->FirstChar() - e->AbsoluteLinePosition(), first, len + 1);
+  } else
     Caret.CurrentChar = 1;
   Caret.SelectRight = false;
 }

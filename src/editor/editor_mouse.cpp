@@ -29,10 +29,12 @@ uint32_t MouseShiftState(const QMouseEvent& E) {
 }  // namespace
 
 void THtmlEditor::mousePressEvent(QMouseEvent* Event) {
+  if (RouteToContextToolbar(*Event)) return;
   MouseDown(*Event, false);
 }
 
 void THtmlEditor::mouseDoubleClickEvent(QMouseEvent* Event) {
+  if (RouteToContextToolbar(*Event)) return;
   MouseDown(*Event, true);
 }
 
@@ -75,6 +77,7 @@ void THtmlEditor::MouseDown(QMouseEvent& Event, bool Double) {
 }
 
 void THtmlEditor::mouseMoveEvent(QMouseEvent* Event) {
+  if (RouteToContextToolbar(*Event)) return;
   const uint32_t keep = fLastShiftState & ssDouble;
   fLastShiftState = MouseShiftState(*Event) | keep;
   THtDocument* d = Doc();
@@ -117,6 +120,7 @@ void THtmlEditor::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void THtmlEditor::mouseReleaseEvent(QMouseEvent* Event) {
+  if (RouteToContextToolbar(*Event)) return;
   uint32_t shift = MouseShiftState(*Event) | (fLastShiftState & ssDouble);
   fLastShiftState = shift;
   THtDocument* d = Doc();
@@ -147,6 +151,7 @@ void THtmlEditor::mouseReleaseEvent(QMouseEvent* Event) {
     }
   }
   fTableDrawMode = false;
+  ApplyFormatPainter();
   if (fCurrent) {
     TextStyle.Assign(fCurrent);
     LastStyle.Assign(fCurrent);

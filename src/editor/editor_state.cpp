@@ -219,6 +219,13 @@ void THtEditorStateStack::Push(TElement* Element, THtEditorOperation Operation) 
   if (int32_t(Stack.size()) > HistoryLimit) Stack.erase(Stack.begin());
 }
 
+void THtEditorStateStack::Push(std::unique_ptr<THtEditorState> State) {
+  if (!State) return;
+  Stack.push_back(std::move(State));
+  if (int32_t(Stack.size()) > HistoryLimit) Stack.erase(Stack.begin());
+  if (this == Editor.History.get()) Editor.RedoHistory->Clear();
+}
+
 void THtEditorStateStack::DeleteLastState() {
   if (Editor.fDisableHistory) return;
   if (Stack.empty()) throw EHtmlEditorException(u"Pop from empty editor state stack");

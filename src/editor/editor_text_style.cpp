@@ -552,4 +552,14 @@ void THtmlEditor::GetFormatFromSelection() {
   FFormatPainter = S.AsString();
 }
 
+void THtmlEditor::ApplyFormatPainter() {
+  THtDocument* d = Doc();
+  if (FFormatPainter.empty() || !d || d->Selection.Empty() || !CanEdit()) return;
+  const String css = std::move(FFormatPainter);
+  FFormatPainter.clear();
+  DocChanged(d->Selection.TopElement(), THtEditorOperation::eopOther, true);
+  SetSelectionCSS(css);
+  Refresh(true);
+}
+
 }  // namespace ht

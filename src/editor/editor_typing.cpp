@@ -407,13 +407,33 @@ void THtmlEditor::AddChar(Char Key) {
     TElement* link = AsElement(fCurrent->UpTo(u"a"));
     const bool linkEnd = link && IsTextRun(fCurrent) && fCurrent->LastRun() == link->LastRun() &&
                          Caret.CurrentChar > fCurrent->LastChar();
-    if (linkEnd)
-      TypeAtLinkEnd(Key, link);
-    else if (IsLineBreakRun(fCurrent) || !fCurrent->IsText() || !TextStyle.Same(fCurrent) ||
-             (TrackChanges && !InsideAdded(fCurrent)))
-      TypeNewRun(Key);
-    else
-      TypeInPlace(Key);
+    // Typing over selected cells fills every one of them with the typed run:
+    // the snapshot is the element holding the cells and the caret, and the
+    // typing helpers record nothing of their own.
+    const bool cells = !d->Selection.Empty() && d->Selection.CellMode;
+    const bool historyWas = fDisableHistory;
+    if (cells) {
+      TElement* scope = fCurrent;
+      const TElement* a = d->Selection.RealStartElement();
+      const TElement* z = d->Selection.RealEndElement();
+      const auto holds = [&](const TElement* x) { return !x || x == scope || x->HasAsParent(scope); };
+      while (scope->Parent() && !(holds(a) && holds(z))) scope = scope->Parent();
+      DocChanged(scope, THtEditorOperation::eopOther, true);
+      fDisableHistory = true;
+    }
+    try {
+      if (linkEnd)
+        TypeAtLinkEnd(Key, link);
+      else if (IsLineBreakRun(fCurrent) || !fCurrent->IsText() || !TextStyle.Same(fCurrent) ||
+               (TrackChanges && !InsideAdded(fCurrent)))
+        TypeNewRun(Key);
+      else
+        TypeInPlace(Key);
+    } catch (...) {
+      fDisableHistory = historyWas;
+      throw;
+    }
+    fDisableHistory = historyWas;
     // Finish.
     SetModified(true);
     DisableCaret();
@@ -562,6 +582,18 @@ void THtmlEditor::TypeInPlace(Char Key) {
 // ---------------------------------------------------------------------------------
 // The word-end handler
 
+namespace {
+
+// The text typed so far goes into the run before the snapshot of a correction
+// is taken, so that undoing the correction keeps the typing. A run that holds
+// it already (Enter corrects the run as it stands) is left alone: preparing it
+// again would rewrite its spaces, and the snapshot would no longer be the tree.
+void StoreTypedText(TTextElement& Run, const String& Text) {
+  if (Run.Content() != Text) Run.SetAndPrepareContent(Text);
+}
+
+}  // namespace
+
 bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool LineStart) {
   bool changed = false;
   auto* cur = dynamic_cast<TTextElement*>(fCurrent);
@@ -575,7 +607,7 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     const String word = Text.substr(size_t(s), size_t(std::max(0, cp - 1 - s)));
     String nw;
     if (!word.empty() && CorrectWord(cur, word, nw)) {
-      cur->SetAndPrepareContent(Text);
+      StoreTypedText(*cur, Text);
       const int32_t keep = Caret.CurrentChar;
       Caret.CurrentChar = cp + 1;
       DocChanged(parent, THtEditorOperation::eopAutocorrect, true);
@@ -632,7 +664,7 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     const size_t at = size_t(std::max(1, CharPos)) - 1;
     if ((sp == String::npos || sp >= at) && (nb == String::npos || nb >= at) && !Text.empty() &&
         Text[0] >= u'a' && Text[0] <= u'z') {
-      cur->SetAndPrepareContent(Text);
+      StoreTypedText(*cur, Text);
       const int32_t keep = Caret.CurrentChar;
       Caret.CurrentChar = CharPos + 1;
       DocChanged(parent, THtEditorOperation::eopOther, true);
@@ -642,18 +674,22 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     }
   }
   // 4. The autoreplace table. A block entry applies only at the start of a
-  // line with nothing but blanks before it, and at the end of the run; the
-  // horizontal rule has no command in this control yet and does not match.
+  // line with nothing but blanks before it, and at the end of the run. Enter
+  // is no character of the run: a template ending in it matches the text
+  // before the caret without its last character.
   for (const THtAutoreplaceItem& it : AutoreplaceList) {
     if (it.Key != Key) continue;
     const bool block = !it.Block.empty();
     if (block && (!cur || !LineStart || CharPos < int32_t(Text.size()) ||
-                  (it.Block != u"ul" && it.Block != u"ol" && it.Block != u"blockquote")))
+                  (it.Block != u"ul" && it.Block != u"ol" && it.Block != u"blockquote" &&
+                   it.Block != u"hr")))
       continue;
-    const int32_t n = int32_t(it.Template.size());
-    const int32_t P = CharPos - n + 1;
+    StringView tmpl = it.Template;
+    if (Key == 13 && !tmpl.empty() && tmpl.back() == 13) tmpl.remove_suffix(1);
+    const int32_t n = int32_t(tmpl.size());
+    const int32_t P = Key == 13 ? CharPos - n : CharPos - n + 1;
     if (P < 1 || P + n - 1 > int32_t(Text.size())) continue;
-    if (!SameFolded(StringView(Text).substr(size_t(P) - 1, size_t(n)), it.Template)) continue;
+    if (!SameFolded(StringView(Text).substr(size_t(P) - 1, size_t(n)), tmpl)) continue;
     if (block && !IsBlankText(StringView(Text).substr(0, size_t(P) - 1))) continue;
     if (cur) DocChanged(parent, THtEditorOperation::eopOther, true);
     Text = Text.substr(0, size_t(P) - 1) + it.Value + Text.substr(size_t(P + n) - 1);
@@ -687,6 +723,8 @@ void THtmlEditor::RunAutoreplaceBlock(const THtAutoreplaceItem& Item, const Stri
         b->StyleChanged(true);
         RelayoutDocument();
       }
+  } else if (Item.Block == u"hr") {
+    AddHR();
   }
 }
 

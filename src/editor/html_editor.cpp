@@ -1,6 +1,7 @@
 // The editor control: construction, options, the document binding, change
 // notification, read-only mode and focus.
 #include "editor/html_editor.h"
+#include "editor/editor_schema.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -177,6 +178,10 @@ void THtmlEditor::HTMLChanged() {
   for (THtEditorStateStack* s : {History.get(), RedoHistory.get()})
     if (s)
       for (auto& st : s->Stack) st->TextElement = nullptr;
+  // The toolbar's items point into the old tree's state; the next caret move
+  // makes a new one.
+  ContextToolbar.reset();
+  FMouseInContext = false;
   THtPanel::HTMLChanged();
   if (Doc()) Doc()->ForceFullRepaint = false;
   if (Focused()) {
@@ -248,7 +253,8 @@ void THtmlEditor::RelayoutDocument() {
 
 void THtmlEditor::DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo) {
   if (TopElement) History->Push(TopElement, AOperation);
-  if (ClearRedo) RedoHistory->Clear();
+  // A toolbar's preview (history off) keeps the redo steps: it may be reverted.
+  if (ClearRedo && !fDisableHistory) RedoHistory->Clear();
   SetModified(true);
 }
 
@@ -301,6 +307,7 @@ void THtmlEditor::DoExit() {
 void THtmlEditor::resizeEvent(QResizeEvent* Event) {
   THtPanel::resizeEvent(Event);
   RecalcCaretPoint();
+  UpdateContextToolbar();
 }
 
 void THtmlEditor::scrollContentsBy(int DX, int DY) {

@@ -44,6 +44,8 @@ class QInputMethodEvent;
 namespace ht {
 
 class THtmlEditor;
+class THtEditorSchema;
+class THtmlAnalyzer;
 class TTextElement;
 
 struct THtCaret {
@@ -225,6 +227,13 @@ class THtEditorStateStack {
   void DeleteLastState();
   const THtEditorState& Get(int32_t Index) const { return *Stack[size_t(Index)]; }
   void Clear() { Stack.clear(); }
+  // Takes a snapshot made earlier as the newest step, also under
+  // DisableHistory (a toolbar's committed preview); the oldest step goes past
+  // the limit, and on the undo stack the redo stack is emptied.
+  void Push(std::unique_ptr<THtEditorState> State);
+  // Puts the snapshot's HTML back into its element (SaveOpposite: the replaced
+  // state goes to the other stack first).
+  void ApplyState(THtEditorState& State, bool SaveOpposite);
 
   std::vector<std::unique_ptr<THtEditorState>> Stack;
   THtmlEditor& Editor;
@@ -233,7 +242,6 @@ class THtEditorStateStack {
   friend class THtmlEditor;
   void Push(TElement* Element, THtEditorOperation Operation);
   void Pop(bool Repaint);
-  void ApplyState(THtEditorState& State, bool SaveOpposite);
 };
 
 class THtmlEditor : public THtPanel {
@@ -419,6 +427,11 @@ class THtmlEditor : public THtPanel {
   // refuses the tag. Nothing is recalculated.
   TElement* WrapBlock(TElement* BL, StringView Tag, StringView Attributes);
 
+  // --- inserted elements
+  // A horizontal rule at the caret (the end of the body without one); null
+  // when the schema refuses it (editor_hr.cpp).
+  TElement* AddHR();
+
   // --- deletion (editor_delete.cpp)
   // Deletes what the selection covers: the whole document leaves one empty
   // default paragraph, a rectangle of cells empties them, a whole table goes;
@@ -480,10 +493,8 @@ class THtmlEditor : public THtPanel {
   uint32_t LastShiftState() const { return fLastShiftState; }
   bool TableDrawMode() const { return fTableDrawMode; }
   void SetTableDrawMode(bool Value) { fTableDrawMode = Value; }
-  // Commands of the clipboard and spelling parts that keys reach; they do
-  // nothing until those parts are built.
+  // Commands of the paste and spelling parts that keys reach.
   virtual void PastefromClipboard();
-  virtual void CutSelectiontoClipboard();
   virtual void ShowNextMisspelledWord();
   virtual void HideAllToolbars();
 
@@ -492,6 +503,9 @@ class THtmlEditor : public THtPanel {
   // the format painter.
   void GetFormatFromSelection();
   const String& FormatPainter() const { return FFormatPainter; }
+  // A captured format goes to the selection just made with the mouse (one
+  // undo step), and is used up.
+  void ApplyFormatPainter();
 
   // --- block formatting (editor_blocks.cpp). Each records its own undo state.
   // "text-align" of the blocks of the selection, or of the caret's block.
@@ -537,6 +551,62 @@ class THtmlEditor : public THtPanel {
   String GetPageFooter();
   void SetPageFooter(StringView Value);
 
+  // --- copy, cut and save (editor_clipboard.cpp)
+  // The selection as HTML and text; without one the picture at the caret (its
+  // encoded bytes only), or the replaced or block element at the caret whole
+  // (its outer HTML and text); text at the caret copies nothing. The source
+  // address is the panel's location.
+  void CopySelectiontoClipboard() override;
+  // Copies, then deletes the selection unless the editor is read-only.
+  virtual void CutSelectiontoClipboard();
+  // Writes the document (when there is one) in Encoding, remembers the file,
+  // clears Modified and fires AfterSave.
+  void SavetoFile(StringView FileName);
+  // Pasted plain text to HTML: CR LF to "<br/>", or to paragraph breaks with
+  // eoPasteTextAsPara (every one) and eoPasteTextBlockAsPara (runs of blank
+  // lines); pairs of spaces keep their width as a no-break space and a space.
+  static void PlainTextToHTML(String& Text, THtEditorOptions Options);
+  // --- paste (editor_paste.cpp)
+  // The last chance to rewrite the HTML a paste is about to insert.
+  std::function<void(String& ClipboardHTML)> OnPrepareClipboardText;
+  // Rewrites the bytes of a picture about to be pasted or embedded.
+  std::function<void(THtmlEditor* Sender, TBytes& ClipboardImage)> OnPrepareClipboardImage;
+  // Cleans HTML from the clipboard (an "HTML Format" block or a bare
+  // fragment): the fragment between its markers, pictures resolved against the
+  // source address (or embedded with eoEmbedPastedImages), bare table rows put
+  // into a table, formatting cleared with eoClearPastedFormatting, and made
+  // inert (MakeInertHTML); then OnPrepareClipboardText.
+  void PrepareClipboardHTML(String& HTML);
+  // The HTML without script, iframe, frame, object, embed and control
+  // elements, "on..." attributes, and with "#" for javascript: and vbscript:
+  // addresses in href, src, action and background. Unchanged HTML comes back
+  // as it was.
+  static String MakeInertHTML(StringView HTML);
+  // A pasted picture to embed: fetched through the panel's image fetch for
+  // http and https addresses only, at most 16 MiB; empty otherwise.
+  TBytes FetchPastedImage(StringView Src);
+  // Inserts an HTML fragment at the caret as one undo step (a selection is
+  // deleted first, as a step of its own): plain text into the caret's run,
+  // inline content in place, blocks splitting the caret's block where it
+  // cannot hold them. The first node inserted (the body for an empty
+  // document), or null; "Document is not created" without a document.
+  TElement* AddHTMLAtCursor(StringView HTML);
+  // The clipboard's RTF (converted), else its HTML, else its text, cleaned and
+  // inserted at the caret: PastefromClipboard, with the key commands above.
+  // The clipboard's text only.
+  void PasteTextfromClipboard();
+  // Leading + Trailing at the caret, the caret after Leading.
+  void InsertPlainText(StringView Leading, StringView Trailing);
+  // Moves the caret out of Node, which is about to leave the tree, and drops
+  // a selection that reaches into it.
+  void DetachCaretFrom(TElement* Node);
+  // Dissolves the children of Node the schema refuses (their content stays).
+  void FilterBySchema(TElement* Node);
+  // Installs an edit schema (XML Schema subset, see THtEditorSchema): the
+  // schema check answers from it from now on. A schema that does not parse, or
+  // holds a bad "maxOccurs", raises and the previous one stays.
+  void SetEditSchema(StringView XSDSchema);
+
   // --- undo and redo
   void Undo();
   void Redo();
@@ -555,6 +625,24 @@ class THtmlEditor : public THtPanel {
 
   void RegisterAutoreplace(StringView Template, StringView Value, StringView Block = u"",
                            StringView Attributes = u"");
+
+  // --- the docked context toolbar (editor_context_toolbar.cpp), with the
+  // option eoContextToolbar: made at the first caret move, painted by the
+  // editor over a blur of the band along its bottom edge (above an on-screen
+  // keyboard), freed when new HTML is loaded.
+  std::unique_ptr<THtEditContextPanel> ContextToolbar;
+  // The host fills a new toolbar itself (else the default items go in).
+  std::function<void(THtmlEditor* Sender, THtEditContextPanel& Toolbar)> OnCreateContextToolbar;
+  void CreateContextToolbar();
+  // Renders the toolbar again (a new toolbar document only when the text
+  // changed) and refreshes its items.
+  void UpdateContextToolbar();
+  int32_t ContextToolbarTop() const;
+  // The band's height in control pixels (0 without a toolbar).
+  int32_t ContextToolbarHeight() const;
+  bool InContextToolbar(int32_t X, int32_t Y) const;
+  TPoint ContextToolbarScreenPosition(THtEditContextPanel* Panel, TPoint P) const;
+  bool MouseInContextToolbar() const { return FMouseInContext; }
 
   // The panel's hooks.
   void HTMLChanged() override;
@@ -578,6 +666,14 @@ class THtmlEditor : public THtPanel {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   virtual void DoEnter();
   virtual void DoExit();
+  int32_t ScaledDocumentHeight() const override;
+  int32_t ViewportHeight() const override;
+  void DrawDocument(QPainter& P, const TRect& ViewPort, float AOffsetX, float AOffsetY) override;
+  // A press, move or release inside the toolbar band goes to the toolbar;
+  // true when it was taken.
+  bool RouteToContextToolbar(QMouseEvent& Event);
+  void DrawPredictedWord(QPainter& P);
+  bool FMouseInContext = false;
   void ActivateCaret();
   void UpdateCaretHeight();
 
@@ -612,6 +708,10 @@ class THtmlEditor : public THtPanel {
   void TypeAtLinkEnd(Char Key, TElement* Link);
   void TypeInPlace(Char Key);
   bool MoveOutOfTemplate();
+  // Fragment insertion helpers (editor_insert.cpp).
+  TElement* InsertInlineFragment(StringView HTML);
+  TElement* InsertBlockFragment(THtmlAnalyzer& A);
+  void FinishInsertion(TElement* Span, bool ListItems);
   String ChangeMarkTitle() const;
   friend class THtEditorStateStack;
   friend class THtEditorState;
@@ -634,6 +734,7 @@ class THtmlEditor : public THtPanel {
   void MouseDown(QMouseEvent& Event, bool Double);
 
   THtEditorOptions fEditorOptions;
+  std::unique_ptr<THtEditorSchema> fEditorSchema;
   bool fDisableHistory = false;
   bool fSpellChecking = false;
   uint32_t fBlockHighlightColor = 0x508080A0u;

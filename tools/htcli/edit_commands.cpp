@@ -9,12 +9,15 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "core/html/html_encode.h"
 #include "core/html/html_parser.h"
+#include "edit_toolbar_ops.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/text_element.h"
+#include "office/rtf/editrtf_parser.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {
@@ -254,6 +257,31 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
     if (arg.empty()) throw Exception(u"caret: not a position");
     Ed.SetAbsoluteCaretPosition(n);
     Ed.UpdateCaret();
+  } else if (op == u"copy") {
+    Ed.CopySelectiontoClipboard();
+  } else if (op == u"cut") {
+    Ed.CutSelectiontoClipboard();
+  } else if (op == u"paste") {
+    Ed.PastefromClipboard();
+  } else if (op == u"paste-html" || op == u"paste-rtf") {
+    // The file's bytes as the clipboard would hand them: HTML as UTF-8, RTF one
+    // character per byte.
+    const std::string bytes = htcli::ReadFileBytes(StringToUtf8(arg));
+    String html;
+    if (op == u"paste-rtf")
+      html = editrtf::RTFtoHTML(std::string_view(bytes));
+    else
+      html = Utf8ToString(bytes);
+    Ed.PrepareClipboardHTML(html);
+    Ed.AddHTMLAtCursor(html);
+  } else if (op == u"paste-text") {
+    String text = HTMLEncode(Utf8ToString(htcli::ReadFileBytes(StringToUtf8(arg))));
+    THtmlEditor::PlainTextToHTML(text, Ed.Options());
+    Ed.AddHTMLAtCursor(text);
+  } else if (op == u"save") {
+    Ed.SavetoFile(arg);
+  } else if (op == u"schema") {
+    Ed.SetEditSchema(Utf8ToString(htcli::ReadFileBytes(StringToUtf8(arg))));
   } else if (op == u"undo") {
     Ed.Undo();
   } else if (op == u"redo") {
@@ -340,12 +368,21 @@ HTCLI_COMMAND(
     "heading:N (0 a paragraph), list:TAG[:TYPE] (TAG ol or ul, TYPE a list-style-type), "
     "unlist, indent, outdent, css:DECLS and case:MODE (recorded, on the selection; MODE "
     "upper, lower, first-upper, sentence or change), clear-format, header:HTML and "
-    "footer:HTML (the running page header and footer), key:SEQ (keys separated by spaces, each a character or one of "
+    "footer:HTML (the running page header and footer), copy, cut and paste (the "
+    "system clipboard), paste-html:FILE (an HTML file or \"HTML Format\" block, "
+    "cleaned as a paste), paste-rtf:FILE (an RTF file, converted and cleaned), "
+    "paste-text:FILE (UTF-8 text), save:FILE, schema:FILE (an edit schema), key:SEQ (keys "
+    "separated by spaces, each a character or one of "
     "enter, backspace, delete, tab, backtab, escape, space, left, right, up, down, home, "
     "end, pageup, pagedown, insert, minus, plus, equal, period, shiftkey, f7, with ctrl+, "
-    "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, prev, nextword, prevword, linestart, "
+    "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, "
+    "prev, nextword, prevword, linestart, "
     "lineend, parastart, paraend, start, end, up, down, pageup, pagedown, nextcell, "
-    "prevcell, firstcell, lastcell. After each: \"== OP\", \"body: \" and the body's inner HTML, "
+    "prevcell, firstcell, lastcell; toolbar (the docked toolbar made, \"toolbar: \" and its HTML), "
+    "item:ID[:ENTRY] (a click on a toolbar item, then on the entry of its submenu: an id or a "
+    "name, size, listtype or lineheight value, ENTRY@N the N-th) and hover:ID:ENTRY (the pointer "
+    "enters the entry, the submenu opened first). After each: \"== OP\", \"body: \" and the body's "
+    "inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
     "\"snapshot: \" with the newest undo snapshot's HTML. An operation that raises "
@@ -375,7 +412,8 @@ HTCLI_COMMAND(
     for (size_t i = first; i < args.size(); ++i) {
       out += "== " + htcli::EscapeLine(Utf8ToString(args[i]), false) + "\n";
       try {
-        if (!Apply(ed, Utf8ToString(args[i]))) return 2;
+        if (!htcli::ToolbarOp(ed, Utf8ToString(args[i]), out) && !Apply(ed, Utf8ToString(args[i])))
+          return 2;
       } catch (const Exception& e) {
         out += "error: " + StringToUtf8(e.Message()) + "\n";
       }

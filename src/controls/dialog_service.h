@@ -1,0 +1,33 @@
+// THtDialogService: the modal questions the editor and its toolbars ask the
+// user (another colour, a line of text, a file to open).
+//
+// The program's service shows Qt's dialogs (QColorDialog, QInputDialog,
+// QFileDialog); tests install one that answers from a script, so that nothing
+// in a test waits in a modal loop. One process-wide slot, GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/base/string.h"
+
+namespace ht {
+
+class THtDialogService {
+ public:
+  virtual ~THtDialogService() = default;
+  // Another colour (ARGB); false when the user cancels.
+  virtual bool ChooseColor(uint32_t& Color) = 0;
+  // One line of text under a caption and a prompt (Value holds the initial
+  // text); false when the user cancels.
+  virtual bool InputQuery(StringView Caption, StringView Prompt, String& Value) = 0;
+  // A file to open; false when the user cancels.
+  virtual bool OpenFile(StringView Caption, StringView Filter, String& FileName) = 0;
+};
+
+// The service in use: the Qt dialogs unless another one was installed.
+THtDialogService& DialogService();
+// Installs a service (null: the Qt dialogs again); answers the previous one.
+std::unique_ptr<THtDialogService> SetDialogService(std::unique_ptr<THtDialogService> Service);
+
+}  // namespace ht

@@ -1,0 +1,82 @@
+#include "edit_toolbar_ops.h"
+
+#include "command.h"
+#include "controls/edit_context.h"
+#include "core/base/exception.h"
+#include "core/base/str_utils.h"
+#include "editor/html_editor.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+
+namespace htcli {
+
+using namespace ht;
+
+namespace {
+
+THtEditContextPanel& Toolbar(THtmlEditor& Ed) {
+  THtEditorOptions o = Ed.Options();
+  o.include(THtEditorOption::eoContextToolbar);
+  Ed.SetOptions(o);
+  Ed.CreateContextToolbar();
+  if (!Ed.ContextToolbar) throw Exception(u"toolbar: not created");
+  Ed.UpdateContextToolbar();
+  return *Ed.ContextToolbar;
+}
+
+THtEditContextItem& ItemOf(THtEditContextPanel& T, StringView Id) {
+  for (int32_t i = 0; i < T.Count(); ++i)
+    if (T.GetItem(i)->Id == Id && !Id.empty()) return *T.GetItem(i);
+  throw Exception(u"item: no item \"" + String(Id) + u"\"");
+}
+
+TElement* EntryOf(THtDocument* D, StringView Entry) {
+  StringView name = Entry;
+  int32_t n = 0;
+  if (const size_t at = Entry.find(u'@'); at != StringView::npos) {
+    name = Entry.substr(0, at);
+    int32_t v = 0;
+    if (!TryStrToInt(Entry.substr(at + 1), v) || v < 0) throw Exception(u"item: bad entry index");
+    n = v;
+  }
+  for (TElement* e = D; e; e = e->NextElement()) {
+    bool match = false;
+    for (const char16_t* a : {u"id", u"name", u"size", u"listtype", u"lineheight"})
+      match = match || (!name.empty() && e->GetAttribute(a) == name);
+    if (match && n-- == 0) return e;
+  }
+  throw Exception(u"item: no entry \"" + String(Entry) + u"\"");
+}
+
+}  // namespace
+
+bool ToolbarOp(THtmlEditor& Ed, const String& Op, std::string& Out) {
+  const size_t c = Op.find(u':');
+  const String op = Op.substr(0, c);
+  const String arg = c == String::npos ? String() : Op.substr(c + 1);
+  if (op == u"toolbar") {
+    THtEditContextPanel& t = Toolbar(Ed);
+    Out += "toolbar: " + htcli::EscapeLine(t.Panel()->HTML().Text(), false) + "\n";
+    return true;
+  }
+  if (op != u"item" && op != u"hover") return false;
+  THtEditContextPanel& t = Toolbar(Ed);
+  const size_t c2 = arg.find(u':');
+  const String id = arg.substr(0, c2);
+  const String entry = c2 == String::npos ? String() : arg.substr(c2 + 1);
+  if (op == u"hover" && entry.empty()) throw Exception(u"hover: no entry");
+  THtEditContextItem& item = ItemOf(t, id);
+  if (entry.empty() || !item.SubmenuShown())
+    t.OnElementClick(item.SelfElement(), THtMouseButton::mbLeft, 0);
+  if (entry.empty()) return true;
+  THtEditContextPanel* sub = item.Submenu();
+  if (!sub || !sub->Document()) throw Exception(u"item: no submenu");
+  TElement* e = EntryOf(sub->Document(), entry);
+  if (op == u"hover")
+    sub->OnElementEnter(e);
+  else
+    sub->OnElementClick(e, THtMouseButton::mbLeft, 0);
+  return true;
+}
+
+}  // namespace htcli
