@@ -10,7 +10,7 @@
 // edge and the top of its margin area.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 #include "css/element_style.h"
 #include "layout/document/document.h"
@@ -429,37 +429,56 @@ TPoint TElement::AbsolutePosition() const {
 // The document's extent
 
 void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom) {
-  // Per box whether its frame lets the document grow across and down.
+  // Per box whether its frame lets the document grow across and down. A box's
+  // frame is an ancestor's, so the walk keeps the growth of the ancestors of
+  // the node it visits (the root first) instead of a map of every box.
   struct TGrowth {
     bool X = true, Y = true;
   };
-  std::unordered_map<const TElement*, TGrowth> growth{{&Doc, TGrowth{}}};
-  for (THtNode* n = Doc.NextNode(); n; n = n->NextNode()) {
-    auto* e = dynamic_cast<TElement*>(n);
-    if (!e || e->IsText() || !e->BaseStyle()) continue;
+  struct TAncestor {
+    const THtNode* Node;
+    const TElement* Box;  // null when the node has no growth of its own
+    TGrowth Growth;
+  };
+  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}}};
+  auto growthOf = [&path](const TElement* Up) -> const TGrowth* {
+    if (!Up) return nullptr;
+    for (size_t i = path.size(); i-- > 0;)
+      if (path[i].Box == Up) return &path[i].Growth;
+    return nullptr;
+  };
+  // The growth of box E, or null when it lets the document grow nowhere it counts.
+  auto visit = [&](THtNode* N, TGrowth& G) -> const TElement* {
+    auto* e = dynamic_cast<TElement*>(N);
+    if (!e || e->IsText() || !e->BaseStyle()) return nullptr;
     const TBaseElementStyle* s = e->BaseStyle();
     const D d = s->Display();
-    if (d == D::dsNone) continue;
+    if (d == D::dsNone) return nullptr;
     const P p = s->Position();
-    TGrowth g;
     if (p == P::epFixed || p == P::epRunning) {
-      g.X = g.Y = false;
+      G.X = G.Y = false;
     } else {
       const TElement* up = p == P::epAbsolute ? AbsoluteContainingBlock(e) : FlowContainer(e);
-      const auto found = growth.find(up);
-      if (found == growth.end()) continue;
-      g = found->second;
-      if (up && up->Parent() && up->BaseStyle()) {
-        if (up->BaseStyle()->OverflowX() != TElementOverflow::eoVisible) g.X = false;
-        if (up->BaseStyle()->OverflowY() != TElementOverflow::eoVisible) g.Y = false;
+      const TGrowth* found = growthOf(up);
+      if (!found) return nullptr;
+      G = *found;
+      if (up->Parent() && up->BaseStyle()) {
+        if (up->BaseStyle()->OverflowX() != TElementOverflow::eoVisible) G.X = false;
+        if (up->BaseStyle()->OverflowY() != TElementOverflow::eoVisible) G.Y = false;
       }
     }
-    growth[e] = g;
-    if (d == D::dsInline || (!g.X && !g.Y)) continue;
+    if (d == D::dsInline || (!G.X && !G.Y)) return e;
     TRectF b = DocumentBorderBox(e);
     b.Bottom -= QuirksStretchExcess(e);
-    if (g.X) Right = std::max(Right, b.Right);
-    if (g.Y) Bottom = std::max(Bottom, b.Bottom);
+    if (G.X) Right = std::max(Right, b.Right);
+    if (G.Y) Bottom = std::max(Bottom, b.Bottom);
+    return e;
+  };
+  for (THtNode* n = Doc.NextNode(); n; n = n->NextNode()) {
+    while (path.size() > 1 && path.back().Node != n->Parent()) path.pop_back();
+    TGrowth g;
+    const TElement* box = visit(n, g);
+    path.push_back({n, box, g});
   }
 }
 

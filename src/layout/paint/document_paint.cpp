@@ -84,8 +84,6 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
   Calculating = true;
   InLayout = true;
   LayoutChanged();
-  for (THtNode* n = this; n; n = n->NextNode())
-    if (auto* e = dynamic_cast<TElement*>(n)) e->Flags.include(TElementFlag::efNeedRecalc);
   const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
 
   Scene.ViewPort = AViewPort;

@@ -23,6 +23,11 @@ bool IsCol(const TElement* E) {
   return E && (E->Tag() == u"col" || E->Tag() == u"colgroup");
 }
 
+// The cell E is, or null (a virtual query, cheaper than a cast a cell and a layout).
+TTableCell* CellOf(TElement* E) {
+  return E && E->IsTableCellElement() ? static_cast<TTableCell*>(E) : nullptr;
+}
+
 // Column descriptors take no box: only their span and width are read.
 void HideColumns(TElement* E) {
   for (int32_t i = 0; i < E->Count(); ++i) {
@@ -535,7 +540,7 @@ bool TTableRow::CalcLayout() {
       }
   bool result = false, any = false, first = true;
   for (int32_t i = 0; i < Count(); ++i) {
-    auto* cell = dynamic_cast<TTableCell*>(Element(i));
+    TTableCell* cell = CellOf(Element(i));
     if (!cell || !Displayed(cell) || !cols) continue;
     any = true;
     const float bl = cell->BorderLeft, br = cell->BorderRight;
@@ -601,7 +606,7 @@ void TTableRow::UpdateHeight(float NewHeight) {
   const float a = framed && RowIndex < 1 ? t->BorderTop + MaxTopBorder : 0;
   float tallest = 0;
   for (int32_t i = 0; i < Count(); ++i) {
-    auto* cell = dynamic_cast<TTableCell*>(Element(i));
+    TTableCell* cell = CellOf(Element(i));
     if (!cell || !Displayed(cell)) continue;
     // A spanning cell ends with the last row laid out (the page's, in pages).
     const int32_t span = std::max(1, std::min(cell->RowSpan(), t->FLastLaidRow - RowIndex + 1));
