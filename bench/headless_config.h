@@ -17,4 +17,12 @@ inline ht::THtEngineConfig& HeadlessConfig() {
   return *config;
 }
 
+// The wxWidgets role's configuration (WxEngineConfig(), on its headless binding),
+// started once.
+inline ht::THtEngineConfig& WxRoleConfig() {
+  ht::THtEngineConfig& c = ht::WxEngineConfig();
+  c.Start();
+  return c;
+}
+
 }  // namespace htbench

@@ -13,7 +13,9 @@
 // the text, and the layout of every block and line) of the goods page and of a
 // long report, on the test canvas, beside litehtml's render() of the same pages
 // with its container's synthetic metrics; parsing and styling happen once,
-// before the timing, on both sides.
+// before the timing, on both sides. The same two pages are laid out in the
+// wxWidgets role too (WxEngineConfig(), "Wx" in the name): one engine, so the two
+// roles' times should agree within a few per cent.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -121,8 +123,8 @@ BENCHMARK(BM_RestyleListItems)->Unit(benchmark::kMillisecond);
 
 constexpr int kViewWidth = 800;
 
-void RunCalcSize(benchmark::State& State, const String& Page) {
-  THtDocument doc(&TestCanvasClass(), false, &Config());
+void RunCalcSize(benchmark::State& State, const String& Page, THtEngineConfig& AConfig = Config()) {
+  THtDocument doc(&TestCanvasClass(), false, &AConfig);
   doc.Parse(Page);
   doc.CalcStyle();
   doc.CalcSize(kViewWidth, 600);
@@ -144,6 +146,18 @@ void BM_CalcSizeLongReport(benchmark::State& State) {
   RunCalcSize(State, page);
 }
 BENCHMARK(BM_CalcSizeLongReport)->Unit(benchmark::kMillisecond);
+
+void BM_CalcSizeGoodsPageWx(benchmark::State& State) {
+  static const String page = GoodsPage(1 << 20);
+  RunCalcSize(State, page, htbench::WxRoleConfig());
+}
+BENCHMARK(BM_CalcSizeGoodsPageWx)->Unit(benchmark::kMillisecond);
+
+void BM_CalcSizeLongReportWx(benchmark::State& State) {
+  static const String page = LongReport(10000);
+  RunCalcSize(State, page, htbench::WxRoleConfig());
+}
+BENCHMARK(BM_CalcSizeLongReportWx)->Unit(benchmark::kMillisecond);
 
 void RunPeerRender(benchmark::State& State, const String& Page) {
   const std::string html = StringToUtf8(Page);

@@ -17,9 +17,10 @@
 using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size > 4000) return 0;
   UseTestCanvasClass();
-  THtEngineConfig* config = &FuzzConfig();
+  THtEngineConfig* config = &FuzzConfig(wx);
   String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
   const size_t nl = text.find(u'\n');
   String sizeText = text.substr(0, nl);

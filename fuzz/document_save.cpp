@@ -16,14 +16,17 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout_checks.h"
 
 namespace {
 
 using namespace ht;
 
-THtEngineConfig& Config() {
-  static THtEngineConfig* config = [] {
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
+THtEngineConfig& Config(bool Wx) {
+  static THtEngineConfig* configs[2] = {};
+  THtEngineConfig*& config = configs[Wx];
+  if (!config) config = [Wx] {
+    auto* c = new THtEngineConfig(FuzzBinding(Wx));
     c->Start();
     // Linked sheets and pictures come from nowhere: the input alone counts.
     c->Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
@@ -38,8 +41,8 @@ std::string Save(THtDocument& Doc, THtmlEncoding Encoding) {
   return os.str();
 }
 
-std::unique_ptr<THtDocument> Load(const std::string& Bytes, THtmlEncoding Encoding) {
-  auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config());
+std::unique_ptr<THtDocument> Load(const std::string& Bytes, THtmlEncoding Encoding, bool Wx) {
+  auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config(Wx));
   doc->OnGetImage = [](THtDocument*, StringView, TElement*) { return TBytes(); };
   std::istringstream is(Bytes);
   doc->LoadfromStream(is, Encoding, 0);
@@ -59,10 +62,11 @@ std::string Tree(THtDocument& Doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size > 100000) return 0;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const THtmlEncoding asked = size > 0 ? THtmlEncoding(data[0] % 4) : THtmlEncoding::heDefault;
-  std::unique_ptr<THtDocument> doc = Load(input, asked);
+  std::unique_ptr<THtDocument> doc = Load(input, asked, wx);
 
   const std::string utf8 = Save(*doc, THtmlEncoding::heUTF8);
   if (!utf8.starts_with("\xEF\xBB\xBF") || !IsValidUtf8(std::string_view(utf8).substr(3)))
@@ -76,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::any_of(ascii.begin(), ascii.end(), [](char c) { return uint8_t(c) >= 0x80; }))
     std::abort();
 
-  std::unique_ptr<THtDocument> back8 = Load(utf8, THtmlEncoding::heDefault);
-  std::unique_ptr<THtDocument> back16 = Load(utf16, THtmlEncoding::heDefault);
+  std::unique_ptr<THtDocument> back8 = Load(utf8, THtmlEncoding::heDefault, wx);
+  std::unique_ptr<THtDocument> back16 = Load(utf16, THtmlEncoding::heDefault, wx);
   if (Tree(*back8) != Tree(*back16)) {
     // A lone surrogate in an attribute name stays itself in UTF-16 and becomes
     // U+FFFD in UTF-8, which sorts elsewhere among the element's attributes: the
     // UTF-16 tree is then compared through a UTF-8 save of its own.
     std::unique_ptr<THtDocument> again =
-        Load(Save(*back16, THtmlEncoding::heUTF8), THtmlEncoding::heDefault);
+        Load(Save(*back16, THtmlEncoding::heUTF8), THtmlEncoding::heDefault, wx);
     if (Tree(*back8) != Tree(*again)) std::abort();
   }
   return 0;

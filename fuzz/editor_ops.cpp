@@ -530,9 +530,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (std::getenv("EDITOR_OPS_TRACE"))
-      std::fprintf(stderr, "op %d arg %d: caret %d char %d in \"%s\"\n", op, arg,
+      std::fprintf(stderr, "op %d arg %d: caret %d char %d in \"%s\"\n  %s\n", op, arg,
                    ed.AbsoluteCaretPosition(), ed.Caret.CurrentChar,
-                   ed.Current() ? StringToUtf8(ed.Current()->Content()).c_str() : "-");
+                   ed.Current() ? StringToUtf8(ed.Current()->Content()).c_str() : "-",
+                   StringToUtf8(BodyHtml(ed)).c_str());
     CheckSound(ed);
   }
   return 0;

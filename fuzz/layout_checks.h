@@ -70,13 +70,31 @@ inline void CheckPaint(THtDocument& Doc, int32_t Width) {
   c->EndScene();
 }
 
-// The engine configuration of the layout targets, started once.
-inline THtEngineConfig& FuzzConfig() {
-  static THtEngineConfig* config = [] {
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
-    c->Start();
-    return c;
-  }();
+// The role an input lays out in, from its first byte: 0x01 chooses the
+// wxWidgets role and is taken off; any other input runs whole in the main role.
+// No seed written as text begins with 0x01, so every seed keeps its meaning, and
+// a seed for the wx role is a main one with 0x01 in front.
+inline bool TakeFuzzRole(const uint8_t*& Data, size_t& Size) {
+  if (Size == 0 || Data[0] != 0x01) return false;
+  ++Data;
+  --Size;
+  return true;
+}
+
+// A headless binding of the role.
+inline std::unique_ptr<IHtBinding> FuzzBinding(bool Wx) {
+  return Wx ? std::make_unique<THtHeadlessBinding>(WxBindingTraits())
+            : std::make_unique<THtHeadlessBinding>();
+}
+
+// The engine configuration of the layout targets in the role, started once.
+inline THtEngineConfig& FuzzConfig(bool Wx) {
+  static THtEngineConfig* configs[2] = {};
+  THtEngineConfig*& config = configs[Wx];
+  if (!config) {
+    config = new THtEngineConfig(FuzzBinding(Wx));
+    config->Start();
+  }
   if (config->SelfStyles().Count() > 2000) config->SelfStyles().Clear();
   return *config;
 }

@@ -16,6 +16,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/paint/paint_recorder.h"
+#include "layout_checks.h"
 
 namespace {
 
@@ -64,9 +65,12 @@ void Check(const THtDocument& Doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static THtEngineConfig* config = [] {
+  const bool wx = TakeFuzzRole(data, size);
+  static THtEngineConfig* configs[2] = {};
+  THtEngineConfig*& config = configs[wx];
+  if (!config) config = [wx] {
     UseTestCanvasClass();
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
+    auto* c = new THtEngineConfig(FuzzBinding(wx));
     c->Start();
     return c;
   }();

@@ -62,9 +62,10 @@ void Play(THtDocument& Doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size > 4000) return 0;
   UseTestCanvasClass();  // the recording canvas measures with it
-  THtEngineConfig* config = &FuzzConfig();
+  THtEngineConfig* config = &FuzzConfig(wx);
   const String page = FuzzedPage(data, size);
   {
     THtDocument doc(&TestCanvasClass(), false, config);

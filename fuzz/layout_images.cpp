@@ -13,6 +13,7 @@
 using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size > 6000) return 0;
   static const bool measured = [] {
     UseTestCanvasClass();
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)measured;
   const String page = FuzzedPage(data, size);
-  THtDocument doc(&TestCanvasClass(), false, &FuzzConfig());
+  THtDocument doc(&TestCanvasClass(), false, &FuzzConfig(wx));
   doc.OnGetUrl = [&](THtDocument*, StringView, TElement*) { return page; };
   doc.Parse(page);
   for (int32_t width : {400, 23}) {

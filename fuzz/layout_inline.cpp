@@ -24,8 +24,9 @@
 using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size > 8000) return 0;
-  THtEngineConfig* config = &FuzzConfig();
+  THtEngineConfig* config = &FuzzConfig(wx);
   THtDocument doc(&TestCanvasClass(), false, config);
   static int host = 0;
   if (size % 2) doc.Control = &host;

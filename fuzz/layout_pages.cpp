@@ -18,8 +18,9 @@
 using namespace ht;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size > 4000) return 0;
-  THtEngineConfig* config = &FuzzConfig();
+  THtEngineConfig* config = &FuzzConfig(wx);
   const String page = FuzzedPage(data, size);
   for (const auto& [width, height] : {std::pair{300, 200}, std::pair{97, 41}}) {
     THtDocument doc(&TestCanvasClass(), false, config);

@@ -11,6 +11,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout_checks.h"
 
 namespace {
 
@@ -36,8 +37,11 @@ void Check(const THtDocument& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static THtEngineConfig* config = [] {
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
+  const bool wx = TakeFuzzRole(data, size);
+  static THtEngineConfig* configs[2] = {};
+  THtEngineConfig*& config = configs[wx];
+  if (!config) config = [wx] {
+    auto* c = new THtEngineConfig(FuzzBinding(wx));
     c->Start();
     // Imported sheets and linked files come from nowhere: the input alone counts.
     c->Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });

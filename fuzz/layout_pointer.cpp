@@ -16,6 +16,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/paint/paint_recorder.h"
+#include "layout_checks.h"
 
 namespace {
 
@@ -66,9 +67,12 @@ void CheckReferences(const THtDocument& Doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static THtEngineConfig* config = [] {
+  const bool wx = TakeFuzzRole(data, size);
+  static THtEngineConfig* configs[2] = {};
+  THtEngineConfig*& config = configs[wx];
+  if (!config) config = [wx] {
     UseTestCanvasClass();  // pictures measure with the default canvas class
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
+    auto* c = new THtEngineConfig(FuzzBinding(wx));
     c->Start();
     return c;
   }();

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c == u'<' || c == u'>') c = u' ';
     text = nl == String::npos ? String() : text.substr(nl + 1);
   }
-  THtDocument doc(&MetaCanvasClass(), false, &FuzzConfig());
+  THtDocument doc(&MetaCanvasClass(), false, &FuzzConfig(false));
   doc.Parse(u"<html><body style='margin:0'><svg " + attrs + u">" + text + u"</svg></body></html>");
   for (int32_t width : {400, 37}) {
     doc.CalcSize(width, 300);

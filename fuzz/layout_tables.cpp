@@ -73,6 +73,7 @@ void Edit(TTableElement& T, uint8_t Op, uint8_t Index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size > 4000) return 0;
   std::string_view in(reinterpret_cast<const char*>(data), size);
   std::string_view ops;
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ops = in.substr(at + 6);
     in = in.substr(0, at);
   }
-  THtEngineConfig* config = &FuzzConfig();
+  THtEngineConfig* config = &FuzzConfig(wx);
   const String page = FuzzedPage(reinterpret_cast<const uint8_t*>(in.data()), in.size());
   THtDocument doc(&TestCanvasClass(), false, config);
   try {

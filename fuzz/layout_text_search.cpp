@@ -63,6 +63,7 @@ void Search(THtDocument& Doc, const String& Text, bool Down, bool Cased) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool wx = TakeFuzzRole(data, size);
   if (size < 4 || size > 6000) return 0;
   const int32_t a = int32_t(data[0] | (data[1] << 8)) - 2;
   const int32_t b = int32_t(data[2] | (data[3] << 8)) - 2;
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t nl = rest.find('\n');
   const String text = Utf8ToString(rest.substr(0, nl == std::string_view::npos ? 0 : nl).substr(0, 40));
   if (nl != std::string_view::npos) rest = rest.substr(nl + 1);
-  THtDocument doc(&TestCanvasClass(), false, &FuzzConfig());
+  THtDocument doc(&TestCanvasClass(), false, &FuzzConfig(wx));
   doc.Parse(FuzzedPage(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()));
   doc.CalcSize(300, 600);
 

@@ -18,6 +18,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout_checks.h"
 
 namespace {
 
@@ -55,8 +56,11 @@ bool Keeps(const THtDocument& Doc, const TElement* E) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static THtEngineConfig* config = [] {
-    auto* c = new THtEngineConfig(std::make_unique<THtHeadlessBinding>());
+  const bool wx = TakeFuzzRole(data, size);
+  static THtEngineConfig* configs[2] = {};
+  THtEngineConfig*& config = configs[wx];
+  if (!config) config = [wx] {
+    auto* c = new THtEngineConfig(FuzzBinding(wx));
     c->Start();
     c->Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
     return c;

@@ -327,6 +327,8 @@ class THtPage {
   bool Disabled = false;
 };
 
+class THtBitmapData;
+
 class THtBitmap {
  public:
   THtBitmap(int32_t /*AWidth*/, int32_t /*AHeight*/, bool /*DIB*/) {}
@@ -340,6 +342,13 @@ class THtBitmap {
   virtual void CopyFromCanvas(const void* /*Canvas*/, const TRect& /*R*/) {}
   virtual void DrawOnCanvas(void* Canvas, const TRectF& R, uint8_t Alpha, bool AlphaBlend) = 0;
   virtual void SetSize(int32_t NewWidth, int32_t NewHeight) = 0;
+  // The pixels as a 32-bit buffer (blue, green, red, alpha in memory, alpha not
+  // premultiplied); false for an output whose bitmaps keep none (base) or an
+  // empty bitmap.
+  virtual bool ReadPixels(THtBitmapData& Res) const {
+    (void)Res;
+    return false;
+  }
 
   int32_t VerticalInverted = 1;
 };

@@ -101,50 +101,6 @@ bool WebSuccess(const THtInetClient& C) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------
-// THtStrings
-
-String THtStrings::Text() const {
-  String s;
-  for (const String& l : FLines) {
-    s += l;
-    s += u"\r\n";
-  }
-  return s;
-}
-
-void THtStrings::SetText(StringView Value) {
-  FLines.clear();
-  size_t i = 0;
-  while (i < Value.size()) {
-    size_t j = i;
-    while (j < Value.size() && Value[j] != u'\r' && Value[j] != u'\n') ++j;
-    FLines.emplace_back(Value.substr(i, j - i));
-    if (j < Value.size() && Value[j] == u'\r') {
-      ++j;
-      if (j < Value.size() && Value[j] == u'\n') ++j;
-    } else if (j < Value.size()) {
-      ++j;
-    }
-    i = j;
-  }
-  Changed();
-}
-
-void THtStrings::Add(StringView Line) {
-  FLines.emplace_back(Line);
-  Changed();
-}
-
-void THtStrings::Clear() {
-  FLines.clear();
-  Changed();
-}
-
-void THtStrings::Changed() {
-  if (OnChange) OnChange();
-}
-
-// ---------------------------------------------------------------------------------
 // Construction
 
 THtPanel::THtPanel(QWidget* Parent, THtEngineConfig* Config)
@@ -160,9 +116,7 @@ THtPanel::THtPanel(QWidget* Parent, THtEngineConfig* Config)
   viewport()->grabGesture(Qt::PanGesture);
   viewport()->grabGesture(Qt::TapAndHoldGesture);
   FScrollCalculations = std::make_unique<THtScrollCalculations>(*this);
-  FStyles.OnChange = [this] { HTMLChanged(); };
-  FHTML.OnChange = [this] { HTMLChanged(); };
-  FScript.OnChange = [this] { HTMLChanged(); };
+  // System colours follow the palette from here on.
   FBackground = HTMLColorToAlphaColor(u"window");
   SW.start();
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -195,54 +149,6 @@ THtPanel::~THtPanel() {
 // ---------------------------------------------------------------------------------
 // Settings
 
-void THtPanel::SetBackgroundColor(uint32_t Value) {
-  FBackground = Value;
-  if (FDoc) {
-    FDoc->DefaultBackgroundColor = Value;
-    FDoc->RecalcStyles();
-    viewport()->update();
-  }
-}
-
-void THtPanel::SetEnableSelection(bool Value) {
-  FEnableSelection = Value;
-  if (Value) TouchScroll = false;
-  if (FDoc) FDoc->EnableSelection = Value;
-}
-
-void THtPanel::SetQuirksModeSelector(THtQuirksMode Value) {
-  FQuirksModeSelector = Value;
-  if (FDoc) FDoc->SetQuirksModeSelector(Value);
-}
-
-void THtPanel::SetAutoHeight(bool Value) {
-  FAutoHeight = Value;
-  if (FDoc && Value) {
-    FDoc->CalcSize(Round(double(viewport()->width()) / FContentScale), ViewportHeight());
-    setFixedHeight(int(std::ceil(double(FDoc->DocumentHeight) * FContentScale)));
-  }
-}
-
-String THtPanel::CurrentFile() const {
-  std::lock_guard<std::mutex> g(FSettingsLock);
-  return FCurrentFile;
-}
-
-void THtPanel::SetCurrentFile(StringView Value) {
-  std::lock_guard<std::mutex> g(FSettingsLock);
-  FCurrentFile = String(Value);
-}
-
-bool THtPanel::WebLoading() const {
-  std::lock_guard<std::mutex> g(FSettingsLock);
-  return FWebLoading;
-}
-
-void THtPanel::SetWebLoading(bool Value) {
-  std::lock_guard<std::mutex> g(FSettingsLock);
-  FWebLoading = Value;
-}
-
 void THtPanel::SetImages(const std::vector<QImage>* Value) {
   std::lock_guard<std::mutex> g(FSettingsLock);
   FImageList = Value;
@@ -259,9 +165,6 @@ int32_t THtPanel::InnerWidth() const {
   return viewport()->width();
 }
 int32_t THtPanel::InnerHeight() const {
-  return viewport()->height();
-}
-int32_t THtPanel::ViewportHeight() const {
   return viewport()->height();
 }
 
@@ -282,98 +185,31 @@ void THtPanel::CloseWindow() {
 }
 
 // ---------------------------------------------------------------------------------
-// Rebuild
+// The core's shell
 
-void THtPanel::HTMLChanged() {
-  const float scale = FDoc ? FDoc->Surface().ScaleFactor() : 1.0f;
-  if (FInDocEvent) {
-    FHTMLChanged = true;
-    return;
-  }
-  FHTMLChanged = false;
-  {
-    std::unique_ptr<THtDocument> old = std::move(FDoc);
-    FPopupMenuOrigin = nullptr;
-    old.reset();
-  }
-  if (!PreservePositionOnHTMLChange) {
-    OffsetX = 0;
-    OffsetY = 0;
-  }
-  SetBars();
-  fUrlClickList.clear();
-  CreateDocument();
-  FDoc->Surface().SetScaleFactor(scale);
-  FDoc->Parse(TrimRight(FHTML.Text()),
-              FHTML.HasEncoding ? THtmlEncoding::heUTF16 : THtmlEncoding::heDefault, 0);
-  if (FAutoHeight) {
-    FDoc->CalcSize(Round(double(viewport()->width()) / FContentScale), ViewportHeight());
-    setFixedHeight(int(std::ceil(double(FDoc->DocumentHeight) * FContentScale)));
-  }
+const THtCanvasClass& THtPanel::ShellCanvasClass() const {
+  return CanvasFMXClass();
+}
+
+std::optional<int32_t> THtPanel::ScreenWidth() const {
+  if (const QScreen* s = screen()) return Round(s->geometry().width());
+  return std::nullopt;
+}
+
+void THtPanel::DocumentBuilt() {
   fLastFullWidth = -1;
   UpdateContentBounds();
   SetBars();
-  viewport()->update();
-  if (FDoc->BackgroundImageLoading) {
-    EnsurePaintTimer();
-    if (!FInSmoothScroll) FPaintTimer->setInterval(200);
-    FPaintTimer->start();
-  }
 }
 
-void THtPanel::CreateDocument() {
-  const THtCanvasClass* cls = CanvasClass ? CanvasClass : FConfig->DefaultCanvasClass();
-  if (!cls) cls = &CanvasFMXClass();
-  FDoc = DocumentClass ? DocumentClass(cls, FConfig)
-                       : std::make_unique<THtDocument>(cls, false, FConfig);
-  THtDocument& d = *FDoc;
-  d.OnGetUrl = [this](THtDocument* S, StringView U, TElement* E) { return DoGetURL(S, U, E); };
-  d.OnGetImage = [this](THtDocument* S, StringView U, TElement* E) { return DoGetImage(S, U, E); };
-  if (OnGetImageObject)
-    d.OnGetImageObject = [this](THtDocument* S, StringView U, TElement* E) {
-      return OnGetImageObject ? OnGetImageObject(S, U, E) : nullptr;
-    };
-  d.OnRepaint = [this](THtDocument*) { viewport()->update(); };
-  d.OnURLEnter = [this](TElement* E) { DoUrlEnter(E); };
-  d.OnURLExit = [this](TElement* E) { DoUrlExit(E); };
-  d.OnElementEnter = [this](TElement* E) { DoElementEnter(E); };
-  d.OnElementExit = [this](TElement* E) { DoElementExit(E); };
-  d.OnSizeChanged = [this](THtDocument*) {
-    if (!fInRecalc) UpdateContentBounds();
-  };
-  d.OnClick = [this](TElement* E) { AddClickedElement(E); };
-  d.CurrentFile = CurrentFile();
-  if (FStyles.Count() > 0) d.ParseStyles(FStyles.Text());
-  if (FScript.Count() > 0)
-    if (THtScriptAdapter* a = d.EnsureScriptAdapter()) a->AddScript(FScript.Text(), u"passcript");
-  d.Control = viewport();
-  d.HostHandlers = FHostHandlers;
-  d.DefaultBackgroundColor = FBackground;
-  d.DefaultTextColor = HTMLColorToAlphaColor(u"windowtext");
-  d.OnElementDragEnd = [this](TElement* E, float X, float Y) {
-    if (OnElementDragEnd) OnElementDragEnd(E, X, Y);
-  };
-  d.OnElementResizeEnd = [this](TElement* E) {
-    if (OnElementResizeEnd) OnElementResizeEnd(E);
-  };
-  d.LazyImageLoading = LazyImageLoading;
-  d.BackgroundImageLoading = BackgroundImageLoading;
-  d.TouchEnabled = FTouchEnabled;
-  d.EnableSelection = FEnableSelection;
-  d.SelectHandleStyle = SelectHandleStyle;
-  d.EditorMode = fEditorMode;
-  d.AdaptiveZoom = AdaptiveZoom;
-  if (const QScreen* s = screen()) d.DeviceWidth = Round(s->geometry().width());
-  d.OnCreateControl = OnCreateControl;
-  d.AfterControlCreated = AfterControlCreated;
-  d.OnElementDeleted = [this](TElement* E) { ElementDeleted(E); };
-  d.SetQuirksModeSelector(FQuirksModeSelector);
-  d.ClientWidth = viewport()->width();
-  d.DoubleBuffered = false;
+void THtPanel::DocumentSizeChanged() {
+  if (!fInRecalc) UpdateContentBounds();
 }
 
-void THtPanel::ElementDeleted(TElement* E) {
-  RemoveClickedElement(E);
+void THtPanel::StartImagePolling() {
+  EnsurePaintTimer();
+  if (!FInSmoothScroll) FPaintTimer->setInterval(200);
+  FPaintTimer->start();
 }
 
 void THtPanel::LoadFromFile(StringView FileName) {
@@ -585,31 +421,15 @@ TBytes THtPanel::DefaultGetImage(THtDocument* Sender, StringView Url, TElement* 
 }
 
 // ---------------------------------------------------------------------------------
-// Click list, hints and element events
-
-void THtPanel::AddClickedElement(TElement* E) {
-  fUrlClickList.push_back(E);
-}
+// Click list and hints
 
 void THtPanel::RemoveClickedElement(TElement* E) {
-  std::erase(fUrlClickList, E);
+  THtPanelCore::RemoveClickedElement(E);
   if (FPopupMenuOrigin == E) FPopupMenuOrigin = nullptr;
 }
 
-void THtPanel::DoElementClickEx(TElement* E, THtMouseButton Button, uint32_t Shift) {
-  if (OnElementClickEx) OnElementClickEx(E, Button, Shift);
-}
-
-void THtPanel::DoUrlEnter(TElement* E) {
-  if (OnURLEnter) OnURLEnter(E);
-}
-
-void THtPanel::DoUrlExit(TElement* E) {
-  if (OnURLExit) OnURLExit(E);
-}
-
 void THtPanel::DoElementEnter(TElement* E) {
-  if (OnElementEnter) OnElementEnter(E);
+  THtPanelCore::DoElementEnter(E);
   if (!E) return;
   const String title = E->GetAttribute(u"title");
   if (!title.empty() && isVisible() && window()->windowHandle())
@@ -617,7 +437,7 @@ void THtPanel::DoElementEnter(TElement* E) {
 }
 
 void THtPanel::DoElementExit(TElement* E) {
-  if (OnElementExit) OnElementExit(E);
+  THtPanelCore::DoElementExit(E);
   if (E && !E->GetAttribute(u"title").empty()) QToolTip::hideText();
 }
 

@@ -3,13 +3,14 @@
 // A QAbstractScrollArea drawing its document on the viewport through the Qt
 // canvas. The viewport is the document's host (THtDocument::Control): the Qt
 // binding puts the scroll bars of overflow boxes and the hosted controls there.
-// The panel owns its document and builds it anew from its HTML, Styles and
-// Script lines on every change of them; a change made while a press or release
-// is inside the document waits until the release is done.
 //
-// The offsets, the zoom, scrolling into view and the smooth scroll (the wheel)
-// are the framework-free core's (THtPanelCore): the panel's scroll bars follow
-// the offsets, and its paint timer on the GUI thread moves a smooth scroll.
+// The rebuild from HTML, Styles and Script, the settings the documents take,
+// the offsets, the zoom, scrolling into view and the smooth scroll (the wheel)
+// are the framework-free core's (THtPanelCore); this shell turns Qt's events
+// into its calls. A change of the document made while a press or release is
+// inside the document waits until the release is done. The panel's scroll bars
+// follow the offsets, and its paint timer on the GUI thread moves a smooth
+// scroll and polls pictures loaded in the background.
 //
 // Resources: style sheets and pictures come from the panel's handlers, else
 // from local files (see panel_resources.h), numbered pictures of Images, the
@@ -100,27 +101,6 @@ class THtScrollCalculations {
   int32_t FStarts = 0, FStops = 0;
 };
 
-// Lines of text whose every change is announced (a panel's HTML, Styles and
-// Script).
-class THtStrings {
- public:
-  // The lines joined with CR LF, one after the last (empty: no lines).
-  String Text() const;
-  // Splits at CR LF, LF or CR.
-  void SetText(StringView Value);
-  void Add(StringView Line);
-  void Clear();
-  int32_t Count() const { return int32_t(FLines.size()); }
-  const std::vector<String>& Lines() const { return FLines; }
-  // The lines were loaded from a file with a known code page.
-  bool HasEncoding = false;
-  std::function<void()> OnChange;
-
- private:
-  void Changed();
-  std::vector<String> FLines;
-};
-
 enum class THtScrollingDirection : uint8_t { hsdHorizontal, hsdVertical };
 using THtScrollingDirections = EnumSet<THtScrollingDirection, 8>;
 
@@ -142,49 +122,19 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   explicit THtPanel(QWidget* Parent = nullptr, THtEngineConfig* Config = nullptr);
   ~THtPanel() override;
 
-  // --- the document
-  THtStrings& HTML() { return FHTML; }
-  THtStrings& Styles() { return FStyles; }
-  THtStrings& Script() { return FScript; }
-  void SetHTML(StringView Text) override { FHTML.SetText(Text); }
-  void SetStyles(StringView Text) { FStyles.SetText(Text); }
-  void SetScript(StringView Text) { FScript.SetText(Text); }
-  // Builds the document again from HTML, Styles and Script.
-  virtual void HTMLChanged();
-  virtual void CreateDocument();
+  // --- the document (HTML, Styles, Script and the rebuild: THtPanelCore)
   // A file (an http or https name goes to LoadFromURL) or a web page.
   virtual void LoadFromFile(StringView FileName);
   virtual void LoadFromURL(StringView AURL);
   // Prints the document through a temporary document on the print canvas.
   void Print(void* PrintDialog = nullptr);
   virtual void CopySelectiontoClipboard();
-  // The document's element-deleted notification: E is about to be freed.
-  virtual void ElementDeleted(TElement* E);
   // A point of the viewport in document pixels ((0, 0) without a document).
   TPoint Screen2Doc(float X, float Y) const;
   // CurrentFile as an address ("file://" before a file name).
   String Location() const;
 
-  // The handlers that "form." scripts of the panel's documents call by name
-  // (without case), for example onclick="form.Button1Click": the panel's window
-  // registers them here, and every document the panel builds offers them. A name
-  // nobody registered calls nothing.
-  THtHostHandlers& HostHandlers() const { return *FHostHandlers; }
-
-  // --- settings
-  uint32_t BackgroundColor() const { return FBackground; }
-  void SetBackgroundColor(uint32_t Value);
-  bool EnableSelection() const { return FEnableSelection; }
-  void SetEnableSelection(bool Value);
-  THtQuirksMode QuirksModeSelector() const { return FQuirksModeSelector; }
-  void SetQuirksModeSelector(THtQuirksMode Value);
-  bool AutoHeight() const { return FAutoHeight; }
-  void SetAutoHeight(bool Value);
-  // Read by background loads too, so kept under a lock.
-  String CurrentFile() const;
-  void SetCurrentFile(StringView Value);
-  bool WebLoading() const;
-  void SetWebLoading(bool Value);
+  // --- settings (those the documents take: THtPanelCore)
   // Pictures addressed by number in src (not owned; null: none).
   const std::vector<QImage>* Images() const { return FImageList; }
   void SetImages(const std::vector<QImage>* Value);
@@ -196,46 +146,25 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   void SetScreenshotMode(bool Value);
   const QImage* Screenshot() const { return FScreenshot.get(); }
 
-  bool Active = true;
-  bool TouchScroll = true;
-  bool LazyImageLoading = false;
-  bool BackgroundImageLoading = false;
-  THtSelectHandleStyle SelectHandleStyle = THtSelectHandleStyle::shPlatform;
-  bool AdaptiveZoom = false;
-  bool AllowScaling = true;
-  bool PreservePositionOnHTMLChange = false;
-  bool SmoothScrolling = false;
   THtScrollingDirections ScrollingDirections{THtScrollingDirection::hsdHorizontal,
                                              THtScrollingDirection::hsdVertical};
-  const THtCanvasClass* CanvasClass = nullptr;
-  // The class of the documents made (null: THtDocument).
-  std::function<std::unique_ptr<THtDocument>(const THtCanvasClass*, THtEngineConfig*)>
-      DocumentClass;
-  bool fDisableKeyboard = false;
-  bool FTouchEnabled = false;
-  bool fEditorMode = false;
   // While set, scroll bar changes do not move the offsets.
   bool ScrollLocked = false;
   int64_t LastPaintTime = 0;
 
-  // --- events
-  // (OnUrlClick, OnElementClickEx, OnGetImageObject, OnMouseWheel and the
-  // viewport's press and move: see THtDocumentPanel.)
-  TElementNotifyEvent OnURLEnter, OnURLExit, OnElementEnter, OnElementExit, OnElementClick;
-  std::function<void(TElement* Sender, float X, float Y)> OnElementDragEnd;
-  TElementNotifyEvent OnElementResizeEnd;
+  // --- events (those of the document: THtPanelCore)
   TGetUrlEvent OnGetURL;
   TGetImageEvent OnGetImage;
   TGetParamEvent OnGetParam;
-  decltype(THtDocument::OnCreateControl) OnCreateControl;
-  decltype(THtDocument::AfterControlCreated) AfterControlCreated;
   // A press that the document took for dragging or sizing an element.
   std::function<void(THtMouseButton Button, uint32_t Shift, float X, float Y)> OnMouseDown;
   // A pan gesture.
   std::function<void(QGestureEvent* Event)> OnGesture;
 
   // --- resources (see the header comment)
-  virtual String DoGetURL(THtDocument* Sender, StringView Url, TElement* Element);
+  String DoGetURL(THtDocument* Sender, StringView Url, TElement* Element) override;
+  // The picture at Url: OnGetImage's answer, else the default loader's.
+  TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element) override;
   virtual TBytes DefaultGetImage(THtDocument* Sender, StringView Url, TElement* Element);
   virtual String DoGetParam(TElement* Element, StringView Param);
 
@@ -244,7 +173,6 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   int32_t InnerHeight() const;
   int32_t OuterWidth() const { return InnerWidth(); }
   int32_t OuterHeight() const { return InnerHeight(); }
-  virtual int32_t ViewportHeight() const;
   // The viewport's size, its logical resolution, a repaint of it and closing
   // the window around the panel (the document panel's view).
   TSize ViewportSize() const override;
@@ -300,17 +228,23 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   // The scroll bars follow the offsets; a new scale measures the document again.
   void OffsetsMoved() override;
   void ContentScaleChanged() override;
+  // The core's shell: the Qt canvas, the viewport as host, the screen, the
+  // content bounds and scroll bars of a new document, its paint timer.
+  const THtCanvasClass& ShellCanvasClass() const override;
+  void* DocumentHost() const override { return viewport(); }
+  std::optional<int32_t> ScreenWidth() const override;
+  void DocumentBuilt() override;
+  void DocumentSizeChanged() override;
+  void DocumentFreed() override { FPopupMenuOrigin = nullptr; }
+  void StartImagePolling() override;
+  void FitHeight(int32_t Height) override { setFixedHeight(Height); }
 
-  virtual void AddClickedElement(TElement* E);
-  virtual void RemoveClickedElement(TElement* E);
-  virtual void DoElementClickEx(TElement* E, THtMouseButton Button, uint32_t Shift);
-  virtual void DoUrlEnter(TElement* E);
-  virtual void DoUrlExit(TElement* E);
-  virtual void DoElementEnter(TElement* E);
-  virtual void DoElementExit(TElement* E);
+  void RemoveClickedElement(TElement* E) override;
+  // A title shows as a tool tip.
+  void DoElementEnter(TElement* E) override;
+  void DoElementExit(TElement* E) override;
 
  private:
-  TBytes DoGetImage(THtDocument* Sender, StringView Url, TElement* Element);
   // A numbered or "/form/" picture (GUI thread only).
   bool GuiImage(StringView Url, TBytes& Bytes);
   bool IsGuiImageUrl(StringView Url) const;
@@ -329,15 +263,6 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   void EnsurePaintTimer();
   bool ElementBusy() const;
 
-  std::shared_ptr<THtHostHandlers> FHostHandlers = std::make_shared<THtHostHandlers>();
-  THtStrings FHTML, FStyles, FScript;
-  uint32_t FBackground;
-  bool FEnableSelection = true;
-  THtQuirksMode FQuirksModeSelector = THtQuirksMode::qmAuto;
-  bool FAutoHeight = false;
-  mutable std::mutex FSettingsLock;
-  String FCurrentFile;
-  bool FWebLoading = false;
   const std::vector<QImage>* FImageList = nullptr;
   QMenu* FPopupMenu = nullptr;
   TElement* FPopupMenuOrigin = nullptr;
@@ -356,13 +281,10 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   bool fInGesture = false;
   std::unique_ptr<THtInetClient> fInetClient;
   std::unique_ptr<THtScrollCalculations> FScrollCalculations;
-  std::vector<TElement*> fUrlClickList;
   int32_t fLastGesture = 0;
   QPointF fLastMouseMovePos{-1e9, -1e9};
   bool fInRecalc = false;
   bool FInResize = false;
-  bool FInDocEvent = false;
-  bool FHTMLChanged = false;
   bool FSettingBars = false;
   float FLastPaintX = 0, FLastPaintY = 0, FLastPaintScale = 0;
   // Expires with the panel: GUI-thread work posted for it checks it.

@@ -5,6 +5,8 @@
 
 #include "canvas/canvas.h"
 #include "core/base/math.h"
+#include "core/html/html_colors.h"
+#include "core/html/html_parser.h"
 #include "css/animation.h"
 #include "layout/document/animation_thread.h"
 #include "layout/document/document.h"
@@ -25,13 +27,248 @@ constexpr int32_t kVerticalStepSpacing = 11;  // ms between vertical steps
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------
+// THtStrings
+
+String THtStrings::Text() const {
+  String s;
+  for (const String& l : FLines) {
+    s += l;
+    s += u"\r\n";
+  }
+  return s;
+}
+
+void THtStrings::SetText(StringView Value) {
+  FLines.clear();
+  size_t i = 0;
+  while (i < Value.size()) {
+    size_t j = i;
+    while (j < Value.size() && Value[j] != u'\r' && Value[j] != u'\n') ++j;
+    FLines.emplace_back(Value.substr(i, j - i));
+    if (j < Value.size() && Value[j] == u'\r') {
+      ++j;
+      if (j < Value.size() && Value[j] == u'\n') ++j;
+    } else if (j < Value.size()) {
+      ++j;
+    }
+    i = j;
+  }
+  Changed();
+}
+
+void THtStrings::Add(StringView Line) {
+  FLines.emplace_back(Line);
+  Changed();
+}
+
+void THtStrings::Clear() {
+  FLines.clear();
+  Changed();
+}
+
+void THtStrings::Changed() {
+  if (OnChange) OnChange();
+}
+
+// ---------------------------------------------------------------------------------
+// Construction
+
 THtPanelCore::THtPanelCore(THtEngineConfig* Config)
-    : FConfig(Config ? Config : &MainEngineConfig()) {}
+    : FConfig(Config ? Config : &MainEngineConfig()),
+      FBackground(HTMLColorToAlphaColor(u"window")) {
+  FStyles.OnChange = [this] { HTMLChanged(); };
+  FHTML.OnChange = [this] { HTMLChanged(); };
+  FScript.OnChange = [this] { HTMLChanged(); };
+}
 
 THtPanelCore::~THtPanelCore() {
   // The clock never steps a freed panel: unsubscribing waits for a tick in
   // flight.
   UnsubscribeClock();
+  FHTML.OnChange = nullptr;
+  FStyles.OnChange = nullptr;
+  FScript.OnChange = nullptr;
+  // The document's last notifications (elements deleted) still find the
+  // panel's lists.
+  std::unique_ptr<THtDocument> doc = std::move(FDoc);
+  doc.reset();
+}
+
+// ---------------------------------------------------------------------------------
+// Settings
+
+void THtPanelCore::SetBackgroundColor(uint32_t Value) {
+  FBackground = Value;
+  if (FDoc) {
+    FDoc->DefaultBackgroundColor = Value;
+    FDoc->RecalcStyles();
+    Invalidate();
+  }
+}
+
+void THtPanelCore::SetEnableSelection(bool Value) {
+  FEnableSelection = Value;
+  if (Value) TouchScroll = false;
+  if (FDoc) FDoc->EnableSelection = Value;
+}
+
+void THtPanelCore::SetQuirksModeSelector(THtQuirksMode Value) {
+  FQuirksModeSelector = Value;
+  if (FDoc) FDoc->SetQuirksModeSelector(Value);
+}
+
+void THtPanelCore::SetAutoHeight(bool Value) {
+  FAutoHeight = Value;
+  if (FDoc && Value) FitToDocument();
+}
+
+void THtPanelCore::FitToDocument() {
+  FDoc->CalcSize(Round(double(ViewportSize().cx) / FContentScale), ViewportHeight());
+  FitHeight(int32_t(std::ceil(double(FDoc->DocumentHeight) * FContentScale)));
+}
+
+String THtPanelCore::CurrentFile() const {
+  std::lock_guard<std::mutex> g(FSettingsLock);
+  return FCurrentFile;
+}
+
+void THtPanelCore::SetCurrentFile(StringView Value) {
+  std::lock_guard<std::mutex> g(FSettingsLock);
+  FCurrentFile = String(Value);
+}
+
+bool THtPanelCore::WebLoading() const {
+  std::lock_guard<std::mutex> g(FSettingsLock);
+  return FWebLoading;
+}
+
+void THtPanelCore::SetWebLoading(bool Value) {
+  std::lock_guard<std::mutex> g(FSettingsLock);
+  FWebLoading = Value;
+}
+
+// ---------------------------------------------------------------------------------
+// Rebuild
+
+void THtPanelCore::HTMLChanged() {
+  const float scale = FDoc ? FDoc->Surface().ScaleFactor() : 1.0f;
+  if (FInDocEvent) {
+    FHTMLChanged = true;
+    return;
+  }
+  FHTMLChanged = false;
+  {
+    std::unique_ptr<THtDocument> old = std::move(FDoc);
+    DocumentFreed();
+    old.reset();
+  }
+  if (!PreservePositionOnHTMLChange) {
+    OffsetX = 0;
+    OffsetY = 0;
+  }
+  OffsetsMoved();
+  fUrlClickList.clear();
+  CreateDocument();
+  FDoc->Surface().SetScaleFactor(scale);
+  FDoc->Parse(TrimRight(FHTML.Text()),
+              FHTML.HasEncoding ? THtmlEncoding::heUTF16 : THtmlEncoding::heDefault, 0);
+  if (FAutoHeight) FitToDocument();
+  DocumentBuilt();
+  Invalidate();
+  if (FDoc->BackgroundImageLoading) StartImagePolling();
+}
+
+void THtPanelCore::CreateDocument() {
+  const THtCanvasClass* cls = CanvasClass ? CanvasClass : FConfig->DefaultCanvasClass();
+  if (!cls) cls = &ShellCanvasClass();
+  FDoc = DocumentClass ? DocumentClass(cls, FConfig)
+                       : std::make_unique<THtDocument>(cls, false, FConfig);
+  THtDocument& d = *FDoc;
+  d.OnGetUrl = [this](THtDocument* S, StringView U, TElement* E) { return DoGetURL(S, U, E); };
+  d.OnGetImage = [this](THtDocument* S, StringView U, TElement* E) { return DoGetImage(S, U, E); };
+  if (OnGetImageObject)
+    d.OnGetImageObject = [this](THtDocument* S, StringView U, TElement* E) {
+      return OnGetImageObject ? OnGetImageObject(S, U, E) : nullptr;
+    };
+  d.OnRepaint = [this](THtDocument*) { Invalidate(); };
+  d.OnURLEnter = [this](TElement* E) { DoUrlEnter(E); };
+  d.OnURLExit = [this](TElement* E) { DoUrlExit(E); };
+  d.OnElementEnter = [this](TElement* E) { DoElementEnter(E); };
+  d.OnElementExit = [this](TElement* E) { DoElementExit(E); };
+  d.OnSizeChanged = [this](THtDocument*) { DocumentSizeChanged(); };
+  d.OnClick = [this](TElement* E) { AddClickedElement(E); };
+  d.CurrentFile = CurrentFile();
+  if (FStyles.Count() > 0) d.ParseStyles(FStyles.Text());
+  if (FScript.Count() > 0)
+    if (THtScriptAdapter* a = d.EnsureScriptAdapter()) a->AddScript(FScript.Text(), u"passcript");
+  d.Control = DocumentHost();
+  d.HostHandlers = FHostHandlers;
+  d.DefaultBackgroundColor = FBackground;
+  d.DefaultTextColor = HTMLColorToAlphaColor(u"windowtext");
+  d.OnElementDragEnd = [this](TElement* E, float X, float Y) {
+    if (OnElementDragEnd) OnElementDragEnd(E, X, Y);
+  };
+  d.OnElementResizeEnd = [this](TElement* E) {
+    if (OnElementResizeEnd) OnElementResizeEnd(E);
+  };
+  d.LazyImageLoading = LazyImageLoading;
+  d.BackgroundImageLoading = BackgroundImageLoading;
+  d.TouchEnabled = FTouchEnabled;
+  d.EnableSelection = FEnableSelection;
+  d.SelectHandleStyle = SelectHandleStyle;
+  d.EditorMode = fEditorMode;
+  d.AdaptiveZoom = AdaptiveZoom;
+  if (const std::optional<int32_t> w = ScreenWidth()) d.DeviceWidth = *w;
+  d.OnCreateControl = OnCreateControl;
+  d.AfterControlCreated = AfterControlCreated;
+  d.OnElementDeleted = [this](TElement* E) { ElementDeleted(E); };
+  d.SetQuirksModeSelector(FQuirksModeSelector);
+  d.ClientWidth = ViewportSize().cx;
+  d.DoubleBuffered = false;
+}
+
+void THtPanelCore::ElementDeleted(TElement* E) {
+  RemoveClickedElement(E);
+}
+
+String THtPanelCore::DoGetURL(THtDocument*, StringView, TElement*) {
+  return {};
+}
+
+TBytes THtPanelCore::DoGetImage(THtDocument*, StringView, TElement*) {
+  return {};
+}
+
+// ---------------------------------------------------------------------------------
+// Click list and element events
+
+void THtPanelCore::AddClickedElement(TElement* E) {
+  fUrlClickList.push_back(E);
+}
+
+void THtPanelCore::RemoveClickedElement(TElement* E) {
+  std::erase(fUrlClickList, E);
+}
+
+void THtPanelCore::DoElementClickEx(TElement* E, THtMouseButton Button, uint32_t Shift) {
+  if (OnElementClickEx) OnElementClickEx(E, Button, Shift);
+}
+
+void THtPanelCore::DoUrlEnter(TElement* E) {
+  if (OnURLEnter) OnURLEnter(E);
+}
+
+void THtPanelCore::DoUrlExit(TElement* E) {
+  if (OnURLExit) OnURLExit(E);
+}
+
+void THtPanelCore::DoElementEnter(TElement* E) {
+  if (OnElementEnter) OnElementEnter(E);
+}
+
+void THtPanelCore::DoElementExit(TElement* E) {
+  if (OnElementExit) OnElementExit(E);
 }
 
 TAnimationThread& THtPanelCore::AnimationClock() const {

@@ -339,9 +339,14 @@ void THtmlEditor::SetAbsoluteCaretPosition(int32_t Value) {
     return;
   }
   SetCurrent(e);
-  if (e->IsText() && !IsLineBreakElement(e))
-    Caret.CurrentChar = Value + e->FirstChar() - e->AbsoluteLinePosition();
-  else
+  if (e->IsText() && !IsLineBreakElement(e)) {
+    // The index stays within the run: a run whose first visible character is
+    // not known (not laid out yet, or emptied) would otherwise take index 0.
+    const int32_t len = int32_t(e->Content().size());
+    const int32_t first = std::clamp(e->FirstChar(), 1, len + 1);
+    Caret.CurrentChar =
+        std::clamp(Value + e->FirstChar() - e->AbsoluteLinePosition(), first, len + 1);
+  } else
     Caret.CurrentChar = 1;
   Caret.SelectRight = false;
 }

@@ -516,7 +516,11 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
     }
     TElement* block = BlockOf(E);
     // One snapshot that holds whatever this may remove.
-    TElement* scope = block && block->Parent() && !IsTablePart(block) ? block->Parent() : E->Parent();
+    // A block without a parent (the body the document holds directly) or a table
+    // part holds it itself: the run's parent could be an inline that goes too.
+    TElement* scope = !block ? E->Parent()
+                      : block->Parent() && !IsTablePart(block) ? block->Parent()
+                                                               : block;
     DocChanged(scope, THtEditorOperation::eopOther, true);
     String text(T->VisibleText());
     const int32_t I = std::clamp(T->VisibleCharIndex(CharIndex), 1, int32_t(text.size()));

@@ -385,10 +385,7 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       if (ctrl && !alt && CanEdit()) PastefromClipboard();
       break;
     case vkA + 23:  // X
-      if (ctrl && !alt && CanEdit() && selected) {
-        CopySelectiontoClipboard();
-        DeleteSelection(true, true, true);
-      }
+      if (ctrl && !alt) CutSelectiontoClipboard();
       break;
     case vkA + 25:  // Z
       if (ctrl && !alt && CanEdit()) Undo();
@@ -553,8 +550,6 @@ void THtmlEditor::KeyPressed(Char& Key) {
 // Commands of the clipboard and spelling parts of the editor: the keys reach
 // them here; they do nothing until those parts are built.
 
-void THtmlEditor::PastefromClipboard() {}
-void THtmlEditor::CutSelectiontoClipboard() {}
 void THtmlEditor::ShowNextMisspelledWord() {}
 void THtmlEditor::HideAllToolbars() {}
 

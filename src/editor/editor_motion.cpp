@@ -414,11 +414,16 @@ void THtmlEditor::CarettoEndof(TElement* E) {
   if (!c->IsLineElement()) c = c->PreviousLineElement();
   if (!c) return;
   SetCurrent(c);
-  THtLineBlock* lb = E->LastRun();
-  if (c->IsText() && lb)
-    Caret.CurrentChar = lb->Start + lb->Count;
-  else
+  if (c->IsText()) {
+    // Behind the last laid-out character of the run the caret goes to: a last
+    // run of E that belongs to another element (an emptied change mark after
+    // c, say) tells nothing about c.
+    THtLineBlock* lb = c->LastRun();
+    const int32_t len = int32_t(c->Content().size());
+    Caret.CurrentChar = std::clamp(lb ? lb->Start + lb->Count : len + 1, 1, len + 1);
+  } else {
     Caret.CurrentChar = 2;
+  }
 }
 
 void THtmlEditor::CaretEnd() {

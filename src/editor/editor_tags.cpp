@@ -10,6 +10,7 @@
 #include "css/element_style.h"
 #include "css/style_set.h"
 #include "editor/editor_nodes.h"
+#include "editor/editor_schema.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -33,20 +34,6 @@ String AttributeText(const THtNode* N) {
   return N && N->Attributes() ? N->Attributes()->AsString() : String();
 }
 
-// "em" and "cite" read as "i", "strong" as "b", "strike" and "del" as "s",
-// "ins" as "u"; the rest in lower case.
-String FormattingTag(StringView Tag) {
-  String t = AsciiLower(Tag);
-  if (t == u"em" || t == u"cite") return u"i";
-  if (t == u"strong") return u"b";
-  if (t == u"strike" || t == u"del") return u"s";
-  if (t == u"ins") return u"u";
-  return t;
-}
-
-bool SameFormattingTag(StringView A, StringView B) {
-  return FormattingTag(A) == FormattingTag(B);
-}
 
 // The name and value of the first declaration of the style attribute of an
 // attribute text.
@@ -391,13 +378,13 @@ void THtmlEditor::UntagSelection(StringView Tag, StringView attributes) {
     auto* T = static_cast<TTextElement*>(Pending.front());
     TElement* P = T->Parent();
     while (P && IsInlineBox(P)) {
-      if (SameFormattingTag(P->Tag(), Tag) && AttributeText(P) == attributes) break;
+      if (SameTag(P->Tag(), Tag) && AttributeText(P) == attributes) break;
       if (P->Tag() == u"span" && P->Attributes() && !Dstyle.empty() &&
           P->GetAttribute(u"style") == Dstyle)
         break;
       P = P->Parent();
     }
-    const bool Found = P && ((SameFormattingTag(P->Tag(), Tag) && AttributeText(P) == attributes) ||
+    const bool Found = P && ((SameTag(P->Tag(), Tag) && AttributeText(P) == attributes) ||
                              (!Dstyle.empty() && P->GetAttribute(u"style") == Dstyle));
     const int32_t Start = T == realStart ? startPos : 1;
     const int32_t End = T == realEnd ? endPos - 1 : int32_t(T->Content().size());

@@ -407,13 +407,33 @@ void THtmlEditor::AddChar(Char Key) {
     TElement* link = AsElement(fCurrent->UpTo(u"a"));
     const bool linkEnd = link && IsTextRun(fCurrent) && fCurrent->LastRun() == link->LastRun() &&
                          Caret.CurrentChar > fCurrent->LastChar();
-    if (linkEnd)
-      TypeAtLinkEnd(Key, link);
-    else if (IsLineBreakRun(fCurrent) || !fCurrent->IsText() || !TextStyle.Same(fCurrent) ||
-             (TrackChanges && !InsideAdded(fCurrent)))
-      TypeNewRun(Key);
-    else
-      TypeInPlace(Key);
+    // Typing over selected cells fills every one of them with the typed run:
+    // the snapshot is the element holding the cells and the caret, and the
+    // typing helpers record nothing of their own.
+    const bool cells = !d->Selection.Empty() && d->Selection.CellMode;
+    const bool historyWas = fDisableHistory;
+    if (cells) {
+      TElement* scope = fCurrent;
+      const TElement* a = d->Selection.RealStartElement();
+      const TElement* z = d->Selection.RealEndElement();
+      const auto holds = [&](const TElement* x) { return !x || x == scope || x->HasAsParent(scope); };
+      while (scope->Parent() && !(holds(a) && holds(z))) scope = scope->Parent();
+      DocChanged(scope, THtEditorOperation::eopOther, true);
+      fDisableHistory = true;
+    }
+    try {
+      if (linkEnd)
+        TypeAtLinkEnd(Key, link);
+      else if (IsLineBreakRun(fCurrent) || !fCurrent->IsText() || !TextStyle.Same(fCurrent) ||
+               (TrackChanges && !InsideAdded(fCurrent)))
+        TypeNewRun(Key);
+      else
+        TypeInPlace(Key);
+    } catch (...) {
+      fDisableHistory = historyWas;
+      throw;
+    }
+    fDisableHistory = historyWas;
     // Finish.
     SetModified(true);
     DisableCaret();
@@ -562,6 +582,18 @@ void THtmlEditor::TypeInPlace(Char Key) {
 // ---------------------------------------------------------------------------------
 // The word-end handler
 
+namespace {
+
+// The text typed so far goes into the run before the snapshot of a correction
+// is taken, so that undoing the correction keeps the typing. A run that holds
+// it already (Enter corrects the run as it stands) is left alone: preparing it
+// again would rewrite its spaces, and the snapshot would no longer be the tree.
+void StoreTypedText(TTextElement& Run, const String& Text) {
+  if (Run.Content() != Text) Run.SetAndPrepareContent(Text);
+}
+
+}  // namespace
+
 bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool LineStart) {
   fEnterTakenByBlock = false;
   bool changed = false;
@@ -576,7 +608,7 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     const String word = Text.substr(size_t(s), size_t(std::max(0, cp - 1 - s)));
     String nw;
     if (!word.empty() && CorrectWord(cur, word, nw)) {
-      cur->SetAndPrepareContent(Text);
+      StoreTypedText(*cur, Text);
       const int32_t keep = Caret.CurrentChar;
       Caret.CurrentChar = cp + 1;
       DocChanged(parent, THtEditorOperation::eopAutocorrect, true);
@@ -633,7 +665,7 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     const size_t at = size_t(std::max(1, CharPos)) - 1;
     if ((sp == String::npos || sp >= at) && (nb == String::npos || nb >= at) && !Text.empty() &&
         Text[0] >= u'a' && Text[0] <= u'z') {
-      cur->SetAndPrepareContent(Text);
+      StoreTypedText(*cur, Text);
       const int32_t keep = Caret.CurrentChar;
       Caret.CurrentChar = CharPos + 1;
       DocChanged(parent, THtEditorOperation::eopOther, true);

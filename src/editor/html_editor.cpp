@@ -1,6 +1,7 @@
 // The editor control: construction, options, the document binding, change
 // notification, read-only mode and focus.
 #include "editor/html_editor.h"
+#include "editor/editor_schema.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>

@@ -44,6 +44,8 @@ class QInputMethodEvent;
 namespace ht {
 
 class THtmlEditor;
+class THtEditorSchema;
+class THtmlAnalyzer;
 class TTextElement;
 
 struct THtCaret {
@@ -494,10 +496,8 @@ class THtmlEditor : public THtPanel {
   uint32_t LastShiftState() const { return fLastShiftState; }
   bool TableDrawMode() const { return fTableDrawMode; }
   void SetTableDrawMode(bool Value) { fTableDrawMode = Value; }
-  // Commands of the clipboard and spelling parts that keys reach; they do
-  // nothing until those parts are built.
+  // Commands of the paste and spelling parts that keys reach.
   virtual void PastefromClipboard();
-  virtual void CutSelectiontoClipboard();
   virtual void ShowNextMisspelledWord();
   virtual void HideAllToolbars();
 
@@ -553,6 +553,62 @@ class THtmlEditor : public THtPanel {
   void SetPageHeader(StringView Value);
   String GetPageFooter();
   void SetPageFooter(StringView Value);
+
+  // --- copy, cut and save (editor_clipboard.cpp)
+  // The selection as HTML and text; without one the picture at the caret (its
+  // encoded bytes only), or the replaced or block element at the caret whole
+  // (its outer HTML and text); text at the caret copies nothing. The source
+  // address is the panel's location.
+  void CopySelectiontoClipboard() override;
+  // Copies, then deletes the selection unless the editor is read-only.
+  virtual void CutSelectiontoClipboard();
+  // Writes the document (when there is one) in Encoding, remembers the file,
+  // clears Modified and fires AfterSave.
+  void SavetoFile(StringView FileName);
+  // Pasted plain text to HTML: CR LF to "<br/>", or to paragraph breaks with
+  // eoPasteTextAsPara (every one) and eoPasteTextBlockAsPara (runs of blank
+  // lines); pairs of spaces keep their width as a no-break space and a space.
+  static void PlainTextToHTML(String& Text, THtEditorOptions Options);
+  // --- paste (editor_paste.cpp)
+  // The last chance to rewrite the HTML a paste is about to insert.
+  std::function<void(String& ClipboardHTML)> OnPrepareClipboardText;
+  // Rewrites the bytes of a picture about to be pasted or embedded.
+  std::function<void(THtmlEditor* Sender, TBytes& ClipboardImage)> OnPrepareClipboardImage;
+  // Cleans HTML from the clipboard (an "HTML Format" block or a bare
+  // fragment): the fragment between its markers, pictures resolved against the
+  // source address (or embedded with eoEmbedPastedImages), bare table rows put
+  // into a table, formatting cleared with eoClearPastedFormatting, and made
+  // inert (MakeInertHTML); then OnPrepareClipboardText.
+  void PrepareClipboardHTML(String& HTML);
+  // The HTML without script, iframe, frame, object, embed and control
+  // elements, "on..." attributes, and with "#" for javascript: and vbscript:
+  // addresses in href, src, action and background. Unchanged HTML comes back
+  // as it was.
+  static String MakeInertHTML(StringView HTML);
+  // A pasted picture to embed: fetched through the panel's image fetch for
+  // http and https addresses only, at most 16 MiB; empty otherwise.
+  TBytes FetchPastedImage(StringView Src);
+  // Inserts an HTML fragment at the caret as one undo step (a selection is
+  // deleted first, as a step of its own): plain text into the caret's run,
+  // inline content in place, blocks splitting the caret's block where it
+  // cannot hold them. The first node inserted (the body for an empty
+  // document), or null; "Document is not created" without a document.
+  TElement* AddHTMLAtCursor(StringView HTML);
+  // The clipboard's RTF (converted), else its HTML, else its text, cleaned and
+  // inserted at the caret: PastefromClipboard, with the key commands above.
+  // The clipboard's text only.
+  void PasteTextfromClipboard();
+  // Leading + Trailing at the caret, the caret after Leading.
+  void InsertPlainText(StringView Leading, StringView Trailing);
+  // Moves the caret out of Node, which is about to leave the tree, and drops
+  // a selection that reaches into it.
+  void DetachCaretFrom(TElement* Node);
+  // Dissolves the children of Node the schema refuses (their content stays).
+  void FilterBySchema(TElement* Node);
+  // Installs an edit schema (XML Schema subset, see THtEditorSchema): the
+  // schema check answers from it from now on. A schema that does not parse, or
+  // holds a bad "maxOccurs", raises and the previous one stays.
+  void SetEditSchema(StringView XSDSchema);
 
   // --- undo and redo
   void Undo();
@@ -660,6 +716,10 @@ class THtmlEditor : public THtPanel {
   void TypeAtLinkEnd(Char Key, TElement* Link);
   void TypeInPlace(Char Key);
   bool MoveOutOfTemplate();
+  // Fragment insertion helpers (editor_insert.cpp).
+  TElement* InsertInlineFragment(StringView HTML);
+  TElement* InsertBlockFragment(THtmlAnalyzer& A);
+  void FinishInsertion(TElement* Span, bool ListItems);
   String ChangeMarkTitle() const;
   friend class THtEditorStateStack;
   friend class THtEditorState;
@@ -682,6 +742,7 @@ class THtmlEditor : public THtPanel {
   void MouseDown(QMouseEvent& Event, bool Double);
 
   THtEditorOptions fEditorOptions;
+  std::unique_ptr<THtEditorSchema> fEditorSchema;
   bool fDisableHistory = false;
   bool fSpellChecking = false;
   uint32_t fBlockHighlightColor = 0x508080A0u;

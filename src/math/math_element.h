@@ -111,6 +111,36 @@ class TMathElement : public THtXMLNode {
   // The characters the element shows: empty but for tokens.
   virtual String Text() const { return String(); }
 
+  // --- caret and editing (math_caret.cpp)
+  // A caret position is (element, CharPos): in a text element (tokens, empty
+  // rows, ph) CharPos 1 .. CharCount + 1 lies before character CharPos; in any
+  // other element 1 is its start stop and 2 its end stop. Positions run in
+  // document order: an element's start stop, its children, its end stop.
+  // The neighbouring position; E is null when there is none. Stepping right
+  // from a child of a row into the next text child skips that child's first
+  // position, which shows at the place of the previous child's end.
+  void GetNextCaretPos(TMathElement*& E, int32_t& CharPos) const;
+  void GetPreviousCaretPos(TMathElement*& E, int32_t& CharPos) const;
+  // The last position inside the element.
+  void LastCaretPos(TMathElement*& E, int32_t& CharPos) const;
+  // The linear index of the position (this, CharPos) in the whole formula.
+  int32_t AbsolutePosition(int32_t CharPos) const;
+  // The position under a point given in the parent's content coordinates.
+  virtual bool HitTest(float X, float Y, TMathElement*& Target, int32_t& CharPos);
+  // The caret rectangle before position Index, in document coordinates.
+  virtual TRectF CharRect(int32_t Index) const;
+  // R moved from this element's content box to the document's.
+  TRectF ToDocumentRect(TRectF R) const;
+  // Typing S at CharPos; every typed character ends in an "mi".
+  virtual void InsertString(StringView S, int32_t CharPos);
+  // Inserts the MathML snippet S (a wrapper element whose content is inserted;
+  // text without "<" is typed) at CharPos and places the caret.
+  void InsertMath(StringView S, int32_t CharPos);
+  // Delete and Backspace at CharPos.
+  virtual void DeleteForward(int32_t CharPos);
+  virtual void DeleteBackward(int32_t CharPos);
+  bool CanFocus() const;
+
   // --- layout (math_layout.cpp)
   // The font of a token: Size 0 is the context font's rounded height, an empty
   // Family the context font's family; the "style" attribute may change them.
@@ -187,6 +217,10 @@ class TMathMrowElement : public TMathElement {
   bool IsSequence() const override { return true; }
   bool HasStartStop() const override;
   bool HasEndStop() const override;
+  TRectF CharRect(int32_t Index) const override;
+  void InsertString(StringView S, int32_t CharPos) override;
+  void DeleteForward(int32_t CharPos) override;
+  void DeleteBackward(int32_t CharPos) override;
   void Layout(TMathCalcContext& Context) override;
   void Draw(const TMathPaintContext& Context) override;
 
@@ -212,6 +246,13 @@ class TMathTextElement : public TMathElement {
   // The node's text (own content and text children), CR and LF as spaces,
   // trailing white space removed.
   String Text() const override;
+  // The token shows Value: the own content becomes it, text children go.
+  void SetText(StringView Value);
+  bool HitTest(float X, float Y, TMathElement*& Target, int32_t& CharPos) override;
+  TRectF CharRect(int32_t Index) const override;
+  void InsertString(StringView S, int32_t CharPos) override;
+  void DeleteForward(int32_t CharPos) override;
+  void DeleteBackward(int32_t CharPos) override;
   void Layout(TMathCalcContext& Context) override;
   void Draw(const TMathPaintContext& Context) override;
 };
@@ -223,6 +264,7 @@ class TMathPlaceholderElement : public TMathElement {
  public:
   bool IsText() const override { return true; }
   int32_t CharCount() const override { return 1; }
+  TRectF CharRect(int32_t Index) const override;
   void Layout(TMathCalcContext& Context) override;
   void Draw(const TMathPaintContext& Context) override;
 };
@@ -261,6 +303,7 @@ class TMathMultiScriptsElement : public TMathElement {
 
  public:
   bool HasStartStop() const override;
+  void InsertString(StringView S, int32_t CharPos) override;
   void Layout(TMathCalcContext& Context) override;
 };
 
@@ -357,10 +400,40 @@ class TMathDocument : public TMathMrowElement {
 
   THtCanvas* Canvas() const noexcept { return FCanvas; }
   TMathElement* Current() const noexcept { return Caret.Element; }
-  void SetCurrent(TMathElement* Value) noexcept {
-    Caret.Element = Value;
-    FocusedElement = Value;
-  }
+  // Sets the caret element and derives the focus element from it: an element
+  // that is neither Separate nor has a start stop hands the focus to its
+  // parent (and on to the grandparent when the parent is no sequence and
+  // neither); the document itself is never the focus.
+  void SetCurrent(TMathElement* Value) noexcept;
+
+  // --- caret and editing (math_caret.cpp); without a current element the
+  // operations on the caret do nothing.
+  void CaretStart();
+  void CaretEnd();
+  bool CaretNext() { return CaretStep(true); }
+  bool CaretPrevious() { return CaretStep(false); }
+  void CarettoStartOf(TMathElement* M);
+  void CarettoEndOf(TMathElement* M);
+  // The caret into the first empty "mrow" of M and its descendants.
+  bool CarettoFirstPlaceholder(TMathElement* M);
+  // The caret as one number (0 without caret), which puts the caret back at
+  // the same place in the same formula rebuilt from its text.
+  int32_t AbsoluteCaretPosition() const;
+  void SetAbsoluteCaretPosition(int32_t N);
+  // A click at (X, Y) in the formula's coordinates: the position under it; an
+  // element without caret stops hands the caret to the next element in
+  // document order that is text or has a start stop. False when nothing took
+  // the caret.
+  bool Click(float X, float Y);
+  void AddString(StringView S);
+  void DeleteCurrentChar();
+  void DeletePreviousChar();
+  // Removes E (a descendant) after moving the caret out of it.
+  void DeleteElement(TMathElement* E);
+  // Replaces E by an empty "mrow" (nothing for an "mrow").
+  void ReplaceWithPlaceholder(TMathElement* E);
+  // The caret element lies in this tree and CharPos in its range.
+  bool CaretSound() const;
   // The MathML text of the formula.
   String MathML() const { return Code(); }
 
@@ -373,6 +446,8 @@ class TMathDocument : public TMathMrowElement {
   bool EditorMode = false;
 
  private:
+  // The caret one position on (or back); false when there is none.
+  bool CaretStep(bool Forward);
   void ResetOwnFields() noexcept;
   const THtCanvasClass* FCalcClass = nullptr;
   THtFontCollection* FCalcFonts = nullptr;

@@ -1,11 +1,15 @@
 // The panel's framework-free core without widgets: a shell of a few lines on
 // the test canvas and a headless configuration whose clock moves by hand.
-// Scrolling stays inside the document and tells the shell, the zoom keeps the
+// The document is built again from the HTML, styles and script with the
+// panel's settings and handlers (later, when asked inside a document event);
+// scrolling stays inside the document and tells the shell, the zoom keeps the
 // place in the document, elements scroll into view, and a smooth scroll eases
 // along the animation clock and lets go of it at the end.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "canvas/test_canvas.h"
 #include "controls/panel_core.h"
@@ -17,36 +21,50 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/manual_clock.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
 
-// A 400 x 300 view; the document is measured at the content scale.
+// A 400 x 300 view on the test canvas; a built document is measured at the
+// content scale.
 class TCoreShell : public THtPanelCore {
  public:
-  explicit TCoreShell(THtEngineConfig& Config) : THtPanelCore(&Config) {}
-
-  void SetHTML(StringView Text) override {
-    FDoc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config());
-    FDoc->ClientWidth = kW;
-    FDoc->Parse(String(Text));
-    Measure();
-    DocOffsetsChanged();
+  explicit TCoreShell(THtEngineConfig& Config) : THtPanelCore(&Config) {
+    CanvasClass = &TestCanvasClass();
   }
+
   TSize ViewportSize() const override { return {kW, kH}; }
   int32_t DPI() const override { return 96; }
   void Invalidate() override { ++Repaints; }
   void CloseWindow() override {}
 
   static constexpr int32_t kW = 400, kH = 300;
-  int32_t Repaints = 0, BarMoves = 0, Rescales = 0;
+  int32_t Repaints = 0, BarMoves = 0, Rescales = 0, Builds = 0, Frees = 0;
+  int32_t FittedHeight = -1;
+  std::vector<std::string> Asked;  // the texts the documents asked for
+  using THtPanelCore::FHTMLChanged;
+  using THtPanelCore::FInDocEvent;
+
+  String DoGetURL(THtDocument*, StringView Url, TElement*) override {
+    Asked.push_back(httest::U8(Url));
+    return u"#e { height: 300px }";
+  }
 
  protected:
+  const THtCanvasClass& ShellCanvasClass() const override { return TestCanvasClass(); }
   void OffsetsMoved() override { ++BarMoves; }
   void ContentScaleChanged() override {
     ++Rescales;
     Measure();
   }
+  void DocumentBuilt() override {
+    ++Builds;
+    Measure();
+    DocOffsetsChanged();
+  }
+  void DocumentFreed() override { ++Frees; }
+  void FitHeight(int32_t Height) override { FittedHeight = Height; }
 
  private:
   void Measure() {
@@ -75,6 +93,7 @@ struct PanelCore : testing::Test {
     MainThread::Pump();
     P = std::make_unique<TCoreShell>(Config);
     P->SetHTML(kTall);
+    P->Repaints = P->BarMoves = 0;
   }
   void TearDown() override {
     P.reset();
@@ -87,6 +106,81 @@ struct PanelCore : testing::Test {
     P->SmoothScrollStep();
   }
 };
+
+// Records the scripts the panel's documents are given.
+struct TScriptLog : THtScriptAdapter {
+  explicit TScriptLog(std::vector<std::string>& ALog) : Log(ALog) {}
+  void AddScript(StringView Script, StringView Type) override {
+    Log.push_back(httest::U8(Script) + "|" + httest::U8(Type));
+  }
+  std::vector<std::string>& Log;
+};
+
+TEST_F(PanelCore, TheDocumentIsBuiltAgainFromHtmlStylesAndScript) {
+  EXPECT_EQ(P->Builds, 1);
+  EXPECT_EQ(P->Frees, 1);
+  P->ScrollY(500);
+  P->SetContentScale(2);
+  P->SetStyles(u"#e { height: 200px !important }");
+  EXPECT_EQ(P->Builds, 2);
+  EXPECT_EQ(P->Frees, 2);
+  // Back at the start, at the old document's scale, with the styles.
+  EXPECT_EQ(P->OffsetY, 0);
+  EXPECT_EQ(P->Doc()->DocOffsetY(), 0);
+  EXPECT_EQ(P->Doc()->Surface().ScaleFactor(), 2);
+  EXPECT_EQ(P->ScaledDocumentHeight(), 2 * 1600);
+  EXPECT_GE(P->Repaints, 1);
+
+  std::vector<std::string> log;
+  Config.Global().SetScriptAdapterClass([&log] { return std::make_unique<TScriptLog>(log); });
+  P->SetScript(u"x := 1;");
+  EXPECT_EQ(log, (std::vector<std::string>{"x := 1;\r\n|passcript"}));
+
+  // Kept where it was when asked.
+  P->PreservePositionOnHTMLChange = true;
+  P->ScrollY(700);
+  P->SetHTML(kTall);
+  EXPECT_EQ(P->OffsetY, 700);
+  EXPECT_EQ(P->Doc()->DocOffsetY(), -350);
+}
+
+TEST_F(PanelCore, ARebuildAskedInsideADocumentEventWaitsForItsEnd) {
+  THtDocument* first = P->Doc();
+  P->FInDocEvent = true;
+  P->SetHTML(u"<p id=\"later\">x</p>");
+  EXPECT_EQ(P->Doc(), first);
+  EXPECT_TRUE(P->FHTMLChanged);
+  P->FInDocEvent = false;
+  P->HTMLChanged();
+  EXPECT_FALSE(P->FHTMLChanged);
+  EXPECT_TRUE(P->Doc()->GetElementbyId(u"later"));
+}
+
+TEST_F(PanelCore, DocumentsTakeThePanelsSettingsAndHandlers) {
+  P->SetBackgroundColor(0xFF112233);
+  EXPECT_EQ(P->Doc()->DefaultBackgroundColor, 0xFF112233u);
+  P->SetQuirksModeSelector(THtQuirksMode::qmQuirks);
+  P->SetCurrentFile(u"/tmp/page.html");
+  P->SetEnableSelection(false);
+  P->SetHTML(u"<link rel=\"stylesheet\" href=\"s.css\"><div id=\"e\"></div>");
+  THtDocument& d = *P->Doc();
+  EXPECT_EQ(d.DefaultBackgroundColor, 0xFF112233u);
+  EXPECT_EQ(d.QuirksModeSelector(), THtQuirksMode::qmQuirks);
+  EXPECT_EQ(d.CurrentFile, u"/tmp/page.html");
+  EXPECT_FALSE(d.EnableSelection);
+  EXPECT_EQ(d.ClientWidth, TCoreShell::kW);
+  EXPECT_EQ(d.Control, nullptr);
+  // The style sheet came from the panel's handler.
+  EXPECT_EQ(P->Asked, (std::vector<std::string>{"s.css"}));
+  EXPECT_EQ(P->ScaledDocumentHeight(), 300);
+  // An automatic height gives the shell the document's.
+  P->SetAutoHeight(true);
+  EXPECT_EQ(P->FittedHeight, 300);
+  P->FittedHeight = -1;
+  P->SetContentScale(2);
+  P->SetHTML(kTall);
+  EXPECT_EQ(P->FittedHeight, 3000);
+}
 
 TEST_F(PanelCore, ScrollingStaysInsideTheDocumentAndMovesTheBars) {
   ASSERT_EQ(P->ScaledDocumentHeight(), 1500);

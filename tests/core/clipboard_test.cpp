@@ -169,6 +169,9 @@ TEST_F(Clipboard, TextRtfAndMathMlStopAtZero) {
   fake_->formats["application/rtf"] = "{\\rtf1 b}";
   EXPECT_TRUE(THtClipboard::HasRTF());
   EXPECT_EQ(THtClipboard::GetRTF(), u"{\\rtf1 b}");
+  // Bytes above 127 stay one character each: the RTF reader decodes them.
+  fake_->formats["text/rtf"] = "{\\rtf1 \xC3\xA9}";
+  EXPECT_EQ(THtClipboard::GetRTF(), u"{\\rtf1 \u00C3\u00A9}");
   EXPECT_EQ(THtClipboard::GetMathML(), u"");
   EXPECT_EQ(THtClipboard::GetText(), u"");
 }

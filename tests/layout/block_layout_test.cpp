@@ -18,12 +18,13 @@
 #include "layout/document/layout_util.h"
 #include "layout_test_page.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
-struct BlockLayoutTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct BlockLayoutTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
 
   void SetUp() override { Config.Start(); }
@@ -37,6 +38,7 @@ struct BlockLayoutTest : ::testing::Test {
   TElement* ById(StringView Id) { return ElementById(*Doc, Id); }
   TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
 };
+HT_ENGINE_ROLES(BlockLayoutTest);
 
 // --- vertical margins
 
@@ -47,7 +49,7 @@ struct MarginCase {
   float Top;  // border-box top of Id in the page
 };
 
-TEST_F(BlockLayoutTest, MarginsCollapse) {
+TEST_P(BlockLayoutTest, MarginsCollapse) {
   const MarginCase cases[] = {
       // Siblings: the larger of a bottom and a top margin separates them.
       {u"<div style=\"height:10px;margin-bottom:20px\"></div>"
@@ -98,7 +100,7 @@ TEST_F(BlockLayoutTest, MarginsCollapse) {
   }
 }
 
-TEST_F(BlockLayoutTest, ContainerTakesTheLargerMargin) {
+TEST_P(BlockLayoutTest, ContainerTakesTheLargerMargin) {
   Layout(
       u"<div id=p style=\"margin-top:10px;margin-bottom:10px\"><div id=c style=\"height:10px;"
       u"margin-top:30px;margin-bottom:40px\"></div></div>",
@@ -126,7 +128,7 @@ struct SizeCase {
   float Left, Top, Width, Height;  // border box in the page
 };
 
-TEST_F(BlockLayoutTest, Sizes) {
+TEST_P(BlockLayoutTest, Sizes) {
   const SizeCase cases[] = {
       // Auto width fills the container less margins, borders and paddings.
       {u"<div id=a style=\"margin:0 10px;padding:5px;border:2px solid;height:4px\"></div>", u"a",
@@ -175,7 +177,7 @@ TEST_F(BlockLayoutTest, Sizes) {
   }
 }
 
-TEST_F(BlockLayoutTest, BorderBoxInnerSizes) {
+TEST_P(BlockLayoutTest, BorderBoxInnerSizes) {
   Layout(
       u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"
       u"padding:10px\"></div>");
@@ -183,7 +185,7 @@ TEST_F(BlockLayoutTest, BorderBoxInnerSizes) {
   EXPECT_FLOAT_EQ(ById(u"a")->InnerWidth, 70);
 }
 
-TEST_F(BlockLayoutTest, DocumentSizeFollowsTheContent) {
+TEST_P(BlockLayoutTest, DocumentSizeFollowsTheContent) {
   Layout(u"<div style=\"height:500px\"></div>", 300);
   EXPECT_EQ(Doc->DocumentHeight, 500);
   EXPECT_EQ(Doc->DocumentWidth, 300);
@@ -200,7 +202,7 @@ TEST_F(BlockLayoutTest, DocumentSizeFollowsTheContent) {
 // The root box's height: a percentage of the view (the initial containing
 // block), a length, or its content's. Heights as headless Chromium gives them
 // for the same pages in a view 300 x 200.
-TEST_F(BlockLayoutTest, TheRootBoxTakesItsPercentageOfTheView) {
+TEST_P(BlockLayoutTest, TheRootBoxTakesItsPercentageOfTheView) {
   struct Case {
     const char16_t* Page;
     float Root, Body, Div;
@@ -239,7 +241,7 @@ TEST_F(BlockLayoutTest, TheRootBoxTakesItsPercentageOfTheView) {
 
 // The root's paddings and borders come off the view's width (headless Chromium
 // in a view 300 wide: the root 300 wide, the body inside its padding).
-TEST_F(BlockLayoutTest, TheRootsEdgesComeOffTheViewWidth) {
+TEST_P(BlockLayoutTest, TheRootsEdgesComeOffTheViewWidth) {
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->Parse(String(
       u"<!DOCTYPE html><html style=\"padding:10px;border:5px solid\"><body id=b style=\"margin:0\">"
@@ -260,7 +262,7 @@ struct FloatCase {
   float Left, Top, Width;  // border box in the page
 };
 
-TEST_F(BlockLayoutTest, ClearedAndFloatAvoidingBlocksKeepTheirMarginBoxesOffTheFloats) {
+TEST_P(BlockLayoutTest, ClearedAndFloatAvoidingBlocksKeepTheirMarginBoxesOffTheFloats) {
   const FloatCase cases[] = {
       // A cleared block's margin box starts below the floats: its margin stays
       // (Chromium gives the border box top 50).
@@ -299,7 +301,7 @@ TEST_F(BlockLayoutTest, ClearedAndFloatAvoidingBlocksKeepTheirMarginBoxesOffTheF
 
 // Percentage widths, margins and paddings follow the container's width from
 // one layout to the next (they are read again once it is laid out).
-TEST_F(BlockLayoutTest, PercentagesFollowTheContainerFromLayoutToLayout) {
+TEST_P(BlockLayoutTest, PercentagesFollowTheContainerFromLayoutToLayout) {
   Layout(u"<div id=a style=\"float:left;width:30%;margin-left:5%;padding:0 5%\">x</div>"
          u"<div id=b style=\"display:inline-block;width:25%;padding-left:4%\">y</div>"
          u"<div id=c style=\"clear:both;margin:0 10%;padding:0 5%\">z</div>",

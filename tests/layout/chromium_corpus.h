@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace httest {
 
@@ -102,7 +103,7 @@ inline void ExpectBoxesAgreeWithChromium(const std::string& Corpus, size_t MinCa
   for (const auto& [head, text] : corpus.Cases) {
     const std::string name = head.substr(0, head.find(' '));
     const std::string width = head.substr(head.find(' ') + 1);
-    const std::string ours = RunCommand(
+    const std::string ours = ht::RunInBothRoles(
         Htcli("doc-boxes " + Options + "'" + corpus.Dir + "/" + name + ".html' " + width), &status);
     ASSERT_EQ(status, 0) << name;
     ExpectBoxesAgree(name, ours, ParseBoxes(text), text);
@@ -130,7 +131,7 @@ inline void ExpectViewBoxesAgreeWithChromium(const std::string& Corpus, size_t M
     EXPECT_EQ(theirs[0].Left, std::stod(width)) << name;
     EXPECT_EQ(theirs[0].Top, 600) << name;
     theirs.erase(theirs.begin());
-    const std::string ours = RunCommand(
+    const std::string ours = ht::RunInBothRoles(
         Htcli("doc-boxes " + Options + "'" + corpus.Dir + "/" + name + ".html' " + width), &status);
     ASSERT_EQ(status, 0) << name;
     ExpectBoxesAgree(name, ours, theirs, text);

@@ -18,6 +18,7 @@
 #include "layout/document/layout_util.h"
 #include "layout/forms/control_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -65,8 +66,8 @@ struct FakeControl : IHtHostedControl {
   }
 };
 
-struct ControlElementTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct ControlElementTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   FakeControl* Made = nullptr;
   int Asked = 0;
@@ -97,8 +98,9 @@ struct ControlElementTest : ::testing::Test {
     return nullptr;
   }
 };
+HT_ENGINE_ROLES(ControlElementTest);
 
-TEST_F(ControlElementTest, WithoutAControlItIsAnEmptyBoxThatKeepsItsContent) {
+TEST_P(ControlElementTest, WithoutAControlItIsAnEmptyBoxThatKeepsItsContent) {
   Load(u"<control id=c type=\"TButton\" caption=\"OK\">object B: TButton end</control>", false);
   TControlElement* c = First();
   ASSERT_TRUE(c);
@@ -112,13 +114,13 @@ TEST_F(ControlElementTest, WithoutAControlItIsAnEmptyBoxThatKeepsItsContent) {
       << html;
 }
 
-TEST_F(ControlElementTest, PagedOutputAsksForNoControl) {
+TEST_P(ControlElementTest, PagedOutputAsksForNoControl) {
   Load(u"<control caption=\"OK\"></control>", true, true);
   EXPECT_EQ(Asked, 0);
   EXPECT_FALSE(First()->Control);
 }
 
-TEST_F(ControlElementTest, TheHandlersControlIsSizedFedAndOwned) {
+TEST_P(ControlElementTest, TheHandlersControlIsSizedFedAndOwned) {
   Load(
       u"<control name=\"Btn\" style=\"width:120px;font-size:20px\" CAPTION=\"Go\" count=\"7x\">"
       u"</control>");
@@ -140,7 +142,7 @@ TEST_F(ControlElementTest, TheHandlersControlIsSizedFedAndOwned) {
   EXPECT_FALSE(Made->Shown);
 }
 
-TEST_F(ControlElementTest, TheFontSizeIsRoundedToWholePoints) {
+TEST_P(ControlElementTest, TheFontSizeIsRoundedToWholePoints) {
   const struct {
     const char16_t* Size;
     int32_t Points;
@@ -153,7 +155,7 @@ TEST_F(ControlElementTest, TheFontSizeIsRoundedToWholePoints) {
   }
 }
 
-TEST_F(ControlElementTest, APaintPlacesItOverTheContentBoxAndHidesItWithoutDisplay) {
+TEST_P(ControlElementTest, APaintPlacesItOverTheContentBoxAndHidesItWithoutDisplay) {
   Load(
       u"<div style=\"height:30px\"></div><div style=\"padding-left:10px\"><control "
       u"style=\"width:80px;height:25px;border:2px solid;padding:4px\"></control></div>");
@@ -180,7 +182,7 @@ TEST_F(ControlElementTest, APaintPlacesItOverTheContentBoxAndHidesItWithoutDispl
   EXPECT_TRUE(Made->Shown);
 }
 
-TEST_F(ControlElementTest, WidgetsInTheViewportsSpaceTakeTheScrollOffset) {
+TEST_P(ControlElementTest, WidgetsInTheViewportsSpaceTakeTheScrollOffset) {
   for (const bool viewport : {false, true}) {
     SCOPED_TRACE(viewport ? "viewport" : "content");
     THtEngineConfig config{viewport ? std::make_unique<THtHeadlessBinding>(WxBindingTraits())
@@ -203,7 +205,7 @@ TEST_F(ControlElementTest, WidgetsInTheViewportsSpaceTakeTheScrollOffset) {
   }
 }
 
-TEST_F(ControlElementTest, SerialisingWritesTheCurrentPropertyValues) {
+TEST_P(ControlElementTest, SerialisingWritesTheCurrentPropertyValues) {
   Load(u"<control caption=\"old\" title=\"t\"></control>");
   ASSERT_TRUE(Made);
   Made->Props[u"Caption"] = u"new \"one\"";

@@ -14,6 +14,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/script_adapter.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -28,8 +29,8 @@ struct CountedAdapter : THtScriptAdapter {
   int& Freed;
 };
 
-struct DefaultAdapterTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DefaultAdapterTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   std::shared_ptr<THtHostHandlers> Handlers = std::make_shared<THtHostHandlers>();
   int HostStandIn = 0;
@@ -61,8 +62,9 @@ struct DefaultAdapterTest : ::testing::Test {
     Doc->ProcessElementEvents();
   }
 };
+HT_ENGINE_ROLES(DefaultAdapterTest);
 
-TEST_F(DefaultAdapterTest, FormScriptsCallTheHandlerTheHostRegistered) {
+TEST_P(DefaultAdapterTest, FormScriptsCallTheHandlerTheHostRegistered) {
   Host();
   Doc->Parse(
       u"<button id=b1 onclick=\"form.ButtonClick\">a</button>"
@@ -82,7 +84,7 @@ TEST_F(DefaultAdapterTest, FormScriptsCallTheHandlerTheHostRegistered) {
   EXPECT_TRUE(Doc->ElementEvents.empty());
 }
 
-TEST_F(DefaultAdapterTest, OtherEventsAndImmediateEventsReachHandlersToo) {
+TEST_P(DefaultAdapterTest, OtherEventsAndImmediateEventsReachHandlersToo) {
   Host();
   Doc->Parse(u"<p id=p onmouseup=\"form.ButtonClick\" onscroll=\"form.ButtonClick\">x</p>");
   ById("p")->RunEvent(u"mouseup", ssLeft);
@@ -91,7 +93,7 @@ TEST_F(DefaultAdapterTest, OtherEventsAndImmediateEventsReachHandlersToo) {
   EXPECT_EQ(Log, (Strings{"p", "p"}));
 }
 
-TEST_F(DefaultAdapterTest, WithoutHostOrHandlersNothingRuns) {
+TEST_P(DefaultAdapterTest, WithoutHostOrHandlersNothingRuns) {
   Doc->Parse(u"<button id=b onclick=\"form.ButtonClick\">a</button>");
   // Handlers but no host.
   Doc->HostHandlers = Handlers;
@@ -110,7 +112,7 @@ TEST_F(DefaultAdapterTest, WithoutHostOrHandlersNothingRuns) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(DefaultAdapterTest, HandlersAreReplacedAndRemovedByName) {
+TEST_P(DefaultAdapterTest, HandlersAreReplacedAndRemovedByName) {
   Host();
   Doc->Parse(u"<button id=b onclick=\"form.buttonCLICK\">a</button>");
   Handlers->RegisterHandler(u"BUTTONCLICK", [this](TElement*) { Log.push_back("second"); });
@@ -122,7 +124,7 @@ TEST_F(DefaultAdapterTest, HandlersAreReplacedAndRemovedByName) {
   EXPECT_EQ(Log, (Strings{"second"}));
 }
 
-TEST_F(DefaultAdapterTest, AHandlerMayFreeItsElementOrReplaceTheAdapter) {
+TEST_P(DefaultAdapterTest, AHandlerMayFreeItsElementOrReplaceTheAdapter) {
   Host();
   Doc->Parse(
       u"<div id=d onclick=\"form.Swap\"><button id=b onclick=\"form.Free\">a</button></div>"
@@ -153,7 +155,7 @@ struct ListeningAdapter : THtScriptAdapter {
   using THtScriptAdapter::RunFunction;
 };
 
-TEST_F(DefaultAdapterTest, AnImmediateEventsHandlerMayFreeItsElement) {
+TEST_P(DefaultAdapterTest, AnImmediateEventsHandlerMayFreeItsElement) {
   Host();
   ListeningAdapter adapter;
   adapter.Log = &Log;
@@ -170,7 +172,7 @@ TEST_F(DefaultAdapterTest, AnImmediateEventsHandlerMayFreeItsElement) {
   EXPECT_EQ(Log, (Strings{"free d", "p", "listener"}));
 }
 
-TEST_F(DefaultAdapterTest, ReadingMakesAnOwnedAdapterFreedWithTheDocument) {
+TEST_P(DefaultAdapterTest, ReadingMakesAnOwnedAdapterFreedWithTheDocument) {
   int freed = 0, made = 0;
   Config.Global().SetScriptAdapterClass([&] {
     ++made;
@@ -193,7 +195,7 @@ TEST_F(DefaultAdapterTest, ReadingMakesAnOwnedAdapterFreedWithTheDocument) {
   EXPECT_EQ(freed, 1);
 }
 
-TEST_F(DefaultAdapterTest, WritingFreesTheOwnedAndKeepsTheWrittenOne) {
+TEST_P(DefaultAdapterTest, WritingFreesTheOwnedAndKeepsTheWrittenOne) {
   int freed = 0, freedWritten = 0;
   Config.Global().SetScriptAdapterClass([&] { return std::make_unique<CountedAdapter>(freed); });
   {
@@ -212,7 +214,7 @@ TEST_F(DefaultAdapterTest, WritingFreesTheOwnedAndKeepsTheWrittenOne) {
   EXPECT_EQ(freed, 1);
 }
 
-TEST_F(DefaultAdapterTest, TheDefaultClassMakesTheDefaultAdapterAndAnEmptyOneNone) {
+TEST_P(DefaultAdapterTest, TheDefaultClassMakesTheDefaultAdapterAndAnEmptyOneNone) {
   // The default class: the adapter of this file, not a script language.
   THtScriptAdapter* a = Doc->EnsureScriptAdapter();
   ASSERT_NE(a, nullptr);
@@ -230,7 +232,7 @@ TEST_F(DefaultAdapterTest, TheDefaultClassMakesTheDefaultAdapterAndAnEmptyOneNon
   EXPECT_EQ(Doc->EnsureScriptAdapter(), a);
 }
 
-TEST_F(DefaultAdapterTest, TheClassDecidesWhatScriptElementsReach) {
+TEST_P(DefaultAdapterTest, TheClassDecidesWhatScriptElementsReach) {
   // A script language installed as the class: the document's scripts reach it.
   Config.Global().SetScriptAdapterClass(
       [] { return std::make_unique<THtLanguageScriptAdapter>(); });
@@ -246,7 +248,7 @@ TEST_F(DefaultAdapterTest, TheClassDecidesWhatScriptElementsReach) {
   EXPECT_EQ(p->EvaluateScript(u"twice", Variant(21)), 42);
 }
 
-TEST_F(DefaultAdapterTest, DocumentsWithoutHandlerCodeMakeNoAdapterForImmediateEvents) {
+TEST_P(DefaultAdapterTest, DocumentsWithoutHandlerCodeMakeNoAdapterForImmediateEvents) {
   Doc->Parse(u"<p id=p>x</p>");
   ById("p")->RunImmediateEvent(u"scroll");
   EXPECT_EQ(Doc->ScriptAdapter(), nullptr);
@@ -268,7 +270,7 @@ struct LifeAdapter : THtScriptAdapter {
   }
 };
 
-TEST_F(DefaultAdapterTest, TheDocumentCompilesAfterParsingAndLoadsOnceAfterTheFirstLayout) {
+TEST_P(DefaultAdapterTest, TheDocumentCompilesAfterParsingAndLoadsOnceAfterTheFirstLayout) {
   LifeAdapter a;
   Doc->SetScriptAdapter(&a);
   Doc->Parse(u"<script>one</script><p id=p>x</p><script>two</script>");

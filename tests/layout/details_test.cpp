@@ -12,14 +12,15 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/layout_util.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct DetailsTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DetailsTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
 
   void SetUp() override { Config.Start(); }
@@ -55,8 +56,9 @@ struct DetailsTest : ::testing::Test {
   }
   float Height(StringView Id) { return ById(Id)->BorderRect().Height(); }
 };
+HT_ENGINE_ROLES(DetailsTest);
 
-TEST_F(DetailsTest, ClosedShowsOnlyItsSummary) {
+TEST_P(DetailsTest, ClosedShowsOnlyItsSummary) {
   Load(u"<details id=d><summary id=s>Sum</summary><p id=p>Text</p>tail</details>");
   auto* d = dynamic_cast<TDetailsElement*>(ById(u"d"));
   ASSERT_NE(d, nullptr);
@@ -89,7 +91,7 @@ TEST_F(DetailsTest, ClosedShowsOnlyItsSummary) {
   EXPECT_FLOAT_EQ(Height(u"d"), closed);
 }
 
-TEST_F(DetailsTest, OnlyAClickToggles) {
+TEST_P(DetailsTest, OnlyAClickToggles) {
   Load(
       u"<details id=d><summary id=s>Sum</summary><details id=i><summary id=is>In</summary>"
       u"<p>x</p></details></details>");
@@ -113,7 +115,7 @@ TEST_F(DetailsTest, OnlyAClickToggles) {
   EXPECT_TRUE(d->Open());
 }
 
-TEST_F(DetailsTest, OpenAttributeStartsOpen) {
+TEST_P(DetailsTest, OpenAttributeStartsOpen) {
   Load(u"<details id=d open><summary>Sum</summary><p id=p>Text</p></details>");
   EXPECT_TRUE(static_cast<TDetailsElement*>(ById(u"d"))->Open());
   EXPECT_GT(Height(u"p"), 0);

@@ -10,14 +10,15 @@
 #include "layout/replaced/image_element.h"
 #include "layout/tables/table_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct DocFixture : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DocFixture : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   TDocSelection& Sel() { return Doc->Selection; }
   void Load(const std::string& Html) {
@@ -43,13 +44,14 @@ struct DocFixture : ::testing::Test {
 };
 
 using CellSelectionTest = DocFixture;
+HT_ENGINE_ROLES(CellSelectionTest);
 
 constexpr char kGrid[] =
     "<table id=t><tr><td>a</td><td>b</td><td id=c02>c</td></tr>"
     "<tr><td id=c10>d</td><td>e</td><td id=c12>f</td></tr>"
     "<tr><td>g</td><td id=c21>h</td><td id=c22>i</td></tr></table>";
 
-TEST_F(CellSelectionTest, EmptyTextAndSingleCell) {
+TEST_P(CellSelectionTest, EmptyTextAndSingleCell) {
   Load(kGrid);
   Select(TextOf("c02"), 1, TextOf("c02"), 1);
   EXPECT_TRUE(Sel().Empty());
@@ -65,7 +67,7 @@ TEST_F(CellSelectionTest, EmptyTextAndSingleCell) {
   EXPECT_EQ(Sel().SelectedCols(), 1);
 }
 
-TEST_F(CellSelectionTest, RectangleOfCells) {
+TEST_P(CellSelectionTest, RectangleOfCells) {
   Load(kGrid);
   // From the text of the third cell of row 1 to the second cell of row 3.
   Select(TextOf("c02"), 1, TextOf("c21"), 1);
@@ -86,7 +88,7 @@ TEST_F(CellSelectionTest, RectangleOfCells) {
   EXPECT_EQ(Sel().TopCell(), nullptr);
 }
 
-TEST_F(CellSelectionTest, InnerCellLiftedToOuterCell) {
+TEST_P(CellSelectionTest, InnerCellLiftedToOuterCell) {
   Load("<table id=o><tr><td id=o1><table id=i><tr><td id=i1>x</td></tr></table></td>"
        "<td id=o2>y</td></tr></table>");
   Select(TextOf("i1"), 1, TextOf("o2"), 1);
@@ -96,7 +98,7 @@ TEST_F(CellSelectionTest, InnerCellLiftedToOuterCell) {
   EXPECT_EQ(Sel().EndElement(), Id("o2"));
 }
 
-TEST_F(CellSelectionTest, HandlesAtScaleFactorFour) {
+TEST_P(CellSelectionTest, HandlesAtScaleFactorFour) {
   Load("<p id=p>hello</p>");
   Select(TextOf("p"), 1, TextOf("p"), 3);
   Doc->Surface().SetScaleFactor(4);
@@ -126,7 +128,7 @@ TEST_F(CellSelectionTest, HandlesAtScaleFactorFour) {
   EXPECT_FALSE(Sel().AtPoint(120, 116, left));
 }
 
-TEST_F(CellSelectionTest, WritingText) {
+TEST_P(CellSelectionTest, WritingText) {
   Load("<p id=a>Hello</p><p id=b>World</p>");
   // Across two texts nothing changes.
   Select(TextOf("a"), 2, TextOf("b"), 3);
@@ -140,7 +142,7 @@ TEST_F(CellSelectionTest, WritingText) {
   EXPECT_EQ(TextOf("a")->LastChar(), 6);
 }
 
-TEST_F(CellSelectionTest, ShrinkBodyToBody) {
+TEST_P(CellSelectionTest, ShrinkBodyToBody) {
   Load("<p>one</p><p id=l>two</p>");
   Select(Doc->Body(), 0, Doc->Body(), 1);
   Sel().ShrinktoText();
@@ -152,8 +154,9 @@ TEST_F(CellSelectionTest, ShrinkBodyToBody) {
 }
 
 using PositionTest = DocFixture;
+HT_ENGINE_ROLES(PositionTest);
 
-TEST_F(PositionTest, AbsoluteEndsReadBackAsWritten) {
+TEST_P(PositionTest, AbsoluteEndsReadBackAsWritten) {
   Config.RegisterElementClass(u"img", &TImageElement::StaticClass());
   Load("<p>ab<b>cd</b><img id=i src=\"none\" width=10 height=10>ef</p>");
   TElement* img = Id("i");
@@ -177,7 +180,7 @@ TEST_F(PositionTest, AbsoluteEndsReadBackAsWritten) {
   EXPECT_EQ(Sel().EndPos, 1);
 }
 
-TEST_F(PositionTest, SaveAndRestore) {
+TEST_P(PositionTest, SaveAndRestore) {
   Load("<p id=a>Hello</p><p id=b>World</p>");
   Sel().Clear();
   Sel().SaveSelection();
@@ -196,7 +199,48 @@ TEST_F(PositionTest, SaveAndRestore) {
   EXPECT_EQ(Sel().EndPos, 3);
 }
 
-TEST_F(PositionTest, RestoredCellRangeWithOneEndOutsideTheTable) {
+// Saving a cell selection and restoring it unchanged gives the same selection
+// back: the same end cells, their positions and the cell flags.
+TEST_P(PositionTest, SavedCellSelectionRestoresAsItWas) {
+  const struct {
+    const char* Html;
+    const char* From;
+    const char* To;
+  } cases[] = {
+      {kGrid, "c02", "c21"},
+      {kGrid, "c21", "c02"},
+      {kGrid, "c10", "c12"},
+      {"<p>x</p><table><tr><td id=a></td><td id=b>y</td></tr></table>", "a", "b"},
+      {"<p>x</p><table><tr><td id=a></td><td id=b><img width=5 height=5></td></tr></table>", "a",
+       "b"},
+      {"<table><tr><td id=a><b>x</b>y</td><td id=b>&nbsp;</td></tr></table>", "a", "b"},
+      {"<table><tr><td id=a><table><tr><td>in</td></tr></table></td><td id=b>y</td></tr>"
+       "</table>",
+       "a", "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Html) + " " + c.From + ".." + c.To);
+    Load(c.Html);
+    Select(Id(c.From), 0, Id(c.To), 1);
+    ASSERT_TRUE(Sel().CellMode);
+    // One cell: the end brought back to the start cell keeps cell mode.
+    if (std::string(c.To) == "c12") Sel().SetEndElement(Id(c.From));
+    TElement* s = Sel().StartElement();
+    TElement* e = Sel().EndElement();
+    const int32_t sp = Sel().StartPos, ep = Sel().EndPos;
+    const bool single = Sel().SingleTable;
+    Sel().SaveSelection();
+    Sel().RestoreSelection();
+    EXPECT_EQ(Sel().StartElement(), s);
+    EXPECT_EQ(Sel().EndElement(), e);
+    EXPECT_EQ(Sel().StartPos, sp);
+    EXPECT_EQ(Sel().EndPos, ep);
+    EXPECT_TRUE(Sel().CellMode);
+    EXPECT_EQ(Sel().SingleTable, single);
+  }
+}
+
+TEST_P(PositionTest, RestoredCellRangeWithOneEndOutsideTheTable) {
   Load("<p id=p>ab</p><table><tr><td id=x>x</td><td>y</td><td>z</td><td id=w>w</td></tr></table>");
   Select(Id("x"), 0, Id("w"), 1);
   ASSERT_TRUE(Sel().CellMode);
@@ -214,7 +258,7 @@ TEST_F(PositionTest, RestoredCellRangeWithOneEndOutsideTheTable) {
   EXPECT_NE(Sel().EndElement(), Id("x"));
 }
 
-TEST_F(PositionTest, SelectedText) {
+TEST_P(PositionTest, SelectedText) {
   struct Case {
     const char* html;
     const char* text;
@@ -235,7 +279,7 @@ TEST_F(PositionTest, SelectedText) {
   }
 }
 
-TEST_F(PositionTest, ResizeHint) {
+TEST_P(PositionTest, ResizeHint) {
   Load("<table id=t style=\"width:400px;border-spacing:0\"><tr>"
        "<td id=c style=\"width:37.5%;padding:0\">a</td><td id=d style=\"padding:0\">b</td>"
        "</tr></table><div id=v style=\"width:120px;height:30px\"></div>");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ TEST(DocumentFilesOracle, Html5libReadsEachSaveBackToTheSavedTree) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string file = entry.path().string();
     int status = 0;
-    const std::string tree = RunCommand(httest::Htcli("doc-parse --tree " + Quoted(file)), &status);
+    const std::string tree = ht::RunInBothRoles(httest::Htcli("doc-parse --tree " + Quoted(file)), &status);
     ASSERT_EQ(status, 0);
     std::string utf8Body;
     for (const Saved& s : kSaves) {
       SCOPED_TRACE(file + " " + s.Encoding);
       const std::string saved = out + entry.path().stem().string() + "." + s.Encoding + ".html";
-      RunCommand(httest::Htcli("doc-save " + Quoted(file) + " " + Quoted(saved) + " --encoding " +
+      ht::RunInBothRoles(httest::Htcli("doc-save " + Quoted(file) + " " + Quoted(saved) + " --encoding " +
                                s.Encoding),
                  &status);
       ASSERT_EQ(status, 0);

@@ -17,6 +17,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/replaced/image_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -38,8 +39,8 @@ const char kPng[] =
     "IDATx\x9c\x63\xf8\xcf\xc0\xf0\x1f\0\x05\0\x01\xff\x89\x99=\x1d\0\0\0\0IEND\xae\x42`\x82";
 const std::string kPngBytes = B(kPng);
 
-struct DocumentFilesTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DocumentFilesTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::string Dir;
   void SetUp() override {
     Config.Start();
@@ -54,11 +55,12 @@ struct DocumentFilesTest : ::testing::Test {
     return d;
   }
 };
+HT_ENGINE_ROLES(DocumentFilesTest);
 
 const char16_t* kHtmlRoot = u"<html><head><title>t</title></head><body><p>x</p></body></html>";
 const char16_t* kBodyOnly = u"<p>x</p>";
 
-TEST_F(DocumentFilesTest, FirstAndLastBytesOfEachSaver) {
+TEST_P(DocumentFilesTest, FirstAndLastBytesOfEachSaver) {
   using Saver = std::function<std::string(THtDocument&, const std::string&)>;
   const auto file = [](std::function<void(THtDocument&, const String&)> f) -> Saver {
     return [f](THtDocument& d, const std::string& path) {
@@ -126,7 +128,7 @@ TEST_F(DocumentFilesTest, FirstAndLastBytesOfEachSaver) {
 
 // Text content already names the euro sign and writes characters outside the
 // basic plane as one reference; attribute values reach the saver as they are.
-TEST_F(DocumentFilesTest, AsciiWithCharacterReferences) {
+TEST_P(DocumentFilesTest, AsciiWithCharacterReferences) {
   auto d = Doc(u"<p title=\"a\u00E9\u20AC\U0001F600\">\u00E9</p>");
   const std::string path = Dir + "ncr.html";
   d->SaveToFileANSIEncoded(Utf8ToString(path));
@@ -136,7 +138,7 @@ TEST_F(DocumentFilesTest, AsciiWithCharacterReferences) {
   EXPECT_EQ(os.str(), "<p title=\"a&#233;&#8364;&#55357;&#56832;\">&#233;</p>");
 }
 
-TEST_F(DocumentFilesTest, CodePageSaveDeclaresItsCharsetAndRestoresTheEncoding) {
+TEST_P(DocumentFilesTest, CodePageSaveDeclaresItsCharsetAndRestoresTheEncoding) {
   // Both forms of declaration name the page the file is written in (the meta
   // charset element kept "utf-8" before).
   for (const char16_t* meta :
@@ -182,7 +184,7 @@ struct TFileSizeLimit {
 // A save that cannot complete raises, leaves the file that was there as it was and
 // gives the document its encoding back: when the new bytes cannot be written (the
 // file size limit), and when the folder of the path is a regular file.
-TEST_F(DocumentFilesTest, FailedSaveKeepsTheOldFileAndRestoresTheEncoding) {
+TEST_P(DocumentFilesTest, FailedSaveKeepsTheOldFileAndRestoresTheEncoding) {
   const std::string old = Dir + "page.html";
   std::ofstream(old, std::ios::binary) << "old";
   const std::string blocker = Dir + "blocker";
@@ -217,7 +219,7 @@ TEST_F(DocumentFilesTest, FailedSaveKeepsTheOldFileAndRestoresTheEncoding) {
 }
 
 // A code page the system does not know fails before anything is written.
-TEST_F(DocumentFilesTest, UnknownCodePageKeepsTheOldFileAndRestoresTheEncoding) {
+TEST_P(DocumentFilesTest, UnknownCodePageKeepsTheOldFileAndRestoresTheEncoding) {
   const std::string path = Dir + "page.html";
   std::ofstream(path, std::ios::binary) << "old";
   auto d = Doc(kBodyOnly);
@@ -229,7 +231,7 @@ TEST_F(DocumentFilesTest, UnknownCodePageKeepsTheOldFileAndRestoresTheEncoding) 
   EXPECT_EQ(d->Codepage, 0u);
 }
 
-TEST_F(DocumentFilesTest, LoadFromFileDetectsTheMark) {
+TEST_P(DocumentFilesTest, LoadFromFileDetectsTheMark) {
   struct Case {
     const char* Name;
     std::string Bytes;
@@ -256,7 +258,7 @@ TEST_F(DocumentFilesTest, LoadFromFileDetectsTheMark) {
   EXPECT_ANY_THROW(missing.LoadfromFile(Utf8ToString(Dir + "none.html")));
 }
 
-TEST_F(DocumentFilesTest, LoadFromStreamHonoursTheMarkOverTheAskedEncoding) {
+TEST_P(DocumentFilesTest, LoadFromStreamHonoursTheMarkOverTheAskedEncoding) {
   struct Case {
     const char* Name;
     std::string Bytes;
@@ -282,7 +284,7 @@ TEST_F(DocumentFilesTest, LoadFromStreamHonoursTheMarkOverTheAskedEncoding) {
 
 // Text read as UTF-8 is not decoded a second time in the code page its markup
 // declares (an e-acute, which code page 1251 lacks, became "?").
-TEST_F(DocumentFilesTest, UnicodeTextIsNotDecodedAgainByItsDeclaration) {
+TEST_P(DocumentFilesTest, UnicodeTextIsNotDecodedAgainByItsDeclaration) {
   const std::string page =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
       "charset=windows-1251\"></head><body><p>caf\xC3\xA9 \xD0\x9F</p></body></html>";
@@ -298,7 +300,7 @@ TEST_F(DocumentFilesTest, UnicodeTextIsNotDecodedAgainByItsDeclaration) {
 // Text read from UTF-16 is Unicode already: a UTF-8 declaration in it does not
 // decode it once more ("\u0420\u045F", the bytes of "\u041F" in UTF-8 read in code
 // page 1251, became "\u041F").
-TEST_F(DocumentFilesTest, UnicodeTextFromUtf16IsNotDecodedAgainByAUtf8Declaration) {
+TEST_P(DocumentFilesTest, UnicodeTextFromUtf16IsNotDecodedAgainByAUtf8Declaration) {
   const std::u16string page = u"\uFEFF<meta charset=\"utf-8\"><p>\u0420\u045F</p>";
   std::string bytes;
   for (char16_t c : page) {
@@ -312,7 +314,7 @@ TEST_F(DocumentFilesTest, UnicodeTextFromUtf16IsNotDecodedAgainByAUtf8Declaratio
       << U8(d.Body()->InnerText());
 }
 
-TEST_F(DocumentFilesTest, SavedFilesLoadBackToTheSameMarkup) {
+TEST_P(DocumentFilesTest, SavedFilesLoadBackToTheSameMarkup) {
   auto d =
       Doc(u"<html><head><title>T</title></head><body><p class=a>\u00E9 \u20AC \u041F "
           u"\U0001F600 &amp; &lt;</p></body></html>");
@@ -333,7 +335,7 @@ TEST_F(DocumentFilesTest, SavedFilesLoadBackToTheSameMarkup) {
   }
 }
 
-TEST_F(DocumentFilesTest, OuterAndFormattedHTML) {
+TEST_P(DocumentFilesTest, OuterAndFormattedHTML) {
   auto d =
       Doc(u"<!DOCTYPE html><html lang=ru><head></head><body><div><p>x</p></div></body></html>");
   EXPECT_EQ(
@@ -345,7 +347,7 @@ TEST_F(DocumentFilesTest, OuterAndFormattedHTML) {
   EXPECT_TRUE(f.ends_with("\r\n</html>")) << f;
 }
 
-TEST_F(DocumentFilesTest, LocalCopyStoresLinkedSheetsAndPictures) {
+TEST_P(DocumentFilesTest, LocalCopyStoresLinkedSheetsAndPictures) {
   auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   d->Parse(
       u"<html><head><link rel=stylesheet href=\"/css/site.css?v=2\">"
@@ -393,7 +395,7 @@ TEST_F(DocumentFilesTest, LocalCopyStoresLinkedSheetsAndPictures) {
   EXPECT_EQ(std::filesystem::exists(files + "gone.png"), false);
 }
 
-TEST_F(DocumentFilesTest, StoredNamesStayInsideTheFolder) {
+TEST_P(DocumentFilesTest, StoredNamesStayInsideTheFolder) {
   auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   d->OnGetUrl = [](THtDocument*, StringView, TElement*) -> String { return u"x"; };
   d->Parse(
@@ -410,7 +412,7 @@ TEST_F(DocumentFilesTest, StoredNamesStayInsideTheFolder) {
   EXPECT_FALSE(std::filesystem::exists(Dir + "../evil.css"));
 }
 
-TEST_F(DocumentFilesTest, EmbedAllImagesTwiceChangesNothing) {
+TEST_P(DocumentFilesTest, EmbedAllImagesTwiceChangesNothing) {
   auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   d->OnGetImage = [](THtDocument*, StringView Url, TElement*) -> TBytes {
     if (Url == u"a.png") return TBytes(kPngBytes.begin(), kPngBytes.end());
@@ -429,7 +431,7 @@ TEST_F(DocumentFilesTest, EmbedAllImagesTwiceChangesNothing) {
   EXPECT_EQ(U8(d->OuterHTML()), html);
 }
 
-TEST_F(DocumentFilesTest, ImageFileBytesNeverFail) {
+TEST_P(DocumentFilesTest, ImageFileBytesNeverFail) {
   EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"").empty());
   EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"  ").empty());
   EXPECT_TRUE(THtDocument::ImageFiletoBytes(Utf8ToString(Dir + "none.png")).empty());

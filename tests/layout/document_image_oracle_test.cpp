@@ -4,6 +4,7 @@
 #include <string>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(DocumentImageOracle, DataUrlsDecodeLikePython) {
     const std::string ours = httest::TempDir() + "data_url_ours_" + std::to_string(i);
     const std::string theirs = httest::TempDir() + "data_url_theirs_" + std::to_string(i++);
     int status = 0;
-    httest::RunCommand(httest::Htcli("doc-image \"" + std::string(url) + "\" --out " + ours),
+    ht::RunInBothRoles(httest::Htcli("doc-image \"" + std::string(url) + "\" --out " + ours),
                        &status);
     ASSERT_EQ(status, 0);
     httest::RunCommand(std::string(httest::Python()) + " '" + HT_TEST_DATA + "/data_url.py' \"" +
@@ -40,12 +41,12 @@ TEST(DocumentImageOracle, FilesNextToTheDocument) {
   const std::string out = httest::TempDir() + "doc_image_local.out";
   int status = 0;
   const std::string report =
-      httest::RunCommand(httest::Htcli("doc-image doc_image_local.png --base " +
+      ht::RunInBothRoles(httest::Htcli("doc-image doc_image_local.png --base " +
                                        httest::TempDir() + "page.html --out " + out),
                          &status);
   ASSERT_EQ(status, 0) << report;
   EXPECT_EQ(httest::ReadFile(out), httest::ReadFile(png));
-  httest::RunCommand(
+  ht::RunInBothRoles(
       httest::Htcli("doc-image missing.png --base " + httest::TempDir() + "page.html"), &status);
   EXPECT_NE(status, 0);
 }

@@ -15,6 +15,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/image_loader.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -54,15 +55,16 @@ struct TGate {
   }
 };
 
-struct DocumentImagesTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DocumentImagesTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   void SetUp() override { Config.Start(); }
   std::unique_ptr<THtDocument> NewDoc() {
     return std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   }
 };
+HT_ENGINE_ROLES(DocumentImagesTest);
 
-TEST_F(DocumentImagesTest, DataUrlIsDecodedOnce) {
+TEST_P(DocumentImagesTest, DataUrlIsDecodedOnce) {
   auto d = NewDoc();
   const String url = String(u"data:image/png;base64,") + kPngBase64;
   THtImage* a = d->GetImage(url);
@@ -75,7 +77,7 @@ TEST_F(DocumentImagesTest, DataUrlIsDecodedOnce) {
 }
 
 // The RTF import declares every embedded picture "image/bitmap": the bytes decide.
-TEST_F(DocumentImagesTest, DataUrlTypeComesFromTheBytes) {
+TEST_P(DocumentImagesTest, DataUrlTypeComesFromTheBytes) {
   const char16_t* kJpeg3x2 =
       u"/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4R"
       u"DgsLEBYQERMUFRUVDA8XGBYUGBIUFRT/2wBDAQMEBAUEBQkFBQkUDQsNFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU"
@@ -98,7 +100,7 @@ TEST_F(DocumentImagesTest, DataUrlTypeComesFromTheBytes) {
   }
 }
 
-TEST_F(DocumentImagesTest, Utf8SvgDataUrlIsPercentDecoded) {
+TEST_P(DocumentImagesTest, Utf8SvgDataUrlIsPercentDecoded) {
   auto d = NewDoc();
   THtImage* im =
       d->GetImage(u"data:image/svg+xml;utf8,%3Csvg%20xmlns='http://www.w3.org/2000/svg'/%3E");
@@ -108,7 +110,7 @@ TEST_F(DocumentImagesTest, Utf8SvgDataUrlIsPercentDecoded) {
   EXPECT_EQ(im->Format, ifSVG);
 }
 
-TEST_F(DocumentImagesTest, AnEmptyAnswerIsCached) {
+TEST_P(DocumentImagesTest, AnEmptyAnswerIsCached) {
   auto d = NewDoc();
   int asked = 0;
   d->OnGetUrl = [&](THtDocument*, StringView, TElement*) {
@@ -123,7 +125,7 @@ TEST_F(DocumentImagesTest, AnEmptyAnswerIsCached) {
   EXPECT_EQ(asked, 2);
 }
 
-TEST_F(DocumentImagesTest, LookupOrder) {
+TEST_P(DocumentImagesTest, LookupOrder) {
   auto d = NewDoc();
   int bytesAsked = 0;
   d->OnGetImage = [&](THtDocument*, StringView Url, TElement*) {
@@ -151,7 +153,7 @@ TEST_F(DocumentImagesTest, LookupOrder) {
   EXPECT_EQ(bytesAsked, 2);
 }
 
-TEST_F(DocumentImagesTest, VirtualResourceImages) {
+TEST_P(DocumentImagesTest, VirtualResourceImages) {
   auto d = NewDoc();
   auto* res = static_cast<THtVirtualImageRes*>(Config.Global().VirtualImageSource(u"_RESOURCE"));
   ASSERT_TRUE(res);
@@ -170,7 +172,7 @@ TEST_F(DocumentImagesTest, VirtualResourceImages) {
   EXPECT_EQ(d->GetImage(u"_resource/LOGO"), nullptr);
 }
 
-TEST_F(DocumentImagesTest, LocalFilesWithoutHandlers) {
+TEST_P(DocumentImagesTest, LocalFilesWithoutHandlers) {
   const TBytes bytes = PngBytes();
   const std::string png =
       httest::TempFile("doc_images_a.png", std::string(bytes.begin(), bytes.end()));
@@ -184,7 +186,7 @@ TEST_F(DocumentImagesTest, LocalFilesWithoutHandlers) {
   EXPECT_EQ(d->GetImage(u"none.png"), nullptr);
 }
 
-TEST_F(DocumentImagesTest, BackgroundLoadGoesFromLoadingToLoaded) {
+TEST_P(DocumentImagesTest, BackgroundLoadGoesFromLoadingToLoaded) {
   auto d = NewDoc();
   d->BackgroundImageLoading = true;
   TGate gate;
@@ -208,7 +210,7 @@ TEST_F(DocumentImagesTest, BackgroundLoadGoesFromLoadingToLoaded) {
   EXPECT_EQ(im->GetBytes(), PngBytes());
 }
 
-TEST_F(DocumentImagesTest, BackgroundFailure) {
+TEST_P(DocumentImagesTest, BackgroundFailure) {
   auto d = NewDoc();
   d->BackgroundImageLoading = true;
   std::atomic<int> failed{0};
@@ -220,7 +222,7 @@ TEST_F(DocumentImagesTest, BackgroundFailure) {
   EXPECT_TRUE(d->AllImagesLoaded());
 }
 
-TEST_F(DocumentImagesTest, CanvasClassStaysWhileImagesLoad) {
+TEST_P(DocumentImagesTest, CanvasClassStaysWhileImagesLoad) {
   auto d = NewDoc();
   d->BackgroundImageLoading = true;
   TGate gate;
@@ -241,7 +243,7 @@ TEST_F(DocumentImagesTest, CanvasClassStaysWhileImagesLoad) {
 
 // Freed while its image is being fetched: the document waits for the fetch, and
 // the loader drops the result without touching the document again.
-TEST_F(DocumentImagesTest, DocumentFreedMidFetch) {
+TEST_P(DocumentImagesTest, DocumentFreedMidFetch) {
   auto d = NewDoc();
   d->BackgroundImageLoading = true;
   TGate gate;
@@ -268,7 +270,7 @@ TEST_F(DocumentImagesTest, DocumentFreedMidFetch) {
 
 // A second configuration in the wxWidgets role: its own registry, shared object
 // and loader, no default canvas class, a repaint posted per delivered image.
-TEST_F(DocumentImagesTest, SecondConfigurationInTheWxRole) {
+TEST_P(DocumentImagesTest, SecondConfigurationInTheWxRole) {
   auto* wxBinding = new THtHeadlessBinding(WxBindingTraits());
   THtEngineConfig wx{std::unique_ptr<IHtBinding>(wxBinding)};
   wx.Start();

@@ -9,6 +9,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/forms/base_input_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 
@@ -39,8 +40,8 @@ namespace {
 
 using httest::U8;
 
-struct LookupTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct LookupTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void Load(const std::string& Html) {
     Config.Start();
@@ -61,8 +62,9 @@ struct LookupTest : ::testing::Test {
     return nullptr;
   }
 };
+HT_ENGINE_ROLES(LookupTest);
 
-TEST_F(LookupTest, IdsAttributesAndTagIndexes) {
+TEST_P(LookupTest, IdsAttributesAndTagIndexes) {
   Load("<p id=x class=k>one</p><div id=x class=k><span id=y class=K>two</span></div>");
   ASSERT_NE(Id("x"), nullptr);
   EXPECT_EQ(Id("x")->Tag(), u"p");
@@ -97,7 +99,7 @@ TEST_F(LookupTest, IdsAttributesAndTagIndexes) {
   EXPECT_EQ(Doc->ElementbyAbsoluteTagIndex(tagged + 1), nullptr);
 }
 
-TEST_F(LookupTest, AbsolutePositions) {
+TEST_P(LookupTest, AbsolutePositions) {
   Load("<p id=a>ab</p><p id=b>cde</p>");
   TElement* a = Id("a")->Element(0);
   TElement* b = Id("b")->Element(0);
@@ -115,7 +117,7 @@ TEST_F(LookupTest, AbsolutePositions) {
   EXPECT_EQ(pos, 3);  // "e" of "cde"
 }
 
-TEST_F(LookupTest, NearestElement) {
+TEST_P(LookupTest, NearestElement) {
   Load(
       "<table><tr><td id=e style=\"width:50px;height:40px\"></td><td>xy</td></tr></table>"
       "<p id=p>hello</p>");
@@ -137,7 +139,7 @@ TEST_F(LookupTest, NearestElement) {
   EXPECT_LE(pos, 2);
 }
 
-TEST_F(LookupTest, FormValues) {
+TEST_P(LookupTest, FormValues) {
   Load(
       "<input name=a value=1><input name=a value=2><input name=b value=\"\">"
       "<input value=z><input name=c value=3>");
@@ -153,7 +155,7 @@ TEST_F(LookupTest, FormValues) {
   EXPECT_EQ(Values(), "a=x=a=b;b=new;");
 }
 
-TEST_F(LookupTest, FormValid) {
+TEST_P(LookupTest, FormValid) {
   Load("<input id=r name=r required><input name=s>");
   auto* r = static_cast<TTestField*>(Id("r"));
   r->UpdateValidity();

@@ -20,6 +20,7 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout/replaced/image_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -33,8 +34,8 @@ const char* const kEvents[] = {"mousedown", "mouseup",  "click",     "dblclick",
                                "mouseover", "mouseout", "dragstart", "dragenter", "dragleave",
                                "drop",      "dragend",  "resize",    "resizeend"};
 
-struct MouseTest : ::testing::Test, THtScriptAdapter {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct MouseTest : TRoleTest, THtScriptAdapter {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   int HostStandIn = 0;
   int Repaints = 0;
@@ -112,10 +113,11 @@ struct MouseTest : ::testing::Test, THtScriptAdapter {
   THtCursor HostCursor() { return static_cast<THtHeadlessBinding&>(Config.Binding()).LastCursor; }
   Strings Host;
 };
+HT_ENGINE_ROLES(MouseTest);
 
 // --- presses, releases and clicks
 
-TEST_F(MouseTest, PressAndReleaseInPlaceGiveDownThenUpAndClick) {
+TEST_P(MouseTest, PressAndReleaseInPlaceGiveDownThenUpAndClick) {
   struct C {
     uint32_t Shift;
     Strings Release;
@@ -144,7 +146,7 @@ TEST_F(MouseTest, PressAndReleaseInPlaceGiveDownThenUpAndClick) {
   }
 }
 
-TEST_F(MouseTest, AClickOnALinkEndsTheBatch) {
+TEST_P(MouseTest, AClickOnALinkEndsTheBatch) {
   Load(u"<div id=d><a id=a href=\"u\">link</a></div>");
   const TPoint at = Center(u"a");
   Press(at);
@@ -154,7 +156,7 @@ TEST_F(MouseTest, AClickOnALinkEndsTheBatch) {
   EXPECT_TRUE(Doc->ElementEvents.empty());
 }
 
-TEST_F(MouseTest, StopPropagationSkipsTheRestOfTheBatch) {
+TEST_P(MouseTest, StopPropagationSkipsTheRestOfTheBatch) {
   Load(u"<div id=d><div id=p onmouseup=\"stop\">text</div></div>");
   const TPoint at = Center(u"p");
   Press(at);
@@ -171,7 +173,7 @@ TEST_F(MouseTest, StopPropagationSkipsTheRestOfTheBatch) {
 // An element freed by its own click handler gets nothing more (no dblclick, no
 // listener, no OnClick); its ancestors still get theirs, and later steps do
 // not touch it (the sanitizer build runs this too).
-TEST_F(MouseTest, AnElementFreedByItsOwnClickHandlerGetsNothingMore) {
+TEST_P(MouseTest, AnElementFreedByItsOwnClickHandlerGetsNothingMore) {
   Load(u"<div id=d><div id=p onclick=\"remove\">text</div></div><div id=q>below</div>");
   const TPoint at = Center(u"p");
   Press(at, ssLeft | ssDouble);
@@ -192,7 +194,7 @@ TEST_F(MouseTest, AnElementFreedByItsOwnClickHandlerGetsNothingMore) {
 
 // --- moves and hover
 
-TEST_F(MouseTest, AMoveLeavesInnermostFirstThenMovesAndEntersTheChain) {
+TEST_P(MouseTest, AMoveLeavesInnermostFirstThenMovesAndEntersTheChain) {
   Load(u"<div id=a><span id=s>xx</span></div><div id=b><span id=t>yy</span></div>");
   Move(Center(u"s"));
   EXPECT_EQ(Take(), (Strings{"s mousemove", "s mouseover", "a mousemove", "a mouseover"}));
@@ -207,7 +209,7 @@ TEST_F(MouseTest, AMoveLeavesInnermostFirstThenMovesAndEntersTheChain) {
   EXPECT_EQ(Doc->HoverElement, ById(u"t"));
 }
 
-TEST_F(MouseTest, BetweenTwoLinksTheFirstExitsFirstAndTheParagraphGetsNeither) {
+TEST_P(MouseTest, BetweenTwoLinksTheFirstExitsFirstAndTheParagraphGetsNeither) {
   Load(u"<p id=p><a id=a1 href=\"u\">one</a> <a id=a2 href=\"v\">two</a></p>");
   Move(Center(u"a1"));
   Take();
@@ -217,7 +219,7 @@ TEST_F(MouseTest, BetweenTwoLinksTheFirstExitsFirstAndTheParagraphGetsNeither) {
   EXPECT_EQ(Take(), (Strings{"a1 mouseout", "a2 mousemove", "a2 mouseover", "p mousemove"}));
 }
 
-TEST_F(MouseTest, TheInnermostElementWithACursorSetsTheHostsCursor) {
+TEST_P(MouseTest, TheInnermostElementWithACursorSetsTheHostsCursor) {
   Load(
       u"<div id=d style=\"cursor:pointer;height:60px\"><span id=s style=\"cursor:help\">x</span>"
       u"</div><div id=n style=\"height:40px\">plain</div>");
@@ -243,7 +245,7 @@ TEST_F(MouseTest, TheInnermostElementWithACursorSetsTheHostsCursor) {
 
 // --- dragging
 
-TEST_F(MouseTest, ADragOverAnElementThenOutGivesEnterOnItsChainThenLeave) {
+TEST_P(MouseTest, ADragOverAnElementThenOutGivesEnterOnItsChainThenLeave) {
   Load(
       u"<div id=g draggable=true style=\"width:40px;height:20px\">g</div>"
       u"<div id=w><div id=t style=\"width:200px;height:60px\">t</div>"
@@ -267,7 +269,7 @@ TEST_F(MouseTest, ADragOverAnElementThenOutGivesEnterOnItsChainThenLeave) {
   EXPECT_EQ(Doc->DragElement, nullptr);
 }
 
-TEST_F(MouseTest, DraggingStartsPastTenPixels) {
+TEST_P(MouseTest, DraggingStartsPastTenPixels) {
   struct C {
     int Dx;
     int Starts;
@@ -284,7 +286,7 @@ TEST_F(MouseTest, DraggingStartsPastTenPixels) {
   }
 }
 
-TEST_F(MouseTest, AMoveWithoutTheButtonAbandonsADrag) {
+TEST_P(MouseTest, AMoveWithoutTheButtonAbandonsADrag) {
   Load(u"<div id=g draggable=true style=\"width:40px;height:20px\">g</div>");
   const TPoint g = Center(u"g");
   Press(g);
@@ -298,7 +300,7 @@ TEST_F(MouseTest, AMoveWithoutTheButtonAbandonsADrag) {
 
 // --- sizing
 
-TEST_F(MouseTest, AShiftResizeOfAPictureCropsUntilTheRelease) {
+TEST_P(MouseTest, AShiftResizeOfAPictureCropsUntilTheRelease) {
   struct C {
     uint32_t Shift;
     bool Crop;
@@ -326,7 +328,7 @@ TEST_F(MouseTest, AShiftResizeOfAPictureCropsUntilTheRelease) {
   }
 }
 
-TEST_F(MouseTest, AResizeByTheEdgeWritesTheNewWidth) {
+TEST_P(MouseTest, AResizeByTheEdgeWritesTheNewWidth) {
   Load(u"<div id=r style=\"resize:both;overflow:auto;width:100px;height:40px\"></div>");
   const TRectF b = Box(u"r");
   const TPoint edge{int32_t(b.Right) - 2, int32_t(b.Top) + 20};
@@ -341,7 +343,7 @@ TEST_F(MouseTest, AResizeByTheEdgeWritesTheNewWidth) {
 
 // --- selection
 
-TEST_F(MouseTest, ATouchSelectionSurvivesAReleaseAfterScrolling) {
+TEST_P(MouseTest, ATouchSelectionSurvivesAReleaseAfterScrolling) {
   struct C {
     float Scroll;
     bool Kept;
@@ -363,7 +365,7 @@ TEST_F(MouseTest, ATouchSelectionSurvivesAReleaseAfterScrolling) {
   }
 }
 
-TEST_F(MouseTest, PressInOneBlockMoveIntoTheNextReleaseSelectsWhatLiesBetween) {
+TEST_P(MouseTest, PressInOneBlockMoveIntoTheNextReleaseSelectsWhatLiesBetween) {
   // 20 px text of the test canvas: letters 10 px wide, spaces 5 px; the first
   // b and the first d start at 35.
   Load(u"<div id=a>aaa bbb</div><div id=b>ccc ddd</div>");
@@ -378,7 +380,7 @@ TEST_F(MouseTest, PressInOneBlockMoveIntoTheNextReleaseSelectsWhatLiesBetween) {
   EXPECT_TRUE(Doc->Selection.Empty());
 }
 
-TEST_F(MouseTest, AMissLowDownEndsTheSelectionAtTheLastNode) {
+TEST_P(MouseTest, AMissLowDownEndsTheSelectionAtTheLastNode) {
   Load(u"<div id=a>aaa bbb</div><div id=b>ccc ddd</div>", 400, 300);
   const int32_t ya = Center(u"a").Y;
   Press(TPoint{36, ya});
@@ -395,7 +397,7 @@ TEST_F(MouseTest, AMissLowDownEndsTheSelectionAtTheLastNode) {
 
 // --- the wheel and lookups
 
-TEST_F(MouseTest, TheWheelScrollsTheBoxUnderThePointer) {
+TEST_P(MouseTest, TheWheelScrollsTheBoxUnderThePointer) {
   Load(
       u"<div id=o style=\"overflow:auto;width:100px;height:50px\"><div style=\"height:300px\">"
       u"x</div></div>");
@@ -406,7 +408,7 @@ TEST_F(MouseTest, TheWheelScrollsTheBoxUnderThePointer) {
   EXPECT_EQ(ById(u"o")->ScrollTop(), 12);
 }
 
-TEST_F(MouseTest, ViewPortAndDocumentPoints) {
+TEST_P(MouseTest, ViewPortAndDocumentPoints) {
   Load(u"<div id=a>x</div>");
   Doc->Surface().SetScaleFactor(2);
   Doc->FDocOffsetX = -10;
@@ -416,7 +418,7 @@ TEST_F(MouseTest, ViewPortAndDocumentPoints) {
   EXPECT_EQ(Doc->DocumenttoViewport(d), (TPointF{40, 60}));
 }
 
-TEST_F(MouseTest, ElementsFromPointTopmostLayerFirstAndEmptyOutside) {
+TEST_P(MouseTest, ElementsFromPointTopmostLayerFirstAndEmptyOutside) {
   Load(
       u"<div id=a style=\"width:100px;height:100px\"><div id=b style=\"width:50px;height:50px\">"
       u"</div></div><div id=z style=\"position:absolute;left:20px;top:20px;width:20px;"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ TEST(DocumentOracle, WholePagesMatchHtml5lib) {
     SCOPED_TRACE(file);
     int status = 0;
     const std::string ours =
-        httest::RunCommand(httest::Htcli("doc-parse --tree '" + file + "'"), &status);
+        ht::RunInBothRoles(httest::Htcli("doc-parse --tree '" + file + "'"), &status);
     ASSERT_EQ(status, 0);
     const std::string theirs = httest::RunCommand(
         std::string(httest::Python()) + " '" + HT_TEST_DATA + "/html5lib_tree.py' '" + file + "'",

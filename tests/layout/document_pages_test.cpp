@@ -18,14 +18,15 @@
 #include "layout/flow/page_break_element.h"
 #include "layout_test_page.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using O = TCSSOrientation;
 
-struct DocumentPagesTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DocumentPagesTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   void SetUp() override {
     UseTestCanvasClass();
     Config.Start();
@@ -73,6 +74,7 @@ struct DocumentPagesTest : ::testing::Test {
     return -1;
   }
 };
+HT_ENGINE_ROLES(DocumentPagesTest);
 
 // ---------------------------------------------------------------------------------
 // Geometry
@@ -87,7 +89,7 @@ struct GeometryCase {
   bool Fit;
 };
 
-TEST_F(DocumentPagesTest, PageBoundsFromSizeTexts) {
+TEST_P(DocumentPagesTest, PageBoundsFromSizeTexts) {
   const GeometryCase cases[] = {
       {u"named landscape", u"", u"A4 landscape", O::coDefault, 297, 210, O::coLandscape, false},
       {u"name is case-sensitive", u"", u"a4 landscape", O::coDefault, 0, 0, O::coPortrait, false},
@@ -119,7 +121,7 @@ TEST_F(DocumentPagesTest, PageBoundsFromSizeTexts) {
 
 // Reading the page bounds again keeps the size: the landscape page is turned
 // from the paper each time, not from the last turned page.
-TEST_F(DocumentPagesTest, SecondPageBoundsKeepTheLandscapeSize) {
+TEST_P(DocumentPagesTest, SecondPageBoundsKeepTheLandscapeSize) {
   auto d = Doc(u"<p>x</p>", u"@page {size: 50mm 40mm landscape}");
   d->GetPageBounds(O::coDefault, u"", 4);
   d->GetPageBounds(O::coDefault, u"", 4);
@@ -132,7 +134,7 @@ TEST_F(DocumentPagesTest, SecondPageBoundsKeepTheLandscapeSize) {
   EXPECT_EQ(e->PageHeightMM, 210);
 }
 
-TEST_F(DocumentPagesTest, LabelPageRuleGivesOnePageAndItsMargins) {
+TEST_P(DocumentPagesTest, LabelPageRuleGivesOnePageAndItsMargins) {
   auto d = Doc(u"<p>Label</p>", u"@page {size: 50mm 40mm landscape; margin: 2mm 3mm 2mm 5mm}");
   d->GeneratePagesForPrint(0, 0, false, 0);
   ASSERT_EQ(d->Surface().PageCount(), 1);
@@ -153,7 +155,7 @@ TEST_F(DocumentPagesTest, LabelPageRuleGivesOnePageAndItsMargins) {
 // the page's content bottom; that is rounding, not content cut off. A box taller
 // than the page goes on on a second page (so the label does not fit), and
 // nothing of it lies outside a page; a picture taller than the page does.
-TEST_F(DocumentPagesTest, ABoxAsTallAsThePageBetweenRoundedMarginsFits) {
+TEST_P(DocumentPagesTest, ABoxAsTallAsThePageBetweenRoundedMarginsFits) {
   const String rule = u"@page {size: 58mm 40mm; margin: 2mm 4mm 2mm 4mm}";
   struct Case {
     const char16_t* Html;
@@ -176,7 +178,7 @@ TEST_F(DocumentPagesTest, ABoxAsTallAsThePageBetweenRoundedMarginsFits) {
 // A label template whose root box has a declared height is printed on as many
 // pages as the box takes (a page 40 mm high here): its content only on the
 // first, the pages after that for the rest of the box; paging again gives the same.
-TEST_F(DocumentPagesTest, RootHeightDecidesTheLabelsPages) {
+TEST_P(DocumentPagesTest, RootHeightDecidesTheLabelsPages) {
   struct Case {
     const char16_t* RootStyle;
     int32_t Pages;
@@ -199,7 +201,7 @@ TEST_F(DocumentPagesTest, RootHeightDecidesTheLabelsPages) {
   }
 }
 
-TEST_F(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
+TEST_P(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
   auto d = Doc(u"<p>x</p>");
   d->GeneratePagesForPrint(0, 0, false, 0);
   EXPECT_EQ(d->PageMargins.Top, 15);
@@ -211,14 +213,14 @@ TEST_F(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
   EXPECT_EQ(d->Surface().PageCount(), 1);
 }
 
-TEST_F(DocumentPagesTest, ExplicitSizeWinsButPageRuleOrientationApplies) {
+TEST_P(DocumentPagesTest, ExplicitSizeWinsButPageRuleOrientationApplies) {
   auto d = Doc(u"<p>x</p>", u"@page {size: landscape}");
   d->GeneratePagesForPrint(100, 50, false, 0);
   EXPECT_EQ(d->PageWidthMM, 50);
   EXPECT_EQ(d->PageHeightMM, 100);
 }
 
-TEST_F(DocumentPagesTest, MetaTextRecordUnderAPoint) {
+TEST_P(DocumentPagesTest, MetaTextRecordUnderAPoint) {
   auto d = Doc(u"<p>hello</p>", u"@page {size: 100mm 50mm; margin: 10px}");
   d->GeneratePagesForPrint(0, 0, false, 0);
   THtMetaTextRec* t = d->GetMetaTextRecAt(0, 12, 14);
@@ -243,7 +245,7 @@ TEST_F(DocumentPagesTest, MetaTextRecordUnderAPoint) {
 constexpr const char16_t* kFive = u"<p>p1</p><p>p2</p><p>p3</p><p>p4</p><p>p5</p>";
 constexpr const char16_t* kSmallPage = u"@page {size: 100px 80px; margin: 15px} p {margin: 0}";
 
-TEST_F(DocumentPagesTest, PagesTakeWhatFitsAndEndWhenAllIsPlaced) {
+TEST_P(DocumentPagesTest, PagesTakeWhatFitsAndEndWhenAllIsPlaced) {
   auto d = Doc(kFive, kSmallPage);
   d->GeneratePagesForPrint(0, 0, false, 0);
   ASSERT_EQ(d->Surface().PageCount(), 3);
@@ -255,7 +257,7 @@ TEST_F(DocumentPagesTest, PagesTakeWhatFitsAndEndWhenAllIsPlaced) {
   EXPECT_NEAR(TextTop(*d, 1, u"p3"), 15, 0.5);
 }
 
-TEST_F(DocumentPagesTest, AtomicBoxesAndFloatsOnLaterPagesAndPagingTwice) {
+TEST_P(DocumentPagesTest, AtomicBoxesAndFloatsOnLaterPagesAndPagingTwice) {
   // An inline-block or a float in every third line, 15 pages: each page lays
   // out again boxes the page before it measured and left.
   String body;
@@ -298,7 +300,7 @@ TEST_F(DocumentPagesTest, AtomicBoxesAndFloatsOnLaterPagesAndPagingTwice) {
   EXPECT_EQ(pages(*e), first);
 }
 
-TEST_F(DocumentPagesTest, ContentExactlyAsTallAsThePageIsOnePage) {
+TEST_P(DocumentPagesTest, ContentExactlyAsTallAsThePageIsOnePage) {
   auto d = Doc(u"<div style=\"height:50px\"></div>x", kSmallPage);
   d->GeneratePagesForPrint(0, 0, false, 0);
   EXPECT_EQ(d->Surface().PageCount(), 2);
@@ -307,7 +309,7 @@ TEST_F(DocumentPagesTest, ContentExactlyAsTallAsThePageIsOnePage) {
   EXPECT_EQ(e->Surface().PageCount(), 1);
 }
 
-TEST_F(DocumentPagesTest, FalseFromOnNewPageDropsThePageAndStops) {
+TEST_P(DocumentPagesTest, FalseFromOnNewPageDropsThePageAndStops) {
   auto d = Doc(kFive, kSmallPage);
   std::vector<int32_t> asked;
   d->OnNewPage = [&](THtDocument*, int32_t Page) {
@@ -321,7 +323,7 @@ TEST_F(DocumentPagesTest, FalseFromOnNewPageDropsThePageAndStops) {
   EXPECT_EQ(d->Surface().PageCount(), 1);
 }
 
-TEST_F(DocumentPagesTest, ForcedBreakWithOrientationTurnsTheNextPage) {
+TEST_P(DocumentPagesTest, ForcedBreakWithOrientationTurnsTheNextPage) {
   // A5 (148 x 210 mm, 559 x 794 px): the page after the break is laid out and
   // recorded turned, 210 x 148 mm; the page after that is the document's again.
   auto d =
@@ -362,7 +364,7 @@ TEST_F(DocumentPagesTest, ForcedBreakWithOrientationTurnsTheNextPage) {
   EXPECT_EQ(e->Surface().GetPage(1)->HeightMM, 210);
 }
 
-TEST_F(DocumentPagesTest, ABreakWithOrientationAtTheTopOfTheFirstPageTurnsThatPage) {
+TEST_P(DocumentPagesTest, ABreakWithOrientationAtTheTopOfTheFirstPageTurnsThatPage) {
   // The break does not end the empty first page: that page is the landscape one.
   auto d =
       Doc(u"<div id=\"a\" style=\"page-break-before:always\" orientation=\"landscape\">a</div>"
@@ -396,7 +398,7 @@ TEST_F(DocumentPagesTest, ABreakWithOrientationAtTheTopOfTheFirstPageTurnsThatPa
   EXPECT_EQ(PageText(*e, 0), "x");
 }
 
-TEST_F(DocumentPagesTest, FitInOnePageShrinksTheTextDownToItsFloor) {
+TEST_P(DocumentPagesTest, FitInOnePageShrinksTheTextDownToItsFloor) {
   // Three pages of text: the scale stops at 0.4877 and it still takes two pages.
   String many;
   for (int i = 0; i < 60; ++i) many += u"<p>line</p>";
@@ -411,7 +413,7 @@ TEST_F(DocumentPagesTest, FitInOnePageShrinksTheTextDownToItsFloor) {
   EXPECT_EQ(e->Surface().PageCount(), 1);
 }
 
-TEST_F(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
+TEST_P(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
   auto wide = Doc(u"<div style=\"width:300px;height:20px\"></div>",
                   u"@page {size: 58mm 40mm; margin: 2mm}");
   wide->GeneratePagesForPrint(0, 0, false, 0);
@@ -429,7 +431,7 @@ TEST_F(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
 // An article of several pages with headings and the body's and paragraphs'
 // margins prints every line whole inside its pages: no overflow (the margins
 // at the page breaks counted as content below the page's bottom).
-TEST_F(DocumentPagesTest, ArticleWithHeadingsOverSeveralPagesDoesNotOverflow) {
+TEST_P(DocumentPagesTest, ArticleWithHeadingsOverSeveralPagesDoesNotOverflow) {
   String html = u"<div style=\"margin:8px\">";
   std::string all;
   for (int s = 1; s <= 6; ++s) {
@@ -452,7 +454,7 @@ TEST_F(DocumentPagesTest, ArticleWithHeadingsOverSeveralPagesDoesNotOverflow) {
   EXPECT_EQ(seen, all);
 }
 
-TEST_F(DocumentPagesTest, LastPageHeightWithoutLinesIsTheTopReserve) {
+TEST_P(DocumentPagesTest, LastPageHeightWithoutLinesIsTheTopReserve) {
   auto d = Doc(u"", u"@page {margin: 33px}");
   d->GeneratePagesForPrint(0, 0, false, 0);
   EXPECT_EQ(d->LastPageHeight(), 33);
@@ -461,7 +463,7 @@ TEST_F(DocumentPagesTest, LastPageHeightWithoutLinesIsTheTopReserve) {
 // ---------------------------------------------------------------------------------
 // Running elements and footnotes
 
-TEST_F(DocumentPagesTest, RunningHeaderAndFooterOnEveryPage) {
+TEST_P(DocumentPagesTest, RunningHeaderAndFooterOnEveryPage) {
   auto d = Doc(String(u"<div style=\"position:running(heading);height:40px\">Head</div>"
                       u"<div style=\"position:running(footer)\">Foot</div>") +
                    kFive,
@@ -483,7 +485,7 @@ TEST_F(DocumentPagesTest, RunningHeaderAndFooterOnEveryPage) {
   EXPECT_EQ(d->PageMargins.Bottom, 20);
 }
 
-TEST_F(DocumentPagesTest, LaterOfTwoHeadingsWinsAndTallerThanMarginRaisesIt) {
+TEST_P(DocumentPagesTest, LaterOfTwoHeadingsWinsAndTallerThanMarginRaisesIt) {
   auto d =
       Doc(u"<div style=\"position:running(heading);height:20px\">H1</div>"
           u"<div style=\"position:running(heading);height:60px\">H2</div><p>x</p>",
@@ -499,7 +501,7 @@ TEST_F(DocumentPagesTest, LaterOfTwoHeadingsWinsAndTallerThanMarginRaisesIt) {
   EXPECT_EQ(e->PageMargins.Top, 38);
 }
 
-TEST_F(DocumentPagesTest, HeaderWithPageRuleFirstShowsOnTheFirstPageOnly) {
+TEST_P(DocumentPagesTest, HeaderWithPageRuleFirstShowsOnTheFirstPageOnly) {
   auto d = Doc(String(u"<div style=\"position:running(heading);page:first\">Head</div>") + kFive,
                kSmallPage);
   d->GeneratePagesForPrint(0, 0, false, 0);
@@ -508,7 +510,7 @@ TEST_F(DocumentPagesTest, HeaderWithPageRuleFirstShowsOnTheFirstPageOnly) {
   EXPECT_EQ(PageText(*d, 1).find("Head"), std::string::npos);
 }
 
-TEST_F(DocumentPagesTest, RunningFootnoteIsNoRunningElementAndNotesGoToTheBottom) {
+TEST_P(DocumentPagesTest, RunningFootnoteIsNoRunningElementAndNotesGoToTheBottom) {
   // A note, also when it is styled as a running footer too: never a running element.
   for (const char16_t* style : {u"float:footnote", u"position:running(footer);float:footnote"}) {
     SCOPED_TRACE(httest::U8(style));
@@ -525,7 +527,7 @@ TEST_F(DocumentPagesTest, RunningFootnoteIsNoRunningElementAndNotesGoToTheBottom
   }
 }
 
-TEST_F(DocumentPagesTest, LaterOfTwoFootersIsMeasuredAndDrawn) {
+TEST_P(DocumentPagesTest, LaterOfTwoFootersIsMeasuredAndDrawn) {
   struct Case {
     int First, Second;  // heights of the footers in document order
   };
@@ -546,7 +548,7 @@ TEST_F(DocumentPagesTest, LaterOfTwoFootersIsMeasuredAndDrawn) {
   }
 }
 
-TEST_F(DocumentPagesTest, SameFootnoteTwiceRaisesTheReserveOnce) {
+TEST_P(DocumentPagesTest, SameFootnoteTwiceRaisesTheReserveOnce) {
   auto d = Doc(u"<p>x</p><div id=\"n\" style=\"float:footnote;height:20px\">n</div>");
   d->GeneratePagesForPrint(0, 0, false, 0);
   d->PageMargins.Bottom = 15;
@@ -560,7 +562,7 @@ TEST_F(DocumentPagesTest, SameFootnoteTwiceRaisesTheReserveOnce) {
 // ---------------------------------------------------------------------------------
 // Sections
 
-TEST_F(DocumentPagesTest, SectionSizeAppliesToTheFollowingPages) {
+TEST_P(DocumentPagesTest, SectionSizeAppliesToTheFollowingPages) {
   auto d =
       Doc(u"<p>one</p><p style=\"page-break-before:always\">two</p>"
           u"<doc-section size=\"A5 landscape\"></doc-section>"
@@ -578,7 +580,7 @@ TEST_F(DocumentPagesTest, SectionSizeAppliesToTheFollowingPages) {
   EXPECT_EQ(PageText(*d, 2), "three");
 }
 
-TEST_F(DocumentPagesTest, ContentWiderThanANarrowerSectionsPageOverflows) {
+TEST_P(DocumentPagesTest, ContentWiderThanANarrowerSectionsPageOverflows) {
   // A4 less 10 mm margins is 718 px wide, A5 483 px: a 600 px box fits the
   // first pages only.
   struct Case {
@@ -613,7 +615,7 @@ TEST_F(DocumentPagesTest, ContentWiderThanANarrowerSectionsPageOverflows) {
   }
 }
 
-TEST_F(DocumentPagesTest, SectionHeadersByReferenceAndFromThePreviousSection) {
+TEST_P(DocumentPagesTest, SectionHeadersByReferenceAndFromThePreviousSection) {
   auto d =
       Doc(u"<div id=\"h1\" style=\"position:running(heading)\">First</div>"
           u"<div id=\"h2\" style=\"position:running(heading)\">Second</div>"
@@ -639,7 +641,7 @@ TEST_F(DocumentPagesTest, SectionHeadersByReferenceAndFromThePreviousSection) {
   EXPECT_FALSE(has(3, "Second"));
 }
 
-TEST_F(DocumentPagesTest, SectionMarginsOverrideThePageRule) {
+TEST_P(DocumentPagesTest, SectionMarginsOverrideThePageRule) {
   auto d = Doc(u"<doc-section margins=\"10px 20px 30px 40px\"></doc-section><p>x</p>",
                u"@page {margin: 5px}");
   d->GeneratePagesForPrint(0, 0, false, 0);
@@ -660,7 +662,7 @@ TEST_F(DocumentPagesTest, SectionMarginsOverrideThePageRule) {
 // ---------------------------------------------------------------------------------
 // Printing and the preview template
 
-TEST_F(DocumentPagesTest, PrintPagesAnUnpagedDocumentFirst) {
+TEST_P(DocumentPagesTest, PrintPagesAnUnpagedDocumentFirst) {
   auto d = Doc(u"<p>x</p>", u"@page {size: A5}");
   EXPECT_FALSE(d->Print(nullptr, true));  // the recording canvas has no printer
   EXPECT_TRUE(d->Paged);
@@ -669,7 +671,7 @@ TEST_F(DocumentPagesTest, PrintPagesAnUnpagedDocumentFirst) {
   EXPECT_TRUE(d->Surface().FPrintAsBitmap);
 }
 
-TEST_F(DocumentPagesTest, PdfWithoutCanvasClassOrExporterSaysSo) {
+TEST_P(DocumentPagesTest, PdfWithoutCanvasClassOrExporterSaysSo) {
   THtEngineConfig bare{std::make_unique<THtHeadlessBinding>()};
   bare.Start();
   try {
@@ -706,7 +708,7 @@ class TPageListExporter : public THtPagedExporter {
   std::string FOut;
 };
 
-TEST_F(DocumentPagesTest, HtmlToPdfPagesThroughTheRegisteredExporter) {
+TEST_P(DocumentPagesTest, HtmlToPdfPagesThroughTheRegisteredExporter) {
   THtPagedExporter::RegisterExporter(u"PDF", []() -> std::unique_ptr<THtPagedExporter> {
     return std::make_unique<TPageListExporter>();
   });
@@ -717,7 +719,7 @@ TEST_F(DocumentPagesTest, HtmlToPdfPagesThroughTheRegisteredExporter) {
   EXPECT_EQ(std::string(pdf.begin(), pdf.end()), "begin\npage 100x80\npage 100x80\nend\n");
 }
 
-TEST_F(DocumentPagesTest, SourceBecomesARecordedPicture) {
+TEST_P(DocumentPagesTest, SourceBecomesARecordedPicture) {
   THtImage fromText;
   THtDocument::LoadSVGImage(
       &fromText, {},
@@ -749,7 +751,7 @@ TEST_F(DocumentPagesTest, SourceBecomesARecordedPicture) {
   EXPECT_NE(narrow.Meta()->Dump().find("ffff0000"), std::string::npos) << narrow.Meta()->Dump();
 }
 
-TEST_F(DocumentPagesTest, PreviewTemplateHeadAndSheets) {
+TEST_P(DocumentPagesTest, PreviewTemplateHeadAndSheets) {
   auto d = Doc(kFive, kSmallPage);
   d->GeneratePagesForPrint(0, 0, false, 0);
   ASSERT_EQ(d->Surface().PageCount(), 3);

@@ -6,13 +6,14 @@
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 // Documents on the recording canvas (its reference class is the test canvas).
-struct DocumentPaintTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DocumentPaintTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   int NativeCanvas = 0;  // any address: the recording canvas draws into its records
   void SetUp() override {
     UseTestCanvasClass();
@@ -27,8 +28,9 @@ struct DocumentPaintTest : ::testing::Test {
     return static_cast<THtMetaCanvas&>(D.Surface()).Meta()->Dump();
   }
 };
+HT_ENGINE_ROLES(DocumentPaintTest);
 
-TEST_F(DocumentPaintTest, ClientSizeIsInCssPixels) {
+TEST_P(DocumentPaintTest, ClientSizeIsInCssPixels) {
   auto d = NewDoc();
   d->SetDPI(192);
   EXPECT_EQ(d->Surface().DPI, 192);
@@ -42,7 +44,7 @@ TEST_F(DocumentPaintTest, ClientSizeIsInCssPixels) {
   EXPECT_EQ(d->ClientWidth, 800);
 }
 
-TEST_F(DocumentPaintTest, SizeChangesAboveOnePixelAreReported) {
+TEST_P(DocumentPaintTest, SizeChangesAboveOnePixelAreReported) {
   auto d = NewDoc();
   int reported = 0;
   d->OnSizeChanged = [&](THtDocument* D) {
@@ -58,7 +60,7 @@ TEST_F(DocumentPaintTest, SizeChangesAboveOnePixelAreReported) {
   EXPECT_EQ(reported, 2);
 }
 
-TEST_F(DocumentPaintTest, DrawInsideAPaintOnlyAsksForARepaint) {
+TEST_P(DocumentPaintTest, DrawInsideAPaintOnlyAsksForARepaint) {
   auto d = NewDoc();
   int nested = 0;
   d->BeforeEndScene = [&](THtDocument* D, THtCanvasScene&) {
@@ -72,7 +74,7 @@ TEST_F(DocumentPaintTest, DrawInsideAPaintOnlyAsksForARepaint) {
   EXPECT_FALSE(d->Painting);
 }
 
-TEST_F(DocumentPaintTest, RepaintCallsOnRepaintOrPaintsAtOnce) {
+TEST_P(DocumentPaintTest, RepaintCallsOnRepaintOrPaintsAtOnce) {
   auto d = NewDoc();
   d->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
   EXPECT_EQ(d->PaintCount, 1);
@@ -87,7 +89,7 @@ TEST_F(DocumentPaintTest, RepaintCallsOnRepaintOrPaintsAtOnce) {
   EXPECT_FALSE(d->NeedRepaint);
 }
 
-TEST_F(DocumentPaintTest, BlendedSelectionOutline) {
+TEST_P(DocumentPaintTest, BlendedSelectionOutline) {
   auto d = NewDoc();
   d->BlendedSelection = true;
   d->BeforeBeginScene = [](THtDocument* D, THtCanvasScene&) {
@@ -109,14 +111,14 @@ TEST_F(DocumentPaintTest, BlendedSelectionOutline) {
       << rec;
 }
 
-TEST_F(DocumentPaintTest, NoSelectionNoOutline) {
+TEST_P(DocumentPaintTest, NoSelectionNoOutline) {
   auto d = NewDoc();
   d->BlendedSelection = true;
   d->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
   EXPECT_EQ(Records(*d).find("536da5"), std::string::npos);
 }
 
-TEST_F(DocumentPaintTest, AsBitmapHasTheDestinationSizeAndScalesTheDpi) {
+TEST_P(DocumentPaintTest, AsBitmapHasTheDestinationSizeAndScalesTheDpi) {
   auto d = NewDoc(TestCanvasClass());
   std::unique_ptr<THtBitmap> b = d->AsBitmap(TRect{0, 0, 100, 50}, TRect{0, 0, 200, 100}, 2.0f);
   ASSERT_TRUE(b);
@@ -127,7 +129,7 @@ TEST_F(DocumentPaintTest, AsBitmapHasTheDestinationSizeAndScalesTheDpi) {
   EXPECT_EQ(d->PaintCount, 1);
 }
 
-TEST_F(DocumentPaintTest, EmptyViewPortPaintsNothing) {
+TEST_P(DocumentPaintTest, EmptyViewPortPaintsNothing) {
   auto d = NewDoc(TestCanvasClass());
   d->Draw(&NativeCanvas, TRect{0, 0, 0, 50});
   EXPECT_TRUE(static_cast<THtTestCanvas&>(d->Surface()).Log.empty());

@@ -7,21 +7,23 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct DocumentParseTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DocumentParseTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   void SetUp() override { Config.Start(); }
   std::unique_ptr<THtDocument> NewDoc() {
     return std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   }
 };
+HT_ENGINE_ROLES(DocumentParseTest);
 
-TEST_F(DocumentParseTest, ImportsAreFetchedInOrderOnceEach) {
+TEST_P(DocumentParseTest, ImportsAreFetchedInOrderOnceEach) {
   auto d = NewDoc();
   std::vector<std::string> asked;
   d->OnGetUrl = [&](THtDocument*, StringView Url, TElement*) -> String {
@@ -37,7 +39,7 @@ TEST_F(DocumentParseTest, ImportsAreFetchedInOrderOnceEach) {
   EXPECT_NE(css.find(u"color:blue"), String::npos) << U8(css);
 }
 
-TEST_F(DocumentParseTest, ImportsThroughTheConfigurationHandler) {
+TEST_P(DocumentParseTest, ImportsThroughTheConfigurationHandler) {
   auto d = NewDoc();
   int asked = 0;
   Config.Global().SetOnGetUrl([&](THtDocument* Sender, StringView, TElement*) -> String {
@@ -49,7 +51,7 @@ TEST_F(DocumentParseTest, ImportsThroughTheConfigurationHandler) {
   EXPECT_EQ(asked, 1);
 }
 
-TEST_F(DocumentParseTest, FontFilesAreNamedAfterTheirFamily) {
+TEST_P(DocumentParseTest, FontFilesAreNamedAfterTheirFamily) {
   auto d = NewDoc();
   d->Parse(
       u"<style>@font-face { font-family: Brand; src: url(fonts/brand.ttf) format(\"truetype\") "
@@ -59,7 +61,7 @@ TEST_F(DocumentParseTest, FontFilesAreNamedAfterTheirFamily) {
   EXPECT_EQ(U8(d->CustomFontName(u"Other")), "Other");
 }
 
-TEST_F(DocumentParseTest, FontsFromDataGetAPrivateNameWithAFontService) {
+TEST_P(DocumentParseTest, FontsFromDataGetAPrivateNameWithAFontService) {
   THtCanvas::RegisterFontService(std::make_shared<IHtFontService>());
   auto d = NewDoc();
   d->Parse(

@@ -14,14 +14,15 @@
 #include "layout/document/text_element.h"
 #include "layout/document/text_words.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct SearchTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct SearchTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void Load(const std::string& Html, const THtCanvasClass* Canvas = &TestCanvasClass()) {
     Config.Start();
@@ -41,8 +42,9 @@ struct SearchTest : ::testing::Test {
     return out;
   }
 };
+HT_ENGINE_ROLES(SearchTest);
 
-TEST_F(SearchTest, FindText) {
+TEST_P(SearchTest, FindText) {
   Load("<p id=a>abxycdxy</p><p id=b>ABC товары abc</p>");
   TTextElement* a = TextOf("a");
   TTextElement* b = TextOf("b");
@@ -77,7 +79,7 @@ TEST_F(SearchTest, FindText) {
   EXPECT_EQ(Doc->FindText(u"a", pos, nullptr, true, false), nullptr);
 }
 
-TEST_F(SearchTest, SearchResult) {
+TEST_P(SearchTest, SearchResult) {
   Load("<h2>A</h2><p>nothing</p><h2>Head &amp; more</h2><p>cat Cat cat</p>");
   // "A" (1) + "nothing" (7) + "Head & more" (11) before the text.
   EXPECT_EQ(U8(Doc->CreateSearchResult(u"  cat ", true)),
@@ -89,7 +91,7 @@ TEST_F(SearchTest, SearchResult) {
   EXPECT_EQ(U8(Doc->CreateSearchResult(u"", false)), "<h3>-</h3>");
 }
 
-TEST_F(SearchTest, ExcerptStartsAtAWordBoundary) {
+TEST_P(SearchTest, ExcerptStartsAtAWordBoundary) {
   std::string text;
   for (int i = 0; i < 8; ++i) text += "abcde ";  // 48 characters
   text += "xyzzy";
@@ -101,7 +103,7 @@ TEST_F(SearchTest, ExcerptStartsAtAWordBoundary) {
       << r;
 }
 
-TEST_F(SearchTest, TableOfContents) {
+TEST_P(SearchTest, TableOfContents) {
   Load("<h1>T</h1><p>x</p><h2>X</h2><h6>no</h6><h5>a&lt;b</h5>");
   EXPECT_EQ(U8(Doc->CreateTableofContents()),
             "<h1 content=\"T\">T</h1><h2 content=\"X\">X</h2>"
@@ -110,13 +112,13 @@ TEST_F(SearchTest, TableOfContents) {
   EXPECT_EQ(U8(Doc->CreateTableofContents()), "");
 }
 
-TEST_F(SearchTest, WordWalk) {
+TEST_P(SearchTest, WordWalk) {
   Load("<p>one 22 wo<b>rd</b> x1</p><div>two</div>");
   EXPECT_EQ(Words(false), (std::vector<std::string>{"one", "22", "word", "x1", "two"}));
   EXPECT_EQ(Words(true), (std::vector<std::string>{"one", "word", "x1", "two"}));
 }
 
-TEST_F(SearchTest, ReplaceWord) {
+TEST_P(SearchTest, ReplaceWord) {
   Load("<p id=p>one two three</p>");
   THtWord w;
   ASSERT_TRUE(Doc->GetFirstWord(w));
@@ -132,7 +134,7 @@ TEST_F(SearchTest, ReplaceWord) {
   EXPECT_EQ(w.AbsoluteEnd(), 11);
 }
 
-TEST_F(SearchTest, SelectWordAndParagraph) {
+TEST_P(SearchTest, SelectWordAndParagraph) {
   Load("<p id=p>ab cd.ef</p><div id=d>bare text</div><p id=q>x <b>yy</b></p>");
   TTextElement* t = TextOf("p");
   struct Case {
@@ -168,7 +170,7 @@ TEST_F(SearchTest, SelectWordAndParagraph) {
   EXPECT_TRUE(Doc->Selection.Empty());
 }
 
-TEST_F(SearchTest, LowerUnitsKeepsPositions) {
+TEST_P(SearchTest, LowerUnitsKeepsPositions) {
   EXPECT_EQ(LowerUnits(u"ТОВАР Abc"), u"товар abc");
   // İ lower-cases to two characters in full mapping; alone it stays one unit.
   EXPECT_EQ(LowerUnits(u"İx").size(), 2u);
@@ -193,7 +195,7 @@ std::vector<std::string> HighlightFills(THtDocument& Doc) {
   return fills;
 }
 
-TEST_F(SearchTest, HighlightFillsEveryMatch) {
+TEST_P(SearchTest, HighlightFillsEveryMatch) {
   UseTestCanvasClass();
   Load("<body style=\"margin:0;font:20px Arial\">ТОВАР товары</body>", &MetaCanvasClass());
   Doc->SetHighlightText(u"ТОВ");

@@ -10,6 +10,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/text_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -22,18 +23,18 @@ class TBlinkElement : public TElement {
 HT_NODE_CLASS_IMPL(TBlinkElement, TElement)
 
 // A configuration of its own per test, on the test canvas.
-struct DocumentTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct DocumentTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   void SetUp() override {
     Config.Start();
-    Config.SetDefaultCanvasClass(&TestCanvasClass());
   }
   std::unique_ptr<THtDocument> NewDoc() {
-    return std::make_unique<THtDocument>(nullptr, false, &Config);
+    return std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   }
 };
+HT_ENGINE_ROLES(DocumentTest);
 
-TEST_F(DocumentTest, FreshDocumentDefaults) {
+TEST_P(DocumentTest, FreshDocumentDefaults) {
   auto d = NewDoc();
   EXPECT_EQ(d->Body(), d.get());
   EXPECT_EQ(d->DefaultFontSize, 16.0f);
@@ -50,7 +51,7 @@ TEST_F(DocumentTest, FreshDocumentDefaults) {
   EXPECT_EQ(d->Document(), d.get());
 }
 
-TEST_F(DocumentTest, ElementClassesFromTheConfiguration) {
+TEST_P(DocumentTest, ElementClassesFromTheConfiguration) {
   auto d = NewDoc();
   EXPECT_EQ(&d->CreateElement(u"blink")->ClassType(), &TElement::StaticClass());
   EXPECT_EQ(&d->CreateElement(u"")->ClassType(), &TTextElement::StaticClass());
@@ -67,8 +68,8 @@ TEST_F(DocumentTest, ElementClassesFromTheConfiguration) {
   EXPECT_EQ(&d2.CreateElement(u"blink")->ClassType(), &TElement::StaticClass());
 }
 
-TEST_F(DocumentTest, NoCanvasClass) {
-  THtEngineConfig bare{std::make_unique<THtHeadlessBinding>()};
+TEST_P(DocumentTest, NoCanvasClass) {
+  THtEngineConfig bare{RoleBinding(GetParam())};
   bare.Start();
   try {
     THtDocument d(nullptr, false, &bare);
@@ -78,7 +79,7 @@ TEST_F(DocumentTest, NoCanvasClass) {
   }
 }
 
-TEST_F(DocumentTest, WxConfigurationHasNoDefaultCanvasClass) {
+TEST_P(DocumentTest, WxConfigurationHasNoDefaultCanvasClass) {
   THtEngineConfig wx{std::make_unique<THtHeadlessBinding>(WxBindingTraits())};
   wx.Start();
   EXPECT_THROW(wx.SetDefaultCanvasClass(&TestCanvasClass()), EInvalidOperation);
@@ -97,7 +98,7 @@ struct ParseCase {
   int declarations;
 };
 
-TEST_F(DocumentTest, ParseNormalises) {
+TEST_P(DocumentTest, ParseNormalises) {
   const ParseCase cases[] = {
       {"<!-- c --><!DOCTYPE html><html lang=\"ru\"><head><title>T</title></head><body>", false,
        "html", "T", "body", 1},
@@ -123,7 +124,7 @@ TEST_F(DocumentTest, ParseNormalises) {
   }
 }
 
-TEST_F(DocumentTest, HtmlRootGivesItsAttributesAndChildren) {
+TEST_P(DocumentTest, HtmlRootGivesItsAttributesAndChildren) {
   auto d = NewDoc();
   d->Parse(
       u"<!DOCTYPE html><html lang=\"ru\"><head><title>T</title></head><body><p>a</p></body>"
@@ -138,7 +139,7 @@ TEST_F(DocumentTest, HtmlRootGivesItsAttributesAndChildren) {
   EXPECT_EQ(d->Body()->Element(0)->Document(), d.get());
 }
 
-TEST_F(DocumentTest, ContentMovesIntoANewBodyInOrder) {
+TEST_P(DocumentTest, ContentMovesIntoANewBodyInOrder) {
   auto d = NewDoc();
   d->Parse(u"<html><style>p{}</style><p>one</p><p>two</p></html>");
   ASSERT_NE(d->Body(), d.get());
@@ -151,7 +152,7 @@ TEST_F(DocumentTest, ContentMovesIntoANewBodyInOrder) {
   EXPECT_GT(d->Body()->Element(1)->Index, d->Body()->Element(0)->Index);
 }
 
-TEST_F(DocumentTest, XhtmlDoctypeMakesTagsCaseSensitive) {
+TEST_P(DocumentTest, XhtmlDoctypeMakesTagsCaseSensitive) {
   auto d = NewDoc();
   d->Parse(u"<!DOCTYPE xhtml><html><body><Foo>x</Foo></body></html>");
   EXPECT_FALSE(d->IsQuirksMode());
@@ -159,7 +160,7 @@ TEST_F(DocumentTest, XhtmlDoctypeMakesTagsCaseSensitive) {
   EXPECT_EQ(U8(d->Body()->Element(0)->Tag()), "Foo");
 }
 
-TEST_F(DocumentTest, ParseOnlyOnce) {
+TEST_P(DocumentTest, ParseOnlyOnce) {
   auto d = NewDoc();
   d->Parse(u"<p>a</p>");
   try {
@@ -171,7 +172,7 @@ TEST_F(DocumentTest, ParseOnlyOnce) {
   EXPECT_EQ(U8(d->Body()->TextContent()), "a");
 }
 
-TEST_F(DocumentTest, QuirksSelector) {
+TEST_P(DocumentTest, QuirksSelector) {
   auto d = NewDoc();
   d->SetQuirksModeSelector(THtQuirksMode::qmDocType);
   d->Parse(u"<p>a</p>");
@@ -182,7 +183,7 @@ TEST_F(DocumentTest, QuirksSelector) {
   EXPECT_FALSE(q->IsQuirksMode());  // a declaration decides whatever the selector says
 }
 
-TEST_F(DocumentTest, SharedStylesParseOnce) {
+TEST_P(DocumentTest, SharedStylesParseOnce) {
   auto a = NewDoc();
   auto b = NewDoc();
   a->ParseStyles(u"p { color: red }");
@@ -197,7 +198,7 @@ TEST_F(DocumentTest, SharedStylesParseOnce) {
   EXPECT_EQ(Config.StyleSheetTexts().Count(), 1);
 }
 
-TEST_F(DocumentTest, HeadIsCreatedWhenMissing) {
+TEST_P(DocumentTest, HeadIsCreatedWhenMissing) {
   auto d = NewDoc();
   d->Parse(u"<p>x</p>");
   TElement* h = d->Head();
@@ -208,7 +209,7 @@ TEST_F(DocumentTest, HeadIsCreatedWhenMissing) {
   EXPECT_EQ(s->Parent(), h);
 }
 
-TEST_F(DocumentTest, InsertAndExtract) {
+TEST_P(DocumentTest, InsertAndExtract) {
   auto d = NewDoc();
   d->Parse(u"<p>a</p><p>b</p>");
   TElement* body = d->Body();
@@ -226,7 +227,7 @@ TEST_F(DocumentTest, InsertAndExtract) {
   EXPECT_THROW(body->InsertBefore(x.get(), a), EListError);
 }
 
-TEST_F(DocumentTest, HeadlessBindingQueuesPosts) {
+TEST_P(DocumentTest, HeadlessBindingQueuesPosts) {
   auto& b = static_cast<THtHeadlessBinding&>(Config.Binding());
   int ran = 0;
   b.PostToMainThread([&] {
@@ -249,7 +250,7 @@ struct StyleCase {
   bool parsed;  // the rule "p { color: red }" reached the document's sheet
 };
 
-TEST_F(DocumentTest, StyleAndLinkElements) {
+TEST_P(DocumentTest, StyleAndLinkElements) {
   const StyleCase cases[] = {
       {"<style>p { color: red }</style><p>x</p>", true},
       {"<style type=\"TEXT/CSS\">p { color: red }</style><p>x</p>", true},
@@ -278,7 +279,7 @@ TEST_F(DocumentTest, StyleAndLinkElements) {
   }
 }
 
-TEST_F(DocumentTest, LinkOnlyForPrintWhenPrinting) {
+TEST_P(DocumentTest, LinkOnlyForPrintWhenPrinting) {
   auto d = NewDoc();
   d->Media = TCSSMedia::cmPrint;
   d->CurrentFile = u"/data/pages/page.html";
@@ -288,7 +289,7 @@ TEST_F(DocumentTest, LinkOnlyForPrintWhenPrinting) {
   EXPECT_EQ(U8(d->Styles().URL), "/data/pages/s/a.css");
 }
 
-TEST_F(DocumentTest, ClassNamesAreCollected) {
+TEST_P(DocumentTest, ClassNamesAreCollected) {
   auto d = NewDoc();
   d->Parse(u"<div class=\"a b\"><br class=c><p class=a>x</p></div>");
   std::vector<std::string> got;

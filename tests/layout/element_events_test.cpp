@@ -8,14 +8,15 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct EventsTest : ::testing::Test, THtScriptAdapter {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct EventsTest : TRoleTest, THtScriptAdapter {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   std::vector<std::string> Log;
   std::function<void(TElement*, StringView)> OnRun;
@@ -50,10 +51,11 @@ struct EventsTest : ::testing::Test, THtScriptAdapter {
     return Doc.get();
   }
 };
+HT_ENGINE_ROLES(EventsTest);
 
 using Strings = std::vector<std::string>;
 
-TEST_F(EventsTest, ClicksRunInQueueOrderWithButtonAndTarget) {
+TEST_P(EventsTest, ClicksRunInQueueOrderWithButtonAndTarget) {
   static const char kListener[] = "L";
   ById("p")->AddEventListener(u"dblclick", kListener);
   Doc->Event.Target = ById("p");
@@ -72,27 +74,27 @@ TEST_F(EventsTest, ClicksRunInQueueOrderWithButtonAndTarget) {
   EXPECT_FALSE(Doc->DispatchingEvents);
 }
 
-TEST_F(EventsTest, ALinksClickEndsTheBatch) {
+TEST_P(EventsTest, ALinksClickEndsTheBatch) {
   for (const char* id : {"a", "p", "d"}) Doc->DoOnClick(ById(id), ssLeft);
   Doc->ProcessElementEvents();
   EXPECT_EQ(Log, (Strings{"a click a() button 1 target -", "OnClick a"}));
   EXPECT_TRUE(Doc->ElementEvents.empty());
 }
 
-TEST_F(EventsTest, StopPropagationInAHandlerEndsTheBatch) {
+TEST_P(EventsTest, StopPropagationInAHandlerEndsTheBatch) {
   OnRun = [this](TElement*, StringView) { Doc->Event.StopPropagation(); };
   for (const char* id : {"p", "d"}) Doc->DoOnClick(ById(id), 0);
   Doc->ProcessElementEvents();
   EXPECT_EQ(Log, (Strings{"p click p() button 0 target -", "OnClick p"}));
 }
 
-TEST_F(EventsTest, DisabledElementsGetNoEvents) {
+TEST_P(EventsTest, DisabledElementsGetNoEvents) {
   for (const char* id : {"b", "c"}) Doc->DoOnClick(ById(id), 0);
   Doc->ProcessElementEvents();
   EXPECT_EQ(Log, (Strings{"c click c() button 0 target -", "OnClick c"}));
 }
 
-TEST_F(EventsTest, HandlerEventsWaitAndReentryDoesNothing) {
+TEST_P(EventsTest, HandlerEventsWaitAndReentryDoesNothing) {
   OnRun = [this](TElement* E, StringView Event) {
     if (Event == u"click" && Name(E) == "p") {
       ById("d")->RunEvent(u"mouseup");
@@ -107,7 +109,7 @@ TEST_F(EventsTest, HandlerEventsWaitAndReentryDoesNothing) {
   EXPECT_EQ(Log, (Strings{"d mouseup up() button 0 target -"}));
 }
 
-TEST_F(EventsTest, AnElementFreedByAHandlerLeavesTheBatch) {
+TEST_P(EventsTest, AnElementFreedByAHandlerLeavesTheBatch) {
   OnRun = [this](TElement* E, StringView) {
     if (Name(E) == "p") ById("d")->DeleteChild(ById("c"));
   };
@@ -122,7 +124,7 @@ TEST_F(EventsTest, AnElementFreedByAHandlerLeavesTheBatch) {
                           "d click d() button 0 target -", "OnClick d"}));
 }
 
-TEST_F(EventsTest, NothingWithoutAnAdapterAndTheQueueIsDropped) {
+TEST_P(EventsTest, NothingWithoutAnAdapterAndTheQueueIsDropped) {
   // No adapter and no class to make one: nothing runs, not even OnClick, and the
   // events do not pile up from step to step.
   Config.Global().SetScriptAdapterClass(nullptr);

@@ -7,14 +7,15 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct ElementNavigationTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct ElementNavigationTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override { Config.Start(); }
   // A laid-out document.
@@ -35,8 +36,9 @@ struct ElementNavigationTest : ::testing::Test {
     return E->IsText() ? "'" + U8(E->Content()) + "'" : U8(E->GetAttribute(u"id"));
   }
 };
+HT_ENGINE_ROLES(ElementNavigationTest);
 
-TEST_F(ElementNavigationTest, PreviousElement) {
+TEST_P(ElementNavigationTest, PreviousElement) {
   Load("<div id=a><p id=b>x<i id=c>y</i></p><p id=d>z</p></div>");
   EXPECT_EQ(ById("b")->PreviousElement(), ById("a"));
   EXPECT_EQ(Name(ById("d")->PreviousElement()), "'y'");
@@ -44,7 +46,7 @@ TEST_F(ElementNavigationTest, PreviousElement) {
   EXPECT_EQ(ById("b")->NextVisibleElement(), ById("b")->Element(0));
 }
 
-TEST_F(ElementNavigationTest, LineWalks) {
+TEST_P(ElementNavigationTest, LineWalks) {
   Load(
       "<p id=p>one</p><div id=d><div id=e></div><p>two</p></div>"
       "<p>a<span id=ib style=\"display: inline-block\"></span>b"
@@ -89,7 +91,7 @@ TEST_F(ElementNavigationTest, LineWalks) {
   ById("dy")->Flags.exclude(TElementFlag::efDestroying);
 }
 
-TEST_F(ElementNavigationTest, PositionsInTheDocument) {
+TEST_P(ElementNavigationTest, PositionsInTheDocument) {
   Load("<p id=p>ab<br>c</p><div id=d></div>");
   EXPECT_EQ(Doc->AbsoluteLinePosition(), 0);
   EXPECT_EQ(Doc->AbsoluteTagIndex(), 0);
@@ -103,7 +105,7 @@ TEST_F(ElementNavigationTest, PositionsInTheDocument) {
   EXPECT_EQ(ById("d")->AbsoluteTagIndex(), 3);
 }
 
-TEST_F(ElementNavigationTest, HtcliWalksAndEdits) {
+TEST_P(ElementNavigationTest, HtcliWalksAndEdits) {
   const std::string page =
       httest::TempFile("doc_walk_page.html", "<p id=p>ab<br>c</p><div id=d></div>");
   int status = 0;

@@ -20,6 +20,7 @@
 #include "layout/document/style_objects.h"
 #include "layout/paint/paint_recorder.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -30,8 +31,8 @@ bool Has(const std::string& S, const std::string& Part) {
 
 // Documents laid out with the test descriptor (through the recording canvas)
 // and painted into a paint recorder.
-struct ElementPaintTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct ElementPaintTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   std::unique_ptr<THtPaintRecorder> Rec;
   void SetUp() override {
@@ -81,6 +82,7 @@ struct ElementPaintTest : ::testing::Test {
     return s;
   }
 };
+HT_ENGINE_ROLES(ElementPaintTest);
 
 const char16_t* kBody = u"<style>body{margin:0}</style>";
 const char16_t* kFont = u"<style>body{font:16px Arial}</style>";
@@ -88,7 +90,7 @@ const char16_t* kFont = u"<style>body{font:16px Arial}</style>";
 // ---------------------------------------------------------------------------
 // Order, layers, clipping, opacity
 
-TEST_F(ElementPaintTest, BoxPartsPaintInOrder) {
+TEST_P(ElementPaintTest, BoxPartsPaintInOrder) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:100px;height:50px;box-shadow:4px 4px 0 #00ff00;"
                      u"background:#ff0000;border:2px solid #0000ff;outline-style:solid;"
@@ -114,7 +116,7 @@ TEST_F(ElementPaintTest, BoxPartsPaintInOrder) {
   EXPECT_GT(inset, bg2) << all;
 }
 
-TEST_F(ElementPaintTest, DesignerOverlayComesAfterTheContent) {
+TEST_P(ElementPaintTest, DesignerOverlayComesAfterTheContent) {
   Load(std::u16string(kBody) +
        u"<div id='d' style='width:100px;height:50px'><div "
        u"style='height:10px;background:#00ffff'></div></div>");
@@ -128,7 +130,7 @@ TEST_F(ElementPaintTest, DesignerOverlayComesAfterTheContent) {
   EXPECT_GT(frame, content) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, ZeroOpacityRecordsNothingButCountsAsDrawn) {
+TEST_P(ElementPaintTest, ZeroOpacityRecordsNothingButCountsAsDrawn) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div id='o' style='opacity:0;height:20px;"
                      u"background:#ff0000'><div id='c' "
@@ -140,7 +142,7 @@ TEST_F(ElementPaintTest, ZeroOpacityRecordsNothingButCountsAsDrawn) {
   EXPECT_TRUE(ById(u"c")->Flags.contains(TElementFlag::efCompletelyDrawn));
 }
 
-TEST_F(ElementPaintTest, HiddenVisibilityHidesTheSubtree) {
+TEST_P(ElementPaintTest, HiddenVisibilityHidesTheSubtree) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='visibility:hidden;height:20px;background:#ff0000'><div "
                      u"style='height:10px;background:#00ff00'></div></div>"
@@ -150,7 +152,7 @@ TEST_F(ElementPaintTest, HiddenVisibilityHidesTheSubtree) {
   EXPECT_GE(Find(l, "#ff0000ff"), 0) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, HiddenOverflowAtZeroHeightPaintsOnlyWhenPaged) {
+TEST_P(ElementPaintTest, HiddenOverflowAtZeroHeightPaintsOnlyWhenPaged) {
   const std::u16string html = std::u16string(kBody) +
                               u"<div style='overflow:hidden;height:0;background:#ff0000'><div "
                               u"style='height:20px;background:#00ff00'></div></div>";
@@ -162,7 +164,7 @@ TEST_F(ElementPaintTest, HiddenOverflowAtZeroHeightPaintsOnlyWhenPaged) {
   EXPECT_GE(Find(paged, "#ff00ff00"), 0) << Joined(paged);
 }
 
-TEST_F(ElementPaintTest, StackingContextPaintsItsLayersInAscendingOrder) {
+TEST_P(ElementPaintTest, StackingContextPaintsItsLayersInAscendingOrder) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='position:relative;z-index:0'>"
                      u"<div style='position:relative;z-index:5;height:10px;background:#000005'>"
@@ -190,7 +192,7 @@ struct TThrowingRecorder : THtPaintRecorder {
   using THtPaintRecorder::FillRectangle;
 };
 
-TEST_F(ElementPaintTest, ACanvasThrowingMidDrawLeavesItsStateIntact) {
+TEST_P(ElementPaintTest, ACanvasThrowingMidDrawLeavesItsStateIntact) {
   Load(std::u16string(kBody) +
        u"<div style='overflow:hidden;height:40px;transform:rotate(10deg);border-radius:4px'>"
        u"<div style='height:20px;background:#00ff00;border:5px solid #ff0000;"
@@ -217,7 +219,7 @@ TEST_F(ElementPaintTest, ACanvasThrowingMidDrawLeavesItsStateIntact) {
 // ---------------------------------------------------------------------------
 // Borders
 
-TEST_F(ElementPaintTest, OnePixelSquareBorderIsFourLinesWithoutSmoothing) {
+TEST_P(ElementPaintTest, OnePixelSquareBorderIsFourLinesWithoutSmoothing) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:100px;height:40px;border:1px solid;border-color:"
                      u"#000001 #000002 #000003 #000004'></div>");
@@ -229,14 +231,14 @@ TEST_F(ElementPaintTest, OnePixelSquareBorderIsFourLinesWithoutSmoothing) {
   EXPECT_EQ(l[size_t(first - 1)], "Smoothing off") << Joined(l);
 }
 
-TEST_F(ElementPaintTest, OneStyleSquareBorderIsOneRectangle) {
+TEST_P(ElementPaintTest, OneStyleSquareBorderIsOneRectangle) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:100px;height:40px;border:1px solid #000001'></div>");
   EXPECT_GE(Find(l, "Rect 0,0 102x42 stroke #ff000001 1"), 0) << Joined(l);
   EXPECT_EQ(CountOf(l, "Line "), 0) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, FivePixelSidesOfFourColoursAreFourTrapezoids) {
+TEST_P(ElementPaintTest, FivePixelSidesOfFourColoursAreFourTrapezoids) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:100px;height:40px;border:5px solid;border-color:"
                      u"#000001 #000002 #000003 #000004'></div>");
@@ -248,7 +250,7 @@ TEST_F(ElementPaintTest, FivePixelSidesOfFourColoursAreFourTrapezoids) {
   EXPECT_TRUE(Has(l[size_t(top)], "M0 -.5h110 l-5 5.5 h-100")) << l[size_t(top)];
 }
 
-TEST_F(ElementPaintTest, RoundedOneStyleBorderIsARoundRectOrAnEllipse) {
+TEST_P(ElementPaintTest, RoundedOneStyleBorderIsARoundRectOrAnEllipse) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:96px;height:36px;border:2px "
                      u"solid #000001;border-radius:8px'></div>");
@@ -259,7 +261,7 @@ TEST_F(ElementPaintTest, RoundedOneStyleBorderIsARoundRectOrAnEllipse) {
   EXPECT_GE(Find(l, "DrawEllipse 0,0 16x16"), 0) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, InlineBorderOverThreeLinesHasItsSidesOnTheEndLines) {
+TEST_P(ElementPaintTest, InlineBorderOverThreeLinesHasItsSidesOnTheEndLines) {
   Load(std::u16string(kBody) +
        u"<div style='width:80px;font:16px Arial'>a <span id='s' style='border:1px solid;"
        u"border-color:#000001 #000002 #000003 #000004'>bbbbbb cccccc dddddd</span></div>");
@@ -274,7 +276,7 @@ TEST_F(ElementPaintTest, InlineBorderOverThreeLinesHasItsSidesOnTheEndLines) {
   EXPECT_LT(Find(l, "#ff000004"), Find(l, "#ff000002"));
 }
 
-TEST_F(ElementPaintTest, ColumnRulesStandInTheMiddleOfTheGaps) {
+TEST_P(ElementPaintTest, ColumnRulesStandInTheMiddleOfTheGaps) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:320px;height:20px;column-count:3;column-gap:10px;"
                      u"column-rule:1px solid #000009'></div>");
@@ -285,7 +287,7 @@ TEST_F(ElementPaintTest, ColumnRulesStandInTheMiddleOfTheGaps) {
 // ---------------------------------------------------------------------------
 // Backgrounds
 
-TEST_F(ElementPaintTest, OpaqueBodyClearsTranslucentBodyFillsTheViewPort) {
+TEST_P(ElementPaintTest, OpaqueBodyClearsTranslucentBodyFillsTheViewPort) {
   auto l = PaintHtml(u"<style>body{background:#fff}</style><p>x</p>");
   EXPECT_GE(Find(l, "Clear #ffffffff"), 0) << Joined(l);
   l = PaintHtml(u"<style>body{background:#ffffff80}</style><p>x</p>");
@@ -293,7 +295,7 @@ TEST_F(ElementPaintTest, OpaqueBodyClearsTranslucentBodyFillsTheViewPort) {
   EXPECT_GE(Find(l, "Rect 0,0 400x300 fill #80ffffff"), 0) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, GradientToBottomEndsBlueAtTheBottomEdge) {
+TEST_P(ElementPaintTest, GradientToBottomEndsBlueAtTheBottomEdge) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:100px;height:30px;background-image:"
                      u"linear-gradient(to bottom, red, blue 100%)'></div>");
@@ -303,7 +305,7 @@ TEST_F(ElementPaintTest, GradientToBottomEndsBlueAtTheBottomEdge) {
   EXPECT_TRUE(Has(l[size_t(g)], "#ffff0000@0")) << l[size_t(g)];
 }
 
-TEST_F(ElementPaintTest, RadialGradientReachesTheFarthestCorner) {
+TEST_P(ElementPaintTest, RadialGradientReachesTheFarthestCorner) {
   Load(std::u16string(kBody) +
        u"<div style='width:100px;height:100px;background-image:"
        u"radial-gradient(circle at 25% 25%, red, blue)'></div>");
@@ -319,7 +321,7 @@ TEST_F(ElementPaintTest, RadialGradientReachesTheFarthestCorner) {
   EXPECT_FLOAT_EQ(radial->CY, 25);
 }
 
-TEST_F(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
+TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
   const std::u16string png =
       u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
       u"M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -353,7 +355,7 @@ TEST_F(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
 // ---------------------------------------------------------------------------
 // Decorations
 
-TEST_F(ElementPaintTest, DashedOutlineStandsOutsideTheBorderBox) {
+TEST_P(ElementPaintTest, DashedOutlineStandsOutsideTheBorderBox) {
   auto l = PaintHtml(
       std::u16string(kBody) +
       u"<div style='margin:10px;width:50px;height:20px;outline-style:dashed;outline-color:red;"
@@ -366,7 +368,7 @@ TEST_F(ElementPaintTest, DashedOutlineStandsOutsideTheBorderBox) {
   EXPECT_GE(Find(l, "RoundRect 10,10 50x20 r6,6 stroke pen #ffff0000 2 style1"), 0) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, OrderedListStartsAtItsStartAttribute) {
+TEST_P(ElementPaintTest, OrderedListStartsAtItsStartAttribute) {
   auto l =
       PaintHtml(std::u16string(kFont) +
                 u"<ol start='4' style='list-style-type:lower-roman'><li>a</li><li>b</li></ol>");
@@ -379,7 +381,7 @@ TEST_F(ElementPaintTest, OrderedListStartsAtItsStartAttribute) {
 // A marker inside the content box takes the first 20 pixels of the item's
 // first line: the shape and the number are drawn there, inside the box, and
 // the text follows them.
-TEST_F(ElementPaintTest, InsideMarkersStandInTheContentBox) {
+TEST_P(ElementPaintTest, InsideMarkersStandInTheContentBox) {
   auto l = PaintHtml(u"<style>body{margin:0;font:16px Arial}ul,ol{margin:0;padding:0;"
                      u"list-style-position:inside}</style><ul style='list-style-type:square'>"
                      u"<li>ab</li></ul><ol><li>ab</li></ol>");
@@ -389,20 +391,20 @@ TEST_F(ElementPaintTest, InsideMarkersStandInTheContentBox) {
   EXPECT_GE(Find(l, "Text \"ab\" (20,16,36,32)"), 0) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, ListMarkerNumberSaturatesInsteadOfOverflowing) {
+TEST_P(ElementPaintTest, ListMarkerNumberSaturatesInsteadOfOverflowing) {
   auto l = PaintHtml(std::u16string(kFont) + u"<ol start='2147483647'><li>a</li><li>b</li></ol>");
   EXPECT_EQ(CountOf(l, "Text \"2147483647.\""), 2) << Joined(l);
   EXPECT_EQ(Find(l, "-2147483648"), -1) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, NoShadowUnderTwoPixels) {
+TEST_P(ElementPaintTest, NoShadowUnderTwoPixels) {
   auto l = PaintHtml(std::u16string(kBody) +
                      u"<div style='width:1px;height:1px;box-shadow:2px 2px 2px red'></div>"
                      u"<div style='width:2px;height:2px;box-shadow:2px 2px 2px red'></div>");
   EXPECT_EQ(CountOf(l, "Shadow"), 1) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, PagedLinkOverTwoLinesIsOneLinkWithTwoAreas) {
+TEST_P(ElementPaintTest, PagedLinkOverTwoLinesIsOneLinkWithTwoAreas) {
   Load(std::u16string(kBody) +
        u"<div style='width:60px;font:16px Arial'><a id='a' href='u'>aaaa bbbb</a></div>");
   Doc->Paged = true;
@@ -419,7 +421,7 @@ TEST_F(ElementPaintTest, PagedLinkOverTwoLinesIsOneLinkWithTwoAreas) {
 // ---------------------------------------------------------------------------
 // Geometry
 
-TEST_F(ElementPaintTest, RotationAboutTheCentreOfTheBox) {
+TEST_P(ElementPaintTest, RotationAboutTheCentreOfTheBox) {
   Load(std::u16string(kBody) +
        u"<div id='r' style='width:100px;height:50px;transform:rotate(90deg)'></div>");
   TElement* e = ById(u"r");
@@ -433,7 +435,7 @@ TEST_F(ElementPaintTest, RotationAboutTheCentreOfTheBox) {
   EXPECT_GE(Find(l, "Matrix"), 0) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, OriginAtTheLeftEdgeShiftsOnlyVertically) {
+TEST_P(ElementPaintTest, OriginAtTheLeftEdgeShiftsOnlyVertically) {
   Load(std::u16string(kBody) +
        u"<div id='r' style='width:100px;height:50px;"
        u"transform:rotate(90deg);transform-origin:0 50%'></div>");
@@ -448,7 +450,7 @@ TEST_F(ElementPaintTest, OriginAtTheLeftEdgeShiftsOnlyVertically) {
 
 // A centre given in full turns the box about that point (inside the origin's
 // frame); a centre without its y is no centre: the box turns about its origin.
-TEST_F(ElementPaintTest, RotationCentreNeedsBothCoordinates) {
+TEST_P(ElementPaintTest, RotationCentreNeedsBothCoordinates) {
   struct Case {
     const char16_t* Rotate;
     float CX, CY;  // the expected centre relative to the origin
@@ -475,7 +477,7 @@ TEST_F(ElementPaintTest, RotationCentreNeedsBothCoordinates) {
   }
 }
 
-TEST_F(ElementPaintTest, PageBreakMarkerShowsOnScreenOnly) {
+TEST_P(ElementPaintTest, PageBreakMarkerShowsOnScreenOnly) {
   const std::u16string html = std::u16string(kBody) +
                               u"<div style='height:30px'></div><div "
                               u"style='page-break-before:always;height:10px'></div>";
@@ -490,7 +492,7 @@ TEST_F(ElementPaintTest, PageBreakMarkerShowsOnScreenOnly) {
   EXPECT_EQ(Find(l, "#ff909090"), -1) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, ResizableBoxShowsEightHandlesAndItsFrame) {
+TEST_P(ElementPaintTest, ResizableBoxShowsEightHandlesAndItsFrame) {
   Load(std::u16string(kBody) +
        u"<div id='d' style='margin:10px;width:100px;height:50px;"
        u"resize:both;overflow:hidden'></div>");
@@ -505,7 +507,7 @@ TEST_F(ElementPaintTest, ResizableBoxShowsEightHandlesAndItsFrame) {
   EXPECT_EQ(CountOf(l, handle), 8) << Joined(l);
 }
 
-TEST_F(ElementPaintTest, ZeroScaleIsNotPaintedAndSkewLeavesNoState) {
+TEST_P(ElementPaintTest, ZeroScaleIsNotPaintedAndSkewLeavesNoState) {
   Load(std::u16string(kBody) +
        u"<div id='z' style='width:100px;height:50px;transform:scale(0);"
        u"background:#ff0000'></div><div id='k' style='width:100px;height:50px;"
@@ -525,7 +527,7 @@ int ArcCount(const THtPath& P) {
   return n;
 }
 
-TEST_F(ElementPaintTest, BorderPathHasOneArcPerRoundedCorner) {
+TEST_P(ElementPaintTest, BorderPathHasOneArcPerRoundedCorner) {
   Load(std::u16string(kBody) +
        u"<div id='c' style='width:100px;height:50px;border-top-left-radius:10px'></div>");
   TElement* e = ById(u"c");
@@ -537,7 +539,7 @@ TEST_F(ElementPaintTest, BorderPathHasOneArcPerRoundedCorner) {
 
 // The box as the surface shows it: where it was drawn, through the transforms
 // of the element and its ancestors (rotation and scale about the centre).
-TEST_F(ElementPaintTest, BoundingClientRectFollowsTheTransforms) {
+TEST_P(ElementPaintTest, BoundingClientRectFollowsTheTransforms) {
   struct Case {
     const char16_t* Html;
     TRectF Want;
@@ -576,7 +578,7 @@ TEST_F(ElementPaintTest, BoundingClientRectFollowsTheTransforms) {
 
 // Before the first draw the box stands where the layout put it; the surface's
 // root matrix (its scroll and scale) applies last.
-TEST_F(ElementPaintTest, BoundingClientRectBeforeDrawingAndUnderTheRootMatrix) {
+TEST_P(ElementPaintTest, BoundingClientRectBeforeDrawingAndUnderTheRootMatrix) {
   Load(std::u16string(kBody) +
        u"<div style='padding:4px'><div id='e' style='margin-left:6px;width:20px;"
        u"height:10px'></div></div>");
@@ -598,7 +600,7 @@ TEST_F(ElementPaintTest, BoundingClientRectBeforeDrawingAndUnderTheRootMatrix) {
 
 // Frame points in the document: the margin box's corner is (0, 0); a
 // transformed container carries its children's points along.
-TEST_F(ElementPaintTest, ClientPointsInTheDocumentAndOnTheDevice) {
+TEST_P(ElementPaintTest, ClientPointsInTheDocumentAndOnTheDevice) {
   Load(std::u16string(kBody) +
        u"<div style='padding:7px'><div id='e' style='margin:3px;height:5px'></div></div>"
        u"<div id='t' style='transform:translate(30px,40px)'><div id='c' "
@@ -633,7 +635,7 @@ TEST_F(ElementPaintTest, ClientPointsInTheDocumentAndOnTheDevice) {
 // The caret beside an inline-level element stands before it for indices 0 and
 // 1, one pixel past it from 2 on, on top of its line; a block answers its
 // content box's corner.
-TEST_F(ElementPaintTest, CaretPointOfAnElement) {
+TEST_P(ElementPaintTest, CaretPointOfAnElement) {
   Load(std::u16string(kBody) +
        u"<div style='padding:5px;font:10px Arial'><span id='s' style='display:inline-block;"
        u"width:20px;height:10px'></span></div>"
@@ -658,7 +660,7 @@ TEST_F(ElementPaintTest, CaretPointOfAnElement) {
 }
 
 // An element is in view where it was last drawn.
-TEST_F(ElementPaintTest, InViewWhereLastDrawn) {
+TEST_P(ElementPaintTest, InViewWhereLastDrawn) {
   Load(std::u16string(kBody) +
        u"<div id='a' style='height:50px'></div><div style='height:1000px'></div>"
        u"<div id='z' style='height:50px'></div>");

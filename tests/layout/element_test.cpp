@@ -7,14 +7,15 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct ElementTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct ElementTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override {
     Config.Start();
@@ -27,6 +28,7 @@ struct ElementTest : ::testing::Test {
     return Doc.get();
   }
 };
+HT_ENGINE_ROLES(ElementTest);
 
 // Records what the element layer asks of scripting.
 struct RecordingAdapter : THtScriptAdapter {
@@ -43,7 +45,7 @@ struct RecordingAdapter : THtScriptAdapter {
   }
 };
 
-TEST_F(ElementTest, AttributeCodeRunsBeforeTheListener) {
+TEST_P(ElementTest, AttributeCodeRunsBeforeTheListener) {
   RecordingAdapter adapter;
   Doc->SetScriptAdapter(&adapter);
   Doc->Parse(u"<p id=e onclick=\"go()\">x</p>");
@@ -60,7 +62,7 @@ TEST_F(ElementTest, AttributeCodeRunsBeforeTheListener) {
   EXPECT_TRUE(adapter.Calls.empty());
 }
 
-TEST_F(ElementTest, EventsNeedAScriptAdapter) {
+TEST_P(ElementTest, EventsNeedAScriptAdapter) {
   Doc->Parse(u"<p id=e onclick=\"go()\">x</p>");
   ById("e")->RunImmediateEvent(u"click");  // nothing to run it: no effect
   ById("e")->RunEvent(u"click", 1);
@@ -71,7 +73,7 @@ TEST_F(ElementTest, EventsNeedAScriptAdapter) {
   EXPECT_TRUE(Doc->ElementEvents.empty());
 }
 
-TEST_F(ElementTest, ScriptElementsGoToTheAdapter) {
+TEST_P(ElementTest, ScriptElementsGoToTheAdapter) {
   RecordingAdapter adapter;
   Doc->SetScriptAdapter(&adapter);
   Doc->OnGetUrl = [](THtDocument*, StringView Url, TElement*) {
@@ -84,7 +86,7 @@ TEST_F(ElementTest, ScriptElementsGoToTheAdapter) {
             (std::vector<std::string>{"script var a; text/x", "script https://x/a.js "}));
 }
 
-TEST_F(ElementTest, BodyLinkColoursLinks) {
+TEST_P(ElementTest, BodyLinkColoursLinks) {
   Doc->Parse(u"<html><body link=\"red\"><a id=a href=\"#\">l</a><span id=s>s</span></body></html>");
   uint32_t c = 0;
   EXPECT_TRUE(ById("a")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
@@ -92,7 +94,7 @@ TEST_F(ElementTest, BodyLinkColoursLinks) {
   EXPECT_FALSE(ById("s")->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
 }
 
-TEST_F(ElementTest, ParseAttributesString) {
+TEST_P(ElementTest, ParseAttributesString) {
   Doc->Parse(u"<p id=e>x</p>");
   TElement* e = ById("e");
   e->ParseAttributesString(u"class=\"a\" id=\"b\"");
@@ -105,7 +107,7 @@ TEST_F(ElementTest, ParseAttributesString) {
   EXPECT_EQ(e->GetAttribute(u"width"), u"10");
 }
 
-TEST_F(ElementTest, PseudoElementsAreOwnedOutsideTheChildList) {
+TEST_P(ElementTest, PseudoElementsAreOwnedOutsideTheChildList) {
   Doc->Parse(u"<style>p::before { content: \"x\" }</style><p id=e>y</p>");
   TElement* e = ById("e");
   ASSERT_NE(e->BeforeElement(), nullptr);
@@ -117,7 +119,7 @@ TEST_F(ElementTest, PseudoElementsAreOwnedOutsideTheChildList) {
   e->Parent()->DeleteChild(e);
 }
 
-TEST_F(ElementTest, TreeWalks) {
+TEST_P(ElementTest, TreeWalks) {
   Doc->Parse(u"<div id=d><p id=a>x</p>  <br> text <b id=b>y<i id=i>z</i></b>\n</div><p id=o>w</p>");
   TElement* a = ById("a");
   TElement* text = a->NextNonEmptySibling();
@@ -137,7 +139,7 @@ TEST_F(ElementTest, TreeWalks) {
   EXPECT_EQ(ById("d")->Element(ById("d")->Count() - 1), ById("o"));
 }
 
-TEST_F(ElementTest, AnimationStepsRunUnderTheLayoutLock) {
+TEST_P(ElementTest, AnimationStepsRunUnderTheLayoutLock) {
   Doc->Parse(u"<p id=e style=\"width: 10px; transition: width 100ms linear\">x</p>");
   TElement* e = ById("e");
   e->SetAttribute(u"style", u"width: 30px; transition: width 100ms linear");
@@ -161,7 +163,7 @@ TEST_F(ElementTest, AnimationStepsRunUnderTheLayoutLock) {
 namespace ht {
 namespace {
 
-TEST_F(ElementTest, DocumentsOwnPseudoElementsAreFreedSafely) {
+TEST_P(ElementTest, DocumentsOwnPseudoElementsAreFreedSafely) {
   // A fragment makes the document its body: it gets the ::after itself.
   Doc->Parse(u"<style>*::after { content: \"x\" }</style>text");
   ASSERT_NE(Doc->AfterElement(), nullptr);

@@ -14,14 +14,15 @@
 #include "layout/document/flow.h"
 #include "layout/forms/base_input_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct ElementTreeTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct ElementTreeTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override {
     Config.Start();
@@ -56,10 +57,11 @@ struct ElementTreeTest : ::testing::Test {
     }
   }
 };
+HT_ENGINE_ROLES(ElementTreeTest);
 
 // --- keys
 
-TEST_F(ElementTreeTest, KeysOfInsertedElements) {
+TEST_P(ElementTreeTest, KeysOfInsertedElements) {
   Parse("<div id=a></div><div id=b><i id=c></i><i id=d></i></div><div id=z></div>");
   struct Case {
     const char* what;
@@ -128,7 +130,7 @@ TEST_F(ElementTreeTest, KeysOfInsertedElements) {
   }
 }
 
-TEST_F(ElementTreeTest, ManyInsertsAtOnePlaceAreRenumberedBeforeRestyling) {
+TEST_P(ElementTreeTest, ManyInsertsAtOnePlaceAreRenumberedBeforeRestyling) {
   Parse("<p id=a>x</p><p id=b>y</p>");
   TElement* b = ById("b");
   for (int i = 0; i < 1000; ++i) b->Parent()->InsertBefore(b, NewElement());
@@ -140,7 +142,7 @@ TEST_F(ElementTreeTest, ManyInsertsAtOnePlaceAreRenumberedBeforeRestyling) {
 
 // Broken table markup set in place of an element: what the restyle builds of it
 // (the table's missing parts) is numbered too.
-TEST_F(ElementTreeTest, BrokenTableMarkupLeavesTheKeysRenumbered) {
+TEST_P(ElementTreeTest, BrokenTableMarkupLeavesTheKeysRenumbered) {
   for (const char16_t* markup : {u"<i<table<tr><", u"<table><td>1<tr>2", u"<tr><td>x</td></tr>"}) {
     SCOPED_TRACE(U8(markup));
     Doc = NewDoc();
@@ -158,7 +160,7 @@ TEST_F(ElementTreeTest, BrokenTableMarkupLeavesTheKeysRenumbered) {
   }
 }
 
-TEST_F(ElementTreeTest, ParsedChildrenTakeCounterKeysAndAskForRenumbering) {
+TEST_P(ElementTreeTest, ParsedChildrenTakeCounterKeysAndAskForRenumbering) {
   Parse("<p id=a>x</p><p id=b>y</p>");
   EXPECT_FALSE(Doc->IndexesStale);
   ById("a")->AddChild(Doc->GetElementClass(u"b", nullptr));
@@ -172,7 +174,7 @@ TEST_F(ElementTreeTest, ParsedChildrenTakeCounterKeysAndAskForRenumbering) {
   ExpectRisingKeys();
 }
 
-TEST_F(ElementTreeTest, RenumberGivesTheSubtreeCounterKeysInOrder) {
+TEST_P(ElementTreeTest, RenumberGivesTheSubtreeCounterKeysInOrder) {
   Parse("<div id=d><p id=p>x</p><p id=q>y</p></div><p id=z>z</p>");
   const int32_t next = Doc->NextTagIndex;
   ById("d")->Renumber();
@@ -186,7 +188,7 @@ TEST_F(ElementTreeTest, RenumberGivesTheSubtreeCounterKeysInOrder) {
 
 // --- moves
 
-TEST_F(ElementTreeTest, AMoveLeavesTheOldParent) {
+TEST_P(ElementTreeTest, AMoveLeavesTheOldParent) {
   Parse("<div id=a><p id=p>x</p></div><div id=b></div>");
   ById("b")->Add(ById("p"));
   EXPECT_EQ(ById("a")->Count(), 0);
@@ -195,7 +197,7 @@ TEST_F(ElementTreeTest, AMoveLeavesTheOldParent) {
   EXPECT_EQ(ById("p")->Parent(), ById("b"));
 }
 
-TEST_F(ElementTreeTest, ANonChildReferenceChangesNothing) {
+TEST_P(ElementTreeTest, ANonChildReferenceChangesNothing) {
   Parse("<div id=a><p id=p>x</p></div><div id=b><i id=i></i></div>");
   TElement* p = ById("p");
   const int64_t key = p->Index;
@@ -218,7 +220,7 @@ TEST_F(ElementTreeTest, ANonChildReferenceChangesNothing) {
   }
 }
 
-TEST_F(ElementTreeTest, InsertedTextReadsItsNewParentsStyle) {
+TEST_P(ElementTreeTest, InsertedTextReadsItsNewParentsStyle) {
   Parse("<p id=a>x</p><p id=b style=\"color: red\">y</p>");
   TElement* text = ById("a")->Element(0);
   text->CreateStyle();  // a style object of its own is not kept
@@ -238,7 +240,7 @@ TEST_F(ElementTreeTest, InsertedTextReadsItsNewParentsStyle) {
 
 // --- markup
 
-TEST_F(ElementTreeTest, InsertHTMLGoesBeforeTheFirstChild) {
+TEST_P(ElementTreeTest, InsertHTMLGoesBeforeTheFirstChild) {
   Parse("<div id=d><p>old</p></div>");
   TElement* d = ById("d");
   TElement* first = d->InsertHTML(u"<b>x</b><i>y</i>");
@@ -251,7 +253,7 @@ TEST_F(ElementTreeTest, InsertHTMLGoesBeforeTheFirstChild) {
   ExpectRisingKeys();
 }
 
-TEST_F(ElementTreeTest, AddHTMLAppendsAndRestyles) {
+TEST_P(ElementTreeTest, AddHTMLAppendsAndRestyles) {
   Parse("<div id=d><p>old</p></div>");
   auto* first = dynamic_cast<TElement*>(ById("d")->AddHTML(u"<b id=n>x</b><i>y</i>"));
   ASSERT_NE(first, nullptr);
@@ -261,7 +263,7 @@ TEST_F(ElementTreeTest, AddHTMLAppendsAndRestyles) {
   ExpectRisingKeys();
 }
 
-TEST_F(ElementTreeTest, InnerHTMLAsksForLayoutPaintAndRenumbering) {
+TEST_P(ElementTreeTest, InnerHTMLAsksForLayoutPaintAndRenumbering) {
   Parse("<div id=d><p>old</p></div>");
   Doc->NeedRecalc = false;
   Doc->NeedRepaint = false;
@@ -273,7 +275,7 @@ TEST_F(ElementTreeTest, InnerHTMLAsksForLayoutPaintAndRenumbering) {
   EXPECT_EQ(U8(ById("d")->GetInnerHTML()), "<i>new</i>");
 }
 
-TEST_F(ElementTreeTest, OuterHTMLLeavesNothingOfTheOldStyle) {
+TEST_P(ElementTreeTest, OuterHTMLLeavesNothingOfTheOldStyle) {
   Parse("<p id=p style=\"color:red\">x</p>");
   TElement* p = ById("p");
   ASSERT_TRUE(IsRed(p));
@@ -284,7 +286,7 @@ TEST_F(ElementTreeTest, OuterHTMLLeavesNothingOfTheOldStyle) {
   EXPECT_EQ(U8(p->GetOuterHTML()), "<p id=\"p\">x</p>");
 }
 
-TEST_F(ElementTreeTest, InlineStyleIsAppliedAgain) {
+TEST_P(ElementTreeTest, InlineStyleIsAppliedAgain) {
   Parse("<p id=p>x</p>");
   ById("p")->SetSelfStyle(u"color: red");
   EXPECT_FALSE(ById("p")->Flags.contains(TElementFlag::efSelfStyleProcessed));
@@ -294,7 +296,7 @@ TEST_F(ElementTreeTest, InlineStyleIsAppliedAgain) {
 
 // --- restyling siblings
 
-TEST_F(ElementTreeTest, AChangedElementRestylesItsNextSibling) {
+TEST_P(ElementTreeTest, AChangedElementRestylesItsNextSibling) {
   Parse("<style>.a:hover + .b {color: red}</style><p class=a id=a>x</p><p class=b id=b>y</p>");
   ASSERT_FALSE(IsRed(ById("b")));
   ById("a")->SetPseudoClass(TCSSPseudoClass::pcHover, true, false);
@@ -304,7 +306,7 @@ TEST_F(ElementTreeTest, AChangedElementRestylesItsNextSibling) {
   EXPECT_TRUE(IsRed(ById("b")));
 }
 
-TEST_F(ElementTreeTest, PseudoClassesOnASubtree) {
+TEST_P(ElementTreeTest, PseudoClassesOnASubtree) {
   Parse("<div id=d><p id=p><b id=b>x</b></p></div>");
   ById("d")->SetPseudoClass(TCSSPseudoClass::pcActive, true, true);
   for (const char* id : {"d", "p", "b"})
@@ -316,7 +318,7 @@ TEST_F(ElementTreeTest, PseudoClassesOnASubtree) {
 
 // --- elements leaving the document
 
-TEST_F(ElementTreeTest, FreeingAnElementDropsTheDocumentsReferences) {
+TEST_P(ElementTreeTest, FreeingAnElementDropsTheDocumentsReferences) {
   Parse("<div id=d><p id=p><b id=b>x</b><table id=t></table></p></div>");
   std::map<TElement*, int> deleted;
   Doc->OnElementDeleted = [&deleted](TElement* E) { ++deleted[E]; };
@@ -348,7 +350,7 @@ TEST_F(ElementTreeTest, FreeingAnElementDropsTheDocumentsReferences) {
   for (TElement* e : subtree) EXPECT_EQ(deleted[e], 1);
 }
 
-TEST_F(ElementTreeTest, AnExtractedHoveredElementFreedLaterLeavesNothingBehind) {
+TEST_P(ElementTreeTest, AnExtractedHoveredElementFreedLaterLeavesNothingBehind) {
   Parse("<div id=d><p id=p><b id=b>x</b></p></div>");
   int deleted = 0;
   Doc->OnElementDeleted = [&deleted](TElement*) { ++deleted; };
@@ -379,7 +381,7 @@ TEST_F(ElementTreeTest, AnExtractedHoveredElementFreedLaterLeavesNothingBehind) 
   EXPECT_EQ(Doc->HoverElement, nullptr);
 }
 
-TEST_F(ElementTreeTest, AMoveToAnotherDocumentIsForgottenThere) {
+TEST_P(ElementTreeTest, AMoveToAnotherDocumentIsForgottenThere) {
   Parse("<div id=d><p id=p><b id=b>x</b></p></div>");
   std::unique_ptr<THtDocument> other = NewDoc();
   other->Parse(u"<div id=o></div>");
@@ -396,7 +398,7 @@ TEST_F(ElementTreeTest, AMoveToAnotherDocumentIsForgottenThere) {
   EXPECT_EQ(other->HoverElement, ById("b", other.get()));
 }
 
-TEST_F(ElementTreeTest, BaseInputElementDefaults) {
+TEST_P(ElementTreeTest, BaseInputElementDefaults) {
   TBaseInputElement e;
   e.SetValue(u"x");
   e.SetDisabled(true);

@@ -25,6 +25,7 @@
 #include "layout/paint/paint_util.h"
 #include "layout/replaced/frame_elements.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 
@@ -50,8 +51,8 @@ namespace {
 
 using httest::U8;
 
-struct FieldsetFramesTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct FieldsetFramesTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   std::unique_ptr<THtPaintRecorder> Rec;
 
@@ -125,11 +126,12 @@ struct FieldsetFramesTest : ::testing::Test {
     Doc->Event.Target = nullptr;
   }
 };
+HT_ENGINE_ROLES(FieldsetFramesTest);
 
 // ---------------------------------------------------------------------------
 // Registration
 
-TEST_F(FieldsetFramesTest, TagsMakeTheirClasses) {
+TEST_P(FieldsetFramesTest, TagsMakeTheirClasses) {
   Load(u"");
   const struct {
     const char16_t* Tag;
@@ -156,7 +158,7 @@ TEST_F(FieldsetFramesTest, TagsMakeTheirClasses) {
 // ---------------------------------------------------------------------------
 // Fieldset
 
-TEST_F(FieldsetFramesTest, BorderGapIsAsWideAsTheLegend) {
+TEST_P(FieldsetFramesTest, BorderGapIsAsWideAsTheLegend) {
   const struct {
     const char16_t* Html;
     bool Gap;
@@ -217,7 +219,7 @@ TEST_F(FieldsetFramesTest, BorderGapIsAsWideAsTheLegend) {
   EXPECT_FLOAT_EQ(clips[0][1].X - DocumentBorderBox(f).Left, float(RoundPx(f->InnerWidth * 0.1f)));
 }
 
-TEST_F(FieldsetFramesTest, LegendIsDrawnOnceAndFirst) {
+TEST_P(FieldsetFramesTest, LegendIsDrawnOnceAndFirst) {
   // In the legend's layer: the legend before the other children.
   Load(
       u"<fieldset id=f><p style='position:relative'>Body</p><legend id=l>Title</legend>"
@@ -238,7 +240,7 @@ TEST_F(FieldsetFramesTest, LegendIsDrawnOnceAndFirst) {
   EXPECT_LT(title, body) << l.Dump();
 }
 
-TEST_F(FieldsetFramesTest, RemovedLegendIsNotUsed) {
+TEST_P(FieldsetFramesTest, RemovedLegendIsNotUsed) {
   Load(u"<fieldset id=f><legend id=l>First</legend><legend id=m>Second</legend>x</fieldset>");
   auto* f = static_cast<TFieldSetElement*>(ById(u"f"));
   ASSERT_EQ(f->Legend(), ById(u"l"));
@@ -271,8 +273,9 @@ struct FieldsetLabelTest : FieldsetFramesTest {
   }
   TRecordingControl* Control(StringView Id) { return dynamic_cast<TRecordingControl*>(ById(Id)); }
 };
+HT_ENGINE_ROLES(FieldsetLabelTest);
 
-TEST_F(FieldsetLabelTest, ClickPressesAndReleasesTheLabelledControl) {
+TEST_P(FieldsetLabelTest, ClickPressesAndReleasesTheLabelledControl) {
   const struct {
     const char16_t* Html;
     const char16_t* Clicked;  // the element the click lands on
@@ -313,7 +316,7 @@ TEST_F(FieldsetLabelTest, ClickPressesAndReleasesTheLabelledControl) {
   }
 }
 
-TEST_F(FieldsetLabelTest, PassedPressLandsOnTheControlsTopLeft) {
+TEST_P(FieldsetLabelTest, PassedPressLandsOnTheControlsTopLeft) {
   Load(
       u"<p>line</p><label id=lb>Label text <input id=c style='display:inline-block;width:30px;"
       u"height:10px'></label>");
@@ -329,7 +332,7 @@ TEST_F(FieldsetLabelTest, PassedPressLandsOnTheControlsTopLeft) {
   EXPECT_TRUE(control->CurrentPC().contains(TCSSPseudoClass::pcActive));
 }
 
-TEST_F(FieldsetLabelTest, HoverOnTheLabelHoversTheControl) {
+TEST_P(FieldsetLabelTest, HoverOnTheLabelHoversTheControl) {
   const struct {
     const char16_t* Html;
     bool Hovers;
@@ -363,7 +366,7 @@ TEST_F(FieldsetLabelTest, HoverOnTheLabelHoversTheControl) {
 // ---------------------------------------------------------------------------
 // Frames
 
-TEST_F(FieldsetFramesTest, FramesetSizeLists) {
+TEST_P(FieldsetFramesTest, FramesetSizeLists) {
   const struct {
     const char16_t* Attr;
     bool IsRows;
@@ -405,7 +408,7 @@ TEST_F(FieldsetFramesTest, FramesetSizeLists) {
   }
 }
 
-TEST_F(FieldsetFramesTest, FrameResizeMovesTheDifferenceToTheNextFrame) {
+TEST_P(FieldsetFramesTest, FrameResizeMovesTheDifferenceToTheNextFrame) {
   Load(
       u"<frameset id=fs rows='1,2,3'><frame id=a><p id=p>x</p><frameset id=b></frameset>"
       u"<frame id=c></frameset>");
@@ -454,7 +457,7 @@ TEST_F(FieldsetFramesTest, FrameResizeMovesTheDifferenceToTheNextFrame) {
 // ---------------------------------------------------------------------------
 // Comments
 
-TEST_F(FieldsetFramesTest, CommentsTakeNoSpaceAndDrawNothing) {
+TEST_P(FieldsetFramesTest, CommentsTakeNoSpaceAndDrawNothing) {
   const struct {
     const char16_t* With;
     const char16_t* Without;

@@ -15,12 +15,13 @@
 #include "layout/document/layout_util.h"
 #include "layout/flow/flow_pages.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
-struct FlexLayoutTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct FlexLayoutTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
 
   void SetUp() override { Config.Start(); }
@@ -43,6 +44,7 @@ struct FlexLayoutTest : ::testing::Test {
   }
   TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
 };
+HT_ENGINE_ROLES(FlexLayoutTest);
 
 struct BoxCase {
   const char* What;
@@ -51,7 +53,7 @@ struct BoxCase {
   float Left, Top, Width, Height;
 };
 
-TEST_F(FlexLayoutTest, ItemBoxes) {
+TEST_P(FlexLayoutTest, ItemBoxes) {
   const BoxCase cases[] = {
       // Wrapping: a line takes an item that passes the main size by 0.1 px or
       // less, the next item beyond that starts a new line.
@@ -246,7 +248,7 @@ TEST_F(FlexLayoutTest, ItemBoxes) {
   }
 }
 
-TEST_F(FlexLayoutTest, OneLineRecordPerFlexLine) {
+TEST_P(FlexLayoutTest, OneLineRecordPerFlexLine) {
   Layout(
       u"<div id=f style=\"display:flex;flex-wrap:wrap;width:100px\"><div id=a style=\"width:60px;"
       u"height:10px\"></div><div id=b style=\"width:60px;height:20px\"></div><div id=c "
@@ -264,7 +266,7 @@ TEST_F(FlexLayoutTest, OneLineRecordPerFlexLine) {
   EXPECT_EQ(f.ContentWidth, 100);
 }
 
-TEST_F(FlexLayoutTest, ContainerWithoutItemsKeepsOneLine) {
+TEST_P(FlexLayoutTest, ContainerWithoutItemsKeepsOneLine) {
   Layout(u"<div id=f style=\"display:flex\"><div style=\"position:absolute\"></div></div>");
   TFlow& f = *ById(u"f")->SelfFlow;
   EXPECT_EQ(f.LineCount(), 1);
@@ -272,7 +274,7 @@ TEST_F(FlexLayoutTest, ContainerWithoutItemsKeepsOneLine) {
   EXPECT_FLOAT_EQ(ById(u"f")->InnerHeight, 0);
 }
 
-TEST_F(FlexLayoutTest, ColumnReportsItsWidestExtent) {
+TEST_P(FlexLayoutTest, ColumnReportsItsWidestExtent) {
   Layout(
       u"<div id=f style=\"display:inline-flex;flex-direction:column;align-items:flex-start\">"
       u"<div style=\"width:70px;height:10px\"></div><div style=\"width:40px;height:10px\"></div>"
@@ -281,7 +283,7 @@ TEST_F(FlexLayoutTest, ColumnReportsItsWidestExtent) {
   EXPECT_FLOAT_EQ(ById(u"f")->InnerHeight, 20);
 }
 
-TEST_F(FlexLayoutTest, RowContentWidthsSumItsItems) {
+TEST_P(FlexLayoutTest, RowContentWidthsSumItsItems) {
   // An inline-flex row shrinks to the sum of its items' widths; a column to the widest.
   Layout(
       u"<div id=f style=\"display:inline-flex\"><div style=\"width:70px;height:10px\"></div>"
@@ -292,7 +294,7 @@ TEST_F(FlexLayoutTest, RowContentWidthsSumItsItems) {
   EXPECT_FLOAT_EQ(ById(u"g")->InnerWidth, 70);
 }
 
-TEST_F(FlexLayoutTest, PagedFlexLaysOutAsAFlow) {
+TEST_P(FlexLayoutTest, PagedFlexLaysOutAsAFlow) {
   const char16_t* html =
       u"<div id=f style=\"display:flex\"><div id=a style=\"width:20px;height:10px\"></div>"
       u"<div id=b style=\"width:20px;height:10px\"></div></div>";
@@ -312,7 +314,7 @@ TEST_F(FlexLayoutTest, PagedFlexLaysOutAsAFlow) {
   EXPECT_FLOAT_EQ(Box(u"b").Left, 0);
 }
 
-TEST_F(FlexLayoutTest, NestedFlexAndTextItems) {
+TEST_P(FlexLayoutTest, NestedFlexAndTextItems) {
   // A row inside a column item, text inside items: the item's height follows
   // its lines at the width it was given.
   Layout(
@@ -325,7 +327,7 @@ TEST_F(FlexLayoutTest, NestedFlexAndTextItems) {
   EXPECT_NEAR(Box(u"a").Bottom - Box(u"a").Top, Box(u"r").Bottom - Box(u"r").Top, 0.01);
 }
 
-TEST_F(FlexLayoutTest, LayingOutAgainGivesTheSameBoxes) {
+TEST_P(FlexLayoutTest, LayingOutAgainGivesTheSameBoxes) {
   Layout(
       u"<div style=\"display:flex;flex-wrap:wrap\"><div id=a style=\"flex-grow:1\">aa bb cc</div>"
       u"<div id=b style=\"width:120px\">dd</div></div>");

@@ -24,6 +24,7 @@
 #include "layout/forms/form_elements.h"
 #include "layout_test_page.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -31,8 +32,8 @@ namespace {
 using httest::U8;
 using PC = TCSSPseudoClass;
 
-struct FormTest : ::testing::Test, THtScriptAdapter {
-  THtEngineConfig Config{std::make_unique<TFakeBinding>()};
+struct FormTest : TRoleTest, THtScriptAdapter {
+  THtEngineConfig Config{std::make_unique<TFakeBinding>(RoleTraits(GetParam()))};
   std::unique_ptr<THtDocument> Doc;
   int HostWindow = 0;  // any address: the fake binding only records it
   std::vector<std::string> Log;
@@ -116,6 +117,7 @@ struct FormTest : ::testing::Test, THtScriptAdapter {
                   r.Bottom + E->GetRealTop()};
   }
 };
+HT_ENGINE_ROLES(FormTest);
 
 // ---------------------------------------------------------------------------------
 // Inputs without widgets
@@ -126,7 +128,7 @@ struct InputCase {
   std::function<void(FormTest&)> Check;
 };
 
-TEST_F(FormTest, Inputs) {
+TEST_P(FormTest, Inputs) {
   const InputCase cases[] = {
       {"checked check box, a release unchecks", u"<input id=i type=checkbox checked>",
        [](FormTest& t) {
@@ -216,7 +218,7 @@ TEST_F(FormTest, Inputs) {
   }
 }
 
-TEST_F(FormTest, BorderBoxSizeHoldsPaddingsAndBorders) {
+TEST_P(FormTest, BorderBoxSizeHoldsPaddingsAndBorders) {
   Load(
       u"<input id=a style='width:130px;height:34px;border:3px solid;padding:2px 6px;"
       u"box-sizing:border-box'>"
@@ -238,7 +240,7 @@ TEST_F(FormTest, BorderBoxSizeHoldsPaddingsAndBorders) {
 // As in a browser: a text input and a text area are sized by their content
 // box, a select and the buttons by their border box (a width alone or with a
 // height).
-TEST_F(FormTest, DefaultBoxSizingIsTheBrowsersPerControl) {
+TEST_P(FormTest, DefaultBoxSizingIsTheBrowsersPerControl) {
   Load(
       u"<style>input,select,textarea{border:2px solid;padding:3px 5px}</style>"
       u"<input id=a style='width:100px'><input id=b style='width:100px;height:30px'>"
@@ -262,7 +264,7 @@ TEST_F(FormTest, DefaultBoxSizingIsTheBrowsersPerControl) {
 // A width in percent is of the container's width in the first layout already
 // (it was of the width the container had before its layout: none at first),
 // inline, floated and with a percentage min-width or max-width.
-TEST_F(FormTest, PercentageWidthsAreOfTheContainersWidthInTheFirstLayout) {
+TEST_P(FormTest, PercentageWidthsAreOfTheContainersWidthInTheFirstLayout) {
   Load(
       u"<div><input id=a style='width:50%;padding:4px;border:1px solid'>"
       u"<select id=s style='width:25%'><option>x</select>"
@@ -287,7 +289,7 @@ TEST_F(FormTest, PercentageWidthsAreOfTheContainersWidthInTheFirstLayout) {
 // A document shown without widgets (no host: a picture of the page) paints the
 // values where the widgets would show them: a text input's in its content
 // box, the chosen option of a select, the text of a text area.
-TEST_F(FormTest, WithoutWidgetsTheValuesArePainted) {
+TEST_P(FormTest, WithoutWidgetsTheValuesArePainted) {
   const char16_t* page =
       u"<input id=i value=Ivan style='padding:4px 6px;border:1px solid'>"
       u"<select id=s><option>First<option selected>Chosen</select>"
@@ -315,7 +317,7 @@ TEST_F(FormTest, WithoutWidgetsTheValuesArePainted) {
     EXPECT_EQ(hosted.find(gone), std::string::npos) << gone << "\n" << hosted;
 }
 
-TEST_F(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
+TEST_P(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
   Load(
       u"<input id=c type=checkbox checked><input id=r type=radio checked>"
       u"<input id=e type=checkbox disabled>");
@@ -338,7 +340,7 @@ TEST_F(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
   EXPECT_EQ(rec.find("Line 41,"), std::string::npos) << rec;
 }
 
-TEST_F(FormTest, ButtonsDrawTheirFaceAndCentredCaption) {
+TEST_P(FormTest, ButtonsDrawTheirFaceAndCentredCaption) {
   Load(u"<input id=b type=submit><input id=s type=button value=Go style=\"border:1px solid\">");
   Paint();
   const std::string rec = Records();
@@ -360,7 +362,7 @@ TEST_F(FormTest, ButtonsDrawTheirFaceAndCentredCaption) {
   EXPECT_NE(rec.find("Text \"Go\""), std::string::npos) << rec;
 }
 
-TEST_F(FormTest, PrintedTextInput) {
+TEST_P(FormTest, PrintedTextInput) {
   Print(u"<input id=a value=Val><input id=b border=0 value=Two>", true);
   EXPECT_EQ(Binding().Made, 0);
   EXPECT_TRUE(ById(u"a")->BaseStyle()->BorderPresent());
@@ -389,7 +391,7 @@ TPoint TextPoint(TElement* E) {
                 int32_t(t->GetRealTop() + (r.Top + r.Bottom) / 2)};
 }
 
-TEST_F(FormTest, ClickOnLabelTextTogglesItsCheckBox) {
+TEST_P(FormTest, ClickOnLabelTextTogglesItsCheckBox) {
   const struct {
     const char* Name;
     const char16_t* Html;
@@ -453,7 +455,7 @@ TEST_F(FormTest, ClickOnLabelTextTogglesItsCheckBox) {
   }
 }
 
-TEST_F(FormTest, HoverOnLabelTextHoversItsCheckBox) {
+TEST_P(FormTest, HoverOnLabelTextHoversItsCheckBox) {
   for (const char16_t* html :
        {u"<label id=lb>Accept <input id=c type=checkbox></label><p id=p>away</p>",
         u"<label id=lb for=c>Accept</label><p id=p>away <input id=c type=checkbox></p>"}) {
@@ -481,7 +483,7 @@ TEST_F(FormTest, HoverOnLabelTextHoversItsCheckBox) {
 // ---------------------------------------------------------------------------------
 // Hosted widgets
 
-TEST_F(FormTest, HostedEditFollowsItsBox) {
+TEST_P(FormTest, HostedEditFollowsItsBox) {
   Load(u"<div id=d><input id=i value=start placeholder=P maxlength=\"1.5\"></div>", true);
   TInputElement* i = Input(u"i");
   ASSERT_NE(i->Control(), nullptr);
@@ -510,7 +512,7 @@ TEST_F(FormTest, HostedEditFollowsItsBox) {
   EXPECT_TRUE(c->Visible());
 }
 
-TEST_F(FormTest, AWidgetTakesTheCssHeightOfItsBox) {
+TEST_P(FormTest, AWidgetTakesTheCssHeightOfItsBox) {
   Load(
       u"<input id=i style=\"height:40px;padding:0;border:0\"><select id=s style=\"height:50px;"
       u"padding:0;border:2px solid\"><option>a</select><textarea id=t style=\"height:70px;"
@@ -542,7 +544,7 @@ TEST_F(FormTest, AWidgetTakesTheCssHeightOfItsBox) {
   EXPECT_NEAR(ascent - Input(u"n")->FirstRun()->Ascent, (40 - 24) / 2.0f, 0.01);
 }
 
-TEST_F(FormTest, WidgetsFollowTheBindingsPlacement) {
+TEST_P(FormTest, WidgetsFollowTheBindingsPlacement) {
   const char16_t* page =
       u"<div style=\"height:300px\"></div><input id=i style=\"border:1px solid\">"
       u"<div style=\"height:600px\"></div>";
@@ -554,9 +556,12 @@ TEST_F(FormTest, WidgetsFollowTheBindingsPlacement) {
   const float top = c->Bounds().Top;
   EXPECT_NEAR(top, ContentBox(ById(u"i")).Top, 1);
   EXPECT_TRUE(c->Transparent);  // its own border shows
-  // Scrolling repaints.
+  // Scrolling repaints; the role's own placement (known difference: widget space).
   Doc->SetScrollTop(100);
-  EXPECT_FLOAT_EQ(c->Bounds().Top, top);
+  if (RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace))
+    EXPECT_NEAR(c->Bounds().Top, top - 100, 1);
+  else
+    EXPECT_FLOAT_EQ(c->Bounds().Top, top);
   // Placed in the view port (wxWidgets): the widget moves with the view.
   Doc.reset();
   Config.SetBinding(std::make_unique<TFakeBinding>(WxBindingTraits()));
@@ -569,7 +574,7 @@ TEST_F(FormTest, WidgetsFollowTheBindingsPlacement) {
   EXPECT_NEAR(c->Bounds().Top, top - 100, 1);
 }
 
-TEST_F(FormTest, HostedEditEvents) {
+TEST_P(FormTest, HostedEditEvents) {
   Load(u"<form id=f><p id=p><input id=i required onchange=x onfocus=y onblur=z></p></form>", true);
   TInputElement* i = Input(u"i");
   TFakeControl* c = Fake(i->Control());
@@ -597,7 +602,7 @@ TEST_F(FormTest, HostedEditEvents) {
   EXPECT_NE(U8(Doc->GetOuterHTML()).find("value=\"typed\""), std::string::npos);
 }
 
-TEST_F(FormTest, DateTimeAndNumberWidgets) {
+TEST_P(FormTest, DateTimeAndNumberWidgets) {
   Load(
       u"<input id=d type=date value=\"05.03.2024\"><input id=t type=time value=\"13:45:10\">"
       u"<input id=n type=number valuetype=float decimaldigits=x maxvalue=50>"
@@ -621,7 +626,7 @@ TEST_F(FormTest, DateTimeAndNumberWidgets) {
   EXPECT_EQ(U8(Input(u"d")->Value()), "07.08.2025");
 }
 
-TEST_F(FormTest, AfterControlCreatedSeesEveryWidget) {
+TEST_P(FormTest, AfterControlCreatedSeesEveryWidget) {
   Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
   Doc->Control = &HostWindow;
   std::vector<std::string> seen;
@@ -637,7 +642,7 @@ TEST_F(FormTest, AfterControlCreatedSeesEveryWidget) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
-TEST_F(FormTest, SelectWidgets) {
+TEST_P(FormTest, SelectWidgets) {
   Load(
       u"<select id=c onchange=x><option value=1>One</option><option value=2 selected>A &amp; "
       u"B</option>"
@@ -703,7 +708,7 @@ TEST_F(FormTest, SelectWidgets) {
   EXPECT_EQ(cc->ItemIndex(), 1);
 }
 
-TEST_F(FormTest, PrintedSelectShowsItsText) {
+TEST_P(FormTest, PrintedSelectShowsItsText) {
   // Options left open nest in the tree: each is an option all the same.
   Print(
       u"<select id=s><option>First<option selected>Chosen<optgroup><option>Last</optgroup>"
@@ -718,7 +723,7 @@ TEST_F(FormTest, PrintedSelectShowsItsText) {
   EXPECT_EQ(rec.find("Text \"First\""), std::string::npos) << rec;
 }
 
-TEST_F(FormTest, TextAreaMemo) {
+TEST_P(FormTest, TextAreaMemo) {
   Load(
       u"<textarea id=t cols=\"30\" rows=\"3\" onchange=x>Hello <b>no</b>there</textarea>"
       u"<textarea id=u cols=x></textarea>",
@@ -745,7 +750,7 @@ TEST_F(FormTest, TextAreaMemo) {
   EXPECT_NE(html.find(">New &lt;text&gt;</textarea>"), std::string::npos) << html;
 }
 
-TEST_F(FormTest, NoWidgetsWithoutHostOrInPages) {
+TEST_P(FormTest, NoWidgetsWithoutHostOrInPages) {
   Load(u"<input id=i><select id=s><option>a</select><textarea id=t>x</textarea>");
   EXPECT_EQ(Binding().Made, 0);
   EXPECT_EQ(U8(TextArea(u"t")->Value()), "");

@@ -24,6 +24,7 @@
 
 #include "chromium_corpus.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string AnswersAtThePoints(const std::string& Command, const std::string& Di
     std::istringstream in(Lines);
     for (std::string x, y, e; in >> x >> y >> e;) f << x << " " << y << "\n";
   }
-  return httest::RunCommand(
+  return ht::RunInBothRoles(
       httest::Htcli(Command + " '" + Dir + "/" + Name + ".html' " + Width + " '" + points + "'"),
       &Status);
 }

@@ -23,6 +23,7 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout/tables/table_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -30,8 +31,8 @@ namespace {
 using httest::U8;
 using EF = TElementFlag;
 
-struct HitTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct HitTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   int HostStandIn = 0;
   void SetUp() override {
@@ -87,6 +88,7 @@ struct HitTest : ::testing::Test {
   }
   std::string Style(StringView Id) { return U8(ById(Id)->GetAttribute(u"style")); }
 };
+HT_ENGINE_ROLES(HitTest);
 
 bool Has(const std::string& S, const std::string& Part) {
   return S.find(Part) != std::string::npos;
@@ -100,7 +102,7 @@ struct TargetCase {
   const char* Target;
 };
 
-TEST_F(HitTest, TargetsOfTheWalk) {
+TEST_P(HitTest, TargetsOfTheWalk) {
   const char16_t* overlap =
       u"<div id=a style=\"position:absolute;left:0;top:0;width:100px;height:100px\"></div>"
       u"<div id=b style=\"position:absolute;left:50px;top:50px;width:100px;height:100px\"></div>";
@@ -137,12 +139,14 @@ TEST_F(HitTest, TargetsOfTheWalk) {
   };
   // clang-format on
   for (const TargetCase& c : cases) {
+    // SVG shapes are the main role's alone (known difference: SVG tags).
+    if (c.Html == svg && RoleDiffers(GetParam(), TRoleDifference::rdSvgTags)) continue;
     Load(c.Html);
     EXPECT_EQ(Target(c.X, c.Y), c.Target) << U8(c.Html) << " at " << c.X << "," << c.Y;
   }
 }
 
-TEST_F(HitTest, InlineOverTwoLinesIsHitInEachLineBox) {
+TEST_P(HitTest, InlineOverTwoLinesIsHitInEachLineBox) {
   Load(u"<div id=d style=\"width:200px\">xxxxxx <span id=s>aa bbbbbbbbbbbb</span></div>");
   TElement* s = ById(u"s");
   ASSERT_EQ(s->EndLine() - s->StartLine(), 1) << "the span must wrap";
@@ -155,7 +159,7 @@ TEST_F(HitTest, InlineOverTwoLinesIsHitInEachLineBox) {
   EXPECT_EQ(Target(L + l1.Right + 3, T + l1.Top + 2), "d");
 }
 
-TEST_F(HitTest, UndrawnNeverResizedAlways) {
+TEST_P(HitTest, UndrawnNeverResizedAlways) {
   Load(u"<div id=a style=\"width:100px;height:50px\"></div>");
   TElement* a = ById(u"a");
   EXPECT_TRUE(a->HitTest(10, 10, true, false));
@@ -166,7 +170,7 @@ TEST_F(HitTest, UndrawnNeverResizedAlways) {
   EXPECT_TRUE(a->HitTest(300, 200, true, false));
 }
 
-TEST_F(HitTest, HitTestExAreas) {
+TEST_P(HitTest, HitTestExAreas) {
   Load(u"<div id=a style=\"margin:10px;padding:10px;width:100px;height:40px\"></div>");
   TElement* a = ById(u"a");
   const float L = a->GetRealLeft() + a->OuterRect.Left, T = a->GetRealTop() + a->OuterRect.Top;
@@ -180,7 +184,7 @@ TEST_F(HitTest, HitTestExAreas) {
 
 // --- edges and handles
 
-TEST_F(HitTest, ResizeEdgeSetsSplitCursorAndSizingElement) {
+TEST_P(HitTest, ResizeEdgeSetsSplitCursorAndSizingElement) {
   Load(u"<div id=e style=\"resize:both;overflow:auto;width:100px;height:50px\"></div>");
   const TRectF b = Box(u"e");
   Target(b.Right - 3, b.Top + 20);
@@ -195,7 +199,7 @@ TEST_F(HitTest, ResizeEdgeSetsSplitCursorAndSizingElement) {
   EXPECT_EQ(Doc->Cursor, THtCursor::hcVSplit);
 }
 
-TEST_F(HitTest, SizeHandlesInBandOrder) {
+TEST_P(HitTest, SizeHandlesInBandOrder) {
   const TRectF r{100, 100, 200, 200};
   struct C {
     float X, Y;
@@ -218,7 +222,7 @@ TEST_F(HitTest, SizeHandlesInBandOrder) {
   EXPECT_EQ(TElement::SizeHandleCursor(9), THtCursor::hcDefault);
 }
 
-TEST_F(HitTest, DesignerHandleUnderThePoint) {
+TEST_P(HitTest, DesignerHandleUnderThePoint) {
   Load(u"<div id=e style=\"resize:both;margin:20px;width:100px;height:50px\"></div>");
   TElement* e = ById(u"e");
   e->Flags.include(EF::efDesignerSelected);
@@ -232,7 +236,7 @@ TEST_F(HitTest, DesignerHandleUnderThePoint) {
 
 // --- sizing
 
-TEST_F(HitTest, PressNearTheRightEdgeBeginsSizing) {
+TEST_P(HitTest, PressNearTheRightEdgeBeginsSizing) {
   for (const float inside : {4.0f, 5.0f}) {
     Load(u"<div id=e style=\"resize:both;width:100px;height:50px\"></div>");
     TElement* e = ById(u"e");
@@ -249,7 +253,7 @@ TEST_F(HitTest, PressNearTheRightEdgeBeginsSizing) {
   }
 }
 
-TEST_F(HitTest, SizeMoveSetsTheUserSize) {
+TEST_P(HitTest, SizeMoveSetsTheUserSize) {
   Load(u"<div id=e style=\"resize:both;padding:0 5px;width:100px;height:50px\"></div>");
   TElement* e = ById(u"e");
   e->BeginSizing(true, false, 0, 0);
@@ -267,7 +271,7 @@ TEST_F(HitTest, SizeMoveSetsTheUserSize) {
   EXPECT_EQ(e->GetUserWidth(), 30) << "a jump below 10 keeps the user width";
 }
 
-TEST_F(HitTest, LeftHandleKeepsTheSizeWhereThePressWas) {
+TEST_P(HitTest, LeftHandleKeepsTheSizeWhereThePressWas) {
   Load(
       u"<div id=e style=\"resize:both;padding:0 10px;border:2px solid;width:100px;"
       u"height:50px\"></div>");
@@ -283,7 +287,7 @@ TEST_F(HitTest, LeftHandleKeepsTheSizeWhereThePressWas) {
   EXPECT_EQ(e->GetUserWidth(), 70);
 }
 
-TEST_F(HitTest, ImageKeepsItsRatioUnlessShiftWasHeld) {
+TEST_P(HitTest, ImageKeepsItsRatioUnlessShiftWasHeld) {
   for (const bool shift : {false, true}) {
     Load(u"<img id=i style=\"resize:both;width:100px;height:50px\">");
     TElement* img = ById(u"i");
@@ -298,7 +302,7 @@ TEST_F(HitTest, ImageKeepsItsRatioUnlessShiftWasHeld) {
   }
 }
 
-TEST_F(HitTest, ApplyUserSizeWritesTheBoxSizingWidth) {
+TEST_P(HitTest, ApplyUserSizeWritesTheBoxSizingWidth) {
   Load(u"<div id=e style=\"box-sizing:border-box;padding:0 10px;width:300px\">x</div>");
   TElement* e = ById(u"e");
   Doc->SizingElement = e;
@@ -312,7 +316,7 @@ TEST_F(HitTest, ApplyUserSizeWritesTheBoxSizingWidth) {
   EXPECT_FLOAT_EQ(e->BorderRect().Width(), 220);
 }
 
-TEST_F(HitTest, ApplyUserSizeOfABorderBoxCountsItsBorders) {
+TEST_P(HitTest, ApplyUserSizeOfABorderBoxCountsItsBorders) {
   // Sizing keeps the user's content width: with box-sizing border-box the
   // borders join the paddings in the written width.
   Load(
@@ -327,7 +331,7 @@ TEST_F(HitTest, ApplyUserSizeOfABorderBoxCountsItsBorders) {
 
 // --- dragging
 
-TEST_F(HitTest, DragStartsBeyondTenPixels) {
+TEST_P(HitTest, DragStartsBeyondTenPixels) {
   Load(u"<div id=d draggable=true style=\"width:50px;height:50px\"></div>");
   TElement* d = ById(u"d");
   Doc->Event.PageX = 20;
@@ -346,7 +350,7 @@ TEST_F(HitTest, DragStartsBeyondTenPixels) {
   EXPECT_EQ(Doc->DragY, 5);
 }
 
-TEST_F(HitTest, ReleaseAfterAMovingDragDropsInsteadOfClicking) {
+TEST_P(HitTest, ReleaseAfterAMovingDragDropsInsteadOfClicking) {
   Load(
       u"<div id=d draggable=true style=\"width:50px;height:50px\"></div>"
       u"<div id=t style=\"width:200px;height:100px\"><p id=p style=\"margin:0;height:40px\">"
@@ -373,7 +377,7 @@ TEST_F(HitTest, ReleaseAfterAMovingDragDropsInsteadOfClicking) {
   EXPECT_EQ(Doc->DragX, 0);
 }
 
-TEST_F(HitTest, ReleaseWithoutMovingClicks) {
+TEST_P(HitTest, ReleaseWithoutMovingClicks) {
   Load(u"<div id=d draggable=true style=\"width:50px;height:50px\"></div>");
   TElement* d = ById(u"d");
   bool ignore = false;
@@ -383,7 +387,7 @@ TEST_F(HitTest, ReleaseWithoutMovingClicks) {
   EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"d mouseup", "d click"}));
 }
 
-TEST_F(HitTest, DropWritesOffsetsByPosition) {
+TEST_P(HitTest, DropWritesOffsetsByPosition) {
   struct C {
     const char16_t* Style;
     const char* Want;  // in the style attribute after the drop
@@ -416,7 +420,7 @@ TEST_F(HitTest, DropWritesOffsetsByPosition) {
 
 // --- sortable
 
-TEST_F(HitTest, SortableDropBeforeOrAfterTheMiddle) {
+TEST_P(HitTest, SortableDropBeforeOrAfterTheMiddle) {
   struct C {
     float DX;
     const char* Order;
@@ -444,7 +448,7 @@ TEST_F(HitTest, SortableDropBeforeOrAfterTheMiddle) {
   }
 }
 
-TEST_F(HitTest, SortableDropOntoItsOwnDescendantDoesNothing) {
+TEST_P(HitTest, SortableDropOntoItsOwnDescendantDoesNothing) {
   Load(
       u"<div id=s class=sortable style=\"width:300px\">"
       u"<div id=a draggable=true style=\"width:200px;height:60px\">"
@@ -487,8 +491,9 @@ struct SortableMove : HitTest {
     return TPointF{r.Left, r.Top};
   }
 };
+HT_ENGINE_ROLES(SortableMove);
 
-TEST_F(SortableMove, MovedSiblingsStartAtTheirOldPlaces) {
+TEST_P(SortableMove, MovedSiblingsStartAtTheirOldPlaces) {
   const char16_t* one =
       u"<div id=s class=sortable style=\"width:300px\"><div id=a draggable=true></div>"
       u"<div id=b></div><div id=c></div></div>";
@@ -595,7 +600,7 @@ TEST_F(SortableMove, MovedSiblingsStartAtTheirOldPlaces) {
 
 // --- tables
 
-TEST_F(HitTest, GroupChipDroppedOnAHeaderUngroupsAndIsFreedLater) {
+TEST_P(HitTest, GroupChipDroppedOnAHeaderUngroupsAndIsFreedLater) {
   Load(
       u"<div class=table-group-box id=box><div id=chip class=group-tag field=name "
       u"draggable=true style=\"width:40px;height:20px\">name</div></div>"
@@ -624,7 +629,7 @@ TEST_F(HitTest, GroupChipDroppedOnAHeaderUngroupsAndIsFreedLater) {
   EXPECT_EQ(Doc->DragElement, nullptr);
 }
 
-TEST_F(HitTest, HeaderDraggedOntoAnotherMovesTheColumn) {
+TEST_P(HitTest, HeaderDraggedOntoAnotherMovesTheColumn) {
   Load(u"<table id=t><tr><th id=h0 draggable=true>A<th id=h1>B<tr><td>1<td>2</table>");
   TElement* h0 = ById(u"h0");
   const TRectF a = Box(u"h0"), b = Box(u"h1");
@@ -639,7 +644,7 @@ TEST_F(HitTest, HeaderDraggedOntoAnotherMovesTheColumn) {
   EXPECT_EQ(U8(t->AsCSV()), "\"B\"\t\"A\"\r\n\"2\"\t\"1\"");
 }
 
-TEST_F(HitTest, HeaderDroppedOnTheGroupBoxGroupsByItsColumn) {
+TEST_P(HitTest, HeaderDroppedOnTheGroupBoxGroupsByItsColumn) {
   Load(
       u"<div class=table-group-box id=box style=\"height:30px\"></div><table id=t><thead>"
       u"<tr><th id=h0 draggable=true field=name>Name</th><th id=h1>Qty</th></tr></thead>"
@@ -670,7 +675,7 @@ TEST_F(HitTest, HeaderDroppedOnTheGroupBoxGroupsByItsColumn) {
   EXPECT_EQ(U8(t->AsCSV()), "\"Qty\"\r\n\"a\"\r\n\"1\"\r\n\"b\"\r\n\"2\"\r\n\"3\"");
 }
 
-TEST_F(HitTest, CellRightEdgeDragWritesColumnWidths) {
+TEST_P(HitTest, CellRightEdgeDragWritesColumnWidths) {
   Load(
       u"<table id=t style=\"border-spacing:0\"><tr><td id=c style=\"resize:horizontal;"
       u"width:60px\">a<td>b</table>");
@@ -690,7 +695,7 @@ TEST_F(HitTest, CellRightEdgeDragWritesColumnWidths) {
 
 // --- wheel, collection, nearest run
 
-TEST_F(HitTest, WheelScrollsNestedBoxes) {
+TEST_P(HitTest, WheelScrollsNestedBoxes) {
   Load(
       u"<div id=o style=\"overflow:auto;width:200px;height:100px\">"
       u"<div style=\"height:50px\"></div>"
@@ -708,7 +713,7 @@ TEST_F(HitTest, WheelScrollsNestedBoxes) {
   EXPECT_EQ(o->ScrollTop(), 0);
 }
 
-TEST_F(HitTest, CollectElementsAtPutsDescendantsFirst) {
+TEST_P(HitTest, CollectElementsAtPutsDescendantsFirst) {
   Load(
       u"<div id=a style=\"width:100px;height:100px\"><div id=b style=\"width:50px;height:50px\">"
       u"</div></div>");
@@ -722,7 +727,7 @@ TEST_F(HitTest, CollectElementsAtPutsDescendantsFirst) {
   EXPECT_EQ(names[2], "body");
 }
 
-TEST_F(HitTest, NearestRunBelowTheLastLineAndInANestedFlow) {
+TEST_P(HitTest, NearestRunBelowTheLastLineAndInANestedFlow) {
   Load(u"<div id=d style=\"width:300px\"><span id=s>abc</span> def<div id=n>ghi</div></div>");
   TElement* d = ById(u"d");
   THtLineBlock* below = d->GetNearestLineBlockAt(d->GetRealLeft() + 250, 1000);

@@ -9,14 +9,15 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct HoverTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct HoverTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   std::vector<std::string> Log;
   void SetUp() override {
@@ -59,10 +60,11 @@ struct HoverTest : ::testing::Test {
     return r;
   }
 };
+HT_ENGINE_ROLES(HoverTest);
 
 using Strings = std::vector<std::string>;
 
-TEST_F(HoverTest, EnteringALinkHoversItsChainAndRestylesItsSibling) {
+TEST_P(HoverTest, EnteringALinkHoversItsChainAndRestylesItsSibling) {
   EXPECT_EQ(ById("b")->BaseStyle()->Position(), TElementPosition::epStatic);
   Doc->UpdateHover(ById("a"), 4);
   Strings want, events;
@@ -83,7 +85,7 @@ TEST_F(HoverTest, EnteringALinkHoversItsChainAndRestylesItsSibling) {
   EXPECT_FALSE(Doc->Changed);
 }
 
-TEST_F(HoverTest, MovingToASiblingLeavesOnlyWhatItDoesNotShare) {
+TEST_P(HoverTest, MovingToASiblingLeavesOnlyWhatItDoesNotShare) {
   Doc->UpdateHover(ById("a"));
   Log.clear();
   TakeEvents();
@@ -104,7 +106,7 @@ TEST_F(HoverTest, MovingToASiblingLeavesOnlyWhatItDoesNotShare) {
   EXPECT_EQ(TakeEvents().size(), Chain("b").size());
 }
 
-TEST_F(HoverTest, MovingOutLeavesTheWholeChainInnermostFirst) {
+TEST_P(HoverTest, MovingOutLeavesTheWholeChainInnermostFirst) {
   Doc->UpdateHover(ById("a"));
   Log.clear();
   TakeEvents();
@@ -120,7 +122,7 @@ TEST_F(HoverTest, MovingOutLeavesTheWholeChainInnermostFirst) {
     EXPECT_FALSE(static_cast<TElement*>(n)->CurrentPC().contains(TCSSPseudoClass::pcHover));
 }
 
-TEST_F(HoverTest, EnterAndLeaveNotifyOnlyOnAChange) {
+TEST_P(HoverTest, EnterAndLeaveNotifyOnlyOnAChange) {
   TElement* i = ById("i");
   i->MouseEnter();
   i->MouseEnter();
@@ -131,7 +133,7 @@ TEST_F(HoverTest, EnterAndLeaveNotifyOnlyOnAChange) {
   EXPECT_TRUE(Doc->Changed);
 }
 
-TEST_F(HoverTest, AFreedHoverElementHandsOverToItsParent) {
+TEST_P(HoverTest, AFreedHoverElementHandsOverToItsParent) {
   Doc->UpdateHover(ById("a"));
   Doc->MouseDownElement = ById("a");
   TElement* p = ById("p");
@@ -150,7 +152,7 @@ TEST_F(HoverTest, AFreedHoverElementHandsOverToItsParent) {
 
 // Restyling a hovered element inside a counter's scope restyles the scope, so
 // the counters count once (they were stepped again on every hover change).
-TEST_F(HoverTest, HoverInsideCounterScopesKeepsTheNumbers) {
+TEST_P(HoverTest, HoverInsideCounterScopesKeepsTheNumbers) {
   for (const char* page :
        {"<style>ol { counter-reset: n } li { counter-increment: n }"
         " li::before { content: counter(n) } span:hover { color: red }</style>"

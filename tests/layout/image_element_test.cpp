@@ -19,6 +19,7 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout/replaced/image_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -88,8 +89,8 @@ bool Has(const std::string& S, const std::string& Part) {
   return S.find(Part) != std::string::npos;
 }
 
-struct ImageElementTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct ImageElementTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   std::unique_ptr<THtPaintRecorder> Rec;
   void SetUp() override {
@@ -124,17 +125,18 @@ struct ImageElementTest : ::testing::Test {
     return nullptr;
   }
 };
+HT_ENGINE_ROLES(ImageElementTest);
 
 // ---------------------------------------------------------------------------
 // Sizing
 
-TEST_F(ImageElementTest, TagsMakeTheirElements) {
+TEST_P(ImageElementTest, TagsMakeTheirElements) {
   Load(u"<img id='i'><iframe id='f'></iframe>");
   EXPECT_NE(Img(u"i"), nullptr);
   EXPECT_NE(dynamic_cast<TIFrameElement*>(Img(u"f")), nullptr);
 }
 
-TEST_F(ImageElementTest, PictureSizes) {
+TEST_P(ImageElementTest, PictureSizes) {
   const std::u16string png = DataUrl(MakePng(40, 20));
   struct Case {
     std::u16string Style;
@@ -161,7 +163,7 @@ TEST_F(ImageElementTest, PictureSizes) {
   }
 }
 
-TEST_F(ImageElementTest, BlockPicturesStackWithTheirOwnSize) {
+TEST_P(ImageElementTest, BlockPicturesStackWithTheirOwnSize) {
   const std::u16string png = DataUrl(MakePng(40, 20));
   Load(u"<img id='a' src='" + png + u"' style='display:block;width:60px'><img id='b' src='" + png +
        u"' style='display:block;height:30px;margin:4px'>");
@@ -179,7 +181,7 @@ TEST_F(ImageElementTest, BlockPicturesStackWithTheirOwnSize) {
 
 // A block picture in containers whose width is only known once the layout runs:
 // percentages of that width, and auto side margins sharing the room left.
-TEST_F(ImageElementTest, BlockPictureInAnAutoWidthContainer) {
+TEST_P(ImageElementTest, BlockPictureInAnAutoWidthContainer) {
   const std::u16string png = DataUrl(MakePng(40, 20));
   struct Case {
     std::u16string Style;
@@ -206,7 +208,7 @@ TEST_F(ImageElementTest, BlockPictureInAnAutoWidthContainer) {
 // Inline pictures whose width is a percentage of a container that gets its
 // width only once the layout runs: the line holds them at the resolved size, the
 // ratio gives the height, and a shorter picture sits on the taller one's baseline.
-TEST_F(ImageElementTest, InlinePicturePercentagesOfTheContainer) {
+TEST_P(ImageElementTest, InlinePicturePercentagesOfTheContainer) {
   const std::u16string png = DataUrl(MakePng(40, 20)), wide = DataUrl(MakePng(800, 200));
   const auto img = [](const char16_t* Id, const std::u16string& Src, const char16_t* Style) {
     return u"<img id='" + std::u16string(Id) + u"' src='" + Src + u"' style='" + Style + u"'>";
@@ -256,7 +258,7 @@ TEST_F(ImageElementTest, InlinePicturePercentagesOfTheContainer) {
   EXPECT_GE(b->GetRealTop() + b->BorderRect().Top, a->GetRealTop() + a->BorderRect().Bottom);
 }
 
-TEST_F(ImageElementTest, MissingPictureSizes) {
+TEST_P(ImageElementTest, MissingPictureSizes) {
   struct Case {
     std::u16string Markup;
     float W, H;
@@ -278,7 +280,7 @@ TEST_F(ImageElementTest, MissingPictureSizes) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-TEST_F(ImageElementTest, PictureDrawsAtItsBoxWithTheBorderOnTop) {
+TEST_P(ImageElementTest, PictureDrawsAtItsBoxWithTheBorderOnTop) {
   Load(
       u"<div style='height:7px'></div><img id='i' style='width:80px;border:2px solid #ff00ff' "
       u"src='" +
@@ -295,7 +297,7 @@ TEST_F(ImageElementTest, PictureDrawsAtItsBoxWithTheBorderOnTop) {
 // An SVG picture is a recording whose text points at the fonts it was measured
 // with: they must outlive the temporary document that drew it (the recording was
 // once played with a freed font; ASan).
-TEST_F(ImageElementTest, SvgPictureTextPlaysAfterItsDrawingDocumentIsGone) {
+TEST_P(ImageElementTest, SvgPictureTextPlaysAfterItsDrawingDocumentIsGone) {
   Load(
       u"<img id='i' src='data:image/svg+xml;utf8,<svg xmlns=\"http://www.w3.org/2000/svg\" "
       u"width=\"60\" height=\"20\"><rect width=\"5\" height=\"5\" fill=\"red\"/><text x=\"0\" "
@@ -317,7 +319,7 @@ TEST_F(ImageElementTest, SvgPictureTextPlaysAfterItsDrawingDocumentIsGone) {
 // An SVG picture the background loader brings (the host's bytes, the format
 // unknown until they come) is drawn as one read at once is: its size comes from
 // the picture, and the element is laid out again with it.
-TEST_F(ImageElementTest, SvgPictureFromTheBackgroundLoaderIsDrawn) {
+TEST_P(ImageElementTest, SvgPictureFromTheBackgroundLoaderIsDrawn) {
   Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
   Doc->BackgroundImageLoading = true;
   std::atomic<int> loaded{0};
@@ -344,7 +346,7 @@ TEST_F(ImageElementTest, SvgPictureFromTheBackgroundLoaderIsDrawn) {
   EXPECT_FLOAT_EQ(i->ContentHeight, 15);
 }
 
-TEST_F(ImageElementTest, PlaceholderOutline) {
+TEST_P(ImageElementTest, PlaceholderOutline) {
   struct Case {
     std::u16string Markup;
     bool Dashed;
@@ -368,7 +370,7 @@ TEST_F(ImageElementTest, PlaceholderOutline) {
   }
 }
 
-TEST_F(ImageElementTest, PlaceholderIsNotDrawnWhenImagesAreOff) {
+TEST_P(ImageElementTest, PlaceholderIsNotDrawnWhenImagesAreOff) {
   Load(u"<img id='i'>");
   Doc->ShowImages = false;
   EXPECT_FALSE(Has(Paint(), "#ffdddddd"));
@@ -377,7 +379,7 @@ TEST_F(ImageElementTest, PlaceholderIsNotDrawnWhenImagesAreOff) {
 // ---------------------------------------------------------------------------
 // Embedded pictures
 
-TEST_F(ImageElementTest, EmbeddedPictureLeavesTheAttributesAndIsWrittenBack) {
+TEST_P(ImageElementTest, EmbeddedPictureLeavesTheAttributesAndIsWrittenBack) {
   const TBytes png = MakePng(60, 50);
   Load(u"<img id='i' src='" + DataUrl(png) + u"'>");
   TImageElement* e = Img();
@@ -401,7 +403,7 @@ TEST_F(ImageElementTest, EmbeddedPictureLeavesTheAttributesAndIsWrittenBack) {
 // ---------------------------------------------------------------------------
 // The end of a user resize
 
-TEST_F(ImageElementTest, ApplyUserSizeWritesStyleAndAttributes) {
+TEST_P(ImageElementTest, ApplyUserSizeWritesStyleAndAttributes) {
   Load(u"<img id='i' src='" + DataUrl(MakePng(40, 20)) + u"'>");
   TImageElement* e = Img();
   ASSERT_NE(e, nullptr);
@@ -431,7 +433,7 @@ class TCodecConverter : public IHtImageConverter {
   bool EncodePNG(THtBitmapData& B, TBytes& Res) override { return EncodePNGBytes(B, Res); }
 };
 
-TEST_F(ImageElementTest, CropModeMakesAnEmbeddedPngOfTheKeptRectangle) {
+TEST_P(ImageElementTest, CropModeMakesAnEmbeddedPngOfTheKeptRectangle) {
   THtDocumentConverter::RegisterImageConverter(std::make_shared<TCodecConverter>());
   struct TUnregister {
     ~TUnregister() { THtDocumentConverter::UnRegisterImageConverter(); }
@@ -458,7 +460,7 @@ TEST_F(ImageElementTest, CropModeMakesAnEmbeddedPngOfTheKeptRectangle) {
   EXPECT_TRUE(e->GetAttribute(u"width").empty());
 }
 
-TEST_F(ImageElementTest, CropOfAnotherFormatOrWithoutConverterKeepsThePicture) {
+TEST_P(ImageElementTest, CropOfAnotherFormatOrWithoutConverterKeepsThePicture) {
   Load(u"<img id='i' src='" + DataUrl(MakePng(40, 20)) + u"'>");
   TImageElement* e = Img();
   ASSERT_NE(e, nullptr);
@@ -476,14 +478,14 @@ TEST_F(ImageElementTest, CropOfAnotherFormatOrWithoutConverterKeepsThePicture) {
 // ---------------------------------------------------------------------------
 // Frames
 
-TEST_F(ImageElementTest, FrameWithoutContentDrawsItsSizeText) {
+TEST_P(ImageElementTest, FrameWithoutContentDrawsItsSizeText) {
   Load(u"<iframe id='f' src='nothing.html' style='width:300px;height:150px'></iframe>");
   const std::string p = Paint();
   EXPECT_TRUE(Has(p, "IFRAME 300x150")) << p;
   EXPECT_TRUE(Has(p, "#ff909090")) << p;
 }
 
-TEST_F(ImageElementTest, FrameDocumentIsBuiltOncePerAddress) {
+TEST_P(ImageElementTest, FrameDocumentIsBuiltOncePerAddress) {
   int fetches = 0;
   Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
   Doc->OnGetUrl = [&](THtDocument*, StringView Url, TElement*) -> String {
@@ -511,7 +513,7 @@ TEST_F(ImageElementTest, FrameDocumentIsBuiltOncePerAddress) {
   EXPECT_TRUE(Has(Paint(), "inner")) << Paint();
 }
 
-TEST_F(ImageElementTest, SelfFramingPageStopsAtTheDepthLimit) {
+TEST_P(ImageElementTest, SelfFramingPageStopsAtTheDepthLimit) {
   Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
   const String page =
       u"<html><body style='margin:0'><iframe src='self.html' "
@@ -526,7 +528,7 @@ TEST_F(ImageElementTest, SelfFramingPageStopsAtTheDepthLimit) {
   EXPECT_TRUE(Has(p, "IFRAME 300x150")) << p;
 }
 
-TEST_F(ImageElementTest, TwentyFramesDeepChainIsCut) {
+TEST_P(ImageElementTest, TwentyFramesDeepChainIsCut) {
   Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
   Doc->OnGetUrl = [&](THtDocument*, StringView Url, TElement*) -> String {
     const int n = std::stoi(httest::U8(Url.substr(1)));

@@ -19,6 +19,7 @@
 #include "layout/document/text_element.h"
 #include "layout_test_page.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -36,8 +37,8 @@ class TIntrinsicElement : public TElement {
   }
 };
 
-struct InlineLayoutTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct InlineLayoutTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   TElement* Body = nullptr;
 
@@ -97,10 +98,11 @@ struct InlineLayoutTest : ::testing::Test {
     return nullptr;
   }
 };
+HT_ENGINE_ROLES(InlineLayoutTest);
 
 // --- boxes
 
-TEST_F(InlineLayoutTest, EmptyInlineGivesZeroOpeningAndEdgeClosingRun) {
+TEST_P(InlineLayoutTest, EmptyInlineGivesZeroOpeningAndEdgeClosingRun) {
   Layout(
       u"x<span id=s style=\"margin-right:3px;border-right:2px solid;padding-right:4px;"
       u"padding-left:6px\"></span>y",
@@ -119,14 +121,14 @@ TEST_F(InlineLayoutTest, EmptyInlineGivesZeroOpeningAndEdgeClosingRun) {
   EXPECT_EQ(Run(u"y")->Left, 19);
 }
 
-TEST_F(InlineLayoutTest, RightToLeftInlineSwapsItsPaddings) {
+TEST_P(InlineLayoutTest, RightToLeftInlineSwapsItsPaddings) {
   Layout(u"<span id=s style=\"direction:rtl;padding-left:6px;padding-right:4px\">x</span>", 200);
   TElement* s = ById(u"s");
   EXPECT_EQ(s->LineBlocks.GetBlock(0)->LogicalWidth, 4);
   EXPECT_EQ(s->LineBlocks.GetBlock(1)->LogicalWidth, 6);
 }
 
-TEST_F(InlineLayoutTest, IntrinsicSizeFollowsOneGivenSide) {
+TEST_P(InlineLayoutTest, IntrinsicSizeFollowsOneGivenSide) {
   struct Case {
     const char16_t* Style;
     float W, H;
@@ -153,7 +155,7 @@ TEST_F(InlineLayoutTest, IntrinsicSizeFollowsOneGivenSide) {
   }
 }
 
-TEST_F(InlineLayoutTest, InlineBlockTakesItsMaxContentWidth) {
+TEST_P(InlineLayoutTest, InlineBlockTakesItsMaxContentWidth) {
   Layout(u"a <span id=b style=\"display:inline-block\">aaa bb</span> c", 300);
   TElement* b = ById(u"b");
   EXPECT_EQ(b->InnerWidth, 55);
@@ -164,7 +166,7 @@ TEST_F(InlineLayoutTest, InlineBlockTakesItsMaxContentWidth) {
   EXPECT_EQ(Run(u"c")->Left, 75);
 }
 
-TEST_F(InlineLayoutTest, InlineBlockWithNowrapOffersNoBreaks) {
+TEST_P(InlineLayoutTest, InlineBlockWithNowrapOffersNoBreaks) {
   Layout(u"a<span id=b style=\"display:inline-block;white-space:nowrap\">b</span>", 300);
   const THtLineBlock* r = ById(u"b")->LineBlocks.GetBlock(0);
   EXPECT_FALSE(r->Flags.contains(F::trfBreakBefore));
@@ -173,7 +175,7 @@ TEST_F(InlineLayoutTest, InlineBlockWithNowrapOffersNoBreaks) {
 
 // --- content widths and breaking
 
-TEST_F(InlineLayoutTest, ContentWidthsAndTwoLines) {
+TEST_P(InlineLayoutTest, ContentWidthsAndTwoLines) {
   TFlow& f = Layout(u"aaaa bbbb cccc", 100);
   EXPECT_EQ(f.MinWidth, 40);
   EXPECT_EQ(f.MaxContentWidth, 130);
@@ -184,7 +186,7 @@ TEST_F(InlineLayoutTest, ContentWidthsAndTwoLines) {
   EXPECT_EQ(Run(u"cccc")->Top, 20);
 }
 
-TEST_F(InlineLayoutTest, OverflowUnderHalfPixelStays) {
+TEST_P(InlineLayoutTest, OverflowUnderHalfPixelStays) {
   struct Case {
     const char16_t* Spacing;
     int Lines;
@@ -195,7 +197,7 @@ TEST_F(InlineLayoutTest, OverflowUnderHalfPixelStays) {
   }
 }
 
-TEST_F(InlineLayoutTest, WideWordsByWordBreak) {
+TEST_P(InlineLayoutTest, WideWordsByWordBreak) {
   struct Case {
     const char16_t* Style;
     std::vector<std::string> Lines;
@@ -210,7 +212,7 @@ TEST_F(InlineLayoutTest, WideWordsByWordBreak) {
   }
 }
 
-TEST_F(InlineLayoutTest, HyphensCutRussianWordsAtAPosition) {
+TEST_P(InlineLayoutTest, HyphensCutRussianWordsAtAPosition) {
   Layout(u"КОШКА", 40, u"word-break:hyphens\" lang=\"ru");
   ASSERT_EQ(LineTexts(), (std::vector<std::string>{"КО", "ШКА"}));
   EXPECT_TRUE(Run(u"КО")->Flags.contains(F::trfHyphen));
@@ -220,7 +222,7 @@ TEST_F(InlineLayoutTest, HyphensCutRussianWordsAtAPosition) {
   EXPECT_EQ(LineTexts(), (std::vector<std::string>{"КОТ"}));
 }
 
-TEST_F(InlineLayoutTest, SplitBlockRefusesShortAndNarrowRuns) {
+TEST_P(InlineLayoutTest, SplitBlockRefusesShortAndNarrowRuns) {
   Layout(u"aaaaaaaa b", 300, u"font-size:20px");
   auto* t = TextOf(Body, u"aaaaaaaa b");
   THtLineBlock* word = t->LineBlocks.GetBlock(0);
@@ -236,7 +238,7 @@ TEST_F(InlineLayoutTest, SplitBlockRefusesShortAndNarrowRuns) {
   (void)word;
 }
 
-TEST_F(InlineLayoutTest, SplitBlockAtCharAtTheEndLeavesTheRunWhole) {
+TEST_P(InlineLayoutTest, SplitBlockAtCharAtTheEndLeavesTheRunWhole) {
   Layout(u"abcd", 300);
   auto* t = TextOf(Body, u"abcd");
   THtLineBlock* r = t->LineBlocks.GetBlock(0);
@@ -255,7 +257,7 @@ TEST_F(InlineLayoutTest, SplitBlockAtCharAtTheEndLeavesTheRunWhole) {
   EXPECT_EQ(t->LineBlocks.GetBlock(1), second);
 }
 
-TEST_F(InlineLayoutTest, TooWideFloatGoesBelowTheLine) {
+TEST_P(InlineLayoutTest, TooWideFloatGoesBelowTheLine) {
   Layout(u"aaaa <span id=f style=\"float:left;width:80px\">x</span>bbbb", 100);
   TElement* f = ById(u"f");
   EXPECT_EQ(f->LineBlocks.GetBlock(0)->Top, 20);
@@ -283,7 +285,7 @@ TEST_F(InlineLayoutTest, TooWideFloatGoesBelowTheLine) {
   EXPECT_EQ(Run(u"aaaaaaaa")->Left, 0);
 }
 
-TEST_F(InlineLayoutTest, TabStops) {
+TEST_P(InlineLayoutTest, TabStops) {
   struct Case {
     const char16_t* Html;
     const char16_t* Stops;
@@ -313,7 +315,7 @@ TEST_F(InlineLayoutTest, TabStops) {
 
 // --- text runs
 
-TEST_F(InlineLayoutTest, SpacesUnderWhiteSpaceModes) {
+TEST_P(InlineLayoutTest, SpacesUnderWhiteSpaceModes) {
   struct Case {
     const char16_t* Style;
     float Width;
@@ -332,7 +334,7 @@ TEST_F(InlineLayoutTest, SpacesUnderWhiteSpaceModes) {
   }
 }
 
-TEST_F(InlineLayoutTest, WhiteSpaceBetweenBlocksMakesNoRuns) {
+TEST_P(InlineLayoutTest, WhiteSpaceBetweenBlocksMakesNoRuns) {
   Layout(u"<div>x</div>  <div>y</div>", 300);
   TTextElement* between = nullptr;
   for (int32_t i = 0; i < Body->Count(); ++i)
@@ -342,7 +344,7 @@ TEST_F(InlineLayoutTest, WhiteSpaceBetweenBlocksMakesNoRuns) {
   EXPECT_TRUE(between->Empty);
 }
 
-TEST_F(InlineLayoutTest, LineBreakElement) {
+TEST_P(InlineLayoutTest, LineBreakElement) {
   Layout(u"ab<br>cd", 300);
   TTextElement* br = nullptr;
   for (THtNode* n = Body; n && !br; n = n->NextNode())
@@ -363,7 +365,7 @@ TEST_F(InlineLayoutTest, LineBreakElement) {
   EXPECT_EQ(Run(u"cd")->Left, 0);
 }
 
-TEST_F(InlineLayoutTest, SetAndPrepareContentKeepsSpaces) {
+TEST_P(InlineLayoutTest, SetAndPrepareContentKeepsSpaces) {
   Layout(u"x", 300);
   auto* t = TextOf(Body, u"x");
   t->SetAndPrepareContent(u"a  b");
@@ -372,7 +374,7 @@ TEST_F(InlineLayoutTest, SetAndPrepareContentKeepsSpaces) {
   EXPECT_EQ(t->Content(), String(u"\u00A0a"));
 }
 
-TEST_F(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
+TEST_P(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
   struct Case {
     const char16_t* Text;
     float X;
@@ -398,7 +400,7 @@ TEST_F(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
   }
 }
 
-TEST_F(InlineLayoutTest, CharacterAndLineUnderAPoint) {
+TEST_P(InlineLayoutTest, CharacterAndLineUnderAPoint) {
   // Lines "abc", "defg" and "hi" of 10-px characters, 20 px high.
   Layout(u"abc defg hi", 60);
   auto* t = TextOf(Body, u"abc defg hi");
@@ -420,7 +422,7 @@ TEST_F(InlineLayoutTest, CharacterAndLineUnderAPoint) {
   }
 }
 
-TEST_F(InlineLayoutTest, AbsoluteCharPositionSkipsCollapsedSpaces) {
+TEST_P(InlineLayoutTest, AbsoluteCharPositionSkipsCollapsedSpaces) {
   Layout(u"<b id=x>xy</b>aa  bb", 300);
   auto* t = TextOf(Body, u"aa  bb");
   ASSERT_NE(t, nullptr);
@@ -436,7 +438,7 @@ TEST_F(InlineLayoutTest, AbsoluteCharPositionSkipsCollapsedSpaces) {
   EXPECT_EQ(e, t);
 }
 
-TEST_F(InlineLayoutTest, VisiblePositionsCountOverRuns) {
+TEST_P(InlineLayoutTest, VisiblePositionsCountOverRuns) {
   Layout(u"aa  bb", 300);
   auto* t = TextOf(Body, u"aa  bb");
   EXPECT_EQ(t->VisibleText(), u"aa bb");
@@ -467,7 +469,7 @@ TEST_F(InlineLayoutTest, VisiblePositionsCountOverRuns) {
 
 // --- finishing
 
-TEST_F(InlineLayoutTest, JustifyStretchesSpacesButNotTheLastLine) {
+TEST_P(InlineLayoutTest, JustifyStretchesSpacesButNotTheLastLine) {
   Layout(u"aaaa bbbb cccc dddd", 100, u"text-align:justify");
   EXPECT_EQ(Run(u"bbbb")->Left, 60);  // factor (100 - 85 + 5) / 5 = 4
   EXPECT_EQ(Run(u"dddd")->Left, 45);  // the last line is left aligned
@@ -482,7 +484,7 @@ TEST_F(InlineLayoutTest, JustifyStretchesSpacesButNotTheLastLine) {
   EXPECT_EQ(Run(u"aaaaaaaaaa")->LogicalWidth, 100);
 }
 
-TEST_F(InlineLayoutTest, AlignmentOffsetsAreWholePixels) {
+TEST_P(InlineLayoutTest, AlignmentOffsetsAreWholePixels) {
   struct Case {
     const char16_t* Align;
     float Left;
@@ -498,7 +500,7 @@ TEST_F(InlineLayoutTest, AlignmentOffsetsAreWholePixels) {
 
 // sub moves a run's baseline down by a fifth of its parent's font size and a
 // pixel, super up by a third and a pixel (the 20 px of the body here).
-TEST_F(InlineLayoutTest, VerticalAlignShiftsRuns) {
+TEST_P(InlineLayoutTest, VerticalAlignShiftsRuns) {
   struct Case {
     const char16_t* VAlign;
     float Shift;  // against the baseline run
@@ -512,7 +514,7 @@ TEST_F(InlineLayoutTest, VerticalAlignShiftsRuns) {
   }
 }
 
-TEST_F(InlineLayoutTest, MiddleNeverReachesBelowTheLine) {
+TEST_P(InlineLayoutTest, MiddleNeverReachesBelowTheLine) {
   for (const char16_t* size : {u"8px", u"20px", u"40px"}) {
     String html = u"x<span style=\"vertical-align:middle;font-size:";
     html += size;
@@ -524,7 +526,7 @@ TEST_F(InlineLayoutTest, MiddleNeverReachesBelowTheLine) {
   }
 }
 
-TEST_F(InlineLayoutTest, HalfLeading) {
+TEST_P(InlineLayoutTest, HalfLeading) {
   TFlow& f = Layout(u"x", 300, u"line-height:40px");
   EXPECT_EQ(f.GetLine(0)->Height, 40);
   EXPECT_EQ(f.GetLine(0)->Ascent, 25);
@@ -533,7 +535,7 @@ TEST_F(InlineLayoutTest, HalfLeading) {
   EXPECT_EQ(g.GetLine(1)->Y, 40);
 }
 
-TEST_F(InlineLayoutTest, RightToLeftRunsInLeftToRightText) {
+TEST_P(InlineLayoutTest, RightToLeftRunsInLeftToRightText) {
   Layout(u"ab \u05D0\u05D1 \u05D2\u05D3 cd", 300);
   // "ab " takes 0..25, the Hebrew words 25..70 laid out from the right.
   EXPECT_EQ(Run(u"ab")->Left, 0);
@@ -544,7 +546,7 @@ TEST_F(InlineLayoutTest, RightToLeftRunsInLeftToRightText) {
 
 // --- lookup and navigation
 
-TEST_F(InlineLayoutTest, LookupPrefersHigherZIndexThenTheLater) {
+TEST_P(InlineLayoutTest, LookupPrefersHigherZIndexThenTheLater) {
   struct Case {
     int ZA, ZB;
     const char16_t* Want;
@@ -563,7 +565,7 @@ TEST_F(InlineLayoutTest, LookupPrefersHigherZIndexThenTheLater) {
   }
 }
 
-TEST_F(InlineLayoutTest, LookupByTagNeverAnswersText) {
+TEST_P(InlineLayoutTest, LookupByTagNeverAnswersText) {
   Layout(u"x <b id=b>yy</b> z", 300);
   THtLineBlock* res = nullptr;
   Body->GetLineBlockAt(22, 5, u"*", u"", res, THtDrawInfo{});
@@ -576,7 +578,7 @@ TEST_F(InlineLayoutTest, LookupByTagNeverAnswersText) {
   EXPECT_EQ(res->Text(), u"yy");
 }
 
-TEST_F(InlineLayoutTest, GetLineOutOfRangeRaises) {
+TEST_P(InlineLayoutTest, GetLineOutOfRangeRaises) {
   TFlow& f = Layout(u"aaaa bbbb", 40);
   ASSERT_EQ(f.LineCount(), 2);
   for (int32_t i : {-1, 2}) {
@@ -590,7 +592,7 @@ TEST_F(InlineLayoutTest, GetLineOutOfRangeRaises) {
   EXPECT_NO_THROW(f.GetLine(1));
 }
 
-TEST_F(InlineLayoutTest, EmptyChainBuildsNoLines) {
+TEST_P(InlineLayoutTest, EmptyChainBuildsNoLines) {
   TFlow f(nullptr);
   EXPECT_TRUE(f.IsLineStart());
   Load(u"", 100);
@@ -601,7 +603,7 @@ TEST_F(InlineLayoutTest, EmptyChainBuildsNoLines) {
   EXPECT_EQ(g.LastBlocktoPrint, nullptr);
 }
 
-TEST_F(InlineLayoutTest, NavigationAcrossNestedChains) {
+TEST_P(InlineLayoutTest, NavigationAcrossNestedChains) {
   Layout(u"x <span id=ib style=\"display:inline-block\">y</span> z<br>w", 300);
   THtLineBlock* y = Run(u"y");
   THtLineBlock* ib = ById(u"ib")->FirstRun();
@@ -618,7 +620,7 @@ TEST_F(InlineLayoutTest, NavigationAcrossNestedChains) {
   EXPECT_EQ(ById(u"ib")->StartLine(), 0);
 }
 
-TEST_F(InlineLayoutTest, ChainLinksAgreeBothWays) {
+TEST_P(InlineLayoutTest, ChainLinksAgreeBothWays) {
   TFlow& f = Layout(
       u"aa <b>bb <i>cc</i></b> dd<br>ee <span style=\"display:inline-block\">f g</span>", 60);
   int n = 0;
@@ -638,7 +640,7 @@ TEST_F(InlineLayoutTest, ChainLinksAgreeBothWays) {
   EXPECT_GE(f.LineCount(), 3);
 }
 
-TEST_F(InlineLayoutTest, RunsLeftOutOfAPassKeepNoLinks) {
+TEST_P(InlineLayoutTest, RunsLeftOutOfAPassKeepNoLinks) {
   Layout(u"aa <span id=s>bb</span> <span id=h> </span>cc", 300);
   TElement* s = ById(u"s");
   s->SetAttribute(u"style", u"display:none");

@@ -16,6 +16,7 @@
 
 #include "chromium_corpus.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(InlineLayoutOracle, LinesAndWordsAgreeWithChromium) {
   for (const auto& [head, text] : cases) {
     const std::string name = head.substr(0, head.find(' '));
     const std::string width = head.substr(head.find(' ') + 1);
-    const std::string ours = httest::RunCommand(
+    const std::string ours = ht::RunInBothRoles(
         httest::Htcli("doc-lines '" + dir + "/" + name + ".html' " + width), &status);
     ASSERT_EQ(status, 0) << name;
     if (kDifferences.count(name)) continue;

@@ -6,14 +6,15 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/line_blocks.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct LineBlocksTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct LineBlocksTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   THtLineBlocks Blocks;
 
@@ -44,8 +45,9 @@ struct LineBlocksTest : ::testing::Test {
     }
   }
 };
+HT_ENGINE_ROLES(LineBlocksTest);
 
-TEST_F(LineBlocksTest, LinkingKeepsBothDirections) {
+TEST_P(LineBlocksTest, LinkingKeepsBothDirections) {
   Doc->Parse(u"<p>a b c</p>");
   TElement* t = Doc->Body()->Element(0)->Element(0);
   THtLineBlock* a = TextBlock(t);
@@ -71,7 +73,7 @@ TEST_F(LineBlocksTest, LinkingKeepsBothDirections) {
   }
 }
 
-TEST_F(LineBlocksTest, FreedBlocksLeaveTheirChain) {
+TEST_P(LineBlocksTest, FreedBlocksLeaveTheirChain) {
   Doc->Parse(u"<p>x</p>");
   TElement* t = Doc->Body()->Element(0)->Element(0);
   THtLineBlock* a = TextBlock(t);
@@ -83,7 +85,7 @@ TEST_F(LineBlocksTest, FreedBlocksLeaveTheirChain) {
   EXPECT_EQ(c->PreviousBlock(), a);
 }
 
-TEST_F(LineBlocksTest, WordAcrossAnInlineElement) {
+TEST_P(LineBlocksTest, WordAcrossAnInlineElement) {
   Doc->Parse(u"<p>wo<b>rd</b> next</p>");
   TElement* p = Doc->Body()->Element(0);
   TElement* wo = p->Element(0);
@@ -116,7 +118,7 @@ TEST_F(LineBlocksTest, WordAcrossAnInlineElement) {
   EXPECT_EQ(U8(w.Text()), "next");
 }
 
-TEST_F(LineBlocksTest, KindsAndGeometry) {
+TEST_P(LineBlocksTest, KindsAndGeometry) {
   Doc->Parse(u"<p>Ёж 42</p><div style='position:absolute'>a</div>");
   TElement* t = Doc->Body()->Element(0)->Element(0);
   THtLineBlock* b = TextBlock(t);
@@ -151,7 +153,7 @@ TEST_F(LineBlocksTest, KindsAndGeometry) {
   t->Flags.exclude(TElementFlag::efVertical);
 }
 
-TEST_F(LineBlocksTest, LineLookup) {
+TEST_P(LineBlocksTest, LineLookup) {
   Doc->Parse(u"<p>one two three</p>");
   TElement* t = Doc->Body()->Element(0)->Element(0);
   THtLineBlock* l0 = TextBlock(t, 0);

@@ -23,6 +23,7 @@
 
 #include "chromium_corpus.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(OrdinaryPageOracle, BoxesAgreeWithChromiumBesideTheKnownOnes) {
     const std::string width = head.substr(head.find(' ') + 1);
     SCOPED_TRACE(name);
     const std::string ours =
-        httest::RunCommand(httest::Htcli("doc-boxes --qt '" +
+        ht::RunInBothRoles(httest::Htcli("doc-boxes --qt '" +
                                          httest::DataPath("ordinary_pages/" + name) + "' " + width),
                            &status);
     ASSERT_EQ(status, 0) << ours;

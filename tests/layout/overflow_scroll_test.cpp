@@ -16,6 +16,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -65,6 +66,7 @@ struct FakeBar : IHtScrollBar {
 };
 
 struct BarBinding : THtHeadlessBinding {
+  using THtHeadlessBinding::THtHeadlessBinding;
   std::vector<FakeBar*> Bars;
   std::vector<void*> Hosts;
   std::vector<FakeBar*> Live;
@@ -96,8 +98,8 @@ struct RecordingAdapter : THtScriptAdapter {
   void AddScript(StringView, StringView) override {}
 };
 
-struct OverflowScrollTest : ::testing::Test {
-  BarBinding* Binding = new BarBinding;
+struct OverflowScrollTest : TRoleTest {
+  BarBinding* Binding = new BarBinding(RoleTraits(GetParam()));
   THtEngineConfig Config{std::unique_ptr<IHtBinding>(Binding)};
   std::unique_ptr<THtDocument> Doc;
   int HostStandIn = 0;
@@ -126,8 +128,9 @@ struct OverflowScrollTest : ::testing::Test {
     return static_cast<FakeBar*>((Vertical ? E->Overflow->VBar : E->Overflow->HBar).Bar.get());
   }
 };
+HT_ENGINE_ROLES(OverflowScrollTest);
 
-TEST_F(OverflowScrollTest, WhichBarsShow) {
+TEST_P(OverflowScrollTest, WhichBarsShow) {
   struct Case {
     const char16_t* Style;
     const char16_t* Content;
@@ -163,7 +166,7 @@ TEST_F(OverflowScrollTest, WhichBarsShow) {
   }
 }
 
-TEST_F(OverflowScrollTest, BoundsOverTheBox) {
+TEST_P(OverflowScrollTest, BoundsOverTheBox) {
   // Both bars: the vertical one at the right edge of the border box, as high
   // as the padding box less the horizontal bar's room; the horizontal one at
   // the bottom edge, shorter by the vertical one's width.
@@ -177,10 +180,11 @@ TEST_F(OverflowScrollTest, BoundsOverTheBox) {
   EXPECT_EQ(Bar(s, false)->R, (TRect{20, 124 - 17, 20 + 114 - 17, 124}));
   EXPECT_EQ(s->Overflow->VBar.Bounds, Bar(s, true)->R);
 
-  // A scrolled view: bars live in the content, so they stay where the box is.
+  // A scrolled view: bars live in the content, so they stay where the box is;
+  // in the view port they move with the view (known difference: widget space).
   Doc->FDocOffsetY = -10;
   Doc->PaintScene();
-  EXPECT_EQ(Bar(s, true)->R.Top, 30);
+  EXPECT_EQ(Bar(s, true)->R.Top, RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace) ? 20 : 30);
   // Unchanged bounds ask for nothing; new bounds of the vertical bar repaint.
   Doc->NeedRepaint = false;
   s->Overflow->Updatepos();
@@ -190,7 +194,7 @@ TEST_F(OverflowScrollTest, BoundsOverTheBox) {
   EXPECT_TRUE(Doc->NeedRepaint);
 }
 
-TEST_F(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
+TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   Load(
       u"<div id=s onscroll=\"moved\" style=\"overflow:auto;width:100px;height:100px\">"
       u"<div style=\"height:250px\"></div></div>");
@@ -255,7 +259,7 @@ struct RemovingAdapter : THtScriptAdapter {
   void AddScript(StringView, StringView) override {}
 };
 
-TEST_F(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
+TEST_P(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
   Load(
       u"<div id=s style=\"overflow:auto;width:100px;height:100px\">"
       u"<div style=\"height:250px\"></div></div>");
@@ -272,7 +276,7 @@ TEST_F(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
   Doc->PaintScene();
 }
 
-TEST_F(OverflowScrollTest, HeadlessHostsKeepTheState) {
+TEST_P(OverflowScrollTest, HeadlessHostsKeepTheState) {
   // A binding without bars: ranges, visibility and offsets work all the same.
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
   config.Start();
@@ -305,7 +309,7 @@ TEST_F(OverflowScrollTest, HeadlessHostsKeepTheState) {
     }
 }
 
-TEST_F(OverflowScrollTest, BarsFollowTheDocumentToANewHost) {
+TEST_P(OverflowScrollTest, BarsFollowTheDocumentToANewHost) {
   Load(
       u"<div id=s style=\"overflow:auto;width:100px;height:100px\">"
       u"<div style=\"height:250px\"></div></div>");
@@ -338,7 +342,7 @@ TEST_F(OverflowScrollTest, BarsFollowTheDocumentToANewHost) {
   EXPECT_TRUE(s->Overflow->VBar.Visible);
 }
 
-TEST_F(OverflowScrollTest, PagedAndHiddenBoxesShowNoBars) {
+TEST_P(OverflowScrollTest, PagedAndHiddenBoxesShowNoBars) {
   Load(
       u"<div id=s style=\"overflow:scroll;width:100px;height:100px\">x</div>"
       u"<div style=\"display:none\"><div id=h style=\"overflow:scroll;height:50px\">x</div>"
@@ -365,7 +369,7 @@ TEST_F(OverflowScrollTest, PagedAndHiddenBoxesShowNoBars) {
   }
 }
 
-TEST_F(OverflowScrollTest, DocumentScrollPosition) {
+TEST_P(OverflowScrollTest, DocumentScrollPosition) {
   Load(u"<div style=\"height:1000px\"></div>");
   Repaints = 0;
   Doc->SetScrollTop(100);

@@ -23,6 +23,7 @@
 
 #include "chromium_corpus.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(PagedFlowOracle, RootHeightPagesAgreeWithChromiumsPrint) {
     std::istringstream h(head);
     std::string name, width, height;
     h >> name >> width >> height;
-    const std::string ours = httest::RunCommand(
+    const std::string ours = ht::RunInBothRoles(
         httest::Htcli("doc-page-boxes '" + corpus.Dir + "/" + name + ".html' " + width + " " +
                       height),
         &status);
@@ -83,7 +84,7 @@ TEST(PagedFlowOracle, PagesAgreeWithWeasyPrint) {
     std::istringstream h(head);
     std::string name, width, height;
     h >> name >> width >> height;
-    const std::string ours = httest::RunCommand(
+    const std::string ours = ht::RunInBothRoles(
         httest::Htcli("doc-pages '" + dir + "/" + name + ".html' " + width + " " + height),
         &status);
     ASSERT_EQ(status, 0) << name;

@@ -21,12 +21,13 @@
 #include "layout/flow/flow_pages.h"
 #include "layout_test_page.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
-struct PagedFlowTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct PagedFlowTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   // The words of each page, in the order the page holds them.
   std::vector<std::string> Words;
@@ -74,6 +75,7 @@ struct PagedFlowTest : ::testing::Test {
     return r;
   }
 };
+HT_ENGINE_ROLES(PagedFlowTest);
 
 // Four lines of 20 px of text (the test canvas's font is 20 px high).
 constexpr const char16_t* kFourLines = u"l1<br>l2<br>l3<br>l4";
@@ -87,7 +89,7 @@ struct PageCase {
 // A table row taller than the page is split once and its rest drawn on the next
 // page, where paging ends: the page loop draws each page as printing does (it
 // did not, so a cell taller than the page went on to page 50).
-TEST_F(PagedFlowTest, RowTallerThanThePageEndsOnTheSecondPage) {
+TEST_P(PagedFlowTest, RowTallerThanThePageEndsOnTheSecondPage) {
   for (const char16_t* html :
        {u"<table><tr><td id=c style=\"height:300px\">x</td></tr></table>",
         u"<table><tr><td><div id=c style=\"height:300px\">x</div></td></tr></table>",
@@ -99,7 +101,7 @@ TEST_F(PagedFlowTest, RowTallerThanThePageEndsOnTheSecondPage) {
   }
 }
 
-TEST_F(PagedFlowTest, ForcedBreaks) {
+TEST_P(PagedFlowTest, ForcedBreaks) {
   const PageCase cases[] = {
       // A break before the first content of a page makes no empty page ...
       {u"<div id=a style=\"page-break-before:always;height:50px\"></div><div id=b "
@@ -136,7 +138,7 @@ TEST_F(PagedFlowTest, ForcedBreaks) {
   EXPECT_EQ(Doc->ForcedBreakCount, 2);
 }
 
-TEST_F(PagedFlowTest, OrientationOfAForcedBreak) {
+TEST_P(PagedFlowTest, OrientationOfAForcedBreak) {
   Pages(
       u"<div style=\"height:10px\"></div><div orientation=landscape "
       u"style=\"page-break-before:always;height:10px\"></div>",
@@ -144,7 +146,7 @@ TEST_F(PagedFlowTest, OrientationOfAForcedBreak) {
   EXPECT_EQ(Doc->NextPageOrientation, TCSSOrientation::coLandscape);
 }
 
-TEST_F(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
+TEST_P(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
   const String avoid =
       String(u"<div id=b style=\"page-break-inside:avoid\">") + kFourLines + u"</div>";
   const String plain = String(u"<div id=b>") + kFourLines + u"</div>";
@@ -179,7 +181,7 @@ TEST_F(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
   EXPECT_EQ(Words[0], "w1 w2 w3 w4 w5 ");
 }
 
-TEST_F(PagedFlowTest, LinesTallerThanAPageStillPaginate) {
+TEST_P(PagedFlowTest, LinesTallerThanAPageStillPaginate) {
   const PageCase cases[] = {
       {u"<div id=a style=\"height:50px\"></div><div id=b style=\"line-height:150px\">x</div>"
        u"<div id=c style=\"height:30px\"></div>",
@@ -203,7 +205,7 @@ TEST_F(PagedFlowTest, LinesTallerThanAPageStillPaginate) {
     EXPECT_EQ(Pages(c.Html, 300, c.Height, u"padding-top:10.6px"), c.Pages) << httest::U8(c.Html);
 }
 
-TEST_F(PagedFlowTest, EveryLineOnExactlyOnePage) {
+TEST_P(PagedFlowTest, EveryLineOnExactlyOnePage) {
   // Nested containers broken over pages, with an avoiding box and a forced
   // break between: each word is printed once, in order.
   String html = u"<div><div id=p>";
@@ -229,7 +231,7 @@ TEST_F(PagedFlowTest, EveryLineOnExactlyOnePage) {
 // (they did: its content was drawn whole and the rest of its box lost), and a
 // positioned box in its part below the end prints there: a stack of 100-px
 // boxes on pages of 250 px, a signature line at the bottom of the third box.
-TEST_F(PagedFlowTest, BoxOfDeclaredHeightGoesOnWithTheHeightLeft) {
+TEST_P(PagedFlowTest, BoxOfDeclaredHeightGoesOnWithTheHeightLeft) {
   Load(u"<div id=a style=\"height:100px\">a</div><div id=b style=\"height:100px\">b</div>"
        u"<div id=c style=\"height:100px;position:relative\">c<div id=s "
        u"style=\"position:absolute;left:0;bottom:0;width:50px;height:20px\">sig</div></div>"
@@ -268,7 +270,7 @@ TEST_F(PagedFlowTest, BoxOfDeclaredHeightGoesOnWithTheHeightLeft) {
             "a|a|a b");
 }
 
-TEST_F(PagedFlowTest, ColumnsSplitAtHalfTheContent) {
+TEST_P(PagedFlowTest, ColumnsSplitAtHalfTheContent) {
   // Four blocks of 40 in two columns of (300 - 20) / 2: two in each.
   Layout(
       u"<div id=m style=\"column-count:2;column-gap:20px\"><div id=a style=\"height:40px\">"
@@ -290,7 +292,7 @@ TEST_F(PagedFlowTest, ColumnsSplitAtHalfTheContent) {
   EXPECT_FLOAT_EQ(Box(u"m").Bottom, 60);
 }
 
-TEST_F(PagedFlowTest, BreakAfterColumnStartsAColumn) {
+TEST_P(PagedFlowTest, BreakAfterColumnStartsAColumn) {
   Layout(
       u"<div id=m style=\"column-count:2;column-gap:20px\"><div id=a style=\"height:10px;"
       u"break-after:column\"></div><div id=b style=\"height:40px\"></div>"
@@ -301,7 +303,7 @@ TEST_F(PagedFlowTest, BreakAfterColumnStartsAColumn) {
   EXPECT_FLOAT_EQ(Box(u"m").Bottom, 80);
 }
 
-TEST_F(PagedFlowTest, AbsurdColumnCountsLayOutClean) {
+TEST_P(PagedFlowTest, AbsurdColumnCountsLayOutClean) {
   for (const char16_t* style : {u"column-count:1000000", u"column-count:1000000;column-gap:1e30px",
                                 u"column-count:2147483647", u"column-count:-5",
                                 u"column-count:1e30", u"column-width:1px;column-gap:0"}) {
@@ -316,7 +318,7 @@ TEST_F(PagedFlowTest, AbsurdColumnCountsLayOutClean) {
   }
 }
 
-TEST_F(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
+TEST_P(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
   // 100 px of line length: "aaaa bbbb" (85 px) and "cccc dddd" on two lines
   // of 20 px, the first on the right.
   Layout(
@@ -346,7 +348,7 @@ TEST_F(PagedFlowTest, VerticalRlPutsTheFirstLineRightmost) {
 // A page without a DOCTYPE (a label template) in quirks mode: the body fills the
 // page's content box, so percentage heights inside it take the page's height,
 // as Chromium prints such a page; with a DOCTYPE they have no base.
-TEST_F(PagedFlowTest, QuirksBodyFillsThePage) {
+TEST_P(PagedFlowTest, QuirksBodyFillsThePage) {
   const StringView html = u"<div id=a style=\"height:100%\"><div id=b style=\"height:40%\"></div>"
                           u"x</div>";
   EXPECT_EQ(Pages(html, 200, 150), "b a");  // (b's box is met first)
@@ -366,7 +368,7 @@ TEST_F(PagedFlowTest, QuirksBodyFillsThePage) {
 // On a page the root's percentage height limits are of the page's content
 // height, as on screen of the view's (a declared root height is not used when
 // paged: each page's root box is the page's content box).
-TEST_F(PagedFlowTest, RootHeightLimitsTakeThePage) {
+TEST_P(PagedFlowTest, RootHeightLimitsTakeThePage) {
   struct Case {
     const char16_t* Style;
     float Root, Body;

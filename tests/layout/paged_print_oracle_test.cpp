@@ -12,6 +12,7 @@
 
 #include "ppm_image.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string Print(const std::string& Name, const std::string& Html, std::string&
   Pdf = httest::TempDir() + Name + ".pdf";
   int status = 0;
   const std::string out =
-      RunCommand(Htcli("print-pdf '" + file + "' '" + Pdf + "' 2>/dev/null"), &status);
+      ht::RunInBothRoles(Htcli("print-pdf '" + file + "' '" + Pdf + "' 2>/dev/null"), &status);
   EXPECT_EQ(status, 0) << out;
   return out;
 }

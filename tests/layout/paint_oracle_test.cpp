@@ -16,6 +16,7 @@
 
 #include "chromium_corpus.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(PaintOracle, PicturesAgreeWithChromium) {
     const std::string page = corpus.Dir + "/" + name + ".html";
     const std::string theirs = corpus.Dir + "/" + name + ".png";
     const std::string ours = corpus.Dir + "/" + name + ".ours.png";
-    const std::string log = httest::RunCommand(
+    const std::string log = ht::RunInBothRoles(
         httest::Htcli("doc-png '" + page + "' " + width + " '" + ours + "' " + height) + " 2>&1",
         &status);
     ASSERT_EQ(status, 0) << name << "\n" << log;
@@ -59,7 +60,7 @@ TEST(PaintOracle, DocPngPaintsOnWhiteWithImagesBesideThePage) {
   std::ofstream(dir + "/page.html")
       << "<body style=\"margin:0\"><div style=\"width:20px;height:20px;"
          "background-image:url(red.png)\"></div></body>";
-  const std::string log = httest::RunCommand(
+  const std::string log = ht::RunInBothRoles(
       "cd '" + dir + "' && " + httest::Htcli("doc-png page.html 40 out.png 40") + " 2>&1", &status);
   ASSERT_EQ(status, 0) << log;
   const std::string pixels = httest::RunCommand(

@@ -20,12 +20,13 @@
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
-struct PositionedLayoutTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct PositionedLayoutTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   int HostStandIn = 0;
 
@@ -55,6 +56,7 @@ struct PositionedLayoutTest : ::testing::Test {
   }
   TRectF Box(StringView Id) { return DocumentBorderBox(ById(Id)); }
 };
+HT_ENGINE_ROLES(PositionedLayoutTest);
 
 void ExpectBox(const TRectF& R, float L, float T, float W, float H, const std::string& What) {
   EXPECT_FLOAT_EQ(R.Left, L) << What;
@@ -71,7 +73,7 @@ struct BoxCase {
   float Left, Top, Width, Height;  // border box in the page
 };
 
-TEST_F(PositionedLayoutTest, AbsoluteBoxes) {
+TEST_P(PositionedLayoutTest, AbsoluteBoxes) {
   const BoxCase cases[] = {
       // Through a static block to the relative block's padding box.
       {u"<div style=\"position:relative;margin:10px;padding:5px;border:3px solid;height:50px\">"
@@ -127,7 +129,7 @@ TEST_F(PositionedLayoutTest, AbsoluteBoxes) {
   }
 }
 
-TEST_F(PositionedLayoutTest, PercentageWidthOfAnUnsizedContainerShrinksToTheContent) {
+TEST_P(PositionedLayoutTest, PercentageWidthOfAnUnsizedContainerShrinksToTheContent) {
   // The float's width is not known when its children are sized: 50% of it
   // is not taken; the box shrinks to its widest line instead (85 px, where
   // a browser gives half the float's 130).
@@ -142,7 +144,7 @@ TEST_F(PositionedLayoutTest, PercentageWidthOfAnUnsizedContainerShrinksToTheCont
   EXPECT_FLOAT_EQ(ById(u"a")->InnerWidth, 130);
 }
 
-TEST_F(PositionedLayoutTest, FixedBoxesStayInTheView) {
+TEST_P(PositionedLayoutTest, FixedBoxesStayInTheView) {
   Load(
       u"<div style=\"height:2000px\"><div id=f style=\"position:fixed;bottom:0;left:0;"
       u"width:30px;height:20px\"></div><div id=g style=\"position:fixed;top:7px;right:0;"
@@ -164,7 +166,7 @@ TEST_F(PositionedLayoutTest, FixedBoxesStayInTheView) {
   EXPECT_EQ(Doc->DocumentWidth, 430);
 }
 
-TEST_F(PositionedLayoutTest, RunningBoxesSitInThePageMargins) {
+TEST_P(PositionedLayoutTest, RunningBoxesSitInThePageMargins) {
   Load(
       u"<div id=h style=\"position:running(heading);height:12px\">head</div>"
       u"<div id=f style=\"position:running(footer);height:16px\">foot</div>"
@@ -203,7 +205,7 @@ TEST_F(PositionedLayoutTest, RunningBoxesSitInThePageMargins) {
 
 // --- scroll boxes
 
-TEST_F(PositionedLayoutTest, ScrollBoxRangesAndLinesBrokenAgain) {
+TEST_P(PositionedLayoutTest, ScrollBoxRangesAndLinesBrokenAgain) {
   // 500 px of content in a 200-px scroll box; the text fits beside no bar
   // (95 of 100 px) but not beside one.
   const char16_t* html =
@@ -257,7 +259,7 @@ TEST_F(PositionedLayoutTest, ScrollBoxRangesAndLinesBrokenAgain) {
   EXPECT_FLOAT_EQ(s->Element(0)->InnerWidth, 100);
 }
 
-TEST_F(PositionedLayoutTest, ScrollBarStates) {
+TEST_P(PositionedLayoutTest, ScrollBarStates) {
   struct Case {
     const char16_t* Style;
     const char16_t* Content;
@@ -300,7 +302,7 @@ TEST_F(PositionedLayoutTest, ScrollBarStates) {
   }
 }
 
-TEST_F(PositionedLayoutTest, ScrollIntoView) {
+TEST_P(PositionedLayoutTest, ScrollIntoView) {
   Layout(
       u"<div id=s style=\"overflow:auto;height:100px;width:100px\"><div style=\"height:250px\">"
       u"</div><div id=e style=\"height:30px\"></div><div style=\"height:300px\"></div></div>",
@@ -321,7 +323,7 @@ TEST_F(PositionedLayoutTest, ScrollIntoView) {
 
 // --- element positions
 
-TEST_F(PositionedLayoutTest, LineRectsOfAnInlineElement) {
+TEST_P(PositionedLayoutTest, LineRectsOfAnInlineElement) {
   Layout(
       u"<div style=\"width:100px;margin-left:10px\">aa <span id=s style=\"padding:2px\">"
       u"bbbb cccc dddd</span></div>");
@@ -355,7 +357,7 @@ TEST_F(PositionedLayoutTest, LineRectsOfAnInlineElement) {
 
 // --- user sizes
 
-TEST_F(PositionedLayoutTest, UserSizeWhileResizing) {
+TEST_P(PositionedLayoutTest, UserSizeWhileResizing) {
   Load(u"<div id=a style=\"width:50px;height:10px;padding:2px\"></div><div id=b>x</div>");
   Doc->CalcSize(300, 200);
   ExpectBox(Box(u"a"), 0, 0, 54, 14, "declared size");
@@ -373,7 +375,7 @@ TEST_F(PositionedLayoutTest, UserSizeWhileResizing) {
 
 // --- outside input
 
-TEST_F(PositionedLayoutTest, HugeLengthsSaturate) {
+TEST_P(PositionedLayoutTest, HugeLengthsSaturate) {
   const char16_t* cases[] = {
       u"<div style=\"margin-left:1e30px\">x</div>",
       u"<div style=\"margin-left:-1e30px;width:1e30px\">x</div>",
@@ -398,7 +400,7 @@ TEST_F(PositionedLayoutTest, HugeLengthsSaturate) {
   }
 }
 
-TEST_F(PositionedLayoutTest, DeepestTreeLaysOut) {
+TEST_P(PositionedLayoutTest, DeepestTreeLaysOut) {
   // The parser nests at most a few hundred levels; positioned and scrolling
   // boxes at every level.
   String html;

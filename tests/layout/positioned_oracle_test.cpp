@@ -22,6 +22,7 @@
 
 #include "chromium_corpus.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(PositionedLayoutOracle, BoxesAgreeWithChromium) {
     EXPECT_EQ(theirs[0].Left, std::stod(width)) << name;
     EXPECT_EQ(theirs[0].Top, 600) << name;
     theirs.erase(theirs.begin());
-    const std::string ours = httest::RunCommand(
+    const std::string ours = ht::RunInBothRoles(
         httest::Htcli("doc-boxes --host '" + dir + "/" + name + ".html' " + width), &status);
     ASSERT_EQ(status, 0) << name;
     httest::ExpectBoxesAgree(name, ours, theirs, text);

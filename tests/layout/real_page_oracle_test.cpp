@@ -23,6 +23,7 @@
 
 #include "chromium_corpus.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(RealPageOracle, BoxesAndPicturesAgreeWithChromium) {
                            &status);
     ASSERT_EQ(status, 0) << theirs;
     const std::string ours =
-        httest::RunCommand(httest::Htcli("doc-boxes --qt '" + page + "' " + view), &status);
+        ht::RunInBothRoles(httest::Htcli("doc-boxes --qt '" + page + "' " + view), &status);
     ASSERT_EQ(status, 0) << ours;
     const auto a = httest::ParseBoxes(ours), b = httest::ParseBoxes(theirs);
     ASSERT_EQ(a.size(), b.size()) << ours << "---\n" << theirs;
@@ -107,7 +108,7 @@ TEST(RealPageOracle, BoxesAndPicturesAgreeWithChromium) {
       EXPECT_LE(std::fabs(a[i].Top + a[i].Height - b[i].Top - b[i].Height), dy) << what;
     }
 
-    const std::string log = httest::RunCommand(
+    const std::string log = ht::RunInBothRoles(
         httest::Htcli("doc-png '" + page + "' " + view + " '" + base + ".png' " + h) +
             " 2>&1 && convert '" + base + ".png' -crop " + w + "x" + h + "+0+0 +repage '" + base +
             ".ours.png'",

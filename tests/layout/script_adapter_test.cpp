@@ -13,6 +13,7 @@
 #include "script/script_parser.h"
 #include "script/script_values.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -32,8 +33,8 @@ constexpr char kPage[] =
     "<script type=\"text/javascript\">var x = function() { return 1; };</script>\n"
     "<div id=d><p id=e onclick=\"seen := Sender.GetAttribute('id') + ' ' + EventName\">x</p></div>";
 
-struct ScriptAdapterTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct ScriptAdapterTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   THtLanguageScriptAdapter Adapter;
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override {
@@ -50,8 +51,9 @@ struct ScriptAdapterTest : ::testing::Test {
   }
   std::string Seen() { return U8(Adapter.Program().GetVar(u"seen").AsString()); }
 };
+HT_ENGINE_ROLES(ScriptAdapterTest);
 
-TEST_F(ScriptAdapterTest, EvaluateScriptPassesTheElementAndAValue) {
+TEST_P(ScriptAdapterTest, EvaluateScriptPassesTheElementAndAValue) {
   TElement* e = ById("e");
   EXPECT_EQ(e->EvaluateScript(u"twice", Variant(21)), 42);
   EXPECT_EQ(e->EvaluateScript(u"idof", Variant()), 5);
@@ -62,18 +64,18 @@ TEST_F(ScriptAdapterTest, EvaluateScriptPassesTheElementAndAValue) {
   EXPECT_THROW(e->EvaluateScript(u"text", Variant(u"y")), Exception);
 }
 
-TEST_F(ScriptAdapterTest, ExecuteScriptCallsTheFunctionWithTheElement) {
+TEST_P(ScriptAdapterTest, ExecuteScriptCallsTheFunctionWithTheElement) {
   ById("d")->ExecuteScript(u"idof");
   EXPECT_EQ(Seen(), "d");
   ById("d")->ExecuteScript(u"nosuch");  // nothing
 }
 
-TEST_F(ScriptAdapterTest, EventCodeSeesSenderAndEventName) {
+TEST_P(ScriptAdapterTest, EventCodeSeesSenderAndEventName) {
   ById("e")->RunImmediateEvent(u"click");
   EXPECT_EQ(Seen(), "e click");
 }
 
-TEST_F(ScriptAdapterTest, AFreedElementIsNilToScripts) {
+TEST_P(ScriptAdapterTest, AFreedElementIsNilToScripts) {
   TElement* e = ById("e");
   EXPECT_EQ(e->EvaluateScript(u"keep", Variant()), 1);
   EXPECT_EQ(U8(Adapter.Program().RunFunction(u"keptid", {}).AsString()), "e");
@@ -83,7 +85,7 @@ TEST_F(ScriptAdapterTest, AFreedElementIsNilToScripts) {
   EXPECT_THROW(Adapter.Program().RunFunction(u"keptid", {}), Exception);
 }
 
-TEST_F(ScriptAdapterTest, DocumentScriptsRunRestricted) {
+TEST_P(ScriptAdapterTest, DocumentScriptsRunRestricted) {
   try {
     ById("e")->EvaluateScript(u"peek", Variant());
     FAIL() << "file access was allowed";

@@ -7,6 +7,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -18,8 +19,8 @@ constexpr char kPage[] =
     "<div id=d><span id=s>in span</span></div><p id=e>1 &lt; 2 &amp; 3</p><p id=f>a<br>b</p>"
     "<div id=g><p id=h>one</p><p id=k>two</p></div>";
 
-struct SelectionTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct SelectionTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override {
     Config.Start();
@@ -45,6 +46,7 @@ struct SelectionTest : ::testing::Test {
     Doc->Selection.EndPos = EndPos;
   }
 };
+HT_ENGINE_ROLES(SelectionTest);
 
 struct HtmlCase {
   const char* start;
@@ -54,7 +56,7 @@ struct HtmlCase {
   const char* html;
 };
 
-TEST_F(SelectionTest, SelectedHtml) {
+TEST_P(SelectionTest, SelectedHtml) {
   // Laid out: the writer walks the line content, which only laid-out elements have.
   Doc->CalcSize(800, 600);
   const HtmlCase cases[] = {
@@ -88,7 +90,7 @@ TEST_F(SelectionTest, SelectedHtml) {
   EXPECT_EQ(U8(ById("b")->GetOuterHTML()), "<b id=\"b\">bold</b>");
 }
 
-TEST_F(SelectionTest, EndsOrderAndMembership) {
+TEST_P(SelectionTest, EndsOrderAndMembership) {
   TDocSelection& sel = Doc->Selection;
   EXPECT_TRUE(sel.Empty());
   Select("c.0", 3, "a.0", 2);
@@ -116,7 +118,7 @@ TEST_F(SelectionTest, EndsOrderAndMembership) {
   EXPECT_EQ(sel.StartElement(), nullptr);
 }
 
-TEST_F(SelectionTest, SelectAllTakesTheWholeBody) {
+TEST_P(SelectionTest, SelectAllTakesTheWholeBody) {
   Doc->Selection.SelectAll();
   const String html = Doc->GetSelectedHTML();
   // Everything but the body itself.

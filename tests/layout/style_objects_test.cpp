@@ -8,14 +8,15 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/style_objects.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using httest::U8;
 
-struct StyleObjectsTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct StyleObjectsTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override { Config.Start(); }
   void Parse(const std::string& Html) {
@@ -32,8 +33,9 @@ struct StyleObjectsTest : ::testing::Test {
     return *Doc->Style();
   }
 };
+HT_ENGINE_ROLES(StyleObjectsTest);
 
-TEST_F(StyleObjectsTest, ElementsGetLayoutStyleObjects) {
+TEST_P(StyleObjectsTest, ElementsGetLayoutStyleObjects) {
   Parse("<p id=e>x</p>");
   TElementStyle& s = StyleOf("e");
   EXPECT_NE(dynamic_cast<TElementStyle*>(&s), nullptr);
@@ -45,7 +47,7 @@ struct FamilyCase {
   const char* family;
 };
 
-TEST_F(StyleObjectsTest, FontFamilyTakesFirstFamilyTheCanvasHas) {
+TEST_P(StyleObjectsTest, FontFamilyTakesFirstFamilyTheCanvasHas) {
   const FamilyCase cases[] = {
       {"font-family: NoSuchFont, Arial, sans-serif", "Arial"},
       {"font-family: NoSuchFont, sans-serif", "Arial"},                  // generic decoded
@@ -67,7 +69,7 @@ TEST_F(StyleObjectsTest, FontFamilyTakesFirstFamilyTheCanvasHas) {
 
 // A family the document's fonts hold (an @font-face family whose data were added to
 // the document's font collection) draws although the output has no such font installed.
-TEST_F(StyleObjectsTest, FontFamilyTakesTheDocumentsOwnFonts) {
+TEST_P(StyleObjectsTest, FontFamilyTakesTheDocumentsOwnFonts) {
   struct TFonts : THtFontCollection {
     using THtFontCollection::THtFontCollection;
     bool HasCustomFont(StringView Name) override { return Name == u"BrandRegistered"; }
@@ -83,12 +85,12 @@ TEST_F(StyleObjectsTest, FontFamilyTakesTheDocumentsOwnFonts) {
   EXPECT_EQ(U8(StyleOf("f").FontFamily()), "Courier New");
 }
 
-TEST_F(StyleObjectsTest, FontFamilyIsInherited) {
+TEST_P(StyleObjectsTest, FontFamilyIsInherited) {
   Parse("<div style='font-family: Missing, Courier New'><p id=e>x</p></div>");
   EXPECT_EQ(U8(StyleOf("e").FontFamily()), "Courier New");
 }
 
-TEST_F(StyleObjectsTest, GetFontUsesSizeZoomFamilyAndCustomFonts) {
+TEST_P(StyleObjectsTest, GetFontUsesSizeZoomFamilyAndCustomFonts) {
   Parse(
       "<style>@font-face { font-family: Brand; src: url(brand.ttf) }</style>"
       "<p id=a style='font: 20px Arial'>x</p><p id=b style='font-family: Brand; font-size: "
@@ -111,7 +113,7 @@ struct BrushCase {
   uint32_t expected;
 };
 
-TEST_F(StyleObjectsTest, BackgroundBrushScalesAlpha) {
+TEST_P(StyleObjectsTest, BackgroundBrushScalesAlpha) {
   const BrushCase cases[] = {
       {0x80FF0000u, 0.5f, 0x40FF0000u},  {0x80FF0000u, 1.0f, 0x80FF0000u},  // exactly 1: unchanged
       {0x00123456u, 1.0f, 0x00123456u},  {0xFF00FF00u, 0.0f, 0x0000FF00u},
@@ -136,7 +138,7 @@ struct VarCase {
   float paddingLeft;
 };
 
-TEST_F(StyleObjectsTest, VariablesResolveAgainstTheDocumentSheet) {
+TEST_P(StyleObjectsTest, VariablesResolveAgainstTheDocumentSheet) {
   const VarCase cases[] = {
       {"", 12},                                             // undefined: the fallback
       {":root { --size: 7px }", 7},                         // defined: its value
@@ -151,7 +153,7 @@ TEST_F(StyleObjectsTest, VariablesResolveAgainstTheDocumentSheet) {
   }
 }
 
-TEST_F(StyleObjectsTest, SelfReferringVariableDoesNotHang) {
+TEST_P(StyleObjectsTest, SelfReferringVariableDoesNotHang) {
   Parse(
       "<style>:root { --a: var(--b); --b: var(--a) }</style>"
       "<p id=e style='padding-left: var(--a, 3px)'>x</p>");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(StyleOracle, GeneratedContentMatchesWeasyPrint) {
   const std::string page = httest::DataPath("generated_content.html");
   int status = 0;
   const std::string ours =
-      httest::RunCommand(httest::Htcli("generated-text '" + page + "'"), &status);
+      ht::RunInBothRoles(httest::Htcli("generated-text '" + page + "'"), &status);
   ASSERT_EQ(status, 0);
   const std::string theirs =
       httest::RunCommand(std::string(httest::Python()) + " '" +
@@ -47,7 +48,7 @@ TEST(StyleOracle, BlockifiedDisplayMatchesChromium) {
   const std::string page = httest::DataPath("blockify.html");
   int status = 0;
   const std::string ours =
-      httest::RunCommand(httest::Htcli("style-display '" + page + "'"), &status);
+      ht::RunInBothRoles(httest::Htcli("style-display '" + page + "'"), &status);
   ASSERT_EQ(status, 0);
   const std::string theirs =
       httest::RunCommand(std::string(httest::Python()) + " '" +

@@ -8,6 +8,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/replaced/image_element.h"
+#include "layout/engine_roles.h"
 #include "test_util.h"
 
 namespace ht {
@@ -15,8 +16,8 @@ namespace {
 
 using httest::U8;
 
-struct StylePassTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct StylePassTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override { Config.Start(); }
   void Parse(const char* Html) {
@@ -30,6 +31,7 @@ struct StylePassTest : ::testing::Test {
     return Doc.get();
   }
 };
+HT_ENGINE_ROLES(StylePassTest);
 
 struct DisplayCase {
   const char* html;  // the element of id "e" is looked at
@@ -37,7 +39,7 @@ struct DisplayCase {
   bool tableCell;
 };
 
-TEST_F(StylePassTest, DisplayFixUps) {
+TEST_P(StylePassTest, DisplayFixUps) {
   const DisplayCase cases[] = {
       {"<div><span id=e style=\"float: left\">x</span></div>", TDisplayStyle::dsBlock, false},
       {"<div><span id=e style=\"position: absolute\">x</span></div>", TDisplayStyle::dsBlock,
@@ -62,7 +64,7 @@ TEST_F(StylePassTest, DisplayFixUps) {
   }
 }
 
-TEST_F(StylePassTest, FootnoteFloatIsRunning) {
+TEST_P(StylePassTest, FootnoteFloatIsRunning) {
   Parse("<p>a<span id=e style=\"float: footnote\">note</span></p>");
   TElement* e = ById("e");
   EXPECT_EQ(e->BaseStyle()->Position(), TElementPosition::epRunning);
@@ -74,7 +76,7 @@ struct ZCase {
   int32_t z;
 };
 
-TEST_F(StylePassTest, ZIndexLayers) {
+TEST_P(StylePassTest, ZIndexLayers) {
   const ZCase cases[] = {
       {"<div><div id=e style=\"position: relative; z-index: -2\">x</div></div>", -6},
       {"<div><div id=e style=\"position: relative; z-index: 200000000\">x</div></div>", 300000000},
@@ -93,7 +95,7 @@ TEST_F(StylePassTest, ZIndexLayers) {
   EXPECT_EQ(Doc->BaseStyle()->ZIndex, 0);
 }
 
-TEST_F(StylePassTest, PositionedInNonStackingContainerAddsItsZIndex) {
+TEST_P(StylePassTest, PositionedInNonStackingContainerAddsItsZIndex) {
   Parse(
       "<div style=\"position: relative; z-index: 2\"><p id=c style=\"float: left\">"
       "<span id=e style=\"position: relative\">x</span></p></div>");
@@ -104,7 +106,7 @@ TEST_F(StylePassTest, PositionedInNonStackingContainerAddsItsZIndex) {
   EXPECT_EQ(ById("e")->BaseStyle()->ZIndex, 2);
 }
 
-TEST_F(StylePassTest, LayersGoToTheNearestStackingContext) {
+TEST_P(StylePassTest, LayersGoToTheNearestStackingContext) {
   Parse(
       "<div id=s style=\"position: relative; z-index: 1\"><div id=e style=\"position: relative; "
       "z-index: 5\">x</div><div style=\"position: absolute; z-index: -1\">y</div></div>");
@@ -128,7 +130,7 @@ std::string PseudoText(const TElement* E) {
   return r;
 }
 
-TEST_F(StylePassTest, StructuralPseudoClasses) {
+TEST_P(StylePassTest, StructuralPseudoClasses) {
   Parse(
       "<div><p id=only>x</p></div><div><span id=s1>a</span> <b id=b1>b</b><span "
       "id=s2>c</span><!-- c --></div><p><a id=l href=\"#x\">l</a><a id=n>n</a></p>");
@@ -144,7 +146,7 @@ TEST_F(StylePassTest, StructuralPseudoClasses) {
   EXPECT_TRUE(ById("l")->CurrentPC().contains(TCSSPseudoClass::pcLink));
 }
 
-TEST_F(StylePassTest, PseudoClassesReachTheCascade) {
+TEST_P(StylePassTest, PseudoClassesReachTheCascade) {
   Parse(
       "<style>p:first-child { float: left } a:link { position: absolute }</style>"
       "<div><p id=a>x</p><p id=b>y</p><a id=l href=\"/\">l</a></div>");
@@ -164,7 +166,7 @@ TEST_F(StylePassTest, PseudoClassesReachTheCascade) {
 namespace ht {
 namespace {
 
-TEST_F(StylePassTest, DraggedPagedAndRootLayers) {
+TEST_P(StylePassTest, DraggedPagedAndRootLayers) {
   Parse("<div><div id=e style=\"position: relative; z-index: 5\">x</div></div>");
   Doc->DragElement = ById("e");
   Doc->RecalcStyles();
@@ -175,21 +177,21 @@ TEST_F(StylePassTest, DraggedPagedAndRootLayers) {
   EXPECT_EQ(ById("e")->BaseStyle()->ZIndex, 0);
 }
 
-TEST_F(StylePassTest, DraggedStaticElementBecomesRelative) {
+TEST_P(StylePassTest, DraggedStaticElementBecomesRelative) {
   Parse("<div><p id=e>x</p></div>");
   ById("e")->Flags.include(TElementFlag::efDrag);
   Doc->RecalcStyles();
   EXPECT_EQ(ById("e")->BaseStyle()->Position(), TElementPosition::epRelative);
 }
 
-TEST_F(StylePassTest, OpacityMultipliesDownTheTree) {
+TEST_P(StylePassTest, OpacityMultipliesDownTheTree) {
   Parse("<div style=\"opacity: 0.5\"><p id=e style=\"opacity: 0.5\"><b id=b>x</b></p></div>");
   EXPECT_FLOAT_EQ(ById("e")->BaseStyle()->CalculatedOpacity, 0.25f);
   EXPECT_FLOAT_EQ(ById("b")->BaseStyle()->CalculatedOpacity, 0.25f);
   EXPECT_FLOAT_EQ(Doc->BaseStyle()->CalculatedOpacity, 1.0f);
 }
 
-TEST_F(StylePassTest, CleanElementIsSkippedButItsChildrenAreVisited) {
+TEST_P(StylePassTest, CleanElementIsSkippedButItsChildrenAreVisited) {
   Parse("<div id=p style=\"color: red\"><span id=c>x</span></div>");
   TElement* p = ById("p");
   TElement* c = ById("c");
@@ -203,7 +205,7 @@ TEST_F(StylePassTest, CleanElementIsSkippedButItsChildrenAreVisited) {
   EXPECT_TRUE(c->Flags.contains(TElementFlag::efStyleCalculated));
 }
 
-TEST_F(StylePassTest, HoverRestylesTheElementAndItsSubtree) {
+TEST_P(StylePassTest, HoverRestylesTheElementAndItsSubtree) {
   Parse(
       "<style>p:hover b { position: absolute }</style><div><p id=e>a<b id=b>x</b></p>"
       "<p id=o><b id=ob>y</b></p><p id=q></p></div>");
@@ -218,7 +220,7 @@ TEST_F(StylePassTest, HoverRestylesTheElementAndItsSubtree) {
   EXPECT_EQ(ById("q")->ZIndexes, std::vector<int32_t>{42});
 }
 
-TEST_F(StylePassTest, ReparentedElementGetsItsPseudoClassesAgain) {
+TEST_P(StylePassTest, ReparentedElementGetsItsPseudoClassesAgain) {
   Parse("<div id=a><p id=e>x</p></div><div id=b><p>y</p></div>");
   TElement* e = ById("e");
   EXPECT_TRUE(e->CurrentPC().contains(TCSSPseudoClass::pcOnlyChild));
@@ -244,7 +246,7 @@ String AfterText(const TElement* E) {
   return p->Element(0)->Content().ToString();
 }
 
-TEST_F(StylePassTest, CountersInGeneratedContent) {
+TEST_P(StylePassTest, CountersInGeneratedContent) {
   Parse(
       "<style>ol { counter-reset: item } li { counter-increment: item }"
       " li::before { content: counter(item) \". \" }"
@@ -269,7 +271,7 @@ struct CounterCase {
 
 // The counter steps and starting values of counter-reset and counter-increment
 // over <ol id=o><li id=a><li id=b><li id=c>, whose ::before shows counter(n).
-TEST_F(StylePassTest, CounterResetAndIncrementValues) {
+TEST_P(StylePassTest, CounterResetAndIncrementValues) {
   const CounterCase cases[] = {
       {"ol { counter-reset: n } li { counter-increment: n }", "1|2|3"},
       {"ol { counter-reset: n 10 } li { counter-increment: n 5 }", "15|20|25"},
@@ -313,7 +315,7 @@ TEST_F(StylePassTest, CounterResetAndIncrementValues) {
 // A style reset starts from the text style of the body's calculated style; the
 // body and its ancestors start empty (the body inherits from them: a bold body
 // would otherwise stay bold once its rule is gone).
-TEST_F(StylePassTest, ResetStyleTakesTheBodysTextStyle) {
+TEST_P(StylePassTest, ResetStyleTakesTheBodysTextStyle) {
   Parse(
       "<style>.b { font-weight: bold; text-decoration: line-through }</style>"
       "<body class=b><p id=e style=\"font-weight: normal; text-decoration: none\">x</p>"
@@ -341,7 +343,7 @@ TEST_F(StylePassTest, ResetStyleTakesTheBodysTextStyle) {
   EXPECT_TRUE(ById("f")->BaseStyle()->CalculatedTextStyle.empty());
 }
 
-TEST_F(StylePassTest, AttrPageAndListItemContent) {
+TEST_P(StylePassTest, AttrPageAndListItemContent) {
   Parse(
       "<style>#a::before { content: \"[\" attr(title) \"]\" }"
       " #p::after { content: \"Page \" counter(page) \" of \" counter(pagecount) }"
@@ -354,7 +356,7 @@ TEST_F(StylePassTest, AttrPageAndListItemContent) {
 
 // Generated content that is an image's data URL (a string or url()) becomes one
 // picture child of the pseudo-element; the picture loads through the document.
-TEST_F(StylePassTest, DataImageContentMakesOnePictureChild) {
+TEST_P(StylePassTest, DataImageContentMakesOnePictureChild) {
   const std::string png =
       "data:image/png;base64,"
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJg"
@@ -406,7 +408,7 @@ TEST_F(StylePassTest, DataImageContentMakesOnePictureChild) {
 
 // Pictures have no ::before or ::after, so a rule that gives every element a
 // generated picture ends at the first one (fuzz finding: endless nesting).
-TEST_F(StylePassTest, PicturesHaveNoPseudoElements) {
+TEST_P(StylePassTest, PicturesHaveNoPseudoElements) {
   Parse(
       "<style>*::before, img::after { content: url(data:image/gif;base64,R0lGODlhAQABAAAAACw=) }"
       "</style><p id=e>x</p>");
@@ -419,7 +421,7 @@ TEST_F(StylePassTest, PicturesHaveNoPseudoElements) {
   EXPECT_EQ(im->AfterElement(), nullptr);
 }
 
-TEST_F(StylePassTest, ContentNoneKeepsAChildlessPseudoElement) {
+TEST_P(StylePassTest, ContentNoneKeepsAChildlessPseudoElement) {
   Parse("<style>#e::before { content: none; color: red }</style><p id=e>x</p>");
   const TElement* p = ById("e")->BeforeElement();
   ASSERT_NE(p, nullptr);
@@ -427,7 +429,7 @@ TEST_F(StylePassTest, ContentNoneKeepsAChildlessPseudoElement) {
   EXPECT_EQ(p->Parent(), ById("e"));
 }
 
-TEST_F(StylePassTest, PseudoElementWhoseRuleStopsMatchingIsFreed) {
+TEST_P(StylePassTest, PseudoElementWhoseRuleStopsMatchingIsFreed) {
   Parse("<style>.m::after { content: \"*\" }</style><p id=e class=m>x</p>");
   TElement* e = ById("e");
   ASSERT_NE(e->AfterElement(), nullptr);
@@ -440,14 +442,14 @@ TEST_F(StylePassTest, PseudoElementWhoseRuleStopsMatchingIsFreed) {
   EXPECT_TRUE(Doc->NeedRecalc);
 }
 
-TEST_F(StylePassTest, OutOfFlowPseudoElementFlagsItsAncestors) {
+TEST_P(StylePassTest, OutOfFlowPseudoElementFlagsItsAncestors) {
   Parse("<style>#e::before { content: \"x\"; float: left }</style><div id=d><p id=e>x</p></div>");
   EXPECT_TRUE(ById("e")->Flags.contains(TElementFlag::efHasOutOfFlowElements));
   EXPECT_TRUE(ById("d")->Flags.contains(TElementFlag::efHasOutOfFlowElements));
   EXPECT_EQ(ById("e")->BeforeElement()->BaseStyle()->Display(), TDisplayStyle::dsBlock);
 }
 
-TEST_F(StylePassTest, GeneratedContentOptionOff) {
+TEST_P(StylePassTest, GeneratedContentOptionOff) {
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->GeneratedContent = false;
   Doc->Parse(u"<style>#e::before { content: \"x\" }</style><p id=e>y</p>");
@@ -455,7 +457,7 @@ TEST_F(StylePassTest, GeneratedContentOptionOff) {
   EXPECT_EQ(ById("e")->BeforeElement()->Count(), 0);
 }
 
-TEST_F(StylePassTest, ResolveContentStringForm) {
+TEST_P(StylePassTest, ResolveContentStringForm) {
   Parse("<ol id=o start=3><li id=l title=\"tt\">x</li></ol>");
   TElement* l = ById("l");
   ById("o")->SetCounter(u"c", 2);
@@ -467,12 +469,12 @@ TEST_F(StylePassTest, ResolveContentStringForm) {
   EXPECT_EQ(l->ResolveContent(u"attr(start)"), u"3");
 }
 
-TEST_F(StylePassTest, MarkerRulesGiveTheMarkerText) {
+TEST_P(StylePassTest, MarkerRulesGiveTheMarkerText) {
   Parse("<style>li::marker { content: \"-> \" }</style><ul><li id=l>x</li></ul>");
   EXPECT_EQ(ById("l")->Content(), u"-> ");
 }
 
-TEST_F(StylePassTest, ExtensionSheetsJoinForTheirClasses) {
+TEST_P(StylePassTest, ExtensionSheetsJoinForTheirClasses) {
   TCSSExtension::RegisterExtension({u"ext-probe-a", u"ext-probe-b"},
                                    u".ext-probe-a { color: #010203 }");
   Parse("<p id=a class=\"x ext-probe-a\">x</p><p id=b>y</p>");
@@ -486,7 +488,7 @@ TEST_F(StylePassTest, ExtensionSheetsJoinForTheirClasses) {
 
 // --- shared inline styles
 
-TEST_F(StylePassTest, SameStyleTextSharesOneSheet) {
+TEST_P(StylePassTest, SameStyleTextSharesOneSheet) {
   Parse("<p id=a style=\"color: red\">x</p><p id=b style=\"color: red\">y</p>");
   TElement* a = ById("a");
   TElement* b = ById("b");
@@ -531,8 +533,9 @@ struct TransitionTest : StylePassTest {
     Doc->CalcStyle();
   }
 };
+HT_ENGINE_ROLES(TransitionTest);
 
-TEST_F(TransitionTest, ALengthChangeInFlightStartsFromTheCurrentValue) {
+TEST_P(TransitionTest, ALengthChangeInFlightStartsFromTheCurrentValue) {
   Parse("<div id=e style=\"width: 100px; transition: width 1s linear\">x</div>");
   TElement* e = ById("e");
   Restyle(e, "width: 150px; transition: width 1s linear");
@@ -556,7 +559,7 @@ TEST_F(TransitionTest, ALengthChangeInFlightStartsFromTheCurrentValue) {
   EXPECT_FALSE(t->Running);
 }
 
-TEST_F(TransitionTest, ColoursFadeFromAndToTransparentWhite) {
+TEST_P(TransitionTest, ColoursFadeFromAndToTransparentWhite) {
   Parse("<div id=e style=\"transition: color 1s\">x</div>");
   TElement* e = ById("e");
   Restyle(e, "color: red; transition: color 1s");
@@ -568,7 +571,7 @@ TEST_F(TransitionTest, ColoursFadeFromAndToTransparentWhite) {
   EXPECT_EQ(a->EndValue, 0xFFFF0000u);
 }
 
-TEST_F(TransitionTest, ABackgroundImageChangeCrossFadesFromThePreviousImage) {
+TEST_P(TransitionTest, ABackgroundImageChangeCrossFadesFromThePreviousImage) {
   const char* kA = "background-image: url(a.png); transition: background-image 1s linear";
   const char* kB = "background-image: url(b.png); transition: background-image 1s linear";
   Parse((std::string("<div id=e style=\"") + kA + "\">x</div>").c_str());
@@ -600,7 +603,7 @@ TEST_F(TransitionTest, ABackgroundImageChangeCrossFadesFromThePreviousImage) {
   EXPECT_EQ(Doc->Animations().Count(), 1u);
 }
 
-TEST_F(TransitionTest, AllAlsoAnimatesPropertiesNoLongerDeclared) {
+TEST_P(TransitionTest, AllAlsoAnimatesPropertiesNoLongerDeclared) {
   Parse("<div id=e style=\"width: 80px; opacity: 0.5; transition: all 1s\">x</div>");
   TElement* e = ById("e");
   Restyle(e, "transition: all 1s");
@@ -613,7 +616,7 @@ TEST_F(TransitionTest, AllAlsoAnimatesPropertiesNoLongerDeclared) {
   EXPECT_FLOAT_EQ(a->EndValue, 1.0f);
 }
 
-TEST_F(TransitionTest, NoneWhenPagedOrAnimationsOff) {
+TEST_P(TransitionTest, NoneWhenPagedOrAnimationsOff) {
   for (int i = 0; i < 2; ++i) {
     Parse("<div id=e style=\"width: 100px; transition: width 1s\">x</div>");
     if (i == 0)
@@ -626,7 +629,7 @@ TEST_F(TransitionTest, NoneWhenPagedOrAnimationsOff) {
   }
 }
 
-TEST_F(TransitionTest, FreedElementTakesItsAnimatorsAlong) {
+TEST_P(TransitionTest, FreedElementTakesItsAnimatorsAlong) {
   Parse("<div><p id=e style=\"width: 100px; transition: width 1s\">x</p></div>");
   TElement* e = ById("e");
   Restyle(e, "width: 200px; transition: width 1s");
@@ -635,7 +638,7 @@ TEST_F(TransitionTest, FreedElementTakesItsAnimatorsAlong) {
   EXPECT_EQ(Doc->Animations().Count(), 0u);
 }
 
-TEST_F(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
+TEST_P(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
   Parse(
       "<style>@keyframes k { from { width: 10px } to { width: 20px } }</style>"
       "<div id=e style=\"animation: k 1s infinite\">x</div>");
@@ -650,7 +653,7 @@ TEST_F(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
 namespace ht {
 namespace {
 
-TEST_F(TransitionTest, TransformComponentsTransitionOneByOne) {
+TEST_P(TransitionTest, TransformComponentsTransitionOneByOne) {
   Parse(
       "<div id=e style=\"transform: translateX(10px) rotate(10deg); transition: transform 1s "
       "linear\">x</div>");
@@ -673,7 +676,7 @@ TEST_F(TransitionTest, TransformComponentsTransitionOneByOne) {
 namespace ht {
 namespace {
 
-TEST_F(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
+TEST_P(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
   Parse("<p id=e>text <b>bold</b></p>");
   TElement* e = ById("e");
   ASSERT_TRUE(e->Element(0)->IsText());
@@ -688,7 +691,7 @@ TEST_F(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
 namespace ht {
 namespace {
 
-TEST_F(StylePassTest, ClassAddedLaterGetsItsPseudoElement) {
+TEST_P(StylePassTest, ClassAddedLaterGetsItsPseudoElement) {
   Parse("<style>.m::before { content: \"*\" }</style><p id=e>x</p>");
   TElement* e = ById("e");
   EXPECT_EQ(e->BeforeElement(), nullptr);
@@ -698,7 +701,7 @@ TEST_F(StylePassTest, ClassAddedLaterGetsItsPseudoElement) {
   EXPECT_EQ(BeforeText(e), u"*");
 }
 
-TEST_F(StylePassTest, GeneratedTextFollowsItsSource) {
+TEST_P(StylePassTest, GeneratedTextFollowsItsSource) {
   Parse(
       "<style>p::after { content: attr(title) } p.n::after { content: none }</style>"
       "<p id=e title=\"a\">x</p>");
@@ -723,7 +726,7 @@ TEST_F(StylePassTest, GeneratedTextFollowsItsSource) {
 
 // Without a declared font size the root takes the document's default, and
 // ems count from it (the root's size was 0, and text measured nothing).
-TEST_F(StylePassTest, RootFontSizeIsTheDocumentDefault) {
+TEST_P(StylePassTest, RootFontSizeIsTheDocumentDefault) {
   Parse("<html><body><p id=p>x</p><h2 id=h>y</h2><div id=d style=\"font-size:2em\">z</div>"
         "</body></html>");
   EXPECT_FLOAT_EQ(ById("p")->BaseStyle()->FontSize().ToPixels(), 16);

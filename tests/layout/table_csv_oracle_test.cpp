@@ -6,6 +6,7 @@
 #include <string>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(TableCsvOracle, PythonReadsTheTextBack) {
     const std::string page = httest::TempFile(std::string(c.Name) + ".html",
                                               std::string("<html><body>") + c.Html + "</body></html>");
     int status = 0;
-    const std::string text = httest::RunCommand(httest::Htcli("table-edit '" + page + "' csv"), &status);
+    const std::string text = ht::RunInBothRoles(httest::Htcli("table-edit '" + page + "' csv"), &status);
     ASSERT_EQ(status, 0) << c.Name;
     const std::string file = httest::TempFile(std::string(c.Name) + ".txt", text);
     const std::string rows = httest::RunCommand(
@@ -57,15 +58,15 @@ TEST(TableCli, LayoutPrintsGridColumnsAndCells) {
       "style=\"padding:0\"><div style=\"width:60px;height:10px\"></div><td style=\"padding:0\">"
       "<div style=\"width:20px;height:10px\"></div></table></body></html>");
   int status = 0;
-  const std::string out = httest::RunCommand(httest::Htcli("table-layout '" + page + "' 300"), &status);
+  const std::string out = ht::RunInBothRoles(httest::Htcli("table-layout '" + page + "' 300"), &status);
   ASSERT_EQ(status, 0);
   EXPECT_NE(out.find("table 0 cols 3 rows 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("cell 0 0 2 1 0 0 60 10\n"), std::string::npos) << out;
   EXPECT_NE(out.find("cell 0 2 1 1 60 0 20 10\n"), std::string::npos) << out;
-  httest::RunCommand(httest::Htcli("table-layout '" + page + "' wide"), &status);
+  ht::RunInBothRoles(httest::Htcli("table-layout '" + page + "' wide"), &status);
   EXPECT_NE(status, 0);
   const std::string err =
-      httest::RunCommand(httest::Htcli("table-edit '" + page + "' delete-row:5 2>&1"), &status);
+      ht::RunInBothRoles(httest::Htcli("table-edit '" + page + "' delete-row:5 2>&1"), &status);
   EXPECT_NE(status, 0);
   EXPECT_NE(err.find("Table row index out of range"), std::string::npos) << err;
 }

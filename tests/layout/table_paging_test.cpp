@@ -14,12 +14,13 @@
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
-struct TablePagingTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct TablePagingTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   void SetUp() override {
     UseTestCanvasClass();
@@ -95,6 +96,7 @@ struct TablePagingTest : ::testing::Test {
     return s;
   }
 };
+HT_ENGINE_ROLES(TablePagingTest);
 
 std::u16string N(int I) {
   const std::string s = std::to_string(I);
@@ -110,7 +112,7 @@ std::u16string Rows(int From, int To, const std::u16string& Style = u"") {
   return r;
 }
 
-TEST_F(TablePagingTest, LongTableRepeatsItsHeaderAndShowsTheCaptionOnce) {
+TEST_P(TablePagingTest, LongTableRepeatsItsHeaderAndShowsTheCaptionOnce) {
   Print(
       u"<p>before</p><table border=1><caption>Cap</caption><thead><tr><th>HeadA</th><th>HeadB"
       u"</th></tr></thead><tbody>" +
@@ -145,7 +147,7 @@ TEST_F(TablePagingTest, LongTableRepeatsItsHeaderAndShowsTheCaptionOnce) {
   EXPECT_EQ(Texts(Pages() - 1).back(), "after") << All();
 }
 
-TEST_F(TablePagingTest, CellSpanningOverTheBreakIsPaintedAgain) {
+TEST_P(TablePagingTest, CellSpanningOverTheBreakIsPaintedAgain) {
   // Rows of 40 pixels on pages of about 227: the spanning cells (rows 3 to 6,
   // one in the first column, one in the last) cross the end of the first page.
   std::u16string html = u"<table style=\"border-spacing:0\">";
@@ -175,7 +177,7 @@ TEST_F(TablePagingTest, CellSpanningOverTheBreakIsPaintedAgain) {
   EXPECT_TRUE(Records(1, "#ffff0000").empty()) << All();
 }
 
-TEST_F(TablePagingTest, AvoidBreakTableThatDoesNotFitStartsANewPage) {
+TEST_P(TablePagingTest, AvoidBreakTableThatDoesNotFitStartsANewPage) {
   const std::u16string lead = u"<div style=\"height:120px\">lead</div>";
   const std::u16string rows = Rows(0, 4, u" style=\"height:30px\"");
   Print(lead + u"<table style=\"page-break-inside:avoid\">" + rows + u"</table>");
@@ -188,7 +190,7 @@ TEST_F(TablePagingTest, AvoidBreakTableThatDoesNotFitStartsANewPage) {
   EXPECT_EQ(Count(0, "a0"), 1) << All();
 }
 
-TEST_F(TablePagingTest, SplitRowIsDrawnAgainOnTheNextPage) {
+TEST_P(TablePagingTest, SplitRowIsDrawnAgainOnTheNextPage) {
   // A row higher than what is left of the page and than a tenth of it is
   // split: it shows on both pages; the rows after it go on on the second.
   Print(
@@ -205,7 +207,7 @@ TEST_F(TablePagingTest, SplitRowIsDrawnAgainOnTheNextPage) {
   EXPECT_EQ(Count(Pages() - 1, "end"), 1) << All();
 }
 
-TEST_F(TablePagingTest, TableInACellIsLaidOutWhole) {
+TEST_P(TablePagingTest, TableInACellIsLaidOutWhole) {
   // A cell never breaks at a page end: a table inside it keeps all its rows
   // and its header, whatever the page holds.
   Print(u"<table><tr><td><table><thead><tr><th>InnerHead</th></tr></thead>" +
@@ -220,7 +222,7 @@ TEST_F(TablePagingTest, TableInACellIsLaidOutWhole) {
 // of the table, so paging ends. The header stands once when it is higher than a
 // page (else it is repeated), alone on its page when it leaves no room there,
 // and the caption stands on the table's first page only.
-TEST_F(TablePagingTest, HeaderAndCaptionHigherThanThePageStillEnd) {
+TEST_P(TablePagingTest, HeaderAndCaptionHigherThanThePageStillEnd) {
   struct Case {
     int CaptionLines, HeaderRows;
     const char16_t* Size;

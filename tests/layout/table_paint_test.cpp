@@ -17,12 +17,13 @@
 #include "layout/tables/table_element.h"
 #include "layout_test_page.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
-struct TablePaintTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct TablePaintTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   TTableElement* Table = nullptr;
   void SetUp() override {
@@ -61,8 +62,9 @@ struct TablePaintTest : ::testing::Test {
     return s;
   }
 };
+HT_ENGINE_ROLES(TablePaintTest);
 
-TEST_F(TablePaintTest, NoRowsPaintsNothing) {
+TEST_P(TablePaintTest, NoRowsPaintsNothing) {
   const auto l = Paint(u"<table style=\"background:#ff0000;width:100px;height:50px\"></table>");
   EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
   const auto m = Paint(
@@ -71,7 +73,7 @@ TEST_F(TablePaintTest, NoRowsPaintsNothing) {
   EXPECT_GE(Find(m, "fill #ffff0000"), 0) << Joined(m);
 }
 
-TEST_F(TablePaintTest, RowBackgroundOnlyWithoutSpacing) {
+TEST_P(TablePaintTest, RowBackgroundOnlyWithoutSpacing) {
   // The row is 100 wide; its cells less than that with spacing.
   const auto a = Paint(
       u"<table style=\"width:100px;border-spacing:0\"><tr style=\"background:"
@@ -85,7 +87,7 @@ TEST_F(TablePaintTest, RowBackgroundOnlyWithoutSpacing) {
   EXPECT_EQ(Find(b, "Rect 0,0 100x"), -1) << Joined(b);
 }
 
-TEST_F(TablePaintTest, TableBorderOverCellsOnScreenUnderThemOnPaper) {
+TEST_P(TablePaintTest, TableBorderOverCellsOnScreenUnderThemOnPaper) {
   const std::u16string html =
       u"<table style=\"border:3px solid #0000ff\"><tr><td style=\"background:#ff0000\">a</td>"
       u"</tr></table>";
@@ -104,7 +106,7 @@ TEST_F(TablePaintTest, TableBorderOverCellsOnScreenUnderThemOnPaper) {
 // The text of a cell is painted where its vertical alignment puts it: the
 // cell of a 60-pixel row centres its 20-pixel line 20 pixels down, a bottom
 // cell 40 down, a top cell at its top.
-TEST_F(TablePaintTest, CellTextFollowsTheVerticalAlignment) {
+TEST_P(TablePaintTest, CellTextFollowsTheVerticalAlignment) {
   const auto l = Paint(
       u"<table style=\"border-spacing:0;font-size:20px;line-height:20px\"><tr>"
       u"<td style=\"padding:0\"><div style=\"height:60px;width:10px\"></div>"
@@ -124,7 +126,7 @@ TEST_F(TablePaintTest, CellTextFollowsTheVerticalAlignment) {
 
 // The add-row mark after the last row sits at its bottom; none is drawn while
 // an add-column mark shows.
-TEST_F(TablePaintTest, AddRowMarkAtTheLastRowsBottom) {
+TEST_P(TablePaintTest, AddRowMarkAtTheLastRowsBottom) {
   const std::u16string html =
       u"<table style=\"border-spacing:0\"><tr><td style=\"height:20px;width:30px;padding:0\">"
       u"</td></tr><tr><td style=\"height:20px;padding:0\"></td></tr></table>";
@@ -140,7 +142,7 @@ TEST_F(TablePaintTest, AddRowMarkAtTheLastRowsBottom) {
 // Column descriptors take no box and paint nothing, whatever their style asks
 // for; only their span and width attribute shape the columns. The same table
 // without them is as tall, and its cells stand where they did.
-TEST_F(TablePaintTest, ColumnsTakeNoBox) {
+TEST_P(TablePaintTest, ColumnsTakeNoBox) {
   const std::u16string cells =
       u"<tr><td id=a style=\"padding:0\">a<td id=b style=\"padding:0\">b</table>";
   const std::u16string look =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(TablePrintOracle, LongTableRepeatsItsHeaderOnEveryA4Page) {
   const std::string pdf = httest::TempDir() + "long_table.pdf";
   int status = 0;
   const std::string out =
-      RunCommand(Htcli("print-pdf '" + html + "' '" + pdf + "' 2>/dev/null"), &status);
+      ht::RunInBothRoles(Htcli("print-pdf '" + html + "' '" + pdf + "' 2>/dev/null"), &status);
   ASSERT_EQ(status, 0) << out;
   const int pages = httest::PdfInfoPages(RunCommand("pdfinfo '" + pdf + "' 2>&1"));
   ASSERT_GE(pages, 3) << out;

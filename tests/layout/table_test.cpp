@@ -22,12 +22,13 @@
 #include "layout/tables/table_element.h"
 #include "layout_test_page.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
-struct TableTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct TableTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
 
   void SetUp() override { Config.Start(); }
@@ -55,10 +56,11 @@ struct TableTest : ::testing::Test {
     return r;
   }
 };
+HT_ENGINE_ROLES(TableTest);
 
 // --- grid
 
-TEST_F(TableTest, ColspanGrid) {
+TEST_P(TableTest, ColspanGrid) {
   Layout(u"<table><tr><td id=a colspan=2>a<td id=b>b<tr><td id=c colspan=2>c<td id=d>d</table>");
   TTableElement* t = Table();
   EXPECT_EQ(t->ColCount(), 3);
@@ -70,14 +72,14 @@ TEST_F(TableTest, ColspanGrid) {
   EXPECT_EQ(Cell(u"d")->Col, 2);
 }
 
-TEST_F(TableTest, SpanPastLastColumnKeepsItsSpan) {
+TEST_P(TableTest, SpanPastLastColumnKeepsItsSpan) {
   Layout(u"<table><tr><td>a<td id=b colspan=3>b</table>");
   EXPECT_EQ(Table()->ColCount(), 2);
   EXPECT_EQ(Cell(u"b")->Col, 1);
   EXPECT_EQ(Cell(u"b")->ColSpan, 3);
 }
 
-TEST_F(TableTest, TooManyColumns) {
+TEST_P(TableTest, TooManyColumns) {
   String row;
   for (int i = 0; i < 2048; ++i) row += u"<td>";
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
@@ -93,7 +95,7 @@ TEST_F(TableTest, TooManyColumns) {
 // Tables nested past 64 levels end the layout with a message that says so (the
 // parser flattens what is deeper still into rows of thousands of cells, whose
 // column limit told of columns); 60 levels lay out.
-TEST_F(TableTest, TablesNestedTooDeeply) {
+TEST_P(TableTest, TablesNestedTooDeeply) {
   const auto nested = [](int n) {
     String s;
     for (int i = 0; i < n; ++i) s += u"<table><tr><td>";
@@ -117,7 +119,7 @@ TEST_F(TableTest, TablesNestedTooDeeply) {
   EXPECT_NO_THROW(Doc->CalcSize(400, 300));
 }
 
-TEST_F(TableTest, RowIndexOutOfRange) {
+TEST_P(TableTest, RowIndexOutOfRange) {
   Layout(u"<table><tr><td>a</table>");
   TTableElement* t = Table();
   EXPECT_NE(t->GetCells(0, 0), nullptr);
@@ -129,7 +131,7 @@ TEST_F(TableTest, RowIndexOutOfRange) {
   }
 }
 
-TEST_F(TableTest, SpanAttributes) {
+TEST_P(TableTest, SpanAttributes) {
   Layout(
       u"<table><tr><td id=z colspan=0>a<td id=big colspan=5000>b<td id=r rowspan=3>c"
       u"<tr><td>d<td id=bad rowspan=x>e</table>");
@@ -139,7 +141,7 @@ TEST_F(TableTest, SpanAttributes) {
   EXPECT_EQ(Cell(u"bad")->RowSpan(), 1);
 }
 
-TEST_F(TableTest, BorderAttribute) {
+TEST_P(TableTest, BorderAttribute) {
   const struct {
     const char16_t* Attr;
     int32_t Width;
@@ -152,7 +154,7 @@ TEST_F(TableTest, BorderAttribute) {
 
 // The table's cell padding and its border attribute fill only the sides no
 // rule of the cell sets: a style sheet's padding and border win, side by side.
-TEST_F(TableTest, CellDefaultsGoToTheSidesRulesLeaveUnset) {
+TEST_P(TableTest, CellDefaultsGoToTheSidesRulesLeaveUnset) {
   Layout(
       u"<style>td{padding:4px 6px} td.x{border:3px solid red} td.t{padding-top:9px}"
       u" td.b{border-bottom:2px solid} td.w{border-width:5px}</style>"
@@ -198,7 +200,7 @@ TEST_F(TableTest, CellDefaultsGoToTheSidesRulesLeaveUnset) {
   EXPECT_FLOAT_EQ(ById(u"a")->PaddingTop, 4);
 }
 
-TEST_F(TableTest, HeadOnlyAndImplicitBody) {
+TEST_P(TableTest, HeadOnlyAndImplicitBody) {
   Layout(u"<table><thead><tr><td>a<tr><td>b</thead></table>");
   EXPECT_TRUE(Table()->Header.empty());
   EXPECT_EQ(Table()->Body.size(), 2u);
@@ -209,7 +211,7 @@ TEST_F(TableTest, HeadOnlyAndImplicitBody) {
   EXPECT_EQ(ById(u"r2")->Parent(), t->TBodies[0]);
 }
 
-TEST_F(TableTest, ColumnDescriptorsSetColCount) {
+TEST_P(TableTest, ColumnDescriptorsSetColCount) {
   Layout(u"<table><col><col span=2><tr><td>a</table>");
   EXPECT_EQ(Table()->ColCount(), 3);
   EXPECT_EQ(Table()->ColDescCount, 3);
@@ -217,14 +219,14 @@ TEST_F(TableTest, ColumnDescriptorsSetColCount) {
 
 // --- widths and heights
 
-TEST_F(TableTest, TwoRowsInsideSpacing) {
+TEST_P(TableTest, TwoRowsInsideSpacing) {
   Layout(
       u"<table style=\"border-spacing:2px\"><tr><td style=\"height:20px;padding:0\"></td></tr>"
       u"<tr><td style=\"height:20px;padding:0\"></td></tr></table>");
   EXPECT_FLOAT_EQ(Table()->InnerHeight, 46);
 }
 
-TEST_F(TableTest, BorderSpacingTwoValues) {
+TEST_P(TableTest, BorderSpacingTwoValues) {
   Layout(u"<table style=\"border-spacing:4px 8px\"><tr><td>a</table>");
   EXPECT_EQ(Table()->HCellSpacing, 4);
   EXPECT_EQ(Table()->VCellSpacing, 8);
@@ -235,14 +237,14 @@ TEST_F(TableTest, BorderSpacingTwoValues) {
 
 // Auto side margins are part of the table's box: margin: 0 auto centres a
 // 100 px table in 400 px (its border box was -200 px wide).
-TEST_F(TableTest, AutoMarginsCentreTheTable) {
+TEST_P(TableTest, AutoMarginsCentreTheTable) {
   Layout(u"<table id=t style=\"margin:0 auto;width:100px\"><tr><td>a</td></tr></table>");
   const TRectF box = DocumentBorderBox(ById(u"t"));
   EXPECT_FLOAT_EQ(box.Left, 150);
   EXPECT_FLOAT_EQ(box.Right - box.Left, 100);
 }
 
-TEST_F(TableTest, FixedWidthCells) {
+TEST_P(TableTest, FixedWidthCells) {
   Layout(
       u"<table style=\"border-spacing:0\"><tr><td id=a style=\"padding:0\"><div "
       u"style=\"width:50px;height:10px\"></div><td id=b style=\"padding:0\"><div "
@@ -254,7 +256,7 @@ TEST_F(TableTest, FixedWidthCells) {
   EXPECT_FLOAT_EQ(Cell(u"b")->OuterRect.Left, 50);
 }
 
-TEST_F(TableTest, TooNarrowGoesToMinimums) {
+TEST_P(TableTest, TooNarrowGoesToMinimums) {
   Layout(
       u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\"><div "
       u"style=\"width:150px\"></div><td style=\"padding:0\"><div style=\"width:200px\"></div>"
@@ -266,7 +268,7 @@ TEST_F(TableTest, TooNarrowGoesToMinimums) {
   EXPECT_FLOAT_EQ(t->InnerWidth, 350);
 }
 
-TEST_F(TableTest, PercentColumnWithTwoAutos) {
+TEST_P(TableTest, PercentColumnWithTwoAutos) {
   Layout(
       u"<table style=\"width:400px;border-spacing:0;box-sizing:content-box\"><tr>"
       u"<td style=\"width:30%;padding:0\"></td>"
@@ -279,7 +281,7 @@ TEST_F(TableTest, PercentColumnWithTwoAutos) {
   EXPECT_NEAR(t->Columns->Pixels(2) / t->Columns->Pixels(1), 3, 0.05);
 }
 
-TEST_F(TableTest, PercentagesOverHundredScaled) {
+TEST_P(TableTest, PercentagesOverHundredScaled) {
   Layout(
       u"<table style=\"width:300px;border-spacing:0;box-sizing:content-box\"><tr>"
       u"<td style=\"width:100%;padding:0\"></td><td style=\"width:100%;padding:0\"></td>"
@@ -289,7 +291,7 @@ TEST_F(TableTest, PercentagesOverHundredScaled) {
   EXPECT_NEAR(t->Columns->Pixels(1), 150, 0.5);
 }
 
-TEST_F(TableTest, ColspanWidensAutoColumns) {
+TEST_P(TableTest, ColspanWidensAutoColumns) {
   Layout(
       u"<table style=\"border-spacing:0\"><tr><td style=\"width:40px;padding:0\"></td>"
       u"<td style=\"padding:0\"><div style=\"width:10px\"></div></td>"
@@ -299,7 +301,7 @@ TEST_F(TableTest, ColspanWidensAutoColumns) {
   EXPECT_FLOAT_EQ(t->Columns->Pixels(1), 110);
 }
 
-TEST_F(TableTest, FixedLayoutReadsHeaderOnly) {
+TEST_P(TableTest, FixedLayoutReadsHeaderOnly) {
   Layout(
       u"<table style=\"table-layout:fixed;width:200px;border-spacing:0;box-sizing:content-box\">"
       u"<thead><tr><td style=\"width:50px;padding:0\">h<td style=\"padding:0\">h</td></tr></thead>"
@@ -311,7 +313,7 @@ TEST_F(TableTest, FixedLayoutReadsHeaderOnly) {
 
 // The automatic columns of a fixed table share what the set columns leave
 // equally, also when their header text is wider than the room.
-TEST_F(TableTest, FixedLayoutSharesRoomEquallyBesidePercentColumn) {
+TEST_P(TableTest, FixedLayoutSharesRoomEquallyBesidePercentColumn) {
   Layout(
       u"<table style=\"table-layout:fixed;width:600px;border-spacing:0;border-collapse:collapse\">"
       u"<col style=\"width:40%\"><col><col><col>"
@@ -323,7 +325,7 @@ TEST_F(TableTest, FixedLayoutSharesRoomEquallyBesidePercentColumn) {
   for (int32_t i = 1; i < 4; ++i) EXPECT_NEAR(t->Columns->Pixels(i), 120, 0.01) << i;
 }
 
-TEST_F(TableTest, RowspanExtraSplitEvenly) {
+TEST_P(TableTest, RowspanExtraSplitEvenly) {
   Layout(
       u"<table style=\"border-spacing:0\"><tr id=r1><td rowspan=2 style=\"padding:0\"><div "
       u"style=\"height:100px;width:5px\"></div><td style=\"padding:0\"><div "
@@ -333,7 +335,7 @@ TEST_F(TableTest, RowspanExtraSplitEvenly) {
   EXPECT_FLOAT_EQ(ById(u"r2")->CalcHeight(), 50);
 }
 
-TEST_F(TableTest, VerticalAlignOffsets) {
+TEST_P(TableTest, VerticalAlignOffsets) {
   const struct {
     const char16_t* Align;
     float Offset;
@@ -353,7 +355,7 @@ TEST_F(TableTest, VerticalAlignOffsets) {
 
 // A cell's own height is a least height: taller content makes the cell and its
 // row taller, and the content is not moved down by the alignment.
-TEST_F(TableTest, ContentTallerThanCellHeightGrowsTheRow) {
+TEST_P(TableTest, ContentTallerThanCellHeightGrowsTheRow) {
   for (const char16_t* align : {u"middle", u"top", u"bottom"}) {
     Layout(String(u"<table style=\"border-spacing:0\"><tr id=r><td id=c style=\"padding:0;"
                   u"height:20px;vertical-align:") +
@@ -367,7 +369,7 @@ TEST_F(TableTest, ContentTallerThanCellHeightGrowsTheRow) {
   }
 }
 
-TEST_F(TableTest, CollapsedBordersHaveNoSpacing) {
+TEST_P(TableTest, CollapsedBordersHaveNoSpacing) {
   Layout(
       u"<table style=\"border-collapse:collapse\"><tr><td id=a style=\"border:2px solid;"
       u"padding:0;height:10px\"></td><td id=b style=\"border:2px solid;padding:0;height:10px\">"
@@ -378,7 +380,7 @@ TEST_F(TableTest, CollapsedBordersHaveNoSpacing) {
   EXPECT_LT(Cell(u"b")->OuterRect.Left, Cell(u"a")->OuterRect.Right);
 }
 
-TEST_F(TableTest, TheFirstRowOfAFramedCollapsedTableSitsUnderTheTablesTopBorder) {
+TEST_P(TableTest, TheFirstRowOfAFramedCollapsedTableSitsUnderTheTablesTopBorder) {
   // Cells above the first row reach up by half of the table's top border, the
   // row's widest cell top border and their own.
   struct Case {
@@ -399,7 +401,7 @@ TEST_F(TableTest, TheFirstRowOfAFramedCollapsedTableSitsUnderTheTablesTopBorder)
   }
 }
 
-TEST_F(TableTest, TableHeightSharedByRows) {
+TEST_P(TableTest, TableHeightSharedByRows) {
   Layout(
       u"<table style=\"height:300px;border-spacing:0;box-sizing:content-box\">"
       u"<tr id=a><td style=\"padding:0\"><div style=\"height:50px\"></div>"
@@ -410,7 +412,7 @@ TEST_F(TableTest, TableHeightSharedByRows) {
 
 // --- editing
 
-TEST_F(TableTest, InsertRowInsideRowspan) {
+TEST_P(TableTest, InsertRowInsideRowspan) {
   Layout(u"<table><tr><td id=s rowspan=2>a<td>b<tr><td>c</table>");
   Table()->InsertRow(1, u"x");
   EXPECT_EQ(Cell(u"s")->GetAttribute(u"rowspan"), u"3");
@@ -418,14 +420,14 @@ TEST_F(TableTest, InsertRowInsideRowspan) {
   EXPECT_EQ(Table()->Row(1)->Count(), 1);
 }
 
-TEST_F(TableTest, InsertRowAfterSpanAddsCell) {
+TEST_P(TableTest, InsertRowAfterSpanAddsCell) {
   Layout(u"<table><tr><td id=s rowspan=2>a<td>b<tr><td>c</table>");
   Table()->InsertRow(2, u"x");
   EXPECT_EQ(Cell(u"s")->GetAttribute(u"rowspan"), u"2");
   EXPECT_EQ(Table()->Row(2)->Count(), 2);
 }
 
-TEST_F(TableTest, InsertColumnAtZeroCopiesHeaderCells) {
+TEST_P(TableTest, InsertColumnAtZeroCopiesHeaderCells) {
   Layout(u"<table><tr><th style=\"color:red\">a<td>b</table>");
   Table()->InsertCol(0, u"n", u"");
   TTableCell* c = Table()->GetCells(0, 0);
@@ -435,7 +437,7 @@ TEST_F(TableTest, InsertColumnAtZeroCopiesHeaderCells) {
   EXPECT_EQ(Table()->ColCount(), 3);
 }
 
-TEST_F(TableTest, InsertColumnInsideAndAfterColspan) {
+TEST_P(TableTest, InsertColumnInsideAndAfterColspan) {
   Layout(u"<table><tr><td id=w colspan=3>a<tr><td>1<td>2<td>3</table>");
   Table()->InsertCol(1, u"n", u"");
   EXPECT_EQ(Cell(u"w")->ColSpan, 4);
@@ -446,7 +448,7 @@ TEST_F(TableTest, InsertColumnInsideAndAfterColspan) {
   EXPECT_EQ(Table()->Row(0)->Count(), 2);
 }
 
-TEST_F(TableTest, InsertColumnChecksLimitFirst) {
+TEST_P(TableTest, InsertColumnChecksLimitFirst) {
   String row;
   for (int i = 0; i < 2047; ++i) row += u"<td>";
   Layout(u"<table><tr>" + row + u"</table>");
@@ -456,7 +458,7 @@ TEST_F(TableTest, InsertColumnChecksLimitFirst) {
   EXPECT_EQ(t->Row(0)->Count(), cells);
 }
 
-TEST_F(TableTest, DeleteColumnUnderColSpans) {
+TEST_P(TableTest, DeleteColumnUnderColSpans) {
   Layout(u"<table><col id=c2 span=2><tr><td>a<td>b</table>");
   Table()->DeleteCol(0);
   EXPECT_FALSE(ById(u"c2")->HasAttribute(u"span"));
@@ -468,7 +470,7 @@ TEST_F(TableTest, DeleteColumnUnderColSpans) {
   EXPECT_EQ(Table()->ColCount(), 1);
 }
 
-TEST_F(TableTest, DeleteOnlyRowDeletesTable) {
+TEST_P(TableTest, DeleteOnlyRowDeletesTable) {
   Layout(u"<div id=box><table><tr><td>a</table></div>");
   TElement* box = ById(u"box");
   Table()->DeleteRow(0);
@@ -479,7 +481,7 @@ TEST_F(TableTest, DeleteOnlyRowDeletesTable) {
   EXPECT_EQ(box->CalcHeight(), 0);
 }
 
-TEST_F(TableTest, RowCountSetterStopsWhenTableIsGone) {
+TEST_P(TableTest, RowCountSetterStopsWhenTableIsGone) {
   Layout(u"<div id=box><table><tr><td>a<tr><td>b</table></div>");
   Table()->SetRowCount(0);
   Doc->CalcSize(400, 300);
@@ -488,7 +490,7 @@ TEST_F(TableTest, RowCountSetterStopsWhenTableIsGone) {
     EXPECT_EQ(dynamic_cast<TTableElement*>(box->Element(i)), nullptr);
 }
 
-TEST_F(TableTest, SortTwiceSwapsLinkClasses) {
+TEST_P(TableTest, SortTwiceSwapsLinkClasses) {
   Layout(
       u"<table><thead><tr><th><a id=h>N</a></th></tr></thead>"
       u"<tr><td>b<tr><td>a<tr><td>c</table>");
@@ -502,7 +504,7 @@ TEST_F(TableTest, SortTwiceSwapsLinkClasses) {
   EXPECT_EQ(t->AsCSV(), u"\"N\"\r\n\"c\"\r\n\"b\"\r\n\"a\"");
 }
 
-TEST_F(TableTest, SortNumbersKeepsGroupsAndTotals) {
+TEST_P(TableTest, SortNumbersKeepsGroupsAndTotals) {
   Layout(
       u"<table><tr><td class=float>10<tr><td class=float>9<tr class=total><td>T"
       u"<tr class=group><td>G<tr><td class=float>1 000<tr><td class=float>2</table>");
@@ -521,7 +523,7 @@ std::vector<String> FirstColumn(TTableElement* T) {
 // ascending order (by value), the others after them (by text), and descending
 // is the exact reverse. A pairwise "numbers when both convert" rule would go
 // round in a circle over 10, 9 and 5x (9 < 10, "10" < "5x" < "9").
-TEST_F(TableTest, SortMixedConvertingAndTextCells) {
+TEST_P(TableTest, SortMixedConvertingAndTextCells) {
   const FormatSettings saved = DefaultFormatSettings();
   SetDefaultFormatSettings(FormatSettings::Invariant());
   const struct {
@@ -570,7 +572,7 @@ struct TEnvVar {
 // after an earlier sort under another locale. Russian puts Cyrillic before
 // Latin, "ё" after "е" (at the accent level, before "ежа"), and lower case
 // before upper case of the same letters.
-TEST_F(TableTest, SortFollowsTheLocale) {
+TEST_P(TableTest, SortFollowsTheLocale) {
   const String html =
       u"<table><tr><td>apple<tr><td>Яблоко<tr><td>ёж<tr><td>яблоко<tr><td>ежа"
       u"<tr><td>Еж<tr><td>еж<tr><td>Apple</table>";
@@ -589,7 +591,7 @@ TEST_F(TableTest, SortFollowsTheLocale) {
                                                        u"Яблоко", u"apple", u"Apple"}));
 }
 
-TEST_F(TableTest, GroupRows) {
+TEST_P(TableTest, GroupRows) {
   Layout(u"<table><tr><td>A<td>1<tr><td>B<td>2<tr><td>A<td>3<tr><td> <td>4</table>");
   TTableElement* t = Table();
   t->Group(0);
@@ -611,7 +613,7 @@ TEST_F(TableTest, GroupRows) {
 // each heading of the first; an old heading is never taken for a value, and
 // with every column grouped nothing is left to group by (a table grouped
 // twenty times once grew a million rows).
-TEST_F(TableTest, GroupingAGroupedTable) {
+TEST_P(TableTest, GroupingAGroupedTable) {
   Layout(u"<table><tr><td>A<td>x<tr><td>B<td>y<tr><td>A<td>x<tr><td>A<td>y</table>");
   TTableElement* t = Table();
   auto headings = [t] {
@@ -635,7 +637,7 @@ TEST_F(TableTest, GroupingAGroupedTable) {
   EXPECT_EQ(headings(), nested);
 }
 
-TEST_F(TableTest, GroupValueIsText) {
+TEST_P(TableTest, GroupValueIsText) {
   Layout(u"<table><tr><td>&lt;b&gt;x<td>1</table>");
   Table()->Group(0);
   const String html = Table()->InnerHTML();
@@ -643,7 +645,7 @@ TEST_F(TableTest, GroupValueIsText) {
   EXPECT_EQ(html.find(u"<b>"), String::npos);
 }
 
-TEST_F(TableTest, SpanSetters) {
+TEST_P(TableTest, SpanSetters) {
   Layout(u"<table><tr><td id=a>a<td id=b>b<td>c<tr><td>d<td>e<td>f</table>");
   Cell(u"a")->SetColSpan(2);
   EXPECT_EQ(Cell(u"a")->GetAttribute(u"colspan"), u"2");
@@ -657,7 +659,7 @@ TEST_F(TableTest, SpanSetters) {
   EXPECT_EQ(Table()->Row(1)->Count(), 2);
 }
 
-TEST_F(TableTest, MoveColumnCarriesSortColumn) {
+TEST_P(TableTest, MoveColumnCarriesSortColumn) {
   Layout(u"<table><thead><tr><th>A<th>B<th>C</th></tr></thead><tr><td>1<td>2<td>3</table>");
   TTableElement* t = Table();
   t->Sort(1);
@@ -668,7 +670,7 @@ TEST_F(TableTest, MoveColumnCarriesSortColumn) {
 
 // A row group moved out of its table, then freed with its new parent: the table
 // no longer holds it (its next style pass read the freed group).
-TEST_F(TableTest, RowGroupMovedOutAndFreedLeavesTheTable) {
+TEST_P(TableTest, RowGroupMovedOutAndFreedLeavesTheTable) {
   Layout(u"<div id=d></div><table><tbody id=g><tr><td>1</td></tr></tbody></table>");
   TTableElement* t = Table();
   TElement* group = ById(u"g");
@@ -685,7 +687,7 @@ TEST_F(TableTest, RowGroupMovedOutAndFreedLeavesTheTable) {
 // A colspan that merges cells moves their content into the cell and frees them:
 // the moved paragraphs' containing blocks were the freed cells until the next
 // layout, and the style pass read them first (found under the sanitizers).
-TEST_F(TableTest, ContentOfMergedCellsIsStyledAfterTheirCellsAreFreed) {
+TEST_P(TableTest, ContentOfMergedCellsIsStyledAfterTheirCellsAreFreed) {
   Layout(u"<table><tr><td>19<td><td>g<p id=p>at</p><td><td>h<p>", 300);
   TTableElement* t = Table();
   ASSERT_EQ(t->ColCount(), 5);
@@ -696,7 +698,7 @@ TEST_F(TableTest, ContentOfMergedCellsIsStyledAfterTheirCellsAreFreed) {
   EXPECT_EQ(t->ColCount(), 5);
 }
 
-TEST_F(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
+TEST_P(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
   Layout(
       u"<table id=t style=\"border-spacing:0\"><tr><td id=x style=\"padding:0\">a<td>b</table>"
       u"<table id=t style=\"border-spacing:0\"><tr><td style=\"padding:0\">c<td>d</table>");
@@ -712,7 +714,7 @@ TEST_F(TableTest, UserWidthBecomesColWidthInTablesOfOneId) {
 }
 
 // Whole tables before and after an edit.
-TEST_F(TableTest, EditsBeforeAndAfter) {
+TEST_P(TableTest, EditsBeforeAndAfter) {
   const struct {
     const char16_t* Before;
     std::function<void(TTableElement&)> Edit;
@@ -753,7 +755,7 @@ TEST_F(TableTest, EditsBeforeAndAfter) {
 
 // The designer's marks: left of the table at the bottom edge of row 2 (the
 // third row) asks for a row after it; above a column edge, for a column there.
-TEST_F(TableTest, AddMarksFollowThePointer) {
+TEST_P(TableTest, AddMarksFollowThePointer) {
   Layout(
       u"<table style=\"margin-left:40px;border-spacing:0\"><tr><td style=\"height:20px;"
       u"width:30px;padding:0\"><td style=\"width:30px;padding:0\"><tr><td style=\"height:20px;"
@@ -781,7 +783,7 @@ TEST_F(TableTest, AddMarksFollowThePointer) {
 // Cells of a row, with or without a table around it, or standing alone in a
 // box, sit side by side in one row: each in its column, as high as the row,
 // its content aligned in that height.
-TEST_F(TableTest, DisplayedTablePartsMakeATable) {
+TEST_P(TableTest, DisplayedTablePartsMakeATable) {
   const char16_t* cell = u"<style>.c{display:table-cell;padding:0}</style>";
   const struct {
     const char* Name;
@@ -825,7 +827,7 @@ TEST_F(TableTest, DisplayedTablePartsMakeATable) {
 
 // In pages a table of displayed parts is not broken: when it does not fit
 // below what the page holds it starts the next page.
-TEST_F(TableTest, DisplayedTableMovesToTheNextPageWhole) {
+TEST_P(TableTest, DisplayedTableMovesToTheNextPageWhole) {
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->Parse(LayoutTestPage(
       u"<div id=top style='height:90px'></div><div id=t style='display:table'><div "
@@ -839,7 +841,7 @@ TEST_F(TableTest, DisplayedTableMovesToTheNextPageWhole) {
 
 // --- text export
 
-TEST_F(TableTest, AsCSV) {
+TEST_P(TableTest, AsCSV) {
   Layout(u"<table><tr><td>a<td>b \"q\"  <tr><td>c<td>d</table>");
   EXPECT_EQ(Table()->AsCSV(), u"\"a\"\t\"b \"\"q\"\"\"\r\n\"c\"\t\"d\"");
 }
@@ -853,7 +855,7 @@ namespace {
 // Rows, row groups and col elements freed or taken out by edits of the tree (not
 // of the table) leave no reference in the table: it prepares again on the next
 // style pass. Before, the next style pass walked the freed rows (ASan).
-TEST_F(TableTest, TreeEditsInsideTheTableRebuildItsRows) {
+TEST_P(TableTest, TreeEditsInsideTheTableRebuildItsRows) {
   Layout(
       u"<table><col width=50><tbody id=g><tr id=r1><td>a<td>b<tr id=r2><td>c<td>d</tbody></table>");
   ASSERT_EQ(Table()->RowCount(), 2);

@@ -20,14 +20,15 @@
 #include "layout/document/flow.h"
 #include "layout/document/text_element.h"
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
 
 using F = THtTextRunFlag;
 
-struct TextPaintTest : ::testing::Test {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+struct TextPaintTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   TElement* Body = nullptr;
 
@@ -101,10 +102,11 @@ struct TextPaintTest : ::testing::Test {
     return nullptr;
   }
 };
+HT_ENGINE_ROLES(TextPaintTest);
 
 using Strs = std::vector<std::string>;
 
-TEST_F(TextPaintTest, MergedRunsAreSplitOnlyWhereTheTextCannotBeOneCall) {
+TEST_P(TextPaintTest, MergedRunsAreSplitOnlyWhereTheTextCannotBeOneCall) {
   struct Case {
     const char16_t* Html;
     Strs Drawn;
@@ -135,7 +137,7 @@ TEST_F(TextPaintTest, MergedRunsAreSplitOnlyWhereTheTextCannotBeOneCall) {
   }
 }
 
-TEST_F(TextPaintTest, LinesAndTabsSplitTheText) {
+TEST_P(TextPaintTest, LinesAndTabsSplitTheText) {
   Load(u"aaaa bbbb", 60);
   Walk();
   EXPECT_EQ(Texts(), (Strs{"aaaa", "bbbb"})) << Meta().Dump();
@@ -148,25 +150,25 @@ TEST_F(TextPaintTest, LinesAndTabsSplitTheText) {
   EXPECT_EQ(Texts(), (Strs{"ab", "cd"})) << Meta().Dump();
 }
 
-TEST_F(TextPaintTest, JustifiedTextIsOneCallAWord) {
+TEST_P(TextPaintTest, JustifiedTextIsOneCallAWord) {
   Load(u"<p style=\"margin:0;text-align:justify\">aaa bb cc dddd eeee</p>", 130);
   Walk(Body->Element(0));
   EXPECT_EQ(Texts(), (Strs{"aaa", "bb", "cc", "dddd", "eeee"})) << Meta().Dump();
 }
 
-TEST_F(TextPaintTest, WordSpacingWidensTheMaskForTheRestOfTheContainer) {
+TEST_P(TextPaintTest, WordSpacingWidensTheMaskForTheRestOfTheContainer) {
   Load(u"ab cd <span style=\"word-spacing:4px\">ef gh</span> ij");
   Walk();
   EXPECT_EQ(Texts(), (Strs{"ab cd ", "ef", "gh", "ij"})) << Meta().Dump();
 }
 
-TEST_F(TextPaintTest, AHyphenationPointAddsAHyphen) {
+TEST_P(TextPaintTest, AHyphenationPointAddsAHyphen) {
   Load(u"\u041A\u041E\u0428\u041A\u0410", 40, u"word-break:hyphens\" lang=\"ru");
   Walk();
   EXPECT_EQ(Texts(), (Strs{"\u041A\u041E-", "\u0428\u041A\u0410"})) << Meta().Dump();
 }
 
-TEST_F(TextPaintTest, TheMergedRectangleSpansTheRunsAtThePen) {
+TEST_P(TextPaintTest, TheMergedRectangleSpansTheRunsAtThePen) {
   Load(u"<div style=\"margin-left:7px;padding-top:3px\">ab <i>x</i> cd ef</div>");
   Walk(Body->Element(0));
   const auto recs = Records("Text ");
@@ -178,7 +180,7 @@ TEST_F(TextPaintTest, TheMergedRectangleSpansTheRunsAtThePen) {
   EXPECT_NE(recs[2].find("\" cd ef\" (42,3,92,23)"), std::string::npos) << recs[2];
 }
 
-TEST_F(TextPaintTest, SelectionIsTheHighlightColourAtAlpha40UnderTheText) {
+TEST_P(TextPaintTest, SelectionIsTheHighlightColourAtAlpha40UnderTheText) {
   Load(u"abcd efgh");
   TTextElement* t = TextOf(u"abcd efgh");
   ASSERT_NE(t, nullptr);
@@ -202,7 +204,7 @@ TEST_F(TextPaintTest, SelectionIsTheHighlightColourAtAlpha40UnderTheText) {
   EXPECT_TRUE(Records("Rect").empty()) << Meta().Dump();
 }
 
-TEST_F(TextPaintTest, SelectionAcrossRunsCoversEachRunsSelectedPart) {
+TEST_P(TextPaintTest, SelectionAcrossRunsCoversEachRunsSelectedPart) {
   Load(u"ab cd <b>ef gh</b>");
   TTextElement* a = TextOf(u"ab cd ");
   TTextElement* b = TextOf(u"ef gh");
@@ -219,7 +221,7 @@ TEST_F(TextPaintTest, SelectionAcrossRunsCoversEachRunsSelectedPart) {
   EXPECT_EQ(b->SelectedText(), u"e");
 }
 
-TEST_F(TextPaintTest, BlendedSelectionIsLeftToTheDocumentsOutline) {
+TEST_P(TextPaintTest, BlendedSelectionIsLeftToTheDocumentsOutline) {
   Load(u"abcd efgh");
   TTextElement* t = TextOf(u"abcd efgh");
   Doc->BlendedSelection = true;
@@ -230,7 +232,7 @@ TEST_F(TextPaintTest, BlendedSelectionIsLeftToTheDocumentsOutline) {
   EXPECT_EQ(Doc->SelectionRects()[0], (TRectF{0, 0, 20, 20}));
 }
 
-TEST_F(TextPaintTest, InvertedSelectionSelectsBetweenEndAndStart) {
+TEST_P(TextPaintTest, InvertedSelectionSelectsBetweenEndAndStart) {
   Load(u"abcdef");
   TTextElement* t = TextOf(u"abcdef");
   Select(t, 5, t, 2);
@@ -239,7 +241,7 @@ TEST_F(TextPaintTest, InvertedSelectionSelectsBetweenEndAndStart) {
   EXPECT_EQ(t->SelectedText(), u"");
 }
 
-TEST_F(TextPaintTest, SearchMatchesAreHighlightedOverTheLine) {
+TEST_P(TextPaintTest, SearchMatchesAreHighlightedOverTheLine) {
   Load(u"Abc xabc");
   Doc->HighlightText = u"abc";
   Walk();
@@ -249,7 +251,7 @@ TEST_F(TextPaintTest, SearchMatchesAreHighlightedOverTheLine) {
       << Meta().Dump();
 }
 
-TEST_F(TextPaintTest, MisspeltWordsGetARedWavyLineButNotWordsStartingWithADigit) {
+TEST_P(TextPaintTest, MisspeltWordsGetARedWavyLineButNotWordsStartingWithADigit) {
   Load(u"abc 1abc de");
   std::vector<std::string> asked;
   Doc->SpellChecking = true;
@@ -282,7 +284,7 @@ TEST_F(TextPaintTest, MisspeltWordsGetARedWavyLineButNotWordsStartingWithADigit)
   EXPECT_TRUE(Records("DrawPath").empty());
 }
 
-TEST_F(TextPaintTest, AWordSplitByInlineMarkupIsOneWord) {
+TEST_P(TextPaintTest, AWordSplitByInlineMarkupIsOneWord) {
   Load(u"ab<b>cd</b>ef gh");
   std::vector<std::string> asked;
   Doc->SpellChecking = true;
@@ -294,7 +296,7 @@ TEST_F(TextPaintTest, AWordSplitByInlineMarkupIsOneWord) {
   EXPECT_EQ(asked, (std::vector<std::string>{"abcdef", "gh"}));
 }
 
-TEST_F(TextPaintTest, TheTextElementDrawsItsOwnRuns) {
+TEST_P(TextPaintTest, TheTextElementDrawsItsOwnRuns) {
   Load(u"ab cd<br>ef");
   TTextElement* t = TextOf(u"ab cd");
   ASSERT_NE(t, nullptr);
@@ -319,7 +321,7 @@ TEST_F(TextPaintTest, TheTextElementDrawsItsOwnRuns) {
   EXPECT_EQ(Meta().Dump(), before);
 }
 
-TEST_F(TextPaintTest, TransparentTextDrawsNothing) {
+TEST_P(TextPaintTest, TransparentTextDrawsNothing) {
   Load(u"<span style=\"opacity:0\">ab</span>cd");
   // Neither its selection nor its search matches.
   Select(TextOf(u"ab"), 1, TextOf(u"ab"), 3);
@@ -334,7 +336,7 @@ TEST_F(TextPaintTest, TransparentTextDrawsNothing) {
   EXPECT_EQ(Meta().Dump(), before);
 }
 
-TEST_F(TextPaintTest, TextShadowDrawsTheShadowThenTheTextOnce) {
+TEST_P(TextPaintTest, TextShadowDrawsTheShadowThenTheTextOnce) {
   Load(u"<span style=\"text-shadow:2px 3px 0px #ff0000\">ab</span>");
   Walk();
   const auto recs = Records("Text ");
@@ -344,7 +346,7 @@ TEST_F(TextPaintTest, TextShadowDrawsTheShadowThenTheTextOnce) {
   EXPECT_EQ(recs[1].rfind("Text \"ab\" (0,0,20,20)", 0), 0u) << recs[1];
 }
 
-TEST_F(TextPaintTest, EllipsisCutsTheTextAtTheInnerWidthAndTheView) {
+TEST_P(TextPaintTest, EllipsisCutsTheTextAtTheInnerWidthAndTheView) {
   const char16_t* html =
       u"<div style=\"width:50px;white-space:nowrap;overflow:hidden;"
       u"text-overflow:ellipsis\">abcdefghij</div>";
@@ -370,7 +372,7 @@ TEST_F(TextPaintTest, EllipsisCutsTheTextAtTheInnerWidthAndTheView) {
       << Meta().Dump();
 }
 
-TEST_F(TextPaintTest, TouchMarkerIsAHandleBelowTheCaretAndALineUpToIt) {
+TEST_P(TextPaintTest, TouchMarkerIsAHandleBelowTheCaretAndALineUpToIt) {
   Load(u"abcd efgh");
   TTextElement* t = TextOf(u"abcd efgh");
   t->DrawSelectionMarker(TRectF{20, 0, 30, 20}, true);
@@ -388,7 +390,7 @@ TEST_F(TextPaintTest, TouchMarkerIsAHandleBelowTheCaretAndALineUpToIt) {
   EXPECT_EQ(Doc->Selection.RightPoint, (TPointF{40, 28}));
 }
 
-TEST_F(TextPaintTest, TheDraggedMarkerShowsTheCaretsLineMagnifiedInABubble) {
+TEST_P(TextPaintTest, TheDraggedMarkerShowsTheCaretsLineMagnifiedInABubble) {
   Load(u"<div style=\"margin-top:100px\">ab cd</div>");
   TTextElement* t = TextOf(u"ab cd");
   Select(t, 2, t, 3);
@@ -430,7 +432,7 @@ class TThrowingCanvasClass : public THtMetaCanvasClass {
   }
 };
 
-TEST_F(TextPaintTest, AMagnifierWhoseTextRaisesLeavesTheCanvasStateAsItWas) {
+TEST_P(TextPaintTest, AMagnifierWhoseTextRaisesLeavesTheCanvasStateAsItWas) {
   static const TThrowingCanvasClass throwing;
   Doc = std::make_unique<THtDocument>(&throwing, false, &Config);
   Doc->Parse(

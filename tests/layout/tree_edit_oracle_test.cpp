@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_util.h"
+#include "layout/engine_roles.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(TreeEditOracle, EditsGiveChromiumsBodyAndTagIndexes) {
   const std::string page = httest::TempFile("tree_edit_page.html", kPage);
   int status = 0;
   const std::string ours =
-      RunCommand(httest::Htcli("tree-edit '" + page + "'" + Quoted(kEdits)), &status);
+      ht::RunInBothRoles(httest::Htcli("tree-edit '" + page + "'" + Quoted(kEdits)), &status);
   ASSERT_EQ(status, 0) << ours;
   std::vector<Step> a;
   {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "canvas/document_converter.h"
+#include "imaging/image_converter.h"
 #include "office/emf_test_util.h"
-#include "platform/qt/qt_image_converter.h"
 
 using namespace ht;
 using namespace emftest;

@@ -6,8 +6,8 @@
 
 #include "canvas/document_converter.h"
 #include "core/base/string.h"
+#include "imaging/image_converter.h"
 #include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_image_converter.h"
 #include "qt_test_app.h"
 
 namespace ht {

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_image_converter.h"
+#include "imaging/image_converter.h"
 
 #include <gtest/gtest.h>
 

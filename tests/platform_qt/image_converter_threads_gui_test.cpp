@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "canvas/pixel_buffer.h"
+#include "imaging/image_converter.h"
 #include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_image_converter.h"
 #include "qt_test_app.h"
 
 namespace ht {

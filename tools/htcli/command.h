@@ -44,6 +44,12 @@ void AppendEscapedLine(std::string& out, std::u16string_view s, bool escapeQuote
 // as \uXXXX in lower case: one spelling for any text, easy to compare with Python.
 std::string QuoteAscii(std::u16string_view s);
 
+// The engine role the document commands lay out in, chosen by "--engine main|wx"
+// among a command's words (the driver takes the two words out before the command
+// sees them): false for the main role. Asking marks the choice as used: a
+// command that never asks while "--engine" was given fails, since its output
+// would not be the role's.
+bool EngineRoleWx();
 // The Qt canvas, for the commands whose --qt measures with the installed fonts: the first call
 // loads the module that holds Qt (raising ht::Exception when it does not load), starts the Qt
 // application and makes the Qt canvas the default canvas class; Config, when given, gets the

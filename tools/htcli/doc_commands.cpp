@@ -10,6 +10,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout_documents.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ HTCLI_NAMED_COMMAND(doc_image, "doc-image", "URL [--base FILE] [--out FILE]",
   std::string base, outFile;
   for (size_t i = 1; i < args.size(); ++i)
     if (!Option(args, i, "--base", base) && !Option(args, i, "--out", outFile)) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   config.Start();
   // No fetching beyond the local files next to --base.
   config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
@@ -82,7 +83,7 @@ HTCLI_NAMED_COMMAND(doc_paint, "doc-paint", "FILE [WIDTH] [--size WxH] [--dpi N]
   const String text = DecodeHtmlBytes(bytes, encoding, codepage);
 
   UseTestCanvasClass();  // the recording canvas measures with the test canvas
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   config.Start();
   config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
   THtDocument doc(&MetaCanvasClass(), false, &config);

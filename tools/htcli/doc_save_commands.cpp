@@ -9,6 +9,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/replaced/image_element.h"
+#include "layout_documents.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ HTCLI_NAMED_COMMAND(doc_save, "doc-save",
   else if (encoding != "utf8" && encoding != "ncr")
     return 2;
   if (local && encoding == "ncr") return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   config.Start();
   if (config.ElementClasses().GetElementClass(u"img") != &TImageElement::StaticClass())
     config.RegisterElementClass(u"img", &TImageElement::StaticClass());

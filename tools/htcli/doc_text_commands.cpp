@@ -100,7 +100,7 @@ HTCLI_NAMED_COMMAND(
     return 2;
   }
   try {
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     const std::unique_ptr<THtDocument> doc = TextDocument(args[0], config);
     std::string out;
     if (op == "--find") {
@@ -135,7 +135,7 @@ HTCLI_NAMED_COMMAND(
     "\"valid\" or \"invalid\"") {
   if (args.empty()) return 2;
   try {
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     const std::unique_ptr<THtDocument> doc = TextDocument(args[0], config);
     std::vector<String> lines;
     for (size_t i = 1; i < args.size(); ++i) {

@@ -10,9 +10,9 @@
 #include "core/base/exception.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
+#include "imaging/image_converter.h"
 #include "office/ooxml/docx_document.h"
 #include "office/office_converters.h"
-#include "platform/qt/qt_image_converter.h"
 #include "qt_app.h"
 
 namespace {
@@ -64,7 +64,7 @@ HTCLI_NAMED_COMMAND(html_docx, "html-docx", "FILE OUT.docx",
   try {
     // Inline svg pictures are drawn by Qt's image service.
     htcli::EnsureQtApp();
-    ht::InstallQtImageConverter();
+    ht::InstallImageConverter();
     ht::InitOfficeConverters();
     const ht::String html = ht::LoadFileToStr(ht::Utf8ToString(args[0]));
     const std::string folder = std::filesystem::absolute(args[0]).parent_path().string();

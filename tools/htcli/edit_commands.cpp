@@ -9,6 +9,7 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "core/html/html_encode.h"
 #include "core/html/html_parser.h"
 #include "edit_toolbar_ops.h"
 #include "editor/html_editor.h"
@@ -16,6 +17,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/text_element.h"
+#include "office/rtf/editrtf_parser.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {
@@ -255,6 +257,31 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
     if (arg.empty()) throw Exception(u"caret: not a position");
     Ed.SetAbsoluteCaretPosition(n);
     Ed.UpdateCaret();
+  } else if (op == u"copy") {
+    Ed.CopySelectiontoClipboard();
+  } else if (op == u"cut") {
+    Ed.CutSelectiontoClipboard();
+  } else if (op == u"paste") {
+    Ed.PastefromClipboard();
+  } else if (op == u"paste-html" || op == u"paste-rtf") {
+    // The file's bytes as the clipboard would hand them: HTML as UTF-8, RTF one
+    // character per byte.
+    const std::string bytes = htcli::ReadFileBytes(StringToUtf8(arg));
+    String html;
+    if (op == u"paste-rtf")
+      html = editrtf::RTFtoHTML(std::string_view(bytes));
+    else
+      html = Utf8ToString(bytes);
+    Ed.PrepareClipboardHTML(html);
+    Ed.AddHTMLAtCursor(html);
+  } else if (op == u"paste-text") {
+    String text = HTMLEncode(Utf8ToString(htcli::ReadFileBytes(StringToUtf8(arg))));
+    THtmlEditor::PlainTextToHTML(text, Ed.Options());
+    Ed.AddHTMLAtCursor(text);
+  } else if (op == u"save") {
+    Ed.SavetoFile(arg);
+  } else if (op == u"schema") {
+    Ed.SetEditSchema(Utf8ToString(htcli::ReadFileBytes(StringToUtf8(arg))));
   } else if (op == u"undo") {
     Ed.Undo();
   } else if (op == u"redo") {
@@ -341,8 +368,11 @@ HTCLI_COMMAND(
     "heading:N (0 a paragraph), list:TAG[:TYPE] (TAG ol or ul, TYPE a list-style-type), "
     "unlist, indent, outdent, css:DECLS and case:MODE (recorded, on the selection; MODE "
     "upper, lower, first-upper, sentence or change), clear-format, header:HTML and "
-    "footer:HTML (the running page header and footer), key:SEQ (keys separated by spaces, each a "
-    "character or one of "
+    "footer:HTML (the running page header and footer), copy, cut and paste (the "
+    "system clipboard), paste-html:FILE (an HTML file or \"HTML Format\" block, "
+    "cleaned as a paste), paste-rtf:FILE (an RTF file, converted and cleaned), "
+    "paste-text:FILE (UTF-8 text), save:FILE, schema:FILE (an edit schema), key:SEQ (keys "
+    "separated by spaces, each a character or one of "
     "enter, backspace, delete, tab, backtab, escape, space, left, right, up, down, home, "
     "end, pageup, pagedown, insert, minus, plus, equal, period, shiftkey, f7, with ctrl+, "
     "shift+, alt+ and kp+ (keypad) in front, as ctrl+z or kp+shift+minus), and the motions next, "

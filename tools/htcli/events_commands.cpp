@@ -59,7 +59,7 @@ HTCLI_NAMED_COMMAND(
     "\"onclick TAG#ID\" for the document's OnClick), then \"hover NAME\" and \"cursor NAME\"; "
     "at the end \"selection TEXT\". A bad line prints \"error: MESSAGE\"") {
   if (args.size() != 2) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   int hostStandIn = 0;
   TRecordingAdapter adapter;
@@ -121,7 +121,7 @@ HTCLI_NAMED_COMMAND(doc_elements_at, "doc-elements-at", "FILE WIDTH POINTS",
                     "first): \"X Y NAMES\" per point, NAMES each element's id, else its tag, "
                     "joined by \",\"; - for none") {
   if (args.size() != 3) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   const int32_t width = std::stoi(args[1]);
   doc->CalcSize(width, 600);

@@ -36,7 +36,7 @@ HTCLI_NAMED_COMMAND(form_dump, "form-dump", "FILE",
                     "disabled, and the border box from the page's top left in CSS pixels; texts "
                     "quoted with \\uXXXX escapes") {
   if (args.size() != 1) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc;
   try {
     doc = htcli::LoadDocument(args[0], config);

@@ -77,7 +77,7 @@ HTCLI_NAMED_COMMAND(doc_hit, "doc-hit", "FILE WIDTH X Y",
                     "htBefore|htInside|htAfter|htOutside\" (of the target's content), "
                     "\"cursor NAME\", \"sizing NAME\" (the element a press would resize)") {
   if (args.size() != 4) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   LayoutAndPaint(*doc, std::stoi(args[1]));
   const float x = std::stof(args[2]), y = std::stof(args[3]);
@@ -95,7 +95,7 @@ HTCLI_NAMED_COMMAND(doc_hits, "doc-hits", "FILE WIDTH POINTS",
                     "\"X Y\" line of the file POINTS: \"X Y NAME\" per point, NAME the "
                     "target's id, else its tag; - for none") {
   if (args.size() != 3) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   LayoutAndPaint(*doc, std::stoi(args[1]), 600);
   std::istringstream points(htcli::ReadFileBytes(args[2]));
@@ -118,7 +118,7 @@ HTCLI_NAMED_COMMAND(
     "(\"event NAME TARGET\"), \"target NAME\" and \"cursor NAME\" after a move or press; at "
     "the end \"html \" and the body's outer HTML. A bad line prints \"error: MESSAGE\"") {
   if (args.size() != 3) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   const int32_t width = std::stoi(args[1]);
   LayoutAndPaint(*doc, width);

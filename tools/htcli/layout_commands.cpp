@@ -19,6 +19,7 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 #include "math/math_html_element.h"
+#include "platform/cairo/cairo_canvas.h"
 
 namespace {
 
@@ -191,7 +192,8 @@ TRectF DocumentBoxOf(const TElement* E) {
 
 // The options of the box commands before their files.
 struct TBoxOptions {
-  bool Qt = false;      // --qt: the Qt canvas and the installed fonts
+  bool Qt = false;      // --qt or --canvas qt: the Qt canvas and the installed fonts
+  bool Cairo = false;   // --canvas cairo: the Cairo canvas and the installed fonts
   bool Host = false;    // --host: laid out as shown in a host control
   bool Client = false;  // --client (where the command takes it)
 };
@@ -203,6 +205,9 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   for (; i < args.size(); ++i) {
     if (args[i] == "--qt")
       O.Qt = true;
+    else if (args[i] == "--canvas" && i + 1 < args.size() &&
+             (args[i + 1] == "qt" || args[i + 1] == "cairo"))
+      (args[++i] == "qt" ? O.Qt : O.Cairo) = true;
     else if (args[i] == "--host")
       O.Host = true;
     else if (TakesClient && args[i] == "--client")
@@ -213,11 +218,14 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
   return i;
 }
 
-// The canvas the options lay out on, made the default canvas class (a paint's
-// recording canvas measures with it); with --qt the Qt application is started
-// and Config gets the Qt layout binding.
+// The canvas the options lay out on. The test and Qt canvases are made the
+// default canvas class (a paint's recording canvas measures with it); the Cairo
+// canvas never is. With --qt the Qt application is started and Config gets the
+// Qt layout binding.
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
   if (O.Qt) return htcli::StartQtCanvas(&Config);
+  // The Cairo canvas is never the default class: it is given where it is used.
+  if (O.Cairo) return CairoCanvasClass();
   UseTestCanvasClass();
   return TestCanvasClass();
 }
@@ -229,7 +237,7 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
                     "word of its text: the line of the body it is on, its left edge and the word "
                     "(\"LINE X WORD\"); then \"lines N\"") {
   if (args.size() != 2) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-lines", args, config);
   if (!doc) return 2;
   TElement* body = doc->Body();
@@ -251,8 +259,9 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WIDTH",
-                    "lay out FILE (test canvas; --qt: the Qt canvas and installed fonts) in a view "
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas qt|cairo] [--host] [--client] FILE WIDTH",
+                    "lay out FILE (test canvas; --qt or --canvas qt: the Qt canvas, --canvas "
+                    "cairo: the Cairo canvas, with the installed fonts) in a view "
                     "WIDTH pixels wide and 600 high; per element with an id, in document order, "
                     "its border box from the page's top left in CSS pixels (\"id left top width "
                     "height\"; blanks in an id written \\x20); --host: as shown in a host "
@@ -263,7 +272,7 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt] [--host] [--client] FILE WID
   const size_t first = ReadBoxOptions(args, o, true);
   const htcli::Args rest(args.begin() + std::ptrdiff_t(first), args.end());
   if (rest.size() != 2) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> doc =
       LaidOutDocument("doc-boxes", rest, config, BoxCanvas(o, config), o.Host);
   if (!doc) return 2;
@@ -364,7 +373,7 @@ HTCLI_NAMED_COMMAND(
   TBoxOptions o;
   const size_t first = ReadBoxOptions(args, o, false);
   if (first == args.size() || (args.size() - first) % 2) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const THtCanvasClass& canvas = BoxCanvas(o, config);
   static const String kProbe = u"ht-restyle-probe";
   for (size_t i = first; i < args.size(); i += 2) {
@@ -417,7 +426,7 @@ HTCLI_NAMED_COMMAND(doc_pages, "doc-pages", "FILE WIDTH HEIGHT",
   if (args.size() != 3) return 2;
   double size[2];
   if (!htcli::ParsePageSize(args, "doc-pages", size)) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> doc = LoadDocument(args[0], config);
   const std::vector<std::vector<String>> pages =
       LayoutPages(*doc, int32_t(size[0]), int32_t(size[1]));
@@ -434,7 +443,7 @@ HTCLI_NAMED_COMMAND(doc_parse, "doc-parse", "[--tree] FILE",
                     "without blank texts and comments") {
   const bool tree = args.size() == 2 && args[0] == "--tree";
   if (args.size() != 1 && !tree) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> loaded = LoadDocument(args.back(), config);
   THtDocument& doc = *loaded;
 
@@ -459,7 +468,7 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
                     "tag, id, display, position, z-index, stacking layers, flags, "
                     "pseudo-classes and ::before/::after text") {
   if (args.size() != 1) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> loaded = LoadDocument(args[0], config);
   THtDocument& doc = *loaded;
 

@@ -20,6 +20,22 @@
 
 namespace htcli {
 
+// The traits of the role "--engine" chose.
+inline ht::THtBindingTraits EngineTraits() {
+  return EngineRoleWx() ? ht::WxBindingTraits() : ht::THtBindingTraits();
+}
+
+// A headless binding of the role "--engine" chose, for a command's configuration.
+inline std::unique_ptr<ht::IHtBinding> EngineBinding() {
+  return std::make_unique<ht::THtHeadlessBinding>(EngineTraits());
+}
+
+// The process's configuration of the chosen role (MainEngineConfig() or
+// WxEngineConfig()).
+inline ht::THtEngineConfig& EngineConfig() {
+  return EngineRoleWx() ? ht::WxEngineConfig() : ht::MainEngineConfig();
+}
+
 // A document of the configuration on Canvas (the test canvas by default),
 // parsed from the file's bytes the way a document loads them, with the file as
 // its own (pictures and style sheets named relative to the page are read beside

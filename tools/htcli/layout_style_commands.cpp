@@ -10,6 +10,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout_documents.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int WithStyledPage(const std::string& Path, F Visit) {
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
   const String text = DecodeHtmlBytes(bytes, encoding, codepage);
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   config.Start();
   THtDocument doc(&TestCanvasClass(), false, &config);
   doc.Parse(text, encoding, codepage);

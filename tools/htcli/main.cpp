@@ -105,9 +105,36 @@ std::string QuoteAscii(std::u16string_view s) {
   return r + "\"";
 }
 
+namespace {
+bool gEngineWx = false;
+bool gEngineAsked = false;
+}  // namespace
+
+bool EngineRoleWx() {
+  gEngineAsked = true;
+  return gEngineWx;
+}
+
 }  // namespace htcli
 
 namespace {
+
+// Takes "--engine main|wx" out of Args; false (with a message) for another role.
+bool TakeEngineOption(htcli::Args& Args, bool& Given) {
+  Given = false;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    if (Args[i] != "--engine") continue;
+    if (i + 1 == Args.size() || (Args[i + 1] != "main" && Args[i + 1] != "wx")) {
+      std::fprintf(stderr, "htcli: --engine takes main or wx\n");
+      return false;
+    }
+    htcli::gEngineWx = Args[i + 1] == "wx";
+    Given = true;
+    Args.erase(Args.begin() + std::ptrdiff_t(i), Args.begin() + std::ptrdiff_t(i) + 2);
+    --i;
+  }
+  return true;
+}
 
 // The folder of the running driver, where its module and the module's command list lie.
 std::string DriverDir() {
@@ -207,7 +234,9 @@ static void Usage() {
   auto cmds = AllCommands();
   std::sort(cmds.begin(), cmds.end(),
             [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
-  std::printf("usage: htcli COMMAND [ARGS...]\n\ncommands:\n");
+  std::printf(
+      "usage: htcli COMMAND [ARGS...]\n\nThe document commands take --engine main|wx: the "
+      "engine role they lay out in (main by default).\n\ncommands:\n");
   for (const auto& c : cmds) std::printf("  %-14s %-28s %s\n", c.name, c.usage, c.help);
 }
 
@@ -227,8 +256,14 @@ int main(int argc, char** argv) {
   }
   htcli::EnsureRuntimeDir();  // before any command starts Qt
   htcli::Args args(argv + 2, argv + argc);
+  bool engineGiven = false;
+  if (!TakeEngineOption(args, engineGiven)) return 2;
   try {
     const int rc = c->run(args);
+    if (engineGiven && !htcli::gEngineAsked && rc == 0) {
+      std::fprintf(stderr, "htcli %s: --engine: the command has no engine role\n", c->name);
+      return 2;
+    }
     // Exit code 2 is a command's answer to wrong arguments.
     if (rc == 2) std::fprintf(stderr, "usage: htcli %s %s\n  %s\n", c->name, c->usage, c->help);
     return rc;

@@ -6,8 +6,8 @@
 #include "canvas/document_converter.h"
 #include "command.h"
 #include "core/base/string.h"
+#include "imaging/image_converter.h"
 #include "office/images/emf_image.h"
-#include "platform/qt/qt_image_converter.h"
 
 HTCLI_NAMED_COMMAND(emf_svg, "emf-svg",
                     "FILE [--rect L,T,R,B] [--style S] [--text-only] [--no-converter]",

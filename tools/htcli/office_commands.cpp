@@ -8,10 +8,10 @@
 #include "core/base/exception.h"
 #include "core/encoding/md5.h"
 #include "css/css_engine.h"
+#include "imaging/image_converter.h"
 #include "office/base/compound_file.h"
 #include "office/office_converters.h"
 #include "pdf/pdf_converter.h"
-#include "platform/qt/qt_image_converter.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
     return 1;
   }
   // The program's image service: metafiles become SVG, bitmaps PNG, TIFF pages pictures.
-  ht::InstallQtImageConverter();
+  ht::InstallImageConverter();
   try {
     const ht::TOfficeDocumentClass* cls = ht::FindDocumentClass(conv->DocumentClass());
     ht::String out;

@@ -31,7 +31,7 @@ HTCLI_NAMED_COMMAND(doc_page_boxes, "doc-page-boxes", "FILE WIDTH HEIGHT",
   if (args.size() != 3) return 2;
   double size[2];
   if (!htcli::ParsePageSize(args, "doc-page-boxes", size)) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   const std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   // Per page, the box of each element met on it, taken while its layout is in place.
   std::vector<std::map<const TElement*, TRectF>> pages;

@@ -47,7 +47,7 @@ HTCLI_NAMED_COMMAND(paginate, "paginate", "[--qt] FILE",
                     "texts recorded on it, in order") {
   const bool qt = !args.empty() && args[0] == "--qt";
   if (args.size() != (qt ? 2u : 1u)) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   if (!qt) UseTestCanvasClass();
   const THtCanvasClass& canvas = qt ? *htcli::StartQtCanvas(&config).PrintCanvasClass()
                                     : static_cast<const THtCanvasClass&>(MetaCanvasClass());

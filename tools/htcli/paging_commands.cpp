@@ -54,8 +54,8 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [
     }
   }
   htcli::EnsureQtApp();
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  InstallQtLayoutBinding(config);
+  THtEngineConfig config{htcli::EngineBinding()};
+  htcli::InstallQtBindingOfRole(config);
   try {
     const std::unique_ptr<THtDocument> doc =
         htcli::LoadPagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);

@@ -10,6 +10,7 @@
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout_documents.h"
+#include "platform/cairo/cairo_canvas.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_app.h"
 
@@ -41,29 +42,72 @@ std::unique_ptr<THtDocument> LaidOut(const std::string& Path, const THtCanvasCla
 
 }  // namespace
 
-HTCLI_NAMED_COMMAND(doc_png, "doc-png", "FILE WIDTH OUT.png [HEIGHT]",
-                    "lay out FILE in a view WIDTH pixels wide with the Qt canvas and the "
-                    "installed fonts, paint it on a white bitmap as high as the document (at "
-                    "most 16384 pixels) or HEIGHT pixels high, and write it as PNG") {
-  if (args.size() != 3 && args.size() != 4) return 2;
+namespace {
+
+// Takes a leading "--canvas qt|cairo" off Args; false (and a message) for another canvas.
+bool TakeCanvasOption(const char* Command, htcli::Args& Args, bool& Cairo) {
+  if (Args.size() < 2 || Args[0] != "--canvas") return true;
+  if (Args[1] != "qt" && Args[1] != "cairo") {
+    std::cerr << Command << ": --canvas takes qt or cairo\n";
+    return false;
+  }
+  Cairo = Args[1] == "cairo";
+  Args.erase(Args.begin(), Args.begin() + 2);
+  return true;
+}
+
+// Paints the laid-out document on a white W x H picture with the Cairo canvas and
+// writes it as PNG; false when the file cannot be written.
+bool PaintCairoPng(THtDocument& Doc, int W, int H, const std::string& Out) {
+  THtCanvasCairo c;
+  c.FontCollection = Doc.FontCollection();
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, W, H}, nullptr);
+  c.BeginScene(sc);
+  c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(W), float(H));
+  Doc.RawPaint(c, sc);
+  c.EndScene();
+  return cairo_surface_write_to_png(c.Surface(), Out.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(doc_png, "doc-png", "[--canvas qt|cairo] FILE WIDTH OUT.png [HEIGHT]",
+                    "lay out FILE in a view WIDTH pixels wide with the Qt canvas (--canvas "
+                    "cairo: the Cairo canvas) and the installed fonts, paint it on a white "
+                    "bitmap as high as the document (at most 16384 pixels) or HEIGHT pixels "
+                    "high, and write it as PNG") {
+  bool cairo = false;
+  htcli::Args rest(args);
+  if (!TakeCanvasOption("doc-png", rest, cairo)) return 2;
+  if (rest.size() != 3 && rest.size() != 4) return 2;
   int w = 0, h = 0, fixedHeight = 0;
-  if (!ViewWidth("doc-png", args, w)) return 2;
-  if (args.size() == 4) {
-    fixedHeight = atoi(args[3].c_str());
+  if (!ViewWidth("doc-png", rest, w)) return 2;
+  if (rest.size() == 4) {
+    fixedHeight = atoi(rest[3].c_str());
     if (fixedHeight < 1 || int64_t(fixedHeight) * w > (int64_t(1) << 26)) {
       std::cerr << "doc-png: HEIGHT must be positive and WIDTH x HEIGHT at most 2^26 pixels\n";
       return 2;
     }
   }
   try {
-    htcli::EnsureQtApp();
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    if (!cairo) htcli::EnsureQtApp();
+    THtEngineConfig config{htcli::EngineBinding()};
     const int cap = std::max(1, std::min(16384, int((int64_t(1) << 26) / w)));
-    std::unique_ptr<THtDocument> doc = LaidOut(args[0], CanvasFMXClass(), config, w, cap, h);
+    const THtCanvasClass& canvasClass =
+        cairo ? static_cast<const THtCanvasClass&>(CairoCanvasClass()) : CanvasFMXClass();
+    std::unique_ptr<THtDocument> doc = LaidOut(rest[0], canvasClass, config, w, cap, h);
     if (fixedHeight > 0) h = fixedHeight;
     // The page's own ground where it paints none is white, as a browser shows it
     // (the document's default clears the view to transparent).
     doc->DefaultBackgroundColor = 0xFFFFFFFFu;
+    if (cairo) {
+      if (!PaintCairoPng(*doc, w, h, rest[2])) {
+        std::cerr << "cannot write " << rest[2] << "\n";
+        return 1;
+      }
+      return 0;
+    }
     THtBitmapFMX bmp(w, h, false);
     THtCanvasFMX c;
     c.FontCollection = doc->FontCollection();
@@ -74,13 +118,41 @@ HTCLI_NAMED_COMMAND(doc_png, "doc-png", "FILE WIDTH OUT.png [HEIGHT]",
     c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(w), float(h));
     doc->RawPaint(c, sc);
     c.EndScene();
-    if (!bmp.Bitmap.save(QString::fromStdString(args[2]), "PNG")) {
-      std::cerr << "cannot write " << args[2] << "\n";
+    if (!bmp.Bitmap.save(QString::fromStdString(rest[2]), "PNG")) {
+      std::cerr << "cannot write " << rest[2] << "\n";
       return 1;
     }
   } catch (const std::exception& ex) {
     std::cerr << ex.what() << "\n";
     return 1;
   }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(text_width, "text-width", "[--canvas qt|cairo] FAMILY PX TEXT",
+                    "measure TEXT (UTF-8) in the font FAMILY PX pixels high with the Qt canvas "
+                    "(--canvas cairo: the Cairo canvas) and the installed fonts; prints its "
+                    "advance width and the font's ascent and descent (\"W ASCENT DESCENT\")") {
+  bool cairo = false;
+  htcli::Args rest(args);
+  if (!TakeCanvasOption("text-width", rest, cairo)) return 2;
+  if (rest.size() != 3) return 2;
+  char* end = nullptr;
+  const double px = strtod(rest[1].c_str(), &end);
+  if (!end || *end || !(px > 0) || px > 1000) {
+    std::cerr << "text-width: PX must be a positive number of pixels up to 1000\n";
+    return 2;
+  }
+  if (!cairo) htcli::EnsureQtApp();
+  const THtCanvasClass& c =
+      cairo ? static_cast<const THtCanvasClass&>(CairoCanvasClass()) : CanvasFMXClass();
+  const std::unique_ptr<THtFontCollection> fonts = c.CreateFontCollection();
+  const std::unique_ptr<THtFont> font =
+      c.CreateFont(fonts.get(), Utf8ToString(rest[0]), float(px), THtFontStyles());
+  const float w = c.MeasureString(Utf8ToString(rest[2]), font.get(), THtTextStyle(), 1, 1, -1);
+  char line[96];
+  snprintf(line, sizeof line, "%.3f %.3f %.3f\n", double(w), double(font->Ascent),
+           double(font->Descent));
+  std::cout << line;
   return 0;
 }

@@ -16,12 +16,12 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/io/files.h"
+#include "imaging/image_converter.h"
 #include "layout/document/binding.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout_documents.h"
 #include "pdf/pdf_export.h"
-#include "platform/qt/qt_image_converter.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"
 #include "qt_app.h"
@@ -163,7 +163,7 @@ HTCLI_NAMED_COMMAND(pdf_export, "pdf-export", "SCRIPT OUT.pdf [--qt]",
   const bool qt = args.size() == 3;
   try {
     htcli::EnsureQtApp();
-    InstallQtImageConverter();
+    InstallImageConverter();
     auto fonts = CanvasFMXClass().CreateFontCollection();
     THtMetaCanvasFMX m;
     m.FontCollection = fonts.get();
@@ -219,9 +219,9 @@ HTCLI_NAMED_COMMAND(html_to_pdf, "html-to-pdf", "FILE OUT.pdf [--qt]",
   const bool qt = args.size() == 3;
   try {
     htcli::EnsureQtApp();
-    InstallQtImageConverter();
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-    InstallQtLayoutBinding(config);
+    InstallImageConverter();
+    THtEngineConfig config{htcli::EngineBinding()};
+    htcli::InstallQtBindingOfRole(config);
     std::unique_ptr<THtDocument> doc =
         htcli::LoadDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
     doc->GeneratePagesForPrint(0, 0, false, 0);

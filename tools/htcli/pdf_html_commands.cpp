@@ -5,9 +5,9 @@
 
 #include "command.h"
 #include "core/base/string.h"
+#include "imaging/image_converter.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
-#include "platform/qt/qt_image_converter.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ HTCLI_NAMED_COMMAND(pdf_html, "pdf-html", "FILE [--page N]",
     return 2;
   }
   // Decoded pictures are written as PNG or JPEG through the image converter.
-  InstallQtImageConverter();
+  InstallImageConverter();
   TPDFDocument doc;
   doc.LoadFromBytes(htcli::ReadFileBytes(args[0]));
   if (args.size() == 3) {

@@ -8,10 +8,10 @@
 #include "core/base/string.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_colors.h"
+#include "imaging/image_converter.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_images.h"
 #include "pdf/pdf_objects.h"
-#include "platform/qt/qt_image_converter.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ HTCLI_NAMED_COMMAND(pdf_image, "pdf-image", "FILE OBJNUM OUT [--color RRGGBB]",
   }
   const uint32_t color =
       args.size() == 5 ? HTMLColorToAlphaColor(Utf8ToString(args[4])) : 0xFF000000u;
-  InstallQtImageConverter();
+  InstallImageConverter();
   TPDFDocument doc;
   doc.LoadFromBytes(htcli::ReadFileBytes(args[0]));
   auto* ind = dynamic_cast<TPDFIndirectObject*>(doc.GetObject(number));

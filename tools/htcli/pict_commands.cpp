@@ -6,9 +6,9 @@
 #include "canvas/document_converter.h"
 #include "command.h"
 #include "core/base/string.h"
+#include "imaging/image_converter.h"
 #include "office/images/pict_image.h"
 #include "office/images/tiff_document.h"
-#include "platform/qt/qt_image_converter.h"
 
 HTCLI_NAMED_COMMAND(pict_svg, "pict-svg",
                     "FILE [--bytes] [--rect L,T,R,B] [--style S] [--text-only]",

@@ -6,7 +6,9 @@
 
 #include "canvas/meta_list.h"
 
+#include "command.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_layout_binding.h"
 
 namespace htcli {
 
@@ -24,6 +26,13 @@ inline void EnsureQtApp() {
   }();
   (void)app;
   ht::InstallQtCanvas();
+}
+
+// Gives a command's configuration the Qt binding and the Qt canvas as its
+// default canvas in the main role; the wx role keeps its own binding and has no
+// default canvas (its documents name the Qt canvas themselves).
+inline void InstallQtBindingOfRole(ht::THtEngineConfig& Config) {
+  if (!EngineRoleWx()) ht::InstallQtLayoutBinding(Config);
 }
 
 // Plays a record list (null: nothing) onto a white Width x Height Qt bitmap and

@@ -9,7 +9,7 @@ namespace {
 
 const ht::THtCanvasClass& StartQtCanvas(ht::THtEngineConfig* Config) {
   htcli::EnsureQtApp();
-  if (Config) ht::InstallQtLayoutBinding(*Config);
+  if (Config) htcli::InstallQtBindingOfRole(*Config);
   return ht::CanvasFMXClass();
 }
 

@@ -5,7 +5,7 @@
 #include "command.h"
 #include "core/base/string.h"
 #include "core/html/html_parser.h"
-#include "platform/qt/qt_image_converter.h"
+#include "imaging/image_converter.h"
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_svg_canvas.h"
 #include "qt_app.h"

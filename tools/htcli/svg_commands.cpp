@@ -16,6 +16,7 @@
 #include "layout/svg/svg_element.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_app.h"
+#include "layout_documents.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ HTCLI_NAMED_COMMAND(label_png, "label-png", "FILE WIDTH OUT.png [DPI]",
   }
   try {
     htcli::EnsureQtApp();
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     config.Start();
     THtmlEncoding encoding = THtmlEncoding::heDefault;
     uint32_t codepage = 0;
@@ -144,7 +145,7 @@ HTCLI_NAMED_COMMAND(svg_render, "svg-render", "FILE OUT.png [DPI]",
   double dpi = 96;
   if (args.size() == 3 && !ReadDpi(args[2], dpi, "svg-render")) return 2;
   try {
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     std::unique_ptr<THtDocument> doc;
     TSVGElement* root = LoadSvg(args[0], config, doc, "svg-render");
     if (!root) return 1;
@@ -161,7 +162,7 @@ HTCLI_NAMED_COMMAND(svg_stats, "svg-stats", "FILE",
                     "the counts of its primitives, polygons, paths, texts and points") {
   if (args.size() != 1) return 2;
   try {
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     std::unique_ptr<THtDocument> doc;
     TSVGElement* root = LoadSvg(args[0], config, doc, "svg-stats");
     if (!root) return 1;

@@ -80,7 +80,7 @@ HTCLI_NAMED_COMMAND(
     return 2;
   }
   try {
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     const std::unique_ptr<THtDocument> doc = TableDocument(args[0], config, width);
     std::string out;
     int32_t n = 0;
@@ -125,7 +125,7 @@ HTCLI_NAMED_COMMAND(
     "colspan:ROW:COL:N, rowspan:ROW:COL:N, col-width:ROW:COL:PX, remove-colspans, csv") {
   if (args.size() < 2) return 2;
   try {
-    THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+    THtEngineConfig config{htcli::EngineBinding()};
     const std::unique_ptr<THtDocument> doc = TableDocument(args[0], config, 800);
     bool csv = false;
     std::vector<int32_t> v;

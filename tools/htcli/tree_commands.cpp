@@ -11,6 +11,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout_documents.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ HTCLI_NAMED_COMMAND(
     "per element in document order \"TAGINDEX KEY NAME\" with the keys as placed; "
     "an edit that raises prints \"error: MESSAGE\" and the rest go on") {
   if (args.empty()) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc = Load(args[0], config);
   doc->RecalcStyles();
   std::string out;
@@ -122,7 +123,7 @@ HTCLI_NAMED_COMMAND(doc_walk, "doc-walk", "FILE",
                     "\"TAGINDEX KEY LINEPOS NAME next=NAME prev=NAME\" (its tag index, key, "
                     "text position, and the next and previous elements carrying line content)") {
   if (args.size() != 1) return 2;
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig config{htcli::EngineBinding()};
   std::unique_ptr<THtDocument> doc = Load(args[0], config);
   doc->CalcSize(800, 600);
   std::string out;

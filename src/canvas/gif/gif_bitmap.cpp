@@ -387,4 +387,38 @@ TGifBitmap* THtGifImage::Bitmap() {
   return FBitmap.get();
 }
 
+bool GifPixelsToArgb32(const TGifBitmap& Source, uint8_t* Rows, size_t Stride) {
+  const int32_t w = Source.Width(), h = Source.Height();
+  const THtGIFPixelFormat pf = Source.PixelFormat();
+  if (pf == THtGIFPixelFormat::gpf8bit) {
+    uint32_t map[256];
+    const TGIFPalette& pal = Source.Palette();
+    for (size_t i = 0; i < 256; ++i) {
+      const TGIFColor c = pal && i < pal->size() ? (*pal)[i] : TGIFColor{};
+      map[i] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+    }
+    if (Source.Transparent() && Source.TransparentIndex() >= 0 && Source.TransparentIndex() < 256)
+      map[Source.TransparentIndex()] = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* src = Source.GetScanLine(y);
+      uint8_t* dst = Rows + size_t(y) * Stride;
+      for (int32_t x = 0; x < w; ++x) std::memcpy(dst + 4 * size_t(x), &map[src[x]], 4);
+    }
+    return true;
+  }
+  if (pf != THtGIFPixelFormat::gpf32bit) return false;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* src = Source.GetScanLine(y);
+    uint8_t* dst = Rows + size_t(y) * Stride;
+    for (int32_t x = 0; x < w; ++x) {
+      // Red moves from the low byte to the third, blue the other way.
+      dst[4 * x] = src[4 * x + 2];
+      dst[4 * x + 1] = src[4 * x + 1];
+      dst[4 * x + 2] = src[4 * x];
+      dst[4 * x + 3] = src[4 * x + 3];
+    }
+  }
+  return true;
+}
+
 }  // namespace ht

@@ -76,6 +76,13 @@ class TGifBitmap {
   uint32_t FTransparentColor = 0;
 };
 
+// Writes the surface Source as 32-bit pixels 0xAARRGGBB (blue, green, red, alpha in
+// memory) into rows Stride bytes apart from Rows: an 8-bit surface maps every index
+// to an opaque colour of its palette (indexes past the palette are black; the
+// transparent index of a transparent surface becomes 0), a 32-bit surface (red in the
+// low byte) has red and blue exchanged. False, nothing written, for other formats.
+bool GifPixelsToArgb32(const TGifBitmap& Source, uint8_t* Rows, size_t Stride);
+
 // Prepares a surface for reading rows of a pixel format.
 class TDIBReader {
  public:

@@ -1,5 +1,7 @@
 #include "core/html/element_classes.h"
 
+#include <set>
+
 #include "core/base/str_utils.h"
 #include "core/containers/dictionary.h"
 #include "core/html/html_node.h"
@@ -10,6 +12,7 @@ struct TElementClasses::TImpl {
   THtObjectDictionary<THtElementClassContainer,
                       THtMemberKey<THtElementClassContainer, &THtElementClassContainer::Tag>, true>
       Dict{127};
+  std::set<String> TagSet;
 };
 
 TElementClasses::TElementClasses()
@@ -20,6 +23,7 @@ TElementClasses::~TElementClasses() = default;
 void TElementClasses::Add(StringView Tag, THtNodeClass ElementClass) {
   impl_->Dict.Add(std::unique_ptr<THtElementClassContainer>(
       new THtElementClassContainer{String(Tag), ElementClass}));
+  impl_->TagSet.emplace(Tag);
   if (Tag == u"*") AnyTagClass = ElementClass;
   if (Tag.empty()) TextClass = ElementClass;
 }
@@ -44,6 +48,14 @@ THtNodeClass TElementClasses::GetElementClass(StringView Tag) const {
 
 int32_t TElementClasses::Count() const noexcept {
   return impl_->Dict.Count();
+}
+
+}  // namespace ht
+
+namespace ht {
+
+std::vector<String> TElementClasses::Tags() const {
+  return std::vector<String>(impl_->TagSet.begin(), impl_->TagSet.end());
 }
 
 }  // namespace ht

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/base/string.h"
 #include "core/nodes/node.h"
@@ -32,6 +33,8 @@ class TElementClasses {
   // folded to a-z; without entry AnyTagClass when set, else DefaultClass.
   THtNodeClass GetElementClass(StringView Tag) const;
   int32_t Count() const noexcept;
+  // The registered tags, sorted.
+  std::vector<String> Tags() const;
 
   // Class for tags without entry; nullptr until set.
   THtNodeClass AnyTagClass = nullptr;

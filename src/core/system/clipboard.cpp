@@ -145,7 +145,12 @@ String THtClipboard::GetHTML() {
 
 String THtClipboard::GetRTF() {
   auto data = GetFirst(*Required(), kRTF);
-  return data ? Utf8ToString(UpToZero(*data)) : String();
+  if (!data) return String();
+  // One character per byte: RTF names its own code pages.
+  const std::string_view bytes = UpToZero(*data);
+  String s(bytes.size(), u'\0');
+  for (size_t i = 0; i < bytes.size(); ++i) s[i] = Char(uint8_t(bytes[i]));
+  return s;
 }
 
 String THtClipboard::GetMathML() {

@@ -77,8 +77,10 @@ class THtClipboard {
   // to its first zero character; a byte-order mark is honoured, otherwise UTF-8 is
   // taken when valid, else the ANSI code page.
   static String GetHTML();
-  // The RTF or MathML data up to its first zero byte, decoded from UTF-8.
+  // The RTF data up to its first zero byte, one character per byte (RTF
+  // carries its own code pages; a reader takes the units as bytes).
   static String GetRTF();
+  // The MathML data up to its first zero byte, decoded from UTF-8.
   static String GetMathML();
   // The text up to its first zero character, empty when there is none.
   static String GetText();

@@ -269,9 +269,7 @@ class THtHeadlessBinding : public IHtBinding {
   std::unique_ptr<IHtHostedControl> CreateControl(void*, StringView) override { return nullptr; }
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void*, bool) override { return nullptr; }
   void SetCursor(void*, THtCursor Cursor) override { LastCursor = Cursor; }
-  std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override {
-    return nullptr;
-  }
+  std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override;
   bool SaveBitmapFile(THtBitmap&, StringView) override { return false; }
   uint32_t SystemColor(StringView Name, bool& Found) const override;
   uint32_t HighlightColor() const override { return 0xFF3399FFu; }

@@ -32,6 +32,10 @@ TElement* CellAround(TElement* E);
 // E is A or lies inside it.
 bool InsideElement(const TElement* E, const TElement* A);
 
+// The element a saved cell selection keeps a cell by: its first line element,
+// or the cell itself when it has none.
+TElement* CellKeptBy(TElement* Cell);
+
 class TDocSelection {
  public:
   explicit TDocSelection(THtDocument* ADocument) : Document(ADocument) {}
@@ -129,6 +133,11 @@ class TDocSelection {
   bool TableFullSelected(const TElement* E) const;
   // After a rebuild in cell mode: both ends go up to their cells, or neither.
   void RestoreCellEnds();
+  // Both ends become the cells whose kept element (CellKeptBy) stands at the
+  // positions saved; false, nothing changed, when one is not found.
+  bool RestoreCells(int32_t Start, int32_t End);
+  // The cell whose kept element stands at absolute position P, or null.
+  TElement* CellAtPosition(int32_t P) const;
   // The element holding absolute position Value and the position in it
   // (AtEnd: an end, which may stand right after an element).
   bool FindAbsolute(int32_t Value, bool AtEnd, TElement*& E, int32_t& Pos) const;

@@ -189,6 +189,11 @@ void TDocSelection::SetAbsoluteEnd(int32_t Value) {
   EndPos = pos;
 }
 
+TElement* CellKeptBy(TElement* Cell) {
+  TElement* n = Cell->NextLineElement();
+  return n && InsideElement(n, Cell) ? n : Cell;
+}
+
 void TDocSelection::SaveSelection() {
   SavedCellMode = CellMode;
   if (Empty()) {
@@ -196,12 +201,8 @@ void TDocSelection::SaveSelection() {
     return;
   }
   if (CellMode) {
-    auto kept = [](TElement* Cell) {
-      TElement* n = Cell->NextLineElement();
-      return n && InsideElement(n, Cell) ? n : Cell;
-    };
-    SavedStart = kept(FStartElement)->AbsoluteLinePosition();
-    SavedEnd = kept(FEndElement)->AbsoluteLinePosition();
+    SavedStart = CellKeptBy(FStartElement)->AbsoluteLinePosition();
+    SavedEnd = CellKeptBy(FEndElement)->AbsoluteLinePosition();
     return;
   }
   SavedStart = AbsoluteStart();
@@ -213,6 +214,9 @@ void TDocSelection::RestoreSelection() {
     Clear();
     return;
   }
+  // Cells are found again by the position of the element that kept them; a
+  // text position there would reach the end of the cell before as well.
+  if (SavedCellMode && RestoreCells(SavedStart, SavedEnd)) return;
   CellMode = SingleTable = false;
   SetAbsoluteStart(SavedStart);
   SetAbsoluteEnd(SavedEnd);

@@ -51,6 +51,10 @@ uint32_t THtHeadlessBinding::SystemColor(StringView Name, bool& Found) const {
   return c;
 }
 
+std::unique_ptr<THtBitmap> THtHeadlessBinding::LoadBitmapFile(const THtCanvasClass&, StringView) {
+  return nullptr;
+}
+
 void THtHeadlessBinding::PostToMainThread(std::function<void()> Fn) {
   std::lock_guard<std::mutex> g(FLock);
   FQueue.push_back(std::move(Fn));
@@ -129,14 +133,22 @@ void THtVirtualImageRes::AddResource(StringView Name, StringView Type, TBytes Da
 
 bool THtVirtualImageRes::GetImage(StringView URL, TBytes& ImageData, int32_t) {
   const size_t colon = URL.find(u':');
-  const String key = colon == StringView::npos ? AsciiUpper(URL) + u":2"
-                                               : AsciiUpper(URL.substr(0, colon)) + u":" +
-                                                     AsciiUpper(URL.substr(colon + 1));
-  std::lock_guard<std::mutex> g(FLock);
-  auto it = FResources.find(key);
-  if (it == FResources.end()) return false;
-  ImageData = it->second;
-  return true;
+  const String name = AsciiUpper(URL.substr(0, colon == StringView::npos ? URL.size() : colon));
+  const String type = colon == StringView::npos ? String(u"2") : AsciiUpper(URL.substr(colon + 1));
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    auto it = FResources.find(name + u":" + type);
+    if (it != FResources.end()) {
+      ImageData = it->second;
+      return true;
+    }
+  }
+  for (const TProgramResource& r : FTable)
+    if (r.Name == name && r.Type == type) {
+      ImageData.assign(r.Data.begin(), r.Data.end());
+      return true;
+    }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -145,7 +157,10 @@ bool THtVirtualImageRes::GetImage(StringView URL, TBytes& ImageData, int32_t) {
 THtGlobal::THtGlobal(THtEngineConfig& Config)
     : FConfig(Config),
       FStyleSheet(std::make_unique<TCSSStyleSheet>()),
-      FScriptAdapterClass([] { return std::make_unique<THtScriptAdapter>(); }) {}
+      FScriptAdapterClass([] { return std::make_unique<THtScriptAdapter>(); }) {
+  if (Config.FGlobalInstance) throw Exception(u"Only single instance of THtGlobal is allowed");
+  Config.FGlobalInstance = this;
+}
 
 THtScriptAdapterClass THtGlobal::ScriptAdapterClass() const {
   std::lock_guard<std::mutex> g(FLock);
@@ -159,18 +174,33 @@ void THtGlobal::SetScriptAdapterClass(THtScriptAdapterClass Value) {
 
 THtGlobal::~THtGlobal() {
   StopImageLoader();
+  if (FConfig.FGlobalInstance == this) FConfig.FGlobalInstance = nullptr;
 }
 
 void THtGlobal::SetStyles(std::vector<String> Lines) {
   FStyles = std::move(Lines);
-  auto sheet = std::make_unique<TCSSStyleSheet>();
-  String text;
-  for (const String& l : FStyles) {
-    text += l;
-    text += u'\n';
+  FStyleSheet = std::make_unique<TCSSStyleSheet>();
+  FParsedStyleLines = 0;
+  StyleSheet();
+}
+
+void THtGlobal::AddStyles(const std::vector<String>& Lines) {
+  FStyles.insert(FStyles.end(), Lines.begin(), Lines.end());
+}
+
+const TCSSStyleSheet& THtGlobal::StyleSheet() {
+  if (FParsedStyleLines < FStyles.size()) {
+    // The first parse joins the lines by line breaks; later lines are appended
+    // as they come, into the same sheet.
+    String text;
+    for (size_t i = FParsedStyleLines; i < FStyles.size(); ++i) {
+      text += FStyles[i];
+      if (FParsedStyleLines == 0) text += u'\n';
+    }
+    FStyleSheet->Parse(text);
+    FParsedStyleLines = FStyles.size();
   }
-  sheet->Parse(text);
-  FStyleSheet = std::move(sheet);
+  return *FStyleSheet;
 }
 
 void THtGlobal::SetOnGetUrl(TGetUrlEvent Value) {
@@ -297,7 +327,8 @@ void THtEngineConfig::Start() {
   if (FBinding->Traits().HasMathTags)
     if (const THtElementRegistrar r = MathElementRegistrar()) r(*this);
   FGlobal = std::make_unique<THtGlobal>(*this);
-  FGlobal->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
+  FGlobal->RegisterVirtualImageSource(u"_resource",
+                                      std::make_unique<THtVirtualImageRes>(EngineResources()));
   FStarted = true;
 }
 
@@ -376,6 +407,15 @@ THtEngineConfig& MainEngineConfig() {
   // Never freed: the CSS engine's own statics may be gone when the process
   // ends. Its threads are stopped at exit.
   static THtEngineConfig* config = new THtEngineConfig(nullptr);
+  static const struct TStopAtExit {
+    ~TStopAtExit() { config->StopThreads(); }
+  } stop;
+  return *config;
+}
+
+THtEngineConfig& WxEngineConfig() {
+  static THtEngineConfig* config =
+      new THtEngineConfig(std::make_unique<THtHeadlessBinding>(WxBindingTraits()));
   static const struct TStopAtExit {
     ~TStopAtExit() { config->StopThreads(); }
   } stop;

@@ -24,6 +24,7 @@
 
 #include "core/base/string.h"
 #include "core/html/element_classes.h"
+#include "core/io/program_resources.h"
 #include "layout/document/binding.h"
 #include "layout/document/element_events.h"
 #include "script/script_limits.h"
@@ -64,14 +65,21 @@ class THtVirtualImageSource {
   virtual bool GetImage(StringView URL, TBytes& ImageData, int32_t DPI) = 0;
 };
 
+// The program's resources (built in at build time, tools/embed_resources.cmake);
+// every configuration registers them as "_resource" at start-up.
+std::span<const TProgramResource> EngineResources();
+
 // The program's embedded images, "_resource/NAME" or "_resource/NAME:TYPE" (a
-// number or a type name; 2 without one). The program adds them at start-up.
+// number or a type name; 2 without one; names and types without case): the
+// resources added to the source, then those of Table.
 class THtVirtualImageRes : public THtVirtualImageSource {
  public:
+  explicit THtVirtualImageRes(std::span<const TProgramResource> Table = {}) : FTable(Table) {}
   void AddResource(StringView Name, StringView Type, TBytes Data);
   bool GetImage(StringView URL, TBytes& ImageData, int32_t DPI) override;
 
  private:
+  std::span<const TProgramResource> FTable;
   mutable std::mutex FLock;
   std::unordered_map<String, TBytes> FResources;  // "NAME:TYPE" in upper case
 };
@@ -87,6 +95,8 @@ using THtScriptAdapterClass = std::function<std::unique_ptr<THtScriptAdapter>()>
 // and the background image loader.
 class THtGlobal {
  public:
+  // One per configuration: a second one while the first lives raises "Only
+  // single instance of THtGlobal is allowed".
   explicit THtGlobal(THtEngineConfig& Config);
   ~THtGlobal();
 
@@ -96,11 +106,14 @@ class THtGlobal {
   // that make their adapter afterwards.
   THtScriptAdapterClass ScriptAdapterClass() const;
   void SetScriptAdapterClass(THtScriptAdapterClass Value);
-  // Lines of engine-wide CSS; SetStyles parses them into StyleSheet.
+  // Lines of engine-wide CSS. SetStyles replaces them (the sheet is parsed
+  // anew); AddStyles appends lines, which the next StyleSheet call parses into
+  // the sheet without parsing the earlier lines again.
   const std::vector<String>& Styles() const { return FStyles; }
   void SetStyles(std::vector<String> Lines);
-  // The parsed engine-wide sheet (empty until SetStyles).
-  const TCSSStyleSheet& StyleSheet() const { return *FStyleSheet; }
+  void AddStyles(const std::vector<String>& Lines);
+  // The parsed engine-wide sheet (empty until SetStyles or AddStyles).
+  const TCSSStyleSheet& StyleSheet();
 
   // The configuration-wide URL handler (any thread may read it).
   void SetOnGetUrl(TGetUrlEvent Value);
@@ -134,6 +147,7 @@ class THtGlobal {
   THtEngineConfig& FConfig;
   std::vector<String> FStyles;
   std::unique_ptr<TCSSStyleSheet> FStyleSheet;
+  size_t FParsedStyleLines = 0;  // lines of FStyles already in FStyleSheet
   mutable std::mutex FLock;
   TGetUrlEvent FOnGetUrl;
   THtScriptAdapterClass FScriptAdapterClass;
@@ -209,6 +223,8 @@ class THtEngineConfig {
   std::unique_ptr<TAnimationThread> FClock;
   bool FStarted = false;
   bool FOwnsCssEngine = false;
+  friend class THtGlobal;
+  THtGlobal* FGlobalInstance = nullptr;  // the living shared object
 };
 
 // The folder relative URLs of Doc resolve against (that of its CurrentFile, else
@@ -232,5 +248,13 @@ THtElementRegistrar MathElementRegistrar();
 // its first document starts it. It lives to the end of the process; its threads
 // are stopped at exit.
 THtEngineConfig& MainEngineConfig();
+
+// The configuration of the wxWidgets role, made on first use with a headless
+// binding of that role's traits (WxBindingTraits) and not started; the wxWidgets
+// binding replaces that binding. It never has a default canvas class: documents
+// name theirs, and HTMLtoPDF without one raises "VCL default canvas class is
+// null: add htcanvasgdip to uses list". No SVG and no formula tags. It lives to
+// the end of the process; its threads are stopped at exit.
+THtEngineConfig& WxEngineConfig();
 
 }  // namespace ht

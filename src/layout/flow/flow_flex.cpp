@@ -221,310 +221,422 @@ bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
   return true;
 }
 
+namespace {
+
+// The items of one flex line and the room they share.
+struct TFlexLine {
+  std::vector<TFlexItem> Items;
+  float Total = 0;  // the items' outer main sizes
+  float GrowSum = 0, ShrinkSum = 0;
+  float Main = 0;  // the line's main size
+  // The offset of the first item and the gap between items (justify-content).
+  float Start = 0, Gap = 0;
+  float End = 0;    // the main position after the last item and its gap
+  float Cross = 0;  // a column's cross size: its widest item
+};
+
+// One flex layout pass of a flow: the container's settings, its children in
+// order, and what the lines built so far gave. The steps run in the order of
+// Run: a line's items collected and measured, their flexible lengths resolved,
+// placed along the main axis, aligned across it; after the last line the room
+// below the rows is shared among them and the content size set.
+class TFlexPass {
+ public:
+  explicit TFlexPass(TFlow& AFlow);
+  void Run();
+
+ private:
+  // Rewinds the flow to one line at StartY and finds the main size and the children.
+  void BeginPass();
+  // The items of the next line from the child Next on, each laid out at its
+  // hypothetical size (positioned children placed on the way); false when no
+  // item is left.
+  bool CollectLine(TFlexLine& L);
+  // An absolutely positioned or fixed child stands at the pen of the line it
+  // comes on, laid out once a pass.
+  void PlaceOutOfFlow(TElement* E);
+  // The item E laid out at its declared or content width, with its flex
+  // basis, limits and factors.
+  TFlexItem MeasureItem(TElement* E);
+  // The start offset and the gap between the items that justify-content
+  // gives the room Free left on the line.
+  void JustifyRoom(TFlexLine& L, float Free) const;
+  // Growing: the free room is shared by the grow factors; an item that would
+  // pass its max-width stops there, and the others share what it leaves,
+  // until no item passes its limit. Room that no item can take is justified.
+  void GrowItems(TFlexLine& L) const;
+  // Shrinking by the shrink factors, again without the items that reached
+  // their minimum, while that still takes overflow away.
+  void ShrinkItems(TFlexLine& L) const;
+  // The items laid out at their resolved sizes along the main axis; the line
+  // record takes their first run and height. Returns the items in main order.
+  std::vector<TElement*>& PlaceAlong(TFlexLine& L);
+  void AlignRow(const std::vector<TElement*>& Placed);
+  // A column's items are aligned inside its cross size (its widest item).
+  void AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L);
+  // The flow moves on: the next row below, the next column to the right.
+  void EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L);
+  // A row container of definite height, or one that its min-height makes
+  // higher than its lines, shares the room below its lines among them.
+  void StretchRows();
+  // The empty last line record dropped and the content size set.
+  void FinishPass();
+
+  THtLineInfo& CurrentLine() { return *F.CurrentLine(); }
+
+  TFlow& F;
+  TElement* const C;  // the flex container
+  const bool Column, Reverse, Wraps, DefiniteHeight;
+  const JC Justify;
+  const AI AlignItems;
+  float MainSize = 0;
+  std::vector<TElement*> Kids;  // ::before, the children, ::after
+  size_t Next = 0;
+  std::vector<std::vector<TElement*>> LineItems;
+  float ColumnX = 0, Widest = 0, MainEnd = 0;
+  int32_t Stretchable = 0;
+};
+
+bool IsColumn(FD Dir) {
+  return Dir == FD::fdColumn || Dir == FD::fdColumnReverse;
+}
+bool IsReverse(FD Dir) {
+  return Dir == FD::fdRowReverse || Dir == FD::fdColumnReverse;
+}
+
+TFlexPass::TFlexPass(TFlow& AFlow)
+    : F(AFlow),
+      C(AFlow.Owner),
+      Column(IsColumn(C->BaseStyle()->FlexDirection())),
+      Reverse(IsReverse(C->BaseStyle()->FlexDirection())),
+      Wraps(C->BaseStyle()->FlexWrap() != TCSSFlexWrap::fwNowrap),
+      DefiniteHeight(C->SizeFlags.contains(SF::sfDefiniteHeight) ||
+                     C->SizeFlags.contains(SF::sfFixedHeight)),
+      Justify(C->BaseStyle()->JustifyContent()),
+      AlignItems(C->BaseStyle()->AlignItems()) {}
+
+void TFlexPass::Run() {
+  BeginPass();
+  for (TFlexLine L; CollectLine(L); L = TFlexLine{}) {
+    if (L.GrowSum > 0 && L.Total < L.Main) GrowItems(L);
+    ShrinkItems(L);
+    const std::vector<TElement*>& placed = PlaceAlong(L);
+    if (Column)
+      AlignColumn(placed, L);
+    else
+      AlignRow(placed);
+    EndLine(placed, L);
+  }
+  FinishPass();
+}
+
+void TFlexPass::BeginPass() {
+  F.Lines.assign(1, THtLineInfo{});
+  F.Line = 0;
+  F.PenX = 0;
+  F.PenY = float(F.StartY);
+  F.Lines[0].Y = F.PenY;
+
+  if (!Column) {
+    MainSize = C->InnerWidth;
+    if (IsFlexItem(C)) MainSize = std::max(MainSize, C->MinContentWidth());
+  } else {
+    MainSize = DefiniteHeight ? C->InnerHeight : C->MaxHeight();
+  }
+  MainSize = SaneSize(MainSize);
+
+  if (TElement* b = C->BeforeElement()) Kids.push_back(b);
+  for (int32_t i = 0; i < C->Count(); ++i) Kids.push_back(C->Element(i));
+  if (TElement* a = C->AfterElement()) Kids.push_back(a);
+}
+
+bool TFlexPass::CollectLine(TFlexLine& L) {
+  CurrentLine().Align = THAlign::thLeft;
+  for (; Next < Kids.size(); ++Next) {
+    TElement* e = Kids[Next];
+    if (!TakesPart(e)) {
+      PlaceOutOfFlow(e);
+      continue;
+    }
+    const TFlexItem it = MeasureItem(e);
+    if (L.Total + it.Size > MainSize + 0.1f && Wraps && !L.Items.empty()) break;
+    L.Total += it.Size;
+    L.GrowSum += it.Grow;
+    L.ShrinkSum += it.Shrink;
+    L.Items.push_back(it);
+  }
+  if (L.Items.empty()) return false;
+  L.Main = Column && !DefiniteHeight ? L.Total : MainSize;
+  JustifyRoom(L, L.Main - L.Total);
+  return true;
+}
+
+void TFlexPass::PlaceOutOfFlow(TElement* E) {
+  const TBaseElementStyle* s = E && !E->IsText() ? E->BaseStyle() : nullptr;
+  if (!s || s->Display() == D::dsNone || !OutOfFlowPosition(s)) return;
+  THtLineBlock* run = E->FirstRun();
+  if (!run || run->Flags.contains(THtTextRunFlag::trfProcessed)) return;
+  run->Top = F.PenY;
+  run->Left = 0;
+  run->Line = F.Line;
+  run->Flags.include(THtTextRunFlag::trfProcessed);
+  E->CalcLayout();
+}
+
+TFlexItem TFlexPass::MeasureItem(TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  const float inX = E->InnerDeltaX(), outX = E->OuterDeltaX();
+  const float inY = E->InnerDeltaY(), outY = E->OuterDeltaY();
+  float w = 0;
+  const bool declared = DeclaredWidth(E, C, w);
+  if (!declared) {
+    float minW, maxW;
+    ContentWidthLimits(E, minW, maxW);
+    w = Column ? C->InnerWidth - inX - outX : ItemMaxContent(E);
+    w = std::clamp(w, minW, maxW);
+  }
+  LayItemOut(E, C, w, -1);
+  TFlexItem it;
+  it.E = E;
+  // A flex-basis other than 0 and auto sets the size; the content may not
+  // shrink below it (its minimum content size).
+  const TMeasure basis = s->FlexBasis();
+  float basisPx = 0;
+  if (!basis.GetAuto()) {
+    basisPx = basis.MUnit() == TMeasureUnit::muPercent
+                  ? (Column && !DefiniteHeight ? 0 : basis.Value() * MainSize / 100)
+                  : basis.ToPixels();
+    basisPx = SaneSize(basisPx);
+  }
+  if (basisPx != 0)
+    it.Size = BasisSize(E, Column, basisPx);
+  else
+    it.Size = Column ? E->CalcHeight() : E->CalcWidth();
+  it.MinSize = Column ? std::max(E->MinHeight(), E->ContentHeight) + outY + inY
+                      : std::max(E->MinWidth(), ItemMinContent(E)) + outX + inX;
+  // A declared size below the content's is the item's minimum (shrinking
+  // never makes an item larger).
+  it.MinSize = std::min(it.MinSize, it.Size);
+  float lo, hi;
+  if (Column)
+    ContentHeightLimits(E, lo, hi);
+  else
+    ContentWidthLimits(E, lo, hi);
+  // (Growing never makes an item smaller either.)
+  it.MaxSize = std::max(it.Size, SaneSize(hi) + (Column ? inY + outY : inX + outX));
+  // A declared width inside a container of fixed width keeps its width.
+  it.Frozen = !Column && declared && C->SizeFlags.contains(SF::sfFixedWidth);
+  it.Grow = std::max(0.0f, SaneSize(s->FlexGrow()));
+  it.Shrink = std::max(0.0f, SaneSize(s->FlexShrink()));
+  return it;
+}
+
+void TFlexPass::JustifyRoom(TFlexLine& L, float Free) const {
+  const size_t n = L.Items.size();
+  L.Start = L.Gap = 0;
+  switch (Justify) {
+    case JC::jcFlexEnd:
+      // In the reverse directions the end of the main axis is its start.
+      L.Start = Reverse ? 0 : Free;
+      break;
+    case JC::jcCenter:
+      L.Start = std::max(0.0f, Free / 2);
+      break;
+    case JC::jcSpaceBetween:
+      L.Gap = n > 1 ? Free / float(n - 1) : Free;
+      if (L.Gap < 0) L.Gap = 0;
+      break;
+    case JC::jcSpaceAround:
+      L.Start = L.Gap = Free / float(n + 1);
+      if (L.Start < 0) L.Start = L.Gap = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void TFlexPass::GrowItems(TFlexLine& L) const {
+  std::vector<TFlexItem>& items = L.Items;
+  const auto grows = [](const TFlexItem& It) { return !It.Frozen && !It.Clamped && It.Grow > 0; };
+  float room = L.Main - L.Total;
+  for (size_t round = 0; round <= items.size() && room > 0.01f; ++round) {
+    float sum = 0;
+    for (const TFlexItem& it : items)
+      if (grows(it)) sum += it.Grow;
+    if (sum <= 0) break;
+    const float factor = room / sum;
+    bool passed = false;
+    for (TFlexItem& it : items)
+      if (grows(it) && it.Size + it.Grow * factor > it.MaxSize + 0.01f) {
+        room -= it.MaxSize - it.Size;
+        it.Size = it.MaxSize;
+        it.Clamped = true;
+        passed = true;
+      }
+    if (passed) continue;
+    for (TFlexItem& it : items)
+      if (grows(it)) it.Size = SaneSize(it.Size + it.Grow * factor);
+    room = 0;
+  }
+  for (TFlexItem& it : items) it.Clamped = false;
+  JustifyRoom(L, std::max(0.0f, room));
+}
+
+void TFlexPass::ShrinkItems(TFlexLine& L) const {
+  if (!(L.ShrinkSum > 0 && L.Total > L.Main)) return;
+  float shrinkFactor = (L.Total - L.Main) / L.ShrinkSum;
+  L.Start = L.Gap = 0;
+  float overflow = L.Total - L.Main;
+  const size_t n = L.Items.size();
+  for (size_t round = 0; shrinkFactor > 0 && round <= n; ++round) {
+    const float before = overflow;
+    for (size_t k = 0; k < n; ++k) {
+      TFlexItem& it = L.Items[Reverse ? n - 1 - k : k];
+      if (it.Frozen) continue;
+      const float was = it.Size;
+      if (it.Shrink > 0 && !it.Clamped) {
+        it.Size -= shrinkFactor * it.Shrink;
+        if (it.Size < it.MinSize) {
+          it.Size = it.MinSize;
+          it.Clamped = true;
+          L.ShrinkSum -= it.Shrink;
+        }
+      }
+      it.Size = SaneSize(it.Size);
+      overflow += it.Size - was;
+    }
+    if (!(overflow > 0.01f && overflow < before - 0.01f) || L.ShrinkSum <= 0) break;
+    shrinkFactor = std::max(0.0f, overflow / L.ShrinkSum);
+  }
+}
+
+std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
+  THtLineInfo& line = CurrentLine();
+  const size_t n = L.Items.size();
+  float sum = 0;
+  for (const TFlexItem& it : L.Items) sum += it.Size;
+  float p = L.Start;
+  if (Reverse && Justify == JC::jcFlexStart) p = L.Main - sum;
+  std::vector<TElement*>& placed = LineItems.emplace_back();
+  line.FirstBox = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    const TFlexItem& it = L.Items[Reverse ? n - 1 - k : k];
+    TElement* e = it.E;
+    THtLineBlock* run = e->FirstRun();
+    if (!line.FirstBox) line.FirstBox = run;
+    run->Line = F.Line;
+    run->Flags.include(THtTextRunFlag::trfProcessed);
+    if (!Column) {
+      e->OuterRect.Left = p;
+      e->OuterRect.Top = F.PenY;
+      LayItemOut(e, C, it.Size - e->OuterDeltaX() - e->InnerDeltaX(), -1);
+      MoveItem(e, p, F.PenY);
+    } else {
+      e->OuterRect.Left = ColumnX;
+      e->OuterRect.Top = p;
+      LayItemOut(e, C, e->InnerWidth, it.Size - e->OuterDeltaY() - e->InnerDeltaY());
+      MoveItem(e, ColumnX, p);
+      L.Cross = std::max(L.Cross, e->CalcWidth());
+    }
+    p += it.Size + L.Gap;
+    line.Height = std::max(line.Height, e->CalcHeight());
+    placed.push_back(e);
+  }
+  L.End = p;
+  return placed;
+}
+
+void TFlexPass::AlignRow(const std::vector<TElement*>& Placed) {
+  THtLineInfo& line = CurrentLine();
+  for (TElement* e : Placed) AlignInRow(e, C, AlignOf(e, AlignItems), F.PenY, line);
+  ++Stretchable;
+}
+
+void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L) {
+  THtLineInfo& line = CurrentLine();
+  const float cross = L.Cross;
+  for (TElement* e : Placed) {
+    float left = ColumnX;
+    float px = 0;
+    switch (AlignOf(e, AlignItems)) {
+      case AI::aiFlexEnd:
+        left = ColumnX + cross - e->CalcWidth();
+        break;
+      case AI::aiCenter:
+        left = ColumnX + (cross - e->CalcWidth()) / 2;
+        break;
+      case AI::aiNormal:
+      case AI::aiStretch:
+        if (!DeclaredWidth(e, C, px) && e->CalcWidth() != cross) {
+          const float top = e->OuterRect.Top;
+          LayItemOut(e, C, cross - e->OuterDeltaX() - e->InnerDeltaX(), e->InnerHeight);
+          MoveItem(e, ColumnX, top);
+          line.Align = THAlign::thCenter;
+        }
+        break;
+      default:
+        break;
+    }
+    MoveItem(e, left, e->OuterRect.Top);
+  }
+  if (line.Align == THAlign::thCenter) ++Stretchable;
+  line.LeftOffset = int32_t(std::lround(std::clamp(ColumnX, -1.0e9f, 1.0e9f)));
+  line.Width = int32_t(std::ceil(std::clamp(cross, 0.0f, 1.0e9f)));
+  Widest = std::max(Widest, ColumnX + cross);
+  MainEnd = std::max(MainEnd, L.End - L.Gap);
+}
+
+void TFlexPass::EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L) {
+  for (TElement* e : Placed) F.UpdateContentRect(e->OuterRect);
+  F.NextLine();
+  if (Column) {
+    ColumnX += L.Cross;
+    F.PenY = float(F.StartY);
+    CurrentLine().Y = F.PenY;
+  }
+}
+
+void TFlexPass::StretchRows() {
+  const float crossSize = DefiniteHeight ? C->InnerHeight : MinInnerHeight(C);
+  const float used = F.PenY - float(F.StartY);
+  if (Stretchable <= 0 || LineItems.empty() || !(crossSize > used + 0.01f)) return;
+  const float share = (crossSize - used) / float(LineItems.size());
+  float y = float(F.StartY);
+  for (size_t i = 0; i < LineItems.size(); ++i) {
+    THtLineInfo& l = F.Lines[i];
+    l.Y = y;
+    l.Height += share;
+    for (TElement* e : LineItems[i]) {
+      AlignInRow(e, C, AlignOf(e, AlignItems), y, l);
+      e->CalcRects();
+      F.UpdateContentRect(e->OuterRect);
+    }
+    y += l.Height + l.BottomMargin;
+  }
+  F.PenY = y;
+}
+
+void TFlexPass::FinishPass() {
+  // The last line record is empty (one stays when there were no items).
+  if (F.Line > 0) {
+    F.Lines.pop_back();
+    --F.Line;
+  }
+  if (!Column) {
+    StretchRows();
+    F.ContentWidth = int32_t(std::lround(std::clamp(MainSize, 0.0f, 1.0e9f)));
+    F.ContentBottom = F.PenY;
+  } else {
+    F.ContentBottom = float(F.StartY) + MainEnd;
+    F.ContentWidth = int32_t(std::lround(std::clamp(Widest, 0.0f, 1.0e9f)));
+  }
+}
+
+}  // namespace
+
 bool TFlow::CalcFlexLines() {
   LayoutChanged();
-  const TBaseElementStyle* cs = Owner->BaseStyle();
-  const FD dir = cs->FlexDirection();
-  const bool column = dir == FD::fdColumn || dir == FD::fdColumnReverse;
-  const bool reverse = dir == FD::fdRowReverse || dir == FD::fdColumnReverse;
-  const bool wraps = cs->FlexWrap() != TCSSFlexWrap::fwNowrap;
-  const JC justify = cs->JustifyContent();
-  const AI alignItems = cs->AlignItems();
-  const bool definiteHeight = Owner->SizeFlags.contains(SF::sfDefiniteHeight) ||
-                              Owner->SizeFlags.contains(SF::sfFixedHeight);
-
-  Lines.assign(1, THtLineInfo{});
-  Line = 0;
-  PenX = 0;
-  PenY = float(StartY);
-  Lines[0].Y = PenY;
-
-  // The main size.
-  float mainSize;
-  if (!column) {
-    mainSize = Owner->InnerWidth;
-    if (IsFlexItem(Owner)) mainSize = std::max(mainSize, Owner->MinContentWidth());
-  } else {
-    mainSize = definiteHeight ? Owner->InnerHeight : Owner->MaxHeight();
-  }
-  mainSize = SaneSize(mainSize);
-
-  std::vector<TElement*> kids;
-  if (TElement* b = Owner->BeforeElement()) kids.push_back(b);
-  for (int32_t i = 0; i < Owner->Count(); ++i) kids.push_back(Owner->Element(i));
-  if (TElement* a = Owner->AfterElement()) kids.push_back(a);
-
-  std::vector<std::vector<TElement*>> lineItems;
-  size_t next = 0;
-  float columnX = 0, widest = 0, mainEnd = 0;
-  int32_t stretchable = 0;
-  for (;;) {
-    Lines[size_t(Line)].Align = THAlign::thLeft;
-    // Collecting the items of the line.
-    std::vector<TFlexItem> items;
-    float total = 0, growSum = 0, shrinkSum = 0;
-    for (; next < kids.size(); ++next) {
-      TElement* e = kids[next];
-      if (!TakesPart(e)) {
-        const TBaseElementStyle* s = e && !e->IsText() ? e->BaseStyle() : nullptr;
-        if (s && s->Display() != D::dsNone && OutOfFlowPosition(s)) {
-          if (THtLineBlock* run = e->FirstRun(); run && !run->Flags.contains(THtTextRunFlag::trfProcessed)) {
-            run->Top = PenY;
-            run->Left = 0;
-            run->Line = Line;
-            run->Flags.include(THtTextRunFlag::trfProcessed);
-            e->CalcLayout();
-          }
-        }
-        continue;
-      }
-      const TBaseElementStyle* s = e->BaseStyle();
-      const float inX = e->InnerDeltaX(), outX = e->OuterDeltaX();
-      const float inY = e->InnerDeltaY(), outY = e->OuterDeltaY();
-      float w = 0;
-      const bool declared = DeclaredWidth(e, Owner, w);
-      if (!declared) {
-        float minW, maxW;
-        ContentWidthLimits(e, minW, maxW);
-        w = column ? Owner->InnerWidth - inX - outX : ItemMaxContent(e);
-        w = std::clamp(w, minW, maxW);
-      }
-      LayItemOut(e, Owner, w, -1);
-      TFlexItem it;
-      it.E = e;
-      // A flex-basis other than 0 and auto sets the size; the content may not
-      // shrink below it (its minimum content size).
-      const TMeasure basis = s->FlexBasis();
-      float basisPx = 0;
-      if (!basis.GetAuto()) {
-        basisPx = basis.MUnit() == TMeasureUnit::muPercent
-                      ? (column && !definiteHeight ? 0 : basis.Value() * mainSize / 100)
-                      : basis.ToPixels();
-        basisPx = SaneSize(basisPx);
-      }
-      if (basisPx != 0)
-        it.Size = BasisSize(e, column, basisPx);
-      else
-        it.Size = column ? e->CalcHeight() : e->CalcWidth();
-      it.MinSize = column ? std::max(e->MinHeight(), e->ContentHeight) + outY + inY
-                          : std::max(e->MinWidth(), ItemMinContent(e)) + outX + inX;
-      // A declared size below the content's is the item's minimum (shrinking
-      // never makes an item larger).
-      it.MinSize = std::min(it.MinSize, it.Size);
-      {
-        float lo, hi;
-        if (column)
-          ContentHeightLimits(e, lo, hi);
-        else
-          ContentWidthLimits(e, lo, hi);
-        // (Growing never makes an item smaller either.)
-        it.MaxSize = std::max(it.Size, SaneSize(hi) + (column ? inY + outY : inX + outX));
-      }
-      // A declared width inside a container of fixed width keeps its width.
-      it.Frozen = !column && declared && Owner->SizeFlags.contains(SF::sfFixedWidth);
-      it.Grow = std::max(0.0f, SaneSize(s->FlexGrow()));
-      it.Shrink = std::max(0.0f, SaneSize(s->FlexShrink()));
-      if (total + it.Size > mainSize + 0.1f && wraps && !items.empty()) break;
-      total += it.Size;
-      growSum += it.Grow;
-      shrinkSum += it.Shrink;
-      items.push_back(it);
-    }
-    if (items.empty()) break;
-
-    const float lineMain = column && !definiteHeight ? total : mainSize;
-    const float free = lineMain - total;
-    const size_t n = items.size();
-    float start = 0, gap = 0;
-    // The start offset and the gap between the items that justify-content
-    // gives the room Free left on the line.
-    const auto justifyRoom = [&](float Free) {
-      start = gap = 0;
-      switch (justify) {
-        case JC::jcFlexEnd:
-          // In the reverse directions the end of the main axis is its start.
-          start = reverse ? 0 : Free;
-          break;
-        case JC::jcCenter:
-          start = std::max(0.0f, Free / 2);
-          break;
-        case JC::jcSpaceBetween:
-          gap = n > 1 ? Free / float(n - 1) : Free;
-          if (gap < 0) gap = 0;
-          break;
-        case JC::jcSpaceAround:
-          start = gap = Free / float(n + 1);
-          if (start < 0) start = gap = 0;
-          break;
-        default:
-          break;
-      }
-    };
-    justifyRoom(free);
-    float shrinkFactor = 0;
-    if (growSum > 0 && total < lineMain) {
-      // Growing: the free room is shared by the grow factors; an item that
-      // would pass its max-width stops there, and the others share what it
-      // leaves, until no item passes its limit. Room that no item can take
-      // is justified.
-      float room = free;
-      for (size_t round = 0; round <= n && room > 0.01f; ++round) {
-        float sum = 0;
-        for (const TFlexItem& it : items)
-          if (!it.Frozen && !it.Clamped && it.Grow > 0) sum += it.Grow;
-        if (sum <= 0) break;
-        const float factor = room / sum;
-        bool passed = false;
-        for (TFlexItem& it : items)
-          if (!it.Frozen && !it.Clamped && it.Grow > 0 &&
-              it.Size + it.Grow * factor > it.MaxSize + 0.01f) {
-            room -= it.MaxSize - it.Size;
-            it.Size = it.MaxSize;
-            it.Clamped = true;
-            passed = true;
-          }
-        if (passed) continue;
-        for (TFlexItem& it : items)
-          if (!it.Frozen && !it.Clamped && it.Grow > 0) it.Size = SaneSize(it.Size + it.Grow * factor);
-        room = 0;
-      }
-      for (TFlexItem& it : items) it.Clamped = false;
-      justifyRoom(std::max(0.0f, room));
-    }
-    if (shrinkSum > 0 && total > lineMain) {
-      shrinkFactor = (total - lineMain) / shrinkSum;
-      start = gap = 0;
-    }
-    float overflow = total - lineMain;
-    // Resolving the flexible lengths: shrinking again, without the items that
-    // reached their minimum, while that still takes overflow away.
-    for (size_t round = 0; shrinkFactor > 0 && round <= n; ++round) {
-      const float before = overflow;
-      for (size_t k = 0; k < n; ++k) {
-        TFlexItem& it = items[reverse ? n - 1 - k : k];
-        if (it.Frozen) continue;
-        const float was = it.Size;
-        if (shrinkFactor > 0 && it.Shrink > 0 && !it.Clamped) {
-          it.Size -= shrinkFactor * it.Shrink;
-          if (it.Size < it.MinSize) {
-            it.Size = it.MinSize;
-            it.Clamped = true;
-            shrinkSum -= it.Shrink;
-          }
-        }
-        it.Size = SaneSize(it.Size);
-        overflow += it.Size - was;
-      }
-      if (!(overflow > 0.01f && overflow < before - 0.01f) || shrinkSum <= 0) break;
-      shrinkFactor = std::max(0.0f, overflow / shrinkSum);
-    }
-
-    // Placing along the main axis.
-    THtLineInfo& line = Lines[size_t(Line)];
-    float sum = 0;
-    for (const TFlexItem& it : items) sum += it.Size;
-    float p = start;
-    if (reverse && justify == JC::jcFlexStart) p = lineMain - sum;
-    float cross = 0;  // a column's cross size
-    std::vector<TElement*>& placed = lineItems.emplace_back();
-    line.FirstBox = nullptr;
-    for (size_t k = 0; k < n; ++k) {
-      TFlexItem& it = items[reverse ? n - 1 - k : k];
-      TElement* e = it.E;
-      THtLineBlock* run = e->FirstRun();
-      if (!line.FirstBox) line.FirstBox = run;
-      run->Line = Line;
-      run->Flags.include(THtTextRunFlag::trfProcessed);
-      if (!column) {
-        e->OuterRect.Left = p;
-        e->OuterRect.Top = PenY;
-        LayItemOut(e, Owner, it.Size - e->OuterDeltaX() - e->InnerDeltaX(), -1);
-        MoveItem(e, p, PenY);
-      } else {
-        e->OuterRect.Left = columnX;
-        e->OuterRect.Top = p;
-        LayItemOut(e, Owner, e->InnerWidth, it.Size - e->OuterDeltaY() - e->InnerDeltaY());
-        MoveItem(e, columnX, p);
-        cross = std::max(cross, e->CalcWidth());
-      }
-      p += it.Size + gap;
-      line.Height = std::max(line.Height, e->CalcHeight());
-      placed.push_back(e);
-    }
-
-    // Aligning across.
-    if (!column) {
-      for (TElement* e : placed) AlignInRow(e, Owner, AlignOf(e, alignItems), PenY, line);
-      ++stretchable;
-    } else {
-      // Items are aligned inside the column's cross size (its widest item).
-      for (TElement* e : placed) {
-        float left = columnX;
-        float px = 0;
-        switch (AlignOf(e, alignItems)) {
-          case AI::aiFlexEnd: left = columnX + cross - e->CalcWidth(); break;
-          case AI::aiCenter: left = columnX + (cross - e->CalcWidth()) / 2; break;
-          case AI::aiNormal:
-          case AI::aiStretch:
-            if (!DeclaredWidth(e, Owner, px) && e->CalcWidth() != cross) {
-              const float top = e->OuterRect.Top;
-              LayItemOut(e, Owner, cross - e->OuterDeltaX() - e->InnerDeltaX(),
-                         e->InnerHeight);
-              MoveItem(e, columnX, top);
-              line.Align = THAlign::thCenter;
-            }
-            break;
-          default: break;
-        }
-        MoveItem(e, left, e->OuterRect.Top);
-      }
-      if (line.Align == THAlign::thCenter) ++stretchable;
-      line.LeftOffset = int32_t(std::lround(std::clamp(columnX, -1.0e9f, 1.0e9f)));
-      line.Width = int32_t(std::ceil(std::clamp(cross, 0.0f, 1.0e9f)));
-      widest = std::max(widest, columnX + cross);
-      mainEnd = std::max(mainEnd, p - gap);
-    }
-    for (TElement* e : placed) UpdateContentRect(e->OuterRect);
-    NextLine();
-    if (column) {
-      columnX += cross;
-      PenY = float(StartY);
-      Lines[size_t(Line)].Y = PenY;
-    }
-  }
-
-  // The last line record is empty (one stays when there were no items).
-  if (Line > 0) {
-    Lines.pop_back();
-    --Line;
-  }
-
-  if (!column) {
-    // A container of definite height, or one that its min-height makes higher
-    // than its lines, shares the room below its lines among them.
-    const float crossSize = definiteHeight ? Owner->InnerHeight : MinInnerHeight(Owner);
-    if (stretchable > 0 && !lineItems.empty() && crossSize > PenY - float(StartY) + 0.01f) {
-      const float share = (crossSize - (PenY - float(StartY))) / float(lineItems.size());
-      float y = float(StartY);
-      for (size_t i = 0; i < lineItems.size(); ++i) {
-        THtLineInfo& l = Lines[i];
-        l.Y = y;
-        l.Height += share;
-        for (TElement* e : lineItems[i]) {
-          AlignInRow(e, Owner, AlignOf(e, alignItems), y, l);
-          e->CalcRects();
-          UpdateContentRect(e->OuterRect);
-        }
-        y += l.Height + l.BottomMargin;
-      }
-      PenY = y;
-    }
-    ContentWidth = int32_t(std::lround(std::clamp(mainSize, 0.0f, 1.0e9f)));
-    ContentBottom = PenY;
-  } else {
-    ContentBottom = float(StartY) + mainEnd;
-    ContentWidth = int32_t(std::lround(std::clamp(widest, 0.0f, 1.0e9f)));
-  }
+  TFlexPass(*this).Run();
   LastBlocktoPrint = nullptr;
   return true;
 }

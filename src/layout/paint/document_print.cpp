@@ -38,7 +38,11 @@ String PageImage(int64_t Index) {
 const THtCanvasClass* PdfCanvasClass(const THtCanvasClass* ACanvasClass, THtEngineConfig& Config,
                                      bool AlwaysPrintClass) {
   const THtCanvasClass* cls = ACanvasClass ? ACanvasClass : Config.DefaultCanvasClass();
-  if (!cls) throw Exception(u"FMX default canvas class is null: add fmx.htcanvasfmx to uses list");
+  // Each role names the unit that would have installed its default canvas.
+  if (!cls)
+    throw Exception(Config.Binding().Traits().RequiresCanvasClass
+                        ? u"VCL default canvas class is null: add htcanvasgdip to uses list"
+                        : u"FMX default canvas class is null: add fmx.htcanvasfmx to uses list");
   return ACanvasClass && !AlwaysPrintClass ? cls : cls->PrintCanvasClass();
 }
 

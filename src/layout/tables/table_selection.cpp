@@ -10,6 +10,7 @@
 #include "core/values/float_format.h"
 #include "css/element_style.h"
 #include "layout/document/doc_selection.h"
+#include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/tables/table_element.h"
 
@@ -112,6 +113,63 @@ bool TDocSelection::TableFullSelected(const TElement* E) const {
   const TElement* e = RealEndElement();
   const TTableCell* first = t->RowCount() && t->ColCount() ? t->GetCells(0, 0) : nullptr;
   return first && first == s && (!InsideElement(e, E) || t->LastCell() == e);
+}
+
+namespace {
+
+// The cell whose kept element (CellKeptBy) stands at absolute position P: the
+// first of several, or with Last the last.
+TElement* CellKeptAt(THtDocument* Document, int32_t P, bool Last) {
+  if (!Document || P < 0) return nullptr;
+  // One walk in the order AbsoluteLinePosition counts. An empty cell stands at
+  // the position of the text that follows it: a start takes the first cell
+  // there, an end the last.
+  TElement* found = nullptr;
+  int32_t pos = 0;
+  for (THtNode* n = Document; n && pos <= P; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    if (!e) continue;
+    if (pos == P) {
+      TElement* cell = CellAround(e);
+      if (cell && CellKeptBy(cell) == e && AsCell(cell)) {
+        found = cell;
+        if (!Last) break;
+      }
+    }
+    pos += e->AbsolutePositionDelta();
+  }
+  return found;
+}
+
+}  // namespace
+
+TElement* TDocSelection::CellAtPosition(int32_t P) const { return CellKeptAt(Document, P, false); }
+
+bool TDocSelection::RestoreCells(int32_t Start, int32_t End) {
+  TElement* a = CellAtPosition(Start);
+  TElement* b = a ? CellKeptAt(Document, End, true) : nullptr;
+  if (!b) return false;
+  // The innermost cells were found; an outer cell keeping the same element is
+  // the one meant when the other end lies in the outer table.
+  const auto lift = [](TElement* C) -> TElement* {
+    TElement* o = OuterCell(C);
+    return o && AsCell(o) && CellKeptBy(o) == CellKeptBy(C) ? o : nullptr;
+  };
+  while (AsCell(a)->Table() != AsCell(b)->Table()) {
+    if (TElement* o = lift(a))
+      a = o;
+    else if (TElement* o2 = lift(b))
+      b = o2;
+    else
+      break;
+  }
+  FStartElement = a;
+  FEndElement = b;
+  CellMode = true;
+  StartPos = 0;
+  EndPos = 1;
+  SingleTable = AsCell(a)->Table() == AsCell(b)->Table();
+  return true;
 }
 
 void TDocSelection::RestoreCellEnds() {

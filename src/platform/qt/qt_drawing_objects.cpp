@@ -7,9 +7,11 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "canvas/gif/gif_image.h"
+#include "canvas/pixel_buffer.h"
 #include "core/base/math.h"
 #include "platform/qt/qt_gif_bitmap.h"
 
@@ -460,6 +462,18 @@ void THtBitmapFMX::SetSize(int32_t NewWidth, int32_t NewHeight) {
   if (Bitmap.width() == NewWidth && Bitmap.height() == NewHeight && !Bitmap.isNull()) return;
   Bitmap = QImage(NewWidth, NewHeight, QImage::Format_ARGB32_Premultiplied);
   Bitmap.fill(Qt::transparent);
+}
+
+bool THtBitmapFMX::ReadPixels(THtBitmapData& Res) const {
+  if (Bitmap.isNull()) return false;
+  // ARGB32 lies in memory as blue, green, red, alpha: the buffer's own order.
+  const QImage straight = Bitmap.convertToFormat(QImage::Format_ARGB32);
+  if (straight.isNull()) return false;
+  const int32_t w = straight.width(), h = straight.height();
+  Res = THtBitmapData(w, h, 32);
+  const size_t row = size_t(w) * 4;
+  for (int32_t y = 0; y < h; ++y) std::memcpy(Res.GetScanLine(y), straight.constScanLine(y), row);
+  return true;
 }
 
 void THtBitmapFMX::FillRect(const TRect& R, uint32_t Color) {

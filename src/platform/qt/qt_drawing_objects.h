@@ -118,6 +118,7 @@ class THtBitmapFMX : public THtBitmap {
   // Canvas is a QPainter.
   void DrawOnCanvas(void* Canvas, const TRectF& R, uint8_t Alpha, bool AlphaBlend) override;
   void SetSize(int32_t NewWidth, int32_t NewHeight) override;
+  bool ReadPixels(THtBitmapData& Res) const override;
 
   QImage Bitmap;
 };

@@ -56,34 +56,8 @@ void TFMXGIFBitmap::Assign(const TGifBitmap& Source) {
   EnsureImage(w, h);
   FWidth = w;
   FHeight = h;
-  if (w == 0 || h == 0) return;
-  if (pf == THtGIFPixelFormat::gpf8bit) {
-    // Every index maps to an opaque colour; indexes past the palette are black.
-    uint32_t map[256];
-    const TGIFPalette& pal = Source.Palette();
-    for (size_t i = 0; i < 256; ++i) {
-      const TGIFColor c = pal && i < pal->size() ? (*pal)[i] : TGIFColor{};
-      map[i] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
-    }
-    if (Source.Transparent() && Source.TransparentIndex() >= 0 && Source.TransparentIndex() < 256)
-      map[Source.TransparentIndex()] = 0;
-    for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* src = Source.GetScanLine(y);
-      auto* dst = reinterpret_cast<uint32_t*>(B->scanLine(y));
-      for (int32_t x = 0; x < w; ++x) dst[x] = map[src[x]];
-    }
-  } else {
-    for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* src = Source.GetScanLine(y);
-      auto* dst = reinterpret_cast<uint32_t*>(B->scanLine(y));
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t v = uint32_t(src[4 * x]) | (uint32_t(src[4 * x + 1]) << 8) |
-                           (uint32_t(src[4 * x + 2]) << 16) | (uint32_t(src[4 * x + 3]) << 24);
-        // Red moves from the low byte to bits 16-23, blue the other way.
-        dst[x] = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
-      }
-    }
-  }
+  if (w == 0 || h == 0 || !B || B->isNull()) return;
+  GifPixelsToArgb32(Source, B->bits(), size_t(B->bytesPerLine()));
 }
 
 bool TFMXGIFBitmap::TakeImage(QImage Img) {

@@ -1,20 +1,17 @@
-#include "platform/qt/qt_image_converter.h"
+#include "imaging/image_converter.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <cstring>
-
+#include "canvas/canvas.h"
+#include "canvas/drawing_objects.h"
+#include "canvas/gif/gif_bitmap.h"
 #include "canvas/gif/gif_image.h"
 #include "canvas/image_codecs.h"
 #include "canvas/meta_canvas.h"
+#include "canvas/pixel_buffer.h"
 #include "core/base/fast_string.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "office/images/emf_image.h"
-#include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_gif_bitmap.h"
-#include "platform/qt/qt_svg_canvas.h"
 
 namespace ht {
 
@@ -22,6 +19,42 @@ namespace {
 
 std::string_view View(const TBytes& B) {
   return {reinterpret_cast<const char*>(B.data()), B.size()};
+}
+
+// A GIF frame as 32-bit pixels (GifPixelsToArgb32); null for other pixel formats
+// and empty frames.
+std::unique_ptr<THtBitmapData> GifFramePixels(const TGifBitmap& Frame) {
+  const int32_t w = Frame.Width(), h = Frame.Height();
+  if (w <= 0 || h <= 0 || int64_t(w) * h > THtBitmapData::MaxPixels) return nullptr;
+  auto out = std::make_unique<THtBitmapData>(w, h, 32);
+  if (!GifPixelsToArgb32(Frame, out->GetScanLine(0), size_t(out->Stride()))) return nullptr;
+  return out;
+}
+
+// The canvas class that draws pages into pictures.
+const THtCanvasClass* PictureCanvasClass() {
+  return DefaultCanvasClass;
+}
+
+// Draws on a white bitmap W x H of the default canvas class with Scene's
+// origin and scale (Paint draws), and encodes it as PNG; false without a
+// canvas class whose bitmaps keep pixels.
+template <typename TPaint>
+bool PaintPNG(int32_t W, int32_t H, THtCanvasScene& Scene, THtFontCollection* Fonts, TPaint&& Paint,
+              TBytes& Res) {
+  const THtCanvasClass* cls = PictureCanvasClass();
+  if (!cls) return false;
+  std::unique_ptr<THtBitmap> bmp = cls->CreateBitmap(W, H, false);
+  std::unique_ptr<THtCanvas> canvas = cls->CreateCanvas();
+  if (!bmp || !canvas) return false;
+  Scene.Bitmap = bmp.get();
+  if (Fonts) canvas->FontCollection = Fonts;
+  canvas->BeginScene(Scene);
+  canvas->Clear(0xFFFFFFFF);
+  Paint(*canvas);
+  canvas->EndScene();
+  THtBitmapData pixels;
+  return bmp->ReadPixels(pixels) && EncodePNGBytes(pixels, Res);
 }
 
 }  // namespace
@@ -60,15 +93,8 @@ bool THtImageConverter::DecodeGIF(const TBytes& Data, std::unique_ptr<THtBitmapD
     gif.SetFrameIndex(0);
     const TGifBitmap* frame = gif.Bitmap();
     if (!frame) return false;
-    TFMXGIFBitmap surface;
-    surface.Assign(*frame);
-    const QImage* img = surface.Image();
-    if (!img || img->isNull()) return false;
-    // ARGB32 lies in memory as blue, green, red, alpha: the buffer's own order.
-    auto out = std::make_unique<THtBitmapData>(img->width(), img->height(), 32);
-    const size_t n =
-        std::min(out->Bytes().size(), size_t(img->height()) * size_t(img->bytesPerLine()));
-    std::memcpy(out->Bytes().data(), img->constBits(), n);
+    std::unique_ptr<THtBitmapData> out = GifFramePixels(*frame);
+    if (!out) return false;
     Res = std::move(out);
     return true;
   } catch (const Exception&) {
@@ -103,27 +129,11 @@ bool THtImageConverter::PlaytoPNG(const THtMetaList& Page, int32_t PageWidthPx,
   if (w <= 0 || h <= 0) return false;
   FitSize(w, h, MaxWidth, MaxHeight);
   if (w <= 0 || h <= 0 || int64_t(w) * h > THtBitmapData::MaxPixels) return false;
-  THtBitmapFMX bmp(w, h, false);
   THtCanvasScene scene;
   scene.Init({0, 0, w, h}, nullptr);
-  scene.Bitmap = &bmp;
   scene.Scale = float(w) / float(PageWidthPx);
-  THtCanvasFMX canvas;
-  if (Fonts) canvas.FontCollection = Fonts;
-  canvas.BeginScene(scene);
-  canvas.Clear(0xFFFFFFFF);
-  Page.Play(canvas, 1);
-  canvas.EndScene();
-  return SavePNG(bmp.Bitmap, Res);
-}
-
-bool THtImageConverter::SavePNG(const QImage& Image, TBytes& Res) {
-  QByteArray png;
-  QBuffer buf(&png);
-  buf.open(QIODevice::WriteOnly);
-  if (!Image.save(&buf, "PNG")) return false;
-  Res.assign(png.begin(), png.end());
-  return true;
+  const auto play = [&](THtCanvas& C) { Page.Play(C, 1); };
+  return PaintPNG(w, h, scene, Fonts, play, Res);
 }
 
 bool THtImageConverter::HTMLtoPNG(IHtPagedDocument* Sender, StringView HTML, int32_t MaxWidth,
@@ -139,7 +149,8 @@ bool THtImageConverter::HTMLtoPNG(IHtPagedDocument* Sender, StringView HTML, int
     ~ClearDoc() { Doc = nullptr; }
   } clearDoc{FOfficeDoc};
   if (PagedMedia && (!Sender || Sender->PageCount() < 1)) return false;
-  const THtCanvasClass* cls = DefaultCanvasClass ? DefaultCanvasClass : &CanvasFMXClass();
+  const THtCanvasClass* cls = PictureCanvasClass();
+  if (!cls) return false;
   if (!PagedMedia) cls = cls->PrintCanvasClass();
   THtDocument doc(cls, true);
   doc.SharedStyles = false;
@@ -169,20 +180,13 @@ bool THtImageConverter::HTMLtoPNG(IHtPagedDocument* Sender, StringView HTML, int
   FitSize(w, h, MaxWidth, MaxHeight);
   if (w <= 0 || h <= 0) return false;
   doc.CalcSize(pageW, pageH);
-  THtBitmapFMX bmp(w, h, false);
-  THtCanvasFMX canvas;
-  canvas.FontCollection = doc.FontCollection();
   // The document paints its view port in its own pixels (the page's), scaled down
   // onto the bitmap.
   THtCanvasScene scene;
   scene.Init({0, 0, pageW, pageH}, nullptr);
-  scene.Bitmap = &bmp;
   scene.Scale = float(w) / pw;
-  canvas.BeginScene(scene);
-  canvas.Clear(0xFFFFFFFF);
-  doc.RawPaint(canvas, scene);
-  canvas.EndScene();
-  return SavePNG(bmp.Bitmap, Res);
+  const auto paint = [&](THtCanvas& C) { doc.RawPaint(C, scene); };
+  return PaintPNG(w, h, scene, doc.FontCollection(), paint, Res);
 }
 
 TBytes THtImageConverter::DocumentImage(const IHtPagedDocument& Doc, StringView Url) {
@@ -200,7 +204,7 @@ String THtImageConverter::HTMLtoSVG(StringView HTML, StringView Style, int32_t, 
                                     bool Paged) {
   // The page size is the document's own (its @page rule, else A4); unpaged
   // documents give no SVG.
-  THtDocument doc(&SVGCanvasFMXClass(), false, &MainEngineConfig());
+  THtDocument doc(&SVGCanvasClass(), false, &MainEngineConfig());
   doc.SharedStyles = false;
   doc.Parse(String(HTML), THtmlEncoding::heUTF16, 0);
   if (!Paged) return {};
@@ -224,7 +228,7 @@ String THtImageConverter::JoinSVGPages(const THtSVGCanvas& Canvas, StringView St
   return b.AsString();
 }
 
-void InstallQtImageConverter() {
+void InstallImageConverter() {
   static const bool once = [] {
     THtDocumentConverter::RegisterImageConverter(std::make_shared<THtImageConverter>());
     return true;

@@ -1,16 +1,22 @@
-// THtImageConverter: the process's image service on the Qt binding. It decodes
-// JPEG, PNG, TIFF (canvas/image_codecs.h) and GIF (our codec, first frame through
-// the Qt GIF surface) into pixel buffers, encodes PNG and JPEG, renders the first
-// printed page of HTML (or an office document's page) to PNG, and joins SVG pages
-// into one HTML text.
+// THtImageConverter: the process's image service. It decodes JPEG, PNG, TIFF
+// (canvas/image_codecs.h) and GIF (our codec, first frame) into pixel buffers,
+// encodes PNG and JPEG, renders the first printed page of HTML (or an office
+// document's page) to PNG, and joins SVG pages into one HTML text.
 //
-// InstallQtImageConverter() registers one instance with THtDocumentConverter
-// (the Qt start-up calls it).
+// It stands in a library of its own above the layout engine and the office
+// readers: rendering a page needs the document (layout), playing a metafile
+// needs the office library's EMF player, and both draw through the canvas
+// library, which stands below them and so cannot hold this service. It names
+// no framework: pages are drawn by the default canvas class (DefaultCanvasClass,
+// which the framework's start-up sets) onto a bitmap of that class, whose pixels
+// go through the canvas library's own PNG encoder; SVG pages are written by the
+// canvas library's SVG canvas, which measures with the default canvas class.
+//
+// InstallImageConverter() registers one instance with THtDocumentConverter
+// (the framework's start-up calls it).
 #pragma once
 
 #include <mutex>
-
-class QImage;
 
 #include "canvas/document_converter.h"
 #include "canvas/meta_list.h"
@@ -28,13 +34,14 @@ class THtImageConverter : public IHtImageConverter {
   bool DecodeTiff(std::string_view Data, TBytesArray& Res, String* Error = nullptr) override;
   // Metafile bytes (EMF, EMF+, WMF) to SVG by the office library's player; a Width
   // gives the output size Width x Height. "" when the bytes cannot be played.
-  String EMFtoSVG(void* Sender, TBytes& PictData, int32_t Width, int32_t Height,
-                  StringView AStyle, bool ATextOnly) override;
+  String EMFtoSVG(void* Sender, TBytes& PictData, int32_t Width, int32_t Height, StringView AStyle,
+                  bool ATextOnly) override;
   // Lays HTML out in print pages with its own page size and paints the first page
   // onto white, fitted into MaxWidth x MaxHeight (0: no limit). PagedMedia: Sender
   // is the office document whose first page (its size) the HTML paints, and its
   // embedded images answer "docimages" addresses. One rendering at a time; False
-  // without a page or over 2^28 pixels.
+  // without a page, without a default canvas class whose bitmaps keep pixels, or
+  // over 2^28 pixels.
   bool HTMLtoPNG(IHtPagedDocument* Sender, StringView HTML, int32_t MaxWidth, int32_t MaxHeight,
                  int32_t PageWidth, int32_t PageHeight, const THtGetImageData& OnGetImage,
                  TBytes& Res, bool PagedMedia) override;
@@ -59,13 +66,12 @@ class THtImageConverter : public IHtImageConverter {
   // PagetoPNG's work, under FRenderLock held by the caller.
   bool PlaytoPNG(const THtMetaList& Page, int32_t PageWidthPx, int32_t PageHeightPx,
                  int32_t MaxWidth, int32_t MaxHeight, THtFontCollection* Fonts, TBytes& Res);
-  static bool SavePNG(const QImage& Image, TBytes& Res);
 
   std::mutex FRenderLock;
   // The office document whose page the running HTMLtoPNG renders, else null.
   IHtPagedDocument* FOfficeDoc = nullptr;
 };
 
-void InstallQtImageConverter();
+void InstallImageConverter();
 
 }  // namespace ht

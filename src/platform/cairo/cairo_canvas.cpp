@@ -1,0 +1,837 @@
+#include "platform/cairo/cairo_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/box_blur.h"
+#include "canvas/image_codecs.h"
+#include "canvas/pixel_buffer.h"
+#include "core/base/exception.h"
+#include "core/base/math.h"
+
+namespace ht {
+
+namespace {
+
+void SetColor(cairo_t* Cr, uint32_t C) {
+  cairo_set_source_rgba(Cr, ((C >> 16) & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0,
+                        (C & 0xFF) / 255.0, (C >> 24) / 255.0);
+}
+void AddStop(cairo_pattern_t* P, double Offset, uint32_t C) {
+  cairo_pattern_add_color_stop_rgba(P, std::clamp(Offset, 0.0, 1.0), ((C >> 16) & 0xFF) / 255.0,
+                                    ((C >> 8) & 0xFF) / 255.0, (C & 0xFF) / 255.0,
+                                    (C >> 24) / 255.0);
+}
+cairo_matrix_t CairoMatrix(const THtMatrixData& M) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, M.m11(), M.m12(), M.m21(), M.m22(), M.Data[4], M.Data[5]);
+  return m;
+}
+
+// Resolves a negative length (the rest of s) and checks the range; false when
+// there is nothing to draw or measure.
+bool ResolveRange(StringView s, int32_t AFirstChar, int32_t& ALength) {
+  if (AFirstChar < 1 || size_t(AFirstChar) > s.size() + 1) return false;
+  if (ALength < 0) ALength = int32_t(s.size()) - AFirstChar + 1;
+  if (size_t(AFirstChar - 1) + size_t(std::max(ALength, 0)) > s.size())
+    ALength = int32_t(s.size()) - AFirstChar + 1;
+  return ALength > 0;
+}
+
+// The Pango context text is measured and drawn with, one a thread: 96 dpi,
+// no hinting, unhinted metrics, unrounded glyph positions.
+PangoContext* MeasureContext() {
+  thread_local TCairoPtr<PangoContext> context = [] {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    TCairoPtr<PangoContext> c(pango_font_map_create_context(map));
+    pango_cairo_context_set_resolution(c.get(), 96);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c.get(), o);
+    cairo_font_options_destroy(o);
+    pango_context_set_round_glyph_positions(c.get(), FALSE);
+    return c;
+  }();
+  return context.get();
+}
+
+// A big-endian field of a font table.
+int32_t TableValue(const char* T, unsigned Size, unsigned Offset, bool Signed) {
+  if (Offset + 2 > Size) return 0;
+  const int32_t v = (int32_t(uint8_t(T[Offset])) << 8) | int32_t(uint8_t(T[Offset + 1]));
+  return Signed && v >= 0x8000 ? v - 0x10000 : v;
+}
+
+// The vertical metrics of a face from its head, hhea and OS/2 tables; false for
+// a face without them.
+bool FaceVerticalMetrics(PangoFont* Font, THtFaceVerticalMetrics& M) {
+  hb_font_t* hb = pango_font_get_hb_font(Font);
+  if (!hb) return false;
+  hb_face_t* face = hb_font_get_face(hb);
+  auto table = [face](const char* Tag) {
+    return hb_face_reference_table(face, hb_tag_from_string(Tag, 4));
+  };
+  hb_blob_t *head = table("head"), *hhea = table("hhea"), *os2 = table("OS/2");
+  unsigned hs = 0, hh = 0, os = 0;
+  const char* h = hb_blob_get_data(head, &hs);
+  const char* a = hb_blob_get_data(hhea, &hh);
+  const char* o = hb_blob_get_data(os2, &os);
+  const bool ok = hs >= 20 && hh >= 10;
+  if (ok) {
+    M.UnitsPerEm = TableValue(h, hs, 18, false);
+    M.HheaAscender = TableValue(a, hh, 4, true);
+    M.HheaDescender = TableValue(a, hh, 6, true);
+    M.HheaLineGap = TableValue(a, hh, 8, true);
+    M.HasTypo = os >= 74;
+    if (M.HasTypo) {
+      M.FsSelection = uint16_t(TableValue(o, os, 62, false));
+      M.TypoAscender = TableValue(o, os, 68, true);
+      M.TypoDescender = TableValue(o, os, 70, true);
+      M.TypoLineGap = TableValue(o, os, 72, true);
+    }
+    M.HasWin = os >= 78;
+    if (M.HasWin) {
+      M.WinAscent = TableValue(o, os, 74, false);
+      M.WinDescent = TableValue(o, os, 76, false);
+    }
+  }
+  hb_blob_destroy(head);
+  hb_blob_destroy(hhea);
+  hb_blob_destroy(os2);
+  return ok;
+}
+
+// Text as the canvas measures and draws it: line ends and no-break spaces as spaces.
+std::string LayoutText(StringView s) {
+  String t(s);
+  for (Char& c : t)
+    if (c == u'\n' || c == u'\r' || c == 0xA0) c = u' ';
+  return StringToUtf8(t);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing objects
+
+TCairoPtr<cairo_pattern_t> THtBrushCairo::Pattern(const TRectF& B) const {
+  const size_t n = std::min(GradientPositions.size(), GradientColors.size());
+  if (Kind == THtBrushKind::hbSolid || Kind == THtBrushKind::hbImage || n == 0) {
+    const uint32_t c = FColor;
+    return TCairoPtr<cairo_pattern_t>(cairo_pattern_create_rgba(
+        ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+        (c >> 24) / 255.0));
+  }
+  if (Kind == THtBrushKind::hbRadial) {
+    // The colours in reverse order and the offsets counted from the outer circle
+    // in, as the radial gradient's stops are given.
+    TCairoPtr<cairo_pattern_t> p(cairo_pattern_create_radial(FX, FY, 0, FX, FY, Radius));
+    for (size_t i = 0; i < n; ++i) AddStop(p.get(), 1 - GradientPositions[i], GradientColors[n - 1 - i]);
+    if (Matrix.Flags != THtMatrixFlag::mfIdentity) {
+      // A pattern's matrix maps user space to pattern space: the inverse.
+      cairo_matrix_t m = CairoMatrix(Matrix);
+      if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(p.get(), &m);
+    }
+    return p;
+  }
+  // The gradient line relative to the fill rectangle, laid over the shape's bounds.
+  double sx, sy, ex, ey;
+  const TRectF& R = GradientRect;
+  const TRectF& F = FillRect;
+  if ((R.Left != R.Right || R.Top != R.Bottom) && F.Width() != 0 && F.Height() != 0) {
+    sx = (R.Left - F.Left) / F.Width();
+    sy = (R.Top - F.Top) / F.Height();
+    ex = (R.Right - F.Left) / F.Width();
+    ey = (R.Bottom - F.Top) / F.Height();
+  } else {
+    const double a = Angle < 0 ? Angle + 360 : Angle;
+    sx = a <= 180 ? 0.0 : 1.0;
+    sy = (a > 90 && a <= 270) ? 0.0 : 1.0;
+    const double rad = a * M_PI / 180;
+    ex = sx + std::sin(rad);
+    ey = sy + std::cos(rad);
+  }
+  TCairoPtr<cairo_pattern_t> p(cairo_pattern_create_linear(
+      B.Left + sx * B.Width(), B.Top + sy * B.Height(), B.Left + ex * B.Width(),
+      B.Top + ey * B.Height()));
+  for (size_t i = 0; i < n; ++i) AddStop(p.get(), GradientPositions[i], GradientColors[i]);
+  return p;
+}
+
+THtFontCairo::THtFontCairo(THtFontCollection* AOwner, StringView AFamily, float AHeight,
+                           THtFontStyles AStyle)
+    : THtFont(AOwner, AFamily, AHeight, AStyle) {
+  Resolve();
+}
+
+void THtFontCairo::SetStyle(THtFontStyles Value) {
+  if (Value == FStyle) return;
+  THtFont::SetStyle(Value);
+  Resolve();
+}
+
+void THtFontCairo::Resolve() {
+  FDescription.reset(pango_font_description_new());
+  PangoFontDescription* d = FDescription.get();
+  pango_font_description_set_family(d, StringToUtf8(RealName.empty() ? FFamily : RealName).c_str());
+  pango_font_description_set_absolute_size(d, std::max(FHeight, 0.01f) * PANGO_SCALE);
+  PangoWeight w = PANGO_WEIGHT_NORMAL;
+  if (FStyle.contains(THtFontStyle::hfsBold))
+    w = PANGO_WEIGHT_BOLD;
+  else if (FStyle.contains(THtFontStyle::hfsBlack))
+    w = PANGO_WEIGHT_HEAVY;
+  else if (FStyle.contains(THtFontStyle::hfsUltraLight))
+    w = PANGO_WEIGHT_ULTRALIGHT;
+  else if (FStyle.contains(THtFontStyle::hfsLight))
+    w = PANGO_WEIGHT_LIGHT;
+  pango_font_description_set_weight(d, w);
+  pango_font_description_set_style(
+      d, FStyle.contains(THtFontStyle::hfsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+
+  LineHeight = FHeight * 1.25f;
+  Ascent = LineHeight * 0.8f;
+  Descent = LineHeight * 0.2f;
+  PangoContext* ctx = MeasureContext();
+  TCairoPtr<PangoFont> font(pango_context_load_font(ctx, d));
+  if (!font) return;
+  THtFaceVerticalMetrics face;
+  PangoFontMetrics* m = pango_font_get_metrics(font.get(), nullptr);
+  if (!FaceVerticalMetrics(font.get(), face) || !SetFaceVerticalMetrics(face)) {
+    Ascent = std::round(pango_units_to_double(pango_font_metrics_get_ascent(m)));
+    Descent = std::round(pango_units_to_double(pango_font_metrics_get_descent(m)));
+    LineHeight = Ascent + Descent;
+  }
+  Underline = float(-pango_units_to_double(pango_font_metrics_get_underline_position(m)));
+  UnderlineHeight =
+      std::max(1.0f, float(pango_units_to_double(pango_font_metrics_get_underline_thickness(m))));
+  pango_font_metrics_unref(m);
+  const auto width = [this](const char16_t* s) {
+    return CairoCanvasClass().MeasureString(s, this, THtTextStyle(), 1, 1, -1);
+  };
+  MinCharWidth = width(u"i");
+  SpaceWidth = (width(u"H  H") - width(u"HH")) / 2;
+  FixedCharWidth = width(u"W");
+  Fixed = std::fabs(MinCharWidth - FixedCharWidth) < 0.01f;
+}
+
+TCairoPtr<PangoLayout> CairoTextLayout(const THtFontCairo& Font, StringView Text,
+                                       float LetterSpacing) {
+  TCairoPtr<PangoLayout> layout(pango_layout_new(MeasureContext()));
+  pango_layout_set_font_description(layout.get(), Font.Description());
+  const std::string text = LayoutText(Text);
+  pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+  if (LetterSpacing != 0) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(int(LetterSpacing * PANGO_SCALE)));
+    pango_layout_set_attributes(layout.get(), attrs);
+    pango_attr_list_unref(attrs);
+  }
+  return layout;
+}
+
+THtBitmapCairo::THtBitmapCairo(int32_t AWidth, int32_t AHeight, bool DIB)
+    : THtBitmap(AWidth, AHeight, DIB) {
+  SetSize(AWidth, AHeight);
+}
+int32_t THtBitmapCairo::Width() const {
+  return cairo_image_surface_get_width(FSurface.get());
+}
+int32_t THtBitmapCairo::Height() const {
+  return cairo_image_surface_get_height(FSurface.get());
+}
+void THtBitmapCairo::SetSize(int32_t NewWidth, int32_t NewHeight) {
+  if (FSurface && NewWidth == Width() && NewHeight == Height()) return;
+  if (NewWidth < 0 || NewHeight < 0 ||
+      int64_t(NewWidth) * int64_t(NewHeight) > THtBitmapData::MaxPixels)
+    throw Exception(u"Invalid bitmap size");
+  FSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, NewWidth, NewHeight));
+}
+void THtBitmapCairo::FillRect(const TRect& R, uint32_t Color) {
+  TCairoPtr<cairo_t> cr(cairo_create(FSurface.get()));
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+  SetColor(cr.get(), Color);
+  cairo_rectangle(cr.get(), R.Left, R.Top, R.Width(), R.Height());
+  cairo_fill(cr.get());
+}
+void THtBitmapCairo::DrawOnCanvas(void* Canvas, const TRectF& R, uint8_t Alpha, bool) {
+  auto* cr = static_cast<cairo_t*>(Canvas);
+  if (!cr || Width() == 0 || Height() == 0) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
+  cairo_clip(cr);
+  cairo_translate(cr, R.Left, R.Top);
+  cairo_scale(cr, R.Width() / Width(), R.Height() / Height());
+  cairo_set_source_surface(cr, FSurface.get(), 0, 0);
+  cairo_paint_with_alpha(cr, Alpha / 255.0);
+  cairo_restore(cr);
+}
+
+TCairoPtr<cairo_surface_t> SurfaceFromBitmapData(const THtBitmapData& Data) {
+  const int32_t w = Data.Width(), h = Data.Height(), bytes = Data.PixelBytes();
+  if (w <= 0 || h <= 0 || (bytes != 3 && bytes != 4) || int64_t(w) * h > THtBitmapData::MaxPixels)
+    return nullptr;
+  TCairoPtr<cairo_surface_t> s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_surface_flush(s.get());
+  uint8_t* dst = cairo_image_surface_get_data(s.get());
+  const int stride = cairo_image_surface_get_stride(s.get());
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* p = Data.GetScanLine(y);
+    auto* row = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(stride));
+    for (int32_t x = 0; x < w; ++x, p += bytes) {
+      const uint32_t a = bytes == 4 ? p[3] : 255;
+      const auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = (a << 24) | (pm(p[2]) << 16) | (pm(p[1]) << 8) | pm(p[0]);
+    }
+  }
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
+void THtImageCairo::SetData(const TBytes& ABytes, bool Delayed) {
+  THtImage::SetData(ABytes, Delayed);
+  FDecoded = false;
+  FSurface.reset();
+  if (!Delayed) Decode();
+}
+bool THtImageCairo::IsLoaded() {
+  if (!FDecoded && GetStream()) Decode();
+  return Loaded || IsMeta;
+}
+cairo_surface_t* THtImageCairo::Surface() {
+  if (!FDecoded) Decode();
+  return FSurface.get();
+}
+void THtImageCairo::Decode() {
+  FDecoded = true;
+  const std::string* s = GetStream();
+  if (!s) return;
+  std::unique_ptr<THtBitmapData> data;
+  const bool ok = Format == ifPNG    ? DecodePNGBytes(*s, data)
+                  : Format == ifJPEG ? DecodeJPEGBytes(*s, data)
+                                     : false;
+  if (!ok || !data) return;
+  FSurface = SurfaceFromBitmapData(*data);
+  if (!FSurface) return;
+  Width = data->Width();
+  Height = data->Height();
+  Loaded = true;
+}
+
+void SetCairoPath(cairo_t* Cr, const THtPath& Path) {
+  cairo_new_path(Cr);
+  cairo_set_fill_rule(Cr, Path.FillModeWinding() ? CAIRO_FILL_RULE_WINDING
+                                                 : CAIRO_FILL_RULE_EVEN_ODD);
+  const THtCustomPath* cp = Path.CustomPath();
+  if (!cp) return;
+  bool newFigure = true;
+  const auto lineTo = [&](double X, double Y) {
+    if (newFigure || !cairo_has_current_point(Cr))
+      cairo_move_to(Cr, X, Y);
+    else
+      cairo_line_to(Cr, X, Y);
+    newFigure = false;
+  };
+  const auto start = [&]() {
+    if (!cairo_has_current_point(Cr)) cairo_move_to(Cr, 0, 0);
+  };
+  TPointFArray pts;
+  for (int32_t i = 0; i < cp->Count(); ++i) {
+    const THtPathRec& r = *cp->GetRec(i);
+    switch (r.Kind) {
+      case THtPathRecKind::prMoveTo:
+        cairo_move_to(Cr, r.Point.X, r.Point.Y);
+        newFigure = false;
+        break;
+      case THtPathRecKind::prLineTo:
+        lineTo(r.Point.X, r.Point.Y);
+        break;
+      case THtPathRecKind::prCurveTo:
+        start();
+        for (size_t g = 0; g + 3 <= r.Points.size(); g += 3)
+          cairo_curve_to(Cr, r.Points[g].X, r.Points[g].Y, r.Points[g + 1].X, r.Points[g + 1].Y,
+                         r.Points[g + 2].X, r.Points[g + 2].Y);
+        newFigure = false;
+        break;
+      case THtPathRecKind::prQCurveto:
+        start();
+        for (size_t g = 0; g + 2 <= r.Points.size(); g += 2) {
+          double x0, y0;
+          cairo_get_current_point(Cr, &x0, &y0);
+          const TPointF c = r.Points[g], e = r.Points[g + 1];
+          cairo_curve_to(Cr, x0 + 2.0 / 3 * (c.X - x0), y0 + 2.0 / 3 * (c.Y - y0),
+                         e.X + 2.0 / 3 * (c.X - e.X), e.Y + 2.0 / 3 * (c.Y - e.Y), e.X, e.Y);
+        }
+        newFigure = false;
+        break;
+      case THtPathRecKind::prPolyline:
+        for (const TPointF& q : r.Points) lineTo(q.X, q.Y);
+        break;
+      case THtPathRecKind::prArc: {
+        if (r.Points.size() < 3) break;
+        double a = 0, sweep = 0;
+        ArcParametric(r, a, sweep);
+        const float rx = r.Points[1].X / 2, ry = r.Points[1].Y / 2;
+        pts.clear();
+        ArctoBezier(r.Points[0].X + rx, r.Points[0].Y + ry, rx, ry, a, sweep, pts);
+        if (pts.empty()) break;
+        lineTo(pts[0].X, pts[0].Y);
+        for (size_t g = 1; g + 3 <= pts.size(); g += 3)
+          cairo_curve_to(Cr, pts[g].X, pts[g].Y, pts[g + 1].X, pts[g + 1].Y, pts[g + 2].X,
+                         pts[g + 2].Y);
+        break;
+      }
+      case THtPathRecKind::prEllipse: {
+        if (r.Points.size() < 2) break;
+        const double w = r.Points[1].X, h = r.Points[1].Y;
+        if (w == 0 || h == 0) break;
+        cairo_new_sub_path(Cr);
+        cairo_save(Cr);
+        cairo_translate(Cr, r.Points[0].X + w / 2, r.Points[0].Y + h / 2);
+        cairo_scale(Cr, w / 2, h / 2);
+        cairo_arc(Cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(Cr);
+        cairo_close_path(Cr);
+        newFigure = true;
+        break;
+      }
+      case THtPathRecKind::prStartFigure:
+        newFigure = true;
+        break;
+      case THtPathRecKind::prCloseFigure:
+        if (cairo_has_current_point(Cr)) cairo_close_path(Cr);
+        newFigure = true;
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The descriptor
+
+std::unique_ptr<THtCanvas> THtCanvasCairoClass::CreateCanvas() const {
+  return std::make_unique<THtCanvasCairo>(this);
+}
+std::unique_ptr<THtBrush> THtCanvasCairoClass::CreateBrush(uint32_t AColor) const {
+  return std::make_unique<THtBrushCairo>(AColor);
+}
+std::unique_ptr<THtFont> THtCanvasCairoClass::CreateFont(THtFontCollection* AOwner,
+                                                         StringView AFamily, float AHeight,
+                                                         THtFontStyles AStyle) const {
+  return std::make_unique<THtFontCairo>(AOwner, AFamily, AHeight, AStyle);
+}
+std::unique_ptr<THtImage> THtCanvasCairoClass::CreateImage() const {
+  return std::make_unique<THtImageCairo>();
+}
+std::unique_ptr<THtBitmap> THtCanvasCairoClass::CreateBitmap(int32_t AWidth, int32_t AHeight,
+                                                             bool DIB) const {
+  return std::make_unique<THtBitmapCairo>(AWidth, AHeight, DIB);
+}
+THtCanvasFlags THtCanvasCairoClass::GetFlags() const {
+  THtCanvasFlags f;
+  f.include(THtCanvasFlag::hcfCacheTextWidth);
+  f.include(THtCanvasFlag::hcfSupportsSimpleLayouts);
+  return f;
+}
+void THtCanvasCairoClass::GetFonts(std::vector<String>& List) const {
+  PangoFontFamily** families = nullptr;
+  int n = 0;
+  pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &n);
+  for (int i = 0; i < n; ++i) List.push_back(Utf8ToString(pango_font_family_get_name(families[i])));
+  g_free(families);
+}
+
+float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font,
+                                         const THtTextStyle& TextStyle, float,
+                                         int32_t AFirstChar, int32_t ALength) const {
+  auto* f = dynamic_cast<THtFontCairo*>(Font);
+  if (!f || !ResolveRange(s, AFirstChar, ALength)) return 0;
+  const float spacing = float(ALength) * TextStyle.LetterSpacing;
+  float w = 0;
+  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + spacing;
+  const TCairoPtr<PangoLayout> layout =
+      CairoTextLayout(*f, s.substr(size_t(AFirstChar - 1), size_t(ALength)), 0);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  w = float(pango_units_to_double(logical.width));
+  f->AddWidth(s, AFirstChar, ALength, w);
+  return w + spacing;
+}
+
+namespace {
+// A context on a 1 x 1 surface for the questions asked of paths.
+cairo_t* QueryContext() {
+  thread_local TCairoPtr<cairo_surface_t> s(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+  thread_local TCairoPtr<cairo_t> cr(cairo_create(s.get()));
+  return cr.get();
+}
+}  // namespace
+
+bool THtCanvasCairoClass::PointInPath(float X, float Y, THtPath* Path) const {
+  if (!Path) return false;
+  cairo_t* cr = QueryContext();
+  SetCairoPath(cr, *Path);
+  return cairo_in_fill(cr, X, Y);
+}
+
+bool THtCanvasCairoClass::PointOnPath(float X, float Y, THtPath* Path, float w) const {
+  if (!Path) return false;
+  cairo_t* cr = QueryContext();
+  SetCairoPath(cr, *Path);
+  cairo_set_line_width(cr, std::max(w, 0.01f));
+  return cairo_in_stroke(cr, X, Y);
+}
+
+const THtCanvasCairoClass& CairoCanvasClass() {
+  static const THtCanvasCairoClass c;
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Scenes, state and transforms
+
+THtCanvasCairo::THtCanvasCairo(const THtCanvasClass* AClass) : THtCanvas(AClass) {}
+
+THtCanvasCairo::~THtCanvasCairo() {
+  if (FCr) EndScene();
+}
+
+void THtCanvasCairo::BeginScene(const THtCanvasScene& AScene) {
+  if (FCr) EndScene();
+  THtCanvas::BeginScene(AScene);
+  FSaved = 0;
+  auto* bitmap = static_cast<THtBitmap*>(Scene.Bitmap);
+  if (bitmap && !dynamic_cast<THtBitmapCairo*>(bitmap))
+    throw Exception(u"The scene's bitmap is not a Cairo bitmap");
+  if (!bitmap && Scene.Canvas) {
+    FCr = static_cast<cairo_t*>(Scene.Canvas);
+    if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS)
+      throw Exception(u"The scene's Cairo context is in an error state");
+    cairo_save(FCr);
+    FHostSaved = 1;
+    cairo_matrix_t m;
+    cairo_get_matrix(FCr, &m);
+    InitialMatrix.Init(float(m.xx), float(m.yx), float(m.xy), float(m.yy), float(m.x0),
+                       float(m.y0));
+    cairo_surface_t* target = cairo_get_target(FCr);
+    FTarget = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE ? target : nullptr;
+  } else {
+    if (bitmap) {
+      FTarget = static_cast<THtBitmapCairo*>(bitmap)->Surface();
+    } else {
+      const int32_t w = std::max(Scene.ViewPort.Right, 1), h = std::max(Scene.ViewPort.Bottom, 1);
+      if (int64_t(w) * h > THtBitmapData::MaxPixels)
+        throw Exception(u"The scene is larger than the largest bitmap");
+      if (!FSurface || cairo_image_surface_get_width(FSurface.get()) != w ||
+          cairo_image_surface_get_height(FSurface.get()) != h)
+        FSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+      FTarget = FSurface.get();
+    }
+    FOwnCr.reset(cairo_create(FTarget));
+    FCr = FOwnCr.get();
+    FHostSaved = 0;
+    cairo_set_operator(FCr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(FCr);
+    cairo_set_operator(FCr, CAIRO_OPERATOR_OVER);
+    InitialMatrix.Init(ScreenScale, 0, 0, ScreenScale, 0, 0);
+  }
+  // The clip: the update rectangles, or the clip rectangle.
+  const cairo_matrix_t initial = CairoMatrix(InitialMatrix);
+  cairo_set_matrix(FCr, &initial);
+  if (!Scene.UpdateRects->empty())
+    for (const TRect& r : *Scene.UpdateRects) cairo_rectangle(FCr, r.Left, r.Top, r.Width(), r.Height());
+  else
+    cairo_rectangle(FCr, Scene.ClipRect.Left, Scene.ClipRect.Top, Scene.ClipRect.Width(),
+                    Scene.ClipRect.Height());
+  cairo_clip(FCr);
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_DEFAULT);
+  TranslateTransform(float(Scene.ViewPort.Left), float(Scene.ViewPort.Top));
+  if (Scene.Scale != 1) ScaleTransform(Scene.Scale, Scene.Scale);
+}
+
+void THtCanvasCairo::EndScene() {
+  if (FCr) {
+    // Undo what the scene left open on a host's context.
+    for (; FSaved > 0; --FSaved) cairo_restore(FCr);
+    if (FHostSaved) cairo_restore(FCr);
+    FHostSaved = 0;
+    if (FOwnCr) FOwnCr.reset();
+    if (FTarget) cairo_surface_flush(FTarget);
+    FCr = nullptr;
+    FTarget = nullptr;
+  }
+  THtCanvas::EndScene();
+}
+
+void THtCanvasCairo::ApplyMatrix() {
+  if (!FCr) return;
+  THtMatrixData m = InitialMatrix;
+  m.Multiply(FCurrentMatrix);
+  const cairo_matrix_t cm = CairoMatrix(m);
+  // A singular matrix (a scale of 0) would put the context in an error state for good.
+  cairo_matrix_t probe = cm;
+  if (cairo_matrix_invert(&probe) != CAIRO_STATUS_SUCCESS) {
+    cairo_matrix_t tiny;
+    cairo_matrix_init_scale(&tiny, 1e-6, 1e-6);
+    cairo_set_matrix(FCr, &tiny);
+    return;
+  }
+  cairo_set_matrix(FCr, &cm);
+}
+
+void THtCanvasCairo::SaveState() {
+  if (FCr) cairo_save(FCr);
+  ++FSaved;
+  THtCanvas::SaveState();
+}
+
+void THtCanvasCairo::RestoreState() {
+  if (FSaved <= 0) throw Exception(u"Restore from empty Cairo state stack");
+  --FSaved;
+  if (FCr) cairo_restore(FCr);
+  THtCanvas::RestoreState();
+}
+
+void THtCanvasCairo::IntersectClip(const TRectF& R) {
+  if (!FCr) return;
+  cairo_new_path(FCr);
+  cairo_rectangle(FCr, R.Left, R.Top, R.Width(), R.Height());
+  cairo_clip(FCr);
+}
+
+void THtCanvasCairo::IntersectClip(THtPath* ClipPath) {
+  if (!FCr || !ClipPath) return;
+  SetCairoPath(FCr, *ClipPath);
+  cairo_clip(FCr);
+}
+
+void THtCanvasCairo::SetClip(const TRectF& R) {
+  if (!FCr) return;
+  cairo_reset_clip(FCr);
+  IntersectClip(R);
+}
+
+void THtCanvasCairo::SetSmoothingMode(bool Smooth) {
+  if (FCr) cairo_set_antialias(FCr, Smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void THtCanvasCairo::SetCompositingMode(bool ModeOver) {
+  if (FCr) cairo_set_operator(FCr, ModeOver ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
+}
+
+void THtCanvasCairo::MatrixTransform(const THtMatrixData& M, bool Add) {
+  THtCanvas::MatrixTransform(M, Add);
+  ApplyMatrix();
+}
+
+void THtCanvasCairo::Clear(uint32_t AColor) {
+  if (!FCr) return;
+  if (FOwnCr && AColor == 0) return;
+  cairo_save(FCr);
+  cairo_identity_matrix(FCr);
+  cairo_set_operator(FCr, FOwnCr || (AColor >> 24) == 0xFF ? CAIRO_OPERATOR_SOURCE
+                                                            : CAIRO_OPERATOR_OVER);
+  SetColor(FCr, AColor);
+  cairo_paint(FCr);
+  cairo_restore(FCr);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void THtCanvasCairo::Stroke(THtPen* Pen) {
+  SetColor(FCr, Pen->Color());
+  cairo_set_line_width(FCr, Pen->Width());
+  cairo_set_line_join(FCr, Pen->LineJoin() == THtLineJoin::ljRound   ? CAIRO_LINE_JOIN_ROUND
+                           : Pen->LineJoin() == THtLineJoin::ljBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                     : CAIRO_LINE_JOIN_MITER);
+  cairo_set_line_cap(FCr, Pen->LineCap() == THtLineCap::lcRound    ? CAIRO_LINE_CAP_ROUND
+                          : Pen->LineCap() == THtLineCap::lcSquare ? CAIRO_LINE_CAP_SQUARE
+                                                                   : CAIRO_LINE_CAP_BUTT);
+  std::vector<double> dashes;
+  const float w = std::max(Pen->Width(), 1.0f);
+  switch (Pen->Style()) {
+    case THtPenStyle::hpsDash:
+      dashes = {4 * w, 2 * w};
+      break;
+    case THtPenStyle::hpsDot:
+      dashes = {w, 2 * w};
+      break;
+    case THtPenStyle::hpsDashDot:
+      dashes = {4 * w, 2 * w, w, 2 * w};
+      break;
+    case THtPenStyle::hpsDashDotDot:
+      dashes = {4 * w, 2 * w, w, 2 * w, w, 2 * w};
+      break;
+    default:
+      break;
+  }
+  if (!Pen->Dashes.empty()) {
+    dashes.clear();
+    for (float d : Pen->DashesInPixels()) dashes.push_back(std::max(d, 0.0f));
+  }
+  cairo_set_dash(FCr, dashes.data(), int(dashes.size()), Pen->DashOffset());
+  cairo_stroke(FCr);
+  cairo_set_dash(FCr, nullptr, 0, 0);
+}
+
+void THtCanvasCairo::Fill(THtBrush* Brush) {
+  double x1, y1, x2, y2;
+  cairo_path_extents(FCr, &x1, &y1, &x2, &y2);
+  const TRectF bounds{float(x1), float(y1), float(x2), float(y2)};
+  if (auto* b = dynamic_cast<THtBrushCairo*>(Brush)) {
+    const TCairoPtr<cairo_pattern_t> p = b->Pattern(bounds);
+    cairo_set_source(FCr, p.get());
+  } else {
+    SetColor(FCr, Brush->Color());
+  }
+  cairo_fill(FCr);
+}
+
+void THtCanvasCairo::DrawPath(THtPen* Pen, THtPath* Path) {
+  if (!FCr || !Pen || !Path || Pen->Style() == THtPenStyle::hpsClear) return;
+  SetCairoPath(FCr, *Path);
+  Stroke(Pen);
+}
+
+void THtCanvasCairo::FillPath(THtBrush* Brush, THtPath* Path) {
+  if (!FCr || !Brush || !Path) return;
+  SetCairoPath(FCr, *Path);
+  Fill(Brush);
+}
+
+void THtCanvasCairo::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) {
+  if (!FCr || !Pen) return;
+  cairo_new_path(FCr);
+  cairo_move_to(FCr, x1, y1);
+  cairo_line_to(FCr, x2, y2);
+  Stroke(Pen);
+}
+
+void THtCanvasCairo::FillEllipse(THtBrush* Brush, float X, float Y, float w, float h) {
+  if (!FCr || !Brush) return;
+  const std::unique_ptr<THtPath> p = NewPath(false);
+  p->AddEllipse(X, Y, w, h);
+  FillPath(Brush, p.get());
+}
+
+void THtCanvasCairo::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) {
+  if (!FCr || !Pen) return;
+  const std::unique_ptr<THtPath> p = NewPath(false);
+  p->AddEllipse(X, Y, w, h);
+  DrawPath(Pen, p.get());
+}
+
+void THtCanvasCairo::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
+  if (!FCr || !Brush) return;
+  cairo_new_path(FCr);
+  cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_WINDING);
+  cairo_rectangle(FCr, X, Y, w, h);
+  Fill(Brush);
+}
+
+void THtCanvasCairo::DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) {
+  if (!FCr || !Pen) return;
+  // Flat caps and mitred joins stay on the pen.
+  Pen->SetLineJoin(THtLineJoin::ljMiter);
+  Pen->SetLineCap(THtLineCap::lcFlat);
+  const float pw = Pen->Width();
+  cairo_new_path(FCr);
+  cairo_rectangle(FCr, X + pw / 2, Y + pw / 2, w - pw, h - pw);
+  Stroke(Pen);
+}
+
+void THtCanvasCairo::DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR,
+                                float Opacity) {
+  auto* b = dynamic_cast<THtBitmapCairo*>(B);
+  if (!FCr || !b || SrcR.Width() <= 0 || SrcR.Height() <= 0) return;
+  cairo_save(FCr);
+  cairo_new_path(FCr);
+  cairo_rectangle(FCr, DestR.Left, DestR.Top, DestR.Width(), DestR.Height());
+  cairo_clip(FCr);
+  cairo_translate(FCr, DestR.Left, DestR.Top);
+  cairo_scale(FCr, DestR.Width() / SrcR.Width(), DestR.Height() / SrcR.Height());
+  cairo_set_source_surface(FCr, b->Surface(), -SrcR.Left, -SrcR.Top);
+  cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
+  cairo_paint_with_alpha(FCr, Opacity);
+  cairo_restore(FCr);
+}
+
+void THtCanvasCairo::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
+  if (!FCr || !Image) return;
+  if (Image->IsMeta) {
+    THtCanvas::DrawImage(Image, R, Opacity);
+    return;
+  }
+  auto* img = dynamic_cast<THtImageCairo*>(Image);
+  if (!img || !img->IsLoaded()) return;
+  cairo_surface_t* s = img->Surface();
+  if (!s || Image->Width <= 0 || Image->Height <= 0 || R.Width() <= 0 || R.Height() <= 0) return;
+  cairo_save(FCr);
+  cairo_new_path(FCr);
+  cairo_rectangle(FCr, R.Left, R.Top, R.Width(), R.Height());
+  cairo_clip(FCr);
+  cairo_translate(FCr, R.Left, R.Top);
+  cairo_scale(FCr, R.Width() / Image->Width, R.Height() / Image->Height);
+  cairo_set_source_surface(FCr, s, 0, 0);
+  // Scaled edges take the edge pixels, not the transparency beyond them.
+  cairo_pattern_set_filter(cairo_get_source(FCr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
+  cairo_paint_with_alpha(FCr, Opacity);
+  cairo_restore(FCr);
+}
+
+void THtCanvasCairo::BlurRect(const TRectF& R, THtPath*, float BlurRadius) {
+  if (!FCr || !FTarget || cairo_image_surface_get_format(FTarget) != CAIRO_FORMAT_ARGB32) return;
+  const TRectF d = InitialMatrix.TransformRect(FCurrentMatrix.TransformRect(R));
+  cairo_surface_flush(FTarget);
+  // The context draws straight into the surface's pixels; blur them in place.
+  BoxBlur(cairo_image_surface_get_data(FTarget), cairo_image_surface_get_width(FTarget),
+          cairo_image_surface_get_height(FTarget), cairo_image_surface_get_stride(FTarget),
+          RectFRound(d), int32_t(RoundHalfEven(BlurRadius)));
+  cairo_surface_mark_dirty(FTarget);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
+                                const THtTextStyle& TextStyle, int32_t AFirstChar,
+                                int32_t ALength) {
+  auto* f = dynamic_cast<THtFontCairo*>(Font);
+  if (!FCr || !f || TextStyle.Opacity == 0 || !ResolveRange(s, AFirstChar, ALength)) return;
+  const StringView text = s.substr(size_t(AFirstChar - 1), size_t(ALength));
+  const TCairoPtr<PangoLayout> layout = CairoTextLayout(*f, text, TextStyle.LetterSpacing);
+  if (TextStyle.RTL) {
+    pango_layout_set_auto_dir(layout.get(), FALSE);
+    pango_context_set_base_dir(pango_layout_get_context(layout.get()), PANGO_DIRECTION_RTL);
+  }
+  cairo_save(FCr);
+  const uint32_t c = TextStyle.Color;
+  cairo_set_source_rgba(FCr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                        (c & 0xFF) / 255.0, (c >> 24) / 255.0 * TextStyle.Opacity);
+  // The layout's first baseline goes where the font's ascent puts it.
+  const double baseline = pango_units_to_double(pango_layout_get_baseline(layout.get()));
+  double x = R.Left;
+  if (TextStyle.RTL) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    x = R.Right - pango_units_to_double(logical.width);
+  }
+  cairo_move_to(FCr, x, R.Top + f->Ascent - baseline);
+  pango_cairo_show_layout(FCr, layout.get());
+  if (f->Style().contains(THtFontStyle::hfsUnderline)) {
+    const double uy = std::round(R.Top + f->Ascent + f->Underline) + 0.5;
+    cairo_new_path(FCr);
+    cairo_move_to(FCr, R.Left, uy);
+    cairo_line_to(FCr, R.Right, uy);
+    SetColor(FCr, TextStyle.DecorationColor);
+    cairo_set_line_width(FCr, f->UnderlineHeight);
+    cairo_stroke(FCr);
+  }
+  cairo_restore(FCr);
+}
+
+}  // namespace ht

@@ -1,0 +1,160 @@
+// The Cairo canvas judged from outside: its text widths against pango-view's
+// pictures and the Qt canvas's measures, and its pages of shapes against the
+// Qt canvas's, box by box (htcli doc-boxes) and pixel by pixel (ImageMagick).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using httest::Htcli;
+using httest::RunCommand;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool Have(const char* Tool) {
+  return std::system((std::string("command -v ") + Tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct TMeasure {
+  double Width = -1, Ascent = 0, Descent = 0;
+};
+
+TMeasure Measure(const char* Canvas, const std::string& Family, const std::string& Px,
+                 const std::string& Text) {
+  int rc = 0;
+  const std::string out = RunCommand(
+      Htcli(std::string("text-width --canvas ") + Canvas + " " + Quote(Family) + " " + Px + " " +
+            Quote(Text)) + " 2>/dev/null",
+      &rc);
+  TMeasure m;
+  if (rc == 0) std::istringstream(out) >> m.Width >> m.Ascent >> m.Descent;
+  return m;
+}
+
+// The width pango-view gives the text's picture without margins.
+double PangoViewWidth(const std::string& Family, const std::string& Px, const std::string& Text) {
+  const std::string png = httest::TempDir() + "pango.png";
+  // pango-view takes sizes in points: pixels at 96 dpi are three quarters of them.
+  char size[32];
+  snprintf(size, sizeof size, "%g", std::stod(Px) * 0.75);
+  int rc = 0;
+  RunCommand("pango-view -q --dpi=96 --hinting=none --hint-metrics=off --subpixel-positions "
+             "--margin=0 --font=" + Quote(Family + " " + size) + " -o " + png + " --text " +
+             Quote(Text) + " 2>/dev/null",
+             &rc);
+  if (rc != 0) return -1;
+  return std::stod(RunCommand("identify -format %w " + png));
+}
+
+TEST(CairoCanvasOracle, TextWidthsAgreeWithPangoViewAndTheQtCanvas) {
+  if (!Have("pango-view") || !Have("identify")) GTEST_SKIP() << "pango-view or identify missing";
+  for (const char* family : {"DejaVu Sans", "Liberation Serif"})
+    for (const char* px : {"12", "16", "37.5"})
+      for (const char* text : {"Hello", "WAVE", "ffi", "Привет", "مرحبا"}) {
+        SCOPED_TRACE(std::string(family) + " " + px + " " + text);
+        const TMeasure cairo = Measure("cairo", family, px, text);
+        const TMeasure qt = Measure("qt", family, px, text);
+        ASSERT_GT(cairo.Width, 0);
+        ASSERT_GT(qt.Width, 0);
+        const double pango = PangoViewWidth(family, px, text);
+        ASSERT_GT(pango, 0);
+        // The picture is the logical width rounded up to whole pixels.
+        EXPECT_NEAR(cairo.Width, pango, 1.0);
+        EXPECT_NEAR(cairo.Width, qt.Width, 0.5);
+        EXPECT_NEAR(cairo.Ascent + cairo.Descent, qt.Ascent + qt.Descent, 1.0);
+      }
+}
+
+// The pixels ImageMagick counts as differing by more than 10 %, and the picture's size.
+long DifferingPixels(const std::string& A, const std::string& B) {
+  const std::string out =
+      RunCommand("compare -metric AE -fuzz 10% " + A + " " + B + " null: 2>&1");
+  return std::stol(out);
+}
+
+TEST(CairoCanvasOracle, ShapesPaintAsOnTheQtCanvas) {
+  if (!Have("compare")) GTEST_SKIP() << "ImageMagick missing";
+  for (const char* name : {"borders", "backgrounds", "transforms", "shadows"}) {
+    SCOPED_TRACE(name);
+    const std::string html = std::string(HT_TEST_DATA) + "/" + name + ".html";
+    const std::string qt = httest::TempDir() + name + "_qt.png";
+    const std::string cairo = httest::TempDir() + name + "_cairo.png";
+    int rc = 0;
+    RunCommand(Htcli("doc-png --canvas qt " + html + " 320 " + qt + " 320"), &rc);
+    ASSERT_EQ(rc, 0);
+    RunCommand(Htcli("doc-png --canvas cairo " + html + " 320 " + cairo + " 320"), &rc);
+    ASSERT_EQ(rc, 0);
+    // At most half a percent of the picture differs.
+    EXPECT_LE(DifferingPixels(qt, cairo), 320 * 320 / 200);
+    // The boxes are exactly the same.
+    const std::string qtBoxes = RunCommand(Htcli("doc-boxes --canvas qt " + html + " 320"), &rc);
+    ASSERT_EQ(rc, 0);
+    const std::string cairoBoxes =
+        RunCommand(Htcli("doc-boxes --canvas cairo " + html + " 320"), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_FALSE(cairoBoxes.empty());
+    EXPECT_EQ(cairoBoxes, qtBoxes);
+  }
+}
+
+// Each line's id and its four numbers.
+std::vector<std::pair<std::string, std::vector<double>>> Boxes(const std::string& Out) {
+  std::vector<std::pair<std::string, std::vector<double>>> boxes;
+  std::istringstream in(Out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::pair<std::string, std::vector<double>> b;
+    l >> b.first;
+    for (double v; l >> v;) b.second.push_back(v);
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+TEST(CairoCanvasOracle, TextPaintsAndLaysOutAsOnTheQtCanvas) {
+  if (!Have("compare")) GTEST_SKIP() << "ImageMagick missing";
+  const std::string html = std::string(HT_TEST_DATA) + "/text.html";
+  const std::string qt = httest::TempDir() + "text_qt.png";
+  const std::string cairo = httest::TempDir() + "text_cairo.png";
+  int rc = 0;
+  RunCommand(Htcli("doc-png --canvas qt " + html + " 320 " + qt + " 320"), &rc);
+  ASSERT_EQ(rc, 0);
+  RunCommand(Htcli("doc-png --canvas cairo " + html + " 320 " + cairo + " 320"), &rc);
+  ASSERT_EQ(rc, 0);
+  // "compare -metric RMSE" writes the error and, in brackets, the normalised one.
+  const std::string out = RunCommand("compare -metric RMSE " + qt + " " + cairo + " null: 2>&1");
+  const size_t open = out.find('(');
+  ASSERT_NE(open, std::string::npos) << out;
+  EXPECT_LE(std::stod(out.substr(open + 1)), 0.05) << out;
+  const auto qtBoxes = Boxes(RunCommand(Htcli("doc-boxes --canvas qt " + html + " 320")));
+  const auto cairoBoxes = Boxes(RunCommand(Htcli("doc-boxes --canvas cairo " + html + " 320")));
+  ASSERT_EQ(cairoBoxes.size(), 3u);
+  ASSERT_EQ(cairoBoxes.size(), qtBoxes.size());
+  for (size_t i = 0; i < qtBoxes.size(); ++i) {
+    EXPECT_EQ(cairoBoxes[i].first, qtBoxes[i].first);
+    ASSERT_EQ(cairoBoxes[i].second.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(cairoBoxes[i].second[k], qtBoxes[i].second[k], 1.0) << cairoBoxes[i].first;
+  }
+}
+
+TEST(CairoCanvasOracle, TheCanvasOptionTakesOnlyKnownCanvases) {
+  int rc = 0;
+  RunCommand(Htcli("doc-png --canvas gdi x.html 100 " + httest::TempDir() + "x.png 2>/dev/null"),
+             &rc);
+  EXPECT_NE(rc, 0);
+}
+
+}  // namespace

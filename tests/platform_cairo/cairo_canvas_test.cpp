@@ -1,0 +1,260 @@
+// The Cairo canvas against its contract: scenes and their state, the pixels of
+// rectangles, clips, transforms, gradients and pictures, path questions and the
+// text measures the layout reads.
+#include "platform/cairo/cairo_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "canvas/image_codecs.h"
+#include "core/base/exception.h"
+
+namespace {
+
+using namespace ht;
+
+// The ARGB pixel of an ARGB32 surface.
+uint32_t PixelAt(cairo_surface_t* S, int X, int Y) {
+  cairo_surface_flush(S);
+  const uint8_t* row =
+      cairo_image_surface_get_data(S) + size_t(Y) * size_t(cairo_image_surface_get_stride(S));
+  return reinterpret_cast<const uint32_t*>(row)[X];
+}
+
+struct Scene {
+  THtCanvasCairo Canvas;
+  explicit Scene(int W = 40, int H = 30) {
+    THtCanvasScene sc;
+    sc.Init(TRect{0, 0, W, H}, nullptr);
+    Canvas.BeginScene(sc);
+  }
+};
+
+TEST(CairoCanvas, FillsRectanglesThroughTheTransformAndTheClip) {
+  Scene s;
+  THtCanvasCairo& c = s.Canvas;
+  c.FillRectangle(c.GetBrush(0xFFFF0000u), 0, 0, 40, 30);
+  c.SaveState();
+  c.TranslateTransform(10, 5);
+  c.IntersectClip(TRectF{0, 0, 10, 10});
+  c.FillRectangle(c.GetBrush(0xFF0000FFu), 0, 0, 30, 30);  // clipped to 10 x 10 at (10, 5)
+  c.RestoreState();
+  c.FillRectangle(c.GetBrush(0xFF00FF00u), 30, 20, 10, 10);  // the transform is gone again
+  c.EndScene();
+  cairo_surface_t* out = c.Surface();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(PixelAt(out, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(out, 10, 5), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(out, 19, 14), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(out, 20, 14), 0xFFFF0000u);  // outside the clip
+  EXPECT_EQ(PixelAt(out, 10, 15), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(out, 35, 25), 0xFF00FF00u);
+  EXPECT_EQ(PixelAt(out, 29, 25), 0xFFFF0000u);
+}
+
+TEST(CairoCanvas, RestoreWithoutASavedStateRaises) {
+  Scene s;
+  EXPECT_THROW(s.Canvas.RestoreState(), Exception);
+  s.Canvas.SaveState();
+  EXPECT_EQ(s.Canvas.OpenStates(), 1);
+  s.Canvas.RestoreState();
+  EXPECT_EQ(s.Canvas.OpenStates(), 0);
+  EXPECT_THROW(s.Canvas.RestoreState(), Exception);
+}
+
+TEST(CairoCanvas, AHostContextGetsItsStateBack) {
+  TCairoPtr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
+  TCairoPtr<cairo_t> cr(cairo_create(surface.get()));
+  cairo_translate(cr.get(), 5, 5);
+  THtCanvasCairo c;
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, 20, 20}, cr.get());
+  c.BeginScene(sc);
+  // Drawn through the host's own translation.
+  c.FillRectangle(c.GetBrush(0xFF0000FFu), 0, 0, 2, 2);
+  // States the scene leaves open are closed by EndScene.
+  c.SaveState();
+  c.ScaleTransform(3, 3);
+  c.IntersectClip(TRectF{0, 0, 1, 1});
+  c.EndScene();
+  EXPECT_EQ(PixelAt(surface.get(), 5, 5), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(surface.get(), 4, 4), 0u);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr.get(), &m);
+  EXPECT_EQ(m.xx, 1);
+  EXPECT_EQ(m.x0, 5);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr.get(), &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x2 - x1, 20);
+  EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(CairoCanvas, DrawsIntoTheScenesBitmapAndBlursIt) {
+  // As a shadow is made: a scene on a bitmap, whose native canvas is its surface.
+  std::unique_ptr<THtBitmap> bmp = CairoCanvasClass().CreateBitmap(30, 30, true);
+  bmp->FillRect({0, 0, 30, 30}, 0xFF00FF00u);
+  std::unique_ptr<THtCanvas> c = CairoCanvasClass().CreateCanvas();
+  THtCanvasScene scene;
+  scene.Init({0, 0, 30, 30}, bmp->Canvas());
+  scene.Bitmap = bmp.get();
+  c->BeginScene(scene);
+  c->FillRectangle(c->GetBrush(0xFF000000u), 10, 10, 10, 10);
+  c->BlurRect({0, 0, 30, 30}, nullptr, 3);
+  c->EndScene();
+  auto* surface = static_cast<cairo_surface_t*>(bmp->Canvas());
+  EXPECT_EQ(PixelAt(surface, 0, 0), 0u);  // the bitmap scene starts transparent
+  const uint32_t edge = PixelAt(surface, 8, 15);
+  EXPECT_GT(edge >> 24, 0u);    // the blur spread the square
+  EXPECT_LT(edge >> 24, 255u);
+  const uint32_t centre = PixelAt(surface, 15, 15);
+  EXPECT_GT(centre >> 24, edge >> 24);
+  EXPECT_EQ(centre & 0xFFFFFF, 0u);  // black, premultiplied
+  // Drawn back onto another canvas.
+  Scene s(30, 30);
+  s.Canvas.DrawBitmap(bmp.get(), TRectF{0, 0, 30, 30}, TRect{0, 0, 30, 30}, 1);
+  s.Canvas.EndScene();
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 15, 15), centre);
+}
+
+TEST(CairoCanvas, LinearGradientRunsOverTheShape) {
+  Scene s(100, 10);
+  THtCanvasCairo& c = s.Canvas;
+  std::unique_ptr<THtBrush> b = CairoCanvasClass().CreateGradientBrush(
+      TRectF{0, 0, 100, 10}, 0xFFFF0000u, 0xFF0000FFu, 90, TRectF{0, 0, 100, 10});
+  b->SetGradientColors({0, 1}, {0xFFFF0000u, 0xFF0000FFu});
+  c.FillRectangle(b.get(), 0, 0, 100, 10);
+  c.EndScene();
+  const uint32_t left = PixelAt(c.Surface(), 0, 5), right = PixelAt(c.Surface(), 99, 5),
+                 mid = PixelAt(c.Surface(), 50, 5);
+  EXPECT_GT((left >> 16) & 0xFF, 240u) << std::hex << left;
+  EXPECT_LT(left & 0xFF, 15u) << std::hex << left;
+  EXPECT_GT(right & 0xFF, 240u) << std::hex << right;
+  EXPECT_NEAR(double((mid >> 16) & 0xFF), 127, 8) << std::hex << mid;
+}
+
+TEST(CairoCanvas, PicturesBecomePremultipliedSurfaces) {
+  THtBitmapData data(2, 1, 32);
+  data.SetPixel(0, 0, 0x80FF0000u);  // half-transparent red (ARGB)
+  data.SetPixel(1, 0, 0xFF00FF00u);
+  const TCairoPtr<cairo_surface_t> s = SurfaceFromBitmapData(data);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(PixelAt(s.get(), 0, 0), 0x80800000u);
+  EXPECT_EQ(PixelAt(s.get(), 1, 0), 0xFF00FF00u);
+
+  TBytes png;
+  ASSERT_TRUE(EncodePNGBytes(data, png));
+  std::unique_ptr<THtImage> image = CairoCanvasClass().CreateImage();
+  image->SetData(png, false);
+  ASSERT_TRUE(image->IsLoaded());
+  EXPECT_EQ(image->Width, 2);
+  Scene sc(4, 2);
+  sc.Canvas.DrawImage(image.get(), TRectF{0, 0, 4, 2}, 1);
+  sc.Canvas.EndScene();
+  EXPECT_EQ(PixelAt(sc.Canvas.Surface(), 3, 1), 0xFF00FF00u);
+
+  std::unique_ptr<THtImage> bad = CairoCanvasClass().CreateImage();
+  bad->SetData(TBytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, false);
+  EXPECT_FALSE(bad->IsLoaded());
+  Scene sc2(4, 2);
+  sc2.Canvas.DrawImage(bad.get(), TRectF{0, 0, 4, 2}, 1);  // nothing, no crash
+}
+
+TEST(CairoCanvas, AnswersPointsInAndOnPaths) {
+  const THtCanvasCairoClass& k = CairoCanvasClass();
+  std::unique_ptr<THtPath> p = k.CreatePath(false);
+  p->AddEllipse(0, 0, 20, 10);
+  EXPECT_TRUE(k.PointInPath(10, 5, p.get()));
+  EXPECT_FALSE(k.PointInPath(1, 1, p.get()));
+  EXPECT_TRUE(k.PointOnPath(20, 5, p.get(), 2));
+  EXPECT_FALSE(k.PointOnPath(10, 5, p.get(), 2));
+  std::unique_ptr<THtPath> r = k.CreatePath(false);
+  r->AddRectangle(0, 0, 10, 10);
+  r->AddRectangle(2, 2, 6, 6);  // even-odd: a hole
+  EXPECT_FALSE(k.PointInPath(5, 5, r.get()));
+  EXPECT_TRUE(k.PointInPath(1, 5, r.get()));
+}
+
+TEST(CairoCanvas, StrokesRectanglesInsideTheirEdges) {
+  Scene s(20, 20);
+  s.Canvas.DrawRectangle(s.Canvas.GetPen(0xFF000000u, 2), 2, 2, 10, 10);
+  s.Canvas.EndScene();
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 2, 2), 0xFF000000u);
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 11, 11), 0xFF000000u);
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 12, 12), 0u);
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 1, 1), 0u);
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 6, 6), 0u);
+}
+
+TEST(CairoCanvas, MeasuresTextWithLetterSpacingAndCaches) {
+  const THtCanvasCairoClass& k = CairoCanvasClass();
+  const std::unique_ptr<THtFontCollection> fonts = k.CreateFontCollection();
+  const std::unique_ptr<THtFont> f = k.CreateFont(fonts.get(), u"DejaVu Sans", 16, THtFontStyles());
+  const float w = k.MeasureString(u"Hello", f.get(), THtTextStyle(), 1, 1, -1);
+  EXPECT_GT(w, 30);
+  EXPECT_LT(w, 50);
+  THtTextStyle spaced;
+  spaced.LetterSpacing = 2;
+  EXPECT_FLOAT_EQ(k.MeasureString(u"Hello", f.get(), spaced, 1, 1, -1), w + 10);
+  EXPECT_EQ(f->CachedWidthCount() > 0, true);
+  // A part of the string, and ranges outside it.
+  EXPECT_FLOAT_EQ(k.MeasureString(u"xxHello", f.get(), THtTextStyle(), 1, 3, 5), w);
+  EXPECT_EQ(k.MeasureString(u"Hello", f.get(), THtTextStyle(), 1, 9, 2), 0);
+  EXPECT_EQ(k.MeasureString(u"Hello", f.get(), THtTextStyle(), 1, 0, 2), 0);
+  EXPECT_FLOAT_EQ(k.MeasureString(u"Hello", f.get(), THtTextStyle(), 1, 1, 99), w);
+  // Whole-pixel vertical metrics, as the layout stacks lines.
+  EXPECT_EQ(f->Ascent, std::round(f->Ascent));
+  EXPECT_EQ(f->LineHeight, std::round(f->LineHeight));
+  EXPECT_GT(f->Ascent, f->Descent);
+}
+
+TEST(CairoCanvas, DrawsTextWithinItsLine) {
+  const std::unique_ptr<THtFontCollection> fonts = CairoCanvasClass().CreateFontCollection();
+  const std::unique_ptr<THtFont> f =
+      CairoCanvasClass().CreateFont(fonts.get(), u"DejaVu Sans", 16, THtFontStyles());
+  Scene s(60, 40);
+  THtTextStyle st;
+  st.Color = 0xFF000000u;
+  s.Canvas.DrawString(u"HHH", TRectF{10, 10, 60, 10 + f->LineHeight}, f.get(), st, 1, -1);
+  s.Canvas.EndScene();
+  int inkTop = 100, inkBottom = -1, inkLeft = 100;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x)
+      if ((PixelAt(s.Canvas.Surface(), x, y) >> 24) > 128) {
+        inkTop = std::min(inkTop, y);
+        inkBottom = std::max(inkBottom, y);
+        inkLeft = std::min(inkLeft, x);
+      }
+  // The capitals stand on the baseline, the font's ascent below the line's top.
+  EXPECT_EQ(inkBottom, int(10 + f->Ascent) - 1);
+  EXPECT_GE(inkTop, 10);
+  EXPECT_GE(inkLeft, 10);
+  EXPECT_LE(inkLeft, 13);
+}
+
+TEST(CairoCanvas, AProgramWithItLoadsNoWidgetToolkit) {
+  // This test program links the engine and the Cairo canvas only.
+  std::string libs;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  FILE* p = popen(("ldd '" + self + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) libs.append(buf, n);
+  pclose(p);
+  EXPECT_NE(libs.find("libcairo"), std::string::npos) << libs;
+  EXPECT_NE(libs.find("libpangocairo"), std::string::npos) << libs;
+  EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;
+  EXPECT_EQ(libs.find("libwx"), std::string::npos) << libs;
+}
+
+TEST(CairoCanvas, AnswersLikeTheOtherScreenCanvas) {
+  const THtCanvasFlags f = CairoCanvasClass().GetFlags();
+  EXPECT_TRUE(f.contains(THtCanvasFlag::hcfCacheTextWidth));
+  EXPECT_TRUE(f.contains(THtCanvasFlag::hcfSupportsSimpleLayouts));
+  EXPECT_NE(DefaultCanvasClass, &CairoCanvasClass());
+  EXPECT_EQ(CairoCanvasClass().CreateCanvas()->ClassType(), &CairoCanvasClass());
+}
+
+}  // namespace
