@@ -105,6 +105,7 @@ THtEditorRef THtEditContextItem::Editor() const {
 }
 
 void THtEditContextItem::Repaint() {
+  if (FOwner) FOwner->FStateChanged = true;
   if (THtDocument* d = Document()) d->Refresh();
   if (THtPanel* view = FOwner ? FOwner->Panel() : nullptr) view->Invalidate();
 }
@@ -120,10 +121,12 @@ TElement* THtEditContextItem::SelfElement() const {
 
 void THtEditContextItem::SetActive(bool AActive) {
   TElement* e = SelfElement();
+  if (e->HasClass(u"active") == AActive) return;
   if (AActive)
     e->AddClass(u"active");
   else
     e->RemoveClass(u"active");
+  if (FOwner) FOwner->FStateChanged = true;
 }
 
 bool THtEditContextItem::SubmenuShown() const {
@@ -331,8 +334,14 @@ void THtEditContextPanel::HideSubmenus() {
 
 void THtEditContextPanel::UpdateItemsState() {
   if (!Showing()) return;
+  // Most calls (a typed key) change no item: the document is restyled and
+  // laid out again only when one did.
+  FStateChanged = false;
   for (const auto& i : FItems)
     if (Applicable(*i)) i->UpdateState();
+  if (!FStateChanged) return;
+  FStateChanged = false;
+  ++FRestyles;
   if (THtDocument* d = Document()) {
     d->RecalcStyles();
     d->Refresh();

@@ -77,7 +77,11 @@ class THtEditContextPanel {
   bool Showing() const;
   bool SubmenuShown() const;
   void HideSubmenus();
+  // Lets every applicable item show the editor's state; restyles and repaints
+  // the document only when an item's visible state changed.
   void UpdateItemsState();
+  // How often UpdateItemsState found a change and restyled the document.
+  int32_t Restyles() const { return FRestyles; }
   // The fading of a floating top-level toolbar for the pointer at the screen
   // point (MouseX, MouseY).
   void UpdateState(int32_t MouseX, int32_t MouseY, float EditorScale);
@@ -125,6 +129,10 @@ class THtEditContextPanel {
   std::vector<std::unique_ptr<THtEditContextItem>> FItems;
   QPointer<THtFloatWindow> FWindow;
   QPointer<THtPanel> FOwnPanel;
+  int32_t FRestyles = 0;
+  // Set by an item whose visible state changed (SetActive, Repaint).
+  bool FStateChanged = false;
+  friend class THtEditContextItem;
 };
 
 }  // namespace ht

@@ -124,6 +124,8 @@ class THtEditContextItem {
   // The element of the panel document whose id is Id; "Element not found for
   // context item %s" when there is none.
   TElement* SelfElement() const;
+  // Adds or removes the "active" class; the owner panel restyles only when it
+  // changed.
   void SetActive(bool AActive);
   // Opens the submenu under Sender, or closes it when it is open. The class
   // and width count only when the submenu is made.
@@ -135,7 +137,8 @@ class THtEditContextItem {
   THtDocument* Document() const;
   // The owner panel's editor (empty without an owner).
   THtEditorRef Editor() const;
-  // Refreshes the owner panel's document and repaints its view.
+  // Refreshes the owner panel's document and repaints its view (an item's
+  // visible state changed).
   void Repaint();
 
   THtEditContextPanel* FOwner;

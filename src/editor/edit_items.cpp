@@ -44,6 +44,15 @@ bool SetInnerIfChanged(TElement* E, const String& Html) {
   return true;
 }
 
+bool SetValueIfChanged(TElement* E, StringView Lead, const String& Text) {
+  if (!E) return false;
+  if (const int32_t n = E->Count(); n > 0)
+    if (TElement* last = E->Element(n - 1); last->IsText() && last->Content() == Text)
+      return false;
+  E->SetInnerHTML(String(Lead) + HTMLEncode(Text));
+  return true;
+}
+
 int32_t IntOf(StringView S) {
   int32_t v = 0;
   return TryStrToInt(Trim(S), v) ? v : 0;

@@ -566,7 +566,7 @@ void THtEditContextLineHeight::UpdateState() {
       else if (L.FMUnit == TMeasureUnit::muPercent)
         value = FormatFloat(u"0.0#", double(L.FValue) / 100.0);
     }
-  if (SetInnerIfChanged(SelfElement(), String(kLineHeightIcon) + value)) Repaint();
+  if (SetValueIfChanged(SelfElement(), kLineHeightIcon, value)) Repaint();
 }
 
 void THtEditContextLineHeight::OnSubmenuElementEnter(TElement* Sender) {

@@ -16,6 +16,10 @@ String AttrOf(const TElement* E, StringView Name);
 bool IsPictureTag(const TElement* E);
 // Replaces E's inner HTML when it differs; true when it did.
 bool SetInnerIfChanged(TElement* E, const String& Html);
+// Shows the plain Text after the markup Lead (an icon before its value) in E;
+// rewritten only when E's last child is not a text run holding Text already
+// (markup read back is never the markup written: no comparing of that).
+bool SetValueIfChanged(TElement* E, StringView Lead, const String& Text);
 // The number text read as an integer, 0 when it is none.
 int32_t IntOf(StringView S);
 

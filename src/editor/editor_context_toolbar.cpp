@@ -74,6 +74,7 @@ void THtmlEditor::CreateContextToolbar() {
     return ContextToolbarScreenPosition(Sender, P);
   };
   tb.ShowOn(this, THtEditContextPanel::TDock::alBottom);
+  FContextToolbarHtml.clear();
   if (THtPanel* view = tb.Panel()) view->hide();
   if (THtDocument* d = Doc()) d->ForceFullRepaint = true;
 }
@@ -83,10 +84,12 @@ void THtmlEditor::UpdateContextToolbar() {
   THtEditContextPanel& tb = *ContextToolbar;
   THtPanel* view = tb.Panel();
   if (!view) return;
-  const String html = tb.Render(kContextToolbarStyle);
-  if (Trim(html) != Trim(view->HTML().Text())) {
+  String html = tb.Render(kContextToolbarStyle);
+  if (html != FContextToolbarHtml) {
+    ++FContextToolbarBuilds;
     view->resize(viewport()->width(), view->height());
     view->SetHTML(html);
+    FContextToolbarHtml = std::move(html);
     if (THtDocument* td = view->Doc()) td->CalcSize(viewport()->width(), 1);
     view->resize(viewport()->width(), std::max(1, tb.Height()));
   }

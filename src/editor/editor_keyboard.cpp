@@ -493,9 +493,17 @@ void THtmlEditor::KeyPressed(Char& Key) {
           THtLineBlock* p = b ? b->PreviousVisible() : nullptr;
           const bool lineStart = !b || !p || p->IsLineBreak() || !p->SameLine(b);
           if (AutoCorrect(13, text, pos, lineStart) && fCurrent == t) {
+            // The rule's paragraph keeps a line for the caret, as a split one does.
+            if (fEnterTakenByBlock && text.empty()) text = u"\u00A0";
             t->SetAndPrepareContent(text);
             Caret.CurrentChar = std::max(1, pos);
             RelayoutDocument();
+          }
+          if (fEnterTakenByBlock) {
+            ShiftElement = nullptr;
+            d->Selection.Clear();
+            Notify(AfterChange);
+            return;
           }
         }
         TElement* b = BlockOf(fCurrent);

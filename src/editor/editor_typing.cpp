@@ -599,6 +599,7 @@ void StoreTypedText(TTextElement& Run, const String& Text) {
 }  // namespace
 
 bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool LineStart) {
+  fEnterTakenByBlock = false;
   bool changed = false;
   auto* cur = dynamic_cast<TTextElement*>(fCurrent);
   TElement* parent = cur ? cur->Parent() : nullptr;
@@ -698,7 +699,10 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     if (cur) DocChanged(parent, THtEditorOperation::eopOther, true);
     Text = Text.substr(0, size_t(P) - 1) + it.Value + Text.substr(size_t(P + n) - 1);
     CharPos += int32_t(it.Value.size()) - n;
-    if (block) RunAutoreplaceBlock(it, Text, CharPos);
+    if (block) {
+      RunAutoreplaceBlock(it, Text, CharPos);
+      fEnterTakenByBlock = Key == 13 && !it.Template.empty() && it.Template.back() == 13;
+    }
     return true;
   }
   return changed;

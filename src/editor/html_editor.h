@@ -408,6 +408,9 @@ class THtmlEditor : public THtPanel {
   // The block action of an autoreplace entry once its text is replaced: a list
   // ("ul", "ol") or a quote ("blockquote") at the caret's block.
   void RunAutoreplaceBlock(const THtAutoreplaceItem& Item, const String& Text, int32_t CharPos);
+  // The last AutoCorrect ran a block entry ending in Enter (the rule): its block
+  // takes the place of the paragraph the Enter would have split off.
+  bool fEnterTakenByBlock = false;
   // The word-correction hook: OnWordCorrection, else the spelling service.
   virtual bool CorrectWord(TElement* E, StringView Word, String& NewWord);
   String PredictedWord() const { return FPredictedWord; }
@@ -655,8 +658,10 @@ class THtmlEditor : public THtPanel {
   std::function<void(THtmlEditor* Sender, THtEditContextPanel& Toolbar)> OnCreateContextToolbar;
   void CreateContextToolbar();
   // Renders the toolbar again (a new toolbar document only when the text
-  // changed) and refreshes its items.
+  // changed) and refreshes its items (restyled only when one changed).
   void UpdateContextToolbar();
+  // How often the band's document was built anew from its rendered text.
+  int32_t ContextToolbarBuilds() const { return FContextToolbarBuilds; }
   int32_t ContextToolbarTop() const;
   // The band's height in control pixels (0 without a toolbar).
   int32_t ContextToolbarHeight() const;
@@ -694,6 +699,9 @@ class THtmlEditor : public THtPanel {
   bool RouteToContextToolbar(QMouseEvent& Event);
   void DrawPredictedWord(QPainter& P);
   bool FMouseInContext = false;
+  // The text the band's document was last built from.
+  String FContextToolbarHtml;
+  int32_t FContextToolbarBuilds = 0;
   void ActivateCaret();
   void UpdateCaretHeight();
 

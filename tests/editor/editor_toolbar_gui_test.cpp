@@ -7,6 +7,7 @@
 #include "editor/edit_items.h"
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
+#include "editor/edit_items_util.h"
 #include "editor_fixture.h"
 #include "test_util.h"
 
@@ -116,6 +117,36 @@ TEST_F(Docked, TheToolbarHtmlIsReplacedOnlyWhenItChanges) {
   THtDocument* td = Ed->ContextToolbar->Document();
   Ed->CarettoElement(TextOf("hello wor"), 3, true, false);
   EXPECT_EQ(Ed->ContextToolbar->Document(), td);
+}
+
+TEST_F(Docked, TheBandChangesOnlyWhenAnItemDoes) {
+  Load("<p>hel|lo</p><p><b>bold</b></p><p style=\"line-height: 1.5\">wide</p>");
+  THtEditContextPanel& tb = *Ed->ContextToolbar;
+  TElement* bold = FindById(tb.Document(), u"bold");
+  ASSERT_TRUE(bold);
+  const int32_t builds = Ed->ContextToolbarBuilds(), restyles = tb.Restyles();
+  // Typing changes no item: the band is neither built anew nor restyled.
+  QTest::keyClicks(Ed.get(), "abc");
+  EXPECT_NE(BodyHtml().find("helabclo"), std::string::npos) << BodyHtml();
+  EXPECT_EQ(Ed->ContextToolbarBuilds(), builds);
+  EXPECT_EQ(tb.Restyles(), restyles);
+  // Into bold text: the bold button turns active, in the same document.
+  Ed->CarettoElement(TextOf("bold"), 2, true, false);
+  EXPECT_EQ(tb.Restyles(), restyles + 1);
+  EXPECT_TRUE(bold->HasClass(u"active"));
+  Ed->CarettoElement(TextOf("bold"), 3, true, false);
+  EXPECT_EQ(tb.Restyles(), restyles + 1);
+  // A wider line spacing shows on its button (1.5 is 1.25 times the normal 1.2).
+  Ed->CarettoElement(TextOf("wide"), 2, true, false);
+  EXPECT_EQ(tb.Restyles(), restyles + 2);
+  EXPECT_FALSE(bold->HasClass(u"active"));
+  TElement* spacing = FindById(tb.Document(), u"lineheight");
+  ASSERT_TRUE(spacing);
+  EXPECT_EQ(StringToUtf8(Trim(spacing->GetInnerText())), "1.25");
+  QTest::keyClicks(Ed.get(), "r");
+  EXPECT_EQ(tb.Restyles(), restyles + 2);
+  EXPECT_EQ(Ed->ContextToolbarBuilds(), builds);
+  EXPECT_EQ(tb.Document()->DocumentHeight, tb.Height());
 }
 
 TEST_F(Docked, NarrowEditorsHideTheAlignmentButtons) {
@@ -284,8 +315,10 @@ TEST_F(EditorFixture, ThreeHyphensAndEnterMakeARule) {
   Load("<p>first</p><p>|</p>");
   QTest::keyClicks(Ed.get(), "---");
   QTest::keyClick(Ed.get(), Qt::Key_Return);
-  EXPECT_EQ(BodyHtml().substr(0, 19), "<p>first</p><hr/><p") << BodyHtml();
-  EXPECT_EQ(BodyHtml().find("---"), std::string::npos) << BodyHtml();
+  // One paragraph after the rule, holding the caret: the rule took the Enter.
+  EXPECT_EQ(BodyHtml(), "<p>first</p><hr/><p>&nbsp;</p>");
+  QTest::keyClicks(Ed.get(), "x");
+  EXPECT_EQ(BodyHtml(), "<p>first</p><hr/><p>x</p>");
 }
 
 }  // namespace
