@@ -40,6 +40,7 @@ class QInputMethodEvent;
 #include "core/values/events.h"
 #include "css/css_enums.h"
 #include "css/measure.h"
+#include "editor/template_storage.h"  // THtTemplateMode, the variable store
 
 namespace ht {
 
@@ -86,7 +87,6 @@ enum class THtEditorOption : uint8_t {
 using THtEditorOptions = EnumSet<THtEditorOption, 32>;
 
 enum class THtEditorOperation : uint8_t { eopOther, eopTyping, eopBackspace, eopAutocorrect };
-enum class THtTemplateMode : uint8_t { htmName, htmCaption, htmValue };
 enum class TTextCaseAction : uint8_t {
   tcaSentense,
   tcaLower,
@@ -623,7 +623,7 @@ class THtmlEditor : public THtPanel {
   // with their content; one undo state for the body when there was a mark.
   void ApplyAllChanges();
 
-  // --- template variables (template_storage.cpp)
+  // --- template variables (template_storage.cpp, editor_templates.cpp)
   // The variables offered for templates; created and freed with the editor.
   std::unique_ptr<THtTemplateStorage> Templates;
   // The display text of a template expression: the host's OnGetParam first,

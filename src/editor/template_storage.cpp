@@ -1,4 +1,4 @@
-// The template variable store and the editor's display of template expressions.
+// The template variable store: variables, their lookup and their display text.
 #include "editor/template_storage.h"
 
 #include <QAction>
@@ -8,12 +8,9 @@
 
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
-#include "core/html/html_encode.h"
 #include "core/nodes/node_list.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
-#include "editor/html_editor.h"
-#include "layout/document/element.h"
 #include "platform/qt/qt_strings.h"
 
 namespace ht {
@@ -72,29 +69,6 @@ THtXMLNode* THtTemplateStorage::VariableOf(const QAction* Action) {
   return Action ? static_cast<THtXMLNode*>(Action->data().value<void*>()) : nullptr;
 }
 
-void THtTemplateStorage::CreateFunctionMenu(QMenu* AMenu) const {
-  if (!AMenu) return;
-  std::vector<String> names = TemplateFunctionNames();
-  std::sort(names.begin(), names.end());
-  for (const String& name : names) {
-    auto* a = new QAction(ToQString(name), AMenu);
-    // The connection ends with the editor: a menu kept longer does nothing.
-    QObject::connect(a, &QAction::triggered, fEditor,
-                     [ed = fEditor, name] { ed->Templates->WrapInFunction(name); });
-    AMenu->addAction(a);
-  }
-}
-
-void THtTemplateStorage::WrapInFunction(StringView Name) const {
-  TElement* cur = fEditor->Current();
-  TElement* x = cur ? static_cast<TElement*>(cur->UpTo(u"xtemplate")) : nullptr;
-  if (!x || !fEditor->CanEdit()) return;
-  fEditor->DocChanged(x, THtEditorOperation::eopOther, true);
-  const String name = HTMLEncode(Name);
-  x->SetInnerHTML(u"{{#" + name + u"}}" + x->GetInnerHTML() + u"{{/" + name + u"}}");
-  fEditor->Refresh(true);
-}
-
 String THtTemplateStorage::DisplayText(StringView Expression, THtTemplateMode Mode) const {
   String e(Expression), prefix;
   int32_t opened = 0;
@@ -125,12 +99,6 @@ String THtTemplateStorage::DisplayText(StringView Expression, THtTemplateMode Mo
   }
   if (text.empty()) return String(Expression);
   return prefix + text + String(size_t(opened), u')');
-}
-
-String THtmlEditor::DoGetParam(TElement* Element, StringView Param) {
-  String s = THtPanel::DoGetParam(Element, Param);
-  if (!s.empty() || !Templates) return s;
-  return Templates->DisplayText(Param, fTemplateMode);
 }
 
 }  // namespace ht

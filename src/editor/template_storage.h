@@ -10,6 +10,7 @@
 // expression. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/base/string.h"
@@ -21,7 +22,8 @@ namespace ht {
 
 class THtmlEditor;
 class THtXMLNode;
-enum class THtTemplateMode : uint8_t;
+// How a template expression shows in the editor: by name, by caption or as a sample value.
+enum class THtTemplateMode : uint8_t { htmName, htmCaption, htmValue };
 
 class THtTemplateStorage {
  public:
