@@ -58,6 +58,12 @@ const ht::THtCanvasClass& StartQtCanvas(ht::THtEngineConfig* Config = nullptr);
 // The module's side of StartQtCanvas, set as the module loads.
 using QtCanvasStarter = const ht::THtCanvasClass& (*)(ht::THtEngineConfig* Config);
 void SetQtCanvasStarter(QtCanvasStarter Start);
+// The Cairo canvas, for --canvas cairo: it lives in the module too (Pango and Cairo bring
+// fontconfig and a dozen more libraries the driver's other commands never need), which the first
+// call loads; the Cairo canvas is never made the default class.
+const ht::THtCanvasClass& CairoCanvas();
+using CairoCanvasGetter = const ht::THtCanvasClass& (*)();
+void SetCairoCanvasGetter(CairoCanvasGetter Get);
 
 struct Registrar {
   explicit Registrar(const Command& c) { Register(c); }

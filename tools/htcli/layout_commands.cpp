@@ -19,7 +19,6 @@
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 #include "math/math_html_element.h"
-#include "platform/cairo/cairo_canvas.h"
 
 namespace {
 
@@ -225,7 +224,7 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
 const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
   if (O.Qt) return htcli::StartQtCanvas(&Config);
   // The Cairo canvas is never the default class: it is given where it is used.
-  if (O.Cairo) return CairoCanvasClass();
+  if (O.Cairo) return htcli::CairoCanvas();
   UseTestCanvasClass();
   return TestCanvasClass();
 }

@@ -218,6 +218,11 @@ htcli::QtCanvasStarter& QtStarter() {
   return start;
 }
 
+htcli::CairoCanvasGetter& CairoGetter() {
+  static htcli::CairoCanvasGetter get = nullptr;
+  return get;
+}
+
 }  // namespace
 
 void htcli::SetQtCanvasStarter(QtCanvasStarter Start) {
@@ -228,6 +233,16 @@ const ht::THtCanvasClass& htcli::StartQtCanvas(ht::THtEngineConfig* Config) {
   if (!QtStarter() && !LoadGuiModule()) throw ht::Exception("the Qt canvas did not load");
   if (!QtStarter()) throw ht::Exception("the Qt module has no canvas");
   return QtStarter()(Config);
+}
+
+void htcli::SetCairoCanvasGetter(CairoCanvasGetter Get) {
+  CairoGetter() = Get;
+}
+
+const ht::THtCanvasClass& htcli::CairoCanvas() {
+  if (!CairoGetter() && !LoadGuiModule()) throw ht::Exception("the Cairo canvas did not load");
+  if (!CairoGetter()) throw ht::Exception("the module has no Cairo canvas");
+  return CairoGetter()();
 }
 
 static void Usage() {
