@@ -25,9 +25,14 @@ bool Opens(const std::string& Args, const std::string& Library) {
   return OpenedFiles(Args).find(Library) != std::string::npos;
 }
 
+// The sanitized tree builds the driver as one program with its Qt side linked in, and Qt maps
+// ICU's collation and fontconfig itself: there is nothing on demand to check.
+bool OneProgram() {
+  return !std::filesystem::exists(std::filesystem::path(HT_HTCLI).parent_path() / "htcli_gui.so");
+}
+
 TEST(OnDemandLibraries, CommandsLoadQtOnlyForQt) {
-  if (!std::filesystem::exists(std::filesystem::path(HT_HTCLI).parent_path() / "htcli_gui.so"))
-    GTEST_SKIP() << "the driver is one program here (the sanitized tree)";
+  if (OneProgram()) GTEST_SKIP() << "the driver is one program here (the sanitized tree)";
   const std::string page = httest::TempFile("page.html", "<p id=a>Hello world</p>");
   const std::string formula = httest::TempFile("formula.html", "<math><mi>x</mi></math>");
   struct Case {
@@ -44,6 +49,7 @@ TEST(OnDemandLibraries, CommandsLoadQtOnlyForQt) {
 }
 
 TEST(OnDemandLibraries, AsciiSortNeedsNoCollationLibrary) {
+  if (OneProgram()) GTEST_SKIP() << "the driver is one program here (the sanitized tree)";
   const std::string cards = httest::TempFile(
       "cards.json", R"([{"name":"b","price":2},{"name":"A","price":1},{"name":"a","price":3}])");
   int status = 0;
@@ -59,6 +65,7 @@ TEST(OnDemandLibraries, AsciiSortNeedsNoCollationLibrary) {
 }
 
 TEST(OnDemandLibraries, OnlyFontLookupsLoadFontconfig) {
+  if (OneProgram()) GTEST_SKIP() << "the driver is one program here (the sanitized tree)";
   const std::string cards = httest::TempFile("one.json", R"([{"name":"b"}])");
   EXPECT_FALSE(Opens("sql-json " + cards + " '' 'select name from data'", "libfontconfig"));
   EXPECT_FALSE(Opens("help", "libfontconfig"));
