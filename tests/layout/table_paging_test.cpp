@@ -76,6 +76,12 @@ struct TablePagingTest : TRoleTest {
     for (const std::string& s : Texts(I)) n += s == Text;
     return n;
   }
+  // How often Text is recorded on all pages.
+  int CountAll(const std::string& Text) const {
+    int n = 0;
+    for (int32_t p = 0; p < Pages(); ++p) n += Count(p, Text);
+    return n;
+  }
   // The records of page I that mention Part, described.
   std::vector<std::string> Records(int32_t I, const std::string& Part) const {
     std::vector<std::string> r;
@@ -227,7 +233,7 @@ TEST_P(TablePagingTest, RowAtThePageEndMovesWhenLowAndIsCutWhenHigh) {
     EXPECT_EQ(Records(0, "#ffff0000").empty(), !c.Cut) << All();
     EXPECT_FALSE(Records(1, "#ffff0000").empty()) << All();
     EXPECT_EQ(Count(1, "a1"), 1) << All();
-    EXPECT_EQ(Count(1, "a2") + (Pages() > 2 ? Count(2, "a2") : 0), 1) << All();
+    EXPECT_EQ(CountAll("a2"), 1) << All();
   }
 }
 
@@ -239,9 +245,7 @@ TEST_P(TablePagingTest, AvoidBreakTableHigherThanAPageSplitsOnAnEmptyPage) {
   ASSERT_GE(Pages(), 2) << All();
   EXPECT_EQ(Count(0, "a0"), 1) << All();
   EXPECT_EQ(Count(0, "a11"), 0) << All();
-  int last = 0;
-  for (int32_t p = 0; p < Pages(); ++p) last += Count(p, "a11");
-  EXPECT_EQ(last, 1) << All();
+  EXPECT_EQ(CountAll("a11"), 1) << All();
 }
 
 // Header rows that do not all fit the page: the page shows header rows only.
@@ -254,9 +258,7 @@ TEST_P(TablePagingTest, PageWhoseHeaderDoesNotFitDrawsNoBodyRow) {
   EXPECT_EQ(Count(0, "H0"), 1) << All();
   EXPECT_EQ(Count(0, "a0"), 0) << All();
   EXPECT_EQ(Count(0, "b0"), 0) << All();
-  int rows = 0;
-  for (int32_t p = 0; p < Pages(); ++p) rows += Count(p, "a0");
-  EXPECT_EQ(rows, 1) << All();
+  EXPECT_EQ(CountAll("a0"), 1) << All();
 }
 
 TEST_P(TablePagingTest, TableInACellIsLaidOutWhole) {
