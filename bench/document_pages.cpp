@@ -3,7 +3,8 @@
 // into pages on the recording canvas measuring with the test canvas. Parsing
 // happens before the timing; each round pages a fresh copy of the parsed
 // document's text. The complexity fit over 25 to 200 pages shows whether a page
-// costs the same however long the document is.
+// costs the same however long the document is; 100 pages are paged in both
+// engine roles.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -62,5 +63,30 @@ BENCHMARK(BM_PagingByPageCount)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The same 100-page report paged in the main role (0) and the wx role (1): the
+// roles share the engine, so they should take the same time.
+void BM_PagingInRoles(benchmark::State& state) {
+  UseTestCanvasClass();
+  const bool wx = state.range(0) == 1;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>(wx ? WxBindingTraits()
+                                                                 : THtBindingTraits())};
+  config.Start();
+  const String html = Report(100);
+  int32_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &config);
+    doc->Parse(html);
+    state.ResumeTiming();
+    doc->GeneratePagesForPrint(0, 0, false, 0);
+    pages = doc->Surface().PageCount();
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PagingInRoles)->ArgName("wx")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
