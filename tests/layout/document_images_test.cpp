@@ -453,11 +453,12 @@ TEST_P(DocumentImagesTest, EachConfigurationHasItsOwnNamedThreads) {
     ASSERT_TRUE(WaitFor([&] { return im->LoadState == 2; }));
     c->AnimationThread();
   }
-  EXPECT_EQ(ThreadsNamed("HtImageLoader"), loaders + 2);
-  EXPECT_EQ(ThreadsNamed("HTAnimation"), clocks + 2);
+  // A thread names itself once it runs.
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HtImageLoader") == loaders + 2; }));
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HTAnimation") == clocks + 2; }));
   other.StopThreads();
-  EXPECT_EQ(ThreadsNamed("HtImageLoader"), loaders + 1);
-  EXPECT_EQ(ThreadsNamed("HTAnimation"), clocks + 1);
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HtImageLoader") == loaders + 1; }));
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HTAnimation") == clocks + 1; }));
   EXPECT_NE(Config.Global().ImageLoader(), nullptr);
   EXPECT_NE(Config.AnimationThreadIfAny(), nullptr);
 }
