@@ -34,16 +34,14 @@ String Report(int64_t Pages) {
   return s + u"</body></html>";
 }
 
-void BM_PagingByPageCount(benchmark::State& state) {
-  UseTestCanvasClass();
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  config.Start();
-  const String html = Report(state.range(0));
+// Pages a fresh document of Html each round (parsing and freeing untimed); the
+// page count.
+int32_t PageRounds(benchmark::State& state, THtEngineConfig& Config, const String& Html) {
   int32_t pages = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &config);
-    doc->Parse(html);
+    auto doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    doc->Parse(Html);
     state.ResumeTiming();
     doc->GeneratePagesForPrint(0, 0, false, 0);
     pages = doc->Surface().PageCount();
@@ -51,6 +49,14 @@ void BM_PagingByPageCount(benchmark::State& state) {
     doc.reset();
     state.ResumeTiming();
   }
+  return pages;
+}
+
+void BM_PagingByPageCount(benchmark::State& state) {
+  UseTestCanvasClass();
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  const int32_t pages = PageRounds(state, config, Report(state.range(0)));
   state.counters["pages"] = pages;
   state.counters["per_page"] = benchmark::Counter(
       double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -72,20 +78,7 @@ void BM_PagingInRoles(benchmark::State& state) {
   THtEngineConfig config{std::make_unique<THtHeadlessBinding>(wx ? WxBindingTraits()
                                                                  : THtBindingTraits())};
   config.Start();
-  const String html = Report(100);
-  int32_t pages = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &config);
-    doc->Parse(html);
-    state.ResumeTiming();
-    doc->GeneratePagesForPrint(0, 0, false, 0);
-    pages = doc->Surface().PageCount();
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  state.counters["pages"] = pages;
+  state.counters["pages"] = PageRounds(state, config, Report(100));
 }
 BENCHMARK(BM_PagingInRoles)->ArgName("wx")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

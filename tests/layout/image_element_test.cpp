@@ -138,10 +138,11 @@ TEST_P(ImageElementTest, TagsMakeTheirElements) {
 }
 
 TEST_P(ImageElementTest, PictureSizes) {
-  const std::u16string png = DataUrl(MakePng(40, 20));
+  const std::u16string png = DataUrl(MakePng(40, 20)), wide = DataUrl(MakePng(400, 100));
   struct Case {
     std::u16string Style;
     float W, H;
+    bool Wide = false;  // the 400 x 100 picture
   } cases[] = {
       {u"", 40, 20},                            // the picture's own size
       {u"width:80px", 80, 40},                  // width only: the ratio holds
@@ -152,9 +153,11 @@ TEST_P(ImageElementTest, PictureSizes) {
       {u"width:100px;max-width:50px", 50, 25},  // the maximum wins over the width
       {u"display:block;width:60px", 60, 30},    // a block picture is sized the same
       {u"width:60px;padding:3px;border:2px solid", 60, 30},
+      {u"width:200px", 200, 50, true},
+      {u"max-height:30px", 120, 30, true},
   };
   for (const Case& c : cases) {
-    Load(u"<img id='i' style='" + c.Style + u"' src='" + png + u"'>");
+    Load(u"<img id='i' style='" + c.Style + u"' src='" + (c.Wide ? wide : png) + u"'>");
     TImageElement* e = Img();
     ASSERT_NE(e, nullptr);
     EXPECT_FLOAT_EQ(e->ContentWidth, c.W) << httest::U8(c.Style);
@@ -257,25 +260,6 @@ TEST_P(ImageElementTest, InlinePicturePercentagesOfTheContainer) {
   ASSERT_TRUE(a && b);
   EXPECT_FLOAT_EQ(a->BorderRect().Height(), 100);
   EXPECT_GE(b->GetRealTop() + b->BorderRect().Top, a->GetRealTop() + a->BorderRect().Bottom);
-}
-
-// A wide picture: a CSS width keeps its ratio, a maximum height narrows it.
-TEST_P(ImageElementTest, WidePictureSizes) {
-  const std::u16string png = DataUrl(MakePng(400, 100));
-  struct Case {
-    std::u16string Style;
-    float W, H;
-  } cases[] = {
-      {u"width:200px", 200, 50},
-      {u"max-height:30px", 120, 30},
-  };
-  for (const Case& c : cases) {
-    Load(u"<img id='i' style='" + c.Style + u"' src='" + png + u"'>", 600, 300);
-    TImageElement* e = Img();
-    ASSERT_NE(e, nullptr);
-    EXPECT_FLOAT_EQ(e->ContentWidth, c.W) << httest::U8(c.Style);
-    EXPECT_FLOAT_EQ(e->ContentHeight, c.H) << httest::U8(c.Style);
-  }
 }
 
 TEST_P(ImageElementTest, MissingPictureSizes) {
