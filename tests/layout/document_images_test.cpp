@@ -13,6 +13,7 @@
 #include "canvas/caches.h"
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
+#include "core/base/exception.h"
 #include "core/encoding/base64.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -379,6 +380,37 @@ TEST_P(DocumentImagesTest, LoaderPostsOneRepaintPerHandlerDeliveryToAHostedDocum
       EXPECT_TRUE(d->NeedRecalc);
       EXPECT_TRUE(d->NeedRepaint);
     }
+    Config.Global().SetOnGetUrl(TGetUrlEvent());
+  }
+}
+
+// A request nothing can answer fails rather than staying queued, so that the
+// document's pictures count as all loaded: no handler at all, the URL handler's
+// empty text, the document's handler's empty bytes or its exception.
+TEST_P(DocumentImagesTest, LoaderRequestsThatNothingAnswersFail) {
+  enum TSource { NoHandler, EmptyText, EmptyBytes, Throws };
+  const TSource cases[] = {NoHandler, EmptyText, EmptyBytes, Throws};
+  for (const TSource c : cases) {
+    SCOPED_TRACE(int(c));
+    auto d = NewDoc();
+    d->BackgroundImageLoading = true;
+    std::atomic<int> failed{0}, loaded{0};
+    d->OnImageLoadedFailed = [&](THtImage*) { ++failed; };
+    d->AfterImageLoaded = [&](THtImage*) { ++loaded; };
+    if (c == EmptyBytes)
+      d->OnGetImage = [](THtDocument*, StringView, TElement*) { return TBytes(); };
+    if (c == Throws)
+      d->OnGetImage = [](THtDocument*, StringView, TElement*) -> TBytes {
+        throw EInvalidOperation(u"no picture");
+      };
+    Config.Global().SetOnGetUrl(c == EmptyText ? TGetUrlEvent([](THtDocument*, StringView,
+                                                                 TElement*) { return String(); })
+                                               : TGetUrlEvent());
+    THtImage* im = d->GetImage(u"a.png");
+    ASSERT_TRUE(WaitFor([&] { return failed == 1; }));
+    EXPECT_EQ(im->LoadState, 3);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(d->AllImagesLoaded());
     Config.Global().SetOnGetUrl(TGetUrlEvent());
   }
 }
