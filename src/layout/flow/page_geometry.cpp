@@ -74,9 +74,10 @@ String NextToken(String& Rest) {
 
 // The paper part of a size text: a paper name, or a width and an optional
 // height read as lengths (ToMM converts their whole pixels); W and H keep what
-// the text does not give. The answer is the token after it, the orientation word.
+// the text does not give. The answer is the token after it, the orientation word;
+// Rest takes what follows that word.
 String ReadPaper(StringView Text, TBaseElementStyle* Style,
-                 const std::function<float(int32_t)>& ToMM, float& W, float& H) {
+                 const std::function<float(int32_t)>& ToMM, float& W, float& H, String& Rest) {
   String rest{Text};
   String token = NextToken(rest);
   int32_t px = 0;
@@ -96,7 +97,9 @@ String ReadPaper(StringView Text, TBaseElementStyle* Style,
   } else {
     used = false;
   }
-  return used ? NextToken(rest) : token;
+  String orientation = used ? NextToken(rest) : token;
+  Rest = std::move(rest);
+  return orientation;
 }
 
 }  // namespace
@@ -164,10 +167,14 @@ void THtDocument::GetPageBounds(TCSSOrientation CustomOrientation, StringView Cu
       FitInOnePage = true;
     } else {
       float w = FPaperWidthMM, h = FPaperHeightMM;
-      const String token = ReadPaper(text, BaseStyle(), toMM, w, h);
+      String rest;
+      const String token = ReadPaper(text, BaseStyle(), toMM, w, h, rest);
       SetPaper(w, h);
       FOrientation =
           token == u"landscape" ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
+      // "A5 portrait fit": fit after the size and the orientation word. ("A5 fit"
+      // does not: its second word is the orientation word.)
+      if (Trim(rest) == u"fit") FitInOnePage = true;
     }
     if (!CustomPageSize.empty() && CustomOrientation == TCSSOrientation::coDefault && ps &&
         ps->RunningBlock().find(u"landscape") != String::npos)
@@ -204,9 +211,10 @@ void THtDocument::ApplyPageSize(StringView ASize) {
     h = turned ? PageWidthMM : PageHeightMM;
     if (!(w > 0 && h > 0)) w = 210, h = 297;
   }
+  String rest;
   const String token = ReadPaper(
       ASize, BaseStyle(), [dpi](int32_t Px) { return float(RoundHalfEven(Px * 25.4 / dpi)); }, w,
-      h);
+      h, rest);
   FOrientation = token == u"landscape" ? TCSSOrientation::coLandscape : TCSSOrientation::coPortrait;
   // As for the page rule: the paper as named, the page it turned for landscape
   // (the section's pages are laid out and printed that way round).
@@ -263,11 +271,19 @@ void THtDocument::CalcPageMargins() {
   if (CurrentPageBreak) {
     String rest = Trim(CurrentPageBreak->GetAttribute(u"margins"));
     if (!rest.empty()) {
-      const auto read = [](StringView Text) {
+      // Top, right and bottom, then the rest of the text for the left; a missing
+      // or invalid length repeats the one before it, so "10px 20px" is 10 on top
+      // and 20 on the other three sides.
+      int32_t last = 0;
+      const auto read = [&last](StringView Text) {
+        const String t = Trim(Text);
+        if (t.empty()) return last;
         TMeasure m;
         m.Init(nullptr);
-        m.Parse(Trim(Text));
-        return PageReserve(m.ToPixels());
+        m.SetAuto(true);
+        m.Parse(t);
+        if (m.GetAuto() || !std::isfinite(m.ToPixels())) return last;
+        return last = PageReserve(m.ToPixels());
       };
       PageMargins.Top = read(NextToken(rest));
       PageMargins.Right = read(NextToken(rest));
