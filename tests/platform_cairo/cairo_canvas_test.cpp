@@ -11,6 +11,7 @@
 
 #include "canvas/image_codecs.h"
 #include "core/base/exception.h"
+#include "linked_libraries.h"
 
 namespace {
 
@@ -236,13 +237,7 @@ TEST(CairoCanvas, DrawsTextWithinItsLine) {
 
 TEST(CairoCanvas, AProgramWithItLoadsNoWidgetToolkit) {
   // This test program links the engine and the Cairo canvas only.
-  std::string libs;
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  FILE* p = popen(("ldd '" + self + "'").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) libs.append(buf, n);
-  pclose(p);
+  const std::string libs = httest::LinkedLibraries();
   EXPECT_NE(libs.find("libcairo"), std::string::npos) << libs;
   EXPECT_NE(libs.find("libpangocairo"), std::string::npos) << libs;
   EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;

@@ -14,6 +14,7 @@
 namespace ht {
 class THtCanvasClass;
 class THtEngineConfig;
+class THtPageMeta;
 }  // namespace ht
 
 namespace htcli {
@@ -58,12 +59,22 @@ const ht::THtCanvasClass& StartQtCanvas(ht::THtEngineConfig* Config = nullptr);
 // The module's side of StartQtCanvas, set as the module loads.
 using QtCanvasStarter = const ht::THtCanvasClass& (*)(ht::THtEngineConfig* Config);
 void SetQtCanvasStarter(QtCanvasStarter Start);
-// The Cairo canvas, for --canvas cairo: it lives in the module too (Pango and Cairo bring
-// fontconfig and a dozen more libraries the driver's other commands never need), which the first
-// call loads; the Cairo canvas is never made the default class.
+// The Cairo canvas, for --canvas cairo: it lives in a module of its own, htcli_cairo.so (Pango
+// and Cairo bring fontconfig and a dozen more libraries the driver's other commands never need,
+// and no Qt), which the first call loads; the Cairo canvas is never made the default class.
 const ht::THtCanvasClass& CairoCanvas();
 using CairoCanvasGetter = const ht::THtCanvasClass& (*)();
 void SetCairoCanvasGetter(CairoCanvasGetter Get);
+// A recorded page played on the Cairo canvas at DPI and written as a PNG file (false when the
+// file cannot be written); loads the Cairo module as CairoCanvas does.
+bool WriteCairoPagePng(const ht::THtPageMeta& Page, int DPI, const std::string& File);
+using CairoPageWriter = bool (*)(const ht::THtPageMeta& Page, int DPI, const std::string& File);
+void SetCairoPageWriter(CairoPageWriter Write);
+// The print commands' Qt road (the Qt canvas and its printer), run by the module that holds Qt:
+// Command is "print-pdf" or "print-png", Args its words with the canvas option taken off.
+int RunQtPrint(const std::string& Command, const Args& Args);
+using QtPrintRoad = int (*)(const std::string& Command, const htcli::Args& Args);
+void SetQtPrintRoad(QtPrintRoad Run);
 
 struct Registrar {
   explicit Registrar(const Command& c) { Register(c); }

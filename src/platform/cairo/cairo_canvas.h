@@ -116,6 +116,8 @@ class THtCanvasCairoClass : public THtCanvasClass {
  public:
   String ClassName() const override { return u"THtCanvasCairo"; }
   std::unique_ptr<THtCanvas> CreateCanvas() const override;
+  // The recording class whose reference is this class (platform/cairo/cairo_print.h).
+  const THtCanvasClass* PrintCanvasClass() const override;
   std::unique_ptr<THtBrush> CreateBrush(uint32_t AColor) const override;
   std::unique_ptr<THtFont> CreateFont(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                                       THtFontStyles AStyle) const override;
