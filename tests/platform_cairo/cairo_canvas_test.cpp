@@ -433,3 +433,23 @@ TEST(CairoCanvas, BlursTextShadowsWithinTheBitmapCap) {
   int hugeInk = 0;
   EXPECT_EQ(maxAlpha(100000, hugeInk), 255u);
 }
+
+TEST(CairoCanvas, MeasuresSimpleTextAsItsPangoLayout) {
+  // Text one font draws is shaped without the layout's itemizing; the widths are the layout's.
+  TFontFixture fx;
+  for (const char16_t* family : {u"DejaVu Sans", u"Liberation Serif"})
+    for (const float px : {12.0f, 16.0f, 37.5f}) {
+      const std::unique_ptr<THtFont> f =
+          CairoCanvasClass().CreateFont(fx.Fonts.get(), family, px, THtFontStyles());
+      auto* font = static_cast<THtFontCairo*>(f.get());
+      for (const char16_t* text : {u"Hello", u"WAVE", u"AVAST Ty.", u"ffi fl", u"Привет, мир",
+                                   u"a\u00A0b", u"4607001234567", u"مرحبا", u"x\u0301y"}) {
+        SCOPED_TRACE(StringToUtf8(String(family) + u" " + text));
+        const TCairoPtr<PangoLayout> l = CairoTextLayout(*font, text, 0);
+        PangoRectangle logical;
+        pango_layout_get_extents(l.get(), nullptr, &logical);
+        EXPECT_NEAR(CairoCanvasClass().MeasureString(text, f.get(), THtTextStyle(), 1, 1, -1),
+                    pango_units_to_double(logical.width), 0.01);
+      }
+    }
+}

@@ -201,11 +201,12 @@ void THtFontCairo::Resolve() {
   Ascent = LineHeight * 0.8f;
   Descent = LineHeight * 0.2f;
   PangoContext* ctx = MeasureContext();
-  TCairoPtr<PangoFont> font(pango_context_load_font(ctx, d));
+  FFont.reset(pango_context_load_font(ctx, d));
+  PangoFont* font = FFont.get();
   if (!font) return;
   THtFaceVerticalMetrics face;
-  PangoFontMetrics* m = pango_font_get_metrics(font.get(), nullptr);
-  if (!FaceVerticalMetrics(font.get(), face) || !SetFaceVerticalMetrics(face)) {
+  PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+  if (!FaceVerticalMetrics(font, face) || !SetFaceVerticalMetrics(face)) {
     Ascent = std::round(pango_units_to_double(pango_font_metrics_get_ascent(m)));
     Descent = std::round(pango_units_to_double(pango_font_metrics_get_descent(m)));
     LineHeight = Ascent + Descent;
@@ -454,6 +455,45 @@ void THtCanvasCairoClass::GetFonts(std::vector<String>& List) const {
   g_free(families);
 }
 
+namespace {
+
+// The width of text the font alone draws, left to right, shaped by HarfBuzz on the font Pango
+// chose, as a Pango layout of one run measures it (kerning and ligatures on, unhinted, unrounded)
+// without the layout's itemizing; false for text that needs more (a character of a
+// right-to-left or complex script, a surrogate, a control, or one the font lacks: Pango would
+// take another font for it).
+bool ShapedWidth(const THtFontCairo& Font, StringView Text, float& Width) {
+  PangoFont* pf = Font.PangoFontObject();
+  hb_font_t* hb = pf ? pango_font_get_hb_font(pf) : nullptr;
+  if (!hb || Text.empty()) return false;
+  for (Char c : Text) {
+    if (c >= 0x0590 || c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(hb, c == 0xA0 ? u' ' : c, &glyph)) return false;
+  }
+  thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(),
+                                                                          hb_buffer_destroy);
+  hb_buffer_t* b = buffer.get();
+  hb_buffer_clear_contents(b);
+  for (size_t i = 0; i < Text.size(); ++i)
+    hb_buffer_add(b, Text[i] == 0xA0 ? u' ' : Text[i], unsigned(i));
+  hb_buffer_set_content_type(b, HB_BUFFER_CONTENT_TYPE_UNICODE);
+  hb_buffer_guess_segment_properties(b);
+  hb_buffer_set_direction(b, HB_DIRECTION_LTR);
+  hb_shape(hb, b, nullptr, 0);
+  unsigned n = 0;
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
+  int64_t sum = 0;
+  for (unsigned i = 0; i < n; ++i) sum += pos[i].x_advance;
+  int xs = 0, ys = 0;
+  hb_font_get_scale(hb, &xs, &ys);
+  // The font's scale is its size in Pango units, glyph advances come in the same units.
+  Width = float(double(sum) / PANGO_SCALE);
+  return xs > 0;
+}
+
+}  // namespace
+
 float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font,
                                          const THtTextStyle& TextStyle, float,
                                          int32_t AFirstChar, int32_t ALength) const {
@@ -462,11 +502,13 @@ float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font,
   const float spacing = float(ALength) * TextStyle.LetterSpacing;
   float w = 0;
   if (f->GetWidth(s, AFirstChar, ALength, w)) return w + spacing;
-  const TCairoPtr<PangoLayout> layout =
-      CairoTextLayout(*f, s.substr(size_t(AFirstChar - 1), size_t(ALength)), 0);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
-  w = float(pango_units_to_double(logical.width));
+  const StringView text = s.substr(size_t(AFirstChar - 1), size_t(ALength));
+  if (!ShapedWidth(*f, text, w)) {
+    const TCairoPtr<PangoLayout> layout = CairoTextLayout(*f, text, 0);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    w = float(pango_units_to_double(logical.width));
+  }
   f->AddWidth(s, AFirstChar, ALength, w);
   return w + spacing;
 }

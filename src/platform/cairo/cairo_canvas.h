@@ -64,6 +64,8 @@ class THtFontCairo : public THtFont {
   THtFontCairo(THtFontCollection* AOwner, StringView AFamily, float AHeight, THtFontStyles AStyle);
   void SetStyle(THtFontStyles Value) override;
   const PangoFontDescription* Description() const { return FDescription.get(); }
+  // The font Pango chose for the description on the measuring context (null when none).
+  PangoFont* PangoFontObject() const { return FFont.get(); }
   // Distance from the baseline down to the underline, and its thickness.
   float Underline = 0;
   float UnderlineHeight = 1;
@@ -74,6 +76,7 @@ class THtFontCairo : public THtFont {
  private:
   void Resolve();
   TCairoPtr<PangoFontDescription> FDescription;
+  TCairoPtr<PangoFont> FFont;
 };
 
 // An ARGB32 image surface (premultiplied, native byte order).
