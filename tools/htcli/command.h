@@ -70,10 +70,18 @@ void SetCairoCanvasGetter(CairoCanvasGetter Get);
 bool WriteCairoPagePng(const ht::THtPageMeta& Page, int DPI, const std::string& File);
 using CairoPageWriter = bool (*)(const ht::THtPageMeta& Page, int DPI, const std::string& File);
 void SetCairoPageWriter(CairoPageWriter Write);
+// What the print commands were given.
+struct PrintOptions {
+  std::string File, Out;  // the document; the PDF file or the folder of the pictures
+  int Dpi = 300;
+  int Copies = 1;
+  bool Bitmap = false;  // print-pdf: pages as pictures
+  bool Cairo = false;   // --canvas cairo
+};
 // The print commands' Qt road (the Qt canvas and its printer), run by the module that holds Qt:
-// Command is "print-pdf" or "print-png", Args its words with the canvas option taken off.
-int RunQtPrint(const std::string& Command, const Args& Args);
-using QtPrintRoad = int (*)(const std::string& Command, const htcli::Args& Args);
+// Command is "print-pdf" or "print-png".
+int RunQtPrint(const std::string& Command, const PrintOptions& Options);
+using QtPrintRoad = int (*)(const std::string& Command, const PrintOptions& Options);
 void SetQtPrintRoad(QtPrintRoad Run);
 
 struct Registrar {

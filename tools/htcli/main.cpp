@@ -286,10 +286,10 @@ void htcli::SetQtPrintRoad(QtPrintRoad Run) {
   QtPrint() = Run;
 }
 
-int htcli::RunQtPrint(const std::string& Command, const Args& Args) {
+int htcli::RunQtPrint(const std::string& Command, const PrintOptions& Options) {
   if (!QtPrint() && !LoadGuiModule()) throw ht::Exception("the Qt printer did not load");
   if (!QtPrint()) throw ht::Exception("the Qt module has no printer");
-  return QtPrint()(Command, Args);
+  return QtPrint()(Command, Options);
 }
 
 static void Usage() {

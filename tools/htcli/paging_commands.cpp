@@ -22,26 +22,6 @@ using namespace ht;
 
 namespace {
 
-struct TQtPrintOptions {
-  int Dpi = 300;
-  int Copies = 1;
-  bool Bitmap = false;
-};
-
-// The options after FILE and OUT, as the driver checked them.
-TQtPrintOptions ReadOptions(const htcli::Args& Args) {
-  TQtPrintOptions o;
-  for (size_t i = 2; i < Args.size(); ++i) {
-    if (Args[i] == "--bitmap")
-      o.Bitmap = true;
-    else if (Args[i] == "--dpi" && i + 1 < Args.size())
-      o.Dpi = std::atoi(Args[++i].c_str());
-    else if (Args[i] == "--copies" && i + 1 < Args.size())
-      o.Copies = std::atoi(Args[++i].c_str());
-  }
-  return o;
-}
-
 std::string PagesAndOverflow(THtDocument& Doc) {
   return "pages " + std::to_string(Doc.Surface().PageCount()) + "\noverflow " +
          (Doc.PageOverflow ? "yes" : "no") + "\n";
@@ -79,20 +59,19 @@ int PrintPng(THtDocument& Doc, const std::string& Dir, int Dpi) {
   return 0;
 }
 
-int RunQtPrint(const std::string& Command, const htcli::Args& Args) {
-  const TQtPrintOptions o = ReadOptions(Args);
+int RunQtPrint(const std::string& Command, const htcli::PrintOptions& o) {
   htcli::EnsureQtApp();
   THtEngineConfig config{htcli::EngineBinding()};
   htcli::InstallQtBindingOfRole(config);
   try {
     const std::unique_ptr<THtDocument> doc =
-        htcli::LoadPagedDocument(Args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
+        htcli::LoadPagedDocument(o.File, config, *CanvasFMXClass().PrintCanvasClass(), true);
     if (Command == "print-png") {
-      if (const int rc = PrintPng(*doc, Args[1], o.Dpi)) return rc;
+      if (const int rc = PrintPng(*doc, o.Out, o.Dpi)) return rc;
     } else {
       const THtPage* first = doc->Surface().GetPage(0);
       TPrinterFMX& printer = Printer();
-      printer.SetOutputFile(Utf8ToString(Args[1]));
+      printer.SetOutputFile(Utf8ToString(o.Out));
       printer.SetResolution(o.Dpi);
       printer.SetCopies(o.Copies);
       if (first) printer.SetPageSizeMM(first->WidthMM, first->HeightMM);

@@ -20,14 +20,6 @@ using namespace ht;
 
 namespace {
 
-// What a print command was given.
-struct TPrintOptions {
-  int Dpi = 300;
-  int Copies = 1;
-  bool Bitmap = false;
-  bool Cairo = false;
-};
-
 // A whole number from Lo to Hi, or -1.
 int ReadCount(const std::string& S, int Lo, int Hi) {
   char* end = nullptr;
@@ -36,11 +28,11 @@ int ReadCount(const std::string& S, int Lo, int Hi) {
   return int(v);
 }
 
-// The options after FILE and OUT; false (with a message naming Command) when one is wrong.
-// Rest gets the words without "--canvas NAME", for the Qt road.
+// FILE, OUT and the options after them; false (with a message naming Command) when one is wrong.
 bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool Pdf,
-                      TPrintOptions& O, htcli::Args& Rest) {
-  Rest.assign(Args.begin(), Args.begin() + 2);
+                      htcli::PrintOptions& O) {
+  O.File = Args[0];
+  O.Out = Args[1];
   for (size_t i = 2; i < Args.size(); ++i) {
     const std::string& a = Args[i];
     if (a == "--canvas" && i + 1 < Args.size()) {
@@ -49,10 +41,7 @@ bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool 
         return false;
       }
       O.Cairo = Args[++i] == "cairo";
-      continue;
-    }
-    Rest.push_back(a);
-    if (Pdf && a == "--bitmap") {
+    } else if (Pdf && a == "--bitmap") {
       O.Bitmap = true;
     } else if ((a == "--dpi" || (Pdf && a == "--copies")) && i + 1 < Args.size()) {
       const bool isDpi = a == "--dpi";
@@ -63,7 +52,6 @@ bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool 
         return false;
       }
       (isDpi ? O.Dpi : O.Copies) = v;
-      Rest.push_back(Args[i]);
     } else {
       std::cerr << Command << ": unknown option " << a << "\n";
       return false;
@@ -93,11 +81,10 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf",
                     "Cairo canvas and written by the PDF writer, without Qt (--bitmap is the Qt "
                     "road's); prints \"pages N\" and \"overflow yes|no\"") {
   if (args.size() < 2) return 2;
-  TPrintOptions o;
-  htcli::Args rest;
-  if (!ReadPrintOptions("print-pdf", args, true, o, rest)) return 2;
+  htcli::PrintOptions o;
+  if (!ReadPrintOptions("print-pdf", args, true, o)) return 2;
   try {
-    if (!o.Cairo) return htcli::RunQtPrint("print-pdf", rest);
+    if (!o.Cairo) return htcli::RunQtPrint("print-pdf", o);
     if (o.Bitmap) {
       std::cerr << "print-pdf: --bitmap prints with the Qt canvas only\n";
       return 2;
@@ -128,16 +115,15 @@ HTCLI_NAMED_COMMAND(print_png, "print-png", "FILE OUTDIR [--dpi N] [--canvas qt|
                     "with the Cairo canvas (--canvas cairo, without Qt); prints \"pages N\" and "
                     "\"overflow yes|no\"") {
   if (args.size() < 2) return 2;
-  TPrintOptions o;
-  htcli::Args rest;
-  if (!ReadPrintOptions("print-png", args, false, o, rest)) return 2;
+  htcli::PrintOptions o;
+  if (!ReadPrintOptions("print-png", args, false, o)) return 2;
   std::error_code ec;
   if (!std::filesystem::is_directory(args[1], ec)) {
     std::cerr << "print-png: " << args[1] << " is not a folder\n";
     return 1;
   }
   try {
-    if (!o.Cairo) return htcli::RunQtPrint("print-png", rest);
+    if (!o.Cairo) return htcli::RunQtPrint("print-png", o);
     THtEngineConfig config{htcli::EngineBinding()};
     const std::unique_ptr<THtDocument> doc = CairoPaged(args[0], config);
     auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
