@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "css/element_style.h"
+#include "editor/editor_keys.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -21,16 +22,6 @@
 namespace ht {
 
 namespace {
-
-// Virtual key codes the key table works with.
-enum : int32_t {
-  vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
-  vkEscape = 27, vkSpace = 32, vkPrior = 33, vkNext = 34, vkEnd = 35, vkHome = 36,
-  vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40, vkInsert = 45, vkDelete = 46,
-  vk0 = 48, vkA = 65, vkNumpad0 = 96, vkMultiply = 106, vkAdd = 107, vkSubtract = 109,
-  vkDecimal = 110, vkDivide = 111, vkF1 = 112, vkEquals = 187, vkComma = 188, vkMinus = 189,
-  vkPeriod = 190,
-};
 
 // X11 key codes (evdev) of the letter keys, by the US layout's letter.
 constexpr struct {
@@ -47,6 +38,12 @@ constexpr struct {
 constexpr quint32 kShiftL = 0xFFE1, kShiftR = 0xFFE2, kAltR = 0xFFEA, kLevel3 = 0xFE03;
 constexpr quint32 kScanShiftL = 50, kScanShiftR = 62, kScanAltR = 108;
 
+TElement* BlockOf(const TElement* E) {
+  return E ? static_cast<TElement*>(E->NearestBlockParent()) : nullptr;
+}
+
+}  // namespace
+
 int32_t VirtualKey(const QKeyEvent& E) {
   const int k = E.key();
   const bool keypad = E.modifiers().testFlag(Qt::KeypadModifier);
@@ -54,38 +51,66 @@ int32_t VirtualKey(const QKeyEvent& E) {
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return (keypad ? vkNumpad0 : vk0) + (k - Qt::Key_0);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return vkF1 + (k - Qt::Key_F1);
   switch (k) {
-    case Qt::Key_Backspace: return vkBack;
+    case Qt::Key_Backspace:
+      return vkBack;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return vkTab;
+    case Qt::Key_Backtab:
+      return vkTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return vkReturn;
-    case Qt::Key_Shift: return vkShift;
-    case Qt::Key_Control: return vkControl;
+    case Qt::Key_Enter:
+      return vkReturn;
+    case Qt::Key_Shift:
+      return vkShift;
+    case Qt::Key_Control:
+      return vkControl;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return vkMenu;
-    case Qt::Key_Escape: return vkEscape;
-    case Qt::Key_Space: return vkSpace;
-    case Qt::Key_PageUp: return vkPrior;
-    case Qt::Key_PageDown: return vkNext;
-    case Qt::Key_End: return vkEnd;
-    case Qt::Key_Home: return vkHome;
-    case Qt::Key_Left: return vkLeft;
-    case Qt::Key_Up: return vkUp;
-    case Qt::Key_Right: return vkRight;
-    case Qt::Key_Down: return vkDown;
-    case Qt::Key_Insert: return vkInsert;
-    case Qt::Key_Delete: return vkDelete;
-    case Qt::Key_Asterisk: return keypad ? vkMultiply : 0;
-    case Qt::Key_Plus: return keypad ? vkAdd : vkEquals;
-    case Qt::Key_Minus: return keypad ? vkSubtract : vkMinus;
-    case Qt::Key_Underscore: return vkMinus;
-    case Qt::Key_Equal: return vkEquals;
+    case Qt::Key_AltGr:
+      return vkMenu;
+    case Qt::Key_Escape:
+      return vkEscape;
+    case Qt::Key_Space:
+      return vkSpace;
+    case Qt::Key_PageUp:
+      return vkPrior;
+    case Qt::Key_PageDown:
+      return vkNext;
+    case Qt::Key_End:
+      return vkEnd;
+    case Qt::Key_Home:
+      return vkHome;
+    case Qt::Key_Left:
+      return vkLeft;
+    case Qt::Key_Up:
+      return vkUp;
+    case Qt::Key_Right:
+      return vkRight;
+    case Qt::Key_Down:
+      return vkDown;
+    case Qt::Key_Insert:
+      return vkInsert;
+    case Qt::Key_Delete:
+      return vkDelete;
+    case Qt::Key_Asterisk:
+      return keypad ? vkMultiply : 0;
+    case Qt::Key_Plus:
+      return keypad ? vkAdd : vkEquals;
+    case Qt::Key_Minus:
+      return keypad ? vkSubtract : vkMinus;
+    case Qt::Key_Underscore:
+      return vkMinus;
+    case Qt::Key_Equal:
+      return vkEquals;
     case Qt::Key_Comma:
-    case Qt::Key_Less: return vkComma;
-    case Qt::Key_Period: return keypad ? vkDecimal : vkPeriod;
-    case Qt::Key_Greater: return vkPeriod;
-    case Qt::Key_Slash: return keypad ? vkDivide : 0;
-    default: break;
+    case Qt::Key_Less:
+      return vkComma;
+    case Qt::Key_Period:
+      return keypad ? vkDecimal : vkPeriod;
+    case Qt::Key_Greater:
+      return vkPeriod;
+    case Qt::Key_Slash:
+      return keypad ? vkDivide : 0;
+    default:
+      break;
   }
   // A letter of another script: the letter its key has on the US layout.
   const quint32 sc = E.nativeScanCode();
@@ -102,12 +127,6 @@ uint32_t ShiftStateOf(Qt::KeyboardModifiers M) {
   if (M & Qt::ControlModifier) s |= ssCtrl;
   return s;
 }
-
-TElement* BlockOf(const TElement* E) {
-  return E ? static_cast<TElement*>(E->NearestBlockParent()) : nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------
 // Qt events
@@ -223,8 +242,8 @@ void THtmlEditor::KeyDown(int32_t& Key, String& KeyText, uint32_t Shift) {
   fLastShiftState = Shift;
   if (OnKeyDown) OnKeyDown(this, Key, KeyText, Shift);
   THtDocument* d = Doc();
-  const bool typed = !KeyText.empty() && (KeyText[0] >= 32 || KeyText[0] == 8 ||
-                                          KeyText[0] == 9 || KeyText[0] == 13);
+  const bool typed = !KeyText.empty() &&
+                     (KeyText[0] >= 32 || KeyText[0] == 8 || KeyText[0] == 9 || KeyText[0] == 13);
   // A typed character replaces the selection. A key without a character (F7,
   // an arrow) leaves it alone.
   if (typed && d && !d->Selection.Empty() && CanEdit() && KeyText[0] != 127)
@@ -260,8 +279,8 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
           if (TElement* t = static_cast<TElement*>(b->UpTo(u"table"))) b = t;
         if (b) {
           DocChanged(b, THtEditorOperation::eopOther, true);
-          b->AddCSS(fRightShiftDown && !fLeftShiftDown ? u"direction:rtl" : u"direction:ltr",
-                    true, 0);
+          b->AddCSS(fRightShiftDown && !fLeftShiftDown ? u"direction:rtl" : u"direction:ltr", true,
+                    0);
           Refresh(true);
           RecalcCaretPoint();
         }
@@ -274,8 +293,14 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
         ShiftElement = nullptr;
       }
       break;
-    case vkPrior: UpdateAnchor(Shift); CaretPageUp(); break;
-    case vkNext: UpdateAnchor(Shift); CaretPageDown(); break;
+    case vkPrior:
+      UpdateAnchor(Shift);
+      CaretPageUp();
+      break;
+    case vkNext:
+      UpdateAnchor(Shift);
+      CaretPageDown();
+      break;
     case vkEnd:
       UpdateAnchor(Shift);
       ctrl ? CaretEnd() : alt ? CaretLastCell() : CaretLineEnd();
@@ -286,19 +311,31 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       break;
     case vkLeft:
       UpdateAnchor(Shift);
-      if (ctrl) CaretPreviousWord(); else CaretPrevious(false);
+      if (ctrl)
+        CaretPreviousWord();
+      else
+        CaretPrevious(false);
       break;
     case vkUp:
       UpdateAnchor(Shift);
-      if (ctrl) CaretParaStart(); else CaretUp();
+      if (ctrl)
+        CaretParaStart();
+      else
+        CaretUp();
       break;
     case vkRight:
       UpdateAnchor(Shift);
-      if (ctrl) CaretNextWord(); else CaretNext();
+      if (ctrl)
+        CaretNextWord();
+      else
+        CaretNext();
       break;
     case vkDown:
       UpdateAnchor(Shift);
-      if (ctrl) CaretParaEnd(); else CaretDown();
+      if (ctrl)
+        CaretParaEnd();
+      else
+        CaretDown();
       break;
     case vkInsert:
       if (ctrl)
@@ -319,7 +356,11 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
     case vk0:
       if (ctrl) SetContentScaleKept(1.0f);
       break;
-    case vk0 + 1: case vk0 + 2: case vk0 + 3: case vk0 + 4: case vk0 + 5:
+    case vk0 + 1:
+    case vk0 + 2:
+    case vk0 + 3:
+    case vk0 + 4:
+    case vk0 + 5:
       if (!CanEdit()) break;
       if (ctrl && leftAlt) {
         SetHeaderLevel(Key - vk0);
@@ -358,14 +399,18 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       if (ctrl && !alt && CanEdit()) TextStyle.SetItalic(!TextStyle.Italic());
       break;
     case vkA + 10:  // K
-      if (ctrl && sh && !alt && CanEdit()) TextStyle.SetTextTransform(TCSSTextTransform::cttLowerCase);
+      if (ctrl && sh && !alt && CanEdit())
+        TextStyle.SetTextTransform(TCSSTextTransform::cttLowerCase);
       break;
     case vkA + 11:  // L
       if (ctrl && !alt && CanEdit()) SetAlignment(u"left");
       break;
     case vkA + 12:  // M
       if (ctrl && !alt && CanEdit()) {
-        if (sh) DecreaseIdent(); else IncreaseIdent();
+        if (sh)
+          DecreaseIdent();
+        else
+          IncreaseIdent();
       }
       break;
     case vkA + 17:  // R
@@ -508,9 +553,9 @@ void THtmlEditor::KeyPressed(Char& Key) {
         }
         TElement* b = BlockOf(fCurrent);
         const String tag = b ? b->Tag() : String();
-        static const char16_t* const kSplit[] = {u"h1", u"h2", u"h3", u"h4",   u"h5",
-                                                 u"dd", u"dt", u"p",  u"li",   u"body",
-                                                 u"xbody", u"blockquote"};
+        static const char16_t* const kSplit[] = {u"h1", u"h2",   u"h3",    u"h4",
+                                                 u"h5", u"dd",   u"dt",    u"p",
+                                                 u"li", u"body", u"xbody", u"blockquote"};
         bool split = tag == DefaultParaTag;
         for (const char16_t* s : kSplit) split = split || tag == s;
         if (split)
