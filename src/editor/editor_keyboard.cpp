@@ -51,66 +51,38 @@ int32_t VirtualKey(const QKeyEvent& E) {
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return (keypad ? vkNumpad0 : vk0) + (k - Qt::Key_0);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return vkF1 + (k - Qt::Key_F1);
   switch (k) {
-    case Qt::Key_Backspace:
-      return vkBack;
+    case Qt::Key_Backspace: return vkBack;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return vkTab;
+    case Qt::Key_Backtab: return vkTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return vkReturn;
-    case Qt::Key_Shift:
-      return vkShift;
-    case Qt::Key_Control:
-      return vkControl;
+    case Qt::Key_Enter: return vkReturn;
+    case Qt::Key_Shift: return vkShift;
+    case Qt::Key_Control: return vkControl;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-      return vkMenu;
-    case Qt::Key_Escape:
-      return vkEscape;
-    case Qt::Key_Space:
-      return vkSpace;
-    case Qt::Key_PageUp:
-      return vkPrior;
-    case Qt::Key_PageDown:
-      return vkNext;
-    case Qt::Key_End:
-      return vkEnd;
-    case Qt::Key_Home:
-      return vkHome;
-    case Qt::Key_Left:
-      return vkLeft;
-    case Qt::Key_Up:
-      return vkUp;
-    case Qt::Key_Right:
-      return vkRight;
-    case Qt::Key_Down:
-      return vkDown;
-    case Qt::Key_Insert:
-      return vkInsert;
-    case Qt::Key_Delete:
-      return vkDelete;
-    case Qt::Key_Asterisk:
-      return keypad ? vkMultiply : 0;
-    case Qt::Key_Plus:
-      return keypad ? vkAdd : vkEquals;
-    case Qt::Key_Minus:
-      return keypad ? vkSubtract : vkMinus;
-    case Qt::Key_Underscore:
-      return vkMinus;
-    case Qt::Key_Equal:
-      return vkEquals;
+    case Qt::Key_AltGr: return vkMenu;
+    case Qt::Key_Escape: return vkEscape;
+    case Qt::Key_Space: return vkSpace;
+    case Qt::Key_PageUp: return vkPrior;
+    case Qt::Key_PageDown: return vkNext;
+    case Qt::Key_End: return vkEnd;
+    case Qt::Key_Home: return vkHome;
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return vkDown;
+    case Qt::Key_Insert: return vkInsert;
+    case Qt::Key_Delete: return vkDelete;
+    case Qt::Key_Asterisk: return keypad ? vkMultiply : 0;
+    case Qt::Key_Plus: return keypad ? vkAdd : vkEquals;
+    case Qt::Key_Minus: return keypad ? vkSubtract : vkMinus;
+    case Qt::Key_Underscore: return vkMinus;
+    case Qt::Key_Equal: return vkEquals;
     case Qt::Key_Comma:
-    case Qt::Key_Less:
-      return vkComma;
-    case Qt::Key_Period:
-      return keypad ? vkDecimal : vkPeriod;
-    case Qt::Key_Greater:
-      return vkPeriod;
-    case Qt::Key_Slash:
-      return keypad ? vkDivide : 0;
-    default:
-      break;
+    case Qt::Key_Less: return vkComma;
+    case Qt::Key_Period: return keypad ? vkDecimal : vkPeriod;
+    case Qt::Key_Greater: return vkPeriod;
+    case Qt::Key_Slash: return keypad ? vkDivide : 0;
+    default: break;
   }
   // A letter of another script: the letter its key has on the US layout.
   const quint32 sc = E.nativeScanCode();
@@ -242,8 +214,8 @@ void THtmlEditor::KeyDown(int32_t& Key, String& KeyText, uint32_t Shift) {
   fLastShiftState = Shift;
   if (OnKeyDown) OnKeyDown(this, Key, KeyText, Shift);
   THtDocument* d = Doc();
-  const bool typed = !KeyText.empty() &&
-                     (KeyText[0] >= 32 || KeyText[0] == 8 || KeyText[0] == 9 || KeyText[0] == 13);
+  const bool typed = !KeyText.empty() && (KeyText[0] >= 32 || KeyText[0] == 8 ||
+                                          KeyText[0] == 9 || KeyText[0] == 13);
   // A typed character replaces the selection. A key without a character (F7,
   // an arrow) leaves it alone.
   if (typed && d && !d->Selection.Empty() && CanEdit() && KeyText[0] != 127)
@@ -279,8 +251,8 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
           if (TElement* t = static_cast<TElement*>(b->UpTo(u"table"))) b = t;
         if (b) {
           DocChanged(b, THtEditorOperation::eopOther, true);
-          b->AddCSS(fRightShiftDown && !fLeftShiftDown ? u"direction:rtl" : u"direction:ltr", true,
-                    0);
+          b->AddCSS(fRightShiftDown && !fLeftShiftDown ? u"direction:rtl" : u"direction:ltr",
+                    true, 0);
           Refresh(true);
           RecalcCaretPoint();
         }
@@ -293,14 +265,8 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
         ShiftElement = nullptr;
       }
       break;
-    case vkPrior:
-      UpdateAnchor(Shift);
-      CaretPageUp();
-      break;
-    case vkNext:
-      UpdateAnchor(Shift);
-      CaretPageDown();
-      break;
+    case vkPrior: UpdateAnchor(Shift); CaretPageUp(); break;
+    case vkNext: UpdateAnchor(Shift); CaretPageDown(); break;
     case vkEnd:
       UpdateAnchor(Shift);
       ctrl ? CaretEnd() : alt ? CaretLastCell() : CaretLineEnd();
@@ -311,31 +277,19 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       break;
     case vkLeft:
       UpdateAnchor(Shift);
-      if (ctrl)
-        CaretPreviousWord();
-      else
-        CaretPrevious(false);
+      if (ctrl) CaretPreviousWord(); else CaretPrevious(false);
       break;
     case vkUp:
       UpdateAnchor(Shift);
-      if (ctrl)
-        CaretParaStart();
-      else
-        CaretUp();
+      if (ctrl) CaretParaStart(); else CaretUp();
       break;
     case vkRight:
       UpdateAnchor(Shift);
-      if (ctrl)
-        CaretNextWord();
-      else
-        CaretNext();
+      if (ctrl) CaretNextWord(); else CaretNext();
       break;
     case vkDown:
       UpdateAnchor(Shift);
-      if (ctrl)
-        CaretParaEnd();
-      else
-        CaretDown();
+      if (ctrl) CaretParaEnd(); else CaretDown();
       break;
     case vkInsert:
       if (ctrl)
@@ -356,11 +310,7 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
     case vk0:
       if (ctrl) SetContentScaleKept(1.0f);
       break;
-    case vk0 + 1:
-    case vk0 + 2:
-    case vk0 + 3:
-    case vk0 + 4:
-    case vk0 + 5:
+    case vk0 + 1: case vk0 + 2: case vk0 + 3: case vk0 + 4: case vk0 + 5:
       if (!CanEdit()) break;
       if (ctrl && leftAlt) {
         SetHeaderLevel(Key - vk0);
@@ -399,18 +349,14 @@ void THtmlEditor::KeyTable(int32_t Key, uint32_t Shift) {
       if (ctrl && !alt && CanEdit()) TextStyle.SetItalic(!TextStyle.Italic());
       break;
     case vkA + 10:  // K
-      if (ctrl && sh && !alt && CanEdit())
-        TextStyle.SetTextTransform(TCSSTextTransform::cttLowerCase);
+      if (ctrl && sh && !alt && CanEdit()) TextStyle.SetTextTransform(TCSSTextTransform::cttLowerCase);
       break;
     case vkA + 11:  // L
       if (ctrl && !alt && CanEdit()) SetAlignment(u"left");
       break;
     case vkA + 12:  // M
       if (ctrl && !alt && CanEdit()) {
-        if (sh)
-          DecreaseIdent();
-        else
-          IncreaseIdent();
+        if (sh) DecreaseIdent(); else IncreaseIdent();
       }
       break;
     case vkA + 17:  // R
@@ -553,9 +499,9 @@ void THtmlEditor::KeyPressed(Char& Key) {
         }
         TElement* b = BlockOf(fCurrent);
         const String tag = b ? b->Tag() : String();
-        static const char16_t* const kSplit[] = {u"h1", u"h2",   u"h3",    u"h4",
-                                                 u"h5", u"dd",   u"dt",    u"p",
-                                                 u"li", u"body", u"xbody", u"blockquote"};
+        static const char16_t* const kSplit[] = {u"h1", u"h2", u"h3", u"h4",   u"h5",
+                                                 u"dd", u"dt", u"p",  u"li",   u"body",
+                                                 u"xbody", u"blockquote"};
         bool split = tag == DefaultParaTag;
         for (const char16_t* s : kSplit) split = split || tag == s;
         if (split)

@@ -13,11 +13,13 @@
 
 #include "canvas/canvas.h"
 #include "controls/edit_context.h"
+#include "controls/panel.h"
 #include "core/base/math.h"
 #include "core/system/clipboard.h"
 #include "core/xml_json/xml_node.h"
 #include "editor/editor_keys.h"
 #include "editor/math_items.h"
+#include "layout/document/document.h"
 #include "layout/document/element_events.h"
 #include "math/math_edit_session.h"
 #include "math/math_element.h"
@@ -357,8 +359,16 @@ void THtMathEditor::focusOutEvent(QFocusEvent* Event) {
 
 void THtMathEditor::resizeEvent(QResizeEvent* Event) {
   QAbstractScrollArea::resizeEvent(Event);
-  // The docked toolbar keeps to the bottom edge.
-  if (FToolBar) FToolBar->ShowOn(this, THtEditContextPanel::TDock::alBottom);
+  DockToolBar();
+}
+
+void THtMathEditor::DockToolBar() {
+  THtPanel* band = FToolBar ? FToolBar->Panel() : nullptr;
+  if (!band) return;
+  // As wide as the control, as high as its document, along the bottom edge.
+  band->resize(width(), band->height());
+  band->SetAutoHeight(true);
+  band->move(0, height() - band->height());
 }
 
 int32_t THtMathEditor::ToolBarHeight() const {
@@ -370,6 +380,7 @@ void THtMathEditor::CreateToolBar() {
   FToolBar->Scale = 1.0f;
   for (CHtEditContextItem c : MathToolbarItems()) FToolBar->Add(c);
   FToolBar->ShowOn(this, THtEditContextPanel::TDock::alBottom);
+  DockToolBar();
 }
 
 void THtMathEditor::paintEvent(QPaintEvent*) {

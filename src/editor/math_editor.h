@@ -97,6 +97,7 @@ class THtMathEditor : public QAbstractScrollArea {
 
  private:
   void CreateToolBar();
+  void DockToolBar();
   int32_t ToolBarHeight() const;
   void UpdateCaretRect();
   void Changed();

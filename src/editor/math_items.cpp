@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "controls/document_panel.h"
 #include "controls/edit_context.h"
 #include "editor/html_editor.h"
 #include "editor/math_editor.h"

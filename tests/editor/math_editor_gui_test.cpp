@@ -13,6 +13,7 @@
 #include "editor/math_items.h"
 #include "editor_fixture.h"
 #include "math/math_element.h"
+#include "math/math_html_element.h"
 
 namespace httest {
 namespace {
@@ -377,6 +378,11 @@ TEST_F(MathEditorTest, AClickBetweenTheEntriesInsertsNothing) {
 
 struct Equation : EditorFixture {
   std::unique_ptr<THtEditContextPanel> Panel;
+  // "math" is a formula element in the configurations started from now on.
+  void SetUp() override {
+    InitMathElements();
+    EditorFixture::SetUp();
+  }
   void TearDown() override {
     Panel.reset();
     EditorFixture::TearDown();
