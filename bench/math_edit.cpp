@@ -25,6 +25,7 @@
 #include "math/math_edit_session.h"
 #include "math/math_element.h"
 #include "math/math_html_element.h"
+#include "mathjax_peer.h"
 
 namespace {
 
@@ -95,11 +96,8 @@ BENCHMARK(BM_MathTyping)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // MathJax's seconds per key (best of 3 rounds over the 200 formulas); 0 when
 // npm or node is missing.
 double MathJaxPerKey() {
-  const std::string dir = std::string(HT_BENCH_WORK_DIR) + "/npm_mathjax";
-  const std::string install = "[ -d '" + dir +
-                              "/node_modules/mathjax-full' ] || npm install --prefix '" + dir +
-                              "' --no-audit --no-fund --silent mathjax-full@3 >&2";
-  if (std::system(install.c_str()) != 0) return 0;
+  const std::string dir = htbench::MathJaxDir();
+  if (dir.empty()) return 0;
   {
     TMathEditSession session(&TestCanvasClass(), Sum());
     session.Key(u"End");
@@ -110,33 +108,17 @@ double MathJaxPerKey() {
       keys << StringToUtf8(session.Doc().MathML()) << "\n";
     }
   }
-  const std::string script = dir + "/typing.js";
-  std::ofstream(script)
-      << "const dir = process.argv[2];\n"
-         "const m = dir + '/node_modules/mathjax-full/js/';\n"
-         "const {mathjax} = require(m + 'mathjax.js');\n"
-         "const {MathML} = require(m + 'input/mathml.js');\n"
-         "const {SVG} = require(m + 'output/svg.js');\n"
-         "const {liteAdaptor} = require(m + 'adaptors/liteAdaptor.js');\n"
-         "const {RegisterHTMLHandler} = require(m + 'handlers/html.js');\n"
-         "const fs = require('fs');\n"
-         "const adaptor = liteAdaptor(); RegisterHTMLHandler(adaptor);\n"
-         "const doc = mathjax.document('', {InputJax: new MathML(), OutputJax: new SVG({fontCache: "
-         "'none'})});\n"
-         "const keys = fs.readFileSync(dir + '/typing.mml', 'utf8').split('\\n').filter(Boolean);\n"
-         "adaptor.outerHTML(doc.convert(keys[0]));\n"
-         "let best = 1e9;\n"
-         "for (let r = 0; r < 3; r++) { const t = process.hrtime.bigint();\n"
-         "  for (const k of keys) adaptor.outerHTML(doc.convert(k));\n"
-         "  const d = Number(process.hrtime.bigint() - t) / 1e9; if (d < best) best = d; }\n"
-         "console.log('perkey ' + best / keys.length);\n";
-  FILE* p = popen(("node '" + script + "' '" + dir + "'").c_str(), "r");
-  if (!p) return 0;
-  char buf[160];
+  const std::string out = htbench::RunMathJax(
+      dir, "typing.js",
+      "const keys = fs.readFileSync(dir + '/typing.mml', 'utf8').split('\\n').filter(Boolean);\n"
+      "adaptor.outerHTML(doc.convert(keys[0]));\n"
+      "let best = 1e9;\n"
+      "for (let r = 0; r < 3; r++) { const t = process.hrtime.bigint();\n"
+      "  for (const k of keys) adaptor.outerHTML(doc.convert(k));\n"
+      "  const d = Number(process.hrtime.bigint() - t) / 1e9; if (d < best) best = d; }\n"
+      "console.log('perkey ' + best / keys.length);\n");
   double s = 0;
-  while (fgets(buf, sizeof buf, p)) std::sscanf(buf, "perkey %lf", &s);
-  if (pclose(p) != 0) return 0;
-  return s;
+  return std::sscanf(out.c_str(), "perkey %lf", &s) == 1 ? s : 0;
 }
 
 void BM_MathTypingMathJax(benchmark::State& state) {

@@ -58,12 +58,6 @@ String Rows(std::initializer_list<std::initializer_list<StringView>> R, int32_t 
   return s;
 }
 
-String Button(StringView Id, StringView Drawing, bool Positioned) {
-  return u"<div class=\"ecbutton down\" id=\"" + String(Id) +
-         u"\" style=\"text-align: center; width: 30px; height: 30px;" +
-         (Positioned ? u" position: relative" : u"") + u"\">" + String(Drawing) + u"</div>";
-}
-
 String Text(StringView S, int32_t Size, StringView Font = u"") {
   String style = u"font-size: " + Num(Size) + u"px;";
   if (!Font.empty()) style += u" font-family: '" + String(Font) + u"';";
@@ -174,81 +168,67 @@ void THtMathContextChar::OnSubmenuClick(TElement* Sender, THtMouseButton, uint32
   ed->setFocus();
 }
 
+String THtMathContextItem::Button(StringView AId, int32_t SubmenuWidth,
+                                  CHtEditContextItem SubmenuClass, StringView Drawing,
+                                  bool Positioned) {
+  Id = String(AId);
+  FDefaultSubmenuWidth = SubmenuWidth;
+  FSubmenuClass = SubmenuClass;
+  return u"<div class=\"ecbutton down\" id=\"" + Id +
+         u"\" style=\"text-align: center; width: 30px; height: 30px;" +
+         (Positioned ? u" position: relative" : u"") + u"\">" + String(Drawing) + u"</div>";
+}
+
 String THtMathContextChar::Render() {
-  Id = u"char";
-  FDefaultSubmenuWidth = 500;
-  FSubmenuClass = THtMathContextCharList::Class();
-  return Button(Id, Text(u"&ForAll;", 20), false);
+  return Button(u"char", 500, THtMathContextCharList::Class(), Text(u"&ForAll;", 20), false);
 }
 
 String THtMathContextFrac::Render() {
-  Id = u"mfrac";
-  FDefaultSubmenuWidth = 300;
-  FSubmenuClass = THtMathContextFracList::Class();
-  return Button(Id, Formula(u"<mfrac><mi>x</mi><mi>y</mi></mfrac>", 16), false);
+  return Button(u"mfrac", 300, THtMathContextFracList::Class(),
+                Formula(u"<mfrac><mi>x</mi><mi>y</mi></mfrac>", 16), false);
 }
 
 String THtMathContextIndex::Render() {
-  Id = u"mindex";
-  FDefaultSubmenuWidth = 300;
-  FSubmenuClass = THtMathContextIndexList::Class();
-  return Button(Id, Formula(u"<msup><mi>e</mi><mi>x</mi></msup>", 20), true);
+  return Button(u"mindex", 300, THtMathContextIndexList::Class(),
+                Formula(u"<msup><mi>e</mi><mi>x</mi></msup>", 20), true);
 }
 
 String THtMathContextRoot::Render() {
-  Id = u"mroot";
-  FDefaultSubmenuWidth = 300;
-  FSubmenuClass = THtMathContextRootList::Class();
-  return Button(Id, Formula(u"<mroot><mi>x</mi><mi>n</mi></mroot>", 18), true);
+  return Button(u"mroot", 300, THtMathContextRootList::Class(),
+                Formula(u"<mroot><mi>x</mi><mi>n</mi></mroot>", 18), true);
 }
 
 String THtMathContextIntegral::Render() {
-  Id = u"mintegral";
-  FDefaultSubmenuWidth = 300;
-  FSubmenuClass = THtMathContextIntegralList::Class();
   return Button(
-      Id, Formula(u"<msubsup><mo stretchy=\"false\">&int;</mo><mi>a</mi><mi>b</mi></msubsup>", 18),
+      u"mintegral", 300, THtMathContextIntegralList::Class(),
+      Formula(u"<msubsup><mo stretchy=\"false\">&int;</mo><mi>a</mi><mi>b</mi></msubsup>", 18),
       true);
 }
 
 String THtMathContextSum::Render() {
-  Id = u"msum";
-  FDefaultSubmenuWidth = 400;
-  FSubmenuClass = THtMathContextSumList::Class();
   return Button(
-      Id,
+      u"msum", 400, THtMathContextSumList::Class(),
       Formula(u"<munderover><mo stretchy=\"false\">&Sum;</mo><mi>i</mi><mi>n</mi></munderover>",
               14),
       true);
 }
 
 String THtMathContextFenced::Render() {
-  Id = u"mfenced";
-  FDefaultSubmenuWidth = 400;
-  FSubmenuClass = THtMathContextFencedList::Class();
-  return Button(Id, Text(u"{()}", 20), true);
+  return Button(u"mfenced", 400, THtMathContextFencedList::Class(), Text(u"{()}", 20), true);
 }
 
 String THtMathContextFunc::Render() {
-  Id = u"mfunc";
-  FDefaultSubmenuWidth = 300;
-  FSubmenuClass = THtMathContextFuncList::Class();
-  return Button(Id, Text(u"sin &theta;", 16), true);
+  return Button(u"mfunc", 300, THtMathContextFuncList::Class(), Text(u"sin &theta;", 16), true);
 }
 
 String THtMathContextDiacritic::Render() {
-  Id = u"diacritic";
-  FDefaultSubmenuWidth = 400;
-  FSubmenuClass = THtMathContextDiacriticList::Class();
-  return Button(Id, Text(u"&#228;", 20, u"Century Gothic"), true);
+  return Button(u"diacritic", 400, THtMathContextDiacriticList::Class(),
+                Text(u"&#228;", 20, u"Century Gothic"), true);
 }
 
 String THtMathContextLim::Render() {
-  Id = u"lim";
-  FDefaultSubmenuWidth = 400;
-  FSubmenuClass = THtMathContextLimList::Class();
   return Button(
-      Id,
+      u"lim", 400, THtMathContextLimList::Class(),
       Formula(u"<munder><mi mathvariant=\"normal\">lim</mi><mrow><mi>n</mi><mo>&rarr;</mo>"
               u"<mi>&infin;</mi></mrow></munder>",
               11),
@@ -256,12 +236,9 @@ String THtMathContextLim::Render() {
 }
 
 String THtMathContextMatrix::Render() {
-  Id = u"matrix";
-  FDefaultSubmenuWidth = 500;
-  FSubmenuClass = THtMathContextMatrixList::Class();
   return Button(
-      Id, Formula(u"<mfenced open=\"[\" close=\"]\">" + Identity(2, true) + u"</mfenced>", 10),
-      true);
+      u"matrix", 500, THtMathContextMatrixList::Class(),
+      Formula(u"<mfenced open=\"[\" close=\"]\">" + Identity(2, true) + u"</mfenced>", 10), true);
 }
 
 // ---------------------------------------------------------------------------------

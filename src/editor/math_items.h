@@ -23,6 +23,12 @@ class THtMathContextItem : public THtEditContextItem {
   void OnSubmenuClick(TElement* Sender, THtMouseButton Button, uint32_t Shift) override;
 
   CHtEditContextItem FSubmenuClass = nullptr;
+
+ protected:
+  // Sets the id and the drop-down's width and class; the button holding the
+  // drawing (Positioned: a box the drawing can be placed in).
+  String Button(StringView AId, int32_t SubmenuWidth, CHtEditContextItem SubmenuClass,
+                StringView Drawing, bool Positioned);
 };
 
 #define HT_MATH_ITEM(T, Base) \

@@ -11,13 +11,8 @@
 
 namespace {
 
+using httest::OnPath;
 using httest::RunCommand;
-
-bool OnPath(const std::string& Tool) {
-  int status = 0;
-  RunCommand("command -v " + Tool + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
 
 TEST(MathX11Oracle, PasteOfMathMLSetWithXclip) {
   for (const char* tool : {"xvfb-run", "Xvfb", "xclip", "flock", "timeout"})

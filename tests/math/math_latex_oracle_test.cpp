@@ -12,12 +12,7 @@
 namespace {
 
 using httest::RunCommand;
-
-std::string Quote(const std::string& S) {
-  std::string r = "'";
-  for (char c : S) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
+using httest::ShellQuote;
 
 TEST(MathLatexOracle, EditsReadAsTheExpectedLatex) {
   int status = 0;
@@ -55,9 +50,9 @@ TEST(MathLatexOracle, EditsReadAsTheExpectedLatex) {
   std::vector<size_t> last;
   int n = 0;
   for (const auto& c : cases) {
-    std::string cmd = Quote(HT_HTCLI) + " math-edit " +
-                      Quote(httest::TempFile("latex" + std::to_string(n++) + ".xml", c.Xml));
-    for (const std::string& op : c.Ops) cmd += " " + Quote(op);
+    std::string cmd = ShellQuote(HT_HTCLI) + " math-edit " +
+                      ShellQuote(httest::TempFile("latex" + std::to_string(n++) + ".xml", c.Xml));
+    for (const std::string& op : c.Ops) cmd += " " + ShellQuote(op);
     const std::string out = RunCommand(cmd + " 2>&1", &status);
     ASSERT_EQ(status, 0) << out;
     std::istringstream lines(out);
@@ -74,7 +69,7 @@ TEST(MathLatexOracle, EditsReadAsTheExpectedLatex) {
   const std::string input = httest::TempFile("steps.txt", all);
   const std::string latex = RunCommand(std::string(httest::Python()) + " " +
                                            httest::DataPath("../../oracle_py/mathml_peers.py") +
-                                           " latex npm_peers < " + Quote(input) + " 2>&1",
+                                           " latex npm_peers < " + ShellQuote(input) + " 2>&1",
                                        &status);
   ASSERT_EQ(status, 0) << latex;
   std::istringstream got(latex), steps(all);
