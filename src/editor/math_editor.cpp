@@ -108,28 +108,26 @@ void THtMathEditor::UpdateCaret() {
   CarettoElement(Current(), CurrentChar());
 }
 
-void THtMathEditor::CaretNext() {
+void THtMathEditor::MoveCaret(StringView Key) {
   if (!FSession) return;
-  FSession->Key(u"Right");
+  FSession->Key(Key);
   UpdateCaret();
+}
+
+void THtMathEditor::CaretNext() {
+  MoveCaret(u"Right");
 }
 
 void THtMathEditor::CaretPrevious() {
-  if (!FSession) return;
-  FSession->Key(u"Left");
-  UpdateCaret();
+  MoveCaret(u"Left");
 }
 
 void THtMathEditor::CaretLineStart() {
-  if (!FSession) return;
-  FSession->Key(u"Home");
-  UpdateCaret();
+  MoveCaret(u"Home");
 }
 
 void THtMathEditor::CaretLineEnd() {
-  if (!FSession) return;
-  FSession->Key(u"End");
-  UpdateCaret();
+  MoveCaret(u"End");
 }
 
 void THtMathEditor::CarettoStartOf(TMathElement* M) {
@@ -139,15 +137,11 @@ void THtMathEditor::CarettoStartOf(TMathElement* M) {
 }
 
 void THtMathEditor::CaretUp() {
-  if (!FSession) return;
-  FSession->Key(u"Up");
-  UpdateCaret();
+  MoveCaret(u"Up");
 }
 
 void THtMathEditor::CaretDown() {
-  if (!FSession) return;
-  FSession->Key(u"Down");
-  UpdateCaret();
+  MoveCaret(u"Down");
 }
 
 void THtMathEditor::UpdateCaretRect() {

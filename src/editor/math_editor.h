@@ -100,6 +100,8 @@ class THtMathEditor : public QAbstractScrollArea {
   void DockToolBar();
   int32_t ToolBarHeight() const;
   void UpdateCaretRect();
+  // A caret key of the formula session ("Left", "Home", "Up", ...).
+  void MoveCaret(StringView Key);
   void Changed();
 
   THtEngineConfig* FConfig;

@@ -5,13 +5,13 @@
 // the equation toolbar's buttons and drop-downs; the HTML editor's equation
 // button and the formula editor over a "math" element.
 #include <QTest>
-#include <map>
 
 #include "controls/edit_context.h"
 #include "core/system/clipboard.h"
 #include "editor/math_editor.h"
 #include "editor/math_items.h"
 #include "editor_fixture.h"
+#include "memory_clipboard.h"
 #include "math/math_element.h"
 #include "math/math_html_element.h"
 
@@ -19,22 +19,6 @@ namespace httest {
 namespace {
 
 using namespace ht;
-
-struct MemoryClipboard : THtClipboardBackend {
-  std::map<std::string, std::string> Items;
-  int32_t Writes = 0;
-  bool HasFormat(std::string_view F) override { return Items.count(std::string(F)) > 0; }
-  std::optional<std::string> GetFormat(std::string_view F) override {
-    auto it = Items.find(std::string(F));
-    if (it == Items.end()) return std::nullopt;
-    return it->second;
-  }
-  void SetFormats(const std::vector<THtClipboardItem>& NewItems, bool Replace) override {
-    ++Writes;
-    if (Replace) Items.clear();
-    for (const auto& i : NewItems) Items[i.Format] = i.Data;
-  }
-};
 
 struct MathEditorTest : EditorFixture {
   std::unique_ptr<QWidget> Host;
