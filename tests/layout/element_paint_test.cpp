@@ -364,6 +364,18 @@ TEST_P(ElementPaintTest, RadialGradientReachesTheFarthestCorner) {
   EXPECT_FLOAT_EQ(radial->CY, 25);
 }
 
+// A running background-image transition of S at Value, from the image S shows
+// now to itself.
+void FadeBackgroundImage(TBaseElementStyle* S, float Value) {
+  S->Background().Image2 = S->Background().Image;
+  auto tr = std::make_unique<TCSSTransition>();
+  tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
+  tr->Running = true;
+  tr->Value = Value;
+  S->Transitions = std::make_unique<TCSSTransitionList>();
+  (*S->Transitions)[u"background-image"] = std::move(tr);
+}
+
 TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
   const std::u16string png =
       u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
@@ -376,14 +388,7 @@ TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
   ASSERT_EQ(CountOf(l, "FillImage"), 1) << Joined(l);
   // Mid-transition: the previous image fades out under the new one fading in.
   TBaseElementStyle* s = ById(u"b")->BaseStyle();
-  TElementBackground& bg = s->Background();
-  bg.Image2 = bg.Image;
-  auto tr = std::make_unique<TCSSTransition>();
-  tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
-  tr->Running = true;
-  tr->Value = 0.25f;
-  s->Transitions = std::make_unique<TCSSTransitionList>();
-  (*s->Transitions)[u"background-image"] = std::move(tr);
+  FadeBackgroundImage(s, 0.25f);
   l = Paint();
   const int old = Find(l, "FillImage"), now = Find(l, "FillImage", old + 1);
   ASSERT_GE(now, 0) << Joined(l);
@@ -406,13 +411,7 @@ TEST_P(ElementPaintTest, BackgroundImagePaintsAtTheElementsOpacityOnce) {
   EXPECT_TRUE(Has(l[size_t(Find(l, "FillImage"))], "opacity 0.5 ")) << Joined(l);
   // Mid-transition each image takes its share of the element's opacity.
   TBaseElementStyle* s = ById(u"b")->BaseStyle();
-  s->Background().Image2 = s->Background().Image;
-  auto tr = std::make_unique<TCSSTransition>();
-  tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
-  tr->Running = true;
-  tr->Value = 0.25f;
-  s->Transitions = std::make_unique<TCSSTransitionList>();
-  (*s->Transitions)[u"background-image"] = std::move(tr);
+  FadeBackgroundImage(s, 0.25f);
   l = Paint();
   const int old = Find(l, "FillImage"), now = Find(l, "FillImage", old + 1);
   ASSERT_GE(now, 0) << Joined(l);
