@@ -2,6 +2,8 @@
 // (cards with borders, rounded corners, backgrounds, gradients, lists and text)
 // drawn by the Qt canvas, at the top of the page and scrolled to its middle,
 // and with a blurred shadow under every card. The goal is one frame, 16 ms.
+// The top view is also painted in each of the engine's two roles (main and
+// wxWidgets): one engine, so the two take the same time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,11 +24,12 @@ void App() {
 }
 
 struct TPaintScene {
-  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
+  THtEngineConfig Config;
   std::unique_ptr<THtDocument> Doc;
   THtBitmapFMX Bmp{1920, 1080, false};
   THtCanvasFMX Canvas;
-  explicit TPaintScene(bool Shadows) {
+  explicit TPaintScene(bool Shadows, const THtBindingTraits& Traits = THtBindingTraits())
+      : Config(std::make_unique<THtHeadlessBinding>(Traits)) {
     Config.Start();
     Doc = std::make_unique<THtDocument>(&CanvasFMXClass(), false, &Config);
     Doc->Parse(htbench::CardPage(Shadows));
@@ -73,5 +76,17 @@ void BM_PaintViewTopShadows(benchmark::State& state) {
   for (auto _ : state) s.Paint(0);
 }
 BENCHMARK(BM_PaintViewTopShadows)->Unit(benchmark::kMillisecond);
+
+// The top view in a role: 0 main, 1 wxWidgets (its traits on the same Qt canvas).
+void BM_PaintViewTopRole(benchmark::State& state) {
+  App();
+  const bool wx = state.range(0) == 1;
+  static TPaintScene* scenes[2] = {};
+  TPaintScene*& s = scenes[wx];
+  if (!s) s = new TPaintScene(false, wx ? WxBindingTraits() : THtBindingTraits());
+  for (auto _ : state) s->Paint(0);
+  state.SetLabel(wx ? "wx" : "main");
+}
+BENCHMARK(BM_PaintViewTopRole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

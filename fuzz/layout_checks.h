@@ -70,6 +70,29 @@ inline void CheckPaint(THtDocument& Doc, int32_t Width) {
   c->EndScene();
 }
 
+// Paints the document through its own surface with the blended selection from
+// absolute position From to To: the paint leaves the surface's state stack as
+// it found it, and the selection's outline is one closed figure of finite points.
+inline void CheckBlendedSelection(THtDocument& Doc, int32_t Width, int32_t From, int32_t To) {
+  Doc.BlendedSelection = true;
+  Doc.Selection.SetAbsoluteStart(From);
+  Doc.Selection.SetAbsoluteEnd(To);
+  const int32_t depth = Doc.Surface().StateStackIndex();
+  static int native = 0;
+  Doc.Draw(&native, TRect{0, 0, std::max(Width, 1), 600});
+  if (Doc.Surface().StateStackIndex() != depth || Doc.Painting) std::abort();
+  if (Doc.SelectionRects().empty()) return;
+  std::unique_ptr<THtPath> path = Doc.Surface().NewPath();
+  BuildBlendedSelectionPath(Doc.SelectionRects(), *path);
+  THtCustomPath* c = path->CustomPath();
+  if (!c || c->Count() < 4 || c->GetRec(c->Count() - 1)->Kind != THtPathRecKind::prCloseFigure)
+    std::abort();
+  for (int32_t i = 0; i < c->Count(); ++i) {
+    const TPointF& p = c->GetRec(i)->Point;
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) std::abort();
+  }
+}
+
 // The role an input lays out in, from its first byte: 0x01 chooses the
 // wxWidgets role and is taken off; any other input runs whole in the main role.
 // No seed written as text begins with 0x01, so every seed keeps its meaning, and

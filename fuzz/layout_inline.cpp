@@ -7,7 +7,8 @@
 // Inputs of odd length are laid out as shown in a host control (scroll boxes
 // get their bars). Each layout is painted too, and the painting leaves the
 // canvas's state stack as it found it (shadows and blurs of any size stay
-// within the bitmap cap).
+// within the bitmap cap). In the wxWidgets role a selection the input chooses
+// is painted as the blended selection: its outline is one closed figure.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.CalcSize(width, 600);
     CheckTree(body);
     CheckPaint(doc, width);
+  }
+  // The wx role paints a selection the input chooses as the blended selection.
+  if (wx && size >= 2) {
+    doc.CalcSize(300, 600);
+    CheckBlendedSelection(doc, 300, data[0] % 64, data[0] % 64 + data[size - 1]);
   }
   return 0;
 }

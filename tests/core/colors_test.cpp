@@ -38,6 +38,22 @@ TEST(Colors, ClassicColoursAndChannelSwaps) {
   EXPECT_EQ(SysColorToRGB(int32_t(0xFF0000FF)), 0u);  // unknown index
 }
 
+TEST(Colors, AlphaColoursFromBytesAndClassicColours) {
+  struct Case {
+    uint32_t Got, Want;
+  } cases[] = {
+      {MakeAlphaColor(0x80, 0x01, 0x02, 0x03), 0x80010203u},
+      {MakeAlphaColor(0, 0, 0, 0), 0u},
+      {MakeAlphaColor(0xFF, 0xFF, 0xFF, 0xFF), 0xFFFFFFFFu},
+      {ColorRefToAlphaColor(0x000000FF), 0xFFFF0000u},  // classic red
+      {ColorRefToAlphaColor(0x00336699), 0xFF996633u},
+      {ColorRefToAlphaColor(0x00FF8000), 0xFF0080FFu},
+      // The top byte (a system colour's marker) is not a channel and is not resolved.
+      {ColorRefToAlphaColor(0xFF00000D), 0xFF0D0000u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.Got, c.Want) << std::hex << c.Want;
+}
+
 TEST(Colors, RgbToHsb) {
   struct Case {
     TAlphaColor c;

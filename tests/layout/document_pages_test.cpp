@@ -514,6 +514,15 @@ TEST_P(DocumentPagesTest, HeaderWithPageRuleFirstShowsOnTheFirstPageOnly) {
   EXPECT_EQ(PageText(*d, 1).find("Head"), std::string::npos);
 }
 
+TEST_P(DocumentPagesTest, FooterWithPageRuleOddShowsOnOddPages) {
+  auto d = Doc(String(u"<div style=\"position:running(footer);page:odd\">Foot</div>") + kFive + kFive,
+               kSmallPage);
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_GE(d->Surface().PageCount(), 5);
+  for (int32_t i = 0; i < d->Surface().PageCount(); ++i)
+    EXPECT_EQ(PageText(*d, i).find("Foot") != std::string::npos, i % 2 == 0) << "page " << i + 1;
+}
+
 TEST_P(DocumentPagesTest, RunningFootnoteIsNoRunningElementAndNotesGoToTheBottom) {
   // A note, also when it is styled as a running footer too: never a running element.
   for (const char16_t* style : {u"float:footnote", u"position:running(footer);float:footnote"}) {

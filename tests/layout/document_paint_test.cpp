@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
@@ -74,6 +78,20 @@ TEST_P(DocumentPaintTest, DrawInsideAPaintOnlyAsksForARepaint) {
   EXPECT_FALSE(d->Painting);
 }
 
+TEST_P(DocumentPaintTest, DrawInsideBeforePaintOnlyAsksForARepaint) {
+  auto d = NewDoc();
+  int nested = 0;
+  d->BeforePaint = [&](THtDocument* D) {
+    ++nested;
+    D->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
+    EXPECT_TRUE(D->NeedRepaint);
+  };
+  d->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(d->PaintCount, 1);
+  EXPECT_FALSE(d->Painting);
+}
+
 TEST_P(DocumentPaintTest, RepaintCallsOnRepaintOrPaintsAtOnce) {
   auto d = NewDoc();
   d->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
@@ -89,33 +107,166 @@ TEST_P(DocumentPaintTest, RepaintCallsOnRepaintOrPaintsAtOnce) {
   EXPECT_FALSE(d->NeedRepaint);
 }
 
-TEST_P(DocumentPaintTest, BlendedSelectionOutline) {
-  auto d = NewDoc();
+int Count(const std::string& S, const std::string& Part) {
+  int n = 0;
+  for (size_t at = S.find(Part); at != std::string::npos; at = S.find(Part, at + 1)) ++n;
+  return n;
+}
+
+// The blended selection's fill and outline colours in the role: the highlight
+// (wx) or the fixed blue (main).
+std::pair<std::string, std::string> SelectionColours(TEngineRole Role, uint32_t Highlight) {
+  uint32_t fill = 0x40536DA5u, line = 0xFF536DA5u;
+  if (RoleDiffers(Role, TRoleDifference::rdBlendedSelectionColours)) {
+    fill = (Highlight & 0x00FFFFFFu) | 0x40000000u;
+    line = Highlight | 0xFF000000u;
+  }
+  char f[16], l[16];
+  snprintf(f, sizeof f, "#%08x", fill);
+  snprintf(l, sizeof l, "#%08x", line);
+  return {f, l};
+}
+
+// The records of one paint with the blended selection made of Rects.
+std::string PaintSelection(DocumentPaintTest& T, std::vector<TRectF> Rects) {
+  auto d = T.NewDoc();
   d->BlendedSelection = true;
-  d->BeforeBeginScene = [](THtDocument* D, THtCanvasScene&) {
-    // Two pieces of one line (given right to left) and one piece of the next.
-    D->AddSelectionRect(TRectF{50, 0, 80, 10});
-    D->AddSelectionRect(TRectF{10, 0, 50, 10});
-    D->AddSelectionRect(TRectF{0, 10, 30, 20});
+  d->BeforeBeginScene = [Rects](THtDocument* D, THtCanvasScene&) {
+    for (const TRectF& r : Rects) D->AddSelectionRect(r);
   };
-  d->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
-  ASSERT_EQ(d->SelectionRects().size(), 3u);
-  EXPECT_EQ(d->SelectionRects()[0].Left, 10);
-  EXPECT_EQ(d->SelectionRects()[1].Left, 50);
-  const std::string rec = Records(*d);
-  // One outline: the line's pieces merged, the next line a step to the left.
-  const char* outline = "\"M10 0h70 v10 h-50 v10 h-30 v-10 h10 z\"";
-  EXPECT_NE(rec.find(std::string("FillPath ") + outline + " brush #40536da5\n"), std::string::npos)
-      << rec;
-  EXPECT_NE(rec.find(std::string("DrawPath ") + outline + " pen #ff536da5 1\n"), std::string::npos)
-      << rec;
+  d->Draw(&T.NativeCanvas, TRect{0, 0, 400, 100});
+  return DocumentPaintTest::Records(*d);
+}
+
+TEST_P(DocumentPaintTest, BlendedSelectionOutline) {
+  const auto [fill, line] = SelectionColours(GetParam(), Config.Binding().HighlightColor());
+  struct Case {
+    const char* Name;
+    std::vector<TRectF> Rects;
+    const char* Outline;
+  } cases[] = {
+      // Two pieces of one line (given right to left) merge; the next line is a
+      // step to the left.
+      {"merged pieces",
+       {{50, 0, 80, 10}, {10, 0, 50, 10}, {0, 10, 30, 20}},
+       "M10 0h70 v10 h-50 v10 h-30 v-10 h10 z"},
+      // Three lines of decreasing width: the right edge steps inwards.
+      {"decreasing lines",
+       {{0, 0, 300, 20}, {0, 20, 200, 40}, {0, 40, 100, 60}},
+       "M0 0h300 v20 h-100 v20 h-100 v20 h-100 z"},
+      // A line wider than the one above steps outwards along the upper line.
+      {"wider line below",
+       {{20, 0, 100, 20}, {0, 20, 200, 40}},
+       "M20 0h80 v20 h100 v20 h-200 v-20 h20 z"},
+      // Overlapping lines (by less than half their height): the outline steps
+      // in at the upper line's bottom and goes up to the lower line's top.
+      {"overlapping lines",
+       {{0, 0, 100, 12}, {0, 10, 60, 22}},
+       "M0 0h100 v12 h-40 v10 h-60 z"},
+      {"one rectangle", {{5, 5, 25, 15}}, "M5 5h20 v10 h-20 z"},
+  };
+  for (const Case& c : cases) {
+    const std::string rec = PaintSelection(*this, c.Rects);
+    const std::string path = std::string("\"") + c.Outline + "\"";
+    // One fill and one outline, both of the one path.
+    EXPECT_NE(rec.find("FillPath " + path + " brush " + fill + "\n"), std::string::npos)
+        << c.Name << "\n" << rec;
+    EXPECT_NE(rec.find("DrawPath " + path + " pen " + line + " 1\n"), std::string::npos)
+        << c.Name << "\n" << rec;
+    EXPECT_EQ(Count(rec, "FillPath "), 1) << c.Name;
+    EXPECT_EQ(Count(rec, "DrawPath "), 1) << c.Name;
+  }
 }
 
 TEST_P(DocumentPaintTest, NoSelectionNoOutline) {
   auto d = NewDoc();
   d->BlendedSelection = true;
   d->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
-  EXPECT_EQ(Records(*d).find("536da5"), std::string::npos);
+  const auto [fill, line] = SelectionColours(GetParam(), Config.Binding().HighlightColor());
+  EXPECT_EQ(Records(*d).find(line.substr(3)), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Colours of the framework
+
+TEST_P(DocumentPaintTest, StyledColoursFollowTheSystemOrTheActiveStyle) {
+  auto& b = static_cast<THtHeadlessBinding&>(Config.Binding());
+  struct Case {
+    TColor C;
+    uint32_t System, Styled;  // under the system style; under a style answering $00FF8000
+  } cases[] = {
+      {kClHighlight, THtHeadlessBinding::kHeadlessHighlight, 0xFF0080FFu},
+      {TColor(0x000000FF), 0xFFFF0000u, 0xFF0080FFu},
+      {TColor(0xFF000005), ColorRefToAlphaColor(DefaultSysColor(5)), 0xFF0080FFu},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StyledColorToAlpha(b, c.C), c.System) << std::hex << c.C;
+  EXPECT_EQ(b.HighlightColor(), THtHeadlessBinding::kHeadlessHighlight);
+  // A style answering with a colour of its own (its top byte ignored: opaque).
+  b.StyleColors = [](TColor) { return 0x7FFF8000u; };
+  for (const Case& c : cases) EXPECT_EQ(StyledColorToAlpha(b, c.C), c.Styled) << std::hex << c.C;
+  EXPECT_EQ(b.HighlightColor(), 0xFF0080FFu);
+  // A style without its own colour for C leaves the system's.
+  b.StyleColors = [](TColor C) { return C == kClHighlight ? 0x00FF8000u : kNoStyleColor; };
+  EXPECT_EQ(StyledColorToAlpha(b, TColor(0x00336699)), 0xFF996633u);
+  EXPECT_EQ(b.HighlightColor(), 0xFF0080FFu);
+  // The blended selection follows the style's highlight.
+  const auto [fill, line] = SelectionColours(GetParam(), 0xFF0080FFu);
+  const std::string rec = PaintSelection(*this, {{0, 0, 30, 10}});
+  EXPECT_NE(rec.find("brush " + fill), std::string::npos) << rec;
+  EXPECT_NE(rec.find("pen " + line), std::string::npos) << rec;
+  b.StyleColors = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Paint failures
+
+// A headless binding whose host can be closing or in design mode.
+struct TStateBinding : THtHeadlessBinding {
+  using THtHeadlessBinding::THtHeadlessBinding;
+  bool Closing = false, Design = false;
+  bool HostClosing(void*) const override { return Closing; }
+  bool HostInDesignMode(void*) const override { return Design; }
+};
+
+TEST_P(DocumentPaintTest, AFailureMidSceneEndsTheSceneAndPropagatesOrIsSwallowed) {
+  auto owned = std::make_unique<TStateBinding>(RoleTraits(GetParam()));
+  TStateBinding& b = *owned;
+  THtEngineConfig config{std::move(owned)};
+  config.Start();
+  const bool wx = RoleDiffers(GetParam(), TRoleDifference::rdPaintFailuresWhileClosing);
+  struct Case {
+    bool Closing, Design;
+    bool Swallowed;  // in the role
+  } cases[] = {
+      {false, false, false},
+      {true, false, wx},
+      {false, true, !wx},
+      {true, true, true},
+  };
+  for (const Case& c : cases) {
+    THtDocument d(&MetaCanvasClass(), false, &config);
+    d.Parse(u"<div style='transform:rotate(5deg);overflow:hidden'><p>x</p><p>y</p></div>");
+    int n = 0;
+    d.BeforeElementDraw = [&n](TElement*) {
+      if (++n == 3) throw std::runtime_error("canvas lost");
+    };
+    b.Closing = c.Closing;
+    b.Design = c.Design;
+    const int32_t depth = d.Surface().StateStackIndex();
+    if (c.Swallowed)
+      EXPECT_NO_THROW(d.Draw(&NativeCanvas, TRect{0, 0, 200, 100}));
+    else
+      EXPECT_THROW(d.Draw(&NativeCanvas, TRect{0, 0, 200, 100}), std::runtime_error);
+    EXPECT_FALSE(d.Painting);
+    EXPECT_EQ(d.Surface().StateStackIndex(), depth);
+    const std::string rec = Records(d);
+    EXPECT_EQ(Count(rec, "SaveState"), Count(rec, "RestoreState")) << rec;
+    // The scene was ended: the next paint begins one and completes.
+    d.BeforeElementDraw = nullptr;
+    b.Closing = b.Design = false;
+    EXPECT_NO_THROW(d.Draw(&NativeCanvas, TRect{0, 0, 200, 100}));
+    EXPECT_EQ(d.PaintCount, 2);
+  }
 }
 
 TEST_P(DocumentPaintTest, AsBitmapHasTheDestinationSizeAndScalesTheDpi) {

@@ -284,6 +284,49 @@ TEST_P(ElementPaintTest, ColumnRulesStandInTheMiddleOfTheGaps) {
   EXPECT_GE(Find(l, "Line 214.5,0 214.5,20 pen #ff000009"), 0) << Joined(l);
 }
 
+// Boxes of both roles: the record each page must paint.
+TEST_P(ElementPaintTest, BoxCases) {
+  struct Case {
+    const char* Name;
+    const char16_t* Page;
+    const char* Record;
+  } cases[] = {
+      {"one-pixel black border", u"<div style='width:100px;height:40px;border:1px solid #000'>"
+                                 u"</div>",
+       "Rect 0,0 102x42 stroke #ff000000 1"},
+      // W = round(260 / 3) = 87: the rules stand at W + 10 - 0.5 and 2W + 30 - 0.5.
+      {"three columns, first rule", u"<div style='width:300px;height:20px;column-count:3;"
+                                    u"column-gap:20px;column-rule:1px solid #000009'></div>",
+       "Line 96.5,0 96.5,20 pen #ff000009"},
+      {"three columns, second rule", u"<div style='width:300px;height:20px;column-count:3;"
+                                     u"column-gap:20px;column-rule:1px solid #000009'></div>",
+       "Line 203.5,0 203.5,20 pen #ff000009"},
+      // The offset widens the outline by twice its length.
+      {"outline offset", u"<div style='margin:10px;width:50px;height:20px;outline:1px solid red;"
+                         u"outline-offset:5px'></div>",
+       "Rect 5,5 60x30 stroke"},
+      {"no outline offset", u"<div style='margin:10px;width:50px;height:20px;outline:1px solid "
+                            u"red'></div>",
+       "Rect 10,10 50x20 stroke"},
+  };
+  for (const Case& c : cases) {
+    const auto l = PaintHtml(std::u16string(kBody) + c.Page);
+    EXPECT_GE(Find(l, c.Record), 0) << c.Name << "\n" << Joined(l);
+  }
+}
+
+TEST_P(ElementPaintTest, FourPixelTopAndLeftMeetOnTheCornersDiagonal) {
+  const auto l = PaintHtml(std::u16string(kBody) +
+                           u"<div style='margin:10px;width:50px;height:20px;border:0 solid;"
+                           u"border-top:4px solid #ff0000;border-left:4px solid #0000ff'></div>");
+  const int top = Find(l, "#ffff0000"), left = Find(l, "#ff0000ff");
+  ASSERT_GE(top, 0) << Joined(l);
+  ASSERT_GE(left, 0) << Joined(l);
+  // Both trapezoids run along the corner's diagonal (10,10)-(14,14).
+  EXPECT_TRUE(Has(l[size_t(top)], "l4 4") || Has(l[size_t(top)], "l-4 -4")) << l[size_t(top)];
+  EXPECT_TRUE(Has(l[size_t(left)], "l4 4") || Has(l[size_t(left)], "l-4 -4")) << l[size_t(left)];
+}
+
 // ---------------------------------------------------------------------------
 // Backgrounds
 
@@ -321,6 +364,18 @@ TEST_P(ElementPaintTest, RadialGradientReachesTheFarthestCorner) {
   EXPECT_FLOAT_EQ(radial->CY, 25);
 }
 
+// A running background-image transition of S at Value, from the image S shows
+// now to itself.
+void FadeBackgroundImage(TBaseElementStyle* S, float Value) {
+  S->Background().Image2 = S->Background().Image;
+  auto tr = std::make_unique<TCSSTransition>();
+  tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
+  tr->Running = true;
+  tr->Value = Value;
+  S->Transitions = std::make_unique<TCSSTransitionList>();
+  (*S->Transitions)[u"background-image"] = std::move(tr);
+}
+
 TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
   const std::u16string png =
       u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
@@ -333,14 +388,7 @@ TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
   ASSERT_EQ(CountOf(l, "FillImage"), 1) << Joined(l);
   // Mid-transition: the previous image fades out under the new one fading in.
   TBaseElementStyle* s = ById(u"b")->BaseStyle();
-  TElementBackground& bg = s->Background();
-  bg.Image2 = bg.Image;
-  auto tr = std::make_unique<TCSSTransition>();
-  tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
-  tr->Running = true;
-  tr->Value = 0.25f;
-  s->Transitions = std::make_unique<TCSSTransitionList>();
-  (*s->Transitions)[u"background-image"] = std::move(tr);
+  FadeBackgroundImage(s, 0.25f);
   l = Paint();
   const int old = Find(l, "FillImage"), now = Find(l, "FillImage", old + 1);
   ASSERT_GE(now, 0) << Joined(l);
@@ -350,6 +398,41 @@ TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
   EXPECT_EQ(CountOf(l, "fill #ff00ff00"), 2) << Joined(l);
   EXPECT_LT(Find(l, "fill #ff00ff00", Find(l, "fill #ff00ff00") + 1), old) << Joined(l);
   s->Transitions.reset();
+}
+
+TEST_P(ElementPaintTest, BackgroundImagePaintsAtTheElementsOpacityOnce) {
+  const std::u16string png =
+      u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+      u"M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  Load(std::u16string(kBody) + u"<div id='b' style='opacity:0.5;width:40px;height:20px;"
+                               u"background:url(" + png + u")'></div>");
+  auto l = Paint();
+  ASSERT_EQ(CountOf(l, "FillImage"), 1) << Joined(l);
+  EXPECT_TRUE(Has(l[size_t(Find(l, "FillImage"))], "opacity 0.5 ")) << Joined(l);
+  // Mid-transition each image takes its share of the element's opacity.
+  TBaseElementStyle* s = ById(u"b")->BaseStyle();
+  FadeBackgroundImage(s, 0.25f);
+  l = Paint();
+  const int old = Find(l, "FillImage"), now = Find(l, "FillImage", old + 1);
+  ASSERT_GE(now, 0) << Joined(l);
+  EXPECT_TRUE(Has(l[size_t(old)], "opacity 0.375")) << l[size_t(old)];
+  EXPECT_TRUE(Has(l[size_t(now)], "opacity 0.125")) << l[size_t(now)];
+  s->Transitions.reset();
+}
+
+TEST_P(ElementPaintTest, FullySelectedCellsTakeTheHighlight) {
+  Load(std::u16string(kBody) + u"<table><tr><td id='a'>ab</td><td id='b'>cd</td></tr></table>");
+  auto& b = static_cast<THtHeadlessBinding&>(Config.Binding());
+  b.StyleColors = [](TColor C) { return C == kClHighlight ? 0x00FF8000u : kNoStyleColor; };
+  auto* first = static_cast<TElement*>(ById(u"a")->GetNode(0));
+  auto* last = static_cast<TElement*>(ById(u"b")->GetNode(0));
+  Doc->Selection.SetStartElement(first);
+  Doc->Selection.StartPos = 1;
+  Doc->Selection.SetEndElement(last);
+  Doc->Selection.EndPos = 3;
+  ASSERT_TRUE(Doc->Selection.FullSelected(ById(u"a")));
+  const auto l = Paint();
+  EXPECT_GE(Find(l, "fill #300080ff"), 0) << Joined(l);
 }
 
 // ---------------------------------------------------------------------------
@@ -498,8 +581,12 @@ TEST_P(ElementPaintTest, ResizableBoxShowsEightHandlesAndItsFrame) {
        u"resize:both;overflow:hidden'></div>");
   Doc->DesignerSelectionColor = 0xFF0000FFu;
   ById(u"d")->Flags.include(TElementFlag::efDesignerSelected);
+  // The handles follow the highlight of the active style.
+  auto& b = static_cast<THtHeadlessBinding&>(Config.Binding());
+  b.StyleColors = [](TColor) { return 0x00FF8000u; };
   auto l = Paint();
   const uint32_t hc = Config.Binding().HighlightColor();
+  EXPECT_EQ(hc, 0xFF0080FFu);
   char frame[64], handle[64];
   snprintf(frame, sizeof frame, "Rect 0,0 120x70 stroke #%08x 1", hc);  // the margin box
   snprintf(handle, sizeof handle, "fill #%08x", hc & 0x50FFFFFFu);
@@ -688,6 +775,48 @@ TEST(PaintCli, DocPaintPrintsWhatTheTreePaints) {
   EXPECT_TRUE(Has(out, "client: 200x600\n")) << out;
   EXPECT_TRUE(Has(out, "\nRect 0,0 100x20 fill #ffff0000\n")) << out;
   httest::RunCommand(httest::Htcli("doc-paint '" + page + "' -3") + " 2>/dev/null", &status);
+  EXPECT_NE(status, 0);
+}
+
+// --select paints the blended selection: in the wx role in the highlight's
+// colours, in the main role in its fixed blue; everything else is the same.
+TEST(PaintCli, DocPaintSelectShowsTheBlendedSelectionInTheRolesColours) {
+  const std::string page = httest::TempFile(
+      "doc_paint_select.html",
+      "<body style=\"margin:0;width:200px\"><p id=a>three lines of text that wrap and then "
+      "come to</p><p id=b>an end</p><p>after</p></body>");
+  int status = 0;
+  const std::string main = httest::RunCommand(
+      httest::Htcli("doc-paint '" + page + "' 300 --select a b"), &status);
+  ASSERT_EQ(status, 0) << main;
+  const std::string wx = httest::RunCommand(
+      httest::Htcli("doc-paint '" + page + "' 300 --engine wx --select a b"), &status);
+  ASSERT_EQ(status, 0) << wx;
+  const auto lines = [](const std::string& S) {
+    std::vector<std::string> l;
+    for (size_t at = 0; at < S.size();) {
+      const size_t nl = std::min(S.find('\n', at), S.size());
+      l.push_back(S.substr(at, nl - at));
+      at = nl + 1;
+    }
+    return l;
+  };
+  const std::vector<std::string> m = lines(main), w = lines(wx);
+  ASSERT_EQ(m.size(), w.size()) << main << wx;
+  int differing = 0;
+  for (size_t i = 0; i < m.size(); ++i) {
+    if (m[i] == w[i]) continue;
+    ++differing;
+    // Only the selection's fill and outline differ, each only in its colour.
+    const bool fill = Has(m[i], "FillPath") && Has(m[i], "brush #40536da5") &&
+                      Has(w[i], "brush #403399ff");
+    const bool line =
+        Has(m[i], "DrawPath") && Has(m[i], "pen #ff536da5") && Has(w[i], "pen #ff3399ff");
+    EXPECT_TRUE(fill || line) << m[i] << "\n" << w[i];
+  }
+  EXPECT_EQ(differing, 2) << main << wx;
+  httest::RunCommand(httest::Htcli("doc-paint '" + page + "' --select a nowhere") + " 2>/dev/null",
+                     &status);
   EXPECT_NE(status, 0);
 }
 

@@ -73,9 +73,8 @@ inline constexpr TRoleDifferenceRow kRoleDifferences[] = {
      [](const THtBindingTraits& T) { return T.WidgetSpace != THtWidgetSpace::wsContent; }},
     {TRoleDifference::rdCursorPush, "PushCursor",
      [](const THtBindingTraits& T) { return T.PushCursor; }},
-    // The headless binding answers the same highlight colours in both roles.
-    {TRoleDifference::rdBlendedSelectionColours, "HighlightColor",
-     [](const THtBindingTraits&) { return false; }},
+    {TRoleDifference::rdBlendedSelectionColours, "BlendedSelectionFromHighlight",
+     [](const THtBindingTraits& T) { return T.BlendedSelectionFromHighlight; }},
     {TRoleDifference::rdLoaderPosts, "RepaintPerLoaderDelivery",
      [](const THtBindingTraits& T) { return T.RepaintPerLoaderDelivery; }},
     {TRoleDifference::rdPaintFailuresWhileClosing, "SwallowPaintFailuresWhileClosing",

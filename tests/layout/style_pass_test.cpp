@@ -354,6 +354,33 @@ TEST_P(StylePassTest, AttrPageAndListItemContent) {
   EXPECT_EQ(BeforeText(ById("l")), u"6)");
 }
 
+// Generated content in the two roles, one page each: what ::after of #t holds
+// ("<none>": no text child).
+TEST_P(StylePassTest, GeneratedContentCases) {
+  struct Case {
+    const char* Name;
+    const char* Page;
+    const char16_t* Want;
+  } cases[] = {
+      {"counters", "<style>ol{counter-reset:item} li{counter-increment:item}"
+                   " #t::after{content:counters(item, \".\")}</style>"
+                   "<ol><li>a<ol><li>b</li><li id=t>c</li></ol></li></ol>",
+       u"1.2"},
+      {"start", "<style>li::after{content:counter(list-item)}</style>"
+                "<ol start=\"5\"><li>a</li><li>b</li><li id=t>c</li></ol>",
+       u"7"},
+      {"page of pages", "<style>#t::after{content:counter(page) \" / \" counter(pagecount)}</style>"
+                        "<p id=t>x</p>",
+       u"1 / $$|$#"},
+      {"missing attribute", "<style>#t::after{content:attr(title)}</style><p id=t>x</p>",
+       u"<none>"},
+  };
+  for (const Case& c : cases) {
+    Parse(c.Page);
+    EXPECT_EQ(AfterText(ById("t")), c.Want) << c.Name;
+  }
+}
+
 // Generated content that is an image's data URL (a string or url()) becomes one
 // picture child of the pseudo-element; the picture loads through the document.
 TEST_P(StylePassTest, DataImageContentMakesOnePictureChild) {

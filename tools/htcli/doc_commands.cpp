@@ -21,6 +21,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
 #include "layout/replaced/image_element.h"
 #include "layout_documents.h"
 
@@ -32,6 +33,30 @@ using namespace ht;
 bool Option(const htcli::Args& args, size_t& i, const char* name, std::string& value) {
   if (args[i] != name || i + 1 >= args.size()) return false;
   value = args[++i];
+  return true;
+}
+
+// Selects the text from the first text inside the element From to the end of
+// the last text inside the element To, drawn as the blended selection; false
+// when either has none.
+bool SelectBetween(THtDocument& Doc, const std::string& From, const std::string& To) {
+  TElement* a = Doc.GetElementbyId(Utf8ToString(From));
+  TElement* b = Doc.GetElementbyId(Utf8ToString(To));
+  if (!a || !b) return false;
+  TTextElement* start = nullptr;
+  const THtNode* past = a->Last()->NextNode();
+  for (THtNode* n = a; n != past && !start; n = n->NextNode())
+    start = dynamic_cast<TTextElement*>(n);
+  TTextElement* end = nullptr;
+  for (THtNode* n = b->Last(); n && !end && n != b; n = n->PreviousNode())
+    end = dynamic_cast<TTextElement*>(n);
+  if (!end) end = dynamic_cast<TTextElement*>(b);
+  if (!start || !end) return false;
+  Doc.BlendedSelection = true;
+  Doc.Selection.SetStartElement(start);
+  Doc.Selection.StartPos = 1;
+  Doc.Selection.SetEndElement(end);
+  Doc.Selection.EndPos = int32_t(end->Text.size()) + 1;
   return true;
 }
 
@@ -181,20 +206,29 @@ HTCLI_NAMED_COMMAND(doc_image, "doc-image", "URL [--base FILE] [--out FILE]",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_paint, "doc-paint", "FILE [WIDTH] [--size WxH] [--dpi N]",
+HTCLI_NAMED_COMMAND(doc_paint, "doc-paint",
+                    "FILE [WIDTH] [--size WxH] [--dpi N] [--select ID1 ID2]",
                     "parse FILE into a layout document on the recording canvas, lay it out for "
                     "a view of WxH device pixels (800x600; WIDTH alone: WIDTHx600) at N DPI (96) "
-                    "and paint its tree; print the client size, the document size and the "
-                    "drawing records") {
+                    "and paint its tree (--select: with the text from the element ID1 to the "
+                    "element ID2 selected, drawn as the blended selection); print the client "
+                    "size, the document size and the drawing records") {
   if (args.empty()) return 2;
-  std::string size = "800x600", dpiText = "96";
+  std::string size = "800x600", dpiText = "96", selectFrom, selectTo;
   size_t first = 1;
   if (args.size() > 1 && !args[1].empty() && args[1][0] != '-') {
     size = args[1] + "x600";
     first = 2;
   }
-  for (size_t i = first; i < args.size(); ++i)
-    if (!Option(args, i, "--size", size) && !Option(args, i, "--dpi", dpiText)) return 2;
+  for (size_t i = first; i < args.size(); ++i) {
+    if (args[i] == "--select") {
+      if (i + 2 >= args.size()) return 2;
+      selectFrom = args[++i];
+      selectTo = args[++i];
+    } else if (!Option(args, i, "--size", size) && !Option(args, i, "--dpi", dpiText)) {
+      return 2;
+    }
+  }
   int w = 0, h = 0, dpi = 0;
   if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 100000 ||
       h > 100000)
@@ -214,6 +248,10 @@ HTCLI_NAMED_COMMAND(doc_paint, "doc-paint", "FILE [WIDTH] [--size WxH] [--dpi N]
   doc.Parse(text, encoding, codepage);
   doc.SetDPI(dpi);
   doc.CalcSize(w, h);
+  if (!selectFrom.empty() && !SelectBetween(doc, selectFrom, selectTo)) {
+    std::cerr << "doc-paint: --select needs the ids of two elements with text\n";
+    return 1;
+  }
   int native = 0;  // the recording canvas draws into its records
   doc.Draw(&native, TRect{0, 0, w, h});
   std::string out =

@@ -19,6 +19,16 @@ struct THSBRecord {
 
 // (R and 0xFF) shl 16 or (G and 0xFF) shl 8 or (B and 0xFF); alpha 0.
 TAlphaColor MakeColorRGB(int32_t R, int32_t G, int32_t B);
+// A shl 24 or R shl 16 or G shl 8 or B.
+constexpr TAlphaColor MakeAlphaColor(uint8_t A, uint8_t R, uint8_t G, uint8_t B) {
+  return (uint32_t(A) << 24) | (uint32_t(R) << 16) | (uint32_t(G) << 8) | uint32_t(B);
+}
+// A classic RGB colour (red in the low byte, green in the second, blue in the
+// third; the top byte ignored) as an opaque TAlphaColor. System colours are not
+// resolved (ColorToAlphaColor does that).
+constexpr TAlphaColor ColorRefToAlphaColor(uint32_t C) {
+  return MakeAlphaColor(0xFF, uint8_t(C), uint8_t(C >> 8), uint8_t(C >> 16));
+}
 // Each of R, G, B moves Percent per cent of the way to 255 (MulDiv rounding, at
 // most 255); alpha kept.
 TAlphaColor LightenColor(TAlphaColor Color, uint8_t Percent);

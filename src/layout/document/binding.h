@@ -25,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/base/colors.h"
 #include "core/base/geometry.h"
 #include "core/base/string.h"
 
@@ -65,6 +66,9 @@ struct THtBindingTraits {
   bool HasMathTags = true;
   // Documents need a canvas class of their own (no default canvas class).
   bool RequiresCanvasClass = false;
+  // The blended selection is filled with the binding's highlight colour at
+  // alpha $40 and outlined with it opaque (else the fixed $40536DA5 / $FF536DA5).
+  bool BlendedSelectionFromHighlight = false;
 };
 
 // A hosted framework control: the widget behind a text input, a select, a text
@@ -247,8 +251,16 @@ class IHtBinding {
   // A CSS system colour by name ("ButtonFace", "Highlight", ...); Found false when
   // the name is not one.
   virtual uint32_t SystemColor(StringView Name, bool& Found) const = 0;
+  // The selection colour of text, fully selected cells and the designer's
+  // handles; wxWidgets-role bindings answer StyledColorToAlpha($FF00000D).
   virtual uint32_t HighlightColor() const = 0;
   virtual uint32_t HighlightTextColor() const = 0;
+  // The classic colour (0x00BBGGRR) of a system-colour index (COLOR_WINDOW = 5,
+  // COLOR_HIGHLIGHT = 13, ...), from the framework's desktop settings.
+  virtual uint32_t SysColor(int32_t Index) const = 0;
+  // The active framework style's own classic colour for the classic colour C
+  // (a system colour included); kNoStyleColor while the system style is active.
+  virtual uint32_t StyleColor(TColor C) const = 0;
 
   // --- host state.
   virtual bool HostClosing(void* Host) const = 0;
@@ -257,6 +269,16 @@ class IHtBinding {
   // --- threads: runs Fn on the framework's thread, soon; callable from any thread.
   virtual void PostToMainThread(std::function<void()> Fn) = 0;
 };
+
+// What IHtBinding::StyleColor answers while the system style is active.
+inline constexpr uint32_t kNoStyleColor = 0x1FFFFFFFu;
+// The classic system colour of the selection highlight (COLOR_HIGHLIGHT).
+inline constexpr TColor kClHighlight = TColor(0xFF00000Du);
+
+// Any classic colour C as an opaque colour: a system colour (negative) is
+// resolved through Binding's SysColor; when the active style has a colour of
+// its own for C (StyleColor is not kNoStyleColor), that one is taken instead.
+TAlphaColor StyledColorToAlpha(const IHtBinding& Binding, TColor C);
 
 // The binding of tests and tools: no framework at all.
 class THtHeadlessBinding : public IHtBinding {
@@ -272,8 +294,14 @@ class THtHeadlessBinding : public IHtBinding {
   std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override;
   bool SaveBitmapFile(THtBitmap&, StringView) override { return false; }
   uint32_t SystemColor(StringView Name, bool& Found) const override;
-  uint32_t HighlightColor() const override { return 0xFF3399FFu; }
+  // StyledColorToAlpha($FF00000D): index 13 of SysColor unless a style answers.
+  uint32_t HighlightColor() const override;
   uint32_t HighlightTextColor() const override { return 0xFFFFFFFFu; }
+  // Index 13 (COLOR_HIGHLIGHT) is kHeadlessHighlight, every other index the
+  // standard desktop's default; never the process-wide provider.
+  uint32_t SysColor(int32_t Index) const override;
+  // StyleColors' answer; kNoStyleColor without one (the system style).
+  uint32_t StyleColor(TColor C) const override;
   bool HostClosing(void*) const override { return false; }
   bool HostInDesignMode(void*) const override { return false; }
   // Queued until Pump.
@@ -284,6 +312,12 @@ class THtHeadlessBinding : public IHtBinding {
   int32_t Pending() const;
 
   THtCursor LastCursor = THtCursor::hcDefault;
+  // The active style of tests: the style's classic colour for a classic colour,
+  // or kNoStyleColor. Empty: the system style.
+  std::function<uint32_t(TColor C)> StyleColors;
+
+  // The highlight colour of the headless desktop (ARGB).
+  static constexpr uint32_t kHeadlessHighlight = 0xFF3399FFu;
 
  private:
   THtBindingTraits FTraits;

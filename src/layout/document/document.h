@@ -25,6 +25,12 @@ namespace ht {
 
 enum class THtQuirksMode : uint8_t { qmAuto, qmDocType, qmQuirks };
 
+// The blended selection's outline of Rects (ordered by top, as the paint
+// collects them): the pieces of one line merged, then one closed figure (winding
+// fill) down the right edges, stepping in or out at every line, and back up the
+// left edges. Nothing for no rectangles.
+void BuildBlendedSelectionPath(std::vector<TRectF> Rects, THtPath& Path);
+
 class THtDocument : public TElement {
   HT_NODE_CLASS(THtDocument);
 

@@ -51,6 +51,26 @@ uint32_t THtHeadlessBinding::SystemColor(StringView Name, bool& Found) const {
   return c;
 }
 
+TAlphaColor StyledColorToAlpha(const IHtBinding& Binding, TColor C) {
+  const uint32_t rgb = C < 0 ? Binding.SysColor(int32_t(uint32_t(C) & 0xFF)) : uint32_t(C);
+  TAlphaColor a = ColorRefToAlphaColor(rgb);
+  const uint32_t styled = Binding.StyleColor(C);
+  if (styled != kNoStyleColor) a = ColorRefToAlphaColor(styled);
+  return a | 0xFF000000u;
+}
+
+uint32_t THtHeadlessBinding::HighlightColor() const {
+  return StyledColorToAlpha(*this, kClHighlight);
+}
+
+uint32_t THtHeadlessBinding::SysColor(int32_t Index) const {
+  return Index == 13 ? SwapRedBlue(kHeadlessHighlight) : DefaultSysColor(Index);
+}
+
+uint32_t THtHeadlessBinding::StyleColor(TColor C) const {
+  return StyleColors ? StyleColors(C) : kNoStyleColor;
+}
+
 std::unique_ptr<THtBitmap> THtHeadlessBinding::LoadBitmapFile(const THtCanvasClass&, StringView) {
   return nullptr;
 }
@@ -92,6 +112,7 @@ THtBindingTraits WxBindingTraits() {
   t.HasSvgTags = false;
   t.HasMathTags = false;
   t.RequiresCanvasClass = true;
+  t.BlendedSelectionFromHighlight = true;
   return t;
 }
 

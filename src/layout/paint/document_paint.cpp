@@ -470,9 +470,10 @@ void THtDocument::AddSelectionRect(const TRectF& R) {
   l.insert(l.begin() + ptrdiff_t(at), R);
 }
 
-void THtDocument::DrawBlendedSelection() {
-  if (FSelectionRects.empty()) return;
-  std::vector<TRectF> rs = FSelectionRects;
+void BuildBlendedSelectionPath(std::vector<TRectF> Rects, THtPath& Path) {
+  if (Rects.empty()) return;
+  // The pieces of one line become one rectangle.
+  std::vector<TRectF>& rs = Rects;
   for (size_t i = 0; i < rs.size(); ++i) {
     TRectF& r = rs[i];
     while (i + 1 < rs.size()) {
@@ -485,25 +486,84 @@ void THtDocument::DrawBlendedSelection() {
       rs.erase(rs.begin() + ptrdiff_t(i + 1));
     }
   }
+  Path.SetFillModeWinding(true);
+  TPointF at{rs[0].Left, rs[0].Top};
+  Path.MoveTo(at.X, at.Y);
+  // A corner where the outline already stands adds no segment.
+  const auto to = [&](float X, float Y) {
+    if (X == at.X && Y == at.Y) return;
+    at = TPointF{X, Y};
+    Path.LineTo(X, Y);
+  };
+  // Down the right edges, stepping in or out at every line.
+  to(rs[0].Right, rs[0].Top);
+  to(rs[0].Right, rs[0].Bottom);
+  for (size_t i = 1; i < rs.size(); ++i) {
+    const TRectF &c = rs[i], &p = rs[i - 1];
+    if (c.Right != p.Right) {
+      if (c.Top > p.Bottom) to(p.Right, c.Top);
+      if (p.Bottom > c.Top) {
+        if (p.Right > c.Right) {
+          const float x = std::max(c.Right, p.Left);
+          to(x, p.Bottom);
+          to(x, c.Top);
+        } else {
+          to(p.Left, p.Bottom);
+          to(p.Left, p.Top);
+          to(p.Right, p.Top);
+          to(p.Right, c.Top);
+        }
+      }
+      to(c.Right, c.Top);
+    }
+    to(c.Right, c.Bottom);
+  }
+  // Along the last line's bottom and back up the left edges.
+  const TRectF* p = &rs.back();
+  to(p->Left, p->Bottom);
+  to(p->Left, p->Top);
+  for (size_t i = rs.size() - 1; i-- > 0;) {
+    const TRectF& c = rs[i];
+    if (c.Bottom > p->Bottom) continue;
+    if (c.Left != p->Left) {
+      if (c.Bottom <= p->Top) to(p->Left, c.Bottom);
+      if (c.Bottom > p->Top) {
+        if (p->Left >= c.Left) {
+          const float y = std::max(c.Top, p->Top), x = std::min(c.Right, p->Left);
+          to(p->Left, y);
+          to(x, y);
+          to(x, c.Bottom);
+        } else {
+          to(c.Left, p->Top);
+        }
+      }
+      to(c.Left, c.Bottom);
+    }
+    to(c.Left, c.Top);
+    p = &c;
+  }
+  Path.CloseFigure();
+}
+
+void THtDocument::DrawBlendedSelection() {
+  if (FSelectionRects.empty()) return;
   THtCanvas& surface = *FActiveSurface;
   std::unique_ptr<THtPath> path = surface.NewPath();
-  path->SetFillModeWinding(true);
-  path->MoveTo(rs[0].Left, rs[0].Top);
-  for (const TRectF& r : rs) {
-    path->LineTo(r.Right, r.Top);
-    path->LineTo(r.Right, r.Bottom);
+  BuildBlendedSelectionPath(FSelectionRects, *path);
+  // The wxWidgets role takes the colours from the highlight; the main role has
+  // its own fixed blue.
+  uint32_t fill = 0x40536DA5u, line = 0xFF536DA5u;
+  if (FConfig->Binding().Traits().BlendedSelectionFromHighlight) {
+    const uint32_t h = FConfig->Binding().HighlightColor();
+    fill = (h & 0x00FFFFFFu) | 0x40000000u;
+    line = h | 0xFF000000u;
   }
-  for (size_t i = rs.size(); i-- > 0;) {
-    path->LineTo(rs[i].Left, rs[i].Bottom);
-    path->LineTo(rs[i].Left, rs[i].Top);
-  }
-  path->CloseFigure();
   // The selection's edges stand on whole pixels; the guard gives smoothing back
   // to whatever draws next.
   TSmoothingGuard smoothing(surface);
   surface.SetSmoothingMode(false);
-  std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(0x40536DA5u);
-  std::unique_ptr<THtPen> pen = FCanvasClass->CreatePen(0xFF536DA5u, 1.0f);
+  std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(fill);
+  std::unique_ptr<THtPen> pen = FCanvasClass->CreatePen(line, 1.0f);
   surface.FillPath(brush.get(), path.get());
   surface.DrawPath(pen.get(), path.get());
 }

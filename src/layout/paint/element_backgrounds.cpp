@@ -247,7 +247,8 @@ void TElement::DrawBackgroundImage(const TRectF& R, TBaseElementStyle* AStyle, b
   // painted once, under it.
   const bool fading = AStyle == BaseStyle() && t != 1 && !ATransition && bg.Image2;
   if (fading) DrawBackgroundImage(R, AStyle, true, AOpacity, DI);
-  float opacity = AOpacity * AStyle->Opacity();
+  // AOpacity is the element's CalculatedOpacity, its own opacity included.
+  float opacity = AOpacity;
   if (ATransition) {
     image = static_cast<THtImage*>(bg.Image2);
     opacity *= 1 - t;

@@ -17,6 +17,7 @@
 #include "core/system/main_thread.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_drawing_objects.h"
+#include "platform/qt/qt_layout_services.h"
 
 namespace ht {
 
@@ -200,6 +201,8 @@ uint32_t THtQtBinding::HighlightColor() const {
 uint32_t THtQtBinding::HighlightTextColor() const {
   return PaletteColor(QPalette::HighlightedText, 0xFFFFFFFFu);
 }
+
+uint32_t THtQtBinding::SysColor(int32_t Index) const { return QtSysColor(Index); }
 
 namespace {
 

@@ -56,6 +56,10 @@ class THtQtBinding : public IHtBinding {
   uint32_t SystemColor(StringView Name, bool& Found) const override;
   uint32_t HighlightColor() const override;
   uint32_t HighlightTextColor() const override;
+  // The application palette's colour of the index (QtSysColor).
+  uint32_t SysColor(int32_t Index) const override;
+  // Qt has no framework style of its own colours: kNoStyleColor.
+  uint32_t StyleColor(TColor) const override { return kNoStyleColor; }
   // A host closes while it or a widget above it is being destroyed (marked by
   // MarkQtHostClosing from its destructor); design mode is the host's
   // "designMode" property.

@@ -14,10 +14,6 @@ void GetFontNames(std::vector<String>& List) {
     if (!f.startsWith(u'@')) List.push_back(f.toStdU16String());
 }
 
-uint32_t ColorRefToAlphaColor(uint32_t C) {
-  return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF) | 0xFF000000u;
-}
-
 uint32_t QtSysColor(int32_t Index) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return DefaultSysColor(Index);
   const QPalette pal = QGuiApplication::palette();

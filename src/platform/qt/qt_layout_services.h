@@ -15,8 +15,6 @@ namespace ht {
 
 // Adds the installed font family names (never vertical "@" variants).
 void GetFontNames(std::vector<String>& List);
-// A Windows colour value (red in the low byte) as opaque ARGB.
-uint32_t ColorRefToAlphaColor(uint32_t C);
 // A Windows colour, or a system-colour code (negative: the low byte is the
 // index), as opaque ARGB. System colours come from the application palette.
 uint32_t SysColorToAlphaColor(uint32_t C);
