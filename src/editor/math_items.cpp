@@ -529,8 +529,7 @@ void THtEditContextEquation::OnSubmenuClick(TElement* Sender, THtMouseButton, ui
   const THtEditorRef ref = Editor();
   THtmlEditor* ed = ref.Is<THtmlEditor>() ? ref.As<THtmlEditor>() : nullptr;
   if (!n || !ed || !ed->Current()) return;
-  TElement* block = static_cast<TElement*>(ed->Current()->NearestBlockParent());
-  ed->DocChanged(block ? block : ed->Current(), THtEditorOperation::eopOther, true);
+  // The insertion records its own undo step: one Undo takes the formula away.
   TElement* inserted = ed->AddHTMLAtCursor(n->GetOuterHTML());
   HideSubmenu();
   if (FOwner) FOwner->Hide();

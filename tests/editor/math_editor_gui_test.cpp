@@ -404,6 +404,8 @@ TEST_F(Equation, TheSamplesAndTheEmptyFormulaOpenTheFormulaEditor) {
   Ed->Undo();
   EXPECT_EQ(BodyHtml().find("<mi>y</mi>"), std::string::npos) << BodyHtml();
   EXPECT_NE(BodyHtml().find("<math"), std::string::npos) << BodyHtml();
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml().find("<math"), std::string::npos) << BodyHtml();
 }
 
 TEST_F(Equation, HiddenWhileAnImageOrAFormulaIsCurrent) {
