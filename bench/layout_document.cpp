@@ -124,8 +124,13 @@ BENCHMARK(BM_RestyleListItems)->Unit(benchmark::kMillisecond);
 
 constexpr int kViewWidth = 800;
 
-void RunCalcSize(benchmark::State& State, const String& Page, THtEngineConfig& AConfig = Config()) {
+// Host: the document is shown in a (stand-in) host control, so scroll boxes
+// get their bars.
+void RunCalcSize(benchmark::State& State, const String& Page, THtEngineConfig& AConfig = Config(),
+                 bool Host = false) {
+  static int host = 0;
   THtDocument doc(&TestCanvasClass(), false, &AConfig);
+  if (Host) doc.Control = &host;
   doc.Parse(Page);
   doc.CalcStyle();
   doc.CalcSize(kViewWidth, 600);
@@ -176,29 +181,15 @@ String ScrollBoxes(int Count) {
   return Utf8ToString(s);
 }
 
-void RunHostedCalcSize(benchmark::State& State, THtEngineConfig& AConfig) {
-  // Each role with bars of its own: a configuration per role, kept to the end.
-  static const String page = ScrollBoxes(500);
-  static int host = 0;
-  THtDocument doc(&TestCanvasClass(), false, &AConfig);
-  doc.Control = &host;
-  doc.Parse(page);
-  doc.CalcStyle();
-  doc.CalcSize(kViewWidth, 600);
-  for (auto _ : State) {
-    doc.CalcSize(kViewWidth, 600);
-    benchmark::DoNotOptimize(doc.DocumentHeight);
-  }
-  State.counters["height"] = double(doc.DocumentHeight);
-}
-
 void BM_CalcSizeScrollBoxes(benchmark::State& State) {
-  RunHostedCalcSize(State, Config());
+  static const String page = ScrollBoxes(500);
+  RunCalcSize(State, page, Config(), true);
 }
 BENCHMARK(BM_CalcSizeScrollBoxes)->Unit(benchmark::kMillisecond);
 
 void BM_CalcSizeScrollBoxesWx(benchmark::State& State) {
-  RunHostedCalcSize(State, htbench::WxRoleConfig());
+  static const String page = ScrollBoxes(500);
+  RunCalcSize(State, page, htbench::WxRoleConfig(), true);
 }
 BENCHMARK(BM_CalcSizeScrollBoxesWx)->Unit(benchmark::kMillisecond);
 

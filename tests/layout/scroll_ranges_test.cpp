@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -277,14 +276,8 @@ TEST_P(ScrollRangesTest, DevicePositionsSaturate) {
 namespace ht {
 namespace {
 
-std::string WritePage(const std::string& Name, const std::string& Html) {
-  const std::string path = httest::TempDir() + "/" + Name;
-  std::ofstream(path) << Html;
-  return path;
-}
-
 TEST(ScrollRangesCli, DocScrollPrintsEachRolesRanges) {
-  const std::string page = WritePage(
+  const std::string page = httest::TempFile(
       "scroll.html",
       "<html><body style=\"margin:0\"><div id=a style=\"overflow:auto;width:200px;height:100px\">"
       "<div style=\"height:300px;width:500px\"></div></div><div id=b style=\"overflow-y:scroll;"
@@ -302,7 +295,7 @@ TEST(ScrollRangesCli, DocScrollPrintsEachRolesRanges) {
 }
 
 TEST(ScrollRangesCli, DocBoxesDevicePositions) {
-  const std::string page = WritePage(
+  const std::string page = httest::TempFile(
       "device.html",
       "<html><body style=\"margin:0\"><div style=\"height:100px\"></div><div id=e "
       "style=\"padding:5px 0 0 3px\">x <span id=ib style=\"display:inline-block;border:2px solid;"
