@@ -82,7 +82,14 @@ TEST_P(ScrollRangesTest, RangesOfEachRole) {
        u"<div id=s style=\"overflow-y:scroll;height:100px;border:1px solid\">x</div>",
        {true, 102, 100, 102},
        {false, 0, 0, 0},
-       {100, 0}},
+       {102, 0}},
+      // Measured in this layout, not from the box of the one before.
+      {"fitting content, overflow auto",
+       u"<div id=s style=\"overflow:auto;width:200px;height:120px;margin-bottom:4px\"><div "
+       u"style=\"height:50px\"></div></div>",
+       {false, 124, 120, 124},
+       {false, 0, 0, 0},
+       {124, 0}},
       {"height 100.5px",
        u"<div id=s style=\"overflow:auto;width:200px;height:100.5px\"><div "
        u"style=\"height:300px\"></div></div>",
@@ -124,6 +131,13 @@ TEST_P(ScrollRangesTest, RangesOfEachRole) {
     EXPECT_EQ(v->ViewportSize(), float(o.VBar.ViewportSize));
     EXPECT_EQ(v->LargeChange(), o.VBar.LargeChange);
     EXPECT_EQ(v->Thickness(), 17);
+    // Laid out again (the box's rectangle now known from before): the same.
+    const int32_t viewport = o.VBar.ViewportSize, max = o.VBar.Max;
+    Doc->CalcSize(400, 300);
+    Doc->UpdateScrollBarPositions();
+    EXPECT_EQ(o.VBar.Visible, c.V.Visible);
+    EXPECT_EQ(o.VBar.ViewportSize, viewport);
+    EXPECT_EQ(o.VBar.Max, max);
   }
 }
 
@@ -284,7 +298,7 @@ TEST(ScrollRangesCli, DocScrollPrintsEachRolesRanges) {
       "height:100px;border:1px solid\">x</div><div style=\"overflow:hidden\"></div></body></html>");
   int status = 0;
   EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-scroll '" + page + "' 400"), &status),
-            "div#a v 1 83 300\ndiv#a h 1 183 500\ndiv#b v 1 100 102\ndiv#b h 0 0 0\n");
+            "div#a v 1 83 300\ndiv#a h 1 183 500\ndiv#b v 1 102 102\ndiv#b h 0 0 0\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(httest::RunCommand(httest::Htcli("doc-scroll --engine wx '" + page + "' 400"), &status),
             "div#a v 1 83 83 300\ndiv#a h 1 200 500 500\ndiv#b v 1 102 100 102\n"

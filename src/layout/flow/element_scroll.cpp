@@ -37,6 +37,12 @@ int32_t Clamp(int32_t Value, const TOverflowBar& R) {
   return int32_t(std::clamp<int64_t>(Value, 0, most));
 }
 
+// The height of E's box with an inner height of FullHeight and no horizontal
+// bar: the box is measured before its outer rectangle gets this pass's height.
+float BoxHeight(const TElement& E, float FullHeight) {
+  return FullHeight + E.InnerDeltaY() + E.OuterDeltaY();
+}
+
 // The ranges in the viewport-size model (Qt): the vertical bar's view is the
 // height shown, the horizontal bar's the room the content is shown in.
 void SetViewportRanges(const TElement& E, TOverflowData& O, TElementOverflow OX,
@@ -47,7 +53,9 @@ void SetViewportRanges(const TElement& E, TOverflowData& O, TElementOverflow OX,
       O.VBar.Max = RoundSat(std::max(E.ContentHeight, float(O.VBar.ViewportSize)));
       O.VVisible = true;
     } else {
-      O.VBar.Max = RoundSat(E.CalcHeight());
+      // All of the box in view: nothing to scroll, no bar for auto.
+      O.VBar.Max = std::max(0, RoundSat(BoxHeight(E, FullHeight)));
+      O.VBar.ViewportSize = O.VBar.Max;
       O.VVisible = OY == TElementOverflow::eoScroll;
     }
   }
@@ -80,7 +88,7 @@ void SetPageRanges(const TElement& E, TOverflowData& O, TElementOverflow OX, TEl
       O.VVisible = true;
     } else {
       v.LargeChange = std::max(RoundSat(FullHeight), 1);
-      v.Max = std::max(0, RoundSat(E.CalcHeight()));
+      v.Max = std::max(0, RoundSat(BoxHeight(E, FullHeight)));
       v.ViewportSize = v.Max;
       O.VVisible = OY == TElementOverflow::eoScroll;
     }

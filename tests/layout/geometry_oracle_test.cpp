@@ -1,7 +1,9 @@
-// Transform matrices against headless Chromium: with transform-origin 0 0 the
-// matrix a transform list builds (`htcli doc-transforms`, the same in both
-// roles) equals getComputedStyle's transform within 1e-4, except where this
-// engine's rules differ (listed by id).
+// Transform matrices and scroll ranges against headless Chromium: with
+// transform-origin 0 0 the matrix a transform list builds (`htcli
+// doc-transforms`, the same in both roles) equals getComputedStyle's transform
+// within 1e-4, and scroll boxes' vertical ranges in the wx role equal
+// Chromium's scroll and client heights, except where this engine's rules
+// differ (listed by id).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,6 +75,49 @@ TEST(TransformOracle, MatricesMatchChromium) {
     ++compared;
   }
   EXPECT_GE(compared, 14);
+}
+
+}  // namespace
+
+namespace {
+
+// The vertical ranges of scroll boxes over fixed-size block content (no
+// padding, no horizontal bar, so the bar's width does not matter): in the wx
+// role `htcli doc-scroll`'s maximum and page size are Chromium's scrollHeight
+// and clientHeight where the content overflows. Where it fits, the page and
+// the maximum are the box's outer height, and half pixels round to even.
+TEST(ScrollRangeOracle, VerticalRangesMatchChromium) {
+  const std::string page = httest::DataPath("scroll_boxes.html");
+  int status = 0;
+  const std::string ours =
+      httest::RunCommand(httest::Htcli("doc-scroll --engine wx '" + page + "' 400"), &status);
+  ASSERT_EQ(status, 0);
+  const std::string theirs =
+      httest::RunCommand(std::string(httest::Python()) + " '" +
+                             httest::DataPath("chromium_scroll.py") + "' '" + page + "'",
+                         &status);
+  ASSERT_EQ(status, 0);
+  // id: (our maximum and page, Chromium's scrollHeight and clientHeight).
+  const std::map<std::string, std::pair<std::string, std::string>> differences = {
+      {"fits", {"124 124", "120 120"}},  // (the box with its 4-px margin)
+      {"scroll-fits", {"94 94", "90 90"}},
+      {"odd", {"333 100", "333 101"}},
+  };
+  std::map<std::string, std::string> v;
+  for (const auto& r : Rows(ours))
+    if (r.size() == 6 && r[1] == "v") v[r[0].substr(r[0].find('#') + 1)] = r[5] + " " + r[3];
+  const auto b = Rows(theirs);
+  ASSERT_EQ(v.size(), b.size()) << ours << "---\n" << theirs;
+  for (const auto& r : b) {
+    ASSERT_EQ(r.size(), 3u);
+    const std::string chromium = r[1] + " " + r[2];
+    if (auto it = differences.find(r[0]); it != differences.end()) {
+      EXPECT_EQ(v[r[0]], it->second.first) << r[0];
+      EXPECT_EQ(chromium, it->second.second) << r[0];
+    } else {
+      EXPECT_EQ(v[r[0]], chromium) << r[0];
+    }
+  }
 }
 
 }  // namespace
