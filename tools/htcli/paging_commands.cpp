@@ -28,7 +28,8 @@ int ReadCount(const std::string& S, int Lo, int Hi) {
 
 }  // namespace
 
-HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N]",
+HTCLI_NAMED_COMMAND(print_pdf, "print-pdf",
+                    "FILE OUT.pdf [--canvas qt] [--dpi N] [--bitmap] [--copies N]",
                     "print FILE (Qt canvas) the way the application prints: paged with its @page "
                     "rule, its report elements (barcode, qrcode) drawn as SVG, the printer's paper "
                     "set to the first page, onto the Qt printer writing "
@@ -38,7 +39,9 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [
   int dpi = 300, copies = 1;
   bool bitmap = false;
   for (size_t i = 2; i < args.size(); ++i) {
-    if (args[i] == "--bitmap") {
+    if (size_t at = i; htcli::CanvasOption(args, at) == "qt" && args[i] == "--canvas") {
+      i = at - 1;  // the Qt canvas is the one it prints with
+    } else if (args[i] == "--bitmap") {
       bitmap = true;
     } else if ((args[i] == "--dpi" || args[i] == "--copies") && i + 1 < args.size()) {
       const bool isDpi = args[i] == "--dpi";
