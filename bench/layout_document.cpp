@@ -15,7 +15,8 @@
 // with its container's synthetic metrics; parsing and styling happen once,
 // before the timing, on both sides. The same two pages are laid out in the
 // wxWidgets role too (WxEngineConfig(), "Wx" in the name): one engine, so the two
-// roles' times should agree within a few per cent.
+// roles' times should agree within a few per cent. So should a hosted page of
+// 500 scroll boxes, whose bars take their ranges in each role's model.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -123,8 +124,13 @@ BENCHMARK(BM_RestyleListItems)->Unit(benchmark::kMillisecond);
 
 constexpr int kViewWidth = 800;
 
-void RunCalcSize(benchmark::State& State, const String& Page, THtEngineConfig& AConfig = Config()) {
+// Host: the document is shown in a (stand-in) host control, so scroll boxes
+// get their bars.
+void RunCalcSize(benchmark::State& State, const String& Page, THtEngineConfig& AConfig = Config(),
+                 bool Host = false) {
+  static int host = 0;
   THtDocument doc(&TestCanvasClass(), false, &AConfig);
+  if (Host) doc.Control = &host;
   doc.Parse(Page);
   doc.CalcStyle();
   doc.CalcSize(kViewWidth, 600);
@@ -158,6 +164,34 @@ void BM_CalcSizeLongReportWx(benchmark::State& State) {
   RunCalcSize(State, page, htbench::WxRoleConfig());
 }
 BENCHMARK(BM_CalcSizeLongReportWx)->Unit(benchmark::kMillisecond);
+
+// 500 scroll boxes, each scrolling content taller and wider than itself, in a
+// hosted document: every layout sets the bars' ranges (viewport size and
+// maximum in the main role, page size, large change and maximum in the
+// wxWidgets role) on the headless binding's recording bars.
+String ScrollBoxes(int Count) {
+  std::string s =
+      "<!DOCTYPE html><html><head><style>.s{overflow:auto;width:200px;height:100px;"
+      "border:1px solid;float:left}.c{width:260px}</style></head><body>";
+  for (int i = 0; i < Count; ++i)
+    s += "<div class=\"s\"><div class=\"c\">Строка " + std::to_string(i) +
+         " прокручиваемого текста, достаточно длинная, чтобы перенестись на несколько "
+         "строк</div><p>Артикул " + std::to_string(4607001000000LL + i) + "</p></div>";
+  s += "</body></html>";
+  return Utf8ToString(s);
+}
+
+void BM_CalcSizeScrollBoxes(benchmark::State& State) {
+  static const String page = ScrollBoxes(500);
+  RunCalcSize(State, page, Config(), true);
+}
+BENCHMARK(BM_CalcSizeScrollBoxes)->Unit(benchmark::kMillisecond);
+
+void BM_CalcSizeScrollBoxesWx(benchmark::State& State) {
+  static const String page = ScrollBoxes(500);
+  RunCalcSize(State, page, htbench::WxRoleConfig(), true);
+}
+BENCHMARK(BM_CalcSizeScrollBoxesWx)->Unit(benchmark::kMillisecond);
 
 void RunPeerRender(benchmark::State& State, const String& Page) {
   const std::string html = StringToUtf8(Page);

@@ -2,7 +2,7 @@
 // flow's links agree both ways and end at its last run, no run has a negative
 // count, text runs have characters, positions are finite, and every line's
 // first run is in the chain, every flex item's box is finite and every box's
-// position is a number; painting leaves the canvas's state stack as it found it.
+// position is a number, device positions and scroll ranges stay sound; painting leaves the canvas's state stack as it found it.
 // A broken check aborts.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/document/overflow_data.h"
 
 namespace ht {
 
@@ -56,6 +57,24 @@ inline void CheckTree(const TElement* E) {
     if (E->LineBlocks.GetBlock(i)->Count < 0) std::abort();
   if (std::isnan(E->GetRealLeft()) || std::isnan(E->GetRealTop())) std::abort();
   for (int32_t i = 0; i < E->Count(); ++i) CheckTree(E->Element(i));
+}
+
+// Every element's device position is computed (its arithmetic saturates, so
+// huge lengths stay defined), and every scroll box's bars in the page-size
+// model hold 0 <= page size <= maximum and a large change of 1 at least.
+inline void CheckDeviceGeometry(const TElement* E) {
+  volatile int32_t sink = E->DeviceLeft() ^ E->DeviceTop();
+  (void)sink;
+  if (const TOverflowData* o = E->Overflow.get()) {
+    const bool pages = E->Document() && E->Document()->Config().Binding().Traits().ScrollBarModel ==
+                                            THtScrollBarModel::sbPageSizeLargeChangeMax;
+    for (const TOverflowBar* b : {&o->VBar, &o->HBar}) {
+      if (b->ViewportSize < 0 || b->ViewportSize > b->Max) std::abort();
+      const bool set = b == &o->VBar ? o->VVisible || b->Max > 0 : o->HVisible;
+      if (pages && set && b->LargeChange < 1) std::abort();
+    }
+  }
+  for (int32_t i = 0; i < E->Count(); ++i) CheckDeviceGeometry(E->Element(i));
 }
 
 // Paints the document onto a test canvas Width pixels wide.

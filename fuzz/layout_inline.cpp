@@ -5,7 +5,8 @@
 // negative count, text runs have characters, every line's first run is in the
 // chain, every flex item's box is finite and every box's position is a number.
 // Inputs of odd length are laid out as shown in a host control (scroll boxes
-// get their bars). Each layout is painted too, and the painting leaves the
+// get their bars); in the wxWidgets role every input is, every element's
+// device position is computed and the bars' ranges are checked. Each layout is painted too, and the painting leaves the
 // canvas's state stack as it found it (shadows and blurs of any size stay
 // within the bitmap cap). In the wxWidgets role a selection the input chooses
 // is painted as the blended selection: its outline is one closed figure.
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   THtEngineConfig* config = &FuzzConfig(wx);
   THtDocument doc(&TestCanvasClass(), false, config);
   static int host = 0;
-  if (size % 2) doc.Control = &host;
+  if (wx || size % 2) doc.Control = &host;
   doc.Parse(FuzzedPage(data, size));
   doc.CalcStyle();
   TElement* body = doc.Body();
@@ -38,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t width : {300, 97, 31, 0, 1000}) {
     doc.CalcSize(width, 600);
     CheckTree(body);
+    if (wx) {
+      doc.UpdateScrollBarPositions();
+      CheckDeviceGeometry(&doc);
+    }
     CheckPaint(doc, width);
   }
   // The wx role paints a selection the input chooses as the blended selection.

@@ -558,6 +558,18 @@ TEST_P(InlineLayoutTest, HalfLeading) {
   EXPECT_EQ(g.GetLine(1)->Y, 40);
 }
 
+TEST_P(InlineLayoutTest, ATextsLineHeightIsTheFontsAtLeast) {
+  Layout(u"x", 300);
+  const float font = TextOf(Body, u"x")->LineHeight();
+  EXPECT_GT(font, 10);
+  for (const char16_t* lh : {u"line-height:0.5", u"line-height:5px", u"line-height:0"}) {
+    Layout(u"x", 300, lh);
+    EXPECT_EQ(TextOf(Body, u"x")->LineHeight(), font) << httest::U8(lh);
+  }
+  Layout(u"x", 300, u"line-height:2");
+  EXPECT_EQ(TextOf(Body, u"x")->LineHeight(), 2 * font);
+}
+
 TEST_P(InlineLayoutTest, RightToLeftRunsInLeftToRightText) {
   Layout(u"ab \u05D0\u05D1 \u05D2\u05D3 cd", 300);
   // "ab " takes 0..25, the Hebrew words 25..70 laid out from the right.

@@ -23,46 +23,14 @@ namespace {
 
 using httest::U8;
 
-// A framework bar that only keeps what it is told; Move is the user's move.
-struct FakeBar : IHtScrollBar {
-  bool Vertical;
-  float Vp = 0, Mx = 0, Value = 0;
-  bool Shown = false;
-  TRect R{};
-  int32_t Sets = 0;
+// The headless binding's recording bar, kept in a list of the bars alive.
+struct FakeBar : THtRecordingScrollBar {
   // The bars alive, kept by the binding (null: not kept).
   std::vector<FakeBar*>* Live = nullptr;
-  void* Host = nullptr;
-  explicit FakeBar(bool V) : Vertical(V) {}
+  using THtRecordingScrollBar::THtRecordingScrollBar;
   ~FakeBar() override {
     if (Live) Live->erase(std::find(Live->begin(), Live->end(), this));
   }
-  void SetRange(float ViewportSize, float Max) override {
-    Vp = ViewportSize;
-    Mx = Max;
-    Set(Value);
-  }
-  float ViewportSize() const override { return Vp; }
-  float Max() const override { return Mx; }
-  float Position() const override { return Value; }
-  void SetPosition(float V) override {
-    ++Sets;
-    Set(V);
-  }
-  void SetVisible(bool V) override { Shown = V; }
-  bool Visible() const override { return Shown; }
-  void SetBounds(const TRect& B) override { R = B; }
-  TRect Bounds() const override { return R; }
-  float Thickness() const override { return 17; }
-  // Like a framework bar: the value stays in range, a change calls back.
-  void Set(float V) {
-    V = std::max(0.0f, std::min(V, std::max(0.0f, Mx - Vp)));
-    if (V == Value) return;
-    Value = V;
-    // A copy: the call may free this bar.
-    if (std::function<void()> fn = OnChange) fn();
-  }
-  void Move(float V) { Set(V); }
 };
 
 struct BarBinding : THtHeadlessBinding {
@@ -71,11 +39,10 @@ struct BarBinding : THtHeadlessBinding {
   std::vector<void*> Hosts;
   std::vector<FakeBar*> Live;
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override {
-    auto b = std::make_unique<FakeBar>(Vertical);
+    auto b = std::make_unique<FakeBar>(Host, Vertical, ScrollBarThickness);
     Bars.push_back(b.get());
     Hosts.push_back(Host);
     b->Live = &Live;
-    b->Host = Host;
     Live.push_back(b.get());
     return b;
   }
@@ -157,8 +124,8 @@ TEST_P(OverflowScrollTest, WhichBarsShow) {
     // Both bars are made at once for the host, hidden, calling back.
     ASSERT_EQ(Binding->Bars.size(), 2u) << what;
     EXPECT_EQ(Binding->Hosts[0], &HostStandIn);
-    EXPECT_EQ(Bar(s, true)->Shown, c.V) << what;
-    EXPECT_EQ(Bar(s, false)->Shown, c.H) << what;
+    EXPECT_EQ(Bar(s, true)->Visible(), c.V) << what;
+    EXPECT_EQ(Bar(s, false)->Visible(), c.H) << what;
     EXPECT_EQ(s->Overflow->VBar.Visible, c.V) << what;
     EXPECT_EQ(s->Overflow->HBar.Visible, c.H) << what;
     // The layout takes the framework bar's thickness.
@@ -176,15 +143,15 @@ TEST_P(OverflowScrollTest, BoundsOverTheBox) {
       u"</div></div>");
   TElement* s = ById(u"s");
   // Border box: x 20 .. 134, y 30 .. 124.
-  EXPECT_EQ(Bar(s, true)->R, (TRect{134 - 17, 30, 134, 30 + 80 - 17 + 10}));
-  EXPECT_EQ(Bar(s, false)->R, (TRect{20, 124 - 17, 20 + 114 - 17, 124}));
-  EXPECT_EQ(s->Overflow->VBar.Bounds, Bar(s, true)->R);
+  EXPECT_EQ(Bar(s, true)->Bounds(), (TRect{134 - 17, 30, 134, 30 + 80 - 17 + 10}));
+  EXPECT_EQ(Bar(s, false)->Bounds(), (TRect{20, 124 - 17, 20 + 114 - 17, 124}));
+  EXPECT_EQ(s->Overflow->VBar.Bounds, Bar(s, true)->Bounds());
 
   // A scrolled view: bars live in the content, so they stay where the box is;
   // in the view port they move with the view (known difference: widget space).
   Doc->FDocOffsetY = -10;
   Doc->PaintScene();
-  EXPECT_EQ(Bar(s, true)->R.Top, RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace) ? 20 : 30);
+  EXPECT_EQ(Bar(s, true)->Bounds().Top, RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace) ? 20 : 30);
   // Unchanged bounds ask for nothing; new bounds of the vertical bar repaint.
   Doc->NeedRepaint = false;
   s->Overflow->Updatepos();
@@ -203,8 +170,8 @@ TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   ASSERT_TRUE(v);
   EXPECT_EQ(s->Overflow->VBar.ViewportSize, 100);
   EXPECT_EQ(s->Overflow->VBar.Max, 250);
-  EXPECT_EQ(v->Vp, 100);
-  EXPECT_EQ(v->Mx, 250);
+  EXPECT_EQ(v->ViewportSize(), 100);
+  EXPECT_EQ(v->Max(), 250);
   RecordingAdapter adapter;
   Doc->SetScriptAdapter(&adapter);
 
@@ -222,7 +189,7 @@ TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
     Repaints = 0;
     s->SetScrollTop(st.Set);
     EXPECT_EQ(s->ScrollTop(), st.Expected) << st.Set;
-    EXPECT_EQ(v->Value, float(st.Expected)) << st.Set;
+    EXPECT_EQ(v->Position(), float(st.Expected)) << st.Set;
     EXPECT_EQ(Repaints, st.Repaints) << st.Set;
   }
   // Set from code, the bar never called back: no "scroll" ran.
@@ -245,7 +212,7 @@ TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   Doc->CalcStyle();
   Doc->CalcSize(400, 300);
   EXPECT_EQ(s->ScrollTop(), 50);
-  EXPECT_EQ(v->Value, 50);
+  EXPECT_EQ(v->Position(), 50);
 }
 
 // Removes the element whose listener runs.
@@ -278,7 +245,10 @@ TEST_P(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
 
 TEST_P(OverflowScrollTest, HeadlessHostsKeepTheState) {
   // A binding without bars: ranges, visibility and offsets work all the same.
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  struct TNoBars : THtHeadlessBinding {
+    std::unique_ptr<IHtScrollBar> CreateScrollBar(void*, bool) override { return nullptr; }
+  };
+  THtEngineConfig config{std::make_unique<TNoBars>()};
   config.Start();
   THtDocument d(&TestCanvasClass(), false, &config);
   d.Control = &HostStandIn;
@@ -316,7 +286,7 @@ TEST_P(OverflowScrollTest, BarsFollowTheDocumentToANewHost) {
   TElement* s = ById(u"s");
   s->SetScrollTop(40);
   ASSERT_EQ(Binding->BarsIn(&HostStandIn), 2);
-  const TRect bounds = Bar(s, true)->R;
+  const TRect bounds = Bar(s, true)->Bounds();
   int other = 0;
   Doc->Control = &other;
   Doc->PaintScene();
@@ -326,11 +296,11 @@ TEST_P(OverflowScrollTest, BarsFollowTheDocumentToANewHost) {
   FakeBar* v = Bar(s, true);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Host, &other);
-  EXPECT_TRUE(v->Shown);
-  EXPECT_FALSE(Bar(s, false)->Shown);
-  EXPECT_EQ(v->R, bounds);
-  EXPECT_EQ(v->Value, 40);
-  EXPECT_EQ(v->Mx, 250);
+  EXPECT_TRUE(v->Visible());
+  EXPECT_FALSE(Bar(s, false)->Visible());
+  EXPECT_EQ(v->Bounds(), bounds);
+  EXPECT_EQ(v->Position(), 40);
+  EXPECT_EQ(v->Max(), 250);
   // The new bar scrolls the box.
   v->Move(70);
   EXPECT_EQ(s->ScrollTop(), 70);
@@ -348,24 +318,24 @@ TEST_P(OverflowScrollTest, PagedAndHiddenBoxesShowNoBars) {
       u"<div style=\"display:none\"><div id=h style=\"overflow:scroll;height:50px\">x</div>"
       u"</div>");
   TElement* s = ById(u"s");
-  ASSERT_TRUE(Bar(s, true)->Shown);
+  ASSERT_TRUE(Bar(s, true)->Visible());
   // A paged document hides them (printing).
   Doc->Paged = true;
   s->Overflow->Updatepos();
-  EXPECT_FALSE(Bar(s, true)->Shown);
-  EXPECT_FALSE(Bar(s, false)->Shown);
+  EXPECT_FALSE(Bar(s, true)->Visible());
+  EXPECT_FALSE(Bar(s, false)->Visible());
   Doc->Paged = false;
   s->Overflow->Updatepos();
-  EXPECT_TRUE(Bar(s, true)->Shown);
+  EXPECT_TRUE(Bar(s, true)->Visible());
   // The element stops being shown: its bars go with it at the next paint.
   s->SetAttribute(u"style", u"overflow:scroll;width:100px;height:100px;visibility:hidden");
   Doc->CalcStyle();
   Doc->CalcSize(400, 300);
   Doc->PaintScene();
-  EXPECT_FALSE(Bar(s, true)->Shown);
+  EXPECT_FALSE(Bar(s, true)->Visible());
   // A box under an element without display shows none.
   if (TElement* h = ById(u"h"); h->Overflow) {
-    EXPECT_FALSE(Bar(h, true)->Shown);
+    EXPECT_FALSE(Bar(h, true)->Visible());
   }
 }
 

@@ -25,8 +25,15 @@
 namespace ht {
 namespace {
 
+// The role's headless binding, whose bars are 15 pixels thick (as Chromium's).
+std::unique_ptr<IHtBinding> ChromiumBarsBinding(TEngineRole Role) {
+  auto b = std::make_unique<THtHeadlessBinding>(RoleTraits(Role));
+  b->ScrollBarThickness = 15;
+  return b;
+}
+
 struct PositionedLayoutTest : TRoleTest {
-  THtEngineConfig Config{RoleBinding(GetParam())};
+  THtEngineConfig Config{ChromiumBarsBinding(GetParam())};
   std::unique_ptr<THtDocument> Doc;
   int HostStandIn = 0;
 

@@ -1,7 +1,9 @@
 // Layout engine commands: the document a page becomes.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/document/overflow_data.h"
 #include "layout/flow/flow_pages.h"
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
@@ -195,7 +198,25 @@ struct TBoxOptions {
   bool Cairo = false;   // --canvas cairo: the Cairo canvas and the installed fonts
   bool Host = false;    // --host: laid out as shown in a host control
   bool Client = false;  // --client (where the command takes it)
+  // --device VX,VY,SCALE,DX,DY (where the command takes it): the scene's view
+  // port origin, the canvas scale and the document offset device positions are
+  // taken in.
+  bool Device = false;
+  double DeviceScene[5] = {0, 0, 1, 0, 0};
 };
+
+// "VX,VY,SCALE,DX,DY" into Out: five finite numbers, the scale above 0.
+bool ParseDeviceScene(const std::string& Text, double (&Out)[5]) {
+  const char* p = Text.c_str();
+  for (int i = 0; i < 5; ++i) {
+    char* end = nullptr;
+    Out[i] = std::strtod(p, &end);
+    if (end == p || !std::isfinite(Out[i]) || std::fabs(Out[i]) > 1e9) return false;
+    if (*end != (i < 4 ? ',' : '\0')) return false;
+    p = end + 1;
+  }
+  return Out[2] > 0;
+}
 
 // Reads the options at the start of args into O; the index of the first other
 // argument.
@@ -211,7 +232,14 @@ size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient)
       O.Host = true;
     else if (TakesClient && args[i] == "--client")
       O.Client = true;
-    else
+    else if (TakesClient && args[i] == "--device" && i + 1 < args.size()) {
+      if (!ParseDeviceScene(args[++i], O.DeviceScene)) {
+        std::cerr << "doc-boxes: --device takes VX,VY,SCALE,DX,DY (numbers, SCALE above 0)\n";
+        O.Device = false;
+        return args.size();
+      }
+      O.Device = true;
+    } else
       break;
     ++i;
   }
@@ -259,7 +287,9 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas test|qt|cairo] [--host] [--client] FILE WIDTH",
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes",
+                    "[--qt | --canvas test|qt|cairo] [--host] [--client] "
+                    "[--device VX,VY,SCALE,DX,DY] FILE WIDTH",
                     "lay out FILE (test canvas; --qt or --canvas qt: the Qt canvas, --canvas "
                     "cairo: the Cairo canvas, with the installed fonts) in a view "
                     "WIDTH pixels wide and 600 high; per element with an id, in document order, "
@@ -267,12 +297,15 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas test|qt|cairo] [--
                     "height\"; blanks in an id written \\x20); --host: as shown in a host "
                     "control, whose scroll boxes have scroll bars 15 pixels thick; --client: "
                     "the view painted once, the box as it is shown (through the transforms, "
-                    "GetBoundingClientRect)") {
+                    "GetBoundingClientRect); --device: after the box, the content box's device "
+                    "position (\"DeviceLeft DeviceTop\") in a scene whose view port starts at "
+                    "VX,VY, scaled by SCALE, with the document offset DX,DY") {
   TBoxOptions o;
   const size_t first = ReadBoxOptions(args, o, true);
   const htcli::Args rest(args.begin() + std::ptrdiff_t(first), args.end());
   if (rest.size() != 2) return 2;
-  THtEngineConfig config{htcli::EngineBinding()};
+  // Host bars as thick as Chromium's, so that its boxes judge these.
+  THtEngineConfig config{htcli::EngineBinding(15)};
   const std::unique_ptr<THtDocument> doc =
       LaidOutDocument("doc-boxes", rest, config, BoxCanvas(o, config), o.Host);
   if (!doc) return 2;
@@ -286,10 +319,24 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas test|qt|cairo] [--
     doc->RawPaint(recorder, scene);
     recorder.EndScene();
   }
+  if (o.Device) {
+    THtCanvas& c = doc->Surface();
+    const double* v = o.DeviceScene;
+    c.Scene.ViewPort = TRect{RoundToInt(v[0]), RoundToInt(v[1]), RoundToInt(v[0]) + 1,
+                             RoundToInt(v[1]) + 1};
+    c.SetScaleFactor(float(v[2]));
+    doc->FDocOffsetX = float(v[3]);
+    doc->FDocOffsetY = float(v[4]);
+  }
   std::string out;
   const auto line = [&out](StringView Id, const TRectF& r) {
     out += IdField(Id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
            FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
+  };
+  const auto device = [&out, &o](const TElement* E) {
+    if (!o.Device) return;
+    out.pop_back();
+    out += " " + std::to_string(E->DeviceLeft()) + " " + std::to_string(E->DeviceTop()) + "\n";
   };
   for (THtNode* n = doc.get(); n; n = n->NextNode()) {
     auto* e = dynamic_cast<TElement*>(n);
@@ -297,7 +344,10 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas test|qt|cairo] [--
     if (!e || (e->IsText() && e->Tag() != u"br")) continue;
     const String id = e->GetAttribute(u"id");
     const TRectF r = o.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
-    if (!id.empty()) line(id, r);
+    if (!id.empty()) {
+      line(id, r);
+      device(e);
+    }
     auto* m = dynamic_cast<THtMathElement*>(e);
     if (!m) continue;
     // A formula's parts are not laid out as HTML: their boxes are the
@@ -316,6 +366,76 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas test|qt|cairo] [--
     THtNode* last = n;
     while (last->LastChild()) last = last->LastChild();
     n = last;
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_transforms, "doc-transforms", "FILE",
+                    "lay out FILE (test canvas) in a view 800 pixels wide; per element with an "
+                    "id, in document order, the matrix its transform builds about the origin "
+                    "(\"id A B C D E F\", four decimals), \"id none\" without a transform, "
+                    "\"id 0\" when a scale of 0 leaves it unpainted") {
+  if (args.size() != 1) return 2;
+  THtEngineConfig config{htcli::EngineBinding()};
+  const htcli::Args view{args[0], "800"};
+  const std::unique_ptr<THtDocument> doc = LaidOutDocument("doc-transforms", view, config);
+  if (!doc) return 2;
+  std::string out;
+  for (THtNode* n = doc.get(); n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    if (!e || e->IsText()) continue;
+    const String id = e->GetAttribute(u"id");
+    if (id.empty()) continue;
+    out += IdField(id);
+    const TBaseElementStyle* st = e->BaseStyle();
+    if (!st || !st->HasTransform()) {
+      out += " none\n";
+      continue;
+    }
+    // About the border box's own top left, as the transform-origin 0 0 names it.
+    const TRectF b = e->BorderRect();
+    if (!e->CalcTransformMatrix(-b.Left, -b.Top)) {
+      out += " 0\n";
+      continue;
+    }
+    for (const float v : e->M.Data) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, " %.4f", double(v));
+      out += std::strcmp(buf, " -0.0000") == 0 ? std::string(" 0.0000") : std::string(buf);
+    }
+    out += "\n";
+  }
+  htcli::WriteStdout(out);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_scroll, "doc-scroll", "FILE WIDTH",
+                    "lay out FILE (test canvas) in a view WIDTH pixels wide and 600 high, shown "
+                    "in a headless host whose scroll bars are 17 pixels thick, and place its "
+                    "bars; per scroll box in document order (tag#id) and bar (v, then h): "
+                    "whether the bar is shown and its range in the role's terms: \"NAME v|h "
+                    "VISIBLE VIEWPORTSIZE MAX\", or with --engine wx \"NAME v|h VISIBLE "
+                    "PAGESIZE LARGECHANGE MAX\"") {
+  if (args.size() != 2) return 2;
+  THtEngineConfig config{htcli::EngineBinding()};
+  const std::unique_ptr<THtDocument> doc =
+      LaidOutDocument("doc-scroll", args, config, TestCanvasClass(), true);
+  if (!doc) return 2;
+  doc->UpdateScrollBarPositions();
+  const bool pages = config.Binding().Traits().ScrollBarModel ==
+                     THtScrollBarModel::sbPageSizeLargeChangeMax;
+  std::string out;
+  for (THtNode* n = doc.get(); n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    if (!e || !e->Overflow) continue;
+    for (const bool vertical : {true, false}) {
+      const TOverflowBar& b = vertical ? e->Overflow->VBar : e->Overflow->HBar;
+      out += htcli::ElementName(e) + (vertical ? " v " : " h ") + (b.Visible ? "1 " : "0 ") +
+             std::to_string(b.ViewportSize) + " " +
+             (pages ? std::to_string(b.LargeChange) + " " : std::string()) +
+             std::to_string(b.Max) + "\n";
+    }
   }
   htcli::WriteStdout(out);
   return 0;

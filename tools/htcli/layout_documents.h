@@ -25,9 +25,12 @@ inline ht::THtBindingTraits EngineTraits() {
   return EngineRoleWx() ? ht::WxBindingTraits() : ht::THtBindingTraits();
 }
 
-// A headless binding of the role "--engine" chose, for a command's configuration.
-inline std::unique_ptr<ht::IHtBinding> EngineBinding() {
-  return std::make_unique<ht::THtHeadlessBinding>(EngineTraits());
+// A headless binding of the role "--engine" chose, for a command's
+// configuration; its recording scroll bars are ScrollBarThickness pixels thick.
+inline std::unique_ptr<ht::IHtBinding> EngineBinding(float ScrollBarThickness = 17) {
+  auto b = std::make_unique<ht::THtHeadlessBinding>(EngineTraits());
+  b->ScrollBarThickness = ScrollBarThickness;
+  return b;
 }
 
 // The process's configuration of the chosen role (MainEngineConfig() or

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/base/colors.h"
@@ -174,6 +175,14 @@ class IHtScrollBar {
   // Range in the engine's terms (the value runs from 0 to Max - ViewportSize);
   // the binding maps it to its model.
   virtual void SetRange(float ViewportSize, float Max) = 0;
+  // Range in the page-size model (wxWidgets), whole pixels: the page shown,
+  // the step of a page up or down, and the extent; the value runs from 0 to
+  // Max - PageSize. A binding that has no large change maps it to SetRange.
+  virtual void SetPageRange(int32_t PageSize, int32_t LargeChange, int32_t Max) {
+    (void)LargeChange;
+    SetRange(float(PageSize), float(Max));
+  }
+  // The part in view (the page size in the page-size model) and the extent.
   virtual float ViewportSize() const = 0;
   virtual float Max() const = 0;
   // The value.
@@ -289,7 +298,9 @@ class THtHeadlessBinding : public IHtBinding {
   String Name() const override { return u"headless"; }
   const THtBindingTraits& Traits() const override { return FTraits; }
   std::unique_ptr<IHtHostedControl> CreateControl(void*, StringView) override { return nullptr; }
-  std::unique_ptr<IHtScrollBar> CreateScrollBar(void*, bool) override { return nullptr; }
+  // Given a host: a recording bar (THtRecordingScrollBar) ScrollBarThickness
+  // pixels thick; none without one.
+  std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override;
   void SetCursor(void*, THtCursor Cursor) override { LastCursor = Cursor; }
   std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override;
   bool SaveBitmapFile(THtBitmap&, StringView) override { return false; }
@@ -319,10 +330,55 @@ class THtHeadlessBinding : public IHtBinding {
   // The highlight colour of the headless desktop (ARGB).
   static constexpr uint32_t kHeadlessHighlight = 0xFF3399FFu;
 
+  // The thickness of the bars made from now on (the wxWidgets binding answers
+  // the system's wxSYS_VSCROLL_X; the same in both roles here).
+  float ScrollBarThickness = 17;
+
  private:
   THtBindingTraits FTraits;
   mutable std::mutex FLock;
   std::vector<std::function<void()>> FQueue;
+};
+
+// A scroll bar of the headless binding: it keeps what it is told and logs every
+// call, one line each ("range VIEWPORT MAX", "page PAGESIZE LARGECHANGE MAX",
+// "position VALUE", "visible 0|1", "bounds LEFT TOP RIGHT BOTTOM"), so that tests
+// and tools see what the engine asked of a framework bar. Like a framework bar
+// its value stays in range, and a change of the value calls OnChange.
+class THtRecordingScrollBar : public IHtScrollBar {
+ public:
+  THtRecordingScrollBar(void* AHost, bool AVertical, float AThickness)
+      : Host(AHost), Vertical(AVertical), FThickness(AThickness) {}
+
+  void SetRange(float AViewportSize, float AMax) override;
+  void SetPageRange(int32_t APageSize, int32_t ALargeChange, int32_t AMax) override;
+  float ViewportSize() const override { return FViewportSize; }
+  float Max() const override { return FMax; }
+  float Position() const override { return FPosition; }
+  void SetPosition(float Value) override;
+  void SetVisible(bool Value) override;
+  bool Visible() const override { return FVisible; }
+  void SetBounds(const TRect& R) override;
+  TRect Bounds() const override { return FBounds; }
+  float Thickness() const override { return FThickness; }
+
+  // The user moves the bar to Value (kept in range).
+  void Move(float Value);
+  // The large change of the last SetPageRange (0 before one).
+  int32_t LargeChange() const { return FLargeChange; }
+
+  void* const Host;
+  const bool Vertical;
+  std::vector<std::string> Log;
+
+ private:
+  // Keeps the value in range; a change calls OnChange.
+  void Clamp(float Value);
+  float FThickness;
+  float FViewportSize = 0, FMax = 0, FPosition = 0;
+  int32_t FLargeChange = 0;
+  bool FVisible = false;
+  TRect FBounds{};
 };
 
 // The answers of the wxWidgets role, for configurations and tests that stand in

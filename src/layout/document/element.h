@@ -634,6 +634,12 @@ class TElement : public TStyledHTMLNode {
   TPointF ClienttoDocument(const TPointF& P) const;
   // A point of the element's frame in device pixels of the host control.
   TPoint ClientToDestCanvas(const TPoint& P) const;
+  // The left and top of the content box in device pixels of the surface's
+  // current scene (its view port's origin, the document's offset and the
+  // canvas scale applied), saturated at the 32-bit range: where hosts that
+  // place widgets in viewport device pixels put an element's widget.
+  int32_t DeviceLeft() const;
+  int32_t DeviceTop() const;
   // The border box as the surface shows it: where it was last drawn (its
   // computed place before the first draw), through the accumulated transform
   // of the element or its nearest transformed ancestor and the surface's root

@@ -101,6 +101,67 @@ int32_t THtHeadlessBinding::Pending() const {
   return int32_t(FQueue.size());
 }
 
+std::unique_ptr<IHtScrollBar> THtHeadlessBinding::CreateScrollBar(void* Host, bool Vertical) {
+  if (!Host) return nullptr;
+  return std::make_unique<THtRecordingScrollBar>(Host, Vertical, ScrollBarThickness);
+}
+
+namespace {
+
+std::string LogNumber(float V) {
+  std::string s = std::to_string(V);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+}  // namespace
+
+void THtRecordingScrollBar::SetRange(float AViewportSize, float AMax) {
+  Log.push_back("range " + LogNumber(AViewportSize) + " " + LogNumber(AMax));
+  FViewportSize = AViewportSize;
+  FMax = AMax;
+  Clamp(FPosition);
+}
+
+void THtRecordingScrollBar::SetPageRange(int32_t APageSize, int32_t ALargeChange, int32_t AMax) {
+  Log.push_back("page " + std::to_string(APageSize) + " " + std::to_string(ALargeChange) + " " +
+                std::to_string(AMax));
+  FViewportSize = float(APageSize);
+  FLargeChange = ALargeChange;
+  FMax = float(AMax);
+  Clamp(FPosition);
+}
+
+void THtRecordingScrollBar::SetPosition(float Value) {
+  Log.push_back("position " + LogNumber(Value));
+  Clamp(Value);
+}
+
+void THtRecordingScrollBar::Move(float Value) {
+  Clamp(Value);
+}
+
+void THtRecordingScrollBar::SetVisible(bool Value) {
+  Log.push_back(Value ? "visible 1" : "visible 0");
+  FVisible = Value;
+}
+
+void THtRecordingScrollBar::SetBounds(const TRect& R) {
+  Log.push_back("bounds " + std::to_string(R.Left) + " " + std::to_string(R.Top) + " " +
+                std::to_string(R.Right) + " " + std::to_string(R.Bottom));
+  FBounds = R;
+}
+
+void THtRecordingScrollBar::Clamp(float Value) {
+  const float most = std::max(0.0f, FMax - FViewportSize);
+  const float v = std::max(0.0f, std::min(Value, most));
+  if (v == FPosition) return;
+  FPosition = v;
+  // A copy: the handler may free this bar.
+  if (std::function<void()> fn = OnChange) fn();
+}
+
 THtBindingTraits WxBindingTraits() {
   THtBindingTraits t;
   t.WidgetSpace = THtWidgetSpace::wsViewportDevice;

@@ -16,13 +16,18 @@ namespace ht {
 
 class TElement;
 
-// One bar of a scroll box: its range in the Qt model (the part in view and
-// the whole extent; the value runs from 0 to Max - ViewportSize), whether it
-// is shown and its bounds in the host (device pixels), and the framework bar
-// that shows it, when the binding made one.
+// One bar of a scroll box: its range (the part in view and the whole extent;
+// the value runs from 0 to Max - ViewportSize), whether it is shown and its
+// bounds in the host (device pixels), and the framework bar that shows it, when
+// the binding made one. In the page-size model (THtScrollBarModel) ViewportSize
+// is the page size and LargeChange the step of a page; the other model has no
+// large change (0).
 struct TOverflowBar {
   int32_t ViewportSize = 0;
   int32_t Max = 0;
+  int32_t LargeChange = 0;
+  // The large change the framework bar was given (-1: none yet).
+  int32_t ShownLargeChange = -1;
   bool Visible = false;
   TRect Bounds{};
   std::unique_ptr<IHtScrollBar> Bar;

@@ -37,6 +37,83 @@ int32_t Clamp(int32_t Value, const TOverflowBar& R) {
   return int32_t(std::clamp<int64_t>(Value, 0, most));
 }
 
+// The height of E's box with an inner height of FullHeight and no horizontal
+// bar: the box is measured before its outer rectangle gets this pass's height.
+float BoxHeight(const TElement& E, float FullHeight) {
+  return FullHeight + E.InnerDeltaY() + E.OuterDeltaY();
+}
+
+// The ranges in the viewport-size model (Qt): the vertical bar's view is the
+// height shown, the horizontal bar's the room the content is shown in.
+void SetViewportRanges(const TElement& E, TOverflowData& O, TElementOverflow OX,
+                       TElementOverflow OY, float FullHeight) {
+  if (Scrolls(OY)) {
+    O.VBar.ViewportSize = std::max(0, RoundSat(FullHeight));
+    if (E.ContentHeight > FullHeight) {
+      O.VBar.Max = RoundSat(std::max(E.ContentHeight, float(O.VBar.ViewportSize)));
+      O.VVisible = true;
+    } else {
+      // All of the box in view: nothing to scroll, no bar for auto.
+      O.VBar.Max = std::max(0, RoundSat(BoxHeight(E, FullHeight)));
+      O.VBar.ViewportSize = O.VBar.Max;
+      O.VVisible = OY == TElementOverflow::eoScroll;
+    }
+  }
+  float room = E.CalcWidth() - E.OuterDeltaX();
+  if (O.VVisible && O.VBar.Max > O.VBar.ViewportSize) room -= O.BarSize;
+  if ((room < E.ContentWidth - 1 && Scrolls(OX)) || OX == TElementOverflow::eoScroll) {
+    O.HBar.Max = RoundSat(E.ContentWidth);
+    O.HBar.ViewportSize = std::max(0, RoundSat(room));
+    O.HVisible = true;
+    if (O.VVisible) O.VBar.ViewportSize = std::max(0, RoundSat(FullHeight - O.BarSize));
+  } else {
+    O.HBar.Max = O.HBar.ViewportSize;
+  }
+}
+
+// The ranges in the page-size model (wxWidgets): page size, large change and
+// maximum in whole pixels. The decisions are those of the other model; the
+// horizontal page is the box's width (at most the content's), its large
+// change the content's width.
+void SetPageRanges(const TElement& E, TOverflowData& O, TElementOverflow OX, TElementOverflow OY,
+                   float FullHeight) {
+  TOverflowBar& v = O.VBar;
+  TOverflowBar& h = O.HBar;
+  if (Scrolls(OY)) {
+    if (E.ContentHeight > FullHeight) {
+      const int32_t page = std::max(0, RoundSat(FullHeight));
+      v.LargeChange = std::max(page, 1);
+      v.Max = RoundSat(std::max({E.ContentHeight, float(page), 0.0f}));
+      v.ViewportSize = page;
+      O.VVisible = true;
+    } else {
+      v.LargeChange = std::max(RoundSat(FullHeight), 1);
+      v.Max = std::max(0, RoundSat(BoxHeight(E, FullHeight)));
+      v.ViewportSize = v.Max;
+      O.VVisible = OY == TElementOverflow::eoScroll;
+    }
+  }
+  float room = E.CalcWidth() - E.OuterDeltaX();
+  if (O.VVisible && v.Max > v.ViewportSize) room -= O.BarSize;
+  if ((room < E.ContentWidth - 1 && Scrolls(OX)) || OX == TElementOverflow::eoScroll) {
+    // (A page of one pixel at least, but never more than the range: an empty
+    // content keeps a page of 0; a step of one pixel at least.)
+    const int32_t content = std::max(0, RoundSat(E.ContentWidth));
+    h.LargeChange = std::max(content, 1);
+    h.Max = content;
+    h.ViewportSize =
+        std::max(std::min(RoundSat(E.CalcWidth()), content), std::min(1, content));
+    O.HVisible = true;
+    if (O.VVisible) {
+      const int32_t page = std::min(std::max(0, RoundSat(FullHeight - O.BarSize)), v.Max);
+      v.LargeChange = std::max(page, 1);
+      v.ViewportSize = page;
+    }
+  } else {
+    h.Max = h.ViewportSize;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -78,6 +155,7 @@ void TOverflowData::FollowHost() {
     if (bar->Bar) {
       bar->Bar->OnChange = nullptr;
       bar->Bar.reset();
+      bar->ShownLargeChange = -1;
     }
   CreateBars();
   // The new bars show what the old ones did.
@@ -102,8 +180,18 @@ void TOverflowData::ShowValue(TOverflowBar& B, int32_t Value) {
     std::function<void()>& Saved;
     ~TReattach() { Bar->OnChange = std::move(Saved); }
   } reattach{bar, saved};
-  if (bar->ViewportSize() != float(B.ViewportSize) || bar->Max() != float(B.Max))
+  const THtDocument* d = FElement ? FElement->Document() : nullptr;
+  if (d && d->Config().Binding().Traits().ScrollBarModel ==
+               THtScrollBarModel::sbPageSizeLargeChangeMax) {
+    // One call per change of the range, in whole pixels.
+    if (bar->ViewportSize() != float(B.ViewportSize) || bar->Max() != float(B.Max) ||
+        B.ShownLargeChange != B.LargeChange) {
+      bar->SetPageRange(B.ViewportSize, B.LargeChange, B.Max);
+      B.ShownLargeChange = B.LargeChange;
+    }
+  } else if (bar->ViewportSize() != float(B.ViewportSize) || bar->Max() != float(B.Max)) {
     bar->SetRange(float(B.ViewportSize), float(B.Max));
+  }
   if (bar->Position() != float(Value)) bar->SetPosition(float(Value));
 }
 
@@ -268,9 +356,10 @@ bool TElement::UpdateScrollBars() {
     if (!InFlowBlockBox(this)) InnerWidth += float(oldBar);
     return true;
   }
+  const THtDocument* d = Document();
+  if (!d) return false;
   if (!Overflow) {
-    const THtDocument* doc = Document();
-    if (!doc || !doc->Control) return false;
+    if (!d->Control) return false;
     Overflow = std::make_unique<TOverflowData>(this);
     SetFlag(TElementFlag::efHasOverflow, true, true, false, nullptr);
   }
@@ -281,27 +370,11 @@ bool TElement::UpdateScrollBars() {
   const bool fixedHeight = SizeFlags.contains(TCSSSizeFlag::sfFixedHeight);
   const float fullHeight = fixedHeight ? InnerHeight + float(oldHBar) : InnerHeight;
   o.HVisible = o.VVisible = false;
-  if (Scrolls(oy)) {
-    o.VBar.ViewportSize = std::max(0, RoundSat(fullHeight));
-    if (ContentHeight > fullHeight) {
-      o.VBar.Max = RoundSat(std::max(ContentHeight, float(o.VBar.ViewportSize)));
-      o.VVisible = true;
-    } else {
-      o.VBar.Max = RoundSat(CalcHeight());
-      o.VVisible = oy == TElementOverflow::eoScroll;
-    }
-  }
-  float room = CalcWidth() - OuterDeltaX();
-  if (o.VVisible && o.VBar.Max > o.VBar.ViewportSize) room -= o.BarSize;
-  if ((room < ContentWidth - 1 && Scrolls(ox)) || ox == TElementOverflow::eoScroll) {
-    // The bar's view is the room the content is shown in.
-    o.HBar.Max = RoundSat(ContentWidth);
-    o.HBar.ViewportSize = std::max(0, RoundSat(room));
-    o.HVisible = true;
-    if (o.VVisible) o.VBar.ViewportSize = std::max(0, RoundSat(fullHeight - o.BarSize));
-  } else {
-    o.HBar.Max = o.HBar.ViewportSize;
-  }
+  if (d->Config().Binding().Traits().ScrollBarModel ==
+      THtScrollBarModel::sbPageSizeLargeChangeMax)
+    SetPageRanges(*this, o, ox, oy, fullHeight);
+  else
+    SetViewportRanges(*this, o, ox, oy, fullHeight);
   o.RangesChanged();
   if (fixedHeight) InnerHeight = std::max(0.0f, fullHeight - float(HScrollBarHeight()));
   const int32_t bar = VScrollBarWidth();

@@ -316,6 +316,34 @@ TPoint TElement::ClientToDestCanvas(const TPoint& P) const {
   return TPoint{d->Surface().Scale(x + d->FDocOffsetX), d->Surface().Scale(y + d->FDocOffsetY)};
 }
 
+int32_t TElement::DeviceLeft() const {
+  const THtDocument* d = Document();
+  if (!d) return 0;
+  const THtCanvas& c = d->Surface();
+  float left = InnerRect().Left;
+  switch (DisplayOf(this)) {
+    case TDisplayStyle::dsInline:
+    case TDisplayStyle::dsInlineBlock:
+    case TDisplayStyle::dsInlineFlex:
+    case TDisplayStyle::dsInlineTable:
+      // Laid out in runs: the content box starts inside the first one.
+      if (LineBlocks.Count() > 0) left = Rects(0).Left + BorderLeft + PaddingLeft();
+      break;
+    default:
+      break;
+  }
+  return RoundToInt(double(c.Scene.ViewPort.Left) +
+                    (double(d->FDocOffsetX) + GetRealLeft() + left) * c.ScaleFactor());
+}
+
+int32_t TElement::DeviceTop() const {
+  const THtDocument* d = Document();
+  if (!d) return 0;
+  const THtCanvas& c = d->Surface();
+  return RoundToInt(double(c.Scene.ViewPort.Top) +
+                    (double(d->FDocOffsetY) + GetRealTop() + InnerRect().Top) * c.ScaleFactor());
+}
+
 TRectF TElement::GetBoundingClientRect() const {
   // Before the first draw the surface offsets are not known yet: the computed
   // place stands in for them.
