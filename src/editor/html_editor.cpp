@@ -51,6 +51,7 @@ THtmlEditor::THtmlEditor(QWidget* Parent, THtEngineConfig* Config) : THtPanel(Pa
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
+  setAcceptDrops(true);
   // The default styles are set without a rebuild; from then on a change of
   // Styles rebuilds the document as a change of HTML does.
   Styles().OnChange = nullptr;
@@ -167,6 +168,15 @@ void THtmlEditor::CreateDocument() {
   d.DesignerSelectionColor = fBlockHighlightColor;
   d.DesignerGrid = !fReadOnly;
   d.DefaultCursor = DefaultCursor;
+  // The panel's notifications first, then the editing consequences.
+  d.OnElementDragEnd = [this, prev = std::move(d.OnElementDragEnd)](TElement* E, float X, float Y) {
+    if (prev) prev(E, X, Y);
+    ElementDragEnded(E, TPointF{X, Y});
+  };
+  d.OnElementResizeEnd = [this, prev = std::move(d.OnElementResizeEnd)](TElement* E) {
+    if (prev) prev(E);
+    ElementResizeEnded(E);
+  };
 }
 
 void THtmlEditor::HTMLChanged() {
@@ -175,6 +185,7 @@ void THtmlEditor::HTMLChanged() {
   DesignerElement = nullptr;
   fSelectedImage = nullptr;
   MathElement = nullptr;
+  fTableDrawElement = nullptr;
   FLastSurrogate = 0;
   // The old tree goes: no snapshot may merge typing with one of its runs.
   for (THtEditorStateStack* s : {History.get(), RedoHistory.get()})
@@ -204,6 +215,7 @@ void THtmlEditor::ElementDeleted(TElement* E) {
         if (st->TextElement == E) st->TextElement = nullptr;
   if (fSelectedImage == E) fSelectedImage = nullptr;
   if (MathElement == E) MathElement = nullptr;
+  if (fTableDrawElement == E) fTableDrawElement = nullptr;
   if (ShiftElement == E) ShiftElement = nullptr;
   if (DesignerElement == E) DesignerElement = nullptr;
   if (fCurrent && (fCurrent == E || fCurrent->HasAsParent(E))) {
