@@ -53,7 +53,24 @@ bool DeclaresCSS(StringView Style, StringView Name) {
 }  // namespace
 
 String THtmlEditor::FileUrl(StringView Path) {
-  return u"file://" + HtEncodeUrl(Path);
+  // Each segment of the path by HtEncodeUrl, the separators kept, a space as
+  // "%20" (a "+" would stay a plus to other readers of the address).
+  String url = u"file://";
+  size_t at = 0;
+  for (;;) {
+    const size_t slash = Path.find(u'/', at);
+    const String seg = HtEncodeUrl(Path.substr(at, slash == StringView::npos ? StringView::npos
+                                                                             : slash - at));
+    for (Char c : seg)
+      if (c == u'+')
+        url += u"%20";
+      else
+        url += c;
+    if (slash == StringView::npos) break;
+    url += u'/';
+    at = slash + 1;
+  }
+  return url;
 }
 
 void THtmlEditor::DragDrop(const QMimeData& Data, QPointF Point) {

@@ -42,7 +42,7 @@ bool THtmlEditor::InsertElementTo(TElement* Element, TElement* InsertTo, int32_t
   } else if (run && CharPos <= run->LastChar()) {
     const String s(run->Content());
     const size_t at = std::min(s.size(), size_t(CharPos) - 1);
-    AddTextElement(run, nullptr, StringView(s).substr(at));
+    AddTextElement(nullptr, run, StringView(s).substr(at));
     run->SetAndPrepareContent(StringView(s).substr(0, at));
     parent->InsertAfter(run, owned ? owned.release() : Element);
     MoveCaret = true;

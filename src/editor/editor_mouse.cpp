@@ -57,11 +57,15 @@ void THtmlEditor::MouseDown(QMouseEvent& Event, bool Double) {
   }
   FinalizeEditing();
   const bool wasFocused = hasFocus();
+  // The document forgets the hovered table on a press; a release on its
+  // insertion mark still wants it.
+  TElement* markTable = Doc() ? Doc()->ActiveTable : nullptr;
   if (Double)
     THtPanel::mouseDoubleClickEvent(&Event);
   else
     THtPanel::mousePressEvent(&Event);
   THtDocument* d = Doc();
+  if (d && markTable && !d->ActiveTable) d->ActiveTable = markTable;
   const QPointF pos = Event.position();
   // The panel marks every press with the touch bit while touch input is on.
   const bool touchPress = FTouchEnabled;
@@ -115,6 +119,11 @@ void THtmlEditor::mouseMoveEvent(QMouseEvent* Event) {
   if (d) d->DefaultCursor = fTableDrawMode ? THtCursor::hcCrosshair : DefaultCursor;
   THtPanel::mouseMoveEvent(Event);
   d = Doc();
+  // The table whose row or column insertion mark is under the pointer.
+  if (d && !(fLastShiftState & (ssLeft | ssRight))) {
+    auto* t = dynamic_cast<TTableElement*>(d->Event.Target);
+    d->ActiveTable = t && (t->AddRowMark >= 0 || t->AddColMark >= 0) ? t : nullptr;
+  }
   if (!d || !(fLastShiftState & ssLeft) || (fLastShiftState & ssDouble)) return;
   if (fTableDrawMode && fTableDrawElement) {
     RelayoutDocument();
@@ -180,9 +189,23 @@ void THtmlEditor::mouseReleaseEvent(QMouseEvent* Event) {
     SetCarettoPoint(float(Event->position().x()), float(Event->position().y()));
     MovePlatformCaret();
   }
+  // A drawn table takes the size the drag gave it (its columns are free).
+  TElement* drawn = fTableDrawMode && fTableDrawElement == d->SizingElement ? fTableDrawElement
+                                                                          : nullptr;
+  const int32_t drawnW = d->SizingUserWidth, drawnH = d->SizingUserHeight;
   THtPanel::mouseReleaseEvent(Event);
   d = Doc();
   if (!d) return;
+  if (drawn && fTableDrawElement == drawn) {
+    String css;
+    if (drawnW > 0) css += u"width:" + IntToStr(drawnW) + u"px;";
+    if (drawnH > 0) css += u"height:" + IntToStr(drawnH) + u"px;";
+    if (!css.empty()) {
+      drawn->AddCSS(css, true, 0);
+      RelayoutDocument();
+      viewport()->update();
+    }
+  }
   TDocSelection& sel = d->Selection;
   // A click on a footnote edits its text.
   {

@@ -21,6 +21,13 @@ TTableCell* CellOf(TElement* E) {
   return nullptr;
 }
 
+// The cell covering the grid position: of row R, or reaching down into it.
+TTableCell* CoveringCell(TTableElement* T, int32_t C, int32_t R) {
+  for (int32_t r = R; r >= 0; --r)
+    if (TTableCell* k = T->GetCells(C, r)) return k->Row() + k->RowSpan() - 1 >= R ? k : nullptr;
+  return nullptr;
+}
+
 bool IsHeading(const TElement* E) {
   return TagIn(E, {u"h1", u"h2", u"h3", u"h4", u"h5"});
 }
@@ -133,13 +140,13 @@ void THtmlEditor::MergeSelectedCells() {
   const int32_t right = std::max(a->Col + a->ColSpan - 1, b->Col + b->ColSpan - 1);
   const int32_t bottom = std::max(a->Row() + a->RowSpan() - 1, b->Row() + b->RowSpan() - 1);
   if (bottom >= T->RowCount()) return;
-  TTableCell* F = T->GetCells(left, top);
-  TTableCell* L = T->GetCells(right, bottom);
+  TTableCell* F = CoveringCell(T, left, top);
+  TTableCell* L = CoveringCell(T, right, bottom);
   if (!F || !L) return;
   // A cell reaching out of the rectangle, on any side, would be cut: refused.
   for (int32_t r = top; r <= bottom; ++r)
     for (int32_t c = left; c <= right; ++c) {
-      TTableCell* k = T->GetCells(c, r);
+      TTableCell* k = CoveringCell(T, c, r);
       if (!k) return;
       if (k->Col < left || k->Row() < top || k->Col + k->ColSpan - 1 > right ||
           k->Row() + k->RowSpan() - 1 > bottom)

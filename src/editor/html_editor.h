@@ -717,8 +717,8 @@ class THtmlEditor : public THtPanel {
   // ("align" left in the control's left fifth, right in its right fifth), or
   // embedded with eoEmbedDroppedImages; one undo step.
   void DropFiles(const std::vector<String>& Files, TPoint Point);
-  // "file://" and the path encoded by HtEncodeUrl: every file address the
-  // editor writes.
+  // "file://" and the path, each segment encoded by HtEncodeUrl (a space as
+  // "%20"): every file address the editor writes.
   static String FileUrl(StringView Path);
   // A host that takes drops itself.
   std::function<void(THtmlEditor* Sender, const QMimeData& Data, QPointF Point)> OnDragDrop;
