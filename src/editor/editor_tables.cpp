@@ -198,6 +198,12 @@ void THtmlEditor::UnMergeSelectedCell() {
     for (int32_t r = row; r < row + rows && r < T->RowCount(); ++r)
       if (TTableCell* k = T->GetCells(col, r); k && k->Col == col && k->ColSpan == span)
         k->SetColSpan(1);
+  // Every cell the split made holds a line for the caret.
+  if (THtDocument* doc = Doc())
+    for (int32_t r = row; r < row + rows && r < T->RowCount(); ++r)
+      for (int32_t c = col; c < col + span; ++c)
+        if (TTableCell* k = T->GetCells(c, r); k && k->Count() == 0)
+          k->Add(doc->CreateTextNode(u"\u00A0").release());
   Refresh(true);
 }
 
