@@ -98,28 +98,46 @@ void THtmlEditor::DragDrop(const QMimeData& Data, QPointF Point) {
     return;
   }
   if (html.empty()) return;
+  TDropStep step(*this);
   SetCarettoPoint(float(Point.x()), float(Point.y()));
   AddHTMLAtCursor(html);
+  step.Done(true);
 }
 
+// One undo step for a whole drop: placing the caret by the point may already
+// change the document (a click below a final table adds a line), so the body
+// is recorded first and the steps inside record nothing.
+THtmlEditor::TDropStep::TDropStep(THtmlEditor& Editor, TElement* Scope) : Ed(Editor) {
+  const int32_t before = Ed.History->Count();
+  THtDocument* d = Ed.Doc();
+  Ed.DocChanged(Scope ? Scope : d ? d->Body() : nullptr, THtEditorOperation::eopOther, true);
+  Recorded = Ed.History->Count() > before;
+  OldDisable = Ed.fDisableHistory;
+  Ed.fDisableHistory = true;
+}
+
+void THtmlEditor::TDropStep::Done(bool Changed) {
+  if (Finished) return;
+  Finished = true;
+  Ed.fDisableHistory = OldDisable;
+  if (Recorded && !Changed && Ed.History->Count() > 0) Ed.History->DeleteLastState();
+}
+
+THtmlEditor::TDropStep::~TDropStep() { Done(true); }
+
 void THtmlEditor::DropFiles(const std::vector<String>& Files, TPoint Point) {
+  if (!Doc() || !CanEdit()) return;
+  TDropStep step(*this);
+  bool inserted = false;
+  const auto finish = [&] { step.Done(inserted); };
   SetCarettoPoint(float(Point.X), float(Point.Y));
   if (!fCurrent) CaretEnd();
-  if (!fCurrent || !CanEdit()) return;
+  if (!fCurrent) {
+    finish();
+    return;
+  }
   const int32_t w = width();
   const String align = Point.X < w / 5.0 ? u"left" : Point.X > 0.8 * w ? u"right" : u"";
-  // The whole drop is one undo step: the caret's block holds every picture.
-  TElement* scope = BlockAround(fCurrent);
-  const int32_t before = History->Count();
-  DocChanged(scope, THtEditorOperation::eopOther, true);
-  const bool recorded = History->Count() > before;
-  const bool oldDisable = fDisableHistory;
-  fDisableHistory = true;
-  bool inserted = false;
-  const auto finish = [&] {
-    fDisableHistory = oldDisable;
-    if (recorded && !inserted) History->DeleteLastState();
-  };
   try {
     for (const String& name : Files) {
       if (!IsPictureFile(name)) continue;

@@ -15,6 +15,18 @@
 
 namespace ht {
 
+namespace {
+
+// Rows, row groups and tables hold only their own parts: inline content put
+// there would stand outside every cell.
+bool TableStructureRefuses(const TElement* Parent, StringView Tag) {
+  if (!TagIn(Parent, {u"table", u"thead", u"tbody", u"tfoot", u"tr"})) return false;
+  return !(Tag == u"tr" || Tag == u"td" || Tag == u"th" || Tag == u"thead" || Tag == u"tbody" ||
+           Tag == u"tfoot" || Tag == u"caption" || Tag == u"colgroup" || Tag == u"col");
+}
+
+}  // namespace
+
 String THtmlEditor::ImageDataUrl(const TBytes& ImageData, StringView AFormat) {
   return u"data:image/" + (AFormat.empty() ? String(u"bitmap") : String(AFormat)) + u";base64," +
          BytesToBase64(ImageData);
@@ -25,7 +37,9 @@ bool THtmlEditor::InsertElementTo(TElement* Element, TElement* InsertTo, int32_t
   MoveCaret = false;
   if (!Element || !InsertTo || !InsertTo->Parent()) return false;
   TElement* parent = InsertTo->Parent();
-  if (!Element->Tag().empty() && !AllowsTag(parent, Element->Tag())) return false;
+  if (!Element->Tag().empty() &&
+      (!AllowsTag(parent, Element->Tag()) || TableStructureRefuses(parent, Element->Tag())))
+    return false;
   if (Element->Parent())
     DocChanged(Covering(Element, InsertTo), THtEditorOperation::eopOther, true);
   else
@@ -62,7 +76,7 @@ TImageElement* THtmlEditor::AddImageAtCursor(const TBytes& ImageData, StringView
   THtDocument* d = Doc();
   if (!d || !CanEdit()) return nullptr;
   if (!fCurrent) CaretEnd();
-  if (!fCurrent) return nullptr;
+  if (!fCurrent || !IsEditable(fCurrent)) return nullptr;
   std::unique_ptr<TElement> made = d->CreateElement(u"img");
   auto* img = dynamic_cast<TImageElement*>(made.get());
   if (!img) return nullptr;
@@ -88,7 +102,9 @@ TImageElement* THtmlEditor::AddImageAtCursor(StringView Url, int32_t AWidth, int
   if (!d || !CanEdit()) return nullptr;
   if (!fCurrent) CaretEnd();
   TElement* cur = fCurrent;
-  if (!cur || !cur->Parent() || !AllowsTag(cur->Parent(), u"img")) return nullptr;
+  if (!cur || !cur->Parent() || !IsEditable(cur) || !AllowsTag(cur->Parent(), u"img") ||
+      TableStructureRefuses(cur->Parent(), u"img"))
+    return nullptr;
   std::unique_ptr<TElement> made = d->CreateElement(u"img");
   auto* img = dynamic_cast<TImageElement*>(made.get());
   if (!img) return nullptr;
@@ -133,7 +149,7 @@ TElement* THtmlEditor::InsertFootnote(StringView Footnote) {
   THtDocument* d = Doc();
   if (!d || !CanEdit()) return nullptr;
   if (!fCurrent) CaretEnd();
-  if (!fCurrent) return nullptr;
+  if (!fCurrent || !IsEditable(fCurrent)) return nullptr;
   std::unique_ptr<TElement> span = d->CreateElement(u"span");
   span->SetAttribute(u"style", u"float:footnote");
   TElement* at = fCurrent;
@@ -145,7 +161,8 @@ TElement* THtmlEditor::InsertFootnote(StringView Footnote) {
   if (!at || !at->Parent()) return nullptr;
   // A refused footnote changes nothing and records nothing: the schema is asked
   // before the snapshot that InsertElementTo takes.
-  if (!AllowsTag(at->Parent(), u"span")) return nullptr;
+  if (!AllowsTag(at->Parent(), u"span") || TableStructureRefuses(at->Parent(), u"span"))
+    return nullptr;
   bool moveCaret = false;
   if (!InsertElementTo(span.get(), at, pos, moveCaret)) return nullptr;
   TElement* s = span.release();

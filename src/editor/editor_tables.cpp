@@ -63,8 +63,14 @@ TElement* THtmlEditor::AddTable(int32_t Cols, int32_t Rows, StringView Attribute
   // The grid of one table is bounded; a larger request is no table.
   if (Cols > 1000 || Rows + HeaderRows > 100000) return nullptr;
   if (!fCurrent) CaretEnd();
-  if (!fCurrent) return nullptr;
+  if (!fCurrent || !IsEditable(fCurrent)) return nullptr;
   const String markup = TableMarkup(Cols, Rows, Attributes, CellContent, HeaderRows);
+  // One undo step for the line break and the table: the flow around the
+  // caret's block holds both.
+  TElement* scope = BlockAround(fCurrent);
+  scope = scope && scope->Parent() && scope != d->Body() ? scope->Parent() : d->Body();
+  if (!scope) scope = d;
+  TDropStep step(*this, scope);
   bool lineBreak = false;
   if (auto* t = IsTextRun(fCurrent) ? static_cast<TTextElement*>(fCurrent) : nullptr;
       t && !IsEmptyBlockText(t) && Caret.CurrentChar <= t->LastChar()) {
@@ -81,12 +87,26 @@ TElement* THtmlEditor::AddTable(int32_t Cols, int32_t Rows, StringView Attribute
         break;
       }
   }
-  if (!fCurrent || !fCurrent->Parent() || !AllowsTag(fCurrent->Parent(), u"table"))
+  if (!fCurrent || !fCurrent->Parent() || !AllowsTag(fCurrent->Parent(), u"table")) {
+    step.Done(lineBreak);
     return nullptr;
+  }
   TElement* first = AddHTMLAtCursor(markup);
   TElement* table = first;
   while (table && table->Tag() != u"table") table = table->NextElement();
   if (!table) return nullptr;
+  // The line breaks and indentation of the markup stay out of the tree: a
+  // row or a row group holds no text runs.
+  for (TElement* e = table; e && (e == table || e->HasAsParent(table));) {
+    TElement* next = e->NextElement();
+    if (IsTextRun(e) && IsBlankText(e->Content()) && e->Parent() &&
+        TagIn(e->Parent(), {u"table", u"thead", u"tbody", u"tfoot", u"tr"})) {
+      while (next && next->HasAsParent(e)) next = next->NextElement();
+      DetachCaretFrom(e);
+      e->Parent()->DeleteChild(e);
+    }
+    e = next;
+  }
   TElement* container = table->Parent();
   TElement* body = d->Body();
   if (lineBreak && container && body && container != body && container->HasAsParent(body) &&

@@ -848,6 +848,16 @@ class THtmlEditor : public THtPanel {
   void KeyTable(int32_t Key, uint32_t Shift);
   void SetContentScaleKept(float Value);
   void MouseDown(QMouseEvent& Event, bool Double);
+  // A compound command (a drop, a new table) as one undo step of Scope (the
+  // body by default), the steps inside recording nothing (editor_drop.cpp);
+  // Done(false) takes the step back when nothing changed.
+  struct TDropStep {
+    explicit TDropStep(THtmlEditor& Editor, TElement* Scope = nullptr);
+    ~TDropStep();
+    void Done(bool Changed);
+    THtmlEditor& Ed;
+    bool Recorded = false, OldDisable = false, Finished = false;
+  };
   // Table drawing mode: the pending table at the caret, sized by the mouse.
   void StartTableDrawing(QPointF At);
   // A release on a row or column insertion mark of the active table.
