@@ -81,6 +81,15 @@ void THtmlEditor::MouseDown(QMouseEvent& Event, bool Double) {
     }
     MovePlatformCaret();
   }
+  // A double click on a formula opens the formula editor on it.
+  if (d && Double) {
+    TElement* s = d->Selection.StartElement();
+    if (s && s->Tag() == u"math")
+      ShowMathEditor(s);
+    else if (d->DragElement && d->DragElement->Tag() == u"math")
+      ShowMathEditor(d->DragElement);
+    d = Doc();
+  }
   if (!d) return;
   if (!wasFocused) {
     d->Selection.Clear();
