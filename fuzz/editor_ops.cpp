@@ -6,7 +6,9 @@
 // key operations (Delete, Backspace, Ctrl+Backspace, Enter and Shift+Enter,
 // deleting a selection, key events through the key table, mouse clicks), and
 // the formatting commands (text style, blocks, lists and indentation,
-// selection CSS and case, clearing, the running header and footer).
+// selection CSS and case, clearing, the running header and footer), and the
+// inserted elements, table edits and drops (rules, pictures, footnotes, new
+// tables, merging, unmerging and deleting rows, dropped text and HTML).
 // The first byte picks one of a few small documents; then each operation takes
 // two bytes. After every operation the tree's parents and keys are sound and
 // the caret stands in a live element within its range; after a recorded edit,
@@ -15,6 +17,7 @@
 // key undoes the same way.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/text_element.h"
+#include "layout/tables/table_element.h"
 #include "platform/qt/qt_layout_binding.h"
 
 using namespace ht;
@@ -174,7 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    const uint8_t op = data[i] % 20, arg = data[i + 1];
+    // The bytes 252 to 254 (which no older seed uses) are the inserted
+    // elements, table edits and drops; every other byte keeps its operation.
+    const uint8_t op = data[i] >= 252 && data[i] <= 254 ? 20 : data[i] % 20, arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -486,6 +492,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               case 15:
                 ed.SetLineHeight(u"150%");
                 break;
+            }
+            d.Selection.Clear();
+            break;
+          }
+          case 20: {
+            // An inserted element, a table edit or a drop.
+            const int32_t w = ed.viewport()->width(), h = ed.viewport()->height();
+            const QPointF p(double((arg >> 4) * w / 16), double((arg & 8) * h / 16));
+            switch (arg % 8) {
+              case 0:
+                ed.AddHR();
+                break;
+              case 1:
+                if (arg & 0x10)
+                  ed.AddImageAtCursor(TBytes{0x89, 'P', 'N', 'G'}, u"", (arg & 0x20) ? u"png" : u"",
+                                      u"");
+                else if (ed.Current() && ed.Current()->Parent()) {
+                  // This form records nothing itself: its callers do.
+                  ed.DocChanged(ed.Current()->Parent(), THtEditorOperation::eopOther, true);
+                  ed.AddImageAtCursor(u"x.png", 8, 8, (arg & 0x20) ? u"left" : u"");
+                }
+                break;
+              case 2:
+                ed.InsertFootnote(u"a<b&c");
+                break;
+              case 3:
+                ed.AddTable(1 + (arg >> 4) % 3, (arg >> 6) % 3, u"border=1", u"&nbsp;",
+                            (arg >> 3) & 1);
+                break;
+              case 4: {
+                const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
+                d.Selection.SetAbsoluteStart(from);
+                d.Selection.SetAbsoluteEnd(from + 1 + ((arg >> 3) & 7));
+                ed.MergeSelectedCells();
+                break;
+              }
+              case 5:
+                ed.UnMergeSelectedCell();
+                break;
+              case 6: {
+                TElement* c = ed.Current();
+                while (c && !c->IsTableCellElement()) c = c->Parent();
+                if (auto* cell = static_cast<TTableCell*>(c); cell && cell->Table()) {
+                  ed.TrackChanges = arg & 0x80;
+                  ed.DeleteTableRow(cell->Table(), cell->Row());
+                }
+                break;
+              }
+              case 7: {
+                QMimeData m;
+                if (arg & 0x10)
+                  m.setHtml(QStringLiteral("<b>x</b><img src=y onerror=z>"));
+                else
+                  m.setText(QStringLiteral("a<b\r\nc"));
+                ed.DragDrop(m, p);
+                break;
+              }
             }
             d.Selection.Clear();
             break;

@@ -193,8 +193,8 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   // --- gestures
   // A gesture as Qt reports it: the zoom (259), pan (260) or long tap (264) in State, at a
   // viewport point; TotalScaleFactor is a pinch's scale since it began.
-  void GestureInput(int32_t Gesture, Qt::GestureState State, QPointF At,
-                    qreal TotalScaleFactor = 1);
+  virtual void GestureInput(int32_t Gesture, Qt::GestureState State, QPointF At,
+                            qreal TotalScaleFactor = 1);
 
   // --- popup menu
   // Adds the items of the nearest popup-menu element above the viewport point.
@@ -238,6 +238,11 @@ class THtPanel : public QAbstractScrollArea, public THtPanelCore {
   void DocumentFreed() override { FPopupMenuOrigin = nullptr; }
   void StartImagePolling() override;
   void FitHeight(int32_t Height) override { setFixedHeight(Height); }
+
+  // A press on the selection under touch input moves its end (until the release).
+  bool InTouchSelection() const { return TouchSelectionMode; }
+  // The gesture that began last (0 after a plain release).
+  int32_t LastGesture() const { return fLastGesture; }
 
   void RemoveClickedElement(TElement* E) override;
   // A title shows as a tool tip.

@@ -13,8 +13,9 @@ bool IsBlockLevel(const TElement* E) {
   using D = TDisplayStyle;
   if (!E || E->IsText()) return false;
   const D d = DisplayOf(E);
+  // A table cell ends the climb too: a rule never goes into a row.
   return d == D::dsBlock || d == D::dsTable || d == D::dsTableRow || d == D::dsTableRowGroup ||
-         d == D::dsListItem || d == D::dsFlex;
+         d == D::dsTableCell || d == D::dsListItem || d == D::dsFlex;
 }
 
 // An element with a tag among the siblings before E (text runs do not count).

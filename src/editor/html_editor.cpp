@@ -52,6 +52,7 @@ THtmlEditor::THtmlEditor(QWidget* Parent, THtEngineConfig* Config) : THtPanel(Pa
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
+  setAcceptDrops(true);
   // The default styles are set without a rebuild; from then on a change of
   // Styles rebuilds the document as a change of HTML does.
   Styles().OnChange = nullptr;
@@ -169,6 +170,15 @@ void THtmlEditor::CreateDocument() {
   d.DesignerSelectionColor = fBlockHighlightColor;
   d.DesignerGrid = !fReadOnly;
   d.DefaultCursor = DefaultCursor;
+  // The panel's notifications first, then the editing consequences.
+  d.OnElementDragEnd = [this, prev = std::move(d.OnElementDragEnd)](TElement* E, float X, float Y) {
+    if (prev) prev(E, X, Y);
+    ElementDragEnded(E, TPointF{X, Y});
+  };
+  d.OnElementResizeEnd = [this, prev = std::move(d.OnElementResizeEnd)](TElement* E) {
+    if (prev) prev(E);
+    ElementResizeEnded(E);
+  };
 }
 
 void THtmlEditor::HTMLChanged() {
@@ -177,6 +187,7 @@ void THtmlEditor::HTMLChanged() {
   DesignerElement = nullptr;
   fSelectedImage = nullptr;
   MathElement = nullptr;
+  fTableDrawElement = nullptr;
   MathEditor.reset();
   FLastSurrogate = 0;
   // The old tree goes: no snapshot may merge typing with one of its runs.
@@ -210,6 +221,7 @@ void THtmlEditor::ElementDeleted(TElement* E) {
     MathElement = nullptr;
     MathEditor.reset();
   }
+  if (fTableDrawElement == E) fTableDrawElement = nullptr;
   if (ShiftElement == E) ShiftElement = nullptr;
   if (DesignerElement == E) DesignerElement = nullptr;
   if (fCurrent && (fCurrent == E || fCurrent->HasAsParent(E))) {

@@ -26,6 +26,10 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QMimeData;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QInputMethodEvent;
 #include <cstdint>
 #include <functional>
@@ -50,6 +54,8 @@ class THtmlAnalyzer;
 class THtMathEditor;
 class THtTemplateStorage;
 class TTextElement;
+class TImageElement;
+class TTableElement;
 
 struct THtCaret {
   // Top left of the caret in document units of the visible area (the document
@@ -442,6 +448,52 @@ class THtmlEditor : public THtPanel {
   // A horizontal rule at the caret (the end of the body without one); null
   // when the schema refuses it (editor_hr.cpp).
   TElement* AddHR();
+  // Puts Element (new, or moved from its place) at the character CharPos of
+  // InsertTo: before a text run at its start, between the halves of a run
+  // split there, else after InsertTo (MoveCaret set in the last two cases).
+  // One undo state; false, nothing changed, when the schema refuses it
+  // (editor_inserted.cpp).
+  bool InsertElementTo(TElement* Element, TElement* InsertTo, int32_t CharPos, bool& MoveCaret);
+  // A picture at the caret from bytes (a data URL, "bitmap" without a
+  // format) or, with no bytes, linked by Url; one undo state; null when the
+  // schema refuses it.
+  TImageElement* AddImageAtCursor(const TBytes& ImageData, StringView Url, StringView AFormat,
+                                  StringView AStyle);
+  // A picture linked by Url with its "align" and pixel size (when positive);
+  // records no undo state; null without a current element or when the
+  // schema refuses "img".
+  TImageElement* AddImageAtCursor(StringView Url, int32_t AWidth, int32_t AHeight,
+                                  StringView Align);
+  // "data:image/" FORMAT ";base64," and the bytes in MIME Base64.
+  static String ImageDataUrl(const TBytes& ImageData, StringView AFormat);
+  // A footnote span ("float:footnote") holding Footnote as text at the caret,
+  // or after the selection; one undo state; null, nothing recorded, when the
+  // schema refuses it.
+  TElement* InsertFootnote(StringView Footnote);
+  // The footnote P is, or is the content of; null when none.
+  static TElement* FootnoteAt(TElement* P);
+  // Asks for the footnote's new text ("Edit footnote") and sets it as text,
+  // one undo step; false when cancelled.
+  bool EditFootnote(TElement* Footnote);
+
+  // --- tables (editor_tables.cpp)
+  // A new table at the caret, after the caret's line (never inside a
+  // heading): HeaderRows rows of "th" in a "thead", then Rows rows of "td",
+  // each cell holding CellContent; null when the schema refuses "table".
+  TElement* AddTable(int32_t Cols, int32_t Rows, StringView Attributes, StringView CellContent,
+                     int32_t HeaderRows);
+  // The markup AddTable inserts (CR LF line breaks, two spaces a level).
+  static String TableMarkup(int32_t Cols, int32_t Rows, StringView Attributes,
+                            StringView CellContent, int32_t HeaderRows);
+  // Removes the row (marked "_deleted" when changes are tracked); the undo
+  // state is the table's, its parent's for the last row.
+  void DeleteTableRow(TTableElement* Table, int32_t Row);
+  // The selected rectangle of cells becomes one cell (one undo state);
+  // refused, nothing recorded, when a merged cell reaches out of it.
+  void MergeSelectedCells();
+  // The selected merged cell (or the caret's, without a selection) splits
+  // into single cells again.
+  void UnMergeSelectedCell();
 
   // --- deletion (editor_delete.cpp)
   // Deletes what the selection covers: the whole document leaves one empty
@@ -586,6 +638,9 @@ class THtmlEditor : public THtPanel {
   std::function<void(String& ClipboardHTML)> OnPrepareClipboardText;
   // Rewrites the bytes of a picture about to be pasted or embedded.
   std::function<void(THtmlEditor* Sender, TBytes& ClipboardImage)> OnPrepareClipboardImage;
+  // Then this one; setting Handled stops a drop of picture files there.
+  std::function<void(THtmlEditor* Sender, TBytes& ClipboardImage, bool& Handled)>
+      OnPrepareClipboardImageEx;
   // Cleans HTML from the clipboard (an "HTML Format" block or a bare
   // fragment): the fragment between its markers, pictures resolved against the
   // source address (or embedded with eoEmbedPastedImages), bare table rows put
@@ -660,6 +715,35 @@ class THtmlEditor : public THtPanel {
   void RegisterAutoreplace(StringView Template, StringView Value, StringView Block = u"",
                            StringView Attributes = u"");
 
+  // --- mouse, touch and drops (editor_mouse.cpp, editor_drop.cpp)
+  // A gesture after the panel's handling: a long tap puts the caret at the
+  // start of the word it selected.
+  void GestureInput(int32_t Gesture, Qt::GestureState State, QPointF At,
+                    qreal TotalScaleFactor = 1) override;
+  // Dropped data at a point of the view (control pixels): local files as
+  // pictures (DropFiles), else HTML through the paste cleaning, else text as
+  // a pasted text; one undo step. Raises when a file cannot be read.
+  void DragDrop(const QMimeData& Data, QPointF Point);
+  // The pictures among Files at the point: linked by their file addresses
+  // ("align" left in the control's left fifth, right in its right fifth), or
+  // embedded with eoEmbedDroppedImages; one undo step.
+  void DropFiles(const std::vector<String>& Files, TPoint Point);
+  // "file://" and the path, each segment encoded by HtEncodeUrl (a space as
+  // "%20"): every file address the editor writes.
+  static String FileUrl(StringView Path);
+  // A host that takes drops itself.
+  std::function<void(THtmlEditor* Sender, const QMimeData& Data, QPointF Point)> OnDragDrop;
+  // The message of the last drop that failed (a file that cannot be read).
+  String LastDropError;
+  // An element of the document dragged to Point (document units): it floats
+  // right or left near the edges and moves to the text nearest the point.
+  void ElementDragEnded(TElement* E, TPointF Point);
+  // A picture resized by the user: its CSS size wins over its attributes.
+  void ElementResizeEnded(TElement* E);
+  // Shows the floating selection toolbar (none in this control yet).
+  virtual void ShowSelectionToolbar(int32_t X, int32_t Y, float Opacity);
+  TElement* TableDrawElement() const { return fTableDrawElement; }
+
   // --- the docked context toolbar (editor_context_toolbar.cpp), with the
   // option eoContextToolbar: made at the first caret move, painted by the
   // editor over a blur of the band along its bottom edge (above an on-screen
@@ -700,6 +784,9 @@ class THtmlEditor : public THtPanel {
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
   virtual void DoEnter();
   virtual void DoExit();
   int32_t ScaledDocumentHeight() const override;
@@ -731,6 +818,7 @@ class THtmlEditor : public THtPanel {
   uint32_t fLastShiftState = 0;
   bool fLeftShiftDown = false, fRightShiftDown = false, fRightAltDown = false;
   bool fTableDrawMode = false;
+  TElement* fTableDrawElement = nullptr;
   String FFormatPainter;
 
  private:
@@ -771,6 +859,22 @@ class THtmlEditor : public THtPanel {
   void KeyTable(int32_t Key, uint32_t Shift);
   void SetContentScaleKept(float Value);
   void MouseDown(QMouseEvent& Event, bool Double);
+  // A compound command (a drop, a new table) as one undo step of Scope (the
+  // body by default), the steps inside recording nothing (editor_drop.cpp);
+  // Done(false) takes the step back when nothing changed.
+  struct TDropStep {
+    explicit TDropStep(THtmlEditor& Editor, TElement* Scope = nullptr);
+    ~TDropStep();
+    void Done(bool Changed);
+    THtmlEditor& Ed;
+    bool Recorded = false, OldDisable = false, Finished = false;
+  };
+  // Table drawing mode: the pending table at the caret, sized by the mouse.
+  void StartTableDrawing(QPointF At);
+  // A release on a row or column insertion mark of the active table.
+  void InsertAtTableMark();
+  // An empty cell under the point gets a line to drop into.
+  void FillEmptyCellAt(QPointF At);
 
   THtEditorOptions fEditorOptions;
   std::unique_ptr<THtEditorSchema> fEditorSchema;

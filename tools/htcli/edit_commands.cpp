@@ -2,6 +2,8 @@
 // editor (off screen, test canvas, 800 x 600) and a list of operations on it.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <algorithm>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/text_element.h"
+#include "layout/tables/table_element.h"
 #include "office/rtf/editrtf_parser.h"
 #include "platform/qt/qt_layout_binding.h"
 
@@ -244,6 +247,82 @@ bool Format(THtmlEditor& Ed, const String& op, const String& arg) {
   return true;
 }
 
+// X:Y:REST of a drop operation: the point (control pixels) and the rest.
+QPointF DropPoint(const String& Arg, String& Rest) {
+  const size_t c1 = Arg.find(u':');
+  const size_t c2 = c1 == String::npos ? String::npos : Arg.find(u':', c1 + 1);
+  if (c2 == String::npos) throw Exception(u"drop: X:Y:WHAT expected");
+  Rest = Arg.substr(c2 + 1);
+  return QPointF(Number(Arg.substr(0, c1)), Number(Arg.substr(c1 + 1, c2 - c1 - 1)));
+}
+
+// The inserted elements, tables and drops; false for another operation.
+bool InsertOp(THtmlEditor& Ed, const String& op, const String& arg) {
+  if (op == u"hr") {
+    Ed.AddHR();
+  } else if (op == u"image") {
+    // FILE[:FMT]: a format is a last part without a path separator or a dot.
+    String file = arg, format;
+    if (const size_t c = arg.rfind(u':'); c != String::npos) {
+      const String tail = arg.substr(c + 1);
+      if (tail.find_first_of(u"/.") == String::npos) {
+        file = arg.substr(0, c);
+        format = tail;
+      }
+    }
+    const std::string bytes = htcli::ReadFileBytes(StringToUtf8(file));
+    if (!Ed.AddImageAtCursor(TBytes(bytes.begin(), bytes.end()), u"", format, u""))
+      throw Exception(u"image: refused");
+  } else if (op == u"footnote") {
+    if (!Ed.InsertFootnote(arg)) throw Exception(u"footnote: refused");
+  } else if (op == u"table") {
+    // C:R:ATTRS:H, the attributes free to hold colons.
+    const size_t c1 = arg.find(u':');
+    const size_t c2 = c1 == String::npos ? String::npos : arg.find(u':', c1 + 1);
+    const size_t c3 = arg.rfind(u':');
+    if (c2 == String::npos || c3 <= c2) throw Exception(u"table: C:R:ATTRS:H expected");
+    if (!Ed.AddTable(Number(arg.substr(0, c1)), Number(arg.substr(c1 + 1, c2 - c1 - 1)),
+                     arg.substr(c2 + 1, c3 - c2 - 1), u"&nbsp;", Number(arg.substr(c3 + 1))))
+      throw Exception(u"table: refused");
+  } else if (op == u"merge") {
+    Ed.MergeSelectedCells();
+  } else if (op == u"unmerge") {
+    Ed.UnMergeSelectedCell();
+  } else if (op == u"delete-row") {
+    TElement* c = Ed.Current();
+    while (c && !c->IsTableCellElement()) c = c->Parent();
+    auto* cell = static_cast<TTableCell*>(c);
+    if (!cell || !cell->Table()) throw Exception(u"delete-row: the caret is in no table");
+    Ed.DeleteTableRow(cell->Table(), cell->Row());
+  } else if (op == u"drop" || op == u"drop-text" || op == u"drop-html") {
+    String rest;
+    const QPointF at = DropPoint(arg, rest);
+    QMimeData data;
+    if (op == u"drop") {
+      QList<QUrl> urls;
+      size_t from = 0;
+      while (from <= rest.size()) {
+        size_t comma = rest.find(u',', from);
+        if (comma == String::npos) comma = rest.size();
+        if (comma > from)
+          urls.push_back(
+              QUrl::fromLocalFile(QString::fromStdU16String(rest.substr(from, comma - from))));
+        from = comma + 1;
+      }
+      data.setUrls(urls);
+    } else if (op == u"drop-text") {
+      data.setText(QString::fromStdU16String(rest));
+    } else {
+      const String html = Utf8ToString(htcli::ReadFileBytes(StringToUtf8(rest)));
+      data.setHtml(QString::fromStdU16String(html));
+    }
+    Ed.DragDrop(data, at);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // One operation; false for an unknown one.
 bool Apply(THtmlEditor& Ed, const String& Op) {
   const size_t c1 = Op.find(u':');
@@ -347,6 +426,7 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
       Ed.TagSelection(tag, attrs);
     else
       Ed.UntagSelection(tag, attrs);
+  } else if (InsertOp(Ed, op, arg)) {
   } else if (!Format(Ed, op, arg)) {
     if (!Motion(Ed, op)) return false;
   }
@@ -384,7 +464,11 @@ HTCLI_COMMAND(
     "name, size, listtype or lineheight value, ENTRY@N the N-th), hover:ID:ENTRY (the pointer "
     "enters the entry, the submenu opened first), and the review operations track:AUTHOR, "
     "changes, accept-all, vars:FILE, template-mode:name|caption|value and var:PATH (the "
-    "store's variable for a path). After each: \"== OP\", \"body: \" and the body's "
+    "store's variable for a path), hr, image:FILE[:FMT] (the file's bytes embedded, FMT the "
+    "data URL's image format), footnote:TEXT, table:C:R:ATTRS:H (C columns, R body rows, "
+    "H header rows, cells \"&nbsp;\"), merge and unmerge (the selected cells), delete-row "
+    "(the caret's row), drop:X:Y:FILE[,FILE...] (local files dropped at the point), "
+    "drop-text:X:Y:TEXT and drop-html:X:Y:FILE (text, or a file's HTML, dropped). After each: \"== OP\", \"body: \" and the body's "
     "inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
