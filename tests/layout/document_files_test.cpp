@@ -412,6 +412,48 @@ TEST_P(DocumentFilesTest, StoredNamesStayInsideTheFolder) {
   EXPECT_FALSE(std::filesystem::exists(Dir + "../evil.css"));
 }
 
+TEST_P(DocumentFilesTest, CollidingReferencesKeepFilesOfTheirOwn) {
+  auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  d->OnGetUrl = [](THtDocument*, StringView Url, TElement*) -> String {
+    return u"/* " + String(Url) + u" */";
+  };
+  d->OnGetImage = [](THtDocument*, StringView Url, TElement*) -> TBytes {
+    const std::string s = U8(Url);
+    return TBytes(s.begin(), s.end());
+  };
+  d->Parse(
+      u"<html><head><link rel=stylesheet href=\"a.css?v=1\"><link rel=stylesheet "
+      u"href=\"a.css?v=2\"><link rel=stylesheet href=\"x/y\"><link rel=stylesheet href=\"x_y\">"
+      u"<link rel=stylesheet href=\"a_2.css\"></head><body><img src=\"a.css\"></body></html>");
+  const std::string page = Dir + "p.html";
+  d->SavetoLocalFile(Utf8ToString(page), THtmlEncoding::heUTF8);
+  const std::string files = page + ".files/";
+  const std::string bom = "\xEF\xBB\xBF";
+  // Each reference names the file that holds its own contents.
+  const struct {
+    const char* Ref;
+    const char* Stored;
+    std::string Bytes;
+  } cases[] = {
+      {"a.css?v=1", "a.css", bom + "/* a.css?v=1 */"},
+      {"a.css?v=2", "a_2.css", bom + "/* a.css?v=2 */"},
+      {"x/y", "x_y", bom + "/* x/y */"},
+      {"x_y", "x_y_2", bom + "/* x_y */"},
+      {"a_2.css", "a_2_2.css", bom + "/* a_2.css */"},
+      {"a.css", "a_3.css", "a.css"},
+  };
+  const std::string html = ReadFile(page);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ref);
+    EXPECT_EQ(ReadFile(files + c.Stored), c.Bytes);
+    EXPECT_NE(html.find("=\"p.html.files/" + std::string(c.Stored) + "\""), std::string::npos)
+        << html;
+  }
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(files)) ++count;
+  EXPECT_EQ(count, std::size(cases));
+}
+
 TEST_P(DocumentFilesTest, EmbedAllImagesTwiceChangesNothing) {
   auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   d->OnGetImage = [](THtDocument*, StringView Url, TElement*) -> TBytes {
