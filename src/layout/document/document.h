@@ -452,6 +452,11 @@ class THtDocument : public TElement {
   String CreateSearchResult(StringView s, bool AllWords);
   // The headings h1 to h5 as "<hN content=\"text\">text</hN>".
   String CreateTableofContents();
+  // The CSS engine's properties as an XML table sorted by name: a row
+  // <tr name="N"> per property with its name (a link to a CSS reference), its
+  // value type, "yes" or "no" for inherited and its keywords. The same in every
+  // configuration (the property table is the process's).
+  static String SupportedCSSProperties();
   // The visible words of the document, one after the other.
   bool GetFirstWord(THtWord& W);
   bool GetNextWord(THtWord& W, bool LettersOnly);
