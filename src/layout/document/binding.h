@@ -65,6 +65,14 @@ struct THtBindingTraits {
   bool HasMathTags = true;
   // Documents need a canvas class of their own (no default canvas class).
   bool RequiresCanvasClass = false;
+  // The class-level image-file answers: ImageFiletoBytes writes a ".bmp" file
+  // again as a 24-bit BMP (other files as they are) and ImageFiletoString widens
+  // each byte of the file to one character (else: every file as it is, and two
+  // bytes a character).
+  bool BmpFilesAs24Bit = false;
+  // Inside a library, the animation clock posts one repaint per document that
+  // asked for one onto the framework's thread (else: it repaints nothing there).
+  bool RepaintPostInLibrary = false;
 };
 
 // A hosted framework control: the widget behind a text input, a select, a text
@@ -256,6 +264,12 @@ class IHtBinding {
 
   // --- threads: runs Fn on the framework's thread, soon; callable from any thread.
   virtual void PostToMainThread(std::function<void()> Fn) = 0;
+
+  // --- the class-level image-file answers of the configuration's documents;
+  // empty for a blank name and on any failure, never raising. By default as
+  // the traits say (BmpFilesAs24Bit), framework-free.
+  virtual TBytes ImageFiletoBytes(StringView FileName);
+  virtual String ImageFiletoString(StringView FileName);
 };
 
 // The binding of tests and tools: no framework at all.

@@ -14,6 +14,7 @@
 #include "core/io/files.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 
 namespace ht {
 
@@ -417,14 +418,12 @@ void THtDocument::EmbedAllImages() {
 
 void TElement::SetStoredSource(const String& Ref) { SetAttribute(u"src", Ref); }
 
-TBytes THtDocument::ImageFiletoBytes(StringView FileName) {
-  if (Trim(FileName).empty()) return {};
-  try {
-    const std::string raw = LoadFileToRaw(FileName);
-    return TBytes(raw.begin(), raw.end());
-  } catch (...) {
-    return {};
-  }
+TBytes THtDocument::ImageFiletoBytes(StringView FileName, const THtEngineConfig* Config) {
+  return (Config ? *Config : MainEngineConfig()).Binding().ImageFiletoBytes(FileName);
+}
+
+String THtDocument::ImageFiletoString(StringView FileName, const THtEngineConfig* Config) {
+  return (Config ? *Config : MainEngineConfig()).Binding().ImageFiletoString(FileName);
 }
 
 }  // namespace ht
